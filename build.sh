@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Sets a Debian machine up and builds, runs or tests the simulator.
+#   ./build.sh run    build and start the simulator
+#   ./build.sh test   build and run every test
+#   ./build.sh build  build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
+          libbenchmark-dev libyaml-cpp-dev nlohmann-json3-dev libffi-dev
+          libedit-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+  install_missing
+  local jobs
+  jobs=$(nproc)
+  cmake -S . -B build -G Ninja ${VORN_CMAKE_ARGS:-} >/dev/null
+  cmake --build build -j "$jobs"
+}
+
+case "${1:-run}" in
+  build) build ;;
+  test)
+    build
+    cd build
+    ctest --output-on-failure -j "$(nproc)" --timeout 300
+    ;;
+  run)
+    build
+    shift || true
+    if [ -x build/bin/vorn ]; then
+      exec build/bin/vorn "$@"
+    else
+      echo "The simulator program is not built yet; the libraries are in build/lib."
+    fi
+    ;;
+  *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,26 @@
+# Helpers shared by every directory of the tree.
+
+# A program: lives in bin/ and finds the libraries in ../lib.
+function(vorn_add_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+  target_link_libraries(${name} PRIVATE VORNSupport)
+endfunction()
+
+# A plug-in: a shared object in lib/ that links only the support library.
+function(vorn_add_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "lib" INSTALL_RPATH "$ORIGIN")
+  target_link_libraries(${name} PRIVATE VORNSupport)
+endfunction()
+
+# A unit-test executable of one area, registered with CTest test by test.
+function(vorn_add_unittest name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    INSTALL_RPATH "$ORIGIN/../lib")
+  target_link_libraries(${name} PRIVATE VORNSupport VornTestMain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VORN_TEST_TMP=${CMAKE_BINARY_DIR}/tests/tmp")
+endfunction()
