@@ -1,0 +1,158 @@
+//===- MemoryBufferStream.h - Typed readers over byte ranges ----*- C++ -*-===//
+//
+// Cursors that read integers of either byte order, NUL-terminated strings,
+// LEB128 values and DWARF offsets and initial lengths from bytes, checking
+// every access against the end: a truncated or corrupt image gives an
+// exception, never a read outside the bytes. A failed read leaves position
+// and type as they were, so a caller may catch and carry on.
+//
+// The mode for the next 64-bit read is set in the stream itself:
+//
+//   stream >> MemoryBufferStream::UnitLength >> length  // settles dwarf64
+//          >> version
+//          >> MemoryBufferStream::Offset >> abbrevOffset;
+//
+// All members are public: readers set swapBytes from the byte order of the
+// image, set dwarf64 by hand where needed and move position. The bytes must
+// outlive the stream.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_SUPPORT_MEMORYBUFFERSTREAM_H
+#define VORN_SUPPORT_MEMORYBUFFERSTREAM_H
+
+#include "vorn/Support/Compiler.h"
+#include "vorn/Support/MemoryBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace utils {
+
+/// Decode one LEB128 value from \p cursor, never reading at or past \p end;
+/// \p value starts at 0 and \p cursor moves past every byte consumed. True
+/// when a terminating byte was found within ten bytes and the value fits in
+/// 64 bits (a tenth byte may only carry bit 63, or for the signed form the
+/// sign of bit 63 repeated).
+VORN_API bool decodeULEB128(const unsigned char *&cursor,
+                            const unsigned char *end, unsigned long &value);
+VORN_API bool decodeSLEB128(const unsigned char *&cursor,
+                            const unsigned char *end, long &value);
+VORN_API bool decodeULEB128(std::vector<unsigned char>::const_iterator &cursor,
+                            std::vector<unsigned char>::const_iterator end,
+                            unsigned long &value);
+VORN_API bool decodeSLEB128(std::vector<unsigned char>::const_iterator &cursor,
+                            std::vector<unsigned char>::const_iterator end,
+                            long &value);
+
+/// A reader over a MemoryBuffer. Reads past the end throw std::runtime_error
+/// "invalid index for buffer.at()"; a LEB128 read that fails throws
+/// std::runtime_error "invalid die code".
+class VORN_API MemoryBufferStream {
+public:
+  /// How the next 64-bit read is done; applied with operator>>.
+  struct Type {
+    int32_t value;
+    constexpr bool operator==(const Type &other) const {
+      return value == other.value;
+    }
+    constexpr bool operator!=(const Type &other) const {
+      return value != other.value;
+    }
+  };
+  /// The value's own width.
+  static constexpr Type Plain{0};
+  /// A DWARF offset: 4 bytes, or 8 when dwarf64 is set.
+  static constexpr Type Offset{1};
+  static constexpr Type LEB128{2};
+  /// A DWARF initial length: 0xffffffff and 8 bytes switch to 64-bit DWARF.
+  static constexpr Type UnitLength{3};
+
+  /// The bytes read; a view that owns nothing.
+  MemoryBuffer buffer;
+  /// Offset of the next byte from buffer.start.
+  uint64_t position = 0;
+  Type type = Plain;
+  bool dwarf64 = false;
+  bool swapBytes = false;
+
+  explicit MemoryBufferStream(const MemoryBuffer &buffer);
+  /// The slice of \p buffer that MemoryBuffer::getSlice cuts (and throws
+  /// for).
+  MemoryBufferStream(const MemoryBuffer &buffer, size_t offset, size_t size);
+
+  MemoryBufferStream &operator>>(const Type &next) {
+    type = next;
+    return *this;
+  }
+
+  MemoryBufferStream &operator>>(uint8_t &value);
+  MemoryBufferStream &operator>>(int8_t &value);
+  MemoryBufferStream &operator>>(uint16_t &value);
+  MemoryBufferStream &operator>>(int16_t &value);
+  MemoryBufferStream &operator>>(uint32_t &value);
+  MemoryBufferStream &operator>>(int32_t &value);
+  MemoryBufferStream &operator>>(unsigned long &value);
+  MemoryBufferStream &operator>>(long &value);
+  /// Up to and past the next NUL, which is not stored. Without a NUL the
+  /// read throws with position at the end and the bytes found in \p value.
+  MemoryBufferStream &operator>>(std::string &value);
+
+private:
+  template <typename T> T readFixed();
+  [[noreturn]] static void throwPastEnd();
+};
+
+/// A reader over a byte vector. Reads past the end throw std::out_of_range;
+/// LEB128 reads that fail throw std::runtime_error "uleb128 found" or
+/// "sleb128 found".
+class VORN_API VectorStream {
+public:
+  struct Type {
+    int32_t value;
+    constexpr bool operator==(const Type &other) const {
+      return value == other.value;
+    }
+    constexpr bool operator!=(const Type &other) const {
+      return value != other.value;
+    }
+  };
+  static constexpr Type Plain{0};
+  static constexpr Type Offset{1};
+  static constexpr Type LEB128{2};
+
+  const std::vector<unsigned char> &bytes;
+  uint64_t position = 0;
+  Type type = Plain;
+  bool dwarf64 = false;
+  bool swapBytes = false;
+
+  explicit VectorStream(const std::vector<unsigned char> &bytes)
+      : bytes(bytes) {}
+
+  VectorStream &operator>>(const Type &next) {
+    type = next;
+    return *this;
+  }
+
+  VectorStream &operator>>(uint8_t &value);
+  VectorStream &operator>>(int8_t &value);
+  VectorStream &operator>>(uint16_t &value);
+  VectorStream &operator>>(int16_t &value);
+  VectorStream &operator>>(uint32_t &value);
+  VectorStream &operator>>(int32_t &value);
+  VectorStream &operator>>(unsigned long &value);
+  VectorStream &operator>>(long &value);
+  VectorStream &operator>>(std::string &value);
+
+private:
+  template <typename T> T readFixed();
+};
+
+} // namespace utils
+} // namespace vorn
+
+#endif

@@ -1,0 +1,259 @@
+//===- FileSystemTest.cpp - File and directory helpers --------------------===//
+
+#include "vorn/Support/FileSystem.h"
+
+#include "TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vorn;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+using vorn::test::permissions;
+using vorn::test::readWhole;
+using vorn::test::TempDir;
+
+namespace {
+
+/// Files get 0700 whatever umask the test runner has; the helpers' mode must
+/// be the one that shows.
+class FileSystemTest : public ::testing::Test {
+protected:
+  void SetUp() override { OldMask = ::umask(022); }
+  void TearDown() override { ::umask(OldMask); }
+
+  TempDir Dir;
+  mode_t OldMask = 0;
+};
+
+TEST_F(FileSystemTest, KindsOfEntries) {
+  std::string file = Dir.write("file", "x");
+  std::string dir = Dir.makeDir("dir");
+  ASSERT_EQ(::symlink(file.c_str(), (Dir / "linkToFile").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.c_str(), (Dir / "linkToDir").c_str()), 0);
+  ASSERT_EQ(::symlink((Dir / "gone").c_str(), (Dir / "dangling").c_str()), 0);
+
+  struct Case {
+    std::string path;
+    bool exists, isFile, isDir;
+  } cases[] = {
+      {file, true, true, false},
+      {dir, true, false, true},
+      {Dir / "linkToFile", true, true, false},
+      {Dir / "linkToDir", true, false, true},
+      {Dir / "dangling", false, false, false},
+      {Dir / "missing", false, false, false},
+      {"/dev/null", true, false, false},
+      {"", false, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fs::exists(c.path), c.exists);
+    EXPECT_EQ(fs::isFile(c.path), c.isFile);
+    EXPECT_EQ(fs::isDir(c.path), c.isDir);
+  }
+}
+
+TEST_F(FileSystemTest, IsEmptyCountsDotEntriesAndZeroSizedFiles) {
+  std::string emptyDir = Dir.makeDir("empty");
+  std::string fullDir = Dir.makeDir("full");
+  Dir.write("full/one", "");
+  std::string emptyFile = Dir.write("emptyFile", "");
+  std::string file = Dir.write("file", "data");
+
+  struct Case {
+    std::string path;
+    bool empty;
+  } cases[] = {
+      {emptyDir, true}, {fullDir, false},      {emptyFile, true},
+      {file, false},    {Dir / "nope", false}, {"/dev/null", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fs::isEmpty(c.path.c_str()), c.empty);
+  }
+  EXPECT_THAT(fs::ls(emptyDir.c_str()), UnorderedElementsAre(".", ".."));
+  EXPECT_THAT(fs::ls(fullDir.c_str()), UnorderedElementsAre(".", "..", "one"));
+  EXPECT_TRUE(fs::ls((Dir / "nope").c_str()).empty());
+}
+
+TEST_F(FileSystemTest, MkdirWithoutParents) {
+  std::string dir = Dir / "single";
+  EXPECT_TRUE(fs::mkdir(dir.c_str(), false));
+  EXPECT_EQ(permissions(dir), 0700u);
+  EXPECT_FALSE(fs::mkdir(dir.c_str(), false)) << "an existing directory";
+  EXPECT_FALSE(fs::mkdir((Dir / "no/such/parent").c_str(), false));
+}
+
+TEST_F(FileSystemTest, MkdirWithParentsCreatesEveryLevelWith0700) {
+  // Runs of slashes and a trailing slash are allowed.
+  std::string path = Dir.path() + "//a///b/c/";
+  ASSERT_TRUE(fs::mkdir(path.c_str(), true));
+  for (const char *level : {"a", "a/b", "a/b/c"}) {
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(fs::isDir(Dir / level));
+    EXPECT_EQ(permissions(Dir / level), 0700u);
+  }
+
+  // Every level exists: nothing to do, and the existing mode is kept.
+  ::chmod((Dir / "a").c_str(), 0755);
+  EXPECT_TRUE(fs::mkdir(path.c_str(), true));
+  EXPECT_EQ(permissions(Dir / "a"), 0755u);
+
+  EXPECT_TRUE(fs::mkdir("", true));
+}
+
+TEST_F(FileSystemTest, MkdirWithParentsRelativeToWorkingDirectory) {
+  std::string old = fs::cwd();
+  ASSERT_EQ(::chdir(Dir.path().c_str()), 0);
+  bool made = fs::mkdir("rel/sub", true);
+  ASSERT_EQ(::chdir(old.c_str()), 0);
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(fs::isDir(Dir / "rel/sub"));
+}
+
+TEST_F(FileSystemTest, MkdirWithParentsStopsAtAFileInTheWay) {
+  Dir.write("plain", "x");
+  EXPECT_FALSE(fs::mkdir((Dir / "plain/sub/deeper").c_str(), true));
+  EXPECT_TRUE(fs::isFile(Dir / "plain"));
+}
+
+TEST_F(FileSystemTest, CpCopiesIntoANewPrivateFile) {
+  std::string content(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < content.size(); ++i)
+    content[i] = char(i * 131 + (i >> 12));
+  std::string from = Dir.write("from", content, 0755);
+  std::string to = Dir / "to";
+
+  ASSERT_TRUE(fs::cp(from.c_str(), to.c_str()));
+  EXPECT_EQ(readWhole(to), content);
+  EXPECT_EQ(permissions(to), 0600u);
+}
+
+TEST_F(FileSystemTest, CpFailuresCreateOrChangeNothing) {
+  std::string from = Dir.write("from", "new text");
+  std::string existing = Dir.write("existing", "old text");
+  std::string empty = Dir.write("empty", "");
+
+  EXPECT_FALSE(fs::cp(from.c_str(), existing.c_str()));
+  EXPECT_EQ(readWhole(existing), "old text");
+
+  EXPECT_FALSE(fs::cp(empty.c_str(), (Dir / "fromEmpty").c_str()));
+  EXPECT_FALSE(fs::exists(Dir / "fromEmpty"));
+
+  EXPECT_FALSE(
+      fs::cp((Dir / "missing").c_str(), (Dir / "fromMissing").c_str()));
+  EXPECT_FALSE(fs::exists(Dir / "fromMissing"));
+}
+
+/// Copies under a 4 KiB file-size limit (with SIGXFSZ ignored, so the write
+/// stops short instead of killing the process) and exits with 0 when cp
+/// reported the failure.
+[[noreturn]] void copyUnderSizeLimit(const std::string &from,
+                                     const std::string &to,
+                                     const std::string &cleanUp) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  bool copied = fs::cp(from.c_str(), to.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(cleanUp, ignored);
+  std::_Exit(copied ? 1 : 0);
+}
+
+// A write that stops part-way must not be reported as a finished copy.
+TEST_F(FileSystemTest, CpReportsAnIncompleteWrite) {
+  std::string from = Dir.write("from", std::string(64 * 1024, 'z'));
+  EXPECT_EXIT(copyUnderSizeLimit(from, Dir / "to", Dir.path()),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FileSystemTest, MvAndRm) {
+  std::string a = Dir.write("a", "payload");
+  EXPECT_TRUE(fs::mv(a.c_str(), (Dir / "b").c_str()));
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(readWhole(Dir / "b"), "payload");
+  EXPECT_FALSE(fs::mv(a.c_str(), (Dir / "c").c_str()));
+
+  EXPECT_TRUE(fs::rm((Dir / "b").c_str()));
+  EXPECT_FALSE(fs::exists(Dir / "b"));
+  EXPECT_FALSE(fs::rm((Dir / "b").c_str()));
+  std::string dir = Dir.makeDir("d");
+  EXPECT_FALSE(fs::rm(dir.c_str())) << "directories are not removed";
+  EXPECT_TRUE(fs::isDir(dir));
+}
+
+TEST(FileSystemPathTest, NormalisePathCollapsesSlashesOnly) {
+  struct Case {
+    const char *path, *normal;
+  } cases[] = {
+      {"", ""},
+      {"/", "/"},
+      {"//", "/"},
+      {"a//b///c", "a/b/c"},
+      {"//usr/./lib/../bin//", "/usr/./lib/../bin/"},
+      {"plain", "plain"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fs::normalisePath(c.path), c.normal);
+  }
+}
+
+TEST(FileSystemPathTest, PathComponents) {
+  EXPECT_THAT(fs::pathComponents("/usr/lib"), ElementsAre("", "usr", "lib"));
+  EXPECT_THAT(fs::pathComponents("a//b"), ElementsAre("a", "", "b"));
+  EXPECT_THAT(fs::pathComponents("a/b/"), ElementsAre("a", "b"));
+  EXPECT_THAT(fs::pathComponents("/"), ElementsAre(""));
+  EXPECT_THAT(fs::pathComponents("name"), ElementsAre("name"));
+  EXPECT_TRUE(fs::pathComponents("").empty());
+}
+
+TEST(FileSystemPathTest, ComponentsAndKinds) {
+  struct Case {
+    const char *path, *directory, *fileName;
+    bool absolute;
+  } cases[] = {
+      {"a/b/c.txt", "a", "c.txt", false},
+      {"/usr/lib/x.so", "", "x.so", true},
+      {"name", "name", "name", false},
+      {"dir/", "dir", "", false},
+      {"", "", "", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fs::directoryComponent(c.path), c.directory);
+    EXPECT_EQ(fs::fileNameComponent(c.path), c.fileName);
+    EXPECT_EQ(fs::isAbsolutePath(c.path), c.absolute);
+    EXPECT_EQ(fs::isRelativePath(c.path), !c.absolute);
+  }
+}
+
+TEST_F(FileSystemTest, Queries) {
+  EXPECT_EQ(fs::tempDir(), "/tmp");
+  {
+    vorn::test::EnvScope tmp("TMPDIR", Dir.path().c_str());
+    EXPECT_EQ(fs::tempDir(), "/tmp");
+  }
+
+  std::string old = fs::cwd();
+  ASSERT_FALSE(old.empty());
+  ASSERT_EQ(::chdir(Dir.path().c_str()), 0);
+  std::string inside = fs::cwd();
+  ASSERT_EQ(::chdir(old.c_str()), 0);
+  char resolved[4096];
+  ASSERT_TRUE(::realpath(Dir.path().c_str(), resolved));
+  EXPECT_EQ(inside, resolved);
+
+  EXPECT_EQ(fs::size(Dir.write("five", "12345").c_str()), 5u);
+  EXPECT_EQ(fs::size((Dir / "missing").c_str()), 0u);
+}
+
+} // namespace
