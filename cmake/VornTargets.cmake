@@ -12,6 +12,7 @@ function(vorn_add_plugin name)
   add_library(${name} MODULE ${ARGN})
   set_target_properties(${name} PROPERTIES PREFIX "lib" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE VORNSupport)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
 endfunction()
 
 # A unit-test executable of one area, registered with CTest test by test.

@@ -26,8 +26,9 @@
 
 VORN_EXTERN_C_BEGIN
 
-/// The entry point every plug-in defines (with C linkage and VORN_API, so
-/// that it stays visible). It runs once each time the plug-in is loaded.
+/// The entry point every plug-in defines; this declaration gives it C
+/// linkage and keeps it visible. It runs once each time the plug-in is
+/// loaded; whatever it does, the plug-in counts as loaded.
 VORN_API void vorn_pluginInit(void);
 
 /// Finds and loads a plug-in. Results: 0 opened and initialised, 1 loaded

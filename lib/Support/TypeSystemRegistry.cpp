@@ -19,6 +19,7 @@
 
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/ManagedStatic.h"
+#include "vorn/Support/NewObjectSystem.h"
 
 #include <algorithm>
 
@@ -135,6 +136,8 @@ TypeSystem::TypeSystem()
   };
   for (const auto &code : codes)
     m_TypeCodes.insert(code.first, code.second);
+
+  initMetaClass();
 }
 
 TypeSystem::~TypeSystem() {
@@ -243,6 +246,7 @@ void TypeSystem::disposeTypes() {
   m_NamedTypes.clear();
   while (!m_OwnedTypes.empty())
     m_OwnedTypes.pop_back();
+  enterMetaClass();
 }
 
 static ManagedStatic<TypeSystem> TheTypeSystem;

@@ -297,7 +297,7 @@ TEST(ParseOptionsTest, Words) {
   static Command *cmd = keep(
       new Command("ct-parse", {Option("addr", voCOK_Int, false, "", "", false)},
                   returnZero, "", {}, {}));
-  Interp->setGlobal("CT_PARSE_VAR", "value");
+  Interp->addGlobalVar("CT_PARSE_VAR", "value");
 
   struct Case {
     const char *what;
@@ -381,7 +381,7 @@ TEST(ParseOptionsTest, KeyValueSetsTheOptionAndSatisfiesRequired) {
                        {Option("need", voCOK_String, true, "", "", false),
                         Option("x2", voCOK_String, false, "", "", false)},
                        returnZero, "", {}, {}));
-  Interp->setGlobal("CT_PARSE_DIR", "/opt");
+  Interp->addGlobalVar("CT_PARSE_DIR", "/opt");
 
   NamedArgs named;
   PositionalArgs positional;
@@ -468,7 +468,7 @@ TEST(OptionDeathTest, AccessorOfTheWrongKindAborts) {
 }
 
 TEST(OptionTest, DefaultVariableComesFromTheGlobalInterpreter) {
-  Interp->setGlobal("CT_DEFAULT", "12");
+  Interp->addGlobalVar("CT_DEFAULT", "12");
   Option withDefault("o", voCOK_Int, false, "", "CT_DEFAULT", false);
   ASSERT_NE(nullptr, withDefault.getDefaultVar());
   EXPECT_EQ("12", *withDefault.getDefaultVar());

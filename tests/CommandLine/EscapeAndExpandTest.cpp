@@ -11,10 +11,10 @@ using namespace vorn;
 using namespace vorn::cl;
 
 TEST(EscapeAndExpandTest, Cases) {
-  Interp->setGlobal("HOME", "/root");
-  Interp->setGlobal("a.b", "X");
+  Interp->addGlobalVar("HOME", "/root");
+  Interp->addGlobalVar("a.b", "X");
   // A value is inserted as it stands and not scanned again.
-  Interp->setGlobal("EAE_SELF", "$EAE_SELF\\#");
+  Interp->addGlobalVar("EAE_SELF", "$EAE_SELF\\#");
 
   struct Case {
     const char *input;
@@ -60,9 +60,9 @@ TEST(EscapeAndExpandTest, Cases) {
 }
 
 TEST(EscapeAndExpandTest, ReadsTheGlobalInterpreterNotTheArgument) {
-  Interp->setGlobal("EAE_WHERE", "global");
+  Interp->addGlobalVar("EAE_WHERE", "global");
   Interpreter local;
-  local.setGlobal("EAE_WHERE", "local");
+  local.addGlobalVar("EAE_WHERE", "local");
   std::string text = "$EAE_WHERE";
   EXPECT_TRUE(escapeAndExpand(text, &local));
   EXPECT_EQ("global", text);

@@ -31,6 +31,8 @@
 #include <sstream>
 #include <string>
 
+struct vorn_Propval;
+
 namespace vorn {
 
 class VORN_API OutStream {
@@ -155,8 +157,11 @@ public:
     return *this;
   }
 
-  // Printing of property values (operator<<(vorn_Propval)) belongs here; it
-  // is declared together with the value records.
+  /// A property value by its kind: numbers as numbers, objects by name,
+  /// interface references as object:interface, texts in double quotes, and
+  /// a placeholder for the kinds without a short form. Only the first
+  /// item written is padded.
+  OutStream &operator<<(const vorn_Propval &value);
 
   /// A negative value with isSigned set is written as "-" and its magnitude;
   /// anything else as the unsigned bits.

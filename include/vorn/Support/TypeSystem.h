@@ -23,6 +23,7 @@
 #ifndef VORN_SUPPORT_TYPESYSTEM_H
 #define VORN_SUPPORT_TYPESYSTEM_H
 
+#include "vorn/Object.h"
 #include "vorn/Propval.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/Bimap.h"
@@ -419,6 +420,14 @@ public:
   void registerIfaceType(std::unique_ptr<StructType> ty);
   StructType *getIfaceType(const char *name) const;
 
+  /// Registers class \p name and its meta class "@" \p name; null, with
+  /// nothing changed, when either name is a class or an object already.
+  /// Defined with the class registry (NewObjectSystem.cpp).
+  NativeClass *registerClass(const char *name, vorn_ObjectCreateFunc create,
+                             vorn_ObjectDisposeFunc dispose);
+  /// The root class "@MetaClass", which the registry holds itself.
+  NativeClass &getMetaClass() const { return *m_MetaClass; }
+
   /// The class of that name, or null.
   NativeClass *getClassTypeForName(const char *name) const;
   const bimap<std::string, NativeClass *> &getClassMap() const {
@@ -477,8 +486,13 @@ private:
   StructType m_ListTy;
   FunctionType m_PropWriterFuncTy;
   FunctionType m_PropReaderFuncTy;
+  std::unique_ptr<NativeClass> m_MetaClass;
 
   void takeOwnership(std::unique_ptr<Type> ty);
+  // The root class: made last by the constructor and entered in the class
+  // map again whenever the map is emptied (NewObjectSystem.cpp).
+  void initMetaClass();
+  void enterMetaClass();
 };
 
 /// The type registry, made on first use.

@@ -31,7 +31,8 @@ Option::Option(const std::string &name, vorn_CmdOptionKind kind, bool required,
       Description(description), LastFlag(lastFlag) {}
 
 const std::string *Option::getDefaultVar() const {
-  return Interp->getGlobal(Default);
+  const CLIVariable *var = Interp->getGlobal(Default);
+  return var ? &var->Value.StrValue : nullptr;
 }
 
 static std::string textAfter(const std::string &text, char separator) {

@@ -65,13 +65,14 @@ bool escapeAndExpand(std::string &text, Interpreter *) {
       name = text.substr(pos + 1, referenceEnd - pos - 1);
     }
 
-    const std::string *value = Interp->getGlobal(name);
-    if (!value) {
+    const CLIVariable *var = Interp->getGlobal(name);
+    if (!var) {
       errs() << "unknown variable '" << name << "'\n";
       return false;
     }
-    text.replace(pos, referenceEnd - pos, *value);
-    pos += value->size();
+    std::string value = var->Value.asString();
+    text.replace(pos, referenceEnd - pos, value);
+    pos += value.size();
   }
   return true;
 }

@@ -1,0 +1,165 @@
+//===- EventQueue.h - The event queue behind every time source --*- C++ -*-===//
+//
+// Plug-ins see vorn_EventQueue only as a handle. The definition is here for
+// the runtime itself (posting, snapshots, listing commands) and for tools and
+// tests that inspect a heap.
+//
+// The dispatcher runs on the processor's hot path, so nothing here allocates
+// once the containers have grown to the deepest backlog seen: the stack and
+// immediate queues share one ring type that never shrinks, the heap is an
+// array of pointers sifted in place, and the callback list is swapped with a
+// spare list instead of being copied.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_SUPPORT_EVENTQUEUE_H
+#define VORN_SUPPORT_EVENTQUEUE_H
+
+#include "vorn/Event.h"
+#include "vorn/Support/Compiler.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace vorn {
+namespace event {
+
+/// A double-ended queue of event pointers in one power-of-two ring.
+class VORN_API EventDeque {
+public:
+  bool empty() const { return Count == 0; }
+  size_t size() const { return Count; }
+  void pushBack(vorn_Event *ev) {
+    if (Count == Ring.size())
+      grow();
+    Ring[(Head + Count) & (Ring.size() - 1)] = ev;
+    ++Count;
+  }
+  /// The queue must not be empty.
+  vorn_Event *popBack() {
+    --Count;
+    return Ring[(Head + Count) & (Ring.size() - 1)];
+  }
+  /// The queue must not be empty.
+  vorn_Event *popFront() {
+    vorn_Event *ev = Ring[Head];
+    Head = (Head + 1) & (Ring.size() - 1);
+    --Count;
+    return ev;
+  }
+  /// Element \p i counted from the front.
+  vorn_Event *at(size_t i) const { return Ring[(Head + i) & (Ring.size() - 1)]; }
+  void clear() {
+    Head = 0;
+    Count = 0;
+  }
+  bool contains(const vorn_Event *ev) const;
+  /// Drops every entry of \p ev, keeping the order of the others.
+  void removeAll(const vorn_Event *ev);
+  void removeIf(bool (*doomed)(const vorn_Event *));
+
+private:
+  void grow();
+  std::vector<vorn_Event *> Ring;
+  size_t Head = 0;
+  size_t Count = 0;
+};
+
+struct AsyncEntry {
+  vorn_AsyncCallback Func;
+  void *Arg;
+};
+
+/// The device lock of a memory space: a mutex with an owner, or a spin word
+/// swapped by compare-and-swap when the space runs in spin mode. The members
+/// are in the order in which a memory space record carries them.
+struct VORN_API DeviceLock {
+  std::mutex Mutex;
+  vorn_Object *Owner = nullptr;
+  std::atomic<void *> SpinWord{nullptr};
+  uint8_t UseSpinLocks = 0;
+
+  void lock(void *owner);
+  /// Releases only when \p owner holds the lock.
+  void unlock(void *owner);
+};
+
+/// Finds the device lock inside a memory-space record. The memory models
+/// install it; without one an attached memory space locks nothing.
+using DeviceLockLocator = DeviceLock *(*)(vorn_Object *memorySpace);
+VORN_API void setDeviceLockLocator(DeviceLockLocator locator);
+
+} // namespace event
+} // namespace vorn
+
+struct VORN_API vorn_EventQueue {
+  vorn_TimeSource *TimeSource = nullptr;
+  vorn::event::EventDeque StackQueue;     ///< Popped from the back.
+  vorn::event::EventDeque ImmediateQueue; ///< Popped from the front.
+  std::vector<vorn_Event *> Heap;         ///< Binary min-heap on Steps.
+  std::recursive_mutex Lock;
+  std::vector<vorn::event::AsyncEntry> AsyncCallbacks;
+  vorn_Object *MemorySpace = nullptr;
+
+  // The heap primitives; the caller holds Lock.
+  void eventInsertInternal(vorn_Event *ev);
+  void eventRemoveIndexInternal(unsigned idx);
+  void eventRemoveHeadInternal();
+
+  /// Post the event of \p id at an absolute time on this queue and return
+  /// the owner's new NextEvent. The repost form does not warn when the
+  /// event is already posted.
+  int64_t postAbsoluteSteps(int64_t id, int64_t steps, int64_t cycles);
+  int64_t repostAbsoluteSteps(int64_t id, int64_t steps, int64_t cycles);
+  int64_t postStack(int64_t id);
+  int64_t postImmediate(int64_t id);
+  /// Takes the event of \p id off whichever heap holds it, under that
+  /// queue's lock; an ad-hoc event is then freed.
+  void deschedule(int64_t id);
+  /// Takes \p ev off this queue's heap; the caller holds Lock and the event
+  /// is on this heap.
+  void descheduleWithoutLock(vorn_Event *ev);
+
+  /// The next-event rule; the caller holds Lock.
+  int64_t nextEventTime() const;
+  /// Stores nextEventTime() in the owner's NextEvent; the caller holds Lock.
+  int64_t updateNextEvent();
+
+  /// Takes \p ev off the heap that holds it, taking that queue's lock. True
+  /// when it was on one. The record is kept.
+  static bool removeFromHolder(vorn_Event *ev);
+
+  // Private to the dispatcher.
+  vorn::event::DeviceLock *Device = nullptr;
+  std::vector<vorn::event::AsyncEntry> AsyncRunning;
+  std::atomic<size_t> AsyncPending{0};
+
+private:
+  int64_t postAbsolute(int64_t id, int64_t steps, int64_t cycles, bool warn);
+  int64_t postQueued(int64_t id, bool stack);
+  void siftUp(unsigned idx);
+  void siftDown(unsigned idx);
+};
+
+namespace vorn {
+namespace event {
+
+/// Marks \p ev as depublished if a handler of it is running on this thread.
+/// True then: the dispatcher, not the caller, frees the record (when its
+/// flags say it is to be freed) once the handler has returned.
+VORN_API bool noteReleasedWhileRunning(vorn_Event *ev);
+/// True when a stack or immediate queue of any live queue refers to \p ev.
+VORN_API bool isQueuedAnywhere(const vorn_Event *ev);
+/// Drops every stack and immediate entry of \p ev from every live queue.
+VORN_API void purgeFromAllQueues(const vorn_Event *ev);
+/// Takes every record for which \p doomed holds off the heaps, stack and
+/// immediate queues of every live queue.
+VORN_API void purgeRecordsFromAllQueues(bool (*doomed)(const vorn_Event *));
+
+} // namespace event
+} // namespace vorn
+
+#endif

@@ -1,0 +1,76 @@
+//===- PluginManager.h - The process-wide plug-in loader --------*- C++ -*-===//
+//
+// The loader behind the plain functions of vorn/Plugin.h. It remembers every
+// plug-in it opened, by the name it handed to the dynamic loader and by the
+// library handle, so that a second request for the same plug-in is refused
+// instead of registering its classes twice. It never closes a library it
+// initialised: a plug-in's code and the static tables it registered stay
+// valid until the process ends. Clearing only forgets; loading the plug-in
+// again afterwards runs its vorn_pluginInit again.
+//
+// The process-wide loader is a ManagedStatic made on first use; it reads
+// --lib-path then, so the program options must be parsed before. Separate
+// instances serve the tests.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_SUPPORT_PLUGINMANAGER_H
+#define VORN_SUPPORT_PLUGINMANAGER_H
+
+#include "vorn/Support/Compiler.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace objsys {
+
+/// The library-file suffixes, tried in this order.
+extern VORN_API const char *const libExts[3];
+
+class VORN_API PluginManager {
+public:
+  /// The names under which plug-ins were opened, exactly as handed to the
+  /// dynamic loader.
+  std::set<std::string> loadedPlugins;
+  /// The handles of the opened plug-ins.
+  std::set<void *> libraryHandles;
+  /// The plug-in directories, searched first to last; stored as given.
+  std::vector<std::string> searchPath;
+
+  /// The path "." followed by every --lib-path value (through appendPath).
+  PluginManager();
+  PluginManager(const PluginManager &) = delete;
+  PluginManager &operator=(const PluginManager &) = delete;
+
+  /// Resolves a load name and loads the first candidate found; see
+  /// vorn_loadPlugin for the results.
+  int loadPlugin(const char *name, bool global);
+  /// Opens one candidate file with immediate binding (and global symbols
+  /// when asked), runs its vorn_pluginInit and records it.
+  int doLoad(const char *file, bool global);
+  /// Appends the pieces of a ':'-separated text, empty pieces included.
+  void appendPath(const char *paths);
+  /// Removes every entry equal to the whole text.
+  void removePath(const char *path);
+  /// Writes the entries on standard output, two blanks before each.
+  void printPath();
+  /// Not supported: logs an error and returns -1.
+  int unloadPlugin(const char *name);
+  /// Forgets every loaded plug-in without closing any; the path stays.
+  void clear();
+};
+
+/// The process-wide loader's loaded names, for reading.
+VORN_API const std::set<std::string> &getLoadedPlugins();
+/// Clears the process-wide loader (as PluginManager::clear). The object
+/// system calls it when it is cleared, after disposing everything, so that
+/// the next load of a plug-in registers its classes anew. Does nothing when
+/// the loader has not been made yet.
+VORN_API void clearLoadedPlugins();
+
+} // namespace objsys
+} // namespace vorn
+
+#endif

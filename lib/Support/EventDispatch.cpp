@@ -1,0 +1,341 @@
+//===- EventDispatch.cpp - Running what is due on an event queue ----------===//
+//
+// The owner of a time source calls vorn_eventTrigger when its Steps reach
+// NextEvent: from a processor's interpreter loop, from a clock or from the
+// scheduler's quantum-end step. The queue lock is held only around each pop
+// and re-insert, never while a handler runs, so handlers post and deschedule
+// freely on their own queue; the memory space's device lock is held around
+// each handler instead, so that handlers are mutually excluded with device
+// accesses of processors on other threads.
+//
+// A handler may depublish its own event or dispose its owner. The record is
+// then still needed until the handler returns, so every running handler
+// leaves a frame on a per-thread chain; the registry marks the frame instead
+// of freeing the record, and the dispatcher frees it afterwards and skips
+// the cyclic re-insertion.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Support/EventQueue.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Notifications.h"
+#include "vorn/Objsys.h"
+#include "vorn/Support/EventRegistry.h"
+#include "vorn/Time.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <ctime>
+
+using namespace vorn;
+using namespace vorn::event;
+
+namespace {
+
+/// One running handler on this thread.
+struct RunFrame {
+  vorn_Event *Ev;
+  RunFrame *Outer;
+  bool Released = false; ///< Depublished: hands off the record.
+  bool Frees = false;    ///< The outermost run of it frees the record.
+};
+
+thread_local RunFrame *RunningFrames = nullptr;
+
+std::atomic<DeviceLockLocator> TheLocator{nullptr};
+
+const char *const HeapFailure = "Event handler raised exception.";
+const char *const StackFailure = "Stacked event handler raised exception.";
+
+/// Sleeps until the deadline or reports the slip; true when the run is
+/// late.
+bool waitForDeadline(vorn_Event *ev) {
+  uint64_t now = vorn_timeGetMonotonicWct();
+  if (ev->RTTime <= now) {
+    if (g_TimeSlipNotification != 0)
+      vorn_notify(g_TimeSlipNotification, nullptr);
+    return true;
+  }
+  uint64_t wait = ev->RTTime - now;
+  struct timespec request, remaining;
+  request.tv_sec = static_cast<time_t>(wait / 1000000000u);
+  request.tv_nsec = static_cast<long>(wait % 1000000000u);
+  int Res;
+  while ((Res = nanosleep(&request, &remaining)) == -1 && errno == EINTR)
+    request = remaining;
+  VORN_ASSERT(Res != -1, "");
+  return false;
+}
+
+/// Runs the handler once with the device lock held; true when the record
+/// was depublished meanwhile (the frame owns it then).
+bool runHandler(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
+                const char *failure) {
+  RunFrame frame{ev, RunningFrames};
+  RunningFrames = &frame;
+  ++ev->TriggerCount;
+  DeviceLock *device = q->Device;
+  if (device)
+    device->lock(ts);
+  try {
+    if (ev->Func)
+      ev->Func(ev);
+  } catch (abi::__forced_unwind &) {
+    // Thread cancellation must go on unwinding.
+    if (device)
+      device->unlock(ts);
+    RunningFrames = frame.Outer;
+    throw;
+  } catch (...) {
+    // Once depublished the owner may be gone as well.
+    vorn_logError(frame.Released ? nullptr : ev->Obj, "%s", failure);
+  }
+  if (device)
+    device->unlock(ts);
+  RunningFrames = frame.Outer;
+  if (frame.Frees)
+    free(ev);
+  return frame.Released;
+}
+
+/// What happens after a handler run from the heap: freeing, or re-insertion
+/// one period later.
+void afterHeapRun(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
+                  bool late) {
+  if (ev->Flags & voEF_AdHoc) {
+    events->releaseAdHoc(ev);
+    return;
+  }
+  if (!(ev->Flags & voEF_Cyclic))
+    return;
+  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  // A handler that posted the event again keeps the time it gave.
+  if (ev->TimeSource)
+    return;
+  ev->Cycles += ev->Period;
+  ev->Steps = static_cast<int64_t>(
+      vorn_cyclesToStepsRoundedUp(ts, static_cast<uint64_t>(ev->Cycles)));
+  if (ev->Flags & voEF_RealTime) {
+    uint64_t period = static_cast<uint64_t>(ev->RTPeriod);
+    ev->RTTime = late ? vorn_timeGetMonotonicWct() + period
+                      : ev->RTTime + period;
+  }
+  q->eventInsertInternal(ev);
+}
+
+/// Real-time wait, run and what follows, for an event just taken off the
+/// heap.
+void runFromHeap(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev) {
+  bool late = false;
+  if (ev->Flags & voEF_RealTime)
+    late = waitForDeadline(ev);
+  if (runHandler(q, ts, ev, HeapFailure))
+    return;
+  afterHeapRun(q, ts, ev, late);
+}
+
+void runCallbacks(vorn_EventQueue *q) {
+  std::unique_lock<std::recursive_mutex> guard(q->Lock, std::try_to_lock);
+  if (!guard.owns_lock())
+    return; // a poster holds it; the list waits for the next call
+  // Callbacks may post new callbacks; those wait in the fresh list.
+  q->AsyncRunning.swap(q->AsyncCallbacks);
+  q->AsyncPending.store(0, std::memory_order_relaxed);
+  for (const AsyncEntry &entry : q->AsyncRunning) {
+    try {
+      entry.Func(entry.Arg);
+    } catch (abi::__forced_unwind &) {
+      q->AsyncRunning.clear();
+      throw;
+    } catch (...) {
+      vorn_logError(nullptr, "Thread safe callback raised exception.");
+    }
+  }
+  q->AsyncRunning.clear();
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// The device lock of memory spaces
+//===----------------------------------------------------------------------===//
+
+void DeviceLock::lock(void *owner) {
+  if (UseSpinLocks) {
+    void *expected = nullptr;
+    while (!SpinWord.compare_exchange_weak(expected, owner,
+                                           std::memory_order_acquire))
+      expected = nullptr;
+    return;
+  }
+  Mutex.lock();
+  Owner = static_cast<vorn_Object *>(owner);
+}
+
+void DeviceLock::unlock(void *owner) {
+  if (UseSpinLocks) {
+    void *expected = owner;
+    SpinWord.compare_exchange_strong(expected, nullptr,
+                                     std::memory_order_release);
+    return;
+  }
+  if (Owner != owner)
+    return;
+  Owner = nullptr;
+  Mutex.unlock();
+}
+
+void vorn::event::setDeviceLockLocator(DeviceLockLocator locator) {
+  TheLocator.store(locator);
+}
+
+bool vorn::event::noteReleasedWhileRunning(vorn_Event *ev) {
+  RunFrame *outermost = nullptr;
+  for (RunFrame *frame = RunningFrames; frame; frame = frame->Outer)
+    if (frame->Ev == ev) {
+      frame->Released = true;
+      outermost = frame;
+    }
+  if (!outermost)
+    return false;
+  // Nested runs of one record return inner first; the last one out frees.
+  outermost->Frees =
+      (ev->Flags & (voEF_AdHoc | voEF_RegistryAllocated)) != 0;
+  return true;
+}
+
+extern "C" {
+
+int64_t vorn_eventTrigger(vorn_TimeSource *ts, int64_t now) {
+  vorn_EventQueue *q = ts->Queue;
+  if (q->AsyncPending.load(std::memory_order_relaxed) != 0)
+    runCallbacks(q);
+
+  // Stack events posted by stack handlers run in this phase too.
+  for (;;) {
+    vorn_Event *ev;
+    {
+      std::lock_guard<std::recursive_mutex> guard(q->Lock);
+      if (q->StackQueue.empty())
+        break;
+      ev = q->StackQueue.popBack();
+    }
+    runHandler(q, ts, ev, StackFailure);
+  }
+
+  // Stack events posted from here on wait for the next call.
+  for (;;) {
+    vorn_Event *ev;
+    {
+      std::lock_guard<std::recursive_mutex> guard(q->Lock);
+      if (q->ImmediateQueue.empty())
+        break;
+      ev = q->ImmediateQueue.popFront();
+    }
+    runHandler(q, ts, ev, StackFailure);
+  }
+
+  for (;;) {
+    vorn_Event *ev;
+    {
+      std::lock_guard<std::recursive_mutex> guard(q->Lock);
+      if (q->Heap.empty() || q->Heap.front()->Steps > now)
+        return q->nextEventTime();
+      ev = q->Heap.front();
+      q->eventRemoveHeadInternal();
+    }
+    runFromHeap(q, ts, ev);
+  }
+}
+
+int64_t vorn_eventTriggerFirst(vorn_TimeSource *ts) {
+  vorn_EventQueue *q = ts->Queue;
+  vorn_Event *ev = nullptr;
+  bool fromHeap = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(q->Lock);
+    if (!q->StackQueue.empty()) {
+      ev = q->StackQueue.popBack();
+    } else if (!q->ImmediateQueue.empty()) {
+      ev = q->ImmediateQueue.popFront();
+    } else if (!q->Heap.empty()) {
+      ev = q->Heap.front();
+      q->eventRemoveHeadInternal();
+      fromHeap = true;
+    }
+  }
+  if (ev) {
+    if (fromHeap)
+      runFromHeap(q, ts, ev);
+    else
+      runHandler(q, ts, ev, StackFailure);
+  }
+  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  return q->nextEventTime();
+}
+
+void vorn_eventTriggerThreadSafeCallbacks(vorn_TimeSource *ts) {
+  vorn_EventQueue *q = ts->Queue;
+  if (q->AsyncPending.load(std::memory_order_relaxed) != 0)
+    runCallbacks(q);
+}
+
+void vorn_postCallbackInQueue(vorn_TimeSource *ts, vorn_AsyncCallback func,
+                              void *arg) {
+  vorn_EventQueue *q = ts->Queue;
+  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  q->AsyncCallbacks.push_back(AsyncEntry{func, arg});
+  q->AsyncPending.store(q->AsyncCallbacks.size(), std::memory_order_relaxed);
+}
+
+void vorn_removeCallbackInQueue(vorn_TimeSource *ts, vorn_AsyncCallback func,
+                                void *arg) {
+  vorn_EventQueue *q = ts->Queue;
+  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::vector<AsyncEntry> &list = q->AsyncCallbacks;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->Func == func && it->Arg == arg) {
+      list.erase(it);
+      break;
+    }
+  q->AsyncPending.store(list.size(), std::memory_order_relaxed);
+}
+
+void vorn_eventSetMemorySpace(vorn_TimeSource *ts, vorn_Object *ms) {
+  vorn_EventQueue *q = ts->Queue;
+  if (!ms) {
+    q->MemorySpace = nullptr;
+    q->Device = nullptr;
+    return;
+  }
+  vorn_Class *spaceClass = vorn_classForName("MemorySpace");
+  if (!spaceClass || vorn_classForObject(ms) != spaceClass)
+    vorn_logConfigFatal(ts, "Object %s is not a memory space",
+                        vorn_nameForObject(ms));
+  DeviceLockLocator locator = TheLocator.load();
+  q->Device = locator ? locator(ms) : nullptr;
+  q->MemorySpace = ms;
+}
+
+void vorn_eventLock(vorn_TimeSource *ts) {
+  DeviceLock *device = ts->Queue->Device;
+  VORN_ASSERT(ts->Queue->MemorySpace, "event lock without a memory space");
+  if (device)
+    device->lock(ts);
+}
+
+void vorn_eventUnlock(vorn_TimeSource *ts) {
+  DeviceLock *device = ts->Queue->Device;
+  VORN_ASSERT(ts->Queue->MemorySpace, "event lock without a memory space");
+  if (device)
+    device->unlock(ts);
+}
+
+int vorn_eventTryLock(vorn_TimeSource *) {
+  vorn_assertionFailed("0", "try lock used", __PRETTY_FUNCTION__, __FILE__,
+                       __LINE__);
+}
+
+} // extern "C"

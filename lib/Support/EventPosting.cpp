@@ -1,0 +1,378 @@
+//===- EventPosting.cpp - Posting, moving and querying published events ---===//
+//
+// Every posting form turns its delay into an absolute step and cycle time
+// on the destination time source and ends in one heap insertion there. The
+// destination is found by climbing the parent chain by synchronisation
+// level, so a device's event fires inside its processor's run while a
+// machine-level event fires in the scheduler at a quantum end.
+//
+// With instructions per cycle and cycles per instruction of 1.0 (the common
+// case) the conversions never touch floating point, and a post is a lookup,
+// a lock and a sift-up: this is called on every device access that starts a
+// timed action.
+//
+// A negative relative delay would put the event before the current time,
+// where the unsigned conversions would turn it into a time that never
+// comes; it is taken as "now" with a warning instead.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Event.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Support/EventQueue.h"
+#include "vorn/Support/EventRegistry.h"
+#include "vorn/Time.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <limits>
+
+using namespace vorn;
+using namespace vorn::event;
+
+// The quantum invariants of cross-level posting are reported in these
+// terms.
+#define VORN_GET_STEPS(ts) vorn_getSteps(ts)
+
+namespace {
+
+constexpr int64_t MaxTime = std::numeric_limits<int64_t>::max();
+
+vorn_TimeSource *destination(vorn_TimeSource *ts, vorn_SyncEvent level) {
+  while (ts->ParentTimeSource &&
+         static_cast<int32_t>(ts->Level) < static_cast<int32_t>(level))
+    ts = ts->ParentTimeSource;
+  return ts;
+}
+
+int64_t nonNegative(int64_t delay, int64_t id) {
+  if (delay >= 0)
+    return delay;
+  vorn_Event *ev = events->lookup(id);
+  vorn_logWarning(ev ? ev->Obj : nullptr,
+                  "Posting event %" PRId64 " with negative delay %" PRId64
+                  ", posting it now",
+                  id, delay);
+  return 0;
+}
+
+/// now + delay, saturated: a delay beyond the end of time never comes.
+int64_t later(int64_t now, uint64_t delay) {
+  int64_t sum;
+  if (delay > static_cast<uint64_t>(MaxTime) ||
+      __builtin_add_overflow(now, static_cast<int64_t>(delay), &sum))
+    return MaxTime;
+  return sum;
+}
+
+uint64_t freqOf(const vorn_TimeSource *ts) {
+  return static_cast<uint64_t>(ts->Frequency);
+}
+
+vorn_Event *publishedOrComplain(int64_t id, const char *func) {
+  vorn_Event *ev = vorn_eventPtrNS(id);
+  if (!ev)
+    vorn_logError(nullptr, "%s: event id %" PRId64 " is not published", func,
+                  id);
+  return ev;
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// The queue's posting members
+//===----------------------------------------------------------------------===//
+
+int64_t vorn_EventQueue::postAbsolute(int64_t id, int64_t steps,
+                                      int64_t cycles, bool warn) {
+  std::lock_guard<std::recursive_mutex> guard(Lock);
+  vorn_Event *ev = events->lookup(id);
+  if (!ev) {
+    vorn_logError(nullptr, "posting absolute invalid event");
+    return updateNextEvent();
+  }
+  if (ev->TimeSource) {
+    if (warn)
+      vorn_logWarning(ev->Obj,
+                      "Absolute reposting of scheduled event %" PRId64
+                      " steps: %" PRId64 " cycles: %" PRId64,
+                      id, steps, cycles);
+    removeFromHolder(ev);
+  }
+  ev->Steps = steps;
+  ev->Cycles = cycles;
+  eventInsertInternal(ev);
+  return updateNextEvent();
+}
+
+int64_t vorn_EventQueue::postAbsoluteSteps(int64_t id, int64_t steps,
+                                           int64_t cycles) {
+  return postAbsolute(id, steps, cycles, true);
+}
+
+int64_t vorn_EventQueue::repostAbsoluteSteps(int64_t id, int64_t steps,
+                                             int64_t cycles) {
+  return postAbsolute(id, steps, cycles, false);
+}
+
+int64_t vorn_EventQueue::postQueued(int64_t id, bool stack) {
+  std::lock_guard<std::recursive_mutex> guard(Lock);
+  vorn_Event *ev = events->lookup(id);
+  if (!ev) {
+    vorn_logError(nullptr, stack ? "stack posting invalid event"
+                                 : "immediate posting invalid event");
+    return updateNextEvent();
+  }
+  if (ev->TimeSource) {
+    vorn_logWarning(ev->Obj, stack
+                                 ? "event already scheduled when stack posting"
+                                 : "event already scheduled when immediate "
+                                   "posting");
+    // Kept, also when ad-hoc: the entry below refers to it.
+    removeFromHolder(ev);
+  }
+  (stack ? StackQueue : ImmediateQueue).pushBack(ev);
+  TimeSource->NextEvent = TimeSource->Steps;
+  return TimeSource->NextEvent;
+}
+
+int64_t vorn_EventQueue::postStack(int64_t id) { return postQueued(id, true); }
+
+int64_t vorn_EventQueue::postImmediate(int64_t id) {
+  return postQueued(id, false);
+}
+
+void vorn_EventQueue::deschedule(int64_t id) {
+  vorn_Event *ev = vorn_eventPtrNS(id);
+  if (!ev)
+    return;
+  if (removeFromHolder(ev) && (ev->Flags & voEF_AdHoc))
+    events->releaseAdHoc(ev);
+}
+
+extern "C" {
+
+//===----------------------------------------------------------------------===//
+// Posting
+//===----------------------------------------------------------------------===//
+
+int64_t vorn_eventPostSteps(vorn_TimeSource *ts, int64_t id, int64_t steps,
+                            vorn_SyncEvent level) {
+  vorn_TimeSource *D = destination(ts, level);
+  int64_t at = later(D->Steps, static_cast<uint64_t>(nonNegative(steps, id)));
+  int64_t cycles =
+      static_cast<int64_t>(vorn_stepsToCycles(D, static_cast<uint64_t>(at)));
+  return D->Queue->postAbsoluteSteps(id, at, cycles);
+}
+
+int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
+                             vorn_SyncEvent level) {
+  vorn_TimeSource *TS = ts;
+  vorn_TimeSource *DestinationTS = destination(ts, level);
+  uint64_t c = vorn_cyclesToOtherFreqTruncated(
+      static_cast<uint64_t>(nonNegative(cycles, id)), freqOf(TS),
+      freqOf(DestinationTS));
+  if (DestinationTS != TS) {
+    // The destination stands at its quantum start; the poster has already
+    // run part of the quantum.
+    VORN_ASSERT(VORN_GET_STEPS(TS) >= TS->StartSteps, "");
+    VORN_ASSERT(VORN_GET_STEPS(DestinationTS) == DestinationTS->StartSteps,
+                "");
+    c += vorn_cyclesToOtherFreqTruncated(
+        vorn_stepsToCycles(TS, static_cast<uint64_t>(TS->Steps - TS->StartSteps)),
+        freqOf(TS), freqOf(DestinationTS));
+  }
+  const uint64_t now = static_cast<uint64_t>(DestinationTS->Steps);
+  int64_t at = later(DestinationTS->Steps, vorn_cyclesToSteps(DestinationTS, c));
+  int64_t stored = static_cast<int64_t>(c + vorn_stepsToCycles(DestinationTS, now));
+  return DestinationTS->Queue->postAbsoluteSteps(id, at, stored);
+}
+
+int64_t vorn_eventRescheduleCycles(vorn_TimeSource *ts, int64_t id,
+                                   int64_t cycles, vorn_SyncEvent level) {
+  vorn_TimeSource *D = destination(ts, level);
+  uint64_t c0 = vorn_cyclesToOtherFreqTruncated(
+      static_cast<uint64_t>(nonNegative(cycles, id)), freqOf(ts), freqOf(D));
+  const uint64_t now = static_cast<uint64_t>(D->Steps);
+  int64_t at = later(D->Steps, vorn_cyclesToStepsRoundedUp(D, c0));
+  int64_t stored = static_cast<int64_t>(c0 + vorn_stepsToCycles(D, now));
+  return D->Queue->repostAbsoluteSteps(id, at, stored);
+}
+
+int64_t vorn_eventPostCyclesAbsolute(vorn_TimeSource *ts, int64_t id,
+                                     int64_t cycles, vorn_SyncEvent level) {
+  vorn_TimeSource *D = destination(ts, level);
+  // Before time began is in the past as well.
+  uint64_t c0 = vorn_cyclesToOtherFreqTruncated(
+      cycles < 0 ? 0 : static_cast<uint64_t>(cycles), freqOf(ts), freqOf(D));
+  if (c0 < vorn_getCycles(D) || cycles < 0)
+    if (vorn_Event *ev = events->lookup(id))
+      vorn_logWarning(ev->Obj, "Absolute posting of event %" PRId64
+                               " in the past",
+                      id);
+  uint64_t at = vorn_cyclesToStepsRoundedUp(D, c0);
+  return D->Queue->postAbsoluteSteps(id, later(0, at),
+                                     static_cast<int64_t>(c0));
+}
+
+int64_t vorn_eventPostNanos(vorn_TimeSource *ts, int64_t id, int64_t nanos,
+                            vorn_SyncEvent level) {
+  vorn_TimeSource *D = destination(ts, level);
+  uint64_t n = vorn_nanosToCycles(static_cast<uint64_t>(nonNegative(nanos, id)),
+                                  freqOf(D));
+  const uint64_t now = static_cast<uint64_t>(D->Steps);
+  int64_t at = later(D->Steps, vorn_cyclesToStepsRoundedUp(D, n));
+  int64_t stored = static_cast<int64_t>(n + vorn_stepsToCyclesRoundedUp(D, now));
+  return D->Queue->postAbsoluteSteps(id, at, stored);
+}
+
+int64_t vorn_eventPostNanosAbsolute(vorn_TimeSource *ts, int64_t id,
+                                    int64_t nanos, vorn_SyncEvent level) {
+  vorn_TimeSource *D = destination(ts, level);
+  uint64_t m = vorn_cyclesToOtherFreqTruncated(
+      nanos < 0 ? 0 : static_cast<uint64_t>(nanos), 1000000000u, freqOf(D));
+  uint64_t at = vorn_cyclesToStepsRoundedUp(D, m);
+  return D->Queue->postAbsoluteSteps(id, later(0, at),
+                                     static_cast<int64_t>(m));
+}
+
+int64_t vorn_eventPostSecs(vorn_TimeSource *ts, int64_t id, double secs,
+                           vorn_SyncEvent level) {
+  return vorn_eventPostNanos(ts, id, vorn_secsToNanos(secs), level);
+}
+
+int64_t vorn_eventPostStack(vorn_TimeSource *ts, int64_t id,
+                            vorn_SyncEvent level) {
+  return destination(ts, level)->Queue->postStack(id);
+}
+
+int64_t vorn_eventPostImmediate(vorn_TimeSource *ts, int64_t id,
+                                vorn_SyncEvent level) {
+  return destination(ts, level)->Queue->postImmediate(id);
+}
+
+void vorn_eventPostAsync(vorn_TimeSource *ts, vorn_AsyncCallback func,
+                         void *arg, vorn_SyncEvent level) {
+  vorn_postCallbackInQueue(destination(ts, level), func, arg);
+}
+
+void vorn_eventRemoveAsync(vorn_TimeSource *ts, vorn_AsyncCallback func,
+                           void *arg, vorn_SyncEvent level) {
+  vorn_removeCallbackInQueue(destination(ts, level), func, arg);
+}
+
+//===----------------------------------------------------------------------===//
+// Changing one event
+//===----------------------------------------------------------------------===//
+
+void vorn_eventDeschedule(int64_t id) {
+  vorn_Event *ev = vorn_eventPtrNS(id);
+  if (!ev)
+    return;
+  if (vorn_EventQueue::removeFromHolder(ev) && (ev->Flags & voEF_AdHoc))
+    events->releaseAdHoc(ev);
+}
+
+void vorn_eventSetPeriodCycles(int64_t id, int64_t period) {
+  vorn_Event *ev = publishedOrComplain(id, __func__);
+  if (!ev)
+    return;
+  if (period > 0) {
+    ev->Flags |= voEF_Cyclic;
+    ev->Period = period;
+  } else {
+    ev->Flags &= ~uint32_t(voEF_Cyclic);
+    ev->Period = 0;
+  }
+}
+
+int vorn_eventSetRealTime(int64_t id) {
+  vorn_Event *ev = publishedOrComplain(id, __func__);
+  if (!ev)
+    return -1;
+  if (ev->TimeSource) {
+    vorn_logError(nullptr, "%s: event id %ld is already scheduled", __func__,
+                  static_cast<long>(id));
+    return -1;
+  }
+  ev->Flags |= voEF_RealTime;
+  return 0;
+}
+
+void vorn_eventSetRTTime(int64_t id, uint64_t nanos) {
+  if (vorn_Event *ev = publishedOrComplain(id, __func__))
+    ev->RTTime = nanos;
+}
+
+void vorn_eventSetRTPeriodNanos(int64_t id, int64_t nanos) {
+  if (vorn_Event *ev = publishedOrComplain(id, __func__))
+    ev->RTPeriod = nanos < 0 ? 0 : nanos;
+}
+
+//===----------------------------------------------------------------------===//
+// Queries
+//===----------------------------------------------------------------------===//
+
+int vorn_eventIsScheduled(int64_t id) {
+  vorn_Event *ev = events->lookup(id);
+  return ev && ev->TimeSource ? 1 : 0;
+}
+
+int64_t vorn_eventGetRawTime(int64_t id) {
+  vorn_Event *ev = events->lookup(id);
+  if (!ev) {
+    vorn_logError(nullptr, "get time on invalid event");
+    return -1;
+  }
+  return ev->Steps;
+}
+
+int64_t vorn_eventGetSteps(vorn_TimeSource *ts, int64_t id) {
+  vorn_Event *ev = vorn_eventPtrNS(id);
+  if (!ev || !ev->TimeSource)
+    return -1;
+  return ev->Steps - ts->Steps;
+}
+
+int64_t vorn_eventGetCycles(vorn_TimeSource *ts, int64_t id) {
+  vorn_Event *ev = vorn_eventPtrNS(id);
+  if (!ev || !ev->TimeSource)
+    return -1;
+  vorn_TimeSource *H = ev->TimeSource;
+  // Counted from the quantum start that both time sources share.
+  int64_t ahead = ev->Steps - H->StartSteps;
+  uint64_t fromStart = vorn_cyclesToOtherFreqTruncated(
+      vorn_stepsToCyclesRoundedUp(H, ahead < 0 ? 0 : uint64_t(ahead)),
+      freqOf(H), freqOf(ts));
+  return static_cast<int64_t>(
+      fromStart + vorn_stepsToCycles(ts, uint64_t(ts->StartSteps)) -
+      vorn_stepsToCycles(ts, uint64_t(ts->Steps)));
+}
+
+int64_t vorn_eventGetNanos(vorn_TimeSource *ts, int64_t id) {
+  vorn_Event *ev = vorn_eventPtrNS(id);
+  if (!ev || !ev->TimeSource)
+    return -1;
+  vorn_TimeSource *H = ev->TimeSource;
+  uint64_t due = vorn_cyclesToNanos(vorn_stepsToCycles(H, uint64_t(ev->Steps)),
+                                    freqOf(H));
+  uint64_t now = vorn_cyclesToNanos(vorn_stepsToCycles(ts, uint64_t(ts->Steps)),
+                                    freqOf(ts));
+  return static_cast<int64_t>(due - now);
+}
+
+double vorn_eventGetSecs(vorn_TimeSource *ts, int64_t id) {
+  vorn_Event *ev = vorn_eventPtrNS(id);
+  if (!ev || !ev->TimeSource)
+    return std::numeric_limits<double>::quiet_NaN();
+  vorn_TimeSource *H = ev->TimeSource;
+  return vorn_cyclesToSecs(vorn_stepsToCycles(H, uint64_t(ev->Steps)),
+                           freqOf(H)) -
+         vorn_cyclesToSecs(vorn_stepsToCycles(ts, uint64_t(ts->Steps)),
+                           freqOf(ts));
+}
+
+int64_t vorn_eventQueueGetFreq(vorn_TimeSource *ts) { return ts->Frequency; }
+
+} // extern "C"
