@@ -51,8 +51,7 @@ struct Clock {
   }
 };
 
-void runPostAndDispatch(benchmark::State &state, size_t backlog,
-                        bool stack) {
+void runPostAndDispatch(benchmark::State &state, size_t backlog, bool stack) {
   Clock clock;
   vorn_TimeSource *ts = &clock.TS;
   std::vector<int64_t> far;

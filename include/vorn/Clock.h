@@ -38,7 +38,7 @@ typedef enum vorn_ClockStopReason {
 VORN_STATIC_ASSERT(sizeof(vorn_ClockStopReason) == 4, "vorn_ClockStopReason");
 
 /* The record of "ClockIface"; Obj is the implementing object. The four
-   synchronizing slots serve time sources that take part in the scheduler's
+   synchronizing slots serve time sources that join in the scheduler's
    synchronisation (processors) and are null elsewhere. */
 typedef struct vorn_ClockIface {
   vorn_ClockStopReason (*step)(void *Obj, uint64_t Steps);

@@ -63,17 +63,16 @@ struct vorn_Event {
   vorn_TimeSource *TimeSource;
   vorn_Object *Obj;
   vorn_EventFunc Func;
-  int64_t Period;      /* cycles of the holding source; 0 when not cyclic */
-  uint64_t RTTime;     /* wall-clock deadline, host monotonic nanoseconds */
-  int64_t RTPeriod;    /* wall-clock period in nanoseconds, never negative */
+  int64_t Period;   /* cycles of the holding source; 0 when not cyclic */
+  uint64_t RTTime;  /* wall-clock deadline, host monotonic nanoseconds */
+  int64_t RTPeriod; /* wall-clock period in nanoseconds, never negative */
   uint64_t TriggerCount;
 };
 
 #if __SIZEOF_POINTER__ == 8
 VORN_STATIC_ASSERT(offsetof(struct vorn_Event, Flags) == 24, "vorn_Event");
 VORN_STATIC_ASSERT(offsetof(struct vorn_Event, QueueIdx) == 28, "vorn_Event");
-VORN_STATIC_ASSERT(offsetof(struct vorn_Event, TimeSource) == 32,
-                   "vorn_Event");
+VORN_STATIC_ASSERT(offsetof(struct vorn_Event, TimeSource) == 32, "vorn_Event");
 VORN_STATIC_ASSERT(offsetof(struct vorn_Event, Func) == 48, "vorn_Event");
 VORN_STATIC_ASSERT(offsetof(struct vorn_Event, Period) == 56, "vorn_Event");
 VORN_STATIC_ASSERT(offsetof(struct vorn_Event, TriggerCount) == 80,
@@ -85,7 +84,7 @@ VORN_STATIC_ASSERT(sizeof(struct vorn_Event) == 88, "vorn_Event");
 
 /* Gives the header a new empty queue and the start values: Steps 0,
    NextEvent and TargetSteps the largest signed 64-bit value, both ratios
-   1.0. The object part is not touched. */
+   1.0. The object header is not touched. */
 VORN_API void vorn_initTimeSource(vorn_TimeSource *TS, uint64_t Freq,
                                   vorn_SyncEvent Level);
 /* Disposes the queue and sets Queue null. */

@@ -110,8 +110,7 @@ vorn_ClockStopReason step(void *obj, uint64_t steps) {
   return voCSR_Normal;
 }
 
-vorn_ClockStopReason stepUntil(void *obj, uint64_t steps,
-                               uint64_t cycleLimit) {
+vorn_ClockStopReason stepUntil(void *obj, uint64_t steps, uint64_t cycleLimit) {
   vorn_TimeSource *ts = asTS(obj);
   runTo(ts, std::min(later(ts->Steps, steps), stepsOf(ts, cycleLimit)));
   return voCSR_Normal;
@@ -148,8 +147,7 @@ void setCycles(void *obj, uint64_t cycles) {
 
 void setNanos(void *obj, uint64_t nanos) {
   vorn_TimeSource *ts = asTS(obj);
-  ts->Steps =
-      stepsOf(ts, vorn_nanosToCycles(nanos, uint64_t(ts->Frequency)));
+  ts->Steps = stepsOf(ts, vorn_nanosToCycles(nanos, uint64_t(ts->Frequency)));
 }
 
 void setSecs(void *obj, double secs) {
@@ -170,11 +168,9 @@ void setFreq(void *obj, double freq) {
 }
 
 vorn_ClockIface ClockIfaceTable = {
-    step,     stepUntil, advanceCycles, advanceToCycles,
-    getSteps, getSteps,  getNanos,      getSecs,
-    setSteps, setCycles, setNanos,      setSecs,
-    getFreq,  setFreq,   nullptr,       nullptr,
-    nullptr,  nullptr};
+    step,     stepUntil, advanceCycles, advanceToCycles, getSteps, getSteps,
+    getNanos, getSecs,   setSteps,      setCycles,       setNanos, setSecs,
+    getFreq,  setFreq,   nullptr,       nullptr,         nullptr,  nullptr};
 
 /// The class's virtual table: one pointer, to its ClockIface.
 struct ClockVTable {

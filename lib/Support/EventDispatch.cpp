@@ -26,8 +26,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <ctime>
+#include <cxxabi.h>
 
 using namespace vorn;
 using namespace vorn::event;
@@ -119,8 +119,8 @@ void afterHeapRun(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
       vorn_cyclesToStepsRoundedUp(ts, static_cast<uint64_t>(ev->Cycles)));
   if (ev->Flags & voEF_RealTime) {
     uint64_t period = static_cast<uint64_t>(ev->RTPeriod);
-    ev->RTTime = late ? vorn_timeGetMonotonicWct() + period
-                      : ev->RTTime + period;
+    ev->RTTime =
+        late ? vorn_timeGetMonotonicWct() + period : ev->RTTime + period;
   }
   q->eventInsertInternal(ev);
 }
@@ -201,8 +201,7 @@ bool vorn::event::noteReleasedWhileRunning(vorn_Event *ev) {
   if (!outermost)
     return false;
   // Nested runs of one record return inner first; the last one out frees.
-  outermost->Frees =
-      (ev->Flags & (voEF_AdHoc | voEF_RegistryAllocated)) != 0;
+  outermost->Frees = (ev->Flags & (voEF_AdHoc | voEF_RegistryAllocated)) != 0;
   return true;
 }
 

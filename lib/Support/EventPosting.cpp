@@ -84,8 +84,8 @@ vorn_Event *publishedOrComplain(int64_t id, const char *func) {
 // The queue's posting members
 //===----------------------------------------------------------------------===//
 
-int64_t vorn_EventQueue::postAbsolute(int64_t id, int64_t steps,
-                                      int64_t cycles, bool warn) {
+int64_t vorn_EventQueue::postAbsolute(int64_t id, int64_t steps, int64_t cycles,
+                                      bool warn) {
   std::lock_guard<std::recursive_mutex> guard(Lock);
   vorn_Event *ev = events->lookup(id);
   if (!ev) {
@@ -175,17 +175,19 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
       freqOf(DestinationTS));
   if (DestinationTS != TS) {
     // The destination stands at its quantum start; the poster has already
-    // run part of the quantum.
+    // run some of the quantum.
     VORN_ASSERT(VORN_GET_STEPS(TS) >= TS->StartSteps, "");
-    VORN_ASSERT(VORN_GET_STEPS(DestinationTS) == DestinationTS->StartSteps,
-                "");
+    VORN_ASSERT(VORN_GET_STEPS(DestinationTS) == DestinationTS->StartSteps, "");
     c += vorn_cyclesToOtherFreqTruncated(
-        vorn_stepsToCycles(TS, static_cast<uint64_t>(TS->Steps - TS->StartSteps)),
+        vorn_stepsToCycles(TS,
+                           static_cast<uint64_t>(TS->Steps - TS->StartSteps)),
         freqOf(TS), freqOf(DestinationTS));
   }
   const uint64_t now = static_cast<uint64_t>(DestinationTS->Steps);
-  int64_t at = later(DestinationTS->Steps, vorn_cyclesToSteps(DestinationTS, c));
-  int64_t stored = static_cast<int64_t>(c + vorn_stepsToCycles(DestinationTS, now));
+  int64_t at =
+      later(DestinationTS->Steps, vorn_cyclesToSteps(DestinationTS, c));
+  int64_t stored =
+      static_cast<int64_t>(c + vorn_stepsToCycles(DestinationTS, now));
   return DestinationTS->Queue->postAbsoluteSteps(id, at, stored);
 }
 
@@ -208,9 +210,8 @@ int64_t vorn_eventPostCyclesAbsolute(vorn_TimeSource *ts, int64_t id,
       cycles < 0 ? 0 : static_cast<uint64_t>(cycles), freqOf(ts), freqOf(D));
   if (c0 < vorn_getCycles(D) || cycles < 0)
     if (vorn_Event *ev = events->lookup(id))
-      vorn_logWarning(ev->Obj, "Absolute posting of event %" PRId64
-                               " in the past",
-                      id);
+      vorn_logWarning(ev->Obj,
+                      "Absolute posting of event %" PRId64 " in the past", id);
   uint64_t at = vorn_cyclesToStepsRoundedUp(D, c0);
   return D->Queue->postAbsoluteSteps(id, later(0, at),
                                      static_cast<int64_t>(c0));
@@ -223,7 +224,8 @@ int64_t vorn_eventPostNanos(vorn_TimeSource *ts, int64_t id, int64_t nanos,
                                   freqOf(D));
   const uint64_t now = static_cast<uint64_t>(D->Steps);
   int64_t at = later(D->Steps, vorn_cyclesToStepsRoundedUp(D, n));
-  int64_t stored = static_cast<int64_t>(n + vorn_stepsToCyclesRoundedUp(D, now));
+  int64_t stored =
+      static_cast<int64_t>(n + vorn_stepsToCyclesRoundedUp(D, now));
   return D->Queue->postAbsoluteSteps(id, at, stored);
 }
 
@@ -233,8 +235,7 @@ int64_t vorn_eventPostNanosAbsolute(vorn_TimeSource *ts, int64_t id,
   uint64_t m = vorn_cyclesToOtherFreqTruncated(
       nanos < 0 ? 0 : static_cast<uint64_t>(nanos), 1000000000u, freqOf(D));
   uint64_t at = vorn_cyclesToStepsRoundedUp(D, m);
-  return D->Queue->postAbsoluteSteps(id, later(0, at),
-                                     static_cast<int64_t>(m));
+  return D->Queue->postAbsoluteSteps(id, later(0, at), static_cast<int64_t>(m));
 }
 
 int64_t vorn_eventPostSecs(vorn_TimeSource *ts, int64_t id, double secs,
@@ -345,9 +346,9 @@ int64_t vorn_eventGetCycles(vorn_TimeSource *ts, int64_t id) {
   uint64_t fromStart = vorn_cyclesToOtherFreqTruncated(
       vorn_stepsToCyclesRoundedUp(H, ahead < 0 ? 0 : uint64_t(ahead)),
       freqOf(H), freqOf(ts));
-  return static_cast<int64_t>(
-      fromStart + vorn_stepsToCycles(ts, uint64_t(ts->StartSteps)) -
-      vorn_stepsToCycles(ts, uint64_t(ts->Steps)));
+  return static_cast<int64_t>(fromStart +
+                              vorn_stepsToCycles(ts, uint64_t(ts->StartSteps)) -
+                              vorn_stepsToCycles(ts, uint64_t(ts->Steps)));
 }
 
 int64_t vorn_eventGetNanos(vorn_TimeSource *ts, int64_t id) {
@@ -355,8 +356,8 @@ int64_t vorn_eventGetNanos(vorn_TimeSource *ts, int64_t id) {
   if (!ev || !ev->TimeSource)
     return -1;
   vorn_TimeSource *H = ev->TimeSource;
-  uint64_t due = vorn_cyclesToNanos(vorn_stepsToCycles(H, uint64_t(ev->Steps)),
-                                    freqOf(H));
+  uint64_t due =
+      vorn_cyclesToNanos(vorn_stepsToCycles(H, uint64_t(ev->Steps)), freqOf(H));
   uint64_t now = vorn_cyclesToNanos(vorn_stepsToCycles(ts, uint64_t(ts->Steps)),
                                     freqOf(ts));
   return static_cast<int64_t>(due - now);

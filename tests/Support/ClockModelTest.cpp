@@ -55,7 +55,9 @@ protected:
     return static_cast<vorn_ClockIface *>(
         vorn_getInterface(&clock->Super.Super, "ClockIface", 0));
   }
-  int64_t publish() { return vorn_eventPublish("dev0.tick", &Dev.Obj, forward); }
+  int64_t publish() {
+    return vorn_eventPublish("dev0.tick", &Dev.Obj, forward);
+  }
 
   LogCapture Log;
   Owner Dev;
@@ -157,7 +159,8 @@ TEST_F(ClockModelTest, StepUntilStopsAtTheCycleLimit) {
 }
 
 TEST_F(ClockModelTest, AdvanceByAndToCycles) {
-  vorn_Clock *clock = make({arg("freq", vorn_floatingPointPropval(voTY_Double, 2e6))});
+  vorn_Clock *clock =
+      make({arg("freq", vorn_floatingPointPropval(voTY_Double, 2e6))});
   ASSERT_NE(nullptr, clock);
   vorn_TimeSource *ts = &clock->Super;
   vorn_ClockIface *ci = iface(clock);
@@ -185,12 +188,14 @@ TEST_F(ClockModelTest, TimeSettersAndGetters) {
   EXPECT_EQ(77u, ci->getSteps(clock));
 
   // getCycles is the step count whatever the ratios.
-  vorn_writeValue(&ts->Super, "cpi", vorn_floatingPointPropval(voTY_Double, 2.0), 0);
+  vorn_writeValue(&ts->Super, "cpi",
+                  vorn_floatingPointPropval(voTY_Double, 2.0), 0);
   EXPECT_EQ(0.5, ts->InstructionsPerCycle);
   EXPECT_EQ(77u, ci->getCycles(clock));
   ci->setCycles(clock, 9); // 4.5 steps, rounded up
   EXPECT_EQ(5, ts->Steps);
-  vorn_writeValue(&ts->Super, "ipc", vorn_floatingPointPropval(voTY_Double, 0.0), 0);
+  vorn_writeValue(&ts->Super, "ipc",
+                  vorn_floatingPointPropval(voTY_Double, 0.0), 0);
   EXPECT_TRUE(std::isinf(ts->CyclesPerInstruction));
   vorn_Propval ipc = vorn_readValue(&ts->Super, "ipc", 0);
   EXPECT_EQ(voTY_Double, ipc.Typ);
@@ -212,12 +217,14 @@ TEST_F(ClockModelTest, FrequenciesOfZeroAndBelowAreRefused) {
   ASSERT_NE(nullptr, clock);
   Log.clear();
   iface(clock)->setFreq(clock, 0.0);
-  vorn_writeValue(&clock->Super.Super, "freq", vorn_signedPropval(voTY_I64, -3), 0);
+  vorn_writeValue(&clock->Super.Super, "freq", vorn_signedPropval(voTY_I64, -3),
+                  0);
   EXPECT_EQ(1000, clock->Super.Frequency);
   EXPECT_EQ(2u, Log.entries().size());
   iface(clock)->setFreq(clock, 2500.7);
   EXPECT_EQ(2500, clock->Super.Frequency);
-  vorn_writeValue(&clock->Super.Super, "freq", vorn_signedPropval(voTY_I64, 4000), 0);
+  vorn_writeValue(&clock->Super.Super, "freq",
+                  vorn_signedPropval(voTY_I64, 4000), 0);
   EXPECT_EQ(4000, clock->Super.Frequency);
 }
 
@@ -226,13 +233,15 @@ TEST_F(ClockModelTest, EnableRealTimeStoresTheLowByte) {
   vorn_writeValue(&clock->Super.Super, "config.enableRealTime",
                   vorn_unsignedPropval(voTY_U32, 0x1ff), 0);
   EXPECT_EQ(0xff, clock->EnableRealTime);
-  vorn_Propval read = vorn_readValue(&clock->Super.Super, "config.enableRealTime", 0);
+  vorn_Propval read =
+      vorn_readValue(&clock->Super.Super, "config.enableRealTime", 0);
   EXPECT_EQ(voTY_U8, read.Typ);
   EXPECT_EQ(0xff, read.u8);
 }
 
 TEST_F(ClockModelTest, RtSyncFreqPostsThePacingEventAtCreation) {
-  vorn_Clock *clock = make({arg("rtSyncFreq", vorn_signedPropval(voTY_I64, 250))});
+  vorn_Clock *clock =
+      make({arg("rtSyncFreq", vorn_signedPropval(voTY_I64, 250))});
   ASSERT_NE(nullptr, clock);
   EXPECT_EQ(250u, clock->SyncFreq);
   vorn_Event *ev = vorn_eventPtrNS(clock->SyncEvent);
@@ -248,8 +257,10 @@ TEST_F(ClockModelTest, PacingHoldsSimulatedTimeToTheWallClock) {
   vorn_Clock *clock = make();
   vorn_Object *obj = &clock->Super.Super;
   // 1 ms of simulated time per pacing event at 1 GHz.
-  vorn_writeValue(obj, "config.syncFreq", vorn_unsignedPropval(voTY_U64, 1000000), 0);
-  vorn_writeValue(obj, "config.enableRealTime", vorn_unsignedPropval(voTY_U8, 1), 0);
+  vorn_writeValue(obj, "config.syncFreq",
+                  vorn_unsignedPropval(voTY_U64, 1000000), 0);
+  vorn_writeValue(obj, "config.enableRealTime",
+                  vorn_unsignedPropval(voTY_U8, 1), 0);
   uint64_t start = vorn_timeGetMonotonicWct();
   iface(clock)->advanceCycles(clock, 5000000);
   uint64_t elapsed = vorn_timeGetMonotonicWct() - start;
@@ -270,7 +281,8 @@ TEST_F(ClockModelTest, WithoutRealTimeNoPacingEventIsPosted) {
 }
 
 TEST_F(ClockModelTest, DisposeErasesTheClocksEvents) {
-  vorn_Clock *clock = make({arg("rtSyncFreq", vorn_signedPropval(voTY_I64, 10))});
+  vorn_Clock *clock =
+      make({arg("rtSyncFreq", vorn_signedPropval(voTY_I64, 10))});
   ASSERT_NE(nullptr, clock);
   int64_t sync = clock->SyncEvent;
   int64_t own = vorn_eventPublish("clock.extra", &clock->Super.Super, forward);

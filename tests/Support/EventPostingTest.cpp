@@ -145,9 +145,10 @@ TEST_F(EventPostingTest, MachineLevelClimbsToTheSchedulerAndAddsTheQuantum) {
   vorn_eventPostCycles(CPU, id, 100, voSE_Cpu);
   EXPECT_EQ(CPU, ev->TimeSource);
   EXPECT_EQ(2600, ev->Steps);
-  EXPECT_EQ(1u, Log.count(voLL_Warning,
-                          "Absolute reposting of scheduled event " +
-                              std::to_string(id) + " steps: 2600 cycles: 2600"));
+  EXPECT_EQ(1u,
+            Log.count(voLL_Warning, "Absolute reposting of scheduled event " +
+                                        std::to_string(id) +
+                                        " steps: 2600 cycles: 2600"));
 }
 
 TEST_F(EventPostingTest, TopTimeSourceTakesEveryLevel) {
@@ -168,7 +169,8 @@ TEST_F(EventPostingTest, QueuedFormsFollowTheLevelToo) {
   EXPECT_TRUE(CPU->Queue->StackQueue.empty());
   static int asyncRuns;
   asyncRuns = 0;
-  vorn_eventPostAsync(CPU, [](void *) { ++asyncRuns; }, nullptr, voSE_Machine);
+  vorn_eventPostAsync(
+      CPU, [](void *) { ++asyncRuns; }, nullptr, voSE_Machine);
   vorn_eventTrigger(CPU, CPU->Steps);
   EXPECT_EQ(0, asyncRuns);
   vorn_eventTrigger(SCHED, SCHED->Steps);
@@ -197,9 +199,9 @@ TEST_F(EventPostingTest, AbsolutePostingInThePastWarnsAndRunsAtOnce) {
   CPU->Steps = 100;
   int64_t id = publish();
   EXPECT_EQ(40, vorn_eventPostCyclesAbsolute(CPU, id, 40, voSE_Cpu));
-  EXPECT_EQ(1u, Log.count(voLL_Warning, "Absolute posting of event " +
-                                            std::to_string(id) +
-                                            " in the past"));
+  EXPECT_EQ(1u,
+            Log.count(voLL_Warning, "Absolute posting of event " +
+                                        std::to_string(id) + " in the past"));
   vorn_eventTrigger(CPU, 100);
   EXPECT_EQ(1, Runs);
 }
@@ -211,12 +213,18 @@ TEST_F(EventPostingTest, NegativeDelaysAreTakenAsNow) {
     std::function<void(int64_t)> Post;
   };
   const Case cases[] = {
-      {"steps", [this](int64_t id) { vorn_eventPostSteps(CPU, id, -5, voSE_Cpu); }},
-      {"cycles", [this](int64_t id) { vorn_eventPostCycles(CPU, id, -5, voSE_Cpu); }},
+      {"steps",
+       [this](int64_t id) { vorn_eventPostSteps(CPU, id, -5, voSE_Cpu); }},
+      {"cycles",
+       [this](int64_t id) { vorn_eventPostCycles(CPU, id, -5, voSE_Cpu); }},
       {"reschedule",
-       [this](int64_t id) { vorn_eventRescheduleCycles(CPU, id, -5, voSE_Cpu); }},
-      {"nanos", [this](int64_t id) { vorn_eventPostNanos(CPU, id, -5, voSE_Cpu); }},
-      {"secs", [this](int64_t id) { vorn_eventPostSecs(CPU, id, -1.0, voSE_Cpu); }},
+       [this](int64_t id) {
+         vorn_eventRescheduleCycles(CPU, id, -5, voSE_Cpu);
+       }},
+      {"nanos",
+       [this](int64_t id) { vorn_eventPostNanos(CPU, id, -5, voSE_Cpu); }},
+      {"secs",
+       [this](int64_t id) { vorn_eventPostSecs(CPU, id, -1.0, voSE_Cpu); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -238,15 +246,21 @@ TEST_F(EventPostingTest, InvalidIdsAreLoggedAndNothingIsPosted) {
     const char *Message;
   };
   const Case cases[] = {
-      {"steps", [this](int64_t id) { return vorn_eventPostSteps(CPU, id, 5, voSE_Cpu); },
+      {"steps",
+       [this](int64_t id) { return vorn_eventPostSteps(CPU, id, 5, voSE_Cpu); },
        "posting absolute invalid event"},
       {"cycles",
-       [this](int64_t id) { return vorn_eventPostCyclesAbsolute(CPU, id, 5, voSE_Cpu); },
+       [this](int64_t id) {
+         return vorn_eventPostCyclesAbsolute(CPU, id, 5, voSE_Cpu);
+       },
        "posting absolute invalid event"},
-      {"stack", [this](int64_t id) { return vorn_eventPostStack(CPU, id, voSE_Cpu); },
+      {"stack",
+       [this](int64_t id) { return vorn_eventPostStack(CPU, id, voSE_Cpu); },
        "stack posting invalid event"},
       {"immediate",
-       [this](int64_t id) { return vorn_eventPostImmediate(CPU, id, voSE_Cpu); },
+       [this](int64_t id) {
+         return vorn_eventPostImmediate(CPU, id, voSE_Cpu);
+       },
        "immediate posting invalid event"},
   };
   CPU->TargetSteps = 900;
@@ -270,9 +284,10 @@ TEST_F(EventPostingTest, QueuedPostingOfAPostedEventTakesItOffTheHeap) {
     bool Stack;
     const char *Message;
   };
-  for (Case c : {Case{"stack", true, "event already scheduled when stack posting"},
-                 Case{"immediate", false,
-                      "event already scheduled when immediate posting"}}) {
+  for (Case c :
+       {Case{"stack", true, "event already scheduled when stack posting"},
+        Case{"immediate", false,
+             "event already scheduled when immediate posting"}}) {
     SCOPED_TRACE(c.Name);
     Log.clear();
     int64_t id = publish();

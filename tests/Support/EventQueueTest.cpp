@@ -10,6 +10,7 @@
 
 #include "vorn/Event.h"
 #include "vorn/Notifications.h"
+#include "vorn/Objsys.h"
 #include "vorn/Support/EventQueue.h"
 #include "vorn/Support/EventRegistry.h"
 #include "vorn/Time.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -149,8 +151,7 @@ TEST_F(EventQueueTest, EqualTimesRunInHeapOrder) {
   vorn_eventPostSteps(TS, a, 10, voSE_Cpu);
   vorn_eventPostSteps(TS, b, 10, voSE_Cpu);
   advanceTo(10);
-  EXPECT_EQ((std::vector<int64_t>{a, b}), idsOf(Rec.Runs))
-      << "B stays below A";
+  EXPECT_EQ((std::vector<int64_t>{a, b}), idsOf(Rec.Runs)) << "B stays below A";
 }
 
 TEST_F(EventQueueTest, RemovalSiftsTheMovedEventBothWays) {
@@ -279,14 +280,18 @@ TEST_F(EventQueueTest, RandomisedAgainstAReference) {
         Rec.Runs.clear();
         int64_t next = advanceTo(now);
         // Equal times may run in any order: compare per due time.
-        auto key = [](const HandlerRun &r) { return std::make_pair(r.DueSteps, r.Id); };
+        auto key = [](const HandlerRun &r) {
+          return std::make_pair(r.DueSteps, r.Id);
+        };
         std::vector<HandlerRun> got = Rec.Runs;
         for (size_t k = 1; k < got.size(); ++k) {
           if (got[k - 1].Id != stackId) {
             ASSERT_LE(got[k - 1].DueSteps, got[k].DueSteps) << "time order";
           }
         }
-        auto byKey = [&](const HandlerRun &x, const HandlerRun &y) { return key(x) < key(y); };
+        auto byKey = [&](const HandlerRun &x, const HandlerRun &y) {
+          return key(x) < key(y);
+        };
         std::vector<HandlerRun> sortedGot = got, sortedExpected = expected;
         for (HandlerRun &r : sortedGot)
           if (r.Id == stackId)
@@ -467,7 +472,8 @@ TEST_F(EventQueueTest, ThreadSafeCallbacksRunFirstInOrderAndOnce) {
   vorn_removeCallbackInQueue(TS, note, reinterpret_cast<void *>(9));
   advanceTo(0);
   EXPECT_EQ((std::vector<int>{1, 3, 4, 5, 0}), order);
-  EXPECT_EQ(1u, Log.count(voLL_Error, "Thread safe callback raised exception."));
+  EXPECT_EQ(1u,
+            Log.count(voLL_Error, "Thread safe callback raised exception."));
   advanceTo(0);
   EXPECT_EQ(5u, order.size()) << "the list was emptied";
 }
@@ -475,7 +481,8 @@ TEST_F(EventQueueTest, ThreadSafeCallbacksRunFirstInOrderAndOnce) {
 TEST_F(EventQueueTest, BusyQueueLockLeavesCallbacksForLater) {
   static int runs;
   runs = 0;
-  vorn_postCallbackInQueue(TS, [](void *) { ++runs; }, nullptr);
+  vorn_postCallbackInQueue(
+      TS, [](void *) { ++runs; }, nullptr);
   std::atomic<bool> held{false}, release{false};
   std::thread holder([&] {
     std::lock_guard<std::recursive_mutex> guard(TS->Queue->Lock);
@@ -502,7 +509,8 @@ TEST_F(EventQueueTest, CallbackMayPostAnotherCallbackForTheNextCall) {
       TS,
       [](void *) {
         ++runs;
-        vorn_postCallbackInQueue(target, [](void *) { runs += 10; }, nullptr);
+        vorn_postCallbackInQueue(
+            target, [](void *) { runs += 10; }, nullptr);
       },
       nullptr);
   vorn_eventTriggerThreadSafeCallbacks(TS);
@@ -598,6 +606,67 @@ TEST(EventLockTest, DeviceLockReleasesOnlyForItsOwner) {
     other.join();
     EXPECT_TRUE(got);
   }
+}
+
+vorn::event::DeviceLock TheSpaceLock;
+vorn::event::DeviceLock *locateSpaceLock(vorn_Object *) {
+  return &TheSpaceLock;
+}
+
+TEST_F(EventQueueTest, HandlersRunUnderTheMemorySpacesDeviceLock) {
+  if (!vorn_classForName("MemorySpace")) {
+    ASSERT_NE(nullptr, vorn_registerClass(
+                           "MemorySpace",
+                           [](const char *, int32_t, const vorn_CreateArg *) {
+                             return static_cast<vorn_Object *>(
+                                 calloc(1, sizeof(vorn_Object)));
+                           },
+                           [](void *obj) { free(obj); }));
+  }
+  vorn_Object *space = vorn_createObject("MemorySpace", "evtestSpace", nullptr);
+  ASSERT_NE(nullptr, space);
+  vorn::event::setDeviceLockLocator(locateSpaceLock);
+  vorn_eventSetMemorySpace(TS, space);
+  EXPECT_EQ(space, TS->Queue->MemorySpace);
+
+  int64_t heap = publish(), stacked = publish();
+  std::vector<void *> owners;
+  auto note = [&](vorn_Event *) { owners.push_back(TheSpaceLock.Owner); };
+  Rec.Actions[heap] = note;
+  Rec.Actions[stacked] = [&](vorn_Event *) {
+    owners.push_back(TheSpaceLock.Owner);
+    throw 1; // released all the same
+  };
+  vorn_eventPostSteps(TS, heap, 1, voSE_Cpu);
+  vorn_eventPostStack(TS, stacked, voSE_Cpu);
+  advanceTo(1);
+  EXPECT_EQ((std::vector<void *>{TS, TS}), owners);
+  EXPECT_EQ(nullptr, TheSpaceLock.Owner) << "released after each";
+
+  vorn_eventLock(TS);
+  EXPECT_EQ(static_cast<void *>(TS), TheSpaceLock.Owner);
+  vorn_eventUnlock(TS);
+  EXPECT_EQ(nullptr, TheSpaceLock.Owner);
+
+  vorn_eventSetMemorySpace(TS, nullptr);
+  vorn::event::setDeviceLockLocator(nullptr);
+  vorn_disposeObject(space);
+}
+
+void logToStderr(void *, vorn_Object *, unsigned, vorn_LogLevel,
+                 const char *message) {
+  fprintf(stderr, "%s\n", message);
+}
+
+TEST(EventLockDeathTest, OnlyAMemorySpaceCanBeAttached) {
+  TimeSource src;
+  Owner dev("dev0");
+  EXPECT_DEATH(
+      {
+        vorn_logSetAdvancedFunc(logToStderr, nullptr);
+        vorn_eventSetMemorySpace(src.get(), &dev.Obj);
+      },
+      "Object dev0 is not a memory space");
 }
 
 //===----------------------------------------------------------------------===//
@@ -723,7 +792,8 @@ TEST_F(EventQueueTest, AdHocRecordIsFreedAfterItsHeapRun) {
   EXPECT_EQ(nullptr, vorn_eventPtrNS(once)) << "gone from the registry too";
 
   auto *again = static_cast<vorn_Event *>(malloc(sizeof(vorn_Event)));
-  int64_t repost = vorn_eventPublishStruct("dev0.again", again, &Dev.Obj, record);
+  int64_t repost =
+      vorn_eventPublishStruct("dev0.again", again, &Dev.Obj, record);
   again->Flags |= voEF_AdHoc;
   Rec.Actions[repost] = [this, repost](vorn_Event *) {
     vorn_eventPostSteps(TS, repost, 4, voSE_Cpu);

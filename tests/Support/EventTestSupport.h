@@ -79,8 +79,7 @@ struct TimeSource {
   vorn_TimeSource TS{};
   std::string Name;
   explicit TimeSource(uint64_t freq = 1000000000u,
-                      vorn_SyncEvent level = voSE_Cpu,
-                      const char *name = "ts0")
+                      vorn_SyncEvent level = voSE_Cpu, const char *name = "ts0")
       : Name(name) {
     vorn_initTimeSource(&TS, freq, level);
     TS.Super.Name = &Name[0];

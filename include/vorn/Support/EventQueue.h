@@ -51,7 +51,9 @@ public:
     return ev;
   }
   /// Element \p i counted from the front.
-  vorn_Event *at(size_t i) const { return Ring[(Head + i) & (Ring.size() - 1)]; }
+  vorn_Event *at(size_t i) const {
+    return Ring[(Head + i) & (Ring.size() - 1)];
+  }
   void clear() {
     Head = 0;
     Count = 0;

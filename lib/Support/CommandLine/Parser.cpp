@@ -67,6 +67,7 @@ Parser::~Parser() = default;
 void Parser::error(const char *message) {
   if (Abandoned)
     return;
+  ++ErrorCount;
   Diags.error(Lex.Loc.Line, "%s", message);
 }
 
@@ -104,9 +105,18 @@ std::unique_ptr<CmdSequence> Parser::parseCommandSeq() {
     return sequence;
   unsigned height = 0;
   for (;;) {
+    const char *start = Lex.NextTok.Begin;
+    unsigned startLine = Lex.NextTok.Loc.Line;
+    unsigned errorsBefore = ErrorCount;
     std::unique_ptr<ASTNode> command = parseCommand(true);
     if (Abandoned)
       break;
+    // A command that consumed text and still gave nothing is an error even
+    // when its parser stayed quiet: dropping it would run the rest alone.
+    if (!command && Lex.NextTok.Begin != start && ErrorCount == errorsBefore) {
+      ++ErrorCount;
+      Diags.error(startLine, "%s", "Expected expression in command.");
+    }
     if (command) {
       height = std::max(height, LastHeight);
       sequence->Items.push_back(std::move(command));

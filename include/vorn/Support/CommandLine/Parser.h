@@ -111,6 +111,8 @@ private:
   /// Set once the nesting limit has been reported: every construct of the
   /// current parse then yields null without further messages.
   bool Abandoned = false;
+  /// Errors reported so far; a command dropped without one is reported.
+  unsigned ErrorCount = 0;
 };
 
 } // namespace cl
