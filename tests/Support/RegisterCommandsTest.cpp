@@ -2,6 +2,7 @@
 
 #include "RegisterTestDevice.h"
 
+#include "vorn/Commands.h"
 #include "vorn/MemoryMappedRegisters.h"
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
@@ -301,6 +302,28 @@ TEST_F(RegisterCommandsTest, MissingRequiredOptionsAreRejectedFirst) {
   EXPECT_EQ(result, -1);
   EXPECT_NE(err.find("required option value not set"), std::string::npos);
   EXPECT_EQ(device(Dev)->Ctrl, 0x1fu);
+}
+
+} // namespace
+
+namespace {
+
+// The same commands typed as script text: the interpreter converts the
+// key=value words by option kind before the bodies run.
+TEST_F(RegisterCommandsTest, ScriptTextRunsThroughTheInterpreter) {
+  std::string out;
+  outs().flush();
+  testing::internal::CaptureStdout();
+  int printed = vorn_execCommand("pregs obj=dev0 reg=CTRL");
+  outs().flush();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, 0);
+  EXPECT_EQ(out, "CTRL: 0x0000001f\n\tEN: 1\n\tMODE: 15\n");
+
+  EXPECT_EQ(vorn_execCommand("reg-write obj=dev0 reg=CTRL value=5"), 0);
+  uint64_t value = 0;
+  EXPECT_TRUE(vorn_registerRead(Dev, nullptr, "CTRL", &value, nullptr));
+  EXPECT_EQ(value, 5u);
 }
 
 } // namespace
