@@ -12,6 +12,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "NotificationsInternal.h"
 #include "ObjsysGuard.h"
 
 #include "vorn/Logging.h"
@@ -184,3 +185,11 @@ VORN_API void vorn_printNotificationList(void) {
 }
 
 } // extern "C"
+
+bool vorn::notifications::forEachPublishedNotification(
+    const PublishedNotificationFn &fn) {
+  NotificationTables &T = *Tables;
+  for (const auto &entry : T.NotificationMap)
+    fn(entry.first.first, T.NotificationTable[entry.second].Source);
+  return true;
+}

@@ -249,6 +249,17 @@ TEST_F(InterpTest, ExecCommandRunsEveryCommandOrNone) {
   EXPECT_EQ("", broken.Out);
   EXPECT_EQ(-1, vorn_execCommand(nullptr));
   EXPECT_EQ(-1, vorn_execCommand(""));
+
+  // Every line of a text runs; a failing or malformed line stops the rest.
+  Captured lines = capture(
+      [] { return vorn_execCommand("it-echo name=a\n\nit-echo name=b\n"); });
+  EXPECT_EQ(0, lines.Status);
+  EXPECT_EQ("it-echo name:string=a\nit-echo name:string=b\n", lines.Out);
+  Captured stopped = capture([] {
+    return vorn_execCommand("it-echo name=a\n(it-echo\nit-echo name=c\n");
+  });
+  EXPECT_EQ(-1, stopped.Status);
+  EXPECT_EQ("it-echo name:string=a\n", stopped.Out);
 }
 
 TEST_F(InterpTest, ABodyThatThrowsFailsOnlyItsCommand) {

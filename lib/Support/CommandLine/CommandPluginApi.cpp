@@ -298,7 +298,8 @@ int vorn_execCommand(const char *Text) {
   try {
     cl::Interpreter interp(std::strlen(Text), Text);
     addSysconfigPath();
-    return interp.readEvalCommand();
+    // Every line of the text runs; the rest is never dropped unseen.
+    return interp.readEvalCommands();
   } catch (const std::exception &e) {
     errs().error() << e.what() << "\n";
   } catch (...) {

@@ -384,5 +384,26 @@ int Interpreter::readEvalCommand() {
   return -1;
 }
 
+int Interpreter::readEvalCommands() {
+  int status = -1;
+  while (Reader && Reader->good() && !Reader->eof()) {
+    unsigned line = Reader->Line;
+    std::string text = Reader->readLineString();
+    if (text.empty())
+      continue;
+    Parser parser(text.c_str(), SourceLoc(line, 1));
+    parser.Diags.FileName = FileName;
+    std::unique_ptr<CmdSequence> sequence = parseWhole(parser);
+    if (!sequence)
+      return -1;
+    if (sequence->Items.empty())
+      continue;
+    status = runLine(*sequence, line, false);
+    if (status != 0)
+      return status;
+  }
+  return status;
+}
+
 } // namespace cl
 } // namespace vorn

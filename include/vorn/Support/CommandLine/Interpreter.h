@@ -99,6 +99,10 @@ public:
   /// Reads lines until one holds commands, runs them and returns the
   /// status; -1 when the input has ended.
   int readEvalCommand();
+  /// Runs every line of the input in turn and stops at the first syntax
+  /// error or failing command; the status of the last line run, -1 when
+  /// the input held no command.
+  int readEvalCommands();
 
   bool good() const { return Reader && Reader->good(); }
   bool bad() const { return !Reader || Reader->bad(); }
