@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets a Debian machine up and builds, runs or tests the simulator.
-#   ./build.sh run    build and start the simulator
+#   ./build.sh run    build and run the demo (or vorn with the arguments given)
 #   ./build.sh test   build and run every test
 #   ./build.sh build  build only
 set -euo pipefail
@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libyaml-cpp-dev nlohmann-json3-dev libffi-dev
-          libedit-dev gcc-sparc64-linux-gnu lib32gcc-12-dev-sparc64-cross)
+          libedit-dev gcc-sparc64-linux-gnu lib32gcc-12-dev-sparc64-cross
+          gcc-powerpc-linux-gnu tmux)
 
 install_missing() {
   local missing=()
@@ -41,11 +42,9 @@ case "${1:-run}" in
   run)
     build
     shift || true
-    if [ -x build/bin/vorn ]; then
-      exec build/bin/vorn "$@"
-    else
-      echo "The simulator program is not built yet; the libraries are in build/lib."
-    fi
+    # Without arguments the bundled demo shows the object system at work.
+    [ $# -eq 0 ] && set -- examples/demo/demo.vorn
+    exec build/bin/vorn "$@"
     ;;
   *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
 esac

@@ -190,6 +190,18 @@ VORN_API int vorn_eventSetRealTime(int64_t Id);
 VORN_API void vorn_eventSetRTTime(int64_t Id, uint64_t Nanos);
 VORN_API void vorn_eventSetRTPeriodNanos(int64_t Id, int64_t Nanos);
 
+/* --- Snapshots ---------------------------------------------------------- */
+
+/* For the serialise and deserialise operations of a time source's
+   "ObjectIface"; Ctx is the model data handle they received. The heap is
+   saved in heap order as "queueSteps", "queueTimes", "queuePeriods",
+   "queueFuncs" and "queueObjs", each event by its published name and owner.
+   Restoring drops what the heap holds and posts each saved event again at
+   its saved time, found by name and owner. A queue with stack or immediate
+   entries is neither saved nor restored (an error is logged). */
+VORN_API void vorn_eventSerialise(vorn_TimeSource *TS, void *Ctx);
+VORN_API void vorn_eventDeserialise(vorn_TimeSource *TS, void *Ctx);
+
 /* --- Queries ------------------------------------------------------------ */
 
 /* 1 when the event is on a heap; 0 otherwise, also for any invalid id. */

@@ -25,7 +25,4 @@ void matchermodel::registerMatcher() {}
 // The script sequencer comes with its own work.
 void sequencermodel::registerSequencer() {}
 
-// The scheduler comes with its own work.
-void scheduler::init() {}
-
 } // namespace vorn

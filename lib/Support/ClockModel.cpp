@@ -172,6 +172,23 @@ vorn_ClockIface ClockIfaceTable = {
     getNanos, getSecs,   setSteps,      setCycles,       setNanos, setSecs,
     getFreq,  setFreq,   nullptr,       nullptr,         nullptr,  nullptr};
 
+//===----------------------------------------------------------------------===//
+// ObjectIface
+//===----------------------------------------------------------------------===//
+
+// Without these a snapshot would keep the clock's time but lose every event
+// pending on it, and the devices it drives would stay silent after a restore.
+void serialise(void *obj, const char *, void *extra) {
+  vorn_eventSerialise(asTS(obj), extra);
+}
+
+void deserialise(void *obj, const char *, void *extra) {
+  vorn_eventDeserialise(asTS(obj), extra);
+}
+
+vorn_ObjectIface ObjectIfaceTable = {serialise, deserialise, nullptr, nullptr,
+                                     nullptr};
+
 /// The class's virtual table: one pointer, to its ClockIface.
 struct ClockVTable {
   vorn_ClockIface *Clock;
@@ -273,6 +290,8 @@ void vorn::clockmodel::registerClock() {
                    "Enable real-time syncing event");
   vorn_addInterface(cls, "ClockIface", "ClockIface", &ClockIfaceTable, 0,
                     "Clock interface");
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
+                    "");
   vorn_setVTable(cls, &TheVTable);
   vorn_qualifyAs(cls, 6);
 }

@@ -1,0 +1,204 @@
+//===- MemorySpace.h - The memory space record and interfaces ---*- C++ -*-===//
+//
+// A memory space (class "MemorySpace") is the physical address space of a
+// machine. It decodes the address a transaction carries in Offset through a
+// two-level table (4096 page tables of 16 MiB, each 4096 pages of 4 KiB;
+// addresses have 36 bits) to the page's device map, and passes the
+// transaction on to the object mapped there with Offset made relative to
+// that mapping, so that memory spaces nest.
+//
+// Processor plug-ins compile the inline members of vorn_MemSpace into
+// themselves, so the member order and types are part of the plug-in
+// interface. The device lock is the event runtime's DeviceLock record, so
+// that event handlers and interrupt acknowledges take the same lock.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_MEMORY_MEMORYSPACE_H
+#define VORN_MEMORY_MEMORYSPACE_H
+
+#include "vorn/Logging.h"
+#include "vorn/Memory/CpuCalls.h"
+#include "vorn/Memory/MemAccess.h"
+#include "vorn/Object.h"
+#include "vorn/Page.h"
+#include "vorn/Propval.h"
+#include "vorn/Support/EventQueue.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+/// One mapping as the memory space lists it.
+struct vorn_MemSpaceMapEntry {
+  uint64_t Base;
+  uint64_t Length;
+  vorn_Object *Object;
+  vorn_MemAccessIface *Iface;
+  uint32_t Flags; ///< as given to the map call
+};
+
+/// The statistics counters of a memory space.
+enum vorn_MemoryStat {
+  voMS_IoReads = 0,
+  voMS_IoWrites = 1,
+  voMS_SelfModifyingWrites = 2,
+  voMS_CodeWrites = 3,
+  voMS_LocksTaken = 4,
+  voMS_IoReadTime = 5,
+  voMS_IoWriteTime = 6,
+  voMS_LockTime = 7
+};
+
+namespace vorn {
+
+/// The 4096 pages of one 16 MiB region.
+struct VORN_API PageTable {
+  PageTable(uint64_t base, vorn_MemSpace *owner, int cpuCount);
+
+  uint64_t Base; ///< a multiple of 16 MiB
+  std::vector<Page> Pages;
+};
+
+/// "MemorySpaceIface" (type name "vorn::MemorySpaceIface").
+struct MemorySpaceIface {
+  int (*mapMemorySpaceFlags)(void *Ms, uint64_t Address, uint64_t Length,
+                             vorn_Object *Obj, uint32_t Flags);
+  void (*setMemAttr)(void *Ms, uint64_t Address, uint64_t Length,
+                     vorn_MemoryAttr Attr);
+  void (*clearMemAttr)(void *Ms, uint64_t Address, uint64_t Length,
+                       vorn_MemoryAttr Attr);
+  uint8_t (*getMemAttrs)(void *Ms, uint64_t Address);
+  int (*mapNamedMemoryIface)(void *Ms, uint64_t Address, uint64_t Length,
+                             vorn_Object *Obj, const char *IfaceName,
+                             uint32_t Flags);
+  int (*unmapRange)(void *Ms, uint64_t Address, uint64_t Length);
+  int (*mapExplicitMemoryIface)(void *Ms, uint64_t Address, uint64_t Length,
+                                vorn_Object *Obj, vorn_MemAccessIface *Iface,
+                                uint32_t Flags);
+  uint64_t (*getStat)(void *Ms, vorn_MemoryStat Stat);
+};
+
+/// "MemMapEntryIface": the current mappings, sorted by Base. The pointer
+/// stays valid until the next map, unmap or reset.
+struct MemMapEntryIface {
+  void (*getMemoryMapEntries)(void *Ms, uint32_t *Count,
+                              vorn_MemSpaceMapEntry **Entries);
+};
+
+} // namespace vorn
+
+/// The record of a MemorySpace object.
+struct vorn_MemSpace {
+  static constexpr unsigned TableCount = 4096;
+  static constexpr unsigned AddressBits = 36;
+
+  vorn_Object Super;
+  vorn_MemAccessIfaceRef InvalidAccess; ///< stored, not used
+  // Called around accesses.
+  vorn_MemAccessIfaceRef PreTransaction;
+  vorn_MemAccessIfaceRef PostTransaction;
+  vorn_MemAccessIfaceRef BreakWatchHandlers;
+  vorn_MemAccessIfaceRef UpsetHandlers;
+  vorn_MemAccessIfaceRef FaultyHandlers;
+  vorn_MemAccessIfaceRef User1Handlers;
+  vorn_MemAccessIfaceRef User2Handlers;
+  vorn_MemAccessIfaceRef User3Handlers;
+  vorn_MemAccessIfaceRef AbsentHandlers;
+  struct {
+    void *Obj;
+    void *Iface; ///< the debugger's vorn_DebuggerIface
+  } Debugger;
+  /// References to the "CpuIface" of the processors; the index is the
+  /// processor's CPUId and the index of all per-processor page state.
+  vorn_IfaceRefArray Cpus;
+  vorn_IfaceRef Target; ///< a vorn::TargetExecutionIface
+  std::vector<vorn_MemSpaceMapEntry> MapEntries; ///< sorted by Base
+  std::vector<vorn_MemSpaceMapEntry> ResetEntries;
+  vorn::PageTable *PageTables[TableCount];
+  /// Per processor: start address of each pre-decode array to its page.
+  std::vector<std::map<uintptr_t, vorn::Page *>> irToPage;
+  vorn::memory::CodeFragmentManager *CodeFragments;
+  std::vector<vorn::Page *> DirtyPages;
+  std::mutex DirtyPagesLock;
+  uint64_t PseudoOpHandlers[vorn::PseudoOpCount];
+  /// The device lock (DeviceLock, DeviceLockOwner, DeviceSpinWord,
+  /// UseSpinLocks), then CollectIoPerf.
+  vorn::event::DeviceLock DeviceLock;
+  uint8_t CollectIoPerf;
+  uint64_t Stats[8];
+  uint8_t NoRemapping;      ///< "config.noRemapping"
+  uint8_t ProcessorHasSync; ///< "config.processorHasSync"
+  uint32_t ProcessorCount;  ///< "config.processorCount"
+
+  /// The page of \p address, or null when no page table covers it.
+  vorn::Page *pageFor(uint64_t address) const {
+    if (address >> AddressBits)
+      return nullptr;
+    vorn::PageTable *table = PageTables[address >> 24];
+    return table ? &table->Pages[(address >> 12) & 0xfff] : nullptr;
+  }
+
+  /// True for a word entry that only stands in for nothing mapped.
+  bool isAbsent(const vorn::ObjectMap *map) const {
+    return map->Object == &Super || map->Type == vorn::DeviceType::Unmapped;
+  }
+
+  /// The mapping of \p address, or null when nothing is mapped there.
+  const vorn::ObjectMap *mapFor(uint64_t address) const {
+    vorn::Page *page = pageFor(address);
+    const vorn::ObjectMap *map = page ? page->mapFor(address) : nullptr;
+    return map && !isAbsent(map) ? map : nullptr;
+  }
+
+  /// Drops the pre-decoded state of every page that RAM writes marked
+  /// dirty; processors with synchronisation call it at their
+  /// synchronisation points.
+  void purgeDirtyPages() {
+    {
+      std::lock_guard<std::mutex> guard(DirtyPagesLock);
+      while (!DirtyPages.empty()) {
+        vorn::Page *page = DirtyPages.back();
+        DirtyPages.pop_back();
+        uint8_t seen = page->Dirty.load();
+        while ((seen & 1) && !page->Dirty.compare_exchange_weak(seen, 0)) {
+        }
+        if (!(seen & 1))
+          continue;
+        std::lock_guard<std::recursive_mutex> pageGuard(page->PageLock);
+        for (uint32_t i = 0; i < Cpus.Size; ++i)
+          page->flushAllIR(int(i));
+      }
+    }
+    for (uint32_t i = 0; i < Cpus.Size; ++i)
+      vorn::memory::cpu::invalidateFetchAtc(Cpus.Ifaces[i]);
+  }
+
+  /// Writes one word at a physical address through the mapped device and
+  /// drops the pre-decoded code of that word; 0 on success, 1 on failure.
+  int writePhys32(uint64_t pa, uint32_t value) {
+    vorn::Page *page = pageFor(pa);
+    const vorn::ObjectMap *map = page ? page->mapFor(pa) : nullptr;
+    if (!map || isAbsent(map) || !map->Iface || !map->Iface->write) {
+      vorn_logError(this, "invalid memory write 0x%.8x", unsigned(pa));
+      return 1;
+    }
+    vorn_MemTransaction mt = {};
+    mt.Va = pa;
+    mt.Pa = pa;
+    mt.Value = value;
+    mt.Size = 2;
+    mt.Offset = pa - map->Base;
+    mt.InitiatorType = voIT_Unknown;
+    map->Iface->write(map->Object, &mt);
+    if (page->IRPresentMask) {
+      for (uint32_t i = 0; i < Cpus.Size; ++i)
+        page->invalidateWord(int(i), pa & 0xfff);
+      vorn::memory::cpu::wrotePage(Target, pa, pa);
+    }
+    return (mt.Flags & voMT_Failed) ? 1 : 0;
+  }
+};
+
+#endif

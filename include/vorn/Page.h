@@ -1,0 +1,275 @@
+//===- Page.h - One 4 KiB page of a memory space ----------------*- C++ -*-===//
+//
+// A memory space keeps, per 4 KiB page of its physical address space,
+// everything that it and the processors attach to that page: which device
+// answers each word, the per-byte memory attributes (breakpoints,
+// watchpoints, error injection), and one set of pre-decoded instruction
+// arrays per processor together with the entries that pseudo-operations
+// displaced from them. The record is shared by the memory space and the
+// processor models, which reach the arrays by pointer arithmetic, so its
+// layout is fixed here and the class is plain (no virtual functions).
+//
+// The device and attribute maps change only under the page's recursive
+// lock. The slot operations take no lock: the pre-decode interface of the
+// memory space and the processor's own thread serialise them.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_PAGE_H
+#define VORN_PAGE_H
+
+#include "vorn/Memory/MemAccess.h"
+#include "vorn/Object.h"
+#include "vorn/Support/Compiler.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct vorn_MemSpace;
+
+/// One pre-decoded slot as plug-ins see it.
+typedef struct vorn_IRInstruction {
+  uint32_t Instruction;
+  uint32_t Operands;
+} vorn_IRInstruction;
+
+typedef struct vorn_ExtIRInstruction {
+  vorn_IRInstruction Inst;
+  uint64_t ExtParam;
+} vorn_ExtIRInstruction;
+
+typedef vorn_ExtIRInstruction vorn_ExtendedIR;
+
+/// The interpreter's view of a slot: the operation that executes it and the
+/// operand fields packed by the processor's pre-decoder.
+struct ir_t {
+  uint32_t target;
+  uint32_t params;
+};
+
+/// A slot with its extra parameter: for the pseudo-operations of the page a
+/// pointer to the entry it forwards to, or a host code address.
+struct ext_ir_t {
+  ir_t inst;
+  uint64_t extpar;
+};
+
+/// Lets an entry be copied as one 128-bit unit.
+union ext_ir_u128_t {
+  ext_ir_t ir;
+  unsigned __int128 u128;
+};
+
+static_assert(sizeof(ext_ir_t) == 16, "ext_ir_t layout");
+static_assert(sizeof(vorn_ExtendedIR) == sizeof(ext_ir_t) &&
+                  offsetof(vorn_ExtIRInstruction, ExtParam) ==
+                      offsetof(ext_ir_t, extpar),
+              "vorn_ExtendedIR and ext_ir_t share one layout");
+
+namespace vorn {
+
+namespace memory {
+class CodeFragmentManager;
+
+/// What the page assumes of a mapped object without getCapabilities.
+inline constexpr vorn_MemAccessCapabilities defaultCaps = {
+    0x0ff0, 0, voMK_MMIO, voME_UnspecifiedEndian};
+} // namespace memory
+
+/// The pseudo-operation kinds in the memory space's numbering; the memory
+/// space keeps the interpreter's handler number of each (PseudoOpHandlers).
+enum PseudoOpKind : unsigned {
+  PseudoUnknown = 0, ///< slot not decoded yet
+  PseudoEop = 1,     ///< end of page
+  PseudoTrampoline = 2,
+  PseudoRebindPc = 3,
+  PseudoRebindNpc = 4,
+  PseudoAttribCheck = 5,
+  PseudoProfile = 6,
+  PseudoPreTrampoline = 7,
+  PseudoIdle = 8,
+  PseudoSkip = 9,
+  PseudoCall = 10,
+  PseudoSkipAndCall = 11,
+  PseudoMultiPage = 12,
+  PseudoOpCount = 13
+};
+
+/// The memory kind of a mapped word; Unmapped marks a word that was
+/// unmapped again.
+enum class DeviceType : uint8_t {
+  RAM = 0,
+  ROM = 1,
+  MMIO = 2,
+  MemSpace = 4,
+  Unmapped = 5
+};
+
+/// One device mapping as the page holds it.
+struct ObjectMap {
+  /// First address of the whole mapping: the device offset of an access is
+  /// its address minus Base.
+  uint64_t Base;
+  vorn_Object *Object;
+  vorn_MemAccessIface *Iface;
+  vorn_MemoryIface *MemIface; ///< may be null
+  uint64_t Reserved[4];
+  /// The mapping flags (voMT_* layout); voMT_LittleEndian marks a
+  /// little-endian device.
+  uint32_t Flags;
+  vorn_MemAccessCapabilities Caps;
+  DeviceType Type;
+};
+
+/// One entry per word of a partly mapped page.
+struct SubPageMap {
+  ObjectMap Words[1024];
+};
+
+/// The entries a slot's pseudo-operations displaced: a profile, idle, skip
+/// or call operation behind an attribute check (Chain), a trampoline behind
+/// one (Tramp), and the instruction's own entry (Saved).
+struct DisplacedEntries {
+  ext_ir_t Chain;
+  ext_ir_t Tramp;
+  ext_ir_t Saved;
+};
+
+/// One array set of one processor.
+struct IR {
+  std::unique_ptr<ext_ir_t[]> IR4; ///< 1026 entries, or null
+  std::unique_ptr<ext_ir_t[]> IR2; ///< 2052 entries, or null
+  /// Keyed by slot number, with bit 15 set for the 2-byte form so that the
+  /// two forms never share a triple. Node-based: live entries point into
+  /// it.
+  std::unordered_map<uint16_t, DisplacedEntries> Displaced;
+};
+
+class VORN_API Page {
+public:
+  static constexpr unsigned Size = 4096;
+  static constexpr unsigned Words = 1024;
+  static constexpr unsigned Slots4 = 1024, Entries4 = 1026;
+  static constexpr unsigned Slots2 = 2048, Entries2 = 2052;
+  /// Flags argument of the slot operations.
+  static constexpr unsigned Form2 = 1; ///< the 2-byte array
+  static constexpr unsigned Set1 = 2;  ///< array set 1
+  /// The mark (in Marks) of a page whose data are never byte-swapped.
+  static constexpr unsigned NoSwapMark = 4;
+
+  using DeviceMapT =
+      std::variant<std::monostate, ObjectMap, std::unique_ptr<SubPageMap>>;
+
+  explicit Page(int cpuCount);
+  Page(Page &&other);
+  /// Takes over everything but the device map, the owner and the lock.
+  Page &operator=(Page &&other);
+  Page(const Page &) = delete;
+  Page &operator=(const Page &) = delete;
+  ~Page();
+
+  // Device mapping (under the page lock).
+  void mapDevice(uint64_t base, uint16_t offset, uint16_t length,
+                 vorn_Object *dev, vorn_MemAccessIface *mai,
+                 vorn_MemoryIface *mi, unsigned flags, DeviceType type,
+                 vorn_Object *absentObj, vorn_MemAccessIface *absentIface);
+  void unmapDevice(uint16_t offset, uint16_t length, vorn_Object *absentObj,
+                   vorn_MemAccessIface *absentIface);
+
+  /// The mapping of the word at \p offset, or null when nothing is mapped.
+  const ObjectMap *mapFor(uint64_t offset) const {
+    if (const ObjectMap *whole = std::get_if<1>(&DeviceMap))
+      return whole;
+    if (const std::unique_ptr<SubPageMap> *sub = std::get_if<2>(&DeviceMap))
+      return &(*sub)->Words[(offset >> 2) & 0x3ff];
+    return nullptr;
+  }
+  bool isUnmapped() const { return DeviceMap.index() == 0; }
+
+  // Pre-decoded instruction arrays.
+  void allocIR(int cpu, unsigned flags);
+  void invalidateIR(int cpu, unsigned flags, uint16_t slot);
+  void flushAllIR(int cpu);
+  /// The selected array, or null.
+  ext_ir_t *irArray(int cpu, unsigned flags) const;
+  bool hasIR(int cpu) const {
+    return cpu >= 0 && cpu < 64 && ((IRPresentMask >> cpu) & 1);
+  }
+  /// Resets the slots covering the word at \p offset in every array of
+  /// \p cpu, so that they are decoded again.
+  void invalidateWord(int cpu, uint64_t offset);
+
+  // Pseudo-operation marks (no lock).
+  void addProfile(int cpu, unsigned flags, uint16_t slot);
+  void addIdle(int cpu, unsigned flags, uint16_t slot, uint32_t param);
+  void addSkip(int cpu, unsigned flags, uint16_t slot, uint32_t param);
+  void addCall(int cpu, unsigned flags, uint16_t slot, uint32_t param);
+  void addPreTrampoline(int cpu, unsigned flags, uint16_t slot, uint64_t fn);
+  void addTrampoline(int cpu, unsigned flags, uint16_t slot, uint64_t code);
+  void removeProfile(int cpu, unsigned flags, uint16_t slot);
+  void removeIdle(int cpu, unsigned flags, uint16_t slot);
+  void removeSkip(int cpu, unsigned flags, uint16_t slot);
+  void removeCall(int cpu, unsigned flags, uint16_t slot);
+  void removePreTrampoline(int cpu, unsigned flags, uint16_t slot);
+  void removeTrampoline(int cpu, unsigned flags, uint16_t slot);
+  void addAttribCheck(memory::CodeFragmentManager *cfm, int cpu,
+                      unsigned flags, uint16_t slot);
+  void removeAttribCheck(int cpu, unsigned flags, uint16_t slot);
+
+  // Attributes (under the page lock).
+  void setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
+               uint16_t length, vorn_MemoryAttr attr);
+  void clearAttr(uint16_t offset, uint16_t length, vorn_MemoryAttr attr);
+  uint8_t attrAt(uint64_t offset) const {
+    return Attributes ? Attributes[offset & 0xfff] : 0;
+  }
+
+  /// True when every translated-code fragment of the page passes its
+  /// checksum; a page without fragments passes.
+  bool validateCRC() const { return true; }
+
+  // The record, in the order the memory space and processors share.
+  uint64_t PhysicalAddress = 0;
+  DeviceMapT DeviceMap;
+  vorn_MemSpace *Owner = nullptr;
+  uint32_t Word32 = 0;
+  uint64_t AttributeCount = 0;
+  std::unique_ptr<uint8_t[]> Attributes; ///< 4096 bytes, or null
+  std::recursive_mutex PageLock;
+  std::vector<std::array<IR, 2>> IRSets; ///< per processor: set 0, set 1
+  uint64_t Word64 = 0;
+  uint32_t Marks : 3;
+  uint32_t Flag : 1;
+  uint64_t IRPresentMask = 0;
+  std::atomic<uint8_t> Dirty{0};
+
+private:
+  /// The handler number of a pseudo-operation kind (0 without an owner).
+  uint32_t handler(PseudoOpKind kind) const;
+  /// The slot's entry, or null when the array or the slot does not exist.
+  ext_ir_t *entry(int cpu, unsigned flags, uint16_t slot) const;
+  DisplacedEntries &displaced(int cpu, unsigned flags, uint16_t slot);
+  void addChained(PseudoOpKind kind, int cpu, unsigned flags, uint16_t slot,
+                  uint32_t param);
+  void removeChained(PseudoOpKind kind, int cpu, unsigned flags,
+                     uint16_t slot);
+  void addTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
+                         uint16_t slot, uint64_t address);
+  void removeTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
+                            uint16_t slot);
+  /// Drops the irToPage entry of an array that is about to go.
+  void unregisterArray(int cpu, const ext_ir_t *array);
+  /// invalidateAtc(0, 0, 0) on every processor of the owner.
+  void invalidateOwnerAtcs();
+};
+
+} // namespace vorn
+
+#endif

@@ -1,0 +1,90 @@
+//===- Barrier.h - Where the scheduler's group threads meet -----*- C++ -*-===//
+//
+// At every quantum end all group threads meet; the last to arrive runs the
+// quantum-end step (the completion) before any thread is released, so the
+// completion sees every group at rest and may touch all of their state.
+//
+// The spin barrier is the default: waiters poll their own sense flag, which
+// the completing thread flips, so a round trip costs a few cache-line
+// transfers instead of two kernel calls. A waiter that has spun for a while
+// without release (a long quantum, a debugger hold, or more threads than
+// host cores, where spinning would starve the very thread it waits for)
+// parks on a condition variable instead; the completing thread wakes parked
+// waiters only when there are any.
+//
+// The standard barrier blocks its waiters at once. C++17 has no
+// std::barrier, so it is built from a mutex and a condition variable with a
+// generation count against spurious and late wake-ups.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_SUPPORT_SCHEDULER_BARRIER_H
+#define VORN_SUPPORT_SCHEDULER_BARRIER_H
+
+#include "vorn/Support/Compiler.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace vorn {
+
+/// The spin barrier. `count` threads with numbers 0 .. count - 1 take part;
+/// thread k's sense flag is `*senses[k]`.
+class VORN_API barrier {
+public:
+  barrier();
+  barrier(const barrier &) = delete;
+  barrier &operator=(const barrier &) = delete;
+
+  /// Sets the participants: one sense flag per thread number. Resets the
+  /// measurements and chooses how long waiters spin before they park.
+  void setThreads(const std::vector<std::atomic<uint8_t> *> &flags);
+
+  /// Arrival of \p thread; returns when all have arrived and the completion
+  /// has run.
+  void wait(int thread);
+
+  uint32_t count = 1;
+  std::atomic<uint32_t> arrived{0};
+  std::function<void()> completion;
+  std::vector<std::atomic<uint8_t> *> senses;
+  std::vector<uint64_t> waitTimes; ///< ns in the barrier, by thread
+  std::vector<uint64_t> syncTimes; ///< ns in the completion, by thread
+  uint8_t measure = 0;
+
+private:
+  void release();
+
+  /// Polls before a waiter parks.
+  uint32_t SpinLimit = 1u << 16;
+  std::atomic<uint32_t> Parked{0};
+  std::mutex ParkMutex;
+  std::condition_variable ParkCond;
+};
+
+/// A blocking barrier with a completion that runs on the last thread to
+/// arrive before any thread is released.
+class VORN_API StdBarrier {
+public:
+  StdBarrier(unsigned count, std::function<void()> completion);
+  StdBarrier(const StdBarrier &) = delete;
+  StdBarrier &operator=(const StdBarrier &) = delete;
+
+  void arriveAndWait();
+
+private:
+  std::mutex Mutex;
+  std::condition_variable Cond;
+  unsigned Count;
+  unsigned Arrived = 0;
+  uint64_t Generation = 0;
+  std::function<void()> Completion;
+};
+
+} // namespace vorn
+
+#endif

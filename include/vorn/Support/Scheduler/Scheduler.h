@@ -1,0 +1,295 @@
+//===- Scheduler.h - The parallel scheduler engine --------------*- C++ -*-===//
+//
+// The scheduler advances a set of time sources (processors and clocks) in
+// lock step. Simulated time is cut into quanta of the scheduler's own clock;
+// the time sources are divided into groups, each run by one host thread
+// that advances its members to the quantum end one after another. All group
+// threads then meet at a barrier and the last to arrive runs the quantum-end
+// step: synchronisation requests, breakpoints, the scheduler's own events,
+// the cut of the next quantum and the debugger hold.
+//
+// Threads and what they own:
+//  - the command thread runs, steps and configures;
+//  - each group thread touches only its own group and members while a
+//    quantum runs, so a quantum pass takes no lock and allocates nothing;
+//  - the quantum-end step runs on exactly one thread while all others wait,
+//    so it reads and writes every group and the owner's time fields freely;
+//  - stop requests and debuggers come from any thread and change the
+//    engine's fields under `mutex` (the stop flag is atomic so that the
+//    keyboard-interrupt handler can set it without a lock).
+//
+// The scheduler object's record is vorn::ParallelScheduler; the class
+// "Scheduler" and its commands live with the class (SchedulerClass.cpp).
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_SUPPORT_SCHEDULER_SCHEDULER_H
+#define VORN_SUPPORT_SCHEDULER_SCHEDULER_H
+
+#include "vorn/Clock.h"
+#include "vorn/Scheduler.h"
+#include "vorn/Support/Compiler.h"
+#include "vorn/Support/Scheduler/Barrier.h"
+#include "vorn/TimeSource.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn {
+
+class Scheduler;
+class Group;
+
+/// The record of a "Scheduler" object.
+struct ParallelScheduler {
+  /// Frequency 1 GHz, level voSE_Machine. StartSteps and TargetSteps are
+  /// the current quantum; Steps is the quantum start while a quantum runs.
+  vorn_TimeSource Super;
+  int64_t quanta; ///< quantum length in ticks
+  int64_t nullEvent;
+  Scheduler *scheduler;      ///< the engine, owned
+  int64_t startNotification; ///< "vorn.start"
+  int64_t stopNotification;  ///< "vorn.stop"
+  /// Work items that have still to reach the quantum end in a scheduler
+  /// step; 0 outside a step.
+  uint64_t syncBits;
+  /// The work item a scheduler step is at; 0 at every quantum start.
+  int32_t currentProcessor;
+  int64_t endSerialEvent;
+  double serializationTime; ///< simulated seconds of a serial region
+  uint8_t measureTime;
+  uint64_t accumulatedTime; ///< host ns spent in the run functions
+};
+
+/// The most recently created scheduler object; null when there is none.
+extern VORN_API ParallelScheduler *globalScheduler;
+
+/// The notification callback that starts a serial region.
+VORN_API void serializationNotificaton(void *schedulerObject,
+                                       vorn_Object *source, void *info);
+
+/// The snapshot operations of the class's "ObjectIface": the scheduler's
+/// pending events. The path is not used.
+VORN_API void schedulerSerialize(void *obj, const char *path, void *ctx);
+VORN_API void schedulerDeserialize(void *obj, const char *path, void *ctx);
+
+/// Where a processor is bound; -1 for neither.
+struct ProcessorSlot {
+  int32_t group;
+  int32_t slot;
+};
+
+/// The most members one group holds: members are bits of 64-bit masks,
+/// formed from 32-bit values where results are recorded.
+constexpr unsigned MaxGroupMembers = 32;
+constexpr unsigned MaxThreads = 32;
+
+class VORN_API Scheduler {
+public:
+  explicit Scheduler(ParallelScheduler *owner);
+  Scheduler(const Scheduler &) = delete;
+  Scheduler &operator=(const Scheduler &) = delete;
+  /// Stops and joins the group threads.
+  ~Scheduler();
+
+  //===--- Configuration (command thread, while idle) -------------------===//
+
+  /// Replaces the groups by \p n new, empty ones, each with its thread.
+  /// The bindings go with the old groups.
+  void setThreads(unsigned n);
+  /// Appends \p ts to the group, which must exist and have room.
+  void bindToGroup(unsigned group, vorn_TimeSource *ts);
+  void addWorkItem(vorn_ClockIfaceRef ref);
+  /// Whether \p ts is a work item.
+  bool isBound(const vorn_TimeSource *ts) const;
+
+  //===--- Running -------------------------------------------------------===//
+
+  /// One run of \p steps ticks; with \p measure the host time and the
+  /// steps every work item made are recorded.
+  void run(int64_t steps, bool measure);
+  /// Requests a stop and waits until a run or step in progress has ended.
+  void stop();
+  /// Requests a stop; the run ends at the next quantum end.
+  void asyncStop() { stopRequested.store(1); }
+  /// The quantum of a run of \p steps ticks, starting at StartSteps.
+  void initQuantas(uint64_t steps);
+  /// The quantum-end step.
+  void synchronize();
+  /// The barrier's completion: the quantum-end step and any serial region.
+  void synchronizeThreads();
+  void runSerially();
+  void beginSerial();
+  void endSerial();
+  /// Subscribes serializationNotificaton, with the owner as argument, to
+  /// the notification \p name of \p source; the subscription's result.
+  int subscribeSerialization(const char *name, vorn_Object *source);
+  /// Drops every subscription made by subscribeSerialization.
+  void unsubscribeSerialization();
+  void arrive_and_wait(int thread);
+  void notifyDone();
+  /// Blocks until there is a command for a group that last joined run
+  /// \p generation; 1 (and \p generation updated) for a run, 2 for exit.
+  int32_t waitForCommand(uint64_t &generation);
+  void stopAllThreads();
+
+  int64_t getQuanta() const;
+  int64_t getQuantaStart() const;
+  int64_t getQuantaEnd() const;
+  int64_t getFreq() const;
+
+  //===--- Stepping and the debugger hold --------------------------------===//
+
+  /// The scheduler step: \p steps steps of \p ts on the calling thread.
+  void step(vorn_TimeSource *ts, int steps);
+  void attachDebugger(void *debugger, vorn_DebuggerIface *iface);
+  void detachDebugger(void *);
+  void attachRemote();
+  void waitOnDebugger();
+  void waitOnAttachedDebugger();
+  void releaseAllFromDebugger();
+  void releaseOneFromDebugger();
+  void debuggerStop();
+  void debuggerCont();
+  void debuggerStep(vorn_TimeSource *cpu, int steps);
+  void stepDone();
+  void notifyInterrupt();
+  /// Whether a thread holds for the debugger.
+  bool isHeld();
+  /// Where \p ts is bound as a processor; null when it is not.
+  const ProcessorSlot *findProcessor(const vorn_TimeSource *ts) const;
+
+  ParallelScheduler *owner;
+  std::atomic<uint8_t> stopRequested{0};
+  uint8_t stopping = 0;
+  int64_t elapsedWct = 0;
+  std::vector<int64_t> startSteps, endSteps, executedSteps;
+  std::vector<vorn_ClockIfaceRef> workItems;
+  std::vector<int64_t> stepCounters;
+  /// 0 idle, 1 running, 2 stepping. Changed under `mutex`; read freely.
+  std::atomic<int32_t> state{0};
+  int32_t command = 0; ///< 0 none, 1 run, 2 exit
+  std::mutex mutex;
+  std::condition_variable commandCond;
+  std::condition_variable doneCond;
+  std::condition_variable stoppedCond;
+  std::condition_variable debuggerCond;
+  bool held = false;
+  std::condition_variable stepDoneCond;
+  bool stepPending = false;
+  StdBarrier *stdBarrier = nullptr;
+  std::vector<std::unique_ptr<Group>> groups;
+  std::vector<ProcessorSlot> processorMap;
+  uint32_t runningGroups = 0;
+  int64_t runEnd = 0;
+  /// Changed under `mutex`; the quantum-end step polls them without it.
+  std::atomic<uint8_t> debuggerConnected{0};
+  std::atomic<uint8_t> debuggerStopRequested{0};
+  int64_t affinity[MaxThreads];
+  uint8_t fastForms = 1;
+  /// Set from group threads by the notification that starts a region.
+  std::atomic<uint8_t> serialMode{0};
+  barrier spinBarrier;
+  uint8_t useSpinBarrier = 1;
+  void *debugger = nullptr;
+  vorn_DebuggerIface *debuggerIface = nullptr;
+
+private:
+  friend class Group;
+
+  /// Step 5 of the quantum-end step: due events and the next quantum.
+  void cutNextQuantum();
+  /// Holds while `held` is set and a debugger is attached; `mutex` is held
+  /// by \p lock.
+  void holdLocked(std::unique_lock<std::mutex> &lock);
+
+  /// What subscribeSerialization subscribed to: the subscriptions carry
+  /// the owner's address and must not outlive it.
+  std::vector<std::pair<std::string, vorn_Object *>> SerialSubscriptions;
+  /// Runs started; a group joins each once.
+  uint64_t RunGeneration = 0;
+  /// Debugger steps armed, so that a breakpoint report can tell whether
+  /// the debugger stepped while it was being told.
+  uint64_t StepArms = 0;
+  bool RunUsesSpin = true;
+};
+
+class VORN_API Group {
+public:
+  /// Starts the group's thread; ends the process when it cannot.
+  Group(Scheduler *scheduler, unsigned id);
+  Group(const Group &) = delete;
+  Group &operator=(const Group &) = delete;
+  /// The thread must have been joined.
+  ~Group();
+
+  /// Appends \p ts; the new slot.
+  int add(vorn_TimeSource *ts);
+  static void *startGroupTask(void *group);
+  void runTask();
+  /// Advances member \p slot to \p target (its own cycles).
+  void run(int slot, uint64_t target);
+  /// The group's part of the quantum-end step: purges after synchronisation
+  /// requests; whether there was one.
+  bool synchronize();
+  /// Arms a debugger step of \p steps steps.
+  void step(int slot, uint64_t steps);
+  /// One stretch of a debugger step, at most \p steps steps.
+  void stepUntil(int slot, uint64_t steps, uint64_t target);
+  /// Reports the breakpoint stops to the debugger; whether any was.
+  bool handleBreakpoints();
+  void handleStepDone();
+
+  /// One quantum pass over the members.
+  void runPass();
+  /// Member \p slot's quantum end in its own cycles, for quantum end \p end.
+  uint64_t targetOf(int slot, int64_t end) const;
+
+  Scheduler *scheduler;
+  uint32_t id;
+  pthread_t thread;
+  pthread_attr_t attr;
+  /// Polled alone on its cache line while the thread waits at the barrier.
+  alignas(64) std::atomic<uint8_t> sense{0};
+  alignas(64) uint64_t done = 0;
+  uint64_t breakpointHit = 0;
+  /// Written by the debugger's thread while the group is held.
+  std::atomic<uint64_t> stepping{0};
+  uint64_t syncNeeded = 0;
+  uint64_t stopped = 0;
+  int64_t quanta = 20000;
+  int64_t quantumStart = 0;
+  int64_t quantumEnd = 0;
+  std::vector<vorn_ClockIfaceRef> members;
+  std::vector<uint64_t> stepCount;
+
+private:
+  friend class Scheduler;
+
+  void record(int slot, vorn_ClockStopReason result);
+  /// The debugger step of member \p slot in this pass.
+  void debuggerStepMember(int slot, uint64_t target);
+
+  uint64_t Generation = 0;
+  bool Joined = false;
+};
+
+/// Calls purgeDirtyPages of a processor; nothing for other time sources.
+VORN_API void purgeDirtyPagesOf(vorn_Object *obj);
+
+namespace scheduler {
+/// Registers the class "Scheduler" (declared for start-up in
+/// BuiltinModels.h; exported here for tests and embedding programs).
+VORN_API void init();
+} // namespace scheduler
+
+} // namespace vorn
+
+#endif

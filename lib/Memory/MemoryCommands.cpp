@@ -1,0 +1,185 @@
+//===- MemoryCommands.cpp - Global commands of the memory plug-in ---------===//
+//
+// "memory-map" (alias "map") maps an object, or an explicit interface of
+// one, into a memory space; "memory-ir-dump" lists the pre-decoded entries
+// of a processor over a range of words. Both reach the memory space through
+// its interfaces, so any object that is not a memory space is refused
+// before anything is touched. The commands register when the plug-in is
+// loaded.
+//
+//===----------------------------------------------------------------------===//
+
+#include "MemorySpaceInternal.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/Logging.h"
+#include "vorn/Objsys.h"
+#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/OutStream.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+using Named = std::map<std::string, vorn_CmdArg>;
+using Positional = std::vector<vorn_CmdArg>;
+
+const vorn_CmdArg *find(const Named &named, const char *name) {
+  auto it = named.find(name);
+  return it == named.end() ? nullptr : &it->second;
+}
+
+int64_t integerOr(const Named &named, const char *name, int64_t fallback) {
+  const vorn_CmdArg *arg = find(named, name);
+  return arg ? arg->Integer : fallback;
+}
+
+/// The memory space given as "memspace", or null after raising the error.
+vorn_MemSpace *spaceOption(cl::Interpreter *interp, const Named &named,
+                           const MemorySpaceIface **iface) {
+  const vorn_CmdArg *arg = find(named, "memspace");
+  vorn_Object *obj = arg ? arg->Obj : nullptr;
+  vorn_Class *spaceClass = vorn_classForName("MemorySpace");
+  if (!obj || !spaceClass || vorn_classForObject(obj) != spaceClass) {
+    vorn_raiseCmdError(interp, "'%s' is not a memory space",
+                       obj && obj->Name ? obj->Name : "");
+    return nullptr;
+  }
+  if (iface)
+    *iface = static_cast<const MemorySpaceIface *>(
+        vorn_getInterface(obj, "MemorySpaceIface", 0));
+  return reinterpret_cast<vorn_MemSpace *>(obj);
+}
+
+int memoryMap(cl::Interpreter *interp, const Named &named, const Positional &) {
+  const vorn_CmdArg *object = find(named, "object");
+  const vorn_CmdArg *iface = find(named, "iface");
+  if (!(object && object->Obj) && !(iface && iface->Iface.Obj)) {
+    errs() << "no object or interface given\n";
+    return -1;
+  }
+  const MemorySpaceIface *space = nullptr;
+  vorn_MemSpace *ms = spaceOption(interp, named, &space);
+  if (!ms || !space)
+    return -1;
+  uint64_t addr = uint64_t(integerOr(named, "addr", 0));
+  uint64_t length = uint64_t(integerOr(named, "length", 0));
+  uint32_t flags = integerOr(named, "cacheable", 0) ? voMT_Cacheable : 0;
+  int result;
+  if (object && object->Obj)
+    result = space->mapMemorySpaceFlags(ms, addr, length, object->Obj, flags);
+  else
+    result = space->mapExplicitMemoryIface(
+        ms, addr, length, iface->Iface.Obj,
+        static_cast<vorn_MemAccessIface *>(iface->Iface.Iface), flags);
+  return result ? -1 : 0;
+}
+
+/// The label of a pseudo-operation entry, and whether the line shows the
+/// handler value before it.
+struct Label {
+  PseudoOpKind Kind;
+  const char *Text;
+  bool ShowsHandler;
+};
+
+const Label Labels[] = {
+    {PseudoEop, ": end-of-page ", false},
+    {PseudoRebindPc, ": rebind-pc ", false},
+    {PseudoRebindNpc, ": rebind-npc ", false},
+    {PseudoAttribCheck, ": attrib-check ", false},
+    {PseudoProfile, ": profile ", true},
+    {PseudoIdle, ": idle ", true},
+    {PseudoSkip, ": skip ", true},
+    {PseudoCall, ": call ", true},
+    {PseudoSkipAndCall, ": call-and-skip ", true},
+};
+
+std::string hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%" PRIx64, value);
+  return text;
+}
+
+int memoryIrDump(cl::Interpreter *interp, const Named &named,
+                 const Positional &) {
+  vorn_MemSpace *ms = spaceOption(interp, named, nullptr);
+  if (!ms)
+    return -1;
+  uint64_t addr = uint64_t(integerOr(named, "addr", 0));
+  int64_t count = integerOr(named, "count", 1);
+  int64_t cpu = integerOr(named, "cpu", 0);
+  if (cpu < 0 || uint64_t(cpu) >= ms->ProcessorCount)
+    return vorn_raiseCmdError(interp,
+                              "processor %" PRId64 " is not one of the %u "
+                              "processors of memory space '%s'",
+                              cpu, ms->ProcessorCount, ms->Super.Name);
+  OutStream &os = outs();
+  const uint64_t *h = ms->PseudoOpHandlers;
+  for (int64_t i = 0; i < count; ++i) {
+    uint64_t word = addr + uint64_t(i) * 4;
+    Page *page = ms->pageFor(word);
+    if (!page || size_t(cpu) >= page->IRSets.size())
+      continue;
+    if (!page->irArray(int(cpu), 0))
+      page->allocIR(int(cpu), 0);
+    const ext_ir_t &e = page->irArray(int(cpu), 0)[(word >> 2) & 0x3ff];
+    uint64_t target = e.inst.target;
+    std::string line = hex(word) + ": " + hex(reinterpret_cast<uintptr_t>(&e));
+    if (target == h[PseudoUnknown]) {
+      line += ": unknown, " + hex(e.inst.params);
+    } else if (target == h[PseudoTrampoline]) {
+      line += ": trampoline, " + hex(e.inst.params) + ", " + hex(e.extpar);
+    } else {
+      const Label *label = nullptr;
+      for (const Label &l : Labels)
+        if (target == h[l.Kind]) {
+          label = &l;
+          break;
+        }
+      if (label && label->ShowsHandler)
+        line += "/" + hex(target) + label->Text + hex(e.inst.params);
+      else if (label)
+        line += label->Text + hex(e.inst.params);
+      else
+        line += ": instr " + hex(target) + ", " + hex(e.inst.params);
+    }
+    os << line << "\n";
+  }
+  return 0;
+}
+
+cl::Command MemoryMapCommand(
+    "memory-map",
+    {cl::Option("addr", voCOK_Int, true, "", "", false),
+     cl::Option("length", voCOK_Int, true, "", "", false),
+     cl::Option("memspace", voCOK_Obj, true, "", "", false),
+     cl::Option("object", voCOK_Obj, false, "", "", false),
+     cl::Option("iface", voCOK_Iface, false, "", "", false),
+     cl::Option("cacheable", voCOK_Int, false, "", "", false)},
+    memoryMap,
+    "Maps object in a memory space. An object can be either given with the\n"
+    "object argument in which case the default memory access interface of\n"
+    "MemAccessIface will be used. If 'iface' is specified instead, an "
+    "explicit\n"
+    "memory access interface can be provided. This is usefulf for devices "
+    "that\n"
+    "multiple memory ranges to map.",
+    {"map"}, {});
+
+cl::Command MemoryIrDumpCommand(
+    "memory-ir-dump",
+    {cl::Option("memspace", voCOK_Obj, true, "", "", false),
+     cl::Option("addr", voCOK_Int, true, "", "", false),
+     cl::Option("count", voCOK_Int, false, "", "", false),
+     cl::Option("cpu", voCOK_Int, false, "", "", false)},
+    memoryIrDump, "Dumps IR to stdout", {}, {});
+
+} // namespace

@@ -1,0 +1,856 @@
+//===- MemorySpaceAccess.cpp - Fetch, read, write and byte access ---------===//
+//
+// The road of every processor access that misses the processor's own
+// translation cache: decode (two table lookups and the page's word map),
+// the attribute handlers when the page has attributes, the I/O-device
+// duties (breaks, traces, the device lock, statistics) for memory-mapped
+// devices, the pre- and post-transaction handlers, byte-order conversion,
+// the device call, and the discarding of pre-decoded code after writes.
+//
+// A block transfer (a unit count in Size) goes to the device as one call
+// only when every unit it touches lies in the same mapping; otherwise each
+// unit takes the single-unit road on its own, so a block that runs into
+// another device or into unmapped space never reaches past the mapping it
+// started in. Byte access is cut the same way at mapping boundaries.
+//
+//===----------------------------------------------------------------------===//
+
+#include "MemorySpaceInternal.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Memory/CpuCalls.h"
+#include "vorn/Support/Assert.h"
+#include "vorn/Time.h"
+
+#include <climits>
+#include <cstring>
+
+using namespace vorn;
+using namespace vorn::memory;
+
+namespace {
+
+enum AccessKind { FetchAccess, ReadAccess, WriteAccess };
+
+vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
+
+void callSlot(const vorn_MemAccessIfaceRef &ref, AccessKind kind,
+              vorn_MemTransaction *mt) {
+  if (!ref.Iface)
+    return;
+  void (*fn)(void *, vorn_MemTransaction *) =
+      kind == FetchAccess  ? ref.Iface->fetch
+      : kind == ReadAccess ? ref.Iface->read
+                           : ref.Iface->write;
+  if (fn)
+    fn(ref.Obj, mt);
+}
+
+void (*deviceSlot(const ObjectMap *map, AccessKind kind))(void *,
+                                                          vorn_MemTransaction *) {
+  if (!map->Iface)
+    return nullptr;
+  return kind == FetchAccess  ? map->Iface->fetch
+         : kind == ReadAccess ? map->Iface->read
+                              : map->Iface->write;
+}
+
+/// Nothing mapped: only a processor hears of it, through the absent
+/// handlers and its own invalid-access table.
+void unmappedAccess(vorn_MemSpace *ms, AccessKind kind,
+                    vorn_MemTransaction *mt) {
+  vorn_Object *cpu = cpu::initiatingCpu(mt);
+  if (!cpu)
+    return;
+  mt->Flags |= voMT_Failed;
+  callSlot(ms->AbsentHandlers, kind, mt);
+  if (const vorn_MemAccessIface *invalid = cpu::invalidAccessOf(cpu)) {
+    vorn_MemAccessIfaceRef ref = {cpu,
+                                  const_cast<vorn_MemAccessIface *>(invalid)};
+    callSlot(ref, kind, mt);
+  }
+}
+
+/// Runs the one handler that the attribute byte of \p address selects.
+void attributeHandlers(vorn_MemSpace *ms, const Page *page, uint64_t address,
+                       AccessKind kind, vorn_MemTransaction *mt) {
+  uint8_t attr = page->attrAt(address);
+  unsigned watch = kind == FetchAccess  ? voMA_Break
+                   : kind == ReadAccess ? voMA_WatchRead
+                                        : voMA_WatchWrite;
+  if (attr & watch)
+    callSlot(ms->BreakWatchHandlers, kind, mt);
+  else if (attr & voMA_Upset)
+    callSlot(ms->UpsetHandlers, kind, mt);
+  else if (attr & voMA_Faulty)
+    callSlot(ms->FaultyHandlers, kind, mt);
+  else if (attr & voMA_User1)
+    callSlot(ms->User1Handlers, kind, mt);
+  else if (attr & voMA_User2)
+    callSlot(ms->User2Handlers, kind, mt);
+  else if (attr & voMA_User3)
+    callSlot(ms->User3Handlers, kind, mt);
+}
+
+bool sameMapping(const ObjectMap &a, const ObjectMap &b) {
+  return a.Object == b.Object && a.Iface == b.Iface && a.Base == b.Base;
+}
+
+/// How many of the \p limit bytes from \p at the mapping \p map covers
+/// without a gap or another mapping in between.
+uint64_t mappedRun(const vorn_MemSpace *ms, const ObjectMap *map, uint64_t at,
+                   uint64_t limit) {
+  uint64_t run = 0;
+  while (run < limit) {
+    uint64_t cur = at + run;
+    const Page *page = ms->pageFor(cur);
+    if (!page)
+      break;
+    uint64_t step;
+    if (const ObjectMap *whole = std::get_if<ObjectMap>(&page->DeviceMap)) {
+      if (!sameMapping(*whole, *map))
+        break;
+      step = Page::Size - (cur & (Page::Size - 1));
+    } else if (const auto *sub =
+                   std::get_if<std::unique_ptr<SubPageMap>>(&page->DeviceMap)) {
+      if (!sameMapping((*sub)->Words[(cur >> 2) & 0x3ff], *map))
+        break;
+      step = 4 - (cur & 3);
+    } else {
+      break;
+    }
+    run += step < limit - run ? step : limit - run;
+  }
+  return run;
+}
+
+uint64_t swapUnit(uint64_t value, unsigned code) {
+  switch (code) {
+  case 1:
+    return __builtin_bswap16(uint16_t(value));
+  case 2:
+    return __builtin_bswap32(uint32_t(value));
+  case 3:
+    return __builtin_bswap64(value);
+  default:
+    return value;
+  }
+}
+
+uint64_t loadUnit(const uint8_t *at, unsigned code) {
+  switch (code) {
+  case 0:
+    return *at;
+  case 1: {
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+  }
+  case 2: {
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+  }
+  default: {
+    uint64_t v;
+    std::memcpy(&v, at, 8);
+    return v;
+  }
+  }
+}
+
+void storeUnit(uint8_t *at, unsigned code, uint64_t value) {
+  switch (code) {
+  case 0:
+    *at = uint8_t(value);
+    break;
+  case 1: {
+    uint16_t v = uint16_t(value);
+    std::memcpy(at, &v, 2);
+    break;
+  }
+  case 2: {
+    uint32_t v = uint32_t(value);
+    std::memcpy(at, &v, 4);
+    break;
+  }
+  default:
+    std::memcpy(at, &value, 8);
+    break;
+  }
+}
+
+bool mustSwap(const Page *page, const ObjectMap *map,
+              const vorn_MemTransaction *mt) {
+  return !(page->Marks & Page::NoSwapMark) &&
+         ((map->Flags ^ mt->Flags) & voMT_LittleEndian);
+}
+
+/// The device call of a read or write, splitting a block for a device that
+/// does not take blocks. Single units are converted before a write and
+/// after a read.
+void callDevice(const ObjectMap *map, AccessKind kind, vorn_MemTransaction *mt,
+                bool swap) {
+  auto fn = deviceSlot(map, kind);
+  uint64_t units = mt->Size >> 2;
+  unsigned code = unsigned(mt->Size & 3);
+  if (!units) {
+    if (swap && kind == WriteAccess)
+      mt->Value = swapUnit(mt->Value, code);
+    fn(map->Object, mt);
+    if (swap && kind != WriteAccess)
+      mt->Value = swapUnit(mt->Value, code);
+    return;
+  }
+  if (map->Caps.LargeTransactions) {
+    fn(map->Object, mt);
+    return;
+  }
+  auto *buffer = reinterpret_cast<uint8_t *>(mt->Value);
+  if (!buffer) {
+    mt->Flags |= voMT_Failed;
+    return;
+  }
+  uint64_t va = mt->Va, pa = mt->Pa, offset = mt->Offset, size = mt->Size;
+  unsigned width = 1u << code;
+  for (uint64_t i = 0; i < units; ++i) {
+    uint64_t step = i * width;
+    mt->Size = code;
+    mt->Va = va + step;
+    mt->Pa = pa + step;
+    mt->Offset = offset + step;
+    if (kind == WriteAccess) {
+      uint64_t v = loadUnit(buffer + step, code);
+      mt->Value = swap ? swapUnit(v, code) : v;
+      fn(map->Object, mt);
+    } else {
+      mt->Value = 0;
+      fn(map->Object, mt);
+      storeUnit(buffer + step, code, swap ? swapUnit(mt->Value, code) : mt->Value);
+    }
+  }
+  mt->Va = va;
+  mt->Pa = pa;
+  mt->Offset = offset;
+  mt->Size = size;
+  mt->Value = reinterpret_cast<uint64_t>(buffer);
+}
+
+/// A block whose units do not all lie in one mapping: each unit takes the
+/// single-unit road with its own decoding.
+void unitByUnit(vorn_MemSpace *ms, AccessKind kind, vorn_MemTransaction *mt,
+                uint64_t address) {
+  auto *buffer = reinterpret_cast<uint8_t *>(mt->Value);
+  if (!buffer) {
+    mt->Flags |= voMT_Failed;
+    return;
+  }
+  unsigned code = unsigned(mt->Size & 3);
+  unsigned width = 1u << code;
+  uint64_t units = mt->Size >> 2;
+  uint64_t cycles = 0;
+  uint32_t failed = 0;
+  for (uint64_t i = 0; i < units; ++i) {
+    uint64_t step = i * width;
+    vorn_MemTransaction unit = *mt;
+    unit.Size = code;
+    unit.Va = mt->Va + step;
+    unit.Pa = mt->Pa + step;
+    unit.Offset = address + step;
+    unit.Cycles = 0;
+    unit.Page = nullptr;
+    if (kind == WriteAccess) {
+      unit.Value = loadUnit(buffer + step, code);
+      memspaceWrite(ms, &unit);
+    } else {
+      unit.Value = 0;
+      memspaceRead(ms, &unit);
+      storeUnit(buffer + step, code, unit.Value);
+    }
+    cycles += unit.Cycles;
+    failed |= unit.Flags & voMT_Failed;
+  }
+  mt->Cycles = cycles;
+  mt->Flags |= failed;
+  mt->Page = nullptr;
+}
+
+/// After a write into a page with pre-decoded code: drop what the write
+/// may have changed.
+void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
+                     vorn_MemTransaction *mt, uint64_t address,
+                     uint64_t length) {
+  if (!page->IRPresentMask)
+    return;
+  if (map->Type == DeviceType::RAM) {
+    uint8_t was = page->Dirty.exchange(0xff);
+    if (!was && ms->ProcessorHasSync) {
+      std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
+      ms->DirtyPages.push_back(page);
+    }
+  }
+  if (ms->ProcessorHasSync)
+    return;
+  vorn_Object *cpu = cpu::initiatingCpu(mt);
+  if ((mt->Flags & voMT_SelfModifying) || ms->NoRemapping) {
+    vorn_logDebugFunc(ms, "Self modifying write to va: %x pa: %x",
+                      unsigned(mt->Va), unsigned(mt->Pa));
+    ++ms->Stats[voMS_SelfModifyingWrites];
+    uint64_t last = address + (length ? length - 1 : 0);
+    for (uint64_t w = address & ~uint64_t(3); w <= last; w += 4) {
+      if (cpu) {
+        page->invalidateWord(int(cpu::cpuId(cpu)), w);
+      } else {
+        for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+          page->invalidateWord(int(i), w);
+      }
+    }
+    mt->Page = nullptr;
+    return;
+  }
+  ++ms->Stats[voMS_CodeWrites];
+  for (uint32_t i = 0; i < ms->Cpus.Size; ++i) {
+    page->flushAllIR(int(i));
+    cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
+  }
+}
+
+/// The I/O-device duties before the device call; returns the start time.
+uint64_t ioBegin(vorn_MemSpace *ms, const ObjectMap *map, AccessKind kind,
+                 vorn_MemTransaction *mt) {
+  uint64_t start = ms->CollectIoPerf ? vorn_timeGetMonotonicWct() : 0;
+  vorn_Object *dev = map->Object;
+  if (kind == WriteAccess ? dev->BreakOnMemoryWrite : dev->BreakOnMemoryRead)
+    callSlot(ms->BreakWatchHandlers, kind, mt);
+  if (kind == WriteAccess && dev->TraceMemoryWrites) {
+    if (mt->Initiator)
+      vorn_logTrace(dev, "%s writing %x to offset: %x, size: %u",
+                    vorn_nameForObject(mt->Initiator), unsigned(mt->Value),
+                    unsigned(mt->Offset), unsigned(mt->Size));
+    else
+      vorn_logTrace(dev, "Writing %x to offset: %x, size: %u",
+                    unsigned(mt->Value), unsigned(mt->Offset),
+                    unsigned(mt->Size));
+  }
+  if (mt->Flags & voMT_Lock) {
+    uint64_t before = ms->CollectIoPerf ? vorn_timeGetMonotonicWct() : 0;
+    ms->DeviceLock.lock(mt->Initiator);
+    ++ms->Stats[voMS_LocksTaken];
+    if (ms->CollectIoPerf)
+      ms->Stats[voMS_LockTime] += vorn_timeGetMonotonicWct() - before;
+  }
+  if (kind == WriteAccess)
+    ++ms->Stats[voMS_IoWrites];
+  return start;
+}
+
+void ioEnd(vorn_MemSpace *ms, const ObjectMap *map, AccessKind kind,
+           vorn_MemTransaction *mt, uint64_t start) {
+  if (kind == ReadAccess)
+    ++ms->Stats[voMS_IoReads];
+  if (ms->CollectIoPerf)
+    ms->Stats[kind == ReadAccess ? voMS_IoReadTime : voMS_IoWriteTime] +=
+        vorn_timeGetMonotonicWct() - start;
+  if (mt->Flags & voMT_Unlock)
+    ms->DeviceLock.unlock(mt->Initiator);
+  vorn_Object *dev = map->Object;
+  if (kind == ReadAccess && dev->TraceMemoryReads) {
+    if (mt->Initiator)
+      vorn_logTrace(dev, "%s reading %x from offset: %x, size: %u",
+                    vorn_nameForObject(mt->Initiator), unsigned(mt->Value),
+                    unsigned(mt->Offset), unsigned(mt->Size));
+    else
+      vorn_logTrace(dev, "Reading %x from offset: %x, size: %u",
+                    unsigned(mt->Value), unsigned(mt->Offset),
+                    unsigned(mt->Size));
+  }
+}
+
+/// Read and write share one road; the differences are in the order of the
+/// conversions and in what a write leaves behind in code pages.
+void access(vorn_MemSpace *ms, AccessKind kind, vorn_MemTransaction *mt) {
+  uint64_t address = mt->Offset;
+  Page *page = ms->pageFor(address);
+  if (page && page->AttributeCount && cpu::initiatingCpu(mt))
+    attributeHandlers(ms, page, address, kind, mt);
+
+  const ObjectMap *map = page ? page->mapFor(address) : nullptr;
+  if (!map || ms->isAbsent(map) || !deviceSlot(map, kind)) {
+    unmappedAccess(ms, kind, mt);
+    return;
+  }
+
+  uint64_t units = mt->Size >> 2;
+  uint64_t width = uint64_t(1) << (mt->Size & 3);
+  uint64_t length = width;
+  if (units) {
+    length = units <= (UINT64_MAX >> 3) ? units * width : UINT64_MAX;
+    if (mappedRun(ms, map, address, length) != length) {
+      unitByUnit(ms, kind, mt, address);
+      return;
+    }
+  }
+
+  bool io = map->Type == DeviceType::MMIO;
+  uint64_t start = 0;
+  if (kind == WriteAccess) {
+    mt->Offset = address - map->Base;
+    mt->Flags |= map->Flags & ~uint32_t(voMT_LittleEndian);
+    if (io)
+      start = ioBegin(ms, map, kind, mt);
+  } else {
+    if (io)
+      start = ioBegin(ms, map, kind, mt);
+    mt->Offset = address - map->Base;
+    mt->Flags |= map->Flags & ~uint32_t(voMT_LittleEndian);
+  }
+
+  uint64_t preCycles = 0;
+  bool pre = ms->PreTransaction.Iface != nullptr;
+  if (pre) {
+    callSlot(ms->PreTransaction, kind, mt);
+    preCycles = mt->Cycles;
+  }
+  callDevice(map, kind, mt, mustSwap(page, map, mt));
+  if (pre) {
+    mt->Cycles =
+        (mt->Flags & voMT_CacheHit) ? preCycles : preCycles + mt->Cycles;
+    if (kind == WriteAccess)
+      mt->Page = nullptr;
+  }
+  if (ms->PostTransaction.Iface) {
+    callSlot(ms->PostTransaction, kind, mt);
+    if (kind == WriteAccess)
+      mt->Page = nullptr;
+  }
+
+  if (kind == WriteAccess) {
+    // A block may cover several pages; each one that holds code hears of
+    // the part written into it.
+    uint64_t done = 0;
+    while (done < length) {
+      uint64_t at = address + done;
+      uint64_t part = Page::Size - (at & (Page::Size - 1));
+      if (part > length - done)
+        part = length - done;
+      Page *written = done ? ms->pageFor(at) : page;
+      if (written && written->IRPresentMask)
+        codePageWritten(ms, written, map, mt, at & (Page::Size - 1), part);
+      done += part;
+    }
+    if (io)
+      ioEnd(ms, map, kind, mt, start);
+    if (page->AttributeCount)
+      mt->Page = nullptr;
+  } else {
+    if (io)
+      ioEnd(ms, map, kind, mt, start);
+    if (page->AttributeCount)
+      mt->Page = nullptr;
+  }
+}
+
+} // namespace
+
+void memspaceRead(void *ms, vorn_MemTransaction *mt) {
+  access(asSpace(ms), ReadAccess, mt);
+}
+
+void memspaceWrite(void *ms, vorn_MemTransaction *mt) {
+  access(asSpace(ms), WriteAccess, mt);
+}
+
+void memspaceFetch(void *msp, vorn_MemTransaction *mt) {
+  vorn_MemSpace *ms = asSpace(msp);
+  mt->Value = 0;
+  uint64_t address = mt->Offset;
+  Page *page = ms->pageFor(address);
+  if (page && page->AttributeCount && (mt->Flags & voMT_CheckFetchAttrs) &&
+      mt->Initiator)
+    attributeHandlers(ms, page, address, FetchAccess, mt);
+
+  const ObjectMap *map = page ? page->mapFor(address) : nullptr;
+  if (!map || ms->isAbsent(map) || !deviceSlot(map, FetchAccess)) {
+    unmappedAccess(ms, FetchAccess, mt);
+    return;
+  }
+  mt->Offset = address - map->Base;
+  mt->Flags |= map->Flags & ~uint32_t(voMT_LittleEndian);
+  uint64_t preCycles = 0;
+  bool pre = ms->PreTransaction.Iface != nullptr;
+  if (pre) {
+    callSlot(ms->PreTransaction, FetchAccess, mt);
+    preCycles = mt->Cycles;
+  }
+  bool swap = mustSwap(page, map, mt);
+  map->Iface->fetch(map->Object, mt);
+  if (swap && !(mt->Size >> 2))
+    mt->Value = swapUnit(mt->Value, unsigned(mt->Size & 3));
+  if (pre)
+    mt->Cycles =
+        (mt->Flags & voMT_CacheHit) ? preCycles : preCycles + mt->Cycles;
+
+  unsigned isa = (mt->Flags >> voMT_IsaShift) & 7;
+  if (isa <= 1) {
+    if (vorn_Object *cpu = cpu::initiatingCpu(mt)) {
+      int id = int(cpu::cpuId(cpu));
+      unsigned form = isa ? Page::Form2 : 0;
+      if (size_t(id) >= page->IRSets.size()) {
+        vorn_logError(ms,
+                      "processor %s (number %d) is beyond the %u processors "
+                      "of the memory space",
+                      vorn_nameForObject(cpu), id, unsigned(ms->ProcessorCount));
+        mt->Flags |= voMT_Failed;
+        return;
+      }
+      if (!page->irArray(id, form))
+        page->allocIR(id, form);
+      mt->IR = page->irArray(id, form);
+      VORN_ASSERT(mt->IR != nullptr, "something went horribly wrong");
+    }
+  }
+  callSlot(ms->PostTransaction, FetchAccess, mt);
+  mt->Meta = page;
+}
+
+void memspaceExchange(void *, vorn_MemTransaction *) {
+  VORN_ASSERT(false, "memspace exchange should never be called");
+}
+
+void memspaceProbe(void *msp, vorn_MemTransaction *mt) {
+  vorn_MemSpace *ms = asSpace(msp);
+  uint64_t address = mt->Offset;
+  Page *page = ms->pageFor(address);
+  const ObjectMap *map = page ? page->mapFor(address) : nullptr;
+  if (!map || ms->isAbsent(map) || !map->Iface || !map->Iface->probe) {
+    mt->Flags |= voMT_Failed;
+    return;
+  }
+  mt->Offset = address - map->Base;
+  mt->Flags |= map->Flags & ~uint32_t(voMT_LittleEndian);
+  map->Iface->probe(map->Object, mt);
+
+  unsigned isa = (mt->Flags >> voMT_IsaShift) & 7;
+  vorn_Object *cpu = cpu::initiatingCpu(mt);
+  if (!cpu || isa > 1)
+    return;
+  int id = int(cpu::cpuId(cpu));
+  if (size_t(id) >= page->IRSets.size())
+    return;
+  unsigned form = isa ? Page::Form2 : 0;
+  if (ext_ir_t *array = page->irArray(id, form)) {
+    mt->IR = array;
+  } else if (mt->Flags & voMT_NeedIR) {
+    page->allocIR(id, form);
+    mt->IR = page->irArray(id, form);
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// The fast interface: decode and call, nothing else
+//===----------------------------------------------------------------------===//
+
+namespace {
+
+const ObjectMap *fastDecode(vorn_MemSpace *ms, AccessKind kind,
+                            vorn_MemTransaction *mt, Page *&page) {
+  page = ms->pageFor(mt->Offset);
+  const ObjectMap *map = page ? page->mapFor(mt->Offset) : nullptr;
+  if (!map || ms->isAbsent(map) || !deviceSlot(map, kind)) {
+    mt->Flags |= voMT_Failed;
+    return nullptr;
+  }
+  mt->Offset -= map->Base;
+  return map;
+}
+
+} // namespace
+
+void memspaceFetchFast(void *msp, vorn_MemTransaction *mt) {
+  Page *page;
+  if (const ObjectMap *map = fastDecode(asSpace(msp), FetchAccess, mt, page)) {
+    map->Iface->fetch(map->Object, mt);
+    mt->Meta = page;
+  }
+}
+
+void memspaceReadFast(void *msp, vorn_MemTransaction *mt) {
+  Page *page;
+  if (const ObjectMap *map = fastDecode(asSpace(msp), ReadAccess, mt, page))
+    map->Iface->read(map->Object, mt);
+}
+
+void memspaceWriteFast(void *msp, vorn_MemTransaction *mt) {
+  vorn_MemSpace *ms = asSpace(msp);
+  Page *page;
+  uint64_t address = mt->Offset;
+  const ObjectMap *map = fastDecode(ms, WriteAccess, mt, page);
+  if (!map)
+    return;
+  map->Iface->write(map->Object, mt);
+  if (!page->IRPresentMask)
+    return;
+  if (vorn_Object *cpu = cpu::initiatingCpu(mt)) {
+    page->invalidateWord(int(cpu::cpuId(cpu)), address);
+  } else {
+    for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+      page->invalidateWord(int(i), address);
+  }
+  cpu::wrotePage(ms->Target, mt->Va, mt->Pa);
+}
+
+void memspaceExchangeFast(void *msp, vorn_MemTransaction *mt) {
+  vorn_MemSpace *ms = asSpace(msp);
+  Page *page = ms->pageFor(mt->Offset);
+  const ObjectMap *map = page ? page->mapFor(mt->Offset) : nullptr;
+  if (!map || ms->isAbsent(map) || !map->Iface || !map->Iface->exchange) {
+    mt->Flags |= voMT_Failed;
+    return;
+  }
+  mt->Offset -= map->Base;
+  map->Iface->exchange(map->Object, mt);
+}
+
+const vorn_MemAccessCapabilities *memspaceGetCaps(void *) {
+  static const vorn_MemAccessCapabilities caps = {0xffff, 1, voMK_MemSpace,
+                                                  voME_UnspecifiedEndian};
+  return &caps;
+}
+
+//===----------------------------------------------------------------------===//
+// Byte access
+//===----------------------------------------------------------------------===//
+
+namespace {
+
+/// A unit of a byte access done by transactions: a byte at odd addresses
+/// and for the last byte, a half-word at addresses 2 modulo 4 and for the
+/// last two or three bytes, else a word.
+unsigned unitCode(uint64_t address, uint64_t remaining) {
+  if ((address & 1) || remaining == 1)
+    return 0;
+  if ((address & 3) == 2 || remaining < 4)
+    return 1;
+  return 2;
+}
+
+/// Buffer bytes of a unit value as \p swap asks (see vorn_MemoryIface).
+void putUnit(uint8_t *dst, unsigned code, uint64_t value, int swap) {
+  if (code == 0) {
+    dst[0] = uint8_t(value);
+  } else if (code == 1) {
+    uint16_t v = uint16_t(value);
+    if (swap == 0)
+      v = __builtin_bswap16(v);
+    std::memcpy(dst, &v, 2);
+  } else {
+    uint32_t v = uint32_t(value);
+    if (swap == 0)
+      v = __builtin_bswap32(v);
+    else if (swap == 1)
+      v = (v << 16) | (v >> 16);
+    std::memcpy(dst, &v, 4);
+  }
+}
+
+uint64_t takeUnit(const uint8_t *src, unsigned code, int swap) {
+  if (code == 0)
+    return src[0];
+  if (code == 1) {
+    uint16_t v;
+    std::memcpy(&v, src, 2);
+    return swap == 0 ? __builtin_bswap16(v) : v;
+  }
+  uint32_t v;
+  std::memcpy(&v, src, 4);
+  if (swap == 0)
+    return __builtin_bswap32(v);
+  if (swap == 1)
+    return (v << 16) | (v >> 16);
+  return v;
+}
+
+/// Byte access through the device's transactions; false when one failed.
+bool bytesByTransactions(const ObjectMap *map, uint8_t *buffer,
+                         uint64_t address, uint64_t count, int swap,
+                         uint64_t firstAddress, bool write) {
+  bool ok = true;
+  uint64_t done = 0;
+  while (done < count) {
+    uint64_t at = address + done;
+    unsigned code = unitCode(at, count - done);
+    vorn_MemTransaction mt;
+    std::memset(&mt, 0, sizeof(mt));
+    mt.Va = firstAddress;
+    mt.Pa = at;
+    mt.Offset = at - map->Base;
+    mt.Size = code;
+    mt.InitiatorType = voIT_Unknown;
+    if (write) {
+      mt.Value = takeUnit(buffer + done, code, swap);
+      map->Iface->write(map->Object, &mt);
+    } else {
+      mt.Flags = voMT_Probe;
+      map->Iface->read(map->Object, &mt);
+      putUnit(buffer + done, code, mt.Value, swap);
+    }
+    if (mt.Flags & voMT_Failed)
+      ok = false;
+    done += uint64_t(1) << code;
+  }
+  return ok;
+}
+
+/// Resets the pre-decoded slots of every processor over the written bytes.
+void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
+  uint64_t done = 0;
+  while (done < count) {
+    uint64_t at = address + done;
+    uint64_t part = Page::Size - (at & (Page::Size - 1));
+    if (part > count - done)
+      part = count - done;
+    Page *page = ms->pageFor(at);
+    if (page && page->IRPresentMask) {
+      for (uint64_t w = at & ~uint64_t(3); w < at + part; w += 4)
+        for (size_t cpu = 0; cpu < page->IRSets.size(); ++cpu)
+          page->invalidateWord(int(cpu), w);
+    }
+    done += part;
+  }
+}
+
+int byteAccess(vorn_MemSpace *ms, uint8_t *buffer, uint64_t address,
+               uint32_t size, int swap, bool write) {
+  const char *what = write ? "writeBytes" : "readBytes";
+  if (!ms->pageFor(address)) {
+    vorn_logError(ms, "%s: no device mapped to 0x%.8x", what,
+                  unsigned(address));
+    return -1;
+  }
+  if (size > uint32_t(INT_MAX)) {
+    vorn_logError(ms, "%s: %u bytes are more than one access can carry", what,
+                  size);
+    return -1;
+  }
+  uint64_t done = 0;
+  while (done < size) {
+    uint64_t at = address + done;
+    Page *page = ms->pageFor(at);
+    if (!page) {
+      vorn_logError(ms, "%s: no device mapped to 0x%.8x", what, unsigned(at));
+      return -1;
+    }
+    const ObjectMap *map = page->mapFor(at);
+    if (!map || ms->isAbsent(map))
+      return -1;
+    uint64_t run = mappedRun(ms, map, at, size - done);
+    if (write && page->IRPresentMask)
+      cpu::wrotePage(ms->Target, at, at);
+    if (map->MemIface &&
+        (write ? map->MemIface->writeBytes != nullptr
+               : map->MemIface->readBytes != nullptr)) {
+      int got = write ? map->MemIface->writeBytes(map->Object, at - map->Base,
+                                                  uint32_t(run),
+                                                  buffer + done, swap)
+                      : map->MemIface->readBytes(map->Object, buffer + done,
+                                                 at - map->Base, uint32_t(run),
+                                                 swap);
+      if (got != int(run))
+        return -1;
+    } else if (map->Iface && (write ? map->Iface->write != nullptr
+                                    : map->Iface->read != nullptr)) {
+      if (!bytesByTransactions(map, buffer + done, at, run, swap, address,
+                               write))
+        return -1;
+    } else {
+      return -1;
+    }
+    if (write)
+      invalidateWritten(ms, at, run);
+    done += run;
+  }
+  return int(size);
+}
+
+} // namespace
+
+int memspaceReadBytes(void *ms, void *dst, uint64_t address, uint32_t size,
+                      int swap) {
+  return byteAccess(asSpace(ms), static_cast<uint8_t *>(dst), address, size,
+                    swap, false);
+}
+
+int memspaceWriteBytes(void *ms, uint64_t address, uint32_t size,
+                       const void *src, int swap) {
+  return byteAccess(asSpace(ms),
+                    const_cast<uint8_t *>(static_cast<const uint8_t *>(src)),
+                    address, size, swap, true);
+}
+
+//===----------------------------------------------------------------------===//
+// Statistics and the physical word helpers
+//===----------------------------------------------------------------------===//
+
+uint64_t vorn_memspaceGetStat(void *msp, vorn_MemoryStat stat) {
+  vorn_MemSpace *ms = asSpace(msp);
+  if (unsigned(stat) > 7)
+    vorn_logFatal(ms, "An invalid statistics has been queried from MemorySpace");
+  return ms->Stats[stat];
+}
+
+int vorn_memspaceReadPhys32(void *msp, uint64_t pa, uint32_t *value) {
+  vorn_MemSpace *ms = asSpace(msp);
+  const ObjectMap *map = ms->mapFor(pa);
+  if (!map || !map->Iface || !map->Iface->read) {
+    vorn_logError(ms, "invalid memory load 0x%.8x", unsigned(pa));
+    return 1;
+  }
+  vorn_MemTransaction mt;
+  std::memset(&mt, 0, sizeof(mt));
+  mt.Va = pa;
+  mt.Pa = pa;
+  mt.Size = 2;
+  mt.Offset = pa - map->Base;
+  mt.InitiatorType = voIT_Unknown;
+  map->Iface->read(map->Object, &mt);
+  if (value)
+    *value = uint32_t(mt.Value);
+  return (mt.Flags & voMT_Failed) ? 1 : 0;
+}
+
+int vorn_memspaceWritePhys32(void *ms, uint64_t pa, uint32_t value) {
+  return asSpace(ms)->writePhys32(pa, value);
+}
+
+//===----------------------------------------------------------------------===//
+// The words of a partly mapped page that nothing maps
+//===----------------------------------------------------------------------===//
+
+namespace {
+
+// The absent table is called with the memory space as its object.
+void absentFetch(void *ms, vorn_MemTransaction *mt) {
+  unmappedAccess(asSpace(ms), FetchAccess, mt);
+}
+void absentRead(void *ms, vorn_MemTransaction *mt) {
+  unmappedAccess(asSpace(ms), ReadAccess, mt);
+}
+void absentWrite(void *ms, vorn_MemTransaction *mt) {
+  unmappedAccess(asSpace(ms), WriteAccess, mt);
+}
+
+} // namespace
+
+vorn_MemAccessIface vorn::memory::AbsentAccessIface = {
+    absentFetch, absentRead, absentWrite, nullptr, nullptr, nullptr, nullptr};
+
+vorn_MemAccessIface vorn::memory::MemSpaceAccessIface = {
+    memspaceFetch, memspaceRead, memspaceWrite, memspaceExchange,
+    nullptr,       nullptr,      memspaceProbe};
+
+vorn_MemAccessIface vorn::memory::MemSpaceFastAccessIface = {
+    memspaceFetchFast, memspaceReadFast, memspaceWriteFast,
+    memspaceExchangeFast, nullptr, memspaceGetCaps, nullptr};
+
+vorn_MemoryIface vorn::memory::MemSpaceMemoryIface = {memspaceReadBytes,
+                                                       memspaceWriteBytes};

@@ -1,0 +1,91 @@
+//===- MemorySpaceInternal.h - Operations of the memory space ---*- C++ -*-===//
+//
+// The functions behind the interface tables of class "MemorySpace", shared
+// by the files of the memory plug-in. Other plug-ins reach them only
+// through those tables.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_LIB_MEMORY_MEMORYSPACEINTERNAL_H
+#define VORN_LIB_MEMORY_MEMORYSPACEINTERNAL_H
+
+#include "vorn/Memory/MemAccess.h"
+#include "vorn/Memory/MemorySpace.h"
+
+#include <cstdint>
+
+// Mapping and decoding (MemorySpaceMapping.cpp).
+int vorn_mapExplicitMemoryIface(void *ms, uint64_t address, uint64_t length,
+                                vorn_Object *obj, vorn_MemAccessIface *iface,
+                                uint32_t flags);
+int vorn_mapNamedMemoryIface(void *ms, uint64_t address, uint64_t length,
+                             vorn_Object *obj, const char *ifaceName,
+                             uint32_t flags);
+int vorn_mapMemorySpaceFlags(void *ms, uint64_t address, uint64_t length,
+                             vorn_Object *obj, uint32_t flags);
+int vorn_mapMemorySpace(void *ms, uint64_t address, uint64_t length,
+                        vorn_Object *obj);
+int vorn_unmapRange(void *ms, uint64_t address, uint64_t length);
+void vorn_setMemAttr(void *ms, uint64_t address, uint64_t length,
+                     vorn_MemoryAttr attr);
+void vorn_clearMemAttr(void *ms, uint64_t address, uint64_t length,
+                       vorn_MemoryAttr attr);
+uint8_t vorn_getMemAttrs(void *ms, uint64_t address);
+void vorn_getMemoryMapEntries(void *ms, uint32_t *count,
+                              vorn_MemSpaceMapEntry **entries);
+void vorn_memspaceReset(void *ms, int resetKind);
+
+// Access paths (MemorySpaceAccess.cpp).
+void memspaceFetch(void *ms, vorn_MemTransaction *mt);
+void memspaceRead(void *ms, vorn_MemTransaction *mt);
+void memspaceWrite(void *ms, vorn_MemTransaction *mt);
+void memspaceExchange(void *ms, vorn_MemTransaction *mt);
+void memspaceProbe(void *ms, vorn_MemTransaction *mt);
+void memspaceFetchFast(void *ms, vorn_MemTransaction *mt);
+void memspaceReadFast(void *ms, vorn_MemTransaction *mt);
+void memspaceWriteFast(void *ms, vorn_MemTransaction *mt);
+void memspaceExchangeFast(void *ms, vorn_MemTransaction *mt);
+const vorn_MemAccessCapabilities *memspaceGetCaps(void *ms);
+int memspaceReadBytes(void *ms, void *dst, uint64_t address, uint32_t size,
+                      int swap);
+int memspaceWriteBytes(void *ms, uint64_t address, uint32_t size,
+                       const void *src, int swap);
+uint64_t vorn_memspaceGetStat(void *ms, vorn_MemoryStat stat);
+int vorn_memspaceReadPhys32(void *ms, uint64_t pa, uint32_t *value);
+int vorn_memspaceWritePhys32(void *ms, uint64_t pa, uint32_t value);
+
+namespace vorn {
+namespace memory {
+
+/// The table of the words of a partly mapped page that nothing maps.
+extern vorn_MemAccessIface AbsentAccessIface;
+extern vorn_MemAccessIface MemSpaceAccessIface;
+extern vorn_MemAccessIface MemSpaceFastAccessIface;
+extern vorn_MemoryIface MemSpaceMemoryIface;
+
+/// The name text of the lowest attribute bit set ("" for none).
+const char *attrName(unsigned attr);
+
+/// Drops every processor's pre-decoded state on the pages that the
+/// pre-decode index of the space lists, and empties the index.
+void dropPredecodedState(vorn_MemSpace *ms);
+
+/// Largest "dump" length.
+constexpr uint64_t MaxDumpLength = uint64_t(64) << 20;
+
+} // namespace memory
+} // namespace vorn
+
+// Snapshot and printed form (MemorySpaceSnapshot.cpp, MemorySpacePrint.cpp).
+void memspaceSerialise(void *ms, const char *path, void *extra);
+void memspaceDeserialise(void *ms, const char *path, void *extra);
+void memspacePrint(void *ms);
+
+// Class registration (MemorySpaceClass.cpp and the files of the models).
+void InitMemorySpace();
+void InitMemorySpaceCommands(vorn_Class *cls);
+void InitROM();
+void InitRAM();
+void InitDummy();
+
+#endif

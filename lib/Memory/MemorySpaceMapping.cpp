@@ -1,0 +1,337 @@
+//===- MemorySpaceMapping.cpp - Mapping, unmapping and reset of a space ---===//
+//
+// A mapping is entered word by word into the pages it covers (first part,
+// whole pages, last part) and listed once in MapEntries; the last mapping
+// over a word wins, and overlapping list entries are kept. A mapping is all
+// or nothing: everything that can refuse it is checked before the first
+// page changes.
+//
+// Attributes are kept per byte by the pages; setting and clearing go page
+// by page and then tell every processor to drop its cached translations.
+//
+//===----------------------------------------------------------------------===//
+
+#include "MemorySpaceInternal.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/Logging.h"
+#include "vorn/Memory/CpuCalls.h"
+#include "vorn/Memory/DeviceIface.h"
+
+#include <algorithm>
+#include <functional>
+
+using namespace vorn;
+
+namespace {
+
+vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
+
+constexpr uint64_t AddressLimit = uint64_t(1) << vorn_MemSpace::AddressBits;
+
+/// Calls \p fn(page address, offset in page, length in page) for every page
+/// part of [address, address + length): the first part, the whole pages
+/// after it, the last part.
+void forEachPagePart(uint64_t address, uint64_t length,
+                     const std::function<void(uint64_t, uint16_t, uint16_t)>
+                         &fn) {
+  uint64_t done = 0;
+  while (done < length) {
+    uint64_t at = address + done;
+    uint64_t inPage = at & (Page::Size - 1);
+    uint64_t part = std::min<uint64_t>(Page::Size - inPage, length - done);
+    fn(at & ~uint64_t(Page::Size - 1), uint16_t(inPage), uint16_t(part));
+    done += part;
+  }
+}
+
+PageTable *tableFor(vorn_MemSpace *ms, uint64_t address) {
+  PageTable *&table = ms->PageTables[address >> 24];
+  if (!table)
+    table = new PageTable(address & ~((uint64_t(1) << 24) - 1), ms,
+                          int(ms->ProcessorCount));
+  return table;
+}
+
+void sortEntries(std::vector<vorn_MemSpaceMapEntry> &entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const vorn_MemSpaceMapEntry &a,
+                      const vorn_MemSpaceMapEntry &b) { return a.Base < b.Base; });
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// Mapping
+//===----------------------------------------------------------------------===//
+
+int vorn_mapExplicitMemoryIface(void *msp, uint64_t address, uint64_t length,
+                                vorn_Object *obj, vorn_MemAccessIface *iface,
+                                uint32_t flags) {
+  vorn_MemSpace *ms = asSpace(msp);
+  if (!obj || !iface) {
+    vorn_logWarning(ms, "Invalid object / interface provided to memory mapping");
+    return -1;
+  }
+  if (obj == &ms->Super) {
+    vorn_logConfigError(ms, "cannot map memory space '%s' into itself",
+                        vorn_nameForObject(obj));
+    return -1;
+  }
+  if (length == 0) {
+    vorn_logConfigError(ms, "cannot map '%s' at 0x%llx: the length is 0",
+                        vorn_nameForObject(obj), (unsigned long long)address);
+    return -1;
+  }
+  // Refused before any page changes: a range that reaches the end of the
+  // decoded addresses (or wraps around).
+  if (address >= AddressLimit || length > AddressLimit - address) {
+    vorn_logConfigError(ms,
+                        "cannot map '%s' at 0x%llx with length 0x%llx: the "
+                        "range reaches beyond the %u-bit physical address "
+                        "space",
+                        vorn_nameForObject(obj), (unsigned long long)address,
+                        (unsigned long long)length,
+                        vorn_MemSpace::AddressBits);
+    return -1;
+  }
+
+  auto *memIface =
+      static_cast<vorn_MemoryIface *>(vorn_getInterface(obj, "MemoryIface", 0));
+  auto *devIface =
+      static_cast<vorn_DeviceIface *>(vorn_getInterface(obj, "DeviceIface", 0));
+
+  DeviceType type = DeviceType::MMIO;
+  uint32_t pageFlags = flags;
+  if (iface->getCapabilities) {
+    if (const vorn_MemAccessCapabilities *caps = iface->getCapabilities(obj)) {
+      type = DeviceType(unsigned(caps->Kind) & 7);
+      if (caps->Endianness == voME_LittleEndian)
+        pageFlags |= voMT_LittleEndian;
+    }
+  }
+
+  forEachPagePart(address, length,
+                  [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
+                    PageTable *table = tableFor(ms, pageAddress);
+                    Page &page = table->Pages[(pageAddress >> 12) & 0xfff];
+                    page.mapDevice(address, offset, part, obj, iface, memIface,
+                                   pageFlags, type, &ms->Super,
+                                   &memory::AbsentAccessIface);
+                  });
+
+  if (devIface && devIface->mapDevice)
+    devIface->mapDevice(obj, address, length);
+  if (iface->mapped)
+    iface->mapped(obj, address, length);
+
+  vorn_MemSpaceMapEntry entry = {address, length, obj, iface, flags};
+  ms->MapEntries.push_back(entry);
+  if (flags & voMT_ResetVector)
+    ms->ResetEntries.push_back(entry);
+  sortEntries(ms->MapEntries);
+
+  vorn_logConfigInfo(ms, "mapped device %s at 0x%.8x - 0x%.8x",
+                     vorn_nameForObject(obj), unsigned(address),
+                     unsigned(address + length - 1));
+  if (length > Page::Size && length % Page::Size)
+    vorn_logConfigWarning(
+        obj,
+        "Mapped into memory space '%s' with a size larger than a page, but "
+        "not a whole number of pages (len = %lu). VORN handles this fine, but "
+        "we have not observed any devices in the wild that are supposed to be "
+        "mapped as that. Please review the memory maps.",
+        vorn_nameForObject(&ms->Super), (unsigned long)length);
+  return 0;
+}
+
+int vorn_mapNamedMemoryIface(void *ms, uint64_t address, uint64_t length,
+                             vorn_Object *obj, const char *ifaceName,
+                             uint32_t flags) {
+  auto *iface = obj && ifaceName
+                    ? static_cast<vorn_MemAccessIface *>(
+                          vorn_getInterface(obj, ifaceName, 0))
+                    : nullptr;
+  if (!iface) {
+    if (!obj) {
+      vorn_logWarning(ms,
+                      "Invalid object / interface provided to memory mapping");
+      return -1;
+    }
+    vorn_logConfigError(obj, "Could not get '%s'",
+                        ifaceName ? ifaceName : "(null)");
+    return -1;
+  }
+  return vorn_mapExplicitMemoryIface(ms, address, length, obj, iface, flags);
+}
+
+int vorn_mapMemorySpaceFlags(void *ms, uint64_t address, uint64_t length,
+                             vorn_Object *obj, uint32_t flags) {
+  return vorn_mapNamedMemoryIface(ms, address, length, obj, "MemAccessIface",
+                                  flags);
+}
+
+int vorn_mapMemorySpace(void *ms, uint64_t address, uint64_t length,
+                        vorn_Object *obj) {
+  return vorn_mapMemorySpaceFlags(ms, address, length, obj, 0);
+}
+
+//===----------------------------------------------------------------------===//
+// Unmapping
+//===----------------------------------------------------------------------===//
+
+int vorn_unmapRange(void *msp, uint64_t address, uint64_t length) {
+  vorn_MemSpace *ms = asSpace(msp);
+  if (!ms->pageFor(address)) {
+    vorn_logTrace(ms, "Could not unmap block at %lx, with length: %lx",
+                  (unsigned long)address, (unsigned long)length);
+    return -1;
+  }
+  vorn_logTrace(ms, "Unmapping memory block at %lx, with length: %lx",
+                (unsigned long)address, (unsigned long)length);
+  uint64_t end = address + length;
+  if (end < address || end > AddressLimit)
+    end = AddressLimit;
+  length = end - address;
+
+  forEachPagePart(address, length,
+                  [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
+                    if (Page *page = ms->pageFor(pageAddress))
+                      page->unmapDevice(offset, part, &ms->Super,
+                                        &memory::AbsentAccessIface);
+                  });
+
+  // The entry the address lies in decides the result.
+  bool found = false;
+  for (const vorn_MemSpaceMapEntry &e : ms->MapEntries)
+    if (e.Base <= address && address - e.Base < e.Length)
+      found = true;
+
+  // Every listed mapping keeps exactly its bytes outside the range, so that
+  // the list never names words the pages no longer map.
+  std::vector<vorn_MemSpaceMapEntry> kept;
+  kept.reserve(ms->MapEntries.size() + 1);
+  for (const vorn_MemSpaceMapEntry &e : ms->MapEntries) {
+    uint64_t entryEnd = e.Base + e.Length;
+    if (entryEnd <= address || e.Base >= end) {
+      kept.push_back(e);
+      continue;
+    }
+    if (e.Base < address) {
+      vorn_MemSpaceMapEntry before = e;
+      before.Length = address - e.Base;
+      kept.push_back(before);
+    }
+    if (entryEnd > end) {
+      vorn_MemSpaceMapEntry after = e;
+      after.Base = end;
+      after.Length = entryEnd - end;
+      kept.push_back(after);
+    }
+  }
+  ms->MapEntries.swap(kept);
+  sortEntries(ms->MapEntries);
+  return found ? 0 : -1;
+}
+
+//===----------------------------------------------------------------------===//
+// Reset
+//===----------------------------------------------------------------------===//
+
+void vorn::memory::dropPredecodedState(vorn_MemSpace *ms) {
+  for (size_t p = 0; p < ms->irToPage.size(); ++p) {
+    std::vector<Page *> pages;
+    for (const auto &entry : ms->irToPage[p])
+      pages.push_back(entry.second);
+    ms->irToPage[p].clear();
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    for (Page *page : pages)
+      page->flushAllIR(int(p));
+  }
+}
+
+void vorn_memspaceReset(void *msp, int resetKind) {
+  vorn_MemSpace *ms = asSpace(msp);
+  {
+    std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
+    ms->DirtyPages.clear();
+  }
+  memory::dropPredecodedState(ms);
+  if (resetKind != 0)
+    return;
+
+  std::vector<vorn_MemSpaceMapEntry> mapped = ms->MapEntries;
+  for (const vorn_MemSpaceMapEntry &e : mapped)
+    vorn_unmapRange(ms, e.Base, e.Length);
+  ms->MapEntries.clear();
+  std::vector<vorn_MemSpaceMapEntry> vectors = ms->ResetEntries;
+  for (const vorn_MemSpaceMapEntry &e : vectors)
+    vorn_mapExplicitMemoryIface(ms, e.Base, e.Length, e.Object, e.Iface,
+                                e.Flags & ~uint32_t(voMT_ResetVector));
+}
+
+void vorn_getMemoryMapEntries(void *msp, uint32_t *count,
+                              vorn_MemSpaceMapEntry **entries) {
+  vorn_MemSpace *ms = asSpace(msp);
+  if (count)
+    *count = uint32_t(ms->MapEntries.size());
+  if (entries)
+    *entries = ms->MapEntries.empty() ? nullptr : ms->MapEntries.data();
+}
+
+//===----------------------------------------------------------------------===//
+// Attributes
+//===----------------------------------------------------------------------===//
+
+const char *vorn::memory::attrName(unsigned attr) {
+  static const char *const names[8] = {"Break",  "WatchRead", "WatchWrite",
+                                       "Upset",  "Faulty",    "User1",
+                                       "User2",  "User3"};
+  for (unsigned bit = 0; bit < 8; ++bit)
+    if (attr & (1u << bit))
+      return names[bit];
+  return "";
+}
+
+namespace {
+
+void changeAttr(vorn_MemSpace *ms, uint64_t address, uint64_t length,
+                vorn_MemoryAttr attr, bool set) {
+  vorn_logInfo(ms, set ? "Setting attr %x %d %s" : "Clearing attr %x %d %s",
+               unsigned(address), int(length), memory::attrName(attr));
+  uint64_t end = address + length;
+  if (end < address || end > AddressLimit)
+    end = address >= AddressLimit ? address : AddressLimit;
+  forEachPagePart(address, end - address,
+                  [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
+                    Page *page = ms->pageFor(pageAddress);
+                    if (!page)
+                      return;
+                    if (set)
+                      page->setAttr(ms->CodeFragments, offset, part, attr);
+                    else
+                      page->clearAttr(offset, part, attr);
+                  });
+  for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+    memory::cpu::invalidateAtc(ms->Cpus.Ifaces[i], 0, 0, 0);
+}
+
+} // namespace
+
+void vorn_setMemAttr(void *ms, uint64_t address, uint64_t length,
+                     vorn_MemoryAttr attr) {
+  changeAttr(asSpace(ms), address, length, attr, true);
+}
+
+void vorn_clearMemAttr(void *ms, uint64_t address, uint64_t length,
+                       vorn_MemoryAttr attr) {
+  changeAttr(asSpace(ms), address, length, attr, false);
+}
+
+uint8_t vorn_getMemAttrs(void *msp, uint64_t address) {
+  Page *page = asSpace(msp)->pageFor(address);
+  if (!page || page->AttributeCount == 0)
+    return 0;
+  return page->attrAt(address);
+}

@@ -1,0 +1,140 @@
+//===- MemorySpaceSnapshot.cpp - Saving and restoring the memory map ------===//
+//
+// A memory space saves only its two mapping lists, as eight parallel
+// arrays; page contents belong to RAM and ROM (which save them beside the
+// snapshot), attributes and pre-decoded code are not saved, and the handler
+// references are properties. Restoring maps every saved mapping again, so
+// the pages are rebuilt from the list, and drops all pre-decoded state.
+//
+//===----------------------------------------------------------------------===//
+
+#include "MemorySpaceInternal.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Snapshot.h"
+
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
+
+void saveList(void *extra, const std::vector<vorn_MemSpaceMapEntry> &entries,
+              const char *bases, const char *lengths, const char *refs,
+              const char *flags) {
+  std::vector<uint64_t> baseValues, lengthValues;
+  std::vector<vorn_IfaceRef> refValues;
+  std::vector<uint32_t> flagValues;
+  for (const vorn_MemSpaceMapEntry &e : entries) {
+    baseValues.push_back(e.Base);
+    lengthValues.push_back(e.Length);
+    refValues.push_back(vorn_IfaceRef{e.Object, e.Iface});
+    flagValues.push_back(e.Flags);
+  }
+  // An empty list is saved as an empty array, never as a missing name:
+  // the values pointer must not be null.
+  uint64_t none64 = 0;
+  uint32_t none32 = 0;
+  vorn_IfaceRef noneRef = {nullptr, nullptr};
+  int count = int(entries.size());
+  vorn_serialiseProp(extra, bases, voTY_U64, count,
+                     count ? baseValues.data() : &none64);
+  vorn_serialiseProp(extra, lengths, voTY_U64, count,
+                     count ? lengthValues.data() : &none64);
+  vorn_serialiseProp(extra, refs, voTY_IfaceRef, count,
+                     count ? refValues.data() : &noneRef);
+  vorn_serialiseProp(extra, flags, voTY_U32, count,
+                     count ? flagValues.data() : &none32);
+}
+
+/// Reads one saved list; false, with the error logged, when its arrays do
+/// not agree.
+bool loadList(vorn_MemSpace *ms, void *extra, const char *bases,
+              const char *lengths, const char *refs, const char *flags,
+              std::vector<vorn_MemSpaceMapEntry> &out) {
+  int count = vorn_checkpointGetLength(extra, bases);
+  if (vorn_checkpointGetLength(extra, lengths) != count ||
+      vorn_checkpointGetLength(extra, refs) != count ||
+      vorn_checkpointGetLength(extra, flags) != count || count < 0) {
+    vorn_logError(ms, "restoring memspace failed, inconsistent length of "
+                      "addr, len, obj and flags arrays");
+    return false;
+  }
+  if (count > 0) {
+    if (vorn_checkpointGetValue(extra, bases, 0).Typ != voTY_U64) {
+      vorn_logError(ms, "invalid type for base address (should be uint64_t)");
+      return false;
+    }
+    if (vorn_checkpointGetValue(extra, lengths, 0).Typ != voTY_U64) {
+      vorn_logError(ms, "invalid type for length (should be uint64_t)");
+      return false;
+    }
+    if (vorn_checkpointGetValue(extra, refs, 0).Typ != voTY_IfaceRef) {
+      vorn_logError(ms, "invalid type for object (should be object)");
+      return false;
+    }
+    if (vorn_checkpointGetValue(extra, flags, 0).Typ != voTY_U32) {
+      vorn_logError(ms, "invalid type for flags (should be uint32_t)");
+      return false;
+    }
+  }
+  out.clear();
+  for (int i = 0; i < count; ++i) {
+    vorn_Propval base = vorn_checkpointGetValue(extra, bases, i);
+    vorn_Propval length = vorn_checkpointGetValue(extra, lengths, i);
+    vorn_Propval ref = vorn_checkpointGetValue(extra, refs, i);
+    vorn_Propval flag = vorn_checkpointGetValue(extra, flags, i);
+    if (base.Typ != voTY_U64 || length.Typ != voTY_U64 ||
+        ref.Typ != voTY_IfaceRef || flag.Typ != voTY_U32) {
+      vorn_logError(ms, "restoring memspace failed, inconsistent length of "
+                        "addr, len, obj and flags arrays");
+      return false;
+    }
+    out.push_back(vorn_MemSpaceMapEntry{
+        base.u64, length.u64, ref.IfaceRef.Obj,
+        static_cast<vorn_MemAccessIface *>(ref.IfaceRef.Iface), flag.u32});
+  }
+  return true;
+}
+
+} // namespace
+
+void memspaceSerialise(void *msp, const char *, void *extra) {
+  vorn_MemSpace *ms = asSpace(msp);
+  saveList(extra, ms->MapEntries, "baseAddresses", "lengths", "ifaceRefs",
+           "flags");
+  saveList(extra, ms->ResetEntries, "resetBaseAddresses", "resetLengths",
+           "resetIfaceRefs", "resetFlags");
+}
+
+void memspaceDeserialise(void *msp, const char *, void *extra) {
+  vorn_MemSpace *ms = asSpace(msp);
+  std::vector<vorn_MemSpaceMapEntry> mappings, resets;
+  if (!loadList(ms, extra, "baseAddresses", "lengths", "ifaceRefs", "flags",
+                mappings))
+    return;
+  if (!loadList(ms, extra, "resetBaseAddresses", "resetLengths",
+                "resetIfaceRefs", "resetFlags", resets))
+    return;
+  // A restore into a space that is already mapped (an in-place restore)
+  // replaces its map rather than adding the saved one on top.
+  std::vector<vorn_MemSpaceMapEntry> current = ms->MapEntries;
+  for (const vorn_MemSpaceMapEntry &e : current)
+    vorn_unmapRange(ms, e.Base, e.Length);
+  ms->MapEntries.clear();
+  for (const vorn_MemSpaceMapEntry &e : mappings)
+    if (vorn_mapExplicitMemoryIface(ms, e.Base, e.Length, e.Object, e.Iface,
+                                    e.Flags)) {
+      vorn_logError(ms, "restoring memspace failed, could not map 0x%llx",
+                    (unsigned long long)e.Base);
+      return;
+    }
+  ms->ResetEntries = resets;
+  {
+    std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
+    ms->DirtyPages.clear();
+  }
+  memory::dropPredecodedState(ms);
+}

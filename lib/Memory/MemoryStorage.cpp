@@ -1,0 +1,426 @@
+//===- MemoryStorage.cpp - Storage, unit access and side files of RAM/ROM -===//
+//
+// Single units are the hot path of every processor access that misses its
+// translation cache: one bound test, one switch on the unit, one host load
+// or store at the XOR-adjusted offset. A single 64-bit unit is the host
+// word (the word at the lower address in its low half); block transfers
+// hand out target values instead (the word at the lower address in the
+// high half), byte-swapped for little-endian initiators. A block is served
+// only when all of its units lie inside the storage.
+//
+// The side file of a snapshot holds the storage as it lies in host memory.
+//
+//===----------------------------------------------------------------------===//
+
+#include "MemoryStorage.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Memory/MemCopy.h"
+#include "vorn/Snapshot.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+
+using namespace vorn;
+using namespace vorn::memory;
+
+namespace {
+
+constexpr uint64_t PageMask = 4095;
+
+/// The storage offset of a single unit at \p offset (aligned down).
+inline uint64_t unitOffset(uint64_t offset, unsigned code) {
+  switch (code) {
+  case 0:
+    return offset ^ 3;
+  case 1:
+    return (offset & ~uint64_t(1)) ^ 2;
+  case 2:
+    return offset & ~uint64_t(3);
+  default:
+    return offset & ~uint64_t(7);
+  }
+}
+
+/// True when \p units units of 2^code bytes from the aligned \p offset lie
+/// inside the storage.
+inline bool inRange(const vorn_MemoryStore *m, uint64_t offset, unsigned code,
+                    uint64_t units) {
+  uint64_t width = uint64_t(1) << code;
+  uint64_t start = offset & ~(width - 1);
+  if (start >= m->size || !m->storage)
+    return false;
+  return units <= (m->size - start) / width;
+}
+
+inline uint64_t loadRaw(const uint8_t *storage, uint64_t offset,
+                        unsigned code) {
+  const uint8_t *at = storage + unitOffset(offset, code);
+  switch (code) {
+  case 0:
+    return *at;
+  case 1: {
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+  }
+  case 2: {
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+  }
+  default: {
+    uint64_t v;
+    std::memcpy(&v, at, 8);
+    return v;
+  }
+  }
+}
+
+inline void storeRaw(uint8_t *storage, uint64_t offset, unsigned code,
+                     uint64_t value) {
+  uint8_t *at = storage + unitOffset(offset, code);
+  switch (code) {
+  case 0:
+    *at = uint8_t(value);
+    break;
+  case 1: {
+    uint16_t v = uint16_t(value);
+    std::memcpy(at, &v, 2);
+    break;
+  }
+  case 2: {
+    uint32_t v = uint32_t(value);
+    std::memcpy(at, &v, 4);
+    break;
+  }
+  default:
+    std::memcpy(at, &value, 8);
+    break;
+  }
+}
+
+inline uint64_t exchangeHalves(uint64_t v) { return (v << 32) | (v >> 32); }
+
+/// The target value of a block unit; byte-swapped for little endian.
+uint64_t toTarget(uint64_t raw, unsigned code, bool little) {
+  switch (code) {
+  case 1:
+    return little ? __builtin_bswap16(uint16_t(raw)) : raw;
+  case 2:
+    return little ? __builtin_bswap32(uint32_t(raw)) : raw;
+  case 3: {
+    uint64_t v = exchangeHalves(raw);
+    return little ? __builtin_bswap64(v) : v;
+  }
+  default:
+    return raw;
+  }
+}
+
+uint64_t fromTarget(uint64_t value, unsigned code, bool little) {
+  switch (code) {
+  case 1:
+    return little ? __builtin_bswap16(uint16_t(value)) : uint16_t(value);
+  case 2:
+    return little ? __builtin_bswap32(uint32_t(value)) : uint32_t(value);
+  case 3:
+    return exchangeHalves(little ? __builtin_bswap64(value) : value);
+  default:
+    return uint8_t(value);
+  }
+}
+
+void *mapStorage(uint64_t size) {
+  void *at = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return at == MAP_FAILED ? nullptr : at;
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// Storage
+//===----------------------------------------------------------------------===//
+
+void vorn::memory::releaseStorage(vorn_MemoryStore *m) {
+  if (m->storage)
+    ::munmap(m->storage, size_t(m->size));
+  m->storage = nullptr;
+}
+
+void vorn::memory::resizeStorage(vorn_MemoryStore *m, uint64_t size,
+                                 const char *name) {
+  releaseStorage(m);
+  m->size = 0;
+  if (size == 0)
+    return;
+  if (size > uint64_t(SIZE_MAX)) {
+    vorn_logError(nullptr, "could not allocate %llu bytes of storage for '%s'",
+                  (unsigned long long)size, name ? name : "");
+    return;
+  }
+  void *at = mapStorage(size);
+  if (!at) {
+    vorn_logError(nullptr, "could not allocate %llu bytes of storage for '%s'",
+                  (unsigned long long)size, name ? name : "");
+    return;
+  }
+  m->storage = static_cast<uint8_t *>(at);
+  m->size = size;
+}
+
+void vorn::memory::clearStorage(vorn_MemoryStore *m) {
+  if (!m->storage)
+    return;
+  // Dropping the pages of a private anonymous mapping makes them read as
+  // zero again at the same addresses.
+  if (::madvise(m->storage, size_t(m->size), MADV_DONTNEED) != 0)
+    std::memset(m->storage, 0, size_t(m->size));
+}
+
+void vorn::memory::applySizeArgs(vorn_MemoryStore *m, const char *name,
+                                 int32_t argc, const vorn_CreateArg *args,
+                                 const char *badArgText) {
+  for (int32_t i = 0; i < argc && args; ++i) {
+    if (!args[i].Key || std::strcmp(args[i].Key, "size") != 0)
+      continue;
+    const vorn_Propval &value = args[i].Val;
+    if (!vorn_isNumber(value) ||
+        (vorn_isSigned(value) && vorn_asInteger(value) < 0) ||
+        (vorn_isReal(value) && !(vorn_asDouble(value) >= 0))) {
+      vorn_logError(nullptr, "%s", badArgText);
+      continue;
+    }
+    resizeStorage(m, vorn_asUnsigned(value), name);
+  }
+}
+
+void vorn::memory::writeSize(vorn_MemoryStore *m, vorn_Propval value) {
+  if (!vorn_isDiscrete(value))
+    return;
+  uint64_t size = vorn_asUnsigned(value);
+  if (size == m->size && m->storage) {
+    clearStorage(m);
+    return;
+  }
+  resizeStorage(m, size, vorn_nameForObject(&m->Super));
+}
+
+void *vorn::memory::storagePage(const vorn_MemoryStore *m, uint64_t offset) {
+  if (offset >= m->size || !m->storage)
+    return nullptr;
+  return m->storage + (offset & ~PageMask);
+}
+
+//===----------------------------------------------------------------------===//
+// Transactions
+//===----------------------------------------------------------------------===//
+
+void vorn::memory::storageRead(vorn_MemoryStore *m, vorn_MemTransaction *mt) {
+  mt->Cycles = m->ws;
+  unsigned code = unsigned(mt->Size & 3);
+  uint64_t units = mt->Size >> 2;
+  uint64_t offset = mt->Offset;
+  if (!units) {
+    if (!inRange(m, offset, code, 1)) {
+      mt->Value = 0;
+      mt->Page = nullptr;
+      return;
+    }
+    mt->Value = loadRaw(m->storage, offset, code);
+    mt->Page = m->storage + (offset & ~PageMask);
+    return;
+  }
+  auto *buffer = reinterpret_cast<uint8_t *>(mt->Value);
+  if (!buffer || !inRange(m, offset, code, units)) {
+    mt->Value = 0;
+    mt->Page = nullptr;
+    return;
+  }
+  bool little = mt->Flags & voMT_LittleEndian;
+  uint64_t width = uint64_t(1) << code;
+  uint64_t start = offset & ~(width - 1);
+  for (uint64_t k = 0; k < units; ++k) {
+    uint64_t v = toTarget(loadRaw(m->storage, start + k * width, code), code,
+                          little);
+    std::memcpy(buffer + k * width, &v, size_t(width));
+  }
+  mt->Page = m->storage + (offset & ~PageMask);
+}
+
+void vorn::memory::storageWrite(vorn_MemoryStore *m, vorn_MemTransaction *mt) {
+  mt->Cycles = m->ws;
+  unsigned code = unsigned(mt->Size & 3);
+  uint64_t units = mt->Size >> 2;
+  uint64_t offset = mt->Offset;
+  if (!units) {
+    if (!inRange(m, offset, code, 1)) {
+      mt->Page = nullptr;
+      return;
+    }
+    storeRaw(m->storage, offset, code, mt->Value);
+    mt->Page = m->storage + (offset & ~PageMask);
+    return;
+  }
+  const auto *buffer = reinterpret_cast<const uint8_t *>(mt->Value);
+  if (!buffer || !inRange(m, offset, code, units)) {
+    mt->Page = nullptr;
+    return;
+  }
+  bool little = mt->Flags & voMT_LittleEndian;
+  uint64_t width = uint64_t(1) << code;
+  uint64_t start = offset & ~(width - 1);
+  for (uint64_t k = 0; k < units; ++k) {
+    uint64_t v = 0;
+    std::memcpy(&v, buffer + k * width, size_t(width));
+    storeRaw(m->storage, start + k * width, code, fromTarget(v, code, little));
+  }
+  mt->Page = m->storage + (offset & ~PageMask);
+}
+
+void vorn::memory::storageExchange(vorn_MemoryStore *m,
+                                   vorn_MemTransaction *mt) {
+  mt->Cycles = m->ws;
+  unsigned code = unsigned(mt->Size & 3);
+  if ((mt->Size >> 2) || !inRange(m, mt->Offset, code, 1)) {
+    // A block cannot be exchanged atomically; it is refused as a whole.
+    if (mt->Size >> 2)
+      mt->Flags |= voMT_Failed;
+    mt->Page = nullptr;
+    return;
+  }
+  uint64_t old = loadRaw(m->storage, mt->Offset, code);
+  storeRaw(m->storage, mt->Offset, code, mt->Value);
+  mt->Value = old;
+  mt->Page = m->storage + (mt->Offset & ~PageMask);
+}
+
+//===----------------------------------------------------------------------===//
+// Byte access
+//===----------------------------------------------------------------------===//
+
+namespace {
+
+bool bytesInBounds(const vorn_MemoryStore *m, uint64_t address, uint32_t size) {
+  return address <= m->size && size <= m->size - address &&
+         (m->storage || size == 0);
+}
+
+} // namespace
+
+int vorn::memory::storageReadBytes(vorn_MemoryStore *m, void *dst,
+                                   uint64_t address, uint32_t size, int swap) {
+  if (!bytesInBounds(m, address, size)) {
+    vorn_logError(m, "readBytes: out of bounds");
+    return -1;
+  }
+  if (size)
+    memcpySzRd(dst, m->storage, 0, address, size, swap);
+  return int(size);
+}
+
+int vorn::memory::storageWriteBytes(vorn_MemoryStore *m, uint64_t address,
+                                    uint32_t size, const void *src, int swap) {
+  if (!bytesInBounds(m, address, size)) {
+    vorn_logError(m, "writeBytes: out of bounds");
+    return -1;
+  }
+  if (size)
+    memcpySzWr(m->storage, src, address, 0, size, swap);
+  return int(size);
+}
+
+//===----------------------------------------------------------------------===//
+// Snapshot side files
+//===----------------------------------------------------------------------===//
+
+std::string vorn::memory::sideFileName(const char *path,
+                                       const char *objectName) {
+  std::string name = objectName && *objectName ? objectName : "_";
+  // Only letters, digits, "_" and "-" stay: no separator, no dot (so no
+  // ".."), nothing that would take the file out of the snapshot's
+  // directory or make it another file's name.
+  for (char &c : name) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                 (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!plain)
+      c = '_';
+  }
+  return std::string(path ? path : "") + "." + name + ".bin";
+}
+
+bool vorn::memory::writeSideFile(const std::string &file,
+                                 const uint8_t *storage, uint64_t size) {
+  std::FILE *out = std::fopen(file.c_str(), "wb");
+  if (!out)
+    return false;
+  bool ok = true;
+  uint64_t done = 0;
+  while (ok && done < size) {
+    size_t part = size - done > (uint64_t(1) << 30) ? size_t(1) << 30
+                                                     : size_t(size - done);
+    size_t wrote = std::fwrite(storage + done, 1, part, out);
+    ok = wrote == part;
+    done += wrote;
+  }
+  if (std::fclose(out) != 0)
+    ok = false;
+  return ok;
+}
+
+bool vorn::memory::readSideFile(const char *file, uint8_t *storage,
+                                uint64_t size) {
+  std::FILE *in = std::fopen(file, "rb");
+  if (!in)
+    return false;
+  uint64_t done = 0;
+  while (done < size) {
+    size_t part = size - done > (uint64_t(1) << 30) ? size_t(1) << 30
+                                                     : size_t(size - done);
+    size_t got = std::fread(storage + done, 1, part, in);
+    done += got;
+    if (got != part)
+      break;
+  }
+  std::fclose(in);
+  return true;
+}
+
+void vorn::memory::serialiseStorage(vorn_MemoryStore *m, const char *path,
+                                    void *extra, const char *writeError) {
+  if (m->size == 0 || !m->storage)
+    return;
+  std::string file = sideFileName(path, vorn_nameForObject(&m->Super));
+  if (!writeSideFile(file, m->storage, m->size)) {
+    vorn_logError(m, "%s", writeError);
+    return;
+  }
+  const char *name = file.c_str();
+  vorn_serialiseProp(extra, "dataFile", voTY_String, 1, &name);
+}
+
+void vorn::memory::deserialiseStorage(vorn_MemoryStore *m, const char *,
+                                      void *extra) {
+  if (m->size == 0)
+    return;
+  if (m->storage)
+    clearStorage(m);
+  else
+    resizeStorage(m, m->size, vorn_nameForObject(&m->Super));
+  if (!m->storage)
+    return;
+  vorn_Propval file = vorn_checkpointGetValue(extra, "dataFile", 0);
+  if (file.Typ == voTY_Invalid)
+    return;
+  if (file.Typ != voTY_String || !file.String) {
+    vorn_logError(m, "deserialisation without valid extra.dataFile[0]");
+    return;
+  }
+  readSideFile(file.String, m->storage, m->size);
+  // The reader hands the text to the caller.
+  std::free(const_cast<char *>(file.String));
+}

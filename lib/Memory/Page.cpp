@@ -1,0 +1,513 @@
+//===- Page.cpp - Device map, attributes and pre-decode arrays of a page --===//
+//
+// A page starts with nothing mapped. Mapping the whole page stores one map
+// entry; mapping part of it switches to a table of one entry per word,
+// whose other words stand in for "nothing mapped" by naming the memory
+// space and its absent-access table.
+//
+// Pre-decode slots hold either an instruction or a pseudo-operation. A slot
+// has at most one attribute check and behind it at most one profile, idle,
+// skip or call operation (the chain entry) and one trampoline (the
+// trampoline entry); the instruction's own entry waits in the saved entry
+// while anything displaces it. Every add and remove keeps that shape, so an
+// attribute check can be put in front of any slot state and taken away
+// again without losing what was behind it.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Page.h"
+
+#include "vorn/Memory/CpuCalls.h"
+#include "vorn/Memory/MemorySpace.h"
+
+#include <cstring>
+
+using namespace vorn;
+
+namespace {
+
+constexpr uint16_t FormKeyBit = 0x8000;
+
+ext_ir_t makeEntry(uint32_t target, uint32_t params, uint64_t extpar) {
+  ext_ir_t e;
+  e.inst.target = target;
+  e.inst.params = params;
+  e.extpar = extpar;
+  return e;
+}
+
+uint64_t addressOf(const ext_ir_t &e) {
+  return reinterpret_cast<uint64_t>(&e);
+}
+
+ext_ir_t *pointee(const ext_ir_t &e) {
+  return reinterpret_cast<ext_ir_t *>(e.extpar);
+}
+
+ObjectMap makeMap(uint64_t base, vorn_Object *dev, vorn_MemAccessIface *mai,
+                  vorn_MemoryIface *mi, unsigned flags,
+                  const vorn_MemAccessCapabilities &caps, DeviceType type) {
+  ObjectMap map;
+  std::memset(&map, 0, sizeof(map));
+  map.Base = base;
+  map.Object = dev;
+  map.Iface = mai;
+  map.MemIface = mi;
+  map.Flags = flags;
+  map.Caps = caps;
+  map.Type = type;
+  return map;
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// Construction
+//===----------------------------------------------------------------------===//
+
+Page::Page(int cpuCount) : Marks(0), Flag(0) {
+  IRSets.resize(size_t(cpuCount > 0 ? cpuCount : 0));
+}
+
+Page::Page(Page &&other) : Marks(0), Flag(0) { *this = std::move(other); }
+
+Page &Page::operator=(Page &&other) {
+  if (this == &other)
+    return *this;
+  PhysicalAddress = other.PhysicalAddress;
+  Word32 = other.Word32;
+  AttributeCount = other.AttributeCount;
+  Marks = other.Marks;
+  Flag = other.Flag;
+  Dirty.store(other.Dirty.load());
+  IRPresentMask = other.IRPresentMask;
+  Word64 = other.Word64;
+  Attributes = std::move(other.Attributes);
+  IRSets = std::move(other.IRSets);
+  other.IRSets.clear();
+  other.IRPresentMask = 0;
+  other.AttributeCount = 0;
+  return *this;
+}
+
+Page::~Page() = default;
+
+//===----------------------------------------------------------------------===//
+// Device mapping
+//===----------------------------------------------------------------------===//
+
+void Page::mapDevice(uint64_t base, uint16_t offset, uint16_t length,
+                     vorn_Object *dev, vorn_MemAccessIface *mai,
+                     vorn_MemoryIface *mi, unsigned flags, DeviceType type,
+                     vorn_Object *absentObj,
+                     vorn_MemAccessIface *absentIface) {
+  std::lock_guard<std::recursive_mutex> guard(PageLock);
+  const vorn_MemAccessCapabilities *published =
+      mai && mai->getCapabilities ? mai->getCapabilities(dev) : nullptr;
+  vorn_MemAccessCapabilities caps =
+      published ? *published : memory::defaultCaps;
+  ObjectMap mapping = makeMap(base, dev, mai, mi, flags, caps, type);
+
+  if (offset == 0 && length >= Size) {
+    DeviceMap = mapping;
+    return;
+  }
+  if (offset >= Size || length == 0)
+    return;
+
+  if (!std::holds_alternative<std::unique_ptr<SubPageMap>>(DeviceMap)) {
+    auto table = std::make_unique<SubPageMap>();
+    ObjectMap filler;
+    if (const ObjectMap *whole = std::get_if<ObjectMap>(&DeviceMap)) {
+      filler = *whole;
+    } else {
+      vorn_MemAccessCapabilities none;
+      std::memset(&none, 0, sizeof(none));
+      filler = makeMap(0, absentObj, absentIface, nullptr, 0, none, type);
+    }
+    for (ObjectMap &word : table->Words)
+      word = filler;
+    DeviceMap = std::move(table);
+  }
+  SubPageMap &table = *std::get<std::unique_ptr<SubPageMap>>(DeviceMap);
+  unsigned first = offset / 4;
+  unsigned end = first + (unsigned(length) + 3) / 4;
+  for (unsigned w = first; w < end && w < Words; ++w)
+    table.Words[w] = mapping;
+}
+
+void Page::unmapDevice(uint16_t offset, uint16_t length,
+                       vorn_Object *absentObj,
+                       vorn_MemAccessIface *absentIface) {
+  std::lock_guard<std::recursive_mutex> guard(PageLock);
+  if (offset == 0 && length >= Size) {
+    DeviceMap = std::monostate();
+    return;
+  }
+  if (isUnmapped() || offset >= Size || length == 0)
+    return;
+  if (const ObjectMap *whole = std::get_if<ObjectMap>(&DeviceMap)) {
+    auto table = std::make_unique<SubPageMap>();
+    for (ObjectMap &word : table->Words)
+      word = *whole;
+    DeviceMap = std::move(table);
+  }
+  SubPageMap &table = *std::get<std::unique_ptr<SubPageMap>>(DeviceMap);
+  vorn_MemAccessCapabilities none;
+  std::memset(&none, 0, sizeof(none));
+  ObjectMap absent = makeMap(0, absentObj, absentIface, nullptr, 0, none,
+                             DeviceType::Unmapped);
+  unsigned first = offset / 4;
+  unsigned end = first + (unsigned(length) + 3) / 4;
+  for (unsigned w = first; w < end && w < Words; ++w)
+    table.Words[w] = absent;
+}
+
+//===----------------------------------------------------------------------===//
+// Pre-decode arrays
+//===----------------------------------------------------------------------===//
+
+uint32_t Page::handler(PseudoOpKind kind) const {
+  return Owner ? uint32_t(Owner->PseudoOpHandlers[kind]) : 0;
+}
+
+ext_ir_t *Page::irArray(int cpu, unsigned flags) const {
+  if (cpu < 0 || size_t(cpu) >= IRSets.size())
+    return nullptr;
+  const IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  return (flags & Form2) ? set.IR2.get() : set.IR4.get();
+}
+
+ext_ir_t *Page::entry(int cpu, unsigned flags, uint16_t slot) const {
+  ext_ir_t *array = irArray(cpu, flags);
+  unsigned entries = (flags & Form2) ? Entries2 : Entries4;
+  return array && slot < entries ? &array[slot] : nullptr;
+}
+
+DisplacedEntries &Page::displaced(int cpu, unsigned flags, uint16_t slot) {
+  IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  uint16_t key = uint16_t(slot | ((flags & Form2) ? FormKeyBit : 0));
+  auto found = set.Displaced.find(key);
+  if (found != set.Displaced.end())
+    return found->second;
+  DisplacedEntries empty;
+  std::memset(&empty, 0, sizeof(empty));
+  return set.Displaced.emplace(key, empty).first->second;
+}
+
+void Page::unregisterArray(int cpu, const ext_ir_t *array) {
+  if (!array || !Owner || cpu < 0 || size_t(cpu) >= Owner->irToPage.size())
+    return;
+  auto &index = Owner->irToPage[size_t(cpu)];
+  auto found = index.find(reinterpret_cast<uintptr_t>(array));
+  if (found != index.end() && found->second == this)
+    index.erase(found);
+}
+
+void Page::allocIR(int cpu, unsigned flags) {
+  if (cpu < 0 || size_t(cpu) >= IRSets.size())
+    return;
+  if (cpu < 64)
+    IRPresentMask |= uint64_t(1) << cpu;
+  bool form2 = flags & Form2;
+  unsigned slots = form2 ? Slots2 : Slots4;
+  unsigned entries = form2 ? Entries2 : Entries4;
+  IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  std::unique_ptr<ext_ir_t[]> &held = form2 ? set.IR2 : set.IR4;
+  unregisterArray(cpu, held.get());
+  held.reset(new ext_ir_t[entries]());
+
+  ext_ir_t unknown = makeEntry(handler(PseudoUnknown), 0, 0);
+  for (unsigned i = 0; i < entries; ++i)
+    held[i] = unknown;
+  if (Attributes) {
+    unsigned width = form2 ? 2 : 4;
+    for (unsigned s = 0; s < slots; ++s) {
+      bool marked = false;
+      for (unsigned b = 0; b < width; ++b)
+        marked |= Attributes[s * width + b] != 0;
+      if (marked)
+        addAttribCheck(nullptr, cpu, flags, uint16_t(s));
+    }
+  }
+  for (unsigned i = slots; i < entries; ++i)
+    held[i].inst.target = handler(PseudoEop);
+
+  if (Owner && size_t(cpu) < Owner->irToPage.size())
+    Owner->irToPage[size_t(cpu)].emplace(
+        reinterpret_cast<uintptr_t>(held.get()), this);
+}
+
+void Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  uint32_t unknown = handler(PseudoUnknown);
+  if (e && e->inst.target != unknown) {
+    e->inst.target = unknown;
+    e->inst.params = 0;
+  }
+}
+
+void Page::invalidateWord(int cpu, uint64_t offset) {
+  if (!hasIR(cpu))
+    return;
+  uint16_t word = uint16_t((offset & 0xfff) >> 2);
+  for (unsigned set : {0u, Set1}) {
+    invalidateIR(cpu, set, word);
+    invalidateIR(cpu, set | Form2, uint16_t(word * 2));
+    invalidateIR(cpu, set | Form2, uint16_t(word * 2 + 1));
+  }
+}
+
+void Page::flushAllIR(int cpu) {
+  if (cpu < 0 || size_t(cpu) >= IRSets.size())
+    return;
+  for (IR &set : IRSets[size_t(cpu)]) {
+    unregisterArray(cpu, set.IR4.get());
+    unregisterArray(cpu, set.IR2.get());
+    set.IR4.reset();
+    set.IR2.reset();
+  }
+  if (cpu < 64)
+    IRPresentMask &= ~(uint64_t(1) << cpu);
+}
+
+//===----------------------------------------------------------------------===//
+// Pseudo-operation marks
+//===----------------------------------------------------------------------===//
+
+void Page::addChained(PseudoOpKind kind, int cpu, unsigned flags,
+                      uint16_t slot, uint32_t param) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  if (!e)
+    return;
+  uint32_t h = handler(kind);
+  if (e->inst.target == h)
+    return;
+  if (kind == PseudoProfile && e->inst.target == handler(PseudoTrampoline))
+    return;
+  DisplacedEntries &t = displaced(cpu, flags, slot);
+  if (e->inst.target == handler(PseudoAttribCheck)) {
+    if (e->extpar != addressOf(t.Chain)) {
+      t.Chain = makeEntry(h, param, e->extpar);
+      e->extpar = addressOf(t.Chain);
+    }
+    return;
+  }
+  t.Saved = *e;
+  *e = makeEntry(h, param, addressOf(t.Saved));
+}
+
+void Page::removeChained(PseudoOpKind kind, int cpu, unsigned flags,
+                         uint16_t slot) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  if (!e)
+    return;
+  if (e->inst.target == handler(kind)) {
+    if (ext_ir_t *next = pointee(*e))
+      *e = *next;
+    return;
+  }
+  DisplacedEntries &t = displaced(cpu, flags, slot);
+  if (e->extpar == addressOf(t.Chain))
+    e->extpar = t.Chain.extpar;
+}
+
+void Page::addTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
+                             uint16_t slot, uint64_t address) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  if (!e)
+    return;
+  uint32_t h = handler(kind);
+  if (kind == PseudoPreTrampoline && e->inst.target == handler(PseudoProfile))
+    return;
+  if (kind == PseudoTrampoline) {
+    if (e->inst.target == h)
+      return;
+    if (e->inst.target == handler(PseudoProfile)) {
+      *e = makeEntry(h, 0, address);
+      return;
+    }
+  }
+  DisplacedEntries &t = displaced(cpu, flags, slot);
+  if (e->inst.target == handler(PseudoAttribCheck)) {
+    if (e->extpar != addressOf(t.Tramp)) {
+      t.Tramp = makeEntry(h, 0, address);
+      e->extpar = addressOf(t.Tramp);
+    }
+    return;
+  }
+  t.Saved = *e;
+  *e = makeEntry(h, 0, address);
+}
+
+void Page::removeTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
+                                uint16_t slot) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  if (!e)
+    return;
+  DisplacedEntries &t = displaced(cpu, flags, slot);
+  if (e->inst.target == handler(PseudoAttribCheck)) {
+    e->extpar = addressOf(t.Saved);
+    return;
+  }
+  if (e->inst.target == handler(kind))
+    *e = t.Saved;
+}
+
+void Page::addProfile(int cpu, unsigned flags, uint16_t slot) {
+  addChained(PseudoProfile, cpu, flags, slot, 0);
+}
+void Page::addIdle(int cpu, unsigned flags, uint16_t slot, uint32_t param) {
+  addChained(PseudoIdle, cpu, flags, slot, param);
+}
+void Page::addSkip(int cpu, unsigned flags, uint16_t slot, uint32_t param) {
+  addChained(PseudoSkip, cpu, flags, slot, param);
+}
+void Page::addCall(int cpu, unsigned flags, uint16_t slot, uint32_t param) {
+  addChained(PseudoCall, cpu, flags, slot, param);
+}
+void Page::addPreTrampoline(int cpu, unsigned flags, uint16_t slot,
+                            uint64_t fn) {
+  addTrampolineKind(PseudoPreTrampoline, cpu, flags, slot, fn);
+}
+void Page::addTrampoline(int cpu, unsigned flags, uint16_t slot,
+                         uint64_t code) {
+  addTrampolineKind(PseudoTrampoline, cpu, flags, slot, code);
+}
+void Page::removeProfile(int cpu, unsigned flags, uint16_t slot) {
+  removeChained(PseudoProfile, cpu, flags, slot);
+}
+void Page::removeIdle(int cpu, unsigned flags, uint16_t slot) {
+  removeChained(PseudoIdle, cpu, flags, slot);
+}
+void Page::removeSkip(int cpu, unsigned flags, uint16_t slot) {
+  removeChained(PseudoSkip, cpu, flags, slot);
+}
+void Page::removeCall(int cpu, unsigned flags, uint16_t slot) {
+  removeChained(PseudoCall, cpu, flags, slot);
+}
+void Page::removePreTrampoline(int cpu, unsigned flags, uint16_t slot) {
+  removeTrampolineKind(PseudoPreTrampoline, cpu, flags, slot);
+}
+void Page::removeTrampoline(int cpu, unsigned flags, uint16_t slot) {
+  removeTrampolineKind(PseudoTrampoline, cpu, flags, slot);
+}
+
+void Page::addAttribCheck(memory::CodeFragmentManager *, int cpu,
+                          unsigned flags, uint16_t slot) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  uint32_t check = handler(PseudoAttribCheck);
+  if (!e || e->inst.target == check)
+    return;
+  // Translated code of the page would bypass the check; the page keeps no
+  // translated fragments of its own, so there is nothing to drop here.
+  // Each group keeps its own place behind the check, so that the
+  // instruction's entry in Saved, which a chained mark forwards to, is
+  // never overwritten by the mark itself.
+  DisplacedEntries &t = displaced(cpu, flags, slot);
+  uint32_t target = e->inst.target;
+  ext_ir_t *kept;
+  if (target == handler(PseudoProfile) || target == handler(PseudoIdle) ||
+      target == handler(PseudoSkip) || target == handler(PseudoCall))
+    kept = &t.Chain;
+  else if (target == handler(PseudoTrampoline) ||
+           target == handler(PseudoPreTrampoline))
+    kept = &t.Tramp;
+  else
+    kept = &t.Saved;
+  *kept = *e;
+  *e = makeEntry(check, 0, addressOf(*kept));
+}
+
+void Page::removeAttribCheck(int cpu, unsigned flags, uint16_t slot) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  if (e && e->inst.target == handler(PseudoAttribCheck) && e->extpar)
+    *e = *pointee(*e);
+}
+
+//===----------------------------------------------------------------------===//
+// Attributes
+//===----------------------------------------------------------------------===//
+
+void Page::invalidateOwnerAtcs() {
+  if (!Owner)
+    return;
+  for (uint32_t i = 0; i < Owner->Cpus.Size; ++i)
+    memory::cpu::invalidateAtc(Owner->Cpus.Ifaces[i], 0, 0, 0);
+}
+
+void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
+                   uint16_t length, vorn_MemoryAttr attr) {
+  std::lock_guard<std::recursive_mutex> guard(PageLock);
+  if (!Attributes) {
+    Attributes.reset(new uint8_t[Size]());
+    AttributeCount = 0;
+  }
+  unsigned end = unsigned(offset) + length;
+  if (end > Size)
+    end = Size;
+  bool changed = false;
+  for (unsigned b = offset; b < end; ++b) {
+    if (!(Attributes[b] & attr)) {
+      Attributes[b] |= uint8_t(attr);
+      ++AttributeCount;
+      changed = true;
+    }
+    for (size_t cpu = 0; cpu < IRSets.size(); ++cpu)
+      for (unsigned set : {0u, Set1}) {
+        addAttribCheck(cfm, int(cpu), set, uint16_t(b / 4));
+        addAttribCheck(cfm, int(cpu), set | Form2, uint16_t(b / 2));
+      }
+  }
+  if (changed)
+    invalidateOwnerAtcs();
+}
+
+void Page::clearAttr(uint16_t offset, uint16_t length, vorn_MemoryAttr attr) {
+  std::lock_guard<std::recursive_mutex> guard(PageLock);
+  if (!Attributes)
+    return;
+  unsigned end = unsigned(offset) + length;
+  if (end > Size)
+    end = Size;
+  bool changed = false;
+  for (unsigned b = offset; b < end; ++b) {
+    if (Attributes[b] & attr) {
+      Attributes[b] &= uint8_t(~unsigned(attr));
+      if (AttributeCount)
+        --AttributeCount;
+      changed = true;
+    }
+  }
+  for (unsigned b = offset; b < end; ++b) {
+    unsigned word = b & ~3u, half = b & ~1u;
+    bool wordClear = !(Attributes[word] | Attributes[word + 1] |
+                       Attributes[word + 2] | Attributes[word + 3]);
+    bool halfClear = !(Attributes[half] | Attributes[half + 1]);
+    for (size_t cpu = 0; cpu < IRSets.size(); ++cpu)
+      for (unsigned set : {0u, Set1}) {
+        if (wordClear)
+          removeAttribCheck(int(cpu), set, uint16_t(b / 4));
+        if (halfClear)
+          removeAttribCheck(int(cpu), set | Form2, uint16_t(b / 2));
+      }
+  }
+  if (changed)
+    invalidateOwnerAtcs();
+  if (AttributeCount == 0)
+    Attributes.reset();
+}
+
+//===----------------------------------------------------------------------===//
+// Page tables
+//===----------------------------------------------------------------------===//
+
+PageTable::PageTable(uint64_t base, vorn_MemSpace *owner, int cpuCount)
+    : Base(base) {
+  Pages.reserve(4096);
+  for (unsigned i = 0; i < 4096; ++i) {
+    Pages.emplace_back(cpuCount);
+    Pages.back().PhysicalAddress = base + uint64_t(i) * Page::Size;
+    Pages.back().Owner = owner;
+  }
+}

@@ -1,0 +1,831 @@
+//===- ObjsysCheckpointing.cpp - Saving and restoring the object system ---===//
+//
+// The whole-system snapshot operations and the saving and restoring of one
+// property. A save builds the complete document in memory, turns it into
+// text and only then writes it, into a temporary file beside the target
+// that is renamed over it once complete: a failed save leaves the old file
+// as it was.
+//
+// A restore reads and parses the whole file and checks the structure of
+// every entry and property node before it disposes or writes anything, so
+// a mistyped path or a damaged file never wipes the running system. Then
+// come the plug-ins, the objects (components before their members, so that
+// a component can create them itself), the properties, and last the models'
+// own data, when every object exists and holds its saved connections.
+//
+// The "Class" and "Name" properties are not written back: they are the
+// object's header, which the object system owns. A restore compares them
+// with the object instead.
+//
+//===----------------------------------------------------------------------===//
+
+#include "SnapshotInternal.h"
+
+#include "vorn/Snapshot.h"
+
+#include "vorn/Buffer.h"
+#include "vorn/Configuration.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Logging.h"
+#include "vorn/Objsys.h"
+#include "vorn/Plugin.h"
+#include "vorn/Properties.h"
+#include "vorn/Support/NewObjectSystem.h"
+#include "vorn/Support/OutStream.h"
+#include "vorn/Support/PluginManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using namespace vorn;
+using namespace vorn::snapshot;
+
+namespace {
+
+const char *const DebugVariable = "VORN_DEBUG_SNAPSHOTS";
+
+const char *nameOf(const vorn_Object *Obj) {
+  return Obj && Obj->Name ? Obj->Name : "<nullptr>";
+}
+
+/// The text of a failure: the library's errors exactly as it words them,
+/// others after a note of where they arose.
+std::string failureText(const std::exception &E, const std::string &Where) {
+  if (dynamic_cast<const json::exception *>(&E))
+    return describe(E);
+  return Where + E.what();
+}
+
+//===----------------------------------------------------------------------===//
+// One property
+//===----------------------------------------------------------------------===//
+
+/// Whether a value read from a property can be written in its kind's form.
+bool fits(vorn_Type Kind, const vorn_Propval &Val) {
+  if (Kind >= voTY_Intptr && Kind <= voTY_I64)
+    return vorn_isNumber(Val) != 0;
+  if (Kind == voTY_IfaceRefArray)
+    return Val.Typ == voTY_IfaceRef;
+  return Val.Typ == Kind;
+}
+
+void saveProperty(json &Props, vorn_Object *Obj, const char *Name) {
+  if (!Obj || !Name)
+    return;
+  if (DebugLogging) {
+    errs() << "serializing property " << nameOf(Obj) << "." << Name << "\n";
+    if (Obj->Class && Obj->Class->Super.Name)
+      errs() << "\tclass name: " << Obj->Class->Super.Name << "\n";
+  }
+  if (!Obj->Class || !Obj->Class->Impl)
+    return;
+  const Property *Prop = NativeClass::of(Obj)->findProperty(Name);
+  if (!Prop)
+    return;
+  vorn_Type Kind = Prop->getKind();
+  if (Kind < voTY_Intptr || Kind > voTY_List || Kind == voTY_InternalPtr)
+    return;
+  // A fixed array of growable reference arrays has no form in the file.
+  if (Kind == voTY_IfaceRefArray && Prop->isArray())
+    return;
+  int Count = Kind == voTY_IfaceRefArray ? vorn_getPropDynLength(Obj, Name)
+                                         : vorn_getPropLength(Obj, Name);
+  json Data = json::array();
+  bool Connected = false;
+  for (int I = 0; I < Count; ++I) {
+    vorn_Propval Val = vorn_getValue(Obj, Name, I);
+    if (!fits(Kind, Val)) {
+      // A pseudo-property without a getter cannot be read, nor restored;
+      // a getter that answers in another kind is the model's fault.
+      if (Val.Typ != voTY_Invalid)
+        errs().warn() << "snapshot serialize: " << nameOf(Obj) << "." << Name
+                      << " gives a value of another kind and is not saved\n";
+      return;
+    }
+    if (Kind == voTY_IfaceRef) {
+      // Unconnected elements of a fixed array stay in their place as null,
+      // so that the others come back at their own positions.
+      json Node = ifaceRefNode(Val.IfaceRef);
+      Connected |= !Node.is_null();
+      Data.push_back(std::move(Node));
+      continue;
+    }
+    if (Kind == voTY_IfaceRefArray) {
+      json Node = ifaceRefNode(Val.IfaceRef);
+      if (!Node.is_null())
+        Data.push_back(std::move(Node));
+      continue;
+    }
+    appendElement(Data, Kind, Val, Place::Property, 0);
+  }
+  if (Kind == voTY_IfaceRef && !Connected)
+    Data = json::array();
+  Props[Name] = elementsNode(Kind, std::move(Data));
+}
+
+/// "Class" and "Name" are compared with the object, never written.
+void checkHeaderProperty(vorn_Object *Obj, const std::string &Name,
+                         const json &Data) {
+  if (Data.is_null() || Data.empty())
+    return;
+  const json &First = Data.at(0);
+  if (First.is_null())
+    return;
+  const std::string &Saved = asString(First);
+  if (Name == "Name") {
+    if (Saved != NullStringText && Saved != nameOf(Obj))
+      throw SnapshotError("the snapshot names the object '" + Saved + "'");
+    return;
+  }
+  const char *Actual =
+      Obj->Class && Obj->Class->Super.Name ? Obj->Class->Super.Name : "<null>";
+  if (Saved != Actual)
+    throw SnapshotError(std::string("the object is of class '") + Actual +
+                        "', the snapshot has '" + Saved + "'");
+}
+
+void restoreDynArray(vorn_Object *Obj, const char *Name, const Property &Prop,
+                     const json &Data) {
+  if (Prop.IsPseudo || Prop.isArray())
+    return;
+  vorn_PropRef Ref = vorn_getPropref(Obj, Name);
+  if (!Ref.Ptr)
+    return;
+  // Everything is read before the array is touched.
+  std::vector<vorn_IfaceRef> Refs;
+  if (!Data.is_null())
+    for (size_t I = 0, E = Data.size(); I < E; ++I) {
+      const json &El = Data.at(I);
+      if (El.is_null())
+        continue;
+      vorn_IfaceRef R = ifaceRefFromNode(El);
+      if (R.Obj)
+        Refs.push_back(R);
+    }
+  auto *Arr = static_cast<vorn_IfaceRefArray *>(Ref.Ptr);
+  if (Arr->Ifaces)
+    for (uint32_t I = 0; I < Arr->Size; ++I)
+      Arr->Ifaces[I] = vorn_IfaceRef{nullptr, nullptr};
+  Arr->Size = 0;
+  for (const vorn_IfaceRef &R : Refs)
+    vorn_ifaceRefArrayPush(Arr, R.Obj, R.Iface);
+}
+
+vorn_Propval valueOf(vorn_Type Kind) {
+  vorn_Propval Val;
+  std::memset(&Val, 0, sizeof(Val));
+  Val.Typ = Kind;
+  return Val;
+}
+
+void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
+  if (DebugLogging) {
+    if (Obj)
+      errs() << "snapshot deserialize: " << nameOf(Obj) << "." << Name << "\n";
+    else
+      errs() << "snapshot deserialize: <nullptr>." << Name << "\n";
+  }
+  const json &Node = Props.at(Name);
+  vorn_Type Kind = checkPropertyNode(Node);
+  const json &Data = Node.at("data");
+  if (!Obj || !Obj->Class || !Obj->Class->Impl)
+    return;
+  // A property the class no longer has is passed over.
+  const Property *Prop = NativeClass::of(Obj)->findProperty(Name);
+  if (!Prop)
+    return;
+  if (Prop->getKind() != Kind)
+    throw SnapshotError(std::string("the property is of type '") +
+                        (typeIdToString(Prop->getKind())
+                             ? typeIdToString(Prop->getKind())
+                             : "invalid") +
+                        "', the snapshot has '" + typeIdToString(Kind) + "'");
+  std::string PropName = Name;
+  if (PropName == "Class" || PropName == "Name")
+    return checkHeaderProperty(Obj, PropName, Data);
+  if (Kind == voTY_IfaceRefArray)
+    return restoreDynArray(Obj, Name, *Prop, Data);
+  if (Data.is_null())
+    return;
+
+  // Elements beyond the property's length are passed over: a set would
+  // otherwise land on the last element, or in a model function unchecked.
+  int Length = vorn_getPropLength(Obj, Name);
+  int Element = 0;
+  for (size_t I = 0, E = Data.size(); I < E && Element < Length;
+       ++I, ++Element) {
+    const json &El = Data.at(I);
+    switch (Kind) {
+    case voTY_Intptr:
+    case voTY_I64:
+      vorn_setValue(Obj, Name,
+                    vorn_signedPropval(Kind, int64_t(readPair(Data, I))),
+                    Element);
+      ++I;
+      break;
+    case voTY_Uintptr:
+    case voTY_U64:
+      vorn_setValue(Obj, Name, vorn_unsignedPropval(Kind, readPair(Data, I)),
+                    Element);
+      ++I;
+      break;
+    case voTY_Float:
+    case voTY_Double:
+      vorn_setValueDouble(Obj, Name, asReal(El), Element);
+      break;
+    case voTY_U8:
+    case voTY_U16:
+    case voTY_U32:
+      vorn_setValue(Obj, Name, vorn_unsignedPropval(Kind, asUnsigned(El)),
+                    Element);
+      break;
+    case voTY_I8:
+    case voTY_I16:
+    case voTY_I32:
+      vorn_setValue(Obj, Name, vorn_signedPropval(Kind, asSigned(El)), Element);
+      break;
+    case voTY_Obj: {
+      // Null stands for a pointer that was not an object: keep what is set.
+      if (El.is_null())
+        break;
+      vorn_Propval Val = valueOf(voTY_Obj);
+      Val.Obj = objectFromNode(El);
+      vorn_setValue(Obj, Name, Val, Element);
+      break;
+    }
+    case voTY_IfaceRef: {
+      if (El.is_null())
+        break;
+      vorn_Propval Val = valueOf(voTY_IfaceRef);
+      Val.IfaceRef = ifaceRefFromNode(El);
+      vorn_setValue(Obj, Name, Val, Element);
+      break;
+    }
+    case voTY_String: {
+      const std::string &Text = asString(El);
+      if (Text == NullStringText)
+        break;
+      vorn_Propval Val = valueOf(voTY_String);
+      Val.String = Text.c_str(); // the property keeps a copy of its own
+      vorn_setValue(Obj, Name, Val, Element);
+      break;
+    }
+    case voTY_Buffer: {
+      vorn_Propval Val = valueOf(voTY_Buffer);
+      Val.Buffer = bufferFromBytes(El);
+      // The property takes a reference of its own.
+      vorn_setValue(Obj, Name, Val, Element);
+      vorn_buffDispose(&Val.Buffer);
+      break;
+    }
+    case voTY_Dict: {
+      vorn_Propval Val = valueOf(voTY_Dict);
+      Val.Dict = dictFromMembers(El, 1);
+      vorn_setValue(Obj, Name, Val, Element);
+      break;
+    }
+    case voTY_Vector:
+      vorn_setValue(Obj, Name, getPropvalVector(El, 1), Element);
+      break;
+    case voTY_List:
+      vorn_setValue(Obj, Name, getPropvalList(El, 1), Element);
+      break;
+    default:
+      throw SnapshotError("unknown type '" + asString(Node.at("type")) + "'");
+    }
+  }
+}
+
+/// Runs \p Body, adding the object and property to a SnapshotError.
+template <class F>
+void withContext(const char *Verb, const std::string &ObjName,
+                 const std::string &PropName, F &&Body) {
+  try {
+    Body();
+  } catch (const SnapshotError &E) {
+    throw SnapshotError(std::string("snapshot ") + Verb + ": " + ObjName + "." +
+                        PropName + ": " + E.what());
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Plug-ins
+//===----------------------------------------------------------------------===//
+
+/// The loader records the file it opened. A relative name ("./libVORNx.so")
+/// was relative to the working directory of its load, which a restore need
+/// not share, so it is saved as the absolute path of the library the
+/// dynamic loader holds; names without a slash are load names and stay.
+std::string pluginEntry(const std::string &Loaded) {
+  if (Loaded.find('/') == std::string::npos)
+    return Loaded;
+  std::filesystem::path File(Loaded);
+  if (File.is_relative()) {
+    // The loader knows the library under this very name, whatever the
+    // working directory is now, and kept its directory as it was then.
+    if (void *Handle = ::dlopen(Loaded.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+      char Origin[PATH_MAX + 1] = {};
+      if (::dlinfo(Handle, RTLD_DI_ORIGIN, Origin) == 0 && Origin[0] == '/')
+        File = std::filesystem::path(Origin) / File.filename();
+      ::dlclose(Handle);
+    }
+    std::error_code Error;
+    File = std::filesystem::absolute(File, Error);
+    if (Error)
+      return Loaded;
+  }
+  return File.lexically_normal().string();
+}
+
+bool isPluginLoaded(const std::string &Entry) {
+  const std::set<std::string> &Loaded = objsys::getLoadedPlugins();
+  if (Loaded.count(Entry))
+    return true;
+  std::string Wanted = pluginEntry(Entry);
+  for (const std::string &Name : Loaded)
+    if (pluginEntry(Name) == Wanted)
+      return true;
+  return false;
+}
+
+void loadPlugins(const json &Plugins) {
+  for (size_t I = 0, E = Plugins.size(); I < E; ++I) {
+    std::string Entry = asString(Plugins.at(I));
+    if (isPluginLoaded(Entry))
+      continue;
+    // 1 means the same library was loaded under another name.
+    int Result = vorn_loadPlugin(Entry.c_str());
+    if (Result != 0 && Result != 1)
+      vorn_logError(nullptr, "could not load plugin '%s'", Entry.c_str());
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Saving
+//===----------------------------------------------------------------------===//
+
+json buildDocument(const char *Path, Operation &Op) {
+  std::set<std::string> PluginNames;
+  for (const std::string &Loaded : objsys::getLoadedPlugins())
+    PluginNames.insert(pluginEntry(Loaded));
+  json Plugins = json::array();
+  for (const std::string &Name : PluginNames)
+    Plugins.push_back(Name);
+
+  // A copy, so that the walk does not depend on the models leaving the
+  // registry alone while they save.
+  std::vector<std::pair<std::string, vorn_Object *>> All(
+      getObjSys().getNameMap().begin(), getObjSys().getNameMap().end());
+
+  json Objects = json::object();
+  for (const auto &[Name, Obj] : All) {
+    json Entry = json::object();
+    Entry["className"] =
+        Obj->Class && Obj->Class->Super.Name ? Obj->Class->Super.Name : "";
+    json Props;
+    if (Obj->Class && Obj->Class->Impl)
+      for (const auto &Prop : NativeClass::of(Obj)->Props)
+        withContext("serialize", Name, Prop.first,
+                    [&] { saveProperty(Props, Obj, Prop.first.c_str()); });
+    Entry["properties"] = std::move(Props);
+
+    json Extra;
+    auto *Iface = static_cast<const vorn_ObjectIface *>(
+        vorn_getInterface(Obj, "ObjectIface", 0));
+    if (Iface && Iface->serialise) {
+      Iface->serialise(Obj, Path, &Extra);
+      Op.checkModelCall();
+    }
+    Entry["extra"] = std::move(Extra);
+    Objects[Name] = std::move(Entry);
+  }
+
+  json Doc = json::object();
+  Doc["objects"] = std::move(Objects);
+  Doc["plugins"] = std::move(Plugins);
+  return Doc;
+}
+
+/// Writes \p Text to a new file beside \p Path and renames it over \p Path,
+/// so that readers see the old file or the complete new one.
+bool replaceFile(const char *Path, const std::string &Text) {
+  std::string Target = Path;
+  // A link stays a link: its target gets the new text.
+  struct stat Info;
+  if (::lstat(Path, &Info) == 0 && S_ISLNK(Info.st_mode))
+    if (char *Real = ::realpath(Path, nullptr)) {
+      Target = Real;
+      std::free(Real);
+    }
+  size_t Slash = Target.rfind('/');
+  std::string Dir = Slash == std::string::npos ? "."
+                    : Slash == 0               ? "/"
+                                               : Target.substr(0, Slash);
+  std::string Base =
+      Slash == std::string::npos ? Target : Target.substr(Slash + 1);
+  if (Base.empty())
+    return false;
+  std::string Pattern = Dir + "/." + Base + ".XXXXXX";
+  std::vector<char> Temp(Pattern.begin(), Pattern.end());
+  Temp.push_back('\0');
+  int Fd = ::mkstemp(Temp.data());
+  if (Fd < 0)
+    return false;
+
+  // The new file gets the permissions a plain create would have given,
+  // or those of the file it replaces.
+  mode_t Mode;
+  if (::stat(Target.c_str(), &Info) == 0 && S_ISREG(Info.st_mode)) {
+    Mode = Info.st_mode & 07777;
+  } else {
+    mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    Mode = 0666 & ~Mask;
+  }
+  bool Ok = ::fchmod(Fd, Mode) == 0;
+  const char *Next = Text.data();
+  size_t Left = Text.size();
+  while (Ok && Left) {
+    ssize_t Written = ::write(Fd, Next, Left);
+    if (Written < 0 && errno == EINTR)
+      continue;
+    if (Written <= 0) {
+      Ok = false;
+      break;
+    }
+    Next += Written;
+    Left -= size_t(Written);
+  }
+  if (::close(Fd) != 0)
+    Ok = false;
+  if (Ok && ::rename(Temp.data(), Target.c_str()) != 0)
+    Ok = false;
+  if (!Ok)
+    ::unlink(Temp.data());
+  return Ok;
+}
+
+int serialise(const char *Path) {
+  if (std::getenv(DebugVariable))
+    DebugLogging = true;
+  std::string Text;
+  {
+    Operation Op;
+    try {
+      if (Path) {
+        json Doc = buildDocument(Path, Op);
+        Text = Doc.dump(2, ' ', false, json::error_handler_t::strict);
+        Text.push_back('\n');
+      }
+    } catch (const json::exception &E) {
+      errs().error() << describe(E) << "\n";
+      return 1;
+    } catch (const SnapshotError &E) {
+      errs().error() << E.what() << "\n";
+      return 1;
+    } catch (...) {
+      errs().error() << "serialisation failed\n";
+      return 1;
+    }
+  }
+  if (!Path || !replaceFile(Path, Text)) {
+    if (DebugLogging)
+      errs().error() << "snapshot serialize: cannot open '"
+                     << (Path ? Path : "<nullptr>") << "' for writing\n";
+    return -1;
+  }
+  return 0;
+}
+
+//===----------------------------------------------------------------------===//
+// Restoring
+//===----------------------------------------------------------------------===//
+
+bool readWholeFile(const char *Path, std::string &Out) {
+  FILE *File = std::fopen(Path, "rb");
+  if (!File)
+    return false;
+  struct stat Info;
+  if (::fstat(::fileno(File), &Info) == 0 && S_ISREG(Info.st_mode))
+    Out.reserve(size_t(Info.st_size));
+  char Buffer[65536];
+  size_t Got;
+  while ((Got = std::fread(Buffer, 1, sizeof Buffer, File)) > 0)
+    Out.append(Buffer, Got);
+  bool Failed = std::ferror(File) != 0;
+  std::fclose(File);
+  return !Failed;
+}
+
+/// The class that an entry's values will be written to, when it is known
+/// before the restore starts: that of an object that stays (all of them in
+/// place, the class objects in a full restore), else that of the class the
+/// entry names.
+const NativeClass *targetClass(const std::string &Name,
+                               const std::string &ClassName, bool InPlace,
+                               const char **ActualClass) {
+  *ActualClass = nullptr;
+  vorn_Object *Obj = vorn_objectForName(Name.c_str());
+  if (Obj && (InPlace || Obj->IsClassObject) && Obj->Class &&
+      Obj->Class->Impl) {
+    *ActualClass = Obj->Class->Super.Name;
+    return NativeClass::of(Obj);
+  }
+  vorn_Class *Cls = vorn_classForName(ClassName.c_str());
+  if (!Cls || !Cls->Impl)
+    return nullptr;
+  *ActualClass = ClassName.c_str();
+  return NativeClass::of(Cls);
+}
+
+/// Everything a restore reads, checked before anything is changed.
+void checkDocument(const json &Doc, bool InPlace) {
+  if (!InPlace) {
+    const json &Plugins = Doc.at("plugins");
+    if (!Plugins.is_array())
+      (void)Plugins.get<std::vector<json>>();
+    for (size_t I = 0, E = Plugins.size(); I < E; ++I)
+      (void)asString(Plugins.at(I));
+  }
+  const json &Objects = Doc.at("objects");
+  if (!Objects.is_object())
+    (void)Objects.get<std::map<std::string, json>>();
+  for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+    const std::string &Name = It.key();
+    const json &Entry = It.value();
+    const std::string &ClassName = asString(Entry.at("className"));
+    const json &Props = Entry.at("properties");
+    (void)Entry.at("extra");
+    requireObjectOrNull(Props);
+    if (Props.is_null())
+      continue;
+    const char *ActualClass = nullptr;
+    const NativeClass *Cls =
+        targetClass(Name, ClassName, InPlace, &ActualClass);
+    for (auto P = Props.begin(); P != Props.end(); ++P)
+      withContext("deserialize", Name, P.key(), [&] {
+        vorn_Type Kind = checkPropertyNode(P.value());
+        const Property *Prop =
+            Cls ? Cls->findProperty(P.key().c_str()) : nullptr;
+        if (!Prop)
+          return;
+        if (Prop->getKind() != Kind) {
+          const char *Has = typeIdToString(Prop->getKind());
+          throw SnapshotError(std::string("the property is of type '") +
+                              (Has ? Has : "invalid") +
+                              "', the snapshot has '" + typeIdToString(Kind) +
+                              "'");
+        }
+        const json &Data = P.value().at("data");
+        if ((P.key() != "Class" && P.key() != "Name") || Data.is_null() ||
+            Data.empty() || Data.at(0).is_null())
+          return;
+        const std::string &Saved = asString(Data.at(0));
+        if (P.key() == "Name" && Saved != NullStringText && Saved != Name)
+          throw SnapshotError("the snapshot names the object '" + Saved + "'");
+        if (P.key() == "Class" && ActualClass && Saved != ActualClass)
+          throw SnapshotError(std::string("the object is of class '") +
+                              ActualClass + "', the snapshot has '" + Saved +
+                              "'");
+      });
+  }
+}
+
+/// The component that an entry's "Component" property names, if any.
+std::string savedComponent(const json &Entry) {
+  const json &Props = Entry.at("properties");
+  if (!Props.is_object())
+    return std::string();
+  auto It = Props.find("Component");
+  if (It == Props.end() || !It->is_object())
+    return std::string();
+  auto Data = It->find("data");
+  if (Data == It->end() || !Data->is_array() || Data->empty() ||
+      !(*Data)[0].is_string())
+    return std::string();
+  std::string Name = (*Data)[0].get<std::string>();
+  return Name == NullObjectName ? std::string() : Name;
+}
+
+/// The first pass: creates the objects that do not exist. Components come
+/// before their members and before other objects of the same depth, so
+/// that a component makes its members itself. Returns the entries that the
+/// later passes skip.
+std::set<std::string> createObjects(const json &Objects, bool &Incomplete) {
+  std::map<std::string, std::string> Parent;
+  for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+    std::string Comp = savedComponent(It.value());
+    if (!Comp.empty())
+      Parent.emplace(It.key(), Comp);
+  }
+  struct Pending {
+    std::string Name;
+    std::string ClassName;
+    size_t Depth;
+    bool Component;
+  };
+  std::vector<Pending> Order;
+  for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+    Pending P{It.key(), asString(It.value().at("className")), 0, false};
+    // The walk up is bounded, so a cycle in a damaged file cannot hang it.
+    std::string Cur = P.Name;
+    for (auto Up = Parent.find(Cur);
+         Up != Parent.end() && P.Depth <= Parent.size();
+         Up = Parent.find(Cur)) {
+      Cur = Up->second;
+      ++P.Depth;
+    }
+    vorn_Class *Cls = vorn_classForName(P.ClassName.c_str());
+    P.Component =
+        Cls && Cls->Impl && NativeClass::of(Cls)->Qualifier == QualComponent;
+    Order.push_back(std::move(P));
+  }
+  std::stable_sort(Order.begin(), Order.end(),
+                   [](const Pending &A, const Pending &B) {
+                     if (A.Depth != B.Depth)
+                       return A.Depth < B.Depth;
+                     return A.Component && !B.Component;
+                   });
+
+  std::set<std::string> Skipped;
+  for (const Pending &P : Order) {
+    if (vorn_objectForName(P.Name.c_str())) {
+      if (DebugLogging)
+        errs() << "snapshot deserialize: " << P.Name
+               << " exists and is ignored\n";
+      continue;
+    }
+    if (P.ClassName == "Simulator") {
+      Skipped.insert(P.Name);
+      continue;
+    }
+    if (DebugLogging)
+      errs() << "snapshot deserialize: creating object " << P.Name
+             << " for class " << P.ClassName << "\n";
+    vorn_Object *Made =
+        vorn_createObject(P.ClassName.c_str(), P.Name.c_str(), nullptr);
+    if (!Made || vorn_objectForName(P.Name.c_str()) != Made) {
+      errs().error() << "snapshot deserialize: could not create object '"
+                     << P.Name << "' of class '" << P.ClassName << "'\n";
+      Skipped.insert(P.Name);
+      Incomplete = true;
+    }
+  }
+  return Skipped;
+}
+
+int deserialise(const char *Path, bool InPlace) {
+  if (vorn_configGetBool("snapshots/json/debug", false) ||
+      std::getenv(DebugVariable))
+    DebugLogging = true;
+  std::string Text;
+  if (!Path || !readWholeFile(Path, Text)) {
+    if (DebugLogging)
+      errs().error() << "snapshot deserialize: cannot open '"
+                     << (Path ? Path : "<nullptr>") << "'\n";
+    return -1;
+  }
+
+  Operation Op;
+  try {
+    json Doc = json::parse(Text, nullptr, true, false);
+    std::string().swap(Text);
+    checkDocument(Doc, InPlace);
+
+    // Only now is anything changed.
+    const json &Objects = Doc.at("objects");
+    bool Incomplete = false;
+    std::set<std::string> Skipped;
+    if (!InPlace) {
+      vorn_objsysClearObjects();
+      loadPlugins(Doc.at("plugins"));
+      Skipped = createObjects(Objects, Incomplete);
+    }
+
+    for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+      const std::string &Name = It.key();
+      if (Skipped.count(Name))
+        continue;
+      const json &Entry = It.value();
+      vorn_Object *Obj = vorn_objectForName(Name.c_str());
+      if (!Obj) {
+        if (asString(Entry.at("className")) != "Simulator") {
+          errs().error() << "snapshot deserialize: there is no object '" << Name
+                         << "' to restore\n";
+          Incomplete = true;
+        }
+        Skipped.insert(Name);
+        continue;
+      }
+      if (DebugLogging)
+        errs() << "snapshot deserialize: restoring properties for " << Name
+               << "\n";
+      const json &Props = Entry.at("properties");
+      if (Props.is_null())
+        continue;
+      for (auto P = Props.begin(); P != Props.end(); ++P)
+        withContext("deserialize", Name, P.key(),
+                    [&] { restoreProperty(Props, Obj, P.key().c_str()); });
+    }
+
+    for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+      const std::string &Name = It.key();
+      if (Skipped.count(Name))
+        continue;
+      if (DebugLogging)
+        errs() << "snapshot deserialize: custom logic for " << Name << "\n";
+      const json &Extra = It.value().at("extra");
+      vorn_Object *Obj = vorn_objectForName(Name.c_str());
+      auto *Iface = static_cast<const vorn_ObjectIface *>(
+          vorn_getInterface(Obj, "ObjectIface", 0));
+      if (Iface && Iface->deserialise) {
+        Iface->deserialise(Obj, Path, const_cast<json *>(&Extra));
+        Op.checkModelCall();
+      }
+    }
+    return Incomplete ? 1 : 0;
+  } catch (const json::exception &E) {
+    errs().error() << describe(E) << "\n";
+  } catch (const SnapshotError &E) {
+    errs().error() << E.what() << "\n";
+  } catch (...) {
+    errs() << "could not load the file '" << Path << "'\n";
+  }
+  return 1;
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// Plain functions
+//===----------------------------------------------------------------------===//
+
+VORN_EXTERN_C_BEGIN
+
+VORN_API int vorn_serialiseJSON(const char *Path) {
+  try {
+    return serialise(Path);
+  } catch (...) {
+    return 1;
+  }
+}
+
+VORN_API int vorn_deserialiseJSON(const char *Path) {
+  try {
+    return deserialise(Path, false);
+  } catch (...) {
+    return 1;
+  }
+}
+
+VORN_API int vorn_inlineDeserialiseJSON(const char *Path) {
+  try {
+    return deserialise(Path, true);
+  } catch (...) {
+    return 1;
+  }
+}
+
+VORN_API void vorn_serialiseProp2(void *Properties, vorn_Object *Obj,
+                                  const char *PropName) {
+  if (!Properties || !PropName)
+    return;
+  try {
+    saveProperty(*static_cast<json *>(Properties), Obj, PropName);
+  } catch (const std::exception &E) {
+    reportFailure(failureText(E, std::string("snapshot serialize: ") +
+                                     nameOf(Obj) + "." + PropName + ": "));
+  } catch (...) {
+    reportFailure("serialisation failed");
+  }
+}
+
+VORN_API void vorn_deserialiseProp(void *Properties, vorn_Object *Obj,
+                                   const char *PropName) {
+  if (!Properties || !PropName)
+    return;
+  try {
+    restoreProperty(*static_cast<const json *>(Properties), Obj, PropName);
+  } catch (const std::exception &E) {
+    reportFailure(failureText(E, std::string("snapshot deserialize: ") +
+                                     nameOf(Obj) + "." + PropName + ": "));
+  } catch (...) {
+    reportFailure("could not restore " + std::string(PropName));
+  }
+}
+
+VORN_EXTERN_C_END

@@ -1,0 +1,309 @@
+//===- DebuggerHold.cpp - Holding the simulation for a debugger -----------===//
+//
+// A thread holds by setting `held` and waiting while it stays set and a
+// debugger is attached; continuing, stepping and detaching clear it. The
+// debugger's thread drives all of that, concurrently with the simulation.
+//
+// Whenever the scheduler tells the debugger something it may answer at once
+// from its own thread (a stop report, a breakpoint, a finished step), `held`
+// is set before the debugger is called, not after: an answer that arrives
+// while the call is still running then finds the hold armed and releases
+// it, instead of being lost and leaving the simulation held for good. The
+// debugger is never called with the engine's mutex held, so it may call
+// back into the scheduler from inside its callbacks.
+//
+// Holds happen on the command thread (run start) and on group threads: in
+// the quantum-end step, while every other thread waits at the barrier, and
+// on the stepping processor's own thread when its debugger step is done.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Support/Scheduler/Scheduler.h"
+
+#include "vorn/Clock.h"
+#include "vorn/Objsys.h"
+#include "vorn/Support/NewObjectSystem.h"
+#include "vorn/Time.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+//===----------------------------------------------------------------------===//
+// The hold
+//===----------------------------------------------------------------------===//
+
+void Scheduler::holdLocked(std::unique_lock<std::mutex> &lock) {
+  debuggerCond.wait(lock, [&] { return !held || !debugger; });
+}
+
+void Scheduler::attachDebugger(void *dbg, vorn_DebuggerIface *iface) {
+  std::lock_guard<std::mutex> guard(mutex);
+  debugger = dbg;
+  debuggerIface = iface;
+}
+
+void Scheduler::detachDebugger(void *) {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    held = false;
+    debuggerConnected.store(0);
+    debuggerStopRequested.store(0);
+    debugger = nullptr;
+    debuggerIface = nullptr;
+  }
+  debuggerCond.notify_all();
+}
+
+void Scheduler::attachRemote() {
+  std::lock_guard<std::mutex> guard(mutex);
+  debuggerConnected.store(1);
+}
+
+void Scheduler::waitOnDebugger() {
+  std::unique_lock<std::mutex> lock(mutex);
+  if (!debugger)
+    return;
+  held = true;
+  holdLocked(lock);
+}
+
+void Scheduler::waitOnAttachedDebugger() {
+  std::unique_lock<std::mutex> lock(mutex);
+  if (!debugger || !debuggerConnected.load())
+    return;
+  debuggerConnected.store(0);
+  debuggerStopRequested.store(0);
+  held = true;
+  holdLocked(lock);
+}
+
+void Scheduler::releaseAllFromDebugger() {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    held = false;
+    debuggerConnected.store(0);
+  }
+  debuggerCond.notify_all();
+}
+
+void Scheduler::releaseOneFromDebugger() {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    held = false;
+  }
+  debuggerCond.notify_one();
+}
+
+void Scheduler::debuggerStop() {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    debuggerStopRequested.store(1);
+  }
+  debuggerCond.notify_all();
+}
+
+void Scheduler::debuggerCont() { releaseAllFromDebugger(); }
+
+bool Scheduler::isHeld() {
+  std::lock_guard<std::mutex> guard(mutex);
+  return held;
+}
+
+void Scheduler::notifyInterrupt() {
+  std::unique_lock<std::mutex> lock(mutex);
+  if (!debugger)
+    return;
+  if (debuggerStopRequested.load()) {
+    debuggerStopRequested.store(0);
+    held = true;
+    void *dbg = debugger;
+    vorn_DebuggerIface *iface = debuggerIface;
+    lock.unlock();
+    if (iface && iface->stopped)
+      iface->stopped(dbg);
+    lock.lock();
+  } else {
+    held = true;
+  }
+  holdLocked(lock);
+}
+
+//===----------------------------------------------------------------------===//
+// Debugger steps
+//===----------------------------------------------------------------------===//
+
+void Scheduler::debuggerStep(vorn_TimeSource *cpu, int steps) {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    stepPending = true;
+    const ProcessorSlot *where = findProcessor(cpu);
+    if (!where) {
+      // Not ours to step; whatever holds goes on holding.
+      stepPending = false;
+    } else {
+      Group &g = *groups[static_cast<size_t>(where->group)];
+      // A negative count is no count: the step ends at once.
+      g.step(where->slot, static_cast<uint64_t>(std::max(steps, 0)));
+      ++StepArms;
+      held = false;
+      debuggerConnected.store(0);
+    }
+  }
+  debuggerCond.notify_all();
+}
+
+void Scheduler::stepDone() {
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    stepPending = false;
+  }
+  stepDoneCond.notify_all();
+}
+
+void Group::step(int slot, uint64_t steps) {
+  stepCount[static_cast<size_t>(slot)] = steps;
+  stepping.store(uint64_t(1) << slot, std::memory_order_release);
+}
+
+void Group::handleStepDone() {
+  scheduler->stepDone();
+  std::unique_lock<std::mutex> lock(scheduler->mutex);
+  if (!scheduler->debugger)
+    return;
+  scheduler->held = true;
+  void *dbg = scheduler->debugger;
+  vorn_DebuggerIface *iface = scheduler->debuggerIface;
+  lock.unlock();
+  if (iface && iface->stepped)
+    iface->stepped(dbg, nullptr, 0);
+  lock.lock();
+  scheduler->holdLocked(lock);
+}
+
+void Group::stepUntil(int slot, uint64_t steps, uint64_t target) {
+  const size_t i = static_cast<size_t>(slot);
+  const uint64_t bit = uint64_t(1) << slot;
+  const vorn_ClockIfaceRef &ref = members[i];
+  auto *ts = reinterpret_cast<vorn_TimeSource *>(ref.Obj);
+
+  int64_t before = ts->Steps;
+  if (vorn_stepsToCycles(ts, static_cast<uint64_t>(before)) >= target) {
+    done |= bit;
+    return;
+  }
+  uint64_t m = std::min(stepCount[i], steps);
+  vorn_ClockStopReason result =
+      (scheduler->fastForms || !ref.Iface->synchronizingStepUntil)
+          ? ref.Iface->stepUntil(ref.Obj, m, target)
+          : ref.Iface->synchronizingStepUntil(ref.Obj, m, target);
+  int64_t moved = ts->Steps - before;
+  uint64_t d = moved > 0 ? static_cast<uint64_t>(moved) : 0;
+  stepCount[i] = d >= stepCount[i] ? 0 : stepCount[i] - d;
+
+  switch (result) {
+  case voCSR_Halt:
+  case voCSR_Early:
+  case voCSR_Panic:
+    stopped |= bit;
+    break;
+  case voCSR_BreakWatch:
+    breakpointHit |= bit;
+    break;
+  case voCSR_Sync:
+    syncNeeded |= bit;
+    break;
+  case voCSR_Normal:
+    break;
+  }
+
+  if (stepCount[i] == 0) {
+    stepping.fetch_and(~bit, std::memory_order_acq_rel);
+    handleStepDone();
+  }
+}
+
+void Group::debuggerStepMember(int slot, uint64_t target) {
+  const size_t i = static_cast<size_t>(slot);
+  const uint64_t bit = uint64_t(1) << slot;
+  auto *ts = reinterpret_cast<vorn_TimeSource *>(members[i].Obj);
+  // The debugger may arm the next step while this thread holds after the
+  // last one; that step is done in the same pass.
+  while (stepping.load(std::memory_order_acquire) & bit) {
+    if (stepCount[i] == 0) {
+      stepping.fetch_and(~bit, std::memory_order_acq_rel);
+      handleStepDone();
+      continue;
+    }
+    int64_t before = ts->Steps;
+    uint64_t left = stepCount[i];
+    stepUntil(slot, left, target);
+    // At the quantum end the steps left carry over into the next quantum;
+    // breakpoints and synchronisation are dealt with at the quantum end.
+    if ((done | breakpointHit | syncNeeded) & bit)
+      break;
+    if (ts->Steps == before && stepCount[i] == left)
+      break;
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Breakpoints at a quantum end
+//===----------------------------------------------------------------------===//
+
+namespace {
+
+/// The transaction of the processor's last fetch. The processor header of
+/// the CPU support carries it; until that header is part of the library
+/// the debugger gets null and asks the processor itself.
+vorn_MemTransaction *fetchTransactionOf(vorn_TimeSource *) { return nullptr; }
+
+int cpuIndexOf(vorn_TimeSource *ts) {
+  if (!vorn_isCpu(&ts->Super))
+    return -1;
+  return reinterpret_cast<CpuHeaderPrefix *>(ts)->CPUIndex;
+}
+
+} // namespace
+
+bool Group::handleBreakpoints() {
+  bool reported = false;
+  for (uint64_t bits = breakpointHit; bits; bits &= bits - 1) {
+    const int slot = __builtin_ctzll(bits);
+    const size_t i = static_cast<size_t>(slot);
+    const uint64_t bit = uint64_t(1) << slot;
+    auto *ts = reinterpret_cast<vorn_TimeSource *>(members[i].Obj);
+
+    std::unique_lock<std::mutex> lock(scheduler->mutex);
+    if (!scheduler->debugger)
+      break;
+    void *dbg = scheduler->debugger;
+    vorn_DebuggerIface *iface = scheduler->debuggerIface;
+    const uint64_t arms = scheduler->StepArms;
+    scheduler->held = true;
+    lock.unlock();
+
+    int goOn = 1;
+    if (iface && iface->handleBreakpoint)
+      goOn = iface->handleBreakpoint(dbg, ts, cpuIndexOf(ts),
+                                     fetchTransactionOf(ts));
+    reported = true;
+
+    lock.lock();
+    if (goOn != 0) {
+      scheduler->held = false;
+      continue;
+    }
+    // The debugger keeps the processor: a debugger step in progress ends
+    // here, unless the debugger has armed a new one while it was told.
+    if (scheduler->StepArms == arms) {
+      stepCount[i] = 0;
+      stepping.fetch_and(~bit, std::memory_order_acq_rel);
+    }
+    scheduler->holdLocked(lock);
+  }
+  breakpointHit = 0;
+  return reported;
+}
+
+} // namespace vorn

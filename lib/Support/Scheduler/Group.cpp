@@ -1,0 +1,182 @@
+//===- Group.cpp - A group of time sources and its worker thread ----------===//
+//
+// Each group thread advances its members to the end of every quantum, one
+// after another, records why each stopped in the group's bit masks and
+// meets the other groups at the barrier. The masks are the only per-member
+// state, so a quantum pass allocates nothing and takes no lock; the
+// quantum-end step reads and clears them while every thread waits.
+//
+// A member that is already at its target is marked done without a call, so
+// a quantum that is run again (after a synchronisation request or a
+// breakpoint) only calls the members that have still to arrive.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Support/Scheduler/Scheduler.h"
+
+#include "vorn/CpuIface.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Objsys.h"
+#include "vorn/Support/OutStream.h"
+#include "vorn/Time.h"
+
+#include <cstdlib>
+#include <sched.h>
+
+namespace vorn {
+
+namespace {
+
+[[noreturn]] void threadStartFailed(const char *message) {
+  errs() << message;
+  errs().flush();
+  std::abort();
+}
+
+vorn_TimeSource *timeSourceOf(const vorn_ClockIfaceRef &ref) {
+  return reinterpret_cast<vorn_TimeSource *>(ref.Obj);
+}
+
+} // namespace
+
+void purgeDirtyPagesOf(vorn_Object *obj) {
+  // Other time sources have class tables of their own layout.
+  if (!vorn_isCpu(obj))
+    return;
+  auto *table = static_cast<vorn_CpuVTable *>(vorn_getVTable(obj));
+  if (table && table->Cpu && table->Cpu->purgeDirtyPages)
+    table->Cpu->purgeDirtyPages(obj);
+}
+
+Group::Group(Scheduler *scheduler, unsigned id)
+    : scheduler(scheduler), id(id), thread(), attr(),
+      Generation(scheduler->RunGeneration) {
+  if (pthread_attr_init(&attr) != 0)
+    threadStartFailed("Failed to initialize thread attributes\n");
+  if (pthread_attr_setstacksize(&attr, 1048576) != 0)
+    threadStartFailed("Failed to set thread stack size\n");
+  if (pthread_create(&thread, &attr, startGroupTask, this) != 0)
+    threadStartFailed("Failed to create thread\n");
+
+  if (id >= MaxThreads || scheduler->affinity[id] < 0)
+    return;
+  int64_t core = scheduler->affinity[id];
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (core <= 1023)
+    CPU_SET(static_cast<size_t>(core), &set);
+  if (pthread_setaffinity_np(thread, sizeof(set), &set) != 0) {
+    errs() << "Failed to set CPU affinity " << static_cast<long long>(core)
+           << " for thread " << static_cast<unsigned long long>(id) << "\n";
+    errs().flush();
+  }
+}
+
+Group::~Group() { pthread_attr_destroy(&attr); }
+
+int Group::add(vorn_TimeSource *ts) {
+  auto *iface = static_cast<vorn_ClockIface *>(
+      vorn_getInterface(&ts->Super, "ClockIface", 0));
+  members.push_back({&ts->Super, iface});
+  stepCount.push_back(0);
+  scheduler->addWorkItem(members.back());
+  return static_cast<int>(members.size()) - 1;
+}
+
+void *Group::startGroupTask(void *group) {
+  static_cast<Group *>(group)->runTask();
+  return nullptr;
+}
+
+void Group::runTask() {
+  ParallelScheduler *owner = scheduler->owner;
+  for (;;) {
+    if (scheduler->waitForCommand(Generation) == 2)
+      return;
+    quanta = owner->quanta;
+    quantumStart = owner->Super.StartSteps;
+    quantumEnd = owner->Super.TargetSteps;
+    done = breakpointHit = syncNeeded = stopped = 0;
+    while (owner->Super.StartSteps < scheduler->runEnd &&
+           scheduler->stopping == 0) {
+      runPass();
+      scheduler->arrive_and_wait(static_cast<int>(id));
+      quantumStart = owner->Super.StartSteps;
+      quantumEnd = owner->Super.TargetSteps;
+    }
+    scheduler->notifyDone();
+  }
+}
+
+uint64_t Group::targetOf(int slot, int64_t end) const {
+  const vorn_ClockIfaceRef &ref = members[static_cast<size_t>(slot)];
+  uint64_t freq = static_cast<uint64_t>(ref.Iface->getFreq(ref.Obj));
+  return vorn_cyclesToOtherFreqRoundedUp(
+      static_cast<uint64_t>(end),
+      static_cast<uint64_t>(scheduler->owner->Super.Frequency), freq);
+}
+
+void Group::runPass() {
+  const int n = static_cast<int>(members.size());
+  for (int i = 0; i < n; ++i) {
+    const uint64_t bit = uint64_t(1) << i;
+    uint64_t target = targetOf(i, quantumEnd);
+    uint64_t steppingNow = stepping.load(std::memory_order_acquire);
+    if ((steppingNow | breakpointHit | done) & bit) {
+      if (steppingNow & bit)
+        debuggerStepMember(i, target);
+      continue;
+    }
+    run(i, target);
+  }
+}
+
+void Group::run(int slot, uint64_t target) {
+  const vorn_ClockIfaceRef &ref = members[static_cast<size_t>(slot)];
+  vorn_TimeSource *ts = timeSourceOf(ref);
+  // Compared in cycles: a member whose ratio is not 1.0 stands elsewhere
+  // in steps.
+  if (vorn_stepsToCycles(ts, static_cast<uint64_t>(ts->Steps)) >= target) {
+    done |= uint64_t(1) << slot;
+    return;
+  }
+  // Time sources that never synchronise (clocks) have no synchronising
+  // forms; their plain form is the same thing for them.
+  vorn_ClockStopReason result =
+      (scheduler->fastForms || !ref.Iface->synchronizingAdvanceToCycles)
+          ? ref.Iface->advanceToCycles(ref.Obj, target)
+          : ref.Iface->synchronizingAdvanceToCycles(ref.Obj, target);
+  record(slot, result);
+}
+
+void Group::record(int slot, vorn_ClockStopReason result) {
+  const uint64_t bit = uint64_t(uint32_t(1u << (slot % 32)));
+  switch (result) {
+  case voCSR_Normal:
+    done |= bit;
+    break;
+  case voCSR_Halt:
+  case voCSR_Early:
+  case voCSR_Panic:
+    stopped |= bit;
+    break;
+  case voCSR_BreakWatch:
+    breakpointHit |= bit;
+    break;
+  case voCSR_Sync:
+    syncNeeded |= bit;
+    break;
+  }
+}
+
+bool Group::synchronize() {
+  uint64_t requests = syncNeeded;
+  syncNeeded = 0;
+  for (uint64_t bits = requests; bits; bits &= bits - 1)
+    purgeDirtyPagesOf(members[static_cast<size_t>(__builtin_ctzll(bits))].Obj);
+  if (!requests)
+    done = 0;
+  return requests != 0;
+}
+
+} // namespace vorn

@@ -1,0 +1,216 @@
+//===- MemorySnapshotTest.cpp - Memory maps and contents in snapshots -----===//
+
+#include "MemoryTestSupport.h"
+
+#include "../Support/TempDir.h"
+#include "../../lib/Memory/MemoryStorage.h"
+
+#include "vorn/Snapshot.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+using namespace vorn;
+using namespace vorn::memtest;
+
+namespace {
+
+class SnapshotTest : public MemoryTest {
+protected:
+  struct Range {
+    uint64_t Base, Length;
+    std::string Object;
+    uint32_t Flags;
+    bool operator==(const Range &o) const {
+      return Base == o.Base && Length == o.Length && Object == o.Object &&
+             Flags == o.Flags;
+    }
+  };
+
+  std::vector<Range> ranges(const std::vector<vorn_MemSpaceMapEntry> &list) {
+    std::vector<Range> out;
+    for (const vorn_MemSpaceMapEntry &e : list)
+      out.push_back({e.Base, e.Length, e.Object ? e.Object->Name : "",
+                     e.Flags});
+    return out;
+  }
+
+  vorn_MemSpace *find(const char *name) {
+    return reinterpret_cast<vorn_MemSpace *>(vorn_objectForName(name));
+  }
+
+  test::TempDir Dir;
+};
+
+TEST_F(SnapshotTest, MapsAndContentsComeBackInFreshObjects) {
+  vorn_MemSpace *ms = space();
+  vorn_Object *ram = memory("Ram", "ram0", 0x10000);
+  vorn_Object *rom = memory("Rom", "rom0", 0x1000);
+  vorn_Object *big = memory("Ram", "ram1", 0x2000);
+  ASSERT_EQ(map(ms, 0x0, 0x1000, rom, voMT_ResetVector), 0);
+  ASSERT_EQ(map(ms, 0x40000000, 0x10000, ram), 0);
+  ASSERT_EQ(map(ms, 0x60000800, 0x1000, big, voMT_Cacheable), 0);
+  uint32_t word = 0x11223344;
+  ASSERT_EQ(bytesOf(&ms->Super)->writeBytes(ms, 0x4000fffc, 4, &word, 2), 4);
+  ASSERT_EQ(bytesOf(&ms->Super)->writeBytes(ms, 0x10, 4, &word, 2), 4);
+
+  std::string path = Dir / "run.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  std::string side = path + ".ram0.bin";
+  ASSERT_TRUE(std::filesystem::exists(side));
+  EXPECT_EQ(std::filesystem::file_size(side), 65536u);
+  std::string contents = test::readWhole(side);
+  uint32_t saved;
+  std::memcpy(&saved, contents.data() + 0xfffc, 4);
+  EXPECT_EQ(saved, 0x11223344u); // host-order words
+  EXPECT_EQ(std::filesystem::file_size(path + ".rom0.bin"), 4096u);
+
+  std::vector<Range> mapBefore = ranges(ms->MapEntries);
+  std::vector<Range> resetBefore = ranges(ms->ResetEntries);
+  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
+  vorn_MemSpace *fresh = find("ms0");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(ranges(fresh->MapEntries), mapBefore);
+  EXPECT_EQ(ranges(fresh->ResetEntries), resetBefore);
+  ASSERT_EQ(mapBefore.size(), 3u);
+  ASSERT_EQ(resetBefore.size(), 1u);
+
+  uint32_t back = 0;
+  ASSERT_EQ(bytesOf(&fresh->Super)->readBytes(fresh, &back, 0x4000fffc, 4, 2),
+            4);
+  EXPECT_EQ(back, 0x11223344u);
+  ASSERT_EQ(bytesOf(&fresh->Super)->readBytes(fresh, &back, 0x10, 4, 2), 4);
+  EXPECT_EQ(back, 0x11223344u);
+  EXPECT_EQ(fresh->mapFor(0x60000800)->Object, vorn_objectForName("ram1"));
+}
+
+TEST_F(SnapshotTest, AMissingSideFileLeavesZeroedMemorySilently) {
+  vorn_MemSpace *ms = space();
+  vorn_Object *ram = memory("Ram", "ram0", 0x1000);
+  ASSERT_EQ(map(ms, 0x40000000, 0x1000, ram), 0);
+  uint32_t word = 0xdeadbeef;
+  ASSERT_EQ(bytesOf(ram)->writeBytes(ram, 0, 4, &word, 2), 4);
+  std::string path = Dir / "s.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(path + ".ram0.bin"));
+
+  Log.clear();
+  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
+  vorn_Object *fresh = vorn_objectForName("ram0");
+  ASSERT_NE(fresh, nullptr);
+  uint32_t back = 1;
+  ASSERT_EQ(bytesOf(fresh)->readBytes(fresh, &back, 0, 4, 2), 4);
+  EXPECT_EQ(back, 0u);
+  for (const LogLine &l : Log)
+    EXPECT_GT(l.Level, voLL_Error) << l.Text;
+}
+
+TEST_F(SnapshotTest, AnEmptyMemoryWritesNoSideFile) {
+  vorn_MemSpace *ms = space();
+  (void)ms;
+  vorn_createObject("Ram", "ram0", nullptr);
+  std::string path = Dir / "e.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(path + ".ram0.bin"));
+  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
+  EXPECT_NE(vorn_objectForName("ram0"), nullptr);
+  EXPECT_TRUE(find("ms0")->MapEntries.empty());
+}
+
+TEST_F(SnapshotTest, AnUnwritableSideFileIsReported) {
+  vorn_Object *ram = memory("Ram", "ram0", 0x1000);
+  auto *object = static_cast<const vorn_ObjectIface *>(
+      vorn_getInterface(ram, "ObjectIface", 0));
+  std::string path = Dir / "missing-dir/s.json";
+  object->serialise(ram, path.c_str(), nullptr);
+  EXPECT_TRUE(logged("could not write ram dump"));
+  vorn_Object *rom = memory("Rom", "rom0", 0x1000);
+  object = static_cast<const vorn_ObjectIface *>(
+      vorn_getInterface(rom, "ObjectIface", 0));
+  object->serialise(rom, path.c_str(), nullptr);
+  EXPECT_TRUE(logged("could not write rom dump"));
+}
+
+TEST_F(SnapshotTest, AnInconsistentMapStopsTheRestore) {
+  using nlohmann::json;
+  struct Case {
+    const char *Error;
+    std::function<void(json &)> Damage;
+  } cases[] = {
+      {"restoring memspace failed, inconsistent length of addr, len, obj and "
+       "flags arrays",
+       [](json &extra) { extra["flags"]["data"].push_back(0); }},
+      {"invalid type for base address (should be uint64_t)",
+       [](json &extra) {
+         extra["baseAddresses"] = {{"type", "uint32_t"}, {"data", {1}}};
+       }},
+      {"invalid type for length (should be uint64_t)",
+       [](json &extra) {
+         extra["lengths"] = {{"type", "uint32_t"}, {"data", {4096}}};
+       }},
+      {"invalid type for object (should be object)",
+       [](json &extra) {
+         extra["ifaceRefs"] = {{"type", "uint32_t"}, {"data", {1}}};
+       }},
+      {"invalid type for flags (should be uint32_t)",
+       [](json &extra) {
+         extra["flags"] = {{"type", "uint8_t"}, {"data", {0}}};
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Error);
+    vorn_MemSpace *ms = space();
+    vorn_Object *ram = memory("Ram", "ram0", 0x1000);
+    ASSERT_EQ(map(ms, 0x40000000, 0x1000, ram), 0);
+    std::string path = Dir / "bad.json";
+    ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+    json doc = json::parse(test::readWhole(path));
+    c.Damage(doc["objects"]["ms0"]["extra"]);
+    std::ofstream(path, std::ios::trunc) << doc.dump(2);
+
+    Log.clear();
+    vorn_deserialiseJSON(path.c_str());
+    EXPECT_TRUE(logged(c.Error));
+    vorn_MemSpace *fresh = find("ms0");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->MapEntries.empty());
+    vorn_objsysClearObjects();
+  }
+}
+
+TEST(SideFileTest, NamesNeverLeaveTheSnapshotsDirectory) {
+  struct Case {
+    const char *Path, *Object, *File;
+  } cases[] = {
+      {"run.json", "ram0", "run.json.ram0.bin"},
+      {"/tmp/a/s.json", "sys-ram_1", "/tmp/a/s.json.sys-ram_1.bin"},
+      {"s.json", "../../etc/x", "s.json.______etc_x.bin"},
+      {"s.json", "a/b", "s.json.a_b.bin"},
+      {"s.json", "", "s.json._.bin"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Object);
+    EXPECT_EQ(memory::sideFileName(c.Path, c.Object), c.File);
+  }
+}
+
+TEST(SideFileTest, WritingAndReadingRoundTrip) {
+  test::TempDir dir;
+  std::vector<uint8_t> data(10000);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = uint8_t(i * 13);
+  std::string file = dir / "x.bin";
+  ASSERT_TRUE(memory::writeSideFile(file, data.data(), data.size()));
+  std::vector<uint8_t> back(data.size() + 16, 0xee);
+  ASSERT_TRUE(memory::readSideFile(file.c_str(), back.data(), back.size()));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+  EXPECT_EQ(back[data.size()], 0xee); // a short file leaves the rest
+  EXPECT_FALSE(memory::readSideFile((dir / "none.bin").c_str(), back.data(),
+                                    back.size()));
+  EXPECT_FALSE(memory::writeSideFile(dir / "no/such/dir.bin", data.data(), 1));
+}
+
+} // namespace

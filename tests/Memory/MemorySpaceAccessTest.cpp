@@ -1,0 +1,432 @@
+//===- MemorySpaceAccessTest.cpp - The access paths of a memory space -----===//
+
+#include "MemoryTestSupport.h"
+
+using namespace vorn;
+using namespace vorn::memtest;
+
+namespace {
+
+class AccessTest : public MemoryTest {
+protected:
+  void SetUp() override {
+    MemoryTest::SetUp();
+    Ms = space();
+    Ram = memory("Ram", "ram0", 0x10000);
+    ASSERT_EQ(map(Ms, 0x40000000, 0x10000, Ram), 0);
+    Dev = testDevice("dev0");
+    Dev->Space = Ms;
+    ASSERT_EQ(map(Ms, 0x80000100, 0x100, &Dev->Super), 0);
+    Access = accessOf(&Ms->Super);
+  }
+
+  void read(vorn_MemTransaction &mt) { Access->read(Ms, &mt); }
+  void write(vorn_MemTransaction &mt) { Access->write(Ms, &mt); }
+
+  vorn_MemSpace *Ms = nullptr;
+  vorn_Object *Ram = nullptr;
+  TestDevice *Dev = nullptr;
+  vorn_MemAccessIface *Access = nullptr;
+};
+
+TEST_F(AccessTest, ProcessorsHearOfUnmappedAccessesAnonymousOnesDoNot) {
+  TestCpu *cpu = testCpu(Ms, "cpu0", 0);
+  TestDevice *absent = testDevice("absent");
+  ASSERT_EQ(vorn_connect(&Ms->Super, "absentHandlers", &absent->Super,
+                         "MemAccessIface"),
+            0);
+  struct Case {
+    uint64_t Address;
+    const char *What;
+  } cases[] = {{0x20000000, "no page table"},
+               {0x40010000, "a page table without a device"},
+               {0x80000000, "a partly mapped page"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    calls().clear();
+    vorn_MemTransaction mt = transaction(c.Address, 2, 0,
+                                         &cpu->Header.Super.Super);
+    read(mt);
+    EXPECT_TRUE(mt.Flags & voMT_Failed);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"absent:read",
+                                                 "cpu0:invalid-read"}));
+    calls().clear();
+    vorn_MemTransaction w = transaction(c.Address, 2, 5,
+                                        &cpu->Header.Super.Super);
+    write(w);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"absent:write",
+                                                 "cpu0:invalid-write"}));
+
+    calls().clear();
+    vorn_MemTransaction anon = transaction(c.Address, 2);
+    vorn_MemTransaction copy = anon;
+    read(anon);
+    EXPECT_EQ(std::memcmp(&anon, &copy, sizeof anon), 0);
+    EXPECT_TRUE(calls().empty());
+  }
+}
+
+TEST_F(AccessTest, OffsetsAreMadeRelativeToTheMapping) {
+  vorn_MemTransaction mt = transaction(0x80000108, 2);
+  read(mt);
+  ASSERT_EQ(Dev->Seen.size(), 1u);
+  EXPECT_EQ(Dev->Seen[0].Offset, 8u);
+  EXPECT_EQ(Dev->Seen[0].Pa, 0x80000108u);
+  EXPECT_EQ(mt.Value, 0xa0000008u);
+}
+
+TEST_F(AccessTest, LockedIoWritesTakeTheDeviceLockOnce) {
+  TestCpu *cpu = testCpu(Ms, "cpu0", 0);
+  vorn_Object *initiator = &cpu->Header.Super.Super;
+  vorn_MemTransaction mt = transaction(0x80000100, 2, 1, initiator);
+  mt.Flags = voMT_Lock | voMT_Unlock;
+  write(mt);
+  EXPECT_TRUE(Dev->HeldLock);
+  EXPECT_EQ(Ms->Stats[voMS_LocksTaken], 1u);
+  EXPECT_EQ(Ms->Stats[voMS_IoWrites], 1u);
+  EXPECT_EQ(Ms->DeviceLock.Owner, nullptr);
+  // Released: another initiator can take it now.
+  Ms->DeviceLock.lock(Ram);
+  Ms->DeviceLock.unlock(Ram);
+
+  // A RAM access is never locked, an unflagged I/O access neither.
+  vorn_MemTransaction ram = transaction(0x40000000, 2, 1, initiator);
+  ram.Flags = voMT_Lock | voMT_Unlock;
+  write(ram);
+  vorn_MemTransaction plain = transaction(0x80000100, 2, 1, initiator);
+  read(plain);
+  EXPECT_FALSE(Dev->HeldLock);
+  EXPECT_EQ(Ms->Stats[voMS_LocksTaken], 1u);
+  EXPECT_EQ(Ms->Stats[voMS_IoReads], 1u);
+}
+
+TEST_F(AccessTest, PreTransactionCyclesCombineWithTheDevicesCycles) {
+  vorn_setValueU16(Ram, "ws", 10, 0);
+  TestDevice *pre = testDevice("pre");
+  pre->SetCycles = 3;
+  ASSERT_EQ(vorn_connect(&Ms->Super, "preTransaction", &pre->Super,
+                         "MemAccessIface"),
+            0);
+  struct Case {
+    uint32_t PreFlags;
+    uint64_t Cycles;
+  } cases[] = {{0, 13}, {voMT_CacheHit, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.PreFlags);
+    pre->SetFlags = c.PreFlags;
+    vorn_MemTransaction mt = transaction(0x40000000, 2);
+    read(mt);
+    EXPECT_EQ(mt.Cycles, c.Cycles);
+    // A read keeps the page for the processor; a write drops it.
+    EXPECT_NE(mt.Page, nullptr);
+    vorn_MemTransaction w = transaction(0x40000000, 2, 7);
+    write(w);
+    EXPECT_EQ(w.Page, nullptr);
+  }
+}
+
+TEST_F(AccessTest, ValuesAreConvertedForLittleEndianDevices) {
+  TestDevice *le = testDevice("le0");
+  ASSERT_EQ(spaceIface(Ms)->mapExplicitMemoryIface(
+                Ms, 0x90000000, 0x100, &le->Super,
+                accessOf(&le->Super, "LittleAccessIface"), 0),
+            0);
+  vorn_MemTransaction mt = transaction(0x90000000, 1, 0x1234);
+  write(mt);
+  ASSERT_EQ(le->Seen.size(), 1u);
+  EXPECT_EQ(le->Seen[0].Value, 0x3412u);
+  EXPECT_EQ(le->Seen[0].Flags & voMT_LittleEndian, 0u);
+
+  le->Answer = 0x11223344;
+  vorn_MemTransaction r = transaction(0x90000000, 2);
+  read(r);
+  EXPECT_EQ(r.Value, 0x44332211u);
+
+  // A little-endian initiator talks to it unchanged, and to RAM swapped.
+  vorn_MemTransaction same = transaction(0x90000000, 1, 0x1234);
+  same.Flags = voMT_LittleEndian;
+  write(same);
+  EXPECT_EQ(le->Seen.back().Value, 0x1234u);
+  vorn_MemTransaction toRam = transaction(0x40000000, 2, 0x11223344);
+  toRam.Flags = voMT_LittleEndian;
+  write(toRam);
+  vorn_MemTransaction back = transaction(0x40000000, 2);
+  read(back);
+  EXPECT_EQ(back.Value, 0x44332211u);
+}
+
+TEST_F(AccessTest, BlocksAreSplitForDevicesWithoutLargeTransactions) {
+  uint32_t buffer[4] = {};
+  vorn_MemTransaction mt = transaction(0x80000110, (4 << 2) | 2);
+  mt.Value = reinterpret_cast<uint64_t>(buffer);
+  read(mt);
+  ASSERT_EQ(Dev->Seen.size(), 4u);
+  for (unsigned i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Dev->Seen[i].Size, 2u);
+    EXPECT_EQ(Dev->Seen[i].Offset, 0x10u + 4 * i);
+    EXPECT_EQ(Dev->Seen[i].Pa, 0x80000110u + 4 * i);
+    EXPECT_EQ(buffer[i], 0xa0000010u + 4 * i);
+  }
+  EXPECT_EQ(mt.Pa, 0x80000110u);
+  EXPECT_EQ(mt.Va, 0x80000110u);
+  EXPECT_EQ(mt.Size, uint64_t((4 << 2) | 2));
+  EXPECT_EQ(mt.Value, reinterpret_cast<uint64_t>(buffer));
+
+  uint16_t halves[3] = {0x1111, 0x2222, 0x3333};
+  vorn_MemTransaction w = transaction(0x80000120, (3 << 2) | 1);
+  w.Value = reinterpret_cast<uint64_t>(halves);
+  write(w);
+  ASSERT_EQ(Dev->Seen.size(), 7u);
+  EXPECT_EQ(Dev->Seen[6].Value, 0x3333u);
+  EXPECT_EQ(Dev->Seen[6].Offset, 0x24u);
+}
+
+TEST_F(AccessTest, RamTakesBlocksWhole) {
+  uint32_t out[2] = {0x11223344, 0x55667788};
+  vorn_MemTransaction w = transaction(0x40000100, (2 << 2) | 2);
+  w.Value = reinterpret_cast<uint64_t>(out);
+  write(w);
+  uint8_t bytes[8];
+  ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, bytes, 0x40000100, 8, 0), 8);
+  EXPECT_EQ(bytes[0], 0x11);
+  EXPECT_EQ(bytes[7], 0x88);
+}
+
+TEST_F(AccessTest, ABlockThatLeavesItsMappingGoesUnitByUnit) {
+  // The last two words of RAM and two words beyond it: the RAM words are
+  // served, the others come back failed to the processor.
+  TestCpu *cpu = testCpu(Ms, "cpu0", 0);
+  vorn_Object *initiator = &cpu->Header.Super.Super;
+  uint32_t words[2] = {0xcafe0001, 0xcafe0002};
+  ASSERT_EQ(bytesOf(&Ms->Super)->writeBytes(Ms, 0x4000fff8, 8, words, 2), 8);
+  uint32_t buffer[4] = {1, 2, 3, 4};
+  vorn_MemTransaction mt = transaction(0x4000fff8, (4 << 2) | 2, 0, initiator);
+  mt.Value = reinterpret_cast<uint64_t>(buffer);
+  calls().clear();
+  read(mt);
+  EXPECT_EQ(buffer[0], 0xcafe0001u);
+  EXPECT_EQ(buffer[1], 0xcafe0002u);
+  EXPECT_TRUE(mt.Flags & voMT_Failed);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"cpu0:invalid-read",
+                                               "cpu0:invalid-read"}));
+
+  // A block into a second RAM right behind the first never writes past the
+  // first one's mapping.
+  vorn_Object *ram1 = memory("Ram", "ram1", 0x1000);
+  ASSERT_EQ(map(Ms, 0x40010000, 0x1000, ram1), 0);
+  uint32_t across[4] = {0xa, 0xb, 0xc, 0xd};
+  vorn_MemTransaction w = transaction(0x4000fff8, (4 << 2) | 2);
+  w.Value = reinterpret_cast<uint64_t>(across);
+  write(w);
+  uint32_t check[2] = {};
+  ASSERT_EQ(bytesOf(ram1)->readBytes(ram1, check, 0, 8, 2), 8);
+  EXPECT_EQ(check[0], 0xcu);
+  EXPECT_EQ(check[1], 0xdu);
+}
+
+TEST_F(AccessTest, WritesIntoCodeDropThePredecodedState) {
+  Ms = space("ms1", 2);
+  vorn_Object *ram = memory("Ram", "ram9", 0x1000);
+  ASSERT_EQ(map(Ms, 0x0, 0x1000, ram), 0);
+  TestCpu *cpu0 = testCpu(Ms, "cpu0", 0);
+  TestCpu *cpu1 = testCpu(Ms, "cpu1", 1);
+  Page *page = Ms->pageFor(0);
+  for (TestCpu *cpu : {cpu0, cpu1}) {
+    vorn_MemTransaction f = transaction(0x10, 2, 0, &cpu->Header.Super.Super);
+    accessOf(&Ms->Super)->fetch(Ms, &f);
+    EXPECT_EQ(f.IR, page->irArray(int(cpu->Header.CPUId), 0));
+    EXPECT_EQ(f.Meta, page);
+  }
+  ASSERT_EQ(page->IRPresentMask, 3u);
+
+  // An ordinary store: every processor's arrays go, each drops one page
+  // of translations.
+  vorn_MemTransaction w =
+      transaction(0x20, 2, 1, &cpu0->Header.Super.Super);
+  accessOf(&Ms->Super)->write(Ms, &w);
+  EXPECT_EQ(page->IRPresentMask, 0u);
+  EXPECT_EQ(Ms->Stats[voMS_CodeWrites], 1u);
+  for (TestCpu *cpu : {cpu0, cpu1}) {
+    EXPECT_EQ(cpu->LastAtcAddress, 0x20u);
+    EXPECT_EQ(cpu->LastAtcPages, 1u);
+    EXPECT_EQ(cpu->LastAtcFlags, 0x39u);
+  }
+
+  // A self-modifying store: only the writer's slots of that word.
+  for (TestCpu *cpu : {cpu0, cpu1}) {
+    vorn_MemTransaction f = transaction(0x20, 2, 0, &cpu->Header.Super.Super);
+    accessOf(&Ms->Super)->fetch(Ms, &f);
+    page->irArray(int(cpu->Header.CPUId), 0)[8].inst.target = 77;
+  }
+  vorn_MemTransaction smc =
+      transaction(0x20, 2, 2, &cpu0->Header.Super.Super);
+  smc.Flags = voMT_SelfModifying;
+  accessOf(&Ms->Super)->write(Ms, &smc);
+  EXPECT_EQ(Ms->Stats[voMS_SelfModifyingWrites], 1u);
+  EXPECT_EQ(page->irArray(0, 0)[8].inst.target, 0u);
+  EXPECT_EQ(page->irArray(1, 0)[8].inst.target, 77u);
+  EXPECT_EQ(smc.Page, nullptr);
+}
+
+TEST_F(AccessTest, ByteReadsUseTheLargestUnitTheAddressAllows) {
+  uint8_t dst[4] = {0xee, 0xee, 0xee, 0xee};
+  ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, dst, 0x80000100, 3, 0), 3);
+  ASSERT_EQ(Dev->Seen.size(), 2u);
+  EXPECT_EQ(Dev->Seen[0].Size, 1u);
+  EXPECT_EQ(Dev->Seen[1].Size, 0u);
+  EXPECT_EQ(Dev->Seen[1].Pa, 0x80000102u);
+  EXPECT_EQ(Dev->Seen[0].Flags, uint32_t(voMT_Probe));
+  EXPECT_EQ(Dev->Seen[0].InitiatorType, voIT_Unknown);
+  EXPECT_EQ(dst[0], 0x00);
+  EXPECT_EQ(dst[1], 0x00);
+  EXPECT_EQ(dst[2], 0x02);
+  EXPECT_EQ(dst[3], 0xee);
+}
+
+TEST_F(AccessTest, ByteAccessFollowsTheSwapUnit) {
+  uint32_t word = 0x11223344;
+  ASSERT_EQ(bytesOf(&Ms->Super)->writeBytes(Ms, 0x40000000, 4, &word, 2), 4);
+  struct Case {
+    int Swap;
+    uint8_t Expected[4];
+  } cases[] = {{0, {0x11, 0x22, 0x33, 0x44}},
+               {1, {0x22, 0x11, 0x44, 0x33}},
+               {2, {0x44, 0x33, 0x22, 0x11}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Swap);
+    uint8_t dst[4] = {};
+    ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, dst, 0x40000000, 4, c.Swap),
+              4);
+    EXPECT_EQ(std::memcmp(dst, c.Expected, 4), 0);
+    // The transaction road to a device converts the same way.
+    Dev->Answer = 0x11223344;
+    uint8_t viaDevice[4] = {};
+    ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, viaDevice, 0x80000100, 4,
+                                             c.Swap),
+              4);
+    EXPECT_EQ(std::memcmp(viaDevice, c.Expected, 4), 0);
+  }
+}
+
+TEST_F(AccessTest, ByteAccessStopsAtGapsAndCrossesMappings) {
+  uint8_t buffer[16] = {};
+  EXPECT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, buffer, 0x20000000, 4, 0), -1);
+  EXPECT_TRUE(logged("readBytes: no device mapped to 0x20000000"));
+  // RAM ends at 0x40010000; nothing follows it.
+  EXPECT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, buffer, 0x4000fffc, 8, 0), -1);
+
+  vorn_Object *ram1 = memory("Ram", "ram1", 0x1000);
+  ASSERT_EQ(map(Ms, 0x40010000, 0x1000, ram1), 0);
+  const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(bytesOf(&Ms->Super)->writeBytes(Ms, 0x4000fffc, 8, data, 0), 8);
+  uint8_t first[4] = {}, second[4] = {};
+  ASSERT_EQ(bytesOf(Ram)->readBytes(Ram, first, 0xfffc, 4, 0), 4);
+  ASSERT_EQ(bytesOf(ram1)->readBytes(ram1, second, 0, 4, 0), 4);
+  EXPECT_EQ(first[3], 4);
+  EXPECT_EQ(second[0], 5);
+}
+
+TEST_F(AccessTest, ByteWritesIntoCodeResetTheWrittenSlots) {
+  TestCpu *cpu = testCpu(Ms, "cpu0", 0);
+  vorn_MemTransaction f =
+      transaction(0x40000000, 2, 0, &cpu->Header.Super.Super);
+  accessOf(&Ms->Super)->fetch(Ms, &f);
+  ext_ir_t *ir = Ms->pageFor(0x40000000)->irArray(0, 0);
+  ir[1].inst.target = 42;
+  ir[2].inst.target = 43;
+  uint32_t word = 0x01000000;
+  ASSERT_EQ(bytesOf(&Ms->Super)->writeBytes(Ms, 0x40000004, 4, &word, 2), 4);
+  EXPECT_EQ(ir[1].inst.target, Ms->PseudoOpHandlers[PseudoUnknown]);
+  EXPECT_EQ(ir[2].inst.target, 43u);
+}
+
+TEST_F(AccessTest, PhysicalWordHelpers) {
+  EXPECT_EQ(Ms->writePhys32(0x40000040, 0xdeadbeef), 0);
+  vorn_MemTransaction mt = transaction(0x40000040, 2);
+  read(mt);
+  EXPECT_EQ(mt.Value, 0xdeadbeefu);
+  EXPECT_EQ(Ms->writePhys32(0x30000000, 1), 1);
+  EXPECT_TRUE(logged("invalid memory write 0x30000000"));
+}
+
+TEST_F(AccessTest, TheFastInterfaceOnlyDecodes) {
+  auto *vt = static_cast<const MemVTable *>(vorn_getVTable(&Ms->Super));
+  ASSERT_NE(vt, nullptr);
+  const vorn_MemAccessCapabilities *caps = vt->MemAccess->getCapabilities(Ms);
+  EXPECT_EQ(caps->Kind, voMK_MemSpace);
+  EXPECT_EQ(caps->LargeTransactions, 1u);
+
+  vorn_MemTransaction w = transaction(0x40000008, 2, 0x55aa55aa);
+  vt->MemAccess->write(Ms, &w);
+  vorn_MemTransaction r = transaction(0x40000008, 2);
+  vt->MemAccess->read(Ms, &r);
+  EXPECT_EQ(r.Value, 0x55aa55aau);
+  EXPECT_EQ(r.Offset, 8u);
+  vorn_MemTransaction miss = transaction(0x30000000, 2);
+  vt->MemAccess->read(Ms, &miss);
+  EXPECT_TRUE(miss.Flags & voMT_Failed);
+}
+
+TEST_F(AccessTest, AttributesSelectOneHandler) {
+  TestCpu *cpu = testCpu(Ms, "cpu0", 0);
+  TestDevice *upset = testDevice("upset");
+  TestDevice *watch = testDevice("watch");
+  ASSERT_EQ(vorn_connect(&Ms->Super, "upsetHandlers", &upset->Super,
+                         "MemAccessIface"),
+            0);
+  ASSERT_EQ(vorn_connect(&Ms->Super, "breakWatchHandlers", &watch->Super,
+                         "MemAccessIface"),
+            0);
+  spaceIface(Ms)->setMemAttr(Ms, 0x40000000, 4,
+                             vorn_MemoryAttr(voMA_WatchWrite | voMA_Upset));
+  calls().clear();
+  vorn_MemTransaction w = transaction(0x40000000, 2, 1,
+                                      &cpu->Header.Super.Super);
+  write(w);
+  EXPECT_EQ(calls(), std::vector<std::string>{"watch:write"});
+  EXPECT_EQ(w.Page, nullptr);
+  calls().clear();
+  vorn_MemTransaction r = transaction(0x40000000, 2, 0,
+                                      &cpu->Header.Super.Super);
+  read(r);
+  EXPECT_EQ(calls(), std::vector<std::string>{"upset:read"});
+  // Anonymous accesses run no handler.
+  calls().clear();
+  vorn_MemTransaction anon = transaction(0x40000000, 2);
+  read(anon);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AccessTest, AccessTracesAndBreaksOnDevices) {
+  Dev->Super.TraceMemoryWrites = 1;
+  Dev->Super.TraceMemoryReads = 1;
+  vorn_MemTransaction w = transaction(0x80000104, 2, 0x77);
+  write(w);
+  EXPECT_TRUE(logged("Writing 77 to offset: 4, size: 2"));
+  vorn_MemTransaction r = transaction(0x80000104, 2);
+  read(r);
+  EXPECT_TRUE(logged("Reading a0000004 from offset: 4, size: 2"));
+
+  TestDevice *watch = testDevice("watch");
+  ASSERT_EQ(vorn_connect(&Ms->Super, "breakWatchHandlers", &watch->Super,
+                         "MemAccessIface"),
+            0);
+  Dev->Super.BreakOnMemoryRead = 1;
+  calls().clear();
+  vorn_MemTransaction b = transaction(0x80000104, 2);
+  read(b);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"watch:read", "dev0:read"}));
+}
+
+TEST_F(AccessTest, StatisticsOutsideTheTableStop) {
+  EXPECT_EQ(spaceIface(Ms)->getStat(Ms, voMS_IoReads), 0u);
+  // The fatal message goes to standard error, as it does outside tests.
+  vorn_logSetAdvancedFunc(nullptr, nullptr);
+  EXPECT_DEATH(spaceIface(Ms)->getStat(Ms, vorn_MemoryStat(8)),
+               "An invalid statistics has been queried from MemorySpace");
+  EXPECT_DEATH(Access->exchange(Ms, nullptr),
+               "memspace exchange should never be called");
+}
+
+} // namespace

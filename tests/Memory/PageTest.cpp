@@ -1,0 +1,255 @@
+//===- PageTest.cpp - Device map, attributes and pre-decode slots ---------===//
+
+#include "vorn/Memory/MemorySpace.h"
+#include "vorn/Page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace vorn;
+
+namespace {
+
+/// A page with an owner whose pseudo-operation handlers are 100 + kind, so
+/// that every slot state can be told apart.
+class PageTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Owner = std::make_unique<vorn_MemSpace>();
+    for (unsigned k = 0; k < PseudoOpCount; ++k)
+      Owner->PseudoOpHandlers[k] = 100 + k;
+    Owner->irToPage.resize(2);
+    P = std::make_unique<Page>(2);
+    P->Owner = Owner.get();
+    P->PhysicalAddress = 0x40000000;
+  }
+
+  uint32_t h(PseudoOpKind kind) const { return 100 + kind; }
+  ext_ir_t &slot(uint16_t n, unsigned flags = 0, int cpu = 0) {
+    return P->irArray(cpu, flags)[n];
+  }
+  static bool same(const ext_ir_t &a, const ext_ir_t &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  }
+  /// Puts a decoded instruction into slot \p n.
+  void decode(uint16_t n, uint32_t op, unsigned flags = 0) {
+    slot(n, flags) = ext_ir_t{{op, 0x1234}, 0};
+  }
+
+  vorn_Object DevA = {}, DevB = {}, Absent = {};
+  vorn_MemAccessIface IfaceA = {}, IfaceB = {}, AbsentIface = {};
+  std::unique_ptr<vorn_MemSpace> Owner;
+  std::unique_ptr<Page> P;
+};
+
+TEST_F(PageTest, AWordMappedOverAWholePageKeepsTheRestAsCopies) {
+  P->mapDevice(0x40000000, 0, 4096, &DevA, &IfaceA, nullptr, 0,
+               DeviceType::RAM, &Absent, &AbsentIface);
+  ASSERT_NE(P->mapFor(0x123), nullptr);
+  EXPECT_EQ(P->mapFor(0x123)->Object, &DevA);
+
+  P->mapDevice(0x40000008, 8, 4, &DevB, &IfaceB, nullptr, 0, DeviceType::MMIO,
+               &Absent, &AbsentIface);
+  int copies = 0;
+  for (uint64_t w = 0; w < 1024; ++w) {
+    const ObjectMap *m = P->mapFor(w * 4);
+    if (w == 2) {
+      EXPECT_EQ(m->Object, &DevB);
+      EXPECT_EQ(m->Base, 0x40000008u);
+      EXPECT_EQ(m->Type, DeviceType::MMIO);
+    } else if (m->Object == &DevA && m->Base == 0x40000000 &&
+               m->Type == DeviceType::RAM) {
+      ++copies;
+    }
+  }
+  EXPECT_EQ(copies, 1023);
+}
+
+TEST_F(PageTest, PartialMappingsAndUnmappingsOfAnEmptyPage) {
+  P->unmapDevice(16, 32, &Absent, &AbsentIface);
+  EXPECT_TRUE(P->isUnmapped());
+
+  // A 16-byte device leaves the other 1020 words to the absent table.
+  P->mapDevice(0x80000100, 0x100, 16, &DevA, &IfaceA, nullptr, 0,
+               DeviceType::MMIO, &Absent, &AbsentIface);
+  EXPECT_EQ(P->mapFor(0x100)->Object, &DevA);
+  EXPECT_EQ(P->mapFor(0x10c)->Object, &DevA);
+  EXPECT_EQ(P->mapFor(0x110)->Object, &Absent);
+  EXPECT_EQ(P->mapFor(0x110)->Iface, &AbsentIface);
+  EXPECT_EQ(P->mapFor(0x0fc)->Object, &Absent);
+
+  P->unmapDevice(0x104, 4, &Absent, &AbsentIface);
+  EXPECT_EQ(P->mapFor(0x104)->Object, &Absent);
+  EXPECT_EQ(P->mapFor(0x104)->Type, DeviceType::Unmapped);
+  EXPECT_EQ(P->mapFor(0x108)->Object, &DevA);
+
+  P->unmapDevice(0, 4096, &Absent, &AbsentIface);
+  EXPECT_TRUE(P->isUnmapped());
+}
+
+TEST_F(PageTest, ACapabilityRecordIsKeptWithTheMapping) {
+  static const vorn_MemAccessCapabilities caps = {0xffff, 1, voMK_RAM,
+                                                  voME_BigEndian};
+  IfaceA.getCapabilities = [](void *) { return &caps; };
+  P->mapDevice(0x40000000, 0, 4096, &DevA, &IfaceA, nullptr, 0,
+               DeviceType::RAM, &Absent, &AbsentIface);
+  EXPECT_EQ(P->mapFor(0)->Caps.LargeTransactions, 1u);
+  P->mapDevice(0x40000000, 0, 8, &DevB, &IfaceB, nullptr, 0, DeviceType::MMIO,
+               &Absent, &AbsentIface);
+  EXPECT_EQ(P->mapFor(0)->Caps.TransactionBaseSizes,
+            memory::defaultCaps.TransactionBaseSizes);
+  EXPECT_EQ(P->mapFor(0)->Caps.LargeTransactions, 0u);
+}
+
+TEST_F(PageTest, FreshArraysStartUnknownWithEndOfPageEntries) {
+  P->allocIR(0, 0);
+  P->allocIR(1, Page::Form2 | Page::Set1);
+  EXPECT_EQ(P->IRPresentMask, 3u);
+  EXPECT_EQ(slot(0).inst.target, h(PseudoUnknown));
+  EXPECT_EQ(slot(1023).inst.target, h(PseudoUnknown));
+  EXPECT_EQ(slot(1024).inst.target, h(PseudoEop));
+  EXPECT_EQ(slot(1025).inst.target, h(PseudoEop));
+  ext_ir_t *two = P->irArray(1, Page::Form2 | Page::Set1);
+  EXPECT_EQ(two[2047].inst.target, h(PseudoUnknown));
+  for (unsigned i = 2048; i < Page::Entries2; ++i)
+    EXPECT_EQ(two[i].inst.target, h(PseudoEop));
+  EXPECT_EQ(P->irArray(0, Page::Set1), nullptr);
+
+  // Each array is listed once in the owner's index; flushing takes it out.
+  ASSERT_EQ(Owner->irToPage[0].size(), 1u);
+  EXPECT_EQ(Owner->irToPage[0].begin()->second, P.get());
+  P->flushAllIR(0);
+  EXPECT_EQ(P->irArray(0, 0), nullptr);
+  EXPECT_TRUE(Owner->irToPage[0].empty());
+  EXPECT_EQ(P->IRPresentMask, 2u);
+}
+
+TEST_F(PageTest, InvalidatingASlotResetsItToUnknown) {
+  P->allocIR(0, 0);
+  slot(3) = ext_ir_t{{7, 9}, 0x55};
+  P->invalidateIR(0, 0, 3);
+  EXPECT_EQ(slot(3).inst.target, h(PseudoUnknown));
+  EXPECT_EQ(slot(3).inst.params, 0u);
+  EXPECT_EQ(slot(3).extpar, 0x55u);
+}
+
+TEST_F(PageTest, IdleMarksComeAndGoWithoutLoss) {
+  P->allocIR(0, 0);
+  decode(5, 42);
+  ext_ir_t before = slot(5);
+  P->addIdle(0, 0, 5, 7);
+  P->addIdle(0, 0, 5, 7);
+  EXPECT_EQ(slot(5).inst.target, h(PseudoIdle));
+  EXPECT_EQ(slot(5).inst.params, 7u);
+  P->removeIdle(0, 0, 5);
+  EXPECT_TRUE(same(slot(5), before));
+
+  P->addCall(0, 0, 5, 3);
+  ext_ir_t marked = slot(5);
+  P->addCall(0, 0, 5, 3);
+  EXPECT_TRUE(same(slot(5), marked));
+}
+
+TEST_F(PageTest, AnAttributeCheckStacksInFrontOfAnIdleMark) {
+  P->allocIR(0, 0);
+  decode(5, 42);
+  ext_ir_t instruction = slot(5);
+  P->addIdle(0, 0, 5, 7);
+  ext_ir_t idle = slot(5);
+
+  P->addAttribCheck(nullptr, 0, 0, 5);
+  EXPECT_EQ(slot(5).inst.target, h(PseudoAttribCheck));
+  auto *behind = reinterpret_cast<ext_ir_t *>(slot(5).extpar);
+  ASSERT_NE(behind, nullptr);
+  EXPECT_TRUE(same(*behind, idle));
+  P->removeAttribCheck(0, 0, 5);
+  EXPECT_TRUE(same(slot(5), idle));
+
+  // Removing the idle mark while the check is there unchains it.
+  P->addAttribCheck(nullptr, 0, 0, 5);
+  P->removeIdle(0, 0, 5);
+  EXPECT_EQ(slot(5).inst.target, h(PseudoAttribCheck));
+  P->removeAttribCheck(0, 0, 5);
+  EXPECT_TRUE(same(slot(5), instruction));
+}
+
+TEST_F(PageTest, ATrampolineBehindACheckIsReachedFromIt) {
+  P->allocIR(0, 0);
+  decode(9, 42);
+  ext_ir_t instruction = slot(9);
+  P->addAttribCheck(nullptr, 0, 0, 9);
+  P->addTrampoline(0, 0, 9, 0xdead0000);
+  auto *tramp = reinterpret_cast<ext_ir_t *>(slot(9).extpar);
+  ASSERT_NE(tramp, nullptr);
+  EXPECT_EQ(tramp->inst.target, h(PseudoTrampoline));
+  EXPECT_EQ(tramp->extpar, 0xdead0000u);
+
+  P->removeTrampoline(0, 0, 9);
+  auto *saved = reinterpret_cast<ext_ir_t *>(slot(9).extpar);
+  EXPECT_TRUE(same(*saved, instruction));
+  P->removeAttribCheck(0, 0, 9);
+  EXPECT_TRUE(same(slot(9), instruction));
+}
+
+TEST_F(PageTest, AProfileMarkTurnsIntoATrampolineInPlace) {
+  P->allocIR(0, 0);
+  decode(1, 42);
+  ext_ir_t instruction = slot(1);
+  P->addProfile(0, 0, 1);
+  P->addTrampoline(0, 0, 1, 0xbeef);
+  EXPECT_EQ(slot(1).inst.target, h(PseudoTrampoline));
+  P->addProfile(0, 0, 1);
+  EXPECT_EQ(slot(1).inst.target, h(PseudoTrampoline));
+  P->removeTrampoline(0, 0, 1);
+  EXPECT_TRUE(same(slot(1), instruction));
+}
+
+TEST_F(PageTest, AttributesPutChecksOnTheCoveringSlots) {
+  P->allocIR(0, 0);
+  P->allocIR(0, Page::Set1);
+  P->allocIR(0, Page::Form2);
+  P->setAttr(nullptr, 5, 1, voMA_Break);
+  P->setAttr(nullptr, 7, 1, voMA_WatchRead);
+  EXPECT_EQ(P->attrAt(5), voMA_Break);
+  EXPECT_EQ(P->AttributeCount, 2u);
+  EXPECT_EQ(slot(1).inst.target, h(PseudoAttribCheck));
+  EXPECT_EQ(slot(1, Page::Set1).inst.target, h(PseudoAttribCheck));
+  EXPECT_EQ(slot(2, Page::Form2).inst.target, h(PseudoAttribCheck));
+  EXPECT_EQ(slot(3, Page::Form2).inst.target, h(PseudoAttribCheck));
+  EXPECT_EQ(slot(0).inst.target, h(PseudoUnknown));
+
+  // Byte 7 still marks the word, no longer the half-word of byte 5.
+  P->clearAttr(5, 1, voMA_Break);
+  EXPECT_EQ(slot(1).inst.target, h(PseudoAttribCheck));
+  EXPECT_EQ(slot(2, Page::Form2).inst.target, h(PseudoUnknown));
+  EXPECT_EQ(slot(3, Page::Form2).inst.target, h(PseudoAttribCheck));
+
+  // An array made now gets checks in its own slots.
+  P->allocIR(1, 0);
+  EXPECT_EQ(slot(1, 0, 1).inst.target, h(PseudoAttribCheck));
+  EXPECT_EQ(slot(0, 0, 1).inst.target, h(PseudoUnknown));
+
+  P->clearAttr(7, 1, voMA_WatchRead);
+  EXPECT_EQ(slot(1).inst.target, h(PseudoUnknown));
+  EXPECT_EQ(P->Attributes, nullptr);
+  EXPECT_EQ(P->AttributeCount, 0u);
+  P->setAttr(nullptr, 100, 2, voMA_User1);
+  ASSERT_NE(P->Attributes, nullptr);
+  EXPECT_EQ(P->attrAt(5), 0u);
+  EXPECT_EQ(P->attrAt(101), voMA_User1);
+}
+
+TEST_F(PageTest, MovingAPageTakesItsArraysAndAttributes) {
+  P->allocIR(0, 0);
+  P->setAttr(nullptr, 0, 4, voMA_Upset);
+  Page other(2);
+  other = std::move(*P);
+  EXPECT_NE(other.irArray(0, 0), nullptr);
+  EXPECT_EQ(other.attrAt(2), voMA_Upset);
+  EXPECT_EQ(P->irArray(0, 0), nullptr);
+  EXPECT_EQ(P->Attributes, nullptr);
+}
+
+} // namespace

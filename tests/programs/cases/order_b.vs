@@ -1,0 +1,2 @@
+# Prints its mark, so that a test sees when it ran.
+hex(11)
