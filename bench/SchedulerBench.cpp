@@ -27,23 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
-std::atomic<uint64_t> Allocations{0};
-
-__attribute__((noinline)) void *countedAlloc(size_t size) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  return malloc(size ? size : 1);
-}
-__attribute__((noinline)) void release(void *p) { free(p); }
-} // namespace
-
-void *operator new(size_t size) {
-  if (void *p = countedAlloc(size))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { release(p); }
-void operator delete(void *p, size_t) noexcept { release(p); }
+#include "AllocationCounter.h"
 
 namespace {
 

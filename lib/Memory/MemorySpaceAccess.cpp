@@ -19,6 +19,7 @@
 
 #include "vorn/Logging.h"
 #include "vorn/Memory/CpuCalls.h"
+#include "vorn/Memory/MemCopy.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Time.h"
 
@@ -134,49 +135,6 @@ uint64_t swapUnit(uint64_t value, unsigned code) {
     return __builtin_bswap64(value);
   default:
     return value;
-  }
-}
-
-uint64_t loadUnit(const uint8_t *at, unsigned code) {
-  switch (code) {
-  case 0:
-    return *at;
-  case 1: {
-    uint16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-  }
-  case 2: {
-    uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-  }
-  default: {
-    uint64_t v;
-    std::memcpy(&v, at, 8);
-    return v;
-  }
-  }
-}
-
-void storeUnit(uint8_t *at, unsigned code, uint64_t value) {
-  switch (code) {
-  case 0:
-    *at = uint8_t(value);
-    break;
-  case 1: {
-    uint16_t v = uint16_t(value);
-    std::memcpy(at, &v, 2);
-    break;
-  }
-  case 2: {
-    uint32_t v = uint32_t(value);
-    std::memcpy(at, &v, 4);
-    break;
-  }
-  default:
-    std::memcpy(at, &value, 8);
-    break;
   }
 }
 

@@ -58,49 +58,12 @@ inline bool inRange(const vorn_MemoryStore *m, uint64_t offset, unsigned code,
 
 inline uint64_t loadRaw(const uint8_t *storage, uint64_t offset,
                         unsigned code) {
-  const uint8_t *at = storage + unitOffset(offset, code);
-  switch (code) {
-  case 0:
-    return *at;
-  case 1: {
-    uint16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-  }
-  case 2: {
-    uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-  }
-  default: {
-    uint64_t v;
-    std::memcpy(&v, at, 8);
-    return v;
-  }
-  }
+  return loadUnit(storage + unitOffset(offset, code), code);
 }
 
 inline void storeRaw(uint8_t *storage, uint64_t offset, unsigned code,
                      uint64_t value) {
-  uint8_t *at = storage + unitOffset(offset, code);
-  switch (code) {
-  case 0:
-    *at = uint8_t(value);
-    break;
-  case 1: {
-    uint16_t v = uint16_t(value);
-    std::memcpy(at, &v, 2);
-    break;
-  }
-  case 2: {
-    uint32_t v = uint32_t(value);
-    std::memcpy(at, &v, 4);
-    break;
-  }
-  default:
-    std::memcpy(at, &value, 8);
-    break;
-  }
+  storeUnit(storage + unitOffset(offset, code), code, value);
 }
 
 inline uint64_t exchangeHalves(uint64_t v) { return (v << 32) | (v >> 32); }

@@ -131,6 +131,51 @@ inline void memcpySzWr(void *dst, const void *src, uint64_t dstOffset,
   }
 }
 
+/// The host-order unit of 2^code bytes at \p at (no alignment needed).
+inline uint64_t loadUnit(const uint8_t *at, unsigned code) {
+  switch (code) {
+  case 0:
+    return *at;
+  case 1: {
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+  }
+  case 2: {
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+  }
+  default: {
+    uint64_t v;
+    std::memcpy(&v, at, 8);
+    return v;
+  }
+  }
+}
+
+/// Stores the low 2^code bytes of \p value at \p at in host order.
+inline void storeUnit(uint8_t *at, unsigned code, uint64_t value) {
+  switch (code) {
+  case 0:
+    *at = uint8_t(value);
+    break;
+  case 1: {
+    uint16_t v = uint16_t(value);
+    std::memcpy(at, &v, 2);
+    break;
+  }
+  case 2: {
+    uint32_t v = uint32_t(value);
+    std::memcpy(at, &v, 4);
+    break;
+  }
+  default:
+    std::memcpy(at, &value, 8);
+    break;
+  }
+}
+
 } // namespace memory
 } // namespace vorn
 
