@@ -15,6 +15,7 @@
 #include "vorn/Support/PluginManager.h"
 #include "vorn/Plugin.h"
 
+#include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/OutStream.h"
@@ -516,3 +517,39 @@ TEST_F(PluginLoaderTest, StartsWithDotThenTheLibPathValues) {
                 "Adding non-existant directory '/vorn-k-missing' to "
                 "plugin-path"});
 }
+
+namespace {
+
+// Objects of a class that a loaded plug-in registered are wired port to
+// port; a single reference that is taken refuses a further connection.
+TEST_F(PluginLoaderTest, PluginClassesConnectPortToPort) {
+  vorn_objsysClear();
+  TempDir dir;
+  std::string file = install(testDevLib(), dir.path(), "libVORNPortDev.so");
+  ASSERT_EQ(vorn_loadPlugin(file.c_str()), 0);
+
+  vorn_Object *a = vorn_createObject("TestDev", "dev-a", nullptr);
+  vorn_Object *b = vorn_createObject("TestDev", "dev-b", nullptr);
+  vorn_Object *c = vorn_createObject("TestDev", "dev-c", nullptr);
+  ASSERT_TRUE(a && b && c);
+  void *irqIn = vorn_getInterface(b, "IrqIface", 0);
+  ASSERT_NE(irqIn, nullptr);
+
+  ASSERT_EQ(vorn_connect(a, "irq", b, "IrqIface"), 0);
+  vorn_IfaceRef fromA = vorn_getValue(a, "irq", 0).IfaceRef;
+  vorn_IfaceRef fromB = vorn_getValue(b, "irq", 0).IfaceRef;
+  EXPECT_EQ(fromA.Obj, b);
+  EXPECT_EQ(fromA.Iface, irqIn);
+  EXPECT_EQ(fromB.Obj, a);
+  EXPECT_EQ(fromB.Iface, vorn_getInterface(a, "IrqIface", 0));
+
+  Messages.clear();
+  EXPECT_EQ(vorn_connect(c, "irq", b, "IrqIface"), -1);
+  EXPECT_EQ(vorn_getValue(b, "irq", 0).IfaceRef.Obj, a);
+  std::vector<std::string> errors = texts(voLL_Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "property 'irq' is full, cannot add more connections");
+  vorn_objsysClear();
+}
+
+} // namespace

@@ -1,8 +1,8 @@
 //===- TestDev.cpp - A plug-in for the loader's tests ---------------------===//
-//----------------------===//
 //
 // Registers the class "TestDev" (refused quietly when it exists, as it does
-// when a second copy of this library is loaded) and counts its
+// when a second copy of this library is loaded), whose reference "irq" is a
+// port paired with its own interface "IrqIface", and counts its
 // initialisations in the environment variable VORN_TEST_TESTDEV_INITS,
 // which every copy of the library loaded into the process shares, so that a
 // test sees how often vorn_pluginInit ran whichever file it came from. When
@@ -11,16 +11,30 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
+struct TestDev {
+  vorn_Object Super;
+  vorn_IfaceRef Irq;
+};
+
+struct IrqOps {
+  void (*raise)(void *obj, int line);
+};
+
+void raiseIrq(void *, int) {}
+IrqOps IrqIface = {raiseIrq};
+
 vorn_Object *createTestDev(const char *, int32_t, const vorn_CreateArg *) {
-  return static_cast<vorn_Object *>(std::calloc(1, sizeof(vorn_Object)));
+  return static_cast<vorn_Object *>(std::calloc(1, sizeof(TestDev)));
 }
 
 void disposeTestDev(void *obj) { std::free(obj); }
@@ -28,7 +42,15 @@ void disposeTestDev(void *obj) { std::free(obj); }
 } // namespace
 
 void vorn_pluginInit(void) {
-  vorn_registerClass("TestDev", createTestDev, disposeTestDev);
+  if (vorn_Class *cls =
+          vorn_registerClass("TestDev", createTestDev, disposeTestDev)) {
+    vorn_addInterface(cls, "IrqIface", "IrqIface", &IrqIface, 0,
+                      "interrupt input");
+    vorn_addInterfaceReference(cls, "irq", int(offsetof(TestDev, Irq)),
+                               "IrqIface", 1, 0, nullptr, nullptr,
+                               "interrupt output");
+    vorn_addPort(cls, "irq", "IrqIface", "interrupt port");
+  }
 
   const char *count = std::getenv("VORN_TEST_TESTDEV_INITS");
   int inits = count ? std::atoi(count) : 0;
