@@ -13,6 +13,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/SRecord.h"
+#include "vorn/Support/ValueParsers.h"
 
 #include <stdexcept>
 
@@ -20,20 +21,9 @@ namespace vorn {
 
 namespace {
 
-/// Value of a hexadecimal digit, or -1.
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 /// The byte of the two hexadecimal digits at \p p (already checked).
 unsigned hexByte(const char *p) {
-  return unsigned(hexValue(p[0]) << 4 | hexValue(p[1]));
+  return unsigned(vorn::hexDigitValue(p[0]) << 4 | vorn::hexDigitValue(p[1]));
 }
 
 /// The \p bytes bytes at \p p, most significant first.
@@ -100,7 +90,7 @@ unsigned SRECObjectFile::lineType(const char *first, const char *end) {
     return Invalid;
   }
   for (const char *p = first + 2; p < end; ++p) {
-    if (hexValue(*p) < 0) {
+    if (vorn::hexDigitValue(*p) < 0) {
       Diagnostics.error(Line, "invalid character '%c' found, only hex is legal",
                         *p);
       return Invalid;

@@ -34,16 +34,6 @@ bool isAsciiLetter(char c) {
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// Value of a hexadecimal digit, or -1 for any other character.
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 bool isSymbol(std::string_view text) {
   if (text.empty() || !(isAsciiLetter(text[0]) || text[0] == '_'))
@@ -158,6 +148,16 @@ bool parseDouble(const std::string &text, double &value) {
 
 bool parseDouble(const char *text, double &value) {
   return text && readDouble(text, std::strlen(text), value);
+}
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
 }
 
 } // namespace vorn

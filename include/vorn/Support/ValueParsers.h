@@ -39,6 +39,9 @@ VORN_API bool parseSymbol(const char *text);
 VORN_API bool parseInt(const std::string &text, long &value);
 VORN_API bool parseInt(const char *text, long &value);
 
+/// The value of a hexadecimal digit, or -1 for any other character.
+VORN_API int hexDigitValue(char c);
+
 /// Reads a real number as strtod does and succeeds only when the number
 /// spans the whole text. An out-of-range number fails without touching
 /// \p value; a number followed by other characters is stored and fails.
