@@ -12,10 +12,12 @@
 
 #include "vorn/Commands.h"
 #include "vorn/CpuAccess.h"
+#include "vorn/CpuNotifications.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Memory/MemAccess.h"
+#include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
@@ -51,6 +53,7 @@ struct TestCpu {
   uint8_t Log;
   uint8_t TrapEvents;
   uint8_t ModeSwitchEvents;
+  int64_t TrapEntryId;
   uint32_t Pc, NPc;
   uint32_t Globals[8];
   uint32_t Windowed[WindowCount * 16];
@@ -226,7 +229,12 @@ void enableModeSwitchEvents(void *o) { self(o)->ModeSwitchEvents = 1; }
 void disableModeSwitchEvents(void *o) { self(o)->ModeSwitchEvents = 0; }
 
 void raiseTrapNoJmp(void *o, int trap) {
-  record(self(o), "raiseTrapNoJmp " + hex(uint32_t(trap)));
+  TestCpu *cpu = self(o);
+  record(cpu, "raiseTrapNoJmp " + hex(uint32_t(trap)));
+  if (cpu->TrapEvents) {
+    vorn_TrapEventInfo info{uint32_t(trap), cpu->Pc, cpu->NPc};
+    vorn_notify(cpu->TrapEntryId, &info);
+  }
 }
 
 const char *getTrapName(void *, int trap) {
@@ -504,6 +512,8 @@ vorn_Object *createCpu(const char *name, int32_t argc,
     }
   clearState(cpu);
   vorn_initTimeSource(timeSource(cpu), cpu->Freq, voSE_Cpu);
+  cpu->TrapEntryId =
+      vorn_publishNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, object(cpu));
   return object(cpu);
 }
 
