@@ -7,9 +7,10 @@
 //
 // The interpreter hands over the target as an object and an interface
 // record; the record's registered name, with its position when it belongs
-// to an interface array of several records ("irq[2]"), is what vorn_connect is given. A record
-// that the target's class never published under a name cannot be named and
-// is refused rather than connected under an invented name.
+// to an interface array of several records ("irq[2]"), is what
+// vorn_connect is given. A record that the target's class never published
+// under a name cannot be named and is refused rather than connected under
+// an invented name.
 //
 //===----------------------------------------------------------------------===//
 

@@ -1,4 +1,4 @@
-//===- ProcessorCommandSupport.h - Shared pieces of the processor commands -===//
+//===- ProcessorCommandSupport.h - Shared parts of processor commands -----===//
 //
 // The processor and machine commands find their interfaces by name first,
 // as users name them, and then through the class virtual table, where a

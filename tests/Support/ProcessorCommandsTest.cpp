@@ -203,8 +203,8 @@ TEST_F(ProcessorCommandsTest, ShowRegsHexadecimalAndDecimal) {
   // Only the presence of "decimal" counts.
   for (int64_t value : {int64_t(1), int64_t(0)}) {
     SCOPED_TRACE(value);
-    Result dec = run("cpu-show-regs", args({objectArg("cpu", Cpu0),
-                                            intArg("decimal", value)}));
+    Result dec = run("cpu-show-regs",
+                     args({objectArg("cpu", Cpu0), intArg("decimal", value)}));
     EXPECT_EQ(dec.Status, 0);
     EXPECT_NE(dec.Out.find("\n o1 =       4660\n"), std::string::npos);
     EXPECT_NE(dec.Out.find("\n i7 = 3735928559\n"), std::string::npos);
@@ -217,9 +217,9 @@ TEST_F(ProcessorCommandsTest, SetRegWritesOrRefusesTheName) {
   EXPECT_EQ(ok.Status, 0);
   EXPECT_EQ(vorn_cpuGetReg(Cpu0, 19), 0x77u);
 
-  Result bad = run("set-reg", args({objectArg("cpu", Cpu0),
-                                    textArg("reg", "nosuch"),
-                                    intArg("value", 5)}));
+  Result bad =
+      run("set-reg", args({objectArg("cpu", Cpu0), textArg("reg", "nosuch"),
+                           intArg("value", 5)}));
   EXPECT_EQ(bad.Status, -1);
   EXPECT_EQ(bad.Err, "invalid register\n");
   for (unsigned n = 0; n < 32; ++n)
@@ -235,15 +235,15 @@ TEST_F(ProcessorCommandsTest, CommandsRefuseObjectsThatAreNoProcessor) {
     std::string Err;
   } cases[] = {
       {"cpu-set-reg",
-       args({objectArg("cpu", Plain), textArg("reg", "g1"),
-             intArg("value", 1)}),
+       args(
+           {objectArg("cpu", Plain), textArg("reg", "g1"), intArg("value", 1)}),
        1, cpuText},
       {"cpu-show-regs", args({objectArg("cpu", Plain)}), 1, cpuText},
       {"cpu-reset", args({objectArg("cpu", Plain)}), 1, cpuText},
       {"cpu-set-pc", args({objectArg("cpu", Plain), intArg("pc", 4)}), 1,
        cpuText},
-      {"cpu-raise-trap", args({objectArg("cpu", Plain), intArg("trap", 4)}),
-       1, cpuText},
+      {"cpu-raise-trap", args({objectArg("cpu", Plain), intArg("trap", 4)}), 1,
+       cpuText},
       {"cpu-reset", args({objectArg("cpu", Machine)}), 1,
        "object does not conform to CpuIface: 'machine0'\n"},
       {"machine-reset", args({objectArg("machine", Cpu0)}), 1,
@@ -254,8 +254,8 @@ TEST_F(ProcessorCommandsTest, CommandsRefuseObjectsThatAreNoProcessor) {
        "'plain0' is not a cpu\n"},
       {"cpu-enable-mode-switch-events", args({objectArg("cpu", Plain)}), -1,
        "'plain0' is not a cpu\n"},
-      {"cpu-disable-mode-switch-events", args({objectArg("cpu", Machine)}),
-       -1, "'machine0' is not a cpu\n"},
+      {"cpu-disable-mode-switch-events", args({objectArg("cpu", Machine)}), -1,
+       "'machine0' is not a cpu\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Command);
@@ -279,8 +279,8 @@ TEST_F(ProcessorCommandsTest, ResetPcAndTrapReachTheProcessor) {
        "reset 1\n"},
       {"cpu-set-pc", args({objectArg("cpu", Cpu0), intArg("pc", 0x40000000)}),
        Cpu0, "setPc 0x40000000\n"},
-      {"raise-trap", args({objectArg("cpu", Cpu0), intArg("trap", 0x11)}),
-       Cpu0, "raiseTrapNoJmp 0x11\n"},
+      {"raise-trap", args({objectArg("cpu", Cpu0), intArg("trap", 0x11)}), Cpu0,
+       "raiseTrapNoJmp 0x11\n"},
       {"cpu-set-pc", args({objectArg("cpu", Cpu1), intArg("pc", 0x40000000)}),
        Cpu1, "setPc 0x40000000\n"},
       {"machine-reset", args({objectArg("machine", Machine)}), Machine,
@@ -301,8 +301,8 @@ TEST_F(ProcessorCommandsTest, ResetPcAndTrapReachTheProcessor) {
   EXPECT_EQ(vorn_cpuGetPc(Cpu1), 0u);
   EXPECT_EQ(calls(Cpu1), "setPc 0x40000000\nreset 0\nreset 1\n");
 
-  EXPECT_EQ(run("cpu-set-pc", args({objectArg("cpu", Cpu0),
-                                    intArg("pc", 0x40001000)}))
+  EXPECT_EQ(run("cpu-set-pc",
+                args({objectArg("cpu", Cpu0), intArg("pc", 0x40001000)}))
                 .Status,
             0);
   EXPECT_EQ(vorn_cpuGetPc(Cpu0), 0x40001000u);
@@ -335,8 +335,8 @@ TEST_F(ProcessorCommandsTest, TimeOfAClockTruncatesItsFrequency) {
     clockmodel::registerClock();
   vorn_Object *clock = vorn_createObject("Clock", "clk0", freq);
   ASSERT_NE(clock, nullptr);
-  auto *iface = static_cast<vorn_ClockIface *>(
-      vorn_getInterface(clock, "ClockIface", 0));
+  auto *iface =
+      static_cast<vorn_ClockIface *>(vorn_getInterface(clock, "ClockIface", 0));
   ASSERT_NE(iface, nullptr);
   iface->advanceCycles(clock, 10);
   Result r = run("time", args({objectArg("obj", clock)}));
@@ -347,18 +347,18 @@ TEST_F(ProcessorCommandsTest, TimeOfAClockTruncatesItsFrequency) {
 TEST_F(ProcessorCommandsTest, TrapEventLinesOnlyWithPrint) {
   vorn_objectSetLogLevel(Cpu0, 0, voLL_Info);
   vorn_logSetAdvancedFunc(collectLog, nullptr);
-  int64_t entry = vorn_publishNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION,
-                                           Cpu0);
-  int64_t exit = vorn_publishNotification(VORN_CPU_TRAP_EXIT_NOTIFICATION,
-                                          Cpu0);
-  int64_t mode = vorn_publishNotification(VORN_CPU_MODE_SWITCH_NOTIFICATION,
-                                          Cpu0);
+  int64_t entry =
+      vorn_publishNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, Cpu0);
+  int64_t exit =
+      vorn_publishNotification(VORN_CPU_TRAP_EXIT_NOTIFICATION, Cpu0);
+  int64_t mode =
+      vorn_publishNotification(VORN_CPU_MODE_SWITCH_NOTIFICATION, Cpu0);
   vorn_TrapEventInfo named{0x11, 0x140000000ull, 0x40000004};
   vorn_TrapEventInfo unnamed{0x2, 0x100, 0x104};
   vorn_ModeSwitchInfo modes{1, 0};
 
-  EXPECT_EQ(run("cpu-enable-trap-events", args({objectArg("cpu", Cpu0)})).Status,
-            0);
+  EXPECT_EQ(
+      run("cpu-enable-trap-events", args({objectArg("cpu", Cpu0)})).Status, 0);
   EXPECT_EQ(run("cpu-enable-mode-switch-events",
                 args({objectArg("cpu", Cpu0), intArg("print", 0)}))
                 .Status,
@@ -388,8 +388,8 @@ TEST_F(ProcessorCommandsTest, TrapEventLinesOnlyWithPrint) {
   EXPECT_EQ(logged(), expected);
 
   // Disabling keeps the subscriptions; enabling with print again adds one.
-  EXPECT_EQ(run("cpu-disable-trap-events", args({objectArg("cpu", Cpu0)})).Status,
-            0);
+  EXPECT_EQ(
+      run("cpu-disable-trap-events", args({objectArg("cpu", Cpu0)})).Status, 0);
   EXPECT_EQ(run("cpu-enable-trap-events",
                 args({objectArg("cpu", Cpu0), intArg("print", 1)}))
                 .Status,
@@ -424,8 +424,7 @@ TEST_F(ProcessorCommandsTest, ConnectNamesArraysElementsAndPlainInterfaces) {
     ASSERT_NE(cls, nullptr);
     vorn_addInterfaceArray(cls, "PortIface", "PortIface", Ports, 3,
                            sizeof(Port), "ports");
-    vorn_addInterface(cls, "SingleIface", "SingleIface", &Single, 0,
-                      "single");
+    vorn_addInterface(cls, "SingleIface", "SingleIface", &Single, 0, "single");
     vorn_addInterfaceReference(cls, "target", offsetof(Hub, Target),
                                "PortIface", 1, 0, nullptr, nullptr, "target");
     vorn_addInterfaceReference(cls, "single", offsetof(Hub, SingleRef),

@@ -40,8 +40,8 @@ void disposeFieldDevice(void *obj) { std::free(obj); }
 // The model's write behaviour: counts, and sets bit 31 as a side effect.
 void ctrlWriter(void *obj, vorn_Propval value, int) {
   ++fieldDevice(obj)->Writes;
-  fieldDevice(obj)->Ctrl = static_cast<uint32_t>(vorn_asUnsigned(value)) |
-                           0x80000000u;
+  fieldDevice(obj)->Ctrl =
+      static_cast<uint32_t>(vorn_asUnsigned(value)) | 0x80000000u;
 }
 
 using Named = std::map<std::string, vorn_CmdArg>;
@@ -54,8 +54,8 @@ protected:
     ASSERT_NE(Cls, nullptr);
     vorn_RegisterBank *bank = vorn_addRegisterBank(Cls, "main");
     vorn_Register *ctrl =
-        vorn_addRegister(bank, "ctrl", offsetof(FieldDevice, Ctrl), voTY_U32,
-                         1, ctrlWriter, nullptr, "Control", 0, 0);
+        vorn_addRegister(bank, "ctrl", offsetof(FieldDevice, Ctrl), voTY_U32, 1,
+                         ctrlWriter, nullptr, "Control", 0, 0);
     ASSERT_NE(ctrl, nullptr);
     vorn_addField(ctrl, "en", 0x1, 0, 1, "Enable");
     vorn_addField(ctrl, "mode", 0x6, 0, 1, "Mode");
@@ -140,8 +140,9 @@ TEST_F(RegisterInspectionCommandsTest, PrintRegistersShowsValuesAndFields) {
 }
 
 TEST_F(RegisterInspectionCommandsTest, ObjectsAndClassesWithoutBanks) {
-  ASSERT_NE(registerClass("NoBanks", regtest::createPlain, regtest::disposeDevice),
-            nullptr);
+  ASSERT_NE(
+      registerClass("NoBanks", regtest::createPlain, regtest::disposeDevice),
+      nullptr);
   vorn_Object *plain = vorn_createObject("NoBanks", "plain0", nullptr);
   ASSERT_NE(plain, nullptr);
   vorn_CmdArg obj{};
