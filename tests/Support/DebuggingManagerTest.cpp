@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -177,6 +178,19 @@ TEST_F(DebuggingManagerTest, NamesAreThePathsAsGiven) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
+}
+
+// Contexts still held at exit are destroyed with the manager.
+TEST_F(DebuggingManagerTest, ExitWithLiveContexts) {
+  std::string a = image("a.elf", "fa", 0x100);
+  std::string b = image("b.elf", "fb", 0x200);
+  EXPECT_EXIT(
+      {
+        create(a, &MemA, true);
+        create(b, &MemB, false);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 } // namespace
