@@ -95,9 +95,26 @@ typedef struct vorn_ArmIface {
 } vorn_ArmIface;
 
 /* "MachineIface": the leading slots, in the interface's order. */
+/* A processor of a machine: the object and its CpuIface. */
+typedef struct vorn_CpuIfaceRef {
+  vorn_Object *Obj;
+  vorn_CpuIface *Iface;
+} vorn_CpuIfaceRef;
+
 typedef struct vorn_MachineIface {
   void (*reset)(void *Obj, int Kind);
+  /* Runs every processor for Duration simulated nanoseconds. */
   vorn_CpuExitReason (*run)(void *Obj, uint64_t Duration);
+  /* Steps one processor, keeping the others in time; the index is not
+   * checked. */
+  vorn_CpuExitReason (*step)(void *Obj, int CpuIndex, uint64_t Steps);
+  vorn_CpuIfaceRef (*getCurrentCpu)(void *Obj);
+  /* Both members null when Index is out of range. */
+  vorn_CpuIfaceRef (*getCpu)(void *Obj, unsigned Index);
+  uint64_t (*getTime)(void *Obj);
+  int (*getCurrentCpuId)(void *Obj);
+  /* Only raises a flag: callable from another thread or a signal handler. */
+  void (*asyncStop)(void *Obj);
 } vorn_MachineIface;
 
 /* The virtual table of a machine class begins with its MachineIface. */
