@@ -96,10 +96,10 @@ typedef struct vorn_ArmIface {
 
 /* "MachineIface": the leading slots, in the interface's order. */
 /* A processor of a machine: the object and its CpuIface. */
-typedef struct vorn_CpuIfaceRef {
+typedef struct vorn_CpuRef {
   vorn_Object *Obj;
   vorn_CpuIface *Iface;
-} vorn_CpuIfaceRef;
+} vorn_CpuRef;
 
 typedef struct vorn_MachineIface {
   void (*reset)(void *Obj, int Kind);
@@ -108,9 +108,9 @@ typedef struct vorn_MachineIface {
   /* Steps one processor, keeping the others in time; the index is not
    * checked. */
   vorn_CpuExitReason (*step)(void *Obj, int CpuIndex, uint64_t Steps);
-  vorn_CpuIfaceRef (*getCurrentCpu)(void *Obj);
+  vorn_CpuRef (*getCurrentCpu)(void *Obj);
   /* Both members null when Index is out of range. */
-  vorn_CpuIfaceRef (*getCpu)(void *Obj, unsigned Index);
+  vorn_CpuRef (*getCpu)(void *Obj, unsigned Index);
   uint64_t (*getTime)(void *Obj);
   int (*getCurrentCpuId)(void *Obj);
   /* Only raises a flag: callable from another thread or a signal handler. */

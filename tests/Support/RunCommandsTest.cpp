@@ -161,7 +161,7 @@ vorn_CpuExitReason machineStep(void *obj, int index, uint64_t steps) {
                   std::to_string(steps)));
 }
 
-vorn_CpuIfaceRef machineGetCpu(void *, unsigned index) {
+vorn_CpuRef machineGetCpu(void *, unsigned index) {
   if (index != 0 || !MachineCpu)
     return {nullptr, nullptr};
   return {MachineCpu, &cpuIface()};
