@@ -10,6 +10,7 @@
 
 #include "TestPlugin.h"
 
+#include "vorn/Commands.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -538,6 +539,11 @@ void registerTestCpu() {
            "1: print each call");
   vorn_addPseudoProperty(cls, "calls", voTY_String, 1, writeCalls, readCalls,
                          writeCalls, readCalls, "the calls made, one a line");
+  void *create = newCommand(cls);
+  for (const char *name : {"freq", "mmuCtrl", "mmuCtxtPtr", "mmuCtxtCount",
+                           "haltAtStep", "sigintAtCall", "log"})
+    vorn_classCmdAddParam(create, name, voCOK_Int, 0, "initial value");
+  vorn_classCmdAddParam(create, "memory", voCOK_Obj, 0, "memory space");
 }
 
 } // namespace
@@ -581,6 +587,11 @@ bool vorn::testcpu::argAsU64(const vorn_Propval &val, uint64_t &out) {
   default:
     return false;
   }
+}
+
+void *vorn::testcpu::newCommand(vorn_Class *cls) {
+  void *create = vorn_classGetCmd(cls, "new");
+  return create ? create : vorn_classGetCmd(cls->Super.Class, "new");
 }
 
 void vorn_pluginInit(void) {

@@ -9,6 +9,7 @@
 
 #include "TestPlugin.h"
 
+#include "vorn/Commands.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -180,4 +181,6 @@ void vorn::testcpu::registerTestMachine() {
                    nullptr, nullptr, "1: print each call");
   vorn_addPseudoProperty(cls, "calls", voTY_String, 1, writeCalls, readCalls,
                          writeCalls, readCalls, "the calls made, one a line");
+  vorn_classCmdAddParam(newCommand(cls), "log", voCOK_Int, 0,
+                        "1: print each call");
 }

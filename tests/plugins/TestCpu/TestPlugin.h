@@ -28,6 +28,9 @@ std::string hex(uint64_t value);
 /// The integer of a create argument given as a number or as a text.
 bool argAsU64(const vorn_Propval &val, uint64_t &out);
 
+/// The class's "new" command, where create arguments are declared.
+void *newCommand(vorn_Class *cls);
+
 /// Registers "TestMachine"; nothing when it exists.
 void registerTestMachine();
 
