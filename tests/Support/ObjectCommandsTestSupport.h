@@ -113,6 +113,11 @@ inline vorn_CmdArg textArg(const char *name, const char *text) {
   arg.String = text;
   return arg;
 }
+inline vorn_CmdArg pathArg(const char *name, const char *text) {
+  vorn_CmdArg arg = textArg(name, text);
+  arg.Type = voCOK_Path;
+  return arg;
+}
 inline vorn_CmdArg intArg(const char *name, int64_t value) {
   vorn_CmdArg arg{};
   arg.Name = name;
