@@ -1,4 +1,4 @@
-//===- ClassReference.cpp - Class reference documents and register pictures ===//
+//===- ClassReference.cpp - Class reference documents, register pictures --===//
 //
 // The AsciiDoc reference of a class (properties, interfaces, ports, register
 // banks, class commands) and the bytefield-svg pictures of its registers.

@@ -1,4 +1,4 @@
-//===- ObjectCommandSupport.h - Option access for the object commands ----===//
+//===- ObjectCommandSupport.h - Option access for the object commands -----===//
 //
 // The object, class and property commands read their options from the
 // named-argument map; an absent option is a null record. Bodies run inside

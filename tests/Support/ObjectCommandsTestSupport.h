@@ -1,4 +1,4 @@
-//===- ObjectCommandsTestSupport.h - A model for the object commands' tests ===//
+//===- ObjectCommandsTestSupport.h - A model for the object commands ------===//
 //
 // "OcDev" has a property of each kind the object and property commands
 // treat apart, an ObjectIface that records its calls, and a reference
@@ -97,7 +97,9 @@ inline void registerClasses() {
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &objectIface, 0, "");
 }
 
-inline Device *device(vorn_Object *obj) { return reinterpret_cast<Device *>(obj); }
+inline Device *device(vorn_Object *obj) {
+  return reinterpret_cast<Device *>(obj);
+}
 
 inline vorn_CmdArg objectArg(const char *name, vorn_Object *obj) {
   vorn_CmdArg arg{};
