@@ -8,6 +8,7 @@
 #include "vorn/Support/RegisterBank.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -235,6 +236,31 @@ TEST_F(ObjsysCommandsTest, GraphNodesAndEdges) {
   EXPECT_EQ(toFile.Status, 0);
   EXPECT_EQ(toFile.Out, "");
   EXPECT_EQ(readFile(file), result.Out);
+}
+
+TEST_F(ObjsysCommandsTest, GraphDisplayWithoutFileLeavesATemporaryFile) {
+  vorn::test::TempDir dir;
+  std::string oldCwd = std::filesystem::current_path().string();
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::filesystem::current_path(dir.path());
+  // No dot and no viewer on this path: both are reported, nothing blocks.
+  setenv("PATH", (dir / "nothing").c_str(), 1);
+  create("OcPeer", "p0");
+  Result result = run("object-generate-graph", args({intArg("display", 1)}));
+  setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::current_path(oldCwd);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_NE(result.Err.find("could not run 'dot'"), std::string::npos);
+  EXPECT_NE(result.Err.find("could not run 'eog'"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("objsysOutDot", 0), 0u);
+  EXPECT_EQ(names[0].size(), std::string("objsysOutDot").size() + 6);
+  EXPECT_EQ(readFile(dir / names[0]),
+            "digraph Objsys {\n\tp0[label=\"p0:OcPeer\"];\n}\n");
 }
 
 } // namespace
