@@ -47,8 +47,9 @@ class TestCpuPluginTest : public ::testing::Test {
 protected:
   void SetUp() override {
     vorn_objsysClearObjects();
-    if (!vorn_classForName("TestCpu"))
+    if (!vorn_classForName("TestCpu")) {
       ASSERT_GE(vorn_loadPlugin(pluginPath().c_str()), 0);
+    }
     ASSERT_NE(nullptr, vorn_classForName("TestCpu"));
     vorn_CreateArg args[] = {{"freq", {}}, {nullptr, {}}};
     args[0].Val.Typ = voTY_I64;
