@@ -119,10 +119,14 @@ CLIValue Interpreter::extractArg(const char *name, vorn_CmdOptionKind kind,
     }
     return CLIValue::makeObject(obj);
   }
-  case voCOK_Prop: {
+  case voCOK_Prop:
+  case voCOK_Reg: {
+    // A register is reached as the property of its name: the command gets
+    // the object and the name, not the value.
     MemberRef ref = interpretRValProp(node);
     if (!ref.Obj) {
-      Diags.error(line, "arg '%s' is not valid property", name);
+      Diags.error(line, "arg '%s' is not valid %s", name,
+                  kind == voCOK_Reg ? "register" : "property");
       return CLIValue();
     }
     return CLIValue(ref.Obj, ref.Name.c_str(), ref.Index);
@@ -231,7 +235,7 @@ static bool namedRecord(Interpreter &interp, const std::string &key,
     record.Class = value.ClassValue;
     return true;
   case CLIValue::PropRef:
-    record.Type = voCOK_Prop;
+    record.Type = kind == voCOK_Reg ? voCOK_Reg : voCOK_Prop;
     record.Prop.Obj = value.Obj;
     record.Prop.Name = value.getPropRefName();
     return true;

@@ -50,6 +50,7 @@ struct TestCpu {
   int64_t RunStepCalls;
   uint8_t Log;
   uint8_t TrapEvents;
+  uint8_t ModeSwitchEvents;
   uint32_t Pc, NPc;
   uint32_t Globals[8];
   uint32_t Windowed[WindowCount * 16];
@@ -221,6 +222,8 @@ char *disassemble(void *, uint32_t instr) {
 
 void enableTrapEvents(void *o) { self(o)->TrapEvents = 1; }
 void disableTrapEvents(void *o) { self(o)->TrapEvents = 0; }
+void enableModeSwitchEvents(void *o) { self(o)->ModeSwitchEvents = 1; }
+void disableModeSwitchEvents(void *o) { self(o)->ModeSwitchEvents = 0; }
 
 void raiseTrapNoJmp(void *o, int trap) {
   record(self(o), "raiseTrapNoJmp " + hex(uint32_t(trap)));
@@ -300,6 +303,8 @@ vorn_CpuIface makeCpuIface() {
   i.setPowerState = setPowerState;
   i.enableTrapEvents = enableTrapEvents;
   i.disableTrapEvents = disableTrapEvents;
+  i.enableModeSwitchEvents = enableModeSwitchEvents;
+  i.disableModeSwitchEvents = disableModeSwitchEvents;
   i.raiseTrapNoJmp = raiseTrapNoJmp;
   i.getTrapName = getTrapName;
   i.wakeUp = wakeUp;
