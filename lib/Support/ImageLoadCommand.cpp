@@ -13,6 +13,7 @@
 #include "vorn/ImageLoading.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Support/Debugging/DebuggingManager.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cinttypes>
@@ -33,14 +34,6 @@ const vorn_CmdArg *find(const Named &named, const char *name) {
   return it == named.end() ? nullptr : &it->second;
 }
 
-/// Makes the loaded ELF image the current debugging context; a failure
-/// throws.
-void createDebuggingContext(const char *file, vorn_Object *obj, bool dwarf) {
-  (void)file;
-  (void)obj;
-  (void)dwarf;
-}
-
 int loadImage(cl::Interpreter *interp, const char *file, vorn_Object *obj,
               bool dwarf, const char *startVar, bool physical) {
   uint64_t start = 0;
@@ -50,7 +43,10 @@ int loadImage(cl::Interpreter *interp, const char *file, vorn_Object *obj,
     return 1;
   if (vorn_imageIsELF(file)) {
     try {
-      createDebuggingContext(file, obj, dwarf);
+      if (dwarf)
+        debugging::Manager::createNewDwarfCtxt(file, obj, true);
+      else
+        debugging::Manager::createNewSymtabCtxt(file, obj, true);
     } catch (...) {
       errs() << (std::string("warning: can't read symtabs or dwarf in '") +
                  file + "'\n");

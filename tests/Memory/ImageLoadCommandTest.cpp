@@ -10,11 +10,13 @@
 
 #include "vorn/MemoryAccess.h"
 #include "vorn/Support/CommandLine/CLIVariable.h"
+#include "vorn/Support/Debugging/DebuggingManager.h"
 
 #include "../Support/TempDir.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ class ImageLoadCommandTest : public MemoryTest {
 protected:
   void SetUp() override {
     MemoryTest::SetUp();
+    debugging::Manager *manager = debugging::Manager::getDebuggingManager();
+    ASSERT_TRUE(manager->Contexts.empty());
     Ms = space();
     ASSERT_EQ(map(Ms, 0, 0x1000, memory("Ram", "low", 0x1000)), 0);
     ASSERT_EQ(map(Ms, 0x40000000, 0x100000, memory("Ram", "ram0", 0x100000)),
@@ -57,6 +61,14 @@ protected:
   int64_t variable(const char *name) {
     cl::CLIVariable *var = Interp.getVar(name);
     return var ? var->Value.getIntegerValue() : -1;
+  }
+
+  void TearDown() override {
+    // Contexts outlive objects; none may reach the next test.
+    debugging::Manager *manager = debugging::Manager::getDebuggingManager();
+    while (!manager->Contexts.empty())
+      debugging::Manager::disposeCtxt(manager->Contexts.begin()->first.c_str());
+    MemoryTest::TearDown();
   }
 
   vorn_MemSpace *Ms = nullptr;
@@ -144,6 +156,38 @@ TEST_F(ImageLoadCommandTest, FailedLoads) {
 }
 
 #ifdef VORN_SPARC_IMAGE
+/// A memory that passes every write on to a memory space and, at the first
+/// one, puts another file in place of the image being loaded: the loader
+/// keeps reading the image it opened, the debugging context reads the new
+/// file.
+struct Replacing {
+  vorn_Object Super;
+};
+struct Replacement {
+  void *Target = nullptr;
+  std::string Image, Substitute;
+} TheReplacement;
+
+int replacingWrite(void *, uint64_t addr, uint32_t size, const void *src,
+                   int swap) {
+  if (!TheReplacement.Substitute.empty()) {
+    std::error_code ignored;
+    std::filesystem::rename(TheReplacement.Substitute, TheReplacement.Image,
+                            ignored);
+    TheReplacement.Substitute.clear();
+  }
+  return vorn_memoryWrite(TheReplacement.Target, addr, src, size, swap);
+}
+int replacingRead(void *, void *dst, uint64_t addr, uint32_t size, int swap) {
+  return vorn_memoryRead(TheReplacement.Target, dst, addr, size, swap);
+}
+vorn_MemoryIface ReplacingBytes = {replacingRead, replacingWrite};
+
+vorn_Object *createReplacing(const char *, int32_t, const vorn_CreateArg *) {
+  return &(new Replacing())->Super;
+}
+void disposeReplacing(void *obj) { delete static_cast<Replacing *>(obj); }
+
 /// The entry point that readelf gives for \p image.
 uint64_t readelfEntry(const std::string &image) {
   std::string dump =
@@ -177,6 +221,60 @@ TEST_F(ImageLoadCommandTest, SparcGuestImage) {
     EXPECT_EQ(r.Out, printed);
     EXPECT_EQ(variable("entry"), int64_t(entry));
     EXPECT_TRUE(bytesAt(0x40000000, bin.size()) == bin);
+
+    // The image is the current debugging context, bound to the space.
+    debugging::Manager *manager = debugging::Manager::getDebuggingManager();
+    ASSERT_NE(manager->Current, nullptr);
+    EXPECT_EQ(manager->Current, debugging::Manager::getCtxt(image.c_str()));
+    EXPECT_EQ(manager->Current->Mem, static_cast<void *>(Ms));
+    EXPECT_EQ(manager->Contexts.size(), 1u);
+  }
+}
+
+TEST_F(ImageLoadCommandTest, ImageWhoseSymbolsCannotBeReadStillLoads) {
+  static vorn_Class *cls = [] {
+    vorn_Class *c = vorn_registerClass("ReplacingMemory", createReplacing,
+                                       disposeReplacing);
+    vorn_addInterface(c, "MemoryIface", "MemoryIface", &ReplacingBytes, 0, "");
+    return c;
+  }();
+  ASSERT_NE(cls, nullptr);
+  vorn_Object *mem = vorn_createObject("ReplacingMemory", "mem0", nullptr);
+  ASSERT_NE(mem, nullptr);
+
+  std::string image = VORN_SPARC_IMAGE;
+  std::string bin =
+      test::readWhole(image.substr(0, image.size() - 4) + ".bin");
+  uint64_t entry = readelfEntry(image);
+  char printed[48];
+  std::snprintf(printed, sizeof printed, "start address = 0x%08llx\n",
+                (unsigned long long)entry);
+  std::string copy = Dir / "image.elf";
+  for (int dwarf : {0, 1}) {
+    SCOPED_TRACE(dwarf);
+    std::filesystem::copy_file(
+        image, copy, std::filesystem::copy_options::overwrite_existing);
+    TheReplacement.Target = Ms;
+    TheReplacement.Image = copy;
+    TheReplacement.Substitute =
+        Dir.write("cut.elf", test::readWhole(image).substr(0, 52));
+    vorn_memoryWrite(Ms, 0x40000000, std::string(bin.size(), '\0').data(),
+                     uint32_t(bin.size()), 0);
+
+    CommandResult r = runGlobalCommand(
+        &Interp, "load",
+        {objArg("obj", mem), file(copy), intArg("dwarf", dwarf),
+         textArg("start-addr-var", "entry")});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Err.find("warning: can't read symtabs or dwarf in '" + copy +
+                         "'\nnote: the file otherwise loaded successfully\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Out, printed);
+    EXPECT_EQ(variable("entry"), int64_t(entry));
+    EXPECT_TRUE(bytesAt(0x40000000, bin.size()) == bin);
+    EXPECT_EQ(debugging::Manager::getDebuggingManager()->Current, nullptr);
+    EXPECT_EQ(debugging::Manager::getCtxt(copy.c_str()), nullptr);
   }
 }
 #endif
