@@ -94,10 +94,31 @@ typedef struct vorn_ArmIface {
   void (*setFPINST)(void *Obj, uint32_t Index, uint32_t Value);
 } vorn_ArmIface;
 
-/* "MachineIface": the leading slots, in the interface's order. */
+/* A processor of a machine; both members null for none. */
+typedef struct vorn_CpuRef {
+  vorn_Object *Obj;
+  vorn_CpuIface *Iface;
+} vorn_CpuRef;
+
+/* "MachineIface", in the interface's order; the machine comes first. */
 typedef struct vorn_MachineIface {
+  /* Every processor, then every other device, with that kind. */
   void (*reset)(void *Obj, int Kind);
+  /* Runs all processors for Duration simulated nanoseconds; 0 when the
+   * time was reached or asyncStop was called, else the stopping reason. */
   vorn_CpuExitReason (*run)(void *Obj, uint64_t Duration);
+  /* Steps one processor, keeping the others in time; the index is not
+   * validated. */
+  vorn_CpuExitReason (*step)(void *Obj, int CpuIndex, uint64_t Steps);
+  vorn_CpuRef (*getCurrentCpu)(void *Obj);
+  vorn_CpuRef (*getCpu)(void *Obj, unsigned Idx);
+  /* Simulated nanoseconds. */
+  uint64_t (*getTime)(void *Obj);
+  /* The processor that was running when run returned. */
+  int (*getCurrentCpuId)(void *Obj);
+  /* Only raises a flag: run ends at its next quantum boundary. Safe from
+   * another thread or a signal handler. */
+  void (*asyncStop)(void *Obj);
 } vorn_MachineIface;
 
 /* The virtual table of a machine class begins with its MachineIface. */
