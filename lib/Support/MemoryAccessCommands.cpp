@@ -151,9 +151,11 @@ int memoryTranslate(cl::Interpreter *, const Named &named,
                "' is not a valid cpu\n");
     return 1;
   }
+  // Bit 0 of the flags word comes back set when there is no translation;
+  // some models set it alone, others add it to the request.
   uint32_t flags = 0;
   uint64_t pa = iface->translateAddress(cpu, va, &flags);
-  if (flags == 1) {
+  if (flags & 1) {
     vorn_logError(cpu, "Invalid va = 0x%.8lx to pa translation",
                   (unsigned long)va);
     return 1;
@@ -167,7 +169,7 @@ int memoryTranslate(cl::Interpreter *, const Named &named,
   for (unsigned level = 0; level < MaxWalkLevels; ++level) {
     flags = 2 + 16 * level;
     uint64_t entry = iface->translateAddress(cpu, va, &flags);
-    if (flags == 1 || entry == va)
+    if ((flags & 1) || entry == va)
       break;
     text += "Table entry: " + hex("0x%08" PRIx64, entry) + "\n";
   }

@@ -241,6 +241,7 @@ struct Translation {
   std::vector<uint64_t> Entries;    ///< entries of levels 0, 1, ...
   bool EveryLevelAnswers = false;   ///< an entry at every level asked for
   bool Identity = false;            ///< no MMU: every answer is the address
+  bool AddsFailureBit = false;      ///< failure ORed into the request
   std::vector<uint32_t> Requests;   ///< the flags words received
 };
 
@@ -260,13 +261,14 @@ uint64_t fakeTranslate(void *, uint64_t va, uint32_t *flags) {
     *flags = t.Fails ? 1 : 0;
     return t.Pa;
   }
+  uint32_t failed = t.AddsFailureBit ? *flags | 1 : 1;
   unsigned level = (*flags >> 4) & 0xf;
   if (t.EveryLevelAnswers) {
     *flags = 0;
     return 0x1000 + level;
   }
   if (level >= t.Entries.size()) {
-    *flags = 1;
+    *flags = failed;
     return 0;
   }
   *flags = 0;
@@ -298,16 +300,22 @@ protected:
 };
 
 TEST_F(MemoryTranslateTest, PrintsTheAddressesAndTheEntriesOfTheWalk) {
-  translation().Pa = 0x40001234;
-  translation().Entries = {0x400000a1, 0x400010a1, 0x4000120e};
-  EXPECT_EQ(translate(0xf0001234), 0);
-  EXPECT_EQ(Out, "va = 0xf0001234 pa = 0x040001234\n"
-                 "Translation done using the following page table entries:\n"
-                 "Table entry: 0x400000a1\n"
-                 "Table entry: 0x400010a1\n"
-                 "Table entry: 0x4000120e\n");
-  EXPECT_EQ(translation().Requests,
-            (std::vector<uint32_t>{0, 0x02, 0x12, 0x22, 0x32}));
+  for (bool adds : {false, true}) {
+    SCOPED_TRACE(adds ? "failure bit added to the request" : "flags set to 1");
+    translation() = Translation();
+    translation().Pa = 0x40001234;
+    translation().Entries = {0x400000a1, 0x400010a1, 0x4000120e};
+    translation().AddsFailureBit = adds;
+    EXPECT_EQ(translate(0xf0001234), 0);
+    EXPECT_EQ(Out, "va = 0xf0001234 pa = 0x040001234\n"
+                   "Translation done using the following page table "
+                   "entries:\n"
+                   "Table entry: 0x400000a1\n"
+                   "Table entry: 0x400010a1\n"
+                   "Table entry: 0x4000120e\n");
+    EXPECT_EQ(translation().Requests,
+              (std::vector<uint32_t>{0, 0x02, 0x12, 0x22, 0x32}));
+  }
 }
 
 TEST_F(MemoryTranslateTest, WalkEndsForProcessorsWithoutTableWalk) {
