@@ -110,10 +110,9 @@ std::optional<Object> Ctxt::getObj(const char *name) const {
 void Ctxt::setBreak(const char *loc) {
   if (!loc || std::strchr(loc, ':'))
     return;
-  // The entry address comes from the function entries of the image's
-  // debug information; without it there is nothing to print.
-  if (!ObjFile->getDebugInfo())
-    return;
+  // The entry address is that of the function's DWARF entry; the DWARF
+  // reader is not part of this library yet, so no image has one to print.
+  (void)ObjFile->getDebugInfo();
 }
 
 void Ctxt::setBreak(uint64_t /*addr*/) {}
