@@ -54,8 +54,7 @@ int loadImage(cl::Interpreter *interp, const char *file, vorn_Object *obj,
     }
   }
   char text[48];
-  std::snprintf(text, sizeof text, "start address = 0x%08" PRIx64 "\n",
-                start);
+  std::snprintf(text, sizeof text, "start address = 0x%08" PRIx64 "\n", start);
   outs() << text;
   if (startVar && interp)
     interp->addScopedVar(startVar, (unsigned long)start);
@@ -64,22 +63,25 @@ int loadImage(cl::Interpreter *interp, const char *file, vorn_Object *obj,
 
 int memoryLoad(cl::Interpreter *interp, const Named &named,
                const Positional &) {
-  const char *file = named.at("file").String;
-  vorn_Object *obj = named.at("obj").Obj;
+  const vorn_CmdArg *fileArg = find(named, "file");
+  const vorn_CmdArg *objArg = find(named, "obj");
+  const char *file = fileArg ? fileArg->String : nullptr;
+  vorn_Object *obj = objArg ? objArg->Obj : nullptr;
   const vorn_CmdArg *dwarf = find(named, "dwarf");
   const vorn_CmdArg *startVar = find(named, "start-addr-var");
   const vorn_CmdArg *usePa = find(named, "use-pa");
   if (const vorn_CmdArg *addr = find(named, "addr"))
     return vorn_loadBinaryImage(obj, file, uint64_t(addr->Integer));
   try {
-    return loadImage(interp, file ? file : "", obj,
-                     dwarf && int32_t(dwarf->Integer) != 0,
-                     startVar ? startVar->String : nullptr,
-                     usePa && usePa->Integer != 0);
+    return loadImage(
+        interp, file ? file : "", obj, dwarf && int32_t(dwarf->Integer) != 0,
+        startVar ? startVar->String : nullptr, usePa && usePa->Integer != 0);
   } catch (const std::exception &e) {
-    errs() << (std::string("memory-load: ") + e.what() + "\n");
-    return 1;
+    errs() << (std::string("error: ") + e.what() + "\n");
+  } catch (...) {
+    errs() << "error: unexpected failure\n";
   }
+  return 1;
 }
 
 cl::Command MemoryLoad(
@@ -87,8 +89,8 @@ cl::Command MemoryLoad(
     {cl::Option("obj", voCOK_Obj, true, "", "", false),
      cl::Option("file", voCOK_Path, true, "", "", false),
      cl::Option("addr", voCOK_Int, false,
-                "Address to load file to (if set, treating file as binary)",
-                "", false),
+                "Address to load file to (if set, treating file as binary)", "",
+                false),
      cl::Option("dwarf", voCOK_Int, false, "enable experimental dwarf parsing",
                 "", false),
      cl::Option("start-addr-var", voCOK_String, false,

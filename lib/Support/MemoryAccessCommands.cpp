@@ -27,6 +27,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +56,23 @@ int64_t integerOr(const Named &named, const char *name, int64_t fallback) {
   return arg ? arg->Integer : fallback;
 }
 
+using Body = int (*)(cl::Interpreter *, const Named &, const Positional &);
+
+/// Runs \p body so that no exception leaves the command: one becomes a
+/// message and a failed command.
+template <Body body>
+int guarded(cl::Interpreter *interp, const Named &named,
+            const Positional &positional) {
+  try {
+    return body(interp, named, positional);
+  } catch (const std::exception &e) {
+    errs() << (std::string("error: ") + e.what() + "\n");
+  } catch (...) {
+    errs() << "error: unexpected failure\n";
+  }
+  return 1;
+}
+
 std::string hex(const char *format, uint64_t value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
@@ -78,8 +96,8 @@ bool checkUnits(uint64_t addr, uint32_t length, uint32_t elemsize) {
   }
   if (addr % unit != 0) {
     errs() << ("address " + hex("0x%" PRIx64, addr) +
-               " is not aligned to the element size (" +
-               std::to_string(unit) + " bytes)\n");
+               " is not aligned to the element size (" + std::to_string(unit) +
+               " bytes)\n");
     return false;
   }
   return true;
@@ -91,27 +109,22 @@ int memoryRead(cl::Interpreter *, const Named &named, const Positional &) {
   uint64_t addr = uint64_t(named.at("addr").Integer);
   vorn_Object *obj = named.at("obj").Obj;
   if (length > MaxReadLength) {
-    errs() << ("memory-read: length " + std::to_string(length) +
-               " capped at " + std::to_string(MaxReadLength) + " bytes\n");
+    errs() << ("memory-read: length " + std::to_string(length) + " capped at " +
+               std::to_string(MaxReadLength) + " bytes\n");
     length = MaxReadLength;
   }
   if (!checkUnits(addr, length, elemsize))
     return 1;
-  try {
-    std::vector<uint8_t> buffer(length, 0);
-    int got = vorn_memoryRead(obj, length ? buffer.data() : nullptr, addr,
-                              length, int(elemsize));
-    if (got < 1) {
-      errs() << "error reading memory\n";
-      return 1;
-    }
-    // Only what the memory delivered is shown, never the zeros behind it.
-    size_t shown = uint32_t(got) < length ? size_t(got) : size_t(length);
-    outs() << formatMemoryDump(addr, buffer.data(), shown);
-  } catch (const std::exception &e) {
-    errs() << (std::string("memory-read: ") + e.what() + "\n");
+  std::vector<uint8_t> buffer(length, 0);
+  int got = vorn_memoryRead(obj, length ? buffer.data() : nullptr, addr, length,
+                            int(elemsize));
+  if (got < 1) {
+    errs() << "error reading memory\n";
     return 1;
   }
+  // Only what the memory delivered is shown, never the zeros behind it.
+  size_t shown = uint32_t(got) < length ? size_t(got) : size_t(length);
+  outs() << formatMemoryDump(addr, buffer.data(), shown);
   return 0;
 }
 
@@ -139,8 +152,7 @@ int memoryWrite(cl::Interpreter *, const Named &named, const Positional &) {
   return 0;
 }
 
-int memoryTranslate(cl::Interpreter *, const Named &named,
-                    const Positional &) {
+int memoryTranslate(cl::Interpreter *, const Named &named, const Positional &) {
   vorn_Object *cpu = named.at("cpu").Obj;
   uint64_t va = uint64_t(named.at("addr").Integer);
   const auto *iface =
@@ -160,8 +172,8 @@ int memoryTranslate(cl::Interpreter *, const Named &named,
                   (unsigned long)va);
     return 1;
   }
-  std::string text = "va = " + hex("0x%08" PRIx64, va) + " pa = " +
-                     hex("0x%09" PRIx64, pa) + "\n" +
+  std::string text = "va = " + hex("0x%08" PRIx64, va) +
+                     " pa = " + hex("0x%09" PRIx64, pa) + "\n" +
                      "Translation done using the following page table "
                      "entries:\n";
   // A processor without a table walk answers every level with the address
@@ -186,21 +198,23 @@ cl::Command memory_read(
                 "data element size (default = 0 = u8, 1 = u16, 2 = u32, 3 = "
                 "u64)",
                 "", false)},
-    memoryRead, "Show the contents of the memory", {"read", "x"}, {});
+    guarded<memoryRead>, "Show the contents of the memory", {"read", "x"}, {});
 
-cl::Command memory_write(
-    "memory-write",
-    {cl::Option("obj", voCOK_Obj, true, "", "", false),
-     cl::Option("addr", voCOK_Int, true, "", "", false),
-     cl::Option("length", voCOK_Int, false, "", "", false),
-     cl::Option("elemsize", voCOK_Int, false, "", "", false),
-     cl::Option("data", voCOK_Int, true, "", "", false)},
-    memoryWrite, "write memory contents", {"write", "wr"}, {});
+cl::Command
+    memory_write("memory-write",
+                 {cl::Option("obj", voCOK_Obj, true, "", "", false),
+                  cl::Option("addr", voCOK_Int, true, "", "", false),
+                  cl::Option("length", voCOK_Int, false, "", "", false),
+                  cl::Option("elemsize", voCOK_Int, false, "", "", false),
+                  cl::Option("data", voCOK_Int, true, "", "", false)},
+                 guarded<memoryWrite>, "write memory contents", {"write", "wr"},
+                 {});
 
-cl::Command memory_translate(
-    "memory-translate",
-    {cl::Option("cpu", voCOK_Obj, true, "", "", false),
-     cl::Option("addr", voCOK_Int, true, "", "", false)},
-    memoryTranslate, "Translate virtual to physical address", {"walk"}, {});
+cl::Command
+    memory_translate("memory-translate",
+                     {cl::Option("cpu", voCOK_Obj, true, "", "", false),
+                      cl::Option("addr", voCOK_Int, true, "", "", false)},
+                     guarded<memoryTranslate>,
+                     "Translate virtual to physical address", {"walk"}, {});
 
 } // namespace

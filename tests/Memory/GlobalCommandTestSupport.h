@@ -29,8 +29,7 @@ struct CommandResult {
 
 /// Runs \p name with \p args through the option checks (\p checked) or
 /// straight into its body.
-inline CommandResult runGlobalCommand(cl::Interpreter *interp,
-                                      const char *name,
+inline CommandResult runGlobalCommand(cl::Interpreter *interp, const char *name,
                                       const std::vector<vorn_CmdArg> &args,
                                       bool checked = true) {
   CommandResult result;
@@ -43,8 +42,8 @@ inline CommandResult runGlobalCommand(cl::Interpreter *interp,
     named[arg.Name] = arg;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  result.Status = checked ? cmd->invoke(interp, named, {})
-                          : cmd->run(interp, named, {});
+  result.Status =
+      checked ? cmd->invoke(interp, named, {}) : cmd->run(interp, named, {});
   outs().flush();
   errs().flush();
   result.Out = ::testing::internal::GetCapturedStdout();

@@ -77,9 +77,9 @@ protected:
 
 TEST_F(ImageLoadCommandTest, RawFileAtAnAddress) {
   std::string path = Dir.write("image.srec", "S0 is no S-record here");
-  CommandResult r = load({file(path), intArg("addr", 0x40000010),
-                          textArg("start-addr-var", "start"),
-                          intArg("use-pa", 1)});
+  CommandResult r =
+      load({file(path), intArg("addr", 0x40000010),
+            textArg("start-addr-var", "start"), intArg("use-pa", 1)});
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(r.Err, "");
@@ -112,8 +112,8 @@ TEST_F(ImageLoadCommandTest, RecognisedImagesReportTheirStartAddress) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, c.Printed);
     EXPECT_EQ(bytesAt(c.At, c.Bytes.size()), c.Bytes);
-    uint64_t printed = std::stoull(std::string(c.Printed).substr(16), nullptr,
-                                   16);
+    uint64_t printed =
+        std::stoull(std::string(c.Printed).substr(16), nullptr, 16);
     EXPECT_EQ(variable("start"), int64_t(printed));
   }
 }
@@ -136,7 +136,9 @@ TEST_F(ImageLoadCommandTest, FailedLoads) {
     std::string Path;
     const char *Logged;
   };
-  std::string bad = Dir.write("bad.elf", std::string("\x7f" "ELF\x01\x02", 6));
+  std::string bad = Dir.write("bad.elf", std::string("\x7f"
+                                                     "ELF\x01\x02",
+                                                     6));
   const Case cases[] = {
       {"a missing ELF", Dir / "missing.elf", "is not a readable elf-file"},
       {"a truncated ELF", bad, "is not a readable elf-file"},
@@ -200,8 +202,7 @@ uint64_t readelfEntry(const std::string &image) {
 
 TEST_F(ImageLoadCommandTest, SparcGuestImage) {
   std::string image = VORN_SPARC_IMAGE;
-  std::string bin =
-      test::readWhole(image.substr(0, image.size() - 4) + ".bin");
+  std::string bin = test::readWhole(image.substr(0, image.size() - 4) + ".bin");
   ASSERT_GT(bin.size(), 20u);
   uint64_t entry = readelfEntry(image);
   ASSERT_NE(entry, 0u);
@@ -243,8 +244,7 @@ TEST_F(ImageLoadCommandTest, ImageWhoseSymbolsCannotBeReadStillLoads) {
   ASSERT_NE(mem, nullptr);
 
   std::string image = VORN_SPARC_IMAGE;
-  std::string bin =
-      test::readWhole(image.substr(0, image.size() - 4) + ".bin");
+  std::string bin = test::readWhole(image.substr(0, image.size() - 4) + ".bin");
   uint64_t entry = readelfEntry(image);
   char printed[48];
   std::snprintf(printed, sizeof printed, "start address = 0x%08llx\n",
@@ -261,10 +261,10 @@ TEST_F(ImageLoadCommandTest, ImageWhoseSymbolsCannotBeReadStillLoads) {
     vorn_memoryWrite(Ms, 0x40000000, std::string(bin.size(), '\0').data(),
                      uint32_t(bin.size()), 0);
 
-    CommandResult r = runGlobalCommand(
-        &Interp, "load",
-        {objArg("obj", mem), file(copy), intArg("dwarf", dwarf),
-         textArg("start-addr-var", "entry")});
+    CommandResult r = runGlobalCommand(&Interp, "load",
+                                       {objArg("obj", mem), file(copy),
+                                        intArg("dwarf", dwarf),
+                                        textArg("start-addr-var", "entry")});
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Err.find("warning: can't read symtabs or dwarf in '" + copy +
                          "'\nnote: the file otherwise loaded successfully\n"),

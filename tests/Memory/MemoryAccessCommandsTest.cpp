@@ -149,14 +149,13 @@ TEST_F(MemoryAccessCommandsTest, WriteToAnObjectWithoutByteAccess) {
 TEST_F(MemoryAccessCommandsTest, ReadRows) {
   const uint8_t text[] = "Hello, world!\0\0\0\x1f\x20\x7e\x7f";
   ASSERT_EQ(vorn_memoryWrite(Ms, RamBase, text, 20, 0), 20);
+  const std::string row0 =
+      "040000000:  48656c6c 6f2c2077 6f726c64 21000000 : Hello, world!...\n";
   EXPECT_EQ(run("memory-read", {obj(), intArg("addr", RamBase)}), 0);
-  EXPECT_EQ(Out,
-            "040000000:  48656c6c 6f2c2077 6f726c64 21000000 : Hello, world!...\n");
+  EXPECT_EQ(Out, row0);
   EXPECT_EQ(run("x", {obj(), intArg("addr", RamBase), intArg("length", 20)}),
             0);
-  EXPECT_EQ(Out,
-            "040000000:  48656c6c 6f2c2077 6f726c64 21000000 : Hello, world!...\n"
-            "040000010:  1f207e7f : . ~.\n");
+  EXPECT_EQ(Out, row0 + "040000010:  1f207e7f : . ~.\n");
   EXPECT_EQ(Err, "");
 }
 
@@ -284,7 +283,8 @@ protected:
     MemoryAccessCommandsTest::SetUp();
     translation() = Translation();
     Cpu = &testCpu(Ms, "cpu0", 0)->Header.Super.Super;
-    cpuSlots()[Slot] = reinterpret_cast<memory::cpu::GenericSlot>(fakeTranslate);
+    cpuSlots()[Slot] =
+        reinterpret_cast<memory::cpu::GenericSlot>(fakeTranslate);
   }
   void TearDown() override {
     cpuSlots()[Slot] = nullptr;

@@ -33,9 +33,13 @@ TEST(MemoryDumpTest, RowsAndCharacters) {
       {"a short last row is not padded", 0x40000000, twenty,
        "040000000:  48656c6c 6f2c2077 6f726c64 21000000 : Hello, world!...\n"
        "040000010:  1f207e7f : . ~.\n"},
-      {"a ragged group", 0, {0x00, 0xff, 0x80, 0x41, 0x0a},
+      {"a ragged group",
+       0,
+       {0x00, 0xff, 0x80, 0x41, 0x0a},
        "000000000:  00ff8041 0a : ...A.\n"},
-      {"addresses beyond 9 digits", 0x123456789a, {0x61},
+      {"addresses beyond 9 digits",
+       0x123456789a,
+       {0x61},
        "123456789a:  61 : a\n"},
       {"each row's address", 0xfff8, std::vector<uint8_t>(17, 0x2e),
        "00000fff8:  2e2e2e2e 2e2e2e2e 2e2e2e2e 2e2e2e2e : ................\n"
