@@ -213,8 +213,11 @@ TEST_F(ImageLoadCommandTest, SparcGuestImage) {
     SCOPED_TRACE(usePa);
     std::vector<vorn_CmdArg> args = {file(image),
                                      textArg("start-addr-var", "entry")};
-    if (usePa)
+    if (usePa) {
+      // The second load also asks for DWARF and replaces the first context.
       args.push_back(intArg("use-pa", 1));
+      args.push_back(intArg("dwarf", 1));
+    }
     CommandResult r = load(args);
     EXPECT_EQ(r.Status, 0);
     // The reader's own traces may come; the command adds no warning.
