@@ -3,13 +3,15 @@
 |* Identifies an image file (ELF, Motorola S-records or raw bytes), writes   *|
 |* its bytes into a memory object through vorn_memoryWrite, reports its     *|
 |* start address, and writes memory ranges out as S-records. The memory     *|
-|* object is any object vorn_memoryWrite accepts.                            *|
+|* object is any object vorn_memoryWrite accepts. The symbol tables of ELF  *|
+|* images are in ImageSymtab.h.                                             *|
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 
 #ifndef VORN_IMAGELOADING_H
 #define VORN_IMAGELOADING_H
 
+#include "vorn/ImageSymtab.h"
 #include "vorn/Support/Compiler.h"
 #include "vorn/Support/SRecord.h"
 

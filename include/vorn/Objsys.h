@@ -57,6 +57,17 @@ VORN_API void vorn_objsysClear(void);
 /* Disposes the ordinary objects and keeps the classes. */
 VORN_API void vorn_objsysClearObjects(void);
 
+/* Counts the interface references of all objects that hold no connection;
+ * an object with its own checkSanity operation is asked instead. A Level
+ * other than 0 also logs each finding as a configuration warning. */
+VORN_API int vorn_checkSanity(int Level);
+/* Writes the objects and their connections as a Graphviz digraph: to
+ * standard output, to File when given, and with Display set renders it
+ * with dot and shows it with eog (a temporary file in the current
+ * directory stands in for a missing File). 1 when that file cannot be
+ * made or written, else 0. */
+VORN_API int vorn_generateObjectGraph(const char *File, int Display);
+
 /* Qualifiers, set while the class is registered: 1 processor, 2 machine,
  * 4 memory, 5 component, 6 clock. Processors, machines and clocks are time
  * sources. */

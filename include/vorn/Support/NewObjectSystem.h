@@ -247,6 +247,14 @@ public:
   /// standard output.
   void printTypeName() const;
 
+  /// Writes the class reference in AsciiDoc to \p file; the register
+  /// pictures are embedded as bytefield blocks when \p embed is set, else
+  /// linked as the images generateRegImages makes (ClassReference.cpp).
+  void generateDocs(const char *file, bool embed) const;
+  /// Writes one bytefield picture description per register with fields into
+  /// \p dir and renders each to SVG with bytefield-svg.
+  void generateRegImages(const char *dir) const;
+
   CommandMethod *addCommand(const char *name, const char *doc,
                             vorn_ClassCommandFunc fn);
   CommandMap::iterator cmd_find(const char *name);

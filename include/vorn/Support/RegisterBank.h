@@ -142,6 +142,13 @@ private:
   Register *insertRegister(const char *name, unsigned bits, const char *doc);
 };
 
+class FStream;
+
+/// The bit fields of \p reg as a bytefield-svg picture description (EDN):
+/// field names, access and warm-reset values in rows of 32 bits. Nothing
+/// for a register without fields.
+VORN_API void emitRegisterBytediag(FStream &out, const Register &reg);
+
 namespace registers {
 
 using BankMap = std::map<std::string, RegisterBank, std::less<>>;

@@ -272,7 +272,31 @@ int translate(TestCpu *cpu, uint64_t va, uint64_t &pa) {
   return 0;
 }
 
+/// Entry \p level of the table walk for \p va (the request of flags bit 1):
+/// with the MMU on, three table descriptors below the context table and
+/// then the page entry, as the SPARC reference MMU walks; without it the
+/// address itself, as processors without an MMU answer.
+uint64_t tableEntry(TestCpu *cpu, uint64_t va, unsigned level,
+                    uint32_t *flags) {
+  if (!(cpu->MmuCtrl & 1)) {
+    *flags = 0;
+    return va;
+  }
+  uint64_t pa = 0;
+  if (translate(cpu, va, pa) != 0 || level > 3) {
+    *flags = 1;
+    return 0;
+  }
+  *flags = 0;
+  if (level == 3)
+    return ((pa >> 12) << 8) | 0x8e;
+  uint64_t table = (uint64_t(cpu->MmuCtxtPtr) << 4) + 0x400 * (level + 1);
+  return ((table >> 4) << 2) | 1;
+}
+
 uint64_t translateAddress(void *o, uint64_t va, uint32_t *flags) {
+  if (flags && (*flags & 2))
+    return tableEntry(self(o), va, (*flags >> 4) & 0xf, flags);
   uint64_t pa = 0;
   if (translate(self(o), va, pa) != 0 && flags)
     *flags |= 1;

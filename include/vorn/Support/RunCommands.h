@@ -1,0 +1,72 @@
+//===- RunCommands.h - Running, stepping and tracing from commands -*- C++ -*-//
+//
+// The routines behind "object-run", "object-step" and "object-trace". Each
+// drives one object through its own interface on the calling thread:
+// processors in chunks of at most RunChunk cycles or steps, machines one
+// simulated second per call, bare time sources a tenth of a simulated
+// second per call. Between chunks the loops read one flag, which the
+// SIGINT handler installed for the duration of a run sets; the previous
+// SIGINT disposition is put back before a routine returns. Every routine
+// reads its options from the command's named arguments and returns 0.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_SUPPORT_RUNCOMMANDS_H
+#define VORN_SUPPORT_RUNCOMMANDS_H
+
+#include "vorn/Clock.h"
+#include "vorn/CpuAccess.h"
+#include "vorn/CpuIface.h"
+#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/Support/Compiler.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace vorn {
+
+using RunArgs = std::map<std::string, vorn_CmdArg>;
+
+/// The largest cycle count of one processor run call and the largest step
+/// count of one processor step call.
+constexpr uint64_t RunChunk = 10000000;
+/// The duration of one machine run call without a given time.
+constexpr uint64_t MachineRunNanos = 1000000000;
+/// The run length of a time source without cycles or time.
+constexpr int64_t ClockDefaultCycles = 1000000000;
+
+/// The stop request: 1 once SIGINT arrived during a run or step.
+VORN_API extern std::atomic<int> g_WasStopped;
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the stop flag is written from a signal handler");
+
+/// The machine that the latest machine run or step works on; the machine
+/// SIGINT handler asks it to stop.
+struct MachineRef {
+  vorn_Object *Obj;
+  vorn_MachineIface *Iface;
+};
+VORN_API extern MachineRef g_MachineRef;
+
+VORN_API int cpuRunCmd(const RunArgs &args, vorn_Object *cpu,
+                       vorn_CpuIface *iface);
+VORN_API int machineRunCmd(const RunArgs &args, vorn_Object *machine,
+                           vorn_MachineIface *iface);
+VORN_API int clockRunCmd(const RunArgs &args, vorn_Object *clock,
+                         vorn_ClockIface *iface);
+VORN_API int cpuStepCmd(const RunArgs &args, vorn_Object *cpu,
+                        vorn_CpuIface *iface, uint64_t steps);
+VORN_API int machineStepCmd(const RunArgs &args, vorn_Object *machine,
+                            vorn_MachineIface *iface, uint32_t cpuIndex,
+                            uint64_t steps);
+VORN_API int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu,
+                         vorn_CpuIface *iface, uint64_t steps);
+VORN_API int machineTraceCmd(const RunArgs &args, vorn_Object *machine,
+                             vorn_MachineIface *iface, uint32_t cpuIndex,
+                             uint64_t steps);
+
+} // namespace vorn
+
+#endif

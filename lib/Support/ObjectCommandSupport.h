@@ -1,0 +1,67 @@
+//===- ObjectCommandSupport.h - Option access for the object commands -----===//
+//
+// The object, class and property commands read their options from the
+// named-argument map; an absent option is a null record. Bodies run inside
+// guardedBody, so that no exception reaches the interpreter, which does not
+// catch them.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_LIB_SUPPORT_OBJECTCOMMANDSUPPORT_H
+#define VORN_LIB_SUPPORT_OBJECTCOMMANDSUPPORT_H
+
+#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/Support/OutStream.h"
+
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace objcmd {
+
+using Named = std::map<std::string, vorn_CmdArg>;
+using Positional = std::vector<vorn_CmdArg>;
+
+/// The record of option \p name, or null when it was not given.
+inline const vorn_CmdArg *option(const Named &named, const char *name) {
+  auto found = named.find(name);
+  return found == named.end() ? nullptr : &found->second;
+}
+
+inline vorn_Object *objectOption(const Named &named, const char *name) {
+  const vorn_CmdArg *arg = option(named, name);
+  return arg && arg->Type == voCOK_Obj ? arg->Obj : nullptr;
+}
+
+inline vorn_Class *classOption(const Named &named, const char *name) {
+  const vorn_CmdArg *arg = option(named, name);
+  return arg && arg->Type == voCOK_Class ? arg->Class : nullptr;
+}
+
+/// The text of a string or path option; null when it was not given.
+inline const char *textOption(const Named &named, const char *name) {
+  const vorn_CmdArg *arg = option(named, name);
+  return arg && (arg->Type == voCOK_String || arg->Type == voCOK_Path)
+             ? arg->String
+             : nullptr;
+}
+
+/// Runs \p body; an exception becomes a message and the status \p failed.
+template <class Body>
+int guardedBody(const char *command, int failed, Body &&body) {
+  try {
+    return body();
+  } catch (const std::exception &e) {
+    errs() << command << ": " << e.what() << "\n";
+  } catch (...) {
+    errs() << command << ": unexpected failure\n";
+  }
+  return failed;
+}
+
+} // namespace objcmd
+} // namespace vorn
+
+#endif

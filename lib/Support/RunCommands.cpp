@@ -1,0 +1,447 @@
+//===- RunCommands.cpp - Chunked run, step and trace loops ----------------===//
+//
+// Every loop calls into the model in long chunks and, between two chunks,
+// reads the stop flag once: Ctrl-C ends a run at the next chunk boundary
+// and the simulated state stays where the last finished call left it. The
+// loops allocate nothing; the performance reports sample the host thread's
+// CPU time at the start and the end only.
+//
+// Run lengths come from doubles given by the user; every conversion to an
+// integer saturates, so an infinite or huge time is a long run rather than
+// an undefined one.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Support/RunCommands.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/MemoryAccess.h"
+#include "vorn/Object.h"
+#include "vorn/Properties.h"
+#include "vorn/Propval.h"
+#include "vorn/Support/OutStream.h"
+#include "vorn/Time.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+std::atomic<int> g_WasStopped{0};
+MachineRef g_MachineRef = {nullptr, nullptr};
+
+namespace {
+
+void stopped(int) { g_WasStopped.store(1); }
+
+void stopClock(int) { g_WasStopped.store(1); }
+
+void stopMachine(int) {
+  vorn_Object *machine = g_MachineRef.Obj;
+  if (!machine)
+    return;
+  g_WasStopped.store(1);
+  g_MachineRef.Iface->asyncStop(machine);
+}
+
+/// Installs a SIGINT handler for its lifetime and then puts the previous
+/// disposition back.
+class SigintScope {
+public:
+  explicit SigintScope(void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    Installed = sigaction(SIGINT, &action, &Previous) == 0;
+  }
+  ~SigintScope() {
+    if (Installed)
+      sigaction(SIGINT, &Previous, nullptr);
+  }
+  SigintScope(const SigintScope &) = delete;
+  SigintScope &operator=(const SigintScope &) = delete;
+
+private:
+  struct sigaction Previous = {};
+  bool Installed = false;
+};
+
+bool argInt(const RunArgs &args, const char *key, int64_t &value) {
+  auto found = args.find(key);
+  if (found == args.end() || found->second.Type != voCOK_Int)
+    return false;
+  value = found->second.Integer;
+  return true;
+}
+
+bool argReal(const RunArgs &args, const char *key, double &value) {
+  auto found = args.find(key);
+  if (found == args.end())
+    return false;
+  if (found->second.Type == voCOK_Double)
+    value = found->second.Real;
+  else if (found->second.Type == voCOK_Int)
+    value = double(found->second.Integer);
+  else
+    return false;
+  return true;
+}
+
+int64_t argIntOr(const RunArgs &args, const char *key, int64_t fallback) {
+  int64_t value = fallback;
+  argInt(args, key, value);
+  return value;
+}
+
+/// trunc(v), saturated to the signed 64-bit range; NaN gives 0.
+int64_t saturateToI64(double v) {
+  if (std::isnan(v))
+    return 0;
+  if (v >= 9223372036854775807.0)
+    return INT64_MAX;
+  if (v <= -9223372036854775808.0)
+    return INT64_MIN;
+  return int64_t(v);
+}
+
+/// trunc(v), saturated to the unsigned 64-bit range; NaN and negative
+/// values give 0.
+uint64_t saturateToU64(double v) {
+  if (std::isnan(v) || v <= 0)
+    return 0;
+  if (v >= 18446744073709551615.0)
+    return UINT64_MAX;
+  return uint64_t(v);
+}
+
+/// a + b, saturated to the signed 64-bit range.
+int64_t addSat(int64_t a, int64_t b) {
+  int64_t sum;
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
+
+/// A time source's "steps"; 0 for an object that publishes none.
+int64_t stepsOf(vorn_Object *obj) {
+  vorn_Propval value = vorn_getValue(obj, "steps", 0);
+  return vorn_isDiscrete(value) ? vorn_asInteger(value) : 0;
+}
+
+struct Sample {
+  uint64_t Steps;
+  uint64_t Cycles;
+};
+
+Sample sampleOf(vorn_Object *obj) {
+  uint64_t steps = uint64_t(stepsOf(obj));
+  return {steps, vorn_stepsToCycles(
+                     reinterpret_cast<const vorn_TimeSource *>(obj), steps)};
+}
+
+void printCpuReport(const Sample &start, uint64_t startWct, vorn_Object *cpu) {
+  uint64_t endWct = vorn_timeGetThreadWct();
+  Sample end = sampleOf(cpu);
+  double secs = double(endWct - startWct) / 1e9;
+  double mips = double(end.Steps - start.Steps) / 1e6 / secs;
+  double mcps = double(end.Cycles - start.Cycles) / 1e6 / secs;
+  outs() << "Execution time: " << secs << "s, " << mips << " MIPS, " << mcps
+         << " MCycles/s\n";
+}
+
+/// The processor at position \p index of the machine's "cpus", or null at
+/// the first element that holds no processor reference.
+vorn_IfaceRef machineCpu(vorn_Object *machine, int index) {
+  vorn_Propval value = vorn_getValue(machine, "cpus", index);
+  if (value.Typ != voTY_IfaceRef || !value.IfaceRef.Obj)
+    return {nullptr, nullptr};
+  return value.IfaceRef;
+}
+
+int machineCpuCount(vorn_Object *machine) {
+  return std::max(0, vorn_getPropDynLength(machine, "cpus"));
+}
+
+/// Per-processor samples of a machine, in "cpus" order. The machine has at
+/// most a few dozen processors; the samples are taken once per run.
+struct MachineSample {
+  std::vector<Sample> Cpus;
+  uint64_t Wct = 0;
+};
+
+void sampleCpus(vorn_Object *machine, std::vector<Sample> &samples) {
+  int count = machineCpuCount(machine);
+  for (int i = 0; i < count; ++i) {
+    vorn_IfaceRef ref = machineCpu(machine, i);
+    if (!ref.Obj)
+      break;
+    samples.push_back(sampleOf(ref.Obj));
+  }
+}
+
+void printMachineReport(vorn_Object *machine, const MachineSample &start,
+                        const MachineSample &end, uint64_t startNanos,
+                        uint64_t endNanos) {
+  double secs = double(end.Wct - start.Wct) / 1e9;
+  int64_t totalSteps = 0, totalCycles = 0;
+  size_t common = std::min(start.Cpus.size(), end.Cpus.size());
+  OutStream &os = outs();
+  for (size_t i = 0; i < common; ++i) {
+    int64_t steps = int64_t(end.Cpus[i].Steps - start.Cpus[i].Steps);
+    int64_t cycles = int64_t(end.Cpus[i].Cycles - start.Cpus[i].Cycles);
+    totalSteps += steps;
+    totalCycles += cycles;
+    vorn_IfaceRef ref = machineCpu(machine, int(i));
+    os << vorn_nameForObject(ref.Obj) << " execution time: "
+       << " " << double(steps) / 1e6 / secs << " MIPS, "
+       << double(cycles) / 1e6 / secs << " MCycles/s\n";
+  }
+  os << "Total execution time: " << secs << "s (wct), "
+     << double(int64_t(endNanos - startNanos)) / 1e9 << "s (srt), "
+     << double(totalSteps) / 1e6 / secs << " MIPS, "
+     << double(totalCycles) / 1e6 / secs << " MCycles/s\n";
+}
+
+void printCpuIndex(vorn_Object *machine, vorn_MachineIface *iface) {
+  outs() << vorn_nameForObject(machine) << ": cpuidx = "
+         << (unsigned long long)(unsigned)iface->getCurrentCpuId(machine)
+         << "\n";
+}
+
+void setMachinePc(vorn_Object *machine, uint64_t pc) {
+  int count = machineCpuCount(machine);
+  for (int i = 0; i < count; ++i) {
+    vorn_IfaceRef ref = machineCpu(machine, i);
+    if (!ref.Obj || !ref.Iface)
+      break;
+    static_cast<vorn_CpuIface *>(ref.Iface)->setPc(ref.Obj, pc);
+  }
+}
+
+/// "0x", the address in at least eight hexadecimal digits, a blank and the
+/// instruction text.
+void printTraceLine(uint64_t va, const char *text) {
+  char address[24];
+  std::snprintf(address, sizeof address, "0x%08" PRIx64 " ", va);
+  outs() << (std::string(address) + (text ? text : "") + "\n");
+}
+
+uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
+  uint64_t pa = va;
+  if (vorn_cpuTranslateAddress(cpu, va, 0, &pa) != 0)
+    pa = va;
+  return pa;
+}
+
+} // namespace
+
+int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
+  int64_t pc;
+  if (argInt(args, "pc", pc))
+    iface->setPc(cpu, uint64_t(pc));
+
+  int64_t amount = 0;
+  bool hasCycles = argInt(args, "cycles", amount);
+  double time = 0;
+  bool hasTime = argReal(args, "time", time);
+  if (hasTime && !std::isnan(time))
+    amount = saturateToI64(time * double(iface->getFreq(cpu)));
+  bool forever = !hasCycles && !hasTime;
+  int64_t perf = argIntOr(args, "perf", 0);
+  if (amount == 0)
+    amount = int64_t(iface->getFreq(cpu));
+
+  g_WasStopped.store(0);
+  SigintScope sigint(stopped);
+  Sample start = {0, 0};
+  uint64_t startWct = 0;
+  if (perf) {
+    start = sampleOf(cpu);
+    startWct = vorn_timeGetThreadWct();
+  }
+
+  int64_t now = iface->getCycles(cpu);
+  if (amount > 0) {
+    int64_t target = addSat(now, amount);
+    do {
+      uint64_t chunk = std::min(uint64_t(target - now), RunChunk);
+      if (iface->run(cpu, chunk) != voCER_Normal || g_WasStopped.load())
+        break;
+      now = iface->getCycles(cpu);
+      if (forever)
+        target = addSat(target, amount);
+    } while (target > now);
+  }
+
+  if (perf)
+    printCpuReport(start, startWct, cpu);
+  return 0;
+}
+
+int machineRunCmd(const RunArgs &args, vorn_Object *machine,
+                  vorn_MachineIface *iface) {
+  int64_t pc;
+  if (argInt(args, "pc", pc))
+    setMachinePc(machine, uint64_t(pc));
+  double time = 0;
+  bool hasTime = argReal(args, "time", time);
+  uint64_t duration = hasTime ? saturateToU64(time * 1e9) : MachineRunNanos;
+  int64_t perf = argIntOr(args, "perf", 0);
+
+  g_MachineRef = {machine, iface};
+  g_WasStopped.store(0);
+  {
+    SigintScope sigint(stopMachine);
+    MachineSample start, end;
+    if (perf) {
+      sampleCpus(machine, start.Cpus);
+      start.Wct = vorn_timeGetThreadWct();
+    }
+    uint64_t startNanos = iface->getTime(machine);
+    if (hasTime) {
+      iface->run(machine, duration);
+    } else {
+      while (iface->run(machine, MachineRunNanos) == voCER_Normal &&
+             !g_WasStopped.load()) {
+      }
+    }
+    uint64_t endNanos = iface->getTime(machine);
+    if (perf) {
+      end.Wct = vorn_timeGetThreadWct();
+      sampleCpus(machine, end.Cpus);
+      printMachineReport(machine, start, end, startNanos, endNanos);
+    }
+    printCpuIndex(machine, iface);
+  }
+  return 0;
+}
+
+int clockRunCmd(const RunArgs &args, vorn_Object *clock,
+                vorn_ClockIface *iface) {
+  int64_t amount = ClockDefaultCycles;
+  bool hasCycles = argInt(args, "cycles", amount);
+  double time = 0;
+  bool hasTime = argReal(args, "time", time);
+  if (hasTime && !std::isnan(time))
+    amount = int64_t(std::min(saturateToU64(time * iface->getFreq(clock)),
+                              uint64_t(INT64_MAX)));
+  bool forever = !hasCycles && !hasTime;
+
+  double freq = iface->getFreq(clock);
+  int64_t now = int64_t(iface->getCycles(clock));
+  uint64_t chunk = saturateToU64(freq * 0.1);
+  if (chunk == 0)
+    chunk = 1;
+
+  g_WasStopped.store(0);
+  SigintScope sigint(stopClock);
+  int64_t target = addSat(now, amount);
+  while (target > now) {
+    uint64_t cycles = std::min(uint64_t(target - now), chunk);
+    if (iface->advanceCycles(clock, cycles) != voCSR_Normal ||
+        g_WasStopped.load())
+      break;
+    now = int64_t(iface->getCycles(clock));
+    if (forever)
+      target = addSat(target, amount);
+  }
+  return 0;
+}
+
+int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
+               uint64_t steps) {
+  int64_t pc;
+  if (argInt(args, "pc", pc))
+    iface->setPc(cpu, uint64_t(pc));
+  int64_t perf = argIntOr(args, "perf", 0);
+
+  g_WasStopped.store(0);
+  SigintScope sigint(stopped);
+  Sample start = {0, 0};
+  uint64_t startWct = 0;
+  if (perf) {
+    start = sampleOf(cpu);
+    startWct = vorn_timeGetThreadWct();
+  }
+
+  int64_t now = iface->getSteps(cpu);
+  int64_t target = addSat(now, int64_t(steps));
+  while (target > now) {
+    uint64_t chunk = std::min(uint64_t(target - now), RunChunk);
+    if (iface->step(cpu, chunk) != voCER_Normal || g_WasStopped.load())
+      break;
+    now = iface->getSteps(cpu);
+  }
+
+  if (perf)
+    printCpuReport(start, startWct, cpu);
+  return 0;
+}
+
+int machineStepCmd(const RunArgs &args, vorn_Object *machine,
+                   vorn_MachineIface *iface, uint32_t cpuIndex,
+                   uint64_t steps) {
+  int64_t perf = argIntOr(args, "perf", 0);
+  g_MachineRef = {machine, iface};
+  {
+    SigintScope sigint(stopMachine);
+    MachineSample start, end;
+    if (perf) {
+      sampleCpus(machine, start.Cpus);
+      start.Wct = vorn_timeGetThreadWct();
+    }
+    uint64_t startNanos = iface->getTime(machine);
+    iface->step(machine, int(cpuIndex), steps);
+    uint64_t endNanos = iface->getTime(machine);
+    if (perf) {
+      end.Wct = vorn_timeGetThreadWct();
+      sampleCpus(machine, end.Cpus);
+      printMachineReport(machine, start, end, startNanos, endNanos);
+    }
+  }
+  printCpuIndex(machine, iface);
+  return 0;
+}
+
+int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
+                uint64_t steps) {
+  int64_t pc;
+  if (argInt(args, "pc", pc))
+    iface->setPc(cpu, uint64_t(pc));
+  int64_t now = iface->getSteps(cpu);
+  int64_t target = addSat(now, int64_t(steps));
+  while (now < target) {
+    uint64_t va = iface->getPc(cpu);
+    uint64_t pa = physicalPc(cpu, va);
+    if (iface->step(cpu, 1) != voCER_Normal)
+      break;
+    printTraceLine(va, vorn_disassembleMemoryAuto(cpu, pa));
+    now = iface->getSteps(cpu);
+  }
+  return 0;
+}
+
+int machineTraceCmd(const RunArgs &, vorn_Object *machine,
+                    vorn_MachineIface *iface, uint32_t cpuIndex,
+                    uint64_t steps) {
+  int32_t count = int32_t(uint32_t(steps));
+  for (int32_t i = 0; i < count; ++i) {
+    auto ref = iface->getCpu(machine, cpuIndex);
+    if (!ref.Obj || !ref.Iface)
+      break;
+    uint64_t va = static_cast<vorn_CpuIface *>(ref.Iface)->getPc(ref.Obj);
+    uint64_t pa = physicalPc(ref.Obj, va);
+    iface->step(machine, int(cpuIndex), 1);
+    printTraceLine(va, vorn_disassembleMemoryAuto(ref.Obj, pa));
+  }
+  return 0;
+}
+
+} // namespace vorn

@@ -1,0 +1,166 @@
+//===- RunStepTraceCommands.cpp - object-run, object-step, object-trace ---===//
+//
+// The bodies decide from the interfaces an object offers what it drives: a
+// machine, a processor or (for runs only) a bare time source. An object
+// offering both a processor and a machine interface is ambiguous and is
+// refused. The loops themselves live with the run routines.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Interfaces.h"
+#include "vorn/Object.h"
+#include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/OutStream.h"
+#include "vorn/Support/RunCommands.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+using Positional = std::vector<vorn_CmdArg>;
+
+struct Runnable {
+  vorn_Object *Obj = nullptr;
+  vorn_CpuIface *Cpu = nullptr;
+  vorn_MachineIface *Machine = nullptr;
+  vorn_ClockIface *Clock = nullptr;
+};
+
+/// Looks the interfaces up; false, with the message, for an object that
+/// offers both a processor and a machine interface.
+bool classify(const RunArgs &args, bool withClock, Runnable &r) {
+  auto found = args.find("obj");
+  if (found != args.end() && found->second.Type == voCOK_Obj)
+    r.Obj = found->second.Obj;
+  if (!r.Obj)
+    return true;
+  r.Cpu = static_cast<vorn_CpuIface *>(vorn_getInterface(r.Obj, "CpuIface", 0));
+  r.Machine = static_cast<vorn_MachineIface *>(
+      vorn_getInterface(r.Obj, "MachineIface", 0));
+  if (withClock)
+    r.Clock = static_cast<vorn_ClockIface *>(
+        vorn_getInterface(r.Obj, "ClockIface", 0));
+  if (r.Cpu && r.Machine) {
+    errs() << "object cannot support both CpuIface and MachineIface\n";
+    return false;
+  }
+  return true;
+}
+
+int64_t stepsArg(const RunArgs &args) {
+  auto found = args.find("steps");
+  if (found != args.end() && found->second.Type == voCOK_Int)
+    return found->second.Integer;
+  return 1;
+}
+
+/// The processor index of a machine step or trace: `cpuidx`, else the
+/// machine's current processor. A machine's own step does not check the
+/// index, so one that names no processor is refused here.
+bool machineCpuIndex(const RunArgs &args, const Runnable &r, uint32_t &index) {
+  auto found = args.find("cpuidx");
+  if (found != args.end() && found->second.Type == voCOK_Int)
+    index = uint32_t(found->second.Integer);
+  else
+    index = uint32_t(r.Machine->getCurrentCpuId(r.Obj));
+  auto cpu = r.Machine->getCpu(r.Obj, index);
+  if (cpu.Obj && cpu.Iface)
+    return true;
+  errs() << "cpuidx " << (unsigned long long)index
+         << " names no processor of machine '" << vorn_nameForObject(r.Obj)
+         << "'\n";
+  return false;
+}
+
+int runBody(cl::Interpreter *, const RunArgs &args, const Positional &) {
+  Runnable r;
+  if (!classify(args, true, r))
+    return 1;
+  if (r.Machine)
+    return machineRunCmd(args, r.Obj, r.Machine);
+  if (r.Cpu)
+    return cpuRunCmd(args, r.Obj, r.Cpu);
+  if (r.Clock)
+    return clockRunCmd(args, r.Obj, r.Clock);
+  errs() << "object does not conform to CpuIface nor MachineIface\n";
+  return 1;
+}
+
+/// The shared body of step and trace.
+int stepOrTrace(const RunArgs &args, bool trace) {
+  Runnable r;
+  if (!classify(args, false, r))
+    return 1;
+  uint64_t steps = uint64_t(stepsArg(args));
+  if (r.Cpu)
+    return trace ? cpuTraceCmd(args, r.Obj, r.Cpu, steps)
+                 : cpuStepCmd(args, r.Obj, r.Cpu, steps);
+  if (!r.Machine) {
+    errs() << "object does not support CpuIface or MachineIface\n";
+    return 1;
+  }
+  uint32_t index;
+  if (!machineCpuIndex(args, r, index))
+    return 1;
+  return trace ? machineTraceCmd(args, r.Obj, r.Machine, index, steps)
+               : machineStepCmd(args, r.Obj, r.Machine, index, steps);
+}
+
+cl::Command ObjectRunCommand(
+    "object-run",
+    {cl::Option("obj", voCOK_Obj, true, "Object to run (machine or cpu).",
+                "DEFAULT_RUNNABLE", false),
+     cl::Option("cycles", voCOK_Int, false, "Time in cycles (only for CPUs)",
+                "", false),
+     cl::Option("time", voCOK_Double, false, "Time in seconds.", "", false),
+     cl::Option("perf", voCOK_Int, false,
+                "Set to 1 to report emulator performance (MIPS-rating).", "",
+                false),
+     cl::Option("pc", voCOK_Int, false,
+                "Program counter for start address of all CPUs.", "", false)},
+    runBody,
+    "Run the machine or cpu for the given time. If time is omitted,\nthe "
+    "machine or CPU will run forever (or until a non-normal stop\n(halt, "
+    "break, watch hit etc.))",
+    {"run"}, {});
+
+cl::Command ObjectStepCommand(
+    "object-step",
+    {cl::Option("obj", voCOK_Obj, true, "Object to step (machine or cpu).",
+                "DEFAULT_RUNNABLE", false),
+     cl::Option("cpuidx", voCOK_Int, false,
+                "CPU to step in a machine. Defaults to current CPU.", "",
+                false),
+     cl::Option("steps", voCOK_Int, false, "Number of steps, default is 1.",
+                "", false),
+     cl::Option("perf", voCOK_Int, false,
+                "Set to 1 to report emulator performance of step operation.",
+                "", false),
+     cl::Option("pc", voCOK_Int, false, "PC to start stepping from.", "",
+                false)},
+    [](cl::Interpreter *, const RunArgs &args, const Positional &) {
+      return stepOrTrace(args, false);
+    },
+    "Step machine or processor", {"step"}, {});
+
+cl::Command ObjectTraceCommand(
+    "object-trace",
+    {cl::Option("obj", voCOK_Obj, true, "Object to step (machine or cpu).",
+                "DEFAULT_RUNNABLE", false),
+     cl::Option("cpuidx", voCOK_Int, false,
+                "CPU to step in a machine. Defaults to current CPU.", "",
+                false),
+     cl::Option("steps", voCOK_Int, false, "Number of steps, default is 1.",
+                "", false),
+     cl::Option("pc", voCOK_Int, false, "PC to start stepping from.", "",
+                false)},
+    [](cl::Interpreter *, const RunArgs &args, const Positional &) {
+      return stepOrTrace(args, true);
+    },
+    "Trace machine or processor", {"trace"}, {});
+
+} // namespace
