@@ -26,6 +26,8 @@ install_missing() {
 
 build() {
   install_missing
+  # Compiler cache entries are shared between clones of the tree.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
   local jobs
   jobs=$(nproc)
   cmake -S . -B build -G Ninja ${VORN_CMAKE_ARGS:-} >/dev/null
