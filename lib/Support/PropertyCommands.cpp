@@ -36,31 +36,6 @@ cl::Option opt(const char *name, vorn_CmdOptionKind kind, bool required) {
   return cl::Option(name, kind, required, "", "", false);
 }
 
-bool isIntegerType(vorn_Type t) {
-  switch (t) {
-  case voTY_Intptr:
-  case voTY_Uintptr:
-  case voTY_U8:
-  case voTY_U16:
-  case voTY_U32:
-  case voTY_U64:
-  case voTY_I8:
-  case voTY_I16:
-  case voTY_I32:
-  case voTY_I64:
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool isUnsignedType(vorn_Type t) {
-  return t == voTY_Uintptr || t == voTY_U8 || t == voTY_U16 ||
-         t == voTY_U32 || t == voTY_U64;
-}
-
-bool isRealType(vorn_Type t) { return t == voTY_Float || t == voTY_Double; }
-
 /// A property text split into the name to look up and the element its
 /// brackets give: the last "[" and the first "]" after it, the number
 /// between read as std::stoi reads it. An empty number, or no brackets,
