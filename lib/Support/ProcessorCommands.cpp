@@ -39,7 +39,7 @@ namespace {
 
 /// The processor named by option "cpu", or null after the message.
 const vorn_CpuIface *cpuOption(const Named &named, vorn_Object *&cpu) {
-  cpu = objectOption(named, "cpu");
+  cpu = objectArg(named, "cpu");
   const vorn_CpuIface *iface = cpuIfaceOf(cpu);
   if (!iface)
     errs() << "object does not conform to CpuIface: '" << objectName(cpu)
@@ -75,9 +75,9 @@ cl::Command set_reg(
         return 1;
       if (!iface->getRegId || !iface->setGpr)
         return missingOperation(cpu, "register access");
-      const vorn_CmdArg *reg = option(named, "reg", voCOK_String);
+      const vorn_CmdArg *reg = findArg(named, "reg", voCOK_String);
       int64_t value = 0;
-      intOption(named, "value", value);
+      intArg(named, "value", value);
       int id = reg && reg->String ? iface->getRegId(cpu, reg->String) : -1;
       if (id < 0) {
         errs() << "invalid register\n";
@@ -135,7 +135,7 @@ cl::Command CpuReset(
       if (!iface->reset)
         return missingOperation(cpu, "reset");
       int64_t warm = 0;
-      intOption(named, "warm", warm);
+      intArg(named, "warm", warm);
       iface->reset(cpu, static_cast<int>(warm));
       return 0;
     },
@@ -147,7 +147,7 @@ cl::Command MachineReset(
                 "DEFAULT_MACHINE", false),
      cl::Option("warm", voCOK_Int, false, "Warm or cold reset", "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *machine = objectOption(named, "machine");
+      vorn_Object *machine = objectArg(named, "machine");
       const vorn_MachineIface *iface = machineIfaceOf(machine);
       if (!iface) {
         errs() << "object does not conform to MachineIface: '"
@@ -157,7 +157,7 @@ cl::Command MachineReset(
       if (!iface->reset)
         return missingOperation(machine, "reset");
       int64_t warm = 0;
-      intOption(named, "warm", warm);
+      intArg(named, "warm", warm);
       iface->reset(machine, static_cast<int>(warm));
       return 0;
     },
@@ -168,7 +168,7 @@ cl::Command ObjecTimeCommand(
     {cl::Option("obj", voCOK_Obj, true, "Object to get time from.",
                 "DEFAULT_RUNNABLE", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *obj = objectOption(named, "obj");
+      vorn_Object *obj = objectArg(named, "obj");
       const vorn_CpuIface *cpu = cpuIfaceOf(obj);
       const vorn_MachineIface *machine = machineIfaceOf(obj);
       if (cpu && machine) {
@@ -218,7 +218,7 @@ cl::Command CpuSetPcCommand(
       if (!iface->setPc)
         return missingOperation(cpu, "setPc");
       int64_t pc = 0;
-      intOption(named, "pc", pc);
+      intArg(named, "pc", pc);
       iface->setPc(cpu, static_cast<uint64_t>(pc));
       return 0;
     },
@@ -236,7 +236,7 @@ cl::Command RaiseTrapCmd(
       if (!iface->raiseTrapNoJmp)
         return missingOperation(cpu, "raiseTrapNoJmp");
       int64_t trap = 0;
-      intOption(named, "trap", trap);
+      intArg(named, "trap", trap);
       iface->raiseTrapNoJmp(cpu, static_cast<int>(trap));
       return 0;
     },

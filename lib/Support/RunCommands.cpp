@@ -19,6 +19,7 @@
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"
 
@@ -73,14 +74,6 @@ private:
   bool Installed = false;
 };
 
-bool argInt(const RunArgs &args, const char *key, int64_t &value) {
-  auto found = args.find(key);
-  if (found == args.end() || found->second.Type != voCOK_Int)
-    return false;
-  value = found->second.Integer;
-  return true;
-}
-
 bool argReal(const RunArgs &args, const char *key, double &value) {
   auto found = args.find(key);
   if (found == args.end())
@@ -96,7 +89,7 @@ bool argReal(const RunArgs &args, const char *key, double &value) {
 
 int64_t argIntOr(const RunArgs &args, const char *key, int64_t fallback) {
   int64_t value = fallback;
-  argInt(args, key, value);
+  cl::intArg(args, key, value);
   return value;
 }
 
@@ -244,11 +237,11 @@ uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
 
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   int64_t pc;
-  if (argInt(args, "pc", pc))
+  if (cl::intArg(args, "pc", pc))
     iface->setPc(cpu, uint64_t(pc));
 
   int64_t amount = 0;
-  bool hasCycles = argInt(args, "cycles", amount);
+  bool hasCycles = cl::intArg(args, "cycles", amount);
   double time = 0;
   bool hasTime = argReal(args, "time", time);
   if (hasTime && !std::isnan(time))
@@ -288,7 +281,7 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
 int machineRunCmd(const RunArgs &args, vorn_Object *machine,
                   vorn_MachineIface *iface) {
   int64_t pc;
-  if (argInt(args, "pc", pc))
+  if (cl::intArg(args, "pc", pc))
     setMachinePc(machine, uint64_t(pc));
   double time = 0;
   bool hasTime = argReal(args, "time", time);
@@ -326,7 +319,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
 int clockRunCmd(const RunArgs &args, vorn_Object *clock,
                 vorn_ClockIface *iface) {
   int64_t amount = ClockDefaultCycles;
-  bool hasCycles = argInt(args, "cycles", amount);
+  bool hasCycles = cl::intArg(args, "cycles", amount);
   double time = 0;
   bool hasTime = argReal(args, "time", time);
   if (hasTime && !std::isnan(time))
@@ -358,7 +351,7 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
 int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                uint64_t steps) {
   int64_t pc;
-  if (argInt(args, "pc", pc))
+  if (cl::intArg(args, "pc", pc))
     iface->setPc(cpu, uint64_t(pc));
   int64_t perf = argIntOr(args, "perf", 0);
 
@@ -413,7 +406,7 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
 int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                 uint64_t steps) {
   int64_t pc;
-  if (argInt(args, "pc", pc))
+  if (cl::intArg(args, "pc", pc))
     iface->setPc(cpu, uint64_t(pc));
   int64_t now = iface->getSteps(cpu);
   int64_t target = addSat(now, int64_t(steps));

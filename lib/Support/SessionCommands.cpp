@@ -18,6 +18,7 @@
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cstdio>
@@ -35,14 +36,6 @@ using Positional = std::vector<vorn_CmdArg>;
 
 bool isText(const vorn_CmdArg &arg) {
   return arg.Type == voCOK_String || arg.Type == voCOK_Path;
-}
-
-/// The text of a named string or path option, or null when it is absent.
-const char *namedText(const Named &named, const char *key) {
-  auto found = named.find(key);
-  if (found == named.end() || !isText(found->second))
-    return nullptr;
-  return found->second.String;
 }
 
 /// How a path argument was found.
@@ -65,15 +58,6 @@ int notAPath(cl::Interpreter *interp, const char *command) {
                             command);
 }
 
-/// Named integer option; false when absent.
-bool namedInt(const Named &named, const char *key, int64_t &value) {
-  auto found = named.find(key);
-  if (found == named.end() || found->second.Type != voCOK_Int)
-    return false;
-  value = found->second.Integer;
-  return true;
-}
-
 /// Runs a script file with the interpreter that runs the command. The
 /// option state is cleared first, so a script that calls exec again starts
 /// from a clean command object.
@@ -83,7 +67,7 @@ public:
 
   int run(cl::Interpreter *interp, const Named &named,
           const Positional &positional) override {
-    const char *path = namedText(named, "file");
+    const char *path = cl::textArg(named, "file");
     if (!path || !*path) {
       path = nullptr;
       if (positionalPath(positional, path) == PathSource::NotText)
@@ -108,7 +92,7 @@ int quit(cl::Interpreter *, const Named &, const Positional &) {
 
 int save(cl::Interpreter *interp, const Named &named,
          const Positional &positional) {
-  const char *path = namedText(named, "file");
+  const char *path = cl::textArg(named, "file");
   if (!path) {
     PathSource source = positionalPath(positional, path);
     if (source == PathSource::NotText)
@@ -130,7 +114,7 @@ int save(cl::Interpreter *interp, const Named &named,
 
 int restore(cl::Interpreter *interp, const Named &named,
             const Positional &positional) {
-  const char *path = namedText(named, "file");
+  const char *path = cl::textArg(named, "file");
   if (!path) {
     PathSource source = positionalPath(positional, path);
     if (source == PathSource::NotText)
@@ -139,8 +123,8 @@ int restore(cl::Interpreter *interp, const Named &named,
       return vorn_raiseCmdError(interp, "No path specified");
   }
   int64_t value = 0;
-  bool inPlace = namedInt(named, "inline", value) && value != 0;
-  if (namedInt(named, "inplace", value))
+  bool inPlace = cl::intArg(named, "inline", value) && value != 0;
+  if (cl::intArg(named, "inplace", value))
     inPlace = value != 0;
   int result = inPlace ? vorn_inlineDeserialiseJSON(path)
                        : vorn_deserialiseJSON(path);
@@ -157,7 +141,7 @@ int restore(cl::Interpreter *interp, const Named &named,
 }
 
 int generateHelp(cl::Interpreter *, const Named &named, const Positional &) {
-  cl::PrintCommandHelpAdoc(namedText(named, "file"));
+  cl::PrintCommandHelpAdoc(cl::textArg(named, "file"));
   return 0;
 }
 
