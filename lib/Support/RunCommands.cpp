@@ -139,15 +139,36 @@ Sample sampleOf(vorn_Object *obj) {
                      reinterpret_cast<const vorn_TimeSource *>(obj), steps)};
 }
 
-void printCpuReport(const Sample &start, uint64_t startWct, vorn_Object *cpu) {
-  uint64_t endWct = vorn_timeGetThreadWct();
-  Sample end = sampleOf(cpu);
-  double secs = double(endWct - startWct) / 1e9;
-  double mips = double(end.Steps - start.Steps) / 1e6 / secs;
-  double mcps = double(end.Cycles - start.Cycles) / 1e6 / secs;
-  outs() << "Execution time: " << secs << "s, " << mips << " MIPS, " << mcps
-         << " MCycles/s\n";
-}
+/// The performance report of a processor run or step: when asked for, the
+/// processor and the thread time are sampled at construction and again by
+/// print.
+class CpuReport {
+public:
+  CpuReport(vorn_Object *cpu, bool wanted) : Cpu(cpu), Wanted(wanted) {
+    if (!Wanted)
+      return;
+    Start = sampleOf(cpu);
+    StartWct = vorn_timeGetThreadWct();
+  }
+
+  void print() const {
+    if (!Wanted)
+      return;
+    uint64_t endWct = vorn_timeGetThreadWct();
+    Sample end = sampleOf(Cpu);
+    double secs = double(endWct - StartWct) / 1e9;
+    double mips = double(end.Steps - Start.Steps) / 1e6 / secs;
+    double mcps = double(end.Cycles - Start.Cycles) / 1e6 / secs;
+    outs() << "Execution time: " << secs << "s, " << mips << " MIPS, " << mcps
+           << " MCycles/s\n";
+  }
+
+private:
+  vorn_Object *Cpu;
+  bool Wanted;
+  Sample Start = {0, 0};
+  uint64_t StartWct = 0;
+};
 
 /// The processor at position \p index of the machine's "cpus", or null at
 /// the first element that holds no processor reference.
@@ -202,6 +223,38 @@ void printMachineReport(vorn_Object *machine, const MachineSample &start,
      << double(totalCycles) / 1e6 / secs << " MCycles/s\n";
 }
 
+/// The performance report of a machine run or step. The machine's time is
+/// read at construction and by finish whether a report was asked for or
+/// not; the processors and the thread time are sampled only when it was.
+class MachineReport {
+public:
+  MachineReport(vorn_Object *machine, vorn_MachineIface *iface, bool wanted)
+      : Machine(machine), Iface(iface), Wanted(wanted) {
+    if (Wanted) {
+      sampleCpus(machine, Start.Cpus);
+      Start.Wct = vorn_timeGetThreadWct();
+    }
+    StartNanos = iface->getTime(machine);
+  }
+
+  void finish() const {
+    uint64_t endNanos = Iface->getTime(Machine);
+    if (!Wanted)
+      return;
+    MachineSample end;
+    end.Wct = vorn_timeGetThreadWct();
+    sampleCpus(Machine, end.Cpus);
+    printMachineReport(Machine, Start, end, StartNanos, endNanos);
+  }
+
+private:
+  vorn_Object *Machine;
+  vorn_MachineIface *Iface;
+  bool Wanted;
+  MachineSample Start;
+  uint64_t StartNanos = 0;
+};
+
 void printCpuIndex(vorn_Object *machine, vorn_MachineIface *iface) {
   outs() << vorn_nameForObject(machine) << ": cpuidx = "
          << (unsigned long long)(unsigned)iface->getCurrentCpuId(machine)
@@ -253,12 +306,7 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
 
   g_WasStopped.store(0);
   SigintScope sigint(stopped);
-  Sample start = {0, 0};
-  uint64_t startWct = 0;
-  if (perf) {
-    start = sampleOf(cpu);
-    startWct = vorn_timeGetThreadWct();
-  }
+  CpuReport report(cpu, perf != 0);
 
   int64_t now = iface->getCycles(cpu);
   if (amount > 0) {
@@ -273,8 +321,7 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
     } while (target > now);
   }
 
-  if (perf)
-    printCpuReport(start, startWct, cpu);
+  report.print();
   return 0;
 }
 
@@ -292,12 +339,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
   g_WasStopped.store(0);
   {
     SigintScope sigint(stopMachine);
-    MachineSample start, end;
-    if (perf) {
-      sampleCpus(machine, start.Cpus);
-      start.Wct = vorn_timeGetThreadWct();
-    }
-    uint64_t startNanos = iface->getTime(machine);
+    MachineReport report(machine, iface, perf != 0);
     if (hasTime) {
       iface->run(machine, duration);
     } else {
@@ -305,12 +347,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
              !g_WasStopped.load()) {
       }
     }
-    uint64_t endNanos = iface->getTime(machine);
-    if (perf) {
-      end.Wct = vorn_timeGetThreadWct();
-      sampleCpus(machine, end.Cpus);
-      printMachineReport(machine, start, end, startNanos, endNanos);
-    }
+    report.finish();
     printCpuIndex(machine, iface);
   }
   return 0;
@@ -357,12 +394,7 @@ int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
 
   g_WasStopped.store(0);
   SigintScope sigint(stopped);
-  Sample start = {0, 0};
-  uint64_t startWct = 0;
-  if (perf) {
-    start = sampleOf(cpu);
-    startWct = vorn_timeGetThreadWct();
-  }
+  CpuReport report(cpu, perf != 0);
 
   int64_t now = iface->getSteps(cpu);
   int64_t target = addSat(now, int64_t(steps));
@@ -373,8 +405,7 @@ int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
     now = iface->getSteps(cpu);
   }
 
-  if (perf)
-    printCpuReport(start, startWct, cpu);
+  report.print();
   return 0;
 }
 
@@ -385,19 +416,9 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
   g_MachineRef = {machine, iface};
   {
     SigintScope sigint(stopMachine);
-    MachineSample start, end;
-    if (perf) {
-      sampleCpus(machine, start.Cpus);
-      start.Wct = vorn_timeGetThreadWct();
-    }
-    uint64_t startNanos = iface->getTime(machine);
+    MachineReport report(machine, iface, perf != 0);
     iface->step(machine, int(cpuIndex), steps);
-    uint64_t endNanos = iface->getTime(machine);
-    if (perf) {
-      end.Wct = vorn_timeGetThreadWct();
-      sampleCpus(machine, end.Cpus);
-      printMachineReport(machine, start, end, startNanos, endNanos);
-    }
+    report.finish();
   }
   printCpuIndex(machine, iface);
   return 0;
