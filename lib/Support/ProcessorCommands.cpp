@@ -47,6 +47,27 @@ const vorn_CpuIface *cpuOption(const Named &named, vorn_Object *&cpu) {
   return iface;
 }
 
+/// A processor operation that takes one integer after the processor.
+template <class Arg> using IntOperation = void (*)(void *, Arg);
+
+/// The body of a command that hands its integer option \p name (0 when
+/// absent) to one operation of the processor; \p what names the operation
+/// when the processor's table leaves it null.
+template <class Arg>
+int callWithInt(const Named &named, IntOperation<Arg> vorn_CpuIface::*operation,
+                const char *what, const char *name) {
+  vorn_Object *cpu;
+  const vorn_CpuIface *iface = cpuOption(named, cpu);
+  if (!iface)
+    return 1;
+  if (!(iface->*operation))
+    return missingOperation(cpu, what);
+  int64_t value = 0;
+  intArg(named, name, value);
+  (iface->*operation)(cpu, static_cast<Arg>(value));
+  return 0;
+}
+
 /// One processor's time line: name, seconds and cycles. \p freq is the
 /// divisor already in the form the caller wants.
 void printTimeLine(vorn_Object *obj, uint64_t cycles, double freq) {
@@ -128,16 +149,7 @@ cl::Command CpuReset(
      cl::Option("warm", voCOK_Int, false, "Set to 1 for warm reset.", "",
                 false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *cpu;
-      const vorn_CpuIface *iface = cpuOption(named, cpu);
-      if (!iface)
-        return 1;
-      if (!iface->reset)
-        return missingOperation(cpu, "reset");
-      int64_t warm = 0;
-      intArg(named, "warm", warm);
-      iface->reset(cpu, static_cast<int>(warm));
-      return 0;
+      return callWithInt(named, &vorn_CpuIface::reset, "reset", "warm");
     },
     "Resets the given CPU", {"reset"}, {});
 
@@ -211,16 +223,7 @@ cl::Command CpuSetPcCommand(
                 "Processor to set program counter in.", "DEFAULT_CPU", false),
      cl::Option("pc", voCOK_Int, true, "The new PC value.", "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *cpu;
-      const vorn_CpuIface *iface = cpuOption(named, cpu);
-      if (!iface)
-        return 1;
-      if (!iface->setPc)
-        return missingOperation(cpu, "setPc");
-      int64_t pc = 0;
-      intArg(named, "pc", pc);
-      iface->setPc(cpu, static_cast<uint64_t>(pc));
-      return 0;
+      return callWithInt(named, &vorn_CpuIface::setPc, "setPc", "pc");
     },
     "Set the program counter (and Next-PC)", {}, {});
 
@@ -229,16 +232,8 @@ cl::Command RaiseTrapCmd(
     {cl::Option("cpu", voCOK_Obj, true, "Processor.", "DEFAULT_CPU", false),
      cl::Option("trap", voCOK_Int, true, "Trap number.", "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *cpu;
-      const vorn_CpuIface *iface = cpuOption(named, cpu);
-      if (!iface)
-        return 1;
-      if (!iface->raiseTrapNoJmp)
-        return missingOperation(cpu, "raiseTrapNoJmp");
-      int64_t trap = 0;
-      intArg(named, "trap", trap);
-      iface->raiseTrapNoJmp(cpu, static_cast<int>(trap));
-      return 0;
+      return callWithInt(named, &vorn_CpuIface::raiseTrapNoJmp,
+                         "raiseTrapNoJmp", "trap");
     },
     "Raise trap as if triggered by current instruction", {"raise-trap"}, {});
 
