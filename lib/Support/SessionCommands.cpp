@@ -82,6 +82,26 @@ public:
   }
 };
 
+/// The snapshot file: option "file", else the first positional argument;
+/// null after raising the error, \p missing when neither names one.
+const char *snapshotPath(cl::Interpreter *interp, const Named &named,
+                         const Positional &positional, const char *command,
+                         const char *missing) {
+  const char *path = cl::textArg(named, "file");
+  if (path)
+    return path;
+  PathSource source = positionalPath(positional, path);
+  if (source == PathSource::NotText) {
+    notAPath(interp, command);
+    return nullptr;
+  }
+  if (source == PathSource::Missing) {
+    vorn_raiseCmdError(interp, "%s", missing);
+    return nullptr;
+  }
+  return path;
+}
+
 int quit(cl::Interpreter *, const Named &, const Positional &) {
   vorn_objsysClear();
   outs().flush();
@@ -92,14 +112,10 @@ int quit(cl::Interpreter *, const Named &, const Positional &) {
 
 int save(cl::Interpreter *interp, const Named &named,
          const Positional &positional) {
-  const char *path = cl::textArg(named, "file");
-  if (!path) {
-    PathSource source = positionalPath(positional, path);
-    if (source == PathSource::NotText)
-      return notAPath(interp, "snapshot-save");
-    if (source == PathSource::Missing)
-      return vorn_raiseCmdError(interp, "No valid path provided.");
-  }
+  const char *path = snapshotPath(interp, named, positional, "snapshot-save",
+                                  "No valid path provided.");
+  if (!path)
+    return -1;
   switch (vorn_serialiseJSON(path)) {
   case 0:
     return 0;
@@ -114,14 +130,10 @@ int save(cl::Interpreter *interp, const Named &named,
 
 int restore(cl::Interpreter *interp, const Named &named,
             const Positional &positional) {
-  const char *path = cl::textArg(named, "file");
-  if (!path) {
-    PathSource source = positionalPath(positional, path);
-    if (source == PathSource::NotText)
-      return notAPath(interp, "snapshot-restore");
-    if (source == PathSource::Missing)
-      return vorn_raiseCmdError(interp, "No path specified");
-  }
+  const char *path = snapshotPath(interp, named, positional, "snapshot-restore",
+                                  "No path specified");
+  if (!path)
+    return -1;
   int64_t value = 0;
   bool inPlace = cl::intArg(named, "inline", value) && value != 0;
   if (cl::intArg(named, "inplace", value))
