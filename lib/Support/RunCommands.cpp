@@ -271,6 +271,13 @@ void setMachinePc(vorn_Object *machine, uint64_t pc) {
   }
 }
 
+/// Moves the processor to the "pc" option, when one was given.
+void setPcOption(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
+  int64_t pc;
+  if (cl::intArg(args, "pc", pc))
+    iface->setPc(cpu, uint64_t(pc));
+}
+
 /// "0x", the address in at least eight hexadecimal digits, a blank and the
 /// instruction text.
 void printTraceLine(uint64_t va, const char *text) {
@@ -289,9 +296,7 @@ uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
 } // namespace
 
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
-  int64_t pc;
-  if (cl::intArg(args, "pc", pc))
-    iface->setPc(cpu, uint64_t(pc));
+  setPcOption(args, cpu, iface);
 
   int64_t amount = 0;
   bool hasCycles = cl::intArg(args, "cycles", amount);
@@ -387,9 +392,7 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
 
 int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                uint64_t steps) {
-  int64_t pc;
-  if (cl::intArg(args, "pc", pc))
-    iface->setPc(cpu, uint64_t(pc));
+  setPcOption(args, cpu, iface);
   int64_t perf = argIntOr(args, "perf", 0);
 
   g_WasStopped.store(0);
@@ -426,9 +429,7 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
 
 int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                 uint64_t steps) {
-  int64_t pc;
-  if (cl::intArg(args, "pc", pc))
-    iface->setPc(cpu, uint64_t(pc));
+  setPcOption(args, cpu, iface);
   int64_t now = iface->getSteps(cpu);
   int64_t target = addSat(now, int64_t(steps));
   while (now < target) {
