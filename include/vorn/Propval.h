@@ -208,6 +208,20 @@ inline constexpr unsigned elementSizes[VORN_TYPE_COUNT] = {
     24, // voTY_List
 };
 
+/// The groups of a kind, as vorn_isReal, vorn_isUnsigned and
+/// vorn_isDiscrete give them for a value of the kind.
+constexpr bool isRealType(vorn_Type t) {
+  return t == voTY_Float || t == voTY_Double;
+}
+
+constexpr bool isUnsignedType(vorn_Type t) {
+  return t == voTY_Uintptr || (t >= voTY_U8 && t <= voTY_U64);
+}
+
+constexpr bool isIntegerType(vorn_Type t) {
+  return t >= voTY_Intptr && t <= voTY_I64 && !isRealType(t);
+}
+
 } // namespace vorn
 #endif
 

@@ -16,6 +16,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cinttypes>
@@ -31,20 +32,10 @@ namespace {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-const vorn_CmdArg *find(const Named &named, const char *name) {
-  auto it = named.find(name);
-  return it == named.end() ? nullptr : &it->second;
-}
-
-int64_t integerOr(const Named &named, const char *name, int64_t fallback) {
-  const vorn_CmdArg *arg = find(named, name);
-  return arg ? arg->Integer : fallback;
-}
-
 /// The memory space given as "memspace", or null after raising the error.
 vorn_MemSpace *spaceOption(cl::Interpreter *interp, const Named &named,
                            const MemorySpaceIface **iface) {
-  const vorn_CmdArg *arg = find(named, "memspace");
+  const vorn_CmdArg *arg = cl::findArg(named, "memspace");
   vorn_Object *obj = arg ? arg->Obj : nullptr;
   vorn_Class *spaceClass = vorn_classForName("MemorySpace");
   if (!obj || !spaceClass || vorn_classForObject(obj) != spaceClass) {
@@ -59,8 +50,8 @@ vorn_MemSpace *spaceOption(cl::Interpreter *interp, const Named &named,
 }
 
 int memoryMap(cl::Interpreter *interp, const Named &named, const Positional &) {
-  const vorn_CmdArg *object = find(named, "object");
-  const vorn_CmdArg *iface = find(named, "iface");
+  const vorn_CmdArg *object = cl::findArg(named, "object");
+  const vorn_CmdArg *iface = cl::findArg(named, "iface");
   if (!(object && object->Obj) && !(iface && iface->Iface.Obj)) {
     errs() << "no object or interface given\n";
     return -1;
@@ -69,9 +60,9 @@ int memoryMap(cl::Interpreter *interp, const Named &named, const Positional &) {
   vorn_MemSpace *ms = spaceOption(interp, named, &space);
   if (!ms || !space)
     return -1;
-  uint64_t addr = uint64_t(integerOr(named, "addr", 0));
-  uint64_t length = uint64_t(integerOr(named, "length", 0));
-  uint32_t flags = integerOr(named, "cacheable", 0) ? voMT_Cacheable : 0;
+  uint64_t addr = uint64_t(cl::integerOr(named, "addr", 0));
+  uint64_t length = uint64_t(cl::integerOr(named, "length", 0));
+  uint32_t flags = cl::integerOr(named, "cacheable", 0) ? voMT_Cacheable : 0;
   int result;
   if (object && object->Obj)
     result = space->mapMemorySpaceFlags(ms, addr, length, object->Obj, flags);
@@ -113,9 +104,9 @@ int memoryIrDump(cl::Interpreter *interp, const Named &named,
   vorn_MemSpace *ms = spaceOption(interp, named, nullptr);
   if (!ms)
     return -1;
-  uint64_t addr = uint64_t(integerOr(named, "addr", 0));
-  int64_t count = integerOr(named, "count", 1);
-  int64_t cpu = integerOr(named, "cpu", 0);
+  uint64_t addr = uint64_t(cl::integerOr(named, "addr", 0));
+  int64_t count = cl::integerOr(named, "count", 1);
+  int64_t cpu = cl::integerOr(named, "cpu", 0);
   if (cpu < 0 || uint64_t(cpu) >= ms->ProcessorCount)
     return vorn_raiseCmdError(interp,
                               "processor %" PRId64 " is not one of the %u "

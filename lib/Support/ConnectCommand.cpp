@@ -43,8 +43,8 @@ cl::Command ConnectObjects(
      cl::Option("b", voCOK_Iface, true, "Interface target ('obj:ifacename')",
                 "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      const vorn_CmdArg *a = option(named, "a", voCOK_Prop);
-      const vorn_CmdArg *b = option(named, "b", voCOK_Iface);
+      const vorn_CmdArg *a = findArg(named, "a", voCOK_Prop);
+      const vorn_CmdArg *b = findArg(named, "b", voCOK_Iface);
       if (!a || !b || !a->Prop.Obj || !a->Prop.Name || !b->Iface.Obj) {
         errs() << "connect failed\n";
         return 1;

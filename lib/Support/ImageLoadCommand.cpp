@@ -13,6 +13,7 @@
 #include "vorn/ImageLoading.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/Debugging/DebuggingManager.h"
 #include "vorn/Support/OutStream.h"
 
@@ -28,11 +29,6 @@ namespace {
 
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
-
-const vorn_CmdArg *find(const Named &named, const char *name) {
-  auto it = named.find(name);
-  return it == named.end() ? nullptr : &it->second;
-}
 
 int loadImage(cl::Interpreter *interp, const char *file, vorn_Object *obj,
               bool dwarf, const char *startVar, bool physical) {
@@ -63,14 +59,14 @@ int loadImage(cl::Interpreter *interp, const char *file, vorn_Object *obj,
 
 int memoryLoad(cl::Interpreter *interp, const Named &named,
                const Positional &) {
-  const vorn_CmdArg *fileArg = find(named, "file");
-  const vorn_CmdArg *objArg = find(named, "obj");
+  const vorn_CmdArg *fileArg = cl::findArg(named, "file");
+  const vorn_CmdArg *objArg = cl::findArg(named, "obj");
   const char *file = fileArg ? fileArg->String : nullptr;
   vorn_Object *obj = objArg ? objArg->Obj : nullptr;
-  const vorn_CmdArg *dwarf = find(named, "dwarf");
-  const vorn_CmdArg *startVar = find(named, "start-addr-var");
-  const vorn_CmdArg *usePa = find(named, "use-pa");
-  if (const vorn_CmdArg *addr = find(named, "addr"))
+  const vorn_CmdArg *dwarf = cl::findArg(named, "dwarf");
+  const vorn_CmdArg *startVar = cl::findArg(named, "start-addr-var");
+  const vorn_CmdArg *usePa = cl::findArg(named, "use-pa");
+  if (const vorn_CmdArg *addr = cl::findArg(named, "addr"))
     return vorn_loadBinaryImage(obj, file, uint64_t(addr->Integer));
   try {
     return loadImage(

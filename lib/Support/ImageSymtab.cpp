@@ -46,18 +46,28 @@ void storeNames(Symtab::Names names, const char **file, const char **name) {
     *name = names.second;
 }
 
-int storeRange(Symtab::Range range, uint64_t *start, uint64_t *size) {
-  if (range.second == 0)
-    return -1;
-  if (start)
-    *start = range.first;
-  if (size)
-    *size = range.second;
-  return 0;
-}
-
 const Symtab *tableOf(void *symtab) {
   return static_cast<const Symtab *>(symtab);
+}
+
+/// Stores the range that \p lookup finds in the table; -1 for no table, a
+/// look-up that throws or an empty range.
+template <class Lookup>
+int storeRange(void *symtab, uint64_t *start, uint64_t *size, Lookup lookup) {
+  if (!symtab)
+    return -1;
+  try {
+    Symtab::Range range = lookup(*tableOf(symtab));
+    if (range.second == 0)
+      return -1;
+    if (start)
+      *start = range.first;
+    if (size)
+      *size = range.second;
+    return 0;
+  } catch (...) {
+    return -1;
+  }
 }
 
 } // namespace
@@ -105,50 +115,32 @@ void vorn_symtabGetObjName(void *symtab, const char **file, const char **name,
 
 int vorn_symtabGetGlobalFuncRange(void *symtab, const char *name,
                                   uint64_t *start, uint64_t *size) {
-  if (!symtab)
-    return -1;
-  try {
-    return storeRange(tableOf(symtab)->getFunctionRange(name), start, size);
-  } catch (...) {
-    return -1;
-  }
+  return storeRange(symtab, start, size, [&](const Symtab &table) {
+    return table.getFunctionRange(name);
+  });
 }
 
 int vorn_symtabGetLocalFuncRange(void *symtab, const char *file,
                                  const char *name, uint64_t *start,
                                  uint64_t *size) {
-  if (!symtab)
-    return -1;
-  try {
-    return storeRange(tableOf(symtab)->getLocalFunctionRange(file, name),
-                      start, size);
-  } catch (...) {
-    return -1;
-  }
+  return storeRange(symtab, start, size, [&](const Symtab &table) {
+    return table.getLocalFunctionRange(file, name);
+  });
 }
 
 int vorn_symtabGetGlobalObjRange(void *symtab, const char *name,
                                  uint64_t *start, uint64_t *size) {
-  if (!symtab)
-    return -1;
-  try {
-    return storeRange(tableOf(symtab)->getObjectRange(name), start, size);
-  } catch (...) {
-    return -1;
-  }
+  return storeRange(symtab, start, size, [&](const Symtab &table) {
+    return table.getObjectRange(name);
+  });
 }
 
 int vorn_symtabGetLocalObjRange(void *symtab, const char *file,
                                 const char *name, uint64_t *start,
                                 uint64_t *size) {
-  if (!symtab)
-    return -1;
-  try {
-    return storeRange(tableOf(symtab)->getLocalObjectRange(file, name), start,
-                      size);
-  } catch (...) {
-    return -1;
-  }
+  return storeRange(symtab, start, size, [&](const Symtab &table) {
+    return table.getLocalObjectRange(file, name);
+  });
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 
 #include "vorn/MemoryAccess.h"
 
+#include "vorn/AssemblerIface.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -132,23 +133,8 @@ bool inTable(int size, int offset, int sizes, int offsets) {
   return size >= 0 && size < sizes && offset >= 0 && offset < offsets;
 }
 
-// The processors' "AssemblerIface", in slot order.
-struct AssemblerIface {
-  int (*assembleInstruction)(void *Obj, int Isa, const char *Text,
-                             uint64_t BufferSize, uint8_t *Out);
-  const char *(*disassembleInstruction)(void *Obj, int Isa, uint64_t Length,
-                                        const uint8_t *Bytes);
-  void (*reserved)();
-  int (*readInstruction)(void *Obj, int Isa, unsigned Flags, uint64_t Addr,
-                         uint64_t Limit, uint64_t *Length, uint8_t *Buf);
-  int (*getNumberofInstructionSets)(void *Obj);
-  uint64_t (*getMaxInstructionSize)(void *Obj, int Isa);
-  const char *(*getInstructionSetName)(void *Obj, int Isa);
-  int (*getInstructionSetIndex)(void *Obj, const char *Name);
-};
-
-const AssemblerIface *assemblerOf(void *cpu) {
-  return static_cast<const AssemblerIface *>(
+const vorn_AssemblerIface *assemblerOf(void *cpu) {
+  return static_cast<const vorn_AssemblerIface *>(
       vorn_getInterface(static_cast<vorn_Object *>(cpu), "AssemblerIface", 0));
 }
 
@@ -184,7 +170,7 @@ const char *keepText(std::string &store, const char *text) {
   return store.c_str();
 }
 
-const char *disassembleBytes(void *cpu, const AssemblerIface *as,
+const char *disassembleBytes(void *cpu, const vorn_AssemblerIface *as,
                              const uint8_t *bytes, std::string &store) {
   if (!as || !as->disassembleInstruction)
     return nullptr;
@@ -419,7 +405,7 @@ uint16_t vorn_normaliseWrite16(uint16_t old, uint16_t value, int size,
 }
 
 uint32_t vorn_assemble(void *cpu, const char *text) {
-  const AssemblerIface *as = assemblerOf(cpu);
+  const vorn_AssemblerIface *as = assemblerOf(cpu);
   if (!as || !as->assembleInstruction) {
     vorn_logError(cpu, "object lacks AssemblerIface");
     return 0;
@@ -467,7 +453,7 @@ char *vorn_disassembleMemory(void *cpu, uint64_t addr) {
 
 const char *vorn_disassembleMemoryAuto(void *cpu, uint64_t addr) {
   thread_local std::string text;
-  const AssemblerIface *as = assemblerOf(cpu);
+  const vorn_AssemblerIface *as = assemblerOf(cpu);
   if (!as || !as->getMaxInstructionSize || !as->readInstruction)
     return nullptr;
   uint64_t maxInstrSize = as->getMaxInstructionSize(cpu, 0);

@@ -21,6 +21,7 @@
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/MemoryDump.h"
 #include "vorn/Support/OutStream.h"
 
@@ -45,16 +46,6 @@ constexpr uint32_t MaxReadLength = 1u << 20;
 /// Page-table levels a walk asks for: the level field of the flags word has
 /// four bits.
 constexpr unsigned MaxWalkLevels = 16;
-
-const vorn_CmdArg *find(const Named &named, const char *name) {
-  auto it = named.find(name);
-  return it == named.end() ? nullptr : &it->second;
-}
-
-int64_t integerOr(const Named &named, const char *name, int64_t fallback) {
-  const vorn_CmdArg *arg = find(named, name);
-  return arg ? arg->Integer : fallback;
-}
 
 using Body = int (*)(cl::Interpreter *, const Named &, const Positional &);
 
@@ -104,8 +95,8 @@ bool checkUnits(uint64_t addr, uint32_t length, uint32_t elemsize) {
 }
 
 int memoryRead(cl::Interpreter *, const Named &named, const Positional &) {
-  uint32_t length = uint32_t(integerOr(named, "length", 16));
-  uint32_t elemsize = uint32_t(integerOr(named, "elemsize", 0));
+  uint32_t length = uint32_t(cl::integerOr(named, "length", 16));
+  uint32_t elemsize = uint32_t(cl::integerOr(named, "elemsize", 0));
   uint64_t addr = uint64_t(named.at("addr").Integer);
   vorn_Object *obj = named.at("obj").Obj;
   if (length > MaxReadLength) {
@@ -130,12 +121,12 @@ int memoryRead(cl::Interpreter *, const Named &named, const Positional &) {
 
 int memoryWrite(cl::Interpreter *, const Named &named, const Positional &) {
   // Checked before anything else is looked at.
-  uint32_t length = uint32_t(integerOr(named, "length", 4));
+  uint32_t length = uint32_t(cl::integerOr(named, "length", 4));
   if (length > 8) {
     errs() << "cannot write datablocks larger than 8 bytes\n";
     return 1;
   }
-  uint32_t elemsize = uint32_t(integerOr(named, "elemsize", 0));
+  uint32_t elemsize = uint32_t(cl::integerOr(named, "elemsize", 0));
   uint64_t addr = uint64_t(named.at("addr").Integer);
   vorn_Object *obj = named.at("obj").Obj;
   int64_t data = named.at("data").Integer;

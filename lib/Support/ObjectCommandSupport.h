@@ -11,6 +11,7 @@
 #define VORN_LIB_SUPPORT_OBJECTCOMMANDSUPPORT_H
 
 #include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 
 #include <exception>
@@ -24,28 +25,13 @@ namespace objcmd {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-/// The record of option \p name, or null when it was not given.
-inline const vorn_CmdArg *option(const Named &named, const char *name) {
-  auto found = named.find(name);
-  return found == named.end() ? nullptr : &found->second;
-}
-
-inline vorn_Object *objectOption(const Named &named, const char *name) {
-  const vorn_CmdArg *arg = option(named, name);
-  return arg && arg->Type == voCOK_Obj ? arg->Obj : nullptr;
-}
+using cl::findArg;
+using cl::objectArg;
+using cl::textArg;
 
 inline vorn_Class *classOption(const Named &named, const char *name) {
-  const vorn_CmdArg *arg = option(named, name);
-  return arg && arg->Type == voCOK_Class ? arg->Class : nullptr;
-}
-
-/// The text of a string or path option; null when it was not given.
-inline const char *textOption(const Named &named, const char *name) {
-  const vorn_CmdArg *arg = option(named, name);
-  return arg && (arg->Type == voCOK_String || arg->Type == voCOK_Path)
-             ? arg->String
-             : nullptr;
+  const vorn_CmdArg *arg = findArg(named, name, voCOK_Class);
+  return arg ? arg->Class : nullptr;
 }
 
 /// Runs \p body; an exception becomes a message and the status \p failed.

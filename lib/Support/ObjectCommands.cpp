@@ -96,11 +96,11 @@ vorn_Propval createValue(const std::string &text) {
 
 int createObject(const Named &named) {
   vorn_Class *cls = classOption(named, "class");
-  const char *name = textOption(named, "name");
+  const char *name = textArg(named, "name");
   const char *className = cls ? vorn_nameForClass(cls) : nullptr;
   if (!className)
     className = "";
-  const char *argsText = textOption(named, "args");
+  const char *argsText = textArg(named, "args");
   // The texts must outlive the call, which reads String from them.
   std::vector<std::pair<std::string, std::string>> pairs =
       argsText ? splitCreateArgs(argsText)
@@ -184,10 +184,10 @@ void addPropertyRow(utils::TablePrinter &table, vorn_Object *obj,
 }
 
 int objectInfo(const Named &named) {
-  vorn_Object *obj = objectOption(named, "obj");
+  vorn_Object *obj = objectArg(named, "obj");
   if (!obj || !obj->Class || !obj->Class->Impl)
     return 1;
-  const char *baseText = textOption(named, "base");
+  const char *baseText = textArg(named, "base");
   int32_t radix = 0;
   if (!radixFor(baseText, radix)) {
     errs() << "invalid base '" << baseText << "'\n";
@@ -256,8 +256,8 @@ cl::Command ObjectSetTimeSource(
     "object-set-timesource",
     {opt("obj", voCOK_Obj, true), opt("ts", voCOK_Obj, true)},
     [](cl::Interpreter *interp, const Named &named, const Positional &) {
-      vorn_Object *obj = objectOption(named, "obj");
-      vorn_Object *ts = objectOption(named, "ts");
+      vorn_Object *obj = objectArg(named, "obj");
+      vorn_Object *ts = objectArg(named, "ts");
       if (!obj || !(vorn_isCpu(ts) || vorn_isMachine(ts) ||
                     vorn_isQualifiedAs(ts, QualClock)))
         return vorn_raiseCmdError(interp, "'%s' is not a valid time source",
@@ -272,8 +272,8 @@ cl::Command ObjectGenerateGraph(
     "object-generate-graph",
     {opt("file", voCOK_Path, false), opt("display", voCOK_Int, false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      const char *file = textOption(named, "file");
-      const vorn_CmdArg *display = option(named, "display");
+      const char *file = textArg(named, "file");
+      const vorn_CmdArg *display = findArg(named, "display");
       return vorn_generateObjectGraph(file && *file ? file : nullptr,
                                       display ? int(display->Integer != 0)
                                               : 0);
@@ -310,7 +310,7 @@ cl::Command NotifyAssemblyIsDone(
 cl::Command ObjectPrintCommand(
     "object-print", {opt("obj", voCOK_Obj, true)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *obj = objectOption(named, "obj");
+      vorn_Object *obj = objectArg(named, "obj");
       auto *iface = obj ? static_cast<vorn_ObjectIface *>(
                               vorn_getInterface(obj, "ObjectIface", 0))
                         : nullptr;

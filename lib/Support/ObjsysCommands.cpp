@@ -120,10 +120,10 @@ cl::Command ClassGenerateDoc(
      opt("embed", voCOK_Int, false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
       const NativeClass *cls = classImpl(named);
-      const char *file = textOption(named, "file");
+      const char *file = textArg(named, "file");
       if (!cls || !file)
         return 1;
-      const vorn_CmdArg *embed = option(named, "embed");
+      const vorn_CmdArg *embed = findArg(named, "embed");
       cls->generateDocs(file, !embed || embed->Integer != 0);
       return 0;
     },
@@ -134,7 +134,7 @@ cl::Command ClassGenerateRegImages(
     {opt("class", voCOK_Class, true), opt("dir", voCOK_Path, true)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
       const NativeClass *cls = classImpl(named);
-      const char *dir = textOption(named, "dir");
+      const char *dir = textArg(named, "dir");
       if (!cls || !dir)
         return 1;
       cls->generateRegImages(dir);

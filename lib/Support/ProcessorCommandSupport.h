@@ -3,8 +3,8 @@
 // The processor and machine commands find their interfaces by name first,
 // as users name them, and then through the class virtual table, where a
 // processor or machine class keeps its table even when it publishes none
-// by name. Option values are read through these helpers so that an option
-// the interpreter did not deliver reads as absent, never as garbage.
+// by name. Option values are read through the typed look-ups, so that an
+// option the interpreter did not deliver reads as absent, never as garbage.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +16,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 
 #include <map>
 #include <string>
@@ -27,26 +28,9 @@ namespace cpucmd {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-inline const vorn_CmdArg *option(const Named &named, const char *name,
-                                 vorn_CmdOptionKind kind) {
-  auto found = named.find(name);
-  if (found == named.end() || found->second.Type != kind)
-    return nullptr;
-  return &found->second;
-}
-
-inline vorn_Object *objectOption(const Named &named, const char *name) {
-  const vorn_CmdArg *arg = option(named, name, voCOK_Obj);
-  return arg ? arg->Obj : nullptr;
-}
-
-inline bool intOption(const Named &named, const char *name, int64_t &value) {
-  const vorn_CmdArg *arg = option(named, name, voCOK_Int);
-  if (!arg)
-    return false;
-  value = arg->Integer;
-  return true;
-}
+using cl::findArg;
+using cl::intArg;
+using cl::objectArg;
 
 inline const char *objectName(const vorn_Object *obj) {
   const char *name = obj ? vorn_nameForObject(obj) : nullptr;

@@ -39,12 +39,33 @@ namespace {
 
 /// The processor named by option "cpu", or null after the message.
 const vorn_CpuIface *cpuOption(const Named &named, vorn_Object *&cpu) {
-  cpu = objectOption(named, "cpu");
+  cpu = objectArg(named, "cpu");
   const vorn_CpuIface *iface = cpuIfaceOf(cpu);
   if (!iface)
     errs() << "object does not conform to CpuIface: '" << objectName(cpu)
            << "'\n";
   return iface;
+}
+
+/// A processor operation that takes one integer after the processor.
+template <class Arg> using IntOperation = void (*)(void *, Arg);
+
+/// The body of a command that hands its integer option \p name (0 when
+/// absent) to one operation of the processor; \p what names the operation
+/// when the processor's table leaves it null.
+template <class Arg>
+int callWithInt(const Named &named, IntOperation<Arg> vorn_CpuIface::*operation,
+                const char *what, const char *name) {
+  vorn_Object *cpu;
+  const vorn_CpuIface *iface = cpuOption(named, cpu);
+  if (!iface)
+    return 1;
+  if (!(iface->*operation))
+    return missingOperation(cpu, what);
+  int64_t value = 0;
+  intArg(named, name, value);
+  (iface->*operation)(cpu, static_cast<Arg>(value));
+  return 0;
 }
 
 /// One processor's time line: name, seconds and cycles. \p freq is the
@@ -75,9 +96,9 @@ cl::Command set_reg(
         return 1;
       if (!iface->getRegId || !iface->setGpr)
         return missingOperation(cpu, "register access");
-      const vorn_CmdArg *reg = option(named, "reg", voCOK_String);
+      const vorn_CmdArg *reg = findArg(named, "reg", voCOK_String);
       int64_t value = 0;
-      intOption(named, "value", value);
+      intArg(named, "value", value);
       int id = reg && reg->String ? iface->getRegId(cpu, reg->String) : -1;
       if (id < 0) {
         errs() << "invalid register\n";
@@ -128,16 +149,7 @@ cl::Command CpuReset(
      cl::Option("warm", voCOK_Int, false, "Set to 1 for warm reset.", "",
                 false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *cpu;
-      const vorn_CpuIface *iface = cpuOption(named, cpu);
-      if (!iface)
-        return 1;
-      if (!iface->reset)
-        return missingOperation(cpu, "reset");
-      int64_t warm = 0;
-      intOption(named, "warm", warm);
-      iface->reset(cpu, static_cast<int>(warm));
-      return 0;
+      return callWithInt(named, &vorn_CpuIface::reset, "reset", "warm");
     },
     "Resets the given CPU", {"reset"}, {});
 
@@ -147,7 +159,7 @@ cl::Command MachineReset(
                 "DEFAULT_MACHINE", false),
      cl::Option("warm", voCOK_Int, false, "Warm or cold reset", "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *machine = objectOption(named, "machine");
+      vorn_Object *machine = objectArg(named, "machine");
       const vorn_MachineIface *iface = machineIfaceOf(machine);
       if (!iface) {
         errs() << "object does not conform to MachineIface: '"
@@ -157,7 +169,7 @@ cl::Command MachineReset(
       if (!iface->reset)
         return missingOperation(machine, "reset");
       int64_t warm = 0;
-      intOption(named, "warm", warm);
+      intArg(named, "warm", warm);
       iface->reset(machine, static_cast<int>(warm));
       return 0;
     },
@@ -168,7 +180,7 @@ cl::Command ObjecTimeCommand(
     {cl::Option("obj", voCOK_Obj, true, "Object to get time from.",
                 "DEFAULT_RUNNABLE", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *obj = objectOption(named, "obj");
+      vorn_Object *obj = objectArg(named, "obj");
       const vorn_CpuIface *cpu = cpuIfaceOf(obj);
       const vorn_MachineIface *machine = machineIfaceOf(obj);
       if (cpu && machine) {
@@ -211,16 +223,7 @@ cl::Command CpuSetPcCommand(
                 "Processor to set program counter in.", "DEFAULT_CPU", false),
      cl::Option("pc", voCOK_Int, true, "The new PC value.", "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *cpu;
-      const vorn_CpuIface *iface = cpuOption(named, cpu);
-      if (!iface)
-        return 1;
-      if (!iface->setPc)
-        return missingOperation(cpu, "setPc");
-      int64_t pc = 0;
-      intOption(named, "pc", pc);
-      iface->setPc(cpu, static_cast<uint64_t>(pc));
-      return 0;
+      return callWithInt(named, &vorn_CpuIface::setPc, "setPc", "pc");
     },
     "Set the program counter (and Next-PC)", {}, {});
 
@@ -229,16 +232,8 @@ cl::Command RaiseTrapCmd(
     {cl::Option("cpu", voCOK_Obj, true, "Processor.", "DEFAULT_CPU", false),
      cl::Option("trap", voCOK_Int, true, "Trap number.", "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      vorn_Object *cpu;
-      const vorn_CpuIface *iface = cpuOption(named, cpu);
-      if (!iface)
-        return 1;
-      if (!iface->raiseTrapNoJmp)
-        return missingOperation(cpu, "raiseTrapNoJmp");
-      int64_t trap = 0;
-      intOption(named, "trap", trap);
-      iface->raiseTrapNoJmp(cpu, static_cast<int>(trap));
-      return 0;
+      return callWithInt(named, &vorn_CpuIface::raiseTrapNoJmp,
+                         "raiseTrapNoJmp", "trap");
     },
     "Raise trap as if triggered by current instruction", {"raise-trap"}, {});
 

@@ -65,7 +65,7 @@ void modeNotification(void *, vorn_Object *source, void *payload) {
 
 /// The processor of option "cpu", or null after the message.
 const vorn_CpuIface *eventCpu(const Named &named, vorn_Object *&cpu) {
-  cpu = objectOption(named, "cpu");
+  cpu = objectArg(named, "cpu");
   const vorn_CpuIface *iface = cpuIfaceOf(cpu);
   if (!iface)
     errs() << "'" << objectName(cpu) << "' is not a cpu\n";
@@ -74,7 +74,7 @@ const vorn_CpuIface *eventCpu(const Named &named, vorn_Object *&cpu) {
 
 bool printRequested(const Named &named) {
   int64_t print = 0;
-  return intOption(named, "print", print) && print != 0;
+  return intArg(named, "print", print) && print != 0;
 }
 
 /// Runs one enable or disable operation of the processor's table.
@@ -100,7 +100,7 @@ cl::Command CpuTrapEventEnableCommand(
                                 "enableTrapEvents");
       if (result != 0 || !printRequested(named))
         return result;
-      vorn_Object *cpu = objectOption(named, "cpu");
+      vorn_Object *cpu = objectArg(named, "cpu");
       vorn_subscribeNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, cpu,
                                  nullptr, trapEntryNotification);
       vorn_subscribeNotification(VORN_CPU_TRAP_EXIT_NOTIFICATION, cpu,
@@ -135,7 +135,7 @@ cl::Command CpuModeSwitchEventEnableCommand(
       if (result != 0 || !printRequested(named))
         return result;
       vorn_subscribeNotification(VORN_CPU_MODE_SWITCH_NOTIFICATION,
-                                 objectOption(named, "cpu"), nullptr,
+                                 objectArg(named, "cpu"), nullptr,
                                  modeNotification);
       return 0;
     },

@@ -36,31 +36,6 @@ cl::Option opt(const char *name, vorn_CmdOptionKind kind, bool required) {
   return cl::Option(name, kind, required, "", "", false);
 }
 
-bool isIntegerType(vorn_Type t) {
-  switch (t) {
-  case voTY_Intptr:
-  case voTY_Uintptr:
-  case voTY_U8:
-  case voTY_U16:
-  case voTY_U32:
-  case voTY_U64:
-  case voTY_I8:
-  case voTY_I16:
-  case voTY_I32:
-  case voTY_I64:
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool isUnsignedType(vorn_Type t) {
-  return t == voTY_Uintptr || t == voTY_U8 || t == voTY_U16 ||
-         t == voTY_U32 || t == voTY_U64;
-}
-
-bool isRealType(vorn_Type t) { return t == voTY_Float || t == voTY_Double; }
-
 /// A property text split into the name to look up and the element its
 /// brackets give: the last "[" and the first "]" after it, the number
 /// between read as std::stoi reads it. An empty number, or no brackets,
@@ -176,7 +151,7 @@ bool valueFromText(vorn_Type t, const char *text, vorn_Propval &value) {
 }
 
 int writeProperty(const Named &named) {
-  const vorn_CmdArg *prop = option(named, "prop");
+  const vorn_CmdArg *prop = findArg(named, "prop");
   vorn_Object *obj = prop && prop->Type == voCOK_Prop ? prop->Prop.Obj
                                                        : nullptr;
   IndexedName target;
@@ -184,9 +159,9 @@ int writeProperty(const Named &named) {
   vorn_Type t = obj ? vorn_getPropType(obj, target.Name.c_str())
                     : voTY_Invalid;
 
-  const vorn_CmdArg *val = option(named, "val");
-  const vorn_CmdArg *fval = option(named, "fval");
-  const vorn_CmdArg *text = option(named, "value");
+  const vorn_CmdArg *val = findArg(named, "val");
+  const vorn_CmdArg *fval = findArg(named, "fval");
+  const vorn_CmdArg *text = findArg(named, "value");
   vorn_Propval value;
   if (val) {
     if (!isIntegerType(t)) {
@@ -206,7 +181,7 @@ int writeProperty(const Named &named) {
     return -1;
   }
 
-  const vorn_CmdArg *indexArg = option(named, "index");
+  const vorn_CmdArg *indexArg = findArg(named, "index");
   int index = -1;
   if (indexArg && indexArg->Integer != -1) {
     index = int(indexArg->Integer);
@@ -286,12 +261,12 @@ void printValue(const vorn_Propval &value) {
 }
 
 int readProperty(const Named &named) {
-  const vorn_CmdArg *prop = option(named, "prop");
+  const vorn_CmdArg *prop = findArg(named, "prop");
   vorn_Object *obj = prop && prop->Type == voCOK_Prop ? prop->Prop.Obj
                                                        : nullptr;
   IndexedName target;
   const char *name = prop ? prop->Prop.Name : nullptr;
-  const vorn_CmdArg *indexArg = option(named, "index");
+  const vorn_CmdArg *indexArg = findArg(named, "index");
   int index = indexArg ? int(indexArg->Integer) : -1;
   // A bracketed element is read when no index option names another one.
   if (splitIndexedName(name, target) && target.Name != (name ? name : "")) {

@@ -20,6 +20,7 @@
 #include "vorn/Object.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 
 #include <algorithm>
@@ -33,19 +34,14 @@ namespace {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-const vorn_CmdArg *option(const Named &named, const char *name) {
-  auto found = named.find(name);
-  return found == named.end() ? nullptr : &found->second;
-}
-
 vorn_Object *objectOption(const Named &named) {
-  const vorn_CmdArg *arg = option(named, "obj");
+  const vorn_CmdArg *arg = cl::findArg(named, "obj");
   return arg ? arg->Obj : nullptr;
 }
 
 /// The text of a string option, or null when it was not given.
 const char *textOption(const Named &named, const char *name) {
-  const vorn_CmdArg *arg = option(named, name);
+  const vorn_CmdArg *arg = cl::findArg(named, name);
   return arg ? arg->String : nullptr;
 }
 
@@ -222,7 +218,7 @@ cl::Command regWrite(
     [](cl::Interpreter *interp, const Named &named, const Positional &) {
       vorn_Object *obj = objectOption(named);
       const char *name = orEmpty(textOption(named, "reg"));
-      const vorn_CmdArg *value = option(named, "value");
+      const vorn_CmdArg *value = cl::findArg(named, "value");
       const vorn_RegisterMetaData *desc =
           registers::lookupRegister(obj, textOption(named, "bank"), name);
       if (!desc || !value ||

@@ -18,6 +18,7 @@
 #include "vorn/Propval.h"
 #include "vorn/Registers.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 
 #include <map>
@@ -30,14 +31,6 @@ namespace {
 
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
-
-const vorn_CmdArg *option(const Named &named, const char *name,
-                          vorn_CmdOptionKind kind) {
-  auto found = named.find(name);
-  if (found == named.end() || found->second.Type != kind)
-    return nullptr;
-  return &found->second;
-}
 
 std::string orEmpty(const char *text) { return text ? text : ""; }
 
@@ -111,8 +104,7 @@ cl::Command ObjectRegisters(
     "experimental-print-registers", {cl::Option("obj", voCOK_Obj, true, "", "",
                                                 false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      const vorn_CmdArg *arg = option(named, "obj", voCOK_Obj);
-      vorn_Object *obj = arg ? arg->Obj : nullptr;
+      vorn_Object *obj = cl::objectArg(named, "obj");
       if (!obj)
         return 0;
       OutStream &os = outs();
@@ -150,11 +142,11 @@ cl::Command ObjectRegisters(
 int changeField(const Named &named, bool withIndex,
                 int (*change)(vorn_Object *, const char *, unsigned,
                               const char *, uint64_t)) {
-  const vorn_CmdArg *reg = option(named, "reg", voCOK_Reg);
-  const vorn_CmdArg *field = option(named, "field", voCOK_String);
-  const vorn_CmdArg *value = option(named, "value", voCOK_Int);
+  const vorn_CmdArg *reg = cl::findArg(named, "reg", voCOK_Reg);
+  const vorn_CmdArg *field = cl::findArg(named, "field", voCOK_String);
+  const vorn_CmdArg *value = cl::findArg(named, "value", voCOK_Int);
   const vorn_CmdArg *regid =
-      withIndex ? option(named, "regid", voCOK_Int) : nullptr;
+      withIndex ? cl::findArg(named, "regid", voCOK_Int) : nullptr;
   if (!reg || !reg->Prop.Obj || !reg->Prop.Name || !field || !value)
     return 1;
   unsigned index = regid ? static_cast<uint32_t>(regid->Integer) : 0;
@@ -189,7 +181,7 @@ cl::Command ClassRegisters(
     "experimental-print-class-registers",
     {cl::Option("class", voCOK_Class, true, "", "", false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      const vorn_CmdArg *arg = option(named, "class", voCOK_Class);
+      const vorn_CmdArg *arg = cl::findArg(named, "class", voCOK_Class);
       OutStream &os = outs();
       for (const BankDesc &bank : describeBanks(arg ? arg->Class : nullptr)) {
         os << "Bank: " << bank.Name << "\n";

@@ -19,6 +19,7 @@
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"
 
@@ -73,14 +74,6 @@ private:
   bool Installed = false;
 };
 
-bool argInt(const RunArgs &args, const char *key, int64_t &value) {
-  auto found = args.find(key);
-  if (found == args.end() || found->second.Type != voCOK_Int)
-    return false;
-  value = found->second.Integer;
-  return true;
-}
-
 bool argReal(const RunArgs &args, const char *key, double &value) {
   auto found = args.find(key);
   if (found == args.end())
@@ -96,7 +89,7 @@ bool argReal(const RunArgs &args, const char *key, double &value) {
 
 int64_t argIntOr(const RunArgs &args, const char *key, int64_t fallback) {
   int64_t value = fallback;
-  argInt(args, key, value);
+  cl::intArg(args, key, value);
   return value;
 }
 
@@ -146,15 +139,36 @@ Sample sampleOf(vorn_Object *obj) {
                      reinterpret_cast<const vorn_TimeSource *>(obj), steps)};
 }
 
-void printCpuReport(const Sample &start, uint64_t startWct, vorn_Object *cpu) {
-  uint64_t endWct = vorn_timeGetThreadWct();
-  Sample end = sampleOf(cpu);
-  double secs = double(endWct - startWct) / 1e9;
-  double mips = double(end.Steps - start.Steps) / 1e6 / secs;
-  double mcps = double(end.Cycles - start.Cycles) / 1e6 / secs;
-  outs() << "Execution time: " << secs << "s, " << mips << " MIPS, " << mcps
-         << " MCycles/s\n";
-}
+/// The performance report of a processor run or step: when asked for, the
+/// processor and the thread time are sampled at construction and again by
+/// print.
+class CpuReport {
+public:
+  CpuReport(vorn_Object *cpu, bool wanted) : Cpu(cpu), Wanted(wanted) {
+    if (!Wanted)
+      return;
+    Start = sampleOf(cpu);
+    StartWct = vorn_timeGetThreadWct();
+  }
+
+  void print() const {
+    if (!Wanted)
+      return;
+    uint64_t endWct = vorn_timeGetThreadWct();
+    Sample end = sampleOf(Cpu);
+    double secs = double(endWct - StartWct) / 1e9;
+    double mips = double(end.Steps - Start.Steps) / 1e6 / secs;
+    double mcps = double(end.Cycles - Start.Cycles) / 1e6 / secs;
+    outs() << "Execution time: " << secs << "s, " << mips << " MIPS, " << mcps
+           << " MCycles/s\n";
+  }
+
+private:
+  vorn_Object *Cpu;
+  bool Wanted;
+  Sample Start = {0, 0};
+  uint64_t StartWct = 0;
+};
 
 /// The processor at position \p index of the machine's "cpus", or null at
 /// the first element that holds no processor reference.
@@ -209,6 +223,38 @@ void printMachineReport(vorn_Object *machine, const MachineSample &start,
      << double(totalCycles) / 1e6 / secs << " MCycles/s\n";
 }
 
+/// The performance report of a machine run or step. The machine's time is
+/// read at construction and by finish whether a report was asked for or
+/// not; the processors and the thread time are sampled only when it was.
+class MachineReport {
+public:
+  MachineReport(vorn_Object *machine, vorn_MachineIface *iface, bool wanted)
+      : Machine(machine), Iface(iface), Wanted(wanted) {
+    if (Wanted) {
+      sampleCpus(machine, Start.Cpus);
+      Start.Wct = vorn_timeGetThreadWct();
+    }
+    StartNanos = iface->getTime(machine);
+  }
+
+  void finish() const {
+    uint64_t endNanos = Iface->getTime(Machine);
+    if (!Wanted)
+      return;
+    MachineSample end;
+    end.Wct = vorn_timeGetThreadWct();
+    sampleCpus(Machine, end.Cpus);
+    printMachineReport(Machine, Start, end, StartNanos, endNanos);
+  }
+
+private:
+  vorn_Object *Machine;
+  vorn_MachineIface *Iface;
+  bool Wanted;
+  MachineSample Start;
+  uint64_t StartNanos = 0;
+};
+
 void printCpuIndex(vorn_Object *machine, vorn_MachineIface *iface) {
   outs() << vorn_nameForObject(machine) << ": cpuidx = "
          << (unsigned long long)(unsigned)iface->getCurrentCpuId(machine)
@@ -223,6 +269,13 @@ void setMachinePc(vorn_Object *machine, uint64_t pc) {
       break;
     static_cast<vorn_CpuIface *>(ref.Iface)->setPc(ref.Obj, pc);
   }
+}
+
+/// Moves the processor to the "pc" option, when one was given.
+void setPcOption(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
+  int64_t pc;
+  if (cl::intArg(args, "pc", pc))
+    iface->setPc(cpu, uint64_t(pc));
 }
 
 /// "0x", the address in at least eight hexadecimal digits, a blank and the
@@ -243,12 +296,10 @@ uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
 } // namespace
 
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
-  int64_t pc;
-  if (argInt(args, "pc", pc))
-    iface->setPc(cpu, uint64_t(pc));
+  setPcOption(args, cpu, iface);
 
   int64_t amount = 0;
-  bool hasCycles = argInt(args, "cycles", amount);
+  bool hasCycles = cl::intArg(args, "cycles", amount);
   double time = 0;
   bool hasTime = argReal(args, "time", time);
   if (hasTime && !std::isnan(time))
@@ -260,12 +311,7 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
 
   g_WasStopped.store(0);
   SigintScope sigint(stopped);
-  Sample start = {0, 0};
-  uint64_t startWct = 0;
-  if (perf) {
-    start = sampleOf(cpu);
-    startWct = vorn_timeGetThreadWct();
-  }
+  CpuReport report(cpu, perf != 0);
 
   int64_t now = iface->getCycles(cpu);
   if (amount > 0) {
@@ -280,15 +326,14 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
     } while (target > now);
   }
 
-  if (perf)
-    printCpuReport(start, startWct, cpu);
+  report.print();
   return 0;
 }
 
 int machineRunCmd(const RunArgs &args, vorn_Object *machine,
                   vorn_MachineIface *iface) {
   int64_t pc;
-  if (argInt(args, "pc", pc))
+  if (cl::intArg(args, "pc", pc))
     setMachinePc(machine, uint64_t(pc));
   double time = 0;
   bool hasTime = argReal(args, "time", time);
@@ -299,12 +344,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
   g_WasStopped.store(0);
   {
     SigintScope sigint(stopMachine);
-    MachineSample start, end;
-    if (perf) {
-      sampleCpus(machine, start.Cpus);
-      start.Wct = vorn_timeGetThreadWct();
-    }
-    uint64_t startNanos = iface->getTime(machine);
+    MachineReport report(machine, iface, perf != 0);
     if (hasTime) {
       iface->run(machine, duration);
     } else {
@@ -312,12 +352,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
              !g_WasStopped.load()) {
       }
     }
-    uint64_t endNanos = iface->getTime(machine);
-    if (perf) {
-      end.Wct = vorn_timeGetThreadWct();
-      sampleCpus(machine, end.Cpus);
-      printMachineReport(machine, start, end, startNanos, endNanos);
-    }
+    report.finish();
     printCpuIndex(machine, iface);
   }
   return 0;
@@ -326,7 +361,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
 int clockRunCmd(const RunArgs &args, vorn_Object *clock,
                 vorn_ClockIface *iface) {
   int64_t amount = ClockDefaultCycles;
-  bool hasCycles = argInt(args, "cycles", amount);
+  bool hasCycles = cl::intArg(args, "cycles", amount);
   double time = 0;
   bool hasTime = argReal(args, "time", time);
   if (hasTime && !std::isnan(time))
@@ -357,19 +392,12 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
 
 int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                uint64_t steps) {
-  int64_t pc;
-  if (argInt(args, "pc", pc))
-    iface->setPc(cpu, uint64_t(pc));
+  setPcOption(args, cpu, iface);
   int64_t perf = argIntOr(args, "perf", 0);
 
   g_WasStopped.store(0);
   SigintScope sigint(stopped);
-  Sample start = {0, 0};
-  uint64_t startWct = 0;
-  if (perf) {
-    start = sampleOf(cpu);
-    startWct = vorn_timeGetThreadWct();
-  }
+  CpuReport report(cpu, perf != 0);
 
   int64_t now = iface->getSteps(cpu);
   int64_t target = addSat(now, int64_t(steps));
@@ -380,8 +408,7 @@ int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
     now = iface->getSteps(cpu);
   }
 
-  if (perf)
-    printCpuReport(start, startWct, cpu);
+  report.print();
   return 0;
 }
 
@@ -392,19 +419,9 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
   g_MachineRef = {machine, iface};
   {
     SigintScope sigint(stopMachine);
-    MachineSample start, end;
-    if (perf) {
-      sampleCpus(machine, start.Cpus);
-      start.Wct = vorn_timeGetThreadWct();
-    }
-    uint64_t startNanos = iface->getTime(machine);
+    MachineReport report(machine, iface, perf != 0);
     iface->step(machine, int(cpuIndex), steps);
-    uint64_t endNanos = iface->getTime(machine);
-    if (perf) {
-      end.Wct = vorn_timeGetThreadWct();
-      sampleCpus(machine, end.Cpus);
-      printMachineReport(machine, start, end, startNanos, endNanos);
-    }
+    report.finish();
   }
   printCpuIndex(machine, iface);
   return 0;
@@ -412,9 +429,7 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
 
 int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                 uint64_t steps) {
-  int64_t pc;
-  if (argInt(args, "pc", pc))
-    iface->setPc(cpu, uint64_t(pc));
+  setPcOption(args, cpu, iface);
   int64_t now = iface->getSteps(cpu);
   int64_t target = addSat(now, int64_t(steps));
   while (now < target) {

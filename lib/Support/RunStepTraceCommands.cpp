@@ -10,6 +10,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Object.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/RunCommands.h"
 
@@ -33,9 +34,7 @@ struct Runnable {
 /// Looks the interfaces up; false, with the message, for an object that
 /// offers both a processor and a machine interface.
 bool classify(const RunArgs &args, bool withClock, Runnable &r) {
-  auto found = args.find("obj");
-  if (found != args.end() && found->second.Type == voCOK_Obj)
-    r.Obj = found->second.Obj;
+  r.Obj = cl::objectArg(args, "obj");
   if (!r.Obj)
     return true;
   r.Cpu = static_cast<vorn_CpuIface *>(vorn_getInterface(r.Obj, "CpuIface", 0));
@@ -52,19 +51,18 @@ bool classify(const RunArgs &args, bool withClock, Runnable &r) {
 }
 
 int64_t stepsArg(const RunArgs &args) {
-  auto found = args.find("steps");
-  if (found != args.end() && found->second.Type == voCOK_Int)
-    return found->second.Integer;
-  return 1;
+  int64_t steps = 1;
+  cl::intArg(args, "steps", steps);
+  return steps;
 }
 
 /// The processor index of a machine step or trace: `cpuidx`, else the
 /// machine's current processor. A machine's own step does not check the
 /// index, so one that names no processor is refused here.
 bool machineCpuIndex(const RunArgs &args, const Runnable &r, uint32_t &index) {
-  auto found = args.find("cpuidx");
-  if (found != args.end() && found->second.Type == voCOK_Int)
-    index = uint32_t(found->second.Integer);
+  int64_t given;
+  if (cl::intArg(args, "cpuidx", given))
+    index = uint32_t(given);
   else
     index = uint32_t(r.Machine->getCurrentCpuId(r.Obj));
   auto cpu = r.Machine->getCpu(r.Obj, index);

@@ -18,6 +18,7 @@
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cstdio>
@@ -35,14 +36,6 @@ using Positional = std::vector<vorn_CmdArg>;
 
 bool isText(const vorn_CmdArg &arg) {
   return arg.Type == voCOK_String || arg.Type == voCOK_Path;
-}
-
-/// The text of a named string or path option, or null when it is absent.
-const char *namedText(const Named &named, const char *key) {
-  auto found = named.find(key);
-  if (found == named.end() || !isText(found->second))
-    return nullptr;
-  return found->second.String;
 }
 
 /// How a path argument was found.
@@ -65,15 +58,6 @@ int notAPath(cl::Interpreter *interp, const char *command) {
                             command);
 }
 
-/// Named integer option; false when absent.
-bool namedInt(const Named &named, const char *key, int64_t &value) {
-  auto found = named.find(key);
-  if (found == named.end() || found->second.Type != voCOK_Int)
-    return false;
-  value = found->second.Integer;
-  return true;
-}
-
 /// Runs a script file with the interpreter that runs the command. The
 /// option state is cleared first, so a script that calls exec again starts
 /// from a clean command object.
@@ -83,7 +67,7 @@ public:
 
   int run(cl::Interpreter *interp, const Named &named,
           const Positional &positional) override {
-    const char *path = namedText(named, "file");
+    const char *path = cl::textArg(named, "file");
     if (!path || !*path) {
       path = nullptr;
       if (positionalPath(positional, path) == PathSource::NotText)
@@ -98,6 +82,26 @@ public:
   }
 };
 
+/// The snapshot file: option "file", else the first positional argument;
+/// null after raising the error, \p missing when neither names one.
+const char *snapshotPath(cl::Interpreter *interp, const Named &named,
+                         const Positional &positional, const char *command,
+                         const char *missing) {
+  const char *path = cl::textArg(named, "file");
+  if (path)
+    return path;
+  PathSource source = positionalPath(positional, path);
+  if (source == PathSource::NotText) {
+    notAPath(interp, command);
+    return nullptr;
+  }
+  if (source == PathSource::Missing) {
+    vorn_raiseCmdError(interp, "%s", missing);
+    return nullptr;
+  }
+  return path;
+}
+
 int quit(cl::Interpreter *, const Named &, const Positional &) {
   vorn_objsysClear();
   outs().flush();
@@ -108,14 +112,10 @@ int quit(cl::Interpreter *, const Named &, const Positional &) {
 
 int save(cl::Interpreter *interp, const Named &named,
          const Positional &positional) {
-  const char *path = namedText(named, "file");
-  if (!path) {
-    PathSource source = positionalPath(positional, path);
-    if (source == PathSource::NotText)
-      return notAPath(interp, "snapshot-save");
-    if (source == PathSource::Missing)
-      return vorn_raiseCmdError(interp, "No valid path provided.");
-  }
+  const char *path = snapshotPath(interp, named, positional, "snapshot-save",
+                                  "No valid path provided.");
+  if (!path)
+    return -1;
   switch (vorn_serialiseJSON(path)) {
   case 0:
     return 0;
@@ -130,17 +130,13 @@ int save(cl::Interpreter *interp, const Named &named,
 
 int restore(cl::Interpreter *interp, const Named &named,
             const Positional &positional) {
-  const char *path = namedText(named, "file");
-  if (!path) {
-    PathSource source = positionalPath(positional, path);
-    if (source == PathSource::NotText)
-      return notAPath(interp, "snapshot-restore");
-    if (source == PathSource::Missing)
-      return vorn_raiseCmdError(interp, "No path specified");
-  }
+  const char *path = snapshotPath(interp, named, positional, "snapshot-restore",
+                                  "No path specified");
+  if (!path)
+    return -1;
   int64_t value = 0;
-  bool inPlace = namedInt(named, "inline", value) && value != 0;
-  if (namedInt(named, "inplace", value))
+  bool inPlace = cl::intArg(named, "inline", value) && value != 0;
+  if (cl::intArg(named, "inplace", value))
     inPlace = value != 0;
   int result = inPlace ? vorn_inlineDeserialiseJSON(path)
                        : vorn_deserialiseJSON(path);
@@ -157,7 +153,7 @@ int restore(cl::Interpreter *interp, const Named &named,
 }
 
 int generateHelp(cl::Interpreter *, const Named &named, const Positional &) {
-  cl::PrintCommandHelpAdoc(namedText(named, "file"));
+  cl::PrintCommandHelpAdoc(cl::textArg(named, "file"));
   return 0;
 }
 

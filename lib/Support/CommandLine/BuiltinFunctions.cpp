@@ -24,24 +24,11 @@ namespace cl {
 
 /// The value kind a property of \p type reads as.
 static CLIValue::ValueKind kindOfPropType(vorn_Type type) {
-  switch (type) {
-  case voTY_Intptr:
-  case voTY_Uintptr:
-  case voTY_U8:
-  case voTY_U16:
-  case voTY_U32:
-  case voTY_U64:
-  case voTY_I8:
-  case voTY_I16:
-  case voTY_I32:
-  case voTY_I64:
+  if (isIntegerType(type))
     return CLIValue::Integer;
-  case voTY_Float:
-  case voTY_Double:
+  if (isRealType(type))
     return CLIValue::Real;
-  default:
-    return CLIValue::Undef;
-  }
+  return CLIValue::Undef;
 }
 
 bool Function::typeCheckArgs(Interpreter &interp,

@@ -332,14 +332,6 @@ bool CLIValue::derefProp(unsigned long index, bool keepOnFailure) {
   return true;
 }
 
-static bool isRealType(vorn_Type type) {
-  return type == voTY_Float || type == voTY_Double;
-}
-
-static bool isUnsignedType(vorn_Type type) {
-  return type == voTY_Uintptr || (type >= voTY_U8 && type <= voTY_U64);
-}
-
 bool CLIValue::writeProp(CLIValue &value, int index) const {
   if (Kind != PropRef) {
     vorn::errs() << "not propref\n";

@@ -52,29 +52,15 @@ DynCallIface *dynCallOf(vorn_Object *obj) {
 /// The option kind a dynamic-invocation parameter type is passed as; false
 /// for a type outside the table.
 bool kindForDynType(vorn_Type type, vorn_CmdOptionKind &kind) {
-  switch (type) {
-  case voTY_Intptr:
-  case voTY_Uintptr:
-  case voTY_U8:
-  case voTY_U16:
-  case voTY_U32:
-  case voTY_U64:
-  case voTY_I8:
-  case voTY_I16:
-  case voTY_I32:
-  case voTY_I64:
+  if (isIntegerType(type))
     kind = voCOK_Int;
-    return true;
-  case voTY_Float:
-  case voTY_Double:
+  else if (isRealType(type))
     kind = voCOK_Double;
-    return true;
-  case voTY_String:
+  else if (type == voTY_String)
     kind = voCOK_String;
-    return true;
-  default:
+  else
     return false;
-  }
+  return true;
 }
 
 /// A named argument on its way to the command.

@@ -10,6 +10,7 @@
 
 #include "TestPlugin.h"
 
+#include "vorn/AssemblerIface.h"
 #include "vorn/Commands.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuNotifications.h"
@@ -416,21 +417,6 @@ int memWrite(void *o, uint64_t addr, uint32_t size, const void *src, int swap) {
 
 vorn_MemoryIface MemoryIface = {memRead, memWrite};
 
-// The slot order of the processors' "AssemblerIface".
-struct AssemblerIface {
-  int (*assembleInstruction)(void *Obj, int Isa, const char *Text,
-                             uint64_t BufferSize, uint8_t *Out);
-  const char *(*disassembleInstruction)(void *Obj, int Isa, uint64_t Length,
-                                        const uint8_t *Bytes);
-  void (*reserved)();
-  int (*readInstruction)(void *Obj, int Isa, unsigned Flags, uint64_t Addr,
-                         uint64_t Limit, uint64_t *Length, uint8_t *Buf);
-  int (*getNumberofInstructionSets)(void *Obj);
-  uint64_t (*getMaxInstructionSize)(void *Obj, int Isa);
-  const char *(*getInstructionSetName)(void *Obj, int Isa);
-  int (*getInstructionSetIndex)(void *Obj, const char *Name);
-};
-
 const char *asDisassemble(void *o, int, uint64_t length, const uint8_t *b) {
   if (length < 4)
     return nullptr;
@@ -454,9 +440,9 @@ int asIsaIndex(void *, const char *name) {
   return name && std::strcmp(name, "test") == 0 ? 0 : -1;
 }
 
-AssemblerIface Assembler = {nullptr,   asDisassemble, nullptr,
-                            asReadInstruction, asIsaCount, asMaxSize,
-                            asIsaName, asIsaIndex};
+vorn_AssemblerIface Assembler = {nullptr,           asDisassemble, nullptr,
+                                 asReadInstruction, asIsaCount,    asMaxSize,
+                                 asIsaName,         asIsaIndex};
 
 // --- The class
 
