@@ -75,10 +75,10 @@ TEST_F(ObjectCmdTest, CreateSplitsTheArgumentText) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
     std::string name = "o" + std::to_string(n++);
-    Result result = run("object-create",
-                        args({classArg("class", ArgsClass),
-                              textArg("name", name.c_str()),
-                              textArg("args", c.Text)}));
+    CommandOutcome result =
+        run("object-create",
+            args({classArg("class", ArgsClass), textArg("name", name.c_str()),
+                  textArg("args", c.Text)}));
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_NE(vorn_objectForName(name.c_str()), nullptr);
     ASSERT_EQ(seenArgs().size(), c.Expected.size());
@@ -94,12 +94,14 @@ TEST_F(ObjectCmdTest, CreateSplitsTheArgumentText) {
 }
 
 TEST_F(ObjectCmdTest, CreateWithoutArgsAndItsFailure) {
-  Result made = run("object-create", args({classArg("class", ArgsClass),
-                                           textArg("name", "one")}));
+  CommandOutcome made =
+      run("object-create",
+          args({classArg("class", ArgsClass), textArg("name", "one")}));
   EXPECT_EQ(made.Status, 0);
   EXPECT_TRUE(seenArgs().empty());
-  Result again = run("object-create", args({classArg("class", ArgsClass),
-                                            textArg("name", "one")}));
+  CommandOutcome again =
+      run("object-create",
+          args({classArg("class", ArgsClass), textArg("name", "one")}));
   EXPECT_EQ(again.Status, 1);
   EXPECT_EQ(again.Err, "could not create object of class 'OcArgs'\n");
 }
@@ -111,8 +113,8 @@ TEST_F(ObjectCmdTest, InfoPrintsTheTableInTheChosenBase) {
   d.I32 = -3;
   d.Regs[1] = 5;
   d.D = 1.5;
-  Result dec = run("object-info", args({objectArg("obj", dev),
-                                        textArg("base", "dec")}));
+  CommandOutcome dec =
+      run("object-info", args({objectArg("obj", dev), textArg("base", "dec")}));
   ASSERT_EQ(dec.Status, 0) << dec.Err;
   EXPECT_EQ(dec.Out, "dev0 : OcDev <ObjectIface>\n"
                      "\n"
@@ -146,20 +148,20 @@ TEST_F(ObjectCmdTest, InfoPrintsTheTableInTheChosenBase) {
                {"10", "10"}};
   for (const Case &c : bases) {
     SCOPED_TRACE(c.Base);
-    Result result = run("object-info", args({objectArg("obj", dev),
-                                             textArg("base", c.Base)}));
+    CommandOutcome result = run(
+        "object-info", args({objectArg("obj", dev), textArg("base", c.Base)}));
     EXPECT_EQ(result.Status, 0);
     EXPECT_NE(result.Out.find(std::string(" : ") + c.U8Cell + "\n"),
               std::string::npos)
         << result.Out;
   }
-  Result plain = run("object-info", args({objectArg("obj", dev)}));
+  CommandOutcome plain = run("object-info", args({objectArg("obj", dev)}));
   EXPECT_EQ(plain.Out, run("object-info", args({objectArg("obj", dev),
                                                 textArg("base", "hex")}))
                            .Out);
 
-  Result refused = run("object-info", args({objectArg("obj", dev),
-                                            textArg("base", "HEX")}));
+  CommandOutcome refused =
+      run("object-info", args({objectArg("obj", dev), textArg("base", "HEX")}));
   EXPECT_EQ(refused.Status, 1);
   EXPECT_EQ(refused.Out, "");
   EXPECT_EQ(refused.Err, "invalid base 'HEX'\n");
@@ -177,15 +179,16 @@ TEST_F(ObjectCmdTest, SetTimeSourceAcceptsClocksOnly) {
   vorn_Object *clk = create("OcClock", "clk0");
   vorn_Object *mem = create("OcMemory", "mem0");
 
-  Result ok = run("object-set-timesource",
-                  args({objectArg("obj", dev), objectArg("ts", clk)}));
+  CommandOutcome ok = run("object-set-timesource",
+                          args({objectArg("obj", dev), objectArg("ts", clk)}));
   EXPECT_EQ(ok.Status, 0);
   EXPECT_EQ(dev->TimeSource, reinterpret_cast<vorn_TimeSource *>(clk));
   EXPECT_EQ(objectIfaceCalls(),
             std::vector<std::string>{"timeSourceSet dev0"});
 
-  Result refused = run("object-set-timesource",
-                       args({objectArg("obj", dev), objectArg("ts", mem)}));
+  CommandOutcome refused =
+      run("object-set-timesource",
+          args({objectArg("obj", dev), objectArg("ts", mem)}));
   EXPECT_EQ(refused.Status, -1);
   EXPECT_EQ(Interp.getErrorMessage(), "'mem0' is not a valid time source");
   EXPECT_EQ(dev->TimeSource, reinterpret_cast<vorn_TimeSource *>(clk));
@@ -202,7 +205,7 @@ TEST_F(ObjectCmdTest, PrintCallsTheModel) {
 
 TEST_F(ObjectCmdTest, ListShowsEveryObjectWithItsClassLine) {
   create("OcPeer", "peer0");
-  Result result = run("object-list", {});
+  CommandOutcome result = run("object-list", {});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Out.rfind("\33[1mObjects\33[0m\n=======\n", 0), 0u);
   EXPECT_NE(result.Out.find("  @OcPeer : @MetaClass <>\n"), std::string::npos)

@@ -10,26 +10,32 @@
 #ifndef VORN_TESTS_SUPPORT_OBJECTCOMMANDSTESTSUPPORT_H
 #define VORN_TESTS_SUPPORT_OBJECTCOMMANDSTESTSUPPORT_H
 
+#include "CommandTestSupport.h"
 #include "ObjsysTestSupport.h"
 
 #include "vorn/Interfaces.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
-#include "vorn/Support/OutStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace objcmd_test {
 
 using objsys_test::Device;
-using Named = std::map<std::string, vorn_CmdArg>;
+using vorn::cmdtest::args;
+using vorn::cmdtest::classArg;
+using vorn::cmdtest::CommandOutcome;
+using vorn::cmdtest::intArg;
+using vorn::cmdtest::Named;
+using vorn::cmdtest::objectArg;
+using vorn::cmdtest::pathArg;
+using vorn::cmdtest::propArg;
+using vorn::cmdtest::realArg;
+using vorn::cmdtest::textArg;
 
 struct PingIface {
   int (*ping)(void *obj);
@@ -101,69 +107,6 @@ inline Device *device(vorn_Object *obj) {
   return reinterpret_cast<Device *>(obj);
 }
 
-inline vorn_CmdArg objectArg(const char *name, vorn_Object *obj) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Obj;
-  arg.Obj = obj;
-  return arg;
-}
-inline vorn_CmdArg textArg(const char *name, const char *text) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_String;
-  arg.String = text;
-  return arg;
-}
-inline vorn_CmdArg pathArg(const char *name, const char *text) {
-  vorn_CmdArg arg = textArg(name, text);
-  arg.Type = voCOK_Path;
-  return arg;
-}
-inline vorn_CmdArg intArg(const char *name, int64_t value) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-inline vorn_CmdArg realArg(const char *name, double value) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Double;
-  arg.Real = value;
-  return arg;
-}
-inline vorn_CmdArg classArg(const char *name, vorn_Class *cls) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Class;
-  arg.Class = cls;
-  return arg;
-}
-inline vorn_CmdArg propArg(const char *name, vorn_Object *obj,
-                           const char *prop) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Prop;
-  arg.Prop.Obj = obj;
-  arg.Prop.Name = prop;
-  return arg;
-}
-
-inline Named args(std::initializer_list<vorn_CmdArg> list) {
-  Named named;
-  for (const vorn_CmdArg &arg : list)
-    named[arg.Name] = arg;
-  return named;
-}
-
-struct Result {
-  int Status = 0;
-  std::string Out;
-  std::string Err;
-};
-
 /// Registry emptied, the two classes registered, before and after each test.
 class ObjectCommandsTest : public ::testing::Test {
 protected:
@@ -175,27 +118,9 @@ protected:
   void TearDown() override { vorn_objsysClear(); }
 
   /// Runs the global command with its output captured.
-  Result run(const char *command, const Named &named) {
-    Result result;
-    vorn::cl::Command *cmd = vorn::cl::Command::findCommand(command);
-    EXPECT_NE(cmd, nullptr) << command;
-    if (!cmd)
-      return result;
+  CommandOutcome run(const char *command, const Named &named) {
     Interp.resetError();
-    vorn::outs().flush();
-    vorn::errs().flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    result.Status = cmd->invoke(&Interp, named, {});
-    vorn::outs().flush();
-    vorn::errs().flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    result.Err = testing::internal::GetCapturedStderr();
-    result.Out = testing::internal::GetCapturedStdout();
-    return result;
+    return vorn::cmdtest::runCommand(&Interp, command, named);
   }
 
   vorn_Object *create(const char *cls, const char *name) {

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ObjsysCommandsTest, ClassListShowsClassesAndMetaClasses) {
-  Result result = run("class-list", {});
+  CommandOutcome result = run("class-list", {});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Out.rfind("\33[1mClasses\33[0m\n=======\n", 0), 0u);
   EXPECT_NE(result.Out.find("  @OcPeer <>\n  @OcWired <>\n"), std::string::npos)
@@ -86,7 +86,7 @@ TEST_F(ObjsysCommandsTest, ClassListShowsClassesAndMetaClasses) {
 
 TEST_F(ObjsysCommandsTest, ClassInfoDescribesTheClass) {
   vorn_qualifyAsCpu(Cls);
-  Result result = run("class-info", args({classArg("class", Cls)}));
+  CommandOutcome result = run("class-info", args({classArg("class", Cls)}));
   EXPECT_EQ(result.Status, 0);
   const std::string &out = result.Out;
   EXPECT_EQ(out.rfind("Class 'OcWired'\n\tclass is CPU\nInterfaces:\n"
@@ -106,7 +106,7 @@ TEST_F(ObjsysCommandsTest, ClassInfoDescribesTheClass) {
             std::string::npos);
 
   vorn_Class *peer = vorn_classForName("OcPeer");
-  Result peerInfo = run("class-info", args({classArg("class", peer)}));
+  CommandOutcome peerInfo = run("class-info", args({classArg("class", peer)}));
   EXPECT_NE(peerInfo.Out.find("Interfaces:\n\tPingIface : PingIface : ping "
                               "me\nProperties:\n"),
             std::string::npos)
@@ -182,9 +182,9 @@ TEST_F(ObjsysCommandsTest, ClassReferenceEmbedsOrLinksPictures) {
 TEST_F(ObjsysCommandsTest, RegisterImagesOnlyForRegistersWithFields) {
   vorn::test::TempDir dir;
   // bytefield-svg need not be installed: the description files are ours.
-  Result result = run("class-generate-reg-images",
-                      args({classArg("class", Cls),
-                            pathArg("dir", dir.path().c_str())}));
+  CommandOutcome result =
+      run("class-generate-reg-images",
+          args({classArg("class", Cls), pathArg("dir", dir.path().c_str())}));
   EXPECT_EQ(result.Status, 0);
   EXPECT_NE(readFile(dir / "auto-OcWired-bank-ctrl.edn")
                 .find("(draw-box \"mode\" {:span 8})"),
@@ -221,7 +221,7 @@ TEST_F(ObjsysCommandsTest, GraphNodesAndEdges) {
   Wired *wired = reinterpret_cast<Wired *>(a);
   wired->Ports[1] = {peer, ping};
   wired->One = {peer, ping};
-  Result result = run("object-generate-graph", {});
+  CommandOutcome result = run("object-generate-graph", {});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Out, "digraph Objsys {\n"
                         "\ta_b[label=\"a-b:OcWired\"];\n"
@@ -232,7 +232,7 @@ TEST_F(ObjsysCommandsTest, GraphNodesAndEdges) {
 
   vorn::test::TempDir dir;
   std::string file = dir / "g.dot";
-  Result toFile = run("graph", args({pathArg("file", file.c_str())}));
+  CommandOutcome toFile = run("graph", args({pathArg("file", file.c_str())}));
   EXPECT_EQ(toFile.Status, 0);
   EXPECT_EQ(toFile.Out, "");
   EXPECT_EQ(readFile(file), result.Out);
@@ -246,7 +246,8 @@ TEST_F(ObjsysCommandsTest, GraphDisplayWithoutFileLeavesATemporaryFile) {
   // No dot and no viewer on this path: both are reported, nothing blocks.
   setenv("PATH", (dir / "nothing").c_str(), 1);
   create("OcPeer", "p0");
-  Result result = run("object-generate-graph", args({intArg("display", 1)}));
+  CommandOutcome result =
+      run("object-generate-graph", args({intArg("display", 1)}));
   setenv("PATH", oldPath.c_str(), 1);
   std::filesystem::current_path(oldCwd);
   EXPECT_EQ(result.Status, 0);

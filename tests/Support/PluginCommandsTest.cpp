@@ -17,6 +17,7 @@
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/PluginManager.h"
 
+#include "CommandTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@
 #include <vector>
 
 using namespace vorn;
+using vorn::cmdtest::CommandOutcome;
+using vorn::cmdtest::runCommand;
 using vorn::test::EnvScope;
 using vorn::test::TempDir;
 
@@ -96,12 +99,6 @@ void record(void *data, vorn_Object *, unsigned, vorn_LogLevel level,
   static_cast<std::vector<Message> *>(data)->push_back({level, message});
 }
 
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
 class PluginCommandsTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -116,25 +113,11 @@ protected:
 
   /// Runs global command \p name with the arguments as the interpreter
   /// passes them and collects both console streams.
-  Outcome run(const char *name, const std::vector<vorn_CmdArg> &args) {
-    cl::Command *command = cl::Command::findCommand(name);
-    if (!command) {
-      ADD_FAILURE() << "no command " << name;
-      return {-2, "", ""};
-    }
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = command->invoke(nullptr, {}, args);
-    outs().flush();
-    errs().flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string out = testing::internal::GetCapturedStdout();
-    return {status, out, err};
+  CommandOutcome run(const char *name, const std::vector<vorn_CmdArg> &args) {
+    return runCommand(nullptr, name, {}, args);
   }
 
-  Outcome run(const char *name, const std::vector<std::string> &texts) {
+  CommandOutcome run(const char *name, const std::vector<std::string> &texts) {
     std::vector<vorn_CmdArg> args;
     for (const std::string &text : texts)
       args.push_back(textArg(text));
@@ -143,7 +126,7 @@ protected:
 
   /// The plug-in path as "plugin-show-paths" prints it, one entry a line.
   std::vector<std::string> shownPath() {
-    Outcome shown = run("plugin-show-paths", std::vector<std::string>{});
+    CommandOutcome shown = run("plugin-show-paths", std::vector<std::string>{});
     EXPECT_EQ(shown.Status, 0);
     EXPECT_EQ(shown.Err, "");
     std::vector<std::string> entries;
@@ -213,7 +196,7 @@ TEST_F(PluginCommandsTest, LoadWithoutArgumentsDoesNothing) {
   for (const char *name : {"plugin-load", "plugin-load-global"}) {
     SCOPED_TRACE(name);
     size_t loaded = objsys::getLoadedPlugins().size();
-    Outcome result = run(name, std::vector<std::string>{});
+    CommandOutcome result = run(name, std::vector<std::string>{});
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err, "");
@@ -228,7 +211,7 @@ TEST_F(PluginCommandsTest, AFailedLoadIsExplainedAndTheOthersStillLoad) {
   std::string missing = dir.path() + "/libVORNCmdMissing.so";
   int before = initCount();
 
-  Outcome result = run("plugin-load", {first, missing, third});
+  CommandOutcome result = run("plugin-load", {first, missing, third});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Err, couldNotLoad(missing));
   EXPECT_EQ(initCount(), before + 2);
@@ -252,7 +235,7 @@ TEST_F(PluginCommandsTest, LoadFailuresOfEveryKindKeepStatusZero) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.Command) + " " + c.Text);
-    Outcome result = run(c.Command, {c.Text});
+    CommandOutcome result = run(c.Command, {c.Text});
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Err, couldNotLoad(c.Text));
     EXPECT_EQ(result.Out, "");
@@ -265,13 +248,13 @@ TEST_F(PluginCommandsTest, LoadingTwiceSaysSoAndLeavesTheClassAlone) {
   vorn_pluginPathAppend(dir.path().c_str());
   int before = initCount();
 
-  Outcome first = run("plugin-load", {"CmdTwice"});
+  CommandOutcome first = run("plugin-load", {"CmdTwice"});
   EXPECT_EQ(first.Status, 0);
   EXPECT_EQ(first.Err, "");
   vorn_Class *cls = vorn_classForName("TestDev");
   ASSERT_NE(cls, nullptr);
 
-  Outcome second = run("import", {"CmdTwice"});
+  CommandOutcome second = run("import", {"CmdTwice"});
   EXPECT_EQ(second.Status, 0);
   EXPECT_EQ(second.Err, alreadyLoaded("CmdTwice"));
   EXPECT_EQ(initCount(), before + 1);
@@ -279,7 +262,7 @@ TEST_F(PluginCommandsTest, LoadingTwiceSaysSoAndLeavesTheClassAlone) {
 
   // The same library under its path is the same plug-in.
   std::string path = dir.path() + "/libVORNCmdTwice.so";
-  Outcome third = run("plugin-load-global", {path});
+  CommandOutcome third = run("plugin-load-global", {path});
   EXPECT_EQ(third.Status, 0);
   EXPECT_EQ(third.Err, alreadyLoaded(path));
   EXPECT_EQ(initCount(), before + 1);
@@ -343,7 +326,7 @@ TEST_F(PluginCommandsTest, MissingDirectoryIsAddedWithAWarning) {
   std::string missing = dir.path() + "/not-there";
   size_t before = shownPath().size();
 
-  Outcome result = run("plugin-append-path", {missing});
+  CommandOutcome result = run("plugin-append-path", {missing});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(texts(voLL_Warning),
             std::vector<std::string>{"Adding non-existant directory '" +
@@ -381,7 +364,7 @@ TEST_F(PluginCommandsTest, ArgumentsThatAreNoTextsAreReportedAndSkipped) {
   number.Type = voCOK_Int;
   number.Integer = 42;
 
-  Outcome load = run("plugin-load", {number, textArg(file)});
+  CommandOutcome load = run("plugin-load", {number, textArg(file)});
   EXPECT_EQ(load.Status, 0);
   EXPECT_EQ(load.Err,
             "plugin-load: argument is not a text; expected a name or path\n");
@@ -390,7 +373,7 @@ TEST_F(PluginCommandsTest, ArgumentsThatAreNoTextsAreReportedAndSkipped) {
   size_t before = shownPath().size();
   for (const char *name : {"plugin-append-path", "plugin-remove-path"}) {
     SCOPED_TRACE(name);
-    Outcome result = run(name, {number});
+    CommandOutcome result = run(name, {number});
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Err, std::string(name) +
                               ": argument is not a text; expected a name "

@@ -19,79 +19,22 @@
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/OutStream.h"
 
+#include "CommandTestSupport.h"
+#include "TestCpuTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::cmdtest;
+using namespace vorn::cputest;
 
 namespace {
-
-std::string pluginPath() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string exe = length > 0 ? std::string(buffer, size_t(length)) : "";
-  return exe.substr(0, exe.rfind('/')) + "/plugins/libVORNTestCpu.so";
-}
-
-std::string calls(vorn_Object *obj) {
-  vorn_Propval v = vorn_readValue(obj, "calls", 0);
-  return v.Typ == voTY_String && v.String ? v.String : "<none>";
-}
-
-void clearCalls(vorn_Object *obj) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = "";
-  vorn_writeValue(obj, "calls", v, 0);
-}
-
-vorn_CmdArg objectArg(const char *key, vorn_Object *obj) {
-  vorn_CmdArg arg{};
-  arg.Name = key;
-  arg.Type = voCOK_Obj;
-  arg.Obj = obj;
-  return arg;
-}
-
-vorn_CmdArg intArg(const char *key, int64_t value) {
-  vorn_CmdArg arg{};
-  arg.Name = key;
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-
-vorn_CmdArg textArg(const char *key, const char *text) {
-  vorn_CmdArg arg{};
-  arg.Name = key;
-  arg.Type = voCOK_String;
-  arg.String = text;
-  return arg;
-}
-
-using Named = std::map<std::string, vorn_CmdArg>;
-
-Named args(std::initializer_list<vorn_CmdArg> list) {
-  Named named;
-  for (const vorn_CmdArg &arg : list)
-    named[arg.Name] = arg;
-  return named;
-}
-
-/// What a command did: its status and both streams.
-struct Result {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
 
 std::vector<std::string> &logged() {
   static std::vector<std::string> lines;
@@ -109,51 +52,33 @@ vorn_Object *createPlain(const char *, int32_t, const vorn_CreateArg *) {
 
 void disposePlain(void *obj) { std::free(obj); }
 
-class ProcessorCommandsTest : public ::testing::Test {
+class ProcessorCommandsTest : public TestCpuMachineTest {
 protected:
   void SetUp() override {
     vorn_objsysClearObjects();
-    ASSERT_GE(vorn_loadPlugin(pluginPath().c_str()), 0);
+    ASSERT_GE(vorn_loadPlugin(testCpuPluginPath().c_str()), 0);
     if (!vorn_classForName("PlainThing")) {
       ASSERT_NE(vorn_registerClass("PlainThing", createPlain, disposePlain),
                 nullptr);
     }
-    Cpu0 = vorn_createObject("TestCpu", "cpu0", nullptr);
-    Cpu1 = vorn_createObject("TestCpu", "cpu1", nullptr);
-    Machine = vorn_createObject("TestMachine", "machine0", nullptr);
+    ASSERT_NO_FATAL_FAILURE(buildMachine(nullptr));
     Plain = vorn_createObject("PlainThing", "plain0", nullptr);
-    ASSERT_TRUE(Cpu0 && Cpu1 && Machine && Plain);
-    ASSERT_EQ(0, vorn_connect(Machine, "cpus", Cpu0, "CpuIface"));
-    ASSERT_EQ(0, vorn_connect(Machine, "cpus", Cpu1, "CpuIface"));
+    ASSERT_TRUE(Plain);
     clearCalls(Cpu0);
     clearCalls(Machine);
     logged().clear();
   }
   void TearDown() override {
     vorn_logSetAdvancedFunc(nullptr, nullptr);
-    vorn_objsysClearObjects();
+    TestCpuMachineTest::TearDown();
   }
 
-  Result run(const char *command, const Named &named) {
-    cl::Command *cmd = cl::Command::findCommand(command);
-    EXPECT_NE(cmd, nullptr) << command;
-    if (!cmd)
-      return {-2, "", ""};
-    outs().flush();
-    errs().flush();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = cmd->invoke(&Interp, named, {});
-    outs().flush();
-    errs().flush();
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    return {status, out, err};
+  CommandOutcome run(const char *command, const Named &named) {
+    return runCommand(&Interp, command, named);
   }
 
   cl::Interpreter Interp;
-  vorn_Object *Cpu0 = nullptr, *Cpu1 = nullptr, *Machine = nullptr,
-              *Plain = nullptr;
+  vorn_Object *Plain = nullptr;
 };
 
 TEST_F(ProcessorCommandsTest, NamesAliasesAndDefaults) {
@@ -191,7 +116,7 @@ TEST_F(ProcessorCommandsTest, NamesAliasesAndDefaults) {
 TEST_F(ProcessorCommandsTest, ShowRegsHexadecimalAndDecimal) {
   vorn_cpuSetReg(Cpu0, 9, 0x1234);
   vorn_cpuSetReg(Cpu0, 31, 0xdeadbeef);
-  Result hex = run("regs", args({objectArg("cpu", Cpu0)}));
+  CommandOutcome hex = run("regs", args({objectArg("cpu", Cpu0)}));
   EXPECT_EQ(hex.Status, 0);
   EXPECT_EQ(hex.Err, "");
   std::string lines = hex.Out;
@@ -203,8 +128,9 @@ TEST_F(ProcessorCommandsTest, ShowRegsHexadecimalAndDecimal) {
   // Only the presence of "decimal" counts.
   for (int64_t value : {int64_t(1), int64_t(0)}) {
     SCOPED_TRACE(value);
-    Result dec = run("cpu-show-regs",
-                     args({objectArg("cpu", Cpu0), intArg("decimal", value)}));
+    CommandOutcome dec =
+        run("cpu-show-regs",
+            args({objectArg("cpu", Cpu0), intArg("decimal", value)}));
     EXPECT_EQ(dec.Status, 0);
     EXPECT_NE(dec.Out.find("\n o1 =       4660\n"), std::string::npos);
     EXPECT_NE(dec.Out.find("\n i7 = 3735928559\n"), std::string::npos);
@@ -212,12 +138,13 @@ TEST_F(ProcessorCommandsTest, ShowRegsHexadecimalAndDecimal) {
 }
 
 TEST_F(ProcessorCommandsTest, SetRegWritesOrRefusesTheName) {
-  Result ok = run("set-reg", args({objectArg("cpu", Cpu0), textArg("reg", "l3"),
-                                   intArg("value", 0x77)}));
+  CommandOutcome ok =
+      run("set-reg", args({objectArg("cpu", Cpu0), textArg("reg", "l3"),
+                           intArg("value", 0x77)}));
   EXPECT_EQ(ok.Status, 0);
   EXPECT_EQ(vorn_cpuGetReg(Cpu0, 19), 0x77u);
 
-  Result bad =
+  CommandOutcome bad =
       run("set-reg", args({objectArg("cpu", Cpu0), textArg("reg", "nosuch"),
                            intArg("value", 5)}));
   EXPECT_EQ(bad.Status, -1);
@@ -259,7 +186,7 @@ TEST_F(ProcessorCommandsTest, CommandsRefuseObjectsThatAreNoProcessor) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Command);
-    Result r = run(c.Command, c.Args);
+    CommandOutcome r = run(c.Command, c.Args);
     EXPECT_EQ(r.Status, c.Status);
     EXPECT_EQ(r.Err, c.Err);
     EXPECT_EQ(r.Out, "");
@@ -292,7 +219,7 @@ TEST_F(ProcessorCommandsTest, ResetPcAndTrapReachTheProcessor) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Command);
     clearCalls(c.Target);
-    Result r = run(c.Command, c.Args);
+    CommandOutcome r = run(c.Command, c.Args);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(calls(c.Target), c.Calls);
@@ -311,17 +238,18 @@ TEST_F(ProcessorCommandsTest, ResetPcAndTrapReachTheProcessor) {
 
 TEST_F(ProcessorCommandsTest, TimeOfProcessorMachineAndOthers) {
   vorn_cpuRun(Cpu0, 25000000); // half a second at 50 MHz
-  Result cpu = run("time", args({objectArg("obj", Cpu0)}));
+  CommandOutcome cpu = run("time", args({objectArg("obj", Cpu0)}));
   EXPECT_EQ(cpu.Status, 0);
   EXPECT_EQ(cpu.Out, "cpu0: time = 0.50 s, 25000000 cycles\n");
 
-  Result machine = run("object-time", args({objectArg("obj", Machine)}));
+  CommandOutcome machine =
+      run("object-time", args({objectArg("obj", Machine)}));
   EXPECT_EQ(machine.Status, 0);
   EXPECT_EQ(machine.Out, "machine0: time = 0.0 s\n"
                          "cpu0: time = 0.50 s, 25000000 cycles\n"
                          "cpu1: time = 0.0 s, 0 cycles\n");
 
-  Result plain = run("time", args({objectArg("obj", Plain)}));
+  CommandOutcome plain = run("time", args({objectArg("obj", Plain)}));
   EXPECT_EQ(plain.Status, 0);
   EXPECT_EQ(plain.Out, "");
   EXPECT_EQ(plain.Err, "");
@@ -339,7 +267,7 @@ TEST_F(ProcessorCommandsTest, TimeOfAClockTruncatesItsFrequency) {
       static_cast<vorn_ClockIface *>(vorn_getInterface(clock, "ClockIface", 0));
   ASSERT_NE(iface, nullptr);
   iface->advanceCycles(clock, 10);
-  Result r = run("time", args({objectArg("obj", clock)}));
+  CommandOutcome r = run("time", args({objectArg("obj", clock)}));
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, "clk0: time = 2.50 s, 10 cycles\n");
 }
@@ -447,21 +375,21 @@ TEST_F(ProcessorCommandsTest, ConnectNamesArraysElementsAndPlainInterfaces) {
     return run("connect", args({pa, pb}));
   };
   Hub *hub = reinterpret_cast<Hub *>(a);
-  Result element = connect("target", &Ports[2]);
+  CommandOutcome element = connect("target", &Ports[2]);
   EXPECT_EQ(element.Status, 0) << element.Err;
   EXPECT_EQ(hub->Target.Obj, b);
   EXPECT_EQ(hub->Target.Iface, &Ports[2]);
 
-  Result plain = connect("single", &Single);
+  CommandOutcome plain = connect("single", &Single);
   EXPECT_EQ(plain.Status, 0) << plain.Err;
   EXPECT_EQ(hub->SingleRef.Iface, &Single);
 
-  Result nameless = connect("target", &Unpublished);
+  CommandOutcome nameless = connect("target", &Unpublished);
   EXPECT_EQ(nameless.Status, 1);
   EXPECT_EQ(nameless.Err.rfind("connect failed", 0), 0u) << nameless.Err;
   EXPECT_EQ(hub->Target.Iface, &Ports[2]);
 
-  Result refused = connect("nosuchprop", &Single);
+  CommandOutcome refused = connect("nosuchprop", &Single);
   EXPECT_EQ(refused.Status, 1);
   EXPECT_EQ(refused.Err, "connect failed\n");
 }

@@ -20,7 +20,8 @@ protected:
     Peer = create("OcPeer", "peer0");
   }
 
-  Result write(const char *prop, std::initializer_list<vorn_CmdArg> extra) {
+  CommandOutcome write(const char *prop,
+                       std::initializer_list<vorn_CmdArg> extra) {
     Named named = args(extra);
     named["prop"] = propArg("prop", Dev, prop);
     return run("object-prop-write", named);
@@ -108,7 +109,7 @@ TEST_F(PropertyCommandsTest, WriteChoosesTheValueByOptionAndType) {
     for (const vorn_CmdArg &arg : c.Options)
       named[arg.Name] = arg;
     named["prop"] = propArg("prop", Dev, c.Prop);
-    Result result = run("object-prop-write", named);
+    CommandOutcome result = run("object-prop-write", named);
     EXPECT_EQ(result.Status, c.Status);
     EXPECT_EQ(result.Err, c.Err);
     EXPECT_EQ(result.Out, "");
@@ -169,7 +170,7 @@ TEST_F(PropertyCommandsTest, ReadPrintsByType) {
     Named named = args({propArg("prop", Dev, c.Prop)});
     if (c.Index != -2)
       named["index"] = intArg("index", c.Index);
-    Result result = run("object-prop-read", named);
+    CommandOutcome result = run("object-prop-read", named);
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Out, c.Out);
     EXPECT_EQ(result.Err, "");

@@ -1,5 +1,6 @@
 //===- RegisterCommandsTest.cpp - pbanks, pregs, reg-write, reg-enable ----===//
 
+#include "CommandTestSupport.h"
 #include "RegisterTestDevice.h"
 
 #include "vorn/Commands.h"
@@ -18,42 +19,10 @@
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::cmdtest;
 using namespace regtest;
 
 namespace {
-
-using Named = std::map<std::string, vorn_CmdArg>;
-
-vorn_CmdArg objectArg(const char *name, vorn_Object *obj) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Obj;
-  arg.Obj = obj;
-  return arg;
-}
-
-vorn_CmdArg textArg(const char *name, const char *text) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_String;
-  arg.String = text;
-  return arg;
-}
-
-vorn_CmdArg intArg(const char *name, int64_t value) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-
-Named args(std::initializer_list<vorn_CmdArg> list) {
-  Named named;
-  for (const vorn_CmdArg &arg : list)
-    named[arg.Name] = arg;
-  return named;
-}
 
 class RegisterCommandsTest : public RegisterFixture {
 protected:
@@ -74,16 +43,9 @@ protected:
 
   /// Runs the command; its standard output goes to \p out.
   int run(const char *command, const Named &named, std::string &out) {
-    cl::Command *cmd = cl::Command::findCommand(command);
-    EXPECT_NE(cmd, nullptr) << command;
-    if (!cmd)
-      return -2;
-    outs().flush();
-    testing::internal::CaptureStdout();
-    int result = cmd->invoke(&Interp, named, {});
-    outs().flush();
-    out = testing::internal::GetCapturedStdout();
-    return result;
+    CommandOutcome outcome = runCommand(&Interp, command, named);
+    out = outcome.Out;
+    return outcome.Status;
   }
 
   cl::Interpreter Interp;
@@ -293,14 +255,12 @@ TEST_F(RegisterCommandsTest, FailuresRaiseTheirErrors) {
 }
 
 TEST_F(RegisterCommandsTest, MissingRequiredOptionsAreRejectedFirst) {
-  std::string out;
-  testing::internal::CaptureStderr();
-  int result = run("reg-write",
-                   args({objectArg("obj", Dev), textArg("reg", "CTRL")}), out);
-  errs().flush();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(result, -1);
-  EXPECT_NE(err.find("required option value not set"), std::string::npos);
+  CommandOutcome outcome =
+      runCommand(&Interp, "reg-write",
+                 args({objectArg("obj", Dev), textArg("reg", "CTRL")}));
+  EXPECT_EQ(outcome.Status, -1);
+  EXPECT_NE(outcome.Err.find("required option value not set"),
+            std::string::npos);
   EXPECT_EQ(device(Dev)->Ctrl, 0x1fu);
 }
 

@@ -1,5 +1,6 @@
 //===- RegisterInspectionCommandsTest.cpp - The experimental bank commands ===//
 
+#include "CommandTestSupport.h"
 #include "RegisterTestDevice.h"
 
 #include "vorn/Objsys.h"
@@ -17,6 +18,7 @@
 #include <string>
 
 using namespace vorn;
+using namespace vorn::cmdtest;
 
 namespace {
 
@@ -43,8 +45,6 @@ void ctrlWriter(void *obj, vorn_Propval value, int) {
   fieldDevice(obj)->Ctrl =
       static_cast<uint32_t>(vorn_asUnsigned(value)) | 0x80000000u;
 }
-
-using Named = std::map<std::string, vorn_CmdArg>;
 
 class RegisterInspectionCommandsTest : public regtest::RegisterFixture {
 protected:
@@ -74,16 +74,9 @@ protected:
   }
 
   int run(const char *command, const Named &named, std::string &out) {
-    cl::Command *cmd = cl::Command::findCommand(command);
-    EXPECT_NE(cmd, nullptr) << command;
-    if (!cmd)
-      return -2;
-    outs().flush();
-    testing::internal::CaptureStdout();
-    int result = cmd->invoke(&Interp, named, {});
-    outs().flush();
-    out = testing::internal::GetCapturedStdout();
-    return result;
+    CommandOutcome outcome = runCommand(&Interp, command, named);
+    out = outcome.Out;
+    return outcome.Status;
   }
 
   static vorn_CmdArg regArg(vorn_Object *obj, const char *name) {
@@ -92,22 +85,6 @@ protected:
     arg.Type = voCOK_Reg;
     arg.Prop.Obj = obj;
     arg.Prop.Name = name;
-    return arg;
-  }
-
-  static vorn_CmdArg intArg(const char *key, int64_t value) {
-    vorn_CmdArg arg{};
-    arg.Name = key;
-    arg.Type = voCOK_Int;
-    arg.Integer = value;
-    return arg;
-  }
-
-  static vorn_CmdArg textArg(const char *key, const char *text) {
-    vorn_CmdArg arg{};
-    arg.Name = key;
-    arg.Type = voCOK_String;
-    arg.String = text;
     return arg;
   }
 
@@ -121,12 +98,8 @@ TEST_F(RegisterInspectionCommandsTest, PrintRegistersShowsValuesAndFields) {
   dev->Ctrl = 0x1a3; // en 1, mode 1, div 0x1a
   dev->Full = 0x123456789abcdef0ull;
   dev->Arr[2] = 1;
-  vorn_CmdArg obj{};
-  obj.Name = "obj";
-  obj.Type = voCOK_Obj;
-  obj.Obj = Dev;
   std::string out;
-  EXPECT_EQ(run("exp-pregs", {{"obj", obj}}, out), 0);
+  EXPECT_EQ(run("exp-pregs", args({objectArg("obj", Dev)}), out), 0);
   EXPECT_EQ(out, "Bank: aux\n"
                  "\tarr = 0x00000000\n\t\tlo = 0b0\n"
                  "\tarr = 0x00000000\n\t\tlo = 0b0\n"
@@ -145,28 +118,20 @@ TEST_F(RegisterInspectionCommandsTest, ObjectsAndClassesWithoutBanks) {
       nullptr);
   vorn_Object *plain = vorn_createObject("NoBanks", "plain0", nullptr);
   ASSERT_NE(plain, nullptr);
-  vorn_CmdArg obj{};
-  obj.Name = "obj";
-  obj.Type = voCOK_Obj;
-  obj.Obj = plain;
   std::string out;
-  EXPECT_EQ(run("experimental-print-registers", {{"obj", obj}}, out), 0);
+  EXPECT_EQ(
+      run("experimental-print-registers", args({objectArg("obj", plain)}), out),
+      0);
   EXPECT_EQ(out, "");
-  vorn_CmdArg cls{};
-  cls.Name = "class";
-  cls.Type = voCOK_Class;
-  cls.Class = vorn_classForName("NoBanks");
-  EXPECT_EQ(run("exp-pcr", {{"class", cls}}, out), 0);
+  EXPECT_EQ(run("exp-pcr",
+                args({classArg("class", vorn_classForName("NoBanks"))}), out),
+            0);
   EXPECT_EQ(out, "");
 }
 
 TEST_F(RegisterInspectionCommandsTest, PrintClassRegistersShowsTheDocs) {
-  vorn_CmdArg cls{};
-  cls.Name = "class";
-  cls.Type = voCOK_Class;
-  cls.Class = Cls;
   std::string out;
-  EXPECT_EQ(run("exp-pcregs", {{"class", cls}}, out), 0);
+  EXPECT_EQ(run("exp-pcregs", args({classArg("class", Cls)}), out), 0);
   EXPECT_EQ(out, "Bank: aux\n"
                  "\tarr[4] : Array\n"
                  "\t\tlo : Low bit\n"

@@ -19,6 +19,8 @@
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/RunCommands.h"
 
+#include "CommandTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +33,7 @@
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::cmdtest;
 
 namespace {
 
@@ -207,27 +210,6 @@ vorn_ClockStopReason loggedAdvance(void *obj, uint64_t cycles) {
   return forced ? vorn_ClockStopReason(forced) : reason;
 }
 
-vorn_CmdArg intArg(int64_t value) {
-  vorn_CmdArg arg = {};
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-
-vorn_CmdArg realArg(double value) {
-  vorn_CmdArg arg = {};
-  arg.Type = voCOK_Double;
-  arg.Real = value;
-  return arg;
-}
-
-vorn_CmdArg objArg(vorn_Object *obj) {
-  vorn_CmdArg arg = {};
-  arg.Type = voCOK_Obj;
-  arg.Obj = obj;
-  return arg;
-}
-
 void noteSigint(int) {}
 
 class RunCommandsTest : public ::testing::Test {
@@ -281,30 +263,6 @@ protected:
     Logged = *RealClock;
     Logged.advanceCycles = loggedAdvance;
     return obj;
-  }
-
-  struct Outcome {
-    int Status;
-    std::string Out;
-    std::string Err;
-  };
-
-  Outcome command(const char *name, const RunArgs &args) {
-    cl::Command *cmd = cl::Command::findCommand(name);
-    if (!cmd) {
-      ADD_FAILURE() << "no command " << name;
-      return {-2, "", ""};
-    }
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = cmd->invoke(nullptr, args, {});
-    outs().flush();
-    errs().flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string out = testing::internal::GetCapturedStdout();
-    return {status, out, err};
   }
 
   std::string captureOut(const std::function<void()> &body) {
@@ -539,7 +497,8 @@ TEST_F(RunCommandsTest, CommandsClassifyTheObject) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.Command) + " " + vorn_nameForObject(c.Obj));
-    Outcome result = command(c.Command, {{"obj", objArg(c.Obj)}});
+    CommandOutcome result =
+        runCommand(nullptr, c.Command, {{"obj", objectArg(c.Obj)}});
     EXPECT_EQ(result.Status, c.Status);
     EXPECT_EQ(result.Err, c.Err);
     EXPECT_TRUE(Log.Log.empty());
@@ -547,13 +506,16 @@ TEST_F(RunCommandsTest, CommandsClassifyTheObject) {
 
   // A clock is run, not stepped.
   vorn_Object *clk = clock(100);
-  Outcome run = command("object-run", {{"obj", objArg(clk)}, {"cycles", intArg(5)}});
+  CommandOutcome run = runCommand(
+      nullptr, "object-run", {{"obj", objectArg(clk)}, {"cycles", intArg(5)}});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(RealClock->getCycles(clk), 5u);
-  EXPECT_EQ(command("step", {{"obj", objArg(clk)}}).Status, 1);
+  EXPECT_EQ(runCommand(nullptr, "step", {{"obj", objectArg(clk)}}).Status, 1);
 
   // Step defaults to one step.
-  EXPECT_EQ(command("object-step", {{"obj", objArg(Cpu->obj())}}).Status, 0);
+  EXPECT_EQ(runCommand(nullptr, "object-step", {{"obj", objectArg(Cpu->obj())}})
+                .Status,
+            0);
   EXPECT_EQ(Log.Log, Calls{"step 1"});
 }
 
@@ -577,8 +539,8 @@ TEST_F(RunCommandsTest, MachineProcessorIndexIsCheckedBeforeStepping) {
     Log.Log.clear();
     Machine->CurrentCpu = c.CurrentCpu;
     RunArgs args = c.Args;
-    args["obj"] = objArg(&Machine->Head);
-    Outcome result = command(c.Command, args);
+    args["obj"] = objectArg(&Machine->Head);
+    CommandOutcome result = runCommand(nullptr, c.Command, args);
     EXPECT_EQ(result.Status, c.Status);
     if (c.Status) {
       EXPECT_TRUE(Log.Log.empty());
@@ -593,8 +555,9 @@ TEST_F(RunCommandsTest, MachineProcessorIndexIsCheckedBeforeStepping) {
 
 TEST_F(RunCommandsTest, MachineTraceStepsTheChosenProcessor) {
   cpuOf(MachineCpu)->Pc = 0x100;
-  Outcome result = command(
-      "trace", {{"obj", objArg(&Machine->Head)}, {"steps", intArg(2)}});
+  CommandOutcome result =
+      runCommand(nullptr, "trace",
+                 {{"obj", objectArg(&Machine->Head)}, {"steps", intArg(2)}});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Out, "0x00000100 \n0x00000104 \n");
   EXPECT_EQ(Log.Log, (Calls{"step 0 1", "step 0 1"}));

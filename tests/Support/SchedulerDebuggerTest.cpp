@@ -307,7 +307,8 @@ protected:
 };
 
 TEST_F(SchedulerStepTest, ItemsBeforeTheSteppedOneReachTheQuantumEndFirst) {
-  ASSERT_EQ(0, invoke("step", {objArg("cpu", B->obj()), intArg("steps", 10)}))
+  ASSERT_EQ(0,
+            invoke("step", {objectArg("cpu", B->obj()), intArg("steps", 10)}))
       << error();
   EXPECT_EQ(20000, A->now());
   EXPECT_EQ(10, B->now());

@@ -456,22 +456,22 @@ TEST_F(SchedulerTest, BadArgumentsAreRefusedWithoutChange) {
        {intArg("threads", -1)},
        "Thread count must be in range of [1, 32]"},
       {"bind-to-group",
-       {intArg("group", 0), objArg("cpu", plain)},
+       {intArg("group", 0), objectArg("cpu", plain)},
        "Provided cpu is not a time source"},
       {"bind-to-group",
-       {intArg("group", 2), objArg("cpu", &c->Super.Super)},
+       {intArg("group", 2), objectArg("cpu", &c->Super.Super)},
        "Group 2 does not exist"},
       {"bind-to-group",
-       {intArg("group", -1), objArg("cpu", &c->Super.Super)},
+       {intArg("group", -1), objectArg("cpu", &c->Super.Super)},
        "Group -1 does not exist"},
       {"set-quanta", {intArg("quanta", 0)}, "0 ticks refused"},
       {"set-quanta", {intArg("quanta", -5)}, "-5 ticks refused"},
       {"set-frequency", {intArg("frequency", 0)}, "0 Hz refused"},
       {"step",
-       {objArg("cpu", plain), intArg("steps", 1)},
+       {objectArg("cpu", plain), intArg("steps", 1)},
        "Object plain0 is not a time source"},
       {"step",
-       {objArg("cpu", &c->Super.Super), intArg("steps", 1)},
+       {objectArg("cpu", &c->Super.Super), intArg("steps", 1)},
        "is not bound to a group of sched0"},
       {"run", {intArg("ticks", -1)}, "must not be negative"},
       {"run", {intArg("nanos", -1)}, "must not be negative"},
@@ -490,8 +490,8 @@ TEST_F(SchedulerTest, BadArgumentsAreRefusedWithoutChange) {
   EXPECT_EQ(nullptr, c->Super.ParentTimeSource);
 
   bind(0, c);
-  EXPECT_EQ(-1, invoke("bind-to-group",
-                       {intArg("group", 1), objArg("cpu", &c->Super.Super)}));
+  EXPECT_EQ(-1, invoke("bind-to-group", {intArg("group", 1),
+                                         objectArg("cpu", &c->Super.Super)}));
   EXPECT_THAT(error(), HasSubstr("already bound"));
   EXPECT_EQ(1, vorn_getScheduledProcessorCount());
 }
@@ -501,8 +501,9 @@ TEST_F(SchedulerTest, AGroupHoldsAtMost32TimeSources) {
   for (int i = 0; i < 32; ++i)
     bind(0, clock());
   vorn_Clock *extra = clock();
-  EXPECT_EQ(-1, invoke("bind-to-group", {intArg("group", 0),
-                                         objArg("cpu", &extra->Super.Super)}));
+  EXPECT_EQ(
+      -1, invoke("bind-to-group",
+                 {intArg("group", 0), objectArg("cpu", &extra->Super.Super)}));
   EXPECT_THAT(error(), HasSubstr("Group 0 is full"));
   EXPECT_THAT(error(), HasSubstr(extra->Super.Super.Name));
   EXPECT_EQ(32, vorn_getScheduledProcessorCount());

@@ -24,6 +24,8 @@
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
 
+#include "CommandTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,37 +222,10 @@ inline bool waitUntil(const std::function<bool()> &done) {
   return true;
 }
 
-inline vorn_CmdArg intArg(const char *name, int64_t value) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-
-inline vorn_CmdArg realArg(const char *name, double value) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Double;
-  arg.Real = value;
-  return arg;
-}
-
-inline vorn_CmdArg objArg(const char *name, vorn_Object *value) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_Obj;
-  arg.Obj = value;
-  return arg;
-}
-
-inline vorn_CmdArg textArg(const char *name, const char *value) {
-  vorn_CmdArg arg{};
-  arg.Name = name;
-  arg.Type = voCOK_String;
-  arg.String = value;
-  return arg;
-}
+using cmdtest::intArg;
+using cmdtest::objectArg;
+using cmdtest::realArg;
+using cmdtest::textArg;
 
 class SchedulerFixture : public ::testing::Test {
 protected:
@@ -302,7 +277,7 @@ protected:
   }
   void bind(int group, vorn_Object *obj) {
     ASSERT_EQ(0, invoke("bind-to-group",
-                        {intArg("group", group), objArg("cpu", obj)}))
+                        {intArg("group", group), objectArg("cpu", obj)}))
         << error();
   }
   void bind(int group, vorn_Clock *c) { bind(group, &c->Super.Super); }

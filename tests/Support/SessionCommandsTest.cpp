@@ -12,24 +12,21 @@
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/OutStream.h"
 
+#include "CommandTestSupport.h"
 #include "SnapshotTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::cmdtest;
 using namespace vorn::snaptest;
 
 namespace {
-
-using Named = std::map<std::string, vorn_CmdArg>;
-using Positional = std::vector<vorn_CmdArg>;
 
 vorn_CmdArg text(const std::string &value, vorn_CmdOptionKind kind = voCOK_String) {
   vorn_CmdArg arg = {};
@@ -38,40 +35,20 @@ vorn_CmdArg text(const std::string &value, vorn_CmdOptionKind kind = voCOK_Strin
   return arg;
 }
 
-vorn_CmdArg integer(int64_t value) {
-  vorn_CmdArg arg = {};
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-
-struct Outcome {
-  int Status;
-  std::string Out;
-  std::string Err;
-  std::string Error; ///< the interpreter's pending error
+/// What a command returned and printed, and the interpreter's pending
+/// error after it.
+struct Outcome : CommandOutcome {
+  std::string Error;
 };
 
-Outcome run(const char *name, const Named &named, const Positional &positional) {
-  cl::Command *cmd = cl::Command::findCommand(name);
-  if (!cmd) {
-    ADD_FAILURE() << "no command " << name;
-    return {-2, "", "", ""};
-  }
+Outcome run(const char *name, const Named &named,
+            const Positional &positional) {
   cl::Interp->resetError();
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  int status = cmd->invoke(&*cl::Interp, named, positional);
-  outs().flush();
-  errs().flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::string err = testing::internal::GetCapturedStderr();
-  std::string out = testing::internal::GetCapturedStdout();
+  CommandOutcome done = runCommand(&*cl::Interp, name, named, positional);
   std::string error =
       cl::Interp->isErrorPending() ? cl::Interp->getErrorMessage() : "";
   cl::Interp->resetError();
-  return {status, out, err, error};
+  return {done, error};
 }
 
 class SessionCommandsTest : public SnapshotFixture {};
@@ -125,7 +102,7 @@ TEST(SessionCommandsEchoTest, WordsEachFollowedByABlank) {
   EXPECT_EQ(two.Status, 0);
   EXPECT_EQ(two.Out, "a b \n");
 
-  Outcome number = run("echo", {}, {text("a"), integer(5)});
+  Outcome number = run("echo", {}, {text("a"), intArg(5)});
   EXPECT_EQ(number.Status, -1);
   EXPECT_EQ(number.Out, "");
   EXPECT_EQ(number.Error, "echo: argument is not a text");
@@ -166,7 +143,7 @@ TEST(SessionCommandsExecTest, PathFromOptionOrPositional) {
       {"file option wins", {{"file", text(inner, voCOK_Path)}},
        {text(outer)}, 0, "inner \n", ""},
       {"nested", {}, {text(outer)}, 0, "outer \ninner \nback \n", ""},
-      {"positional number", {}, {integer(3)}, -1, "",
+      {"positional number", {}, {intArg(3)}, -1, "",
        "vorn-exec: positional argument is not a text; expected a path"},
   };
   for (const Case &c : cases) {
@@ -207,15 +184,15 @@ TEST_F(SessionCommandsTest, SaveAndRestoreMessages) {
       {"save", {}, {text(nowhere)}, "Could not open " + nowhere + " for writing."},
       {"restore", {}, {text(absent)},
        "Could not open " + absent + " for reading."},
-      {"restore", {{"file", text(absent, voCOK_Path)}, {"inplace", integer(1)}},
+      {"restore", {{"file", text(absent, voCOK_Path)}, {"inplace", intArg(1)}},
        {}, "Could not open " + absent + " for reading."},
       {"restore", {{"file", text(corrupt, voCOK_Path)}}, {},
        "Snapshot corrupted."},
-      {"restore", {{"file", text(corrupt, voCOK_Path)}, {"inline", integer(1)}},
+      {"restore", {{"file", text(corrupt, voCOK_Path)}, {"inline", intArg(1)}},
        {}, "Snapshot corrupted."},
-      {"save", {}, {integer(1)},
+      {"save", {}, {intArg(1)},
        "snapshot-save: positional argument is not a text; expected a path"},
-      {"restore", {}, {integer(1)},
+      {"restore", {}, {intArg(1)},
        "snapshot-restore: positional argument is not a text; expected a "
        "path"},
   };
@@ -250,11 +227,11 @@ TEST_F(SessionCommandsTest, RestoreInPlaceKeepsTheObjectsOtherwiseRecreates) {
     Named Options;
     bool InPlace;
   } cases[] = {
-      {"inplace 1", {{"inplace", integer(1)}}, true},
-      {"inline 1", {{"inline", integer(1)}}, true},
-      {"inline 1, inplace 0", {{"inline", integer(1)}, {"inplace", integer(0)}},
+      {"inplace 1", {{"inplace", intArg(1)}}, true},
+      {"inline 1", {{"inline", intArg(1)}}, true},
+      {"inline 1, inplace 0", {{"inline", intArg(1)}, {"inplace", intArg(0)}},
        false},
-      {"inline 0, inplace 1", {{"inline", integer(0)}, {"inplace", integer(1)}},
+      {"inline 0, inplace 1", {{"inline", intArg(0)}, {"inplace", intArg(1)}},
        true},
       {"neither", {}, false},
   };

@@ -13,62 +13,32 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 
+#include "TestCpuTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <csignal>
 #include <string>
-#include <unistd.h>
+
+using namespace vorn::cputest;
 
 namespace {
 
-std::string pluginPath() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string exe = length > 0 ? std::string(buffer, size_t(length)) : "";
-  return exe.substr(0, exe.rfind('/')) + "/plugins/libVORNTestCpu.so";
-}
-
-std::string calls(vorn_Object *obj) {
-  vorn_Propval v = vorn_readValue(obj, "calls", 0);
-  return v.Typ == voTY_String && v.String ? v.String : "<none>";
-}
-
-void clearCalls(vorn_Object *obj) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = "";
-  vorn_writeValue(obj, "calls", v, 0);
-}
-
 volatile std::sig_atomic_t Interrupts = 0;
 
-class TestCpuPluginTest : public ::testing::Test {
+class TestCpuPluginTest : public TestCpuMachineTest {
 protected:
   void SetUp() override {
-    vorn_objsysClearObjects();
-    if (!vorn_classForName("TestCpu")) {
-      ASSERT_GE(vorn_loadPlugin(pluginPath().c_str()), 0);
-    }
-    ASSERT_NE(nullptr, vorn_classForName("TestCpu"));
     vorn_CreateArg args[] = {{"freq", {}}, {nullptr, {}}};
     args[0].Val.Typ = voTY_I64;
     args[0].Val.i64 = 1000000;
-    Cpu0 = vorn_createObject("TestCpu", "cpu0", args);
-    Cpu1 = vorn_createObject("TestCpu", "cpu1", nullptr);
-    Machine = vorn_createObject("TestMachine", "machine0", nullptr);
-    ASSERT_TRUE(Cpu0 && Cpu1 && Machine);
-    ASSERT_EQ(0, vorn_connect(Machine, "cpus", Cpu0, "CpuIface"));
-    ASSERT_EQ(0, vorn_connect(Machine, "cpus", Cpu1, "CpuIface"));
+    ASSERT_NO_FATAL_FAILURE(buildMachine(args));
   }
-  void TearDown() override { vorn_objsysClearObjects(); }
 
   const vorn_MachineIface &machine() {
     return *static_cast<vorn_MachineVTable *>(vorn_getVTable(Machine))
                 ->Machine;
   }
-
-  vorn_Object *Cpu0 = nullptr, *Cpu1 = nullptr, *Machine = nullptr;
 };
 
 TEST_F(TestCpuPluginTest, RegistersAndWindows) {

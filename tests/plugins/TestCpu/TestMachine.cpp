@@ -113,18 +113,6 @@ vorn_MachineIface MachineIface = {reset,  run,         step,
                                   getCurrentCpuId, asyncStop};
 vorn_MachineVTable VTable = {&MachineIface};
 
-vorn_Propval readCalls(void *o, int) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = self(o)->Calls->c_str();
-  return v;
-}
-
-void writeCalls(void *o, vorn_Propval v, int) {
-  if (v.Typ == voTY_String)
-    *self(o)->Calls = v.String ? v.String : "";
-}
-
 void disposeMachine(void *o) {
   TestMachine *m = self(o);
   vorn_deinitTimeSource(&m->TS);
@@ -179,8 +167,7 @@ void vorn::testcpu::registerTestMachine() {
                    "simulated nanoseconds at the end of the last run");
   vorn_addProperty(cls, "log", int(offsetof(TestMachine, Log)), voTY_U8, 1,
                    nullptr, nullptr, "1: print each call");
-  vorn_addPseudoProperty(cls, "calls", voTY_String, 1, writeCalls, readCalls,
-                         writeCalls, readCalls, "the calls made, one a line");
+  addCallsProperty<TestMachine>(cls);
   vorn_classCmdAddParam(newCommand(cls), "log", voCOK_Int, 0,
                         "1: print each call");
 }
