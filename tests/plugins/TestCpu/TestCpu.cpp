@@ -446,18 +446,6 @@ vorn_AssemblerIface Assembler = {nullptr,           asDisassemble, nullptr,
 
 // --- The class
 
-vorn_Propval readCalls(void *o, int) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = self(o)->Calls->c_str();
-  return v;
-}
-
-void writeCalls(void *o, vorn_Propval v, int) {
-  if (v.Typ == voTY_String)
-    *self(o)->Calls = v.String ? v.String : "";
-}
-
 bool applyArg(TestCpu *cpu, const vorn_CreateArg &arg) {
   const char *key = arg.Key;
   if (std::strcmp(key, "memory") == 0) {
@@ -562,8 +550,7 @@ void registerTestCpu() {
            "the run or step call that raises SIGINT (when > 0)");
   property(cls, "log", offsetof(TestCpu, Log), voTY_U8,
            "1: print each call");
-  vorn_addPseudoProperty(cls, "calls", voTY_String, 1, writeCalls, readCalls,
-                         writeCalls, readCalls, "the calls made, one a line");
+  addCallsProperty<TestCpu>(cls);
   void *create = newCommand(cls);
   for (const char *name : {"freq", "mmuCtrl", "mmuCtxtPtr", "mmuCtxtCount",
                            "haltAtStep", "sigintAtCall", "log"})
