@@ -137,6 +137,39 @@ TEST_F(ProcessorCommandsTest, ShowRegsHexadecimalAndDecimal) {
   }
 }
 
+// A processor that names only registers 0 to 7 ("r0".."r7", each holding
+// 0x11 times its number).
+const char *eightRegName(void *, int n) {
+  static const char *Names[] = {"r0", "r1", "r2", "r3",
+                                "r4", "r5", "r6", "r7"};
+  return n >= 0 && n < 8 ? Names[n] : nullptr;
+}
+
+uint64_t eightRegGpr(void *, unsigned n) { return 0x11u * n; }
+
+TEST_F(ProcessorCommandsTest, ShowRegsSkipsNumbersWithoutAName) {
+  static vorn_CpuIface Iface = [] {
+    vorn_CpuIface iface{};
+    iface.getRegName = eightRegName;
+    iface.getGpr = eightRegGpr;
+    return iface;
+  }();
+  if (!vorn_classForName("EightRegCpu")) {
+    vorn_Class *cls =
+        vorn_registerClass("EightRegCpu", createPlain, disposePlain);
+    ASSERT_NE(cls, nullptr);
+    vorn_addInterface(cls, "CpuIface", "CpuIface", &Iface, 0, "");
+  }
+  vorn_Object *cpu = vorn_createObject("EightRegCpu", "eight0", nullptr);
+  ASSERT_TRUE(cpu);
+  CommandOutcome r = run("cpu-show-regs", args({objectArg("cpu", cpu)}));
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, " r0 = 0x00000000\n r1 = 0x00000011\n r2 = 0x00000022\n"
+                   " r3 = 0x00000033\n r4 = 0x00000044\n r5 = 0x00000055\n"
+                   " r6 = 0x00000066\n r7 = 0x00000077\n");
+  EXPECT_EQ(r.Err, "");
+}
+
 TEST_F(ProcessorCommandsTest, SetRegWritesOrRefusesTheName) {
   CommandOutcome ok =
       run("set-reg", args({objectArg("cpu", Cpu0), textArg("reg", "l3"),
