@@ -93,6 +93,11 @@ int64_t argIntOr(const RunArgs &args, const char *key, int64_t fallback) {
   return value;
 }
 
+/// The "perf" option, 0 when absent; only its low 32 bits count.
+uint32_t perfArg(const RunArgs &args) {
+  return uint32_t(argIntOr(args, "perf", 0));
+}
+
 /// trunc(v), saturated to the signed 64-bit range; NaN gives 0.
 int64_t saturateToI64(double v) {
   if (std::isnan(v))
@@ -305,7 +310,7 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   if (hasTime && !std::isnan(time))
     amount = saturateToI64(time * double(iface->getFreq(cpu)));
   bool forever = !hasCycles && !hasTime;
-  int64_t perf = argIntOr(args, "perf", 0);
+  uint32_t perf = perfArg(args);
   if (amount == 0)
     amount = int64_t(iface->getFreq(cpu));
 
@@ -338,7 +343,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
   double time = 0;
   bool hasTime = argReal(args, "time", time);
   uint64_t duration = hasTime ? saturateToU64(time * 1e9) : MachineRunNanos;
-  int64_t perf = argIntOr(args, "perf", 0);
+  uint32_t perf = perfArg(args);
 
   g_MachineRef = {machine, iface};
   g_WasStopped.store(0);
@@ -393,7 +398,7 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
 int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                uint64_t steps) {
   setPcOption(args, cpu, iface);
-  int64_t perf = argIntOr(args, "perf", 0);
+  uint32_t perf = perfArg(args);
 
   g_WasStopped.store(0);
   SigintScope sigint(stopped);
@@ -415,7 +420,7 @@ int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
 int machineStepCmd(const RunArgs &args, vorn_Object *machine,
                    vorn_MachineIface *iface, uint32_t cpuIndex,
                    uint64_t steps) {
-  int64_t perf = argIntOr(args, "perf", 0);
+  uint32_t perf = perfArg(args);
   g_MachineRef = {machine, iface};
   {
     SigintScope sigint(stopMachine);

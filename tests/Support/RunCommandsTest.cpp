@@ -573,3 +573,25 @@ TEST_F(RunCommandsTest, PerformanceReportOfAProcessor) {
   EXPECT_NE(out.find(" MIPS, "), std::string::npos);
   EXPECT_NE(out.find(" MCycles/s\n"), std::string::npos);
 }
+
+// "perf" counts as a 32-bit value: a number whose low 32 bits are zero
+// asks for no report.
+TEST_F(RunCommandsTest, PerformanceFlagIsItsLow32Bits) {
+  RunArgs wide = {{"cycles", intArg(10)}, {"perf", intArg(int64_t(1) << 32)}};
+  EXPECT_EQ(captureOut([&] { cpuRunCmd(wide, Cpu->obj(), &cpuIface()); }), "");
+  EXPECT_EQ(captureOut([&] {
+              cpuStepCmd({{"perf", intArg(int64_t(1) << 32)}}, Cpu->obj(),
+                         &cpuIface(), 1);
+            }),
+            "");
+  EXPECT_EQ(captureOut([&] {
+              machineStepCmd({{"perf", intArg(int64_t(1) << 32)}},
+                             &Machine->Head, &machineIface(), 0, 1);
+            }),
+            "rmach: cpuidx = 0\n");
+  RunArgs low = {{"cycles", intArg(10)},
+                 {"perf", intArg((int64_t(1) << 32) | 1)}};
+  EXPECT_EQ(captureOut([&] { cpuRunCmd(low, Cpu->obj(), &cpuIface()); })
+                .rfind("Execution time: ", 0),
+            0u);
+}
