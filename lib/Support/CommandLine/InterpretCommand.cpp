@@ -478,7 +478,10 @@ int Interpreter::interpretExprList(const ExprList &list) {
     return -1;
   }
 
-  // The arguments, left to right.
+  // The arguments, left to right. An unset variable among them has been
+  // reported; running the command with an empty text in its place could
+  // write to the wrong file or object, so it does not run.
+  unsigned unsetBefore = UnsetVariableReports;
   std::map<std::string, NamedValue> named;
   std::vector<CLIValue> positional;
   for (size_t i = 1; i < list.Items.size(); ++i) {
@@ -548,6 +551,9 @@ int Interpreter::interpretExprList(const ExprList &list) {
     arg.Value = extractArg(key.c_str(), arg.Kind, pair.Rhs.get());
     named[key] = arg;
   }
+
+  if (UnsetVariableReports != unsetBefore)
+    return -1;
 
   // Conversion into records.
   std::map<std::string, vorn_CmdArg> records;

@@ -96,7 +96,7 @@ CLIValue Interpreter::interpretRVal(const ExprNode *node) {
     std::string name = var.Tok.getVarName();
     if (CLIVariable *found = getVar(name))
       return found->Value;
-    Diags.error(node->Loc.Line, "accessing unset variable '%s'", name.c_str());
+    reportUnsetVariable(node->Loc.Line, name);
     return CLIValue();
   }
   case ASTNode::Symbol: {

@@ -25,6 +25,11 @@ namespace cl {
 // Paths
 //===----------------------------------------------------------------------===//
 
+void Interpreter::reportUnsetVariable(unsigned line, const std::string &name) {
+  ++UnsetVariableReports;
+  Diags.error(line, "accessing unset variable '%s'", name.c_str());
+}
+
 std::string Interpreter::interpretRValPath(const ExprNode *node) {
   if (!node)
     return "";
@@ -36,7 +41,7 @@ std::string Interpreter::interpretRValPath(const ExprNode *node) {
     std::string name = static_cast<const cl::Variable &>(*node).Tok.getVarName();
     if (CLIVariable *var = getVar(name))
       return var->Value.StrValue;
-    Diags.error(node->Loc.Line, "accessing unset variable '%s'", name.c_str());
+    reportUnsetVariable(node->Loc.Line, name);
     return "";
   }
   case ASTNode::Symbol:
@@ -79,8 +84,7 @@ vorn_Object *Interpreter::interpretRValObject(const ExprNode *node) {
     std::string name = static_cast<const cl::Variable &>(*node).Tok.getVarName();
     CLIVariable *var = getVar(name);
     if (!var) {
-      Diags.error(node->Loc.Line, "accessing unset variable '%s'",
-                  name.c_str());
+      reportUnsetVariable(node->Loc.Line, name);
       return nullptr;
     }
     if (var->Value.Kind == CLIValue::Object)
@@ -106,8 +110,7 @@ void *Interpreter::interpretRValClass(const ExprNode *node) {
     std::string name = static_cast<const cl::Variable &>(*node).Tok.getVarName();
     CLIVariable *var = getVar(name);
     if (!var) {
-      Diags.error(node->Loc.Line, "accessing unset variable '%s'",
-                  name.c_str());
+      reportUnsetVariable(node->Loc.Line, name);
       return nullptr;
     }
     if (var->Value.Kind == CLIValue::Class)
@@ -224,8 +227,7 @@ static Interpreter::MemberRef resolveReference(Interpreter &interp,
       if (CLIVariable *var = interp.getVar(name))
         ref.Obj = vorn_objectForName(var->Value.StrValue.c_str());
       else
-        interp.Diags.error(node->Loc.Line, "accessing unset variable '%s'",
-                           name.c_str());
+        interp.reportUnsetVariable(node->Loc.Line, name);
     }
     return ref;
   case ASTNode::Index: {

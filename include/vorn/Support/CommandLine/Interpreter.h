@@ -210,6 +210,9 @@ public:
   vorn_IfaceRef interpretRValIface(const ExprNode *node);
   /// The text an expression spells (paths, unquoted words).
   std::string interpretRValPath(const ExprNode *node);
+  /// Reports "accessing unset variable" at the line and counts it, so that a
+  /// command whose arguments named an unset variable does not run.
+  void reportUnsetVariable(unsigned line, const std::string &name);
   CLIValue interpretLVal(const ExprNode *node);
 
 private:
@@ -219,6 +222,8 @@ private:
   unsigned EvalDepth = 0;
   /// Set when the nesting limit was passed, until the evaluation unwound.
   bool Unwinding = false;
+  /// Unset variables reported so far.
+  unsigned UnsetVariableReports = 0;
 
   friend class EvalDepthGuard;
 
