@@ -115,6 +115,55 @@ TEST_F(ObjsysCommandsTest, ClassInfoDescribesTheClass) {
             "Register Banks:\n");
 }
 
+TEST_F(ObjsysCommandsTest, ClassInfoNamesOnlyProcessorsAndMachines) {
+  struct Case {
+    int32_t Qualifier;
+    const char *Line;
+  } cases[] = {{1, "\tclass is CPU\n"},
+               {2, "\tclass is machine\n"},
+               {4, ""},
+               {5, ""},
+               {6, ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Qualifier);
+    std::string name = "OcQual" + std::to_string(c.Qualifier);
+    vorn_Class *cls = vorn_registerClass(name.c_str(), createWired,
+                                         disposeWired);
+    vorn_qualifyAs(cls, c.Qualifier);
+    CommandOutcome result = run("class-info", args({classArg("class", cls)}));
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out.rfind("Class '" + name + "'\n" + c.Line +
+                                   "Interfaces:\nProperties:\n",
+                               0),
+              0u)
+        << result.Out;
+  }
+}
+
+TEST_F(ObjsysCommandsTest, GenerationNeedsAClassImplementation) {
+  vorn::test::TempDir dir;
+  vorn_Class bare{};
+  std::string file = dir / "bare.adoc";
+  EXPECT_EQ(run("class-generate-doc",
+                args({classArg("class", &bare), pathArg("file", file.c_str())}))
+                .Status,
+            1);
+  EXPECT_EQ(run("class-generate-reg-images",
+                args({classArg("class", &bare),
+                      pathArg("dir", dir.path().c_str())}))
+                .Status,
+            1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // Any embed value but 0 embeds the pictures.
+  EXPECT_EQ(run("class-generate-doc",
+                args({classArg("class", Cls), pathArg("file", file.c_str()),
+                      intArg("embed", 2)}))
+                .Status,
+            0);
+  EXPECT_NE(readFile(file).find("[bytefield]\n"), std::string::npos);
+}
+
 TEST_F(ObjsysCommandsTest, RegisterPictureDrawsGapsAroundTheField) {
   vorn::test::TempDir dir;
   std::string path = dir / "pic.edn";
