@@ -200,7 +200,7 @@ void reset(void *o, int kind) {
   clearState(cpu);
 }
 
-uint64_t getFreq(void *o) { return self(o)->Freq; }
+uint64_t getFreq(void *o) { return uint64_t(timeSource(self(o))->Frequency); }
 int64_t getCycles(void *o) { return self(o)->Cycles; }
 int64_t getSteps(void *o) { return timeSource(self(o))->Steps; }
 vorn_CpuState getState(void *o) {
@@ -534,7 +534,6 @@ void registerTestCpu() {
                     "byte access through the connected memory");
   vorn_addInterface(cls, "AssemblerIface", "AssemblerIface", &Assembler, 0,
                     "instruction texts");
-  property(cls, "freq", offsetof(TestCpu, Freq), voTY_U64, "Hz");
   vorn_addInterfaceReference(cls, "memory", int(offsetof(TestCpu, Memory)),
                              "MemoryIface", 1, 0, nullptr, nullptr,
                              "memory space");
