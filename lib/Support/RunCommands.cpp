@@ -21,6 +21,7 @@
 #include "vorn/Propval.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/Saturating.h"
 #include "vorn/Time.h"
 
 #include <algorithm>
@@ -96,35 +97,6 @@ int64_t argIntOr(const RunArgs &args, const char *key, int64_t fallback) {
 /// The "perf" option, 0 when absent; only its low 32 bits count.
 uint32_t perfArg(const RunArgs &args) {
   return uint32_t(argIntOr(args, "perf", 0));
-}
-
-/// trunc(v), saturated to the signed 64-bit range; NaN gives 0.
-int64_t saturateToI64(double v) {
-  if (std::isnan(v))
-    return 0;
-  if (v >= 9223372036854775807.0)
-    return INT64_MAX;
-  if (v <= -9223372036854775808.0)
-    return INT64_MIN;
-  return int64_t(v);
-}
-
-/// trunc(v), saturated to the unsigned 64-bit range; NaN and negative
-/// values give 0.
-uint64_t saturateToU64(double v) {
-  if (std::isnan(v) || v <= 0)
-    return 0;
-  if (v >= 18446744073709551615.0)
-    return UINT64_MAX;
-  return uint64_t(v);
-}
-
-/// a + b, saturated to the signed 64-bit range.
-int64_t addSat(int64_t a, int64_t b) {
-  int64_t sum;
-  if (__builtin_add_overflow(a, b, &sum))
-    return b > 0 ? INT64_MAX : INT64_MIN;
-  return sum;
 }
 
 /// A time source's "steps"; 0 for an object that publishes none.
@@ -308,7 +280,7 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   double time = 0;
   bool hasTime = argReal(args, "time", time);
   if (hasTime && !std::isnan(time))
-    amount = saturateToI64(time * double(iface->getFreq(cpu)));
+    amount = toSignedSaturated(time * double(iface->getFreq(cpu)));
   bool forever = !hasCycles && !hasTime;
   uint32_t perf = perfArg(args);
   if (amount == 0)
@@ -320,14 +292,14 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
 
   int64_t now = iface->getCycles(cpu);
   if (amount > 0) {
-    int64_t target = addSat(now, amount);
+    int64_t target = addSaturated(now, amount);
     do {
       uint64_t chunk = std::min(uint64_t(target - now), RunChunk);
       if (iface->run(cpu, chunk) != voCER_Normal || g_WasStopped.load())
         break;
       now = iface->getCycles(cpu);
       if (forever)
-        target = addSat(target, amount);
+        target = addSaturated(target, amount);
     } while (target > now);
   }
 
@@ -342,7 +314,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
     setMachinePc(machine, uint64_t(pc));
   double time = 0;
   bool hasTime = argReal(args, "time", time);
-  uint64_t duration = hasTime ? saturateToU64(time * 1e9) : MachineRunNanos;
+  uint64_t duration = hasTime ? toUnsignedSaturated(time * 1e9) : MachineRunNanos;
   uint32_t perf = perfArg(args);
 
   g_MachineRef = {machine, iface};
@@ -370,19 +342,19 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
   double time = 0;
   bool hasTime = argReal(args, "time", time);
   if (hasTime && !std::isnan(time))
-    amount = int64_t(std::min(saturateToU64(time * iface->getFreq(clock)),
+    amount = int64_t(std::min(toUnsignedSaturated(time * iface->getFreq(clock)),
                               uint64_t(INT64_MAX)));
   bool forever = !hasCycles && !hasTime;
 
   double freq = iface->getFreq(clock);
   int64_t now = int64_t(iface->getCycles(clock));
-  uint64_t chunk = saturateToU64(freq * 0.1);
+  uint64_t chunk = toUnsignedSaturated(freq * 0.1);
   if (chunk == 0)
     chunk = 1;
 
   g_WasStopped.store(0);
   SigintScope sigint(stopClock);
-  int64_t target = addSat(now, amount);
+  int64_t target = addSaturated(now, amount);
   while (target > now) {
     uint64_t cycles = std::min(uint64_t(target - now), chunk);
     if (iface->advanceCycles(clock, cycles) != voCSR_Normal ||
@@ -390,7 +362,7 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
       break;
     now = int64_t(iface->getCycles(clock));
     if (forever)
-      target = addSat(target, amount);
+      target = addSaturated(target, amount);
   }
   return 0;
 }
@@ -405,7 +377,7 @@ int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
   CpuReport report(cpu, perf != 0);
 
   int64_t now = iface->getSteps(cpu);
-  int64_t target = addSat(now, int64_t(steps));
+  int64_t target = addSaturated(now, int64_t(steps));
   while (target > now) {
     uint64_t chunk = std::min(uint64_t(target - now), RunChunk);
     if (iface->step(cpu, chunk) != voCER_Normal || g_WasStopped.load())
@@ -436,7 +408,7 @@ int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                 uint64_t steps) {
   setPcOption(args, cpu, iface);
   int64_t now = iface->getSteps(cpu);
-  int64_t target = addSat(now, int64_t(steps));
+  int64_t target = addSaturated(now, int64_t(steps));
   while (now < target) {
     uint64_t va = iface->getPc(cpu);
     uint64_t pa = physicalPc(cpu, va);

@@ -16,6 +16,7 @@
 #include "vorn/Time.h"
 
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/Saturating.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,26 +25,11 @@
 
 namespace {
 
+using vorn::toSignedSaturated;
+using vorn::toUnsignedSaturated;
+
 constexpr uint64_t NanosPerSec = 1000000000ull;
 using u128 = unsigned __int128;
-
-uint64_t toUnsignedSaturated(double value) {
-  if (!(value > 0.0)) // zero, negatives and NaN
-    return 0;
-  if (value >= 18446744073709551616.0) // 2^64
-    return std::numeric_limits<uint64_t>::max();
-  return static_cast<uint64_t>(value);
-}
-
-int64_t toSignedSaturated(double value) {
-  if (std::isnan(value))
-    return 0;
-  if (value >= 9223372036854775808.0) // 2^63
-    return std::numeric_limits<int64_t>::max();
-  if (value < -9223372036854775808.0)
-    return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(value);
-}
 
 uint64_t readClock(clockid_t clock) {
   struct timespec now;

@@ -22,6 +22,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/NewObjectSystem.h"
+#include "vorn/Support/Saturating.h"
 #include "vorn/Time.h"
 
 #include <algorithm>
@@ -30,17 +31,6 @@
 namespace vorn {
 
 ParallelScheduler *globalScheduler = nullptr;
-
-namespace {
-
-int64_t saturatingAdd(int64_t a, int64_t b) {
-  int64_t sum;
-  if (__builtin_add_overflow(a, b, &sum))
-    return b > 0 ? INT64_MAX : INT64_MIN;
-  return sum;
-}
-
-} // namespace
 
 Scheduler::Scheduler(ParallelScheduler *owner) : owner(owner) {
   std::fill(std::begin(affinity), std::end(affinity), int64_t(-1));
@@ -214,7 +204,7 @@ void Scheduler::run(int64_t steps, bool measure) {
     stopping = 0;
     if (owner->currentProcessor == 0 && owner->syncBits == 0)
       initQuantas(static_cast<uint64_t>(steps));
-    runEnd = saturatingAdd(ts.StartSteps, steps);
+    runEnd = addSaturated(ts.StartSteps, steps);
     VORN_ASSERT(ts.StartSteps <= ts.TargetSteps,
                 "quantum start after quantum end");
   }
@@ -273,7 +263,7 @@ void Scheduler::cutNextQuantum() {
     t = ts.TargetSteps;
   }
   ts.StartSteps = t;
-  ts.TargetSteps = saturatingAdd(t, owner->quanta);
+  ts.TargetSteps = addSaturated(t, owner->quanta);
   ts.Steps = t;
   ts.NextEvent = vorn_eventGetFirstTime(&ts);
   if (ts.TargetSteps > runEnd)
