@@ -68,16 +68,10 @@ int memoryLoad(cl::Interpreter *interp, const Named &named,
   const vorn_CmdArg *usePa = cl::findArg(named, "use-pa");
   if (const vorn_CmdArg *addr = cl::findArg(named, "addr"))
     return vorn_loadBinaryImage(obj, file, uint64_t(addr->Integer));
-  try {
-    return loadImage(
-        interp, file ? file : "", obj, dwarf && int32_t(dwarf->Integer) != 0,
-        startVar ? startVar->String : nullptr, usePa && usePa->Integer != 0);
-  } catch (const std::exception &e) {
-    errs() << (std::string("error: ") + e.what() + "\n");
-  } catch (...) {
-    errs() << "error: unexpected failure\n";
-  }
-  return 1;
+  return loadImage(interp, file ? file : "", obj,
+                   dwarf && int32_t(dwarf->Integer) != 0,
+                   startVar ? startVar->String : nullptr,
+                   usePa && usePa->Integer != 0);
 }
 
 cl::Command MemoryLoad(

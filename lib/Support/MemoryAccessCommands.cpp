@@ -28,7 +28,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,23 +45,6 @@ constexpr uint32_t MaxReadLength = 1u << 20;
 /// Page-table levels a walk asks for: the level field of the flags word has
 /// four bits.
 constexpr unsigned MaxWalkLevels = 16;
-
-using Body = int (*)(cl::Interpreter *, const Named &, const Positional &);
-
-/// Runs \p body so that no exception leaves the command: one becomes a
-/// message and a failed command.
-template <Body body>
-int guarded(cl::Interpreter *interp, const Named &named,
-            const Positional &positional) {
-  try {
-    return body(interp, named, positional);
-  } catch (const std::exception &e) {
-    errs() << (std::string("error: ") + e.what() + "\n");
-  } catch (...) {
-    errs() << "error: unexpected failure\n";
-  }
-  return 1;
-}
 
 std::string hex(const char *format, uint64_t value) {
   char text[32];
@@ -189,7 +171,7 @@ cl::Command memory_read(
                 "data element size (default = 0 = u8, 1 = u16, 2 = u32, 3 = "
                 "u64)",
                 "", false)},
-    guarded<memoryRead>, "Show the contents of the memory", {"read", "x"}, {});
+    memoryRead, "Show the contents of the memory", {"read", "x"}, {});
 
 cl::Command
     memory_write("memory-write",
@@ -198,14 +180,14 @@ cl::Command
                   cl::Option("length", voCOK_Int, false, "", "", false),
                   cl::Option("elemsize", voCOK_Int, false, "", "", false),
                   cl::Option("data", voCOK_Int, true, "", "", false)},
-                 guarded<memoryWrite>, "write memory contents", {"write", "wr"},
+                 memoryWrite, "write memory contents", {"write", "wr"},
                  {});
 
 cl::Command
     memory_translate("memory-translate",
                      {cl::Option("cpu", voCOK_Obj, true, "", "", false),
                       cl::Option("addr", voCOK_Int, true, "", "", false)},
-                     guarded<memoryTranslate>,
+                     memoryTranslate,
                      "Translate virtual to physical address", {"walk"}, {});
 
 } // namespace

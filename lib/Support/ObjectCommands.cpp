@@ -217,19 +217,17 @@ const char *const AssemblyComplete = "vorn.object-assembly-complete";
 cl::Command ObjectListCommand(
     "object-list", {},
     [](cl::Interpreter *, const Named &, const Positional &) {
-      return guardedBody("object-list", 1, [] {
-        outs() << "\33[1mObjects\33[0m\n"
-               << "=======\n";
-        for (const auto &entry : getObjSys().getNameMap()) {
-          vorn_Object *obj = entry.second;
-          outs() << "  " << entry.first << " : ";
-          if (obj && obj->Class && obj->Class->Impl)
-            NativeClass::of(obj)->printTypeName();
-          else
-            outs() << "\n";
-        }
-        return 0;
-      });
+      outs() << "\33[1mObjects\33[0m\n"
+             << "=======\n";
+      for (const auto &entry : getObjSys().getNameMap()) {
+        vorn_Object *obj = entry.second;
+        outs() << "  " << entry.first << " : ";
+        if (obj && obj->Class && obj->Class->Impl)
+          NativeClass::of(obj)->printTypeName();
+        else
+          outs() << "\n";
+      }
+      return 0;
     },
     "List all objects", {}, {});
 
@@ -238,8 +236,7 @@ cl::Command ObjectCreateCommand(
     {opt("class", voCOK_Class, true), opt("name", voCOK_String, true),
      opt("args", voCOK_String, false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      return guardedBody("object-create", 1,
-                         [&] { return createObject(named); });
+      return createObject(named);
     },
     "Create new object", {}, {});
 
@@ -248,7 +245,7 @@ cl::Command ObjectInfoCommand(
     {opt("obj", voCOK_Obj, true),
      opt("base", voCOK_String, false, "hex(default), bin, dec or oct")},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      return guardedBody("object-info", 1, [&] { return objectInfo(named); });
+      return objectInfo(named);
     },
     "Show object information", {"info", "i"}, {});
 
@@ -297,11 +294,9 @@ cl::Command NotifyAssemblyStarted(
 cl::Command NotifyAssemblyIsDone(
     "object-assembly-complete", {},
     [](cl::Interpreter *, const Named &, const Positional &) {
-      return guardedBody("object-assembly-complete", 1, [] {
-        vorn_notify(vorn_publishNotification(AssemblyComplete, nullptr),
-                    nullptr);
-        return 0;
-      });
+      vorn_notify(vorn_publishNotification(AssemblyComplete, nullptr),
+                  nullptr);
+      return 0;
     },
     "Mark the end of object assembly in a script.\n"
     "This will emit the vorn.object-assembly-complete notification.",

@@ -74,10 +74,8 @@ void printClassInfo(const vorn_Class *record, const NativeClass &cls) {
 cl::Command ObjsysCheckSanity(
     "objsys-check-sanity", {},
     [](cl::Interpreter *, const Named &, const Positional &) {
-      return guardedBody("objsys-check-sanity", 0, [] {
-        vorn_checkSanity(2);
-        return 0;
-      });
+      vorn_checkSanity(2);
+      return 0;
     },
     "Check sanity of object system", {}, {});
 
@@ -100,17 +98,15 @@ cl::Command ObjsysClearObjects(
 cl::Command ClassListCommand(
     "class-list", {},
     [](cl::Interpreter *, const Named &, const Positional &) {
-      return guardedBody("class-list", 1, [] {
-        outs() << "\33[1mClasses\33[0m\n"
-               << "=======\n";
-        for (const auto &entry : getAllClasses().getClassMap()) {
-          if (!entry.second)
-            continue;
-          outs() << "  ";
-          entry.second->printTypeName();
-        }
-        return 0;
-      });
+      outs() << "\33[1mClasses\33[0m\n"
+             << "=======\n";
+      for (const auto &entry : getAllClasses().getClassMap()) {
+        if (!entry.second)
+          continue;
+        outs() << "  ";
+        entry.second->printTypeName();
+      }
+      return 0;
     },
     "List all classes", {}, {});
 
@@ -149,10 +145,8 @@ cl::Command ClassInfo(
       const NativeClass *cls = classImpl(named);
       if (!record || !cls)
         return 1;
-      return guardedBody("class-info", 1, [&] {
-        printClassInfo(record, *cls);
-        return 0;
-      });
+      printClassInfo(record, *cls);
+      return 0;
     },
     "Show info about class", {}, {});
 

@@ -284,8 +284,7 @@ cl::Command ObjectPropWriteCommand(
      opt("value", voCOK_String, false), opt("fval", voCOK_Double, false),
      opt("index", voCOK_Int, false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      return guardedBody("object-prop-write", -1,
-                         [&] { return writeProperty(named); });
+      return writeProperty(named);
     },
     "write property value (with side-effects)", {"write-prop"}, {});
 
@@ -293,8 +292,7 @@ cl::Command ObjectPropReadCommand(
     "object-prop-read",
     {opt("prop", voCOK_Prop, true), opt("index", voCOK_Int, false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
-      return guardedBody("object-prop-read", 0,
-                         [&] { return readProperty(named); });
+      return readProperty(named);
     },
     "read property value (with side-effects from getter)", {"read-prop"},
     {});
