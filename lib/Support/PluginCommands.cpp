@@ -11,6 +11,7 @@
 
 #include "vorn/Plugin.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 
 #include <map>
@@ -27,8 +28,8 @@ using Positional = std::vector<vorn_CmdArg>;
 /// True for an argument that carries a name or path text. Another kind is
 /// reported rather than guessed at: a number or an object is never what a
 /// user means by a library name or a directory.
-bool isText(const char *command, const vorn_CmdArg &arg) {
-  if (arg.Type == voCOK_String || arg.Type == voCOK_Path)
+bool textOrComplain(const char *command, const vorn_CmdArg &arg) {
+  if (cl::isText(arg))
     return true;
   errs() << command << ": argument is not a text; expected a name or path\n";
   return false;
@@ -61,7 +62,7 @@ void explainResult(const char *name, int result) {
 int loadEach(const char *command, int (*load)(const char *),
              const Positional &args) {
   for (const vorn_CmdArg &arg : args)
-    if (isText(command, arg))
+    if (textOrComplain(command, arg))
       explainResult(arg.String, load(arg.String)); // null gives -1
   return 0;
 }
@@ -85,7 +86,7 @@ cl::Command plugin_append_path(
     "plugin-append-path", {},
     [](cl::Interpreter *, const Named &, const Positional &args) {
       for (const vorn_CmdArg &arg : args)
-        if (isText("plugin-append-path", arg) && arg.String)
+        if (textOrComplain("plugin-append-path", arg) && arg.String)
           vorn_pluginPathAppend(arg.String);
       return 0;
     },
@@ -95,7 +96,7 @@ cl::Command plugin_remove_path(
     "plugin-remove-path", {},
     [](cl::Interpreter *, const Named &, const Positional &args) {
       for (const vorn_CmdArg &arg : args)
-        if (isText("plugin-remove-path", arg) && arg.String)
+        if (textOrComplain("plugin-remove-path", arg) && arg.String)
           vorn_pluginPathRemove(arg.String);
       return 0;
     },

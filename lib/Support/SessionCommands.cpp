@@ -34,10 +34,6 @@ namespace {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-bool isText(const vorn_CmdArg &arg) {
-  return arg.Type == voCOK_String || arg.Type == voCOK_Path;
-}
-
 /// How a path argument was found.
 enum class PathSource { Found, Missing, NotText };
 
@@ -45,7 +41,7 @@ enum class PathSource { Found, Missing, NotText };
 PathSource positionalPath(const Positional &positional, const char *&path) {
   if (positional.empty())
     return PathSource::Missing;
-  if (!isText(positional.front()))
+  if (!cl::isText(positional.front()))
     return PathSource::NotText;
   path = positional.front().String;
   return path ? PathSource::Found : PathSource::Missing;
@@ -161,7 +157,7 @@ int echo(cl::Interpreter *interp, const Named &, const Positional &positional) {
   if (positional.empty())
     return 0;
   for (const vorn_CmdArg &arg : positional)
-    if (!isText(arg))
+    if (!cl::isText(arg))
       return vorn_raiseCmdError(interp, "echo: argument is not a text");
   std::string line;
   for (const vorn_CmdArg &arg : positional) {

@@ -61,14 +61,17 @@ inline vorn_Object *objectArg(const std::map<std::string, vorn_CmdArg> &named,
   return arg ? arg->Obj : nullptr;
 }
 
+/// Whether the argument carries a text: a string or a path.
+inline bool isText(const vorn_CmdArg &arg) {
+  return arg.Type == voCOK_String || arg.Type == voCOK_Path;
+}
+
 /// The text of the string or path option \p name, or null when no text was
 /// given.
 inline const char *textArg(const std::map<std::string, vorn_CmdArg> &named,
                            const char *name) {
   const vorn_CmdArg *arg = findArg(named, name);
-  return arg && (arg->Type == voCOK_String || arg->Type == voCOK_Path)
-             ? arg->String
-             : nullptr;
+  return arg && isText(*arg) ? arg->String : nullptr;
 }
 
 } // namespace cl
