@@ -15,7 +15,6 @@
 
 #include <exception>
 #include <string>
-#include <sys/wait.h>
 
 namespace vorn {
 
@@ -291,8 +290,7 @@ void NativeClass::generateRegImages(const char *dir) const {
         const char *args[] = {"bytefield-svg", "-s", edn.c_str(), "-o",
                               svg.c_str(),     nullptr};
         int status = os::process::exec("bytefield-svg", args);
-        bool missing = status == -1 ||
-                       (WIFEXITED(status) && WEXITSTATUS(status) == 127);
+        bool missing = os::process::notStarted(status);
         if (missing && !reportedMissing) {
           errs() << "could not run 'bytefield-svg'; is it installed?\n";
           reportedMissing = true;

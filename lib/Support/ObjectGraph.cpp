@@ -25,7 +25,6 @@
 #include <exception>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -135,7 +134,7 @@ void run(const char *program, std::vector<const char *> args) {
   args.insert(args.begin(), program);
   args.push_back(nullptr);
   int status = os::process::exec(program, args.data());
-  if (status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 127))
+  if (os::process::notStarted(status))
     errs() << "could not run '" << program << "'; is it installed?\n";
 }
 

@@ -47,6 +47,10 @@ std::string shellQuote(const char *word) {
 
 } // namespace
 
+bool notStarted(int status) {
+  return status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
 int exec(const char *program, const char **argv) {
   if (!program)
     return -1;

@@ -26,6 +26,10 @@ namespace process {
 /// 127; -1 when no child could be created.
 VORN_API int exec(const char *program, const char **argv);
 
+/// Whether a result of exec says the program never ran: no child, or a
+/// child that could not start it.
+VORN_API bool notStarted(int status);
+
 /// Runs \p command through the shell with each element of the
 /// null-terminated \p args (may be null) appended as one quoted word, and
 /// collects its standard output without trailing white space. The command
