@@ -235,6 +235,8 @@ TEST(ExportedSymbolsTest, PlainFunctionsAreExportedAndInternalsAreNot) {
       "vorn_getInterfaceType",
       "vorn_ifaceTypeAddFunc",
       "vorn_connect",
+      // Branch coverage counters.
+      "kvorn_getBranchCounter",
       // Printing of property values.
       "_ZN4vorn9OutStreamlsERK12vorn_Propval",
       // The interface-type registry.
@@ -256,9 +258,12 @@ TEST(ExportedSymbolsTest, PlainFunctionsAreExportedAndInternalsAreNot) {
       EXPECT_EQ(symbol.find("6detail"), std::string::npos) << symbol;
     }
     EXPECT_EQ(symbol.find("splitIndexedName"), std::string::npos) << symbol;
-    // Every plain function belongs to the plug-in interface.
+    // Every plain function belongs to the plug-in interface: vorn_, or
+    // kvorn_ for the run-time services processor models call.
     if (!cxx) {
-      EXPECT_EQ(symbol.compare(0, 5, "vorn_"), 0) << symbol;
+      EXPECT_TRUE(symbol.compare(0, 5, "vorn_") == 0 ||
+                  symbol.compare(0, 6, "kvorn_") == 0)
+          << symbol;
     }
   }
 }
