@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ inline const char *opName(Op op) {
       "compare32", "compare64"};
   return names[int(op)];
 }
+
+// Names the operation in test output.
+inline void PrintTo(Op op, std::ostream *os) { *os << opName(op); }
 
 inline const char *modeName(RoundingMode rm) {
   static const char *const names[] = {"nearest", "zero", "up", "down"};
