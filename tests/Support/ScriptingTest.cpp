@@ -24,21 +24,7 @@ namespace {
 
 /// Runs Python text with the console streams captured.
 CommandOutcome runPython(const std::string &text) {
-  CommandOutcome outcome;
-  outs().flush();
-  errs().flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  outcome.Status = scripting::run(scripting::Python, text);
-  outs().flush();
-  errs().flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  outcome.Err = ::testing::internal::GetCapturedStderr();
-  outcome.Out = ::testing::internal::GetCapturedStdout();
-  return outcome;
+  return captureOutcome([&] { return scripting::run(scripting::Python, text); });
 }
 
 class Scripting : public testing::Test {

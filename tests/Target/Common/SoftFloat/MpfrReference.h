@@ -305,21 +305,19 @@ inline Outcome actual(Op op, RoundingMode rm, uint64_t a, uint64_t b) {
     bool wide = op == Op::Compare64;
     uint8_t quietFlags = 0, signalingFlags = 0;
     bool r[6];
-    if (wide) {
-      r[0] = f64Eq(a, b, &quietFlags);
-      r[1] = f64EqSignaling(a, b, &signalingFlags);
-      r[2] = f64Lt(a, b, &signalingFlags);
-      r[3] = f64Le(a, b, &signalingFlags);
-      r[4] = f64LtQuiet(a, b, &quietFlags);
-      r[5] = f64LeQuiet(a, b, &quietFlags);
-    } else {
-      r[0] = f32Eq(a32, b32, &quietFlags);
-      r[1] = f32EqSignaling(a32, b32, &signalingFlags);
-      r[2] = f32Lt(a32, b32, &signalingFlags);
-      r[3] = f32Le(a32, b32, &signalingFlags);
-      r[4] = f32LtQuiet(a32, b32, &quietFlags);
-      r[5] = f32LeQuiet(a32, b32, &quietFlags);
-    }
+    auto predicates = [&](auto eq, auto eqSignaling, auto lt, auto le, auto ltQuiet,
+                          auto leQuiet, auto x, auto y) {
+      r[0] = eq(x, y, &quietFlags);
+      r[1] = eqSignaling(x, y, &signalingFlags);
+      r[2] = lt(x, y, &signalingFlags);
+      r[3] = le(x, y, &signalingFlags);
+      r[4] = ltQuiet(x, y, &quietFlags);
+      r[5] = leQuiet(x, y, &quietFlags);
+    };
+    if (wide)
+      predicates(f64Eq, f64EqSignaling, f64Lt, f64Le, f64LtQuiet, f64LeQuiet, a, b);
+    else
+      predicates(f32Eq, f32EqSignaling, f32Lt, f32Le, f32LtQuiet, f32LeQuiet, a32, b32);
     for (int i = 0; i < 6; ++i)
       o.bits |= uint64_t(r[i]) << i;
     // The signaling predicates must flag any NaN; the quiet ones only a
