@@ -24,6 +24,7 @@
 
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
+#include "vorn/Interrupts.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Page.h"
@@ -77,7 +78,6 @@ struct SRMMU_TLB {
 constexpr unsigned SparcWindows = 8;
 
 // Typed references share vorn_IfaceRef's layout.
-typedef vorn_IfaceRef vorn_IrqClientIfaceRef;
 typedef vorn_IfaceRef vorn_PDCIfaceRef;
 typedef vorn_IfaceRef vorn_CacheIfaceRef;
 typedef vorn_IfaceRefArray vorn_DeviceIfaceRefArray;

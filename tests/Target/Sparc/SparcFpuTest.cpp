@@ -15,9 +15,6 @@ using namespace vorn::sparctest;
 
 namespace {
 
-std::jmp_buf TrapReturn;
-uint32_t TakenTrap = 0;
-
 constexpr uint32_t One32 = 0x3F800000, Zero32 = 0, QNaN32 = 0x7FC00000,
                    SNaN32 = 0x7FA00000, Inf32 = 0x7F800000,
                    Max32 = 0x7F7FFFFF, Minus1_32 = 0xBF800000;
@@ -38,15 +35,6 @@ CpuPtr fpuCpu(uint32_t rd = 0, uint32_t tem = 0) {
   return cpu;
 }
 
-} // namespace
-
-void emu__raiseTrap(cpu_t *, uint32_t tt) {
-  TakenTrap = tt;
-  std::longjmp(TrapReturn, 1);
-}
-
-namespace {
-
 TEST(SparcFpu, DivisionByZeroWithTheTrapMasked) {
   CpuPtr cpu = fpuCpu();
   cpu->fsr |= 3u << 14; // an ftt the update must leave alone
@@ -60,14 +48,15 @@ TEST(SparcFpu, DivisionByZeroWithTheTrapMasked) {
 
 TEST(SparcFpu, DivisionByZeroWithTheTrapEnabledEntersFpException) {
   CpuPtr cpu = fpuCpu(0, DZ);
+  emu__sparcSetPsr(cpu.get(), PsrS | PsrEt | PsrEf);
   setFsrField(cpu.get(), FsrAexc, NX);
-  TakenTrap = 0;
   __emu_fdivs(cpu.get(), One32, Zero32);
-  if (setjmp(TrapReturn) == 0) {
+  if (setjmp(cpu->Super.jmpbuf.Buf) == 0) {
     __emu_fupdateExcept(cpu.get());
     FAIL() << "no trap";
   }
-  EXPECT_EQ(TakenTrap, TrapFpException);
+  EXPECT_EQ((cpu->tbr >> 4) & 0xff, TrapFpException);
+  EXPECT_EQ(emu__sparcGetPsrEt(cpu.get()), 0u);
   EXPECT_EQ(emu__sparcGetFsrFtt(cpu.get()), 1u);
   EXPECT_EQ(emu__sparcGetFsrCexc(cpu.get()), uint32_t(DZ));
   EXPECT_EQ(emu__sparcGetFsrAexc(cpu.get()), uint32_t(NX)) << "aexc kept";
