@@ -71,8 +71,8 @@ vorn_Object *cache(const char *name) {
   return obj;
 }
 
-/// Lookups alone; \p span bytes are read in 32-byte steps, so a span
-/// within the 16 KiB cache hits and a larger one misses.
+/// Lookups alone; \p span bytes (a power of two) are read in 32-byte
+/// steps, so a span within the 16 KiB cache hits and a larger one misses.
 void lookupLoop(benchmark::State &state, uint64_t span) {
   vorn_Object *c = cache("cache0");
   auto *pre = static_cast<vorn_MemAccessIface *>(
@@ -83,7 +83,7 @@ void lookupLoop(benchmark::State &state, uint64_t span) {
   uint64_t address = 0, cycles = 0;
   uint64_t before = Allocations.load();
   for (auto _ : state) {
-    address = (address + 32) % span;
+    address = (address + 32) & (span - 1);
     mt.Pa = RamBase + address;
     mt.Flags = voMT_Cacheable;
     mt.Cycles = 0;

@@ -39,18 +39,21 @@ void vorn::memory::deriveGeometry(CacheSide &side, int32_t wordSize) {
   side.LineWordSizeLg2 = words ? unsigned(__builtin_ctz(words)) : 32;
 }
 
-unsigned vorn::memory::chooseVictim(CacheSide &side, vorn_cacheLineInfo *set) {
+namespace {
+
+/// The way a fill replaces in a set whose ways are all valid.
+unsigned replacedWay(CacheSide &side, vorn_cacheLineInfo *set) {
   unsigned ways = side.Ways;
-  for (unsigned w = 0; w < ways; ++w)
-    if (!set[w].valid())
-      return w;
   switch (side.ReplacementPolicy) {
   case voCR_Lru:
   case voCR_Lrr: {
     unsigned victim = 0;
+    uint32_t oldest = set[0].age();
     for (unsigned w = 1; w < ways; ++w)
-      if (set[w].age() > set[victim].age())
+      if (set[w].age() > oldest) {
         victim = w;
+        oldest = set[w].age();
+      }
     if (side.ReplacementPolicy == voCR_Lrr)
       for (unsigned w = 0; w < ways; ++w)
         set[w].setAge(set[w].age() + 1);
@@ -61,12 +64,21 @@ unsigned vorn::memory::chooseVictim(CacheSide &side, vorn_cacheLineInfo *set) {
                           ? unsigned(side.RndReplaceWay)
                           : 0;
     // Modulo rather than a mask, so that three-way caches use every way.
-    side.RndReplaceWay = int32_t((victim + 1) % ways);
+    side.RndReplaceWay = int32_t(victim + 1 == ways ? 0 : victim + 1);
     return victim;
   }
   default:
     return 0;
   }
+}
+
+} // namespace
+
+unsigned vorn::memory::chooseVictim(CacheSide &side, vorn_cacheLineInfo *set) {
+  for (unsigned w = 0; w < side.Ways; ++w)
+    if (!set[w].valid())
+      return w;
+  return replacedWay(side, set);
 }
 
 void vorn::memory::cacheAccess(CacheSide &side, vorn_cacheLineInfo *lines,
@@ -80,13 +92,18 @@ void vorn::memory::cacheAccess(CacheSide &side, vorn_cacheLineInfo *lines,
   vorn_cacheLineInfo *set = lines + setIndex * side.Ways;
   unsigned ways = side.Ways;
 
-  int holder = -1;
-  if (mt->Flags & voMT_Cacheable)
-    for (unsigned w = 0; w < ways; ++w)
-      if (set[w].valid() && set[w].Tag == tag) {
-        holder = int(w);
-        break;
-      }
+  // One scan finds the line holding the tag and the first invalid way.
+  int holder = -1, invalid = -1;
+  bool cacheable = mt->Flags & voMT_Cacheable;
+  for (unsigned w = 0; w < ways; ++w) {
+    if (!set[w].valid()) {
+      if (invalid < 0)
+        invalid = int(w);
+    } else if (cacheable && set[w].Tag == tag) {
+      holder = int(w);
+      break;
+    }
+  }
 
   if (holder >= 0) {
     mt->Flags |= voMT_CacheHit;
@@ -96,7 +113,8 @@ void vorn::memory::cacheAccess(CacheSide &side, vorn_cacheLineInfo *lines,
     mt->Cycles += uint64_t(int64_t(penalty));
     ++misses;
     if (fill && side.Status != voCS_Frozen) {
-      unsigned victim = chooseVictim(side, set);
+      unsigned victim =
+          invalid >= 0 ? unsigned(invalid) : replacedWay(side, set);
       set[victim].Info = vorn_cacheLineInfo::ValidBit;
       set[victim].Tag = tag;
       holder = int(victim);
