@@ -92,10 +92,13 @@ VariableLocation DebugInfo::computeLoc(void *processor, uint64_t pc,
   if (const Attribute *fb = function->findAttribute(DW_AT_frame_base)) {
     std::vector<uint8_t> bytes;
     bool known = true;
+    // DWARF 2 and 3 write an expression frame base in a block form.
     if (isLocListForm(fb->Form)) {
       bytes = locListAt(*fb, pc);
     } else if (fb->Form == DW_FORM_exprloc) {
       bytes = fb->getExprLoc();
+    } else if (isBlockForm(fb->Form)) {
+      bytes = fb->getBlock();
     } else {
       errs() << "the fb form is not known (not exprloc nor sec offset nor "
                 "data with loclist ptr) "
