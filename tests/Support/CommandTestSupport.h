@@ -9,7 +9,7 @@
 #ifndef VORN_TESTS_SUPPORT_COMMANDTESTSUPPORT_H
 #define VORN_TESTS_SUPPORT_COMMANDTESTSUPPORT_H
 
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"
 
