@@ -132,17 +132,21 @@ void BM_IrqMpRaisePendingLine(benchmark::State &State) {
 }
 BENCHMARK(BM_IrqMpRaisePendingLine);
 
-void BM_ApbUartStatusPoll(benchmark::State &State) {
-  Setup &s = setup();
+/// A guest's busy loop on one register.
+void poll(benchmark::State &State, vorn_Object *Dev, uint64_t Offset) {
   auto *iface = static_cast<vorn_MemAccessIface *>(
-      vorn_getInterface(s.Uart, "MemAccessIface", 0));
+      vorn_getInterface(Dev, "MemAccessIface", 0));
   vorn_MemTransaction mt = {};
-  mt.Va = mt.Pa = mt.Offset = 0x4;
+  mt.Va = mt.Pa = mt.Offset = Offset;
   mt.Size = 2;
   for (auto _ : State) {
-    iface->read(s.Uart, &mt);
+    iface->read(Dev, &mt);
     benchmark::DoNotOptimize(mt.Value);
   }
+}
+
+void BM_ApbUartStatusPoll(benchmark::State &State) {
+  poll(State, setup().Uart, 0x4);
 }
 BENCHMARK(BM_ApbUartStatusPoll);
 
@@ -153,15 +157,7 @@ void BM_GpTimerCounterPoll(benchmark::State &State) {
   Setup::access(s.Timer, true, 0x04, 9, mt);
   Setup::access(s.Timer, true, 0x14, 999999, mt);
   Setup::access(s.Timer, true, 0x18, 0xF, mt);
-  auto *iface = static_cast<vorn_MemAccessIface *>(
-      vorn_getInterface(s.Timer, "MemAccessIface", 0));
-  mt = vorn_MemTransaction();
-  mt.Va = mt.Pa = mt.Offset = 0x10;
-  mt.Size = 2;
-  for (auto _ : State) {
-    iface->read(s.Timer, &mt);
-    benchmark::DoNotOptimize(mt.Value);
-  }
+  poll(State, s.Timer, 0x10);
 }
 BENCHMARK(BM_GpTimerCounterPoll);
 

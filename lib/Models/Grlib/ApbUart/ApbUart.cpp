@@ -310,18 +310,23 @@ constexpr RegisterSpec Registers[] = {
 
 using Table = vorn::grlib::RegisterTable<Registers>;
 
+/// The register a checked word access names; null, logged, for none.
+const vorn::grlib::RegisterSlot *decode(ApbUart *U,
+                                        const vorn_MemTransaction *Mt) {
+  const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
+  if (!slot)
+    vorn_logTargetError(U, "Unknown register at offset 0x%x",
+                        unsigned(Mt->Offset));
+  return slot;
+}
+
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
   ApbUart *u = self(Obj);
   Mt->Cycles = 0;
   if (!vorn::grlib::checkWordRead(u, Mt))
     return;
-  const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
-  if (!slot) {
-    vorn_logTargetError(u, "Unknown register at offset 0x%x",
-                        unsigned(Mt->Offset));
-    return;
-  }
-  Mt->Value = vorn::grlib::RegisterMap::read(u, *slot);
+  if (const vorn::grlib::RegisterSlot *slot = decode(u, Mt))
+    Mt->Value = vorn::grlib::RegisterMap::read(u, *slot);
 }
 
 void memWrite(void *Obj, vorn_MemTransaction *Mt) {
@@ -329,13 +334,8 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
   Mt->Cycles = 0;
   if (!vorn::grlib::checkWordWrite(u, Mt))
     return;
-  const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
-  if (!slot) {
-    vorn_logTargetError(u, "Unknown register at offset 0x%x",
-                        unsigned(Mt->Offset));
-    return;
-  }
-  vorn::grlib::RegisterMap::write(u, *slot, uint32_t(Mt->Value));
+  if (const vorn::grlib::RegisterSlot *slot = decode(u, Mt))
+    vorn::grlib::RegisterMap::write(u, *slot, uint32_t(Mt->Value));
 }
 
 void reset(void *Obj, int Kind) {
@@ -350,13 +350,6 @@ void reset(void *Obj, int Kind) {
   u->Scaler = 0;
   vorn_eventDeschedule(u->SendEvent);
 }
-
-void mapDevice(void *Obj, uint64_t Address, uint64_t) {
-  ApbUart *u = self(Obj);
-  u->Pnp.Bar = vorn::grlib::apbBarAt(u->Pnp.Bar, Address);
-}
-
-vorn_ApbPnp *getApbPnp(void *Obj) { return &self(Obj)->Pnp; }
 
 void writeFifoSize(void *Obj, vorn_Propval Val, int) {
   ApbUart *u = self(Obj);
@@ -386,9 +379,9 @@ void writeInterrupt(void *Obj, vorn_Propval Val, int) {
 
 vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
                                    nullptr, nullptr, nullptr};
-vorn_DeviceIface DeviceIface = {reset, mapDevice};
+vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<ApbUart>};
 vorn_ResetIface ResetIface = {reset};
-vorn_ApbIface ApbIface = {getApbPnp};
+vorn_ApbIface ApbIface = {vorn::grlib::apbPnpOf<ApbUart>};
 vorn_SerialIface UartIface = {receive, cts};
 
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {

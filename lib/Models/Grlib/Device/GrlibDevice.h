@@ -58,9 +58,15 @@ inline bool isWordAccess(const vorn_MemTransaction *Mt) {
 bool checkWordRead(void *Dev, const vorn_MemTransaction *Mt);
 bool checkWordWrite(void *Dev, const vorn_MemTransaction *Mt);
 
-/// The plug-and-play record that follows the object header.
+/// The "ApbIface" operation and the DeviceIface mapping of an APB device
+/// whose record holds its vorn_ApbPnp as the member Pnp.
 template <typename Model> vorn_ApbPnp *apbPnpOf(void *Obj) {
   return &static_cast<Model *>(Obj)->Pnp;
+}
+template <typename Model>
+void mapApbDevice(void *Obj, uint64_t Address, uint64_t) {
+  vorn_ApbPnp &pnp = static_cast<Model *>(Obj)->Pnp;
+  pnp.Bar = apbBarAt(pnp.Bar, Address);
 }
 
 /// Properties over an APB record at Offset: Prefix "pnp." or "apb.pnp.".

@@ -438,13 +438,6 @@ void reset(void *Obj, int Kind) {
   }
 }
 
-void mapDevice(void *Obj, uint64_t Address, uint64_t) {
-  GpTimer *t = self(Obj);
-  t->Pnp.Bar = vorn::grlib::apbBarAt(t->Pnp.Bar, Address);
-}
-
-vorn_ApbPnp *getApbPnp(void *Obj) { return &self(Obj)->Pnp; }
-
 void printObject(void *Obj) {
   GpTimer *t = self(Obj);
   vorn::OutStream &os = vorn::outs();
@@ -474,9 +467,9 @@ void writeIrqNumber(void *Obj, vorn_Propval Val, int) {
 
 vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
                                    nullptr, nullptr, nullptr};
-vorn_DeviceIface DeviceIface = {reset, mapDevice};
+vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<GpTimer>};
 vorn_ResetIface ResetIface = {reset};
-vorn_ApbIface ApbIface = {getApbPnp};
+vorn_ApbIface ApbIface = {vorn::grlib::apbPnpOf<GpTimer>};
 vorn_ObjectIface ObjectIface = {nullptr, nullptr, nullptr, nullptr,
                                 printObject};
 

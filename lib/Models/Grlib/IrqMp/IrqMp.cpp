@@ -371,13 +371,6 @@ void identityMap(IrqMp *Ctrl) {
 
 void reset(void *Obj, int) { identityMap(self(Obj)); }
 
-void mapDevice(void *Obj, uint64_t Address, uint64_t) {
-  IrqMp *ctrl = self(Obj);
-  ctrl->Pnp.Bar = vorn::grlib::apbBarAt(ctrl->Pnp.Bar, Address);
-}
-
-vorn_ApbPnp *getApbPnp(void *Obj) { return &self(Obj)->Pnp; }
-
 void writeNCpu(void *Obj, vorn_Propval Val, int) {
   IrqMp *ctrl = self(Obj);
   uint64_t n = vorn_asUnsigned(Val);
@@ -405,9 +398,9 @@ int raiseExternalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
 vorn_IrqCtrlIface IrqIface = {externalRaiseInterrupt, externalLowerInterrupt};
 vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
                                    nullptr, nullptr, nullptr};
-vorn_DeviceIface DeviceIface = {reset, mapDevice};
+vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<IrqMp>};
 vorn_ResetIface ResetIface = {reset};
-vorn_ApbIface ApbIface = {getApbPnp};
+vorn_ApbIface ApbIface = {vorn::grlib::apbPnpOf<IrqMp>};
 
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   IrqMp *ctrl = static_cast<IrqMp *>(std::calloc(1, sizeof(IrqMp)));
