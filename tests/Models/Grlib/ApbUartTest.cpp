@@ -28,11 +28,11 @@ protected:
     Uart = create("ApbUart", "uart0");
     Cpu = cpu("cpu0");
     Peer = serial("console0");
-    Peer->Clock = &Cpu->Ts;
-    vorn_setTimeSource(Uart, &Cpu->Ts);
+    Peer->Clock = &Cpu->Head.Super;
+    vorn_setTimeSource(Uart, &Cpu->Head.Super);
     setProp(Uart, "config.fifoSize", FifoSize);
     ASSERT_EQ(vorn_connect(Uart, "tx", &Peer->Super, "SerialIface"), 0);
-    ASSERT_EQ(vorn_connect(Uart, "irqCtrl", &Cpu->Ts.Super, "IrqIface"), 0);
+    ASSERT_EQ(vorn_connect(Uart, "irqCtrl", &Cpu->Head.Super.Super, "IrqIface"), 0);
   }
   void receive(uint8_t Byte) {
     ASSERT_NE(Peer->Uart.Obj, nullptr); // connected back through the port

@@ -2,6 +2,8 @@
 
 #include "GrlibTestSupport.h"
 
+#include "vorn/Notifications.h"
+
 namespace vorn {
 namespace grlibtest {
 namespace {
@@ -23,8 +25,8 @@ protected:
   void build() {
     Timer = create("GpTimer", "timer0");
     Cpu = cpu("cpu0");
-    vorn_setTimeSource(Timer, &Cpu->Ts);
-    ASSERT_EQ(vorn_connect(Timer, "irqCtrl", &Cpu->Ts.Super, "IrqIface"), 0);
+    vorn_setTimeSource(Timer, &Cpu->Head.Super);
+    ASSERT_EQ(vorn_connect(Timer, "irqCtrl", &Cpu->Head.Super.Super, "IrqIface"), 0);
   }
   static uint64_t reg(unsigned Timer, uint64_t Offset) {
     return Offset + 0x10 * Timer;
@@ -116,6 +118,44 @@ TEST_F(GpTimerTest, ReloadWriteRestartsFromTheNewValue) {
   EXPECT_EQ(Cpu->RaisedAt.size(), 2u);
   advance(Cpu, 1);
   EXPECT_EQ(Cpu->RaisedAt.back(), (std::pair<unsigned, int64_t>{6, 1600}));
+}
+
+TEST_F(GpTimerTest, AProcessorsAccessIsTimedOnThatProcessor) {
+  build();
+  StubCpu *other = cpu("cpu1");
+  write(Timer, ScalerReload, 9);
+  write(Timer, Reload, 99);
+  write(Timer, Control, LD | RS | IE | EN, 2, nullptr, &other->Head.Super.Super);
+  advance(Cpu, 2000); // the timer's own clock
+  EXPECT_TRUE(Cpu->RaisedAt.empty());
+  advance(other, 1000);
+  ASSERT_EQ(Cpu->RaisedAt.size(), 1u);
+  // The restart after the underflow runs on the timer's own clock.
+  advance(Cpu, 1000);
+  EXPECT_EQ(Cpu->RaisedAt.size(), 2u);
+  advance(other, 5000);
+  EXPECT_EQ(Cpu->RaisedAt.size(), 2u);
+}
+
+TEST_F(GpTimerTest, UnderflowNotificationFollowsTheMask) {
+  build();
+  static int count;
+  count = 0;
+  vorn_NotificationFunc counter = [](void *, vorn_Object *, void *) {
+    ++count;
+  };
+  ASSERT_EQ(vorn_subscribeNotification("vorn.underflow", Timer, nullptr,
+                                       counter),
+            0);
+  write(Timer, ScalerReload, 4);
+  write(Timer, Reload, 1);
+  write(Timer, Control, LD | RS | EN);
+  advance(Cpu, 25); // underflows at 10 and 20
+  EXPECT_EQ(count, 2);
+  setProp(Timer, "config.underflowNotificationMask", 0xFFFFFFFE);
+  advance(Cpu, 10);
+  EXPECT_EQ(count, 2);
+  vorn_unsubscribeNotification("vorn.underflow", Timer, counter);
 }
 
 TEST_F(GpTimerTest, ChainedTimerCountsTheUnderflowsOfThePrecedingOne) {

@@ -25,6 +25,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 #include "vorn/SerialIface.h"
+#include "vorn/Support/NewObjectSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ namespace vorn {
 namespace grlibtest {
 
 struct StubCpu {
-  vorn_TimeSource Ts;
+  CpuHeaderPrefix Head; ///< the processor header the registry writes into
   vorn_IrqClientIfaceRef IrqClient;
   vorn_PowerState Power = voPS_On;
   std::vector<std::string> Calls; ///< "raise(5)", "lower(5)"
@@ -57,7 +58,7 @@ inline StubCpu *stubCpu(void *Obj) { return static_cast<StubCpu *>(Obj); }
 inline void cpuRaise(void *Obj, uint8_t Level) {
   stubCpu(Obj)->Calls.push_back("raise(" + std::to_string(Level) + ")");
   stubCpu(Obj)->Raised |= uint16_t(1u << Level);
-  stubCpu(Obj)->RaisedAt.push_back({Level, stubCpu(Obj)->Ts.Steps});
+  stubCpu(Obj)->RaisedAt.push_back({Level, stubCpu(Obj)->Head.Super.Steps});
 }
 inline void cpuLower(void *Obj, uint8_t Level) {
   stubCpu(Obj)->Calls.push_back("lower(" + std::to_string(Level) + ")");
@@ -94,12 +95,12 @@ inline vorn_SerialIface &stubSerialIface() {
 
 inline vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
   StubCpu *cpu = new StubCpu();
-  vorn_initTimeSource(&cpu->Ts, 50000000, voSE_Cpu);
-  return &cpu->Ts.Super;
+  vorn_initTimeSource(&cpu->Head.Super, 50000000, voSE_Cpu);
+  return &cpu->Head.Super.Super;
 }
 inline void disposeCpu(void *Obj) {
   StubCpu *cpu = stubCpu(Obj);
-  vorn_deinitTimeSource(&cpu->Ts);
+  vorn_deinitTimeSource(&cpu->Head.Super);
   delete cpu;
 }
 inline vorn_Object *createSerial(const char *, int32_t,
@@ -121,6 +122,7 @@ inline void setUpOnce() {
 
   vorn_Class *cpu = vorn_registerClass("GrlibStubCpu", createCpu, disposeCpu);
   ASSERT_NE(cpu, nullptr);
+  vorn_qualifyAsCpu(cpu);
   vorn_addInterface(cpu, "IrqIface", "IrqCtrlIface", &stubIrqIface(), 0, "");
   vorn_addInterface(cpu, "CpuIface", "CpuIface", &stubCpuIface(), 0, "");
   vorn_addInterfaceReference(cpu, "irqClient",
@@ -215,8 +217,13 @@ protected:
     return mt.Value;
   }
   static void write(vorn_Object *Dev, uint64_t Offset, uint64_t Value,
-                    unsigned SizeLog2 = 2, vorn_MemTransaction *Out = nullptr) {
+                    unsigned SizeLog2 = 2, vorn_MemTransaction *Out = nullptr,
+                    vorn_Object *Initiator = nullptr) {
     vorn_MemTransaction mt = transaction(Offset, SizeLog2, Value);
+    if (Initiator) {
+      mt.InitiatorType = voIT_Cpu;
+      mt.Initiator = Initiator;
+    }
     access(Dev)->write(Dev, &mt);
     if (Out)
       *Out = mt;
@@ -243,7 +250,7 @@ protected:
 
   /// Runs the processor's clock Cycles ahead, dispatching due events.
   static void advance(StubCpu *Cpu, int64_t Cycles) {
-    vorn_TimeSource *ts = &Cpu->Ts;
+    vorn_TimeSource *ts = &Cpu->Head.Super;
     int64_t target = ts->Steps + Cycles;
     for (;;) {
       int64_t next = vorn_eventGetFirstTime(ts);

@@ -34,10 +34,10 @@ protected:
       std::string name = "cpu" + std::to_string(n);
       Cpus.push_back(cpu(name.c_str()));
       std::string ref = "irqCtrl[" + std::to_string(n) + "]";
-      ASSERT_EQ(vorn_connect(Ctrl, ref.c_str(), &Cpus[n]->Ts.Super, "IrqIface"),
+      ASSERT_EQ(vorn_connect(Ctrl, ref.c_str(), &Cpus[n]->Head.Super.Super, "IrqIface"),
                 0);
       ref = "cpu[" + std::to_string(n) + "]";
-      ASSERT_EQ(vorn_connect(Ctrl, ref.c_str(), &Cpus[n]->Ts.Super, "CpuIface"),
+      ASSERT_EQ(vorn_connect(Ctrl, ref.c_str(), &Cpus[n]->Head.Super.Super, "CpuIface"),
                 0);
     }
   }
@@ -266,7 +266,7 @@ TEST_F(IrqMpTest, SingleProcessorStatusAndUnconnectedProcessors) {
   write(Ctrl, Force + 4, 0x10);
   // Connected later, processor 1 gets what is due at its next evaluation.
   StubCpu *c = cpu("late");
-  ASSERT_EQ(vorn_connect(Ctrl, "irqCtrl[1]", &c->Ts.Super, "IrqIface"), 0);
+  ASSERT_EQ(vorn_connect(Ctrl, "irqCtrl[1]", &c->Head.Super.Super, "IrqIface"), 0);
   c->IrqClient.Iface->updateInterrupts(c->IrqClient.Obj);
   EXPECT_EQ(c->Raised, 0x10);
 }
@@ -345,6 +345,19 @@ TEST_F(IrqMpTest, LogsInterruptsWhenAsked) {
   EXPECT_EQ(logged("raising irq 5 for cpu0"), 1);
   EXPECT_EQ(logged("ack irq 5, cpu 0"), 1);
   EXPECT_EQ(logged("lowering irq 5 for cpu0"), 1);
+}
+
+TEST_F(IrqMpTest, TracesReadsAndWrites) {
+  build(1);
+  setProp(Ctrl, "config.traceReads", 1);
+  setProp(Ctrl, "config.traceWrites", 1);
+  vorn_MemTransaction mt = transaction(0x44, 2, 0x30);
+  mt.Pa = 0x80000244;
+  access(Ctrl)->write(Ctrl, &mt);
+  mt.Value = 0;
+  access(Ctrl)->read(Ctrl, &mt);
+  EXPECT_EQ(line("write 0x00000044 0x00000030").Level, voLL_Info);
+  EXPECT_EQ(line("read 0x80000244 0x00000030").Level, voLL_Info);
 }
 
 TEST_F(IrqMpTest, ExtendedLineRaisedAsNormalWarnsOnce) {

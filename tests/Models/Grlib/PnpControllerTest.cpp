@@ -112,6 +112,24 @@ TEST_F(PnpController, AhbAreaMastersSlavesAndSystemIdentifier) {
   EXPECT_EQ(read(ahb, 0x000), 0x01048000u);
 }
 
+TEST_F(PnpController, AhbPrintListsMastersThenSlaves) {
+  vorn_Object *ahb = create("AhbCtrl", "ahbctrl0");
+  vorn_Object *bridge = create("AHB2AHB", "bridge0");
+  ASSERT_EQ(vorn_connect(ahb, "masters[3]", bridge, "MasterAhbIface"), 0);
+  ASSERT_EQ(vorn_connect(ahb, "slaves[0]", bridge, "SlaveAhbIface"), 0);
+  auto *obj =
+      static_cast<vorn_ObjectIface *>(vorn_getInterface(ahb, "ObjectIface", 0));
+  ASSERT_NE(obj, nullptr);
+  testing::internal::CaptureStdout();
+  obj->printObject(ahb);
+  outs().flush();
+  const char *words = " 0x01020000 0x00000000 0x00000000 0x00000000 "
+                      "0x0000fff3 0x00000000 0x00000000 0x00000000\n";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            std::string("Master Interfaces\n\t3: bridge0") + words +
+                "Slave Interfaces\n\t0: bridge0" + words);
+}
+
 TEST_F(PnpController, PrintListsConnectedEntries) {
   vorn_Object *apb = create("ApbCtrl", "apbctrl0");
   vorn_Object *uart = create("ApbUart", "uart0");

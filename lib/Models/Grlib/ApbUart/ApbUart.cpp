@@ -181,15 +181,10 @@ void postSend(ApbUart *U) {
 void startTransmission(ApbUart *U) {
   if (!(U->Control & TE))
     return;
-  if (!vorn_eventIsScheduled(U->SendEvent)) {
-    if (!(U->Status & TS)) {
-      // A character interrupted by disabling the transmitter goes first.
-      postSend(U);
-    } else if (U->TxFifo.Usage) {
-      U->TxShift = pop(U->TxFifo);
-      U->Status &= ~TS;
-      postSend(U);
-    }
+  if (!vorn_eventIsScheduled(U->SendEvent) && U->TxFifo.Usage) {
+    U->TxShift = pop(U->TxFifo);
+    U->Status &= ~TS;
+    postSend(U);
   }
   updateTxStatus(U);
   if (((U->Control & TI) && U->TxFifo.Usage == 0) ||

@@ -374,8 +374,10 @@ const char *registerName(uint64_t Offset, char *Buffer, size_t Size) {
   return Buffer;
 }
 
+/// The processor whose access this is, when it keeps time.
 vorn_TimeSource *initiatorTime(const vorn_MemTransaction *Mt) {
-  if (Mt->InitiatorType == voIT_Cpu && Mt->Initiator)
+  if (Mt->InitiatorType == voIT_Cpu && Mt->Initiator &&
+      Mt->Initiator->IsTimeSource)
     return reinterpret_cast<vorn_TimeSource *>(Mt->Initiator);
   return nullptr;
 }
