@@ -2,6 +2,11 @@
 
 #include "GrlibTestSupport.h"
 
+#include "vorn/Snapshot.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace vorn {
 namespace grlibtest {
 namespace {
@@ -273,6 +278,30 @@ TEST_F(ApbUartTest, RegisterErrorsAndControlWriteMask) {
   EXPECT_EQ(read(Uart, Control), 0x80007FFFu); // bits 31:15 keep their value
   write(Uart, Status, 0xFFFFFFFF); // only bits 6:3 are written
   EXPECT_EQ(status() & 0x78, 0x78u);
+}
+
+TEST_F(ApbUartTest, SnapshotKeepsTheFifosWithoutSendingOrTakingBytes) {
+  build(4);
+  write(Uart, Control, RE);
+  receive('a');
+  receive('b');
+  setProp(Uart, "txShift", 'z');
+  const char *base = std::getenv("VORN_TEST_TMP");
+  std::string path = std::string(base ? base : "/tmp") + "/grlib-uart.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  EXPECT_EQ(read(Uart, Data), uint64_t('a'));
+  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
+  std::remove(path.c_str());
+  // The restore makes the objects anew.
+  vorn_Object *uart = vorn_objectForName("uart0");
+  ASSERT_NE(uart, nullptr);
+  auto *peer = reinterpret_cast<StubSerial *>(vorn_objectForName("console0"));
+  ASSERT_NE(peer, nullptr);
+  EXPECT_TRUE(peer->Bytes.empty());
+  EXPECT_EQ(prop(uart, "txShift"), uint64_t('z'));
+  EXPECT_EQ(prop(uart, "rxFifo.usage"), 2u);
+  EXPECT_EQ(read(uart, Data), uint64_t('a'));
+  EXPECT_EQ(read(uart, Data), uint64_t('b'));
 }
 
 TEST_F(ApbUartTest, ResetKinds) {
