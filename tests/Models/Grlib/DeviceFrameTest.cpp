@@ -129,6 +129,21 @@ TEST_F(DeviceFrame, RegistersArePublishedWithOffsetsAndReachableByName) {
   EXPECT_EQ(read(irq, 0x88), 0x0012u);
 }
 
+TEST_F(DeviceFrame, RegisterFieldsNameTheControlBits) {
+  vorn_Object *uart = create("ApbUart", "uart0");
+  write(uart, 0x08, 0x2A); // TE, TI, PE
+  EXPECT_EQ(vorn_getFieldValue(uart, "control", 0, "TE"), 1u);
+  EXPECT_EQ(vorn_getFieldValue(uart, "control", 0, "RE"), 0u);
+  EXPECT_EQ(vorn_getFieldValue(uart, "control", 0, "PE"), 1u);
+  EXPECT_EQ(vorn_getFieldValue(uart, "status", 0, "TS"), 1u);
+
+  vorn_Object *timer = create("GpTimer", "timer0");
+  write(timer, 0x18 + 0x20, 0x2A); // timer 2: RS, IE, CH
+  EXPECT_EQ(vorn_getFieldValue(timer, "control", 2, "CH"), 1u);
+  EXPECT_EQ(vorn_getFieldValue(timer, "control", 2, "EN"), 0u);
+  EXPECT_EQ(vorn_getFieldValue(timer, "control", 1, "CH"), 0u);
+}
+
 } // namespace
 } // namespace grlibtest
 } // namespace vorn

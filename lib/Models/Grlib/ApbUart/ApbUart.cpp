@@ -290,13 +290,45 @@ void writeFifoDebug(void *Obj, unsigned, uint32_t) {
 
 #define FIELD(Name) int(offsetof(ApbUart, Name))
 
+constexpr vorn_FieldInfo StatusFields[] = {
+    {"DR", "Data ready", DR, 0, 0},
+    {"TS", "Transmitter shift register empty", TS, 1, 0},
+    {"TE", "Transmitter FIFO empty", TFE, 1, 0},
+    {"BR", "Break received", 1u << 3, 0, 1},
+    {"OV", "Overrun", OV, 0, 1},
+    {"PE", "Parity error", 1u << 5, 0, 1},
+    {"FE", "Framing error", 1u << 6, 0, 1},
+    {"TH", "Transmitter FIFO half-full", TH, 0, 0},
+    {"RH", "Receiver FIFO half-full", RH, 0, 0},
+    {"TF", "Transmitter FIFO full", TFF, 0, 0},
+    {"RF", "Receiver FIFO full", RFF, 0, 0},
+    {"TCNT", "Transmitter FIFO count", TCNT, 0, 0},
+    {"RCNT", "Receiver FIFO count", RCNT, 0, 0},
+    {nullptr, nullptr, 0, 0, 0},
+};
+
+constexpr vorn_FieldInfo ControlFields[] = {
+    {"RE", "Receiver enable", RE, 0, 1},
+    {"TE", "Transmitter enable", TE, 0, 1},
+    {"RI", "Receiver interrupt enable", RI, 0, 1},
+    {"TI", "Transmitter interrupt enable", TI, 0, 1},
+    {"PE", "Parity enable", PE, 0, 1},
+    {"FL", "Flow control", 1u << 6, 0, 1},
+    {"LB", "Loop back", 1u << 7, 0, 1},
+    {"TF", "Transmitter FIFO interrupt enable", TF, 0, 1},
+    {"RF", "Receiver FIFO interrupt enable", RF, 0, 1},
+    {"SI", "Transmitter shift register empty interrupt enable", SI, 0, 1},
+    {"FA", "FIFOs available", FA, 0, 0},
+    {nullptr, nullptr, 0, 0, 0},
+};
+
 constexpr RegisterSpec Registers[] = {
     {"data", "UART data register", 0x00, 1, 4, FIELD(DataSlot), readData,
      writeData, false, 0, nullptr},
     {"status", "UART status register", 0x04, 1, 4, FIELD(Status), nullptr,
-     writeStatus, false, 0x6, nullptr},
+     writeStatus, false, 0x6, StatusFields},
     {"control", "UART control register.", 0x08, 1, 4, FIELD(Control), nullptr,
-     writeControl, false, 0, nullptr},
+     writeControl, false, 0, ControlFields},
     {"scaler", "Scaler register.", 0x0C, 1, 4, FIELD(Scaler), nullptr, nullptr,
      false, 0, nullptr},
     {"fifo_debug", "UART fifo debug register.", 0x10, 1, 4,

@@ -339,6 +339,16 @@ void writeControl(void *Obj, unsigned N, uint32_t V) {
 
 #define FIELD(Name) int(offsetof(GpTimer, Name))
 
+constexpr vorn_FieldInfo ControlFields[] = {
+    {"EN", "Enable", EN, 0, 1},
+    {"RS", "Restart on underflow", RS, 0, 1},
+    {"LD", "Load the reload value (reads 0)", LD, 0, 1},
+    {"IE", "Interrupt enable", IE, 0, 1},
+    {"IP", "Interrupt pending", IP, 0, 1},
+    {"CH", "Chain with the preceding timer", CH, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+
 constexpr RegisterSpec Registers[] = {
     {"scaler", "Scaler value", 0x00, 1, 4, FIELD(Scaler), readScaler,
      writeScaler, false, 0xFFFF, nullptr},
@@ -353,7 +363,7 @@ constexpr RegisterSpec Registers[] = {
     {"reload", "Timer reload value", 0x14, MaxTimers, 0x10, FIELD(Reload),
      nullptr, writeReload, false, 0, nullptr},
     {"control", "Timer control", 0x18, MaxTimers, 0x10, FIELD(Control),
-     nullptr, writeControl, false, 0, nullptr},
+     nullptr, writeControl, false, 0, ControlFields},
     {"latchReg", "Timer latch", 0x1C, MaxTimers, 0x10, FIELD(LatchReg),
      nullptr, nullptr, false, 0, nullptr},
 };
