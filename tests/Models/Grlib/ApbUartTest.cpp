@@ -79,6 +79,18 @@ TEST_F(ApbUartTest, CharacterTimeTable) {
   }
 }
 
+TEST_F(ApbUartTest, CharacterTimesBeyond64BitsSaturate) {
+  build(1);
+  // 2^32 * 80 * (2^32 - 1) cycles wrap in 64 bits to a negative delay,
+  // which would send the byte at once.
+  setProp(Uart, "config.clockDivider", 0xFFFFFFFFu);
+  write(Uart, ScalerReg, 0xFFFFFFFFu);
+  write(Uart, Control, TE);
+  write(Uart, Data, 'x');
+  advance(Cpu, int64_t(1) << 50);
+  EXPECT_TRUE(Peer->Bytes.empty());
+}
+
 TEST_F(ApbUartTest, ThreeBytesOneCharacterTimeApart) {
   build(8);
   write(Uart, Control, TE);

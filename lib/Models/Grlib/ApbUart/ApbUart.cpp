@@ -25,6 +25,7 @@
 #include "vorn/SerialIface.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -159,11 +160,14 @@ void transmit(ApbUart *U, uint8_t Byte) {
     U->Tx.Iface->write(U->Tx.Obj, Byte);
 }
 
-/// Cycles of one character, in 64 bits so that large scalers do not wrap.
+/// Cycles of one character; large scalers and dividers saturate instead of
+/// wrapping to a short time.
 int64_t characterTime(const ApbUart *U) {
-  uint64_t bits = (U->Control & PE) ? 11 : 10;
-  uint64_t divider = U->ClockDivider ? U->ClockDivider : 1;
-  return int64_t((uint64_t(U->Scaler) + 1) * 8 * bits * divider);
+  unsigned __int128 bits = (U->Control & PE) ? 11 : 10;
+  unsigned __int128 divider = U->ClockDivider ? U->ClockDivider : 1;
+  unsigned __int128 cycles =
+      ((unsigned __int128)U->Scaler + 1) * 8 * bits * divider;
+  return cycles > (unsigned __int128)INT64_MAX ? INT64_MAX : int64_t(cycles);
 }
 
 void sendEvent(ApbUart *U);

@@ -275,10 +275,10 @@ void writeScaler(void *Obj, unsigned, uint32_t V) {
 }
 void writeScalerReload(void *Obj, unsigned, uint32_t V) {
   GpTimer *t = self(Obj);
-  if (V < t->NumTimers) {
+  if (V < timerCount(t)) {
     vorn_logTargetWarning(t, "invalid scaler reload value set %u, rounding to %u",
-                          V, unsigned(t->NumTimers));
-    V = t->NumTimers;
+                          V, timerCount(t));
+    V = timerCount(t);
   }
   vorn_TimeSource *ts = accessTime(t);
   syncCounters(t, ts);
