@@ -258,6 +258,29 @@ TEST_F(GpTimerTest, ConfigurationRegisterAndUnknownOffsets) {
   EXPECT_EQ(read(Timer, 0x0C), 5u); // handled as a word access
 }
 
+TEST_F(GpTimerTest, TracesNameTheRegisters) {
+  build();
+  setProp(Timer, "config.traceReads", 1);
+  setProp(Timer, "config.traceWrites", 1);
+  write(Timer, ScalerReload, 9);
+  EXPECT_EQ(line("write 0x00000004 0x00000009 scaler reload").Level, voLL_Info);
+  struct Case {
+    uint64_t Offset;
+    const char *Line;
+  } cases[] = {
+      {0x00, "read 0x00000000 0x00000009 scaler value"},
+      {0x0C, "read 0x0000000c 0x00000000 latch config"},
+      {0x24, "read 0x00000024 0x00000000 reload[1]"},
+      {0x7C, "read 0x0000007c 0x00000000 latch[6]"},
+      {0x84, "read 0x00000084 0x00000000 <unknown>"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Line);
+    read(Timer, c.Offset);
+    EXPECT_EQ(logged(c.Line), 1);
+  }
+}
+
 TEST_F(GpTimerTest, LinesBeyond31AndNoTimersDoNotBreakIt) {
   build();
   setProp(Timer, "config.irqNumber", 30);

@@ -398,15 +398,14 @@ void memRead(void *Obj, vorn_MemTransaction *Mt) {
   if ((Mt->Size & 3) != 2)
     vorn_logSimError(t, "got read transaction of size %d",
                      1 << int(Mt->Size & 3));
-  const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
-  if (!slot) {
+  uint32_t value = 0;
+  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset)) {
+    t->AccessTime = initiatorTime(Mt);
+    value = vorn::grlib::RegisterMap::read(t, *slot);
+    t->AccessTime = nullptr;
+  } else {
     vorn_logError(t, "read unknown register @ 0x%.8x", uint32_t(Mt->Offset));
-    Mt->Value = 0;
-    return;
   }
-  t->AccessTime = initiatorTime(Mt);
-  uint32_t value = vorn::grlib::RegisterMap::read(t, *slot);
-  t->AccessTime = nullptr;
   Mt->Value = value;
   if (t->TraceReads) {
     char name[16];

@@ -340,13 +340,11 @@ using Table = vorn::grlib::RegisterTable<Registers>;
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
   IrqMp *ctrl = self(Obj);
   Mt->Cycles = 0;
-  const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
-  if (!slot) {
+  uint32_t value = 0;
+  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
+    value = vorn::grlib::RegisterMap::read(ctrl, *slot);
+  else
     vorn_logError(ctrl, "read unknown register @ 0x%.8x", uint32_t(Mt->Pa));
-    Mt->Value = 0;
-    return;
-  }
-  uint32_t value = vorn::grlib::RegisterMap::read(ctrl, *slot);
   Mt->Value = value;
   if (ctrl->TraceReads)
     vorn_logInfo(ctrl, "read 0x%.8x 0x%.8x", uint32_t(Mt->Pa), value);
