@@ -259,7 +259,9 @@ public:
   uint64_t AttributeCount = 0;
   std::unique_ptr<uint8_t[]> Attributes; ///< 4096 bytes, or null
   std::recursive_mutex PageLock;
-  std::vector<std::array<IR, 2>> IRSets; ///< per processor: set 0, set 1
+  /// Per processor: set 0 and set 1, made when the processor first gets an
+  /// array on the page, so that an unused page stays small.
+  std::vector<std::unique_ptr<std::array<IR, 2>>> IRSets;
   uint64_t Word64 = 0;
   uint32_t Marks : 3;
   uint32_t Flag : 1;

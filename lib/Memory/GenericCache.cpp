@@ -12,6 +12,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ChainedAccess.h"
 #include "GenericCache.h"
 #include "MemorySpaceInternal.h"
 
@@ -77,14 +78,14 @@ struct CreateArgs {
 
 /// Fills one side from its size, line size and ways; false (after the
 /// message) when the geometry cannot be modelled.
-bool setUpSide(const char *cache, bool instr, CacheSide &side, int64_t size,
-               int64_t lineSize, int64_t ways) {
+bool setUpSide(const char *cache, const char *which, CacheSide &side,
+               int64_t size, int64_t lineSize, int64_t ways) {
   if (ways == 0)
     ways = 1;
   if (lineSize <= 0 || !powerOfTwo(uint64_t(lineSize))) {
     vorn_logConfigError(nullptr,
                         "cache '%s': %s line size %lld is not a power of two",
-                        cache, sideName(instr), (long long)lineSize);
+                        cache, which, (long long)lineSize);
     return false;
   }
   if (ways < 0 || size <= 0 || ways > size / lineSize ||
@@ -92,8 +93,8 @@ bool setUpSide(const char *cache, bool instr, CacheSide &side, int64_t size,
     vorn_logConfigError(nullptr,
                         "cache '%s': a %s cache of %lld bytes does not hold "
                         "%lld ways of %lld-byte lines",
-                        cache, sideName(instr), (long long)size,
-                        (long long)ways, (long long)lineSize);
+                        cache, which, (long long)size, (long long)ways,
+                        (long long)lineSize);
     return false;
   }
   // Three-way caches exist, so the size need not be a power of two; the
@@ -103,7 +104,7 @@ bool setUpSide(const char *cache, bool instr, CacheSide &side, int64_t size,
     vorn_logConfigError(nullptr,
                         "cache '%s': %s cache of %lld sets; the set count must "
                         "be a power of two",
-                        cache, sideName(instr), (long long)sets);
+                        cache, which, (long long)sets);
     return false;
   }
   std::memset(&side, 0, sizeof(side));
@@ -133,13 +134,16 @@ vorn_Object *cacheCreate(const char *name, int32_t argc,
   }
   bool split = a.Separate != 0;
   CacheSide instr, data;
-  if (!setUpSide(cacheName, true, instr, split ? a.InstrSize : a.Size,
-                 split ? a.InstrLineSize : a.LineSize,
-                 split ? a.InstrWays : a.Ways) ||
-      !setUpSide(cacheName, false, data, split ? a.DataSize : a.Size,
-                 split ? a.DataLineSize : a.LineSize,
-                 split ? a.DataWays : a.Ways))
+  bool made = split ? setUpSide(cacheName, "instruction", instr, a.InstrSize,
+                                a.InstrLineSize, a.InstrWays) &&
+                          setUpSide(cacheName, "data", data, a.DataSize,
+                                    a.DataLineSize, a.DataWays)
+                    : setUpSide(cacheName, "unified", instr, a.Size,
+                                a.LineSize, a.Ways);
+  if (!made)
     return nullptr;
+  if (!split)
+    data = instr;
 
   auto *cache = new (std::nothrow) GenericCache();
   if (!cache)
@@ -248,14 +252,6 @@ void writeGeometry(void *obj, vorn_Propval value, int) {
 //===----------------------------------------------------------------------===//
 // Transactions
 //===----------------------------------------------------------------------===//
-
-using Slot = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
-
-inline void forward(const vorn_MemAccessIfaceRef &next, Slot slot,
-                    vorn_MemTransaction *mt) {
-  if (next.Iface && next.Iface->*slot)
-    (next.Iface->*slot)(next.Obj, mt);
-}
 
 void cachePreFetch(void *obj, vorn_MemTransaction *mt) {
   GenericCache *c = asCache(obj);

@@ -10,6 +10,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ChainedAccess.h"
 #include "MemorySpaceInternal.h"
 
 #include "vorn/Interfaces.h"
@@ -25,6 +26,7 @@
 #include <string>
 
 using namespace vorn;
+using vorn::memory::forward;
 
 namespace {
 
@@ -55,14 +57,6 @@ vorn_Object *createTracer(const char *, int32_t, const vorn_CreateArg *) {
 }
 
 void disposeTracer(void *obj) { delete asTracer(obj); }
-
-using Slot = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
-
-void forward(const vorn_MemAccessIfaceRef &next, Slot slot,
-             vorn_MemTransaction *mt) {
-  if (next.Iface && next.Iface->*slot)
-    (next.Iface->*slot)(next.Obj, mt);
-}
 
 /// The units of a block transfer, in hexadecimal, one blank apart.
 std::string unitList(const vorn_MemTransaction *mt) {

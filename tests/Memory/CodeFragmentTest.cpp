@@ -103,6 +103,12 @@ TEST_F(CodeFragmentTest, BlocksComeFromTheirSizeClassAndAreReused) {
   EXPECT_EQ(Cfm->BlockBytes, before);
 }
 
+TEST_F(CodeFragmentTest, AMappingTheKernelRefusesIsReported) {
+  EXPECT_EQ(CodeFragmentManager::allocRaw(uint64_t(1) << 62, true), nullptr);
+  EXPECT_TRUE(logged("could not map 4611686018427387904 bytes of writable "
+                     "and executable memory for translated code: "));
+}
+
 TEST_F(CodeFragmentTest, AFullRegionMapsASecondOneForThatClassOnly) {
   uint64_t perRegion = kFragmentRegionSize / 65536;
   std::set<uint8_t *> blocks;
@@ -236,6 +242,13 @@ TEST_F(CodeFragmentTest, AnAttributeDropsTranslatedCodeOfThePage) {
   EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
   EXPECT_EQ(slot(Base + 0x104).inst.target, 100u + PseudoAttribCheck);
   EXPECT_NE(slot(Base + 0x100).inst.target, 100u + PseudoTrampoline);
+}
+
+TEST_F(CodeFragmentTest, AnAttributeDropsFragmentsOfAProcessorWithoutArrays) {
+  fragment(Base + 0x100);
+  Pdc->disposePDCForCpu(Ms, 0, Base);
+  spaceIface(Ms)->setMemAttr(Ms, Base + 0x800, 1, voMA_WatchRead);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
 }
 
 TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {

@@ -3,8 +3,10 @@
 #include "MemoryTestSupport.h"
 
 #include "../../lib/Memory/GenericCache.h"
+#include "../Support/TempDir.h"
 
 #include "vorn/Memory/CacheIface.h"
+#include "vorn/Snapshot.h"
 
 #include <string>
 #include <vector>
@@ -293,6 +295,26 @@ TEST_F(GenericCacheTest, BadCreationGeometryIsRefused) {
     EXPECT_EQ(create(k.Args, name.c_str()), nullptr);
     EXPECT_FALSE(Log.empty());
   }
+}
+
+TEST_F(GenericCacheTest, ASnapshotKeepsTheLines) {
+  GenericCache *c = create({number("ways", 2)});
+  side(c, "DCacheIface")->enable(c);
+  read(c, 0x40000100);
+  read(c, 0x40008100);
+  test::TempDir dir;
+  std::string path = dir / "cache.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
+  auto *fresh =
+      reinterpret_cast<GenericCache *>(vorn_objectForName("cache0"));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Data.Ways, 2u);
+  EXPECT_EQ(fresh->Data.Status, 1u);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40000100), 1);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40008100), 1);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40010100), 0);
+  EXPECT_EQ(fresh->ReadMisses, 2u);
 }
 
 TEST_F(GenericCacheTest, ChainedModelsSeeEveryTransaction) {
