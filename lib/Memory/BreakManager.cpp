@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "BreakManager.h"
+#include "FieldProperties.h"
 #include "MemorySpaceInternal.h"
 
 #include "vorn/CpuIface.h"
@@ -196,12 +197,7 @@ void InitBreakManager() {
                                        disposeBreakManager);
   if (!cls)
     return;
-  struct Field {
-    const char *Name;
-    size_t Offset;
-    vorn_Type Type;
-  };
-  const Field fields[] = {
+  addFieldProperties(cls, {
       {"lastHitBreakAddr", offsetof(BreakManager, Break.Pa), voTY_U64},
       {"lastHitBreakTime", offsetof(BreakManager, Break.Time), voTY_I64},
       {"lastHitWatchReadAddr", offsetof(BreakManager, WatchRead.Pa), voTY_U64},
@@ -211,10 +207,7 @@ void InitBreakManager() {
        voTY_U64},
       {"lastHitWatchWriteTime", offsetof(BreakManager, WatchWrite.Time),
        voTY_I64},
-  };
-  for (const Field &f : fields)
-    vorn_addProperty(cls, f.Name, int(f.Offset), f.Type, 1, nullptr, nullptr,
-                     "");
+  });
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &BreakAccessIface,
                     0, "");
 }

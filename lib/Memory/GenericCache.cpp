@@ -13,6 +13,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ChainedAccess.h"
+#include "FieldProperties.h"
 #include "GenericCache.h"
 #include "MemorySpaceInternal.h"
 
@@ -470,12 +471,7 @@ void InitGenericCache() {
                              "vorn::CacheCtrlIface", 1, 0, nullptr, nullptr,
                              "data cache controller");
 
-  struct Field {
-    const char *Name;
-    size_t Offset;
-    vorn_Type Type;
-  };
-  const Field plain[] = {
+  addFieldProperties(cls, {
       {"isSplitCache", offsetof(GenericCache, IsSplitCache), voTY_I32},
       {"isWriteBack", offsetof(GenericCache, IsWriteBack), voTY_I32},
       {"isWriteAllocate", offsetof(GenericCache, IsWriteAllocate), voTY_I32},
@@ -483,10 +479,7 @@ void InitGenericCache() {
       {"readPenalty", offsetof(GenericCache, ReadPenalty), voTY_I32},
       {"writePenalty", offsetof(GenericCache, WritePenalty), voTY_I32},
       {"wordSize", offsetof(GenericCache, WordSize), voTY_I32},
-  };
-  for (const Field &f : plain)
-    vorn_addProperty(cls, f.Name, int(f.Offset), f.Type, 1, nullptr, nullptr,
-                     "");
+  });
 
   struct SideProps {
     const char *Prefix;
@@ -536,17 +529,14 @@ void InitGenericCache() {
     add("lineBits", offsetof(CacheSide, LineBits), voTY_U32, nullptr, "");
   }
 
-  const Field counters[] = {
+  addFieldProperties(cls, {
       {"fetchHits", offsetof(GenericCache, FetchHits), voTY_U64},
       {"fetchMisses", offsetof(GenericCache, FetchMisses), voTY_U64},
       {"readHits", offsetof(GenericCache, ReadHits), voTY_U64},
       {"readMisses", offsetof(GenericCache, ReadMisses), voTY_U64},
       {"writeHits", offsetof(GenericCache, WriteHits), voTY_U64},
       {"writeMisses", offsetof(GenericCache, WriteMisses), voTY_U64},
-  };
-  for (const Field &f : counters)
-    vorn_addProperty(cls, f.Name, int(f.Offset), f.Type, 1, nullptr, nullptr,
-                     "");
+  });
 
   vorn_addInterface(cls, "PreAccessIface", "MemAccessIface", &PreAccessIface,
                     0, "");

@@ -272,6 +272,17 @@ TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {
 }
 
 TEST_F(CodeFragmentTest, NoListingWithoutTheHostDisassembler) {
+  ::testing::internal::CaptureStderr();
+  initDisassembler();
+  errs().flush();
+  std::string warning = ::testing::internal::GetCapturedStderr();
+  // The word "warning" may come in colour.
+  EXPECT_NE(warning.find("warning"), std::string::npos) << warning;
+  EXPECT_NE(warning.find(":Could not load HostDisassembler plugin. The "
+                         "plugin is known to require a higher version of "
+                         "GLIBC (minimum 2.27) than VORN in general.\n"),
+            std::string::npos)
+      << warning;
   fragment(Base + 0x100);
   std::ostringstream os;
   EXPECT_TRUE(Cfm->disassemble(0, Base + 0x100, os));
