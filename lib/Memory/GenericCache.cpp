@@ -116,13 +116,6 @@ bool setUpSide(const char *cache, const char *which, CacheSide &side,
   return true;
 }
 
-void placeLines(GenericCache *cache) {
-  cache->FirstInstrLine = cache->Lines.Values;
-  cache->FirstDataLine =
-      cache->IsSplitCache ? cache->Lines.Values + cache->InstrLineCapacity
-                          : cache->Lines.Values;
-}
-
 vorn_Object *cacheCreate(const char *name, int32_t argc,
                          const vorn_CreateArg *args) {
   CreateArgs a;
@@ -399,55 +392,17 @@ vorn_MemAccessIface PostAccessIface = {cachePostFetch, cachePostRead,
                                        nullptr,        nullptr,
                                        nullptr};
 
-//===----------------------------------------------------------------------===//
-// Snapshot: the line words of every line made at creation
-//===----------------------------------------------------------------------===//
-
-void cacheSerialise(void *obj, const char *, void *extra) {
-  GenericCache *c = asCache(obj);
-  std::vector<uint32_t> words;
-  words.reserve(size_t(c->Lines.Capacity) * 2);
-  for (uint32_t i = 0; i < c->Lines.Capacity; ++i) {
-    words.push_back(c->Lines.Values[i].Info);
-    words.push_back(c->Lines.Values[i].Tag);
-  }
-  vorn_serialiseProp(extra, "tags", voTY_U32, int(words.size()),
-                     words.data());
-}
-
-void cacheDeserialise(void *obj, const char *, void *extra) {
-  GenericCache *c = asCache(obj);
-  int length = vorn_checkpointGetLength(extra, "tags");
-  if (length <= 0)
-    return;
-  if (uint64_t(length) != uint64_t(c->Lines.Capacity) * 2) {
-    vorn_logError(c,
-                  "restoring cache lines failed: %d tag words for %u lines",
-                  length, c->Lines.Capacity);
-    return;
-  }
-  for (int i = 0; i < length; ++i) {
-    vorn_Propval v = vorn_checkpointGetValue(extra, "tags", i);
-    if (!vorn_isDiscrete(v)) {
-      vorn_logError(c, "restoring cache lines failed: tag word %d is not a "
-                       "number",
-                    i);
-      return;
-    }
-  }
-  for (int i = 0; i < length; ++i) {
-    uint32_t word = uint32_t(
-        vorn_asUnsigned(vorn_checkpointGetValue(extra, "tags", i)));
-    vorn_cacheLineInfo &line = c->Lines.Values[i / 2];
-    (i & 1 ? line.Tag : line.Info) = word;
-  }
-  placeLines(c);
-}
-
 vorn_ObjectIface CacheObjectIface = {cacheSerialise, cacheDeserialise, nullptr,
                                      nullptr, nullptr};
 
 } // namespace
+
+void vorn::memory::placeLines(GenericCache *cache) {
+  cache->FirstInstrLine = cache->Lines.Values;
+  cache->FirstDataLine =
+      cache->IsSplitCache ? cache->Lines.Values + cache->InstrLineCapacity
+                          : cache->Lines.Values;
+}
 
 void InitGenericCache() {
   vorn_Class *cls =
