@@ -1,22 +1,37 @@
-/*===- SerialIface.h - Byte-wide serial lines between models ------*- C -*-===*\
+/*===- SerialIface.h - Byte streams between UARTs and consoles ----*- C -*-===*\
 |*                                                                            *|
-|* UARTs, consoles and the models that sit between them exchange bytes      *|
-|* through this record. A UART publishes it (often under the name           *|
-|* "UartIface") for the bytes it receives; a console publishes it as        *|
-|* "SerialIface" for the bytes a UART transmits. Callers rely on no result. *|
+|* A UART hands every transmitted byte to the SerialIface its "tx"           *|
+|* reference holds (a console, a matcher, a logger); the peer hands received *|
+|* bytes to the UART's own SerialIface (registered as "UartIface") one byte  *|
+|* per call. cts is the peer's clear-to-send; callers expect no result.      *|
+|*                                                                            *|
+|* The record crosses plug-in borders: the operation order is frozen.        *|
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 
 #ifndef VORN_SERIALIFACE_H
 #define VORN_SERIALIFACE_H
 
+#include "vorn/Object.h"
+
 #include <stdint.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef struct vorn_SerialIface {
-  /* Takes one byte. */
   void (*write)(void *Obj, uint8_t Byte);
-  /* Clear to send: the peer can take the next byte. */
   void (*cts)(void *Obj);
 } vorn_SerialIface;
+
+typedef struct vorn_SerialIfaceRef {
+  vorn_Object *Obj;
+  vorn_SerialIface *Iface;
+} vorn_SerialIfaceRef;
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif
