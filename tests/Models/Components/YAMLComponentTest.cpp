@@ -57,7 +57,7 @@ void disposeDev(void *obj) {
   free(obj);
 }
 
-void setUpOnce() {
+void setUpOnce(eventtest::LogCapture &log) {
   static bool done = false;
   if (done)
     return;
@@ -65,6 +65,9 @@ void setUpOnce() {
   vorn_pluginPathAppend(VORN_PLUGIN_DIR);
   ASSERT_EQ(0, vorn_loadPlugin("Memory"));
   ASSERT_EQ(0, vorn_loadPlugin("YAMLComponent"));
+  EXPECT_EQ(1u, log.count(voLL_Warning,
+                          "The VORN YAML component system is currently "
+                          "experimental. Use at your own risk."));
 }
 
 void registerDev() {
@@ -99,7 +102,7 @@ void registerDev() {
 class YAMLComponentTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    setUpOnce();
+    setUpOnce(Log);
     vorn_objsysClearObjects();
     registerDev();
     Log.clear(); // the plug-in's load warning, in the first test only
