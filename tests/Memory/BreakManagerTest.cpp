@@ -2,7 +2,7 @@
 
 #include "MemoryTestSupport.h"
 
-#include "../Support/ElfTestImage.h"
+#include "../Support/Debugging/ElfTestImage.h"
 #include "../Support/TempDir.h"
 
 #include "vorn/CpuIface.h"
