@@ -259,8 +259,11 @@ TEST(ExportedSymbolsTest, PlainFunctionsAreExportedAndInternalsAreNot) {
     }
     EXPECT_EQ(symbol.find("splitIndexedName"), std::string::npos) << symbol;
     // Every plain function belongs to the plug-in interface: vorn_, or
-    // kvorn_ for the run-time services processor models call.
-    if (!cxx) {
+    // kvorn_ for the run-time services processor models call; the capture
+    // block writers keep the names of the blocks they write.
+    static const std::set<std::string> blockWriters = {
+        "pcapng_shb_write", "pcapng_idb_write", "pcapng_epb_write"};
+    if (!cxx && !blockWriters.count(symbol)) {
       EXPECT_TRUE(symbol.compare(0, 5, "vorn_") == 0 ||
                   symbol.compare(0, 6, "kvorn_") == 0)
           << symbol;

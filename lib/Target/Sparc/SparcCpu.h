@@ -24,7 +24,7 @@
 
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
-#include "vorn/Interrupts.h"
+#include "vorn/IrqIface.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Page.h"
