@@ -37,7 +37,7 @@ struct cpu_t;
 
 /// An address-space handler: the processor and a transaction whose Va, Pa
 /// and Offset are the instruction's address operand.
-typedef void (*vorn_SparcAsiHandler)(cpu_t *cpu, vorn_MemTransaction *mt);
+typedef void (*vorn_SparcAsiHandler)(void *cpu, vorn_MemTransaction *mt);
 
 struct vorn_PhysIndex {
   uint32_t f, r, w;

@@ -6,6 +6,7 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/SparcFpu.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisterNames.h"
 #include "Target/Sparc/SparcRegisters.h"
@@ -124,6 +125,7 @@ void *create(const char *, int32_t, const vorn_CreateArg *) {
   h.EnterHaltedEventID =
       vorn_eventPublish("cpu.enterHaltedEvent", cpu, cpu::enterHaltedEvent);
 
+  installDefaultAsiHandlers(cpu);
   emptyAtc(cpu);
 
   cpu->Events[ErrorModeEvent] = publish(cpu, ErrorModeNotification);

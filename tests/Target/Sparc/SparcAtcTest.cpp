@@ -75,6 +75,12 @@ void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
   atcFill(atc.writeEntries, atc.writeValid, uint32_t(mt->Va), mt, false);
 }
 
+void cpu_memReadWriteProbe(cpu_t *, vorn_MemTransaction *mt) {
+  if (Memory)
+    Memory->Seen.push_back(*mt);
+  mt->Page = Memory ? Memory->page(mt->Pa) : nullptr;
+}
+
 namespace {
 
 class SparcAtcTest : public ::testing::Test {

@@ -154,7 +154,7 @@ TEST(SparcIface, MaskedWritesOfTbrAndWim) {
 }
 
 void asrHook(void *, uint32_t) {}
-void asiHandler(cpu_t *, vorn_MemTransaction *) {}
+void asiHandler(void *, vorn_MemTransaction *) {}
 
 TEST(SparcIface, HandlersAreInstalledOnlyForTheirRange) {
   CpuPtr cpu = newCpu();
