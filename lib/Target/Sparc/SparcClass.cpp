@@ -64,6 +64,18 @@ vorn_Propval readMemAccessL2(void *obj, int) {
   return v;
 }
 
+void writePDCManagerProp(void *obj, vorn_Propval v, int) {
+  connectPDCManager(sparcCpu(obj), v.IfaceRef.Obj,
+                    static_cast<vorn_PDCIface *>(v.IfaceRef.Iface));
+}
+vorn_Propval readPDCManagerProp(void *obj, int) {
+  vorn_Propval v{};
+  v.Typ = voTY_IfaceRef;
+  v.IfaceRef.Obj = sparcCpu(obj)->PDCManager.Obj;
+  v.IfaceRef.Iface = sparcCpu(obj)->PDCManager.Iface;
+  return v;
+}
+
 struct Plain {
   const char *Name;
   size_t Offset;
@@ -137,6 +149,7 @@ vorn_CpuIface makeCpuIface() {
   i.disableModeSwitchEvents = disableModeSwitchEvents;
   i.invalidateFetchAtc = invalidateFetchAtc;
   i.translateAddressWithRoot = translateAddressWithRoot;
+  i.translateIRAddress = translateIRAddress;
   return i;
 }
 
@@ -191,6 +204,9 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                                    nullptr, nullptr, writeMemAccessL2,
                                    readMemAccessL2,
                                    "Level 2 memory access interface (physical)");
+  vorn_addPseudoInterfaceReference(
+      cls, "pdcManager", "PDCIface", 1, 0, nullptr, nullptr, writePDCManagerProp,
+      readPDCManagerProp, "Pre-decode cache manager (normally memory space)");
   vorn_addInterfaceReference(cls, "memory", at(offsetof(cpu_t, memory)),
                              "MemoryIface", 1, 0, nullptr, nullptr,
                              "Memory interface");

@@ -26,6 +26,7 @@
 #include "vorn/CpuAccess.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Memory/CacheIface.h"
+#include "vorn/Memory/PDCIface.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Page.h"
@@ -79,7 +80,6 @@ struct SRMMU_TLB {
 constexpr unsigned SparcWindows = 8;
 
 // Typed references share vorn_IfaceRef's layout.
-typedef vorn_IfaceRef vorn_PDCIfaceRef;
 typedef vorn_IfaceRefArray vorn_DeviceIfaceRefArray;
 
 /// Slots of cpu_t::Events.

@@ -3,6 +3,7 @@
 #include "Target/Sparc/SparcMemoryHandlers.h"
 
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 
@@ -232,6 +233,29 @@ int writeBytes(void *obj, uint64_t addr, uint32_t size, const void *src,
 const vorn_MemoryIface &memoryIface() {
   static const vorn_MemoryIface iface = {readBytes, writeBytes};
   return iface;
+}
+
+// --- Pre-decoded code
+
+void *translateIRAddress(void *obj, uint64_t addr) {
+  cpu_t *cpu = sparcCpu(obj);
+  const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
+  if (!pdc.Obj || !pdc.Iface || !pdc.Iface->getPDCForCpu)
+    return nullptr;
+  return pdc.Iface->getPDCForCpu(pdc.Obj, int(cpu->Super.CPUId), addr);
+}
+
+void connectPDCManager(cpu_t *cpu, vorn_Object *manager, vorn_PDCIface *iface) {
+  cpu->PDCManager = {manager, iface};
+  if (manager && iface && iface->setPseudoOpHandlerForCpu)
+    for (int kind = 0; kind <= 11; ++kind)
+      if (kind != 7)
+        iface->setPseudoOpHandlerForCpu(manager, int(cpu->Super.CPUId),
+                                        uint32_t(kind),
+                                        uintptr_t(emu__getPseudoOp(kind)));
+  cpu->RebindPC = {{uint32_t(emu__getPseudoOp(3)), 0}, 0};
+  cpu->RebindNPC = {{uint32_t(emu__getPseudoOp(4)), 0}, 0};
+  enterRebindState(cpu);
 }
 
 // --- No MMU

@@ -14,6 +14,7 @@
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/Memory/MemAccess.h"
+#include "vorn/Memory/PDCIface.h"
 
 #include <cstdint>
 
@@ -57,6 +58,14 @@ int readBytes(void *cpu, void *dst, uint64_t addr, uint32_t size, int swap);
 int writeBytes(void *cpu, uint64_t addr, uint32_t size, const void *src,
                int swap);
 const vorn_MemoryIface &memoryIface();
+
+/// The pre-decoded entry of \p addr from the "pdcManager", or null.
+void *translateIRAddress(void *cpu, uint64_t addr);
+
+/// Connects "pdcManager": the manager learns this processor's
+/// pseudo-operation ids, and the rebind slots get theirs. CPUId must be set
+/// before.
+void connectPDCManager(cpu_t *cpu, vorn_Object *manager, vorn_PDCIface *iface);
 
 // Translation without an MMU: the virtual address is the physical one.
 uint64_t translateAddress(void *cpu, uint64_t va, uint32_t *status);

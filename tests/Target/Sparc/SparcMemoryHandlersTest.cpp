@@ -245,3 +245,53 @@ TEST(SparcTranslation, WithoutAnMmuVirtualIsPhysical) {
 }
 
 } // namespace
+
+namespace {
+
+struct FakePdc {
+  vorn_Object Super{};
+  std::vector<std::pair<uint32_t, uintptr_t>> Handlers;
+  int LastCpu = -1;
+  ext_ir_t Entry{};
+  static FakePdc *of(void *o) { return static_cast<FakePdc *>(o); }
+  static void setHandler(void *o, int cpu, uint32_t code, uintptr_t handler) {
+    of(o)->LastCpu = cpu;
+    of(o)->Handlers.push_back({code, handler});
+  }
+  static void *getPdc(void *o, int cpu, uint64_t) {
+    of(o)->LastCpu = cpu;
+    return &of(o)->Entry;
+  }
+  vorn_PDCIface Iface = [] {
+    vorn_PDCIface i{};
+    i.setPseudoOpHandlerForCpu = setHandler;
+    i.getPDCForCpu = getPdc;
+    return i;
+  }();
+};
+
+TEST(SparcPdcManager, ConnectingTellsThePseudoOperationsAndRebinds) {
+  CpuPtr cpu = newCpu();
+  cpu->Super.CPUId = 2;
+  alignas(16) ext_ir_t page[2] = {};
+  cpu->i_pc = &page[0];
+  cpu->i_npc = &page[1];
+  cpu->pc = 0x100;
+  cpu->npc = 0x104;
+  EXPECT_EQ(sparc::translateIRAddress(cpu.get(), 0x40000000), nullptr);
+  FakePdc pdc;
+  sparc::connectPDCManager(cpu.get(), &pdc.Super, &pdc.Iface);
+  ASSERT_EQ(pdc.Handlers.size(), 11u);
+  for (const auto &h : pdc.Handlers) {
+    EXPECT_NE(h.first, 7u);
+    EXPECT_EQ(h.second, 0x100 + h.first); // the interpreter's ids
+  }
+  EXPECT_EQ(pdc.LastCpu, 2);
+  EXPECT_EQ(cpu->RebindPC.inst.target, 0x103u);
+  EXPECT_EQ(cpu->RebindNPC.inst.target, 0x104u);
+  EXPECT_EQ(sparc::getPc(cpu.get()), 0x100u);
+  EXPECT_EQ(sparc::getNPc(cpu.get()), 0x104u);
+  EXPECT_EQ(sparc::translateIRAddress(cpu.get(), 0x40000000), &pdc.Entry);
+}
+
+} // namespace
