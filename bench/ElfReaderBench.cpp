@@ -12,11 +12,11 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "../tests/Support/ElfTestImage.h"
+#include "../tests/Support/Debugging/ElfTestImage.h"
 
-#include "vorn/Support/ElfReader.h"
+#include "vorn/Support/Debugging/ElfReader.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SRecord.h"
+#include "vorn/Support/Debugging/SRecord.h"
 
 #include <benchmark/benchmark.h>
 

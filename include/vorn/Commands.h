@@ -18,7 +18,7 @@
 
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/Compiler.h"
 

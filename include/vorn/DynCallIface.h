@@ -13,7 +13,7 @@
 
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 
 #ifdef __cplusplus
 extern "C" {

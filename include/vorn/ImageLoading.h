@@ -13,7 +13,7 @@
 
 #include "vorn/ImageSymtab.h"
 #include "vorn/Support/Compiler.h"
-#include "vorn/Support/SRecord.h"
+#include "vorn/Support/Debugging/SRecord.h"
 
 #include <stdint.h>
 

@@ -20,7 +20,7 @@
 #include "vorn/Notifications.h"
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/Compiler.h"
 
 #include <stddef.h>

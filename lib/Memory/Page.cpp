@@ -17,9 +17,11 @@
 
 #include "vorn/Page.h"
 
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemorySpace.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vorn;
@@ -85,6 +87,8 @@ Page &Page::operator=(Page &&other) {
   Attributes = std::move(other.Attributes);
   IRSets = std::move(other.IRSets);
   other.IRSets.clear();
+  Fragments = std::move(other.Fragments);
+  other.Fragments.clear();
   other.IRPresentMask = 0;
   other.AttributeCount = 0;
   return *this;
@@ -167,8 +171,8 @@ void Page::unmapDevice(uint16_t offset, uint16_t length,
 // Pre-decode arrays
 //===----------------------------------------------------------------------===//
 
-uint32_t Page::handler(PseudoOpKind kind) const {
-  return Owner ? uint32_t(Owner->PseudoOpHandlers[kind]) : 0;
+uint32_t Page::handler(int cpu, PseudoOpKind kind) const {
+  return Owner ? uint32_t(Owner->pseudoOpHandler(cpu, kind)) : 0;
 }
 
 ext_ir_t *Page::irArray(int cpu, unsigned flags) const {
@@ -217,7 +221,7 @@ void Page::allocIR(int cpu, unsigned flags) {
   unregisterArray(cpu, held.get());
   held.reset(new ext_ir_t[entries]());
 
-  ext_ir_t unknown = makeEntry(handler(PseudoUnknown), 0, 0);
+  ext_ir_t unknown = makeEntry(handler(cpu, PseudoUnknown), 0, 0);
   for (unsigned i = 0; i < entries; ++i)
     held[i] = unknown;
   if (Attributes) {
@@ -231,7 +235,7 @@ void Page::allocIR(int cpu, unsigned flags) {
     }
   }
   for (unsigned i = slots; i < entries; ++i)
-    held[i].inst.target = handler(PseudoEop);
+    held[i].inst.target = handler(cpu, PseudoEop);
 
   if (Owner && size_t(cpu) < Owner->irToPage.size())
     Owner->irToPage[size_t(cpu)].emplace(
@@ -240,7 +244,7 @@ void Page::allocIR(int cpu, unsigned flags) {
 
 void Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
   ext_ir_t *e = entry(cpu, flags, slot);
-  uint32_t unknown = handler(PseudoUnknown);
+  uint32_t unknown = handler(cpu, PseudoUnknown);
   if (e && e->inst.target != unknown) {
     e->inst.target = unknown;
     e->inst.params = 0;
@@ -280,13 +284,13 @@ void Page::addChained(PseudoOpKind kind, int cpu, unsigned flags,
   ext_ir_t *e = entry(cpu, flags, slot);
   if (!e)
     return;
-  uint32_t h = handler(kind);
+  uint32_t h = handler(cpu, kind);
   if (e->inst.target == h)
     return;
-  if (kind == PseudoProfile && e->inst.target == handler(PseudoTrampoline))
+  if (kind == PseudoProfile && e->inst.target == handler(cpu, PseudoTrampoline))
     return;
   DisplacedEntries &t = displaced(cpu, flags, slot);
-  if (e->inst.target == handler(PseudoAttribCheck)) {
+  if (e->inst.target == handler(cpu, PseudoAttribCheck)) {
     if (e->extpar != addressOf(t.Chain)) {
       t.Chain = makeEntry(h, param, e->extpar);
       e->extpar = addressOf(t.Chain);
@@ -302,7 +306,7 @@ void Page::removeChained(PseudoOpKind kind, int cpu, unsigned flags,
   ext_ir_t *e = entry(cpu, flags, slot);
   if (!e)
     return;
-  if (e->inst.target == handler(kind)) {
+  if (e->inst.target == handler(cpu, kind)) {
     if (ext_ir_t *next = pointee(*e))
       *e = *next;
     return;
@@ -317,19 +321,19 @@ void Page::addTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
   ext_ir_t *e = entry(cpu, flags, slot);
   if (!e)
     return;
-  uint32_t h = handler(kind);
-  if (kind == PseudoPreTrampoline && e->inst.target == handler(PseudoProfile))
+  uint32_t h = handler(cpu, kind);
+  if (kind == PseudoPreTrampoline && e->inst.target == handler(cpu, PseudoProfile))
     return;
   if (kind == PseudoTrampoline) {
     if (e->inst.target == h)
       return;
-    if (e->inst.target == handler(PseudoProfile)) {
+    if (e->inst.target == handler(cpu, PseudoProfile)) {
       *e = makeEntry(h, 0, address);
       return;
     }
   }
   DisplacedEntries &t = displaced(cpu, flags, slot);
-  if (e->inst.target == handler(PseudoAttribCheck)) {
+  if (e->inst.target == handler(cpu, PseudoAttribCheck)) {
     if (e->extpar != addressOf(t.Tramp)) {
       t.Tramp = makeEntry(h, 0, address);
       e->extpar = addressOf(t.Tramp);
@@ -346,11 +350,11 @@ void Page::removeTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
   if (!e)
     return;
   DisplacedEntries &t = displaced(cpu, flags, slot);
-  if (e->inst.target == handler(PseudoAttribCheck)) {
+  if (e->inst.target == handler(cpu, PseudoAttribCheck)) {
     e->extpar = addressOf(t.Saved);
     return;
   }
-  if (e->inst.target == handler(kind))
+  if (e->inst.target == handler(cpu, kind))
     *e = t.Saved;
 }
 
@@ -393,25 +397,30 @@ void Page::removeTrampoline(int cpu, unsigned flags, uint16_t slot) {
   removeTrampolineKind(PseudoTrampoline, cpu, flags, slot);
 }
 
-void Page::addAttribCheck(memory::CodeFragmentManager *, int cpu,
+void Page::addAttribCheck(memory::CodeFragmentManager *cfm, int cpu,
                           unsigned flags, uint16_t slot) {
   ext_ir_t *e = entry(cpu, flags, slot);
-  uint32_t check = handler(PseudoAttribCheck);
+  uint32_t check = handler(cpu, PseudoAttribCheck);
   if (!e || e->inst.target == check)
     return;
-  // Translated code of the page would bypass the check; the page keeps no
-  // translated fragments of its own, so there is nothing to drop here.
+  // Translated code of the page would bypass the check.
+  if (cfm) {
+    cfm->CodeBytes -= std::min(cfm->CodeBytes, clearPageFragments(cpu, *cfm));
+    e = entry(cpu, flags, slot);
+    if (!e || e->inst.target == check)
+      return;
+  }
   // Each group keeps its own place behind the check, so that the
   // instruction's entry in Saved, which a chained mark forwards to, is
   // never overwritten by the mark itself.
   DisplacedEntries &t = displaced(cpu, flags, slot);
   uint32_t target = e->inst.target;
   ext_ir_t *kept;
-  if (target == handler(PseudoProfile) || target == handler(PseudoIdle) ||
-      target == handler(PseudoSkip) || target == handler(PseudoCall))
+  if (target == handler(cpu, PseudoProfile) || target == handler(cpu, PseudoIdle) ||
+      target == handler(cpu, PseudoSkip) || target == handler(cpu, PseudoCall))
     kept = &t.Chain;
-  else if (target == handler(PseudoTrampoline) ||
-           target == handler(PseudoPreTrampoline))
+  else if (target == handler(cpu, PseudoTrampoline) ||
+           target == handler(cpu, PseudoPreTrampoline))
     kept = &t.Tramp;
   else
     kept = &t.Saved;
@@ -421,7 +430,7 @@ void Page::addAttribCheck(memory::CodeFragmentManager *, int cpu,
 
 void Page::removeAttribCheck(int cpu, unsigned flags, uint16_t slot) {
   ext_ir_t *e = entry(cpu, flags, slot);
-  if (e && e->inst.target == handler(PseudoAttribCheck) && e->extpar)
+  if (e && e->inst.target == handler(cpu, PseudoAttribCheck) && e->extpar)
     *e = *pointee(*e);
 }
 

@@ -4,11 +4,6 @@
 // byte, and writes the stream's members only once it has succeeded, which is
 // what lets a caller catch a failed read and keep using the stream.
 //
-// LEB128: a 64-bit value needs up to ten bytes, the tenth carrying bit 63
-// alone (the signed form: bit 63 and its sign repeated). A tenth byte that
-// would set bits beyond 63, or an eleventh byte, is an overflow and fails;
-// nothing is silently cut off.
-//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/MemoryBufferStream.h"
@@ -21,8 +16,6 @@ namespace utils {
 
 namespace {
 
-constexpr unsigned MaxLEB128Bytes = 10;
-
 template <typename T> T byteSwapped(T value) {
   if constexpr (sizeof(T) == 1)
     return value;
@@ -34,82 +27,7 @@ template <typename T> T byteSwapped(T value) {
     return T(__builtin_bswap64(uint64_t(value)));
 }
 
-/// The decoders for both pointer and vector cursors. The cursor moves past
-/// every byte consumed, also on failure.
-template <typename Iterator>
-bool decodeUnsigned(Iterator &cursor, Iterator end, unsigned long &value) {
-  uint64_t result = 0;
-  value = 0;
-  for (unsigned index = 0; index < MaxLEB128Bytes; ++index) {
-    if (cursor == end)
-      return false;
-    uint8_t byte = uint8_t(*cursor);
-    ++cursor;
-    uint64_t group = byte & 0x7f;
-    if (index == MaxLEB128Bytes - 1 && ((byte & 0x80) || group > 1))
-      return false;
-    result |= group << (7 * index);
-    value = result;
-    if (!(byte & 0x80))
-      return true;
-  }
-  return false;
-}
-
-template <typename Iterator>
-bool decodeSigned(Iterator &cursor, Iterator end, long &value) {
-  uint64_t result = 0;
-  value = 0;
-  for (unsigned index = 0; index < MaxLEB128Bytes; ++index) {
-    if (cursor == end)
-      return false;
-    uint8_t byte = uint8_t(*cursor);
-    ++cursor;
-    uint64_t group = byte & 0x7f;
-    unsigned shift = 7 * index;
-    if (index == MaxLEB128Bytes - 1) {
-      if ((byte & 0x80) || (group != 0 && group != 0x7f))
-        return false;
-      result |= group << shift;
-      value = long(result);
-      return true;
-    }
-    result |= group << shift;
-    if (!(byte & 0x80)) {
-      shift += 7;
-      if (byte & 0x40)
-        result |= ~uint64_t(0) << shift;
-      value = long(result);
-      return true;
-    }
-    value = long(result);
-  }
-  return false;
-}
-
 } // namespace
-
-bool decodeULEB128(const unsigned char *&cursor, const unsigned char *end,
-                   unsigned long &value) {
-  return decodeUnsigned(cursor, end, value);
-}
-
-bool decodeSLEB128(const unsigned char *&cursor, const unsigned char *end,
-                   long &value) {
-  return decodeSigned(cursor, end, value);
-}
-
-bool decodeULEB128(std::vector<unsigned char>::const_iterator &cursor,
-                   std::vector<unsigned char>::const_iterator end,
-                   unsigned long &value) {
-  return decodeUnsigned(cursor, end, value);
-}
-
-bool decodeSLEB128(std::vector<unsigned char>::const_iterator &cursor,
-                   std::vector<unsigned char>::const_iterator end,
-                   long &value) {
-  return decodeSigned(cursor, end, value);
-}
 
 //===----------------------------------------------------------------------===//
 // MemoryBufferStream

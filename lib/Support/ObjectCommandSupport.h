@@ -8,7 +8,7 @@
 #ifndef VORN_LIB_SUPPORT_OBJECTCOMMANDSUPPORT_H
 #define VORN_LIB_SUPPORT_OBJECTCOMMANDSUPPORT_H
 
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 
 #include <map>

@@ -24,6 +24,9 @@
 #include "vorn/Snapshot.h"
 
 #include "vorn/Buffer.h"
+#include "vorn/Vector.h"
+#include "vorn/List.h"
+#include "vorn/Dict.h"
 #include "vorn/Configuration.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -185,6 +188,34 @@ void restoreDynArray(vorn_Object *Obj, const char *Name, const Property &Prop,
     vorn_ifaceRefArrayPush(Arr, R.Obj, R.Iface);
 }
 
+/// Sets a dictionary, vector or list read from the file. Stored without
+/// model code, the new container takes the old one's place in the record,
+/// which owned it: the old one is released once replaced.
+void replaceContainer(vorn_Object *Obj, const char *Name, const Property &Prop,
+                      const vorn_Propval &Val, int Element) {
+  bool Raw = !Prop.IsPseudo && !Prop.setterFn();
+  vorn_Propval Old = Raw ? Prop.getRaw(Obj, Element) : vorn_Propval{};
+  vorn_setValue(Obj, Name, Val, Element);
+  if (!Raw)
+    return;
+  switch (Val.Typ) {
+  case voTY_Dict:
+    if (Old.Dict && Old.Dict != Val.Dict)
+      vorn_dictDispose(Old.Dict);
+    break;
+  case voTY_Vector:
+    if (Old.Vector.VecData != Val.Vector.VecData)
+      vorn_vecDispose(&Old.Vector);
+    break;
+  case voTY_List:
+    if (Old.List.Head != Val.List.Head)
+      vorn_listDispose(&Old.List);
+    break;
+  default:
+    break;
+  }
+}
+
 vorn_Propval valueOf(vorn_Type Kind) {
   vorn_Propval Val;
   std::memset(&Val, 0, sizeof(Val));
@@ -295,14 +326,14 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
     case voTY_Dict: {
       vorn_Propval Val = valueOf(voTY_Dict);
       Val.Dict = dictFromMembers(El, 1);
-      vorn_setValue(Obj, Name, Val, Element);
+      replaceContainer(Obj, Name, *Prop, Val, Element);
       break;
     }
     case voTY_Vector:
-      vorn_setValue(Obj, Name, getPropvalVector(El, 1), Element);
+      replaceContainer(Obj, Name, *Prop, getPropvalVector(El, 1), Element);
       break;
     case voTY_List:
-      vorn_setValue(Obj, Name, getPropvalList(El, 1), Element);
+      replaceContainer(Obj, Name, *Prop, getPropvalList(El, 1), Element);
       break;
     default:
       throw SnapshotError("unknown type '" + asString(Node.at("type")) + "'");

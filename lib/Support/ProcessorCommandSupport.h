@@ -15,7 +15,7 @@
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 
 #include <map>

@@ -8,7 +8,7 @@
 #ifndef VORN_TESTS_MEMORY_GLOBALCOMMANDTESTSUPPORT_H
 #define VORN_TESTS_MEMORY_GLOBALCOMMANDTESTSUPPORT_H
 
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"
 

@@ -16,9 +16,9 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/Diagnostics.h"
-#include "vorn/Support/ElfReader.h"
+#include "vorn/Support/Debugging/ElfReader.h"
 #include "vorn/Support/MemoryBuffer.h"
-#include "vorn/Support/SRecord.h"
+#include "vorn/Support/Debugging/SRecord.h"
 
 #include <cstdint>
 #include <cstdio>

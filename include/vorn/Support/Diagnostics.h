@@ -1,6 +1,6 @@
 //===- Diagnostics.h - Sinks of file-and-line diagnostics ------*- C++ -*-===//
 //
-// A diagnostics engine (vorn/Support/CommandLine/DiagnosticsEngine.h) hands
+// A diagnostics engine (vorn/Support/DiagnosticsEngine.h) hands
 // every warning and error to its clients; the clients decide what the
 // message looks like and where it goes. StdErrDiagClient prints to standard
 // error, StringDiagClient collects the same lines for its owner to read.

@@ -22,6 +22,7 @@
 #define VORN_SUPPORT_MEMORYBUFFERSTREAM_H
 
 #include "vorn/Support/Compiler.h"
+#include "vorn/Support/LEB128.h"
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <cstddef>
@@ -31,22 +32,6 @@
 
 namespace vorn {
 namespace utils {
-
-/// Decode one LEB128 value from \p cursor, never reading at or past \p end;
-/// \p value starts at 0 and \p cursor moves past every byte consumed. True
-/// when a terminating byte was found within ten bytes and the value fits in
-/// 64 bits (a tenth byte may only carry bit 63, or for the signed form the
-/// sign of bit 63 repeated).
-VORN_API bool decodeULEB128(const unsigned char *&cursor,
-                            const unsigned char *end, unsigned long &value);
-VORN_API bool decodeSLEB128(const unsigned char *&cursor,
-                            const unsigned char *end, long &value);
-VORN_API bool decodeULEB128(std::vector<unsigned char>::const_iterator &cursor,
-                            std::vector<unsigned char>::const_iterator end,
-                            unsigned long &value);
-VORN_API bool decodeSLEB128(std::vector<unsigned char>::const_iterator &cursor,
-                            std::vector<unsigned char>::const_iterator end,
-                            long &value);
 
 /// A reader over a MemoryBuffer. Reads past the end throw std::runtime_error
 /// "invalid index for buffer.at()"; a LEB128 read that fails throws

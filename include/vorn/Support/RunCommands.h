@@ -17,7 +17,7 @@
 #include "vorn/Clock.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/Compiler.h"
 
 #include <atomic>

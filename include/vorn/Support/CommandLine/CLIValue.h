@@ -22,7 +22,7 @@
 
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/Compiler.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #define VORN_SUPPORT_COMMANDLINE_CLIVARIABLE_H
 
 #include "vorn/Support/CommandLine/CLIValue.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/Compiler.h"
 
 #include <string>

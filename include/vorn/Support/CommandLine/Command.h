@@ -11,7 +11,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_COMMAND_H
 #define VORN_SUPPORT_COMMANDLINE_COMMAND_H
 
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/Compiler.h"
 #include "vorn/Support/ManagedStatic.h"
 

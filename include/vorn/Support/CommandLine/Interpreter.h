@@ -27,7 +27,7 @@
 #include "vorn/Support/CommandLine/AST.h"
 #include "vorn/Support/CommandLine/CLIValue.h"
 #include "vorn/Support/CommandLine/CLIVariable.h"
-#include "vorn/Support/CommandLine/DiagnosticsEngine.h"
+#include "vorn/Support/DiagnosticsEngine.h"
 #include "vorn/Support/CommandLine/Function.h"
 #include "vorn/Support/CommandLine/LineReader.h"
 #include "vorn/Support/CommandLine/VscriptCmd.h"

@@ -20,7 +20,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_LEXER_H
 #define VORN_SUPPORT_COMMANDLINE_LEXER_H
 
-#include "vorn/Support/CommandLine/DiagnosticsEngine.h"
+#include "vorn/Support/DiagnosticsEngine.h"
 #include "vorn/Support/CommandLine/Token.h"
 #include "vorn/Support/Compiler.h"
 

@@ -11,7 +11,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_NAMEDARGS_H
 #define VORN_SUPPORT_COMMANDLINE_NAMEDARGS_H
 
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 
 #include <cstdint>
 #include <map>

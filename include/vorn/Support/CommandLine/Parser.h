@@ -24,7 +24,7 @@
 #define VORN_SUPPORT_COMMANDLINE_PARSER_H
 
 #include "vorn/Support/CommandLine/AST.h"
-#include "vorn/Support/CommandLine/DiagnosticsEngine.h"
+#include "vorn/Support/DiagnosticsEngine.h"
 #include "vorn/Support/CommandLine/Lexer.h"
 #include "vorn/Support/Compiler.h"
 #include "vorn/Support/Diagnostics.h"

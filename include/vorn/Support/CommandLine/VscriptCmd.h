@@ -12,7 +12,7 @@
 #define VORN_SUPPORT_COMMANDLINE_VSCRIPTCMD_H
 
 #include "vorn/Support/CommandLine/AST.h"
-#include "vorn/Support/CommandLine/CmdArg.h"
+#include "vorn/CmdArg.h"
 #include "vorn/Support/Compiler.h"
 
 #include <map>

@@ -16,7 +16,7 @@
 
 #include "vorn/Support/Compiler.h"
 #include "vorn/Support/Debugging/BreakManager.h"
-#include "vorn/Support/ObjectFile.h"
+#include "vorn/Support/Debugging/ObjectFile.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,98 @@
+//===- SymbolMapFile.h - Symbol-map files as object files -------*- C++ -*-===//
+//
+// Symbol-map files are a kind of object file that has no reader yet: the
+// object reports that once and then answers as an image with nothing in it.
+// The class keeps the kind in the interface, so that a reader can be added
+// later without changing the callers.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_SUPPORT_DEBUGGING_SYMBOLMAPFILE_H
+#define VORN_SUPPORT_DEBUGGING_SYMBOLMAPFILE_H
+
+#include "vorn/Support/DiagnosticsEngine.h"
+#include "vorn/Support/Compiler.h"
+#include "vorn/Support/Debugging/ObjectFile.h"
+
+namespace vorn {
+
+/// Element type of the segment array; none is ever made.
+class VORN_API SymMapSegment : public Segment {
+public:
+  ~SymMapSegment() override;
+
+  std::string_view getName() const override { return {}; }
+  uint64_t getStartAddress() const override { return 0; }
+  uint64_t getPhysStartAddress() const override { return 0; }
+  uint64_t getMemSize() const override { return 0; }
+  bool isLoadable() const override { return false; }
+};
+
+/// Element type of the symbol array; none is ever made.
+class VORN_API SymMapSymbol : public Symbol {
+public:
+  ~SymMapSymbol() override;
+
+  const char *getName() const override { return ""; }
+  uint64_t getAddress() const override { return 0; }
+  uint64_t getSize() const override { return 0; }
+  bool isFunc() const override { return false; }
+  bool isData() const override { return false; }
+  bool isLocal() const override { return false; }
+  bool isGlobal() const override { return false; }
+  bool isWeak() const override { return false; }
+  const char *getFileName() const override { return nullptr; }
+};
+
+class VORN_API SymMapObjectFile : public ObjectFile {
+public:
+  /// Takes over \p buffer and reports, at line 1 on standard error, that
+  /// symbol maps cannot be read. Does not throw.
+  explicit SymMapObjectFile(std::unique_ptr<MemoryBuffer> buffer);
+  /// The same, reporting through \p diagnostics.
+  SymMapObjectFile(std::unique_ptr<MemoryBuffer> buffer,
+                   DiagnosticsEngine diagnostics);
+  ~SymMapObjectFile() override;
+
+  std::vector<const Symbol *> getSymbolsForAddress(uint64_t) const override {
+    return {};
+  }
+  std::optional<size_t> getSymbolId(std::string_view) const override {
+    return std::nullopt;
+  }
+  std::optional<size_t> getLocalSymbolId(std::string_view,
+                                         std::string_view) const override {
+    return std::nullopt;
+  }
+  size_t getNumSymbols() const override { return Symbols.size(); }
+  const Symbol *getSymbol(size_t) const override { return nullptr; }
+  size_t getNumSegments() const override { return Segments.size(); }
+  /// Throws std::out_of_range for every index.
+  const Segment *getSegment(size_t index) const override;
+  size_t getNumSections() const override { return 0; }
+  /// Throws std::runtime_error: symbol maps have no sections.
+  const Section *getSection(size_t index) const override;
+  const Section *getSectionByName(std::string_view) const override {
+    return nullptr;
+  }
+  std::optional<uint64_t> getStartAddress() const override {
+    return StartAddress;
+  }
+  unsigned getBytesInAddress() const override { return 4; }
+  uint32_t getEndianess() const override { return EndianUnknown; }
+  uint32_t getArch() const override { return 0; }
+  std::string getTargetString() const override {
+    return "unknown unknown unknown-bits";
+  }
+  dwarf::DebugInfo *getDebugInfo() override { return nullptr; }
+
+private:
+  std::optional<uint64_t> StartAddress;
+  DiagnosticsEngine Diagnostics;
+  std::vector<SymMapSegment> Segments;
+  std::vector<SymMapSymbol> Symbols;
+};
+
+} // namespace vorn
+
+#endif

@@ -1,0 +1,351 @@
+//===- ImageLoading.cpp - Putting target images into memory ---------------===//
+//
+// The loaders read images with the object-file readers and write their
+// bytes with vorn_memoryWrite, so the target may be any object with byte
+// access. A segment that cannot be written is reported and the load goes on,
+// so that one unmapped range does not hide what else the image holds; the
+// result then reports the failure. Every reader error is caught here: these
+// functions are plain C entry points.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/ImageLoading.h"
+
+#include "vorn/Logging.h"
+#include "vorn/MemoryAccess.h"
+#include "vorn/Support/MemoryBuffer.h"
+#include "vorn/Support/Debugging/ObjectFile.h"
+#include "vorn/Support/Debugging/SRecord.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+const std::map<std::string, vorn_FileType> &fileExts() {
+  static const std::map<std::string, vorn_FileType> FileExts = {
+      {".s19", voFT_SRec}, {".s28", voFT_SRec}, {".s37", voFT_SRec},
+      {".s1", voFT_SRec},  {".s2", voFT_SRec},  {".s3", voFT_SRec},
+      {".srec", voFT_SRec}, {".SX", voFT_SRec}, {".mot", voFT_SRec},
+      {".elf", voFT_ELF},  {".bin", voFT_Binary}, {".dat", voFT_Binary}};
+  return FileExts;
+}
+
+constexpr uint32_t ElfMagic = 0x464C457F;
+
+/// The file mapped privately, or null when it is missing, empty or cannot
+/// be mapped.
+std::unique_ptr<MemoryBuffer> mapImage(const char *path, bool writable) {
+  if (!path)
+    return nullptr;
+  try {
+    return MemoryBuffer::mapFile(path, writable);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+unsigned u32(uint64_t v) { return unsigned(uint32_t(v)); }
+
+int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
+  try {
+    std::unique_ptr<MemoryBuffer> buffer = mapImage(path, true);
+    if (!buffer) {
+      vorn_logError(mem, "'%s' is not a readable elf-file", path ? path : "");
+      return -1;
+    }
+    std::unique_ptr<ObjectFile> elf =
+        ObjectFile::createELFObjectFile(std::move(buffer), path);
+    size_t count = elf->getNumSegments();
+    if (startAddr)
+      *startAddr = elf->getStartAddress().value_or(0);
+    vorn_logInfo(mem, "loading %s", elf->getTargetString().c_str());
+
+    bool failed = false;
+    std::vector<unsigned char> zeros;
+    for (size_t index = 0; index < count; ++index) {
+      const Segment *seg = elf->getSegment(index);
+      int i = int(index + 1);
+      uint64_t va = seg->getStartAddress();
+      uint64_t pa = seg->getPhysStartAddress();
+      uint64_t filesz = seg->getFileSize();
+      uint64_t memsz = seg->getMemSize();
+      uint64_t to = physical ? pa : va;
+
+      if (filesz == 0) {
+        vorn_logInfo(mem,
+                     physical ? "Skipping zero byte segment %d/%d va = 0x%.8x, "
+                                "pa = 0x%.8x"
+                              : "loading zero byte segment %d/%d va = 0x%.8x, "
+                                "pa = 0x%.8x",
+                     i, int(count), u32(va), u32(pa));
+      } else {
+        vorn_logInfo(mem,
+                     "loading segment %d/%d va = 0x%.8x - 0x%.8x, pa = 0x%.8x "
+                     "- 0x%.8x",
+                     i, int(count), u32(va), u32(va + filesz - 1), u32(pa),
+                     u32(pa + filesz - 1));
+        // The byte-access interface counts in 32 bits; a larger segment
+        // cannot be written in one call and is reported as not loaded.
+        int wrote = filesz > 0x7fffffff
+                        ? -1
+                        : vorn_memoryWrite(mem, to, seg->data,
+                                           uint32_t(filesz), 0);
+        if (wrote < 0 || uint64_t(wrote) != filesz) {
+          vorn_logError(mem, "when loading '%s' could not load segment %d at "
+                             "0x%.8x",
+                        path, i, u32(to));
+          failed = true;
+        }
+      }
+
+      // The bytes beyond the file's (.bss) are cleared where the segment
+      // was written, at its physical address in the physical form.
+      if (memsz <= filesz)
+        continue;
+      uint64_t n = memsz - filesz;
+      vorn_logInfo(mem, "clearing %.8x - %.8x (%.8x B)", u32(to + filesz),
+                   u32(to + filesz + n - 1), u32(n));
+      int cleared = -1;
+      if (n <= 0x7fffffff) {
+        zeros.assign(size_t(n), 0);
+        cleared = vorn_memoryWrite(mem, to + filesz, zeros.data(),
+                                   uint32_t(n), 0);
+      }
+      if (cleared >= 0 && uint64_t(cleared) == n) {
+        vorn_logInfo(mem, "elf segment %d loaded with range 0x%.8x 0x%.8x", i,
+                     u32(to + filesz), u32(to + memsz - 1));
+      } else {
+        vorn_logError(mem, "when loading '%s' could not clear end of segment "
+                           "%d at 0x%.8x",
+                      path, i, u32(to));
+        failed = true;
+      }
+    }
+    return failed ? -1 : 0;
+  } catch (...) {
+    vorn_logError(mem, "'%s' is not a readable elf-file", path ? path : "");
+    return -1;
+  }
+}
+
+/// An S-record load with a start-address variable that starts at 0, widened
+/// for the generic loaders.
+int loadSrecWidened(void *mem, const char *path, uint64_t *startAddr) {
+  uint32_t start = 0;
+  int rc = vorn_loadSrecImageAndStartAddr(mem, path, &start);
+  if (startAddr)
+    *startAddr = start;
+  return rc;
+}
+
+int dispatch(void *mem, const char *path, uint64_t *startAddr,
+             bool physical) {
+  switch (vorn_identifyImageFormat(path)) {
+  case voFT_SRec:
+    return loadSrecWidened(mem, path, startAddr);
+  case voFT_ELF:
+    return physical ? vorn_loadElfImagePhys(mem, path, startAddr)
+                    : vorn_loadElfImageAndStartAddr(mem, path, startAddr);
+  case voFT_Binary:
+    break;
+  }
+  if (startAddr)
+    *startAddr = 0;
+  return vorn_loadBinaryImage(mem, path, 0);
+}
+
+} // namespace
+
+extern "C" {
+
+vorn_FileType vorn_identifyImageFormat(const char *path) {
+  if (!path)
+    return voFT_Binary;
+  if (const char *dot = std::strrchr(path, '.')) {
+    auto it = fileExts().find(dot);
+    if (it != fileExts().end())
+      return it->second;
+  }
+  std::FILE *file = std::fopen(path, "rb");
+  if (!file)
+    return voFT_Binary;
+  unsigned char head[5];
+  size_t got = std::fread(head, 1, sizeof(head), file);
+  std::fclose(file);
+  if (got < sizeof(head))
+    return voFT_Binary;
+  if (head[0] == 'S')
+    return voFT_SRec;
+  uint32_t word = uint32_t(head[0]) | uint32_t(head[1]) << 8 |
+                  uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+  return word == ElfMagic ? voFT_ELF : voFT_Binary;
+}
+
+int vorn_imageIsELF(const char *path) {
+  return vorn_identifyImageFormat(path) == voFT_ELF ? 1 : 0;
+}
+
+int vorn_loadImage(void *mem, const char *path) {
+  uint64_t start = 0;
+  return dispatch(mem, path, &start, false);
+}
+
+int vorn_loadImageAndStartAddr(void *mem, const char *path,
+                               uint64_t *startAddr) {
+  return dispatch(mem, path, startAddr, false);
+}
+
+int vorn_loadImagePhys(void *mem, const char *path, uint64_t *startAddr) {
+  return dispatch(mem, path, startAddr, true);
+}
+
+int vorn_loadBinaryImage(void *mem, const char *path, uint64_t address) {
+  std::FILE *file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file)
+    return -1;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0)
+    size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return -1;
+  }
+  try {
+    std::vector<unsigned char> bytes(size_t(size), 0);
+    size_t got = size ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+    std::fclose(file);
+    if (got != bytes.size())
+      return -1;
+    // The whole file lands in mapped memory, or the load fails.
+    int wrote = bytes.size() > 0x7fffffff
+                    ? -1
+                    : vorn_memoryWrite(mem, address, bytes.data(),
+                                       uint32_t(bytes.size()), 0);
+    if (wrote < 0 || size_t(wrote) != bytes.size()) {
+      vorn_logError(mem,
+                    "when loading '%s' could not write its %zu bytes at "
+                    "0x%.8llx: the range is not all mapped memory",
+                    path, bytes.size(), (unsigned long long)address);
+      return -1;
+    }
+  } catch (...) {
+    return -1;
+  }
+  return 0;
+}
+
+int vorn_loadElfImageAndStartAddr(void *mem, const char *path,
+                                  uint64_t *startAddr) {
+  return loadElf(mem, path, startAddr, false);
+}
+
+int vorn_loadElfImage(void *mem, const char *path) {
+  uint64_t start = 0;
+  return loadElf(mem, path, &start, false);
+}
+
+int vorn_loadElfImagePhys(void *mem, const char *path, uint64_t *startAddr) {
+  return loadElf(mem, path, startAddr, true);
+}
+
+int vorn_loadSrecImageAndStartAddr(void *mem, const char *path,
+                                   uint32_t *startAddr) {
+  try {
+    std::unique_ptr<MemoryBuffer> buffer = mapImage(path, false);
+    if (!buffer) {
+      vorn_logError(mem, "'%s' is not a readable S-record file",
+                    path ? path : "");
+      return -1;
+    }
+    std::unique_ptr<ObjectFile> srec =
+        ObjectFile::createSRECObjectFile(std::move(buffer));
+    size_t count = srec->getNumSegments();
+    vorn_logInfo(mem, "loading '%s' with %u segments", path, unsigned(count));
+    bool failed = false;
+    for (size_t i = 0; i < count; ++i) {
+      const Segment *seg = srec->getSegment(i);
+      uint64_t start = seg->getStartAddress();
+      uint64_t size = seg->getFileSize();
+      int wrote = vorn_memoryWrite(mem, start, seg->data, uint32_t(size), 0);
+      if (wrote >= 0 && uint64_t(wrote) == size) {
+        vorn_logInfo(mem, "srec segment %d loaded with range 0x%.8x 0x%.8x",
+                     int(i), u32(start), u32(start + size - 1));
+      } else {
+        vorn_logError(mem,
+                      "when loading '%s' could not load segment %d at 0x%.8x",
+                      path, int(i), u32(start));
+        failed = true;
+      }
+    }
+    std::optional<uint64_t> entry = srec->getStartAddress();
+    if (entry) {
+      if (startAddr)
+        *startAddr = uint32_t(*entry);
+      vorn_logInfo(mem, "start address is 0x%.8x", u32(*entry));
+      return failed ? -1 : 0;
+    }
+    vorn_logInfo(mem, "no start address in file '%s'", path);
+    return failed ? -1 : 1;
+  } catch (...) {
+    vorn_logError(mem, "'%s' is not a readable S-record file",
+                  path ? path : "");
+    return -1;
+  }
+}
+
+int vorn_loadSrecImage(void *mem, const char *path) {
+  uint32_t start = 0;
+  return vorn_loadSrecImageAndStartAddr(mem, path, &start);
+}
+
+int vorn_storeSrecImage(void *mem, const char *path,
+                        const vorn_SrecRegion *regions) {
+  if (!path)
+    return -1;
+  try {
+    return writeSrecImage(
+        path, regions,
+        [mem](unsigned char *buffer, uint64_t address,
+              uint64_t size) -> uint64_t {
+          uint64_t done = 0;
+          // Byte access counts in 32 bits; read large ranges in chunks.
+          while (done < size) {
+            uint64_t chunk = size - done;
+            if (chunk > 0x10000000)
+              chunk = 0x10000000;
+            int got = vorn_memoryRead(mem, buffer + done, address + done,
+                                      uint32_t(chunk), 0);
+            if (got < 0 || uint64_t(got) != chunk)
+              return done + (got > 0 ? uint64_t(got) : 0);
+            done += chunk;
+          }
+          return done;
+        });
+  } catch (...) {
+    return -1;
+  }
+}
+
+int vorn_elfHasDwarf(const char *path) {
+  std::unique_ptr<MemoryBuffer> buffer = mapImage(path, true);
+  if (!buffer)
+    return 0;
+  // A reader error must not leave this C entry point; a file that is not a
+  // readable ELF image has no DWARF information either.
+  try {
+    std::unique_ptr<ObjectFile> elf =
+        ObjectFile::createELFObjectFile(std::move(buffer), path);
+    return elf->getSectionByName(".debug_info") ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+} // extern "C"
