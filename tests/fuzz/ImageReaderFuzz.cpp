@@ -20,6 +20,8 @@
 #include "vorn/Support/MemoryBuffer.h"
 #include "vorn/Support/Debugging/SRecord.h"
 
+#include "FuzzCheck.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,13 +36,7 @@ int vorn_fuzzSRecordReader(const uint8_t *data, size_t size);
 namespace {
 
 using namespace vorn;
-
-void check(bool condition, const char *what) {
-  if (condition)
-    return;
-  std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
-  std::abort();
-}
+using fuzz::check;
 
 /// The reader's own copy of the input, and the bounds every pointer it
 /// hands out must keep to.

@@ -24,6 +24,8 @@
 #include "vorn/Snapshot.h"
 #include "vorn/Support/NewObjectSystem.h"
 
+#include "FuzzCheck.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,13 +39,7 @@ int vorn_fuzzSnapshotRestore(const uint8_t *data, size_t size);
 namespace {
 
 using namespace vorn;
-
-void check(bool condition, const char *what) {
-  if (condition)
-    return;
-  std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
-  std::abort();
-}
+using fuzz::check;
 
 void quiet(void *, vorn_Object *, unsigned, vorn_LogLevel, const char *) {}
 
