@@ -17,6 +17,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Scheduler.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Support/EventQueue.h"
 
 #include <cstring>
@@ -117,6 +118,7 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
 
 void disposeMemSpace(void *obj) {
   vorn_MemSpace *ms = asSpace(obj);
+  memory::forgetMappedObjects(ms);
   for (PageTable *&table : ms->PageTables) {
     delete table;
     table = nullptr;
@@ -301,6 +303,7 @@ void InitMemorySpace() {
   vorn_addInterface(cls, "ResetIface", "ResetIface", &SpaceResetIface, 0, "");
   vorn_addInterface(cls, "MemorySpaceIface", "vorn::MemorySpaceIface",
                     &SpaceIface, 0, "");
+  vorn_setSnapshotCheck(cls, memspaceCheck);
   vorn_addInterface(cls, "PDCIface", "PDCIface", &memory::MemSpacePDCIface, 0,
                     "");
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &SpaceObjectIface, 0,
