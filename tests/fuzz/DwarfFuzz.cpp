@@ -16,7 +16,7 @@
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfExpr.h"
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
-#include "vorn/Support/ObjectFile.h"
+#include "vorn/Support/Debugging/ObjectFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -13,7 +13,7 @@
 
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
-#include "vorn/Support/ObjectFile.h"
+#include "vorn/Support/Debugging/ObjectFile.h"
 #include "vorn/Support/OutStream.h"
 
 #include <gtest/gtest.h>
