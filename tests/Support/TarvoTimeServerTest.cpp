@@ -23,6 +23,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <vector>
@@ -187,6 +188,28 @@ TEST_F(TarvoTimeServerTest, BadHostsAndPeriodsAreRefused) {
   vorn_writeValueDouble(Server, "period", 0.5, 0);
   advance(0.5);
   EXPECT_EQ(1u, received().size());
+}
+
+TEST_F(TarvoTimeServerTest, AHostWithoutAPortGetsPort4765) {
+  // Port 4765 on a loopback address of its own, so that parallel runs of
+  // this test do not meet.
+  std::random_device seed;
+  std::string host = "127." + std::to_string(1 + seed() % 250) + "." +
+                     std::to_string(seed() % 250) + "." +
+                     std::to_string(1 + seed() % 250);
+  UDPSocket listener;
+  testing::internal::CaptureStderr();
+  bool bound = listener.bind(host.c_str(), 4765);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(bound) << host;
+  setHost(host);
+  vorn_writeValueDouble(Server, "period", 0.5, 0);
+  vorn_writeValueUnsigned(Server, "enable", 1, 0);
+  advance(0.5);
+  pollfd p = {listener.descriptor(), POLLIN, 0};
+  ASSERT_EQ(1, poll(&p, 1, 1000));
+  EXPECT_EQ(Bytes({0x0B, 0x01}), listener.receiveDatagram());
+  EXPECT_TRUE(received(200).empty());
 }
 
 TEST_F(TarvoTimeServerTest, DisposeDepublishesThePing) {
