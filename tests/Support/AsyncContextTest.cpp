@@ -17,10 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <string>
-#include <csignal>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
