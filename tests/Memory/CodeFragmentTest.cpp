@@ -103,6 +103,12 @@ TEST_F(CodeFragmentTest, BlocksComeFromTheirSizeClassAndAreReused) {
   EXPECT_EQ(Cfm->BlockBytes, before);
 }
 
+TEST_F(CodeFragmentTest, AMappingTheKernelRefusesIsReported) {
+  EXPECT_EQ(CodeFragmentManager::allocRaw(uint64_t(1) << 62, true), nullptr);
+  EXPECT_TRUE(logged("could not map 4611686018427387904 bytes of writable "
+                     "and executable memory for translated code: "));
+}
+
 TEST_F(CodeFragmentTest, AFullRegionMapsASecondOneForThatClassOnly) {
   uint64_t perRegion = kFragmentRegionSize / 65536;
   std::set<uint8_t *> blocks;
@@ -238,6 +244,13 @@ TEST_F(CodeFragmentTest, AnAttributeDropsTranslatedCodeOfThePage) {
   EXPECT_NE(slot(Base + 0x100).inst.target, 100u + PseudoTrampoline);
 }
 
+TEST_F(CodeFragmentTest, AnAttributeDropsFragmentsOfAProcessorWithoutArrays) {
+  fragment(Base + 0x100);
+  Pdc->disposePDCForCpu(Ms, 0, Base);
+  spaceIface(Ms)->setMemAttr(Ms, Base + 0x800, 1, voMA_WatchRead);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+}
+
 TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {
   CodeFragment *a = fragment(Base + 0x100);
   CodeFragment *b = Cfm->reserveFragment(0, Base + 0x200);
@@ -259,6 +272,17 @@ TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {
 }
 
 TEST_F(CodeFragmentTest, NoListingWithoutTheHostDisassembler) {
+  ::testing::internal::CaptureStderr();
+  initDisassembler();
+  errs().flush();
+  std::string warning = ::testing::internal::GetCapturedStderr();
+  // The word "warning" may come in colour.
+  EXPECT_NE(warning.find("warning"), std::string::npos) << warning;
+  EXPECT_NE(warning.find(":Could not load HostDisassembler plugin. The "
+                         "plugin is known to require a higher version of "
+                         "GLIBC (minimum 2.27) than VORN in general.\n"),
+            std::string::npos)
+      << warning;
   fragment(Base + 0x100);
   std::ostringstream os;
   EXPECT_TRUE(Cfm->disassemble(0, Base + 0x100, os));

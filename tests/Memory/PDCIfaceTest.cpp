@@ -105,6 +105,14 @@ TEST_F(PDCIfaceTest, HandlerZeroIsOnlyTheUnknownOperation) {
   EXPECT_EQ(Ms->pseudoOpHandler(0, PseudoIdle), 100u + PseudoIdle);
 }
 
+TEST_F(PDCIfaceTest, AnEntryWrittenAsZeroIsDecodedAgain) {
+  ext_ir_t *e = entry(Base + 0x20);
+  ir_t garbage = {0, 0x77};
+  Pdc->writePDCForCpu(Ms, 0, Base + 0x20, &garbage);
+  EXPECT_EQ(e->inst.target, 100u + PseudoUnknown);
+  EXPECT_EQ(e->inst.params, 0u);
+}
+
 TEST_F(PDCIfaceTest, ChangingTheUnknownHandlerDropsStaleArrays) {
   // Arrays made before the processor registered its numbers hold 0.
   ext_ir_t *early = entry(Base + 0x1000, 1);
