@@ -12,7 +12,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
-#include "vorn/Support/ObjectFile.h"
+#include "vorn/Support/Debugging/ObjectFile.h"
 
 #include <benchmark/benchmark.h>
 

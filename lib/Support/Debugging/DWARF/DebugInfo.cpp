@@ -8,7 +8,7 @@
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
 #include "vorn/Support/FileSystem.h"
-#include "vorn/Support/ObjectFile.h"
+#include "vorn/Support/Debugging/ObjectFile.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "DwarfStreams.h"
 #include "vorn/Logging.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
@@ -38,11 +39,6 @@ LineNumberProgram *programOf(DebugInfo &info, CompilationUnit *unit) {
     errs() << "dwarf: line-number program: " << error.what() << "\n";
     return nullptr;
   }
-}
-
-bool isDataForm(uint64_t form) {
-  return form == DW_FORM_data1 || form == DW_FORM_data2 ||
-         form == DW_FORM_data4 || form == DW_FORM_data8;
 }
 
 } // namespace
