@@ -87,8 +87,11 @@ vorn_SourceLoc DebugInfo::getSourceLocForAddr(uint64_t address) {
     return {nullptr, 0, 0};
   const char *dir = program->getFileDir(int64_t(file));
   const char *name = program->getFileName(int64_t(file));
-  path = fs::normalisePath(
-      (std::string(dir ? dir : "") + "/" + (name ? name : "")).c_str());
+  // Without a directory the name stands alone rather than under "/".
+  std::string joined = name ? name : "";
+  if (dir)
+    joined = std::string(dir) + "/" + joined;
+  path = fs::normalisePath(joined.c_str());
   return {path.c_str(), uint32_t(line), uint32_t(column)};
 }
 
