@@ -16,9 +16,6 @@ void profilermodel::registerProfiler() {}
 // The sampler comes with its own work.
 void samplermodel::registerSampler() {}
 
-// The UART packet-capture logger comes with its own work.
-void pcaplogger::registerUartPcapLogger() {}
-
 // The serial matcher comes with its own work.
 void matchermodel::registerMatcher() {}
 

@@ -10,6 +10,8 @@
 #ifndef VORN_SUPPORT_BUILTINMODELS_H
 #define VORN_SUPPORT_BUILTINMODELS_H
 
+#include "vorn/Support/Compiler.h"
+
 namespace vorn {
 
 namespace profilermodel {
@@ -24,7 +26,7 @@ void registerSampler();
 
 namespace pcaplogger {
 /// Registers the class "PcapLogger".
-void registerUartPcapLogger();
+VORN_API void registerUartPcapLogger();
 } // namespace pcaplogger
 
 namespace matchermodel {
