@@ -4,6 +4,7 @@
 
 #include "Target/Common/BranchArcCache.h"
 
+#include "vorn/Memory/PDCIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/Debugging/BranchCounters.h"
 
@@ -27,7 +28,7 @@ uint64_t irToPa(void *, int, uint64_t ir) {
   return ir + PaOffset;
 }
 
-void *PdcSlots[19];
+vorn_PDCIface Pdc = {};
 MemVTable SpaceVTable = {nullptr, nullptr, nullptr};
 
 vorn_Object *createSpace(const char *, int32_t, const vorn_CreateArg *) {
@@ -40,8 +41,8 @@ protected:
   void SetUp() override {
     static bool registered = false;
     if (!registered) {
-      PdcSlots[14] = reinterpret_cast<void *>(irToPa);
-      SpaceVTable.PDC = reinterpret_cast<vorn_PDCIface *>(PdcSlots);
+      Pdc.irToPAForCpu = irToPa;
+      SpaceVTable.PDC = &Pdc;
       vorn_Class *cls = vorn_registerClass("BacSpace", createSpace, disposeSpace);
       vorn_qualifyAsMemory(cls);
       vorn_setVTable(cls, &SpaceVTable);
