@@ -111,6 +111,25 @@ uint32_t kvorn__memoryFetch(cpu_t *cpu, uint32_t addr) {
   return uint32_t(mt->Value);
 }
 
+namespace {
+
+void callAsrHook(cpu_t *cpu, vorn_SparcAsrHandler hook) {
+  if (!hook)
+    return;
+  uint32_t pc = vorn::sparc::currentPc(cpu);
+  hook(cpu, emu__memoryFetch(cpu, emu__currentAtc(cpu), pc));
+}
+
+} // namespace
+
+void emu__sparcCallAsrReader(cpu_t *cpu, unsigned i) {
+  callAsrHook(cpu, cpu->asr_read_handler[i & 31]);
+}
+
+void emu__sparcCallAsrWriter(cpu_t *cpu, unsigned i) {
+  callAsrHook(cpu, cpu->asr_write_handler[i & 31]);
+}
+
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool withIR) {
   unsigned slot = atcSlot(va);

@@ -148,6 +148,11 @@ inline uint32_t emu__memory_atcfetch(vorn_ATC *atc, uint32_t addr) {
   return v;
 }
 
+/// Calls the read or write hook of ASR \p i, when one is installed, with
+/// the word of the executing instruction.
+void emu__sparcCallAsrReader(cpu_t *cpu, unsigned i);
+void emu__sparcCallAsrWriter(cpu_t *cpu, unsigned i);
+
 /// Fills an entry of a part and sets its valid bit.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool withIR);

@@ -244,4 +244,21 @@ TEST_F(SparcAtcTest, FlushingTheFetchPartKeepsThePosition) {
   EXPECT_EQ(Cpu->Super.Stats.AtcFullFlushes, 1u);
 }
 
+std::vector<uint32_t> HookWords;
+void asrHook(void *, uint32_t word) { HookWords.push_back(word); }
+
+TEST_F(SparcAtcTest, AsrHooksGetTheWordOfTheExecutingInstruction) {
+  Mem.Pages[0][3] = 0xA1802005; // wr %g0, 5, %asr16 (any word will do)
+  sparc::setPc(Cpu.get(), 0x4000000C);
+  HookWords.clear();
+  emu__sparcCallAsrWriter(Cpu.get(), 16); // no hook: nothing
+  EXPECT_TRUE(Mem.Seen.empty());
+  Cpu->asr_write_handler[16] = asrHook;
+  Cpu->asr_read_handler[17] = asrHook;
+  emu__sparcCallAsrWriter(Cpu.get(), 16); // fetch miss
+  emu__sparcCallAsrReader(Cpu.get(), 17); // fetch hit
+  EXPECT_EQ(HookWords, (std::vector<uint32_t>{0xA1802005, 0xA1802005}));
+  EXPECT_EQ(Mem.Seen.size(), 1u);
+}
+
 } // namespace
