@@ -8,19 +8,10 @@ namespace {
 
 constexpr uint32_t ProbeKinds = 0x18000; // bits 15..16
 
-uint32_t supervisorBit(const cpu_t *cpu) {
-  return (cpu->psr & PsrS) ? MTSupervisor : 0;
-}
-
 vorn_MemTransaction *prepare(cpu_t *cpu, uint32_t addr, unsigned size,
                              uint32_t lockBits) {
-  vorn_MemTransaction *mt = &cpu->MT;
-  mt->Va = mt->Pa = mt->Offset = addr;
-  mt->Size = size;
+  vorn_MemTransaction *mt = prepareTransaction(cpu, addr, size, lockBits);
   mt->IR = nullptr;
-  mt->Page = nullptr;
-  mt->Cycles = 0;
-  mt->Flags = lockBits | supervisorBit(cpu);
   return mt;
 }
 

@@ -12,22 +12,6 @@ void checkAligned(cpu_t *cpu, uint32_t addr, unsigned size) {
     emu__raiseTrap(cpu, TrapMisaligned);
 }
 
-uint32_t supervisorBit(const cpu_t *cpu) {
-  return (cpu->psr & PsrS) ? MTSupervisor : 0;
-}
-
-/// MT for an access of 2^size bytes at addr.
-vorn_MemTransaction *prepare(cpu_t *cpu, uint32_t addr, unsigned size,
-                             uint32_t flags) {
-  vorn_MemTransaction *mt = &cpu->MT;
-  mt->Va = mt->Pa = mt->Offset = addr;
-  mt->Size = size;
-  mt->Page = nullptr;
-  mt->Cycles = 0;
-  mt->Flags = flags | supervisorBit(cpu);
-  return mt;
-}
-
 void resetTlbs(SRMMU_TLB *tlb) { tlb[0] = tlb[1] = {0xffffffffu, ~uint64_t(0)}; }
 
 /// Empties the valid entries of one part, lowest set bit first.
@@ -57,16 +41,27 @@ unsigned invalidatePages(vorn_AtcEntry *entries, uint64_t *valid, uint64_t addr,
 
 } // namespace
 
+vorn_MemTransaction *prepareTransaction(cpu_t *cpu, uint32_t addr,
+                                        unsigned size, uint32_t flags) {
+  vorn_MemTransaction *mt = &cpu->MT;
+  mt->Va = mt->Pa = mt->Offset = addr;
+  mt->Size = size;
+  mt->Page = nullptr;
+  mt->Cycles = 0;
+  mt->Flags = flags | supervisorBit(cpu);
+  return mt;
+}
+
 uint64_t kvorn__memoryRead(cpu_t *cpu, uint32_t addr, unsigned size) {
   checkAligned(cpu, addr, size);
-  vorn_MemTransaction *mt = prepare(cpu, addr, size, voMT_Lock | voMT_Unlock);
+  vorn_MemTransaction *mt = prepareTransaction(cpu, addr, size, voMT_Lock | voMT_Unlock);
   cpu_memRead(cpu, mt);
   return mt->Value;
 }
 
 uint64_t kvorn__memoryReadWithFlags(cpu_t *cpu, uint32_t addr, unsigned size,
                                     uint32_t flags) {
-  vorn_MemTransaction *mt = prepare(cpu, addr, size, flags);
+  vorn_MemTransaction *mt = prepareTransaction(cpu, addr, size, flags);
   cpu_memRead(cpu, mt);
   return mt->Value;
 }
@@ -74,14 +69,14 @@ uint64_t kvorn__memoryReadWithFlags(cpu_t *cpu, uint32_t addr, unsigned size,
 void kvorn__memoryWrite(cpu_t *cpu, uint32_t addr, uint64_t value,
                         unsigned size) {
   checkAligned(cpu, addr, size);
-  vorn_MemTransaction *mt = prepare(cpu, addr, size, voMT_Lock | voMT_Unlock);
+  vorn_MemTransaction *mt = prepareTransaction(cpu, addr, size, voMT_Lock | voMT_Unlock);
   mt->Value = value;
   cpu_memWrite(cpu, mt);
 }
 
 void kvorn__memoryWriteWithFlags(cpu_t *cpu, uint32_t addr, uint64_t value,
                                  unsigned size, uint32_t flags) {
-  vorn_MemTransaction *mt = prepare(cpu, addr, size, flags);
+  vorn_MemTransaction *mt = prepareTransaction(cpu, addr, size, flags);
   mt->Value = value;
   cpu_memWrite(cpu, mt);
 }
@@ -89,7 +84,7 @@ void kvorn__memoryWriteWithFlags(cpu_t *cpu, uint32_t addr, uint64_t value,
 void kvorn__memorySelfModifyingWrite(cpu_t *cpu, uint32_t addr, uint64_t value,
                                      unsigned size) {
   checkAligned(cpu, addr, size);
-  vorn_MemTransaction *mt = prepare(cpu, addr, size, voMT_SelfModifying);
+  vorn_MemTransaction *mt = prepareTransaction(cpu, addr, size, voMT_SelfModifying);
   mt->Value = value;
   cpu_memWrite(cpu, mt);
 }
@@ -105,7 +100,7 @@ void kvorn__memoryStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
 }
 
 uint32_t kvorn__memoryFetch(cpu_t *cpu, uint32_t addr) {
-  vorn_MemTransaction *mt = prepare(cpu, addr, 2, voMT_Lock | voMT_Unlock);
+  vorn_MemTransaction *mt = prepareTransaction(cpu, addr, 2, voMT_Lock | voMT_Unlock);
   mt->IR = nullptr;
   cpu_memFetch(cpu, mt);
   return uint32_t(mt->Value);

@@ -61,6 +61,16 @@ inline unsigned char *pageUnit(void *page, uint32_t addr, unsigned size) {
   return static_cast<unsigned char *>(page) + o;
 }
 
+/// The supervisor flag of a transaction in the current mode.
+inline uint32_t supervisorBit(const cpu_t *cpu) {
+  return (cpu->psr & PsrS) ? MTSupervisor : 0;
+}
+
+/// MT made ready for an access of 2^size bytes at addr: Va, Pa and Offset,
+/// Size, no page, no cycles, \p flags with the supervisor bit.
+vorn_MemTransaction *prepareTransaction(cpu_t *cpu, uint32_t addr,
+                                        unsigned size, uint32_t flags);
+
 // Slow paths; misaligned addresses take trap 7 before any transaction.
 uint64_t kvorn__memoryRead(cpu_t *cpu, uint32_t addr, unsigned size);
 uint64_t kvorn__memoryReadWithFlags(cpu_t *cpu, uint32_t addr, unsigned size,
