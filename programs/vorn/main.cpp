@@ -93,8 +93,8 @@ int kindOfFile(const std::string &name) {
   return -1;
 }
 
-/// Python scripting comes with its own bridge; until then a script that
-/// exists is refused with a clear message rather than ignored.
+/// Does nothing but refuse the script with a clear message: there is no
+/// Python bridge.
 int runPython(const std::string &name, const std::string &) {
   errs().error() << "cannot run '" << name
                  << "': Python scripting is not available in this build\n";

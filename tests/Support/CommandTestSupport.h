@@ -90,11 +90,14 @@ inline vorn_CmdArg propArg(const char *name, vorn_Object *obj,
 }
 
 /// Named arguments keyed by their own names.
-inline Named args(std::initializer_list<vorn_CmdArg> list) {
+template <typename List> Named argsOf(const List &list) {
   Named named;
   for (const vorn_CmdArg &arg : list)
     named[arg.Name] = arg;
   return named;
+}
+inline Named args(std::initializer_list<vorn_CmdArg> list) {
+  return argsOf(list);
 }
 
 /// What one command returned and printed.
@@ -104,12 +107,14 @@ struct CommandOutcome {
   std::string Err;
 };
 
-/// Runs global command \p name through its option checks. Output pending
-/// before the call stays out of the capture; a missing command fails the
-/// test and gives status -2.
+/// Runs global command \p name through its option checks, or with
+/// \p checked clear straight into its body. Output pending before the call
+/// stays out of the capture; a missing command fails the test and gives
+/// status -2.
 inline CommandOutcome runCommand(cl::Interpreter *interp, const char *name,
                                  const Named &named,
-                                 const Positional &positional = {}) {
+                                 const Positional &positional = {},
+                                 bool checked = true) {
   CommandOutcome outcome;
   cl::Command *cmd = cl::Command::findCommand(name);
   if (!cmd) {
@@ -122,7 +127,8 @@ inline CommandOutcome runCommand(cl::Interpreter *interp, const char *name,
   std::fflush(stderr);
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  outcome.Status = cmd->invoke(interp, named, positional);
+  outcome.Status = checked ? cmd->invoke(interp, named, positional)
+                           : cmd->run(interp, named, positional);
   outs().flush();
   errs().flush();
   std::fflush(stdout);

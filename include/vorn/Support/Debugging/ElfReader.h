@@ -174,8 +174,7 @@ public:
   /// "<machine> 32-bit big-endian" and the like. Throws std::out_of_range
   /// "map::at:  key not found" for a machine number without a name.
   std::string getTargetString() const override;
-  /// Null: DWARF information is read by the DWARF reader, which is not part
-  /// of this library yet.
+  /// Null: the library has no DWARF reader.
   dwarf::DebugInfo *getDebugInfo() override;
 
   bool hasNamedSection(std::string_view name) const;
