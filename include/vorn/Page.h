@@ -3,9 +3,11 @@
 // A memory space keeps, per 4 KiB page of its physical address space,
 // everything that it and the processors attach to that page: which device
 // answers each word, the per-byte memory attributes (breakpoints,
-// watchpoints, error injection), and one set of pre-decoded instruction
+// watchpoints, error injection), one set of pre-decoded instruction
 // arrays per processor together with the entries that pseudo-operations
-// displaced from them. The record is shared by the memory space and the
+// displaced from them, and the translated-code fragments of every
+// processor whose entry points lie on the page. Per-processor parts are
+// made when a processor first uses the page. The record is shared by the memory space and the
 // processor models, which reach the arrays by pointer arithmetic, so its
 // layout is fixed here and the class is plain (no virtual functions).
 //
@@ -18,6 +20,7 @@
 #ifndef VORN_PAGE_H
 #define VORN_PAGE_H
 
+#include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
 #include "vorn/Support/Compiler.h"
@@ -84,7 +87,8 @@ inline constexpr vorn_MemAccessCapabilities defaultCaps = {
 } // namespace memory
 
 /// The pseudo-operation kinds in the memory space's numbering; the memory
-/// space keeps the interpreter's handler number of each (PseudoOpHandlers).
+/// space keeps, per processor, the interpreter's handler number of each
+/// (PseudoOpHandlers).
 enum PseudoOpKind : unsigned {
   PseudoUnknown = 0, ///< slot not decoded yet
   PseudoEop = 1,     ///< end of page
@@ -231,9 +235,23 @@ public:
     return Attributes ? Attributes[offset & 0xfff] : 0;
   }
 
+  // Translated-code fragments (the fragment manager calls these).
+  /// The processor's fragment for \p pa, made empty when there is none.
+  memory::CodeFragment *reserveFragment(int cpu,
+                                        memory::CodeFragmentManager &cfm,
+                                        uint64_t pa);
+  /// The processor's fragment for \p pa, or null.
+  memory::CodeFragment *findFragment(int cpu, uint64_t pa);
+  /// Unlinks, unpatches and erases the fragment, returning its code.
+  void removeFragment(int cpu, memory::CodeFragmentManager &cfm, uint64_t pa);
+  /// Drops all of the processor's fragments on the page, restoring the
+  /// slots they were entered through; the code bytes they held.
+  uint64_t clearPageFragments(int cpu, memory::CodeFragmentManager &cfm);
   /// True when every translated-code fragment of the page passes its
   /// checksum; a page without fragments passes.
-  bool validateCRC() const { return true; }
+  bool validateCRC() const;
+  /// Lists the processor's fragments and their links on standard error.
+  void printBlockGraph(int cpu) const;
 
   // The record, in the order the memory space and processors share.
   uint64_t PhysicalAddress = 0;
@@ -243,16 +261,22 @@ public:
   uint64_t AttributeCount = 0;
   std::unique_ptr<uint8_t[]> Attributes; ///< 4096 bytes, or null
   std::recursive_mutex PageLock;
-  std::vector<std::array<IR, 2>> IRSets; ///< per processor: set 0, set 1
+  /// Per processor: set 0 and set 1, made when the processor first gets an
+  /// array on the page, so that an unused page stays small.
+  std::vector<std::unique_ptr<std::array<IR, 2>>> IRSets;
   uint64_t Word64 = 0;
   uint32_t Marks : 3;
   uint32_t Flag : 1;
   uint64_t IRPresentMask = 0;
   std::atomic<uint8_t> Dirty{0};
+  /// Per processor, grown when a processor first keeps a fragment here:
+  /// physical address to fragment. Node-based: links point into it.
+  std::vector<std::unordered_map<uint64_t, memory::CodeFragment>> Fragments;
 
 private:
-  /// The handler number of a pseudo-operation kind (0 without an owner).
-  uint32_t handler(PseudoOpKind kind) const;
+  /// The processor's handler number of a pseudo-operation kind (0 without
+  /// an owner).
+  uint32_t handler(int cpu, PseudoOpKind kind) const;
   /// The slot's entry, or null when the array or the slot does not exist.
   ext_ir_t *entry(int cpu, unsigned flags, uint16_t slot) const;
   DisplacedEntries &displaced(int cpu, unsigned flags, uint16_t slot);

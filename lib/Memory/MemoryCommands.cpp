@@ -113,7 +113,7 @@ int memoryIrDump(cl::Interpreter *interp, const Named &named,
                               "processors of memory space '%s'",
                               cpu, ms->ProcessorCount, ms->Super.Name);
   OutStream &os = outs();
-  const uint64_t *h = ms->PseudoOpHandlers;
+  const uint64_t *h = ms->PseudoOpHandlers[size_t(cpu)].data();
   for (int64_t i = 0; i < count; ++i) {
     uint64_t word = addr + uint64_t(i) * 4;
     Page *page = ms->pageFor(word);

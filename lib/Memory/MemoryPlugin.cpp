@@ -1,9 +1,10 @@
 //===- MemoryPlugin.cpp - Entry point of the memory models plug-in --------===//
 //
-// Loading "Memory" registers the memory space and the simple memory models.
-// Its global commands ("memory-map", "memory-ir-dump") are registered by
-// their static constructors when the library is opened, before this entry
-// runs.
+// Loading "Memory" registers the memory space, the simple memory models,
+// the break manager, the cache model and the tracer. Its global commands
+// ("memory-map", "memory-ir-dump" and the breakpoint and watchpoint
+// commands) are registered by their static constructors when the library
+// is opened, before this entry runs.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,4 +17,7 @@ void vorn_pluginInit(void) {
   InitROM();
   InitRAM();
   InitDummy();
+  InitBreakManager();
+  InitGenericCache();
+  InitTracer();
 }

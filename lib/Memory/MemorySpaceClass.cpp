@@ -12,6 +12,7 @@
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
@@ -40,6 +41,7 @@ void resizeProcessors(vorn_MemSpace *ms, uint32_t count) {
     for (auto &entry : ms->irToPage[p])
       entry.second->flushAllIR(int(p));
   ms->irToPage.resize(count);
+  ms->PseudoOpHandlers.resize(count);
   for (PageTable *table : ms->PageTables) {
     if (!table)
       continue;
@@ -86,13 +88,25 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
   ms->Cpus = vorn_ifaceRefArrayAlloc(16);
   ms->ProcessorCount = uint32_t(count);
   ms->irToPage.resize(count);
+  ms->PseudoOpHandlers.resize(count);
+  ms->CodeFragments = new (std::nothrow) memory::CodeFragmentManager(ms);
+  if (!ms->CodeFragments) {
+    vorn_ifaceRefArrayDispose(&ms->Cpus);
+    delete ms;
+    return nullptr;
+  }
+  ms->CodeFragments->Trampolines = {&ms->Super, &memory::MemSpacePDCIface};
 
   // The break manager comes with its class; without the class the space
   // has no break/watch handler until one is connected.
   if (name && vorn_classForName("BreakManager")) {
     std::string managerName = std::string(name) + "-breakmanager";
-    if (vorn_Object *manager =
-            vorn_createObject("BreakManager", managerName.c_str(), nullptr)) {
+    // A space made again under a disposed one's name finds its manager.
+    vorn_Object *manager = vorn_objectForName(managerName.c_str());
+    if (!manager || vorn_classForObject(manager) !=
+                        vorn_classForName("BreakManager"))
+      manager = vorn_createObject("BreakManager", managerName.c_str(), nullptr);
+    if (manager) {
       ms->BreakWatchHandlers.Obj = manager;
       ms->BreakWatchHandlers.Iface = static_cast<vorn_MemAccessIface *>(
           vorn_getInterface(manager, "MemAccessIface", 0));
@@ -108,6 +122,7 @@ void disposeMemSpace(void *obj) {
     table = nullptr;
   }
   vorn_ifaceRefArrayDispose(&ms->Cpus);
+  delete ms->CodeFragments;
   delete ms;
 }
 
@@ -237,7 +252,8 @@ vorn_ObjectIface SpaceObjectIface = {memspaceSerialise, memspaceDeserialise,
 vorn_DebuggerAttachIface SpaceDebuggerIface = {attachDebugger,
                                                detachDebugger};
 MemVTable SpaceVTable = {&memory::MemSpaceFastAccessIface,
-                         &memory::MemSpaceMemoryIface, nullptr};
+                         &memory::MemSpaceMemoryIface,
+                         &memory::MemSpacePDCIface};
 
 event::DeviceLock *deviceLockOf(vorn_Object *ms) {
   return &asSpace(ms)->DeviceLock;
@@ -285,6 +301,8 @@ void InitMemorySpace() {
   vorn_addInterface(cls, "ResetIface", "ResetIface", &SpaceResetIface, 0, "");
   vorn_addInterface(cls, "MemorySpaceIface", "vorn::MemorySpaceIface",
                     &SpaceIface, 0, "");
+  vorn_addInterface(cls, "PDCIface", "PDCIface", &memory::MemSpacePDCIface, 0,
+                    "");
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &SpaceObjectIface, 0,
                     "");
   vorn_addInterface(cls, "MemMapEntryIface", "MemMapEntryIface",

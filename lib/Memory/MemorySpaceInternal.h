@@ -11,6 +11,7 @@
 
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PDCIface.h"
 
 #include <cstdint>
 
@@ -62,6 +63,7 @@ extern vorn_MemAccessIface AbsentAccessIface;
 extern vorn_MemAccessIface MemSpaceAccessIface;
 extern vorn_MemAccessIface MemSpaceFastAccessIface;
 extern vorn_MemoryIface MemSpaceMemoryIface;
+extern vorn_PDCIface MemSpacePDCIface;
 
 /// The name text of the lowest attribute bit set ("" for none).
 const char *attrName(unsigned attr);
@@ -87,5 +89,8 @@ void InitMemorySpaceCommands(vorn_Class *cls);
 void InitROM();
 void InitRAM();
 void InitDummy();
+void InitBreakManager();
+void InitGenericCache();
+void InitTracer();
 
 #endif

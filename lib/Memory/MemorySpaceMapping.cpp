@@ -15,6 +15,7 @@
 
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/DeviceIface.h"
 
@@ -246,8 +247,13 @@ void vorn::memory::dropPredecodedState(vorn_MemSpace *ms) {
     ms->irToPage[p].clear();
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    for (Page *page : pages)
+    for (Page *page : pages) {
+      if (ms->CodeFragments)
+        ms->CodeFragments->CodeBytes -=
+            std::min(ms->CodeFragments->CodeBytes,
+                     page->clearPageFragments(int(p), *ms->CodeFragments));
       page->flushAllIR(int(p));
+    }
   }
 }
 

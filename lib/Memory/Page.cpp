@@ -17,9 +17,11 @@
 
 #include "vorn/Page.h"
 
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemorySpace.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vorn;
@@ -85,6 +87,8 @@ Page &Page::operator=(Page &&other) {
   Attributes = std::move(other.Attributes);
   IRSets = std::move(other.IRSets);
   other.IRSets.clear();
+  Fragments = std::move(other.Fragments);
+  other.Fragments.clear();
   other.IRPresentMask = 0;
   other.AttributeCount = 0;
   return *this;
@@ -167,14 +171,14 @@ void Page::unmapDevice(uint16_t offset, uint16_t length,
 // Pre-decode arrays
 //===----------------------------------------------------------------------===//
 
-uint32_t Page::handler(PseudoOpKind kind) const {
-  return Owner ? uint32_t(Owner->PseudoOpHandlers[kind]) : 0;
+uint32_t Page::handler(int cpu, PseudoOpKind kind) const {
+  return Owner ? uint32_t(Owner->pseudoOpHandler(cpu, kind)) : 0;
 }
 
 ext_ir_t *Page::irArray(int cpu, unsigned flags) const {
-  if (cpu < 0 || size_t(cpu) >= IRSets.size())
+  if (cpu < 0 || size_t(cpu) >= IRSets.size() || !IRSets[size_t(cpu)])
     return nullptr;
-  const IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  const IR &set = (*IRSets[size_t(cpu)])[(flags & Set1) ? 1 : 0];
   return (flags & Form2) ? set.IR2.get() : set.IR4.get();
 }
 
@@ -185,7 +189,8 @@ ext_ir_t *Page::entry(int cpu, unsigned flags, uint16_t slot) const {
 }
 
 DisplacedEntries &Page::displaced(int cpu, unsigned flags, uint16_t slot) {
-  IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  // Only slots of existing arrays reach here, so the set exists.
+  IR &set = (*IRSets[size_t(cpu)])[(flags & Set1) ? 1 : 0];
   uint16_t key = uint16_t(slot | ((flags & Form2) ? FormKeyBit : 0));
   auto found = set.Displaced.find(key);
   if (found != set.Displaced.end())
@@ -212,12 +217,15 @@ void Page::allocIR(int cpu, unsigned flags) {
   bool form2 = flags & Form2;
   unsigned slots = form2 ? Slots2 : Slots4;
   unsigned entries = form2 ? Entries2 : Entries4;
-  IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  std::unique_ptr<std::array<IR, 2>> &sets = IRSets[size_t(cpu)];
+  if (!sets)
+    sets = std::make_unique<std::array<IR, 2>>();
+  IR &set = (*sets)[(flags & Set1) ? 1 : 0];
   std::unique_ptr<ext_ir_t[]> &held = form2 ? set.IR2 : set.IR4;
   unregisterArray(cpu, held.get());
   held.reset(new ext_ir_t[entries]());
 
-  ext_ir_t unknown = makeEntry(handler(PseudoUnknown), 0, 0);
+  ext_ir_t unknown = makeEntry(handler(cpu, PseudoUnknown), 0, 0);
   for (unsigned i = 0; i < entries; ++i)
     held[i] = unknown;
   if (Attributes) {
@@ -231,7 +239,7 @@ void Page::allocIR(int cpu, unsigned flags) {
     }
   }
   for (unsigned i = slots; i < entries; ++i)
-    held[i].inst.target = handler(PseudoEop);
+    held[i].inst.target = handler(cpu, PseudoEop);
 
   if (Owner && size_t(cpu) < Owner->irToPage.size())
     Owner->irToPage[size_t(cpu)].emplace(
@@ -240,7 +248,7 @@ void Page::allocIR(int cpu, unsigned flags) {
 
 void Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
   ext_ir_t *e = entry(cpu, flags, slot);
-  uint32_t unknown = handler(PseudoUnknown);
+  uint32_t unknown = handler(cpu, PseudoUnknown);
   if (e && e->inst.target != unknown) {
     e->inst.target = unknown;
     e->inst.params = 0;
@@ -261,12 +269,13 @@ void Page::invalidateWord(int cpu, uint64_t offset) {
 void Page::flushAllIR(int cpu) {
   if (cpu < 0 || size_t(cpu) >= IRSets.size())
     return;
-  for (IR &set : IRSets[size_t(cpu)]) {
-    unregisterArray(cpu, set.IR4.get());
-    unregisterArray(cpu, set.IR2.get());
-    set.IR4.reset();
-    set.IR2.reset();
-  }
+  if (std::array<IR, 2> *sets = IRSets[size_t(cpu)].get())
+    for (IR &set : *sets) {
+      unregisterArray(cpu, set.IR4.get());
+      unregisterArray(cpu, set.IR2.get());
+      set.IR4.reset();
+      set.IR2.reset();
+    }
   if (cpu < 64)
     IRPresentMask &= ~(uint64_t(1) << cpu);
 }
@@ -280,13 +289,13 @@ void Page::addChained(PseudoOpKind kind, int cpu, unsigned flags,
   ext_ir_t *e = entry(cpu, flags, slot);
   if (!e)
     return;
-  uint32_t h = handler(kind);
+  uint32_t h = handler(cpu, kind);
   if (e->inst.target == h)
     return;
-  if (kind == PseudoProfile && e->inst.target == handler(PseudoTrampoline))
+  if (kind == PseudoProfile && e->inst.target == handler(cpu, PseudoTrampoline))
     return;
   DisplacedEntries &t = displaced(cpu, flags, slot);
-  if (e->inst.target == handler(PseudoAttribCheck)) {
+  if (e->inst.target == handler(cpu, PseudoAttribCheck)) {
     if (e->extpar != addressOf(t.Chain)) {
       t.Chain = makeEntry(h, param, e->extpar);
       e->extpar = addressOf(t.Chain);
@@ -302,7 +311,7 @@ void Page::removeChained(PseudoOpKind kind, int cpu, unsigned flags,
   ext_ir_t *e = entry(cpu, flags, slot);
   if (!e)
     return;
-  if (e->inst.target == handler(kind)) {
+  if (e->inst.target == handler(cpu, kind)) {
     if (ext_ir_t *next = pointee(*e))
       *e = *next;
     return;
@@ -317,19 +326,19 @@ void Page::addTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
   ext_ir_t *e = entry(cpu, flags, slot);
   if (!e)
     return;
-  uint32_t h = handler(kind);
-  if (kind == PseudoPreTrampoline && e->inst.target == handler(PseudoProfile))
+  uint32_t h = handler(cpu, kind);
+  if (kind == PseudoPreTrampoline && e->inst.target == handler(cpu, PseudoProfile))
     return;
   if (kind == PseudoTrampoline) {
     if (e->inst.target == h)
       return;
-    if (e->inst.target == handler(PseudoProfile)) {
+    if (e->inst.target == handler(cpu, PseudoProfile)) {
       *e = makeEntry(h, 0, address);
       return;
     }
   }
   DisplacedEntries &t = displaced(cpu, flags, slot);
-  if (e->inst.target == handler(PseudoAttribCheck)) {
+  if (e->inst.target == handler(cpu, PseudoAttribCheck)) {
     if (e->extpar != addressOf(t.Tramp)) {
       t.Tramp = makeEntry(h, 0, address);
       e->extpar = addressOf(t.Tramp);
@@ -346,11 +355,11 @@ void Page::removeTrampolineKind(PseudoOpKind kind, int cpu, unsigned flags,
   if (!e)
     return;
   DisplacedEntries &t = displaced(cpu, flags, slot);
-  if (e->inst.target == handler(PseudoAttribCheck)) {
+  if (e->inst.target == handler(cpu, PseudoAttribCheck)) {
     e->extpar = addressOf(t.Saved);
     return;
   }
-  if (e->inst.target == handler(kind))
+  if (e->inst.target == handler(cpu, kind))
     *e = t.Saved;
 }
 
@@ -393,25 +402,30 @@ void Page::removeTrampoline(int cpu, unsigned flags, uint16_t slot) {
   removeTrampolineKind(PseudoTrampoline, cpu, flags, slot);
 }
 
-void Page::addAttribCheck(memory::CodeFragmentManager *, int cpu,
+void Page::addAttribCheck(memory::CodeFragmentManager *cfm, int cpu,
                           unsigned flags, uint16_t slot) {
   ext_ir_t *e = entry(cpu, flags, slot);
-  uint32_t check = handler(PseudoAttribCheck);
+  uint32_t check = handler(cpu, PseudoAttribCheck);
   if (!e || e->inst.target == check)
     return;
-  // Translated code of the page would bypass the check; the page keeps no
-  // translated fragments of its own, so there is nothing to drop here.
+  // Translated code of the page would bypass the check.
+  if (cfm) {
+    cfm->CodeBytes -= std::min(cfm->CodeBytes, clearPageFragments(cpu, *cfm));
+    e = entry(cpu, flags, slot);
+    if (!e || e->inst.target == check)
+      return;
+  }
   // Each group keeps its own place behind the check, so that the
   // instruction's entry in Saved, which a chained mark forwards to, is
   // never overwritten by the mark itself.
   DisplacedEntries &t = displaced(cpu, flags, slot);
   uint32_t target = e->inst.target;
   ext_ir_t *kept;
-  if (target == handler(PseudoProfile) || target == handler(PseudoIdle) ||
-      target == handler(PseudoSkip) || target == handler(PseudoCall))
+  if (target == handler(cpu, PseudoProfile) || target == handler(cpu, PseudoIdle) ||
+      target == handler(cpu, PseudoSkip) || target == handler(cpu, PseudoCall))
     kept = &t.Chain;
-  else if (target == handler(PseudoTrampoline) ||
-           target == handler(PseudoPreTrampoline))
+  else if (target == handler(cpu, PseudoTrampoline) ||
+           target == handler(cpu, PseudoPreTrampoline))
     kept = &t.Tramp;
   else
     kept = &t.Saved;
@@ -421,7 +435,7 @@ void Page::addAttribCheck(memory::CodeFragmentManager *, int cpu,
 
 void Page::removeAttribCheck(int cpu, unsigned flags, uint16_t slot) {
   ext_ir_t *e = entry(cpu, flags, slot);
-  if (e && e->inst.target == handler(PseudoAttribCheck) && e->extpar)
+  if (e && e->inst.target == handler(cpu, PseudoAttribCheck) && e->extpar)
     *e = *pointee(*e);
 }
 
@@ -446,6 +460,12 @@ void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
   unsigned end = unsigned(offset) + length;
   if (end > Size)
     end = Size;
+  // Translated code would bypass the checks, also that of a processor
+  // whose arrays are gone while its fragments stay.
+  if (cfm && offset < end)
+    for (size_t cpu = 0; cpu < Fragments.size(); ++cpu)
+      cfm->CodeBytes -=
+          std::min(cfm->CodeBytes, clearPageFragments(int(cpu), *cfm));
   bool changed = false;
   for (unsigned b = offset; b < end; ++b) {
     if (!(Attributes[b] & attr)) {

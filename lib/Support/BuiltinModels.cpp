@@ -12,8 +12,6 @@ void profilermodel::registerProfiler() {}
 
 void samplermodel::registerSampler() {}
 
-void pcaplogger::registerUartPcapLogger() {}
-
 void matchermodel::registerMatcher() {}
 
 void sequencermodel::registerSequencer() {}

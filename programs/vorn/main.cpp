@@ -22,6 +22,7 @@
 #include "vorn/Support/CommandLine/Repl.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Paths.h"
+#include "vorn/Support/Scripting.h"
 #include "vorn/Version.h"
 
 #include <algorithm>
@@ -93,14 +94,6 @@ int kindOfFile(const std::string &name) {
   return -1;
 }
 
-/// Does nothing but refuse the script with a clear message: there is no
-/// Python bridge.
-int runPython(const std::string &name, const std::string &) {
-  errs().error() << "cannot run '" << name
-                 << "': Python scripting is not available in this build\n";
-  return -1;
-}
-
 int runOperation(const Operation &op) {
   switch (op.kind) {
   case Operation::CommandString: {
@@ -123,7 +116,7 @@ int runOperation(const Operation &op) {
     }
     std::string text((std::istreambuf_iterator<char>(in)),
                      std::istreambuf_iterator<char>());
-    int result = runPython(op.text, text);
+    int result = scripting::run(scripting::Python, text);
     if (result != 0)
       outs() << "'" << op.text << "' has errors\n";
     return result;
@@ -173,6 +166,7 @@ int main(int argc, char **argv) {
 
   vorn_initSupportLib();
   vorn_initGdbServerLib();
+  scripting::init();
 
   if (ops.empty()) {
     cl::Repl(argv[0]);

@@ -337,7 +337,7 @@ TEST_F(AccessTest, ByteWritesIntoCodeResetTheWrittenSlots) {
   ir[2].inst.target = 43;
   uint32_t word = 0x01000000;
   ASSERT_EQ(bytesOf(&Ms->Super)->writeBytes(Ms, 0x40000004, 4, &word, 2), 4);
-  EXPECT_EQ(ir[1].inst.target, Ms->PseudoOpHandlers[PseudoUnknown]);
+  EXPECT_EQ(ir[1].inst.target, Ms->PseudoOpHandlers[0][PseudoUnknown]);
   EXPECT_EQ(ir[2].inst.target, 43u);
 }
 
@@ -375,6 +375,8 @@ TEST_F(AccessTest, AttributesSelectOneHandler) {
   ASSERT_EQ(vorn_connect(&Ms->Super, "upsetHandlers", &upset->Super,
                          "MemAccessIface"),
             0);
+  // The recording handler takes the place of the space's break manager.
+  Ms->BreakWatchHandlers = {nullptr, nullptr};
   ASSERT_EQ(vorn_connect(&Ms->Super, "breakWatchHandlers", &watch->Super,
                          "MemAccessIface"),
             0);
@@ -409,6 +411,8 @@ TEST_F(AccessTest, AccessTracesAndBreaksOnDevices) {
   EXPECT_TRUE(logged("Reading a0000004 from offset: 4, size: 2"));
 
   TestDevice *watch = testDevice("watch");
+  // The recording handler takes the place of the space's break manager.
+  Ms->BreakWatchHandlers = {nullptr, nullptr};
   ASSERT_EQ(vorn_connect(&Ms->Super, "breakWatchHandlers", &watch->Super,
                          "MemAccessIface"),
             0);

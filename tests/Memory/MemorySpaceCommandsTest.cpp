@@ -371,7 +371,7 @@ TEST_F(CommandsTest, IrDumpCreatesArraysAndNamesTheirEntries) {
   EXPECT_EQ(GlobalOut, expected);
 
   for (unsigned k = 0; k < PseudoOpCount; ++k)
-    space->PseudoOpHandlers[k] = 100 + k;
+    space->PseudoOpHandlers[0][k] = 100 + k;
   ext_ir_t *ir = page->irArray(0, 0);
   ir[1] = ext_ir_t{{100 + PseudoIdle, 3}, 0};
   ir[2] = ext_ir_t{{100 + PseudoTrampoline, 1}, 0xabc};

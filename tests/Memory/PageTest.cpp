@@ -18,8 +18,12 @@ class PageTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Owner = std::make_unique<vorn_MemSpace>();
-    for (unsigned k = 0; k < PseudoOpCount; ++k)
-      Owner->PseudoOpHandlers[k] = 100 + k;
+    // Processor 1 numbers its handlers apart from processor 0.
+    Owner->PseudoOpHandlers.resize(2);
+    for (unsigned k = 0; k < PseudoOpCount; ++k) {
+      Owner->PseudoOpHandlers[0][k] = 100 + k;
+      Owner->PseudoOpHandlers[1][k] = 200 + k;
+    }
     Owner->irToPage.resize(2);
     P = std::make_unique<Page>(2);
     P->Owner = Owner.get();
@@ -111,10 +115,11 @@ TEST_F(PageTest, FreshArraysStartUnknownWithEndOfPageEntries) {
   EXPECT_EQ(slot(1023).inst.target, h(PseudoUnknown));
   EXPECT_EQ(slot(1024).inst.target, h(PseudoEop));
   EXPECT_EQ(slot(1025).inst.target, h(PseudoEop));
+  // Processor 1's array carries processor 1's handler numbers.
   ext_ir_t *two = P->irArray(1, Page::Form2 | Page::Set1);
-  EXPECT_EQ(two[2047].inst.target, h(PseudoUnknown));
+  EXPECT_EQ(two[2047].inst.target, 200u + PseudoUnknown);
   for (unsigned i = 2048; i < Page::Entries2; ++i)
-    EXPECT_EQ(two[i].inst.target, h(PseudoEop));
+    EXPECT_EQ(two[i].inst.target, 200u + PseudoEop);
   EXPECT_EQ(P->irArray(0, Page::Set1), nullptr);
 
   // Each array is listed once in the owner's index; flushing takes it out.
@@ -226,10 +231,12 @@ TEST_F(PageTest, AttributesPutChecksOnTheCoveringSlots) {
   EXPECT_EQ(slot(2, Page::Form2).inst.target, h(PseudoUnknown));
   EXPECT_EQ(slot(3, Page::Form2).inst.target, h(PseudoAttribCheck));
 
-  // An array made now gets checks in its own slots.
+  // An array made now gets checks in its own slots, with its processor's
+  // handler numbers.
   P->allocIR(1, 0);
-  EXPECT_EQ(slot(1, 0, 1).inst.target, h(PseudoAttribCheck));
-  EXPECT_EQ(slot(0, 0, 1).inst.target, h(PseudoUnknown));
+  EXPECT_EQ(slot(1, 0, 1).inst.target, 200u + PseudoAttribCheck);
+  EXPECT_EQ(slot(0, 0, 1).inst.target, 200u + PseudoUnknown);
+  EXPECT_EQ(slot(1024, 0, 1).inst.target, 200u + PseudoEop);
 
   P->clearAttr(7, 1, voMA_WatchRead);
   EXPECT_EQ(slot(1).inst.target, h(PseudoUnknown));
@@ -239,6 +246,39 @@ TEST_F(PageTest, AttributesPutChecksOnTheCoveringSlots) {
   ASSERT_NE(P->Attributes, nullptr);
   EXPECT_EQ(P->attrAt(5), 0u);
   EXPECT_EQ(P->attrAt(101), voMA_User1);
+}
+
+TEST_F(PageTest, EachProcessorMarksWithItsOwnHandlers) {
+  P->allocIR(0, 0);
+  P->allocIR(1, 0);
+  decode(4, 7);
+  slot(4, 0, 1) = ext_ir_t{{9, 0x55}, 0};
+  const ext_ir_t before = slot(4, 0, 1);
+  P->addIdle(0, 0, 4, 1);
+  P->addIdle(1, 0, 4, 1);
+  EXPECT_EQ(slot(4).inst.target, h(PseudoIdle));
+  EXPECT_EQ(slot(4, 0, 1).inst.target, 200u + PseudoIdle);
+  // Processor 1's idle number means nothing to processor 0's removal.
+  P->removeIdle(1, 0, 4);
+  EXPECT_TRUE(same(slot(4, 0, 1), before));
+  EXPECT_EQ(slot(4).inst.target, h(PseudoIdle));
+}
+
+TEST_F(PageTest, ProcessorPartsComeWithTheFirstArray) {
+  EXPECT_EQ(P->IRSets.size(), 2u);
+  EXPECT_EQ(P->IRSets[0], nullptr);
+  EXPECT_EQ(P->IRSets[1], nullptr);
+  EXPECT_TRUE(P->Fragments.empty());
+  EXPECT_EQ(P->irArray(1, 0), nullptr);
+  P->invalidateIR(1, 0, 3);
+  P->addIdle(1, 0, 3, 1);
+  P->flushAllIR(1);
+  EXPECT_EQ(P->IRSets[1], nullptr);
+  P->allocIR(1, Page::Form2);
+  EXPECT_EQ(P->IRSets[0], nullptr);
+  ASSERT_NE(P->IRSets[1], nullptr);
+  EXPECT_NE(P->irArray(1, Page::Form2), nullptr);
+  EXPECT_EQ(P->irArray(1, 0), nullptr);
 }
 
 TEST_F(PageTest, MovingAPageTakesItsArraysAndAttributes) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -107,28 +108,18 @@ struct CommandOutcome {
   std::string Err;
 };
 
-/// Runs global command \p name through its option checks, or with
-/// \p checked clear straight into its body. Output pending before the call
-/// stays out of the capture; a missing command fails the test and gives
-/// status -2.
-inline CommandOutcome runCommand(cl::Interpreter *interp, const char *name,
-                                 const Named &named,
-                                 const Positional &positional = {},
-                                 bool checked = true) {
+/// Runs \p body with both console streams captured (at the descriptor, so
+/// output of foreign runtimes is caught too). Output pending before the
+/// call stays out of the capture.
+inline CommandOutcome captureOutcome(const std::function<int()> &body) {
   CommandOutcome outcome;
-  cl::Command *cmd = cl::Command::findCommand(name);
-  if (!cmd) {
-    ADD_FAILURE() << "no command " << name;
-    return outcome;
-  }
   outs().flush();
   errs().flush();
   std::fflush(stdout);
   std::fflush(stderr);
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  outcome.Status = checked ? cmd->invoke(interp, named, positional)
-                           : cmd->run(interp, named, positional);
+  outcome.Status = body();
   outs().flush();
   errs().flush();
   std::fflush(stdout);
@@ -136,6 +127,24 @@ inline CommandOutcome runCommand(cl::Interpreter *interp, const char *name,
   outcome.Err = ::testing::internal::GetCapturedStderr();
   outcome.Out = ::testing::internal::GetCapturedStdout();
   return outcome;
+}
+
+/// Runs global command \p name through its option checks, or with
+/// \p checked clear straight into its body; a missing command fails the
+/// test and gives status -2.
+inline CommandOutcome runCommand(cl::Interpreter *interp, const char *name,
+                                 const Named &named,
+                                 const Positional &positional = {},
+                                 bool checked = true) {
+  cl::Command *cmd = cl::Command::findCommand(name);
+  if (!cmd) {
+    ADD_FAILURE() << "no command " << name;
+    return CommandOutcome();
+  }
+  return captureOutcome([&] {
+    return checked ? cmd->invoke(interp, named, positional)
+                   : cmd->run(interp, named, positional);
+  });
 }
 
 } // namespace cmdtest

@@ -25,6 +25,7 @@
 #include "vorn/Propval.h"
 #include "vorn/Support/EventQueue.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -122,7 +123,9 @@ struct vorn_MemSpace {
   vorn::memory::CodeFragmentManager *CodeFragments;
   std::vector<vorn::Page *> DirtyPages;
   std::mutex DirtyPagesLock;
-  uint64_t PseudoOpHandlers[vorn::PseudoOpCount];
+  /// Per processor (by CPUId): the interpreter's handler number of each
+  /// pseudo-operation kind, all 0 until the processor sets them.
+  std::vector<std::array<uint64_t, vorn::PseudoOpCount>> PseudoOpHandlers;
   /// The device lock (DeviceLock, DeviceLockOwner, DeviceSpinWord,
   /// UseSpinLocks), then CollectIoPerf.
   vorn::event::DeviceLock DeviceLock;
@@ -131,6 +134,14 @@ struct vorn_MemSpace {
   uint8_t NoRemapping;      ///< "config.noRemapping"
   uint8_t ProcessorHasSync; ///< "config.processorHasSync"
   uint32_t ProcessorCount;  ///< "config.processorCount"
+
+  /// The handler number of \p kind for processor \p cpu; 0 for a
+  /// processor beyond the table.
+  uint64_t pseudoOpHandler(int cpu, vorn::PseudoOpKind kind) const {
+    return cpu >= 0 && size_t(cpu) < PseudoOpHandlers.size()
+               ? PseudoOpHandlers[size_t(cpu)][kind]
+               : 0;
+  }
 
   /// The page of \p address, or null when no page table covers it.
   vorn::Page *pageFor(uint64_t address) const {

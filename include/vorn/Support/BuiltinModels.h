@@ -10,6 +10,8 @@
 #ifndef VORN_SUPPORT_BUILTINMODELS_H
 #define VORN_SUPPORT_BUILTINMODELS_H
 
+#include "vorn/Support/Compiler.h"
+
 namespace vorn {
 
 namespace profilermodel {
@@ -23,8 +25,8 @@ void registerSampler();
 } // namespace samplermodel
 
 namespace pcaplogger {
-/// Does nothing: there is no class "PcapLogger".
-void registerUartPcapLogger();
+/// Registers the class "PcapLogger".
+VORN_API void registerUartPcapLogger();
 } // namespace pcaplogger
 
 namespace matchermodel {

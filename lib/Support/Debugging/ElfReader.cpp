@@ -16,6 +16,7 @@
 
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/OutStream.h"
 
 #include <algorithm>
@@ -571,7 +572,11 @@ std::string ELFObjectFile::getTargetString() const {
   return text;
 }
 
-dwarf::DebugInfo *ELFObjectFile::getDebugInfo() { return nullptr; }
+dwarf::DebugInfo *ELFObjectFile::getDebugInfo() {
+  if (!Dwarf && hasDwarf())
+    Dwarf = std::make_unique<dwarf::DebugInfo>(*this);
+  return Dwarf.get();
+}
 
 namespace {
 

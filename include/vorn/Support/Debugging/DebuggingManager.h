@@ -50,6 +50,13 @@ public:
   /// The context stored under \p name, or null.
   static Ctxt *getCtxt(const char *name);
 
+  /// The watchpoint hits of the memory models' break handler, defined with
+  /// that handler: the current context's break manager answers; without a
+  /// current context the answer is 1 (resume, after an info log) when
+  /// AutoResumeEnabled is set and 0 otherwise.
+  static int notifyWatchRHit(void *cpu, vorn_MemTransaction *mt);
+  static int notifyWatchWHit(void *cpu, vorn_MemTransaction *mt);
+
   /// Lets read and write watchpoint hits resume while no context is current.
   bool AutoResumeEnabled = false;
   std::map<std::string, std::unique_ptr<Ctxt>> Contexts;

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,7 +175,10 @@ public:
   /// "<machine> 32-bit big-endian" and the like. Throws std::out_of_range
   /// "map::at:  key not found" for a machine number without a name.
   std::string getTargetString() const override;
-  /// Null: the library has no DWARF reader.
+  /// The image's DWARF information, read on the first call when the image
+  /// has a ".debug_info" section and kept until the object file is
+  /// destroyed; null (asked again next time) without one. Throws what
+  /// reading malformed DWARF throws, keeping nothing.
   dwarf::DebugInfo *getDebugInfo() override;
 
   bool hasNamedSection(std::string_view name) const;
@@ -200,6 +204,7 @@ private:
   bool Is32Bit = false;
   ELFHeader Header{};
   std::string FileName;
+  std::unique_ptr<dwarf::DebugInfo> Dwarf;
 };
 
 /// The short name of ELF machine number \p machine, or null when the System

@@ -1,0 +1,166 @@
+//===- GrlibDeviceBench.cpp - Cost of interrupts and busy-polled registers ===//
+//
+// What guests do most with the GRLIB devices: raise an interrupt through the
+// IRQMP to four processors and acknowledge it, and busy-poll the UART status
+// and a running timer's counter. The devices are the real plug-ins; the
+// processors are minimal time sources that take their interrupt levels.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/CpuIface.h"
+#include "vorn/Event.h"
+#include "vorn/Interfaces.h"
+#include "vorn/IrqIface.h"
+#include "vorn/Logging.h"
+#include "vorn/MemTransaction.h"
+#include "vorn/Memory/MemAccess.h"
+#include "vorn/Objsys.h"
+#include "vorn/Plugin.h"
+#include "vorn/Properties.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct BenchCpu {
+  vorn_TimeSource Ts;
+  vorn_IrqClientIfaceRef IrqClient;
+  uint32_t Pending;
+};
+
+void cpuRaise(void *Obj, uint8_t Level) {
+  __atomic_fetch_or(&static_cast<BenchCpu *>(Obj)->Pending, 1u << Level,
+                    __ATOMIC_SEQ_CST);
+}
+void cpuLower(void *Obj, uint8_t Level) {
+  __atomic_fetch_and(&static_cast<BenchCpu *>(Obj)->Pending, ~(1u << Level),
+                     __ATOMIC_SEQ_CST);
+}
+vorn_IrqCtrlIface CpuIrq = {cpuRaise, cpuLower};
+
+vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
+  BenchCpu *cpu = static_cast<BenchCpu *>(std::calloc(1, sizeof(BenchCpu)));
+  vorn_initTimeSource(&cpu->Ts, 50000000, voSE_Cpu);
+  return &cpu->Ts.Super;
+}
+void disposeCpu(void *Obj) {
+  vorn_deinitTimeSource(&static_cast<BenchCpu *>(Obj)->Ts);
+  std::free(Obj);
+}
+
+struct Setup {
+  vorn_Object *IrqMp = nullptr;
+  vorn_Object *Uart = nullptr;
+  vorn_Object *Timer = nullptr;
+  BenchCpu *Cpus[4] = {};
+
+  Setup() {
+    vorn_logSetLevel(1);
+    vorn_pluginPathAppend(VORN_GRLIB_PLUGIN_DIR);
+    for (const char *name : {"IrqMp", "GpTimer", "ApbUart"})
+      if (vorn_loadPlugin(name) != 0)
+        std::abort();
+    vorn_Class *cls = vorn_registerClass("BenchCpu", createCpu, disposeCpu);
+    vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &CpuIrq, 0, "");
+    vorn_addInterfaceReference(cls, "irqClient",
+                               int(offsetof(BenchCpu, IrqClient)),
+                               "IrqClientIface", 1, 0, nullptr, nullptr, "");
+    vorn_addPort(cls, "irqClient", "IrqIface", "");
+
+    IrqMp = vorn_createObject("IrqMp", "irqmp0", nullptr);
+    vorn_writeValueUnsigned(IrqMp, "config.nCpu", 4, 0);
+    for (int n = 0; n < 4; ++n) {
+      std::string name = "cpu" + std::to_string(n);
+      Cpus[n] = reinterpret_cast<BenchCpu *>(
+          vorn_createObject("BenchCpu", name.c_str(), nullptr));
+      std::string ref = "irqCtrl[" + std::to_string(n) + "]";
+      vorn_connect(IrqMp, ref.c_str(), &Cpus[n]->Ts.Super, "IrqIface");
+    }
+    Uart = vorn_createObject("ApbUart", "uart0", nullptr);
+    Timer = vorn_createObject("GpTimer", "timer0", nullptr);
+    vorn_setTimeSource(Uart, &Cpus[0]->Ts);
+    vorn_setTimeSource(Timer, &Cpus[0]->Ts);
+  }
+
+  static void access(vorn_Object *Dev, bool Write, uint64_t Offset,
+                     uint64_t Value, vorn_MemTransaction &Mt) {
+    auto *iface = static_cast<vorn_MemAccessIface *>(
+        vorn_getInterface(Dev, "MemAccessIface", 0));
+    Mt = vorn_MemTransaction();
+    Mt.Va = Mt.Pa = Mt.Offset = Offset;
+    Mt.Size = 2;
+    Mt.Value = Value;
+    Mt.InitiatorType = voIT_Unknown;
+    (Write ? iface->write : iface->read)(Dev, &Mt);
+  }
+};
+
+Setup &setup() {
+  static Setup s;
+  return s;
+}
+
+// A device raises line 5 and every processor has it unmasked: all four are
+// signalled, then processor 0 acknowledges it (lowered on all four).
+void BM_IrqMpRaiseAndAckFourCpus(benchmark::State &State) {
+  Setup &s = setup();
+  vorn_MemTransaction mt;
+  for (unsigned n = 0; n < 4; ++n)
+    Setup::access(s.IrqMp, true, 0x40 + 4 * n, 0xFFFE, mt);
+  auto *irq = static_cast<vorn_IrqCtrlIface *>(
+      vorn_getInterface(s.IrqMp, "IrqIface", 0));
+  vorn_IrqClientIfaceRef client = s.Cpus[0]->IrqClient;
+  for (auto _ : State) {
+    irq->raiseInterrupt(s.IrqMp, 5);
+    client.Iface->ackInterrupt(client.Obj, 5);
+  }
+  benchmark::DoNotOptimize(s.Cpus[3]->Pending);
+}
+BENCHMARK(BM_IrqMpRaiseAndAckFourCpus);
+
+// The raise alone on a line that is already pending and presented.
+void BM_IrqMpRaisePendingLine(benchmark::State &State) {
+  Setup &s = setup();
+  auto *irq = static_cast<vorn_IrqCtrlIface *>(
+      vorn_getInterface(s.IrqMp, "IrqIface", 0));
+  for (auto _ : State)
+    irq->raiseInterrupt(s.IrqMp, 7);
+}
+BENCHMARK(BM_IrqMpRaisePendingLine);
+
+/// A guest's busy loop on one register.
+void poll(benchmark::State &State, vorn_Object *Dev, uint64_t Offset) {
+  auto *iface = static_cast<vorn_MemAccessIface *>(
+      vorn_getInterface(Dev, "MemAccessIface", 0));
+  vorn_MemTransaction mt = {};
+  mt.Va = mt.Pa = mt.Offset = Offset;
+  mt.Size = 2;
+  for (auto _ : State) {
+    iface->read(Dev, &mt);
+    benchmark::DoNotOptimize(mt.Value);
+  }
+}
+
+void BM_ApbUartStatusPoll(benchmark::State &State) {
+  poll(State, setup().Uart, 0x4);
+}
+BENCHMARK(BM_ApbUartStatusPoll);
+
+// The counter of a running timer is worked out from its event's time.
+void BM_GpTimerCounterPoll(benchmark::State &State) {
+  Setup &s = setup();
+  vorn_MemTransaction mt;
+  Setup::access(s.Timer, true, 0x04, 9, mt);
+  Setup::access(s.Timer, true, 0x14, 999999, mt);
+  Setup::access(s.Timer, true, 0x18, 0xF, mt);
+  poll(State, s.Timer, 0x10);
+}
+BENCHMARK(BM_GpTimerCounterPoll);
+
+} // namespace
+
+BENCHMARK_MAIN();

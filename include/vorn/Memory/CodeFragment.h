@@ -1,0 +1,101 @@
+//===- CodeFragment.h - One translated block of one processor ---*- C++ -*-===//
+//
+// A fragment is the translated host code of the guest block that starts at
+// one physical address, for one processor. The page of that address keeps
+// it (in a node-based map, so its address is stable until it is erased).
+// Fragments link to each other by patching the jump targets stored at their
+// exits' patch sites: a patched exit jumps straight into the target's code,
+// an unpatched one to the manager's default exit. Links join fragments of
+// one page only, so clearing a page never leaves a jump into freed code.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_MEMORY_CODEFRAGMENT_H
+#define VORN_MEMORY_CODEFRAGMENT_H
+
+#include "vorn/Support/Compiler.h"
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace vorn {
+namespace memory {
+
+class CodeFragmentManager;
+
+/// The CRC-32 of IEEE 802.3 (reflected, initial and final inversion): the
+/// checksum zlib's crc32 computes.
+VORN_API uint32_t crc32(const uint8_t *data, uint64_t size);
+
+class VORN_API CodeFragment {
+public:
+  struct CodeBlock {
+    uint8_t *Data;
+    uint64_t Size; ///< the bytes requested
+  };
+
+  explicit CodeFragment(uint64_t pa = 0) : PA(pa) {}
+  CodeFragment(const CodeFragment &) = delete;
+  CodeFragment &operator=(const CodeFragment &) = delete;
+
+  /// Takes a code block of \p size bytes from \p cfm; null when the
+  /// manager could not map memory for it.
+  uint8_t *reserveCode(int cpu, CodeFragmentManager &cfm, uint64_t size);
+
+  void calculateCRC() { CRC = doCRC(); }
+  uint32_t doCRC() const;
+  bool validateCRC() const { return doCRC() == CRC; }
+
+  void setTakenTargetFrag(CodeFragment *target);
+  void setNotTakenTargetFrag(CodeFragment *target);
+  void setCallRetFrag(CodeFragment *target) { CallRet = target; }
+
+  /// Enters \p source in the incoming list; both lie on one page.
+  void addLink(CodeFragment *source);
+  /// Removes the first occurrence of \p source.
+  void removeLink(CodeFragment *source);
+
+  /// With a target (which must have code): the exit jumps into it. With
+  /// null: the exit jumps to the default exit.
+  void patchTaken(CodeFragmentManager &cfm, CodeFragment *target);
+  void patchTaken(CodeFragmentManager *cfm, CodeFragment *target) {
+    patchTaken(*cfm, target);
+  }
+  void patchNotTaken(CodeFragmentManager &cfm, CodeFragment *target);
+  void patchNotTaken(CodeFragmentManager *cfm, CodeFragment *target) {
+    patchNotTaken(*cfm, target);
+  }
+  /// Resets the exit to the default exit when \p target is null or is the
+  /// exit's target.
+  void unpatchTaken(CodeFragmentManager &cfm, CodeFragment *target);
+  void unpatchNotTaken(CodeFragmentManager &cfm, CodeFragment *target);
+
+  /// Every fragment that branches here falls back to the default exit.
+  void unlinkFragments(CodeFragmentManager &cfm);
+
+  /// Makes the interpreter enter the code at PA, or stop doing so.
+  void linkTrampoline(int cpu, CodeFragmentManager &cfm);
+  void unlinkTrampoline(int cpu, CodeFragmentManager &cfm);
+
+  /// Writes the host listing of the code and a newline.
+  void disassemble(std::ostream &os, uint64_t flags) const;
+
+  uint64_t PA;
+  CodeBlock Code = {nullptr, 0};
+  CodeFragment *TakenTarget = nullptr;
+  CodeFragment *NotTakenTarget = nullptr;
+  CodeFragment *CallRet = nullptr;
+  uint8_t TakenPatched = 0;
+  uint8_t NotTakenPatched = 0;
+  std::vector<CodeFragment *> Incoming;
+  uint64_t *TakenPatchSite = nullptr;
+  uint64_t *NotTakenPatchSite = nullptr;
+  uint64_t CRCLength = 0;
+  uint32_t CRC = 0;
+};
+
+} // namespace memory
+} // namespace vorn
+
+#endif

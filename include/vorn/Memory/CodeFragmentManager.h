@@ -1,0 +1,102 @@
+//===- CodeFragmentManager.h - Executable memory for translated code -*- C++ -*-===//
+//
+// One manager per memory space hands out blocks of executable host memory
+// from free lists of power-of-two size classes (8 bytes to 64 KiB). Each
+// class grows by whole 8 MiB regions, mapped readable, writable and
+// executable when the class first needs one, so that a memory space that
+// never translates code maps none; blocks never change class and regions
+// are unmapped with the manager. Allocation and release take the manager's
+// lock and cost O(1). Fragment records live on the pages of their
+// addresses; the manager finds the page through its memory space.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_MEMORY_CODEFRAGMENTMANAGER_H
+#define VORN_MEMORY_CODEFRAGMENTMANAGER_H
+
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/PDCIface.h"
+#include "vorn/Support/Compiler.h"
+
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct vorn_MemSpace;
+
+namespace vorn {
+namespace memory {
+
+constexpr unsigned kFragmentLists = 17;
+constexpr unsigned kSmallestFragmentClass = 3;
+constexpr uint64_t kFragmentRegionSize = 0x800000;
+
+/// The size class of a block of \p size bytes: 3 up to 8 bytes, else
+/// ceil(log2(size)). \p size must not be 0.
+VORN_API unsigned sizeToIndex(uint64_t size);
+
+class VORN_API CodeFragmentManager {
+public:
+  explicit CodeFragmentManager(vorn_MemSpace *ms);
+  ~CodeFragmentManager();
+  CodeFragmentManager(const CodeFragmentManager &) = delete;
+  CodeFragmentManager &operator=(const CodeFragmentManager &) = delete;
+
+  /// An anonymous shared mapping, executable when \p exec; null (after an
+  /// error naming the reason) when the kernel refuses it.
+  static uint8_t *allocRaw(uint64_t len, bool exec);
+  static void freeRaw(uint64_t len, uint8_t *block);
+
+  /// A block of at least \p size bytes whose first \p size bytes are zero;
+  /// null above 64 KiB or when no memory could be mapped.
+  uint8_t *allocTextFragment(int cpu, uint64_t size);
+  void freeTextFragment(int cpu, uint8_t *block, uint64_t size);
+
+  /// The fragment of \p pa, made empty when there is none; the memory
+  /// space must have a page there.
+  CodeFragment *reserveFragment(int cpu, uint64_t pa);
+  CodeFragment *findFragment(int cpu, uint64_t pa);
+  void removeFragment(int cpu, uint64_t pa);
+  /// Drops the processor's fragments on the page of \p pa; the code bytes
+  /// they held.
+  uint64_t clearPageFragments(int cpu, uint64_t pa);
+  /// Lists the fragment's host code; false when there is no fragment.
+  bool disassemble(int cpu, uint64_t pa, std::ostream &os);
+
+  void setAlternateAsmSyntax() { ListingFlags |= 1; }
+  void setDefaultAsmSyntax() { ListingFlags &= uint8_t(~1u); }
+  void enableAsmLatency() { ListingFlags |= 2; }
+  void disableAsmLatency() { ListingFlags &= uint8_t(~2u); }
+
+  std::mutex Lock;
+  /// The host address an exit without a target jumps to.
+  uint64_t DefaultExit = 0;
+  /// Statistics: bytes handed out (the first also counts reserved code).
+  uint64_t CodeBytes = 0;
+  uint64_t BlockBytes = 0;
+  vorn_PDCIfaceRef Trampolines = {nullptr, nullptr};
+  std::vector<uint8_t *> Regions;
+  uint8_t *FreeLists[kFragmentLists] = {};
+  uint8_t ListingFlags = 0;
+  vorn_MemSpace *MemSpace;
+
+private:
+  /// The not yet handed out part of each class's newest region.
+  uint8_t *Cursor[kFragmentLists] = {};
+  uint8_t *RegionEnd[kFragmentLists] = {};
+  bool ReportedMapFailure = false;
+};
+
+/// Binds the host disassembler plug-in, once; without it listings are
+/// empty.
+VORN_API void initDisassembler();
+/// The listing of \p size bytes of host code; empty without a disassembler.
+VORN_API std::string disassemble(const uint8_t *code, uint64_t size,
+                                 uint64_t flags);
+
+} // namespace memory
+} // namespace vorn
+
+#endif

@@ -1,0 +1,105 @@
+//===- SoftFloat.h - Bit-exact IEEE 754 binary32 and binary64 arithmetic --===//
+//
+// Software floating point with the SPARC conventions: every operation takes
+// its rounding mode and the exception-flag byte it ORs its flags into, so
+// there is no shared floating-point state and results, rounding and flags are
+// the same on every host. Values travel as their IEEE bit patterns.
+//
+// SPARC conventions: the default NaN is 0x7FFFFFFF (single) and
+// 0x7FFFFFFFFFFFFFFF (double); a NaN operand propagates quieted, with a
+// signaling NaN in the second operand taking precedence over one in the first,
+// then a quiet NaN in the second over one in the first; tininess is detected
+// before rounding, and underflow is flagged when a tiny result is inexact.
+// Conversions to int32 of a NaN or a value out of range flag invalid and give
+// 0x7FFFFFFF (NaN, positive) or 0x80000000 (negative).
+//
+//===----------------------------------------------------------------------===//
+#ifndef VORN_TARGET_SOFTFLOAT_H
+#define VORN_TARGET_SOFTFLOAT_H
+
+#include <cstdint>
+
+namespace vorn::softfloat {
+
+using float32 = uint32_t;
+using float64 = uint64_t;
+
+// Exception flags; the bit order is that of the SPARC FSR cexc field and of
+// the PowerPC floating-point library's flag byte.
+enum ExceptionFlag : uint8_t {
+  FlagInexact = 0x01,
+  FlagDivByZero = 0x02,
+  FlagUnderflow = 0x04,
+  FlagOverflow = 0x08,
+  FlagInvalid = 0x10,
+};
+
+// Rounding directions, encoded as SPARC FSR.RD and PowerPC FPSCR[RN].
+enum RoundingMode : uint8_t {
+  RoundNearestEven = 0,
+  RoundTowardZero = 1,
+  RoundUp = 2,   // toward +infinity
+  RoundDown = 3, // toward -infinity
+};
+
+constexpr float32 DefaultNaN32 = 0x7FFFFFFFu;
+constexpr float64 DefaultNaN64 = 0x7FFFFFFFFFFFFFFFull;
+
+// Arithmetic. `flags` gains the exceptions of the operation (it is not
+// cleared first); the first operand is SPARC's rs1, the second rs2.
+float32 f32Add(float32 a, float32 b, RoundingMode rm, uint8_t *flags);
+float32 f32Sub(float32 a, float32 b, RoundingMode rm, uint8_t *flags);
+float32 f32Mul(float32 a, float32 b, RoundingMode rm, uint8_t *flags);
+float32 f32Div(float32 a, float32 b, RoundingMode rm, uint8_t *flags);
+float32 f32Sqrt(float32 a, RoundingMode rm, uint8_t *flags);
+float64 f64Add(float64 a, float64 b, RoundingMode rm, uint8_t *flags);
+float64 f64Sub(float64 a, float64 b, RoundingMode rm, uint8_t *flags);
+float64 f64Mul(float64 a, float64 b, RoundingMode rm, uint8_t *flags);
+float64 f64Div(float64 a, float64 b, RoundingMode rm, uint8_t *flags);
+float64 f64Sqrt(float64 a, RoundingMode rm, uint8_t *flags);
+
+// Conversions between the formats and from int32.
+float64 f32ToF64(float32 a, uint8_t *flags); // exact; a signaling NaN flags invalid
+float32 f64ToF32(float64 a, RoundingMode rm, uint8_t *flags);
+// Widening that raises nothing and keeps a NaN's quiet or signaling state
+// (the operands of FsMULd).
+float64 f32WidenKeepNaN(float32 a);
+float32 i32ToF32(int32_t a, RoundingMode rm, uint8_t *flags);
+float64 i32ToF64(int32_t a); // exact, raises nothing
+
+// Conversions to int32: rounded by `rm`, or toward zero whatever the mode.
+int32_t f32ToI32(float32 a, RoundingMode rm, uint8_t *flags);
+int32_t f64ToI32(float64 a, RoundingMode rm, uint8_t *flags);
+int32_t f32ToI32RoundToZero(float32 a, uint8_t *flags);
+int32_t f64ToI32RoundToZero(float64 a, uint8_t *flags);
+
+// Comparisons. The quiet forms flag invalid only for a signaling NaN, the
+// signaling forms for any NaN; an unordered pair compares false.
+bool f32Eq(float32 a, float32 b, uint8_t *flags);
+bool f32EqSignaling(float32 a, float32 b, uint8_t *flags);
+bool f32Lt(float32 a, float32 b, uint8_t *flags); // signaling
+bool f32Le(float32 a, float32 b, uint8_t *flags); // signaling
+bool f32LtQuiet(float32 a, float32 b, uint8_t *flags);
+bool f32LeQuiet(float32 a, float32 b, uint8_t *flags);
+bool f64Eq(float64 a, float64 b, uint8_t *flags);
+bool f64EqSignaling(float64 a, float64 b, uint8_t *flags);
+bool f64Lt(float64 a, float64 b, uint8_t *flags);
+bool f64Le(float64 a, float64 b, uint8_t *flags);
+bool f64LtQuiet(float64 a, float64 b, uint8_t *flags);
+bool f64LeQuiet(float64 a, float64 b, uint8_t *flags);
+
+// Classification.
+inline bool f32IsNaN(float32 a) { return (a & 0x7FFFFFFFu) > 0x7F800000u; }
+inline bool f64IsNaN(float64 a) {
+  return (a & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull;
+}
+inline bool f32IsSignalingNaN(float32 a) {
+  return f32IsNaN(a) && !(a & 0x00400000u);
+}
+inline bool f64IsSignalingNaN(float64 a) {
+  return f64IsNaN(a) && !(a & 0x0008000000000000ull);
+}
+
+} // namespace vorn::softfloat
+
+#endif // VORN_TARGET_SOFTFLOAT_H

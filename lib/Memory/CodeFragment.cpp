@@ -1,0 +1,160 @@
+//===- CodeFragment.cpp - Links, patches and checksums of fragments -------===//
+//
+// Patching an exit is one 8-byte store of the jump target into the code.
+// An exit without a patch site (a block that ends in an indirect jump) only
+// records its target.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Memory/CodeFragment.h"
+
+#include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Support/Assert.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace vorn::memory;
+
+namespace {
+
+std::array<uint32_t, 256> makeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k)
+      c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+void store(uint64_t *site, uint64_t target) {
+  if (site)
+    *site = target;
+}
+
+} // namespace
+
+uint32_t vorn::memory::crc32(const uint8_t *data, uint64_t size) {
+  static const std::array<uint32_t, 256> table = makeCrcTable();
+  uint32_t c = 0xffffffffu;
+  for (uint64_t i = 0; i < size; ++i)
+    c = table[(c ^ data[i]) & 0xff] ^ (c >> 8);
+  return c ^ 0xffffffffu;
+}
+
+uint8_t *CodeFragment::reserveCode(int cpu, CodeFragmentManager &cfm,
+                                   uint64_t size) {
+  Code.Size = size;
+  VORN_ASSERT(Code.Data == nullptr, "Code.Data == nullptr");
+  VORN_ASSERT(sizeToIndex(size) < kFragmentLists, "Code.Data");
+  Code.Data = cfm.allocTextFragment(cpu, size);
+  if (Code.Data)
+    cfm.CodeBytes += size;
+  return Code.Data;
+}
+
+uint32_t CodeFragment::doCRC() const {
+  if (!Code.Data || CRCLength == 0)
+    return 0;
+  return crc32(Code.Data, CRCLength);
+}
+
+void CodeFragment::setTakenTargetFrag(CodeFragment *target) {
+  TakenTarget = target;
+  if (target)
+    target->addLink(this);
+}
+
+void CodeFragment::setNotTakenTargetFrag(CodeFragment *target) {
+  NotTakenTarget = target;
+  if (target)
+    target->addLink(this);
+}
+
+void CodeFragment::addLink(CodeFragment *source) {
+  VORN_ASSERT((PA & UINT64_C(0xfffffffffffff000)) ==
+                  (source->PA & UINT64_C(0xfffffffffffff000)),
+              "(PA & UINT64_C(0xfffffffffffff000)) == (Source->PA & "
+              "UINT64_C(0xfffffffffffff000))");
+  Incoming.push_back(source);
+}
+
+void CodeFragment::removeLink(CodeFragment *source) {
+  auto found = std::find(Incoming.begin(), Incoming.end(), source);
+  if (found != Incoming.end())
+    Incoming.erase(found);
+}
+
+void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {
+  if (!target) {
+    store(TakenPatchSite, cfm.DefaultExit);
+    TakenTarget = nullptr;
+    TakenPatched = 0;
+    return;
+  }
+  VORN_ASSERT(target->Code.Data != nullptr, "Target->Code.Data != nullptr");
+  store(TakenPatchSite, reinterpret_cast<uint64_t>(target->Code.Data));
+  TakenTarget = target;
+  TakenPatched = 1;
+}
+
+void CodeFragment::patchNotTaken(CodeFragmentManager &cfm,
+                                 CodeFragment *target) {
+  if (!target) {
+    store(NotTakenPatchSite, cfm.DefaultExit);
+    NotTakenTarget = nullptr;
+    NotTakenPatched = 0;
+    return;
+  }
+  VORN_ASSERT(target->Code.Data != nullptr, "Target->Code.Data != nullptr");
+  store(NotTakenPatchSite, reinterpret_cast<uint64_t>(target->Code.Data));
+  NotTakenTarget = target;
+  NotTakenPatched = 1;
+}
+
+void CodeFragment::unpatchTaken(CodeFragmentManager &cfm,
+                                CodeFragment *target) {
+  if (target && target != TakenTarget)
+    return;
+  store(TakenPatchSite, cfm.DefaultExit);
+  TakenTarget = nullptr;
+  TakenPatched = 0;
+}
+
+void CodeFragment::unpatchNotTaken(CodeFragmentManager &cfm,
+                                   CodeFragment *target) {
+  if (target && target != NotTakenTarget)
+    return;
+  store(NotTakenPatchSite, cfm.DefaultExit);
+  NotTakenTarget = nullptr;
+  NotTakenPatched = 0;
+}
+
+void CodeFragment::unlinkFragments(CodeFragmentManager &cfm) {
+  for (CodeFragment *source : Incoming) {
+    if (source->TakenTarget == this)
+      source->unpatchTaken(cfm, this);
+    if (source->NotTakenTarget == this)
+      source->unpatchNotTaken(cfm, this);
+  }
+  Incoming.clear();
+}
+
+void CodeFragment::linkTrampoline(int cpu, CodeFragmentManager &cfm) {
+  const vorn_PDCIfaceRef &ref = cfm.Trampolines;
+  if (ref.Iface && ref.Iface->installTrampolineForCpu)
+    ref.Iface->installTrampolineForCpu(
+        ref.Obj, cpu, PA, reinterpret_cast<void (*)(void *)>(Code.Data));
+}
+
+void CodeFragment::unlinkTrampoline(int cpu, CodeFragmentManager &cfm) {
+  const vorn_PDCIfaceRef &ref = cfm.Trampolines;
+  if (ref.Iface && ref.Iface->installTrampolineForCpu)
+    ref.Iface->installTrampolineForCpu(ref.Obj, cpu, PA, nullptr);
+}
+
+void CodeFragment::disassemble(std::ostream &os, uint64_t flags) const {
+  os << vorn::memory::disassemble(Code.Data, Code.Size, flags) << "\n";
+}

@@ -1,0 +1,136 @@
+//===- CodeFragmentManager.cpp - Size-classed executable code blocks ------===//
+//
+// Each class k (blocks of 2^k bytes, k = 3..16) serves a request from its
+// free list, else from the untouched rest of its newest region, else from a
+// fresh 8 MiB region mapped at that moment. Regions are handed out front to
+// back, so only the pages that hold code are ever touched.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Memory/CodeFragmentManager.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Memory/MemorySpace.h"
+#include "vorn/Support/Assert.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mman.h>
+
+using namespace vorn;
+using namespace vorn::memory;
+
+unsigned vorn::memory::sizeToIndex(uint64_t size) {
+  VORN_ASSERT(size != 0, "Size != 0");
+  if (size <= 8)
+    return kSmallestFragmentClass;
+  return 64u - unsigned(__builtin_clzll(size - 1));
+}
+
+CodeFragmentManager::CodeFragmentManager(vorn_MemSpace *ms) : MemSpace(ms) {}
+
+CodeFragmentManager::~CodeFragmentManager() {
+  for (uint8_t *region : Regions)
+    freeRaw(kFragmentRegionSize, region);
+}
+
+uint8_t *CodeFragmentManager::allocRaw(uint64_t len, bool exec) {
+  int prot = PROT_READ | PROT_WRITE | (exec ? PROT_EXEC : 0);
+  void *block = mmap(nullptr, len, prot, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    int error = errno;
+    vorn_logError(nullptr,
+                  "could not map %llu bytes of %s memory for translated "
+                  "code: %s",
+                  (unsigned long long)len,
+                  exec ? "writable and executable" : "writable",
+                  std::strerror(error));
+    return nullptr;
+  }
+  return static_cast<uint8_t *>(block);
+}
+
+void CodeFragmentManager::freeRaw(uint64_t len, uint8_t *block) {
+  if (block)
+    munmap(block, len);
+}
+
+uint8_t *CodeFragmentManager::allocTextFragment(int, uint64_t size) {
+  std::lock_guard<std::mutex> guard(Lock);
+  unsigned k = sizeToIndex(size);
+  if (k >= kFragmentLists)
+    return nullptr;
+  uint64_t blockSize = uint64_t(1) << k;
+  uint8_t *block = FreeLists[k];
+  if (block) {
+    uint8_t *next;
+    std::memcpy(&next, block, sizeof next);
+    FreeLists[k] = next;
+  } else {
+    if (Cursor[k] == RegionEnd[k]) {
+      if (ReportedMapFailure)
+        return nullptr;
+      uint8_t *region = allocRaw(kFragmentRegionSize, true);
+      if (!region) {
+        ReportedMapFailure = true;
+        return nullptr;
+      }
+      Regions.push_back(region);
+      Cursor[k] = region;
+      RegionEnd[k] = region + kFragmentRegionSize;
+    }
+    block = Cursor[k];
+    Cursor[k] += blockSize;
+  }
+  CodeBytes += blockSize;
+  BlockBytes += blockSize;
+  std::memset(block, 0, size);
+  return block;
+}
+
+void CodeFragmentManager::freeTextFragment(int, uint8_t *block,
+                                           uint64_t size) {
+  std::lock_guard<std::mutex> guard(Lock);
+  unsigned k = sizeToIndex(size);
+  VORN_ASSERT(k < kFragmentLists, "Idx < kFragmentLists && \"free text fragment\"");
+  if (k >= kFragmentLists || !block)
+    return;
+  uint64_t blockSize = uint64_t(1) << k;
+  CodeBytes -= std::min(CodeBytes, blockSize);
+  BlockBytes -= std::min(BlockBytes, blockSize);
+  std::memcpy(block, &FreeLists[k], sizeof FreeLists[k]);
+  FreeLists[k] = block;
+}
+
+CodeFragment *CodeFragmentManager::reserveFragment(int cpu, uint64_t pa) {
+  Page *page = MemSpace ? MemSpace->pageFor(pa) : nullptr;
+  VORN_ASSERT(page != nullptr, "0 && \"nothing mapped at pa\"");
+  return page ? page->reserveFragment(cpu, *this, pa) : nullptr;
+}
+
+CodeFragment *CodeFragmentManager::findFragment(int cpu, uint64_t pa) {
+  Page *page = MemSpace ? MemSpace->pageFor(pa) : nullptr;
+  return page ? page->findFragment(cpu, pa) : nullptr;
+}
+
+void CodeFragmentManager::removeFragment(int cpu, uint64_t pa) {
+  if (Page *page = MemSpace ? MemSpace->pageFor(pa) : nullptr)
+    page->removeFragment(cpu, *this, pa);
+}
+
+uint64_t CodeFragmentManager::clearPageFragments(int cpu, uint64_t pa) {
+  Page *page = MemSpace ? MemSpace->pageFor(pa) : nullptr;
+  if (!page)
+    return 0;
+  uint64_t dropped = page->clearPageFragments(cpu, *this);
+  CodeBytes -= std::min(CodeBytes, dropped);
+  return dropped;
+}
+
+bool CodeFragmentManager::disassemble(int cpu, uint64_t pa, std::ostream &os) {
+  CodeFragment *fragment = findFragment(cpu, pa);
+  if (!fragment)
+    return false;
+  fragment->disassemble(os, ListingFlags);
+  return true;
+}

@@ -1,0 +1,137 @@
+//===- PageFragments.cpp - Translated-code fragments kept by a page -------===//
+//
+// A page keeps, per processor, the fragments whose guest code starts on it.
+// Dropping a fragment first sends every fragment that jumps into it back to
+// the default exit, then takes it out of its targets' incoming lists and
+// takes away the trampoline through which the interpreter entered it, so
+// that no patched exit and no incoming list refers to an erased fragment.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Page.h"
+
+#include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Support/OutStream.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace vorn;
+using namespace vorn::memory;
+
+namespace {
+
+uint64_t roundedBlockSize(uint64_t size) {
+  return size ? uint64_t(1) << sizeToIndex(size) : 0;
+}
+
+std::string hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llx", (unsigned long long)value);
+  return text;
+}
+
+} // namespace
+
+CodeFragment *Page::reserveFragment(int cpu, CodeFragmentManager &,
+                                    uint64_t pa) {
+  if (cpu < 0)
+    return nullptr;
+  if (size_t(cpu) >= Fragments.size())
+    Fragments.resize(size_t(cpu) + 1);
+  auto &map = Fragments[size_t(cpu)];
+  auto found = map.find(pa);
+  if (found != map.end())
+    return &found->second;
+  return &map.emplace(std::piecewise_construct, std::forward_as_tuple(pa),
+                      std::forward_as_tuple(pa))
+              .first->second;
+}
+
+CodeFragment *Page::findFragment(int cpu, uint64_t pa) {
+  if (cpu < 0 || size_t(cpu) >= Fragments.size())
+    return nullptr;
+  auto &map = Fragments[size_t(cpu)];
+  auto found = map.find(pa);
+  return found == map.end() ? nullptr : &found->second;
+}
+
+void Page::removeFragment(int cpu, CodeFragmentManager &cfm, uint64_t pa) {
+  CodeFragment *fragment = findFragment(cpu, pa);
+  if (!fragment)
+    return;
+  fragment->unlinkFragments(cfm);
+  // A fragment that is both exits' target holds this one twice.
+  if (fragment->TakenTarget)
+    fragment->TakenTarget->removeLink(fragment);
+  if (fragment->NotTakenTarget)
+    fragment->NotTakenTarget->removeLink(fragment);
+  fragment->unlinkTrampoline(cpu, cfm);
+  if (fragment->Code.Data)
+    cfm.freeTextFragment(cpu, fragment->Code.Data, fragment->Code.Size);
+  Fragments[size_t(cpu)].erase(pa);
+}
+
+uint64_t Page::clearPageFragments(int cpu, CodeFragmentManager &cfm) {
+  if (cpu < 0 || size_t(cpu) >= Fragments.size())
+    return 0;
+  auto &map = Fragments[size_t(cpu)];
+  uint64_t total = 0;
+  for (auto &kept : map)
+    kept.second.unlinkFragments(cfm);
+  for (auto &kept : map) {
+    CodeFragment &fragment = kept.second;
+    if (fragment.Code.Data)
+      std::memset(fragment.Code.Data, 0, roundedBlockSize(fragment.Code.Size));
+    uint16_t slot = uint16_t((fragment.PA >> 2) & 0x3ff);
+    if (ext_ir_t *e = entry(cpu, 0, slot)) {
+      DisplacedEntries &t = displaced(cpu, 0, slot);
+      if (e->inst.target == handler(cpu, PseudoAttribCheck))
+        e->extpar = reinterpret_cast<uint64_t>(&t.Saved);
+      else if (e->inst.target == handler(cpu, PseudoTrampoline))
+        *e = t.Saved;
+    }
+    if (fragment.Code.Data)
+      cfm.freeTextFragment(cpu, fragment.Code.Data, fragment.Code.Size);
+    total += fragment.Code.Size;
+  }
+  map.clear();
+  return total;
+}
+
+bool Page::validateCRC() const {
+  for (const auto &map : Fragments)
+    for (const auto &entry : map)
+      if (!entry.second.validateCRC())
+        return false;
+  return true;
+}
+
+void Page::printBlockGraph(int cpu) const {
+  if (cpu < 0 || size_t(cpu) >= Fragments.size())
+    return;
+  OutStream &os = errs();
+  for (const auto &entry : Fragments[size_t(cpu)]) {
+    const CodeFragment &f = entry.second;
+    os << "\tfragment: " << hex(f.PA);
+    if (f.Code.Data) {
+      char pointer[32];
+      std::snprintf(pointer, sizeof pointer, "%p",
+                    static_cast<void *>(f.Code.Data));
+      os << " (with code " << pointer << ")\n";
+    } else {
+      os << " (without code)\n";
+    }
+    if (f.TakenTarget)
+      os << "\t\ttaken: " << hex(f.TakenTarget->PA) << " ("
+         << (f.TakenPatched ? "1" : "0") << ")\n";
+    if (f.NotTakenTarget)
+      os << "\t\tnot-taken: " << hex(f.NotTakenTarget->PA) << " ("
+         << (f.NotTakenPatched ? "1" : "0") << ")\n";
+    os << "\t\tincoming: [\n";
+    for (const CodeFragment *source : f.Incoming)
+      os << "\t\t\t" << hex(source->PA) << "\n";
+    os << "\t\t]\n";
+  }
+}

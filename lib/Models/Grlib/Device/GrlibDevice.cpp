@@ -1,0 +1,70 @@
+//===- GrlibDevice.cpp - Access checks and registration of GRLIB devices --===//
+
+#include "GrlibDevice.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/Logging.h"
+#include "vorn/Properties.h"
+
+#include <string>
+
+namespace vorn {
+namespace grlib {
+
+bool checkWordRead(void *Dev, const vorn_MemTransaction *Mt) {
+  if (isWordAccess(Mt))
+    return true;
+  vorn_logError(Dev, "register (offset = %d) read of invalid algnment / size (%d)",
+                int(Mt->Offset), int(Mt->Size & 3));
+  return false;
+}
+
+bool checkWordWrite(void *Dev, const vorn_MemTransaction *Mt) {
+  if (isWordAccess(Mt))
+    return true;
+  vorn_logError(Dev,
+                "register (offset = %d) write of invalid algnment / size (%d)",
+                int(Mt->Offset), int(Mt->Size & 3));
+  return false;
+}
+
+void addApbPnpProperties(vorn_Class *Cls, int Offset, const char *Prefix,
+                         bool WithDocs) {
+  std::string prefix = Prefix;
+  vorn_addProperty(Cls, (prefix + "config").c_str(),
+                   Offset + int(offsetof(vorn_ApbPnp, Config)), voTY_U32, 1,
+                   nullptr, nullptr,
+                   WithDocs ? "AMBA plug and play config word" : "");
+  vorn_addProperty(Cls, (prefix + "bar").c_str(),
+                   Offset + int(offsetof(vorn_ApbPnp, Bar)), voTY_U32, 1,
+                   nullptr, nullptr,
+                   WithDocs ? "AMBA plug and play base address register" : "");
+}
+
+void addAhbPnpProperties(vorn_Class *Cls, int Offset, const char *Ident,
+                         const char *User, const char *Bar, bool WithDocs) {
+  vorn_addProperty(Cls, Ident, Offset + int(offsetof(vorn_AhbPnp, Ident)),
+                   voTY_U32, 1, nullptr, nullptr,
+                   WithDocs ? "AMBA plug and play config word" : "");
+  vorn_addProperty(Cls, User, Offset + int(offsetof(vorn_AhbPnp, User)),
+                   voTY_U32, 3, nullptr, nullptr,
+                   WithDocs ? "AMBA plug and play user words" : "");
+  vorn_addProperty(Cls, Bar, Offset + int(offsetof(vorn_AhbPnp, Bar)),
+                   voTY_U32, 4, nullptr, nullptr,
+                   WithDocs ? "AMBA plug and play base address register" : "");
+}
+
+void addApbDeviceInterfaces(vorn_Class *Cls, const StandardInterfaces &Ifaces,
+                            bool WithDocs) {
+  vorn_addInterface(Cls, "MemAccessIface", "MemAccessIface", Ifaces.Access, 0,
+                    WithDocs ? "Memory access interface." : "");
+  vorn_addInterface(Cls, "DeviceIface", "DeviceIface", Ifaces.Device, 0,
+                    WithDocs ? "Device interface." : "");
+  vorn_addInterface(Cls, "ApbIface", "ApbIface", Ifaces.Apb, 0,
+                    WithDocs ? "AMBA plug and play interface." : "");
+  vorn_addInterface(Cls, "ResetIface", "ResetIface", Ifaces.Reset, 0,
+                    WithDocs ? "Reset interface." : "");
+}
+
+} // namespace grlib
+} // namespace vorn

@@ -1,0 +1,103 @@
+//===- Pcapng.cpp - Blocks of PCAP Next Generation capture files ----------===//
+//
+// Each block is its type, its total length, the body, the options (code,
+// length, value padded to 4 bytes) ending with the end-of-options option,
+// and the total length again.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Pcapng.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t SectionHeaderType = 0x0A0D0D0Au;
+constexpr uint32_t InterfaceDescriptionType = 1;
+constexpr uint32_t EnhancedPacketType = 6;
+constexpr uint32_t ByteOrderMagic = 0x1A2B3C4Du;
+constexpr uint16_t OptEnd = 0;
+constexpr uint16_t OptShbUserAppl = 4;
+constexpr uint16_t OptIfName = 2;
+constexpr uint16_t OptIfTsResol = 9;
+constexpr uint16_t OptEpbFlags = 2;
+
+uint32_t padded(uint32_t n) { return (n + 3u) & ~3u; }
+
+template <typename T> size_t put(FILE *file, T value) {
+  return fwrite(&value, sizeof value, 1, file);
+}
+
+int putPadding(FILE *file, uint32_t count) {
+  int result = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    result = fputc(0, file);
+  return result;
+}
+
+int putOptionHeader(FILE *file, uint16_t code, uint16_t length) {
+  put(file, code);
+  return int(put(file, length));
+}
+
+} // namespace
+
+extern "C" {
+
+int pcapng_shb_write(FILE *file, const char *appName) {
+  uint32_t n = uint32_t(strlen(appName));
+  uint32_t total = 36 + padded(n);
+  put(file, SectionHeaderType);
+  put(file, total);
+  put(file, ByteOrderMagic);
+  put(file, uint16_t(1));
+  put(file, uint16_t(0));
+  put(file, int64_t(-1));
+  putOptionHeader(file, OptShbUserAppl, uint16_t(n));
+  fwrite(appName, 1, n, file);
+  putPadding(file, padded(n) - n);
+  put(file, uint32_t(OptEnd));
+  return int(put(file, total));
+}
+
+int pcapng_idb_write(FILE *file, uint16_t linkType, uint32_t snapLen,
+                     const char *ifName, uint8_t tsResol) {
+  uint32_t n = uint32_t(strlen(ifName)) + 1;
+  uint32_t total = 36 + padded(n);
+  put(file, InterfaceDescriptionType);
+  put(file, total);
+  put(file, linkType);
+  put(file, uint16_t(0));
+  put(file, snapLen);
+  putOptionHeader(file, OptIfName, uint16_t(n));
+  fwrite(ifName, 1, n, file);
+  putPadding(file, padded(n) - n);
+  putOptionHeader(file, OptIfTsResol, 1);
+  put(file, tsResol);
+  putPadding(file, 3);
+  put(file, uint32_t(OptEnd));
+  return int(put(file, total));
+}
+
+int pcapng_epb_write(FILE *file, uint32_t interfaceId, uint64_t timestamp,
+                     uint32_t capturedLen, uint32_t originalLen,
+                     const uint8_t *data, uint32_t flags) {
+  uint32_t total = 44 + padded(capturedLen);
+  put(file, EnhancedPacketType);
+  put(file, total);
+  put(file, interfaceId);
+  put(file, uint32_t(timestamp >> 32));
+  put(file, uint32_t(timestamp));
+  put(file, capturedLen);
+  put(file, originalLen);
+  if (capturedLen)
+    fwrite(data, 1, capturedLen, file);
+  putPadding(file, padded(capturedLen) - capturedLen);
+  putOptionHeader(file, OptEpbFlags, 4);
+  put(file, flags);
+  put(file, uint32_t(OptEnd));
+  put(file, total);
+  return fflush(file);
+}
+
+} // extern "C"

@@ -1,0 +1,167 @@
+//===- PythonRuntime.cpp - Opening the Python runtime and its start-up ----===//
+//
+// The bridge is made once, under the singleton lock, on the first use of
+// scripting: open the library with immediate binding and global symbols (so
+// that extension modules such as ctypes find the runtime), look the entry
+// points up, start the runtime, extend the module search list with the
+// wrapper directory and the --python-path values, and create the module
+// "vornbuiltin". The runtime is started without its own signal handlers so
+// that Ctrl-C stays the simulator's.
+//
+//===----------------------------------------------------------------------===//
+
+#include "PythonRuntime.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Support/ManagedStatic.h"
+#include "vorn/Support/OutStream.h"
+#include "vorn/Support/Paths.h"
+#include "vorn/Support/Scripting.h"
+#include "vorn/Support/SupportOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace vorn {
+
+const char *const PythonNotLoadedMessage =
+    "Attempted to run Python script, but the Python 3 runtime (libpython3) was never "
+    "loaded.\n\tPlease make sure that it is in your library load path";
+
+namespace {
+
+python::MethodDef Methods[] = {
+    {"addCommand", reinterpret_cast<python::CFunction>(vorn_addPythonCommand),
+     python::MethVarArgs, "register python command object"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+python::ModuleDef BuiltinModule = [] {
+  python::ModuleDef def;
+  def.Name = "vornbuiltin";
+  def.Doc = "scripting support";
+  def.Methods = Methods;
+  return def;
+}();
+
+ManagedStatic<PythonInterpreter> Bridge;
+
+template <typename F> bool lookUp(void *handle, const char *name, F &entry) {
+  entry = reinterpret_cast<F>(dlsym(handle, name));
+  return entry != nullptr;
+}
+
+} // namespace
+
+std::vector<std::string> pythonLibraryNames() {
+  if (const char *chosen = std::getenv("VORN_PYTHON_LIBRARY"))
+    return {chosen};
+  std::vector<std::string> names{"libpython3.so"};
+  for (int minor = 40; minor >= 6; --minor)
+    names.push_back("libpython3." + std::to_string(minor) + ".so.1.0");
+  return names;
+}
+
+PythonInterpreter::PythonInterpreter() {
+  std::string failure;
+  for (const std::string &name : pythonLibraryNames()) {
+    Handle = dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (Handle)
+      break;
+    if (failure.empty())
+      failure = dlerror();
+  }
+  if (!Handle) {
+    errs() << "python: " << failure << "\n";
+    return;
+  }
+  bool complete = lookUp(Handle, "_Py_NoneStruct", NoneValue) &&
+                  lookUp(Handle, "Py_InitializeEx", Initialize) &&
+                  lookUp(Handle, "Py_FinalizeEx", Finalize) &&
+                  lookUp(Handle, "PyRun_SimpleStringFlags", RunString) &&
+                  lookUp(Handle, "PySys_GetObject", SysGetObject) &&
+                  lookUp(Handle, "PyUnicode_FromString", StringFromString) &&
+                  lookUp(Handle, "PyList_Append", ListAppend) &&
+                  lookUp(Handle, "PyArg_ParseTuple", ArgParseTuple) &&
+                  lookUp(Handle, "PyTuple_New", TupleNew) &&
+                  lookUp(Handle, "PyTuple_SetItem", TupleSetItem) &&
+                  lookUp(Handle, "Py_IncRef", IncRef) &&
+                  lookUp(Handle, "Py_DecRef", DecRef) &&
+                  lookUp(Handle, "PyLong_FromLong", IntFromLong) &&
+                  lookUp(Handle, "PyLong_AsUnsignedLongMask", IntAsLong) &&
+                  lookUp(Handle, "PyFloat_FromDouble", FloatFromDouble) &&
+                  lookUp(Handle, "PyDict_New", DictNew) &&
+                  lookUp(Handle, "PyDict_SetItemString", DictSetItemString) &&
+                  lookUp(Handle, "PyObject_Call", ObjectCall) &&
+                  lookUp(Handle, "PyErr_Clear", ErrClear) &&
+                  lookUp(Handle, "PyDict_Next", DictNext) &&
+                  lookUp(Handle, "PyModule_Create2", ModuleCreate) &&
+                  lookUp(Handle, "PyImport_GetModuleDict", ImportGetModuleDict) &&
+                  lookUp(Handle, "PyErr_Print", ErrPrint) &&
+                  lookUp(Handle, "PyType_GetFlags", TypeGetFlags) &&
+                  lookUp(Handle, "PyGILState_Ensure", GilEnsure) &&
+                  lookUp(Handle, "PyGILState_Release", GilRelease);
+  if (!complete) {
+    // A runtime without every entry point is not used at all.
+    errs() << "python: " << dlerror() << "\n";
+    RunString = nullptr;
+    return;
+  }
+
+  Initialize(0);
+  Obj *path = SysGetObject("path");
+  auto append = [&](const std::string &dir) {
+    Obj *text = StringFromString(dir.c_str());
+    if (path && text)
+      ListAppend(path, text);
+    if (text)
+      DecRef(text);
+  };
+  std::string wrappers = os::path::findWrapperDir("Python");
+  if (!wrappers.empty())
+    append(wrappers);
+  for (const std::string &dir : PyPaths)
+    append(dir);
+
+  Obj *module = ModuleCreate(&BuiltinModule, python::ApiVersion);
+  if (module) {
+    DictSetItemString(ImportGetModuleDict(), "vornbuiltin", module);
+    DecRef(module);
+  } else {
+    ErrPrint();
+  }
+}
+
+PythonInterpreter::~PythonInterpreter() {
+  if (loaded()) {
+    GilEnsure();
+    Finalize();
+  }
+}
+
+bool PythonInterpreter::isInteger(Obj *value) const {
+  // The type pointer follows the reference count in every object.
+  void *type = reinterpret_cast<void *const *>(value)[1];
+  return (TypeGetFlags(type) & python::TypeFlagLongSubclass) != 0;
+}
+
+int PythonInterpreter::run(const std::string &text) {
+  outs().flush();
+  errs().flush();
+  Lock lock(*this);
+  int result = RunString(text.c_str(), nullptr);
+  RunString("import sys as _vorn_sys\n"
+            "for _vorn_stream in (_vorn_sys.stdout, _vorn_sys.stderr):\n"
+            "    try:\n"
+            "        _vorn_stream.flush()\n"
+            "    except Exception:\n"
+            "        pass\n"
+            "del _vorn_sys, _vorn_stream\n",
+            nullptr);
+  return result;
+}
+
+PythonInterpreter &pythonRuntime() { return *Bridge; }
+
+} // namespace vorn

@@ -1,0 +1,299 @@
+//===- CodeFragmentTest.cpp - Executable blocks and translated fragments --===//
+
+#include "MemoryTestSupport.h"
+
+#include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Memory/PDCIface.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+
+using namespace vorn;
+using namespace vorn::memory;
+using namespace vorn::memtest;
+
+namespace {
+
+constexpr uint64_t Base = 0x40000000;
+constexpr uint64_t DefaultExit = 0xdeadbeef;
+
+class CodeFragmentTest : public MemoryTest {
+protected:
+  void SetUp() override {
+    MemoryTest::SetUp();
+    Ms = space("ms0");
+    ASSERT_EQ(map(Ms, Base, 0x4000, memory("Ram", "ram0", 0x4000)), 0);
+    Cfm = Ms->CodeFragments;
+    ASSERT_NE(Cfm, nullptr);
+    Cfm->DefaultExit = DefaultExit;
+    Pdc = static_cast<vorn_PDCIface *>(
+        vorn_getInterface(&Ms->Super, "PDCIface", 0));
+    ASSERT_NE(Pdc, nullptr);
+    for (uint32_t k = 0; k < PseudoOpCount; ++k)
+      Pdc->setPseudoOpHandlerForCpu(Ms, 0, k, 100 + k);
+  }
+
+  /// A fragment at \p pa with \p size bytes of code and both exits' patch
+  /// sites in its first 16 bytes.
+  CodeFragment *fragment(uint64_t pa, uint64_t size = 64) {
+    CodeFragment *f = Cfm->reserveFragment(0, pa);
+    EXPECT_NE(f->reserveCode(0, *Cfm, size), nullptr);
+    f->TakenPatchSite = reinterpret_cast<uint64_t *>(f->Code.Data);
+    f->NotTakenPatchSite = reinterpret_cast<uint64_t *>(f->Code.Data + 8);
+    return f;
+  }
+
+  static uint64_t target(const uint64_t *site) { return *site; }
+  static uint64_t code(const CodeFragment *f) {
+    return reinterpret_cast<uint64_t>(f->Code.Data);
+  }
+
+  ext_ir_t &slot(uint64_t pa) {
+    return *static_cast<ext_ir_t *>(Pdc->getPDCForCpu(Ms, 0, pa));
+  }
+
+  vorn_MemSpace *Ms = nullptr;
+  CodeFragmentManager *Cfm = nullptr;
+  vorn_PDCIface *Pdc = nullptr;
+};
+
+TEST(CodeFragmentSizes, RequestsMapToPowerOfTwoClasses) {
+  struct Case {
+    uint64_t Size;
+    unsigned Class;
+  } cases[] = {{1, 3}, {8, 3}, {9, 4}, {16, 4}, {17, 5},
+               {4096, 12}, {65536, 16}, {65537, 17}};
+  for (const Case &c : cases)
+    EXPECT_EQ(sizeToIndex(c.Size), c.Class) << c.Size;
+}
+
+TEST(CodeFragmentSizes, TheChecksumIsZlibsCrc32) {
+  const char *check = "123456789";
+  EXPECT_EQ(crc32(reinterpret_cast<const uint8_t *>(check), 9), 0xcbf43926u);
+  EXPECT_EQ(crc32(nullptr, 0), 0u);
+}
+
+TEST_F(CodeFragmentTest, BlocksComeFromTheirSizeClassAndAreReused) {
+  EXPECT_TRUE(Cfm->Regions.empty()) << "no executable memory before use";
+  struct Case {
+    uint64_t Size;
+    uint64_t Block;
+  } cases[] = {{1, 8}, {9, 16}, {65536, 65536}};
+  for (const Case &c : cases) {
+    uint64_t before = Cfm->BlockBytes;
+    uint8_t *a = Cfm->allocTextFragment(0, c.Size);
+    uint8_t *b = Cfm->allocTextFragment(0, c.Size);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(uint64_t(b - a), c.Block) << c.Size;
+    EXPECT_EQ(Cfm->BlockBytes - before, 2 * c.Block);
+    // A freed block is the next one handed out, zeroed as far as asked.
+    std::memset(a, 0xff, c.Size);
+    Cfm->freeTextFragment(0, a, c.Size);
+    EXPECT_EQ(Cfm->allocTextFragment(0, c.Size), a);
+    EXPECT_EQ(a[0], 0);
+    EXPECT_EQ(a[c.Size - 1], 0);
+  }
+  EXPECT_EQ(Cfm->Regions.size(), 3u) << "one region per class used";
+  uint64_t before = Cfm->BlockBytes;
+  EXPECT_EQ(Cfm->allocTextFragment(0, 65537), nullptr);
+  EXPECT_EQ(Cfm->BlockBytes, before);
+}
+
+TEST_F(CodeFragmentTest, AMappingTheKernelRefusesIsReported) {
+  EXPECT_EQ(CodeFragmentManager::allocRaw(uint64_t(1) << 62, true), nullptr);
+  EXPECT_TRUE(logged("could not map 4611686018427387904 bytes of writable "
+                     "and executable memory for translated code: "));
+}
+
+TEST_F(CodeFragmentTest, AFullRegionMapsASecondOneForThatClassOnly) {
+  uint64_t perRegion = kFragmentRegionSize / 65536;
+  std::set<uint8_t *> blocks;
+  for (uint64_t i = 0; i <= perRegion; ++i)
+    blocks.insert(Cfm->allocTextFragment(0, 65536));
+  EXPECT_EQ(blocks.size(), perRegion + 1);
+  EXPECT_EQ(Cfm->Regions.size(), 2u);
+  Cfm->allocTextFragment(0, 8);
+  EXPECT_EQ(Cfm->Regions.size(), 3u);
+}
+
+TEST_F(CodeFragmentTest, TheCrcCoversTheCodeAndCatchesCorruption) {
+  CodeFragment *f = fragment(Base + 0x100, 32);
+  for (unsigned i = 0; i < 32; ++i)
+    f->Code.Data[i] = uint8_t(i * 7);
+  f->CRCLength = 32;
+  f->calculateCRC();
+  EXPECT_EQ(f->CRC, crc32(f->Code.Data, 32));
+  EXPECT_TRUE(f->validateCRC());
+  EXPECT_TRUE(Ms->pageFor(Base)->validateCRC());
+
+  std::string out;
+  ASSERT_EQ(command(&Ms->Super, "validate-cfm-crc", {}, &out), 0);
+  EXPECT_EQ(out, "CRC validation succeeded for all 4096 pages\n");
+  f->Code.Data[5] ^= 1;
+  EXPECT_FALSE(f->validateCRC());
+  ASSERT_EQ(command(&Ms->Super, "validate-cfm-crc", {}, &out), 0);
+  EXPECT_EQ(out, "CRC validation failed for 1 of 4096 pages\n");
+}
+
+TEST_F(CodeFragmentTest, AFragmentWithoutCodeHasCrcZero) {
+  CodeFragment *f = Cfm->reserveFragment(0, Base + 0x40);
+  f->CRCLength = 16;
+  EXPECT_EQ(f->doCRC(), 0u);
+  EXPECT_TRUE(f->validateCRC());
+  EXPECT_EQ(Cfm->reserveFragment(0, Base + 0x40), f);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x44), nullptr);
+  EXPECT_EQ(Cfm->findFragment(1, Base + 0x40), nullptr);
+}
+
+TEST_F(CodeFragmentTest, PatchingAndUnpatchingExits) {
+  CodeFragment *a = fragment(Base + 0x100);
+  CodeFragment *b = fragment(Base + 0x200);
+  a->patchTaken(*Cfm, b);
+  a->patchNotTaken(Cfm, b);
+  EXPECT_EQ(target(a->TakenPatchSite), code(b));
+  EXPECT_EQ(target(a->NotTakenPatchSite), code(b));
+  EXPECT_EQ(a->TakenPatched, 1);
+
+  // Another target leaves the exit alone; the not-taken side goes alone.
+  a->unpatchTaken(*Cfm, a);
+  EXPECT_EQ(target(a->TakenPatchSite), code(b));
+  a->unpatchNotTaken(*Cfm, nullptr);
+  EXPECT_EQ(target(a->NotTakenPatchSite), DefaultExit);
+  EXPECT_EQ(a->NotTakenTarget, nullptr);
+  EXPECT_EQ(a->NotTakenPatched, 0);
+  EXPECT_EQ(target(a->TakenPatchSite), code(b));
+  a->patchTaken(*Cfm, nullptr);
+  EXPECT_EQ(target(a->TakenPatchSite), DefaultExit);
+  EXPECT_EQ(a->TakenTarget, nullptr);
+}
+
+TEST_F(CodeFragmentTest, UnlinkingATargetResetsBothExitsOfItsSources) {
+  CodeFragment *a = fragment(Base + 0x100);
+  CodeFragment *b = fragment(Base + 0x200);
+  a->setTakenTargetFrag(b);
+  a->setNotTakenTargetFrag(b);
+  a->patchTaken(*Cfm, b);
+  a->patchNotTaken(*Cfm, b);
+  EXPECT_EQ(b->Incoming.size(), 2u);
+  b->unlinkFragments(*Cfm);
+  EXPECT_EQ(target(a->TakenPatchSite), DefaultExit);
+  EXPECT_EQ(target(a->NotTakenPatchSite), DefaultExit);
+  EXPECT_EQ(a->TakenTarget, nullptr);
+  EXPECT_EQ(a->NotTakenTarget, nullptr);
+  EXPECT_TRUE(b->Incoming.empty());
+}
+
+TEST_F(CodeFragmentTest, RemovingAFragmentUnlinksItEverywhere) {
+  CodeFragment *a = fragment(Base + 0x100);
+  CodeFragment *b = fragment(Base + 0x200);
+  CodeFragment *c = fragment(Base + 0x300);
+  a->setTakenTargetFrag(b);
+  a->patchTaken(*Cfm, b);
+  b->setTakenTargetFrag(c);
+  b->patchTaken(*Cfm, c);
+  b->linkTrampoline(0, *Cfm);
+  EXPECT_EQ(slot(Base + 0x200).inst.target, 100u + PseudoTrampoline);
+  EXPECT_EQ(slot(Base + 0x200).extpar, code(b));
+
+  uint8_t *freed = b->Code.Data;
+  Cfm->removeFragment(0, Base + 0x200);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x200), nullptr);
+  EXPECT_EQ(target(a->TakenPatchSite), DefaultExit);
+  EXPECT_EQ(a->TakenTarget, nullptr);
+  EXPECT_TRUE(c->Incoming.empty());
+  EXPECT_NE(slot(Base + 0x200).inst.target, 100u + PseudoTrampoline);
+  // Its block went back to the free list of its class.
+  EXPECT_EQ(Cfm->allocTextFragment(0, 64), freed);
+}
+
+TEST_F(CodeFragmentTest, ClearingAPageDropsItsFragmentsAndTheirTrampolines) {
+  ext_ir_t &s = slot(Base + 0x100);
+  s = ext_ir_t{{7, 0x1234}, 0};
+  const ext_ir_t decoded = s;
+  CodeFragment *a = fragment(Base + 0x100, 100);
+  CodeFragment *b = fragment(Base + 0x180, 20);
+  a->setTakenTargetFrag(b);
+  a->patchTaken(*Cfm, b);
+  a->linkTrampoline(0, *Cfm);
+  std::memset(a->Code.Data + 16, 0x90, 84);
+  uint8_t *code = a->Code.Data;
+  // Another processor's fragments stay.
+  CodeFragment *other = Ms->pageFor(Base)->reserveFragment(1, *Cfm, Base + 0x100);
+
+  EXPECT_EQ(Cfm->clearPageFragments(0, Base + 0x10), 120u);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x180), nullptr);
+  EXPECT_EQ(std::memcmp(&s, &decoded, sizeof s), 0);
+  for (unsigned i = 0; i < 128; ++i)
+    ASSERT_EQ(code[i], 0) << i;
+  EXPECT_EQ(Cfm->findFragment(1, Base + 0x100), other);
+  EXPECT_EQ(Cfm->clearPageFragments(5, Base), 0u);
+  EXPECT_EQ(Cfm->clearPageFragments(0, 0x10000000), 0u);
+}
+
+TEST_F(CodeFragmentTest, AnAttributeDropsTranslatedCodeOfThePage) {
+  CodeFragment *a = fragment(Base + 0x100);
+  a->linkTrampoline(0, *Cfm);
+  spaceIface(Ms)->setMemAttr(Ms, Base + 0x104, 1, voMA_Break);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+  EXPECT_EQ(slot(Base + 0x104).inst.target, 100u + PseudoAttribCheck);
+  EXPECT_NE(slot(Base + 0x100).inst.target, 100u + PseudoTrampoline);
+}
+
+TEST_F(CodeFragmentTest, AnAttributeDropsFragmentsOfAProcessorWithoutArrays) {
+  fragment(Base + 0x100);
+  Pdc->disposePDCForCpu(Ms, 0, Base);
+  spaceIface(Ms)->setMemAttr(Ms, Base + 0x800, 1, voMA_WatchRead);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+}
+
+TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {
+  CodeFragment *a = fragment(Base + 0x100);
+  CodeFragment *b = Cfm->reserveFragment(0, Base + 0x200);
+  a->setTakenTargetFrag(b);
+  ::testing::internal::CaptureStderr();
+  Ms->pageFor(Base)->printBlockGraph(0);
+  errs().flush();
+  std::string text = ::testing::internal::GetCapturedStderr();
+  char pointer[32];
+  std::snprintf(pointer, sizeof pointer, "%p", static_cast<void *>(a->Code.Data));
+  EXPECT_NE(text.find("\tfragment: 40000100 (with code " + std::string(pointer) +
+                      ")\n\t\ttaken: 40000200 (0)\n\t\tincoming: [\n\t\t]\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\tfragment: 40000200 (without code)\n\t\tincoming: "
+                      "[\n\t\t\t40000100\n\t\t]\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(CodeFragmentTest, NoListingWithoutTheHostDisassembler) {
+  ::testing::internal::CaptureStderr();
+  initDisassembler();
+  errs().flush();
+  std::string warning = ::testing::internal::GetCapturedStderr();
+  // The word "warning" may come in colour.
+  EXPECT_NE(warning.find("warning"), std::string::npos) << warning;
+  EXPECT_NE(warning.find(":Could not load HostDisassembler plugin. The "
+                         "plugin is known to require a higher version of "
+                         "GLIBC (minimum 2.27) than VORN in general.\n"),
+            std::string::npos)
+      << warning;
+  fragment(Base + 0x100);
+  std::ostringstream os;
+  EXPECT_TRUE(Cfm->disassemble(0, Base + 0x100, os));
+  EXPECT_EQ(os.str(), "\n");
+  EXPECT_FALSE(Cfm->disassemble(0, Base + 0x104, os));
+}
+
+TEST_F(CodeFragmentTest, LinksJoinFragmentsOfOnePageOnly) {
+  CodeFragment *a = Cfm->reserveFragment(0, Base + 0x100);
+  CodeFragment *far = Cfm->reserveFragment(0, Base + 0x1100);
+  EXPECT_DEATH(a->addLink(far), "");
+}
+
+} // namespace
