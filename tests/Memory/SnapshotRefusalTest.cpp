@@ -137,6 +137,11 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
        },
        "ms0: restoring memspace failed, inconsistent length of addr, len, obj "
        "and flags arrays"},
+      {"damaged model data",
+       [](json &doc, const std::string &) {
+         extra(doc, "spare")["dataFile"]["type"] = "no-such-type";
+       },
+       "spare.dataFile: unknown type 'no-such-type'"},
       {"unmappable range",
        [](json &doc, const std::string &) {
          extra(doc, "ms0")["lengths"]["data"][1] = 0;
