@@ -13,50 +13,28 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Interfaces.h"
-#include "vorn/Logging.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/CacheIface.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Objsys.h"
-#include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "AllocationCounter.h"
+#include "MemoryPluginLoader.h"
 
 namespace {
 
 constexpr uint64_t RamBase = 0x40000000;
 constexpr uint64_t RamSize = 1 << 20;
 
-void loadPlugin() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
-  char exe[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string dir = n > 0 ? std::string(exe, size_t(n)) : std::string(".");
-  dir = dir.substr(0, dir.rfind('/'));
-  vorn_pluginPathAppend((dir + "/../lib").c_str());
-  vorn_logSetLevel(1);
-  if (vorn_loadPlugin("Memory") != 0) {
-    std::fprintf(stderr, "cannot load the memory plug-in\n");
-    std::exit(1);
-  }
-}
-
 vorn_Object *cache(const char *name) {
-  loadPlugin();
+  loadMemoryPlugin();
   if (vorn_Object *obj = vorn_objectForName(name))
     return obj;
   vorn_CreateArg args[3] = {};
@@ -150,7 +128,7 @@ void BM_RamReadWithCache(benchmark::State &state) {
 BENCHMARK(BM_RamReadWithCache);
 
 void BM_RamReadWithTracerOff(benchmark::State &state) {
-  loadPlugin();
+  loadMemoryPlugin();
   vorn_Object *tracer = vorn_objectForName("tracer0");
   if (!tracer)
     tracer = vorn_createObject("MemTracer", "tracer0", nullptr);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "MemoryPluginLoader.h"
 
 namespace {
 
@@ -50,16 +51,7 @@ Machine &machine() {
   static Machine m;
   if (m.Space)
     return m;
-  char exe[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string dir = n > 0 ? std::string(exe, size_t(n)) : std::string(".");
-  dir = dir.substr(0, dir.rfind('/'));
-  vorn_pluginPathAppend((dir + "/../lib").c_str());
-  vorn_logSetLevel(1);
-  if (vorn_loadPlugin("Memory") != 0) {
-    std::fprintf(stderr, "cannot load the memory plug-in\n");
-    std::exit(1);
-  }
+  loadMemoryPlugin();
   vorn_Object *ms = vorn_createObject("MemorySpace", "ms0", nullptr);
   vorn_CreateArg args[2] = {};
   args[0].Key = "size";

@@ -3,9 +3,11 @@
 // A memory space keeps, per 4 KiB page of its physical address space,
 // everything that it and the processors attach to that page: which device
 // answers each word, the per-byte memory attributes (breakpoints,
-// watchpoints, error injection), and one set of pre-decoded instruction
+// watchpoints, error injection), one set of pre-decoded instruction
 // arrays per processor together with the entries that pseudo-operations
-// displaced from them. The record is shared by the memory space and the
+// displaced from them, and the translated-code fragments of every
+// processor whose entry points lie on the page. Per-processor parts are
+// made when a processor first uses the page. The record is shared by the memory space and the
 // processor models, which reach the arrays by pointer arithmetic, so its
 // layout is fixed here and the class is plain (no virtual functions).
 //
@@ -259,7 +261,9 @@ public:
   uint64_t AttributeCount = 0;
   std::unique_ptr<uint8_t[]> Attributes; ///< 4096 bytes, or null
   std::recursive_mutex PageLock;
-  std::vector<std::array<IR, 2>> IRSets; ///< per processor: set 0, set 1
+  /// Per processor: set 0 and set 1, made when the processor first gets an
+  /// array on the page, so that an unused page stays small.
+  std::vector<std::unique_ptr<std::array<IR, 2>>> IRSets;
   uint64_t Word64 = 0;
   uint32_t Marks : 3;
   uint32_t Flag : 1;

@@ -10,6 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "BreakManager.h"
+#include "FieldProperties.h"
 #include "MemorySpaceInternal.h"
 
 #include "vorn/CpuIface.h"
@@ -77,89 +78,113 @@ bool freshHit(LastHit &last, const vorn_MemTransaction *mt, int64_t cycles) {
   return true;
 }
 
-void stop(vorn_Object *cpu, const vorn_CpuIface *iface,
-          vorn_CpuExitReason reason) {
+/// What a hit of one kind does: where its last hit is kept, which
+/// notifications it sends, how the debugger is asked, how the processor is
+/// found and stopped, and the model's own message.
+struct HitKind {
+  LastHit BreakManager::*Last;
+  /// Recorded as well (an exchange is a read and a write).
+  LastHit BreakManager::*AlsoLast;
+  /// Sent in order; unused places are null.
+  int64_t BreakManager::*Notifications[3];
+  int (*Ask)(vorn_Object *cpu, vorn_MemTransaction *mt);
+  bool ByName; ///< the processor interface by name rather than its VTable
+  vorn_CpuExitReason Reason;
+  void (*Report)(vorn_Object *cpu, const vorn_CpuIface *iface,
+                 const vorn_MemTransaction *mt);
+};
+
+void handleHit(BreakManager *bm, vorn_MemTransaction *mt, const HitKind &kind) {
+  vorn_Object *cpu = cpu::initiatingCpu(mt);
+  if (!cpu)
+    return;
+  const vorn_CpuIface *iface = kind.ByName ? byName(cpu) : byVTable(cpu);
+  if (!freshHit(bm->*kind.Last, mt, cyclesOf(cpu, iface)))
+    return;
+  if (kind.AlsoLast)
+    bm->*kind.AlsoLast = bm->*kind.Last;
+  for (int64_t BreakManager::*id : kind.Notifications)
+    if (id)
+      vorn_notifyFast(&(bm->*id), mt);
+  int answer = kind.Ask(cpu, mt);
+  if (answer != 0 && answer != debugging::Stop)
+    return;
+  if (answer == 0)
+    kind.Report(cpu, iface, mt);
   if (iface && iface->exitEmuCore)
-    iface->exitEmuCore(cpu, reason);
+    iface->exitEmuCore(cpu, kind.Reason);
+}
+
+int askFetch(vorn_Object *cpu, vorn_MemTransaction *mt) {
+  return int(askDebugger(debugging::BreakPoint::Fetch, cpu, mt));
+}
+int askExchange(vorn_Object *cpu, vorn_MemTransaction *mt) {
+  return int(askDebugger(debugging::BreakPoint::Exchange, cpu, mt));
+}
+int askRead(vorn_Object *cpu, vorn_MemTransaction *mt) {
+  return debugging::Manager::notifyWatchRHit(cpu, mt);
+}
+int askWrite(vorn_Object *cpu, vorn_MemTransaction *mt) {
+  return debugging::Manager::notifyWatchWHit(cpu, mt);
+}
+
+void reportFetch(vorn_Object *cpu, const vorn_CpuIface *,
+                 const vorn_MemTransaction *mt) {
+  vorn_logInfo(cpu, "Breakpoint hit @ va=0x%.8x pa=0x%.8x", unsigned(mt->Va),
+               unsigned(mt->Pa));
+}
+void reportRead(vorn_Object *cpu, const vorn_CpuIface *iface,
+                const vorn_MemTransaction *mt) {
+  vorn_logInfo(cpu, "Watchpoint read @ va=0x%.8x pa=0x%.8x pc=0x%.8x",
+               unsigned(mt->Va), unsigned(mt->Pa), unsigned(pcOf(cpu, iface)));
+}
+void reportWrite(vorn_Object *cpu, const vorn_CpuIface *iface,
+                 const vorn_MemTransaction *mt) {
+  vorn_logInfo(cpu,
+               "Watchpoint write @ va=0x%.8x pa=0x%.8x pc=0x%.8x value=0x%.8x",
+               unsigned(mt->Va), unsigned(mt->Pa), unsigned(pcOf(cpu, iface)),
+               unsigned(mt->Value));
+}
+void reportExchange(vorn_Object *cpu, const vorn_CpuIface *,
+                    const vorn_MemTransaction *mt) {
+  vorn_logInfo(cpu, "Watchpoint exchange @ va=0x%.8x pa=0x%.8x",
+               unsigned(mt->Va), unsigned(mt->Pa));
 }
 
 void bmFetch(void *obj, vorn_MemTransaction *mt) {
-  BreakManager *bm = asManager(obj);
-  vorn_Object *cpu = cpu::initiatingCpu(mt);
-  if (!cpu)
-    return;
-  const vorn_CpuIface *iface = byName(cpu);
-  if (!freshHit(bm->Break, mt, cyclesOf(cpu, iface)))
-    return;
-  vorn_notifyFast(&bm->BreakpointNotification, mt);
-  uint32_t answer = askDebugger(debugging::BreakPoint::Fetch, cpu, mt);
-  if (answer != 0 && answer != debugging::Stop)
-    return;
-  if (answer == 0)
-    vorn_logInfo(cpu, "Breakpoint hit @ va=0x%.8x pa=0x%.8x", unsigned(mt->Va),
-                 unsigned(mt->Pa));
-  stop(cpu, iface, voCER_Break);
+  static const HitKind kind = {&BreakManager::Break, nullptr,
+                               {&BreakManager::BreakpointNotification},
+                               askFetch, true, voCER_Break, reportFetch};
+  handleHit(asManager(obj), mt, kind);
 }
 
 void bmRead(void *obj, vorn_MemTransaction *mt) {
-  BreakManager *bm = asManager(obj);
-  vorn_Object *cpu = cpu::initiatingCpu(mt);
-  if (!cpu)
-    return;
-  const vorn_CpuIface *iface = byVTable(cpu);
-  if (!freshHit(bm->WatchRead, mt, cyclesOf(cpu, iface)))
-    return;
-  vorn_notifyFast(&bm->WatchReadNotification, mt);
-  int answer = debugging::Manager::notifyWatchRHit(cpu, mt);
-  if (answer != 0 && answer != debugging::Stop)
-    return;
-  if (answer == 0)
-    vorn_logInfo(cpu, "Watchpoint read @ va=0x%.8x pa=0x%.8x pc=0x%.8x",
-                 unsigned(mt->Va), unsigned(mt->Pa),
-                 unsigned(pcOf(cpu, iface)));
-  stop(cpu, iface, voCER_ReadWatch);
+  static const HitKind kind = {&BreakManager::WatchRead, nullptr,
+                               {&BreakManager::WatchReadNotification},
+                               askRead, false, voCER_ReadWatch, reportRead};
+  handleHit(asManager(obj), mt, kind);
 }
 
 void bmWrite(void *obj, vorn_MemTransaction *mt) {
-  BreakManager *bm = asManager(obj);
-  vorn_Object *cpu = cpu::initiatingCpu(mt);
-  if (!cpu)
-    return;
-  const vorn_CpuIface *iface = byVTable(cpu);
-  if (!freshHit(bm->WatchWrite, mt, cyclesOf(cpu, iface)))
-    return;
-  vorn_notifyFast(&bm->WatchWriteNotification, mt);
-  int answer = debugging::Manager::notifyWatchWHit(cpu, mt);
-  if (answer != 0 && answer != debugging::Stop)
-    return;
-  if (answer == 0)
-    vorn_logInfo(cpu,
-                 "Watchpoint write @ va=0x%.8x pa=0x%.8x pc=0x%.8x "
-                 "value=0x%.8x",
-                 unsigned(mt->Va), unsigned(mt->Pa),
-                 unsigned(pcOf(cpu, iface)), unsigned(mt->Value));
-  stop(cpu, iface, voCER_WriteWatch);
+  static const HitKind kind = {&BreakManager::WatchWrite, nullptr,
+                               {&BreakManager::WatchWriteNotification},
+                               askWrite, false, voCER_WriteWatch, reportWrite};
+  handleHit(asManager(obj), mt, kind);
 }
 
+/// The repeat filter of an exchange uses the write hit.
 void bmExchange(void *obj, vorn_MemTransaction *mt) {
-  BreakManager *bm = asManager(obj);
-  vorn_Object *cpu = cpu::initiatingCpu(mt);
-  if (!cpu)
-    return;
-  const vorn_CpuIface *iface = byVTable(cpu);
-  if (!freshHit(bm->WatchWrite, mt, cyclesOf(cpu, iface)))
-    return;
-  bm->WatchRead = bm->WatchWrite;
-  vorn_notifyFast(&bm->WatchReadNotification, mt);
-  vorn_notifyFast(&bm->WatchWriteNotification, mt);
-  vorn_notifyFast(&bm->WatchExchangeNotification, mt);
-  uint32_t answer = askDebugger(debugging::BreakPoint::Exchange, cpu, mt);
-  if (answer != 0 && answer != debugging::Stop)
-    return;
-  if (answer == 0)
-    vorn_logInfo(cpu, "Watchpoint exchange @ va=0x%.8x pa=0x%.8x",
-                 unsigned(mt->Va), unsigned(mt->Pa));
-  stop(cpu, iface, voCER_WriteWatch);
+  static const HitKind kind = {
+      &BreakManager::WatchWrite,
+      &BreakManager::WatchRead,
+      {&BreakManager::WatchReadNotification,
+       &BreakManager::WatchWriteNotification,
+       &BreakManager::WatchExchangeNotification},
+      askExchange,
+      false,
+      voCER_WriteWatch,
+      reportExchange};
+  handleHit(asManager(obj), mt, kind);
 }
 
 vorn_MemAccessIface BreakAccessIface = {bmFetch, bmRead,  bmWrite, bmExchange,
@@ -172,12 +197,7 @@ void InitBreakManager() {
                                        disposeBreakManager);
   if (!cls)
     return;
-  struct Field {
-    const char *Name;
-    size_t Offset;
-    vorn_Type Type;
-  };
-  const Field fields[] = {
+  addFieldProperties(cls, {
       {"lastHitBreakAddr", offsetof(BreakManager, Break.Pa), voTY_U64},
       {"lastHitBreakTime", offsetof(BreakManager, Break.Time), voTY_I64},
       {"lastHitWatchReadAddr", offsetof(BreakManager, WatchRead.Pa), voTY_U64},
@@ -187,10 +207,7 @@ void InitBreakManager() {
        voTY_U64},
       {"lastHitWatchWriteTime", offsetof(BreakManager, WatchWrite.Time),
        voTY_I64},
-  };
-  for (const Field &f : fields)
-    vorn_addProperty(cls, f.Name, int(f.Offset), f.Type, 1, nullptr, nullptr,
-                     "");
+  });
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &BreakAccessIface,
                     0, "");
 }

@@ -12,6 +12,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ChainedAccess.h"
+#include "FieldProperties.h"
 #include "GenericCache.h"
 #include "MemorySpaceInternal.h"
 
@@ -77,14 +79,14 @@ struct CreateArgs {
 
 /// Fills one side from its size, line size and ways; false (after the
 /// message) when the geometry cannot be modelled.
-bool setUpSide(const char *cache, bool instr, CacheSide &side, int64_t size,
-               int64_t lineSize, int64_t ways) {
+bool setUpSide(const char *cache, const char *which, CacheSide &side,
+               int64_t size, int64_t lineSize, int64_t ways) {
   if (ways == 0)
     ways = 1;
   if (lineSize <= 0 || !powerOfTwo(uint64_t(lineSize))) {
     vorn_logConfigError(nullptr,
                         "cache '%s': %s line size %lld is not a power of two",
-                        cache, sideName(instr), (long long)lineSize);
+                        cache, which, (long long)lineSize);
     return false;
   }
   if (ways < 0 || size <= 0 || ways > size / lineSize ||
@@ -92,8 +94,8 @@ bool setUpSide(const char *cache, bool instr, CacheSide &side, int64_t size,
     vorn_logConfigError(nullptr,
                         "cache '%s': a %s cache of %lld bytes does not hold "
                         "%lld ways of %lld-byte lines",
-                        cache, sideName(instr), (long long)size,
-                        (long long)ways, (long long)lineSize);
+                        cache, which, (long long)size, (long long)ways,
+                        (long long)lineSize);
     return false;
   }
   // Three-way caches exist, so the size need not be a power of two; the
@@ -103,7 +105,7 @@ bool setUpSide(const char *cache, bool instr, CacheSide &side, int64_t size,
     vorn_logConfigError(nullptr,
                         "cache '%s': %s cache of %lld sets; the set count must "
                         "be a power of two",
-                        cache, sideName(instr), (long long)sets);
+                        cache, which, (long long)sets);
     return false;
   }
   std::memset(&side, 0, sizeof(side));
@@ -112,13 +114,6 @@ bool setUpSide(const char *cache, bool instr, CacheSide &side, int64_t size,
   side.LineSize = uint32_t(lineSize);
   side.ReplacementPolicy = ways > 1 ? voCR_Lru : voCR_None;
   return true;
-}
-
-void placeLines(GenericCache *cache) {
-  cache->FirstInstrLine = cache->Lines.Values;
-  cache->FirstDataLine =
-      cache->IsSplitCache ? cache->Lines.Values + cache->InstrLineCapacity
-                          : cache->Lines.Values;
 }
 
 vorn_Object *cacheCreate(const char *name, int32_t argc,
@@ -133,13 +128,16 @@ vorn_Object *cacheCreate(const char *name, int32_t argc,
   }
   bool split = a.Separate != 0;
   CacheSide instr, data;
-  if (!setUpSide(cacheName, true, instr, split ? a.InstrSize : a.Size,
-                 split ? a.InstrLineSize : a.LineSize,
-                 split ? a.InstrWays : a.Ways) ||
-      !setUpSide(cacheName, false, data, split ? a.DataSize : a.Size,
-                 split ? a.DataLineSize : a.LineSize,
-                 split ? a.DataWays : a.Ways))
+  bool made = split ? setUpSide(cacheName, "instruction", instr, a.InstrSize,
+                                a.InstrLineSize, a.InstrWays) &&
+                          setUpSide(cacheName, "data", data, a.DataSize,
+                                    a.DataLineSize, a.DataWays)
+                    : setUpSide(cacheName, "unified", instr, a.Size,
+                                a.LineSize, a.Ways);
+  if (!made)
     return nullptr;
+  if (!split)
+    data = instr;
 
   auto *cache = new (std::nothrow) GenericCache();
   if (!cache)
@@ -248,14 +246,6 @@ void writeGeometry(void *obj, vorn_Propval value, int) {
 //===----------------------------------------------------------------------===//
 // Transactions
 //===----------------------------------------------------------------------===//
-
-using Slot = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
-
-inline void forward(const vorn_MemAccessIfaceRef &next, Slot slot,
-                    vorn_MemTransaction *mt) {
-  if (next.Iface && next.Iface->*slot)
-    (next.Iface->*slot)(next.Obj, mt);
-}
 
 void cachePreFetch(void *obj, vorn_MemTransaction *mt) {
   GenericCache *c = asCache(obj);
@@ -402,55 +392,17 @@ vorn_MemAccessIface PostAccessIface = {cachePostFetch, cachePostRead,
                                        nullptr,        nullptr,
                                        nullptr};
 
-//===----------------------------------------------------------------------===//
-// Snapshot: the line words of every line made at creation
-//===----------------------------------------------------------------------===//
-
-void cacheSerialise(void *obj, const char *, void *extra) {
-  GenericCache *c = asCache(obj);
-  std::vector<uint32_t> words;
-  words.reserve(size_t(c->Lines.Capacity) * 2);
-  for (uint32_t i = 0; i < c->Lines.Capacity; ++i) {
-    words.push_back(c->Lines.Values[i].Info);
-    words.push_back(c->Lines.Values[i].Tag);
-  }
-  vorn_serialiseProp(extra, "tags", voTY_U32, int(words.size()),
-                     words.data());
-}
-
-void cacheDeserialise(void *obj, const char *, void *extra) {
-  GenericCache *c = asCache(obj);
-  int length = vorn_checkpointGetLength(extra, "tags");
-  if (length <= 0)
-    return;
-  if (uint64_t(length) != uint64_t(c->Lines.Capacity) * 2) {
-    vorn_logError(c,
-                  "restoring cache lines failed: %d tag words for %u lines",
-                  length, c->Lines.Capacity);
-    return;
-  }
-  for (int i = 0; i < length; ++i) {
-    vorn_Propval v = vorn_checkpointGetValue(extra, "tags", i);
-    if (!vorn_isDiscrete(v)) {
-      vorn_logError(c, "restoring cache lines failed: tag word %d is not a "
-                       "number",
-                    i);
-      return;
-    }
-  }
-  for (int i = 0; i < length; ++i) {
-    uint32_t word = uint32_t(
-        vorn_asUnsigned(vorn_checkpointGetValue(extra, "tags", i)));
-    vorn_cacheLineInfo &line = c->Lines.Values[i / 2];
-    (i & 1 ? line.Tag : line.Info) = word;
-  }
-  placeLines(c);
-}
-
 vorn_ObjectIface CacheObjectIface = {cacheSerialise, cacheDeserialise, nullptr,
                                      nullptr, nullptr};
 
 } // namespace
+
+void vorn::memory::placeLines(GenericCache *cache) {
+  cache->FirstInstrLine = cache->Lines.Values;
+  cache->FirstDataLine =
+      cache->IsSplitCache ? cache->Lines.Values + cache->InstrLineCapacity
+                          : cache->Lines.Values;
+}
 
 void InitGenericCache() {
   vorn_Class *cls =
@@ -474,12 +426,7 @@ void InitGenericCache() {
                              "vorn::CacheCtrlIface", 1, 0, nullptr, nullptr,
                              "data cache controller");
 
-  struct Field {
-    const char *Name;
-    size_t Offset;
-    vorn_Type Type;
-  };
-  const Field plain[] = {
+  addFieldProperties(cls, {
       {"isSplitCache", offsetof(GenericCache, IsSplitCache), voTY_I32},
       {"isWriteBack", offsetof(GenericCache, IsWriteBack), voTY_I32},
       {"isWriteAllocate", offsetof(GenericCache, IsWriteAllocate), voTY_I32},
@@ -487,10 +434,7 @@ void InitGenericCache() {
       {"readPenalty", offsetof(GenericCache, ReadPenalty), voTY_I32},
       {"writePenalty", offsetof(GenericCache, WritePenalty), voTY_I32},
       {"wordSize", offsetof(GenericCache, WordSize), voTY_I32},
-  };
-  for (const Field &f : plain)
-    vorn_addProperty(cls, f.Name, int(f.Offset), f.Type, 1, nullptr, nullptr,
-                     "");
+  });
 
   struct SideProps {
     const char *Prefix;
@@ -540,17 +484,14 @@ void InitGenericCache() {
     add("lineBits", offsetof(CacheSide, LineBits), voTY_U32, nullptr, "");
   }
 
-  const Field counters[] = {
+  addFieldProperties(cls, {
       {"fetchHits", offsetof(GenericCache, FetchHits), voTY_U64},
       {"fetchMisses", offsetof(GenericCache, FetchMisses), voTY_U64},
       {"readHits", offsetof(GenericCache, ReadHits), voTY_U64},
       {"readMisses", offsetof(GenericCache, ReadMisses), voTY_U64},
       {"writeHits", offsetof(GenericCache, WriteHits), voTY_U64},
       {"writeMisses", offsetof(GenericCache, WriteMisses), voTY_U64},
-  };
-  for (const Field &f : counters)
-    vorn_addProperty(cls, f.Name, int(f.Offset), f.Type, 1, nullptr, nullptr,
-                     "");
+  });
 
   vorn_addInterface(cls, "PreAccessIface", "MemAccessIface", &PreAccessIface,
                     0, "");

@@ -96,6 +96,14 @@ void deriveGeometry(CacheSide &side, int32_t wordSize);
 /// The way of the set that a fill replaces, per the side's policy.
 unsigned chooseVictim(CacheSide &side, vorn_cacheLineInfo *set);
 
+/// Points the first-line pointers of both sides into the line array.
+void placeLines(GenericCache *cache);
+
+/// The snapshot of the lines and of the geometry they were made for (a
+/// restored cache is made with the default geometry first).
+void cacheSerialise(void *obj, const char *path, void *extra);
+void cacheDeserialise(void *obj, const char *path, void *extra);
+
 /// Looks \p mt up on one side and charges it: the pre-transaction work of
 /// a fetch, read or write. \p fill says whether a miss fills a line.
 void cacheAccess(CacheSide &side, vorn_cacheLineInfo *lines,

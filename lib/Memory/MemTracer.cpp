@@ -10,6 +10,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ChainedAccess.h"
+#include "FieldProperties.h"
 #include "MemorySpaceInternal.h"
 
 #include "vorn/Interfaces.h"
@@ -25,6 +27,8 @@
 #include <string>
 
 using namespace vorn;
+using vorn::memory::addFieldProperties;
+using vorn::memory::forward;
 
 namespace {
 
@@ -55,14 +59,6 @@ vorn_Object *createTracer(const char *, int32_t, const vorn_CreateArg *) {
 }
 
 void disposeTracer(void *obj) { delete asTracer(obj); }
-
-using Slot = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
-
-void forward(const vorn_MemAccessIfaceRef &next, Slot slot,
-             vorn_MemTransaction *mt) {
-  if (next.Iface && next.Iface->*slot)
-    (next.Iface->*slot)(next.Obj, mt);
-}
 
 /// The units of a block transfer, in hexadecimal, one blank apart.
 std::string unitList(const vorn_MemTransaction *mt) {
@@ -177,25 +173,17 @@ void InitTracer() {
   vorn_Class *cls = vorn_registerClass("MemTracer", createTracer, disposeTracer);
   if (!cls)
     return;
-  struct Field {
-    const char *Name;
-    int Offset;
-    vorn_Type Type;
-  };
-  const Field fields[] = {
-      {"conf.traceFetches", int(offsetof(MemTracer, TraceFetches)), voTY_U8},
-      {"conf.traceReads", int(offsetof(MemTracer, TraceReads)), voTY_U8},
-      {"conf.traceWrites", int(offsetof(MemTracer, TraceWrites)), voTY_U8},
-      {"conf.fetchMask", int(offsetof(MemTracer, FetchMask)), voTY_U64},
-      {"conf.fetchAddr", int(offsetof(MemTracer, FetchAddr)), voTY_U64},
-      {"conf.readMask", int(offsetof(MemTracer, ReadMask)), voTY_U64},
-      {"conf.readAddr", int(offsetof(MemTracer, ReadAddr)), voTY_U64},
-      {"conf.writeMask", int(offsetof(MemTracer, WriteMask)), voTY_U64},
-      {"conf.writeAddr", int(offsetof(MemTracer, WriteAddr)), voTY_U64},
-  };
-  for (const Field &field : fields)
-    vorn_addProperty(cls, field.Name, field.Offset, field.Type, 1, nullptr,
-                     nullptr, "");
+  addFieldProperties(cls, {
+      {"conf.traceFetches", offsetof(MemTracer, TraceFetches), voTY_U8},
+      {"conf.traceReads", offsetof(MemTracer, TraceReads), voTY_U8},
+      {"conf.traceWrites", offsetof(MemTracer, TraceWrites), voTY_U8},
+      {"conf.fetchMask", offsetof(MemTracer, FetchMask), voTY_U64},
+      {"conf.fetchAddr", offsetof(MemTracer, FetchAddr), voTY_U64},
+      {"conf.readMask", offsetof(MemTracer, ReadMask), voTY_U64},
+      {"conf.readAddr", offsetof(MemTracer, ReadAddr), voTY_U64},
+      {"conf.writeMask", offsetof(MemTracer, WriteMask), voTY_U64},
+      {"conf.writeAddr", offsetof(MemTracer, WriteAddr), voTY_U64},
+  });
   vorn_addInterfaceReference(cls, "preTransaction",
                              int(offsetof(MemTracer, PreTransaction)),
                              "MemAccessIface", 1, 0, nullptr, nullptr,

@@ -64,8 +64,15 @@ void writePDCForCpu(void *ms, int cpu, uint64_t pa, const void *entry) {
   Page *page = asSpace(ms)->pageFor(pa);
   if (!page || !page->hasIR(cpu) || !entry)
     return;
-  if (ext_ir_t *array = page->irArray(cpu, 0))
-    array[wordIndex(pa)].inst = *static_cast<const ir_t *>(entry);
+  ext_ir_t *array = page->irArray(cpu, 0);
+  if (!array)
+    return;
+  ir_t decoded = *static_cast<const ir_t *>(entry);
+  // 0 is what a never written entry holds, never an instruction: such an
+  // entry is decoded again.
+  if (decoded.target == 0)
+    decoded = {uint32_t(asSpace(ms)->pseudoOpHandler(cpu, PseudoUnknown)), 0};
+  array[wordIndex(pa)].inst = decoded;
 }
 
 void clearPDCForCpu(void *ms, int cpu, uint64_t pa) {

@@ -176,9 +176,9 @@ uint32_t Page::handler(int cpu, PseudoOpKind kind) const {
 }
 
 ext_ir_t *Page::irArray(int cpu, unsigned flags) const {
-  if (cpu < 0 || size_t(cpu) >= IRSets.size())
+  if (cpu < 0 || size_t(cpu) >= IRSets.size() || !IRSets[size_t(cpu)])
     return nullptr;
-  const IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  const IR &set = (*IRSets[size_t(cpu)])[(flags & Set1) ? 1 : 0];
   return (flags & Form2) ? set.IR2.get() : set.IR4.get();
 }
 
@@ -189,7 +189,8 @@ ext_ir_t *Page::entry(int cpu, unsigned flags, uint16_t slot) const {
 }
 
 DisplacedEntries &Page::displaced(int cpu, unsigned flags, uint16_t slot) {
-  IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  // Only slots of existing arrays reach here, so the set exists.
+  IR &set = (*IRSets[size_t(cpu)])[(flags & Set1) ? 1 : 0];
   uint16_t key = uint16_t(slot | ((flags & Form2) ? FormKeyBit : 0));
   auto found = set.Displaced.find(key);
   if (found != set.Displaced.end())
@@ -216,7 +217,10 @@ void Page::allocIR(int cpu, unsigned flags) {
   bool form2 = flags & Form2;
   unsigned slots = form2 ? Slots2 : Slots4;
   unsigned entries = form2 ? Entries2 : Entries4;
-  IR &set = IRSets[size_t(cpu)][(flags & Set1) ? 1 : 0];
+  std::unique_ptr<std::array<IR, 2>> &sets = IRSets[size_t(cpu)];
+  if (!sets)
+    sets = std::make_unique<std::array<IR, 2>>();
+  IR &set = (*sets)[(flags & Set1) ? 1 : 0];
   std::unique_ptr<ext_ir_t[]> &held = form2 ? set.IR2 : set.IR4;
   unregisterArray(cpu, held.get());
   held.reset(new ext_ir_t[entries]());
@@ -265,12 +269,13 @@ void Page::invalidateWord(int cpu, uint64_t offset) {
 void Page::flushAllIR(int cpu) {
   if (cpu < 0 || size_t(cpu) >= IRSets.size())
     return;
-  for (IR &set : IRSets[size_t(cpu)]) {
-    unregisterArray(cpu, set.IR4.get());
-    unregisterArray(cpu, set.IR2.get());
-    set.IR4.reset();
-    set.IR2.reset();
-  }
+  if (std::array<IR, 2> *sets = IRSets[size_t(cpu)].get())
+    for (IR &set : *sets) {
+      unregisterArray(cpu, set.IR4.get());
+      unregisterArray(cpu, set.IR2.get());
+      set.IR4.reset();
+      set.IR2.reset();
+    }
   if (cpu < 64)
     IRPresentMask &= ~(uint64_t(1) << cpu);
 }
@@ -455,6 +460,12 @@ void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
   unsigned end = unsigned(offset) + length;
   if (end > Size)
     end = Size;
+  // Translated code would bypass the checks, also that of a processor
+  // whose arrays are gone while its fragments stay.
+  if (cfm && offset < end)
+    for (size_t cpu = 0; cpu < Fragments.size(); ++cpu)
+      cfm->CodeBytes -=
+          std::min(cfm->CodeBytes, clearPageFragments(int(cpu), *cfm));
   bool changed = false;
   for (unsigned b = offset; b < end; ++b) {
     if (!(Attributes[b] & attr)) {

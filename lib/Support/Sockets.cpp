@@ -25,32 +25,25 @@ namespace vorn {
 
 namespace {
 
-void printCandidate(const AddrInfo &info) {
+/// "host:port" or "port", as the lines print it.
+void printWhere(const char *host, uint16_t port) {
+  if (host)
+    errs() << host << ":";
+  errs() << unsigned(port);
+}
+
+void printCandidate(const char *what, const char *host, uint16_t port,
+                    const AddrInfo &info) {
+  errs() << what;
+  printWhere(host, port);
   errs() << " " << info.family << " " << info.canonName << "\n";
 }
 
-void printPortCandidate(const char *what, uint16_t port, const AddrInfo &info) {
-  errs() << what << unsigned(port);
-  printCandidate(info);
-}
-
-void printHostCandidate(const char *what, const char *host, uint16_t port,
-                        const AddrInfo &info) {
-  errs() << what << host << ":" << unsigned(port);
-  printCandidate(info);
-}
-
-void printUdpAttempt(const AddrInfo &info, uint16_t port) {
-  printPortCandidate("udp/bind attempting ", port, info);
-}
-
-std::vector<AddrInfo> resolve(const char *host, uint16_t port, bool udp,
-                              int flags) {
+std::vector<AddrInfo> resolve(const char *host, uint16_t port, bool udp) {
   addrinfo hints;
   std::memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = udp ? SOCK_DGRAM : SOCK_STREAM;
-  hints.ai_flags = flags;
   std::string service = std::to_string(unsigned(port));
   addrinfo *list = nullptr;
   if (getaddrinfo(host, service.c_str(), &hints, &list) != 0)
@@ -75,11 +68,11 @@ AddrInfo::AddrInfo(const addrinfo *info)
 }
 
 Address::Address(const char *host, uint16_t port, bool udp)
-    : std::vector<AddrInfo>(resolve(host, port, udp, 0)) {}
+    : std::vector<AddrInfo>(resolve(host, port, udp)) {}
 
 // Without AI_PASSIVE a null host resolves to the loopback addresses.
 Address::Address(uint16_t port, bool udp)
-    : std::vector<AddrInfo>(resolve(nullptr, port, udp, 0)) {}
+    : std::vector<AddrInfo>(resolve(nullptr, port, udp)) {}
 
 Socket::~Socket() {
   if (sock >= 0) {
@@ -88,17 +81,16 @@ Socket::~Socket() {
   }
 }
 
-const AddrInfo *
-Socket::tryCandidates(const Address &candidates, int type, Action action,
-                      uint8_t *addr, uint32_t &addrlen,
-                      void (*beforeEach)(const AddrInfo &, uint16_t),
-                      uint16_t port) {
+bool Socket::open(const OpenForm &form, const char *host, uint16_t port,
+                  uint8_t *addr, uint32_t &addrlen) {
+  bool udp = form.type == SOCK_DGRAM;
+  Address candidates = host ? Address(host, port, udp) : Address(port, udp);
   for (const AddrInfo &info : candidates) {
-    if (beforeEach)
-      beforeEach(info, port);
-    sock = ::socket(info.family, type | SOCK_CLOEXEC, 0);
+    if (form.attemptLines)
+      printCandidate("udp/bind attempting ", host, port, info);
+    sock = ::socket(info.family, form.type | SOCK_CLOEXEC, 0);
     if (sock < 0) {
-      if (beforeEach)
+      if (form.attemptLines)
         std::perror("\tfailed");
       continue;
     }
@@ -107,17 +99,23 @@ Socket::tryCandidates(const Address &candidates, int type, Action action,
     int one = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     const sockaddr *address = reinterpret_cast<const sockaddr *>(info.addr);
-    int rc = action == Action::Bind ? ::bind(sock, address, info.addrlen)
-                                    : ::connect(sock, address, info.addrlen);
+    int rc = form.connect ? ::connect(sock, address, info.addrlen)
+                          : ::bind(sock, address, info.addrlen);
     if (rc == 0) {
       std::memcpy(addr, info.addr, info.addrlen);
       addrlen = info.addrlen;
-      return &info;
+      printCandidate(form.success, host, port, info);
+      return true;
     }
     ::close(sock);
     sock = -1;
   }
-  return nullptr;
+  if (form.failure) {
+    errs() << form.failure;
+    printWhere(host, port);
+    errs() << " failed\n";
+  }
+  return false;
 }
 
 //===----------------------------------------------------------------------===//
@@ -125,33 +123,21 @@ Socket::tryCandidates(const Address &candidates, int type, Action action,
 //===----------------------------------------------------------------------===//
 
 bool TCPSocket::bind(uint16_t port) {
-  Address candidates(port, false);
-  const AddrInfo *used = tryCandidates(candidates, SOCK_STREAM, Action::Bind,
-                                       addr, addrlen, nullptr, port);
-  if (!used)
-    return false;
-  printPortCandidate("tcp/bind ", port, *used);
-  return true;
+  static const OpenForm form = {SOCK_STREAM, false, "tcp/bind ", nullptr,
+                                false};
+  return open(form, nullptr, port, addr, addrlen);
 }
 
 bool TCPSocket::bind(const char *host, uint16_t port) {
-  Address candidates(host, port, false);
-  const AddrInfo *used = tryCandidates(candidates, SOCK_STREAM, Action::Bind,
-                                       addr, addrlen, nullptr, port);
-  if (!used)
-    return false;
-  printHostCandidate("tcp/bind ", host, port, *used);
-  return true;
+  static const OpenForm form = {SOCK_STREAM, false, "tcp/bind ", nullptr,
+                                false};
+  return open(form, host, port, addr, addrlen);
 }
 
 bool TCPSocket::connect(const char *host, uint16_t port) {
-  Address candidates(host, port, false);
-  const AddrInfo *used = tryCandidates(candidates, SOCK_STREAM, Action::Connect,
-                                       addr, addrlen, nullptr, port);
-  if (!used)
-    return false;
-  printHostCandidate("tcp/connect ", host, port, *used);
-  return true;
+  static const OpenForm form = {SOCK_STREAM, true, "tcp/connect ", nullptr,
+                                false};
+  return open(form, host, port, addr, addrlen);
 }
 
 bool TCPSocket::listen(int backlog) { return ::listen(sock, backlog) == 0; }
@@ -180,39 +166,21 @@ bool TCPSocket::writeData(uint8_t) { return false; }
 //===----------------------------------------------------------------------===//
 
 bool UDPSocket::bind(uint16_t port) {
-  Address candidates(port, true);
-  const AddrInfo *used = tryCandidates(candidates, SOCK_DGRAM, Action::Bind,
-                                       addr, addrlen, printUdpAttempt, port);
-  if (!used) {
-    errs() << "udp/bind " << unsigned(port) << " failed\n";
-    return false;
-  }
-  printPortCandidate("udp/bind ", port, *used);
-  return true;
+  static const OpenForm form = {SOCK_DGRAM, false, "udp/bind ", "udp/bind ",
+                                true};
+  return open(form, nullptr, port, addr, addrlen);
 }
 
 bool UDPSocket::bind(const char *host, uint16_t port) {
-  Address candidates(host, port, true);
-  const AddrInfo *used = tryCandidates(candidates, SOCK_DGRAM, Action::Bind,
-                                       addr, addrlen, nullptr, port);
-  if (!used) {
-    errs() << "udp/bind " << host << ":" << unsigned(port) << " failed\n";
-    return false;
-  }
-  printHostCandidate("udp/bind ", host, port, *used);
-  return true;
+  static const OpenForm form = {SOCK_DGRAM, false, "udp/bind ", "udp/bind ",
+                                false};
+  return open(form, host, port, addr, addrlen);
 }
 
 bool UDPSocket::connect(const char *host, uint16_t port) {
-  Address candidates(host, port, true);
-  const AddrInfo *used = tryCandidates(candidates, SOCK_DGRAM, Action::Connect,
-                                       addr, addrlen, nullptr, port);
-  if (!used) {
-    errs() << "udp/connect " << host << ":" << unsigned(port) << " failed\n";
-    return false;
-  }
-  printHostCandidate("connect ", host, port, *used);
-  return true;
+  static const OpenForm form = {SOCK_DGRAM, true, "connect ", "udp/connect ",
+                                false};
+  return open(form, host, port, addr, addrlen);
 }
 
 std::vector<uint8_t> UDPSocket::receiveDatagram() {

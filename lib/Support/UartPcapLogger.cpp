@@ -173,26 +173,30 @@ void stopLog(void *obj) {
   emptyPending(logger);
 }
 
-void startLogWithFile(void *obj, const char *path) {
-  PcapLogger *logger = asLogger(obj);
+/// Warns and answers true when logging is active already; otherwise
+/// empties both pending lines for the new start.
+bool alreadyActive(PcapLogger *logger) {
   if (logger->LoggingIsActive) {
     vorn_logWarning(logger, "Logging to the file %s is already active.",
                     logger->File ? logger->File : "");
-    return;
+    return true;
   }
   emptyPending(logger);
+  return false;
+}
+
+void startLogWithFile(void *obj, const char *path) {
+  PcapLogger *logger = asLogger(obj);
+  if (alreadyActive(logger))
+    return;
   setPath(logger, path);
   startLogging(logger);
 }
 
 void startLog(void *obj) {
   PcapLogger *logger = asLogger(obj);
-  if (logger->LoggingIsActive) {
-    vorn_logWarning(logger, "Logging to the file %s is already active.",
-                    logger->File ? logger->File : "");
+  if (alreadyActive(logger))
     return;
-  }
-  emptyPending(logger);
   if (!logger->File || !*logger->File) {
     vorn_logError(logger, "Logging file is not set!");
     return;

@@ -103,6 +103,12 @@ TEST_F(CodeFragmentTest, BlocksComeFromTheirSizeClassAndAreReused) {
   EXPECT_EQ(Cfm->BlockBytes, before);
 }
 
+TEST_F(CodeFragmentTest, AMappingTheKernelRefusesIsReported) {
+  EXPECT_EQ(CodeFragmentManager::allocRaw(uint64_t(1) << 62, true), nullptr);
+  EXPECT_TRUE(logged("could not map 4611686018427387904 bytes of writable "
+                     "and executable memory for translated code: "));
+}
+
 TEST_F(CodeFragmentTest, AFullRegionMapsASecondOneForThatClassOnly) {
   uint64_t perRegion = kFragmentRegionSize / 65536;
   std::set<uint8_t *> blocks;
@@ -238,6 +244,30 @@ TEST_F(CodeFragmentTest, AnAttributeDropsTranslatedCodeOfThePage) {
   EXPECT_NE(slot(Base + 0x100).inst.target, 100u + PseudoTrampoline);
 }
 
+TEST_F(CodeFragmentTest, AnAttributeDropsFragmentsOfAProcessorWithoutArrays) {
+  fragment(Base + 0x100);
+  Pdc->disposePDCForCpu(Ms, 0, Base);
+  spaceIface(Ms)->setMemAttr(Ms, Base + 0x800, 1, voMA_WatchRead);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+}
+
+TEST_F(CodeFragmentTest, FewerProcessorsDropTheStateOfTheOthers) {
+  for (uint32_t k = 0; k < PseudoOpCount; ++k)
+    Pdc->setPseudoOpHandlerForCpu(Ms, 3, k, 300 + k);
+  // Processor 3 has arrays on two pages and a fragment.
+  ASSERT_NE(Pdc->getPDCForCpu(Ms, 3, Base), nullptr);
+  ASSERT_NE(Pdc->getPDCForCpu(Ms, 3, Base + 0x1000), nullptr);
+  CodeFragment *f = Ms->pageFor(Base)->reserveFragment(3, *Cfm, Base + 0x10);
+  ASSERT_NE(f->reserveCode(3, *Cfm, 32), nullptr);
+  vorn_writeValueUnsigned(&Ms->Super, "config.processorCount", 2, 0);
+  EXPECT_EQ(Ms->ProcessorCount, 2u);
+  EXPECT_EQ(Ms->irToPage.size(), 2u);
+  EXPECT_FALSE(Ms->pageFor(Base)->hasIR(3));
+  EXPECT_FALSE(Ms->pageFor(Base + 0x1000)->hasIR(3));
+  EXPECT_EQ(Cfm->findFragment(3, Base + 0x10), nullptr);
+  EXPECT_EQ(Pdc->getPDCForCpu(Ms, 3, Base), nullptr);
+}
+
 TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {
   CodeFragment *a = fragment(Base + 0x100);
   CodeFragment *b = Cfm->reserveFragment(0, Base + 0x200);
@@ -259,6 +289,17 @@ TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {
 }
 
 TEST_F(CodeFragmentTest, NoListingWithoutTheHostDisassembler) {
+  ::testing::internal::CaptureStderr();
+  initDisassembler();
+  errs().flush();
+  std::string warning = ::testing::internal::GetCapturedStderr();
+  // The word "warning" may come in colour.
+  EXPECT_NE(warning.find("warning"), std::string::npos) << warning;
+  EXPECT_NE(warning.find(":Could not load HostDisassembler plugin. The "
+                         "plugin is known to require a higher version of "
+                         "GLIBC (minimum 2.27) than VORN in general.\n"),
+            std::string::npos)
+      << warning;
   fragment(Base + 0x100);
   std::ostringstream os;
   EXPECT_TRUE(Cfm->disassemble(0, Base + 0x100, os));

@@ -3,8 +3,10 @@
 #include "MemoryTestSupport.h"
 
 #include "../../lib/Memory/GenericCache.h"
+#include "../Support/TempDir.h"
 
 #include "vorn/Memory/CacheIface.h"
+#include "vorn/Snapshot.h"
 
 #include <string>
 #include <vector>
@@ -293,6 +295,56 @@ TEST_F(GenericCacheTest, BadCreationGeometryIsRefused) {
     EXPECT_EQ(create(k.Args, name.c_str()), nullptr);
     EXPECT_FALSE(Log.empty());
   }
+}
+
+TEST_F(GenericCacheTest, ASnapshotKeepsTheLines) {
+  GenericCache *c = create({number("ways", 2)});
+  side(c, "DCacheIface")->enable(c);
+  read(c, 0x40000100);
+  read(c, 0x40008100);
+  test::TempDir dir;
+  std::string path = dir / "cache.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
+  auto *fresh =
+      reinterpret_cast<GenericCache *>(vorn_objectForName("cache0"));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Data.Ways, 2u);
+  EXPECT_EQ(fresh->Data.Status, 1u);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40000100), 1);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40008100), 1);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40010100), 0);
+  EXPECT_EQ(fresh->ReadMisses, 2u);
+}
+
+TEST_F(GenericCacheTest, ASnapshotKeepsAGeometryBeyondTheDefaultOne) {
+  GenericCache *c = create({number("separate", 1), number("dataSize", 0x20000),
+                            number("dataWays", 4), number("instrSize", 0x1000),
+                            number("instrLineSize", 16)});
+  ASSERT_NE(c, nullptr);
+  c->Data.ReplacementPolicy = 3;
+  side(c, "DCacheIface")->enable(c);
+  read(c, 0x40000100);
+  read(c, 0x4001f100);
+  test::TempDir dir;
+  std::string path = dir / "cache.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
+  auto *fresh =
+      reinterpret_cast<GenericCache *>(vorn_objectForName("cache0"));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->IsSplitCache, 1);
+  EXPECT_EQ(fresh->Data.Sets, 1024u);
+  EXPECT_EQ(fresh->Data.Ways, 4u);
+  EXPECT_EQ(fresh->Data.ReplacementPolicy, 3);
+  EXPECT_EQ(fresh->Data.SetMask, 0x3ffu << 5);
+  EXPECT_EQ(fresh->Instr.Sets, 256u);
+  EXPECT_EQ(fresh->Instr.LineSize, 16u);
+  EXPECT_EQ(fresh->Lines.Capacity, 256u + 4096u);
+  EXPECT_EQ(fresh->FirstDataLine, fresh->Lines.Values + 256);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40000100), 1);
+  EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x4001f100), 1);
+  EXPECT_FALSE(logged("failed"));
 }
 
 TEST_F(GenericCacheTest, ChainedModelsSeeEveryTransaction) {

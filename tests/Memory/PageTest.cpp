@@ -264,6 +264,23 @@ TEST_F(PageTest, EachProcessorMarksWithItsOwnHandlers) {
   EXPECT_EQ(slot(4).inst.target, h(PseudoIdle));
 }
 
+TEST_F(PageTest, ProcessorPartsComeWithTheFirstArray) {
+  EXPECT_EQ(P->IRSets.size(), 2u);
+  EXPECT_EQ(P->IRSets[0], nullptr);
+  EXPECT_EQ(P->IRSets[1], nullptr);
+  EXPECT_TRUE(P->Fragments.empty());
+  EXPECT_EQ(P->irArray(1, 0), nullptr);
+  P->invalidateIR(1, 0, 3);
+  P->addIdle(1, 0, 3, 1);
+  P->flushAllIR(1);
+  EXPECT_EQ(P->IRSets[1], nullptr);
+  P->allocIR(1, Page::Form2);
+  EXPECT_EQ(P->IRSets[0], nullptr);
+  ASSERT_NE(P->IRSets[1], nullptr);
+  EXPECT_NE(P->irArray(1, Page::Form2), nullptr);
+  EXPECT_EQ(P->irArray(1, 0), nullptr);
+}
+
 TEST_F(PageTest, MovingAPageTakesItsArraysAndAttributes) {
   P->allocIR(0, 0);
   P->setAttr(nullptr, 0, 4, voMA_Upset);

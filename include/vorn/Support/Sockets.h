@@ -61,13 +61,18 @@ public:
   int descriptor() const { return sock; }
 
 protected:
-  enum class Action { Bind, Connect };
-  /// Tries every candidate; the one that succeeded, with sock, addr and
-  /// addrlen set, or null.
-  const AddrInfo *tryCandidates(const Address &candidates, int type,
-                                Action action, uint8_t *addr, uint32_t &addrlen,
-                                void (*beforeEach)(const AddrInfo &, uint16_t),
-                                uint16_t port);
+  /// How one bind or connect form walks the candidates and what it prints.
+  struct OpenForm {
+    int type;            ///< SOCK_STREAM or SOCK_DGRAM
+    bool connect;        ///< connect, else bind
+    const char *success; ///< start of the success line
+    const char *failure; ///< start of the failure line; null prints none
+    bool attemptLines;   ///< a line before each candidate
+  };
+  /// Resolves (loopback without a host) and tries every candidate; true
+  /// with sock, addr and addrlen set on success.
+  bool open(const OpenForm &form, const char *host, uint16_t port,
+            uint8_t *addr, uint32_t &addrlen);
 
   int sock = -1;
   bool blocking = true;
