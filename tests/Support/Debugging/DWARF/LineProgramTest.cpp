@@ -51,20 +51,25 @@ Bytes endSequence(Bytes b) { return b.u8(0).uleb(1).u8(1); }
 /// A container whose .debug_line holds \p line, with a unit compiled in
 /// "/work" and named "/work/src/m.c".
 struct Fixture {
-  explicit Fixture(const Bytes &line) : Image(sections(line)), Info(Image) {}
+  explicit Fixture(const Bytes &line, bool compDir = true)
+      : Image(sections(line, compDir)), Info(Image) {}
 
   static std::vector<std::pair<std::string, std::vector<uint8_t>>>
-  sections(const Bytes &line) {
+  sections(const Bytes &line, bool compDir) {
     Bytes abbrev;
-    test::abbrev(abbrev, 1, DW_TAG_compile_unit, false,
-                 {{DW_AT_name, DW_FORM_string},
-                  {DW_AT_comp_dir, DW_FORM_string},
-                  {DW_AT_low_pc, DW_FORM_addr},
-                  {DW_AT_high_pc, DW_FORM_addr},
-                  {DW_AT_stmt_list, DW_FORM_data4}});
+    std::vector<std::pair<uint64_t, uint64_t>> forms = {
+        {DW_AT_name, DW_FORM_string},
+        {DW_AT_low_pc, DW_FORM_addr},
+        {DW_AT_high_pc, DW_FORM_addr},
+        {DW_AT_stmt_list, DW_FORM_data4}};
+    if (compDir)
+      forms.push_back({DW_AT_comp_dir, DW_FORM_string});
+    test::abbrev(abbrev, 1, DW_TAG_compile_unit, false, forms);
     abbrev.u8(0);
     Bytes body;
-    body.uleb(1).str("/work/src/m.c").str("/work").u32(0x1000).u32(0x2000).u32(0);
+    body.uleb(1).str("/work/src/m.c").u32(0x1000).u32(0x2000).u32(0);
+    if (compDir)
+      body.str("/work");
     return {{".debug_abbrev", abbrev.data},
             {".debug_info", test::unit32(3, 0, body).data},
             {".debug_line", line.data}};
@@ -167,6 +172,13 @@ TEST(DwarfLineProgram, ConstAddPcAndVersionFourHeader) {
   EXPECT_EQ(rows[1].Address, 0x1000u + 4 * 17 + 0x100);
   EXPECT_EQ(rows[2].Discriminator, 3u);
   EXPECT_EQ(f.program()->getFilePath(1), "/work/m.c");
+  EXPECT_STREQ(f.Info.getSourceLocForAddr(0x1000 + 4 * 17).File, "/work/m.c");
+
+  // Without a compilation directory a plain name stays relative.
+  Fixture bare(lineProgram(4, {}, {{"m.c", 0}}, p), false);
+  EXPECT_EQ(bare.program()->getFileDir(1), nullptr);
+  EXPECT_EQ(bare.program()->getFilePath(1), "m.c");
+  EXPECT_STREQ(bare.Info.getSourceLocForAddr(0x1000 + 4 * 17).File, "m.c");
 }
 
 TEST(DwarfLineProgram, AProgramWithoutEndSequenceIsClosed) {
