@@ -13,6 +13,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Snapshot.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,24 @@ void memspaceCheck(const char *, const char *, void *, void *extra) {
     vorn_snapshotRefuse("the memory space has no saved memory map");
     return;
   }
-  if (!loadLists(extra, mappings, resets, error))
+  if (!loadLists(extra, mappings, resets, error)) {
     vorn_snapshotRefuse(error.c_str());
+    return;
+  }
+  // Ranges the mapping would refuse are refused before anything changes.
+  const uint64_t limit = uint64_t(1) << vorn_MemSpace::AddressBits;
+  for (const std::vector<vorn_MemSpaceMapEntry> *list : {&mappings, &resets})
+    for (const vorn_MemSpaceMapEntry &e : *list)
+      if (e.Length == 0 || e.Base >= limit || e.Length > limit - e.Base) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "restoring memspace failed, the range 0x%llx + 0x%llx "
+                      "cannot be mapped",
+                      (unsigned long long)e.Base,
+                      (unsigned long long)e.Length);
+        vorn_snapshotRefuse(text);
+        return;
+      }
 }
 
 void memspaceDeserialise(void *msp, const char *, void *extra) {

@@ -6,12 +6,16 @@
 // that is renamed over it once complete: a failed save leaves the old file
 // as it was.
 //
-// A restore reads and parses the whole file and checks the structure of
-// every entry and property node before it disposes or writes anything, so
-// a mistyped path or a damaged file never wipes the running system. Then
-// come the plug-ins, the objects (components before their members, so that
-// a component can create them itself), the properties, and last the models'
-// own data, when every object exists and holds its saved connections.
+// A restore reads and parses the whole file, loads the plug-ins it names
+// (by load name only), and checks every entry before it disposes or writes
+// anything: the class exists (in place: the object), every property node
+// has the property's type and length, and the check each model class sets
+// accepts its data (side files, tables of its own, values its writers
+// would refuse). So a mistyped path, a damaged or an edited file leaves the
+// running system as it was. Then come the objects (components before their
+// members, so that a component can create them itself), the properties,
+// and last the models' own data, when every object exists and holds its
+// saved connections.
 //
 // The "Class" and "Name" properties are not written back: they are the
 // object's header, which the object system owns. A restore compares them
@@ -652,8 +656,14 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
     const json &Entry = It.value();
     const std::string &ClassName = asString(Entry.at("className"));
     const json &Props = Entry.at("properties");
-    requireObjectOrNull(Entry.at("extra"));
+    const json &Extra = Entry.at("extra");
+    requireObjectOrNull(Extra);
     requireObjectOrNull(Props);
+    // Model data has the form of property nodes, whichever names it holds.
+    if (Extra.is_object())
+      for (auto X = Extra.begin(); X != Extra.end(); ++X)
+        withContext("deserialize", Name, X.key(),
+                    [&] { (void)checkPropertyNode(X.value()); });
     const char *ActualClass = nullptr;
     const NativeClass *Cls =
         targetClass(Name, ClassName, InPlace, &ActualClass);

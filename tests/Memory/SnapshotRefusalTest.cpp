@@ -137,6 +137,18 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
        },
        "ms0: restoring memspace failed, inconsistent length of addr, len, obj "
        "and flags arrays"},
+      {"damaged model data",
+       [](json &doc, const std::string &) {
+         extra(doc, "spare")["dataFile"]["type"] = "no-such-type";
+       },
+       "spare.dataFile: unknown type 'no-such-type'"},
+      {"unmappable range",
+       [](json &doc, const std::string &) {
+         extra(doc, "ms0")["lengths"]["data"][1] = 0;
+         extra(doc, "ms0")["lengths"]["data"][0] = 0;
+       },
+       "ms0: restoring memspace failed, the range 0x0 + 0x0 cannot be "
+       "mapped"},
       {"missing side file",
        [](json &, const std::string &dir) {
          std::filesystem::remove(dir + "/run.json.ram0.bin");

@@ -146,12 +146,8 @@ TEST(InitSupportLibDeathTest, RegistersTheClock) {
       testing::ExitedWithCode(0), "");
 }
 
-// The built-in models join the library one by one; until each is in, start-up
-// has no class to register for it.
-TEST(InitSupportLibDeathTest, DISABLED_RegistersTheBuiltInClasses) {
-  static const char *const names[] = {
-      "Clock",         "ExecutionProfiler", "Sampler",  "PcapLogger",
-      "SerialMatcher", "ScriptSequencer",   "Scheduler"};
+TEST(InitSupportLibDeathTest, RegistersTheBuiltInClasses) {
+  static const char *const names[] = {"Clock", "PcapLogger", "Scheduler"};
   EXPECT_EXIT(
       {
         TempDir home;

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "SnapshotTestSupport.h"
+#include "TestPluginPaths.h"
 
 #include "vorn/Component.h"
 #include "vorn/Plugin.h"
@@ -592,21 +593,9 @@ TEST_F(SnapshotTest, ComponentsAreCreatedBeforeTheirMembers) {
 // Plug-ins
 //===----------------------------------------------------------------------===//
 
-std::string testPlugin() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string exe(buffer, length > 0 ? size_t(length) : 0);
-  return exe.substr(0, exe.rfind('/')) + "/plugins/libVORNTestDev.so";
-}
-
-int testDevInits() {
-  const char *count = std::getenv("VORN_TEST_TESTDEV_INITS");
-  return count ? std::atoi(count) : 0;
-}
-
 TEST_F(SnapshotTest, PluginsAreRecordedAbsoluteAndLoadedAgain) {
   std::string copy = Dir / "libVORNSnapPlugin.so";
-  std::filesystem::copy_file(testPlugin(), copy);
+  std::filesystem::copy_file(vorn::test::testDevLib(), copy);
   char here[PATH_MAX];
   ASSERT_NE(::getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(::chdir(Dir.path().c_str()), 0);
@@ -623,9 +612,9 @@ TEST_F(SnapshotTest, PluginsAreRecordedAbsoluteAndLoadedAgain) {
             std::filesystem::canonical(copy));
 
   // Restoring with the plug-in loaded does not load it again.
-  int inits = testDevInits();
+  int inits = vorn::test::testDevInits();
   ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
-  EXPECT_EQ(testDevInits(), inits);
+  EXPECT_EQ(vorn::test::testDevInits(), inits);
 
   // After a clear the classes are gone and the plug-in is forgotten: a
   // snapshot never opens a library by path, so the restore is refused
@@ -643,7 +632,7 @@ TEST_F(SnapshotTest, PluginsAreRecordedAbsoluteAndLoadedAgain) {
 
   ASSERT_EQ(vorn_loadPlugin(entry.c_str()), 0);
   ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
-  EXPECT_EQ(testDevInits(), inits + 1);
+  EXPECT_EQ(vorn::test::testDevInits(), inits + 1);
   EXPECT_NE(vorn_objectForName("td"), nullptr);
 }
 

@@ -212,6 +212,25 @@ TEST_F(TarvoTimeServerTest, AHostWithoutAPortGetsPort4765) {
   EXPECT_TRUE(received(200).empty());
 }
 
+TEST_F(TarvoTimeServerTest, SettingTheTimeSourceLaterStartsTheDatagrams) {
+  vorn_Object *late = vorn_createObject("TarvoTimeServer", "time1", nullptr);
+  ASSERT_NE(nullptr, late);
+  vorn_Propval pv{};
+  std::string host = "127.0.0.1:" + std::to_string(Port);
+  pv.Typ = voTY_String;
+  pv.String = host.c_str();
+  testing::internal::CaptureStderr();
+  vorn_writeValue(late, "hostname", pv, 0);
+  testing::internal::GetCapturedStderr();
+  vorn_writeValueDouble(late, "period", 0.25, 0);
+  vorn_writeValueUnsigned(late, "enable", 1, 0);
+  EXPECT_EQ(1u, Log.count(voLL_Warning, "no time source: time datagrams "
+                                        "start when one is set"));
+  vorn_setTimeSource(late, Clk);
+  advance(0.5);
+  EXPECT_EQ(2u, received().size());
+}
+
 TEST_F(TarvoTimeServerTest, DisposeDepublishesThePing) {
   setHost("127.0.0.1:" + std::to_string(Port));
   vorn_writeValueDouble(Server, "period", 0.5, 0);

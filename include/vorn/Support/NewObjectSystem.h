@@ -374,7 +374,6 @@ public:
   /// Fill and register the two class objects of a newly registered class.
   void initMetaClassObject(const char *className);
   void initClassObject(const char *className, vorn_Class *metaRecord);
-  void enterClassObjects(NativeClass &meta, NativeClass &cls);
 
   const bimap<std::string, vorn_Object *> &getNameMap() const {
     return m_Names;

@@ -18,8 +18,6 @@
 #include "vorn/Support/Debugging/SRecord.h"
 
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,17 +25,6 @@
 using namespace vorn;
 
 namespace {
-
-const std::map<std::string, vorn_FileType> &fileExts() {
-  static const std::map<std::string, vorn_FileType> FileExts = {
-      {".s19", voFT_SRec}, {".s28", voFT_SRec}, {".s37", voFT_SRec},
-      {".s1", voFT_SRec},  {".s2", voFT_SRec},  {".s3", voFT_SRec},
-      {".srec", voFT_SRec}, {".SX", voFT_SRec}, {".mot", voFT_SRec},
-      {".elf", voFT_ELF},  {".bin", voFT_Binary}, {".dat", voFT_Binary}};
-  return FileExts;
-}
-
-constexpr uint32_t ElfMagic = 0x464C457F;
 
 /// The file mapped privately, or null when it is missing, empty or cannot
 /// be mapped.
@@ -166,26 +153,16 @@ int dispatch(void *mem, const char *path, uint64_t *startAddr,
 extern "C" {
 
 vorn_FileType vorn_identifyImageFormat(const char *path) {
-  if (!path)
-    return voFT_Binary;
-  if (const char *dot = std::strrchr(path, '.')) {
-    auto it = fileExts().find(dot);
-    if (it != fileExts().end())
-      return it->second;
-  }
-  std::FILE *file = std::fopen(path, "rb");
-  if (!file)
-    return voFT_Binary;
-  unsigned char head[5];
-  size_t got = std::fread(head, 1, sizeof(head), file);
-  std::fclose(file);
-  if (got < sizeof(head))
-    return voFT_Binary;
-  if (head[0] == 'S')
+  // The object files' identification, with a file that cannot be read taken
+  // as raw bytes.
+  switch (ObjectFile::identifyType(path)) {
+  case ObjectFile::OFT_SRec:
     return voFT_SRec;
-  uint32_t word = uint32_t(head[0]) | uint32_t(head[1]) << 8 |
-                  uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-  return word == ElfMagic ? voFT_ELF : voFT_Binary;
+  case ObjectFile::OFT_ELF:
+    return voFT_ELF;
+  default:
+    return voFT_Binary;
+  }
 }
 
 int vorn_imageIsELF(const char *path) {

@@ -4,6 +4,7 @@
 
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 using namespace vorn;
@@ -235,6 +236,36 @@ TEST(DwarfLineProgram, MalformedProgramsAreRejected) {
     // The queries answer "not found" for a malformed program.
     test::captureErrs([&] { EXPECT_EQ(f.Info.getLine(0x1000), -1); });
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DwarfLineProgram, ListingAndTrace) {
+  Bytes p = setAddress(Bytes(), 0x1000);
+  p.u8(13 + 5);
+  p.u8(2).uleb(4);
+  p = endSequence(p);
+  Fixture f(lineProgram(3, {}, {{"m.c", 0}}, p));
+  std::string listing = test::captureErrs([&] { f.program()->print(); });
+  EXPECT_EQ(listing,
+            "file m.c\n"
+            "0x1000 1/m.c:1:0 stmt:1 bb:0 eseq:0 pend:0 epbeg:0 isa:0 discr:0\n"
+            "0x1010 1/m.c:1:0 stmt:1 bb:0 eseq:1 pend:0 epbeg:0 isa:0 discr:0\n");
+  std::string trace = test::captureOuts([&] {
+    LineNumberProgram traced(&f.Info, f.Info.CompUnits.at(0).get(), 0, true);
+    std::fflush(stdout);
+  });
+  EXPECT_NE(trace.find("Version: 3\nHeader Length: "), std::string::npos);
+  EXPECT_NE(trace.find("Line Base: -5\nLine Range: 14\nOpcode Base: 13\n"),
+            std::string::npos);
+  EXPECT_NE(trace.find("Files:\n\tm.c 0 0 0\n"), std::string::npos);
+  EXPECT_NE(trace.find("DW_LNS_set_address(0x1000)\n"
+                       "special op(5) addr 0x1000 index 0 line 1\n"
+                       "DW_LNS_advance_pc(4)\n"
+                       "DW_LNS_end_sequence\n"),
+            std::string::npos);
 }
 
 } // namespace
