@@ -415,6 +415,9 @@ public:
 
 private:
   bool mayDispose(const vorn_Object *obj) const;
+  /// Clears every object and interface reference that another object's
+  /// stored properties hold to \p obj (ReferenceRelease.cpp).
+  void releaseReferencesTo(const vorn_Object *obj);
 
   bimap<std::string, vorn_Object *> m_Names;
   std::map<const void *, NativeClass *> m_ClassOfObject;

@@ -92,24 +92,26 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
         }
       }
 
-      if (physical || memsz <= filesz)
+      // The bytes beyond the file's (.bss) are cleared where the segment
+      // was written, at its physical address in the physical form.
+      if (memsz <= filesz)
         continue;
       uint64_t n = memsz - filesz;
-      vorn_logInfo(mem, "clearing %.8x - %.8x (%.8x B)", u32(va + filesz),
-                   u32(va + filesz + n - 1), u32(n));
+      vorn_logInfo(mem, "clearing %.8x - %.8x (%.8x B)", u32(to + filesz),
+                   u32(to + filesz + n - 1), u32(n));
       int cleared = -1;
       if (n <= 0x7fffffff) {
         zeros.assign(size_t(n), 0);
-        cleared = vorn_memoryWrite(mem, va + filesz, zeros.data(),
+        cleared = vorn_memoryWrite(mem, to + filesz, zeros.data(),
                                    uint32_t(n), 0);
       }
       if (cleared >= 0 && uint64_t(cleared) == n) {
         vorn_logInfo(mem, "elf segment %d loaded with range 0x%.8x 0x%.8x", i,
-                     u32(va + filesz), u32(va + memsz - 1));
+                     u32(to + filesz), u32(to + memsz - 1));
       } else {
         vorn_logError(mem, "when loading '%s' could not clear end of segment "
                            "%d at 0x%.8x",
-                      path, i, u32(va));
+                      path, i, u32(to));
         failed = true;
       }
     }
@@ -198,7 +200,18 @@ int vorn_loadBinaryImage(void *mem, const char *path, uint64_t address) {
     std::fclose(file);
     if (got != bytes.size())
       return -1;
-    vorn_memoryWrite(mem, address, bytes.data(), uint32_t(bytes.size()), 0);
+    // The whole file lands in mapped memory, or the load fails.
+    int wrote = bytes.size() > 0x7fffffff
+                    ? -1
+                    : vorn_memoryWrite(mem, address, bytes.data(),
+                                       uint32_t(bytes.size()), 0);
+    if (wrote < 0 || size_t(wrote) != bytes.size()) {
+      vorn_logError(mem,
+                    "when loading '%s' could not write its %zu bytes at "
+                    "0x%.8llx: the range is not all mapped memory",
+                    path, bytes.size(), (unsigned long long)address);
+      return -1;
+    }
   } catch (...) {
     return -1;
   }
