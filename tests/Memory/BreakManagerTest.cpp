@@ -68,7 +68,7 @@ protected:
   }
 
   vorn_MemTransaction cpuAccess(uint64_t pa, uint64_t value = 0) {
-    vorn_MemTransaction mt = transaction(pa, 2, value, &Cpu->Header.Super.Super);
+    vorn_MemTransaction mt = transaction(pa, 2, value, &Cpu->Head.Super.Super);
     mt.Va = pa - 0x40000000;
     return mt;
   }
@@ -225,7 +225,7 @@ TEST_F(BreakManagerTest, TwoProcessorsInOneCycleCountAsOneHit) {
   TestCpu *second = testCpu(Ms, "cpu1", 1);
   vorn_MemTransaction a = cpuAccess(0x40000010);
   vorn_MemTransaction b = cpuAccess(0x40000010);
-  b.Initiator = &second->Header.Super.Super;
+  b.Initiator = &second->Head.Super.Super;
   Handlers->fetch(Manager, &a);
   Handlers->fetch(Manager, &b);
   EXPECT_EQ(Exits.size(), 1u);

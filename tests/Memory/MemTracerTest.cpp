@@ -83,7 +83,7 @@ TEST_F(MemTracerTest, ProcessorAccessesShowTheProgramCounter) {
   set("conf.traceReads", 1);
   set("conf.traceWrites", 1);
   set("conf.traceFetches", 1);
-  vorn_MemTransaction mt = transaction(0x400, 2, 0x55, &cpu->Header.Super.Super);
+  vorn_MemTransaction mt = transaction(0x400, 2, 0x55, &cpu->Head.Super.Super);
   Post->read(Tracer, &mt);
   Post->write(Tracer, &mt);
   Post->fetch(Tracer, &mt);

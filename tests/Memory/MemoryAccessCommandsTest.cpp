@@ -279,7 +279,7 @@ protected:
   void SetUp() override {
     MemoryAccessCommandsTest::SetUp();
     translation() = Translation();
-    Cpu = &testCpu(Ms, "cpu0", 0)->Header.Super.Super;
+    Cpu = &testCpu(Ms, "cpu0", 0)->Head.Super.Super;
     cpuSlots()->translateAddress = fakeTranslate;
   }
   void TearDown() override {

@@ -45,14 +45,14 @@ TEST_F(AccessTest, ProcessorsHearOfUnmappedAccessesAnonymousOnesDoNot) {
     SCOPED_TRACE(c.What);
     calls().clear();
     vorn_MemTransaction mt = transaction(c.Address, 2, 0,
-                                         &cpu->Header.Super.Super);
+                                         &cpu->Head.Super.Super);
     read(mt);
     EXPECT_TRUE(mt.Flags & voMT_Failed);
     EXPECT_EQ(calls(), (std::vector<std::string>{"absent:read",
                                                  "cpu0:invalid-read"}));
     calls().clear();
     vorn_MemTransaction w = transaction(c.Address, 2, 5,
-                                        &cpu->Header.Super.Super);
+                                        &cpu->Head.Super.Super);
     write(w);
     EXPECT_EQ(calls(), (std::vector<std::string>{"absent:write",
                                                  "cpu0:invalid-write"}));
@@ -77,7 +77,7 @@ TEST_F(AccessTest, OffsetsAreMadeRelativeToTheMapping) {
 
 TEST_F(AccessTest, LockedIoWritesTakeTheDeviceLockOnce) {
   TestCpu *cpu = testCpu(Ms, "cpu0", 0);
-  vorn_Object *initiator = &cpu->Header.Super.Super;
+  vorn_Object *initiator = &cpu->Head.Super.Super;
   vorn_MemTransaction mt = transaction(0x80000100, 2, 1, initiator);
   mt.Flags = voMT_Lock | voMT_Unlock;
   write(mt);
@@ -197,7 +197,7 @@ TEST_F(AccessTest, ABlockThatLeavesItsMappingGoesUnitByUnit) {
   // The last two words of RAM and two words beyond it: the RAM words are
   // served, the others come back failed to the processor.
   TestCpu *cpu = testCpu(Ms, "cpu0", 0);
-  vorn_Object *initiator = &cpu->Header.Super.Super;
+  vorn_Object *initiator = &cpu->Head.Super.Super;
   uint32_t words[2] = {0xcafe0001, 0xcafe0002};
   ASSERT_EQ(bytesOf(&Ms->Super)->writeBytes(Ms, 0x4000fff8, 8, words, 2), 8);
   uint32_t buffer[4] = {1, 2, 3, 4};
@@ -233,9 +233,9 @@ TEST_F(AccessTest, WritesIntoCodeDropThePredecodedState) {
   TestCpu *cpu1 = testCpu(Ms, "cpu1", 1);
   Page *page = Ms->pageFor(0);
   for (TestCpu *cpu : {cpu0, cpu1}) {
-    vorn_MemTransaction f = transaction(0x10, 2, 0, &cpu->Header.Super.Super);
+    vorn_MemTransaction f = transaction(0x10, 2, 0, &cpu->Head.Super.Super);
     accessOf(&Ms->Super)->fetch(Ms, &f);
-    EXPECT_EQ(f.IR, page->irArray(int(cpu->Header.CPUId), 0));
+    EXPECT_EQ(f.IR, page->irArray(int(cpu->Head.CPUId), 0));
     EXPECT_EQ(f.Meta, page);
   }
   ASSERT_EQ(page->IRPresentMask, 3u);
@@ -243,7 +243,7 @@ TEST_F(AccessTest, WritesIntoCodeDropThePredecodedState) {
   // An ordinary store: every processor's arrays go, each drops one page
   // of translations.
   vorn_MemTransaction w =
-      transaction(0x20, 2, 1, &cpu0->Header.Super.Super);
+      transaction(0x20, 2, 1, &cpu0->Head.Super.Super);
   accessOf(&Ms->Super)->write(Ms, &w);
   EXPECT_EQ(page->IRPresentMask, 0u);
   EXPECT_EQ(Ms->Stats[voMS_CodeWrites], 1u);
@@ -255,12 +255,12 @@ TEST_F(AccessTest, WritesIntoCodeDropThePredecodedState) {
 
   // A self-modifying store: only the writer's slots of that word.
   for (TestCpu *cpu : {cpu0, cpu1}) {
-    vorn_MemTransaction f = transaction(0x20, 2, 0, &cpu->Header.Super.Super);
+    vorn_MemTransaction f = transaction(0x20, 2, 0, &cpu->Head.Super.Super);
     accessOf(&Ms->Super)->fetch(Ms, &f);
-    page->irArray(int(cpu->Header.CPUId), 0)[8].inst.target = 77;
+    page->irArray(int(cpu->Head.CPUId), 0)[8].inst.target = 77;
   }
   vorn_MemTransaction smc =
-      transaction(0x20, 2, 2, &cpu0->Header.Super.Super);
+      transaction(0x20, 2, 2, &cpu0->Head.Super.Super);
   smc.Flags = voMT_SelfModifying;
   accessOf(&Ms->Super)->write(Ms, &smc);
   EXPECT_EQ(Ms->Stats[voMS_SelfModifyingWrites], 1u);
@@ -330,7 +330,7 @@ TEST_F(AccessTest, ByteAccessStopsAtGapsAndCrossesMappings) {
 TEST_F(AccessTest, ByteWritesIntoCodeResetTheWrittenSlots) {
   TestCpu *cpu = testCpu(Ms, "cpu0", 0);
   vorn_MemTransaction f =
-      transaction(0x40000000, 2, 0, &cpu->Header.Super.Super);
+      transaction(0x40000000, 2, 0, &cpu->Head.Super.Super);
   accessOf(&Ms->Super)->fetch(Ms, &f);
   ext_ir_t *ir = Ms->pageFor(0x40000000)->irArray(0, 0);
   ir[1].inst.target = 42;
@@ -384,13 +384,13 @@ TEST_F(AccessTest, AttributesSelectOneHandler) {
                              vorn_MemoryAttr(voMA_WatchWrite | voMA_Upset));
   calls().clear();
   vorn_MemTransaction w = transaction(0x40000000, 2, 1,
-                                      &cpu->Header.Super.Super);
+                                      &cpu->Head.Super.Super);
   write(w);
   EXPECT_EQ(calls(), std::vector<std::string>{"watch:write"});
   EXPECT_EQ(w.Page, nullptr);
   calls().clear();
   vorn_MemTransaction r = transaction(0x40000000, 2, 0,
-                                      &cpu->Header.Super.Super);
+                                      &cpu->Head.Super.Super);
   read(r);
   EXPECT_EQ(calls(), std::vector<std::string>{"upset:read"});
   // Anonymous accesses run no handler.

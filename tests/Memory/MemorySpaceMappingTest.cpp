@@ -183,7 +183,7 @@ TEST_F(MappingTest, ColdResetKeepsOnlyTheResetVectors) {
   ASSERT_EQ(map(ms, 0x40000000, 0x1000, ram), 0);
   TestCpu *cpu = testCpu(ms, "cpu0", 0);
   vorn_MemTransaction mt = transaction(0x40000000, 2, 0,
-                                       &cpu->Header.Super.Super);
+                                       &cpu->Head.Super.Super);
   accessOf(&ms->Super)->fetch(ms, &mt);
   ASSERT_TRUE(ms->pageFor(0x40000000)->hasIR(0));
 

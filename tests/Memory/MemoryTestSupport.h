@@ -3,14 +3,16 @@
 // The memory tests run against the real plug-in, loaded once per process
 // from the build tree. Beside it they register two small classes of their
 // own: "TestDevice", a memory-mapped device that records every transaction
-// (and can stand in as an access handler), and "TestCpu", a processor with
-// the few operations a memory space calls. Each test starts with no objects
-// and collects the log messages it causes.
+// (and can stand in as an access handler), and "TestCpu", the shared
+// recording processor offering the few operations a memory space calls.
+// Each test starts with no objects and collects the log messages it causes.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 #define VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
+
+#include "../Support/FakeCpu.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Cpu.h"
@@ -53,13 +55,30 @@ struct TestDevice {
   vorn_MemSpace *Space = nullptr; ///< to look at the lock while called
 };
 
-struct TestCpu {
-  vorn_Cpu Header;
+/// The shared recording processor; what the memory models ask of it is
+/// answered from, and kept in, these fields.
+struct TestCpu : vorn::test::RecordingCpu {
   uint64_t Pc = 0;
   int AtcInvalidations = 0;
   uint64_t LastAtcAddress = 0, LastAtcPages = 0;
   uint32_t LastAtcFlags = 0;
   int FetchAtcInvalidations = 0;
+
+  TestCpu() { OnCall = answer; }
+
+  static uint64_t answer(vorn::test::RecordingCpu &self,
+                         const vorn::test::CpuCall &call) {
+    TestCpu &cpu = static_cast<TestCpu &>(self);
+    if (call.Slot == "invalidateAtc") {
+      ++cpu.AtcInvalidations;
+      cpu.LastAtcAddress = call.Args[0];
+      cpu.LastAtcPages = call.Args[1];
+      cpu.LastAtcFlags = static_cast<uint32_t>(call.Args[2]);
+    } else if (call.Slot == "invalidateFetchAtc") {
+      ++cpu.FetchAtcInvalidations;
+    }
+    return call.Slot == "getPc" ? cpu.Pc : 0;
+  }
 };
 
 inline TestDevice *device(vorn_Object *obj) {
@@ -122,26 +141,14 @@ inline vorn_MemAccessIface CpuInvalidAccess = {
     cpuInvalidFetch, cpuInvalidRead, cpuInvalidWrite, nullptr,
     nullptr,         nullptr,        nullptr};
 
-inline uint64_t cpuGetPc(void *obj) { return static_cast<TestCpu *>(obj)->Pc; }
-inline void cpuInvalidateAtc(void *obj, uint64_t addr, uint64_t pages,
-                             uint32_t flags) {
-  TestCpu *cpu = static_cast<TestCpu *>(obj);
-  ++cpu->AtcInvalidations;
-  cpu->LastAtcAddress = addr;
-  cpu->LastAtcPages = pages;
-  cpu->LastAtcFlags = flags;
-}
-inline void cpuInvalidateFetchAtc(void *obj) {
-  ++static_cast<TestCpu *>(obj)->FetchAtcInvalidations;
-}
-
 /// A processor interface record with only the slots memory models call.
 inline vorn_CpuIface *cpuSlots() {
   static vorn_CpuIface iface = [] {
+    vorn_CpuIface all = vorn::test::recordingCpuIface();
     vorn_CpuIface i = {};
-    i.getPc = cpuGetPc;
-    i.invalidateAtc = cpuInvalidateAtc;
-    i.invalidateFetchAtc = cpuInvalidateFetchAtc;
+    i.getPc = all.getPc;
+    i.invalidateAtc = all.invalidateAtc;
+    i.invalidateFetchAtc = all.invalidateFetchAtc;
     return i;
   }();
   return &iface;
@@ -157,10 +164,10 @@ inline vorn_Object *createDevice(const char *, int32_t,
 inline void disposeDevice(void *obj) { delete static_cast<TestDevice *>(obj); }
 inline vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
   TestCpu *cpu = new TestCpu();
-  cpu->Header.Super.Frequency = 1000000;
-  cpu->Header.Super.InstructionsPerCycle = 1.0;
-  cpu->Header.Super.CyclesPerInstruction = 1.0;
-  return &cpu->Header.Super.Super;
+  cpu->Head.Super.Frequency = 1000000;
+  cpu->Head.Super.InstructionsPerCycle = 1.0;
+  cpu->Head.Super.CyclesPerInstruction = 1.0;
+  return cpu->obj();
 }
 inline void disposeCpu(void *obj) { delete static_cast<TestCpu *>(obj); }
 
@@ -257,7 +264,7 @@ protected:
     vorn_Object *obj = vorn_createObject("TestCpu", name, nullptr);
     EXPECT_NE(obj, nullptr);
     TestCpu *cpu = reinterpret_cast<TestCpu *>(obj);
-    cpu->Header.CPUId = id;
+    cpu->Head.CPUId = id;
     EXPECT_EQ(vorn_connect(&ms->Super, "cpus", obj, "CpuIface"), 0);
     return cpu;
   }

@@ -11,6 +11,8 @@
 
 #include "vorn/CpuAccess.h"
 
+#include "FakeCpu.h"
+
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
@@ -28,37 +30,28 @@
 
 namespace {
 
-struct Call {
-  std::string Slot;
-  std::vector<uint64_t> Args;
-};
+using Call = vorn::test::CpuCall;
 
-struct FakeCpu {
-  vorn_Cpu Hdr;
-  std::vector<Call> Calls;
-  uint64_t Answer = 0;
+/// The shared recording processor with a run budget and floating-point
+/// registers that keep what is written.
+struct FakeCpu : vorn::test::RecordingCpu {
   /// How much of a run or step request actually runs.
   uint64_t Budget = UINT64_MAX;
   int64_t Cycles = 0, Steps = 0;
   uint32_t Fpr32[4] = {};
   uint64_t Fpr64[4] = {};
-
-  vorn_Object *obj() { return &Hdr.Super.Super; }
-  vorn_TimeSource *ts() { return &Hdr.Super; }
 };
 
 FakeCpu *fake(void *obj) { return static_cast<FakeCpu *>(obj); }
 
 uint64_t rec(void *obj, const char *slot, std::vector<uint64_t> args = {}) {
-  fake(obj)->Calls.push_back({slot, std::move(args)});
-  return fake(obj)->Answer;
+  return fake(obj)->record(slot, std::move(args));
 }
 
 uint64_t u(int64_t v) { return static_cast<uint64_t>(v); }
 
 vorn_CpuIface makeCpuIface() {
-  vorn_CpuIface i{};
-  i.reset = [](void *o, int k) { rec(o, "reset", {u(k)}); };
+  vorn_CpuIface i = vorn::test::recordingCpuIface();
   i.run = [](void *o, uint64_t c) {
     rec(o, "run", {c});
     fake(o)->Cycles += static_cast<int64_t>(std::min(c, fake(o)->Budget));
@@ -69,32 +62,17 @@ vorn_CpuIface makeCpuIface() {
     fake(o)->Steps += static_cast<int64_t>(std::min(s, fake(o)->Budget));
     return voCER_Normal;
   };
-  i.raiseTrap = [](void *o, int t) { rec(o, "raiseTrap", {u(t)}); };
-  i.getFreq = [](void *o) { return rec(o, "getFreq"); };
   i.getCycles = [](void *o) { return fake(o)->Cycles; };
   i.getSteps = [](void *o) { return fake(o)->Steps; };
-  i.setPc = [](void *o, uint64_t pc) { rec(o, "setPc", {pc}); };
-  i.getPc = [](void *o) { return rec(o, "getPc"); };
-  i.setGpr = [](void *o, int r, uint64_t v) { rec(o, "setGpr", {u(r), v}); };
-  i.getGpr = [](void *o, unsigned r) { return rec(o, "getGpr", {r}); };
   i.setFpr32 = [](void *o, unsigned r, uint32_t b) { fake(o)->Fpr32[r] = b; };
   i.getFpr32 = [](void *o, unsigned r) { return fake(o)->Fpr32[r]; };
   i.setFpr64 = [](void *o, unsigned r, uint64_t b) { fake(o)->Fpr64[r] = b; };
   i.getFpr64 = [](void *o, unsigned r) { return fake(o)->Fpr64[r]; };
-  i.setSpr = [](void *o, unsigned r, uint64_t v) { rec(o, "setSpr", {r, v}); };
-  i.getSpr = [](void *o, unsigned r) { return rec(o, "getSpr", {r}); };
-  i.enableTraps = [](void *o) { rec(o, "enableTraps"); };
-  i.disableTraps = [](void *o) { rec(o, "disableTraps"); };
   i.translateAddress = [](void *o, uint64_t va, uint32_t *flags) {
     rec(o, "translateAddress", {va, *flags});
     *flags |= 0x100;
     return va + 0x1000;
   };
-  i.getMachine = [](void *o) {
-    rec(o, "getMachine");
-    return static_cast<void *>(fake(o)->Fpr64);
-  };
-  i.raiseTrapNoJmp = [](void *o, int t) { rec(o, "raiseTrapNoJmp", {u(t)}); };
   i.translateAddressWithRoot = [](void *o, uint64_t va, uint32_t *flags,
                                   uint64_t root, uint64_t *pa) {
     rec(o, "translateAddressWithRoot", {va, *flags, root});
@@ -192,7 +170,7 @@ vorn_MachineIface makeMachine() {
 
 vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
   auto *cpu = new FakeCpu();
-  std::memset(&cpu->Hdr, 0, sizeof(cpu->Hdr));
+  cpu->Machine = cpu->Fpr64;
   vorn_initTimeSource(cpu->ts(), 1000000, voSE_Cpu);
   return cpu->obj();
 }
@@ -512,7 +490,7 @@ TEST_F(CpuAccessTest, MachineRunReturnsTheAdvanceOfQuantaStart) {
 }
 
 TEST_F(CpuAccessTest, StatisticsReadAndClearTheirCounter) {
-  vorn_ExecutionStatistics &s = Cpu->Hdr.Stats;
+  vorn_ExecutionStatistics &s = Cpu->Head.Stats;
   for (int i = 0; i < 4; ++i)
     s.InstrClassCounter[i] = 10 + i;
   s.ExecutedTranslatedBlocks = 14;
