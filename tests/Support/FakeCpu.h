@@ -1,4 +1,4 @@
-//===- FakeCpu.h - A processor that records the calls it gets -----*- C++ -*-===//
+//===- FakeCpu.h - A processor that records the calls it gets --*- C++ -*-===//
 //
 // RecordingCpu is the tests' one fake processor: every slot of the
 // vorn_CpuIface from recordingCpuIface() appends the call (slot name,
@@ -61,7 +61,9 @@ struct RecordingCpu {
 
   vorn_Object *obj() { return &Head.Super.Super; }
   vorn_TimeSource *ts() { return &Head.Super; }
-  static RecordingCpu *of(void *Obj) { return static_cast<RecordingCpu *>(Obj); }
+  static RecordingCpu *of(void *Obj) {
+    return static_cast<RecordingCpu *>(Obj);
+  }
 
   /// Traces the call (unless its slot is quiet) and returns the answer.
   uint64_t record(const char *Slot, std::vector<uint64_t> Args = {},

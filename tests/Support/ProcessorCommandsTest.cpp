@@ -20,6 +20,7 @@
 #include "vorn/Support/OutStream.h"
 
 #include "CommandTestSupport.h"
+#include "FakeCpu.h"
 #include "TestCpuTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,25 +139,30 @@ TEST_F(ProcessorCommandsTest, ShowRegsHexadecimalAndDecimal) {
 }
 
 // A processor that names only registers 0 to 7 ("r0".."r7", each holding
-// 0x11 times its number).
-const char *eightRegName(void *, int n) {
-  static const char *Names[] = {"r0", "r1", "r2", "r3",
-                                "r4", "r5", "r6", "r7"};
-  return n >= 0 && n < 8 ? Names[n] : nullptr;
+// 0x11 times its number): the shared recording processor with those answers.
+vorn_Object *createEightReg(const char *, int32_t, const vorn_CreateArg *) {
+  auto *cpu = new vorn::test::RecordingCpu();
+  for (int n = 0; n < 8; ++n)
+    cpu->RegNames[n] = "r" + std::to_string(n);
+  cpu->OnCall = [](vorn::test::RecordingCpu &, const vorn::test::CpuCall &c) {
+    return c.Slot == "getGpr" ? 0x11u * c.Args[0] : 0;
+  };
+  return cpu->obj();
 }
 
-uint64_t eightRegGpr(void *, unsigned n) { return 0x11u * n; }
+void disposeEightReg(void *obj) { delete vorn::test::RecordingCpu::of(obj); }
 
 TEST_F(ProcessorCommandsTest, ShowRegsSkipsNumbersWithoutAName) {
   static vorn_CpuIface Iface = [] {
+    vorn_CpuIface all = vorn::test::recordingCpuIface();
     vorn_CpuIface iface{};
-    iface.getRegName = eightRegName;
-    iface.getGpr = eightRegGpr;
+    iface.getRegName = all.getRegName;
+    iface.getGpr = all.getGpr;
     return iface;
   }();
   if (!vorn_classForName("EightRegCpu")) {
     vorn_Class *cls =
-        vorn_registerClass("EightRegCpu", createPlain, disposePlain);
+        vorn_registerClass("EightRegCpu", createEightReg, disposeEightReg);
     ASSERT_NE(cls, nullptr);
     vorn_addInterface(cls, "CpuIface", "CpuIface", &Iface, 0, "");
   }
