@@ -1,5 +1,6 @@
-/* Console output of the LEON3 guests: the APBUART is found by walking the
- * APB plug-and-play area (vendor Gaisler 0x01, device 0x00C). */
+/* Device discovery and console output of the LEON3 guests: devices are
+ * found by walking the APB plug-and-play area (vendor Gaisler 0x01); the
+ * APBUART is device 0x00C. */
 #include "leon3_uart.h"
 
 #define APB_PNP 0x800FF000u
@@ -7,13 +8,14 @@
 
 static volatile unsigned *uart;
 
-static volatile unsigned *findUart(void) {
+volatile unsigned *apbFind(unsigned device, unsigned *irq) {
   for (unsigned slot = 0; slot < 16; ++slot) {
     volatile unsigned *entry = (volatile unsigned *)(APB_PNP + slot * 8);
     unsigned id = entry[0];
-    if ((id >> 24) == 0x01 && ((id >> 12) & 0xFFF) == 0x00C) {
-      unsigned bar = entry[1];
-      return (volatile unsigned *)(APB_BASE + ((bar >> 20) << 8));
+    if ((id >> 24) == 0x01 && ((id >> 12) & 0xFFF) == device) {
+      if (irq)
+        *irq = id & 0x1F;
+      return (volatile unsigned *)(APB_BASE + ((entry[1] >> 20) << 8));
     }
   }
   return 0;
@@ -21,7 +23,7 @@ static volatile unsigned *findUart(void) {
 
 void uartPutc(char c) {
   if (!uart) {
-    uart = findUart();
+    uart = apbFind(0x00C, 0);
     if (!uart)
       return;
     uart[2] |= 3; /* receiver and transmitter on */

@@ -3,26 +3,10 @@
  * counted and cleared. Both devices are found by plug and play. */
 #include "leon3_uart.h"
 
-#define APB_PNP 0x800FF000u
-#define APB_BASE 0x80000000u
-
-static volatile unsigned *find(unsigned device, unsigned *irq) {
-  for (unsigned slot = 0; slot < 16; ++slot) {
-    volatile unsigned *entry = (volatile unsigned *)(APB_PNP + slot * 8);
-    unsigned id = entry[0];
-    if ((id >> 24) == 0x01 && ((id >> 12) & 0xFFF) == device) {
-      if (irq)
-        *irq = id & 0x1F;
-      return (volatile unsigned *)(APB_BASE + ((entry[1] >> 20) << 8));
-    }
-  }
-  return 0;
-}
-
 int main(void) {
   unsigned irq = 0;
-  volatile unsigned *irqmp = find(0x00D, 0);
-  volatile unsigned *timer = find(0x011, &irq);
+  volatile unsigned *irqmp = apbFind(0x00D, 0);
+  volatile unsigned *timer = apbFind(0x011, &irq);
   if (!irqmp || !timer) {
     uartPuts("timer: devices not found\n");
     return 1;
