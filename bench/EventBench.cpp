@@ -1,8 +1,8 @@
 //===- EventBench.cpp - Cost of posting and dispatching one event ---------===//
 //
 // The pattern of a device model on a processor: post an event a few steps
-// ahead, let the processor reach it, dispatch. The target is well under
-// 150 ns for one post plus its dispatch. The "allocs" counter reports heap
+// ahead, let the processor reach it, dispatch. The target is 30 ns or less
+// for one post plus its dispatch. The "allocs" counter reports heap
 // allocations per iteration, which must stay 0 once the queue has grown.
 //
 //===----------------------------------------------------------------------===//

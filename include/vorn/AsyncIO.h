@@ -10,7 +10,9 @@
 |* holds no reference to it; it neither closes the descriptor nor calls the  *|
 |* callback. Called from inside a callback it does not wait (the event is    *|
 |* freed once the callbacks in progress have returned), and the removed     *|
-|* event's callback does not run again.                                      *|
+|* event's callback does not run again. Other thread-safe callbacks (those  *|
+|* posted with vorn_postCallbackInQueue) must not remove an event of their  *|
+|* own time source: the removal would wait for the dispatch they are in.    *|
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 

@@ -82,6 +82,29 @@ VORN_API int vorn_snapshotGetLength(void *Extra, const char *Name);
 VORN_API vorn_Propval vorn_snapshotGetValue(void *Extra, const char *Name,
                                             int Idx);
 
+/* --- Checks before a restore --------------------------------------------- */
+
+/* A check of what a model of the class saved, run by every restore over
+ * the whole file before anything changes. Path is the snapshot file;
+ * Properties and Extra are the handles of the entry's properties and model
+ * data, read with the readers above (a reader that fails fails the check);
+ * either may be null when the entry has none. A check refuses the file with
+ * vorn_snapshotRefuse. */
+typedef void (*vorn_SnapshotCheckFunc)(const char *ObjName, const char *Path,
+                                       void *Properties, void *Extra);
+/* Sets the check of Cls (by class name; a later call replaces it). */
+VORN_API void vorn_setSnapshotCheck(vorn_Class *Cls,
+                                    vorn_SnapshotCheckFunc Check);
+/* Fails the running snapshot operation with Message (an error line when
+ * none runs). */
+VORN_API void vorn_snapshotRefuse(const char *Message);
+/* The path to open for the side file Name that a model saved beside the
+ * snapshot at Path: Name taken relative to the snapshot's directory. An
+ * absolute Name, or one that climbs out of that directory, is refused
+ * (null, and the running operation fails). The text is the caller's to
+ * free. */
+VORN_API char *vorn_snapshotSideFile(const char *Path, const char *Name);
+
 VORN_EXTERN_C_END
 
 #endif

@@ -1,8 +1,6 @@
 //===- GdbServer.cpp - Initialisation of the GDB server library -----------===//
 //
-// The programs call the initialisation unconditionally, so that a later
-// server that does need process-wide set-up (signal handling for the
-// interrupt packet, say) gets it without a change to either program.
+// The initialisation does nothing: the library holds no server.
 //
 //===----------------------------------------------------------------------===//
 

@@ -14,6 +14,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
+#include "vorn/Properties.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
@@ -49,6 +50,45 @@ vorn_MemSpace *spaceOption(cl::Interpreter *interp, const Named &named,
   return reinterpret_cast<vorn_MemSpace *>(obj);
 }
 
+/// False, with the error raised, when [addr, addr + length) overlaps a
+/// mapping of \p ms: a command never hides part of a mapped device.
+bool rangeIsFree(cl::Interpreter *interp, vorn_MemSpace *ms, uint64_t addr,
+                 uint64_t length) {
+  for (const vorn_MemSpaceMapEntry &e : ms->MapEntries) {
+    bool overlaps = length && e.Length && addr <= e.Base + (e.Length - 1) &&
+                    e.Base <= addr + (length - 1);
+    if (!overlaps)
+      continue;
+    vorn_raiseCmdError(interp,
+                       "cannot map 0x%" PRIx64 " - 0x%" PRIx64
+                       ": it overlaps '%s' at 0x%" PRIx64 " - 0x%" PRIx64,
+                       addr, addr + length - 1,
+                       e.Object && e.Object->Name ? e.Object->Name : "",
+                       e.Base, e.Base + e.Length - 1);
+    return false;
+  }
+  return true;
+}
+
+/// False, with the error raised, when \p length exceeds the "size" of a
+/// device that has one: the rest of the range would reach past its storage.
+bool fitsDevice(cl::Interpreter *interp, vorn_Object *obj, uint64_t length) {
+  if (!obj || !vorn_objectHasProp(obj, "size"))
+    return true;
+  vorn_Type kind = vorn_getPropType(obj, "size");
+  if (kind != voTY_U64 && kind != voTY_U32 && kind != voTY_I64 &&
+      kind != voTY_I32)
+    return true;
+  uint64_t size = vorn_getValueUnsigned(obj, "size", 0);
+  if (length <= size)
+    return true;
+  vorn_raiseCmdError(interp,
+                     "cannot map 0x%" PRIx64 " bytes of '%s': it has only "
+                     "0x%" PRIx64 " bytes",
+                     length, obj->Name ? obj->Name : "", size);
+  return false;
+}
+
 int memoryMap(cl::Interpreter *interp, const Named &named, const Positional &) {
   const vorn_CmdArg *object = cl::findArg(named, "object");
   const vorn_CmdArg *iface = cl::findArg(named, "iface");
@@ -63,6 +103,10 @@ int memoryMap(cl::Interpreter *interp, const Named &named, const Positional &) {
   uint64_t addr = uint64_t(cl::integerOr(named, "addr", 0));
   uint64_t length = uint64_t(cl::integerOr(named, "length", 0));
   uint32_t flags = cl::integerOr(named, "cacheable", 0) ? voMT_Cacheable : 0;
+  vorn_Object *target = object && object->Obj ? object->Obj : iface->Iface.Obj;
+  if (!rangeIsFree(interp, ms, addr, length) ||
+      !fitsDevice(interp, target, length))
+    return -1;
   int result;
   if (object && object->Obj)
     result = space->mapMemorySpaceFlags(ms, addr, length, object->Obj, flags);

@@ -17,12 +17,15 @@
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Scheduler.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Support/EventQueue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 using namespace vorn;
 
@@ -37,9 +40,14 @@ vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
 /// Gives every page, and the pre-decode index, room for \p count
 /// processors; the state of processors beyond a smaller count goes.
 void resizeProcessors(vorn_MemSpace *ms, uint32_t count) {
-  for (size_t p = count; p < ms->irToPage.size(); ++p)
-    for (auto &entry : ms->irToPage[p])
-      entry.second->flushAllIR(int(p));
+  // Flushing takes the arrays out of the index, so it works on a copy.
+  for (size_t p = count; p < ms->irToPage.size(); ++p) {
+    std::vector<Page *> pages;
+    for (const auto &entry : ms->irToPage[p])
+      pages.push_back(entry.second);
+    for (Page *page : pages)
+      page->flushAllIR(int(p));
+  }
   ms->irToPage.resize(count);
   ms->PseudoOpHandlers.resize(count);
   for (PageTable *table : ms->PageTables) {
@@ -49,6 +57,12 @@ void resizeProcessors(vorn_MemSpace *ms, uint32_t count) {
       for (size_t p = count; p < page.IRSets.size(); ++p)
         page.flushAllIR(int(p));
       page.IRSets.resize(count);
+      for (size_t p = count; p < page.Fragments.size(); ++p)
+        ms->CodeFragments->CodeBytes -= std::min(
+            ms->CodeFragments->CodeBytes,
+            page.clearPageFragments(int(p), *ms->CodeFragments));
+      if (page.Fragments.size() > count)
+        page.Fragments.resize(count);
     }
   }
   ms->ProcessorCount = count;
@@ -117,6 +131,7 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
 
 void disposeMemSpace(void *obj) {
   vorn_MemSpace *ms = asSpace(obj);
+  memory::forgetMappedObjects(ms);
   for (PageTable *&table : ms->PageTables) {
     delete table;
     table = nullptr;
@@ -301,6 +316,7 @@ void InitMemorySpace() {
   vorn_addInterface(cls, "ResetIface", "ResetIface", &SpaceResetIface, 0, "");
   vorn_addInterface(cls, "MemorySpaceIface", "vorn::MemorySpaceIface",
                     &SpaceIface, 0, "");
+  vorn_setSnapshotCheck(cls, memspaceCheck);
   vorn_addInterface(cls, "PDCIface", "PDCIface", &memory::MemSpacePDCIface, 0,
                     "");
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &SpaceObjectIface, 0,

@@ -72,6 +72,16 @@ const char *attrName(unsigned attr);
 /// pre-decode index of the space lists, and empties the index.
 void dropPredecodedState(vorn_MemSpace *ms);
 
+/// Unmaps [address, address + length) from the pages, below 2^36, and
+/// leaves the list of mappings alone.
+void unmapPages(vorn_MemSpace *ms, uint64_t address, uint64_t length);
+
+/// Unmaps \p obj from \p ms, and drops it from the reset list, when it is
+/// disposed (MappedObjectRelease.cpp).
+void watchMappedObject(vorn_MemSpace *ms, vorn_Object *obj);
+/// Withdraws what watchMappedObject set up; for a space being disposed.
+void forgetMappedObjects(vorn_MemSpace *ms);
+
 /// Largest "dump" length.
 constexpr uint64_t MaxDumpLength = uint64_t(64) << 20;
 
@@ -81,6 +91,9 @@ constexpr uint64_t MaxDumpLength = uint64_t(64) << 20;
 // Snapshot and printed form (MemorySpaceSnapshot.cpp, MemorySpacePrint.cpp).
 void memspaceSerialise(void *ms, const char *path, void *extra);
 void memspaceDeserialise(void *ms, const char *path, void *extra);
+/// The check of a saved memory map before a restore.
+void memspaceCheck(const char *objName, const char *path, void *properties,
+                   void *extra);
 void memspacePrint(void *ms);
 
 // Class registration (MemorySpaceClass.cpp and the files of the models).

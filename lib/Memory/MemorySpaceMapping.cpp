@@ -128,6 +128,7 @@ int vorn_mapExplicitMemoryIface(void *msp, uint64_t address, uint64_t length,
 
   vorn_MemSpaceMapEntry entry = {address, length, obj, iface, flags};
   ms->MapEntries.push_back(entry);
+  memory::watchMappedObject(ms, obj);
   if (flags & voMT_ResetVector)
     ms->ResetEntries.push_back(entry);
   sortEntries(ms->MapEntries);
@@ -181,6 +182,16 @@ int vorn_mapMemorySpace(void *ms, uint64_t address, uint64_t length,
 // Unmapping
 //===----------------------------------------------------------------------===//
 
+void vorn::memory::unmapPages(vorn_MemSpace *ms, uint64_t address,
+                              uint64_t length) {
+  forEachPagePart(address, length,
+                  [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
+                    if (Page *page = ms->pageFor(pageAddress))
+                      page->unmapDevice(offset, part, &ms->Super,
+                                        &memory::AbsentAccessIface);
+                  });
+}
+
 int vorn_unmapRange(void *msp, uint64_t address, uint64_t length) {
   vorn_MemSpace *ms = asSpace(msp);
   if (!ms->pageFor(address)) {
@@ -194,13 +205,7 @@ int vorn_unmapRange(void *msp, uint64_t address, uint64_t length) {
   if (end < address || end > AddressLimit)
     end = AddressLimit;
   length = end - address;
-
-  forEachPagePart(address, length,
-                  [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
-                    if (Page *page = ms->pageFor(pageAddress))
-                      page->unmapDevice(offset, part, &ms->Super,
-                                        &memory::AbsentAccessIface);
-                  });
+  memory::unmapPages(ms, address, length);
 
   // The entry the address lies in decides the result.
   bool found = false;

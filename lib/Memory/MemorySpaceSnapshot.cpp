@@ -13,6 +13,8 @@
 #include "vorn/Logging.h"
 #include "vorn/Snapshot.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace vorn;
@@ -49,34 +51,34 @@ void saveList(void *extra, const std::vector<vorn_MemSpaceMapEntry> &entries,
                      count ? flagValues.data() : &none32);
 }
 
-/// Reads one saved list; false, with the error logged, when its arrays do
-/// not agree.
-bool loadList(vorn_MemSpace *ms, void *extra, const char *bases,
-              const char *lengths, const char *refs, const char *flags,
-              std::vector<vorn_MemSpaceMapEntry> &out) {
+/// Reads one saved list; false, with \p error set, when its arrays do not
+/// agree.
+bool loadList(void *extra, const char *bases, const char *lengths,
+              const char *refs, const char *flags,
+              std::vector<vorn_MemSpaceMapEntry> &out, std::string &error) {
   int count = vorn_checkpointGetLength(extra, bases);
   if (vorn_checkpointGetLength(extra, lengths) != count ||
       vorn_checkpointGetLength(extra, refs) != count ||
       vorn_checkpointGetLength(extra, flags) != count || count < 0) {
-    vorn_logError(ms, "restoring memspace failed, inconsistent length of "
-                      "addr, len, obj and flags arrays");
+    error = "restoring memspace failed, inconsistent length of addr, len, "
+            "obj and flags arrays";
     return false;
   }
   if (count > 0) {
     if (vorn_checkpointGetValue(extra, bases, 0).Typ != voTY_U64) {
-      vorn_logError(ms, "invalid type for base address (should be uint64_t)");
+      error = "invalid type for base address (should be uint64_t)";
       return false;
     }
     if (vorn_checkpointGetValue(extra, lengths, 0).Typ != voTY_U64) {
-      vorn_logError(ms, "invalid type for length (should be uint64_t)");
+      error = "invalid type for length (should be uint64_t)";
       return false;
     }
     if (vorn_checkpointGetValue(extra, refs, 0).Typ != voTY_IfaceRef) {
-      vorn_logError(ms, "invalid type for object (should be object)");
+      error = "invalid type for object (should be object)";
       return false;
     }
     if (vorn_checkpointGetValue(extra, flags, 0).Typ != voTY_U32) {
-      vorn_logError(ms, "invalid type for flags (should be uint32_t)");
+      error = "invalid type for flags (should be uint32_t)";
       return false;
     }
   }
@@ -88,8 +90,8 @@ bool loadList(vorn_MemSpace *ms, void *extra, const char *bases,
     vorn_Propval flag = vorn_checkpointGetValue(extra, flags, i);
     if (base.Typ != voTY_U64 || length.Typ != voTY_U64 ||
         ref.Typ != voTY_IfaceRef || flag.Typ != voTY_U32) {
-      vorn_logError(ms, "restoring memspace failed, inconsistent length of "
-                        "addr, len, obj and flags arrays");
+      error = "restoring memspace failed, inconsistent length of addr, len, "
+              "obj and flags arrays";
       return false;
     }
     out.push_back(vorn_MemSpaceMapEntry{
@@ -97,6 +99,16 @@ bool loadList(vorn_MemSpace *ms, void *extra, const char *bases,
         static_cast<vorn_MemAccessIface *>(ref.IfaceRef.Iface), flag.u32});
   }
   return true;
+}
+
+/// Both lists; false with \p error set when either is damaged.
+bool loadLists(void *extra, std::vector<vorn_MemSpaceMapEntry> &mappings,
+               std::vector<vorn_MemSpaceMapEntry> &resets,
+               std::string &error) {
+  return loadList(extra, "baseAddresses", "lengths", "ifaceRefs", "flags",
+                  mappings, error) &&
+         loadList(extra, "resetBaseAddresses", "resetLengths",
+                  "resetIfaceRefs", "resetFlags", resets, error);
 }
 
 } // namespace
@@ -109,15 +121,49 @@ void memspaceSerialise(void *msp, const char *, void *extra) {
            "resetIfaceRefs", "resetFlags");
 }
 
+void memspaceCheck(const char *, const char *, void *, void *extra) {
+  std::vector<vorn_MemSpaceMapEntry> mappings, resets;
+  std::string error;
+  if (!extra) {
+    vorn_snapshotRefuse("the memory space has no saved memory map");
+    return;
+  }
+  if (!loadLists(extra, mappings, resets, error)) {
+    vorn_snapshotRefuse(error.c_str());
+    return;
+  }
+  // Ranges the mapping would refuse are refused before anything changes.
+  const uint64_t limit = uint64_t(1) << vorn_MemSpace::AddressBits;
+  for (const std::vector<vorn_MemSpaceMapEntry> *list : {&mappings, &resets})
+    for (const vorn_MemSpaceMapEntry &e : *list)
+      if (e.Length == 0 || e.Base >= limit || e.Length > limit - e.Base) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "restoring memspace failed, the range 0x%llx + 0x%llx "
+                      "cannot be mapped",
+                      (unsigned long long)e.Base,
+                      (unsigned long long)e.Length);
+        vorn_snapshotRefuse(text);
+        return;
+      }
+}
+
 void memspaceDeserialise(void *msp, const char *, void *extra) {
   vorn_MemSpace *ms = asSpace(msp);
   std::vector<vorn_MemSpaceMapEntry> mappings, resets;
-  if (!loadList(ms, extra, "baseAddresses", "lengths", "ifaceRefs", "flags",
-                mappings))
+  std::string error;
+  if (!loadLists(extra, mappings, resets, error)) {
+    vorn_logError(ms, "%s", error.c_str());
+    vorn_snapshotRefuse(error.c_str());
     return;
-  if (!loadList(ms, extra, "resetBaseAddresses", "resetLengths",
-                "resetIfaceRefs", "resetFlags", resets))
-    return;
+  }
+  // The map stays as it is unless every saved mapping names a device.
+  for (const vorn_MemSpaceMapEntry &e : mappings)
+    if (!e.Object || !e.Iface) {
+      vorn_snapshotRefuse("restoring memspace failed, a mapping names no "
+                          "device");
+      return;
+    }
   // A restore into a space that is already mapped (an in-place restore)
   // replaces its map rather than adding the saved one on top.
   std::vector<vorn_MemSpaceMapEntry> current = ms->MapEntries;
@@ -129,9 +175,15 @@ void memspaceDeserialise(void *msp, const char *, void *extra) {
                                     e.Flags)) {
       vorn_logError(ms, "restoring memspace failed, could not map 0x%llx",
                     (unsigned long long)e.Base);
+      vorn_snapshotRefuse("restoring memspace failed, a mapping was refused");
       return;
     }
-  ms->ResetEntries = resets;
+  ms->ResetEntries.clear();
+  for (const vorn_MemSpaceMapEntry &e : resets)
+    if (e.Object && e.Iface) {
+      ms->ResetEntries.push_back(e);
+      memory::watchMappedObject(ms, e.Object);
+    }
   {
     std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
     ms->DirtyPages.clear();

@@ -16,13 +16,16 @@
 
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemCopy.h"
+#include "vorn/Objsys.h"
 #include "vorn/Snapshot.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 using namespace vorn;
 using namespace vorn::memory;
@@ -117,15 +120,19 @@ void vorn::memory::releaseStorage(vorn_MemoryStore *m) {
 
 void vorn::memory::resizeStorage(vorn_MemoryStore *m, uint64_t size,
                                  const char *name) {
+  // A size no memory space can map is refused before the old storage goes.
+  if (size > MaxStorageSize) {
+    vorn_logError(nullptr,
+                  "refused %llu bytes of storage for '%s': at most %llu "
+                  "bytes can be mapped",
+                  (unsigned long long)size, name ? name : "",
+                  (unsigned long long)MaxStorageSize);
+    return;
+  }
   releaseStorage(m);
   m->size = 0;
   if (size == 0)
     return;
-  if (size > uint64_t(SIZE_MAX)) {
-    vorn_logError(nullptr, "could not allocate %llu bytes of storage for '%s'",
-                  (unsigned long long)size, name ? name : "");
-    return;
-  }
   void *at = mapStorage(size);
   if (!at) {
     vorn_logError(nullptr, "could not allocate %llu bytes of storage for '%s'",
@@ -145,9 +152,10 @@ void vorn::memory::clearStorage(vorn_MemoryStore *m) {
     std::memset(m->storage, 0, size_t(m->size));
 }
 
-void vorn::memory::applySizeArgs(vorn_MemoryStore *m, const char *name,
+bool vorn::memory::applySizeArgs(vorn_MemoryStore *m, const char *name,
                                  int32_t argc, const vorn_CreateArg *args,
                                  const char *badArgText) {
+  bool ok = true;
   for (int32_t i = 0; i < argc && args; ++i) {
     if (!args[i].Key || std::strcmp(args[i].Key, "size") != 0)
       continue;
@@ -156,10 +164,15 @@ void vorn::memory::applySizeArgs(vorn_MemoryStore *m, const char *name,
         (vorn_isSigned(value) && vorn_asInteger(value) < 0) ||
         (vorn_isReal(value) && !(vorn_asDouble(value) >= 0))) {
       vorn_logError(nullptr, "%s", badArgText);
+      ok = false;
       continue;
     }
-    resizeStorage(m, vorn_asUnsigned(value), name);
+    uint64_t size = vorn_asUnsigned(value);
+    resizeStorage(m, size, name);
+    if (m->size != size)
+      ok = false;
   }
+  return ok;
 }
 
 void vorn::memory::writeSize(vorn_MemoryStore *m, vorn_Propval value) {
@@ -335,6 +348,63 @@ bool vorn::memory::writeSideFile(const std::string &file,
   return ok;
 }
 
+namespace {
+
+/// The file to open for the saved \p dataFile of \p objName: relative to the
+/// snapshot's directory. The name this very snapshot path gives the object
+/// (the form older saves stored, relative to the working directory) is
+/// taken as it is, since it lies beside the snapshot too. Null, with the
+/// operation failed, for a name that leaves the directory.
+std::string sideFileToOpen(const char *path, const char *objName,
+                           const char *dataFile, bool &ok) {
+  ok = true;
+  if (sideFileName(path, objName) == dataFile)
+    return dataFile;
+  char *resolved = vorn_snapshotSideFile(path, dataFile);
+  if (!resolved) {
+    ok = false;
+    return std::string();
+  }
+  std::string file = resolved;
+  std::free(resolved);
+  return file;
+}
+
+void refuse(const std::string &text) { vorn_snapshotRefuse(text.c_str()); }
+
+/// The side file of \p objName that holds exactly \p size bytes, or "" with
+/// the operation failed.
+std::string checkedSideFile(const char *path, const char *objName,
+                            void *extra, uint64_t size) {
+  vorn_Propval file = vorn_checkpointGetValue(extra, "dataFile", 0);
+  if (file.Typ != voTY_String || !file.String) {
+    if (file.Typ != voTY_Invalid)
+      refuse("deserialisation without valid extra.dataFile[0]");
+    return std::string();
+  }
+  std::string saved = file.String;
+  std::free(const_cast<char *>(file.String)); // the reader's copy
+  bool ok;
+  std::string open = sideFileToOpen(path, objName, saved.c_str(), ok);
+  if (!ok)
+    return std::string();
+  struct stat info;
+  if (::stat(open.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    refuse(std::string("the side file '") + saved + "' of '" + objName +
+           "' is missing");
+    return std::string();
+  }
+  if (uint64_t(info.st_size) != size) {
+    refuse(std::string("the side file '") + saved + "' of '" + objName +
+           "' has " + std::to_string(info.st_size) + " bytes, not " +
+           std::to_string(size));
+    return std::string();
+  }
+  return open;
+}
+
+} // namespace
+
 bool vorn::memory::readSideFile(const char *file, uint8_t *storage,
                                 uint64_t size) {
   std::FILE *in = std::fopen(file, "rb");
@@ -350,7 +420,7 @@ bool vorn::memory::readSideFile(const char *file, uint8_t *storage,
       break;
   }
   std::fclose(in);
-  return true;
+  return done == size;
 }
 
 void vorn::memory::serialiseStorage(vorn_MemoryStore *m, const char *path,
@@ -362,28 +432,52 @@ void vorn::memory::serialiseStorage(vorn_MemoryStore *m, const char *path,
     vorn_logError(m, "%s", writeError);
     return;
   }
-  const char *name = file.c_str();
+  // Saved relative to the snapshot's directory, where a restore looks.
+  std::string base = file.substr(file.find_last_of('/') + 1);
+  const char *name = base.c_str();
   vorn_serialiseProp(extra, "dataFile", voTY_String, 1, &name);
 }
 
-void vorn::memory::deserialiseStorage(vorn_MemoryStore *m, const char *,
+void vorn::memory::checkStorage(const char *objName, const char *path,
+                                void *properties, void *extra) {
+  uint64_t size = 0;
+  if (properties) {
+    vorn_Propval saved = vorn_checkpointGetValue(properties, "size", 0);
+    size = saved.u64;
+  } else if (vorn_Object *obj = vorn_objectForName(objName)) {
+    size = reinterpret_cast<vorn_MemoryStore *>(obj)->size;
+  }
+  if (size > MaxStorageSize) {
+    refuse(std::string("'") + objName + "' has the size " +
+           std::to_string(size) + ": at most " +
+           std::to_string(MaxStorageSize) + " bytes can be mapped");
+    return;
+  }
+  if (size == 0)
+    return;
+  if (!extra) {
+    refuse(std::string("'") + objName + "' has no side file");
+    return;
+  }
+  checkedSideFile(path, objName, extra, size);
+}
+
+void vorn::memory::deserialiseStorage(vorn_MemoryStore *m, const char *path,
                                       void *extra) {
   if (m->size == 0)
+    return;
+  const char *name = vorn_nameForObject(&m->Super);
+  std::string file = checkedSideFile(path, name, extra, m->size);
+  if (file.empty())
     return;
   if (m->storage)
     clearStorage(m);
   else
-    resizeStorage(m, m->size, vorn_nameForObject(&m->Super));
-  if (!m->storage)
-    return;
-  vorn_Propval file = vorn_checkpointGetValue(extra, "dataFile", 0);
-  if (file.Typ == voTY_Invalid)
-    return;
-  if (file.Typ != voTY_String || !file.String) {
-    vorn_logError(m, "deserialisation without valid extra.dataFile[0]");
+    resizeStorage(m, m->size, name);
+  if (!m->storage) {
+    refuse(std::string("no storage for '") + name + "'");
     return;
   }
-  readSideFile(file.String, m->storage, m->size);
-  // The reader hands the text to the caller.
-  std::free(const_cast<char *>(file.String));
+  if (!readSideFile(file.c_str(), m->storage, m->size))
+    refuse(std::string("could not read the side file of '") + name + "'");
 }

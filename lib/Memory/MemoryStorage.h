@@ -29,8 +29,12 @@ struct vorn_MemoryStore {
 namespace vorn {
 namespace memory {
 
+/// The largest storage: the decoded physical address range of a space.
+constexpr uint64_t MaxStorageSize = uint64_t(1) << 36;
+
 /// Replaces the storage by fresh zero-filled storage of \p size bytes (none
-/// for 0). A mapping that cannot be made is logged and leaves size 0.
+/// for 0). A mapping that cannot be made is logged and leaves size 0; a
+/// size above MaxStorageSize is logged and leaves the storage as it is.
 void resizeStorage(vorn_MemoryStore *m, uint64_t size, const char *name);
 /// Releases the storage; size is left as it is.
 void releaseStorage(vorn_MemoryStore *m);
@@ -38,8 +42,9 @@ void releaseStorage(vorn_MemoryStore *m);
 void clearStorage(vorn_MemoryStore *m);
 
 /// The create argument "size": a number sets the size and maps storage;
-/// anything else logs \p badArgText without an object.
-void applySizeArgs(vorn_MemoryStore *m, const char *name, int32_t argc,
+/// anything else logs \p badArgText without an object. False when a size
+/// did not convert or its storage could not be made.
+bool applySizeArgs(vorn_MemoryStore *m, const char *name, int32_t argc,
                    const vorn_CreateArg *args, const char *badArgText);
 /// The "size" property writer.
 void writeSize(vorn_MemoryStore *m, vorn_Propval value);
@@ -69,13 +74,17 @@ std::string sideFileName(const char *path, const char *objectName);
 bool writeSideFile(const std::string &file, const uint8_t *storage,
                    uint64_t size);
 /// Reads up to \p size bytes of \p file into the storage; the rest stays as
-/// it is. False when the file cannot be opened.
+/// it is. False when the file cannot be opened or holds fewer bytes.
 bool readSideFile(const char *file, uint8_t *storage, uint64_t size);
 /// The serialise and deserialise slots of RAM and ROM; \p writeError is the
 /// message of a side file that cannot be written.
 void serialiseStorage(vorn_MemoryStore *m, const char *path, void *extra,
                       const char *writeError);
 void deserialiseStorage(vorn_MemoryStore *m, const char *path, void *extra);
+/// The check of RAM and ROM before a restore: a size that can be mapped and
+/// a side file beside the snapshot that holds exactly that many bytes.
+void checkStorage(const char *objName, const char *path, void *properties,
+                  void *extra);
 
 } // namespace memory
 } // namespace vorn

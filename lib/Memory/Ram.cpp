@@ -15,6 +15,7 @@
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Snapshot.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -34,7 +35,13 @@ vorn_Object *createRam(const char *name, int32_t argc,
       static_cast<vorn_MemoryStore *>(std::calloc(1, sizeof(vorn_MemoryStore)));
   if (!ram)
     return nullptr;
-  applySizeArgs(ram, name, argc, args, "creating RAM with bad size arg");
+  // A size that does not convert refuses the object: nothing half made.
+  if (!applySizeArgs(ram, name, argc, args,
+                     "creating RAM with bad size arg")) {
+    releaseStorage(ram);
+    std::free(ram);
+    return nullptr;
+  }
   return &ram->Super;
 }
 
@@ -119,6 +126,7 @@ void InitRAM() {
   vorn_addProperty(cls, "ws", int(offsetof(vorn_MemoryStore, ws)), voTY_U16, 1,
                    nullptr, nullptr, "");
   vorn_qualifyAsMemory(cls);
+  vorn_setSnapshotCheck(cls, checkStorage);
   vorn_setVTable(cls, &RamVTable);
   void *create = vorn_classGetCmd(cls, "new");
   if (!create)

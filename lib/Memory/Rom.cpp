@@ -18,6 +18,7 @@
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Snapshot.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -42,7 +43,13 @@ vorn_Object *createRom(const char *name, int32_t argc,
       static_cast<vorn_MemoryStore *>(std::calloc(1, sizeof(vorn_MemoryStore)));
   if (!rom)
     return nullptr;
-  applySizeArgs(rom, name, argc, args, "creating ROM with bad size arg");
+  // A size that does not convert refuses the object: nothing half made.
+  if (!applySizeArgs(rom, name, argc, args,
+                     "creating ROM with bad size arg")) {
+    releaseStorage(rom);
+    std::free(rom);
+    return nullptr;
+  }
   return &rom->Super;
 }
 
@@ -139,6 +146,7 @@ void InitROM() {
   vorn_addProperty(cls, "ws", int(offsetof(vorn_MemoryStore, ws)), voTY_U16, 1,
                    nullptr, nullptr, "");
   vorn_qualifyAsMemory(cls);
+  vorn_setSnapshotCheck(cls, checkStorage);
   vorn_setVTable(cls, &RomVTable);
   void *create = vorn_classGetCmd(cls, "new");
   if (!create)

@@ -370,7 +370,7 @@ void vorn_asyncLoop(void) {
 
 int vorn_asyncSocketAdd(vorn_TimeSource *ts, int fd, unsigned flags,
                         void (*callback)(void *), void *arg) {
-  if (!ts || fd < 0 || !(flags & (voASF_Read | voASF_Write))) {
+  if (!g_Ctxt || !ts || fd < 0 || !(flags & (voASF_Read | voASF_Write))) {
     vorn_logError(nullptr,
                   "async socket %d refused: it needs a time source "
                   "and a read or write watch",
@@ -381,14 +381,16 @@ int vorn_asyncSocketAdd(vorn_TimeSource *ts, int fd, unsigned flags,
   return fd;
 }
 
+// After the context has gone at exit there is nothing left to remove.
 void vorn_asyncSocketRemove(int fd, unsigned flags) {
-  g_Ctxt->signalSocketDeletion(fd, flags);
+  if (g_Ctxt)
+    g_Ctxt->signalSocketDeletion(fd, flags);
 }
 
 int vorn_asyncTimerAdd(vorn_TimeSource *ts, double seconds, unsigned flags,
                        void (*callback)(void *), void *arg) {
   // A zero expiry would disarm the timer, so it would never fire.
-  if (!ts || !(seconds > 0.0) || !std::isfinite(seconds)) {
+  if (!g_Ctxt || !ts || !(seconds > 0.0) || !std::isfinite(seconds)) {
     vorn_logError(nullptr,
                   "async timer of %g s refused: it needs a time "
                   "source and a positive period",
@@ -402,6 +404,9 @@ int vorn_asyncTimerAdd(vorn_TimeSource *ts, double seconds, unsigned flags,
   return fd;
 }
 
-void vorn_asyncTimerRemove(int fd) { g_Ctxt->signalTimerDeletion(fd); }
+void vorn_asyncTimerRemove(int fd) {
+  if (g_Ctxt)
+    g_Ctxt->signalTimerDeletion(fd);
+}
 
 } // extern "C"

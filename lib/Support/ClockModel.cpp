@@ -24,11 +24,13 @@
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Time.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -189,6 +191,21 @@ void deserialise(void *obj, const char *, void *extra) {
 vorn_ObjectIface ObjectIfaceTable = {serialise, deserialise, nullptr, nullptr,
                                      nullptr};
 
+/// A restore writes "freq" without its writer: the file's value is checked
+/// here as the writer checks it, before anything changes.
+void checkSnapshot(const char *, const char *, void *properties, void *) {
+  if (!properties)
+    return;
+  vorn_Propval freq = vorn_checkpointGetValue(properties, "freq", 0);
+  if (freq.Typ != voTY_I64 || freq.i64 > 0)
+    return;
+  char text[96];
+  std::snprintf(text, sizeof text,
+                "clock frequency %lld Hz refused: it must be positive",
+                static_cast<long long>(freq.i64));
+  vorn_snapshotRefuse(text);
+}
+
 /// The class's virtual table: one pointer, to its ClockIface.
 struct ClockVTable {
   vorn_ClockIface *Clock;
@@ -293,6 +310,7 @@ void vorn::clockmodel::registerClock() {
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
                     "");
   vorn_setVTable(cls, &TheVTable);
+  vorn_setSnapshotCheck(cls, checkSnapshot);
   vorn_qualifyAs(cls, 6);
 }
 

@@ -2,11 +2,13 @@
 //
 // The owner of a time source calls vorn_eventTrigger when its Steps reach
 // NextEvent: from a processor's interpreter loop, from a clock or from the
-// scheduler's quantum-end step. The queue lock is held only around each pop
-// and re-insert, never while a handler runs, so handlers post and deschedule
-// freely on their own queue; the memory space's device lock is held around
-// each handler instead, so that handlers are mutually excluded with device
-// accesses of processors on other threads.
+// scheduler's quantum-end step. Each step (re-inserting the cyclic event
+// that just ran and taking the next one due) is decided under one hold of
+// the queue lock, never held while a handler runs, so handlers post and
+// deschedule freely on their own queue; phases with nothing to run are
+// skipped on the queue's atomic counts without locking at all. The memory
+// space's device lock is held around each handler instead, so that handlers
+// are mutually excluded with device accesses of processors on other threads.
 //
 // A handler may depublish its own event or dispose its owner. The record is
 // then still needed until the handler returns, so every running handler
@@ -24,6 +26,7 @@
 #include "vorn/Support/EventRegistry.h"
 #include "vorn/Time.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -42,7 +45,10 @@ struct RunFrame {
   bool Frees = false;    ///< The outermost run of it frees the record.
 };
 
-thread_local RunFrame *RunningFrames = nullptr;
+// The support library is loaded with the program, so its thread-local
+// variables can live in the static TLS block.
+__attribute__((tls_model("initial-exec"))) thread_local RunFrame
+    *RunningFrames = nullptr;
 
 std::atomic<DeviceLockLocator> TheLocator{nullptr};
 
@@ -100,17 +106,10 @@ bool runHandler(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
   return frame.Released;
 }
 
-/// What happens after a handler run from the heap: freeing, or re-insertion
-/// one period later.
-void afterHeapRun(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
-                  bool late) {
-  if (ev->Flags & voEF_AdHoc) {
-    events->releaseAdHoc(ev);
-    return;
-  }
-  if (!(ev->Flags & voEF_Cyclic))
-    return;
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+/// One period later for a cyclic event that ran from the heap and was not
+/// posted again by its handler; the queue lock is held.
+void reinsertCyclic(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
+                    bool late) {
   // A handler that posted the event again keeps the time it gave.
   if (ev->TimeSource)
     return;
@@ -125,19 +124,24 @@ void afterHeapRun(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
   q->eventInsertInternal(ev);
 }
 
-/// Real-time wait, run and what follows, for an event just taken off the
-/// heap.
-void runFromHeap(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev) {
-  bool late = false;
+/// Real-time wait, run and release of an event just taken off the heap.
+/// Returns the event when it is cyclic and still to be re-inserted.
+vorn_Event *runFromHeap(vorn_EventQueue *q, vorn_TimeSource *ts,
+                        vorn_Event *ev, bool &late) {
+  late = false;
   if (ev->Flags & voEF_RealTime)
     late = waitForDeadline(ev);
   if (runHandler(q, ts, ev, HeapFailure))
-    return;
-  afterHeapRun(q, ts, ev, late);
+    return nullptr;
+  if (ev->Flags & voEF_AdHoc) {
+    events->releaseAdHoc(ev);
+    return nullptr;
+  }
+  return (ev->Flags & voEF_Cyclic) ? ev : nullptr;
 }
 
 void runCallbacks(vorn_EventQueue *q) {
-  std::unique_lock<std::recursive_mutex> guard(q->Lock, std::try_to_lock);
+  std::unique_lock<QueueLock> guard(q->Lock, std::try_to_lock);
   if (!guard.owns_lock())
     return; // a poster holds it; the list waits for the next call
   // Callbacks may post new callbacks; those wait in the fresh list.
@@ -212,40 +216,53 @@ int64_t vorn_eventTrigger(vorn_TimeSource *ts, int64_t now) {
   if (q->AsyncPending.load(std::memory_order_relaxed) != 0)
     runCallbacks(q);
 
-  // Stack events posted by stack handlers run in this phase too.
+  // Stack events posted by stack handlers run in the stack phase too; those
+  // posted from the immediate phase on wait for the next call.
+  enum { Stack, Immediate, Heap } phase =
+      q->QueuedCount.load(std::memory_order_relaxed) != 0 ? Stack : Heap;
+  vorn_Event *cyclic = nullptr;
+  bool late = false;
   for (;;) {
-    vorn_Event *ev;
-    {
-      std::lock_guard<std::recursive_mutex> guard(q->Lock);
-      if (q->StackQueue.empty())
-        break;
-      ev = q->StackQueue.popBack();
+    if (phase == Heap && !cyclic) {
+      // Nothing due on the heap: the next-event rule without the lock.
+      int64_t head = q->HeadSteps.load(std::memory_order_relaxed);
+      if (head > now)
+        return q->QueuedCount.load(std::memory_order_relaxed) != 0
+                   ? ts->Steps
+                   : std::min(head, ts->TargetSteps);
     }
-    runHandler(q, ts, ev, StackFailure);
-  }
-
-  // Stack events posted from here on wait for the next call.
-  for (;;) {
-    vorn_Event *ev;
+    vorn_Event *ev = nullptr;
     {
-      std::lock_guard<std::recursive_mutex> guard(q->Lock);
-      if (q->ImmediateQueue.empty())
-        break;
-      ev = q->ImmediateQueue.popFront();
+      std::lock_guard<QueueLock> guard(q->Lock);
+      if (cyclic) {
+        reinsertCyclic(q, ts, cyclic, late);
+        cyclic = nullptr;
+      }
+      if (phase == Stack) {
+        if (!q->StackQueue.empty())
+          ev = q->StackQueue.popBack();
+        else
+          phase = Immediate;
+      }
+      if (phase == Immediate && !ev) {
+        if (!q->ImmediateQueue.empty())
+          ev = q->ImmediateQueue.popFront();
+        else
+          phase = Heap;
+      }
+      if (ev) {
+        q->noteQueued();
+      } else {
+        if (q->Heap.empty() || q->Heap.front()->Steps > now)
+          return q->nextEventTime();
+        ev = q->Heap.front();
+        q->eventRemoveHeadInternal();
+      }
     }
-    runHandler(q, ts, ev, StackFailure);
-  }
-
-  for (;;) {
-    vorn_Event *ev;
-    {
-      std::lock_guard<std::recursive_mutex> guard(q->Lock);
-      if (q->Heap.empty() || q->Heap.front()->Steps > now)
-        return q->nextEventTime();
-      ev = q->Heap.front();
-      q->eventRemoveHeadInternal();
-    }
-    runFromHeap(q, ts, ev);
+    if (phase == Heap)
+      cyclic = runFromHeap(q, ts, ev, late);
+    else
+      runHandler(q, ts, ev, StackFailure);
   }
 }
 
@@ -254,7 +271,7 @@ int64_t vorn_eventTriggerFirst(vorn_TimeSource *ts) {
   vorn_Event *ev = nullptr;
   bool fromHeap = false;
   {
-    std::lock_guard<std::recursive_mutex> guard(q->Lock);
+    std::lock_guard<QueueLock> guard(q->Lock);
     if (!q->StackQueue.empty()) {
       ev = q->StackQueue.popBack();
     } else if (!q->ImmediateQueue.empty()) {
@@ -264,14 +281,19 @@ int64_t vorn_eventTriggerFirst(vorn_TimeSource *ts) {
       q->eventRemoveHeadInternal();
       fromHeap = true;
     }
+    q->noteQueued();
   }
+  bool late = false;
+  vorn_Event *cyclic = nullptr;
   if (ev) {
     if (fromHeap)
-      runFromHeap(q, ts, ev);
+      cyclic = runFromHeap(q, ts, ev, late);
     else
       runHandler(q, ts, ev, StackFailure);
   }
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::lock_guard<QueueLock> guard(q->Lock);
+  if (cyclic)
+    reinsertCyclic(q, ts, cyclic, late);
   return q->nextEventTime();
 }
 
@@ -284,7 +306,7 @@ void vorn_eventTriggerThreadSafeCallbacks(vorn_TimeSource *ts) {
 void vorn_postCallbackInQueue(vorn_TimeSource *ts, vorn_AsyncCallback func,
                               void *arg) {
   vorn_EventQueue *q = ts->Queue;
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::lock_guard<QueueLock> guard(q->Lock);
   q->AsyncCallbacks.push_back(AsyncEntry{func, arg});
   q->AsyncPending.store(q->AsyncCallbacks.size(), std::memory_order_relaxed);
 }
@@ -292,7 +314,7 @@ void vorn_postCallbackInQueue(vorn_TimeSource *ts, vorn_AsyncCallback func,
 void vorn_removeCallbackInQueue(vorn_TimeSource *ts, vorn_AsyncCallback func,
                                 void *arg) {
   vorn_EventQueue *q = ts->Queue;
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::lock_guard<QueueLock> guard(q->Lock);
   std::vector<AsyncEntry> &list = q->AsyncCallbacks;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->Func == func && it->Arg == arg) {

@@ -86,7 +86,7 @@ vorn_Event *publishedOrComplain(int64_t id, const char *func) {
 
 int64_t vorn_EventQueue::postAbsolute(int64_t id, int64_t steps, int64_t cycles,
                                       bool warn) {
-  std::lock_guard<std::recursive_mutex> guard(Lock);
+  std::lock_guard<QueueLock> guard(Lock);
   vorn_Event *ev = events->lookup(id);
   if (!ev) {
     vorn_logError(nullptr, "posting absolute invalid event");
@@ -117,7 +117,7 @@ int64_t vorn_EventQueue::repostAbsoluteSteps(int64_t id, int64_t steps,
 }
 
 int64_t vorn_EventQueue::postQueued(int64_t id, bool stack) {
-  std::lock_guard<std::recursive_mutex> guard(Lock);
+  std::lock_guard<QueueLock> guard(Lock);
   vorn_Event *ev = events->lookup(id);
   if (!ev) {
     vorn_logError(nullptr, stack ? "stack posting invalid event"
@@ -133,6 +133,7 @@ int64_t vorn_EventQueue::postQueued(int64_t id, bool stack) {
     removeFromHolder(ev);
   }
   (stack ? StackQueue : ImmediateQueue).pushBack(ev);
+  noteQueued();
   TimeSource->NextEvent = TimeSource->Steps;
   return TimeSource->NextEvent;
 }

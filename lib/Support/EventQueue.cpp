@@ -122,6 +122,7 @@ void vorn_EventQueue::eventInsertInternal(vorn_Event *ev) {
   ev->TimeSource = TimeSource;
   Heap.push_back(ev);
   siftUp(static_cast<unsigned>(Heap.size() - 1));
+  noteHead();
 }
 
 void vorn_EventQueue::eventRemoveIndexInternal(unsigned idx) {
@@ -130,14 +131,16 @@ void vorn_EventQueue::eventRemoveIndexInternal(unsigned idx) {
   Heap[idx]->TimeSource = nullptr;
   vorn_Event *moved = Heap.back();
   Heap.pop_back();
-  if (idx == Heap.size())
-    return;
-  placeAt(Heap, idx, moved);
-  if (idx > 0 && Heap[(idx - 1) / 2]->Steps > moved->Steps)
-    siftUp(idx);
-  else
-    siftDown(idx);
+  if (idx < Heap.size()) {
+    placeAt(Heap, idx, moved);
+    if (idx > 0 && Heap[(idx - 1) / 2]->Steps > moved->Steps)
+      siftUp(idx);
+    else
+      siftDown(idx);
+  }
+  noteHead();
 }
+
 
 void vorn_EventQueue::eventRemoveHeadInternal() { eventRemoveIndexInternal(0); }
 
@@ -157,26 +160,12 @@ bool vorn_EventQueue::removeFromHolder(vorn_Event *ev) {
     if (!holder)
       return false;
     vorn_EventQueue *q = holder->Queue;
-    std::lock_guard<std::recursive_mutex> guard(q->Lock);
+    std::lock_guard<QueueLock> guard(q->Lock);
     if (ev->TimeSource != holder)
       continue;
     q->descheduleWithoutLock(ev);
     return true;
   }
-}
-
-int64_t vorn_EventQueue::nextEventTime() const {
-  if (!StackQueue.empty() || !ImmediateQueue.empty())
-    return TimeSource->Steps;
-  if (!Heap.empty())
-    return std::min(Heap.front()->Steps, TimeSource->TargetSteps);
-  return TimeSource->TargetSteps;
-}
-
-int64_t vorn_EventQueue::updateNextEvent() {
-  int64_t next = nextEventTime();
-  TimeSource->NextEvent = next;
-  return next;
 }
 
 //===----------------------------------------------------------------------===//
@@ -186,7 +175,7 @@ int64_t vorn_EventQueue::updateNextEvent() {
 bool vorn::event::isQueuedAnywhere(const vorn_Event *ev) {
   std::lock_guard<std::mutex> guard(TheLiveQueues->Mutex);
   for (vorn_EventQueue *q : TheLiveQueues->Queues) {
-    std::lock_guard<std::recursive_mutex> queueGuard(q->Lock);
+    std::lock_guard<QueueLock> queueGuard(q->Lock);
     if (q->StackQueue.contains(ev) || q->ImmediateQueue.contains(ev))
       return true;
   }
@@ -196,9 +185,10 @@ bool vorn::event::isQueuedAnywhere(const vorn_Event *ev) {
 void vorn::event::purgeFromAllQueues(const vorn_Event *ev) {
   std::lock_guard<std::mutex> guard(TheLiveQueues->Mutex);
   for (vorn_EventQueue *q : TheLiveQueues->Queues) {
-    std::lock_guard<std::recursive_mutex> queueGuard(q->Lock);
+    std::lock_guard<QueueLock> queueGuard(q->Lock);
     q->StackQueue.removeAll(ev);
     q->ImmediateQueue.removeAll(ev);
+    q->noteQueued();
   }
 }
 
@@ -206,7 +196,7 @@ void vorn::event::purgeRecordsFromAllQueues(
     bool (*doomed)(const vorn_Event *)) {
   std::lock_guard<std::mutex> guard(TheLiveQueues->Mutex);
   for (vorn_EventQueue *q : TheLiveQueues->Queues) {
-    std::lock_guard<std::recursive_mutex> queueGuard(q->Lock);
+    std::lock_guard<QueueLock> queueGuard(q->Lock);
     // A removal moves the last record into the freed slot, possibly one
     // already passed: start over after each. This runs only when the
     // registry is cleared.
@@ -220,6 +210,7 @@ void vorn::event::purgeRecordsFromAllQueues(
     }
     q->StackQueue.removeIf(doomed);
     q->ImmediateQueue.removeIf(doomed);
+    q->noteQueued();
   }
 }
 
@@ -242,7 +233,7 @@ void vorn_disposeEventQueue(vorn_EventQueue *q) {
   for (;;) {
     vorn_Event *ev;
     {
-      std::lock_guard<std::recursive_mutex> guard(q->Lock);
+      std::lock_guard<QueueLock> guard(q->Lock);
       if (q->Heap.empty())
         break;
       ev = q->Heap.front();
@@ -282,13 +273,13 @@ void vorn_deinitTimeSource(vorn_TimeSource *ts) {
 
 int64_t vorn_eventGetFirstTime(vorn_TimeSource *ts) {
   vorn_EventQueue *q = ts->Queue;
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::lock_guard<QueueLock> guard(q->Lock);
   return q->nextEventTime();
 }
 
 int vorn_verifyHeapOrder(vorn_TimeSource *ts) {
   vorn_EventQueue *q = ts->Queue;
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::lock_guard<QueueLock> guard(q->Lock);
   for (size_t i = 1; i < q->Heap.size(); ++i)
     if (q->Heap[(i - 1) / 2]->Steps > q->Heap[i]->Steps)
       return 0;
@@ -297,7 +288,7 @@ int vorn_verifyHeapOrder(vorn_TimeSource *ts) {
 
 void vorn_printHeap(vorn_TimeSource *ts) {
   vorn_EventQueue *q = ts->Queue;
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::lock_guard<QueueLock> guard(q->Lock);
   OutStream &os = outs();
   char line[192];
   for (size_t i = 0; i < q->Heap.size(); ++i) {

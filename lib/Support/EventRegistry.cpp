@@ -22,6 +22,7 @@
 #include "vorn/Support/EventQueue.h"
 
 #include <cstdlib>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::event;
@@ -33,9 +34,46 @@ int64_t g_TimeSlipNotification = 0;
 } // namespace event
 } // namespace vorn
 
+//===----------------------------------------------------------------------===//
+// The table
+//===----------------------------------------------------------------------===//
+
+EventTable::~EventTable() {
+  for (auto &chunk : Chunks)
+    delete[] chunk.load(std::memory_order_relaxed);
+}
+
+int64_t EventTable::append(vorn_Event *ev) {
+  size_t n = Size.load(std::memory_order_relaxed);
+  unsigned k = chunkOf(n);
+  VORN_ASSERT(k < ChunkCount, "event ids exhausted");
+  if (!Chunks[k].load(std::memory_order_relaxed)) {
+    size_t count = chunkSlots(k);
+    Slot *chunk = new Slot[count];
+    for (size_t i = 0; i < count; ++i)
+      chunk[i].store(nullptr, std::memory_order_relaxed);
+    Chunks[k].store(chunk, std::memory_order_release);
+  }
+  slot(n).store(ev, std::memory_order_release);
+  Size.store(n + 1, std::memory_order_release);
+  return static_cast<int64_t>(n) + 1;
+}
+
+void EventTable::reset() {
+  size_t count = Size.load(std::memory_order_relaxed);
+  Size.store(0, std::memory_order_release);
+  for (size_t n = 0; n < count; ++n)
+    slot(n).store(nullptr, std::memory_order_release);
+}
+
+//===----------------------------------------------------------------------===//
+// The registry
+//===----------------------------------------------------------------------===//
+
 int64_t Events::publish(const char *name, vorn_Event *ev, void *obj,
                         vorn_EventFunc func, uint32_t flags) {
   std::lock_guard<std::recursive_mutex> guard(Mutex);
+  // The id goes into the record before the record is in the table.
   int64_t id = static_cast<int64_t>(Table.size()) + 1;
   ev->Steps = -1;
   ev->EventId = id;
@@ -48,7 +86,7 @@ int64_t Events::publish(const char *name, vorn_Event *ev, void *obj,
   ev->RTTime = 0;
   ev->RTPeriod = 0;
   ev->TriggerCount = 0;
-  Table.push_back(ev);
+  Table.append(ev);
   EventKey key{name ? name : "", ev->Obj};
   eventMap.emplace(key, id); // an existing key keeps its earlier id
   IdMap.emplace(id, std::move(key));
@@ -77,7 +115,7 @@ void Events::remove(int64_t id, vorn_Event *ev) {
   vorn_EventQueue::removeFromHolder(ev);
   purgeFromAllQueues(ev);
   forgetKey(id);
-  Table[static_cast<size_t>(id - 1)] = nullptr;
+  Table.set(id, nullptr);
   bool running = noteReleasedWhileRunning(ev);
   if (!running && (ev->Flags & (voEF_AdHoc | voEF_RegistryAllocated)))
     free(ev);
@@ -89,16 +127,17 @@ void Events::depublish(int64_t id) {
     vorn_logError(nullptr, "Depublishing invalid event");
     return;
   }
-  if (vorn_Event *ev = Table[static_cast<size_t>(id - 1)])
+  if (vorn_Event *ev = Table.lookup(id))
     remove(id, ev);
 }
 
 void Events::eraseAssociatedEvents(vorn_Object *obj) {
   std::lock_guard<std::recursive_mutex> guard(Mutex);
-  for (size_t slot = 0; slot < Table.size(); ++slot) {
-    vorn_Event *ev = Table[slot];
+  int64_t count = static_cast<int64_t>(Table.size());
+  for (int64_t id = 1; id <= count; ++id) {
+    vorn_Event *ev = Table.lookup(id);
     if (ev && ev->Obj == obj)
-      remove(static_cast<int64_t>(slot) + 1, ev);
+      remove(id, ev);
   }
 }
 
@@ -116,7 +155,10 @@ void Events::clear() {
   IdMap.clear();
   eventMap.clear();
   std::vector<vorn_Event *> table;
-  table.swap(Table);
+  int64_t count = static_cast<int64_t>(Table.size());
+  for (int64_t id = 1; id <= count; ++id)
+    table.push_back(Table.lookup(id));
+  Table.reset();
   for (vorn_Event *ev : table)
     if (ev && isRegistrysToFree(ev) && !noteReleasedWhileRunning(ev))
       free(ev);
@@ -131,7 +173,7 @@ void Events::releaseAdHoc(vorn_Event *ev) {
   int64_t id = ev->EventId;
   if (lookup(id) == ev) {
     forgetKey(id);
-    Table[static_cast<size_t>(id - 1)] = nullptr;
+    Table.set(id, nullptr);
   }
   if (!noteReleasedWhileRunning(ev))
     free(ev);
@@ -173,7 +215,7 @@ void vorn_eventDepublishAll(void) { events->clear(); }
 vorn_Event *vorn_eventPtrNS(int64_t id) {
   Events &registry = *events;
   VORN_ASSERT(registry.isValid(id), "invalid event id");
-  return registry.Table[static_cast<size_t>(id - 1)];
+  return registry.lookup(id);
 }
 
 } // extern "C"

@@ -45,7 +45,7 @@ const char *const ObjsKey = "queueObjs";
 /// The message for a queue whose stack or immediate entries cannot be
 /// saved or would be lost; null when both are empty.
 const char *busyQueue(vorn_EventQueue *q, bool saving) {
-  std::lock_guard<std::recursive_mutex> guard(q->Lock);
+  std::lock_guard<QueueLock> guard(q->Lock);
   if (!q->StackQueue.empty())
     return saving ? "Serializing queue with non-empty stack"
                   : "Deserializing queue with non-empty stack";
@@ -98,7 +98,7 @@ void vorn_eventSerialise(vorn_TimeSource *ts, void *ctx) {
   std::vector<vorn_Object *> objs;
   {
     std::lock_guard<std::recursive_mutex> registryGuard(events->Mutex);
-    std::lock_guard<std::recursive_mutex> queueGuard(q->Lock);
+    std::lock_guard<QueueLock> queueGuard(q->Lock);
     for (vorn_Event *ev : q->Heap) {
       auto it = events->IdMap.find(ev->EventId);
       if (it == events->IdMap.end()) {
@@ -155,7 +155,7 @@ void vorn_eventDeserialise(vorn_TimeSource *ts, void *ctx) {
   // What was pending before the restore belongs to another moment. The
   // records stay with their owners; only the postings go.
   {
-    std::lock_guard<std::recursive_mutex> guard(q->Lock);
+    std::lock_guard<QueueLock> guard(q->Lock);
     while (!q->Heap.empty())
       q->eventRemoveHeadInternal();
     q->updateNextEvent();

@@ -361,6 +361,7 @@ bool ObjectSystem::disposeObject(vorn_Object *obj) {
   }
 
   m_Names.erase(obj);
+  releaseReferencesTo(obj);
   vorn_notify(disposed, obj);
   return true;
 }

@@ -6,12 +6,16 @@
 // that is renamed over it once complete: a failed save leaves the old file
 // as it was.
 //
-// A restore reads and parses the whole file and checks the structure of
-// every entry and property node before it disposes or writes anything, so
-// a mistyped path or a damaged file never wipes the running system. Then
-// come the plug-ins, the objects (components before their members, so that
-// a component can create them itself), the properties, and last the models'
-// own data, when every object exists and holds its saved connections.
+// A restore reads and parses the whole file, loads the plug-ins it names
+// (by load name only), and checks every entry before it disposes or writes
+// anything: the class exists (in place: the object), every property node
+// has the property's type and length, and the check each model class sets
+// accepts its data (side files, tables of its own, values its writers
+// would refuse). So a mistyped path, a damaged or an edited file leaves the
+// running system as it was. Then come the objects (components before their
+// members, so that a component can create them itself), the properties,
+// and last the models' own data, when every object exists and holds its
+// saved connections.
 //
 // The "Class" and "Name" properties are not written back: they are the
 // object's header, which the object system owns. A restore compares them
@@ -24,6 +28,9 @@
 #include "vorn/Snapshot.h"
 
 #include "vorn/Buffer.h"
+#include "vorn/Vector.h"
+#include "vorn/List.h"
+#include "vorn/Dict.h"
 #include "vorn/Configuration.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -185,6 +192,34 @@ void restoreDynArray(vorn_Object *Obj, const char *Name, const Property &Prop,
     vorn_ifaceRefArrayPush(Arr, R.Obj, R.Iface);
 }
 
+/// Sets a dictionary, vector or list read from the file. Stored without
+/// model code, the new container takes the old one's place in the record,
+/// which owned it: the old one is released once replaced.
+void replaceContainer(vorn_Object *Obj, const char *Name, const Property &Prop,
+                      const vorn_Propval &Val, int Element) {
+  bool Raw = !Prop.IsPseudo && !Prop.setterFn();
+  vorn_Propval Old = Raw ? Prop.getRaw(Obj, Element) : vorn_Propval{};
+  vorn_setValue(Obj, Name, Val, Element);
+  if (!Raw)
+    return;
+  switch (Val.Typ) {
+  case voTY_Dict:
+    if (Old.Dict && Old.Dict != Val.Dict)
+      vorn_dictDispose(Old.Dict);
+    break;
+  case voTY_Vector:
+    if (Old.Vector.VecData != Val.Vector.VecData)
+      vorn_vecDispose(&Old.Vector);
+    break;
+  case voTY_List:
+    if (Old.List.Head != Val.List.Head)
+      vorn_listDispose(&Old.List);
+    break;
+  default:
+    break;
+  }
+}
+
 vorn_Propval valueOf(vorn_Type Kind) {
   vorn_Propval Val;
   std::memset(&Val, 0, sizeof(Val));
@@ -295,14 +330,14 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
     case voTY_Dict: {
       vorn_Propval Val = valueOf(voTY_Dict);
       Val.Dict = dictFromMembers(El, 1);
-      vorn_setValue(Obj, Name, Val, Element);
+      replaceContainer(Obj, Name, *Prop, Val, Element);
       break;
     }
     case voTY_Vector:
-      vorn_setValue(Obj, Name, getPropvalVector(El, 1), Element);
+      replaceContainer(Obj, Name, *Prop, getPropvalVector(El, 1), Element);
       break;
     case voTY_List:
-      vorn_setValue(Obj, Name, getPropvalList(El, 1), Element);
+      replaceContainer(Obj, Name, *Prop, getPropvalList(El, 1), Element);
       break;
     default:
       throw SnapshotError("unknown type '" + asString(Node.at("type")) + "'");
@@ -355,6 +390,9 @@ bool isPluginLoaded(const std::string &Entry) {
   const std::set<std::string> &Loaded = objsys::getLoadedPlugins();
   if (Loaded.count(Entry))
     return true;
+  for (const std::string &Name : Loaded)
+    if (objsys::getPluginLoadName(Name) == Entry)
+      return true;
   std::string Wanted = pluginEntry(Entry);
   for (const std::string &Name : Loaded)
     if (pluginEntry(Name) == Wanted)
@@ -362,12 +400,22 @@ bool isPluginLoaded(const std::string &Entry) {
   return false;
 }
 
+/// Loads the plug-ins a snapshot names, by load name through the search
+/// path as "plugin-load" does. A path is taken only when that very library
+/// is loaded already: a snapshot never makes the simulator open a library
+/// of its choosing. Loading changes no object, so this runs before the
+/// checks that need the plug-ins' classes.
 void loadPlugins(const json &Plugins) {
   for (size_t I = 0, E = Plugins.size(); I < E; ++I) {
     std::string Entry = asString(Plugins.at(I));
     if (isPluginLoaded(Entry))
       continue;
-    // 1 means the same library was loaded under another name.
+    if (Entry.find('/') != std::string::npos)
+      throw SnapshotError("snapshot deserialize: the plug-in '" + Entry +
+                          "' is named by a path and is not loaded: load it "
+                          "with plugin-load before restoring");
+    // 1 means the same library was loaded under another name. A plug-in
+    // that does not load fails the restore only through a class it lacks.
     int Result = vorn_loadPlugin(Entry.c_str());
     if (Result != 0 && Result != 1)
       vorn_logError(nullptr, "could not load plugin '%s'", Entry.c_str());
@@ -379,9 +427,13 @@ void loadPlugins(const json &Plugins) {
 //===----------------------------------------------------------------------===//
 
 json buildDocument(const char *Path, Operation &Op) {
+  // A plug-in found through the search path is saved by its load name, so
+  // that a restore finds it the same way.
   std::set<std::string> PluginNames;
-  for (const std::string &Loaded : objsys::getLoadedPlugins())
-    PluginNames.insert(pluginEntry(Loaded));
+  for (const std::string &Loaded : objsys::getLoadedPlugins()) {
+    std::string LoadName = objsys::getPluginLoadName(Loaded);
+    PluginNames.insert(LoadName.empty() ? pluginEntry(Loaded) : LoadName);
+  }
   json Plugins = json::array();
   for (const std::string &Name : PluginNames)
     Plugins.push_back(Name);
@@ -392,7 +444,9 @@ json buildDocument(const char *Path, Operation &Op) {
       getObjSys().getNameMap().begin(), getObjSys().getNameMap().end());
 
   json Objects = json::object();
-  for (const auto &[Name, Obj] : All) {
+  for (const auto &Named : All) {
+    const std::string &Name = Named.first;
+    vorn_Object *Obj = Named.second;
     json Entry = json::object();
     Entry["className"] =
         Obj->Class && Obj->Class->Super.Name ? Obj->Class->Super.Name : "";
@@ -531,6 +585,15 @@ bool readWholeFile(const char *Path, std::string &Out) {
   return !Failed;
 }
 
+/// The plug-in list is a list of texts.
+void checkPluginList(const json &Doc) {
+  const json &Plugins = Doc.at("plugins");
+  if (!Plugins.is_array())
+    (void)Plugins.get<std::vector<json>>();
+  for (size_t I = 0, E = Plugins.size(); I < E; ++I)
+    (void)asString(Plugins.at(I));
+}
+
 /// The class that an entry's values will be written to, when it is known
 /// before the restore starts: that of an object that stays (all of them in
 /// place, the class objects in a full restore), else that of the class the
@@ -552,15 +615,39 @@ const NativeClass *targetClass(const std::string &Name,
   return NativeClass::of(Cls);
 }
 
-/// Everything a restore reads, checked before anything is changed.
-void checkDocument(const json &Doc, bool InPlace) {
-  if (!InPlace) {
-    const json &Plugins = Doc.at("plugins");
-    if (!Plugins.is_array())
-      (void)Plugins.get<std::vector<json>>();
-    for (size_t I = 0, E = Plugins.size(); I < E; ++I)
-      (void)asString(Plugins.at(I));
+/// The number of elements of a property node's data (pairs of numbers
+/// count once for the 64-bit kinds).
+size_t elementCount(vorn_Type Kind, const json &Data) {
+  if (Data.is_null())
+    return 0;
+  bool Pairs = Kind == voTY_Intptr || Kind == voTY_Uintptr || Kind == voTY_U64 ||
+               Kind == voTY_I64;
+  return Pairs ? (Data.size() + 1) / 2 : Data.size();
+}
+
+/// Runs the check that the entry's class set, if any.
+void runModelCheck(const std::string &Name, const std::string &ClassName,
+                   const char *Path, const json &Entry, Operation &Op) {
+  vorn_SnapshotCheckFunc Check = checkOfClass(ClassName);
+  if (!Check)
+    return;
+  json &Props = const_cast<json &>(Entry.at("properties"));
+  json &Extra = const_cast<json &>(Entry.at("extra"));
+  Check(Name.c_str(), Path, Props.is_object() ? &Props : nullptr,
+        Extra.is_object() ? &Extra : nullptr);
+  try {
+    Op.checkModelCall();
+  } catch (const SnapshotError &E) {
+    std::string Text = E.what();
+    if (Text.compare(0, 9, "snapshot ") == 0)
+      throw;
+    throw SnapshotError("snapshot deserialize: " + Name + ": " + Text);
   }
+}
+
+/// Everything a restore reads, checked before anything is changed.
+void checkDocument(const json &Doc, bool InPlace, const char *Path,
+                   Operation &Op) {
   const json &Objects = Doc.at("objects");
   if (!Objects.is_object())
     (void)Objects.get<std::map<std::string, json>>();
@@ -569,13 +656,29 @@ void checkDocument(const json &Doc, bool InPlace) {
     const json &Entry = It.value();
     const std::string &ClassName = asString(Entry.at("className"));
     const json &Props = Entry.at("properties");
-    (void)Entry.at("extra");
+    const json &Extra = Entry.at("extra");
+    requireObjectOrNull(Extra);
     requireObjectOrNull(Props);
-    if (Props.is_null())
-      continue;
+    // Model data has the form of property nodes, whichever names it holds.
+    if (Extra.is_object())
+      for (auto X = Extra.begin(); X != Extra.end(); ++X)
+        withContext("deserialize", Name, X.key(),
+                    [&] { (void)checkPropertyNode(X.value()); });
     const char *ActualClass = nullptr;
     const NativeClass *Cls =
         targetClass(Name, ClassName, InPlace, &ActualClass);
+    if (ClassName != "Simulator") {
+      if (InPlace && !vorn_objectForName(Name.c_str()))
+        throw SnapshotError("snapshot deserialize: there is no object '" +
+                            Name + "' to restore");
+      if (!Cls)
+        throw SnapshotError("snapshot deserialize: " + Name +
+                            ": there is no class '" + ClassName + "'");
+    }
+    runModelCheck(Name, ActualClass ? ActualClass : ClassName, Path, Entry,
+                  Op);
+    if (Props.is_null())
+      continue;
     for (auto P = Props.begin(); P != Props.end(); ++P)
       withContext("deserialize", Name, P.key(), [&] {
         vorn_Type Kind = checkPropertyNode(P.value());
@@ -591,6 +694,13 @@ void checkDocument(const json &Doc, bool InPlace) {
                               "'");
         }
         const json &Data = P.value().at("data");
+        size_t Count = elementCount(Kind, Data);
+        if (Kind != voTY_IfaceRefArray && Count != 0 &&
+            Count != Prop->getLength())
+          throw SnapshotError("the property has " +
+                              std::to_string(Prop->getLength()) +
+                              " elements, the snapshot has " +
+                              std::to_string(Count));
         if ((P.key() != "Class" && P.key() != "Name") || Data.is_null() ||
             Data.empty() || Data.at(0).is_null())
           return;
@@ -704,7 +814,11 @@ int deserialise(const char *Path, bool InPlace) {
   try {
     json Doc = json::parse(Text, nullptr, true, false);
     std::string().swap(Text);
-    checkDocument(Doc, InPlace);
+    if (!InPlace) {
+      checkPluginList(Doc);
+      loadPlugins(Doc.at("plugins"));
+    }
+    checkDocument(Doc, InPlace, Path, Op);
 
     // Only now is anything changed.
     const json &Objects = Doc.at("objects");
@@ -712,7 +826,6 @@ int deserialise(const char *Path, bool InPlace) {
     std::set<std::string> Skipped;
     if (!InPlace) {
       vorn_objsysClearObjects();
-      loadPlugins(Doc.at("plugins"));
       Skipped = createObjects(Objects, Incomplete);
     }
 

@@ -73,6 +73,17 @@ int PluginManager::loadPlugin(const char *name, bool global) {
     return doLoad(name, global);
   }
 
+  // The load name of whichever candidate this call loads.
+  std::string before = pendingLoadName;
+  pendingLoadName = plain;
+  int result = loadByName(plain, global, debug);
+  pendingLoadName = before;
+  return result;
+}
+
+int PluginManager::loadByName(const std::string &plain, bool global,
+                              bool debug) {
+  const char *name = plain.c_str();
   bool hasDot = plain.find('.') != std::string::npos;
   // doLoad runs the plug-in's initialisation, which may change the path;
   // the loop ends with the first call, so no iterator is used after it.
@@ -160,6 +171,10 @@ int PluginManager::doLoad(const char *file, bool global) {
   // counts as loaded once its initialisation has started, whatever it does.
   loadedPlugins.insert(file);
   libraryHandles.insert(handle);
+  if (!pendingLoadName.empty())
+    loadNames[file] = pendingLoadName;
+  // Plug-ins that the initialisation loads find their own names.
+  pendingLoadName.clear();
   PluginInitFunc init = reinterpret_cast<PluginInitFunc>(symbol);
   init();
   return 0;
@@ -219,10 +234,18 @@ void PluginManager::clear() {
   // when the plug-in is loaded again.
   loadedPlugins.clear();
   libraryHandles.clear();
+  loadNames.clear();
 }
 
 const std::set<std::string> &getLoadedPlugins() {
   return Loader->loadedPlugins;
+}
+
+std::string getPluginLoadName(const std::string &file) {
+  if (!Loader.isConstructed())
+    return std::string();
+  auto found = Loader->loadNames.find(file);
+  return found == Loader->loadNames.end() ? std::string() : found->second;
 }
 
 void clearLoadedPlugins() {

@@ -18,6 +18,7 @@
 
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
+#include "vorn/Snapshot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -166,6 +167,13 @@ private:
 /// A failure inside a plain function: recorded on the running operation, or
 /// printed as an error line when none runs.
 void reportFailure(const std::string &Message);
+
+/// The check a class set with vorn_setSnapshotCheck, or null.
+vorn_SnapshotCheckFunc checkOfClass(const std::string &ClassName);
+
+/// \p Name relative to the directory of the snapshot \p Path; throws a
+/// SnapshotError for a name that is absolute or climbs out of it.
+std::string sideFilePath(const std::string &Path, const std::string &Name);
 
 /// The registered name of an object; null for a pointer the object system
 /// does not know.

@@ -251,6 +251,23 @@ TEST_F(CodeFragmentTest, AnAttributeDropsFragmentsOfAProcessorWithoutArrays) {
   EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
 }
 
+TEST_F(CodeFragmentTest, FewerProcessorsDropTheStateOfTheOthers) {
+  for (uint32_t k = 0; k < PseudoOpCount; ++k)
+    Pdc->setPseudoOpHandlerForCpu(Ms, 3, k, 300 + k);
+  // Processor 3 has arrays on two pages and a fragment.
+  ASSERT_NE(Pdc->getPDCForCpu(Ms, 3, Base), nullptr);
+  ASSERT_NE(Pdc->getPDCForCpu(Ms, 3, Base + 0x1000), nullptr);
+  CodeFragment *f = Ms->pageFor(Base)->reserveFragment(3, *Cfm, Base + 0x10);
+  ASSERT_NE(f->reserveCode(3, *Cfm, 32), nullptr);
+  vorn_writeValueUnsigned(&Ms->Super, "config.processorCount", 2, 0);
+  EXPECT_EQ(Ms->ProcessorCount, 2u);
+  EXPECT_EQ(Ms->irToPage.size(), 2u);
+  EXPECT_FALSE(Ms->pageFor(Base)->hasIR(3));
+  EXPECT_FALSE(Ms->pageFor(Base + 0x1000)->hasIR(3));
+  EXPECT_EQ(Cfm->findFragment(3, Base + 0x10), nullptr);
+  EXPECT_EQ(Pdc->getPDCForCpu(Ms, 3, Base), nullptr);
+}
+
 TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {
   CodeFragment *a = fragment(Base + 0x100);
   CodeFragment *b = Cfm->reserveFragment(0, Base + 0x200);

@@ -153,7 +153,7 @@ TEST_F(ImageLoadingTest, SegmentOutsideMemoryIsReportedAndLoadGoesOn) {
 #endif
 }
 
-TEST_F(ImageLoadingTest, VirtualLoadClearsSegmentTailPhysicalDoesNot) {
+TEST_F(ImageLoadingTest, BothLoadsClearTheSegmentTail) {
 #ifndef VORN_SPARC_IMAGE
   GTEST_SKIP() << "no SPARC guest image";
 #else
@@ -169,8 +169,9 @@ TEST_F(ImageLoadingTest, VirtualLoadClearsSegmentTailPhysicalDoesNot) {
                   : vorn_loadElfImageAndStartAddr(ms, VORN_SPARC_IMAGE, &start),
               0);
     std::string tail = memoryBytes(ms, 0x40010014, 0x110);
-    EXPECT_TRUE(tail == (physical ? fill.substr(0, 0x110)
-                                  : std::string(0x110, '\0')));
+    // The image's physical and virtual addresses agree: both forms clear
+    // the same bytes.
+    EXPECT_TRUE(tail == std::string(0x110, '\0'));
     EXPECT_EQ(memoryBytes(ms, 0x40010124, 1), "\xaa");
     vorn_objsysClearObjects();
   }

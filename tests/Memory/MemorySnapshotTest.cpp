@@ -87,7 +87,7 @@ TEST_F(SnapshotTest, MapsAndContentsComeBackInFreshObjects) {
   EXPECT_EQ(fresh->mapFor(0x60000800)->Object, vorn_objectForName("ram1"));
 }
 
-TEST_F(SnapshotTest, AMissingSideFileLeavesZeroedMemorySilently) {
+TEST_F(SnapshotTest, AMissingSideFileIsRefusedAndChangesNothing) {
   vorn_MemSpace *ms = space();
   vorn_Object *ram = memory("Ram", "ram0", 0x1000);
   ASSERT_EQ(map(ms, 0x40000000, 0x1000, ram), 0);
@@ -97,15 +97,21 @@ TEST_F(SnapshotTest, AMissingSideFileLeavesZeroedMemorySilently) {
   ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
   ASSERT_TRUE(std::filesystem::remove(path + ".ram0.bin"));
 
-  Log.clear();
-  ASSERT_EQ(vorn_deserialiseJSON(path.c_str()), 0);
-  vorn_Object *fresh = vorn_objectForName("ram0");
-  ASSERT_NE(fresh, nullptr);
-  uint32_t back = 1;
-  ASSERT_EQ(bytesOf(fresh)->readBytes(fresh, &back, 0, 4, 2), 4);
-  EXPECT_EQ(back, 0u);
-  for (const LogLine &l : Log)
-    EXPECT_GT(l.Level, voLL_Error) << l.Text;
+  for (bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "full");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(inPlace ? vorn_inlineDeserialiseJSON(path.c_str())
+                      : vorn_deserialiseJSON(path.c_str()),
+              1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the side file 's.json.ram0.bin' of 'ram0' is missing"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(vorn_objectForName("ram0"), ram);
+    uint32_t back = 1;
+    ASSERT_EQ(bytesOf(ram)->readBytes(ram, &back, 0, 4, 2), 4);
+    EXPECT_EQ(back, 0xdeadbeefu);
+  }
 }
 
 TEST_F(SnapshotTest, AnEmptyMemoryWritesNoSideFile) {
@@ -134,7 +140,7 @@ TEST_F(SnapshotTest, AnUnwritableSideFileIsReported) {
   EXPECT_TRUE(logged("could not write rom dump"));
 }
 
-TEST_F(SnapshotTest, AnInconsistentMapStopsTheRestore) {
+TEST_F(SnapshotTest, AnInconsistentMapIsRefusedAndTheMapStays) {
   using nlohmann::json;
   struct Case {
     const char *Error;
@@ -171,12 +177,19 @@ TEST_F(SnapshotTest, AnInconsistentMapStopsTheRestore) {
     c.Damage(doc["objects"]["ms0"]["extra"]);
     std::ofstream(path, std::ios::trunc) << doc.dump(2);
 
-    Log.clear();
-    vorn_deserialiseJSON(path.c_str());
-    EXPECT_TRUE(logged(c.Error));
-    vorn_MemSpace *fresh = find("ms0");
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_TRUE(fresh->MapEntries.empty());
+    // Refused before anything changes: the running map stays.
+    for (bool inPlace : {true, false}) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(inPlace ? vorn_inlineDeserialiseJSON(path.c_str())
+                        : vorn_deserialiseJSON(path.c_str()),
+                1);
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(std::string("ms0: ") + c.Error), std::string::npos)
+          << err;
+      EXPECT_EQ(find("ms0"), ms);
+      ASSERT_EQ(ms->MapEntries.size(), 1u);
+      EXPECT_EQ(ms->MapEntries[0].Object, ram);
+    }
     vorn_objsysClearObjects();
   }
 }
@@ -205,9 +218,13 @@ TEST(SideFileTest, WritingAndReadingRoundTrip) {
   std::string file = dir / "x.bin";
   ASSERT_TRUE(memory::writeSideFile(file, data.data(), data.size()));
   std::vector<uint8_t> back(data.size() + 16, 0xee);
-  ASSERT_TRUE(memory::readSideFile(file.c_str(), back.data(), back.size()));
+  ASSERT_TRUE(memory::readSideFile(file.c_str(), back.data(), data.size()));
   EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
-  EXPECT_EQ(back[data.size()], 0xee); // a short file leaves the rest
+  // A short file is reported, and leaves the rest as it was.
+  std::fill(back.begin(), back.end(), 0xee);
+  EXPECT_FALSE(memory::readSideFile(file.c_str(), back.data(), back.size()));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+  EXPECT_EQ(back[data.size()], 0xee);
   EXPECT_FALSE(memory::readSideFile((dir / "none.bin").c_str(), back.data(),
                                     back.size()));
   EXPECT_FALSE(memory::writeSideFile(dir / "no/such/dir.bin", data.data(), 1));

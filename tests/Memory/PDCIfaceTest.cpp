@@ -1,5 +1,6 @@
 //===- PDCIfaceTest.cpp - The pre-decode cache interface ------------------===//
 
+#include "GlobalCommandTestSupport.h"
 #include "MemoryTestSupport.h"
 
 #include "vorn/Memory/PDCIface.h"
@@ -97,6 +98,19 @@ TEST_F(PDCIfaceTest, HandlersArePerProcessor) {
   Pdc->installIdleForCpu(Ms, 1, Base, 3);
   EXPECT_EQ(entry(Base, 1)->inst.target, 200u + PseudoIdle);
   EXPECT_EQ(entry(Base, 0)->inst.target, 100u + PseudoUnknown);
+}
+
+TEST_F(PDCIfaceTest, TheIrDumpReadsTheProcessorsOwnHandlers) {
+  for (uint32_t k = 0; k < PseudoOpCount; ++k)
+    Pdc->setPseudoOpHandlerForCpu(Ms, 1, k, 200 + k);
+  Pdc->installIdleForCpu(Ms, 1, Base + 4, 3);
+  CommandResult r = runGlobalCommand(
+      &Interp, "memory-ir-dump",
+      {objArg("memspace", &Ms->Super), intArg("addr", int64_t(Base)),
+       intArg("count", 2), intArg("cpu", 1)});
+  ASSERT_EQ(r.Status, 0) << error();
+  EXPECT_NE(r.Out.find(": unknown, 0x0\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("/0xd0: idle 0x3\n"), std::string::npos) << r.Out;
 }
 
 TEST_F(PDCIfaceTest, HandlerZeroIsOnlyTheUnknownOperation) {

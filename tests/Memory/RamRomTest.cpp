@@ -185,19 +185,32 @@ TEST_F(RamRomTest, ResetsAndResizingKeepOrDropTheContents) {
   EXPECT_NE(grown.Page, nullptr);
 }
 
-TEST_F(RamRomTest, ABadSizeArgumentIsSkipped) {
+TEST_F(RamRomTest, ABadSizeArgumentRefusesTheObject) {
   vorn_CreateArg args[2] = {};
   args[0].Key = "size";
   args[0].Val.Typ = voTY_String;
   args[0].Val.String = "big";
-  vorn_Object *ram = vorn_createObject("Ram", "ram0", args);
-  ASSERT_NE(ram, nullptr);
+  EXPECT_EQ(vorn_createObject("Ram", "ram0", args), nullptr);
   EXPECT_TRUE(logged("creating RAM with bad size arg"));
-  EXPECT_EQ(vorn_getValueU64(ram, "size", 0), 0u);
-  vorn_Object *rom = vorn_createObject("Rom", "rom0", args);
-  ASSERT_NE(rom, nullptr);
+  EXPECT_EQ(vorn_objectForName("ram0"), nullptr);
+  EXPECT_EQ(vorn_createObject("Rom", "rom0", args), nullptr);
   EXPECT_TRUE(logged("creating ROM with bad size arg"));
-  EXPECT_EQ(readUnit(rom, 0, 2), 0u);
+  EXPECT_EQ(vorn_objectForName("rom0"), nullptr);
+  // Other arguments are still ignored.
+  args[0].Key = "colour";
+  EXPECT_NE(vorn_createObject("Ram", "ram1", args), nullptr);
+}
+
+TEST_F(RamRomTest, ASizeNoSpaceCanMapIsRefused) {
+  vorn_Object *ram = memory("Ram", "ram0", 0x1000);
+  uint32_t word = 0x12345678;
+  ASSERT_EQ(bytesOf(ram)->writeBytes(ram, 0, 4, &word, 2), 4);
+  vorn_writeValue(ram, "size",
+                  vorn_unsignedPropval(voTY_U64, (uint64_t(1) << 36) + 1), 0);
+  EXPECT_TRUE(logged("refused 68719476737 bytes of storage for 'ram0': at "
+                     "most 68719476736 bytes can be mapped"));
+  EXPECT_EQ(vorn_getValueU64(ram, "size", 0), 0x1000u);
+  EXPECT_EQ(readUnit(ram, 0, 2), 0x12345678u);
 }
 
 TEST_F(RamRomTest, RomRefusesOrdinaryWrites) {

@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -240,6 +242,33 @@ TEST(AsyncContextExitTest, ExitWithRegisteredEventsEndsTheThread) {
         exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AsyncContextExitTest, AForkedChildExitsWithoutTheParentsThread) {
+  // The child has no I/O thread of its own: ending it must neither wait for
+  // one nor disturb the parent's.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    exit(0);
+  int status = -1;
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  pid_t done = 0;
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+         Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the forked child hung at exit";
+  }
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  // The parent's thread still serves descriptors.
+  TimeSource ts;
+  int timer = vorn_asyncTimerAdd(ts.get(), 0.001, 0, nullptr, nullptr);
+  ASSERT_GE(timer, 0);
+  EXPECT_TRUE(waitFor([&] { return fcntl(timer, F_GETFD) == -1; }, ts.get()));
 }
 
 } // namespace

@@ -91,11 +91,14 @@ inline vorn_CmdArg propArg(const char *name, vorn_Object *obj,
 }
 
 /// Named arguments keyed by their own names.
-inline Named args(std::initializer_list<vorn_CmdArg> list) {
+template <typename List> Named argsOf(const List &list) {
   Named named;
   for (const vorn_CmdArg &arg : list)
     named[arg.Name] = arg;
   return named;
+}
+inline Named args(std::initializer_list<vorn_CmdArg> list) {
+  return argsOf(list);
 }
 
 /// What one command returned and printed.
@@ -126,17 +129,22 @@ inline CommandOutcome captureOutcome(const std::function<int()> &body) {
   return outcome;
 }
 
-/// Runs global command \p name through its option checks; a missing
-/// command fails the test and gives status -2.
+/// Runs global command \p name through its option checks, or with
+/// \p checked clear straight into its body; a missing command fails the
+/// test and gives status -2.
 inline CommandOutcome runCommand(cl::Interpreter *interp, const char *name,
                                  const Named &named,
-                                 const Positional &positional = {}) {
+                                 const Positional &positional = {},
+                                 bool checked = true) {
   cl::Command *cmd = cl::Command::findCommand(name);
   if (!cmd) {
     ADD_FAILURE() << "no command " << name;
     return CommandOutcome();
   }
-  return captureOutcome([&] { return cmd->invoke(interp, named, positional); });
+  return captureOutcome([&] {
+    return checked ? cmd->invoke(interp, named, positional)
+                   : cmd->run(interp, named, positional);
+  });
 }
 
 } // namespace cmdtest

@@ -485,7 +485,7 @@ TEST_F(EventQueueTest, BusyQueueLockLeavesCallbacksForLater) {
       TS, [](void *) { ++runs; }, nullptr);
   std::atomic<bool> held{false}, release{false};
   std::thread holder([&] {
-    std::lock_guard<std::recursive_mutex> guard(TS->Queue->Lock);
+    std::lock_guard<vorn::event::QueueLock> guard(TS->Queue->Lock);
     held = true;
     while (!release)
       std::this_thread::yield();

@@ -269,8 +269,10 @@ TEST(UserDirsTest, InitConfigDirsCreatesPrivateDirectories) {
 
 TEST(UserDirsTest, InitConfigDirsWithoutHomeDoesNothing) {
   EnvScope home("HOME", "");
-  vorn_initConfigDirs();
-  SUCCEED();
+  EXPECT_EQ(path::getConfDir(), "") << "no directory to make";
+  bool rootConfig = fs::exists("/.config/vorn");
+  vorn_initConfigDirs(); // returns rather than ending the process
+  EXPECT_EQ(fs::exists("/.config/vorn"), rootConfig);
 }
 
 TEST(UserDirsDeathTest, InitConfigDirsFailureEndsTheProcess) {

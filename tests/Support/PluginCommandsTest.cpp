@@ -19,6 +19,7 @@
 
 #include "CommandTestSupport.h"
 #include "TempDir.h"
+#include "TestPluginPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,36 +35,11 @@
 using namespace vorn;
 using vorn::cmdtest::CommandOutcome;
 using vorn::cmdtest::runCommand;
+using namespace vorn::test;
 using vorn::test::EnvScope;
 using vorn::test::TempDir;
 
 namespace {
-
-std::string pluginDir() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0)
-    return "plugins";
-  std::string exe(buffer, size_t(length));
-  return exe.substr(0, exe.rfind('/')) + "/plugins";
-}
-
-std::string testDevLib() { return pluginDir() + "/libVORNTestDev.so"; }
-std::string noInitLib() { return pluginDir() + "/libVORNNoInit.so"; }
-
-int initCount() {
-  const char *count = std::getenv("VORN_TEST_TESTDEV_INITS");
-  return count ? std::atoi(count) : 0;
-}
-
-/// Copies a built plug-in into \p dir under \p name; returns the new path.
-std::string install(const std::string &library, const std::string &dir,
-                    const std::string &name) {
-  std::string target = dir + "/" + name;
-  std::filesystem::copy_file(library, target,
-                             std::filesystem::copy_options::overwrite_existing);
-  return target;
-}
 
 const std::string Explanation =
     "Either the plugin was not found as it does not exist, or there is\n"
@@ -206,15 +182,15 @@ TEST_F(PluginCommandsTest, LoadWithoutArgumentsDoesNothing) {
 
 TEST_F(PluginCommandsTest, AFailedLoadIsExplainedAndTheOthersStillLoad) {
   TempDir dir;
-  std::string first = install(testDevLib(), dir.path(), "libVORNCmdFirst.so");
-  std::string third = install(testDevLib(), dir.path(), "libVORNCmdThird.so");
+  std::string first = installPlugin(testDevLib(), dir.path(), "libVORNCmdFirst.so");
+  std::string third = installPlugin(testDevLib(), dir.path(), "libVORNCmdThird.so");
   std::string missing = dir.path() + "/libVORNCmdMissing.so";
-  int before = initCount();
+  int before = testDevInits();
 
   CommandOutcome result = run("plugin-load", {first, missing, third});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Err, couldNotLoad(missing));
-  EXPECT_EQ(initCount(), before + 2);
+  EXPECT_EQ(testDevInits(), before + 2);
   EXPECT_EQ(objsys::getLoadedPlugins().count(first), 1u);
   EXPECT_EQ(objsys::getLoadedPlugins().count(third), 1u);
   // The loader reports the dynamic loader's reason itself.
@@ -223,7 +199,7 @@ TEST_F(PluginCommandsTest, AFailedLoadIsExplainedAndTheOthersStillLoad) {
 
 TEST_F(PluginCommandsTest, LoadFailuresOfEveryKindKeepStatusZero) {
   TempDir dir;
-  std::string noInit = install(noInitLib(), dir.path(), "libVORNCmdNoInit.so");
+  std::string noInit = installPlugin(noInitLib(), dir.path(), "libVORNCmdNoInit.so");
   struct Case {
     const char *Command;
     std::string Text;
@@ -244,9 +220,9 @@ TEST_F(PluginCommandsTest, LoadFailuresOfEveryKindKeepStatusZero) {
 
 TEST_F(PluginCommandsTest, LoadingTwiceSaysSoAndLeavesTheClassAlone) {
   TempDir dir;
-  install(testDevLib(), dir.path(), "libVORNCmdTwice.so");
+  installPlugin(testDevLib(), dir.path(), "libVORNCmdTwice.so");
   vorn_pluginPathAppend(dir.path().c_str());
-  int before = initCount();
+  int before = testDevInits();
 
   CommandOutcome first = run("plugin-load", {"CmdTwice"});
   EXPECT_EQ(first.Status, 0);
@@ -257,7 +233,7 @@ TEST_F(PluginCommandsTest, LoadingTwiceSaysSoAndLeavesTheClassAlone) {
   CommandOutcome second = run("import", {"CmdTwice"});
   EXPECT_EQ(second.Status, 0);
   EXPECT_EQ(second.Err, alreadyLoaded("CmdTwice"));
-  EXPECT_EQ(initCount(), before + 1);
+  EXPECT_EQ(testDevInits(), before + 1);
   EXPECT_EQ(vorn_classForName("TestDev"), cls);
 
   // The same library under its path is the same plug-in.
@@ -265,7 +241,7 @@ TEST_F(PluginCommandsTest, LoadingTwiceSaysSoAndLeavesTheClassAlone) {
   CommandOutcome third = run("plugin-load-global", {path});
   EXPECT_EQ(third.Status, 0);
   EXPECT_EQ(third.Err, alreadyLoaded(path));
-  EXPECT_EQ(initCount(), before + 1);
+  EXPECT_EQ(testDevInits(), before + 1);
 
   vorn_pluginPathRemove(dir.path().c_str());
 }
@@ -284,7 +260,7 @@ TEST_F(PluginCommandsTest, GlobalLoadMakesTheSymbolsVisibleAndLoadDoesNot) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Command);
     TempDir dir;
-    std::string file = install(testDevLib(), dir.path(), c.File);
+    std::string file = installPlugin(testDevLib(), dir.path(), c.File);
     EXPECT_EXIT(
         {
           if (run(c.Command, {file}).Status != 0)
@@ -359,7 +335,7 @@ TEST_F(PluginCommandsTest, OneRemoveTakesEveryCopyOfAnEntry) {
 
 TEST_F(PluginCommandsTest, ArgumentsThatAreNoTextsAreReportedAndSkipped) {
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNCmdAfter.so");
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNCmdAfter.so");
   vorn_CmdArg number = {};
   number.Type = voCOK_Int;
   number.Integer = 42;

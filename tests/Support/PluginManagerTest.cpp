@@ -22,6 +22,7 @@
 #include "vorn/Support/SupportOptions.h"
 
 #include "TempDir.h"
+#include "TestPluginPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -37,38 +38,11 @@
 
 using namespace vorn;
 using vorn::objsys::PluginManager;
+using namespace vorn::test;
 using vorn::test::EnvScope;
 using vorn::test::TempDir;
 
 namespace {
-
-std::string pluginDir() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0)
-    return "plugins";
-  std::string exe(buffer, size_t(length));
-  return exe.substr(0, exe.rfind('/')) + "/plugins";
-}
-
-std::string testDevLib() { return pluginDir() + "/libVORNTestDev.so"; }
-std::string noInitLib() { return pluginDir() + "/libVORNNoInit.so"; }
-
-int initCount() {
-  const char *count = std::getenv("VORN_TEST_TESTDEV_INITS");
-  return count ? std::atoi(count) : 0;
-}
-
-/// Copies a built plug-in into \p dir under \p name; returns the new path.
-std::string install(const std::string &library, const std::string &dir,
-                    const std::string &name) {
-  std::string target = dir + "/" + name;
-  std::filesystem::create_directories(
-      std::filesystem::path(target).parent_path());
-  std::filesystem::copy_file(library, target,
-                             std::filesystem::copy_options::overwrite_existing);
-  return target;
-}
 
 struct Message {
   vorn_LogLevel Level;
@@ -124,12 +98,12 @@ private:
 
 TEST_F(PluginLoaderTest, LoadsOnceAndRefusesTheSameLibraryAgain) {
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNTestDev.so");
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNTestDev.so");
   vorn_pluginPathAppend(dir.path().c_str());
-  int before = initCount();
+  int before = testDevInits();
 
   EXPECT_EQ(vorn_loadPlugin("TestDev"), 0);
-  EXPECT_EQ(initCount(), before + 1);
+  EXPECT_EQ(testDevInits(), before + 1);
   EXPECT_EQ(objsys::getLoadedPlugins().count(file), 1u);
   EXPECT_TRUE(Messages.empty());
 
@@ -145,29 +119,29 @@ TEST_F(PluginLoaderTest, LoadsOnceAndRefusesTheSameLibraryAgain) {
   EXPECT_EQ(texts(voLL_Warning),
             std::vector<std::string>{"plugin '" + other + "' already loaded"});
   EXPECT_EQ(objsys::getLoadedPlugins().count(other), 0u);
-  EXPECT_EQ(initCount(), before + 1);
+  EXPECT_EQ(testDevInits(), before + 1);
 
   vorn_pluginPathRemove(dir.path().c_str());
 }
 
 TEST_F(PluginLoaderTest, ClearingForgetsSoTheNextLoadInitialisesAgain) {
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNClearDev.so");
-  int before = initCount();
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNClearDev.so");
+  int before = testDevInits();
 
   ASSERT_EQ(vorn_loadPlugin(file.c_str()), 0);
   objsys::clearLoadedPlugins();
   EXPECT_EQ(objsys::getLoadedPlugins().count(file), 0u);
   EXPECT_EQ(vorn_loadPlugin(file.c_str()), 0);
-  EXPECT_EQ(initCount(), before + 2);
+  EXPECT_EQ(testDevInits(), before + 2);
   EXPECT_EQ(vorn_loadPlugin(file.c_str()), 1);
-  EXPECT_EQ(initCount(), before + 2);
+  EXPECT_EQ(testDevInits(), before + 2);
 }
 
 TEST_F(PluginLoaderTest, ObjectSystemClearMakesTheNextLoadRegisterAgain) {
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNObjsysDev.so");
-  int before = initCount();
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNObjsysDev.so");
+  int before = testDevInits();
 
   ASSERT_EQ(vorn_loadPlugin(file.c_str()), 0);
   EXPECT_NE(vorn_classForName("TestDev"), nullptr);
@@ -177,7 +151,7 @@ TEST_F(PluginLoaderTest, ObjectSystemClearMakesTheNextLoadRegisterAgain) {
   EXPECT_EQ(objsys::getLoadedPlugins().count(file), 0u);
 
   EXPECT_EQ(vorn_loadPlugin(file.c_str()), 0);
-  EXPECT_EQ(initCount(), before + 2);
+  EXPECT_EQ(testDevInits(), before + 2);
   EXPECT_NE(vorn_classForName("TestDev"), nullptr);
 }
 
@@ -193,20 +167,20 @@ TEST_F(PluginLoaderTest, NullNameAndUnload) {
 
 TEST_F(PluginLoaderTest, PluginLoadingItselfFromItsInitIsRefused) {
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNSelfDev.so");
-  int before = initCount();
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNSelfDev.so");
+  int before = testDevInits();
   EnvScope load("VORN_TEST_TESTDEV_LOAD", file.c_str());
   EnvScope result("VORN_TEST_TESTDEV_LOAD_RESULT", nullptr);
 
   EXPECT_EQ(vorn_loadPlugin(file.c_str()), 0);
-  EXPECT_EQ(initCount(), before + 1);
+  EXPECT_EQ(testDevInits(), before + 1);
   ASSERT_NE(std::getenv("VORN_TEST_TESTDEV_LOAD_RESULT"), nullptr);
   EXPECT_STREQ(std::getenv("VORN_TEST_TESTDEV_LOAD_RESULT"), "1");
 }
 
 TEST_F(PluginLoaderTest, GlobalLoadMakesSymbolsVisible) {
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNGlobalDev.so");
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNGlobalDev.so");
   PluginManager loader;
   EXPECT_EQ(loader.loadPlugin(file.c_str(), true), 0);
   // Every other test loads with local symbols, so the entry point in the
@@ -306,16 +280,16 @@ TEST_F(PluginLoaderTest, CandidateOrderInOneDirectory) {
     SCOPED_TRACE(c.What);
     TempDir dir;
     for (const File &f : c.Files)
-      install(f.TestDev ? testDevLib() : noInitLib(), dir.path(), f.Name);
+      installPlugin(f.TestDev ? testDevLib() : noInitLib(), dir.path(), f.Name);
     PluginManager loader;
     loader.searchPath = {dir.path()};
     Messages.clear();
-    int before = initCount();
+    int before = testDevInits();
 
     EXPECT_EQ(loader.loadPlugin(c.LoadName.c_str(), false), 0);
     std::string chosen = dir / c.Chosen;
     EXPECT_EQ(loader.loadedPlugins, std::set<std::string>{chosen});
-    EXPECT_EQ(initCount(), before + 1);
+    EXPECT_EQ(testDevInits(), before + 1);
     EXPECT_EQ(texts(voLL_Trace),
               std::vector<std::string>{c.Trace + ": '" + chosen + "'"});
     EXPECT_TRUE(texts(voLL_Error).empty());
@@ -324,8 +298,8 @@ TEST_F(PluginLoaderTest, CandidateOrderInOneDirectory) {
 
 TEST_F(PluginLoaderTest, CurrentDirectoryComesFirstAndSuccessIsQuiet) {
   TempDir cwd, lib;
-  install(testDevLib(), cwd.path(), "libVORNFirst.so");
-  install(noInitLib(), lib.path(), "libVORNFirst.so");
+  installPlugin(testDevLib(), cwd.path(), "libVORNFirst.so");
+  installPlugin(noInitLib(), lib.path(), "libVORNFirst.so");
   CwdScope inside(cwd.path());
   PluginManager loader;
   loader.appendPath(lib.path().c_str());
@@ -337,14 +311,14 @@ TEST_F(PluginLoaderTest, CurrentDirectoryComesFirstAndSuccessIsQuiet) {
 
 TEST_F(PluginLoaderTest, LibraryWithoutEntryPointEndsTheSearch) {
   TempDir first, second;
-  std::string noInit = install(noInitLib(), first.path(), "libVORNNoInit.so");
-  install(testDevLib(), second.path(), "libVORNNoInit.so");
+  std::string noInit = installPlugin(noInitLib(), first.path(), "libVORNNoInit.so");
+  installPlugin(testDevLib(), second.path(), "libVORNNoInit.so");
   PluginManager loader;
   loader.searchPath = {first.path(), second.path()};
-  int before = initCount();
+  int before = testDevInits();
 
   EXPECT_EQ(loader.loadPlugin("NoInit", false), 3);
-  EXPECT_EQ(initCount(), before);
+  EXPECT_EQ(testDevInits(), before);
   EXPECT_TRUE(loader.loadedPlugins.empty());
   EXPECT_TRUE(loader.libraryHandles.empty());
   std::vector<std::string> errors = texts(voLL_Error);
@@ -359,7 +333,7 @@ TEST_F(PluginLoaderTest, LibraryWithoutEntryPointEndsTheSearch) {
 
 TEST_F(PluginLoaderTest, SystemPathTriesOnlyLibVornNames) {
   TempDir empty;
-  install(testDevLib(), empty.path(), "libMissing.so"); // only for "lib"
+  installPlugin(testDevLib(), empty.path(), "libMissing.so"); // only for "lib"
   EnvScope debug("VORN_DEBUG_PLUGIN_LOADER", "1");
   PluginManager loader;
   loader.searchPath.clear();
@@ -398,8 +372,8 @@ TEST_F(PluginLoaderTest, MissingEverywhereFails) {
 
 TEST_F(PluginLoaderTest, NameWithSlashIsOpenedDirectly) {
   TempDir cwd, elsewhere;
-  install(testDevLib(), cwd.path(), "sub/libVORNRel.so");
-  install(noInitLib(), elsewhere.path(), "sub/libVORNRel.so");
+  installPlugin(testDevLib(), cwd.path(), "sub/libVORNRel.so");
+  installPlugin(noInitLib(), elsewhere.path(), "sub/libVORNRel.so");
   CwdScope inside(cwd.path());
   EnvScope debug("VORN_DEBUG_PLUGIN_LOADER", "1");
   PluginManager loader;
@@ -420,14 +394,14 @@ TEST_F(PluginLoaderTest, NameWithSlashIsOpenedDirectly) {
 
 TEST_F(PluginLoaderTest, NameThenAbsolutePathIsTheSamePlugin) {
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNTwice.so");
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNTwice.so");
   PluginManager loader;
   loader.searchPath = {dir.path() + "/."};
-  int before = initCount();
+  int before = testDevInits();
 
   EXPECT_EQ(loader.loadPlugin("Twice", false), 0);
   EXPECT_EQ(loader.loadPlugin(file.c_str(), false), 1);
-  EXPECT_EQ(initCount(), before + 1);
+  EXPECT_EQ(testDevInits(), before + 1);
   EXPECT_EQ(loader.libraryHandles.size(), 1u);
 
   loader.clear();
@@ -435,7 +409,7 @@ TEST_F(PluginLoaderTest, NameThenAbsolutePathIsTheSamePlugin) {
   EXPECT_TRUE(loader.libraryHandles.empty());
   EXPECT_EQ(loader.searchPath, std::vector<std::string>{dir.path() + "/."});
   EXPECT_EQ(loader.loadPlugin(file.c_str(), false), 0);
-  EXPECT_EQ(initCount(), before + 2);
+  EXPECT_EQ(testDevInits(), before + 2);
 }
 
 //===----------------------------------------------------------------------===//
@@ -525,7 +499,7 @@ namespace {
 TEST_F(PluginLoaderTest, PluginClassesConnectPortToPort) {
   vorn_objsysClear();
   TempDir dir;
-  std::string file = install(testDevLib(), dir.path(), "libVORNPortDev.so");
+  std::string file = installPlugin(testDevLib(), dir.path(), "libVORNPortDev.so");
   ASSERT_EQ(vorn_loadPlugin(file.c_str()), 0);
 
   vorn_Object *a = vorn_createObject("TestDev", "dev-a", nullptr);

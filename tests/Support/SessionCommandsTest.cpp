@@ -122,6 +122,8 @@ TEST(SessionCommandsExecTest, PathFromOptionOrPositional) {
   std::string inner = dir.write("inner.vorn", "echo inner\n");
   std::string outer =
       dir.write("outer.vorn", "echo outer\nexec \"" + inner + "\"\necho back\n");
+  // The records point into their texts, which must outlive the table.
+  const std::string empty;
 
   struct Case {
     const char *What;
@@ -132,10 +134,10 @@ TEST(SessionCommandsExecTest, PathFromOptionOrPositional) {
     std::string Error;
   } cases[] = {
       {"nothing", {}, {}, -1, "", "No file given"},
-      {"empty file option", {{"file", text("", voCOK_Path)}}, {}, -1, "",
+      {"empty file option", {{"file", text(empty, voCOK_Path)}}, {}, -1, "",
        "No file given"},
       {"empty file option and a positional path",
-       {{"file", text("", voCOK_Path)}},
+       {{"file", text(empty, voCOK_Path)}},
        {text(inner)},
        0,
        "inner \n",

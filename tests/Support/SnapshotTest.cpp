@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "SnapshotTestSupport.h"
+#include "TestPluginPaths.h"
 
 #include "vorn/Component.h"
 #include "vorn/Plugin.h"
@@ -488,47 +489,71 @@ TEST_F(SnapshotTest, OnePropertyIsSavedAndRestoredThroughThePlainFunctions) {
 // What a restore creates
 //===----------------------------------------------------------------------===//
 
-TEST_F(SnapshotTest, ObjectsThatCannotBeCreatedAreReportedAndSkipped) {
+TEST_F(SnapshotTest, AFileNamingAnUnknownClassChangesNothing) {
   makePair();
   ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
   json doc = parseFile(file());
   doc["objects"]["ghost"] = doc["objects"]["a"];
   doc["objects"]["ghost"]["className"] = "NoSuchClass";
   doc["objects"]["ghost"]["properties"].erase("Class");
+  Dir.write("edited.json", doc.dump(2));
+  dev("a")->U8 = 9;
+  std::string before = fingerprints({"a", "b"});
+
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "full");
+    createCount() = 0;
+    testing::internal::CaptureStderr();
+    std::string path = file("edited.json");
+    EXPECT_EQ(inPlace ? vorn_inlineDeserialiseJSON(path.c_str())
+                      : vorn_deserialiseJSON(path.c_str()),
+              1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(inPlace ? "there is no object 'ghost' to restore"
+                               : "ghost: there is no class 'NoSuchClass'"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(createCount(), 0);
+    EXPECT_EQ(vorn_objectForName("ghost"), nullptr);
+    EXPECT_EQ(fingerprints({"a", "b"}), before);
+  }
+}
+
+TEST_F(SnapshotTest, SimulatorEntriesArePassedOver) {
+  makePair();
+  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+  json doc = parseFile(file());
   doc["objects"]["sim"] = {
       {"className", "Simulator"}, {"extra", nullptr}, {"properties", nullptr}};
   Dir.write("edited.json", doc.dump(2));
 
   vorn_objsysClearObjects();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(vorn_deserialiseJSON(file("edited.json").c_str()), 1);
+  EXPECT_EQ(vorn_deserialiseJSON(file("edited.json").c_str()), 0);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("could not create object 'ghost' of class "
-                     "'NoSuchClass'"),
-            std::string::npos)
-      << err;
   EXPECT_EQ(err.find("sim"), std::string::npos) << err;
-  EXPECT_EQ(vorn_objectForName("ghost"), nullptr);
   EXPECT_EQ(vorn_objectForName("sim"), nullptr);
   // The others are restored, model data included.
   EXPECT_EQ(dev("a")->Counters[1], 4294967296ull);
   EXPECT_EQ(refText(dev("a")->Out), "b:sink[0]");
 }
 
-TEST_F(SnapshotTest, InPlaceRestoreReportsEntriesWithoutObject) {
+TEST_F(SnapshotTest, InPlaceRestoreWithoutAnObjectChangesNothing) {
   makePair();
   ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
   vorn_disposeObject(&dev("a")->Super);
   dev("b")->U8 = 1;
+  dev("b")->Counters[2] = 5;
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(vorn_inlineDeserialiseJSON(file().c_str()), 1);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("there is no object 'a'"), std::string::npos) << err;
   EXPECT_EQ(vorn_objectForName("a"), nullptr);
-  // b's references to a are gone with a; everything else is restored.
-  EXPECT_EQ(dev("b")->U8, 201);
-  EXPECT_EQ(dev("b")->Counters[2], ~0ull - 1);
+  EXPECT_EQ(dev("b")->U8, 1);
+  EXPECT_EQ(dev("b")->Counters[2], 5u);
+  // b's references to a went with a.
+  EXPECT_EQ(dev("b")->Peer, nullptr);
 }
 
 vorn_Object *createTop(const char *name, int32_t, const vorn_CreateArg *) {
@@ -568,21 +593,9 @@ TEST_F(SnapshotTest, ComponentsAreCreatedBeforeTheirMembers) {
 // Plug-ins
 //===----------------------------------------------------------------------===//
 
-std::string testPlugin() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string exe(buffer, length > 0 ? size_t(length) : 0);
-  return exe.substr(0, exe.rfind('/')) + "/plugins/libVORNTestDev.so";
-}
-
-int testDevInits() {
-  const char *count = std::getenv("VORN_TEST_TESTDEV_INITS");
-  return count ? std::atoi(count) : 0;
-}
-
 TEST_F(SnapshotTest, PluginsAreRecordedAbsoluteAndLoadedAgain) {
   std::string copy = Dir / "libVORNSnapPlugin.so";
-  std::filesystem::copy_file(testPlugin(), copy);
+  std::filesystem::copy_file(vorn::test::testDevLib(), copy);
   char here[PATH_MAX];
   ASSERT_NE(::getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(::chdir(Dir.path().c_str()), 0);
@@ -599,15 +612,27 @@ TEST_F(SnapshotTest, PluginsAreRecordedAbsoluteAndLoadedAgain) {
             std::filesystem::canonical(copy));
 
   // Restoring with the plug-in loaded does not load it again.
-  int inits = testDevInits();
+  int inits = vorn::test::testDevInits();
   ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
-  EXPECT_EQ(testDevInits(), inits);
+  EXPECT_EQ(vorn::test::testDevInits(), inits);
 
-  // After a clear the classes are gone and the plug-in is forgotten.
+  // After a clear the classes are gone and the plug-in is forgotten: a
+  // snapshot never opens a library by path, so the restore is refused
+  // until the user loads it again.
   vorn_objsysClear();
   ASSERT_EQ(vorn_classForName("TestDev"), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vorn_deserialiseJSON(file().c_str()), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("the plug-in '" + entry + "' is named by a path"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(testDevInits(), inits);
+  EXPECT_EQ(vorn_objectForName("td"), nullptr);
+
+  ASSERT_EQ(vorn_loadPlugin(entry.c_str()), 0);
   ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
-  EXPECT_EQ(testDevInits(), inits + 1);
+  EXPECT_EQ(vorn::test::testDevInits(), inits + 1);
   EXPECT_NE(vorn_objectForName("td"), nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <vector>
@@ -96,11 +97,12 @@ protected:
         static_cast<vorn_ClockIface *>(vorn_getInterface(Clk, "ClockIface", 0));
     clock->advanceCycles(Clk, uint64_t(secs * 1e9));
   }
-  /// The datagrams already sent, waiting at most a second for the first.
-  std::vector<Bytes> received() {
+  /// The datagrams already sent, waiting at most \p firstMs for the first
+  /// (they are sent before the call, so only an empty answer waits long).
+  std::vector<Bytes> received(int firstMs = 1000) {
     std::vector<Bytes> all;
     pollfd p = {Receiver.descriptor(), POLLIN, 0};
-    int timeout = 1000;
+    int timeout = firstMs;
     while (poll(&p, 1, timeout) == 1) {
       all.push_back(Receiver.receiveDatagram());
       timeout = 50;
@@ -120,7 +122,7 @@ TEST_F(TarvoTimeServerTest, SendsTheTimeEveryPeriodWhileEnabled) {
   vorn_writeValueDouble(Server, "period", 0.5, 0);
   setHost("127.0.0.1:" + std::to_string(Port));
   advance(1.0);
-  EXPECT_TRUE(received().empty()) << "sent while disabled";
+  EXPECT_TRUE(received(200).empty()) << "sent while disabled";
   vorn_writeValueUnsigned(Server, "enable", 1, 0);
   advance(1.5); // datagrams at 1.5, 2.0 and 2.5 s
   std::vector<Bytes> got = received();
@@ -138,7 +140,7 @@ TEST_F(TarvoTimeServerTest, SendsTheTimeEveryPeriodWhileEnabled) {
             received());
   vorn_writeValueUnsigned(Server, "enable", 0, 0);
   advance(2.0);
-  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(received(200).empty());
 }
 
 TEST_F(TarvoTimeServerTest, ChangingThePeriodLeavesOneDatagramPending) {
@@ -174,7 +176,7 @@ TEST_F(TarvoTimeServerTest, BadHostsAndPeriodsAreRefused) {
   vorn_writeValueDouble(Server, "period", 0.5, 0);
   vorn_writeValueUnsigned(Server, "enable", 1, 0);
   advance(1.0);
-  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(received(200).empty());
   // A period of 0 would repost forever at one moment: refused.
   Log.clear();
   vorn_writeValueDouble(Server, "period", 0.0, 0);
@@ -188,6 +190,47 @@ TEST_F(TarvoTimeServerTest, BadHostsAndPeriodsAreRefused) {
   EXPECT_EQ(1u, received().size());
 }
 
+TEST_F(TarvoTimeServerTest, AHostWithoutAPortGetsPort4765) {
+  // Port 4765 on a loopback address of its own, so that parallel runs of
+  // this test do not meet.
+  std::random_device seed;
+  std::string host = "127." + std::to_string(1 + seed() % 250) + "." +
+                     std::to_string(seed() % 250) + "." +
+                     std::to_string(1 + seed() % 250);
+  UDPSocket listener;
+  testing::internal::CaptureStderr();
+  bool bound = listener.bind(host.c_str(), 4765);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(bound) << host;
+  setHost(host);
+  vorn_writeValueDouble(Server, "period", 0.5, 0);
+  vorn_writeValueUnsigned(Server, "enable", 1, 0);
+  advance(0.5);
+  pollfd p = {listener.descriptor(), POLLIN, 0};
+  ASSERT_EQ(1, poll(&p, 1, 1000));
+  EXPECT_EQ(Bytes({0x0B, 0x01}), listener.receiveDatagram());
+  EXPECT_TRUE(received(200).empty());
+}
+
+TEST_F(TarvoTimeServerTest, SettingTheTimeSourceLaterStartsTheDatagrams) {
+  vorn_Object *late = vorn_createObject("TarvoTimeServer", "time1", nullptr);
+  ASSERT_NE(nullptr, late);
+  vorn_Propval pv{};
+  std::string host = "127.0.0.1:" + std::to_string(Port);
+  pv.Typ = voTY_String;
+  pv.String = host.c_str();
+  testing::internal::CaptureStderr();
+  vorn_writeValue(late, "hostname", pv, 0);
+  testing::internal::GetCapturedStderr();
+  vorn_writeValueDouble(late, "period", 0.25, 0);
+  vorn_writeValueUnsigned(late, "enable", 1, 0);
+  EXPECT_EQ(1u, Log.count(voLL_Warning, "no time source: time datagrams "
+                                        "start when one is set"));
+  vorn_setTimeSource(late, Clk);
+  advance(0.5);
+  EXPECT_EQ(2u, received().size());
+}
+
 TEST_F(TarvoTimeServerTest, DisposeDepublishesThePing) {
   setHost("127.0.0.1:" + std::to_string(Port));
   vorn_writeValueDouble(Server, "period", 0.5, 0);
@@ -197,7 +240,7 @@ TEST_F(TarvoTimeServerTest, DisposeDepublishesThePing) {
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(std::string::npos, log.find("closing socket ")) << log;
   advance(1.0);
-  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(received(200).empty());
 }
 
 } // namespace

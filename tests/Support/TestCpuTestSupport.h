@@ -14,23 +14,18 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 
+#include "TestPluginPaths.h"
+
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstddef>
 #include <string>
-#include <unistd.h>
 
 namespace vorn {
 namespace cputest {
 
 /// The plug-in's path in plugins/ beside this executable.
-inline std::string testCpuPluginPath() {
-  char buffer[PATH_MAX];
-  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string exe = length > 0 ? std::string(buffer, size_t(length)) : "";
-  return exe.substr(0, exe.rfind('/')) + "/plugins/libVORNTestCpu.so";
-}
+inline std::string testCpuPluginPath() { return test::testCpuLib(); }
 
 /// The calls \p obj has recorded since they were last cleared.
 inline std::string calls(vorn_Object *obj) {

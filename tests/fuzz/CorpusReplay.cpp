@@ -18,6 +18,9 @@
 #include <vector>
 
 int vorn_fuzzLexerParser(const uint8_t *data, size_t size);
+int vorn_fuzzElfReader(const uint8_t *data, size_t size);
+int vorn_fuzzSRecordReader(const uint8_t *data, size_t size);
+int vorn_fuzzSnapshotRestore(const uint8_t *data, size_t size);
 
 namespace {
 
@@ -122,6 +125,44 @@ TEST(FuzzCorpusReplay, DeepNesting) {
     SCOPED_TRACE(input.substr(0, 24));
     EXPECT_EQ(feed(input), 0);
   }
+}
+
+} // namespace
+
+namespace {
+
+/// Runs \p entry over every file of \p dir; the number of files.
+size_t replay(const std::string &dir, int (*entry)(const uint8_t *, size_t)) {
+  size_t files = 0;
+  for (const auto &file : std::filesystem::directory_iterator(dir)) {
+    if (!file.is_regular_file() || file.path().extension() == ".md")
+      continue;
+    SCOPED_TRACE(file.path().string());
+    std::ifstream in(file.path(), std::ios::binary);
+    std::string input((std::istreambuf_iterator<char>(in)),
+                      std::istreambuf_iterator<char>());
+    EXPECT_EQ(entry(reinterpret_cast<const uint8_t *>(input.data()),
+                    input.size()),
+              0);
+    ++files;
+  }
+  return files;
+}
+
+TEST(FuzzCorpusReplay, ElfReaderCorpus) {
+  EXPECT_GE(replay(VORN_IMAGE_CORPUS_DIR "/elf", vorn_fuzzElfReader), 5u);
+}
+
+TEST(FuzzCorpusReplay, SRecordReaderCorpus) {
+  EXPECT_GE(replay(VORN_IMAGE_CORPUS_DIR "/srec", vorn_fuzzSRecordReader),
+            5u);
+}
+
+TEST(FuzzCorpusReplay, SnapshotRestoreCorpus) {
+  testing::internal::CaptureStderr();
+  size_t files = replay(VORN_SNAPSHOT_CORPUS_DIR, vorn_fuzzSnapshotRestore);
+  testing::internal::GetCapturedStderr();
+  EXPECT_GE(files, 5u);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
 
+#include "../Support/Debugging/DWARF/SectionImage.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -36,59 +38,6 @@ const char *const SectionNames[] = {
     ".debug_aranges", ".debug_pubnames", ".debug_pubtypes", ".debug_ranges",
     ".debug_line",    ".debug_loc",    ".debug_frame"};
 constexpr size_t SectionCount = sizeof SectionNames / sizeof SectionNames[0];
-
-class NamedSection : public Section {
-public:
-  NamedSection(const char *name, const unsigned char *start,
-               const unsigned char *end)
-      : Section(start, end), Name(name) {}
-  const char *getName() const override { return Name; }
-  const char *Name;
-};
-
-/// An image of nothing but the sections of the input.
-class SectionImage : public ObjectFile {
-public:
-  SectionImage(std::unique_ptr<MemoryBuffer> buffer,
-               const std::vector<std::pair<size_t, std::pair<size_t, size_t>>> &parts)
-      : ObjectFile(OFT_ELF, std::move(buffer)) {
-    for (const auto &p : parts)
-      Sections.emplace_back(SectionNames[p.first], Buffer->start + p.second.first,
-                            Buffer->start + p.second.first + p.second.second);
-  }
-  std::vector<const Symbol *> getSymbolsForAddress(uint64_t) const override {
-    return {};
-  }
-  std::optional<size_t> getSymbolId(std::string_view) const override {
-    return std::nullopt;
-  }
-  std::optional<size_t> getLocalSymbolId(std::string_view,
-                                         std::string_view) const override {
-    return std::nullopt;
-  }
-  size_t getNumSymbols() const override { return 0; }
-  const Symbol *getSymbol(size_t) const override { return nullptr; }
-  size_t getNumSegments() const override { return 0; }
-  const Segment *getSegment(size_t) const override { return nullptr; }
-  size_t getNumSections() const override { return Sections.size(); }
-  const Section *getSection(size_t i) const override { return &Sections.at(i); }
-  const Section *getSectionByName(std::string_view name) const override {
-    const Section *found = nullptr;
-    for (const auto &s : Sections)
-      if (name == s.Name)
-        found = &s;
-    return found;
-  }
-  std::optional<uint64_t> getStartAddress() const override { return 0; }
-  unsigned getBytesInAddress() const override { return 4; }
-  uint32_t getEndianess() const override { return EndianBig; }
-  uint32_t getArch() const override { return 2; }
-  std::string getTargetString() const override { return "fuzz"; }
-  dwarf::DebugInfo *getDebugInfo() override { return nullptr; }
-
-private:
-  std::vector<NamedSection> Sections;
-};
 
 template <typename F> void guarded(F &&f) {
   try {
@@ -123,7 +72,7 @@ void exerciseEntry(dwarf::DebugInfoEntry &entry, dwarf::ExpressionVM &vm,
 } // namespace
 
 int vorn_fuzzDwarf(const uint8_t *data, size_t size) {
-  std::vector<std::pair<size_t, std::pair<size_t, size_t>>> parts;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> sections;
   size_t at = 0;
   while (at + 5 <= size) {
     size_t index = data[at] % SectionCount;
@@ -132,11 +81,11 @@ int vorn_fuzzDwarf(const uint8_t *data, size_t size) {
     at += 5;
     if (length > size - at)
       break;
-    parts.push_back({index, {at, length}});
+    sections.emplace_back(SectionNames[index],
+                          std::vector<uint8_t>(data + at, data + at + length));
     at += length;
   }
-  auto buffer = std::make_unique<DataMemoryBuffer>(data, size);
-  SectionImage image(std::move(buffer), parts);
+  test::FakeImage image(sections);
 
   std::unique_ptr<dwarf::DebugInfo> info;
   guarded([&] { info = std::make_unique<dwarf::DebugInfo>(image); });

@@ -1,8 +1,8 @@
 /*===- GdbServer.h - The GDB remote debugging server library ------*- C -*-===*\
 |*                                                                            *|
-|* libVORNGdbServer serves the GDB remote serial protocol for the simulated  *|
-|* processors. Both programs link it and call its initialisation once, after *|
-|* the support library's, before they run any script.                        *|
+|* libVORNGdbServer, the library of the GDB remote debugging server. Both    *|
+|* programs link it and call its initialisation once, after the support      *|
+|* library's, before they run any script.                                    *|
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 
@@ -13,9 +13,7 @@
 
 VORN_EXTERN_C_BEGIN
 
-/* Prepares the library for use. It has nothing to set up yet: the server
- * keeps no process-wide state, and a server object is made only when a
- * program attaches one to a machine. */
+/* Does nothing: the library holds no server. */
 VORN_API void vorn_initGdbServerLib(void);
 
 VORN_EXTERN_C_END

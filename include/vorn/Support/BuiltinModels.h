@@ -15,12 +15,12 @@
 namespace vorn {
 
 namespace profilermodel {
-/// Registers the class "ExecutionProfiler".
+/// Does nothing: there is no class "ExecutionProfiler".
 void registerProfiler();
 } // namespace profilermodel
 
 namespace samplermodel {
-/// Registers the class "Sampler".
+/// Does nothing: there is no class "Sampler".
 void registerSampler();
 } // namespace samplermodel
 
@@ -30,12 +30,12 @@ VORN_API void registerUartPcapLogger();
 } // namespace pcaplogger
 
 namespace matchermodel {
-/// Registers the class "SerialMatcher".
+/// Does nothing: there is no class "SerialMatcher".
 void registerMatcher();
 } // namespace matchermodel
 
 namespace sequencermodel {
-/// Registers the class "ScriptSequencer".
+/// Does nothing: there is no class "ScriptSequencer".
 void registerSequencer();
 } // namespace sequencermodel
 

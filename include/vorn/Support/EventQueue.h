@@ -18,10 +18,12 @@
 #include "vorn/Event.h"
 #include "vorn/Support/Compiler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vorn {
@@ -70,6 +72,48 @@ private:
   size_t Count = 0;
 };
 
+/// The lock of one queue. The thread that holds it may take it again (a
+/// post that takes a record off the heap it is about to go on); it is held
+/// only around a few heap and ring operations, never while a handler runs,
+/// so a waiter spins, yielding the processor, instead of sleeping.
+class QueueLock {
+public:
+  void lock() {
+    if (try_lock())
+      return;
+    do {
+      while (Held.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    } while (Held.exchange(true, std::memory_order_acquire));
+    Owner.store(self(), std::memory_order_relaxed);
+    Depth = 1;
+  }
+  bool try_lock() {
+    if (Owner.load(std::memory_order_relaxed) == self()) {
+      ++Depth;
+      return true;
+    }
+    if (Held.exchange(true, std::memory_order_acquire))
+      return false;
+    Owner.store(self(), std::memory_order_relaxed);
+    Depth = 1;
+    return true;
+  }
+  void unlock() {
+    if (--Depth != 0)
+      return;
+    Owner.store(nullptr, std::memory_order_relaxed);
+    Held.store(false, std::memory_order_release);
+  }
+
+private:
+  /// The thread pointer: one value per live thread.
+  static const void *self() { return __builtin_thread_pointer(); }
+  std::atomic<bool> Held{false};
+  std::atomic<const void *> Owner{nullptr};
+  unsigned Depth = 0; ///< Changed only by the holder.
+};
+
 struct AsyncEntry {
   vorn_AsyncCallback Func;
   void *Arg;
@@ -102,7 +146,7 @@ struct VORN_API vorn_EventQueue {
   vorn::event::EventDeque StackQueue;     ///< Popped from the back.
   vorn::event::EventDeque ImmediateQueue; ///< Popped from the front.
   std::vector<vorn_Event *> Heap;         ///< Binary min-heap on Steps.
-  std::recursive_mutex Lock;
+  vorn::event::QueueLock Lock;
   std::vector<vorn::event::AsyncEntry> AsyncCallbacks;
   vorn_Object *MemorySpace = nullptr;
 
@@ -126,9 +170,19 @@ struct VORN_API vorn_EventQueue {
   void descheduleWithoutLock(vorn_Event *ev);
 
   /// The next-event rule; the caller holds Lock.
-  int64_t nextEventTime() const;
+  int64_t nextEventTime() const {
+    if (!StackQueue.empty() || !ImmediateQueue.empty())
+      return TimeSource->Steps;
+    if (!Heap.empty())
+      return std::min(Heap.front()->Steps, TimeSource->TargetSteps);
+    return TimeSource->TargetSteps;
+  }
   /// Stores nextEventTime() in the owner's NextEvent; the caller holds Lock.
-  int64_t updateNextEvent();
+  int64_t updateNextEvent() {
+    int64_t next = nextEventTime();
+    TimeSource->NextEvent = next;
+    return next;
+  }
 
   /// Takes \p ev off the heap that holds it, taking that queue's lock. True
   /// when it was on one. The record is kept.
@@ -138,11 +192,25 @@ struct VORN_API vorn_EventQueue {
   vorn::event::DeviceLock *Device = nullptr;
   std::vector<vorn::event::AsyncEntry> AsyncRunning;
   std::atomic<size_t> AsyncPending{0};
+  /// Entries of the stack and immediate queues, and the Steps of the heap's
+  /// head (the largest time when it is empty): stored under Lock after
+  /// every change, read without it so that the dispatcher skips empty
+  /// phases and finds nothing due without locking.
+  std::atomic<size_t> QueuedCount{0};
+  std::atomic<int64_t> HeadSteps{INT64_MAX};
+  void noteQueued() {
+    QueuedCount.store(StackQueue.size() + ImmediateQueue.size(),
+                      std::memory_order_relaxed);
+  }
 
 private:
   int64_t postAbsolute(int64_t id, int64_t steps, int64_t cycles, bool warn);
   int64_t postQueued(int64_t id, bool stack);
   void siftUp(unsigned idx);
+  void noteHead() {
+    HeadSteps.store(Heap.empty() ? INT64_MAX : Heap.front()->Steps,
+                    std::memory_order_relaxed);
+  }
   void siftDown(unsigned idx);
 };
 

@@ -6,9 +6,12 @@
 // and owner for snapshot restores, and forgets an object's events when the
 // object is disposed.
 //
-// Posting and dispatch look ids up without the mutex: a bounds check and an
-// array index. That relies on the table changing only on the simulation
-// thread and on an id being published before anyone uses it.
+// Posting and dispatch look ids up without the mutex, from any thread, while
+// another thread may publish. The slots live in chunks that never move: chunk
+// k holds 2^k times the first chunk's slots, so 48 chunk pointers cover every
+// id there can be. A publisher writes the slot, then the chunk pointer, then
+// the size, each a release store; a lookup loads the size first, so every
+// slot below it is there to be read.
 //
 //===----------------------------------------------------------------------===//
 
@@ -19,13 +22,14 @@
 #include "vorn/Support/Compiler.h"
 #include "vorn/Support/ManagedStatic.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace vorn {
 namespace event {
@@ -46,6 +50,57 @@ struct EventKeyLess {
   }
 };
 
+/// The id -> record table: slots in chunks that never move once allocated.
+class VORN_API EventTable {
+public:
+  EventTable() = default;
+  EventTable(const EventTable &) = delete;
+  EventTable &operator=(const EventTable &) = delete;
+  ~EventTable();
+
+  /// Ids handed out so far (the highest id).
+  size_t size() const { return Size.load(std::memory_order_acquire); }
+  /// The record of \p id, or null for an id not handed out or an empty
+  /// slot. Safe on any thread without the registry's mutex.
+  vorn_Event *lookup(int64_t id) const {
+    if (id < 1 || static_cast<uint64_t>(id) > size())
+      return nullptr;
+    return slot(static_cast<size_t>(id - 1)).load(std::memory_order_acquire);
+  }
+
+  // Changes, with the registry's mutex held.
+  /// Stores \p ev in the next slot and returns its id.
+  int64_t append(vorn_Event *ev);
+  void set(int64_t id, vorn_Event *ev) {
+    slot(static_cast<size_t>(id - 1)).store(ev, std::memory_order_release);
+  }
+  /// Empties every slot and starts again at id 1; the chunks stay.
+  void reset();
+
+private:
+  static constexpr unsigned FirstChunkBits = 10;
+  static constexpr unsigned ChunkCount = 48;
+  using Slot = std::atomic<vorn_Event *>;
+
+  /// Slot n lies in chunk k = floor(log2(n / 2^FirstChunkBits + 1)).
+  static unsigned chunkOf(size_t n) {
+    return 63u - unsigned(__builtin_clzll((n >> FirstChunkBits) + 1));
+  }
+  static size_t chunkStart(unsigned k) {
+    return ((size_t(1) << k) - 1) << FirstChunkBits;
+  }
+  static size_t chunkSlots(unsigned k) {
+    return size_t(1) << (k + FirstChunkBits);
+  }
+  Slot &slot(size_t n) const {
+    unsigned k = chunkOf(n);
+    return Chunks[k].load(std::memory_order_acquire)[n - chunkStart(k)];
+  }
+
+  std::atomic<Slot *> Chunks[ChunkCount] = {};
+  std::atomic<size_t> Size{0};
+};
+
 class VORN_API Events {
 public:
   std::recursive_mutex Mutex;
@@ -54,7 +109,7 @@ public:
   /// {name, owner} -> the earliest live id published under that key.
   std::map<EventKey, int64_t, EventKeyLess> eventMap;
   /// Id n is slot n - 1; a removed event leaves its slot empty.
-  std::vector<vorn_Event *> Table;
+  EventTable Table;
 
   int64_t publish(const char *name, vorn_Event *ev, void *obj,
                   vorn_EventFunc func, uint32_t flags);
@@ -69,9 +124,7 @@ public:
     return id >= 1 && static_cast<uint64_t>(id) <= Table.size();
   }
   /// The record of \p id, or null for an invalid id or an empty slot.
-  vorn_Event *lookup(int64_t id) const {
-    return isValid(id) ? Table[static_cast<size_t>(id - 1)] : nullptr;
-  }
+  vorn_Event *lookup(int64_t id) const { return Table.lookup(id); }
 
 private:
   /// Takes slot \p id out of the tables and frees the record when it is

@@ -21,9 +21,11 @@ namespace leb128 {
 constexpr unsigned MaxBytes = 10;
 
 /// The decoders for every cursor type. The cursor moves past every byte
-/// consumed, also on failure.
+/// consumed, also on failure. Always inlined: each caller is a decoding
+/// loop, and a call with its cursor in memory costs more than the decoding.
 template <typename Iterator>
-bool decodeUnsigned(Iterator &cursor, Iterator end, unsigned long &value) {
+__attribute__((always_inline)) inline bool
+decodeUnsigned(Iterator &cursor, Iterator end, unsigned long &value) {
   uint64_t result = 0;
   value = 0;
   for (unsigned index = 0; index < MaxBytes; ++index) {
@@ -43,7 +45,8 @@ bool decodeUnsigned(Iterator &cursor, Iterator end, unsigned long &value) {
 }
 
 template <typename Iterator>
-bool decodeSigned(Iterator &cursor, Iterator end, long &value) {
+__attribute__((always_inline)) inline bool
+decodeSigned(Iterator &cursor, Iterator end, long &value) {
   uint64_t result = 0;
   value = 0;
   for (unsigned index = 0; index < MaxBytes; ++index) {

@@ -21,8 +21,8 @@
 #ifndef VORN_SUPPORT_MEMORYBUFFERSTREAM_H
 #define VORN_SUPPORT_MEMORYBUFFERSTREAM_H
 
+#include "vorn/Support/ByteRangeReader.h"
 #include "vorn/Support/Compiler.h"
-#include "vorn/Support/LEB128.h"
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <cstddef>
@@ -36,7 +36,8 @@ namespace utils {
 /// A reader over a MemoryBuffer. Reads past the end throw std::runtime_error
 /// "invalid index for buffer.at()"; a LEB128 read that fails throws
 /// std::runtime_error "invalid die code".
-class VORN_API MemoryBufferStream {
+class VORN_API MemoryBufferStream
+    : public ByteRangeReader<MemoryBufferStream> {
 public:
   /// How the next 64-bit read is done; applied with operator>>.
   struct Type {
@@ -55,6 +56,7 @@ public:
   static constexpr Type LEB128{2};
   /// A DWARF initial length: 0xffffffff and 8 bytes switch to 64-bit DWARF.
   static constexpr Type UnitLength{3};
+  static constexpr bool HasUnitLength = true;
 
   /// The bytes read; a view that owns nothing.
   MemoryBuffer buffer;
@@ -69,32 +71,24 @@ public:
   /// for).
   MemoryBufferStream(const MemoryBuffer &buffer, size_t offset, size_t size);
 
+  using ByteRangeReader<MemoryBufferStream>::operator>>;
   MemoryBufferStream &operator>>(const Type &next) {
     type = next;
     return *this;
   }
 
-  MemoryBufferStream &operator>>(uint8_t &value);
-  MemoryBufferStream &operator>>(int8_t &value);
-  MemoryBufferStream &operator>>(uint16_t &value);
-  MemoryBufferStream &operator>>(int16_t &value);
-  MemoryBufferStream &operator>>(uint32_t &value);
-  MemoryBufferStream &operator>>(int32_t &value);
-  MemoryBufferStream &operator>>(unsigned long &value);
-  MemoryBufferStream &operator>>(long &value);
-  /// Up to and past the next NUL, which is not stored. Without a NUL the
-  /// read throws with position at the end and the bytes found in \p value.
-  MemoryBufferStream &operator>>(std::string &value);
-
 private:
-  template <typename T> T readFixed();
-  [[noreturn]] static void throwPastEnd();
+  friend class ByteRangeReader<MemoryBufferStream>;
+  const unsigned char *data() const { return buffer.start; }
+  uint64_t length() const { return buffer.size(); }
+  [[noreturn]] void throwPastEnd(uint64_t index) const;
+  [[noreturn]] static void throwBadLEB128(bool isSigned, bool pastEnd);
 };
 
 /// A reader over a byte vector. Reads past the end throw std::out_of_range;
 /// LEB128 reads that fail throw std::runtime_error "uleb128 found" or
 /// "sleb128 found".
-class VORN_API VectorStream {
+class VORN_API VectorStream : public ByteRangeReader<VectorStream> {
 public:
   struct Type {
     int32_t value;
@@ -108,6 +102,7 @@ public:
   static constexpr Type Plain{0};
   static constexpr Type Offset{1};
   static constexpr Type LEB128{2};
+  static constexpr bool HasUnitLength = false;
 
   const std::vector<unsigned char> &bytes;
   uint64_t position = 0;
@@ -118,23 +113,18 @@ public:
   explicit VectorStream(const std::vector<unsigned char> &bytes)
       : bytes(bytes) {}
 
+  using ByteRangeReader<VectorStream>::operator>>;
   VectorStream &operator>>(const Type &next) {
     type = next;
     return *this;
   }
 
-  VectorStream &operator>>(uint8_t &value);
-  VectorStream &operator>>(int8_t &value);
-  VectorStream &operator>>(uint16_t &value);
-  VectorStream &operator>>(int16_t &value);
-  VectorStream &operator>>(uint32_t &value);
-  VectorStream &operator>>(int32_t &value);
-  VectorStream &operator>>(unsigned long &value);
-  VectorStream &operator>>(long &value);
-  VectorStream &operator>>(std::string &value);
-
 private:
-  template <typename T> T readFixed();
+  friend class ByteRangeReader<VectorStream>;
+  const unsigned char *data() const { return bytes.data(); }
+  uint64_t length() const { return bytes.size(); }
+  [[noreturn]] void throwPastEnd(uint64_t index) const;
+  [[noreturn]] static void throwBadLEB128(bool isSigned, bool pastEnd);
 };
 
 } // namespace utils

@@ -389,7 +389,6 @@ public:
   /// Fill and register the two class objects of a newly registered class.
   void initMetaClassObject(const char *className);
   void initClassObject(const char *className, vorn_Class *metaRecord);
-  void enterClassObjects(NativeClass &meta, NativeClass &cls);
 
   const bimap<std::string, vorn_Object *> &getNameMap() const {
     return m_Names;
@@ -416,6 +415,9 @@ public:
 
 private:
   bool mayDispose(const vorn_Object *obj) const;
+  /// Clears every object and interface reference that another object's
+  /// stored properties hold to \p obj (ReferenceRelease.cpp).
+  void releaseReferencesTo(const vorn_Object *obj);
 
   bimap<std::string, vorn_Object *> m_Names;
   std::map<const void *, NativeClass *> m_ClassOfObject;

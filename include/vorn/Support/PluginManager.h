@@ -19,6 +19,7 @@
 
 #include "vorn/Support/Compiler.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
   std::set<std::string> loadedPlugins;
   /// The handles of the opened plug-ins.
   std::set<void *> libraryHandles;
+  /// The load name (without a directory) of each file found by one through
+  /// the search path.
+  std::map<std::string, std::string> loadNames;
   /// The plug-in directories, searched first to last; stored as given.
   std::vector<std::string> searchPath;
 
@@ -47,6 +51,8 @@ public:
   /// Resolves a load name and loads the first candidate found; see
   /// vorn_loadPlugin for the results.
   int loadPlugin(const char *name, bool global);
+  /// Loads the first candidate of a load name through the search path.
+  int loadByName(const std::string &plain, bool global, bool debug);
   /// Opens one candidate file with immediate binding (and global symbols
   /// when asked), runs its vorn_pluginInit and records it.
   int doLoad(const char *file, bool global);
@@ -60,10 +66,17 @@ public:
   int unloadPlugin(const char *name);
   /// Forgets every loaded plug-in without closing any; the path stays.
   void clear();
+
+private:
+  /// The load name being resolved, recorded by doLoad for what it opens.
+  std::string pendingLoadName;
 };
 
 /// The process-wide loader's loaded names, for reading.
 VORN_API const std::set<std::string> &getLoadedPlugins();
+/// The load name that found the loaded file \p file, or "" when it was
+/// loaded by a path.
+VORN_API std::string getPluginLoadName(const std::string &file);
 /// Clears the process-wide loader (as PluginManager::clear). The object
 /// system calls it when it is cleared, after disposing everything, so that
 /// the next load of a plug-in registers its classes anew. Does nothing when

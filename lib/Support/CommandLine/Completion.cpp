@@ -410,50 +410,47 @@ std::vector<std::string> completeClass(const char *prefix) {
   return out;
 }
 
-std::vector<std::string> completeProp(const char *text) {
+namespace {
+
+/// The members, from \p members of the object's class, whose names extend
+/// the text after \p separator and for which \p keep holds; while the text
+/// has no separator, the objects, each followed by it.
+template <typename MemberMap, typename Keep>
+Candidates completeMember(const char *text, char separator,
+                          const MemberMap NativeClass::*members, Keep keep) {
   if (!text)
     return {};
-  if (!std::strchr(text, '.'))
-    return objectsWithSuffix(text, ".");
+  const char suffix[2] = {separator, 0};
+  if (!std::strchr(text, separator))
+    return objectsWithSuffix(text, suffix);
   const char *member = nullptr;
-  NativeClass *cls = classOf(splitObject(text, '.', &member));
+  NativeClass *cls = classOf(splitObject(text, separator, &member));
   Candidates out;
   if (!cls)
     return out;
-  for (const auto &entry : cls->Props)
-    addRemainder(out, entry.first, member);
+  for (const auto &entry : cls->*members)
+    if (keep(cls, entry.first))
+      addRemainder(out, entry.first, member);
   return out;
+}
+
+bool everyMember(NativeClass *, const std::string &) { return true; }
+
+} // namespace
+
+std::vector<std::string> completeProp(const char *text) {
+  return completeMember(text, '.', &NativeClass::Props, everyMember);
 }
 
 std::vector<std::string> completeIface(const char *text) {
-  if (!text)
-    return {};
-  if (!std::strchr(text, ':'))
-    return objectsWithSuffix(text, ":");
-  const char *member = nullptr;
-  NativeClass *cls = classOf(splitObject(text, ':', &member));
-  Candidates out;
-  if (!cls)
-    return out;
-  for (const auto &entry : cls->Ifaces)
-    addRemainder(out, entry.first, member);
-  return out;
+  return completeMember(text, ':', &NativeClass::Ifaces, everyMember);
 }
 
 std::vector<std::string> completeReg(const char *text) {
-  if (!text)
-    return {};
-  if (!std::strchr(text, '.'))
-    return objectsWithSuffix(text, ".");
-  const char *member = nullptr;
-  NativeClass *cls = classOf(splitObject(text, '.', &member));
-  Candidates out;
-  if (!cls)
-    return out;
-  for (const auto &entry : cls->Props)
-    if (registers::isRegister(cls, entry.first.c_str()))
-      addRemainder(out, entry.first, member);
-  return out;
+  return completeMember(text, '.', &NativeClass::Props,
+                        [](NativeClass *cls, const std::string &name) {
+                          return registers::isRegister(cls, name.c_str());
+                        });
 }
 
 } // namespace cl

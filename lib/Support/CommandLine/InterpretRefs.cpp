@@ -68,58 +68,61 @@ std::string Interpreter::interpretRValPath(const ExprNode *node) {
 // Objects, classes and interfaces
 //===----------------------------------------------------------------------===//
 
-vorn_Object *Interpreter::interpretRValObject(const ExprNode *node) {
-  while (node && node->Kind == ASTNode::BinOp)
-    node = static_cast<const cl::BinOp &>(*node).Lhs.get();
+namespace {
+
+/// What a string, symbol or variable node names, for the look-ups of objects
+/// and classes: the variable's value when it holds one of \p kind, else the
+/// name in \p name. False for other nodes and for an unset variable, which
+/// is reported.
+bool nameOrValue(Interpreter &interp, const ExprNode *node,
+                 CLIValue::ValueKind kind, std::string &name,
+                 const CLIValue *&value) {
+  value = nullptr;
   if (!node)
-    return nullptr;
+    return false;
   switch (node->Kind) {
   case ASTNode::String:
-    return vorn_objectForName(
-        stringTokenText(static_cast<const cl::String &>(*node).Tok).c_str());
+    name = stringTokenText(static_cast<const cl::String &>(*node).Tok);
+    return true;
   case ASTNode::Symbol:
-    return vorn_objectForName(
-        static_cast<const cl::Symbol &>(*node).Tok.getRawString().c_str());
+    name = static_cast<const cl::Symbol &>(*node).Tok.getRawString();
+    return true;
   case ASTNode::Variable: {
-    std::string name = static_cast<const cl::Variable &>(*node).Tok.getVarName();
-    CLIVariable *var = getVar(name);
-    if (!var) {
-      reportUnsetVariable(node->Loc.Line, name);
-      return nullptr;
+    std::string var = static_cast<const cl::Variable &>(*node).Tok.getVarName();
+    CLIVariable *variable = interp.getVar(var);
+    if (!variable) {
+      interp.reportUnsetVariable(node->Loc.Line, var);
+      return false;
     }
-    if (var->Value.Kind == CLIValue::Object)
-      return var->Value.Obj;
-    return vorn_objectForName(var->Value.StrValue.c_str());
+    if (variable->Value.Kind == kind)
+      value = &variable->Value;
+    else
+      name = variable->Value.StrValue;
+    return true;
   }
   default:
-    return nullptr;
+    return false;
   }
 }
 
+} // namespace
+
+vorn_Object *Interpreter::interpretRValObject(const ExprNode *node) {
+  while (node && node->Kind == ASTNode::BinOp)
+    node = static_cast<const cl::BinOp &>(*node).Lhs.get();
+  std::string name;
+  const CLIValue *value;
+  if (!nameOrValue(*this, node, CLIValue::Object, name, value))
+    return nullptr;
+  return value ? value->Obj : vorn_objectForName(name.c_str());
+}
+
 void *Interpreter::interpretRValClass(const ExprNode *node) {
-  if (!node)
+  std::string name;
+  const CLIValue *value;
+  if (!nameOrValue(*this, node, CLIValue::Class, name, value))
     return nullptr;
-  switch (node->Kind) {
-  case ASTNode::String:
-    return vorn_classForName(
-        stringTokenText(static_cast<const cl::String &>(*node).Tok).c_str());
-  case ASTNode::Symbol:
-    return vorn_classForName(
-        static_cast<const cl::Symbol &>(*node).Tok.getRawString().c_str());
-  case ASTNode::Variable: {
-    std::string name = static_cast<const cl::Variable &>(*node).Tok.getVarName();
-    CLIVariable *var = getVar(name);
-    if (!var) {
-      reportUnsetVariable(node->Loc.Line, name);
-      return nullptr;
-    }
-    if (var->Value.Kind == CLIValue::Class)
-      return var->Value.ClassValue;
-    return vorn_classForName(var->Value.StrValue.c_str());
-  }
-  default:
-    return nullptr;
-  }
+  return value ? value->ClassValue : vorn_classForName(name.c_str());
 }
 
 /// Evaluates an index expression to a 32-bit index; reports \p notInteger

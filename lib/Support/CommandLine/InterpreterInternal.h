@@ -11,6 +11,7 @@
 #define VORN_LIB_SUPPORT_COMMANDLINE_INTERPRETERINTERNAL_H
 
 #include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Support/StackSpace.h"
 
 #include <string>
 
@@ -20,7 +21,11 @@ namespace cl {
 class EvalDepthGuard {
 public:
   EvalDepthGuard(Interpreter &interp, unsigned line) : Interp(interp) {
-    if (++Interp.EvalDepth > Interpreter::MaxEvalDepth && !unwinding()) {
+    // The depth bounds ordinary nesting; the stack left bounds it on small
+    // stacks and with the larger frames of instrumented builds.
+    if ((++Interp.EvalDepth > Interpreter::MaxEvalDepth ||
+         stackSpaceLeft() < StackReserve) &&
+        !unwinding()) {
       Interp.Diags.error(line, "nesting too deep");
       unwinding() = true;
     }

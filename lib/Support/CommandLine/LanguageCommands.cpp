@@ -68,16 +68,23 @@ const char *typeWord(const CLIValue &value) {
 
 /// Gives \p alias to the command registered as \p command; false, with the
 /// message, when there is no such command.
-bool addAlias(const char *alias, const char *command) {
+/// \p taken tells a name held by another command from an unknown one.
+bool addAlias(const char *alias, const char *command, bool &taken) {
+  taken = false;
   CommandRegistry *registry = CommandRegistry::getGlobalCmdRegistry();
   Command *target = registry->getCommand(command);
   if (!target) {
     errs() << "unknown command '" << command << "'\n";
     return false;
   }
-  // A taken name is reported by the registry; the alias command still
-  // succeeds, as a script that repeats its set-up should.
-  registry->registerCommand(alias, target);
+  // Repeating an alias is harmless; a name taken by another command is
+  // reported by the registry and fails.
+  if (registry->getCommand(alias) == target)
+    return true;
+  if (!registry->registerCommand(alias, target)) {
+    taken = true;
+    return false;
+  }
   return true;
 }
 
@@ -173,17 +180,17 @@ int alias(Interpreter *, const NamedArgs &named,
           const PositionalArgs &positional) {
   const char *command = optionText(named, "command");
   const char *name = optionText(named, "name");
-  if (command && name) {
-    addAlias(name, command);
-    return 0;
-  }
+  bool taken = false;
+  // The named form reports an unknown command and still succeeds.
+  if (command && name)
+    return addAlias(name, command, taken) || !taken ? 0 : -1;
   if (positional.size() != 2)
     return -1;
   const char *aliasText = textOf(positional[0]);
   const char *commandText = textOf(positional[1]);
   if (!aliasText || !commandText)
     return -1;
-  return addAlias(aliasText, commandText) ? 0 : -1;
+  return addAlias(aliasText, commandText, taken) ? 0 : -1;
 }
 
 } // namespace

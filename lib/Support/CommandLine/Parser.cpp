@@ -78,6 +78,18 @@ void Parser::errorIncomplete(const char *message) {
   error(message);
 }
 
+bool Parser::expect(char c, const char *message, bool unclosed) {
+  if (!peekIs(c)) {
+    if (unclosed)
+      errorIncomplete(message);
+    else
+      error(message);
+    return false;
+  }
+  Lex.consumeToken();
+  return true;
+}
+
 void Parser::tooDeep() {
   error("Nesting too deep.");
   Abandoned = true;
@@ -266,11 +278,8 @@ std::unique_ptr<ExprNode> Parser::parsePrimary() {
     Lex.consumeToken();
     std::unique_ptr<ExprNode> inner = parseExpr();
     unsigned height = LastHeight;
-    if (!peekIs(')')) {
-      errorIncomplete("Expected ')'.");
+    if (!expect(')', "Expected ')'.", true))
       return nullptr;
-    }
-    Lex.consumeToken();
     if (!inner || !admit(height))
       return nullptr;
     return inner;
@@ -298,11 +307,8 @@ std::unique_ptr<ExprNode> Parser::parsePrimary() {
         break;
       Lex.consumeToken();
     }
-    if (!peekIs(')')) {
-      error("Expected ')'.");
+    if (!expect(')', "Expected ')'."))
       return nullptr;
-    }
-    Lex.consumeToken();
     if (!admit(height + 1))
       return nullptr;
     return call;
@@ -326,11 +332,8 @@ std::unique_ptr<ExprNode> Parser::parsePrimary() {
       height = std::max(height, LastHeight);
       index->Indexes.push_back(std::move(next));
     }
-    if (!peekIs(']')) {
-      error("Expected ']'.");
+    if (!expect(']', "Expected ']'."))
       return nullptr;
-    }
-    Lex.consumeToken();
     if (!admit(height + 1))
       return nullptr;
     return index;
@@ -354,18 +357,12 @@ std::unique_ptr<IfStatement> Parser::parseIfStatement() {
     return nullptr;
   }
   unsigned height = LastHeight;
-  if (!peekIs('{')) {
-    error("Expected '{'.");
+  if (!expect('{', "Expected '{'."))
     return nullptr;
-  }
-  Lex.consumeToken();
   statement->Then = parseCommandSeq();
   height = std::max(height, LastHeight);
-  if (!peekIs('}')) {
-    errorIncomplete("Expected '}' at end of then branch.");
+  if (!expect('}', "Expected '}' at end of then branch.", true))
     return nullptr;
-  }
-  Lex.consumeToken();
 
   while (peekIs(Token::Elif)) {
     Lex.consumeToken();
@@ -375,35 +372,23 @@ std::unique_ptr<IfStatement> Parser::parseIfStatement() {
       return nullptr;
     }
     height = std::max(height, LastHeight);
-    if (!peekIs('{')) {
-      error("Expected '{' after elif expr");
+    if (!expect('{', "Expected '{' after elif expr"))
       return nullptr;
-    }
-    Lex.consumeToken();
     std::unique_ptr<CmdSequence> branch = parseCommandSeq();
     height = std::max(height, LastHeight);
-    if (!peekIs('}')) {
-      errorIncomplete("Expected '}' after elif statements");
+    if (!expect('}', "Expected '}' after elif statements", true))
       return nullptr;
-    }
-    Lex.consumeToken();
     statement->Elifs.emplace_back(std::move(cond), std::move(branch));
   }
 
   if (peekIs(Token::Else)) {
     Lex.consumeToken();
-    if (!peekIs('{')) {
-      error("Expected '{'.");
+    if (!expect('{', "Expected '{'."))
       return nullptr;
-    }
-    Lex.consumeToken();
     statement->Else = parseCommandSeq();
     height = std::max(height, LastHeight);
-    if (!peekIs('}')) {
-      errorIncomplete("Expected '}'.");
+    if (!expect('}', "Expected '}'.", true))
       return nullptr;
-    }
-    Lex.consumeToken();
   }
   if (!admit(height + 1))
     return nullptr;
@@ -411,17 +396,11 @@ std::unique_ptr<IfStatement> Parser::parseIfStatement() {
 }
 
 std::unique_ptr<CmdSequence> Parser::parseBody() {
-  if (!peekIs('{')) {
-    error("Expected command sequence.");
+  if (!expect('{', "Expected command sequence."))
     return nullptr;
-  }
-  Lex.consumeToken();
   std::unique_ptr<CmdSequence> body = parseCommandSeq();
-  if (!peekIs('}')) {
-    errorIncomplete("Expected end of command seq.");
+  if (!expect('}', "Expected end of command seq.", true))
     return nullptr;
-  }
-  Lex.consumeToken();
   return body;
 }
 
@@ -436,11 +415,8 @@ std::unique_ptr<FuncDefNode> Parser::parseFuncDef() {
   }
   auto definition = std::make_unique<FuncDefNode>(Lex.NextTok);
   Lex.consumeToken();
-  if (!peekIs('(')) {
-    error("Expected parameter list.");
+  if (!expect('(', "Expected parameter list."))
     return nullptr;
-  }
-  Lex.consumeToken();
   if (peekIs(Token::Ident)) {
     definition->Params.push_back(Lex.NextTok);
     Lex.consumeToken();
@@ -452,11 +428,8 @@ std::unique_ptr<FuncDefNode> Parser::parseFuncDef() {
       Lex.consumeToken();
     }
   }
-  if (!peekIs(')')) {
-    error("Expected end of parameter list.");
+  if (!expect(')', "Expected end of parameter list."))
     return nullptr;
-  }
-  Lex.consumeToken();
   definition->Body = parseBody();
   if (!definition->Body || !admit(LastHeight + 1))
     return nullptr;
@@ -474,11 +447,8 @@ std::unique_ptr<CmdDefNode> Parser::parseCmdDef() {
   }
   auto definition = std::make_unique<CmdDefNode>(Lex.NextTok);
   Lex.consumeToken();
-  if (!peekIs('(')) {
-    error("Expected parameter list.");
+  if (!expect('(', "Expected parameter list."))
     return nullptr;
-  }
-  Lex.consumeToken();
   while (!peekIs(')')) {
     if (!peekIs(Token::Ident)) {
       error("Expected argument name.");
@@ -486,11 +456,8 @@ std::unique_ptr<CmdDefNode> Parser::parseCmdDef() {
     }
     Token name = Lex.NextTok;
     Lex.consumeToken();
-    if (!peekIs(':')) {
-      error("Expected ':' after argument name.");
+    if (!expect(':', "Expected ':' after argument name."))
       return nullptr;
-    }
-    Lex.consumeToken();
     if (!peekIs(Token::Ident)) {
       error("Expected type name.");
       return nullptr;

@@ -1,6 +1,7 @@
-//===- ReplxxLineReader.cpp - The interactive prompt's line reader --------===//
+//===- ReplxxLineReader.cpp - The prompt's line reader over libedit -------===//
 //
-// The reader collects lines until they form a complete command, so that a
+// An adapter over libedit (through LineEditor) in the place of replxx, whose
+// interface the prompt was written against. The reader collects lines until they form a complete command, so that a
 // block opened with "{" on one line can be closed on a later one. What joins
 // two lines depends on where the first one stopped: the command language
 // separates statements by line breaks, so inside a block, inside a string

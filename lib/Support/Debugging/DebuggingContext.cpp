@@ -110,8 +110,7 @@ std::optional<Object> Ctxt::getObj(const char *name) const {
 void Ctxt::setBreak(const char *loc) {
   if (!loc || std::strchr(loc, ':'))
     return;
-  // The entry address is that of the function's DWARF entry; the DWARF
-  // reader is not part of this library yet, so no image has one to print.
+  // Without a DWARF reader no image has an entry address to print.
   (void)ObjFile->getDebugInfo();
 }
 

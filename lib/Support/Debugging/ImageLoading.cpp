@@ -18,8 +18,6 @@
 #include "vorn/Support/Debugging/SRecord.h"
 
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,17 +25,6 @@
 using namespace vorn;
 
 namespace {
-
-const std::map<std::string, vorn_FileType> &fileExts() {
-  static const std::map<std::string, vorn_FileType> FileExts = {
-      {".s19", voFT_SRec}, {".s28", voFT_SRec}, {".s37", voFT_SRec},
-      {".s1", voFT_SRec},  {".s2", voFT_SRec},  {".s3", voFT_SRec},
-      {".srec", voFT_SRec}, {".SX", voFT_SRec}, {".mot", voFT_SRec},
-      {".elf", voFT_ELF},  {".bin", voFT_Binary}, {".dat", voFT_Binary}};
-  return FileExts;
-}
-
-constexpr uint32_t ElfMagic = 0x464C457F;
 
 /// The file mapped privately, or null when it is missing, empty or cannot
 /// be mapped.
@@ -105,24 +92,26 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
         }
       }
 
-      if (physical || memsz <= filesz)
+      // The bytes beyond the file's (.bss) are cleared where the segment
+      // was written, at its physical address in the physical form.
+      if (memsz <= filesz)
         continue;
       uint64_t n = memsz - filesz;
-      vorn_logInfo(mem, "clearing %.8x - %.8x (%.8x B)", u32(va + filesz),
-                   u32(va + filesz + n - 1), u32(n));
+      vorn_logInfo(mem, "clearing %.8x - %.8x (%.8x B)", u32(to + filesz),
+                   u32(to + filesz + n - 1), u32(n));
       int cleared = -1;
       if (n <= 0x7fffffff) {
         zeros.assign(size_t(n), 0);
-        cleared = vorn_memoryWrite(mem, va + filesz, zeros.data(),
+        cleared = vorn_memoryWrite(mem, to + filesz, zeros.data(),
                                    uint32_t(n), 0);
       }
       if (cleared >= 0 && uint64_t(cleared) == n) {
         vorn_logInfo(mem, "elf segment %d loaded with range 0x%.8x 0x%.8x", i,
-                     u32(va + filesz), u32(va + memsz - 1));
+                     u32(to + filesz), u32(to + memsz - 1));
       } else {
         vorn_logError(mem, "when loading '%s' could not clear end of segment "
                            "%d at 0x%.8x",
-                      path, i, u32(va));
+                      path, i, u32(to));
         failed = true;
       }
     }
@@ -164,26 +153,16 @@ int dispatch(void *mem, const char *path, uint64_t *startAddr,
 extern "C" {
 
 vorn_FileType vorn_identifyImageFormat(const char *path) {
-  if (!path)
-    return voFT_Binary;
-  if (const char *dot = std::strrchr(path, '.')) {
-    auto it = fileExts().find(dot);
-    if (it != fileExts().end())
-      return it->second;
-  }
-  std::FILE *file = std::fopen(path, "rb");
-  if (!file)
-    return voFT_Binary;
-  unsigned char head[5];
-  size_t got = std::fread(head, 1, sizeof(head), file);
-  std::fclose(file);
-  if (got < sizeof(head))
-    return voFT_Binary;
-  if (head[0] == 'S')
+  // The object files' identification, with a file that cannot be read taken
+  // as raw bytes.
+  switch (ObjectFile::identifyType(path)) {
+  case ObjectFile::OFT_SRec:
     return voFT_SRec;
-  uint32_t word = uint32_t(head[0]) | uint32_t(head[1]) << 8 |
-                  uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-  return word == ElfMagic ? voFT_ELF : voFT_Binary;
+  case ObjectFile::OFT_ELF:
+    return voFT_ELF;
+  default:
+    return voFT_Binary;
+  }
 }
 
 int vorn_imageIsELF(const char *path) {
@@ -221,7 +200,18 @@ int vorn_loadBinaryImage(void *mem, const char *path, uint64_t address) {
     std::fclose(file);
     if (got != bytes.size())
       return -1;
-    vorn_memoryWrite(mem, address, bytes.data(), uint32_t(bytes.size()), 0);
+    // The whole file lands in mapped memory, or the load fails.
+    int wrote = bytes.size() > 0x7fffffff
+                    ? -1
+                    : vorn_memoryWrite(mem, address, bytes.data(),
+                                       uint32_t(bytes.size()), 0);
+    if (wrote < 0 || size_t(wrote) != bytes.size()) {
+      vorn_logError(mem,
+                    "when loading '%s' could not write its %zu bytes at "
+                    "0x%.8llx: the range is not all mapped memory",
+                    path, bytes.size(), (unsigned long long)address);
+      return -1;
+    }
   } catch (...) {
     return -1;
   }

@@ -201,21 +201,8 @@ void Group::stepUntil(int slot, uint64_t steps, uint64_t target) {
   uint64_t d = moved > 0 ? static_cast<uint64_t>(moved) : 0;
   stepCount[i] = d >= stepCount[i] ? 0 : stepCount[i] - d;
 
-  switch (result) {
-  case voCSR_Halt:
-  case voCSR_Early:
-  case voCSR_Panic:
-    stopped |= bit;
-    break;
-  case voCSR_BreakWatch:
-    breakpointHit |= bit;
-    break;
-  case voCSR_Sync:
-    syncNeeded |= bit;
-    break;
-  case voCSR_Normal:
-    break;
-  }
+  if (uint64_t *mask = maskFor(result))
+    *mask |= bit;
 
   if (stepCount[i] == 0) {
     stepping.fetch_and(~bit, std::memory_order_acq_rel);

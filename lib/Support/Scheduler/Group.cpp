@@ -149,24 +149,26 @@ void Group::run(int slot, uint64_t target) {
   record(slot, result);
 }
 
-void Group::record(int slot, vorn_ClockStopReason result) {
-  const uint64_t bit = uint64_t(uint32_t(1u << (slot % 32)));
+uint64_t *Group::maskFor(vorn_ClockStopReason result) {
   switch (result) {
   case voCSR_Normal:
-    done |= bit;
-    break;
+    return nullptr;
   case voCSR_Halt:
   case voCSR_Early:
   case voCSR_Panic:
-    stopped |= bit;
-    break;
+    return &stopped;
   case voCSR_BreakWatch:
-    breakpointHit |= bit;
-    break;
+    return &breakpointHit;
   case voCSR_Sync:
-    syncNeeded |= bit;
-    break;
+    return &syncNeeded;
   }
+  return nullptr;
+}
+
+void Group::record(int slot, vorn_ClockStopReason result) {
+  const uint64_t bit = uint64_t(uint32_t(1u << (slot % 32)));
+  uint64_t *mask = maskFor(result);
+  *(mask ? mask : &done) |= bit;
 }
 
 bool Group::synchronize() {

@@ -91,6 +91,24 @@ TEST_F(ApbUartTest, CharacterTimesBeyond64BitsSaturate) {
   EXPECT_TRUE(Peer->Bytes.empty());
 }
 
+TEST_F(ApbUartTest, WithoutAClockOrWithAFifoSizeSetByHandNothingBreaks) {
+  Uart = create("ApbUart", "uart0");
+  Peer = serial("console0");
+  ASSERT_EQ(vorn_connect(Uart, "tx", &Peer->Super, "SerialIface"), 0);
+  write(Uart, Control, TE | RE);
+  write(Uart, Data, 'a'); // no time source: the character takes no time
+  write(Uart, Data, 'b');
+  ASSERT_EQ(Peer->Bytes.size(), 2u);
+  EXPECT_EQ(Peer->Bytes[1].first, 'b');
+
+  // A ring size that is no power of two up to 32 counts as no FIFO.
+  setProp(Uart, "rxFifo.size", 3);
+  for (char c : {'x', 'y', 'z'})
+    receive(uint8_t(c));
+  EXPECT_EQ(prop(Uart, "rxFifo.usage"), 1u);
+  EXPECT_EQ(read(Uart, Data), uint64_t('z'));
+}
+
 TEST_F(ApbUartTest, ThreeBytesOneCharacterTimeApart) {
   build(8);
   write(Uart, Control, TE);

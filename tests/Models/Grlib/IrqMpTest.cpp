@@ -113,6 +113,8 @@ TEST_F(IrqMpTest, PresentedSetTable) {
       {"extended as line 12", 0, 0x00100000, 0, {20}, 12, 0x1000, 0x00100000},
       {"extended but masked", 0, 0x1000, 0, {20}, 12, 0x0000, 0x00100000},
       {"extended without config", 0, 0x00100000, 0, {20}, 0, 0x0000, 0},
+      {"extended line beyond 15 is none", 0, 0x00100000, 0, {20}, 16, 0x0000,
+       0},
       {"line 0 is no interrupt", 0, 0xFFFE, 0, {0}, 0, 0x0000, 0},
       {"the same line twice is one pending bit", 0, 0x10, 0, {4, 4}, 0, 0x10,
        0x10},

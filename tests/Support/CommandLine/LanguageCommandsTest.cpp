@@ -190,12 +190,27 @@ TEST_F(LanguageCommandsTest, AliasFailures) {
   EXPECT_EQ(cl::Command::findCommand("lc-y"), nullptr);
 }
 
-TEST_F(LanguageCommandsTest, AliasOfATakenNameKeepsTheOldCommand) {
+TEST_F(LanguageCommandsTest, AliasOfATakenNameFailsAndKeepsTheOldCommand) {
   cl::Command *before = cl::Command::findCommand("set");
-  Captured result = run("alias command=exec-path-list name=set");
-  EXPECT_EQ(result.Status, 0);
-  EXPECT_FALSE(result.Err.empty());
-  EXPECT_EQ(cl::Command::findCommand("set"), before);
+  for (const char *line : {"alias command=exec-path-list name=set",
+                           "alias set exec-path-list"}) {
+    SCOPED_TRACE(line);
+    Captured result = run(line);
+    EXPECT_NE(result.Status, 0);
+    EXPECT_EQ(result.Err.rfind("error: command 'set' already registered\n", 0),
+              0u)
+        << result.Err;
+    EXPECT_EQ(cl::Command::findCommand("set"), before);
+  }
+}
+
+TEST_F(LanguageCommandsTest, RepeatingAnAliasSucceeds) {
+  ASSERT_EQ(run("alias lc-again exec-path-list").Status, 0);
+  Captured again = run("alias command=exec-path-list name=lc-again");
+  EXPECT_EQ(again.Status, 0);
+  EXPECT_EQ(again.Err, "");
+  EXPECT_EQ(cl::Command::findCommand("lc-again"),
+            cl::Command::findCommand("exec-path-list"));
 }
 
 TEST_F(LanguageCommandsTest, HelpPrintsCommandsByPositionAndOption) {

@@ -4,6 +4,7 @@
 #include "../TempDir.h"
 
 #include "vorn/Support/Debugging/DebuggingContext.h"
+#include "vorn/Support/OutStream.h"
 
 #include <gtest/gtest.h>
 
@@ -139,12 +140,21 @@ TEST_F(DebuggingContextTest, DataByName) {
 }
 
 TEST_F(DebuggingContextTest, BreakAndDisassemblyDoNothingWithoutDebugInfo) {
+  outs().flush();
+  errs().flush();
+  testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   Context->setBreak("main");
   Context->setBreak("a.c:12");
   Context->setBreak(static_cast<const char *>(nullptr));
   Context->setBreak(uint64_t(0x1200));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  outs().flush();
+  errs().flush();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(Context->Breakpoints.FetchBreaks.empty());
+  EXPECT_TRUE(Context->Breakpoints.FetchIds.empty());
   EXPECT_EQ(Context->disassemble(0x1200, 4), "");
 }
 

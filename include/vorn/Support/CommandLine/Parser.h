@@ -91,6 +91,10 @@ private:
   void error(const char *message);
   /// Reports an unclosed construct and marks the input incomplete.
   void errorIncomplete(const char *message);
+  /// Consumes the token \p c when it comes next; otherwise reports
+  /// \p message, as an unclosed construct when \p unclosed is set, and
+  /// returns false.
+  bool expect(char c, const char *message, bool unclosed = false);
 
   std::unique_ptr<ExprList> parseExprList();
   std::unique_ptr<ExprNode> parseExprLoop(std::unique_ptr<ExprNode> lhs,

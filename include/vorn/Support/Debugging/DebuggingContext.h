@@ -75,10 +75,10 @@ public:
   /// The global data symbol \p name.
   std::optional<Object> getObj(const char *name) const;
 
-  /// Prints the entry address of the function \p loc from the image's
-  /// debug information; sets no breakpoint.
+  /// Do nothing: print nothing and set no breakpoint.
   void setBreak(const char *loc);
   void setBreak(uint64_t addr);
+  /// Does nothing: returns an empty text.
   std::string disassemble(uint64_t addr, int count);
 
   ObjectFile &getObjectFile() const { return *ObjFile; }

@@ -1,9 +1,7 @@
 //===- SymbolMapFile.h - Symbol-map files as object files -------*- C++ -*-===//
 //
-// Symbol-map files are a kind of object file that has no reader yet: the
-// object reports that once and then answers as an image with nothing in it.
-// The class keeps the kind in the interface, so that a reader can be added
-// later without changing the callers.
+// Symbol-map files are a kind of object file without a reader: the object
+// reports that once and then answers as an image with nothing in it.
 //
 //===----------------------------------------------------------------------===//
 

@@ -274,6 +274,9 @@ private:
   friend class Scheduler;
 
   void record(int slot, vorn_ClockStopReason result);
+  /// The mask that a member stopping for \p result joins; null for a
+  /// normal end, which each caller counts in its own way.
+  uint64_t *maskFor(vorn_ClockStopReason result);
   /// The debugger step of member \p slot in this pass.
   void debuggerStepMember(int slot, uint64_t target);
 

@@ -51,6 +51,16 @@ struct Loader {
     return obj;
   }
 
+  /// An element of "objects" or "configuration": a map of object keys.
+  static const YAML::Node &entries(const YAML::Node &element,
+                                   const char *section) {
+    if (!element.IsMap())
+      throw YAML::Exception(element.Mark(), std::string("each element of \"") +
+                                                section +
+                                                "\" must map object keys");
+    return element;
+  }
+
   void plugins(const YAML::Node &list) {
     if (!list || list.IsScalar() || list.IsNull())
       return;
@@ -70,7 +80,7 @@ struct Loader {
       return;
     vorn_CreateArg none[] = {{nullptr, {}}};
     for (const YAML::Node &element : list)
-      for (const auto &entry : element) {
+      for (const auto &entry : entries(element, "objects")) {
         std::string key = entry.first.as<std::string>();
         std::string cls = entry.second.as<std::string>();
         if (!vorn_createComponentObject(Comp, cls.c_str(), none, "%s",
@@ -114,7 +124,7 @@ struct Loader {
     if (!list || !list.IsSequence())
       return;
     for (const YAML::Node &element : list)
-      for (const auto &entry : element) {
+      for (const auto &entry : entries(element, "configuration")) {
         std::string key = entry.first.as<std::string>();
         vorn_Object *obj = object(key);
         if (entry.second.IsNull())

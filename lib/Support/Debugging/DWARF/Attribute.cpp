@@ -3,9 +3,11 @@
 #include "vorn/Support/Debugging/DWARF/Attribute.h"
 
 #include "DwarfPrinting.h"
+#include "DwarfStreams.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
 #include "vorn/Support/Debugging/DWARF/Unit.h"
+#include "vorn/Support/LEB128.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -23,11 +25,6 @@ void skipBytes(Stream &stream, uint64_t count) {
   if (count > size || stream.position > size - count)
     throw std::runtime_error("invalid relative byte count");
   stream.position += count;
-}
-
-bool isDataForm(uint64_t form) {
-  return form == DW_FORM_data1 || form == DW_FORM_data2 ||
-         form == DW_FORM_data4 || form == DW_FORM_data8;
 }
 
 } // namespace
@@ -282,58 +279,47 @@ void Attribute::print() const {
   os << "\n";
 }
 
+// The decoders of the DWARF interface over the shared LEB128 decoding: the
+// counted forms report how many bytes the value took, the iterator forms
+// accept at most nine bytes, as a DWARF section stream does.
 bool decodeULEB128(uint64_t length, const uint8_t *bytes, uint64_t &value,
                    int &count) {
-  value = 0;
-  count = 0;
-  for (uint64_t i = 0; i < length; ++i) {
-    unsigned shift = unsigned(7 * i);
-    if (shift < 64)
-      value |= uint64_t(bytes[i] & 0x7f) << shift;
-    if (!(bytes[i] & 0x80)) {
-      count = int(i + 1);
-      return i + 1 <= 10;
-    }
-  }
-  return false;
+  const uint8_t *cursor = bytes;
+  unsigned long decoded;
+  bool ok = length > 0 &&
+            utils::leb128::decodeUnsigned(cursor, bytes + length, decoded);
+  value = length > 0 ? decoded : 0;
+  count = ok ? int(cursor - bytes) : 0;
+  return ok;
 }
 
 bool decodeSLEB128(uint64_t length, const uint8_t *bytes, int64_t &value,
                    int &count) {
-  uint64_t bits;
-  bool ok = decodeULEB128(length, bytes, bits, count);
-  if (count > 0 && (bytes[count - 1] & 0x40) && 7 * count < 64)
-    bits |= ~uint64_t(0) << (7 * count);
-  value = int64_t(bits);
+  const uint8_t *cursor = bytes;
+  long decoded;
+  bool ok = length > 0 &&
+            utils::leb128::decodeSigned(cursor, bytes + length, decoded);
+  value = length > 0 ? decoded : 0;
+  count = ok ? int(cursor - bytes) : 0;
   return ok;
 }
 
 bool decodeULEB128(std::vector<uint8_t>::const_iterator &position,
                    std::vector<uint8_t>::const_iterator end, uint64_t &value) {
-  value = 0;
-  unsigned taken = 0;
-  while (position != end) {
-    uint8_t byte = *position++;
-    unsigned shift = 7 * taken++;
-    if (shift < 64)
-      value |= uint64_t(byte & 0x7f) << shift;
-    if (!(byte & 0x80))
-      return taken <= 9;
-  }
-  return false;
+  auto start = position;
+  unsigned long decoded;
+  bool ok = utils::leb128::decodeUnsigned(position, end, decoded);
+  value = decoded;
+  return ok && position - start <= 9;
 }
 
 bool decodeSLEB128(std::vector<uint8_t>::const_iterator &position,
                    std::vector<uint8_t>::const_iterator end, int64_t &value) {
   auto start = position;
-  uint64_t bits;
-  bool ok = decodeULEB128(position, end, bits);
-  size_t taken = size_t(position - start);
-  if (taken > 0 && (*(position - 1) & 0x40) && 7 * taken < 64 &&
-      !(*(position - 1) & 0x80))
-    bits |= ~uint64_t(0) << (7 * taken);
-  value = int64_t(bits);
-  return ok;
+  long decoded;
+  bool ok = utils::leb128::decodeSigned(position, end, decoded);
+  value = decoded;
+  return ok && position - start <= 9;
 }
 
 } // namespace dwarf

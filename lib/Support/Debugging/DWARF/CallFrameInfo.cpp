@@ -7,6 +7,7 @@
 
 #include "vorn/Support/Debugging/DWARF/CallFrameInfo.h"
 
+#include "DwarfStreams.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/MemoryBufferStream.h"
 
@@ -50,18 +51,6 @@ enum CfaOp : uint8_t {
   DW_CFA_val_expression = 0x16,
   DW_CFA_GNU_window_save = 0x2d,
 };
-
-unsigned long readULEB(Stream &stream) {
-  unsigned long value;
-  stream >> Stream::LEB128 >> value;
-  return value;
-}
-
-long readSLEB(Stream &stream) {
-  long value;
-  stream >> Stream::LEB128 >> value;
-  return value;
-}
 
 void setRule(CFI_Rules &rules, uint64_t reg, CFI_RuleEntry rule) {
   if (reg >= MaxRegister)

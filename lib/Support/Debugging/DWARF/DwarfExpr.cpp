@@ -190,6 +190,12 @@ Value ExpressionVM::result() const {
   return Stack.empty() ? Value() : Stack.back();
 }
 
+const Context &ExpressionVM::target() const {
+  if (!Ctx)
+    throw std::runtime_error("DWARF expression without a target");
+  return *Ctx;
+}
+
 Value ExpressionVM::pop() {
   if (Stack.empty())
     throw std::runtime_error("DWARF expression stack underflow");
@@ -256,9 +262,7 @@ void ExpressionVM::run(const std::vector<uint8_t> &bytes, uint64_t offset,
       if (rule.kind == CFI_RuleEntry::CRR_Register)
         reg = rule.value;
     }
-    if (!Ctx)
-      throw std::runtime_error("DWARF expression without a target");
-    Scalar base = Ctx->getRegisterValue(int(reg)).scalar();
+    Scalar base = target().getRegisterValue(int(reg)).scalar();
     push(Value::VK_MemLoc, u64((base + Scalar(Scalar::SK_I64, uint64_t(offset))).u64()));
   };
 
@@ -292,9 +296,7 @@ void ExpressionVM::run(const std::vector<uint8_t> &bytes, uint64_t offset,
     case 0x06: { // DW_OP_deref
       Scalar address = top().scalar();
       Stack.pop_back();
-      if (!Ctx)
-        throw std::runtime_error("DWARF expression without a target");
-      push(Value::VK_Scalar, Ctx->getMemoryValue(address.u64()).scalar());
+      push(Value::VK_Scalar, target().getMemoryValue(address.u64()).scalar());
       break;
     }
     case 0x08: {
@@ -390,10 +392,8 @@ void ExpressionVM::run(const std::vector<uint8_t> &bytes, uint64_t offset,
       Scalar space = top(1).scalar();
       Stack.pop_back();
       Stack.pop_back();
-      if (!Ctx)
-        throw std::runtime_error("DWARF expression without a target");
       push(Value::VK_Scalar,
-           Ctx->getMemorySpaceValue(address.u64(), space.u64()).scalar());
+           target().getMemorySpaceValue(address.u64(), space.u64()).scalar());
       errs() << "DW_OP_xderef not supported\n";
       break;
     }
@@ -522,10 +522,8 @@ void ExpressionVM::run(const std::vector<uint8_t> &bytes, uint64_t offset,
       in >> size;
       Scalar address = top().scalar();
       Stack.pop_back();
-      if (!Ctx)
-        throw std::runtime_error("DWARF expression without a target");
       push(Value::VK_Scalar,
-           Ctx->getMemoryValueSize(address.u64(), size).scalar());
+           target().getMemoryValueSize(address.u64(), size).scalar());
       break;
     }
     case 0x95: { // DW_OP_xderef_size
@@ -535,10 +533,8 @@ void ExpressionVM::run(const std::vector<uint8_t> &bytes, uint64_t offset,
       Scalar space = top(1).scalar();
       Stack.pop_back();
       Stack.pop_back();
-      if (!Ctx)
-        throw std::runtime_error("DWARF expression without a target");
       push(Value::VK_Scalar,
-           Ctx->getMemorySpaceValueSize(address.u64(), space.u64(), size)
+           target().getMemorySpaceValueSize(address.u64(), space.u64(), size)
                .scalar());
       break;
     }
@@ -558,9 +554,7 @@ void ExpressionVM::run(const std::vector<uint8_t> &bytes, uint64_t offset,
     case 0x9b: { // DW_OP_form_tls_address
       Scalar offset = top().scalar();
       Stack.pop_back();
-      if (!Ctx)
-        throw std::runtime_error("DWARF expression without a target");
-      Stack.push_back(Ctx->getTLSAddress(offset.u64()));
+      Stack.push_back(target().getTLSAddress(offset.u64()));
       break;
     }
     case 0x9c: { // DW_OP_call_frame_cfa
@@ -574,9 +568,7 @@ void ExpressionVM::run(const std::vector<uint8_t> &bytes, uint64_t offset,
       if (cfa.kind != CFA_RuleEntry::CAR_RegOffset)
         throw std::runtime_error("DWARF: DW_OP_call_frame_cfa with neither "
                                  "CAR_RegOffset nor CAR_Expr");
-      if (!Ctx)
-        throw std::runtime_error("DWARF expression without a target");
-      uint32_t base = Ctx->getRegisterValue(int(uint32_t(cfa.reg))).scalar().u32();
+      uint32_t base = target().getRegisterValue(int(uint32_t(cfa.reg))).scalar().u32();
       push(Value::VK_MemLoc, u64(base + uint64_t(cfa.offset)));
       break;
     }

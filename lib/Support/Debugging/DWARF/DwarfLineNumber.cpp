@@ -3,6 +3,7 @@
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
 
 #include "DwarfPrinting.h"
+#include "DwarfStreams.h"
 #include "vorn/Logging.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
@@ -43,18 +44,6 @@ enum ExtendedOp : uint8_t {
   DW_LNE_define_file,
   DW_LNE_set_discriminator,
 };
-
-unsigned long readULEB(Stream &stream) {
-  unsigned long value;
-  stream >> Stream::LEB128 >> value;
-  return value;
-}
-
-long readSLEB(Stream &stream) {
-  long value;
-  stream >> Stream::LEB128 >> value;
-  return value;
-}
 
 } // namespace
 

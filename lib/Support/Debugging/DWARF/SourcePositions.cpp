@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "DwarfStreams.h"
 #include "vorn/Logging.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
@@ -38,11 +39,6 @@ LineNumberProgram *programOf(DebugInfo &info, CompilationUnit *unit) {
     errs() << "dwarf: line-number program: " << error.what() << "\n";
     return nullptr;
   }
-}
-
-bool isDataForm(uint64_t form) {
-  return form == DW_FORM_data1 || form == DW_FORM_data2 ||
-         form == DW_FORM_data4 || form == DW_FORM_data8;
 }
 
 } // namespace
@@ -91,8 +87,11 @@ vorn_SourceLoc DebugInfo::getSourceLocForAddr(uint64_t address) {
     return {nullptr, 0, 0};
   const char *dir = program->getFileDir(int64_t(file));
   const char *name = program->getFileName(int64_t(file));
-  path = fs::normalisePath(
-      (std::string(dir ? dir : "") + "/" + (name ? name : "")).c_str());
+  // Without a directory the name stands alone rather than under "/".
+  std::string joined = name ? name : "";
+  if (dir)
+    joined = std::string(dir) + "/" + joined;
+  path = fs::normalisePath(joined.c_str());
   return {path.c_str(), uint32_t(line), uint32_t(column)};
 }
 

@@ -3,6 +3,7 @@
 #include "vorn/Support/Debugging/DWARF/Unit.h"
 
 #include "DwarfPrinting.h"
+#include "DwarfStreams.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
 
@@ -18,11 +19,6 @@ using Stream = utils::MemoryBufferStream;
 void indentBy(int indent) {
   for (int i = 0; i < indent; ++i)
     outs() << "  ";
-}
-
-bool isDataForm(uint64_t form) {
-  return form == DW_FORM_data1 || form == DW_FORM_data2 ||
-         form == DW_FORM_data4 || form == DW_FORM_data8;
 }
 
 } // namespace

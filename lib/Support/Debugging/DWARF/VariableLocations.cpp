@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "DwarfPrinting.h"
+#include "DwarfStreams.h"
 #include "vorn/Support/Debugging/DWARF/BareMetalContext.h"
 #include "vorn/Support/Debugging/DWARF/CallFrameInfo.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
@@ -22,11 +23,6 @@ namespace vorn {
 namespace dwarf {
 
 namespace {
-
-bool isBlockForm(uint64_t form) {
-  return form == DW_FORM_block1 || form == DW_FORM_block2 ||
-         form == DW_FORM_block4 || form == DW_FORM_block;
-}
 
 bool isLocListForm(uint64_t form) {
   return form == DW_FORM_data4 || form == DW_FORM_data8 ||

@@ -14,6 +14,7 @@
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
+#include "SectionImage.h"
 #include "vorn/Support/OutStream.h"
 
 #include <gtest/gtest.h>
@@ -91,72 +92,6 @@ inline Bytes unit32(uint16_t version, uint32_t abbrevOffset,
   b.patch32(0, uint32_t(b.size() - 4));
   return b;
 }
-
-class FakeSection : public Section {
-public:
-  FakeSection(std::string name, const unsigned char *start,
-              const unsigned char *end)
-      : Section(start, end), Name(std::move(name)) {}
-  const char *getName() const override { return Name.c_str(); }
-  std::string Name;
-};
-
-/// An object file of named sections only.
-class FakeImage : public ObjectFile {
-public:
-  explicit FakeImage(
-      const std::vector<std::pair<std::string, std::vector<uint8_t>>> &sections)
-      : ObjectFile(OFT_ELF, makeBuffer(sections)) {
-    const unsigned char *at = Buffer->start;
-    for (const auto &s : sections) {
-      Sections.emplace_back(s.first, at, at + s.second.size());
-      at += s.second.size();
-    }
-  }
-
-  std::vector<const Symbol *> getSymbolsForAddress(uint64_t) const override {
-    return {};
-  }
-  std::optional<size_t> getSymbolId(std::string_view) const override {
-    return std::nullopt;
-  }
-  std::optional<size_t> getLocalSymbolId(std::string_view,
-                                         std::string_view) const override {
-    return std::nullopt;
-  }
-  size_t getNumSymbols() const override { return 0; }
-  const Symbol *getSymbol(size_t) const override { return nullptr; }
-  size_t getNumSegments() const override { return 0; }
-  const Segment *getSegment(size_t) const override { return nullptr; }
-  size_t getNumSections() const override { return Sections.size(); }
-  const Section *getSection(size_t index) const override {
-    return &Sections.at(index);
-  }
-  const Section *getSectionByName(std::string_view name) const override {
-    for (const auto &s : Sections)
-      if (s.Name == name)
-        return &s;
-    return nullptr;
-  }
-  std::optional<uint64_t> getStartAddress() const override { return 0; }
-  unsigned getBytesInAddress() const override { return 4; }
-  uint32_t getEndianess() const override { return EndianBig; }
-  uint32_t getArch() const override { return 2; }
-  std::string getTargetString() const override { return "fake"; }
-  dwarf::DebugInfo *getDebugInfo() override { return nullptr; }
-
-private:
-  static std::unique_ptr<MemoryBuffer> makeBuffer(
-      const std::vector<std::pair<std::string, std::vector<uint8_t>>> &sections) {
-    std::vector<uint8_t> all;
-    for (const auto &s : sections)
-      all.insert(all.end(), s.second.begin(), s.second.end());
-    all.push_back(0); // keeps the buffer non-empty
-    return std::make_unique<DataMemoryBuffer>(all.data(), all.size());
-  }
-
-  std::vector<FakeSection> Sections;
-};
 
 /// What \p body writes to the console output stream; an exception from
 /// \p body ends the capture and passes on.

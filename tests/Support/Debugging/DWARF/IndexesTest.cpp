@@ -164,3 +164,120 @@ TEST(DwarfIndexes, RangesOfAnEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DwarfIndexes, RangeListsOfAnEntry) {
+  // A unit based at 0x1000 whose function f has DW_AT_ranges 0.
+  Bytes abbrev;
+  test::abbrev(abbrev, 1, DW_TAG_compile_unit, true,
+               {{DW_AT_name, DW_FORM_string},
+                {DW_AT_low_pc, DW_FORM_addr},
+                {DW_AT_high_pc, DW_FORM_data4}});
+  test::abbrev(abbrev, 2, DW_TAG_subprogram, false,
+               {{DW_AT_name, DW_FORM_string}, {DW_AT_ranges, DW_FORM_sec_offset}});
+  test::abbrev(abbrev, 3, DW_TAG_subprogram, false,
+               {{DW_AT_name, DW_FORM_string}, {DW_AT_ranges, DW_FORM_sec_offset}});
+  abbrev.u8(0);
+  Bytes body;
+  body.uleb(1).str("r.c").u32(0x1000).u32(0x100);
+  body.uleb(2).str("f").u32(0);
+  body.uleb(3).str("g").u32(0x40);
+  body.u8(0);
+  Bytes ranges;
+  ranges.u32(0xffffffff).u32(0x8000); // base selection: passed over
+  ranges.u32(0x10).u32(0x20).u32(0x40).u32(0x48).u32(0).u32(0);
+  FakeImage image({{".debug_abbrev", abbrev.data},
+                   {".debug_info", test::unit32(4, 0, body).data},
+                   {".debug_ranges", ranges.data}});
+  DebugInfo info(image);
+  const auto &children = info.CompUnits.at(0)->Root->Children;
+  auto list = children[0]->getDIERanges();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Start, 0x1010u);
+  EXPECT_EQ(list[0].End, 0x1020u);
+  EXPECT_EQ(list[1].Start, 0x1040u);
+  EXPECT_EQ(list[1].End, 0x1048u);
+  try {
+    children[1]->getDIERanges();
+    ADD_FAILURE() << "an offset outside .debug_ranges was accepted";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "invalid seek offset");
+  }
+  // A function with only ranges is not found by address, with a message.
+  std::string err = test::captureErrs(
+      [&] { EXPECT_EQ(info.getFunctionDIEForAddress(0x1010), nullptr); });
+  EXPECT_NE(err.find("discontinuous address ranges not yet supported"),
+            std::string::npos);
+}
+
+TEST(DwarfIndexes, TypeUnitsAndTheLaterOfTwoUnitNames) {
+  Bytes abbrev;
+  test::abbrev(abbrev, 1, DW_TAG_compile_unit, false,
+               {{DW_AT_name, DW_FORM_string}});
+  test::abbrev(abbrev, 2, 0x41, true, {});
+  test::abbrev(abbrev, 3, DW_TAG_structure_type, false,
+               {{DW_AT_name, DW_FORM_string}});
+  abbrev.u8(0);
+  Bytes first, second;
+  first.uleb(1).str("/a//b/x.c");
+  second.uleb(1).str("/a/b/x.c");
+  Bytes info = test::unit32(4, 0, first);
+  info.raw(test::unit32(4, 0, second).data);
+  Bytes types;
+  types.u32(0).u16(4).u32(0).u8(4).u64(0x1122334455667788ull).u32(23);
+  types.uleb(2).uleb(3).str("t").u8(0);
+  types.patch32(0, uint32_t(types.size() - 4));
+  FakeImage image({{".debug_abbrev", abbrev.data},
+                   {".debug_info", info.data},
+                   {".debug_types", types.data}});
+  DebugInfo dwarf(image);
+  ASSERT_EQ(dwarf.CompUnits.size(), 2u);
+  auto units = dwarf.getCompUnitForName("b/x.c");
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0], dwarf.CompUnits.rbegin()->second.get());
+  ASSERT_EQ(dwarf.TypeUnits.size(), 1u);
+  TypeUnit &tu = *dwarf.TypeUnits.at(0);
+  EXPECT_EQ(tu.TypeSignature, 0x1122334455667788ull);
+  EXPECT_EQ(tu.TypeOffset, 23u);
+  ASSERT_EQ(tu.Root->Children.size(), 2u);
+  EXPECT_STREQ(tu.Root->Children[0]->getDIEName(), "t");
+  std::string dump = test::captureOuts([&] { dwarf.printInfo(); });
+  EXPECT_NE(dump.find("type unit: type offset = 23\n"
+                      "type unit: child DIE count = 2\n"),
+            std::string::npos);
+}
+
+TEST(DwarfIndexes, HighPcAndLanguageForms) {
+  struct Case {
+    uint64_t highForm;
+    std::vector<uint8_t> high;
+    uint64_t end;
+  };
+  const Case cases[] = {
+      {DW_FORM_addr, {0, 0, 0x10, 0x40}, 0x1040},
+      {DW_FORM_data4, {0, 0, 0, 0x20}, 0x1020},
+      {DW_FORM_data1, {0x20}, 0x1020},
+      {DW_FORM_udata, {0x20}, 0xfff},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.highForm);
+    Bytes abbrev;
+    test::abbrev(abbrev, 1, DW_TAG_compile_unit, false,
+                 {{DW_AT_high_pc, c.highForm},
+                  {DW_AT_low_pc, DW_FORM_addr},
+                  {DW_AT_language, DW_FORM_udata}});
+    abbrev.u8(0);
+    Bytes body;
+    body.uleb(1).raw(c.high).u32(0x1000).uleb(0x0c);
+    FakeImage image({{".debug_abbrev", abbrev.data},
+                     {".debug_info", test::unit32(4, 0, body).data}});
+    DebugInfo info(image);
+    CompilationUnit &cu = *info.CompUnits.at(0);
+    EXPECT_EQ(cu.getHighAddress(), c.end);
+    EXPECT_EQ(cu.getLanguageID(), ~uint64_t(0));
+    EXPECT_EQ(cu.getLanguageName(), nullptr);
+  }
+}
+
+} // namespace

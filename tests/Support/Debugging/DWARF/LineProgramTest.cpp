@@ -4,6 +4,7 @@
 
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 using namespace vorn;
@@ -51,20 +52,25 @@ Bytes endSequence(Bytes b) { return b.u8(0).uleb(1).u8(1); }
 /// A container whose .debug_line holds \p line, with a unit compiled in
 /// "/work" and named "/work/src/m.c".
 struct Fixture {
-  explicit Fixture(const Bytes &line) : Image(sections(line)), Info(Image) {}
+  explicit Fixture(const Bytes &line, bool compDir = true)
+      : Image(sections(line, compDir)), Info(Image) {}
 
   static std::vector<std::pair<std::string, std::vector<uint8_t>>>
-  sections(const Bytes &line) {
+  sections(const Bytes &line, bool compDir) {
     Bytes abbrev;
-    test::abbrev(abbrev, 1, DW_TAG_compile_unit, false,
-                 {{DW_AT_name, DW_FORM_string},
-                  {DW_AT_comp_dir, DW_FORM_string},
-                  {DW_AT_low_pc, DW_FORM_addr},
-                  {DW_AT_high_pc, DW_FORM_addr},
-                  {DW_AT_stmt_list, DW_FORM_data4}});
+    std::vector<std::pair<uint64_t, uint64_t>> forms = {
+        {DW_AT_name, DW_FORM_string},
+        {DW_AT_low_pc, DW_FORM_addr},
+        {DW_AT_high_pc, DW_FORM_addr},
+        {DW_AT_stmt_list, DW_FORM_data4}};
+    if (compDir)
+      forms.push_back({DW_AT_comp_dir, DW_FORM_string});
+    test::abbrev(abbrev, 1, DW_TAG_compile_unit, false, forms);
     abbrev.u8(0);
     Bytes body;
-    body.uleb(1).str("/work/src/m.c").str("/work").u32(0x1000).u32(0x2000).u32(0);
+    body.uleb(1).str("/work/src/m.c").u32(0x1000).u32(0x2000).u32(0);
+    if (compDir)
+      body.str("/work");
     return {{".debug_abbrev", abbrev.data},
             {".debug_info", test::unit32(3, 0, body).data},
             {".debug_line", line.data}};
@@ -167,6 +173,13 @@ TEST(DwarfLineProgram, ConstAddPcAndVersionFourHeader) {
   EXPECT_EQ(rows[1].Address, 0x1000u + 4 * 17 + 0x100);
   EXPECT_EQ(rows[2].Discriminator, 3u);
   EXPECT_EQ(f.program()->getFilePath(1), "/work/m.c");
+  EXPECT_STREQ(f.Info.getSourceLocForAddr(0x1000 + 4 * 17).File, "/work/m.c");
+
+  // Without a compilation directory a plain name stays relative.
+  Fixture bare(lineProgram(4, {}, {{"m.c", 0}}, p), false);
+  EXPECT_EQ(bare.program()->getFileDir(1), nullptr);
+  EXPECT_EQ(bare.program()->getFilePath(1), "m.c");
+  EXPECT_STREQ(bare.Info.getSourceLocForAddr(0x1000 + 4 * 17).File, "m.c");
 }
 
 TEST(DwarfLineProgram, AProgramWithoutEndSequenceIsClosed) {
@@ -223,6 +236,36 @@ TEST(DwarfLineProgram, MalformedProgramsAreRejected) {
     // The queries answer "not found" for a malformed program.
     test::captureErrs([&] { EXPECT_EQ(f.Info.getLine(0x1000), -1); });
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DwarfLineProgram, ListingAndTrace) {
+  Bytes p = setAddress(Bytes(), 0x1000);
+  p.u8(13 + 5);
+  p.u8(2).uleb(4);
+  p = endSequence(p);
+  Fixture f(lineProgram(3, {}, {{"m.c", 0}}, p));
+  std::string listing = test::captureErrs([&] { f.program()->print(); });
+  EXPECT_EQ(listing,
+            "file m.c\n"
+            "0x1000 1/m.c:1:0 stmt:1 bb:0 eseq:0 pend:0 epbeg:0 isa:0 discr:0\n"
+            "0x1010 1/m.c:1:0 stmt:1 bb:0 eseq:1 pend:0 epbeg:0 isa:0 discr:0\n");
+  std::string trace = test::captureOuts([&] {
+    LineNumberProgram traced(&f.Info, f.Info.CompUnits.at(0).get(), 0, true);
+    std::fflush(stdout);
+  });
+  EXPECT_NE(trace.find("Version: 3\nHeader Length: "), std::string::npos);
+  EXPECT_NE(trace.find("Line Base: -5\nLine Range: 14\nOpcode Base: 13\n"),
+            std::string::npos);
+  EXPECT_NE(trace.find("Files:\n\tm.c 0 0 0\n"), std::string::npos);
+  EXPECT_NE(trace.find("DW_LNS_set_address(0x1000)\n"
+                       "special op(5) addr 0x1000 index 0 line 1\n"
+                       "DW_LNS_advance_pc(4)\n"
+                       "DW_LNS_end_sequence\n"),
+            std::string::npos);
 }
 
 } // namespace

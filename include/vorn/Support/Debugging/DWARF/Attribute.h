@@ -79,8 +79,8 @@ private:
 };
 
 /// DWARF LEB128 decoding from a counted byte array: true when a final byte
-/// was found within ten bytes; \p count is the number of bytes taken (0 when
-/// the array ended first).
+/// was found within ten bytes and the value fits in 64 bits; \p count is the
+/// number of bytes taken (0 on failure).
 VORN_API bool decodeULEB128(uint64_t length, const uint8_t *bytes,
                             uint64_t &value, int &count);
 VORN_API bool decodeSLEB128(uint64_t length, const uint8_t *bytes,

@@ -172,6 +172,8 @@ private:
            const std::optional<uint64_t> &objectAddress,
            const std::optional<CFI_Rules> &rules,
            const std::optional<uint64_t> &frameBase);
+  /// The context; throws when the machine has none.
+  const Context &target() const;
   Value pop();
   const Value &top(size_t depth = 0) const;
   void push(Value::ValueKind kind, Scalar s) { Stack.push_back({kind, s, Ctx}); }
