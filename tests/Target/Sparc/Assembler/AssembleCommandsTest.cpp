@@ -1,13 +1,12 @@
 //===- AssembleCommandsTest.cpp - memory-assemble and memory-disassemble --===//
 //
-// A small SPARC processor with 4 KiB of RAM at 0x40000000 (virtual addresses
-// equal physical ones there; elsewhere nothing translates) that publishes the
-// SPARC "AssemblerIface" as a processor plug-in does.
+// Run on the small SPARC processor of SmallSparc.h.
 //
 //===----------------------------------------------------------------------===//
 
 #include "../../../Support/CommandTestSupport.h"
 #include "GnuSyntax.h"
+#include "SmallSparc.h"
 
 #include "vorn/AssemblerIface.h"
 #include "vorn/CpuAccess.h"
@@ -28,96 +27,15 @@
 
 using namespace vorn;
 using namespace vorn::cmdtest;
+using namespace small_sparc;
 
 namespace {
-
-constexpr uint32_t RamBase = 0x40000000, RamSize = 0x1000;
-
-struct SmallSparc {
-  vorn_Object Super;
-  vorn_IfaceRef MemL2;
-  uint32_t Ram[RamSize / 4];
-  uint32_t Pc, NPc, Tbr;
-};
-
-SmallSparc *cpuOf(void *o) { return static_cast<SmallSparc *>(o); }
-uint32_t *wordAt(void *o, uint64_t pa) {
-  if (pa < RamBase || pa >= RamBase + RamSize)
-    return nullptr;
-  return &cpuOf(o)->Ram[(pa - RamBase) / 4];
-}
-
-void memRead(void *o, vorn_MemTransaction *mt) {
-  uint32_t *w = wordAt(o, mt->Pa);
-  mt->Value = w ? *w : 0;
-}
-void memWrite(void *o, vorn_MemTransaction *mt) {
-  if (uint32_t *w = wordAt(o, mt->Pa))
-    *w = uint32_t(mt->Value);
-}
-vorn_MemAccessIface MemAccess = {nullptr, memRead, memWrite, nullptr,
-                                 nullptr, nullptr, nullptr};
-
-int readBytes(void *o, void *dst, uint64_t addr, uint32_t size, int) {
-  uint32_t *w = wordAt(o, addr);
-  if (!w || size != 4)
-    return -1;
-  std::memcpy(dst, w, 4);  // one host-order word
-  return 4;
-}
-vorn_MemoryIface Memory = {readBytes, nullptr};
-
-uint64_t getPc(void *o) { return cpuOf(o)->Pc; }
-uint64_t translate(void *, uint64_t va, uint32_t *flags) {
-  if (va < RamBase || va >= RamBase + RamSize)
-    *flags = 1;
-  return va;
-}
-char *disassemble(void *, uint32_t word) {
-  std::string text =
-      sparc::sparc32Isa::instructionSet(sparc::SPARC_MAC).disassemble(word);
-  return text.empty() ? nullptr : strdup(text.c_str());
-}
-vorn_CpuIface CpuIface = [] {
-  vorn_CpuIface c{};
-  c.getPc = getPc;
-  c.translateAddress = translate;
-  c.disassemble = disassemble;
-  return c;
-}();
-
-uint32_t getNPc(void *o) { return cpuOf(o)->NPc; }
-uint32_t getTbr(void *o) { return cpuOf(o)->Tbr; }
-vorn_SparcIface SparcIface = [] {
-  vorn_SparcIface s{};
-  s.getNPc = getNPc;
-  s.getTbr = getTbr;
-  return s;
-}();
-
-vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
-  auto *cpu = static_cast<SmallSparc *>(std::calloc(1, sizeof(SmallSparc)));
-  cpu->MemL2.Obj = &cpu->Super;
-  cpu->MemL2.Iface = &MemAccess;
-  return &cpu->Super;
-}
-void disposeCpu(void *o) { std::free(o); }
 
 class SparcAssembleCommandsTest : public testing::Test {
 protected:
   void SetUp() override {
-    if (!vorn_classForName("SmallSparc")) {
-      vorn_Class *cls = vorn_registerClass("SmallSparc", createCpu, disposeCpu);
-      vorn_addInterface(cls, "CpuIface", "CpuIface", &CpuIface, 0, "");
-      vorn_addInterface(cls, "SparcIface", "SparcIface", &SparcIface, 0, "");
-      vorn_addInterface(cls, "MemoryIface", "MemoryIface", &Memory, 0, "");
-      vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &MemAccess, 0,
-                        "");
-      vorn_addInterfaceReference(cls, "memAccessL2",
-                                 int(offsetof(SmallSparc, MemL2)),
-                                 "MemAccessIface", 1, 0, nullptr, nullptr, "");
-      sparc::registerAssemblerIface(cls, sparc::SPARC_MAC);
-    }
+    if (!vorn_classForName("SmallSparc"))
+      registerSmallSparc();
     Obj = vorn_createObject("SmallSparc", "smallcpu", nullptr);
     ASSERT_NE(Obj, nullptr);
     Cpu = cpuOf(Obj);
