@@ -14,6 +14,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/MemTransaction.h"
+#include "vorn/MemoryAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Target/Sparc/Sparc32Isa.h"
 
@@ -104,6 +105,17 @@ TEST_F(SparcAssembleCommandsTest, DisassembleListsByPhysicalAndVirtualAddress) {
   // pa wins over va.
   CommandOutcome both = list({intArg("va", RamBase), intArg("pa", RamBase)});
   EXPECT_EQ(both.Out, "40000000 040000000 86004002 add %g1, %g2, %g3\n");
+}
+
+// The support library's routines reach the processor's interface by name;
+// the instruction is read from the processor's "memory".
+TEST_F(SparcAssembleCommandsTest, SupportRoutinesReadTheInstructionFromMemory) {
+  vorn_assembleToMemory(Obj, "ld [%g1+-8],%o0", RamBase + 4);
+  EXPECT_EQ(ram(RamBase + 4), 0xd0007ff8u);
+  EXPECT_STREQ(vorn_disassembleMemoryAuto(Obj, RamBase + 4),
+               "ld [ %g1 + -8 ], %o0");
+  EXPECT_STREQ(vorn_disassembleMemoryAuto(Obj, RamBase + 8), "unimp 0");
+  EXPECT_STREQ(vorn_disassembleAuto(Obj, 0x00400000), "");
 }
 
 TEST_F(SparcAssembleCommandsTest, DisassembleRefusesWhatCannotBeListed) {

@@ -32,6 +32,7 @@ constexpr uint32_t RamBase = 0x40000000, RamSize = 0x1000;
 struct SmallSparc {
   vorn_Object Super;
   vorn_IfaceRef MemL2;
+  vorn_IfaceRef Mem;  // "memory": the RAM again, for physical reads
   uint32_t Ram[RamSize / 4];
   uint32_t Pc, NPc, Tbr;
 };
@@ -95,6 +96,7 @@ vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
   auto *cpu = static_cast<SmallSparc *>(std::calloc(1, sizeof(SmallSparc)));
   cpu->MemL2.Obj = &cpu->Super;
   cpu->MemL2.Iface = &MemAccess;
+  cpu->Mem = cpu->MemL2;
   return &cpu->Super;
 }
 void disposeCpu(void *o) { std::free(o); }
@@ -103,6 +105,10 @@ void registerSmallSparc() {
   vorn_Class *cls = vorn_registerClass("SmallSparc", createCpu, disposeCpu);
   if (!cls)
     return;
+  // Its RAM is a memory object of its own, read by physical address.
+  static MemVTable memory = {&MemAccess, &Memory, nullptr};
+  vorn_qualifyAsMemory(cls);
+  vorn_setVTable(cls, &memory);
   vorn_addInterface(cls, "CpuIface", "CpuIface", &CpuIface, 0, "");
   vorn_addInterface(cls, "SparcIface", "SparcIface", &SparcIface, 0, "");
   vorn_addInterface(cls, "MemoryIface", "MemoryIface", &Memory, 0, "");
@@ -110,6 +116,8 @@ void registerSmallSparc() {
                     "");
   vorn_addInterfaceReference(cls, "memAccessL2",
                              int(offsetof(SmallSparc, MemL2)),
+                             "MemAccessIface", 1, 0, nullptr, nullptr, "");
+  vorn_addInterfaceReference(cls, "memory", int(offsetof(SmallSparc, Mem)),
                              "MemAccessIface", 1, 0, nullptr, nullptr, "");
   vorn::sparc::registerAssemblerIface(cls, vorn::sparc::SPARC_MAC);
 }
