@@ -17,6 +17,7 @@
 #ifndef VORN_CPUACCESS_H
 #define VORN_CPUACCESS_H
 
+#include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
 #include "vorn/Support/Compiler.h"
@@ -24,9 +25,6 @@
 
 #include <stdint.h>
 
-#ifdef __cplusplus
-#include "vorn/Support/NewObjectSystem.h"
-#endif
 
 VORN_EXTERN_C_BEGIN
 
@@ -34,8 +32,8 @@ VORN_EXTERN_C_BEGIN
  * word of the executing instruction. */
 typedef void (*vorn_SparcAsrHandler)(void *Cpu, uint32_t Instruction);
 
-/* "SparcIface": the leading slots, in the interface's order. Slot 3
- * installs an ASI handler, whose type the SPARC model defines. */
+/* "SparcIface", in the interface's order. Slots 3 and 20 install an ASI
+ * handler, whose type the SPARC model defines. */
 typedef struct vorn_SparcIface {
   int (*getWindowCount)(void *Obj);
   uint32_t (*getWindowedReg)(void *Obj, int Window, unsigned Reg);
@@ -55,6 +53,11 @@ typedef struct vorn_SparcIface {
   void (*setWim)(void *Obj, uint32_t Value);
   uint32_t (*getNPc)(void *Obj);
   void (*setNPc)(void *Obj, uint32_t Value);
+  uint32_t (*getFsr)(void *Obj);
+  void (*setFsr)(void *Obj, uint32_t Value);
+  uint32_t (*getCsr)(void *Obj);
+  void (*setCsr)(void *Obj, uint32_t Value);
+  void (*setAsiProbeHandler)(void *Obj, unsigned Asi, void *Handler);
 } vorn_SparcIface;
 
 /* "PowerPCIface": the leading slots, in the interface's order. */
@@ -125,14 +128,6 @@ typedef struct vorn_MachineIface {
 typedef struct vorn_MachineVTable {
   vorn_MachineIface *Machine;
 } vorn_MachineVTable;
-
-/* The counters of the processor statistics 0 to 5, the leading members of
- * the processor header's Stats record. */
-typedef struct vorn_ExecutionStatisticsHead {
-  uint64_t InstrClassCounter[4];
-  uint64_t ExecutedTranslatedBlocks;
-  uint64_t ExecutedTranslatedInstructions;
-} vorn_ExecutionStatisticsHead;
 
 /* --- Generic processor functions ----------------------------------------- */
 
@@ -246,24 +241,5 @@ VORN_API uint32_t vorn_armGetFPINST(void *Cpu, uint32_t Index);
 VORN_API void vorn_armSetFPINST(void *Cpu, uint32_t Index, uint32_t Value);
 
 VORN_EXTERN_C_END
-
-#ifdef __cplusplus
-namespace vorn {
-
-/// The processor header up to its Stats record: where the statistic
-/// functions find the counters. The full header belongs to the processor
-/// support, which must keep Stats at this offset.
-struct CpuHeaderToStats {
-  CpuHeaderPrefix Head;
-  vorn_PowerState PowerState;
-  uint32_t StickyFlags;
-  int64_t NullEventID;
-  int64_t EnterHaltedEventID;
-  uint8_t EnableExecutionTimeStat;
-  vorn_ExecutionStatisticsHead Stats;
-};
-
-} // namespace vorn
-#endif
 
 #endif

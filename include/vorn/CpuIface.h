@@ -14,6 +14,7 @@
 #define VORN_CPUIFACE_H
 
 #include "vorn/Clock.h"
+#include "vorn/Memory/MemAccess.h"
 #include "vorn/Support/Compiler.h"
 
 #include <stddef.h>
@@ -28,8 +29,8 @@ typedef enum vorn_CpuExitReason {
   voCER_Halt = 3,
   voCER_Event = 4,
   voCER_Break = 5,
-  voCER_ReadWatch = 6,
-  voCER_WriteWatch = 7,
+  voCER_WatchR = 6,
+  voCER_WatchW = 7,
   voCER_Early = 8,
   voCER_Panic = 9,
   voCER_Sync = 10
@@ -45,7 +46,20 @@ typedef enum vorn_CpuState {
 typedef enum vorn_PowerState { voPS_Off = 0, voPS_On = 1 } vorn_PowerState;
 
 /* The static description of a processor model (getCPUInfo). */
-typedef struct vorn_CpuInfo vorn_CpuInfo;
+typedef struct vorn_CpuInfo {
+  const char *ArchName;
+  const char *ModelName;
+  unsigned VASize;
+  unsigned PASize;
+  unsigned VATypeSize;
+  unsigned PATypeSize;
+  unsigned GPRCount;
+  unsigned FPRCount;
+  vorn_Endian InstructionEndianess;
+  vorn_Endian DataEndianess;
+  unsigned NumInstructionSets;
+  const char *const *InstructionSetNames;
+} vorn_CpuInfo;
 
 /* 59 slots; the first argument is the processor. */
 typedef struct vorn_CpuIface {
@@ -135,13 +149,17 @@ static_assert(offsetof(vorn_CpuIface, exitEmuCore) == 7 * sizeof(void *) &&
               "vorn_CpuIface slot order");
 #endif
 
-/* The class virtual table of processors; Cpu comes first. */
+struct vorn_IrqCtrlIface;
+struct vorn_BinaryTranslationControlIface;
+
+/* The class virtual table of processors (vorn_setVTable); Cpu comes first.
+ * Translation is null for models without binary translation. */
 typedef struct vorn_CpuVTable {
   vorn_CpuIface *Cpu;
-  void *Irq;
-  void *InvalidAccess;
+  struct vorn_IrqCtrlIface *Irq;
+  vorn_MemAccessIface *InvalidAccess;
   vorn_ClockIface *Clock;
-  void *Translation;
+  struct vorn_BinaryTranslationControlIface *Translation;
 } vorn_CpuVTable;
 
 VORN_EXTERN_C_END

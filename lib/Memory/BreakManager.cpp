@@ -56,8 +56,8 @@ const vorn_CpuIface *byName(vorn_Object *cpu) {
 }
 
 const vorn_CpuIface *byVTable(vorn_Object *cpu) {
-  const cpu::CpuVTableView *vt = cpu::vtableOf(cpu);
-  return vt ? static_cast<const vorn_CpuIface *>(vt->Cpu) : nullptr;
+  const vorn_CpuVTable *vt = cpu::vtableOf(cpu);
+  return vt ? vt->Cpu : nullptr;
 }
 
 int64_t cyclesOf(vorn_Object *cpu, const vorn_CpuIface *iface) {
@@ -161,14 +161,14 @@ void bmFetch(void *obj, vorn_MemTransaction *mt) {
 void bmRead(void *obj, vorn_MemTransaction *mt) {
   static const HitKind kind = {&BreakManager::WatchRead, nullptr,
                                {&BreakManager::WatchReadNotification},
-                               askRead, false, voCER_ReadWatch, reportRead};
+                               askRead, false, voCER_WatchR, reportRead};
   handleHit(asManager(obj), mt, kind);
 }
 
 void bmWrite(void *obj, vorn_MemTransaction *mt) {
   static const HitKind kind = {&BreakManager::WatchWrite, nullptr,
                                {&BreakManager::WatchWriteNotification},
-                               askWrite, false, voCER_WriteWatch, reportWrite};
+                               askWrite, false, voCER_WatchW, reportWrite};
   handleHit(asManager(obj), mt, kind);
 }
 
@@ -182,7 +182,7 @@ void bmExchange(void *obj, vorn_MemTransaction *mt) {
        &BreakManager::WatchExchangeNotification},
       askExchange,
       false,
-      voCER_WriteWatch,
+      voCER_WatchW,
       reportExchange};
   handleHit(asManager(obj), mt, kind);
 }

@@ -68,8 +68,7 @@ template <class To, class From> To bitsAs(From from) {
 
 uint64_t &statOf(void *cpu, int stat) {
   VORN_ASSERT(stat >= 0 && stat <= 5, "invalid stat id");
-  vorn_ExecutionStatisticsHead &s =
-      static_cast<CpuHeaderToStats *>(cpu)->Stats;
+  vorn_ExecutionStatistics &s = static_cast<vorn_Cpu *>(cpu)->Stats;
   if (stat < 4)
     return s.InstrClassCounter[stat];
   return stat == 4 ? s.ExecutedTranslatedBlocks

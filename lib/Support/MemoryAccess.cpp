@@ -14,6 +14,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PDCIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Support/Assert.h"
@@ -103,16 +104,6 @@ int physAccess(void *ms, uint64_t addr, unsigned size, uint32_t flags,
   if (out)
     *out = mt.Value;
   return (mt.Flags & voMT_Failed) ? 1 : 0;
-}
-
-// The pre-decode cache interface is a table of 19 slots; only two are
-// reached from here.
-using GenericSlot = void (*)();
-constexpr unsigned InstallTrampolineSlot = 6;
-constexpr unsigned IrToPaSlot = 14;
-
-GenericSlot pdcSlot(const void *pdc, unsigned index) {
-  return static_cast<const GenericSlot *>(pdc)[index];
 }
 
 // Big-endian sub-word tables, indexed by [size][offset].
@@ -347,8 +338,7 @@ uint64_t vorn_irToPhysForCpu(void *ms, unsigned cpu, uintptr_t ir) {
   const MemVTable *vt = memVTable(ms);
   if (!vt || !vt->PDC)
     return ~uint64_t(0);
-  auto fn = reinterpret_cast<uint64_t (*)(void *, int, uint64_t)>(
-      pdcSlot(vt->PDC, IrToPaSlot));
+  auto fn = vt->PDC->irToPAForCpu;
   return fn ? fn(ms, int(cpu), uint64_t(ir)) : ~uint64_t(0);
 }
 
@@ -360,17 +350,12 @@ uint64_t vorn_irToPhys(void *ms, uintptr_t ir) {
 
 int vorn_memoryInstallTrampoline(void *ms, uint64_t addr, void (*fn)(void *)) {
   vorn_logError(ms, "Called vorn_memoryInstallTrampoline which is deprecated.");
-  void *pdc = ms ? vorn_getInterface(static_cast<vorn_Object *>(ms),
-                                     "PDCIface", 0)
+  auto *pdc = ms ? static_cast<const vorn_PDCIface *>(vorn_getInterface(
+                       static_cast<vorn_Object *>(ms), "PDCIface", 0))
                  : nullptr;
-  if (!pdc)
+  if (!pdc || !pdc->installTrampolineForCpu)
     return -1;
-  auto slot = reinterpret_cast<void (*)(void *, int, uint64_t,
-                                        void (*)(void *))>(
-      pdcSlot(pdc, InstallTrampolineSlot));
-  if (!slot)
-    return -1;
-  slot(ms, 0, addr, fn);
+  pdc->installTrampolineForCpu(ms, 0, addr, fn);
   return 0;
 }
 

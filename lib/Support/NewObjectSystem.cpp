@@ -15,6 +15,7 @@
 
 #include "vorn/Support/NewObjectSystem.h"
 
+#include "vorn/Cpu.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/OutStream.h"
@@ -270,8 +271,8 @@ vorn_Object *ObjectSystem::createObject(NativeClass *cls, const char *name,
   if (cls->Qualifier == QualComponent)
     m_Components.push_back(reinterpret_cast<vorn_Component *>(obj));
   if (cls->Qualifier == QualCpu) {
-    reinterpret_cast<CpuHeaderPrefix *>(obj)->CPUIndex =
-        static_cast<int32_t>(m_Processors.size());
+    reinterpret_cast<vorn_Cpu *>(obj)->CPUIndex =
+        static_cast<uint32_t>(m_Processors.size());
     m_Processors.push_back(obj);
   }
   if (cls->hasInterface("RegisterIface"))

@@ -38,10 +38,8 @@ class BreakManagerTest : public MemoryTest {
 protected:
   void SetUp() override {
     MemoryTest::SetUp();
-    cpuSlots()[offsetof(vorn_CpuIface, getCycles) / sizeof(void *)] =
-        reinterpret_cast<memory::cpu::GenericSlot>(fakeGetCycles);
-    cpuSlots()[offsetof(vorn_CpuIface, exitEmuCore) / sizeof(void *)] =
-        reinterpret_cast<memory::cpu::GenericSlot>(fakeExit);
+    cpuSlots()->getCycles = fakeGetCycles;
+    cpuSlots()->exitEmuCore = fakeExit;
     Cycles = 0;
     Exits.clear();
     notified().clear();
@@ -127,7 +125,7 @@ TEST_F(BreakManagerTest, TheFirstHitAtCycleZeroIsNotTakenForARepeat) {
   vorn_MemTransaction mt = cpuAccess(0);
   mt.Va = 0;
   Handlers->read(Manager, &mt);
-  EXPECT_EQ(Exits, std::vector<int>{voCER_ReadWatch});
+  EXPECT_EQ(Exits, std::vector<int>{voCER_WatchR});
 }
 
 TEST_F(BreakManagerTest, WatchpointsStopWithTheirReasonAndMessage) {
@@ -142,8 +140,8 @@ TEST_F(BreakManagerTest, WatchpointsStopWithTheirReasonAndMessage) {
   vorn_MemTransaction x = cpuAccess(0x40000028);
   Handlers->exchange(Manager, &x);
   EXPECT_TRUE(logged("Watchpoint exchange @ va=0x00000028 pa=0x40000028"));
-  EXPECT_EQ(Exits, (std::vector<int>{voCER_ReadWatch, voCER_WriteWatch,
-                                     voCER_WriteWatch}));
+  EXPECT_EQ(Exits, (std::vector<int>{voCER_WatchR, voCER_WatchW,
+                                     voCER_WatchW}));
   EXPECT_EQ(notified(),
             (std::vector<std::string>{
                 "vorn.watchpointRead", "vorn.watchpointWrite",

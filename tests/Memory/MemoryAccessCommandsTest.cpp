@@ -276,18 +276,14 @@ uint64_t fakeTranslate(void *, uint64_t va, uint32_t *flags) {
 
 class MemoryTranslateTest : public MemoryAccessCommandsTest {
 protected:
-  static constexpr size_t Slot =
-      offsetof(vorn_CpuIface, translateAddress) / sizeof(void *);
-
   void SetUp() override {
     MemoryAccessCommandsTest::SetUp();
     translation() = Translation();
     Cpu = &testCpu(Ms, "cpu0", 0)->Header.Super.Super;
-    cpuSlots()[Slot] =
-        reinterpret_cast<memory::cpu::GenericSlot>(fakeTranslate);
+    cpuSlots()->translateAddress = fakeTranslate;
   }
   void TearDown() override {
-    cpuSlots()[Slot] = nullptr;
+    cpuSlots()->translateAddress = nullptr;
     MemoryAccessCommandsTest::TearDown();
   }
 
@@ -360,7 +356,7 @@ TEST_F(MemoryTranslateTest, ObjectsThatAreNoProcessor) {
   EXPECT_EQ(run("walk", {objArg("cpu", &Ms->Super), intArg("addr", 0)}), 1);
   EXPECT_EQ(Err, "'ms0' is not a valid cpu\n");
   // A processor interface without translation cannot be asked either.
-  cpuSlots()[Slot] = nullptr;
+  cpuSlots()->translateAddress = nullptr;
   EXPECT_EQ(translate(0), 1);
   EXPECT_EQ(Err, "'cpu0' is not a valid cpu\n");
 }

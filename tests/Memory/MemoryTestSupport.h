@@ -13,6 +13,7 @@
 #define VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 
 #include "vorn/Commands.h"
+#include "vorn/Cpu.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/MemTransaction.h"
@@ -53,7 +54,7 @@ struct TestDevice {
 };
 
 struct TestCpu {
-  CpuHeaderPrefix Header;
+  vorn_Cpu Header;
   uint64_t Pc = 0;
   int AtcInvalidations = 0;
   uint64_t LastAtcAddress = 0, LastAtcPages = 0;
@@ -135,19 +136,19 @@ inline void cpuInvalidateFetchAtc(void *obj) {
 }
 
 /// A processor interface record with only the slots memory models call.
-inline memory::cpu::GenericSlot *cpuSlots() {
-  static memory::cpu::GenericSlot slots[59] = {};
-  slots[memory::cpu::GetPcSlot] =
-      reinterpret_cast<memory::cpu::GenericSlot>(cpuGetPc);
-  slots[memory::cpu::InvalidateAtcSlot] =
-      reinterpret_cast<memory::cpu::GenericSlot>(cpuInvalidateAtc);
-  slots[memory::cpu::InvalidateFetchAtcSlot] =
-      reinterpret_cast<memory::cpu::GenericSlot>(cpuInvalidateFetchAtc);
-  return slots;
+inline vorn_CpuIface *cpuSlots() {
+  static vorn_CpuIface iface = [] {
+    vorn_CpuIface i = {};
+    i.getPc = cpuGetPc;
+    i.invalidateAtc = cpuInvalidateAtc;
+    i.invalidateFetchAtc = cpuInvalidateFetchAtc;
+    return i;
+  }();
+  return &iface;
 }
 
-inline memory::cpu::CpuVTableView CpuVTable = {nullptr, nullptr,
-                                               &CpuInvalidAccess};
+inline vorn_CpuVTable CpuVTable = {nullptr, nullptr, &CpuInvalidAccess,
+                                   nullptr, nullptr};
 
 inline vorn_Object *createDevice(const char *, int32_t,
                                  const vorn_CreateArg *) {
@@ -183,9 +184,9 @@ inline void setUpOnce() {
   vorn_Class *cpu = vorn_registerClass("TestCpu", createCpu, disposeCpu);
   ASSERT_NE(cpu, nullptr);
   vorn_qualifyAsCpu(cpu);
-  memory::cpu::GenericSlot *slots = cpuSlots();
-  CpuVTable.Cpu = slots;
-  vorn_addInterface(cpu, "CpuIface", "CpuIface", slots, 0, "");
+  vorn_CpuIface *iface = cpuSlots();
+  CpuVTable.Cpu = iface;
+  vorn_addInterface(cpu, "CpuIface", "CpuIface", iface, 0, "");
   vorn_setVTable(cpu, &CpuVTable);
 }
 

@@ -4,6 +4,7 @@
 
 #include "vorn/Clock.h"
 #include "vorn/Component.h"
+#include "vorn/Cpu.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
@@ -33,7 +34,7 @@ namespace {
 //===----------------------------------------------------------------------===//
 
 struct FakeCpu {
-  vorn::CpuHeaderPrefix Head;
+  vorn_Cpu Head;
   uint64_t Cycles;
   uint64_t Steps;
   double Freq;

@@ -34,7 +34,7 @@ struct Call {
 };
 
 struct FakeCpu {
-  vorn::CpuHeaderToStats Hdr;
+  vorn_Cpu Hdr;
   std::vector<Call> Calls;
   uint64_t Answer = 0;
   /// How much of a run or step request actually runs.
@@ -43,8 +43,8 @@ struct FakeCpu {
   uint32_t Fpr32[4] = {};
   uint64_t Fpr64[4] = {};
 
-  vorn_Object *obj() { return &Hdr.Head.Super.Super; }
-  vorn_TimeSource *ts() { return &Hdr.Head.Super; }
+  vorn_Object *obj() { return &Hdr.Super.Super; }
+  vorn_TimeSource *ts() { return &Hdr.Super; }
 };
 
 FakeCpu *fake(void *obj) { return static_cast<FakeCpu *>(obj); }
@@ -512,7 +512,7 @@ TEST_F(CpuAccessTest, MachineRunReturnsTheAdvanceOfQuantaStart) {
 }
 
 TEST_F(CpuAccessTest, StatisticsReadAndClearTheirCounter) {
-  vorn_ExecutionStatisticsHead &s = Cpu->Hdr.Stats;
+  vorn_ExecutionStatistics &s = Cpu->Hdr.Stats;
   for (int i = 0; i < 4; ++i)
     s.InstrClassCounter[i] = 10 + i;
   s.ExecutedTranslatedBlocks = 14;

@@ -232,6 +232,8 @@ TEST(ExportedSymbolsTest, PlainFunctionsAreExportedAndInternalsAreNot) {
       "vorn_getInterfaceType",
       "vorn_ifaceTypeAddFunc",
       "vorn_connect",
+      // Branch coverage counters.
+      "kvorn_getBranchCounter",
       // Printing of property values.
       "_ZN4vorn9OutStreamlsERK12vorn_Propval",
       // The interface-type registry.
@@ -253,7 +255,8 @@ TEST(ExportedSymbolsTest, PlainFunctionsAreExportedAndInternalsAreNot) {
       EXPECT_EQ(symbol.find("6detail"), std::string::npos) << symbol;
     }
     EXPECT_EQ(symbol.find("splitIndexedName"), std::string::npos) << symbol;
-    // Every plain function belongs to the plug-in interface; the capture
+    // Every plain function belongs to the plug-in interface: vorn_, or
+    // kvorn_ for the run-time services processor models call; the capture
     // block writers keep the names of the blocks they write.
     static const std::set<std::string> blockWriters = {
         "pcapng_shb_write", "pcapng_idb_write", "pcapng_epb_write"};
@@ -263,7 +266,9 @@ TEST(ExportedSymbolsTest, PlainFunctionsAreExportedAndInternalsAreNot) {
                     (!cxx && symbol.size() > 1 && symbol[0] == '_' &&
                      std::isupper(static_cast<unsigned char>(symbol[1])));
     if (!cxx && !reserved && !blockWriters.count(symbol)) {
-      EXPECT_EQ(symbol.compare(0, 5, "vorn_"), 0) << symbol;
+      EXPECT_TRUE(symbol.compare(0, 5, "vorn_") == 0 ||
+                  symbol.compare(0, 6, "kvorn_") == 0)
+          << symbol;
     }
   }
 }

@@ -10,6 +10,7 @@
 #define VORN_TESTS_SUPPORT_OBJSYSTESTSUPPORT_H
 
 #include "vorn/Buffer.h"
+#include "vorn/Cpu.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/NewObjectSystem.h"
 
@@ -104,7 +105,7 @@ inline vorn_Object *createFailing(const char *, int32_t,
 
 /// A processor record: the registry stores CPUIndex in the header.
 struct Cpu {
-  vorn::CpuHeaderPrefix Head;
+  vorn_Cpu Head;
 };
 
 inline vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {

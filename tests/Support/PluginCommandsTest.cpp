@@ -19,6 +19,7 @@
 
 #include "CommandTestSupport.h"
 #include "TempDir.h"
+#include "LogRecorder.h"
 #include "TestPluginPaths.h"
 
 #include <gtest/gtest.h>
@@ -63,16 +64,6 @@ vorn_CmdArg textArg(const std::string &text) {
   arg.Type = voCOK_String;
   arg.String = text.c_str();
   return arg;
-}
-
-struct Message {
-  vorn_LogLevel Level;
-  std::string Text;
-};
-
-void record(void *data, vorn_Object *, unsigned, vorn_LogLevel level,
-            const char *message) {
-  static_cast<std::vector<Message> *>(data)->push_back({level, message});
 }
 
 class PluginCommandsTest : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "vorn/Support/SupportOptions.h"
 
 #include "TempDir.h"
+#include "LogRecorder.h"
 #include "TestPluginPaths.h"
 
 #include <gtest/gtest.h>
@@ -43,16 +44,6 @@ using vorn::test::EnvScope;
 using vorn::test::TempDir;
 
 namespace {
-
-struct Message {
-  vorn_LogLevel Level;
-  std::string Text;
-};
-
-void record(void *data, vorn_Object *, unsigned, vorn_LogLevel level,
-            const char *message) {
-  static_cast<std::vector<Message> *>(data)->push_back({level, message});
-}
 
 /// Collects every message logged during a test.
 class PluginLoaderTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Clock.h"
+#include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
@@ -67,7 +68,7 @@ Recorder *Rec = nullptr;
 //===----------------------------------------------------------------------===//
 
 struct RecCpu {
-  CpuHeaderPrefix Head;
+  vorn_Cpu Head;
   int64_t Cycles = 0;
   uint64_t Pc = 0x1000;
   uint64_t Freq = 50000000;

@@ -15,6 +15,7 @@
 
 #include "vorn/Clock.h"
 #include "vorn/Commands.h"
+#include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -43,7 +44,7 @@ namespace schedtest {
 
 /// A processor that is nothing but a time source.
 struct FakeCpu {
-  CpuHeaderPrefix Head;
+  vorn_Cpu Head;
   /// Stop once with StopReason when a call would pass StopAt.
   int64_t StopAt = -1;
   vorn_ClockStopReason StopReason = voCSR_Normal;

@@ -627,7 +627,7 @@ TEST_F(SnapshotTest, PluginsAreRecordedAbsoluteAndLoadedAgain) {
   EXPECT_NE(err.find("the plug-in '" + entry + "' is named by a path"),
             std::string::npos)
       << err;
-  EXPECT_EQ(testDevInits(), inits);
+  EXPECT_EQ(vorn::test::testDevInits(), inits);
   EXPECT_EQ(vorn_objectForName("td"), nullptr);
 
   ASSERT_EQ(vorn_loadPlugin(entry.c_str()), 0);

@@ -31,6 +31,17 @@
 namespace vorn {
 namespace utils {
 
+/// How a stream does its next 64-bit read; each stream names its values.
+struct ByteStreamType {
+  int32_t value;
+  constexpr bool operator==(const ByteStreamType &other) const {
+    return value == other.value;
+  }
+  constexpr bool operator!=(const ByteStreamType &other) const {
+    return value != other.value;
+  }
+};
+
 template <class Stream> class ByteRangeReader {
 public:
   Stream &operator>>(uint8_t &value) { return fixedRead(value); }

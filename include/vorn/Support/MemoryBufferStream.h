@@ -40,15 +40,7 @@ class VORN_API MemoryBufferStream
     : public ByteRangeReader<MemoryBufferStream> {
 public:
   /// How the next 64-bit read is done; applied with operator>>.
-  struct Type {
-    int32_t value;
-    constexpr bool operator==(const Type &other) const {
-      return value == other.value;
-    }
-    constexpr bool operator!=(const Type &other) const {
-      return value != other.value;
-    }
-  };
+  using Type = ByteStreamType;
   /// The value's own width.
   static constexpr Type Plain{0};
   /// A DWARF offset: 4 bytes, or 8 when dwarf64 is set.
@@ -90,15 +82,7 @@ private:
 /// "sleb128 found".
 class VORN_API VectorStream : public ByteRangeReader<VectorStream> {
 public:
-  struct Type {
-    int32_t value;
-    constexpr bool operator==(const Type &other) const {
-      return value == other.value;
-    }
-    constexpr bool operator!=(const Type &other) const {
-      return value != other.value;
-    }
-  };
+  using Type = ByteStreamType;
   static constexpr Type Plain{0};
   static constexpr Type Offset{1};
   static constexpr Type LEB128{2};

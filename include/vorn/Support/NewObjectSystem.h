@@ -26,7 +26,6 @@
 #include "vorn/Support/TypeSystem.h"
 #include "vorn/TimeSource.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,20 +49,6 @@ enum ClassQualifier : int32_t {
   QualMemory = 4,
   QualComponent = 5,
   QualClock = 6,
-};
-
-/// The processor header vorn_Cpu belongs to the processor support; the
-/// registry writes only its CPUIndex. These are the fields before it, so
-/// that the index lands where processor models read it.
-struct CpuHeaderPrefix {
-  vorn_TimeSource Super;
-  int64_t IdleSteps;
-  int32_t State;
-  std::jmp_buf JmpBuf;
-  uint32_t Flags;
-  uint32_t CPUId;
-  int32_t CPUType;
-  int32_t CPUIndex;
 };
 
 //===----------------------------------------------------------------------===//

@@ -21,6 +21,7 @@
 #include "vorn/Support/Scheduler/Scheduler.h"
 
 #include "vorn/Clock.h"
+#include "vorn/Cpu.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Time.h"
@@ -240,15 +241,17 @@ void Group::debuggerStepMember(int slot, uint64_t target) {
 
 namespace {
 
-/// The transaction of the processor's last fetch. The processor header of
-/// the CPU support carries it; until that header is part of the library
-/// the debugger gets null and asks the processor itself.
-vorn_MemTransaction *fetchTransactionOf(vorn_TimeSource *) { return nullptr; }
+/// The transaction of the processor's last fetch, null for other sources.
+vorn_MemTransaction *fetchTransactionOf(vorn_TimeSource *ts) {
+  if (!vorn_isCpu(&ts->Super))
+    return nullptr;
+  return reinterpret_cast<vorn_Cpu *>(ts)->fetchTransaction;
+}
 
 int cpuIndexOf(vorn_TimeSource *ts) {
   if (!vorn_isCpu(&ts->Super))
     return -1;
-  return reinterpret_cast<CpuHeaderPrefix *>(ts)->CPUIndex;
+  return static_cast<int>(reinterpret_cast<vorn_Cpu *>(ts)->CPUIndex);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "vorn/Support/Scheduler/Scheduler.h"
 
+#include "vorn/Cpu.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -65,7 +66,8 @@ void Scheduler::bindToGroup(unsigned group, vorn_TimeSource *ts) {
   int slot = g.add(ts);
   if (!vorn_isCpu(&ts->Super))
     return;
-  int32_t index = reinterpret_cast<CpuHeaderPrefix *>(ts)->CPUIndex;
+  int32_t index =
+      static_cast<int32_t>(reinterpret_cast<vorn_Cpu *>(ts)->CPUIndex);
   if (index < 0)
     return;
   if (processorMap.size() <= static_cast<size_t>(index))
@@ -89,7 +91,8 @@ bool Scheduler::isBound(const vorn_TimeSource *ts) const {
 const ProcessorSlot *Scheduler::findProcessor(const vorn_TimeSource *ts) const {
   if (!ts || !vorn_isCpu(&ts->Super))
     return nullptr;
-  int32_t index = reinterpret_cast<const CpuHeaderPrefix *>(ts)->CPUIndex;
+  int32_t index =
+      static_cast<int32_t>(reinterpret_cast<const vorn_Cpu *>(ts)->CPUIndex);
   if (index < 0 || static_cast<size_t>(index) >= processorMap.size())
     return nullptr;
   const ProcessorSlot &entry = processorMap[static_cast<size_t>(index)];

@@ -13,6 +13,7 @@
 #define VORN_TESTS_MODELS_GRLIB_GRLIBTESTSUPPORT_H
 
 #include "vorn/AmbaPnp.h"
+#include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -38,7 +39,7 @@ namespace vorn {
 namespace grlibtest {
 
 struct StubCpu {
-  CpuHeaderPrefix Head; ///< the processor header the registry writes into
+  vorn_Cpu Head; ///< the processor header the registry writes into
   vorn_IrqClientIfaceRef IrqClient;
   vorn_PowerState Power = voPS_On;
   std::vector<std::string> Calls; ///< "raise(5)", "lower(5)"

@@ -43,7 +43,7 @@ constexpr uint64_t MappedLimit = 0x10000000;
 constexpr uint64_t MappedBase = 0x40000000;
 
 struct TestCpu {
-  CpuHeaderToStats Hdr;
+  vorn_Cpu Hdr;
   uint64_t Freq;
   int64_t Cycles;
   vorn_IfaceRef Memory;
@@ -64,8 +64,8 @@ struct TestCpu {
 };
 
 TestCpu *self(void *obj) { return static_cast<TestCpu *>(obj); }
-vorn_Object *object(TestCpu *cpu) { return &cpu->Hdr.Head.Super.Super; }
-vorn_TimeSource *timeSource(TestCpu *cpu) { return &cpu->Hdr.Head.Super; }
+vorn_Object *object(TestCpu *cpu) { return &cpu->Hdr.Super.Super; }
+vorn_TimeSource *timeSource(TestCpu *cpu) { return &cpu->Hdr.Super; }
 
 void record(TestCpu *cpu, const std::string &line) {
   recordCall(*cpu->Calls, cpu->Log, "TestCpu", object(cpu), line);
@@ -191,7 +191,7 @@ void clearState(TestCpu *cpu) {
   std::memset(cpu->Windowed, 0, sizeof(cpu->Windowed));
   std::memset(cpu->Fpr, 0, sizeof(cpu->Fpr));
   cpu->Psr = cpu->Wim = cpu->Tbr = cpu->Y = cpu->Fsr = cpu->Csr = 0;
-  cpu->Hdr.Head.State = voCS_Nominal;
+  cpu->Hdr.State = voCS_Nominal;
 }
 
 void reset(void *o, int kind) {
@@ -205,7 +205,7 @@ int64_t getCycles(void *o) { return self(o)->Cycles; }
 int64_t getSteps(void *o) { return timeSource(self(o))->Steps; }
 vorn_CpuState getState(void *o) {
   TestCpu *cpu = self(o);
-  return halted(cpu) ? voCS_Halted : vorn_CpuState(cpu->Hdr.Head.State);
+  return halted(cpu) ? voCS_Halted : vorn_CpuState(cpu->Hdr.State);
 }
 
 void setPc(void *o, uint64_t pc) {
@@ -253,8 +253,8 @@ const char *getTrapName(void *, int trap) {
 int wakeUp(void *o) {
   TestCpu *cpu = self(o);
   record(cpu, "wakeUp");
-  if (cpu->Hdr.PowerState == voPS_On && cpu->Hdr.Head.State == voCS_Idling)
-    cpu->Hdr.Head.State = voCS_Nominal;
+  if (cpu->Hdr.PowerState == voPS_On && cpu->Hdr.State == voCS_Idling)
+    cpu->Hdr.State = voCS_Nominal;
   return 0;
 }
 
@@ -380,22 +380,13 @@ TESTCPU_REG(Fsr, Fsr)
 TESTCPU_REG(Csr, Csr)
 #undef TESTCPU_REG
 
-// The public record ends at setNPc; the SPARC interface goes on with the
-// floating-point and coprocessor state registers.
-struct SparcIfaceFull {
-  vorn_SparcIface Head;
-  uint32_t (*getFsr)(void *Obj);
-  void (*setFsr)(void *Obj, uint32_t Value);
-  uint32_t (*getCsr)(void *Obj);
-  void (*setCsr)(void *Obj, uint32_t Value);
-};
-
-SparcIfaceFull SparcIface = {
-    {sparcWindowCount, sparcGetWindowed, sparcSetWindowed, sparcSetAsiHandler,
-     sparcGetAsr, sparcSetAsr, sparcSetAsrHandler, sparcSetAsrHandler,
-     sparcGetPsr, sparcSetPsr, sparcGetTbr, sparcSetTbr, sparcGetWim,
-     sparcSetWim, sparcGetNPc, sparcSetNPc},
-    sparcGetFsr, sparcSetFsr, sparcGetCsr, sparcSetCsr};
+vorn_SparcIface SparcIface = {
+    sparcWindowCount, sparcGetWindowed, sparcSetWindowed, sparcSetAsiHandler,
+    sparcGetAsr,      sparcSetAsr,      sparcSetAsrHandler, sparcSetAsrHandler,
+    sparcGetPsr,      sparcSetPsr,      sparcGetTbr,      sparcSetTbr,
+    sparcGetWim,      sparcSetWim,      sparcGetNPc,      sparcSetNPc,
+    sparcGetFsr,      sparcSetFsr,      sparcGetCsr,      sparcSetCsr,
+    nullptr};
 
 // --- Memory and instructions
 

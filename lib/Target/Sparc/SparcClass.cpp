@@ -1,0 +1,238 @@
+//===- SparcClass.cpp - The object-system class of a SPARC processor ------===//
+
+#include "Target/Sparc/SparcClass.h"
+
+#include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
+#include "Target/Sparc/SparcRegisterAccess.h"
+#include "Target/Sparc/SparcTraps.h"
+
+#include "vorn/Event.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Objsys.h"
+#include "vorn/Properties.h"
+
+#include <cstddef>
+
+namespace vorn {
+namespace sparc {
+
+namespace {
+
+int at(size_t offset) { return int(offset); }
+
+// --- Pseudo properties
+
+void writePsr(void *obj, vorn_Propval v, int) {
+  emu__sparcSetPsr(sparcCpu(obj), v.u32);
+}
+vorn_Propval readPsr(void *obj, int) {
+  return vorn_unsignedPropval(voTY_U32, getPsr(sparcCpu(obj)));
+}
+void setPcProp(void *obj, vorn_Propval v, int) { setPc(obj, v.u32); }
+vorn_Propval getPcProp(void *obj, int) {
+  return vorn_unsignedPropval(voTY_U32, currentPc(sparcCpu(obj)));
+}
+void setNPcProp(void *obj, vorn_Propval v, int) { setNPc(obj, v.u32); }
+vorn_Propval getNPcProp(void *obj, int) {
+  return vorn_unsignedPropval(voTY_U32, nextPc(sparcCpu(obj)));
+}
+void ignoreWrite(void *, vorn_Propval, int) {}
+vorn_Propval getIPcProp(void *obj, int) {
+  return vorn_unsignedPropval(voTY_Uintptr, uintptr_t(sparcCpu(obj)->i_pc));
+}
+vorn_Propval getINPcProp(void *obj, int) {
+  return vorn_unsignedPropval(voTY_Uintptr, uintptr_t(sparcCpu(obj)->i_npc));
+}
+
+void writeMemAccessL2(void *obj, vorn_Propval v, int) {
+  cpu_t *cpu = sparcCpu(obj);
+  cpu->MemAccessL2.Obj = v.IfaceRef.Obj;
+  cpu->MemAccessL2.Iface = static_cast<vorn_MemAccessIface *>(v.IfaceRef.Iface);
+  if (!v.IfaceRef.Obj)
+    return;
+  vorn_connect(v.IfaceRef.Obj, "target", &cpu->Super.Super.Super, "ExecIface");
+  vorn_eventSetMemorySpace(&cpu->Super.Super, v.IfaceRef.Obj);
+}
+vorn_Propval readMemAccessL2(void *obj, int) {
+  vorn_Propval v{};
+  v.Typ = voTY_IfaceRef;
+  v.IfaceRef.Obj = sparcCpu(obj)->MemAccessL2.Obj;
+  v.IfaceRef.Iface = sparcCpu(obj)->MemAccessL2.Iface;
+  return v;
+}
+
+void writePDCManagerProp(void *obj, vorn_Propval v, int) {
+  connectPDCManager(sparcCpu(obj), v.IfaceRef.Obj,
+                    static_cast<vorn_PDCIface *>(v.IfaceRef.Iface));
+}
+vorn_Propval readPDCManagerProp(void *obj, int) {
+  vorn_Propval v{};
+  v.Typ = voTY_IfaceRef;
+  v.IfaceRef.Obj = sparcCpu(obj)->PDCManager.Obj;
+  v.IfaceRef.Iface = sparcCpu(obj)->PDCManager.Iface;
+  return v;
+}
+
+struct Plain {
+  const char *Name;
+  size_t Offset;
+  vorn_Type Kind;
+  int Count;
+};
+
+const Plain PlainProperties[] = {
+    {"g", offsetof(cpu_t, g), voTY_U32, 8},
+    {"gprs", offsetof(cpu_t, gprs), voTY_U32, 128},
+    {"asr", offsetof(cpu_t, asr), voTY_U32, 32},
+    {"fprs", offsetof(cpu_t, fprs), voTY_U32, 32},
+    {"tbr", offsetof(cpu_t, tbr), voTY_U32, 1},
+    {"wim", offsetof(cpu_t, wim), voTY_U32, 1},
+};
+
+const Plain LaterProperties[] = {
+    {"pendingInterrupts", offsetof(cpu_t, PendingInterrupts), voTY_U16, 1},
+    {"cwp", offsetof(cpu_t, cwp), voTY_InternalPtr, 1},
+};
+
+const Plain MmuProperties[] = {
+    {"devices", offsetof(cpu_t, Devices), voTY_IfaceRefArray, 1},
+    {"mmuCtrl", offsetof(cpu_t, MMUCtrlReg), voTY_U32, 1},
+    {"mmuCtxtPtr", offsetof(cpu_t, MMUCtxtPtrReg), voTY_U32, 1},
+    {"mmuCtxt", offsetof(cpu_t, MMUCtxtReg), voTY_U32, 1},
+    {"mmuFaultStat", offsetof(cpu_t, MMUFaultStatReg), voTY_U32, 1},
+    {"mmuFaultAddr", offsetof(cpu_t, MMUFaultAddrReg), voTY_U32, 1},
+    {"mmuCtxtCount", offsetof(cpu_t, MMUCtxtCount), voTY_U32, 1},
+    {"stats.mmuCtrlWrites", offsetof(cpu_t, MMUCtrlWrites), voTY_U64, 1},
+    {"stats.mmuCtxtPtrWrites", offsetof(cpu_t, MMUCtxtPtrWrites), voTY_U64, 1},
+    {"stats.mmuCtxtWrites", offsetof(cpu_t, MMUCtxtWrites), voTY_U64, 1},
+    {"extraRegs", offsetof(cpu_t, ExtraRegs), voTY_U32, 32},
+    {"fsrInit", offsetof(cpu_t, HostFSRInit), voTY_U32, 1},
+    {"fsrSpill", offsetof(cpu_t, HostFSRSpill), voTY_U32, 1},
+    {"stats.raisedTraps",
+     offsetof(cpu_t, Super) + offsetof(vorn_Cpu, Stats) +
+         offsetof(vorn_ExecutionStatistics, TrapsRaised),
+     voTY_U64, 1},
+    {"stats.takenInterrupts",
+     offsetof(cpu_t, Super) + offsetof(vorn_Cpu, Stats) +
+         offsetof(vorn_ExecutionStatistics, InterruptsTaken),
+     voTY_U64, 1},
+    {"logTrampolines", offsetof(cpu_t, LogTrampolines), voTY_U8, 1},
+    {"config.logCallAndJump", offsetof(cpu_t, LogCallAndJump), voTY_U32, 1},
+};
+
+void addPlain(vorn_Class *cls, const Plain &p) {
+  vorn_addProperty(cls, p.Name, at(p.Offset), p.Kind, p.Count, nullptr,
+                   nullptr, "");
+}
+
+vorn_CpuIface makeCpuIface() {
+  vorn_CpuIface i{};
+  cpu::fillCommonSlots(i);
+  fillRegisterSlots(i);
+  i.reset = reset;
+  i.raiseTrap = raiseTrap;
+  i.enterIdleMode = enterIdleMode;
+  i.exitEmuCore = exitEmuCore;
+  i.invalidateAtc = invalidateAtc;
+  i.translateAddress = translateAddress;
+  i.getPowerState = getPowerState;
+  i.setPowerState = setPowerState;
+  i.enableTrapEvents = enableTrapEvents;
+  i.disableTrapEvents = disableTrapEvents;
+  i.enableErrorModeEvents = enableErrorModeEvents;
+  i.disableErrorModeEvents = disableErrorModeEvents;
+  i.raiseTrapNoJmp = raiseTrapNoJmp;
+  i.enableModeSwitchEvents = enableModeSwitchEvents;
+  i.disableModeSwitchEvents = disableModeSwitchEvents;
+  i.invalidateFetchAtc = invalidateFetchAtc;
+  i.translateAddressWithRoot = translateAddressWithRoot;
+  i.translateIRAddress = translateIRAddress;
+  return i;
+}
+
+vorn_ObjectIface ObjectIfaceTable = {cpuSerialise, cpuDeserialise, nullptr,
+                                     nullptr, nullptr};
+vorn_ResetIface ResetIfaceTable = {reset};
+PowerIface PowerIfaceTable = {powerOn, powerOff, getPowerState};
+vorn_ClockIface ClockIfaceTable = cpu::clockIface();
+vorn_IrqCtrlIface IrqIfaceTable = irqCtrlIface();
+vorn_SparcIface SparcIfaceTable = sparcIface();
+vorn_MemoryIface MemoryIfaceTable = memoryIface();
+vorn_MemAccessIface InvalidAccessTable = invalidMemAccessIface();
+vorn_CodePatternIface CodePatternTable = codePatternIface();
+vorn_RegisterIface RegisterIfaceTable = registerIface();
+
+} // namespace
+
+vorn_CpuIface &cpuIface() {
+  static vorn_CpuIface iface = makeCpuIface();
+  return iface;
+}
+
+vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
+                        vorn_ObjectDisposeFunc dispose) {
+  vorn_Class *cls = vorn_registerClass(name, create, dispose);
+  if (!cls)
+    return nullptr;
+  vorn_qualifyAsCpu(cls);
+  static vorn_CpuVTable vtable = {&cpuIface(), &IrqIfaceTable,
+                                  &InvalidAccessTable, &ClockIfaceTable,
+                                  nullptr};
+  vorn_setVTable(cls, &vtable);
+  vorn_publishTimeSource(cls);
+  cpu::registerCommonProperties(cls);
+
+  for (const Plain &p : PlainProperties)
+    addPlain(cls, p);
+  vorn_addPseudoProperty(cls, "psr", voTY_U32, 1, nullptr, nullptr, writePsr,
+                         readPsr, "Processor state register");
+  vorn_addScalarProperty(cls, "fsr", at(offsetof(cpu_t, fsr)), voTY_U32, "");
+  vorn_addPseudoProperty(cls, "pc", voTY_U32, 1, nullptr, nullptr, setPcProp,
+                         getPcProp, "Program counter register (%pc)");
+  vorn_addPseudoProperty(cls, "npc", voTY_U32, 1, nullptr, nullptr, setNPcProp,
+                         getNPcProp, "Next program counter register (%npc)");
+  vorn_addPseudoProperty(cls, "i_pc", voTY_Uintptr, 1, nullptr, nullptr,
+                         ignoreWrite, getIPcProp, "Intermediate code PC");
+  vorn_addPseudoProperty(cls, "i_npc", voTY_Uintptr, 1, nullptr, nullptr,
+                         ignoreWrite, getINPcProp, "Intermediate code nPC");
+  for (const Plain &p : LaterProperties)
+    addPlain(cls, p);
+  vorn_addPseudoInterfaceReference(cls, "memAccessL2", "MemAccessIface", 1, 0,
+                                   nullptr, nullptr, writeMemAccessL2,
+                                   readMemAccessL2,
+                                   "Level 2 memory access interface (physical)");
+  vorn_addPseudoInterfaceReference(
+      cls, "pdcManager", "PDCIface", 1, 0, nullptr, nullptr, writePDCManagerProp,
+      readPDCManagerProp, "Pre-decode cache manager (normally memory space)");
+  vorn_addInterfaceReference(cls, "memory", at(offsetof(cpu_t, memory)),
+                             "MemoryIface", 1, 0, nullptr, nullptr,
+                             "Memory interface");
+  vorn_addInterfaceReference(cls, "irqClient", at(offsetof(cpu_t, IrqClient)),
+                             "IrqClientIface", 1, 0, nullptr, nullptr,
+                             "Interrupt controller (for ACKs)");
+  for (const Plain &p : MmuProperties)
+    addPlain(cls, p);
+
+  vorn_addInterface(cls, "CpuIface", "vorn::CpuIface", &cpuIface(), 0, "");
+  vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &IrqIfaceTable, 0, "");
+  vorn_addInterface(cls, "SparcIface", "SparcIface", &SparcIfaceTable, 0, "");
+  vorn_addInterface(cls, "MemoryIface", "MemoryIface", &MemoryIfaceTable, 0, "");
+  vorn_addInterface(cls, "InvalidMemAccessIface", "MemAccessIface",
+                    &InvalidAccessTable, 0, "");
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0, "");
+  vorn_addInterface(cls, "ClockIface", "ClockIface", &ClockIfaceTable, 0, "");
+  vorn_addInterface(cls, "ResetIface", "ResetIface", &ResetIfaceTable, 0, "");
+  vorn_addInterface(cls, "PowerIface", "PowerIface", &PowerIfaceTable, 0, "");
+  vorn_addInterface(cls, "CodePatternIface", "vorn::CodePatternIface",
+                    &CodePatternTable, 0, "");
+  vorn_addPort(cls, "irqClient", "IrqIface", "interrupt controller interface");
+  vorn_addInterface(cls, "RegisterIface", "vorn::RegisterIface",
+                    &RegisterIfaceTable, 0, "");
+  return cls;
+}
+
+} // namespace sparc
+} // namespace vorn

@@ -1,0 +1,37 @@
+//===- SparcClass.h - The object-system class of a SPARC processor --------===//
+//
+// One registration serves every SPARC variant: the class is a processor
+// class with its fast-call record, the time-source, common processor and
+// SPARC properties and references, and the interfaces of the model. The
+// variant adds its own members afterwards.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_SPARCCLASS_H
+#define VORN_TARGET_SPARC_SPARCCLASS_H
+
+#include "vorn/CpuIface.h"
+#include "vorn/Object.h"
+
+namespace vorn {
+namespace sparc {
+
+/// "PowerIface".
+struct PowerIface {
+  void (*powerOn)(void *Obj);
+  void (*powerOff)(void *Obj);
+  vorn_PowerState (*getPowerState)(void *Obj);
+};
+
+/// Registers the class \p name of a SPARC variant.
+vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
+                        vorn_ObjectDisposeFunc dispose);
+
+/// The class's "CpuIface" table, one per plug-in; a variant fills the
+/// slots it provides (getCPUInfo, translation with an MMU).
+vorn_CpuIface &cpuIface();
+
+} // namespace sparc
+} // namespace vorn
+
+#endif

@@ -1,0 +1,56 @@
+//===- SparcRegisters.cpp - The window map and the PSR write rule ---------===//
+
+#include "Target/Sparc/SparcRegisters.h"
+
+#include "vorn/CpuNotifications.h"
+#include "vorn/Notifications.h"
+
+#include <cstddef>
+
+namespace vorn {
+namespace sparc {
+
+void buildWindowMap(cpu_t *cpu) {
+  constexpr unsigned Cells = SparcWindows * 16;
+  for (unsigned w = 0; w < SparcWindows; ++w)
+    for (unsigned r = 0; r < 32; ++r)
+      cpu->gpr_map[w][r] =
+          r < 8 ? &cpu->g[r] : &cpu->gprs[(16 * w + r - 8) % Cells];
+  cpu->gpr_map_win = cpu->gpr_map[0];
+}
+
+uint32_t crc32(const void *data, size_t length) {
+  const unsigned char *bytes = static_cast<const unsigned char *>(data);
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+uint32_t windowMapCrc(const cpu_t *cpu) {
+  return crc32(cpu->gpr_map, sizeof(cpu->gpr_map));
+}
+
+} // namespace sparc
+} // namespace vorn
+
+void emu__callModeSwitchNotifyer(cpu_t *cpu, uint32_t oldMode,
+                                 uint32_t newMode) {
+  if (int64_t id = cpu->Events[ModeSwitchEvent]) {
+    vorn_ModeSwitchInfo info = {oldMode, newMode};
+    vorn_notify(id, &info);
+  }
+}
+
+void emu__sparcSetPsr(cpu_t *cpu, uint32_t value) {
+  uint32_t oldS = (cpu->psr & PsrS) ? 1 : 0;
+  uint32_t newS = (value & PsrS) ? 1 : 0;
+  if (oldS != newS)
+    emu__callModeSwitchNotifyer(cpu, oldS, newS);
+  cpu->Super.HostFlags = vorn::sparc::iccToHostFlags(value);
+  cpu->psr = (cpu->psr & PsrKept) | (value & PsrWritable);
+  vorn::sparc::selectWindow(cpu);
+}
