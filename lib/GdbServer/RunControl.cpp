@@ -117,8 +117,8 @@ void GdbServer::cont(std::string_view Packet) {
     case voCER_Sync:
       continue;
     case voCER_Break:
-    case voCER_ReadWatch:
-    case voCER_WriteWatch: {
+    case voCER_WatchR:
+    case voCER_WatchW: {
       int Cpu = MachineIface->getCurrentCpuId
                     ? MachineIface->getCurrentCpuId(Machine)
                     : 0;
@@ -129,7 +129,7 @@ void GdbServer::cont(std::string_view Packet) {
       CurrentCpu = Cpu;
       if (Result == voCER_Break)
         handleBreak(Cpu);
-      else if (Result == voCER_ReadWatch)
+      else if (Result == voCER_WatchR)
         handleReadWatch(Cpu, LastWatchAddress);
       else
         handleWriteWatch(Cpu, LastWatchAddress);
