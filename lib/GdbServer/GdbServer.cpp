@@ -1,6 +1,7 @@
 //===- GdbServer.cpp - Initialisation of the GDB server library -----------===//
 //
-// The initialisation does nothing: the library holds no server.
+// The gdb-server command registers itself when the library is loaded, so
+// the initialisation has nothing left to do.
 //
 //===----------------------------------------------------------------------===//
 

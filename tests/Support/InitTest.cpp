@@ -147,7 +147,9 @@ TEST(InitSupportLibDeathTest, RegistersTheClock) {
 }
 
 TEST(InitSupportLibDeathTest, RegistersTheBuiltInClasses) {
-  static const char *const names[] = {"Clock", "PcapLogger", "Scheduler"};
+  static const char *const names[] = {
+      "Clock",           "ExecutionProfiler", "PcapLogger", "Sampler",
+      "Scheduler",       "ScriptSequencer",   "SerialMatcher"};
   EXPECT_EXIT(
       {
         TempDir home;

@@ -15,13 +15,13 @@
 namespace vorn {
 
 namespace profilermodel {
-/// Does nothing: there is no class "ExecutionProfiler".
-void registerProfiler();
+/// Registers the class "ExecutionProfiler".
+VORN_API void registerProfiler();
 } // namespace profilermodel
 
 namespace samplermodel {
-/// Does nothing: there is no class "Sampler".
-void registerSampler();
+/// Registers the class "Sampler".
+VORN_API void registerSampler();
 } // namespace samplermodel
 
 namespace pcaplogger {
@@ -30,13 +30,13 @@ VORN_API void registerUartPcapLogger();
 } // namespace pcaplogger
 
 namespace matchermodel {
-/// Does nothing: there is no class "SerialMatcher".
-void registerMatcher();
+/// Registers the class "SerialMatcher".
+VORN_API void registerMatcher();
 } // namespace matchermodel
 
 namespace sequencermodel {
-/// Does nothing: there is no class "ScriptSequencer".
-void registerSequencer();
+/// Registers the class "ScriptSequencer".
+VORN_API void registerSequencer();
 } // namespace sequencermodel
 
 namespace scheduler {

@@ -1,0 +1,174 @@
+//===- Server.h - The GDB remote-protocol server
+//---------------------------===//
+//
+// One server listens on one TCP port, serves one client, and presents its
+// processors as GDB threads 1, 2, ... in ascending processor index. run()
+// serves on the caller's thread; a continue runs the machine (or the
+// default processor) in chunks until a stop, ^C from GDB or SIGINT.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_GDBSERVER_SERVER_H
+#define VORN_GDBSERVER_SERVER_H
+
+#include "vorn/CpuAccess.h"
+#include "vorn/GdbServer/GdbCpu.h"
+#include "vorn/MemTransaction.h"
+#include "vorn/Support/Compiler.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+/// Stop flag of blocking mode, shared by every server of the process.
+extern "C" VORN_API volatile sig_atomic_t g_GdbServerStopped;
+
+namespace vorn {
+
+/// A failing socket call: the call's name and the system's error text.
+class VORN_API GdbSystemError : public std::runtime_error {
+public:
+  GdbSystemError(const char *Call, int Errno);
+  int code() const { return Errno; }
+
+private:
+  int Errno;
+};
+
+enum GdbTranslationMechanism {
+  CurrentCpuMmu = 0,
+  ExplicitPageTableRoot = 1,
+  AllMmuContexts = 2
+};
+
+/// Which addresses the listening socket binds.
+enum class GdbListenScope { Loopback, AllInterfaces };
+
+/// The longest m read we answer; longer requests get "E00".
+constexpr uint64_t MaxMemoryReadBytes = 1024 * 1024;
+
+class VORN_API GdbServer {
+public:
+  /// Listens on Port (0: a free port, see port()). Throws GdbSystemError.
+  explicit GdbServer(uint16_t Port,
+                     GdbListenScope Scope = GdbListenScope::Loopback);
+  /// A server without a listening socket that serves an already connected
+  /// descriptor (a socket pair in tests); it takes ownership of Client.
+  static std::unique_ptr<GdbServer> forConnectedSocket(int Client);
+  ~GdbServer();
+  GdbServer(const GdbServer &) = delete;
+  GdbServer &operator=(const GdbServer &) = delete;
+
+  uint16_t port() const { return Port; }
+  int waitForConnection();
+  /// 0 when the client closed the connection, -1 when a stop was asked.
+  int run();
+  void asyncStop();
+
+  // Registration and thread mapping.
+  void addCpu(const char *Name);
+  void addCpu(int Index, std::unique_ptr<GdbCpu> Adapter);
+  void addMachine(const char *Name);
+  void addMachine(void *Machine, vorn_MachineIface *Iface);
+  void addScheduler(const char *Name);
+  GdbCpu *getCpu(int Index);
+  void setCpuMask(uint64_t Mask);
+  void invalidateThreadMappingCache();
+  void ensureThreadMappingCache() const;
+  bool isCpuAvailable(int Index) const;
+  bool cpuInMask(int Index) const;
+  int defaultCpuId() const;
+  int resolveCpuId(int Index) const;
+  int getThreadCount() const;
+  int cpuIdToThreadId(int Index) const;
+  int threadIdToCpuId(int Thread) const;
+
+  void setPageTableRoot(uint64_t Root);
+  uint64_t getPageTableRootPointer() const;
+  int translationMechanism() const { return TranslationMechanism; }
+  int currentCpuField() const { return CurrentCpu; }
+  int contCpuField() const { return ContCpu; }
+
+  // Packet layer.
+  void sendReply(std::string_view Payload);
+  void sendAck();
+  void sendNack();
+  void sendNotSupported();
+  /// Blocking reader: 0 with a valid frame in Packet, -1 at the end.
+  int waitMessage(std::string &Packet);
+
+  /// Dispatches one frame from "$" to the last checksum digit.
+  void executeCommand(const std::string &Packet);
+
+  // Stop replies; CPU is a processor index.
+  void handleBreak(int Cpu, uint64_t Unused = 0);
+  void handleReadWatch(int Cpu, uint64_t Address);
+  void handleWriteWatch(int Cpu, uint64_t Address);
+  void handleStepDone(int Cpu);
+  /// Records a watchpoint hit; the stop reply reports its virtual address,
+  /// the one GDB set.
+  void watchpointHit(const vorn_MemTransaction *Transaction);
+  uint64_t lastWatchAddress() const { return LastWatchAddress; }
+
+private:
+  GdbServer() = default;
+  void dispatch(const std::string &Packet);
+  GdbCpu &currentAdapter();
+  int stopThreadId(int Cpu) const;
+
+  void querySupported();
+  void queryCurrentThread();
+  void queryThreadIdsStart();
+  void setThread(std::string_view Packet);
+  void threadAlive(std::string_view Packet);
+
+  void readRegisters(std::string_view Packet);
+  void writeRegisters(std::string_view Packet);
+  void readRegister(std::string_view Packet);
+  void writeRegister(std::string_view Packet);
+  void readMemory(std::string_view Packet);
+  void writeMemory(std::string_view Packet);
+  void loadBinary(std::string_view Packet);
+  void setBreakWatch(std::string_view Packet, bool Set);
+
+  void cont(std::string_view Packet);
+  void step(std::string_view Packet);
+  int stepCpuId() const;
+  void setResumeAddress(const std::string &Argument);
+  void watchInterrupt();
+
+  void writeAll(const char *Data, size_t Size);
+
+  std::vector<std::unique_ptr<GdbCpu>> Cpus;
+  uint64_t CpuMask = ~uint64_t(0);
+  mutable bool ThreadMappingValid = false;
+  mutable int ThreadCount = 0;
+  mutable std::unordered_map<int, int> CpuToThread;
+  mutable std::unordered_map<int, int> ThreadToCpu;
+  bool LogCommands = false;
+  int ContCpu = 0;
+  int CurrentCpu = 0;
+  std::atomic<int> StopRequested{0};
+  void *Machine = nullptr;
+  vorn_MachineIface *MachineIface = nullptr;
+  int ClientSocket = -1;
+  int ListenSocket = -1;
+  uint16_t Port = 0;
+  std::atomic<uint64_t> LastWatchAddress{0};
+  int TranslationMechanism = CurrentCpuMmu;
+  uint64_t PageTableRoot = 0;
+  /// Wakes the ^C watcher at the end of a continue.
+  int WatcherWake[2] = {-1, -1};
+  bool Subscribed = false;
+};
+
+} // namespace vorn
+
+#endif

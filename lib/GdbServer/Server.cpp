@@ -1,0 +1,227 @@
+//===- Server.cpp - Sockets, serving loop and packet I/O of the server ----===//
+//
+// The server binds 127.0.0.1 unless asked for every interface. Sends use
+// MSG_NOSIGNAL so a vanished client never raises SIGPIPE; the next read
+// reports the closed connection.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/GdbServer/Server.h"
+#include "vorn/GdbServer/Packet.h"
+#include "vorn/Logging.h"
+#include "vorn/Notifications.h"
+#include "vorn/Support/OutStream.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+volatile sig_atomic_t g_GdbServerStopped = 0;
+
+namespace vorn {
+
+namespace {
+void gdbServerInterrupt(int) { g_GdbServerStopped = 1; }
+
+void watchpointEvent(void *Server, vorn_Object *, void *Info) {
+  if (Info)
+    static_cast<GdbServer *>(Server)->watchpointHit(
+        static_cast<const vorn_MemTransaction *>(Info));
+}
+
+const char *const WatchNotifications[] = {"vorn.watchpointRead",
+                                          "vorn.watchpointWrite"};
+
+void closeSocket(int &Fd) {
+  if (Fd >= 0) {
+    ::shutdown(Fd, SHUT_RDWR);
+    ::close(Fd);
+    Fd = -1;
+  }
+}
+} // namespace
+
+GdbSystemError::GdbSystemError(const char *Call, int Errno)
+    : std::runtime_error(std::string(Call) + ": " + std::strerror(Errno)),
+      Errno(Errno) {}
+
+GdbServer::GdbServer(uint16_t Port, GdbListenScope Scope) : Port(Port) {
+  ListenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (ListenSocket < 0)
+    throw GdbSystemError("socket", errno);
+  int One = 1;
+  ::setsockopt(ListenSocket, SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
+  ::setsockopt(ListenSocket, IPPROTO_TCP, TCP_NODELAY, &One, sizeof One);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(Port);
+  Address.sin_addr.s_addr = htonl(
+      Scope == GdbListenScope::AllInterfaces ? INADDR_ANY : INADDR_LOOPBACK);
+  const char *Failed = nullptr;
+  if (::bind(ListenSocket, reinterpret_cast<sockaddr *>(&Address),
+             sizeof Address) != 0)
+    Failed = "bind";
+  else if (::listen(ListenSocket, 1) != 0)
+    Failed = "listen";
+  if (Failed) {
+    int Error = errno;
+    closeSocket(ListenSocket);
+    throw GdbSystemError(Failed, Error);
+  }
+  socklen_t Length = sizeof Address;
+  if (::getsockname(ListenSocket, reinterpret_cast<sockaddr *>(&Address),
+                    &Length) == 0)
+    this->Port = ntohs(Address.sin_port);
+  for (const char *Name : WatchNotifications)
+    vorn_subscribeNotification(Name, nullptr, this, watchpointEvent);
+  Subscribed = true;
+  LogCommands = std::getenv("VORN_GDB_SERVER_LOG_COMMANDS") != nullptr;
+}
+
+std::unique_ptr<GdbServer> GdbServer::forConnectedSocket(int Client) {
+  std::unique_ptr<GdbServer> Server(new GdbServer());
+  Server->ClientSocket = Client;
+  Server->LogCommands = std::getenv("VORN_GDB_SERVER_LOG_COMMANDS") != nullptr;
+  return Server;
+}
+
+GdbServer::~GdbServer() {
+  closeSocket(ClientSocket);
+  closeSocket(ListenSocket);
+  for (int &Fd : WatcherWake)
+    if (Fd >= 0)
+      ::close(Fd);
+  if (Subscribed)
+    for (const char *Name : WatchNotifications)
+      vorn_unsubscribeNotificationArg(Name, nullptr, watchpointEvent, this);
+}
+
+int GdbServer::waitForConnection() {
+  sockaddr_in Peer{};
+  socklen_t Length = sizeof Peer;
+  int Fd;
+  do
+    Fd = ::accept4(ListenSocket, reinterpret_cast<sockaddr *>(&Peer), &Length,
+                   SOCK_CLOEXEC);
+  while (Fd < 0 && errno == EINTR && !g_GdbServerStopped);
+  if (Fd < 0)
+    throw GdbSystemError("accept", errno);
+  int One = 1;
+  ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &One, sizeof One);
+  ClientSocket = Fd;
+  return Fd;
+}
+
+int GdbServer::run() {
+  g_GdbServerStopped = 0;
+  struct sigaction Action {
+  }, Previous{};
+  Action.sa_handler = gdbServerInterrupt;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = 0;
+  sigaction(SIGINT, &Action, &Previous);
+  int Result = 0;
+  std::string Packet;
+  for (;;) {
+    if (waitMessage(Packet) != 0) {
+      Result = g_GdbServerStopped ? -1 : 0;
+      vorn_logTrace(nullptr, g_GdbServerStopped
+                                 ? "Message wait non-zero, and stopping"
+                                 : "Message wait non-zero");
+      break;
+    }
+    executeCommand(Packet);
+    if (g_GdbServerStopped) {
+      vorn_logTrace(nullptr, "Gdb server stopped in loop");
+      Result = -1;
+      break;
+    }
+  }
+  sigaction(SIGINT, &Previous, nullptr);
+  return Result;
+}
+
+void GdbServer::asyncStop() {
+  if (MachineIface && MachineIface->asyncStop)
+    MachineIface->asyncStop(Machine);
+  StopRequested = 1;
+}
+
+void GdbServer::watchpointHit(const vorn_MemTransaction *Transaction) {
+  LastWatchAddress = Transaction->Va;
+}
+
+void GdbServer::writeAll(const char *Data, size_t Size) {
+  while (Size > 0) {
+    ssize_t Sent = ::send(ClientSocket, Data, Size, MSG_NOSIGNAL);
+    if (Sent < 0 && errno == EINTR)
+      continue;
+    if (Sent <= 0)
+      return;
+    Data += Sent;
+    Size -= static_cast<size_t>(Sent);
+  }
+}
+
+void GdbServer::sendReply(std::string_view Payload) {
+  std::string Frame = gdb::generatePacketForData(Payload);
+  if (LogCommands)
+    vorn_logTrace(nullptr, "gdbserver reply: '%s'", Frame.c_str());
+  writeAll(Frame.data(), Frame.size());
+}
+
+void GdbServer::sendAck() { writeAll("+", 1); }
+
+void GdbServer::sendNack() {
+  vorn_printDiagnosticError(
+      nullptr, 0, 0, "gdbserver: packet received with invalid checksum\n");
+  writeAll("-", 1);
+}
+
+void GdbServer::sendNotSupported() { writeAll("$#00", 4); }
+
+int GdbServer::waitMessage(std::string &Packet) {
+  Packet.clear();
+  gdb::FrameScanner Scanner;
+  bool Oversized = false;
+  for (;;) {
+    char Byte;
+    ssize_t Got = ::recv(ClientSocket, &Byte, 1, 0);
+    if (Got == 0)
+      return -1;
+    if (Got < 0) {
+      if (errno == EINTR && !g_GdbServerStopped)
+        continue;
+      g_GdbServerStopped = 1;
+      return -1;
+    }
+    bool WasIdle = Scanner.state() == gdb::FrameScanner::State::Idle;
+    bool Complete = Scanner.feed(static_cast<uint8_t>(Byte));
+    if (WasIdle && Scanner.state() == gdb::FrameScanner::State::Idle)
+      continue;
+    if (Packet.size() < MaxPacketBytes)
+      Packet += Byte;
+    else
+      Oversized = true;
+    if (!Complete)
+      continue;
+    if (!Oversized && checksumValid(Packet)) {
+      sendAck();
+      return g_GdbServerStopped ? -1 : 0;
+    }
+    if (Oversized)
+      vorn_printDiagnosticError(
+          nullptr, 0, 0, "gdbserver: packet longer than %zu bytes refused\n",
+          MaxPacketBytes);
+    sendNack();
+    Packet.clear();
+    Oversized = false;
+  }
+}
+
+} // namespace vorn

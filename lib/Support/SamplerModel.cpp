@@ -1,0 +1,165 @@
+//===- SamplerModel.cpp - The Sampler model -------------------------------===//
+//
+// Every period the sampler reads its bound properties (with get semantics)
+// and appends them as one CSV row after the event's cycle time. The period
+// costs one event; nothing is done per instruction.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Commands.h"
+#include "vorn/Event.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Logging.h"
+#include "vorn/Objsys.h"
+#include "vorn/Properties.h"
+#include "vorn/Propval.h"
+#include "vorn/Support/Assert.h"
+#include "vorn/Support/BuiltinModels.h"
+#include "vorn/Support/OutStream.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sampler {
+  vorn_Object Super;
+  double Freq;
+  int64_t SamplerEvent;
+  std::vector<std::string> Labels;
+  std::vector<vorn_PropAccessor> Accessors;
+  vorn::FStream *Csv;
+};
+
+Sampler *asSampler(void *obj) { return static_cast<Sampler *>(obj); }
+
+void postNext(Sampler *sampler) {
+  vorn_eventPostSecs(sampler->Super.TimeSource, sampler->SamplerEvent,
+                     1.0 / sampler->Freq, voSE_Cpu);
+}
+
+void samplerEvent(vorn_Event *event) {
+  Sampler *sampler = asSampler(event->Obj);
+  if (vorn::FStream *csv = sampler->Csv) {
+    *csv << int64_t(event->Cycles);
+    for (const vorn_PropAccessor &acc : sampler->Accessors) {
+      vorn_Propval value = acc.GetFn(&acc);
+      *csv << "," << value;
+    }
+    *csv << "\n";
+  }
+  postNext(sampler);
+}
+
+void timeSourceSet(void *obj) {
+  Sampler *sampler = asSampler(obj);
+  if (sampler->Super.TimeSource)
+    postNext(sampler);
+}
+
+vorn_ObjectIface ObjectIfaceTable = {nullptr, nullptr, nullptr, timeSourceSet,
+                                     nullptr};
+
+int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
+                   const vorn_CmdArg *argv) {
+  Sampler *sampler = asSampler(obj);
+  if (sampler->Csv) {
+    vorn_raiseCmdError(interp, "CSV file is already open, close it first.");
+    return -1;
+  }
+  const vorn_CmdArg *file = vorn_classCmdGetOption(argc, argv, "file");
+  sampler->Csv = new vorn::FStream(file && file->String ? file->String : "");
+  if (!sampler->Csv->isOpen()) {
+    vorn_raiseCmdError(interp, "Could not open CSV file for writing.");
+    return -1;
+  }
+  *sampler->Csv << "SRT";
+  for (const std::string &label : sampler->Labels)
+    *sampler->Csv << "," << label;
+  *sampler->Csv << "\n";
+  return 0;
+}
+
+int closeCsvFileCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
+  Sampler *sampler = asSampler(obj);
+  if (sampler->Csv) {
+    sampler->Csv->flush();
+    delete sampler->Csv;
+    sampler->Csv = nullptr;
+  }
+  return 0;
+}
+
+int addPropertyCmd(vorn_Object *obj, void *interp, int argc,
+                   const vorn_CmdArg *argv) {
+  Sampler *sampler = asSampler(obj);
+  const vorn_CmdArg *prop = vorn_classCmdGetOption(argc, argv, "prop");
+  vorn_Object *target = prop ? prop->Prop.Obj : nullptr;
+  const char *name = prop && prop->Prop.Name ? prop->Prop.Name : "";
+  vorn_PropAccessor acc{};
+  if (target)
+    acc = vorn_getPropAccessor(target, name, 0);
+  if (acc.Typ == voTY_Invalid || !acc.GetFn) {
+    vorn_raiseCmdError(interp, "Could not create property accessor for: %s.%s",
+                       target && target->Name ? target->Name : "", name);
+    return -1;
+  }
+  sampler->Labels.push_back(std::string(target->Name ? target->Name : "") +
+                            "." + name);
+  sampler->Accessors.push_back(acc);
+  return 0;
+}
+
+vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
+  double freq = 1.0;
+  for (int32_t i = 0; args && i < argc && args[i].Key; ++i)
+    if (strcmp(args[i].Key, "freq") == 0)
+      freq = vorn_asDouble(args[i].Val);
+  if (!(freq > 0.0) || !std::isfinite(freq)) {
+    vorn_logError(nullptr,
+                  "Sampler: frequency %g refused: sampling needs a positive "
+                  "frequency",
+                  freq);
+    return nullptr;
+  }
+  auto *sampler = new (std::nothrow) Sampler{};
+  if (!sampler)
+    return nullptr;
+  sampler->Freq = freq;
+  sampler->SamplerEvent =
+      vorn_eventPublish("vorn.samplerEvent", sampler, samplerEvent);
+  return &sampler->Super;
+}
+
+void dispose(void *obj) {
+  Sampler *sampler = asSampler(obj);
+  delete sampler->Csv;
+  delete sampler;
+}
+
+} // namespace
+
+void vorn::samplermodel::registerSampler() {
+  vorn_Class *cls = vorn_registerClass("Sampler", create, dispose);
+  if (!cls)
+    return;
+  void *NewCmd = vorn_classGetCmd(cls, "new");
+  if (!NewCmd)
+    NewCmd = vorn_classGetCmd(cls->Super.Class, "new");
+  VORN_ASSERT(NewCmd != nullptr, "");
+  vorn_classCmdAddParam(NewCmd, "freq", voCOK_Double, 0, "frequency in Hz");
+  void *open = vorn_createClassCmd(cls, "open-csv", "Specify CSV output file",
+                                   openCsvFileCmd);
+  vorn_classCmdAddParam(open, "file", voCOK_Path, 1, "CSV file to write to");
+  vorn_createClassCmd(cls, "close-csv", "Specify CSV output file",
+                      closeCsvFileCmd);
+  void *add =
+      vorn_createClassCmd(cls, "add", "Add property to sample", addPropertyCmd);
+  vorn_classCmdAddParam(add, "prop", voCOK_Prop, 1,
+                        "Property to sample (with get-semantics)");
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
+                    "Object interface to post events when timesource is set");
+}

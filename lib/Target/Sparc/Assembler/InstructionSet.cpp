@@ -1,0 +1,178 @@
+//===- InstructionSet.cpp - Definitions and decoder of one variant --------===//
+//
+// The definitions of a variant come from its instruction forms: each form's
+// syntax string becomes the items of its definition. The decoder sorts the
+// forms into buckets by op and op2 (with the annul and condition bits) or op3;
+// in a bucket the form with the most fixed bits is tried first.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Target/Sparc/Sparc32Isa.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace vorn {
+namespace sparc {
+namespace sparc32Isa {
+
+namespace {
+
+struct OperandField {
+  const char *name;
+  int32_t shift;
+  uint64_t mask;
+  bool isSigned;
+  bool isRegister;
+};
+
+const OperandField OperandFields[] = {
+    {"rs1", 14, 0x1f, false, true},      {"rs2", 0, 0x1f, false, true},
+    {"rd", 25, 0x1f, false, true},       {"simm13", 0, 0x1fff, true, false},
+    {"uimm13", 0, 0x1fff, false, false}, {"asi", 5, 0xff, false, false},
+    {"imm22", 0, 0x3fffff, false, false}, {"disp22", 0, 0x3fffff, true, false},
+    {"disp30", 0, 0x3fffffff, true, false},
+};
+
+// Literal texts live as long as the process.
+const char *literal(const std::string &text) {
+  static std::vector<std::unique_ptr<std::string>> *store =
+      new std::vector<std::unique_ptr<std::string>>;
+  for (auto &s : *store)
+    if (*s == text)
+      return s->c_str();
+  store->push_back(std::make_unique<std::string>(text));
+  return store->back()->c_str();
+}
+
+AsmTable item(const std::string &token) {
+  std::string field = token, cls = "gpr";
+  size_t colon = token.find(':');
+  if (colon != std::string::npos) {
+    field = token.substr(0, colon);
+    cls = token.substr(colon + 1);
+  }
+  for (const OperandField &f : OperandFields) {
+    if (field != f.name)
+      continue;
+    if (f.isRegister)
+      return {AsmReg, {{f.shift, f.mask}}, regClasses().at(cls), false};
+    return {AsmImm, {{f.shift, f.mask}}, nullptr, f.isSigned};
+  }
+  return {AsmText, {}, literal(token), false};
+}
+
+InstDef definitionOf(const InstructionForm &form) {
+  InstDef def{form.name, form.match, {}, &form};
+  def.syntax.push_back({AsmText, {}, form.mnemonic, false});
+  std::istringstream in(form.syntax);
+  std::string token;
+  while (in >> token)
+    def.syntax.push_back(item(token));
+  return def;
+}
+
+int fixedBits(uint32_t mask) { return __builtin_popcount(mask); }
+
+} // namespace
+
+unsigned InstructionSet::bucketOf(uint32_t word) {
+  unsigned op = word >> 30;
+  switch (op) {
+  case 0:
+    return (word >> 22 & 7) << 5 | (word >> 25 & 0x1f);
+  case 1:
+    return 256;
+  case 2:
+    return 257 + (word >> 19 & 0x3f);
+  default:
+    return 321 + (word >> 19 & 0x3f);
+  }
+}
+
+InstructionSet::InstructionSet(Variant v) : Buckets(385) {
+  const InstructionForm *forms = instructionForms();
+  std::vector<const InstructionForm *> chosen;
+  for (size_t i = 0; i < instructionFormCount; ++i)
+    if (forms[i].inVariant(v))
+      chosen.push_back(&forms[i]);
+  std::sort(chosen.begin(), chosen.end(),
+            [](const InstructionForm *a, const InstructionForm *b) {
+              return std::strcmp(a->name, b->name) < 0;
+            });
+  Defs.reserve(chosen.size());
+  for (const InstructionForm *f : chosen)
+    Defs.push_back(definitionOf(*f));
+  for (const InstDef &d : Defs)
+    InstDefs.emplace(d.syntax[0].text(), &d);
+
+  // A form joins every bucket that one of its words falls into: the bucket
+  // fields that its mask leaves free take every value.
+  for (const InstDef &d : Defs) {
+    const InstructionForm &f = *d.form;
+    uint32_t bucketBits = (f.match >> 30) == 0 ? 0xffc00000u : 0xc1f80000u;
+    if ((f.match >> 30) == 1)
+      bucketBits = 0xc0000000u;
+    uint32_t free = bucketBits & ~f.mask;
+    // Enumerate the subsets of the free bucket bits.
+    uint32_t sub = 0;
+    std::vector<unsigned> seen;
+    do {
+      unsigned b = bucketOf(f.match | sub);
+      if (std::find(seen.begin(), seen.end(), b) == seen.end()) {
+        seen.push_back(b);
+        Buckets[b].push_back({f.match, f.mask, f.exclMatch, f.exclMask, &d});
+      }
+      sub = (sub - free) & free;
+    } while (sub != 0);
+  }
+  for (auto &bucket : Buckets)
+    std::stable_sort(bucket.begin(), bucket.end(),
+                     [](const Candidate &a, const Candidate &b) {
+                       int fa = fixedBits(a.mask), fb = fixedBits(b.mask);
+                       if (fa != fb)
+                         return fa > fb;
+                       return a.exclMask != 0 && b.exclMask == 0;
+                     });
+}
+
+const InstDef *InstructionSet::lookup(uint32_t word) const {
+  for (const Candidate &c : Buckets[bucketOf(word)])
+    if ((word & c.mask) == c.match &&
+        (c.exclMask == 0 || (word & c.exclMask) != c.exclMatch))
+      return c.def;
+  return nullptr;
+}
+
+const InstructionSet &instructionSet(Variant v) {
+  static const InstructionSet v7(SPARC_V7), v8(SPARC_V8), mac(SPARC_MAC),
+      l4(SPARC_L4), l5(SPARC_L5);
+  switch (v) {
+  case SPARC_V7:
+    return v7;
+  case SPARC_V8:
+    return v8;
+  case SPARC_MAC:
+    return mac;
+  case SPARC_L4:
+    return l4;
+  default:
+    return l5;
+  }
+}
+
+uint32_t assemble(const std::string &text) {
+  return instructionSet(SPARC_L5).assemble(text);
+}
+std::string disassemble(uint32_t word) {
+  return instructionSet(SPARC_L5).disassemble(word);
+}
+const InstDef *asmLookup(uint32_t word) {
+  return instructionSet(SPARC_L5).lookup(word);
+}
+
+} // namespace sparc32Isa
+} // namespace sparc
+} // namespace vorn

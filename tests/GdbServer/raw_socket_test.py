@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Drives the real gdb-server command over a raw loopback socket: framing,
+checksums, retransmission, register packets and the ^C byte."""
+import socket, subprocess, sys, time
+
+vorn, plugins, script = sys.argv[1:4]
+
+
+def frame(payload):
+    return b"$" + payload + b"#" + b"%02x" % (sum(payload) & 0xff)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+port = free_port()
+proc = subprocess.Popen([vorn, "--no-color", "-D", "testPlugins=" + plugins,
+                         "-D", "gdbport=%d" % port, "--run-commands", script],
+                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+sock = None
+deadline = time.time() + 20
+while time.time() < deadline:
+    try:
+        sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+        break
+    except OSError:
+        time.sleep(0.1)
+if sock is None:
+    proc.kill()
+    sys.exit("could not connect: " + proc.communicate()[1].decode())
+
+failures = []
+
+
+def read_exactly(n):
+    data = b""
+    while len(data) < n:
+        chunk = sock.recv(n - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def read_reply():
+    """The '+' then one frame; checks the reply's checksum."""
+    data = b""
+    while not data.endswith(b"#") :
+        chunk = sock.recv(1)
+        if not chunk:
+            return None
+        data += chunk
+    data += read_exactly(2)
+    start = data.index(b"$")
+    payload = data[start + 1:-3]
+    if frame(payload) != data[start:]:
+        failures.append("bad checksum in reply %r" % data)
+    return data[:start], payload
+
+
+def expect(request, reply):
+    sock.sendall(frame(request))
+    got = read_reply()
+    if got != (b"+", reply):
+        failures.append("%r: expected %r, got %r" % (request, reply, got))
+
+
+# A damaged packet is refused with "-" and not executed; the resent one works.
+sock.sendall(b"$P44=2000#00")
+if read_exactly(1) != b"-":
+    failures.append("bad checksum not refused")
+expect(b"p44", b"00000000")
+expect(b"?", b"S05")
+expect(b"qSupported:multiprocess+", b"PacketSize=2048")
+expect(b"qfThreadInfo", b"m1")
+expect(b"P44=1000", b"OK")
+expect(b"p44", b"00001000")
+expect(b"p45", b"00001004")
+expect(b"p48", b"E00")
+g = None
+sock.sendall(frame(b"g"))
+ack, g = read_reply()
+if len(g) != 576 or g[544:552] != b"00001000":
+    failures.append("g block: %r" % g)
+# Upper-case checksum digits are accepted.
+sock.sendall(b"$?#3F")
+if read_reply() != (b"+", b"S05"):
+    failures.append("upper-case checksum refused")
+# ^C during a continue ends it with S05.
+sock.sendall(frame(b"c"))
+if read_exactly(1) != b"+":
+    failures.append("continue not acknowledged")
+time.sleep(0.3)
+sock.sendall(b"\x03")
+sock.settimeout(10)
+reply = read_reply()
+if reply != (b"", b"S05"):
+    failures.append("^C: %r" % (reply,))
+sock.close()
+try:
+    out, err = proc.communicate(timeout=20)
+except subprocess.TimeoutExpired:
+    proc.kill()
+    out, err = proc.communicate()
+    failures.append("vorn did not end after the client closed")
+text = out.decode()
+for line in ("Starting GDB server...", "GDB Connected!", "GDB Stopped!",
+             "target remote localhost:%d" % port):
+    if line not in text:
+        failures.append("missing output %r in %r" % (line, text))
+if proc.returncode != 0:
+    failures.append("exit status %d, stderr %r" % (proc.returncode, err))
+for f in failures:
+    print("FAIL:", f)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Boots a LEON3 guest on the board script and compares what the console
+# printed with the expected output:
+#
+#   run_guest.sh VORN BOARD_SCRIPT IMAGE EXPECTED
+#
+# Exits with 77 (skipped) while the LEON3 processor plug-in is not built.
+set -u
+vorn=$1 board=$2 image=$3 expected=$4
+plugins=$(dirname "$vorn")/../lib
+if [ ! -e "$plugins/libVORNLeon3.so" ]; then
+  echo "skipped: no LEON3 processor plug-in in $plugins"
+  exit 77
+fi
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-guest-XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/home"
+HOME="$scratch/home" "$vorn" --no-color -D elf="$image" "$board" \
+  >"$scratch/out" 2>"$scratch/err" </dev/null
+status=$?
+failed=0
+if [ "$status" -ne 0 ]; then
+  echo "FAILED: exit status $status"; cat "$scratch/err"; failed=1
+fi
+if ! diff -u "$expected" "$scratch/out"; then
+  echo "FAILED: console output differs from $expected"; failed=1
+fi
+exit $failed
