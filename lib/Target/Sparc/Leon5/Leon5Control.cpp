@@ -23,16 +23,20 @@ namespace {
 
 vorn_TimeSource *timeSource(cpu_t *cpu) { return &cpu->Super.Super; }
 
-// Sets *status (when given) and posts the event, under the device lock.
+// Sets *status (when given) and posts the event, under the device lock of
+// the "memAccessL2" space; a processor on no space has no lock to take.
 void request(void *obj, uint8_t cpu_t::*status, uint8_t value,
              int64_t cpu_t::*event) {
   cpu_t *cpu = sparcCpu(obj);
-  vorn_eventLock(timeSource(cpu));
+  bool locked = cpu->MemAccessL2.Obj != nullptr;
+  if (locked)
+    vorn_eventLock(timeSource(cpu));
   if (status)
     cpu->*status = value;
   if (event)
     vorn_eventPostImmediate(timeSource(cpu), cpu->*event, voSE_Cpu);
-  vorn_eventUnlock(timeSource(cpu));
+  if (locked)
+    vorn_eventUnlock(timeSource(cpu));
 }
 
 void setBootWord(void *obj, uint32_t v) {

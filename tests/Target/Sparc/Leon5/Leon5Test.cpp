@@ -5,6 +5,7 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
+#include "vorn/Event.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
@@ -240,6 +241,27 @@ TEST_F(Leon5Test, BootWordAndUnconnectedProcessorWindow) {
   leon5::cpuToCpuIfaceRead(cpu, &mt);
   leon5::cpuToCpuIfaceWrite(cpu, &mt);
   EXPECT_EQ(mt.Value, 0x1234u);
+}
+
+// Requests act at the processor's next event check; a cancelled one not.
+TEST_F(Leon5Test, StartAndCancelStart) {
+  cpu_t *cpu = make("l5j", {{"cpuid", vorn_unsignedPropval(voTY_U32, 1)}});
+  vorn_TimeSource *ts = &cpu->Super.Super;
+  const Leon5Iface &l5 = leon5::leon5Iface();
+  l5.start(cpu);
+  l5.cancelStart(cpu);
+  vorn_eventTrigger(ts, ts->Steps);
+  EXPECT_EQ(cpu->Super.PowerState, voPS_Off);
+  EXPECT_EQ(cpu->Super.State, voCS_Idling);
+  l5.start(cpu);
+  EXPECT_EQ(cpu->Super.PowerState, voPS_Off);
+  vorn_eventTrigger(ts, ts->Steps);
+  EXPECT_EQ(cpu->Super.PowerState, voPS_On);
+  EXPECT_EQ(cpu->Super.State, voCS_Nominal);
+  EXPECT_EQ(cpu->StartStatus, 0);
+  l5.powerOff(cpu);
+  vorn_eventTrigger(ts, ts->Steps);
+  EXPECT_EQ(cpu->Super.PowerState, voPS_Off);
 }
 
 } // namespace
