@@ -113,6 +113,29 @@ for line in ("Starting GDB server...", "GDB Connected!", "GDB Stopped!",
         failures.append("missing output %r in %r" % (line, text))
 if proc.returncode != 0:
     failures.append("exit status %d, stderr %r" % (proc.returncode, err))
+
+
+def run_vorn(*args):
+    done = subprocess.run([vorn, "--no-color"] + list(args),
+                          capture_output=True, timeout=30)
+    return done.stdout.decode() + done.stderr.decode()
+
+
+# Nothing to serve: the command fails before opening a socket.
+text = run_vorn("--run-commands",
+               script.replace("gdb_server.vs", "gdb_server_no_target.vs"))
+if ("No scheduler, machine or cpu specified. Fallbacks sched0, machine0, "
+        "cpu0 do not exist.") not in text:
+    failures.append("no-target error missing: %r" % text)
+# A port already taken: the bind failure is reported.
+with socket.socket() as taken:
+    taken.bind(("127.0.0.1", 0))
+    taken.listen(1)
+    busy = taken.getsockname()[1]
+    text = run_vorn("-D", "testPlugins=" + plugins, "-D", "gdbport=%d" % busy,
+                    "--run-commands", script)
+    if "gdbserver: system error bind: " not in text:
+        failures.append("bind error missing: %r" % text)
 for f in failures:
     print("FAIL:", f)
 sys.exit(1 if failures else 0)
