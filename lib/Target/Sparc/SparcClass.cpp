@@ -4,6 +4,7 @@
 
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
@@ -53,15 +54,18 @@ void writeMemAccessL2(void *obj, vorn_Propval v, int) {
   cpu->MemAccessL2.Iface = static_cast<vorn_MemAccessIface *>(v.IfaceRef.Iface);
   if (!v.IfaceRef.Obj)
     return;
-  vorn_connect(v.IfaceRef.Obj, "target", &cpu->Super.Super.Super, "ExecIface");
+  // The space's "target" follows the last processor connected, replacing
+  // the one before (a connection would refuse a filled reference).
+  vorn_setValue(v.IfaceRef.Obj, "target",
+                ifaceRefValue(&cpu->Super.Super.Super,
+                              const_cast<vorn_TargetExecutionIface *>(
+                                  &targetExecutionIface())),
+                0);
   vorn_eventSetMemorySpace(&cpu->Super.Super, v.IfaceRef.Obj);
 }
 vorn_Propval readMemAccessL2(void *obj, int) {
-  vorn_Propval v{};
-  v.Typ = voTY_IfaceRef;
-  v.IfaceRef.Obj = sparcCpu(obj)->MemAccessL2.Obj;
-  v.IfaceRef.Iface = sparcCpu(obj)->MemAccessL2.Iface;
-  return v;
+  const vorn_MemAccessIfaceRef &ref = sparcCpu(obj)->MemAccessL2;
+  return ifaceRefValue(ref.Obj, ref.Iface);
 }
 
 void writePDCManagerProp(void *obj, vorn_Propval v, int) {
@@ -69,11 +73,8 @@ void writePDCManagerProp(void *obj, vorn_Propval v, int) {
                     static_cast<vorn_PDCIface *>(v.IfaceRef.Iface));
 }
 vorn_Propval readPDCManagerProp(void *obj, int) {
-  vorn_Propval v{};
-  v.Typ = voTY_IfaceRef;
-  v.IfaceRef.Obj = sparcCpu(obj)->PDCManager.Obj;
-  v.IfaceRef.Iface = sparcCpu(obj)->PDCManager.Iface;
-  return v;
+  const vorn_PDCIfaceRef &ref = sparcCpu(obj)->PDCManager;
+  return ifaceRefValue(ref.Obj, ref.Iface);
 }
 
 struct Plain {
@@ -231,6 +232,9 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   vorn_addPort(cls, "irqClient", "IrqIface", "interrupt controller interface");
   vorn_addInterface(cls, "RegisterIface", "vorn::RegisterIface",
                     &RegisterIfaceTable, 0, "");
+  vorn_addInterface(
+      cls, "ExecIface", "vorn::TargetExecutionIface",
+      const_cast<vorn_TargetExecutionIface *>(&targetExecutionIface()), 0, "");
   return cls;
 }
 

@@ -23,6 +23,15 @@ struct PowerIface {
   vorn_PowerState (*getPowerState)(void *Obj);
 };
 
+/// The value of an interface-reference property holding {obj, iface}.
+inline vorn_Propval ifaceRefValue(vorn_Object *obj, void *iface) {
+  vorn_Propval v{};
+  v.Typ = voTY_IfaceRef;
+  v.IfaceRef.Obj = obj;
+  v.IfaceRef.Iface = iface;
+  return v;
+}
+
 /// Registers the class \p name of a SPARC variant.
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                         vorn_ObjectDisposeFunc dispose);

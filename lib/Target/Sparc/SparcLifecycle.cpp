@@ -5,6 +5,7 @@
 #include "Target/Common/BranchArcCache.h"
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcFpu.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
@@ -161,6 +162,9 @@ void *create(const char *, int32_t, const vorn_CreateArg *) {
   cpu->MT.InitiatorType = voIT_Cpu;
   cpu->MT.Initiator = objectOf(cpu);
   h.fetchTransaction = h.readTransaction = h.writeTransaction = &cpu->MT;
+  h.Target.Obj = objectOf(cpu);
+  h.Target.Iface =
+      const_cast<vorn_TargetExecutionIface *>(&targetExecutionIface());
 
   cpu->LogTrampolines = 0;
   cpu->ProfileCallTargets = 1;
@@ -196,7 +200,9 @@ void dispose(void *obj) {
 void reset(void *obj, int kind) {
   cpu_t *cpu = sparcCpu(obj);
   vorn_Cpu &h = cpu->Super;
-  if (h.CPUType == 4) {
+  // The LEON4 and LEON5 restart at their stored reset address.
+  bool storedResetAddress = h.CPUType == 4 || h.CPUType == 5;
+  if (storedResetAddress) {
     cpu->pc = cpu->pc_reset;
     cpu->npc = cpu->npc_reset;
   } else {
@@ -210,7 +216,7 @@ void reset(void *obj, int kind) {
   cpu->wim = 0;
   cpu->fsr = 0;
   if (kind == 0 || kind == -1)
-    cpu->tbr = h.CPUType == 4 ? 0xC0000000u : 0;
+    cpu->tbr = storedResetAddress ? 0xC0000000u : 0;
   if (kind != -1)
     for (uint32_t i = 0; i < cpu->Devices.Size; ++i) {
       vorn_IfaceRef dev = vorn_ifaceRefArrayGet(&cpu->Devices, i);

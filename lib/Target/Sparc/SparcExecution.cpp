@@ -1,0 +1,40 @@
+//===- SparcExecution.cpp - Call-backs of the memory space into a processor ===//
+
+#include "Target/Sparc/SparcExecution.h"
+
+#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcCpu.h"
+
+#include "vorn/Logging.h"
+
+namespace vorn {
+namespace sparc {
+
+void profileCounterOverflow(void *obj, uint64_t va) {
+  cpu_t *cpu = sparcCpu(obj);
+  uint32_t status = 0;
+  uint64_t pa = cpuIface().translateAddress(obj, va, &status);
+  if (cpu->LogTrampolines)
+    vorn_logTrace(obj,
+                  "Profile counter overflow: VA/PA-translation status: %x "
+                  "%.8x %.8x",
+                  status, unsigned(va), unsigned(pa));
+  // The translation run time is not attached to processors yet (RT stays
+  // null), so there is no function to translate.
+}
+
+void wrotePage(void *, uint64_t, uint64_t) {
+  // Without a translation run time this processor owns no code fragments,
+  // so an overwritten page leaves nothing of it to drop.
+}
+
+void *getRawRuntime(void *obj) { return sparcCpu(obj)->RT; }
+
+const vorn_TargetExecutionIface &targetExecutionIface() {
+  static const vorn_TargetExecutionIface iface = {profileCounterOverflow,
+                                                  wrotePage, getRawRuntime};
+  return iface;
+}
+
+} // namespace sparc
+} // namespace vorn
