@@ -9,6 +9,7 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 
 #include "vorn/Commands.h"
+#include "vorn/Target/Sparc/Sparc32Isa.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Properties.h"
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace vorn {
 namespace sparc {
@@ -113,12 +115,28 @@ void dispose(void *obj) { sparc::dispose(obj); }
 
 const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
 
+// The processor's own assemble and disassemble slots use the full set.
+uint32_t assembleSlot(void *, const char *text) {
+  try {
+    return sparc32Isa::assemble(text);
+  } catch (...) {
+    return 0;
+  }
+}
+char *disassembleSlot(void *, uint32_t word) {
+  std::string text = sparc32Isa::disassemble(word);
+  return text.empty() ? nullptr : strdup(text.c_str());
+}
+
 vorn_Class *registerClass() {
   vorn_logConfigWarning(nullptr, "The LEON5 model is currently experimental.");
   vorn_Class *cls = createClass("Leon5", create, dispose);
   if (!cls)
     return nullptr;
   cpuIface().getCPUInfo = getCPUInfo;
+  cpuIface().assemble = assembleSlot;
+  cpuIface().disassemble = disassembleSlot;
+  registerAssemblerIface(cls, SPARC_L5);
   vorn_addInterfaceReference(cls, "iCache", at(offsetof(cpu_t, ICache)),
                              "vorn::CacheIface", 1, 0, icacheWrite, nullptr,
                              "L1 instruction cache (optional)");
