@@ -54,7 +54,7 @@ struct RegisterSpec {
   const vorn_FieldInfo *Fields; ///< null or ended by a null name
 };
 
-/// One decoded element: the spec and the element's index.
+/// One decoded element: its register description and the element's index.
 struct RegisterSlot {
   const RegisterSpec *Spec;
   unsigned Index;
