@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "CsvReportCommands.h"
 #include "vorn/Commands.h"
 #include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
@@ -283,27 +284,15 @@ const char CsvHeader[] =
 int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
                    const vorn_CmdArg *argv) {
   ExecutionProfiler *p = asProfiler(obj);
-  if (p->Csv) {
-    vorn_raiseCmdError(interp, "CSV file is already open, close it first.");
+  if (!vorn::csvreport::open(p->Csv, interp, argc, argv))
     return -1;
-  }
-  const vorn_CmdArg *file = vorn_classCmdGetOption(argc, argv, "file");
-  p->Csv = new vorn::FStream(file && file->String ? file->String : "");
-  if (!p->Csv->isOpen()) {
-    vorn_raiseCmdError(interp, "Could not open CSV file for writing.");
-    return -1;
-  }
   *p->Csv << CsvHeader;
   return 0;
 }
 
 int closeCsvFileCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   ExecutionProfiler *p = asProfiler(obj);
-  if (p->Csv) {
-    p->Csv->flush();
-    delete p->Csv;
-    p->Csv = nullptr;
-  }
+  vorn::csvreport::close(p->Csv);
   return 0;
 }
 
@@ -340,16 +329,7 @@ void vorn::profilermodel::registerProfiler() {
   vorn_Class *cls = vorn_registerClass("ExecutionProfiler", create, dispose);
   if (!cls)
     return;
-  void *NewCmd = vorn_classGetCmd(cls, "new");
-  if (!NewCmd)
-    NewCmd = vorn_classGetCmd(cls->Super.Class, "new");
-  VORN_ASSERT(NewCmd != nullptr, "");
-  vorn_classCmdAddParam(NewCmd, "freq", voCOK_Double, 0, "frequency in Hz");
-  void *open = vorn_createClassCmd(cls, "open-csv", "Specify CSV output file",
-                                   openCsvFileCmd);
-  vorn_classCmdAddParam(open, "file", voCOK_Path, 1, "CSV file to write to");
-  vorn_createClassCmd(cls, "close-csv", "Specify CSV output file",
-                      closeCsvFileCmd);
+  vorn::csvreport::registerCommands(cls, openCsvFileCmd, closeCsvFileCmd);
   struct Flag {
     const char *Name;
     size_t Offset;

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "CsvReportCommands.h"
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -66,16 +67,8 @@ vorn_ObjectIface ObjectIfaceTable = {nullptr, nullptr, nullptr, timeSourceSet,
 int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
                    const vorn_CmdArg *argv) {
   Sampler *sampler = asSampler(obj);
-  if (sampler->Csv) {
-    vorn_raiseCmdError(interp, "CSV file is already open, close it first.");
+  if (!vorn::csvreport::open(sampler->Csv, interp, argc, argv))
     return -1;
-  }
-  const vorn_CmdArg *file = vorn_classCmdGetOption(argc, argv, "file");
-  sampler->Csv = new vorn::FStream(file && file->String ? file->String : "");
-  if (!sampler->Csv->isOpen()) {
-    vorn_raiseCmdError(interp, "Could not open CSV file for writing.");
-    return -1;
-  }
   *sampler->Csv << "SRT";
   for (const std::string &label : sampler->Labels)
     *sampler->Csv << "," << label;
@@ -85,11 +78,7 @@ int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
 
 int closeCsvFileCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   Sampler *sampler = asSampler(obj);
-  if (sampler->Csv) {
-    sampler->Csv->flush();
-    delete sampler->Csv;
-    sampler->Csv = nullptr;
-  }
+  vorn::csvreport::close(sampler->Csv);
   return 0;
 }
 
@@ -146,16 +135,7 @@ void vorn::samplermodel::registerSampler() {
   vorn_Class *cls = vorn_registerClass("Sampler", create, dispose);
   if (!cls)
     return;
-  void *NewCmd = vorn_classGetCmd(cls, "new");
-  if (!NewCmd)
-    NewCmd = vorn_classGetCmd(cls->Super.Class, "new");
-  VORN_ASSERT(NewCmd != nullptr, "");
-  vorn_classCmdAddParam(NewCmd, "freq", voCOK_Double, 0, "frequency in Hz");
-  void *open = vorn_createClassCmd(cls, "open-csv", "Specify CSV output file",
-                                   openCsvFileCmd);
-  vorn_classCmdAddParam(open, "file", voCOK_Path, 1, "CSV file to write to");
-  vorn_createClassCmd(cls, "close-csv", "Specify CSV output file",
-                      closeCsvFileCmd);
+  vorn::csvreport::registerCommands(cls, openCsvFileCmd, closeCsvFileCmd);
   void *add =
       vorn_createClassCmd(cls, "add", "Add property to sample", addPropertyCmd);
   vorn_classCmdAddParam(add, "prop", voCOK_Prop, 1,

@@ -1,0 +1,63 @@
+//===- CsvReportCommands.h - The CSV report commands of measurement models -===//
+//
+// The profiler and the sampler take a "freq" on "new" and write their rows
+// to a CSV file opened and closed by "open-csv" and "close-csv"; the file
+// handling and the registration of those commands live here once.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_LIB_SUPPORT_CSVREPORTCOMMANDS_H
+#define VORN_LIB_SUPPORT_CSVREPORTCOMMANDS_H
+
+#include "vorn/Commands.h"
+#include "vorn/Objsys.h"
+#include "vorn/Support/Assert.h"
+#include "vorn/Support/OutStream.h"
+
+namespace vorn {
+namespace csvreport {
+
+/// Opens the file named by the "file" option into Csv; false, with the
+/// command's error raised, when one is open already or it cannot be opened.
+inline bool open(FStream *&Csv, void *Interp, int Argc,
+                 const vorn_CmdArg *Argv) {
+  if (Csv) {
+    vorn_raiseCmdError(Interp, "CSV file is already open, close it first.");
+    return false;
+  }
+  const vorn_CmdArg *File = vorn_classCmdGetOption(Argc, Argv, "file");
+  Csv = new FStream(File && File->String ? File->String : "");
+  if (!Csv->isOpen()) {
+    vorn_raiseCmdError(Interp, "Could not open CSV file for writing.");
+    return false;
+  }
+  return true;
+}
+
+/// Flushes and closes Csv when it is open.
+inline void close(FStream *&Csv) {
+  if (!Csv)
+    return;
+  Csv->flush();
+  delete Csv;
+  Csv = nullptr;
+}
+
+/// Adds "freq" to the class's "new" and the "open-csv"/"close-csv" commands.
+inline void registerCommands(vorn_Class *Cls, vorn_ClassCommandFunc OpenCmd,
+                             vorn_ClassCommandFunc CloseCmd) {
+  void *NewCmd = vorn_classGetCmd(Cls, "new");
+  if (!NewCmd)
+    NewCmd = vorn_classGetCmd(Cls->Super.Class, "new");
+  VORN_ASSERT(NewCmd != nullptr, "");
+  vorn_classCmdAddParam(NewCmd, "freq", voCOK_Double, 0, "frequency in Hz");
+  void *Open =
+      vorn_createClassCmd(Cls, "open-csv", "Specify CSV output file", OpenCmd);
+  vorn_classCmdAddParam(Open, "file", voCOK_Path, 1, "CSV file to write to");
+  vorn_createClassCmd(Cls, "close-csv", "Specify CSV output file", CloseCmd);
+}
+
+} // namespace csvreport
+} // namespace vorn
+
+#endif
