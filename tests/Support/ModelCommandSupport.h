@@ -8,6 +8,7 @@
 #ifndef VORN_TESTS_SUPPORT_MODELCOMMANDSUPPORT_H
 #define VORN_TESTS_SUPPORT_MODELCOMMANDSUPPORT_H
 
+#include "CommandTestSupport.h"
 #include "vorn/CmdArg.h"
 #include "vorn/Commands.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
@@ -20,34 +21,11 @@
 namespace vorn {
 namespace modeltest {
 
-inline vorn_CmdArg pathArg(const char *name, const char *text) {
-  vorn_CmdArg a{};
-  a.Name = name;
-  a.Type = voCOK_Path;
-  a.String = text;
-  return a;
-}
-
+using cmdtest::intArg;
+using cmdtest::pathArg;
+using cmdtest::realArg;
 inline vorn_CmdArg stringArg(const char *name, const char *text) {
-  vorn_CmdArg a = pathArg(name, text);
-  a.Type = voCOK_String;
-  return a;
-}
-
-inline vorn_CmdArg realArg(const char *name, double value) {
-  vorn_CmdArg a{};
-  a.Name = name;
-  a.Type = voCOK_Double;
-  a.Real = value;
-  return a;
-}
-
-inline vorn_CmdArg intArg(const char *name, int64_t value) {
-  vorn_CmdArg a{};
-  a.Name = name;
-  a.Type = voCOK_Int;
-  a.Integer = value;
-  return a;
+  return cmdtest::textArg(name, text);
 }
 
 inline vorn_CmdArg propArg(const char *name, vorn_Object *obj,
