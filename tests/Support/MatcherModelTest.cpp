@@ -11,6 +11,7 @@
 #include "EventTestSupport.h"
 #include "ModelCommandSupport.h"
 #include "ObjsysTestSupport.h"
+#include "SerialEndSupport.h"
 
 #include "vorn/Clock.h"
 #include "vorn/Interfaces.h"
@@ -27,31 +28,11 @@
 #include <vector>
 
 using namespace vorn;
+using vorn::serialtest::seen;
 using namespace vorn::modeltest;
 
 namespace {
 
-std::vector<std::string> &seen() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-
-void endWrite(void *obj, uint8_t byte) {
-  seen().push_back(std::string(static_cast<vorn_Object *>(obj)->Name) + ":" +
-                   std::string(1, char(byte)));
-}
-
-void endCts(void *obj) {
-  seen().push_back(std::string(static_cast<vorn_Object *>(obj)->Name) + ":cts");
-}
-
-vorn_SerialIface EndIface = {endWrite, endCts};
-
-vorn_Object *createEnd(const char *, int32_t, const vorn_CreateArg *) {
-  return static_cast<vorn_Object *>(calloc(1, sizeof(vorn_Object)));
-}
-
-void disposeEnd(void *obj) { free(obj); }
 
 class MatcherTest : public objsys_test::RegistryTest {
 protected:
@@ -60,9 +41,7 @@ protected:
     seen().clear();
     matchermodel::registerMatcher();
     cputest::registerCountingCpu();
-    vorn_Class *end = vorn_registerClass("TestSerialEnd", createEnd, disposeEnd);
-    ASSERT_NE(nullptr, end);
-    vorn_addInterface(end, "SerialIface", "SerialIface", &EndIface, 0, "");
+    ASSERT_NE(nullptr, serialtest::registerSerialEnd());
     Uart = vorn_createObject("TestSerialEnd", "uart0", nullptr);
     Console = vorn_createObject("TestSerialEnd", "console0", nullptr);
     CpuObj = vorn_createObject("CountingCpu", "cpu0", nullptr);

@@ -10,6 +10,7 @@
 
 #include "EventTestSupport.h"
 #include "ObjsysTestSupport.h"
+#include "SerialEndSupport.h"
 #include "PcapngTestSupport.h"
 #include "TempDir.h"
 
@@ -31,37 +32,13 @@
 #include <vector>
 
 using namespace vorn;
+using vorn::serialtest::seen;
 using namespace pcapng_test;
 
 namespace {
 
 /// Bytes and clear-to-send calls that reached a serial end, as
 /// "name:byte" and "name:cts".
-std::vector<std::string> &seen() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-
-struct SerialEnd {
-  vorn_Object Super;
-};
-
-void endWrite(void *obj, uint8_t byte) {
-  seen().push_back(std::string(static_cast<vorn_Object *>(obj)->Name) + ":" +
-                   std::string(1, char(byte)));
-}
-
-void endCts(void *obj) {
-  seen().push_back(std::string(static_cast<vorn_Object *>(obj)->Name) + ":cts");
-}
-
-vorn_SerialIface EndIface = {endWrite, endCts};
-
-vorn_Object *createEnd(const char *, int32_t, const vorn_CreateArg *) {
-  return static_cast<vorn_Object *>(calloc(1, sizeof(SerialEnd)));
-}
-
-void disposeEnd(void *obj) { free(obj); }
 
 class UartPcapLoggerTest : public objsys_test::RegistryTest {
 protected:
@@ -70,11 +47,7 @@ protected:
     seen().clear();
     clockmodel::registerClock();
     pcaplogger::registerUartPcapLogger();
-    vorn_Class *end =
-        vorn_registerClass("TestSerialEnd", createEnd, disposeEnd);
-    ASSERT_NE(nullptr, end);
-    vorn_addInterface(end, "SerialIface", "SerialIface", &EndIface, 0, "");
-    vorn_addInterface(end, "UartIface", "SerialIface", &EndIface, 0, "");
+    ASSERT_NE(nullptr, serialtest::registerSerialEnd());
     Uart = vorn_createObject("TestSerialEnd", "uart0", nullptr);
     Console = vorn_createObject("TestSerialEnd", "console0", nullptr);
     Clk = vorn_createObject("Clock", "clk", nullptr);
