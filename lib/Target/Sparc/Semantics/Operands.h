@@ -1,0 +1,52 @@
+//===- Operands.h - Operand fields and register operands of a word --------===//
+//
+// Field positions as the SPARC Version 8 manual numbers them. The second
+// operand of a format-3 word is rs2 when i is 0, else the sign-extended
+// 13-bit immediate; forms fix i, so each handler calls the matching getter.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_SEMANTICS_OPERANDS_H
+#define VORN_TARGET_SPARC_SEMANTICS_OPERANDS_H
+
+#include "Target/Sparc/SparcRegisters.h"
+
+#include <cstdint>
+
+namespace vorn {
+namespace sparc {
+namespace sem {
+
+inline unsigned rdField(uint32_t w) { return (w >> 25) & 31; }
+inline unsigned rs1Field(uint32_t w) { return (w >> 14) & 31; }
+inline unsigned rs2Field(uint32_t w) { return w & 31; }
+inline unsigned asiField(uint32_t w) { return (w >> 5) & 0xff; }
+inline unsigned opfField(uint32_t w) { return (w >> 5) & 0x1ff; }
+inline unsigned condField(uint32_t w) { return (w >> 25) & 15; }
+inline uint32_t simm13(uint32_t w) { return uint32_t(int32_t(w << 19) >> 19); }
+inline uint32_t uimm13(uint32_t w) { return w & 0x1fff; }
+inline uint32_t imm22(uint32_t w) { return w & 0x3fffff; }
+
+inline uint32_t rs1(cpu_t *cpu, uint32_t w) {
+  return __emu_getgpr(cpu, rs1Field(w));
+}
+inline uint32_t rs2(cpu_t *cpu, uint32_t w) {
+  return __emu_getgpr(cpu, rs2Field(w));
+}
+/// The second operand of an _rr form (rs2) and of an _ri form (simm13).
+inline uint32_t op2rr(cpu_t *cpu, uint32_t w) { return rs2(cpu, w); }
+inline uint32_t op2ri(cpu_t *, uint32_t w) { return simm13(w); }
+/// rs1 + the second operand: the effective address of memory forms.
+inline uint32_t addrRR(cpu_t *cpu, uint32_t w) { return rs1(cpu, w) + rs2(cpu, w); }
+inline uint32_t addrRI(cpu_t *cpu, uint32_t w) { return rs1(cpu, w) + simm13(w); }
+
+/// Writes rd; %g0 stays 0.
+inline void setRd(cpu_t *cpu, uint32_t w, uint32_t v) {
+  __emu_setgpr(cpu, rdField(w), v);
+}
+
+} // namespace sem
+} // namespace sparc
+} // namespace vorn
+
+#endif
