@@ -1,0 +1,15 @@
+//===- AllForms.h - The semantics of every instruction class ----*- C++ -*-===//
+//
+// One include per class of instructions; the interpreter includes this file
+// to see every Sem<> specialisation.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_SEMANTICS_ALLFORMS_H
+#define VORN_TARGET_SPARC_SEMANTICS_ALLFORMS_H
+
+#include "Target/Sparc/Semantics/Coprocessor.h"
+#include "Target/Sparc/Semantics/Float.h"
+#include "Target/Sparc/Semantics/FloatLoadStore.h"
+
+#endif
