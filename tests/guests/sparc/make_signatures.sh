@@ -5,9 +5,10 @@
 #   make_signatures.sh BUILD_DIR
 #
 # Images come from BUILD_DIR/tests/guests/sparc/signature. The guests whose
-# behaviour QEMU does not share with the SPARC V8 and LEON3 manuals have
-# hand-written expected files (see */expected/HAND.md); for those the
-# script only shows how QEMU's output differs from them.
+# behaviour QEMU does not share with the SPARC V8 and LEON3 manuals, or
+# with this simulator's defined choices, have hand-written expected files
+# (see */expected/HAND.md); for those the script only shows how QEMU's
+# output differs from them.
 #
 # Needs qemu-system-sparc (Debian package qemu-system-sparc); the test
 # suite itself only reads the files.
@@ -16,10 +17,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 images=$1/tests/guests/sparc/signature
 
 from_qemu="isa/divide isa/tagged isa/window isa/branch isa/rett isa/traps isa/priv
-  isa/align isa/atomic isa/fpu isa/cop isa/cpop isa/oddpair
+  isa/align isa/atomic isa/fpu isa/cop isa/oddpair
   compiled/intarith compiled/recursion compiled/div64 compiled/hardfp
   compiled/atomics"
-by_hand="isa/userasi isa/alignstrict isa/fpreg isa/mac isa/mmu compiled/mac"
+by_hand="isa/userasi isa/alignstrict isa/fpreg isa/cpop isa/mac isa/mmu
+  compiled/mac"
 
 qemu() {
   timeout 60 qemu-system-sparc -M leon3_generic -nographic -m 64 \

@@ -1,5 +1,5 @@
-/* Coprocessor operate instructions (CPop1, CPop2) with no coprocessor
- * present take cp_disabled (tt 0x24) and change nothing. */
+/* Coprocessor operate instructions (CPop1, CPop2): with no coprocessor they
+ * are illegal instructions (tt 2) and change nothing. */
 #include "isa.h"
 
 int main(void) {

@@ -11,10 +11,13 @@ volatile struct SigWindowTraps sigWindowTraps;
 volatile unsigned sigTrapReadsMmu;
 char sigText[SIG_CAPACITY];
 unsigned sigLength;
+static unsigned sigLost;
 
 void sigPutc(char c) {
   if (sigLength < SIG_CAPACITY)
     sigText[sigLength++] = c;
+  else
+    ++sigLost;
 }
 
 void sigPuts(const char *s) {
@@ -70,11 +73,17 @@ void sigTrapReport(void) {
   sigTrapClear();
 }
 
+static void send(char c) {
+  *UART_DATA = (unsigned char)c;
+  for (volatile unsigned pause = 0; pause < 100; ++pause)
+    ;
+}
+
 void sigFlush(void) {
   *UART_CONTROL |= 3; /* receiver and transmitter enabled */
-  for (unsigned i = 0; i < sigLength; ++i) {
-    *UART_DATA = (unsigned char)sigText[i];
-    for (volatile unsigned pause = 0; pause < 100; ++pause)
-      ;
-  }
+  for (unsigned i = 0; i < sigLength; ++i)
+    send(sigText[i]);
+  if (sigLost)
+    for (const char *s = "signature truncated\n"; *s; ++s)
+      send(*s);
 }

@@ -38,9 +38,12 @@ void sigTrapClear(void);
 /* " tt=xx n=d" of the traps since the last clear, then a clear. */
 void sigTrapReport(void);
 
-/* Writes the signature to the UART data register without waiting for the
- * transmitter: each byte is followed by a pause longer than one character
- * at the fastest rate, so no byte is ever written to a full FIFO. */
+/* Writes the signature to the UART data register without reading its
+ * status: each byte is followed by a pause of several hundred instructions,
+ * longer than one character at the UART's fastest rate (scaler 0: 80 clock
+ * cycles), so no byte meets a full FIFO and the last one has left before
+ * the processor halts. A signature cut at its capacity ends in a line
+ * that says so. */
 void sigFlush(void);
 
 /* User mode: entered by clearing PSR.S; left by the trap table's tt 0xfe. */
