@@ -13,31 +13,25 @@ static const unsigned short ub[] = {65535, 65535, 50000, 54321, 65535, 3, 4};
 
 #define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
-/* Sets the accumulator to Start, accumulates each pair, and returns Y bits
- * 7..0 : %asr18 with bit 63 set when the last rd equalled %asr18. */
-static unsigned long long macSigned(unsigned long long start, unsigned n) {
+/* Sets the accumulator to Start, accumulates the n pairs of the table
+ * with SMAC (or UMAC), and returns Y bits 7..0 : %asr18 with bit 63 set
+ * when the last rd equalled %asr18. */
+static unsigned long long accumulate(unsigned long long start, int isSigned,
+                                     unsigned n) {
   unsigned high = (unsigned)(start >> 32) & 0xff, low = (unsigned)start, r = 0;
   __asm__ volatile("wr %0, %%y\n\twr %1, %%asr18\n\tnop\n\tnop\n\tnop"
                    :
                    : "r"(high), "r"(low));
-  for (unsigned i = 0; i < n; ++i)
-    __asm__ volatile("smac %1, %2, %0"
-                     : "+r"(r)
-                     : "r"((int)as[i]), "r"((int)bs[i]));
-  __asm__ volatile("rd %%y, %0\n\trd %%asr18, %1" : "=r"(high), "=r"(low));
-  return ((unsigned long long)(r == low) << 63) |
-         ((unsigned long long)high << 32) | low;
-}
-
-static unsigned long long macUnsigned(unsigned long long start, unsigned n) {
-  unsigned high = (unsigned)(start >> 32) & 0xff, low = (unsigned)start, r = 0;
-  __asm__ volatile("wr %0, %%y\n\twr %1, %%asr18\n\tnop\n\tnop\n\tnop"
-                   :
-                   : "r"(high), "r"(low));
-  for (unsigned i = 0; i < n; ++i)
-    __asm__ volatile("umac %1, %2, %0"
-                     : "+r"(r)
-                     : "r"((unsigned)ua[i]), "r"((unsigned)ub[i]));
+  for (unsigned i = 0; i < n; ++i) {
+    if (isSigned)
+      __asm__ volatile("smac %1, %2, %0"
+                       : "+r"(r)
+                       : "r"((int)as[i]), "r"((int)bs[i]));
+    else
+      __asm__ volatile("umac %1, %2, %0"
+                       : "+r"(r)
+                       : "r"((unsigned)ua[i]), "r"((unsigned)ub[i]));
+  }
   __asm__ volatile("rd %%y, %0\n\trd %%asr18, %1" : "=r"(high), "=r"(low));
   return ((unsigned long long)(r == low) << 63) |
          ((unsigned long long)high << 32) | low;
@@ -65,8 +59,8 @@ int main(void) {
       usum += (unsigned long long)ua[i] * ub[i];
     sigPuts("dot");
     sigDec("start", s);
-    unsigned long long smac = macSigned(starts[s], COUNT(as));
-    unsigned long long umac = macUnsigned(starts[s], COUNT(ua));
+    unsigned long long smac = accumulate(starts[s], 1, COUNT(as));
+    unsigned long long umac = accumulate(starts[s], 0, COUNT(ua));
     putAcc("smac", smac);
     sigDec("rd_ok", (unsigned)(smac >> 63));
     putAcc("c", (unsigned long long)sum & MASK40);

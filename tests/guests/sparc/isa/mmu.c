@@ -83,6 +83,15 @@ static void reportAccess(const char *label, unsigned value) {
   sigEnd();
 }
 
+/* The fault registers after a sequence of faults that nothing read. */
+static void reportFaultRegisters(const char *label) {
+  sigPuts(label);
+  sigHex8("fsr", mmuRead(3));
+  sigHex8("far", mmuRead(4));
+  sigDec("traps", sigTrap.count);
+  sigEnd();
+}
+
 static void reportEntry(const char *label, unsigned index) {
   sigPuts(label);
   sigHex2("rm", level3[index] & (PTE_R | PTE_M));
@@ -160,30 +169,18 @@ int main(void) {
   sigTrapClear();
   userLoad(PAGE(1));
   load(PAGE(2) + 0x30);
-  sigPuts("second_data_fault");
-  sigHex8("fsr", mmuRead(3));
-  sigHex8("far", mmuRead(4));
-  sigDec("traps", sigTrap.count);
-  sigEnd();
+  reportFaultRegisters("second_data_fault");
 
   /* A pending translation error is kept over a later access fault and
    * overwritten, with OW, by a later translation error. */
   sigTrapClear();
   load(BAD_SEGMENT + 0x24);
   userLoad(PAGE(1) + 8);
-  sigPuts("fault_after_translation_error");
-  sigHex8("fsr", mmuRead(3));
-  sigHex8("far", mmuRead(4));
-  sigDec("traps", sigTrap.count);
-  sigEnd();
+  reportFaultRegisters("fault_after_translation_error");
   sigTrapClear();
   load(BAD_SEGMENT + 0x24);
   load(BAD_SEGMENT + 0x28);
-  sigPuts("second_translation_error");
-  sigHex8("fsr", mmuRead(3));
-  sigHex8("far", mmuRead(4));
-  sigDec("traps", sigTrap.count);
-  sigEnd();
+  reportFaultRegisters("second_translation_error");
   sigTrapReadsMmu = 1;
 
   /* A changed entry takes effect after a flush. */

@@ -13,10 +13,13 @@ static void report(const char *label, unsigned at, unsigned cwpBefore,
   sigEnd();
 }
 
-/* Runs "rett" with ET = 1; afterwards reads PSR.CWP (supervisor only). */
-static void rettSupervisor(void) {
+/* Runs "rett" with ET = 1, in user mode when asked; afterwards reads
+ * PSR.CWP in supervisor mode. */
+static void rettWithTraps(const char *label, int user) {
   unsigned at, before = sigReadPsr() & 31;
   sigTrapClear();
+  if (user)
+    sigEnterUser();
   __asm__ volatile("set 8f, %%g1\n\t"
                    "set 9f, %[at]\n\t"
                    "9: rett %%g1\n\t"
@@ -25,23 +28,9 @@ static void rettSupervisor(void) {
                    : [at] "=&r"(at)
                    :
                    : "g1", "memory");
-  report("rett_supervisor_et1", at, before, sigReadPsr() & 31);
-}
-
-static void rettUser(void) {
-  unsigned at, before = sigReadPsr() & 31;
-  sigTrapClear();
-  sigEnterUser();
-  __asm__ volatile("set 8f, %%g1\n\t"
-                   "set 9f, %[at]\n\t"
-                   "9: rett %%g1\n\t"
-                   "nop\n\t"
-                   "8:"
-                   : [at] "=&r"(at)
-                   :
-                   : "g1", "memory");
-  sigLeaveUser();
-  report("rett_user_et1", at, before, sigReadPsr() & 31);
+  if (user)
+    sigLeaveUser();
+  report(label, at, before, sigReadPsr() & 31);
 }
 
 /* After a trap from user mode, RDPSR still traps: the return went back to
@@ -78,8 +67,8 @@ static void returnsToSupervisor(void) {
 }
 
 int main(void) {
-  rettSupervisor();
-  rettUser();
+  rettWithTraps("rett_supervisor_et1", 0);
+  rettWithTraps("rett_user_et1", 1);
   returnsToUser();
   returnsToSupervisor();
   return 0;
