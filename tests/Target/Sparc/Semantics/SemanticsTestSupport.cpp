@@ -1,96 +1,107 @@
-//===- SemanticsTestSupport.cpp - The test RAM behind the memory paths ----===//
+//===- SemanticsTestSupport.cpp - The fake memory paths and the fixture ---===//
 
 #include "SemanticsTestSupport.h"
 
-#include "Target/Sparc/SparcFpu.h"
-#include "Target/Sparc/SparcMemoryHandlers.h"
+#include "Target/Sparc/SparcLifecycle.h"
 
 #include <cstring>
 
-using namespace vorn::sparctest;
+using namespace vorn;
+using namespace vorn::semtest;
+
+FakeMemory *vorn::semtest::Memory = nullptr;
 
 namespace {
 
-TestRam *Current = nullptr;
+vorn_ATC &atcOf(cpu_t *cpu, const vorn_MemTransaction *mt) {
+  return cpu->atc[(mt->Flags & MTSupervisor) ? 1 : 0];
+}
 
-uint32_t *pageOf(uint64_t pa) {
-  if (!Current || pa < TestRamBase || ((pa - TestRamBase) >> 12) >= TestRamPages)
-    return nullptr;
-  return Current->Pages[(pa - TestRamBase) >> 12];
+void countLocks(const vorn_MemTransaction *mt) {
+  Memory->Locks += (mt->Flags & voMT_Lock) != 0;
+  Memory->Unlocks += (mt->Flags & voMT_Unlock) != 0;
+}
+
+uint64_t readUnit(void *page, uint32_t addr, unsigned size) {
+  uint64_t v = 0;
+  std::memcpy(&v, pageUnit(page, addr, size), size_t(1) << size);
+  return v;
 }
 
 } // namespace
 
-void cpu_memFetch(cpu_t *, vorn_MemTransaction *mt) {
-  if (Current)
-    Current->Seen.push_back(*mt);
-  uint32_t *page = pageOf(mt->Pa);
-  mt->Value = page ? page[(mt->Pa & 0xfff) >> 2] : 0;
+/// The interpreter's pseudo-operation ids; the record only stores them.
+uint64_t emu__getPseudoOp(int kind) { return 0x100 + uint64_t(kind); }
+
+void cpu_memFetch(cpu_t *cpu, vorn_MemTransaction *mt) {
+  Memory->Seen.push_back(*mt);
+  uint32_t *page = Memory->page(mt->Pa);
+  mt->Value = page ? readUnit(page, uint32_t(mt->Va), 2) : 0;
+  if (!page)
+    return;
+  mt->Page = page;
+  vorn_ATC &atc = atcOf(cpu, mt);
+  atcFill(atc.fetchEntries, atc.fetchValid, uint32_t(mt->Va), mt, true);
+  atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(uint32_t(mt->Va)));
 }
 
-void cpu_memRead(cpu_t *, vorn_MemTransaction *mt) {
-  if (Current)
-    Current->Seen.push_back(*mt);
-  uint32_t *page = pageOf(mt->Pa);
-  mt->Value = 0;
-  if (page)
-    std::memcpy(&mt->Value, pageUnit(page, uint32_t(mt->Pa), unsigned(mt->Size)),
-                size_t(1) << mt->Size);
+void cpu_memRead(cpu_t *cpu, vorn_MemTransaction *mt) {
+  Memory->Seen.push_back(*mt);
+  uint32_t *page = Memory->page(mt->Pa);
+  if (!page) {
+    countLocks(mt);
+    mt->Value = Memory->Device;
+    return;
+  }
+  mt->Value = readUnit(page, uint32_t(mt->Va), unsigned(mt->Size));
+  mt->Page = page;
+  vorn_ATC &atc = atcOf(cpu, mt);
+  atcFill(atc.readEntries, atc.readValid, uint32_t(mt->Va), mt, false);
 }
 
-void cpu_memWrite(cpu_t *, vorn_MemTransaction *mt) {
-  if (Current)
-    Current->Seen.push_back(*mt);
-  if (uint32_t *page = pageOf(mt->Pa))
-    std::memcpy(pageUnit(page, uint32_t(mt->Pa), unsigned(mt->Size)), &mt->Value,
-                size_t(1) << mt->Size);
+void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
+  Memory->Seen.push_back(*mt);
+  uint32_t *page = Memory->page(mt->Pa);
+  if (!page) {
+    countLocks(mt);
+    Memory->Device = uint32_t(mt->Value);
+    return;
+  }
+  std::memcpy(pageUnit(page, uint32_t(mt->Va), unsigned(mt->Size)), &mt->Value,
+              size_t(1) << mt->Size);
+  mt->Page = page;
+  if (mt->Flags & voMT_SelfModifying)
+    return;
+  vorn_ATC &atc = atcOf(cpu, mt);
+  atcFill(atc.writeEntries, atc.writeValid, uint32_t(mt->Va), mt, false);
 }
 
 void cpu_memReadWriteProbe(cpu_t *, vorn_MemTransaction *mt) {
-  mt->Page = pageOf(mt->Pa);
+  mt->Page = Memory ? Memory->page(mt->Pa) : nullptr;
 }
 
-namespace vorn {
-namespace sparctest {
-
-TestRam::TestRam() { Current = this; }
-TestRam::~TestRam() { Current = nullptr; }
-
-uint32_t TestRam::word(uint32_t addr) const {
-  return Pages[(addr - TestRamBase) >> 12][(addr & 0xfff) >> 2];
-}
-
-void TestRam::setWord(uint32_t addr, uint32_t value) {
-  Pages[(addr - TestRamBase) >> 12][(addr & 0xfff) >> 2] = value;
-}
-
-void TestRam::mapIntoAtc(cpu_t *cpu) {
-  for (vorn_ATC &set : cpu->atc)
-    for (unsigned i = 0; i < TestRamPages; ++i) {
-      uint32_t va = TestRamBase + (i << 12);
-      for (vorn_AtcEntry *e : {emu__atcReadLookup(&set, va), emu__atcWriteLookup(&set, va)}) {
-        e->Tag = va;
-        e->Pa = va;
-        e->PageData = Pages[i];
-      }
-    }
-}
-
-void emptyAtc(cpu_t *cpu) {
-  for (vorn_ATC &set : cpu->atc)
+void SemanticsTest::SetUp() {
+  Memory = &Mem;
+  for (vorn_ATC &set : Cpu->atc)
     for (unsigned i = 0; i < AtcEntries; ++i)
-      set.fetchEntries[i].Tag = set.readEntries[i].Tag = set.writeEntries[i].Tag =
-          AtcEmptyTag;
+      set.fetchEntries[i].Tag = set.readEntries[i].Tag =
+          set.writeEntries[i].Tag = AtcEmptyTag;
+  Ctx.cpu = cpu();
+  setMode(true);
+  sparc::setPc(cpu(), Ctx.Pc);
 }
 
-CpuPtr newFpuCpu() {
-  CpuPtr cpu = newCpu();
-  sparc::initFpuState(cpu.get());
-  emptyAtc(cpu.get());
-  emu__sparcSetPsr(cpu.get(), PsrS | PsrEt | PsrEf);
-  sparc::setPc(cpu.get(), 0x00002000);
-  return cpu;
+void SemanticsTest::setMode(bool supervisor) {
+  emu__sparcSetPsr(cpu(), (sparc::getPsr(cpu()) & ~PsrS) |
+                              (supervisor ? PsrS : 0) | PsrEt);
+  Ctx.atc = emu__currentAtc(cpu());
 }
 
-} // namespace sparctest
-} // namespace vorn
+void SemanticsTest::mapPage(uint32_t addr) {
+  vorn_MemTransaction mt{};
+  mt.Pa = addr & ~0xfffu;
+  mt.Page = Mem.page(addr);
+  vorn_ATC &atc = *emu__currentAtc(cpu());
+  atcFill(atc.readEntries, atc.readValid, addr, &mt, false);
+  atcFill(atc.writeEntries, atc.writeValid, addr, &mt, false);
+}

@@ -1,0 +1,59 @@
+//===- Window.h - SAVE and RESTORE -----------------------------*- C++ -*-===//
+//
+// The sum is read in the old window and written to rd of the new one. A
+// new window whose WIM bit is set traps (overflow for SAVE, underflow for
+// RESTORE) before anything changes; icc is never touched.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_SEMANTICS_WINDOW_H
+#define VORN_TARGET_SPARC_SEMANTICS_WINDOW_H
+
+#include "Target/Sparc/Semantics/Operands.h"
+#include "Target/Sparc/Semantics/Sem.h"
+#include "Target/Sparc/Semantics/TrapTypes.h"
+
+#include <cstdint>
+
+namespace vorn {
+namespace sparc {
+namespace sem {
+
+/// Moves to window \p cwp (bits 4..3 of PSR keep their value) and writes
+/// rd there.
+inline void enterWindow(cpu_t *cpu, uint32_t w, uint32_t cwp, uint32_t r) {
+  cpu->psr = (cpu->psr & ~uint32_t(SparcWindows - 1)) | cwp;
+  selectWindow(cpu);
+  setRd(cpu, w, r);
+}
+
+inline uint32_t saveTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
+  uint32_t cwp = emu__sparcCwpDec(cpu->psr & PsrCwpMask);
+  if (cpu->wim & (1u << cwp))
+    return TrapWindowOverflow;
+  enterWindow(cpu, w, cwp, a + b);
+  return 0;
+}
+
+inline uint32_t restoreTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
+  uint32_t cwp = emu__sparcCwpInc(cpu->psr & PsrCwpMask);
+  if (cpu->wim & (1u << cwp))
+    return TrapWindowUnderflow;
+  enterWindow(cpu, w, cwp, a + b);
+  return 0;
+}
+
+} // namespace sem
+} // namespace sparc
+} // namespace vorn
+
+SPARC_SEM(save_rr) { return saveTo(c.cpu, w, rs1(c.cpu, w), op2rr(c.cpu, w)); }
+SPARC_SEM(save_ri) { return saveTo(c.cpu, w, rs1(c.cpu, w), op2ri(c.cpu, w)); }
+SPARC_SEM(restore_rr) {
+  return restoreTo(c.cpu, w, rs1(c.cpu, w), op2rr(c.cpu, w));
+}
+SPARC_SEM(restore_ri) {
+  return restoreTo(c.cpu, w, rs1(c.cpu, w), op2ri(c.cpu, w));
+}
+
+#endif
