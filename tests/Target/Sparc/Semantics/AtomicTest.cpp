@@ -5,7 +5,6 @@
 #include "Target/Sparc/SparcMemoryHandlers.h"
 
 #include "vorn/Event.h"
-#include "vorn/Support/EventQueue.h"
 
 using namespace vorn;
 using namespace vorn::semtest;
@@ -17,45 +16,12 @@ constexpr uint32_t Untouched = 0xDEADBEEF;
 constexpr uint32_t Ram = 0x40000000, Dev = 0x80000000;
 constexpr unsigned DeviceAsi = 0x20;
 
-/// An alternate space with no host page that takes and releases the
-/// device lock as a memory space does.
-struct DeviceSpace {
-  uint32_t Word = 0;
-  event::DeviceLock Lock;
-  std::vector<uint32_t> Flags; ///< of every read and write
-};
-DeviceSpace *Space = nullptr;
-
-void lockAs(vorn_MemTransaction *mt, void *owner) {
-  Space->Flags.push_back(mt->Flags);
-  if (mt->Flags & voMT_Lock)
-    Space->Lock.lock(owner);
-}
-void unlockAs(vorn_MemTransaction *mt, void *owner) {
-  if (mt->Flags & voMT_Unlock)
-    Space->Lock.unlock(owner);
-}
-void deviceRead(void *cpu, vorn_MemTransaction *mt) {
-  lockAs(mt, cpu);
-  mt->Value = Space->Word;
-  unlockAs(mt, cpu);
-}
-void deviceWrite(void *cpu, vorn_MemTransaction *mt) {
-  lockAs(mt, cpu);
-  Space->Word = uint32_t(mt->Value);
-  unlockAs(mt, cpu);
-}
-void noPage(void *, vorn_MemTransaction *mt) { mt->Page = nullptr; }
-
 class AtomicTest : public SemanticsTest {
 protected:
   void SetUp() override {
     SemanticsTest::SetUp();
-    Space = &Device;
     sparc::installDefaultAsiHandlers(cpu());
-    cpu()->asi_handler[0][DeviceAsi] = deviceRead;
-    cpu()->asi_handler[1][DeviceAsi] = deviceWrite;
-    cpu()->asi_probe_handler[DeviceAsi] = noPage;
+    Device.install(cpu(), DeviceAsi);
     vorn_initTimeSource(&cpu()->Super.Super, 1000000, voSE_Cpu);
     cpu()->Super.Super.Queue->MemorySpace = object();
     cpu()->Super.Super.Queue->Device = &Device.Lock;
@@ -64,7 +30,6 @@ protected:
     cpu()->Super.Super.Queue->Device = nullptr;
     cpu()->Super.Super.Queue->MemorySpace = nullptr;
     vorn_deinitTimeSource(&cpu()->Super.Super);
-    Space = nullptr;
     SemanticsTest::TearDown();
   }
   vorn_Object *object() { return sparctest::object(cpu()); }
@@ -80,7 +45,7 @@ protected:
     return word(id, rd, O0, immediateForm(id) ? 8 : O1, asi);
   }
 
-  DeviceSpace Device;
+  AsiSpace Device;
 };
 
 TEST_F(AtomicTest, LdstubAndSwapOnRamExchangeWithoutATransaction) {

@@ -87,12 +87,13 @@ TEST_P(FloatForm, QuadFormsAreUnimplemented) {
   const FormCase &k = GetParam();
   CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
   Snapshot before(cpu.get());
-  uint32_t tt = run(k.form, cpu.get(), word(k.form.Id, 4, 8, 12));
   if (!k.quad) {
-    EXPECT_NE(tt, TrapFpException) << "even registers and plain operands";
+    EXPECT_NE(run(k.form, cpu.get(), word(k.form.Id, 4, 8, 12)), TrapFpException)
+        << "even registers and plain operands";
     return;
   }
-  EXPECT_EQ(tt, TrapFpException);
+  // Odd fields: unimplemented_FPop comes before the register check.
+  EXPECT_EQ(run(k.form, cpu.get(), word(k.form.Id, 3, 5, 7)), TrapFpException);
   EXPECT_EQ(cpu->fsr, (FsrBefore & ~FsrFtt.mask()) | 3u << 14);
   EXPECT_TRUE(before.fprsSame(cpu.get()));
 }

@@ -175,4 +175,132 @@ TEST_F(LoadStoreTest, AStoreIntoTheExecutingPageTakesTheSelfModifyingPath) {
   EXPECT_FALSE(Mem.Seen[1].Flags & voMT_SelfModifying);
 }
 
+constexpr unsigned TestAsi = 0x21;
+
+class AltSpaceTest : public LoadStoreTest {
+protected:
+  void SetUp() override {
+    LoadStoreTest::SetUp();
+    Space.install(cpu(), TestAsi);
+  }
+  /// [%o0 + %o1] asi with the address split as base + 8.
+  uint32_t altWord(sparc::FormId id, unsigned rd, uint32_t addr) {
+    setReg(O0, addr - 8);
+    setReg(O1, 8);
+    return word(id, rd, O0, O1, TestAsi);
+  }
+  AsiSpace Space;
+};
+
+TEST_F(AltSpaceTest, LoadsExtendWhatTheSpaceReturns) {
+  struct Case {
+    Form F;
+    uint64_t Word;
+    uint32_t Size, Result;
+  } cases[] = {
+      {SEM_FORM(lduba), 0x1f0, 0, 0xf0},
+      {SEM_FORM(ldsba), 0x1f0, 0, 0xfffffff0},
+      {SEM_FORM(ldsba), 0x170, 0, 0x70},
+      {SEM_FORM(lduha), 0x18001, 1, 0x8001},
+      {SEM_FORM(ldsha), 0x18001, 1, 0xffff8001},
+      {SEM_FORM(lda), 0x1cafef00d, 2, 0xcafef00d},
+  };
+  for (const Case &k : cases) {
+    const char *name = sparc::instructionForm(k.F.Id).name;
+    Space.Word = k.Word;
+    Space.Seen.clear();
+    setReg(L2, Untouched);
+    EXPECT_EQ(run(k.F, altWord(k.F.Id, L2, 0x1000)), 0u) << name;
+    EXPECT_EQ(reg(L2), k.Result) << name;
+    ASSERT_EQ(Space.Seen.size(), 1u) << name;
+    EXPECT_EQ(Space.Seen[0].Va, 0x1000u) << name;
+    EXPECT_EQ(Space.Seen[0].Size, k.Size) << name;
+  }
+}
+
+TEST_F(AltSpaceTest, StoresPassTheUnitOfRd) {
+  struct Case {
+    Form F;
+    uint32_t Size;
+    uint64_t Word;
+  } cases[] = {
+      {SEM_FORM(stba), 0, 0x88},
+      {SEM_FORM(stha), 1, 0x7788},
+      {SEM_FORM(sta), 2, 0x55667788},
+  };
+  for (const Case &k : cases) {
+    const char *name = sparc::instructionForm(k.F.Id).name;
+    Space.Seen.clear();
+    setReg(L2, 0x55667788);
+    EXPECT_EQ(run(k.F, altWord(k.F.Id, L2, 0x1000)), 0u) << name;
+    EXPECT_EQ(Space.Word, k.Word) << name;
+    ASSERT_EQ(Space.Seen.size(), 1u) << name;
+    EXPECT_EQ(Space.Seen[0].Size, k.Size) << name;
+  }
+}
+
+TEST_F(AltSpaceTest, DoublewordsCarryTheLowerAddressWordInTheLowHalf) {
+  setReg(L2, 0x11111111);
+  setReg(L3, 0x22222222);
+  EXPECT_EQ(run(SEM_FORM(stda), altWord(sparc::FormId::stda, L2, 0x1008)), 0u);
+  EXPECT_EQ(Space.Word, 0x2222222211111111u); // page order
+  Space.Word = 0x4444444433333333u;
+  EXPECT_EQ(run(SEM_FORM(ldda), altWord(sparc::FormId::ldda, L2, 0x1008)), 0u);
+  EXPECT_EQ(reg(L2), 0x33333333u);
+  EXPECT_EQ(reg(L3), 0x44444444u);
+}
+
+TEST_F(AltSpaceTest, ChecksComeInTrapPriorityOrderBeforeAnyAccess) {
+  struct Case {
+    Form F;
+    bool Super;
+    unsigned Rd;
+    uint32_t Addr, Trap;
+  } cases[] = {
+      {SEM_FORM(lda), false, L2, 0x1000, TrapPrivilegedInstruction},
+      {SEM_FORM(stba), false, L2, 0x1001, TrapPrivilegedInstruction},
+      {SEM_FORM(ldda), false, L3, 0x1004, TrapPrivilegedInstruction},
+      {SEM_FORM(ldda), true, L3, 0x1004, TrapIllegalInstruction},
+      {SEM_FORM(stda), true, L3, 0x1000, TrapIllegalInstruction},
+      {SEM_FORM(ldda), true, L2, 0x1004, TrapMisaligned},
+      {SEM_FORM(stda), true, L2, 0x1002, TrapMisaligned},
+      {SEM_FORM(lda), true, L2, 0x1002, TrapMisaligned},
+      {SEM_FORM(sta), true, L2, 0x1001, TrapMisaligned},
+      {SEM_FORM(lduha), true, L2, 0x1001, TrapMisaligned},
+      {SEM_FORM(ldsha), true, L2, 0x1003, TrapMisaligned},
+      {SEM_FORM(stha), true, L2, 0x1001, TrapMisaligned},
+      {SEM_FORM(lduba), true, L2, 0x1003, 0},
+  };
+  for (const Case &k : cases) {
+    const char *name = sparc::instructionForm(k.F.Id).name;
+    setMode(k.Super);
+    Space.Seen.clear();
+    setReg(k.Rd, Untouched);
+    EXPECT_EQ(run(k.F, altWord(k.F.Id, k.Rd, k.Addr)), k.Trap) << name;
+    if (k.Trap) {
+      EXPECT_TRUE(Space.Seen.empty()) << name;
+      EXPECT_EQ(reg(k.Rd), Untouched) << name;
+    }
+  }
+}
+
+TEST_F(AltSpaceTest, AStaThatChangedTheMappingRebindsTheNextInstruction) {
+  // Executing the delay slot at npc 0x3000, the next one past it.
+  cpu()->i_pc = &cpu()->RebindNPC;
+  cpu()->i_npc = &cpu()->RebindNPC + 1;
+  cpu()->npc = 0x3000;
+  cpu()->pc = 0;
+  Space.Rebind = true;
+  EXPECT_EQ(run(SEM_FORM(sta), altWord(sparc::FormId::sta, L2, 0x1000)), 0u);
+  EXPECT_EQ(cpu()->RebindNeeded, 1u);
+  EXPECT_EQ(cpu()->i_pc, &cpu()->RebindPC);
+  EXPECT_EQ(cpu()->i_npc, &cpu()->RebindNPC);
+  EXPECT_EQ(cpu()->pc, 0x3000u);
+  EXPECT_EQ(cpu()->npc, 0x3004u);
+  // A load through the same handler does not rebind.
+  cpu()->i_npc = &cpu()->RebindNPC + 1;
+  EXPECT_EQ(run(SEM_FORM(lda), altWord(sparc::FormId::lda, L2, 0x1000)), 0u);
+  EXPECT_EQ(cpu()->i_npc, &cpu()->RebindNPC + 1);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "SemanticsTestSupport.h"
 
+#include "Target/Sparc/SparcAsi.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
 #include <cstring>
@@ -28,7 +29,40 @@ uint64_t readUnit(void *page, uint32_t addr, unsigned size) {
   return v;
 }
 
+AsiSpace *Space = nullptr;
+
+void lockAs(vorn_MemTransaction *mt, void *owner) {
+  Space->Seen.push_back(*mt);
+  Space->Flags.push_back(mt->Flags);
+  if (mt->Flags & voMT_Lock)
+    Space->Lock.lock(owner);
+}
+void unlockAs(vorn_MemTransaction *mt, void *owner) {
+  if (Space->Rebind)
+    mt->Flags |= MTRebind;
+  if (mt->Flags & voMT_Unlock)
+    Space->Lock.unlock(owner);
+}
+void spaceRead(void *cpu, vorn_MemTransaction *mt) {
+  lockAs(mt, cpu);
+  mt->Value = Space->Word;
+  unlockAs(mt, cpu);
+}
+void spaceWrite(void *cpu, vorn_MemTransaction *mt) {
+  lockAs(mt, cpu);
+  Space->Word = mt->Value;
+  unlockAs(mt, cpu);
+}
+void noPage(void *, vorn_MemTransaction *mt) { mt->Page = nullptr; }
+
 } // namespace
+
+void AsiSpace::install(cpu_t *cpu, unsigned asi) {
+  Space = this;
+  cpu->asi_handler[0][asi] = spaceRead;
+  cpu->asi_handler[1][asi] = spaceWrite;
+  cpu->asi_probe_handler[asi] = noPage;
+}
 
 /// The interpreter's pseudo-operation ids; the record only stores them.
 uint64_t emu__getPseudoOp(int kind) { return 0x100 + uint64_t(kind); }

@@ -15,6 +15,8 @@
 #include "Target/Sparc/Semantics/AllForms.h"
 #include "Target/Sparc/SparcAtc.h"
 
+#include "vorn/Support/EventQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,6 +90,19 @@ struct FakeMemory {
 };
 /// The memory the processor's paths reach while a test runs.
 extern FakeMemory *Memory;
+
+/// An alternate space with no host page behind it: one 64-bit cell that
+/// every address reaches, the device lock taken and released as the
+/// transaction flags ask, every transaction recorded. A handler sets the
+/// rebind flag while Rebind is set.
+struct AsiSpace {
+  uint64_t Word = 0;
+  bool Rebind = false;
+  event::DeviceLock Lock;
+  std::vector<vorn_MemTransaction> Seen;
+  std::vector<uint32_t> Flags; ///< of every read and write
+  void install(cpu_t *cpu, unsigned asi);
+};
 
 /// A record in supervisor mode with the fake memory, empty ATC sets and a
 /// context over them; the program counter lies off the RAM pages.

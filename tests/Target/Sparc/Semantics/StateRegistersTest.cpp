@@ -3,6 +3,15 @@
 #include "SemanticsTestSupport.h"
 
 #include "Target/Sparc/SparcRegisterAccess.h"
+#include "Target/Sparc/SparcTraps.h"
+
+#include "vorn/CpuNotifications.h"
+#include "vorn/Event.h"
+#include "vorn/Notifications.h"
+
+#include <limits>
+#include <string>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::semtest;
@@ -189,6 +198,82 @@ TEST_F(StateRegistersTest, APartialWrpsrChangesOnlyEt) {
   w = wordOf(sparc::FormId::wrpsr_partial_ri, 7, 0xffffffdf, 0);
   EXPECT_EQ(run(SEM_FORM(wrpsr_partial_ri), w), 0u);
   EXPECT_EQ(sparc::getPsr(cpu()), psr & ~PsrEt);
+}
+
+/// The record with its event queue, its interrupt event and the
+/// mode-switch notification.
+class PsrEffectsTest : public StateRegistersTest {
+protected:
+  void SetUp() override {
+    StateRegistersTest::SetUp();
+    vorn_initTimeSource(&cpu()->Super.Super, 1000000, voSE_Cpu);
+    cpu()->InterruptEventID = vorn_eventPublish("cpu.interruptEvent", cpu(),
+                                                sparc::takeInterruptEvent);
+    cpu()->Events[ModeSwitchEvent] =
+        vorn_publishNotification(VORN_CPU_MODE_SWITCH_NOTIFICATION, object());
+    vorn_subscribeNotification(VORN_CPU_MODE_SWITCH_NOTIFICATION, object(), &Modes,
+                               recordMode);
+    cpu()->Super.PowerState = voPS_On;
+  }
+  void TearDown() override {
+    vorn_unsubscribeNotification(VORN_CPU_MODE_SWITCH_NOTIFICATION, object(), recordMode);
+    vorn_eventEraseAssociatedEvents(object());
+    vorn_deinitTimeSource(&cpu()->Super.Super);
+    StateRegistersTest::TearDown();
+  }
+  vorn_Object *object() { return sparctest::object(cpu()); }
+  static void recordMode(void *arg, vorn_Object *, void *info) {
+    auto *m = static_cast<vorn_ModeSwitchInfo *>(info);
+    static_cast<std::vector<std::string> *>(arg)->push_back(
+        std::to_string(m->OldMode) + " " + std::to_string(m->NewMode));
+  }
+  bool posted() { return cpu()->Super.Super.NextEvent == 0; }
+
+  std::vector<std::string> Modes;
+};
+
+TEST_F(PsrEffectsTest, EnablingTrapsPostsAnAcceptablePendingInterrupt) {
+  struct Case {
+    uint32_t PsrIn, Pending, Written;
+    bool Posted;
+  } cases[] = {
+      {PsrS | 0x300, 1u << 4, PsrS | PsrEt | 0x300, true},  // ET set, 4 > PIL 3
+      {PsrS | 0x300, 1u << 3, PsrS | PsrEt | 0x300, false}, // 3 is masked
+      {PsrS | PsrEt | 0xf00, 1u << 14, PsrS | PsrEt | 0xd00, true}, // PIL lowered
+      {PsrS | 0xf00, 1u << 14, PsrS | 0xd00, false},        // ET stays 0
+      {PsrS | 0xf00, 1u << 15, PsrS | PsrEt | 0xf00, true}, // 15 is not masked
+      {PsrS | PsrEt | 0x300, 1u << 4, PsrS | PsrEt | 0x300 | PsrEf, false}, // no change
+  };
+  for (const Case &k : cases) {
+    emu__sparcSetPsr(cpu(), k.PsrIn);
+    cpu()->PendingInterrupts = uint16_t(k.Pending);
+    cpu()->Super.Super.NextEvent = 999;
+    EXPECT_EQ(run(SEM_FORM(wrpsr_rr), wordOf(sparc::FormId::wrpsr_rr, 0, k.Written, 0)), 0u);
+    EXPECT_EQ(posted(), k.Posted) << std::hex << k.Written;
+    vorn_eventTrigger(&cpu()->Super.Super, 0); // takes the posted event off
+  }
+}
+
+TEST_F(PsrEffectsTest, APartialWriteEnablingTrapsAlsoPosts) {
+  emu__sparcSetPsr(cpu(), PsrS | 0x300);
+  cpu()->PendingInterrupts = 1u << 4;
+  cpu()->Super.Super.NextEvent = 999;
+  EXPECT_EQ(run(SEM_FORM(wrpsr_partial_ri),
+                wordOf(sparc::FormId::wrpsr_partial_ri, 1, 0, PsrEt)),
+            0u);
+  EXPECT_TRUE(posted());
+}
+
+TEST_F(PsrEffectsTest, AModeChangeIsNotifiedAndSameModeIsNot) {
+  emu__sparcSetPsr(cpu(), PsrS | PsrEt);
+  Modes.clear();
+  EXPECT_EQ(run(SEM_FORM(wrpsr_ri), wordOf(sparc::FormId::wrpsr_ri, 0, PsrS | 2, 0)), 0u);
+  EXPECT_TRUE(Modes.empty());
+  EXPECT_EQ(cpu()->RebindNeeded, 0u);
+  EXPECT_EQ(run(SEM_FORM(wrpsr_ri), wordOf(sparc::FormId::wrpsr_ri, 0, PsrEt, 0)), 0u);
+  ASSERT_EQ(Modes.size(), 1u);
+  EXPECT_EQ(Modes[0], "1 0");
+  EXPECT_EQ(cpu()->RebindNeeded, 1u);
 }
 
 } // namespace
