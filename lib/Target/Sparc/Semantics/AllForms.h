@@ -1,4 +1,9 @@
-//===- AllForms.h - Every class header of instruction semantics -*- C++ -*-===//
+//===- AllForms.h - The semantics of every instruction class ----*- C++ -*-===//
+//
+// One include per class of instructions; the interpreter includes this file
+// to see every Sem<> specialisation.
+//
+//===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_SPARC_SEMANTICS_ALLFORMS_H
 #define VORN_TARGET_SPARC_SEMANTICS_ALLFORMS_H

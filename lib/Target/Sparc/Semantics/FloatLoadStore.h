@@ -47,7 +47,7 @@ template <class Ctx> inline uint32_t loadFpDouble(Ctx &c, uint32_t w, uint32_t a
   uint64_t v;
   if (uint32_t tt = loadUnit<uint64_t, 3>(c, a, v))
     return tt;
-  __emu_setfpr64(c.cpu, rdField(w), swapWords(v));
+  __emu_setfpr64(c.cpu, rdField(w), v);
   return 0;
 }
 
@@ -72,7 +72,7 @@ template <class Ctx> inline uint32_t storeFpDouble(Ctx &c, uint32_t w, uint32_t 
     return TrapFpDisabled;
   if (rdField(w) & 1)
     return fpException(c.cpu, FttInvalidFpRegister);
-  return storeUnit<uint64_t, 3>(c, a, swapWords(__emu_getfpr64(c.cpu, rdField(w))));
+  return storeUnit<uint64_t, 3>(c, a, __emu_getfpr64(c.cpu, rdField(w)));
 }
 
 template <class Ctx> inline uint32_t storeFsr(Ctx &c, uint32_t, uint32_t a) {

@@ -9,9 +9,10 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "FloatTestSupport.h"
+#include "SemanticsTestSupport.h"
 
 #include "MpfrReference.h"
+#include "Target/Sparc/Semantics/Float.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@
 #include <vector>
 
 using namespace vorn;
-using namespace vorn::semtest;
-using vorn::sparctest::CpuPtr;
+using namespace vorn::sparctest;
+using vorn::sparc::FormId;
 namespace ref = vorn::softfloat::reference;
 namespace sf = vorn::softfloat;
 
@@ -63,15 +64,17 @@ constexpr uint32_t Untouched = 0xDEADBEEF;
 enum class Shape { S_SS, D_DD, D_SS, S_S, D_D, D_S, S_D, I_S, I_D, S_I };
 
 struct FpopCase {
-  Form form;
+  const char *name;
+  uint32_t (*run)(TestContext &, uint32_t);
+  FormId form;
   Shape shape;
   ref::Op op;
   bool toIntegerTowardZero;
 };
 
-void PrintTo(const FpopCase &k, std::ostream *os) { *os << nameOf(k.form); }
+void PrintTo(const FpopCase &k, std::ostream *os) { *os << k.name; }
 
-#define FORM(f) SEM_FORM(f)
+#define FORM(f) #f, runForm<FormId::f>, FormId::f
 const FpopCase Cases[] = {
     {FORM(fadds), Shape::S_SS, ref::Op::Add32, false},
     {FORM(fsubs), Shape::S_SS, ref::Op::Sub32, false},
@@ -171,7 +174,7 @@ uint64_t resultOf(cpu_t *cpu, Shape s) {
 
 std::string describe(const FpopCase &k, sf::RoundingMode rm, Operands o) {
   char text[120];
-  std::snprintf(text, sizeof text, "%s rd %s a=%#llx b=%#llx", nameOf(k.form), ref::modeName(rm),
+  std::snprintf(text, sizeof text, "%s rd %s a=%#llx b=%#llx", k.name, ref::modeName(rm),
                 (unsigned long long)o.a, (unsigned long long)o.b);
   return text;
 }
@@ -180,7 +183,7 @@ class FloatOperate : public testing::TestWithParam<FpopCase> {};
 
 TEST_P(FloatOperate, ResultAndFlagsAgreeWithMpfrWithTrapsMasked) {
   const FpopCase &k = GetParam();
-  uint32_t w = word(k.form.Id, Rd, Rs1, Rs2);
+  uint32_t w = formWord(k.form, Rd, Rs1, Rs2);
   unsigned mismatches = 0;
   for (unsigned rd = 0; rd < 4; ++rd)
     for (Operands o : operandsOf(k.shape)) {
@@ -189,9 +192,9 @@ TEST_P(FloatOperate, ResultAndFlagsAgreeWithMpfrWithTrapsMasked) {
       loadOperands(cpu.get(), k.shape, o);
       // ftt 2 and aexc nx from before must survive; fcc too.
       cpu->fsr = rd << 30 | 2u << 14 | 1u << 10 | uint32_t(sf::FlagInexact) << 5;
-      TestContext c = contextOf(cpu.get());
+      TestContext c(cpu.get());
       ref::Outcome want = expectedOf(k, rm, o);
-      uint32_t tt = k.form.Run(c, w);
+      uint32_t tt = k.run(c, w);
       uint32_t wantFsr = rd << 30 | 2u << 14 | 1u << 10 |
                          uint32_t(want.flags | sf::FlagInexact) << 5 | want.flags;
       uint64_t got = resultOf(cpu.get(), k.shape);
@@ -201,14 +204,14 @@ TEST_P(FloatOperate, ResultAndFlagsAgreeWithMpfrWithTrapsMasked) {
                         << got << " want " << want.bits << ", fsr " << cpu->fsr
                         << " want " << wantFsr;
       }
-      EXPECT_EQ(c.Syncs, 0u) << "an FPop never leaves by the slow paths";
+      EXPECT_EQ(c.syncs, 0u) << "an FPop never leaves by the slow paths";
     }
   EXPECT_EQ(mismatches, 0u);
 }
 
 TEST_P(FloatOperate, AnEnabledExceptionTrapsAndLeavesTheDestination) {
   const FpopCase &k = GetParam();
-  uint32_t w = word(k.form.Id, Rd, Rs1, Rs2);
+  uint32_t w = formWord(k.form, Rd, Rs1, Rs2);
   unsigned mismatches = 0, traps = 0;
   for (unsigned rd = 0; rd < 4; ++rd)
     for (Operands o : operandsOf(k.shape)) {
@@ -218,7 +221,8 @@ TEST_P(FloatOperate, AnEnabledExceptionTrapsAndLeavesTheDestination) {
       uint32_t before = rd << 30 | 0x1Fu << 23 | 2u << 10 | uint32_t(sf::FlagOverflow) << 5;
       cpu->fsr = before;
       ref::Outcome want = expectedOf(k, rm, o);
-      uint32_t tt = run(k.form, cpu.get(), w);
+      TestContext c(cpu.get());
+      uint32_t tt = k.run(c, w);
       bool ok;
       if (want.flags) {
         ++traps;
@@ -241,19 +245,21 @@ TEST_P(FloatOperate, AnEnabledExceptionTrapsAndLeavesTheDestination) {
 
 INSTANTIATE_TEST_SUITE_P(Fpops, FloatOperate, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<FpopCase> &info) {
-                           return std::string(nameOf(info.param.form));
+                           return std::string(info.param.name);
                          });
 
 // The compares: fcc from MPFR's ordering, unordered for a NaN; the plain
 // forms flag invalid only for a signaling NaN, the E forms for any NaN.
 struct CompareCase {
-  Form form;
+  const char *name;
+  uint32_t (*run)(TestContext &, uint32_t);
+  FormId form;
   bool wide, signaling;
 };
 
-void PrintTo(const CompareCase &k, std::ostream *os) { *os << nameOf(k.form); }
+void PrintTo(const CompareCase &k, std::ostream *os) { *os << k.name; }
 
-#define FORM(f) SEM_FORM(f)
+#define FORM(f) #f, runForm<FormId::f>, FormId::f
 const CompareCase Compares[] = {
     {FORM(fcmps), false, false},
     {FORM(fcmpes), false, true},
@@ -266,7 +272,7 @@ class FloatCompare : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(FloatCompare, FccAndInvalidFollowTheOrdering) {
   const CompareCase &k = GetParam();
-  uint32_t w = word(k.form.Id, 0, Rs1, Rs2);
+  uint32_t w = formWord(k.form, 0, Rs1, Rs2);
   std::vector<Operands> pairs = operandsOf(k.wide ? Shape::D_DD : Shape::S_SS);
   unsigned mismatches = 0;
   for (bool trapping : {false, true})
@@ -292,7 +298,8 @@ TEST_P(FloatCompare, FccAndInvalidFollowTheOrdering) {
       std::memcpy(fprsBefore, cpu->fprs, sizeof fprsBefore);
       uint32_t before = (trapping ? sf::FlagInvalid << 23 : 0) | 2u << 10;
       cpu->fsr = before;
-      uint32_t tt = run(k.form, cpu.get(), w);
+      TestContext c(cpu.get());
+      uint32_t tt = k.run(c, w);
       bool ok;
       if (trapping && wantFlags) {
         ok = tt == TrapFpException && cpu->fsr == (before | 1u << 14 | wantFlags);
@@ -303,7 +310,7 @@ TEST_P(FloatCompare, FccAndInvalidFollowTheOrdering) {
       }
       ok = ok && std::memcmp(fprsBefore, cpu->fprs, sizeof fprsBefore) == 0;
       if (!ok && ++mismatches <= 5)
-        ADD_FAILURE() << nameOf(k.form) << (trapping ? " TEM.nv" : "") << std::hex << " a=" << o.a
+        ADD_FAILURE() << k.name << (trapping ? " TEM.nv" : "") << std::hex << " a=" << o.a
                       << " b=" << o.b << ": tt " << tt << " fsr " << cpu->fsr
                       << " want fcc " << wantFcc;
     }
@@ -312,7 +319,7 @@ TEST_P(FloatCompare, FccAndInvalidFollowTheOrdering) {
 
 INSTANTIATE_TEST_SUITE_P(Compares, FloatCompare, testing::ValuesIn(Compares),
                          [](const testing::TestParamInfo<CompareCase> &info) {
-                           return std::string(nameOf(info.param.form));
+                           return std::string(info.param.name);
                          });
 
 } // namespace

@@ -1,6 +1,8 @@
 //===- FloatTrapTest.cpp - The FPop checks, moves and fcc conditions ------===//
 
-#include "FloatTestSupport.h"
+#include "SemanticsTestSupport.h"
+
+#include "Target/Sparc/Semantics/Float.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,8 @@
 #include <string>
 
 using namespace vorn;
-using namespace vorn::semtest;
+using namespace vorn::sparctest;
 using vorn::sparc::FormId;
-using vorn::sparctest::CpuPtr;
 using vorn::sparc::sem::fccCondition;
 
 namespace {
@@ -20,15 +21,17 @@ namespace {
 enum Role : unsigned { Rd = 1, Rs1 = 2, Rs2 = 4 };
 
 struct FormCase {
-  Form form;
+  const char *name;
+  uint32_t (*run)(TestContext &, uint32_t);
+  FormId form;
   unsigned doubles; // the fields read or written as doubles
   bool quad;
   bool spills;      // writes HostFSRSpill
 };
 
-void PrintTo(const FormCase &k, std::ostream *os) { *os << nameOf(k.form); }
+void PrintTo(const FormCase &k, std::ostream *os) { *os << k.name; }
 
-#define FORM(f) SEM_FORM(f)
+#define FORM(f) #f, runForm<FormId::f>, FormId::f
 const FormCase Forms[] = {
     {FORM(fmovs), 0, false, false},          {FORM(fnegs), 0, false, false},
     {FORM(fabss), 0, false, false},          {FORM(fsqrts), 0, false, true},
@@ -72,6 +75,11 @@ struct Snapshot {
   uint32_t fsr;
 };
 
+uint32_t runCase(const FormCase &k, cpu_t *cpu, uint32_t w) {
+  TestContext c(cpu);
+  return k.run(c, w);
+}
+
 class FloatForm : public testing::TestWithParam<FormCase> {};
 
 TEST_P(FloatForm, FpDisabledTrapsFirstAndChangesNothing) {
@@ -79,7 +87,8 @@ TEST_P(FloatForm, FpDisabledTrapsFirstAndChangesNothing) {
   CpuPtr cpu = busyCpu(PsrS | PsrEt);
   Snapshot before(cpu.get());
   // Odd fields too: fp_disabled comes before the register check.
-  EXPECT_EQ(run(k.form, cpu.get(), word(k.form.Id, 3, 5, 7)), TrapFpDisabled);
+  TestContext c(cpu.get());
+  EXPECT_EQ(k.run(c, formWord(k.form, 3, 5, 7)), TrapFpDisabled);
   EXPECT_EQ(cpu->fsr, before.fsr);
   EXPECT_TRUE(before.fprsSame(cpu.get()));
 }
@@ -89,12 +98,12 @@ TEST_P(FloatForm, QuadFormsAreUnimplemented) {
   CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
   Snapshot before(cpu.get());
   if (!k.quad) {
-    EXPECT_NE(run(k.form, cpu.get(), word(k.form.Id, 4, 8, 12)), TrapFpException)
+    EXPECT_NE(runCase(k, cpu.get(), formWord(k.form, 4, 8, 12)), TrapFpException)
         << "even registers and plain operands";
     return;
   }
   // Odd fields: unimplemented_FPop comes before the register check.
-  EXPECT_EQ(run(k.form, cpu.get(), word(k.form.Id, 3, 5, 7)), TrapFpException);
+  EXPECT_EQ(runCase(k, cpu.get(), formWord(k.form, 3, 5, 7)), TrapFpException);
   EXPECT_EQ(cpu->fsr, (FsrBefore & ~FsrFtt.mask()) | 3u << 14);
   EXPECT_TRUE(before.fprsSame(cpu.get()));
 }
@@ -108,9 +117,9 @@ TEST_P(FloatForm, AnOddRegisterUsedAsADoubleIsInvalid) {
     CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
     std::memset(cpu->fprs, 0, sizeof cpu->fprs); // zeros raise nothing
     Snapshot before(cpu.get());
-    uint32_t tt = run(k.form, cpu.get(),
-                      word(k.form.Id, role == Rd ? 3 : 2, role == Rs1 ? 31 : 6,
-                           role == Rs2 ? 9 : 10));
+    TestContext c(cpu.get());
+    uint32_t tt = k.run(c, formWord(k.form, role == Rd ? 3 : 2, role == Rs1 ? 31 : 6,
+                                    role == Rs2 ? 9 : 10));
     if (k.doubles & role) {
       EXPECT_EQ(tt, TrapFpException);
       EXPECT_EQ(cpu->fsr, (FsrBefore & ~FsrFtt.mask()) | 6u << 14) << "cexc kept";
@@ -126,13 +135,14 @@ TEST_P(FloatForm, OnlySomeFormsSpillTheHostFlags) {
   CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
   std::memset(cpu->fprs, 0, sizeof cpu->fprs);
   cpu->HostFSRSpill = 0xABCD;
-  run(k.form, cpu.get(), word(k.form.Id, 0, 2, 4));
+  TestContext c(cpu.get());
+  k.run(c, formWord(k.form, 0, 2, 4));
   EXPECT_EQ(cpu->HostFSRSpill, k.spills ? cpu->FSRHostMap[uint8_t(cpu->CExc) & 31] : 0xABCDu);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFpops, FloatForm, testing::ValuesIn(Forms),
                          [](const testing::TestParamInfo<FormCase> &info) {
-                           return std::string(nameOf(info.param.form));
+                           return std::string(info.param.name);
                          });
 
 TEST(FloatMoves, CopyTheBitsWithTheSignKeptInvertedOrClearedAndLeaveTheFsr) {
@@ -150,9 +160,9 @@ TEST(FloatMoves, CopyTheBitsWithTheSignKeptInvertedOrClearedAndLeaveTheFsr) {
     cpu->fsr |= 0x1Fu << 23; // nothing may trap
     uint32_t fsr = cpu->fsr;
     cpu->fprs[7] = r.in;
-    EXPECT_EQ(run(SEM_FORM(fmovs), cpu.get(), word(FormId::fmovs, 1, 0, 7)), 0u);
-    EXPECT_EQ(run(SEM_FORM(fnegs), cpu.get(), word(FormId::fnegs, 2, 0, 7)), 0u);
-    EXPECT_EQ(run(SEM_FORM(fabss), cpu.get(), word(FormId::fabss, 3, 0, 7)), 0u);
+    EXPECT_EQ(runForm<FormId::fmovs>(cpu.get(), formWord(FormId::fmovs, 1, 0, 7)), 0u);
+    EXPECT_EQ(runForm<FormId::fnegs>(cpu.get(), formWord(FormId::fnegs, 2, 0, 7)), 0u);
+    EXPECT_EQ(runForm<FormId::fabss>(cpu.get(), formWord(FormId::fabss, 3, 0, 7)), 0u);
     EXPECT_EQ(cpu->fprs[1], r.mov);
     EXPECT_EQ(cpu->fprs[2], r.neg);
     EXPECT_EQ(cpu->fprs[3], r.abs);
@@ -165,7 +175,7 @@ TEST(FloatConversions, IntegerToDoubleIsExactAndOnlyClearsCexc) {
     CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
     cpu->fsr |= 0x1Fu << 23;
     cpu->fprs[5] = uint32_t(v);
-    EXPECT_EQ(run(SEM_FORM(FiTOd), cpu.get(), word(FormId::FiTOd, 10, 0, 5)), 0u);
+    EXPECT_EQ(runForm<FormId::FiTOd>(cpu.get(), formWord(FormId::FiTOd, 10, 0, 5)), 0u);
     double d = v;
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
@@ -181,24 +191,24 @@ TEST(FloatConversions, SingleToIntegerTruncatesWhateverTheRoundingMode) {
       CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
       cpu->fsr = rd << 30;
       cpu->fprs[1] = in;
-      EXPECT_EQ(run(SEM_FORM(fstoi), cpu.get(), word(FormId::fstoi, 2, 0, 1)), 0u);
+      EXPECT_EQ(runForm<FormId::fstoi>(cpu.get(), formWord(FormId::fstoi, 2, 0, 1)), 0u);
       EXPECT_EQ(int32_t(cpu->fprs[2]), out) << "rd " << rd << " in " << std::hex << in;
     }
 }
 
 TEST(FloatExceptions, DivisionByZeroMaskedAndEnabled) {
-  uint32_t w = word(FormId::fdivs, 3, 1, 2);
+  uint32_t w = formWord(FormId::fdivs, 3, 1, 2);
   CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
   cpu->fprs[1] = 0x3F800000;
   cpu->fprs[2] = 0;
   cpu->fsr = 2u << 14 | 0x1u << 5;
-  EXPECT_EQ(run(SEM_FORM(fdivs), cpu.get(), w), 0u);
+  EXPECT_EQ(runForm<FormId::fdivs>(cpu.get(), w), 0u);
   EXPECT_EQ(cpu->fprs[3], 0x7F800000u);
   EXPECT_EQ(cpu->fsr, 2u << 14 | 0x3u << 5 | 0x2u) << "cexc dz, aexc gains dz, ftt kept";
 
   cpu->fprs[3] = 0x12345678;
   cpu->fsr = 0x2u << 23 | 0x1u << 5 | 0x1u;
-  EXPECT_EQ(run(SEM_FORM(fdivs), cpu.get(), w), TrapFpException);
+  EXPECT_EQ(runForm<FormId::fdivs>(cpu.get(), w), TrapFpException);
   EXPECT_EQ(cpu->fprs[3], 0x12345678u);
   EXPECT_EQ(cpu->fsr, 0x2u << 23 | 1u << 14 | 0x1u << 5 | 0x2u) << "aexc kept";
 }
@@ -208,25 +218,25 @@ TEST(FloatExceptions, ASignalingCompareOfAQuietNaNTrapsWithFccUnchanged) {
   cpu->fprs[1] = 0x7FC00000;
   cpu->fprs[2] = 0x3F800000;
   cpu->fsr = 0x10u << 23 | 1u << 10;
-  EXPECT_EQ(run(SEM_FORM(fcmpes), cpu.get(), word(FormId::fcmpes, 0, 1, 2)),
+  EXPECT_EQ(runForm<FormId::fcmpes>(cpu.get(), formWord(FormId::fcmpes, 0, 1, 2)),
             TrapFpException);
   EXPECT_EQ(cpu->fsr, 0x10u << 23 | 1u << 14 | 1u << 10 | 0x10u);
   // The quiet compare of the same operands raises nothing.
-  EXPECT_EQ(run(SEM_FORM(fcmps), cpu.get(), word(FormId::fcmps, 0, 1, 2)), 0u);
+  EXPECT_EQ(runForm<FormId::fcmps>(cpu.get(), formWord(FormId::fcmps, 0, 1, 2)), 0u);
   EXPECT_EQ(fsrField(cpu.get(), FsrFcc), 3u);
   EXPECT_EQ(fsrField(cpu.get(), FsrCexc), 0u);
 }
 
 TEST(FloatExceptions, TheRoundingModeComesFromTheFsrOfEachOperation) {
   // 1 + 2^-24 lies halfway between 1 and the next single.
-  uint32_t w = word(FormId::fadds, 3, 1, 2);
+  uint32_t w = formWord(FormId::fadds, 3, 1, 2);
   const uint32_t want[4] = {0x3F800000, 0x3F800000, 0x3F800001, 0x3F800000};
   for (uint32_t rd = 0; rd < 4; ++rd) {
     CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
     cpu->fprs[1] = 0x3F800000;
     cpu->fprs[2] = 0x33800000;
     cpu->fsr = rd << 30;
-    EXPECT_EQ(run(SEM_FORM(fadds), cpu.get(), w), 0u);
+    EXPECT_EQ(runForm<FormId::fadds>(cpu.get(), w), 0u);
     EXPECT_EQ(cpu->fprs[3], want[rd]) << "rd " << rd;
     EXPECT_EQ(fsrField(cpu.get(), FsrCexc), 1u);
   }
