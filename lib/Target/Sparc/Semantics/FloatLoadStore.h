@@ -4,8 +4,8 @@
 // (fp_disabled); a double with an odd rd takes fp_exception with ftt
 // invalid_fp_register before any access, so a pair never runs past f31.
 // Memory is reached through the paths of the integer loads and stores.
-// There is no floating-point queue: STDFQ is a sequence error, and FSR.qne
-// reads 0. LDFSR leaves the fields that only the unit sets.
+// LDFSR replaces the whole FSR. There is no floating-point queue: STDFQ is
+// a sequence error.
 //
 //===----------------------------------------------------------------------===//
 
@@ -22,12 +22,6 @@
 namespace vorn {
 namespace sparc {
 namespace sem {
-
-/// What LDFSR writes: RD, TEM, NS, fcc, aexc and cexc. The version, the
-/// trap type and the queue state belong to the unit and are kept, as are
-/// the unused bits.
-constexpr uint32_t FsrLoadable = FsrRD.mask() | FsrTEM.mask() | FsrNS.mask() |
-                                 FsrFcc.mask() | FsrAexc.mask() | FsrCexc.mask();
 
 template <class Ctx> inline uint32_t loadFpSingle(Ctx &c, uint32_t w, uint32_t a) {
   if (!fpuEnabled(c.cpu))
@@ -57,7 +51,7 @@ template <class Ctx> inline uint32_t loadFsr(Ctx &c, uint32_t, uint32_t a) {
   uint32_t v;
   if (uint32_t tt = loadUnit<uint32_t, 2>(c, a, v))
     return tt;
-  c.cpu->fsr = (v & FsrLoadable) | (c.cpu->fsr & ~FsrLoadable);
+  c.cpu->fsr = v;
   return 0;
 }
 
