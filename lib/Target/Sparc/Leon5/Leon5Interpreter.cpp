@@ -1,25 +1,11 @@
-//===- Leon5Interpreter.cpp - The run entry of the LEON5 ------------------===//
+//===- Leon5Interpreter.cpp - The LEON5's instance of the interpreter -----===//
 //
-// The instruction interpreter is not part of this plug-in yet: a run
-// executes nothing and returns at once, leaving time where it was.
+// The LEON5 runs the full SPARC instruction set.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/Interpreter/Interpreter.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
-#include "vorn/Logging.h"
-
-#include <atomic>
-
-vorn_CpuExitReason emu__emulate(void *cpu, int64_t) {
-  static std::atomic<bool> told{false};
-  if (!told.exchange(true))
-    vorn_logWarning(cpu, "the LEON5 executes no instructions yet: run left "
-                         "after 0 steps");
-  return voCER_Normal;
-}
-
-// Distinct non-zero ids that mark the pseudo-operations in decoded arrays;
-// nothing executes them yet.
-uint64_t emu__getPseudoOp(int kind) { return uint64_t(kind) + 1; }
+VORN_SPARC_INTERPRETER(vorn::sparc::SPARC_L5)
