@@ -41,7 +41,7 @@ template <class Op> auto spilled(cpu_t *cpu, Op op) {
   return result;
 }
 
-template <class Eq, class Lt> void compare(cpu_t *cpu, Eq eq, Lt lt) {
+template <class Eq, class Lt> uint32_t compare(cpu_t *cpu, Eq eq, Lt lt) {
   uint8_t flags = 0;
   uint32_t fcc;
   if (eq(&flags))
@@ -53,7 +53,7 @@ template <class Eq, class Lt> void compare(cpu_t *cpu, Eq eq, Lt lt) {
   else
     fcc = 3;
   cpu->CExc = int8_t(flags);
-  setFsrField(cpu, FsrFcc, fcc);
+  return fcc;
 }
 
 } // namespace
@@ -81,6 +81,24 @@ void initFpuState(cpu_t *cpu) {
   cpu->HostNNmin32 = 0x80800000;
   cpu->HostPNmin64 = 0x0010000000000000ull;
   cpu->HostNNmin64 = 0x8010000000000000ull;
+}
+
+uint32_t compareSingle(cpu_t *cpu, uint32_t a, uint32_t b, bool signaling) {
+  return compare(
+      cpu,
+      [&](uint8_t *f) { return signaling ? sf::f32EqSignaling(a, b, f) : sf::f32Eq(a, b, f); },
+      [&](bool swap, uint8_t *f) {
+        return swap ? sf::f32LtQuiet(b, a, f) : sf::f32LtQuiet(a, b, f);
+      });
+}
+
+uint32_t compareDouble(cpu_t *cpu, uint64_t a, uint64_t b, bool signaling) {
+  return compare(
+      cpu,
+      [&](uint8_t *f) { return signaling ? sf::f64EqSignaling(a, b, f) : sf::f64Eq(a, b, f); },
+      [&](bool swap, uint8_t *f) {
+        return swap ? sf::f64LtQuiet(b, a, f) : sf::f64LtQuiet(a, b, f);
+      });
 }
 
 } // namespace sparc
@@ -142,44 +160,21 @@ uint32_t __emu_fdtofs(cpu_t *cpu, uint64_t a) {
 }
 
 void __emu_fcmps(cpu_t *cpu, uint32_t a, uint32_t b) {
-  compare(
-      cpu, [&](uint8_t *f) { return sf::f32Eq(a, b, f); },
-      [&](bool swap, uint8_t *f) {
-        return swap ? sf::f32LtQuiet(b, a, f) : sf::f32LtQuiet(a, b, f);
-      });
+  setFsrField(cpu, FsrFcc, vorn::sparc::compareSingle(cpu, a, b, false));
 }
 void __emu_fcmpd(cpu_t *cpu, uint64_t a, uint64_t b) {
-  compare(
-      cpu, [&](uint8_t *f) { return sf::f64Eq(a, b, f); },
-      [&](bool swap, uint8_t *f) {
-        return swap ? sf::f64LtQuiet(b, a, f) : sf::f64LtQuiet(a, b, f);
-      });
+  setFsrField(cpu, FsrFcc, vorn::sparc::compareDouble(cpu, a, b, false));
 }
 void __emu_fcmpes(cpu_t *cpu, uint32_t a, uint32_t b) {
-  compare(
-      cpu, [&](uint8_t *f) { return sf::f32EqSignaling(a, b, f); },
-      [&](bool swap, uint8_t *f) {
-        return swap ? sf::f32LtQuiet(b, a, f) : sf::f32LtQuiet(a, b, f);
-      });
+  setFsrField(cpu, FsrFcc, vorn::sparc::compareSingle(cpu, a, b, true));
 }
 void __emu_fcmped(cpu_t *cpu, uint64_t a, uint64_t b) {
-  compare(
-      cpu, [&](uint8_t *f) { return sf::f64EqSignaling(a, b, f); },
-      [&](bool swap, uint8_t *f) {
-        return swap ? sf::f64LtQuiet(b, a, f) : sf::f64LtQuiet(a, b, f);
-      });
+  setFsrField(cpu, FsrFcc, vorn::sparc::compareDouble(cpu, a, b, true));
 }
 
 void __emu_fupdateExcept(cpu_t *cpu) {
-  uint32_t cexc = uint8_t(cpu->CExc) & 31;
-  if ((fsrField(cpu, FsrTEM) & cexc) == 0) {
-    setFsrField(cpu, FsrCexc, cexc);
-    setFsrField(cpu, FsrAexc, fsrField(cpu, FsrAexc) | cexc);
-    return;
-  }
-  setFsrField(cpu, FsrFtt, 1); // IEEE_754_exception
-  setFsrField(cpu, FsrCexc, cexc);
-  emu__raiseTrap(cpu, TrapFpException);
+  if (uint32_t tt = vorn::sparc::foldFpExceptions(cpu))
+    emu__raiseTrap(cpu, tt);
 }
 
 void __emu_fupdateNoExcept(cpu_t *cpu) { setFsrField(cpu, FsrCexc, 0); }

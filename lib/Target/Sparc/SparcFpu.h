@@ -13,6 +13,8 @@
 #define VORN_TARGET_SPARC_SPARCFPU_H
 
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include <cstdint>
 
@@ -23,6 +25,26 @@ namespace sparc {
 /// exception bits and the smallest normal numbers, as a new processor has
 /// them.
 void initFpuState(cpu_t *cpu);
+
+/// The fcc a compare gives (0 equal, 1 a < b, 2 a > b, 3 unordered), its
+/// flags in CExc; \p signaling flags invalid for any NaN, else only for a
+/// signaling one. The FSR is not touched.
+uint32_t compareSingle(cpu_t *cpu, uint32_t a, uint32_t b, bool signaling);
+uint32_t compareDouble(cpu_t *cpu, uint64_t a, uint64_t b, bool signaling);
+
+/// The exception test after an operation, without taking the trap: when
+/// TEM enables none of CExc, cexc := CExc, aexc |= CExc and 0; else ftt :=
+/// IEEE_754_exception, cexc := CExc, aexc kept, and fp_exception to raise.
+inline uint32_t foldFpExceptions(cpu_t *cpu) {
+  uint32_t cexc = uint8_t(cpu->CExc) & 31;
+  if ((fsrField(cpu, FsrTEM) & cexc) == 0) {
+    cpu->fsr = (cpu->fsr & ~FsrCexc.mask()) | cexc | (cexc << FsrAexc.Shift);
+    return 0;
+  }
+  setFsrField(cpu, FsrFtt, 1);
+  setFsrField(cpu, FsrCexc, cexc);
+  return TrapFpException;
+}
 
 } // namespace sparc
 } // namespace vorn

@@ -1,10 +1,9 @@
 //===- LoadStore.h - Integer loads and stores ------------------*- C++ -*-===//
 //
-// A hit in the current ATC set is a plain host access to the page, with no
-// call. A miss first tests the alignment (trap 7, nothing changed), then
-// leaves through the slow path with the position stored and re-reads it.
-// Doubleword forms with an odd rd take the illegal-instruction trap: their
-// register pair would lie past the window row.
+// A misaligned address traps 7 before any access; the others take the ATC
+// hit path or the slow path of Access.h. Doubleword forms with an odd rd
+// take the illegal-instruction trap: their register pair would lie past
+// the window row.
 //
 // Alternate-space forms are privileged, test the alignment themselves and
 // go to the handler of their ASI.
@@ -14,6 +13,7 @@
 #ifndef VORN_TARGET_SPARC_SEMANTICS_LOADSTORE_H
 #define VORN_TARGET_SPARC_SEMANTICS_LOADSTORE_H
 
+#include "Target/Sparc/Semantics/Access.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/Semantics/Sem.h"
 #include "Target/Sparc/Semantics/TrapTypes.h"
@@ -22,7 +22,6 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace vorn {
 namespace sparc {
@@ -33,35 +32,21 @@ inline bool misaligned(uint32_t a, unsigned size) {
 }
 inline bool userMode(const cpu_t *cpu) { return (cpu->psr & PsrS) == 0; }
 
-/// Reads the unit of 2^Size bytes at \p a into \p v (a doubleword as the
-/// host holds it: halves exchanged). 0 or the trap type.
+/// Reads the unit of 2^Size bytes at \p a into \p v (a doubleword with the
+/// word at a in bits 63..32). 0 or the trap type.
 template <class T, unsigned Size, class Ctx>
 inline uint32_t loadUnit(Ctx &c, uint32_t a, T &v) {
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    std::memcpy(&v, pageUnit(e->PageData, a, Size), sizeof(T));
-    return 0;
-  }
   if (misaligned(a, Size))
     return TrapMisaligned;
-  c.sync();
-  v = T(kvorn__memoryRead(c.cpu, a, Size));
-  c.reload();
+  v = T(load<Size>(c, a));
   return 0;
 }
 
 template <class T, unsigned Size, class Ctx>
 inline uint32_t storeUnit(Ctx &c, uint32_t a, T v) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    std::memcpy(pageUnit(e->PageData, a, Size), &v, sizeof(T));
-    return 0;
-  }
   if (misaligned(a, Size))
     return TrapMisaligned;
-  c.sync();
-  kvorn__memoryStoreMiss(c.cpu, a, v, Size);
-  c.reload();
+  store<Size>(c, a, v);
   return 0;
 }
 
@@ -81,20 +66,22 @@ inline uint32_t storeFromRd(Ctx &c, uint32_t w, uint32_t a) {
 }
 
 /// The word at a to rd, the word at a + 4 to rd + 1 (rd 0: only %g1).
-template <class Ctx> inline uint32_t loadDouble(Ctx &c, uint32_t w, uint32_t a) {
+template <class Ctx>
+inline uint32_t loadRegisterPair(Ctx &c, uint32_t w, uint32_t a) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
   uint64_t v;
   if (uint32_t tt = loadUnit<uint64_t, 3>(c, a, v))
     return tt;
-  __emu_setgpr64(c.cpu, rdField(w), swapWords(v));
+  __emu_setgpr64(c.cpu, rdField(w), v);
   return 0;
 }
 
-template <class Ctx> inline uint32_t storeDouble(Ctx &c, uint32_t w, uint32_t a) {
+template <class Ctx>
+inline uint32_t storeRegisterPair(Ctx &c, uint32_t w, uint32_t a) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
-  return storeUnit<uint64_t, 3>(c, a, swapWords(__emu_getgpr64(c.cpu, rdField(w))));
+  return storeUnit<uint64_t, 3>(c, a, __emu_getgpr64(c.cpu, rdField(w)));
 }
 
 // --- Alternate spaces
@@ -156,11 +143,11 @@ VORN_SPARC_MEM_FORMS(ldub, (loadToRd<uint8_t, uint8_t, 0>))
 VORN_SPARC_MEM_FORMS(ldsb, (loadToRd<uint8_t, int8_t, 0>))
 VORN_SPARC_MEM_FORMS(lduh, (loadToRd<uint16_t, uint16_t, 1>))
 VORN_SPARC_MEM_FORMS(ldsh, (loadToRd<uint16_t, int16_t, 1>))
-VORN_SPARC_MEM_FORMS(ldd, loadDouble)
+VORN_SPARC_MEM_FORMS(ldd, loadRegisterPair)
 VORN_SPARC_MEM_FORMS(st, (storeFromRd<uint32_t, 2>))
 VORN_SPARC_MEM_FORMS(stb, (storeFromRd<uint8_t, 0>))
 VORN_SPARC_MEM_FORMS(sth, (storeFromRd<uint16_t, 1>))
-VORN_SPARC_MEM_FORMS(std, storeDouble)
+VORN_SPARC_MEM_FORMS(std, storeRegisterPair)
 #undef VORN_SPARC_MEM_FORMS
 
 SPARC_SEM(lda) { return altLoad<uint32_t, 2>(c, w); }

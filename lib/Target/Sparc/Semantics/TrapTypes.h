@@ -1,7 +1,7 @@
 //===- TrapTypes.h - Trap types the instruction semantics return -*- C++ -*-===//
 //
 // The trap types of the SPARC Version 8 manual that instructions raise
-// themselves; those of the memory paths are in SparcTraps.h.
+// themselves, beyond those in SparcTraps.h.
 //
 //===----------------------------------------------------------------------===//
 
@@ -13,7 +13,6 @@
 #include <cstdint>
 
 constexpr uint32_t TrapIllegalInstruction = 0x02;
-constexpr uint32_t TrapPrivilegedInstruction = 0x03;
 constexpr uint32_t TrapWindowOverflow = 0x05;
 constexpr uint32_t TrapWindowUnderflow = 0x06;
 constexpr uint32_t TrapTagOverflow = 0x0a;

@@ -2,18 +2,20 @@
 
 #include "SemanticsTestSupport.h"
 
+#include "Target/Sparc/Semantics/AllForms.h"
+
 #include <set>
 #include <string>
 
 using namespace vorn;
-using namespace vorn::semtest;
+using namespace vorn::sparctest;
 
 namespace {
 
 /// Instantiates form F's semantics for the test context, when it has them.
 template <sparc::FormId F> void note(std::set<std::string> &names, const char *name) {
   if constexpr (sparc::sem::Sem<F>::Defined) {
-    Runner run = &sparc::sem::Sem<F>::template run<TestContext>;
+    uint32_t (*run)(TestContext &, uint32_t) = &sparc::sem::Sem<F>::template run<TestContext>;
     if (run)
       names.insert(name);
   }

@@ -2,8 +2,10 @@
 
 #include "SemanticsTestSupport.h"
 
+#include "Target/Sparc/Semantics/AllForms.h"
+
 using namespace vorn;
-using namespace vorn::semtest;
+using namespace vorn::sparctest;
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr uint32_t Untouched = 0xDEADBEEF;
 /// One instruction: rs1 = %l0, the second operand in %l1 or simm13, rd =
 /// %l2 (kept at Untouched by the %g0 forms and on traps).
 struct AluCase {
-  Form F;
+  NamedForm F;
   uint32_t A, B;
   uint32_t IccIn, YIn;
   uint32_t Result, Icc, Y, Trap;
@@ -22,13 +24,13 @@ struct AluCase {
 class IntegerTest : public SemanticsTest {
 protected:
   void check(const AluCase &k) {
-    const char *name = sparc::instructionForm(k.F.Id).name;
+    const char *name = sparc::instructionForm(k.F.form).name;
     setReg(L0, k.A);
     setReg(L1, k.B);
     setReg(L2, Untouched);
     setIcc(cpu(), k.IccIn);
     emu__sparcSetY(cpu(), k.YIn);
-    uint32_t w = word(k.F.Id, L2, L0, immediateForm(k.F.Id) ? k.B : L1);
+    uint32_t w = opWord(k.F.form, L2, L0, immediateForm(k.F.form) ? k.B : L1);
     EXPECT_EQ(run(k.F, w), k.Trap) << name;
     EXPECT_EQ(reg(L2), k.Result) << name;
     EXPECT_EQ(icc(cpu()), k.Icc) << name;
@@ -42,35 +44,35 @@ constexpr uint32_t N = 8, Z = 4, V = 2, C = 1;
 
 TEST_F(IntegerTest, AddAndSubtractSetTheConditionCodes) {
   const AluCase cases[] = {
-      {SEM_FORM(add_rr), 1, 2, N | Z | V | C, 0, 3, N | Z | V | C, 0, 0},
-      {SEM_FORM(add_ri), 5, uint32_t(-1), 0, 0, 4, 0, 0, 0},
-      {SEM_FORM(add_ri_g0), 5, 7, 0, 0, Untouched, 0, 0, 0},
-      {SEM_FORM(addcc_rr), 0x7fffffff, 1, 0, 0, 0x80000000, N | V, 0, 0},
-      {SEM_FORM(addcc_rr), 0xffffffff, 1, 0, 0, 0, Z | C, 0, 0},
-      {SEM_FORM(addcc_ri), 0x80000000, 0x1000 /* -4096 */, 0, 0, 0x7ffff000,
+      {VORN_NAMED_FORM(add_rr), 1, 2, N | Z | V | C, 0, 3, N | Z | V | C, 0, 0},
+      {VORN_NAMED_FORM(add_ri), 5, uint32_t(-1), 0, 0, 4, 0, 0, 0},
+      {VORN_NAMED_FORM(add_ri_g0), 5, 7, 0, 0, Untouched, 0, 0, 0},
+      {VORN_NAMED_FORM(addcc_rr), 0x7fffffff, 1, 0, 0, 0x80000000, N | V, 0, 0},
+      {VORN_NAMED_FORM(addcc_rr), 0xffffffff, 1, 0, 0, 0, Z | C, 0, 0},
+      {VORN_NAMED_FORM(addcc_ri), 0x80000000, 0x1000 /* -4096 */, 0, 0, 0x7ffff000,
        V | C, 0, 0},
-      {SEM_FORM(addcc_rr_g0), 0xffffffff, 1, 0, 0, Untouched, Z | C, 0, 0},
-      {SEM_FORM(addcc_ri_g0), 1, 1, Z, 0, Untouched, 0, 0, 0},
-      {SEM_FORM(addx_rr), 1, 2, C, 0, 4, C, 0, 0},
-      {SEM_FORM(addx_ri), 1, 2, 0, 0, 3, 0, 0, 0},
-      {SEM_FORM(addxcc_rr), 0xffffffff, 0, C, 0, 0, Z | C, 0, 0},
-      {SEM_FORM(addxcc_rr), 0x7fffffff, 0, C, 0, 0x80000000, N | V, 0, 0},
-      {SEM_FORM(addxcc_ri_g0), 0xfffffffe, 1, C, 0, Untouched, Z | C, 0, 0},
-      {SEM_FORM(sub_rr), 1, 2, 0, 0, 0xffffffff, 0, 0, 0},
-      {SEM_FORM(sub_ri), 10, 3, C, 0, 7, C, 0, 0},
-      {SEM_FORM(subcc_rr), 1, 2, 0, 0, 0xffffffff, N | C, 0, 0},
-      {SEM_FORM(subcc_rr), 2, 2, 0, 0, 0, Z, 0, 0},
-      {SEM_FORM(subcc_rr), 0x80000000, 1, 0, 0, 0x7fffffff, V, 0, 0},
-      {SEM_FORM(subcc_ri), 0x7fffffff, 0x1fff /* -1 */, 0, 0, 0x80000000,
+      {VORN_NAMED_FORM(addcc_rr_g0), 0xffffffff, 1, 0, 0, Untouched, Z | C, 0, 0},
+      {VORN_NAMED_FORM(addcc_ri_g0), 1, 1, Z, 0, Untouched, 0, 0, 0},
+      {VORN_NAMED_FORM(addx_rr), 1, 2, C, 0, 4, C, 0, 0},
+      {VORN_NAMED_FORM(addx_ri), 1, 2, 0, 0, 3, 0, 0, 0},
+      {VORN_NAMED_FORM(addxcc_rr), 0xffffffff, 0, C, 0, 0, Z | C, 0, 0},
+      {VORN_NAMED_FORM(addxcc_rr), 0x7fffffff, 0, C, 0, 0x80000000, N | V, 0, 0},
+      {VORN_NAMED_FORM(addxcc_ri_g0), 0xfffffffe, 1, C, 0, Untouched, Z | C, 0, 0},
+      {VORN_NAMED_FORM(sub_rr), 1, 2, 0, 0, 0xffffffff, 0, 0, 0},
+      {VORN_NAMED_FORM(sub_ri), 10, 3, C, 0, 7, C, 0, 0},
+      {VORN_NAMED_FORM(subcc_rr), 1, 2, 0, 0, 0xffffffff, N | C, 0, 0},
+      {VORN_NAMED_FORM(subcc_rr), 2, 2, 0, 0, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(subcc_rr), 0x80000000, 1, 0, 0, 0x7fffffff, V, 0, 0},
+      {VORN_NAMED_FORM(subcc_ri), 0x7fffffff, 0x1fff /* -1 */, 0, 0, 0x80000000,
        N | V | C, 0, 0},
       // The compare: only icc changes.
-      {SEM_FORM(subcc_rr_g0), 3, 3, N | C, 0, Untouched, Z, 0, 0},
-      {SEM_FORM(subcc_ri_g0), 3, 4, 0, 0, Untouched, N | C, 0, 0},
-      {SEM_FORM(subx_rr), 5, 2, C, 0, 2, C, 0, 0},
-      {SEM_FORM(subx_ri), 5, 2, 0, 0, 3, 0, 0, 0},
-      {SEM_FORM(subxcc_rr), 0, 0, C, 0, 0xffffffff, N | C, 0, 0},
-      {SEM_FORM(subxcc_rr), 1, 0, C, 0, 0, Z, 0, 0},
-      {SEM_FORM(subxcc_rr_g0), 0, 0xffffffff, C, 0, Untouched, Z | C, 0, 0},
+      {VORN_NAMED_FORM(subcc_rr_g0), 3, 3, N | C, 0, Untouched, Z, 0, 0},
+      {VORN_NAMED_FORM(subcc_ri_g0), 3, 4, 0, 0, Untouched, N | C, 0, 0},
+      {VORN_NAMED_FORM(subx_rr), 5, 2, C, 0, 2, C, 0, 0},
+      {VORN_NAMED_FORM(subx_ri), 5, 2, 0, 0, 3, 0, 0, 0},
+      {VORN_NAMED_FORM(subxcc_rr), 0, 0, C, 0, 0xffffffff, N | C, 0, 0},
+      {VORN_NAMED_FORM(subxcc_rr), 1, 0, C, 0, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(subxcc_rr_g0), 0, 0xffffffff, C, 0, Untouched, Z | C, 0, 0},
   };
   for (const AluCase &k : cases)
     check(k);
@@ -78,31 +80,31 @@ TEST_F(IntegerTest, AddAndSubtractSetTheConditionCodes) {
 
 TEST_F(IntegerTest, LogicAndShifts) {
   const AluCase cases[] = {
-      {SEM_FORM(and_rr), 0xff00ff00, 0x0ff00ff0, 0, 0, 0x0f000f00, 0, 0, 0},
-      {SEM_FORM(and_ri), 0xffffffff, 0x1000, C, 0, 0xfffff000, C, 0, 0},
-      {SEM_FORM(andcc_rr), 0xf0, 0x0f, N | V | C, 0, 0, Z, 0, 0},
-      {SEM_FORM(andcc_ri_g0), 0x80000000, 0x1fff, 0, 0, Untouched, N, 0, 0},
-      {SEM_FORM(andn_rr), 0xff, 0x0f, 0, 0, 0xf0, 0, 0, 0},
-      {SEM_FORM(andncc_ri), 0xff, 0x1fff, 0, 0, 0, Z, 0, 0},
-      {SEM_FORM(or_rr), 0xf0, 0x0f, 0, 0, 0xff, 0, 0, 0},
-      {SEM_FORM(or_ri), 0, 0x1fff, 0, 0, 0xffffffff, 0, 0, 0},
-      {SEM_FORM(or_rr_g0), 1, 1, 0, 0, Untouched, 0, 0, 0},
-      {SEM_FORM(orcc_rr), 0x80000000, 0, Z | V | C, 0, 0x80000000, N, 0, 0},
-      {SEM_FORM(orn_rr), 0, 0xfffffff0, 0, 0, 0xf, 0, 0, 0},
-      {SEM_FORM(orncc_ri), 0, 0, 0, 0, 0xffffffff, N, 0, 0},
-      {SEM_FORM(xor_rr), 0xff, 0x0f, 0, 0, 0xf0, 0, 0, 0},
-      {SEM_FORM(xorcc_rr), 0x55, 0x55, 0, 0, 0, Z, 0, 0},
-      {SEM_FORM(xnor_ri), 0, 0, 0, 0, 0xffffffff, 0, 0, 0},
-      {SEM_FORM(xnoxcc_rr), 0x12345678, 0x12345678, 0, 0, 0xffffffff, N, 0, 0},
-      {SEM_FORM(xnoxcc_rr_g0), 0xffffffff, 0, C, 0, Untouched, Z, 0, 0},
-      {SEM_FORM(sll_rr), 1, 31, 0, 0, 0x80000000, 0, 0, 0},
-      {SEM_FORM(sll_rr), 1, 33, 0, 0, 2, 0, 0, 0}, // low 5 bits of the count
-      {SEM_FORM(sll_ri), 0x12345678, 4, 0, 0, 0x23456780, 0, 0, 0},
-      {SEM_FORM(srl_rr), 0x80000000, 31, 0, 0, 1, 0, 0, 0},
-      {SEM_FORM(srl_ri), 0x80000000, 0, 0, 0, 0x80000000, 0, 0, 0},
-      {SEM_FORM(sra_rr), 0x80000000, 31, 0, 0, 0xffffffff, 0, 0, 0},
-      {SEM_FORM(sra_ri), 0x40000000, 32 + 30, 0, 0, 1, 0, 0, 0},
-      {SEM_FORM(sra_ri_g0), 0x80000000, 1, N, 0, Untouched, N, 0, 0},
+      {VORN_NAMED_FORM(and_rr), 0xff00ff00, 0x0ff00ff0, 0, 0, 0x0f000f00, 0, 0, 0},
+      {VORN_NAMED_FORM(and_ri), 0xffffffff, 0x1000, C, 0, 0xfffff000, C, 0, 0},
+      {VORN_NAMED_FORM(andcc_rr), 0xf0, 0x0f, N | V | C, 0, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(andcc_ri_g0), 0x80000000, 0x1fff, 0, 0, Untouched, N, 0, 0},
+      {VORN_NAMED_FORM(andn_rr), 0xff, 0x0f, 0, 0, 0xf0, 0, 0, 0},
+      {VORN_NAMED_FORM(andncc_ri), 0xff, 0x1fff, 0, 0, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(or_rr), 0xf0, 0x0f, 0, 0, 0xff, 0, 0, 0},
+      {VORN_NAMED_FORM(or_ri), 0, 0x1fff, 0, 0, 0xffffffff, 0, 0, 0},
+      {VORN_NAMED_FORM(or_rr_g0), 1, 1, 0, 0, Untouched, 0, 0, 0},
+      {VORN_NAMED_FORM(orcc_rr), 0x80000000, 0, Z | V | C, 0, 0x80000000, N, 0, 0},
+      {VORN_NAMED_FORM(orn_rr), 0, 0xfffffff0, 0, 0, 0xf, 0, 0, 0},
+      {VORN_NAMED_FORM(orncc_ri), 0, 0, 0, 0, 0xffffffff, N, 0, 0},
+      {VORN_NAMED_FORM(xor_rr), 0xff, 0x0f, 0, 0, 0xf0, 0, 0, 0},
+      {VORN_NAMED_FORM(xorcc_rr), 0x55, 0x55, 0, 0, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(xnor_ri), 0, 0, 0, 0, 0xffffffff, 0, 0, 0},
+      {VORN_NAMED_FORM(xnoxcc_rr), 0x12345678, 0x12345678, 0, 0, 0xffffffff, N, 0, 0},
+      {VORN_NAMED_FORM(xnoxcc_rr_g0), 0xffffffff, 0, C, 0, Untouched, Z, 0, 0},
+      {VORN_NAMED_FORM(sll_rr), 1, 31, 0, 0, 0x80000000, 0, 0, 0},
+      {VORN_NAMED_FORM(sll_rr), 1, 33, 0, 0, 2, 0, 0, 0}, // low 5 bits of the count
+      {VORN_NAMED_FORM(sll_ri), 0x12345678, 4, 0, 0, 0x23456780, 0, 0, 0},
+      {VORN_NAMED_FORM(srl_rr), 0x80000000, 31, 0, 0, 1, 0, 0, 0},
+      {VORN_NAMED_FORM(srl_ri), 0x80000000, 0, 0, 0, 0x80000000, 0, 0, 0},
+      {VORN_NAMED_FORM(sra_rr), 0x80000000, 31, 0, 0, 0xffffffff, 0, 0, 0},
+      {VORN_NAMED_FORM(sra_ri), 0x40000000, 32 + 30, 0, 0, 1, 0, 0, 0},
+      {VORN_NAMED_FORM(sra_ri_g0), 0x80000000, 1, N, 0, Untouched, N, 0, 0},
   };
   for (const AluCase &k : cases)
     check(k);
@@ -110,34 +112,34 @@ TEST_F(IntegerTest, LogicAndShifts) {
 
 TEST_F(IntegerTest, SethiWritesTheUpperBitsAndIsTheNopWithG0) {
   setReg(L2, Untouched);
-  EXPECT_EQ(run(SEM_FORM(sethi), word(sparc::FormId::sethi, L2, 0) | 0x3fffff), 0u);
+  EXPECT_EQ(run(VORN_NAMED_FORM(sethi), opWord(sparc::FormId::sethi, L2, 0) | 0x3fffff), 0u);
   EXPECT_EQ(reg(L2), 0xfffffc00u);
-  EXPECT_EQ(run(SEM_FORM(sethi), word(sparc::FormId::sethi, L2, 0) | 1), 0u);
+  EXPECT_EQ(run(VORN_NAMED_FORM(sethi), opWord(sparc::FormId::sethi, L2, 0) | 1), 0u);
   EXPECT_EQ(reg(L2), 0x400u);
-  EXPECT_EQ(run(SEM_FORM(sethi), word(sparc::FormId::sethi, 0, 0) | 0x12345), 0u);
+  EXPECT_EQ(run(VORN_NAMED_FORM(sethi), opWord(sparc::FormId::sethi, 0, 0) | 0x12345), 0u);
   EXPECT_EQ(reg(0), 0u);
 }
 
 TEST_F(IntegerTest, RegisterG0ReadsZeroAsAnOperand) {
   setReg(L1, 7);
-  uint32_t w = word(sparc::FormId::add_rr, L2, 0, L1);
-  EXPECT_EQ(run(SEM_FORM(add_rr), w), 0u);
+  uint32_t w = opWord(sparc::FormId::add_rr, L2, 0, L1);
+  EXPECT_EQ(run(VORN_NAMED_FORM(add_rr), w), 0u);
   EXPECT_EQ(reg(L2), 7u);
 }
 
 TEST_F(IntegerTest, MultiplyWritesTheProductToYAndRd) {
   const AluCase cases[] = {
-      {SEM_FORM(umul_rr), 0xffffffff, 0xffffffff, 0, 0, 0x00000001, 0, 0xfffffffe, 0},
-      {SEM_FORM(umul_ri), 0x80000000, 2, N | Z | V | C, 0, 0, N | Z | V | C, 1, 0},
-      {SEM_FORM(smul_rr), 0xffffffff, 0xffffffff, 0, 0, 1, 0, 0, 0},
-      {SEM_FORM(smul_ri), 3, 0x1ffe /* -2 */, 0, 0, 0xfffffffa, 0, 0xffffffff, 0},
-      {SEM_FORM(umulcc_rr), 0x10000, 0x10000, N | V | C, 0, 0, Z, 1, 0},
-      {SEM_FORM(umulcc_ri), 0x40000000, 2, V | C, 0, 0x80000000, N, 0, 0},
-      {SEM_FORM(smulcc_rr), 0x7fffffff, 0x7fffffff, 0, 0, 1, 0, 0x3fffffff, 0},
-      {SEM_FORM(smulcc_ri), 0, 0x1fff, N, 5, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(umul_rr), 0xffffffff, 0xffffffff, 0, 0, 0x00000001, 0, 0xfffffffe, 0},
+      {VORN_NAMED_FORM(umul_ri), 0x80000000, 2, N | Z | V | C, 0, 0, N | Z | V | C, 1, 0},
+      {VORN_NAMED_FORM(smul_rr), 0xffffffff, 0xffffffff, 0, 0, 1, 0, 0, 0},
+      {VORN_NAMED_FORM(smul_ri), 3, 0x1ffe /* -2 */, 0, 0, 0xfffffffa, 0, 0xffffffff, 0},
+      {VORN_NAMED_FORM(umulcc_rr), 0x10000, 0x10000, N | V | C, 0, 0, Z, 1, 0},
+      {VORN_NAMED_FORM(umulcc_ri), 0x40000000, 2, V | C, 0, 0x80000000, N, 0, 0},
+      {VORN_NAMED_FORM(smulcc_rr), 0x7fffffff, 0x7fffffff, 0, 0, 1, 0, 0x3fffffff, 0},
+      {VORN_NAMED_FORM(smulcc_ri), 0, 0x1fff, N, 5, 0, Z, 0, 0},
       // The %g0 forms still write Y and icc.
-      {SEM_FORM(umul_rr_g0), 0x80000000, 4, 0, 0, Untouched, 0, 2, 0},
-      {SEM_FORM(smulcc_ri_g0), 0xffffffff, 1, 0, 0, Untouched, N, 0xffffffff, 0},
+      {VORN_NAMED_FORM(umul_rr_g0), 0x80000000, 4, 0, 0, Untouched, 0, 2, 0},
+      {VORN_NAMED_FORM(smulcc_ri_g0), 0xffffffff, 1, 0, 0, Untouched, N, 0xffffffff, 0},
   };
   for (const AluCase &k : cases)
     check(k);
@@ -146,14 +148,14 @@ TEST_F(IntegerTest, MultiplyWritesTheProductToYAndRd) {
 TEST_F(IntegerTest, MulsccIsOneStepOfTheShiftAndAddMultiply) {
   const AluCase cases[] = {
       // Y bit 0 set: operand 2 added to rs1 >> 1 with N xor V on top.
-      {SEM_FORM(mulscc_rr), 0x00000003, 0x10, 0, 1, 0x11, 0, 0x80000000, 0},
-      {SEM_FORM(mulscc_ri), 0x00000002, 0x10, N, 1, 0x80000011, N, 0, 0},
-      {SEM_FORM(mulscc_rr), 0x00000002, 0x10, N | V, 1, 0x11, 0, 0, 0},
+      {VORN_NAMED_FORM(mulscc_rr), 0x00000003, 0x10, 0, 1, 0x11, 0, 0x80000000, 0},
+      {VORN_NAMED_FORM(mulscc_ri), 0x00000002, 0x10, N, 1, 0x80000011, N, 0, 0},
+      {VORN_NAMED_FORM(mulscc_rr), 0x00000002, 0x10, N | V, 1, 0x11, 0, 0, 0},
       // Y bit 0 clear: nothing added.
-      {SEM_FORM(mulscc_rr), 0x00000001, 0x10, 0, 2, 0, Z, 0x80000001, 0},
-      {SEM_FORM(mulscc_ri), 0xfffffffe, 0x1fff, V, 3, 0xfffffffe,
+      {VORN_NAMED_FORM(mulscc_rr), 0x00000001, 0x10, 0, 2, 0, Z, 0x80000001, 0},
+      {VORN_NAMED_FORM(mulscc_ri), 0xfffffffe, 0x1fff, V, 3, 0xfffffffe,
        N | C, 1, 0},
-      {SEM_FORM(mulscc_rr_g0), 0x00000003, 0x10, 0, 1, Untouched, 0, 0x80000000, 0},
+      {VORN_NAMED_FORM(mulscc_rr_g0), 0x00000003, 0x10, 0, 1, Untouched, 0, 0x80000000, 0},
   };
   for (const AluCase &k : cases)
     check(k);
@@ -161,65 +163,65 @@ TEST_F(IntegerTest, MulsccIsOneStepOfTheShiftAndAddMultiply) {
 
 TEST_F(IntegerTest, DivideSaturatesAndReportsItInV) {
   const AluCase cases[] = {
-      {SEM_FORM(udiv_rr), 100, 7, 0, 0, 14, 0, 0, 0},
-      {SEM_FORM(udiv_ri), 0, 1, 0, 1, 0xffffffff, 0, 1, 0},
-      {SEM_FORM(udivcc_ri), 0, 1, 0, 1, 0xffffffff, N | V, 1, 0},
-      {SEM_FORM(udivcc_rr), 0, 2, N | Z | V | C, 1, 0x80000000, N, 1, 0},
-      {SEM_FORM(udivcc_rr), 5, 7, 0, 0, 0, Z, 0, 0},
-      {SEM_FORM(sdiv_rr), uint32_t(-100), 7, 0, 0xffffffff, uint32_t(-14), 0,
+      {VORN_NAMED_FORM(udiv_rr), 100, 7, 0, 0, 14, 0, 0, 0},
+      {VORN_NAMED_FORM(udiv_ri), 0, 1, 0, 1, 0xffffffff, 0, 1, 0},
+      {VORN_NAMED_FORM(udivcc_ri), 0, 1, 0, 1, 0xffffffff, N | V, 1, 0},
+      {VORN_NAMED_FORM(udivcc_rr), 0, 2, N | Z | V | C, 1, 0x80000000, N, 1, 0},
+      {VORN_NAMED_FORM(udivcc_rr), 5, 7, 0, 0, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(sdiv_rr), uint32_t(-100), 7, 0, 0xffffffff, uint32_t(-14), 0,
        0xffffffff, 0},
-      {SEM_FORM(sdiv_ri), 0, 0x1fff /* -1 */, 0, 0x80000000, 0x7fffffff, 0,
+      {VORN_NAMED_FORM(sdiv_ri), 0, 0x1fff /* -1 */, 0, 0x80000000, 0x7fffffff, 0,
        0x80000000, 0},
-      {SEM_FORM(sdivcc_ri), 0, 0x1fff, 0, 0x80000000, 0x7fffffff, V, 0x80000000, 0},
-      {SEM_FORM(sdivcc_rr), 0, 1, 0, 0xfffffffe, 0x80000000, N | V, 0xfffffffe, 0},
-      {SEM_FORM(sdivcc_rr), 0x80000000, 1, 0, 0xffffffff, 0x80000000, N,
+      {VORN_NAMED_FORM(sdivcc_ri), 0, 0x1fff, 0, 0x80000000, 0x7fffffff, V, 0x80000000, 0},
+      {VORN_NAMED_FORM(sdivcc_rr), 0, 1, 0, 0xfffffffe, 0x80000000, N | V, 0xfffffffe, 0},
+      {VORN_NAMED_FORM(sdivcc_rr), 0x80000000, 1, 0, 0xffffffff, 0x80000000, N,
        0xffffffff, 0},
-      {SEM_FORM(sdivcc_rr), 0, 2, 0, 1, 0x7fffffff, V, 1, 0},
-      {SEM_FORM(sdivcc_ri), 7, 0x1ffe /* -2 */, 0, 0, 0xfffffffd, N, 0, 0},
-      {SEM_FORM(udivcc_ri_g0), 0, 1, 0, 1, Untouched, N | V, 1, 0},
-      {SEM_FORM(udiv_ri_g0), 9, 3, N, 0, Untouched, N, 0, 0},
+      {VORN_NAMED_FORM(sdivcc_rr), 0, 2, 0, 1, 0x7fffffff, V, 1, 0},
+      {VORN_NAMED_FORM(sdivcc_ri), 7, 0x1ffe /* -2 */, 0, 0, 0xfffffffd, N, 0, 0},
+      {VORN_NAMED_FORM(udivcc_ri_g0), 0, 1, 0, 1, Untouched, N | V, 1, 0},
+      {VORN_NAMED_FORM(udiv_ri_g0), 9, 3, N, 0, Untouched, N, 0, 0},
   };
   for (const AluCase &k : cases)
     check(k);
 }
 
 TEST_F(IntegerTest, DivisionByZeroTrapsBeforeAnyChangeAlsoInTheG0Forms) {
-  const Form forms[] = {
-      SEM_FORM(udiv_rr),   SEM_FORM(udiv_ri),      SEM_FORM(udiv_rr_g0),
-      SEM_FORM(udiv_ri_g0), SEM_FORM(udivcc_rr),   SEM_FORM(udivcc_ri_g0),
-      SEM_FORM(sdiv_rr),   SEM_FORM(sdiv_ri_g0),   SEM_FORM(sdivcc_ri),
-      SEM_FORM(sdivcc_rr_g0),
+  const NamedForm forms[] = {
+      VORN_NAMED_FORM(udiv_rr),   VORN_NAMED_FORM(udiv_ri),      VORN_NAMED_FORM(udiv_rr_g0),
+      VORN_NAMED_FORM(udiv_ri_g0), VORN_NAMED_FORM(udivcc_rr),   VORN_NAMED_FORM(udivcc_ri_g0),
+      VORN_NAMED_FORM(sdiv_rr),   VORN_NAMED_FORM(sdiv_ri_g0),   VORN_NAMED_FORM(sdivcc_ri),
+      VORN_NAMED_FORM(sdivcc_rr_g0),
   };
-  for (const Form &f : forms)
+  for (const NamedForm &f : forms)
     check({f, 5, 0, N | C, 3, Untouched, N | C, 3, TrapDivisionByZero});
 }
 
 TEST_F(IntegerTest, MultiplyAccumulateWrapsAtFortyBits) {
   struct Case {
-    Form F;
+    NamedForm F;
     uint32_t A, B, YIn, AccIn, Result, Y;
   } cases[] = {
       // Y's low 8 bits and ASR 18 are the accumulator; a product of 1 wraps.
-      {SEM_FORM(umac_rr), 1, 1, 0xff, 0xffffffff, 0, 0},
-      {SEM_FORM(umac_ri), 0x0001ffff, 0x0fff, 0, 0, 0xffff * 0xfff, 0},
-      {SEM_FORM(umac_rr), 0xffffffff, 0xffffffff, 0, 0xffffffff, 0xfffe0000, 1},
-      {SEM_FORM(umac_rr), 2, 3, 0xabcdef01, 10, 16, 0x01}, // upper Y bits drop
-      {SEM_FORM(smac_rr), 0xffff /* -1 */, 2, 0, 10, 8, 0},
-      {SEM_FORM(smac_ri), 0x8000 /* -32768 */, 1, 0, 0, 0xffff8000, 0xff},
-      {SEM_FORM(smac_rr), 0xffff, 1, 0xffffff00, 0, 0xffffffff, 0xff},
-      {SEM_FORM(smac_rr), 0xffff, 0xffff, 0xffffffff, 0xffffffff, 0, 0},
-      {SEM_FORM(smac_ri_g0), 3, 3, 0, 1, 10, 0},
+      {VORN_NAMED_FORM(umac_rr), 1, 1, 0xff, 0xffffffff, 0, 0},
+      {VORN_NAMED_FORM(umac_ri), 0x0001ffff, 0x0fff, 0, 0, 0xffff * 0xfff, 0},
+      {VORN_NAMED_FORM(umac_rr), 0xffffffff, 0xffffffff, 0, 0xffffffff, 0xfffe0000, 1},
+      {VORN_NAMED_FORM(umac_rr), 2, 3, 0xabcdef01, 10, 16, 0x01}, // upper Y bits drop
+      {VORN_NAMED_FORM(smac_rr), 0xffff /* -1 */, 2, 0, 10, 8, 0},
+      {VORN_NAMED_FORM(smac_ri), 0x8000 /* -32768 */, 1, 0, 0, 0xffff8000, 0xff},
+      {VORN_NAMED_FORM(smac_rr), 0xffff, 1, 0xffffff00, 0, 0xffffffff, 0xff},
+      {VORN_NAMED_FORM(smac_rr), 0xffff, 0xffff, 0xffffffff, 0xffffffff, 0, 0},
+      {VORN_NAMED_FORM(smac_ri_g0), 3, 3, 0, 1, 10, 0},
   };
   for (const Case &k : cases) {
-    const char *name = sparc::instructionForm(k.F.Id).name;
-    bool g0 = sparc::instructionForm(k.F.Id).mask & 0x3e000000;
+    const char *name = sparc::instructionForm(k.F.form).name;
+    bool g0 = sparc::instructionForm(k.F.form).mask & 0x3e000000;
     setReg(L0, k.A);
     setReg(L1, k.B);
     setReg(L2, Untouched);
     setIcc(cpu(), Z | C);
     emu__sparcSetY(cpu(), k.YIn);
     cpu()->asr[18] = k.AccIn;
-    uint32_t w = word(k.F.Id, L2, L0, immediateForm(k.F.Id) ? k.B : L1);
+    uint32_t w = opWord(k.F.form, L2, L0, immediateForm(k.F.form) ? k.B : L1);
     EXPECT_EQ(run(k.F, w), 0u) << name;
     EXPECT_EQ(reg(L2), g0 ? Untouched : k.Result) << name;
     EXPECT_EQ(cpu()->asr[18], k.Result) << name;
@@ -230,25 +232,25 @@ TEST_F(IntegerTest, MultiplyAccumulateWrapsAtFortyBits) {
 
 TEST_F(IntegerTest, TaggedArithmeticSetsVOnTagBitsAndTheTvFormsTrap) {
   const AluCase cases[] = {
-      {SEM_FORM(taddcc_rr), 1, 2, 0, 0, 3, V, 0, 0},
-      {SEM_FORM(taddcc_ri), 4, 8, N | Z | V | C, 0, 12, 0, 0, 0},
-      {SEM_FORM(taddcc_rr), 0x7ffffffc, 4, 0, 0, 0x80000000, N | V, 0, 0},
-      {SEM_FORM(taddcc_rr), 0xfffffffc, 4, 0, 0, 0, Z | C, 0, 0},
-      {SEM_FORM(taddcc_rr_g0), 1, 2, 0, 0, Untouched, V, 0, 0},
-      {SEM_FORM(taddcctv_rr), 1, 2, C, 0, Untouched, C, 0, TrapTagOverflow},
-      {SEM_FORM(taddcctv_ri), 0x7ffffffc, 4, C, 0, Untouched, C, 0,
+      {VORN_NAMED_FORM(taddcc_rr), 1, 2, 0, 0, 3, V, 0, 0},
+      {VORN_NAMED_FORM(taddcc_ri), 4, 8, N | Z | V | C, 0, 12, 0, 0, 0},
+      {VORN_NAMED_FORM(taddcc_rr), 0x7ffffffc, 4, 0, 0, 0x80000000, N | V, 0, 0},
+      {VORN_NAMED_FORM(taddcc_rr), 0xfffffffc, 4, 0, 0, 0, Z | C, 0, 0},
+      {VORN_NAMED_FORM(taddcc_rr_g0), 1, 2, 0, 0, Untouched, V, 0, 0},
+      {VORN_NAMED_FORM(taddcctv_rr), 1, 2, C, 0, Untouched, C, 0, TrapTagOverflow},
+      {VORN_NAMED_FORM(taddcctv_ri), 0x7ffffffc, 4, C, 0, Untouched, C, 0,
        TrapTagOverflow},
-      {SEM_FORM(taddcctv_rr), 8, 4, N | V, 0, 12, 0, 0, 0},
-      {SEM_FORM(taddcctv_ri_g0), 2, 0, 0, 0, Untouched, 0, 0, TrapTagOverflow},
-      {SEM_FORM(tsubcc_rr), 8, 4, 0, 0, 4, 0, 0, 0},
-      {SEM_FORM(tsubcc_rr), 4, 8, 0, 0, 0xfffffffc, N | C, 0, 0},
-      {SEM_FORM(tsubcc_ri), 8, 1, 0, 0, 7, V, 0, 0},
-      {SEM_FORM(tsubcc_rr), 0x80000000, 4, 0, 0, 0x7ffffffc, V, 0, 0},
-      {SEM_FORM(tsubcctv_rr), 0x80000000, 4, Z, 0, Untouched, Z, 0,
+      {VORN_NAMED_FORM(taddcctv_rr), 8, 4, N | V, 0, 12, 0, 0, 0},
+      {VORN_NAMED_FORM(taddcctv_ri_g0), 2, 0, 0, 0, Untouched, 0, 0, TrapTagOverflow},
+      {VORN_NAMED_FORM(tsubcc_rr), 8, 4, 0, 0, 4, 0, 0, 0},
+      {VORN_NAMED_FORM(tsubcc_rr), 4, 8, 0, 0, 0xfffffffc, N | C, 0, 0},
+      {VORN_NAMED_FORM(tsubcc_ri), 8, 1, 0, 0, 7, V, 0, 0},
+      {VORN_NAMED_FORM(tsubcc_rr), 0x80000000, 4, 0, 0, 0x7ffffffc, V, 0, 0},
+      {VORN_NAMED_FORM(tsubcctv_rr), 0x80000000, 4, Z, 0, Untouched, Z, 0,
        TrapTagOverflow},
-      {SEM_FORM(tsubcctv_ri), 9, 4, Z, 0, Untouched, Z, 0, TrapTagOverflow},
-      {SEM_FORM(tsubcctv_rr), 4, 4, 0, 0, 0, Z, 0, 0},
-      {SEM_FORM(tsubcctv_rr_g0), 4, 8, 0, 0, Untouched, N | C, 0, 0},
+      {VORN_NAMED_FORM(tsubcctv_ri), 9, 4, Z, 0, Untouched, Z, 0, TrapTagOverflow},
+      {VORN_NAMED_FORM(tsubcctv_rr), 4, 4, 0, 0, 0, Z, 0, 0},
+      {VORN_NAMED_FORM(tsubcctv_rr_g0), 4, 8, 0, 0, Untouched, N | C, 0, 0},
   };
   for (const AluCase &k : cases)
     check(k);

@@ -1,107 +1,158 @@
-//===- SemanticsTestSupport.cpp - The fake memory paths and the fixture ---===//
+//===- SemanticsTestSupport.cpp - The test RAM behind the memory paths ----===//
 
 #include "SemanticsTestSupport.h"
 
+#include "Target/Sparc/SparcAsi.h"
+#include "Target/Sparc/SparcFpu.h"
 #include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
 
 #include <cstring>
 
-using namespace vorn;
-using namespace vorn::semtest;
-
-FakeMemory *vorn::semtest::Memory = nullptr;
+using namespace vorn::sparctest;
 
 namespace {
 
-vorn_ATC &atcOf(cpu_t *cpu, const vorn_MemTransaction *mt) {
-  return cpu->atc[(mt->Flags & MTSupervisor) ? 1 : 0];
+TestRam *Current = nullptr;
+
+uint32_t *pageOf(uint64_t pa) {
+  if (!Current || pa < TestRamBase || ((pa - TestRamBase) >> 12) >= TestRamPages)
+    return nullptr;
+  return Current->Pages[(pa - TestRamBase) >> 12];
 }
 
 void countLocks(const vorn_MemTransaction *mt) {
-  Memory->Locks += (mt->Flags & voMT_Lock) != 0;
-  Memory->Unlocks += (mt->Flags & voMT_Unlock) != 0;
+  Current->Locks += (mt->Flags & voMT_Lock) != 0;
+  Current->Unlocks += (mt->Flags & voMT_Unlock) != 0;
 }
 
-uint64_t readUnit(void *page, uint32_t addr, unsigned size) {
-  uint64_t v = 0;
-  std::memcpy(&v, pageUnit(page, addr, size), size_t(1) << size);
-  return v;
+AsiSpace *Space = nullptr;
+
+void record(vorn_MemTransaction *mt, void *owner) {
+  Space->Seen.push_back(*mt);
+  if (mt->Flags & voMT_Lock)
+    Space->Lock.lock(owner);
 }
+void finish(vorn_MemTransaction *mt, void *owner) {
+  if (Space->Rebind)
+    mt->Flags |= MTRebind;
+  if (mt->Flags & voMT_Unlock)
+    Space->Lock.unlock(owner);
+}
+void spaceRead(void *cpu, vorn_MemTransaction *mt) {
+  record(mt, cpu);
+  mt->Value = Space->Word;
+  finish(mt, cpu);
+}
+void spaceWrite(void *cpu, vorn_MemTransaction *mt) {
+  record(mt, cpu);
+  Space->Word = mt->Value;
+  finish(mt, cpu);
+}
+void noPage(void *, vorn_MemTransaction *mt) { mt->Page = nullptr; }
 
 } // namespace
 
 /// The interpreter's pseudo-operation ids; the record only stores them.
 uint64_t emu__getPseudoOp(int kind) { return 0x100 + uint64_t(kind); }
 
-void cpu_memFetch(cpu_t *cpu, vorn_MemTransaction *mt) {
-  Memory->Seen.push_back(*mt);
-  uint32_t *page = Memory->page(mt->Pa);
-  mt->Value = page ? readUnit(page, uint32_t(mt->Va), 2) : 0;
-  if (!page)
-    return;
-  mt->Page = page;
-  vorn_ATC &atc = atcOf(cpu, mt);
-  atcFill(atc.fetchEntries, atc.fetchValid, uint32_t(mt->Va), mt, true);
-  atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(uint32_t(mt->Va)));
+void cpu_memFetch(cpu_t *, vorn_MemTransaction *mt) {
+  if (Current)
+    Current->Seen.push_back(*mt);
+  uint32_t *page = pageOf(mt->Pa);
+  mt->Value = page ? page[(mt->Pa & 0xfff) >> 2] : 0;
 }
 
-void cpu_memRead(cpu_t *cpu, vorn_MemTransaction *mt) {
-  Memory->Seen.push_back(*mt);
-  uint32_t *page = Memory->page(mt->Pa);
-  if (!page) {
+void cpu_memRead(cpu_t *, vorn_MemTransaction *mt) {
+  if (Current)
+    Current->Seen.push_back(*mt);
+  uint32_t *page = pageOf(mt->Pa);
+  mt->Value = 0;
+  if (page)
+    std::memcpy(&mt->Value, pageUnit(page, uint32_t(mt->Pa), unsigned(mt->Size)),
+                size_t(1) << mt->Size);
+  else if (Current) {
     countLocks(mt);
-    mt->Value = Memory->Device;
-    return;
+    mt->Value = Current->Device;
   }
-  mt->Value = readUnit(page, uint32_t(mt->Va), unsigned(mt->Size));
-  mt->Page = page;
-  vorn_ATC &atc = atcOf(cpu, mt);
-  atcFill(atc.readEntries, atc.readValid, uint32_t(mt->Va), mt, false);
 }
 
-void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
-  Memory->Seen.push_back(*mt);
-  uint32_t *page = Memory->page(mt->Pa);
-  if (!page) {
+void cpu_memWrite(cpu_t *, vorn_MemTransaction *mt) {
+  if (Current)
+    Current->Seen.push_back(*mt);
+  if (uint32_t *page = pageOf(mt->Pa)) {
+    std::memcpy(pageUnit(page, uint32_t(mt->Pa), unsigned(mt->Size)), &mt->Value,
+                size_t(1) << mt->Size);
+  } else if (Current) {
     countLocks(mt);
-    Memory->Device = uint32_t(mt->Value);
-    return;
+    Current->Device = uint32_t(mt->Value);
   }
-  std::memcpy(pageUnit(page, uint32_t(mt->Va), unsigned(mt->Size)), &mt->Value,
-              size_t(1) << mt->Size);
-  mt->Page = page;
-  if (mt->Flags & voMT_SelfModifying)
-    return;
-  vorn_ATC &atc = atcOf(cpu, mt);
-  atcFill(atc.writeEntries, atc.writeValid, uint32_t(mt->Va), mt, false);
 }
 
 void cpu_memReadWriteProbe(cpu_t *, vorn_MemTransaction *mt) {
-  mt->Page = Memory ? Memory->page(mt->Pa) : nullptr;
+  mt->Page = pageOf(mt->Pa);
 }
 
-void SemanticsTest::SetUp() {
-  Memory = &Mem;
-  for (vorn_ATC &set : Cpu->atc)
+namespace vorn {
+namespace sparctest {
+
+TestRam::TestRam() { Current = this; }
+TestRam::~TestRam() { Current = nullptr; }
+
+uint32_t TestRam::word(uint32_t addr) const {
+  return Pages[(addr - TestRamBase) >> 12][(addr & 0xfff) >> 2];
+}
+
+void TestRam::setWord(uint32_t addr, uint32_t value) {
+  Pages[(addr - TestRamBase) >> 12][(addr & 0xfff) >> 2] = value;
+}
+
+void TestRam::mapIntoAtc(cpu_t *cpu) {
+  for (vorn_ATC &set : cpu->atc)
+    for (unsigned i = 0; i < TestRamPages; ++i) {
+      uint32_t va = TestRamBase + (i << 12);
+      for (vorn_AtcEntry *e : {emu__atcReadLookup(&set, va), emu__atcWriteLookup(&set, va)}) {
+        e->Tag = va;
+        e->Pa = va;
+        e->PageData = Pages[i];
+      }
+    }
+}
+
+void emptyAtc(cpu_t *cpu) {
+  for (vorn_ATC &set : cpu->atc)
     for (unsigned i = 0; i < AtcEntries; ++i)
-      set.fetchEntries[i].Tag = set.readEntries[i].Tag =
-          set.writeEntries[i].Tag = AtcEmptyTag;
-  Ctx.cpu = cpu();
-  setMode(true);
-  sparc::setPc(cpu(), Ctx.Pc);
+      set.fetchEntries[i].Tag = set.readEntries[i].Tag = set.writeEntries[i].Tag =
+          AtcEmptyTag;
+}
+
+void AsiSpace::install(cpu_t *cpu, unsigned asi) {
+  Space = this;
+  cpu->asi_handler[0][asi] = spaceRead;
+  cpu->asi_handler[1][asi] = spaceWrite;
+  cpu->asi_probe_handler[asi] = noPage;
+}
+
+bool AsiSpace::lockFree() {
+  if (!Lock.Mutex.try_lock())
+    return false;
+  Lock.Mutex.unlock();
+  return true;
 }
 
 void SemanticsTest::setMode(bool supervisor) {
-  emu__sparcSetPsr(cpu(), (sparc::getPsr(cpu()) & ~PsrS) |
-                              (supervisor ? PsrS : 0) | PsrEt);
+  emu__sparcSetPsr(cpu(), (sparc::getPsr(cpu()) & ~PsrS) | (supervisor ? PsrS : 0));
   Ctx.atc = emu__currentAtc(cpu());
 }
 
-void SemanticsTest::mapPage(uint32_t addr) {
-  vorn_MemTransaction mt{};
-  mt.Pa = addr & ~0xfffu;
-  mt.Page = Mem.page(addr);
-  vorn_ATC &atc = *emu__currentAtc(cpu());
-  atcFill(atc.readEntries, atc.readValid, addr, &mt, false);
-  atcFill(atc.writeEntries, atc.writeValid, addr, &mt, false);
+CpuPtr newFpuCpu() {
+  CpuPtr cpu = newCpu();
+  sparc::initFpuState(cpu.get());
+  emptyAtc(cpu.get());
+  emu__sparcSetPsr(cpu.get(), PsrS | PsrEt | PsrEf);
+  sparc::setPc(cpu.get(), 0x00002000);
+  return cpu;
 }
+
+} // namespace sparctest
+} // namespace vorn

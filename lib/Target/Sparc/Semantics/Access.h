@@ -1,0 +1,64 @@
+//===- Access.h - Memory accesses of the instruction semantics --*- C++ -*-===//
+//
+// A load or store of 2^Size bytes: the ATC hit path inline, the slow path
+// between c.sync() and c.reload(), since it may leave by long jump (trap 7
+// for a misaligned address, access faults) and may invalidate the next
+// slot. Doublewords travel as (word at a) << 32 | (word at a + 4).
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_SEMANTICS_ACCESS_H
+#define VORN_TARGET_SPARC_SEMANTICS_ACCESS_H
+
+#include "Target/Sparc/SparcAtc.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vorn {
+namespace sparc {
+namespace sem {
+
+template <unsigned Size> struct AccessUnit;
+template <> struct AccessUnit<0> { using Type = uint8_t; };
+template <> struct AccessUnit<1> { using Type = uint16_t; };
+template <> struct AccessUnit<2> { using Type = uint32_t; };
+template <> struct AccessUnit<3> { using Type = uint64_t; };
+
+template <unsigned Size, class Ctx>
+inline typename AccessUnit<Size>::Type load(Ctx &c, uint32_t a) {
+  using T = typename AccessUnit<Size>::Type;
+  T v;
+  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
+    std::memcpy(&v, pageUnit(e->PageData, a, Size), sizeof(T));
+  } else {
+    c.sync();
+    v = T(kvorn__memoryRead(c.cpu, a, Size));
+    c.reload();
+  }
+  if constexpr (Size == 3)
+    v = swapWords(v);
+  return v;
+}
+
+template <unsigned Size, class Ctx>
+inline void store(Ctx &c, uint32_t a, typename AccessUnit<Size>::Type v) {
+  using T = typename AccessUnit<Size>::Type;
+  if constexpr (Size == 3)
+    v = swapWords(v);
+  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
+    std::memcpy(pageUnit(e->PageData, a, Size), &v, sizeof(T));
+    return;
+  }
+  c.sync();
+  kvorn__memoryStoreMiss(c.cpu, a, v, Size);
+  c.reload();
+}
+
+} // namespace sem
+} // namespace sparc
+} // namespace vorn
+
+#endif
