@@ -8,9 +8,12 @@
 
 #include "Board.h"
 
+#include "Target/Sparc/Interpreter/PseudoOps.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
 
 #include "vorn/Memory/PDCIface.h"
+
+#include <cstdio>
 
 namespace vorn {
 namespace interptest {
@@ -91,6 +94,18 @@ TEST_F(TranslatedCodeTest, TrampolineInADelaySlotIsNotEntered) {
   EXPECT_EQ(BlockRuns, 0);
   EXPECT_EQ(Cpu->Super.Stats.ExecutedTrampolines, 0u);
   EXPECT_EQ(pc(), RamBase + 0x220);
+}
+
+TEST_F(TranslatedCodeTest, TrampolineThroughAnotherSlotIsFatal) {
+  ext_ir_t bogus = {{uint32_t(Cpu->PseudoTrampoline) + 1, 0}, 0};
+  auto toStderr = [](const char *line) { std::fputs(line, stderr); };
+  EXPECT_DEATH(
+      {
+        vorn_logSetAdvancedFunc(nullptr, nullptr);
+        vorn_logSetFunc(toStderr);
+        emu__trampoline(Cpu, &bogus);
+      },
+      "Trampoline [0-9a-f]+ != [0-9a-f]+");
 }
 
 TEST_F(TranslatedCodeTest, ProfileCounterSignalsTheThresholdOnce) {
