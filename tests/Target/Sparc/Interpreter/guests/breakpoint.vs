@@ -1,4 +1,5 @@
-# The sum program stopped by a breakpoint on its final store.
+# The sum program stopped by a breakpoint on its final store, then by a
+# write watchpoint on its result word when it runs again.
 var-init-from-environment
 log-level warning
 plugin-load Memory
@@ -24,3 +25,9 @@ breakpoint-delete obj=ms0 addr=0x40000024
 step obj=cpu0 steps=1
 cpu0.steps
 memory-read obj=ms0 addr=0x40010000 length=4
+# Again from the start with a write watchpoint on the result.
+watchpoint-set obj=ms0 addr=0x40010000 len=4
+cpu0.pc = $entry
+step obj=cpu0 steps=10000
+cpu0.steps
+cpu0.pc
