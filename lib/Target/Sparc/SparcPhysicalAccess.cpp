@@ -3,8 +3,12 @@
 #include "Target/Sparc/SparcPhysicalAccess.h"
 
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcMemoryPaths.h"
 
 #include "vorn/Logging.h"
+#include "vorn/Memory/MemorySpace.h"
+
+#include <cstring>
 
 namespace {
 
@@ -27,6 +31,14 @@ void atc_invalidatePage(vorn_ATC *atc, uint32_t va) {
 namespace vorn {
 namespace sparc {
 namespace physical {
+
+vorn_MemSpace *memorySpace(cpu_t *cpu) {
+  vorn_Object *obj = cpu->MemAccessL2.Obj;
+  const char *cls = obj ? vorn_nameForClass(vorn_classForObject(obj)) : nullptr;
+  if (!cls || std::strcmp(cls, "MemorySpace") != 0)
+    return nullptr;
+  return reinterpret_cast<vorn_MemSpace *>(obj);
+}
 
 void untranslated(vorn_MemTransaction *mt) {
   mt->Va &= 0xffffffffu;
@@ -115,3 +127,13 @@ void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
 } // namespace physical
 } // namespace sparc
 } // namespace vorn
+
+void cpu_memLock(cpu_t *cpu) {
+  if (vorn_MemSpace *ms = vorn::sparc::physical::memorySpace(cpu))
+    ms->DeviceLock.lock(&cpu->Super.Super.Super);
+}
+
+void cpu_memUnlock(cpu_t *cpu) {
+  if (vorn_MemSpace *ms = vorn::sparc::physical::memorySpace(cpu))
+    ms->DeviceLock.unlock(&cpu->Super.Super.Super);
+}

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct vorn_MemSpace;
+
 /// Empties the fetch, read and write entries in \p va's slot whose tag is
 /// \p va's page.
 void atc_invalidatePage(vorn_ATC *atc, uint32_t va);
@@ -24,6 +26,10 @@ namespace sparc {
 namespace physical {
 
 using Operation = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
+
+/// The memory space connected as memAccessL2; null when nothing is, or
+/// when the object there is not a memory space.
+vorn_MemSpace *memorySpace(cpu_t *cpu);
 
 /// The ATC set of the transaction's mode: 0 user, 1 supervisor.
 inline unsigned setOf(const vorn_MemTransaction *mt) {

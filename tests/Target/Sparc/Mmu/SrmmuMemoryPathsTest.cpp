@@ -293,38 +293,46 @@ TEST_F(SrmmuMemoryPathsTest, DevicePagesUseTheOneEntryBuffers) {
 TEST_F(SrmmuMemoryPathsTest, StoresIntoAPageBeingExecuted) {
   uint64_t page = dataPage();
   map(0x10008000, page, 3);
-  enableMmu();
   const vorn_ATC &atc = Cpu->atc[1];
-  unsigned s = slot(0x10008000);
   struct Case {
     const char *Name;
-    bool SelfModifying;
-    uint32_t WriteTag;
+    bool Enabled, SelfModifying;
+    bool KeepsWriteEntry; ///< else the write entry stays empty
+    uint64_t Evictions;
   } cases[] = {
-      {"plain store", false, 0x10008000},
-      {"self-modifying store", true, AtcEmptyTag},
+      {"plain store", true, false, true, 0},
+      {"self-modifying store", true, true, false, 0},
+      // Untranslated, a page that is executing keeps its stores slow.
+      {"plain store, MMU disabled", false, false, false, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
+    writeMmu(1, uint32_t(ContextTable >> 4));
+    writeMmu(0, c.Enabled ? srmmu::CtrlEnable : 0);
     flush();
-    EXPECT_EQ(fetch(true, 0x10008000), TrapNone);
-    EXPECT_EQ(load(true, 0x10008004), TrapNone);
-    ASSERT_EQ(atc.fetchEntries[s].Tag, 0x10008000u);
-    ASSERT_EQ(atc.readEntries[s].Tag, 0x10008000u);
+    uint32_t va = c.Enabled ? 0x10008000 : uint32_t(page);
+    unsigned s = slot(va);
+    EXPECT_EQ(fetch(true, va), TrapNone);
+    EXPECT_EQ(load(true, va + 4), TrapNone);
+    ASSERT_EQ(atc.fetchEntries[s].Tag, va);
+    ASSERT_EQ(atc.readEntries[s].Tag, va);
+    uint64_t evictions = Cpu->Super.Stats.AtcSuperPageEvictions;
     EXPECT_EQ(trapOf(true,
                      [&] {
                        if (c.SelfModifying)
-                         kvorn__memorySelfModifyingWrite(Cpu, 0x10008010, 1, 2);
+                         kvorn__memorySelfModifyingWrite(Cpu, va + 0x10, 1, 2);
                        else
-                         kvorn__memoryWrite(Cpu, 0x10008010, 1, 2);
+                         kvorn__memoryWrite(Cpu, va + 0x10, 1, 2);
                      }),
               TrapNone);
     EXPECT_EQ(phys(page + 0x10), 1u);
-    EXPECT_EQ(atc.writeEntries[s].Tag, c.WriteTag);
+    EXPECT_EQ(atc.writeEntries[s].Tag, c.KeepsWriteEntry ? va : AtcEmptyTag);
+    EXPECT_EQ(Cpu->Super.Stats.AtcSuperPageEvictions - evictions, c.Evictions);
     if (!c.SelfModifying) {
       EXPECT_EQ(atc.fetchEntries[s].Tag, AtcEmptyTag);
       EXPECT_EQ(atc.readEntries[s].Tag, AtcEmptyTag);
     }
+    setPhys(page + 0x10, 0);
   }
 }
 
