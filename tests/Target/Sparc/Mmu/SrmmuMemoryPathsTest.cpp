@@ -347,6 +347,51 @@ TEST_F(SrmmuMemoryPathsTest, ExchangesCheckReadThenWrite) {
   EXPECT_EQ(Cpu->MMUFaultStatReg, fsr(1, 0, 1)) << "with the load type";
 }
 
+// A memory space takes no exchanges, so an exchanging page stands in for
+// memAccessL2 here, with the MMU off.
+TEST_F(SrmmuMemoryPathsTest, ExchangesFillTheReadEntryAndWriteEntryUnlessExecuting) {
+  static uint32_t page[1024];
+  static vorn_MemAccessIface exchanging = {};
+  exchanging.exchange = [](void *, vorn_MemTransaction *mt) {
+    uint32_t &word = page[(mt->Offset & 0xfff) / 4];
+    uint32_t old = word;
+    word = uint32_t(mt->Value);
+    mt->Value = old;
+    mt->Page = page;
+  };
+  Cpu->MemAccessL2 = {&Dev->Super, &exchanging};
+  const vorn_ATC &atc = Cpu->atc[1];
+  struct Case {
+    const char *Name;
+    bool Executing;
+    uint32_t WriteTag;
+  } cases[] = {{"a data page", false, 0x20003000},
+               {"a page being executed", true, AtcEmptyTag}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Cpu->atc[1].fetchEntries[slot(0x20003000)].Tag =
+        c.Executing ? 0x20003000 : AtcEmptyTag;
+    page[1] = 0x0BADCAFE;
+    vorn_MemTransaction mt{};
+    EXPECT_EQ(trapOf(true,
+                     [&] {
+                       vorn_MemTransaction *t =
+                           prepareTransaction(Cpu, 0x20003004, 2, 0);
+                       t->Value = 0x600D;
+                       cpu_memExchange(Cpu, t);
+                       mt = *t;
+                     }),
+              TrapNone);
+    EXPECT_EQ(mt.Pa, 0x20003004u);
+    EXPECT_EQ(mt.Value, 0x0BADCAFEu);
+    EXPECT_EQ(page[1], 0x600Du);
+    EXPECT_EQ(atc.readEntries[slot(0x20003000)].Tag, 0x20003000u);
+    EXPECT_EQ(atc.writeEntries[slot(0x20003000)].Tag, c.WriteTag);
+    Cpu->atc[1].readEntries[slot(0x20003000)].Tag = AtcEmptyTag;
+    Cpu->atc[1].writeEntries[slot(0x20003000)].Tag = AtcEmptyTag;
+  }
+}
+
 TEST_F(SrmmuMemoryPathsTest, ProbesNeitherFaultNorTrap) {
   uint64_t pages[5];
   for (unsigned acc = 0; acc < 5; ++acc) {
@@ -419,6 +464,17 @@ TEST_F(SrmmuMemoryPathsTest, TheMmuAccessInterfaceTranslates) {
   iface->read(Cpu, &mt);
   EXPECT_EQ(mt.Pa, page + 0x20);
   EXPECT_EQ(uint32_t(mt.Value), 0x600DF00Du);
+
+  // Without an initiator the interface object's own state serves.
+  vorn_MemTransaction anonymous{};
+  anonymous.Va = 0x10003020;
+  anonymous.Size = 2;
+  anonymous.Flags = 1u << 5;
+  anonymous.InitiatorType = voIT_Unknown;
+  flush();
+  iface->read(Cpu, &anonymous);
+  EXPECT_EQ(anonymous.Pa, page + 0x20);
+  EXPECT_EQ(uint32_t(anonymous.Value), 0x600DF00Du);
 }
 
 } // namespace

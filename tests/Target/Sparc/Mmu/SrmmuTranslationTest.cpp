@@ -138,6 +138,18 @@ TEST_F(SrmmuTranslationTest, TablesInADeviceWithoutHostPages) {
   EXPECT_EQ(error, 1);
 }
 
+TEST_F(SrmmuTranslationTest, TablesNeedAMemorySpaceBehindMemAccessL2) {
+  enableMmu();
+  map(0x10003000, 0x40021000, 3, 3);
+  static vorn_MemAccessIface deviceOnly = {};
+  Cpu->MemAccessL2 = {&Dev->Super, &deviceOnly};
+  uint32_t status = 0;
+  EXPECT_EQ(srmmu::translateAddress(Cpu, 0x10003000, &status), ~uint64_t(0));
+  EXPECT_EQ(status, 1u);
+  EXPECT_TRUE(logged("invalid memory load 0x40000000"));
+  EXPECT_EQ(Dev->Reads, 0) << "nothing is read through a device";
+}
+
 TEST_F(SrmmuTranslationTest, MaxLevelChoosesTheEntryReturned) {
   enableMmu();
   map(0x10003000, 0x40021000, 3, 3);
