@@ -34,8 +34,9 @@ namespace physical {
 
 vorn_MemSpace *memorySpace(cpu_t *cpu) {
   vorn_Object *obj = cpu->MemAccessL2.Obj;
-  const char *cls = obj ? vorn_nameForClass(vorn_classForObject(obj)) : nullptr;
-  if (!cls || std::strcmp(cls, "MemorySpace") != 0)
+  vorn_Class *cls = obj ? obj->Class : nullptr;
+  const char *name = cls ? vorn_nameForClass(cls) : nullptr;
+  if (!name || std::strcmp(name, "MemorySpace") != 0)
     return nullptr;
   return reinterpret_cast<vorn_MemSpace *>(obj);
 }

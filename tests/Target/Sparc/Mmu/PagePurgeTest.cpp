@@ -48,9 +48,17 @@ TEST_F(PagePurgeTest, ColdResetDropsTheArraysOfEveryPage) {
 }
 
 TEST_F(PagePurgeTest, ColdResetWithoutAMemorySpace) {
-  Cpu->MemAccessL2 = {};
-  sparc::reset(Cpu, 0);
-  EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
+  uint64_t a = dataPage();
+  EXPECT_EQ(fetch(true, uint32_t(a)), TrapNone);
+  vorn_Object classless{};
+  static vorn_MemAccessIface nothing = {};
+  for (vorn_MemAccessIfaceRef l2 :
+       {vorn_MemAccessIfaceRef{}, vorn_MemAccessIfaceRef{&classless, &nothing}}) {
+    Cpu->MemAccessL2 = l2;
+    sparc::reset(Cpu, 0);
+    EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
+    EXPECT_TRUE(decoded(a)) << "the space's pages are out of reach";
+  }
 }
 
 TEST_F(PagePurgeTest, DirtyPagesLoseTheirArraysAtTheSynchronisationPoint) {

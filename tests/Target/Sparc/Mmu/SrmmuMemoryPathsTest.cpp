@@ -447,6 +447,34 @@ TEST_F(SrmmuMemoryPathsTest, ProbesNeitherFaultNorTrap) {
   EXPECT_EQ(Cpu->ProbeEntry.Pa, pages[3]);
 }
 
+// What the atomic instructions ask before they work on a host page.
+TEST_F(SrmmuMemoryPathsTest, AlternateSpaceProbesTranslate) {
+  uint64_t rw = dataPage(), ro = dataPage();
+  uint64_t rwAt = map(0x10001000, rw, 1);
+  uint64_t roAt = map(0x10002000, ro, 5);
+  enableMmu();
+  struct Case {
+    const char *Name;
+    uint32_t Va, Asi;
+    uint64_t PteAt;
+    uint32_t RM;
+  } cases[] = {
+      {"user data, read-write page", 0x10001000, 0x0A, rwAt, RM},
+      {"user data, page the user may only read", 0x10002000, 0x0A, roAt, 0},
+      {"supervisor data, the same page", 0x10002000, 0x0B, roAt, RM},
+      {"unmapped", 0x50000000, 0x0B, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    void *page = emu__memoryProbeAsiPage(Cpu, c.Va, c.Asi);
+    EXPECT_EQ(page != nullptr, c.RM != 0);
+    if (c.PteAt) {
+      EXPECT_EQ(phys(c.PteAt) & RM, c.RM);
+    }
+  }
+  EXPECT_EQ(Cpu->MMUFaultStatReg, 0u);
+}
+
 TEST_F(SrmmuMemoryPathsTest, TheMmuAccessInterfaceTranslates) {
   uint64_t page = dataPage();
   map(0x10003000, page, 1);
