@@ -493,16 +493,22 @@ TEST_F(SrmmuMemoryPathsTest, TheMmuAccessInterfaceTranslates) {
   EXPECT_EQ(mt.Pa, page + 0x20);
   EXPECT_EQ(uint32_t(mt.Value), 0x600DF00Du);
 
-  // Without an initiator the interface object's own state serves.
-  vorn_MemTransaction anonymous{};
-  anonymous.Va = 0x10003020;
-  anonymous.Size = 2;
-  anonymous.Flags = 1u << 5;
-  anonymous.InitiatorType = voIT_Unknown;
-  flush();
-  iface->read(Cpu, &anonymous);
-  EXPECT_EQ(anonymous.Pa, page + 0x20);
-  EXPECT_EQ(uint32_t(anonymous.Value), 0x600DF00Du);
+  // Without a processor as the initiator the interface object's own state
+  // serves.
+  for (vorn_Object *initiator : {static_cast<vorn_Object *>(nullptr), &Dev->Super}) {
+    SCOPED_TRACE(initiator ? "a device" : "none");
+    vorn_MemTransaction other{};
+    other.Va = 0x10003020;
+    other.Size = 2;
+    other.Flags = 1u << 5;
+    other.InitiatorType = initiator ? voIT_Device : voIT_Unknown;
+    other.Initiator = initiator;
+    flush();
+    iface->read(Cpu, &other);
+    EXPECT_EQ(other.Pa, page + 0x20);
+    EXPECT_EQ(uint32_t(other.Value), 0x600DF00Du);
+    EXPECT_EQ(Cpu->atc[1].readEntries[slot(0x10003000)].Tag, 0x10003000u);
+  }
 }
 
 } // namespace
