@@ -98,8 +98,34 @@ void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated) {
   atcFill(atc.writeEntries, atc.writeValid, va, mt, false);
 }
 
+namespace {
+
+/// A memory space takes no exchanges: a read that takes the device lock,
+/// then a write of the new value that releases it.
+void exchangeAsReadAndWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
+  uint64_t value = mt->Value;
+  uint32_t flags = mt->Flags & ~uint32_t(voMT_Lock | voMT_Unlock);
+  mt->Flags = flags | voMT_Lock;
+  access(cpu, mt, &vorn_MemAccessIface::read);
+  uint64_t old = mt->Value;
+  if (mt->Flags & voMT_Failed) {
+    cpu_memUnlock(cpu);
+    return;
+  }
+  mt->Value = value;
+  mt->Offset = mt->Pa;
+  mt->Flags = (mt->Flags & ~uint32_t(voMT_Lock)) | voMT_Unlock;
+  access(cpu, mt, &vorn_MemAccessIface::write);
+  mt->Value = old;
+}
+
+} // namespace
+
 void exchange(cpu_t *cpu, vorn_MemTransaction *mt) {
-  access(cpu, mt, &vorn_MemAccessIface::exchange);
+  if (memorySpace(cpu))
+    exchangeAsReadAndWrite(cpu, mt);
+  else
+    access(cpu, mt, &vorn_MemAccessIface::exchange);
   if (!mt->Page)
     return;
   vorn_ATC &atc = cpu->atc[setOf(mt)];

@@ -53,7 +53,8 @@ void read(cpu_t *cpu, vorn_MemTransaction *mt);
 /// emptied, counted as an eviction, and the write entry stays empty.
 void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated);
 /// A page fills the read entry, and the write entry unless the page is
-/// being executed.
+/// being executed. A memory space, which serves no exchanges, gets a read
+/// under its device lock and a write that releases it.
 void exchange(cpu_t *cpu, vorn_MemTransaction *mt);
 /// Probe with voMT_NeedIR; a page with pre-decoded code fills ProbeEntry,
 /// anything else sets voMT_Failed.

@@ -347,6 +347,41 @@ TEST_F(SrmmuMemoryPathsTest, ExchangesCheckReadThenWrite) {
   EXPECT_EQ(Cpu->MMUFaultStatReg, fsr(1, 0, 1)) << "with the load type";
 }
 
+TEST_F(SrmmuMemoryPathsTest, ExchangesThroughAMemorySpaceReadThenWrite) {
+  uint64_t page = dataPage();
+  uint64_t ramAt = map(0x10003000, page, 1);
+  uint64_t devAt = map(0x30000000, DeviceBase, 1);
+  setPhys(page + 8, 0x01D01D00);
+  enableMmu();
+  struct Case {
+    const char *Name;
+    uint32_t Va;
+    uint64_t PteAt;
+    uint32_t Old;
+  } cases[] = {{"RAM", 0x10003008, ramAt, 0x01D01D00},
+               {"device", 0x30000010, devAt, 0xD0000010}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    vorn_MemTransaction mt{};
+    EXPECT_EQ(trapOf(true,
+                     [&] {
+                       vorn_MemTransaction *t =
+                           prepareTransaction(Cpu, c.Va, 2, 0);
+                       t->Value = 0x0000BEEF;
+                       cpu_memExchange(Cpu, t);
+                       mt = *t;
+                     }),
+              TrapNone);
+    EXPECT_EQ(uint32_t(mt.Value), c.Old);
+    EXPECT_EQ(phys(c.PteAt) & RM, RM);
+    EXPECT_EQ(Ms->DeviceLock.Owner, nullptr) << "the lock is released";
+  }
+  EXPECT_EQ(phys(page + 8), 0x0000BEEFu);
+  EXPECT_EQ(Dev->LastWrite, 0x0000BEEFu);
+  EXPECT_EQ(Cpu->atc[1].readEntries[slot(0x10003000)].Tag, 0x10003000u);
+  EXPECT_EQ(Cpu->atc[1].writeEntries[slot(0x10003000)].Tag, 0x10003000u);
+}
+
 // A memory space takes no exchanges, so an exchanging page stands in for
 // memAccessL2 here, with the MMU off.
 TEST_F(SrmmuMemoryPathsTest, ExchangesFillTheReadEntryAndWriteEntryUnlessExecuting) {
