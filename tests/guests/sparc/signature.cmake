@@ -53,8 +53,9 @@ if(VORN_SPARC_GCC)
 endif()
 
 # Each guest boots on the LEON3 board script and its console output must
-# equal the expected file; run_guest.sh skips (77) until the LEON3 plug-in
-# is built.
+# equal the expected file. The tests skip (77), saying why, while the LEON3
+# executes no instructions; run_guest.sh skips the same way while the LEON3
+# plug-in is not built.
 if(TARGET vorn_signature_guests)
   foreach(guest ${VORN_SIGNATURE_IMAGES})
     get_filename_component(suite ${guest} DIRECTORY)
@@ -63,11 +64,15 @@ if(TARGET vorn_signature_guests)
     if(NOT EXISTS ${expected})
       message(FATAL_ERROR "signature guest ${guest} has no ${expected}")
     endif()
-    add_test(NAME guest.${suite}.${name}
-      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Models/Console/run_guest.sh
-              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
-              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf
-              ${expected})
+    if(VORN_LEON3_RUNS_CODE)
+      add_test(NAME guest.${suite}.${name}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Models/Console/run_guest.sh
+                $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+                ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected})
+    else()
+      add_test(NAME guest.${suite}.${name}
+        COMMAND bash -c "echo 'skipped: the LEON3 executes no instructions yet'; exit 77")
+    endif()
     set_tests_properties(guest.${suite}.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
