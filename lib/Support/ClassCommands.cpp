@@ -12,6 +12,7 @@
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/NewObjectSystem.h"
+#include "vorn/Support/ObjectUse.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cstring>
@@ -179,6 +180,10 @@ int objectDisposeCommand(vorn_Object *obj, void *context, int, const vorn_CmdArg
     errs() << "cannot delete class object, it is owned by the plugin\n";
     return -1;
   }
+  if (isObjectInUse(obj))
+    return vorn_raiseCmdError(context,
+                              "cannot delete object '%s' while it is in use",
+                              obj->Name ? obj->Name : "");
   try {
     if (!getObjSys().disposeObject(obj)) {
       const vorn_Object *owner =

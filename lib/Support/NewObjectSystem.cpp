@@ -18,6 +18,7 @@
 #include "vorn/Cpu.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/ManagedStatic.h"
+#include "vorn/Support/ObjectUse.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/RegisterBank.h"
 
@@ -298,6 +299,8 @@ template <class T> static void eraseAll(std::vector<T> &list, const void *p) {
 }
 
 bool ObjectSystem::mayDispose(const vorn_Object *obj) const {
+  if (isObjectInUse(obj))
+    return false;
   if (!obj->Component || obj->IsClassObject)
     return true;
   const vorn_Object *owner = reinterpret_cast<const vorn_Object *>(

@@ -13,6 +13,7 @@
 #include "vorn/MemoryMappedRegisters.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/NewObjectSystem.h"
+#include "vorn/Support/ObjectUse.h"
 #include "vorn/Support/PluginManager.h"
 
 #include <cctype>
@@ -93,6 +94,11 @@ VORN_API void vorn_disposeObject(vorn_Object *Obj) {
     if (getObjSys().disposeObject(Obj)) {
       // The register directory may name the object.
       purgeRegisterCache();
+      return;
+    }
+    if (isObjectInUse(Obj)) {
+      vorn_logError(Obj, "cannot dispose object '%s' while it is in use",
+                    Obj->Name ? Obj->Name : "");
       return;
     }
     const vorn_Object *owner =

@@ -32,6 +32,8 @@ constexpr uint32_t MTSupervisor = 1u << 5;
 void cpu_memFetch(cpu_t *cpu, vorn_MemTransaction *mt);
 void cpu_memRead(cpu_t *cpu, vorn_MemTransaction *mt);
 void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt);
+/// An inspection read: no trap, no ATC fill; Page is null when unreadable.
+void cpu_memPeek(cpu_t *cpu, vorn_MemTransaction *mt);
 
 inline vorn_ATC *emu__currentAtc(cpu_t *cpu) {
   return &cpu->atc[(cpu->psr & PsrS) ? 1 : 0];

@@ -3,6 +3,7 @@
 #include "Target/Sparc/SparcClass.h"
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/Commands/SparcCommands.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcLifecycle.h"
@@ -230,6 +231,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   vorn_addInterface(cls, "CodePatternIface", "vorn::CodePatternIface",
                     &CodePatternTable, 0, "");
   vorn_addPort(cls, "irqClient", "IrqIface", "interrupt controller interface");
+  registerClassCommands(cls);
   vorn_addInterface(cls, "RegisterIface", "vorn::RegisterIface",
                     &RegisterIfaceTable, 0, "");
   vorn_addInterface(

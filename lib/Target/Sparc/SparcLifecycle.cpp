@@ -5,6 +5,7 @@
 #include "Target/Common/BranchArcCache.h"
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/Commands/CallScripts.h"
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcFpu.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
@@ -63,7 +64,7 @@ void installPattern(void *obj, vorn_CodePattern *pattern) {
   vorn_Cpu &h = cpu->Super;
   if (pattern->Action == voCPA_Call) {
     if (h.CallOpsSize == h.CallOpsCapacity) {
-      size_t room = h.CallOpsCapacity ? 2 * h.CallOpsCapacity : 4;
+      size_t room = h.CallOpsCapacity ? 2 * h.CallOpsCapacity : 16;
       void *grown = std::realloc(h.CallOps, room * sizeof(vorn_CallOp));
       VORN_ASSERT(grown, "out of memory");
       h.CallOps = static_cast<vorn_CallOp *>(grown);
@@ -76,8 +77,6 @@ void installPattern(void *obj, vorn_CodePattern *pattern) {
   }
   h.CodePatterns->insertPattern(pattern);
 }
-
-using ScriptList = std::vector<std::string>;
 
 } // namespace
 
@@ -193,7 +192,7 @@ void dispose(void *obj) {
   std::free(h.CallOps);
   h.CallOps = nullptr;
   h.CallOpsSize = h.CallOpsCapacity = 0;
-  delete static_cast<ScriptList *>(cpu->CallbackScripts);
+  disposeCallScripts(cpu);
   std::free(cpu);
 }
 

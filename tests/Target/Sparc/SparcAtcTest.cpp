@@ -81,6 +81,12 @@ void cpu_memReadWriteProbe(cpu_t *, vorn_MemTransaction *mt) {
   mt->Page = Memory ? Memory->page(mt->Pa) : nullptr;
 }
 
+// The plug-in's inspection path; no test here peeks.
+void cpu_memPeek(cpu_t *, vorn_MemTransaction *mt) {
+  mt->Page = nullptr;
+  mt->Flags |= voMT_Failed;
+}
+
 namespace {
 
 class SparcAtcTest : public ::testing::Test {
