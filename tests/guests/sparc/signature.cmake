@@ -53,8 +53,7 @@ if(VORN_SPARC_GCC)
 endif()
 
 # Each guest boots on the LEON3 board script and its console output must
-# equal the expected file; run_guest.sh skips (77) until the LEON3 plug-in
-# is built.
+# equal the expected file.
 if(TARGET vorn_signature_guests)
   foreach(guest ${VORN_SIGNATURE_IMAGES})
     get_filename_component(suite ${guest} DIRECTORY)
