@@ -25,6 +25,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# build [TARGET...]: configures build/ and builds the targets (all without).
 build() {
   install_missing
   # Compiler cache entries are shared between clones of the tree.
@@ -32,7 +33,9 @@ build() {
   local jobs
   jobs=$(nproc)
   cmake -S . -B build -G Ninja ${VORN_CMAKE_ARGS:-} >/dev/null
-  cmake --build build -j "$jobs"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build build -j "$jobs" "${targets[@]}"
 }
 
 case "${1:-run}" in
@@ -43,7 +46,8 @@ case "${1:-run}" in
     ctest --output-on-failure -j "$(nproc)" --timeout 300
     ;;
   run)
-    build
+    # The program, its plug-ins and the bundled guests; not the tests.
+    build simulator
     shift || true
     # Without arguments the bundled demo shows the object system at work.
     [ $# -eq 0 ] && set -- examples/demo/demo.vorn

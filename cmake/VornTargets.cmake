@@ -13,6 +13,12 @@ function(vorn_add_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "lib" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE VORNSupport)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  # The simulator's own plug-ins (not the tests' fakes) are part of what
+  # the target "simulator" builds.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/lib/" under)
+  if(under EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY VORN_PLUGIN_TARGETS ${name})
+  endif()
 endfunction()
 
 # A unit-test executable of one area, registered with CTest test by test.

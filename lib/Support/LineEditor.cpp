@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <fcntl.h>
 #include <unistd.h>
@@ -727,13 +728,29 @@ bool LineEditor::historyLoad(const std::string &path) {
   char *buffer = nullptr;
   size_t capacity = 0;
   ssize_t length;
+  // In a stamped file an entry is every line up to the next stamp, so a
+  // block typed over several lines comes back whole; a file without stamps
+  // has one entry a line.
+  bool stamped = false;
+  bool entryOpen = false;
   while ((length = ::getline(&buffer, &capacity, file)) >= 0) {
     std::string line(buffer, size_t(length));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
       line.pop_back();
-    if (line.empty() || isTimeStamp(line))
+    if (isTimeStamp(line)) {
+      stamped = true;
+      entryOpen = false;
+      continue;
+    }
+    if (stamped && entryOpen) {
+      I->Entries.back() += '\n';
+      I->Entries.back() += line;
+      continue;
+    }
+    if (line.empty())
       continue;
     I->Entries.push_back(std::move(line));
+    entryOpen = stamped;
   }
   std::free(buffer);
   bool ok = !std::ferror(file);
@@ -756,7 +773,18 @@ bool LineEditor::historySave(const std::string &path) const {
     ::close(fd);
     return false;
   }
+  // Each entry under a stamp line of its own, as replxx writes them; the
+  // stamp keeps the lines of one entry together.
+  char stamp[64];
+  std::time_t now = std::time(nullptr);
+  struct tm local;
+  if (!localtime_r(&now, &local) ||
+      std::strftime(stamp, sizeof stamp, "### %Y-%m-%d %H:%M:%S.000", &local) ==
+          0)
+    std::snprintf(stamp, sizeof stamp, "### 1970-01-01 00:00:00.000");
   for (const std::string &entry : I->Entries) {
+    std::fputs(stamp, file);
+    std::fputc('\n', file);
     std::fputs(entry.c_str(), file);
     std::fputc('\n', file);
   }

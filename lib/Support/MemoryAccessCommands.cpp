@@ -177,9 +177,19 @@ cl::Command
     memory_write("memory-write",
                  {cl::Option("obj", voCOK_Obj, true, "", "", false),
                   cl::Option("addr", voCOK_Int, true, "", "", false),
-                  cl::Option("length", voCOK_Int, false, "", "", false),
-                  cl::Option("elemsize", voCOK_Int, false, "", "", false),
-                  cl::Option("data", voCOK_Int, true, "", "", false)},
+                  cl::Option("length", voCOK_Int, false,
+                             "bytes to store, up to 8 (default 4)", "", false),
+                  cl::Option("elemsize", voCOK_Int, false,
+                             "data element size (default = 0 = u8, 1 = u16, "
+                             "2 = u32, 3 = u64); give the target's word size "
+                             "(2 for a 32-bit word) to store data as the "
+                             "target reads a word",
+                             "", false),
+                  cl::Option("data", voCOK_Int, true,
+                             "value whose low length bytes are stored; with "
+                             "elemsize 0 they are stored in host order, low "
+                             "byte first",
+                             "", false)},
                  memoryWrite, "write memory contents", {"write", "wr"},
                  {});
 

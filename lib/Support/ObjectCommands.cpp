@@ -217,8 +217,8 @@ const char *const AssemblyComplete = "vorn.object-assembly-complete";
 cl::Command ObjectListCommand(
     "object-list", {},
     [](cl::Interpreter *, const Named &, const Positional &) {
-      outs() << "\33[1mObjects\33[0m\n"
-             << "=======\n";
+      outs().changeStyle(OutStream::Bold) << "Objects";
+      outs().changeStyle(OutStream::Reset) << "\n=======\n";
       for (const auto &entry : getObjSys().getNameMap()) {
         vorn_Object *obj = entry.second;
         outs() << "  " << entry.first << " : ";

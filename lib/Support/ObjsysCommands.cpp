@@ -12,6 +12,7 @@
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
 #include "vorn/Propval.h"
+#include "vorn/Support/CommandLine/ClassCommandHelp.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"
@@ -69,6 +70,12 @@ void printClassInfo(const vorn_Class *record, const NativeClass &cls) {
         out << "\t\t" << reg.first << " : uint" << reg.second.getBits()
             << "_t : " << reg.second.Doc << "\n";
     }
+
+  // Invoked as object.command (or Class.command for "new"); "help" with
+  // that name shows a command's parameters.
+  out << "Commands:\n";
+  for (const CommandMethod *command : cl::commandsOfClass(cls))
+    out << "\t" << command->Name << " : " << command->Doc << "\n";
 }
 
 cl::Command ObjsysCheckSanity(
@@ -98,8 +105,8 @@ cl::Command ObjsysClearObjects(
 cl::Command ClassListCommand(
     "class-list", {},
     [](cl::Interpreter *, const Named &, const Positional &) {
-      outs() << "\33[1mClasses\33[0m\n"
-             << "=======\n";
+      outs().changeStyle(OutStream::Bold) << "Classes";
+      outs().changeStyle(OutStream::Reset) << "\n=======\n";
       for (const auto &entry : getAllClasses().getClassMap()) {
         if (!entry.second)
           continue;

@@ -75,6 +75,25 @@ private:
   bool Installed = false;
 };
 
+/// The processor's simulated time in seconds.
+double cpuSeconds(vorn_Object *cpu, const vorn_CpuIface *iface) {
+  if (!iface->getCycles || !iface->getFreq)
+    return 0.0;
+  return vorn_cyclesToSecs(uint64_t(iface->getCycles(cpu)),
+                           uint64_t(iface->getFreq(cpu)));
+}
+
+/// The machine's simulated time in seconds.
+double machineSeconds(vorn_Object *machine, const vorn_MachineIface *iface) {
+  return iface->getTime ? double(iface->getTime(machine)) / 1e9 : 0.0;
+}
+
+/// Reports the stop when Ctrl-C ended the run.
+void reportIfStopped(double seconds) {
+  if (g_WasStopped.load())
+    reportRunStopped(seconds);
+}
+
 bool argReal(const RunArgs &args, const char *key, double &value) {
   auto found = args.find(key);
   if (found == args.end())
@@ -272,6 +291,13 @@ uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
 
 } // namespace
 
+void reportRunStopped(double simulatedSeconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.9g", simulatedSeconds);
+  outs() << "\nstopped at simulated time " << text << " s\n";
+  outs().flush();
+}
+
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   setPcOption(args, cpu, iface);
 
@@ -303,6 +329,7 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
     } while (target > now);
   }
 
+  reportIfStopped(cpuSeconds(cpu, iface));
   report.print();
   return 0;
 }
@@ -329,6 +356,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
              !g_WasStopped.load()) {
       }
     }
+    reportIfStopped(machineSeconds(machine, iface));
     report.finish();
     printCpuIndex(machine, iface);
   }
@@ -364,6 +392,7 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
     if (forever)
       target = addSaturated(target, amount);
   }
+  reportIfStopped(freq > 0 ? double(iface->getCycles(clock)) / freq : 0.0);
   return 0;
 }
 
@@ -385,6 +414,7 @@ int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
     now = iface->getSteps(cpu);
   }
 
+  reportIfStopped(cpuSeconds(cpu, iface));
   report.print();
   return 0;
 }
@@ -394,10 +424,12 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
                    uint64_t steps) {
   uint32_t perf = perfArg(args);
   g_MachineRef = {machine, iface};
+  g_WasStopped.store(0);
   {
     SigintScope sigint(stopMachine);
     MachineReport report(machine, iface, perf != 0);
     iface->step(machine, int(cpuIndex), steps);
+    reportIfStopped(machineSeconds(machine, iface));
     report.finish();
   }
   printCpuIndex(machine, iface);

@@ -40,10 +40,11 @@ cl::opt<bool> Help(cl::category("General"), cl::long_name("help"),
                    cl::short_name('h'), cl::desc("Show help"));
 cl::opt<bool> Version(cl::category("General"), cl::long_name("version"),
                       cl::short_name('v'), cl::desc("Print version"));
+// A command text is one value: its commas belong to it.
 cl::list<std::string> CommandStrings(cl::category("Scripting"),
                                      cl::long_name("run-command-string"),
                                      cl::desc("Execute command <cmd>"),
-                                     cl::name("cmd"));
+                                     cl::name("cmd"), cl::whole_values());
 cl::list<std::string>
     CommandFiles(cl::category("Scripting"), cl::long_name("run-commands"),
                  cl::desc("Execute <vorn-file> as a vorn-script"),
@@ -58,7 +59,8 @@ cl::opt<bool>
                 cl::desc("After running script files, enter interactive mode"));
 cl::list<std::string>
     Files(cl::category("Scripting"), cl::pos(),
-          cl::desc("File list should be a list of either .vorn or .py scripts"),
+          cl::desc("Command files (.vorn, .vs, .vscript) and Python scripts "
+                   "(.py), run in the order given"),
           cl::name("file"));
 
 /// One item of the command line to run.
@@ -130,13 +132,16 @@ int runOperation(const Operation &op) {
 int main(int argc, char **argv) {
   if (vorn_parseCommandLineOptions(argc, const_cast<const char **>(argv)) !=
       0) {
-    errs().error() << "invalid options\n";
+    errs().error() << "invalid options: "
+                   << cl::getCommandLineParser().Failure << "\n";
     vorn_printCommandLineHelp();
     errs().flush();
     return InvalidOptionsStatus;
   }
+  // Asked for, the help is the program's output, so that it pages.
   if (Help) {
-    vorn_printCommandLineHelp();
+    cl::getCommandLineParser().printHelp(outs());
+    outs().flush();
     return 0;
   }
   if (Version) {

@@ -111,8 +111,14 @@ TEST_F(ObjsysCommandsTest, ClassInfoDescribesTheClass) {
                               "me\nProperties:\n"),
             std::string::npos)
       << peerInfo.Out;
-  EXPECT_EQ(peerInfo.Out.substr(peerInfo.Out.size() - 16),
-            "Register Banks:\n");
+  // No register banks; the class's commands close the listing, "delete"
+  // of the class and "new" of its class object among them.
+  size_t banks = peerInfo.Out.find("Register Banks:\nCommands:\n");
+  ASSERT_NE(banks, std::string::npos) << peerInfo.Out;
+  EXPECT_NE(peerInfo.Out.find("\tdelete : ", banks), std::string::npos)
+      << peerInfo.Out;
+  EXPECT_NE(peerInfo.Out.find("\tnew : ", banks), std::string::npos)
+      << peerInfo.Out;
 }
 
 TEST_F(ObjsysCommandsTest, ClassInfoNamesOnlyProcessorsAndMachines) {

@@ -99,7 +99,8 @@ TEST_F(RunCommandsPluginTest, SigintStopsAMachineAtOnce) {
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(calls(Machine), "run 1000000000\nrun 1000000000\n");
   EXPECT_EQ(calls(Cpu1), "run 50000000\n");
-  EXPECT_EQ(run.Out, "machine0: cpuidx = 0\n");
+  EXPECT_EQ(run.Out,
+            "\nstopped at simulated time 1 s\nmachine0: cpuidx = 0\n");
 }
 
 TEST_F(RunCommandsPluginTest, MachineRunStepAndTrace) {

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -408,15 +410,20 @@ TEST_F(RunCommandsTest, SigintEndsTheLoopAfterTheChunkAndRestoresTheHandler) {
        [&] { cpuStepCmd({}, Cpu->obj(), &cpuIface(), 100000000); }, 2},
       {"clock run", [&] { clockRunCmd({}, clock(1e9), &Logged); }, 2},
       {"machine run",
-       [&] { captureOut([&] { machineRunCmd({}, &Machine->Head, &machineIface()); }); },
+       [&] { machineRunCmd({}, &Machine->Head, &machineIface()); },
        2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.What);
     Log.Log.clear();
     Log.SigintAt = 2;
-    c.Run();
+    std::string out = captureOut(c.Run);
     EXPECT_EQ(Log.Log.size(), c.Calls);
+    // The stop is said on a line of its own, after the "^C" the terminal
+    // echoed, with the simulated time.
+    EXPECT_TRUE(std::regex_search(
+        out, std::regex("^\\nstopped at simulated time [-+.e0-9]+ s\\n")))
+        << out;
     EXPECT_EQ(g_WasStopped.load(), 1);
     struct sigaction now = {};
     sigaction(SIGINT, nullptr, &now);
@@ -427,10 +434,13 @@ TEST_F(RunCommandsTest, SigintEndsTheLoopAfterTheChunkAndRestoresTheHandler) {
   }
   EXPECT_EQ(Machine->AsyncStops, 1);
 
-  // A new run starts afresh.
+  // A new run starts afresh, and one that ends by itself says nothing.
   Log.Log.clear();
   Log.SigintAt = 0;
-  cpuRunCmd({{"cycles", intArg(20)}}, Cpu->obj(), &cpuIface());
+  EXPECT_EQ(captureOut([&] {
+              cpuRunCmd({{"cycles", intArg(20)}}, Cpu->obj(), &cpuIface());
+            }),
+            "");
   EXPECT_EQ(g_WasStopped.load(), 0);
   EXPECT_EQ(Log.Log, Calls{"run 20"});
   sigaction(SIGINT, &old, nullptr);

@@ -88,6 +88,30 @@ tmux_ send-keys -t vorn C-u
 tmux_ send-keys -t vorn 'fromInit.Name' Enter
 wait_for '^fromInit$'
 
+# complete TYPED REGEX: Tab after TYPED must leave a line matching REGEX
+# (one candidate is inserted, several are listed); the line is then cleared.
+complete() {
+  tmux_ send-keys -t vorn "$1" Tab
+  wait_for "$2"
+  tmux_ send-keys -t vorn C-u
+  tmux_ send-keys -t vorn C-l
+  wait_for '^vorn> ?$'
+}
+tmux_ send-keys -t vorn 'var-set var=myCount val=7' Enter
+wait_for '^vorn> ?$'
+# Objects and classes at the start of a line, each with its ".".
+complete 'fromI' '^vorn> fromInit\.$'
+complete 'Cloc' '^vorn> Clock\.$'
+# After "object." its properties and its commands.
+complete 'fromInit.fre' '^vorn> fromInit\.freq$'
+complete 'fromInit.dele' '^vorn> fromInit\.delete$'
+# A property option takes object names, then the object's properties.
+complete 'object-prop-read prop=fromI' '^vorn> object-prop-read prop=fromInit\.$'
+complete 'object-prop-read prop=fromInit.fre' '^vorn> object-prop-read prop=fromInit\.freq$'
+# Variables after "$" and for the variable commands' "var=".
+complete 'echo $myC' '^vorn> echo \$myCount$'
+complete 'var-print var=myC' '^vorn> var-print var=myCount$'
+
 # An open block shows the continuation prompt until it is closed.
 tmux_ send-keys -t vorn 'if 1 {' Enter
 wait_for '^\.\.\.> ?$'
@@ -96,6 +120,19 @@ wait_for '^\.\.\.> var-set var=inBlock val=7$'
 tmux_ send-keys -t vorn '} else {' Enter '}' Enter
 tmux_ send-keys -t vorn 'var-print var=inBlock' Enter
 wait_for '^inBlock : int = 7$'
+
+# A multi-line block is one entry of the history.
+tmux_ send-keys -t vorn 'if 1 {' Enter
+wait_for '^\.\.\.> ?$'
+tmux_ send-keys -t vorn 'echo block ran' Enter '}' Enter
+wait_for '^block ran ?$'
+
+# Ctrl-C during a run stops it with a line of its own and the time.
+tmux_ send-keys -t vorn 'run obj=fromInit' Enter
+sleep 0.5
+tmux_ send-keys -t vorn C-c
+wait_for '^stopped at simulated time [0-9.e+-]+ s$'
+wait_for '^vorn> ?$'
 
 # Ctrl-D on an empty line leaves with status 0.
 tmux_ send-keys -t vorn C-d
@@ -108,12 +145,25 @@ history="$home/.config/vorn/replxx-command-history"
 grep -qx 'var-print var=inBlock' "$history" ||
   fail "the last command is not in the history: $(cat "$history")"
 
-# ... and the next session recalls it with the Up key.
+# The block was saved as one entry: its three lines under one stamp.
+awk '/^### /{n++} END{exit !(n >= 3)}' "$history" ||
+  fail "the history has no stamped entries: $(cat "$history")"
+grep -Pzq '### [^\n]*\nif 1 \{\necho block ran\n\}\n' "$history" ||
+  fail "the block is not one history entry: $(cat "$history")"
+
+# ... and the next session recalls the last command with the Up key, and
+# the block before it whole, which runs again.
 start
 wait_for '^vorn> ?$'
 tmux_ send-keys -t vorn Up
-wait_for '^vorn> var-print var=inBlock$'
-tmux_ send-keys -t vorn C-u C-d
+wait_for '^vorn> run obj=fromInit$'
+tmux_ send-keys -t vorn Up
+wait_for '^vorn> if 1 \{$'
+wait_for '^echo block ran$'
+tmux_ send-keys -t vorn Enter
+wait_for '^block ran ?$'
+wait_for '^vorn> ?$'
+tmux_ send-keys -t vorn C-d
 status=$(wait_for_exit)
 [ "$status" = 0 ] || fail "exit status $status of the second session"
 

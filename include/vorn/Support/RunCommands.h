@@ -50,6 +50,11 @@ struct MachineRef {
 };
 VORN_API extern MachineRef g_MachineRef;
 
+/// After Ctrl-C has ended a run: a line of its own (the terminal has echoed
+/// "^C" where the cursor stood) saying the run stopped and where simulated
+/// time stands, so that the prompt starts on a fresh line.
+VORN_API void reportRunStopped(double simulatedSeconds);
+
 VORN_API int cpuRunCmd(const RunArgs &args, vorn_Object *cpu,
                        vorn_CpuIface *iface);
 VORN_API int machineRunCmd(const RunArgs &args, vorn_Object *machine,

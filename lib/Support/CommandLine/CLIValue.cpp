@@ -63,6 +63,9 @@ CLIValue::CLIValue(const char *text, bool isString) : Kind(String) {
   if ((tok.Kind != Token::Integer && tok.Kind != Token::Real) ||
       !onlyBlanksFrom(tok.End + 1, end))
     return;
+  // Digits beyond 64 bits name no number: the text stays a text.
+  if (tok.Kind == Token::Integer && !tok.integerFits())
+    return;
   if (tok.Kind == Token::Integer) {
     uint64_t magnitude = tok.getIntegerValue();
     Kind = Integer;

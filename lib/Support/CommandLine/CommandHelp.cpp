@@ -1,16 +1,18 @@
 //===- CommandHelp.cpp - Help texts and the command reference -------------===//
 //
 // The console help of a command and its options, the list of registered
-// names, and the AsciiDoc reference of every command. Some headings carry
-// their escape sequences in the literal text, so they keep them even where
-// the stream writes no colours.
+// names, and the AsciiDoc reference of every command. Every heading goes
+// through the stream's style operations, so --no-color leaves no escape
+// sequence in the text.
 //
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace vorn {
 namespace cl {
@@ -46,29 +48,35 @@ void Option::help() const {
   os << "\n";
 }
 
-void Command::help() const {
+void printCommandHelp(const std::string &name, const std::string &description,
+                      const std::vector<Option> &options) {
   OutStream &os = outs();
   os.changeStyle(OutStream::Bold);
   os << "Command";
   os.changeStyle(OutStream::Reset);
   os << " '";
   os.changeColor(OutStream::Red, false);
-  os << Name;
+  os << name;
   os.changeStyle(OutStream::Reset);
   os << "'\n";
-  if (!Description.empty())
-    os << "\t" << Description << "\n";
+  if (!description.empty())
+    os << "\t" << description << "\n";
 
   os.changeStyle(OutStream::Bold);
   os << "Options:";
   os.changeStyle(OutStream::Reset);
   os << "\n";
-  if (Options.empty())
+  if (options.empty())
     os << "\tNONE\n";
-  for (const Option &option : Options)
+  for (const Option &option : options)
     option.help();
+}
 
-  os << "\33[1mAliases:\33[0m\n";
+void Command::help() const {
+  printCommandHelp(Name, Description, Options);
+  OutStream &os = outs();
+  os.changeStyle(OutStream::Bold) << "Aliases:";
+  os.changeStyle(OutStream::Reset) << "\n";
   os << "\t" << Name << "\n";
   for (const std::string &alias : Aliases)
     os << "\t" << alias << "\n";
@@ -76,11 +84,27 @@ void Command::help() const {
 
 void PrintCommandList() {
   OutStream &os = outs();
-  os << "\33[1mCommands\33[0m\n"
-     << "========\n";
-  for (const auto &entry :
-       CommandRegistry::getGlobalCmdRegistry()->getCommands())
-    os << "  " << entry.first << "\n";
+  os.changeStyle(OutStream::Bold) << "Commands";
+  os.changeStyle(OutStream::Reset) << "\n========\n";
+  const auto &commands = CommandRegistry::getGlobalCmdRegistry()->getCommands();
+  size_t width = 0;
+  for (const auto &entry : commands)
+    width = std::max(width, entry.first.size());
+  // Each name with its one-line description; an alias names its command.
+  for (const auto &entry : commands) {
+    os << "  " << entry.first;
+    const Command *cmd = entry.second;
+    std::string what;
+    if (cmd && cmd->getName() != entry.first)
+      what = "alias of " + cmd->getName();
+    else if (cmd)
+      what = cmd->getDescription();
+    if (!what.empty())
+      os << std::string(width - entry.first.size() + 2, ' ') << what;
+    os << "\n";
+  }
+  os << "\n'help NAME' shows the options of a command, of an object's "
+        "command (object.command) or of a command defined with defcmd.\n";
 }
 
 std::string asciidocifyReference(std::string name) {

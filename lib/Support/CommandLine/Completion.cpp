@@ -6,6 +6,12 @@
 // shell words instead and return remainders, so a completion is the
 // editor's word followed by a remainder, however the two cut the line.
 //
+// Beyond the option kinds, a line's first word also completes to objects
+// and classes (each with its "."), the word after "object." to the
+// object's properties as well as its commands, a variable reference typed
+// outside key=value to the variable names, and the option "var" of the
+// variable commands to the variable names.
+//
 // Two cases are decided on the shell words rather than the editor's word:
 // a line of one word is a command name even when the editor's word is only
 // its part after a "." (an object's command), and a line that ends in a
@@ -188,7 +194,11 @@ std::vector<std::string> hook_completion(const std::string &line,
       const std::string &last = splitter.Tokens.back();
       bool newWord = std::strchr(WordSeparators, line.back()) != nullptr;
       size_t equals = last.find('=');
-      if (splitter.Tokens.size() == 1 && !newWord) {
+      if (!newWord && equals == std::string::npos &&
+          last.find('$') != std::string::npos) {
+        // A variable reference outside key=value: $na<Tab>, echo $na<Tab>.
+        completeVariableReference(last.c_str(), candidates);
+      } else if (splitter.Tokens.size() == 1 && !newWord) {
         candidates = completeCommand(command.c_str());
       } else if (!newWord && equals != std::string::npos && equals >= 1) {
         std::string key = last.substr(0, equals);
@@ -221,15 +231,32 @@ std::vector<std::string> completeCommand(const char *prefix) {
   if (!prefix || !*prefix)
     return out;
   if (std::strchr(prefix, '.')) {
-    const char *method = nullptr;
-    vorn_Object *obj = splitObject(prefix, '.', &method);
-    return obj ? completeCommandMethod(obj, method) : out;
+    const char *member = nullptr;
+    vorn_Object *obj = splitObject(prefix, '.', &member);
+    if (!obj)
+      return out;
+    // A line may read or assign a property as well as run a command.
+    out = completeCommandMethod(obj, member);
+    if (NativeClass *cls = classOf(obj))
+      for (const auto &entry : cls->Props)
+        addRemainder(out, entry.first, member);
+    return out;
   }
   for (const auto &entry :
        CommandRegistry::getGlobalCmdRegistry()->getCommands())
     addRemainder(out, entry.first, prefix);
   for (const auto &entry : Interp->Commands)
     addRemainder(out, entry.first, prefix);
+  // Objects and classes start lines too (cpu0.freq, Clock.new); a class
+  // is also an object of that name, and is offered once.
+  std::set<std::string> owners;
+  for (const auto &entry : getAllObjects().getNameMap())
+    owners.insert(entry.first);
+  for (const auto &entry : getAllClasses().getClassMap())
+    if (entry.first.compare(0, 1, "@") != 0)
+      owners.insert(entry.first);
+  for (const std::string &owner : owners)
+    addRemainder(out, owner, prefix, ".");
   return out;
 }
 
@@ -304,7 +331,12 @@ std::vector<std::string> completeValue(const char *command, const char *key,
   for (const Option &candidate : cmd->getOptions())
     if (candidate.Name == key)
       option = &candidate;
-  return option ? completeByKind(option->Kind, prefix) : Candidates();
+  if (!option)
+    return {};
+  // The variable commands name a variable by its option "var".
+  if (option->Kind == voCOK_String && option->Name == "var")
+    return completeVariable(prefix, false);
+  return completeByKind(option->Kind, prefix);
 }
 
 std::vector<std::string> completeMethodValue(vorn_Object *obj,

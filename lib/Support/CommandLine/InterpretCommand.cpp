@@ -415,6 +415,21 @@ int Interpreter::interpretSingle(const ExprNode &element, unsigned line) {
   case ASTNode::FuncCall:
     return interpretFuncCallCommand(static_cast<const FuncCallNode &>(element),
                                     line);
+  // The reason is left as the pending error, so that the sequence reports
+  // it once at the line instead of only "command N failed".
+  case ASTNode::Literal:
+  case ASTNode::String:
+    raiseError("'%s' is a value, not a command",
+               interpretRValPath(&element).c_str());
+    return -1;
+  case ASTNode::UnOp: {
+    const auto &un = static_cast<const cl::UnOp &>(element);
+    raiseError("'%s' is not a command: a command cannot begin with the "
+               "operator '%s'",
+               interpretRValPath(&element).c_str(),
+               un.Tok.getRawString().c_str());
+    return -1;
+  }
   default:
     return -1;
   }

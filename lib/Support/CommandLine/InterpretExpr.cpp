@@ -204,17 +204,21 @@ int Interpreter::interpretCommandSeq(const ASTNode *node) {
     return -1;
   const auto &sequence = static_cast<const CmdSequence &>(*node);
   for (size_t i = 0; i < sequence.Items.size(); ++i) {
-    int status = interpretCommand(sequence.Items[i].get());
+    const ASTNode *item = sequence.Items[i].get();
+    int status = interpretCommand(item);
     if (status == 0)
       continue;
+    // The report names the line of the command that failed, not the line
+    // where its sequence began.
+    unsigned line = item ? item->Loc.Line : sequence.Loc.Line;
     if (EvalDepthGuard::abandoning(*this)) {
       // The nesting limit has been reported; say nothing more on the way out.
       resetError();
     } else if (ErrorPending) {
-      Diags.error(sequence.Loc.Line, "%s", ErrorMessage.c_str());
+      Diags.error(line, "%s", ErrorMessage.c_str());
       resetError();
     } else {
-      Diags.error(sequence.Loc.Line, "command %d failed", int(i));
+      Diags.error(line, "command %d failed", int(i));
     }
     return status;
   }

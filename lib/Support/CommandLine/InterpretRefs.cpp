@@ -30,6 +30,20 @@ void Interpreter::reportUnsetVariable(unsigned line, const std::string &name) {
   Diags.error(line, "accessing unset variable '%s'", name.c_str());
 }
 
+namespace {
+
+/// The text a variable spells where a word is wanted: the text it was made
+/// from, or, for a number that was computed or passed as an argument and
+/// so has none, its decimal form.
+std::string textOf(const CLIValue &value) {
+  if (value.StrValue.empty() &&
+      (value.Kind == CLIValue::Integer || value.Kind == CLIValue::Real))
+    return value.asString();
+  return value.StrValue;
+}
+
+} // namespace
+
 std::string Interpreter::interpretRValPath(const ExprNode *node) {
   if (!node)
     return "";
@@ -40,7 +54,7 @@ std::string Interpreter::interpretRValPath(const ExprNode *node) {
   case ASTNode::Variable: {
     std::string name = static_cast<const cl::Variable &>(*node).Tok.getVarName();
     if (CLIVariable *var = getVar(name))
-      return var->Value.StrValue;
+      return textOf(var->Value);
     reportUnsetVariable(node->Loc.Line, name);
     return "";
   }

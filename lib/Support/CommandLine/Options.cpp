@@ -188,7 +188,12 @@ template <class T> void list<T>::setup() {
 
 template <class T> bool list<T>::parse(const char *text) {
   bool allConverted = true;
-  for (const std::string &element : splitListValue(text ? text : "")) {
+  std::vector<std::string> elements;
+  if (WholeValues)
+    elements.emplace_back(text ? text : "");
+  else
+    elements = splitListValue(text ? text : "");
+  for (const std::string &element : elements) {
     T value{};
     if (Parser.parse(element.c_str(), value)) {
       Values.push_back(value);
@@ -283,7 +288,13 @@ Option2 *CommandLineParser::getOption(char c) const {
   return it == ShortNames.end() ? nullptr : it->second;
 }
 
+bool CommandLineParser::fail(std::string reason) {
+  Failure = std::move(reason);
+  return false;
+}
+
 bool CommandLineParser::parseCommandLineOptions(int argc, const char **argv) {
+  Failure.clear();
   if (argc < 1 || !argv)
     return true;
   ProgramName = fs::fileNameComponent(argv[0]);
@@ -291,7 +302,7 @@ bool CommandLineParser::parseCommandLineOptions(int argc, const char **argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     if (!argv[i])
-      return false;
+      return fail("a null argument");
     args.emplace_back(argv[i]);
   }
 
@@ -307,56 +318,58 @@ bool CommandLineParser::parseCommandLineOptions(int argc, const char **argv) {
       if (equals == std::string::npos) {
         option = getOption(rest.c_str());
         if (!option)
-          return false;
+          return fail("unknown option '" + arg + "'");
         valueIsNext = option->TakesValue;
       } else if (equals >= 3) {
         value = rest.substr(equals + 1);
         if (value.empty())
-          return false;
+          return fail("no value after '=' in '" + arg + "'");
         option = getOption(rest.substr(0, equals).c_str());
         if (!option)
-          return false;
+          return fail("unknown option '" + arg.substr(0, equals + 2) + "'");
       } else {
-        return false;
+        return fail("unknown option '" + arg + "'");
       }
     } else if (!arg.empty() && arg[0] == '-') {
       std::string rest = arg.substr(1);
       size_t equals = rest.find('=');
       if (rest.empty() || equals == 0)
-        return false;
+        return fail("unknown option '" + arg + "'");
       option = getOption(rest[0]);
       if (!option)
-        return false;
+        return fail("unknown option '-" + std::string(1, rest[0]) + "'");
       if (equals == std::string::npos)
         valueIsNext = option->TakesValue;
       else if (equals == 1)
         value = rest.substr(2);
       else
-        return false;
+        return fail("unknown option '" + arg + "'");
     } else {
       PositionalArgs.push_back(arg);
       if (!Positional)
         continue;
       Positional->Position = static_cast<uint32_t>(i);
       if (!Positional->parse(arg.c_str()))
-        return false;
+        return fail("invalid argument '" + arg + "'");
       continue;
     }
 
     option->Position = static_cast<uint32_t>(i);
+    std::string named = arg.substr(0, arg.find('='));
     if (valueIsNext) {
       if (i + 1 >= args.size())
-        return false;
+        return fail("option '" + named + "' needs a value");
       value = args[++i];
     }
     if (!option->parse(value.c_str()))
-      return false;
+      return fail("invalid value '" + value + "' for option '" + named + "'");
   }
   return true;
 }
 
-void CommandLineParser::printHelp() const {
-  OutStream &os = errs();
+void CommandLineParser::printHelp() const { printHelp(errs()); }
+
+void CommandLineParser::printHelp(OutStream &os) const {
   os << "USAGE: " << ProgramName << " [options]";
   if (Positional)
     os << " <" << Positional->ValueName << ">...";

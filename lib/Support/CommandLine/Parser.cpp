@@ -90,6 +90,23 @@ bool Parser::expect(char c, const char *message, bool unclosed) {
   return true;
 }
 
+bool Parser::closedString(const Token &tok) {
+  // The lexer runs an open string to the end of the text; a closed one ends
+  // with its own opening quote.
+  if (tok.Begin && tok.End > tok.Begin && *tok.End == *tok.Begin)
+    return true;
+  if (Abandoned)
+    return false;
+  unsigned line = tok.Loc.Line;
+  for (const char *p = tok.Begin; p && p <= tok.End; ++p)
+    if (*p == '\n' && line > 1)
+      --line;
+  Incomplete = true;
+  ++ErrorCount;
+  Diags.error(line, "%s", "Unterminated string.");
+  return false;
+}
+
 void Parser::tooDeep() {
   error("Nesting too deep.");
   Abandoned = true;
@@ -252,10 +269,21 @@ std::unique_ptr<ExprNode> Parser::parsePrimary() {
   case Token::Integer:
   case Token::Real:
     Lex.consumeToken();
+    if (tok.Kind == Token::Integer && !tok.integerFits()) {
+      // Saturating would turn the digits into -1 without a word.
+      if (!Abandoned) {
+        ++ErrorCount;
+        Diags.error(tok.Loc.Line, "Integer literal '%s' does not fit in 64 bits.",
+                    tok.getRawString().c_str());
+      }
+      return nullptr;
+    }
     admit(1);
     return std::make_unique<Literal>(tok);
   case Token::String:
     Lex.consumeToken();
+    if (!closedString(tok))
+      return nullptr;
     admit(1);
     return std::make_unique<String>(tok);
   case Token::Dollar:
@@ -508,8 +536,11 @@ std::unique_ptr<RaiseStatement> Parser::parseRaiseStmt() {
     error("Expected string after 'raise'");
     return nullptr;
   }
-  auto statement = std::make_unique<RaiseStatement>(loc, Lex.NextTok);
+  Token text = Lex.NextTok;
   Lex.consumeToken();
+  if (!closedString(text))
+    return nullptr;
+  auto statement = std::make_unique<RaiseStatement>(loc, text);
   if (!admit(1))
     return nullptr;
   return statement;

@@ -20,6 +20,7 @@
 #include "vorn/Support/CommandLine/LineReader.h"
 #include "vorn/Support/CommandLine/Parser.h"
 #include "vorn/Support/CommandLine/Token.h"
+#include "vorn/Support/SupportOptions.h"
 
 #include <cctype>
 #include <utility>
@@ -77,8 +78,12 @@ ReplxxLineReader::ReplxxLineReader(const std::string &name)
 ReplxxLineReader::ReplxxLineReader(const std::string &name,
                                    std::unique_ptr<LineEditor> editor)
     : Editor(std::move(editor)), QuietParser(std::make_unique<Parser>(true)) {
-  Prompt = "\033[1;32m" + name + "\033[0m> ";
-  ContinuationPrompt = "\033[1;32m...\033[0m> ";
+  // --no-color takes the colour out of the prompt as out of all output.
+  bool colour = !static_cast<bool &>(NoColor);
+  const std::string green = colour ? "\033[1;32m" : "";
+  const std::string reset = colour ? "\033[0m" : "";
+  Prompt = green + name + reset + "> ";
+  ContinuationPrompt = green + "..." + reset + "> ";
   CurrentPrompt = Prompt;
   if (!Editor)
     Editor = std::make_unique<LineEditor>();

@@ -45,7 +45,19 @@ std::string withoutUnderscores(const char *begin, const char *end) {
 } // namespace
 
 uint64_t Token::getIntegerValue() const {
+  bool fits;
+  return integerValue(fits);
+}
+
+bool Token::integerFits() const {
+  bool fits;
+  integerValue(fits);
+  return fits;
+}
+
+uint64_t Token::integerValue(bool &fits) const {
   VORN_ASSERT(Kind == Integer, "");
+  fits = true;
   if (!Begin)
     return 0;
   const char *first = Begin;
@@ -89,6 +101,7 @@ uint64_t Token::getIntegerValue() const {
     }
     value = value * base + uint64_t(digit);
   }
+  fits = !saturated;
   return value;
 }
 

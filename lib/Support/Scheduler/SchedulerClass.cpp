@@ -27,6 +27,7 @@
 #include "vorn/Properties.h"
 #include "vorn/Support/BuiltinModels.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/RunCommands.h"
 #include "vorn/Time.h"
 
 #include <climits>
@@ -55,6 +56,7 @@ void endSerialHandler(vorn_Event *ev) {
 }
 
 void stopSched(int) {
+  g_WasStopped.store(1);
   ParallelScheduler *sched = globalScheduler;
   if (sched && sched->scheduler)
     sched->scheduler->stopRequested.store(1);
@@ -226,7 +228,11 @@ int runCommand(vorn_Object *obj, void *interp, int argc,
   sigaction(SIGINT, &action, &previous);
 
   const bool measure = perf && perf->Integer != 0;
+  g_WasStopped.store(0);
   sched->scheduler->run(length, measure);
+  if (g_WasStopped.load())
+    reportRunStopped(vorn_cyclesToSecs(
+        vorn_stepsToCycles(ts, static_cast<uint64_t>(ts->Steps)), freq));
 
   if (measure) {
     Scheduler &engine = *sched->scheduler;

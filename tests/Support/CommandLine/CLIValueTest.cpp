@@ -40,6 +40,9 @@ TEST(CLIValueTest, TextIsReadAsANumberOnlyWhenItIsOne) {
       {"0b101", CLIValue::Integer, 5, 0},
       {"1_000", CLIValue::Integer, 1000, 0},
       {"18446744073709551615", CLIValue::Integer, -1, 0},
+      // Digits beyond 64 bits name no number.
+      {"18446744073709551616", CLIValue::String, 0, 0},
+      {"-0x1_0000_0000_0000_0000", CLIValue::String, 0, 0},
       {"1.5", CLIValue::Real, 0, 1.5},
       {"-2.5e3", CLIValue::Real, 0, -2500.0},
       // A text that only starts with a number stays a text.

@@ -2,6 +2,7 @@
 
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -108,33 +109,76 @@ TEST(CommandHelpTest, ConsoleHelp) {
   std::string heading =
       seq("\033[1m") + "Command" + seq("\033[0m") + " '" + seq("\33[31m");
   std::string options = seq("\033[1m") + "Options:" + seq("\033[0m") + "\n";
+  std::string aliases = seq("\033[1m") + "Aliases:" + seq("\033[0m") + "\n";
 
   EXPECT_EQ(heading + "cht-plain" + seq("\033[0m") + "'\n" +
                 "\tDoes nothing.\n" + options + "\tNONE\n" +
-                "\33[1mAliases:\33[0m\n\tcht-plain\n",
+                aliases + "\tcht-plain\n",
             captureOuts([] { commands().Plain.help(); }));
 
   EXPECT_EQ(heading + "cht-full?" + seq("\033[0m") + "'\n" + options +
                 "\tfile:path:optional: default=${CHT_OUT}: Output file\n" +
-                "\33[1mAliases:\33[0m\n\tcht-full?\n\tcht-f\n\tcht-g\n",
+                aliases + "\tcht-full?\n\tcht-f\n\tcht-g\n",
             captureOuts([] { commands().Full.help(); }));
 }
 
 TEST(CommandHelpTest, CommandListHoldsEveryNameInOrder) {
   commands();
   std::string text = captureOuts([] { PrintCommandList(); });
-  EXPECT_EQ(0u, text.find("\33[1mCommands\33[0m\n========\n"));
-  size_t f = text.find("\n  cht-f\n");
-  size_t full = text.find("\n  cht-full?\n");
-  size_t g = text.find("\n  cht-g\n");
-  size_t plain = text.find("\n  cht-plain\n");
-  ASSERT_NE(std::string::npos, f);
-  ASSERT_NE(std::string::npos, full);
-  ASSERT_NE(std::string::npos, g);
-  ASSERT_NE(std::string::npos, plain);
-  EXPECT_LT(f, full);
-  EXPECT_LT(full, g);
-  EXPECT_LT(g, plain);
+  EXPECT_EQ(0u, text.find(seq("\033[1m") + "Commands" + seq("\033[0m") +
+                          "\n========\n"));
+  // Each line is the name, blanks that align the second column, and the
+  // command's description or, for an alias, the command it names.
+  auto line = [&](const std::string &name) {
+    size_t start = text.find("\n  " + name + " ");
+    if (start == std::string::npos)
+      start = text.find("\n  " + name + "\n");
+    if (start == std::string::npos)
+      return std::make_pair(std::string::npos, std::string());
+    size_t end = text.find('\n', start + 1);
+    std::string whole = text.substr(start + 3, end - start - 3);
+    size_t column = whole.find_first_not_of(' ', name.size());
+    return std::make_pair(start, column == std::string::npos
+                                     ? std::string()
+                                     : whole.substr(column));
+  };
+  auto f = line("cht-f");
+  auto full = line("cht-full?");
+  auto g = line("cht-g");
+  auto plain = line("cht-plain");
+  auto opts = line("cht-opts");
+  ASSERT_NE(std::string::npos, f.first);
+  ASSERT_NE(std::string::npos, full.first);
+  ASSERT_NE(std::string::npos, g.first);
+  ASSERT_NE(std::string::npos, plain.first);
+  EXPECT_LT(f.first, full.first);
+  EXPECT_LT(full.first, g.first);
+  EXPECT_LT(g.first, plain.first);
+  EXPECT_EQ("alias of cht-full?", f.second);
+  EXPECT_EQ("alias of cht-full?", g.second);
+  EXPECT_EQ("Does nothing.", plain.second);
+  EXPECT_EQ("Takes options.", opts.second);
+  // A command without a description has nothing after its name.
+  EXPECT_NE(std::string::npos, text.find("\n  cht-full?\n"));
+  // The descriptions start in one column.
+  size_t plainColumn = text.find("Does nothing.") - plain.first;
+  size_t optsColumn = text.find("Takes options.") - opts.first;
+  EXPECT_EQ(plainColumn, optsColumn);
+}
+
+TEST(CommandHelpTest, NoColorLeavesNoEscapeInHelpOrList) {
+  commands();
+  bool saved = NoColor;
+  static_cast<bool &>(NoColor) = true;
+  std::string text = captureOuts([] {
+    commands().Full.help();
+    commands().Opts.help();
+    PrintCommandList();
+  });
+  static_cast<bool &>(NoColor) = saved;
+  EXPECT_EQ(std::string::npos, text.find('\033'));
+  EXPECT_NE(std::string::npos, text.find("Aliases:\n\tcht-full?\n"));
+  EXPECT_EQ(0u, text.find("Command 'cht-full?'\n"));
 }
 
 TEST(CommandHelpTest, AsciiDocReference) {

@@ -102,6 +102,21 @@ TEST_F(CompletionTest, TheHookCompletesCommandsKeysAndValues) {
       // Commands of objects: the editor's word is the part after the ".".
       {"t0.po", {"poke"}},
       {"nosuch.po", {}},
+      // ... and its properties, which a line may read or assign.
+      {"t0.fr", {"freq"}},
+      {"cpu0.r", {"r0", "r1", "rate"}},
+      // Objects and classes start lines too, each with its ".".
+      {"t1", {"t1."}},
+      {"TOb", {"TObj."}},
+      {"LcC", {"LcCpu."}},
+      // Variable references outside key=value, and the variable commands'
+      // option "var".
+      {"$HO", {"HOME", "HOST"}},
+      {"echo $HO", {"HOME", "HOST"}},
+      {"echo ${HO", {"HOME}", "HOST}"}},
+      {"var-print var=HO", {"HOME", "HOST"}},
+      {"var-set var=HOS", {"HOST"}},
+      {"var-set val=HO", {}},
       // Option names, after a blank or from their first letters.
       {"var-set ", {"val=", "var="}},
       {"var-set v", {"val=", "var="}},

@@ -175,7 +175,8 @@ TEST_F(ScriptFileTest, FileRunsInTheCallersScopeAndKeepsNames) {
   interp.pushScope();
   Captured run = capture([&] { return interp.readEvalFile("set.vorn"); });
   EXPECT_EQ(-1, run.Status);
-  EXPECT_EQ(Dir / "lib/set.vorn" + ":1: error: it-fail was asked to fail\n",
+  // Reported at the line of the command that failed.
+  EXPECT_EQ(Dir / "lib/set.vorn" + ":2: error: it-fail was asked to fail\n",
             run.Err);
   ASSERT_NE(nullptr, interp.getScopedVar("x"));
   interp.popScope();

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -227,9 +229,13 @@ TEST_F(LanguageCommandsTest, HelpPrintsCommandsByPositionAndOption) {
   EXPECT_EQ(unknown.Err, "unknown command 'lc-nosuch'\n");
 
   Captured list = run("h");
-  // The heading's escapes are part of its text; capture() drops them.
   EXPECT_EQ(list.Out.substr(0, 18), "Commands\n========\n");
-  EXPECT_NE(list.Out.find("\n  var-print-all\n"), std::string::npos);
+  // Each name with its description, each alias with its command.
+  EXPECT_TRUE(std::regex_search(
+      list.Out, std::regex("\n  var-print-all +print all variables\n")))
+      << list.Out;
+  EXPECT_TRUE(std::regex_search(
+      list.Out, std::regex("\n  vars +alias of var-print-all\n")));
 }
 
 //===----------------------------------------------------------------------===//

@@ -175,24 +175,31 @@ TEST(Lexer, IntegerValues) {
   struct Case {
     const char *Text;
     uint64_t Value;
+    bool Fits;
   };
   const Case cases[] = {
-      {"0b1010", 10},
-      {"0o17", 15},
-      {"0x_ff", 255},
-      {"1_000", 1000},
-      {"007", 7},
-      {"0x", 0},
-      {"0b", 0},
-      {"0B11", 3},
-      {"0O7_7", 63},
-      {"0XfF", 255},
-      {"0", 0},
-      {"18446744073709551615", UINT64_MAX},
-      {"18446744073709551616", UINT64_MAX},
-      {"99999999999999999999999999", UINT64_MAX},
-      {"0xffff_ffff_ffff_ffff", UINT64_MAX},
-      {"0x1_0000_0000_0000_0000", UINT64_MAX},
+      {"0b1010", 10, true},
+      {"0o17", 15, true},
+      {"0x_ff", 255, true},
+      {"1_000", 1000, true},
+      {"007", 7, true},
+      {"0x", 0, true},
+      {"0b", 0, true},
+      {"0B11", 3, true},
+      {"0O7_7", 63, true},
+      {"0XfF", 255, true},
+      {"0", 0, true},
+      {"18446744073709551615", UINT64_MAX, true},
+      {"18446744073709551616", UINT64_MAX, false},
+      {"99999999999999999999999999", UINT64_MAX, false},
+      {"0xffff_ffff_ffff_ffff", UINT64_MAX, true},
+      {"0x1_0000_0000_0000_0000", UINT64_MAX, false},
+      {"0b" "1111111111111111111111111111111111111111111111111111111111111111",
+       UINT64_MAX, true},
+      {"0b1" "0000000000000000000000000000000000000000000000000000000000000000",
+       UINT64_MAX, false},
+      {"0o1777777777777777777777", UINT64_MAX, true},
+      {"0o2000000000000000000000", UINT64_MAX, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
@@ -200,6 +207,7 @@ TEST(Lexer, IntegerValues) {
     ASSERT_EQ(tok.Kind, Token::Integer);
     ASSERT_EQ(tok.getRawString(), c.Text);
     EXPECT_EQ(tok.getIntegerValue(), c.Value);
+    EXPECT_EQ(tok.integerFits(), c.Fits);
   }
 }
 

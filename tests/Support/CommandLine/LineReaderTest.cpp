@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -210,7 +213,13 @@ TEST_F(PipedEditorTest, HistorySaveLoadAndLimit) {
 
   std::string path = dir / "history";
   ASSERT_TRUE(editor->historySave(path));
-  EXPECT_EQ(vorn::test::readWhole(path), "one\ntwo words\nthree\n");
+  // Every entry under a stamp line of its own.
+  std::string saved = vorn::test::readWhole(path);
+  std::regex stamped("### \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.000\n"
+                     "one\n"
+                     "### [^\n]*\ntwo words\n"
+                     "### [^\n]*\nthree\n");
+  EXPECT_TRUE(std::regex_match(saved, stamped)) << saved;
   EXPECT_EQ(vorn::test::permissions(path), 0600u);
 
   editor->setMaxHistorySize(2);
@@ -228,6 +237,50 @@ TEST_F(PipedEditorTest, HistorySaveLoadAndLimit) {
   EXPECT_FALSE(other->historyLoad(""));
   EXPECT_FALSE(other->historySave(""));
   EXPECT_FALSE(other->historySave(dir / "no/such/dir/history"));
+}
+
+TEST_F(PipedEditorTest, AMultiLineEntryStaysOneEntry) {
+  TempDir dir;
+  std::string path = dir / "history";
+  std::unique_ptr<LineEditor> editor = editorOver("");
+  editor->historyAdd("if 1 {\n  hex(1)\n\n}");
+  editor->historyAdd("hex(2)");
+  ASSERT_TRUE(editor->historySave(path));
+
+  std::unique_ptr<LineEditor> other = editorOver("");
+  EXPECT_TRUE(other->historyLoad(path));
+  EXPECT_EQ(other->history(),
+            (std::vector<std::string>{"if 1 {\n  hex(1)\n\n}", "hex(2)"}));
+}
+
+TEST_F(PipedEditorTest, HistoryFilesWithOrWithoutStamps) {
+  TempDir dir;
+  struct Case {
+    const char *Text;
+    std::vector<std::string> Entries;
+  } cases[] = {
+      // Without stamps every non-empty line is an entry.
+      {"a\n\nb\r\n", {"a", "b"}},
+      // With them an entry runs to the next stamp.
+      {"### 2024-01-31 12:00:00.000\na\nb\n### 2024-01-31 12:00:01.000\nc\n",
+       {"a\nb", "c"}},
+      // Lines before the first stamp are entries of their own.
+      {"x\ny\n### 2024-01-31 12:00:00.000\nz\n", {"x", "y", "z"}},
+      // A stamp with nothing under it gives no entry.
+      {"### 2024-01-31 12:00:00.000\n### 2024-01-31 12:00:00.000\nq\n",
+       {"q"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::string path = dir / "history";
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << c.Text;
+    }
+    std::unique_ptr<LineEditor> editor = editorOver("");
+    EXPECT_TRUE(editor->historyLoad(path));
+    EXPECT_EQ(editor->history(), c.Entries);
+  }
 }
 
 TEST_F(PipedEditorTest, KeyBindingsNameKnownKeysAndActions) {
@@ -344,9 +397,10 @@ TEST_F(PipedEditorTest, ReaderLoadsTheHistoryFileAndNeverWritesIt) {
   // The reader makes the directories; then a replxx-style file is put there.
   { ReplxxLineReader first("vorn", editorOver("")); }
   std::string file = historyFile();
-  std::string content = "### 2024-01-31 12:00:00.000\nold one\n\nold two\n";
+  const std::string stamp = "### 2024-01-31 12:00:00.000\n";
+  std::string content = stamp + "old one\n" + stamp + "old two\n";
   for (int i = 0; i < 300; ++i)
-    content += "entry " + std::to_string(i) + "\n";
+    content += stamp + "entry " + std::to_string(i) + "\n";
   {
     FILE *out = std::fopen(file.c_str(), "w");
     ASSERT_NE(out, nullptr);

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/CommandLine/Options.h"
+#include "vorn/Support/OutStream.h"
 #include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
@@ -427,6 +428,65 @@ TEST(OptionHelp, NoPositional) {
   std::string help = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(help, "USAGE:  [options]\nOPTIONS:\n\nGeneral:\n\n"
                   "  --flag: A flag\n");
+}
+
+TEST(OptionParsing, FailureNamesTheArgument) {
+  struct Case {
+    std::vector<const char *> Args;
+    const char *Failure;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"-q"}, "unknown option '-q'"},
+      {{"-qx"}, "unknown option '-q'"},
+      {{"-"}, "unknown option '-'"},
+      {{"--abc=x", "--name"}, "option '--name' needs a value"},
+      {{"-n"}, "option '-n' needs a value"},
+      {{"--name="}, "no value after '=' in '--name='"},
+      {{"--flag=maybe"}, "invalid value 'maybe' for option '--flag'"},
+      {{"--count", "ten"}, "invalid value 'ten' for option '--count'"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Failure);
+    CommandLineParser p;
+    opt<std::string> n(p, long_name("name"), short_name('n'));
+    opt<std::string> abc(p, long_name("abc"));
+    opt<bool> flag(p, long_name("flag"));
+    opt<int> count(p, long_name("count"));
+    EXPECT_FALSE(parseWith(p, c.Args));
+    EXPECT_EQ(p.Failure, c.Failure);
+  }
+  // A later successful parse forgets the failure.
+  CommandLineParser p;
+  opt<bool> flag(p, long_name("flag"));
+  EXPECT_FALSE(parseWith(p, {"--nope"}));
+  EXPECT_TRUE(parseWith(p, {"--flag"}));
+  EXPECT_EQ(p.Failure, "");
+}
+
+TEST(OptionParsing, WholeValuesAreNotSplit) {
+  CommandLineParser p;
+  list<std::string> commands(p, long_name("cmd"), whole_values());
+  list<std::string> split(p, long_name("items"));
+  EXPECT_TRUE(parseWith(p, {"--cmd", "f(a, b)", "--cmd=x args=\"k:1,m:2\"",
+                            "--items", "a,b"}));
+  EXPECT_EQ(values(commands),
+            (std::vector<std::string>{"f(a, b)", "x args=\"k:1,m:2\""}));
+  EXPECT_EQ(values(split), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(OptionHelp, ToAChosenStream) {
+  CommandLineParser p;
+  opt<bool> flag(p, long_name("flag"), desc("A flag"));
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  p.printHelp(outs());
+  outs().flush();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "USAGE:  [options]\nOPTIONS:\n\nGeneral:\n\n"
+                 "  --flag: A flag\n");
+  EXPECT_EQ(err, "");
 }
 
 } // namespace

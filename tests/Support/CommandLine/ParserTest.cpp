@@ -309,6 +309,45 @@ TEST(Parser, SyntaxErrors) {
   }
 }
 
+// An open string is reported at the line where it opens and marks the
+// input incomplete; a literal beyond 64 bits is reported where it stands.
+// The first error is the one that counts; what the parser made of the rest
+// is not run.
+TEST(Parser, OpenStringsAndLiteralsBeyond64Bits) {
+  struct Case {
+    const char *Text;
+    const char *FirstError;
+    bool Incomplete;
+  };
+  const Case cases[] = {
+      {"echo \"abc", "t.vorn:1: error: Unterminated string.\n", true},
+      {"echo 'a\nb\nc", "t.vorn:1: error: Unterminated string.\n", true},
+      {"echo ok\necho \"x\ny", "t.vorn:2: error: Unterminated string.\n",
+       true},
+      {"raise \"oops", "t.vorn:1: error: Unterminated string.\n", true},
+      {"x = 18446744073709551616",
+       "t.vorn:1: error: Integer literal '18446744073709551616' does not fit "
+       "in 64 bits.\n",
+       false},
+      {"\nhex(0x1_0000_0000_0000_0000)",
+       "t.vorn:2: error: Integer literal '0x1_0000_0000_0000_0000' does not "
+       "fit in 64 bits.\n",
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Result r = parse(c.Text, Seq);
+    EXPECT_EQ(r.Errors.substr(0, r.Errors.find('\n') + 1), c.FirstError);
+    EXPECT_EQ(r.Incomplete, c.Incomplete);
+  }
+  // Closed strings and literals that fit give no error.
+  for (const char *text : {"echo \"a\nb\"", "echo ''", "hex(18446744073709551615)",
+                           "raise 'x'"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse(text, Seq).Errors, "");
+  }
+}
+
 TEST(Parser, UnsupportedConstructConsumesNothing) {
   Result r = parse("while x { }", Seq);
   EXPECT_EQ(r.Tree, "{}");

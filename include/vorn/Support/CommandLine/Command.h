@@ -183,7 +183,14 @@ VORN_API extern ManagedStaticAnyOrder<CommandRegistry> CmdReg;
 /// The global interpreter.
 VORN_API extern ManagedStaticAnyOrder<Interpreter> Interp;
 
-/// Prints every registered name (commands and aliases) on standard output.
+/// Prints the heading, the description and the option lines of a command's
+/// help, as Command::help does before the aliases; for the commands that
+/// are not global (class commands, script-defined commands).
+VORN_API void printCommandHelp(const std::string &name,
+                               const std::string &description,
+                               const std::vector<Option> &options);
+/// Prints every registered name (commands and aliases) on standard output,
+/// each command with its description and each alias with its command.
 VORN_API void PrintCommandList();
 /// Writes the command reference in AsciiDoc to `file`, or to standard output
 /// when `file` is null. A file that cannot be opened gives no output.

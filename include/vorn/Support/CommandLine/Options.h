@@ -29,6 +29,8 @@
 #include <vector>
 
 namespace vorn {
+class OutStream;
+
 namespace cl {
 
 class CommandLineParser;
@@ -81,6 +83,10 @@ struct name {
 /// The option takes the positional arguments.
 struct pos {};
 
+/// A list option takes each value whole instead of splitting it at commas:
+/// a command text such as "f(a, b)" is one value.
+struct whole_values {};
+
 //===----------------------------------------------------------------------===//
 // Option2: the base of every program option.
 //===----------------------------------------------------------------------===//
@@ -99,6 +105,8 @@ public:
   bool TakesValue = true;
   /// Result of the last value parse; false before any.
   bool Valid = false;
+  /// A list option keeps each value whole (see whole_values).
+  bool WholeValues = false;
 
   Option2(const Option2 &) = delete;
   Option2 &operator=(const Option2 &) = delete;
@@ -124,6 +132,7 @@ protected:
   void apply(const desc &m) { Description = m.Value; }
   void apply(const name &m) { ValueName = m.Value; }
   void apply(const pos &) { setPositional(); }
+  void apply(const whole_values &) { WholeValues = true; }
 
 private:
   CommandLineParser &owner() const;
@@ -256,6 +265,8 @@ public:
   std::set<Option2 *> Options;
   /// The last path component of argv[0] of the last parse.
   std::string ProgramName;
+  /// Why the last parse failed, naming the argument; empty after success.
+  std::string Failure;
 
   CommandLineParser();
   ~CommandLineParser();
@@ -276,6 +287,11 @@ public:
   bool parseCommandLineOptions(int argc, const char **argv);
   /// Writes the help text to the error stream.
   void printHelp() const;
+  /// Writes the help text to \p os.
+  void printHelp(OutStream &os) const;
+
+private:
+  bool fail(std::string reason);
 };
 
 /// The process-wide parser, created on first use.

@@ -91,6 +91,10 @@ private:
   void error(const char *message);
   /// Reports an unclosed construct and marks the input incomplete.
   void errorIncomplete(const char *message);
+  /// False, with the error reported at the line where it opens, for a
+  /// string token that runs to the end of the text without its closing
+  /// quote.
+  bool closedString(const Token &tok);
   /// Consumes the token \p c when it comes next; otherwise reports
   /// \p message, as an unclosed construct when \p unclosed is set, and
   /// returns false.

@@ -77,6 +77,8 @@ public:
 
   /// The value of an Integer token, saturated at 2^64 - 1.
   uint64_t getIntegerValue() const;
+  /// False when the Integer token's digits do not fit in 64 bits.
+  bool integerFits() const;
   /// The value of a Real token.
   double getRealValue() const;
   /// The text of a String (quotes included), Dollar (with the '$'), Ident
@@ -98,6 +100,9 @@ public:
   static Token singleCharToken(SourceLoc loc, const char *p);
   static Token semiToken(SourceLoc loc);
   static Token eofToken(SourceLoc loc);
+
+private:
+  uint64_t integerValue(bool &fits) const;
 };
 
 } // namespace cl

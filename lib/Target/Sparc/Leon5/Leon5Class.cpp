@@ -30,12 +30,7 @@ const char *const InstructionSets[] = {"sparcv8/mac/casa"};
 const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon5", 32, 32 + 4, 4, 8, 32, 36,
                               voEN_Big, voEN_Big, 1, InstructionSets};
 
-struct AsiHandlers {
-  unsigned Asi;
-  vorn_SparcAsiHandler Read, Write, Probe; ///< null probe: the default
-};
-
-const AsiHandlers LeonAsis[] = {
+const leon::AsiHandlers LeonAsis[] = {
     {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
     {0x02, systemControlRead, systemControlWrite, nullptr},
     {0x08, userInstructionRead, userInstructionWrite, userInstructionProbe},
@@ -50,32 +45,6 @@ const AsiHandlers LeonAsis[] = {
     {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
     {0x22, cpuToCpuIfaceRead, cpuToCpuIfaceWrite, nullptr},
 };
-
-void installAsis(cpu_t *cpu) {
-  for (const AsiHandlers &h : LeonAsis) {
-    setAsiHandler(cpu, h.Asi, 0, reinterpret_cast<void *>(h.Read));
-    setAsiHandler(cpu, h.Asi, 1, reinterpret_cast<void *>(h.Write));
-    if (h.Probe)
-      setAsiProbeHandler(cpu, h.Asi, reinterpret_cast<void *>(h.Probe));
-  }
-}
-
-void applyArguments(cpu_t *cpu, int32_t argc, const vorn_CreateArg *args) {
-  for (int32_t i = 0; i < argc; ++i) {
-    const vorn_CreateArg &a = args[i];
-    if (!a.Key)
-      continue;
-    if (std::strcmp(a.Key, "cpuid") == 0 && vorn_isDiscrete(a.Val)) {
-      uint32_t n = uint32_t(vorn_asUnsigned(a.Val));
-      cpu->asr[17] |= n << 28;
-      cpu->Super.CPUId = n;
-    } else if (std::strcmp(a.Key, "freq") == 0 && vorn_isNumber(a.Val)) {
-      cpu->Super.Super.Frequency =
-          vorn_isDiscrete(a.Val) ? int64_t(vorn_asUnsigned(a.Val))
-                                 : int64_t(vorn_asDouble(a.Val));
-    }
-  }
-}
 
 void writeCpuToCpuRef(void *obj, vorn_Propval v, int) {
   vorn_MemAccessIfaceRef &ref = sparcCpu(obj)->CpuToCpuIface;
@@ -97,10 +66,10 @@ int at(size_t offset) { return int(offset); }
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
-  installAsis(cpu);
+  leon::installAsiHandlers(cpu, LeonAsis);
   cpu->asr[17] = 0x707;
   cpu->Super.CPUType = 5;
-  applyArguments(cpu, argc, args);
+  leon::applyCreateArguments(cpu, name, argc, args);
   cpu->pc_reset = 0xC0000000u;
   cpu->npc_reset = 0xC0000004u;
   cpu->asr_write_handler[19] = asr19Write;
@@ -115,38 +84,14 @@ void dispose(void *obj) { sparc::dispose(obj); }
 
 const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
 
-// The processor's own assemble and disassemble slots use the full set.
-uint32_t assembleSlot(void *, const char *text) {
-  try {
-    return sparc32Isa::assemble(text);
-  } catch (...) {
-    return 0;
-  }
-}
-char *disassembleSlot(void *, uint32_t word) {
-  std::string text = sparc32Isa::disassemble(word);
-  return text.empty() ? nullptr : strdup(text.c_str());
-}
-
 vorn_Class *registerClass() {
   vorn_logConfigWarning(nullptr, "The LEON5 model is currently experimental.");
   vorn_Class *cls = createClass("Leon5", create, dispose);
   if (!cls)
     return nullptr;
   cpuIface().getCPUInfo = getCPUInfo;
-  cpuIface().assemble = assembleSlot;
-  cpuIface().disassemble = disassembleSlot;
-  registerAssemblerIface(cls, SPARC_L5);
-  vorn_addInterfaceReference(cls, "iCache", at(offsetof(cpu_t, ICache)),
-                             "vorn::CacheIface", 1, 0, icacheWrite, nullptr,
-                             "L1 instruction cache (optional)");
-  vorn_addInterfaceReference(cls, "dCache", at(offsetof(cpu_t, DCache)),
-                             "vorn::CacheIface", 1, 0, dcacheWrite, nullptr,
-                             "L1 data cache (optional)");
-  vorn_addInterface(cls, "ICacheCtrlIface", "vorn::CacheCtrlIface",
-                    const_cast<CacheCtrlIface *>(&icacheCtrlIface()), 0, "");
-  vorn_addInterface(cls, "DCacheCtrlIface", "vorn::CacheCtrlIface",
-                    const_cast<CacheCtrlIface *>(&dcacheCtrlIface()), 0, "");
+  leon::registerAssembler(cls, SPARC_L5);
+  leon::registerCacheMembers(cls);
   initPnp();
   vorn_addInterface(cls, "AhbIface", "AhbIface", &AhbIfaceTable, 0, "");
   vorn_addInterface(
@@ -155,14 +100,7 @@ vorn_Class *registerClass() {
       "");
   vorn_addInterface(cls, "Leon5Iface", "vorn::Leon5Iface",
                     const_cast<Leon5Iface *>(&leon5Iface()), 0, "");
-  void *newCmd = vorn_classGetCmd(cls, "new");
-  if (!newCmd)
-    newCmd = vorn_classGetCmd(cls->Super.Class, "new");
-  if (!newCmd)
-    vorn_logFatal(nullptr, "assertion failed: NewCmd != nullptr");
-  vorn_classCmdAddParam(newCmd, "cpuid", voCOK_Int, 0,
-                        "cpuid in multiprocessor config");
-  vorn_classCmdAddParam(newCmd, "freq", voCOK_Double, 0, "frequency in Hz");
+  leon::addCreateParameters(cls);
   vorn_addProperty(cls, "resetPc", at(offsetof(cpu_t, pc_reset)), voTY_U32, 1,
                    nullptr, nullptr, "Reset PC (for LEON5)");
   vorn_addProperty(cls, "resetNpc", at(offsetof(cpu_t, npc_reset)), voTY_U32, 1,

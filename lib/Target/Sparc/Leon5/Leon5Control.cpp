@@ -97,20 +97,6 @@ void setResetAddress(void *obj, uint64_t address) {
 }
 uint64_t getResetAddress(void *obj) { return sparcCpu(obj)->pc_reset; }
 
-// Bit 15 marks an instruction-cache eviction, bit 14 a data-cache one.
-void icacheEvictionInProgress(void *obj) {
-  sparcCpu(obj)->ExtraRegs[CacheControl] |= 1u << 15;
-}
-void icacheEvictionCompleted(void *obj) {
-  sparcCpu(obj)->ExtraRegs[CacheControl] &= ~(1u << 15);
-}
-void dcacheEvictionInProgress(void *obj) {
-  sparcCpu(obj)->ExtraRegs[CacheControl] |= 1u << 14;
-}
-void dcacheEvictionCompleted(void *obj) {
-  sparcCpu(obj)->ExtraRegs[CacheControl] &= ~(1u << 14);
-}
-
 vorn_AhbPnp Pnp = {};
 
 } // namespace
@@ -129,21 +115,9 @@ const DynamicResetAddressIface &dynamicResetAddressIface() {
   return iface;
 }
 
-const CacheCtrlIface &icacheCtrlIface() {
-  static const CacheCtrlIface iface = {icacheEvictionInProgress,
-                                       icacheEvictionCompleted};
-  return iface;
-}
-
-const CacheCtrlIface &dcacheCtrlIface() {
-  static const CacheCtrlIface iface = {dcacheEvictionInProgress,
-                                       dcacheEvictionCompleted};
-  return iface;
-}
-
 vorn_AhbPnp *getAhbPnp(void *) { return &Pnp; }
 
-void initPnp() { Pnp.Ident = (Pnp.Ident & 0xC1F) | 0x01048000; }
+void initPnp() { leon::initPnp(Pnp, 0x048); }
 
 void publishEvents(cpu_t *cpu) {
   cpu->PowerOnEventID = vorn_eventPublish("cpu.powerOnEvent", cpu, powerOnEvent);
@@ -153,8 +127,6 @@ void publishEvents(cpu_t *cpu) {
   cpu->WakeUpEventID = vorn_eventPublish("cpu.wakeUpEvent", cpu, wakeUpEvent);
   cpu->StopEventID = vorn_eventPublish("cpu.stopEvent", cpu, stopEvent);
 }
-
-void asr19Write(void *obj, uint32_t) { cpuIface().enterIdleMode(obj); }
 
 void cpuToCpuIfaceRead(void *obj, vorn_MemTransaction *mt) {
   const vorn_MemAccessIfaceRef &ref = sparcCpu(obj)->CpuToCpuIface;

@@ -11,6 +11,8 @@
 #ifndef VORN_TARGET_SPARC_LEON5_LEON5CPU_H
 #define VORN_TARGET_SPARC_LEON5_LEON5CPU_H
 
+#include "Target/Sparc/LeonCaches.h"
+#include "Target/Sparc/LeonVariant.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/AmbaPnp.h"
@@ -45,11 +47,18 @@ struct DynamicResetAddressIface {
 namespace sparc {
 namespace leon5 {
 
-// Elements of ExtraRegs.
-constexpr unsigned CacheControl = 0;
-constexpr unsigned ICacheConfig = 1;
-constexpr unsigned DCacheConfig = 2;
+// Elements of ExtraRegs, besides the cache registers of every LEON.
+using leon::CacheControl;
+using leon::DCacheConfig;
+using leon::ICacheConfig;
 constexpr unsigned BootWord = 12;
+
+using leon::asr19Write;
+using leon::cacheConfigWord;
+using leon::dcacheCtrlIface;
+using leon::dcacheWrite;
+using leon::icacheCtrlIface;
+using leon::icacheWrite;
 
 /// Registers the class "Leon5" with every member; the plug-in entry.
 vorn_Class *registerClass();
@@ -57,19 +66,12 @@ vorn_Class *registerClass();
 vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args);
 void dispose(void *obj);
 const vorn_CpuInfo *getCPUInfo(void *obj);
-/// %asr19 write hook: the processor enters idle mode.
-void asr19Write(void *obj, uint32_t instruction);
 
 // Alternate space 0x02.
 void systemControlRead(void *obj, vorn_MemTransaction *mt);
 void systemControlWrite(void *obj, vorn_MemTransaction *mt);
 /// The cache control register written with \p v, driving the caches.
 void cacheControlWrite(cpu_t *cpu, uint32_t v);
-/// The configuration register of a cache of this geometry.
-uint32_t cacheConfigWord(uint32_t policy, uint32_t ways, uint32_t sets,
-                         uint32_t lineSize);
-void icacheWrite(void *obj, vorn_Propval value, int index);
-void dcacheWrite(void *obj, vorn_Propval value, int index);
 
 // Alternate space 0x22.
 void cpuToCpuIfaceRead(void *obj, vorn_MemTransaction *mt);
@@ -77,9 +79,6 @@ void cpuToCpuIfaceWrite(void *obj, vorn_MemTransaction *mt);
 
 const Leon5Iface &leon5Iface();
 const DynamicResetAddressIface &dynamicResetAddressIface();
-/// "ICacheCtrlIface" and "DCacheCtrlIface".
-const CacheCtrlIface &icacheCtrlIface();
-const CacheCtrlIface &dcacheCtrlIface();
 /// The plug-and-play record shared by every LEON5.
 vorn_AhbPnp *getAhbPnp(void *obj);
 /// Word 0 of the record from its vendor and device fields.

@@ -94,37 +94,6 @@ uint32_t afterReset(const SystemRegister &r, uint32_t old, bool warm) {
   }
 }
 
-// Cache state bits 1-0 (instruction) or 3-2 (data) of a control write.
-void driveCache(const vorn_CacheIfaceRef &ref, uint32_t state, bool flush) {
-  if (!ref.Iface)
-    return;
-  if (flush)
-    ref.Iface->evictAll(ref.Obj);
-  switch (state & 3) {
-  case 1:
-    ref.Iface->freeze(ref.Obj);
-    break;
-  case 3:
-    ref.Iface->enable(ref.Obj);
-    break;
-  default:
-    ref.Iface->disable(ref.Obj);
-    break;
-  }
-}
-
-void connectCache(void *obj, vorn_Propval value, vorn_CacheIfaceRef &ref,
-                  unsigned element) {
-  ref.Obj = value.IfaceRef.Obj;
-  ref.Iface = static_cast<vorn_CacheIface *>(value.IfaceRef.Iface);
-  if (!ref.Iface)
-    return;
-  vorn_CacheIface &c = *ref.Iface;
-  sparcCpu(obj)->ExtraRegs[element] =
-      cacheConfigWord(c.getReplacementPolicy(ref.Obj), c.getWays(ref.Obj),
-                      c.getSets(ref.Obj), c.getLineSize(ref.Obj));
-}
-
 } // namespace
 
 void systemControlRead(void *obj, vorn_MemTransaction *mt) {
@@ -150,24 +119,7 @@ void systemControlWrite(void *obj, vorn_MemTransaction *mt) {
 void cacheControlWrite(cpu_t *cpu, uint32_t v) {
   uint32_t &reg = cpu->ExtraRegs[CacheControl];
   reg = (reg & 0xA01FC000) | (v & 0x5FE03FFF);
-  driveCache(cpu->DCache, v >> 2, v & (1u << 22));
-  driveCache(cpu->ICache, v, v & (1u << 21));
-}
-
-uint32_t cacheConfigWord(uint32_t policy, uint32_t ways, uint32_t sets,
-                         uint32_t lineSize) {
-  uint32_t kib = (sets * lineSize) / 1024;
-  uint32_t log = kib ? uint32_t(__builtin_ctz(kib)) : 0;
-  return ((policy & 3) << 28) | (((ways - 1) & 3) << 24) | ((log & 0xF) << 20) |
-         8;
-}
-
-void icacheWrite(void *obj, vorn_Propval value, int) {
-  connectCache(obj, value, sparcCpu(obj)->ICache, ICacheConfig);
-}
-
-void dcacheWrite(void *obj, vorn_Propval value, int) {
-  connectCache(obj, value, sparcCpu(obj)->DCache, DCacheConfig);
+  leon::driveCaches(cpu, v);
 }
 
 } // namespace leon5

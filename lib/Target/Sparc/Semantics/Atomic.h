@@ -24,9 +24,8 @@
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
 
+#include <csetjmp>
 #include <cstdint>
-#include <type_traits>
-#include <utility>
 
 namespace vorn {
 namespace sparc {
@@ -132,11 +131,18 @@ template <class Ctx> inline uint32_t compareAndSwap(Ctx &c, uint32_t w) {
   return 0;
 }
 
-/// Whether the context can end the run after the executing instruction.
-template <class Ctx, class = void> struct CanLeaveAfter : std::false_type {};
-template <class Ctx>
-struct CanLeaveAfter<Ctx, decltype(std::declval<Ctx &>().leaveAfter(0))>
-    : std::true_type {};
+/// Ends the run after the executing instruction: the position past it made
+/// explicit in the rebind slots, its step counted, then the long jump with
+/// \p code. The position must be stored.
+[[noreturn]] inline void leaveAfterInstruction(cpu_t *cpu, int code) {
+  makePositionExplicit(cpu);
+  cpu->pc = cpu->npc;
+  cpu->npc += 4;
+  cpu->vi_diff = 0;
+  cpu->Super.bac_i_diff = 0;
+  ++cpu->Super.Super.Steps;
+  longjmp(cpu->Super.jmpbuf.Buf, code);
+}
 
 /// Counts the synchronisation; with "config.exitOnSync" the run ends after
 /// this instruction with the synchronisation reason. Caches and pre-decoded
@@ -144,10 +150,8 @@ struct CanLeaveAfter<Ctx, decltype(std::declval<Ctx &>().leaveAfter(0))>
 template <class Ctx> inline uint32_t flush(Ctx &c) {
   c.sync();
   ++c.cpu->Super.Stats.SyncOps;
-  if constexpr (CanLeaveAfter<Ctx>::value) {
-    if (c.cpu->Super.ExitOnSync)
-      c.leaveAfter(voCER_Sync);
-  }
+  if (c.cpu->Super.ExitOnSync)
+    leaveAfterInstruction(c.cpu, voCER_Sync);
   return 0;
 }
 

@@ -218,21 +218,23 @@ TEST_F(AtomicTest, FlushCountsASynchronisation) {
   EXPECT_EQ(cpu()->Super.Stats.SyncOps, syncs + 2);
 }
 
-/// A context that can end the run after the instruction.
-struct LeavingContext : TestContext {
-  using TestContext::TestContext;
-  int Left = -1;
-  void leaveAfter(int code) { Left = code; }
-};
-
 TEST_F(AtomicTest, FlushWithExitOnSyncEndsTheRunAfterIt) {
-  LeavingContext c(cpu());
-  uint32_t w = opWord(sparc::FormId::flush_ri, 0, O0, 0);
-  EXPECT_EQ(sparc::sem::Sem<sparc::FormId::flush_ri>::run(c, w), 0u);
-  EXPECT_EQ(c.Left, -1);
   cpu()->Super.ExitOnSync = 1;
-  EXPECT_EQ(sparc::sem::Sem<sparc::FormId::flush_ri>::run(c, w), 0u);
-  EXPECT_EQ(c.Left, int(voCER_Sync));
+  // Executing at npc 0x3000, with the instruction after it next.
+  cpu()->i_pc = &cpu()->RebindNPC;
+  cpu()->i_npc = &cpu()->RebindNPC + 1;
+  cpu()->npc = 0x3000;
+  int64_t steps = cpu()->Super.Super.Steps;
+  uint64_t syncs = cpu()->Super.Stats.SyncOps;
+  uint32_t w = opWord(sparc::FormId::flush_ri, 0, O0, 0);
+  int code = jumpCode(cpu(), [&] { run(VORN_NAMED_FORM(flush_ri), w); });
+  EXPECT_EQ(code, int(voCER_Sync));
+  EXPECT_EQ(cpu()->Super.Super.Steps, steps + 1);
+  EXPECT_EQ(cpu()->Super.Stats.SyncOps, syncs + 1);
+  EXPECT_EQ(cpu()->i_pc, &cpu()->RebindPC);
+  EXPECT_EQ(cpu()->i_npc, &cpu()->RebindNPC);
+  EXPECT_EQ(cpu()->pc, 0x3004u);
+  EXPECT_EQ(cpu()->npc, 0x3008u);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-//===- Leon5Interpreter.cpp - The run entry of the LEON5 ------------------===//
+//===- SparcNoInterpreter.cpp - The run entry of a variant without one ----===//
 //
-// The instruction interpreter is not part of this plug-in yet: a run
+// For a SPARC variant whose instruction interpreter is not built yet: a run
 // executes nothing and returns at once, leaving time where it was.
 //
 //===----------------------------------------------------------------------===//
@@ -8,6 +8,7 @@
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
+#include "vorn/CpuIface.h"
 #include "vorn/Logging.h"
 
 #include <atomic>
@@ -15,8 +16,8 @@
 vorn_CpuExitReason emu__emulate(void *cpu, int64_t) {
   static std::atomic<bool> told{false};
   if (!told.exchange(true))
-    vorn_logWarning(cpu, "the LEON5 executes no instructions yet: run left "
-                         "after 0 steps");
+    vorn_logWarning(cpu, "this processor executes no instructions yet: run "
+                         "left after 0 steps");
   return voCER_Normal;
 }
 

@@ -1,0 +1,85 @@
+//===- Leon3.cpp - Creating LEON3 processors and their class --------------===//
+
+#include "Target/Sparc/Leon3/Leon3Cpu.h"
+
+#include "Target/Sparc/SparcCacheAsi.h"
+#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/Properties.h"
+
+namespace vorn {
+namespace sparc {
+namespace leon3 {
+
+namespace {
+
+const char *const ISANames[] = {"sparcv8/mac"};
+
+const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon3", 32, 36, 4, 8, 32, 32,
+                              voEN_Big, voEN_Big, 1, ISANames};
+
+// Alternate spaces with handlers of their own; every other keeps the
+// default ones, which log the access and perform none.
+const leon::AsiHandlers Asis[] = {
+    {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
+    {0x02, systemControlRead, systemControlWrite, nullptr},
+    {0x08, userInstructionRead, userInstructionWrite, userInstructionProbe},
+    {0x09, superInstructionRead, superInstructionWrite, superInstructionProbe},
+    {0x0A, userDataRead, userDataWrite, userDataProbe},
+    {0x0B, superDataRead, superDataWrite, superDataProbe},
+    {0x0C, cache::icacheTagsRead, cache::icacheTagsWrite, nullptr},
+    {0x0D, cache::icacheDataRead, cache::icacheDataWrite, nullptr},
+    {0x0E, cache::dcacheTagsRead, cache::dcacheTagsWrite, nullptr},
+    {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
+    {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
+    {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
+};
+
+vorn_AhbPnp Pnp = {};
+vorn_AhbIface AhbIfaceTable = {getAhbPnp};
+
+} // namespace
+
+vorn_Object *create(const char *name, int32_t argc,
+                    const vorn_CreateArg *args) {
+  cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
+  leon::installAsiHandlers(cpu, Asis);
+  cpu->asr[17] = Asr17;
+  cpu->asr_write_handler[17] = asr17Write;
+  cpu->asr_write_handler[19] = asr19Write;
+  cpu->psr |= 0xF3000000u; // implementation 0xF, version 3
+  cpu->ExtraRegs[leon::CacheControl] = 0;
+  cpu->ExtraRegs[leon::ICacheConfig] = CacheConfigAtCreation;
+  cpu->ExtraRegs[leon::DCacheConfig] = CacheConfigAtCreation;
+  cpu->MMUCtxtCount = 256;
+  cpu->Super.CPUType = 2;
+  leon::applyCreateArguments(cpu, name, argc, args);
+  sparc::reset(cpu, 0);
+  return &cpu->Super.Super.Super;
+}
+
+void dispose(void *obj) { sparc::dispose(obj); }
+
+const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
+
+vorn_AhbPnp *getAhbPnp(void *) { return &Pnp; }
+
+vorn_Class *registerClass() {
+  vorn_Class *cls = createClass("Leon3", create, dispose);
+  if (!cls)
+    return nullptr;
+  cpuIface().getCPUInfo = getCPUInfo;
+  leon::registerAssembler(cls, SPARC_MAC);
+  leon::registerCacheMembers(cls);
+  leon::initPnp(Pnp, 0x003);
+  vorn_addInterface(cls, "AhbIface", "AhbIface", &AhbIfaceTable, 0, "");
+  leon::addCreateParameters(cls);
+  return cls;
+}
+
+} // namespace leon3
+} // namespace sparc
+} // namespace vorn

@@ -1,0 +1,138 @@
+//===- LeonVariant.cpp - What the LEON processor variants set up alike ---===//
+
+#include "Target/Sparc/LeonVariant.h"
+
+#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcRegisterAccess.h"
+
+#include "vorn/Commands.h"
+#include "vorn/Logging.h"
+#include "vorn/Propval.h"
+#include "vorn/Target/Sparc/Sparc32Isa.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace vorn {
+namespace sparc {
+namespace leon {
+
+namespace {
+
+// The largest frequency the time source holds, exclusive.
+constexpr double FrequencyLimit = 9223372036854775808.0;
+
+Variant AssemblerVariant = SPARC_L5;
+
+uint32_t assembleSlot(void *, const char *text) {
+  try {
+    return sparc32Isa::instructionSet(AssemblerVariant)
+        .assemble(text ? text : "");
+  } catch (...) {
+    return 0;
+  }
+}
+
+char *disassembleSlot(void *, uint32_t word) {
+  std::string text;
+  try {
+    text = sparc32Isa::instructionSet(AssemblerVariant).disassemble(word);
+  } catch (...) {
+    text.clear();
+  }
+  return text.empty() ? nullptr : strdup(text.c_str());
+}
+
+std::string numberText(vorn_Propval value) {
+  char text[64];
+  if (vorn_isReal(value))
+    std::snprintf(text, sizeof text, "%g", vorn_asDouble(value));
+  else if (vorn_isSigned(value))
+    std::snprintf(text, sizeof text, "%lld", (long long)vorn_asInteger(value));
+  else
+    std::snprintf(text, sizeof text, "%llu",
+                  (unsigned long long)vorn_asUnsigned(value));
+  return text;
+}
+
+} // namespace
+
+void installAsiHandlers(cpu_t *cpu, const AsiHandlers *rows, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const AsiHandlers &h = rows[i];
+    setAsiHandler(cpu, h.Asi, 0, reinterpret_cast<void *>(h.Read));
+    setAsiHandler(cpu, h.Asi, 1, reinterpret_cast<void *>(h.Write));
+    if (h.Probe)
+      setAsiProbeHandler(cpu, h.Asi, reinterpret_cast<void *>(h.Probe));
+  }
+}
+
+int64_t frequencyOf(vorn_Propval value) {
+  if (!vorn_isNumber(value))
+    return 0;
+  if (vorn_isReal(value)) {
+    double d = vorn_asDouble(value);
+    return d >= 1.0 && d < FrequencyLimit ? int64_t(d) : 0;
+  }
+  if (vorn_isSigned(value)) {
+    int64_t n = vorn_asInteger(value);
+    return n >= 1 ? n : 0;
+  }
+  uint64_t n = vorn_asUnsigned(value);
+  return n >= 1 && n < uint64_t(1) << 63 ? int64_t(n) : 0;
+}
+
+void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
+                          const vorn_CreateArg *args) {
+  // The object has neither its name nor its logging flags before create
+  // returns: the message names it itself.
+  if (!name)
+    name = "";
+  for (int32_t i = 0; i < argc; ++i) {
+    const vorn_CreateArg &a = args[i];
+    if (!a.Key)
+      continue;
+    if (std::strcmp(a.Key, "cpuid") == 0 && vorn_isDiscrete(a.Val)) {
+      uint64_t n = vorn_asUnsigned(a.Val);
+      cpu->asr[17] |= uint32_t(n & 0xF) << 28;
+      cpu->Super.CPUId = uint32_t(n);
+    } else if (std::strcmp(a.Key, "freq") == 0 && vorn_isNumber(a.Val)) {
+      if (int64_t hz = frequencyOf(a.Val))
+        cpu->Super.Super.Frequency = hz;
+      else
+        vorn_logConfigWarning(nullptr, "%s: frequency %s Hz refused: it must "
+                                       "lie in [1 Hz, 2^63 Hz); keeping %lld Hz",
+                              name, numberText(a.Val).c_str(),
+                              (long long)cpu->Super.Super.Frequency);
+    }
+  }
+}
+
+void addCreateParameters(vorn_Class *cls) {
+  void *newCmd = vorn_classGetCmd(cls, "new");
+  if (!newCmd)
+    newCmd = vorn_classGetCmd(cls->Super.Class, "new");
+  if (!newCmd)
+    vorn_logFatal(nullptr, "assertion failed: NewCmd != nullptr");
+  vorn_classCmdAddParam(newCmd, "cpuid", voCOK_Int, 0,
+                        "cpuid in multiprocessor config");
+  vorn_classCmdAddParam(newCmd, "freq", voCOK_Double, 0, "frequency in Hz");
+}
+
+void asr19Write(void *obj, uint32_t) { cpuIface().enterIdleMode(obj); }
+
+void registerAssembler(vorn_Class *cls, Variant v) {
+  AssemblerVariant = v;
+  cpuIface().assemble = assembleSlot;
+  cpuIface().disassemble = disassembleSlot;
+  registerAssemblerIface(cls, v);
+}
+
+void initPnp(vorn_AhbPnp &pnp, uint32_t device) {
+  pnp.Ident = (pnp.Ident & 0xC1F) | VORN_AMBA_PNP_IDENT(0x01, device, 0, 0);
+}
+
+} // namespace leon
+} // namespace sparc
+} // namespace vorn

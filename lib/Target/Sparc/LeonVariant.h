@@ -1,0 +1,70 @@
+//===- LeonVariant.h - What the LEON processor variants set up alike -----===//
+//
+// A LEON variant's create installs its table of alternate-space handlers,
+// reads the "cpuid" and "freq" create arguments and hooks power-down to
+// %asr19; its class gets the two "new" parameters, the processor's own
+// assemble and disassemble slots for its instruction set and one AMBA
+// plug-and-play record.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_LEONVARIANT_H
+#define VORN_TARGET_SPARC_LEONVARIANT_H
+
+#include "Target/Sparc/SparcCpu.h"
+
+#include "vorn/AmbaPnp.h"
+#include "vorn/Object.h"
+#include "vorn/Target/Sparc/InstructionForms.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorn {
+namespace sparc {
+namespace leon {
+
+/// One row of a variant's alternate-space map; a null probe keeps the
+/// default one.
+struct AsiHandlers {
+  unsigned Asi;
+  vorn_SparcAsiHandler Read, Write, Probe;
+};
+
+/// Installs the rows in order: read, write, then probe handler of each.
+void installAsiHandlers(cpu_t *cpu, const AsiHandlers *rows, size_t count);
+template <size_t N>
+void installAsiHandlers(cpu_t *cpu, const AsiHandlers (&rows)[N]) {
+  installAsiHandlers(cpu, rows, N);
+}
+
+/// Applies "cpuid" (an integer: its low four bits into %asr17 bits 31-28,
+/// its low 32 bits into CPUId) and "freq" (a number, truncated toward zero;
+/// one that gives no frequency in [1 Hz, 2^63 Hz), which the clock holds, is
+/// refused with a configuration warning naming \p name). Other keys and
+/// kinds are ignored.
+void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
+                          const vorn_CreateArg *args);
+
+/// The frequency that \p value gives, or 0 when it gives none.
+int64_t frequencyOf(vorn_Propval value);
+
+/// Adds "cpuid" and "freq" to the class's "new" command.
+void addCreateParameters(vorn_Class *cls);
+
+/// %asr19 write handler: the processor powers down until an interrupt.
+void asr19Write(void *obj, uint32_t instruction);
+
+/// Fills the assemble and disassemble slots of the class's "CpuIface" and
+/// publishes its "AssemblerIface", both for instruction set \p v.
+void registerAssembler(vorn_Class *cls, Variant v);
+
+/// Sets the identification word of a processor's plug-and-play record:
+/// vendor 0x01 (Gaisler) and \p device, keeping version and interrupt.
+void initPnp(vorn_AhbPnp &pnp, uint32_t device);
+
+} // namespace leon
+} // namespace sparc
+} // namespace vorn
+
+#endif
