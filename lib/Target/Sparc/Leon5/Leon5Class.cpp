@@ -2,6 +2,9 @@
 
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
 
+#include "Target/Sparc/Mmu/SrmmuAsi.h"
+#include "Target/Sparc/Mmu/SrmmuTranslation.h"
+
 #include "Target/Sparc/SparcCacheAsi.h"
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
@@ -43,6 +46,9 @@ const leon::AsiHandlers LeonAsis[] = {
     {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
     {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
     {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
+    {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
+    {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
+    {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
     {0x22, cpuToCpuIfaceRead, cpuToCpuIfaceWrite, nullptr},
 };
 
@@ -89,6 +95,7 @@ vorn_Class *registerClass() {
   vorn_Class *cls = createClass("Leon5", create, dispose);
   if (!cls)
     return nullptr;
+  srmmu::init(cls);
   cpuIface().getCPUInfo = getCPUInfo;
   leon::registerAssembler(cls, SPARC_L5);
   leon::registerCacheMembers(cls);

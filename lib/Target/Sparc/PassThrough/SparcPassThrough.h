@@ -10,17 +10,6 @@
 #ifndef VORN_TARGET_SPARC_PASSTHROUGH_SPARCPASSTHROUGH_H
 #define VORN_TARGET_SPARC_PASSTHROUGH_SPARCPASSTHROUGH_H
 
-#include "Target/Sparc/SparcCpu.h"
-
-void cpu_memFetch(cpu_t *cpu, vorn_MemTransaction *mt);
-void cpu_memRead(cpu_t *cpu, vorn_MemTransaction *mt);
-void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt);
-void cpu_memExchange(cpu_t *cpu, vorn_MemTransaction *mt);
-/// Instruction probe: a fetch without a trap or an ATC fill.
-void cpu_memProbe(cpu_t *cpu, vorn_MemTransaction *mt);
-/// IR-and-physical-address probe: fills ProbeEntry, or sets voMT_Failed.
-void cpu_memFetchProbe(cpu_t *cpu, vorn_MemTransaction *mt);
-void cpu_memPeek(cpu_t *cpu, vorn_MemTransaction *mt);
-void cpu_memReadWriteProbe(cpu_t *cpu, vorn_MemTransaction *mt);
+#include "Target/Sparc/SparcMemoryPaths.h"
 
 #endif

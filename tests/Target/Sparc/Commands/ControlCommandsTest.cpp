@@ -88,17 +88,20 @@ TEST_F(ControlCommandsTest, FindPageTableRootNeedsTheMmu) {
 
 TEST_F(ControlCommandsTest, FindPageTableRootTriesEveryContext) {
   Cpu->MMUCtrlReg = 1;
-  Cpu->MMUCtxtPtrReg = 0x100;
+  Cpu->MMUCtxtPtrReg = RamBase >> 4;
   Cpu->MMUCtxtCount = 2;
-  // Without a table walk of its own the processor translates one to one.
+  // Both contexts' entries are level-0 PTEs that map every address to
+  // itself (PPN 0, ACC 3).
+  Memory.at(RamBase) = 0x0e;
+  Memory.at(RamBase + 4) = 0x0e;
   auto all = run("find-page-table-root", {intArg("va", 0x40001234)});
   EXPECT_EQ(all.Status, 0) << Error;
   EXPECT_EQ(all.Out,
             "Valid page table roots for translating:\n"
             "\tVirtual:  0x40001000\n"
-            "\tContext 0 with root pointer: 0x000001000 translates to "
+            "\tContext 0 with root pointer: 0x040000000 translates to "
             "physical: 0x040001000\n"
-            "\tContext 1 with root pointer: 0x000001004 translates to "
+            "\tContext 1 with root pointer: 0x040000004 translates to "
             "physical: 0x040001000\n");
   auto matching = run("find-page-table-root",
                       {intArg("va", 0x40001234), intArg("pa", 0x40001ff0)});
@@ -107,8 +110,8 @@ TEST_F(ControlCommandsTest, FindPageTableRootTriesEveryContext) {
             "Candidate page table roots for translation between:\n"
             "\t Virtual:  0x40001000\n"
             "\tPhysical: 0x040001000\n"
-            "\tContext 0 matches with root pointer: 0x000001000\n"
-            "\tContext 1 matches with root pointer: 0x000001004\n");
+            "\tContext 0 matches with root pointer: 0x040000000\n"
+            "\tContext 1 matches with root pointer: 0x040000004\n");
   auto none = run("find-page-table-root",
                   {intArg("va", 0x40001234), intArg("pa", 0x50001000)});
   EXPECT_NE(none.Status, 0);

@@ -1,0 +1,60 @@
+//===- SparcPhysicalAccess.h - Physical accesses and the ATC fills after --===//
+//
+// The second half of every slow memory path, with or without the MMU: the
+// transaction goes to "memAccessL2" at the physical address already in its
+// Pa and Offset, and when a host page comes back the ATC set of the
+// transaction's mode (flag bit 5) learns the page, so that the next access
+// to it hits. A path without memAccessL2 fails with no page and says so.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_SPARCPHYSICALACCESS_H
+#define VORN_TARGET_SPARC_SPARCPHYSICALACCESS_H
+
+#include "Target/Sparc/SparcCpu.h"
+
+#include <cstdint>
+
+/// Empties the fetch, read and write entries in \p va's slot whose tag is
+/// \p va's page.
+void atc_invalidatePage(vorn_ATC *atc, uint32_t va);
+
+namespace vorn {
+namespace sparc {
+namespace physical {
+
+using Operation = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
+
+/// The ATC set of the transaction's mode: 0 user, 1 supervisor.
+inline unsigned setOf(const vorn_MemTransaction *mt) {
+  return (mt->Flags & (1u << 5)) ? 1 : 0;
+}
+
+/// Pa and Offset := the 32-bit virtual address.
+void untranslated(vorn_MemTransaction *mt);
+
+/// The bare operation on memAccessL2.
+void access(cpu_t *cpu, vorn_MemTransaction *mt, Operation op);
+
+/// Fetch with voMT_NeedIR; a page fills the fetch entry and empties the
+/// write entry of its slot.
+void fetch(cpu_t *cpu, vorn_MemTransaction *mt);
+/// A page fills the read entry.
+void read(cpu_t *cpu, vorn_MemTransaction *mt);
+/// A page fills the write entry unless the write was self-modifying. When
+/// the fetch entry holds the page: \p translated empties the page's
+/// entries and fills the write entry; otherwise the page's entries are
+/// emptied, counted as an eviction, and the write entry stays empty.
+void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated);
+/// A page fills the read entry, and the write entry unless the page is
+/// being executed.
+void exchange(cpu_t *cpu, vorn_MemTransaction *mt);
+/// Probe with voMT_NeedIR; a page with pre-decoded code fills ProbeEntry,
+/// anything else sets voMT_Failed.
+void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt);
+
+} // namespace physical
+} // namespace sparc
+} // namespace vorn
+
+#endif
