@@ -180,6 +180,34 @@ TEST_F(InterpreterTest, IdlingStopsAtAnEventThatRaisesAnInterrupt) {
   EXPECT_EQ(steps(), before + 1000);
 }
 
+TEST_F(InterpreterTest, WithTrapsOffAnInterruptNeverEndsIdling) {
+  sparc::setSpr(Cpu, 1, PsrS);
+  poke(RamBase + 0x200, assemble("ba,a 0"));
+  setPc(RamBase + 0x200);
+  Cpu->Super.PowerState = voPS_On;
+  Observed.Then = [](cpu_t *cpu) { sparc::raiseInterrupt(cpu, 15); };
+  int64_t before = steps();
+  postIn(100);
+  EXPECT_EQ(step(1000), voCER_Normal);
+  EXPECT_EQ(Observed.Runs, 1);
+  EXPECT_EQ(Cpu->Super.Stats.InterruptsTaken, 0u);
+  EXPECT_EQ(Cpu->Super.State, voCS_Idling);
+  EXPECT_EQ(steps(), before + 1000);
+  EXPECT_EQ(Cpu->Super.IdleSteps, 1000);
+}
+
+TEST_F(InterpreterTest, NoSlotForTheCodeIsAnInstructionAccessTrap) {
+  // A processor number beyond the memory space's processors gets no
+  // pre-decoded arrays: the fetch fails, the trap vector's too.
+  enableTraps();
+  Cpu->Super.CPUId = 40;
+  EXPECT_EQ(step(10), voCER_Halt);
+  EXPECT_EQ(Cpu->Super.Stats.TrapsRaised, 1u);
+  EXPECT_EQ((Cpu->tbr >> 4) & 0xff, 1u);
+  EXPECT_EQ(Cpu->Super.State, voCS_Halted);
+  EXPECT_GE(logged("beyond"), 1);
+}
+
 TEST_F(InterpreterTest, InterruptAtAnEventBoundaryCountsNoStep) {
   enableTraps();
   Cpu->Super.PowerState = voPS_On;
