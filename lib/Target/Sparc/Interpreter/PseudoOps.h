@@ -14,6 +14,11 @@
 
 #include <cstdint>
 
+/// Hooks of generated code that do nothing here: the unknown operation's
+/// work is the block pre-decode.
+inline void emu__unknownOp(cpu_t *) {}
+inline void emu__fini(cpu_t *) {}
+
 /// Moves i_pc from an end slot of an array to the next page's slot.
 void emu__endOfPage(cpu_t *cpu);
 

@@ -24,6 +24,7 @@ inline intptr_t emu__computeViDiff(uint32_t va, const ext_ir_t *ir) {
 }
 inline uint32_t emu__getPc(const cpu_t *cpu) { return vorn::sparc::currentPc(cpu); }
 inline uint32_t emu__getNPc(const cpu_t *cpu) { return vorn::sparc::nextPc(cpu); }
+inline uint32_t emu__getBranchTarget(const cpu_t *cpu) { return cpu->BranchTarget; }
 inline ext_ir_t *branchTargetSentinel(cpu_t *cpu) {
   return reinterpret_cast<ext_ir_t *>(&cpu->BranchTarget);
 }
