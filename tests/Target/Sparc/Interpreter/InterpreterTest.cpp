@@ -159,6 +159,14 @@ TEST_F(InterpreterTest, FetchFromNothingIsAnInstructionAccessTrap) {
   EXPECT_EQ(reg(17), 0x10000000u);
 }
 
+TEST_F(InterpreterTest, MisalignedPcIsAnAlignmentTrap) {
+  enableTraps();
+  setPc(RamBase + 0x42);
+  EXPECT_EQ(step(1), voCER_Normal);
+  EXPECT_EQ((Cpu->tbr >> 4) & 0xff, 7u);
+  EXPECT_EQ(reg(17), RamBase + 0x42);
+}
+
 TEST_F(InterpreterTest, IdleLoopSkipsToTheLimitAndCountsIdleSteps) {
   poke(RamBase + 0x200, assemble("ba,a 0"));
   setPc(RamBase + 0x1f8);
