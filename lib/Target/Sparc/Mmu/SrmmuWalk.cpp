@@ -18,18 +18,29 @@ namespace {
 
 /// One table word, read by the mapped device itself. With \p host the word
 /// must lie in a host page and *host points at it.
-bool readWord(vorn_MemSpace *ms, uint64_t pa, uint32_t *value,
+bool readWord(cpu_t *cpu, vorn_MemSpace *ms, uint64_t pa, uint32_t *value,
               uint32_t **host) {
-  const ObjectMap *map = ms ? ms->mapFor(pa) : nullptr;
-  if (!map || !map->Iface || !map->Iface->read)
-    return false;
   vorn_MemTransaction mt;
   std::memset(&mt, 0, sizeof(mt));
   mt.Va = mt.Pa = pa;
   mt.Size = 2;
-  mt.Offset = pa - map->Base;
   mt.InitiatorType = voIT_Unknown;
-  map->Iface->read(map->Object, &mt);
+  if (ms) {
+    const ObjectMap *map = ms->mapFor(pa);
+    if (!map || !map->Iface || !map->Iface->read)
+      return false;
+    mt.Offset = pa - map->Base;
+    map->Iface->read(map->Object, &mt);
+  } else {
+    // Another kind of memory behind memAccessL2: its own read.
+    const vorn_MemAccessIfaceRef &l2 = cpu->MemAccessL2;
+    if (!l2.Obj || !l2.Iface || !l2.Iface->read)
+      return false;
+    mt.Offset = pa;
+    l2.Iface->read(l2.Obj, &mt);
+    if (mt.Flags & voMT_Failed)
+      return false;
+  }
   if (!host) {
     *value = uint32_t(mt.Value);
     return true;
@@ -64,7 +75,7 @@ void walk(cpu_t *cpu, uint64_t root, uint32_t va, bool host, bool log,
   for (int level = 0;; ++level) {
     uint32_t next = 0;
     uint32_t *nextAt = nullptr;
-    if (!readWord(ms, a, &next, host ? &nextAt : nullptr)) {
+    if (!readWord(cpu, ms, a, &next, host ? &nextAt : nullptr)) {
       if (log)
         vorn_logError(ms ? static_cast<void *>(&ms->Super) : cpu,
                       "invalid memory load 0x%.8x", unsigned(a));

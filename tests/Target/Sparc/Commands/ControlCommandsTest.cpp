@@ -2,8 +2,6 @@
 
 #include "CommandFixture.h"
 
-#include "Target/Sparc/SparcClass.h"
-#include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisters.h"
 
 using namespace vorn;
@@ -90,27 +88,20 @@ TEST_F(ControlCommandsTest, FindPageTableRootNeedsTheMmu) {
 
 TEST_F(ControlCommandsTest, FindPageTableRootTriesEveryContext) {
   Cpu->MMUCtrlReg = 1;
-  Cpu->MMUCtxtPtrReg = 0x100;
+  Cpu->MMUCtxtPtrReg = RamBase >> 4;
   Cpu->MMUCtxtCount = 2;
-  // The fake memory is no memory space for a table walk: the command runs
-  // against the one-to-one translation of a processor without an MMU.
-  struct OneToOne {
-    decltype(vorn_CpuIface::translateAddressWithRoot) Saved =
-        sparc::cpuIface().translateAddressWithRoot;
-    OneToOne() {
-      sparc::cpuIface().translateAddressWithRoot =
-          sparc::translateAddressWithRoot;
-    }
-    ~OneToOne() { sparc::cpuIface().translateAddressWithRoot = Saved; }
-  } oneToOne;
+  // Both contexts' entries are level-0 PTEs that map every address to
+  // itself (PPN 0, ACC 3).
+  Memory.at(RamBase) = 0x0e;
+  Memory.at(RamBase + 4) = 0x0e;
   auto all = run("find-page-table-root", {intArg("va", 0x40001234)});
   EXPECT_EQ(all.Status, 0) << Error;
   EXPECT_EQ(all.Out,
             "Valid page table roots for translating:\n"
             "\tVirtual:  0x40001000\n"
-            "\tContext 0 with root pointer: 0x000001000 translates to "
+            "\tContext 0 with root pointer: 0x040000000 translates to "
             "physical: 0x040001000\n"
-            "\tContext 1 with root pointer: 0x000001004 translates to "
+            "\tContext 1 with root pointer: 0x040000004 translates to "
             "physical: 0x040001000\n");
   auto matching = run("find-page-table-root",
                       {intArg("va", 0x40001234), intArg("pa", 0x40001ff0)});
@@ -119,8 +110,8 @@ TEST_F(ControlCommandsTest, FindPageTableRootTriesEveryContext) {
             "Candidate page table roots for translation between:\n"
             "\t Virtual:  0x40001000\n"
             "\tPhysical: 0x040001000\n"
-            "\tContext 0 matches with root pointer: 0x000001000\n"
-            "\tContext 1 matches with root pointer: 0x000001004\n");
+            "\tContext 0 matches with root pointer: 0x040000000\n"
+            "\tContext 1 matches with root pointer: 0x040000004\n");
   auto none = run("find-page-table-root",
                   {intArg("va", 0x40001234), intArg("pa", 0x50001000)});
   EXPECT_NE(none.Status, 0);

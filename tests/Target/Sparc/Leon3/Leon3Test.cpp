@@ -1,6 +1,7 @@
 //===- Leon3Test.cpp - The LEON3 processor class --------------------------===//
 
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
+#include "Target/Sparc/Leon3/Leon3TestSupport.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcAsi.h"
@@ -45,8 +46,7 @@ vorn_Propval natural(uint64_t n) { return vorn_unsignedPropval(voTY_U64, n); }
 class Leon3Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    static vorn_Class *cls = leon3::registerClass();
-    ASSERT_NE(cls, nullptr);
+    ASSERT_NE(leon3test::leon3Class(), nullptr);
   }
   void TearDown() override {
     for (vorn_Object *o : Made)

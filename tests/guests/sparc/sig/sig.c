@@ -1,0 +1,89 @@
+/* The signature buffer, its output through the APBUART, and the trap
+ * record that sig_start.S fills. */
+#include "sig.h"
+
+#define UART_DATA ((volatile unsigned *)0x80000100)
+#define UART_CONTROL ((volatile unsigned *)0x80000108)
+#define SIG_CAPACITY 16384
+
+volatile struct SigTrap sigTrap;
+volatile struct SigWindowTraps sigWindowTraps;
+volatile unsigned sigTrapReadsMmu;
+char sigText[SIG_CAPACITY];
+unsigned sigLength;
+static unsigned sigLost;
+
+void sigPutc(char c) {
+  if (sigLength < SIG_CAPACITY)
+    sigText[sigLength++] = c;
+  else
+    ++sigLost;
+}
+
+void sigPuts(const char *s) {
+  while (*s)
+    sigPutc(*s++);
+}
+
+static void putHex(unsigned value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    sigPutc("0123456789abcdef"[(value >> shift) & 15]);
+}
+
+static void putName(const char *name) {
+  sigPutc(' ');
+  sigPuts(name);
+  sigPutc('=');
+}
+
+void sigHex2(const char *name, unsigned value) {
+  putName(name);
+  putHex(value, 2);
+}
+
+void sigHex8(const char *name, unsigned value) {
+  putName(name);
+  putHex(value, 8);
+}
+
+void sigDec(const char *name, unsigned value) {
+  char digits[10];
+  int n = 0;
+  putName(name);
+  do {
+    digits[n++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (n)
+    sigPutc(digits[--n]);
+}
+
+void sigEnd(void) { sigPutc('\n'); }
+
+void sigTrapClear(void) {
+  sigTrap.count = 0;
+  sigTrap.tt = 0;
+  sigTrap.fsr = 0;
+  sigTrap.mmuFsr = sigTrap.mmuFar = 0;
+}
+
+void sigTrapReport(void) {
+  sigHex2("tt", sigTrap.tt);
+  sigDec("n", sigTrap.count);
+  sigTrapClear();
+}
+
+static void send(char c) {
+  *UART_DATA = (unsigned char)c;
+  for (volatile unsigned pause = 0; pause < 100; ++pause)
+    ;
+}
+
+void sigFlush(void) {
+  *UART_CONTROL |= 3; /* receiver and transmitter enabled */
+  for (unsigned i = 0; i < sigLength; ++i)
+    send(sigText[i]);
+  if (sigLost)
+    for (const char *s = "signature truncated\n"; *s; ++s)
+      send(*s);
+}

@@ -1,0 +1,73 @@
+# The signature guests: small programs with a trap table of their own that
+# collect a signature in RAM and write it to the APBUART when they end.
+# isa/ tests instruction behaviour case by case, compiled/ runs compiled C
+# (windows, libgcc, hard floating point, atomics). Each image's expected
+# console output is <suite>/expected/<name>.out; make_signatures.sh made
+# those that QEMU can show, expected/HAND.md explains the others.
+set(VORN_SIGNATURE_ISA
+  divide tagged window branch rett traps priv userasi align alignstrict
+  atomic fpu fpreg cop cpop oddpair mac mmu)
+set(VORN_SIGNATURE_COMPILED
+  intarith recursion div64 hardfp atomics mac)
+set(VORN_SIGNATURE_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/signature)
+set(VORN_SIGNATURE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
+set(VORN_SIGNATURE_IMAGES)
+if(VORN_SPARC_GCC)
+  set(dir ${VORN_SIGNATURE_SOURCE_DIR})
+  set(runtime ${dir}/sig/sig_start.S ${dir}/sig/sig.c)
+  set(headers ${dir}/sig/sig.h ${dir}/isa/isa.h ${dir}/isa/fp.h
+              ${dir}/sig/sig.ld)
+  set(images)
+  foreach(suite isa compiled)
+    string(TOUPPER ${suite} upper)
+    if(suite STREQUAL "isa")
+      set(extra ${dir}/isa/isa.c)
+    else()
+      set(extra ${dir}/compiled/divdi3.c)
+    endif()
+    foreach(name ${VORN_SIGNATURE_${upper}})
+      set(image ${VORN_SIGNATURE_GUEST_DIR}/${suite}/${name}.elf)
+      set(check)
+      if(VORN_SPARC_READELF)
+        set(check COMMAND ${CMAKE_COMMAND} -DREADELF=${VORN_SPARC_READELF}
+                  -DIMAGE=${image} -P ${dir}/sig/check_v8.cmake)
+      endif()
+      add_custom_command(OUTPUT ${image}
+        COMMAND ${CMAKE_COMMAND} -E make_directory
+                ${VORN_SIGNATURE_GUEST_DIR}/${suite}
+        COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -O2 -fno-math-errno
+                -fno-pic -no-pie -nostdlib -gdwarf-4 -Wall -Wextra
+                -I${dir}/sig -I${dir}/isa -T ${dir}/sig/sig.ld
+                -Wl,--build-id=none ${runtime} ${extra}
+                ${dir}/${suite}/${name}.c -o ${image} -lgcc
+        ${check}
+        DEPENDS ${runtime} ${extra} ${headers} ${dir}/${suite}/${name}.c
+                ${dir}/sig/check_v8.cmake
+        COMMENT "Linking signature guest ${suite}/${name}.elf"
+        VERBATIM)
+      list(APPEND images ${image})
+      list(APPEND VORN_SIGNATURE_IMAGES ${suite}/${name})
+    endforeach()
+  endforeach()
+  add_custom_target(vorn_signature_guests ALL DEPENDS ${images})
+endif()
+
+# Each guest boots on the LEON3 board script and its console output must
+# equal the expected file.
+if(TARGET vorn_signature_guests)
+  foreach(guest ${VORN_SIGNATURE_IMAGES})
+    get_filename_component(suite ${guest} DIRECTORY)
+    get_filename_component(name ${guest} NAME)
+    set(expected ${VORN_SIGNATURE_SOURCE_DIR}/${suite}/expected/${name}.out)
+    if(NOT EXISTS ${expected})
+      message(FATAL_ERROR "signature guest ${guest} has no ${expected}")
+    endif()
+    add_test(NAME guest.${suite}.${name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Models/Console/run_guest.sh
+              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf
+              ${expected})
+    set_tests_properties(guest.${suite}.${name} PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
