@@ -53,7 +53,7 @@ if(VORN_SPARC_GCC)
 endif()
 
 # Each guest boots on the LEON3 board script and its console output must
-# equal the expected file; disabled until the LEON3 executes instructions.
+# equal the expected file.
 if(TARGET vorn_signature_guests)
   foreach(guest ${VORN_SIGNATURE_IMAGES})
     get_filename_component(suite ${guest} DIRECTORY)
@@ -69,8 +69,5 @@ if(TARGET vorn_signature_guests)
               ${expected})
     set_tests_properties(guest.${suite}.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
-    if(NOT VORN_LEON3_RUNS_CODE)
-      set_tests_properties(guest.${suite}.${name} PROPERTIES DISABLED TRUE)
-    endif()
   endforeach()
 endif()
