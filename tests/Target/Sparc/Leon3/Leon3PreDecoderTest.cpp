@@ -7,12 +7,14 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/Interpreter/PreDecoder.h"
+#include "Target/Sparc/SparcLifecycle.h"
 
 #include "vorn/Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 
 using namespace vorn::sparc;
@@ -129,6 +131,20 @@ TEST(Leon3PreDecoderTest, HandlersExistForTheSetOnly) {
       ASSERT_STREQ(d.meta->name, def->name) << std::hex << word;
     }
   }
+}
+
+// Kinds 0-11 name distinct handlers of the LEON3's interpreter; any other
+// kind gives 0, which no slot is dispatched to.
+TEST(Leon3PreDecoderTest, PseudoOperationKinds) {
+  std::set<uint64_t> ids;
+  for (int kind = 0; kind <= 11; ++kind) {
+    uint64_t id = emu__getPseudoOp(kind);
+    EXPECT_NE(id, 0u) << kind;
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 12u);
+  for (int kind : {-1, 12, 13, 1000, -2147483647 - 1})
+    EXPECT_EQ(emu__getPseudoOp(kind), 0u) << kind;
 }
 
 } // namespace
