@@ -20,6 +20,9 @@
 using namespace vorn::sparc;
 using namespace vorn::sparc::interp;
 
+extern "C" uint32_t emu__getField_wrpsr_ri_rd_u(uint32_t w);
+extern "C" uint32_t emu__getField_wrpsr_rr_rd_u(uint32_t w);
+
 namespace {
 
 enum class Handler { Illegal, OffPage, OnPage };
@@ -145,6 +148,14 @@ TEST(Leon3PreDecoderTest, PseudoOperationKinds) {
   EXPECT_EQ(ids.size(), 12u);
   for (int kind : {-1, 12, 13, 1000, -2147483647 - 1})
     EXPECT_EQ(emu__getPseudoOp(kind), 0u) << kind;
+}
+
+// The rd field of the PSR writes, which the LEON3 decodes whatever it holds.
+TEST(Leon3PreDecoderTest, PsrWritesHaveAnRdField) {
+  EXPECT_EQ(emu__getField_wrpsr_ri_rd_u(0x83882000), 1u);
+  EXPECT_EQ(emu__getField_wrpsr_ri_rd_u(0x81882000), 0u);
+  EXPECT_EQ(emu__getField_wrpsr_rr_rd_u(0x8b884000), 5u);
+  EXPECT_EQ(emu__getField_wrpsr_rr_rd_u(0xbf884000), 31u);
 }
 
 } // namespace
