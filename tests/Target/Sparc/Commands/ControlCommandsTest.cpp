@@ -67,6 +67,17 @@ TEST_F(ControlCommandsTest, ProfilingSwitchesTheStickyFlag) {
   EXPECT_EQ(run("flushProfile").Status, 0);
 }
 
+TEST_F(ControlCommandsTest, WakeUpMovesAnIdlingProcessorOn) {
+  Cpu->Super.State = voCS_Idling;
+  EXPECT_EQ(run("wake-up").Status, 0);
+  EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
+  // The next idle loop is passed over once.
+  EXPECT_EQ(Cpu->Super.SkipNextIdleTag, ~uint64_t(0));
+  Cpu->Super.State = voCS_Halted;
+  EXPECT_EQ(run("wake-up").Status, 0);
+  EXPECT_EQ(Cpu->Super.State, voCS_Halted);
+}
+
 TEST_F(ControlCommandsTest, ValidateComparesTheWindowMapWithItsChecksum) {
   auto good = run("validate");
   EXPECT_EQ(good.Status, 0);
