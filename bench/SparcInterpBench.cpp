@@ -1,6 +1,7 @@
 //===- SparcInterpBench.cpp - Speed of the SPARC interpreter --------------===//
 //
-// A LEON5 over RAM in the memory plug-in, measured four ways:
+// A LEON5 (a LEON3 in Leon3InterpBench) over RAM in the memory plug-in,
+// measured four ways:
 //   - MIPS of an integer loop whose loads and stores hit the ATC;
 //   - block pre-decode, words per second, of a page of straight-line code;
 //   - the host time of one event boundary (events every 100 steps against
@@ -15,7 +16,15 @@
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/Interpreter/BlockDecoder.h"
 #include "Target/Sparc/Interpreter/IrFetch.h"
+#ifdef VORN_INTERP_BENCH_LEON3
+#include "Target/Sparc/Leon3/Leon3Cpu.h"
+namespace variant = vorn::sparc::leon3;
+#define VORN_INTERP_BENCH_CLASS "Leon3"
+#else
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
+namespace variant = vorn::sparc::leon5;
+#define VORN_INTERP_BENCH_CLASS "Leon5"
+#endif
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
@@ -54,7 +63,7 @@ struct Machine {
     Ram = vorn_createObject("Ram", "ram0", ram);
     vorn_memoryMap(Ms, Base, Size, Ram, 0);
     vorn_CreateArg none[] = {{nullptr, {}}};
-    vorn_Object *o = vorn_createObject("Leon5", "cpu0", none);
+    vorn_Object *o = vorn_createObject(VORN_INTERP_BENCH_CLASS, "cpu0", none);
     Cpu = vorn::sparc::sparcCpu(o);
     vorn_connect(o, "memAccessL2", Ms, "MemAccessIface");
     vorn_connect(o, "memory", Ms, "MemoryIface");
@@ -197,7 +206,7 @@ void idleSecond() {
 
 int main() {
   loadMemoryPlugin();
-  vorn::sparc::leon5::registerClass();
+  variant::registerClass();
   integerLoop();
   blockPredecode();
   eventBoundary();

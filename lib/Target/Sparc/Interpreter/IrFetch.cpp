@@ -2,7 +2,7 @@
 
 #include "Target/Sparc/Interpreter/IrFetch.h"
 
-#include "Target/Sparc/PassThrough/SparcPassThrough.h"
+#include "Target/Sparc/SparcMemoryPaths.h"
 #include "Target/Sparc/SparcTraps.h"
 
 ext_ir_t *kvorn__memoryFetchIr(cpu_t *cpu, uint32_t addr) {

@@ -30,6 +30,12 @@ uint32_t kvorn__dotramp(cpu_t *cpu, vorn_ATC *atc, uint32_t pageVA, void *code);
 /// threshold once.
 void emu__profileOp(cpu_t *cpu, ext_ir_t *own);
 
+/// The idle operation for generated code: parks the processor (leaving the
+/// instruction with code 0) unless a wake-up passes tag over once.
+void emu__idleOp(cpu_t *cpu, uint32_t tag);
+/// Moves the position n instructions on, without steps.
+void emu__skipOp(cpu_t *cpu, uint32_t n);
+
 /// Runs the user hook of the call entry \p own; true when the hook moved
 /// the program counter, whose new position is then in the record.
 bool emu__callOp(cpu_t *cpu, const ext_ir_t *own);

@@ -3,14 +3,17 @@
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
 #include "Target/Sparc/Leon3/Leon3TestSupport.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
+#include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcAsi.h"
-#include "Target/Sparc/SparcMemoryHandlers.h"
+#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
 #include "Support/EventTestSupport.h"
 
+#include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
@@ -407,9 +410,17 @@ TEST_F(Leon3Test, AlternateSpaceMap) {
   EXPECT_NE(cpu->asi_handler[0][1], blank->asi_handler[0][1]);
   EXPECT_NE(cpu->asi_probe_handler[1], blank->asi_probe_handler[1]);
   EXPECT_NE(cpu->asi_handler[0][0x10], blank->asi_handler[0][0x10]);
-  EXPECT_EQ(cpu->asi_handler[0][0x19], srmmu::registerRead);
+  // The reference MMU's spaces.
+  EXPECT_EQ(cpu->asi_handler[0][0x18], srmmu::flushProbeRead);
   EXPECT_EQ(cpu->asi_handler[1][0x18], srmmu::flushProbeWrite);
+  EXPECT_EQ(cpu->asi_handler[0][0x19], srmmu::registerRead);
+  EXPECT_EQ(cpu->asi_handler[1][0x19], srmmu::registerWrite);
+  EXPECT_EQ(cpu->asi_handler[0][0x1C], srmmu::passThroughRead);
+  EXPECT_EQ(cpu->asi_handler[1][0x1C], srmmu::passThroughWrite);
   EXPECT_EQ(cpu->asi_probe_handler[0x1C], bypassProbeMemory);
+  EXPECT_EQ(cpuIface().translateAddress, srmmu::translateAddress);
+  EXPECT_NE(vorn_getInterface(&cpu->Super.Super.Super, "MmuMemAccessIface", 0),
+            nullptr);
 }
 
 TEST_F(Leon3Test, UnhandledSpacesLogAndProbesFindNoPage) {

@@ -41,7 +41,11 @@ struct FpState {
 #define FP_CASE(Label, Fsr, F0, F1, F2, F3, F4, F5, Text)                     \
   FP_CASE_EF(Label, 1, Fsr, F0, F1, F2, F3, F4, F5, Text)
 
-/* "label f0=.. .. f5=.. fsr=.. [trap_fsr=..] tt=.. n=..", FSR values
+/* "label f0=.. .. f5=.. fsr=.. [trap_fsr=..] tt=.. n=..". trap_fsr is the
+ * FSR that the trap handler stored, with the trap type ftt; fsr is the FSR
+ * after the case without ftt, which V8 defines only until the next FPop or
+ * STFSR and which implementations leave differently after that. Both are
  * masked with SIG_FSR_MASK. */
+#define FSR_FTT 0x0001c000u
 void reportFp(const char *label, const struct FpState *s);
 #endif

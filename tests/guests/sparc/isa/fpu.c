@@ -13,8 +13,7 @@
 #define S 0x5a5a5a5au
 
 int main(void) {
-  /* First, while FSR.ftt is still 0: these run no FPop that would clear
-   * a trap type left by an earlier case. */
+  /* With the FPU disabled. */
   FP_CASE_EF("faddq_disabled", 0, 0, ONE, S, S, S, S, S,
              "faddq %%f0, %%f4, %%f0");
   FP_CASE_EF("fadds_disabled", 0, 0, ONE, ONE, S, S, S, S,

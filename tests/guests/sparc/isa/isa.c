@@ -30,7 +30,7 @@ void reportFp(const char *label, const struct FpState *s) {
   sigPuts(label);
   for (unsigned i = 0; i < 6; ++i)
     sigHex8(names[i], s->f[i]);
-  sigHex8("fsr", s->fsr & SIG_FSR_MASK);
+  sigHex8("fsr", s->fsr & SIG_FSR_MASK & ~FSR_FTT);
   if (sigTrap.count && (sigTrap.psr & SIG_PSR_EF))
     sigHex8("trap_fsr", sigTrap.fsr & SIG_FSR_MASK);
   sigTrapReport();
