@@ -52,11 +52,13 @@ if(VORN_SPARC_GCC)
   add_custom_target(vorn_signature_guests ALL DEPENDS ${images})
 endif()
 
-# Each guest boots on the LEON3 board script and its console output must
-# equal the expected file. The tests skip (77), saying why, while the LEON3
-# executes no instructions; run_guest.sh skips the same way while the LEON3
-# plug-in is not built.
+# Each guest boots on the LEON3 board script; harness/run_signature.sh
+# runs it with the console writing to a file and compares that file with
+# the expected signature. The tests skip (77), saying why, while the LEON3
+# executes no instructions, and the harness skips the same way while the
+# LEON3 plug-in is not built.
 if(TARGET vorn_signature_guests)
+  set(harness ${VORN_SIGNATURE_SOURCE_DIR}/harness)
   foreach(guest ${VORN_SIGNATURE_IMAGES})
     get_filename_component(suite ${guest} DIRECTORY)
     get_filename_component(name ${guest} NAME)
@@ -66,8 +68,9 @@ if(TARGET vorn_signature_guests)
     endif()
     if(VORN_LEON3_RUNS_CODE)
       add_test(NAME guest.${suite}.${name}
-        COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Models/Console/run_guest.sh
-                $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+        COMMAND bash ${harness}/run_signature.sh $<TARGET_FILE:vorn>
+                ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+                ${harness}/run_signature.vorn
                 ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected})
     else()
       add_test(NAME guest.${suite}.${name}
