@@ -45,7 +45,7 @@ def main():
     argv = [vorn, "--no-color", "-D", "ramsize=0x1000000"]
     if have_cpu:
         argv += ["-D", "elf=" + image, board,
-                 "--run-command-string", "cpu0.steps"]
+                 "--run-command-string", "cpu0.steps - cpu0.idleSteps"]
     else:
         argv += ["-D", "nocpu=1", board]
     best, peak, out = None, 0, ""
@@ -61,7 +61,8 @@ def main():
         lines = [l for l in out.split() if l.isdigit()]
         if lines:
             steps = int(lines[-1])
-            print(f"vorn steps {steps}, {steps / best / 1e6:.1f} MIPS")
+            print(f"vorn steps {steps} (idle steps not counted), "
+                  f"{steps / best / 1e6:.1f} MIPS")
     qemu = shutil.which("qemu-system-sparc")
     if qemu and os.path.exists(image):
         qemu_argv = [qemu, "-M", "leon3_generic", "-nographic", "-m", "64",

@@ -208,8 +208,14 @@ void replaceContainer(vorn_Object *Obj, const char *Name, const Property &Prop,
       vorn_dictDispose(Old.Dict);
     break;
   case voTY_Vector:
-    if (Old.Vector.VecData != Val.Vector.VecData)
+    if (Old.Vector.VecData != Val.Vector.VecData) {
+      // The texts were duplicated by the pushes that made the vector.
+      if (Old.Vector.Typ == voTY_String && Old.Vector.VecData)
+        for (uint32_t I = 0; I < Old.Vector.Size; ++I)
+          std::free(const_cast<char *>(
+              static_cast<const char **>(Old.Vector.VecData)[I]));
       vorn_vecDispose(&Old.Vector);
+    }
     break;
   case voTY_List:
     if (Old.List.Head != Val.List.Head)

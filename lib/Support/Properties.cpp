@@ -346,10 +346,15 @@ vorn_Propval Property::getRaw(void *obj, int idx) const {
   return invalidValue();
 }
 
+/// The field holds one reference: the new one is taken before the old one
+/// is released, so storing the buffer the field already holds is safe.
 static void storeBuffer(unsigned char *p, const vorn_Propval &val) {
   VORN_ASSERT(val.Typ == voTY_Buffer, "invalid buffer value");
   vorn_Buff ref = vorn_buffCopy(&val.Buffer);
+  vorn_Buff old;
+  std::memcpy(&old, p, sizeof(old));
   std::memcpy(p, &ref, sizeof(ref));
+  vorn_buffDispose(&old);
 }
 
 static void setArrayElement(const ArrayType *arrTy, vorn_Type code,

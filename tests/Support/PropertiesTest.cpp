@@ -324,6 +324,26 @@ TEST_F(PropertiesTest, ContainersAreSharedAndBuffersReferenced) {
   vorn_vecDispose(&Dev->Vec);
 }
 
+TEST_F(PropertiesTest, StoringABufferReleasesTheOneItReplaces) {
+  vorn_Propval first = {};
+  first.Typ = voTY_Buffer;
+  first.Buffer = vorn_buffCreate(4);
+  const uint8_t *firstData = vorn_buffReadableData(&first.Buffer);
+  vorn_setValue(Obj, "buf", first, 0);
+  vorn_Propval second = first;
+  second.Buffer = vorn_buffCreate(2);
+  vorn_setValue(Obj, "buf", second, 0);
+  vorn_buffDispose(&second.Buffer);
+  // The property let go of the first block: the test's reference is its
+  // only one, so writing through it does not copy.
+  EXPECT_EQ(vorn_buffWritableData(&first.Buffer), firstData);
+  vorn_buffDispose(&first.Buffer);
+  // Storing the buffer the property already holds keeps it alive.
+  vorn_setValue(Obj, "buf", vorn_getValue(Obj, "buf", 0), 0);
+  vorn_Propval got = vorn_getValue(Obj, "buf", 0);
+  EXPECT_EQ(vorn_buffLen(&got.Buffer), 2u);
+}
+
 TEST_F(PropertiesTest, ObjectPointersWhateverTheirDeclaredKind) {
   vorn_writeValueObj(Obj, "peer", Obj, 0);
   EXPECT_EQ(Dev->Peer, Obj);

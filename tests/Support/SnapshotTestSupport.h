@@ -106,6 +106,11 @@ inline void disposeSnapDev(void *obj) {
   vorn_ifaceRefArrayDispose(&dev->Clients);
   vorn_buffDispose(&dev->Buf);
   vorn_buffDispose(&dev->Empty);
+  // A vector's texts are the pushes' duplicates; the vector leaves them.
+  if (dev->Texts.VecData)
+    for (uint32_t i = 0; i < dev->Texts.Size; ++i)
+      std::free(const_cast<char *>(
+          static_cast<const char **>(dev->Texts.VecData)[i]));
   for (vorn_Vector *vec :
        {&dev->Bytes, &dev->Floats, &dev->Bufs, &dev->Texts, &dev->Samples})
     if (vec->VecData)

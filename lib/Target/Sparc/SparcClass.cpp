@@ -8,6 +8,7 @@
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
+#include "Target/Sparc/SparcPagePurge.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 
@@ -149,6 +150,7 @@ vorn_CpuIface makeCpuIface() {
   i.raiseTrapNoJmp = raiseTrapNoJmp;
   i.enableModeSwitchEvents = enableModeSwitchEvents;
   i.disableModeSwitchEvents = disableModeSwitchEvents;
+  i.purgeDirtyPages = purgeDirtyPages;
   i.invalidateFetchAtc = invalidateFetchAtc;
   i.translateAddressWithRoot = translateAddressWithRoot;
   i.translateIRAddress = translateIRAddress;

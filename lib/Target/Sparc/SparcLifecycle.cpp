@@ -9,6 +9,7 @@
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcFpu.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
+#include "Target/Sparc/SparcPagePurge.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisterNames.h"
 #include "Target/Sparc/SparcRegisters.h"
@@ -236,6 +237,7 @@ void reset(void *obj, int kind) {
   if (kind == 0) {
     cpu->MMUCtxtReg = cpu->MMUCtxtPtrReg = cpu->MMUFaultStatReg =
         cpu->MMUFaultAddrReg = cpu->MMUCtrlReg = 0;
+    purgeAllPages(cpu);
     std::memset(cpu->g, 0, sizeof(cpu->g));
     std::memset(cpu->gprs, 0, sizeof(cpu->gprs));
   } else if (kind == 1) {

@@ -25,4 +25,10 @@ void cpu_memFetchProbe(cpu_t *cpu, vorn_MemTransaction *mt);
 void cpu_memPeek(cpu_t *cpu, vorn_MemTransaction *mt);
 void cpu_memReadWriteProbe(cpu_t *cpu, vorn_MemTransaction *mt);
 
+/// Take and release the device lock of the memAccessL2 memory space, with
+/// the processor as its owner: a processor cannot release a lock another
+/// holds. Nothing happens without a memory space there.
+void cpu_memLock(cpu_t *cpu);
+void cpu_memUnlock(cpu_t *cpu);
+
 #endif

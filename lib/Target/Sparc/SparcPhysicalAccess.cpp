@@ -3,8 +3,12 @@
 #include "Target/Sparc/SparcPhysicalAccess.h"
 
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcMemoryPaths.h"
 
 #include "vorn/Logging.h"
+#include "vorn/Memory/MemorySpace.h"
+
+#include <cstring>
 
 namespace {
 
@@ -27,6 +31,15 @@ void atc_invalidatePage(vorn_ATC *atc, uint32_t va) {
 namespace vorn {
 namespace sparc {
 namespace physical {
+
+vorn_MemSpace *memorySpace(cpu_t *cpu) {
+  vorn_Object *obj = cpu->MemAccessL2.Obj;
+  vorn_Class *cls = obj ? obj->Class : nullptr;
+  const char *name = cls ? vorn_nameForClass(cls) : nullptr;
+  if (!name || std::strcmp(name, "MemorySpace") != 0)
+    return nullptr;
+  return reinterpret_cast<vorn_MemSpace *>(obj);
+}
 
 void untranslated(vorn_MemTransaction *mt) {
   mt->Va &= 0xffffffffu;
@@ -85,8 +98,34 @@ void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated) {
   atcFill(atc.writeEntries, atc.writeValid, va, mt, false);
 }
 
+namespace {
+
+/// A memory space takes no exchanges: a read that takes the device lock,
+/// then a write of the new value that releases it.
+void exchangeAsReadAndWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
+  uint64_t value = mt->Value;
+  uint32_t flags = mt->Flags & ~uint32_t(voMT_Lock | voMT_Unlock);
+  mt->Flags = flags | voMT_Lock;
+  access(cpu, mt, &vorn_MemAccessIface::read);
+  uint64_t old = mt->Value;
+  if (mt->Flags & voMT_Failed) {
+    cpu_memUnlock(cpu);
+    return;
+  }
+  mt->Value = value;
+  mt->Offset = mt->Pa;
+  mt->Flags = (mt->Flags & ~uint32_t(voMT_Lock)) | voMT_Unlock;
+  access(cpu, mt, &vorn_MemAccessIface::write);
+  mt->Value = old;
+}
+
+} // namespace
+
 void exchange(cpu_t *cpu, vorn_MemTransaction *mt) {
-  access(cpu, mt, &vorn_MemAccessIface::exchange);
+  if (memorySpace(cpu))
+    exchangeAsReadAndWrite(cpu, mt);
+  else
+    access(cpu, mt, &vorn_MemAccessIface::exchange);
   if (!mt->Page)
     return;
   vorn_ATC &atc = cpu->atc[setOf(mt)];
@@ -115,3 +154,13 @@ void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
 } // namespace physical
 } // namespace sparc
 } // namespace vorn
+
+void cpu_memLock(cpu_t *cpu) {
+  if (vorn_MemSpace *ms = vorn::sparc::physical::memorySpace(cpu))
+    ms->DeviceLock.lock(&cpu->Super.Super.Super);
+}
+
+void cpu_memUnlock(cpu_t *cpu) {
+  if (vorn_MemSpace *ms = vorn::sparc::physical::memorySpace(cpu))
+    ms->DeviceLock.unlock(&cpu->Super.Super.Super);
+}

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct vorn_MemSpace;
+
 /// Empties the fetch, read and write entries in \p va's slot whose tag is
 /// \p va's page.
 void atc_invalidatePage(vorn_ATC *atc, uint32_t va);
@@ -24,6 +26,10 @@ namespace sparc {
 namespace physical {
 
 using Operation = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
+
+/// The memory space connected as memAccessL2; null when nothing is, or
+/// when the object there is not a memory space.
+vorn_MemSpace *memorySpace(cpu_t *cpu);
 
 /// The ATC set of the transaction's mode: 0 user, 1 supervisor.
 inline unsigned setOf(const vorn_MemTransaction *mt) {
@@ -47,7 +53,8 @@ void read(cpu_t *cpu, vorn_MemTransaction *mt);
 /// emptied, counted as an eviction, and the write entry stays empty.
 void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated);
 /// A page fills the read entry, and the write entry unless the page is
-/// being executed.
+/// being executed. A memory space, which serves no exchanges, gets a read
+/// under its device lock and a write that releases it.
 void exchange(cpu_t *cpu, vorn_MemTransaction *mt);
 /// Probe with voMT_NeedIR; a page with pre-decoded code fills ProbeEntry,
 /// anything else sets voMT_Failed.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Boots a LEON3 guest on the board script and compares what the console
-# printed with the expected output:
+# printed (after the image's start address) with the expected output:
 #
 #   run_guest.sh VORN BOARD_SCRIPT IMAGE EXPECTED
 #
@@ -18,6 +18,8 @@ mkdir "$scratch/home"
 HOME="$scratch/home" "$vorn" --no-color -D elf="$image" "$board" \
   >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?
+# memory-load reports the image's entry first; the rest is the guest's.
+sed -i '1{/^start address = 0x[0-9a-f]\{8\}$/d}' "$scratch/out"
 failed=0
 if [ "$status" -ne 0 ]; then
   echo "FAILED: exit status $status"; cat "$scratch/err"; failed=1

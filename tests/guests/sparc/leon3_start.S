@@ -18,7 +18,7 @@ _start:
 	nop
 	nop
 	nop
-	set	0x40fffff0, %sp
+	set	0x40ffff00, %sp		/* room for the frame main saves above %sp */
 	mov	0, %fp
 	call	main
 	 nop

@@ -2,6 +2,8 @@
 
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
 
+#include "Target/Sparc/Mmu/SrmmuAsi.h"
+#include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcCacheAsi.h"
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
@@ -36,6 +38,9 @@ const leon::AsiHandlers Asis[] = {
     {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
     {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
     {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
+    {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
+    {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
+    {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
 };
 
 vorn_AhbPnp Pnp = {};
@@ -71,6 +76,7 @@ vorn_Class *registerClass() {
   vorn_Class *cls = createClass("Leon3", create, dispose);
   if (!cls)
     return nullptr;
+  srmmu::init(cls);
   cpuIface().getCPUInfo = getCPUInfo;
   leon::registerAssembler(cls, SPARC_MAC);
   leon::registerCacheMembers(cls);

@@ -13,7 +13,8 @@
 // With the MMU disabled the paths are the pass-through's.
 //
 // The fault registers, the ATC and the buffers belong to the transaction's
-// Initiator, which must be the processor itself.
+// Initiator, which must be the processor itself; a transaction without one,
+// or from an object of another class, uses the interface object's.
 //
 //===----------------------------------------------------------------------===//
 
@@ -35,8 +36,13 @@ namespace {
 constexpr uint32_t PageMask = 0xfffff000u;
 constexpr uint64_t PhysPageMask = 0xffffff000ull;
 
+/// The initiator when it is a processor of this class; anything else
+/// cannot hold the state and is served by the interface object's own.
 cpu_t *ownerOf(cpu_t *cpu, const vorn_MemTransaction *mt) {
-  return mt->Initiator ? sparcCpu(mt->Initiator) : cpu;
+  vorn_Object *initiator = mt->Initiator;
+  if (initiator && initiator->Class == cpu->Super.Super.Super.Class)
+    return sparcCpu(initiator);
+  return cpu;
 }
 
 /// Whether a fault of this access type leaves without a trap.

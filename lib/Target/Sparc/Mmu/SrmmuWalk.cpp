@@ -3,6 +3,7 @@
 #include "Target/Sparc/Mmu/SrmmuWalk.h"
 
 #include "Target/Sparc/Mmu/SrmmuFormat.h"
+#include "Target/Sparc/SparcPhysicalAccess.h"
 
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
@@ -14,17 +15,6 @@ namespace sparc {
 namespace srmmu {
 
 namespace {
-
-/// The memory space connected as memAccessL2, or null when that is not a
-/// memory space.
-vorn_MemSpace *physicalSpace(cpu_t *cpu) {
-  vorn_Object *obj = cpu->MemAccessL2.Obj;
-  vorn_Class *c = obj ? vorn_classForObject(obj) : nullptr;
-  const char *cls = c ? vorn_nameForClass(c) : nullptr;
-  if (!cls || std::strcmp(cls, "MemorySpace") != 0)
-    return nullptr;
-  return reinterpret_cast<vorn_MemSpace *>(obj);
-}
 
 /// One table word, read by the mapped device itself. With \p host the word
 /// must lie in a host page and *host points at it.
@@ -74,7 +64,7 @@ struct Walk {
 
 void walk(cpu_t *cpu, uint64_t root, uint32_t va, bool host, bool log,
           Walk &w) {
-  vorn_MemSpace *ms = physicalSpace(cpu);
+  vorn_MemSpace *ms = physical::memorySpace(cpu);
   static constexpr unsigned shift[4] = {0, 24, 18, 12};
   static constexpr uint32_t indexMask[4] = {0, 0xff, 0x3f, 0x3f};
   w = Walk{};

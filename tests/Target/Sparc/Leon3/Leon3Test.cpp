@@ -1,13 +1,19 @@
 //===- Leon3Test.cpp - The LEON3 processor class --------------------------===//
 
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
+#include "Target/Sparc/Leon3/Leon3TestSupport.h"
+#include "Target/Sparc/Mmu/SrmmuAsi.h"
+#include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcAsi.h"
+#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
 #include "Support/EventTestSupport.h"
 
+#include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
@@ -40,8 +46,7 @@ vorn_Propval natural(uint64_t n) { return vorn_unsignedPropval(voTY_U64, n); }
 class Leon3Test : public ::testing::Test {
 protected:
   void SetUp() override {
-    static vorn_Class *cls = leon3::registerClass();
-    ASSERT_NE(cls, nullptr);
+    ASSERT_NE(leon3test::leon3Class(), nullptr);
   }
   void TearDown() override {
     for (vorn_Object *o : Made)
@@ -386,8 +391,8 @@ TEST_F(Leon3Test, AlternateSpaceMap) {
   cpu_t *blank = sparcCpu(sparc::create("blank", 0, nullptr));
   Made.push_back(&blank->Super.Super.Super);
   // Spaces the LEON3 leaves to the defaults have the blank record's handlers.
-  const unsigned own[] = {0x01, 0x02, 0x08, 0x09, 0x0A, 0x0B,
-                          0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
+  const unsigned own[] = {0x01, 0x02, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+                          0x0E, 0x0F, 0x10, 0x11, 0x18, 0x19, 0x1C};
   for (unsigned asi = 0; asi < 256; ++asi) {
     SCOPED_TRACE(asi);
     bool mine = std::find(std::begin(own), std::end(own), asi) != std::end(own);
@@ -395,7 +400,7 @@ TEST_F(Leon3Test, AlternateSpaceMap) {
       EXPECT_EQ(cpu->asi_handler[0][asi], blank->asi_handler[0][asi]);
       EXPECT_EQ(cpu->asi_handler[1][asi], blank->asi_handler[1][asi]);
     }
-    bool probed = asi == 0x01 || (asi >= 0x08 && asi <= 0x0B);
+    bool probed = asi == 0x01 || (asi >= 0x08 && asi <= 0x0B) || asi == 0x1C;
     if (!probed) {
       EXPECT_EQ(cpu->asi_probe_handler[asi], blank->asi_probe_handler[asi]);
     }
@@ -405,6 +410,17 @@ TEST_F(Leon3Test, AlternateSpaceMap) {
   EXPECT_NE(cpu->asi_handler[0][1], blank->asi_handler[0][1]);
   EXPECT_NE(cpu->asi_probe_handler[1], blank->asi_probe_handler[1]);
   EXPECT_NE(cpu->asi_handler[0][0x10], blank->asi_handler[0][0x10]);
+  // The reference MMU's spaces.
+  EXPECT_EQ(cpu->asi_handler[0][0x18], srmmu::flushProbeRead);
+  EXPECT_EQ(cpu->asi_handler[1][0x18], srmmu::flushProbeWrite);
+  EXPECT_EQ(cpu->asi_handler[0][0x19], srmmu::registerRead);
+  EXPECT_EQ(cpu->asi_handler[1][0x19], srmmu::registerWrite);
+  EXPECT_EQ(cpu->asi_handler[0][0x1C], srmmu::passThroughRead);
+  EXPECT_EQ(cpu->asi_handler[1][0x1C], srmmu::passThroughWrite);
+  EXPECT_EQ(cpu->asi_probe_handler[0x1C], bypassProbeMemory);
+  EXPECT_EQ(cpuIface().translateAddress, srmmu::translateAddress);
+  EXPECT_NE(vorn_getInterface(&cpu->Super.Super.Super, "MmuMemAccessIface", 0),
+            nullptr);
 }
 
 TEST_F(Leon3Test, UnhandledSpacesLogAndProbesFindNoPage) {

@@ -23,12 +23,6 @@ namespace {
 vorn_MemAccessIface DeviceAccess = {nullptr, deviceRead, deviceWrite, nullptr,
                                     nullptr, nullptr,    nullptr};
 
-void collect(void *data, vorn_Object *, unsigned, vorn_LogLevel level,
-             const char *message) {
-  static_cast<std::vector<LogLine> *>(data)->push_back(
-      {level, message ? message : ""});
-}
-
 void setUpOnce() {
   static bool done = false;
   if (done)
@@ -53,7 +47,7 @@ void setUpOnce() {
 void MmuTest::SetUp() {
   setUpOnce();
   vorn_logSetLevel(15);
-  vorn_logSetAdvancedFunc(collect, &Log);
+  vorn_logSetAdvancedFunc(test::record, &Log);
   Ms = reinterpret_cast<vorn_MemSpace *>(
       vorn_createObject("MemorySpace", "ms0", nullptr));
   ASSERT_NE(Ms, nullptr);
@@ -174,7 +168,7 @@ bool MmuTest::logged(const std::string &text) const {
 
 int MmuTest::countLogged(const std::string &text) const {
   int n = 0;
-  for (const LogLine &line : Log)
+  for (const test::Message &line : Log)
     n += line.Text.find(text) != std::string::npos;
   return n;
 }

@@ -12,6 +12,7 @@
 #ifndef VORN_TESTS_TARGET_SPARC_MMU_MMUTESTSUPPORT_H
 #define VORN_TESTS_TARGET_SPARC_MMU_MMUTESTSUPPORT_H
 
+#include "Support/LogRecorder.h"
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
 #include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/SparcAsi.h"
@@ -64,11 +65,6 @@ struct Device {
 void deviceRead(void *obj, vorn_MemTransaction *mt);
 void deviceWrite(void *obj, vorn_MemTransaction *mt);
 
-struct LogLine {
-  vorn_LogLevel Level;
-  std::string Text;
-};
-
 class MmuTest : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -119,7 +115,7 @@ protected:
   cpu_t *Cpu = nullptr;
   uint64_t NextTable = TablesStart;
   uint64_t NextData = DataStart;
-  std::vector<LogLine> Log;
+  std::vector<test::Message> Log;
 };
 
 } // namespace mmutest

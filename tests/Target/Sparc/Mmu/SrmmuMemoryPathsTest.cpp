@@ -293,38 +293,46 @@ TEST_F(SrmmuMemoryPathsTest, DevicePagesUseTheOneEntryBuffers) {
 TEST_F(SrmmuMemoryPathsTest, StoresIntoAPageBeingExecuted) {
   uint64_t page = dataPage();
   map(0x10008000, page, 3);
-  enableMmu();
   const vorn_ATC &atc = Cpu->atc[1];
-  unsigned s = slot(0x10008000);
   struct Case {
     const char *Name;
-    bool SelfModifying;
-    uint32_t WriteTag;
+    bool Enabled, SelfModifying;
+    bool KeepsWriteEntry; ///< else the write entry stays empty
+    uint64_t Evictions;
   } cases[] = {
-      {"plain store", false, 0x10008000},
-      {"self-modifying store", true, AtcEmptyTag},
+      {"plain store", true, false, true, 0},
+      {"self-modifying store", true, true, false, 0},
+      // Untranslated, a page that is executing keeps its stores slow.
+      {"plain store, MMU disabled", false, false, false, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
+    writeMmu(1, uint32_t(ContextTable >> 4));
+    writeMmu(0, c.Enabled ? srmmu::CtrlEnable : 0);
     flush();
-    EXPECT_EQ(fetch(true, 0x10008000), TrapNone);
-    EXPECT_EQ(load(true, 0x10008004), TrapNone);
-    ASSERT_EQ(atc.fetchEntries[s].Tag, 0x10008000u);
-    ASSERT_EQ(atc.readEntries[s].Tag, 0x10008000u);
+    uint32_t va = c.Enabled ? 0x10008000 : uint32_t(page);
+    unsigned s = slot(va);
+    EXPECT_EQ(fetch(true, va), TrapNone);
+    EXPECT_EQ(load(true, va + 4), TrapNone);
+    ASSERT_EQ(atc.fetchEntries[s].Tag, va);
+    ASSERT_EQ(atc.readEntries[s].Tag, va);
+    uint64_t evictions = Cpu->Super.Stats.AtcSuperPageEvictions;
     EXPECT_EQ(trapOf(true,
                      [&] {
                        if (c.SelfModifying)
-                         kvorn__memorySelfModifyingWrite(Cpu, 0x10008010, 1, 2);
+                         kvorn__memorySelfModifyingWrite(Cpu, va + 0x10, 1, 2);
                        else
-                         kvorn__memoryWrite(Cpu, 0x10008010, 1, 2);
+                         kvorn__memoryWrite(Cpu, va + 0x10, 1, 2);
                      }),
               TrapNone);
     EXPECT_EQ(phys(page + 0x10), 1u);
-    EXPECT_EQ(atc.writeEntries[s].Tag, c.WriteTag);
+    EXPECT_EQ(atc.writeEntries[s].Tag, c.KeepsWriteEntry ? va : AtcEmptyTag);
+    EXPECT_EQ(Cpu->Super.Stats.AtcSuperPageEvictions - evictions, c.Evictions);
     if (!c.SelfModifying) {
       EXPECT_EQ(atc.fetchEntries[s].Tag, AtcEmptyTag);
       EXPECT_EQ(atc.readEntries[s].Tag, AtcEmptyTag);
     }
+    setPhys(page + 0x10, 0);
   }
 }
 
@@ -337,6 +345,86 @@ TEST_F(SrmmuMemoryPathsTest, ExchangesCheckReadThenWrite) {
   Cpu->MMUFaultStatReg = 0;
   EXPECT_EQ(direct(cpu_memExchange, false, 0x50000000, &mt), TrapData);
   EXPECT_EQ(Cpu->MMUFaultStatReg, fsr(1, 0, 1)) << "with the load type";
+}
+
+TEST_F(SrmmuMemoryPathsTest, ExchangesThroughAMemorySpaceReadThenWrite) {
+  uint64_t page = dataPage();
+  uint64_t ramAt = map(0x10003000, page, 1);
+  uint64_t devAt = map(0x30000000, DeviceBase, 1);
+  setPhys(page + 8, 0x01D01D00);
+  enableMmu();
+  struct Case {
+    const char *Name;
+    uint32_t Va;
+    uint64_t PteAt;
+    uint32_t Old;
+  } cases[] = {{"RAM", 0x10003008, ramAt, 0x01D01D00},
+               {"device", 0x30000010, devAt, 0xD0000010}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    vorn_MemTransaction mt{};
+    EXPECT_EQ(trapOf(true,
+                     [&] {
+                       vorn_MemTransaction *t =
+                           prepareTransaction(Cpu, c.Va, 2, 0);
+                       t->Value = 0x0000BEEF;
+                       cpu_memExchange(Cpu, t);
+                       mt = *t;
+                     }),
+              TrapNone);
+    EXPECT_EQ(uint32_t(mt.Value), c.Old);
+    EXPECT_EQ(phys(c.PteAt) & RM, RM);
+    EXPECT_EQ(Ms->DeviceLock.Owner, nullptr) << "the lock is released";
+  }
+  EXPECT_EQ(phys(page + 8), 0x0000BEEFu);
+  EXPECT_EQ(Dev->LastWrite, 0x0000BEEFu);
+  EXPECT_EQ(Cpu->atc[1].readEntries[slot(0x10003000)].Tag, 0x10003000u);
+  EXPECT_EQ(Cpu->atc[1].writeEntries[slot(0x10003000)].Tag, 0x10003000u);
+}
+
+// A memory space takes no exchanges, so an exchanging page stands in for
+// memAccessL2 here, with the MMU off.
+TEST_F(SrmmuMemoryPathsTest, ExchangesFillTheReadEntryAndWriteEntryUnlessExecuting) {
+  static uint32_t page[1024];
+  static vorn_MemAccessIface exchanging = {};
+  exchanging.exchange = [](void *, vorn_MemTransaction *mt) {
+    uint32_t &word = page[(mt->Offset & 0xfff) / 4];
+    uint32_t old = word;
+    word = uint32_t(mt->Value);
+    mt->Value = old;
+    mt->Page = page;
+  };
+  Cpu->MemAccessL2 = {&Dev->Super, &exchanging};
+  const vorn_ATC &atc = Cpu->atc[1];
+  struct Case {
+    const char *Name;
+    bool Executing;
+    uint32_t WriteTag;
+  } cases[] = {{"a data page", false, 0x20003000},
+               {"a page being executed", true, AtcEmptyTag}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Cpu->atc[1].fetchEntries[slot(0x20003000)].Tag =
+        c.Executing ? 0x20003000 : AtcEmptyTag;
+    page[1] = 0x0BADCAFE;
+    vorn_MemTransaction mt{};
+    EXPECT_EQ(trapOf(true,
+                     [&] {
+                       vorn_MemTransaction *t =
+                           prepareTransaction(Cpu, 0x20003004, 2, 0);
+                       t->Value = 0x600D;
+                       cpu_memExchange(Cpu, t);
+                       mt = *t;
+                     }),
+              TrapNone);
+    EXPECT_EQ(mt.Pa, 0x20003004u);
+    EXPECT_EQ(mt.Value, 0x0BADCAFEu);
+    EXPECT_EQ(page[1], 0x600Du);
+    EXPECT_EQ(atc.readEntries[slot(0x20003000)].Tag, 0x20003000u);
+    EXPECT_EQ(atc.writeEntries[slot(0x20003000)].Tag, c.WriteTag);
+    Cpu->atc[1].readEntries[slot(0x20003000)].Tag = AtcEmptyTag;
+    Cpu->atc[1].writeEntries[slot(0x20003000)].Tag = AtcEmptyTag;
+  }
 }
 
 TEST_F(SrmmuMemoryPathsTest, ProbesNeitherFaultNorTrap) {
@@ -394,6 +482,34 @@ TEST_F(SrmmuMemoryPathsTest, ProbesNeitherFaultNorTrap) {
   EXPECT_EQ(Cpu->ProbeEntry.Pa, pages[3]);
 }
 
+// What the atomic instructions ask before they work on a host page.
+TEST_F(SrmmuMemoryPathsTest, AlternateSpaceProbesTranslate) {
+  uint64_t rw = dataPage(), ro = dataPage();
+  uint64_t rwAt = map(0x10001000, rw, 1);
+  uint64_t roAt = map(0x10002000, ro, 5);
+  enableMmu();
+  struct Case {
+    const char *Name;
+    uint32_t Va, Asi;
+    uint64_t PteAt;
+    uint32_t RM;
+  } cases[] = {
+      {"user data, read-write page", 0x10001000, 0x0A, rwAt, RM},
+      {"user data, page the user may only read", 0x10002000, 0x0A, roAt, 0},
+      {"supervisor data, the same page", 0x10002000, 0x0B, roAt, RM},
+      {"unmapped", 0x50000000, 0x0B, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    void *page = emu__memoryProbeAsiPage(Cpu, c.Va, c.Asi);
+    EXPECT_EQ(page != nullptr, c.RM != 0);
+    if (c.PteAt) {
+      EXPECT_EQ(phys(c.PteAt) & RM, c.RM);
+    }
+  }
+  EXPECT_EQ(Cpu->MMUFaultStatReg, 0u);
+}
+
 TEST_F(SrmmuMemoryPathsTest, TheMmuAccessInterfaceTranslates) {
   uint64_t page = dataPage();
   map(0x10003000, page, 1);
@@ -411,6 +527,23 @@ TEST_F(SrmmuMemoryPathsTest, TheMmuAccessInterfaceTranslates) {
   iface->read(Cpu, &mt);
   EXPECT_EQ(mt.Pa, page + 0x20);
   EXPECT_EQ(uint32_t(mt.Value), 0x600DF00Du);
+
+  // Without a processor as the initiator the interface object's own state
+  // serves.
+  for (vorn_Object *initiator : {static_cast<vorn_Object *>(nullptr), &Dev->Super}) {
+    SCOPED_TRACE(initiator ? "a device" : "none");
+    vorn_MemTransaction other{};
+    other.Va = 0x10003020;
+    other.Size = 2;
+    other.Flags = 1u << 5;
+    other.InitiatorType = initiator ? voIT_Device : voIT_Unknown;
+    other.Initiator = initiator;
+    flush();
+    iface->read(Cpu, &other);
+    EXPECT_EQ(other.Pa, page + 0x20);
+    EXPECT_EQ(uint32_t(other.Value), 0x600DF00Du);
+    EXPECT_EQ(Cpu->atc[1].readEntries[slot(0x10003000)].Tag, 0x10003000u);
+  }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "MmuTestSupport.h"
 
+#include "Support/CommandTestSupport.h"
+#include "Support/ModelCommandSupport.h"
+
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/Mmu/SrmmuWalk.h"
@@ -138,6 +141,18 @@ TEST_F(SrmmuTranslationTest, TablesInADeviceWithoutHostPages) {
   EXPECT_EQ(error, 1);
 }
 
+TEST_F(SrmmuTranslationTest, TablesNeedAMemorySpaceBehindMemAccessL2) {
+  enableMmu();
+  map(0x10003000, 0x40021000, 3, 3);
+  static vorn_MemAccessIface deviceOnly = {};
+  Cpu->MemAccessL2 = {&Dev->Super, &deviceOnly};
+  uint32_t status = 0;
+  EXPECT_EQ(srmmu::translateAddress(Cpu, 0x10003000, &status), ~uint64_t(0));
+  EXPECT_EQ(status, 1u);
+  EXPECT_TRUE(logged("invalid memory load 0x40000000"));
+  EXPECT_EQ(Dev->Reads, 0) << "nothing is read through a device";
+}
+
 TEST_F(SrmmuTranslationTest, MaxLevelChoosesTheEntryReturned) {
   enableMmu();
   map(0x10003000, 0x40021000, 3, 3);
@@ -222,6 +237,28 @@ TEST_F(SrmmuTranslationTest, TranslationWithARoot) {
   EXPECT_EQ(srmmu::translateAddressWithRoot(Cpu, 0x10003010, nullptr, root1,
                                             &pa),
             0);
+}
+
+TEST_F(SrmmuTranslationTest, PageTableRootsFoundByWalkingEachContext) {
+  uint64_t page = dataPage();
+  map(0x10003000, page, 3, 3, 0);
+  map(0x10003000, page, 3, 3, 2);
+  map(0x10003000, dataPage(), 3, 3, 1); // elsewhere
+  enableMmu();
+  Cpu->MMUCtxtCount = 3;
+  std::string error;
+  auto all = cmdtest::captureOutcome([&] {
+    return modeltest::invoke(&Cpu->Super.Super.Super, "find-page-table-root",
+                             {cmdtest::intArg("va", 0x10003234),
+                              cmdtest::intArg("pa", int64_t(page) + 0x10)},
+                             &error);
+  });
+  EXPECT_EQ(all.Status, 0) << error;
+  EXPECT_EQ(all.Out, "Candidate page table roots for translation between:\n"
+                     "\t Virtual:  0x10003000\n"
+                     "\tPhysical: 0x040010000\n"
+                     "\tContext 0 matches with root pointer: 0x040000000\n"
+                     "\tContext 2 matches with root pointer: 0x040000008\n");
 }
 
 TEST_F(SrmmuTranslationTest, TheClassOffersTheMmuServices) {

@@ -80,21 +80,21 @@ TEST_P(FloatLoadStore, StoresWriteSinglesAndPairsBigEndian) {
   EXPECT_EQ(Ram.word(A + 0x18), 0x55555555u);
 }
 
-TEST_P(FloatLoadStore, LdfsrWritesTheControlFieldsAndStfsrReadsTheWholeRegister) {
-  Cpu->fsr = 5u << 17 | 6u << 14; // a unit version and a trap type
+TEST_P(FloatLoadStore, LdfsrAndStfsrMoveTheWholeRegister) {
+  Cpu->fsr = 1u << 14 | 0x2u; // as an IEEE trap left it
   Ram.setWord(A, 0xFFFFFFFF);
   EXPECT_EQ(run<FormId::ldfsr_rr>(formWord(FormId::ldfsr_rr, 0, 1, 2)), 0u);
-  // RD, TEM, NS, fcc, aexc, cexc from memory; ver, ftt, qne and the unused
-  // bits as they were.
-  EXPECT_EQ(Cpu->fsr, 0xCFC00FFFu | 5u << 17 | 6u << 14);
-  Ram.setWord(A, 0x40000000 | 1u << 10 | 7u << 14 | 1u << 13);
+  EXPECT_EQ(Cpu->fsr, 0xFFFFFFFFu);
+  // A saved FSR restored: the trap type goes with it.
+  Ram.setWord(A, 0x40000000 | 1u << 10);
   EXPECT_EQ(run<FormId::ldfsr_ri>(formWord(FormId::ldfsr_ri, 0, 1, 0, 0x100)), 0u);
-  EXPECT_EQ(Cpu->fsr, 0x40000000u | 5u << 17 | 6u << 14 | 1u << 10);
+  EXPECT_EQ(Cpu->fsr, 0x40000000u | 1u << 10);
+  Cpu->fsr = 0x89ABCDEF;
   EXPECT_EQ(run<FormId::stfsr_ri>(formWord(FormId::stfsr_ri, 0, 1, 0, 0x104)), 0u);
-  EXPECT_EQ(Ram.word(A + 4), Cpu->fsr);
+  EXPECT_EQ(Ram.word(A + 4), 0x89ABCDEFu);
   EXPECT_EQ(run<FormId::stfsr_rr>(formWord(FormId::stfsr_rr, 0, 1, 2)), 0u);
-  EXPECT_EQ(Ram.word(A), Cpu->fsr);
-  EXPECT_EQ(Cpu->fsr, 0x40000000u | 5u << 17 | 6u << 14 | 1u << 10) << "stfsr leaves the FSR";
+  EXPECT_EQ(Ram.word(A), 0x89ABCDEFu);
+  EXPECT_EQ(Cpu->fsr, 0x89ABCDEFu) << "stfsr leaves the FSR";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FloatLoadStore, testing::Bool(),
@@ -175,7 +175,7 @@ TEST_F(FloatLoadStoreTraps, StdfqIsPrivilegedThenASequenceError) {
   }
 }
 
-TEST_F(FloatLoadStoreTraps, MisalignedAccessesTrapInTheSlowPathWithoutWriting) {
+TEST_F(FloatLoadStoreTraps, MisalignedAccessesTrapBeforeAnyAccess) {
   struct Case {
     FormId form;
     uint32_t (*run)(TestContext &, uint32_t);
@@ -190,13 +190,9 @@ TEST_F(FloatLoadStoreTraps, MisalignedAccessesTrapInTheSlowPathWithoutWriting) {
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(sparc::instructionForm(k.form).name);
-    emu__sparcSetPsr(Cpu.get(), PsrS | PsrEt | PsrEf);
-    Cpu->fsr = 1u << 30 | 2u << 14 | 0x3u;
     TestContext c(Cpu.get());
-    int code = jumpCode(Cpu.get(), [&] { k.run(c, formWord(k.form, 4, 1, 0, k.offset)); });
-    EXPECT_GE(code, 0) << "left by the trap";
-    EXPECT_EQ(lastTrapType(Cpu.get()), TrapMisaligned);
-    EXPECT_EQ(c.syncs, 1u) << "synchronised before the slow path";
+    EXPECT_EQ(k.run(c, formWord(k.form, 4, 1, 0, k.offset)), TrapMisaligned);
+    EXPECT_EQ(c.syncs, 0u) << "the handler's own test, no slow path";
     EXPECT_TRUE(unchanged(1u << 30 | 2u << 14 | 0x3u));
   }
 }

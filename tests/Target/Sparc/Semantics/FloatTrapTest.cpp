@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
 
 using namespace vorn;
@@ -74,6 +75,11 @@ struct Snapshot {
   uint32_t fsr;
 };
 
+uint32_t runCase(const FormCase &k, cpu_t *cpu, uint32_t w) {
+  TestContext c(cpu);
+  return k.run(c, w);
+}
+
 class FloatForm : public testing::TestWithParam<FormCase> {};
 
 TEST_P(FloatForm, FpDisabledTrapsFirstAndChangesNothing) {
@@ -91,13 +97,13 @@ TEST_P(FloatForm, QuadFormsAreUnimplemented) {
   const FormCase &k = GetParam();
   CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
   Snapshot before(cpu.get());
-  TestContext c(cpu.get());
-  uint32_t tt = k.run(c, formWord(k.form, 4, 8, 12));
   if (!k.quad) {
-    EXPECT_NE(tt, TrapFpException) << "even registers and plain operands";
+    EXPECT_NE(runCase(k, cpu.get(), formWord(k.form, 4, 8, 12)), TrapFpException)
+        << "even registers and plain operands";
     return;
   }
-  EXPECT_EQ(tt, TrapFpException);
+  // Odd fields: unimplemented_FPop comes before the register check.
+  EXPECT_EQ(runCase(k, cpu.get(), formWord(k.form, 3, 5, 7)), TrapFpException);
   EXPECT_EQ(cpu->fsr, (FsrBefore & ~FsrFtt.mask()) | 3u << 14);
   EXPECT_TRUE(before.fprsSame(cpu.get()));
 }
@@ -257,6 +263,29 @@ TEST(FloatBranchConditions, FccConditionAcceptsTheRelationsOfEachBranch) {
       EXPECT_EQ(fccCondition(cond, fcc), accepts) << form.name << " fcc " << fcc;
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FloatDecoding, OnlyTheArchitectedOpfValuesAreForms) {
+  // FPop1 (op3 0x34) and FPop2 (op3 0x35) opf values of the standard; every
+  // other value reaches the illegal-instruction handler.
+  const std::set<unsigned> fpop1 = {0x01, 0x05, 0x09, 0x29, 0x2a, 0x2b, 0x41, 0x42, 0x43,
+                                    0x45, 0x46, 0x47, 0x49, 0x4a, 0x4b, 0x4d, 0x4e, 0x4f,
+                                    0x69, 0x6e, 0xc4, 0xc6, 0xc7, 0xc8, 0xc9, 0xcb, 0xcc,
+                                    0xcd, 0xce, 0xd1, 0xd2, 0xd3};
+  const std::set<unsigned> fpop2 = {0x51, 0x52, 0x53, 0x55, 0x56, 0x57};
+  for (unsigned op3 : {0x34u, 0x35u})
+    for (unsigned opf = 0; opf < 512; ++opf) {
+      uint32_t w = 2u << 30 | 3u << 25 | op3 << 19 | 5u << 14 | opf << 5 | 7u;
+      unsigned matches = 0;
+      for (size_t i = 0; i < sparc::instructionFormCount; ++i)
+        matches += sparc::instructionForms()[i].matches(w);
+      bool architected = (op3 == 0x34 ? fpop1 : fpop2).count(opf) != 0;
+      EXPECT_EQ(matches, architected ? 1u : 0u) << std::hex << "op3 " << op3 << " opf " << opf;
+    }
 }
 
 } // namespace

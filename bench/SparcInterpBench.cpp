@@ -1,0 +1,215 @@
+//===- SparcInterpBench.cpp - Speed of the SPARC interpreter --------------===//
+//
+// A LEON5 (a LEON3 in Leon3InterpBench) over RAM in the memory plug-in,
+// measured four ways:
+//   - MIPS of an integer loop whose loads and stores hit the ATC;
+//   - block pre-decode, words per second, of a page of straight-line code;
+//   - the host time of one event boundary (events every 100 steps against
+//     none);
+//   - host time of one simulated second of an idle loop with a 1 kHz tick.
+// Pin it to one core: taskset -c N build/bench/SparcInterpBench
+//
+//===----------------------------------------------------------------------===//
+
+#include "MemoryPluginLoader.h"
+
+#include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/Interpreter/BlockDecoder.h"
+#include "Target/Sparc/Interpreter/IrFetch.h"
+#ifdef VORN_INTERP_BENCH_LEON3
+#include "Target/Sparc/Leon3/Leon3Cpu.h"
+namespace variant = vorn::sparc::leon3;
+#define VORN_INTERP_BENCH_CLASS "Leon3"
+#else
+#include "Target/Sparc/Leon5/Leon5Cpu.h"
+namespace variant = vorn::sparc::leon5;
+#define VORN_INTERP_BENCH_CLASS "Leon5"
+#endif
+#include "Target/Sparc/SparcRegisterAccess.h"
+#include "Target/Sparc/SparcRegisters.h"
+
+#include "vorn/Event.h"
+#include "vorn/Interfaces.h"
+#include "vorn/MemoryAccess.h"
+#include "vorn/Objsys.h"
+#include "vorn/Properties.h"
+#include "vorn/Propval.h"
+#include "vorn/Target/Sparc/Sparc32Isa.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t Base = 0x40000000, Size = 0x100000;
+constexpr uint64_t Frequency = 50000000;
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+struct Machine {
+  vorn_Object *Ms, *Ram;
+  cpu_t *Cpu;
+
+  Machine() {
+    Ms = vorn_createObject("MemorySpace", "ms0", nullptr);
+    vorn_CreateArg ram[] = {{"size", vorn_unsignedPropval(voTY_U64, Size)},
+                            {nullptr, {}}};
+    Ram = vorn_createObject("Ram", "ram0", ram);
+    vorn_memoryMap(Ms, Base, Size, Ram, 0);
+    vorn_CreateArg none[] = {{nullptr, {}}};
+    vorn_Object *o = vorn_createObject(VORN_INTERP_BENCH_CLASS, "cpu0", none);
+    Cpu = vorn::sparc::sparcCpu(o);
+    vorn_connect(o, "memAccessL2", Ms, "MemAccessIface");
+    vorn_connect(o, "memory", Ms, "MemoryIface");
+    vorn_connect(o, "pdcManager", Ms, "PDCIface");
+    vorn_connect(Ms, "cpus", o, "CpuIface");
+    vorn_Propval space = {};
+    space.Typ = voTY_Obj;
+    space.Obj = Ms;
+    vorn_setValue(o, "memSpace", space, 0);
+    vorn::cpu::setFreqD(Cpu, double(Frequency));
+  }
+  ~Machine() { vorn_objsysClearObjects(); }
+
+  void load(uint32_t addr, const std::vector<std::string> &lines) {
+    for (const std::string &l : lines) {
+      vorn_memoryWritePhys32(Ms, addr, vorn::sparc::sparc32Isa::assemble(l));
+      addr += 4;
+    }
+  }
+  void start(uint32_t pc) {
+    vorn::sparc::setPc(Cpu, pc);
+    vorn::sparc::setSpr(Cpu, 1, PsrS | PsrEf);
+  }
+  int64_t steps() const { return Cpu->Super.Super.Steps; }
+};
+
+// The loop: a load, an add, a store, a counter and the branch back.
+const std::vector<std::string> IntegerLoop = {
+    "sethi 0x100040, %o0", // %o0 = 0x40010000
+    "or %g0, 0, %o2",
+    "ld [ %o0 + 0 ], %o1", "add %o1, 1, %o1", "st %o1, [ %o0 + 0 ]",
+    "add %o2, 1, %o2",     "subcc %o2, %g0, %g0", "bne -5",
+    "xor %o1, %o2, %o3"};
+
+void integerLoop() {
+  Machine m;
+  m.load(Base, IntegerLoop);
+  m.start(Base);
+  vorn::cpu::step(m.Cpu, 1000); // warm: decode, fill the ATC
+  const uint64_t n = 200000000;
+  int64_t before = m.steps();
+  auto t0 = Clock::now();
+  vorn_CpuExitReason r = vorn::cpu::step(m.Cpu, n);
+  auto t1 = Clock::now();
+  double s = seconds(t0, t1);
+  uint32_t word = 0;
+  vorn_memoryReadPhys32(m.Ms, 0x40010000, &word);
+  std::printf("integer loop (ld, add, st, add, subcc, bne, xor): %.0f MIPS "
+              "(%lld steps in %.3f s, exit %d, counter %u)\n",
+              double(m.steps() - before) / s / 1e6,
+              static_cast<long long>(m.steps() - before), s, int(r), word);
+}
+
+void blockPredecode() {
+  Machine m;
+  std::vector<std::string> page(1024, "add %g1, %g2, %g3");
+  m.load(Base + 0x2000, page);
+  m.start(Base + 0x2000);
+  vorn_ATC *atc = emu__currentAtc(m.Cpu);
+  uint64_t pa = 0;
+  ext_ir_t *slots = emu__memoryProbeIRAndPA(m.Cpu, atc, Base + 0x2000, &pa);
+  if (!slots) {
+    std::printf("block pre-decode: no slots\n");
+    return;
+  }
+  const int rounds = 20000;
+  uint32_t unknown = uint32_t(m.Cpu->PseudoUnknown);
+  auto t0 = Clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    for (unsigned k = 0; k < 1024; ++k)
+      slots[k].inst.target = unknown;
+    kvorn__decode_sparc32Isa(m.Cpu, atc, Base + 0x2000);
+  }
+  auto t1 = Clock::now();
+  double words = double(rounds) * 1024;
+  std::printf("block pre-decode: %.1f million words/s\n",
+              words / seconds(t0, t1) / 1e6);
+}
+
+int64_t TickId, TickSteps;
+uint64_t Ticks;
+void tick(vorn_Event *ev) {
+  ++Ticks;
+  cpu_t *cpu = vorn::sparc::sparcCpu(ev->Obj);
+  vorn_eventPostSteps(&cpu->Super.Super, TickId, TickSteps, voSE_Cpu);
+}
+
+double timedRun(Machine &m, uint64_t n, int64_t every) {
+  Ticks = 0;
+  TickSteps = every;
+  if (every)
+    vorn_eventPostSteps(&m.Cpu->Super.Super, TickId, every, voSE_Cpu);
+  auto t0 = Clock::now();
+  vorn::cpu::step(m.Cpu, n);
+  auto t1 = Clock::now();
+  if (every)
+    vorn_eventDeschedule(TickId);
+  return seconds(t0, t1);
+}
+
+void eventBoundary() {
+  Machine m;
+  TickId = vorn_eventPublish("bench.tick", &m.Cpu->Super.Super.Super, tick);
+  std::vector<std::string> nops(1000, "tn %g0 + 0");
+  nops.push_back("ba -1000");
+  nops.push_back("tn %g0 + 0");
+  m.load(Base, nops);
+  m.start(Base);
+  vorn::cpu::step(m.Cpu, 10000);
+  // The best of three runs each, against the noise of a shared host.
+  const uint64_t n = 50000000;
+  const int64_t every = 10;
+  double plain = 1e9, withEvents = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    plain = std::min(plain, timedRun(m, n, 0));
+    withEvents = std::min(withEvents, timedRun(m, n, every));
+  }
+  std::printf("event boundary: %.0f ns each, the event's own handler "
+              "included (an event every %lld steps: %.3f s against %.3f s "
+              "for %llu steps)\n",
+              (withEvents - plain) / double(Ticks) * 1e9,
+              static_cast<long long>(every), withEvents, plain,
+              static_cast<unsigned long long>(n));
+}
+
+void idleSecond() {
+  Machine m;
+  TickId = vorn_eventPublish("bench.tick", &m.Cpu->Super.Super.Super, tick);
+  m.load(Base, {"ba,a 0"});
+  m.start(Base);
+  int64_t idle = m.Cpu->Super.IdleSteps;
+  double s = timedRun(m, Frequency, int64_t(Frequency / 1000));
+  std::printf("idle: one simulated second with a 1 kHz tick in %.3f ms "
+              "(%llu ticks, %lld idle steps)\n",
+              s * 1e3, static_cast<unsigned long long>(Ticks),
+              static_cast<long long>(m.Cpu->Super.IdleSteps - idle));
+}
+
+} // namespace
+
+int main() {
+  loadMemoryPlugin();
+  variant::registerClass();
+  integerLoop();
+  blockPredecode();
+  eventBoundary();
+  idleSecond();
+  return 0;
+}

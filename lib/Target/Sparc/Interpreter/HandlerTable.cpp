@@ -1,0 +1,33 @@
+//===- HandlerTable.cpp - Handler numbers of a variant's interpreter ------===//
+
+#include "Target/Sparc/Interpreter/FormTraits.h"
+#include "Target/Sparc/Interpreter/PreDecoder.h"
+
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets) {
+  table.variant = v;
+  const int32_t *p = offsets;
+  for (size_t i = 0; i < instructionFormCount; ++i, p += 2) {
+    bool known = inVariant(FormId(i), v);
+    table.form[i] = uint32_t(p[0]);
+    table.onPage[i] = uint32_t(known && hasOnPage(FormId(i)) ? p[1] : p[0]);
+  }
+  table.illegal = uint32_t(*p++);
+  table.badIr = 0;
+  for (unsigned kind = 0; kind < PseudoMultiPage; ++kind)
+    table.pseudo[kind] = uint32_t(*p++);
+  table.pseudo[PseudoMultiPage] = 0;
+}
+
+uint64_t pseudoOp(const HandlerTable &table, int kind) {
+  if (kind < 0 || kind >= int(PseudoMultiPage))
+    return 0;
+  return table.pseudo[kind];
+}
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn

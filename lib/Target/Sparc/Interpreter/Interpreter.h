@@ -1,0 +1,474 @@
+//===- Interpreter.h - The direct-threaded SPARC interpreter ----*- C++ -*-===//
+//
+// One function per variant holds a handler for every instruction form of
+// the variant (two for branches and call: on-page and off-page) and one per
+// pseudo-operation. A handler number is the byte offset of its handler from
+// the handler of number 0, so a dispatch is one add and one indirect jump.
+// Step count, step limit, slot pointers and ATC set stay in locals; they go
+// to the record only around calls out.
+//
+// A variant instantiates the interpreter with one line in one of its source
+// files:
+//   VORN_SPARC_INTERPRETER(vorn::sparc::SPARC_L5)
+// which defines emu__emulate, emu__getPseudoOp and emu__handlerTable.
+//
+// Long jumps on the header's jmpbuf come back to emulate, which enters the
+// loop again with the jump's code.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_INTERPRETER_INTERPRETER_H
+#define VORN_TARGET_SPARC_INTERPRETER_INTERPRETER_H
+
+#include "Target/Sparc/Interpreter/BlockDecoder.h"
+#include "Target/Sparc/Interpreter/Events.h"
+#include "Target/Sparc/Interpreter/FormTraits.h"
+#include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Interpreter/PreDecoder.h"
+#include "Target/Sparc/Interpreter/PseudoOps.h"
+#include "Target/Sparc/Interpreter/Rebinding.h"
+#include "Target/Sparc/Interpreter/Regs.h"
+#include "Target/Sparc/Interpreter/Transfers.h"
+#include "Target/Sparc/Semantics/AllForms.h"
+#include "Target/Sparc/SparcTraps.h"
+
+#include "vorn/Cpu.h"
+#include "vorn/Event.h"
+
+#include <csetjmp>
+#include <cstdint>
+
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+/// The work of form F in variant V: 0 when done, else the trap type.
+template <unsigned V, FormId F, bool OnPage>
+VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
+  constexpr FormKind kind = kindOf(F);
+  if constexpr (!inVariant(F, V)) {
+    return TrapIllegal;
+  } else if constexpr (kind == FormKind::Bicc || kind == FormKind::FBfcc ||
+                       kind == FormKind::CBccc) {
+    return branch<F, OnPage>(r, w);
+  } else if constexpr (kind == FormKind::Call) {
+    return call<OnPage>(r, w);
+  } else if constexpr (kind == FormKind::Jmpl) {
+    return jmpl<F>(r, w);
+  } else if constexpr (kind == FormKind::Rett) {
+    return rett<F>(r, w);
+  } else if constexpr (kind == FormKind::Ticc) {
+    return ticc<F>(r, w);
+  } else if constexpr (sem::Sem<F>::Defined) {
+    // A copy, so that semantics the compiler keeps out of line never see
+    // the loop's own registers.
+    Regs c = r;
+    uint32_t tt = sem::Sem<F>::run(c, w);
+    r = c;
+    if (tt)
+      return tt;
+    r.sequential();
+    return 0;
+  } else {
+    return TrapIllegal;
+  }
+}
+
+/// Handler offsets in table order: per form the plain and the on-page
+/// handler, then the illegal instruction and pseudo-operations 0 to 11.
+void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
+
+template <unsigned V>
+__attribute__((noinline)) vorn_CpuExitReason
+run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
+#define VORN_OFFSET(L)                                                         \
+  int32_t(static_cast<char *>(__extension__ &&L) -                            \
+          static_cast<char *>(__extension__ &&H_badIr))
+  static const int32_t offsets[] = {
+#define SPARC_FORM(Name, ...) VORN_OFFSET(H_##Name), VORN_OFFSET(O_##Name),
+#include "Target/Sparc/InstructionForms.def"
+      VORN_OFFSET(H_illegal),   VORN_OFFSET(P_unknown),
+      VORN_OFFSET(P_eop),       VORN_OFFSET(P_trampoline),
+      VORN_OFFSET(P_rebindPc),  VORN_OFFSET(P_rebindNpc),
+      VORN_OFFSET(P_attribCheck), VORN_OFFSET(P_profile),
+      VORN_OFFSET(P_preTrampoline), VORN_OFFSET(P_idle),
+      VORN_OFFSET(P_skip),      VORN_OFFSET(P_call),
+      VORN_OFFSET(P_skipAndCall)};
+#undef VORN_OFFSET
+  if (__builtin_expect(fill != nullptr, 0)) {
+    fillHandlerTable(*fill, Variant(V), offsets);
+    return voCER_Normal;
+  }
+
+  char *const base = static_cast<char *>(__extension__ && H_badIr);
+  vorn_TimeSource *const ts = &cpu->Super.Super;
+  // The working registers; handlers get them as a Regs of their own, so
+  // that these stay in host registers.
+  ext_ir_t *ip = nullptr, *np = nullptr;
+  int64_t steps = 0;
+  vorn_ATC *atc = nullptr;
+  ext_ir_t *cur = nullptr; // the entry whose handler runs
+  ext_ir_t fresh;          // an instruction decoded for one execution
+  uint32_t trapType = 0;
+  vorn_CpuExitReason reason = voCER_Normal;
+
+#define VORN_DISPATCH(entry)                                                   \
+  do {                                                                         \
+    cur = (entry);                                                             \
+    goto *(base + int32_t(cur->inst.target));                                  \
+  } while (0)
+#define VORN_SYNC()                                                            \
+  do {                                                                         \
+    cpu->i_pc = ip;                                                            \
+    cpu->i_npc = np;                                                           \
+    ts->Steps = steps;                                                         \
+  } while (0)
+#define VORN_RELOAD()                                                          \
+  do {                                                                         \
+    ip = cpu->i_pc;                                                            \
+    np = cpu->i_npc;                                                           \
+    steps = ts->Steps;                                                         \
+    atc = emu__currentAtc(cpu);                                                \
+  } while (0)
+#define VORN_PC() uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4))
+#define VORN_DUE()                                                             \
+  (steps >= __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED))
+#define VORN_CHECK_BOUNDS()                                                    \
+  do {                                                                         \
+    if (VORN_DUE())                                                            \
+      goto event_boundary;                                                     \
+    if (uint64_t(steps) >= uint64_t(end))                                    \
+      goto exit_normal;                                                        \
+  } while (0)
+#define VORN_NEXT()                                                            \
+  do {                                                                         \
+    ++steps;                                                                 \
+    VORN_CHECK_BOUNDS();                                                       \
+    VORN_DISPATCH(ip);                                                       \
+  } while (0)
+#define VORN_HANDLER(Form, OnPage)                                             \
+  do {                                                                         \
+    Regs r_{cpu, atc, ip, np, steps};                                          \
+    uint32_t tt_ = execute<V, FormId::Form, OnPage>(r_, cur->inst.params);     \
+    atc = r_.atc;                                                              \
+    ip = r_.ip;                                                                \
+    np = r_.np;                                                                \
+    steps = r_.steps;                                                          \
+    if (__builtin_expect(tt_ != 0, 0)) {                                       \
+      trapType = tt_;                                                          \
+      goto trap_entry;                                                         \
+    }                                                                          \
+    VORN_NEXT();                                                               \
+  } while (0)
+
+  // Entry: the position becomes explicit and the loop starts through the
+  // rebind slots.
+  emu__rebindAll(cpu);
+  VORN_RELOAD();
+  switch (code) {
+  case 0:
+  case 1:
+  case voCER_Trap:
+    break;
+  case voCER_Halt:
+    goto halted_wait;
+  case voCER_Event:
+    goto event_boundary;
+  case voCER_Break:
+  case voCER_WatchR:
+  case voCER_WatchW:
+    reason = vorn_CpuExitReason(code);
+    goto exit;
+  case voCER_Early:
+    reason = voCER_Early;
+    goto exit;
+  case voCER_Sync:
+    reason = voCER_Sync;
+    goto exit;
+  default:
+    goto panic_exit;
+  }
+  switch (cpu->Super.State) {
+  case voCS_Nominal:
+    break;
+  case voCS_Idling:
+    goto idle_wait;
+  case voCS_Halted:
+    goto halted_wait;
+  default:
+    goto panic_exit;
+  }
+  VORN_CHECK_BOUNDS();
+  VORN_DISPATCH(ip);
+
+  // --- Instruction forms.
+#define SPARC_FORM(Name, ...)                                                  \
+  H_##Name : VORN_HANDLER(Name, false);                                        \
+  O_##Name : if constexpr (hasOnPage(FormId::Name)) VORN_HANDLER(Name, true);  \
+  else goto H_##Name;
+#include "Target/Sparc/InstructionForms.def"
+
+H_illegal:
+  trapType = TrapIllegal;
+  goto trap_entry;
+
+  // Handler 0: a slot that was never given a handler.
+H_badIr:
+  trapType = TrapInstructionAccess;
+  goto trap_entry;
+
+  // --- Pseudo-operations; none counts a step.
+P_unknown : {
+  VORN_SYNC();
+  decinst_t d = kvorn__decode_sparc32Isa(cpu, atc, VORN_PC());
+  VORN_RELOAD();
+  if (!d.ir)
+    goto H_badIr;
+  VORN_DISPATCH(cur);
+}
+
+P_eop:
+  VORN_SYNC();
+  emu__endOfPage(cpu);
+  VORN_RELOAD();
+  VORN_DISPATCH(ip);
+
+P_rebindPc:
+  VORN_SYNC();
+  emu__rebindPC(cpu);
+  VORN_RELOAD();
+  VORN_DISPATCH(ip);
+
+P_rebindNpc:
+  VORN_SYNC();
+  emu__rebindNPC(cpu);
+  VORN_RELOAD();
+  VORN_DISPATCH(ip);
+
+P_attribCheck:
+  VORN_SYNC();
+  emu__attribOp(cpu, VORN_PC());
+  VORN_RELOAD();
+  if (ip->inst.target != uint32_t(cpu->PseudoAttribCheck))
+    VORN_DISPATCH(ip);
+  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar)));
+
+P_profile:
+  VORN_SYNC();
+  emu__profileOp(cpu, cur);
+  VORN_RELOAD();
+  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+
+P_trampoline : {
+  VORN_SYNC();
+  uint32_t result = emu__trampoline(cpu, cur);
+  VORN_RELOAD();
+  VORN_CHECK_BOUNDS();
+  if (result == 0)
+    VORN_DISPATCH(ip);
+  goto fresh_decode;
+}
+
+P_preTrampoline:
+  VORN_CHECK_BOUNDS();
+  goto fresh_decode;
+
+fresh_decode : {
+  VORN_SYNC();
+  decinst_t d = kvorn__decode_instr_sparc32Isa(cpu, atc, VORN_PC());
+  VORN_RELOAD();
+  ir_u_t u;
+  u.bits = d.ir;
+  fresh.inst = u.ir;
+  fresh.extpar = 0;
+  VORN_DISPATCH(&fresh);
+}
+
+P_idle : {
+  ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar));
+  if (np != ip + 1)
+    VORN_DISPATCH(displaced);
+  ts->NextEvent = steps;
+  if (emu__passIdleOnce(cpu, cur->inst.params))
+    VORN_DISPATCH(displaced);
+  cpu->pc = VORN_PC();
+  cpu->npc = cpu->pc + 4;
+  goto idle_wait;
+}
+
+P_skip : {
+  ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar));
+  if (np != ip + 1)
+    VORN_DISPATCH(displaced);
+  uint32_t n = cur->inst.params;
+  uint32_t pc = VORN_PC(), t = pc + 4 * n;
+  if ((pc ^ t) <= 0xfff) {
+    ip = ip + n;
+    np = ip + 1;
+  } else {
+    cpu->pc = t;
+    cpu->npc = t + 4;
+    ip = &cpu->RebindPC;
+    np = &cpu->RebindNPC;
+  }
+  VORN_DISPATCH(ip);
+}
+
+P_call : {
+  VORN_SYNC();
+  bool moved = emu__callOp(cpu, cur);
+  VORN_RELOAD();
+  if (moved)
+    VORN_DISPATCH(ip);
+  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+}
+
+P_skipAndCall:
+  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+
+  // --- Trap entry from a handler; the trapping instruction is one step.
+trap_entry : {
+  emu__releaseDeviceLock(cpu);
+  VORN_SYNC();
+  emu__checkTrapBreak(cpu, trapType);
+  int state = emu__raiseTrapWithoutJmp(cpu, trapType);
+  VORN_RELOAD();
+  ++steps;
+  // Error mode ends the run as halted even on its last step, as the same
+  // trap taken through a long jump does.
+  if (state == voCER_Halt)
+    goto halted_wait;
+  VORN_CHECK_BOUNDS();
+  VORN_DISPATCH(ip);
+}
+
+event_boundary:
+  emu__releaseDeviceLock(cpu);
+  VORN_SYNC();
+  ts->NextEvent = vorn_eventTrigger(ts, steps);
+  if (cpu->Super.PowerState == voPS_On)
+    emu__raiseIrq(cpu);
+  VORN_RELOAD();
+  if (uint64_t(steps) >= uint64_t(end) || (cpu->Super.Flags & voCF_ExitRun))
+    goto exit_normal;
+  if (cpu->Super.Flags & voCF_ForcedExit) {
+    reason = voCER_Early;
+    goto exit;
+  }
+  switch (cpu->Super.State) {
+  case voCS_Nominal:
+    VORN_DISPATCH(ip);
+  case voCS_Idling:
+    goto idle_wait;
+  case voCS_Halted:
+    goto halted_wait;
+  default:
+    goto panic_exit;
+  }
+
+idle_wait : {
+  cpu->Super.State = voCS_Idling;
+  if (uint64_t(steps) >= uint64_t(end))
+    goto exit_normal;
+  VORN_SYNC();
+  int idle = emu__idleLoop(cpu, end);
+  VORN_RELOAD();
+  switch (idle) {
+  case 0:
+    VORN_DISPATCH(ip);
+  case voCER_Halt:
+    goto halted_wait;
+  case voCER_Early:
+    reason = voCER_Early;
+    goto exit;
+  case voCER_Panic:
+    goto panic_exit;
+  default:
+    goto exit_normal;
+  }
+}
+
+halted_wait:
+  emu__releaseDeviceLock(cpu);
+  cpu->Super.State = voCS_Halted;
+  if (!(cpu->Super.StickyFlags & voSF_KeepRunningWhenHalted)) {
+    reason = voCER_Halt;
+    goto exit;
+  }
+  while (uint64_t(steps) < uint64_t(end)) {
+    VORN_SYNC();
+    emu__dispatchNextEvents(cpu);
+    VORN_RELOAD();
+    if (cpu->Super.State == voCS_Nominal) {
+      if (VORN_DUE())
+        goto event_boundary;
+      VORN_DISPATCH(ip);
+    }
+    if (cpu->Super.State == voCS_Idling)
+      goto panic_exit;
+  }
+  reason = voCER_Halt;
+  goto exit;
+
+panic_exit:
+  emu__panic(cpu);
+  reason = voCER_Panic;
+  goto exit;
+
+exit_normal:
+  reason = voCER_Normal;
+exit:
+  emu__releaseDeviceLock(cpu);
+  VORN_SYNC();
+  // pc and npc explicit; a pointer whose meaning depends on them goes to
+  // its rebind slot, so that the stored position stays the same.
+  emu__syncPC(cpu);
+  return reason == voCER_Early ? cpu->Super.ForceReturnResult : reason;
+
+#undef VORN_DISPATCH
+#undef VORN_SYNC
+#undef VORN_RELOAD
+#undef VORN_PC
+#undef VORN_DUE
+#undef VORN_CHECK_BOUNDS
+#undef VORN_NEXT
+#undef VORN_HANDLER
+}
+
+/// The run entry: long jumps out of the loop land here and enter it again
+/// with their code.
+template <unsigned V> vorn_CpuExitReason emulate(cpu_t *cpu, int64_t end) {
+  int code = setjmp(cpu->Super.jmpbuf.Buf);
+  return run<V>(cpu, end, code, nullptr);
+}
+
+template <unsigned V> const HandlerTable &handlerTable() {
+  static const HandlerTable table = [] {
+    HandlerTable t{};
+    run<V>(nullptr, 0, 0, &t);
+    return t;
+  }();
+  return table;
+}
+
+/// The handler number of pseudo-operation \p kind; 0 for kinds without
+/// one.
+uint64_t pseudoOp(const HandlerTable &table, int kind);
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
+
+#define VORN_SPARC_INTERPRETER(VariantBit)                                     \
+  vorn_CpuExitReason emu__emulate(void *cpu, int64_t endSteps) {               \
+    return vorn::sparc::interp::emulate<VariantBit>(static_cast<cpu_t *>(cpu), \
+                                                    endSteps);                 \
+  }                                                                            \
+  const vorn::sparc::interp::HandlerTable &emu__handlerTable() {               \
+    return vorn::sparc::interp::handlerTable<VariantBit>();                    \
+  }                                                                            \
+  uint64_t emu__getPseudoOp(int kind) {                                        \
+    return vorn::sparc::interp::pseudoOp(emu__handlerTable(), kind);           \
+  }
+
+#endif

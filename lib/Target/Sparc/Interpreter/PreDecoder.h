@@ -1,0 +1,74 @@
+//===- PreDecoder.h - SPARC words to pre-decoded slots --------------------===//
+//
+// A slot names the handler of its word's instruction form and carries the
+// word itself as the handler's operand. Each variant's interpreter hands
+// out its own handler numbers; the decoder takes them from the variant's
+// HandlerTable and the form from the variant's instruction set, so that
+// decoding is one bucket lookup and, for branches, the on-page test.
+// Words that match no form of the variant get the illegal-instruction
+// handler; they trap only when executed.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_INTERPRETER_PREDECODER_H
+#define VORN_TARGET_SPARC_INTERPRETER_PREDECODER_H
+
+#include "vorn/Page.h"
+#include "vorn/Target/Sparc/InstructionForms.h"
+
+#include <cstdint>
+
+/// One row of the decode table: the form's flags and, for branches and
+/// call, the target decoder.
+struct decentry_t {
+  const char *name;
+  uint64_t flags;
+  uint32_t (*getBranchTarget)(uint32_t pc, uint32_t word);
+};
+
+/// Bits 0-31 the handler number, bits 32-63 the word.
+union ir_u_t {
+  ir_t ir;
+  uint64_t bits;
+};
+
+struct decinst_t {
+  uint64_t ir;
+  const decentry_t *meta;
+};
+
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+/// The handler numbers of one variant's interpreter.
+struct HandlerTable {
+  Variant variant;
+  uint32_t form[instructionFormCount];   ///< the plain (off-page) handler
+  uint32_t onPage[instructionFormCount]; ///< on-page handler, else = form
+  uint32_t illegal;                      ///< invalid words and unimp
+  uint32_t badIr;                        ///< handler 0: no slot to run
+  uint32_t pseudo[PseudoOpCount];        ///< kinds 0-11; 12 has none
+};
+
+/// The row of every form, indexed by FormId, and the invalid row.
+const decentry_t *decodeRows();
+const decentry_t &invalidRow();
+/// The form of a row, or FormId::Count for the invalid row.
+FormId formOfRow(const decentry_t *row);
+
+/// Decodes \p word at \p pc. Never fails: words outside the variant's
+/// forms give the invalid row.
+decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word);
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
+
+/// The handler numbers of the variant built into this plug-in.
+const vorn::sparc::interp::HandlerTable &emu__handlerTable();
+
+/// The decoder of the plug-in's variant.
+decinst_t emu__pdcDecode_sparc32Isa(uint32_t pc, uint32_t word);
+
+#endif

@@ -1,0 +1,101 @@
+//===- PseudoOps.cpp - The work of the pseudo-operations ------------------===//
+
+#include "Target/Sparc/Interpreter/PseudoOps.h"
+
+#include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Interpreter/Rebinding.h"
+
+#include "vorn/Logging.h"
+
+void emu__endOfPage(cpu_t *cpu) {
+  ext_ir_t *old = cpu->i_pc;
+  uint32_t pc = emu__irToVa(cpu, old);
+  ext_ir_t *slot = emu__memoryFetchIr(cpu, emu__currentAtc(cpu), pc);
+  bindPage(cpu, pc, slot);
+  ++cpu->Super.Stats.EndOfPageFallthroughs;
+  cpu->i_pc = slot;
+  if (cpu->i_npc == old + 1)
+    cpu->i_npc = slot + 1;
+}
+
+uint32_t kvorn__dotramp(cpu_t *cpu, vorn_ATC *atc, uint32_t pageVA, void *code) {
+  using Block = uint32_t (*)(cpu_t *, vorn_ATC *, uint32_t);
+  return reinterpret_cast<Block>(code)(cpu, atc, pageVA);
+}
+
+uint32_t emu__trampoline(cpu_t *cpu, const ext_ir_t *slot) {
+  if (slot->inst.target != uint32_t(cpu->PseudoTrampoline))
+    vorn_logFatal(cpu, "Trampoline %x != %x", slot->inst.target,
+                  uint32_t(cpu->PseudoTrampoline));
+  if (cpu->i_npc != cpu->i_pc + 1)
+    return 1;
+  uint32_t pc = emu__getPc(cpu);
+  cpu->pc = pc;
+  cpu->npc = pc + 4;
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->i_npc = &cpu->RebindNPC;
+  vorn_TimeSource &ts = cpu->Super.Super;
+  if (cpu->LogTrampolines)
+    vorn_logTrace(cpu, "Enter block pc: %.8x npc: %.8x steps: %ld blocksteps: %lu",
+                  cpu->pc, cpu->npc, long(ts.Steps),
+                  static_cast<unsigned long>(cpu->Super.BlockSteps));
+  ++cpu->Super.Stats.ExecutedTrampolines;
+  uint32_t r = kvorn__dotramp(cpu, emu__currentAtc(cpu), pc & 0xfffff000u,
+                              reinterpret_cast<void *>(uintptr_t(slot->extpar)));
+  ext_ir_t *now = emu__memoryFetchIr(cpu, emu__currentAtc(cpu), cpu->pc);
+  bindPage(cpu, cpu->pc, now);
+  cpu->i_pc = now;
+  cpu->i_npc = cpu->npc == cpu->pc + 4 ? now + 1 : &cpu->RebindNPC;
+  if (r != 0) {
+    if (cpu->LogTrampolines)
+      vorn_logTrace(cpu, "Early return from translated code pc: %.8x npc: %.8x",
+                    cpu->pc, cpu->npc);
+    ++cpu->Super.Stats.EarlyReturns;
+    return 1;
+  }
+  if (cpu->LogTrampolines)
+    vorn_logTrace(cpu, "Normal return from translated code pc: %.8x npc: %.8x steps: %lu",
+                  cpu->pc, cpu->npc, static_cast<unsigned long>(ts.Steps));
+  return 0;
+}
+
+void emu__profileOp(cpu_t *cpu, ext_ir_t *own) {
+  uint32_t threshold = cpu->BinaryTranslationThreshold;
+  uint32_t &counter = own->inst.params;
+  if (counter < threshold)
+    ++counter;
+  if (counter != threshold)
+    return;
+  counter = threshold + 1;
+  uint32_t pc = emu__getPc(cpu);
+  if (cpu->LogTrampolines)
+    vorn_logTrace(cpu, "Triggering profile overflow @ %.8x", pc);
+  const vorn_TargetExecutionIfaceRef &t = cpu->Super.Target;
+  if (t.Obj && t.Iface && t.Iface->profileCounterOverflow)
+    t.Iface->profileCounterOverflow(t.Obj, pc);
+}
+
+bool emu__callOp(cpu_t *cpu, const ext_ir_t *own) {
+  ext_ir_t *slot = cpu->i_pc;
+  uint32_t old = emu__getPc(cpu);
+  cpu->pc = old;
+  size_t k = own->inst.params;
+  vorn_Cpu &h = cpu->Super;
+  if (k < h.CallOpsSize && h.CallOps[k].Call)
+    h.CallOps[k].Call(cpu, h.CallOps[k].Data);
+  else
+    vorn_logError(cpu, "call operation %zu of %zu does not exist", k,
+                  h.CallOpsSize);
+  if (cpu->pc == old)
+    return false;
+  uint32_t pc = cpu->pc, npc = cpu->npc;
+  if (((pc ^ old) & ~0xfffu) != 0) {
+    cpu->i_pc = &cpu->RebindPC;
+    cpu->i_npc = &cpu->RebindNPC;
+    return true;
+  }
+  cpu->i_pc = slot + int32_t(pc - old) / 4;
+  cpu->i_npc = ((npc ^ old) & ~0xfffu) == 0 ? slot + int32_t(npc - old) / 4
+                                             : &cpu->RebindNPC;
+  return true;
+}

@@ -1,0 +1,37 @@
+//===- PseudoOps.h - The work of the pseudo-operations --------------------===//
+//
+// Slots that hold no instruction of their own: the end of a page's array,
+// the entry into translated code, profile counters, user hooks. The
+// interpreter stores its registers before each of these and reads them
+// back afterwards.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_INTERPRETER_PSEUDOOPS_H
+#define VORN_TARGET_SPARC_INTERPRETER_PSEUDOOPS_H
+
+#include "Target/Sparc/SparcCpu.h"
+
+#include <cstdint>
+
+/// Moves i_pc from an end slot of an array to the next page's slot.
+void emu__endOfPage(cpu_t *cpu);
+
+/// Enters the translated block of the trampoline slot \p slot: 0 when the
+/// block ran and returned normally, 1 when it was not entered (not
+/// sequential flow) or returned early.
+uint32_t emu__trampoline(cpu_t *cpu, const ext_ir_t *slot);
+inline uint32_t emu__preTrampoline(cpu_t *, uint32_t) { return 0; }
+/// Runs translated code at \p code with the record, the ATC set and the
+/// page's address; its result.
+uint32_t kvorn__dotramp(cpu_t *cpu, vorn_ATC *atc, uint32_t pageVA, void *code);
+
+/// Counts one execution of the profile entry \p own and signals the
+/// threshold once.
+void emu__profileOp(cpu_t *cpu, ext_ir_t *own);
+
+/// Runs the user hook of the call entry \p own; true when the hook moved
+/// the program counter, whose new position is then in the record.
+bool emu__callOp(cpu_t *cpu, const ext_ir_t *own);
+
+#endif

@@ -1,0 +1,69 @@
+//===- Regs.h - The interpreter's working registers -----------------------===//
+//
+// The current and next slot, the step count and the ATC set of the current
+// mode live in host registers while handlers run; the record holds them
+// only around calls out of the interpreter. Instruction semantics get a
+// copy as their context (sync before a call out, reload after it).
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_INTERPRETER_REGS_H
+#define VORN_TARGET_SPARC_INTERPRETER_REGS_H
+
+#include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcCpu.h"
+
+#include <cstdint>
+
+#define VORN_INTERP_INLINE inline __attribute__((always_inline))
+
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+struct Regs {
+  cpu_t *cpu;
+  vorn_ATC *atc;
+  ext_ir_t *ip; ///< the slot executing
+  ext_ir_t *np; ///< the slot after it (the delay slot of a transfer)
+  int64_t steps;
+
+  VORN_INTERP_INLINE void sync() const {
+    cpu->i_pc = ip;
+    cpu->i_npc = np;
+    cpu->Super.Super.Steps = steps;
+  }
+  VORN_INTERP_INLINE void reload() {
+    np = cpu->i_npc;
+    steps = cpu->Super.Super.Steps;
+    atc = emu__currentAtc(cpu);
+  }
+  /// Everything, after the record may have been changed from outside.
+  VORN_INTERP_INLINE void reloadAll() {
+    ip = cpu->i_pc;
+    reload();
+  }
+  VORN_INTERP_INLINE uint32_t va(const ext_ir_t *p) const {
+    return uint32_t(cpu->vi_diff + intptr_t(uintptr_t(p) / 4));
+  }
+  /// The executing instruction's address (ip is a slot of the bound page).
+  VORN_INTERP_INLINE uint32_t pc() const { return va(ip); }
+  VORN_INTERP_INLINE uint32_t pcValue() const { return va(ip); }
+  VORN_INTERP_INLINE uint32_t npcValue() const {
+    return np == &cpu->RebindNPC ? cpu->npc : va(np);
+  }
+  VORN_INTERP_INLINE void sequential() {
+    ip = np;
+    np = np + 1;
+  }
+  VORN_INTERP_INLINE void toRebindSlots() {
+    ip = &cpu->RebindPC;
+    np = &cpu->RebindNPC;
+  }
+};
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
+
+#endif

@@ -1,0 +1,198 @@
+//===- Transfers.h - Handlers of the SPARC control transfers --------------===//
+//
+// Branches, call, jmpl, rett and the conditional traps move the two slot
+// pointers. A taken transfer whose target the pre-decoder proved on the
+// branch's page steps the pointer by the displacement; any other target is
+// stored in pc/npc and reached through the rebind slots. Each function
+// returns 0 when the transfer completed and the trap type otherwise; a
+// trapping transfer changes no register.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_INTERPRETER_TRANSFERS_H
+#define VORN_TARGET_SPARC_INTERPRETER_TRANSFERS_H
+
+#include "Target/Sparc/Interpreter/FormTraits.h"
+#include "Target/Sparc/Interpreter/Regs.h"
+#include "Target/Sparc/Semantics/Operands.h"
+#include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/SparcTraps.h"
+
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+constexpr uint32_t TrapIllegal = 2, TrapPrivileged = 3, TrapWindowUnderflow = 6,
+                   TrapCpDisabled = 0x24, TrapTicc = 0x80;
+
+template <FormId F> constexpr bool immediateForm() {
+  return (traitOf(F).match & 0x2000) != 0;
+}
+
+/// rs1 + the second operand of a format-3 transfer.
+template <FormId F> inline uint32_t sumOperands(cpu_t *cpu, uint32_t w) {
+  if constexpr (immediateForm<F>())
+    return sem::rs1(cpu, w) + sem::simm13(w);
+  else
+    return sem::rs1(cpu, w) + sem::rs2(cpu, w);
+}
+
+/// Delayed transfer to \p target through the rebind slots: the delay
+/// instruction runs next, then the target.
+inline void delayedOffPage(Regs &r, uint32_t target) {
+  cpu_t *cpu = r.cpu;
+  cpu->pc = r.npcValue();
+  cpu->npc = target;
+  r.toRebindSlots();
+}
+
+/// Delayed transfer to a slot of this page; a delay slot reached through
+/// RebindNPC (a transfer in the delay slot of an off-page one) is no slot
+/// of this page, so the rebind slots take it.
+inline void delayedOnPage(Regs &r, int32_t words) {
+  if (__builtin_expect(r.np == &r.cpu->RebindNPC, 0)) {
+    delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
+    return;
+  }
+  ext_ir_t *c = r.ip;
+  r.ip = r.np;
+  r.np = c + words;
+}
+
+/// Skips the delay instruction.
+inline void annulDelay(Regs &r) {
+  cpu_t *cpu = r.cpu;
+  if (r.np == &cpu->RebindNPC) {
+    cpu->pc = cpu->npc + 4;
+    cpu->npc = cpu->npc + 8;
+    r.toRebindSlots();
+    return;
+  }
+  r.ip = r.np + 1;
+  r.np = r.np + 2;
+}
+
+template <FormId F, bool OnPage>
+VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
+  constexpr unsigned cond = condOf(F);
+  constexpr bool annul = annulOf(F);
+  constexpr FormKind kind = kindOf(F);
+  if constexpr (kind == FormKind::CBccc) {
+    return TrapCpDisabled;
+  } else {
+    bool taken;
+    if constexpr (cond == 8)
+      taken = true;
+    else if constexpr (cond == 0)
+      taken = false;
+    else if constexpr (kind == FormKind::Bicc)
+      taken = iccHolds(cond, r.cpu->Super.HostFlags);
+    else
+      taken = fccHolds(cond, (r.cpu->fsr >> 10) & 3);
+    if (taken) {
+      int32_t words = int32_t(w << 10) >> 10;
+      if constexpr (cond == 8 && annul) {
+        if constexpr (OnPage) {
+          r.ip = r.ip + words;
+          r.np = r.ip + 1;
+        } else {
+          cpu_t *cpu = r.cpu;
+          cpu->pc = r.pcValue() + uint32_t(words) * 4;
+          cpu->npc = cpu->pc + 4;
+          r.toRebindSlots();
+        }
+      } else if constexpr (OnPage) {
+        delayedOnPage(r, words);
+      } else {
+        delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
+      }
+      return 0;
+    }
+    if constexpr (annul)
+      annulDelay(r);
+    else
+      r.sequential();
+    return 0;
+  }
+}
+
+template <bool OnPage> VORN_INTERP_INLINE uint32_t call(Regs &r, uint32_t w) {
+  uint32_t pc = r.pcValue();
+  __emu_setgpr(r.cpu, 15, pc);
+  int32_t words = int32_t(w << 2) >> 2;
+  if constexpr (OnPage)
+    delayedOnPage(r, words);
+  else
+    delayedOffPage(r, pc + (w << 2));
+  return 0;
+}
+
+template <FormId F> VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
+  cpu_t *cpu = r.cpu;
+  uint32_t t = sumOperands<F>(cpu, w);
+  if (t & 3)
+    return TrapMisaligned;
+  uint32_t pc = r.pcValue();
+  sem::setRd(cpu, w, pc);
+  cpu->JmplTarget = t;
+  if ((pc & 0xffc) != 0xffc && ((t ^ pc) & ~0xfffu) == 0 &&
+      r.np != &cpu->RebindNPC) {
+    ext_ir_t *c = r.ip;
+    r.ip = r.np;
+    r.np = c + int32_t(t - pc) / 4;
+  } else {
+    delayedOffPage(r, t);
+  }
+  return 0;
+}
+
+/// Error cases write TBR.tt themselves: with ET 0 the trap sequence is
+/// error mode, which does not.
+template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, uint32_t w) {
+  cpu_t *cpu = r.cpu;
+  uint32_t psr = cpu->psr;
+  bool super = psr & PsrS;
+  if (psr & PsrEt)
+    return super ? TrapIllegal : TrapPrivileged;
+  if (!super) {
+    emu__sparcSetTbrTt(cpu, TrapPrivileged);
+    return TrapPrivileged;
+  }
+  uint32_t cwp = emu__sparcCwpInc(psr & PsrCwpMask);
+  if ((cpu->wim >> cwp) & 1) {
+    emu__sparcSetTbrTt(cpu, TrapWindowUnderflow);
+    return TrapWindowUnderflow;
+  }
+  uint32_t t = sumOperands<F>(cpu, w);
+  if (t & 3) {
+    emu__sparcSetTbrTt(cpu, TrapMisaligned);
+    return TrapMisaligned;
+  }
+  emu__callTrapExitNotifyer(cpu, r.pcValue(), t);
+  uint32_t full = getPsr(cpu);
+  uint32_t s = (full & PsrPs) ? PsrS : 0;
+  emu__sparcSetPsr(cpu, (full & ~(PsrCwpMask | PsrS)) | s | PsrEt | cwp);
+  r.sync();
+  emu__irqControlChanged(cpu);
+  r.reload();
+  cpu->JmplTarget = t;
+  delayedOffPage(r, t);
+  return 0;
+}
+
+template <FormId F> VORN_INTERP_INLINE uint32_t ticc(Regs &r, uint32_t w) {
+  constexpr unsigned cond = condOf(F);
+  if constexpr (cond != 8) {
+    if (!iccHolds(cond, r.cpu->Super.HostFlags)) {
+      r.sequential();
+      return 0;
+    }
+  }
+  return TrapTicc + (sumOperands<F>(r.cpu, w) & 0x7f);
+}
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
+
+#endif

@@ -1,0 +1,201 @@
+//===- PreDecoderTest.cpp - SPARC words to pre-decoded slots --------------===//
+
+#include "Target/Sparc/Interpreter/FormTraits.h"
+#include "Target/Sparc/Interpreter/PreDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+using namespace vorn::sparc;
+using namespace vorn::sparc::interp;
+
+namespace {
+
+struct AssembledCase {
+  uint32_t Addr, Word;
+  const char *Form;
+  uint32_t Target;
+  const char *Objdump;
+};
+
+// One instruction of every form, as binutils assembled and disassembled it.
+const AssembledCase Assembled[] = {
+#include "DecoderCases.inc"
+};
+
+FormId formNamed(const char *name) {
+  for (size_t i = 0; i < instructionFormCount; ++i)
+    if (std::strcmp(instructionForms()[i].name, name) == 0)
+      return FormId(i);
+  ADD_FAILURE() << "no form " << name;
+  return FormId::Count;
+}
+
+const HandlerTable &table() { return emu__handlerTable(); }
+
+TEST(PreDecoderTest, EveryFormDecodesToItsRowAsBinutilsAssembledIt) {
+  std::set<std::string> seen;
+  for (const AssembledCase &c : Assembled) {
+    SCOPED_TRACE(std::string(c.Form) + ": " + c.Objdump);
+    decinst_t d = decodeWord(table(), c.Addr, c.Word);
+    ASSERT_NE(d.meta, nullptr);
+    FormId id = formOfRow(d.meta);
+    ASSERT_LT(size_t(id), instructionFormCount);
+    EXPECT_STREQ(instructionForm(id).name, c.Form);
+    EXPECT_EQ(d.meta->flags, instructionForm(id).flags);
+    EXPECT_EQ(uint32_t(d.ir >> 32), c.Word) << "params hold the word";
+    uint32_t handler = uint32_t(d.ir);
+    if (instructionForm(id).flags & SPARC_UNIMP) {
+      EXPECT_EQ(handler, table().illegal);
+    } else {
+      EXPECT_TRUE(handler == table().form[size_t(id)] ||
+                  handler == table().onPage[size_t(id)]);
+      EXPECT_NE(handler, table().illegal);
+    }
+    if (c.Target) {
+      ASSERT_NE(d.meta->getBranchTarget, nullptr);
+      EXPECT_EQ(d.meta->getBranchTarget(c.Addr, c.Word), c.Target);
+    } else {
+      EXPECT_EQ(d.meta->getBranchTarget, nullptr);
+    }
+    seen.insert(c.Form);
+  }
+  EXPECT_EQ(seen.size(), instructionFormCount) << "one case per form";
+}
+
+TEST(PreDecoderTest, HandlerNumbersAreDistinctAndNeverZero) {
+  std::set<uint32_t> pseudo;
+  for (unsigned kind = 0; kind < 12; ++kind) {
+    EXPECT_NE(table().pseudo[kind], 0u) << kind;
+    pseudo.insert(table().pseudo[kind]);
+  }
+  EXPECT_EQ(pseudo.size(), 12u);
+  EXPECT_EQ(table().pseudo[12], 0u);
+  EXPECT_NE(table().illegal, 0u);
+  EXPECT_EQ(pseudo.count(table().illegal), 0u);
+  EXPECT_EQ(table().badIr, 0u);
+  for (size_t i = 0; i < instructionFormCount; ++i)
+    EXPECT_NE(table().form[i], 0u) << instructionForms()[i].name;
+}
+
+struct EdgeCase {
+  const char *What;
+  uint32_t Pc, Word;
+  const char *Form; // null: the invalid row
+  bool OnPage;
+};
+
+const EdgeCase Edges[] = {
+    {"ba at 0xffc, target on the page", 0x40000ffc, 0x10bfffff, "ba_", false},
+    {"ba at 0xff8, target on the page", 0x40000ff8, 0x10bffffe, "ba_", true},
+    {"ba at 0xff8 to the last word", 0x40000ff8, 0x10800001, "ba_", true},
+    {"ba at 0xff8 to the next page", 0x40000ff8, 0x10800002, "ba_", false},
+    {"bne,a backwards off the page", 0x40001000, 0x32bfffff, "bne_a", false},
+    {"call at 0xff8 to the last word", 0x40000ff8, 0x40000001, "call", true},
+    {"call at 0xffc to itself", 0x40000ffc, 0x40000000, "call", false},
+    {"call far away", 0x40000100, 0x40100000, "call", false},
+    {"fbe,a on the page", 0x40000100, 0x33800004, "fbe_a", true},
+    {"bn never has an on-page row", 0x40000100, 0x00800004, "bn_", false},
+    {"bn,a", 0x40000100, 0x20800004, "bn_a", false},
+    {"fbn", 0x40000100, 0x01800004, "fbn_", false},
+    {"cba", 0x40000100, 0x11c00004, "cba_", false},
+    {"nop is sethi", 0, 0x01000000, "sethi", false},
+    {"add %g0, 1, %g0", 0, 0x80002001, "add_ri_g0", false},
+    {"or %g1, %g2, %o0", 0, 0x90104002, "or_rr", false},
+    {"rd %asr15, %o1 is stbar", 0, 0x9343c000, "stbar", false},
+    {"rd %y, %o1", 0, 0x93400000, "rdy", false},
+    {"rd %asr17, %o1", 0, 0x93444000, "rdasr", false},
+    {"wr %g1, %psr with rd 0", 0, 0x81884000, "wrpsr_rr", false},
+    {"wr %g1, %psr with rd 1", 0, 0x83884000, "wrpsr_partial_rr", false},
+    {"wr %g1, %g0, %y", 0, 0x81804000, "wry_rr", false},
+    {"wr with rd 18 is wrasr", 0, 0xa5804000, "wrasr_rr", false},
+    {"casa with i 1", 0, 0xd5e06142, nullptr, false},
+    {"coprocessor operate 0x36", 0, 0x81b00000, nullptr, false},
+    {"coprocessor operate 0x37", 0, 0x81b80000, nullptr, false},
+    {"FPop1 opf 0", 0, 0x81a00000, nullptr, false},
+    {"FPop2 opf 0x54", 0, 0x81a80a80, nullptr, false},
+    {"op 0 op2 1", 0, 0x00400000, nullptr, false},
+    {"op 0 op2 3", 0, 0x00c00000, nullptr, false},
+    {"op 0 op2 5", 0, 0x01400000, nullptr, false},
+    {"op3 0x09", 0, 0x80480000, nullptr, false},
+    {"alternate load with i 1", 0, 0xc2806000, nullptr, false},
+    {"load op3 0x08", 0, 0xc2400000, nullptr, false},
+    {"ta with bit 29 set", 0, 0xb1d02005, "ta_ri", false},
+};
+
+TEST(PreDecoderTest, EdgeCasesPickTheirRow) {
+  for (const EdgeCase &c : Edges) {
+    SCOPED_TRACE(c.What);
+    decinst_t d = decodeWord(table(), c.Pc, c.Word);
+    uint32_t handler = uint32_t(d.ir);
+    EXPECT_EQ(uint32_t(d.ir >> 32), c.Word);
+    if (!c.Form) {
+      EXPECT_EQ(d.meta, &invalidRow());
+      EXPECT_EQ(handler, table().illegal);
+      continue;
+    }
+    FormId id = formNamed(c.Form);
+    ASSERT_EQ(formOfRow(d.meta), id);
+    EXPECT_EQ(handler, c.OnPage ? table().onPage[size_t(id)]
+                                : table().form[size_t(id)]);
+    if (c.OnPage) {
+      EXPECT_NE(table().onPage[size_t(id)], table().form[size_t(id)]);
+    }
+  }
+}
+
+TEST(PreDecoderTest, NeverBranchesAndCoprocessorBranchesHaveOneHandler) {
+  for (size_t i = 0; i < instructionFormCount; ++i) {
+    FormId id = FormId(i);
+    FormKind k = kindOf(id);
+    bool branch = k == FormKind::Bicc || k == FormKind::FBfcc ||
+                  k == FormKind::CBccc || k == FormKind::Call;
+    if (!branch)
+      continue;
+    SCOPED_TRACE(instructionForms()[i].name);
+    bool never = instructionForms()[i].flags & SPARC_NEVER;
+    if (k == FormKind::CBccc || never)
+      EXPECT_EQ(table().onPage[i], table().form[i]);
+    else
+      EXPECT_NE(table().onPage[i], table().form[i]);
+  }
+}
+
+TEST(PreDecoderTest, UnimpHasItsOwnRowAndTheIllegalHandler) {
+  decinst_t d = decodeWord(table(), 0x40000000, 0x00000005);
+  ASSERT_NE(d.meta, &invalidRow());
+  EXPECT_STREQ(instructionForm(formOfRow(d.meta)).name, "unimp");
+  EXPECT_EQ(d.meta->flags, uint64_t(SPARC_UNIMP));
+  EXPECT_EQ(uint32_t(d.ir), table().illegal);
+}
+
+struct TargetCase {
+  uint32_t Pc, Word, Target;
+};
+
+TEST(PreDecoderTest, BranchTargetsWrapAndSignExtend) {
+  const TargetCase cases[] = {
+      {0x40000100, 0x10bfffff, 0x400000fc}, // ba with all-ones imm22: pc - 4
+      {0x40000100, 0x10a00000, 0x3f800100}, // the most negative imm22
+      {0x00000004, 0x7fffffff, 0x00000000}, // call -1 word
+      {0xfffffffc, 0x40000002, 0x00000004}, // call wraps past 2^32
+  };
+  for (const TargetCase &c : cases) {
+    decinst_t d = decodeWord(table(), c.Pc, c.Word);
+    ASSERT_NE(d.meta->getBranchTarget, nullptr);
+    EXPECT_EQ(d.meta->getBranchTarget(c.Pc, c.Word), c.Target) << std::hex << c.Word;
+  }
+}
+
+TEST(PreDecoderTest, OnPageTestNeedsTheSamePageAndNotTheLastWord) {
+  EXPECT_FALSE(targetOnPage(0x40000ffc, 0x40000ffc));
+  EXPECT_TRUE(targetOnPage(0x40000ff8, 0x40000ffc));
+  EXPECT_FALSE(targetOnPage(0x40000ff8, 0x40001000));
+  EXPECT_TRUE(targetOnPage(0x40000000, 0x40000ff8));
+  EXPECT_FALSE(targetOnPage(0x40000000, 0x3ffffffc));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+//===- PseudoOpsTest.cpp - Idle, skip and call operations in a run --------===//
+//
+// Patterns installed through the processor's "CodePatternIface" become
+// pseudo-operations when the block pre-decoder meets their words.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Board.h"
+
+#include "vorn/CodePatterns.h"
+#include "vorn/Interfaces.h"
+
+#include <csetjmp>
+#include <functional>
+
+namespace vorn {
+namespace interptest {
+namespace {
+
+const char *const Nop = "tn %g0 + 0";
+const char *const Marked = "tn %g1 + 7"; // the word the patterns match
+
+std::function<void(cpu_t *)> Hook;
+int HookRuns;
+void runHook(void *cpu, void *) {
+  ++HookRuns;
+  if (Hook)
+    Hook(static_cast<cpu_t *>(cpu));
+}
+
+class PseudoOpsTest : public Board {
+protected:
+  void SetUp() override {
+    Board::SetUp();
+    Hook = nullptr;
+    HookRuns = 0;
+    uint32_t tn = assemble(Nop);
+    for (uint32_t a = RamBase; a < RamBase + 0x3000; a += 4)
+      poke(a, tn);
+  }
+  void install(vorn_CodePatternAction action, uint32_t param) {
+    static vorn_CodePatternEntry word;
+    word = {assemble(Marked), 0xffffffffu};
+    vorn_CodePattern p = {};
+    p.PhysAddrMask = 0;
+    p.Action = action;
+    p.Callee = uint64_t(uintptr_t(&runHook));
+    p.Parameter = param;
+    p.EntryCount = 1;
+    p.Entries = &word;
+    auto *iface = static_cast<vorn_CodePatternIface *>(
+        vorn_getInterface(object(), "CodePatternIface", 0));
+    ASSERT_NE(iface, nullptr);
+    iface->installPattern(object(), &p);
+  }
+};
+
+TEST_F(PseudoOpsTest, CallHookThatKeepsPcLetsTheInstructionRunOnce) {
+  install(voCPA_Call, 0);
+  poke(RamBase + 0x10, assemble(Marked));
+  int64_t before = steps();
+  EXPECT_EQ(step(6), voCER_Normal);
+  EXPECT_EQ(HookRuns, 1);
+  EXPECT_EQ(steps(), before + 6) << "the hook is no step";
+  EXPECT_EQ(pc(), RamBase + 24);
+}
+
+TEST_F(PseudoOpsTest, CallHookMovingPcContinuesThere) {
+  install(voCPA_Call, 0);
+  poke(RamBase + 0x10, assemble(Marked));
+  Hook = [](cpu_t *cpu) {
+    if (HookRuns == 1) {
+      cpu->pc = RamBase + 0x8;
+      cpu->npc = RamBase + 0xc;
+    }
+  };
+  EXPECT_EQ(step(4), voCER_Normal); // four tn to the hooked word
+  EXPECT_EQ(pc(), RamBase + 0x10);
+  EXPECT_EQ(step(1), voCER_Normal);
+  EXPECT_EQ(HookRuns, 1);
+  EXPECT_EQ(pc(), RamBase + 0xc) << "the hook sent it to 0x8, one step ran";
+  // Sent to another page.
+  Hook = [](cpu_t *cpu) {
+    cpu->pc = RamBase + 0x2000;
+    cpu->npc = RamBase + 0x2004;
+  };
+  setPc(RamBase + 0x10);
+  EXPECT_EQ(step(1), voCER_Normal);
+  EXPECT_EQ(pc(), RamBase + 0x2004);
+}
+
+TEST_F(PseudoOpsTest, LongJumpCodeAboveTenIsAPanic) {
+  install(voCPA_Call, 0);
+  poke(RamBase + 0x10, assemble(Marked));
+  Hook = [](cpu_t *cpu) { longjmp(cpu->Super.jmpbuf.Buf, 11); };
+  EXPECT_EQ(step(100), voCER_Panic);
+  EXPECT_EQ(logged("panic!"), 1);
+}
+
+TEST_F(PseudoOpsTest, SkipJumpsOverInstructionsWithoutSteps) {
+  install(voCPA_Skip, 3);
+  poke(RamBase + 0x10, assemble(Marked));
+  poke(RamBase + 0x14, 0x00000000); // unimp, skipped
+  poke(RamBase + 0x18, 0x00000000);
+  int64_t before = steps();
+  EXPECT_EQ(step(5), voCER_Normal);
+  EXPECT_EQ(steps(), before + 5);
+  EXPECT_EQ(pc(), RamBase + 0x1c + 4);
+  EXPECT_EQ(Cpu->Super.Stats.TrapsRaised, 0u);
+}
+
+TEST_F(PseudoOpsTest, SkipAcrossThePageEndGoesThroughRebinding) {
+  install(voCPA_Skip, 2);
+  poke(RamBase + 0xff8, assemble(Marked));
+  setPc(RamBase + 0xff8);
+  EXPECT_EQ(step(1), voCER_Normal);
+  EXPECT_EQ(pc(), RamBase + 0x1004);
+}
+
+TEST_F(PseudoOpsTest, IdleTagIsPassedOverOnceAfterAWakeUp) {
+  install(voCPA_Idle, 5);
+  poke(RamBase + 0x10, assemble(Marked));
+  Cpu->Super.SkipNextIdleTag = uint64_t(1) << 5;
+  int64_t idle = Cpu->Super.IdleSteps;
+  EXPECT_EQ(step(5), voCER_Normal);
+  EXPECT_EQ(Cpu->Super.IdleSteps, idle) << "passed over: the word ran";
+  EXPECT_EQ(pc(), RamBase + 0x14);
+  setPc(RamBase + 0x10);
+  EXPECT_EQ(step(100), voCER_Normal);
+  EXPECT_EQ(Cpu->Super.IdleSteps, idle + 100);
+  EXPECT_EQ(pc(), RamBase + 0x10);
+}
+
+TEST_F(PseudoOpsTest, IdleReachedAsADelaySlotRunsTheInstruction) {
+  install(voCPA_Idle, 0);
+  poke(RamBase + 0x100, assemble("ba 4"));
+  poke(RamBase + 0x104, assemble(Marked));
+  setPc(RamBase + 0x100);
+  int64_t idle = Cpu->Super.IdleSteps;
+  EXPECT_EQ(step(2), voCER_Normal);
+  EXPECT_EQ(Cpu->Super.IdleSteps, idle);
+  EXPECT_EQ(pc(), RamBase + 0x110);
+}
+
+} // namespace
+} // namespace interptest
+} // namespace vorn

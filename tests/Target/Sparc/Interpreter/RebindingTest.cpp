@@ -1,0 +1,195 @@
+//===- RebindingTest.cpp - pc and npc as slot pointers --------------------===//
+//
+// On a bare record with one array bound as the page at P, the operations
+// move the pointers and the explicit pc/npc as the slot model says.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/SparcTestSupport.h"
+
+#include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Interpreter/PseudoOps.h"
+#include "Target/Sparc/Interpreter/Rebinding.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t P = 0x40005000;
+
+class RebindingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Array.reset(new ext_ir_t[1026]());
+    Next.reset(new ext_ir_t[1026]());
+    Cpu->psr = PsrS;
+    atc_invalidateAll(&Cpu->atc[0]);
+    atc_invalidateAll(&Cpu->atc[1]);
+    mapFetch(P, Array.get());
+    mapFetch(P + 0x1000, Next.get());
+    bindPage(Cpu.get(), P, Array.get());
+  }
+  /// A supervisor fetch entry for the page at va.
+  void mapFetch(uint32_t va, ext_ir_t *ir) {
+    vorn_AtcEntry &e = Cpu->atc[1].fetchEntries[atcSlot(va)];
+    e.Tag = va;
+    e.IR = ir;
+    e.Pa = va;
+  }
+  ext_ir_t *slot(unsigned k) { return Array.get() + k; }
+
+  sparctest::CpuPtr Cpu = sparctest::newCpu();
+  std::unique_ptr<ext_ir_t[]> Array, Next;
+};
+
+TEST_F(RebindingTest, SlotsGiveTheirAddresses) {
+  Cpu->i_pc = slot(10);
+  Cpu->i_npc = slot(11);
+  EXPECT_EQ(emu__getPc(Cpu.get()), P + 0x28);
+  EXPECT_EQ(emu__getNPc(Cpu.get()), P + 0x2c);
+  EXPECT_EQ(emu__irToVa(Cpu.get(), slot(1025)), P + 0x1004);
+}
+
+TEST_F(RebindingTest, BranchOffPageGoesThroughTheRebindSlots) {
+  Cpu->i_pc = slot(10);
+  Cpu->i_npc = slot(11);
+  emu__branchOffPage(Cpu.get(), 0x800);
+  EXPECT_EQ(Cpu->pc, P + 0x2c);
+  EXPECT_EQ(Cpu->npc, P + 0x828);
+  EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
+  EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
+}
+
+TEST_F(RebindingTest, BranchesOnThePageMoveThePointers) {
+  Cpu->i_pc = slot(10);
+  Cpu->i_npc = slot(11);
+  emu__branchOnPage(Cpu.get(), -0x10);
+  EXPECT_EQ(Cpu->i_pc, slot(11));
+  EXPECT_EQ(Cpu->i_npc, slot(6));
+  emu__branchOnPageAnnull(Cpu.get(), 0x20);
+  EXPECT_EQ(Cpu->i_pc, slot(19));
+  EXPECT_EQ(Cpu->i_npc, slot(20));
+  emu__branchOffPageAnnull(Cpu.get(), 0x1000);
+  EXPECT_EQ(Cpu->pc, P + 19 * 4 + 0x1000);
+  EXPECT_EQ(Cpu->npc, Cpu->pc + 4);
+}
+
+TEST_F(RebindingTest, AnnulSkipsTheDelaySlot) {
+  Cpu->i_pc = slot(3);
+  Cpu->i_npc = slot(4);
+  emu__annull(Cpu.get());
+  EXPECT_EQ(Cpu->i_pc, slot(5));
+  EXPECT_EQ(Cpu->i_npc, slot(6));
+  Cpu->i_npc = &Cpu->RebindNPC;
+  Cpu->npc = 0x2222;
+  emu__annull(Cpu.get());
+  EXPECT_EQ(Cpu->pc, 0x2226u);
+  EXPECT_EQ(Cpu->npc, 0x222au);
+  EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
+}
+
+TEST_F(RebindingTest, RebindPcBindsTheNextSlotOnlyForSequentialFlow) {
+  struct Case {
+    uint32_t Npc;
+    bool NpcRebound;
+    ext_ir_t *WantNext;
+  } cases[] = {
+      {P + 0x44, true, nullptr},  // npc = pc + 4: the next slot
+      {P + 0x100, true, nullptr}, // elsewhere: stays RebindNPC
+      {0, false, nullptr},        // already a slot: unchanged
+  };
+  cases[0].WantNext = slot(17);
+  cases[1].WantNext = &Cpu->RebindNPC;
+  cases[2].WantNext = slot(500);
+  for (const Case &c : cases) {
+    Cpu->pc = P + 0x40;
+    Cpu->npc = c.Npc;
+    Cpu->i_pc = &Cpu->RebindPC;
+    Cpu->i_npc = c.NpcRebound ? &Cpu->RebindNPC : slot(500);
+    Cpu->vi_diff = 0;
+    emu__rebindPC(Cpu.get());
+    EXPECT_EQ(Cpu->i_pc, slot(16));
+    EXPECT_EQ(Cpu->i_npc, c.WantNext);
+    EXPECT_EQ(emu__getPc(Cpu.get()), P + 0x40);
+  }
+}
+
+TEST_F(RebindingTest, RebindNpcBindsTheTargetPage) {
+  Cpu->npc = P + 0x1008;
+  emu__rebindNPC(Cpu.get());
+  EXPECT_EQ(Cpu->i_pc, Next.get() + 2);
+  EXPECT_EQ(Cpu->i_npc, Next.get() + 3);
+  EXPECT_EQ(emu__getPc(Cpu.get()), P + 0x1008);
+}
+
+TEST_F(RebindingTest, SyncPcResolvesTheBranchTargetSentinel) {
+  Cpu->i_pc = &Cpu->RebindNPC;
+  Cpu->i_npc = branchTargetSentinel(Cpu.get());
+  Cpu->npc = 0x2222;
+  emu__syncPC(Cpu.get());
+  EXPECT_EQ(Cpu->pc, 0x2222u);
+  EXPECT_EQ(Cpu->npc, 0x2226u);
+  EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
+  EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
+}
+
+TEST_F(RebindingTest, JumpOnPageFallsBackWhenTheDelaySlotIsRebound) {
+  Cpu->i_pc = slot(8);
+  Cpu->i_npc = &Cpu->RebindNPC;
+  Cpu->npc = P + 0x300;
+  emu__jumpOnPage(Cpu.get(), P + 0x40);
+  EXPECT_EQ(Cpu->pc, P + 0x300);
+  EXPECT_EQ(Cpu->npc, P + 0x40);
+  EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
+  EXPECT_EQ(Cpu->JmplTarget, P + 0x40);
+  Cpu->i_pc = slot(8);
+  Cpu->i_npc = slot(9);
+  emu__jumpOnPage(Cpu.get(), P + 0x40);
+  EXPECT_EQ(Cpu->i_pc, slot(9));
+  EXPECT_EQ(Cpu->i_npc, slot(16));
+}
+
+TEST_F(RebindingTest, LastWordIsNeverAbsoluteOnPage) {
+  Cpu->i_pc = slot(1023);
+  EXPECT_FALSE(emu__isAbsoluteOnPage(Cpu.get(), P));
+  EXPECT_FALSE(emu__isAbsoluteOnPage(Cpu.get(), P + 0xffc));
+  Cpu->i_pc = slot(1022);
+  EXPECT_TRUE(emu__isAbsoluteOnPage(Cpu.get(), P + 0xffc));
+  EXPECT_FALSE(emu__isAbsoluteOnPage(Cpu.get(), P + 0x1000));
+}
+
+TEST_F(RebindingTest, EndOfPageKeepsARebindDelaySlot) {
+  // Sequential: both pointers move to the next array.
+  Cpu->i_pc = slot(1024);
+  Cpu->i_npc = slot(1025);
+  emu__endOfPage(Cpu.get());
+  EXPECT_EQ(Cpu->i_pc, Next.get());
+  EXPECT_EQ(Cpu->i_npc, Next.get() + 1);
+  EXPECT_EQ(emu__getPc(Cpu.get()), P + 0x1000);
+  EXPECT_EQ(Cpu->Super.Stats.EndOfPageFallthroughs, 1u);
+  // The delay slot of an off-page branch at 0xffc.
+  bindPage(Cpu.get(), P, Array.get());
+  Cpu->i_pc = slot(1024);
+  Cpu->i_npc = &Cpu->RebindNPC;
+  emu__endOfPage(Cpu.get());
+  EXPECT_EQ(Cpu->i_pc, Next.get());
+  EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
+}
+
+TEST_F(RebindingTest, ReevaluateIntermediatesLeavesNoUnboundPointer) {
+  Cpu->pc = P + 0x10;
+  Cpu->npc = P + 0x2000; // no translation and no memory space
+  emu__reevaluateIntermediates(Cpu.get());
+  EXPECT_EQ(Cpu->i_pc, slot(4));
+  EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
+  Cpu->pc = 0x10000000;
+  emu__reevaluateIntermediates(Cpu.get());
+  EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
+  EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
+}
+
+} // namespace
+} // namespace vorn
