@@ -54,8 +54,7 @@ endif()
 
 # Each guest boots on the LEON3 board script; harness/run_signature.sh
 # runs it with the console writing to a file and compares that file with
-# the expected signature. The tests skip (77), saying why, while the LEON3
-# executes no instructions, and the harness skips the same way while the
+# the expected signature. The harness skips (77), saying why, when the
 # LEON3 plug-in is not built.
 if(TARGET vorn_signature_guests)
   set(harness ${VORN_SIGNATURE_SOURCE_DIR}/harness)
@@ -66,16 +65,11 @@ if(TARGET vorn_signature_guests)
     if(NOT EXISTS ${expected})
       message(FATAL_ERROR "signature guest ${guest} has no ${expected}")
     endif()
-    if(VORN_LEON3_RUNS_CODE)
-      add_test(NAME guest.${suite}.${name}
-        COMMAND bash ${harness}/run_signature.sh $<TARGET_FILE:vorn>
-                ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
-                ${harness}/run_signature.vorn
-                ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected})
-    else()
-      add_test(NAME guest.${suite}.${name}
-        COMMAND bash -c "echo 'skipped: the LEON3 executes no instructions yet'; exit 77")
-    endif()
+    add_test(NAME guest.${suite}.${name}
+      COMMAND bash ${harness}/run_signature.sh $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+              ${harness}/run_signature.vorn
+              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected})
     set_tests_properties(guest.${suite}.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
