@@ -54,8 +54,9 @@ endif()
 
 # Each guest boots on the LEON3 board script; harness/run_signature.sh
 # runs it with the console writing to a file and compares that file with
-# the expected signature. The harness skips (77), saying why, when the
-# LEON3 plug-in is not built.
+# the expected signature; where <suite>/expected/<name>.log exists, each of
+# its lines must also appear in the simulator's log. The harness skips
+# (77), saying why, when the LEON3 plug-in is not built.
 if(TARGET vorn_signature_guests)
   set(harness ${VORN_SIGNATURE_SOURCE_DIR}/harness)
   foreach(guest ${VORN_SIGNATURE_IMAGES})
@@ -65,11 +66,15 @@ if(TARGET vorn_signature_guests)
     if(NOT EXISTS ${expected})
       message(FATAL_ERROR "signature guest ${guest} has no ${expected}")
     endif()
+    set(logLines)
+    if(EXISTS ${VORN_SIGNATURE_SOURCE_DIR}/${suite}/expected/${name}.log)
+      set(logLines ${VORN_SIGNATURE_SOURCE_DIR}/${suite}/expected/${name}.log)
+    endif()
     add_test(NAME guest.${suite}.${name}
       COMMAND bash ${harness}/run_signature.sh $<TARGET_FILE:vorn>
               ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
               ${harness}/run_signature.vorn
-              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected})
+              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected} ${logLines})
     set_tests_properties(guest.${suite}.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
