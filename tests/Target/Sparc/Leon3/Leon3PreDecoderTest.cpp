@@ -85,7 +85,7 @@ TEST(Leon3PreDecoderTest, WordsDecodeToTheLeon3Forms) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.What);
-    decinst_t d = emu__pdcDecode_sparc32Isa(c.Pc, c.Word);
+    decinst_t d = emu__pdcDecode_sparc32Isa(c.Pc, c.Word, 0);
     ASSERT_NE(d.meta, nullptr);
     EXPECT_EQ(uint32_t(d.ir >> 32), c.Word);
     uint32_t handler = uint32_t(d.ir);
@@ -126,7 +126,7 @@ TEST(Leon3PreDecoderTest, HandlersExistForTheSetOnly) {
   for (int i = 0; i < 200000; ++i) {
     uint32_t word = random();
     const sparc32Isa::InstDef *def = set.lookup(word);
-    decinst_t d = emu__pdcDecode_sparc32Isa(0x40000000, word);
+    decinst_t d = emu__pdcDecode_sparc32Isa(0x40000000, word, 0);
     if (!def) {
       ASSERT_EQ(d.meta, &invalidRow()) << std::hex << word;
       ASSERT_EQ(uint32_t(d.ir), table.illegal) << std::hex << word;
