@@ -2,8 +2,6 @@
 
 #include "CommandFixture.h"
 
-#include "Target/Sparc/SparcClass.h"
-#include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisters.h"
 
 using namespace vorn;
