@@ -2,20 +2,12 @@
 
 #include "CommandFixture.h"
 
-#include "Target/Sparc/SparcClass.h"
-
 using namespace vorn;
 using namespace vorn::sparctest;
 
 namespace {
 
 using CodeCommandsTest = CommandTest;
-
-uint64_t untranslatable(void *, uint64_t va, uint32_t *status) {
-  if (status)
-    *status = 1;
-  return va;
-}
 
 TEST_F(CodeCommandsTest, AddressesMustBeExactlyOne) {
   struct Case {
@@ -85,10 +77,10 @@ TEST_F(CodeCommandsTest, AssembleWithoutMemoryIsAnError) {
 }
 
 TEST_F(CodeCommandsTest, DisassembleOfAnUntranslatableAddressNamesIt) {
-  auto saved = sparc::cpuIface().translateAddress;
-  sparc::cpuIface().translateAddress = untranslatable;
+  // The MMU on, with an empty context table: nothing translates.
+  Cpu->MMUCtrlReg = 1;
+  Cpu->MMUCtxtPtrReg = (RamBase + 0x2000) >> 4;
   auto outcome = run("disassemble", {intArg("va", 0x7000fffc), intArg("count", 2)});
-  sparc::cpuIface().translateAddress = saved;
   EXPECT_NE(outcome.Status, 0);
   EXPECT_EQ(Error, "Cannot translate virtual address 7000fffc");
 }
