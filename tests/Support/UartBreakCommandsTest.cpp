@@ -67,6 +67,14 @@ TEST_F(UartBreakCommandsTest, DeleteRemovesOneOrEveryExpression) {
   EXPECT_EQ(run("break-uart-delete", {uartArg(), intArg("index", 1)}).Status,
             0);
   EXPECT_EQ(listing(), "Breakpoint list:\n0 : a\n1 : c\n");
+  // An index beyond the list is the matcher's to report; nothing goes.
+  CommandOutcome beyond =
+      run("break-uart-delete", {uartArg(), intArg("index", 2)});
+  EXPECT_EQ(beyond.Status, 0);
+  EXPECT_NE(beyond.Out.find("Breakpoint index is out of bounds"),
+            std::string::npos)
+      << beyond.Out;
+  EXPECT_EQ(listing(), "Breakpoint list:\n0 : a\n1 : c\n");
   EXPECT_EQ(run("break-uart-delete", {uartArg()}).Status, 0);
   std::string empty = listing();
   EXPECT_NE(empty.find("Breakpoint list is empty."), std::string::npos) << empty;
