@@ -21,7 +21,7 @@ from_qemu="isa/divide isa/tagged isa/window isa/branch isa/rett isa/traps isa/pr
   compiled/intarith compiled/recursion compiled/div64 compiled/hardfp
   compiled/atomics"
 by_hand="isa/userasi isa/alignstrict isa/fpreg isa/cpop isa/mac isa/mmu
-  compiled/mac"
+  isa/smc compiled/mac"
 
 qemu() {
   timeout 60 qemu-system-sparc -M leon3_generic -nographic -m 64 \
