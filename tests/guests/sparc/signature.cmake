@@ -6,7 +6,7 @@
 # those that QEMU can show, expected/HAND.md explains the others.
 set(VORN_SIGNATURE_ISA
   divide tagged window branch rett traps priv userasi align alignstrict
-  atomic asi fpu fpreg cop cpop oddpair mac mmu smc)
+  atomic asi fpu fpreg cop cpop oddpair mac mmu smc irq)
 set(VORN_SIGNATURE_COMPILED
   intarith recursion div64 hardfp atomics mac)
 set(VORN_SIGNATURE_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/signature)
