@@ -8,6 +8,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -33,11 +34,17 @@ namespace sparc {
 namespace physical {
 
 vorn_MemSpace *memorySpace(cpu_t *cpu) {
+  // The class is known by name once, then by its record.
+  static std::atomic<vorn_Class *> spaceClass{nullptr};
   vorn_Object *obj = cpu->MemAccessL2.Obj;
   vorn_Class *cls = obj ? obj->Class : nullptr;
-  const char *name = cls ? vorn_nameForClass(cls) : nullptr;
-  if (!name || std::strcmp(name, "MemorySpace") != 0)
+  if (!cls)
     return nullptr;
+  if (cls != spaceClass.load(std::memory_order_relaxed)) {
+    if (std::strcmp(vorn_nameForClass(cls), "MemorySpace") != 0)
+      return nullptr;
+    spaceClass.store(cls, std::memory_order_relaxed);
+  }
   return reinterpret_cast<vorn_MemSpace *>(obj);
 }
 

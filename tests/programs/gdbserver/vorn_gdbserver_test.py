@@ -87,11 +87,10 @@ expect(b"p44", b"40000000")
 expect(b"p45", b"40000004")
 expect(b"m40000000,8", b"0100000001000000")
 reply = ask(b"s")
-pc = ask(b"p44")
-if pc == b"40000000":
-    print("SKIP: stepi does not advance pc yet (no instruction interpreter)")
-elif pc != b"40000004":
-    failures.append("step: pc %r after reply %r" % (pc, reply))
+if reply != b"S05":
+    failures.append("step: reply %r" % reply)
+expect(b"p44", b"40000004")
+expect(b"p45", b"40000008")
 # Detaching: OK, or the empty reply of a server without detach support.
 if ask(b"D") not in (b"OK", b""):
     failures.append("detach not answered")
@@ -109,6 +108,43 @@ if status != 0:
 if "paths file" in err:
     failures.append("default paths file reported: %r" % err)
 
+# --- Which settings win ---------------------------------------------------
+def serves(args, port):
+    """True when the server started with args answers '?' on port."""
+    proc = start(*args)
+    for line in proc.stdout:
+        if b"in GDB to connect" in line:
+            break
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as c:
+            c.sendall(frame(b"?"))
+            answer = b""
+            while b"#" not in answer:
+                chunk = c.recv(64)
+                if not chunk:
+                    break
+                answer += chunk
+    except OSError:
+        answer = b""
+    out, err, status = finish(proc)
+    return b"S05" in answer and status == 0
+
+
+# --cpu serves that processor whatever --machine names; the last --port wins.
+port = free_port()
+if not serves(["--machine-file", machine, "--machine", "nosuch", "--cpu",
+               "cpu0", "--port", "1", "--port", str(port)], port):
+    failures.append("--cpu with a later --port did not serve")
+# An explicit paths file runs before the machine file.
+paths = os.path.join(scratch, "paths.vorn")
+with open(paths, "w") as f:
+    f.write("var-set var=fromPaths val=1\n")
+port = free_port()
+if not serves(["--paths-file", paths, "--machine-file", machine,
+               "--cpu", "cpu0", "--port", str(port)], port):
+    failures.append("an explicit paths file did not serve")
+os.remove(paths)
+
 # --- Command lines that must fail before anything is served -------------
 taken = socket.socket()
 taken.bind(("127.0.0.1", 0))
@@ -116,6 +152,8 @@ taken.listen(1)
 busy = taken.getsockname()[1]
 missing = os.path.join(scratch, "missing.vorn")
 cases = [
+    # Without arguments: machine.vorn of the working directory, machine0.
+    ([], "cannot find the machine file 'machine.vorn'"),
     (["--port"], "no argument given to port flag\n"),
     (["--machine-file"], "no argument given to machine-file flag\n"),
     (["--paths-file"], "no argument given to paths-file flag\n"),

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/Commands/CallScripts.h"
+#include "Target/Sparc/Commands/MemorySpaceOf.h"
 #include "Target/Sparc/Commands/SparcCommands.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
@@ -16,6 +17,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Support/ObjectUse.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -45,7 +47,9 @@ void callScriptEvent(vorn_Event *event) {
   runPendingCallScripts(sparcCpu(event->Obj));
 }
 
-/// Marks the processor and its memory in use for the life of the guard.
+/// Marks the processor and its memory in use for the life of the guard:
+/// the spaces it is connected to and what they map (the pages it may be
+/// executing from), nested spaces included.
 class InUseGuard {
 public:
   explicit InUseGuard(cpu_t *cpu) {
@@ -63,10 +67,13 @@ public:
 
 private:
   void mark(vorn_Object *obj) {
-    if (!obj)
+    if (!obj || std::find(Marked.begin(), Marked.end(), obj) != Marked.end())
       return;
     markObjectInUse(obj);
     Marked.push_back(obj);
+    if (const vorn_MemSpace *ms = memorySpaceOf(obj))
+      for (const vorn_MemSpaceMapEntry &e : ms->MapEntries)
+        mark(e.Object);
   }
   std::vector<vorn_Object *> Marked;
 };

@@ -3,9 +3,9 @@
 // A call operation reached by the interpreter never runs a script in the
 // middle of an instruction: it queues the script's number and posts the
 // processor's call-script event on the stack queue, so the script runs at
-// the next event boundary. While it runs, the processor and the memory it
-// is connected to are marked in use, so the script cannot delete them
-// under the running processor.
+// the next event boundary. While it runs, the processor, the memory spaces
+// it is connected to and everything they map are marked in use, so the
+// script cannot delete them under the running processor.
 //
 //===----------------------------------------------------------------------===//
 

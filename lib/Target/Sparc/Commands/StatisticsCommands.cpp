@@ -6,12 +6,11 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Target/Sparc/Commands/MemorySpaceOf.h"
 #include "Target/Sparc/Commands/SparcCommands.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/Memory/CodeFragmentManager.h"
-#include "vorn/Memory/MemorySpace.h"
-#include "vorn/Objsys.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cinttypes>
@@ -49,12 +48,8 @@ std::string percentOf(uint64_t part, uint64_t whole) {
 /// The code bytes of the memory space's fragment manager; 0 when the
 /// processor is not attached to a memory space.
 uint64_t nativeCodeSize(const cpu_t *cpu) {
-  vorn_Object *space = cpu->Super.memSpace;
-  vorn_Class *spaceClass = vorn_classForName("MemorySpace");
-  if (!space || !spaceClass || space->Class != spaceClass)
-    return 0;
-  const auto *ms = reinterpret_cast<const vorn_MemSpace *>(space);
-  return ms->CodeFragments ? ms->CodeFragments->CodeBytes : 0;
+  const vorn_MemSpace *ms = memorySpaceOf(cpu->Super.memSpace);
+  return ms && ms->CodeFragments ? ms->CodeFragments->CodeBytes : 0;
 }
 
 } // namespace

@@ -300,17 +300,9 @@ P_skip : {
   ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar));
   if (np != ip + 1)
     VORN_DISPATCH(displaced);
-  uint32_t n = cur->inst.params;
-  uint32_t pc = VORN_PC(), t = pc + 4 * n;
-  if ((pc ^ t) <= 0xfff) {
-    ip = ip + n;
-    np = ip + 1;
-  } else {
-    cpu->pc = t;
-    cpu->npc = t + 4;
-    ip = &cpu->RebindPC;
-    np = &cpu->RebindNPC;
-  }
+  VORN_SYNC();
+  emu__skipOp(cpu, cur->inst.params);
+  VORN_RELOAD();
   VORN_DISPATCH(ip);
 }
 
@@ -469,6 +461,7 @@ uint64_t pseudoOp(const HandlerTable &table, int kind);
   }                                                                            \
   uint64_t emu__getPseudoOp(int kind) {                                        \
     return vorn::sparc::interp::pseudoOp(emu__handlerTable(), kind);           \
-  }
+  }                                                                            \
+  int emu__getPseudoOpCount() { return vorn::PseudoOpCount; }
 
 #endif

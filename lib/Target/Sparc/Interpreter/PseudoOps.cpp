@@ -2,10 +2,13 @@
 
 #include "Target/Sparc/Interpreter/PseudoOps.h"
 
+#include "Target/Sparc/Interpreter/Events.h"
 #include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
 
 #include "vorn/Logging.h"
+
+#include <csetjmp>
 
 void emu__endOfPage(cpu_t *cpu) {
   ext_ir_t *old = cpu->i_pc;
@@ -73,6 +76,29 @@ void emu__profileOp(cpu_t *cpu, ext_ir_t *own) {
   const vorn_TargetExecutionIfaceRef &t = cpu->Super.Target;
   if (t.Obj && t.Iface && t.Iface->profileCounterOverflow)
     t.Iface->profileCounterOverflow(t.Obj, pc);
+}
+
+void emu__idleOp(cpu_t *cpu, uint32_t tag) {
+  cpu->Super.Super.NextEvent = cpu->Super.Super.Steps;
+  if (emu__passIdleOnce(cpu, tag))
+    return;
+  vorn::sparc::makePositionExplicit(cpu);
+  cpu->Super.State = voCS_Idling;
+  longjmp(cpu->Super.jmpbuf.Buf, 0);
+}
+
+void emu__skipOp(cpu_t *cpu, uint32_t n) {
+  uint32_t pc = emu__getPc(cpu), target = pc + 4 * n;
+  if ((pc ^ target) <= 0xfff && cpu->i_pc != &cpu->RebindPC &&
+      cpu->i_pc != &cpu->RebindNPC) {
+    cpu->i_pc += n;
+    cpu->i_npc = cpu->i_pc + 1;
+    return;
+  }
+  cpu->pc = target;
+  cpu->npc = target + 4;
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->i_npc = &cpu->RebindNPC;
 }
 
 bool emu__callOp(cpu_t *cpu, const ext_ir_t *own) {

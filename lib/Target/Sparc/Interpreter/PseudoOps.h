@@ -14,6 +14,15 @@
 
 #include <cstdint>
 
+/// The number of pseudo-operation kinds the memory space knows (13); each
+/// variant's interpreter defines it.
+int emu__getPseudoOpCount();
+
+/// Hooks of generated code that do nothing here: the unknown operation's
+/// work is the block pre-decode.
+inline void emu__unknownOp(cpu_t *) {}
+inline void emu__fini(cpu_t *) {}
+
 /// Moves i_pc from an end slot of an array to the next page's slot.
 void emu__endOfPage(cpu_t *cpu);
 
@@ -29,6 +38,12 @@ uint32_t kvorn__dotramp(cpu_t *cpu, vorn_ATC *atc, uint32_t pageVA, void *code);
 /// Counts one execution of the profile entry \p own and signals the
 /// threshold once.
 void emu__profileOp(cpu_t *cpu, ext_ir_t *own);
+
+/// The idle operation for generated code: parks the processor (leaving the
+/// instruction with code 0) unless a wake-up passes tag over once.
+void emu__idleOp(cpu_t *cpu, uint32_t tag);
+/// Moves the position n instructions on, without steps.
+void emu__skipOp(cpu_t *cpu, uint32_t n);
 
 /// Runs the user hook of the call entry \p own; true when the hook moved
 /// the program counter, whose new position is then in the record.

@@ -10,6 +10,7 @@
 #include "vorn/Time.h"
 
 #include <cstdlib>
+#include <cstring>
 
 void emu__logInstructionEntry(cpu_t *cpu, uint32_t word) {
   const char *text = vorn_disassembleAuto(cpu, word);
@@ -53,6 +54,61 @@ void kvorn__switchATC(cpu_t *cpu, uint32_t oldMode, uint32_t newMode) {
 
 void kvorn__irqControlChanged(cpu_t *cpu) {
   vorn_logInfo(cpu, "%p: irq-ctrl changed\n", static_cast<void *>(cpu));
+}
+
+namespace {
+
+/// The block's page address with the offset of its physical address.
+uint32_t blockVa(const cpu_t *cpu) {
+  const vorn_ExecutionStatistics &st = cpu->Super.Stats;
+  return uint32_t((st.LastBlockPageVA & ~0xfffull) | (st.LastBlockPA & 0xfff));
+}
+
+/// What every block line ends with: pc, npc, PSR, %o7, %i0, %i7.
+void blockLine(cpu_t *cpu, const char *head, bool withNextEvent) {
+  const vorn_TimeSource &ts = cpu->Super.Super;
+  const vorn_ExecutionStatistics &st = cpu->Super.Stats;
+  auto steps = static_cast<unsigned long>(ts.Steps);
+  auto block = static_cast<unsigned long>(cpu->Super.BlockSteps);
+  uint32_t psr = vorn::sparc::getPsr(cpu), o7 = __emu_getgpr(cpu, 15),
+           i0 = __emu_getgpr(cpu, 24), i7 = __emu_getgpr(cpu, 31);
+  if (withNextEvent)
+    vorn_logTrace(cpu,
+                  "%s blocksteps=%lu steps=%lu%s=%lu v:%.8x p:%.8x pc=%.8x "
+                  "npc=%.8x psr:%.8x r15/o7:%.8x r24/i0:%.8x r31/i7:%.8x",
+                  head, block, steps,
+                  std::strcmp(head, "running block") == 0 ? " next-event"
+                                                          : " next event",
+                  static_cast<unsigned long>(ts.NextEvent), blockVa(cpu),
+                  uint32_t(st.LastBlockPA), cpu->pc, cpu->npc, psr, o7, i0, i7);
+  else
+    vorn_logTrace(cpu,
+                  "%s blocksteps=%lu steps=%lu, v:%.8x p:%.8x pc=%.8x "
+                  "npc=%.8x psr:%.8x r15/o7:%.8x r24/i0:%.8x r31/i7:%.8x",
+                  head, block, steps, blockVa(cpu), uint32_t(st.LastBlockPA),
+                  cpu->pc, cpu->npc, psr, o7, i0, i7);
+}
+
+} // namespace
+
+void kvorn__logLastBlock(cpu_t *cpu) { blockLine(cpu, "running block", true); }
+void kvorn__logExitBlock(cpu_t *cpu) { blockLine(cpu, "Leaving block", false); }
+void kvorn__logExitBlockToTramp(cpu_t *cpu, void *) {
+  blockLine(cpu, "Leaving block to trampoline", true);
+}
+void kvorn__logInstrStart(cpu_t *cpu) {
+  vorn_logTrace(cpu, "%.8x running instr psr = %.8x %%i0 = %.8x", cpu->pc,
+                vorn::sparc::getPsr(cpu), __emu_getgpr(cpu, 24));
+}
+
+uint64_t getSP() {
+#if defined(__x86_64__)
+  uint64_t sp;
+  asm volatile("mov %%rsp, %0" : "=r"(sp));
+  return sp;
+#else
+  return uint64_t(uintptr_t(__builtin_frame_address(0)));
+#endif
 }
 
 void emu__tracePoint(cpu_t *cpu, const char *text) {

@@ -10,6 +10,8 @@
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
+#include "vorn/Objsys.h"
+#include "vorn/Plugin.h"
 
 #include <fstream>
 
@@ -129,6 +131,35 @@ TEST_F(CallOperationsTest, AScriptCannotDeleteTheProcessorItRunsUnder) {
   // Once the script is over the processor may go.
   vorn_disposeObject(Obj);
   EXPECT_EQ(vorn_objectForName("cpu0"), nullptr);
+}
+
+TEST_F(CallOperationsTest, AScriptCannotDeleteTheMemoryTheProcessorRunsIn) {
+  vorn_pluginPathAppend(VORN_PLUGIN_DIR);
+  ASSERT_EQ(vorn_loadPlugin("Memory"), 0);
+  Cpu->MemAccessL2 = {}; // the fixture's fake gives way to a real space
+  for (const char *setup :
+       {"MemorySpace.new name=ms0", "Ram.new name=ram0 size=0x1000",
+        "memory-map memspace=ms0 object=ram0 addr=0x40000000 length=0x1000",
+        "connect a=cpu0.memAccessL2 b=ms0:MemAccessIface"})
+    ASSERT_EQ(vorn_execCommand(setup), 0) << setup;
+  vorn_Object *ram = vorn_objectForName("ram0");
+  vorn_Object *space = vorn_objectForName("ms0");
+  std::string deleteRam = script("ram.vs", "ram0.delete\n");
+  std::string deleteSpace = script("space.vs", "ms0.delete\n");
+  run("add-call", {intArg("pa", 0x40000100), pathArg("script", deleteRam.c_str())});
+  run("add-call", {intArg("pa", 0x40000200), pathArg("script", deleteSpace.c_str())});
+  sparc::genericCallHandler(Cpu, reinterpret_cast<void *>(1));
+  sparc::genericCallHandler(Cpu, reinterpret_cast<void *>(2));
+  eventBoundary();
+  EXPECT_EQ(vorn_objectForName("ram0"), ram);
+  EXPECT_EQ(vorn_objectForName("ms0"), space);
+  EXPECT_TRUE(logged("Execution of " + deleteRam + " failed"));
+  EXPECT_TRUE(logged("Execution of " + deleteSpace + " failed"));
+  // Outside a script they may go again.
+  vorn_disposeObject(Obj);
+  EXPECT_EQ(vorn_execCommand("ram0.delete"), 0);
+  EXPECT_EQ(vorn_execCommand("ms0.delete"), 0);
+  EXPECT_EQ(vorn_objectForName("ms0"), nullptr);
 }
 
 TEST_F(CallOperationsTest, FailuresOfAScriptAreLogged) {

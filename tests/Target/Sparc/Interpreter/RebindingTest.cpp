@@ -179,6 +179,20 @@ TEST_F(RebindingTest, EndOfPageKeepsARebindDelaySlot) {
   EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
 }
 
+TEST_F(RebindingTest, SkipMovesOnThePageAndRebindsOffIt) {
+  Cpu->i_pc = slot(10);
+  Cpu->i_npc = slot(11);
+  emu__skipOp(Cpu.get(), 3);
+  EXPECT_EQ(Cpu->i_pc, slot(13));
+  EXPECT_EQ(Cpu->i_npc, slot(14));
+  Cpu->i_pc = slot(1022);
+  Cpu->i_npc = slot(1023);
+  emu__skipOp(Cpu.get(), 2);
+  EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
+  EXPECT_EQ(Cpu->pc, P + 0x1000);
+  EXPECT_EQ(Cpu->npc, P + 0x1004);
+}
+
 TEST_F(RebindingTest, ReevaluateIntermediatesLeavesNoUnboundPointer) {
   Cpu->pc = P + 0x10;
   Cpu->npc = P + 0x2000; // no translation and no memory space

@@ -141,16 +141,33 @@ TEST_F(SrmmuTranslationTest, TablesInADeviceWithoutHostPages) {
   EXPECT_EQ(error, 1);
 }
 
-TEST_F(SrmmuTranslationTest, TablesNeedAMemorySpaceBehindMemAccessL2) {
+// Memory that is not a memory space is read through its own read
+// operation; without one the tables cannot be read.
+TEST_F(SrmmuTranslationTest, TablesBehindOtherMemory) {
+  static uint32_t words[1024];
+  words[0] = pte(0x40000000, 3); // context 0: a level-0 PTE
+  static vorn_MemAccessIface readable = {};
+  readable.read = [](void *, vorn_MemTransaction *mt) {
+    mt->Value = words[(mt->Offset & 0xfff) / 4];
+    mt->Page = words;
+  };
+  static vorn_MemAccessIface unreadable = {};
   enableMmu();
-  map(0x10003000, 0x40021000, 3, 3);
-  static vorn_MemAccessIface deviceOnly = {};
-  Cpu->MemAccessL2 = {&Dev->Super, &deviceOnly};
+  writeMmu(1, 0);
+  Cpu->MemAccessL2 = {&Dev->Super, &readable};
   uint32_t status = 0;
-  EXPECT_EQ(srmmu::translateAddress(Cpu, 0x10003000, &status), ~uint64_t(0));
+  EXPECT_EQ(srmmu::translateAddress(Cpu, 0x1234, &status), 0x40001234u);
+  EXPECT_EQ(status, 0u);
+  int level = -1, error = -1;
+  uint32_t *p = srmmu::walkTablePtr(Cpu, 0x1234, 3, nullptr, &level, &error);
+  EXPECT_EQ(p, &words[0]) << "the host word behind the page";
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(level, 0);
+
+  Cpu->MemAccessL2 = {&Dev->Super, &unreadable};
+  EXPECT_EQ(srmmu::translateAddress(Cpu, 0x1234, &status), ~uint64_t(0));
   EXPECT_EQ(status, 1u);
-  EXPECT_TRUE(logged("invalid memory load 0x40000000"));
-  EXPECT_EQ(Dev->Reads, 0) << "nothing is read through a device";
+  EXPECT_TRUE(logged("invalid memory load 0x00000000"));
 }
 
 TEST_F(SrmmuTranslationTest, MaxLevelChoosesTheEntryReturned) {

@@ -93,6 +93,19 @@ TEST_F(AtomicTest, LdstubAndSwapOnADeviceAreALockedReadAndAnUnlockingWrite) {
   EXPECT_EQ(Ram.Seen[2].Size, 2u);
 }
 
+TEST_F(AtomicTest, ADeviceAtomicOnTheExecutingPageAlsoReleasesTheLock) {
+  sparc::setPc(cpu(), Dev + 0x10);
+  Ram.Device = 0x01;
+  setReg(L2, 0);
+  EXPECT_EQ(run(VORN_NAMED_FORM(ldstub_ri), memWord(sparc::FormId::ldstub_ri, L2, Dev + 0x23)),
+            0u);
+  EXPECT_EQ(reg(L2), 0x01u);
+  ASSERT_EQ(Ram.Seen.size(), 2u);
+  EXPECT_EQ(Ram.Seen[1].Flags & (voMT_SelfModifying | voMT_Unlock | voMT_Lock),
+            uint32_t(voMT_SelfModifying | voMT_Unlock));
+  EXPECT_EQ(Ram.Locks, Ram.Unlocks);
+}
+
 TEST_F(AtomicTest, SwapOnAMisalignedAddressTrapsFirst) {
   Ram.mapIntoAtc(cpu());
   Ram.setWord(TestRamBase + 0x20, 0x11223344);
