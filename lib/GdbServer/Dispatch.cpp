@@ -249,7 +249,7 @@ void GdbServer::addMachine(const char *Name) {
   if (!Obj)
     throw std::invalid_argument(Name ? Name : "(null)");
   auto *Iface = static_cast<vorn_MachineIface *>(
-      vorn_getInterface(Obj, "MachineIface\n", 0));
+      vorn_getInterface(Obj, "MachineIface", 0));
   if (!Iface) {
     vorn_printDiagnosticError(
         nullptr, 0, 0,

@@ -2,6 +2,9 @@
 
 #include "GdbTestSupport.h"
 
+#include "vorn/Interfaces.h"
+#include "vorn/Objsys.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -294,4 +297,38 @@ TEST_F(MachineFixture, BufferedNextPacketStaysWhole) {
   EXPECT_EQ(C.receive(), "+" + gdb::generatePacketForData("S05"));
   ASSERT_EQ(C.Server->waitMessage(Packet), 0);
   EXPECT_EQ(Packet, "$?#3f");
+}
+
+namespace {
+// A machine object found by name, listing no processor.
+int AskedForCpus = 0;
+vorn_Object *createListedMachine(const char *, int32_t, const vorn_CreateArg *) {
+  return new vorn_Object();
+}
+void disposeListedMachine(void *Obj) { delete static_cast<vorn_Object *>(Obj); }
+vorn_MachineIface ListedMachineTable = [] {
+  vorn_MachineIface I{};
+  I.getCpu = [](void *, unsigned) -> vorn_CpuRef {
+    ++AskedForCpus;
+    return {nullptr, nullptr};
+  };
+  return I;
+}();
+} // namespace
+
+TEST(GdbMachine, AMachineNamedByItsObjectIsAskedForItsProcessors) {
+  vorn_Class *Cls = vorn_registerClass("GdbListedMachine", createListedMachine,
+                                       disposeListedMachine);
+  ASSERT_NE(Cls, nullptr);
+  vorn_addInterface(Cls, "MachineIface", "MachineIface", &ListedMachineTable,
+                    0, nullptr);
+  ASSERT_NE(vorn_createObject("GdbListedMachine", "gdbmachine0", nullptr),
+            nullptr);
+  Connection C;
+  AskedForCpus = 0;
+  testing::internal::CaptureStderr();
+  C.Server->addMachine("gdbmachine0");
+  std::string Err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(AskedForCpus, 1);
+  EXPECT_EQ(Err.find("does not implement"), std::string::npos) << Err;
 }

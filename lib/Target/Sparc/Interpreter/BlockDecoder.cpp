@@ -48,10 +48,15 @@ void runAction(cpu_t *cpu, uint32_t action, uint64_t pa, uint32_t param) {
 }
 
 /// Decodes one word into its slot and shows it to the matcher.
+/// The handler set of the processor's profiling mode.
+uint32_t profilingMode(const cpu_t *cpu) {
+  return (cpu->Super.StickyFlags & voSF_Profiling) ? 1 : 0;
+}
+
 const decentry_t *decodeInto(cpu_t *cpu, const HandlerTable &table,
                              Matcher &m, ext_ir_t *slot, uint32_t va,
                              uint64_t pa, uint32_t word) {
-  decinst_t d = decodeWord(table, va, word);
+  decinst_t d = decodeWord(table, va, word, profilingMode(cpu));
   ir_u_t u;
   u.bits = d.ir;
   slot->inst = u.ir;
@@ -110,5 +115,6 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
 }
 
 decinst_t kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
-  return decodeWord(emu__handlerTable(), pc, emu__memoryFetch(cpu, atc, pc));
+  return decodeWord(emu__handlerTable(), pc, emu__memoryFetch(cpu, atc, pc),
+                    profilingMode(cpu));
 }

@@ -99,14 +99,6 @@ inline bool iccHolds(unsigned cond, uint64_t flags) {
   return (cond & 8) ? !r : r;
 }
 
-/// The fcc values (0 equal, 1 less, 2 greater, 3 unordered) for which each
-/// FBfcc condition holds.
-constexpr uint8_t fccSets[16] = {0x0, 0xe, 0x6, 0xa, 0x2, 0xc, 0x4, 0x8,
-                                 0xf, 0x1, 0x9, 0x5, 0xd, 0x3, 0xb, 0x7};
-inline bool fccHolds(unsigned cond, unsigned fcc) {
-  return (fccSets[cond & 15] >> (fcc & 3)) & 1;
-}
-
 } // namespace interp
 } // namespace sparc
 } // namespace vorn

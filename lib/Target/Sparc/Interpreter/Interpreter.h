@@ -461,6 +461,7 @@ uint64_t pseudoOp(const HandlerTable &table, int kind);
   }                                                                            \
   uint64_t emu__getPseudoOp(int kind) {                                        \
     return vorn::sparc::interp::pseudoOp(emu__handlerTable(), kind);           \
-  }
+  }                                                                            \
+  int emu__getPseudoOpCount() { return vorn::PseudoOpCount; }
 
 #endif

@@ -3,6 +3,7 @@
 #include "Target/Sparc/Interpreter/IrFetch.h"
 
 #include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 
 ext_ir_t *kvorn__memoryFetchIr(cpu_t *cpu, uint32_t addr) {
@@ -51,4 +52,8 @@ void emu__wrotePage(cpu_t *cpu, uint64_t addr) {
   const vorn_TargetExecutionIfaceRef &t = cpu->Super.Target;
   if (t.Obj && t.Iface && t.Iface->wrotePage)
     t.Iface->wrotePage(t.Obj, addr, addr);
+}
+
+uint32_t emu__fetchInst_sparc32Isa(cpu_t *cpu) {
+  return emu__memoryFetch(cpu, emu__currentAtc(cpu), vorn::sparc::currentPc(cpu));
 }

@@ -50,6 +50,9 @@ inline uint64_t emu__attribOp(cpu_t *cpu, uint32_t addr) {
   return kvorn__memoryFetch64(cpu, addr);
 }
 
+/// The instruction word at the current pc (ATC, else a locked fetch).
+uint32_t emu__fetchInst_sparc32Isa(cpu_t *cpu);
+
 /// Tells the translation run time that the page of addr was written.
 void emu__wrotePage(cpu_t *cpu, uint64_t addr);
 

@@ -20,19 +20,20 @@ uint32_t disp22Target(uint32_t pc, uint32_t word) {
 uint32_t disp30Target(uint32_t pc, uint32_t word) { return pc + (word << 2); }
 
 struct Rows {
-  std::array<decentry_t, instructionFormCount + 1> rows;
+  RowSet sets[2];
+  decentry_t invalid;
   Rows() {
     const InstructionForm *forms = instructionForms();
-    for (size_t i = 0; i < instructionFormCount; ++i) {
-      const InstructionForm &f = forms[i];
-      rows[i].name = f.name;
-      rows[i].flags = f.flags;
-      rows[i].getBranchTarget = f.target == BranchTarget::Disp22 ? disp22Target
-                                : f.target == BranchTarget::Disp30
-                                    ? disp30Target
-                                    : nullptr;
-    }
-    rows[instructionFormCount] = {"", 0, nullptr};
+    for (RowSet &set : sets)
+      for (size_t i = 0; i < instructionFormCount; ++i) {
+        const InstructionForm &f = forms[i];
+        auto target = f.target == BranchTarget::Disp22   ? disp22Target
+                      : f.target == BranchTarget::Disp30 ? disp30Target
+                                                         : nullptr;
+        set.offPage[i] = {f.name, f.flags, target};
+        set.onPage[i] = {f.name, f.flags | OnPageRow, target};
+      }
+    invalid = {"", InvalidRow, nullptr};
   }
 };
 
@@ -43,33 +44,80 @@ const Rows &rowTable() {
 
 } // namespace
 
-const decentry_t *decodeRows() { return rowTable().rows.data(); }
-const decentry_t &invalidRow() { return rowTable().rows[instructionFormCount]; }
+const RowSet &decodeRows(unsigned set) { return rowTable().sets[set & 1]; }
+const decentry_t &invalidRow() { return rowTable().invalid; }
 
 FormId formOfRow(const decentry_t *row) {
-  return FormId(row - decodeRows());
+  for (const RowSet &set : rowTable().sets) {
+    if (row >= set.offPage && row < set.offPage + instructionFormCount)
+      return FormId(row - set.offPage);
+    if (row >= set.onPage && row < set.onPage + instructionFormCount)
+      return FormId(row - set.onPage);
+  }
+  return FormId::Count;
 }
 
-decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word) {
+uint32_t splitFieldU(uint32_t word, uint32_t mask) {
+  uint32_t result = 0;
+  unsigned p = 0, w = 0;
+  while (p < 32 && (mask >> p) != 0) {
+    while (!((mask >> p) & 1))
+      ++p;
+    unsigned n = 0;
+    while (p + n < 32 && ((mask >> (p + n)) & 1))
+      ++n;
+    uint32_t bits = n == 32 ? word : (word >> p) & ((1u << n) - 1);
+    result |= bits << w;
+    p += n;
+    w += n;
+  }
+  return result;
+}
+
+int32_t splitFieldS(int32_t word, uint32_t mask) {
+  unsigned width = unsigned(__builtin_popcount(mask));
+  uint32_t v = splitFieldU(uint32_t(word), mask);
+  if (width == 0 || width >= 32)
+    return int32_t(v);
+  return int32_t(v << (32 - width)) >> (32 - width);
+}
+
+decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word,
+                     uint32_t mode) {
+  const RowSet &rows = decodeRows(mode == 1 ? 1 : 0);
   const sparc32Isa::InstDef *def =
       sparc32Isa::instructionSet(table.variant).lookup(word);
   uint64_t params = uint64_t(word) << 32;
-  if (!def || (def->form->flags & SPARC_UNIMP))
-    return {params | table.illegal,
-            def ? &decodeRows()[def->form - instructionForms()] : &invalidRow()};
+  if (!def)
+    return {params | table.illegal, &invalidRow()};
   size_t id = size_t(def->form - instructionForms());
-  const decentry_t *row = &decodeRows()[id];
-  uint32_t handler = table.form[id];
-  if (table.onPage[id] != handler &&
-      targetOnPage(pc, row->getBranchTarget(pc, word)))
-    handler = table.onPage[id];
-  return {params | handler, row};
+  if (def->form->flags & SPARC_UNIMP)
+    return {params | table.illegal, &rows.offPage[id]};
+  // The profiling set shares the plain handlers: without arc counting
+  // their code is the same.
+  if (table.onPage[id] != table.form[id] &&
+      targetOnPage(pc, rows.offPage[id].getBranchTarget(pc, word)))
+    return {params | table.onPage[id], &rows.onPage[id]};
+  return {params | table.form[id], &rows.offPage[id]};
 }
 
 } // namespace interp
 } // namespace sparc
 } // namespace vorn
 
-decinst_t emu__pdcDecode_sparc32Isa(uint32_t pc, uint32_t word) {
-  return vorn::sparc::interp::decodeWord(emu__handlerTable(), pc, word);
+decinst_t emu__pdcDecode_sparc32Isa(uint32_t pc, uint32_t word, uint32_t mode) {
+  return vorn::sparc::interp::decodeWord(emu__handlerTable(), pc, word, mode);
+}
+
+uint32_t emu__getField_u(uint32_t instr, uint32_t mask) {
+  return vorn::sparc::interp::fieldU(instr, mask);
+}
+int32_t emu__getField_s(int32_t instr, uint32_t mask) {
+  return vorn::sparc::interp::fieldS(instr, mask);
+}
+uint32_t emu__getSplitField_u(uint32_t instr, uint32_t mask) {
+  return vorn::sparc::interp::splitFieldU(instr, mask);
+}
+int32_t emu__getSplitField_s(int32_t instr, uint32_t mask) {
+  return vorn::sparc::interp::splitFieldS(instr, mask);
 }

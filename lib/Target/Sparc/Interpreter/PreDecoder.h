@@ -51,15 +51,44 @@ struct HandlerTable {
   uint32_t pseudo[PseudoOpCount];        ///< kinds 0-11; 12 has none
 };
 
-/// The row of every form, indexed by FormId, and the invalid row.
-const decentry_t *decodeRows();
+/// Flags of the rows besides the form's own.
+constexpr uint64_t OnPageRow = 0x0400, InvalidRow = 0x1000;
+
+/// The rows of one handler set: per form the off-page (or only) row and
+/// the on-page row.
+struct RowSet {
+  decentry_t offPage[instructionFormCount];
+  decentry_t onPage[instructionFormCount];
+};
+/// Set 0 is the plain set, set 1 the profiling set.
+const RowSet &decodeRows(unsigned set);
 const decentry_t &invalidRow();
 /// The form of a row, or FormId::Count for the invalid row.
 FormId formOfRow(const decentry_t *row);
 
-/// Decodes \p word at \p pc. Never fails: words outside the variant's
-/// forms give the invalid row.
-decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word);
+/// Decodes \p word at \p pc; \p mode 1 picks the profiling set. Never
+/// fails: words outside the variant's forms give the invalid row.
+decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word,
+                     uint32_t mode = 0);
+
+/// The field a contiguous mask selects, shifted down; the signed form
+/// sign-extends from the mask's highest bit.
+inline uint32_t fieldU(uint32_t word, uint32_t mask) {
+  if (!mask)
+    return 0;
+  unsigned lead = unsigned(__builtin_clz(mask)), trail = unsigned(__builtin_ctz(mask));
+  return (word << lead) >> (lead + trail);
+}
+inline int32_t fieldS(int32_t word, uint32_t mask) {
+  if (!mask)
+    return 0;
+  unsigned lead = unsigned(__builtin_clz(mask)), trail = unsigned(__builtin_ctz(mask));
+  return int32_t(uint32_t(word) << lead) >> (lead + trail);
+}
+/// The runs of ones of a mask gathered, the lowest run lowest; the signed
+/// form sign-extends from the number of bits gathered.
+uint32_t splitFieldU(uint32_t word, uint32_t mask);
+int32_t splitFieldS(int32_t word, uint32_t mask);
 
 } // namespace interp
 } // namespace sparc
@@ -68,7 +97,12 @@ decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word);
 /// The handler numbers of the variant built into this plug-in.
 const vorn::sparc::interp::HandlerTable &emu__handlerTable();
 
-/// The decoder of the plug-in's variant.
-decinst_t emu__pdcDecode_sparc32Isa(uint32_t pc, uint32_t word);
+/// The decoder of the plug-in's variant; mode 1 is the profiling set.
+decinst_t emu__pdcDecode_sparc32Isa(uint32_t pc, uint32_t word, uint32_t mode);
+
+uint32_t emu__getField_u(uint32_t instr, uint32_t mask);
+int32_t emu__getField_s(int32_t instr, uint32_t mask);
+uint32_t emu__getSplitField_u(uint32_t instr, uint32_t mask);
+int32_t emu__getSplitField_s(int32_t instr, uint32_t mask);
 
 #endif

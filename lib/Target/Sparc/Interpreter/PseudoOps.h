@@ -14,6 +14,15 @@
 
 #include <cstdint>
 
+/// The number of pseudo-operation kinds the memory space knows (13); each
+/// variant's interpreter defines it.
+int emu__getPseudoOpCount();
+
+/// Hooks of generated code that do nothing here: the unknown operation's
+/// work is the block pre-decode.
+inline void emu__unknownOp(cpu_t *) {}
+inline void emu__fini(cpu_t *) {}
+
 /// Moves i_pc from an end slot of an array to the next page's slot.
 void emu__endOfPage(cpu_t *cpu);
 

@@ -24,9 +24,33 @@ inline intptr_t emu__computeViDiff(uint32_t va, const ext_ir_t *ir) {
 }
 inline uint32_t emu__getPc(const cpu_t *cpu) { return vorn::sparc::currentPc(cpu); }
 inline uint32_t emu__getNPc(const cpu_t *cpu) { return vorn::sparc::nextPc(cpu); }
+inline uint32_t emu__getBranchTarget(const cpu_t *cpu) { return cpu->BranchTarget; }
 inline ext_ir_t *branchTargetSentinel(cpu_t *cpu) {
   return reinterpret_cast<ext_ir_t *>(&cpu->BranchTarget);
 }
+
+// Readers and setters of the interpreter registers; the pc and npc setters
+// store the architectural field only.
+inline ext_ir_t *emu__getIPC(cpu_t *cpu) { return cpu->i_pc; }
+inline ext_ir_t *emu__getINPC(cpu_t *cpu) { return cpu->i_npc; }
+inline void emu__setIPC(cpu_t *cpu, ext_ir_t *ir) { cpu->i_pc = ir; }
+inline void emu__setINPC(cpu_t *cpu, ext_ir_t *ir) { cpu->i_npc = ir; }
+inline void emu__setPc(cpu_t *cpu, uint32_t pc) { cpu->pc = pc; }
+inline void emu__setNPc(cpu_t *cpu, uint32_t npc) { cpu->npc = npc; }
+inline uint32_t emu__btGetPCRaw(const cpu_t *cpu) { return cpu->pc; }
+inline uint32_t emu__btGetNPCRaw(const cpu_t *cpu) { return cpu->npc; }
+inline intptr_t emu__getVIDIFF(const cpu_t *cpu) { return cpu->vi_diff; }
+inline void emu__setVIDIFF(cpu_t *cpu, intptr_t d) { cpu->vi_diff = d; }
+inline intptr_t emu__getBACDiff(const cpu_t *cpu) { return cpu->Super.bac_i_diff; }
+inline void emu__setBACDiff(cpu_t *cpu, intptr_t d) { cpu->Super.bac_i_diff = d; }
+
+// Hooks of generated code that have nothing to do in this model.
+inline void emu__syncWindows(cpu_t *) {}
+inline void emu__syncWindowsLeaveFirst(cpu_t *) {}
+inline void emu__syncWindowsLeaveLast(cpu_t *) {}
+inline void emu__save(cpu_t *) {}
+inline void emu__setIPCToDelayOp(cpu_t *, uint32_t) {}
+inline void emu__setINPCToDelayOp(cpu_t *, uint32_t) {}
 
 /// Binds vi_diff and bac_i_diff to the page whose slot of addr is \p slot.
 void bindPage(cpu_t *cpu, uint32_t addr, ext_ir_t *slot);
@@ -35,6 +59,8 @@ void bindPage(cpu_t *cpu, uint32_t addr, ext_ir_t *slot);
 ext_ir_t *emu__getIR(cpu_t *cpu, uint32_t addr);
 /// The slot i_pc designates, or the one its attribute check guards.
 ext_ir_t *emu__getTrampIR(cpu_t *cpu);
+inline ext_ir_t *emu__getPreTrampIR(cpu_t *cpu) { return emu__getTrampIR(cpu); }
+inline ext_ir_t *emu__getProfIR(cpu_t *cpu) { return emu__getTrampIR(cpu); }
 bool emu__isAbsoluteOnPage(const cpu_t *cpu, uint32_t va);
 
 void emu__trapBlock(cpu_t *cpu);

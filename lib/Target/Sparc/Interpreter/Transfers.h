@@ -14,6 +14,7 @@
 
 #include "Target/Sparc/Interpreter/FormTraits.h"
 #include "Target/Sparc/Interpreter/Regs.h"
+#include "Target/Sparc/Semantics/Float.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
@@ -88,7 +89,7 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
     else if constexpr (kind == FormKind::Bicc)
       taken = iccHolds(cond, r.cpu->Super.HostFlags);
     else
-      taken = fccHolds(cond, (r.cpu->fsr >> 10) & 3);
+      taken = sem::fccCondition(cond, fsrField(r.cpu, FsrFcc));
     if (taken) {
       int32_t words = int32_t(w << 10) >> 10;
       if constexpr (cond == 8 && annul) {

@@ -2,6 +2,8 @@
 
 #include "Board.h"
 
+#include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Interpreter/PseudoOps.h"
 #include "Target/Sparc/SparcTraps.h"
 
 #include <csetjmp>
@@ -59,6 +61,13 @@ TEST_F(InterpreterTest, RunOfNStepsExecutesExactlyN) {
   EXPECT_EQ(step(1000), voCER_Normal);
   EXPECT_EQ(steps(), before + 1010);
   EXPECT_EQ(pc(), RamBase + 4040);
+}
+
+TEST_F(InterpreterTest, FetchInstReadsTheWordAtPc) {
+  poke(RamBase + 0x40, assemble("ta %g0 + 9"));
+  setPc(RamBase + 0x40);
+  EXPECT_EQ(emu__fetchInst_sparc32Isa(Cpu), assemble("ta %g0 + 9"));
+  EXPECT_EQ(emu__getPseudoOpCount(), 13);
 }
 
 TEST_F(InterpreterTest, ZeroStepsExecuteNothing) {
@@ -148,6 +157,14 @@ TEST_F(InterpreterTest, FetchFromNothingIsAnInstructionAccessTrap) {
   EXPECT_EQ(step(1), voCER_Normal);
   EXPECT_EQ((Cpu->tbr >> 4) & 0xff, 1u);
   EXPECT_EQ(reg(17), 0x10000000u);
+}
+
+TEST_F(InterpreterTest, MisalignedPcIsAnAlignmentTrap) {
+  enableTraps();
+  setPc(RamBase + 0x42);
+  EXPECT_EQ(step(1), voCER_Normal);
+  EXPECT_EQ((Cpu->tbr >> 4) & 0xff, 7u);
+  EXPECT_EQ(reg(17), RamBase + 0x42);
 }
 
 TEST_F(InterpreterTest, IdleLoopSkipsToTheLimitAndCountsIdleSteps) {

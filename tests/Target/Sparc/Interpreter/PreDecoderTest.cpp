@@ -45,9 +45,12 @@ TEST(PreDecoderTest, EveryFormDecodesToItsRowAsBinutilsAssembledIt) {
     FormId id = formOfRow(d.meta);
     ASSERT_LT(size_t(id), instructionFormCount);
     EXPECT_STREQ(instructionForm(id).name, c.Form);
-    EXPECT_EQ(d.meta->flags, instructionForm(id).flags);
-    EXPECT_EQ(uint32_t(d.ir >> 32), c.Word) << "params hold the word";
     uint32_t handler = uint32_t(d.ir);
+    bool onPage = handler == table().onPage[size_t(id)] &&
+                  handler != table().form[size_t(id)];
+    EXPECT_EQ(d.meta->flags,
+              instructionForm(id).flags | (onPage ? OnPageRow : 0));
+    EXPECT_EQ(uint32_t(d.ir >> 32), c.Word) << "params hold the word";
     if (instructionForm(id).flags & SPARC_UNIMP) {
       EXPECT_EQ(handler, table().illegal);
     } else {
@@ -134,6 +137,7 @@ TEST(PreDecoderTest, EdgeCasesPickTheirRow) {
     EXPECT_EQ(uint32_t(d.ir >> 32), c.Word);
     if (!c.Form) {
       EXPECT_EQ(d.meta, &invalidRow());
+      EXPECT_EQ(d.meta->flags, InvalidRow);
       EXPECT_EQ(handler, table().illegal);
       continue;
     }
@@ -141,6 +145,7 @@ TEST(PreDecoderTest, EdgeCasesPickTheirRow) {
     ASSERT_EQ(formOfRow(d.meta), id);
     EXPECT_EQ(handler, c.OnPage ? table().onPage[size_t(id)]
                                 : table().form[size_t(id)]);
+    EXPECT_EQ((d.meta->flags & OnPageRow) != 0, c.OnPage);
     if (c.OnPage) {
       EXPECT_NE(table().onPage[size_t(id)], table().form[size_t(id)]);
     }
@@ -170,6 +175,53 @@ TEST(PreDecoderTest, UnimpHasItsOwnRowAndTheIllegalHandler) {
   EXPECT_STREQ(instructionForm(formOfRow(d.meta)).name, "unimp");
   EXPECT_EQ(d.meta->flags, uint64_t(SPARC_UNIMP));
   EXPECT_EQ(uint32_t(d.ir), table().illegal);
+}
+
+TEST(PreDecoderTest, ModeOnePicksTheProfilingRows) {
+  const uint32_t words[] = {0x90104002, 0x10bffffe, 0x40000001, 0x9fc06000};
+  for (uint32_t w : words) {
+    decinst_t plain = decodeWord(table(), 0x40000ff8, w, 0);
+    decinst_t prof = decodeWord(table(), 0x40000ff8, w, 1);
+    decinst_t two = decodeWord(table(), 0x40000ff8, w, 2);
+    EXPECT_NE(plain.meta, prof.meta) << std::hex << w;
+    EXPECT_EQ(plain.meta->flags, prof.meta->flags);
+    EXPECT_EQ(formOfRow(plain.meta), formOfRow(prof.meta));
+    EXPECT_EQ(two.meta, plain.meta) << "any mode but 1 is the plain set";
+    EXPECT_EQ(two.ir, plain.ir);
+  }
+  for (uint32_t mode : {0u, 1u, 2u})
+    EXPECT_EQ(decodeWord(table(), 0, 0x81b00000, mode).meta, &invalidRow());
+}
+
+struct FieldCase {
+  uint32_t Word, Mask, Unsigned;
+  int32_t Signed;
+};
+
+TEST(PreDecoderTest, GenericFieldExtractors) {
+  const FieldCase contiguous[] = {
+      {0x91d03fff, 0x00001fff, 0x1fff, -1},
+      {0x90004000, 0x0007c000, 1, 1},
+      {0x3e000000, 0x3e000000, 31, -1},
+      {0xffffffff, 0xffffffff, 0xffffffff, -1},
+      {0x12345678, 0, 0, 0},
+  };
+  for (const FieldCase &c : contiguous) {
+    EXPECT_EQ(emu__getField_u(c.Word, c.Mask), c.Unsigned) << std::hex << c.Mask;
+    EXPECT_EQ(emu__getField_s(int32_t(c.Word), c.Mask), c.Signed) << std::hex << c.Mask;
+  }
+  const FieldCase split[] = {
+      // Bits 0-3 and 8-11: the low run lowest.
+      {0x00000a05, 0x00000f0f, 0xa5, int32_t(0xffffffa5)},
+      {0x00000305, 0x00000f0f, 0x35, 0x35},
+      // One run is the contiguous field.
+      {0x91d03fff, 0x00001fff, 0x1fff, -1},
+      {0x80000001, 0x80000001, 3, -1},
+  };
+  for (const FieldCase &c : split) {
+    EXPECT_EQ(emu__getSplitField_u(c.Word, c.Mask), c.Unsigned) << std::hex << c.Mask;
+    EXPECT_EQ(emu__getSplitField_s(int32_t(c.Word), c.Mask), c.Signed) << std::hex << c.Mask;
+  }
 }
 
 struct TargetCase {

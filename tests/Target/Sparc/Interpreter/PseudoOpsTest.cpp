@@ -89,6 +89,19 @@ TEST_F(PseudoOpsTest, CallHookMovingPcContinuesThere) {
   EXPECT_EQ(pc(), RamBase + 0x2004);
 }
 
+TEST_F(PseudoOpsTest, CallOfAMissingOperationIsReportedAndTheWordRuns) {
+  poke(RamBase + 0x10, assemble(Marked));
+  setPc(RamBase);
+  ASSERT_EQ(step(1), voCER_Normal); // decodes the block
+  Cpu->PDCManager.Iface->installCallForCpu(Ms, int(Cpu->Super.CPUId),
+                                           RamBase + 0x10, 99);
+  int64_t before = steps();
+  EXPECT_EQ(step(5), voCER_Normal);
+  EXPECT_EQ(steps(), before + 5);
+  EXPECT_EQ(pc(), RamBase + 0x18);
+  EXPECT_EQ(logged("call operation 99 of 0 does not exist"), 1);
+}
+
 TEST_F(PseudoOpsTest, LongJumpCodeAboveTenIsAPanic) {
   install(voCPA_Call, 0);
   poke(RamBase + 0x10, assemble(Marked));
