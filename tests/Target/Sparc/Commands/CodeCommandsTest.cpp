@@ -76,13 +76,20 @@ TEST_F(CodeCommandsTest, AssembleWithoutMemoryIsAnError) {
   EXPECT_EQ(Error, "cpu0 has no memory connected");
 }
 
-TEST_F(CodeCommandsTest, DisassembleOfAnUntranslatableAddressNamesIt) {
+TEST_F(CodeCommandsTest, UntranslatableVirtualAddressesAreNamed) {
   // The MMU on, with an empty context table: nothing translates.
   Cpu->MMUCtrlReg = 1;
   Cpu->MMUCtxtPtrReg = (RamBase + 0x2000) >> 4;
-  auto outcome = run("disassemble", {intArg("va", 0x7000fffc), intArg("count", 2)});
-  EXPECT_NE(outcome.Status, 0);
+  auto listed = run("disassemble", {intArg("va", 0x7000fffc), intArg("count", 2)});
+  EXPECT_NE(listed.Status, 0);
   EXPECT_EQ(Error, "Cannot translate virtual address 7000fffc");
+  // Nothing is written anywhere: not at the untranslated address either.
+  Memory.at(RamBase + 0x10) = 0x12345678;
+  auto written = run("assemble", {intArg("va", RamBase + 0x10),
+                                  textArg("inst", "sethi 0, %g0")});
+  EXPECT_NE(written.Status, 0);
+  EXPECT_EQ(Error, "Cannot translate virtual address 40000010");
+  EXPECT_EQ(Memory.at(RamBase + 0x10), 0x12345678u);
 }
 
 TEST_F(CodeCommandsTest, DisassembleOfNoInstructionsPrintsTheHeaderOnly) {
