@@ -199,6 +199,16 @@ TEST(Parser, TreesOfValidInput) {
       {Expr, "cpu0.regs[3].x", "(. (. cpu0 (index regs 3)) x)"},
       {Expr, "(try cmd arg)", "(try cmd arg)"},
       {Expr, "try a b", "(try a b)"},
+      // '%' and a word where an operand stands is a name; after an
+      // operand it is modulo.
+      {Expr, "%l3", "%l3"},
+      {Expr, "%asr17 + 1", "(+ %asr17 1)"},
+      {Expr, "a % b", "(% a b)"},
+      {Expr, "a %b", "(% a b)"},
+      {Expr, "$n%$m", "(% $n $m)"},
+      {Expr, "7 % %l3", "(% 7 %l3)"},
+      {Seq, "cpu0.setReg reg=%l3 value=5",
+       "{[(. cpu0 setReg) (= reg %l3) (= value 5)]}"},
       // Commands and sequences.
       {Seq, "", "{}"},
       {Seq, ";;\n\n  ;\n", "{}"},

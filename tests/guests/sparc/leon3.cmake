@@ -18,6 +18,8 @@ endif()
 # The guest that the GDB end-to-end test debugs: unoptimised, with register
 # windows, so a backtrace goes through the window overlay.
 if(VORN_SPARC_GCC)
+  set(dir ${VORN_LEON3_RUNTIME_DIR})
+  set(common ${dir}/leon3_start.S ${dir}/leon3_uart.c)
   set(image ${VORN_LEON3_GUEST_DIR}/gdbprog.elf)
   vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/gdbprog.c
                    FLAGS -O0 -g -Wl,--build-id=none)
