@@ -160,6 +160,10 @@ TEST_F(MachineFixture, ContinueReportsWatchpoints) {
   EXPECT_EQ(C.request("c"), "T05thread:0001;rwatch:00001230;");
   Machine.Script = {{7, 1}};
   EXPECT_EQ(C.request("c"), "T05thread:0002;watch:00001230;");
+  // Each stop first completes the watched access on the stopped processor.
+  ASSERT_EQ(Machine.Steps.size(), 2u);
+  EXPECT_EQ(Machine.Steps[0], (std::pair<int, uint64_t>(0, 1)));
+  EXPECT_EQ(Machine.Steps[1], (std::pair<int, uint64_t>(1, 1)));
 }
 
 TEST_F(MachineFixture, MaskedProcessorDoesNotStopTheContinue) {
@@ -245,6 +249,54 @@ TEST(GdbRunControl, ContinueWithoutMachineRunsTheDefaultProcessor) {
   EXPECT_EQ(Cpu.WakeUps, 2);
   EXPECT_EQ(C.request("s"), "S05");
   EXPECT_EQ(Cpu.Steps, 1u);
+}
+
+TEST(GdbRunControl, WatchpointWithoutMachineNamesTheAddress) {
+  Connection C;
+  FakeCpu &Cpu = C.addFake(0);
+  vorn_MemTransaction Mt{};
+  Mt.Va = 0x4000;
+  Mt.Pa = 0x40004000;
+  C.Server->watchpointHit(&Mt);
+  struct Case {
+    int Result;
+    const char *Reply;
+    uint64_t Steps;
+  } Cases[] = {
+      {voCER_WatchW, "T05thread:0001;watch:00004000;", 1},
+      {voCER_WatchR, "T05thread:0001;rwatch:00004000;", 1},
+      {voCER_Break, "S05", 0},
+      {voCER_Halt, "S05", 0},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Result);
+    Cpu.Steps = 0;
+    Cpu.RunResults = {0, K.Result};
+    EXPECT_EQ(C.request("c"), K.Reply);
+    EXPECT_EQ(Cpu.Steps, K.Steps);
+  }
+}
+
+TEST_F(MachineFixture, InterruptInTheSameSegmentAsTheContinue) {
+  // The reader has taken the ^C from the socket together with the packet.
+  C.send("$c#63\x03");
+  std::string Packet;
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  std::thread Server([&] { C.Server->executeCommand(Packet); });
+  Server.join();
+  EXPECT_TRUE(Machine.Stop);
+  EXPECT_EQ(C.receive(), "+" + gdb::generatePacketForData("S05"));
+}
+
+TEST_F(MachineFixture, BufferedNextPacketStaysWhole) {
+  Machine.Script = {{3, 0}};
+  C.send("$c#63$?#3f");
+  std::string Packet;
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  C.Server->executeCommand(Packet);
+  EXPECT_EQ(C.receive(), "+" + gdb::generatePacketForData("S05"));
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  EXPECT_EQ(Packet, "$?#3f");
 }
 
 namespace {

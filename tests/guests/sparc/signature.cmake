@@ -1,12 +1,13 @@
 # The signature guests: small programs with a trap table of their own that
 # collect a signature in RAM and write it to the APBUART when they end.
 # isa/ tests instruction behaviour case by case, compiled/ runs compiled C
-# (windows, libgcc, hard floating point, atomics). Each image's expected
-# console output is <suite>/expected/<name>.out; make_signatures.sh made
-# those that QEMU can show, expected/HAND.md explains the others.
+# (windows, 64-bit division, hard floating point, atomics, MAC). Each
+# image's expected console output is <suite>/expected/<name>.out;
+# make_signatures.sh made those that QEMU can show, expected/HAND.md
+# explains the others.
 set(VORN_SIGNATURE_ISA
   divide tagged window branch rett traps priv userasi align alignstrict
-  atomic asi fpu fpreg cop cpop oddpair mac mmu)
+  atomic asi fpu fpreg cop cpop oddpair mac mmu smc irq)
 set(VORN_SIGNATURE_COMPILED
   intarith recursion div64 hardfp atomics mac)
 set(VORN_SIGNATURE_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/signature)

@@ -70,6 +70,13 @@ constexpr bool hasOnPage(FormId f) {
          !(traitOf(f).flags & SPARC_NEVER);
 }
 
+/// Transfers whose handler in the profiling set counts taken arcs: the
+/// on-page branches and call, and jmpl, which finds its target on the page
+/// only when it runs.
+constexpr bool countsArcs(FormId f) {
+  return hasOnPage(f) || kindOf(f) == FormKind::Jmpl;
+}
+
 constexpr bool inVariant(FormId f, unsigned variant) {
   return (traitOf(f).variants & variant) != 0;
 }
