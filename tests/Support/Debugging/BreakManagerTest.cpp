@@ -47,7 +47,7 @@ vorn_MemTransaction fetchAt(uint64_t pa) {
   return mt;
 }
 
-TEST(BreakManagerTest, OneBreakpointPerKindAndAddressNumberedByKind) {
+TEST(BreakTablesTest, OneBreakpointPerKindAndAddressNumberedByKind) {
   BreakManager bm;
   BreakPoint *first = bm.createHandler(BreakPoint::Fetch, 0x1000);
   ASSERT_NE(first, nullptr);
@@ -72,7 +72,7 @@ TEST(BreakManagerTest, OneBreakpointPerKindAndAddressNumberedByKind) {
   EXPECT_EQ(bm.getExchangeHandlerForAddress(0x2000), nullptr);
 }
 
-TEST(BreakManagerTest, IdsFindFetchBreakpointsOnly) {
+TEST(BreakTablesTest, IdsFindFetchBreakpointsOnly) {
   BreakManager bm;
   BreakPoint *fetch = bm.createHandler(BreakPoint::Fetch, 0x1000);
   bm.createHandler(BreakPoint::Read, 0x2000);
@@ -82,7 +82,7 @@ TEST(BreakManagerTest, IdsFindFetchBreakpointsOnly) {
   EXPECT_EQ(bm.getBreakForID(0), nullptr);
 }
 
-TEST(BreakManagerTest, HitsAnswerTheActionOfTheirKindAtTheExactAddress) {
+TEST(BreakTablesTest, HitsAnswerTheActionOfTheirKindAtTheExactAddress) {
   LogCapture log;
   BreakManager bm;
   BreakPoint *fetch = bm.createHandler(BreakPoint::Fetch, 0x1000);
@@ -116,7 +116,7 @@ TEST(BreakManagerTest, HitsAnswerTheActionOfTheirKindAtTheExactAddress) {
   EXPECT_EQ(Messages[0], "Breakpoint 1 hit at VA = 0x40001000 PA = 0x00001000");
 }
 
-TEST(BreakManagerTest, MutedBreakpointKeepsItsActionSilently) {
+TEST(BreakTablesTest, MutedBreakpointKeepsItsActionSilently) {
   LogCapture log;
   BreakManager bm;
   BreakPoint *bp = bm.createHandler(BreakPoint::Fetch, 0x1000);
