@@ -2,7 +2,8 @@
 //
 // A processor that touches a marked byte asks the current debugging context
 // first: a breakpoint of the access kind at exactly the physical address
-// answers with its action (reporting the hit unless it was muted); no
+// answers with its action (reporting the hit in source terms unless it was
+// muted); no
 // context or no such breakpoint answers 0, and the break manager applies its
 // own rule. Without a current context, read and write watchpoints resume
 // when the debugging manager's auto-resume switch is on.
@@ -29,17 +30,6 @@ const debugging::BreakManager::BreakMap *tableFor(debugging::BreakManager &bm,
   case debugging::BreakPoint::Exchange: return &bm.ExchangeBreaks;
   default: return nullptr;
   }
-}
-
-/// The hit report of a breakpoint; unmuted breakpoints log it.
-uint32_t reportHit(const debugging::BreakPoint &bp, vorn_Object *cpu) {
-  if (bp.PrintOnHit) {
-    uint64_t va = cpu ? cpu::getPc(cpu) : bp.Va;
-    vorn_logTargetInfo(cpu, "Breakpoint %lu hit at VA = 0x%.8x PA = 0x%.8x",
-                       (unsigned long)bp.Id, unsigned(va),
-                       unsigned(bp.Address));
-  }
-  return bp.Action;
 }
 
 /// The flag line of a watchpoint that resumes by itself.
@@ -73,7 +63,7 @@ uint32_t vorn::memory::askDebugger(unsigned kind, vorn_Object *cpu,
   auto found = table->find(mt->Pa);
   if (found == table->end() || !found->second)
     return 0;
-  return reportHit(*found->second, cpu);
+  return found->second->handleHit(cpu);
 }
 
 int debugging::Manager::notifyWatchRHit(void *cpu, vorn_MemTransaction *mt) {

@@ -10,7 +10,13 @@
 
 #include "vorn/Support/Debugging/DebuggingContext.h"
 
+#include "vorn/Support/Debugging/DWARF/DebugInfo.h"
+#include "vorn/Support/Debugging/DWARF/Unit.h"
 #include "vorn/Support/MemoryBuffer.h"
+#include "vorn/Support/OutStream.h"
+
+#include <cinttypes>
+#include <cstdio>
 
 #include <cstring>
 #include <exception>
@@ -110,8 +116,15 @@ std::optional<Object> Ctxt::getObj(const char *name) const {
 void Ctxt::setBreak(const char *loc) {
   if (!loc || std::strchr(loc, ':'))
     return;
-  // Without a DWARF reader no image has an entry address to print.
-  (void)ObjFile->getDebugInfo();
+  dwarf::DebugInfo *info = ObjFile->getDebugInfo();
+  dwarf::DebugInfoEntry *entry = info ? info->getFunctionDIEForName(loc) : nullptr;
+  uint64_t address = 0;
+  if (!entry || entry->getDIEEntryAddr(&address) != 0)
+    return;
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%" PRIx64, address);
+  errs() << std::string("set break for ") + loc + " at address: " + text +
+                "\n";
 }
 
 void Ctxt::setBreak(uint64_t /*addr*/) {}

@@ -13,6 +13,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_BREAKMANAGER_H
 #define VORN_SUPPORT_DEBUGGING_BREAKMANAGER_H
 
+#include "vorn/MemTransaction.h"
 #include "vorn/Support/Compiler.h"
 
 #include <cstdint>
@@ -43,6 +44,10 @@ public:
   BreakPoint(BreakManager *manager, uint64_t id, uint64_t address)
       : Manager(manager), Id(id), Address(address) {}
 
+  /// Reports the hit (unless muted) at the processor's PC, in source terms
+  /// when the owner context has debug information; returns the action.
+  uint32_t handleHit(void *cpu);
+
   BreakManager *Manager;
   BreakAction Action = Stop;
   /// False makes the hit silent; the action still applies.
@@ -64,6 +69,26 @@ public:
 
   BreakManager(const BreakManager &) = delete;
   BreakManager &operator=(const BreakManager &) = delete;
+
+  /// The breakpoint of \p kind at \p address, made (with the next id of its
+  /// numbering, and the address marked in the owner's memory space) when
+  /// there is none yet; null for an unknown kind.
+  BreakPoint *createHandler(BreakPoint::Kind kind, uint64_t address);
+
+  BreakPoint *getFetchHandlerForAddress(uint64_t address) const;
+  BreakPoint *getReadHandlerForAddress(uint64_t address) const;
+  BreakPoint *getWriteHandlerForAddress(uint64_t address) const;
+  BreakPoint *getExchangeHandlerForAddress(uint64_t address) const;
+
+  /// The action of the breakpoint of that kind at the transaction's
+  /// physical address, after its hit report; 0 when there is none.
+  uint32_t handleFetch(void *cpu, vorn_MemTransaction *mt);
+  uint32_t handleRead(void *cpu, vorn_MemTransaction *mt);
+  uint32_t handleWrite(void *cpu, vorn_MemTransaction *mt);
+  uint32_t handleExchange(void *cpu, vorn_MemTransaction *mt);
+
+  /// The fetch breakpoint numbered \p id, or null.
+  BreakPoint *getBreakForID(uint64_t id) const;
 
   /// The context that contains the manager; null outside a context.
   Ctxt *Owner;

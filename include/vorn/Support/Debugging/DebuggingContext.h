@@ -75,8 +75,10 @@ public:
   /// The global data symbol \p name.
   std::optional<Object> getObj(const char *name) const;
 
-  /// Do nothing: print nothing and set no breakpoint.
+  /// Prints the entry address of the function \p loc from the debug
+  /// information (nothing for a file:line text); sets no breakpoint.
   void setBreak(const char *loc);
+  /// Does nothing.
   void setBreak(uint64_t addr);
   /// Does nothing: returns an empty text.
   std::string disassemble(uint64_t addr, int count);

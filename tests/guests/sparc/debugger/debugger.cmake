@@ -1,0 +1,41 @@
+# The source-level debugger on the LEON3 board: prog.c, built with its
+# debug information and without optimisation in its own directory (so
+# the unit is named "prog.c", its directory ".", and its source is found
+# from there), is run
+# under session.vorn: breakpoints by function and by file and line, the
+# hit reports, the source listing and the variables it computed; and
+# bad input, with prog-plain.elf as the program without debug information.
+if(VORN_SPARC_GCC)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/sparc/debugger)
+  set(image ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger/prog.elf)
+  add_custom_command(OUTPUT ${image}
+    COMMAND ${CMAKE_COMMAND} -E make_directory
+            ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger
+    COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 -g -gdwarf-4
+            -fdebug-prefix-map=${dir}=. -fno-pic -no-pie -nostdlib -T ../leon3.ld ../leon3_start.S
+            prog.c -o ${image}
+    WORKING_DIRECTORY ${dir}
+    DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
+    COMMENT "Linking the debugger guest prog.elf"
+    VERBATIM)
+  # The same program without debug information.
+  set(plain ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger/prog-plain.elf)
+  add_custom_command(OUTPUT ${plain}
+    COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 -fno-pic -no-pie
+            -nostdlib -T ../leon3.ld ../leon3_start.S prog.c -o ${plain}
+    WORKING_DIRECTORY ${dir}
+    DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
+    COMMENT "Linking the debugger guest prog-plain.elf"
+    VERBATIM)
+  add_custom_target(vorn_debugger_guest ALL DEPENDS ${image} ${plain})
+  # The board is built quietly; the session shows the processor's hit reports.
+  foreach(session session errors)
+    add_test(NAME debugger.${session}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/programs/run_vorn.sh
+              $<TARGET_FILE:vorn> ${dir} ${dir}/${session} -- --no-color
+              --run-command-string "log-level warning"
+              -D image=${image} -D plain=${plain} ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+              ${session}.vorn)
+    set_tests_properties(debugger.${session} PROPERTIES TIMEOUT 60)
+  endforeach()
+endif()
