@@ -156,8 +156,13 @@ TEST(CoverageProfileTest, CommandNeedsAFileAndReportsOneItCannotWrite) {
   EXPECT_EQ(cmd->getName(), "cov-write");
   {
     cl::Interpreter interp;
+    errs().flush();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(covWrite(interp, nullptr), -1) << "file is required";
-    EXPECT_TRUE(interp.isErrorPending());
+    errs().flush();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "required option file not set"),
+              std::string::npos);
   }
   {
     cl::Interpreter interp;
