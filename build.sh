@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets a Debian machine up and builds, runs or tests the simulator.
-#   ./build.sh run    build and run the demo (or vorn with the arguments given)
+#   ./build.sh run    build and boot the bundled LEON3 guest (or run vorn with
+#                     the arguments given)
 #   ./build.sh test   build and run every test
 #   ./build.sh build  build only
 set -euo pipefail
@@ -49,8 +50,9 @@ case "${1:-run}" in
     # The program, its plug-ins and the bundled guests; not the tests.
     build simulator
     shift || true
-    # Without arguments the bundled demo shows the object system at work.
-    [ $# -eq 0 ] && set -- examples/demo/demo.vorn
+    # Without arguments the LEON3 board boots the bundled guest.
+    [ $# -eq 0 ] && set -- -D elf=build/examples/leon3/primes.elf \
+      build/share/vorn/sysconfig/leon3.vorn
     exec build/bin/vorn "$@"
     ;;
   *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;

@@ -2,7 +2,8 @@
 //
 // A LEON5 (a LEON3 in Leon3InterpBench) over RAM in the memory plug-in,
 // measured four ways:
-//   - MIPS of an integer loop whose loads and stores hit the ATC;
+//   - MIPS of an integer loop whose loads and stores hit the ATC, plain and
+//     in profiling mode (each taken branch counted in the branch-arc cache);
 //   - block pre-decode, words per second, of a page of straight-line code;
 //   - the host time of one event boundary (events every 100 steps against
 //     none);
@@ -98,8 +99,12 @@ const std::vector<std::string> IntegerLoop = {
     "add %o2, 1, %o2",     "subcc %o2, %g0, %g0", "bne -5",
     "xor %o1, %o2, %o3"};
 
-void integerLoop() {
+/// The loop's MIPS; in profiling mode its blocks are decoded with the
+/// counting handlers.
+double integerLoop(bool profiling) {
   Machine m;
+  if (profiling)
+    vorn::cpu::enableProfiling(m.Cpu);
   m.load(Base, IntegerLoop);
   m.start(Base);
   vorn::cpu::step(m.Cpu, 1000); // warm: decode, fill the ATC
@@ -111,10 +116,12 @@ void integerLoop() {
   double s = seconds(t0, t1);
   uint32_t word = 0;
   vorn_memoryReadPhys32(m.Ms, 0x40010000, &word);
-  std::printf("integer loop (ld, add, st, add, subcc, bne, xor): %.0f MIPS "
+  double mips = double(m.steps() - before) / s / 1e6;
+  std::printf("integer loop (ld, add, st, add, subcc, bne, xor)%s: %.0f MIPS "
               "(%lld steps in %.3f s, exit %d, counter %u)\n",
-              double(m.steps() - before) / s / 1e6,
+              profiling ? ", profiling mode" : "", mips,
               static_cast<long long>(m.steps() - before), s, int(r), word);
+  return mips;
 }
 
 void blockPredecode() {
@@ -207,7 +214,9 @@ void idleSecond() {
 int main() {
   loadMemoryPlugin();
   variant::registerClass();
-  integerLoop();
+  double plain = integerLoop(false);
+  double profiled = integerLoop(true);
+  std::printf("profiling mode costs %.2fx the plain run\n", plain / profiled);
   blockPredecode();
   eventBoundary();
   idleSecond();

@@ -33,12 +33,15 @@ typedef struct vorn_jmp_buf_t {
   jmp_buf Buf;
 } vorn_jmp_buf_t;
 
-/* The statistics classes of InstrClassCounter. */
+/* The statistics classes: InstrClassCounter, then the translated-code
+ * counts. */
 enum {
   voSC_AluInstr = 0,
   voSC_MemInstr = 1,
   voSC_BranchInstr = 2,
-  voSC_FloatInstr = 3
+  voSC_FloatInstr = 3,
+  voSC_ExecutedTranslatedBlocks = 4,
+  voSC_ExecutedTranslatedInstrs = 5
 };
 
 /* The shared code updates only AccumulatedTime; the models the rest. */

@@ -12,6 +12,7 @@
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Scheduler.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cstdio>
@@ -34,10 +35,15 @@ void *cpuIfaceOf(vorn_Object *Obj) {
 } // namespace
 
 void GdbServer::executeCommand(const std::string &Packet) {
-  if (LogCommands)
+  if (LogCommands && !Background)
     vorn_logTrace(nullptr, "gdb command: '%s'", Packet.c_str());
-  if (Packet.size() < 5)
+  if (Packet.size() < 5) {
+    if (Background)
+      vorn_printDiagnosticError(nullptr, 0, 0, "gdb command too short\n");
     return;
+  }
+  if (LogCommands && Background)
+    vorn_logTrace(nullptr, "gdb command: '%s'", Packet.c_str());
   try {
     dispatch(Packet);
   } catch (const std::exception &) {
@@ -78,14 +84,20 @@ void GdbServer::dispatch(const std::string &Packet) {
   case 'z':
     return setBreakWatch(View, false);
   case 'c':
-    return cont(View);
+    return Background ? contScheduler(View) : cont(View);
   case 's':
-    return step(View);
+    return Background ? stepScheduler(View) : step(View);
   case 'H':
     return setThread(View);
   case 'T':
     return threadAlive(View);
+  case 'D':
+    // GDB closes the connection after the acknowledgement; the target is
+    // left to run on from where it stopped.
+    return sendReply("OK");
   case 'q':
+    if (Background)
+      return queryExact(stripPacket(View, 1));
     if (startswith(Packet, "$qOffsets"))
       return sendNotSupported();
     if (startswith(Packet, "$qSupported"))
@@ -104,6 +116,18 @@ void GdbServer::dispatch(const std::string &Packet) {
   }
 }
 
+void GdbServer::queryExact(const std::string &Payload) {
+  if (Payload == "qSupported")
+    return querySupported();
+  if (Payload == "qC")
+    return queryCurrentThread();
+  if (Payload == "qfThreadInfo")
+    return queryThreadIdsStart();
+  if (Payload == "qsThreadInfo")
+    return sendReply("l");
+  sendNotSupported();
+}
+
 void GdbServer::querySupported() { sendReply("PacketSize=2048"); }
 
 void GdbServer::queryCurrentThread() {
@@ -112,6 +136,10 @@ void GdbServer::queryCurrentThread() {
   if (MachineIface && MachineIface->getCurrentCpuId) {
     int Cpu = static_cast<uint16_t>(MachineIface->getCurrentCpuId(Machine));
     Thread = cpuIdToThreadId(Cpu);
+  } else if (DebuggerConnected) {
+    int Cpu = vorn_debuggerGetCurrentProcessor();
+    if (Cpu >= 0)
+      Thread = cpuIdToThreadId(Cpu);
   }
   if (Thread < 0)
     Thread = cpuIdToThreadId(defaultCpuId());
@@ -221,7 +249,7 @@ void GdbServer::addMachine(const char *Name) {
   if (!Obj)
     throw std::invalid_argument(Name ? Name : "(null)");
   auto *Iface = static_cast<vorn_MachineIface *>(
-      vorn_getInterface(Obj, "MachineIface\n", 0));
+      vorn_getInterface(Obj, "MachineIface", 0));
   if (!Iface) {
     vorn_printDiagnosticError(
         nullptr, 0, 0,

@@ -43,8 +43,9 @@ uint64_t GdbCpuSparcV8::getReg(int N) {
   case RegNpc:
     return Sparc->getNPc(Cpu);
   case RegFsr:
+    return Sparc->getFsr ? Sparc->getFsr(Cpu) : 0;
   case RegCsr:
-    // The processor interface offers no FSR or CSR access.
+    // Reading a CSR the processor lacks logs a warning at every stop.
     return 0;
   }
   throw std::invalid_argument("register number");
@@ -72,6 +73,9 @@ void GdbCpuSparcV8::setReg(int N, uint64_t Value) {
   case RegNpc:
     return Sparc->setNPc(Cpu, Word);
   case RegFsr:
+    if (Sparc->setFsr)
+      Sparc->setFsr(Cpu, Word);
+    return;
   case RegCsr:
     return;
   }

@@ -1,7 +1,9 @@
 //===- RunControl.cpp - c and s in blocking mode --------------------------===//
 //
 // A continue runs the machine one simulated second at a time (or the
-// default processor 0.1 s at a time) until a stop. Meanwhile a watcher
+// default processor 0.1 s at a time) until a stop. A watchpoint stops the
+// processor before its access: the access is stepped over before the stop
+// reply, which names the watched address, so GDB sees the new value. Meanwhile a watcher
 // thread looks for GDB's ^C byte; it consumes only bytes outside a packet,
 // so a packet that starts arriving is left whole for the reader.
 //
@@ -24,6 +26,17 @@ constexpr double CpuChunkSeconds = 0.1;
 } // namespace
 
 void GdbServer::watchInterrupt() {
+  // Bytes the reader has already taken from the socket come first.
+  while (ReadPos < ReadEnd) {
+    char Byte = ReadBuffer[ReadPos];
+    if (Byte == '$')
+      return;
+    ++ReadPos;
+    if (Byte == 0x03) {
+      asyncStop();
+      return;
+    }
+  }
   for (;;) {
     pollfd Fds[2] = {{ClientSocket, POLLIN, 0}, {WatcherWake[0], POLLIN, 0}};
     if (::poll(Fds, 2, -1) < 0)
@@ -106,9 +119,19 @@ void GdbServer::cont(std::string_view Packet) {
   bool Replied = false;
   while (!Replied && !StopRequested && !g_GdbServerStopped) {
     if (!MachineIface) {
-      if (Cpus[Index]->run(CpuChunkSeconds) != voCER_Normal)
-        break;
-      continue;
+      int Result = Cpus[Index]->run(CpuChunkSeconds);
+      if (Result == voCER_Normal)
+        continue;
+      if (Result == voCER_WatchR || Result == voCER_WatchW) {
+        // The access completes first, as GDB reads the new value.
+        Cpus[Index]->step(1);
+        if (Result == voCER_WatchR)
+          handleReadWatch(Index, LastWatchAddress);
+        else
+          handleWriteWatch(Index, LastWatchAddress);
+        Replied = true;
+      }
+      break;
     }
     vorn_CpuExitReason Result = MachineIface->run(Machine, MachineChunkNs);
     switch (Result) {
@@ -127,12 +150,18 @@ void GdbServer::cont(std::string_view Packet) {
         continue;
       }
       CurrentCpu = Cpu;
-      if (Result == voCER_Break)
+      if (Result == voCER_Break) {
         handleBreak(Cpu);
-      else if (Result == voCER_WatchR)
-        handleReadWatch(Cpu, LastWatchAddress);
-      else
-        handleWriteWatch(Cpu, LastWatchAddress);
+      } else {
+        // The processor stopped before the watched access; GDB compares
+        // the value after it.
+        if (MachineIface->step)
+          MachineIface->step(Machine, Cpu, 1);
+        if (Result == voCER_WatchR)
+          handleReadWatch(Cpu, LastWatchAddress);
+        else
+          handleWriteWatch(Cpu, LastWatchAddress);
+      }
       Replied = true;
       break;
     }

@@ -8,6 +8,7 @@
 
 #include "vorn/GdbServer/Server.h"
 #include "vorn/GdbServer/Packet.h"
+#include "vorn/Configuration.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
 #include "vorn/Support/OutStream.h"
@@ -80,7 +81,8 @@ GdbServer::GdbServer(uint16_t Port, GdbListenScope Scope) : Port(Port) {
   for (const char *Name : WatchNotifications)
     vorn_subscribeNotification(Name, nullptr, this, watchpointEvent);
   Subscribed = true;
-  LogCommands = std::getenv("VORN_GDB_SERVER_LOG_COMMANDS") != nullptr;
+  LogCommands = vorn_configGetBool("gdb/log-commands", false) ||
+                std::getenv("VORN_GDB_SERVER_LOG_COMMANDS") != nullptr;
 }
 
 std::unique_ptr<GdbServer> GdbServer::forConnectedSocket(int Client) {
@@ -90,9 +92,13 @@ std::unique_ptr<GdbServer> GdbServer::forConnectedSocket(int Client) {
   return Server;
 }
 
-GdbServer::~GdbServer() {
+void GdbServer::closeSockets() {
   closeSocket(ClientSocket);
   closeSocket(ListenSocket);
+}
+
+GdbServer::~GdbServer() {
+  stopServer();
   for (int &Fd : WatcherWake)
     if (Fd >= 0)
       ::close(Fd);
@@ -185,13 +191,38 @@ void GdbServer::sendNack() {
 
 void GdbServer::sendNotSupported() { writeAll("$#00", 4); }
 
+ssize_t GdbServer::receiveByte(uint8_t &Byte) {
+  if (ReadPos == ReadEnd) {
+    ssize_t Got = ::recv(ClientSocket, ReadBuffer, sizeof ReadBuffer, 0);
+    if (Got <= 0)
+      return Got;
+    ReadPos = 0;
+    ReadEnd = static_cast<size_t>(Got);
+  }
+  Byte = static_cast<uint8_t>(ReadBuffer[ReadPos++]);
+  return 1;
+}
+
+bool GdbServer::acceptFrame(bool Valid, bool Oversized) {
+  if (Valid) {
+    sendAck();
+    return true;
+  }
+  if (Oversized)
+    vorn_printDiagnosticError(
+        nullptr, 0, 0, "gdbserver: packet longer than %zu bytes refused\n",
+        MaxPacketBytes);
+  sendNack();
+  return false;
+}
+
 int GdbServer::waitMessage(std::string &Packet) {
   Packet.clear();
   gdb::FrameScanner Scanner;
   bool Oversized = false;
   for (;;) {
-    char Byte;
-    ssize_t Got = ::recv(ClientSocket, &Byte, 1, 0);
+    uint8_t Byte;
+    ssize_t Got = receiveByte(Byte);
     if (Got == 0)
       return -1;
     if (Got < 0) {
@@ -201,24 +232,17 @@ int GdbServer::waitMessage(std::string &Packet) {
       return -1;
     }
     bool WasIdle = Scanner.state() == gdb::FrameScanner::State::Idle;
-    bool Complete = Scanner.feed(static_cast<uint8_t>(Byte));
+    bool Complete = Scanner.feed(Byte);
     if (WasIdle && Scanner.state() == gdb::FrameScanner::State::Idle)
       continue;
     if (Packet.size() < MaxPacketBytes)
-      Packet += Byte;
+      Packet += static_cast<char>(Byte);
     else
       Oversized = true;
     if (!Complete)
       continue;
-    if (!Oversized && checksumValid(Packet)) {
-      sendAck();
+    if (acceptFrame(!Oversized && checksumValid(Packet), Oversized))
       return g_GdbServerStopped ? -1 : 0;
-    }
-    if (Oversized)
-      vorn_printDiagnosticError(
-          nullptr, 0, 0, "gdbserver: packet longer than %zu bytes refused\n",
-          MaxPacketBytes);
-    sendNack();
     Packet.clear();
     Oversized = false;
   }

@@ -65,9 +65,6 @@ extern vorn_MemAccessIface MemSpaceFastAccessIface;
 extern vorn_MemoryIface MemSpaceMemoryIface;
 extern vorn_PDCIface MemSpacePDCIface;
 
-/// The name text of the lowest attribute bit set ("" for none).
-const char *attrName(unsigned attr);
-
 /// Drops every processor's pre-decoded state on the pages that the
 /// pre-decode index of the space lists, and empties the index.
 void dropPredecodedState(vorn_MemSpace *ms);

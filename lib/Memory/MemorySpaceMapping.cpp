@@ -18,6 +18,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/DeviceIface.h"
+#include "vorn/Memory/MemoryAttrNames.h"
 
 #include <algorithm>
 #include <functional>
@@ -294,16 +295,6 @@ void vorn_getMemoryMapEntries(void *msp, uint32_t *count,
 //===----------------------------------------------------------------------===//
 // Attributes
 //===----------------------------------------------------------------------===//
-
-const char *vorn::memory::attrName(unsigned attr) {
-  static const char *const names[8] = {"Break",  "WatchRead", "WatchWrite",
-                                       "Upset",  "Faulty",    "User1",
-                                       "User2",  "User3"};
-  for (unsigned bit = 0; bit < 8; ++bit)
-    if (attr & (1u << bit))
-      return names[bit];
-  return "";
-}
 
 namespace {
 

@@ -251,8 +251,11 @@ void NativeClass::generateDocs(const char *file, bool embed) const {
     return;
   try {
     FStream out(file);
-    if (!out.isOpen())
+    if (!out.isOpen()) {
+      errs() << "class reference of '" << getName() << "': could not write '"
+             << file << "'\n";
       return;
+    }
     out << "== " << getName() << " Reference\n\n";
     writeProperties(out, *this);
     writeInterfaces(out, *this);
@@ -284,8 +287,12 @@ void NativeClass::generateRegImages(const char *dir) const {
         std::string edn = base + ".edn", svg = base + ".svg";
         {
           FStream out(edn);
-          if (out.isOpen())
-            emitRegisterBytediag(out, reg);
+          if (!out.isOpen()) {
+            errs() << "register pictures of '" << getName()
+                   << "': could not write '" << edn << "'\n";
+            return;
+          }
+          emitRegisterBytediag(out, reg);
         }
         const char *args[] = {"bytefield-svg", "-s", edn.c_str(), "-o",
                               svg.c_str(),     nullptr};

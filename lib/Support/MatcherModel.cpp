@@ -11,6 +11,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "SerialPattern.h"
+
 #include "vorn/Commands.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
@@ -58,12 +60,7 @@ std::string setRegexPattern(SerialMatcher *m) {
       joined += '|';
     joined += m->S->Patterns[i];
   }
-  try {
-    m->S->Expression = std::regex(joined, std::regex::ECMAScript);
-  } catch (const std::regex_error &e) {
-    return e.what();
-  }
-  return std::string();
+  return vorn::matchermodel::compilePattern(joined, &m->S->Expression);
 }
 
 /// Appends the pattern; the error text when it does not compile.

@@ -155,6 +155,10 @@ VORN_API int vorn_generateObjectGraph(const char *File, int Display) {
       std::ofstream out(graphFile, std::ios::out | std::ios::trunc);
       if (out)
         out << text;
+      if (!out || !out.flush()) {
+        errs() << "object graph: could not write '" << graphFile << "'\n";
+        return 1;
+      }
     } else {
       char name[] = "objsysOutDotXXXXXX";
       int fd = ::mkstemp(name);

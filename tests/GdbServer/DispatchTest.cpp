@@ -81,7 +81,7 @@ TEST(GdbDispatch, QueriesAndUnsupportedPackets) {
       {"qThreadExtraInfo,1", ""},
       {"vCont?", ""},
       {"k", ""},
-      {"D", ""},
+      {"D", "OK"},
       {"?", "S05"},
       {"!", ""},
   };

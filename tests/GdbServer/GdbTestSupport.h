@@ -99,6 +99,21 @@ private:
   }
 };
 
+/// Everything that arrives on Fd until TimeoutMs pass in silence.
+inline std::string receiveFrom(int Fd, int TimeoutMs) {
+  std::string Out;
+  for (;;) {
+    pollfd P{Fd, POLLIN, 0};
+    if (::poll(&P, 1, TimeoutMs) <= 0)
+      return Out;
+    char Buffer[4096];
+    ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
+    if (Got <= 0)
+      return Out;
+    Out.append(Buffer, static_cast<size_t>(Got));
+  }
+}
+
 /// A server on one end of a socket pair and a GDB-like client on the other.
 class Connection {
 public:
@@ -124,17 +139,7 @@ public:
   }
   /// Everything the server sent within TimeoutMs of silence.
   std::string receive(int TimeoutMs = 50) {
-    std::string Out;
-    for (;;) {
-      pollfd Fd{Client, POLLIN, 0};
-      if (::poll(&Fd, 1, TimeoutMs) <= 0)
-        return Out;
-      char Buffer[4096];
-      ssize_t Got = ::read(Client, Buffer, sizeof Buffer);
-      if (Got <= 0)
-        return Out;
-      Out.append(Buffer, static_cast<size_t>(Got));
-    }
+    return receiveFrom(Client, TimeoutMs);
   }
   /// Reads one frame with the server's reader, dispatches it and returns
   /// the reply payload (the "+" and the framing checked and stripped).

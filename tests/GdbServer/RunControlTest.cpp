@@ -2,6 +2,9 @@
 
 #include "GdbTestSupport.h"
 
+#include "vorn/Interfaces.h"
+#include "vorn/Objsys.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -157,6 +160,10 @@ TEST_F(MachineFixture, ContinueReportsWatchpoints) {
   EXPECT_EQ(C.request("c"), "T05thread:0001;rwatch:00001230;");
   Machine.Script = {{7, 1}};
   EXPECT_EQ(C.request("c"), "T05thread:0002;watch:00001230;");
+  // Each stop first completes the watched access on the stopped processor.
+  ASSERT_EQ(Machine.Steps.size(), 2u);
+  EXPECT_EQ(Machine.Steps[0], (std::pair<int, uint64_t>(0, 1)));
+  EXPECT_EQ(Machine.Steps[1], (std::pair<int, uint64_t>(1, 1)));
 }
 
 TEST_F(MachineFixture, MaskedProcessorDoesNotStopTheContinue) {
@@ -242,4 +249,86 @@ TEST(GdbRunControl, ContinueWithoutMachineRunsTheDefaultProcessor) {
   EXPECT_EQ(Cpu.WakeUps, 2);
   EXPECT_EQ(C.request("s"), "S05");
   EXPECT_EQ(Cpu.Steps, 1u);
+}
+
+TEST(GdbRunControl, WatchpointWithoutMachineNamesTheAddress) {
+  Connection C;
+  FakeCpu &Cpu = C.addFake(0);
+  vorn_MemTransaction Mt{};
+  Mt.Va = 0x4000;
+  Mt.Pa = 0x40004000;
+  C.Server->watchpointHit(&Mt);
+  struct Case {
+    int Result;
+    const char *Reply;
+    uint64_t Steps;
+  } Cases[] = {
+      {voCER_WatchW, "T05thread:0001;watch:00004000;", 1},
+      {voCER_WatchR, "T05thread:0001;rwatch:00004000;", 1},
+      {voCER_Break, "S05", 0},
+      {voCER_Halt, "S05", 0},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Result);
+    Cpu.Steps = 0;
+    Cpu.RunResults = {0, K.Result};
+    EXPECT_EQ(C.request("c"), K.Reply);
+    EXPECT_EQ(Cpu.Steps, K.Steps);
+  }
+}
+
+TEST_F(MachineFixture, InterruptInTheSameSegmentAsTheContinue) {
+  // The reader has taken the ^C from the socket together with the packet.
+  C.send("$c#63\x03");
+  std::string Packet;
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  std::thread Server([&] { C.Server->executeCommand(Packet); });
+  Server.join();
+  EXPECT_TRUE(Machine.Stop);
+  EXPECT_EQ(C.receive(), "+" + gdb::generatePacketForData("S05"));
+}
+
+TEST_F(MachineFixture, BufferedNextPacketStaysWhole) {
+  Machine.Script = {{3, 0}};
+  C.send("$c#63$?#3f");
+  std::string Packet;
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  C.Server->executeCommand(Packet);
+  EXPECT_EQ(C.receive(), "+" + gdb::generatePacketForData("S05"));
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  EXPECT_EQ(Packet, "$?#3f");
+}
+
+namespace {
+// A machine object found by name, listing no processor.
+int AskedForCpus = 0;
+vorn_Object *createListedMachine(const char *, int32_t, const vorn_CreateArg *) {
+  return new vorn_Object();
+}
+void disposeListedMachine(void *Obj) { delete static_cast<vorn_Object *>(Obj); }
+vorn_MachineIface ListedMachineTable = [] {
+  vorn_MachineIface I{};
+  I.getCpu = [](void *, unsigned) -> vorn_CpuRef {
+    ++AskedForCpus;
+    return {nullptr, nullptr};
+  };
+  return I;
+}();
+} // namespace
+
+TEST(GdbMachine, AMachineNamedByItsObjectIsAskedForItsProcessors) {
+  vorn_Class *Cls = vorn_registerClass("GdbListedMachine", createListedMachine,
+                                       disposeListedMachine);
+  ASSERT_NE(Cls, nullptr);
+  vorn_addInterface(Cls, "MachineIface", "MachineIface", &ListedMachineTable,
+                    0, nullptr);
+  ASSERT_NE(vorn_createObject("GdbListedMachine", "gdbmachine0", nullptr),
+            nullptr);
+  Connection C;
+  AskedForCpus = 0;
+  testing::internal::CaptureStderr();
+  C.Server->addMachine("gdbmachine0");
+  std::string Err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(AskedForCpus, 1);
+  EXPECT_EQ(Err.find("does not implement"), std::string::npos) << Err;
 }

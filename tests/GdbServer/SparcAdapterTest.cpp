@@ -12,7 +12,7 @@ struct FakeSparc {
   uint32_t Gpr[32] = {};
   uint32_t Fpr[32] = {};
   uint32_t Windowed[8][32] = {};
-  uint32_t Y = 0, Psr = 0, Wim = 0, Tbr = 0, NPc = 0;
+  uint32_t Y = 0, Psr = 0, Wim = 0, Tbr = 0, NPc = 0, Fsr = 0, Csr = 0;
   uint64_t Pc = 0;
   std::vector<uint8_t> Memory = std::vector<uint8_t>(0x10000, 0);
 };
@@ -51,6 +51,10 @@ vorn_SparcIface makeSparcIface() {
   I.setTbr = [](void *O, uint32_t V) { self(O).Tbr = V; };
   I.getNPc = [](void *O) { return self(O).NPc; };
   I.setNPc = [](void *O, uint32_t V) { self(O).NPc = V; };
+  I.getFsr = [](void *O) { return self(O).Fsr; };
+  I.setFsr = [](void *O, uint32_t V) { self(O).Fsr = V; };
+  I.getCsr = [](void *O) { return self(O).Csr; };
+  I.setCsr = [](void *O, uint32_t V) { self(O).Csr = V; };
   return I;
 }
 
@@ -109,6 +113,8 @@ TEST_F(SparcFixture, GBlockLayout) {
   State.Tbr = 0x40000000;
   State.Pc = 0x40001234;
   State.NPc = 0x40001238;
+  State.Fsr = 0x0f000000;
+  State.Csr = 0x5;
   std::string G = C.request("g");
   ASSERT_EQ(G.size(), 576u);
   auto Reg = [&](int N) { return G.substr(8 * N, 8); };
@@ -121,6 +127,9 @@ TEST_F(SparcFixture, GBlockLayout) {
   EXPECT_EQ(Reg(67), "40000000");
   EXPECT_EQ(Reg(68), "40001234");
   EXPECT_EQ(Reg(69), "40001238");
+  EXPECT_EQ(Reg(70), "0f000000");
+  // The coprocessor state register is not read.
+  EXPECT_EQ(Reg(71), "00000000");
   EXPECT_EQ(C.request("p45"), "40001238");
 }
 
@@ -135,6 +144,10 @@ TEST_F(SparcFixture, RegisterWrites) {
   EXPECT_EQ(State.Y, 7u);
   EXPECT_EQ(C.request("P30=abc"), "OK");
   EXPECT_EQ(State.Fpr[16], 0xabcu);
+  EXPECT_EQ(C.request("P46=c0000000"), "OK");
+  EXPECT_EQ(State.Fsr, 0xc0000000u);
+  EXPECT_EQ(C.request("P47=3"), "OK");
+  EXPECT_EQ(State.Csr, 0u);
 }
 
 TEST_F(SparcFixture, ReadOverlaysUnspilledWindows) {

@@ -136,6 +136,51 @@ with socket.socket() as taken:
                     "--run-commands", script)
     if "gdbserver: system error bind: " not in text:
         failures.append("bind error missing: %r" % text)
+
+
+def traced_session(config):
+    """The packets traced by a session whose settings file holds config."""
+    import os, shutil, tempfile
+    home = tempfile.mkdtemp()
+    os.makedirs(os.path.join(home, ".config", "vorn"))
+    with open(os.path.join(home, ".config", "vorn", "config.yaml"), "w") as f:
+        f.write(config)
+    traced = os.path.join(home, "traced.vs")
+    with open(script) as f, open(traced, "w") as out:
+        out.write("log-level trace\n" + f.read())
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
+    env["HOME"] = home
+    port = free_port()
+    child = subprocess.Popen([vorn, "--no-color", "-D", "testPlugins=" + plugins,
+                              "-D", "gdbport=%d" % port, "--run-commands",
+                              traced], env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=5) as c:
+                c.sendall(frame(b"?"))
+                c.recv(16)
+            break
+        except OSError:
+            time.sleep(0.1)
+    try:
+        text = child.communicate(timeout=20)[0].decode()
+    except subprocess.TimeoutExpired:
+        child.kill()
+        text = child.communicate()[0].decode()
+    shutil.rmtree(home, ignore_errors=True)
+    return text
+
+
+# The setting "gdb/log-commands" traces each packet and reply.
+text = traced_session("gdb:\n  log-commands: true\n")
+for line in ("gdb command: '$?#3f'", "gdbserver reply: '$S05#b8'"):
+    if line not in text:
+        failures.append("log-commands: missing %r in %r" % (line, text))
+text = traced_session("gdb:\n  log-commands: false\n")
+if "gdb command:" in text:
+    failures.append("packets traced without log-commands: %r" % text)
 for f in failures:
     print("FAIL:", f)
 sys.exit(1 if failures else 0)

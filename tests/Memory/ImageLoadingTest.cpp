@@ -306,3 +306,37 @@ TEST_F(ImageLoadingTest, ObjectWithoutByteAccessIsReported) {
 }
 
 } // namespace
+
+TEST_F(ImageLoadingTest, ImageForAnotherMachineIsRefusedUntouched) {
+#ifndef VORN_SPARC_IMAGE
+  GTEST_SKIP() << "no SPARC guest image";
+#else
+  // The SPARC image with only its big-endian e_machine field changed.
+  struct Case {
+    unsigned Machine;
+    const char *Target;
+  };
+  const Case cases[] = {{62, "AMD x86-64"}, {40, "ARM"}, {43, "SPARCv9"}};
+  std::string image = readFile(VORN_SPARC_IMAGE);
+  ASSERT_GT(image.size(), 20u);
+  vorn_MemSpace *ms = spaceWithRam(0x40000000, 0x100000);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Machine);
+    std::string bytes = image;
+    bytes[18] = char(c.Machine >> 8);
+    bytes[19] = char(c.Machine & 0xff);
+    std::string path = Dir.write("other" + std::to_string(c.Machine) + ".elf",
+                                 bytes);
+    Log.clear();
+    uint64_t start = 0x77;
+    EXPECT_EQ(vorn_loadElfImageAndStartAddr(ms, path.c_str(), &start), -1);
+    EXPECT_EQ(start, 0x77u);
+    EXPECT_EQ(vorn_loadElfImagePhys(ms, path.c_str(), &start), -1);
+    EXPECT_EQ(vorn_loadImageAndStartAddr(ms, path.c_str(), &start), -1);
+    std::string target = std::string(c.Target) + " 32-bit big-endian";
+    EXPECT_TRUE(logged("'" + path + "' is an image for " + target +
+                       ": no processor of this system runs it"));
+    EXPECT_TRUE(memoryBytes(ms, 0x40000000, 256) == std::string(256, '\0'));
+  }
+#endif
+}

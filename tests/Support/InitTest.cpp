@@ -236,6 +236,7 @@ TEST(ExportedSymbolsTest, PlainFunctionsAreExportedAndInternalsAreNot) {
       "vorn_connect",
       // Branch coverage counters.
       "kvorn_getBranchCounter",
+      "kvorn_writeBranchCounters",
       // Printing of property values.
       "_ZN4vorn9OutStreamlsERK12vorn_Propval",
       // The interface-type registry.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Renders what the document and graph commands write with the programs
-# users render them with: the class references of ApbUart and IrqMp with
-# asciidoctor (no warning allowed), the object graph of a small board with
-# dot -Tsvg, and IrqMp's register pictures with bytefield-svg.
+# users render them with: the class references of Leon3, ApbUart and IrqMp
+# with asciidoctor (no warning allowed), the object graph of the LEON3 board
+# with dot -Tsvg, and IrqMp's register pictures with bytefield-svg.
 #
-#   render_docs.sh VORN NPM_CACHE
+#   render_docs.sh VORN NPM_CACHE BOARD
 #
 # bytefield-svg is the npm package of that name, installed into NPM_CACHE
 # on first use; where npm is absent or cannot install it, that part is
@@ -12,7 +12,7 @@
 set -u
 export LC_ALL=C
 
-vorn=$1 npmcache=$2
+vorn=$1 npmcache=$2 board=$3
 
 for program in asciidoctor dot; do
   if ! command -v $program >/dev/null 2>&1; then
@@ -27,29 +27,19 @@ mkdir "$scratch/home" "$scratch/regs"
 cd "$scratch" || exit 1
 
 cat >render.vorn <<'SCRIPT'
-plugin-load Memory
-plugin-load ApbUart
-plugin-load IrqMp
-Clock.new name=clk
-MemorySpace.new name=ms0
-Ram.new name=ram0 size=0x10000
-memory-map memspace=ms0 object=ram0 addr=0x40000000 length=0x10000
-ApbUart.new name=uart0
-IrqMp.new name=irqmp0
-memory-map memspace=ms0 object=uart0 addr=0x80000100 length=0x100
-memory-map memspace=ms0 object=irqmp0 addr=0x80000200 length=0x100
-object-set-timesource obj=uart0 ts=clk
+class-generate-doc class=Leon3 file=leon3.adoc
 class-generate-doc class=ApbUart file=apbuart.adoc
 class-generate-doc class=IrqMp file=irqmp.adoc
 object-generate-graph file=board.dot
 SCRIPT
-if ! HOME="$scratch/home" "$vorn" --no-color render.vorn >vorn.out 2>&1; then
+if ! HOME="$scratch/home" "$vorn" --no-color "$board" render.vorn \
+    >vorn.out 2>&1; then
   echo "FAILED: vorn failed on the render script"
   cat vorn.out
   exit 1
 fi
 status=0
-for doc in apbuart.adoc irqmp.adoc; do
+for doc in leon3.adoc apbuart.adoc irqmp.adoc; do
   if ! asciidoctor --failure-level=WARN -o "${doc%.adoc}.html" "$doc" \
       >"$doc.log" 2>&1; then
     echo "FAILED: asciidoctor warns on $doc:"
@@ -63,6 +53,42 @@ then
   cat dot.log board.dot
   status=1
 fi
+for node in cpu0 apbuart irqMp gpTimer mem console; do
+  if ! grep -q "$node" board.svg; then
+    echo "FAILED: the board's graph lacks $node"
+    status=1
+  fi
+done
+
+# Without dot and bytefield-svg, and with paths that cannot be written, the
+# commands say so and the script goes on.
+mkdir empty
+cat >missing.vorn <<'SCRIPT'
+plugin-load IrqMp
+object-generate-graph file=graph.dot display=1
+class-generate-reg-images class=IrqMp dir=regs
+class-generate-doc class=IrqMp file=no/such/dir/irqmp.adoc
+if try object-generate-graph file=no/such/dir/graph.dot {
+  echo "graph written"
+} else {
+  echo "graph refused"
+}
+echo "went on"
+SCRIPT
+PATH="$scratch/empty" HOME="$scratch/home" "$vorn" --no-color missing.vorn \
+  >missing.out 2>&1
+for text in "could not run 'dot'; is it installed?" \
+    "could not run 'bytefield-svg'; is it installed?" \
+    "class reference of 'IrqMp': could not write 'no/such/dir/irqmp.adoc'" \
+    "object graph: could not write 'no/such/dir/graph.dot'" \
+    "graph refused" "went on"; do
+  if ! grep -qF "$text" missing.out; then
+    echo "FAILED: no \"$text\" without the renderers:"
+    cat missing.out
+    status=1
+  fi
+done
+rm -f regs/*
 
 # Register pictures.
 bytefield=
@@ -94,10 +120,9 @@ SCRIPT
   edn=$(ls regs/*.edn 2>/dev/null | wc -l)
   svg=$(grep -l '<svg' regs/*.svg 2>/dev/null | wc -l)
   if [ "$edn" -eq 0 ]; then
-    # The GRLIB devices keep their registers in their own tables, without
-    # register-bank fields to picture.
-    echo "skipped: IrqMp publishes no register fields, so there is no" \
-         "register picture to render"
+    echo "FAILED: no register description of IrqMp was written"
+    cat regs.out
+    status=1
   elif [ "$edn" -ne "$svg" ]; then
     echo "FAILED: $edn register descriptions, $svg rendered pictures"
     cat regs.out

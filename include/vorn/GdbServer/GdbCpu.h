@@ -63,6 +63,8 @@ public:
   int handleBreakpoint(uint64_t Steps, uint64_t Address);
 
   const std::string &name() const { return Name; }
+  /// The processor object the adapter works on.
+  void *object() const { return Cpu; }
 
 protected:
   /// Physical memory; overridden by tests.

@@ -17,9 +17,11 @@
 #include "vorn/Support/Compiler.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,6 +74,16 @@ public:
   int run();
   void asyncStop();
 
+  // Background mode: a thread of the server's own takes the scheduler's
+  // processors and serves one client; the host calls stopped() when the
+  // simulation has stopped for the debugger.
+  void startServer();
+  /// Closes both sockets and joins the background thread.
+  void stopServer();
+  void stopped();
+  bool debuggerConnected() const { return DebuggerConnected; }
+  bool logCommands() const { return LogCommands; }
+
   // Registration and thread mapping.
   void addCpu(const char *Name);
   void addCpu(int Index, std::unique_ptr<GdbCpu> Adapter);
@@ -103,6 +115,9 @@ public:
   void sendNotSupported();
   /// Blocking reader: 0 with a valid frame in Packet, -1 at the end.
   int waitMessage(std::string &Packet);
+  /// Background reader: 0 a valid packet, 1 the ^C byte, 2 the end of the
+  /// connection, 3 "+", 4 "-".
+  int waitMessage(std::vector<uint8_t> &Packet);
 
   /// Dispatches one frame from "$" to the last checksum digit.
   void executeCommand(const std::string &Packet);
@@ -124,6 +139,7 @@ private:
   int stopThreadId(int Cpu) const;
 
   void querySupported();
+  void queryExact(const std::string &Payload);
   void queryCurrentThread();
   void queryThreadIdsStart();
   void setThread(std::string_view Packet);
@@ -140,11 +156,20 @@ private:
 
   void cont(std::string_view Packet);
   void step(std::string_view Packet);
+  void contScheduler(std::string_view Packet);
+  void stepScheduler(std::string_view Packet);
+  void serverThread();
+  void closeSockets();
   int stepCpuId() const;
   void setResumeAddress(const std::string &Argument);
   void watchInterrupt();
 
   void writeAll(const char *Data, size_t Size);
+  /// One byte of the client socket through ReadBuffer: 1, 0 at the end of
+  /// the connection, -1 on an error (errno set).
+  ssize_t receiveByte(uint8_t &Byte);
+  /// Acknowledges a complete frame, or refuses it with "-"; true when valid.
+  bool acceptFrame(bool Valid, bool Oversized);
 
   std::vector<std::unique_ptr<GdbCpu>> Cpus;
   uint64_t CpuMask = ~uint64_t(0);
@@ -164,9 +189,22 @@ private:
   std::atomic<uint64_t> LastWatchAddress{0};
   int TranslationMechanism = CurrentCpuMmu;
   uint64_t PageTableRoot = 0;
+  /// Bytes received from the client and not yet taken by a reader.
+  char ReadBuffer[4096];
+  size_t ReadPos = 0, ReadEnd = 0;
   /// Wakes the ^C watcher at the end of a continue.
   int WatcherWake[2] = {-1, -1};
   bool Subscribed = false;
+
+  std::thread BackgroundThread;
+  /// Packets come from the background thread: c and s go to the scheduler.
+  bool Background = false;
+  std::atomic<bool> DebuggerConnected{false};
+  std::mutex StopMutex;
+  std::condition_variable StopCondition;
+  bool WaitingForStop = false;
+  /// stopServer() ends a thread waiting for a stop.
+  bool Stopping = false;
 };
 
 } // namespace vorn

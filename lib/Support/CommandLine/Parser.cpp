@@ -312,6 +312,19 @@ std::unique_ptr<ExprNode> Parser::parsePrimary() {
       return nullptr;
     return inner;
   }
+  case '%': {
+    // Where an operand stands, '%' directly followed by a word is a name,
+    // such as the register %l3; modulo only ever follows an operand.
+    int c = Lex.getChar();
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+      return nullptr;
+    Lex.consumeToken();
+    Token word = Lex.NextTok;
+    Lex.consumeToken();
+    admit(1);
+    return std::make_unique<Symbol>(
+        Token(Token::Ident, tok.Begin, word.End, tok.Loc));
+  }
   case Token::Ident:
     break;
   default:

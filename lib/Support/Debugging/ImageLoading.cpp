@@ -14,6 +14,7 @@
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Support/MemoryBuffer.h"
+#include "vorn/Support/Debugging/ElfReader.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
 #include "vorn/Support/Debugging/SRecord.h"
 
@@ -40,6 +41,22 @@ std::unique_ptr<MemoryBuffer> mapImage(const char *path, bool writable) {
 
 unsigned u32(uint64_t v) { return unsigned(uint32_t(v)); }
 
+/// Whether the image's machine is one the simulated processors run: 32-bit
+/// SPARC or PowerPC.
+bool runsHere(const ObjectFile &file) {
+  const auto *elf = dynamic_cast<const ELFObjectFile *>(&file);
+  if (!elf)
+    return true;
+  switch (elf->getHeader().e_machine) {
+  case 2:  // SPARC
+  case 18: // SPARC32+
+  case 20: // PowerPC
+    return true;
+  default:
+    return false;
+  }
+}
+
 int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
   try {
     std::unique_ptr<MemoryBuffer> buffer = mapImage(path, true);
@@ -49,6 +66,13 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
     }
     std::unique_ptr<ObjectFile> elf =
         ObjectFile::createELFObjectFile(std::move(buffer), path);
+    if (!runsHere(*elf)) {
+      vorn_logError(mem,
+                    "'%s' is an image for %s: no processor of this system "
+                    "runs it",
+                    path, elf->getTargetString().c_str());
+      return -1;
+    }
     size_t count = elf->getNumSegments();
     if (startAddr)
       *startAddr = elf->getStartAddress().value_or(0);

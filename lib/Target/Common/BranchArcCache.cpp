@@ -4,6 +4,7 @@
 
 #include "Target/Common/CpuOperations.h"
 
+#include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/Debugging/BranchCounters.h"
@@ -28,30 +29,40 @@ void cpu_getPA() {}
 namespace vorn {
 namespace cpu {
 
+void writeBackArc(vorn_Cpu &cpu, bac_entry_t *arc) {
+  size_t i = size_t(arc - arcEntries(cpu.branchArcCache));
+  bac_extra_t &extra = arcExtras(cpu.branchArcCache)[i];
+  if (!extra.counter && !cpu.memSpace) {
+    // Without its memory space an arc has no physical addresses.
+    vorn_logError(&cpu, "branch arc dropped: the processor has no memSpace");
+    arc->i_src &= ~BranchArcCountMask;
+    return;
+  }
+  if (!extra.counter) {
+    // The arc's own source, whichever page is bound now.
+    uint64_t srcPa =
+        vorn_irToPhysForCpu(cpu.memSpace, cpu.CPUId, arcSource(*arc));
+    uint64_t tgtPa =
+        vorn_irToPhysForCpu(cpu.memSpace, cpu.CPUId, uintptr_t(arc->i_tgt));
+    extra.counter = kvorn_getBranchCounter(srcPa, tgtPa);
+  }
+  *extra.counter += arc->i_src & BranchArcCountMask;
+  arc->i_src &= ~BranchArcCountMask;
+}
+
 void flushProfileCaches(void *obj) {
   vorn_Cpu *cpu = header(obj);
   if (!cpu->branchArcCache)
     return;
   bac_entry_t *entries = arcEntries(cpu->branchArcCache);
-  bac_extra_t *extras = arcExtras(cpu->branchArcCache);
   for (unsigned w = 0; w < BranchArcValidityWords; ++w) {
     uint64_t bits = cpu->bacValidity[w];
     while (bits) {
       unsigned b = unsigned(__builtin_ctzll(bits));
       bits &= bits - 1;
-      unsigned i = 64 * w + b;
-      bac_entry_t &arc = entries[i];
+      bac_entry_t &arc = entries[64 * w + b];
       if (arc.i_src) {
-        bac_extra_t &extra = extras[i];
-        if (!extra.counter) {
-          // The arc's own source, whichever page is current now.
-          uint64_t srcPa =
-              vorn_irToPhysForCpu(cpu->memSpace, cpu->CPUId, arcSource(arc));
-          uint64_t tgtPa =
-              vorn_irToPhysForCpu(cpu->memSpace, cpu->CPUId, uintptr_t(arc.i_tgt));
-          extra.counter = kvorn_getBranchCounter(srcPa, tgtPa);
-        }
-        *extra.counter += arc.i_src & BranchArcCountMask;
+        writeBackArc(*cpu, &arc);
         arc.i_src = 0;
         arc.i_tgt = 0;
       }

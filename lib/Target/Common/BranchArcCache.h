@@ -55,6 +55,10 @@ inline bac_extra_t *arcExtras(void *cache) {
                                          BranchArcExtraOffset);
 }
 
+/// Adds the count of \p arc, an entry of \p cpu's cache, to the arc's
+/// global counter (looked up once per arc) and sets the count to 0.
+void writeBackArc(vorn_Cpu &cpu, bac_entry_t *arc);
+
 } // namespace cpu
 } // namespace vorn
 

@@ -11,6 +11,7 @@
 #include "Target/Sparc/SparcPagePurge.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
+#include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -184,7 +185,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   vorn_qualifyAsCpu(cls);
   static vorn_CpuVTable vtable = {&cpuIface(), &IrqIfaceTable,
                                   &InvalidAccessTable, &ClockIfaceTable,
-                                  nullptr};
+                                  &translationControlIface()};
   vorn_setVTable(cls, &vtable);
   vorn_publishTimeSource(cls);
   cpu::registerCommonProperties(cls);
@@ -230,6 +231,9 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   vorn_addInterface(cls, "ClockIface", "ClockIface", &ClockIfaceTable, 0, "");
   vorn_addInterface(cls, "ResetIface", "ResetIface", &ResetIfaceTable, 0, "");
   vorn_addInterface(cls, "PowerIface", "PowerIface", &PowerIfaceTable, 0, "");
+  vorn_addInterface(cls, "BinaryTranslationIface",
+                    "vorn::BinaryTranslationControlIface",
+                    &translationControlIface(), 0, "");
   vorn_addInterface(cls, "CodePatternIface", "vorn::CodePatternIface",
                     &CodePatternTable, 0, "");
   vorn_addPort(cls, "irqClient", "IrqIface", "interrupt controller interface");

@@ -12,16 +12,13 @@
 
 #include "vorn/CpuIface.h"
 #include "vorn/Object.h"
+#include "vorn/PowerIface.h"
 
 namespace vorn {
 namespace sparc {
 
 /// "PowerIface".
-struct PowerIface {
-  void (*powerOn)(void *Obj);
-  void (*powerOff)(void *Obj);
-  vorn_PowerState (*getPowerState)(void *Obj);
-};
+using PowerIface = vorn_PowerIface;
 
 /// The value of an interface-reference property holding {obj, iface}.
 inline vorn_Propval ifaceRefValue(vorn_Object *obj, void *iface) {

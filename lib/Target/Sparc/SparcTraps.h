@@ -25,13 +25,18 @@
 #include <cstdint>
 
 constexpr uint32_t TrapInstructionAccess = 0x01;
+constexpr uint32_t TrapIllegalInstruction = 0x02;
 constexpr uint32_t TrapPrivilegedInstruction = 0x03;
 constexpr uint32_t TrapFpDisabled = 0x04;
+constexpr uint32_t TrapWindowOverflow = 0x05;
+constexpr uint32_t TrapWindowUnderflow = 0x06;
 constexpr uint32_t TrapMisaligned = 0x07;
 constexpr uint32_t TrapFpException = 0x08;
 constexpr uint32_t TrapDataAccess = 0x09;
+constexpr uint32_t TrapTagOverflow = 0x0a;
 constexpr uint32_t TrapInterruptBase = 0x10;
 constexpr uint32_t TrapCpDisabled = 0x24;
+constexpr uint32_t TrapDivisionByZero = 0x2a;
 
 /// Takes trap \p tt inside the executing instruction; never returns.
 [[noreturn]] void emu__raiseTrap(cpu_t *cpu, uint32_t tt);

@@ -7,14 +7,7 @@
 # Exits with 77 (skipped) while the LEON3 processor plug-in is not built.
 set -u
 vorn=$1 board=$2 image=$3 expected=$4
-plugins=$(dirname "$vorn")/../lib
-if [ ! -e "$plugins/libVORNLeon3.so" ]; then
-  echo "skipped: no LEON3 processor plug-in in $plugins"
-  exit 77
-fi
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-guest-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/home"
+. "$(dirname "$0")/guest_env.sh"
 HOME="$scratch/home" "$vorn" --no-color -D elf="$image" "$board" \
   >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?

@@ -3,6 +3,7 @@
 #include "GrlibTestSupport.h"
 
 #include "vorn/Commands.h"
+#include "vorn/Registers.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 
@@ -375,6 +376,49 @@ TEST_F(IrqMpTest, ExtendedLineRaisedAsNormalWarnsOnce) {
                  "unmasked, normal irq may be lost")
                 .Category,
             1u);
+}
+
+TEST_F(IrqMpTest, RegisterFieldsNameTheBitsOfEveryRegister) {
+  build(2);
+  write(Ctrl, Level, 0x0000800A);
+  write(Ctrl, Mask + 4, 0x00050006);
+  write(Ctrl, Map + 4, 0x01020304);
+  struct Case {
+    const char *Reg;
+    unsigned Idx;
+    const char *Field;
+    uint64_t Value;
+  } cases[] = {
+      {"irqLevel", 0, "IL", 0x4005},   {"mask", 1, "IM", 0x3},
+      {"mask", 1, "EIM", 0x5},         {"mask", 0, "IM", 0},
+      {"interruptMap", 1, "MAP0", 1},  {"interruptMap", 1, "MAP3", 4},
+      {"interruptMap", 1, "MAP1", 2},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(vorn_getFieldValue(Ctrl, c.Reg, c.Idx, c.Field), c.Value)
+        << c.Reg << "[" << c.Idx << "]." << c.Field;
+
+  const char *registers[] = {"irqLevel", "irqPending", "irqForce0",
+                             "irqClear", "mpStatus",   "broadcast",
+                             "mask",     "force",      "extIntAck",
+                             "bootAddress", "interruptMap"};
+  vorn_Class *cls = vorn_classForName("IrqMp");
+  ASSERT_NE(cls, nullptr);
+  for (const char *name : registers) {
+    const vorn_RegisterInfo *info = vorn_getRegisterInfo(cls, name);
+    ASSERT_NE(info, nullptr) << name;
+    ASSERT_NE(info->NumFields, 0u) << name << " has no fields";
+    uint64_t seen = 0;
+    for (uint64_t i = 0; i < info->NumFields; ++i) {
+      const vorn_FieldInfo *f = &info->Fields[i];
+      EXPECT_EQ(seen & f->Mask, 0u) << name << "." << f->Name << " overlaps";
+      // Pictures are drawn from the most significant field down.
+      EXPECT_TRUE(i == 0 || f->Mask < info->Fields[i - 1].Mask)
+          << name << "." << f->Name << " out of order";
+      seen |= f->Mask;
+    }
+    EXPECT_NE(seen, 0u) << name;
+  }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
+#include "vorn/BinaryTranslationIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
@@ -51,7 +52,8 @@ TEST_F(SparcClassTest, IsAProcessorWithItsFastCallRecord) {
   EXPECT_EQ(vt->Cpu, vorn_getInterface(Obj, "CpuIface", 0));
   EXPECT_NE(vt->InvalidAccess, nullptr);
   EXPECT_NE(vt->Clock, nullptr);
-  EXPECT_EQ(vt->Translation, nullptr);
+  EXPECT_EQ(static_cast<void *>(vt->Translation),
+            vorn_getInterface(Obj, "BinaryTranslationIface", 0));
   vt->Cpu->setPc(Obj, 0x40000000);
   EXPECT_EQ(vt->Cpu->getPc(Obj), 0x40000000u);
   EXPECT_EQ(vt->Cpu->getSteps(Obj), 0);
@@ -63,11 +65,32 @@ TEST_F(SparcClassTest, TheInterfacesAreRegisteredByName) {
   for (const char *name :
        {"CpuIface", "IrqIface", "SparcIface", "MemoryIface",
         "InvalidMemAccessIface", "ObjectIface", "ClockIface", "ResetIface",
-        "PowerIface", "CodePatternIface", "RegisterIface"})
+        "PowerIface", "BinaryTranslationIface", "CodePatternIface",
+        "RegisterIface"})
     EXPECT_NE(vorn_getInterface(Obj, name, 0), nullptr) << name;
   auto *sparc =
       static_cast<const vorn_SparcIface *>(vorn_getInterface(Obj, "SparcIface", 0));
   EXPECT_EQ(sparc->getWindowCount(Obj), 8);
+}
+
+TEST_F(SparcClassTest, TheTranslationSwitchIsKeptInTheProcessor) {
+  auto *vt = static_cast<const vorn_CpuVTable *>(vorn_getVTable(Obj));
+  ASSERT_NE(vt->Translation, nullptr);
+  const vorn_BinaryTranslationControlIface &bt = *vt->Translation;
+  ASSERT_TRUE(bt.enableBinaryTranslator && bt.disableBinaryTranslator &&
+              bt.setThreshold);
+  EXPECT_EQ(cpu()->BinaryTranslationEnabled, 1u);
+  bt.disableBinaryTranslator(Obj);
+  EXPECT_EQ(cpu()->BinaryTranslationEnabled, 0u);
+  bt.disableBinaryTranslator(Obj);
+  EXPECT_EQ(cpu()->BinaryTranslationEnabled, 0u);
+  bt.enableBinaryTranslator(Obj);
+  EXPECT_EQ(cpu()->BinaryTranslationEnabled, 1u);
+  bt.setThreshold(Obj, 40);
+  EXPECT_EQ(cpu()->BinaryTranslationThreshold, 40u);
+  // The run time's operations wait for a translator.
+  EXPECT_EQ(bt.translateBlock, nullptr);
+  EXPECT_EQ(bt.chainBlocks, nullptr);
 }
 
 TEST_F(SparcClassTest, RegisterPropertiesKeepTheInvariants) {

@@ -42,3 +42,12 @@ void uartPutHex(unsigned v) {
   for (int shift = 28; shift >= 0; shift -= 4)
     uartPutc("0123456789abcdef"[(v >> shift) & 15]);
 }
+
+void uartFlush(void) {
+  if (!uart)
+    return;
+  while (!(uart[1] & 4)) /* transmitter FIFO empty */
+    ;
+  while (!(uart[1] & 2)) /* transmitter shift register empty */
+    ;
+}

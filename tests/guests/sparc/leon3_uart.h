@@ -5,4 +5,6 @@ volatile unsigned *apbFind(unsigned device, unsigned *irq);
 void uartPutc(char c);
 void uartPuts(const char *s);
 void uartPutHex(unsigned v);
+/* Waits until the last character has left the transmitter. */
+void uartFlush(void);
 #endif

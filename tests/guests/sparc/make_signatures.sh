@@ -17,11 +17,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 images=$1/tests/guests/sparc/signature
 
 from_qemu="isa/divide isa/tagged isa/window isa/branch isa/rett isa/traps isa/priv
-  isa/align isa/atomic isa/fpu isa/cop isa/oddpair
+  isa/align isa/atomic isa/asi isa/fpu isa/cop isa/oddpair isa/irq
   compiled/intarith compiled/recursion compiled/div64 compiled/hardfp
   compiled/atomics"
 by_hand="isa/userasi isa/alignstrict isa/fpreg isa/cpop isa/mac isa/mmu
-  compiled/mac"
+  isa/smc compiled/mac"
 
 qemu() {
   timeout 60 qemu-system-sparc -M leon3_generic -nographic -m 64 \

@@ -1,12 +1,13 @@
 # The signature guests: small programs with a trap table of their own that
 # collect a signature in RAM and write it to the APBUART when they end.
 # isa/ tests instruction behaviour case by case, compiled/ runs compiled C
-# (windows, libgcc, hard floating point, atomics). Each image's expected
-# console output is <suite>/expected/<name>.out; make_signatures.sh made
-# those that QEMU can show, expected/HAND.md explains the others.
+# (windows, 64-bit division, hard floating point, atomics, MAC). Each
+# image's expected console output is <suite>/expected/<name>.out;
+# make_signatures.sh made those that QEMU can show, expected/HAND.md
+# explains the others.
 set(VORN_SIGNATURE_ISA
   divide tagged window branch rett traps priv userasi align alignstrict
-  atomic fpu fpreg cop cpop oddpair mac mmu)
+  atomic asi fpu fpreg cop cpop oddpair mac mmu smc irq)
 set(VORN_SIGNATURE_COMPILED
   intarith recursion div64 hardfp atomics mac)
 set(VORN_SIGNATURE_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/signature)
@@ -52,9 +53,13 @@ if(VORN_SPARC_GCC)
   add_custom_target(vorn_signature_guests ALL DEPENDS ${images})
 endif()
 
-# Each guest boots on the LEON3 board script and its console output must
-# equal the expected file.
+# Each guest boots on the LEON3 board script; harness/run_signature.sh
+# runs it with the console writing to a file and compares that file with
+# the expected signature; where <suite>/expected/<name>.log exists, each of
+# its lines must also appear in the simulator's log. The harness skips
+# (77), saying why, when the LEON3 plug-in is not built.
 if(TARGET vorn_signature_guests)
+  set(harness ${VORN_SIGNATURE_SOURCE_DIR}/harness)
   foreach(guest ${VORN_SIGNATURE_IMAGES})
     get_filename_component(suite ${guest} DIRECTORY)
     get_filename_component(name ${guest} NAME)
@@ -62,11 +67,15 @@ if(TARGET vorn_signature_guests)
     if(NOT EXISTS ${expected})
       message(FATAL_ERROR "signature guest ${guest} has no ${expected}")
     endif()
+    set(logLines)
+    if(EXISTS ${VORN_SIGNATURE_SOURCE_DIR}/${suite}/expected/${name}.log)
+      set(logLines ${VORN_SIGNATURE_SOURCE_DIR}/${suite}/expected/${name}.log)
+    endif()
     add_test(NAME guest.${suite}.${name}
-      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Models/Console/run_guest.sh
-              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
-              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf
-              ${expected})
+      COMMAND bash ${harness}/run_signature.sh $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+              ${harness}/run_signature.vorn
+              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected} ${logLines})
     set_tests_properties(guest.${suite}.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()

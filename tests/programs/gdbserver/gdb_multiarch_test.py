@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """GDB itself against vorn-gdbserver: connect, show pc and npc, stepi and
-show them again. Exits 77 (skipped) without gdb-multiarch, or while stepi
-does not advance the processor (before the instruction interpreter)."""
+show them again; pc must advance by 4. Exits 77 (skipped) without
+gdb-multiarch."""
 import re, shutil, socket, subprocess, sys, tempfile
 
 SKIP = 77
@@ -39,7 +39,8 @@ try:
     text = done.stdout + done.stderr
     timed_out = False
 except subprocess.TimeoutExpired as e:
-    text = (e.stdout or b"").decode() if isinstance(e.stdout, bytes) else (e.stdout or "")
+    out = e.stdout or ""
+    text = out.decode() if isinstance(out, bytes) else out
     timed_out = True
 proc.kill()
 proc.wait()
@@ -48,10 +49,8 @@ pcs = re.findall(r"^pc\s+(0x[0-9a-f]+)", text, re.M)
 if not pcs or pcs[0] != "0x40000000":
     print("FAIL: pc before stepi: %r\n%s" % (pcs, text))
     sys.exit(1)
-if timed_out or len(pcs) < 2 or pcs[1] == pcs[0]:
-    print("SKIP: stepi does not advance pc yet (no instruction interpreter)")
-    sys.exit(SKIP)
-if pcs[1] != "0x40000004":
-    print("FAIL: pc after stepi %s\n%s" % (pcs[1], text))
+if timed_out or len(pcs) < 2 or pcs[1] != "0x40000004":
+    print("FAIL: pc after stepi %r%s\n%s"
+          % (pcs[1:], " (gdb timed out)" if timed_out else "", text))
     sys.exit(1)
 sys.exit(0)

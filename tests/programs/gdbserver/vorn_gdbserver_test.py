@@ -87,11 +87,10 @@ expect(b"p44", b"40000000")
 expect(b"p45", b"40000004")
 expect(b"m40000000,8", b"0100000001000000")
 reply = ask(b"s")
-pc = ask(b"p44")
-if pc == b"40000000":
-    print("SKIP: stepi does not advance pc yet (no instruction interpreter)")
-elif pc != b"40000004":
-    failures.append("step: pc %r after reply %r" % (pc, reply))
+if reply != b"S05":
+    failures.append("step: reply %r" % reply)
+expect(b"p44", b"40000004")
+expect(b"p45", b"40000008")
 # Detaching: OK, or the empty reply of a server without detach support.
 if ask(b"D") not in (b"OK", b""):
     failures.append("detach not answered")

@@ -20,6 +20,12 @@ VORN_EXTERN_C_BEGIN
  * to the counter is the caller's business. */
 VORN_API uint64_t *kvorn_getBranchCounter(uint64_t SrcPa, uint64_t TgtPa);
 
+/* Writes every arc as a YAML coverage profile, source then target
+ * ascending, to Path (created or truncated), or to the console when Path
+ * is "-". 0 when written; -1, with an error logged, when the file cannot
+ * be opened. Counts still held in a processor's cache are not included. */
+VORN_API int kvorn_writeBranchCounters(const char *Path);
+
 VORN_EXTERN_C_END
 
 #endif

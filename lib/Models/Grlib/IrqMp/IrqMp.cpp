@@ -309,30 +309,93 @@ void writeBootAddress(void *Obj, unsigned N, uint32_t V) {
 
 #define FIELD(Name) int(offsetof(IrqMp, Name))
 
+// The bit fields of the registers, as the register pictures and the class
+// reference show them; each table runs from the most significant field down.
+constexpr vorn_FieldInfo LevelFields[] = {
+    {"IL", "Interrupt level of lines 15 to 1 (1: level 1, 0: level 0)",
+     0x0000FFFE, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo PendingFields[] = {
+    {"EIP", "Extended interrupts 31 to 16 pending", 0xFFFF0000, 0, 1},
+    {"IP", "Interrupts 15 to 1 pending", 0x0000FFFE, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo ForceFields[] = {
+    {"IF", "Force interrupts 15 to 1", 0x0000FFFE, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo ClearFields[] = {
+    {"EIC", "Clear pending extended interrupts 31 to 16", 0xFFFF0000, 0, 1},
+    {"IC", "Clear pending interrupts 15 to 1", 0x0000FFFE, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo MpStatusFields[] = {
+    {"NCPU", "Number of processors minus one", 0xF0000000, 0, 0},
+    {"BA", "Broadcast available", 0x08000000, 0, 0},
+    {"EIRQ", "Interrupt line of the extended interrupts", 0x000F0000, 0, 0},
+    {"STATUS", "Power-down status of processor n (1: powered down); "
+               "writing 1 starts processor n",
+     0x0000FFFF, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo BroadcastFields[] = {
+    {"BM", "Broadcast interrupts 15 to 1 to every processor", 0x0000FFFE, 0,
+     1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo MaskFields[] = {
+    {"EIM", "Extended interrupts 31 to 16 enabled for the processor",
+     0xFFFF0000, 0, 1},
+    {"IM", "Interrupts 15 to 1 enabled for the processor", 0x0000FFFE, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo ProcessorForceFields[] = {
+    {"IFC", "Clear the forced interrupts 15 to 1", 0xFFFE0000, 0, 1},
+    {"IF", "Force interrupts 15 to 1 on the processor", 0x0000FFFE, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo ExtIntAckFields[] = {
+    {"EID", "Extended interrupt last acknowledged by the processor",
+     0x0000001F, 0, 0},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo BootAddressFields[] = {
+    {"ADDR", "Address the processor starts at", 0xFFFFFFFF, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+constexpr vorn_FieldInfo InterruptMapFields[] = {
+    {"MAP0", "Line of the first interrupt of the group", 0xFF000000, 0, 1},
+    {"MAP1", "Line of the second interrupt of the group", 0x00FF0000, 0, 1},
+    {"MAP2", "Line of the third interrupt of the group", 0x0000FF00, 0, 1},
+    {"MAP3", "Line of the fourth interrupt of the group", 0x000000FF, 0, 1},
+    {nullptr, nullptr, 0, 0, 0},
+};
+
 constexpr RegisterSpec Registers[] = {
     {"irqLevel", "Interrupt level", 0x000, 1, 4, FIELD(Level), nullptr,
-     writeLevel, true, 0, nullptr},
+     writeLevel, true, 0, LevelFields},
     {"irqPending", "Interrupt pending", 0x004, 1, 4, FIELD(Pending), nullptr,
-     writePending, false, 0, nullptr},
+     writePending, false, 0, PendingFields},
     {"irqForce0", "Interrupt force of processor 0", 0x008, 1, 4,
-     FIELD(Force0Slot), readForce0, writeForce0, false, 0, nullptr},
+     FIELD(Force0Slot), readForce0, writeForce0, false, 0, ForceFields},
     {"irqClear", "Interrupt clear", 0x00C, 1, 4, FIELD(Clear), nullptr,
-     writeClear, false, 0, nullptr},
+     writeClear, false, 0, ClearFields},
     {"mpStatus", "Multiprocessor status", 0x010, 1, 4, FIELD(MpStatusSlot),
-     readMpStatus, writeMpStatus, false, 0, nullptr},
+     readMpStatus, writeMpStatus, false, 0, MpStatusFields},
     {"broadcast", "Broadcast", 0x014, 1, 4, FIELD(Broadcast), nullptr,
-     writeBroadcast, false, 0, nullptr},
+     writeBroadcast, false, 0, BroadcastFields},
     {"mask", "Processor interrupt mask", 0x040, MaxCpus, 4, FIELD(Mask),
-     nullptr, writeMask, false, 0, nullptr},
+     nullptr, writeMask, false, 0, MaskFields},
     {"force", "Processor interrupt force", 0x080, MaxCpus, 4, FIELD(Force),
-     nullptr, writeForce, false, 0, nullptr},
+     nullptr, writeForce, false, 0, ProcessorForceFields},
     {"extIntAck", "Extended interrupt acknowledge", 0x0C0, MaxCpus, 4,
-     FIELD(ExtIntAck), nullptr, writeExtIntAck, false, 0, nullptr},
+     FIELD(ExtIntAck), nullptr, writeExtIntAck, false, 0, ExtIntAckFields},
     {"bootAddress", "Processor boot address", 0x200, MaxCpus, 4,
      FIELD(BootAddress), readBootAddress, writeBootAddress, false, 0,
-     nullptr},
+     BootAddressFields},
     {"interruptMap", "Interrupt map", 0x300, 8, 4, FIELD(InterruptMap),
-     nullptr, nullptr, false, 0, nullptr},
+     nullptr, nullptr, false, 0, InterruptMapFields},
 };
 
 using Table = vorn::grlib::RegisterTable<Registers>;

@@ -2,8 +2,9 @@
 //
 // Both take exactly one of a virtual and a physical address. Words are
 // read from the processor's "memory" object and written through its
-// "memAccessL2" space; an unconnected processor or a line that does not
-// assemble is an error, never a silent zero in memory.
+// "memAccessL2" space; an unconnected processor, a virtual address that
+// does not translate or a line that does not assemble is an error, never a
+// word written somewhere else or a silent zero in memory.
 //
 //===----------------------------------------------------------------------===//
 
@@ -93,8 +94,10 @@ int assembleCmd(vorn_Object *obj, void *interp, int argc,
     return vorn_raiseCmdError(interp, "%s", NoAddress);
   cpu_t *cpu = sparcCpu(obj);
   uint64_t address = uint64_t(pa ? pa->Integer : va->Integer);
-  if (va)
-    vorn_cpuTranslateAddress(cpu, uint32_t(address), 0, &address);
+  // An address that does not translate has no physical word to write.
+  if (va && vorn_cpuTranslateAddress(cpu, uint32_t(address), 0, &address) != 0)
+    return vorn_raiseCmdError(interp, "Cannot translate virtual address %.8x",
+                              unsigned(uint32_t(va->Integer)));
 
   vorn_MemAccessIface *space = cpu->MemAccessL2.Iface;
   if (!cpu->MemAccessL2.Obj || !space || !space->write)

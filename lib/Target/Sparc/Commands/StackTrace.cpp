@@ -165,6 +165,8 @@ int stacktraceCmd(vorn_Object *obj, void *interp, int, const vorn_CmdArg *) {
   }
 
   std::string text = trace.render();
+  if (text.empty() || text.back() != '\n')
+    text += "\n";
   if (trace.full())
     text += "Stack trace stopped after " + std::to_string(MaxStackFrames) +
             " frames\n";

@@ -4,6 +4,7 @@
 
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Interpreter/Profiling.h"
 
 #include "vorn/CodePatterns.h"
 #include "vorn/Logging.h"
@@ -24,7 +25,10 @@ bool undecoded(cpu_t *cpu, const ext_ir_t *slot) {
   return slot->inst.target == uint32_t(cpu->PseudoUnknown);
 }
 
-void runAction(cpu_t *cpu, uint32_t action, uint64_t pa, uint32_t param) {
+} // namespace
+
+void emu__runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
+                           uint32_t param) {
   const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
   if (!pdc.Obj || !pdc.Iface)
     return;
@@ -47,16 +51,17 @@ void runAction(cpu_t *cpu, uint32_t action, uint64_t pa, uint32_t param) {
   }
 }
 
-/// Decodes one word into its slot and shows it to the matcher.
-/// The handler set of the processor's profiling mode.
-uint32_t profilingMode(const cpu_t *cpu) {
+uint32_t emu__profilingMode(const cpu_t *cpu) {
   return (cpu->Super.StickyFlags & voSF_Profiling) ? 1 : 0;
 }
 
+namespace {
+
+/// Decodes one word into its slot and shows it to the matcher.
 const decentry_t *decodeInto(cpu_t *cpu, const HandlerTable &table,
                              Matcher &m, ext_ir_t *slot, uint32_t va,
                              uint64_t pa, uint32_t word) {
-  decinst_t d = decodeWord(table, va, word, profilingMode(cpu));
+  decinst_t d = decodeWord(table, va, word, emu__profilingMode(cpu));
   ir_u_t u;
   u.bits = d.ir;
   slot->inst = u.ir;
@@ -65,7 +70,7 @@ const decentry_t *decodeInto(cpu_t *cpu, const HandlerTable &table,
   PatternEntry *e = matcher_match(&m, word, pa);
   uint32_t action = pattern_getAction(e, pa);
   if (action != voCPA_None) {
-    runAction(cpu, action, pattern_getAddress(&m), pattern_getParameter(e));
+    emu__runPatternAction(cpu, action, pattern_getAddress(&m), pattern_getParameter(e));
     m.CurrentEntry = nullptr;
   }
   return d.meta;
@@ -89,6 +94,8 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   const HandlerTable &table = emu__handlerTable();
   uint64_t blockPa = (cpu->ProbeEntry.Pa & 0xffffff000ull) | (pc & 0xfff);
   Matcher m{cpu->Super.CodePatterns, nullptr, 0, 0};
+  const decentry_t *transfer = nullptr;
+  uint32_t transferVa = 0, transferWord = 0;
   for (uint32_t i = 0; (pc & 0xfff) + 4 * i < 4096; ++i) {
     uint32_t va = pc + 4 * i;
     ext_ir_t *slot = decodedSlot(cpu, first + i);
@@ -97,6 +104,9 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     const decentry_t *row = decodeInto(cpu, table, m, slot, va, blockPa + 4 * i,
                                        words[(va & 0xfff) >> 2]);
     if (row->flags & vorn::sparc::SPARC_TRANSFER) {
+      transfer = row;
+      transferVa = va;
+      transferWord = words[(va & 0xfff) >> 2];
       bool delay = (row->flags & NoDelaySlot) != NoDelaySlot;
       if (delay && (va & 0xfff) != 0xffc) {
         ext_ir_t *next = decodedSlot(cpu, first + i + 1);
@@ -109,6 +119,8 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     if (row->flags & EndsBlock)
       break;
   }
+  if (transfer && cpu->BinaryTranslationEnabled)
+    emu__installBlockProfiles(cpu, atc, transferVa, transferWord, transfer);
   ir_u_t u;
   u.ir = first->inst;
   return {u.bits, nullptr};
@@ -116,5 +128,5 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
 
 decinst_t kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   return decodeWord(emu__handlerTable(), pc, emu__memoryFetch(cpu, atc, pc),
-                    profilingMode(cpu));
+                    emu__profilingMode(cpu));
 }

@@ -17,6 +17,13 @@
 
 #include <cstdint>
 
+/// The handler set the processor's mode asks for: 1 the profiling set.
+uint32_t emu__profilingMode(const cpu_t *cpu);
+/// Installs the operation of a completed code pattern at \p pa through the
+/// memory space's pre-decode interface (idle, skip, call or nothing).
+void emu__runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
+                           uint32_t param);
+
 /// Decodes the block at pc into its page's array; the IR word now in the
 /// slot of pc with a null row, or all zero when pc has no slot.
 decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc);

@@ -70,6 +70,13 @@ constexpr bool hasOnPage(FormId f) {
          !(traitOf(f).flags & SPARC_NEVER);
 }
 
+/// Transfers whose handler in the profiling set counts taken arcs: the
+/// on-page branches and call, and jmpl, which finds its target on the page
+/// only when it runs.
+constexpr bool countsArcs(FormId f) {
+  return hasOnPage(f) || kindOf(f) == FormKind::Jmpl;
+}
+
 constexpr bool inVariant(FormId f, unsigned variant) {
   return (traitOf(f).variants & variant) != 0;
 }
@@ -97,14 +104,6 @@ inline bool iccHolds(unsigned cond, uint64_t flags) {
   default: r = v; break;
   }
   return (cond & 8) ? !r : r;
-}
-
-/// The fcc values (0 equal, 1 less, 2 greater, 3 unordered) for which each
-/// FBfcc condition holds.
-constexpr uint8_t fccSets[16] = {0x0, 0xe, 0x6, 0xa, 0x2, 0xc, 0x4, 0x8,
-                                 0xf, 0x1, 0x9, 0x5, 0xd, 0x3, 0xb, 0x7};
-inline bool fccHolds(unsigned cond, unsigned fcc) {
-  return (fccSets[cond & 15] >> (fcc & 3)) & 1;
 }
 
 } // namespace interp

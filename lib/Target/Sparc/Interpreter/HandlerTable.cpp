@@ -10,10 +10,18 @@ namespace interp {
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets) {
   table.variant = v;
   const int32_t *p = offsets;
-  for (size_t i = 0; i < instructionFormCount; ++i, p += 2) {
-    bool known = inVariant(FormId(i), v);
+  for (size_t i = 0; i < instructionFormCount; ++i, p += 3) {
+    FormId f = FormId(i);
+    bool known = inVariant(f, v);
     table.form[i] = uint32_t(p[0]);
-    table.onPage[i] = uint32_t(known && hasOnPage(FormId(i)) ? p[1] : p[0]);
+    table.onPage[i] = uint32_t(known && hasOnPage(f) ? p[1] : p[0]);
+    // The counting handler serves the on-page row of branches and call and
+    // the only row of jmpl; the other rows share the plain handlers.
+    bool counts = known && countsArcs(f);
+    table.countingForm[i] =
+        counts && !hasOnPage(f) ? uint32_t(p[2]) : table.form[i];
+    table.countingOnPage[i] =
+        counts && hasOnPage(f) ? uint32_t(p[2]) : table.onPage[i];
   }
   table.illegal = uint32_t(*p++);
   table.badIr = 0;

@@ -1,7 +1,8 @@
 //===- Interpreter.h - The direct-threaded SPARC interpreter ----*- C++ -*-===//
 //
 // One function per variant holds a handler for every instruction form of
-// the variant (two for branches and call: on-page and off-page) and one per
+// the variant (two for branches and call: on-page and off-page), a counting
+// handler for the transfers whose arcs the profiling set counts, and one per
 // pseudo-operation. A handler number is the byte offset of its handler from
 // the handler of number 0, so a dispatch is one add and one indirect jump.
 // Step count, step limit, slot pointers and ATC set stay in locals; they go
@@ -27,6 +28,7 @@
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Interpreter/PseudoOps.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
+#include "Target/Sparc/Interpreter/RunServices.h"
 #include "Target/Sparc/Interpreter/Regs.h"
 #include "Target/Sparc/Interpreter/Transfers.h"
 #include "Target/Sparc/Semantics/AllForms.h"
@@ -43,18 +45,18 @@ namespace sparc {
 namespace interp {
 
 /// The work of form F in variant V: 0 when done, else the trap type.
-template <unsigned V, FormId F, bool OnPage>
+template <unsigned V, FormId F, bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
   constexpr FormKind kind = kindOf(F);
   if constexpr (!inVariant(F, V)) {
     return TrapIllegal;
   } else if constexpr (kind == FormKind::Bicc || kind == FormKind::FBfcc ||
                        kind == FormKind::CBccc) {
-    return branch<F, OnPage>(r, w);
+    return branch<F, OnPage, Count>(r, w);
   } else if constexpr (kind == FormKind::Call) {
-    return call<OnPage>(r, w);
+    return call<OnPage, Count>(r, w);
   } else if constexpr (kind == FormKind::Jmpl) {
-    return jmpl<F>(r, w);
+    return jmpl<F, Count>(r, w);
   } else if constexpr (kind == FormKind::Rett) {
     return rett<F>(r, w);
   } else if constexpr (kind == FormKind::Ticc) {
@@ -74,8 +76,8 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
   }
 }
 
-/// Handler offsets in table order: per form the plain and the on-page
-/// handler, then the illegal instruction and pseudo-operations 0 to 11.
+/// Handler offsets in table order: per form the plain, the on-page and the
+/// counting handler, then the illegal instruction and pseudo-operations 0 to 11.
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
 
 template <unsigned V>
@@ -85,7 +87,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   int32_t(static_cast<char *>(__extension__ &&L) -                            \
           static_cast<char *>(__extension__ &&H_badIr))
   static const int32_t offsets[] = {
-#define SPARC_FORM(Name, ...) VORN_OFFSET(H_##Name), VORN_OFFSET(O_##Name),
+#define SPARC_FORM(Name, ...)                                                  \
+  VORN_OFFSET(H_##Name), VORN_OFFSET(O_##Name), VORN_OFFSET(C_##Name),
 #include "Target/Sparc/InstructionForms.def"
       VORN_OFFSET(H_illegal),   VORN_OFFSET(P_unknown),
       VORN_OFFSET(P_eop),       VORN_OFFSET(P_trampoline),
@@ -146,10 +149,11 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     VORN_CHECK_BOUNDS();                                                       \
     VORN_DISPATCH(ip);                                                       \
   } while (0)
-#define VORN_HANDLER(Form, OnPage)                                             \
+#define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
     Regs r_{cpu, atc, ip, np, steps};                                          \
-    uint32_t tt_ = execute<V, FormId::Form, OnPage>(r_, cur->inst.params);     \
+    uint32_t tt_ =                                                             \
+        execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
@@ -203,9 +207,13 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 
   // --- Instruction forms.
 #define SPARC_FORM(Name, ...)                                                  \
-  H_##Name : VORN_HANDLER(Name, false);                                        \
-  O_##Name : if constexpr (hasOnPage(FormId::Name)) VORN_HANDLER(Name, true);  \
-  else goto H_##Name;
+  H_##Name : VORN_HANDLER(Name, false, false);                                 \
+  O_##Name : if constexpr (hasOnPage(FormId::Name))                            \
+                 VORN_HANDLER(Name, true, false);                              \
+  else goto H_##Name;                                                          \
+  C_##Name : if constexpr (countsArcs(FormId::Name))                           \
+                 VORN_HANDLER(Name, hasOnPage(FormId::Name), true);            \
+  else goto O_##Name;
 #include "Target/Sparc/InstructionForms.def"
 
 H_illegal:
@@ -430,7 +438,7 @@ exit:
 /// The run entry: long jumps out of the loop land here and enter it again
 /// with their code. A jump out of an event handler leaves its run behind.
 template <unsigned V> vorn_CpuExitReason emulate(cpu_t *cpu, int64_t end) {
-  int code = setjmp(cpu->Super.jmpbuf.Buf);
+  int code = emu__setjmp(cpu);
   if (code != 0)
     emu__landedByJump(__builtin_frame_address(0));
   return run<V>(cpu, end, code, nullptr);

@@ -93,12 +93,13 @@ decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word,
   size_t id = size_t(def->form - instructionForms());
   if (def->form->flags & SPARC_UNIMP)
     return {params | table.illegal, &rows.offPage[id]};
-  // The profiling set shares the plain handlers: without arc counting
-  // their code is the same.
+  bool counting = mode == 1;
   if (table.onPage[id] != table.form[id] &&
       targetOnPage(pc, rows.offPage[id].getBranchTarget(pc, word)))
-    return {params | table.onPage[id], &rows.onPage[id]};
-  return {params | table.form[id], &rows.offPage[id]};
+    return {params | (counting ? table.countingOnPage[id] : table.onPage[id]),
+            &rows.onPage[id]};
+  return {params | (counting ? table.countingForm[id] : table.form[id]),
+          &rows.offPage[id]};
 }
 
 } // namespace interp

@@ -46,6 +46,9 @@ struct HandlerTable {
   Variant variant;
   uint32_t form[instructionFormCount];   ///< the plain (off-page) handler
   uint32_t onPage[instructionFormCount]; ///< on-page handler, else = form
+  /// The profiling set's handlers: those of transfers count taken arcs.
+  uint32_t countingForm[instructionFormCount];
+  uint32_t countingOnPage[instructionFormCount];
   uint32_t illegal;                      ///< invalid words and unimp
   uint32_t badIr;                        ///< handler 0: no slot to run
   uint32_t pseudo[PseudoOpCount];        ///< kinds 0-11; 12 has none

@@ -5,15 +5,19 @@
 // branch's page steps the pointer by the displacement; any other target is
 // stored in pc/npc and reached through the rebind slots. Each function
 // returns 0 when the transfer completed and the trap type otherwise; a
-// trapping transfer changes no register.
+// trapping transfer changes no register. The counting forms, those of the
+// profiling handler set, also count each taken arc between two slots of the
+// page.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_SPARC_INTERPRETER_TRANSFERS_H
 #define VORN_TARGET_SPARC_INTERPRETER_TRANSFERS_H
 
+#include "Target/Sparc/Interpreter/ArcCounting.h"
 #include "Target/Sparc/Interpreter/FormTraits.h"
 #include "Target/Sparc/Interpreter/Regs.h"
+#include "Target/Sparc/Semantics/Float.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
@@ -59,6 +63,15 @@ inline void delayedOnPage(Regs &r, int32_t words) {
   r.np = c + words;
 }
 
+/// Counts the arc from \p from to the slot now next (the target), unless
+/// \p from is the rebind slot, which is no slot of this page.
+template <bool Count>
+VORN_INTERP_INLINE void countArc(Regs &r, ext_ir_t *from, ext_ir_t *to) {
+  if constexpr (Count)
+    if (__builtin_expect(from != &r.cpu->RebindNPC, 1))
+      emu__incrementBranchCounter(r.cpu, from, to, 1);
+}
+
 /// Skips the delay instruction.
 inline void annulDelay(Regs &r) {
   cpu_t *cpu = r.cpu;
@@ -72,7 +85,7 @@ inline void annulDelay(Regs &r) {
   r.np = r.np + 2;
 }
 
-template <FormId F, bool OnPage>
+template <FormId F, bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
   constexpr unsigned cond = condOf(F);
   constexpr bool annul = annulOf(F);
@@ -88,13 +101,15 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
     else if constexpr (kind == FormKind::Bicc)
       taken = iccHolds(cond, r.cpu->Super.HostFlags);
     else
-      taken = fccHolds(cond, (r.cpu->fsr >> 10) & 3);
+      taken = sem::fccCondition(cond, fsrField(r.cpu, FsrFcc));
     if (taken) {
       int32_t words = int32_t(w << 10) >> 10;
       if constexpr (cond == 8 && annul) {
         if constexpr (OnPage) {
+          ext_ir_t *c = r.ip;
           r.ip = r.ip + words;
           r.np = r.ip + 1;
+          countArc<Count>(r, c, r.ip);
         } else {
           cpu_t *cpu = r.cpu;
           cpu->pc = r.pcValue() + uint32_t(words) * 4;
@@ -102,7 +117,11 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
           r.toRebindSlots();
         }
       } else if constexpr (OnPage) {
+        // Conditional branches without annul count from the branch, the
+        // others from the delay slot.
+        ext_ir_t *c = r.ip, *n = r.np;
         delayedOnPage(r, words);
+        countArc<Count>(r, cond != 8 && !annul ? c : n, c + words);
       } else {
         delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
       }
@@ -116,18 +135,22 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
   }
 }
 
-template <bool OnPage> VORN_INTERP_INLINE uint32_t call(Regs &r, uint32_t w) {
+template <bool OnPage, bool Count = false>
+VORN_INTERP_INLINE uint32_t call(Regs &r, uint32_t w) {
   uint32_t pc = r.pcValue();
   __emu_setgpr(r.cpu, 15, pc);
   int32_t words = int32_t(w << 2) >> 2;
-  if constexpr (OnPage)
+  if constexpr (OnPage) {
+    ext_ir_t *c = r.ip, *n = r.np;
     delayedOnPage(r, words);
-  else
+    countArc<Count>(r, n, c + words);
+  } else
     delayedOffPage(r, pc + (w << 2));
   return 0;
 }
 
-template <FormId F> VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
+template <FormId F, bool Count = false>
+VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
   cpu_t *cpu = r.cpu;
   uint32_t t = sumOperands<F>(cpu, w);
   if (t & 3)
@@ -140,6 +163,7 @@ template <FormId F> VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
     ext_ir_t *c = r.ip;
     r.ip = r.np;
     r.np = c + int32_t(t - pc) / 4;
+    countArc<Count>(r, r.ip, r.np);
   } else {
     delayedOffPage(r, t);
   }

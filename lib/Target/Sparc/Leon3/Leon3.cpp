@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
 
+#include "Target/Sparc/LeonAsiMap.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcCacheAsi.h"
@@ -23,24 +24,10 @@ const char *const ISANames[] = {"sparcv8/mac"};
 const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon3", 32, 36, 4, 8, 32, 32,
                               voEN_Big, voEN_Big, 1, ISANames};
 
-// Alternate spaces with handlers of their own; every other keeps the
-// default ones, which log the access and perform none.
+// The LEON3's own alternate space beside the shared ones; every other keeps
+// the default handlers, which log the access and perform none.
 const leon::AsiHandlers Asis[] = {
-    {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
     {0x02, systemControlRead, systemControlWrite, nullptr},
-    {0x08, userInstructionRead, userInstructionWrite, userInstructionProbe},
-    {0x09, superInstructionRead, superInstructionWrite, superInstructionProbe},
-    {0x0A, userDataRead, userDataWrite, userDataProbe},
-    {0x0B, superDataRead, superDataWrite, superDataProbe},
-    {0x0C, cache::icacheTagsRead, cache::icacheTagsWrite, nullptr},
-    {0x0D, cache::icacheDataRead, cache::icacheDataWrite, nullptr},
-    {0x0E, cache::dcacheTagsRead, cache::dcacheTagsWrite, nullptr},
-    {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
-    {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
-    {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
-    {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
-    {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
-    {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
 };
 
 vorn_AhbPnp Pnp = {};
@@ -51,6 +38,7 @@ vorn_AhbIface AhbIfaceTable = {getAhbPnp};
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
+  leon::installAsiHandlers(cpu, leon::SharedAsis);
   leon::installAsiHandlers(cpu, Asis);
   cpu->asr[17] = Asr17;
   cpu->asr_write_handler[17] = asr17Write;

@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
 
+#include "Target/Sparc/LeonAsiMap.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 
@@ -33,22 +34,9 @@ const char *const InstructionSets[] = {"sparcv8/mac/casa"};
 const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon5", 32, 32 + 4, 4, 8, 32, 36,
                               voEN_Big, voEN_Big, 1, InstructionSets};
 
+// The LEON5's own alternate spaces beside the shared ones.
 const leon::AsiHandlers LeonAsis[] = {
-    {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
     {0x02, systemControlRead, systemControlWrite, nullptr},
-    {0x08, userInstructionRead, userInstructionWrite, userInstructionProbe},
-    {0x09, superInstructionRead, superInstructionWrite, superInstructionProbe},
-    {0x0A, userDataRead, userDataWrite, userDataProbe},
-    {0x0B, superDataRead, superDataWrite, superDataProbe},
-    {0x0C, cache::icacheTagsRead, cache::icacheTagsWrite, nullptr},
-    {0x0D, cache::icacheDataRead, cache::icacheDataWrite, nullptr},
-    {0x0E, cache::dcacheTagsRead, cache::dcacheTagsWrite, nullptr},
-    {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
-    {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
-    {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
-    {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
-    {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
-    {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
     {0x22, cpuToCpuIfaceRead, cpuToCpuIfaceWrite, nullptr},
 };
 
@@ -72,6 +60,7 @@ int at(size_t offset) { return int(offset); }
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
+  leon::installAsiHandlers(cpu, leon::SharedAsis);
   leon::installAsiHandlers(cpu, LeonAsis);
   cpu->asr[17] = 0x707;
   cpu->Super.CPUType = 5;

@@ -10,7 +10,7 @@
 #define VORN_TARGET_SPARC_SEMANTICS_COPROCESSOR_H
 
 #include "Target/Sparc/Semantics/Sem.h"
-#include "Target/Sparc/Semantics/TrapTypes.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include <cstdint>
 

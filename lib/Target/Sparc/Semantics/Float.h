@@ -7,7 +7,8 @@
 // SparcFpu.h, rounding by FSR.RD. An exception that TEM enables takes
 // fp_exception with ftt IEEE_754_exception and cexc set, leaving the
 // destination, fcc and aexc as they were; otherwise the result is written,
-// cexc := the flags and aexc gains them.
+// cexc := the flags and aexc gains them, and ftt stays as it was (LDFSR
+// sets it back).
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,7 +17,7 @@
 
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/Semantics/Sem.h"
-#include "Target/Sparc/Semantics/TrapTypes.h"
+#include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcFpu.h"
 #include "Target/Sparc/SparcRegisters.h"
 

@@ -12,7 +12,7 @@
 
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/Semantics/Sem.h"
-#include "Target/Sparc/Semantics/TrapTypes.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include <cstdint>
 
@@ -172,34 +172,17 @@ inline uint32_t sdivide(const cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &v) {
   v = q > INT32_MAX || q < INT32_MIN;
   return q > INT32_MAX ? 0x7fffffffu : q < INT32_MIN ? 0x80000000u : uint32_t(q);
 }
-inline uint32_t opUdiv(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
+using Quotient = uint32_t (*)(const cpu_t *, uint32_t, uint32_t, uint32_t &);
+/// The quotient Q of Y:rs1 by operand 2, with icc when Cc; operand 2 zero
+/// traps first.
+template <Quotient Q, bool Cc>
+inline uint32_t opDivide(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
   if (b == 0)
     return TrapDivisionByZero;
   uint32_t v;
-  r = udivide(cpu, a, b, v);
-  return 0;
-}
-inline uint32_t opSdiv(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  if (b == 0)
-    return TrapDivisionByZero;
-  uint32_t v;
-  r = sdivide(cpu, a, b, v);
-  return 0;
-}
-inline uint32_t opUdivcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  if (b == 0)
-    return TrapDivisionByZero;
-  uint32_t v;
-  r = udivide(cpu, a, b, v);
-  setIccLogic(cpu, r, v);
-  return 0;
-}
-inline uint32_t opSdivcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  if (b == 0)
-    return TrapDivisionByZero;
-  uint32_t v;
-  r = sdivide(cpu, a, b, v);
-  setIccLogic(cpu, r, v);
+  r = Q(cpu, a, b, v);
+  if (Cc)
+    setIccLogic(cpu, r, v);
   return 0;
 }
 
@@ -318,10 +301,10 @@ VORN_SPARC_ALU_FORMS(umulcc, opUmulcc)
 VORN_SPARC_ALU_FORMS(smul, opSmul)
 VORN_SPARC_ALU_FORMS(smulcc, opSmulcc)
 VORN_SPARC_ALU_FORMS(mulscc, opMulscc)
-VORN_SPARC_ALU_FORMS(udiv, opUdiv)
-VORN_SPARC_ALU_FORMS(udivcc, opUdivcc)
-VORN_SPARC_ALU_FORMS(sdiv, opSdiv)
-VORN_SPARC_ALU_FORMS(sdivcc, opSdivcc)
+VORN_SPARC_ALU_FORMS(udiv, (opDivide<udivide, false>))
+VORN_SPARC_ALU_FORMS(udivcc, (opDivide<udivide, true>))
+VORN_SPARC_ALU_FORMS(sdiv, (opDivide<sdivide, false>))
+VORN_SPARC_ALU_FORMS(sdivcc, (opDivide<sdivide, true>))
 VORN_SPARC_ALU_FORMS(umac, opUmac)
 VORN_SPARC_ALU_FORMS(smac, opSmac)
 VORN_SPARC_ALU_FORMS(taddcc, opTaddcc)

@@ -16,7 +16,7 @@
 #include "Target/Sparc/Semantics/Access.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/Semantics/Sem.h"
-#include "Target/Sparc/Semantics/TrapTypes.h"
+#include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcAsi.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
@@ -91,6 +91,17 @@ inline uint32_t altCheck(const cpu_t *cpu, uint32_t a, unsigned size) {
   if (userMode(cpu))
     return TrapPrivilegedInstruction;
   if (misaligned(a, size))
+    return TrapMisaligned;
+  return 0;
+}
+
+/// The checks of LDDA and STDA, in trap priority order.
+inline uint32_t altPairCheck(const cpu_t *cpu, uint32_t w, uint32_t a) {
+  if (userMode(cpu))
+    return TrapPrivilegedInstruction;
+  if (rdField(w) & 1)
+    return TrapIllegalInstruction;
+  if (misaligned(a, 3))
     return TrapMisaligned;
   return 0;
 }
@@ -170,12 +181,8 @@ SPARC_SEM(sta) {
 
 SPARC_SEM(ldda) {
   uint32_t a = addrRR(c.cpu, w);
-  if (userMode(c.cpu))
-    return TrapPrivilegedInstruction;
-  if (rdField(w) & 1)
-    return TrapIllegalInstruction;
-  if (misaligned(a, 3))
-    return TrapMisaligned;
+  if (uint32_t tt = altPairCheck(c.cpu, w, a))
+    return tt;
   c.sync();
   uint64_t v = emu__sparcAsiRead64(c.cpu, a, asiField(w));
   c.reload();
@@ -185,12 +192,8 @@ SPARC_SEM(ldda) {
 
 SPARC_SEM(stda) {
   uint32_t a = addrRR(c.cpu, w);
-  if (userMode(c.cpu))
-    return TrapPrivilegedInstruction;
-  if (rdField(w) & 1)
-    return TrapIllegalInstruction;
-  if (misaligned(a, 3))
-    return TrapMisaligned;
+  if (uint32_t tt = altPairCheck(c.cpu, w, a))
+    return tt;
   uint64_t v = __emu_getgpr64(c.cpu, rdField(w));
   c.sync();
   emu__sparcAsiWrite64(c.cpu, a, v, asiField(w));

@@ -19,7 +19,7 @@
 #include "Target/Sparc/Semantics/LoadStore.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/Semantics/Sem.h"
-#include "Target/Sparc/Semantics/TrapTypes.h"
+#include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcTraps.h"
 

@@ -11,7 +11,7 @@
 
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/Semantics/Sem.h"
-#include "Target/Sparc/Semantics/TrapTypes.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include <cstdint>
 

@@ -2,20 +2,12 @@
 
 #include "CommandFixture.h"
 
-#include "Target/Sparc/SparcClass.h"
-
 using namespace vorn;
 using namespace vorn::sparctest;
 
 namespace {
 
 using CodeCommandsTest = CommandTest;
-
-uint64_t untranslatable(void *, uint64_t va, uint32_t *status) {
-  if (status)
-    *status = 1;
-  return va;
-}
 
 TEST_F(CodeCommandsTest, AddressesMustBeExactlyOne) {
   struct Case {
@@ -84,13 +76,20 @@ TEST_F(CodeCommandsTest, AssembleWithoutMemoryIsAnError) {
   EXPECT_EQ(Error, "cpu0 has no memory connected");
 }
 
-TEST_F(CodeCommandsTest, DisassembleOfAnUntranslatableAddressNamesIt) {
-  auto saved = sparc::cpuIface().translateAddress;
-  sparc::cpuIface().translateAddress = untranslatable;
-  auto outcome = run("disassemble", {intArg("va", 0x7000fffc), intArg("count", 2)});
-  sparc::cpuIface().translateAddress = saved;
-  EXPECT_NE(outcome.Status, 0);
+TEST_F(CodeCommandsTest, UntranslatableVirtualAddressesAreNamed) {
+  // The MMU on, with an empty context table: nothing translates.
+  Cpu->MMUCtrlReg = 1;
+  Cpu->MMUCtxtPtrReg = (RamBase + 0x2000) >> 4;
+  auto listed = run("disassemble", {intArg("va", 0x7000fffc), intArg("count", 2)});
+  EXPECT_NE(listed.Status, 0);
   EXPECT_EQ(Error, "Cannot translate virtual address 7000fffc");
+  // Nothing is written anywhere: not at the untranslated address either.
+  Memory.at(RamBase + 0x10) = 0x12345678;
+  auto written = run("assemble", {intArg("va", RamBase + 0x10),
+                                  textArg("inst", "sethi 0, %g0")});
+  EXPECT_NE(written.Status, 0);
+  EXPECT_EQ(Error, "Cannot translate virtual address 40000010");
+  EXPECT_EQ(Memory.at(RamBase + 0x10), 0x12345678u);
 }
 
 TEST_F(CodeCommandsTest, DisassembleOfNoInstructionsPrintsTheHeaderOnly) {

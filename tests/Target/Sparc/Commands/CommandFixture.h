@@ -61,8 +61,7 @@ struct FakeMemory {
   }
   static void read(void *obj, vorn_MemTransaction *mt) {
     probe(obj, mt);
-    if (mt->Page)
-      mt->Value = of(obj)->Words[(mt->Pa - RamBase) / 4];
+    mt->Value = mt->Page ? of(obj)->Words[(mt->Pa - RamBase) / 4] : 0;
   }
   static void write(void *obj, vorn_MemTransaction *mt) {
     probe(obj, mt);

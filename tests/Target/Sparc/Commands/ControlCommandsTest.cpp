@@ -67,6 +67,17 @@ TEST_F(ControlCommandsTest, ProfilingSwitchesTheStickyFlag) {
   EXPECT_EQ(run("flushProfile").Status, 0);
 }
 
+TEST_F(ControlCommandsTest, WakeUpMovesAnIdlingProcessorOn) {
+  Cpu->Super.State = voCS_Idling;
+  EXPECT_EQ(run("wake-up").Status, 0);
+  EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
+  // The next idle loop is passed over once.
+  EXPECT_EQ(Cpu->Super.SkipNextIdleTag, ~uint64_t(0));
+  Cpu->Super.State = voCS_Halted;
+  EXPECT_EQ(run("wake-up").Status, 0);
+  EXPECT_EQ(Cpu->Super.State, voCS_Halted);
+}
+
 TEST_F(ControlCommandsTest, ValidateComparesTheWindowMapWithItsChecksum) {
   auto good = run("validate");
   EXPECT_EQ(good.Status, 0);
@@ -87,33 +98,35 @@ TEST_F(ControlCommandsTest, FindPageTableRootNeedsTheMmu) {
 }
 
 TEST_F(ControlCommandsTest, FindPageTableRootTriesEveryContext) {
+  // Context table at 0x40002000: context 0 maps the whole space one to one
+  // (a level-0 PTE), context 1 is invalid, context 2 maps the 16 MiB at
+  // 0x40000000 to 0x50000000 through a level-1 table at 0x40003000.
+  Memory.at(0x40002000) = 0x0000000e;
+  Memory.at(0x40002004) = 0;
+  Memory.at(0x40002008) = (0x40003000 >> 4) | 1;
+  Memory.at(0x40003000 + 0x40 * 4) = (0x50000u << 8) | 0x0e;
   Cpu->MMUCtrlReg = 1;
-  Cpu->MMUCtxtPtrReg = RamBase >> 4;
-  Cpu->MMUCtxtCount = 2;
-  // Both contexts' entries are level-0 PTEs that map every address to
-  // itself (PPN 0, ACC 3).
-  Memory.at(RamBase) = 0x0e;
-  Memory.at(RamBase + 4) = 0x0e;
+  Cpu->MMUCtxtPtrReg = 0x40002000 >> 4;
+  Cpu->MMUCtxtCount = 3;
   auto all = run("find-page-table-root", {intArg("va", 0x40001234)});
   EXPECT_EQ(all.Status, 0) << Error;
   EXPECT_EQ(all.Out,
             "Valid page table roots for translating:\n"
             "\tVirtual:  0x40001000\n"
-            "\tContext 0 with root pointer: 0x040000000 translates to "
+            "\tContext 0 with root pointer: 0x040002000 translates to "
             "physical: 0x040001000\n"
-            "\tContext 1 with root pointer: 0x040000004 translates to "
-            "physical: 0x040001000\n");
+            "\tContext 2 with root pointer: 0x040002008 translates to "
+            "physical: 0x050001000\n");
   auto matching = run("find-page-table-root",
-                      {intArg("va", 0x40001234), intArg("pa", 0x40001ff0)});
+                      {intArg("va", 0x40001234), intArg("pa", 0x50001ff0)});
   EXPECT_EQ(matching.Status, 0) << Error;
   EXPECT_EQ(matching.Out,
             "Candidate page table roots for translation between:\n"
             "\t Virtual:  0x40001000\n"
-            "\tPhysical: 0x040001000\n"
-            "\tContext 0 matches with root pointer: 0x040000000\n"
-            "\tContext 1 matches with root pointer: 0x040000004\n");
+            "\tPhysical: 0x050001000\n"
+            "\tContext 2 matches with root pointer: 0x040002008\n");
   auto none = run("find-page-table-root",
-                  {intArg("va", 0x40001234), intArg("pa", 0x50001000)});
+                  {intArg("va", 0x40001234), intArg("pa", 0x60001000)});
   EXPECT_NE(none.Status, 0);
   EXPECT_EQ(Error, "No valid translations found.");
 }

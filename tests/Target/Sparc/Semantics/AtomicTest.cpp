@@ -8,6 +8,9 @@
 
 #include "vorn/Event.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace vorn;
 using namespace vorn::sparctest;
 
@@ -91,6 +94,19 @@ TEST_F(AtomicTest, LdstubAndSwapOnADeviceAreALockedReadAndAnUnlockingWrite) {
         << i;
   EXPECT_EQ(Ram.Seen[0].Size, 0u);
   EXPECT_EQ(Ram.Seen[2].Size, 2u);
+}
+
+TEST_F(AtomicTest, ADeviceAtomicOnTheExecutingPageAlsoReleasesTheLock) {
+  sparc::setPc(cpu(), Dev + 0x10);
+  Ram.Device = 0x01;
+  setReg(L2, 0);
+  EXPECT_EQ(run(VORN_NAMED_FORM(ldstub_ri), memWord(sparc::FormId::ldstub_ri, L2, Dev + 0x23)),
+            0u);
+  EXPECT_EQ(reg(L2), 0x01u);
+  ASSERT_EQ(Ram.Seen.size(), 2u);
+  EXPECT_EQ(Ram.Seen[1].Flags & (voMT_SelfModifying | voMT_Unlock | voMT_Lock),
+            uint32_t(voMT_SelfModifying | voMT_Unlock));
+  EXPECT_EQ(Ram.Locks, Ram.Unlocks);
 }
 
 TEST_F(AtomicTest, SwapOnAMisalignedAddressTrapsFirst) {
@@ -209,6 +225,37 @@ TEST_F(AtomicTest, CasaWithRdG0DiscardsTheOldWord) {
   EXPECT_EQ(run(VORN_NAMED_FORM(casa), opWord(sparc::FormId::casa, 0, O0, O1, 0x0b)), 0u);
   EXPECT_EQ(Ram.word(TestRamBase + 0x60), 0u); // %g0 swapped in
   EXPECT_EQ(reg(0), 0u);
+}
+
+TEST_F(AtomicTest, CasaOnRamIsIndivisibleAgainstAnotherThread) {
+  constexpr uint32_t Counter = TestRamBase + 0x80;
+  constexpr unsigned Rounds = 200000;
+  Ram.setWord(Counter, 0);
+  std::atomic<int> ready{0};
+  // Each thread adds Rounds by compare-and-swap on its own processor, both
+  // starting together.
+  auto add = [&](cpu_t *cpu) {
+    TestContext c(cpu);
+    ready.fetch_add(1);
+    while (ready.load() < 2) {
+    }
+    uint32_t *word = &Ram.Pages[0][(Counter & 0xfff) >> 2];
+    uint32_t w = formWord(sparc::FormId::casa, L2, O0, O1, 0, 0x0b);
+    __emu_setgpr(cpu, O0, Counter);
+    for (unsigned done = 0; done < Rounds;) {
+      uint32_t old = __atomic_load_n(word, __ATOMIC_RELAXED);
+      __emu_setgpr(cpu, O1, old);
+      __emu_setgpr(cpu, L2, old + 1);
+      ASSERT_EQ((sparc::sem::Sem<sparc::FormId::casa>::run(c, w)), 0u);
+      done += __emu_getgpr(cpu, L2) == old;
+    }
+  };
+  CpuPtr other = newFpuCpu();
+  sparc::installDefaultAsiHandlers(other.get());
+  std::thread t1(add, other.get()), t2(add, cpu());
+  t1.join();
+  t2.join();
+  EXPECT_EQ(Ram.word(Counter), 2 * Rounds);
 }
 
 TEST_F(AtomicTest, FlushCountsASynchronisation) {

@@ -213,6 +213,35 @@ TEST(FloatExceptions, DivisionByZeroMaskedAndEnabled) {
   EXPECT_EQ(cpu->fsr, 0x2u << 23 | 1u << 14 | 0x1u << 5 | 0x2u) << "aexc kept";
 }
 
+TEST(FloatExceptions, OneEnabledFlagTrapsAndCexcShowsEveryFlagRaised) {
+  struct Row {
+    const char *what;
+    uint32_t a, b, tem;
+    uint32_t tt, fsrAfter; // TEM included
+  } rows[] = {
+      // overflow raises of and nx: either one enabled traps with both
+      {"overflow, TEM.of", 0x7F000000, 0x40000000, 0x08, 8, 0x08u << 23 | 1u << 14 | 0x09},
+      {"overflow, TEM.nx", 0x7F000000, 0x40000000, 0x01, 8, 0x01u << 23 | 1u << 14 | 0x09},
+      {"overflow, TEM.uf", 0x7F000000, 0x40000000, 0x04, 0, 0x04u << 23 | 0x09u << 5 | 0x09},
+      // a tiny exact result raises nothing, a tiny inexact one uf and nx
+      {"tiny exact, TEM.uf", 0x00800000, 0x3F000000, 0x04, 0, 0x04u << 23},
+      {"tiny inexact, TEM.uf", 0x00800000, 0x3F000001, 0x04, 8, 0x04u << 23 | 1u << 14 | 0x05},
+  };
+  for (const Row &r : rows) {
+    CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
+    cpu->fprs[1] = r.a;
+    cpu->fprs[2] = r.b;
+    cpu->fprs[3] = 0x12345678;
+    cpu->fsr = r.tem << 23;
+    EXPECT_EQ(runForm<FormId::fmuls>(cpu.get(), formWord(FormId::fmuls, 3, 1, 2)), r.tt)
+        << r.what;
+    EXPECT_EQ(cpu->fsr, r.fsrAfter) << r.what;
+    if (r.tt) {
+      EXPECT_EQ(cpu->fprs[3], 0x12345678u) << r.what;
+    }
+  }
+}
+
 TEST(FloatExceptions, ASignalingCompareOfAQuietNaNTrapsWithFccUnchanged) {
   CpuPtr cpu = busyCpu(PsrS | PsrEt | PsrEf);
   cpu->fprs[1] = 0x7FC00000;

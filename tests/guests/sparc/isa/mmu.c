@@ -47,8 +47,9 @@ static unsigned probe(unsigned va) {
                    : "memory");
   return v;
 }
-static void flushAll(void) {
-  __asm__ volatile("sta %%g0, [%0] 0x18" ::"r"(0x400u) : "memory");
+/* Flush of type Type (4: entire). */
+static void flush(unsigned type) {
+  __asm__ volatile("sta %%g0, [%0] 0x18" ::"r"(type << 8) : "memory");
 }
 
 static unsigned load(unsigned va) {
@@ -183,11 +184,32 @@ int main(void) {
   reportFaultRegisters("second_translation_error");
   sigTrapReadsMmu = 1;
 
-  /* A changed entry takes effect after a flush. */
+  /* The fault registers are read-only: writes leave them as they are. */
+  sigTrapReadsMmu = 0;
+  sigTrapClear();
+  load(PAGE(2) + 0x40);
+  mmuWrite(3, 0x12345678u);
+  mmuWrite(4, 0x87654321u);
+  reportFaultRegisters("fault_registers_written");
+  sigTrapReadsMmu = 1;
+
+  /* A changed entry takes effect after a flush, also after one of the
+   * undefined type 7, which flushes everything as the entire flush does. */
   level3[0] = pte((unsigned)frames[2], 3);
-  flushAll();
+  flush(4);
   sigTrapClear();
   reportAccess("remapped_after_flush", load(PAGE(0) + 8));
+  level3[0] = pte((unsigned)frames[1], 3);
+  flush(7);
+  sigTrapClear();
+  reportAccess("remapped_after_flush_type7", load(PAGE(0) + 8));
+
+  /* The context table pointer keeps no reserved bits. */
+  unsigned pointer = mmuRead(1);
+  mmuWrite(1, pointer | 3);
+  sigPuts("ctxt_ptr_reserved_bits");
+  sigDec("cleared", mmuRead(1) == pointer);
+  sigEnd();
 
   mmuWrite(0, mmuRead(0) & ~1u);
   sigTrapClear();

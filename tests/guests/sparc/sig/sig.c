@@ -65,6 +65,8 @@ void sigTrapClear(void) {
   sigTrap.tt = 0;
   sigTrap.fsr = 0;
   sigTrap.mmuFsr = sigTrap.mmuFar = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    sigTrap.ttLog[i] = 0;
 }
 
 void sigTrapReport(void) {

@@ -10,6 +10,7 @@ struct SigTrap {
   unsigned pc, npc, psr;
   unsigned fsr; /* stored only when the FPU was enabled */
   unsigned mmuFsr, mmuFar; /* traps 1 and 9, when sigTrapReadsMmu is set */
+  unsigned ttLog[8];       /* tt of trap number n at ttLog[(n - 1) % 8] */
 };
 extern volatile struct SigTrap sigTrap;
 /* Non-zero: the trap table reads (and so clears) the MMU fault status. */

@@ -6,7 +6,9 @@
  * FSR when the FPU is enabled and, for the access exceptions 1 and 9 when
  * sigTrapReadsMmu is set, the MMU's fault status and fault address) and the
  * trapping instruction is skipped, so a test sees that its instruction
- * trapped and left its operands unchanged.
+ * trapped and left its operands unchanged; after an interrupt (0x11 to
+ * 0x1f) the interrupted instruction runs. The last eight tt values are kept
+ * in sigTrap.ttLog.
  * Trap 0xfe (ta 0x7e) returns to the trapped code in supervisor mode and is
  * not recorded: it is how a test leaves user mode.
  *
@@ -133,6 +135,11 @@ sigTrapRecord:
 	ld	[%l4], %l5
 	add	%l5, 1, %l5
 	st	%l5, [%l4]
+	sub	%l5, 1, %l5		/* tt also into ttLog[(count - 1) mod 8] */
+	and	%l5, 7, %l5
+	sll	%l5, 2, %l5
+	add	%l5, 32, %l5
+	st	%l3, [%l4 + %l5]
 	st	%l3, [%l4 + 4]
 	st	%l1, [%l4 + 8]
 	st	%l2, [%l4 + 12]
@@ -159,7 +166,18 @@ sigTrapRecord:
 	ba	2f
 	 st	%l6, [%l4 + 28]
 1:	or	%l0, PSR_PS, %l0	/* RETT makes S = PS */
-2:	wr	%l0, %psr		/* icc back; ET stays 0, CWP is the trap window */
+2:	cmp	%l3, 0x11		/* interrupts 0x11..0x1f: run the */
+	blu	5f			/* interrupted instruction */
+	 cmp	%l3, 0x1f
+	bgu	5f
+	 nop
+	wr	%l0, %psr		/* icc back; ET stays 0, CWP is the trap window */
+	nop
+	nop
+	nop
+	jmp	%l1
+	 rett	%l2
+5:	wr	%l0, %psr
 	nop
 	nop
 	nop

@@ -6,6 +6,8 @@
 !   4 ASI 2 0x04                    11 %y after smac
 !   5 %asr17 after "wr 0x5a"        12 casa's old word, 13 the new one
 !   6 %psr after a PSR write encoded with rd = 5
+!  14 %asr19 after "wr 0x33", which powered the processor down until the
+!     timer's interrupt; 15 the interrupt handler's mark (1)
 	.text
 	.global _start
 _start:
@@ -68,10 +70,62 @@ _start:
 	st	%g3, [%o0 + 48]
 	ld	[%o2], %o1
 	st	%o1, [%o0 + 52]
+	! Power-down: a one-shot GPTIMER timer 1 interrupt (level 6, through
+	! the IRQMP) after 100 microseconds, traps on, then %asr19.
+	set	trap_table, %g1
+	wr	%g1, %tbr
+	set	0x80000240, %g1
+	mov	0x40, %g2
+	st	%g2, [%g1]
+	set	0x80000300, %g1
+	mov	49, %g2
+	st	%g2, [%g1 + 4]
+	st	%g2, [%g1]
+	mov	99, %g2
+	st	%g2, [%g1 + 0x14]
+	mov	0xd, %g2
+	st	%g2, [%g1 + 0x18]
+	rd	%psr, %g1
+	andn	%g1, 0xf00, %g1
+	or	%g1, 0x20, %g1
+	wr	%g1, %psr
+	nop
+	nop
+	nop
+	wr	%g0, 0x33, %asr19
+	nop
+	rd	%asr19, %o1
+	st	%o1, [%o0 + 56]
+	set	woke, %g1
+	ld	[%g1], %o1
+	st	%o1, [%o0 + 60]
+	rd	%psr, %g1
+	andn	%g1, 0x20, %g1
+	wr	%g1, %psr
+	nop
+	nop
+	nop
 	ta	0
 1:	ba,a	1b
 
+	! The trap table: only interrupt level 6 (tt 0x16) is expected. Its
+	! handler marks "woke", stops the timer and returns to the
+	! instruction after the power-down.
+	.section .traps, "ax"
+trap_table:
+	.skip	0x160
+	set	woke, %l4
+	mov	1, %l5
+	st	%l5, [%l4]
+	set	0x80000318, %l4
+	st	%g0, [%l4]
+	jmp	%l1
+	 rett	%l2
+
 	.data
+	.align	4
+woke:
+	.word	0
 	.align	8
 word:
 	.word	7

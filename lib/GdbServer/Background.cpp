@@ -1,0 +1,154 @@
+//===- Background.cpp - The server on a thread of its own -----------------===//
+//
+// In background mode the simulation runs on the scheduler's threads and the
+// server only holds, releases and steps it through the scheduler's debugger
+// functions. A ^C between packets asks the scheduler to stop and is answered
+// once the host reports the stop with stopped().
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/GdbServer/Packet.h"
+#include "vorn/GdbServer/Server.h"
+#include "vorn/Logging.h"
+#include "vorn/Objsys.h"
+#include "vorn/Scheduler.h"
+#include "vorn/Support/OutStream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/socket.h>
+
+namespace vorn {
+
+void GdbServer::startServer() {
+  if (!BackgroundThread.joinable())
+    BackgroundThread = std::thread([this] { serverThread(); });
+}
+
+void GdbServer::stopServer() {
+  // Shutting the sockets down wakes a thread blocked in accept or receive;
+  // they are closed once it has ended.
+  if (ClientSocket >= 0)
+    ::shutdown(ClientSocket, SHUT_RDWR);
+  if (ListenSocket >= 0)
+    ::shutdown(ListenSocket, SHUT_RDWR);
+  {
+    std::lock_guard<std::mutex> Lock(StopMutex);
+    Stopping = true;
+  }
+  StopCondition.notify_all();
+  if (BackgroundThread.joinable() &&
+      BackgroundThread.get_id() != std::this_thread::get_id())
+    BackgroundThread.join();
+  closeSockets();
+}
+
+void GdbServer::stopped() {
+  {
+    std::lock_guard<std::mutex> Lock(StopMutex);
+    WaitingForStop = false;
+  }
+  StopCondition.notify_one();
+}
+
+void GdbServer::serverThread() {
+  int Count = vorn_getScheduledProcessorCount();
+  for (int I = 0; I < Count; ++I) {
+    if (!cpuInMask(I))
+      continue;
+    auto *Obj = static_cast<vorn_Object *>(
+        vorn_getScheduledProcessor(static_cast<unsigned>(I)));
+    if (const char *Name = Obj ? vorn_nameForObject(Obj) : nullptr)
+      addCpu(Name);
+  }
+  TranslationMechanism = AllMmuContexts;
+  try {
+    waitForConnection();
+  } catch (...) {
+    return;
+  }
+  Background = true;
+  DebuggerConnected = true;
+  vorn_debuggerConnected();
+  std::vector<uint8_t> Packet;
+  for (bool Serving = true; Serving;) {
+    switch (waitMessage(Packet)) {
+    case 0:
+      executeCommand(std::string(Packet.begin(), Packet.end()));
+      break;
+    case 1: {
+      std::unique_lock<std::mutex> Lock(StopMutex);
+      WaitingForStop = true;
+      vorn_debuggerStop();
+      StopCondition.wait(Lock, [this] { return !WaitingForStop || Stopping; });
+      if (!Stopping)
+        sendReply("S05");
+      break;
+    }
+    case 2:
+      Serving = false;
+      break;
+    case 3:
+      break;
+    case 4:
+      vorn_logTrace(nullptr, "gdb: response from gdb was '-', ignoring");
+      break;
+    default:
+      vorn_logTrace(nullptr, "gdb: bad message result");
+      break;
+    }
+  }
+  vorn_debuggerCont();
+  DebuggerConnected = false;
+}
+
+int GdbServer::waitMessage(std::vector<uint8_t> &Packet) {
+  Packet.clear();
+  gdb::FrameScanner Scanner;
+  bool Oversized = false;
+  for (;;) {
+    uint8_t Byte;
+    ssize_t Got = receiveByte(Byte);
+    if (Got < 0 && errno == EINTR)
+      continue;
+    if (Got < 1)
+      return 2;
+    if (Packet.size() < MaxPacketBytes)
+      Packet.push_back(Byte);
+    else
+      Oversized = true;
+    if (Packet.size() == 1 && Scanner.state() == gdb::FrameScanner::State::Idle) {
+      if (Byte == 0x03)
+        return 1;
+      if (Byte == '+')
+        return 3;
+      if (Byte == '-')
+        return 4;
+    }
+    if (!Scanner.feed(Byte))
+      continue;
+    bool Valid = !Oversized && checksumValid(Packet);
+    if (!Valid)
+      std::fprintf(stderr, "bad packet %.*s\n", static_cast<int>(Packet.size()),
+                   reinterpret_cast<const char *>(Packet.data()));
+    if (acceptFrame(Valid, Oversized))
+      return 0;
+    Packet.clear();
+    Scanner.reset();
+    Oversized = false;
+  }
+}
+
+void GdbServer::stepScheduler(std::string_view Packet) {
+  std::string Argument = stripPacket(Packet, 2);
+  int Index = stepCpuId();
+  if (!isCpuAvailable(Index))
+    throw std::invalid_argument("no processor");
+  if (!Argument.empty())
+    setResumeAddress(Argument);
+  vorn_debuggerStep(static_cast<vorn_TimeSource *>(Cpus[Index]->object()), 1);
+}
+
+void GdbServer::contScheduler(std::string_view) { vorn_debuggerCont(); }
+
+} // namespace vorn

@@ -1,0 +1,71 @@
+//===- SerialPassThrough.cpp - Objects inserted on a UART's line ----------===//
+
+#include "SerialPassThrough.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/Objsys.h"
+#include "vorn/Properties.h"
+
+namespace vorn {
+namespace serial {
+
+namespace {
+
+vorn_Propval refValue(const vorn_IfaceRef &ref) {
+  vorn_Propval value{};
+  value.Typ = voTY_IfaceRef;
+  value.IfaceRef = ref;
+  return value;
+}
+
+} // namespace
+
+const char *nameOf(const vorn_Object *obj) {
+  const char *name = obj ? vorn_nameForObject(obj) : nullptr;
+  return name ? name : "";
+}
+
+bool hasSerialOutput(vorn_Object *uart) {
+  return uart && vorn_getPropType(uart, "tx") == voTY_IfaceRef;
+}
+
+vorn_IfaceRef receiverOf(vorn_Object *uart) {
+  if (!hasSerialOutput(uart))
+    return vorn_IfaceRef{};
+  vorn_Propval value = vorn_readValue(uart, "tx", 0);
+  return value.Typ == voTY_IfaceRef ? value.IfaceRef : vorn_IfaceRef{};
+}
+
+bool receiverIsA(vorn_Object *uart, const char *className) {
+  vorn_Object *receiver = receiverOf(uart).Obj;
+  vorn_Class *cls = vorn_classForName(className);
+  return receiver && cls && vorn_classForObject(receiver) == cls;
+}
+
+vorn_Object *insert(vorn_Object *uart, const char *className,
+                    const std::string &name, const vorn_CreateArg *args,
+                    Insertion *done) {
+  vorn_Object *inserted = vorn_createObject(className, name.c_str(), args);
+  if (!inserted)
+    return nullptr;
+  vorn_setTimeSource(inserted, uart->TimeSource);
+  vorn_IfaceRef former = receiverOf(uart);
+  if (former.Iface)
+    vorn_writeValue(inserted, "out", refValue(former), 0);
+  vorn_IfaceRef input = {inserted,
+                         vorn_getInterface(inserted, "SerialIface", 0)};
+  vorn_writeValue(uart, "tx", refValue(input), 0);
+  if (done) {
+    done->Inserted = inserted;
+    done->FormerReceiver = former;
+  }
+  return inserted;
+}
+
+void undo(vorn_Object *uart, const Insertion &done) {
+  vorn_writeValue(uart, "tx", refValue(done.FormerReceiver), 0);
+  vorn_disposeObject(done.Inserted);
+}
+
+} // namespace serial
+} // namespace vorn

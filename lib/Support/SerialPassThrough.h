@@ -1,0 +1,54 @@
+//===- SerialPassThrough.h - Objects inserted on a UART's line --*- C++ -*-===//
+//
+// The UART break and capture commands put a pass-through object (a
+// "SerialMatcher" or a "PcapLogger") between a UART and the receiver its
+// "tx" reference names: the object's "out" takes the former receiver and
+// the UART's "tx" points at the object's "SerialIface". Insertions stack;
+// only the object right next to the UART is ever looked at again.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_LIB_SUPPORT_SERIALPASSTHROUGH_H
+#define VORN_LIB_SUPPORT_SERIALPASSTHROUGH_H
+
+#include "vorn/Object.h"
+#include "vorn/Propval.h"
+
+#include <string>
+
+namespace vorn {
+namespace serial {
+
+/// Whether \p uart has the serial output "tx" that insertion rewires.
+bool hasSerialOutput(vorn_Object *uart);
+
+/// The reference in the UART's "tx"; all null without one.
+vorn_IfaceRef receiverOf(vorn_Object *uart);
+
+/// Whether the UART's receiver is an object of class \p className.
+bool receiverIsA(vorn_Object *uart, const char *className);
+
+/// What an insertion did, kept so that it can be taken back.
+struct Insertion {
+  vorn_Object *Inserted = nullptr;
+  vorn_IfaceRef FormerReceiver = {};
+};
+
+/// Creates \p name of \p className with \p args, gives it the UART's time
+/// source and puts it on the UART's line. Null, with nothing changed, when
+/// the object cannot be created.
+vorn_Object *insert(vorn_Object *uart, const char *className,
+                    const std::string &name, const vorn_CreateArg *args,
+                    Insertion *done = nullptr);
+
+/// Takes an insertion back: the UART's "tx" gets its former receiver and
+/// the inserted object is disposed of.
+void undo(vorn_Object *uart, const Insertion &done);
+
+/// The name of \p obj, "" for none.
+const char *nameOf(const vorn_Object *obj);
+
+} // namespace serial
+} // namespace vorn
+
+#endif

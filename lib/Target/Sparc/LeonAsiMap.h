@@ -1,0 +1,43 @@
+//===- LeonAsiMap.h - The alternate spaces the LEON variants share --------===//
+//
+// Forced cache misses, the user and supervisor instruction and data spaces,
+// the cache-control spaces, the MMU's flush-and-probe and register spaces
+// and its bypass. A variant installs these and then its own: at least the
+// system-control space 0x02.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_LEONASIMAP_H
+#define VORN_TARGET_SPARC_LEONASIMAP_H
+
+#include "Target/Sparc/LeonVariant.h"
+#include "Target/Sparc/Mmu/SrmmuAsi.h"
+#include "Target/Sparc/SparcCacheAsi.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
+
+namespace vorn {
+namespace sparc {
+namespace leon {
+
+inline const AsiHandlers SharedAsis[] = {
+    {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
+    {0x08, userInstructionRead, userInstructionWrite, userInstructionProbe},
+    {0x09, superInstructionRead, superInstructionWrite, superInstructionProbe},
+    {0x0A, userDataRead, userDataWrite, userDataProbe},
+    {0x0B, superDataRead, superDataWrite, superDataProbe},
+    {0x0C, cache::icacheTagsRead, cache::icacheTagsWrite, nullptr},
+    {0x0D, cache::icacheDataRead, cache::icacheDataWrite, nullptr},
+    {0x0E, cache::dcacheTagsRead, cache::dcacheTagsWrite, nullptr},
+    {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
+    {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
+    {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
+    {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
+    {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
+    {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
+};
+
+} // namespace leon
+} // namespace sparc
+} // namespace vorn
+
+#endif

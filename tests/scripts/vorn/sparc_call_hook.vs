@@ -1,0 +1,3 @@
+# Run by the call operation of sparc_execution_hooks.vorn.
+echo "call hook at pc"
+cpu0.pc
