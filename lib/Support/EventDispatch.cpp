@@ -12,9 +12,15 @@
 //
 // A handler may depublish its own event or dispose its owner. The record is
 // then still needed until the handler returns, so every running handler
-// leaves a frame on a per-thread chain; the registry marks the frame instead
-// of freeing the record, and the dispatcher frees it afterwards and skips
-// the cyclic re-insertion.
+// leaves a frame on a per-thread stack of frames; the registry marks the
+// frame instead of freeing the record, and the dispatcher frees it
+// afterwards and skips the cyclic re-insertion.
+//
+// A handler may also leave by long jump (a processor leaving its run), so
+// that its frame is never popped. Each frame therefore keeps the address of
+// the machine frame it runs in: a frame at or below the current one is dead,
+// and is dropped (freeing a record it owns) before the stack of frames is
+// used; the landing site of such a jump drops the frames below it at once.
 //
 //===----------------------------------------------------------------------===//
 
@@ -40,15 +46,35 @@ namespace {
 /// One running handler on this thread.
 struct RunFrame {
   vorn_Event *Ev;
-  RunFrame *Outer;
-  bool Released = false; ///< Depublished: hands off the record.
-  bool Frees = false;    ///< The outermost run of it frees the record.
+  uintptr_t Mark; ///< The machine frame it runs in; inner runs lie below.
+  bool Released;  ///< Depublished: hands off the record.
+  bool Frees;     ///< The outermost run of it frees the record.
 };
 
+/// Handlers that run handlers of other queues; far beyond any real model.
+constexpr unsigned MaxNesting = 128;
+
 // The support library is loaded with the program, so its thread-local
-// variables can live in the static TLS block.
+// variables can live in the static TLS block. The frames are kept here, not
+// on the machine stack, so that dropping dead ones reads no dead stack.
 __attribute__((tls_model("initial-exec"))) thread_local RunFrame
-    *RunningFrames = nullptr;
+    RunningFrames[MaxNesting];
+__attribute__((tls_model("initial-exec"))) thread_local unsigned
+    RunningDepth = 0;
+
+uintptr_t frameMark(const void *address) {
+  return reinterpret_cast<uintptr_t>(address);
+}
+
+/// Drops the frames of runs that were left by long jump: those whose mark
+/// is at or below \p mark. A record only such a frame still held is freed.
+void dropFramesAtOrBelow(uintptr_t mark) {
+  while (RunningDepth != 0 && RunningFrames[RunningDepth - 1].Mark <= mark) {
+    RunFrame &dead = RunningFrames[--RunningDepth];
+    if (dead.Frees)
+      free(dead.Ev);
+  }
+}
 
 std::atomic<DeviceLockLocator> TheLocator{nullptr};
 
@@ -77,10 +103,16 @@ bool waitForDeadline(vorn_Event *ev) {
 
 /// Runs the handler once with the device lock held; true when the record
 /// was depublished meanwhile (the frame owns it then).
-bool runHandler(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
-                const char *failure) {
-  RunFrame frame{ev, RunningFrames};
-  RunningFrames = &frame;
+__attribute__((noinline)) bool runHandler(vorn_EventQueue *q,
+                                          vorn_TimeSource *ts, vorn_Event *ev,
+                                          const char *failure) {
+  uintptr_t mark = frameMark(__builtin_frame_address(0));
+  dropFramesAtOrBelow(mark);
+  if (RunningDepth == MaxNesting)
+    vorn_logFatal(ev->Obj, "Event handlers nested more than %u deep",
+                  MaxNesting);
+  unsigned index = RunningDepth++;
+  RunningFrames[index] = RunFrame{ev, mark, false, false};
   ++ev->TriggerCount;
   DeviceLock *device = q->Device;
   if (device)
@@ -92,15 +124,17 @@ bool runHandler(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
     // Thread cancellation must go on unwinding.
     if (device)
       device->unlock(ts);
-    RunningFrames = frame.Outer;
+    RunningDepth = index;
     throw;
   } catch (...) {
     // Once depublished the owner may be gone as well.
-    vorn_logError(frame.Released ? nullptr : ev->Obj, "%s", failure);
+    vorn_logError(RunningFrames[index].Released ? nullptr : ev->Obj, "%s",
+                  failure);
   }
   if (device)
     device->unlock(ts);
-  RunningFrames = frame.Outer;
+  RunFrame frame = RunningFrames[index];
+  RunningDepth = index;
   if (frame.Frees)
     free(ev);
   return frame.Released;
@@ -195,12 +229,22 @@ void vorn::event::setDeviceLockLocator(DeviceLockLocator locator) {
   TheLocator.store(locator);
 }
 
+void vorn::event::dropRunsBelow(const void *mark) {
+  uintptr_t at = frameMark(mark);
+  if (at != 0)
+    dropFramesAtOrBelow(at - 1);
+}
+
+unsigned vorn::event::runningHandlerCount() { return RunningDepth; }
+
 bool vorn::event::noteReleasedWhileRunning(vorn_Event *ev) {
+  // Runs below the caller's frame have ended, by return or by long jump.
+  dropFramesAtOrBelow(frameMark(__builtin_frame_address(0)));
   RunFrame *outermost = nullptr;
-  for (RunFrame *frame = RunningFrames; frame; frame = frame->Outer)
-    if (frame->Ev == ev) {
-      frame->Released = true;
-      outermost = frame;
+  for (unsigned i = RunningDepth; i-- != 0;)
+    if (RunningFrames[i].Ev == ev) {
+      RunningFrames[i].Released = true;
+      outermost = &RunningFrames[i];
     }
   if (!outermost)
     return false;

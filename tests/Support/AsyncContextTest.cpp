@@ -230,7 +230,8 @@ TEST_F(AsyncContextTest, BadRegistrationsAreRefused) {
 TEST(AsyncContextExitTest, ExitWithRegisteredEventsEndsTheThread) {
   EXPECT_EXIT(
       {
-        TimeSource *ts = new TimeSource(); // outlives the I/O thread
+        // Outlives the I/O thread; held by a static, so not a leak.
+        static TimeSource *ts = new TimeSource();
         static int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
           _exit(3);

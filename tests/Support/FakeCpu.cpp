@@ -34,6 +34,12 @@ std::vector<std::string> RecordingCpu::trace() const {
   return Lines;
 }
 
+void RecordingCpu::advance(uint64_t Steps) {
+  Cycles += static_cast<int64_t>(Steps);
+  Head.Super.Steps += static_cast<int64_t>(Steps);
+  Pc += 4 * Steps;
+}
+
 namespace {
 
 RecordingCpu *cpu(void *Obj) { return RecordingCpu::of(Obj); }
@@ -52,9 +58,17 @@ vorn_CpuExitReason exitRec(void *Obj, const char *Slot,
 vorn_CpuIface recordingCpuIface() {
   vorn_CpuIface I{};
   I.reset = [](void *O, int K) { rec(O, "reset", {u(K)}); };
-  I.run = [](void *O, uint64_t C) { return exitRec(O, "run", {C}); };
+  I.run = [](void *O, uint64_t C) {
+    if (cpu(O)->KeepsState)
+      cpu(O)->advance(C);
+    return exitRec(O, "run", {C});
+  };
   I.runUntil = [](void *O, uint64_t C) { return exitRec(O, "runUntil", {C}); };
-  I.step = [](void *O, uint64_t S) { return exitRec(O, "step", {S}); };
+  I.step = [](void *O, uint64_t S) {
+    if (cpu(O)->KeepsState)
+      cpu(O)->advance(S);
+    return exitRec(O, "step", {S});
+  };
   I.stepUntil = [](void *O, uint64_t S, uint64_t C) {
     return exitRec(O, "stepUntil", {S, C});
   };
@@ -63,12 +77,28 @@ vorn_CpuIface recordingCpuIface() {
   I.exitEmuCore = [](void *O, vorn_CpuExitReason R) {
     rec(O, "exitEmuCore", {u(R)});
   };
-  I.getFreq = [](void *O) { return rec(O, "getFreq"); };
-  I.getCycles = [](void *O) { return int64_t(rec(O, "getCycles")); };
-  I.getSteps = [](void *O) { return int64_t(rec(O, "getSteps")); };
+  I.getFreq = [](void *O) {
+    uint64_t A = rec(O, "getFreq");
+    return cpu(O)->KeepsState ? cpu(O)->Freq : A;
+  };
+  I.getCycles = [](void *O) {
+    int64_t A = int64_t(rec(O, "getCycles"));
+    return cpu(O)->KeepsState ? cpu(O)->Cycles : A;
+  };
+  I.getSteps = [](void *O) {
+    int64_t A = int64_t(rec(O, "getSteps"));
+    return cpu(O)->KeepsState ? cpu(O)->Head.Super.Steps : A;
+  };
   I.getState = [](void *O) { return vorn_CpuState(rec(O, "getState")); };
-  I.setPc = [](void *O, uint64_t Pc) { rec(O, "setPc", {Pc}); };
-  I.getPc = [](void *O) { return rec(O, "getPc"); };
+  I.setPc = [](void *O, uint64_t Pc) {
+    if (cpu(O)->KeepsState)
+      cpu(O)->Pc = Pc;
+    rec(O, "setPc", {Pc});
+  };
+  I.getPc = [](void *O) {
+    uint64_t A = rec(O, "getPc");
+    return cpu(O)->KeepsState ? cpu(O)->Pc : A;
+  };
   I.setGpr = [](void *O, int R, uint64_t V) { rec(O, "setGpr", {u(R), V}); };
   I.getGpr = [](void *O, unsigned R) { return rec(O, "getGpr", {R}); };
   I.setFpr32 = [](void *O, unsigned R, uint32_t B) {
@@ -107,9 +137,12 @@ vorn_CpuIface recordingCpuIface() {
     return rec(O, "translateAddress", {Va, Flags ? *Flags : 0});
   };
   I.getPowerState = [](void *O) {
-    return vorn_PowerState(rec(O, "getPowerState"));
+    auto A = vorn_PowerState(rec(O, "getPowerState"));
+    return cpu(O)->KeepsState ? cpu(O)->Power : A;
   };
   I.setPowerState = [](void *O, vorn_PowerState S) {
+    if (cpu(O)->KeepsState)
+      cpu(O)->Power = S;
     rec(O, "setPowerState", {u(S)});
   };
   I.enableTrapEvents = [](void *O) { rec(O, "enableTrapEvents"); };

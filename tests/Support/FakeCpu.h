@@ -54,6 +54,15 @@ struct RecordingCpu {
   /// Answers of the pointer-valued slots.
   void *Machine = nullptr;
   const vorn_CpuInfo *Info = nullptr;
+  /// A processor with state of its own when set: run and step advance by
+  /// their count (advance()) before they answer, and getFreq, getCycles,
+  /// getSteps, getPc, setPc, getPowerState and setPowerState use the fields
+  /// below; the calls are still recorded.
+  bool KeepsState = false;
+  uint64_t Freq = 0;
+  int64_t Cycles = 0;
+  uint64_t Pc = 0;
+  vorn_PowerState Power = voPS_On;
 
   RecordingCpu();
   RecordingCpu(const RecordingCpu &) = delete;
@@ -70,6 +79,8 @@ struct RecordingCpu {
                   std::string Text = {});
   /// The trace as str() lines.
   std::vector<std::string> trace() const;
+  /// Executes \p Steps instructions: one cycle and four bytes each.
+  void advance(uint64_t Steps);
 };
 
 /// A processor interface whose every slot records on a RecordingCpu.

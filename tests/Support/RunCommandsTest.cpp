@@ -1,7 +1,7 @@
 //===- RunCommandsTest.cpp - Chunked runs, steps and traces ---------------===//
 //
-// A recording processor and a recording machine, registered as classes of
-// this executable, log every call the run loops make; time-source runs use
+// The shared recording processor, keeping its own state, and a recording
+// machine, registered as classes of this executable, log every call the run loops make; time-source runs use
 // the real "Clock" through a copy of its interface that logs each advance
 // before passing it on. SIGINT is raised from inside a chosen call, as
 // Ctrl-C would arrive in the middle of a chunk.
@@ -21,6 +21,7 @@
 #include "vorn/Support/RunCommands.h"
 
 #include "CommandTestSupport.h"
+#include "FakeCpu.h"
 
 #include <gtest/gtest.h>
 
@@ -69,54 +70,34 @@ Recorder *Rec = nullptr;
 // A processor: one cycle per step, four bytes per instruction.
 //===----------------------------------------------------------------------===//
 
-struct RecCpu {
-  vorn_Cpu Head;
-  int64_t Cycles = 0;
-  uint64_t Pc = 0x1000;
-  uint64_t Freq = 50000000;
+using RecCpu = test::RecordingCpu;
 
-  vorn_Object *obj() { return &Head.Super.Super; }
-};
+RecCpu *cpuOf(void *obj) { return RecCpu::of(obj); }
 
-RecCpu *cpuOf(void *obj) { return static_cast<RecCpu *>(obj); }
-
-void advance(RecCpu *cpu, uint64_t n) {
-  cpu->Cycles += int64_t(n);
-  cpu->Head.Super.Steps += int64_t(n);
-  cpu->Pc += 4 * n;
+/// Runs and steps go to the shared log, where SIGINT and stops are raised;
+/// a new pc is logged without either.
+uint64_t toRecorder(RecCpu &, const test::CpuCall &c) {
+  if (c.Slot == "run" || c.Slot == "step")
+    return uint64_t(Rec->record(c.str()));
+  if (c.Slot == "setPc")
+    Rec->Log.push_back(c.str());
+  if (c.Slot == "translateAddress")
+    return c.Args[0];
+  return 0;
 }
-
-vorn_CpuExitReason cpuRun(void *obj, uint64_t cycles) {
-  advance(cpuOf(obj), cycles);
-  return vorn_CpuExitReason(Rec->record(call("run", cycles)));
-}
-
-vorn_CpuExitReason cpuStep(void *obj, uint64_t steps) {
-  advance(cpuOf(obj), steps);
-  return vorn_CpuExitReason(Rec->record(call("step", steps)));
-}
-
-uint64_t cpuFreq(void *obj) { return cpuOf(obj)->Freq; }
-int64_t cpuCycles(void *obj) { return cpuOf(obj)->Cycles; }
-int64_t cpuSteps(void *obj) { return cpuOf(obj)->Head.Super.Steps; }
-uint64_t cpuGetPc(void *obj) { return cpuOf(obj)->Pc; }
-void cpuSetPc(void *obj, uint64_t pc) {
-  cpuOf(obj)->Pc = pc;
-  Rec->Log.push_back(call("setPc", pc));
-}
-uint64_t cpuTranslate(void *, uint64_t va, uint32_t *) { return va; }
 
 vorn_CpuIface &cpuIface() {
   static vorn_CpuIface iface = [] {
+    vorn_CpuIface all = test::recordingCpuIface();
     vorn_CpuIface i{};
-    i.run = cpuRun;
-    i.step = cpuStep;
-    i.getFreq = cpuFreq;
-    i.getCycles = cpuCycles;
-    i.getSteps = cpuSteps;
-    i.getPc = cpuGetPc;
-    i.setPc = cpuSetPc;
-    i.translateAddress = cpuTranslate;
+    i.run = all.run;
+    i.step = all.step;
+    i.getFreq = all.getFreq;
+    i.getCycles = all.getCycles;
+    i.getSteps = all.getSteps;
+    i.getPc = all.getPc;
+    i.setPc = all.setPc;
+    i.translateAddress = all.translateAddress;
     return i;
   }();
   return iface;
@@ -129,6 +110,12 @@ vorn_CpuVTable &cpuVTable() {
 
 vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
   auto *cpu = new RecCpu();
+  cpu->KeepsState = true;
+  cpu->Freq = 50000000;
+  cpu->Pc = 0x1000;
+  cpu->OnCall = toRecorder;
+  cpu->Quiet = {"getFreq", "getCycles", "getSteps", "getPc",
+                "translateAddress"};
   vorn_initTimeSource(&cpu->Head.Super, cpu->Freq, voSE_Cpu);
   return cpu->obj();
 }
@@ -161,7 +148,7 @@ vorn_CpuExitReason machineRun(void *obj, uint64_t nanos) {
 vorn_CpuExitReason machineStep(void *obj, int index, uint64_t steps) {
   machineOf(obj)->Nanos += steps;
   if (MachineCpu)
-    advance(cpuOf(MachineCpu), steps);
+    cpuOf(MachineCpu)->advance(steps);
   return vorn_CpuExitReason(
       Rec->record("step " + std::to_string(index) + " " +
                   std::to_string(steps)));

@@ -221,6 +221,14 @@ namespace event {
 /// True then: the dispatcher, not the caller, frees the record (when its
 /// flags say it is to be freed) once the handler has returned.
 VORN_API bool noteReleasedWhileRunning(vorn_Event *ev);
+/// Forgets the handler runs on this thread whose frames lie below \p mark
+/// (an address on the stack of the caller): called where a long jump out
+/// of handlers lands, since those runs never return. A record that only
+/// such a run still held is freed.
+VORN_API void dropRunsBelow(const void *mark);
+/// Handlers running on this thread, counting runs left by long jump that
+/// have not been dropped yet.
+VORN_API unsigned runningHandlerCount();
 /// True when a stack or immediate queue of any live queue refers to \p ev.
 VORN_API bool isQueuedAnywhere(const vorn_Event *ev);
 /// Drops every stack and immediate entry of \p ev from every live queue.

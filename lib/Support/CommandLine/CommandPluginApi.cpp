@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,11 @@ void *vorn_createCmd(const char *Name, vorn_CommandFunc Func, const char *Help,
     std::string name = trimmed(Name);
     if (name == "if" || name == "else" || name == "while" || name == "for")
       return nullptr;
-    return new cl::PlainCCommand(name.c_str(), Func, Help, Data);
+    // The registry only names its commands; these are kept until exit.
+    static std::vector<std::unique_ptr<cl::PlainCCommand>> created;
+    created.push_back(
+        std::make_unique<cl::PlainCCommand>(name.c_str(), Func, Help, Data));
+    return created.back().get();
   } catch (...) {
     return nullptr;
   }

@@ -1,9 +1,10 @@
 //===- GrlibTestSupport.h - Fixture and stubs of the GRLIB device tests -*- C++ -*-===//
 //
 // The tests load the real device plug-ins from the build tree. Beside them
-// they register two stubs: "GrlibStubCpu", a time source with an interrupt
-// input that records every raise and lower (and acknowledges back through
-// its "irqClient" port) and a power state; and "GrlibStubSerial", a serial
+// they register two stubs: "GrlibStubCpu", the shared recording processor
+// keeping its power state, with an interrupt input that records every raise
+// and lower (and acknowledges back through its "irqClient" port); and
+// "GrlibStubSerial", a serial
 // peer that records every byte with the cycle at which it arrived. Each test
 // starts with no objects and collects the log lines it causes.
 //
@@ -28,6 +29,8 @@
 #include "vorn/SerialIface.h"
 #include "vorn/Support/NewObjectSystem.h"
 
+#include "../../Support/FakeCpu.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,11 +41,9 @@
 namespace vorn {
 namespace grlibtest {
 
-struct StubCpu {
-  vorn_Cpu Head; ///< the processor header the registry writes into
+struct StubCpu : test::RecordingCpu {
   vorn_IrqClientIfaceRef IrqClient;
-  vorn_PowerState Power = voPS_On;
-  std::vector<std::string> Calls; ///< "raise(5)", "lower(5)"
+  std::vector<std::string> IrqCalls; ///< "raise(5)", "lower(5)"
   uint16_t Raised = 0;            ///< levels currently raised
   std::vector<std::pair<unsigned, int64_t>> RaisedAt; ///< level, cycle
 };
@@ -54,20 +55,18 @@ struct StubSerial {
   std::vector<std::pair<uint8_t, int64_t>> Bytes; ///< byte, cycle
 };
 
-inline StubCpu *stubCpu(void *Obj) { return static_cast<StubCpu *>(Obj); }
+inline StubCpu *stubCpu(void *Obj) {
+  return static_cast<StubCpu *>(test::RecordingCpu::of(Obj));
+}
 
 inline void cpuRaise(void *Obj, uint8_t Level) {
-  stubCpu(Obj)->Calls.push_back("raise(" + std::to_string(Level) + ")");
+  stubCpu(Obj)->IrqCalls.push_back("raise(" + std::to_string(Level) + ")");
   stubCpu(Obj)->Raised |= uint16_t(1u << Level);
   stubCpu(Obj)->RaisedAt.push_back({Level, stubCpu(Obj)->Head.Super.Steps});
 }
 inline void cpuLower(void *Obj, uint8_t Level) {
-  stubCpu(Obj)->Calls.push_back("lower(" + std::to_string(Level) + ")");
+  stubCpu(Obj)->IrqCalls.push_back("lower(" + std::to_string(Level) + ")");
   stubCpu(Obj)->Raised &= uint16_t(~(1u << Level));
-}
-inline vorn_PowerState cpuGetPower(void *Obj) { return stubCpu(Obj)->Power; }
-inline void cpuSetPower(void *Obj, vorn_PowerState State) {
-  stubCpu(Obj)->Power = State;
 }
 
 inline vorn_IrqCtrlIface &stubIrqIface() {
@@ -76,9 +75,10 @@ inline vorn_IrqCtrlIface &stubIrqIface() {
 }
 inline vorn_CpuIface &stubCpuIface() {
   static vorn_CpuIface iface = [] {
+    vorn_CpuIface all = test::recordingCpuIface();
     vorn_CpuIface i = {};
-    i.getPowerState = cpuGetPower;
-    i.setPowerState = cpuSetPower;
+    i.getPowerState = all.getPowerState;
+    i.setPowerState = all.setPowerState;
     return i;
   }();
   return iface;
@@ -96,6 +96,7 @@ inline vorn_SerialIface &stubSerialIface() {
 
 inline vorn_Object *createCpu(const char *, int32_t, const vorn_CreateArg *) {
   StubCpu *cpu = new StubCpu();
+  cpu->KeepsState = true;
   vorn_initTimeSource(&cpu->Head.Super, 50000000, voSE_Cpu);
   return &cpu->Head.Super.Super;
 }
@@ -109,6 +110,13 @@ inline vorn_Object *createSerial(const char *, int32_t,
   return &(new StubSerial())->Super;
 }
 inline void disposeSerial(void *Obj) { delete static_cast<StubSerial *>(Obj); }
+
+/// Where IrqClient lies in the record (not a standard-layout one).
+inline int irqClientOffset() {
+  static StubCpu probe;
+  return int(reinterpret_cast<const char *>(&probe.IrqClient) -
+             reinterpret_cast<const char *>(&probe));
+}
 
 /// Loads the device plug-ins and registers the stubs, once per process.
 inline void setUpOnce() {
@@ -127,7 +135,7 @@ inline void setUpOnce() {
   vorn_addInterface(cpu, "IrqIface", "IrqCtrlIface", &stubIrqIface(), 0, "");
   vorn_addInterface(cpu, "CpuIface", "CpuIface", &stubCpuIface(), 0, "");
   vorn_addInterfaceReference(cpu, "irqClient",
-                             int(offsetof(StubCpu, IrqClient)),
+                             irqClientOffset(),
                              "IrqClientIface", 1, 0, nullptr, nullptr, "");
   vorn_addPort(cpu, "irqClient", "IrqIface", "");
 

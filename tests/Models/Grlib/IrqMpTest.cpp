@@ -81,18 +81,18 @@ TEST_F(IrqMpTest, PendingLinesRaiseHighestFirstAndAckLowersOnlyThatLevel) {
   write(Ctrl, Mask, 0x28);
   raise(3);
   raise(5);
-  EXPECT_EQ(Cpus[0]->Calls, (std::vector<std::string>{"raise(3)", "raise(5)"}));
-  Cpus[0]->Calls.clear();
+  EXPECT_EQ(Cpus[0]->IrqCalls, (std::vector<std::string>{"raise(3)", "raise(5)"}));
+  Cpus[0]->IrqCalls.clear();
 
   // Both pending before the mask opens: 5 is signalled before 3.
   write(Ctrl, Mask, 0);
-  Cpus[0]->Calls.clear();
+  Cpus[0]->IrqCalls.clear();
   write(Ctrl, Mask, 0x28);
-  EXPECT_EQ(Cpus[0]->Calls, (std::vector<std::string>{"raise(5)", "raise(3)"}));
-  Cpus[0]->Calls.clear();
+  EXPECT_EQ(Cpus[0]->IrqCalls, (std::vector<std::string>{"raise(5)", "raise(3)"}));
+  Cpus[0]->IrqCalls.clear();
 
   ack(0, 5);
-  EXPECT_EQ(Cpus[0]->Calls, (std::vector<std::string>{"lower(5)"}));
+  EXPECT_EQ(Cpus[0]->IrqCalls, (std::vector<std::string>{"lower(5)"}));
   EXPECT_EQ(read(Ctrl, Pending), 0x08u);
   EXPECT_EQ(prop(Ctrl, "irqSignalStatus", 0), 0x08u);
 }
@@ -236,11 +236,11 @@ TEST_F(IrqMpTest, ClearRegisterClearsPendingAndReadsBack) {
   write(Ctrl, Mask, 0x28);
   raise(3);
   raise(5);
-  Cpus[0]->Calls.clear();
+  Cpus[0]->IrqCalls.clear();
   write(Ctrl, Clear, 0x20);
   EXPECT_EQ(read(Ctrl, Clear), 0x20u);
   EXPECT_EQ(read(Ctrl, Pending), 0x08u);
-  EXPECT_EQ(Cpus[0]->Calls, (std::vector<std::string>{"lower(5)"}));
+  EXPECT_EQ(Cpus[0]->IrqCalls, (std::vector<std::string>{"lower(5)"}));
 }
 
 TEST_F(IrqMpTest, MultiprocessorStatusReportsAndStartsProcessors) {

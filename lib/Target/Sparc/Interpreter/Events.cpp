@@ -7,6 +7,7 @@
 
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
+#include "vorn/Support/EventQueue.h"
 
 #include <csetjmp>
 
@@ -24,6 +25,8 @@ void emu__releaseDeviceLock(cpu_t *cpu) {
   if (cpu->Super.memSpace)
     vorn_eventUnlock(timeSource(cpu));
 }
+
+void emu__landedByJump(const void *mark) { vorn::event::dropRunsBelow(mark); }
 
 void emu__checkEvents(cpu_t *cpu) {
   vorn_TimeSource *ts = timeSource(cpu);

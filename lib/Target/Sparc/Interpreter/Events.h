@@ -17,6 +17,9 @@
 
 /// Releases the memory space's device lock when this processor holds it.
 void emu__releaseDeviceLock(cpu_t *cpu);
+/// Where a long jump lands at \p mark (the landing function's frame): the
+/// event handlers it left are no longer running.
+void emu__landedByJump(const void *mark);
 
 /// Leaves the instruction with code 4 when Steps has reached NextEvent.
 void emu__checkEvents(cpu_t *cpu);

@@ -436,9 +436,11 @@ exit:
 }
 
 /// The run entry: long jumps out of the loop land here and enter it again
-/// with their code.
+/// with their code. A jump out of an event handler leaves its run behind.
 template <unsigned V> vorn_CpuExitReason emulate(cpu_t *cpu, int64_t end) {
   int code = emu__setjmp(cpu);
+  if (code != 0)
+    emu__landedByJump(__builtin_frame_address(0));
   return run<V>(cpu, end, code, nullptr);
 }
 
