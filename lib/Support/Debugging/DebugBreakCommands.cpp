@@ -174,36 +174,34 @@ BreakPoint *namedBreakPoint(const Named &named) {
   return bp;
 }
 
-int muteBreak(cl::Interpreter *, const Named &named, const Positional &) {
+/// Applies \p change to the breakpoint that the "id" option names.
+template <class Change>
+int changeNamedBreakPoint(const Named &named, Change change) {
   BreakPoint *bp = namedBreakPoint(named);
   if (!bp)
     return 1;
-  bp->PrintOnHit = false;
+  change(*bp);
   return 0;
+}
+
+int muteBreak(cl::Interpreter *, const Named &named, const Positional &) {
+  return changeNamedBreakPoint(named,
+                               [](BreakPoint &bp) { bp.PrintOnHit = false; });
 }
 
 int demuteBreak(cl::Interpreter *, const Named &named, const Positional &) {
-  BreakPoint *bp = namedBreakPoint(named);
-  if (!bp)
-    return 1;
-  bp->PrintOnHit = true;
-  return 0;
+  return changeNamedBreakPoint(named,
+                               [](BreakPoint &bp) { bp.PrintOnHit = true; });
 }
 
 int stopBreak(cl::Interpreter *, const Named &named, const Positional &) {
-  BreakPoint *bp = namedBreakPoint(named);
-  if (!bp)
-    return 1;
-  bp->Action = Stop;
-  return 0;
+  return changeNamedBreakPoint(named,
+                               [](BreakPoint &bp) { bp.Action = Stop; });
 }
 
 int ignoreBreak(cl::Interpreter *, const Named &named, const Positional &) {
-  BreakPoint *bp = namedBreakPoint(named);
-  if (!bp)
-    return 1;
-  bp->Action = Resume;
-  return 0;
+  return changeNamedBreakPoint(named,
+                               [](BreakPoint &bp) { bp.Action = Resume; });
 }
 
 int simulateBreak(cl::Interpreter *, const Named &named, const Positional &) {
