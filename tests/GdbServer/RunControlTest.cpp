@@ -322,8 +322,9 @@ TEST(GdbMachine, AMachineNamedByItsObjectIsAskedForItsProcessors) {
   ASSERT_NE(Cls, nullptr);
   vorn_addInterface(Cls, "MachineIface", "MachineIface", &ListedMachineTable,
                     0, nullptr);
-  ASSERT_NE(vorn_createObject("GdbListedMachine", "gdbmachine0", nullptr),
-            nullptr);
+  vorn_Object *MachineObj =
+      vorn_createObject("GdbListedMachine", "gdbmachine0", nullptr);
+  ASSERT_NE(MachineObj, nullptr);
   Connection C;
   AskedForCpus = 0;
   testing::internal::CaptureStderr();
@@ -331,4 +332,5 @@ TEST(GdbMachine, AMachineNamedByItsObjectIsAskedForItsProcessors) {
   std::string Err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(AskedForCpus, 1);
   EXPECT_EQ(Err.find("does not implement"), std::string::npos) << Err;
+  vorn_disposeObject(MachineObj);
 }

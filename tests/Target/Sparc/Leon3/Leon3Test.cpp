@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -388,8 +390,11 @@ TEST_F(Leon3Test, PowerDownThroughAsr19) {
 
 TEST_F(Leon3Test, AlternateSpaceMap) {
   cpu_t *cpu = make();
-  cpu_t *blank = sparcCpu(sparc::create("blank", 0, nullptr));
-  Made.push_back(&blank->Super.Super.Super);
+  // A record made by the shared create alone, outside the object system.
+  std::unique_ptr<cpu_t, void (*)(cpu_t *)> blankRecord(
+      sparcCpu(sparc::create("blank", 0, nullptr)),
+      [](cpu_t *c) { sparc::dispose(c); });
+  cpu_t *blank = blankRecord.get();
   // Spaces the LEON3 leaves to the defaults have the blank record's handlers.
   const unsigned own[] = {0x01, 0x02, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
                           0x0E, 0x0F, 0x10, 0x11, 0x18, 0x19, 0x1C};
