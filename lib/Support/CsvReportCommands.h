@@ -12,7 +12,12 @@
 #include "vorn/Commands.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Logging.h"
+#include "vorn/Propval.h"
 #include "vorn/Support/OutStream.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace vorn {
 namespace csvreport {
@@ -41,6 +46,23 @@ inline void close(FStream *&Csv) {
   Csv->flush();
   delete Csv;
   Csv = nullptr;
+}
+
+/// The "freq" create argument (1 Hz when absent) into Freq; false, with an
+/// error naming \p Who and what the period is for, when it is not a
+/// positive finite number.
+inline bool createFrequency(int32_t Argc, const vorn_CreateArg *Args,
+                            const char *Who, const char *Doing, double &Freq) {
+  Freq = 1.0;
+  for (int32_t I = 0; Args && I < Argc && Args[I].Key; ++I)
+    if (std::strcmp(Args[I].Key, "freq") == 0)
+      Freq = vorn_asDouble(Args[I].Val);
+  if (Freq > 0.0 && std::isfinite(Freq))
+    return true;
+  vorn_logError(nullptr, "%s: frequency %g refused: %s needs a positive "
+                         "frequency",
+                Who, Freq, Doing);
+  return false;
 }
 
 /// Adds "freq" to the class's "new" and the "open-csv"/"close-csv" commands.

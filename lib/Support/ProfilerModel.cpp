@@ -297,17 +297,10 @@ int closeCsvFileCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
 }
 
 vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
-  double freq = 1.0;
-  for (int32_t i = 0; args && i < argc && args[i].Key; ++i)
-    if (strcmp(args[i].Key, "freq") == 0)
-      freq = vorn_asDouble(args[i].Val);
-  if (!(freq > 0.0) || !std::isfinite(freq)) {
-    vorn_logError(nullptr,
-                  "ExecutionProfiler: frequency %g refused: profiling needs "
-                  "a positive frequency",
-                  freq);
+  double freq;
+  if (!vorn::csvreport::createFrequency(argc, args, "ExecutionProfiler",
+                                        "profiling", freq))
     return nullptr;
-  }
   auto *p =
       static_cast<ExecutionProfiler *>(calloc(1, sizeof(ExecutionProfiler)));
   if (!p)

@@ -103,17 +103,10 @@ int addPropertyCmd(vorn_Object *obj, void *interp, int argc,
 }
 
 vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
-  double freq = 1.0;
-  for (int32_t i = 0; args && i < argc && args[i].Key; ++i)
-    if (strcmp(args[i].Key, "freq") == 0)
-      freq = vorn_asDouble(args[i].Val);
-  if (!(freq > 0.0) || !std::isfinite(freq)) {
-    vorn_logError(nullptr,
-                  "Sampler: frequency %g refused: sampling needs a positive "
-                  "frequency",
-                  freq);
+  double freq;
+  if (!vorn::csvreport::createFrequency(argc, args, "Sampler", "sampling",
+                                        freq))
     return nullptr;
-  }
   auto *sampler = new (std::nothrow) Sampler{};
   if (!sampler)
     return nullptr;

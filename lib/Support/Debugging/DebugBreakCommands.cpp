@@ -273,19 +273,38 @@ std::optional<uint64_t> staticAddress(Ctxt &context, dwarf::DebugInfo &info,
   return std::nullopt;
 }
 
-int readVar(cl::Interpreter *, const Named &named, const Positional &) {
-  Ctxt *context = chosenContext(named);
-  if (!context)
+/// What the variable commands read: the chosen context, its DWARF
+/// information and the processor of the "cpu" option.
+struct VariableScope {
+  Ctxt *Context = nullptr;
+  dwarf::DebugInfo *Info = nullptr;
+  vorn_Object *Cpu = nullptr;
+  const vorn_CpuIface *Iface = nullptr;
+};
+
+/// Fills \p scope; otherwise, after the message, the status to return.
+int findVariableScope(const Named &named, VariableScope &scope) {
+  scope.Context = chosenContext(named);
+  if (!scope.Context)
     return 1;
-  dwarf::DebugInfo *info = dwarfOf(context);
-  if (!info) {
+  scope.Info = dwarfOf(scope.Context);
+  if (!scope.Info) {
     errs() << "no dwarf info in object file\n";
     return -1;
   }
-  vorn_Object *cpu = cl::objectArg(named, "cpu");
-  const vorn_CpuIface *iface = cpuIfaceOf(cpu);
-  if (!iface)
-    return 1;
+  scope.Cpu = cl::objectArg(named, "cpu");
+  scope.Iface = cpuIfaceOf(scope.Cpu);
+  return scope.Iface ? 0 : 1;
+}
+
+int readVar(cl::Interpreter *, const Named &named, const Positional &) {
+  VariableScope scope;
+  if (int status = findVariableScope(named, scope))
+    return status;
+  Ctxt *context = scope.Context;
+  dwarf::DebugInfo *info = scope.Info;
+  vorn_Object *cpu = scope.Cpu;
+  const vorn_CpuIface *iface = scope.Iface;
   auto *memory = static_cast<const vorn_MemoryIface *>(
       vorn_getInterface(cpu, "MemoryIface", 0));
   if (!memory || !memory->readBytes) {
@@ -322,18 +341,12 @@ int readVar(cl::Interpreter *, const Named &named, const Positional &) {
 }
 
 int listVar(cl::Interpreter *, const Named &named, const Positional &) {
-  Ctxt *context = chosenContext(named);
-  if (!context)
-    return 1;
-  dwarf::DebugInfo *info = dwarfOf(context);
-  if (!info) {
-    errs() << "no dwarf info in object file\n";
-    return -1;
-  }
-  vorn_Object *cpu = cl::objectArg(named, "cpu");
-  const vorn_CpuIface *iface = cpuIfaceOf(cpu);
-  if (!iface)
-    return 1;
+  VariableScope scope;
+  if (int status = findVariableScope(named, scope))
+    return status;
+  dwarf::DebugInfo *info = scope.Info;
+  vorn_Object *cpu = scope.Cpu;
+  const vorn_CpuIface *iface = scope.Iface;
   dwarf::DebugInfoEntry *function =
       info->getFunctionDIEForAddress(iface->getPc(cpu));
   if (!function)
