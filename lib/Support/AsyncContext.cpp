@@ -196,23 +196,33 @@ AsyncContext::AsyncContext() : creatorPid(getpid()) {
 }
 
 AsyncContext::~AsyncContext() {
-  // A forked child has no I/O thread: leave the parent's descriptors alone.
-  if (getpid() != creatorPid) {
+  bool forked = getpid() != creatorPid;
+  int set = epollFd;
+  if (forked) {
+    // A forked child has no I/O thread, and shares the epoll set with the
+    // parent: the records are freed without touching the set (removal from
+    // a closed descriptor is passed over).
     thread.detach();
-    return;
+    epollFd = -1;
+  } else {
+    if (!signalCounter(terminateFd))
+      std::perror("epoll notify termination");
+    if (thread.joinable())
+      thread.join();
   }
-  if (!signalCounter(terminateFd))
-    std::perror("epoll notify termination");
-  if (thread.joinable())
-    thread.join();
   std::vector<AsyncEvent *> remaining;
   {
-    std::lock_guard<std::mutex> guard(eventsLock);
-    remaining = events;
+    // The parent's thread may have held the lock when the child was forked:
+    // then the child's copy stays locked and its records are left.
+    std::unique_lock<std::mutex> guard(eventsLock, std::defer_lock);
+    if (!forked)
+      guard.lock();
+    if (guard.owns_lock() || guard.try_lock())
+      remaining = events;
   }
   for (AsyncEvent *event : remaining)
     delete event;
-  close(epollFd);
+  close(set);
   close(terminateFd);
   close(deleteFd);
 }

@@ -460,28 +460,31 @@ unsigned char killToWhitespaceOnLeft(EditLine *el, int) {
 // Hints and the kill ring do not exist here; their keys do nothing.
 unsigned char ignoreKey(EditLine *, int) { return CC_NORM; }
 
+// Wide texts: libedit keeps the pointers of wide ones, while it copies
+// narrow ones and never frees the copies.
 struct CustomFunction {
-  const char *Name;
-  const char *Help;
+  const wchar_t *Name;
+  const wchar_t *Help;
   EditorFunction Function;
 };
 
 const CustomFunction CustomFunctions[] = {
-    {"vorn-complete-line", "Complete the word before the cursor", completeLine},
-    {"vorn-history-previous", "Show the previous history entry",
+    {L"vorn-complete-line", L"Complete the word before the cursor",
+     completeLine},
+    {L"vorn-history-previous", L"Show the previous history entry",
      historyPrevious},
-    {"vorn-history-next", "Show the next history entry", historyNext},
-    {"vorn-history-first", "Show the oldest history entry", historyFirst},
-    {"vorn-history-last", "Return to the line being typed", historyLast},
-    {"vorn-history-prefix-search",
-     "Find an entry that starts with the text before the cursor",
+    {L"vorn-history-next", L"Show the next history entry", historyNext},
+    {L"vorn-history-first", L"Show the oldest history entry", historyFirst},
+    {L"vorn-history-last", L"Return to the line being typed", historyLast},
+    {L"vorn-history-prefix-search",
+     L"Find an entry that starts with the text before the cursor",
      historyPrefixSearch},
-    {"vorn-send-eof", "End input on an empty line, else delete", sendEof},
-    {"vorn-abort-line", "Abandon the line", abortLine},
-    {"vorn-suspend", "Stop the program as a shell job", suspend},
-    {"vorn-kill-to-whitespace-on-left",
-     "Delete back to the previous white space", killToWhitespaceOnLeft},
-    {"vorn-ignore", "Do nothing", ignoreKey},
+    {L"vorn-send-eof", L"End input on an empty line, else delete", sendEof},
+    {L"vorn-abort-line", L"Abandon the line", abortLine},
+    {L"vorn-suspend", L"Stop the program as a shell job", suspend},
+    {L"vorn-kill-to-whitespace-on-left",
+     L"Delete back to the previous white space", killToWhitespaceOnLeft},
+    {L"vorn-ignore", L"Do nothing", ignoreKey},
 };
 
 struct ActionFunction {
@@ -618,7 +621,7 @@ LineEditor::Impl::Impl(FILE *in, FILE *out, FILE *err)
   el_set(El, EL_SETTY, "-d", "-isig", "-iexten", "-ixon",
          static_cast<const char *>(nullptr));
   for (const CustomFunction &custom : CustomFunctions)
-    el_set(El, EL_ADDFN, custom.Name, custom.Help, custom.Function);
+    el_wset(El, EL_ADDFN, custom.Name, custom.Help, custom.Function);
 
   // Without these, Tab would do nothing, Ctrl+C nothing at all (the
   // terminal no longer turns it into a signal), and the arrows would walk

@@ -202,28 +202,12 @@ void replaceContainer(vorn_Object *Obj, const char *Name, const Property &Prop,
   vorn_setValue(Obj, Name, Val, Element);
   if (!Raw)
     return;
-  switch (Val.Typ) {
-  case voTY_Dict:
-    if (Old.Dict && Old.Dict != Val.Dict)
-      vorn_dictDispose(Old.Dict);
-    break;
-  case voTY_Vector:
-    if (Old.Vector.VecData != Val.Vector.VecData) {
-      // The texts were duplicated by the pushes that made the vector.
-      if (Old.Vector.Typ == voTY_String && Old.Vector.VecData)
-        for (uint32_t I = 0; I < Old.Vector.Size; ++I)
-          std::free(const_cast<char *>(
-              static_cast<const char **>(Old.Vector.VecData)[I]));
-      vorn_vecDispose(&Old.Vector);
-    }
-    break;
-  case voTY_List:
-    if (Old.List.Head != Val.List.Head)
-      vorn_listDispose(&Old.List);
-    break;
-  default:
-    break;
-  }
+  bool Replaced = (Val.Typ == voTY_Dict && Old.Dict != Val.Dict) ||
+                  (Val.Typ == voTY_Vector &&
+                   Old.Vector.VecData != Val.Vector.VecData) ||
+                  (Val.Typ == voTY_List && Old.List.Head != Val.List.Head);
+  if (Replaced)
+    snapshot::disposeReadValue(Old);
 }
 
 vorn_Propval valueOf(vorn_Type Kind) {

@@ -114,6 +114,9 @@ vorn_Object *objectFromNode(const json &J);
 vorn_IfaceRef ifaceRefFromNode(const json &J);
 /// A new buffer with one byte per number of \p Bytes (null: no bytes).
 vorn_Buff bufferFromBytes(const json &Bytes);
+/// Frees a value read from a file with everything it holds: texts, buffers,
+/// and the members of dictionaries, vectors and lists.
+void disposeReadValue(vorn_Propval &Val);
 /// A new dictionary with the single-value nodes of \p Members (null: none).
 vorn_Dict *dictFromMembers(const json &Members, int Depth);
 

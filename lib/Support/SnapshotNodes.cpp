@@ -628,28 +628,6 @@ const char *copyText(const json &J, bool NullForMarker) {
   return Copy;
 }
 
-void disposeMadeValue(vorn_Propval &Val) {
-  switch (Val.Typ) {
-  case voTY_String:
-    std::free(const_cast<char *>(Val.String));
-    break;
-  case voTY_Buffer:
-    vorn_buffDispose(&Val.Buffer);
-    break;
-  case voTY_Dict:
-    vorn_dictDispose(Val.Dict);
-    break;
-  case voTY_Vector:
-    if (Val.Vector.VecData)
-      vorn_vecDispose(&Val.Vector);
-    break;
-  case voTY_List:
-    vorn_listDispose(&Val.List);
-    break;
-  default:
-    break;
-  }
-}
 
 /// Reads the elements of a vector or list node one by one and hands each to
 /// \p Add, which takes what the value owns.
@@ -733,6 +711,56 @@ bool emptyData(const json &Data) {
 
 } // namespace
 
+void disposeReadValue(vorn_Propval &Val) {
+  switch (Val.Typ) {
+  case voTY_String:
+    std::free(const_cast<char *>(Val.String));
+    break;
+  case voTY_Buffer:
+    vorn_buffDispose(&Val.Buffer);
+    break;
+  case voTY_Dict:
+    if (!Val.Dict)
+      break;
+    for (const char *Key = vorn_dictGetNextKey(Val.Dict, nullptr); Key;
+         Key = vorn_dictGetNextKey(Val.Dict, Key)) {
+      vorn_Propval Member = vorn_dictGetValue(Val.Dict, Key);
+      disposeReadValue(Member);
+    }
+    vorn_dictDispose(Val.Dict);
+    break;
+  case voTY_Vector: {
+    if (!Val.Vector.VecData)
+      break;
+    // The vector frees its buffers and dictionaries, not what they hold.
+    void **Elements = static_cast<void **>(Val.Vector.VecData);
+    if (Val.Vector.Typ == voTY_String)
+      for (uint32_t I = 0; I < Val.Vector.Size; ++I)
+        std::free(Elements[I]);
+    if (Val.Vector.Typ == voTY_Dict)
+      for (uint32_t I = 0; I < Val.Vector.Size; ++I) {
+        vorn_Propval Member = makeValue(voTY_Dict);
+        Member.Dict = static_cast<vorn_Dict *>(Elements[I]);
+        disposeReadValue(Member);
+        Elements[I] = nullptr;
+      }
+    vorn_vecDispose(&Val.Vector);
+    break;
+  }
+  case voTY_List:
+    for (vorn_ListNode *N = vorn_listGetHead(&Val.List); N;
+         N = vorn_listGetNext(N)) {
+      vorn_Propval Member = vorn_listNodeGetVal(N);
+      if (Member.Typ == voTY_String || Member.Typ == voTY_Dict)
+        disposeReadValue(Member);
+    }
+    vorn_listDispose(&Val.List);
+    break;
+  default:
+    break;
+  }
+}
+
 vorn_Dict *dictFromMembers(const json &Members, int Depth) {
   checkNesting(Depth);
   requireObjectOrNull(Members);
@@ -745,7 +773,9 @@ vorn_Dict *dictFromMembers(const json &Members, int Depth) {
       vorn_dictInsertValue(D, It.key().c_str(), Val);
     }
   } catch (...) {
-    vorn_dictDispose(D);
+    vorn_Propval Made = makeValue(voTY_Dict);
+    Made.Dict = D;
+    disposeReadValue(Made);
     throw;
   }
   return D;
@@ -820,7 +850,7 @@ vorn_Propval getPropvalVector(const json &Node, int Depth) {
     readElements(Data, Kind, Place::Vector, Depth,
                  [&](vorn_Propval &El) { vorn_vecPush(&Val.Vector, El); });
   } catch (...) {
-    vorn_vecDispose(&Val.Vector);
+    disposeReadValue(Val);
     throw;
   }
   return Val;
@@ -840,12 +870,12 @@ vorn_Propval getPropvalList(const json &Node, int Depth) {
       try {
         vorn_listAppend(&Val.List, El);
       } catch (...) {
-        disposeMadeValue(El);
+        disposeReadValue(El);
         throw;
       }
     });
   } catch (...) {
-    vorn_listDispose(&Val.List);
+    disposeReadValue(Val);
     throw;
   }
   return Val;

@@ -225,7 +225,23 @@ struct Cell {
 vorn_Object *createCell(const char *, int32_t, const vorn_CreateArg *) {
   return static_cast<vorn_Object *>(std::calloc(1, sizeof(Cell)));
 }
-void disposeCell(void *obj) { std::free(obj); }
+void disposeCell(void *obj) {
+  auto *cell = static_cast<Cell *>(obj);
+  for (size_t i = 0; i < FormCount; ++i) {
+    vorn_Vector &vec = cell->Vec[i];
+    // A vector's texts are the pushes' duplicates; the vector leaves them.
+    if (vec.Typ == voTY_String && vec.VecData)
+      for (uint32_t k = 0; k < vec.Size; ++k)
+        std::free(
+            const_cast<char *>(static_cast<const char **>(vec.VecData)[k]));
+    if (vec.VecData)
+      vorn_vecDispose(&vec);
+    vorn_listDispose(&cell->List[i]);
+  }
+  if (cell->Dict)
+    vorn_dictDispose(cell->Dict);
+  std::free(obj);
+}
 
 bool isSignedKind(vorn_Type k) {
   return k == voTY_Intptr || k == voTY_I64 || k == voTY_I8 || k == voTY_I16 ||
@@ -881,37 +897,48 @@ TEST_F(SnapshotTest, AFailureInsideAModelEndsTheRestoreWithOne) {
 // The trace switch, in child processes
 //===----------------------------------------------------------------------===//
 
-/// Runs \p body with standard error captured; the child exits 0 when every
-/// text of \p wanted was printed.
-void expectTrace(const std::function<void()> &body,
-                 const std::vector<std::string> &wanted) {
+/// Runs \p body with standard error captured; 0 when every text of
+/// \p wanted was printed. The child exits with it once its scopes are left
+/// and its objects disposed, so that it leaves no files and no leaks.
+int traceStatus(const std::function<void()> &body,
+                const std::vector<std::string> &wanted) {
   testing::internal::CaptureStderr();
   body();
   std::string err = testing::internal::GetCapturedStderr();
   for (const std::string &w : wanted)
     if (err.find(w) == std::string::npos) {
       std::fprintf(stderr, "missing '%s' in:\n%s", w.c_str(), err.c_str());
-      std::exit(1);
+      return 1;
     }
-  std::exit(0);
+  return 0;
+}
+
+/// Ends a child with \p status after disposing every object.
+[[noreturn]] void exitChild(int status) {
+  vorn_objsysClearObjects();
+  std::exit(status);
 }
 
 TEST(SnapshotTraceDeathTest, TheVariableTracesASave) {
   EXPECT_EXIT(
       {
-        EnvScope debug("VORN_DEBUG_SNAPSHOTS", "");
-        test::TempDir dir;
-        vorn_objsysClear();
-        registerSnapDev();
-        vorn_createObject("SnapDev", "a", nullptr);
-        std::string bad = dir / "no/such/dir/snap.json";
-        expectTrace(
-            [&] {
-              vorn_serialiseJSON((dir / "snap.json").c_str());
-              vorn_serialiseJSON(bad.c_str());
-            },
-            {"serializing property a.u8\n\tclass name: SnapDev\n",
-             "snapshot serialize: cannot open '" + bad + "' for writing\n"});
+        int status;
+        {
+          EnvScope debug("VORN_DEBUG_SNAPSHOTS", "");
+          test::TempDir dir;
+          vorn_objsysClear();
+          registerSnapDev();
+          vorn_createObject("SnapDev", "a", nullptr);
+          std::string bad = dir / "no/such/dir/snap.json";
+          status = traceStatus(
+              [&] {
+                vorn_serialiseJSON((dir / "snap.json").c_str());
+                vorn_serialiseJSON(bad.c_str());
+              },
+              {"serializing property a.u8\n\tclass name: SnapDev\n",
+               "snapshot serialize: cannot open '" + bad + "' for writing\n"});
+        }
+        exitChild(status);
       },
       testing::ExitedWithCode(0), "");
 }
@@ -919,38 +946,42 @@ TEST(SnapshotTraceDeathTest, TheVariableTracesASave) {
 TEST(SnapshotTraceDeathTest, TheConfigurationKeyTracesRestoresAndLaterSaves) {
   EXPECT_EXIT(
       {
-        // Only the child sees the setting: the parent's store may be
-        // loaded already, and its switch must stay off.
-        std::string home = std::getenv("HOME");
-        std::filesystem::create_directories(home + "/.config/vorn");
+        int status;
         {
-          std::ofstream config(home + "/.config/vorn/config.yaml");
-          config << "snapshots:\n  json:\n    debug: true\n";
+          // Only the child sees the setting: the parent's store may be
+          // loaded already, and its switch must stay off.
+          std::string home = std::getenv("HOME");
+          std::filesystem::create_directories(home + "/.config/vorn");
+          {
+            std::ofstream config(home + "/.config/vorn/config.yaml");
+            config << "snapshots:\n  json:\n    debug: true\n";
+          }
+          test::TempDir dir;
+          std::string path = dir / "snap.json";
+          vorn_objsysClear();
+          registerSnapDev();
+          vorn_createObject("SnapDev", "a", nullptr);
+          // Saving first: the key does not turn the switch on for a save.
+          testing::internal::CaptureStderr();
+          vorn_serialiseJSON(path.c_str());
+          if (!testing::internal::GetCapturedStderr().empty())
+            exitChild(2);
+          vorn_objsysClearObjects();
+          status = traceStatus(
+              [&] {
+                vorn_deserialiseJSON(path.c_str());
+                vorn_deserialiseJSON((dir / "missing").c_str());
+                vorn_serialiseJSON(path.c_str());
+              },
+              {"snapshot deserialize: creating object a for class SnapDev\n",
+               "snapshot deserialize: SnapDev exists and is ignored\n",
+               "snapshot deserialize: restoring properties for a\n",
+               "snapshot deserialize: a.u32\n",
+               "snapshot deserialize: custom logic for a\n",
+               "snapshot deserialize: cannot open '" + (dir / "missing") + "'",
+               "serializing property a.u8\n"});
         }
-        test::TempDir dir;
-        std::string path = dir / "snap.json";
-        vorn_objsysClear();
-        registerSnapDev();
-        vorn_createObject("SnapDev", "a", nullptr);
-        // Saving first: the key does not turn the switch on for a save.
-        testing::internal::CaptureStderr();
-        vorn_serialiseJSON(path.c_str());
-        if (!testing::internal::GetCapturedStderr().empty())
-          std::exit(2);
-        vorn_objsysClearObjects();
-        expectTrace(
-            [&] {
-              vorn_deserialiseJSON(path.c_str());
-              vorn_deserialiseJSON((dir / "missing").c_str());
-              vorn_serialiseJSON(path.c_str());
-            },
-            {"snapshot deserialize: creating object a for class SnapDev\n",
-             "snapshot deserialize: SnapDev exists and is ignored\n",
-             "snapshot deserialize: restoring properties for a\n",
-             "snapshot deserialize: a.u32\n",
-             "snapshot deserialize: custom logic for a\n",
-             "snapshot deserialize: cannot open '" + (dir / "missing") + "'",
-             "serializing property a.u8\n"});
+        exitChild(status);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -97,6 +97,22 @@ inline vorn_Object *createSnapDev(const char *, int32_t,
   return &dev->Super;
 }
 
+/// Frees a dictionary with the texts and dictionaries it holds: the owner
+/// of a dictionary owns what was put into it.
+inline void disposeDictDeep(vorn_Dict *dict) {
+  if (!dict)
+    return;
+  for (const char *key = vorn_dictGetNextKey(dict, nullptr); key;
+       key = vorn_dictGetNextKey(dict, key)) {
+    vorn_Propval v = vorn_dictGetValue(dict, key);
+    if (v.Typ == voTY_String)
+      std::free(const_cast<char *>(v.String));
+    else if (v.Typ == voTY_Dict)
+      disposeDictDeep(v.Dict);
+  }
+  vorn_dictDispose(dict);
+}
+
 inline void disposeSnapDev(void *obj) {
   auto *dev = static_cast<SnapDev *>(obj);
   std::free(dev->Text);
@@ -116,6 +132,7 @@ inline void disposeSnapDev(void *obj) {
     if (vec->VecData)
       vorn_vecDispose(vec);
   vorn_listDispose(&dev->List);
+  disposeDictDeep(dev->Dict);
   std::free(dev);
 }
 

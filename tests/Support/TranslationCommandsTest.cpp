@@ -9,6 +9,7 @@
 #include "CommandTestSupport.h"
 
 #include "vorn/BinaryTranslationIface.h"
+#include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,10 +52,12 @@ vorn_CpuVTable Translating = {&NoCpuOperations, nullptr, nullptr, nullptr,
 vorn_CpuVTable Interpreting = {&NoCpuOperations, nullptr, nullptr, nullptr,
                                nullptr};
 
+// Every object is as large as a processor record: the processor classes'
+// objects are processors to the object system.
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
-  return new vorn_Object{};
+  return static_cast<vorn_Object *>(std::calloc(1, sizeof(vorn_Cpu)));
 }
-void dispose(void *obj) { delete static_cast<vorn_Object *>(obj); }
+void dispose(void *obj) { std::free(obj); }
 
 class TranslationCommandsTest : public ::testing::Test {
 protected:

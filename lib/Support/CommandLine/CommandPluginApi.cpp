@@ -43,7 +43,7 @@ int PlainCCommand::run(Interpreter *interp,
   return Func(&context);
 }
 
-void PlainCCommand::addOption(const Option &option) {
+void CommandBase::addOption(const Option &option) {
   OptionIndex.emplace(option.Name, Options.size());
   Options.push_back(option);
 }
@@ -211,7 +211,7 @@ void *vorn_createCmd(const char *Name, vorn_CommandFunc Func, const char *Help,
     static std::vector<std::unique_ptr<cl::PlainCCommand>> created;
     created.push_back(
         std::make_unique<cl::PlainCCommand>(name.c_str(), Func, Help, Data));
-    return created.back().get();
+    return static_cast<cl::Command *>(created.back().get());
   } catch (...) {
     return nullptr;
   }
@@ -222,7 +222,8 @@ void vorn_cmdAddOption(void *Cmd, const char *Name, vorn_CmdOptionKind Kind,
   if (!Cmd || !Name)
     return;
   try {
-    static_cast<cl::PlainCCommand *>(Cmd)->addOption(
+    // Any command: those of plug-ins and those of scripts.
+    static_cast<cl::Command *>(Cmd)->addOption(
         cl::Option(Name, Kind, Required != 0, Doc ? Doc : "",
                    DefaultVar ? DefaultVar : "", false));
   } catch (...) {

@@ -87,6 +87,8 @@ public:
   const std::string &getFlaggedOption() const { return FlaggedOption; }
 
   void addPosOptType(vorn_CmdOptionKind kind) { PosOptTypes.push_back(kind); }
+  /// Appends an option and indexes it unless its name is indexed already.
+  void addOption(const Option &option);
 
 protected:
   std::string Name;

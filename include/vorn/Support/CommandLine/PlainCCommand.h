@@ -40,9 +40,6 @@ public:
   int run(Interpreter *interp, const std::map<std::string, vorn_CmdArg> &named,
           const std::vector<vorn_CmdArg> &positional) override;
 
-  /// Appends an option and indexes it unless its name is indexed already.
-  void addOption(const Option &option);
-
   vorn_CommandFunc getFunc() const { return Func; }
   void *getData() const { return Data; }
 

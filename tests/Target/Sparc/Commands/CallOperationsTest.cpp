@@ -29,6 +29,9 @@ protected:
   void TearDown() override {
     vorn_logSetAdvancedFunc(nullptr, nullptr);
     CommandTest::TearDown();
+    // Memory spaces leave their break managers behind for a space made
+    // again under the same name.
+    vorn_objsysClearObjects();
   }
   PatternEntry *patternAt(uint64_t pa) {
     return Cpu->Super.CodePatterns->match(0x12345678, pa);
