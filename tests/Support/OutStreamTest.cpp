@@ -69,13 +69,13 @@ TEST(OutStreamFormat, Items) {
       {"auto binary 1023", [](OS &o) { o.prefix = OS::AutoBinary; o << 1023; }, "1023 "},
       {"auto binary 1024", [](OS &o) { o.prefix = OS::AutoBinary; o << 1024; }, "1 Ki"},
       {"auto binary 2^60", [](OS &o) { o.prefix = OS::AutoBinary; o << (1ULL << 60); }, "1 Ei"},
-      {"auto binary max", [u64max](OS &o) { o.prefix = OS::AutoBinary; o << (unsigned long long)u64max; }, "15 Ei"},
+      {"auto binary max", [](OS &o) { o.prefix = OS::AutoBinary; o << (unsigned long long)u64max; }, "15 Ei"},
       {"auto decimal 9", [](OS &o) { o.prefix = OS::AutoDecimal; o << 9; }, "9 "},
       {"auto decimal 10", [](OS &o) { o.prefix = OS::AutoDecimal; o << 10; }, "1.0 da"},
       {"auto decimal 999", [](OS &o) { o.prefix = OS::AutoDecimal; o << 999; }, "9.99 h"},
       {"auto decimal 1000", [](OS &o) { o.prefix = OS::AutoDecimal; o << 1000; }, "1.000 k"},
       {"auto decimal 1e15", [](OS &o) { o.prefix = OS::AutoDecimal; o << 1000000000000000ULL; }, "1.000000000000000 P"},
-      {"auto decimal max", [u64max](OS &o) { o.prefix = OS::AutoDecimal; o << (unsigned long long)u64max; }, "18.446744073709551615 E"},
+      {"auto decimal max", [](OS &o) { o.prefix = OS::AutoDecimal; o << (unsigned long long)u64max; }, "18.446744073709551615 E"},
       {"negative decimal", [](OS &o) { o << -42; }, "-42"},
       {"int64 min", [](OS &o) { o << std::numeric_limits<long long>::min(); }, "-9223372036854775808"},
       {"negative auto decimal", [](OS &o) { o.prefix = OS::AutoDecimal; o << -1536; }, "-1.536 k"},
@@ -417,8 +417,10 @@ TEST_F(PrintEntryPoints, PlainPrintsPadToPendingWidth) {
 
 TEST_F(PrintEntryPoints, NullFormatPrintsNothing) {
   const char *none = nullptr;
+  // Through a pointer: the compiler checks no format it cannot see.
+  int (*print)(const char *, ...) = vorn_printerr;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(vorn_printerr(none), 0);
+  EXPECT_EQ(print(none), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

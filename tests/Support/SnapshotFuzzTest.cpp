@@ -173,8 +173,8 @@ json hostileValue(std::mt19937 &rng) {
       "{\"data\": [1, 2], \"elemtype\": \"ifaceDynArr\", \"type\": \"vector\"}",
       "{\"data\": [1], \"elemtype\": null, \"type\": \"list\"}",
       "{\"data\": [[1, 2]], \"type\": \"buffer\"}",
-      "{\"data\": {\"k\": {\"data\": null, \"type\": \"iface\"}}, \"type\": "
-      "\"dict\"}"};
+      ("{\"data\": {\"k\": {\"data\": null, \"type\": \"iface\"}}, "
+       "\"type\": \"dict\"}")};
   return json::parse(texts[rng() % (sizeof(texts) / sizeof(texts[0]))]);
 }
 

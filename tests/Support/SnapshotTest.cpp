@@ -170,7 +170,8 @@ TEST_F(SnapshotTest, SaveReplacesAnExistingFileAndFollowsALink) {
   ASSERT_EQ(vorn_serialiseJSON(link.c_str()), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(test::permissions(real), 0640u);
-  EXPECT_NO_THROW(json::parse(readWhole(real)));
+  json parsed;
+  EXPECT_NO_THROW(parsed = json::parse(readWhole(real)));
 }
 
 //===----------------------------------------------------------------------===//
