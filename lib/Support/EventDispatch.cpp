@@ -21,6 +21,8 @@
 // the machine frame it runs in: a frame at or below the current one is dead,
 // and is dropped (freeing a record it owns) before the stack of frames is
 // used; the landing site of such a jump drops the frames below it at once.
+// A cyclic event whose run was left so is put back one period later when
+// its frame is dropped, unless it was depublished meanwhile.
 //
 //===----------------------------------------------------------------------===//
 
@@ -49,6 +51,10 @@ struct RunFrame {
   uintptr_t Mark; ///< The machine frame it runs in; inner runs lie below.
   bool Released;  ///< Depublished: hands off the record.
   bool Frees;     ///< The outermost run of it frees the record.
+  /// A cyclic event run from the heap: where it goes back after the run.
+  vorn_EventQueue *Queue;
+  vorn_TimeSource *Source;
+  bool Late;
 };
 
 /// Handlers that run handlers of other queues; far beyond any real model.
@@ -66,13 +72,22 @@ uintptr_t frameMark(const void *address) {
   return reinterpret_cast<uintptr_t>(address);
 }
 
+void reinsertCyclic(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
+                    bool late);
+
 /// Drops the frames of runs that were left by long jump: those whose mark
-/// is at or below \p mark. A record only such a frame still held is freed.
+/// is at or below \p mark. A record only such a frame still held is freed;
+/// a cyclic event still published goes back on its queue.
 void dropFramesAtOrBelow(uintptr_t mark) {
   while (RunningDepth != 0 && RunningFrames[RunningDepth - 1].Mark <= mark) {
-    RunFrame &dead = RunningFrames[--RunningDepth];
-    if (dead.Frees)
+    RunFrame dead = RunningFrames[--RunningDepth];
+    if (dead.Frees) {
       free(dead.Ev);
+    } else if (dead.Queue && !dead.Released &&
+               events->lookup(dead.Ev->EventId) == dead.Ev) {
+      std::lock_guard<QueueLock> guard(dead.Queue->Lock);
+      reinsertCyclic(dead.Queue, dead.Source, dead.Ev, dead.Late);
+    }
   }
 }
 
@@ -102,17 +117,21 @@ bool waitForDeadline(vorn_Event *ev) {
 }
 
 /// Runs the handler once with the device lock held; true when the record
-/// was depublished meanwhile (the frame owns it then).
+/// was depublished meanwhile (the frame owns it then). \p cyclic: the event
+/// goes back on the heap after the run, \p late saying how.
 __attribute__((noinline)) bool runHandler(vorn_EventQueue *q,
                                           vorn_TimeSource *ts, vorn_Event *ev,
-                                          const char *failure) {
+                                          const char *failure,
+                                          bool cyclic = false,
+                                          bool late = false) {
   uintptr_t mark = frameMark(__builtin_frame_address(0));
   dropFramesAtOrBelow(mark);
   if (RunningDepth == MaxNesting)
     vorn_logFatal(ev->Obj, "Event handlers nested more than %u deep",
                   MaxNesting);
   unsigned index = RunningDepth++;
-  RunningFrames[index] = RunFrame{ev, mark, false, false};
+  RunningFrames[index] =
+      RunFrame{ev, mark, false, false, cyclic ? q : nullptr, ts, late};
   ++ev->TriggerCount;
   DeviceLock *device = q->Device;
   if (device)
@@ -165,7 +184,8 @@ vorn_Event *runFromHeap(vorn_EventQueue *q, vorn_TimeSource *ts,
   late = false;
   if (ev->Flags & voEF_RealTime)
     late = waitForDeadline(ev);
-  if (runHandler(q, ts, ev, HeapFailure))
+  bool cyclic = (ev->Flags & (voEF_Cyclic | voEF_AdHoc)) == voEF_Cyclic;
+  if (runHandler(q, ts, ev, HeapFailure, cyclic, late))
     return nullptr;
   if (ev->Flags & voEF_AdHoc) {
     events->releaseAdHoc(ev);

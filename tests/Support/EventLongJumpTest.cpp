@@ -40,6 +40,12 @@ void depublishAndJump(vorn_Event *) {
   longjmp(Landing, 1);
 }
 
+int JumpingRuns = 0;
+void countThenJump(vorn_Event *) {
+  ++JumpingRuns;
+  longjmp(Landing, 1);
+}
+
 void countRuns(vorn_Event *) {
   DepthInHandler = vorn::event::runningHandlerCount();
 }
@@ -133,6 +139,51 @@ TEST_F(EventLongJumpTest, ARunLeftWithoutLandingNoticeIsDroppedLater) {
   vorn_eventDepublish(jumper);
   EXPECT_EQ(nullptr, vorn_eventPtrNS(jumper));
   EXPECT_EQ(0u, vorn::event::runningHandlerCount());
+}
+
+TEST_F(EventLongJumpTest, ACyclicEventLeftByJumpComesBackOnePeriodLater) {
+  enum Drop { AtLanding, ByTheNextRun, ByADepublish };
+  struct Case {
+    const char *Name;
+    Drop How;
+  };
+  const Case cases[] = {
+      {"dropped where the jump lands", AtLanding},
+      {"dropped by the next handler run", ByTheNextRun},
+      {"depublished before it is dropped", ByADepublish},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Owner dev("dev");
+    JumpingRuns = 0;
+    int64_t id = vorn_eventPublish("dev.tick", &dev.Obj, countThenJump);
+    vorn_eventSetPeriodCycles(id, 10);
+    int64_t start = TS->Steps;
+    vorn_eventPostSteps(TS, id, 1, voSE_Cpu);
+    ASSERT_TRUE(triggerAndLand(TS, start + 1, c.How == AtLanding));
+    if (c.How == ByTheNextRun) {
+      int64_t counter = vorn_eventPublish("dev.count", &dev.Obj, countRuns);
+      vorn_eventPostSteps(TS, counter, 1, voSE_Cpu);
+      EXPECT_FALSE(triggerAndLand(TS, TS->Steps + 1, false));
+    }
+    if (c.How == ByADepublish) {
+      scribbleStack();
+      vorn_eventDepublish(id);
+      EXPECT_EQ(nullptr, vorn_eventPtrNS(id));
+    }
+    EXPECT_EQ(0u, vorn::event::runningHandlerCount());
+    if (c.How == ByADepublish) {
+      EXPECT_FALSE(triggerAndLand(TS, start + 11, true));
+      EXPECT_EQ(1, JumpingRuns) << "gone with its publication";
+      continue;
+    }
+    vorn_Event *ev = vorn_eventPtrNS(id);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(TS, ev->TimeSource) << "back on the queue";
+    EXPECT_EQ(start + 11, ev->Steps);
+    ASSERT_TRUE(triggerAndLand(TS, start + 11, true));
+    EXPECT_EQ(2, JumpingRuns);
+  }
 }
 
 /// Runs the inner queue, whose handler jumps back here.
