@@ -26,7 +26,7 @@
 VORN_EXTERN_C_BEGIN
 
 /* Why an advance ended. Kept 32 bits wide. */
-typedef enum vorn_ClockStopReason {
+typedef VORN_CODES(vorn_ClockStopReason) {
   voCSR_Normal = 0,
   voCSR_Halt = 1,
   voCSR_BreakWatch = 2,

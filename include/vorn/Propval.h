@@ -23,13 +23,8 @@
 typedef struct vorn_Object vorn_Object;
 
 /// The kinds of values. The codes are part of the plug-in interface and of
-/// the snapshot files; never renumber them. A C plug-in may pass any code,
-/// so C++ gives the kinds the type C gives them and every code is a value.
-#ifdef __cplusplus
-typedef enum vorn_Type : unsigned int {
-#else
-typedef enum vorn_Type {
-#endif
+/// the snapshot files; never renumber them.
+typedef VORN_CODES(vorn_Type) {
   voTY_Invalid = 0,
   voTY_Intptr = 1,
   voTY_Uintptr = 2,

@@ -32,7 +32,7 @@ typedef struct vorn_SpwPacket {
   uint8_t Flags;
 } vorn_SpwPacket;
 
-typedef enum vorn_SpwLinkState {
+typedef VORN_CODES(vorn_SpwLinkState) {
   voSLS_ErrorReset = 0,
   voSLS_ErrorWait = 1,
   voSLS_Ready = 2,

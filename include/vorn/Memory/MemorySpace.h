@@ -41,7 +41,7 @@ struct vorn_MemSpaceMapEntry {
 };
 
 /// The statistics counters of a memory space.
-enum vorn_MemoryStat {
+VORN_CODES(vorn_MemoryStat) {
   voMS_IoReads = 0,
   voMS_IoWrites = 1,
   voMS_SelfModifyingWrites = 2,
