@@ -17,7 +17,8 @@
 namespace vorn {
 namespace scripting {
 
-enum ScriptLang { Python = 0 };
+/// The script languages. Any code may be passed: run refuses the others.
+enum ScriptLang : int { Python = 0 };
 
 /// Start-up and shut-down hooks; the runtime starts on first use and stops
 /// at exit, so they do nothing.
