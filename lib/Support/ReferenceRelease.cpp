@@ -61,14 +61,27 @@ void releaseIn(void *holder, const Property &prop, const vorn_Object *gone) {
 
 } // namespace
 
+const std::vector<const Property *> &NativeClass::referenceProperties() const {
+  if (m_ReferencePropsOf == Props.size())
+    return m_ReferenceProps;
+  m_ReferenceProps.clear();
+  for (const auto &named : Props) {
+    const Property &prop = named.second;
+    if (prop.IsPseudo || isHeaderField(prop.Name))
+      continue;
+    vorn_Type kind = prop.getKind();
+    if (kind == voTY_Obj || kind == voTY_IfaceRef ||
+        (kind == voTY_IfaceRefArray && !prop.isArray()))
+      m_ReferenceProps.push_back(&prop);
+  }
+  m_ReferencePropsOf = Props.size();
+  return m_ReferenceProps;
+}
+
 void ObjectSystem::releaseReferencesTo(const vorn_Object *obj) {
   for (const auto &entry : m_ClassOfObject) {
     void *holder = const_cast<void *>(entry.first);
-    for (const auto &named : entry.second->Props) {
-      const Property &prop = named.second;
-      if (prop.IsPseudo || isHeaderField(prop.Name))
-        continue;
-      releaseIn(holder, prop, obj);
-    }
+    for (const Property *prop : entry.second->referenceProperties())
+      releaseIn(holder, *prop, obj);
   }
 }

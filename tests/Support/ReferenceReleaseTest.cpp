@@ -9,7 +9,12 @@
 
 #include "SnapshotTestSupport.h"
 
+#include "vorn/Properties.h"
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
 
 using namespace vorn;
 using namespace vorn::snaptest;
@@ -39,6 +44,44 @@ TEST_F(ReferenceReleaseTest, DisposingAnObjectClearsWhatNamesIt) {
   // What is left saves and restores.
   ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
   EXPECT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
+}
+
+struct Holder {
+  vorn_Object Super;
+  vorn_Object *First;
+  vorn_Object *Second;
+};
+
+vorn_Object *createHolder(const char *, int32_t, const vorn_CreateArg *) {
+  return static_cast<vorn_Object *>(std::calloc(1, sizeof(Holder)));
+}
+
+Holder *holder(const char *name) {
+  return reinterpret_cast<Holder *>(vorn_objectForName(name));
+}
+
+// The references of a class are found once; a property the class gains
+// while it has no objects is searched as well.
+TEST_F(ReferenceReleaseTest, APropertyAddedLaterIsClearedToo) {
+  vorn_Class *cls = vorn_registerClass("Holder", createHolder, std::free);
+  vorn_addProperty(cls, "first", int(offsetof(Holder, First)), voTY_Obj, 1,
+                   nullptr, nullptr, "");
+  ASSERT_NE(vorn_createObject("Holder", "h1", nullptr), nullptr);
+  ASSERT_NE(vorn_createObject("Holder", "t1", nullptr), nullptr);
+  holder("h1")->First = &holder("t1")->Super;
+  vorn_disposeObject(&holder("t1")->Super);
+  EXPECT_EQ(holder("h1")->First, nullptr);
+  vorn_disposeObject(&holder("h1")->Super);
+
+  vorn_addProperty(cls, "second", int(offsetof(Holder, Second)), voTY_Obj, 1,
+                   nullptr, nullptr, "");
+  ASSERT_NE(vorn_createObject("Holder", "h2", nullptr), nullptr);
+  ASSERT_NE(vorn_createObject("Holder", "t2", nullptr), nullptr);
+  holder("h2")->First = &holder("t2")->Super;
+  holder("h2")->Second = &holder("t2")->Super;
+  vorn_disposeObject(&holder("t2")->Super);
+  EXPECT_EQ(holder("h2")->First, nullptr);
+  EXPECT_EQ(holder("h2")->Second, nullptr);
 }
 
 } // namespace

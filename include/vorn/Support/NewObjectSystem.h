@@ -305,7 +305,15 @@ public:
   vorn_Class ClsObj;
   int32_t Qualifier = QualNone;
 
+  /// The stored properties that can name another object (object and
+  /// interface references, reference arrays), found once and again only
+  /// when the class has gained properties (ReferenceRelease.cpp).
+  const std::vector<const Property *> &referenceProperties() const;
+
 private:
+  mutable std::vector<const Property *> m_ReferenceProps;
+  mutable size_t m_ReferencePropsOf = 0;
+
   void fillRecord(vorn_Class *record, vorn_Class *cls, NativeClass *impl);
 };
 
