@@ -130,14 +130,11 @@ int breakAtLocation(Ctxt &context, dwarf::DebugInfo &info, const char *text,
 }
 
 int setBreakPoint(cl::Interpreter *, const Named &named, const Positional &) {
-  Ctxt *context = chosenContext(named);
-  if (!context)
-    return 1;
-  dwarf::DebugInfo *info = dwarfOf(context);
-  if (!info) {
-    errs() << "no dwarf info in object file\n";
-    return -1;
-  }
+  DwarfContext chosen = chosenDwarf(named, -1);
+  if (!chosen.Info)
+    return chosen.Status;
+  Ctxt *context = chosen.Context;
+  dwarf::DebugInfo *info = chosen.Info;
   bool haveCpu = false;
   uint64_t pc = 0;
   if (vorn_Object *cpu = cl::objectArg(named, "cpu")) {
@@ -284,14 +281,11 @@ struct VariableScope {
 
 /// Fills \p scope; otherwise, after the message, the status to return.
 int findVariableScope(const Named &named, VariableScope &scope) {
-  scope.Context = chosenContext(named);
-  if (!scope.Context)
-    return 1;
-  scope.Info = dwarfOf(scope.Context);
-  if (!scope.Info) {
-    errs() << "no dwarf info in object file\n";
-    return -1;
-  }
+  DwarfContext chosen = chosenDwarf(named, -1);
+  if (!chosen.Info)
+    return chosen.Status;
+  scope.Context = chosen.Context;
+  scope.Info = chosen.Info;
   scope.Cpu = cl::objectArg(named, "cpu");
   scope.Iface = cpuIfaceOf(scope.Cpu);
   return scope.Iface ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DebuggingManager.h"
+#include "vorn/Support/OutStream.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -38,6 +39,32 @@ inline Ctxt *chosenContext(const Named &named) {
 inline dwarf::DebugInfo *dwarfOf(Ctxt *context) {
   return context && context->ObjFile ? context->ObjFile->getDebugInfo()
                                      : nullptr;
+}
+
+inline constexpr const char *NoDwarf = "no dwarf info in object file\n";
+
+/// The chosen context and its DWARF information. Without them Status is
+/// the command's result: 1 without a context, else (after the message) the
+/// status the command gives for a context without DWARF.
+struct DwarfContext {
+  Ctxt *Context = nullptr;
+  dwarf::DebugInfo *Info = nullptr;
+  int Status = 0;
+};
+
+inline DwarfContext chosenDwarf(const Named &named, int noDwarfStatus) {
+  DwarfContext chosen;
+  chosen.Context = chosenContext(named);
+  if (!chosen.Context) {
+    chosen.Status = 1;
+    return chosen;
+  }
+  chosen.Info = dwarfOf(chosen.Context);
+  if (!chosen.Info) {
+    errs() << NoDwarf;
+    chosen.Status = noDwarfStatus;
+  }
+  return chosen;
 }
 
 /// The processor interface of \p cpu, found by name, or null.

@@ -26,7 +26,6 @@ using namespace vorn::debugging::commands;
 namespace {
 
 const char *const NoContext = "no current debugging context found\n";
-const char *const NoDwarf = "no dwarf info in object file\n";
 
 int loadCtxt(cl::Interpreter *, const Named &named, const Positional &) {
   const char *file = cl::textArg(named, "file");
@@ -182,14 +181,10 @@ int listSource(cl::Interpreter *, const Named &named, const Positional &) {
 }
 
 int printLineProg(cl::Interpreter *, const Named &named, const Positional &) {
-  Ctxt *context = chosenContext(named);
-  if (!context)
-    return 1;
-  dwarf::DebugInfo *info = dwarfOf(context);
-  if (!info) {
-    errs() << NoDwarf;
-    return 1;
-  }
+  DwarfContext chosen = chosenDwarf(named, 1);
+  if (!chosen.Info)
+    return chosen.Status;
+  dwarf::DebugInfo *info = chosen.Info;
   const char *func = cl::textArg(named, "func");
   auto range = info->getAddressRange(func);
   if (!range) {
@@ -249,14 +244,10 @@ int listRanges(cl::Interpreter *, const Named &named, const Positional &) {
 }
 
 int listCompUnits(cl::Interpreter *, const Named &named, const Positional &) {
-  Ctxt *context = chosenContext(named);
-  if (!context)
-    return 1;
-  dwarf::DebugInfo *info = dwarfOf(context);
-  if (!info) {
-    errs() << NoDwarf;
-    return -11;
-  }
+  DwarfContext chosen = chosenDwarf(named, -11);
+  if (!chosen.Info)
+    return chosen.Status;
+  dwarf::DebugInfo *info = chosen.Info;
   std::string out = "Compilation Units:\n";
   for (const auto &entry : info->CompUnits) {
     const dwarf::CompilationUnit &unit = *entry.second;
