@@ -2,6 +2,7 @@
 
 #include "EventTestSupport.h"
 #include "ObjsysTestSupport.h"
+#include "TextLines.h"
 
 #include "vorn/Event.h"
 #include "vorn/Notifications.h"
@@ -22,6 +23,8 @@ using vorn::eventtest::TimeSource;
 
 namespace {
 
+using testtext::linesOf;
+
 const char EventHeading[] = "List of Registered Events and Sources\n"
                             "-------------------------------------\n";
 const char NotificationHeading[] =
@@ -38,14 +41,6 @@ std::string runCommand(const char *name, int expectedResult = 0) {
   EXPECT_EQ(cmd->invoke(nullptr, {}, {}), expectedResult);
   outs().flush();
   return testing::internal::GetCapturedStdout();
-}
-
-std::vector<std::string> linesOf(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
 }
 
 void nothing(vorn_Event *) {}

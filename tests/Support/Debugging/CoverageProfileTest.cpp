@@ -5,6 +5,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "../TextLines.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/Debugging/BranchCounters.h"
@@ -23,6 +24,8 @@ using namespace vorn;
 
 namespace {
 
+using testtext::linesOf;
+
 std::string tmpPath(const std::string &name) {
   const char *dir = std::getenv("VORN_TEST_TMP");
   return std::string(dir ? dir : "/tmp") + "/" + name;
@@ -35,19 +38,11 @@ std::string readFile(const std::string &path) {
   return text.str();
 }
 
-std::vector<std::string> lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    out.push_back(line);
-  return out;
-}
-
 /// The lines of the profile that name a source in [lo, hi).
 std::vector<std::string> arcLines(const std::string &text, uint64_t lo,
                                   uint64_t hi) {
   std::vector<std::string> out;
-  for (const std::string &line : lines(text)) {
+  for (const std::string &line : linesOf(text)) {
     auto at = line.find("src: 0x");
     if (at == std::string::npos)
       continue;
@@ -87,7 +82,7 @@ TEST(CoverageProfileTest, ProfileListsArcsBySourceThenTarget) {
   std::string path = tmpPath("cov-order.yaml");
   ASSERT_EQ(kvorn_writeBranchCounters(path.c_str()), 0);
   std::string text = readFile(path);
-  std::vector<std::string> all = lines(text);
+  std::vector<std::string> all = linesOf(text);
   ASSERT_GE(all.size(), 3u);
   EXPECT_EQ(all[0], "%TAG !prof! tag:vorn.org,2021:vorn/profile");
   EXPECT_EQ(all[1], "---");

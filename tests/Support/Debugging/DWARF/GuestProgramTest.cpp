@@ -7,6 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "../../TextLines.h"
 #include "DwarfTestSupport.h"
 #include "FakeSparcCpu.h"
 
@@ -28,6 +29,8 @@ using namespace vorn::dwarf;
 
 namespace {
 
+using testtext::linesOf;
+
 std::string run(const std::string &command) {
   std::string out;
   std::FILE *pipe = ::popen(command.c_str(), "r");
@@ -38,14 +41,6 @@ std::string run(const std::string &command) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
     out.append(buffer, n);
   ::pclose(pipe);
-  return out;
-}
-
-std::vector<std::string> lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    out.push_back(line);
   return out;
 }
 
@@ -118,7 +113,7 @@ protected:
   std::vector<std::vector<LineRow>> objdumpLines() {
     std::vector<std::vector<LineRow>> blocks;
     for (const std::string &line :
-         lines(tool(VORN_SPARC_OBJDUMP, "--dwarf=decodedline"))) {
+         linesOf(tool(VORN_SPARC_OBJDUMP, "--dwarf=decodedline"))) {
       std::vector<std::string> w = words(line);
       if (w.size() == 1 && w[0].back() == ':' && w[0] != "section:") {
         blocks.emplace_back();
@@ -144,7 +139,7 @@ protected:
     };
     bool inFunction = false;
     for (const std::string &line :
-         lines(tool(VORN_SPARC_READELF, "--debug-dump=info"))) {
+         linesOf(tool(VORN_SPARC_READELF, "--debug-dump=info"))) {
       std::smatch m;
       if (std::regex_search(line, m, header)) {
         finishChild();
@@ -280,8 +275,8 @@ TEST_P(GuestProgram, FunctionEntriesEqualAddr2line) {
   std::string addresses;
   for (const ReadelfFunction &f : functions)
     addresses += " 0x" + (std::ostringstream() << std::hex << f.low).str();
-  auto answer = lines(run(std::string(VORN_SPARC_ADDR2LINE) + " -f -e " +
-                          Path + addresses));
+  auto answer = linesOf(run(std::string(VORN_SPARC_ADDR2LINE) + " -f -e " +
+                            Path + addresses));
   ASSERT_EQ(answer.size(), 2 * functions.size());
   for (size_t i = 0; i < functions.size(); ++i) {
     SCOPED_TRACE(functions[i].name);
@@ -303,7 +298,7 @@ TEST_P(GuestProgram, FunctionEntriesEqualAddr2line) {
 std::vector<std::string> tokens(const std::string &text, const char *pattern) {
   std::vector<std::string> out;
   std::regex re(pattern);
-  for (const std::string &line : lines(text)) {
+  for (const std::string &line : linesOf(text)) {
     std::smatch m;
     if (std::regex_search(line, m, re))
       out.push_back(m[1]);
@@ -371,7 +366,7 @@ TEST_P(GuestProgram, FrameRulesEqualReadelfAtEveryInstruction) {
   int raColumn = -1;
   std::regex fde(R"(FDE cie=([0-9a-f]+) pc=([0-9a-f]+)\.\.([0-9a-f]+))");
   for (const std::string &line :
-       lines(tool(VORN_SPARC_READELF, "--debug-dump=frames-interp"))) {
+       linesOf(tool(VORN_SPARC_READELF, "--debug-dump=frames-interp"))) {
     std::smatch m;
     std::vector<std::string> w = words(line);
     if (std::regex_search(line, m, fde)) {
@@ -442,7 +437,7 @@ std::map<uint64_t, std::vector<LocEntry>> readelfLocationLists(
   std::regex end(R"(^\s+[0-9a-f]{8} <End of list>)");
   bool open = false;
   uint64_t current = 0;
-  for (const std::string &line : lines(text)) {
+  for (const std::string &line : linesOf(text)) {
     std::smatch m;
     if (std::regex_search(line, m, end)) {
       open = false;

@@ -12,6 +12,7 @@
 
 #include "Support/CommandTestSupport.h"
 #include "Support/ModelCommandSupport.h"
+#include "Support/TextLines.h"
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
 #include "Target/Sparc/SparcCpu.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
@@ -105,19 +106,7 @@ using cmdtest::intArg;
 using cmdtest::pathArg;
 using cmdtest::textArg;
 
-/// The lines of a text, without their newlines.
-inline std::vector<std::string> linesOf(const std::string &text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using testtext::linesOf;
 
 } // namespace sparctest
 } // namespace vorn
