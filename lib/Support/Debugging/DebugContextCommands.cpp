@@ -53,14 +53,17 @@ int disposeCtxt(cl::Interpreter *, const Named &named, const Positional &) {
 
 int listContexts(cl::Interpreter *, const Named &, const Positional &) {
   Manager *manager = Manager::getDebuggingManager();
+  OutStream &os = outs();
   for (const auto &entry : manager->Contexts) {
     bool current = entry.second.get() == manager->Current;
-    std::string line = current ? "*\033[32m" : "";
-    line += entry.first + ": ";
-    line += dwarfOf(entry.second.get()) ? "DWARF\n" : "symtab\n";
+    if (current) {
+      os << "*";
+      os.changeColor(OutStream::Green);
+    }
+    os << entry.first + ": " +
+              (dwarfOf(entry.second.get()) ? "DWARF\n" : "symtab\n");
     if (current)
-      line += "\033[0m";
-    outs() << line;
+      os.resetColor();
   }
   return 0;
 }
@@ -112,32 +115,37 @@ int addPath(cl::Interpreter *, const Named &named, const Positional &) {
 }
 
 /// Writes \p text with a gutter of line numbers from \p first; \p marked is
-/// highlighted.
+/// highlighted, where the stream shows colours, up to the end of its line.
 void printNumbered(const char *text, int64_t first, int64_t marked) {
-  std::string out;
+  OutStream &os = outs();
+  std::string pending;
   int64_t line = first;
   bool atStart = true;
   char gutter[32];
   for (const char *c = text; *c; ++c) {
     if (atStart) {
-      if (line == marked)
-        std::snprintf(gutter, sizeof gutter, "*%5lld: \033[32m",
-                      (long long)line);
-      else
-        std::snprintf(gutter, sizeof gutter, " %5lld: ", (long long)line);
-      out += gutter;
+      std::snprintf(gutter, sizeof gutter, "%c%5lld: ",
+                    line == marked ? '*' : ' ', (long long)line);
+      pending += gutter;
+      if (line == marked) {
+        os << pending;
+        pending.clear();
+        os.changeColor(OutStream::Green);
+      }
       atStart = false;
     }
     if (*c == '\r')
       continue;
-    out += *c;
+    pending += *c;
     if (*c == '\n') {
-      out += "\033[0m";
+      os << pending;
+      pending.clear();
+      os.resetColor();
       ++line;
       atStart = true;
     }
   }
-  outs() << out;
+  os << pending;
 }
 
 int listSource(cl::Interpreter *, const Named &named, const Positional &) {

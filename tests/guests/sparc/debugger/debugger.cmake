@@ -38,4 +38,10 @@ if(VORN_SPARC_GCC)
               ${session}.vorn)
     set_tests_properties(debugger.${session} PROPERTIES TIMEOUT 60)
   endforeach()
+  # The same listings with colours on.
+  add_test(NAME debugger.colour
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/programs/run_vorn.sh
+            $<TARGET_FILE:vorn> ${dir} ${dir}/colour --
+            -D image=${image} ${VORN_SHARE_DIR}/sysconfig/leon3.vorn colour.vorn)
+  set_tests_properties(debugger.colour PROPERTIES TIMEOUT 60)
 endif()
