@@ -40,6 +40,9 @@ MachineRef g_MachineRef = {nullptr, nullptr};
 
 namespace {
 
+/// Set on the command thread once a loop has ended on a stop request.
+bool RunInterrupted = false;
+
 void stopped(int) { g_WasStopped.store(1); }
 
 void stopClock(int) { g_WasStopped.store(1); }
@@ -292,11 +295,14 @@ uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
 } // namespace
 
 void reportRunStopped(double simulatedSeconds) {
+  RunInterrupted = true;
   char text[64];
   std::snprintf(text, sizeof text, "%.9g", simulatedSeconds);
   outs() << "\nstopped at simulated time " << text << " s\n";
   outs().flush();
 }
+
+bool runWasInterrupted() { return RunInterrupted; }
 
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   setPcOption(args, cpu, iface);

@@ -12,6 +12,9 @@
 //
 // Invalid options end the program with status 2: a start that did nothing
 // the user asked for must not read as a success to the script that ran it.
+// For the same reason a list whose run Ctrl-C stopped ends there with the
+// status a shell gives a process that SIGINT ended (130), although the run
+// command itself succeeded; with --interactive the prompt follows instead.
 //
 //===----------------------------------------------------------------------===//
 
@@ -22,10 +25,12 @@
 #include "vorn/Support/CommandLine/Repl.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Paths.h"
+#include "vorn/Support/RunCommands.h"
 #include "vorn/Support/Scripting.h"
 #include "vorn/Version.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -73,6 +78,7 @@ struct Operation {
 };
 
 constexpr int InvalidOptionsStatus = 2;
+constexpr int InterruptedStatus = 128 + SIGINT;
 
 void addAll(std::vector<Operation> &ops, const cl::list<std::string> &values,
             int kind) {
@@ -181,8 +187,12 @@ int main(int argc, char **argv) {
     int result = runOperation(op);
     if (result != 0)
       return result;
+    if (runWasInterrupted())
+      break;
   }
-  if (Interactive)
+  if (Interactive) {
     cl::Repl(argv[0]);
-  return 0;
+    return 0;
+  }
+  return runWasInterrupted() ? InterruptedStatus : 0;
 }

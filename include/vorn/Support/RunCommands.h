@@ -52,8 +52,14 @@ VORN_API extern MachineRef g_MachineRef;
 
 /// After Ctrl-C has ended a run: a line of its own (the terminal has echoed
 /// "^C" where the cursor stood) saying the run stopped and where simulated
-/// time stands, so that the prompt starts on a fresh line.
+/// time stands, so that the prompt starts on a fresh line. The stop is
+/// remembered for runWasInterrupted.
 VORN_API void reportRunStopped(double simulatedSeconds);
+
+/// True once Ctrl-C has ended a run or step of this process: the command
+/// that ran it succeeded, yet what the user asked for did not run to its
+/// end.
+VORN_API bool runWasInterrupted();
 
 VORN_API int cpuRunCmd(const RunArgs &args, vorn_Object *cpu,
                        vorn_CpuIface *iface);
