@@ -573,8 +573,14 @@ std::string ELFObjectFile::getTargetString() const {
 }
 
 dwarf::DebugInfo *ELFObjectFile::getDebugInfo() {
-  if (!Dwarf && hasDwarf())
+  if (!Dwarf && hasDwarf()) {
+    // Once per image, also when reading its DWARF throws and is retried.
+    if (!DwarfVersionsChecked) {
+      DwarfVersionsChecked = true;
+      dwarf::warnUnreadVersions(*this, FileName);
+    }
     Dwarf = std::make_unique<dwarf::DebugInfo>(*this);
+  }
   return Dwarf.get();
 }
 

@@ -1,6 +1,7 @@
 //===- ElfReaderTest.cpp - 32-bit ELF images as object files --------------===//
 
 #include "ElfTestImage.h"
+#include "../ContainerTestSupport.h"
 #include "../TempDir.h"
 
 #include "vorn/Support/CommandLine/Command.h"
@@ -641,6 +642,23 @@ TEST(ElfReader, IndexErrorsAreOutOfRange) {
   EXPECT_THROW(image->getSymbol(image->getNumSymbols()), std::out_of_range);
   EXPECT_EQ(image->getDebugInfo(), nullptr);
   EXPECT_FALSE(image->hasDwarf());
+}
+
+TEST(ElfReader, WarnsOnceAboutDwarfVersionsItDoesNotRead) {
+  // A version 5 unit that also runs past its section: reading the DWARF
+  // throws each time it is asked for, the warning comes once.
+  ElfTestImage elf = sampleImage(true);
+  elf.Sections.push_back(
+      {".debug_info", 1, std::string("\0\0\0\x40\0\x05\x01\x04\0\0\0\0", 12)});
+  auto image = readImage(elf.build());
+  vorn_test::LogCapture log;
+  EXPECT_THROW(image->getDebugInfo(), std::runtime_error);
+  EXPECT_THROW(image->getDebugInfo(), std::runtime_error);
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0].first, voLL_Warning);
+  EXPECT_EQ(log.messages()[0].second,
+            "'img.elf': DWARF version 5 is not read, only versions 2 to 4: "
+            "its source lines, functions and variables are unknown");
 }
 
 TEST(ElfReader, ExperimentalElfLoadCommand) {

@@ -178,7 +178,8 @@ public:
   /// The image's DWARF information, read on the first call when the image
   /// has a ".debug_info" section and kept until the object file is
   /// destroyed; null (asked again next time) without one. Throws what
-  /// reading malformed DWARF throws, keeping nothing.
+  /// reading malformed DWARF throws, keeping nothing. The first call warns
+  /// about DWARF versions that the reader does not read.
   dwarf::DebugInfo *getDebugInfo() override;
 
   bool hasNamedSection(std::string_view name) const;
@@ -205,6 +206,7 @@ private:
   ELFHeader Header{};
   std::string FileName;
   std::unique_ptr<dwarf::DebugInfo> Dwarf;
+  bool DwarfVersionsChecked = false;
 };
 
 /// The short name of ELF machine number \p machine, or null when the System

@@ -9,8 +9,11 @@
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
+#include "vorn/Support/MemoryBufferStream.h"
 
 #include <algorithm>
+#include <exception>
+#include <set>
 
 namespace vorn {
 namespace dwarf {
@@ -37,7 +40,50 @@ std::pair<uint64_t, uint64_t> functionBounds(const DebugInfoEntry &entry) {
   return {start, end};
 }
 
+/// Adds the versions outside those read that the length-prefixed headers
+/// of \p section give to \p versions.
+void collectUnreadVersions(const MemoryBuffer &section,
+                           std::set<unsigned> &versions) {
+  using Stream = utils::MemoryBufferStream;
+  Stream stream(section);
+  stream.swapBytes = true;
+  try {
+    while (stream.position < section.size()) {
+      unsigned long length;
+      stream >> Stream::UnitLength >> length;
+      uint64_t next = stream.position;
+      uint16_t version;
+      stream >> version;
+      if (version < FirstReadVersion || version > LastReadVersion)
+        versions.insert(version);
+      if (length > section.size() - next)
+        break;
+      stream.position = next + length;
+    }
+  } catch (const std::exception &) {
+    // A truncated header: what was read so far is the answer.
+  }
+}
+
 } // namespace
+
+void warnUnreadVersions(ObjectFile &image, const std::string &imageName) {
+  std::set<unsigned> versions;
+  for (const char *name : {".debug_info", ".debug_line"})
+    if (image.getSectionByName(name))
+      collectUnreadVersions(image.getSectionSlice(name), versions);
+  if (versions.empty())
+    return;
+  std::string list;
+  for (unsigned version : versions)
+    list += (list.empty() ? "" : ", ") + std::to_string(version);
+  vorn_logWarning(nullptr,
+                  "'%s': DWARF version%s %s not read, only versions %u to %u: "
+                  "its source lines, functions and variables are unknown",
+                  imageName.c_str(), versions.size() > 1 ? "s" : "",
+                  (list + (versions.size() > 1 ? " are" : " is")).c_str(),
+                  FirstReadVersion, LastReadVersion);
+}
 
 DebugInfo::DebugInfo(ObjectFile &image) {
   setStrings(image);

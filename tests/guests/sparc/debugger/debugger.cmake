@@ -27,7 +27,18 @@ if(VORN_SPARC_GCC)
     DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
     COMMENT "Linking the debugger guest prog-plain.elf"
     VERBATIM)
-  add_custom_target(vorn_debugger_guest ALL DEPENDS ${image} ${plain})
+  # The same program with GCC 12's default DWARF version, which is not read.
+  set(bindir ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger)
+  set(dwarf5 ${bindir}/prog-dwarf5.elf)
+  add_custom_command(OUTPUT ${dwarf5}
+    COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 -g -gdwarf-5
+            -fdebug-prefix-map=${dir}=. -fno-pic -no-pie -nostdlib -T ../leon3.ld ../leon3_start.S
+            prog.c -o ${dwarf5}
+    WORKING_DIRECTORY ${dir}
+    DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
+    COMMENT "Linking the debugger guest prog-dwarf5.elf"
+    VERBATIM)
+  add_custom_target(vorn_debugger_guest ALL DEPENDS ${image} ${plain} ${dwarf5})
   # The board is built quietly; the session shows the processor's hit reports.
   foreach(session session errors)
     add_test(NAME debugger.${session}
@@ -44,4 +55,13 @@ if(VORN_SPARC_GCC)
             $<TARGET_FILE:vorn> ${dir} ${dir}/colour --
             -D image=${image} ${VORN_SHARE_DIR}/sysconfig/leon3.vorn colour.vorn)
   set_tests_properties(debugger.colour PROPERTIES TIMEOUT 60)
+  # The DWARF 5 program: one warning names the version, then the commands
+  # give their own messages. It runs beside the image, so that the warning
+  # names it as given.
+  add_test(NAME debugger.dwarf5
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/programs/run_vorn.sh
+            $<TARGET_FILE:vorn> ${bindir} ${dir}/dwarf5 -- --no-color
+            -D image=prog-dwarf5.elf ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+            ${dir}/dwarf5.vorn)
+  set_tests_properties(debugger.dwarf5 PROPERTIES TIMEOUT 60)
 endif()

@@ -48,6 +48,17 @@ struct VariableLocation {
   uint64_t RegOrAddr = 0;
 };
 
+/// The DWARF versions whose units and line-number programs are read.
+constexpr unsigned FirstReadVersion = 2;
+constexpr unsigned LastReadVersion = 4;
+
+/// Logs one warning naming \p imageName and the versions outside those read
+/// that the headers of its ".debug_info" units and ".debug_line" programs
+/// give, and nothing when there are none. Only the initial length and the
+/// version of each header are looked at; a header that does not fit ends
+/// the section's walk.
+VORN_API void warnUnreadVersions(ObjectFile &image, const std::string &imageName);
+
 class VORN_API DebugInfo {
 public:
   AbbrevMap Abbrevs;
