@@ -1,9 +1,11 @@
 # The LEON3 guest programs, linked for RAM at 0x40000000 in the flat
 # register model. The expected console output of hello, timer and compute,
 # made with QEMU by make_expected.sh, lies in expected/; the others serve
-# the board tests of the device commands (tests/scripts/vorn/board).
+# the board tests of the device commands (tests/scripts/vorn/board) and of
+# the vorn program (tests/programs).
 include(${CMAKE_SOURCE_DIR}/cmake/VornLeon3Guest.cmake)
-set(VORN_LEON3_GUESTS hello timer compute uart_done upset_read irq_handler)
+set(VORN_LEON3_GUESTS hello timer compute uart_done upset_read irq_handler
+    forever uart_bad_register)
 set(VORN_LEON3_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon3)
 if(VORN_SPARC_GCC)
   set(images)
