@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A guest that never halts, stopped with SIGINT (what Ctrl-C sends): the run
-# ends at the next chunk, the script goes on after it and vorn exits 0.
+# ends at the next chunk, the script goes on after it and vorn exits 130,
+# the status that tells a stopped run from a finished one.
 #
 #   interrupt_guest.sh VORN BOARD_SCRIPT SPIN_SCRIPT
 set -u
@@ -29,7 +30,7 @@ fi
 wait "$pid"
 status=$?
 failed=0
-if [ "$status" -ne 0 ]; then
+if [ "$status" -ne 130 ]; then
   echo "FAILED: exit status $status"; failed=1
 fi
 if ! grep -qx "stopped *" "$scratch/out"; then

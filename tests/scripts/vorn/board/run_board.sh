@@ -40,8 +40,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-board-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/home"
 cd "$scratch" || exit 1
-HOME="$scratch/home" "$vorn" --no-color "${defines[@]}" "$board" "$script" \
-  >out 2>err </dev/null
+# The board lowers the log to warnings; the checks read every level.
+HOME="$scratch/home" "$vorn" --no-color "${defines[@]}" "$board" \
+  --run-command-string "log-level debug" "$script" >out 2>err </dev/null
 status=$?
 
 failed=0
