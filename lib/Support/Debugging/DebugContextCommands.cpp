@@ -124,8 +124,8 @@ void printNumbered(const char *text, int64_t first, int64_t marked) {
   char gutter[32];
   for (const char *c = text; *c; ++c) {
     if (atStart) {
-      std::snprintf(gutter, sizeof gutter, "%c%5lld: ",
-                    line == marked ? '*' : ' ', (long long)line);
+      std::snprintf(gutter, sizeof gutter,
+                    "%c%5lld: ", line == marked ? '*' : ' ', (long long)line);
       pending += gutter;
       if (line == marked) {
         os << pending;

@@ -1,8 +1,8 @@
 //===- ElfReaderTest.cpp - 32-bit ELF images as object files --------------===//
 
-#include "ElfTestImage.h"
 #include "../ContainerTestSupport.h"
 #include "../TempDir.h"
+#include "ElfTestImage.h"
 
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
@@ -657,8 +657,8 @@ TEST(ElfReader, WarnsOnceAboutDwarfVersionsItDoesNotRead) {
   ASSERT_EQ(log.messages().size(), 1u);
   EXPECT_EQ(log.messages()[0].first, voLL_Warning);
   EXPECT_EQ(log.messages()[0].second,
-            "'img.elf': DWARF version 5 is not read, only versions 2 to 4: "
-            "its source lines, functions and variables are unknown");
+            "'img.elf': DWARF version 5 is not read, only versions 2 to 4 are: "
+            "its units give no source lines, functions or variables");
 }
 
 TEST(ElfReader, ExperimentalElfLoadCommand) {

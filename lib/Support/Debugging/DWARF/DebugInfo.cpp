@@ -7,8 +7,8 @@
 #include "vorn/Support/Debugging/DWARF/CallFrameInfo.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
 #include "vorn/Support/Debugging/DWARF/DwarfLineNumber.h"
-#include "vorn/Support/FileSystem.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
+#include "vorn/Support/FileSystem.h"
 #include "vorn/Support/MemoryBufferStream.h"
 
 #include <algorithm>
@@ -77,12 +77,13 @@ void warnUnreadVersions(ObjectFile &image, const std::string &imageName) {
   std::string list;
   for (unsigned version : versions)
     list += (list.empty() ? "" : ", ") + std::to_string(version);
+  std::string named = versions.size() > 1 ? "versions " + list + " are"
+                                          : "version " + list + " is";
   vorn_logWarning(nullptr,
-                  "'%s': DWARF version%s %s not read, only versions %u to %u: "
-                  "its source lines, functions and variables are unknown",
-                  imageName.c_str(), versions.size() > 1 ? "s" : "",
-                  (list + (versions.size() > 1 ? " are" : " is")).c_str(),
-                  FirstReadVersion, LastReadVersion);
+                  "'%s': DWARF %s not read, only versions %u to %u are: its "
+                  "units give no source lines, functions or variables",
+                  imageName.c_str(), named.c_str(), FirstReadVersion,
+                  LastReadVersion);
 }
 
 DebugInfo::DebugInfo(ObjectFile &image) {

@@ -43,20 +43,32 @@ TEST(DwarfUnreadVersions, OneWarningNamesTheVersionsNotRead) {
        {5},
        {5},
        false,
-       "'img.elf': DWARF version 5 is not read, only versions 2 to 4: its "
-       "source lines, functions and variables are unknown"},
-      {"one unit of five among fours", {4, 5, 4}, {4}, false,
-       "'img.elf': DWARF version 5 is not read, only versions 2 to 4: its "
-       "source lines, functions and variables are unknown"},
-      {"a line program only", {4}, {5}, false,
-       "'img.elf': DWARF version 5 is not read, only versions 2 to 4: its "
-       "source lines, functions and variables are unknown"},
-      {"several versions, each named once", {5, 1, 5}, {1}, false,
-       "'img.elf': DWARF versions 1, 5 are not read, only versions 2 to 4: "
-       "its source lines, functions and variables are unknown"},
-      {"64-bit DWARF", {5, 4}, {}, true,
-       "'img.elf': DWARF version 5 is not read, only versions 2 to 4: its "
-       "source lines, functions and variables are unknown"},
+       "'img.elf': DWARF version 5 is not read, only versions 2 to 4 are: its "
+       "units give no source lines, functions or variables"},
+      {"one unit of five among fours",
+       {4, 5, 4},
+       {4},
+       false,
+       "'img.elf': DWARF version 5 is not read, only versions 2 to 4 are: its "
+       "units give no source lines, functions or variables"},
+      {"a line program only",
+       {4},
+       {5},
+       false,
+       "'img.elf': DWARF version 5 is not read, only versions 2 to 4 are: its "
+       "units give no source lines, functions or variables"},
+      {"several versions, each named once",
+       {5, 1, 5},
+       {1},
+       false,
+       "'img.elf': DWARF versions 1, 5 are not read, only versions 2 to 4 "
+       "are: its units give no source lines, functions or variables"},
+      {"64-bit DWARF",
+       {5, 4},
+       {},
+       true,
+       "'img.elf': DWARF version 5 is not read, only versions 2 to 4 are: its "
+       "units give no source lines, functions or variables"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

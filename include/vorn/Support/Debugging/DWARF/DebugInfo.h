@@ -57,7 +57,8 @@ constexpr unsigned LastReadVersion = 4;
 /// give, and nothing when there are none. Only the initial length and the
 /// version of each header are looked at; a header that does not fit ends
 /// the section's walk.
-VORN_API void warnUnreadVersions(ObjectFile &image, const std::string &imageName);
+VORN_API void warnUnreadVersions(ObjectFile &image,
+                                 const std::string &imageName);
 
 class VORN_API DebugInfo {
 public:
