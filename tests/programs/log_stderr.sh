@@ -12,13 +12,7 @@ set -u
 export LC_ALL=C
 vorn=$(realpath "$1") || exit 1
 board=$(realpath "$2") image=$(realpath "$3") || exit 1
-if [ ! -e "$(dirname "$vorn")/../lib/libVORNLeon3.so" ]; then
-  echo "skipped: no LEON3 processor plug-in"
-  exit 77
-fi
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-logstderr-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/home"
+. "$(dirname "$0")/../Models/Console/guest_env.sh"
 for name in $(env | sed -n 's/^\(VORN_[A-Za-z0-9_]*\)=.*/\1/p'); do
   unset "$name"
 done

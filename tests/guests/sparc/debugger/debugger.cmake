@@ -7,37 +7,27 @@
 # bad input, with prog-plain.elf as the program without debug information.
 if(VORN_SPARC_GCC)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/sparc/debugger)
-  set(image ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger/prog.elf)
-  add_custom_command(OUTPUT ${image}
-    COMMAND ${CMAKE_COMMAND} -E make_directory
-            ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger
-    COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 -g -gdwarf-4
-            -fdebug-prefix-map=${dir}=. -fno-pic -no-pie -nostdlib -T ../leon3.ld ../leon3_start.S
-            prog.c -o ${image}
-    WORKING_DIRECTORY ${dir}
-    DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
-    COMMENT "Linking the debugger guest prog.elf"
-    VERBATIM)
-  # The same program without debug information.
-  set(plain ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger/prog-plain.elf)
-  add_custom_command(OUTPUT ${plain}
-    COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 -fno-pic -no-pie
-            -nostdlib -T ../leon3.ld ../leon3_start.S prog.c -o ${plain}
-    WORKING_DIRECTORY ${dir}
-    DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
-    COMMENT "Linking the debugger guest prog-plain.elf"
-    VERBATIM)
-  # The same program with GCC 12's default DWARF version, which is not read.
   set(bindir ${CMAKE_CURRENT_BINARY_DIR}/sparc/debugger)
+  set(image ${bindir}/prog.elf)
+  # The same program without debug information, and with GCC 12's default
+  # DWARF version, which is not read.
+  set(plain ${bindir}/prog-plain.elf)
   set(dwarf5 ${bindir}/prog-dwarf5.elf)
-  add_custom_command(OUTPUT ${dwarf5}
-    COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 -g -gdwarf-5
-            -fdebug-prefix-map=${dir}=. -fno-pic -no-pie -nostdlib -T ../leon3.ld ../leon3_start.S
-            prog.c -o ${dwarf5}
-    WORKING_DIRECTORY ${dir}
-    DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
-    COMMENT "Linking the debugger guest prog-dwarf5.elf"
-    VERBATIM)
+  set(debug -g -fdebug-prefix-map=${dir}=.)
+  set(flags_prog ${debug} -gdwarf-4)
+  set(flags_prog-plain)
+  set(flags_prog-dwarf5 ${debug} -gdwarf-5)
+  foreach(name prog prog-plain prog-dwarf5)
+    add_custom_command(OUTPUT ${bindir}/${name}.elf
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${bindir}
+      COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 ${flags_${name}}
+              -fno-pic -no-pie -nostdlib -T ../leon3.ld ../leon3_start.S
+              prog.c -o ${bindir}/${name}.elf
+      WORKING_DIRECTORY ${dir}
+      DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
+      COMMENT "Linking the debugger guest ${name}.elf"
+      VERBATIM)
+  endforeach()
   add_custom_target(vorn_debugger_guest ALL DEPENDS ${image} ${plain} ${dwarf5})
   # The board is built quietly; the session shows the processor's hit reports.
   foreach(session session errors)
