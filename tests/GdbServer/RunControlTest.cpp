@@ -67,6 +67,15 @@ struct MachineFixture : ::testing::Test {
     Active = &Machine;
     C.Server->addMachine(&Machine, &MachineTable);
   }
+  /// Serves "c" on a thread of its own, once acknowledged.
+  std::thread startContinue() {
+    C.send("$c#63");
+    std::string Packet;
+    EXPECT_EQ(C.Server->waitMessage(Packet), 0);
+    std::thread Server([this, Packet] { C.Server->executeCommand(Packet); });
+    EXPECT_EQ(C.receive(20), "+");
+    return Server;
+  }
 };
 } // namespace
 
@@ -242,11 +251,7 @@ TEST_F(MachineFixture, StepUsesTheContinueProcessor) {
 }
 
 TEST_F(MachineFixture, InterruptByteEndsTheContinue) {
-  C.send("$c#63");
-  std::string Packet;
-  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
-  std::thread Server([&] { C.Server->executeCommand(Packet); });
-  EXPECT_EQ(C.receive(20), "+");
+  std::thread Server = startContinue();
   // A stray byte is consumed without effect; ^C stops the run.
   C.send("+");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -258,17 +263,14 @@ TEST_F(MachineFixture, InterruptByteEndsTheContinue) {
 }
 
 TEST_F(MachineFixture, InterruptAfterAPacketDuringTheContinue) {
-  C.send("$c#63");
+  std::thread Server = startContinue();
   std::string Packet;
-  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
-  std::thread Server([&] { C.Server->executeCommand(Packet); });
-  EXPECT_EQ(C.receive(20), "+");
   // A packet while the target runs, one with 0x03 among its data, then ^C.
-  std::string Binary = gdb::generatePacketForData("X10,1:");
+  std::string Binary = gdb::generatePacketForData("X10,1:\x03");
   C.send("$qC#b4" + Binary);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_FALSE(Machine.Stop);
-  C.send("");
+  C.send("\x03");
   Server.join();
   EXPECT_TRUE(Machine.Stop);
   EXPECT_EQ(Connection::payloadOf("+" + C.receive()), "S05");
@@ -282,11 +284,8 @@ TEST_F(MachineFixture, InterruptAfterAPacketDuringTheContinue) {
 TEST_F(MachineFixture, WatcherLeavesTheNextPacketWhole) {
   // The run ends on its own while GDB already sends the next packet.
   Machine.Script = {};
-  C.send("$c#63");
+  std::thread Server = startContinue();
   std::string Packet;
-  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
-  std::thread Server([&] { C.Server->executeCommand(Packet); });
-  EXPECT_EQ(C.receive(20), "+");
   C.send("$?#3f");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   Machine.LateResult = voCER_Halt;

@@ -8,6 +8,7 @@ waiting, and the board script read by vorn-gdbserver.
 """
 import os, shutil, signal, subprocess, sys, tempfile, time
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import Client, free_port, wait_listening
 
 vorn, gdbserver, board, elf = sys.argv[1:5]

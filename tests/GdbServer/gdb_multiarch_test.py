@@ -8,6 +8,7 @@ and the answers are checked against the guest's own symbols.
 """
 import os, re, shutil, subprocess, sys, tempfile, time
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import free_port, listening
 
 vorn, board, elf = sys.argv[1:4]

@@ -4,6 +4,7 @@ checksums, retransmission, register packets, the ^C byte, the port range
 and SIGINT while the server waits for GDB."""
 import signal, socket, subprocess, sys, time
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import Client, frame, free_port, wait_listening
 
 vorn, plugins, script = sys.argv[1:4]
