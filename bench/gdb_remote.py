@@ -7,6 +7,11 @@ long a ^C takes to end a running continue.
 """
 import os, shutil, socket, subprocess, sys, tempfile, time, re
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "GdbServer"))
+from gdbwire import frame, free_port, listening
+
 BLOB = r"""
 char blob[1 << 20] = {1, 2, 3};
 int main(void) {
@@ -15,25 +20,6 @@ int main(void) {
   return 0;
 }
 """
-
-
-def frame(payload):
-    return b"$" + payload + b"#" + b"%02x" % (sum(payload) & 0xff)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def listening(port):
-    with open("/proc/net/tcp") as table:
-        for line in table.readlines()[1:]:
-            f = line.split()
-            if int(f[1].split(":")[1], 16) == port and f[3] == "0A":
-                return True
-    return False
 
 
 def start_board(vorn, board, elf, env):

@@ -113,11 +113,8 @@ int GdbServer::waitMessage(std::vector<uint8_t> &Packet) {
       continue;
     if (Got < 1)
       return 2;
-    if (Packet.size() < MaxPacketBytes)
-      Packet.push_back(Byte);
-    else
-      Oversized = true;
-    if (Packet.size() == 1 && Scanner.state() == gdb::FrameScanner::State::Idle) {
+    bool Idle = Scanner.state() == gdb::FrameScanner::State::Idle;
+    if (Idle) {
       if (Byte == 0x03)
         return 1;
       if (Byte == '+')
@@ -125,7 +122,15 @@ int GdbServer::waitMessage(std::vector<uint8_t> &Packet) {
       if (Byte == '-')
         return 4;
     }
-    if (!Scanner.feed(Byte))
+    bool Complete = Scanner.feed(Byte);
+    // Noise between packets would make the next one fail its checksum.
+    if (Idle && Scanner.state() == gdb::FrameScanner::State::Idle)
+      continue;
+    if (Packet.size() < MaxPacketBytes)
+      Packet.push_back(Byte);
+    else
+      Oversized = true;
+    if (!Complete)
       continue;
     bool Valid = !Oversized && checksumValid(Packet);
     if (!Valid)

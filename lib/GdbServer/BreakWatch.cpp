@@ -2,6 +2,9 @@
 //
 // Breakpoints and watchpoints are memory attributes on the range the
 // current processor translates the address to; the server keeps no table.
+// Attributes cost time with every byte they cover, so a range is refused
+// ("E00") unless it is as long as a breakpoint or watchpoint of the
+// processor can be and lies inside its virtual address space.
 //
 //===----------------------------------------------------------------------===//
 
@@ -9,6 +12,28 @@
 #include "vorn/GdbServer/Server.h"
 
 namespace vorn {
+
+namespace {
+/// A breakpoint covers one instruction: 4 bytes on SPARC and PowerPC.
+constexpr uint64_t MaxBreakpointBytes = 4;
+/// A watched range is translated at its start, so it spans at most one
+/// MMU page's worth of bytes.
+constexpr uint64_t MaxWatchpointBytes = 4096;
+
+/// Whether [Address, Address + Length) is a range a breakpoint (Type 0 or
+/// 1) or watchpoint of \p Cpu can cover.
+bool acceptableRange(GdbCpu &Cpu, int Type, uint64_t Address,
+                     uint64_t Length) {
+  uint64_t Longest = Type <= 1 ? MaxBreakpointBytes : MaxWatchpointBytes;
+  if (Length == 0 || Length > Longest)
+    return false;
+  unsigned Bits = 8 * static_cast<unsigned>(Cpu.getRegBytes());
+  if (Bits >= 64)
+    return Length - 1 <= ~Address;
+  uint64_t Space = uint64_t(1) << Bits;
+  return Address < Space && Length <= Space - Address;
+}
+} // namespace
 
 void GdbServer::setBreakWatch(std::string_view Packet, bool Set) {
   std::vector<std::string> Fields = split(stripPacket(Packet, 2), ',', -1);
@@ -20,6 +45,8 @@ void GdbServer::setBreakWatch(std::string_view Packet, bool Set) {
   uint64_t Address = parseHex(Fields[1]);
   uint64_t Kind = parseHex(Fields[2]);
   GdbCpu &Cpu = currentAdapter();
+  if (!acceptableRange(Cpu, Type, Address, Kind))
+    return sendReply("E00");
   auto Apply = [&](vorn_MemoryAttr Attr) {
     if (Set)
       Cpu.setMemAttr(Address, Kind, Attr);

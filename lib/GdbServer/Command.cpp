@@ -2,7 +2,10 @@
 //
 // gdb-server serves one GDB client on the command thread until GDB closes
 // the connection or ^C is pressed. It listens on 127.0.0.1 unless
-// "all-interfaces=1" is given.
+// "all-interfaces=1" is given. A port outside 0 to 65535 is refused, not
+// truncated to another one. The command fails when ^C ends the wait for
+// GDB and when GDB killed the target before closing the connection, so
+// that a script serving GDB before it runs the target stops there.
 //
 //===----------------------------------------------------------------------===//
 
@@ -25,13 +28,22 @@ vorn_Object *objectOption(const std::map<std::string, vorn_CmdArg> &Named,
   return It == Named.end() ? nullptr : It->second.Obj;
 }
 
+constexpr int64_t LargestPort = 65535;
+
 int runGdbServer(cl::Interpreter *Interp,
                  const std::map<std::string, vorn_CmdArg> &Named,
                  const std::vector<vorn_CmdArg> &) {
   auto PortIt = Named.find("port");
-  uint16_t Port = PortIt == Named.end()
-                      ? 6666
-                      : static_cast<uint16_t>(PortIt->second.Integer);
+  uint16_t Port = 6666;
+  if (PortIt != Named.end()) {
+    int64_t Given = PortIt->second.Integer;
+    if (Given < 0 || Given > LargestPort)
+      return vorn_raiseCmdError(Interp,
+                                "port %lld is outside the range 0 to %lld",
+                                static_cast<long long>(Given),
+                                static_cast<long long>(LargestPort));
+    Port = static_cast<uint16_t>(Given);
+  }
   auto AllIt = Named.find("all-interfaces");
   GdbListenScope Scope = AllIt != Named.end() && AllIt->second.Integer != 0
                              ? GdbListenScope::AllInterfaces
@@ -71,9 +83,15 @@ int runGdbServer(cl::Interpreter *Interp,
                 Host, static_cast<unsigned>(Server.port()));
     Server.waitForConnection();
     vorn_printf("GDB Connected!\n");
-    if (Server.run() == 0)
-      vorn_printf("GDB Stopped!\n");
+    if (Server.run() != 0)
+      return 0;
+    vorn_printf("GDB Stopped!\n");
+    if (Server.killRequested())
+      return vorn_raiseCmdError(Interp, "GDB killed the target");
     return 0;
+  } catch (const GdbInterrupted &) {
+    return vorn_raiseCmdError(Interp,
+                              "GDB server stopped by ^C before GDB connected");
   } catch (const GdbSystemError &Error) {
     vorn_printerr("gdbserver: system error %s\n", Error.what());
   } catch (const std::invalid_argument &Error) {
@@ -111,6 +129,11 @@ using vorn::GdbServer;
 
 extern "C" {
 VORN_API void *vorn_createGdbServer(int Port) {
+  if (Port < 0 || Port > vorn::LargestPort) {
+    vorn_printerr("gdbserver: port %d is outside the range 0 to %lld\n", Port,
+                  static_cast<long long>(vorn::LargestPort));
+    return nullptr;
+  }
   try {
     return new GdbServer(static_cast<uint16_t>(Port));
   } catch (const std::exception &Error) {

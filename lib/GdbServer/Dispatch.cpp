@@ -1,7 +1,8 @@
 //===- Dispatch.cpp - Packet dispatch, queries and thread mapping ---------===//
 //
 // GDB thread ids 1, 2, ... go to the present processors the mask admits, in
-// ascending index. Any exception from a handler becomes "E00".
+// ascending index. Any exception from a handler becomes "E00"; every frame,
+// an empty one too, gets exactly one reply.
 //
 //===----------------------------------------------------------------------===//
 
@@ -40,7 +41,8 @@ void GdbServer::executeCommand(const std::string &Packet) {
   if (Packet.size() < 5) {
     if (Background)
       vorn_printDiagnosticError(nullptr, 0, 0, "gdb command too short\n");
-    return;
+    // GDB waits for an answer to every packet, the empty one included.
+    return sendNotSupported();
   }
   if (LogCommands && Background)
     vorn_logTrace(nullptr, "gdb command: '%s'", Packet.c_str());
@@ -95,6 +97,11 @@ void GdbServer::dispatch(const std::string &Packet) {
     // GDB closes the connection after the acknowledgement; the target is
     // left to run on from where it stopped.
     return sendReply("OK");
+  case 'k':
+    // GDB closes the connection without waiting for an answer; the serving
+    // caller ends the target then.
+    KillRequested = true;
+    return sendNotSupported();
   case 'q':
     if (Background)
       return queryExact(stripPacket(View, 1));

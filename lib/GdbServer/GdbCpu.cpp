@@ -7,6 +7,8 @@
 
 #include "vorn/GdbServer/GdbCpu.h"
 #include "vorn/GdbServer/Server.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Memory/MemorySpace.h"
 #include "vorn/MemoryAccess.h"
 
 #include <stdexcept>
@@ -82,13 +84,28 @@ void GdbCpu::writeData(uint64_t Address, uint64_t Size,
     throw std::invalid_argument("vorn_memoryWriteData failed");
 }
 
+void GdbCpu::changePhysicalAttr(uint64_t Pa, uint64_t Size,
+                                vorn_MemoryAttr Attr, bool Set) {
+  constexpr uint64_t Limit = uint64_t(1) << vorn_MemSpace::AddressBits;
+  if (Pa >= Limit || Size > Limit - Pa)
+    throw std::invalid_argument("range beyond the physical address space");
+  if (!MemoryObject ||
+      !vorn_getInterface(static_cast<vorn_Object *>(MemoryObject),
+                         "MemorySpaceIface", 0))
+    throw std::invalid_argument("no memory space for attributes");
+  if (Set)
+    vorn_memorySetAttr(MemoryObject, Pa, Size, Attr);
+  else
+    vorn_memoryClearAttr(MemoryObject, Pa, Size, Attr);
+}
+
 void GdbCpu::setMemAttr(uint64_t Address, uint64_t Size, vorn_MemoryAttr Attr) {
-  vorn_memorySetAttr(MemoryObject, translateAddress(Address), Size, Attr);
+  changePhysicalAttr(translateAddress(Address), Size, Attr, true);
 }
 
 void GdbCpu::clearMemAttr(uint64_t Address, uint64_t Size,
                           vorn_MemoryAttr Attr) {
-  vorn_memoryClearAttr(MemoryObject, translateAddress(Address), Size, Attr);
+  changePhysicalAttr(translateAddress(Address), Size, Attr, false);
 }
 
 int GdbCpu::run(double Seconds) {

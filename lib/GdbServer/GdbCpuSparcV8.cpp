@@ -9,8 +9,9 @@
 
 #include "vorn/GdbServer/GdbCpu.h"
 #include "vorn/GdbServer/Server.h"
-#include "vorn/MemoryAccess.h"
 #include "vorn/Properties.h"
+
+#include <algorithm>
 
 namespace vorn {
 
@@ -158,23 +159,14 @@ void GdbCpuSparcV8::changeAttr(uint64_t Address, uint64_t Size,
   bool AllContexts = Server &&
                      Server->translationMechanism() == AllMmuContexts &&
                      (mmuProperty("mmuCtrl") & 1);
-  if (!AllContexts) {
-    if (Set)
-      GdbCpu::setMemAttr(Address, Size, Attr);
-    else
-      GdbCpu::clearMemAttr(Address, Size, Attr);
-    return;
-  }
+  if (!AllContexts)
+    return changePhysicalAttr(translateAddress(Address), Size, Attr, Set);
   uint64_t Table = mmuProperty("mmuCtxtPtr") * 16;
   uint64_t Contexts = mmuProperty("mmuCtxtCount");
   for (uint64_t C = 0; C < Contexts; ++C) {
     uint64_t Physical = 0;
-    if (!translateWithRoot(Address, Table + 4 * C, Physical))
-      continue;
-    if (Set)
-      vorn_memorySetAttr(MemoryObject, Physical, Size, Attr);
-    else
-      vorn_memoryClearAttr(MemoryObject, Physical, Size, Attr);
+    if (translateWithRoot(Address, Table + 4 * C, Physical))
+      changePhysicalAttr(Physical, Size, Attr, Set);
   }
 }
 

@@ -3,9 +3,10 @@
 // A continue runs the machine one simulated second at a time (or the
 // default processor 0.1 s at a time) until a stop. A watchpoint stops the
 // processor before its access: the access is stepped over before the stop
-// reply, which names the watched address, so GDB sees the new value. Meanwhile a watcher
-// thread looks for GDB's ^C byte; it consumes only bytes outside a packet,
-// so a packet that starts arriving is left whole for the reader.
+// reply, which names the watched address, so GDB sees the new value.
+// Meanwhile a watcher thread reads the client for GDB's ^C byte until the
+// continue ends; every other byte, a packet sent meanwhile included, is kept
+// in order for the reader.
 //
 //===----------------------------------------------------------------------===//
 
@@ -26,38 +27,39 @@ constexpr double CpuChunkSeconds = 0.1;
 } // namespace
 
 void GdbServer::watchInterrupt() {
+  std::string Kept;
+  gdb::FrameScanner Scanner;
+  auto Take = [&](char Byte) {
+    // 0x03 inside a frame is data of a binary packet.
+    if (Byte == 0x03 && Scanner.state() == gdb::FrameScanner::State::Idle)
+      return asyncStop();
+    Scanner.feed(static_cast<uint8_t>(Byte));
+    Kept += Byte;
+  };
   // Bytes the reader has already taken from the socket come first.
-  while (ReadPos < ReadEnd) {
-    char Byte = ReadBuffer[ReadPos];
-    if (Byte == '$')
-      return;
-    ++ReadPos;
-    if (Byte == 0x03) {
-      asyncStop();
-      return;
-    }
-  }
+  for (size_t I = InputPos; I < Input.size(); ++I)
+    Take(Input[I]);
   for (;;) {
     pollfd Fds[2] = {{ClientSocket, POLLIN, 0}, {WatcherWake[0], POLLIN, 0}};
     if (::poll(Fds, 2, -1) < 0)
       continue;
     if (Fds[1].revents)
-      return;
-    char Byte;
-    ssize_t Got = ::recv(ClientSocket, &Byte, 1, MSG_PEEK);
+      break;
+    char Chunk[4096];
+    ssize_t Got = ::recv(ClientSocket, Chunk, sizeof Chunk, 0);
+    if (Got < 0 && errno == EINTR)
+      continue;
     if (Got <= 0) {
-      // The client is gone: end the run rather than run on unwatched.
+      // The client is gone: end the run rather than run on unwatched. The
+      // reader sees the end of the connection next.
       asyncStop();
-      return;
+      break;
     }
-    if (Byte == '$')
-      return;
-    ::recv(ClientSocket, &Byte, 1, 0);
-    if (Byte == 0x03) {
-      asyncStop();
-      return;
-    }
+    for (ssize_t I = 0; I < Got; ++I)
+      Take(Chunk[I]);
   }
+  Input = std::move(Kept);
+  InputPos = 0;
 }
 
 int GdbServer::stepCpuId() const {

@@ -29,6 +29,27 @@ namespace vorn {
 namespace {
 void gdbServerInterrupt(int) { g_GdbServerStopped = 1; }
 
+/// SIGINT sets g_GdbServerStopped for the scope's lifetime, without
+/// restarting the blocked call it interrupts; the previous action is put
+/// back at the end.
+class InterruptScope {
+public:
+  InterruptScope() {
+    g_GdbServerStopped = 0;
+    struct sigaction Action {};
+    Action.sa_handler = gdbServerInterrupt;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = 0;
+    sigaction(SIGINT, &Action, &Previous);
+  }
+  ~InterruptScope() { sigaction(SIGINT, &Previous, nullptr); }
+  InterruptScope(const InterruptScope &) = delete;
+  InterruptScope &operator=(const InterruptScope &) = delete;
+
+private:
+  struct sigaction Previous {};
+};
+
 void watchpointEvent(void *Server, vorn_Object *, void *Info) {
   if (Info)
     static_cast<GdbServer *>(Server)->watchpointHit(
@@ -111,10 +132,15 @@ int GdbServer::waitForConnection() {
   sockaddr_in Peer{};
   socklen_t Length = sizeof Peer;
   int Fd;
-  do
-    Fd = ::accept4(ListenSocket, reinterpret_cast<sockaddr *>(&Peer), &Length,
-                   SOCK_CLOEXEC);
-  while (Fd < 0 && errno == EINTR && !g_GdbServerStopped);
+  {
+    InterruptScope Interrupts;
+    do
+      Fd = ::accept4(ListenSocket, reinterpret_cast<sockaddr *>(&Peer),
+                     &Length, SOCK_CLOEXEC);
+    while (Fd < 0 && errno == EINTR && !g_GdbServerStopped);
+    if (Fd < 0 && errno == EINTR)
+      throw GdbInterrupted();
+  }
   if (Fd < 0)
     throw GdbSystemError("accept", errno);
   int One = 1;
@@ -124,13 +150,7 @@ int GdbServer::waitForConnection() {
 }
 
 int GdbServer::run() {
-  g_GdbServerStopped = 0;
-  struct sigaction Action {
-  }, Previous{};
-  Action.sa_handler = gdbServerInterrupt;
-  sigemptyset(&Action.sa_mask);
-  Action.sa_flags = 0;
-  sigaction(SIGINT, &Action, &Previous);
+  InterruptScope Interrupts;
   int Result = 0;
   std::string Packet;
   for (;;) {
@@ -148,7 +168,6 @@ int GdbServer::run() {
       break;
     }
   }
-  sigaction(SIGINT, &Previous, nullptr);
   return Result;
 }
 
@@ -192,14 +211,15 @@ void GdbServer::sendNack() {
 void GdbServer::sendNotSupported() { writeAll("$#00", 4); }
 
 ssize_t GdbServer::receiveByte(uint8_t &Byte) {
-  if (ReadPos == ReadEnd) {
-    ssize_t Got = ::recv(ClientSocket, ReadBuffer, sizeof ReadBuffer, 0);
+  if (InputPos == Input.size()) {
+    char Chunk[4096];
+    ssize_t Got = ::recv(ClientSocket, Chunk, sizeof Chunk, 0);
     if (Got <= 0)
       return Got;
-    ReadPos = 0;
-    ReadEnd = static_cast<size_t>(Got);
+    Input.assign(Chunk, static_cast<size_t>(Got));
+    InputPos = 0;
   }
-  Byte = static_cast<uint8_t>(ReadBuffer[ReadPos++]);
+  Byte = static_cast<uint8_t>(Input[InputPos++]);
   return 1;
 }
 

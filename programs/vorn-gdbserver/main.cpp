@@ -2,14 +2,16 @@
 //
 // Runs a paths script and a machine script, then serves the machine (or
 // one processor of it) to a single GDB client over TCP until the client
-// disconnects. No interactive prompt is started.
+// disconnects. No interactive prompt is started. The scripts are read as
+// vorn reads its command files: whole, so that blocks span lines.
 //
 // Everything the user could have mistyped ends the program with a message
 // and status 1 before a socket is opened or a client waited for: an
 // unknown argument, an option without its value, a port that is not a
-// decimal number from 0 to 65535, a missing script, a machine or processor
-// that does not exist, a port that cannot be listened on. A paths file is
-// optional only while it is the default one.
+// decimal number from 0 to 65535, a missing or failing script, a machine or
+// processor that does not exist, a port that cannot be listened on. A paths
+// file is optional only while it is the default one. ^C while waiting for
+// GDB stops the server.
 //
 //===----------------------------------------------------------------------===//
 
@@ -17,7 +19,8 @@
 #include "vorn/GdbServer/Server.h"
 #include "vorn/Init.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/LanguageCommands.h"
+#include "vorn/Commands.h"
+#include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Paths.h"
 #include "vorn/Support/Scripting.h"
@@ -100,10 +103,15 @@ bool parsePort(const std::string &text, uint16_t &port) {
 }
 
 bool runScript(const std::string &file, const char *what) {
-  if (cl::RunFile(file.c_str()) == 0)
+  if (!cl::Interpreter::getPath(file)) {
+    errs() << "vorn-gdbserver: cannot find the " << what << " file '" << file
+           << "'\n";
+    return false;
+  }
+  if (vorn_execCommandFile(file.c_str()) == 0)
     return true;
-  errs() << "vorn-gdbserver: cannot find the " << what << " file '" << file
-         << "'\n";
+  errs() << "vorn-gdbserver: the " << what << " file '" << file
+         << "' has errors\n";
   return false;
 }
 
@@ -129,9 +137,12 @@ int main(int argc, char **argv) {
   outs() << "VORN: Standalone GdbServer\n"
          << "Loading machine config: '" << settings.MachineFile << "'\n";
   outs().flush();
-  if (!settings.PathsFileGiven)
-    cl::RunFile(settings.PathsFile.c_str());
-  else if (!runScript(settings.PathsFile, "paths"))
+  std::string sysconfig = os::path::findResourceDir("sysconfig");
+  if (!sysconfig.empty())
+    cl::Interpreter::appendPath(sysconfig);
+  bool pathsOptional = !settings.PathsFileGiven &&
+                       !cl::Interpreter::getPath(settings.PathsFile);
+  if (!pathsOptional && !runScript(settings.PathsFile, "paths"))
     return Failure;
   if (!runScript(settings.MachineFile, "machine"))
     return Failure;

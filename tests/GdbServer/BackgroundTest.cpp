@@ -133,10 +133,10 @@ TEST(GdbBackground, StopServerBeforeAnyClient) {
   EXPECT_FALSE(Server->debuggerConnected());
 }
 
-TEST(GdbBackground, ShortFrameGetsNoReply) {
+TEST(GdbBackground, EmptyFrameGetsTheEmptyReply) {
   BackgroundClient C;
   C.send("$#00");
-  EXPECT_EQ(C.receive(), "+");
+  EXPECT_EQ(C.receive(), "+$#00");
   EXPECT_EQ(C.request("?"), "S05");
 }
 

@@ -106,3 +106,23 @@ TEST(GdbDispatch, ReplacingAnIndexReplacesTheAdapter) {
   EXPECT_EQ(C.Server->getThreadCount(), 1);
   EXPECT_EQ(C.request("p0"), "00000002");
 }
+
+TEST(GdbDispatch, EmptyPacketGetsTheEmptyReply) {
+  Connection C;
+  C.addFake(0);
+  C.send("$#00");
+  std::string Packet;
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  C.Server->executeCommand(Packet);
+  EXPECT_EQ(C.receive(), "+$#00");
+  EXPECT_EQ(C.request("?"), "S05");
+}
+
+TEST(GdbDispatch, KillIsAnsweredEmptyAndRemembered) {
+  Connection C;
+  C.addFake(0);
+  EXPECT_EQ(C.request("D"), "OK");
+  EXPECT_FALSE(C.Server->killRequested());
+  EXPECT_EQ(C.request("k"), "");
+  EXPECT_TRUE(C.Server->killRequested());
+}

@@ -1,15 +1,15 @@
-//===- GdbTestSupport.h - A fake processor and a socket-pair client -------===//
+//===- GdbTestSupport.h - A socket-pair client of the server --------------===//
 //
-// The fake adapter keeps registers and 64 KiB of memory of its own and logs
-// the attribute calls; the client side of a socket pair frames packets and
-// collects what the server answered.
+// The client side of a socket pair frames packets and collects what the
+// server answered; the server serves fake processors (FakeGdbCpu.h).
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TESTS_GDBSERVER_GDBTESTSUPPORT_H
 #define VORN_TESTS_GDBSERVER_GDBTESTSUPPORT_H
 
-#include "vorn/GdbServer/GdbCpu.h"
+#include "FakeGdbCpu.h"
+
 #include "vorn/GdbServer/Packet.h"
 #include "vorn/GdbServer/Server.h"
 
@@ -25,79 +25,6 @@
 
 namespace vorn {
 namespace test {
-
-class FakeCpu : public GdbCpu {
-public:
-  explicit FakeCpu(int Regs = 72, size_t MemoryBytes = 0x10000)
-      : GdbCpu(nullptr, {}), Regs(Regs, 0), Memory(MemoryBytes, 0) {}
-  bool isBigEndian() const override { return true; }
-  int getRegBytes() override { return RegBytes; }
-  int getNumRegs() override { return static_cast<int>(Regs.size()); }
-  void setReg(int N, uint64_t Value) override { Regs.at(N) = Value; }
-  uint64_t getReg(int N) override { return Regs.at(N); }
-  uint64_t getPc() override { return Pc; }
-  bool isAlive() override { return Alive; }
-  void wakeUp() override { ++WakeUps; }
-  void setPc(uint64_t Value) override { Pc = Value; }
-  void reset() override {}
-  uint64_t translateAddress(uint64_t Address) override {
-    if (Address >= Memory.size())
-      throw std::invalid_argument("vorn_cpuTranslateAddress failed");
-    return Address;
-  }
-  void setMemAttr(uint64_t Address, uint64_t Size,
-                  vorn_MemoryAttr Attr) override {
-    Attrs.push_back("set " + std::to_string(Attr) + " " +
-                    std::to_string(translateAddress(Address)) + " " +
-                    std::to_string(Size));
-  }
-  void clearMemAttr(uint64_t Address, uint64_t Size,
-                    vorn_MemoryAttr Attr) override {
-    Attrs.push_back("clear " + std::to_string(Attr) + " " +
-                    std::to_string(translateAddress(Address)) + " " +
-                    std::to_string(Size));
-  }
-  int run(double) override {
-    ++Runs;
-    return RunResults.empty() ? 0 : popResult();
-  }
-  int step(uint64_t Count) override {
-    Steps += Count;
-    return 0;
-  }
-
-  std::vector<uint64_t> Regs;
-  std::vector<uint8_t> Memory;
-  std::vector<std::string> Attrs;
-  std::vector<int> RunResults;
-  int RegBytes = 4;
-  uint64_t Pc = 0;
-  bool Alive = true;
-  int WakeUps = 0;
-  int Runs = 0;
-  uint64_t Steps = 0;
-
-protected:
-  bool readPhysical(uint64_t Pa, uint8_t *Buffer, uint64_t Size) override {
-    if (Pa + Size > Memory.size())
-      return false;
-    std::copy(Memory.begin() + Pa, Memory.begin() + Pa + Size, Buffer);
-    return true;
-  }
-  bool writePhysical(uint64_t Pa, const uint8_t *Data, uint64_t Size) override {
-    if (Pa + Size > Memory.size())
-      return false;
-    std::copy(Data, Data + Size, Memory.begin() + Pa);
-    return true;
-  }
-
-private:
-  int popResult() {
-    int R = RunResults.front();
-    RunResults.erase(RunResults.begin());
-    return R;
-  }
-};
 
 /// Everything that arrives on Fd until TimeoutMs pass in silence.
 inline std::string receiveFrom(int Fd, int TimeoutMs) {

@@ -100,6 +100,63 @@ TEST(GdbFraming, BadChecksumIsRefusedAndRetransmissionAccepted) {
   EXPECT_EQ(C.receive(), "-+");
 }
 
+/// True for one or more "-" and then "+" (a damaged frame may end inside
+/// the next one, and its rest may read as another damaged frame).
+bool refusedThenAccepted(const std::string &Acks) {
+  size_t Refusals = Acks.find_first_not_of('-');
+  return Refusals != 0 && Refusals != std::string::npos &&
+         Acks.substr(Refusals) == "+";
+}
+
+// A damaged frame is refused with "-" once it ends, which may be inside the
+// next frame; the client's retransmission of that frame is then served, by
+// either reader.
+TEST(GdbFraming, RetransmissionAfterADamagedFrameIsServed) {
+  const std::string Good = "$p0#a0";
+  const std::string Reply = gdb::generatePacketForData("00000042");
+  for (const char *Damaged :
+       {"$?#00", "$?#zz", "$m0,4#0", "$m0,4#", "$qC", "$#0g", "#"}) {
+    SCOPED_TRACE(Damaged);
+    {
+      Connection C;
+      C.addFake(0).Regs[0] = 0x42;
+      C.send(Damaged + Good + Good);
+      testing::internal::CaptureStderr();
+      std::string Packet;
+      ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(Packet, Good);
+      C.Server->executeCommand(Packet);
+      std::string Wire = C.receive();
+      ASSERT_GE(Wire.size(), Reply.size());
+      EXPECT_EQ(Wire.substr(Wire.size() - Reply.size()), Reply);
+      EXPECT_TRUE(refusedThenAccepted(Wire.substr(0, Wire.size() - Reply.size())))
+          << Wire;
+    }
+    {
+      Connection C;
+      C.send(Damaged + Good + Good);
+      testing::internal::CaptureStderr();
+      std::vector<uint8_t> Packet;
+      ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(std::string(Packet.begin(), Packet.end()), Good);
+      std::string Wire = C.receive();
+      EXPECT_TRUE(refusedThenAccepted(Wire)) << Wire;
+    }
+  }
+}
+
+TEST(GdbFraming, BackgroundReaderDropsNoiseBetweenPackets) {
+  Connection C;
+  C.send("\r\n$?#3f+");
+  std::vector<uint8_t> Packet;
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  EXPECT_EQ(std::string(Packet.begin(), Packet.end()), "$?#3f");
+  EXPECT_EQ(C.Server->waitMessage(Packet), 3);
+  EXPECT_EQ(C.receive(), "+");
+}
+
 TEST(GdbFraming, PacketSplitAcrossWritesIsReassembled) {
   Connection C;
   C.send("$qSupp");

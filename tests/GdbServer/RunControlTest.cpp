@@ -67,6 +67,15 @@ struct MachineFixture : ::testing::Test {
     Active = &Machine;
     C.Server->addMachine(&Machine, &MachineTable);
   }
+  /// Serves "c" on a thread of its own, once acknowledged.
+  std::thread startContinue() {
+    C.send("$c#63");
+    std::string Packet;
+    EXPECT_EQ(C.Server->waitMessage(Packet), 0);
+    std::thread Server([this, Packet] { C.Server->executeCommand(Packet); });
+    EXPECT_EQ(C.receive(20), "+");
+    return Server;
+  }
 };
 } // namespace
 
@@ -89,6 +98,40 @@ TEST(GdbBreakWatch, ZPacketsSetAndClearAttributes) {
       {"Z0,1000,4,5", "E00", {}},
       {"Z0,10x0,4", "E00", {}},
       {"Z0,20000,4", "E00", {}},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Payload);
+    Cpu.Attrs.clear();
+    EXPECT_EQ(C.request(K.Payload), K.Reply);
+    EXPECT_EQ(Cpu.Attrs, K.Calls);
+  }
+}
+
+TEST(GdbBreakWatch, RangesBeyondABreakpointOrWatchpointAreRefused) {
+  Connection C;
+  FakeCpu &Cpu = C.addFake(0);
+  Cpu.Mapped = uint64_t(1) << 40;
+  struct Case {
+    const char *Payload, *Reply;
+    std::vector<std::string> Calls;
+  } Cases[] = {
+      // A breakpoint covers one instruction.
+      {"Z0,40000000,ffffffff", "E00", {}},
+      {"Z1,1000,5", "E00", {}},
+      {"Z0,1000,0", "E00", {}},
+      {"z0,1000,8", "E00", {}},
+      // A watchpoint covers at most a page.
+      {"Z2,1000,1000", "OK", {"set 4 4096 4096"}},
+      {"Z3,1000,1001", "E00", {}},
+      {"Z4,1000,fffffffffffffff0", "E00", {}},
+      // The range lies inside the processor's 32-bit address space.
+      {"Z2,fffffffffffffff0,100", "E00", {}},
+      {"Z2,ffffffff0,100", "E00", {}},
+      {"Z2,fffffffc,4", "OK", {"set 4 4294967292 4"}},
+      {"Z2,fffffffd,4", "E00", {}},
+      {"z2,fffffffd,4", "E00", {}},
+      {"Z0,fffffffc,4", "OK", {"set 1 4294967292 4"}},
+      {"Z0,100000000,4", "E00", {}},
   };
   for (const Case &K : Cases) {
     SCOPED_TRACE(K.Payload);
@@ -208,11 +251,7 @@ TEST_F(MachineFixture, StepUsesTheContinueProcessor) {
 }
 
 TEST_F(MachineFixture, InterruptByteEndsTheContinue) {
-  C.send("$c#63");
-  std::string Packet;
-  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
-  std::thread Server([&] { C.Server->executeCommand(Packet); });
-  EXPECT_EQ(C.receive(20), "+");
+  std::thread Server = startContinue();
   // A stray byte is consumed without effect; ^C stops the run.
   C.send("+");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -223,14 +262,30 @@ TEST_F(MachineFixture, InterruptByteEndsTheContinue) {
   EXPECT_EQ(Connection::payloadOf("+" + C.receive()), "S05");
 }
 
+TEST_F(MachineFixture, InterruptAfterAPacketDuringTheContinue) {
+  std::thread Server = startContinue();
+  std::string Packet;
+  // A packet while the target runs, one with 0x03 among its data, then ^C.
+  std::string Binary = gdb::generatePacketForData("X10,1:\x03");
+  C.send("$qC#b4" + Binary);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(Machine.Stop);
+  C.send("\x03");
+  Server.join();
+  EXPECT_TRUE(Machine.Stop);
+  EXPECT_EQ(Connection::payloadOf("+" + C.receive()), "S05");
+  // Both packets reach the reader afterwards, in order.
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  EXPECT_EQ(Packet, "$qC#b4");
+  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
+  EXPECT_EQ(Packet, Binary);
+}
+
 TEST_F(MachineFixture, WatcherLeavesTheNextPacketWhole) {
   // The run ends on its own while GDB already sends the next packet.
   Machine.Script = {};
-  C.send("$c#63");
+  std::thread Server = startContinue();
   std::string Packet;
-  ASSERT_EQ(C.Server->waitMessage(Packet), 0);
-  std::thread Server([&] { C.Server->executeCommand(Packet); });
-  EXPECT_EQ(C.receive(20), "+");
   C.send("$?#3f");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   Machine.LateResult = voCER_Halt;

@@ -6,33 +6,16 @@ and the answers are checked against the guest's own symbols.
 
     gdb_multiarch_test.py VORN BOARD_SCRIPT GUEST_ELF
 """
-import os, re, shutil, socket, subprocess, sys, tempfile, time
+import os, re, shutil, subprocess, sys, tempfile, time
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from gdbwire import free_port, listening
 
 vorn, board, elf = sys.argv[1:4]
 gdb = shutil.which("gdb-multiarch")
 if gdb is None:
     print("gdb-multiarch is not installed: test skipped")
     sys.exit(77)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def listening(port):
-    """True once something listens on the port (read from /proc, so the
-    server's single accept is not used up by a probe)."""
-    try:
-        with open("/proc/net/tcp") as table:
-            for line in table.readlines()[1:]:
-                fields = line.split()
-                if int(fields[1].split(":")[1], 16) == port and fields[3] == "0A":
-                    return True
-    except OSError:
-        pass
-    return False
 
 
 def symbol(name):

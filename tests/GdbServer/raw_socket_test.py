@@ -1,72 +1,34 @@
 #!/usr/bin/env python3
 """Drives the real gdb-server command over a raw loopback socket: framing,
-checksums, retransmission, register packets and the ^C byte."""
-import socket, subprocess, sys, time
+checksums, retransmission, register packets, the ^C byte, the port range
+and SIGINT while the server waits for GDB."""
+import signal, socket, subprocess, sys, time
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from gdbwire import Client, frame, free_port, wait_listening
 
 vorn, plugins, script = sys.argv[1:4]
-
-
-def frame(payload):
-    return b"$" + payload + b"#" + b"%02x" % (sum(payload) & 0xff)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
 
 port = free_port()
 proc = subprocess.Popen([vorn, "--no-color", "-D", "testPlugins=" + plugins,
                          "-D", "gdbport=%d" % port, "--run-commands", script],
                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-sock = None
+failures = []
+client = None
 deadline = time.time() + 20
 while time.time() < deadline:
     try:
-        sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+        client = Client(port, failures, timeout=5)
         break
     except OSError:
         time.sleep(0.1)
-if sock is None:
+if client is None:
     proc.kill()
     sys.exit("could not connect: " + proc.communicate()[1].decode())
-
-failures = []
-
-
-def read_exactly(n):
-    data = b""
-    while len(data) < n:
-        chunk = sock.recv(n - len(data))
-        if not chunk:
-            break
-        data += chunk
-    return data
-
-
-def read_reply():
-    """The '+' then one frame; checks the reply's checksum."""
-    data = b""
-    while not data.endswith(b"#") :
-        chunk = sock.recv(1)
-        if not chunk:
-            return None
-        data += chunk
-    data += read_exactly(2)
-    start = data.index(b"$")
-    payload = data[start + 1:-3]
-    if frame(payload) != data[start:]:
-        failures.append("bad checksum in reply %r" % data)
-    return data[:start], payload
-
-
-def expect(request, reply):
-    sock.sendall(frame(request))
-    got = read_reply()
-    if got != (b"+", reply):
-        failures.append("%r: expected %r, got %r" % (request, reply, got))
-
+sock = client.sock
+read_exactly = client.read_exactly
+read_reply = client.read_reply
+expect = client.expect
 
 # A damaged packet is refused with "-" and not executed; the resent one works.
 sock.sendall(b"$P44=2000#00")
@@ -85,6 +47,14 @@ sock.sendall(frame(b"g"))
 ack, g = read_reply()
 if len(g) != 576 or g[544:552] != b"00001000":
     failures.append("g block: %r" % g)
+# A damaged frame that runs into the next one: both are refused with one
+# "-", and the retransmission is served.
+sock.sendall(b"$m0,4#" + frame(b"?"))
+if read_exactly(1) != b"-":
+    failures.append("damaged frame not refused")
+expect(b"?", b"S05")
+# The empty packet gets the empty reply.
+expect(b"", b"")
 # Upper-case checksum digits are accepted.
 sock.sendall(b"$?#3F")
 if read_reply() != (b"+", b"S05"):
@@ -127,6 +97,31 @@ text = run_vorn("--run-commands",
 if ("No scheduler, machine or cpu specified. Fallbacks sched0, machine0, "
         "cpu0 do not exist.") not in text:
     failures.append("no-target error missing: %r" % text)
+# Ports outside 0 to 65535 are refused, not truncated to another port.
+for bad in ("70000", "-1"):
+    text = run_vorn("-D", "testPlugins=" + plugins, "-D", "gdbport=" + bad,
+                    "--run-commands", script)
+    if "port %s is outside the range 0 to 65535" % bad not in text:
+        failures.append("port %s not refused: %r" % (bad, text))
+# SIGINT while the server waits for GDB ends the wait and the script.
+port = free_port()
+waiting = subprocess.Popen([vorn, "--no-color", "-D", "testPlugins=" + plugins,
+                            "-D", "gdbport=%d" % port, "--run-commands",
+                            script], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT)
+if not wait_listening(port, waiting):
+    failures.append("no server to interrupt")
+waiting.send_signal(signal.SIGINT)
+try:
+    text = waiting.communicate(timeout=10)[0].decode()
+    if waiting.returncode == 0:
+        failures.append("interrupted wait exited 0: %r" % text)
+    if "GDB server stopped by ^C before GDB connected" not in text:
+        failures.append("interrupted wait not reported: %r" % text)
+except subprocess.TimeoutExpired:
+    waiting.kill()
+    waiting.communicate()
+    failures.append("SIGINT did not end the wait for GDB")
 # A port already taken: the bind failure is reported.
 with socket.socket() as taken:
     taken.bind(("127.0.0.1", 0))

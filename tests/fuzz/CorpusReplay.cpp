@@ -21,6 +21,7 @@ int vorn_fuzzLexerParser(const uint8_t *data, size_t size);
 int vorn_fuzzElfReader(const uint8_t *data, size_t size);
 int vorn_fuzzSRecordReader(const uint8_t *data, size_t size);
 int vorn_fuzzSnapshotRestore(const uint8_t *data, size_t size);
+int vorn_fuzzGdbPackets(const uint8_t *data, size_t size);
 
 namespace {
 
@@ -156,6 +157,50 @@ TEST(FuzzCorpusReplay, ElfReaderCorpus) {
 TEST(FuzzCorpusReplay, SRecordReaderCorpus) {
   EXPECT_GE(replay(VORN_IMAGE_CORPUS_DIR "/srec", vorn_fuzzSRecordReader),
             5u);
+}
+
+/// The GDB server's diagnostics of damaged packets and its trace lines
+/// are dropped.
+int feedGdb(const std::string &input) {
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  int result = vorn_fuzzGdbPackets(
+      reinterpret_cast<const uint8_t *>(input.data()), input.size());
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  return result;
+}
+
+TEST(FuzzCorpusReplay, GdbPacketCorpus) {
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  size_t files = replay(VORN_GDB_CORPUS_DIR, vorn_fuzzGdbPackets);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_GE(files, 5u);
+}
+
+// Flipped bytes and cuts of each stream: frames that end early, lose
+// their "$" or "#", get noise in their checksum or run into the next one.
+TEST(FuzzCorpusReplay, GdbPacketMutants) {
+  std::mt19937 random(20261217);
+  for (const auto &file :
+       std::filesystem::directory_iterator(VORN_GDB_CORPUS_DIR)) {
+    std::ifstream in(file.path(), std::ios::binary);
+    std::string stream((std::istreambuf_iterator<char>(in)),
+                       std::istreambuf_iterator<char>());
+    SCOPED_TRACE(file.path().string());
+    std::uniform_int_distribution<size_t> at(0, stream.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 60; ++i) {
+      std::string mutant = stream;
+      for (int f = 0; f <= i % 3; ++f)
+        mutant[at(random)] = char(byte(random));
+      EXPECT_EQ(feedGdb(mutant), 0);
+      EXPECT_EQ(feedGdb(stream.substr(0, at(random))), 0);
+    }
+  }
+  EXPECT_EQ(feedGdb(""), 0);
 }
 
 TEST(FuzzCorpusReplay, SnapshotRestoreCorpus) {

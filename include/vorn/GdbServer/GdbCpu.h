@@ -67,6 +67,10 @@ public:
   void *object() const { return Cpu; }
 
 protected:
+  /// Sets or clears Attr over a physical range of the memory space; throws
+  /// for a range beyond the space or a memory that is not a space.
+  void changePhysicalAttr(uint64_t Pa, uint64_t Size, vorn_MemoryAttr Attr,
+                          bool Set);
   /// Physical memory; overridden by tests.
   virtual bool readPhysical(uint64_t Pa, uint8_t *Buffer, uint64_t Size);
   virtual bool writePhysical(uint64_t Pa, const uint8_t *Data, uint64_t Size);

@@ -44,6 +44,13 @@ private:
   int Errno;
 };
 
+/// SIGINT arrived while the server waited for a client.
+class VORN_API GdbInterrupted : public std::runtime_error {
+public:
+  GdbInterrupted()
+      : std::runtime_error("interrupted while waiting for a connection") {}
+};
+
 enum GdbTranslationMechanism {
   CurrentCpuMmu = 0,
   ExplicitPageTableRoot = 1,
@@ -69,6 +76,7 @@ public:
   GdbServer &operator=(const GdbServer &) = delete;
 
   uint16_t port() const { return Port; }
+  /// Blocks for one client; SIGINT ends the wait with GdbInterrupted.
   int waitForConnection();
   /// 0 when the client closed the connection, -1 when a stop was asked.
   int run();
@@ -83,6 +91,8 @@ public:
   void stopped();
   bool debuggerConnected() const { return DebuggerConnected; }
   bool logCommands() const { return LogCommands; }
+  /// GDB sent "k": once it closes the connection, the target is to end.
+  bool killRequested() const { return KillRequested; }
 
   // Registration and thread mapping.
   void addCpu(const char *Name);
@@ -165,8 +175,8 @@ private:
   void watchInterrupt();
 
   void writeAll(const char *Data, size_t Size);
-  /// One byte of the client socket through ReadBuffer: 1, 0 at the end of
-  /// the connection, -1 on an error (errno set).
+  /// One byte of Input, refilled from the client socket: 1, 0 at the end
+  /// of the connection, -1 on an error (errno set).
   ssize_t receiveByte(uint8_t &Byte);
   /// Acknowledges a complete frame, or refuses it with "-"; true when valid.
   bool acceptFrame(bool Valid, bool Oversized);
@@ -189,12 +199,14 @@ private:
   std::atomic<uint64_t> LastWatchAddress{0};
   int TranslationMechanism = CurrentCpuMmu;
   uint64_t PageTableRoot = 0;
-  /// Bytes received from the client and not yet taken by a reader.
-  char ReadBuffer[4096];
-  size_t ReadPos = 0, ReadEnd = 0;
+  /// Bytes received from the client; those from InputPos on are not yet
+  /// taken by a reader.
+  std::string Input;
+  size_t InputPos = 0;
   /// Wakes the ^C watcher at the end of a continue.
   int WatcherWake[2] = {-1, -1};
   bool Subscribed = false;
+  bool KillRequested = false;
 
   std::thread BackgroundThread;
   /// Packets come from the background thread: c and s go to the scheduler.

@@ -97,7 +97,8 @@ TEST_F(DeviceFrame, WrongSizeOrAlignmentIsRefusedAndLogged) {
   EXPECT_EQ(line("register (offset = 12) write of invalid algnment / size (0)")
                 .Level,
             voLL_Error);
-  EXPECT_EQ(mt.Flags, 0u);
+  // The refusal reaches the initiator: a debugger answers it with an error.
+  EXPECT_EQ(mt.Flags, uint32_t(voMT_Failed));
   EXPECT_EQ(mt.Cycles, 0u);
 
   EXPECT_EQ(read(uart, 0x04, 1, 0xABCD), 0xABCDu); // a half-word read

@@ -4,18 +4,13 @@ register and memory packets, a single step, detaching, and every way the
 command line can be wrong."""
 import os, socket, subprocess, sys, tempfile, time
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "GdbServer"))
+from gdbwire import frame, free_port
+
 server, machine = sys.argv[1:3]
 failures = []
-
-
-def frame(payload):
-    return b"$" + payload + b"#" + b"%02x" % (sum(payload) & 0xff)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 # Runs with a scratch directory as its working directory, so that no

@@ -11,20 +11,22 @@
 namespace vorn {
 namespace grlib {
 
-bool checkWordRead(void *Dev, const vorn_MemTransaction *Mt) {
+bool checkWordRead(void *Dev, vorn_MemTransaction *Mt) {
   if (isWordAccess(Mt))
     return true;
   vorn_logError(Dev, "register (offset = %d) read of invalid algnment / size (%d)",
                 int(Mt->Offset), int(Mt->Size & 3));
+  Mt->Flags |= voMT_Failed;
   return false;
 }
 
-bool checkWordWrite(void *Dev, const vorn_MemTransaction *Mt) {
+bool checkWordWrite(void *Dev, vorn_MemTransaction *Mt) {
   if (isWordAccess(Mt))
     return true;
   vorn_logError(Dev,
                 "register (offset = %d) write of invalid algnment / size (%d)",
                 int(Mt->Offset), int(Mt->Size & 3));
+  Mt->Flags |= voMT_Failed;
   return false;
 }
 

@@ -54,9 +54,11 @@ inline bool isWordAccess(const vorn_MemTransaction *Mt) {
 }
 
 /// Logs the recurring refusal of a read or write of the wrong size or
-/// alignment; true when the access is a word access and may go on.
-bool checkWordRead(void *Dev, const vorn_MemTransaction *Mt);
-bool checkWordWrite(void *Dev, const vorn_MemTransaction *Mt);
+/// alignment and marks the transaction failed, so that a debugger or a
+/// command hears of it; true when the access is a word access and may go
+/// on.
+bool checkWordRead(void *Dev, vorn_MemTransaction *Mt);
+bool checkWordWrite(void *Dev, vorn_MemTransaction *Mt);
 
 /// The "ApbIface" operation and the DeviceIface mapping of an APB device
 /// whose record holds its vorn_ApbPnp as the member Pnp.
