@@ -295,7 +295,8 @@ constexpr double HaltGraceSeconds = 0.01;
 /// Whether \p cpu is halted and its run returns at once (bit 0 of
 /// "stickyFlags" clear).
 bool haltedForGood(vorn_Object *cpu) {
-  if (!vorn_objectHasProp(cpu, "state") || !vorn_objectHasProp(cpu, "stickyFlags"))
+  if (!vorn_objectHasProp(cpu, "state") ||
+      !vorn_objectHasProp(cpu, "stickyFlags"))
     return false;
   vorn_Propval state = vorn_readValue(cpu, "state", 0);
   vorn_Propval sticky = vorn_readValue(cpu, "stickyFlags", 0);
@@ -317,8 +318,10 @@ void letDevicesFinish(vorn_Object *cpu, vorn_CpuIface *iface, int64_t limit) {
       limit, toSignedSaturated(HaltGraceSeconds * double(iface->getFreq(cpu))));
   if (cycles <= 0)
     return;
-  uint32_t flags = uint32_t(vorn_asUnsigned(vorn_readValue(cpu, "stickyFlags", 0)));
-  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags | 1), 0);
+  uint32_t flags =
+      uint32_t(vorn_asUnsigned(vorn_readValue(cpu, "stickyFlags", 0)));
+  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags | 1),
+                  0);
   iface->run(cpu, uint64_t(cycles));
   vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags), 0);
 }

@@ -26,8 +26,8 @@ TEST(Frequency, OnlyWholeHertzInTheRangeOfTheClockAreFrequencies) {
       {"half a hertz", vorn_floatingPointPropval(voTY_Double, 0.5), 0},
       {"truncated", vorn_floatingPointPropval(voTY_Double, 1.9), 1},
       {"1 THz", vorn_floatingPointPropval(voTY_Double, 1e12), 1000000000000},
-      {"real 2^63", vorn_floatingPointPropval(voTY_Double, 9223372036854775808.0),
-       0},
+      {"real 2^63",
+       vorn_floatingPointPropval(voTY_Double, 9223372036854775808.0), 0},
       {"not a number", vorn_floatingPointPropval(voTY_Double, std::nan("")), 0},
       {"negative real", vorn_floatingPointPropval(voTY_Double, -1.0), 0},
   };

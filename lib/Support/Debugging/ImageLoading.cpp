@@ -16,10 +16,10 @@
 #include "vorn/MemoryAccess.h"
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/MemoryBuffer.h"
 #include "vorn/Support/Debugging/ElfReader.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
 #include "vorn/Support/Debugging/SRecord.h"
+#include "vorn/Support/MemoryBuffer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,7 +53,8 @@ unsigned elfMachineOf(const char *arch) {
     return 0;
   if (std::strncmp(arch, "sparc", 5) == 0)
     return 2; // SPARC
-  if (std::strncmp(arch, "powerpc", 7) == 0 || std::strncmp(arch, "ppc", 3) == 0)
+  if (std::strncmp(arch, "powerpc", 7) == 0 ||
+      std::strncmp(arch, "ppc", 3) == 0)
     return 20; // PowerPC
   return 0;
 }

@@ -54,8 +54,8 @@ vorn_Propval getINPcProp(void *obj, int) {
 vorn_Propval getErrorModeTrapProp(void *obj, int) {
   const cpu_t *cpu = sparcCpu(obj);
   bool inErrorMode = cpu->Super.State == voCS_Halted && cpu->ErrorModeTrap;
-  return vorn_signedPropval(
-      voTY_I32, inErrorMode ? int64_t(cpu->ErrorModeTrap) - 1 : -1);
+  return vorn_signedPropval(voTY_I32,
+                            inErrorMode ? int64_t(cpu->ErrorModeTrap) - 1 : -1);
 }
 
 void writeMemAccessL2(void *obj, vorn_Propval v, int) {

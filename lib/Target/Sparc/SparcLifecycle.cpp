@@ -334,8 +334,8 @@ void defaultErrorModeListner(void *, vorn_Object *source, void *info) {
   // trap that reaches error mode is the guest's fault.
   auto report = tt == TrapInstructionBase ? vorn_logInfo : vorn_logWarning;
   if (const char *name = getTrapName(cpu, int(tt)))
-    report(source, "error mode due to '%s' trap (tt = 0x%x) @ 0x%.8x", name,
-           tt, pc);
+    report(source, "error mode due to '%s' trap (tt = 0x%x) @ 0x%.8x", name, tt,
+           pc);
   else
     report(source, "error mode due to trap 0x%x @ 0x%.8x", tt, pc);
 }
