@@ -19,6 +19,7 @@
 #include "vorn/Clock.h"
 
 #include "vorn/Event.h"
+#include "vorn/Frequency.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
@@ -43,12 +44,9 @@ vorn_TimeSource *asTS(void *obj) { return &asClock(obj)->Super; }
 
 void doNothing(vorn_Event *) {}
 
-/// A frequency in Hz as stored, or 0 when it is not a positive number of
-/// whole hertz that fits.
+/// A frequency in Hz as stored, or 0 when \p freq gives none.
 int64_t acceptableFreq(double freq) {
-  if (!(freq >= 1.0) || freq >= 9223372036854775808.0)
-    return 0;
-  return static_cast<int64_t>(freq);
+  return vorn_frequencyOf(vorn_floatingPointPropval(voTY_Double, freq));
 }
 
 /// Runs events until Steps reaches the target.

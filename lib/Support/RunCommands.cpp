@@ -292,6 +292,43 @@ uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
   return pa;
 }
 
+/// The simulated time a halted processor's devices get to finish.
+constexpr double HaltGraceSeconds = 0.01;
+
+/// Whether \p cpu is halted and its run returns at once (bit 0 of
+/// "stickyFlags" clear).
+bool haltedForGood(vorn_Object *cpu) {
+  if (!vorn_objectHasProp(cpu, "state") ||
+      !vorn_objectHasProp(cpu, "stickyFlags"))
+    return false;
+  vorn_Propval state = vorn_readValue(cpu, "state", 0);
+  vorn_Propval sticky = vorn_readValue(cpu, "stickyFlags", 0);
+  return vorn_isDiscrete(state) && vorn_asInteger(state) == voCS_Halted &&
+         vorn_isDiscrete(sticky) && !(vorn_asUnsigned(sticky) & 1);
+}
+
+void reportHalted(vorn_Object *cpu) {
+  const char *name = vorn_nameForObject(cpu);
+  errs() << (name ? name : "") << " is halted: it runs again after a reset ("
+         << "reset cpu=" << (name ? name : "") << ", then set its pc)\n";
+}
+
+/// A processor that halts leaves its devices work in hand, such as the
+/// UART's last characters: they get up to HaltGraceSeconds more, at most
+/// \p limit cycles, while the processor stays halted.
+void letDevicesFinish(vorn_Object *cpu, vorn_CpuIface *iface, int64_t limit) {
+  int64_t cycles = std::min(
+      limit, toSignedSaturated(HaltGraceSeconds * double(iface->getFreq(cpu))));
+  if (cycles <= 0)
+    return;
+  uint32_t flags =
+      uint32_t(vorn_asUnsigned(vorn_readValue(cpu, "stickyFlags", 0)));
+  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags | 1),
+                  0);
+  iface->run(cpu, uint64_t(cycles));
+  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags), 0);
+}
+
 } // namespace
 
 void reportRunStopped(double simulatedSeconds) {
@@ -306,6 +343,9 @@ bool runWasInterrupted() { return RunInterrupted; }
 
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   setPcOption(args, cpu, iface);
+  bool wasHalted = haltedForGood(cpu);
+  if (wasHalted)
+    reportHalted(cpu);
 
   int64_t amount = 0;
   bool hasCycles = cl::intArg(args, "cycles", amount);
@@ -325,14 +365,20 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   int64_t now = iface->getCycles(cpu);
   if (amount > 0) {
     int64_t target = addSaturated(now, amount);
+    vorn_CpuExitReason reason = voCER_Normal;
     do {
       uint64_t chunk = std::min(uint64_t(target - now), RunChunk);
-      if (iface->run(cpu, chunk) != voCER_Normal || g_WasStopped.load())
+      reason = iface->run(cpu, chunk);
+      if (reason != voCER_Normal || g_WasStopped.load())
         break;
       now = iface->getCycles(cpu);
       if (forever)
         target = addSaturated(target, amount);
     } while (target > now);
+    if (reason == voCER_Halt && !wasHalted && !g_WasStopped.load() &&
+        haltedForGood(cpu))
+      letDevicesFinish(cpu, iface,
+                       forever ? INT64_MAX : target - iface->getCycles(cpu));
   }
 
   reportIfStopped(cpuSeconds(cpu, iface));

@@ -316,7 +316,9 @@ TEST_F(ImageLoadingTest, ImageForAnotherMachineIsRefusedUntouched) {
     unsigned Machine;
     const char *Target;
   };
-  const Case cases[] = {{62, "AMD x86-64"}, {40, "ARM"}, {43, "SPARCv9"}};
+  // No processor here runs SPARC32+: its images hold V9 instructions.
+  const Case cases[] = {
+      {62, "AMD x86-64"}, {40, "ARM"}, {43, "SPARCv9"}, {18, "SPARC32+"}};
   std::string image = readFile(VORN_SPARC_IMAGE);
   ASSERT_GT(image.size(), 20u);
   vorn_MemSpace *ms = spaceWithRam(0x40000000, 0x100000);

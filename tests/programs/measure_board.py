@@ -42,19 +42,13 @@ def run(vorn, board, image, workdir, script):
             done.stderr.decode(errors="replace"))
 
 
-# Loads the image and runs it to its halt, then lets the devices finish.
+# Loads the image and runs it to its halt; the run lets the devices finish.
 BOOT = """log-level warning
 memory-load obj=mem file=$image start-addr-var=entry
 cpu0.pc = $entry
 cpu0.npc = $entry + 4
 """
 RUN_TO_HALT = """run obj=cpu0
-if cpu0.state == 1 {
-  cpu0.stickyFlags = 1
-  run obj=cpu0 time=0.01
-  cpu0.stickyFlags = 0
-} else {
-}
 """
 
 

@@ -362,8 +362,15 @@ bool CLIValue::writeProp(CLIValue &value, int index) const {
       return false;
     propval = vorn_floatingPointPropval(type, value.RealValue);
   } else {
-    if (value.Kind != Integer)
+    if (value.Kind != Integer) {
+      // The property's own checks never see such a value: say why here.
+      if (value.Kind == Real || value.Kind == String)
+        vorn::errs() << asString() << " takes an integer, not "
+                     << (value.Kind == Real ? value.asString()
+                                            : "'" + value.StrValue + "'")
+                     << "\n";
       return false;
+    }
     propval = isUnsignedType(type)
                   ? vorn_unsignedPropval(type, uint64_t(value.IntValue))
                   : vorn_signedPropval(type, value.IntValue);

@@ -11,14 +11,18 @@
 
 #include "vorn/ImageLoading.h"
 
+#include "vorn/CpuIface.h"
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
-#include "vorn/Support/MemoryBuffer.h"
+#include "vorn/Object.h"
+#include "vorn/Properties.h"
 #include "vorn/Support/Debugging/ElfReader.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
 #include "vorn/Support/Debugging/SRecord.h"
+#include "vorn/Support/MemoryBuffer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,20 +45,59 @@ std::unique_ptr<MemoryBuffer> mapImage(const char *path, bool writable) {
 
 unsigned u32(uint64_t v) { return unsigned(uint32_t(v)); }
 
-/// Whether the image's machine is one the simulated processors run: 32-bit
-/// SPARC or PowerPC.
-bool runsHere(const ObjectFile &file) {
+/// The ELF machine number of the code a processor architecture runs, 0
+/// when it is none that an image names. The SPARC processors are V8: a
+/// SPARC32+ image holds V9 instructions.
+unsigned elfMachineOf(const char *arch) {
+  if (!arch)
+    return 0;
+  if (std::strncmp(arch, "sparc", 5) == 0)
+    return 2; // SPARC
+  if (std::strncmp(arch, "powerpc", 7) == 0 ||
+      std::strncmp(arch, "ppc", 3) == 0)
+    return 20; // PowerPC
+  return 0;
+}
+
+/// Whether a processor of the system runs the image; when not, the reason
+/// is logged on \p mem. With processors on the memory space ("cpus") one of
+/// them must run it, else the machine must be one a processor model runs.
+bool runsHere(void *mem, const ObjectFile &file, const char *path) {
   const auto *elf = dynamic_cast<const ELFObjectFile *>(&file);
   if (!elf)
     return true;
-  switch (elf->getHeader().e_machine) {
-  case 2:  // SPARC
-  case 18: // SPARC32+
-  case 20: // PowerPC
-    return true;
-  default:
+  unsigned machine = elf->getHeader().e_machine;
+  auto *space = static_cast<vorn_Object *>(mem);
+  std::string others;
+  int count = space && vorn_objectHasProp(space, "cpus")
+                  ? vorn_getPropDynLength(space, "cpus")
+                  : 0;
+  for (int i = 0; i < count; ++i) {
+    vorn_Propval ref = vorn_getValue(space, "cpus", i);
+    if (ref.Typ != voTY_IfaceRef || !ref.IfaceRef.Obj)
+      break;
+    auto *cpu = static_cast<const vorn_CpuIface *>(ref.IfaceRef.Iface);
+    const vorn_CpuInfo *info =
+        cpu && cpu->getCPUInfo ? cpu->getCPUInfo(ref.IfaceRef.Obj) : nullptr;
+    if (!info)
+      continue;
+    if (elfMachineOf(info->ArchName) == machine)
+      return true;
+    const char *name = vorn_nameForObject(ref.IfaceRef.Obj);
+    others += std::string(others.empty() ? "" : ", ") + (name ? name : "?") +
+              " (" + (info->ArchName ? info->ArchName : "?") + ")";
+  }
+  if (!others.empty()) {
+    vorn_logError(mem, "'%s' is an image for %s: %s does not run it", path,
+                  elf->getTargetString().c_str(), others.c_str());
     return false;
   }
+  if (machine == elfMachineOf("sparc") || machine == elfMachineOf("powerpc"))
+    return true;
+  vorn_logError(mem,
+                "'%s' is an image for %s: no processor of this system runs it",
+                path, elf->getTargetString().c_str());
+  return false;
 }
 
 int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
@@ -66,13 +109,8 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
     }
     std::unique_ptr<ObjectFile> elf =
         ObjectFile::createELFObjectFile(std::move(buffer), path);
-    if (!runsHere(*elf)) {
-      vorn_logError(mem,
-                    "'%s' is an image for %s: no processor of this system "
-                    "runs it",
-                    path, elf->getTargetString().c_str());
+    if (!runsHere(mem, *elf, path))
       return -1;
-    }
     size_t count = elf->getNumSegments();
     if (startAddr)
       *startAddr = elf->getStartAddress().value_or(0);

@@ -2,6 +2,7 @@
 
 #include "Target/Common/CpuOperations.h"
 
+#include "vorn/Frequency.h"
 #include "vorn/Logging.h"
 #include "vorn/Time.h"
 
@@ -87,12 +88,13 @@ double getFreqD(void *cpu) { return double(header(cpu)->Super.Frequency); }
 
 void setFreqD(void *cpu, double freq) {
   // Every time conversion divides by the frequency.
-  if (!(freq >= 1.0) || freq >= 9223372036854775808.0) {
+  int64_t hz = vorn_frequencyOf(vorn_floatingPointPropval(voTY_Double, freq));
+  if (hz == 0) {
     vorn_logError(cpu, "processor frequency %g Hz refused: it must be positive",
                   freq);
     return;
   }
-  header(cpu)->Super.Frequency = int64_t(freq);
+  header(cpu)->Super.Frequency = hz;
 }
 
 const vorn_ClockIface &clockIface() {

@@ -6,6 +6,7 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 
 #include "vorn/Commands.h"
+#include "vorn/Frequency.h"
 #include "vorn/Logging.h"
 #include "vorn/Propval.h"
 #include "vorn/Target/Sparc/Sparc32Isa.h"
@@ -19,9 +20,6 @@ namespace sparc {
 namespace leon {
 
 namespace {
-
-// The largest frequency the time source holds, exclusive.
-constexpr double FrequencyLimit = 9223372036854775808.0;
 
 Variant AssemblerVariant = SPARC_L5;
 
@@ -44,18 +42,6 @@ char *disassembleSlot(void *, uint32_t word) {
   return text.empty() ? nullptr : strdup(text.c_str());
 }
 
-std::string numberText(vorn_Propval value) {
-  char text[64];
-  if (vorn_isReal(value))
-    std::snprintf(text, sizeof text, "%g", vorn_asDouble(value));
-  else if (vorn_isSigned(value))
-    std::snprintf(text, sizeof text, "%lld", (long long)vorn_asInteger(value));
-  else
-    std::snprintf(text, sizeof text, "%llu",
-                  (unsigned long long)vorn_asUnsigned(value));
-  return text;
-}
-
 } // namespace
 
 void installAsiHandlers(cpu_t *cpu, const AsiHandlers *rows, size_t count) {
@@ -66,21 +52,6 @@ void installAsiHandlers(cpu_t *cpu, const AsiHandlers *rows, size_t count) {
     if (h.Probe)
       setAsiProbeHandler(cpu, h.Asi, reinterpret_cast<void *>(h.Probe));
   }
-}
-
-int64_t frequencyOf(vorn_Propval value) {
-  if (!vorn_isNumber(value))
-    return 0;
-  if (vorn_isReal(value)) {
-    double d = vorn_asDouble(value);
-    return d >= 1.0 && d < FrequencyLimit ? int64_t(d) : 0;
-  }
-  if (vorn_isSigned(value)) {
-    int64_t n = vorn_asInteger(value);
-    return n >= 1 ? n : 0;
-  }
-  uint64_t n = vorn_asUnsigned(value);
-  return n >= 1 && n < uint64_t(1) << 63 ? int64_t(n) : 0;
 }
 
 void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
@@ -98,13 +69,11 @@ void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
       cpu->asr[17] |= uint32_t(n & 0xF) << 28;
       cpu->Super.CPUId = uint32_t(n);
     } else if (std::strcmp(a.Key, "freq") == 0 && vorn_isNumber(a.Val)) {
-      if (int64_t hz = frequencyOf(a.Val))
+      if (int64_t hz = vorn_frequencyOf(a.Val))
         cpu->Super.Super.Frequency = hz;
       else
-        vorn_logConfigWarning(nullptr, "%s: frequency %s Hz refused: it must "
-                                       "lie in [1 Hz, 2^63 Hz); keeping %lld Hz",
-                              name, numberText(a.Val).c_str(),
-                              (long long)cpu->Super.Super.Frequency);
+        vorn_warnFrequencyRefused(nullptr, name, a.Val,
+                                  cpu->Super.Super.Frequency);
     }
   }
 }

@@ -46,9 +46,6 @@ void installAsiHandlers(cpu_t *cpu, const AsiHandlers (&rows)[N]) {
 void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
                           const vorn_CreateArg *args);
 
-/// The frequency that \p value gives, or 0 when it gives none.
-int64_t frequencyOf(vorn_Propval value);
-
 /// Adds "cpuid" and "freq" to the class's "new" command.
 void addCreateParameters(vorn_Class *cls);
 

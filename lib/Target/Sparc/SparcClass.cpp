@@ -50,6 +50,13 @@ vorn_Propval getIPcProp(void *obj, int) {
 vorn_Propval getINPcProp(void *obj, int) {
   return vorn_unsignedPropval(voTY_Uintptr, uintptr_t(sparcCpu(obj)->i_npc));
 }
+/// The trap type that put the processor in error mode, -1 outside it.
+vorn_Propval getErrorModeTrapProp(void *obj, int) {
+  const cpu_t *cpu = sparcCpu(obj);
+  bool inErrorMode = cpu->Super.State == voCS_Halted && cpu->ErrorModeTrap;
+  return vorn_signedPropval(voTY_I32,
+                            inErrorMode ? int64_t(cpu->ErrorModeTrap) - 1 : -1);
+}
 
 void writeMemAccessL2(void *obj, vorn_Propval v, int) {
   cpu_t *cpu = sparcCpu(obj);
@@ -220,6 +227,10 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                              "Interrupt controller (for ACKs)");
   for (const Plain &p : MmuProperties)
     addPlain(cls, p);
+  vorn_addPseudoProperty(cls, "errorModeTrap", voTY_I32, 1, nullptr, nullptr,
+                         ignoreWrite, getErrorModeTrapProp,
+                         "Trap type that put the processor in error mode, -1 "
+                         "when it is not in error mode");
 
   vorn_addInterface(cls, "CpuIface", "vorn::CpuIface", &cpuIface(), 0, "");
   vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &IrqIfaceTable, 0, "");

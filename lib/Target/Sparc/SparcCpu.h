@@ -160,6 +160,7 @@ struct cpu_t {
   int64_t StopEventID;
   uint8_t StopStatus;
   void *CallbackScripts; ///< list of "add-call" script paths, made on use
+  uint32_t ErrorModeTrap; ///< 1 + the trap type of error mode; 0 since reset
 };
 
 static_assert(offsetof(cpu_t, Super) == 0, "cpu_t begins with its header");

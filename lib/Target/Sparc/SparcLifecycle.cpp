@@ -225,6 +225,7 @@ void reset(void *obj, int kind) {
         iface->reset(dev.Obj, kind);
     }
   h.State = voCS_Nominal;
+  cpu->ErrorModeTrap = 0;
   h.PowerState = voPS_On;
   __atomic_store_n(&cpu->PendingInterrupts, uint16_t(0), __ATOMIC_RELEASE);
   h.Super.NextEvent = vorn_eventGetFirstTime(timeSourceOf(cpu));
@@ -327,11 +328,16 @@ void defaultErrorModeListner(void *, vorn_Object *source, void *info) {
   auto *trap = static_cast<const vorn_TrapEventInfo *>(info);
   cpu_t *cpu = sparcCpu(source);
   uint32_t tt = trap->TrapId;
+  // Error mode leaves the position at the trapping instruction.
+  uint32_t pc = currentPc(cpu);
+  // "ta 0" with traps disabled is how a bare-metal guest ends; any other
+  // trap that reaches error mode is the guest's fault.
+  auto report = tt == TrapInstructionBase ? vorn_logInfo : vorn_logWarning;
   if (const char *name = getTrapName(cpu, int(tt)))
-    vorn_logInfo(source, "error mode due to '%s' trap (tt = 0x%x) @ 0x%.8x",
-                 name, tt, cpu->pc);
+    report(source, "error mode due to '%s' trap (tt = 0x%x) @ 0x%.8x", name, tt,
+           pc);
   else
-    vorn_logInfo(source, "error mode due to trap 0x%x @ 0x%.8x", tt, cpu->pc);
+    report(source, "error mode due to trap 0x%x @ 0x%.8x", tt, pc);
 }
 
 void cpuSerialise(void *obj, const char *, void *ctx) {

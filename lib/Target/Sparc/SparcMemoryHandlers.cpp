@@ -130,13 +130,14 @@ VORN_SPACE_HANDLERS(superData, Data, true)
 #undef VORN_SPACE_HANDLERS
 
 void dummyAsiHandlerRead(void *obj, vorn_MemTransaction *mt) {
-  vorn_logError(obj, "invalid asi read handler: pc = 0x%.8x", sparcCpu(obj)->pc);
+  vorn_logError(obj, "invalid asi read handler: pc = 0x%.8x",
+                currentPc(sparcCpu(obj)));
   mt->Cycles = 0;
 }
 
 void dummyAsiHandlerWrite(void *obj, vorn_MemTransaction *mt) {
   vorn_logError(obj, "invalid asi write handler: pc = 0x%.8x",
-                sparcCpu(obj)->pc);
+                currentPc(sparcCpu(obj)));
   mt->Cycles = 0;
 }
 
@@ -173,6 +174,9 @@ void installDefaultAsiHandlers(cpu_t *cpu) {
 }
 
 // --- Accesses that find nothing mapped
+//
+// The interpreter keeps pc in locals and stores only the slot positions
+// before it calls out, so the messages name the pc those positions give.
 
 void invalidFetch(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = sparcCpu(obj);
@@ -183,11 +187,10 @@ void invalidFetch(void *obj, vorn_MemTransaction *mt) {
 
 void invalidRead(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = sparcCpu(obj);
-  uint32_t pc =
-      uint32_t(uintptr_t(cpu->i_pc) / 4 + uintptr_t(cpu->vi_diff));
   vorn_logError(cpu, "%lu invalid read @ 0x%.8x for virtual 0x%.8lx, "
                      "physical 0x%.8lx",
-                static_cast<unsigned long>(cpu->Super.Super.Steps), pc,
+                static_cast<unsigned long>(cpu->Super.Super.Steps),
+                currentPc(cpu),
                 static_cast<unsigned long>(mt->Va),
                 static_cast<unsigned long>(mt->Pa));
   emu__invalidData(cpu);
@@ -199,7 +202,7 @@ void invalidWrite(void *obj, vorn_MemTransaction *mt) {
   uint64_t cycles = vorn_stepsToCycles(&cpu->Super.Super, uint64_t(steps));
   vorn_logError(cpu, "%ld steps, (%ld cycles) pc = 0x%.8x, 0x%.8x => invalid "
                      "write for va = 0x%.8lx, pa = 0x%.8lx",
-                long(steps), long(cycles), cpu->pc, cpu->npc,
+                long(steps), long(cycles), currentPc(cpu), nextPc(cpu),
                 static_cast<unsigned long>(mt->Va),
                 static_cast<unsigned long>(mt->Pa));
   emu__invalidData(cpu);

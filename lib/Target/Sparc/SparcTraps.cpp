@@ -70,13 +70,19 @@ void enterTrap(cpu_t *cpu, uint32_t tt, uint32_t pc, uint32_t npc) {
   ++cpu->Super.Stats.TrapsRaised;
 }
 
+/// A trap with traps disabled: the processor halts and keeps the trap type.
+void enterErrorMode(cpu_t *cpu, uint32_t tt, uint32_t pc, uint32_t npc) {
+  cpu->ErrorModeTrap = tt + 1;
+  emu__callErrorModeNotifyer(cpu, pc, npc, tt);
+  cpu->Super.State = voCS_Halted;
+}
+
 /// Trap entry inside an instruction: 0 continue, 3 halted.
 int trapState(cpu_t *cpu, uint32_t tt) {
   uint32_t pc = vorn::sparc::currentPc(cpu);
   uint32_t npc = vorn::sparc::nextPc(cpu);
   if (!(cpu->psr & PsrEt)) {
-    emu__callErrorModeNotifyer(cpu, pc, npc, tt);
-    cpu->Super.State = voCS_Halted;
+    enterErrorMode(cpu, tt, pc, npc);
     return Halted;
   }
   emu__callTrapNotifyer(cpu, pc, npc, tt);
@@ -186,8 +192,7 @@ void raiseTrap(void *obj, int tt) {
     cpu->Super.State = voCS_Nominal;
     unwind(cpu, ContinueAfterObjectTrap);
   }
-  emu__callErrorModeNotifyer(cpu, 0, 0, type);
-  cpu->Super.State = voCS_Halted;
+  enterErrorMode(cpu, type, 0, 0);
   ++cpu->Super.Super.Steps;
   unwind(cpu, Halted);
 }
@@ -201,8 +206,7 @@ void raiseTrapNoJmp(void *obj, int tt) {
     cpu->Super.State = voCS_Nominal;
     return;
   }
-  emu__callErrorModeNotifyer(cpu, 0, 0, type);
-  cpu->Super.State = voCS_Halted;
+  enterErrorMode(cpu, type, 0, 0);
 }
 
 void sparcIrq(cpu_t *cpu) {

@@ -37,6 +37,7 @@ constexpr uint32_t TrapTagOverflow = 0x0a;
 constexpr uint32_t TrapInterruptBase = 0x10;
 constexpr uint32_t TrapCpDisabled = 0x24;
 constexpr uint32_t TrapDivisionByZero = 0x2a;
+constexpr uint32_t TrapInstructionBase = 0x80; ///< "ta 0"
 
 /// Takes trap \p tt inside the executing instruction; never returns.
 [[noreturn]] void emu__raiseTrap(cpu_t *cpu, uint32_t tt);

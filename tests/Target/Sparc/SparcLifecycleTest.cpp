@@ -326,12 +326,18 @@ TEST(SparcErrorMode, TheDefaultListenerNamesTheTrap) {
   eventtest::LogCapture log;
   sparc::setPc(cpu, 0x40001230);
   cpu->psr = PsrS; // traps disabled
+  // "ta 0" is how a guest ends; any other trap is the guest's fault.
+  EXPECT_EQ(jumpCode(cpu, [&] { emu__raiseTrap(cpu, 0x80); }), int(voCER_Halt));
+  EXPECT_EQ(log.count(voLL_Info, "error mode due to 'trap_instruction_0' "
+                                 "trap (tt = 0x80) @ 0x40001230"),
+            1u);
   EXPECT_EQ(jumpCode(cpu, [&] { emu__raiseTrap(cpu, 9); }), int(voCER_Halt));
-  EXPECT_EQ(log.count(voLL_Info, "error mode due to 'data_access_exception' "
-                                 "trap (tt = 0x9) @ 0x40001230"),
+  EXPECT_EQ(log.count(voLL_Warning, "error mode due to 'data_access_exception' "
+                                    "trap (tt = 0x9) @ 0x40001230"),
             1u);
   jumpCode(cpu, [&] { emu__raiseTrap(cpu, 0x0C); });
-  EXPECT_EQ(log.count(voLL_Info, "error mode due to trap 0xc @ 0x40001230"), 1u);
+  EXPECT_EQ(log.count(voLL_Warning, "error mode due to trap 0xc @ 0x40001230"),
+            1u);
   // Switched off, nobody hears of it.
   sparc::disableErrorModeEvents(cpu);
   log.clear();

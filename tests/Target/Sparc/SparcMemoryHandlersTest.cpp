@@ -184,10 +184,10 @@ TEST_F(SparcAsiHandlersTest, AccessesToNothingReportAndTrap) {
       {sparc::invalidFetch, 1,
        "invalid fetch for virtual 0xdead0000, physical 0x9ead0000"},
       {sparc::invalidRead, 9,
-       "0 invalid read @ 0x40001000 for virtual 0xdead0000, physical "
+       "0 invalid read @ 0x40001614 for virtual 0xdead0000, physical "
        "0x9ead0000"},
       {sparc::invalidWrite, 9,
-       "0 steps, (0 cycles) pc = 0x40001000, 0x40001004 => invalid write for "
+       "0 steps, (0 cycles) pc = 0x40001614, 0x40001618 => invalid write for "
        "va = 0xdead0000, pa = 0x9ead0000"},
   };
   const vorn_MemAccessIface &iface = sparc::invalidMemAccessIface();
@@ -198,13 +198,12 @@ TEST_F(SparcAsiHandlersTest, AccessesToNothingReportAndTrap) {
     emu__sparcSetPsr(Cpu.get(), PsrS | PsrEt);
     sparc::setPc(Cpu.get(), 0x40001000);
     Cpu->Super.Super.Steps = 0;
-    // The read report takes pc from the IR position.
+    // The interpreter leaves pc behind and stores only the IR positions,
+    // here those of 0x40001614 and 0x40001618: the reports name them.
     alignas(16) ext_ir_t page[2] = {};
-    if (c.Trap == 9 && c.Fn == sparc::invalidRead) {
-      Cpu->vi_diff = intptr_t(0x40001000) - intptr_t(uintptr_t(&page[0]) / 4);
-      Cpu->i_pc = &page[0];
-      Cpu->i_npc = &page[1];
-    }
+    Cpu->vi_diff = intptr_t(0x40001614) - intptr_t(uintptr_t(&page[0]) / 4);
+    Cpu->i_pc = &page[0];
+    Cpu->i_npc = &page[1];
     vorn_MemTransaction mt = transaction(0xdead0000);
     mt.Pa = 0x9ead0000;
     EXPECT_EQ(jumpCode([&] { c.Fn(Cpu.get(), &mt); }), 1);

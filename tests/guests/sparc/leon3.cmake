@@ -28,3 +28,26 @@ if(VORN_SPARC_GCC)
   add_custom_target(vorn_leon3_gdb_guest ALL DEPENDS ${image})
   set(VORN_LEON3_GDB_GUEST ${image} PARENT_SCOPE)
 endif()
+
+# Guests in assembly alone, so that their faulting instructions stand at
+# fixed addresses: a store and a fetch where nothing is mapped, and a V8+
+# program (marked SPARC32+ for its V9 instruction).
+if(VORN_SPARC_GCC)
+  set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
+  set(images)
+  foreach(guest bad_store:leon3 bad_fetch:leon3 v8plus:v9)
+    string(REPLACE ":" ";" guest ${guest})
+    list(GET guest 0 name)
+    list(GET guest 1 cpu)
+    set(image ${VORN_LEON3_GUEST_DIR}/${name}.elf)
+    add_custom_command(OUTPUT ${image}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${VORN_LEON3_GUEST_DIR}
+      COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=${cpu} -nostdlib -no-pie
+              -Wl,--build-id=none -T ${rt}/leon3.ld ${rt}/${name}.S -o ${image}
+      DEPENDS ${rt}/${name}.S ${rt}/leon3.ld
+      COMMENT "Linking LEON3 guest ${name}"
+      VERBATIM)
+    list(APPEND images ${image})
+  endforeach()
+  add_custom_target(vorn_leon3_fault_guests ALL DEPENDS ${images})
+endif()
