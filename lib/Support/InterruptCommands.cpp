@@ -2,10 +2,12 @@
 //
 // A script drives an interrupt line by hand through the same interface a
 // device model uses: the interrupt controller's (or processor's)
-// "IrqCtrlIface" named as "obj:iface". The number is cut to its low eight
-// bits, as the interface carries it; what a raised or lowered line means is
-// the model's business. An interface of another type is refused before it
-// is called, since its slots are not interrupt operations.
+// "IrqCtrlIface" named as "obj:iface". The interface carries the number in
+// eight bits, so a number outside [0, 255] is refused rather than cut to
+// another line; what a raised or lowered line means, and which of the 256
+// lines exist, is the model's business. An interface of another type is
+// refused before it is called, since its slots are not interrupt
+// operations.
 //
 //===----------------------------------------------------------------------===//
 
@@ -30,7 +32,7 @@ using Positional = std::vector<vorn_CmdArg>;
 
 constexpr const char *IrqCtrlTypeName = "IrqCtrlIface";
 
-/// Calls \p operation of the "iface" option with the low byte of "irq".
+/// Calls \p operation of the "iface" option with the number "irq".
 int driveInterrupt(cl::Interpreter *interp, const Named &named,
                    void (*vorn_IrqCtrlIface::*operation)(void *, uint8_t),
                    const char *operationName) {
@@ -52,6 +54,10 @@ int driveInterrupt(cl::Interpreter *interp, const Named &named,
                               ifaceName ? ifaceName : "", operationName);
   int64_t irq = 0;
   cl::intArg(named, "irq", irq);
+  if (irq < 0 || irq > UINT8_MAX)
+    return vorn_raiseCmdError(interp,
+                              "invalid interrupt number %lld, valid is [0, %d]",
+                              (long long)irq, UINT8_MAX);
   (table->*operation)(ref.Obj, static_cast<uint8_t>(irq));
   return 0;
 }

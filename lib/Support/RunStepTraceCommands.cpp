@@ -5,15 +5,21 @@
 // offering both a processor and a machine interface is ambiguous and is
 // refused. The loops themselves live with the run routines.
 //
+// A run length is checked before anything runs: a negative, infinite or
+// not-a-number "time" and a negative "steps" are refused with the values
+// that are valid. A negative "cycles" stays accepted and runs nothing.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Interfaces.h"
 #include "vorn/Object.h"
+#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/RunCommands.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +56,32 @@ bool classify(const RunArgs &args, bool withClock, Runnable &r) {
   return true;
 }
 
-int64_t stepsArg(const RunArgs &args) {
-  int64_t steps = 1;
+/// False, with the error raised, for a "time" that is negative, infinite
+/// or not a number.
+bool checkTime(cl::Interpreter *interp, const RunArgs &args) {
+  const vorn_CmdArg *time = cl::findArg(args, "time");
+  if (!time)
+    return true;
+  double seconds = time->Type == voCOK_Int ? double(time->Integer) : time->Real;
+  if (std::isfinite(seconds) && seconds >= 0)
+    return true;
+  vorn_raiseCmdError(interp,
+                     "invalid time %g, valid is a finite number of seconds, "
+                     "0 or more",
+                     seconds);
+  return false;
+}
+
+/// The "steps" option, 1 when absent; false, with the error raised, for a
+/// negative count.
+bool stepsArg(cl::Interpreter *interp, const RunArgs &args, int64_t &steps) {
+  steps = 1;
   cl::intArg(args, "steps", steps);
-  return steps;
+  if (steps >= 0)
+    return true;
+  vorn_raiseCmdError(interp, "invalid steps %lld, valid is 0 or more",
+                     (long long)steps);
+  return false;
 }
 
 /// The processor index of a machine step or trace: `cpuidx`, else the
@@ -74,10 +102,12 @@ bool machineCpuIndex(const RunArgs &args, const Runnable &r, uint32_t &index) {
   return false;
 }
 
-int runBody(cl::Interpreter *, const RunArgs &args, const Positional &) {
+int runBody(cl::Interpreter *interp, const RunArgs &args, const Positional &) {
   Runnable r;
   if (!classify(args, true, r))
     return 1;
+  if (!checkTime(interp, args))
+    return -1;
   if (r.Machine)
     return machineRunCmd(args, r.Obj, r.Machine);
   if (r.Cpu)
@@ -89,11 +119,14 @@ int runBody(cl::Interpreter *, const RunArgs &args, const Positional &) {
 }
 
 /// The shared body of step and trace.
-int stepOrTrace(const RunArgs &args, bool trace) {
+int stepOrTrace(cl::Interpreter *interp, const RunArgs &args, bool trace) {
   Runnable r;
   if (!classify(args, false, r))
     return 1;
-  uint64_t steps = uint64_t(stepsArg(args));
+  int64_t count;
+  if (!stepsArg(interp, args, count))
+    return -1;
+  uint64_t steps = uint64_t(count);
   if (r.Cpu)
     return trace ? cpuTraceCmd(args, r.Obj, r.Cpu, steps)
                  : cpuStepCmd(args, r.Obj, r.Cpu, steps);
@@ -140,8 +173,8 @@ cl::Command ObjectStepCommand(
                 "", false),
      cl::Option("pc", voCOK_Int, false, "PC to start stepping from.", "",
                 false)},
-    [](cl::Interpreter *, const RunArgs &args, const Positional &) {
-      return stepOrTrace(args, false);
+    [](cl::Interpreter *interp, const RunArgs &args, const Positional &) {
+      return stepOrTrace(interp, args, false);
     },
     "Step machine or processor", {"step"}, {});
 
@@ -156,8 +189,8 @@ cl::Command ObjectTraceCommand(
                 "", false),
      cl::Option("pc", voCOK_Int, false, "PC to start stepping from.", "",
                 false)},
-    [](cl::Interpreter *, const RunArgs &args, const Positional &) {
-      return stepOrTrace(args, true);
+    [](cl::Interpreter *interp, const RunArgs &args, const Positional &) {
+      return stepOrTrace(interp, args, true);
     },
     "Trace machine or processor", {"trace"}, {});
 

@@ -1,7 +1,8 @@
 //===- SerialCaptureCommands.cpp - Capturing a UART's traffic to PCAPNG ---===//
 //
 // "serial-log-to-pcap" puts a PcapLogger on a UART's line (or finds the one
-// already next to the UART) and starts it on a file; the capture then holds
+// already on it, wherever later insertions have put it) and starts it on a
+// file; the capture then holds
 // both directions of the line, time-stamped with the UART's time source.
 // "serial-stop-logging-to-pcap" closes the file; the logger stays in place
 // and a later start opens a new file.
@@ -33,7 +34,7 @@ namespace {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-constexpr const char *LoggerClass = "PcapLogger";
+using serial::LoggerClass;
 
 const vorn_PcapLoggerIface *loggerIfaceOf(vorn_Object *logger) {
   return static_cast<const vorn_PcapLoggerIface *>(
@@ -57,8 +58,7 @@ cl::Command log_uart(
       const char *text = cl::textArg(named, "file");
       std::string file = text ? text : "";
 
-      if (serial::receiverIsA(uart, LoggerClass)) {
-        vorn_Object *logger = serial::receiverOf(uart).Obj;
+      if (vorn_Object *logger = serial::findOnLine(uart, LoggerClass)) {
         const vorn_PcapLoggerIface *iface = loggerIfaceOf(logger);
         if (iface && iface->startLogWithFile)
           iface->startLogWithFile(logger, file.c_str());
@@ -97,11 +97,11 @@ cl::Command stop_log_uart(
                 false)},
     [](cl::Interpreter *, const Named &named, const Positional &) {
       vorn_Object *uart = cl::objectArg(named, "uart");
-      if (!serial::receiverIsA(uart, LoggerClass)) {
+      vorn_Object *logger = serial::findOnLine(uart, LoggerClass);
+      if (!logger) {
         vorn_logWarning(uart, "PCAP logging was not set");
         return 0;
       }
-      vorn_Object *logger = serial::receiverOf(uart).Obj;
       const vorn_PcapLoggerIface *iface = loggerIfaceOf(logger);
       if (iface && iface->stopLog)
         iface->stopLog(logger);

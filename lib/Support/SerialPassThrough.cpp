@@ -11,6 +11,9 @@ namespace serial {
 
 namespace {
 
+/// More pass-through objects than any line holds.
+constexpr int MaxHops = 64;
+
 vorn_Propval refValue(const vorn_IfaceRef &ref) {
   vorn_Propval value{};
   value.Typ = voTY_IfaceRef;
@@ -36,10 +39,24 @@ vorn_IfaceRef receiverOf(vorn_Object *uart) {
   return value.Typ == voTY_IfaceRef ? value.IfaceRef : vorn_IfaceRef{};
 }
 
-bool receiverIsA(vorn_Object *uart, const char *className) {
-  vorn_Object *receiver = receiverOf(uart).Obj;
-  vorn_Class *cls = vorn_classForName(className);
-  return receiver && cls && vorn_classForObject(receiver) == cls;
+vorn_Object *findOnLine(vorn_Object *uart, const char *className) {
+  vorn_Class *wanted = vorn_classForName(className);
+  if (!wanted)
+    return nullptr;
+  vorn_Class *passThrough[] = {vorn_classForName(MatcherClass),
+                               vorn_classForName(LoggerClass)};
+  vorn_Object *at = receiverOf(uart).Obj;
+  // Bounded, so that a line wired into a loop cannot hold the walk.
+  for (int hops = 0; at && hops < MaxHops; ++hops) {
+    vorn_Class *cls = vorn_classForObject(at);
+    if (cls == wanted)
+      return at;
+    if (cls != passThrough[0] && cls != passThrough[1])
+      return nullptr;
+    vorn_Propval out = vorn_readValue(at, "out", 0);
+    at = out.Typ == voTY_IfaceRef ? out.IfaceRef.Obj : nullptr;
+  }
+  return nullptr;
 }
 
 vorn_Object *insert(vorn_Object *uart, const char *className,

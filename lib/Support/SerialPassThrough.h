@@ -3,8 +3,9 @@
 // The UART break and capture commands put a pass-through object (a
 // "SerialMatcher" or a "PcapLogger") between a UART and the receiver its
 // "tx" reference names: the object's "out" takes the former receiver and
-// the UART's "tx" points at the object's "SerialIface". Insertions stack;
-// only the object right next to the UART is ever looked at again.
+// the UART's "tx" points at the object's "SerialIface". Insertions stack:
+// the object inserted last sits next to the UART, and an earlier one is
+// found by following the "out" references of the objects in front of it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -19,14 +20,20 @@
 namespace vorn {
 namespace serial {
 
+/// The classes that insertion puts on a UART's line.
+constexpr const char *MatcherClass = "SerialMatcher";
+constexpr const char *LoggerClass = "PcapLogger";
+
 /// Whether \p uart has the serial output "tx" that insertion rewires.
 bool hasSerialOutput(vorn_Object *uart);
 
 /// The reference in the UART's "tx"; all null without one.
 vorn_IfaceRef receiverOf(vorn_Object *uart);
 
-/// Whether the UART's receiver is an object of class \p className.
-bool receiverIsA(vorn_Object *uart, const char *className);
+/// The object of class \p className on the UART's line: the receiver, or
+/// one reached through the "out" of the pass-through objects before it.
+/// Null when the line holds none.
+vorn_Object *findOnLine(vorn_Object *uart, const char *className);
 
 /// What an insertion did, kept so that it can be taken back.
 struct Insertion {

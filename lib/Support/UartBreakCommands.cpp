@@ -1,7 +1,7 @@
 //===- UartBreakCommands.cpp - Breakpoints on a UART's output lines -------===//
 //
 // "break-uart" puts a SerialMatcher on a UART's line (or finds the one
-// already next to the UART) and gives it a regular expression; a completed
+// already on it, wherever later insertions have put it) and gives it a regular expression; a completed
 // output line that matches stops the processor that is the UART's time
 // source. "break-uart-list" and "break-uart-delete" show and remove the
 // expressions of that matcher.
@@ -32,20 +32,19 @@ namespace {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-constexpr const char *MatcherClass = "SerialMatcher";
+using serial::MatcherClass;
 
 const vorn_StringBreakpointIface *breakpointsOf(vorn_Object *matcher) {
   return static_cast<const vorn_StringBreakpointIface *>(
       vorn_getInterface(matcher, "BreakpointIface", 0));
 }
 
-/// The matcher next to the UART, or null after raising the error.
+/// The matcher on the UART's line, or null after raising the error.
 vorn_Object *existingMatcher(cl::Interpreter *interp, vorn_Object *uart) {
-  if (!serial::receiverIsA(uart, MatcherClass)) {
+  vorn_Object *matcher = serial::findOnLine(uart, MatcherClass);
+  if (!matcher)
     vorn_raiseCmdError(interp, "Uart doesn't have any breakpoints");
-    return nullptr;
-  }
-  return serial::receiverOf(uart).Obj;
+  return matcher;
 }
 
 cl::Command UartBreakPrintCmd(
@@ -101,10 +100,8 @@ cl::Command set_matcher(
         return vorn_raiseCmdError(interp, "invalid pattern '%s': %s",
                                   pattern.c_str(), error.c_str());
 
-      vorn_Object *matcher = nullptr;
-      if (serial::receiverIsA(uart, MatcherClass)) {
-        matcher = serial::receiverOf(uart).Obj;
-      } else {
+      vorn_Object *matcher = serial::findOnLine(uart, MatcherClass);
+      if (!matcher) {
         std::string name = std::string(serial::nameOf(uart)) + "_" +
                            serial::nameOf(serial::receiverOf(uart).Obj) + "0";
         matcher = serial::insert(uart, MatcherClass, name, nullptr);

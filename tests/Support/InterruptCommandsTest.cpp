@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,18 +87,17 @@ protected:
   Controller *Ctrl = nullptr;
 };
 
-TEST_F(InterruptCommandsTest, TheLowEightBitsReachTheController) {
+TEST_F(InterruptCommandsTest, NumbersTheInterfaceCarriesReachTheController) {
   struct Case {
     const char *Command;
     int64_t Irq;
     const char *Call;
   } cases[] = {
       {"interrupt-raise", 6, "raise 6"},
-      {"interrupt-raise", 256, "raise 0"},
-      {"interrupt-raise", -1, "raise 255"},
-      {"interrupt-raise", 0x1ff, "raise 255"},
+      {"interrupt-raise", 0, "raise 0"},
+      {"interrupt-raise", 255, "raise 255"},
       {"interrupt-lower", 6, "lower 6"},
-      {"interrupt-lower", 258, "lower 2"},
+      {"interrupt-lower", 255, "lower 255"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Call);
@@ -106,6 +106,29 @@ TEST_F(InterruptCommandsTest, TheLowEightBitsReachTheController) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out + r.Err, "");
     EXPECT_EQ(Ctrl->Calls, std::vector<std::string>{c.Call});
+  }
+}
+
+TEST_F(InterruptCommandsTest, NumbersOutsideEightBitsAreRefused) {
+  struct Case {
+    const char *Command;
+    int64_t Irq;
+    const char *Message;
+  } cases[] = {
+      {"interrupt-raise", -1, "invalid interrupt number -1, valid is [0, 255]"},
+      {"interrupt-raise", 256, "invalid interrupt number 256, valid is [0, 255]"},
+      {"interrupt-lower", 258, "invalid interrupt number 258, valid is [0, 255]"},
+      {"interrupt-lower", INT64_MIN,
+       "invalid interrupt number -9223372036854775808, valid is [0, 255]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Irq);
+    Ctrl->Calls.clear();
+    Interp.clearError();
+    CommandOutcome r = run(c.Command, "IrqIface", c.Irq);
+    EXPECT_EQ(r.Status, -1);
+    EXPECT_EQ(Interp.getErrorMessage(), c.Message);
+    EXPECT_TRUE(Ctrl->Calls.empty());
   }
 }
 

@@ -517,6 +517,66 @@ TEST_F(RunCommandsTest, CommandsClassifyTheObject) {
   EXPECT_EQ(Log.Log, Calls{"step 1"});
 }
 
+TEST_F(RunCommandsTest, BadLengthsAreRefusedBeforeAnythingRuns) {
+  const double Inf = std::numeric_limits<double>::infinity();
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const char *TimeRange = ", valid is a finite number of seconds, 0 or more";
+  vorn_Object *clk = clock(100);
+  struct Case {
+    const char *Command;
+    vorn_Object *Obj;
+    RunArgs Args;
+    std::string Message;
+  } cases[] = {
+      {"run", Cpu->obj(), {{"time", realArg(-1.0)}},
+       std::string("invalid time -1") + TimeRange},
+      {"run", Cpu->obj(), {{"time", realArg(Inf)}},
+       std::string("invalid time inf") + TimeRange},
+      {"run", Cpu->obj(), {{"time", realArg(-Inf)}},
+       std::string("invalid time -inf") + TimeRange},
+      {"run", Cpu->obj(), {{"cycles", intArg(3)}, {"time", realArg(NaN)}},
+       std::string("invalid time nan") + TimeRange},
+      {"run", Cpu->obj(), {{"time", intArg(-2)}},
+       std::string("invalid time -2") + TimeRange},
+      {"run", &Machine->Head, {{"time", realArg(-0.5)}},
+       std::string("invalid time -0.5") + TimeRange},
+      {"run", clk, {{"time", realArg(Inf)}},
+       std::string("invalid time inf") + TimeRange},
+      {"step", Cpu->obj(), {{"steps", intArg(-5)}},
+       "invalid steps -5, valid is 0 or more"},
+      {"step", &Machine->Head, {{"steps", intArg(-1)}},
+       "invalid steps -1, valid is 0 or more"},
+      {"trace", Cpu->obj(), {{"steps", intArg(INT64_MIN)}},
+       "invalid steps -9223372036854775808, valid is 0 or more"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Command) + " " + c.Message);
+    Log.Log.clear();
+    cl::Interpreter interp;
+    RunArgs args = c.Args;
+    args["obj"] = objectArg(c.Obj);
+    uint64_t clockBefore = RealClock->getCycles(clk);
+    CommandOutcome result = runCommand(&interp, c.Command, args);
+    EXPECT_EQ(result.Status, -1);
+    EXPECT_EQ(interp.getErrorMessage(), c.Message);
+    EXPECT_TRUE(Log.Log.empty());
+    EXPECT_EQ(RealClock->getCycles(clk), clockBefore);
+  }
+
+  // Zero is a length: no time is one second, no steps step nothing.
+  cl::Interpreter interp;
+  EXPECT_EQ(runCommand(&interp, "step",
+                       {{"obj", objectArg(Cpu->obj())}, {"steps", intArg(0)}})
+                .Status,
+            0);
+  EXPECT_TRUE(Log.Log.empty());
+  EXPECT_EQ(runCommand(&interp, "run",
+                       {{"obj", objectArg(Cpu->obj())}, {"time", realArg(0.0)}})
+                .Status,
+            0);
+  EXPECT_EQ(Log.Log.size(), 5u);
+}
+
 TEST_F(RunCommandsTest, MachineProcessorIndexIsCheckedBeforeStepping) {
   struct Case {
     const char *Command;

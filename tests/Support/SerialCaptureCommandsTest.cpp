@@ -135,7 +135,7 @@ TEST_F(SerialCaptureCommandsTest, ObjectsThatCannotBeInsertedAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(Dir / "y.pcapng"));
 }
 
-TEST_F(SerialCaptureCommandsTest, InsertionsStackNextToTheUart) {
+TEST_F(SerialCaptureCommandsTest, TheLoggerIsFoundBehindAMatcher) {
   ASSERT_EQ(start(Dir / "stack.pcapng").Status, 0);
   ASSERT_EQ(run("break-uart", {uartArg(), textArg("regex", "DONE")}).Status, 0);
   vorn_Object *matcher = vorn_objectForName("uart0_uart0_logger0");
@@ -144,12 +144,46 @@ TEST_F(SerialCaptureCommandsTest, InsertionsStackNextToTheUart) {
   EXPECT_EQ(tx().Obj, matcher);
   EXPECT_EQ(outOf(matcher).Obj, logger);
   EXPECT_EQ(outOf(logger).Obj, Console);
-  // Only the object next to the UART is looked at.
+  transmit("before\n");
   EXPECT_EQ(stop().Status, 0);
-  EXPECT_TRUE(logged("PCAP logging was not set"));
-  EXPECT_EQ(vorn_getValueUnsigned(logger, "loggingIsActive", 0), 1u);
+  EXPECT_FALSE(logged("PCAP logging was not set"));
+  EXPECT_EQ(vorn_getValueUnsigned(logger, "loggingIsActive", 0), 0u);
   transmit("DONE\n");
-  EXPECT_EQ(consoleText(), "DONE\n");
+  EXPECT_EQ(consoleText(), "before\nDONE\n");
+  EXPECT_EQ(cputest::counting(Cpu)->Exits.size(), 1u);
+  std::string bytes = content(Dir / "stack.pcapng");
+  EXPECT_NE(bytes.find("before"), std::string::npos);
+  EXPECT_EQ(bytes.find("DONE"), std::string::npos) << "captured after stop";
+
+  // A new start restarts the same logger where it sits.
+  ASSERT_EQ(start(Dir / "again.pcapng").Status, 0) << Interp.getErrorMessage();
+  EXPECT_EQ(tx().Obj, matcher);
+  EXPECT_EQ(outOf(matcher).Obj, logger);
+  EXPECT_EQ(outOf(logger).Obj, Console);
+  transmit("later\n");
+  ASSERT_EQ(stop().Status, 0);
+  EXPECT_NE(content(Dir / "again.pcapng").find("later"), std::string::npos);
+}
+
+TEST_F(SerialCaptureCommandsTest, TheMatcherIsFoundBehindALogger) {
+  ASSERT_EQ(run("break-uart", {uartArg(), textArg("regex", "ONE")}).Status, 0);
+  ASSERT_EQ(start(Dir / "stack.pcapng").Status, 0);
+  vorn_Object *matcher = vorn_objectForName("uart0_console00");
+  vorn_Object *logger = vorn_objectForName("uart0_logger");
+  ASSERT_TRUE(matcher && logger);
+  EXPECT_EQ(tx().Obj, logger);
+  EXPECT_EQ(outOf(logger).Obj, matcher);
+
+  ASSERT_EQ(run("break-uart", {uartArg(), textArg("regex", "TWO")}).Status, 0);
+  EXPECT_EQ(tx().Obj, logger) << "no second matcher";
+  EXPECT_EQ(outOf(logger).Obj, matcher);
+  CommandOutcome listed = run("break-uart-list", {uartArg()});
+  EXPECT_EQ(listed.Status, 0) << Interp.getErrorMessage();
+  EXPECT_EQ(listed.Out, "Breakpoint list:\n0 : ONE\n1 : TWO\n");
+  EXPECT_EQ(run("break-uart-delete", {uartArg(), intArg("index", 0)}).Status, 0);
+  transmit("ONE\n");
+  EXPECT_EQ(cputest::counting(Cpu)->Exits.size(), 0u);
+  transmit("TWO\n");
   EXPECT_EQ(cputest::counting(Cpu)->Exits.size(), 1u);
 }
 

@@ -10,6 +10,7 @@
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/CommandLine/EscapeAndExpand.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Objsys.h"
 #include "vorn/Support/OutStream.h"
 
 #include <set>
@@ -95,6 +96,9 @@ void Command::registerNames() {
     registry->registerCommand(alias.c_str(), this);
 }
 
+// A required object option left out takes the object that its default
+// variable names, when that global variable is set: a board script that
+// sets DEFAULT_CPU makes "regs" show its processor.
 int Command::invoke(Interpreter *interp,
                     const std::map<std::string, vorn_CmdArg> &named,
                     const std::vector<vorn_CmdArg> &positional) {
@@ -114,12 +118,33 @@ int Command::invoke(Interpreter *interp,
     }
     given.insert(entry.first);
   }
-  for (const Option &option : Options)
-    if (option.Required && !given.count(option.Name)) {
+  std::map<std::string, vorn_CmdArg> withDefaults;
+  for (const Option &option : Options) {
+    if (!option.Required || given.count(option.Name))
+      continue;
+    const std::string *name =
+        option.Kind == voCOK_Obj && !option.Default.empty()
+            ? option.getDefaultVar()
+            : nullptr;
+    if (!name) {
       errs() << "required option " << option.Name << " not set\n";
       return -1;
     }
-  return run(interp, named, positional);
+    vorn_Object *obj = vorn_objectForName(name->c_str());
+    if (!obj) {
+      errs() << "required option " << option.Name << " not set, and ${"
+             << option.Default << "} names no object '" << *name << "'\n";
+      return -1;
+    }
+    if (withDefaults.empty())
+      withDefaults = named;
+    vorn_CmdArg arg{};
+    arg.Name = option.Name.c_str();
+    arg.Type = voCOK_Obj;
+    arg.Obj = obj;
+    withDefaults[option.Name] = arg;
+  }
+  return run(interp, withDefaults.empty() ? named : withDefaults, positional);
 }
 
 int Command::run(Interpreter *interp,

@@ -338,6 +338,21 @@ TEST_F(IrqMpTest, RaiseExternalIrqCommand) {
   EXPECT_EQ(invoke(0), "invalid interrupt number 0, valid is [1, 31]");
 }
 
+TEST_F(IrqMpTest, LinesOutsideTheBusAreLoggedAndIgnored) {
+  build(1);
+  write(Ctrl, Mask, 0xFFFE);
+  for (unsigned lineNumber : {0u, 32u, 99u, 255u}) {
+    SCOPED_TRACE(lineNumber);
+    raise(lineNumber);
+    std::string text = "interrupt line " + std::to_string(lineNumber) +
+                       " ignored: lines are 1 to 31";
+    EXPECT_EQ(logged(text), 1);
+    EXPECT_EQ(line(text).Level, voLL_Error);
+  }
+  EXPECT_EQ(read(Ctrl, Pending), 0u);
+  EXPECT_TRUE(Cpus[0]->IrqCalls.empty());
+}
+
 TEST_F(IrqMpTest, LogsInterruptsWhenAsked) {
   build(1);
   setProp(Ctrl, "config.logInterrupts", 1);

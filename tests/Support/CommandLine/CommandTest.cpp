@@ -1,5 +1,6 @@
 //===- CommandTest.cpp - Commands, the registry and the error channel -----===//
 
+#include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
@@ -476,6 +477,59 @@ TEST(OptionTest, DefaultVariableComesFromTheGlobalInterpreter) {
   EXPECT_EQ(nullptr, unknown.getDefaultVar());
   Option none("o", voCOK_Int, false, "", "", false);
   EXPECT_EQ(nullptr, none.getDefaultVar());
+}
+
+TEST(CommandTest, ARequiredObjectLeftOutTakesItsDefaultVariable) {
+  static std::map<std::string, vorn_Object *> seen;
+  Command *cmd = keep(new Command(
+      "ct-default-object",
+      {Option("obj", voCOK_Obj, true, "", "CT_DEFAULT_OBJ", false),
+       Option("spare", voCOK_Obj, false, "", "CT_DEFAULT_OBJ", false)},
+      [](Interpreter *, const NamedArgs &named, const PositionalArgs &) {
+        seen.clear();
+        for (const auto &entry : named)
+          seen[entry.first] = entry.second.Obj;
+        return 0;
+      },
+      "", {}, {}));
+  vorn_Object *clk = vorn_createObject("Clock", "ctDefaultClk", nullptr);
+  vorn_Object *other = vorn_createObject("Clock", "ctOtherClk", nullptr);
+  ASSERT_TRUE(clk && other);
+  vorn_CmdArg given{};
+  given.Name = "obj";
+  given.Type = voCOK_Obj;
+  given.Obj = other;
+  struct Case {
+    const char *What;
+    const char *Variable; // null: unset
+    NamedArgs Named;
+    int Result;
+    std::map<std::string, vorn_Object *> Seen;
+    std::string Err;
+  } cases[] = {
+      {"unset", nullptr, {}, -1, {}, "required option obj not set\n"},
+      {"set", "ctDefaultClk", {}, 0, {{"obj", clk}}, ""},
+      {"given wins", "ctDefaultClk", {{"obj", given}}, 0, {{"obj", other}}, ""},
+      {"names no object", "ctNoSuchObject", {}, -1, {},
+       "required option obj not set, and ${CT_DEFAULT_OBJ} names no object "
+       "'ctNoSuchObject'\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    Interp->removeGlobalVar("CT_DEFAULT_OBJ");
+    if (c.Variable)
+      Interp->addGlobalVar("CT_DEFAULT_OBJ", c.Variable);
+    seen.clear();
+    int result = 0;
+    std::string err =
+        captureErrs([&] { result = cmd->invoke(nullptr, c.Named, {}); });
+    EXPECT_EQ(c.Result, result);
+    EXPECT_EQ(c.Err, err);
+    EXPECT_EQ(c.Seen, seen) << "an optional option is never filled";
+  }
+  Interp->removeGlobalVar("CT_DEFAULT_OBJ");
+  vorn_disposeObject(clk);
+  vorn_disposeObject(other);
 }
 
 //===----------------------------------------------------------------------===//

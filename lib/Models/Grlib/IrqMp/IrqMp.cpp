@@ -1,8 +1,9 @@
 //===- IrqMp.cpp - The IRQMP multiprocessor interrupt controller ----------===//
 //
-// Devices raise bus lines 1 to 31 through "IrqIface"; lines stay pending
-// until a processor acknowledges them or software writes the pending, clear
-// or force registers (lowering a line changes nothing). After every change
+// Devices raise bus lines 1 to 31 through "IrqIface" (another number is
+// logged as an error and ignored); lines stay pending until a processor
+// acknowledges them or software writes the pending, clear or force
+// registers (lowering a line changes nothing). After every change
 // the affected processors are re-evaluated: of their unmasked pending and
 // forced interrupts all high-level ones and the low-level ones numbered
 // below the lowest high-level one are presented, and exactly the levels that
@@ -168,6 +169,11 @@ void raiseLine(IrqMp *Ctrl, unsigned L) {
 }
 
 void externalRaiseInterrupt(void *Obj, uint8_t Line) {
+  if (Line < 1 || Line > 31) {
+    vorn_logError(Obj, "interrupt line %u ignored: lines are 1 to 31",
+                  unsigned(Line));
+    return;
+  }
   raiseLine(self(Obj), Line);
 }
 
