@@ -77,6 +77,9 @@ VORN_API int vorn_checkpointGetLength(void *Extra, const char *Name);
  * restore. */
 VORN_API vorn_Propval vorn_checkpointGetValue(void *Extra, const char *Name,
                                               int Idx);
+/* Whether a value was saved under Name; never fails the restore, so that a
+ * model can read what older snapshots lack. */
+VORN_API int vorn_snapshotHasValue(void *Extra, const char *Name);
 /* The same two readers under their other names. */
 VORN_API int vorn_snapshotGetLength(void *Extra, const char *Name);
 VORN_API vorn_Propval vorn_snapshotGetValue(void *Extra, const char *Name,
@@ -95,6 +98,10 @@ typedef void (*vorn_SnapshotCheckFunc)(const char *ObjName, const char *Path,
 /* Sets the check of Cls (by class name; a later call replaces it). */
 VORN_API void vorn_setSnapshotCheck(vorn_Class *Cls,
                                     vorn_SnapshotCheckFunc Check);
+/* Makes every restore leave the live value of the property PropName of
+ * Cls: for an output path (a file the model writes to), which a snapshot,
+ * perhaps from elsewhere, must not choose. */
+VORN_API void vorn_snapshotKeepLive(vorn_Class *Cls, const char *PropName);
 /* Fails the running snapshot operation with Message (an error line when
  * none runs). */
 VORN_API void vorn_snapshotRefuse(const char *Message);

@@ -24,8 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn;
 using namespace vorn::memory;
@@ -358,9 +360,10 @@ namespace {
 std::string sideFileToOpen(const char *path, const char *objName,
                            const char *dataFile, bool &ok) {
   ok = true;
-  if (sideFileName(path, objName) == dataFile)
-    return dataFile;
-  char *resolved = vorn_snapshotSideFile(path, dataFile);
+  std::string name = dataFile;
+  if (sideFileName(path, objName) == name)
+    name = name.substr(name.find_last_of('/') + 1);
+  char *resolved = vorn_snapshotSideFile(path, name.c_str());
   if (!resolved) {
     ok = false;
     return std::string();
@@ -407,9 +410,15 @@ std::string checkedSideFile(const char *path, const char *objName,
 
 bool vorn::memory::readSideFile(const char *file, uint8_t *storage,
                                 uint64_t size) {
-  std::FILE *in = std::fopen(file, "rb");
-  if (!in)
+  // The name is the resolved one: a link put in its place since is refused.
+  int fd = ::open(file, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
     return false;
+  std::FILE *in = ::fdopen(fd, "rb");
+  if (!in) {
+    ::close(fd);
+    return false;
+  }
   uint64_t done = 0;
   while (done < size) {
     size_t part = size - done > (uint64_t(1) << 30) ? size_t(1) << 30

@@ -24,6 +24,7 @@
 #include "vorn/Snapshot.h"
 #include "vorn/Support/EventQueue.h"
 #include "vorn/Support/EventRegistry.h"
+#include "vorn/Support/NewObjectSystem.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,11 +56,10 @@ const char *busyQueue(vorn_EventQueue *q, bool saving) {
   return nullptr;
 }
 
-/// Older snapshots carry no periods; the reader would fail the restore for
-/// a name that is absent, so look before asking it.
-bool hasSavedName(void *ctx, const char *name) {
-  const auto *node = static_cast<const snapshot::json *>(ctx);
-  return node && node->is_object() && node->contains(name);
+/// An error of a restore: logged, and failing the restore that runs.
+void refuse(const std::string &text) {
+  vorn_logError(nullptr, "%s", text.c_str());
+  vorn_snapshotRefuse(text.c_str());
 }
 
 /// Value \p idx under \p key, when it is of \p kind. Texts that come back
@@ -71,14 +71,140 @@ bool readElement(void *ctx, const char *key, int idx, vorn_Type kind,
     return true;
   if (out.Typ == voTY_String)
     free(const_cast<char *>(out.String));
-  vorn_logError(nullptr, "deserialise queue: element %d of '%s' is not a %s",
-                idx, key, kind == voTY_U64      ? "uint64_t"
-                          : kind == voTY_String ? "string"
-                                                : "object");
+  refuse("deserialise queue: element " + std::to_string(idx) + " of '" + key +
+         "' is not a " + snapshot::typeIdToString(kind));
+  return false;
+}
+
+//===----------------------------------------------------------------------===//
+// The check before a restore
+//===----------------------------------------------------------------------===//
+
+using snapshot::json;
+using snapshot::SnapshotError;
+
+/// The number of values of the model data node \p key of \p extra, which
+/// must hold \p kind; 0 for an absent node.
+size_t savedCount(const json &extra, const char *key, vorn_Type kind) {
+  auto node = extra.find(key);
+  if (node == extra.end())
+    return 0;
+  if (snapshot::stringToTypeId(snapshot::asString(node->at("type"))) != kind)
+    throw SnapshotError(std::string("deserialise queue: '") + key +
+                        "' does not hold " + snapshot::typeIdToString(kind) +
+                        " values");
+  const json &data = node->at("data");
+  if (data.is_null())
+    return 0;
+  return kind == voTY_U64 ? (data.size() + 1) / 2 : data.size();
+}
+
+const json &savedData(const json &extra, const char *key) {
+  return extra.at(key).at("data");
+}
+
+/// The class of a live object, or null.
+const NativeClass *liveClass(const vorn_Object *obj) {
+  return obj && obj->Class && obj->Class->Impl ? NativeClass::of(obj)
+                                                : nullptr;
+}
+
+/// Whether \p func is published for the owner \p owner (of the class
+/// \p cls after the restore). \p known is false when that cannot be told
+/// before the restore makes the owner: no live object of its class has
+/// published anything.
+bool published(const std::string &func, const std::string &owner,
+               const NativeClass *cls, bool inPlace, bool &known) {
+  std::lock_guard<std::recursive_mutex> guard(events->Mutex);
+  bool none = owner == snapshot::NullObjectName;
+  vorn_Object *live = none ? nullptr : vorn_objectForName(owner.c_str());
+  known = true;
+  if (none || (live && (inPlace || liveClass(live) == cls)))
+    return events->eventMap.count(EventKey{func, live}) != 0;
+  // An owner made anew publishes what every object of its class does.
+  known = false;
+  for (const auto &entry : events->eventMap) {
+    if (liveClass(entry.first.Obj) != cls)
+      continue;
+    known = true;
+    if (entry.first.Name == func)
+      return true;
+  }
   return false;
 }
 
 } // namespace
+
+void vorn::snapshot::checkEventQueue(const std::string &name,
+                                     const json &entry,
+                                     const RestoreTargets &targets) {
+  const json &extra = entry.at("extra");
+  if (!extra.is_object())
+    return;
+  const char *const keys[] = {StepsKey, TimesKey, PeriodsKey, FuncsKey,
+                              ObjsKey};
+  bool any = false;
+  for (const char *key : keys)
+    any |= extra.contains(key);
+  if (!any)
+    return;
+  const NativeClass *cls = targets.classOf(name);
+  if (!cls || !cls->makesTimeSources())
+    throw SnapshotError("'" + name +
+                        "' holds pending events but is not a time source");
+
+  size_t count = savedCount(extra, StepsKey, voTY_U64);
+  size_t periods = savedCount(extra, PeriodsKey, voTY_U64);
+  if (!extra.contains(StepsKey) || !extra.contains(TimesKey) ||
+      !extra.contains(FuncsKey) || !extra.contains(ObjsKey) ||
+      savedCount(extra, TimesKey, voTY_U64) != count ||
+      savedCount(extra, FuncsKey, voTY_String) != count ||
+      savedCount(extra, ObjsKey, voTY_Obj) != count)
+    throw SnapshotError("deserialise queue times != funcs != objs");
+  if (periods != 0 && periods != count)
+    throw SnapshotError("deserialise queue periods != times");
+
+  // The time the source will be at: the saved one, else in place its own.
+  vorn_Object *live = vorn_objectForName(name.c_str());
+  auto *liveTs = targets.InPlace && live && live->IsTimeSource
+                     ? reinterpret_cast<vorn_TimeSource *>(live)
+                     : nullptr;
+  int64_t now = liveTs ? liveTs->Steps : 0;
+  const json &props = entry.at("properties");
+  if (props.is_object() && props.contains("steps")) {
+    const json &data = props.at("steps").at("data");
+    if (data.is_array() && data.size() == 2)
+      now = int64_t(readPair(data, 0));
+  }
+  if (liveTs && liveTs->Queue)
+    if (const char *message = busyQueue(liveTs->Queue, false))
+      throw SnapshotError(message);
+
+  const json &steps = savedData(extra, StepsKey);
+  const json &funcs = savedData(extra, FuncsKey);
+  const json &owners = savedData(extra, ObjsKey);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string &func = asString(funcs.at(i));
+    const std::string &owner = asString(owners.at(i));
+    int64_t due = int64_t(readPair(steps, 2 * i));
+    if (due < now)
+      throw SnapshotError("the event '" + func + "' of '" + owner +
+                          "' is due at step " + std::to_string(due) +
+                          ", before the time source's step " +
+                          std::to_string(now));
+    const NativeClass *ownerClass = nullptr;
+    if (owner != NullObjectName) {
+      ownerClass = targets.classOf(owner);
+      if (!ownerClass)
+        throw SnapshotError("the owner '" + owner + "' of the event '" +
+                            func + "' does not exist");
+    }
+    bool known;
+    if (!published(func, owner, ownerClass, targets.InPlace, known) && known)
+      throw SnapshotError("deserialise func '" + func +
+                          "' not registered for '" + owner + "'");
+  }
+}
 
 extern "C" {
 
@@ -148,7 +274,7 @@ void vorn_eventDeserialise(vorn_TimeSource *ts, void *ctx) {
   }
   vorn_EventQueue *q = ts->Queue;
   if (const char *message = busyQueue(q, false)) {
-    vorn_logError(nullptr, "%s", message);
+    refuse(message);
     return;
   }
 
@@ -165,17 +291,18 @@ void vorn_eventDeserialise(vorn_TimeSource *ts, void *ctx) {
   int timeCount = vorn_checkpointGetLength(ctx, TimesKey);
   int funcCount = vorn_checkpointGetLength(ctx, FuncsKey);
   int objCount = vorn_checkpointGetLength(ctx, ObjsKey);
-  int periodCount = hasSavedName(ctx, PeriodsKey)
+  // Older snapshots carry no periods.
+  int periodCount = vorn_snapshotHasValue(ctx, PeriodsKey)
                         ? vorn_checkpointGetLength(ctx, PeriodsKey)
                         : 0;
   if (timeCount != count || funcCount != count || objCount != count) {
-    vorn_logError(nullptr, "deserialise queue times != funcs != objs");
+    refuse("deserialise queue times != funcs != objs");
     return;
   }
   // Periods are read by the same index as the rest; a shorter array would
   // run out in the middle of the heap.
   if (periodCount != 0 && periodCount != count) {
-    vorn_logError(nullptr, "deserialise queue periods != times");
+    refuse("deserialise queue periods != times");
     return;
   }
 
@@ -201,8 +328,7 @@ void vorn_eventDeserialise(vorn_TimeSource *ts, void *ctx) {
         id = it->second;
     }
     if (id == 0) {
-      vorn_logError(nullptr, "deserialise func '%s' not registered",
-                    name.c_str());
+      refuse("deserialise func '" + name + "' not registered");
       return;
     }
     if (periodCount != 0)

@@ -47,10 +47,6 @@ static void freeOwnCategories(vorn_Class *record) {
   }
 }
 
-static bool isTimeSourceQualifier(int32_t q) {
-  return q == QualCpu || q == QualMachine || q == QualClock;
-}
-
 //===----------------------------------------------------------------------===//
 // Bare class records
 //===----------------------------------------------------------------------===//
@@ -260,7 +256,7 @@ vorn_Object *ObjectSystem::createObject(NativeClass *cls, const char *name,
   obj->DisposedNotification = -1;
   obj->IsClassObject = 0;
   obj->IsCheckpointable = 1;
-  obj->IsTimeSource = isTimeSourceQualifier(cls->Qualifier) ? 1 : 0;
+  obj->IsTimeSource = cls->makesTimeSources() ? 1 : 0;
   obj->TraceMemoryReads = 0;
   obj->TraceMemoryWrites = 0;
   obj->BreakOnMemoryRead = 0;

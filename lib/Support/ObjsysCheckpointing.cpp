@@ -242,6 +242,8 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
   std::string PropName = Name;
   if (PropName == "Class" || PropName == "Name")
     return checkHeaderProperty(Obj, PropName, Data);
+  if (isKeptLive(Obj, PropName))
+    return;
   if (Kind == voTY_IfaceRefArray)
     return restoreDynArray(Obj, Name, *Prop, Data);
   if (Data.is_null())
@@ -584,27 +586,6 @@ void checkPluginList(const json &Doc) {
     (void)asString(Plugins.at(I));
 }
 
-/// The class that an entry's values will be written to, when it is known
-/// before the restore starts: that of an object that stays (all of them in
-/// place, the class objects in a full restore), else that of the class the
-/// entry names.
-const NativeClass *targetClass(const std::string &Name,
-                               const std::string &ClassName, bool InPlace,
-                               const char **ActualClass) {
-  *ActualClass = nullptr;
-  vorn_Object *Obj = vorn_objectForName(Name.c_str());
-  if (Obj && (InPlace || Obj->IsClassObject) && Obj->Class &&
-      Obj->Class->Impl) {
-    *ActualClass = Obj->Class->Super.Name;
-    return NativeClass::of(Obj);
-  }
-  vorn_Class *Cls = vorn_classForName(ClassName.c_str());
-  if (!Cls || !Cls->Impl)
-    return nullptr;
-  *ActualClass = ClassName.c_str();
-  return NativeClass::of(Cls);
-}
-
 /// The number of elements of a property node's data (pairs of numbers
 /// count once for the 64-bit kinds).
 size_t elementCount(vorn_Type Kind, const json &Data) {
@@ -641,6 +622,7 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
   const json &Objects = Doc.at("objects");
   if (!Objects.is_object())
     (void)Objects.get<std::map<std::string, json>>();
+  RestoreTargets Targets(Objects, InPlace);
   for (auto It = Objects.begin(); It != Objects.end(); ++It) {
     const std::string &Name = It.key();
     const json &Entry = It.value();
@@ -652,11 +634,12 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
     // Model data has the form of property nodes, whichever names it holds.
     if (Extra.is_object())
       for (auto X = Extra.begin(); X != Extra.end(); ++X)
-        withContext("deserialize", Name, X.key(),
-                    [&] { (void)checkPropertyNode(X.value()); });
+        withContext("deserialize", Name, X.key(), [&] {
+          (void)checkPropertyNode(X.value());
+          checkReferences(X.value(), X.key(), Targets);
+        });
     const char *ActualClass = nullptr;
-    const NativeClass *Cls =
-        targetClass(Name, ClassName, InPlace, &ActualClass);
+    const NativeClass *Cls = Targets.classOf(Name, &ActualClass);
     if (ClassName != "Simulator") {
       if (InPlace && !vorn_objectForName(Name.c_str()))
         throw SnapshotError("snapshot deserialize: there is no object '" +
@@ -667,6 +650,11 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
     }
     runModelCheck(Name, ActualClass ? ActualClass : ClassName, Path, Entry,
                   Op);
+    try {
+      checkEventQueue(Name, Entry, Targets);
+    } catch (const SnapshotError &E) {
+      throw SnapshotError("snapshot deserialize: " + Name + ": " + E.what());
+    }
     if (Props.is_null())
       continue;
     for (auto P = Props.begin(); P != Props.end(); ++P)
@@ -676,6 +664,7 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
             Cls ? Cls->findProperty(P.key().c_str()) : nullptr;
         if (!Prop)
           return;
+        checkReferences(P.value(), P.key(), Targets);
         if (Prop->getKind() != Kind) {
           const char *Has = typeIdToString(Prop->getKind());
           throw SnapshotError(std::string("the property is of type '") +

@@ -19,6 +19,7 @@
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
 #include "vorn/Snapshot.h"
+#include "vorn/Support/NewObjectSystem.h"
 
 #include <nlohmann/json.hpp>
 
@@ -134,6 +135,37 @@ vorn_Propval getPropvalList(const json &Node, int Depth = 0);
 /// kind. Throws the library's error or a SnapshotError.
 vorn_Type checkPropertyNode(const json &Node);
 
+/// The objects there will be once a restore of the document's "objects"
+/// is through, as far as the first pass can know them.
+class RestoreTargets {
+public:
+  RestoreTargets(const json &Objects, bool InPlace);
+
+  /// The class of the object \p Name after the restore: the live object's
+  /// when it stays (every one in place, the class objects in a full
+  /// restore), else that of the class its entry names; null when there will
+  /// be no such object. \p ClassName, when given, gets the class's name.
+  const NativeClass *classOf(const std::string &Name,
+                             const char **ClassName = nullptr) const;
+
+  const json &Objects;
+  const bool InPlace;
+};
+
+/// Checks that the objects, interfaces and interface elements that the
+/// property or model data node \p Node (already checked) names will
+/// exist, and that "TimeSource" and "parentTimeSource" name time sources.
+/// Throws a SnapshotError.
+void checkReferences(const json &Node, const std::string &PropName,
+                     const RestoreTargets &Targets);
+
+/// Checks the pending events that the entry \p Name saved: the five arrays
+/// agree, the entry is a time source, every owner will exist and has
+/// published the event where that can be told, and no event is due before
+/// the saved time. Throws a SnapshotError.
+void checkEventQueue(const std::string &Name, const json &Entry,
+                     const RestoreTargets &Targets);
+
 //===--------------------------------------------------------------------===//
 // The operation in progress
 //===--------------------------------------------------------------------===//
@@ -170,6 +202,10 @@ private:
 /// A failure inside a plain function: recorded on the running operation, or
 /// printed as an error line when none runs.
 void reportFailure(const std::string &Message);
+
+/// Whether restores leave the property of the object's class as it is
+/// (vorn_snapshotKeepLive).
+bool isKeptLive(const vorn_Object *Obj, const std::string &PropName);
 
 /// The check a class set with vorn_setSnapshotCheck, or null.
 vorn_SnapshotCheckFunc checkOfClass(const std::string &ClassName);

@@ -202,6 +202,11 @@ VORN_API vorn_Propval vorn_checkpointGetValue(void *Extra, const char *Name,
   return invalidValue();
 }
 
+VORN_API int vorn_snapshotHasValue(void *Extra, const char *Name) {
+  const auto *Node = static_cast<const json *>(Extra);
+  return Node && Name && Node->is_object() && Node->contains(Name) ? 1 : 0;
+}
+
 VORN_API int vorn_snapshotGetLength(void *Extra, const char *Name) {
   return vorn_checkpointGetLength(Extra, Name);
 }

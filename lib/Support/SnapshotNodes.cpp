@@ -1109,7 +1109,35 @@ void Operation::checkModelCall() {
     throw SnapshotError(Error);
 }
 
+namespace {
+
+/// The parser's message without the text of the token it stopped in, which
+/// for a truncated file is the rest of the file, and with the byte offset.
+std::string parseFailureText(const json::parse_error &E) {
+  std::string Text = E.what();
+  const std::string Read = "; last read: '";
+  size_t From = Text.find(Read);
+  if (From != std::string::npos) {
+    size_t To = Text.rfind("'; expected ");
+    To = To == std::string::npos || To < From + Read.size() - 1
+             ? Text.size()
+             : To + 1;
+    Text.erase(From, To - From);
+  }
+  size_t Colon = Text.find(": ");
+  if (Colon != std::string::npos && Text.find(" at byte ") > Colon)
+    Text.insert(Colon, " (byte " + std::to_string(E.byte) + ")");
+  for (char &C : Text)
+    if (static_cast<unsigned char>(C) < 0x20)
+      C = ' ';
+  return Text;
+}
+
+} // namespace
+
 std::string describe(const std::exception &E) {
+  if (const auto *P = dynamic_cast<const json::parse_error *>(&E))
+    return parseFailureText(*P) + " id = " + std::to_string(P->id);
   if (const auto *J = dynamic_cast<const json::exception *>(&E))
     return std::string(J->what()) + " id = " + std::to_string(J->id);
   return E.what();

@@ -22,6 +22,7 @@
 #include "vorn/Pcapng.h"
 #include "vorn/Properties.h"
 #include "vorn/SerialIface.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/BuiltinModels.h"
 #include "vorn/Time.h"
@@ -273,6 +274,9 @@ void vorn::pcaplogger::registerUartPcapLogger() {
                    int(offsetof(PcapLogger, LoggingIsActive)), voTY_U8, 1,
                    nullptr, nullptr,
                    "Shows if logging is already active or not");
+  // The capture goes on where it was started, or does not start.
+  vorn_snapshotKeepLive(cls, "file");
+  vorn_snapshotKeepLive(cls, "loggingIsActive");
   vorn_addInterfaceReference(cls, "out", int(offsetof(PcapLogger, Out)),
                              "SerialIface", 1, 0, nullptr, nullptr,
                              "Transmit from uart target.");

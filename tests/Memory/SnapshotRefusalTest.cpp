@@ -2,7 +2,8 @@
 //
 // A running system of several objects (a memory space mapping a RAM and a
 // ROM with known contents, an unmapped RAM, a clock and a device) is saved;
-// the file is then edited in the ways a user or an attacker might, and
+// the file is then edited in the ways a user or an attacker might (side
+// files through links, pending events and references that do not fit), and
 // each edit must be refused with its message, in full and in place, while
 // the running system, RAM contents included, stays exactly as it was.
 //
@@ -56,6 +57,8 @@ protected:
     word = 0x0badcafe;
     ASSERT_EQ(bytesOf(Ram)->writeBytes(Ram, 0x100, 4, &word, 2), 4);
     vorn_setValueSigned(vorn_objectForName("clock0"), "freq", 5000, 0);
+    auto *clock = reinterpret_cast<vorn_Clock *>(vorn_objectForName("clock0"));
+    vorn_eventPostCycles(&clock->Super, clock->SyncEvent, 500, voSE_Cpu);
     Before = fingerprint();
   }
 
@@ -81,9 +84,12 @@ protected:
       bytesOf(obj)->readBytes(obj, &contents[0], 0, uint32_t(size), 0);
       out += std::string(name) + " " + std::to_string(size) + "\n" + contents;
     }
-    out += "freq " +
-           std::to_string(
-               vorn_getValueSigned(vorn_objectForName("clock0"), "freq", 0));
+    vorn_Object *clock = vorn_objectForName("clock0");
+    out += "freq " + std::to_string(vorn_getValueSigned(clock, "freq", 0));
+    if (clock && clock->IsTimeSource)
+      for (const vorn_Event *ev :
+           reinterpret_cast<vorn_TimeSource *>(clock)->Queue->Heap)
+        out += " event@" + std::to_string(ev->Steps);
     return out;
   }
 
@@ -94,6 +100,8 @@ protected:
   std::string Path;
   json Saved;
   std::string Before;
+  /// Files outside the snapshot's directory.
+  test::TempDir Elsewhere;
 };
 
 struct Edit {
@@ -109,6 +117,17 @@ json &props(json &doc, const char *obj) {
 }
 json &extra(json &doc, const char *obj) {
   return doc["objects"][obj]["extra"];
+}
+
+/// One pending event of the clock, due at step 200, in the saved form.
+json &pendingEvent(json &doc) {
+  json &queue = extra(doc, "clock0");
+  queue["queueSteps"]["data"] = {0, 200};
+  queue["queueTimes"]["data"] = {0, 200};
+  queue["queuePeriods"]["data"] = {0, 0};
+  queue["queueFuncs"]["data"] = {"vorn.clockRTSyncEvent"};
+  queue["queueObjs"]["data"] = {"clock0"};
+  return queue;
 }
 
 TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
@@ -187,6 +206,90 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
          props(doc, "clock0")["freq"]["data"] = {-1, -1};
        },
        "clock0: clock frequency -1 Hz refused: it must be positive"},
+      {"side file linked from outside",
+       [this](json &, const std::string &dir) {
+         std::string outside = Elsewhere.write("secret", std::string(8192, 'x'));
+         std::filesystem::remove(dir + "/run.json.ram0.bin");
+         std::filesystem::create_symlink(outside, dir + "/run.json.ram0.bin");
+       },
+       "the side file 'run.json.ram0.bin' is a link that leads outside the "
+       "snapshot's directory"},
+      {"side file in a linked directory",
+       [this](json &doc, const std::string &dir) {
+         std::filesystem::copy_file(dir + "/run.json.ram0.bin",
+                                    Elsewhere / "ram0.bin",
+                                    std::filesystem::copy_options::
+                                        overwrite_existing);
+         std::filesystem::remove(dir + "/sub");
+         std::filesystem::create_directory_symlink(Elsewhere.path(),
+                                                   dir + "/sub");
+         extra(doc, "ram0")["dataFile"]["data"] = {"sub/ram0.bin"};
+       },
+       "the side file 'sub/ram0.bin' is a link that leads outside the "
+       "snapshot's directory"},
+      {"event queue lengths differ",
+       [](json &doc, const std::string &) {
+         pendingEvent(doc)["queueObjs"]["data"].push_back("clock0");
+       },
+       "clock0: deserialise queue times != funcs != objs"},
+      {"event periods short",
+       [](json &doc, const std::string &) {
+         pendingEvent(doc)["queuePeriods"]["data"] = {0, 0, 0, 0};
+       },
+       "clock0: deserialise queue periods != times"},
+      {"event not registered",
+       [](json &doc, const std::string &) {
+         pendingEvent(doc)["queueFuncs"]["data"] = {"no.such.event"};
+       },
+       "clock0: deserialise func 'no.such.event' not registered for "
+       "'clock0'"},
+      {"event of an owner that does not exist",
+       [](json &doc, const std::string &) {
+         pendingEvent(doc)["queueObjs"]["data"] = {"ghost"};
+       },
+       "clock0.queueObjs: there is no object 'ghost'"},
+      {"event in the past",
+       [](json &doc, const std::string &) {
+         pendingEvent(doc);
+         props(doc, "clock0")["steps"]["data"] = {0, 1000};
+       },
+       "clock0: the event 'vorn.clockRTSyncEvent' of 'clock0' is due at step "
+       "200, before the time source's step 1000"},
+      {"events of an object that is not a time source",
+       [](json &doc, const std::string &) {
+         json queue = pendingEvent(doc);
+         for (auto it = queue.begin(); it != queue.end(); ++it)
+           extra(doc, "dev0")[it.key()] = it.value();
+       },
+       "dev0: 'dev0' holds pending events but is not a time source"},
+      {"time source that is not one",
+       [](json &doc, const std::string &) {
+         props(doc, "dev0")["TimeSource"]["data"] = {"ram0"};
+       },
+       "dev0.TimeSource: 'ram0' is not a time source"},
+      {"object that does not exist",
+       [](json &doc, const std::string &) {
+         props(doc, "dev0")["Component"]["data"] = {"ghost"};
+       },
+       "dev0.Component: there is no object 'ghost'"},
+      {"mapped object that does not exist",
+       [](json &doc, const std::string &) {
+         extra(doc, "ms0")["ifaceRefs"]["data"][0]["obj"] = "ghost";
+       },
+       "ms0.ifaceRefs: there is no object 'ghost'"},
+      {"interface not registered",
+       [](json &doc, const std::string &) {
+         extra(doc, "ms0")["ifaceRefs"]["data"][0] = {
+             {"obj", "rom0"}, {"iface", "NoSuchIface"}, {"idx", 0}};
+       },
+       "ms0.ifaceRefs: 'rom0' has no interface 'NoSuchIface'"},
+      {"interface element out of range",
+       [](json &doc, const std::string &) {
+         extra(doc, "ms0")["ifaceRefs"]["data"][0] = {
+             {"obj", "rom0"}, {"iface", "MemAccessIface"}, {"idx", 3}};
+       },
+       "ms0.ifaceRefs: the interface 'MemAccessIface' of 'rom0' has no "
+       "element 3"},
   };
   std::string side = test::readWhole(Path + ".ram0.bin");
   for (const Edit &e : edits) {
@@ -196,6 +299,8 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
         continue;
       SCOPED_TRACE(std::string(e.Name) + (inPlace ? ", in place" : ", full"));
       {
+        // Not through a link an earlier edit left there.
+        std::filesystem::remove(Path + ".ram0.bin");
         std::ofstream(Path + ".ram0.bin", std::ios::binary | std::ios::trunc)
             << side;
       }

@@ -222,64 +222,60 @@ TEST_F(EventSnapshotTest, PeriodsComeFromTheSnapshotWhenItHasThem) {
   }
 }
 
-TEST_F(EventSnapshotTest, DamagedQueueDataStopsTheRestoreWhereItIsFound) {
+TEST_F(EventSnapshotTest, DamagedQueueDataIsRefusedWithNothingChanged) {
   auto dropLast = [](json &node) { node["data"].erase(node["data"].size() - 1); };
   struct Case {
     const char *Name;
     std::function<void(json &)> Edit;
     const char *Message;
-    size_t Restored; // events on the heap afterwards, from the front
   } cases[] = {
       {"short times",
        [&](json &x) {
          dropLast(x["queueTimes"]);
          dropLast(x["queueTimes"]);
        },
-       "deserialise queue times != funcs != objs", 0},
+       "clk: deserialise queue times != funcs != objs"},
       {"extra func", [](json &x) { x["queueFuncs"]["data"].push_back("x"); },
-       "deserialise queue times != funcs != objs", 0},
+       "clk: deserialise queue times != funcs != objs"},
       {"short objs", [&](json &x) { dropLast(x["queueObjs"]); },
-       "deserialise queue times != funcs != objs", 0},
+       "clk: deserialise queue times != funcs != objs"},
+      {"no objs", [](json &x) { x.erase("queueObjs"); },
+       "clk: deserialise queue times != funcs != objs"},
       {"short periods",
        [&](json &x) {
          dropLast(x["queuePeriods"]);
          dropLast(x["queuePeriods"]);
        },
-       "deserialise queue periods != times", 0},
+       "clk: deserialise queue periods != times"},
       {"name no longer published",
        [](json &x) { x["queueFuncs"]["data"][1] = "snap.gone"; },
-       "deserialise func 'snap.gone' not registered", 1},
+       "deserialise func 'snap.gone' not registered for 'dev"},
       // The name exists, but not for this owner.
       {"other owner", [](json &x) { x["queueObjs"]["data"][2] = "idle"; },
-       "deserialise func 'snap.alarm' not registered", 2},
+       "clk: deserialise func 'snap.alarm' not registered for 'idle'"},
       {"times of another type",
        [](json &x) { x["queueTimes"]["type"] = "int64_t"; },
-       "deserialise queue: element 0 of 'queueTimes' is not a uint64_t", 0},
+       "clk: deserialise queue: 'queueTimes' does not hold uint64_t values"},
+      {"due before the clock's time",
+       [](json &x) { x["queueSteps"]["data"][1] = 99; },
+       "is due at step 99, before the time source's step 100"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.Name);
-    vorn_objsysClearObjects();
-    makeSystem();
-    json saved;
-    saveAndEdit([&](json &extra) {
-      saved = extra;
-      c.Edit(extra);
-    });
-    // Heap order of the saved events.
-    std::vector<std::pair<std::string, std::string>> order;
-    for (size_t i = 0; i < saved["queueFuncs"]["data"].size(); ++i)
-      order.emplace_back(saved["queueObjs"]["data"][i],
-                         saved["queueFuncs"]["data"][i]);
-    Log.clear();
-    vorn_inlineDeserialiseJSON(File.c_str());
-    EXPECT_EQ(1u, Log.count(voLL_Error, c.Message));
-
-    vorn_TimeSource *ts = clock("clk");
-    EXPECT_EQ(c.Restored, ts->Queue->Heap.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-      SnapDevice *dev = device(order[i].first.c_str());
-      int64_t id = order[i].second == "snap.tick" ? dev->Tick : dev->Alarm;
-      EXPECT_EQ(i < c.Restored, vorn_eventIsScheduled(id) == 1) << i;
+    for (bool inPlace : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (inPlace ? ", in place" : ", full"));
+      vorn_objsysClearObjects();
+      makeSystem();
+      saveAndEdit(c.Edit);
+      Log.clear();
+      testing::internal::CaptureStderr();
+      int result = inPlace ? vorn_inlineDeserialiseJSON(File.c_str())
+                           : vorn_deserialiseJSON(File.c_str());
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(1, result);
+      EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+      // Refused before anything changed: the same objects, the same
+      // pending events.
+      expectSystemEvents();
     }
   }
 }
@@ -314,14 +310,18 @@ TEST_F(EventSnapshotTest, QueuedEventsBlockSavingAndRestoring) {
       ASSERT_EQ(0, vorn_serialiseJSON(File.c_str()));
       // Not one of the five arrays is written.
       EXPECT_TRUE(readFile()["objects"]["clk"]["extra"].is_null());
+      EXPECT_EQ(1u, Log.count(voLL_Error, c.Message));
     } else {
       // Moved after the save: a restore that went ahead would move it back.
       vorn_eventPostCycles(ts, device("devA")->Tick, 7, voSE_Cpu);
-      vorn_inlineDeserialiseJSON(File.c_str());
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(1, vorn_inlineDeserialiseJSON(File.c_str()));
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(std::string("clk: ") + c.Message), std::string::npos)
+          << err;
       EXPECT_EQ(107, event(device("devA")->Tick)->Steps);
       EXPECT_EQ(3u, ts->Queue->Heap.size());
     }
-    EXPECT_EQ(1u, Log.count(voLL_Error, c.Message));
   }
 }
 

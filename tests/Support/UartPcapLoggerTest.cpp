@@ -21,13 +21,17 @@
 #include "vorn/PcapLogger.h"
 #include "vorn/Properties.h"
 #include "vorn/SerialIface.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Support/BuiltinModels.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +224,30 @@ TEST_F(UartPcapLoggerTest, StoppingDropsPendingBytesAndTheFileStaysAsItWas) {
   std::vector<Packet> got = captured();
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ("two", got[0].Data);
+}
+
+TEST_F(UartPcapLoggerTest, ARestoreKeepsTheLiveCaptureFile) {
+  // An edited snapshot must not choose the file a later start truncates.
+  control()->startLog(Logger);
+  std::string snap = Dir / "s.json";
+  ASSERT_EQ(0, vorn_serialiseJSON(snap.c_str()));
+  control()->stopLog(Logger);
+  nlohmann::json doc = nlohmann::json::parse(test::readWhole(snap));
+  nlohmann::json &props = doc["objects"]["uart0_pcap"]["properties"];
+  EXPECT_EQ(Path, props["file"]["data"][0]);
+  std::string chosen = Dir / "chosen.pcapng";
+  props["file"]["data"][0] = chosen;
+  std::ofstream(snap, std::ios::trunc) << doc.dump();
+
+  ASSERT_EQ(0, vorn_inlineDeserialiseJSON(snap.c_str()));
+  EXPECT_EQ(0, vorn_getValueUnsigned(Logger, "loggingIsActive", 0));
+  control()->startLog(Logger);
+  fromUart("kept\n");
+  control()->stopLog(Logger);
+  EXPECT_FALSE(std::filesystem::exists(chosen));
+  std::vector<Packet> got = captured();
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ("kept", got[0].Data);
 }
 
 TEST_F(UartPcapLoggerTest, StartingTwiceOrWithoutAFileOnlyWarns) {

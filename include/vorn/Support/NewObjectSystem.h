@@ -304,6 +304,12 @@ public:
   std::map<const void *, Interface *> ImplIfaces;
   vorn_Class ClsObj;
   int32_t Qualifier = QualNone;
+  /// Whether the objects of the class are time sources (processors,
+  /// machines and clocks).
+  bool makesTimeSources() const {
+    return Qualifier == QualCpu || Qualifier == QualMachine ||
+           Qualifier == QualClock;
+  }
 
   /// The stored properties that can name another object (object and
   /// interface references, reference arrays), found once and again only

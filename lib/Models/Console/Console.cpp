@@ -23,6 +23,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 #include "vorn/SerialIface.h"
+#include "vorn/Snapshot.h"
 
 #include <cerrno>
 #include <csignal>
@@ -334,6 +335,7 @@ void vorn_pluginInit(void) {
   vorn_addPseudoProperty(cls, "config.outFile", voTY_String, 1, writeOutFile,
                          readOutFile, writeOutFile, readOutFile,
                          "File name to write TTY log to.");
+  vorn_snapshotKeepLive(cls, "config.outFile");
   vorn_addProperty(cls, "config.reformatNonPrintable",
                    FIELD(ReformatNonPrintable), voTY_U8, 1, nullptr, nullptr,
                    "");

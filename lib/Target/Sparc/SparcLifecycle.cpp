@@ -21,6 +21,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Notifications.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Support/Assert.h"
 
 #include <csetjmp>
@@ -340,13 +341,26 @@ void defaultErrorModeListner(void *, vorn_Object *source, void *info) {
     report(source, "error mode due to trap 0x%x @ 0x%.8x", tt, pc);
 }
 
+/// Properties are restored in name order, "npc" before "pc", and writing
+/// "pc" moves npc to pc + 4: in a delay slot the saved npc comes back from
+/// the model data, after the properties.
+const char *const DelaySlotNpc = "npc";
+
 void cpuSerialise(void *obj, const char *, void *ctx) {
-  vorn_eventSerialise(timeSourceOf(sparcCpu(obj)), ctx);
+  cpu_t *cpu = sparcCpu(obj);
+  vorn_eventSerialise(timeSourceOf(cpu), ctx);
+  uint32_t npc = nextPc(cpu);
+  vorn_serialiseProp(ctx, DelaySlotNpc, voTY_U32, 1, &npc);
 }
 
 void cpuDeserialise(void *obj, const char *, void *ctx) {
   cpu_t *cpu = sparcCpu(obj);
   vorn_eventDeserialise(timeSourceOf(cpu), ctx);
+  if (vorn_snapshotHasValue(ctx, DelaySlotNpc)) {
+    vorn_Propval npc = vorn_checkpointGetValue(ctx, DelaySlotNpc, 0);
+    if (npc.Typ == voTY_U32)
+      setNPc(obj, npc.u32);
+  }
   selectWindow(cpu);
   enterRebindState(cpu);
   flushAtc(cpu);

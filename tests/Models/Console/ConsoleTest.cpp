@@ -5,9 +5,14 @@
 #include "vorn/Commands.h"
 #include "vorn/LineData.h"
 #include "vorn/MemoryAccess.h"
+#include "vorn/Snapshot.h"
 
 #include "../../Support/TempDir.h"
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace vorn {
@@ -176,6 +181,30 @@ TEST_F(ConsoleTest, UnopenableFileKeepsThePreviousDestination) {
   vorn_writeValue(Con, "config.outFile", number, 0);
   EXPECT_EQ(logged("config.outFile takes a file name"), 1);
   EXPECT_EQ(outFile(), file);
+}
+
+TEST_F(ConsoleTest, ARestoreKeepsTheLiveOutputFile) {
+  // An edited snapshot would otherwise have the guest's bytes appended to
+  // whatever file it names, absolute or relative to the working directory.
+  std::string live = Dir / "live.log";
+  setOutFile(live);
+  std::string snap = Dir / "s.json";
+  ASSERT_EQ(vorn_serialiseJSON(snap.c_str()), 0);
+  nlohmann::json doc = nlohmann::json::parse(test::readWhole(snap));
+  nlohmann::json &saved =
+      doc["objects"]["console0"]["properties"]["config.outFile"]["data"];
+  EXPECT_EQ(saved[0], live);
+  const std::string chosen[] = {Dir / "chosen.log", "console-chosen.log"};
+  for (const std::string &name : chosen) {
+    SCOPED_TRACE(name);
+    saved[0] = name;
+    std::ofstream(snap, std::ios::trunc) << doc.dump();
+    EXPECT_EQ(vorn_inlineDeserialiseJSON(snap.c_str()), 0);
+    EXPECT_EQ(outFile(), live);
+    sendToConsole("x\n");
+    EXPECT_FALSE(std::filesystem::exists(name));
+  }
+  EXPECT_EQ(test::readWhole(live), "x\nx\n");
 }
 
 TEST_F(ConsoleTest, ClosedOutputIsReportedOnceAndNeverKills) {
