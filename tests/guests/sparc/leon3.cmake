@@ -3,13 +3,15 @@
 # made with QEMU by make_expected.sh, lies in expected/; the others serve
 # the board tests of the device commands (tests/scripts/vorn/board).
 include(${CMAKE_SOURCE_DIR}/cmake/VornLeon3Guest.cmake)
-set(VORN_LEON3_GUESTS hello timer compute uart_done upset_read irq_handler)
+set(VORN_LEON3_GUESTS hello.c timer.c compute.c uart_done.c upset_read.c
+    irq_handler.c smp_counter.S)
 set(VORN_LEON3_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon3)
 if(VORN_SPARC_GCC)
   set(images)
-  foreach(name ${VORN_LEON3_GUESTS})
+  foreach(source ${VORN_LEON3_GUESTS})
+    get_filename_component(name ${source} NAME_WE)
     set(image ${VORN_LEON3_GUEST_DIR}/${name}.elf)
-    vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${name}.c)
+    vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${source})
     list(APPEND images ${image})
   endforeach()
   add_custom_target(vorn_leon3_guests ALL DEPENDS ${images})
