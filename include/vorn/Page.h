@@ -7,13 +7,29 @@
 // arrays per processor together with the entries that pseudo-operations
 // displaced from them, and the translated-code fragments of every
 // processor whose entry points lie on the page. Per-processor parts are
-// made when a processor first uses the page. The record is shared by the memory space and the
-// processor models, which reach the arrays by pointer arithmetic, so its
-// layout is fixed here and the class is plain (no virtual functions).
+// made when a processor first uses the page. The record is shared by the
+// memory space and the processor models, which reach the arrays by pointer
+// arithmetic, so its layout is fixed here and the class is plain (no
+// virtual functions).
 //
 // The device and attribute maps change only under the page's recursive
 // lock. The slot operations take no lock: the pre-decode interface of the
 // memory space and the processor's own thread serialise them.
+//
+// Processors on other host threads share the page, so its arrays follow
+// three rules; the hot path (one instruction, one access) reads none of
+// this and takes no lock:
+// - Creation is once per array: the creator fills the array under the page
+//   lock and then publishes it (release store of the pointer, then the
+//   processor's bit in IRPresentMask); a second creator finds it under the
+//   lock and uses it. Readers load the pointer with acquire, and another
+//   thread looks at a processor's set only after seeing its bit.
+// - A processor's arrays are written, replaced and freed only on the thread
+//   that runs it, or while it is not running: stopped, or waiting at the
+//   scheduler's quantum end. A writer on another thread that has to drop
+//   them marks the page dirty and leaves the drop to the quantum end,
+//   where every processor has left its run and is made to rebind.
+// - IRPresentMask and Dirty are atomic, since any thread tests them.
 //
 //===----------------------------------------------------------------------===//
 
@@ -146,10 +162,19 @@ struct DisplacedEntries {
   ext_ir_t Saved;
 };
 
-/// One array set of one processor.
+/// One array set of one processor; it owns the arrays, which are published
+/// with release stores and read with acquire loads.
 struct IR {
-  std::unique_ptr<ext_ir_t[]> IR4; ///< 1026 entries, or null
-  std::unique_ptr<ext_ir_t[]> IR2; ///< 2052 entries, or null
+  IR() = default;
+  IR(const IR &) = delete;
+  IR &operator=(const IR &) = delete;
+  ~IR() {
+    delete[] IR4.load(std::memory_order_relaxed);
+    delete[] IR2.load(std::memory_order_relaxed);
+  }
+
+  std::atomic<ext_ir_t *> IR4{nullptr}; ///< 1026 entries, or null
+  std::atomic<ext_ir_t *> IR2{nullptr}; ///< 2052 entries, or null
   /// Keyed by slot number, with bit 15 set for the 2-byte form so that the
   /// two forms never share a triple. Node-based: live entries point into
   /// it.
@@ -198,13 +223,19 @@ public:
   bool isUnmapped() const { return DeviceMap.index() == 0; }
 
   // Pre-decoded instruction arrays.
-  void allocIR(int cpu, unsigned flags);
+  /// The selected array, made (filled and published) when there is none:
+  /// one creator, the others use its result. Null for a processor beyond
+  /// the page's count.
+  ext_ir_t *allocIR(int cpu, unsigned flags);
   void invalidateIR(int cpu, unsigned flags, uint16_t slot);
+  /// Unpublishes and frees every array of the processor; on its own thread
+  /// or while it is not running.
   void flushAllIR(int cpu);
   /// The selected array, or null.
   ext_ir_t *irArray(int cpu, unsigned flags) const;
   bool hasIR(int cpu) const {
-    return cpu >= 0 && cpu < 64 && ((IRPresentMask >> cpu) & 1);
+    return cpu >= 0 && cpu < 64 &&
+           ((IRPresentMask.load(std::memory_order_acquire) >> cpu) & 1);
   }
   /// Resets the slots covering the word at \p offset in every array of
   /// \p cpu, so that they are decoded again.
@@ -267,11 +298,13 @@ public:
   uint64_t Word64 = 0;
   uint32_t Marks : 3;
   uint32_t Flag : 1;
-  uint64_t IRPresentMask = 0;
+  std::atomic<uint64_t> IRPresentMask{0};
   std::atomic<uint8_t> Dirty{0};
   /// Per processor, grown when a processor first keeps a fragment here:
   /// physical address to fragment. Node-based: links point into it.
   std::vector<std::unordered_map<uint64_t, memory::CodeFragment>> Fragments;
+  /// Set while the page waits in its memory space's DeferredDrops.
+  std::atomic<uint8_t> DropQueued{0};
 
 private:
   /// The processor's handler number of a pseudo-operation kind (0 without
@@ -280,6 +313,8 @@ private:
   /// The slot's entry, or null when the array or the slot does not exist.
   ext_ir_t *entry(int cpu, unsigned flags, uint16_t slot) const;
   DisplacedEntries &displaced(int cpu, unsigned flags, uint16_t slot);
+  /// Puts an attribute check in front of the slot entry \p e.
+  void putAttribCheck(int cpu, unsigned flags, uint16_t slot, ext_ir_t *e);
   void addChained(PseudoOpKind kind, int cpu, unsigned flags, uint16_t slot,
                   uint32_t param);
   void removeChained(PseudoOpKind kind, int cpu, unsigned flags,

@@ -163,9 +163,7 @@ int memoryIrDump(cl::Interpreter *interp, const Named &named,
     Page *page = ms->pageFor(word);
     if (!page || size_t(cpu) >= page->IRSets.size())
       continue;
-    if (!page->irArray(int(cpu), 0))
-      page->allocIR(int(cpu), 0);
-    const ext_ir_t &e = page->irArray(int(cpu), 0)[(word >> 2) & 0x3ff];
+    const ext_ir_t &e = page->allocIR(int(cpu), 0)[(word >> 2) & 0x3ff];
     uint64_t target = e.inst.target;
     std::string line = hex(word) + ": " + hex(reinterpret_cast<uintptr_t>(&e));
     if (target == h[PseudoUnknown]) {

@@ -17,10 +17,12 @@
 
 #include "MemorySpaceInternal.h"
 
+#include "vorn/Event.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemCopy.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
 #include "vorn/Time.h"
 
 #include <climits>
@@ -233,8 +235,72 @@ void unitByUnit(vorn_MemSpace *ms, AccessKind kind, vorn_MemTransaction *mt,
   mt->Page = nullptr;
 }
 
+/// The drop of queued pages at a quantum end, while every processor waits:
+/// each processor loses its arrays on them and rebinds.
+void dropDeferredPages(void *arg) {
+  vorn_MemSpace *ms = asSpace(arg);
+  std::vector<Page *> pages;
+  {
+    std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
+    pages.swap(ms->DeferredDrops);
+    ms->DeferredDropQueue = nullptr;
+  }
+  for (Page *page : pages) {
+    page->DropQueued.store(0);
+    for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+      page->flushAllIR(int(i));
+  }
+  for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+    cpu::purgeDirtyPages(ms->Cpus.Ifaces[i]);
+}
+
+} // namespace
+
+void vorn::memory::forgetDeferredDrops(vorn_MemSpace *ms) {
+  vorn_TimeSource *queue;
+  {
+    std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
+    queue = ms->DeferredDropQueue;
+    ms->DeferredDropQueue = nullptr;
+    ms->DeferredDrops.clear();
+  }
+  // The queue's lock is never taken under DirtyPagesLock: the drop runs
+  // under the queue's lock and takes DirtyPagesLock.
+  if (queue)
+    vorn_removeCallbackInQueue(queue, dropDeferredPages, ms);
+}
+
+namespace {
+
+/// Leaves the page's pre-decoded code of processors that other threads run
+/// to the next quantum end of their scheduler \p queue.
+void deferDrop(vorn_MemSpace *ms, Page *page, vorn_TimeSource *queue) {
+  if (page->DropQueued.exchange(1))
+    return;
+  bool first;
+  {
+    std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
+    ms->DeferredDrops.push_back(page);
+    first = !ms->DeferredDropQueue;
+    if (first)
+      ms->DeferredDropQueue = queue;
+  }
+  // The drop cannot run before this: it runs while every thread waits.
+  if (first)
+    vorn_postCallbackInQueue(queue, dropDeferredPages, ms);
+}
+
+/// The time source of processor \p i when another host thread runs it,
+/// else null.
+vorn_TimeSource *runElsewhere(vorn_MemSpace *ms, uint32_t i) {
+  auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
+  return ts && runsOnOtherThread(ts) ? ts : nullptr;
+}
+
 /// After a write into a page with pre-decoded code: drop what the write
-/// may have changed.
+/// may have changed. The arrays of a processor that another host thread
+/// runs are not touched here (see Page.h): that processor loses them at
+/// the quantum end.
 void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
                      vorn_MemTransaction *mt, uint64_t address,
                      uint64_t length) {
@@ -250,26 +316,30 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
   if (ms->ProcessorHasSync)
     return;
   vorn_Object *cpu = cpu::initiatingCpu(mt);
-  if ((mt->Flags & voMT_SelfModifying) || ms->NoRemapping) {
+  bool selfModifying = (mt->Flags & voMT_SelfModifying) || ms->NoRemapping;
+  if (selfModifying) {
     vorn_logDebugFunc(ms, "Self modifying write to va: %x pa: %x",
                       unsigned(mt->Va), unsigned(mt->Pa));
-    ++ms->Stats[voMS_SelfModifyingWrites];
-    uint64_t last = address + (length ? length - 1 : 0);
-    for (uint64_t w = address & ~uint64_t(3); w <= last; w += 4) {
-      if (cpu) {
-        page->invalidateWord(int(cpu::cpuId(cpu)), w);
-      } else {
-        for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
-          page->invalidateWord(int(i), w);
-      }
-    }
+    ms->countStat(voMS_SelfModifyingWrites);
     mt->Page = nullptr;
-    return;
+  } else {
+    ms->countStat(voMS_CodeWrites);
   }
-  ++ms->Stats[voMS_CodeWrites];
+  uint64_t last = address + (length ? length - 1 : 0);
   for (uint32_t i = 0; i < ms->Cpus.Size; ++i) {
-    page->flushAllIR(int(i));
-    cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
+    // A self-modifying write concerns the writer's own code only.
+    if (selfModifying && cpu && i != cpu::cpuId(cpu))
+      continue;
+    if (vorn_TimeSource *elsewhere = runElsewhere(ms, i)) {
+      if (page->hasIR(int(i)))
+        deferDrop(ms, page, elsewhere->ParentTimeSource);
+    } else if (selfModifying) {
+      for (uint64_t w = address & ~uint64_t(3); w <= last; w += 4)
+        page->invalidateWord(int(i), w);
+    } else {
+      page->flushAllIR(int(i));
+      cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
+    }
   }
 }
 
@@ -293,22 +363,22 @@ uint64_t ioBegin(vorn_MemSpace *ms, const ObjectMap *map, AccessKind kind,
   if (mt->Flags & voMT_Lock) {
     uint64_t before = ms->CollectIoPerf ? vorn_timeGetMonotonicWct() : 0;
     ms->DeviceLock.lock(mt->Initiator);
-    ++ms->Stats[voMS_LocksTaken];
+    ms->countStat(voMS_LocksTaken);
     if (ms->CollectIoPerf)
-      ms->Stats[voMS_LockTime] += vorn_timeGetMonotonicWct() - before;
+      ms->countStat(voMS_LockTime, vorn_timeGetMonotonicWct() - before);
   }
   if (kind == WriteAccess)
-    ++ms->Stats[voMS_IoWrites];
+    ms->countStat(voMS_IoWrites);
   return start;
 }
 
 void ioEnd(vorn_MemSpace *ms, const ObjectMap *map, AccessKind kind,
            vorn_MemTransaction *mt, uint64_t start) {
   if (kind == ReadAccess)
-    ++ms->Stats[voMS_IoReads];
+    ms->countStat(voMS_IoReads);
   if (ms->CollectIoPerf)
-    ms->Stats[kind == ReadAccess ? voMS_IoReadTime : voMS_IoWriteTime] +=
-        vorn_timeGetMonotonicWct() - start;
+    ms->countStat(kind == ReadAccess ? voMS_IoReadTime : voMS_IoWriteTime,
+                  vorn_timeGetMonotonicWct() - start);
   if (mt->Flags & voMT_Unlock)
     ms->DeviceLock.unlock(mt->Initiator);
   vorn_Object *dev = map->Object;
@@ -461,9 +531,7 @@ void memspaceFetch(void *msp, vorn_MemTransaction *mt) {
         mt->Flags |= voMT_Failed;
         return;
       }
-      if (!page->irArray(id, form))
-        page->allocIR(id, form);
-      mt->IR = page->irArray(id, form);
+      mt->IR = page->allocIR(id, form);
       VORN_ASSERT(mt->IR != nullptr, "something went horribly wrong");
     }
   }
@@ -499,8 +567,7 @@ void memspaceProbe(void *msp, vorn_MemTransaction *mt) {
   if (ext_ir_t *array = page->irArray(id, form)) {
     mt->IR = array;
   } else if (mt->Flags & voMT_NeedIR) {
-    page->allocIR(id, form);
-    mt->IR = page->irArray(id, form);
+    mt->IR = page->allocIR(id, form);
   }
 }
 
@@ -669,9 +736,17 @@ void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
       part = count - done;
     Page *page = ms->pageFor(at);
     if (page && page->IRPresentMask) {
-      for (uint64_t w = at & ~uint64_t(3); w < at + part; w += 4)
-        for (size_t cpu = 0; cpu < page->IRSets.size(); ++cpu)
+      for (size_t cpu = 0; cpu < page->IRSets.size(); ++cpu) {
+        vorn_TimeSource *elsewhere =
+            cpu < ms->Cpus.Size ? runElsewhere(ms, uint32_t(cpu)) : nullptr;
+        if (elsewhere) {
+          if (page->hasIR(int(cpu)))
+            deferDrop(ms, page, elsewhere->ParentTimeSource);
+          continue;
+        }
+        for (uint64_t w = at & ~uint64_t(3); w < at + part; w += 4)
           page->invalidateWord(int(cpu), w);
+      }
     }
     done += part;
   }
@@ -753,7 +828,7 @@ uint64_t vorn_memspaceGetStat(void *msp, vorn_MemoryStat stat) {
   vorn_MemSpace *ms = asSpace(msp);
   if (unsigned(stat) > 7)
     vorn_logFatal(ms, "An invalid statistics has been queried from MemorySpace");
-  return ms->Stats[stat];
+  return ms->stat(stat);
 }
 
 int vorn_memspaceReadPhys32(void *msp, uint64_t pa, uint32_t *value) {

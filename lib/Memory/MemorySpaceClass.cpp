@@ -132,6 +132,7 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
 void disposeMemSpace(void *obj) {
   vorn_MemSpace *ms = asSpace(obj);
   memory::forgetMappedObjects(ms);
+  memory::forgetDeferredDrops(ms);
   for (PageTable *&table : ms->PageTables) {
     delete table;
     table = nullptr;

@@ -248,7 +248,7 @@ int pstatCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
                {"Accumulated Locking Time: ", voMS_LockTime}};
   OutStream &os = outs();
   for (const auto &line : lines)
-    os << line.Label << (unsigned long long)ms->Stats[line.Stat] << "\n";
+    os << line.Label << (unsigned long long)ms->stat(line.Stat) << "\n";
   return 0;
 }
 

@@ -73,6 +73,10 @@ void dropPredecodedState(vorn_MemSpace *ms);
 /// leaves the list of mappings alone.
 void unmapPages(vorn_MemSpace *ms, uint64_t address, uint64_t length);
 
+/// Withdraws the quantum-end drop of pages that other threads' processors
+/// still have to lose; for a space being disposed.
+void forgetDeferredDrops(vorn_MemSpace *ms);
+
 /// Unmaps \p obj from \p ms, and drops it from the reset list, when it is
 /// disposed (MappedObjectRelease.cpp).
 void watchMappedObject(vorn_MemSpace *ms, vorn_Object *obj);

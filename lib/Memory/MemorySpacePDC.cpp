@@ -35,18 +35,14 @@ const char *const PseudoOpNames[PseudoOpCount] = {
 /// Makes the processor's 4-byte array of set 0 when it has none, and the
 /// 2-byte one too when \p both.
 void ensureArrays(Page *page, int cpu, bool both) {
-  if (!page->irArray(cpu, 0))
-    page->allocIR(cpu, 0);
-  if (both && !page->irArray(cpu, Page::Form2))
+  page->allocIR(cpu, 0);
+  if (both)
     page->allocIR(cpu, Page::Form2);
 }
 
 void *getPDCForCpu(void *ms, int cpu, uint64_t pa) {
   Page *page = asSpace(ms)->pageFor(pa);
-  if (!page)
-    return nullptr;
-  ensureArrays(page, cpu, false);
-  ext_ir_t *array = page->irArray(cpu, 0);
+  ext_ir_t *array = page ? page->allocIR(cpu, 0) : nullptr;
   return array ? &array[wordIndex(pa)] : nullptr;
 }
 

@@ -82,7 +82,7 @@ Page &Page::operator=(Page &&other) {
   Marks = other.Marks;
   Flag = other.Flag;
   Dirty.store(other.Dirty.load());
-  IRPresentMask = other.IRPresentMask;
+  IRPresentMask.store(other.IRPresentMask.load());
   Word64 = other.Word64;
   Attributes = std::move(other.Attributes);
   IRSets = std::move(other.IRSets);
@@ -179,7 +179,7 @@ ext_ir_t *Page::irArray(int cpu, unsigned flags) const {
   if (cpu < 0 || size_t(cpu) >= IRSets.size() || !IRSets[size_t(cpu)])
     return nullptr;
   const IR &set = (*IRSets[size_t(cpu)])[(flags & Set1) ? 1 : 0];
-  return (flags & Form2) ? set.IR2.get() : set.IR4.get();
+  return ((flags & Form2) ? set.IR2 : set.IR4).load(std::memory_order_acquire);
 }
 
 ext_ir_t *Page::entry(int cpu, unsigned flags, uint16_t slot) const {
@@ -209,11 +209,14 @@ void Page::unregisterArray(int cpu, const ext_ir_t *array) {
     index.erase(found);
 }
 
-void Page::allocIR(int cpu, unsigned flags) {
+ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
   if (cpu < 0 || size_t(cpu) >= IRSets.size())
-    return;
-  if (cpu < 64)
-    IRPresentMask |= uint64_t(1) << cpu;
+    return nullptr;
+  if (ext_ir_t *made = irArray(cpu, flags))
+    return made;
+  std::lock_guard<std::recursive_mutex> guard(PageLock);
+  if (ext_ir_t *made = irArray(cpu, flags))
+    return made;
   bool form2 = flags & Form2;
   unsigned slots = form2 ? Slots2 : Slots4;
   unsigned entries = form2 ? Entries2 : Entries4;
@@ -221,13 +224,13 @@ void Page::allocIR(int cpu, unsigned flags) {
   if (!sets)
     sets = std::make_unique<std::array<IR, 2>>();
   IR &set = (*sets)[(flags & Set1) ? 1 : 0];
-  std::unique_ptr<ext_ir_t[]> &held = form2 ? set.IR2 : set.IR4;
-  unregisterArray(cpu, held.get());
-  held.reset(new ext_ir_t[entries]());
 
+  std::unique_ptr<ext_ir_t[]> array(new ext_ir_t[entries]);
   ext_ir_t unknown = makeEntry(handler(cpu, PseudoUnknown), 0, 0);
-  for (unsigned i = 0; i < entries; ++i)
-    held[i] = unknown;
+  for (unsigned i = 0; i < slots; ++i)
+    array[i] = unknown;
+  for (unsigned i = slots; i < entries; ++i)
+    array[i] = makeEntry(handler(cpu, PseudoEop), 0, 0);
   if (Attributes) {
     unsigned width = form2 ? 2 : 4;
     for (unsigned s = 0; s < slots; ++s) {
@@ -235,15 +238,18 @@ void Page::allocIR(int cpu, unsigned flags) {
       for (unsigned b = 0; b < width; ++b)
         marked |= Attributes[s * width + b] != 0;
       if (marked)
-        addAttribCheck(nullptr, cpu, flags, uint16_t(s));
+        putAttribCheck(cpu, flags, uint16_t(s), &array[s]);
     }
   }
-  for (unsigned i = slots; i < entries; ++i)
-    held[i].inst.target = handler(cpu, PseudoEop);
 
+  ext_ir_t *made = array.release();
+  (form2 ? set.IR2 : set.IR4).store(made, std::memory_order_release);
+  if (cpu < 64)
+    IRPresentMask.fetch_or(uint64_t(1) << cpu, std::memory_order_release);
   if (Owner && size_t(cpu) < Owner->irToPage.size())
-    Owner->irToPage[size_t(cpu)].emplace(
-        reinterpret_cast<uintptr_t>(held.get()), this);
+    Owner->irToPage[size_t(cpu)].emplace(reinterpret_cast<uintptr_t>(made),
+                                         this);
+  return made;
 }
 
 void Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
@@ -269,15 +275,16 @@ void Page::invalidateWord(int cpu, uint64_t offset) {
 void Page::flushAllIR(int cpu) {
   if (cpu < 0 || size_t(cpu) >= IRSets.size())
     return;
+  std::lock_guard<std::recursive_mutex> guard(PageLock);
   if (std::array<IR, 2> *sets = IRSets[size_t(cpu)].get())
-    for (IR &set : *sets) {
-      unregisterArray(cpu, set.IR4.get());
-      unregisterArray(cpu, set.IR2.get());
-      set.IR4.reset();
-      set.IR2.reset();
-    }
+    for (IR &set : *sets)
+      for (std::atomic<ext_ir_t *> *held : {&set.IR4, &set.IR2}) {
+        ext_ir_t *array = held->exchange(nullptr, std::memory_order_acq_rel);
+        unregisterArray(cpu, array);
+        delete[] array;
+      }
   if (cpu < 64)
-    IRPresentMask &= ~(uint64_t(1) << cpu);
+    IRPresentMask.fetch_and(~(uint64_t(1) << cpu), std::memory_order_release);
 }
 
 //===----------------------------------------------------------------------===//
@@ -415,6 +422,12 @@ void Page::addAttribCheck(memory::CodeFragmentManager *cfm, int cpu,
     if (!e || e->inst.target == check)
       return;
   }
+  putAttribCheck(cpu, flags, slot, e);
+}
+
+void Page::putAttribCheck(int cpu, unsigned flags, uint16_t slot,
+                          ext_ir_t *e) {
+  uint32_t check = handler(cpu, PseudoAttribCheck);
   // Each group keeps its own place behind the check, so that the
   // instruction's entry in Saved, which a chained mark forwards to, is
   // never overwritten by the mark itself.

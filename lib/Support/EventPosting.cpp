@@ -15,6 +15,13 @@
 // where the unsigned conversions would turn it into a time that never
 // comes; it is taken as "now" with a warning instead.
 //
+// In a parallel run a destination that another group thread advances
+// (a device of one processor touched by another) is not posted to from
+// here: its Steps and NextEvent belong to that thread. The post goes to
+// the scheduler's callback list instead and is made, in posting order, at
+// the next quantum end, counted from there; a later post or a deschedule
+// of the same event from the group threads replaces or cancels it.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Event.h"
@@ -22,11 +29,16 @@
 #include "vorn/Logging.h"
 #include "vorn/Support/EventQueue.h"
 #include "vorn/Support/EventRegistry.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
 #include "vorn/Time.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::event;
@@ -69,6 +81,94 @@ int64_t later(int64_t now, uint64_t delay) {
 uint64_t freqOf(const vorn_TimeSource *ts) {
   return static_cast<uint64_t>(ts->Frequency);
 }
+
+/// A post for a time source that another thread advances.
+struct DeferredPost {
+  int64_t (*post)(vorn_TimeSource *, int64_t, int64_t, vorn_SyncEvent);
+  vorn_TimeSource *ts;
+  int64_t id;
+  int64_t amount;
+  vorn_SyncEvent level;
+  bool cancelled;
+};
+
+/// The deferred posts not made yet, oldest first.
+struct DeferredPosts {
+  std::mutex Mutex;
+  std::vector<DeferredPost *> Pending;
+  /// Pending's size, read without the lock: nothing to cancel is the
+  /// common case.
+  std::atomic<size_t> Count{0};
+
+  /// Cancels the pending posts of \p id; the caller holds Mutex.
+  void cancelLocked(int64_t id) {
+    for (DeferredPost *p : Pending)
+      if (p->id == id)
+        p->cancelled = true;
+  }
+  void cancel(int64_t id) {
+    if (Count.load(std::memory_order_relaxed) == 0)
+      return;
+    std::lock_guard<std::mutex> guard(Mutex);
+    cancelLocked(id);
+  }
+};
+
+DeferredPosts &deferredPosts() {
+  static DeferredPosts *posts = new DeferredPosts;
+  return *posts;
+}
+
+void makeDeferredPost(void *arg) {
+  auto *p = static_cast<DeferredPost *>(arg);
+  DeferredPosts &all = deferredPosts();
+  {
+    std::lock_guard<std::mutex> guard(all.Mutex);
+    all.Pending.erase(std::find(all.Pending.begin(), all.Pending.end(), p));
+    all.Count.store(all.Pending.size(), std::memory_order_relaxed);
+  }
+  if (!p->cancelled)
+    p->post(p->ts, p->id, p->amount, p->level);
+  delete p;
+}
+
+/// True, and the post handed to the scheduler, when \p destination is
+/// advanced by another thread. Either way a pending deferred post of the
+/// event is replaced.
+bool deferred(vorn_TimeSource *destination,
+              int64_t (*post)(vorn_TimeSource *, int64_t, int64_t,
+                              vorn_SyncEvent),
+              vorn_TimeSource *ts, int64_t id, int64_t amount,
+              vorn_SyncEvent level) {
+  DeferredPosts &all = deferredPosts();
+  if (!runsOnOtherThread(destination)) {
+    all.cancel(id);
+    return false;
+  }
+  auto *p = new DeferredPost{post, ts, id, amount, level, false};
+  {
+    std::lock_guard<std::mutex> guard(all.Mutex);
+    all.cancelLocked(id);
+    all.Pending.push_back(p);
+    all.Count.store(all.Pending.size(), std::memory_order_relaxed);
+  }
+  vorn_postCallbackInQueue(destination->ParentTimeSource, makeDeferredPost, p);
+  return true;
+}
+
+int64_t postStackOf(vorn_TimeSource *ts, int64_t id, int64_t,
+                    vorn_SyncEvent level) {
+  return vorn_eventPostStack(ts, id, level);
+}
+
+int64_t postImmediateOf(vorn_TimeSource *ts, int64_t id, int64_t,
+                        vorn_SyncEvent level) {
+  return vorn_eventPostImmediate(ts, id, level);
+}
+
+/// What a deferred post returns: the destination's next event is decided
+/// at the quantum end.
+constexpr int64_t DeferredResult = MaxTime;
 
 vorn_Event *publishedOrComplain(int64_t id, const char *func) {
   vorn_Event *ev = vorn_eventPtrNS(id);
@@ -161,6 +261,8 @@ extern "C" {
 int64_t vorn_eventPostSteps(vorn_TimeSource *ts, int64_t id, int64_t steps,
                             vorn_SyncEvent level) {
   vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, vorn_eventPostSteps, ts, id, steps, level))
+    return DeferredResult;
   int64_t at = later(D->Steps, static_cast<uint64_t>(nonNegative(steps, id)));
   int64_t cycles =
       static_cast<int64_t>(vorn_stepsToCycles(D, static_cast<uint64_t>(at)));
@@ -171,6 +273,8 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
                              vorn_SyncEvent level) {
   vorn_TimeSource *TS = ts;
   vorn_TimeSource *DestinationTS = destination(ts, level);
+  if (deferred(DestinationTS, vorn_eventPostCycles, ts, id, cycles, level))
+    return DeferredResult;
   uint64_t c = vorn_cyclesToOtherFreqTruncated(
       static_cast<uint64_t>(nonNegative(cycles, id)), freqOf(TS),
       freqOf(DestinationTS));
@@ -195,6 +299,8 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
 int64_t vorn_eventRescheduleCycles(vorn_TimeSource *ts, int64_t id,
                                    int64_t cycles, vorn_SyncEvent level) {
   vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, vorn_eventRescheduleCycles, ts, id, cycles, level))
+    return DeferredResult;
   uint64_t c0 = vorn_cyclesToOtherFreqTruncated(
       static_cast<uint64_t>(nonNegative(cycles, id)), freqOf(ts), freqOf(D));
   const uint64_t now = static_cast<uint64_t>(D->Steps);
@@ -206,6 +312,8 @@ int64_t vorn_eventRescheduleCycles(vorn_TimeSource *ts, int64_t id,
 int64_t vorn_eventPostCyclesAbsolute(vorn_TimeSource *ts, int64_t id,
                                      int64_t cycles, vorn_SyncEvent level) {
   vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, vorn_eventPostCyclesAbsolute, ts, id, cycles, level))
+    return DeferredResult;
   // Before time began is in the past as well.
   uint64_t c0 = vorn_cyclesToOtherFreqTruncated(
       cycles < 0 ? 0 : static_cast<uint64_t>(cycles), freqOf(ts), freqOf(D));
@@ -221,6 +329,8 @@ int64_t vorn_eventPostCyclesAbsolute(vorn_TimeSource *ts, int64_t id,
 int64_t vorn_eventPostNanos(vorn_TimeSource *ts, int64_t id, int64_t nanos,
                             vorn_SyncEvent level) {
   vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, vorn_eventPostNanos, ts, id, nanos, level))
+    return DeferredResult;
   uint64_t n = vorn_nanosToCycles(static_cast<uint64_t>(nonNegative(nanos, id)),
                                   freqOf(D));
   const uint64_t now = static_cast<uint64_t>(D->Steps);
@@ -233,6 +343,8 @@ int64_t vorn_eventPostNanos(vorn_TimeSource *ts, int64_t id, int64_t nanos,
 int64_t vorn_eventPostNanosAbsolute(vorn_TimeSource *ts, int64_t id,
                                     int64_t nanos, vorn_SyncEvent level) {
   vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, vorn_eventPostNanosAbsolute, ts, id, nanos, level))
+    return DeferredResult;
   uint64_t m = vorn_cyclesToOtherFreqTruncated(
       nanos < 0 ? 0 : static_cast<uint64_t>(nanos), 1000000000u, freqOf(D));
   uint64_t at = vorn_cyclesToStepsRoundedUp(D, m);
@@ -246,12 +358,18 @@ int64_t vorn_eventPostSecs(vorn_TimeSource *ts, int64_t id, double secs,
 
 int64_t vorn_eventPostStack(vorn_TimeSource *ts, int64_t id,
                             vorn_SyncEvent level) {
-  return destination(ts, level)->Queue->postStack(id);
+  vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, postStackOf, ts, id, 0, level))
+    return DeferredResult;
+  return D->Queue->postStack(id);
 }
 
 int64_t vorn_eventPostImmediate(vorn_TimeSource *ts, int64_t id,
                                 vorn_SyncEvent level) {
-  return destination(ts, level)->Queue->postImmediate(id);
+  vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, postImmediateOf, ts, id, 0, level))
+    return DeferredResult;
+  return D->Queue->postImmediate(id);
 }
 
 void vorn_eventPostAsync(vorn_TimeSource *ts, vorn_AsyncCallback func,
@@ -272,6 +390,7 @@ void vorn_eventDeschedule(int64_t id) {
   vorn_Event *ev = vorn_eventPtrNS(id);
   if (!ev)
     return;
+  deferredPosts().cancel(id);
   if (vorn_EventQueue::removeFromHolder(ev) && (ev->Flags & voEF_AdHoc))
     events->releaseAdHoc(ev);
 }

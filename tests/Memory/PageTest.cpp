@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace vorn;
 
@@ -279,6 +282,39 @@ TEST_F(PageTest, ProcessorPartsComeWithTheFirstArray) {
   ASSERT_NE(P->IRSets[1], nullptr);
   EXPECT_NE(P->irArray(1, Page::Form2), nullptr);
   EXPECT_EQ(P->irArray(1, 0), nullptr);
+}
+
+// Threads that make arrays of one page at once: those that ask for the
+// same array get the one array, listed once; those of two processors both
+// keep their bit in the present mask; attribute checks are in place before
+// anyone sees the array.
+TEST_F(PageTest, ArraysMadeAtOnceOnSeveralThreadsAreMadeOnce) {
+  constexpr int Rounds = 200;
+  P->setAttr(nullptr, 8, 1, voMA_Break);
+  for (int round = 0; round < Rounds; ++round) {
+    ext_ir_t *got[4] = {};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        ready.fetch_add(1);
+        while (ready.load() < 4) {
+        }
+        got[t] = P->allocIR(t % 2, 0);
+        EXPECT_EQ(got[t][2].inst.target,
+                  (t % 2 ? 200u : 100u) + PseudoAttribCheck);
+      });
+    for (std::thread &t : threads)
+      t.join();
+    SCOPED_TRACE(round);
+    EXPECT_EQ(got[0], got[2]);
+    EXPECT_EQ(got[1], got[3]);
+    EXPECT_EQ(P->IRPresentMask.load(), 3u);
+    EXPECT_EQ(Owner->irToPage[0].size(), 1u);
+    EXPECT_EQ(Owner->irToPage[1].size(), 1u);
+    P->flushAllIR(0);
+    P->flushAllIR(1);
+  }
 }
 
 TEST_F(PageTest, MovingAPageTakesItsArraysAndAttributes) {

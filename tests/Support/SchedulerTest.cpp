@@ -565,6 +565,44 @@ TEST_F(SchedulerTest, SnapshotKeepsThePendingEvents) {
   EXPECT_EQ(1, vorn_eventIsScheduled(Sched->nullEvent));
 }
 
+// A model on one group thread that posts for a time source which another
+// thread advances leaves the post to the quantum end, where it is made
+// counted from there; a deschedule on the posting thread cancels it.
+TEST_F(SchedulerTest, PostsForATimeSourceOfAnotherThreadWaitForTheQuantumEnd) {
+  threads(2);
+  FakeCpu *a = cpu(), *b = cpu();
+  bind(0, a);
+  bind(1, b);
+  auto none = [](vorn_Event *) {};
+  int64_t later = vorn_eventPublish("later", b->obj(), none);
+  int64_t now = vorn_eventPublish("now", b->obj(), none);
+  int64_t cancelled = vorn_eventPublish("cancelled", b->obj(), none);
+  std::atomic<int> elsewhere{-1}, own{-1}, madeAtOnce{-1};
+  a->OnAdvance = [&](FakeCpu *self) {
+    if (self->Advances != 1)
+      return;
+    elsewhere = runsOnOtherThread(b->ts());
+    own = runsOnOtherThread(a->ts());
+    vorn_eventPostCycles(b->ts(), later, 100, voSE_Cpu);
+    vorn_eventPostStack(b->ts(), now, voSE_Cpu);
+    vorn_eventPostCycles(b->ts(), cancelled, 50, voSE_Cpu);
+    vorn_eventDeschedule(cancelled);
+    madeAtOnce = vorn_eventIsScheduled(later);
+  };
+  ASSERT_EQ(0, invoke("run", {intArg("ticks", 40000)}));
+  EXPECT_EQ(1, elsewhere.load());
+  EXPECT_EQ(0, own.load());
+  EXPECT_EQ(0, madeAtOnce.load());
+  EXPECT_EQ(1, vorn_eventIsScheduled(later));
+  EXPECT_EQ(b->ts(), vorn_eventPtrNS(later)->TimeSource);
+  EXPECT_EQ(20100, vorn_eventGetRawTime(later));
+  // The stack post waits on b's queue: b is due now.
+  EXPECT_EQ(b->now(), vorn_eventGetFirstTime(b->ts()));
+  EXPECT_EQ(0, vorn_eventIsScheduled(cancelled));
+  // Outside a run no thread is another's.
+  EXPECT_FALSE(runsOnOtherThread(b->ts()));
+}
+
 TEST_F(SchedulerTest, NewObjectHasTheDocumentedStart) {
   EXPECT_EQ(1000000000, schedTS()->Frequency);
   EXPECT_EQ(voSE_Machine, schedTS()->Level);

@@ -56,6 +56,8 @@ struct FakeCpu {
   int StepUntils = 0, SyncStepUntils = 0;
   int Steps = 0;
   std::atomic<int> Purges{0};
+  /// Run on the advancing thread at each advance, before it moves.
+  std::function<void(FakeCpu *)> OnAdvance;
 
   vorn_TimeSource *ts() { return &Head.Super; }
   vorn_Object *obj() { return &Head.Super.Super; }
@@ -79,6 +81,8 @@ inline vorn_ClockStopReason fakeAdvance(FakeCpu *cpu, int64_t target) {
 
 inline vorn_ClockStopReason fakeAdvanceToCycles(void *obj, uint64_t cycles) {
   fake(obj)->Advances++;
+  if (fake(obj)->OnAdvance)
+    fake(obj)->OnAdvance(fake(obj));
   fake(obj)->Targets.push_back(cycles);
   fake(obj)->Threads.push_back(std::this_thread::get_id());
   return fakeAdvance(fake(obj), static_cast<int64_t>(cycles));

@@ -63,6 +63,12 @@ inline void invalidateFetchAtc(const vorn_IfaceRef &cpu) {
     iface->invalidateFetchAtc(cpu.Obj);
 }
 
+inline void purgeDirtyPages(const vorn_IfaceRef &cpu) {
+  const vorn_CpuIface *iface = cpuIfaceOf(cpu);
+  if (iface && iface->purgeDirtyPages)
+    iface->purgeDirtyPages(cpu.Obj);
+}
+
 /// The program counter through the processor's VTable; 0 without one.
 inline uint64_t getPc(vorn_Object *cpu) {
   const vorn_CpuVTable *vt = vtableOf(cpu);

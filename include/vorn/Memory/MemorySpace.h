@@ -134,6 +134,20 @@ struct vorn_MemSpace {
   uint8_t NoRemapping;      ///< "config.noRemapping"
   uint8_t ProcessorHasSync; ///< "config.processorHasSync"
   uint32_t ProcessorCount;  ///< "config.processorCount"
+  /// Pages whose pre-decoded code a processor on another host thread must
+  /// lose, dropped at the next quantum end (under DirtyPagesLock), and the
+  /// scheduler queue asked to run the drop (null while none is asked).
+  std::vector<vorn::Page *> DeferredDrops;
+  vorn_TimeSource *DeferredDropQueue = nullptr;
+
+  /// Counts \p n at statistics counter \p stat; processors on several
+  /// threads count at once.
+  void countStat(vorn_MemoryStat stat, uint64_t n = 1) {
+    __atomic_fetch_add(&Stats[stat], n, __ATOMIC_RELAXED);
+  }
+  uint64_t stat(vorn_MemoryStat stat) const {
+    return __atomic_load_n(&Stats[stat], __ATOMIC_RELAXED);
+  }
 
   /// The handler number of \p kind for processor \p cpu; 0 for a
   /// processor beyond the table.

@@ -11,6 +11,12 @@
 // the quantum start: an event due in the past or a stack event left by a
 // handler gives a quantum of length zero, whose end runs it.
 //
+// Every quantum end runs the callbacks posted to the scheduler's queue from
+// the group threads: that is the safe way for a model on one thread to act
+// on a time source that another thread advances, since the step runs on
+// one thread while every other waits at the barrier. Checking for them is
+// one atomic load.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/Scheduler/Scheduler.h"
@@ -260,6 +266,7 @@ void Scheduler::stop() {
 
 void Scheduler::cutNextQuantum() {
   vorn_TimeSource &ts = owner->Super;
+  vorn_eventTriggerThreadSafeCallbacks(&ts);
   int64_t t = ts.TargetSteps;
   if (t >= ts.NextEvent) {
     vorn_eventTrigger(&ts, t);
@@ -304,9 +311,11 @@ void Scheduler::synchronize() {
 }
 
 void Scheduler::synchronizeThreads() {
+  const Group *running = markRunningGroup(nullptr);
   synchronize();
   if (serialMode.load(std::memory_order_relaxed))
     runSerially();
+  markRunningGroup(running);
 }
 
 } // namespace vorn

@@ -10,6 +10,11 @@
 // a quantum that is run again (after a synchronisation request or a
 // breakpoint) only calls the members that have still to arrive.
 //
+// Each group thread knows its group, so that code running for one member
+// can tell whether another time source is advanced by a different thread
+// (runsOnOtherThread): models then leave that time source's queue and
+// state to the quantum-end step.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/Scheduler/Scheduler.h"
@@ -37,7 +42,27 @@ vorn_TimeSource *timeSourceOf(const vorn_ClockIfaceRef &ref) {
   return reinterpret_cast<vorn_TimeSource *>(ref.Obj);
 }
 
+/// The group whose members the calling thread advances.
+thread_local const Group *RunningGroup = nullptr;
+
 } // namespace
+
+const Group *markRunningGroup(const Group *group) {
+  const Group *previous = RunningGroup;
+  RunningGroup = group;
+  return previous;
+}
+
+bool runsOnOtherThread(const vorn_TimeSource *ts) {
+  const Group *group = RunningGroup;
+  if (!group || !ts ||
+      ts->ParentTimeSource != &group->scheduler->owner->Super)
+    return false;
+  for (const vorn_ClockIfaceRef &member : group->members)
+    if (timeSourceOf(member) == ts)
+      return false;
+  return true;
+}
 
 void purgeDirtyPagesOf(vorn_Object *obj) {
   // Other time sources have class tables of their own layout.
@@ -90,6 +115,7 @@ void *Group::startGroupTask(void *group) {
 
 void Group::runTask() {
   ParallelScheduler *owner = scheduler->owner;
+  markRunningGroup(this);
   for (;;) {
     if (scheduler->waitForCommand(Generation) == 2)
       return;

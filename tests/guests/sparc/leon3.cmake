@@ -4,14 +4,15 @@
 # the board tests of the device commands (tests/scripts/vorn/board) and of
 # the vorn program (tests/programs).
 include(${CMAKE_SOURCE_DIR}/cmake/VornLeon3Guest.cmake)
-set(VORN_LEON3_GUESTS hello timer compute uart_done upset_read irq_handler
-    forever uart_bad_register)
+set(VORN_LEON3_GUESTS hello.c timer.c compute.c uart_done.c upset_read.c
+    irq_handler.c forever.c uart_bad_register.c smp_counter.S)
 set(VORN_LEON3_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon3)
 if(VORN_SPARC_GCC)
   set(images)
-  foreach(name ${VORN_LEON3_GUESTS})
+  foreach(source ${VORN_LEON3_GUESTS})
+    get_filename_component(name ${source} NAME_WE)
     set(image ${VORN_LEON3_GUEST_DIR}/${name}.elf)
-    vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${name}.c)
+    vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${source})
     list(APPEND images ${image})
   endforeach()
   add_custom_target(vorn_leon3_guests ALL DEPENDS ${images})

@@ -287,6 +287,15 @@ private:
 /// Calls purgeDirtyPages of a processor; nothing for other time sources.
 VORN_API void purgeDirtyPagesOf(vorn_Object *obj);
 
+/// True while a group thread other than the calling one advances \p ts in
+/// a run: its queue, time fields and processor state are that thread's
+/// until the quantum end, whose step runs on one thread with every other
+/// waiting (and counts as no group's thread).
+VORN_API bool runsOnOtherThread(const vorn_TimeSource *ts);
+/// Marks the calling thread as the one that advances \p group's members
+/// (null: none); the previous mark.
+const Group *markRunningGroup(const Group *group);
+
 namespace scheduler {
 /// Registers the class "Scheduler" (declared for start-up in
 /// BuiltinModels.h; exported here for tests and embedding programs).

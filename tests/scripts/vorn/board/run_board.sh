@@ -10,6 +10,7 @@
 #   nocpu              the board is built without a processor
 #   image=PATH         the guest image, given to the script as $image; the
 #                      test is skipped (77) without the LEON3 plug-in
+#   define=NAME=VALUE  the script's variable NAME (vorn -D NAME=VALUE)
 #   log=TEXT           a line of either output contains TEXT
 #   pcap=FILE:LISTING  tshark's reading of the capture FILE (frame number,
 #                      length, interface name, direction, then the bytes)
@@ -30,6 +31,7 @@ for check in "$@"; do
         exit 77
       fi
       defines+=(-D "image=$image") ;;
+    define=*) defines+=(-D "${check#define=}") ;;
     log=*) logs+=("${check#log=}") ;;
     pcap=*) pcaps+=("${check#pcap=}") ;;
     *) echo "unknown check $check"; exit 2 ;;
