@@ -18,6 +18,7 @@
 #include "vorn/Memory/MemCopy.h"
 #include "vorn/Objsys.h"
 #include "vorn/Snapshot.h"
+#include "vorn/Support/FileSystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -333,21 +334,9 @@ std::string vorn::memory::sideFileName(const char *path,
 
 bool vorn::memory::writeSideFile(const std::string &file,
                                  const uint8_t *storage, uint64_t size) {
-  std::FILE *out = std::fopen(file.c_str(), "wb");
-  if (!out)
-    return false;
-  bool ok = true;
-  uint64_t done = 0;
-  while (ok && done < size) {
-    size_t part = size - done > (uint64_t(1) << 30) ? size_t(1) << 30
-                                                     : size_t(size - done);
-    size_t wrote = std::fwrite(storage + done, 1, part, out);
-    ok = wrote == part;
-    done += wrote;
-  }
-  if (std::fclose(out) != 0)
-    ok = false;
-  return ok;
+  // A new file renamed into place: a link or another file at the name is
+  // replaced, never written through.
+  return vorn::fs::replaceFile(file.c_str(), storage, size, false);
 }
 
 namespace {

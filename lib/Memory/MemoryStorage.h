@@ -70,7 +70,8 @@ int storageWriteBytes(vorn_MemoryStore *m, uint64_t address, uint32_t size,
 /// path + "." + name + ".bin", with every character of the name that could
 /// leave the directory or name another file replaced by "_".
 std::string sideFileName(const char *path, const char *objectName);
-/// Writes the whole storage to \p file; false when it cannot be written.
+/// Writes the whole storage to \p file; false when it cannot be written or
+/// \p file is there and is not a regular file.
 bool writeSideFile(const std::string &file, const uint8_t *storage,
                    uint64_t size);
 /// Reads up to \p size bytes of \p file into the storage; the rest stays as

@@ -253,7 +253,7 @@ void NativeClass::generateDocs(const char *file, bool embed) const {
     FStream out(file);
     if (!out.isOpen()) {
       errs() << "class reference of '" << getName() << "': could not write '"
-             << file << "'\n";
+             << file << "': " << out.failure() << "\n";
       return;
     }
     out << "== " << getName() << " Reference\n\n";
@@ -263,6 +263,9 @@ void NativeClass::generateDocs(const char *file, bool embed) const {
     writeRegisters(out, *this, embed);
     writeCommands(out, *this);
     out << "\n\n";
+    if (!out.close())
+      errs() << "class reference of '" << getName() << "': " << out.failure()
+             << "\n";
   } catch (const std::exception &e) {
     errs() << "class reference of '" << getName() << "': " << e.what()
            << "\n";

@@ -33,17 +33,22 @@ inline bool open(FStream *&Csv, void *Interp, int Argc,
   const vorn_CmdArg *File = vorn_classCmdGetOption(Argc, Argv, "file");
   Csv = new FStream(File && File->String ? File->String : "");
   if (!Csv->isOpen()) {
+    delete Csv;
+    Csv = nullptr;
     vorn_raiseCmdError(Interp, "Could not open CSV file for writing.");
     return false;
   }
   return true;
 }
 
-/// Flushes and closes Csv when it is open.
+/// Flushes and closes Csv when it is open; a write that failed on the way
+/// is logged.
 inline void close(FStream *&Csv) {
   if (!Csv)
     return;
-  Csv->flush();
+  if (Csv->isOpen() && !Csv->close())
+    vorn_logError(nullptr, "CSV file not completely written: %s",
+                  Csv->failure().c_str());
   delete Csv;
   Csv = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Support/FileSystem.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Process.h"
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -117,17 +117,6 @@ std::string graphText() {
   return text;
 }
 
-bool writeAll(int fd, const std::string &text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0)
-      return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 /// Runs the program and waits; says so on the error stream when it could
 /// not be started.
 void run(const char *program, std::vector<const char *> args) {
@@ -152,10 +141,9 @@ VORN_API int vorn_generateObjectGraph(const char *File, int Display) {
     std::string graphFile;
     if (File) {
       graphFile = File;
-      std::ofstream out(graphFile, std::ios::out | std::ios::trunc);
-      if (out)
-        out << text;
-      if (!out || !out.flush()) {
+      int fd = fs::openForWriting(File, false);
+      bool written = fd >= 0 && fs::writeAll(fd, text.data(), text.size());
+      if (fd < 0 || ::close(fd) != 0 || !written) {
         errs() << "object graph: could not write '" << graphFile << "'\n";
         return 1;
       }
@@ -164,7 +152,7 @@ VORN_API int vorn_generateObjectGraph(const char *File, int Display) {
       int fd = ::mkstemp(name);
       if (fd < 0)
         return 1;
-      bool written = writeAll(fd, text);
+      bool written = fs::writeAll(fd, text.data(), text.size());
       if (::close(fd) != 0 || !written)
         return 1;
       graphFile = name;

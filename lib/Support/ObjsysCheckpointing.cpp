@@ -4,7 +4,7 @@
 // property. A save builds the complete document in memory, turns it into
 // text and only then writes it, into a temporary file beside the target
 // that is renamed over it once complete: a failed save leaves the old file
-// as it was.
+// as it was, and a target that is not a regular file is refused.
 //
 // A restore reads and parses the whole file, loads the plug-ins it names
 // (by load name only), and checks every entry before it disposes or writes
@@ -37,6 +37,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
+#include "vorn/Support/FileSystem.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/PluginManager.h"
@@ -466,65 +467,6 @@ json buildDocument(const char *Path, Operation &Op) {
   return Doc;
 }
 
-/// Writes \p Text to a new file beside \p Path and renames it over \p Path,
-/// so that readers see the old file or the complete new one.
-bool replaceFile(const char *Path, const std::string &Text) {
-  std::string Target = Path;
-  // A link stays a link: its target gets the new text.
-  struct stat Info;
-  if (::lstat(Path, &Info) == 0 && S_ISLNK(Info.st_mode))
-    if (char *Real = ::realpath(Path, nullptr)) {
-      Target = Real;
-      std::free(Real);
-    }
-  size_t Slash = Target.rfind('/');
-  std::string Dir = Slash == std::string::npos ? "."
-                    : Slash == 0               ? "/"
-                                               : Target.substr(0, Slash);
-  std::string Base =
-      Slash == std::string::npos ? Target : Target.substr(Slash + 1);
-  if (Base.empty())
-    return false;
-  std::string Pattern = Dir + "/." + Base + ".XXXXXX";
-  std::vector<char> Temp(Pattern.begin(), Pattern.end());
-  Temp.push_back('\0');
-  int Fd = ::mkstemp(Temp.data());
-  if (Fd < 0)
-    return false;
-
-  // The new file gets the permissions a plain create would have given,
-  // or those of the file it replaces.
-  mode_t Mode;
-  if (::stat(Target.c_str(), &Info) == 0 && S_ISREG(Info.st_mode)) {
-    Mode = Info.st_mode & 07777;
-  } else {
-    mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    Mode = 0666 & ~Mask;
-  }
-  bool Ok = ::fchmod(Fd, Mode) == 0;
-  const char *Next = Text.data();
-  size_t Left = Text.size();
-  while (Ok && Left) {
-    ssize_t Written = ::write(Fd, Next, Left);
-    if (Written < 0 && errno == EINTR)
-      continue;
-    if (Written <= 0) {
-      Ok = false;
-      break;
-    }
-    Next += Written;
-    Left -= size_t(Written);
-  }
-  if (::close(Fd) != 0)
-    Ok = false;
-  if (Ok && ::rename(Temp.data(), Target.c_str()) != 0)
-    Ok = false;
-  if (!Ok)
-    ::unlink(Temp.data());
-  return Ok;
-}
-
 int serialise(const char *Path) {
   if (std::getenv(DebugVariable))
     DebugLogging = true;
@@ -548,7 +490,10 @@ int serialise(const char *Path) {
       return 1;
     }
   }
-  if (!Path || !replaceFile(Path, Text)) {
+  std::string Why;
+  if (!Path || !fs::replaceFile(Path, Text.data(), Text.size(), true, &Why)) {
+    if (!Why.empty())
+      errs().error() << "snapshot serialize: " << Why << "\n";
     if (DebugLogging)
       errs().error() << "snapshot serialize: cannot open '"
                      << (Path ? Path : "<nullptr>") << "' for writing\n";

@@ -12,13 +12,16 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/FileSystem.h"
 #include "vorn/Support/SupportOptions.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <unistd.h>
 
 namespace vorn {
 
@@ -416,20 +419,83 @@ void OSStream::flush() {
     stream->flush();
 }
 
-FStream::FStream(const std::string &path)
-    : File(path, std::ios::out | std::ios::trunc) {
-  stream = &File;
-}
+/// A buffer over a file descriptor it owns; a failed write is kept with
+/// its reason and drops what follows.
+class FStream::FileBuffer : public std::streambuf {
+public:
+  FileBuffer(int fd, std::string path) : Fd(fd), Path(std::move(path)) {
+    setp(Space, Space + sizeof(Space));
+  }
+  ~FileBuffer() override { close(); }
+
+  /// Writes what is pending and closes the descriptor; false when any write
+  /// or the close failed.
+  bool close() {
+    if (Fd < 0)
+      return Failure.empty();
+    drain();
+    if (::close(Fd) != 0 && Failure.empty())
+      Failure = "'" + Path + "': " + std::strerror(errno);
+    Fd = -1;
+    return Failure.empty();
+  }
+
+  const std::string &failure() const { return Failure; }
+
+protected:
+  int overflow(int c) override {
+    if (!drain())
+      return traits_type::eof();
+    if (c != traits_type::eof()) {
+      *pptr() = char(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+private:
+  bool drain() {
+    size_t pending = size_t(pptr() - pbase());
+    setp(Space, Space + sizeof(Space));
+    if (!Failure.empty() || Fd < 0)
+      return false;
+    if (pending && !fs::writeAll(Fd, Space, pending)) {
+      Failure = "'" + Path + "': " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+  int Fd;
+  std::string Path;
+  std::string Failure;
+  char Space[8192];
+};
+
+FStream::FStream(const std::string &path) : FStream(path.c_str()) {}
 
 FStream::FStream(const char *path) {
-  if (path)
-    File.open(path, std::ios::out | std::ios::trunc);
-  stream = &File;
+  int fd = fs::openForWriting(path ? path : "", false, &Failure);
+  if (fd >= 0) {
+    Buffer = std::make_unique<FileBuffer>(fd, path);
+    File = std::make_unique<std::ostream>(Buffer.get());
+  }
+  stream = File.get();
+}
+
+bool FStream::close() {
+  if (!Buffer)
+    return false;
+  File->flush();
+  bool ok = Buffer->close();
+  if (!ok)
+    Failure = Buffer->failure();
+  return ok;
 }
 
 FStream::~FStream() {
-  File.flush();
-  File.close();
+  close();
   // The base destructor must not reach the closed member.
   stream = nullptr;
 }

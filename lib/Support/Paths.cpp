@@ -18,6 +18,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/PluginManager.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -210,18 +211,12 @@ std::string getConfDir() {
 // Start-up
 //===----------------------------------------------------------------------===//
 
-// Referenced weakly so that the library links while the plug-in loader is
-// not part of the build; the lib directory is then found but handed to
-// nobody.
-extern "C" VORN_API void vorn_pluginPathAppend(const char *paths)
-    __attribute__((weak));
-
 void vorn_initPathSupport(const char *command) {
   using namespace vorn::os::path;
   addInstallPathForCommand(command);
   std::string libDir = getLibDir();
-  if (!libDir.empty() && vorn_pluginPathAppend)
-    vorn_pluginPathAppend(libDir.c_str());
+  if (!libDir.empty())
+    vorn::objsys::addInstallationPluginDir(libDir);
 }
 
 void vorn_initConfigDirs(void) {

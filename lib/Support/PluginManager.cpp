@@ -22,6 +22,7 @@
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/SupportOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -53,12 +54,39 @@ typedef void (*PluginInitFunc)();
 } // namespace
 
 PluginManager::PluginManager() {
-  searchPath.push_back(".");
   // Logging from here is safe although this runs under the singleton
   // creation lock: the lock is recursive, and the logging engine may be
   // made inside it.
   for (const std::string &dir : PluginPathsOpt)
     appendPath(dir.c_str());
+  searchPath.push_back(".");
+}
+
+void PluginManager::addInstallationDir(const std::string &dir) {
+  auto dot = std::find(searchPath.begin(), searchPath.end(), ".");
+  searchPath.insert(dot, dir);
+}
+
+bool PluginManager::isInSearchPath(const std::string &file) const {
+  auto real = [](const std::string &path) {
+    char *resolved = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    std::string text = resolved ? resolved : "";
+    std::free(resolved);
+    return text;
+  };
+  std::string target = real(file);
+  if (target.empty())
+    return false;
+  for (const std::string &dir : searchPath) {
+    std::string base = real(dir);
+    if (base.empty())
+      continue;
+    if (base.back() != '/')
+      base += '/';
+    if (target.compare(0, base.size(), base) == 0)
+      return true;
+  }
+  return false;
 }
 
 int PluginManager::loadPlugin(const char *name, bool global) {
@@ -246,6 +274,14 @@ std::string getPluginLoadName(const std::string &file) {
     return std::string();
   auto found = Loader->loadNames.find(file);
   return found == Loader->loadNames.end() ? std::string() : found->second;
+}
+
+void addInstallationPluginDir(const std::string &dir) {
+  Loader->addInstallationDir(dir);
+}
+
+bool isInPluginSearchPath(const std::string &file) {
+  return Loader->isInSearchPath(file);
 }
 
 void clearLoadedPlugins() {

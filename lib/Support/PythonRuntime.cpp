@@ -101,7 +101,18 @@ PythonInterpreter::PythonInterpreter() {
                   lookUp(Handle, "PyErr_Print", ErrPrint) &&
                   lookUp(Handle, "PyType_GetFlags", TypeGetFlags) &&
                   lookUp(Handle, "PyGILState_Ensure", GilEnsure) &&
-                  lookUp(Handle, "PyGILState_Release", GilRelease);
+                  lookUp(Handle, "PyGILState_Release", GilRelease) &&
+                  lookUp(Handle, "Py_IsInitialized", IsInitialized) &&
+                  lookUp(Handle, "PyImport_AddModule", ImportAddModule) &&
+                  lookUp(Handle, "PyModule_GetDict", ModuleGetDict) &&
+                  lookUp(Handle, "PyRun_StringFlags", RunStringIn) &&
+                  lookUp(Handle, "PyErr_ExceptionMatches", ErrExceptionMatches) &&
+                  lookUp(Handle, "PyExc_SystemExit", ExcSystemExit) &&
+                  lookUp(Handle, "PyErr_Fetch", ErrFetch) &&
+                  lookUp(Handle, "PyErr_NormalizeException", ErrNormalizeException) &&
+                  lookUp(Handle, "PyObject_GetAttrString", ObjectGetAttrString) &&
+                  lookUp(Handle, "PyObject_Str", ObjectStr) &&
+                  lookUp(Handle, "PyUnicode_AsUTF8", UnicodeAsUTF8);
   if (!complete) {
     // A runtime without every entry point is not used at all.
     errs() << "python: " << dlerror() << "\n";
@@ -134,7 +145,8 @@ PythonInterpreter::PythonInterpreter() {
 }
 
 PythonInterpreter::~PythonInterpreter() {
-  if (loaded()) {
+  // A runtime that finalised itself is not touched again.
+  if (alive()) {
     GilEnsure();
     Finalize();
   }
@@ -146,11 +158,68 @@ bool PythonInterpreter::isInteger(Obj *value) const {
   return (TypeGetFlags(type) & python::TypeFlagLongSubclass) != 0;
 }
 
+int PythonInterpreter::takeException() {
+  if (!ErrExceptionMatches(*ExcSystemExit)) {
+    ErrPrint(); // the traceback, on standard error
+    return -1;
+  }
+  // What the runtime would do with it at top level, but without ending
+  // the process: only the status is kept.
+  Obj *type = nullptr, *value = nullptr, *trace = nullptr;
+  ErrFetch(&type, &value, &trace);
+  ErrNormalizeException(&type, &value, &trace);
+  Obj *code = value ? ObjectGetAttrString(value, "code") : nullptr;
+  int status = 1;
+  if (!code) {
+    ErrClear();
+  } else if (code == NoneValue) {
+    status = 0;
+  } else if (isInteger(code)) {
+    status = int(uint32_t(IntAsLong(code)));
+  } else {
+    Obj *text = ObjectStr(code);
+    const char *utf8 = text ? UnicodeAsUTF8(text) : nullptr;
+    if (utf8)
+      errs() << utf8 << "\n";
+    else
+      ErrClear();
+    DecRef(text);
+  }
+  DecRef(code);
+  DecRef(type);
+  DecRef(value);
+  DecRef(trace);
+  return status;
+}
+
+std::string PythonInterpreter::typeName(Obj *value) {
+  Obj *type = ObjectGetAttrString(value, "__class__");
+  Obj *name = type ? ObjectGetAttrString(type, "__name__") : nullptr;
+  const char *utf8 = name ? UnicodeAsUTF8(name) : nullptr;
+  std::string text = utf8 ? utf8 : "?";
+  if (!utf8)
+    ErrClear();
+  DecRef(name);
+  DecRef(type);
+  return text;
+}
+
 int PythonInterpreter::run(const std::string &text) {
   outs().flush();
   errs().flush();
   Lock lock(*this);
-  int result = RunString(text.c_str(), nullptr);
+  int result = -1;
+  Obj *main = ImportAddModule("__main__");
+  Obj *globals = main ? ModuleGetDict(main) : nullptr;
+  if (!globals) {
+    ErrPrint();
+  } else if (Obj *done = RunStringIn(text.c_str(), python::FileInput, globals,
+                                     globals, nullptr)) {
+    DecRef(done);
+    result = 0;
+  } else {
+    result = takeException();
+  }
   RunString("import sys as _vorn_sys\n"
             "for _vorn_stream in (_vorn_sys.stdout, _vorn_sys.stderr):\n"
             "    try:\n"
@@ -163,5 +232,7 @@ int PythonInterpreter::run(const std::string &text) {
 }
 
 PythonInterpreter &pythonRuntime() { return *Bridge; }
+
+bool pythonRuntimeAlive() { return Bridge.isConstructed() && Bridge->alive(); }
 
 } // namespace vorn

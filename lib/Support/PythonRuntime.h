@@ -33,6 +33,8 @@ struct MethodDef {
 constexpr int MethVarArgs = 0x0001;
 constexpr unsigned long TypeFlagLongSubclass = 1ul << 24;
 constexpr int ApiVersion = 1013;
+/// The start symbol of a module's text (Py_file_input).
+constexpr int FileInput = 257;
 
 struct ModuleDef {
   // The definition's object header and module-state slots, all zero but
@@ -94,6 +96,19 @@ struct PythonInterpreter {
   // through ctypes has released it.
   int (*GilEnsure)() = nullptr;
   void (*GilRelease)(int) = nullptr;
+  // A script's SystemExit is taken apart here rather than by the runtime,
+  // which would end the process from inside the call.
+  int (*IsInitialized)() = nullptr;
+  Obj *(*ImportAddModule)(const char *) = nullptr;
+  Obj *(*ModuleGetDict)(Obj *) = nullptr;
+  Obj *(*RunStringIn)(const char *, int, Obj *, Obj *, void *) = nullptr;
+  int (*ErrExceptionMatches)(Obj *) = nullptr;
+  Obj **ExcSystemExit = nullptr;
+  void (*ErrFetch)(Obj **, Obj **, Obj **) = nullptr;
+  void (*ErrNormalizeException)(Obj **, Obj **, Obj **) = nullptr;
+  Obj *(*ObjectGetAttrString)(Obj *, const char *) = nullptr;
+  Obj *(*ObjectStr)(Obj *) = nullptr;
+  const char *(*UnicodeAsUTF8)(Obj *) = nullptr;
 
   /// Holds the runtime's lock for a scope.
   class Lock {
@@ -114,12 +129,22 @@ struct PythonInterpreter {
   PythonInterpreter &operator=(const PythonInterpreter &) = delete;
 
   bool loaded() const { return RunString != nullptr; }
+  /// Loaded and not finalised: the runtime may be called.
+  bool alive() const { return loaded() && IsInitialized(); }
   /// True when `value` is a Python integer (bool included).
   bool isInteger(Obj *value) const;
-  /// Runs `text` in the main module (taking the runtime's lock), then flushes Python's standard streams
-  /// so that its output stays in order with the simulator's; 0, or -1 when
-  /// the script raised (the runtime has printed the traceback).
+  /// Runs `text` in the main module (taking the runtime's lock), then
+  /// flushes Python's standard streams so that its output stays in order
+  /// with the simulator's; 0, -1 when the script raised (the traceback is
+  /// printed), or the status a SystemExit carried.
   int run(const std::string &text);
+  /// After a call that raised: the status of a SystemExit (its code: None
+  /// is 0, an integer itself, anything else is printed and gives 1), with
+  /// the exception cleared; otherwise the traceback is printed and the
+  /// result is -1.
+  int takeException();
+  /// The name of the type of \p value ("?" when it cannot be had).
+  std::string typeName(Obj *value);
 };
 
 /// The library names tried, in order: VORN_PYTHON_LIBRARY alone when it is
@@ -129,6 +154,9 @@ std::vector<std::string> pythonLibraryNames();
 
 /// The bridge, created on first use.
 PythonInterpreter &pythonRuntime();
+/// True when the bridge exists and its runtime may still be called (not at
+/// exit, not after the runtime finalised itself).
+bool pythonRuntimeAlive();
 
 /// The error logged when scripting is used without the runtime.
 extern const char *const PythonNotLoadedMessage;

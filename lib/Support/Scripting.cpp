@@ -2,7 +2,8 @@
 //
 // A Python command is a global command whose body is a Python callable: its
 // kept positional words become a tuple of strings and its named arguments a
-// dictionary, and an integer result is its status. Commands are never taken
+// dictionary, and an integer result is its status (None is success, other
+// values fail the command; a SystemExit's code is the status). Commands are never taken
 // out of the registry, so removing one leaves it registered but inert. A
 // command holds a reference on its callable until it is removed.
 // Everything here runs on the command thread.
@@ -60,9 +61,12 @@ public:
     auto entry = cmdMap().find(Callable);
     if (entry != cmdMap().end() && entry->second == this)
       cmdMap().erase(entry);
-    PythonInterpreter &py = pythonRuntime();
-    PythonInterpreter::Lock lock(py);
-    py.DecRef(Callable);
+    // A runtime that has ended took the callable with it.
+    if (pythonRuntimeAlive()) {
+      PythonInterpreter &py = pythonRuntime();
+      PythonInterpreter::Lock lock(py);
+      py.DecRef(Callable);
+    }
     Callable = nullptr;
   }
 
@@ -110,6 +114,9 @@ Obj *valueOf(PythonInterpreter &py, const vorn_CmdArg &arg) {
 int PythonCommand::run(cl::Interpreter *interp, const Named &named, const Positional &) {
   if (!Callable)
     return vorn_raiseCmdError(interp, "python command '%s' was removed", Name.c_str());
+  if (!pythonRuntimeAlive())
+    return vorn_raiseCmdError(interp, "python command '%s': the Python runtime has ended",
+                              Name.c_str());
   PythonInterpreter &py = pythonRuntime();
   PythonInterpreter::Lock lock(py);
   Obj *args = py.TupleNew(intptr_t(ArgTexts.size()));
@@ -127,14 +134,31 @@ int PythonCommand::run(cl::Interpreter *interp, const Named &named, const Positi
   py.DecRef(args);
   py.DecRef(kwargs);
   if (!result) {
-    py.ErrPrint(); // the traceback, on standard error
+    // SystemExit ends the function with its code as the status; anything
+    // else prints its traceback.
+    bool exited = py.ErrExceptionMatches(*py.ExcSystemExit);
+    int status = py.takeException();
     py.run("");
+    if (exited)
+      return status;
     return vorn_raiseCmdError(interp, "python command '%s' raised an exception",
                               Name.c_str());
   }
-  int status = py.isInteger(result) ? int(uint32_t(py.IntAsLong(result))) : 0;
+  // An integer is the status and None (no return) success; anything else
+  // is a mistake in the function, not a success.
+  int status = 0;
+  std::string wrongType;
+  if (py.isInteger(result))
+    status = int(uint32_t(py.IntAsLong(result)));
+  else if (result != py.NoneValue)
+    wrongType = py.typeName(result);
   py.DecRef(result);
   py.run(""); // flushes what the function printed
+  if (!wrongType.empty())
+    return vorn_raiseCmdError(interp,
+                              "python command '%s' returned a value of type '%s', "
+                              "not an integer status",
+                              Name.c_str(), wrongType.c_str());
   return status;
 }
 

@@ -9,7 +9,8 @@
 //
 // While no file is open the first byte logs that no file is set; the rest
 // pass silently until logging starts again, so a line at full speed does
-// not flood the log.
+// not flood the log. A write that fails (a full disk) stops the capture
+// with one error, so that what was lost is not passed off as captured.
 //
 //===----------------------------------------------------------------------===//
 
@@ -25,8 +26,10 @@
 #include "vorn/Snapshot.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/BuiltinModels.h"
+#include "vorn/Support/FileSystem.h"
 #include "vorn/Time.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +92,22 @@ void setPath(PcapLogger *logger, const char *path) {
   logger->File = copy;
 }
 
+void stopLog(void *obj);
+
+/// After a write into the capture: a failed one is reported, once, and ends
+/// the capture, so that a full disk does not pass for a complete capture.
+bool checkWritten(PcapLogger *logger) {
+  if (!ferror(logger->Stream))
+    return true;
+  vorn_logError(logger, "Writing the capture to %s failed: %s; capture stopped",
+                logger->File ? logger->File : "", strerror(errno));
+  stopLog(logger);
+  return false;
+}
+
 bool startLogging(PcapLogger *logger) {
   const char *path = logger->File ? logger->File : "";
-  FILE *stream = fopen(path, "w");
+  FILE *stream = vorn::fs::openStreamForWriting(path, false);
   if (!stream) {
     vorn_logError(logger, "Can not open file %s for writing", path);
     return false;
@@ -102,7 +118,8 @@ bool startLogging(PcapLogger *logger) {
   pcapng_shb_write(stream, "vorn");
   pcapng_idb_write(stream, 0, 0, logger->Super.Name ? logger->Super.Name : "",
                    9);
-  return true;
+  fflush(stream);
+  return checkWritten(logger);
 }
 
 uint64_t nowNanos(const PcapLogger *logger) {
@@ -127,6 +144,8 @@ void capture(PcapLogger *logger, uint8_t byte, MsgType direction) {
                      pending.Size, pending.Data,
                      direction == ToIn ? voPCAP_Outbound : voPCAP_Inbound);
     pending.clear();
+    if (!checkWritten(logger))
+      return;
   }
   logger->Previous = direction;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,115 @@ TEST_F(FileSystemTest, CpReportsAnIncompleteWrite) {
   std::string from = Dir.write("from", std::string(64 * 1024, 'z'));
   EXPECT_EXIT(copyUnderSizeLimit(from, Dir / "to", Dir.path()),
               ::testing::ExitedWithCode(0), "");
+}
+
+//===----------------------------------------------------------------------===//
+// Files written on a user's or a snapshot's word
+//===----------------------------------------------------------------------===//
+
+/// The entries of every kind a writer may be pointed at; "absent" is the
+/// name of a missing file.
+struct Targets {
+  explicit Targets(const TempDir &dir) {
+    file = dir.write("file", "old text");
+    EXPECT_EQ(::symlink(file.c_str(), (dir / "linkToFile").c_str()), 0);
+    EXPECT_EQ(::symlink((dir / "gone").c_str(), (dir / "dangling").c_str()), 0);
+    EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(::symlink((dir / "fifo").c_str(), (dir / "linkToFifo").c_str()), 0);
+    directory = dir.makeDir("dir");
+  }
+  std::string file, directory;
+};
+
+struct WriteCase {
+  std::string Name;
+  bool Written;    // the text reached the file
+  std::string Why; // the reason given on refusal
+};
+
+std::vector<WriteCase> writeCases(const TempDir &dir) {
+  return {
+      {dir / "absent", true, ""},
+      {dir / "file", true, ""},
+      {dir / "linkToFile", true, ""},
+      {dir / "dangling", false, "'" + (dir / "dangling") + "' is a link to no file"},
+      {dir / "fifo", false, "'" + (dir / "fifo") + "' is not a regular file"},
+      {dir / "linkToFifo", false, "'" + (dir / "linkToFifo") + "' is not a regular file"},
+      {dir / "dir", false, "'" + (dir / "dir") + "' is not a regular file"},
+      {"/dev/null", false, "'/dev/null' is not a regular file"},
+      {dir / "no/such/dir/x", false,
+       "'" + (dir / "no/such/dir/x") + "': No such file or directory"},
+  };
+}
+
+// A FIFO, a device or a directory is refused without being opened (a FIFO
+// without a reader would block here); a link is followed to a regular file
+// only, and a new file is never created through a link.
+TEST_F(FileSystemTest, OpenForWritingTakesOnlyRegularFiles) {
+  Targets targets(Dir);
+  for (bool append : {false, true})
+    for (const WriteCase &c : writeCases(Dir)) {
+      SCOPED_TRACE(c.Name + (append ? " appending" : ""));
+      std::string why;
+      std::FILE *out = fs::openStreamForWriting(c.Name.c_str(), append, &why);
+      ASSERT_EQ(out != nullptr, c.Written) << why;
+      if (!out) {
+        EXPECT_EQ(why, c.Why);
+        continue;
+      }
+      EXPECT_EQ(std::fputs("new", out), 1);
+      EXPECT_EQ(std::fclose(out), 0);
+      std::string expected = append && c.Name != Dir / "absent" ? "old textnew" : "new";
+      EXPECT_EQ(readWhole(c.Name), expected);
+      Dir.write("file", "old text");
+      ::unlink((Dir / "absent").c_str());
+    }
+  EXPECT_FALSE(fs::exists(Dir / "gone"));
+  struct stat info;
+  ASSERT_EQ(::stat((Dir / "fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(permissions(Dir / "file"), 0644u);
+}
+
+// The rename that replaces a file must not replace a FIFO or a device by a
+// regular file either; nothing is left behind by a refusal.
+TEST_F(FileSystemTest, ReplaceFileRefusesWhatIsNotARegularFile) {
+  Targets targets(Dir);
+  ::chmod(targets.file.c_str(), 0640);
+  for (const WriteCase &c : writeCases(Dir)) {
+    if (c.Name == Dir / "dangling")
+      continue; // a link to nothing: below
+    SCOPED_TRACE(c.Name);
+    std::string why;
+    EXPECT_EQ(fs::replaceFile(c.Name.c_str(), "new", 3, true, &why), c.Written) << why;
+    EXPECT_EQ(why, c.Why);
+    if (c.Written)
+      EXPECT_EQ(readWhole(c.Name), "new");
+    Dir.write("file", "old text", 0640);
+  }
+  struct stat info;
+  ASSERT_EQ(::lstat((Dir / "linkToFile").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "a followed link stays a link";
+  ASSERT_EQ(::stat((Dir / "fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(permissions(Dir / "file"), 0640u) << "the replaced file's mode";
+  EXPECT_THAT(fs::ls(Dir.path().c_str()),
+              UnorderedElementsAre(".", "..", "file", "linkToFile", "dangling", "fifo",
+                                   "linkToFifo", "dir", "absent"));
+}
+
+// Without following, a link at the name is replaced by the file and what
+// it pointed at is not touched: side files are never written through links.
+TEST_F(FileSystemTest, ReplaceFileWithoutFollowingReplacesTheLink) {
+  std::string outside = Dir.write("outside", "keep");
+  std::string side = Dir / "snap.ram.bin";
+  ASSERT_EQ(::symlink(outside.c_str(), side.c_str()), 0);
+  ASSERT_TRUE(fs::replaceFile(side.c_str(), "data", 4, false));
+  struct stat info;
+  ASSERT_EQ(::lstat(side.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(readWhole(side), "data");
+  EXPECT_EQ(readWhole(outside), "keep");
 }
 
 TEST_F(FileSystemTest, MvAndRm) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using vorn::OutStream;
@@ -315,6 +317,31 @@ TEST(OutStreamSinks, FileStream) {
   EXPECT_FALSE(missing.isOpen());
   missing << "dropped" << 1 << 2.0;
   missing.flush();
+}
+
+// The writers of reports and documents share the file stream: it takes
+// only regular files, and a write that fails on the way shows at close.
+TEST(OutStreamSinks, FileStreamRefusesWhatIsNotAFileAndReportsLostWrites) {
+  vorn::FStream device("/dev/null");
+  EXPECT_FALSE(device.isOpen());
+  EXPECT_EQ(device.failure(), "'/dev/null' is not a regular file");
+  EXPECT_FALSE(device.close());
+
+  std::string path = std::string(std::getenv("HOME")) + "/big.txt";
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old;
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit limit = old;
+  limit.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  vorn::FStream big(path);
+  ASSERT_TRUE(big.isOpen());
+  big << std::string(64 * 1024, 'x');
+  bool closed = big.close();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(big.failure(), "'" + path + "': File too large");
 }
 
 TEST(OutStreamSinks, ConsoleStreams) {

@@ -287,17 +287,74 @@ TEST_F(PluginLoaderTest, CandidateOrderInOneDirectory) {
   }
 }
 
-TEST_F(PluginLoaderTest, CurrentDirectoryComesFirstAndSuccessIsQuiet) {
+// A library in the working directory (an unpacked archive) must not
+// replace the installed plug-in of the same name; a name installed nowhere
+// is still found there.
+TEST_F(PluginLoaderTest, InstallationComesBeforeTheWorkingDirectoryAndSuccessIsQuiet) {
   TempDir cwd, lib;
-  installPlugin(testDevLib(), cwd.path(), "libVORNFirst.so");
-  installPlugin(noInitLib(), lib.path(), "libVORNFirst.so");
+  installPlugin(noInitLib(), cwd.path(), "libVORNFirst.so");
+  std::string installed = installPlugin(testDevLib(), lib.path(), "libVORNFirst.so");
+  installPlugin(testDevLib(), cwd.path(), "libVORNOnlyHere.so");
   CwdScope inside(cwd.path());
   PluginManager loader;
-  loader.appendPath(lib.path().c_str());
+  loader.addInstallationDir(lib.path());
 
   EXPECT_EQ(loader.loadPlugin("First", false), 0);
-  EXPECT_EQ(loader.loadedPlugins, std::set<std::string>{"./libVORNFirst.so"});
+  EXPECT_EQ(loader.loadPlugin("OnlyHere", false), 0);
+  EXPECT_EQ(loader.loadedPlugins,
+            (std::set<std::string>{installed, "./libVORNOnlyHere.so"}));
   EXPECT_TRUE(Messages.empty()) << Messages.front().Text;
+}
+
+TEST_F(PluginLoaderTest, TheInstallationGoesBeforeTheFirstDot) {
+  struct Case {
+    std::vector<std::string> Before, After;
+  } cases[] = {
+      {{"/opt", ".", "/late", "."}, {"/opt", "/inst", ".", "/late", "."}},
+      {{"/late"}, {"/late", "/inst"}},
+  };
+  for (const Case &c : cases) {
+    PluginManager loader;
+    loader.searchPath = c.Before;
+    loader.addInstallationDir("/inst");
+    EXPECT_EQ(loader.searchPath, c.After);
+  }
+}
+
+// Component files may name plug-ins by path only inside the search path.
+TEST_F(PluginLoaderTest, FilesInsideTheSearchPath) {
+  TempDir lib, elsewhere;
+  std::string inside = installPlugin(testDevLib(), lib.path(), "libVORNIn.so");
+  std::string outside = installPlugin(testDevLib(), elsewhere.path(), "libVORNOut.so");
+  lib.makeDir("sub");
+  ASSERT_EQ(::symlink(outside.c_str(), (lib / "sub/escape.so").c_str()), 0);
+  ASSERT_EQ(::symlink(lib.path().c_str(), (elsewhere / "toLib").c_str()), 0);
+  PluginManager loader;
+  loader.searchPath = {lib.path()};
+  struct Case {
+    std::string File;
+    bool Inside;
+  } cases[] = {
+      {inside, true},
+      {elsewhere / "toLib/libVORNIn.so", true}, // reached through a link
+      {lib / "sub/../libVORNIn.so", true},
+      {outside, false},
+      {lib / "../" + std::filesystem::path(elsewhere.path()).filename().string() +
+           "/libVORNOut.so",
+       false},
+      {lib / "sub/escape.so", false}, // a link out of the directory
+      {lib / "missing.so", false},
+      {lib.path(), false}, // the directory itself
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.File);
+    EXPECT_EQ(loader.isInSearchPath(c.File), c.Inside);
+  }
+  // Relative to the working directory, as the dynamic loader takes it.
+  CwdScope in(elsewhere.path());
+  loader.searchPath = {"."};
+  EXPECT_TRUE(loader.isInSearchPath("./libVORNOut.so"));
+  EXPECT_FALSE(loader.isInSearchPath(inside));
 }
 
 TEST_F(PluginLoaderTest, LibraryWithoutEntryPointEndsTheSearch) {
@@ -468,15 +525,15 @@ TEST_F(PluginLoaderTest, NullPathsAreRefused) {
   EXPECT_EQ(texts(voLL_Error).size(), 2u);
 }
 
-TEST_F(PluginLoaderTest, StartsWithDotThenTheLibPathValues) {
+TEST_F(PluginLoaderTest, StartsWithTheLibPathValuesThenDot) {
   TempDir dir;
   PluginPathsOpt.Values = {dir.path(), "/vorn-k-missing:" + dir.path()};
   PluginManager loader;
   PluginPathsOpt.clear();
 
   EXPECT_EQ(loader.searchPath,
-            (std::vector<std::string>{".", dir.path(), "/vorn-k-missing",
-                                      dir.path()}));
+            (std::vector<std::string>{dir.path(), "/vorn-k-missing", dir.path(),
+                                      "."}));
   EXPECT_EQ(texts(voLL_Warning),
             std::vector<std::string>{
                 "Adding non-existant directory '/vorn-k-missing' to "

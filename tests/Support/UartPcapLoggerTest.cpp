@@ -28,12 +28,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace vorn;
 using vorn::serialtest::seen;
@@ -304,6 +307,61 @@ std::string run(const std::string &command) {
     out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+/// Lowers the file-size limit for a scope, with SIGXFSZ ignored, so that a
+/// write past it fails as on a full disk instead of ending the process.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &Old);
+    struct rlimit limit = Old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldHandler);
+  }
+
+private:
+  struct rlimit Old;
+  void (*OldHandler)(int);
+};
+
+// A capture that cannot be written any more says so once and stops, and
+// the bytes keep flowing between the UART and the console.
+TEST_F(UartPcapLoggerTest, AFailedWriteIsReportedOnceAndStopsTheCapture) {
+  {
+    FileSizeLimit limit(200); // the headers fit, a few lines do not
+    control()->startLog(Logger);
+    ASSERT_EQ(1u, vorn_getValueU8(Logger, "loggingIsActive", 0));
+    for (int i = 0; i < 20; ++i)
+      fromUart("a line of the capture\n");
+  }
+  EXPECT_EQ(1u, Log.count(voLL_Error, "Writing the capture to " + Path +
+                                          " failed: File too large; capture stopped"));
+  EXPECT_EQ(0u, vorn_getValueU8(Logger, "loggingIsActive", 0));
+  EXPECT_EQ(20u * 22, seen().size());
+  fromUart("later\n");
+  EXPECT_EQ(1u, Log.count(voLL_Error, "File for pcan logging was not set"));
+}
+
+// Pointed at something that is not a regular file, the capture does not
+// start, and the thing stays what it was.
+TEST_F(UartPcapLoggerTest, ACaptureIsNotWrittenIntoAFifoOrADevice) {
+  std::string fifo = Dir / "fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  for (const std::string &target : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(-1, setFile(target.c_str()));
+    EXPECT_EQ("Could not open '" + target + "' for writing", Interp.getErrorMessage());
+    EXPECT_EQ(0u, vorn_getValueU8(Logger, "loggingIsActive", 0));
+  }
+  struct stat info;
+  ASSERT_EQ(0, ::stat(fifo.c_str(), &info));
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(UartPcapLoggerTest, TsharkReadsTheCapture) {

@@ -71,8 +71,9 @@ echo 'Clock.new name=fromInit' >"$home/.config/vorn/init.vorn"
 
 start
 wait_for '^vorn> ?$'
-tmux_ capture-pane -p -t vorn | grep -q "No such file: './vorn-init.vorn'" ||
-  fail "the missing ./vorn-init.vorn was not reported"
+# The working directory's script is not even looked for unless asked for.
+tmux_ capture-pane -p -t vorn | grep -q "vorn-init.vorn" &&
+  fail "./vorn-init.vorn was looked for without being asked for"
 
 # Tab on "var-p" offers var-print and var-print-all, in that order.
 tmux_ send-keys -t vorn 'var-p' Tab

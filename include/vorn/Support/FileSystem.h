@@ -10,6 +10,7 @@
 #include "vorn/Support/Compiler.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,32 @@ VORN_API bool rm(const char *path);
 /// empty path gives true; without, an existing directory is a failure. Stops
 /// at the first level that cannot be created, keeping the levels made.
 VORN_API bool mkdir(const char *path, bool parents);
+
+// Files the system writes on a user's or a snapshot's word go through the
+// three functions below: a target that exists must be a regular file (a
+// link to one counts), so that a FIFO, a device node or a directory named by
+// mistake or by a hostile snapshot is refused instead of written into or
+// replaced; a new file is created exclusively and never through a link. On
+// failure \p why, when given, says why in a phrase naming the path.
+
+/// Opens \p path for writing (truncated, or at its end with \p append);
+/// the descriptor, or -1.
+VORN_API int openForWriting(const char *path, bool append,
+                            std::string *why = nullptr);
+/// The same as a buffered stream ("w" or "a"); null on failure.
+VORN_API std::FILE *openStreamForWriting(const char *path, bool append,
+                                         std::string *why = nullptr);
+/// Writes \p size bytes into a new temporary file beside \p path and renames
+/// it over \p path, so that readers see the old file or the complete new one.
+/// With \p followLink a link at \p path keeps pointing at its target, which
+/// is replaced; without, a link there is replaced by the file. The new file
+/// keeps the permissions of the file it replaces. On failure nothing is left
+/// behind and \p path is as it was.
+VORN_API bool replaceFile(const char *path, const void *data, uint64_t size,
+                          bool followLink, std::string *why = nullptr);
+/// Writes all \p length bytes, again after a short write; false when a write
+/// fails.
+VORN_API bool writeAll(int fd, const void *data, uint64_t length);
 
 /// The path with every run of '/' replaced by one '/'; nothing else changes.
 VORN_API std::string normalisePath(const char *path);

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -217,17 +218,28 @@ protected:
 };
 
 /// An OutStream on a file, opened (truncated) by the constructor and closed
-/// by the destructor. Writes to a file that did not open are dropped.
+/// by the destructor. The file is opened by fs::openForWriting, so a target
+/// that is not a regular file does not open. Writes to a file that did not
+/// open are dropped.
 class VORN_API FStream : public OSStream {
 public:
   explicit FStream(const std::string &path);
   explicit FStream(const char *path);
   ~FStream() override;
 
-  bool isOpen() const { return File.is_open(); }
+  bool isOpen() const { return Buffer != nullptr; }
+  /// Why the file did not open, or why a write failed; empty while all is
+  /// well.
+  const std::string &failure() const { return Failure; }
+  /// Flushes and closes the file; false when it did not open or a write
+  /// failed, with failure() saying why.
+  bool close();
 
 private:
-  std::ofstream File;
+  class FileBuffer;
+  std::unique_ptr<FileBuffer> Buffer;
+  std::unique_ptr<std::ostream> File;
+  std::string Failure;
 };
 
 /// An OutStream that collects its text in memory.

@@ -82,8 +82,8 @@ VORN_API std::string getConfDir();
 
 VORN_EXTERN_C_BEGIN
 
-/// Finds the installation from \p command (argv[0]) and appends its lib
-/// directory, when there is one, to the plug-in search path.
+/// Finds the installation from \p command (argv[0]) and puts its lib
+/// directory, when there is one, on the plug-in search path before ".".
 VORN_API void vorn_initPathSupport(const char *command);
 
 /// Creates the user configuration directory with its missing parents when it

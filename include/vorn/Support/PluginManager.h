@@ -43,7 +43,9 @@ public:
   /// The plug-in directories, searched first to last; stored as given.
   std::vector<std::string> searchPath;
 
-  /// The path "." followed by every --lib-path value (through appendPath).
+  /// Every --lib-path value (through appendPath), then ".". The
+  /// installation's directory goes before "." (addInstallationDir), so that
+  /// a library in the working directory cannot replace an installed one.
   PluginManager();
   PluginManager(const PluginManager &) = delete;
   PluginManager &operator=(const PluginManager &) = delete;
@@ -58,6 +60,11 @@ public:
   int doLoad(const char *file, bool global);
   /// Appends the pieces of a ':'-separated text, empty pieces included.
   void appendPath(const char *paths);
+  /// Puts \p dir before the first "." entry, or at the end without one.
+  void addInstallationDir(const std::string &dir);
+  /// True when \p file lies inside one of the directories of the path
+  /// (links resolved on both sides); false for a file that does not exist.
+  bool isInSearchPath(const std::string &file) const;
   /// Removes every entry equal to the whole text.
   void removePath(const char *path);
   /// Writes the entries on standard output, two blanks before each.
@@ -77,6 +84,11 @@ VORN_API const std::set<std::string> &getLoadedPlugins();
 /// The load name that found the loaded file \p file, or "" when it was
 /// loaded by a path.
 VORN_API std::string getPluginLoadName(const std::string &file);
+/// The installation's plug-in directory on the process-wide loader's path
+/// (PluginManager::addInstallationDir).
+VORN_API void addInstallationPluginDir(const std::string &dir);
+/// PluginManager::isInSearchPath on the process-wide loader.
+VORN_API bool isInPluginSearchPath(const std::string &file);
 /// Clears the process-wide loader (as PluginManager::clear). The object
 /// system calls it when it is cleared, after disposing everything, so that
 /// the next load of a plug-in registers its classes anew. Does nothing when

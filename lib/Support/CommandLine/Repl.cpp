@@ -2,7 +2,9 @@
 //
 // The start-up scripts run before the prompt, each to its end whatever its
 // commands return, so that a broken line in one does not cost the user the
-// rest of their set-up or the prompt itself.
+// rest of their set-up or the prompt itself. The user's own init.vorn always
+// runs; ./vorn-init.vorn only when the setting "prompt/working-dir-init" is
+// true.
 //
 // The line reader loads the history when the global interpreter is made;
 // the prompt writes it back when it ends, so that the next session can
@@ -14,6 +16,7 @@
 
 #include "vorn/Support/CommandLine/Repl.h"
 
+#include "vorn/Configuration.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/HistoryPath.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
@@ -28,6 +31,8 @@ namespace vorn {
 namespace cl {
 
 namespace {
+
+const char *const WorkingDirInitKey = "prompt/working-dir-init";
 
 /// The reader of the prompt while it runs; null otherwise.
 ReplxxLineReader *ActiveReader = nullptr;
@@ -65,7 +70,11 @@ void Repl(const char *) {
   std::string confDir = os::path::getConfDir();
   if (!confDir.empty())
     runStartupFile(confDir + "init.vorn");
-  runStartupFile("./vorn-init.vorn");
+  // The working directory's script is anyone's who put a file there (an
+  // unpacked archive, a shared checkout): it runs only when the user's own
+  // settings ask for it.
+  if (vorn_configGetBool(WorkingDirInitKey, false))
+    runStartupFile("./vorn-init.vorn");
 
   auto *reader = dynamic_cast<ReplxxLineReader *>(interp.Reader.get());
   if (reader)

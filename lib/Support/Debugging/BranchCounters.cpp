@@ -52,9 +52,14 @@ VORN_API int kvorn_writeBranchCounters(const char *path) {
   }
   vorn::FStream file(path);
   if (!file.isOpen()) {
-    vorn_logError(nullptr, "cannot open '%s' for writing", path);
+    vorn_logError(nullptr, "cannot open '%s' for writing: %s", path,
+                  file.failure().c_str());
     return -1;
   }
   writeProfile(file, table);
+  if (!file.close()) {
+    vorn_logError(nullptr, "cannot write %s", file.failure().c_str());
+    return -1;
+  }
   return 0;
 }

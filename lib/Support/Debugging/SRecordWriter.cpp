@@ -13,6 +13,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/Debugging/SRecord.h"
+#include "vorn/Support/FileSystem.h"
 
 #include <algorithm>
 #include <string>
@@ -100,7 +101,7 @@ int writeSrecImage(const char *path, const vorn_SrecRegion *regions,
                    const SrecMemoryReader &read) {
   if (!path)
     return -1;
-  std::FILE *out = std::fopen(path, "wb");
+  std::FILE *out = fs::openStreamForWriting(path, false);
   if (!out)
     return -1;
   int result = writeSrecImage(out, regions, read);

@@ -269,6 +269,21 @@ TEST_F(YAMLComponentTest, SmallFilesAndWhatTheyLeave) {
   }
 }
 
+// A component file names plug-ins by load name, or by a path inside the
+// plug-in path: a file elsewhere (beside an untrusted component file) is
+// not opened.
+TEST_F(YAMLComponentTest, PluginPathsOutsideThePluginPathAreNotLoaded) {
+  std::string stray = Dir.write("libVORNStray.so", "not a library");
+  std::string installed = std::string(VORN_PLUGIN_DIR) + "/libVORNMemory.so";
+  vorn_Object *comp = build("name: x\nplugins: [" + stray + ", " + installed +
+                            "]\nobjects: [{r: Ram}]\n");
+  ASSERT_NE(nullptr, comp);
+  EXPECT_FALSE(failed(Dir / "board.yaml"));
+  EXPECT_EQ(1u, members(comp));
+  EXPECT_EQ("plugin " + stray + " of component x is not in the plugin path; not loaded\n",
+            Err);
+}
+
 TEST_F(YAMLComponentTest, ConnectionsBeforeAFailureStay) {
   build("name: x\nobjects: [{a: YDev}, {b: YDev}]\n"
         "connect: [{from: a.peer, to: b:DevIface}, {from: b.peer, to: "

@@ -25,8 +25,9 @@
 namespace vorn {
 namespace cl {
 
-/// Runs "init.vorn" of the configuration directory and "./vorn-init.vorn",
-/// each to its end, then the interactive prompt until the input ends. When
+/// Runs "init.vorn" of the configuration directory and, when the setting
+/// "prompt/working-dir-init" is true, "./vorn-init.vorn", each to its end,
+/// then the interactive prompt until the input ends. When
 /// the prompt edited lines on a terminal, its history is saved to the
 /// history file as it ends. The argument is not used.
 VORN_API void Repl(const char *programPath);

@@ -7,7 +7,8 @@
 // transactional: what the sections before a failure made stays, the rest is
 // not done, and the failure is logged as "Could not load '<file>'" after a
 // line that says what went wrong. Problems with single entries go to
-// standard error.
+// standard error. A plug-in given by path is loaded only from inside the
+// plug-in path, unless the setting "components/any-plugin-path" is true.
 //
 //===----------------------------------------------------------------------===//
 
@@ -15,6 +16,7 @@
 #include "ComponentInheritance.h"
 
 #include "vorn/Commands.h"
+#include "vorn/Configuration.h"
 #include "vorn/Component.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -22,6 +24,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
+#include "vorn/Support/PluginManager.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -32,6 +35,8 @@
 using namespace vorn::component;
 
 namespace {
+
+const char *const AnyPluginPathKey = "components/any-plugin-path";
 
 /// A failure already explained on standard error.
 struct MissingObject {};
@@ -66,8 +71,17 @@ struct Loader {
       return;
     if (!list.IsSequence())
       throw YAML::Exception(list.Mark(), "\"plugins\" must be a list");
+    bool anyPath = vorn_configGetBool(AnyPluginPathKey, false);
     for (const YAML::Node &element : list) {
       std::string plugin = element.as<std::string>();
+      // A file may name any library: outside the plug-in path only when
+      // the user's settings allow it.
+      if (!anyPath && plugin.find('/') != std::string::npos &&
+          !vorn::objsys::isInPluginSearchPath(plugin)) {
+        std::cerr << "plugin " << plugin << " of component " << Name
+                  << " is not in the plugin path; not loaded\n";
+        continue;
+      }
       int result = vorn_loadPlugin(plugin.c_str());
       if (result != 0 && result != 1)
         std::cerr << "plugin " << plugin

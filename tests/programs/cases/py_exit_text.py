@@ -1,0 +1,3 @@
+# A SystemExit with a text prints it and gives status 1.
+import sys
+sys.exit("leaving early")
