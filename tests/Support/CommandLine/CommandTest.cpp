@@ -493,7 +493,7 @@ TEST(CommandTest, ARequiredObjectLeftOutTakesItsDefaultVariable) {
         return 0;
       },
       "", {}, {}));
-  if (!vorn_classForName("CtPlainObject"))
+  if (!vorn_classForName("CtPlainObject")) {
     ASSERT_NE(nullptr,
               vorn_registerClass(
                   "CtPlainObject",
@@ -502,6 +502,7 @@ TEST(CommandTest, ARequiredObjectLeftOutTakesItsDefaultVariable) {
                         std::calloc(1, sizeof(vorn_Object)));
                   },
                   [](void *obj) { std::free(obj); }));
+  }
   vorn_Object *clk = vorn_createObject("CtPlainObject", "ctDefaultClk", nullptr);
   vorn_Object *other = vorn_createObject("CtPlainObject", "ctOtherClk", nullptr);
   ASSERT_TRUE(clk && other);
