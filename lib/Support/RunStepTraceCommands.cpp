@@ -59,16 +59,13 @@ bool classify(const RunArgs &args, bool withClock, Runnable &r) {
 /// False, with the error raised, for a "time" that is negative, infinite
 /// or not a number.
 bool checkTime(cl::Interpreter *interp, const RunArgs &args) {
-  const vorn_CmdArg *time = cl::findArg(args, "time");
-  if (!time)
-    return true;
-  double seconds = time->Type == voCOK_Int ? double(time->Integer) : time->Real;
-  if (std::isfinite(seconds) && seconds >= 0)
+  const vorn_CmdArg *time = cl::findArg(args, "time", voCOK_Double);
+  if (!time || (std::isfinite(time->Real) && time->Real >= 0))
     return true;
   vorn_raiseCmdError(interp,
                      "invalid time %g, valid is a finite number of seconds, "
                      "0 or more",
-                     seconds);
+                     time->Real);
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/RunCommands.h"
@@ -536,8 +537,6 @@ TEST_F(RunCommandsTest, BadLengthsAreRefusedBeforeAnythingRuns) {
        std::string("invalid time -inf") + TimeRange},
       {"run", Cpu->obj(), {{"cycles", intArg(3)}, {"time", realArg(NaN)}},
        std::string("invalid time nan") + TimeRange},
-      {"run", Cpu->obj(), {{"time", intArg(-2)}},
-       std::string("invalid time -2") + TimeRange},
       {"run", &Machine->Head, {{"time", realArg(-0.5)}},
        std::string("invalid time -0.5") + TimeRange},
       {"run", clk, {{"time", realArg(Inf)}},

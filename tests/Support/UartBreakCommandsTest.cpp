@@ -83,7 +83,7 @@ TEST_F(UartBreakCommandsTest, DeleteRemovesOneOrEveryExpression) {
   EXPECT_EQ(listing(), "Breakpoint list:\n0 : again\n");
 }
 
-TEST_F(UartBreakCommandsTest, ListAndDeleteNeedAMatcherNextToTheUart) {
+TEST_F(UartBreakCommandsTest, ListAndDeleteNeedAMatcherOnTheLine) {
   for (const char *command : {"break-uart-list", "break-uart-delete"}) {
     SCOPED_TRACE(command);
     CommandOutcome r = run(command, {uartArg()});

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -492,8 +493,18 @@ TEST(CommandTest, ARequiredObjectLeftOutTakesItsDefaultVariable) {
         return 0;
       },
       "", {}, {}));
-  vorn_Object *clk = vorn_createObject("Clock", "ctDefaultClk", nullptr);
-  vorn_Object *other = vorn_createObject("Clock", "ctOtherClk", nullptr);
+  if (!vorn_classForName("CtPlainObject")) {
+    ASSERT_NE(nullptr,
+              vorn_registerClass(
+                  "CtPlainObject",
+                  [](const char *, int32_t, const vorn_CreateArg *) {
+                    return static_cast<vorn_Object *>(
+                        std::calloc(1, sizeof(vorn_Object)));
+                  },
+                  [](void *obj) { std::free(obj); }));
+  }
+  vorn_Object *clk = vorn_createObject("CtPlainObject", "ctDefaultClk", nullptr);
+  vorn_Object *other = vorn_createObject("CtPlainObject", "ctOtherClk", nullptr);
   ASSERT_TRUE(clk && other);
   vorn_CmdArg given{};
   given.Name = "obj";
