@@ -33,8 +33,6 @@ inline bool open(FStream *&Csv, void *Interp, int Argc,
   const vorn_CmdArg *File = vorn_classCmdGetOption(Argc, Argv, "file");
   Csv = new FStream(File && File->String ? File->String : "");
   if (!Csv->isOpen()) {
-    delete Csv;
-    Csv = nullptr;
     vorn_raiseCmdError(Interp, "Could not open CSV file for writing.");
     return false;
   }

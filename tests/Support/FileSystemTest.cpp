@@ -256,10 +256,16 @@ TEST_F(FileSystemTest, ReplaceFileRefusesWhatIsNotARegularFile) {
     std::string why;
     EXPECT_EQ(fs::replaceFile(c.Name.c_str(), "new", 3, true, &why), c.Written) << why;
     EXPECT_EQ(why, c.Why);
-    if (c.Written)
+    if (c.Written) {
       EXPECT_EQ(readWhole(c.Name), "new");
+    }
     Dir.write("file", "old text", 0640);
   }
+  // The rename replaces a link to nothing itself; nothing is made where it
+  // pointed.
+  EXPECT_TRUE(fs::replaceFile((Dir / "dangling").c_str(), "new", 3, true));
+  EXPECT_TRUE(fs::isFile(Dir / "dangling"));
+  EXPECT_FALSE(fs::exists(Dir / "gone"));
   struct stat info;
   ASSERT_EQ(::lstat((Dir / "linkToFile").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode)) << "a followed link stays a link";

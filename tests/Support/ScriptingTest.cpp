@@ -79,6 +79,8 @@ TEST_F(Scripting, AScriptThatRaisesPrintsItsTracebackAndFails) {
   EXPECT_EQ(runPython("print('still here')").Out, "still here\n");
 }
 
+// An integer is the status and None success; any other value is a
+// mistake in the function and fails the command.
 TEST_F(Scripting, CommandStatusComesFromAnIntegerResult) {
   ASSERT_EQ(runPython("import vornbuiltin\n"
                       "assert vornbuiltin.addCommand('py-status-3', lambda: 3, {}) == 0\n"
@@ -92,7 +94,7 @@ TEST_F(Scripting, CommandStatusComesFromAnIntegerResult) {
     int status;
   };
   const Case cases[] = {
-      {"py-status-3", 3}, {"py-status-text", 0}, {"py-status-none", 0}, {"py-status-big", 5}};
+      {"py-status-3", 3}, {"py-status-text", -1}, {"py-status-none", 0}, {"py-status-big", 5}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command);
     EXPECT_EQ(runCommand(nullptr, c.command, {}).Status, c.status);

@@ -21,6 +21,7 @@
 #include "vorn/Support/CommandLine/HistoryPath.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/CommandLine/LineReader.h"
+#include "vorn/Support/FileSystem.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Paths.h"
 
@@ -57,6 +58,13 @@ void runStartupFile(const std::string &path) {
     errs().info() << "No such file: '" << path << "'\n";
 }
 
+/// Without a settings file nothing asks for it, and a look-up would report
+/// the missing file at every start of the prompt.
+bool workingDirInitAsked() {
+  return fs::isFile(Configuration::getDefaultPath()) &&
+         vorn_configGetBool(WorkingDirInitKey, false);
+}
+
 } // namespace
 
 void Repl(const char *) {
@@ -73,7 +81,7 @@ void Repl(const char *) {
   // The working directory's script is anyone's who put a file there (an
   // unpacked archive, a shared checkout): it runs only when the user's own
   // settings ask for it.
-  if (vorn_configGetBool(WorkingDirInitKey, false))
+  if (workingDirInitAsked())
     runStartupFile("./vorn-init.vorn");
 
   auto *reader = dynamic_cast<ReplxxLineReader *>(interp.Reader.get());

@@ -71,13 +71,13 @@ struct Loader {
       return;
     if (!list.IsSequence())
       throw YAML::Exception(list.Mark(), "\"plugins\" must be a list");
-    bool anyPath = vorn_configGetBool(AnyPluginPathKey, false);
     for (const YAML::Node &element : list) {
       std::string plugin = element.as<std::string>();
       // A file may name any library: outside the plug-in path only when
       // the user's settings allow it.
-      if (!anyPath && plugin.find('/') != std::string::npos &&
-          !vorn::objsys::isInPluginSearchPath(plugin)) {
+      if (plugin.find('/') != std::string::npos &&
+          !vorn::objsys::isInPluginSearchPath(plugin) &&
+          !vorn_configGetBool(AnyPluginPathKey, false)) {
         std::cerr << "plugin " << plugin << " of component " << Name
                   << " is not in the plugin path; not loaded\n";
         continue;
