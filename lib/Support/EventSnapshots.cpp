@@ -153,8 +153,7 @@ void vorn::snapshot::checkEventQueue(const std::string &name,
     any |= extra.contains(key);
   if (!any)
     return;
-  const NativeClass *cls = targets.classOf(name);
-  if (!cls || !cls->makesTimeSources())
+  if (!targets.isTimeSource(name))
     throw SnapshotError("'" + name +
                         "' holds pending events but is not a time source");
 

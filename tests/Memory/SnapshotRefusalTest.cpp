@@ -262,11 +262,11 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
            extra(doc, "dev0")[it.key()] = it.value();
        },
        "dev0: 'dev0' holds pending events but is not a time source"},
-      {"time source that is not one",
+      {"time source that does not exist",
        [](json &doc, const std::string &) {
-         props(doc, "dev0")["TimeSource"]["data"] = {"ram0"};
+         props(doc, "dev0")["TimeSource"]["data"] = {"ghost"};
        },
-       "dev0.TimeSource: 'ram0' is not a time source"},
+       "dev0.TimeSource: there is no object 'ghost'"},
       {"object that does not exist",
        [](json &doc, const std::string &) {
          props(doc, "dev0")["Component"]["data"] = {"ghost"};
