@@ -208,7 +208,8 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
        "clock0: clock frequency -1 Hz refused: it must be positive"},
       {"side file linked from outside",
        [this](json &, const std::string &dir) {
-         std::string outside = Elsewhere.write("secret", std::string(8192, 'x'));
+         std::string outside =
+             Elsewhere.write("secret", std::string(8192, 'x'));
          std::filesystem::remove(dir + "/run.json.ram0.bin");
          std::filesystem::create_symlink(outside, dir + "/run.json.ram0.bin");
        },
