@@ -11,6 +11,11 @@
 // immediate entries have no time to save, so a queue that holds any refuses
 // both directions rather than dropping them quietly.
 //
+// A restore checks the saved arrays with the rest of the file before it
+// changes anything (checkEventQueue): what the restore itself finds wrong
+// later, when an owner made anew has not published a name, fails the
+// restore instead of losing the event quietly.
+//
 // Both run on the command thread while the simulation is stopped; the locks
 // are taken all the same, in the registry's order (registry, then queue).
 //
@@ -148,8 +153,7 @@ void vorn::snapshot::checkEventQueue(const std::string &name,
     any |= extra.contains(key);
   if (!any)
     return;
-  const NativeClass *cls = targets.classOf(name);
-  if (!cls || !cls->makesTimeSources())
+  if (!targets.isTimeSource(name))
     throw SnapshotError("'" + name +
                         "' holds pending events but is not a time source");
 

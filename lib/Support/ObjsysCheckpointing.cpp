@@ -581,7 +581,7 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
       for (auto X = Extra.begin(); X != Extra.end(); ++X)
         withContext("deserialize", Name, X.key(), [&] {
           (void)checkPropertyNode(X.value());
-          checkReferences(X.value(), X.key(), Targets);
+          checkReferences(X.value(), Targets);
         });
     const char *ActualClass = nullptr;
     const NativeClass *Cls = Targets.classOf(Name, &ActualClass);
@@ -609,7 +609,9 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
             Cls ? Cls->findProperty(P.key().c_str()) : nullptr;
         if (!Prop)
           return;
-        checkReferences(P.value(), P.key(), Targets);
+        // "Class" names the class object: compared below, not written.
+        if (P.key() != "Class")
+          checkReferences(P.value(), Targets);
         if (Prop->getKind() != Kind) {
           const char *Has = typeIdToString(Prop->getKind());
           throw SnapshotError(std::string("the property is of type '") +

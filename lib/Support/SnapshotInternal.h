@@ -147,6 +147,8 @@ public:
   /// be no such object. \p ClassName, when given, gets the class's name.
   const NativeClass *classOf(const std::string &Name,
                              const char **ClassName = nullptr) const;
+  /// Whether the object \p Name will be a time source.
+  bool isTimeSource(const std::string &Name) const;
 
   const json &Objects;
   const bool InPlace;
@@ -154,10 +156,8 @@ public:
 
 /// Checks that the objects, interfaces and interface elements that the
 /// property or model data node \p Node (already checked) names will
-/// exist, and that "TimeSource" and "parentTimeSource" name time sources.
-/// Throws a SnapshotError.
-void checkReferences(const json &Node, const std::string &PropName,
-                     const RestoreTargets &Targets);
+/// exist. Throws a SnapshotError.
+void checkReferences(const json &Node, const RestoreTargets &Targets);
 
 /// Checks the pending events that the entry \p Name saved: the five arrays
 /// agree, the entry is a time source, every owner will exist and has

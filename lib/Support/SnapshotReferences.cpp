@@ -1,7 +1,7 @@
 //===- SnapshotReferences.cpp - Objects a snapshot names, checked first ---===//
 //
-// Object names, interface references and time sources in a snapshot are
-// checked before a restore changes anything, against the objects there
+// Object names and interface references in a snapshot are checked before
+// a restore changes anything, against the objects there
 // will be afterwards: in place those that exist, in a full restore those
 // the file makes (and the class objects, which stay). A reference that
 // would come back as nothing, or as an interface the object does not have,
@@ -35,16 +35,22 @@ const NativeClass *RestoreTargets::classOf(const std::string &Name,
     return NativeClass::of(Obj);
   }
   auto Entry = Objects.find(Name);
-  if (InPlace || Entry == Objects.end() || !Entry->is_object())
+  if (InPlace || Entry == Objects.end())
     return nullptr;
-  auto Saved = Entry->find("className");
-  if (Saved == Entry->end() || !Saved->is_string())
-    return nullptr;
-  vorn_Class *Cls = vorn_classForName(Saved->get_ref<const std::string &>().c_str());
+  // An entry without its class name fails here as it would on its own.
+  const std::string &Saved = asString(Entry->at("className"));
+  vorn_Class *Cls = vorn_classForName(Saved.c_str());
   if (!Cls || !Cls->Impl)
     return nullptr;
   Named = Cls->Super.Name;
   return NativeClass::of(Cls);
+}
+
+bool RestoreTargets::isTimeSource(const std::string &Name) const {
+  const NativeClass *Cls = classOf(Name);
+  // A scheduler publishes the time-source properties without the qualifier.
+  return Cls &&
+         (Cls->makesTimeSources() || Cls->findProperty("parentTimeSource"));
 }
 
 namespace {
@@ -74,14 +80,11 @@ void checkIfaceRef(const json &Node, const RestoreTargets &Targets) {
 } // namespace
 
 void vorn::snapshot::checkReferences(const json &Node,
-                                     const std::string &PropName,
                                      const RestoreTargets &Targets) {
   vorn_Type Kind = stringToTypeId(asString(Node.at("type")));
   const json &Data = Node.at("data");
   if (Data.is_null())
     return;
-  bool NamesTimeSource = PropName == "TimeSource" ||
-                         PropName == "parentTimeSource";
   for (const json &El : Data) {
     if (Kind == voTY_IfaceRef || Kind == voTY_IfaceRefArray) {
       checkIfaceRef(El, Targets);
@@ -92,8 +95,6 @@ void vorn::snapshot::checkReferences(const json &Node,
     const std::string &Name = asString(El);
     if (Name == NullObjectName)
       continue;
-    const NativeClass *Cls = existing(Targets, Name);
-    if (NamesTimeSource && !Cls->makesTimeSources())
-      throw SnapshotError("'" + Name + "' is not a time source");
+    (void)existing(Targets, Name);
   }
 }

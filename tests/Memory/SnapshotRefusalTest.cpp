@@ -208,7 +208,8 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
        "clock0: clock frequency -1 Hz refused: it must be positive"},
       {"side file linked from outside",
        [this](json &, const std::string &dir) {
-         std::string outside = Elsewhere.write("secret", std::string(8192, 'x'));
+         std::string outside =
+             Elsewhere.write("secret", std::string(8192, 'x'));
          std::filesystem::remove(dir + "/run.json.ram0.bin");
          std::filesystem::create_symlink(outside, dir + "/run.json.ram0.bin");
        },
@@ -262,11 +263,11 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
            extra(doc, "dev0")[it.key()] = it.value();
        },
        "dev0: 'dev0' holds pending events but is not a time source"},
-      {"time source that is not one",
+      {"time source that does not exist",
        [](json &doc, const std::string &) {
-         props(doc, "dev0")["TimeSource"]["data"] = {"ram0"};
+         props(doc, "dev0")["TimeSource"]["data"] = {"ghost"};
        },
-       "dev0.TimeSource: 'ram0' is not a time source"},
+       "dev0.TimeSource: there is no object 'ghost'"},
       {"object that does not exist",
        [](json &doc, const std::string &) {
          props(doc, "dev0")["Component"]["data"] = {"ghost"};

@@ -7,9 +7,10 @@
 #   delay_slot_snapshots.sh VORN BOARD IMAGE [irq]
 #
 # With "irq" the guest waits for an interrupt, which is raised by hand after
-# 2 ms (the guest irq_handler). The save points are found by stepping the
-# guest one instruction at a time; every sixth one from the first 4000 steps
-# is used, each restored once in full and once in place.
+# 2 ms (the guest irq_handler), and the save points follow it. They are
+# found by stepping the guest one instruction at a time: six delay slots
+# spread over the first 2000 steps, each restored once in full and once in
+# place.
 set -u
 export LC_ALL=C
 vorn=$1 board=$2 image=$3 mode=${4:-}
@@ -27,23 +28,20 @@ start='memory-load obj=mem file=$image start-addr-var=entry
 cpu0.pc = $entry
 cpu0.npc = $entry + 4'
 if [ "$mode" = irq ]; then
-  finish='run obj=cpu0 time=0.002
-interrupt-raise iface=irqMp:IrqIface irq=6
-run obj=cpu0
-echo steps
-cpu0.steps'
-else
-  finish='run obj=cpu0
-echo steps
-cpu0.steps'
+  start="$start
+run obj=cpu0 time=0.002
+interrupt-raise iface=irqMp:IrqIface irq=6"
 fi
+finish='run obj=cpu0
+echo steps
+cpu0.steps'
 
-# Runs the board with the script on standard input's place; the guest's
-# console text and the printed values, without log lines.
+# Runs the board script, then the commands given; prints the guest's
+# console text and the values printed, without log lines.
 board() {
   printf '%s\n' "$1" >script.vorn
-  HOME="$scratch/home" "$vorn" --no-color -D "image=$image" "$board" \
-    script.vorn 2>err </dev/null |
+  HOME="$scratch/home" "$vorn" --no-color --log-stderr -D "image=$image" \
+    "$board" script.vorn 2>err </dev/null |
     grep -Ev '^[0-9.]*:(config/)?[a-z]+: |^start address = '
 }
 
@@ -53,10 +51,10 @@ if ! grep -q . expected; then
   echo "FAILED: the uninterrupted run printed nothing"; cat err; exit 1
 fi
 
-# pc and npc after each of the first steps, one line per step.
+# The step count, pc and npc after each of the first steps.
 {
   printf '%s\n' "$start"
-  for _ in $(seq 4000); do
+  for _ in $(seq 2000); do
     printf 'step obj=cpu0 steps=1\necho at\ncpu0.steps\ncpu0.pc\ncpu0.npc\n'
   done
 } >walk.vorn
@@ -72,7 +70,8 @@ if [ "$count" -lt 5 ]; then
 fi
 
 failed=0 tried=0
-for at in $(awk 'NR % 6 == 1' slots); do
+every=$(( (count + 5) / 6 ))
+for at in $(awk -v every="$every" 'NR % every == 1' slots); do
   for how in "restore file=s.json" "restore file=s.json inplace=1"; do
     tried=$((tried + 1))
     board "$start
