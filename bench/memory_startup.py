@@ -69,7 +69,7 @@ def main():
         ("empty run (Memory plug-in loaded)", "plugin-load Memory\n", ()),
         (f"create and map a {gib} GiB RAM", ram(gib << 30), ()),
         ("map 128 MiB, mark every byte, clear", ram(board_ram) + mark, ()),
-        ("LEON3 board built (128 MiB RAM)", "", (board,)),
+        ("LEON3 board built (128 MiB RAM)", "\n", (board,)),
     ]
     print(f"{'case':48} {'wall s':>8} {'peak MiB':>9}")
     for name, script, extra in cases:

@@ -151,7 +151,8 @@ int vorn_mapExplicitMemoryIface(void *msp, uint64_t address, uint64_t length,
                       type, &ms->Super, &memory::AbsentAccessIface);
   forEachRegionPart(address, length, [&](uint64_t at, uint64_t inRegion) {
     if (staysLazy(ms, at, inRegion)) {
-      ms->LazyTables[unsigned(at >> 24)] = std::get<ObjectMap>(wholePage.DeviceMap);
+      ms->LazyTables[unsigned(at >> 24)] =
+          std::get<ObjectMap>(wholePage.DeviceMap);
       return;
     }
     PageTable *table = tableFor(ms, at);

@@ -1,4 +1,4 @@
-//===- PhysicalRange.cpp - Ranges inside a memory space's addresses -------===//
+//===- PhysicalRange.cpp - Ranges inside the physical addresses -----------===//
 
 #include "vorn/Memory/PhysicalRange.h"
 

@@ -1,4 +1,4 @@
-//===- PhysicalRange.h - Ranges inside a memory space's addresses -*- C++ -*-===//
+//===- PhysicalRange.h - Ranges inside the physical addresses ---*- C++ -*-===//
 //
 // A memory space decodes 36-bit physical addresses. Commands that mark or
 // watch a range refuse one that starts beyond that, runs past its end or
