@@ -45,6 +45,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -327,6 +328,12 @@ private:
   void unregisterArray(int cpu, const ext_ir_t *array);
   /// invalidateAtc(0, 0, 0) on every processor of the owner.
   void invalidateOwnerAtcs();
+  /// Calls \p fn(cpu, flags, slot) for every slot of an existing array that
+  /// covers a byte of [begin, end), so that attribute changes cost nothing
+  /// per byte for processors without arrays on the page.
+  void forEachCoveringSlot(
+      unsigned begin, unsigned end,
+      const std::function<void(int, unsigned, uint16_t)> &fn);
 };
 
 } // namespace vorn

@@ -5,13 +5,15 @@
 // shared by all memory spaces. Numbers are never reused. Deleting clears
 // the attribute bits of the bytes, so deleting one of two overlapping
 // entries clears the attribute under both. Deleting an entry that is not
-// in the table fails.
+// in the table fails, and so does setting one beyond the 36-bit physical
+// addresses of the space.
 //
 //===----------------------------------------------------------------------===//
 
 #include "MemorySpaceInternal.h"
 
 #include "vorn/Logging.h"
+#include "vorn/Memory/PhysicalRange.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
@@ -99,6 +101,8 @@ int breakpointSet(cl::Interpreter *, const Named &named, const Positional &) {
     return 1;
   }
   uint64_t addr = uint64_t(cl::integerOr(named, "addr", 0));
+  if (!memory::checkPhysicalRange(space, addr, 1))
+    return 1;
   Tables &t = tables();
   BreakKey key(space, addr);
   if (t.Breakpoints.count(key))
@@ -174,6 +178,8 @@ int watchpointSet(cl::Interpreter *, const Named &named, const Positional &) {
                   (long long)len);
     return 1;
   }
+  if (!memory::checkPhysicalRange(space, addr, uint64_t(len)))
+    return 1;
   unsigned kind = watchKind(cl::textArg(named, "kind"));
   Tables &t = tables();
   WatchKey key(space, addr, uint64_t(len), kind);

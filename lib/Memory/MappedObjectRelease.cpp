@@ -5,7 +5,8 @@
 // notification of every object it maps (publishing it for the object when
 // nobody has) and, when one is disposed, unmaps every range of it and drops
 // it from the reset list. A space that is disposed first withdraws its
-// subscriptions.
+// subscriptions, and its processors let go of it: they hold it through
+// model-kept references that the object system does not clear.
 //
 //===----------------------------------------------------------------------===//
 
@@ -13,6 +14,7 @@
 
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
+#include "vorn/Properties.h"
 
 #include <algorithm>
 #include <map>
@@ -72,6 +74,26 @@ void vorn::memory::watchMappedObject(vorn_MemSpace *ms, vorn_Object *obj) {
   if (obj->WillDisposeNotification < 1)
     obj->WillDisposeNotification = vorn_publishNotification(WillDispose, obj);
   vorn_subscribeNotification(WillDispose, obj, ms, objectWillDispose);
+}
+
+void vorn::memory::releaseProcessors(vorn_MemSpace *ms) {
+  // The references by which the processor models reach their space.
+  static const char *const SpaceRefs[] = {"memAccessL2", "pdcManager"};
+  for (uint32_t i = 0; i < ms->Cpus.Size; ++i) {
+    vorn_Object *cpu = ms->Cpus.Ifaces[i].Obj;
+    if (!cpu)
+      continue;
+    for (const char *name : SpaceRefs) {
+      if (!vorn_objectHasProp(cpu, name))
+        continue;
+      vorn_Propval held = vorn_getValue(cpu, name, 0);
+      if (held.Typ != voTY_IfaceRef || held.IfaceRef.Obj != &ms->Super)
+        continue;
+      held.IfaceRef.Obj = nullptr;
+      held.IfaceRef.Iface = nullptr;
+      vorn_setValue(cpu, name, held, 0);
+    }
+  }
 }
 
 void vorn::memory::forgetMappedObjects(vorn_MemSpace *ms) {

@@ -101,6 +101,7 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
     return nullptr;
   ms->Cpus = vorn_ifaceRefArrayAlloc(16);
   ms->ProcessorCount = uint32_t(count);
+  ms->MakeLazyTable = memory::makeLazyTable;
   ms->irToPage.resize(count);
   ms->PseudoOpHandlers.resize(count);
   ms->CodeFragments = new (std::nothrow) memory::CodeFragmentManager(ms);
@@ -132,11 +133,13 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
 void disposeMemSpace(void *obj) {
   vorn_MemSpace *ms = asSpace(obj);
   memory::forgetMappedObjects(ms);
+  // Processors that stay must not run on in the arrays of its pages, nor
+  // reach the space itself.
+  memory::dropPredecodedState(ms);
+  memory::releaseProcessors(ms);
   memory::forgetDeferredDrops(ms);
-  for (PageTable *&table : ms->PageTables) {
-    delete table;
-    table = nullptr;
-  }
+  for (std::atomic<PageTable *> &table : ms->PageTables)
+    delete table.exchange(nullptr);
   vorn_ifaceRefArrayDispose(&ms->Cpus);
   delete ms->CodeFragments;
   delete ms;

@@ -66,8 +66,13 @@ extern vorn_MemoryIface MemSpaceMemoryIface;
 extern vorn_PDCIface MemSpacePDCIface;
 
 /// Drops every processor's pre-decoded state on the pages that the
-/// pre-decode index of the space lists, and empties the index.
+/// pre-decode index of the space lists, and empties the index. The
+/// processors of the space first drop their translations, so that each
+/// binds again from its pc and npc.
 void dropPredecodedState(vorn_MemSpace *ms);
+
+/// The MakeLazyTable of every space (MemorySpaceMapping.cpp).
+PageTable *makeLazyTable(vorn_MemSpace *ms, unsigned index);
 
 /// Unmaps [address, address + length) from the pages, below 2^36, and
 /// leaves the list of mappings alone.
@@ -82,6 +87,9 @@ void forgetDeferredDrops(vorn_MemSpace *ms);
 void watchMappedObject(vorn_MemSpace *ms, vorn_Object *obj);
 /// Withdraws what watchMappedObject set up; for a space being disposed.
 void forgetMappedObjects(vorn_MemSpace *ms);
+/// Clears the references of the space's processors to it; for a space
+/// being disposed.
+void releaseProcessors(vorn_MemSpace *ms);
 
 /// Largest "dump" length.
 constexpr uint64_t MaxDumpLength = uint64_t(64) << 20;

@@ -2,9 +2,11 @@
 //
 // A mapping is entered word by word into the pages it covers (first part,
 // whole pages, last part) and listed once in MapEntries; the last mapping
-// over a word wins, and overlapping list entries are kept. A mapping is all
-// or nothing: everything that can refuse it is checked before the first
-// page changes.
+// over a word wins, and overlapping list entries are kept. Whole 16 MiB
+// regions without a page table are only noted in LazyTables, and so is
+// unmapping them; any other change to such a region makes its table first.
+// A mapping is all or nothing: everything that can refuse it is checked
+// before the first page changes.
 //
 // Attributes are kept per byte by the pages; setting and clearing go page
 // by page and then tell every processor to drop its cached translations.
@@ -21,6 +23,7 @@
 #include "vorn/Memory/MemoryAttrNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace vorn;
@@ -47,11 +50,40 @@ void forEachPagePart(uint64_t address, uint64_t length,
   }
 }
 
+constexpr uint64_t RegionSize = uint64_t(1) << 24;
+
+/// Calls \p fn(region start, length in region) for every 16 MiB region
+/// part of [address, address + length).
+void forEachRegionPart(uint64_t address, uint64_t length,
+                       const std::function<void(uint64_t, uint64_t)> &fn) {
+  uint64_t done = 0;
+  while (done < length) {
+    uint64_t at = address + done;
+    uint64_t part =
+        std::min<uint64_t>(RegionSize - (at & (RegionSize - 1)), length - done);
+    fn(at, part);
+    done += part;
+  }
+}
+
+/// Whether the part covers its region and the region has no made table, so
+/// that LazyTables can hold it.
+bool staysLazy(const vorn_MemSpace *ms, uint64_t at, uint64_t part) {
+  return part == RegionSize && !ms->madePageFor(at);
+}
+
+/// The region's made table: from LazyTables, or new and empty.
 PageTable *tableFor(vorn_MemSpace *ms, uint64_t address) {
-  PageTable *&table = ms->PageTables[address >> 24];
+  unsigned index = unsigned(address >> 24);
+  PageTable *table = ms->PageTables[index].load(std::memory_order_acquire);
   if (!table)
-    table = new PageTable(address & ~((uint64_t(1) << 24) - 1), ms,
+    table = memory::makeLazyTable(ms, index);
+  if (!table) {
+    table = new PageTable(address & ~(RegionSize - 1), ms,
                           int(ms->ProcessorCount));
+    ms->PageTables[index].store(table, std::memory_order_release);
+  }
+  ms->LazyTables.erase(index);
   return table;
 }
 
@@ -113,14 +145,25 @@ int vorn_mapExplicitMemoryIface(void *msp, uint64_t address, uint64_t length,
     }
   }
 
-  forEachPagePart(address, length,
-                  [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
-                    PageTable *table = tableFor(ms, pageAddress);
-                    Page &page = table->Pages[(pageAddress >> 12) & 0xfff];
-                    page.mapDevice(address, offset, part, obj, iface, memIface,
-                                   pageFlags, type, &ms->Super,
-                                   &memory::AbsentAccessIface);
-                  });
+  // What a whole page of the mapping holds, for the regions kept lazy.
+  Page wholePage(0);
+  wholePage.mapDevice(address, 0, Page::Size, obj, iface, memIface, pageFlags,
+                      type, &ms->Super, &memory::AbsentAccessIface);
+  forEachRegionPart(address, length, [&](uint64_t at, uint64_t inRegion) {
+    if (staysLazy(ms, at, inRegion)) {
+      ms->LazyTables[unsigned(at >> 24)] =
+          std::get<ObjectMap>(wholePage.DeviceMap);
+      return;
+    }
+    PageTable *table = tableFor(ms, at);
+    forEachPagePart(at, inRegion,
+                    [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
+                      Page &page = table->Pages[(pageAddress >> 12) & 0xfff];
+                      page.mapDevice(address, offset, part, obj, iface,
+                                     memIface, pageFlags, type, &ms->Super,
+                                     &memory::AbsentAccessIface);
+                    });
+  });
 
   if (devIface && devIface->mapDevice)
     devIface->mapDevice(obj, address, length);
@@ -185,17 +228,46 @@ int vorn_mapMemorySpace(void *ms, uint64_t address, uint64_t length,
 
 void vorn::memory::unmapPages(vorn_MemSpace *ms, uint64_t address,
                               uint64_t length) {
-  forEachPagePart(address, length,
-                  [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
-                    if (Page *page = ms->pageFor(pageAddress))
-                      page->unmapDevice(offset, part, &ms->Super,
-                                        &memory::AbsentAccessIface);
-                  });
+  forEachRegionPart(address, length, [&](uint64_t at, uint64_t inRegion) {
+    if (!ms->decodes(at))
+      return;
+    if (staysLazy(ms, at, inRegion)) {
+      ObjectMap nothing;
+      std::memset(&nothing, 0, sizeof(nothing));
+      ms->LazyTables[unsigned(at >> 24)] = nothing;
+      return;
+    }
+    PageTable *table = tableFor(ms, at);
+    forEachPagePart(at, inRegion,
+                    [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
+                      table->Pages[(pageAddress >> 12) & 0xfff].unmapDevice(
+                          offset, part, &ms->Super,
+                          &memory::AbsentAccessIface);
+                    });
+  });
+}
+
+PageTable *vorn::memory::makeLazyTable(vorn_MemSpace *ms, unsigned index) {
+  auto lazy = ms->LazyTables.find(index);
+  if (lazy == ms->LazyTables.end())
+    return nullptr;
+  auto *table =
+      new PageTable(uint64_t(index) << 24, ms, int(ms->ProcessorCount));
+  if (lazy->second.Object)
+    for (Page &page : table->Pages)
+      page.DeviceMap = lazy->second;
+  PageTable *first = nullptr;
+  if (!ms->PageTables[index].compare_exchange_strong(
+          first, table, std::memory_order_acq_rel)) {
+    delete table;
+    return first;
+  }
+  return table;
 }
 
 int vorn_unmapRange(void *msp, uint64_t address, uint64_t length) {
   vorn_MemSpace *ms = asSpace(msp);
-  if (!ms->pageFor(address)) {
+  if (!ms->decodes(address)) {
     vorn_logTrace(ms, "Could not unmap block at %lx, with length: %lx",
                   (unsigned long)address, (unsigned long)length);
     return -1;
@@ -246,6 +318,11 @@ int vorn_unmapRange(void *msp, uint64_t address, uint64_t length) {
 //===----------------------------------------------------------------------===//
 
 void vorn::memory::dropPredecodedState(vorn_MemSpace *ms) {
+  // A processor may still point into the arrays, directly or through its
+  // fetch translations: it leaves them first and binds again from pc and
+  // npc on its next run.
+  for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+    memory::cpu::invalidateAtc(ms->Cpus.Ifaces[i], 0, 0, 0);
   for (size_t p = 0; p < ms->irToPage.size(); ++p) {
     std::vector<Page *> pages;
     for (const auto &entry : ms->irToPage[p])
@@ -332,7 +409,7 @@ void vorn_clearMemAttr(void *ms, uint64_t address, uint64_t length,
 }
 
 uint8_t vorn_getMemAttrs(void *msp, uint64_t address) {
-  Page *page = asSpace(msp)->pageFor(address);
+  Page *page = asSpace(msp)->madePageFor(address);
   if (!page || page->AttributeCount == 0)
     return 0;
   return page->attrAt(address);

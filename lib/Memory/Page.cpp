@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using namespace vorn;
 
@@ -463,6 +464,25 @@ void Page::invalidateOwnerAtcs() {
     memory::cpu::invalidateAtc(Owner->Cpus.Ifaces[i], 0, 0, 0);
 }
 
+void Page::forEachCoveringSlot(
+    unsigned begin, unsigned end,
+    const std::function<void(int, unsigned, uint16_t)> &fn) {
+  if (begin >= end)
+    return;
+  for (size_t cpu = 0; cpu < IRSets.size(); ++cpu) {
+    if (!IRSets[cpu])
+      continue;
+    for (unsigned set : {0u, Set1})
+      for (unsigned form : {0u, Form2}) {
+        if (!irArray(int(cpu), set | form))
+          continue;
+        unsigned width = form ? 2 : 4;
+        for (unsigned slot = begin / width; slot <= (end - 1) / width; ++slot)
+          fn(int(cpu), set | form, uint16_t(slot));
+      }
+  }
+}
+
 void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
                    uint16_t length, vorn_MemoryAttr attr) {
   std::lock_guard<std::recursive_mutex> guard(PageLock);
@@ -486,12 +506,10 @@ void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
       ++AttributeCount;
       changed = true;
     }
-    for (size_t cpu = 0; cpu < IRSets.size(); ++cpu)
-      for (unsigned set : {0u, Set1}) {
-        addAttribCheck(cfm, int(cpu), set, uint16_t(b / 4));
-        addAttribCheck(cfm, int(cpu), set | Form2, uint16_t(b / 2));
-      }
   }
+  forEachCoveringSlot(offset, end, [&](int cpu, unsigned flags, uint16_t slot) {
+    addAttribCheck(cfm, cpu, flags, slot);
+  });
   if (changed)
     invalidateOwnerAtcs();
 }
@@ -512,19 +530,14 @@ void Page::clearAttr(uint16_t offset, uint16_t length, vorn_MemoryAttr attr) {
       changed = true;
     }
   }
-  for (unsigned b = offset; b < end; ++b) {
-    unsigned word = b & ~3u, half = b & ~1u;
-    bool wordClear = !(Attributes[word] | Attributes[word + 1] |
-                       Attributes[word + 2] | Attributes[word + 3]);
-    bool halfClear = !(Attributes[half] | Attributes[half + 1]);
-    for (size_t cpu = 0; cpu < IRSets.size(); ++cpu)
-      for (unsigned set : {0u, Set1}) {
-        if (wordClear)
-          removeAttribCheck(int(cpu), set, uint16_t(b / 4));
-        if (halfClear)
-          removeAttribCheck(int(cpu), set | Form2, uint16_t(b / 2));
-      }
-  }
+  forEachCoveringSlot(offset, end, [&](int cpu, unsigned flags, uint16_t slot) {
+    unsigned width = (flags & Form2) ? 2 : 4;
+    bool clear = true;
+    for (unsigned b = slot * width; b < (slot + 1u) * width; ++b)
+      clear &= !Attributes[b];
+    if (clear)
+      removeAttribCheck(cpu, flags, slot);
+  });
   if (changed)
     invalidateOwnerAtcs();
   if (AttributeCount == 0)

@@ -77,15 +77,17 @@ bool checkUnits(uint64_t addr, uint32_t length, uint32_t elemsize) {
 }
 
 int memoryRead(cl::Interpreter *, const Named &named, const Positional &) {
-  uint32_t length = uint32_t(cl::integerOr(named, "length", 16));
+  int64_t requested = cl::integerOr(named, "length", 16);
+  if (requested < 0 || requested > int64_t(MaxReadLength)) {
+    errs() << ("memory-read: length " + std::to_string(requested) +
+               " is outside 1 to " + std::to_string(MaxReadLength) +
+               " bytes\n");
+    return 1;
+  }
+  uint32_t length = uint32_t(requested);
   uint32_t elemsize = uint32_t(cl::integerOr(named, "elemsize", 0));
   uint64_t addr = uint64_t(named.at("addr").Integer);
   vorn_Object *obj = named.at("obj").Obj;
-  if (length > MaxReadLength) {
-    errs() << ("memory-read: length " + std::to_string(length) + " capped at " +
-               std::to_string(MaxReadLength) + " bytes\n");
-    length = MaxReadLength;
-  }
   if (!checkUnits(addr, length, elemsize))
     return 1;
   std::vector<uint8_t> buffer(length, 0);

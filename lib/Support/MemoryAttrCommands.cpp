@@ -18,7 +18,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/MemoryAttrNames.h"
-#include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PhysicalRange.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
@@ -38,25 +38,12 @@ namespace {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-constexpr uint64_t AddressLimit = uint64_t(1) << vorn_MemSpace::AddressBits;
 constexpr int64_t DefaultLength = 4;
 
 bool isMemorySpace(vorn_Object *obj) {
   vorn_Class *cls = obj ? vorn_classForObject(obj) : nullptr;
   const char *name = cls ? vorn_nameForClass(cls) : nullptr;
   return name && std::strcmp(name, "MemorySpace") == 0;
-}
-
-/// Whether [addr, addr + len) lies inside the space; logs the refusal
-/// against \p obj when it does not.
-bool inSpace(vorn_Object *obj, uint64_t addr, uint64_t len) {
-  if (addr < AddressLimit && len <= AddressLimit - addr)
-    return true;
-  vorn_logError(obj,
-                "the range at 0x%" PRIx64 " of length 0x%" PRIx64
-                " reaches beyond the %u-bit physical address space",
-                addr, len, vorn_MemSpace::AddressBits);
-  return false;
 }
 
 /// What one set or clear command does and how it refuses a wrong object.
@@ -73,7 +60,7 @@ int changeAttr(const Named &named, const AttrChange &change,
   cl::intArg(named, "len", len);
   if (len == 0)
     return 0;
-  if (!inSpace(obj, uint64_t(addr), uint64_t(len)))
+  if (!memory::checkPhysicalRange(obj, uint64_t(addr), uint64_t(len)))
     return 1;
   if (change.Set)
     vorn_memorySetAttr(obj, uint64_t(addr), uint64_t(len), attr);
@@ -180,7 +167,7 @@ cl::Command MemoryGETAttr(
       }
       int64_t addr = 0;
       cl::intArg(named, "addr", addr);
-      if (!inSpace(obj, uint64_t(addr), 1))
+      if (!memory::checkPhysicalRange(obj, uint64_t(addr), 1))
         return 1;
       uint8_t attr = vorn_memoryGetAttrs(obj, uint64_t(addr));
       outs() << attrListing(uint64_t(addr), attr);

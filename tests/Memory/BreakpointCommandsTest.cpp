@@ -200,3 +200,54 @@ TEST_F(BreakpointCommandsTest, ANonPositiveWatchLengthIsRefused) {
 }
 
 } // namespace
+
+TEST_F(BreakpointCommandsTest, RangesBeyondThePhysicalAddressesAreRefused) {
+  // Mapped RAM at the address cut to 32 bits, where nothing may be marked.
+  vorn_Object *low = memory("Ram", "low", 0x1000);
+  ASSERT_EQ(map(Ms, 0x34567000, 0x1000, low), 0);
+  struct Case {
+    const char *Command;
+    uint64_t Addr;
+    int64_t Len; ///< watchpoints only
+    const char *Error;
+  };
+  const Case cases[] = {
+      {"breakpoint-set", 0x1234567890, 0,
+       "the range at 0x1234567890 of length 0x1 reaches beyond the 36-bit "
+       "physical address space"},
+      {"breakpoint-set", uint64_t(1) << 36, 0,
+       "the range at 0x1000000000 of length 0x1 reaches beyond the 36-bit "
+       "physical address space"},
+      {"watchpoint-set", 0x1234567890, 4,
+       "the range at 0x1234567890 of length 0x4 reaches beyond the 36-bit "
+       "physical address space"},
+      {"watchpoint-set", 0xffffffffcull, 8,
+       "the range at 0xffffffffc of length 0x8 reaches beyond the 36-bit "
+       "physical address space"},
+      {"watchpoint-set", 0x34567890, 0x7fffffffffffffff,
+       "the range at 0x34567890 of length 0x7fffffffffffffff reaches beyond "
+       "the 36-bit physical address space"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Command) + " " + c.Error);
+    std::vector<vorn_CmdArg> args = {objArg("obj", &Ms->Super),
+                                     intArg("addr", int64_t(c.Addr))};
+    if (c.Len)
+      args.push_back(intArg("len", c.Len));
+    EXPECT_EQ(run(c.Command, args).Status, 1);
+    EXPECT_TRUE(logged(c.Error));
+    EXPECT_EQ(attrs(0x34567890), 0);
+  }
+  EXPECT_EQ(run("breakpoint-list", {}).Out, "No breakpoints currently set\n");
+  EXPECT_EQ(run("watchpoint-list", {}).Out, "No watchpoints currently set\n");
+  // The last byte of the space is a valid place for both.
+  EXPECT_EQ(run("breakpoint-set", {objArg("obj", &Ms->Super),
+                                   intArg("addr", 0xfffffffff)})
+                .Status,
+            0);
+  EXPECT_EQ(run("watchpoint-set", {objArg("obj", &Ms->Super),
+                                   intArg("addr", 0xffffffffc),
+                                   intArg("len", 4)})
+                .Status,
+            0);
+}

@@ -194,6 +194,12 @@ TEST_F(MemoryAccessCommandsTest, ReadFailures) {
       {"unmapped memory", 0x1000, 16, 0, "error reading memory\n"},
       {"past the end of the mapping", RamBase + RamSize - 8, 16, 0,
        "error reading memory\n"},
+      {"a negative length", RamBase, -1, 0,
+       "memory-read: length -1 is outside 1 to 1048576 bytes\n"},
+      {"a length beyond a megabyte", RamBase, (1 << 20) + 1, 0,
+       "memory-read: length 1048577 is outside 1 to 1048576 bytes\n"},
+      {"a length that is 4 GiB as a 32-bit count", RamBase, 4294967296 + 16,
+       0, "memory-read: length 4294967312 is outside 1 to 1048576 bytes\n"},
       {"an element size beyond 64 bits", RamBase, 16, 7,
        "invalid element size 7 (0 = u8, 1 = u16, 2 = u32, 3 = u64)\n"},
       {"a partial unit", RamBase, 6, 2,
@@ -212,13 +218,12 @@ TEST_F(MemoryAccessCommandsTest, ReadFailures) {
   }
 }
 
-TEST_F(MemoryAccessCommandsTest, ReadOfAnHugeLengthIsCapped) {
-  // -1 is 4 GiB as an unsigned count; a megabyte is read and shown instead.
+TEST_F(MemoryAccessCommandsTest, ReadOfTheLargestLengthShowsAll) {
   fill(RamBase + 0xffff0, 0x41, 16);
   EXPECT_EQ(run("memory-read",
-                {obj(), intArg("addr", RamBase), intArg("length", -1)}),
+                {obj(), intArg("addr", RamBase), intArg("length", 1 << 20)}),
             0);
-  EXPECT_EQ(Err, "memory-read: length 4294967295 capped at 1048576 bytes\n");
+  EXPECT_EQ(Err, "");
   size_t lines = 0;
   for (char c : Out)
     lines += c == '\n';

@@ -4,6 +4,8 @@
 
 #include "vorn/Memory/DeviceIface.h"
 
+#include <functional>
+
 using namespace vorn;
 using namespace vorn::memtest;
 
@@ -248,6 +250,117 @@ TEST_F(MappingTest, TheDeviceHearsOfItsMappings) {
   ASSERT_EQ(map(ms, 0x80000100, 0x100, dev), 0);
   EXPECT_EQ(heard, (std::vector<Range>{{0x80000100, 0x100}}));
   EXPECT_EQ(ms->mapFor(0x80000100)->Type, DeviceType::MMIO);
+}
+
+TEST_F(MappingTest, ProcessorsLeaveTheArraysBeforeTheyAreDropped) {
+  // Whatever drops the pre-decoded state, every processor of the space is
+  // told first, with its arrays still in place, to drop its translations
+  // and bind again from pc and npc: else it would run on in freed arrays.
+  struct Case {
+    const char *Name;
+    std::function<void(vorn_MemSpace *, vorn_Object *)> Drop;
+    bool SpaceStays;
+  };
+  const Case cases[] = {
+      {"the mapped device is disposed",
+       [](vorn_MemSpace *, vorn_Object *dev) { vorn_disposeObject(dev); },
+       true},
+      {"another mapped device is disposed",
+       [](vorn_MemSpace *, vorn_Object *) {
+         vorn_disposeObject(vorn_objectForName("uart0"));
+       },
+       true},
+      {"a warm reset",
+       [](vorn_MemSpace *ms, vorn_Object *) {
+         static_cast<const vorn_ResetIface *>(
+             vorn_getInterface(&ms->Super, "ResetIface", 0))
+             ->reset(ms, 1);
+       },
+       true},
+      {"the memory space is disposed",
+       [](vorn_MemSpace *ms, vorn_Object *) { vorn_disposeObject(&ms->Super); },
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    vorn_MemSpace *ms = space("ms0", 2);
+    vorn_Object *ram = memory("Ram", "ram0", 0x1000);
+    ASSERT_EQ(map(ms, 0x40000000, 0x1000, ram), 0);
+    ASSERT_EQ(map(ms, 0x80000100, 0x100, &testDevice("uart0")->Super), 0);
+    TestCpu *cpus[] = {testCpu(ms, "cpu0", 0), testCpu(ms, "cpu1", 1)};
+    Page *page = ms->pageFor(0x40000000);
+    std::vector<bool> heldArrays;
+    for (uint32_t id = 0; id < 2; ++id) {
+      vorn_MemTransaction mt = transaction(0x40000000, 2, 0,
+                                           &cpus[id]->Head.Super.Super);
+      accessOf(&ms->Super)->fetch(ms, &mt);
+      ASSERT_TRUE(page->hasIR(int(id)));
+      cpus[id]->OnCall = [&heldArrays, page, id](
+                             vorn::test::RecordingCpu &self,
+                             const vorn::test::CpuCall &call) {
+        if (call.Slot == "invalidateAtc" && call.Args[2] == 0)
+          heldArrays.push_back(page->hasIR(int(id)));
+        return TestCpu::answer(self, call);
+      };
+    }
+    c.Drop(ms, ram);
+    EXPECT_EQ(heldArrays, (std::vector<bool>{true, true}));
+    if (c.SpaceStays) {
+      EXPECT_FALSE(page->hasIR(0));
+      EXPECT_FALSE(page->hasIR(1));
+    }
+    vorn_objsysClearObjects();
+  }
+}
+
+TEST_F(MappingTest, WholeRegionsGetTheirPagesWhenFirstUsed) {
+  // A 64 GiB RAM fills the 36-bit space: mapping it makes no page table,
+  // a use makes the one of its region, with what a page of it maps.
+  vorn_MemSpace *ms = space();
+  vorn_Object *ram = memory("Ram", "big", uint64_t(64) << 30);
+  ASSERT_EQ(map(ms, 0, uint64_t(64) << 30, ram), 0);
+  for (unsigned i = 0; i < vorn_MemSpace::TableCount; ++i)
+    ASSERT_EQ(ms->PageTables[i].load(), nullptr) << i;
+  EXPECT_EQ(at(ms, 0x345678abc), ram);
+  EXPECT_EQ(ms->mapFor(0x345678abc)->Base, 0u);
+  EXPECT_EQ(ms->PageTables[0x345].load(), nullptr);
+
+  uint32_t word = 0x11223344;
+  ASSERT_EQ(bytesOf(&ms->Super)->writeBytes(ms, 0x345678abc, 4, &word, 2), 4);
+  ASSERT_NE(ms->PageTables[0x345].load(), nullptr);
+  vorn_MemTransaction mt = transaction(0x345678abc, 2);
+  accessOf(&ms->Super)->read(ms, &mt);
+  EXPECT_EQ(uint32_t(mt.Value), word);
+  const ObjectMap *made = ms->mapFor(0x345678abc);
+  EXPECT_EQ(made->Object, ram);
+  EXPECT_EQ(made->Base, 0u);
+  EXPECT_EQ(made->Type, DeviceType::RAM);
+  EXPECT_EQ(ms->PageTables[0x346].load(), nullptr);
+
+  // A part of a lazy region unmapped; then the whole of another.
+  ASSERT_EQ(spaceIface(ms)->unmapRange(ms, 0x356000000, 0x1000), 0);
+  EXPECT_EQ(at(ms, 0x356000000), nullptr);
+  EXPECT_EQ(at(ms, 0x356001000), ram);
+  ASSERT_EQ(spaceIface(ms)->unmapRange(ms, 0x370000000, 0x1000000), 0);
+  EXPECT_EQ(ms->PageTables[0x370].load(), nullptr);
+  EXPECT_EQ(at(ms, 0x370000000), nullptr);
+  EXPECT_EQ(at(ms, 0x36fffffff), ram);
+  EXPECT_EQ(at(ms, 0x371000000), ram);
+
+  // A later mapping over a lazy region wins there, a part of it too.
+  vorn_Object *dev = &testDevice("io0")->Super;
+  ASSERT_EQ(map(ms, 0x380000000, 0x1000000, dev), 0);
+  ASSERT_EQ(map(ms, 0x390000100, 0x100, dev), 0);
+  EXPECT_EQ(at(ms, 0x380abcdef), dev);
+  EXPECT_EQ(at(ms, 0x390000100), dev);
+  EXPECT_EQ(at(ms, 0x390000200), ram);
+
+  // A cold reset without reset vectors leaves nothing mapped.
+  static_cast<const vorn_ResetIface *>(
+      vorn_getInterface(&ms->Super, "ResetIface", 0))
+      ->reset(ms, 0);
+  EXPECT_EQ(at(ms, 0x345678abc), nullptr);
+  EXPECT_EQ(at(ms, 0x123456789), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 // transaction on to the object mapped there with Offset made relative to
 // that mapping, so that memory spaces nest.
 //
+// A mapping that covers a whole 16 MiB region without a page table only
+// notes the region's one device map (LazyTables); the table and its pages
+// are made when something first needs a page there, by whichever thread
+// gets there first. So a large RAM costs nothing until it is touched.
+//
 // Processor plug-ins compile the inline members of vorn_MemSpace into
 // themselves, so the member order and types are part of the plug-in
 // interface. The device lock is the event runtime's DeviceLock record, so
@@ -26,6 +31,7 @@
 #include "vorn/Support/EventQueue.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -117,7 +123,9 @@ struct vorn_MemSpace {
   vorn_IfaceRef Target; ///< a vorn::TargetExecutionIface
   std::vector<vorn_MemSpaceMapEntry> MapEntries; ///< sorted by Base
   std::vector<vorn_MemSpaceMapEntry> ResetEntries;
-  vorn::PageTable *PageTables[TableCount];
+  /// Made on first mapping, or from LazyTables on first use; never
+  /// replaced until the space is disposed.
+  mutable std::atomic<vorn::PageTable *> PageTables[TableCount];
   /// Per processor: start address of each pre-decode array to its page.
   std::vector<std::map<uintptr_t, vorn::Page *>> irToPage;
   vorn::memory::CodeFragmentManager *CodeFragments;
@@ -148,6 +156,15 @@ struct vorn_MemSpace {
   uint64_t stat(vorn_MemoryStat stat) const {
     return __atomic_load_n(&Stats[stat], __ATOMIC_RELAXED);
   }
+  /// By region (address >> 24): the device map of every page of a region
+  /// without a page table, a null Object for nothing mapped. Changed only
+  /// where mappings change; an entry whose region has its table is stale.
+  std::map<unsigned, vorn::ObjectMap> LazyTables;
+  /// Makes the page table of region \p index from its LazyTables entry, or
+  /// returns the one another thread made first; null without an entry.
+  /// Reached through the record, so that users of pageFor need not link
+  /// the memory plug-in.
+  vorn::PageTable *(*MakeLazyTable)(vorn_MemSpace *ms, unsigned index);
 
   /// The handler number of \p kind for processor \p cpu; 0 for a
   /// processor beyond the table.
@@ -157,12 +174,33 @@ struct vorn_MemSpace {
                : 0;
   }
 
-  /// The page of \p address, or null when no page table covers it.
+  /// The page of \p address, or null when no page table covers it; makes
+  /// the table of a region that LazyTables holds.
   vorn::Page *pageFor(uint64_t address) const {
     if (address >> AddressBits)
       return nullptr;
-    vorn::PageTable *table = PageTables[address >> 24];
+    vorn::PageTable *table = PageTables[address >> 24].load(
+        std::memory_order_acquire);
+    if (!table && !LazyTables.empty())
+      table = MakeLazyTable(const_cast<vorn_MemSpace *>(this),
+                            unsigned(address >> 24));
     return table ? &table->Pages[(address >> 12) & 0xfff] : nullptr;
+  }
+
+  /// The page of \p address when its table exists already, or null.
+  vorn::Page *madePageFor(uint64_t address) const {
+    if (address >> AddressBits)
+      return nullptr;
+    vorn::PageTable *table = PageTables[address >> 24].load(
+        std::memory_order_acquire);
+    return table ? &table->Pages[(address >> 12) & 0xfff] : nullptr;
+  }
+
+  /// Whether a page table covers \p address, made or still in LazyTables.
+  bool decodes(uint64_t address) const {
+    return !(address >> AddressBits) &&
+           (PageTables[address >> 24].load(std::memory_order_acquire) ||
+            LazyTables.count(unsigned(address >> 24)));
   }
 
   /// True for a word entry that only stands in for nothing mapped.
@@ -170,10 +208,17 @@ struct vorn_MemSpace {
     return map->Object == &Super || map->Type == vorn::DeviceType::Unmapped;
   }
 
-  /// The mapping of \p address, or null when nothing is mapped there.
+  /// The mapping of \p address, or null when nothing is mapped there; a
+  /// region still in LazyTables answers from there.
   const vorn::ObjectMap *mapFor(uint64_t address) const {
-    vorn::Page *page = pageFor(address);
-    const vorn::ObjectMap *map = page ? page->mapFor(address) : nullptr;
+    const vorn::ObjectMap *map = nullptr;
+    if (vorn::Page *page = madePageFor(address)) {
+      map = page->mapFor(address);
+    } else if (!(address >> AddressBits)) {
+      auto lazy = LazyTables.find(unsigned(address >> 24));
+      if (lazy != LazyTables.end() && lazy->second.Object)
+        map = &lazy->second;
+    }
     return map && !isAbsent(map) ? map : nullptr;
   }
 

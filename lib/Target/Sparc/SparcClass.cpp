@@ -62,8 +62,11 @@ void writeMemAccessL2(void *obj, vorn_Propval v, int) {
   cpu_t *cpu = sparcCpu(obj);
   cpu->MemAccessL2.Obj = v.IfaceRef.Obj;
   cpu->MemAccessL2.Iface = static_cast<vorn_MemAccessIface *>(v.IfaceRef.Iface);
-  if (!v.IfaceRef.Obj)
+  if (!v.IfaceRef.Obj) {
+    // Nothing left whose device lock the event handlers would take.
+    vorn_eventSetMemorySpace(&cpu->Super.Super, nullptr);
     return;
+  }
   // The space's "target" follows the last processor connected, replacing
   // the one before (a connection would refuse a filled reference).
   vorn_setValue(v.IfaceRef.Obj, "target",
