@@ -5,6 +5,8 @@
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include "vorn/BinaryTranslationIface.h"
 #include "vorn/Interfaces.h"
@@ -130,6 +132,18 @@ TEST_F(SparcClassTest, CommonAndReferenceProperties) {
   EXPECT_EQ(vorn_getPropType(Obj, "memAccessL2"), voTY_IfaceRef);
   EXPECT_EQ(vorn_getPropType(Obj, "pendingInterrupts"), voTY_U16);
   EXPECT_EQ(vorn_getPropLength(Obj, "g"), 8);
+}
+
+TEST_F(SparcClassTest, ErrorModeTrapHoldsTheTrapUntilTheReset) {
+  EXPECT_EQ(vorn_getValueSigned(Obj, "errorModeTrap", 0), -1);
+  cpu()->psr &= ~PsrEt;
+  sparc::raiseTrapNoJmp(Obj, 0x2b);
+  EXPECT_EQ(cpu()->Super.State, voCS_Halted);
+  EXPECT_EQ(vorn_getValueSigned(Obj, "errorModeTrap", 0), 0x2b);
+  // A halt of another kind is no error mode.
+  sparc::reset(Obj, 0);
+  cpu()->Super.State = voCS_Halted;
+  EXPECT_EQ(vorn_getValueSigned(Obj, "errorModeTrap", 0), -1);
 }
 
 } // namespace
