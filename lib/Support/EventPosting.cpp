@@ -437,7 +437,7 @@ void vorn_eventSetRTPeriodNanos(int64_t id, int64_t nanos) {
 
 int vorn_eventIsScheduled(int64_t id) {
   vorn_Event *ev = events->lookup(id);
-  return ev && ev->TimeSource ? 1 : 0;
+  return ev && __atomic_load_n(&ev->TimeSource, __ATOMIC_RELAXED) ? 1 : 0;
 }
 
 int64_t vorn_eventGetRawTime(int64_t id) {
