@@ -229,7 +229,8 @@ void DeviceLock::lock(void *owner) {
     return;
   }
   Mutex.lock();
-  Owner = static_cast<vorn_Object *>(owner);
+  __atomic_store_n(&Owner, static_cast<vorn_Object *>(owner),
+                   __ATOMIC_RELAXED);
 }
 
 void DeviceLock::unlock(void *owner) {
@@ -239,9 +240,12 @@ void DeviceLock::unlock(void *owner) {
                                      std::memory_order_release);
     return;
   }
-  if (Owner != owner)
+  // A caller that does not hold the lock reads another thread's Owner (or
+  // none): never its own, so it returns.
+  if (__atomic_load_n(&Owner, __ATOMIC_RELAXED) != owner)
     return;
-  Owner = nullptr;
+  __atomic_store_n(&Owner, static_cast<vorn_Object *>(nullptr),
+                   __ATOMIC_RELAXED);
   Mutex.unlock();
 }
 

@@ -20,7 +20,8 @@
 // here: its Steps and NextEvent belong to that thread. The post goes to
 // the scheduler's callback list instead and is made, in posting order, at
 // the next quantum end, counted from there; a later post or a deschedule
-// of the same event from the group threads replaces or cancels it.
+// of the same event replaces or cancels it, and until then the event
+// counts as scheduled.
 //
 //===----------------------------------------------------------------------===//
 
@@ -111,6 +112,16 @@ struct DeferredPosts {
       return;
     std::lock_guard<std::mutex> guard(Mutex);
     cancelLocked(id);
+  }
+  /// True while a post of \p id waits for the quantum end.
+  bool pending(int64_t id) {
+    if (Count.load(std::memory_order_relaxed) == 0)
+      return false;
+    std::lock_guard<std::mutex> guard(Mutex);
+    for (const DeferredPost *p : Pending)
+      if (p->id == id && !p->cancelled)
+        return true;
+    return false;
   }
 };
 
@@ -437,7 +448,14 @@ void vorn_eventSetRTPeriodNanos(int64_t id, int64_t nanos) {
 
 int vorn_eventIsScheduled(int64_t id) {
   vorn_Event *ev = events->lookup(id);
-  return ev && ev->TimeSource ? 1 : 0;
+  if (!ev)
+    return 0;
+  // A post that waits for the quantum end counts: the model must not
+  // start what the event will do a second time.
+  return __atomic_load_n(&ev->TimeSource, __ATOMIC_RELAXED) ||
+                 deferredPosts().pending(id)
+             ? 1
+             : 0;
 }
 
 int64_t vorn_eventGetRawTime(int64_t id) {

@@ -118,8 +118,12 @@ void vorn_EventQueue::siftDown(unsigned idx) {
   placeAt(Heap, idx, ev);
 }
 
+// An event's TimeSource changes under its queue's lock but is asked for
+// (vorn_eventIsScheduled) by models on any thread, hence the atomic
+// accesses.
+
 void vorn_EventQueue::eventInsertInternal(vorn_Event *ev) {
-  ev->TimeSource = TimeSource;
+  __atomic_store_n(&ev->TimeSource, TimeSource, __ATOMIC_RELAXED);
   Heap.push_back(ev);
   siftUp(static_cast<unsigned>(Heap.size() - 1));
   noteHead();
@@ -128,7 +132,8 @@ void vorn_EventQueue::eventInsertInternal(vorn_Event *ev) {
 void vorn_EventQueue::eventRemoveIndexInternal(unsigned idx) {
   VORN_ASSERT(idx < Heap.size(), "heap slot out of range");
   // The removed event keeps its old QueueIdx.
-  Heap[idx]->TimeSource = nullptr;
+  __atomic_store_n(&Heap[idx]->TimeSource,
+                   static_cast<vorn_TimeSource *>(nullptr), __ATOMIC_RELAXED);
   vorn_Event *moved = Heap.back();
   Heap.pop_back();
   if (idx < Heap.size()) {
@@ -156,7 +161,8 @@ bool vorn_EventQueue::removeFromHolder(vorn_Event *ev) {
   // The holder can change between the read and the lock when another thread
   // reposts the event; read again under the lock.
   for (;;) {
-    vorn_TimeSource *holder = ev->TimeSource;
+    vorn_TimeSource *holder =
+        __atomic_load_n(&ev->TimeSource, __ATOMIC_RELAXED);
     if (!holder)
       return false;
     vorn_EventQueue *q = holder->Queue;

@@ -13,6 +13,7 @@
 
 #include "vorn/Notifications.h"
 #include "vorn/Snapshot.h"
+#include "vorn/Support/EventQueue.h"
 #include "vorn/Support/OutStream.h"
 
 #include <gmock/gmock.h>
@@ -577,7 +578,7 @@ TEST_F(SchedulerTest, PostsForATimeSourceOfAnotherThreadWaitForTheQuantumEnd) {
   int64_t later = vorn_eventPublish("later", b->obj(), none);
   int64_t now = vorn_eventPublish("now", b->obj(), none);
   int64_t cancelled = vorn_eventPublish("cancelled", b->obj(), none);
-  std::atomic<int> elsewhere{-1}, own{-1}, madeAtOnce{-1};
+  std::atomic<int> elsewhere{-1}, own{-1}, madeAtOnce{-1}, waiting{-1};
   a->OnAdvance = [&](FakeCpu *self) {
     if (self->Advances != 1)
       return;
@@ -587,12 +588,15 @@ TEST_F(SchedulerTest, PostsForATimeSourceOfAnotherThreadWaitForTheQuantumEnd) {
     vorn_eventPostStack(b->ts(), now, voSE_Cpu);
     vorn_eventPostCycles(b->ts(), cancelled, 50, voSE_Cpu);
     vorn_eventDeschedule(cancelled);
-    madeAtOnce = vorn_eventIsScheduled(later);
+    madeAtOnce = b->ts()->Queue->Heap.size();
+    waiting = vorn_eventIsScheduled(later);
   };
   ASSERT_EQ(0, invoke("run", {intArg("ticks", 40000)}));
   EXPECT_EQ(1, elsewhere.load());
   EXPECT_EQ(0, own.load());
   EXPECT_EQ(0, madeAtOnce.load());
+  // ... but counts as scheduled meanwhile.
+  EXPECT_EQ(1, waiting.load());
   EXPECT_EQ(1, vorn_eventIsScheduled(later));
   EXPECT_EQ(b->ts(), vorn_eventPtrNS(later)->TimeSource);
   EXPECT_EQ(20100, vorn_eventGetRawTime(later));
