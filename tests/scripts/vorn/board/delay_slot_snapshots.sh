@@ -51,14 +51,17 @@ if ! grep -q . expected; then
   echo "FAILED: the uninterrupted run printed nothing"; cat err; exit 1
 fi
 
-# The step count, pc and npc after each of the first steps.
+# The step count where the stepping starts, then the step count, pc and npc
+# after each of the first steps.
 {
   printf '%s\n' "$start"
+  printf 'echo base\ncpu0.steps\n'
   for _ in $(seq 2000); do
     printf 'step obj=cpu0 steps=1\necho at\ncpu0.steps\ncpu0.pc\ncpu0.npc\n'
   done
 } >walk.vorn
 board "$(cat walk.vorn)" >walk
+base=$(sed -n '/^base *$/{n;p;q}' walk)
 while read -r tag; do
   [ "$tag" = at ] || continue
   read -r steps && read -r pc && read -r npc || break
@@ -75,7 +78,7 @@ for at in $(awk -v every="$every" 'NR % every == 1' slots); do
   for how in "restore file=s.json" "restore file=s.json inplace=1"; do
     tried=$((tried + 1))
     board "$start
-step obj=cpu0 steps=$at
+step obj=cpu0 steps=$((at - base))
 save file=s.json
 cpu0.pc = \$entry
 $how
