@@ -13,7 +13,6 @@
 #include "vorn/Support/Debugging/ElfReader.h"
 #include "vorn/Support/Debugging/SRecord.h"
 #include "vorn/Support/Debugging/SymbolMapFile.h"
-#include "vorn/Support/Debugging/SymbollessObjectFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,7 +34,6 @@ ObjectFile::ObjectFile(ObjectFileType type, std::unique_ptr<MemoryBuffer> buffer
 }
 
 ObjectFile::~ObjectFile() = default;
-SymbollessObjectFile::~SymbollessObjectFile() = default;
 
 MemoryBuffer ObjectFile::getSlice(size_t offset, size_t length) const {
   return Buffer->getSlice(offset, length);
