@@ -12,6 +12,7 @@
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include <benchmark/benchmark.h>
 

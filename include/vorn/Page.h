@@ -264,7 +264,7 @@ public:
                uint16_t length, vorn_MemoryAttr attr);
   void clearAttr(uint16_t offset, uint16_t length, vorn_MemoryAttr attr);
   uint8_t attrAt(uint64_t offset) const {
-    return Attributes ? Attributes[offset & 0xfff] : 0;
+    return Attributes ? Attributes[offset & 0xfff] : UniformAttr;
   }
 
   // Translated-code fragments (the fragment manager calls these).
@@ -290,8 +290,15 @@ public:
   DeviceMapT DeviceMap;
   vorn_MemSpace *Owner = nullptr;
   uint32_t Word32 = 0;
+  /// Attribute bits set, counted per byte and bit: nonzero while any byte
+  /// of the page carries an attribute.
   uint64_t AttributeCount = 0;
-  std::unique_ptr<uint8_t[]> Attributes; ///< 4096 bytes, or null
+  /// 4096 bytes, made only while the bytes of the page differ; null while
+  /// every byte carries UniformAttr.
+  std::unique_ptr<uint8_t[]> Attributes;
+  /// The attributes of every byte while Attributes is null, so that marking
+  /// or clearing a whole page costs the same as one byte.
+  uint8_t UniformAttr = 0;
   std::recursive_mutex PageLock;
   /// Per processor: set 0 and set 1, made when the processor first gets an
   /// array on the page, so that an unused page stays small.
@@ -326,6 +333,9 @@ private:
                             uint16_t slot);
   /// Drops the irToPage entry of an array that is about to go.
   void unregisterArray(int cpu, const ext_ir_t *array);
+  /// Makes the per-byte array from UniformAttr, for a change to part of
+  /// the page.
+  void materialiseAttributes();
   /// invalidateAtc(0, 0, 0) on every processor of the owner.
   void invalidateOwnerAtcs();
   /// Calls \p fn(cpu, flags, slot) for every slot of an existing array that

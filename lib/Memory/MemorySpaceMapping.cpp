@@ -8,8 +8,10 @@
 // A mapping is all or nothing: everything that can refuse it is checked
 // before the first page changes.
 //
-// Attributes are kept per byte by the pages; setting and clearing go page
-// by page and then tell every processor to drop its cached translations.
+// Attributes are kept by the pages, per byte where the bytes of a page
+// differ and once for a page whose bytes all carry the same; setting and
+// clearing go page by page, a whole page at the cost of one byte, and then
+// tell every processor to drop its cached translations.
 //
 //===----------------------------------------------------------------------===//
 

@@ -86,12 +86,14 @@ Page &Page::operator=(Page &&other) {
   IRPresentMask.store(other.IRPresentMask.load());
   Word64 = other.Word64;
   Attributes = std::move(other.Attributes);
+  UniformAttr = other.UniformAttr;
   IRSets = std::move(other.IRSets);
   other.IRSets.clear();
   Fragments = std::move(other.Fragments);
   other.Fragments.clear();
   other.IRPresentMask = 0;
   other.AttributeCount = 0;
+  other.UniformAttr = 0;
   return *this;
 }
 
@@ -232,12 +234,12 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
     array[i] = unknown;
   for (unsigned i = slots; i < entries; ++i)
     array[i] = makeEntry(handler(cpu, PseudoEop), 0, 0);
-  if (Attributes) {
+  if (AttributeCount) {
     unsigned width = form2 ? 2 : 4;
     for (unsigned s = 0; s < slots; ++s) {
       bool marked = false;
       for (unsigned b = 0; b < width; ++b)
-        marked |= Attributes[s * width + b] != 0;
+        marked |= attrAt(s * width + b) != 0;
       if (marked)
         putAttribCheck(cpu, flags, uint16_t(s), &array[s]);
     }
@@ -483,13 +485,15 @@ void Page::forEachCoveringSlot(
   }
 }
 
+void Page::materialiseAttributes() {
+  Attributes.reset(new uint8_t[Size]);
+  std::fill_n(Attributes.get(), Size, UniformAttr);
+  UniformAttr = 0;
+}
+
 void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
                    uint16_t length, vorn_MemoryAttr attr) {
   std::lock_guard<std::recursive_mutex> guard(PageLock);
-  if (!Attributes) {
-    Attributes.reset(new uint8_t[Size]());
-    AttributeCount = 0;
-  }
   unsigned end = unsigned(offset) + length;
   if (end > Size)
     end = Size;
@@ -499,12 +503,23 @@ void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
     for (size_t cpu = 0; cpu < Fragments.size(); ++cpu)
       cfm->CodeBytes -=
           std::min(cfm->CodeBytes, clearPageFragments(int(cpu), *cfm));
+  // A byte that carries a bit of attr already is left as it is, so a page
+  // whose bytes all carry one stays as it is.
   bool changed = false;
-  for (unsigned b = offset; b < end; ++b) {
-    if (!(Attributes[b] & attr)) {
-      Attributes[b] |= uint8_t(attr);
-      ++AttributeCount;
-      changed = true;
+  bool carried = !Attributes && (UniformAttr & attr);
+  if (!Attributes && !carried && offset == 0 && end == Size) {
+    UniformAttr |= uint8_t(attr);
+    AttributeCount += Size;
+    changed = true;
+  } else if (offset < end && !carried) {
+    if (!Attributes)
+      materialiseAttributes();
+    for (unsigned b = offset; b < end; ++b) {
+      if (!(Attributes[b] & attr)) {
+        Attributes[b] |= uint8_t(attr);
+        ++AttributeCount;
+        changed = true;
+      }
     }
   }
   forEachCoveringSlot(offset, end, [&](int cpu, unsigned flags, uint16_t slot) {
@@ -516,32 +531,45 @@ void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
 
 void Page::clearAttr(uint16_t offset, uint16_t length, vorn_MemoryAttr attr) {
   std::lock_guard<std::recursive_mutex> guard(PageLock);
-  if (!Attributes)
+  if (AttributeCount == 0)
     return;
   unsigned end = unsigned(offset) + length;
   if (end > Size)
     end = Size;
+  // A page whose bytes all carry the same attributes clears whole or not
+  // at all.
   bool changed = false;
-  for (unsigned b = offset; b < end; ++b) {
-    if (Attributes[b] & attr) {
-      Attributes[b] &= uint8_t(~unsigned(attr));
-      if (AttributeCount)
-        --AttributeCount;
-      changed = true;
+  bool absent = !Attributes && !(UniformAttr & attr);
+  if (!Attributes && !absent && offset == 0 && end == Size) {
+    UniformAttr &= uint8_t(~unsigned(attr));
+    AttributeCount -= std::min<uint64_t>(AttributeCount, Size);
+    changed = true;
+  } else if (offset < end && !absent) {
+    if (!Attributes)
+      materialiseAttributes();
+    for (unsigned b = offset; b < end; ++b) {
+      if (Attributes[b] & attr) {
+        Attributes[b] &= uint8_t(~unsigned(attr));
+        if (AttributeCount)
+          --AttributeCount;
+        changed = true;
+      }
     }
   }
   forEachCoveringSlot(offset, end, [&](int cpu, unsigned flags, uint16_t slot) {
     unsigned width = (flags & Form2) ? 2 : 4;
     bool clear = true;
     for (unsigned b = slot * width; b < (slot + 1u) * width; ++b)
-      clear &= !Attributes[b];
+      clear &= !attrAt(b);
     if (clear)
       removeAttribCheck(cpu, flags, slot);
   });
   if (changed)
     invalidateOwnerAtcs();
-  if (AttributeCount == 0)
+  if (AttributeCount == 0) {
     Attributes.reset();
+    UniformAttr = 0;
+  }
 }
 
 //===----------------------------------------------------------------------===//

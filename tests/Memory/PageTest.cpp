@@ -251,6 +251,41 @@ TEST_F(PageTest, AttributesPutChecksOnTheCoveringSlots) {
   EXPECT_EQ(P->attrAt(101), voMA_User1);
 }
 
+TEST_F(PageTest, AWholePageCarriesOneAttributeUntilPartOfItDiffers) {
+  P->allocIR(0, 0);
+  P->setAttr(nullptr, 0, Page::Size, voMA_Faulty);
+  EXPECT_EQ(P->Attributes, nullptr);
+  EXPECT_EQ(P->AttributeCount, uint64_t(Page::Size));
+  EXPECT_EQ(P->attrAt(0), voMA_Faulty);
+  EXPECT_EQ(P->attrAt(Page::Size - 1), voMA_Faulty);
+  EXPECT_EQ(slot(1023).inst.target, h(PseudoAttribCheck));
+  P->setAttr(nullptr, 0, Page::Size, voMA_Upset);
+  EXPECT_EQ(P->Attributes, nullptr);
+  EXPECT_EQ(P->attrAt(9), voMA_Faulty | voMA_Upset);
+
+  // Clearing one word makes the bytes differ: that word alone loses it.
+  P->clearAttr(4, 4, voMA_Faulty);
+  ASSERT_NE(P->Attributes, nullptr);
+  EXPECT_EQ(P->attrAt(3), voMA_Faulty | voMA_Upset);
+  EXPECT_EQ(P->attrAt(4), voMA_Upset);
+  EXPECT_EQ(P->AttributeCount, 2u * Page::Size - 4);
+
+  P->clearAttr(0, Page::Size, voMA_Upset);
+  EXPECT_EQ(slot(1).inst.target, h(PseudoUnknown));
+  EXPECT_EQ(slot(0).inst.target, h(PseudoAttribCheck));
+  P->clearAttr(0, Page::Size, voMA_Faulty);
+  EXPECT_EQ(P->Attributes, nullptr);
+  EXPECT_EQ(P->AttributeCount, 0u);
+  EXPECT_EQ(P->attrAt(0), 0u);
+  EXPECT_EQ(slot(0).inst.target, h(PseudoUnknown));
+
+  // A processor's array made on a uniformly marked page is checked whole.
+  P->setAttr(nullptr, 0, Page::Size, voMA_Break);
+  P->allocIR(1, 0);
+  EXPECT_EQ(slot(0, 0, 1).inst.target, 200u + PseudoAttribCheck);
+  EXPECT_EQ(slot(1023, 0, 1).inst.target, 200u + PseudoAttribCheck);
+}
+
 TEST_F(PageTest, EachProcessorMarksWithItsOwnHandlers) {
   P->allocIR(0, 0);
   P->allocIR(1, 0);

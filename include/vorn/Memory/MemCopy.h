@@ -27,57 +27,70 @@
 namespace vorn {
 namespace memory {
 
+/// The one copy behind memcpySzRd and memcpySzWr. \p FromStorage says which
+/// side is host-word-ordered storage: its positions are mirrored within a
+/// word (bytes by ^3, halfwords by ^1, doublewords by swapping their words),
+/// the buffer side's are plain. Each mirror is its own inverse, so the same
+/// steps serve both directions.
+template <bool FromStorage>
+inline void copyUnits(uint8_t *to, const uint8_t *from, uint64_t toOffset,
+                      uint64_t fromOffset, uint64_t count, int unit) {
+  VORN_ASSERT(unit >= 0 && unit <= 3, "invalid memcopy word-size");
+  const uint64_t storageOffset = FromStorage ? fromOffset : toOffset;
+  auto fromAt = [](uint64_t pos, uint64_t mirror) {
+    return FromStorage ? pos ^ mirror : pos;
+  };
+  auto toAt = [](uint64_t pos, uint64_t mirror) {
+    return FromStorage ? pos : pos ^ mirror;
+  };
+  switch (unit) {
+  case 0: {
+    uint64_t i = 0;
+    // Whole storage words move byte-reversed; the ragged ends go byte by
+    // byte.
+    for (; i < count && ((storageOffset + i) & 3); ++i)
+      to[toAt(toOffset + i, 3)] = from[fromAt(fromOffset + i, 3)];
+    for (; i + 4 <= count; i += 4) {
+      uint32_t word;
+      std::memcpy(&word, from + fromOffset + i, 4);
+      word = __builtin_bswap32(word);
+      std::memcpy(to + toOffset + i, &word, 4);
+    }
+    for (; i < count; ++i)
+      to[toAt(toOffset + i, 3)] = from[fromAt(fromOffset + i, 3)];
+    break;
+  }
+  case 1: {
+    for (uint64_t k = 0; k < count / 2; ++k) {
+      uint16_t half;
+      std::memcpy(&half, from + 2 * fromAt(fromOffset / 2 + k, 1), 2);
+      std::memcpy(to + 2 * toAt(toOffset / 2 + k, 1), &half, 2);
+    }
+    break;
+  }
+  case 2:
+    std::memcpy(to + (toOffset & ~uint64_t(3)), from + (fromOffset & ~uint64_t(3)),
+                count & ~uint64_t(3));
+    break;
+  case 3: {
+    for (uint64_t k = 0; k < count / 8; ++k) {
+      uint64_t dword;
+      std::memcpy(&dword, from + 8 * (fromOffset / 8 + k), 8);
+      dword = (dword << 32) | (dword >> 32);
+      std::memcpy(to + 8 * (toOffset / 8 + k), &dword, 8);
+    }
+    break;
+  }
+  }
+}
+
 /// Copies \p count bytes out of host-word-ordered \p src (from \p srcOffset)
 /// into \p dst (from \p dstOffset), which receives host-order units of
 /// 2^\p unit bytes.
 inline void memcpySzRd(void *dst, const void *src, uint64_t dstOffset,
                        uint64_t srcOffset, uint64_t count, int unit) {
-  VORN_ASSERT(unit >= 0 && unit <= 3, "invalid memcopy word-size");
-  auto *out = static_cast<uint8_t *>(dst);
-  const auto *in = static_cast<const uint8_t *>(src);
-  switch (unit) {
-  case 0: {
-    uint64_t i = 0;
-    // Whole source words come out byte-reversed; the ragged ends go byte
-    // by byte.
-    for (; i < count && ((srcOffset + i) & 3); ++i)
-      out[dstOffset + i] = in[(srcOffset + i) ^ 3];
-    for (; i + 4 <= count; i += 4) {
-      uint32_t word;
-      std::memcpy(&word, in + srcOffset + i, 4);
-      word = __builtin_bswap32(word);
-      std::memcpy(out + dstOffset + i, &word, 4);
-    }
-    for (; i < count; ++i)
-      out[dstOffset + i] = in[(srcOffset + i) ^ 3];
-    break;
-  }
-  case 1: {
-    uint64_t first = srcOffset / 2;
-    uint64_t target = dstOffset / 2;
-    for (uint64_t k = 0; k < count / 2; ++k) {
-      uint16_t half;
-      std::memcpy(&half, in + 2 * ((first + k) ^ 1), 2);
-      std::memcpy(out + 2 * (target + k), &half, 2);
-    }
-    break;
-  }
-  case 2:
-    std::memcpy(out + (dstOffset & ~uint64_t(3)), in + (srcOffset & ~uint64_t(3)),
-                count & ~uint64_t(3));
-    break;
-  case 3: {
-    uint64_t first = srcOffset / 8;
-    uint64_t target = dstOffset / 8;
-    for (uint64_t k = 0; k < count / 8; ++k) {
-      uint64_t dword;
-      std::memcpy(&dword, in + 8 * (first + k), 8);
-      dword = (dword << 32) | (dword >> 32);
-      std::memcpy(out + 8 * (target + k), &dword, 8);
-    }
-    break;
-  }
-  }
+  copyUnits<true>(static_cast<uint8_t *>(dst), static_cast<const uint8_t *>(src),
+                  dstOffset, srcOffset, count, unit);
 }
 
 /// The inverse of memcpySzRd: copies \p count bytes of host-order units of
@@ -85,50 +98,8 @@ inline void memcpySzRd(void *dst, const void *src, uint64_t dstOffset,
 /// \p dst (from \p dstOffset).
 inline void memcpySzWr(void *dst, const void *src, uint64_t dstOffset,
                        uint64_t srcOffset, uint64_t count, int unit) {
-  VORN_ASSERT(unit >= 0 && unit <= 3, "invalid memcopy word-size");
-  auto *out = static_cast<uint8_t *>(dst);
-  const auto *in = static_cast<const uint8_t *>(src);
-  switch (unit) {
-  case 0: {
-    uint64_t i = 0;
-    for (; i < count && ((dstOffset + i) & 3); ++i)
-      out[(dstOffset + i) ^ 3] = in[srcOffset + i];
-    for (; i + 4 <= count; i += 4) {
-      uint32_t word;
-      std::memcpy(&word, in + srcOffset + i, 4);
-      word = __builtin_bswap32(word);
-      std::memcpy(out + dstOffset + i, &word, 4);
-    }
-    for (; i < count; ++i)
-      out[(dstOffset + i) ^ 3] = in[srcOffset + i];
-    break;
-  }
-  case 1: {
-    uint64_t first = srcOffset / 2;
-    uint64_t target = dstOffset / 2;
-    for (uint64_t k = 0; k < count / 2; ++k) {
-      uint16_t half;
-      std::memcpy(&half, in + 2 * (first + k), 2);
-      std::memcpy(out + 2 * ((target + k) ^ 1), &half, 2);
-    }
-    break;
-  }
-  case 2:
-    std::memcpy(out + (dstOffset & ~uint64_t(3)), in + (srcOffset & ~uint64_t(3)),
-                count & ~uint64_t(3));
-    break;
-  case 3: {
-    uint64_t first = srcOffset / 8;
-    uint64_t target = dstOffset / 8;
-    for (uint64_t k = 0; k < count / 8; ++k) {
-      uint64_t dword;
-      std::memcpy(&dword, in + 8 * (first + k), 8);
-      dword = (dword << 32) | (dword >> 32);
-      std::memcpy(out + 8 * (target + k), &dword, 8);
-    }
-    break;
-  }
-  }
+  copyUnits<false>(static_cast<uint8_t *>(dst), static_cast<const uint8_t *>(src),
+                   dstOffset, srcOffset, count, unit);
 }
 
 /// The host-order unit of 2^code bytes at \p at (no alignment needed).

@@ -54,6 +54,11 @@ void installAsiHandlers(cpu_t *cpu, const AsiHandlers *rows, size_t count) {
   }
 }
 
+void installAsrHandlers(cpu_t *cpu, const AsrHandlers *rows, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    cpu->asr_write_handler[rows[i].Asr] = rows[i].Write;
+}
+
 void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
                           const vorn_CreateArg *args) {
   // The object has neither its name nor its logging flags before create

@@ -1,7 +1,7 @@
 //===- LeonVariant.h - What the LEON processor variants set up alike -----===//
 //
-// A LEON variant's create installs its table of alternate-space handlers,
-// reads the "cpuid" and "freq" create arguments and hooks power-down to
+// A LEON variant's create installs its tables of alternate-space and
+// state-register handlers, reads the "cpuid" and "freq" create arguments and hooks power-down to
 // %asr19; its class gets the two "new" parameters, the processor's own
 // assemble and disassemble slots for its instruction set and one AMBA
 // plug-and-play record.
@@ -36,6 +36,19 @@ void installAsiHandlers(cpu_t *cpu, const AsiHandlers *rows, size_t count);
 template <size_t N>
 void installAsiHandlers(cpu_t *cpu, const AsiHandlers (&rows)[N]) {
   installAsiHandlers(cpu, rows, N);
+}
+
+/// One row of a variant's state-register map: the handler of writes to
+/// %asr<Asr>.
+struct AsrHandlers {
+  unsigned Asr;
+  vorn_SparcAsrHandler Write;
+};
+
+void installAsrHandlers(cpu_t *cpu, const AsrHandlers *rows, size_t count);
+template <size_t N>
+void installAsrHandlers(cpu_t *cpu, const AsrHandlers (&rows)[N]) {
+  installAsrHandlers(cpu, rows, N);
 }
 
 /// Applies "cpuid" (an integer: its low four bits into %asr17 bits 31-28,

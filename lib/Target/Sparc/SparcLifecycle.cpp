@@ -14,6 +14,7 @@
 #include "Target/Sparc/SparcRegisterNames.h"
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/CpuNotifications.h"
 #include "vorn/Event.h"

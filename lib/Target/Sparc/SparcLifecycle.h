@@ -63,10 +63,6 @@ void cpuDeserialise(void *obj, const char *path, void *ctx);
 } // namespace sparc
 } // namespace vorn
 
-/// The variant's part of a reset; one per plug-in.
-void cpu_doVariantReset(cpu_t *cpu, int kind);
-/// The interpreter's operation id of pseudo-operation kind \p kind.
-uint64_t emu__getPseudoOp(int kind);
 /// The interpreter registers in the rebound state.
 void emu__init(cpu_t *cpu);
 

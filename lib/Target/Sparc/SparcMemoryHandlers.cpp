@@ -6,6 +6,7 @@
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/Logging.h"
 #include "vorn/Time.h"

@@ -3,7 +3,7 @@
 #include "Target/Sparc/SparcPhysicalAccess.h"
 
 #include "Target/Sparc/SparcAtc.h"
-#include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"

@@ -21,6 +21,12 @@ struct vorn_MemSpace;
 /// \p va's page.
 void atc_invalidatePage(vorn_ATC *atc, uint32_t va);
 
+/// Take and release the device lock of the memAccessL2 memory space, with
+/// the processor as its owner: a processor cannot release a lock another
+/// holds. Nothing happens without a memory space there.
+void cpu_memLock(cpu_t *cpu);
+void cpu_memUnlock(cpu_t *cpu);
+
 namespace vorn {
 namespace sparc {
 namespace physical {

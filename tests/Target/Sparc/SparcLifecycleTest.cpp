@@ -6,6 +6,7 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcTraps.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/CpuNotifications.h"
 #include "vorn/Interfaces.h"

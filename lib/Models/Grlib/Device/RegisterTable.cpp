@@ -41,7 +41,7 @@ RegisterMap::RegisterMap(const RegisterSpec *Specs, size_t Count,
     m.Size = 4;
     m.ColdResetValue = slot.Spec->ColdReset;
     m.ReadMask = 0xFFFFFFFFu;
-    m.WriteMask = 0xFFFFFFFFu;
+    m.WriteMask = slot.Spec->WriteMask | slot.Spec->ClearMask;
     m.Flags = 0x1000;
     m.Read = MetaRead;
     m.Write = MetaWrite;

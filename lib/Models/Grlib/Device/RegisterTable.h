@@ -3,7 +3,8 @@
 // A device declares its registers once, as a constexpr array of
 // RegisterSpec: name, bus offset, element count and stride, the record field
 // that stores it, and the functions that read and write it (null for plain
-// storage). From that one table come
+// storage, written through its write and clear masks), its reset values.
+// From that one table come
 //   - the bus decoding: an offset-indexed slot table, one look-up per access;
 //   - the class's register bank "default" and a property per register, whose
 //     reader and writer take the same path as the bus (unless the register
@@ -52,6 +53,15 @@ struct RegisterSpec {
   bool Plain;
   uint32_t ColdReset;
   const vorn_FieldInfo *Fields; ///< null or ended by a null name
+  /// A write through the storage path takes the WriteMask bits of the value,
+  /// clears the ClearMask bits the value has as one and keeps the rest.
+  uint32_t WriteMask = 0xFFFFFFFFu;
+  uint32_t ClearMask = 0;
+  /// RegisterMap::reset: a warm reset keeps the WarmKeep bits and takes the
+  /// others from ColdReset; a Persistent register is left alone (it keeps
+  /// its value, or an earlier register with its storage resets it).
+  uint32_t WarmKeep = 0;
+  bool Persistent = false;
 };
 
 /// One decoded element: its register description and the element's index.
@@ -80,15 +90,36 @@ public:
     return *storage(Dev, S);
   }
   static void write(void *Dev, const RegisterSlot &S, uint32_t Value) {
-    if (S.Spec->Write)
+    if (S.Spec->Write) {
       S.Spec->Write(Dev, S.Index, Value);
-    else
-      *storage(Dev, S) = Value;
+    } else {
+      uint32_t *r = storage(Dev, S);
+      *r = written(*S.Spec, *r, Value);
+    }
+  }
+  /// The storage after a write of \p Value over \p Old (WriteMask, ClearMask).
+  static uint32_t written(const RegisterSpec &Spec, uint32_t Old,
+                          uint32_t Value) {
+    return (Old & ~Spec.WriteMask & ~(Value & Spec.ClearMask)) |
+           (Value & Spec.WriteMask);
   }
   static uint32_t *storage(void *Dev, const RegisterSlot &S) {
     return reinterpret_cast<uint32_t *>(static_cast<char *>(Dev) +
                                         S.Spec->Storage) +
            S.Index;
+  }
+
+  /// Gives every element that is not Persistent its cold value, or on a
+  /// warm reset its WarmKeep bits and the others' cold values; in table
+  /// order.
+  void reset(void *Dev, bool Warm) const {
+    for (const RegisterSlot &s : Slots) {
+      if (s.Spec->Persistent)
+        continue;
+      uint32_t keep = Warm ? s.Spec->WarmKeep : 0;
+      uint32_t *r = storage(Dev, s);
+      *r = (*r & keep) | (s.Spec->ColdReset & ~keep);
+    }
   }
 
   const RegisterSlot &slot(uint32_t Index) const { return Slots[Index]; }

@@ -2,17 +2,16 @@
 
 #include "Target/Sparc/Interpreter/BlockDecoder.h"
 
-#include "Target/Common/CodePatternMatcher.h"
 #include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/Interpreter/Profiling.h"
+#include "Target/Sparc/Interpreter/SlotDecoding.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
-#include "vorn/CodePatterns.h"
 #include "vorn/Logging.h"
 
 namespace {
 
-using vorn::sparc::interp::decodeWord;
-using vorn::sparc::interp::HandlerTable;
+using namespace vorn::sparc::interp;
 
 /// The slot a decode works on: the one an attribute check guards.
 ext_ir_t *decodedSlot(cpu_t *cpu, ext_ir_t *slot) {
@@ -25,54 +24,13 @@ bool undecoded(cpu_t *cpu, const ext_ir_t *slot) {
   return slot->inst.target == uint32_t(cpu->PseudoUnknown);
 }
 
-} // namespace
-
-void emu__runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
-                           uint32_t param) {
-  const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
-  if (!pdc.Obj || !pdc.Iface)
-    return;
-  int id = int(cpu->Super.CPUId);
-  switch (action) {
-  case voCPA_Idle:
-    if (pdc.Iface->installIdleForCpu)
-      pdc.Iface->installIdleForCpu(pdc.Obj, id, pa, param);
-    break;
-  case voCPA_Skip:
-    if (pdc.Iface->installSkipForCpu)
-      pdc.Iface->installSkipForCpu(pdc.Obj, id, pa, param);
-    break;
-  case voCPA_Call:
-    if (pdc.Iface->installCallForCpu)
-      pdc.Iface->installCallForCpu(pdc.Obj, id, pa, param);
-    break;
-  default:
-    break;
-  }
-}
-
-uint32_t emu__profilingMode(const cpu_t *cpu) {
-  return (cpu->Super.StickyFlags & voSF_Profiling) ? 1 : 0;
-}
-
-namespace {
-
 /// Decodes one word into its slot and shows it to the matcher.
 const decentry_t *decodeInto(cpu_t *cpu, const HandlerTable &table,
                              Matcher &m, ext_ir_t *slot, uint32_t va,
                              uint64_t pa, uint32_t word) {
-  decinst_t d = decodeWord(table, va, word, emu__profilingMode(cpu));
-  ir_u_t u;
-  u.bits = d.ir;
-  slot->inst = u.ir;
-  slot->extpar = 0;
-  matcher_matchAddress(&m, va, pa);
-  PatternEntry *e = matcher_match(&m, word, pa);
-  uint32_t action = pattern_getAction(e, pa);
-  if (action != voCPA_None) {
-    emu__runPatternAction(cpu, action, pattern_getAddress(&m), pattern_getParameter(e));
-    m.CurrentEntry = nullptr;
-  }
+  decinst_t d = decodeWord(table, va, word, profilingMode(cpu));
+  storeDecoded(slot, d);
+  completesPattern(cpu, m, va, pa, word);
   return d.meta;
 }
 
@@ -91,7 +49,7 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
                   static_cast<unsigned long>(pa));
     return {0, nullptr};
   }
-  const HandlerTable &table = emu__handlerTable();
+  const HandlerTable &table = vorn::sparc::variantHandlerTable();
   uint64_t blockPa = (cpu->ProbeEntry.Pa & 0xffffff000ull) | (pc & 0xfff);
   Matcher m{cpu->Super.CodePatterns, nullptr, 0, 0};
   const decentry_t *transfer = nullptr;
@@ -120,13 +78,13 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
       break;
   }
   if (transfer && cpu->BinaryTranslationEnabled)
-    emu__installBlockProfiles(cpu, atc, transferVa, transferWord, transfer);
+    installBlockProfiles(cpu, atc, transferVa, transferWord, transfer);
   ir_u_t u;
   u.ir = first->inst;
   return {u.bits, nullptr};
 }
 
 decinst_t kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
-  return decodeWord(emu__handlerTable(), pc, emu__memoryFetch(cpu, atc, pc),
-                    emu__profilingMode(cpu));
+  return decodeWord(vorn::sparc::variantHandlerTable(), pc, emu__memoryFetch(cpu, atc, pc),
+                    profilingMode(cpu));
 }

@@ -3,9 +3,8 @@
 // A slot that was never decoded holds the unknown pseudo-operation. Running
 // it decodes that instruction and the undecoded ones after it to the end of
 // the block (its delay slot included) and stores them in the page's array;
-// on the way every word goes to the code-pattern matcher, whose idle, skip
-// and call patterns are installed through the memory space's pre-decode
-// interface.
+// on the way every word goes to the code-pattern matcher (SlotDecoding.h).
+// With binary translation on, the block's transfer gets its profiles.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,13 +15,6 @@
 #include "Target/Sparc/SparcCpu.h"
 
 #include <cstdint>
-
-/// The handler set the processor's mode asks for: 1 the profiling set.
-uint32_t emu__profilingMode(const cpu_t *cpu);
-/// Installs the operation of a completed code pattern at \p pa through the
-/// memory space's pre-decode interface (idle, skip, call or nothing).
-void emu__runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
-                           uint32_t param);
 
 /// Decodes the block at pc into its page's array; the IR word now in the
 /// slot of pc with a null row, or all zero when pc has no slot.

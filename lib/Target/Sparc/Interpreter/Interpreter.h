@@ -11,7 +11,8 @@
 // A variant instantiates the interpreter with one line in one of its source
 // files:
 //   VORN_SPARC_INTERPRETER(vorn::sparc::SPARC_L5)
-// which defines emu__emulate, emu__getPseudoOp and emu__handlerTable.
+// which defines the interpreter's part of the variant contract
+// (SparcVariantContract.h).
 //
 // Long jumps on the header's jmpbuf come back to emulate, which enters the
 // loop again with the jump's code.
@@ -33,6 +34,7 @@
 #include "Target/Sparc/Interpreter/Transfers.h"
 #include "Target/Sparc/Semantics/AllForms.h"
 #include "Target/Sparc/SparcTraps.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/Cpu.h"
 #include "vorn/Event.h"
@@ -466,12 +468,14 @@ uint64_t pseudoOp(const HandlerTable &table, int kind);
     return vorn::sparc::interp::emulate<VariantBit>(static_cast<cpu_t *>(cpu), \
                                                     endSteps);                 \
   }                                                                            \
-  const vorn::sparc::interp::HandlerTable &emu__handlerTable() {               \
+  const vorn::sparc::interp::HandlerTable &                                    \
+  vorn::sparc::variantHandlerTable() {                                         \
     return vorn::sparc::interp::handlerTable<VariantBit>();                    \
   }                                                                            \
   uint64_t emu__getPseudoOp(int kind) {                                        \
-    return vorn::sparc::interp::pseudoOp(emu__handlerTable(), kind);           \
+    return vorn::sparc::interp::pseudoOp(vorn::sparc::variantHandlerTable(),   \
+                                         kind);                                \
   }                                                                            \
-  int emu__getPseudoOpCount() { return vorn::PseudoOpCount; }
+  int vorn::sparc::variantPseudoOpCount() { return vorn::PseudoOpCount; }
 
 #endif

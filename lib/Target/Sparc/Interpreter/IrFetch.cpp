@@ -2,7 +2,7 @@
 
 #include "Target/Sparc/Interpreter/IrFetch.h"
 
-#include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcVariantContract.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 

@@ -3,6 +3,7 @@
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 
 #include "Target/Sparc/Interpreter/FormTraits.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/Target/Sparc/Sparc32Isa.h"
 
@@ -107,7 +108,7 @@ decinst_t decodeWord(const HandlerTable &table, uint32_t pc, uint32_t word,
 } // namespace vorn
 
 decinst_t emu__pdcDecode_sparc32Isa(uint32_t pc, uint32_t word, uint32_t mode) {
-  return vorn::sparc::interp::decodeWord(emu__handlerTable(), pc, word, mode);
+  return vorn::sparc::interp::decodeWord(vorn::sparc::variantHandlerTable(), pc, word, mode);
 }
 
 uint32_t emu__getField_u(uint32_t instr, uint32_t mask) {

@@ -97,9 +97,6 @@ int32_t splitFieldS(int32_t word, uint32_t mask);
 } // namespace sparc
 } // namespace vorn
 
-/// The handler numbers of the variant built into this plug-in.
-const vorn::sparc::interp::HandlerTable &emu__handlerTable();
-
 /// The decoder of the plug-in's variant; mode 1 is the profiling set.
 decinst_t emu__pdcDecode_sparc32Isa(uint32_t pc, uint32_t word, uint32_t mode);
 

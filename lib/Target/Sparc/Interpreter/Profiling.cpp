@@ -2,12 +2,13 @@
 
 #include "Target/Sparc/Interpreter/Profiling.h"
 
-#include "Target/Common/CodePatternMatcher.h"
-#include "Target/Sparc/Interpreter/BlockDecoder.h"
 #include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Interpreter/SlotDecoding.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
-#include "vorn/CodePatterns.h"
 #include "vorn/Target/Sparc/InstructionForms.h"
+
+using namespace vorn::sparc::interp;
 
 namespace {
 
@@ -33,24 +34,14 @@ void kvorn__installProfile(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
       handler == uint32_t(cpu->PseudoIdle))
     return;
   uint32_t word = words[(target & 0xfff) >> 2];
-  decinst_t d = vorn::sparc::interp::decodeWord(
-      emu__handlerTable(), target, word, uint32_t(profileMode));
-  if (handler == uint32_t(cpu->PseudoUnknown)) {
-    ir_u_t u;
-    u.bits = d.ir;
-    slot->inst = u.ir;
-    slot->extpar = 0;
-  }
+  decinst_t d =
+      decodeWord(vorn::sparc::variantHandlerTable(), target, word, uint32_t(profileMode));
+  if (handler == uint32_t(cpu->PseudoUnknown))
+    storeDecoded(slot, d);
   uint64_t targetPa = (cpu->ProbeEntry.Pa & 0xffffff000ull) | (target & 0xfff);
   Matcher m{cpu->Super.CodePatterns, nullptr, 0, 0};
-  matcher_matchAddress(&m, target, targetPa);
-  PatternEntry *e = matcher_match(&m, word, targetPa);
-  uint32_t action = pattern_getAction(e, targetPa);
-  if (action != voCPA_None) {
-    emu__runPatternAction(cpu, action, pattern_getAddress(&m),
-                          pattern_getParameter(e));
+  if (completesPattern(cpu, m, target, targetPa, word))
     return;
-  }
   if (d.meta->flags & vorn::sparc::SPARC_NOPROFILE)
     return;
   const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
@@ -63,14 +54,17 @@ void kvorn__installIndirectProfile(cpu_t *cpu) {
   if (!emu__atcFetchProbe(atc, cpu->JmplTarget))
     return;
   kvorn__installProfile(cpu, atc, cpu->JmplTarget, cpu->JmplTarget,
-                        int(emu__profilingMode(cpu)));
+                        int(profilingMode(cpu)));
   cpu->JmplTarget = 1;
 }
 
-void emu__installBlockProfiles(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
-                               uint32_t word, const decentry_t *row) {
-  using namespace vorn::sparc;
-  int mode = int(emu__profilingMode(cpu));
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+void installBlockProfiles(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
+                          uint32_t word, const decentry_t *row) {
+  int mode = int(profilingMode(cpu));
   if (row->getBranchTarget) {
     uint32_t target = row->getBranchTarget(pc, word);
     bool wanted = (word >> 30) == 1 ? cpu->ProfileCallTargets
@@ -89,7 +83,7 @@ void emu__installBlockProfiles(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
   }
 }
 
-void emu__checkIndirectTarget(cpu_t *cpu, uint32_t pc, const ext_ir_t *slot) {
+void checkIndirectTarget(cpu_t *cpu, uint32_t pc, const ext_ir_t *slot) {
   if (pc != cpu->JmplTarget || !cpu->BinaryTranslationEnabled)
     return;
   if (slot->inst.target == uint32_t(cpu->PseudoProfile) ||
@@ -98,3 +92,7 @@ void emu__checkIndirectTarget(cpu_t *cpu, uint32_t pc, const ext_ir_t *slot) {
   if (cpu->ProfileJmplTargets)
     kvorn__installIndirectProfile(cpu);
 }
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn

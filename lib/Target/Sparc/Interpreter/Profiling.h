@@ -25,13 +25,21 @@ void kvorn__installProfile(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
 /// then forgets the target; otherwise keeps it for the next rebinding.
 void kvorn__installIndirectProfile(cpu_t *cpu);
 
+namespace vorn {
+namespace sparc {
+namespace interp {
+
 /// The profiles the block pre-decode installs for the transfer at \p pc
 /// with \p word and decode row \p row: at its target and its fall-through,
 /// as the profile selection switches say.
-void emu__installBlockProfiles(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
-                               uint32_t word, const decentry_t *row);
+void installBlockProfiles(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
+                          uint32_t word, const decentry_t *row);
 
 /// The indirect-target check of a rebinding to \p pc whose slot is \p slot.
-void emu__checkIndirectTarget(cpu_t *cpu, uint32_t pc, const ext_ir_t *slot);
+void checkIndirectTarget(cpu_t *cpu, uint32_t pc, const ext_ir_t *slot);
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
 
 #endif

@@ -14,10 +14,6 @@
 
 #include <cstdint>
 
-/// The number of pseudo-operation kinds the memory space knows (13); each
-/// variant's interpreter defines it.
-int emu__getPseudoOpCount();
-
 /// Hooks of generated code that do nothing here: the unknown operation's
 /// work is the block pre-decode.
 inline void emu__unknownOp(cpu_t *) {}

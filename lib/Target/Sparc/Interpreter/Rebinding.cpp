@@ -76,7 +76,7 @@ void emu__rebindPC(cpu_t *cpu) {
   bindPage(cpu, cpu->pc, slot);
   if (cpu->i_npc == &cpu->RebindNPC && cpu->npc == cpu->pc + 4)
     cpu->i_npc = slot + 1;
-  emu__checkIndirectTarget(cpu, cpu->pc, slot);
+  vorn::sparc::interp::checkIndirectTarget(cpu, cpu->pc, slot);
 }
 
 void emu__rebindNPC(cpu_t *cpu) {
@@ -86,7 +86,7 @@ void emu__rebindNPC(cpu_t *cpu) {
   bindPage(cpu, cpu->npc, slot);
   // After its delay slot a jump's target is reached here, not through the
   // pc rebind slot.
-  emu__checkIndirectTarget(cpu, cpu->npc, slot);
+  vorn::sparc::interp::checkIndirectTarget(cpu, cpu->npc, slot);
 }
 
 void emu__rebindBranch(cpu_t *cpu) {

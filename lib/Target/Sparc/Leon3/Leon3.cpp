@@ -25,10 +25,13 @@ const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon3", 32, 36, 4, 8, 32, 32,
                               voEN_Big, voEN_Big, 1, ISANames};
 
 // The LEON3's own alternate space beside the shared ones; every other keeps
-// the default handlers, which log the access and perform none.
+// the default handlers, which log the access and perform none. Writes to
+// %asr17 change nothing; writes to %asr19 power down.
 const leon::AsiHandlers Asis[] = {
     {0x02, systemControlRead, systemControlWrite, nullptr},
 };
+
+const leon::AsrHandlers Asrs[] = {{17, asr17Write}, {19, asr19Write}};
 
 vorn_AhbPnp Pnp = {};
 vorn_AhbIface AhbIfaceTable = {getAhbPnp};
@@ -40,13 +43,10 @@ vorn_Object *create(const char *name, int32_t argc,
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   leon::installAsiHandlers(cpu, leon::SharedAsis);
   leon::installAsiHandlers(cpu, Asis);
+  leon::installAsrHandlers(cpu, Asrs);
   cpu->asr[17] = Asr17;
-  cpu->asr_write_handler[17] = asr17Write;
-  cpu->asr_write_handler[19] = asr19Write;
   cpu->psr |= 0xF3000000u; // implementation 0xF, version 3
-  cpu->ExtraRegs[leon::CacheControl] = 0;
-  cpu->ExtraRegs[leon::ICacheConfig] = CacheConfigAtCreation;
-  cpu->ExtraRegs[leon::DCacheConfig] = CacheConfigAtCreation;
+  resetSystemRegisters(cpu);
   cpu->MMUCtxtCount = 256;
   cpu->Super.CPUType = 2;
   leon::applyCreateArguments(cpu, name, argc, args);

@@ -39,12 +39,13 @@ const vorn_CpuInfo *getCPUInfo(void *obj);
 /// The plug-and-play record shared by every LEON3.
 vorn_AhbPnp *getAhbPnp(void *obj);
 
-// Alternate space 0x02: 0x00 cache control, 0x08 and 0x0C the instruction
-// and data cache configuration; other addresses read 0 and ignore writes.
+// Alternate space 0x02: 0x00 cache control (a write stores the whole word,
+// then drives the connected caches), 0x08 and 0x0C the instruction and data
+// cache configuration; other addresses read 0 and ignore writes.
 void systemControlRead(void *obj, vorn_MemTransaction *mt);
 void systemControlWrite(void *obj, vorn_MemTransaction *mt);
-/// Stores the whole word, then drives the connected caches.
-void cacheControlWrite(void *obj, vorn_MemTransaction *mt);
+/// The three registers at their values on creation.
+void resetSystemRegisters(cpu_t *cpu);
 
 /// %asr17 write handler: the write replaces the whole register.
 void asr17Write(void *obj, uint32_t instruction);

@@ -1,6 +1,15 @@
 //===- Leon3SystemControl.cpp - System-control registers, space 0x02 ------===//
+//
+// Cache control and the two cache configuration words. A write to cache
+// control stores the whole word and drives the connected caches; every
+// reset leaves the three as they are.
+//
+//===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
+
+#include "Target/Sparc/LeonSystemRegisters.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 namespace vorn {
 namespace sparc {
@@ -8,43 +17,39 @@ namespace leon3 {
 
 namespace {
 
-// The element of ExtraRegs at an address of the space, or -1.
-int elementAt(uint64_t pa) {
-  switch (pa) {
-  case 0x00:
-    return leon::CacheControl;
-  case 0x08:
-    return leon::ICacheConfig;
-  case 0x0C:
-    return leon::DCacheConfig;
-  default:
-    return -1;
-  }
+void storeCacheControl(void *obj, unsigned, uint32_t v) {
+  cpu_t *cpu = sparcCpu(obj);
+  cpu->ExtraRegs[leon::CacheControl] = v;
+  leon::driveCaches(cpu, v);
 }
+
+using leon::extraRegister;
+
+constexpr grlib::RegisterSpec Registers[] = {
+    {"cacheControl", "Cache control", 0x00, 1, 4,
+     extraRegister(leon::CacheControl), nullptr, storeCacheControl, false, 0,
+     nullptr},
+    {"icacheConfig", "Instruction cache configuration", 0x08, 1, 4,
+     extraRegister(leon::ICacheConfig), nullptr, nullptr, false,
+     CacheConfigAtCreation, nullptr},
+    {"dcacheConfig", "Data cache configuration", 0x0C, 1, 4,
+     extraRegister(leon::DCacheConfig), nullptr, nullptr, false,
+     CacheConfigAtCreation, nullptr},
+};
+
+using Space = leon::SystemRegisterSpace<Registers>;
 
 } // namespace
 
 void systemControlRead(void *obj, vorn_MemTransaction *mt) {
-  mt->Value = 0;
-  int e = elementAt(mt->Pa);
-  if (e >= 0)
-    mt->Value = sparcCpu(obj)->ExtraRegs[e];
+  Space::read(obj, mt);
 }
 
 void systemControlWrite(void *obj, vorn_MemTransaction *mt) {
-  int e = elementAt(mt->Pa);
-  if (e == int(leon::CacheControl))
-    cacheControlWrite(obj, mt);
-  else if (e >= 0)
-    sparcCpu(obj)->ExtraRegs[e] = uint32_t(mt->Value);
+  Space::write(obj, mt);
 }
 
-void cacheControlWrite(void *obj, vorn_MemTransaction *mt) {
-  cpu_t *cpu = sparcCpu(obj);
-  uint32_t v = uint32_t(mt->Value);
-  cpu->ExtraRegs[leon::CacheControl] = v;
-  leon::driveCaches(cpu, v);
-}
+void resetSystemRegisters(cpu_t *cpu) { Space::reset(cpu, false); }
 
 void asr17Write(void *, uint32_t) {}
 

@@ -40,6 +40,8 @@ const leon::AsiHandlers LeonAsis[] = {
     {0x22, cpuToCpuIfaceRead, cpuToCpuIfaceWrite, nullptr},
 };
 
+const leon::AsrHandlers Asrs[] = {{19, asr19Write}};
+
 void writeCpuToCpuRef(void *obj, vorn_Propval v, int) {
   vorn_MemAccessIfaceRef &ref = sparcCpu(obj)->CpuToCpuIface;
   ref.Obj = v.IfaceRef.Obj;
@@ -67,7 +69,7 @@ vorn_Object *create(const char *name, int32_t argc,
   leon::applyCreateArguments(cpu, name, argc, args);
   cpu->pc_reset = 0xC0000000u;
   cpu->npc_reset = 0xC0000004u;
-  cpu->asr_write_handler[19] = asr19Write;
+  leon::installAsrHandlers(cpu, Asrs);
   cpu->psr |= 0xF5000000u; // implementation 0xF, version 5
   cpu->MMUCtxtCount = 256;
   sparc::reset(cpu, 0);

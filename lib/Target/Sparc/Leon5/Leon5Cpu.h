@@ -70,8 +70,8 @@ const vorn_CpuInfo *getCPUInfo(void *obj);
 // Alternate space 0x02.
 void systemControlRead(void *obj, vorn_MemTransaction *mt);
 void systemControlWrite(void *obj, vorn_MemTransaction *mt);
-/// The cache control register written with \p v, driving the caches.
-void cacheControlWrite(cpu_t *cpu, uint32_t v);
+/// The cold values, or on a warm reset what the warm one keeps.
+void resetSystemRegisters(cpu_t *cpu, bool warm);
 
 // Alternate space 0x22.
 void cpuToCpuIfaceRead(void *obj, vorn_MemTransaction *mt);

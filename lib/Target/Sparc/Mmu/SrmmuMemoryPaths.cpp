@@ -22,7 +22,7 @@
 #include "Target/Sparc/Mmu/SrmmuFaults.h"
 #include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/Mmu/SrmmuWalk.h"
-#include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcVariantContract.h"
 #include "Target/Sparc/SparcPhysicalAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 

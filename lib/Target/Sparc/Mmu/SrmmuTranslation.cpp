@@ -6,7 +6,7 @@
 #include "Target/Sparc/Mmu/SrmmuWalk.h"
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
-#include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/Interfaces.h"
 

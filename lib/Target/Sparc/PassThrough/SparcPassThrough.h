@@ -10,6 +10,6 @@
 #ifndef VORN_TARGET_SPARC_PASSTHROUGH_SPARCPASSTHROUGH_H
 #define VORN_TARGET_SPARC_PASSTHROUGH_SPARCPASSTHROUGH_H
 
-#include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #endif

@@ -14,6 +14,7 @@
 #include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/Support/Debugging/BranchCounters.h"
 
@@ -83,8 +84,8 @@ TEST(ArcCountingHandlers, OnlyTransfersThatCountHaveTheirOwnHandler) {
   };
   for (const Case &c : cases) {
     uint32_t w = sparc::sparc32Isa::assemble(c.Text);
-    decinst_t plain = decodeWord(emu__handlerTable(), c.Pc, w, 0);
-    decinst_t counting = decodeWord(emu__handlerTable(), c.Pc, w, 1);
+    decinst_t plain = decodeWord(vorn::sparc::variantHandlerTable(), c.Pc, w, 0);
+    decinst_t counting = decodeWord(vorn::sparc::variantHandlerTable(), c.Pc, w, 1);
     EXPECT_EQ(uint32_t(plain.ir) != uint32_t(counting.ir), c.Own) << c.Text;
     EXPECT_EQ(plain.ir >> 32, counting.ir >> 32) << "the same word";
   }

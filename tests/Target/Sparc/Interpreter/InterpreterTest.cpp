@@ -5,6 +5,7 @@
 #include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/Interpreter/PseudoOps.h"
 #include "Target/Sparc/SparcTraps.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include <csetjmp>
 #include <functional>
@@ -67,7 +68,7 @@ TEST_F(InterpreterTest, FetchInstReadsTheWordAtPc) {
   poke(RamBase + 0x40, assemble("ta %g0 + 9"));
   setPc(RamBase + 0x40);
   EXPECT_EQ(emu__fetchInst_sparc32Isa(Cpu), assemble("ta %g0 + 9"));
-  EXPECT_EQ(emu__getPseudoOpCount(), 13);
+  EXPECT_EQ(vorn::sparc::variantPseudoOpCount(), 13);
 }
 
 TEST_F(InterpreterTest, ZeroStepsExecuteNothing) {

@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/Interpreter/FormTraits.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ FormId formNamed(const char *name) {
   return FormId::Count;
 }
 
-const HandlerTable &table() { return emu__handlerTable(); }
+const HandlerTable &table() { return vorn::sparc::variantHandlerTable(); }
 
 TEST(PreDecoderTest, EveryFormDecodesToItsRowAsBinutilsAssembledIt) {
   std::set<std::string> seen;

@@ -8,6 +8,7 @@
 
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/Target/Sparc/Sparc32Isa.h"
 
@@ -28,7 +29,7 @@ namespace {
 enum class Handler { Illegal, OffPage, OnPage };
 
 TEST(Leon3PreDecoderTest, WordsDecodeToTheLeon3Forms) {
-  const HandlerTable &table = emu__handlerTable();
+  const HandlerTable &table = vorn::sparc::variantHandlerTable();
   ASSERT_EQ(table.variant, SPARC_MAC);
   struct Case {
     const char *What;
@@ -118,7 +119,7 @@ TEST(Leon3PreDecoderTest, WordsDecodeToTheLeon3Forms) {
 // No form outside the set has a handler, and the set has no partial PSR
 // write.
 TEST(Leon3PreDecoderTest, HandlersExistForTheSetOnly) {
-  const HandlerTable &table = emu__handlerTable();
+  const HandlerTable &table = vorn::sparc::variantHandlerTable();
   const sparc32Isa::InstructionSet &set = sparc32Isa::instructionSet(SPARC_MAC);
   EXPECT_EQ(set.defs().size(), 412u);
   for (const sparc32Isa::InstDef &def : set.defs())

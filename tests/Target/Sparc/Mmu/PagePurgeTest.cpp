@@ -4,7 +4,7 @@
 
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
-#include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcPhysicalAccess.h"
 
 #include "vorn/Properties.h"
 

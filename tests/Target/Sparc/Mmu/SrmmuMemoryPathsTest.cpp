@@ -3,7 +3,7 @@
 #include "MmuTestSupport.h"
 
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
-#include "Target/Sparc/SparcMemoryPaths.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 using namespace vorn;
 using namespace vorn::mmutest;

@@ -6,6 +6,7 @@
 #include "Target/Sparc/SparcFpu.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
+#include "Target/Sparc/SparcVariantContract.h"
 
 #include <cstring>
 

@@ -1,0 +1,60 @@
+//===- SlotDecoding.cpp - Decoding a word into its slot, patterns after ---===//
+
+#include "Target/Sparc/Interpreter/SlotDecoding.h"
+
+#include "vorn/CodePatterns.h"
+
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+uint32_t profilingMode(const cpu_t *cpu) {
+  return (cpu->Super.StickyFlags & voSF_Profiling) ? 1 : 0;
+}
+
+void storeDecoded(ext_ir_t *slot, const decinst_t &d) {
+  ir_u_t u;
+  u.bits = d.ir;
+  slot->inst = u.ir;
+  slot->extpar = 0;
+}
+
+void runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
+                      uint32_t param) {
+  const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
+  if (!pdc.Obj || !pdc.Iface)
+    return;
+  int id = int(cpu->Super.CPUId);
+  switch (action) {
+  case voCPA_Idle:
+    if (pdc.Iface->installIdleForCpu)
+      pdc.Iface->installIdleForCpu(pdc.Obj, id, pa, param);
+    break;
+  case voCPA_Skip:
+    if (pdc.Iface->installSkipForCpu)
+      pdc.Iface->installSkipForCpu(pdc.Obj, id, pa, param);
+    break;
+  case voCPA_Call:
+    if (pdc.Iface->installCallForCpu)
+      pdc.Iface->installCallForCpu(pdc.Obj, id, pa, param);
+    break;
+  default:
+    break;
+  }
+}
+
+bool completesPattern(cpu_t *cpu, Matcher &m, uint32_t va, uint64_t pa,
+                      uint32_t word) {
+  matcher_matchAddress(&m, va, pa);
+  PatternEntry *e = matcher_match(&m, word, pa);
+  uint32_t action = pattern_getAction(e, pa);
+  if (action == voCPA_None)
+    return false;
+  runPatternAction(cpu, action, pattern_getAddress(&m), pattern_getParameter(e));
+  m.CurrentEntry = nullptr;
+  return true;
+}
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn

@@ -1,0 +1,45 @@
+//===- SlotDecoding.h - Decoding a word into its slot, patterns after -----===//
+//
+// What the block pre-decode and the profiler do alike when they decode a
+// word in place: pick the handler set the processor's mode asks for, store
+// the decoded IR word in the slot, and show the word to the code-pattern
+// matcher, whose completed idle, skip and call patterns are installed
+// through the memory space's pre-decode interface.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_INTERPRETER_SLOTDECODING_H
+#define VORN_TARGET_SPARC_INTERPRETER_SLOTDECODING_H
+
+#include "Target/Common/CodePatternMatcher.h"
+#include "Target/Sparc/Interpreter/PreDecoder.h"
+#include "Target/Sparc/SparcCpu.h"
+
+#include <cstdint>
+
+namespace vorn {
+namespace sparc {
+namespace interp {
+
+/// The handler set the processor's mode asks for: 1 the profiling set.
+uint32_t profilingMode(const cpu_t *cpu);
+
+/// Stores the IR word of \p d in \p slot, with no extra parameter.
+void storeDecoded(ext_ir_t *slot, const decinst_t &d);
+
+/// Installs the operation of a completed code pattern at \p pa through the
+/// memory space's pre-decode interface (idle, skip, call or nothing).
+void runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
+                      uint32_t param);
+
+/// Shows \p word at \p va / \p pa to the matcher; when that completes a
+/// pattern with an action, runs the action, restarts the matcher and
+/// returns true.
+bool completesPattern(cpu_t *cpu, Matcher &m, uint32_t va, uint64_t pa,
+                      uint32_t word);
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
+
+#endif
