@@ -13,7 +13,7 @@
 
 #include "vorn/Init.h"
 
-#include "ObjsysGuard.h"
+#include "ObjectSystem/ObjsysGuard.h"
 
 #include "vorn/Clock.h"
 #include "vorn/Logging.h"
