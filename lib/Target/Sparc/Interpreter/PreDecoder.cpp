@@ -4,7 +4,7 @@
 
 #include "Target/Sparc/Interpreter/FormTraits.h"
 
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <array>
 

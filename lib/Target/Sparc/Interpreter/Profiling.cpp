@@ -7,7 +7,7 @@
 #include "Target/Sparc/Interpreter/IrFetch.h"
 
 #include "vorn/CodePatterns.h"
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 
