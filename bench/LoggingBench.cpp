@@ -7,7 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Logging.h"
+#include "Support/LoggingEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -35,7 +35,7 @@ namespace variant = vorn::sparc::leon5;
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <algorithm>
 #include <chrono>

@@ -28,6 +28,8 @@ function(vorn_add_unittest name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     INSTALL_RPATH "$ORIGIN/../lib")
   target_link_libraries(${name} PRIVATE VORNSupport VornTestMain GTest::gtest GTest::gmock)
+  # Unit tests may reach the private headers of the code they test.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/lib)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VORN_TEST_TMP=${CMAKE_BINARY_DIR}/tests/tmp")
 endfunction()

@@ -38,7 +38,9 @@
 
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/MemAccess.h"
+#include "vorn/Memory/ObjectMap.h"
 #include "vorn/Object.h"
+#include "vorn/PredecodedSlot.h"
 #include "vorn/Support/Compiler.h"
 
 #include <array>
@@ -54,100 +56,11 @@
 
 struct vorn_MemSpace;
 
-/// One pre-decoded slot as plug-ins see it.
-typedef struct vorn_IRInstruction {
-  uint32_t Instruction;
-  uint32_t Operands;
-} vorn_IRInstruction;
-
-typedef struct vorn_ExtIRInstruction {
-  vorn_IRInstruction Inst;
-  uint64_t ExtParam;
-} vorn_ExtIRInstruction;
-
-typedef vorn_ExtIRInstruction vorn_ExtendedIR;
-
-/// The interpreter's view of a slot: the operation that executes it and the
-/// operand fields packed by the processor's pre-decoder.
-struct ir_t {
-  uint32_t target;
-  uint32_t params;
-};
-
-/// A slot with its extra parameter: for the pseudo-operations of the page a
-/// pointer to the entry it forwards to, or a host code address.
-struct ext_ir_t {
-  ir_t inst;
-  uint64_t extpar;
-};
-
-/// Lets an entry be copied as one 128-bit unit.
-union ext_ir_u128_t {
-  ext_ir_t ir;
-  unsigned __int128 u128;
-};
-
-static_assert(sizeof(ext_ir_t) == 16, "ext_ir_t layout");
-static_assert(sizeof(vorn_ExtendedIR) == sizeof(ext_ir_t) &&
-                  offsetof(vorn_ExtIRInstruction, ExtParam) ==
-                      offsetof(ext_ir_t, extpar),
-              "vorn_ExtendedIR and ext_ir_t share one layout");
-
 namespace vorn {
 
 namespace memory {
 class CodeFragmentManager;
-
-/// What the page assumes of a mapped object without getCapabilities.
-inline constexpr vorn_MemAccessCapabilities defaultCaps = {
-    0x0ff0, 0, voMK_MMIO, voME_UnspecifiedEndian};
 } // namespace memory
-
-/// The pseudo-operation kinds in the memory space's numbering; the memory
-/// space keeps, per processor, the interpreter's handler number of each
-/// (PseudoOpHandlers).
-enum PseudoOpKind : unsigned {
-  PseudoUnknown = 0, ///< slot not decoded yet
-  PseudoEop = 1,     ///< end of page
-  PseudoTrampoline = 2,
-  PseudoRebindPc = 3,
-  PseudoRebindNpc = 4,
-  PseudoAttribCheck = 5,
-  PseudoProfile = 6,
-  PseudoPreTrampoline = 7,
-  PseudoIdle = 8,
-  PseudoSkip = 9,
-  PseudoCall = 10,
-  PseudoSkipAndCall = 11,
-  PseudoMultiPage = 12,
-  PseudoOpCount = 13
-};
-
-/// The memory kind of a mapped word; Unmapped marks a word that was
-/// unmapped again.
-enum class DeviceType : uint8_t {
-  RAM = 0,
-  ROM = 1,
-  MMIO = 2,
-  MemSpace = 4,
-  Unmapped = 5
-};
-
-/// One device mapping as the page holds it.
-struct ObjectMap {
-  /// First address of the whole mapping: the device offset of an access is
-  /// its address minus Base.
-  uint64_t Base;
-  vorn_Object *Object;
-  vorn_MemAccessIface *Iface;
-  vorn_MemoryIface *MemIface; ///< may be null
-  uint64_t Reserved[4];
-  /// The mapping flags (voMT_* layout); voMT_LittleEndian marks a
-  /// little-endian device.
-  uint32_t Flags;
-  vorn_MemAccessCapabilities Caps;
-  DeviceType Type;
-};
 
 /// One entry per word of a partly mapped page.
 struct SubPageMap {

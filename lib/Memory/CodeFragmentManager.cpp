@@ -11,6 +11,7 @@
 
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PageTable.h"
 #include "vorn/Support/Assert.h"
 
 #include <cerrno>

@@ -11,6 +11,7 @@
 
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PageTable.h"
 #include "vorn/Memory/PDCIface.h"
 
 #include <cstdint>

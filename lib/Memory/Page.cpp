@@ -20,6 +20,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PageTable.h"
 
 #include <algorithm>
 #include <cstring>

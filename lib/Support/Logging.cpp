@@ -18,6 +18,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Logging.h"
+#include "Support/LoggingEngine.h"
 
 #include "vorn/Configuration.h"
 #include "vorn/Support/Assert.h"

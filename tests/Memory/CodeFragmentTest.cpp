@@ -4,6 +4,7 @@
 
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/PDCIface.h"
+#include "vorn/Memory/PageTable.h"
 
 #include <cstdio>
 #include <cstring>

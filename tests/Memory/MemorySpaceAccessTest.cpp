@@ -2,6 +2,8 @@
 
 #include "MemoryTestSupport.h"
 
+#include "vorn/Memory/PageTable.h"
+
 using namespace vorn;
 using namespace vorn::memtest;
 

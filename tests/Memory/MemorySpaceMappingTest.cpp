@@ -3,6 +3,7 @@
 #include "MemoryTestSupport.h"
 
 #include "vorn/Memory/DeviceIface.h"
+#include "vorn/Memory/PageTable.h"
 
 #include <functional>
 

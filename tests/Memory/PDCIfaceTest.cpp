@@ -4,6 +4,7 @@
 #include "MemoryTestSupport.h"
 
 #include "vorn/Memory/PDCIface.h"
+#include "vorn/Memory/PageTable.h"
 #include "vorn/MemoryAccess.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Logging.h"
+#include "Support/LoggingEngine.h"
 
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"

@@ -25,8 +25,9 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemAccess.h"
+#include "vorn/Memory/ObjectMap.h"
 #include "vorn/Object.h"
-#include "vorn/Page.h"
+#include "vorn/PredecodedSlot.h"
 #include "vorn/Propval.h"
 #include "vorn/Support/EventQueue.h"
 
@@ -60,13 +61,11 @@ VORN_CODES(vorn_MemoryStat) {
 
 namespace vorn {
 
-/// The 4096 pages of one 16 MiB region.
-struct VORN_API PageTable {
-  PageTable(uint64_t base, vorn_MemSpace *owner, int cpuCount);
-
-  uint64_t Base; ///< a multiple of 16 MiB
-  std::vector<Page> Pages;
-};
+class Page;
+struct PageTable;
+namespace memory {
+class CodeFragmentManager;
+} // namespace memory
 
 /// "MemorySpaceIface" (type name "vorn::MemorySpaceIface").
 struct MemorySpaceIface {
@@ -176,25 +175,10 @@ struct vorn_MemSpace {
 
   /// The page of \p address, or null when no page table covers it; makes
   /// the table of a region that LazyTables holds.
-  vorn::Page *pageFor(uint64_t address) const {
-    if (address >> AddressBits)
-      return nullptr;
-    vorn::PageTable *table = PageTables[address >> 24].load(
-        std::memory_order_acquire);
-    if (!table && !LazyTables.empty())
-      table = MakeLazyTable(const_cast<vorn_MemSpace *>(this),
-                            unsigned(address >> 24));
-    return table ? &table->Pages[(address >> 12) & 0xfff] : nullptr;
-  }
+  inline vorn::Page *pageFor(uint64_t address) const;
 
   /// The page of \p address when its table exists already, or null.
-  vorn::Page *madePageFor(uint64_t address) const {
-    if (address >> AddressBits)
-      return nullptr;
-    vorn::PageTable *table = PageTables[address >> 24].load(
-        std::memory_order_acquire);
-    return table ? &table->Pages[(address >> 12) & 0xfff] : nullptr;
-  }
+  inline vorn::Page *madePageFor(uint64_t address) const;
 
   /// Whether a page table covers \p address, made or still in LazyTables.
   bool decodes(uint64_t address) const {
@@ -210,65 +194,16 @@ struct vorn_MemSpace {
 
   /// The mapping of \p address, or null when nothing is mapped there; a
   /// region still in LazyTables answers from there.
-  const vorn::ObjectMap *mapFor(uint64_t address) const {
-    const vorn::ObjectMap *map = nullptr;
-    if (vorn::Page *page = madePageFor(address)) {
-      map = page->mapFor(address);
-    } else if (!(address >> AddressBits)) {
-      auto lazy = LazyTables.find(unsigned(address >> 24));
-      if (lazy != LazyTables.end() && lazy->second.Object)
-        map = &lazy->second;
-    }
-    return map && !isAbsent(map) ? map : nullptr;
-  }
+  inline const vorn::ObjectMap *mapFor(uint64_t address) const;
 
   /// Drops the pre-decoded state of every page that RAM writes marked
   /// dirty; processors with synchronisation call it at their
   /// synchronisation points.
-  void purgeDirtyPages() {
-    {
-      std::lock_guard<std::mutex> guard(DirtyPagesLock);
-      while (!DirtyPages.empty()) {
-        vorn::Page *page = DirtyPages.back();
-        DirtyPages.pop_back();
-        uint8_t seen = page->Dirty.load();
-        while ((seen & 1) && !page->Dirty.compare_exchange_weak(seen, 0)) {
-        }
-        if (!(seen & 1))
-          continue;
-        std::lock_guard<std::recursive_mutex> pageGuard(page->PageLock);
-        for (uint32_t i = 0; i < Cpus.Size; ++i)
-          page->flushAllIR(int(i));
-      }
-    }
-    for (uint32_t i = 0; i < Cpus.Size; ++i)
-      vorn::memory::cpu::invalidateFetchAtc(Cpus.Ifaces[i]);
-  }
+  inline void purgeDirtyPages();
 
   /// Writes one word at a physical address through the mapped device and
   /// drops the pre-decoded code of that word; 0 on success, 1 on failure.
-  int writePhys32(uint64_t pa, uint32_t value) {
-    vorn::Page *page = pageFor(pa);
-    const vorn::ObjectMap *map = page ? page->mapFor(pa) : nullptr;
-    if (!map || isAbsent(map) || !map->Iface || !map->Iface->write) {
-      vorn_logError(this, "invalid memory write 0x%.8x", unsigned(pa));
-      return 1;
-    }
-    vorn_MemTransaction mt = {};
-    mt.Va = pa;
-    mt.Pa = pa;
-    mt.Value = value;
-    mt.Size = 2;
-    mt.Offset = pa - map->Base;
-    mt.InitiatorType = voIT_Unknown;
-    map->Iface->write(map->Object, &mt);
-    if (page->IRPresentMask) {
-      for (uint32_t i = 0; i < Cpus.Size; ++i)
-        page->invalidateWord(int(i), pa & 0xfff);
-      vorn::memory::cpu::wrotePage(Target, pa, pa);
-    }
-    return (mt.Flags & voMT_Failed) ? 1 : 0;
-  }
+  inline int writePhys32(uint64_t pa, uint32_t value);
 };
 
 #endif

@@ -29,18 +29,21 @@
 #include "vorn/Support/Bimap.h"
 #include "vorn/Support/Compiler.h"
 
-#include <ffi.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+// libffi's type description, named without its header.
+struct _ffi_type;
+typedef struct _ffi_type ffi_type;
 
 namespace vorn {
 
 class Function;
 class NativeClass;
 struct Argument;
+struct FfiCallInterface;
 
 /// Rounds \p x up to a multiple of \p alignment. An alignment of 0 (types
 /// without a layout of their own, such as void) leaves \p x as it is.
@@ -252,9 +255,10 @@ struct VORN_API Field {
 class VORN_API StructType : public Type {
 public:
   StructType(const char *name, const char *doc);
-  StructType &operator=(StructType &&) = default;
+  StructType &operator=(StructType &&other);
+  ~StructType() override;
 
-  ffi_type *getFFIType() const override { return &m_FFIType; }
+  ffi_type *getFFIType() const override { return m_FFIType.get(); }
   uint64_t getSize() const override { return m_Size; }
   uint64_t getAlignment() const override { return m_Alignment; }
 
@@ -280,7 +284,7 @@ public:
   std::vector<Field> m_Fields;
   uint64_t m_Alignment = 0;
   uint64_t m_Size = 0;
-  mutable ffi_type m_FFIType;
+  std::unique_ptr<ffi_type> m_FFIType;
   std::vector<ffi_type *> m_FFIElements;
 
 private:
@@ -308,15 +312,16 @@ public:
 class VORN_API ArrayType : public Type {
 public:
   ArrayType(const Type *elem, uint64_t count);
+  ~ArrayType() override;
 
-  ffi_type *getFFIType() const override { return &m_FFIType; }
+  ffi_type *getFFIType() const override { return m_FFIType.get(); }
   /// The element size rounded up to the element alignment, times the count.
   uint64_t getSize() const override;
   uint64_t getAlignment() const override;
 
   const Type *m_ElemTy;
   uint64_t m_Count;
-  mutable ffi_type m_FFIType;
+  std::unique_ptr<ffi_type> m_FFIType;
   std::vector<ffi_type *> m_FFIElements;
 };
 
@@ -328,6 +333,7 @@ public:
 class VORN_API FunctionType : public Type {
 public:
   FunctionType();
+  ~FunctionType() override;
 
   ffi_type *getFFIType() const override { return m_FFIType; }
   uint64_t getSize() const override { return 8; }
@@ -362,11 +368,12 @@ public:
   /// \p types receives the descriptions and must outlive the call. Returns
   /// false, after a message on the error stream, when the call cannot be
   /// prepared. Defined with the call side in ForeignCall.cpp.
-  bool prepVarCIF(ffi_cif *cif, std::vector<ffi_type *> &types,
+  bool prepVarCIF(FfiCallInterface *cif, std::vector<ffi_type *> &types,
                   std::vector<Argument> &args) const;
 
-  /// The description of the fixed argument list, valid when prepared.
-  ffi_cif *getCIF() const { return &m_CIF; }
+  /// The description of the fixed argument list, valid when prepared
+  /// (a libffi call description, defined inside the support library).
+  FfiCallInterface *getCIF() const { return m_CIF.get(); }
   ffi_type *getFFIReturnType() const { return m_FFIRetType; }
   const std::vector<ffi_type *> &getFFIArgTypes() const {
     return m_FFIArgTypes;
@@ -376,7 +383,7 @@ private:
   uint32_t m_CallConv = 0;
   const Type *m_RetTy = nullptr;
   std::vector<const Type *> m_ArgTys;
-  mutable ffi_cif m_CIF;
+  std::unique_ptr<FfiCallInterface> m_CIF;
   ffi_type *m_FFIType;
   ffi_type *m_FFIRetType = nullptr;
   // The prepared description points into this list; the type is therefore

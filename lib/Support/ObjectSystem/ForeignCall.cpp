@@ -14,6 +14,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/Function.h"
+#include "Support/FfiCallInterface.h"
 
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/OutStream.h"
@@ -89,7 +90,8 @@ void promoteVariadic(Argument &arg) {
 
 } // namespace
 
-bool FunctionType::prepVarCIF(ffi_cif *cif, std::vector<ffi_type *> &types,
+bool FunctionType::prepVarCIF(FfiCallInterface *cif,
+                              std::vector<ffi_type *> &types,
                               std::vector<Argument> &args) const {
   size_t fixed = m_ArgTys.size();
   if (!cif || &types == &m_FFIArgTypes) {
@@ -160,7 +162,7 @@ void FFIAdapter::call(Function &fn, std::vector<Argument> &args) {
     return;
   }
 
-  ffi_cif callCIF;
+  FfiCallInterface callCIF;
   std::vector<ffi_type *> callTypes;
   std::vector<Argument> promoted;
   const std::vector<Argument> *used = &args;

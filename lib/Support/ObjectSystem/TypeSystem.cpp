@@ -10,11 +10,13 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/TypeSystem.h"
+#include "Support/FfiCallInterface.h"
 
 #include "vorn/Support/OutStream.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vorn {
 
@@ -153,10 +155,23 @@ static void initAggregate(ffi_type &ty, ffi_type **elements) {
 }
 
 StructType::StructType(const char *name, const char *doc)
-    : Type(TypeKind::Struct, name, doc) {
+    : Type(TypeKind::Struct, name, doc), m_FFIType(new ffi_type()) {
   // The element list stays empty: records are described, not passed by
   // value, and libffi refuses an aggregate without elements.
-  initAggregate(m_FFIType, nullptr);
+  initAggregate(*m_FFIType, nullptr);
+}
+
+StructType::~StructType() = default;
+
+StructType &StructType::operator=(StructType &&other) {
+  Type::operator=(std::move(other));
+  m_Fields = std::move(other.m_Fields);
+  m_Alignment = other.m_Alignment;
+  m_Size = other.m_Size;
+  // Each record keeps its own description; only its contents move.
+  *m_FFIType = *other.m_FFIType;
+  m_FFIElements = std::move(other.m_FFIElements);
+  return *this;
 }
 
 uint64_t StructType::computeOffset(uint64_t index) const {
@@ -228,12 +243,14 @@ static std::string arrayName(const Type *elem, uint64_t count) {
 
 ArrayType::ArrayType(const Type *elem, uint64_t count)
     : Type(TypeKind::Array, arrayName(elem, count).c_str(), ""),
-      m_ElemTy(elem), m_Count(count) {
+      m_ElemTy(elem), m_Count(count), m_FFIType(new ffi_type()) {
   ffi_type *elemFFI = elem ? elem->getFFIType() : nullptr;
   m_FFIElements.assign(count, elemFFI);
   m_FFIElements.push_back(nullptr);
-  initAggregate(m_FFIType, m_FFIElements.data());
+  initAggregate(*m_FFIType, m_FFIElements.data());
 }
+
+ArrayType::~ArrayType() = default;
 
 uint64_t ArrayType::getSize() const {
   VORN_ASSERT(m_ElemTy != nullptr, "");
@@ -250,9 +267,10 @@ uint64_t ArrayType::getAlignment() const {
 //===----------------------------------------------------------------------===//
 
 FunctionType::FunctionType()
-    : Type(TypeKind::Function, "", ""), m_FFIType(&ffi_type_pointer) {
-  std::memset(&m_CIF, 0, sizeof(m_CIF));
-}
+    : Type(TypeKind::Function, "", ""), m_CIF(new FfiCallInterface()),
+      m_FFIType(&ffi_type_pointer) {}
+
+FunctionType::~FunctionType() = default;
 
 void FunctionType::addArg(const Type *ty) {
   m_ArgTys.push_back(ty);
@@ -310,9 +328,9 @@ void FunctionType::prepCIF() {
     m_Prepared = false;
     return;
   }
-  ffi_status status =
-      ffi_prep_cif(&m_CIF, abi, unsigned(m_FFIArgTypes.size()), m_FFIRetType,
-                   m_FFIArgTypes.empty() ? nullptr : m_FFIArgTypes.data());
+  ffi_status status = ffi_prep_cif(
+      m_CIF.get(), abi, unsigned(m_FFIArgTypes.size()), m_FFIRetType,
+      m_FFIArgTypes.empty() ? nullptr : m_FFIArgTypes.data());
   if (status == FFI_OK)
     m_Prepared = true;
   else if (status == FFI_BAD_TYPEDEF || status == FFI_BAD_ABI)

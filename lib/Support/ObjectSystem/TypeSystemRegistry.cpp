@@ -21,6 +21,8 @@
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/NewObjectSystem.h"
 
+#include <ffi.h>
+
 #include <algorithm>
 
 namespace vorn {

@@ -1,6 +1,6 @@
 //===- InstructionForms.cpp - The table of SPARC instruction forms --------===//
 
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 namespace vorn {
 namespace sparc {

@@ -9,7 +9,7 @@
 #include "vorn/Frequency.h"
 #include "vorn/Logging.h"
 #include "vorn/Propval.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <cstdio>
 #include <cstring>

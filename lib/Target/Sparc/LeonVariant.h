@@ -15,7 +15,7 @@
 
 #include "vorn/AmbaPnp.h"
 #include "vorn/Object.h"
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <cstddef>
 #include <cstdint>

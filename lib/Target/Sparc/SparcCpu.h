@@ -29,7 +29,7 @@
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
-#include "vorn/Page.h"
+#include "vorn/PredecodedSlot.h"
 #include "vorn/Propval.h"
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PageTable.h"
 #include "vorn/Memory/PDCIface.h"
 
 #include <mutex>

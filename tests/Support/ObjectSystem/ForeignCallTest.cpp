@@ -2,6 +2,7 @@
 
 #include "vorn/Support/Function.h"
 #include "vorn/Support/TypeSystem.h"
+#include "Support/FfiCallInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST_F(ForeignCallTest, VariadicArgumentsGetTheDefaultPromotions) {
   EXPECT_EQ(args[3].m_Ty, &RealType::s_FloatTy);
 
   // prepVarCIF itself rewrites the list it is given into the promoted form.
-  ffi_cif cif;
+  FfiCallInterface cif;
   std::vector<ffi_type *> types;
   ASSERT_TRUE(ty.prepVarCIF(&cif, types, args));
   ASSERT_EQ(types.size(), 8u);
@@ -221,7 +222,7 @@ TEST_F(ForeignCallTest, VariadicPreparationRefusals) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
     std::vector<Argument> args = c.Args;
-    ffi_cif cif;
+    FfiCallInterface cif;
     std::vector<ffi_type *> types;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ty.prepVarCIF(&cif, types, args));
@@ -236,7 +237,7 @@ TEST_F(ForeignCallTest, VariadicPreparationRefusals) {
   recTy.setVariadic(true);
   recTy.addArg(&IntegerType::s_IntTy);
   std::vector<Argument> args = {intArg(1), intArg(2)};
-  ffi_cif cif;
+  FfiCallInterface cif;
   std::vector<ffi_type *> types;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(recTy.prepVarCIF(&cif, types, args));

@@ -1,6 +1,7 @@
 //===- TypeSystemTest.cpp - Layout rules, built-ins and the registry ------===//
 
 #include "vorn/Support/TypeSystem.h"
+#include "Support/FfiCallInterface.h"
 
 #include "vorn/Object.h"
 #include "vorn/Propval.h"

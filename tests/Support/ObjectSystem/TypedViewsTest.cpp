@@ -3,6 +3,7 @@
 #include "vorn/Support/TypedViews.h"
 #include "vorn/Support/TypeSystem.h"
 
+#include <ffi.h>
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -7,7 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/OutStream.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <cassert>
 #include <cctype>

@@ -9,7 +9,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Properties.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <cstring>
 

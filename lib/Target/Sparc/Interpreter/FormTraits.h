@@ -10,7 +10,7 @@
 #ifndef VORN_TARGET_SPARC_INTERPRETER_FORMTRAITS_H
 #define VORN_TARGET_SPARC_INTERPRETER_FORMTRAITS_H
 
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <cstdint>
 

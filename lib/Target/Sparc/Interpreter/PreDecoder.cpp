@@ -5,7 +5,7 @@
 #include "Target/Sparc/Interpreter/FormTraits.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <array>
 

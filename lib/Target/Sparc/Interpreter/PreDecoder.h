@@ -14,7 +14,7 @@
 #define VORN_TARGET_SPARC_INTERPRETER_PREDECODER_H
 
 #include "vorn/Page.h"
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <cstdint>
 

@@ -6,7 +6,8 @@
 #include "Target/Sparc/Interpreter/SlotDecoding.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "vorn/CodePatterns.h"
+#include "Target/Sparc/InstructionForms.h"
 
 using namespace vorn::sparc::interp;
 

@@ -13,7 +13,7 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 
 #include "vorn/Commands.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Properties.h"

@@ -7,6 +7,7 @@
 
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/PageTable.h"
 
 #include <cstring>
 

@@ -24,7 +24,7 @@
 #ifndef VORN_TARGET_SPARC_SEMANTICS_SEM_H
 #define VORN_TARGET_SPARC_SEMANTICS_SEM_H
 
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <cstdint>
 

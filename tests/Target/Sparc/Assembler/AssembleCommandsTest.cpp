@@ -16,7 +16,7 @@
 #include "vorn/MemTransaction.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Objsys.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

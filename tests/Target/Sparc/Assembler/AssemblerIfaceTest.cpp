@@ -10,7 +10,7 @@
 #include "vorn/MemoryAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

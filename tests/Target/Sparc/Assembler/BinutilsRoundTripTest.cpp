@@ -10,7 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "GnuSyntax.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #ifndef VORN_TESTS_TARGET_SPARC_GNUSYNTAX_H
 #define VORN_TESTS_TARGET_SPARC_GNUSYNTAX_H
 
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,6 +1,6 @@
 //===- InstructionSetTest.cpp - Forms per variant and their decoding ------===//
 
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

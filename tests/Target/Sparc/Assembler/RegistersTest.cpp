@@ -1,6 +1,6 @@
 //===- RegistersTest.cpp - SPARC register names and classes ---------------===//
 
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

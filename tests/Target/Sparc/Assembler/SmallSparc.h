@@ -16,7 +16,7 @@
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Objsys.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <cstddef>
 #include <cstdlib>

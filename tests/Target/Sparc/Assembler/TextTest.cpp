@@ -1,7 +1,7 @@
 //===- TextTest.cpp - SPARC assembly text to words and back ---------------===//
 
 #include "vorn/Support/OutStream.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

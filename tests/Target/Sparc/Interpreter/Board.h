@@ -22,7 +22,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

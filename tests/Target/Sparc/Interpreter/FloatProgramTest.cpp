@@ -8,7 +8,7 @@
 
 #include "Board.h"
 
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 namespace vorn {
 namespace interptest {

@@ -10,7 +10,7 @@
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

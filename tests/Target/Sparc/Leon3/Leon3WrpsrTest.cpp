@@ -14,7 +14,7 @@
 #include "Target/Sparc/SparcRegisters.h"
 
 #include "vorn/Objsys.h"
-#include "vorn/Target/Sparc/Sparc32Isa.h"
+#include "Target/Sparc/Sparc32Isa.h"
 
 #include <gtest/gtest.h>
 

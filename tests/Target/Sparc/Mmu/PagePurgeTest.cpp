@@ -6,6 +6,7 @@
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcPhysicalAccess.h"
 
+#include "vorn/Memory/PageTable.h"
 #include "vorn/Properties.h"
 
 using namespace vorn;

@@ -19,7 +19,7 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 
 #include "vorn/Support/EventQueue.h"
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <gtest/gtest.h>
 

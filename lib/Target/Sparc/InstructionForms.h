@@ -1,8 +1,8 @@
 //===- InstructionForms.h - The SPARC instruction forms ---------*- C++ -*-===//
 //
 // One record per instruction form of every SPARC variant, read from
-// lib/Target/Sparc/InstructionForms.def. The assembler, the disassembler and
-// the pre-decoders take their tables from here, filtered by variant.
+// InstructionForms.def. The assembler, the disassembler and the
+// pre-decoders take their tables from here, filtered by variant.
 //
 //===----------------------------------------------------------------------===//
 
@@ -41,7 +41,7 @@ enum class BranchTarget : uint8_t { None, Disp22, Disp30 };
 
 enum class FormId : uint16_t {
 #define SPARC_FORM(Name, ...) Name,
-#include "../../../../lib/Target/Sparc/InstructionForms.def"
+#include "Target/Sparc/InstructionForms.def"
   Count
 };
 

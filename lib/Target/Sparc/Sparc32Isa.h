@@ -10,7 +10,7 @@
 #ifndef VORN_TARGET_SPARC_SPARC32ISA_H
 #define VORN_TARGET_SPARC_SPARC32ISA_H
 
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <map>
 #include <string>
