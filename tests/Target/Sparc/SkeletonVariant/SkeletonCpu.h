@@ -4,7 +4,7 @@
 #define VORN_TESTS_TARGET_SPARC_SKELETONVARIANT_SKELETONCPU_H
 
 #include "vorn/Object.h"
-#include "vorn/Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <cstdint>
 
