@@ -208,18 +208,76 @@ inline constexpr unsigned elementSizes[VORN_TYPE_COUNT] = {
     24, // voTY_List
 };
 
-/// The groups of a kind, as vorn_isReal, vorn_isUnsigned and
-/// vorn_isDiscrete give them for a value of the kind.
-constexpr bool isRealType(vorn_Type t) {
-  return t == voTY_Float || t == voTY_Double;
+/// What a value of a kind is, the one classification every reader and
+/// writer of values goes by.
+enum class KindGroup : unsigned char {
+  None,       ///< voTY_Invalid
+  Signed,     ///< intptr_t and the intN_t kinds
+  Unsigned,   ///< uintptr_t and the uintN_t kinds
+  Real,       ///< float and double
+  Object,     ///< a vorn_Object pointer
+  Pointer,    ///< an internal pointer, which is never saved or shown
+  Reference,  ///< one interface reference
+  References, ///< an array of interface references
+  Text,       ///< a text pointer
+  Bytes,      ///< a buffer
+  Dictionary, ///< a dictionary pointer
+  Sequence,   ///< a vector of elements of one kind
+  Chain,      ///< a list of elements of one kind
+};
+
+/// The group of each kind, indexed by kind code.
+inline constexpr KindGroup kindGroups[VORN_TYPE_COUNT] = {
+    KindGroup::None,       // voTY_Invalid
+    KindGroup::Signed,     // voTY_Intptr
+    KindGroup::Unsigned,   // voTY_Uintptr
+    KindGroup::Real,       // voTY_Float
+    KindGroup::Real,       // voTY_Double
+    KindGroup::Unsigned,   // voTY_U8
+    KindGroup::Unsigned,   // voTY_U16
+    KindGroup::Unsigned,   // voTY_U32
+    KindGroup::Unsigned,   // voTY_U64
+    KindGroup::Signed,     // voTY_I8
+    KindGroup::Signed,     // voTY_I16
+    KindGroup::Signed,     // voTY_I32
+    KindGroup::Signed,     // voTY_I64
+    KindGroup::Object,     // voTY_Obj
+    KindGroup::Pointer,    // voTY_InternalPtr
+    KindGroup::Reference,  // voTY_IfaceRef
+    KindGroup::References, // voTY_IfaceRefArray
+    KindGroup::Text,       // voTY_String
+    KindGroup::Bytes,      // voTY_Buffer
+    KindGroup::Dictionary, // voTY_Dict
+    KindGroup::Sequence,   // voTY_Vector
+    KindGroup::Chain,      // voTY_List
+};
+
+/// The group of a kind; KindGroup::None for a code that is no kind.
+constexpr KindGroup kindGroup(vorn_Type t) {
+  return static_cast<unsigned>(t) < VORN_TYPE_COUNT ? kindGroups[t]
+                                                    : KindGroup::None;
+}
+
+/// The number groups, as vorn_isSigned, vorn_isUnsigned, vorn_isReal,
+/// vorn_isDiscrete and vorn_isNumber give them for a value of the kind.
+constexpr bool isSignedType(vorn_Type t) {
+  return kindGroup(t) == KindGroup::Signed;
 }
 
 constexpr bool isUnsignedType(vorn_Type t) {
-  return t == voTY_Uintptr || (t >= voTY_U8 && t <= voTY_U64);
+  return kindGroup(t) == KindGroup::Unsigned;
+}
+
+constexpr bool isRealType(vorn_Type t) {
+  return kindGroup(t) == KindGroup::Real;
 }
 
 constexpr bool isIntegerType(vorn_Type t) {
-  return t >= voTY_Intptr && t <= voTY_I64 && !isRealType(t);
+  return isSignedType(t) || isUnsignedType(t);
+}
+
+constexpr bool isNumberType(vorn_Type t) {
+  return isIntegerType(t) || isRealType(t);
 }
 
 } // namespace vorn

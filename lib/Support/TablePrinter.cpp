@@ -14,6 +14,7 @@
 #include "vorn/Support/TablePrinter.h"
 
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/OutStream.h"
 
 #include <algorithm>
@@ -61,8 +62,7 @@ std::string unsignedText(uint64_t value, int32_t radix) {
   case TablePrinter::Hexadecimal:
     return formatted("0x%" PRIx64, value);
   }
-  VORN_ASSERT(false, "table radix must be 1 to 4");
-  return std::string();
+  VORN_UNREACHABLE("table radix must be 1 to 4");
 }
 
 std::string signedText(int64_t value, int32_t radix) {
@@ -83,8 +83,7 @@ std::string signedText(int64_t value, int32_t radix) {
     return buffer;
   }
   }
-  VORN_ASSERT(false, "table radix must be 1 to 4");
-  return std::string();
+  VORN_UNREACHABLE("table radix must be 1 to 4");
 }
 
 void appendPadding(std::string &out, size_t length, uint32_t width) {

@@ -157,113 +157,94 @@ CLIValue Interpreter::extractArg(const char *name, vorn_Type type,
   }
 }
 
-/// Builds the record of a named argument; false, with the error reported,
-/// when the value cannot be passed for the declared kind. \p skip is set
-/// for values that give no record.
-static bool namedRecord(Interpreter &interp, const std::string &key,
-                        CLIValue &value, vorn_CmdOptionKind kind,
-                        unsigned line, vorn_CmdArg &record, bool &skip) {
+/// Builds the record that passes \p value as an argument of \p kind. Sets
+/// \p made when the value gives a record; returns null, or the reason the
+/// value cannot be passed for that kind.
+static const char *argRecord(CLIValue &value, vorn_CmdOptionKind kind,
+                             vorn_CmdArg &record, bool &made) {
   std::memset(&record, 0, sizeof(record));
-  record.Name = key.c_str();
-  skip = false;
+  made = true;
   switch (value.Kind) {
   case CLIValue::Integer:
     if (kind == voCOK_Double) {
       record.Type = voCOK_Double;
       record.Real = double(value.IntValue);
-      return true;
+      return nullptr;
     }
     if (kind == voCOK_Int) {
       record.Type = voCOK_Int;
       record.Integer = value.IntValue;
-      return true;
+      return nullptr;
     }
-    interp.Diags.error(line, "%s: given an integer value when not expected.",
-                       key.c_str());
-    return false;
+    return "given an integer value when not expected.";
   case CLIValue::Real:
     if (kind == voCOK_Double) {
       record.Type = voCOK_Double;
       record.Real = value.RealValue;
-      return true;
+      return nullptr;
     }
     if (kind == voCOK_Int) {
       // Truncation toward zero; a real beyond the integers has no value.
       double truncated = std::trunc(value.RealValue);
       if (!(truncated >= -9223372036854775808.0 &&
-            truncated < 9223372036854775808.0)) {
-        interp.Diags.error(line, "%s: real value out of integer range.",
-                           key.c_str());
-        return false;
-      }
+            truncated < 9223372036854775808.0))
+        return "real value out of integer range.";
       record.Type = voCOK_Int;
       record.Integer = int64_t(truncated);
-      return true;
+      return nullptr;
     }
-    interp.Diags.error(line, "%s: given a real value when not expected.",
-                       key.c_str());
-    return false;
+    return "given a real value when not expected.";
   case CLIValue::String:
     if (kind == voCOK_String || kind == voCOK_Path) {
       record.Type = kind;
       record.String = value.StrValue.c_str();
-      return true;
+      return nullptr;
     }
-    interp.Diags.error(line, "%s: given a string value when not expected.",
-                       key.c_str());
-    return false;
+    return "given a string value when not expected.";
   case CLIValue::Object:
     record.Type = voCOK_Obj;
     record.Obj = value.Obj;
-    return true;
+    return nullptr;
   case CLIValue::Class:
     record.Type = voCOK_Class;
     record.Class = value.ClassValue;
-    return true;
+    return nullptr;
   case CLIValue::PropRef:
     record.Type = kind == voCOK_Reg ? voCOK_Reg : voCOK_Prop;
     record.Prop.Obj = value.Obj;
     record.Prop.Name = value.getPropRefName();
-    return true;
+    return nullptr;
   case CLIValue::IfaceRef:
     record.Type = voCOK_Iface;
     record.Iface = value.derefIface();
-    return true;
+    return nullptr;
   default:
-    skip = true;
-    return true;
+    made = false;
+    return nullptr;
   }
 }
 
-/// The record of a positional value by its kind alone; false for the
-/// kinds that give none.
-static bool positionalRecord(CLIValue &value, vorn_CmdArg &record) {
-  std::memset(&record, 0, sizeof(record));
+/// The kind a positional value is passed as, which no declaration names;
+/// false for the values that give no record.
+static bool positionalKind(const CLIValue &value, vorn_CmdOptionKind &kind) {
   switch (value.Kind) {
   case CLIValue::Integer:
-    record.Type = voCOK_Int;
-    record.Integer = value.IntValue;
+    kind = voCOK_Int;
     return true;
   case CLIValue::Real:
-    record.Type = voCOK_Double;
-    record.Real = value.RealValue;
+    kind = voCOK_Double;
     return true;
   case CLIValue::String:
-    record.Type = voCOK_String;
-    record.String = value.StrValue.c_str();
+    kind = voCOK_String;
     return true;
   case CLIValue::Object:
-    record.Type = voCOK_Obj;
-    record.Obj = value.Obj;
+    kind = voCOK_Obj;
     return true;
   case CLIValue::PropRef:
-    record.Type = voCOK_Prop;
-    record.Prop.Obj = value.Obj;
-    record.Prop.Name = value.getPropRefName();
+    kind = voCOK_Prop;
     return true;
   case CLIValue::IfaceRef:
-    record.Type = voCOK_Iface;
-    record.Iface = value.derefIface();
+    kind = voCOK_Iface;
     return true;
   default:
     return false;
@@ -583,16 +564,22 @@ int Interpreter::interpretExprList(const ExprList &list) {
       head.Dynamic = true;
     }
     vorn_CmdArg record;
-    bool skip = false;
-    if (!namedRecord(*this, entry.first, arg.Value, kind, line, record, skip))
+    bool made = false;
+    if (const char *refused = argRecord(arg.Value, kind, record, made)) {
+      Diags.error(line, "%s: %s", entry.first.c_str(), refused);
       return -1;
-    if (!skip)
+    }
+    record.Name = entry.first.c_str();
+    if (made)
       records[entry.first] = record;
   }
   std::vector<vorn_CmdArg> positionalRecords;
   for (CLIValue &value : positional) {
     vorn_CmdArg record;
-    if (positionalRecord(value, record))
+    vorn_CmdOptionKind kind = voCOK_String;
+    bool made = false;
+    if (positionalKind(value, kind) && !argRecord(value, kind, record, made) &&
+        made)
       positionalRecords.push_back(record);
   }
 

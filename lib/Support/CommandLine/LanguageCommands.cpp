@@ -338,10 +338,6 @@ bool fillNumber(vorn_Type type, const std::string &text, vorn_Propval &val) {
   return true;
 }
 
-bool isNumberType(vorn_Type type) {
-  return type >= voTY_Intptr && type <= voTY_I64;
-}
-
 } // namespace
 
 int propSet(const std::string &target, const std::string &value) {

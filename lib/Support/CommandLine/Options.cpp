@@ -10,7 +10,7 @@
 
 #include "vorn/Support/CommandLine/Options.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/OutStream.h"
@@ -269,7 +269,7 @@ void CommandLineParser::addOption(Option2 *option) {
     errs().flush();
     // Two positional options are a defect of the program's declarations;
     // the check holds in release builds too.
-    VORN_ASSERT(0, "invalid options");
+    VORN_UNREACHABLE("invalid options");
   }
   Positional = option;
 }

@@ -11,6 +11,7 @@
 #include "vorn/Support/CommandLine/Token.h"
 
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 
 #include <cstdlib>
 
@@ -205,8 +206,7 @@ int Token::getPrecedence() const {
   case '?':
     return 15;
   default:
-    VORN_ASSERT(0, "unreachable");
-    return 0;
+    VORN_UNREACHABLE("token without precedence");
   }
 }
 

@@ -432,8 +432,7 @@ VORN_API unsigned vorn_ifaceRefArraySize(const vorn_IfaceRefArray *Arr) {
 VORN_API vorn_IfaceRef vorn_ifaceRefArrayGet(const vorn_IfaceRefArray *Arr,
                                              uint32_t Idx) {
   VORN_ASSERT(Arr, "");
-  if (Idx >= Arr->Size || !Arr->Ifaces)
-    VORN_ASSERT(0, "index out of bounds");
+  VORN_ASSERT(Idx < Arr->Size && Arr->Ifaces, "index out of bounds");
   return Arr->Ifaces[Idx];
 }
 

@@ -18,6 +18,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/RegisterBank.h"
 #include "vorn/Vector.h"
 
@@ -271,11 +272,9 @@ static vorn_Propval getArrayElement(const ArrayType *arrTy, vorn_Type code,
     case voTY_List:
       return recordValue(code, p, unionBytes(code));
     case voTY_IfaceRefArray:
-      VORN_ASSERT(0, "iref array not supported yet");
-      break;
+      VORN_UNREACHABLE("iref array not supported yet");
     default:
-      VORN_ASSERT(0, "struct in array not supported yet");
-      break;
+      VORN_UNREACHABLE("struct in array not supported yet");
     }
     break;
   case vorn::Type::TypeKind::Pointer:
@@ -285,13 +284,11 @@ static vorn_Propval getArrayElement(const ArrayType *arrTy, vorn_Type code,
     case voTY_Dict:
       return recordValue(code, p, sizeof(void *));
     default:
-      VORN_ASSERT(0, "pointer in array not supported yet");
-      break;
+      VORN_UNREACHABLE("pointer in array not supported yet");
     }
     break;
   default:
-    VORN_ASSERT(0, "unhandled type");
-    break;
+    VORN_UNREACHABLE("unhandled type");
   }
   return invalidValue();
 }
@@ -316,8 +313,7 @@ vorn_Propval Property::getRaw(void *obj, int idx) const {
     case voTY_Dict:
       return recordValue(code, field, sizeof(void *));
     default:
-      VORN_ASSERT(0, "pointer not supported yet");
-      break;
+      VORN_UNREACHABLE("pointer not supported yet");
     }
     break;
   case vorn::Type::TypeKind::Struct:
@@ -336,8 +332,7 @@ vorn_Propval Property::getRaw(void *obj, int idx) const {
       return invalidValue();
     }
     default:
-      VORN_ASSERT(0, "struct not supported yet");
-      break;
+      VORN_UNREACHABLE("struct not supported yet");
     }
     break;
   default:
@@ -392,11 +387,9 @@ static void setArrayElement(const ArrayType *arrTy, vorn_Type code,
         std::memcpy(p, &val.List, sizeof(val.List));
       return;
     case voTY_IfaceRefArray:
-      VORN_ASSERT(0, "iface ref array in array not supported yet");
-      return;
+      VORN_UNREACHABLE("iface ref array in array not supported yet");
     default:
-      VORN_ASSERT(0, "struct in array not supported yet");
-      return;
+      VORN_UNREACHABLE("struct in array not supported yet");
     }
   case vorn::Type::TypeKind::Pointer:
     switch (code) {
@@ -410,12 +403,10 @@ static void setArrayElement(const ArrayType *arrTy, vorn_Type code,
         std::memcpy(p, &val.Obj, sizeof(void *));
       return;
     default:
-      VORN_ASSERT(0, "pointer in array not supported yet");
-      return;
+      VORN_UNREACHABLE("pointer in array not supported yet");
     }
   default:
-    VORN_ASSERT(0, "unknown classifier type");
-    return;
+    VORN_UNREACHABLE("unknown classifier type");
   }
 }
 
@@ -448,8 +439,7 @@ void Property::setRaw(void *obj, const vorn_Propval *val, int idx) const {
       std::memcpy(field, &val->Obj, sizeof(void *));
       return;
     default:
-      VORN_ASSERT(0, "pointer spec not supprted yet");
-      return;
+      VORN_UNREACHABLE("pointer spec not supprted yet");
     }
   case vorn::Type::TypeKind::Struct:
     switch (code) {
@@ -478,12 +468,10 @@ void Property::setRaw(void *obj, const vorn_Propval *val, int idx) const {
       return;
     }
     default:
-      VORN_ASSERT(0, "struct not supprted yet");
-      return;
+      VORN_UNREACHABLE("struct not supprted yet");
     }
   default:
-    VORN_ASSERT(0, "unknown classifier type");
-    return;
+    VORN_UNREACHABLE("unknown classifier type");
   }
 }
 

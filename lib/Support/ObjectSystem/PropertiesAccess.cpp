@@ -47,14 +47,6 @@ static const Property *lookup(const vorn_Object *obj, const char *name) {
   return cls ? cls->findProperty(name) : nullptr;
 }
 
-static bool isUnsignedKind(vorn_Type k) {
-  return k == voTY_Uintptr || (k >= voTY_U8 && k <= voTY_U64);
-}
-
-static bool isSignedKind(vorn_Type k) {
-  return k == voTY_Intptr || (k >= voTY_I8 && k <= voTY_I64);
-}
-
 //===----------------------------------------------------------------------===//
 // Declaration
 //===----------------------------------------------------------------------===//
@@ -397,83 +389,38 @@ VORN_API void vorn_writeValueObj(vorn_Object *Obj, const char *Name,
   vorn_writeValue(Obj, Name, Pv, Idx);
 }
 
-VORN_API uint64_t vorn_getValueUnsigned(vorn_Object *Obj, const char *Name,
-                                        int Idx) {
-  return vorn_asUnsigned(vorn_getValue(Obj, Name, Idx));
-}
-
-VORN_API int64_t vorn_getValueSigned(vorn_Object *Obj, const char *Name,
-                                     int Idx) {
-  return vorn_asInteger(vorn_getValue(Obj, Name, Idx));
-}
-
-VORN_API double vorn_getValueDouble(vorn_Object *Obj, const char *Name,
-                                    int Idx) {
-  return vorn_asDouble(vorn_getValue(Obj, Name, Idx));
-}
-
-VORN_API uint64_t vorn_readValueUnsigned(vorn_Object *Obj, const char *Name,
-                                         int Idx) {
-  return vorn_asUnsigned(vorn_readValue(Obj, Name, Idx));
-}
-
-VORN_API int64_t vorn_readValueSigned(vorn_Object *Obj, const char *Name,
-                                      int Idx) {
-  return vorn_asInteger(vorn_readValue(Obj, Name, Idx));
-}
-
-VORN_API double vorn_readValueDouble(vorn_Object *Obj, const char *Name,
-                                     int Idx) {
-  return vorn_asDouble(vorn_readValue(Obj, Name, Idx));
-}
-
-// The converting setters hand the model a value already in the property's
-// own kind and width.
+// The converting families read any number kind and hand the model a value
+// already in the property's own kind and width; the builders stop the
+// process for a property of another group.
 static vorn_Type kindOf(vorn_Object *Obj, const char *Name) {
   const Property *prop = lookup(Obj, Name);
   return prop ? prop->getKind() : voTY_Invalid;
 }
 
-VORN_API void vorn_setValueUnsigned(vorn_Object *Obj, const char *Name,
-                                    uint64_t Val, int Idx) {
-  vorn_Type Ty = kindOf(Obj, Name);
-  VORN_ASSERT(isUnsignedKind(Ty), "invalid unsigned type");
-  vorn_setValue(Obj, Name, vorn_unsignedPropval(Ty, Val), Idx);
-}
+#define VORN_CONVERTING_FAMILY(Suffix, CType, Convert, Build)                  \
+  VORN_API CType vorn_getValue##Suffix(vorn_Object *Obj, const char *Name,    \
+                                       int Idx) {                             \
+    return Convert(vorn_getValue(Obj, Name, Idx));                            \
+  }                                                                           \
+  VORN_API CType vorn_readValue##Suffix(vorn_Object *Obj, const char *Name,   \
+                                        int Idx) {                            \
+    return Convert(vorn_readValue(Obj, Name, Idx));                           \
+  }                                                                           \
+  VORN_API void vorn_setValue##Suffix(vorn_Object *Obj, const char *Name,     \
+                                      CType Val, int Idx) {                   \
+    vorn_setValue(Obj, Name, Build(kindOf(Obj, Name), Val), Idx);             \
+  }                                                                           \
+  VORN_API void vorn_writeValue##Suffix(vorn_Object *Obj, const char *Name,   \
+                                        CType Val, int Idx) {                 \
+    vorn_writeValue(Obj, Name, Build(kindOf(Obj, Name), Val), Idx);           \
+  }
 
-VORN_API void vorn_setValueSigned(vorn_Object *Obj, const char *Name,
-                                  int64_t Val, int Idx) {
-  vorn_Type Ty = kindOf(Obj, Name);
-  VORN_ASSERT(isSignedKind(Ty), "invalid signed type");
-  vorn_setValue(Obj, Name, vorn_signedPropval(Ty, Val), Idx);
-}
+VORN_CONVERTING_FAMILY(Unsigned, uint64_t, vorn_asUnsigned,
+                       vorn_unsignedPropval)
+VORN_CONVERTING_FAMILY(Signed, int64_t, vorn_asInteger, vorn_signedPropval)
+VORN_CONVERTING_FAMILY(Double, double, vorn_asDouble,
+                       vorn_floatingPointPropval)
 
-VORN_API void vorn_setValueDouble(vorn_Object *Obj, const char *Name,
-                                  double Val, int Idx) {
-  vorn_Type Ty = kindOf(Obj, Name);
-  VORN_ASSERT(Ty == voTY_Double || Ty == voTY_Float, "invalid fp type");
-  vorn_setValue(Obj, Name, vorn_floatingPointPropval(Ty, Val), Idx);
-}
-
-VORN_API void vorn_writeValueUnsigned(vorn_Object *Obj, const char *Name,
-                                      uint64_t Val, int Idx) {
-  vorn_Type Ty = kindOf(Obj, Name);
-  VORN_ASSERT(isUnsignedKind(Ty), "invalid unsigned type");
-  vorn_writeValue(Obj, Name, vorn_unsignedPropval(Ty, Val), Idx);
-}
-
-VORN_API void vorn_writeValueSigned(vorn_Object *Obj, const char *Name,
-                                    int64_t Val, int Idx) {
-  vorn_Type Ty = kindOf(Obj, Name);
-  VORN_ASSERT(isSignedKind(Ty), "invalid signed type");
-  vorn_writeValue(Obj, Name, vorn_signedPropval(Ty, Val), Idx);
-}
-
-VORN_API void vorn_writeValueDouble(vorn_Object *Obj, const char *Name,
-                                    double Val, int Idx) {
-  vorn_Type Ty = kindOf(Obj, Name);
-  VORN_ASSERT(Ty == voTY_Double || Ty == voTY_Float, "invalid fp type");
-  vorn_writeValue(Obj, Name, vorn_floatingPointPropval(Ty, Val), Idx);
-}
+#undef VORN_CONVERTING_FAMILY
 
 } // extern "C"

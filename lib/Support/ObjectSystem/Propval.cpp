@@ -45,9 +45,55 @@ double realOf(const vorn_Propval &Pv) {
   return Pv.Typ == voTY_Float ? static_cast<double>(Pv.f) : Pv.d;
 }
 
+/// The bits of an integer kind, zero-extended from the kind's width. The
+/// members of the union share their first bytes, so the width alone picks
+/// the member.
+uint64_t integerBits(const vorn_Propval &Pv) {
+  switch (vorn::elementSizes[Pv.Typ]) {
+  case 1:
+    return Pv.u8;
+  case 2:
+    return Pv.u16;
+  case 4:
+    return Pv.u32;
+  default:
+    return Pv.u64;
+  }
+}
+
+/// The integer of a signed or unsigned kind, sign-extended for the former.
+int64_t integerOf(const vorn_Propval &Pv) {
+  uint64_t Bits = integerBits(Pv);
+  unsigned Unused = 64 - 8 * vorn::elementSizes[Pv.Typ];
+  if (vorn::isSignedType(Pv.Typ) && Unused)
+    return static_cast<int64_t>(Bits << Unused) >> Unused;
+  return static_cast<int64_t>(Bits);
+}
+
 vorn_Propval cleared() {
   vorn_Propval Pv;
   std::memset(&Pv, 0, sizeof(Pv));
+  return Pv;
+}
+
+/// A value of an integer kind holding the low bits of \p Bits that fit it.
+vorn_Propval integerPropval(vorn_Type Ty, uint64_t Bits) {
+  vorn_Propval Pv = cleared();
+  Pv.Typ = Ty;
+  switch (vorn::elementSizes[Ty]) {
+  case 1:
+    Pv.u8 = static_cast<uint8_t>(Bits);
+    break;
+  case 2:
+    Pv.u16 = static_cast<uint16_t>(Bits);
+    break;
+  case 4:
+    Pv.u32 = static_cast<uint32_t>(Bits);
+    break;
+  default:
+    Pv.u64 = Bits;
+    break;
+  }
   return Pv;
 }
 
@@ -56,196 +102,78 @@ vorn_Propval cleared() {
 extern "C" {
 
 VORN_API int vorn_isNumber(vorn_Propval Pv) {
-  return Pv.Typ >= voTY_Intptr && Pv.Typ <= voTY_I64;
+  return vorn::isNumberType(Pv.Typ);
 }
 
-VORN_API int vorn_isReal(vorn_Propval Pv) {
-  return Pv.Typ == voTY_Float || Pv.Typ == voTY_Double;
-}
+VORN_API int vorn_isReal(vorn_Propval Pv) { return vorn::isRealType(Pv.Typ); }
 
 VORN_API int vorn_isDiscrete(vorn_Propval Pv) {
-  return vorn_isNumber(Pv) && !vorn_isReal(Pv);
+  return vorn::isIntegerType(Pv.Typ);
 }
 
 VORN_API int vorn_isSigned(vorn_Propval Pv) {
-  return Pv.Typ == voTY_Intptr || (Pv.Typ >= voTY_I8 && Pv.Typ <= voTY_I64);
+  return vorn::isSignedType(Pv.Typ);
 }
 
 VORN_API int vorn_isUnsigned(vorn_Propval Pv) {
-  return Pv.Typ == voTY_Uintptr || (Pv.Typ >= voTY_U8 && Pv.Typ <= voTY_U64);
+  return vorn::isUnsignedType(Pv.Typ);
 }
 
-VORN_API int vorn_isString(vorn_Propval Pv) { return Pv.Typ == voTY_String; }
+VORN_API int vorn_isString(vorn_Propval Pv) {
+  return vorn::kindGroup(Pv.Typ) == vorn::KindGroup::Text;
+}
 
 VORN_API int64_t vorn_asInteger(vorn_Propval Pv) {
   VORN_ASSERT(vorn_isNumber(Pv), "invalid number");
-  switch (Pv.Typ) {
-  case voTY_Intptr:
-    return static_cast<int64_t>(Pv.IntPtr);
-  case voTY_Uintptr:
-    return static_cast<int64_t>(Pv.UIntPtr);
-  case voTY_U64:
-    return static_cast<int64_t>(Pv.u64);
-  case voTY_I64:
-    return Pv.i64;
-  case voTY_U8:
-    return Pv.u8;
-  case voTY_U16:
-    return Pv.u16;
-  case voTY_U32:
-    return Pv.u32;
-  case voTY_I8:
-    return Pv.i8;
-  case voTY_I16:
-    return Pv.i16;
-  case voTY_I32:
-    return Pv.i32;
-  case voTY_Float:
-  case voTY_Double: {
-    double X = realOf(Pv);
-    if (X >= -TwoTo63 && X < TwoTo63)
-      return static_cast<int64_t>(X);
-    return static_cast<int64_t>(NoInteger);
-  }
-  default:
-    break;
-  }
-  vorn::unreachable("number kind without conversion", __FILE__, __LINE__);
+  if (!vorn::isRealType(Pv.Typ))
+    return integerOf(Pv);
+  double X = realOf(Pv);
+  if (X >= -TwoTo63 && X < TwoTo63)
+    return static_cast<int64_t>(X);
+  return static_cast<int64_t>(NoInteger);
 }
 
 VORN_API uint64_t vorn_asUnsigned(vorn_Propval Pv) {
   VORN_ASSERT(vorn_isNumber(Pv), "invalid number");
-  switch (Pv.Typ) {
-  case voTY_Intptr:
-  case voTY_Uintptr:
-  case voTY_U64:
-  case voTY_I64:
-  case voTY_U8:
-  case voTY_U16:
-  case voTY_U32:
-  case voTY_I8:
-  case voTY_I16:
-  case voTY_I32:
-    // Signed kinds are sign-extended first and then read as unsigned.
-    return static_cast<uint64_t>(vorn_asInteger(Pv));
-  case voTY_Float:
-  case voTY_Double: {
-    double X = realOf(Pv);
-    if (X >= TwoTo63 && X < TwoTo64)
-      return static_cast<uint64_t>(X);
-    if (X >= -TwoTo63 && X < TwoTo63)
-      return static_cast<uint64_t>(static_cast<int64_t>(X));
-    return NoInteger;
-  }
-  default:
-    break;
-  }
-  vorn::unreachable("number kind without conversion", __FILE__, __LINE__);
+  // Signed kinds are sign-extended first and then read as unsigned.
+  if (!vorn::isRealType(Pv.Typ))
+    return static_cast<uint64_t>(integerOf(Pv));
+  double X = realOf(Pv);
+  if (X >= TwoTo63 && X < TwoTo64)
+    return static_cast<uint64_t>(X);
+  if (X >= -TwoTo63 && X < TwoTo63)
+    return static_cast<uint64_t>(static_cast<int64_t>(X));
+  return NoInteger;
 }
 
 VORN_API double vorn_asDouble(vorn_Propval Pv) {
   VORN_ASSERT(vorn_isNumber(Pv), "invalid number");
-  switch (Pv.Typ) {
-  case voTY_Intptr:
-    return static_cast<double>(static_cast<int64_t>(Pv.IntPtr));
-  case voTY_I64:
-    return static_cast<double>(Pv.i64);
-  case voTY_Uintptr:
-    return static_cast<double>(static_cast<uint64_t>(Pv.UIntPtr));
-  case voTY_U64:
-    return static_cast<double>(Pv.u64);
-  case voTY_Float:
-    return static_cast<double>(Pv.f);
-  case voTY_Double:
-    return Pv.d;
-  case voTY_U8:
-    return Pv.u8;
-  case voTY_U16:
-    return Pv.u16;
-  case voTY_U32:
-    return Pv.u32;
-  case voTY_I8:
-    return Pv.i8;
-  case voTY_I16:
-    return Pv.i16;
-  case voTY_I32:
-    return Pv.i32;
-  default:
-    break;
-  }
-  vorn::unreachable("number kind without conversion", __FILE__, __LINE__);
+  if (vorn::isRealType(Pv.Typ))
+    return realOf(Pv);
+  if (vorn::isSignedType(Pv.Typ))
+    return static_cast<double>(integerOf(Pv));
+  return static_cast<double>(integerBits(Pv));
 }
 
 VORN_API vorn_Propval vorn_signedPropval(vorn_Type Ty, int64_t V) {
-  vorn_Propval Pv = cleared();
-  Pv.Typ = Ty;
-  switch (Ty) {
-  case voTY_Intptr:
-    Pv.IntPtr = static_cast<intptr_t>(V);
-    return Pv;
-  case voTY_I64:
-    Pv.i64 = V;
-    return Pv;
-  case voTY_I8:
-    Pv.i8 = static_cast<int8_t>(V);
-    return Pv;
-  case voTY_I16:
-    Pv.i16 = static_cast<int16_t>(V);
-    return Pv;
-  case voTY_I32:
-    Pv.i32 = static_cast<int32_t>(V);
-    return Pv;
-  default:
-    break;
-  }
-  Pv.Typ = voTY_Invalid;
-  VORN_ASSERT(0, "invalid signed type");
-  return Pv;
+  VORN_ASSERT(vorn::isSignedType(Ty), "invalid signed type");
+  return integerPropval(Ty, static_cast<uint64_t>(V));
 }
 
 VORN_API vorn_Propval vorn_unsignedPropval(vorn_Type Ty, uint64_t V) {
-  vorn_Propval Pv = cleared();
-  Pv.Typ = Ty;
-  switch (Ty) {
-  case voTY_Uintptr:
-    Pv.UIntPtr = static_cast<uintptr_t>(V);
-    return Pv;
-  case voTY_U64:
-    Pv.u64 = V;
-    return Pv;
-  case voTY_U8:
-    Pv.u8 = static_cast<uint8_t>(V);
-    return Pv;
-  case voTY_U16:
-    Pv.u16 = static_cast<uint16_t>(V);
-    return Pv;
-  case voTY_U32:
-    Pv.u32 = static_cast<uint32_t>(V);
-    return Pv;
-  default:
-    break;
-  }
-  Pv.Typ = voTY_Invalid;
-  VORN_ASSERT(0, "invalid unsigned type");
-  return Pv;
+  VORN_ASSERT(vorn::isUnsignedType(Ty), "invalid unsigned type");
+  return integerPropval(Ty, V);
 }
 
 VORN_API vorn_Propval vorn_floatingPointPropval(vorn_Type Ty, double V) {
+  VORN_ASSERT(vorn::isRealType(Ty), "invalid fp type");
   vorn_Propval Pv = cleared();
   Pv.Typ = Ty;
-  switch (Ty) {
-  case voTY_Double:
+  if (Ty == voTY_Double)
     Pv.d = V;
-    return Pv;
-  case voTY_Float:
+  else
     // IEEE narrowing: out-of-range values become infinities.
     Pv.f = static_cast<float>(V);
-    return Pv;
-  default:
-    break;
-  }
-  Pv.Typ = voTY_Invalid;
-  VORN_ASSERT(0, "invalid fp type");
   return Pv;
 }
 

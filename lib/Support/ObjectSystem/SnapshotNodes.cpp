@@ -93,18 +93,23 @@ const TypeTables &typeTables() {
 
 [[maybe_unused]] const TypeTables &LoadTimeTables = typeTables();
 
+/// The 64-bit integer kinds, which are saved as two numbers.
 bool isSplitKind(vorn_Type Kind) {
-  return Kind == voTY_Intptr || Kind == voTY_Uintptr || Kind == voTY_U64 ||
-         Kind == voTY_I64;
+  return isIntegerType(Kind) && elementSizes[Kind] == 8;
 }
-bool isSmallUnsigned(vorn_Type Kind) {
-  return Kind == voTY_U8 || Kind == voTY_U16 || Kind == voTY_U32;
-}
-bool isSmallSigned(vorn_Type Kind) {
-  return Kind == voTY_I8 || Kind == voTY_I16 || Kind == voTY_I32;
-}
-bool isReal(vorn_Type Kind) {
-  return Kind == voTY_Float || Kind == voTY_Double;
+
+/// The kinds whose value is a container with a typed node of its own
+/// wherever it is not a property's element.
+bool isContainerKind(vorn_Type Kind) {
+  switch (kindGroup(Kind)) {
+  case KindGroup::Bytes:
+  case KindGroup::Dictionary:
+  case KindGroup::Sequence:
+  case KindGroup::Chain:
+    return true;
+  default:
+    return false;
+  }
 }
 
 vorn_Propval makeValue(vorn_Type Kind) {
@@ -120,10 +125,11 @@ vorn_Propval splitValue(vorn_Type Kind, uint64_t Bits) {
   return Val;
 }
 
+/// The value of a number kind saved as one number.
 vorn_Propval numberValue(vorn_Type Kind, const json &J) {
-  if (isReal(Kind))
+  if (isRealType(Kind))
     return vorn_floatingPointPropval(Kind, asReal(J));
-  if (isSmallSigned(Kind))
+  if (isSignedType(Kind))
     return vorn_signedPropval(Kind, asSigned(J));
   return vorn_unsignedPropval(Kind, asUnsigned(J));
 }
@@ -159,6 +165,22 @@ const char *placeName(Place P) {
     return "in a list";
   }
   return "here";
+}
+
+/// The refusal of elements of \p Kind that have no form at \p P.
+SnapshotError elementRefused(vorn_Type Kind, Place P) {
+  if (P == Place::Property)
+    return SnapshotError(std::string("unknown type '") + nameOrUnknown(Kind) +
+                         "'");
+  return SnapshotError(std::string("elements of type '") +
+                       nameOrUnknown(Kind) + "' cannot be restored " +
+                       placeName(P));
+}
+
+/// The refusal of a dictionary member whose type is \p TypeText.
+SnapshotError memberRefused(const std::string &TypeText) {
+  return SnapshotError("a dictionary member of type '" + TypeText +
+                       "' cannot be restored");
 }
 
 /// Kinds whose vectors have element storage.
@@ -644,7 +666,7 @@ void readElements(const json &Data, vorn_Type Kind, Place P, int Depth,
     if (isSplitKind(Kind)) {
       Val = splitValue(Kind, readPair(Data, I));
       ++I;
-    } else if (isReal(Kind) || isSmallSigned(Kind) || isSmallUnsigned(Kind)) {
+    } else if (isNumberType(Kind)) {
       Val = numberValue(Kind, El);
     } else {
       switch (Kind) {
@@ -682,9 +704,7 @@ void readElements(const json &Data, vorn_Type Kind, Place P, int Depth,
         Val = getPropvalList(El, Depth + 1);
         break;
       default:
-        throw SnapshotError(std::string("elements of type '") +
-                            nameOrUnknown(Kind) + "' cannot be restored " +
-                            placeName(P));
+        throw elementRefused(Kind, P);
       }
     }
     Add(Val);
@@ -789,7 +809,7 @@ vorn_Propval getPropval(const json &Node, int Depth) {
   vorn_Propval Val = makeValue(Kind);
   if (isSplitKind(Kind))
     return splitValue(Kind, readPair(Data, 0));
-  if (isReal(Kind) || isSmallSigned(Kind) || isSmallUnsigned(Kind))
+  if (isNumberType(Kind))
     return numberValue(Kind, Data);
   switch (Kind) {
   case voTY_Obj:
@@ -812,8 +832,7 @@ vorn_Propval getPropval(const json &Node, int Depth) {
   case voTY_List:
     return getPropvalList(Node, Depth);
   default:
-    throw SnapshotError("a dictionary member of type '" + TypeText +
-                        "' cannot be restored");
+    throw memberRefused(TypeText);
   }
 }
 
@@ -887,17 +906,26 @@ vorn_Propval getPropvalList(const json &Node, int Depth) {
 
 namespace {
 
-void checkNumbers(const json &Data, bool Pairs, bool Reals) {
+/// Checks one number as the readers take it: a real, or an integer's bits.
+void checkNumber(const json &J, vorn_Type Kind) {
+  if (isRealType(Kind))
+    (void)asReal(J);
+  else
+    (void)asUnsigned(J);
+}
+
+/// Checks the array \p Data of a number kind; false, having checked
+/// nothing, when \p Kind is no number.
+bool checkNumbers(const json &Data, vorn_Type Kind) {
+  if (!isNumberType(Kind))
+    return false;
   size_t Count = Data.size();
-  for (size_t I = 0; I < Count; ++I) {
-    if (Reals)
-      (void)asReal(Data.at(I));
-    else
-      (void)asUnsigned(Data.at(I));
-  }
+  for (size_t I = 0; I < Count; ++I)
+    checkNumber(Data.at(I), Kind);
   // A split pair without its second number fails as reading it would.
-  if (Pairs && Count % 2)
+  if (isSplitKind(Kind) && Count % 2)
     (void)Data.at(Count);
+  return true;
 }
 
 void checkIfaceRef(const json &J) {
@@ -933,6 +961,57 @@ void checkDictNode(const json &Node, int Depth) {
   checkDictMembers(Node.at("data"), Depth);
 }
 
+/// Checks one element of a kind that is no number, in the form it has at
+/// \p P: a property holds buffers and dictionaries as their bare bytes and
+/// members, every other place as typed nodes. \p Depth is the element's
+/// own nesting depth. False when elements of \p Kind have no form there.
+bool checkElement(const json &El, vorn_Type Kind, Place P, int Depth) {
+  switch (kindGroup(Kind)) {
+  case KindGroup::Object:
+    if (!El.is_null())
+      (void)asString(El);
+    return true;
+  case KindGroup::References:
+    if (P != Place::Property)
+      return false;
+    [[fallthrough]];
+  case KindGroup::Reference:
+    if (!El.is_null())
+      checkIfaceRef(El);
+    return true;
+  case KindGroup::Text:
+    (void)asString(El);
+    return true;
+  case KindGroup::Bytes:
+    checkBytes(P == Place::Property ? El : El.at("data"));
+    return true;
+  case KindGroup::Dictionary:
+    if (P == Place::Property)
+      checkDictMembers(El, Depth);
+    else
+      checkDictNode(El, Depth);
+    return true;
+  case KindGroup::Sequence:
+    checkVectorNode(El, Depth, false);
+    return true;
+  case KindGroup::Chain:
+    checkVectorNode(El, Depth, true);
+    return true;
+  default:
+    return false;
+  }
+}
+
+/// Checks the elements of \p Kind in the array \p Data at \p P, each at
+/// nesting depth \p Depth.
+void checkElements(const json &Data, vorn_Type Kind, Place P, int Depth) {
+  if (checkNumbers(Data, Kind))
+    return;
+  for (size_t I = 0, E = Data.size(); I < E; ++I)
+    if (!checkElement(Data.at(I), Kind, P, Depth))
+      throw elementRefused(Kind, P);
+}
+
 void checkScalarNode(const json &Node, int Depth) {
   checkNesting(Depth);
   const std::string &TypeText = asString(Node.at("type"));
@@ -942,84 +1021,15 @@ void checkScalarNode(const json &Node, int Depth) {
     (void)readPair(Data, 0);
     return;
   }
-  if (isReal(Kind)) {
-    (void)asReal(Data);
+  if (isNumberType(Kind)) {
+    checkNumber(Data, Kind);
     return;
   }
-  if (isSmallSigned(Kind) || isSmallUnsigned(Kind)) {
-    (void)asUnsigned(Data);
-    return;
-  }
-  switch (Kind) {
-  case voTY_Obj:
-    if (!Data.is_null())
-      (void)asString(Data);
-    return;
-  case voTY_IfaceRef:
-    if (!Data.is_null())
-      checkIfaceRef(Data);
-    return;
-  case voTY_String:
-    (void)asString(Data);
-    return;
-  case voTY_Buffer:
-    checkBytes(Data);
-    return;
-  case voTY_Dict:
-    checkDictNode(Node, Depth);
-    return;
-  case voTY_Vector:
-    checkVectorNode(Node, Depth, false);
-    return;
-  case voTY_List:
-    checkVectorNode(Node, Depth, true);
-    return;
-  default:
-    throw SnapshotError("a dictionary member of type '" + TypeText +
-                        "' cannot be restored");
-  }
-}
-
-void checkContainerElements(const json &Data, vorn_Type Kind, int Depth,
-                            bool IsList) {
-  if (isSplitKind(Kind))
-    return checkNumbers(Data, true, false);
-  if (isReal(Kind))
-    return checkNumbers(Data, false, true);
-  if (isSmallSigned(Kind) || isSmallUnsigned(Kind))
-    return checkNumbers(Data, false, false);
-  for (size_t I = 0, E = Data.size(); I < E; ++I) {
-    const json &El = Data.at(I);
-    switch (Kind) {
-    case voTY_Obj:
-      if (!El.is_null())
-        (void)asString(El);
-      break;
-    case voTY_IfaceRef:
-      if (!El.is_null())
-        checkIfaceRef(El);
-      break;
-    case voTY_String:
-      (void)asString(El);
-      break;
-    case voTY_Buffer:
-      checkBytes(El.at("data"));
-      break;
-    case voTY_Dict:
-      checkDictNode(El, Depth + 1);
-      break;
-    case voTY_Vector:
-      checkVectorNode(El, Depth + 1, false);
-      break;
-    case voTY_List:
-      checkVectorNode(El, Depth + 1, true);
-      break;
-    default:
-      throw SnapshotError(std::string("elements of type '") +
-                          nameOrUnknown(Kind) + "' cannot be restored " +
-                          (IsList ? "in a list" : "in a vector"));
-    }
-  }
+  // A container member is its own typed node; any other member is the
+  // node's data.
+  if (!checkElement(isContainerKind(Kind) ? Node : Data, Kind, Place::Single,
+                    Depth))
+    throw memberRefused(TypeText);
 }
 
 void checkVectorNode(const json &Node, int Depth, bool IsList) {
@@ -1032,7 +1042,7 @@ void checkVectorNode(const json &Node, int Depth, bool IsList) {
     throw SnapshotError(std::string("a ") + (IsList ? "list" : "vector") +
                         " of '" + nameOrUnknown(Kind) +
                         "' elements cannot be restored");
-  checkContainerElements(Data, Kind, Depth, IsList);
+  checkElements(Data, Kind, IsList ? Place::List : Place::Vector, Depth + 1);
 }
 
 } // namespace
@@ -1044,51 +1054,8 @@ vorn_Type checkPropertyNode(const json &Node) {
   if (Kind == voTY_Invalid)
     throw SnapshotError("unknown type '" + TypeText + "'");
   requireArrayOrNull(Data);
-  if (Data.is_null())
-    return Kind;
-  if (isSplitKind(Kind)) {
-    checkNumbers(Data, true, false);
-    return Kind;
-  }
-  if (isReal(Kind)) {
-    checkNumbers(Data, false, true);
-    return Kind;
-  }
-  if (isSmallSigned(Kind) || isSmallUnsigned(Kind)) {
-    checkNumbers(Data, false, false);
-    return Kind;
-  }
-  for (size_t I = 0, E = Data.size(); I < E; ++I) {
-    const json &El = Data.at(I);
-    switch (Kind) {
-    case voTY_Obj:
-      if (!El.is_null())
-        (void)asString(El);
-      break;
-    case voTY_IfaceRef:
-    case voTY_IfaceRefArray:
-      if (!El.is_null())
-        checkIfaceRef(El);
-      break;
-    case voTY_String:
-      (void)asString(El);
-      break;
-    case voTY_Buffer:
-      checkBytes(El);
-      break;
-    case voTY_Dict:
-      checkDictMembers(El, 1);
-      break;
-    case voTY_Vector:
-      checkVectorNode(El, 1, false);
-      break;
-    case voTY_List:
-      checkVectorNode(El, 1, true);
-      break;
-    default:
-      throw SnapshotError("unknown type '" + TypeText + "'");
-    }
-  }
+  if (!Data.is_null())
+    checkElements(Data, Kind, Place::Property, 1);
   return Kind;
 }
 

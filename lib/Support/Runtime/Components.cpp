@@ -25,6 +25,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"
@@ -519,10 +520,9 @@ VORN_API vorn_IfaceRef vorn_componentGetDelegateIface(vorn_Component *Comp,
   vorn_Propval pv = vorn_dictGetValue(Comp->DelegateInterfaces, Name);
   if (pv.Typ == voTY_Invalid)
     return none;
-  if (pv.Typ == voTY_IfaceRef)
-    return pv.IfaceRef;
-  VORN_ASSERT(0 && "unreachable", "");
-  return none;
+  if (pv.Typ != voTY_IfaceRef)
+    VORN_UNREACHABLE("delegate interface that is no reference");
+  return pv.IfaceRef;
 }
 
 VORN_API void vorn_componentAddDelegateProp(vorn_Component *Comp,

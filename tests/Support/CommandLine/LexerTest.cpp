@@ -408,7 +408,8 @@ TEST(LexerDeathTest, AccessorsOnTheWrongKindAssert) {
   EXPECT_DEATH(integer.getRealValue(), "Kind == Real");
   EXPECT_DEATH(ident.getVarName(), "Kind == Dollar");
   EXPECT_DEATH(fn.getStringValue(), "Kind == String \\|\\| Kind == Dollar");
-  EXPECT_DEATH(paren.getPrecedence(), "0 && \"unreachable\"");
+  EXPECT_DEATH(paren.getPrecedence(),
+               "fatal.*: token without precedence\n\tunreachable at ");
 }
 
 } // namespace

@@ -855,6 +855,124 @@ TEST_F(SnapshotTest, AFileThatIsNotAUsableSnapshotChangesNothing) {
   }
 }
 
+// Each kind with an element its readers cannot take, placed in each place
+// an element can stand: a property node, a dictionary member, a vector and
+// a list. The check before the restore refuses every one alike.
+TEST_F(SnapshotTest, EveryKindIsCheckedInEveryPlace) {
+  makePair();
+  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+  const std::string good = readWhole(file());
+  const std::string before = fingerprints({"a", "b"});
+
+  const char *const notANumber = "type must be number, but is string";
+  const char *const notAText = "type must be string, but is number";
+  const json badRef = {{"obj", 5}, {"iface", "x"}, {"idx", 0}};
+  const json badBytes = json::array({"x"});
+  const json badMembers = {{"k", {{"type", "uint8_t"}, {"data", "x"}}}};
+  const json badVector = {
+      {"type", "vector"}, {"elemtype", "uint8_t"}, {"data", {"x"}}};
+  const json badList = {
+      {"type", "list"}, {"elemtype", "uint8_t"}, {"data", {"x"}}};
+  struct KindCase {
+    const char *Type;
+    json Bad; // the element, bare as a property holds it
+    const char *Message;
+    // Where the kind has no form, the refusal instead of Message.
+    const char *InMember = nullptr;
+    const char *InVector = nullptr;
+    const char *InList = nullptr;
+  };
+  const KindCase kinds[] = {
+      {"intptr_t", "x", notANumber},
+      {"uintptr_t", "x", notANumber},
+      {"float", "x", notANumber},
+      {"double", "x", notANumber},
+      {"uint8_t", "x", notANumber},
+      {"uint16_t", "x", notANumber},
+      {"uint32_t", "x", notANumber},
+      {"uint64_t", "x", notANumber},
+      {"int8_t", "x", notANumber},
+      {"int16_t", "x", notANumber},
+      {"int32_t", "x", notANumber},
+      {"int64_t", "x", notANumber},
+      {"object", 5, notAText},
+      {"iface", badRef, notAText},
+      {"ifaceDynArr", badRef, notAText,
+       "a dictionary member of type 'ifaceDynArr' cannot be restored",
+       "a vector of 'ifaceDynArr' elements cannot be restored",
+       "a list of 'ifaceDynArr' elements cannot be restored"},
+      {"string", 5, notAText},
+      {"buffer", badBytes, notANumber},
+      {"dict", badMembers, notANumber},
+      {"vector", badVector, notANumber},
+      {"list", badList, notANumber, nullptr,
+       "a vector of 'list' elements cannot be restored"},
+  };
+
+  for (const KindCase &k : kinds) {
+    const std::string type = k.Type;
+    const bool split = type == "intptr_t" || type == "uintptr_t" ||
+                       type == "int64_t" || type == "uint64_t";
+    // Outside a property a buffer or a dictionary is its own typed node.
+    const json typed = type == "buffer" || type == "dict"
+                           ? json{{"type", type}, {"data", k.Bad}}
+                           : k.Bad;
+    auto elements = [&](const json &element) {
+      return split ? json::array({element, 0}) : json::array({element});
+    };
+    auto container = [&](const char *what) {
+      return json{{"type", what}, {"elemtype", type}, {"data", elements(typed)}};
+    };
+    json member = {{"type", type}, {"data", split ? elements(typed) : typed}};
+    if (type == "buffer" || type == "dict" || type == "vector" ||
+        type == "list")
+      member = typed;
+
+    const BadCase places[] = {
+        {"property",
+         [&](json &d) {
+           return edit(d, [&](json &j) {
+             prop(j, "u32") = {{"type", type}, {"data", elements(k.Bad)}};
+           });
+         },
+         k.Message},
+        {"dictionary member",
+         [&](json &d) {
+           return edit(d, [&](json &j) {
+             prop(j, "dict")["data"] = json::array({{{"m", member}}});
+           });
+         },
+         k.InMember ? k.InMember : k.Message},
+        {"vector element",
+         [&](json &d) {
+           return edit(d, [&](json &j) {
+             prop(j, "bytes")["data"] = json::array({container("vector")});
+           });
+         },
+         k.InVector ? k.InVector : k.Message},
+        {"list element",
+         [&](json &d) {
+           return edit(d, [&](json &j) {
+             prop(j, "list")["data"] = json::array({container("list")});
+           });
+         },
+         k.InList ? k.InList : k.Message},
+    };
+    for (const BadCase &c : places) {
+      SCOPED_TRACE(type + " as " + c.Name);
+      json doc = json::parse(good);
+      Dir.write("bad.json", c.Make(doc));
+      createCount() = 0;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(vorn_deserialiseJSON(file("bad.json").c_str()), 1);
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+      EXPECT_EQ(createCount(), 0);
+      EXPECT_EQ(fingerprints({"a", "b"}), before);
+    }
+  }
+}
+
 TEST_F(SnapshotTest, AMissingFileChangesNothing) {
   makePair();
   std::string before = fingerprints({"a", "b"});
