@@ -7,10 +7,11 @@ namespace sparc {
 
 namespace {
 const InstructionForm Forms[] = {
-#define SPARC_FORM(Name, Mnemonic, Match, Mask, ExclMatch, ExclMask, Flags,   \
-                   Target, Variants, Syntax)                                   \
-  {#Name, Mnemonic, Match, Mask, ExclMatch, ExclMask, Flags,                   \
-   BranchTarget::Target, Variants, Syntax},
+#define SPARC_FORM(Name, Mnemonic, Kind, Match, Mask, ExclMatch, ExclMask,    \
+                   Flags, Fields, Variants, Syntax)                            \
+  {#Name,  Mnemonic, InstructionKind::Kind, Match,                             \
+   Mask,   ExclMatch, ExclMask,             Flags,                             \
+   Fields, branchTargetOf(Fields),          Variants, Syntax},
 #include "InstructionForms.def"
 };
 static_assert(sizeof(Forms) / sizeof(Forms[0]) == instructionFormCount,

@@ -1,8 +1,9 @@
 //===- InstructionForms.h - The SPARC instruction forms ---------*- C++ -*-===//
 //
 // One record per instruction form of every SPARC variant, read from
-// InstructionForms.def. The assembler, the disassembler and the
-// pre-decoders take their tables from here, filtered by variant.
+// InstructionForms.def, and the operand fields of InstructionFields.def.
+// The assembler, the disassembler, the pre-decoders and the operand getters
+// take their tables from here, filtered by variant.
 //
 //===----------------------------------------------------------------------===//
 
@@ -36,8 +37,102 @@ enum FormFlags : uint32_t {
   SPARC_UNIMP = 0x4000,           // block pre-decode stops before the next slot
 };
 
-// Where a form's fixed branch target comes from.
+// The operand fields of an instruction word, and sets of them as bits.
+enum class OperandField : uint8_t {
+#define SPARC_FIELD(Name, ...) Name,
+#include "Target/Sparc/InstructionFields.def"
+  Count
+};
+enum FieldBits : uint32_t {
+#define SPARC_FIELD(Name, ...) SPARC_F_##Name = 1u << unsigned(OperandField::Name),
+#include "Target/Sparc/InstructionFields.def"
+};
+
+// What an operand field feeds: a register number, an immediate, or nothing
+// (fields that only select a form).
+enum class OperandKind : uint8_t { Reg, Imm, None };
+
+struct FieldInfo {
+  const char *name;    // "rd", "simm13", "disp22"
+  const char *getter;  // the name in the exported getters: "imm22" for disp22
+  uint8_t low, width;
+  bool isSigned;
+  OperandKind operand;
+
+  constexpr uint32_t mask() const { return uint32_t((1ull << width) - 1); }
+};
+
+inline constexpr FieldInfo fieldInfos[] = {
+#define SPARC_FIELD(Name, Getter, Low, Width, Signed, Operand)                \
+  {#Name, #Getter, Low, Width, Signed, OperandKind::Operand},
+#include "Target/Sparc/InstructionFields.def"
+};
+
+constexpr const FieldInfo &fieldInfo(OperandField f) {
+  return fieldInfos[size_t(f)];
+}
+
+/// The field cut out of a word, sign-extended where the field is signed.
+constexpr uint32_t fieldValue(OperandField f, uint32_t word) {
+  const FieldInfo &i = fieldInfo(f);
+  if (i.isSigned)
+    return uint32_t(int32_t(word << (32 - i.low - i.width)) >> (32 - i.width));
+  return (word >> i.low) & i.mask();
+}
+
+// What an instruction is, as the translator and the interpreter's handler
+// families tell forms apart.
+enum class InstructionKind : uint8_t {
+  Alu,        // integer arithmetic, logic, shifts, multiply, divide, tagged
+  Sethi,
+  Window,     // save, restore
+  Load,       // integer loads, alternate space included
+  Store,
+  Atomic,     // ldstub, swap, casa
+  Branch,     // Bicc
+  FpBranch,   // FBfcc
+  CpBranch,   // CBccc
+  Call,
+  Jump,       // jmpl
+  Rett,
+  Trap,       // Ticc
+  StateRead,  // rd of %y, %psr, %wim, %tbr and the ancillary registers
+  StateWrite,
+  Fpop,       // FPop1 and FPop2
+  FpLoad,     // ldf, lddf, ldfsr
+  FpStore,    // stf, stdf, stfsr, stdfq
+  CpLoad,
+  CpStore,
+  Flush,
+  Barrier,    // stbar
+  Unimp,
+};
+
+// Where a form's fixed branch target comes from, by its displacement field.
 enum class BranchTarget : uint8_t { None, Disp22, Disp30 };
+
+constexpr BranchTarget branchTargetOf(uint32_t fields) {
+  return (fields & SPARC_F_disp30)   ? BranchTarget::Disp30
+         : (fields & SPARC_F_disp22) ? BranchTarget::Disp22
+                                     : BranchTarget::None;
+}
+
+/// The target of a pc-relative transfer: pc + 4 * displacement, modulo 2^32.
+constexpr uint32_t disp22Target(uint32_t pc, uint32_t word) {
+  return pc + (fieldValue(OperandField::disp22, word) << 2);
+}
+constexpr uint32_t disp30Target(uint32_t pc, uint32_t word) {
+  return pc + (fieldValue(OperandField::disp30, word) << 2);
+}
+
+using BranchTargetDecoder = uint32_t (*)(uint32_t pc, uint32_t word);
+
+/// The decoder of a target kind; null for None.
+constexpr BranchTargetDecoder branchTargetDecoder(BranchTarget t) {
+  return t == BranchTarget::Disp22   ? disp22Target
+         : t == BranchTarget::Disp30 ? disp30Target
+                                     : nullptr;
+}
 
 enum class FormId : uint16_t {
 #define SPARC_FORM(Name, ...) Name,
@@ -48,11 +143,13 @@ enum class FormId : uint16_t {
 struct InstructionForm {
   const char *name;      // "add_ri", "ba_a", "FiTOd"
   const char *mnemonic;  // "add", "ba,a", "fitod"
+  InstructionKind kind;
   uint32_t match;        // the word with every operand field zero
   uint32_t mask;
   uint32_t exclMatch;    // with exclMask not 0: (w & exclMask) != exclMatch
   uint32_t exclMask;
   uint32_t flags;        // FormFlags
+  uint32_t fields;       // FieldBits of the operand fields it carries
   BranchTarget target;
   unsigned variants;     // Variant bits
   const char *syntax;    // items after the mnemonic, blank separated
@@ -62,6 +159,9 @@ struct InstructionForm {
            (exclMask == 0 || (word & exclMask) != exclMatch);
   }
   bool inVariant(Variant v) const { return (variants & v) != 0; }
+  bool hasField(OperandField f) const {
+    return (fields >> unsigned(f)) & 1;
+  }
 };
 
 // Every form, in the order of the description; indexed by FormId.
@@ -72,14 +172,11 @@ inline const InstructionForm &instructionForm(FormId id) {
   return instructionForms()[size_t(id)];
 }
 
-// The branch target of a Disp22 or Disp30 form at pc.
+// The branch target of a Disp22 or Disp30 form at pc; 0 for other forms.
 inline uint32_t branchTarget(const InstructionForm &f, uint32_t pc,
                              uint32_t word) {
-  if (f.target == BranchTarget::Disp30)
-    return pc + (word << 2);
-  if (f.target == BranchTarget::Disp22)
-    return pc + uint32_t(int32_t(word << 10) >> 8);
-  return 0;
+  BranchTargetDecoder decode = branchTargetDecoder(f.target);
+  return decode ? decode(pc, word) : 0;
 }
 
 } // namespace sparc

@@ -2,9 +2,11 @@
 
 #include "Target/Sparc/SparcRegisterAccess.h"
 
+#include "Target/Sparc/SparcRegisterNames.h"
 #include "Target/Sparc/SparcRegisters.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,32 +132,26 @@ struct BankTables {
   std::array<vorn_RegisterMetaData, 6> Spr;
 
   BankTables() {
-    const char *const groups[] = {"g", "o", "l", "i"};
+    // The descriptions of the window groups g, o, l and i.
     const char *const groupDocs[] = {"Global Register ", "Out Register ",
                                      "Local Register ", "In Register "};
     for (uint32_t id = 0; id < 32; ++id) {
       Texts &t = GprTexts[id];
-      unsigned k = id % 8;
-      t.Name = std::string("%") + groups[id / 8] + std::to_string(k);
-      t.Doc = groupDocs[id / 8] + std::to_string(k);
-      t.AliasTexts = {"%r" + std::to_string(id)};
+      t.Name = gprIdNames().at(id).front();
       uint32_t flags = ProcessorRegister;
-      if (id == 14) {
-        t.Name = "%sp";
-        t.Doc = "Stack Pointer";
-        t.AliasTexts = {"%o6", "%r14"};
-        flags |= StackPointer;
-      } else if (id == 30) {
-        t.Name = "%fp";
-        t.Doc = "Frame Pointer";
-        t.AliasTexts = {"%i6", "%r30"};
-        flags |= FramePointer;
+      if (const OwnRegisterName *own = ownGprName(id)) {
+        t.Doc = own->doc;
+        t.AliasTexts = {gprWindowName(id), gprNumberName(id)};
+        flags |= std::strcmp(own->name, "sp") == 0 ? StackPointer : FramePointer;
+      } else {
+        t.Doc = groupDocs[id / 8] + std::to_string(id % 8);
+        t.AliasTexts = {gprNumberName(id)};
       }
       Gpr[id] = describe(t, id, 4, flags, gprBankGet, gprBankSet);
     }
     for (uint32_t id = 0; id < 32; ++id) {
       Texts &t = FprTexts[id];
-      t.Name = "%f" + std::to_string(id);
+      t.Name = fprIdNames().at(id).front();
       t.Doc = "Floating Point Register " + std::to_string(id);
       Fpr[id] = describe(t, id, 4, ProcessorRegister | FloatContents,
                          fpr32BankGet, fpr32BankSet);
@@ -196,12 +192,12 @@ struct BankTables {
     Spr[2].Fields = TbrFields;
     for (uint32_t id = 0; id < 32; ++id) {
       Texts &t = AsrTexts[id];
-      if (id == 0) {
-        t.Name = "%y";
-        t.Doc = "Y register";
-        t.AliasTexts = {"%asr0"};
+      const std::vector<std::string> &names = asrIdNames().at(id);
+      t.Name = names.front();
+      if (const OwnRegisterName *own = ownAsrName(id)) {
+        t.Doc = own->doc;
+        t.AliasTexts = {names[1]};  // "%asr0"
       } else {
-        t.Name = "%asr" + std::to_string(id);
         t.Doc = "Application Specific Register " + std::to_string(id);
       }
       Asr[id] = describe(t, id, 4, ProcessorRegister, asrBankGet, asrBankSet);

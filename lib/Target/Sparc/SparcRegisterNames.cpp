@@ -25,30 +25,51 @@ std::string num(const char *prefix, unsigned n) {
   return prefix + std::to_string(n);
 }
 
+template <size_t N>
+const OwnRegisterName *findOwn(const OwnRegisterName (&names)[N], uint32_t id) {
+  for (const OwnRegisterName &n : names)
+    if (n.id == id)
+      return &n;
+  return nullptr;
+}
+
+// "%sp", "%r14", "%o6", "r14", "o6", "sp"; without an own name "%o1",
+// "%r9", "r9", "o1".
 NameMaps makeGprNames() {
   NameMaps m;
-  const char *const groups[] = {"g", "o", "l", "i"};
-  for (unsigned id = 0; id < 32; ++id) {
-    std::string group = groups[id / 8];
-    unsigned k = id % 8;
-    std::string pct = "%" + group + std::to_string(k);
-    std::string plain = group + std::to_string(k);
-    std::string r = num("r", id), pr = num("%r", id);
-    if (id == 14)
-      m.add(id, {"%sp", pr, pct, r, plain, "sp"});
-    else if (id == 30)
-      m.add(id, {"%fp", pr, pct, r, plain});
+  for (uint32_t id = 0; id < 32; ++id) {
+    std::string window = gprWindowName(id), number = gprNumberName(id);
+    std::vector<std::string> names;
+    const OwnRegisterName *own = ownGprName(id);
+    if (own)
+      names = {std::string("%") + own->name, number, window};
     else
-      m.add(id, {pct, pr, r, plain});
+      names = {window, number};
+    names.push_back(number.substr(1));
+    names.push_back(window.substr(1));
+    if (own && own->plainName)
+      names.push_back(own->name);
+    m.add(id, std::move(names));
   }
   return m;
 }
 
+// "%y", "%asr0", "y", "asr0"; without an own name "%asr1", "asr1".
 NameMaps makeAsrNames() {
   NameMaps m;
-  m.add(0, {"%y", "%asr0", "y", "asr0"});
-  for (unsigned id = 1; id < 32; ++id)
-    m.add(id, {num("%asr", id), num("asr", id)});
+  for (uint32_t id = 0; id < 32; ++id) {
+    std::string number = num("%asr", id);
+    const OwnRegisterName *own = ownAsrName(id);
+    if (!own) {
+      m.add(id, {number, number.substr(1)});
+      continue;
+    }
+    std::vector<std::string> names = {std::string("%") + own->name, number};
+    if (own->plainName)
+      names.push_back(own->name);
+    names.push_back(number.substr(1));
+    m.add(id, std::move(names));
+  }
   return m;
 }
 
@@ -59,10 +80,22 @@ NameMaps makeSingleNames(const char *prefix) {
   return m;
 }
 
-const NameMaps GprNames = makeGprNames();
-const NameMaps AsrNames = makeAsrNames();
-const NameMaps FprNames = makeSingleNames("%f");
-const NameMaps CprNames = makeSingleNames("%c");
+const NameMaps &gprNames() {
+  static const NameMaps m = makeGprNames();
+  return m;
+}
+const NameMaps &asrNames() {
+  static const NameMaps m = makeAsrNames();
+  return m;
+}
+const NameMaps &fprNames() {
+  static const NameMaps m = makeSingleNames("%f");
+  return m;
+}
+const NameMaps &cprNames() {
+  static const NameMaps m = makeSingleNames("%c");
+  return m;
+}
 
 std::map<uint32_t, std::string> makeTraps() {
   std::map<uint32_t, std::string> t = {
@@ -99,14 +132,31 @@ const std::map<uint32_t, std::string> TrapTable = makeTraps();
 
 } // namespace
 
-const IdNameMap &gpr_idNameMap = GprNames.IdNames;
-const IdNameMap &asr_idNameMap = AsrNames.IdNames;
-const IdNameMap &fpr_idNameMap = FprNames.IdNames;
-const IdNameMap &cpr_idNameMap = CprNames.IdNames;
-const NameIdMap &gpr_nameIdMap = GprNames.NameIds;
-const NameIdMap &asr_nameIdMap = AsrNames.NameIds;
-const NameIdMap &fpr_nameIdMap = FprNames.NameIds;
-const NameIdMap &cpr_nameIdMap = CprNames.NameIds;
+const OwnRegisterName *ownGprName(uint32_t id) { return findOwn(OwnGprNames, id); }
+const OwnRegisterName *ownAsrName(uint32_t id) { return findOwn(OwnAsrNames, id); }
+
+const char *gprGroup(uint32_t id) {
+  static const char *const groups[] = {"g", "o", "l", "i"};
+  return groups[(id / 8) & 3];
+}
+std::string gprWindowName(uint32_t id) {
+  return std::string("%") + gprGroup(id) + std::to_string(id % 8);
+}
+std::string gprNumberName(uint32_t id) { return num("%r", id); }
+
+const IdNameMap &gprIdNames() { return gprNames().IdNames; }
+const IdNameMap &asrIdNames() { return asrNames().IdNames; }
+const IdNameMap &fprIdNames() { return fprNames().IdNames; }
+const IdNameMap &cprIdNames() { return cprNames().IdNames; }
+
+const IdNameMap &gpr_idNameMap = gprNames().IdNames;
+const IdNameMap &asr_idNameMap = asrNames().IdNames;
+const IdNameMap &fpr_idNameMap = fprNames().IdNames;
+const IdNameMap &cpr_idNameMap = cprNames().IdNames;
+const NameIdMap &gpr_nameIdMap = gprNames().NameIds;
+const NameIdMap &asr_nameIdMap = asrNames().NameIds;
+const NameIdMap &fpr_nameIdMap = fprNames().NameIds;
+const NameIdMap &cpr_nameIdMap = cprNames().NameIds;
 const std::map<uint32_t, std::string> &Traps = TrapTable;
 
 int getRegId(void *, const char *name) {

@@ -20,22 +20,6 @@ namespace sparc32Isa {
 
 namespace {
 
-struct OperandField {
-  const char *name;
-  int32_t shift;
-  uint64_t mask;
-  bool isSigned;
-  bool isRegister;
-};
-
-const OperandField OperandFields[] = {
-    {"rs1", 14, 0x1f, false, true},      {"rs2", 0, 0x1f, false, true},
-    {"rd", 25, 0x1f, false, true},       {"simm13", 0, 0x1fff, true, false},
-    {"uimm13", 0, 0x1fff, false, false}, {"asi", 5, 0xff, false, false},
-    {"imm22", 0, 0x3fffff, false, false}, {"disp22", 0, 0x3fffff, true, false},
-    {"disp30", 0, 0x3fffffff, true, false},
-};
-
 // Literal texts live as long as the process.
 const char *literal(const std::string &text) {
   static std::vector<std::unique_ptr<std::string>> *store =
@@ -54,12 +38,13 @@ AsmTable item(const std::string &token) {
     field = token.substr(0, colon);
     cls = token.substr(colon + 1);
   }
-  for (const OperandField &f : OperandFields) {
-    if (field != f.name)
+  for (const FieldInfo &f : fieldInfos) {
+    if (field != f.name || f.operand == OperandKind::None)
       continue;
-    if (f.isRegister)
-      return {AsmReg, {{f.shift, f.mask}}, regClasses().at(cls), false};
-    return {AsmImm, {{f.shift, f.mask}}, nullptr, f.isSigned};
+    FieldPiece piece{f.low, f.mask()};
+    if (f.operand == OperandKind::Reg)
+      return {AsmReg, {piece}, regClasses().at(cls), false};
+    return {AsmImm, {piece}, nullptr, f.isSigned};
   }
   return {AsmText, {}, literal(token), false};
 }

@@ -1,7 +1,7 @@
 //===- FormTraits.h - Compile-time facts of each instruction form ---------===//
 //
-// The decode key, flags, target kind and variants of every form, read from
-// the one description of the forms as constants, so that the interpreter
+// The decode key, flags, kind and variants of every form, read from the
+// one description of the forms as constants, so that the interpreter
 // can specialise a handler on what a form is: which condition a branch
 // tests, whether it annuls, and whether it has an on-page variant.
 //
@@ -20,53 +20,34 @@ namespace interp {
 
 struct FormTrait {
   uint32_t match, mask, flags;
-  BranchTarget target;
+  InstructionKind kind;
   unsigned variants;
 };
 
 inline constexpr FormTrait formTraits[] = {
-#define SPARC_FORM(Name, Mnemonic, Match, Mask, ExclMatch, ExclMask, Flags,   \
-                   Target, Variants, Syntax)                                   \
-  {Match, Mask, Flags, BranchTarget::Target, Variants},
+#define SPARC_FORM(Name, Mnemonic, Kind, Match, Mask, ExclMatch, ExclMask,    \
+                   Flags, Fields, Variants, Syntax)                            \
+  {Match, Mask, Flags, InstructionKind::Kind, Variants},
 #include "Target/Sparc/InstructionForms.def"
 };
 
-/// What a control-transfer handler does; Plain forms run their semantics.
-enum class FormKind { Plain, Bicc, FBfcc, CBccc, Call, Jmpl, Rett, Ticc };
-
 constexpr const FormTrait &traitOf(FormId f) { return formTraits[size_t(f)]; }
 
-constexpr FormKind kindOf(FormId f) {
-  uint32_t m = traitOf(f).match;
-  uint32_t op = m >> 30, op2 = (m >> 22) & 7, op3 = (m >> 19) & 0x3f;
-  if (op == 0 && op2 == 2)
-    return FormKind::Bicc;
-  if (op == 0 && op2 == 6)
-    return FormKind::FBfcc;
-  if (op == 0 && op2 == 7)
-    return FormKind::CBccc;
-  if (op == 1)
-    return FormKind::Call;
-  if (op == 2 && op3 == 0x38)
-    return FormKind::Jmpl;
-  if (op == 2 && op3 == 0x39)
-    return FormKind::Rett;
-  if (op == 2 && op3 == 0x3a)
-    return FormKind::Ticc;
-  return FormKind::Plain;
-}
+constexpr InstructionKind kindOf(FormId f) { return traitOf(f).kind; }
 
 /// The condition field of a branch or trap form.
-constexpr unsigned condOf(FormId f) { return (traitOf(f).match >> 25) & 15; }
-constexpr bool annulOf(FormId f) { return (traitOf(f).match >> 29) & 1; }
+constexpr unsigned condOf(FormId f) {
+  return fieldValue(OperandField::cond, traitOf(f).match);
+}
+constexpr bool annulOf(FormId f) { return traitOf(f).flags & SPARC_ANNUL; }
 
 /// Branches and call that may take the on-page handler: every Bicc and
 /// FBfcc form but the never-branches, and call.
 constexpr bool hasOnPage(FormId f) {
-  FormKind k = kindOf(f);
-  if (k == FormKind::Call)
+  InstructionKind k = kindOf(f);
+  if (k == InstructionKind::Call)
     return true;
-  return (k == FormKind::Bicc || k == FormKind::FBfcc) &&
+  return (k == InstructionKind::Branch || k == InstructionKind::FpBranch) &&
          !(traitOf(f).flags & SPARC_NEVER);
 }
 
@@ -74,7 +55,7 @@ constexpr bool hasOnPage(FormId f) {
 /// on-page branches and call, and jmpl, which finds its target on the page
 /// only when it runs.
 constexpr bool countsArcs(FormId f) {
-  return hasOnPage(f) || kindOf(f) == FormKind::Jmpl;
+  return hasOnPage(f) || kindOf(f) == InstructionKind::Jump;
 }
 
 constexpr bool inVariant(FormId f, unsigned variant) {

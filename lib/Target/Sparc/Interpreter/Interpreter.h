@@ -49,19 +49,19 @@ namespace interp {
 /// The work of form F in variant V: 0 when done, else the trap type.
 template <unsigned V, FormId F, bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
-  constexpr FormKind kind = kindOf(F);
+  constexpr InstructionKind kind = kindOf(F);
   if constexpr (!inVariant(F, V)) {
     return TrapIllegal;
-  } else if constexpr (kind == FormKind::Bicc || kind == FormKind::FBfcc ||
-                       kind == FormKind::CBccc) {
+  } else if constexpr (kind == InstructionKind::Branch || kind == InstructionKind::FpBranch ||
+                       kind == InstructionKind::CpBranch) {
     return branch<F, OnPage, Count>(r, w);
-  } else if constexpr (kind == FormKind::Call) {
+  } else if constexpr (kind == InstructionKind::Call) {
     return call<OnPage, Count>(r, w);
-  } else if constexpr (kind == FormKind::Jmpl) {
+  } else if constexpr (kind == InstructionKind::Jump) {
     return jmpl<F, Count>(r, w);
-  } else if constexpr (kind == FormKind::Rett) {
+  } else if constexpr (kind == InstructionKind::Rett) {
     return rett<F>(r, w);
-  } else if constexpr (kind == FormKind::Ticc) {
+  } else if constexpr (kind == InstructionKind::Trap) {
     return ticc<F>(r, w);
   } else if constexpr (sem::Sem<F>::Defined) {
     // A copy, so that semantics the compiler keeps out of line never see

@@ -15,11 +15,6 @@ namespace interp {
 
 namespace {
 
-uint32_t disp22Target(uint32_t pc, uint32_t word) {
-  return pc + uint32_t(int32_t(word << 10) >> 8);
-}
-uint32_t disp30Target(uint32_t pc, uint32_t word) { return pc + (word << 2); }
-
 struct Rows {
   RowSet sets[2];
   decentry_t invalid;
@@ -28,9 +23,7 @@ struct Rows {
     for (RowSet &set : sets)
       for (size_t i = 0; i < instructionFormCount; ++i) {
         const InstructionForm &f = forms[i];
-        auto target = f.target == BranchTarget::Disp22   ? disp22Target
-                      : f.target == BranchTarget::Disp30 ? disp30Target
-                                                         : nullptr;
+        BranchTargetDecoder target = branchTargetDecoder(f.target);
         set.offPage[i] = {f.name, f.flags, target};
         set.onPage[i] = {f.name, f.flags | OnPageRow, target};
       }

@@ -89,8 +89,8 @@ template <FormId F, bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
   constexpr unsigned cond = condOf(F);
   constexpr bool annul = annulOf(F);
-  constexpr FormKind kind = kindOf(F);
-  if constexpr (kind == FormKind::CBccc) {
+  constexpr InstructionKind kind = kindOf(F);
+  if constexpr (kind == InstructionKind::CpBranch) {
     return TrapCpDisabled;
   } else {
     bool taken;
@@ -98,7 +98,7 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
       taken = true;
     else if constexpr (cond == 0)
       taken = false;
-    else if constexpr (kind == FormKind::Bicc)
+    else if constexpr (kind == InstructionKind::Branch)
       taken = iccHolds(cond, r.cpu->Super.HostFlags);
     else
       taken = sem::fccCondition(cond, fsrField(r.cpu, FsrFcc));

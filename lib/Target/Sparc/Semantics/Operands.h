@@ -1,8 +1,8 @@
 //===- Operands.h - Operand fields and register operands of a word --------===//
 //
-// Field positions as the SPARC Version 8 manual numbers them. The second
-// operand of a format-3 word is rs2 when i is 0, else the sign-extended
-// 13-bit immediate; forms fix i, so each handler calls the matching getter.
+// The fields lie where InstructionFields.def puts them. The second operand
+// of a format-3 word is rs2 when i is 0, else the sign-extended 13-bit
+// immediate; forms fix i, so each handler calls the matching getter.
 //
 //===----------------------------------------------------------------------===//
 
@@ -10,6 +10,7 @@
 #define VORN_TARGET_SPARC_SEMANTICS_OPERANDS_H
 
 #include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/InstructionForms.h"
 
 #include <cstdint>
 
@@ -17,15 +18,15 @@ namespace vorn {
 namespace sparc {
 namespace sem {
 
-inline unsigned rdField(uint32_t w) { return (w >> 25) & 31; }
-inline unsigned rs1Field(uint32_t w) { return (w >> 14) & 31; }
-inline unsigned rs2Field(uint32_t w) { return w & 31; }
-inline unsigned asiField(uint32_t w) { return (w >> 5) & 0xff; }
-inline unsigned opfField(uint32_t w) { return (w >> 5) & 0x1ff; }
-inline unsigned condField(uint32_t w) { return (w >> 25) & 15; }
-inline uint32_t simm13(uint32_t w) { return uint32_t(int32_t(w << 19) >> 19); }
-inline uint32_t uimm13(uint32_t w) { return w & 0x1fff; }
-inline uint32_t imm22(uint32_t w) { return w & 0x3fffff; }
+inline unsigned rdField(uint32_t w) { return fieldValue(OperandField::rd, w); }
+inline unsigned rs1Field(uint32_t w) { return fieldValue(OperandField::rs1, w); }
+inline unsigned rs2Field(uint32_t w) { return fieldValue(OperandField::rs2, w); }
+inline unsigned asiField(uint32_t w) { return fieldValue(OperandField::asi, w); }
+inline unsigned opfField(uint32_t w) { return fieldValue(OperandField::opf, w); }
+inline unsigned condField(uint32_t w) { return fieldValue(OperandField::cond, w); }
+inline uint32_t simm13(uint32_t w) { return fieldValue(OperandField::simm13, w); }
+inline uint32_t uimm13(uint32_t w) { return fieldValue(OperandField::uimm13, w); }
+inline uint32_t imm22(uint32_t w) { return fieldValue(OperandField::imm22, w); }
 
 inline uint32_t rs1(cpu_t *cpu, uint32_t w) {
   return __emu_getgpr(cpu, rs1Field(w));

@@ -156,14 +156,14 @@ TEST(PreDecoderTest, EdgeCasesPickTheirRow) {
 TEST(PreDecoderTest, NeverBranchesAndCoprocessorBranchesHaveOneHandler) {
   for (size_t i = 0; i < instructionFormCount; ++i) {
     FormId id = FormId(i);
-    FormKind k = kindOf(id);
-    bool branch = k == FormKind::Bicc || k == FormKind::FBfcc ||
-                  k == FormKind::CBccc || k == FormKind::Call;
+    InstructionKind k = kindOf(id);
+    bool branch = k == InstructionKind::Branch || k == InstructionKind::FpBranch ||
+                  k == InstructionKind::CpBranch || k == InstructionKind::Call;
     if (!branch)
       continue;
     SCOPED_TRACE(instructionForms()[i].name);
     bool never = instructionForms()[i].flags & SPARC_NEVER;
-    if (k == FormKind::CBccc || never)
+    if (k == InstructionKind::CpBranch || never)
       EXPECT_EQ(table().onPage[i], table().form[i]);
     else
       EXPECT_NE(table().onPage[i], table().form[i]);
