@@ -164,7 +164,7 @@ inline uint32_t opMulscc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
   uint32_t y = emu__sparcGetY32(cpu);
   uint32_t addend = nxv << 31 | a >> 1, other = (y & 1) ? b : 0;
   r = addend + other;
-  setIccAdd(cpu, addend, other, r);
+  setIccAdd(cpu, addend, other, 0, r);
   emu__sparcSetY(cpu, (y >> 1) | (a << 31));
   return 0;
 }

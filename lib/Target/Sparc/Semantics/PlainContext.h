@@ -27,15 +27,17 @@ namespace vorn {
 namespace sparc {
 namespace sem {
 
-// icc of a result; carry and overflow follow from the operands and the
-// result alone, so one formula serves the forms with and without carry in.
-inline void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t r) {
+/// icc of r = a + b + cin.
+inline void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
+                      uint32_t r) {
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ r) & (b ^ r)) >> 31,
-                      ((a & b) | ((a | b) & ~r)) >> 31);
+                      uint32_t((uint64_t(a) + b + cin) >> 32));
 }
-inline void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t r) {
+/// icc of r = a - b - cin; C is the borrow.
+inline void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
+                      uint32_t r) {
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ b) & (a ^ r)) >> 31,
-                      ((~a & b) | (~(a ^ b) & r)) >> 31);
+                      uint64_t(a) < uint64_t(b) + cin);
 }
 /// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
 inline void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
@@ -64,12 +66,14 @@ public:
   }
 
   VORN_SEM_INLINE Value add(Value a, Value b) const { return a + b; }
-  VORN_SEM_INLINE Value addCarry(Value a, Value b) const {
-    return a + b + carry();
+  VORN_SEM_INLINE Value addCarry(Value a, Value b) {
+    carryIn = carry();
+    return a + b + carryIn;
   }
   VORN_SEM_INLINE Value sub(Value a, Value b) const { return a - b; }
-  VORN_SEM_INLINE Value subBorrow(Value a, Value b) const {
-    return a - b - carry();
+  VORN_SEM_INLINE Value subBorrow(Value a, Value b) {
+    carryIn = carry();
+    return a - b - carryIn;
   }
   VORN_SEM_INLINE Value bitAnd(Value a, Value b) const { return a & b; }
   VORN_SEM_INLINE Value bitOr(Value a, Value b) const { return a | b; }
@@ -86,10 +90,10 @@ public:
   }
 
   VORN_SEM_INLINE void iccFromAdd(Value a, Value b, Value r) {
-    setIccAdd(h.cpu, a, b, r);
+    setIccAdd(h.cpu, a, b, carryIn, r);
   }
   VORN_SEM_INLINE void iccFromSub(Value a, Value b, Value r) {
-    setIccSub(h.cpu, a, b, r);
+    setIccSub(h.cpu, a, b, carryIn, r);
   }
   VORN_SEM_INLINE void iccFromLogic(Value r) { setIccLogic(h.cpu, r); }
   VORN_SEM_INLINE Icc saveIcc() const { return h.cpu->Super.HostFlags; }
@@ -131,6 +135,9 @@ private:
   }
 
   Handler &h;
+  /// The carry the last addCarry or subBorrow took, for the icc after it;
+  /// 0 for plain add and sub, a constant the compiler folds.
+  Value carryIn = 0;
 };
 
 /// A context that declares a Value type is a value context already.
