@@ -4,6 +4,8 @@
 // between c.sync() and c.reload(), since it may leave by long jump (trap 7
 // for a misaligned address, access faults) and may invalidate the next
 // slot. Doublewords travel as (word at a) << 32 | (word at a + 4).
+// loadUnit and storeUnit check the alignment first: a misaligned address
+// traps 7 before any access.
 //
 //===----------------------------------------------------------------------===//
 
@@ -11,6 +13,7 @@
 #define VORN_TARGET_SPARC_SEMANTICS_ACCESS_H
 
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include <cstdint>
 #include <cstring>
@@ -55,6 +58,28 @@ inline void store(Ctx &c, uint32_t a, typename AccessUnit<Size>::Type v) {
   c.sync();
   kvorn__memoryStoreMiss(c.cpu, a, v, Size);
   c.reload();
+}
+
+inline bool misaligned(uint32_t a, unsigned size) {
+  return (a & ((1u << size) - 1)) != 0;
+}
+
+/// Reads the unit of 2^Size bytes at \p a into \p v (a doubleword with the
+/// word at a in bits 63..32). 0 or the trap type.
+template <class T, unsigned Size, class Ctx>
+inline uint32_t loadUnit(Ctx &c, uint32_t a, T &v) {
+  if (misaligned(a, Size))
+    return TrapMisaligned;
+  v = T(load<Size>(c, a));
+  return 0;
+}
+
+template <class T, unsigned Size, class Ctx>
+inline uint32_t storeUnit(Ctx &c, uint32_t a, T v) {
+  if (misaligned(a, Size))
+    return TrapMisaligned;
+  store<Size>(c, a, v);
+  return 0;
 }
 
 } // namespace sem

@@ -1,9 +1,16 @@
 //===- Integer.h - Arithmetic, logic, shift, multiply and divide -*- C++ -*-===//
 //
-// Each operation is one function of the two operands that yields the result
-// or a trap type; the four forms of a stem (register or immediate operand,
-// rd or %g0) share it. The %g0 forms drop the result but keep every other
+// The four forms of a stem (register or immediate operand, rd or %g0) share
+// one operation. The %g0 forms drop the result but keep every other
 // effect: icc, Y, the accumulator and the traps.
+//
+// Add, subtract, tagged arithmetic, logic, shifts and sethi are written over
+// a value context (Sem.h): an operation is a struct whose apply(x, a, b)
+// makes the result from the two operand values through x, and aluForm
+// reads the operands and writes rd around it, so the interpreter and the
+// translator run these very bodies. Multiply, divide and multiply-
+// accumulate still work on the record (Y, ASR 18) through the handler
+// context: (cpu, operand 1, operand 2, result) -> 0 or the trap type.
 //
 //===----------------------------------------------------------------------===//
 
@@ -11,7 +18,9 @@
 #define VORN_TARGET_SPARC_SEMANTICS_INTEGER_H
 
 #include "Target/Sparc/Semantics/Operands.h"
+#include "Target/Sparc/Semantics/PlainContext.h"
 #include "Target/Sparc/Semantics/Sem.h"
+#include "Target/Sparc/Semantics/ValueOperands.h"
 #include "Target/Sparc/SparcTraps.h"
 
 #include <cstdint>
@@ -24,97 +33,101 @@ namespace sem {
 /// Y's low 8 bits its bits 39..32.
 constexpr unsigned AsrMacLow = 18;
 
-inline uint32_t carryIn(const cpu_t *cpu) {
-  return (cpu->Super.HostFlags & HostFlagC) ? 1 : 0;
-}
-/// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
-inline void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
-  emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, v, 0);
-}
-inline uint32_t addOverflow(uint32_t a, uint32_t b, uint32_t r) {
-  return ((a ^ r) & (b ^ r)) >> 31;
-}
-inline uint32_t subOverflow(uint32_t a, uint32_t b, uint32_t r) {
-  return ((a ^ b) & (a ^ r)) >> 31;
-}
-inline uint32_t addWithFlags(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin) {
-  uint64_t wide = uint64_t(a) + b + cin;
-  uint32_t r = uint32_t(wide);
-  emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, addOverflow(a, b, r),
-                      uint32_t(wide >> 32));
-  return r;
-}
-inline uint32_t subWithFlags(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin) {
-  uint32_t r = a - b - cin;
-  uint32_t borrow = uint64_t(a) < uint64_t(b) + cin;
-  emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, subOverflow(a, b, r), borrow);
-  return r;
-}
+// --- Value-context operations: apply(x, operand 1, operand 2) -> result
 
-// --- Operations: (cpu, operand 1, operand 2, result) -> 0 or trap type
+#define VORN_SPARC_VALUE_OP(Name, ...)                                         \
+  struct Name {                                                                \
+    template <class X, class V> static inline V apply(X &x, V a, V b) {        \
+      __VA_ARGS__                                                              \
+    }                                                                          \
+  };
+VORN_SPARC_VALUE_OP(Add, return x.add(a, b);)
+VORN_SPARC_VALUE_OP(Addcc, V r = x.add(a, b); x.iccFromAdd(a, b, r); return r;)
+VORN_SPARC_VALUE_OP(Addx, return x.addCarry(a, b);)
+VORN_SPARC_VALUE_OP(Addxcc, V r = x.addCarry(a, b); x.iccFromAdd(a, b, r);
+                    return r;)
+VORN_SPARC_VALUE_OP(Sub, return x.sub(a, b);)
+VORN_SPARC_VALUE_OP(Subcc, V r = x.sub(a, b); x.iccFromSub(a, b, r); return r;)
+VORN_SPARC_VALUE_OP(Subx, return x.subBorrow(a, b);)
+VORN_SPARC_VALUE_OP(Subxcc, V r = x.subBorrow(a, b); x.iccFromSub(a, b, r);
+                    return r;)
+VORN_SPARC_VALUE_OP(Sll, return x.shiftLeft(a, b);)
+VORN_SPARC_VALUE_OP(Srl, return x.shiftRight(a, b);)
+VORN_SPARC_VALUE_OP(Sra, return x.shiftRightArith(a, b);)
+#undef VORN_SPARC_VALUE_OP
 
-inline uint32_t opAdd(cpu_t *, uint32_t a, uint32_t b, uint32_t &r) {
-  r = a + b;
-  return 0;
-}
-inline uint32_t opAddcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  r = addWithFlags(cpu, a, b, 0);
-  return 0;
-}
-inline uint32_t opAddx(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  r = a + b + carryIn(cpu);
-  return 0;
-}
-inline uint32_t opAddxcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  r = addWithFlags(cpu, a, b, carryIn(cpu));
-  return 0;
-}
-inline uint32_t opSub(cpu_t *, uint32_t a, uint32_t b, uint32_t &r) {
-  r = a - b;
-  return 0;
-}
-inline uint32_t opSubcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  r = subWithFlags(cpu, a, b, 0);
-  return 0;
-}
-inline uint32_t opSubx(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  r = a - b - carryIn(cpu);
-  return 0;
-}
-inline uint32_t opSubxcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  r = subWithFlags(cpu, a, b, carryIn(cpu));
-  return 0;
-}
-
+/// A logical operation and its cc twin, which sets N and Z from the result
+/// and clears V and C.
 #define VORN_SPARC_LOGIC_OP(Name, Expr)                                        \
-  inline uint32_t op##Name(cpu_t *, uint32_t a, uint32_t b, uint32_t &r) {     \
-    r = (Expr);                                                                \
-    return 0;                                                                  \
-  }                                                                            \
-  inline uint32_t op##Name##cc(cpu_t *cpu, uint32_t a, uint32_t b,             \
-                               uint32_t &r) {                                  \
-    r = (Expr);                                                                \
-    setIccLogic(cpu, r);                                                       \
-    return 0;                                                                  \
-  }
-VORN_SPARC_LOGIC_OP(And, a &b)
-VORN_SPARC_LOGIC_OP(Andn, a & ~b)
-VORN_SPARC_LOGIC_OP(Or, a | b)
-VORN_SPARC_LOGIC_OP(Orn, a | ~b)
-VORN_SPARC_LOGIC_OP(Xor, a ^ b)
-VORN_SPARC_LOGIC_OP(Xnor, ~(a ^ b))
+  struct Name {                                                                \
+    template <class X, class V> static inline V apply(X &x, V a, V b) {        \
+      return Expr;                                                             \
+    }                                                                          \
+  };                                                                           \
+  struct Name##cc {                                                            \
+    template <class X, class V> static inline V apply(X &x, V a, V b) {        \
+      V r = Expr;                                                              \
+      x.iccFromLogic(r);                                                       \
+      return r;                                                                \
+    }                                                                          \
+  };
+VORN_SPARC_LOGIC_OP(And, x.bitAnd(a, b))
+VORN_SPARC_LOGIC_OP(Andn, x.bitAnd(a, x.bitNot(b)))
+VORN_SPARC_LOGIC_OP(Or, x.bitOr(a, b))
+VORN_SPARC_LOGIC_OP(Orn, x.bitOr(a, x.bitNot(b)))
+VORN_SPARC_LOGIC_OP(Xor, x.bitXor(a, b))
+VORN_SPARC_LOGIC_OP(Xnor, x.bitNot(x.bitXor(a, b)))
 #undef VORN_SPARC_LOGIC_OP
 
-inline uint32_t opSll(cpu_t *, uint32_t a, uint32_t b, uint32_t &r) {
-  r = a << (b & 31);
+/// Tagged add or subtract: icc of the arithmetic, V also set by a tag bit
+/// (bits 1..0) of either operand. The trapping forms take the tag-overflow
+/// trap when V is set, with icc as before and rd unwritten.
+template <bool Subtract, bool TrapOnV> struct Tagged {
+  template <class X, class V>
+  static inline uint32_t apply(X &x, V a, V b, V &r) {
+    [[maybe_unused]] typename X::Icc saved{};
+    if constexpr (TrapOnV)
+      saved = x.saveIcc();
+    if constexpr (Subtract) {
+      r = x.sub(a, b);
+      x.iccFromSub(a, b, r);
+    } else {
+      r = x.add(a, b);
+      x.iccFromAdd(a, b, r);
+    }
+    x.setOverflowIf(x.bitAnd(x.bitOr(a, b), x.constant(3)));
+    if constexpr (TrapOnV)
+      return x.trapIfOverflow(saved, TrapTagOverflow);
+    return 0;
+  }
+};
+
+using Taddcc = Tagged<false, false>;
+using Taddcctv = Tagged<false, true>;
+using Tsubcc = Tagged<true, false>;
+using Tsubcctv = Tagged<true, true>;
+
+/// rd = Op(rs1, operand 2); the %g0 forms leave rd alone.
+template <class Op, bool Imm, bool WritesRd, class X>
+inline uint32_t aluForm(X &x, uint32_t w) {
+  auto a = x.gpr(rs1Field(w));
+  auto b = operand2<Imm>(x, w);
+  auto r = Op::apply(x, a, b);
+  if constexpr (WritesRd)
+    x.setGpr(rdField(w), r);
   return 0;
 }
-inline uint32_t opSrl(cpu_t *, uint32_t a, uint32_t b, uint32_t &r) {
-  r = a >> (b & 31);
-  return 0;
-}
-inline uint32_t opSra(cpu_t *, uint32_t a, uint32_t b, uint32_t &r) {
-  r = uint32_t(int32_t(a) >> (b & 31));
+
+/// A tagged form: rd is written only when no trap is taken.
+template <class Op, bool Imm, bool WritesRd, class X>
+inline uint32_t taggedForm(X &x, uint32_t w) {
+  auto a = x.gpr(rs1Field(w));
+  auto b = operand2<Imm>(x, w);
+  typename X::Value r;
+  if (uint32_t tt = Op::apply(x, a, b, r))
+    return tt;
+  if constexpr (WritesRd)
+    x.setGpr(rdField(w), r);
   return 0;
 }
 
@@ -149,7 +162,9 @@ inline uint32_t opMulscc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
   uint64_t f = cpu->Super.HostFlags;
   uint32_t nxv = ((f & HostFlagN) != 0) != ((f & HostFlagV) != 0);
   uint32_t y = emu__sparcGetY32(cpu);
-  r = addWithFlags(cpu, nxv << 31 | a >> 1, (y & 1) ? b : 0, 0);
+  uint32_t addend = nxv << 31 | a >> 1, other = (y & 1) ? b : 0;
+  r = addend + other;
+  setIccAdd(cpu, addend, other, 0, r);
   emu__sparcSetY(cpu, (y >> 1) | (a << 31));
   return 0;
 }
@@ -208,48 +223,60 @@ inline uint32_t opSmac(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
   return 0;
 }
 
-// --- Tagged arithmetic: V also reports a set tag bit (bits 1..0)
-
-inline uint32_t taggedAdd(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r,
-                          bool trapOnV) {
-  uint64_t wide = uint64_t(a) + b;
-  uint32_t sum = uint32_t(wide);
-  uint32_t v = addOverflow(a, b, sum) | (((a | b) & 3) != 0);
-  if (trapOnV && v)
-    return TrapTagOverflow;
-  emu__sparcSetPsrIcc(cpu, sum >> 31, sum == 0, v, uint32_t(wide >> 32));
-  r = sum;
-  return 0;
-}
-inline uint32_t taggedSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r,
-                          bool trapOnV) {
-  uint32_t diff = a - b;
-  uint32_t v = subOverflow(a, b, diff) | (((a | b) & 3) != 0);
-  if (trapOnV && v)
-    return TrapTagOverflow;
-  emu__sparcSetPsrIcc(cpu, diff >> 31, diff == 0, v, a < b);
-  r = diff;
-  return 0;
-}
-inline uint32_t opTaddcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  return taggedAdd(cpu, a, b, r, false);
-}
-inline uint32_t opTaddcctv(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  return taggedAdd(cpu, a, b, r, true);
-}
-inline uint32_t opTsubcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  return taggedSub(cpu, a, b, r, false);
-}
-inline uint32_t opTsubcctv(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-  return taggedSub(cpu, a, b, r, true);
-}
-
 } // namespace sem
 } // namespace sparc
 } // namespace vorn
 
-/// The four forms of an operation: rs2 or simm13, rd or %g0.
-#define VORN_SPARC_ALU_FORMS(Stem, Op)                                         \
+/// The four forms of a value-context operation: rs2 or simm13, rd or %g0.
+#define VORN_SPARC_VALUE_FORMS(Stem, Form, Op)                                 \
+  SPARC_SEM(Stem##_rr) {                                                       \
+    auto &&x = valuesOf(c);                                                    \
+    return Form<Op, false, true>(x, w);                                        \
+  }                                                                            \
+  SPARC_SEM(Stem##_ri) {                                                       \
+    auto &&x = valuesOf(c);                                                    \
+    return Form<Op, true, true>(x, w);                                         \
+  }                                                                            \
+  SPARC_SEM(Stem##_rr_g0) {                                                    \
+    auto &&x = valuesOf(c);                                                    \
+    return Form<Op, false, false>(x, w);                                       \
+  }                                                                            \
+  SPARC_SEM(Stem##_ri_g0) {                                                    \
+    auto &&x = valuesOf(c);                                                    \
+    return Form<Op, true, false>(x, w);                                        \
+  }
+
+VORN_SPARC_VALUE_FORMS(add, aluForm, Add)
+VORN_SPARC_VALUE_FORMS(addcc, aluForm, Addcc)
+VORN_SPARC_VALUE_FORMS(addx, aluForm, Addx)
+VORN_SPARC_VALUE_FORMS(addxcc, aluForm, Addxcc)
+VORN_SPARC_VALUE_FORMS(sub, aluForm, Sub)
+VORN_SPARC_VALUE_FORMS(subcc, aluForm, Subcc)
+VORN_SPARC_VALUE_FORMS(subx, aluForm, Subx)
+VORN_SPARC_VALUE_FORMS(subxcc, aluForm, Subxcc)
+VORN_SPARC_VALUE_FORMS(and, aluForm, And)
+VORN_SPARC_VALUE_FORMS(andcc, aluForm, Andcc)
+VORN_SPARC_VALUE_FORMS(andn, aluForm, Andn)
+VORN_SPARC_VALUE_FORMS(andncc, aluForm, Andncc)
+VORN_SPARC_VALUE_FORMS(or, aluForm, Or)
+VORN_SPARC_VALUE_FORMS(orcc, aluForm, Orcc)
+VORN_SPARC_VALUE_FORMS(orn, aluForm, Orn)
+VORN_SPARC_VALUE_FORMS(orncc, aluForm, Orncc)
+VORN_SPARC_VALUE_FORMS(xor, aluForm, Xor)
+VORN_SPARC_VALUE_FORMS(xorcc, aluForm, Xorcc)
+VORN_SPARC_VALUE_FORMS(xnor, aluForm, Xnor)
+VORN_SPARC_VALUE_FORMS(xnoxcc, aluForm, Xnorcc)
+VORN_SPARC_VALUE_FORMS(sll, aluForm, Sll)
+VORN_SPARC_VALUE_FORMS(srl, aluForm, Srl)
+VORN_SPARC_VALUE_FORMS(sra, aluForm, Sra)
+VORN_SPARC_VALUE_FORMS(taddcc, taggedForm, Taddcc)
+VORN_SPARC_VALUE_FORMS(taddcctv, taggedForm, Taddcctv)
+VORN_SPARC_VALUE_FORMS(tsubcc, taggedForm, Tsubcc)
+VORN_SPARC_VALUE_FORMS(tsubcctv, taggedForm, Tsubcctv)
+#undef VORN_SPARC_VALUE_FORMS
+
+/// The four forms of a record operation.
+#define VORN_SPARC_RECORD_FORMS(Stem, Op)                                      \
   SPARC_SEM(Stem##_rr) {                                                       \
     uint32_t r;                                                                \
     if (uint32_t tt = Op(c.cpu, rs1(c.cpu, w), op2rr(c.cpu, w), r))            \
@@ -273,49 +300,23 @@ inline uint32_t opTsubcctv(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
     return Op(c.cpu, rs1(c.cpu, w), op2ri(c.cpu, w), r);                       \
   }
 
-VORN_SPARC_ALU_FORMS(add, opAdd)
-VORN_SPARC_ALU_FORMS(addcc, opAddcc)
-VORN_SPARC_ALU_FORMS(addx, opAddx)
-VORN_SPARC_ALU_FORMS(addxcc, opAddxcc)
-VORN_SPARC_ALU_FORMS(sub, opSub)
-VORN_SPARC_ALU_FORMS(subcc, opSubcc)
-VORN_SPARC_ALU_FORMS(subx, opSubx)
-VORN_SPARC_ALU_FORMS(subxcc, opSubxcc)
-VORN_SPARC_ALU_FORMS(and, opAnd)
-VORN_SPARC_ALU_FORMS(andcc, opAndcc)
-VORN_SPARC_ALU_FORMS(andn, opAndn)
-VORN_SPARC_ALU_FORMS(andncc, opAndncc)
-VORN_SPARC_ALU_FORMS(or, opOr)
-VORN_SPARC_ALU_FORMS(orcc, opOrcc)
-VORN_SPARC_ALU_FORMS(orn, opOrn)
-VORN_SPARC_ALU_FORMS(orncc, opOrncc)
-VORN_SPARC_ALU_FORMS(xor, opXor)
-VORN_SPARC_ALU_FORMS(xorcc, opXorcc)
-VORN_SPARC_ALU_FORMS(xnor, opXnor)
-VORN_SPARC_ALU_FORMS(xnoxcc, opXnorcc)
-VORN_SPARC_ALU_FORMS(sll, opSll)
-VORN_SPARC_ALU_FORMS(srl, opSrl)
-VORN_SPARC_ALU_FORMS(sra, opSra)
-VORN_SPARC_ALU_FORMS(umul, opUmul)
-VORN_SPARC_ALU_FORMS(umulcc, opUmulcc)
-VORN_SPARC_ALU_FORMS(smul, opSmul)
-VORN_SPARC_ALU_FORMS(smulcc, opSmulcc)
-VORN_SPARC_ALU_FORMS(mulscc, opMulscc)
-VORN_SPARC_ALU_FORMS(udiv, (opDivide<udivide, false>))
-VORN_SPARC_ALU_FORMS(udivcc, (opDivide<udivide, true>))
-VORN_SPARC_ALU_FORMS(sdiv, (opDivide<sdivide, false>))
-VORN_SPARC_ALU_FORMS(sdivcc, (opDivide<sdivide, true>))
-VORN_SPARC_ALU_FORMS(umac, opUmac)
-VORN_SPARC_ALU_FORMS(smac, opSmac)
-VORN_SPARC_ALU_FORMS(taddcc, opTaddcc)
-VORN_SPARC_ALU_FORMS(taddcctv, opTaddcctv)
-VORN_SPARC_ALU_FORMS(tsubcc, opTsubcc)
-VORN_SPARC_ALU_FORMS(tsubcctv, opTsubcctv)
-#undef VORN_SPARC_ALU_FORMS
+VORN_SPARC_RECORD_FORMS(umul, opUmul)
+VORN_SPARC_RECORD_FORMS(umulcc, opUmulcc)
+VORN_SPARC_RECORD_FORMS(smul, opSmul)
+VORN_SPARC_RECORD_FORMS(smulcc, opSmulcc)
+VORN_SPARC_RECORD_FORMS(mulscc, opMulscc)
+VORN_SPARC_RECORD_FORMS(udiv, (opDivide<udivide, false>))
+VORN_SPARC_RECORD_FORMS(udivcc, (opDivide<udivide, true>))
+VORN_SPARC_RECORD_FORMS(sdiv, (opDivide<sdivide, false>))
+VORN_SPARC_RECORD_FORMS(sdivcc, (opDivide<sdivide, true>))
+VORN_SPARC_RECORD_FORMS(umac, opUmac)
+VORN_SPARC_RECORD_FORMS(smac, opSmac)
+#undef VORN_SPARC_RECORD_FORMS
 
 /// rd = imm22 << 10; with rd 0 it is the NOP.
 SPARC_SEM(sethi) {
-  setRd(c.cpu, w, imm22(w) << 10);
+  auto &&x = valuesOf(c);
+  x.setGpr(rdField(w), x.constant(imm22(w) << 10));
   return 0;
 }
 

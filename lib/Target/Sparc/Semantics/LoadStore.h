@@ -5,6 +5,10 @@
 // take the illegal-instruction trap: their register pair would lie past
 // the window row.
 //
+// The plain loads and stores are written over a value context (Sem.h):
+// the address is rs1 + operand 2, a store reads its data before the
+// address, and the context's access does the alignment check.
+//
 // Alternate-space forms are privileged, test the alignment themselves and
 // go to the handler of their ASI.
 //
@@ -15,7 +19,9 @@
 
 #include "Target/Sparc/Semantics/Access.h"
 #include "Target/Sparc/Semantics/Operands.h"
+#include "Target/Sparc/Semantics/PlainContext.h"
 #include "Target/Sparc/Semantics/Sem.h"
+#include "Target/Sparc/Semantics/ValueOperands.h"
 #include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcAsi.h"
 #include "Target/Sparc/SparcAtc.h"
@@ -27,61 +33,45 @@ namespace vorn {
 namespace sparc {
 namespace sem {
 
-inline bool misaligned(uint32_t a, unsigned size) {
-  return (a & ((1u << size) - 1)) != 0;
-}
 inline bool userMode(const cpu_t *cpu) { return (cpu->psr & PsrS) == 0; }
 
-/// Reads the unit of 2^Size bytes at \p a into \p v (a doubleword with the
-/// word at a in bits 63..32). 0 or the trap type.
-template <class T, unsigned Size, class Ctx>
-inline uint32_t loadUnit(Ctx &c, uint32_t a, T &v) {
-  if (misaligned(a, Size))
-    return TrapMisaligned;
-  v = T(load<Size>(c, a));
-  return 0;
-}
-
-template <class T, unsigned Size, class Ctx>
-inline uint32_t storeUnit(Ctx &c, uint32_t a, T v) {
-  if (misaligned(a, Size))
-    return TrapMisaligned;
-  store<Size>(c, a, v);
-  return 0;
-}
-
-/// Loads a T of 2^Size bytes, extends it as R and writes rd.
-template <class T, class R, unsigned Size, class Ctx>
-inline uint32_t loadToRd(Ctx &c, uint32_t w, uint32_t a) {
-  T v;
-  if (uint32_t tt = loadUnit<T, Size>(c, a, v))
+/// Loads 2^Size bytes, extended as Signed says, into rd.
+template <unsigned Size, bool Signed, bool Imm, class X>
+inline uint32_t loadForm(X &x, uint32_t w) {
+  auto a = address<Imm>(x, w);
+  typename X::Value v;
+  if (uint32_t tt = x.template load<Size, Signed>(a, v))
     return tt;
-  setRd(c.cpu, w, uint32_t(R(v)));
+  x.setGpr(rdField(w), v);
   return 0;
 }
 
-template <class T, unsigned Size, class Ctx>
-inline uint32_t storeFromRd(Ctx &c, uint32_t w, uint32_t a) {
-  return storeUnit<T, Size>(c, a, T(__emu_getgpr(c.cpu, rdField(w))));
+/// Stores the low 2^Size bytes of rd.
+template <unsigned Size, bool Imm, class X>
+inline uint32_t storeForm(X &x, uint32_t w) {
+  auto v = x.gpr(rdField(w));
+  auto a = address<Imm>(x, w);
+  return x.template store<Size>(a, v);
 }
 
 /// The word at a to rd, the word at a + 4 to rd + 1 (rd 0: only %g1).
-template <class Ctx>
-inline uint32_t loadRegisterPair(Ctx &c, uint32_t w, uint32_t a) {
+template <bool Imm, class X> inline uint32_t loadPairForm(X &x, uint32_t w) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
-  uint64_t v;
-  if (uint32_t tt = loadUnit<uint64_t, 3>(c, a, v))
+  auto a = address<Imm>(x, w);
+  typename X::Pair v;
+  if (uint32_t tt = x.loadPair(a, v))
     return tt;
-  __emu_setgpr64(c.cpu, rdField(w), v);
+  x.setGprPair(rdField(w), v);
   return 0;
 }
 
-template <class Ctx>
-inline uint32_t storeRegisterPair(Ctx &c, uint32_t w, uint32_t a) {
+template <bool Imm, class X> inline uint32_t storePairForm(X &x, uint32_t w) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
-  return storeUnit<uint64_t, 3>(c, a, __emu_getgpr64(c.cpu, rdField(w)));
+  auto v = x.gprPair(rdField(w));
+  auto a = address<Imm>(x, w);
+  return x.storePair(a, v);
 }
 
 // --- Alternate spaces
@@ -145,20 +135,28 @@ inline void rebindPosition(cpu_t *cpu) {
 } // namespace sparc
 } // namespace vorn
 
-#define VORN_SPARC_MEM_FORMS(Stem, Call)                                       \
-  SPARC_SEM(Stem##_rr) { return Call(c, w, addrRR(c.cpu, w)); }                \
-  SPARC_SEM(Stem##_ri) { return Call(c, w, addrRI(c.cpu, w)); }
+/// The register and the immediate form of a load or store; the template
+/// arguments before Imm each end in a comma.
+#define VORN_SPARC_MEM_FORMS(Stem, Form, ...)                                  \
+  SPARC_SEM(Stem##_rr) {                                                       \
+    auto &&x = valuesOf(c);                                                    \
+    return Form<__VA_ARGS__ false>(x, w);                                      \
+  }                                                                            \
+  SPARC_SEM(Stem##_ri) {                                                       \
+    auto &&x = valuesOf(c);                                                    \
+    return Form<__VA_ARGS__ true>(x, w);                                       \
+  }
 
-VORN_SPARC_MEM_FORMS(ld, (loadToRd<uint32_t, uint32_t, 2>))
-VORN_SPARC_MEM_FORMS(ldub, (loadToRd<uint8_t, uint8_t, 0>))
-VORN_SPARC_MEM_FORMS(ldsb, (loadToRd<uint8_t, int8_t, 0>))
-VORN_SPARC_MEM_FORMS(lduh, (loadToRd<uint16_t, uint16_t, 1>))
-VORN_SPARC_MEM_FORMS(ldsh, (loadToRd<uint16_t, int16_t, 1>))
-VORN_SPARC_MEM_FORMS(ldd, loadRegisterPair)
-VORN_SPARC_MEM_FORMS(st, (storeFromRd<uint32_t, 2>))
-VORN_SPARC_MEM_FORMS(stb, (storeFromRd<uint8_t, 0>))
-VORN_SPARC_MEM_FORMS(sth, (storeFromRd<uint16_t, 1>))
-VORN_SPARC_MEM_FORMS(std, storeRegisterPair)
+VORN_SPARC_MEM_FORMS(ld, loadForm, 2, false, )
+VORN_SPARC_MEM_FORMS(ldub, loadForm, 0, false, )
+VORN_SPARC_MEM_FORMS(ldsb, loadForm, 0, true, )
+VORN_SPARC_MEM_FORMS(lduh, loadForm, 1, false, )
+VORN_SPARC_MEM_FORMS(ldsh, loadForm, 1, true, )
+VORN_SPARC_MEM_FORMS(ldd, loadPairForm, )
+VORN_SPARC_MEM_FORMS(st, storeForm, 2, )
+VORN_SPARC_MEM_FORMS(stb, storeForm, 0, )
+VORN_SPARC_MEM_FORMS(sth, storeForm, 1, )
+VORN_SPARC_MEM_FORMS(std, storePairForm, )
 #undef VORN_SPARC_MEM_FORMS
 
 SPARC_SEM(lda) { return altLoad<uint32_t, 2>(c, w); }

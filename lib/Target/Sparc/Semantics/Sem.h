@@ -6,9 +6,12 @@
 // variant: a form with semantics runs Sem<F>::run, a form without them takes
 // the illegal-instruction trap.
 //
-// run(c, w) gets the handler context and the instruction word. It returns 0
-// when the instruction completed, or the trap type to raise; an instruction
-// that returns a trap type has changed nothing. The context gives:
+// run(c, w) gets a context and the instruction word. It returns 0 when the
+// instruction completed, or the trap type to raise; an instruction that
+// returns a trap type has changed nothing.
+//
+// Handler context. What the interpreter passes (and the tests and benches
+// that run one form):
 //   cpu_t *c.cpu      the processor record (registers: SparcRegisters.h)
 //   vorn_ATC *c.atc   the ATC set of the current mode (SparcAtc.h)
 //   c.sync()          stores Steps, i_pc and i_npc in the record; called
@@ -18,6 +21,44 @@
 //   c.reload()        re-reads Steps, i_npc and the ATC set afterwards, and
 //                     after a change of PSR.S
 //   uint32_t c.pc()   the instruction's address (derived; slow paths only)
+//
+// Value context. The integer arithmetic, logic and shift forms, sethi and
+// the integer loads and stores are written once, as templates over a value
+// context, so that the interpreter and the translator run the same meaning
+// and cannot drift. Such a body takes `auto &&x = valuesOf(c)`: a handler
+// context becomes a PlainContext (PlainContext.h), whose values are plain
+// numbers computed at once; a context that declares a Value type is used
+// as it is. A value context supplies:
+//   Value, Pair, Icc          a 32-bit and a 64-bit value, a copy of icc;
+//                             all passed by value
+//   constant(k)               a value known when the body runs (a field)
+//   gpr(n), setGpr(n, v)      integer register n; %g0 reads 0, ignores writes
+//   gprPair(n), setGprPair    registers n and n + 1, n in the upper half
+//   add sub addCarry subBorrow, bitAnd bitOr bitXor bitNot,
+//   shiftLeft shiftRight shiftRightArith (count's low 5 bits)
+//                             one operation each, a new value as result
+//   iccFromAdd(a, b, r), iccFromSub(a, b, r), iccFromLogic(r)
+//                             icc as the operation that made r sets it; it
+//                             follows that operation directly
+//   saveIcc(), setOverflowIf(v), trapIfOverflow(saved, tt)
+//                             icc as it is; V also set when v is not 0;
+//                             trap tt with icc back at saved when V is set
+//   load<Size, Signed>(a, v), loadPair(a, v), store<Size>(a, v),
+//   storePair(a, v)           the aligned access of 2^Size bytes at a;
+//                             0, or the trap type (misaligned, access)
+// Field values (register numbers, simm13) are read from the word with the
+// getters of Operands.h while the body runs, so a body may choose its case
+// by them; only the values above depend on the processor state.
+//
+// The translator's context has this shape: a Value is a handle of the
+// register allocator's table (a virtual register at a colour, or a
+// constant that becomes an immediate), each operation allocates its result
+// and emits the two-address host instruction, gpr and setGpr load and
+// store the guest register through the target's register access, an icc
+// operation captures the host flags of the operation before it, a memory
+// operation emits the access with its fast and slow path (whose trap does
+// not return, so it yields 0), and the translator resets the table when
+// run returns. A run of the body emits the instruction's code.
 //
 //===----------------------------------------------------------------------===//
 

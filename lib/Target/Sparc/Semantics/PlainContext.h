@@ -1,0 +1,162 @@
+//===- PlainContext.h - The value context that computes at once -*- C++ -*-===//
+//
+// The interpreter's instantiation of the value-context semantics (Sem.h):
+// a Value is the 32-bit number itself, a Pair the 64-bit one, and every
+// operation computes its result on the spot against the processor record
+// of the handler context it wraps. Everything is inline, so a form written
+// in the value vocabulary compiles to the code a handler would hold if it
+// were written on the record directly.
+//
+// The wrapped handler context is referenced, not copied: the memory slow
+// paths sync and reload the caller's own working registers.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_SEMANTICS_PLAINCONTEXT_H
+#define VORN_TARGET_SPARC_SEMANTICS_PLAINCONTEXT_H
+
+#include "Target/Sparc/Semantics/Access.h"
+#include "Target/Sparc/SparcRegisters.h"
+
+#include <cstdint>
+#include <type_traits>
+
+#define VORN_SEM_INLINE inline __attribute__((always_inline))
+
+namespace vorn {
+namespace sparc {
+namespace sem {
+
+/// icc of r = a + b + cin.
+inline void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
+                      uint32_t r) {
+  emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ r) & (b ^ r)) >> 31,
+                      uint32_t((uint64_t(a) + b + cin) >> 32));
+}
+/// icc of r = a - b - cin; C is the borrow.
+inline void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
+                      uint32_t r) {
+  emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ b) & (a ^ r)) >> 31,
+                      uint64_t(a) < uint64_t(b) + cin);
+}
+/// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
+inline void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
+  emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, v, 0);
+}
+
+template <class Handler> class PlainContext {
+public:
+  using Value = uint32_t;
+  using Pair = uint64_t;
+  using Icc = uint64_t; ///< the host-flags word that holds icc
+
+  explicit PlainContext(Handler &h) : h(h) {}
+
+  VORN_SEM_INLINE Value constant(uint32_t k) const { return k; }
+
+  VORN_SEM_INLINE Value gpr(unsigned n) const { return __emu_getgpr(h.cpu, n); }
+  VORN_SEM_INLINE void setGpr(unsigned n, Value v) {
+    __emu_setgpr(h.cpu, n, v);
+  }
+  VORN_SEM_INLINE Pair gprPair(unsigned n) const {
+    return __emu_getgpr64(h.cpu, n);
+  }
+  VORN_SEM_INLINE void setGprPair(unsigned n, Pair v) {
+    __emu_setgpr64(h.cpu, n, v);
+  }
+
+  VORN_SEM_INLINE Value add(Value a, Value b) const { return a + b; }
+  VORN_SEM_INLINE Value addCarry(Value a, Value b) {
+    carryIn = carry();
+    return a + b + carryIn;
+  }
+  VORN_SEM_INLINE Value sub(Value a, Value b) const { return a - b; }
+  VORN_SEM_INLINE Value subBorrow(Value a, Value b) {
+    carryIn = carry();
+    return a - b - carryIn;
+  }
+  VORN_SEM_INLINE Value bitAnd(Value a, Value b) const { return a & b; }
+  VORN_SEM_INLINE Value bitOr(Value a, Value b) const { return a | b; }
+  VORN_SEM_INLINE Value bitXor(Value a, Value b) const { return a ^ b; }
+  VORN_SEM_INLINE Value bitNot(Value a) const { return ~a; }
+  VORN_SEM_INLINE Value shiftLeft(Value a, Value n) const {
+    return a << (n & 31);
+  }
+  VORN_SEM_INLINE Value shiftRight(Value a, Value n) const {
+    return a >> (n & 31);
+  }
+  VORN_SEM_INLINE Value shiftRightArith(Value a, Value n) const {
+    return Value(int32_t(a) >> (n & 31));
+  }
+
+  VORN_SEM_INLINE void iccFromAdd(Value a, Value b, Value r) {
+    setIccAdd(h.cpu, a, b, carryIn, r);
+  }
+  VORN_SEM_INLINE void iccFromSub(Value a, Value b, Value r) {
+    setIccSub(h.cpu, a, b, carryIn, r);
+  }
+  VORN_SEM_INLINE void iccFromLogic(Value r) { setIccLogic(h.cpu, r); }
+  VORN_SEM_INLINE Icc saveIcc() const { return h.cpu->Super.HostFlags; }
+  VORN_SEM_INLINE void setOverflowIf(Value v) {
+    if (v)
+      h.cpu->Super.HostFlags |= HostFlagV;
+  }
+  VORN_SEM_INLINE uint32_t trapIfOverflow(Icc saved, uint32_t tt) {
+    if (!(h.cpu->Super.HostFlags & HostFlagV))
+      return 0;
+    h.cpu->Super.HostFlags = saved;
+    return tt;
+  }
+
+  template <unsigned Size, bool Signed = false>
+  VORN_SEM_INLINE uint32_t load(Value a, Value &v) {
+    using Unit = typename AccessUnit<Size>::Type;
+    using Extended = std::conditional_t<Signed, std::make_signed_t<Unit>, Unit>;
+    Unit u;
+    if (uint32_t tt = loadUnit<Unit, Size>(h, a, u))
+      return tt;
+    v = Value(Extended(u));
+    return 0;
+  }
+  VORN_SEM_INLINE uint32_t loadPair(Value a, Pair &v) {
+    return loadUnit<uint64_t, 3>(h, a, v);
+  }
+  template <unsigned Size> VORN_SEM_INLINE uint32_t store(Value a, Value v) {
+    using Unit = typename AccessUnit<Size>::Type;
+    return storeUnit<Unit, Size>(h, a, Unit(v));
+  }
+  VORN_SEM_INLINE uint32_t storePair(Value a, Pair v) {
+    return storeUnit<uint64_t, 3>(h, a, v);
+  }
+
+private:
+  VORN_SEM_INLINE Value carry() const {
+    return (h.cpu->Super.HostFlags & HostFlagC) ? 1 : 0;
+  }
+
+  Handler &h;
+  /// The carry the last addCarry or subBorrow took, for the icc after it;
+  /// 0 for plain add and sub, a constant the compiler folds.
+  Value carryIn = 0;
+};
+
+/// A context that declares a Value type is a value context already.
+template <class Ctx, class = void> struct IsValueContext : std::false_type {};
+template <class Ctx>
+struct IsValueContext<Ctx, std::void_t<typename Ctx::Value>> : std::true_type {
+};
+
+/// The value context of \p c: \p c itself, or the plain context over a
+/// handler context.
+template <class Ctx> VORN_SEM_INLINE decltype(auto) valuesOf(Ctx &c) {
+  if constexpr (IsValueContext<Ctx>::value)
+    return (c);
+  else
+    return PlainContext<Ctx>(c);
+}
+
+} // namespace sem
+} // namespace sparc
+} // namespace vorn
+
+#endif
