@@ -27,8 +27,7 @@ def ninja_rules(build_dir):
         for line in f:
             if not line.startswith('build '):
                 continue
-            head = line.split(' | ')[0].split(' || ')[0].rstrip('\n')
-            outputs, _, rest = head[len('build '):].partition(': ')
+            outputs, _, rest = line[len('build '):].partition(': ')
             rule = rest.split(' ')[0]
             kind = KIND.search(rule)
             if not kind:
@@ -37,7 +36,7 @@ def ninja_rules(build_dir):
             target = re.sub(r'_(unscanned_)?[A-Za-z]*$', '', target)
             category = 'link' if kind.group(1).endswith('LINKER') else 'compile'
             for output in outputs.split(' '):
-                if output and output != '$':
+                if output and output not in ('$', '|'):
                     rules[output.replace('$:', ':')] = (category, target)
     return rules
 
@@ -68,7 +67,13 @@ def read_log(build_dir):
             if last_start is not None and start < last_start - 60000:
                 runs += 1
             last_start = start
-            entries[output] = (start, end, runs)
+            entries[output] = (start, end, runs, fields[4] if len(fields) > 4 else output)
+    # The outputs of one step share its command hash and its times.
+    steps = {}
+    for output, (start, end, run, command) in entries.items():
+        steps.setdefault((start, end, run, command), output)
+    entries = {output: (start, end, run)
+               for (start, end, run, _), output in steps.items()}
     return entries, runs
 
 
