@@ -3,7 +3,6 @@
 # made with QEMU by make_expected.sh, lies in expected/; the others serve
 # the board tests of the device commands (tests/scripts/vorn/board) and of
 # the vorn program (tests/programs).
-include(${CMAKE_SOURCE_DIR}/cmake/VornLeon3Guest.cmake)
 set(VORN_LEON3_GUESTS hello.c timer.c compute.c uart_done.c upset_read.c
     irq_handler.c forever.c uart_bad_register.c smp_counter.S)
 set(VORN_LEON3_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon3)
@@ -21,8 +20,6 @@ endif()
 # The guest that the GDB end-to-end test debugs: unoptimised, with register
 # windows, so a backtrace goes through the window overlay.
 if(VORN_SPARC_GCC)
-  set(dir ${VORN_LEON3_RUNTIME_DIR})
-  set(common ${dir}/leon3_start.S ${dir}/leon3_uart.c)
   set(image ${VORN_LEON3_GUEST_DIR}/gdbprog.elf)
   vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/gdbprog.c
                    FLAGS -O0 -g -Wl,--build-id=none)
@@ -41,13 +38,10 @@ if(VORN_SPARC_GCC)
     list(GET guest 0 name)
     list(GET guest 1 cpu)
     set(image ${VORN_LEON3_GUEST_DIR}/${name}.elf)
-    add_custom_command(OUTPUT ${image}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${VORN_LEON3_GUEST_DIR}
-      COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=${cpu} -nostdlib -no-pie
-              -Wl,--build-id=none -T ${rt}/leon3.ld ${rt}/${name}.S -o ${image}
-      DEPENDS ${rt}/${name}.S ${rt}/leon3.ld
-      COMMENT "Linking LEON3 guest ${name}"
-      VERBATIM)
+    vorn_sparc_guest(${image}
+      FLAGS -mcpu=${cpu} -nostdlib -no-pie -Wl,--build-id=none
+      LINK_SCRIPT ${rt}/leon3.ld SOURCES ${rt}/${name}.S
+      COMMENT "Linking LEON3 guest ${name}")
     list(APPEND images ${image})
   endforeach()
   add_custom_target(vorn_leon3_fault_guests ALL DEPENDS ${images})

@@ -30,22 +30,18 @@ if(VORN_SPARC_GCC)
       set(image ${VORN_SIGNATURE_GUEST_DIR}/${suite}/${name}.elf)
       set(check)
       if(VORN_SPARC_READELF)
-        set(check COMMAND ${CMAKE_COMMAND} -DREADELF=${VORN_SPARC_READELF}
+        set(check THEN ${CMAKE_COMMAND} -DREADELF=${VORN_SPARC_READELF}
                   -DIMAGE=${image} -P ${dir}/sig/check_v8.cmake)
       endif()
-      add_custom_command(OUTPUT ${image}
-        COMMAND ${CMAKE_COMMAND} -E make_directory
-                ${VORN_SIGNATURE_GUEST_DIR}/${suite}
-        COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -O2 -fno-math-errno
-                -fno-pic -no-pie -nostdlib -gdwarf-4 -Wall -Wextra
-                -I${dir}/sig -I${dir}/isa -T ${dir}/sig/sig.ld
-                -Wl,--build-id=none ${runtime} ${extra}
-                ${dir}/${suite}/${name}.c -o ${image} -lgcc
+      vorn_sparc_guest(${image}
+        FLAGS -mcpu=leon3 -O2 -fno-math-errno -fno-pic -no-pie -nostdlib
+              -gdwarf-4 -Wall -Wextra -I${dir}/sig -I${dir}/isa
+              -Wl,--build-id=none
+        LINK_SCRIPT ${dir}/sig/sig.ld
+        SOURCES ${runtime} ${extra} ${dir}/${suite}/${name}.c LIBS -lgcc
         ${check}
-        DEPENDS ${runtime} ${extra} ${headers} ${dir}/${suite}/${name}.c
-                ${dir}/sig/check_v8.cmake
-        COMMENT "Linking signature guest ${suite}/${name}.elf"
-        VERBATIM)
+        DEPENDS ${headers} ${dir}/sig/check_v8.cmake
+        COMMENT "Linking signature guest ${suite}/${name}.elf")
       list(APPEND images ${image})
       list(APPEND VORN_SIGNATURE_IMAGES ${suite}/${name})
     endforeach()

@@ -18,15 +18,11 @@ if(VORN_SPARC_GCC)
   set(flags_prog-plain)
   set(flags_prog-dwarf5 ${debug} -gdwarf-5)
   foreach(name prog prog-plain prog-dwarf5)
-    add_custom_command(OUTPUT ${bindir}/${name}.elf
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${bindir}
-      COMMAND ${VORN_SPARC_GCC} -m32 -mcpu=leon3 -mflat -O0 ${flags_${name}}
-              -fno-pic -no-pie -nostdlib -T ../leon3.ld ../leon3_start.S
-              prog.c -o ${bindir}/${name}.elf
+    vorn_sparc_guest(${bindir}/${name}.elf
+      FLAGS -mcpu=leon3 -mflat -O0 ${flags_${name}} -fno-pic -no-pie -nostdlib
+      LINK_SCRIPT ../leon3.ld SOURCES ../leon3_start.S prog.c
       WORKING_DIRECTORY ${dir}
-      DEPENDS ${dir}/prog.c ${dir}/../leon3_start.S ${dir}/../leon3.ld
-      COMMENT "Linking the debugger guest ${name}.elf"
-      VERBATIM)
+      COMMENT "Linking the debugger guest ${name}.elf")
   endforeach()
   add_custom_target(vorn_debugger_guest ALL DEPENDS ${image} ${plain} ${dwarf5})
   # The board is built quietly; the session shows the processor's hit reports.

@@ -1,0 +1,79 @@
+# The one rule that builds guest programs with a cross compiler, and the
+# SPARC and LEON3 forms of it that the tests and examples use.
+find_program(VORN_SPARC_GCC sparc64-linux-gnu-gcc)
+set(VORN_LEON3_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/sparc)
+# LEON3 programs in assembly alone, each with its own link script.
+set(VORN_LEON3_ASM_FLAGS -mcpu=leon3 -Wa,-Aleon -fno-pic -no-pie -nostdlib
+    -gdwarf-4 -Wl,--build-id=none)
+
+# vorn_guest(<image> COMPILER <gcc> [<flag>...] SOURCES <file>...
+#            [FLAGS <flag>...] [LINK_SCRIPT <file>] [LIBS <lib>...]
+#            [DEPENDS <file>...] [WORKING_DIRECTORY <dir>] [COMMENT <text>]
+#            [THEN <command>...])
+# Builds <image> as "<gcc> FLAGS [-T LINK_SCRIPT] SOURCES -o <image> LIBS"
+# in WORKING_DIRECTORY (relative sources and script are found there), making the
+# image's directory first; THEN is a command run on the image afterwards
+# (a check). Rebuilt when a source, the link script or DEPENDS change.
+function(vorn_guest image)
+  cmake_parse_arguments(G "" "LINK_SCRIPT;WORKING_DIRECTORY;COMMENT"
+                        "COMPILER;SOURCES;FLAGS;LIBS;DEPENDS;THEN" ${ARGN})
+  get_filename_component(name ${image} NAME)
+  get_filename_component(dir ${image} DIRECTORY)
+  set(script)
+  if(G_LINK_SCRIPT)
+    set(script -T ${G_LINK_SCRIPT})
+  endif()
+  if(NOT G_COMMENT)
+    set(G_COMMENT "Linking guest ${name}")
+  endif()
+  if(NOT G_WORKING_DIRECTORY)
+    set(G_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(inputs)
+  foreach(source ${G_SOURCES} ${G_LINK_SCRIPT})
+    get_filename_component(source ${source} ABSOLUTE
+                           BASE_DIR ${G_WORKING_DIRECTORY})
+    list(APPEND inputs ${source})
+  endforeach()
+  set(then)
+  if(G_THEN)
+    set(then COMMAND ${G_THEN})
+  endif()
+  add_custom_command(OUTPUT ${image}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${G_COMPILER} ${G_FLAGS} ${script} ${G_SOURCES} -o ${image}
+            ${G_LIBS}
+    ${then}
+    WORKING_DIRECTORY ${G_WORKING_DIRECTORY}
+    DEPENDS ${inputs} ${G_DEPENDS}
+    COMMENT "${G_COMMENT}"
+    VERBATIM)
+endfunction()
+
+# vorn_sparc_guest(<image> ...): vorn_guest with the SPARC cross compiler in
+# 32-bit mode; does nothing without the compiler (callers test
+# VORN_SPARC_GCC).
+function(vorn_sparc_guest image)
+  if(VORN_SPARC_GCC)
+    vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 ${ARGN})
+  endif()
+endfunction()
+
+# vorn_leon3_guest(<output.elf> SOURCES <file>... [FLAGS <flag>...])
+# Links a bare-metal LEON3 program for RAM at 0x40000000, with the start-up
+# code and UART helpers of the guests in tests/guests/sparc; optimised, in
+# the flat register model, unless FLAGS gives the code-generation flags.
+function(vorn_leon3_guest image)
+  cmake_parse_arguments(G "" "" "SOURCES;FLAGS" ${ARGN})
+  if(NOT G_FLAGS)
+    set(G_FLAGS -mflat -O2)
+  endif()
+  set(rt ${VORN_LEON3_RUNTIME_DIR})
+  get_filename_component(name ${image} NAME)
+  vorn_sparc_guest(${image}
+    FLAGS -mcpu=leon3 ${G_FLAGS} -fno-pic -no-pie -nostdlib -gdwarf-4 -I ${rt}
+    LINK_SCRIPT ${rt}/leon3.ld
+    SOURCES ${rt}/leon3_start.S ${rt}/leon3_uart.c ${G_SOURCES}
+    DEPENDS ${rt}/leon3_uart.h
+    COMMENT "Linking LEON3 guest ${name}")
+endfunction()
