@@ -5,6 +5,7 @@
 #include "../Support/TempDir.h"
 #include "../../lib/Memory/MemoryStorage.h"
 
+#include "vorn/Memory/PageTable.h"
 #include "vorn/Snapshot.h"
 
 #include <nlohmann/json.hpp>

@@ -15,6 +15,7 @@
 
 #include "vorn/Clock.h"
 #include "vorn/Memory/DeviceIface.h"
+#include "vorn/Memory/PageTable.h"
 #include "vorn/Snapshot.h"
 
 #include <nlohmann/json.hpp>
