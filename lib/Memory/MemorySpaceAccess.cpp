@@ -22,6 +22,7 @@
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemCopy.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
 #include "vorn/Time.h"
 
@@ -540,7 +541,7 @@ void memspaceFetch(void *msp, vorn_MemTransaction *mt) {
 }
 
 void memspaceExchange(void *, vorn_MemTransaction *) {
-  VORN_ASSERT(false, "memspace exchange should never be called");
+  VORN_UNREACHABLE("memspace exchange should never be called");
 }
 
 void memspaceProbe(void *msp, vorn_MemTransaction *mt) {

@@ -13,6 +13,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 
 #include <iterator>
 #include <vector>
@@ -47,8 +48,7 @@ void *getPDCForCpu(void *ms, int cpu, uint64_t pa) {
 }
 
 void *allocPDCForCpu(void *, int, uint64_t) {
-  VORN_ASSERT(false, "deprecated");
-  return nullptr;
+  VORN_UNREACHABLE("deprecated");
 }
 
 void disposePDCForCpu(void *ms, int cpu, uint64_t pa) {
@@ -140,7 +140,7 @@ void installProfileForCpu(void *ms, int cpu, uint64_t pa) {
 }
 
 void removeProfileForCpu(void *, int, uint64_t) {
-  VORN_ASSERT(false, "deprecated remove profile method");
+  VORN_UNREACHABLE("deprecated remove profile method");
 }
 
 using AddMark = void (Page::*)(int, unsigned, uint16_t, uint32_t);
@@ -174,14 +174,13 @@ void removeCallForCpu(void *ms, int cpu, uint64_t pa) {
 }
 
 void setBTForCpu(void *, int, uint64_t, void *) {
-  VORN_ASSERT(false, "set bt for cpu deprecated");
+  VORN_UNREACHABLE("set bt for cpu deprecated");
 }
 void *allocPDCChainForCpu(void *, int, uint64_t) {
-  VORN_ASSERT(false, "deprecated alloc ir chain method");
-  return nullptr;
+  VORN_UNREACHABLE("deprecated alloc ir chain method");
 }
 void releasePDCChainForCpu(void *, int, uint64_t) {
-  VORN_ASSERT(false, "deprecated release ir chain method");
+  VORN_UNREACHABLE("deprecated release ir chain method");
 }
 
 uint64_t irToPAForCpu(void *msp, int cpu, uint64_t entryAddress) {

@@ -4,6 +4,7 @@
 
 #include "vorn/Event.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/ErrorHandling.h"
 #include "vorn/Time.h"
 
 #include <cstdint>
@@ -110,8 +111,7 @@ vorn_ClockStopReason toStopReason(vorn_CpuExitReason reason) {
   case voCER_Sync:
     return voCSR_Sync;
   }
-  VORN_ASSERT(0 && "return code from CPU", "return code from CPU");
-  return voCSR_Panic;
+  VORN_UNREACHABLE("return code from CPU");
 }
 
 vorn_CpuExitReason step(void *cpu, uint64_t steps) {

@@ -252,7 +252,7 @@ TEST_F(GpTimerTest, ConfigurationRegisterAndUnknownOffsets) {
   EXPECT_EQ(line("read unknown register @ 0x00000080").Level, voLL_Error);
   EXPECT_EQ(mt.Cycles, 0u);
   read(Timer, Config, 0);
-  EXPECT_EQ(line("got read transaction of size 1").Category, 1u);
+  EXPECT_EQ(line("got read transaction of size 1").Category, 2u);
   write(Timer, 0x0C, 5, 1);
   EXPECT_EQ(logged("got write transaction of size 2"), 1);
   EXPECT_EQ(read(Timer, 0x0C), 5u); // handled as a word access

@@ -51,7 +51,7 @@ void ahbRead(void *Obj, vorn_MemTransaction *Mt) {
   Mt->Cycles = 0;
   if (const vorn_AhbPnp *pnp = recordOf(ref)) {
     if (offset & 3) {
-      vorn_logError(Obj, "invalid pnp read %d", int(Mt->Offset));
+      vorn_logTargetError(Obj, "invalid pnp read %d", int(Mt->Offset));
       return;
     }
     const uint32_t *words = &pnp->Ident;

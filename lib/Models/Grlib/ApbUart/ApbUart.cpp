@@ -289,7 +289,7 @@ void writeControl(void *Obj, unsigned, uint32_t V) {
 
 uint32_t readFifoDebug(void *, unsigned) { return 0; }
 void writeFifoDebug(void *Obj, unsigned, uint32_t) {
-  vorn_logError(Obj, "write to unsupported fifo debug register");
+  vorn_logTargetError(Obj, "write to unsupported fifo debug register");
 }
 
 #define FIELD(Name) int(offsetof(ApbUart, Name))

@@ -14,7 +14,7 @@ namespace grlib {
 bool checkWordRead(void *Dev, vorn_MemTransaction *Mt) {
   if (isWordAccess(Mt))
     return true;
-  vorn_logError(Dev, "register (offset = %d) read of invalid algnment / size (%d)",
+  vorn_logTargetError(Dev, "register (offset = %d) read of invalid algnment / size (%d)",
                 int(Mt->Offset), int(Mt->Size & 3));
   Mt->Flags |= voMT_Failed;
   return false;
@@ -23,7 +23,7 @@ bool checkWordRead(void *Dev, vorn_MemTransaction *Mt) {
 bool checkWordWrite(void *Dev, vorn_MemTransaction *Mt) {
   if (isWordAccess(Mt))
     return true;
-  vorn_logError(Dev,
+  vorn_logTargetError(Dev,
                 "register (offset = %d) write of invalid algnment / size (%d)",
                 int(Mt->Offset), int(Mt->Size & 3));
   Mt->Flags |= voMT_Failed;

@@ -396,15 +396,15 @@ void memRead(void *Obj, vorn_MemTransaction *Mt) {
   GpTimer *t = self(Obj);
   Mt->Cycles = 0;
   if ((Mt->Size & 3) != 2)
-    vorn_logSimError(t, "got read transaction of size %d",
-                     1 << int(Mt->Size & 3));
+    vorn_logTargetError(t, "got read transaction of size %d",
+                        1 << int(Mt->Size & 3));
   uint32_t value = 0;
   if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset)) {
     t->AccessTime = initiatorTime(Mt);
     value = vorn::grlib::RegisterMap::read(t, *slot);
     t->AccessTime = nullptr;
   } else {
-    vorn_logError(t, "read unknown register @ 0x%.8x", uint32_t(Mt->Offset));
+    vorn_logTargetError(t, "read unknown register @ 0x%.8x", uint32_t(Mt->Offset));
   }
   Mt->Value = value;
   if (t->TraceReads) {
@@ -418,8 +418,8 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
   GpTimer *t = self(Obj);
   Mt->Cycles = 0;
   if ((Mt->Size & 3) != 2)
-    vorn_logError(t, "got write transaction of size %d",
-                  1 << int(Mt->Size & 3));
+    vorn_logTargetError(t, "got write transaction of size %d",
+                        1 << int(Mt->Size & 3));
   uint32_t value = uint32_t(Mt->Value);
   if (t->TraceWrites) {
     char name[16];

@@ -296,7 +296,7 @@ void writeExtIntAck(void *Obj, unsigned N, uint32_t V) {
 uint32_t readBootAddress(void *Obj, unsigned N) {
   IrqMp *ctrl = self(Obj);
   if (!ctrl->BootReg) {
-    vorn_logError(ctrl, "read boot address register but config.bootReg == 0");
+    vorn_logTargetError(ctrl, "read boot address register but config.bootReg == 0");
     return 0;
   }
   return ctrl->BootAddress[N];
@@ -304,7 +304,7 @@ uint32_t readBootAddress(void *Obj, unsigned N) {
 void writeBootAddress(void *Obj, unsigned N, uint32_t V) {
   IrqMp *ctrl = self(Obj);
   if (!ctrl->BootReg) {
-    vorn_logError(ctrl,
+    vorn_logTargetError(ctrl,
                   "wrote 0x%.8x to boot address register %d but "
                   "config.bootReg == 0",
                   V, int(N));
@@ -413,7 +413,7 @@ void memRead(void *Obj, vorn_MemTransaction *Mt) {
   if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
     value = vorn::grlib::RegisterMap::read(ctrl, *slot);
   else
-    vorn_logError(ctrl, "read unknown register @ 0x%.8x", uint32_t(Mt->Pa));
+    vorn_logTargetError(ctrl, "read unknown register @ 0x%.8x", uint32_t(Mt->Pa));
   Mt->Value = value;
   if (ctrl->TraceReads)
     vorn_logInfo(ctrl, "read 0x%.8x 0x%.8x", uint32_t(Mt->Pa), value);
