@@ -64,24 +64,24 @@ inline void writeIndexed(vorn_Object *obj, uint32_t index, uint64_t value) {
     device(obj)->Ctrl = static_cast<uint32_t>(value);
 }
 
-inline void readTransaction(vorn_Object *obj, vorn_MemTransaction *t) {
-  TestDevice *dev = device(obj);
+/// Counts and keeps the transaction; false, with the transaction failed,
+/// when the device refuses it.
+inline bool takeTransaction(TestDevice *dev, vorn_MemTransaction *t) {
   ++dev->Transactions;
   dev->LastTransaction = *t;
   if (dev->Refuse)
     t->Flags |= voMT_Failed;
-  else
-    t->Value = dev->Status.Value;
+  return !dev->Refuse;
+}
+
+inline void readTransaction(vorn_Object *obj, vorn_MemTransaction *t) {
+  if (takeTransaction(device(obj), t))
+    t->Value = device(obj)->Status.Value;
 }
 
 inline void writeTransaction(vorn_Object *obj, vorn_MemTransaction *t) {
-  TestDevice *dev = device(obj);
-  ++dev->Transactions;
-  dev->LastTransaction = *t;
-  if (dev->Refuse)
-    t->Flags |= voMT_Failed;
-  else
-    dev->Status.Value = static_cast<uint32_t>(t->Value);
+  if (takeTransaction(device(obj), t))
+    device(obj)->Status.Value = static_cast<uint32_t>(t->Value);
 }
 
 inline const vorn_FieldInfo CtrlFields[] = {
@@ -113,25 +113,46 @@ inline vorn_RegisterMetaData makeCtrl() {
   return d;
 }
 
-inline vorn_RegisterMetaData makeStatus() {
+/// The values a register description gives its reset and its masks.
+struct RegisterValues {
+  uint64_t ColdReset, WarmResetMask, WarmReset, ReadMask, WriteMask;
+};
+
+using TransactionHandler = void (*)(vorn_Object *, vorn_MemTransaction *);
+
+/// A register of \p size bytes reached by transactions, with its storage
+/// record as \p storageFlags and \p storageOffset say.
+inline vorn_RegisterMetaData
+transactionRegister(const char *name, const char *doc, uint32_t size,
+                    uint32_t flags, const RegisterValues &values,
+                    TransactionHandler read, TransactionHandler write,
+                    uint32_t storageFlags, int32_t storageOffset) {
   vorn_RegisterMetaData d;
   std::memset(&d, 0, sizeof(d));
-  d.Name = "STATUS";
-  d.Doc = "Status register";
+  d.Name = name;
+  d.Doc = doc;
+  d.Size = size;
+  d.ColdResetValue = values.ColdReset;
+  d.WarmResetMask = values.WarmResetMask;
+  d.WarmResetValue = values.WarmReset;
+  d.ReadMask = values.ReadMask;
+  d.WriteMask = values.WriteMask;
+  d.Flags = flags;
+  d.ReadTransaction = read;
+  d.WriteTransaction = write;
+  d.StorageFlags = storageFlags;
+  d.StorageOffset = storageOffset;
+  return d;
+}
+
+inline vorn_RegisterMetaData makeStatus() {
+  vorn_RegisterMetaData d = transactionRegister(
+      "STATUS", "Status register", 4, 0x800,
+      {0x1234, 0xff00, 0x5600, 0xffff, 0x00ff}, readTransaction,
+      writeTransaction, 1, offsetof(TestDevice, Status));
   d.NumAliases = 2;
   d.Aliases = StatusAliases;
   d.Offset = 0x24;
-  d.Size = 4;
-  d.ColdResetValue = 0x1234;
-  d.WarmResetMask = 0xff00;
-  d.WarmResetValue = 0x5600;
-  d.ReadMask = 0xffff;
-  d.WriteMask = 0x00ff;
-  d.Flags = 0x800;
-  d.ReadTransaction = readTransaction;
-  d.WriteTransaction = writeTransaction;
-  d.StorageFlags = 1;
-  d.StorageOffset = offsetof(TestDevice, Status);
   return d;
 }
 

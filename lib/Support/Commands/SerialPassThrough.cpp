@@ -84,5 +84,17 @@ void undo(vorn_Object *uart, const Insertion &done) {
   vorn_disposeObject(done.Inserted);
 }
 
+void addLineEnds(vorn_Class *cls, const LineEnds &ends) {
+  vorn_addInterfaceReference(cls, "out", ends.OutOffset, "SerialIface", 1, 0,
+                             nullptr, nullptr, "Transmit from uart target.");
+  vorn_addInterface(cls, "UartIface", "SerialIface",
+                    ends.FromReceiver, 0, "Serial input interface.");
+  vorn_addPort(cls, "out", "UartIface", "serial port");
+  vorn_addInterface(cls, "SerialIface", "SerialIface", ends.FromUart, 0, "");
+  vorn_addInterfaceReference(cls, "in", ends.InOffset, "SerialIface", 1, 0,
+                             nullptr, nullptr, ends.InDescription);
+  vorn_addPort(cls, "in", "SerialIface", "serial port");
+}
+
 } // namespace serial
 } // namespace vorn

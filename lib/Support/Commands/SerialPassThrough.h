@@ -7,6 +7,9 @@
 // the object inserted last sits next to the UART, and an earlier one is
 // found by following the "out" references of the objects in front of it.
 //
+// Each such object passes every byte on in both directions: what arrives on
+// its "UartIface" goes to "in", what arrives on its "SerialIface" to "out".
+//
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_LIB_SUPPORT_SERIALPASSTHROUGH_H
@@ -14,7 +17,9 @@
 
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
+#include "vorn/SerialIface.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vorn {
@@ -54,6 +59,33 @@ void undo(vorn_Object *uart, const Insertion &done);
 
 /// The name of \p obj, "" for none.
 const char *nameOf(const vorn_Object *obj);
+
+/// Passes \p byte on to the receiver \p ref names, if it has one.
+inline void passOn(const vorn_IfaceRef &ref, uint8_t byte) {
+  auto *iface = static_cast<const vorn_SerialIface *>(ref.Iface);
+  if (iface && iface->write)
+    iface->write(ref.Obj, byte);
+}
+
+/// Passes clear-to-send on to the receiver \p ref names, if it has one.
+inline void passCts(const vorn_IfaceRef &ref) {
+  auto *iface = static_cast<const vorn_SerialIface *>(ref.Iface);
+  if (iface && iface->cts)
+    iface->cts(ref.Obj);
+}
+
+/// Where a pass-through class keeps its two references and what it serves.
+struct LineEnds {
+  int OutOffset;                  ///< the "out" reference in the record
+  int InOffset;                   ///< the "in" reference in the record
+  vorn_SerialIface *FromReceiver; ///< served as "UartIface"
+  vorn_SerialIface *FromUart;     ///< served as "SerialIface"
+  const char *InDescription;      ///< the help text of "in"
+};
+
+/// Declares on \p cls the "out" and "in" references, the "UartIface" and
+/// "SerialIface" interfaces and the two ports a pass-through object has.
+void addLineEnds(vorn_Class *cls, const LineEnds &ends);
 
 } // namespace serial
 } // namespace vorn

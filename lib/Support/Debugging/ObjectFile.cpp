@@ -13,6 +13,7 @@
 #include "vorn/Support/Debugging/ElfReader.h"
 #include "vorn/Support/Debugging/SRecord.h"
 #include "vorn/Support/Debugging/SymbolMapFile.h"
+#include "vorn/Support/Debugging/SymbollessObjectFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,7 @@ ObjectFile::ObjectFile(ObjectFileType type, std::unique_ptr<MemoryBuffer> buffer
 }
 
 ObjectFile::~ObjectFile() = default;
+SymbollessObjectFile::~SymbollessObjectFile() = default;
 
 MemoryBuffer ObjectFile::getSlice(size_t offset, size_t length) const {
   return Buffer->getSlice(offset, length);

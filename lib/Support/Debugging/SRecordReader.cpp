@@ -60,7 +60,7 @@ SRECObjectFile::SRECObjectFile(std::unique_ptr<MemoryBuffer> buffer)
 
 SRECObjectFile::SRECObjectFile(std::unique_ptr<MemoryBuffer> buffer,
                                DiagnosticsEngine diagnostics)
-    : ObjectFile(OFT_SRec, std::move(buffer)),
+    : SymbollessObjectFile(OFT_SRec, std::move(buffer)),
       Diagnostics(std::move(diagnostics)) {
   read();
 }

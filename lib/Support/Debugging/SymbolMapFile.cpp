@@ -19,7 +19,7 @@ SymMapObjectFile::SymMapObjectFile(std::unique_ptr<MemoryBuffer> buffer)
 
 SymMapObjectFile::SymMapObjectFile(std::unique_ptr<MemoryBuffer> buffer,
                                    DiagnosticsEngine diagnostics)
-    : ObjectFile(OFT_SymMap, std::move(buffer)),
+    : SymbollessObjectFile(OFT_SymMap, std::move(buffer)),
       Diagnostics(std::move(diagnostics)) {
   Diagnostics.error(1, "symbol map file support not implemented");
 }

@@ -11,6 +11,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "SerialPassThrough.h"
 #include "SerialPattern.h"
 
 #include "vorn/Commands.h"
@@ -31,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+using vorn::serial::passCts;
+using vorn::serial::passOn;
 
 struct MatcherState {
   std::string CurrentLine;
@@ -72,18 +76,6 @@ std::string addPattern(SerialMatcher *m, const char *regex) {
   if (!error.empty())
     m->S->Patterns.pop_back();
   return error;
-}
-
-void passOn(const vorn_IfaceRef &ref, uint8_t byte) {
-  auto *iface = static_cast<const vorn_SerialIface *>(ref.Iface);
-  if (iface && iface->write)
-    iface->write(ref.Obj, byte);
-}
-
-void passCts(const vorn_IfaceRef &ref) {
-  auto *iface = static_cast<const vorn_SerialIface *>(ref.Iface);
-  if (iface && iface->cts)
-    iface->cts(ref.Obj);
 }
 
 void matchLine(SerialMatcher *m, uint8_t byte) {
@@ -222,18 +214,9 @@ void vorn::matchermodel::registerMatcher() {
                                   addPatternCmd);
   vorn_classCmdAddParam(add, "regex", voCOK_String, 1,
                         "Matching string pattern");
-  vorn_addInterfaceReference(cls, "out", int(offsetof(SerialMatcher, Out)),
-                             "SerialIface", 1, 0, nullptr, nullptr,
-                             "Transmit from uart target.");
-  vorn_addInterface(cls, "UartIface", "SerialIface", &UartIfaceTable, 0,
-                    "Serial input interface.");
-  vorn_addPort(cls, "out", "UartIface", "serial port");
-  vorn_addInterface(cls, "SerialIface", "SerialIface", &SerialIfaceTable, 0,
-                    "");
-  vorn_addInterfaceReference(cls, "in", int(offsetof(SerialMatcher, In)),
-                             "SerialIface", 1, 0, nullptr, nullptr,
-                             "Serial connection.");
-  vorn_addPort(cls, "in", "SerialIface", "serial port");
+  vorn::serial::addLineEnds(
+      cls, {int(offsetof(SerialMatcher, Out)), int(offsetof(SerialMatcher, In)),
+            &UartIfaceTable, &SerialIfaceTable, "Serial connection."});
   vorn_createClassCmd(cls, "list-breakpoints", "Add search log", listCmd);
   void *del =
       vorn_createClassCmd(cls, "delete-breakpoint", "Delete BP", deleteBPCmd);

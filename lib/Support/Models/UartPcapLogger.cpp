@@ -16,6 +16,8 @@
 
 #include "vorn/PcapLogger.h"
 
+#include "SerialPassThrough.h"
+
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -36,6 +38,9 @@
 #include <cstring>
 
 namespace {
+
+using vorn::serial::passCts;
+using vorn::serial::passOn;
 
 enum MsgType : uint32_t { NoMsg = 0, ToIn = 1, ToOut = 2 };
 
@@ -148,18 +153,6 @@ void capture(PcapLogger *logger, uint8_t byte, MsgType direction) {
       return;
   }
   logger->Previous = direction;
-}
-
-void passOn(const vorn_IfaceRef &ref, uint8_t byte) {
-  auto *iface = static_cast<const vorn_SerialIface *>(ref.Iface);
-  if (iface && iface->write)
-    iface->write(ref.Obj, byte);
-}
-
-void passCts(const vorn_IfaceRef &ref) {
-  auto *iface = static_cast<const vorn_SerialIface *>(ref.Iface);
-  if (iface && iface->cts)
-    iface->cts(ref.Obj);
 }
 
 //===----------------------------------------------------------------------===//
@@ -296,15 +289,7 @@ void vorn::pcaplogger::registerUartPcapLogger() {
   // The capture goes on where it was started, or does not start.
   vorn_snapshotKeepLive(cls, "file");
   vorn_snapshotKeepLive(cls, "loggingIsActive");
-  vorn_addInterfaceReference(cls, "out", int(offsetof(PcapLogger, Out)),
-                             "SerialIface", 1, 0, nullptr, nullptr,
-                             "Transmit from uart target.");
-  vorn_addInterface(cls, "UartIface", "SerialIface", &SerialIfaceOut, 0,
-                    "Serial input interface.");
-  vorn_addPort(cls, "out", "UartIface", "serial port");
-  vorn_addInterface(cls, "SerialIface", "SerialIface", &SerialIfaceIn, 0, "");
-  vorn_addInterfaceReference(cls, "in", int(offsetof(PcapLogger, In)),
-                             "SerialIface", 1, 0, nullptr, nullptr,
-                             "Transmit from serial connection.");
-  vorn_addPort(cls, "in", "SerialIface", "serial port");
+  vorn::serial::addLineEnds(
+      cls, {int(offsetof(PcapLogger, Out)), int(offsetof(PcapLogger, In)),
+            &SerialIfaceOut, &SerialIfaceIn, "Transmit from serial connection."});
 }

@@ -50,22 +50,11 @@ uint64_t edgeRead(vorn_Object *obj, uint32_t) {
 vorn_RegisterMetaData edgeRegister(const char *name, uint32_t size,
                                    uint32_t flags, uint32_t storageFlags,
                                    int32_t storageOffset) {
-  vorn_RegisterMetaData d;
-  std::memset(&d, 0, sizeof(d));
-  d.Name = name;
-  d.Doc = "";
-  d.Size = size;
-  d.ColdResetValue = 0x12345678;
-  d.WarmResetMask = 0xffff0000;
-  d.WarmResetValue = 0xabcd0000;
-  d.ReadMask = 0x0f0f0f0f;
-  d.WriteMask = 0xf0f0f0f0;
-  d.Flags = flags;
+  vorn_RegisterMetaData d = transactionRegister(
+      name, "", size, flags,
+      {0x12345678, 0xffff0000, 0xabcd0000, 0x0f0f0f0f, 0xf0f0f0f0},
+      edgeTransaction, edgeTransaction, storageFlags, storageOffset);
   d.Read = edgeRead;
-  d.ReadTransaction = edgeTransaction;
-  d.WriteTransaction = edgeTransaction;
-  d.StorageFlags = storageFlags;
-  d.StorageOffset = storageOffset;
   return d;
 }
 

@@ -35,7 +35,7 @@ VORN_EXTERN_C_END
 #ifdef __cplusplus
 
 #include "vorn/Support/DiagnosticsEngine.h"
-#include "vorn/Support/Debugging/ObjectFile.h"
+#include "vorn/Support/Debugging/SymbollessObjectFile.h"
 
 #include <cstdio>
 #include <functional>
@@ -64,7 +64,7 @@ public:
   bool isLoadable() const override { return true; }
 };
 
-class VORN_API SRECObjectFile : public ObjectFile {
+class VORN_API SRECObjectFile : public SymbollessObjectFile {
 public:
   /// The result of checking one line: the record type 0 to 9 (never 4), or
   /// Invalid.
@@ -81,36 +81,10 @@ public:
   /// record type, or Invalid.
   unsigned lineType(const char *first, const char *end);
 
-  std::vector<const Symbol *> getSymbolsForAddress(uint64_t) const override {
-    return {};
-  }
-  std::optional<size_t> getSymbolId(std::string_view) const override {
-    return std::nullopt;
-  }
-  std::optional<size_t> getLocalSymbolId(std::string_view,
-                                         std::string_view) const override {
-    return std::nullopt;
-  }
-  size_t getNumSymbols() const override { return 0; }
-  const Symbol *getSymbol(size_t) const override { return nullptr; }
   size_t getNumSegments() const override { return Segments.size(); }
   const Segment *getSegment(size_t index) const override;
-  size_t getNumSections() const override { return 0; }
   /// Throws std::runtime_error: S-record files have no sections.
   const Section *getSection(size_t index) const override;
-  const Section *getSectionByName(std::string_view) const override {
-    return nullptr;
-  }
-  std::optional<uint64_t> getStartAddress() const override {
-    return StartAddress;
-  }
-  unsigned getBytesInAddress() const override { return 4; }
-  uint32_t getEndianess() const override { return EndianUnknown; }
-  uint32_t getArch() const override { return 0; }
-  std::string getTargetString() const override {
-    return "unknown unknown unknown-bits";
-  }
-  dwarf::DebugInfo *getDebugInfo() override { return nullptr; }
 
   DiagnosticsEngine &getDiagnostics() { return Diagnostics; }
 
@@ -120,7 +94,6 @@ private:
   void closeSegment();
 
   unsigned Line = 1;
-  std::optional<uint64_t> StartAddress;
   std::vector<unsigned char> Data;
   DiagnosticsEngine Diagnostics;
   std::vector<SRECSegment> Segments;

@@ -10,7 +10,7 @@
 
 #include "vorn/Support/DiagnosticsEngine.h"
 #include "vorn/Support/Compiler.h"
-#include "vorn/Support/Debugging/ObjectFile.h"
+#include "vorn/Support/Debugging/SymbollessObjectFile.h"
 
 namespace vorn {
 
@@ -42,7 +42,7 @@ public:
   const char *getFileName() const override { return nullptr; }
 };
 
-class VORN_API SymMapObjectFile : public ObjectFile {
+class VORN_API SymMapObjectFile : public SymbollessObjectFile {
 public:
   /// Takes over \p buffer and reports, at line 1 on standard error, that
   /// symbol maps cannot be read. Does not throw.
@@ -52,40 +52,14 @@ public:
                    DiagnosticsEngine diagnostics);
   ~SymMapObjectFile() override;
 
-  std::vector<const Symbol *> getSymbolsForAddress(uint64_t) const override {
-    return {};
-  }
-  std::optional<size_t> getSymbolId(std::string_view) const override {
-    return std::nullopt;
-  }
-  std::optional<size_t> getLocalSymbolId(std::string_view,
-                                         std::string_view) const override {
-    return std::nullopt;
-  }
   size_t getNumSymbols() const override { return Symbols.size(); }
-  const Symbol *getSymbol(size_t) const override { return nullptr; }
   size_t getNumSegments() const override { return Segments.size(); }
   /// Throws std::out_of_range for every index.
   const Segment *getSegment(size_t index) const override;
-  size_t getNumSections() const override { return 0; }
   /// Throws std::runtime_error: symbol maps have no sections.
   const Section *getSection(size_t index) const override;
-  const Section *getSectionByName(std::string_view) const override {
-    return nullptr;
-  }
-  std::optional<uint64_t> getStartAddress() const override {
-    return StartAddress;
-  }
-  unsigned getBytesInAddress() const override { return 4; }
-  uint32_t getEndianess() const override { return EndianUnknown; }
-  uint32_t getArch() const override { return 0; }
-  std::string getTargetString() const override {
-    return "unknown unknown unknown-bits";
-  }
-  dwarf::DebugInfo *getDebugInfo() override { return nullptr; }
 
 private:
-  std::optional<uint64_t> StartAddress;
   DiagnosticsEngine Diagnostics;
   std::vector<SymMapSegment> Segments;
   std::vector<SymMapSymbol> Symbols;

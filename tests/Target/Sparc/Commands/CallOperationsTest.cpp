@@ -137,8 +137,7 @@ TEST_F(CallOperationsTest, AScriptCannotDeleteTheProcessorItRunsUnder) {
 }
 
 TEST_F(CallOperationsTest, AScriptCannotDeleteTheMemoryTheProcessorRunsIn) {
-  vorn_pluginPathAppend(VORN_PLUGIN_DIR);
-  ASSERT_EQ(vorn_loadPlugin("Memory"), 0);
+  ASSERT_NO_FATAL_FAILURE(test::loadMemoryPluginOnce(VORN_PLUGIN_DIR));
   Cpu->MemAccessL2 = {}; // the fixture's fake gives way to a real space
   for (const char *setup :
        {"MemorySpace.new name=ms0", "Ram.new name=ram0 size=0x1000",

@@ -1,7 +1,7 @@
 //===- CommandFixture.h - A LEON5 and its memory for the command tests ----===//
 //
-// One processor "cpu0" of the LEON5 class per test, its memory path wired
-// straight to a fake: 64 KiB of words from 0x40000000, one host page per
+// One processor "cpu0" of the LEON5 class per test (SparcBoard.h), its
+// memory path wired straight to a fake: 64 KiB of words from 0x40000000, one host page per
 // 4 KiB, probe giving the page and read and write moving words. Commands
 // run through the object's command table, as the interpreter runs them.
 //
@@ -13,8 +13,7 @@
 #include "Support/CommandTestSupport.h"
 #include "Support/ModelCommandSupport.h"
 #include "Support/TextLines.h"
-#include "Target/Sparc/Leon5/Leon5Cpu.h"
-#include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcBoard.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 
 #include "vorn/Memory/MemAccess.h"
@@ -29,7 +28,7 @@
 namespace vorn {
 namespace sparctest {
 
-constexpr uint32_t RamBase = 0x40000000;
+using sparcboard::RamBase;
 constexpr uint32_t RamSize = 0x10000;
 
 struct FakeMemory {
@@ -75,12 +74,11 @@ struct FakeMemory {
 class CommandTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    static vorn_Class *cls = sparc::leon5::registerClass();
-    ASSERT_NE(cls, nullptr);
-    vorn_CreateArg end{nullptr, {}};
-    Obj = vorn_createObject("Leon5", "cpu0", &end);
-    ASSERT_NE(Obj, nullptr);
-    Cpu = sparc::sparcCpu(Obj);
+    sparcboard::SparcBoard board;
+    ASSERT_NO_FATAL_FAILURE(
+        sparcboard::addLeon5(board, sparcboard::Wiring::None));
+    Cpu = board.Cpu;
+    Obj = &Cpu->Super.Super.Super;
     Cpu->MemAccessL2.Obj = &Memory.Header;
     Cpu->MemAccessL2.Iface = &Memory.Iface;
   }

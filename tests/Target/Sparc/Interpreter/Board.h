@@ -1,7 +1,7 @@
 //===- Board.h - A LEON5 with RAM for running small programs --------------===//
 //
-// The memory plug-in is loaded from the build tree; the LEON5 class is the
-// one linked into the test, so the interpreter under test runs. Programs
+// The whole board of SparcBoard.h: RAM from the memory plug-in and a LEON5
+// wired to every interface of the memory space. Programs
 // are assembled by the in-tree assembler (branch displacements in words).
 //
 //===----------------------------------------------------------------------===//
@@ -10,7 +10,7 @@
 #define VORN_TESTS_TARGET_SPARC_INTERPRETER_BOARD_H
 
 #include "Target/Common/CpuOperations.h"
-#include "Target/Sparc/Leon5/Leon5Cpu.h"
+#include "Target/Sparc/SparcBoard.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
@@ -32,7 +32,7 @@
 namespace vorn {
 namespace interptest {
 
-constexpr uint32_t RamBase = 0x40000000;
+using sparcboard::RamBase;
 constexpr uint32_t RamSize = 0x40000;
 
 struct LogLine {
@@ -42,37 +42,17 @@ struct LogLine {
 
 class Board : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    static bool done = false;
-    if (done)
-      return;
-    done = true;
-    vorn_pluginPathAppend(VORN_MEMORY_PLUGIN_DIR);
-    ASSERT_EQ(vorn_loadPlugin("Memory"), 0);
-    ASSERT_NE(sparc::leon5::registerClass(), nullptr);
-  }
-
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(sparcboard::prepareOnce(VORN_MEMORY_PLUGIN_DIR));
     vorn_logSetAdvancedFunc(collect, &Log);
-    Ms = vorn_createObject("MemorySpace", "ms0", nullptr);
-    ASSERT_NE(Ms, nullptr);
-    vorn_CreateArg ramArgs[] = {{"size", vorn_unsignedPropval(voTY_U64, RamSize)},
-                                {nullptr, {}}};
-    Ram = vorn_createObject("Ram", "ram0", ramArgs);
-    ASSERT_NE(Ram, nullptr);
-    ASSERT_EQ(vorn_memoryMap(Ms, RamBase, RamSize, Ram, 0), 0);
-    vorn_CreateArg none[] = {{nullptr, {}}};
-    vorn_Object *o = vorn_createObject("Leon5", "cpu0", none);
-    ASSERT_NE(o, nullptr);
-    Cpu = sparc::sparcCpu(o);
-    ASSERT_EQ(vorn_connect(o, "memAccessL2", Ms, "MemAccessIface"), 0);
-    ASSERT_EQ(vorn_connect(o, "memory", Ms, "MemoryIface"), 0);
-    ASSERT_EQ(vorn_connect(o, "pdcManager", Ms, "PDCIface"), 0);
-    ASSERT_EQ(vorn_connect(Ms, "cpus", o, "CpuIface"), 0);
-    vorn_Propval space = {};
-    space.Typ = voTY_Obj;
-    space.Obj = Ms;
-    vorn_setValue(o, "memSpace", space, 0);
+    sparcboard::SparcBoard board;
+    ASSERT_NO_FATAL_FAILURE(sparcboard::addMemory(
+        board, VORN_MEMORY_PLUGIN_DIR, RamBase, RamSize));
+    ASSERT_NO_FATAL_FAILURE(
+        sparcboard::addLeon5(board, sparcboard::Wiring::Whole));
+    Ms = board.Space;
+    Ram = board.Ram;
+    Cpu = board.Cpu;
     setPc(RamBase);
   }
   void TearDown() override {

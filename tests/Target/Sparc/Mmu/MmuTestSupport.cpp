@@ -23,14 +23,11 @@ namespace {
 vorn_MemAccessIface DeviceAccess = {nullptr, deviceRead, deviceWrite, nullptr,
                                     nullptr, nullptr,    nullptr};
 
-void setUpOnce() {
+void registerDeviceOnce() {
   static bool done = false;
   if (done)
     return;
   done = true;
-  vorn_pluginPathAppend(VORN_MEMORY_PLUGIN_DIR);
-  ASSERT_EQ(vorn_loadPlugin("Memory"), 0);
-  ASSERT_NE(sparc::leon5::registerClass(), nullptr);
   vorn_Class *dev = vorn_registerClass(
       "MmuTestDevice",
       [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
@@ -45,28 +42,23 @@ void setUpOnce() {
 } // namespace
 
 void MmuTest::SetUp() {
-  setUpOnce();
+  ASSERT_NO_FATAL_FAILURE(sparcboard::prepareOnce(VORN_MEMORY_PLUGIN_DIR));
+  ASSERT_NO_FATAL_FAILURE(registerDeviceOnce());
   vorn_logSetLevel(15);
   vorn_logSetAdvancedFunc(test::record, &Log);
-  Ms = reinterpret_cast<vorn_MemSpace *>(
-      vorn_createObject("MemorySpace", "ms0", nullptr));
-  ASSERT_NE(Ms, nullptr);
-  vorn_CreateArg args[2] = {};
-  args[0].Key = "size";
-  args[0].Val = vorn_unsignedPropval(voTY_U64, RamSize);
-  Ram = vorn_createObject("Ram", "ram0", args);
-  ASSERT_NE(Ram, nullptr);
-  ASSERT_EQ(vorn_memoryMap(Ms, RamBase, RamSize, Ram, 0), 0);
+  sparcboard::SparcBoard board;
+  ASSERT_NO_FATAL_FAILURE(
+      sparcboard::addMemory(board, VORN_MEMORY_PLUGIN_DIR, RamBase, RamSize));
+  Ms = reinterpret_cast<vorn_MemSpace *>(board.Space);
+  Ram = board.Ram;
   Dev = reinterpret_cast<Device *>(
       vorn_createObject("MmuTestDevice", "dev0", nullptr));
   ASSERT_NE(Dev, nullptr);
   ASSERT_EQ(vorn_memoryMap(Ms, DeviceBase, 0x1000, &Dev->Super, 0), 0);
-  Cpu = sparc::sparcCpu(vorn_createObject("Leon5", "cpu0", nullptr));
-  ASSERT_NE(Cpu, nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      sparcboard::addLeon5(board, sparcboard::Wiring::Accesses));
+  Cpu = board.Cpu;
   Cpu->Super.Super.Super.LoggingFlags = ~uint64_t(0);
-  ASSERT_EQ(vorn_connect(&Cpu->Super.Super.Super, "memAccessL2", &Ms->Super,
-                         "MemAccessIface"),
-            0);
   setMode(true);
 }
 

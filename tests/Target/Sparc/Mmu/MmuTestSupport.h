@@ -2,7 +2,7 @@
 //
 // The MMU tests run a real LEON5 processor (the variant's own create path,
 // alternate spaces and MMU) against a real memory space and RAM from the
-// memory plug-in, loaded once per process from the build tree. The page
+// memory plug-in (SparcBoard.h), its accesses going to the space. The page
 // tables are built in that RAM; the MMU is programmed through ASI 0x19 as a
 // guest would. A small device class that keeps no host page stands in for
 // device registers. Each test starts with no objects and collects the log.
@@ -13,10 +13,10 @@
 #define VORN_TESTS_TARGET_SPARC_MMU_MMUTESTSUPPORT_H
 
 #include "Support/LogRecorder.h"
-#include "Target/Sparc/Leon5/Leon5Cpu.h"
 #include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/SparcAsi.h"
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcBoard.h"
 #include "Target/Sparc/SparcRegisters.h"
 
 #include "vorn/Interfaces.h"
