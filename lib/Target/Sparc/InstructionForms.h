@@ -83,6 +83,14 @@ constexpr const FieldInfo &fieldInfo(OperandField f) {
   return fieldInfos[size_t(f)];
 }
 
+/// The bits of a word that hold the field, and a value placed there.
+constexpr uint32_t fieldBits(OperandField f) {
+  return fieldInfo(f).mask() << fieldInfo(f).low;
+}
+constexpr uint32_t fieldPlaced(OperandField f, uint32_t value) {
+  return (value & fieldInfo(f).mask()) << fieldInfo(f).low;
+}
+
 /// The field cut out of a word, sign-extended where the field is signed.
 constexpr uint32_t fieldValue(OperandField f, uint32_t word) {
   const FieldInfo &i = fieldInfo(f);

@@ -64,16 +64,17 @@ int fixedBits(uint32_t mask) { return __builtin_popcount(mask); }
 } // namespace
 
 unsigned InstructionSet::bucketOf(uint32_t word) {
-  unsigned op = word >> 30;
-  switch (op) {
+  auto field = [word](OperandField f) { return fieldValue(f, word); };
+  switch (field(OperandField::op)) {
   case 0:
-    return (word >> 22 & 7) << 5 | (word >> 25 & 0x1f);
+    return field(OperandField::op2) << 5 | field(OperandField::a) << 4 |
+           field(OperandField::cond);
   case 1:
     return 256;
   case 2:
-    return 257 + (word >> 19 & 0x3f);
+    return 257 + field(OperandField::op3);
   default:
-    return 321 + (word >> 19 & 0x3f);
+    return 321 + field(OperandField::op3);
   }
 }
 
@@ -97,9 +98,14 @@ InstructionSet::InstructionSet(Variant v) : Buckets(385) {
   // fields that its mask leaves free take every value.
   for (const InstDef &d : Defs) {
     const InstructionForm &f = *d.form;
-    uint32_t bucketBits = (f.match >> 30) == 0 ? 0xffc00000u : 0xc1f80000u;
-    if ((f.match >> 30) == 1)
-      bucketBits = 0xc0000000u;
+    uint32_t op = fieldBits(OperandField::op);
+    uint32_t bucketBits =
+        op | fieldBits(OperandField::op3);  // formats 3, by op3
+    if (fieldValue(OperandField::op, f.match) == 0)
+      bucketBits = op | fieldBits(OperandField::op2) |
+                   fieldBits(OperandField::a) | fieldBits(OperandField::cond);
+    else if (fieldValue(OperandField::op, f.match) == 1)
+      bucketBits = op;
     uint32_t free = bucketBits & ~f.mask;
     // Enumerate the subsets of the free bucket bits.
     uint32_t sub = 0;

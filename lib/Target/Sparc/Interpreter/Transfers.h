@@ -103,7 +103,7 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
     else
       taken = sem::fccCondition(cond, fsrField(r.cpu, FsrFcc));
     if (taken) {
-      int32_t words = int32_t(w << 10) >> 10;
+      int32_t words = int32_t(fieldValue(OperandField::disp22, w));
       if constexpr (cond == 8 && annul) {
         if constexpr (OnPage) {
           ext_ir_t *c = r.ip;
@@ -139,13 +139,13 @@ template <bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t call(Regs &r, uint32_t w) {
   uint32_t pc = r.pcValue();
   __emu_setgpr(r.cpu, 15, pc);
-  int32_t words = int32_t(w << 2) >> 2;
+  int32_t words = int32_t(fieldValue(OperandField::disp30, w));
   if constexpr (OnPage) {
     ext_ir_t *c = r.ip, *n = r.np;
     delayedOnPage(r, words);
     countArc<Count>(r, n, c + words);
   } else
-    delayedOffPage(r, pc + (w << 2));
+    delayedOffPage(r, disp30Target(pc, w));
   return 0;
 }
 
