@@ -16,14 +16,25 @@
 namespace vorn {
 namespace sparc {
 
-// The variants, as bits of a form's variant set.
-enum Variant : unsigned {
-  SPARC_V7 = 1,   // ERC32, "sparcv7"
-  SPARC_V8 = 2,   // LEON2, "sparcv8"
-  SPARC_MAC = 4,  // LEON3, "sparcv8/mac"
-  SPARC_L4 = 8,   // LEON4
-  SPARC_L5 = 16,  // LEON5, the full set
+// The variants, as bits of a form's variant set, in the order of
+// SparcVariants.def.
+enum VariantIndex : unsigned {
+#define SPARC_VARIANT(Name, Processors) SPARC_INDEX_##Name,
+#include "Target/Sparc/SparcVariants.def"
+  SPARC_VARIANT_COUNT
 };
+enum Variant : unsigned {
+#define SPARC_VARIANT(Name, Processors) SPARC_##Name = 1u << SPARC_INDEX_##Name,
+#include "Target/Sparc/SparcVariants.def"
+};
+inline constexpr Variant allVariants[] = {
+#define SPARC_VARIANT(Name, Processors) SPARC_##Name,
+#include "Target/Sparc/SparcVariants.def"
+};
+/// Every variant.
+inline constexpr unsigned allVariantBits = (1u << SPARC_VARIANT_COUNT) - 1;
+/// Variant v and every later one: the set of a form that first appears in v.
+constexpr unsigned variantsFrom(Variant v) { return allVariantBits & ~(v - 1u); }
 
 // Pre-decoder flags of a form.
 enum FormFlags : uint32_t {

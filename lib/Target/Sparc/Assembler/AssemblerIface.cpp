@@ -90,23 +90,14 @@ template <Variant V> vorn_AssemblerIface makeIface() {
 }
 
 vorn_AssemblerIface *ifaceOf(Variant v) {
-  static vorn_AssemblerIface v7 = makeIface<SPARC_V7>(),
-                             v8 = makeIface<SPARC_V8>(),
-                             mac = makeIface<SPARC_MAC>(),
-                             l4 = makeIface<SPARC_L4>(),
-                             l5 = makeIface<SPARC_L5>();
-  switch (v) {
-  case SPARC_V7:
-    return &v7;
-  case SPARC_V8:
-    return &v8;
-  case SPARC_MAC:
-    return &mac;
-  case SPARC_L4:
-    return &l4;
-  default:
-    return &l5;
-  }
+  static vorn_AssemblerIface ifaces[] = {
+#define SPARC_VARIANT(Name, Processors) makeIface<SPARC_##Name>(),
+#include "Target/Sparc/SparcVariants.def"
+  };
+  for (unsigned i = 0; i < SPARC_VARIANT_COUNT; ++i)
+    if (allVariants[i] == v)
+      return &ifaces[i];
+  return &ifaces[SPARC_VARIANT_COUNT - 1];
 }
 
 } // namespace

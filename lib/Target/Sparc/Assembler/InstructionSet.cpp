@@ -138,20 +138,14 @@ const InstDef *InstructionSet::lookup(uint32_t word) const {
 }
 
 const InstructionSet &instructionSet(Variant v) {
-  static const InstructionSet v7(SPARC_V7), v8(SPARC_V8), mac(SPARC_MAC),
-      l4(SPARC_L4), l5(SPARC_L5);
-  switch (v) {
-  case SPARC_V7:
-    return v7;
-  case SPARC_V8:
-    return v8;
-  case SPARC_MAC:
-    return mac;
-  case SPARC_L4:
-    return l4;
-  default:
-    return l5;
-  }
+  static const InstructionSet sets[] = {
+#define SPARC_VARIANT(Name, Processors) InstructionSet(SPARC_##Name),
+#include "Target/Sparc/SparcVariants.def"
+  };
+  for (unsigned i = 0; i < SPARC_VARIANT_COUNT; ++i)
+    if (allVariants[i] == v)
+      return sets[i];
+  return sets[SPARC_VARIANT_COUNT - 1];
 }
 
 uint32_t assemble(const std::string &text) {
