@@ -30,6 +30,8 @@ function(vorn_add_unittest name)
   target_link_libraries(${name} PRIVATE VORNSupport VornTestMain GTest::gtest GTest::gmock)
   # Unit tests may reach the private headers of the code they test.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/lib)
+  vorn_test_compile_options(${name})
+  vorn_test_precompiled_headers(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VORN_TEST_TMP=${CMAKE_BINARY_DIR}/tests/tmp")
 endfunction()
@@ -62,4 +64,28 @@ endfunction()
 function(vorn_add_sparc_plugin name)
   vorn_add_plugin(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE VORNSparc)
+endfunction()
+
+# Test code is compiled far more often than it runs: it builds without
+# optimisation and with line tables only, while the code under test keeps
+# the build type's flags. A Debug build keeps its own.
+function(vorn_test_compile_options name)
+  target_compile_options(${name} PRIVATE
+    $<$<NOT:$<CONFIG:Debug>>:-O0 -g1>)
+endfunction()
+
+# A test executable whose sources share no file-local names: they are
+# compiled in batches of eight to one object.
+function(vorn_test_unity_build name)
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
+# The headers nearly every test includes, precompiled once by VornTestPch
+# (tests/CMakeLists.txt) and reused by every test executable; a compiler
+# that cannot use it falls back to reading the headers.
+function(vorn_test_precompiled_headers name)
+  if(TARGET VornTestPch AND NOT name STREQUAL "VornTestPch")
+    target_precompile_headers(${name} REUSE_FROM VornTestPch)
+  endif()
 endfunction()
