@@ -131,13 +131,13 @@ VORN_SPACE_HANDLERS(superData, Data, true)
 #undef VORN_SPACE_HANDLERS
 
 void dummyAsiHandlerRead(void *obj, vorn_MemTransaction *mt) {
-  vorn_logError(obj, "invalid asi read handler: pc = 0x%.8x",
+  vorn_logTargetError(obj, "invalid asi read handler: pc = 0x%.8x",
                 currentPc(sparcCpu(obj)));
   mt->Cycles = 0;
 }
 
 void dummyAsiHandlerWrite(void *obj, vorn_MemTransaction *mt) {
-  vorn_logError(obj, "invalid asi write handler: pc = 0x%.8x",
+  vorn_logTargetError(obj, "invalid asi write handler: pc = 0x%.8x",
                 currentPc(sparcCpu(obj)));
   mt->Cycles = 0;
 }
@@ -181,14 +181,14 @@ void installDefaultAsiHandlers(cpu_t *cpu) {
 
 void invalidFetch(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = sparcCpu(obj);
-  vorn_logError(cpu, "invalid fetch for virtual 0x%.8x, physical 0x%.8x",
+  vorn_logTargetError(cpu, "invalid fetch for virtual 0x%.8x, physical 0x%.8x",
                 uint32_t(mt->Va), uint32_t(mt->Pa));
   emu__invalidFetch(cpu);
 }
 
 void invalidRead(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = sparcCpu(obj);
-  vorn_logError(cpu, "%lu invalid read @ 0x%.8x for virtual 0x%.8lx, "
+  vorn_logTargetError(cpu, "%lu invalid read @ 0x%.8x for virtual 0x%.8lx, "
                      "physical 0x%.8lx",
                 static_cast<unsigned long>(cpu->Super.Super.Steps),
                 currentPc(cpu),
@@ -201,7 +201,7 @@ void invalidWrite(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = sparcCpu(obj);
   int64_t steps = cpu->Super.Super.Steps;
   uint64_t cycles = vorn_stepsToCycles(&cpu->Super.Super, uint64_t(steps));
-  vorn_logError(cpu, "%ld steps, (%ld cycles) pc = 0x%.8x, 0x%.8x => invalid "
+  vorn_logTargetError(cpu, "%ld steps, (%ld cycles) pc = 0x%.8x, 0x%.8x => invalid "
                      "write for va = 0x%.8lx, pa = 0x%.8lx",
                 long(steps), long(cycles), currentPc(cpu), nextPc(cpu),
                 static_cast<unsigned long>(mt->Va),

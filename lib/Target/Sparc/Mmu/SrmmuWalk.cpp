@@ -78,7 +78,7 @@ void walk(cpu_t *cpu, uint64_t root, uint32_t va, bool host, bool log,
     uint32_t *nextAt = nullptr;
     if (!readWord(cpu, ms, a, &next, host ? &nextAt : nullptr)) {
       if (log)
-        vorn_logError(ms ? static_cast<void *>(&ms->Super) : cpu,
+        vorn_logTargetError(ms ? static_cast<void *>(&ms->Super) : cpu,
                       "invalid memory load 0x%.8x", unsigned(a));
       w.Error = 1;
       break;
