@@ -13,6 +13,7 @@
 #define VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 
 #include "../Support/FakeCpu.h"
+#include "../Support/MemoryPluginOnce.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Cpu.h"
@@ -177,8 +178,7 @@ inline void setUpOnce() {
   if (done)
     return;
   done = true;
-  vorn_pluginPathAppend(VORN_MEMORY_PLUGIN_DIR);
-  ASSERT_EQ(vorn_loadPlugin("Memory"), 0);
+  ASSERT_NO_FATAL_FAILURE(test::loadMemoryPluginOnce(VORN_MEMORY_PLUGIN_DIR));
 
   vorn_Class *dev = vorn_registerClass("TestDevice", createDevice,
                                        disposeDevice);

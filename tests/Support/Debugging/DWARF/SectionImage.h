@@ -9,7 +9,7 @@
 #ifndef VORN_TESTS_SUPPORT_DEBUGGING_DWARF_SECTIONIMAGE_H
 #define VORN_TESTS_SUPPORT_DEBUGGING_DWARF_SECTIONIMAGE_H
 
-#include "vorn/Support/Debugging/ObjectFile.h"
+#include "vorn/Support/Debugging/SymbollessObjectFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,11 +30,12 @@ public:
 };
 
 /// An object file of named sections only.
-class FakeImage : public ObjectFile {
+class FakeImage : public SymbollessObjectFile {
 public:
   explicit FakeImage(
       const std::vector<std::pair<std::string, std::vector<uint8_t>>> &sections)
-      : ObjectFile(OFT_ELF, makeBuffer(sections)) {
+      : SymbollessObjectFile(OFT_ELF, makeBuffer(sections)) {
+    StartAddress = 0;
     const unsigned char *at = Buffer->start;
     for (const auto &s : sections) {
       Sections.emplace_back(s.first, at, at + s.second.size());
@@ -42,18 +43,6 @@ public:
     }
   }
 
-  std::vector<const Symbol *> getSymbolsForAddress(uint64_t) const override {
-    return {};
-  }
-  std::optional<size_t> getSymbolId(std::string_view) const override {
-    return std::nullopt;
-  }
-  std::optional<size_t> getLocalSymbolId(std::string_view,
-                                         std::string_view) const override {
-    return std::nullopt;
-  }
-  size_t getNumSymbols() const override { return 0; }
-  const Symbol *getSymbol(size_t) const override { return nullptr; }
   size_t getNumSegments() const override { return 0; }
   const Segment *getSegment(size_t) const override { return nullptr; }
   size_t getNumSections() const override { return Sections.size(); }
@@ -67,12 +56,9 @@ public:
         found = &s;
     return found;
   }
-  std::optional<uint64_t> getStartAddress() const override { return 0; }
-  unsigned getBytesInAddress() const override { return 4; }
   uint32_t getEndianess() const override { return EndianBig; }
   uint32_t getArch() const override { return 2; }
   std::string getTargetString() const override { return "fake"; }
-  dwarf::DebugInfo *getDebugInfo() override { return nullptr; }
 
 private:
   static std::unique_ptr<MemoryBuffer> makeBuffer(
