@@ -11,7 +11,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SerialPassThrough.h"
+#include "../Commands/SerialPassThrough.h"
 #include "SerialPattern.h"
 
 #include "vorn/Commands.h"
