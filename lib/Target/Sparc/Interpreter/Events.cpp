@@ -21,12 +21,14 @@ vorn_TimeSource *timeSource(cpu_t *cpu) { return &cpu->Super.Super; }
 
 } // namespace
 
-void emu__releaseDeviceLock(cpu_t *cpu) {
+void vorn::sparc::interp::releaseDeviceLock(cpu_t *cpu) {
   if (cpu->Super.memSpace)
     vorn_eventUnlock(timeSource(cpu));
 }
 
-void emu__landedByJump(const void *mark) { vorn::event::dropRunsBelow(mark); }
+void vorn::sparc::interp::landedByJump(const void *mark) {
+  vorn::event::dropRunsBelow(mark);
+}
 
 void emu__checkEvents(cpu_t *cpu) {
   vorn_TimeSource *ts = timeSource(cpu);
@@ -63,7 +65,7 @@ int emu__idleLoop(cpu_t *cpu, int64_t endSteps) {
   cpu->Super.State = voCS_Idling;
   while (cpu->Super.State == voCS_Idling &&
          uint64_t(ts->Steps) < uint64_t(endSteps)) {
-    emu__releaseDeviceLock(cpu);
+    vorn::sparc::interp::releaseDeviceLock(cpu);
     emu__dispatchNextEvents(cpu);
     if (cpu->Super.PowerState == voPS_On)
       emu__raiseIrq(cpu);
@@ -87,7 +89,7 @@ int emu__idleLoop(cpu_t *cpu, int64_t endSteps) {
 
 void emu__panic(cpu_t *cpu) { vorn_logError(cpu, "panic!"); }
 
-bool emu__passIdleOnce(cpu_t *cpu, uint32_t tag) {
+bool vorn::sparc::interp::passIdleOnce(cpu_t *cpu, uint32_t tag) {
   if (tag == 0)
     return false;
   uint64_t bit = uint64_t(1) << (tag % 64);

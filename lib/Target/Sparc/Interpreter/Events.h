@@ -15,11 +15,22 @@
 
 #include <cstdint>
 
+namespace vorn {
+namespace sparc {
+namespace interp {
+
 /// Releases the memory space's device lock when this processor holds it.
-void emu__releaseDeviceLock(cpu_t *cpu);
+void releaseDeviceLock(cpu_t *cpu);
 /// Where a long jump lands at \p mark (the landing function's frame): the
 /// event handlers it left are no longer running.
-void emu__landedByJump(const void *mark);
+void landedByJump(const void *mark);
+/// True when the idle operation with \p tag is to be passed over once
+/// after a wake-up; the tag's bit is then cleared.
+bool passIdleOnce(cpu_t *cpu, uint32_t tag);
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
 
 /// Leaves the instruction with code 4 when Steps has reached NextEvent.
 void emu__checkEvents(cpu_t *cpu);
@@ -34,8 +45,5 @@ vorn_CpuState emu__dispatchNextEvents(cpu_t *cpu);
 /// exit, 0 an interrupt was taken, voCER_Halt, voCER_Early or voCER_Panic.
 int emu__idleLoop(cpu_t *cpu, int64_t endSteps);
 void emu__panic(cpu_t *cpu);
-/// True when the idle operation with \p tag is to be passed over once
-/// after a wake-up; the tag's bit is then cleared.
-bool emu__passIdleOnce(cpu_t *cpu, uint32_t tag);
 
 #endif

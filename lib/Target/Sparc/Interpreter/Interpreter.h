@@ -299,7 +299,7 @@ P_idle : {
   if (np != ip + 1)
     VORN_DISPATCH(displaced);
   ts->NextEvent = steps;
-  if (emu__passIdleOnce(cpu, cur->inst.params))
+  if (passIdleOnce(cpu, cur->inst.params))
     VORN_DISPATCH(displaced);
   cpu->pc = VORN_PC();
   cpu->npc = cpu->pc + 4;
@@ -330,7 +330,7 @@ P_skipAndCall:
 
   // --- Trap entry from a handler; the trapping instruction is one step.
 trap_entry : {
-  emu__releaseDeviceLock(cpu);
+  releaseDeviceLock(cpu);
   VORN_SYNC();
   emu__checkTrapBreak(cpu, trapType);
   int state = emu__raiseTrapWithoutJmp(cpu, trapType);
@@ -345,7 +345,7 @@ trap_entry : {
 }
 
 event_boundary:
-  emu__releaseDeviceLock(cpu);
+  releaseDeviceLock(cpu);
   VORN_SYNC();
   ts->NextEvent = vorn_eventTrigger(ts, steps);
   if (cpu->Super.PowerState == voPS_On)
@@ -391,7 +391,7 @@ idle_wait : {
 }
 
 halted_wait:
-  emu__releaseDeviceLock(cpu);
+  releaseDeviceLock(cpu);
   cpu->Super.State = voCS_Halted;
   if (!(cpu->Super.StickyFlags & voSF_KeepRunningWhenHalted)) {
     reason = voCER_Halt;
@@ -420,7 +420,7 @@ panic_exit:
 exit_normal:
   reason = voCER_Normal;
 exit:
-  emu__releaseDeviceLock(cpu);
+  releaseDeviceLock(cpu);
   VORN_SYNC();
   // pc and npc explicit; a pointer whose meaning depends on them goes to
   // its rebind slot, so that the stored position stays the same.
@@ -442,7 +442,7 @@ exit:
 template <unsigned V> vorn_CpuExitReason emulate(cpu_t *cpu, int64_t end) {
   int code = emu__setjmp(cpu);
   if (code != 0)
-    emu__landedByJump(__builtin_frame_address(0));
+    landedByJump(__builtin_frame_address(0));
   return run<V>(cpu, end, code, nullptr);
 }
 

@@ -80,7 +80,7 @@ void emu__profileOp(cpu_t *cpu, ext_ir_t *own) {
 
 void emu__idleOp(cpu_t *cpu, uint32_t tag) {
   cpu->Super.Super.NextEvent = cpu->Super.Super.Steps;
-  if (emu__passIdleOnce(cpu, tag))
+  if (vorn::sparc::interp::passIdleOnce(cpu, tag))
     return;
   vorn::sparc::makePositionExplicit(cpu);
   cpu->Super.State = voCS_Idling;

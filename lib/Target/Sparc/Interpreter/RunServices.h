@@ -18,8 +18,12 @@
 #include <csetjmp>
 #include <cstdint>
 
+namespace vorn {
+namespace sparc {
+namespace interp {
+
 /// The counter of a statistics class, or null for a class without one.
-inline uint64_t *emu__statCounter(cpu_t *cpu, int cls) {
+inline uint64_t *statCounter(cpu_t *cpu, int cls) {
   vorn_ExecutionStatistics &s = cpu->Super.Stats;
   if (cls >= voSC_AluInstr && cls <= voSC_FloatInstr)
     return &s.InstrClassCounter[cls];
@@ -29,15 +33,20 @@ inline uint64_t *emu__statCounter(cpu_t *cpu, int cls) {
     return &s.ExecutedTranslatedInstructions;
   return nullptr;
 }
+
+} // namespace interp
+} // namespace sparc
+} // namespace vorn
+
 inline void emu__incrementStatBy(cpu_t *cpu, int cls, uint64_t n) {
-  if (uint64_t *c = emu__statCounter(cpu, cls))
+  if (uint64_t *c = vorn::sparc::interp::statCounter(cpu, cls))
     *c += n;
 }
 inline void emu__incrementStat(cpu_t *cpu, int cls) {
   emu__incrementStatBy(cpu, cls, 1);
 }
 inline void emu__clearStat(cpu_t *cpu, int cls) {
-  if (uint64_t *c = emu__statCounter(cpu, cls))
+  if (uint64_t *c = vorn::sparc::interp::statCounter(cpu, cls))
     *c = 0;
 }
 
