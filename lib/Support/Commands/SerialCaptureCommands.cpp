@@ -12,7 +12,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SerialPassThrough.h"
+#include "../Models/SerialPassThrough.h"
 
 #include "vorn/CmdArg.h"
 #include "vorn/Interfaces.h"

@@ -11,7 +11,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "SerialPassThrough.h"
+#include "../Models/SerialPassThrough.h"
 #include "../Models/SerialPattern.h"
 
 #include "vorn/CmdArg.h"

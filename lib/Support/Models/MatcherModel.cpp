@@ -11,7 +11,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "../Commands/SerialPassThrough.h"
+#include "SerialPassThrough.h"
 #include "SerialPattern.h"
 
 #include "vorn/Commands.h"

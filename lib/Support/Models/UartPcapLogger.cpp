@@ -16,7 +16,7 @@
 
 #include "vorn/PcapLogger.h"
 
-#include "../Commands/SerialPassThrough.h"
+#include "SerialPassThrough.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
