@@ -13,6 +13,7 @@ function(vorn_add_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "lib" INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${name} PRIVATE VORNSupport)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  vorn_library_precompiled_headers(${name})
   # The simulator's own plug-ins (not the tests' fakes) are part of what
   # the target "simulator" builds.
   string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/lib/" under)
@@ -51,6 +52,7 @@ function(vorn_add_sparc_variant name)
     message(FATAL_ERROR "vorn_add_sparc_variant(${name}): ENTRY, MEMORY_PATHS and SOURCES are required")
   endif()
   add_library(VORN${name}Variant OBJECT ${arg_SOURCES})
+  vorn_library_precompiled_headers(VORN${name}Variant)
   target_link_libraries(VORN${name}Variant PUBLIC VORNTargetCommon)
   string(TOUPPER ${name} upper)
   set(objects $<TARGET_OBJECTS:VORN${name}Variant>
@@ -87,5 +89,16 @@ endfunction()
 function(vorn_test_precompiled_headers name)
   if(TARGET VornTestPch AND NOT name STREQUAL "VornTestPch")
     target_precompile_headers(${name} REUSE_FROM VornTestPch)
+  endif()
+endfunction()
+
+# The standard headers most library sources include, precompiled once by
+# VornLibPch (lib/CMakeLists.txt) and reused by the simulator's libraries
+# and plug-ins, which share its options; the tests' own fakes and the
+# programs are compiled without it.
+function(vorn_library_precompiled_headers name)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/lib/" under)
+  if(TARGET VornLibPch AND under EQUAL 0)
+    target_precompile_headers(${name} REUSE_FROM VornLibPch)
   endif()
 endfunction()
