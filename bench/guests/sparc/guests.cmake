@@ -1,9 +1,12 @@
 # The benchmark guests: compute programs of the CoreMark and Dhrystone kind
 # that run on the LEON3 board with register windows and traps on (the trap
 # table and output of the signature guests), data on pages apart from code.
-# Each is linked twice: <name>.elf with the benchmark's iteration count
-# (about 600 million instructions) for bench/sparc_guest_bench.py, and
-# <name>-short.elf with a few iterations for the correctness test.
+# Each is linked three times: <name>.elf with the benchmark's iteration
+# count (about 600 million instructions) for bench/sparc_guest_bench.py,
+# <name>-short.elf with a few iterations for the correctness test, and
+# <name>-profile.elf with ten times as many, which the benchmark runs under
+# callgrind against the short one, so that start-up and first-touch costs
+# cancel out.
 # Included from the tests and from bench/, built once.
 include_guard(GLOBAL)
 
@@ -22,7 +25,9 @@ if(VORN_SPARC_GCC)
     list(GET guest 0 name)
     list(GET guest 1 long)
     list(GET guest 2 short)
-    foreach(variant ${name}:${long} ${name}-short:${short})
+    math(EXPR profile "${short} * 10")
+    foreach(variant ${name}:${long} ${name}-short:${short}
+                    ${name}-profile:${profile})
       string(REPLACE ":" ";" variant ${variant})
       list(GET variant 0 file)
       list(GET variant 1 iterations)
