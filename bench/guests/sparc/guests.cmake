@@ -1,0 +1,51 @@
+# The benchmark guests: compute programs of the CoreMark and Dhrystone kind
+# that run on the LEON3 board with register windows and traps on (the trap
+# table and output of the signature guests), data on pages apart from code.
+# Each is linked three times: <name>.elf with the benchmark's iteration
+# count (about 600 million instructions) for bench/sparc_guest_bench.py,
+# <name>-short.elf with a few iterations for the correctness test, and
+# <name>-profile.elf with ten times as many, which the benchmark runs under
+# callgrind against the short one, so that start-up and first-touch costs
+# cancel out.
+# Included from the tests and from bench/, built once.
+include_guard(GLOBAL)
+
+# name:benchmark iterations:test iterations
+set(VORN_BENCH_GUESTS
+  list:14000:20 matrix:7500:10 state:90000:100 crc:14500:20
+  string:60000:100 dhry:300000:500 calls:22000:40)
+set(VORN_BENCH_GUEST_DIR ${CMAKE_BINARY_DIR}/bench/guests/sparc)
+set(VORN_BENCH_SHORT_GUESTS)
+if(VORN_SPARC_GCC)
+  set(dir ${CMAKE_SOURCE_DIR}/bench/guests/sparc)
+  set(sig ${VORN_LEON3_RUNTIME_DIR}/sig)
+  set(images)
+  foreach(guest ${VORN_BENCH_GUESTS})
+    string(REPLACE ":" ";" guest ${guest})
+    list(GET guest 0 name)
+    list(GET guest 1 long)
+    list(GET guest 2 short)
+    math(EXPR profile "${short} * 10")
+    foreach(variant ${name}:${long} ${name}-short:${short}
+                    ${name}-profile:${profile})
+      string(REPLACE ":" ";" variant ${variant})
+      list(GET variant 0 file)
+      list(GET variant 1 iterations)
+      set(image ${VORN_BENCH_GUEST_DIR}/${file}.elf)
+      vorn_sparc_guest(${image}
+        FLAGS -mcpu=leon3 -O2 -fno-pic -no-pie -nostdlib -gdwarf-4 -Wall
+              -Wextra -fno-tree-loop-distribute-patterns
+              -DITERATIONS=${iterations} -I${sig} -I${dir}
+              -Wl,--build-id=none
+        LINK_SCRIPT ${dir}/bench.ld
+        SOURCES ${sig}/sig_start.S ${sig}/sig.c ${dir}/bench.c
+                ${dir}/${name}.c
+        LIBS -lgcc
+        DEPENDS ${sig}/sig.h ${dir}/bench.h
+        COMMENT "Linking benchmark guest ${file}.elf")
+      list(APPEND images ${image})
+    endforeach()
+    list(APPEND VORN_BENCH_SHORT_GUESTS ${name})
+  endforeach()
+  add_custom_target(vorn_bench_guests ALL DEPENDS ${images})
+endif()

@@ -1,0 +1,71 @@
+/* Integer matrix work: a product of two 16-bit matrices into 32-bit sums,
+ * a scaled addition and a matrix-vector product (modulo 2^32), the inputs
+ * perturbed each iteration by the previous checksum. The entries stay
+ * within 12 bits, so that no signed sum overflows. */
+#include "bench.h"
+
+#define N 20
+
+static short a[N][N], b[N][N];
+static int c[N][N];
+static int vector[N];
+static unsigned product[N];
+
+static void fill(unsigned seed) {
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      a[i][j] = (short)(benchNext(&seed) & 0xfff) - 0x800;
+      b[i][j] = (short)(benchNext(&seed) & 0xfff) - 0x800;
+    }
+  for (int i = 0; i < N; ++i)
+    vector[i] = (int)(benchNext(&seed) & 0xffff) - 0x8000;
+}
+
+static void multiply(void) {
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      int s = 0;
+      for (int k = 0; k < N; ++k)
+        s += a[i][k] * b[k][j];
+      c[i][j] = s;
+    }
+}
+
+static void addScaled(int scale, int offset) {
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j)
+      c[i][j] = c[i][j] / 8 * scale + offset + a[i][j];
+}
+
+static void timesVector(void) {
+  for (int i = 0; i < N; ++i) {
+    unsigned s = 0;
+    for (int j = 0; j < N; ++j)
+      s += (unsigned)(c[i][j] >> 4) * (unsigned)vector[j];
+    product[i] = s;
+  }
+}
+
+static unsigned fold(unsigned sum) {
+  for (int i = 0; i < N; ++i) {
+    sum = sum * 31 + product[i];
+    for (int j = 0; j < N; ++j)
+      sum += (unsigned)(c[i][j] >> (j & 7)) & 0xff;
+  }
+  return sum;
+}
+
+int main(void) {
+  unsigned sum = 1;
+  fill(12345);
+  for (unsigned i = 0, n = benchIterations; i < n; ++i) {
+    a[i % N][(i / N) % N] ^= (short)(sum & 0x3ff);
+    b[(sum >> 3) % N][i % N] ^= (short)(i & 0x3ff);
+    multiply();
+    addScaled((int)(sum & 7) - 3, (int)i);
+    timesVector();
+    sum = fold(sum);
+  }
+  benchReport("matrix", sum);
+  return 0;
+}
