@@ -15,7 +15,6 @@
 
 #include <cstdint>
 
-namespace vorn {
 namespace emugen {
 
 /// The record of the form that \p word encodes, or null when the
@@ -26,9 +25,8 @@ const InstructionInfo *decode(uint64_t pc, uint32_t word);
 /// the form's own, that of the form it is split off from for the
 /// assembler (add_rr for add_rr_g0), or null for a form left to the
 /// interpreter.
-const InstructionInfo *recordOfForm(sparc::FormId form);
+const InstructionInfo *recordOfForm(vorn::sparc::FormId form);
 
 } // namespace emugen
-} // namespace vorn
 
 #endif

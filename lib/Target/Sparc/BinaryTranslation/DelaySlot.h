@@ -13,7 +13,6 @@
 
 #include <cstdint>
 
-namespace vorn {
 namespace emugen {
 
 enum DelaySlotType : uint32_t {
@@ -32,6 +31,5 @@ constexpr uint32_t delaySlotType(uint32_t flags) {
 }
 
 } // namespace emugen
-} // namespace vorn
 
 #endif

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 
-namespace vorn {
 namespace emugen {
 
 class Runtime;
@@ -55,6 +54,5 @@ struct InstructionInfo {
 };
 
 } // namespace emugen
-} // namespace vorn
 
 #endif

@@ -18,7 +18,6 @@
 
 #include <cstdint>
 
-namespace vorn {
 namespace emugen {
 
 struct InstructionState {
@@ -54,6 +53,5 @@ struct InstructionState {
 };
 
 } // namespace emugen
-} // namespace vorn
 
 #endif

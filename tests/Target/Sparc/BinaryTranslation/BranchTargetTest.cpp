@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vorn::emugen;
+using namespace emugen;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 using namespace vorn;
-using namespace vorn::emugen;
+using namespace emugen;
 using namespace vorn::sparc;
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-using namespace vorn::emugen;
+using namespace emugen;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 using namespace vorn::sparc;
-using namespace vorn::emugen;
+using namespace emugen;
 
 namespace {
 

@@ -156,8 +156,8 @@ def decision_tree(records, fields, used, indent):
 
 
 BANNER = '// Made by translator_records.py from InstructionForms.def; do not edit.'
-OPEN = ['namespace vorn {', 'namespace emugen {', '']
-CLOSE = ['', '} // namespace emugen', '} // namespace vorn']
+OPEN = ['namespace emugen {', '']
+CLOSE = ['', '} // namespace emugen']
 
 
 def write(path, lines):
@@ -205,7 +205,7 @@ def main():
                   'disp30Target' if 'disp30' in r.fields else None)
         if target:
             out.append('uint32_t branchTargetDecode_%s(uint32_t pc, uint32_t word) '
-                       '{\n  return sparc::%s(pc, word);\n}' % (r.record_name(), target))
+                       '{\n  return vorn::sparc::%s(pc, word);\n}' % (r.record_name(), target))
     out += ['} // namespace', '']
     for r in records:
         n = r.record_name()
@@ -219,15 +219,15 @@ def main():
     out += ['};', '', 'const InstructionInfo *decode(uint64_t, uint32_t word) {']
     out += decision_tree(records, fields, set(), 1)
     out += ['}', '', 'namespace {',
-            'static_assert(sparc::instructionFormCount == %d, "one entry per form");'
+            'static_assert(vorn::sparc::instructionFormCount == %d, "one entry per form");'
             % len(forms),
-            'const InstructionInfo *const FormRecords[sparc::instructionFormCount] = {']
+            'const InstructionInfo *const FormRecords[vorn::sparc::instructionFormCount] = {']
     out += ['    %s, // %s' % ('&meta_' + f.record.record_name() if f.record else 'nullptr',
                               f.name) for f in forms]
     out += ['};', '} // namespace', '',
-            'const InstructionInfo *recordOfForm(sparc::FormId form) {',
+            'const InstructionInfo *recordOfForm(vorn::sparc::FormId form) {',
             '  size_t i = size_t(form);',
-            '  return i < sparc::instructionFormCount ? FormRecords[i] : nullptr;',
+            '  return i < vorn::sparc::instructionFormCount ? FormRecords[i] : nullptr;',
             '}'] + CLOSE
     write(decoder_cpp, out)
 
