@@ -161,7 +161,15 @@ CLOSE = ['', '} // namespace emugen']
 
 
 def write(path, lines):
-    open(path, 'w').write('\n'.join(lines) + '\n')
+    # An unchanged file keeps its time, so that editing an emitter rebuilds
+    # the decoder and not every source that includes the headers.
+    text = '\n'.join(lines) + '\n'
+    try:
+        if open(path).read() == text:
+            return
+    except OSError:
+        pass
+    open(path, 'w').write(text)
 
 
 def main():
