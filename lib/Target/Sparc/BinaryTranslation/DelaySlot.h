@@ -1,4 +1,5 @@
-//===- DelaySlot.h - How a delayed transfer treats its delay slot -*- C++ -*-===//
+//===- DelaySlot.h - How a delayed transfer treats its delay slot -*- C++
+//-*-===//
 //
 // A delayed transfer's next instruction runs before the transfer takes
 // effect unless the annul bit cancels it: always for ba,a and bn,a, and

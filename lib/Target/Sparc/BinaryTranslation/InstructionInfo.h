@@ -26,8 +26,8 @@ using BranchTargetDecodeFunction = uint32_t (*)(uint32_t pc, uint32_t word);
 
 /// Classification bits of InstructionInfo::flags.
 enum InstructionInfoFlags : uint32_t {
-  II_Branch = 0x1,         ///< delayed transfer: the next word is its delay slot
-  II_Indirect = 0x2,       ///< the target comes from registers (jmpl)
+  II_Branch = 0x1,   ///< delayed transfer: the next word is its delay slot
+  II_Indirect = 0x2, ///< the target comes from registers (jmpl)
   II_FloatingPoint = 0x20, ///< FPop, or a load or store of an FP register
   II_Annul = 0x80,         ///< the annul bit is set
   II_Always = 0x100,       ///< always transfers
@@ -37,17 +37,17 @@ enum InstructionInfoFlags : uint32_t {
 };
 
 struct InstructionInfo {
-  const char *name;  ///< "add_rr", "ba_a", "rdpsr"
-  uint32_t match;    ///< the value that (word & mask) equals
+  const char *name; ///< "add_rr", "ba_a", "rdpsr"
+  uint32_t match;   ///< the value that (word & mask) equals
   uint32_t mask;
-  uint32_t flags;    ///< InstructionInfoFlags
+  uint32_t flags; ///< InstructionInfoFlags
   /// emit_ followed by the name; null while that emitter is not written,
   /// which leaves the instruction to the interpreter.
   EmitFunction emit;
   /// branchTargetDecode_ followed by the name for the Bicc forms and call;
   /// null for every other form.
   BranchTargetDecodeFunction branchTargetDecode;
-  uint32_t size;     ///< bytes; 4 for every SPARC form
+  uint32_t size; ///< bytes; 4 for every SPARC form
 
   bool has(uint32_t flag) const { return (flags & flag) != 0; }
   bool matches(uint32_t word) const { return (word & mask) == match; }

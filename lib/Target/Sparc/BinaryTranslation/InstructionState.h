@@ -24,12 +24,12 @@ struct InstructionState {
   /// Everything cleared but the block's address; the labels are invalid.
   explicit InstructionState(uint64_t blockPa) : blockPa(blockPa) {}
 
-  uint64_t instrIndex = 0;  ///< index of the instruction being emitted
-  uint64_t pcOffset = 0;    ///< its offset
-  uint64_t npcOffset = 0;   ///< the offset just past it
+  uint64_t instrIndex = 0;   ///< index of the instruction being emitted
+  uint64_t pcOffset = 0;     ///< its offset
+  uint64_t npcOffset = 0;    ///< the offset just past it
   uint64_t branchOffset = 0; ///< offset of the block's delayed transfer
-  uint32_t instr = 0;       ///< word being emitted (a delay slot's, meanwhile)
-  uint64_t blockPa;         ///< physical address of the first instruction
+  uint32_t instr = 0;        ///< word being emitted (a delay slot's, meanwhile)
+  uint64_t blockPa;          ///< physical address of the first instruction
   /// Page offset of a relative branch's target (a 32-bit value).
   uint64_t branchTarget = 0;
   /// The relative branch's displacement in bytes (a 32-bit value).

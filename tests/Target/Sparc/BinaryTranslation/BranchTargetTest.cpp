@@ -13,9 +13,9 @@ TEST(BranchTargetTest, TargetsAndDisplacements) {
     const InstructionInfo &record;
     uint32_t pc, word, target;
   } cases[] = {
-      {meta_ba, 0x1000, 0x10bfffff, 0x0ffc},        // displacement -4
-      {meta_ba, 0, 0x10a00000, 0xff800000},         // -2^23, the lowest
-      {meta_ba, 0, 0x109fffff, 0x007ffffc},         // the highest
+      {meta_ba, 0x1000, 0x10bfffff, 0x0ffc}, // displacement -4
+      {meta_ba, 0, 0x10a00000, 0xff800000},  // -2^23, the lowest
+      {meta_ba, 0, 0x109fffff, 0x007ffffc},  // the highest
       {meta_be_a, 0x40000000, 0x22800003, 0x4000000c},
       {meta_call, 0x1000, 0x7fffffff, 0x0ffc},
       {meta_call, 0xfffffff0, 0x40000008, 0x00000010}, // wraps

@@ -106,7 +106,7 @@ TEST(DecoderTest, AgreesWithTheDescriptionOnRandomWords) {
 TEST(DecoderTest, WordsOfTheEdges) {
   struct Case {
     uint32_t word;
-    const char *record;  // null: left to the interpreter
+    const char *record; // null: left to the interpreter
     const char *what;
   } cases[] = {
       {0x00000000, nullptr, "unimp 0"},
@@ -144,32 +144,56 @@ TEST(DecoderTest, WordsOfTheEdges) {
 TEST(DecoderTest, TranslatedAndInterpretedForms) {
   struct Case {
     const char *form;
-    const char *record;  // null: left to the interpreter
+    const char *record; // null: left to the interpreter
   } cases[] = {
-      {"add_rr", "add_rr"},        {"add_ri_g0", "add_ri"},
-      {"udivcc_rr_g0", "udivcc_rr"}, {"xnor_rr", "xorn_rr"},
-      {"xnoxcc_ri_g0", "xorncc_ri"}, {"be_", "be"},
-      {"bn_a", "bn_a"},            {"call", "call"},
-      {"FiTOd", "fitod"},          {"fsqrtd", "fsqrtd"},
-      {"fcmped", "fcmped"},        {"rdy", "rdy"},
-      {"rdtbr", "rdtbr"},          {"wry_rr", "wry_rr"},
-      {"wrwim_ri", "wrwim_ri"},    {"jmpl_ri", "jmpl_ri"},
-      {"save_rr", "save_rr"},      {"ldstub_ri", "ldstub_ri"},
-      {"swap_rr", "swap_rr"},      {"stdf_ri", "stdf_ri"},
-      {"lddf_rr", "lddf_rr"},      {"sethi", "sethi"},
-      {"mulscc_rr", nullptr},      {"umac_ri", nullptr},
-      {"smac_rr_g0", nullptr},     {"rdasr", nullptr},
-      {"stbar", nullptr},          {"wrasr_ri", nullptr},
-      {"wrpsr_rr", nullptr},       {"wrpsr_partial_ri", nullptr},
-      {"ldfsr_ri", nullptr},       {"stfsr_rr", nullptr},
-      {"stdfq_ri", nullptr},       {"lda", nullptr},
-      {"swapa", nullptr},          {"casa", nullptr},
-      {"faddq", nullptr},          {"fqtoi", nullptr},
-      {"FiTOq", nullptr},          {"fcmpeq", nullptr},
-      {"fbe_", nullptr},           {"cba_a", nullptr},
-      {"ta_ri", nullptr},          {"rett_rr", nullptr},
-      {"flush_ri", nullptr},       {"unimp", nullptr},
-      {"ldc_ri", nullptr},         {"stdc_rr", nullptr},
+      {"add_rr", "add_rr"},
+      {"add_ri_g0", "add_ri"},
+      {"udivcc_rr_g0", "udivcc_rr"},
+      {"xnor_rr", "xorn_rr"},
+      {"xnoxcc_ri_g0", "xorncc_ri"},
+      {"be_", "be"},
+      {"bn_a", "bn_a"},
+      {"call", "call"},
+      {"FiTOd", "fitod"},
+      {"fsqrtd", "fsqrtd"},
+      {"fcmped", "fcmped"},
+      {"rdy", "rdy"},
+      {"rdtbr", "rdtbr"},
+      {"wry_rr", "wry_rr"},
+      {"wrwim_ri", "wrwim_ri"},
+      {"jmpl_ri", "jmpl_ri"},
+      {"save_rr", "save_rr"},
+      {"ldstub_ri", "ldstub_ri"},
+      {"swap_rr", "swap_rr"},
+      {"stdf_ri", "stdf_ri"},
+      {"lddf_rr", "lddf_rr"},
+      {"sethi", "sethi"},
+      {"mulscc_rr", nullptr},
+      {"umac_ri", nullptr},
+      {"smac_rr_g0", nullptr},
+      {"rdasr", nullptr},
+      {"stbar", nullptr},
+      {"wrasr_ri", nullptr},
+      {"wrpsr_rr", nullptr},
+      {"wrpsr_partial_ri", nullptr},
+      {"ldfsr_ri", nullptr},
+      {"stfsr_rr", nullptr},
+      {"stdfq_ri", nullptr},
+      {"lda", nullptr},
+      {"swapa", nullptr},
+      {"casa", nullptr},
+      {"faddq", nullptr},
+      {"fqtoi", nullptr},
+      {"FiTOq", nullptr},
+      {"fcmpeq", nullptr},
+      {"fbe_", nullptr},
+      {"cba_a", nullptr},
+      {"ta_ri", nullptr},
+      {"rett_rr", nullptr},
+      {"flush_ri", nullptr},
+      {"unimp", nullptr},
+      {"ldc_ri", nullptr},
+      {"stdc_rr", nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.form);
@@ -202,11 +226,13 @@ TEST(DecoderTest, FlagsOfTheRecords) {
     const char *record;
     uint32_t flags;
   } cases[] = {
-      {"be", 0x1},     {"bcc", 0x1},     {"be_a", 0x81},     {"bvc_a", 0x81},
-      {"ba", 0x101},   {"ba_a", 0x181},  {"bn", 0x201},      {"bn_a", 0x281},
-      {"jmpl_rr", 0x103}, {"jmpl_ri", 0x103}, {"call", 0x1101}, {"faddd", 0x20},
-      {"fcmpes", 0x20}, {"ldf_ri", 0x20}, {"stdf_rr", 0x20},   {"add_rr", 0},
-      {"sethi", 0},    {"rdpsr", 0},     {"ld_ri", 0},        {"save_ri", 0},
+      {"be", 0x1},        {"bcc", 0x1},     {"be_a", 0x81},
+      {"bvc_a", 0x81},    {"ba", 0x101},    {"ba_a", 0x181},
+      {"bn", 0x201},      {"bn_a", 0x281},  {"jmpl_rr", 0x103},
+      {"jmpl_ri", 0x103}, {"call", 0x1101}, {"faddd", 0x20},
+      {"fcmpes", 0x20},   {"ldf_ri", 0x20}, {"stdf_rr", 0x20},
+      {"add_rr", 0},      {"sethi", 0},     {"rdpsr", 0},
+      {"ld_ri", 0},       {"save_ri", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.record);

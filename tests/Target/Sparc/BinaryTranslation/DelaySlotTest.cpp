@@ -36,8 +36,9 @@ TEST(DelaySlotTest, TypesOfTheTransfers) {
       continue;
     std::string name = r->name;
     SCOPED_TRACE(name);
-    bool annuls = name.size() > 2 && name.compare(name.size() - 2, 2, "_a") == 0;
-    uint32_t expected = !annuls ? DelaySlotExecuted
+    bool annuls =
+        name.size() > 2 && name.compare(name.size() - 2, 2, "_a") == 0;
+    uint32_t expected = !annuls                              ? DelaySlotExecuted
                         : (name == "ba_a" || name == "bn_a") ? DelaySlotAnnulled
                                                              : DelaySlotIfTaken;
     EXPECT_EQ(delaySlotType(r->flags), expected);

@@ -25,10 +25,10 @@ struct Row {
 };
 
 const Row Rows[] = {
-#define SPARC_FORM(Name, Mnemonic, Kind, Match, Mask, ExclMatch, ExclMask,    \
+#define SPARC_FORM(Name, Mnemonic, Kind, Match, Mask, ExclMatch, ExclMask,     \
                    Flags, Fields, Variants, Syntax)                            \
-  {#Name, Mnemonic, #Kind, InstructionKind::Kind, Match, Mask, ExclMatch,      \
-   ExclMask, Flags, Fields},
+  {#Name,    Mnemonic, #Kind, InstructionKind::Kind, Match, Mask, ExclMatch,   \
+   ExclMask, Flags,    Fields},
 #include "Target/Sparc/InstructionForms.def"
 };
 
@@ -79,7 +79,8 @@ int main(int argc, char **argv) {
     if (f.operand == OperandKind::None)
       std::fprintf(out, "FIELD\t%s\t%u\t%u\n", f.name, f.low, f.width);
   for (const Row &r : Rows)
-    std::fprintf(out, "FORM\t%s\t%s\t%s\t0x%08x\t0x%08x\t0x%08x\t0x%08x\t0x%x\t%s\n",
+    std::fprintf(out,
+                 "FORM\t%s\t%s\t%s\t0x%08x\t0x%08x\t0x%08x\t0x%08x\t0x%x\t%s\n",
                  r.name, r.mnemonic, r.kind, r.match, r.mask, r.exclMatch,
                  r.exclMask, recordFlags(r), fieldNames(r.fields).c_str());
   return std::fclose(out) == 0 ? 0 : 1;
