@@ -382,7 +382,8 @@ TEST_F(RegallocTest, ReleaseFreeAndDeallocClearTheirMasks) {
 TEST_F(RegallocTest, CallSaveSetIsTheAllocatedCallerSavedRegisters) {
   for (unsigned color : {0u, 1u, 3u, 8u, 11u, 12u, 15u})
     Ra.alloc(emugen::RS_64, color);
-  EXPECT_EQ(Ra.getCallSaveSet(), (1u << 0) | (1u << 1) | (1u << 8) | (1u << 11));
+  EXPECT_EQ(Ra.getCallSaveSet(),
+            (1u << 0) | (1u << 1) | (1u << 8) | (1u << 11));
 }
 
 TEST_F(RegallocTest, SaveRegistersAreTakenLowestFirst) {
@@ -415,15 +416,16 @@ TEST_F(RegallocDeathTest, ColourChecks) {
 
 TEST_F(RegallocDeathTest, SizeAboveSixtyFourBits) {
   RegSize bad = RegSize(4);
+  const char *badSize = "fatal[^:]*: bad register size";
   Value v = vreg(emugen::RS_32, 16);
   Value wide{emugen::VK_Vreg, bad, v.data};
-  EXPECT_DEATH(Ra.allocVirtualRegister(bad, 3), "fatal[^:]*: bad register size");
-  EXPECT_DEATH(Ra.allocVirtualRegister(bad, 16), "fatal[^:]*: bad register size");
-  EXPECT_DEATH(Ra.mapColor(bad, 3), "fatal[^:]*: bad register size");
-  EXPECT_DEATH(Ra.ensureReg(wide, 3), "fatal[^:]*: bad register size");
+  EXPECT_DEATH(Ra.allocVirtualRegister(bad, 3), badSize);
+  EXPECT_DEATH(Ra.allocVirtualRegister(bad, 16), badSize);
+  EXPECT_DEATH(Ra.mapColor(bad, 3), badSize);
+  EXPECT_DEATH(Ra.ensureReg(wide, 3), badSize);
   EXPECT_DEATH(Ra.makeMem(v, x86::rdi, x86::rcx, bad, 0),
-               "fatal[^:]*: bad register size");
-  EXPECT_DEATH(Ra.getNewStackLocation(bad), "fatal[^:]*: bad register size");
+               badSize);
+  EXPECT_DEATH(Ra.getNewStackLocation(bad), badSize);
 }
 
 TEST_F(RegallocDeathTest, ValueKindChecks) {

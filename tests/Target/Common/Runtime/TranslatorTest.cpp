@@ -133,7 +133,8 @@ TEST(TranslatorTest, CallsSaveTheCallerSavedAndPinnedRegisters) {
       {0xffff,
        "push rcx\npush rdx\npush rsi\npush rdi\npush r8\npush r9\npush r10\n"
        "push r11\n",
-       "pop r11\npop r10\npop r9\npop r8\npop rdi\npop rsi\npop rdx\npop rcx\n"},
+       "pop r11\npop r10\npop r9\npop r8\npop rdi\npop rsi\npop rdx\n"
+       "pop rcx\n"},
   };
   ListedRuntime l;
   for (const Case &c : cases) {
