@@ -1,0 +1,55 @@
+//===- Disassembler.cpp - Listings of translated host code ----------------===//
+//
+// Every processor's translator asks for the plug-in when it is made; the
+// first finds or creates the object, later ones find the plug-in loaded and
+// the object named.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Common/Runtime/Disassembler.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/Objsys.h"
+#include "vorn/Plugin.h"
+#include "vorn/Support/OutStream.h"
+
+namespace emugen {
+
+namespace {
+vorn_Object *hostDisassembler = nullptr;
+HostDisassembleIface *hostDisassembleIface = nullptr;
+} // namespace
+
+void initDisassembler() {
+  int loaded = vorn_loadPlugin("HostDisassembler");
+  if (loaded != 0 && loaded != 1) {
+    vorn::OutStream &errs = vorn::errs();
+    errs.changeColor(vorn::OutStream::Yellow);
+    errs << "warning";
+    errs.changeStyle(vorn::OutStream::Reset);
+    errs << ":"
+         << "Could not load HostDisassembler plugin. The plugin is known to "
+            "require a higher version of GLIBC (minimum 2.27) than VORN in "
+            "general.\n";
+    return;
+  }
+  vorn_Object *object = vorn_objectForName("hostDisassembler");
+  if (!object)
+    object = vorn_createObject("HostDisassembler", "hostDisassembler", nullptr);
+  hostDisassembler = object;
+  hostDisassembleIface = object ? static_cast<HostDisassembleIface *>(
+                                      vorn_getInterface(
+                                          object, "HostDisassembleIface", 0))
+                                : nullptr;
+}
+
+std::string disassemble(const uint8_t *code, size_t size, uint64_t address) {
+  if (!hostDisassembler || !hostDisassembleIface ||
+      !hostDisassembleIface->disassemble)
+    return std::string();
+  const char *text =
+      hostDisassembleIface->disassemble(hostDisassembler, code, size, address);
+  return text ? std::string(text) : std::string();
+}
+
+} // namespace emugen
