@@ -274,10 +274,8 @@ PageTable *vorn::memory::makeLazyTable(vorn_MemSpace *ms, unsigned index) {
   auto lazy = ms->LazyTables.find(index);
   if (lazy == ms->LazyTables.end())
     return nullptr;
-  auto *table = new PageTable(uint64_t(index) << 24, ms);
-  if (lazy->second.Object)
-    for (unsigned i = 0; i < PageTable::PageCount; ++i)
-      table->setUntouchedMap(i, &lazy->second);
+  auto *table = new PageTable(uint64_t(index) << 24, ms,
+                              lazy->second.Object ? &lazy->second : nullptr);
   PageTable *first = nullptr;
   if (!ms->PageTables[index].compare_exchange_strong(
           first, table, std::memory_order_acq_rel)) {

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 using namespace vorn;
 
@@ -592,11 +593,15 @@ bool sameMap(const ObjectMap &a, const ObjectMap &b) {
 
 } // namespace
 
-PageTable::PageTable(uint64_t base, vorn_MemSpace *owner)
+PageTable::PageTable(uint64_t base, vorn_MemSpace *owner,
+                     const ObjectMap *everyPage)
     : Base(base), Owner(owner) {
   for (std::atomic<Page *> &page : Pages)
     page.store(nullptr, std::memory_order_relaxed);
-  std::memset(Untouched, 0, sizeof Untouched);
+  if (everyPage)
+    WholeMaps.push_back(*everyPage);
+  std::fill(std::begin(Untouched), std::end(Untouched),
+            uint16_t(everyPage ? 1 : 0));
 }
 
 PageTable::~PageTable() {
@@ -607,21 +612,20 @@ PageTable::~PageTable() {
 Page *PageTable::page(unsigned index) {
   if (Page *made = madePage(index))
     return made;
+  std::lock_guard<std::mutex> guard(MakeLock);
+  if (Page *made = madePage(index))
+    return made;
   auto *page = new Page(Owner ? int(Owner->ProcessorCount) : 0);
   page->PhysicalAddress = Base + uint64_t(index) * Page::Size;
   page->Owner = Owner;
   if (const ObjectMap *whole = untouchedMap(index))
     page->DeviceMap = *whole;
-  Page *first = nullptr;
-  if (!Pages[index].compare_exchange_strong(first, page,
-                                            std::memory_order_acq_rel)) {
-    delete page;
-    return first;
-  }
+  Pages[index].store(page, std::memory_order_release);
   return page;
 }
 
 bool PageTable::setUntouchedMap(unsigned index, const ObjectMap *map) {
+  std::lock_guard<std::mutex> guard(MakeLock);
   if (madePage(index))
     return false;
   if (!map) {

@@ -30,11 +30,17 @@ namespace vorn {
 /// table costs a few tens of KiB however much of it is mapped.
 ///
 /// Any thread may make a page (the first one publishes it, the others use
-/// that one); the untouched maps change only where mappings change.
+/// that one); the untouched maps change only where mappings change. Making
+/// a page and changing an untouched map take the table's lock, so that a
+/// mapping never misses a page made meanwhile; finding a made page takes
+/// none.
 struct VORN_API PageTable {
   static constexpr unsigned PageCount = 4096;
 
-  PageTable(uint64_t base, vorn_MemSpace *owner);
+  /// A table whose pages map \p everyPage whole until they are made
+  /// (nothing when it is null).
+  PageTable(uint64_t base, vorn_MemSpace *owner,
+            const ObjectMap *everyPage = nullptr);
   ~PageTable();
   PageTable(const PageTable &) = delete;
   PageTable &operator=(const PageTable &) = delete;
@@ -67,6 +73,7 @@ struct VORN_API PageTable {
   vorn_MemSpace *Owner;
 
 private:
+  std::mutex MakeLock;
   std::atomic<Page *> Pages[PageCount];
   /// Per page not made yet: 0 for nothing mapped, else 1 + its index in
   /// WholeMaps.
