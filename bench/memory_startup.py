@@ -10,6 +10,10 @@ RAM_GIB is the size of the large RAM (default 64, the most the 36-bit
 physical address space holds above the RAM's address 0). Each figure is the
 best of RUNS runs (default 3); an empty run (plug-in loaded, nothing made)
 is shown for comparison.
+
+A child of this script starts with the script's own resident size as its
+peak (exec keeps the high-water mark of the process it replaces), so the
+peak memory is read from GNU time (/usr/bin/time) where it is installed.
 """
 import os
 import subprocess
@@ -18,30 +22,44 @@ import tempfile
 import time
 
 
+GNU_TIME = "/usr/bin/time"
+
+
+def run_once(argv, env):
+    """Wall seconds and peak memory (MiB, as wait4 reports it) of one run."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    err = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    if status != 0:
+        sys.exit("vorn failed:\n" + err.decode(errors="replace"))
+    return wall, usage.ru_maxrss / 1024.0
+
+
 def measure(vorn, script, env, runs, defines=()):
-    """The best wall time and the largest peak memory (MiB) over runs."""
-    best, peak = None, 0
-    for _ in range(runs):
-        child_env = dict(env)
-        start = time.perf_counter()
-        with tempfile.NamedTemporaryFile("w", suffix=".vorn",
-                                         delete=False) as f:
-            f.write(script)
-            path = f.name
-        try:
-            child = subprocess.Popen([vorn, "--no-color", *defines, path],
-                                     env=child_env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE)
-            err = child.stderr.read()
-            _, status, usage = os.wait4(child.pid, 0)
-            wall = time.perf_counter() - start
-        finally:
-            os.unlink(path)
-        if status != 0:
-            sys.exit("vorn failed:\n" + err.decode(errors="replace"))
-        best = wall if best is None else min(best, wall)
-        peak = max(peak, usage.ru_maxrss / 1024.0)
+    """The best wall time over runs and the peak memory (MiB) of a run."""
+    with tempfile.NamedTemporaryFile("w", suffix=".vorn", delete=False) as f:
+        f.write(script)
+        path = f.name
+    try:
+        argv = [vorn, "--no-color", *defines, path]
+        best, peak = None, 0.0
+        for _ in range(runs):
+            wall, rss = run_once(argv, dict(env))
+            best = wall if best is None else min(best, wall)
+            peak = max(peak, rss)
+        if os.access(GNU_TIME, os.X_OK):
+            with tempfile.NamedTemporaryFile("r", suffix=".txt") as report:
+                run_once([GNU_TIME, "-f", "%M", "-o", report.name, *argv],
+                         dict(env))
+                text = report.read().split()
+                if text and text[-1].isdigit():
+                    peak = int(text[-1]) / 1024.0
+    finally:
+        os.unlink(path)
     return best, peak
 
 

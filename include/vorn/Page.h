@@ -6,11 +6,12 @@
 // watchpoints, error injection), one set of pre-decoded instruction
 // arrays per processor together with the entries that pseudo-operations
 // displaced from them, and the translated-code fragments of every
-// processor whose entry points lie on the page. Per-processor parts are
-// made when a processor first uses the page. The record is shared by the
-// memory space and the processor models, which reach the arrays by pointer
-// arithmetic, so its layout is fixed here and the class is plain (no
-// virtual functions).
+// processor whose entry points lie on the page. The record itself is made
+// when something first looks at the page (vorn/Memory/PageTable.h), and
+// its per-processor parts when a processor first uses it. The record is
+// shared by the memory space and the processor models, which reach the
+// arrays by pointer arithmetic, so its layout is fixed here and the class
+// is plain (no virtual functions).
 //
 // The device and attribute maps change only under the page's recursive
 // lock. The slot operations take no lock: the pre-decode interface of the

@@ -107,16 +107,23 @@ uint64_t mappedRun(const vorn_MemSpace *ms, const ObjectMap *map, uint64_t at,
   uint64_t run = 0;
   while (run < limit) {
     uint64_t cur = at + run;
-    const Page *page = ms->pageFor(cur);
-    if (!page)
+    const PageTable *table = ms->tableFor(cur);
+    if (!table)
       break;
+    // Pages nobody has looked at yet are not made for this.
+    unsigned index = unsigned(cur >> 12) & (PageTable::PageCount - 1);
+    const Page *page = table->madePage(index);
+    const ObjectMap *whole = page ? std::get_if<ObjectMap>(&page->DeviceMap)
+                                  : table->untouchedMap(index);
     uint64_t step;
-    if (const ObjectMap *whole = std::get_if<ObjectMap>(&page->DeviceMap)) {
+    if (whole) {
       if (!sameMapping(*whole, *map))
         break;
       step = Page::Size - (cur & (Page::Size - 1));
     } else if (const auto *sub =
-                   std::get_if<std::unique_ptr<SubPageMap>>(&page->DeviceMap)) {
+                   page ? std::get_if<std::unique_ptr<SubPageMap>>(
+                              &page->DeviceMap)
+                        : nullptr) {
       if (!sameMapping((*sub)->Words[(cur >> 2) & 0x3ff], *map))
         break;
       step = 4 - (cur & 3);
@@ -462,7 +469,7 @@ void access(vorn_MemSpace *ms, AccessKind kind, vorn_MemTransaction *mt) {
       uint64_t part = Page::Size - (at & (Page::Size - 1));
       if (part > length - done)
         part = length - done;
-      Page *written = done ? ms->pageFor(at) : page;
+      Page *written = done ? ms->madePageFor(at) : page;
       if (written && written->IRPresentMask)
         codePageWritten(ms, written, map, mt, at & (Page::Size - 1), part);
       done += part;
@@ -735,7 +742,7 @@ void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
     uint64_t part = Page::Size - (at & (Page::Size - 1));
     if (part > count - done)
       part = count - done;
-    Page *page = ms->pageFor(at);
+    Page *page = ms->madePageFor(at);
     if (page && page->IRPresentMask) {
       for (size_t cpu = 0; cpu < page->IRSets.size(); ++cpu) {
         vorn_TimeSource *elsewhere =
@@ -756,7 +763,7 @@ void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
 int byteAccess(vorn_MemSpace *ms, uint8_t *buffer, uint64_t address,
                uint32_t size, int swap, bool write) {
   const char *what = write ? "writeBytes" : "readBytes";
-  if (!ms->pageFor(address)) {
+  if (!ms->tableFor(address)) {
     vorn_logError(ms, "%s: no device mapped to 0x%.8x", what,
                   unsigned(address));
     return -1;
@@ -769,16 +776,18 @@ int byteAccess(vorn_MemSpace *ms, uint8_t *buffer, uint64_t address,
   uint64_t done = 0;
   while (done < size) {
     uint64_t at = address + done;
-    Page *page = ms->pageFor(at);
-    if (!page) {
+    // Only the device maps matter here, so untouched pages stay unmade.
+    PageTable *table = ms->tableFor(at);
+    if (!table) {
       vorn_logError(ms, "%s: no device mapped to 0x%.8x", what, unsigned(at));
       return -1;
     }
-    const ObjectMap *map = page->mapFor(at);
+    const ObjectMap *map = table->mapFor(at);
     if (!map || ms->isAbsent(map))
       return -1;
     uint64_t run = mappedRun(ms, map, at, size - done);
-    if (write && page->IRPresentMask)
+    const Page *page = ms->madePageFor(at);
+    if (write && page && page->IRPresentMask)
       cpu::wrotePage(ms->Target, at, at);
     if (map->MemIface &&
         (write ? map->MemIface->writeBytes != nullptr

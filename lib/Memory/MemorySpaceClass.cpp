@@ -53,16 +53,19 @@ void resizeProcessors(vorn_MemSpace *ms, uint32_t count) {
   for (PageTable *table : ms->PageTables) {
     if (!table)
       continue;
-    for (Page &page : table->Pages) {
-      for (size_t p = count; p < page.IRSets.size(); ++p)
-        page.flushAllIR(int(p));
-      page.IRSets.resize(count);
-      for (size_t p = count; p < page.Fragments.size(); ++p)
+    for (unsigned i = 0; i < PageTable::PageCount; ++i) {
+      Page *page = table->madePage(i);
+      if (!page)
+        continue;
+      for (size_t p = count; p < page->IRSets.size(); ++p)
+        page->flushAllIR(int(p));
+      page->IRSets.resize(count);
+      for (size_t p = count; p < page->Fragments.size(); ++p)
         ms->CodeFragments->CodeBytes -= std::min(
             ms->CodeFragments->CodeBytes,
-            page.clearPageFragments(int(p), *ms->CodeFragments));
-      if (page.Fragments.size() > count)
-        page.Fragments.resize(count);
+            page->clearPageFragments(int(p), *ms->CodeFragments));
+      if (page->Fragments.size() > count)
+        page->Fragments.resize(count);
     }
   }
   ms->ProcessorCount = count;
@@ -102,6 +105,7 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
   ms->Cpus = vorn_ifaceRefArrayAlloc(16);
   ms->ProcessorCount = uint32_t(count);
   ms->MakeLazyTable = memory::makeLazyTable;
+  ms->MakePage = memory::makePage;
   ms->irToPage.resize(count);
   ms->PseudoOpHandlers.resize(count);
   ms->CodeFragments = new (std::nothrow) memory::CodeFragmentManager(ms);

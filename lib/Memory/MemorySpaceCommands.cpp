@@ -258,9 +258,11 @@ int validateCrcCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   for (const PageTable *table : ms->PageTables) {
     if (!table)
       continue;
-    for (const Page &page : table->Pages) {
-      ++pages;
-      if (!page.validateCRC())
+    // A page not made yet holds no fragments and passes.
+    pages += PageTable::PageCount;
+    for (unsigned i = 0; i < PageTable::PageCount; ++i) {
+      const Page *page = table->madePage(i);
+      if (page && !page->validateCRC())
         ++failed;
     }
   }

@@ -72,8 +72,9 @@ extern vorn_PDCIface MemSpacePDCIface;
 /// binds again from its pc and npc.
 void dropPredecodedState(vorn_MemSpace *ms);
 
-/// The MakeLazyTable of every space (MemorySpaceMapping.cpp).
+/// The MakeLazyTable and MakePage of every space (MemorySpaceMapping.cpp).
 PageTable *makeLazyTable(vorn_MemSpace *ms, unsigned index);
+Page *makePage(PageTable *table, unsigned index);
 
 /// Unmaps [address, address + length) from the pages, below 2^36, and
 /// leaves the list of mappings alone.

@@ -5,6 +5,8 @@
 // over a word wins, and overlapping list entries are kept. Whole 16 MiB
 // regions without a page table are only noted in LazyTables, and so is
 // unmapping them; any other change to such a region makes its table first.
+// In a table, a whole page whose record is not made yet only has its
+// untouched map changed; a part of a page makes the page.
 // A mapping is all or nothing: everything that can refuse it is checked
 // before the first page changes.
 //
@@ -71,22 +73,26 @@ void forEachRegionPart(uint64_t address, uint64_t length,
 /// Whether the part covers its region and the region has no made table, so
 /// that LazyTables can hold it.
 bool staysLazy(const vorn_MemSpace *ms, uint64_t at, uint64_t part) {
-  return part == RegionSize && !ms->madePageFor(at);
+  return part == RegionSize &&
+         !ms->PageTables[at >> 24].load(std::memory_order_acquire);
 }
 
 /// The region's made table: from LazyTables, or new and empty.
-PageTable *tableFor(vorn_MemSpace *ms, uint64_t address) {
+PageTable *ensureTable(vorn_MemSpace *ms, uint64_t address) {
   unsigned index = unsigned(address >> 24);
   PageTable *table = ms->PageTables[index].load(std::memory_order_acquire);
   if (!table)
     table = memory::makeLazyTable(ms, index);
   if (!table) {
-    table = new PageTable(address & ~(RegionSize - 1), ms,
-                          int(ms->ProcessorCount));
+    table = new PageTable(address & ~(RegionSize - 1), ms);
     ms->PageTables[index].store(table, std::memory_order_release);
   }
   ms->LazyTables.erase(index);
   return table;
+}
+
+unsigned pageIndex(uint64_t address) {
+  return unsigned(address >> 12) & (PageTable::PageCount - 1);
 }
 
 void sortEntries(std::vector<vorn_MemSpaceMapEntry> &entries) {
@@ -157,13 +163,18 @@ int vorn_mapExplicitMemoryIface(void *msp, uint64_t address, uint64_t length,
           std::get<ObjectMap>(wholePage.DeviceMap);
       return;
     }
-    PageTable *table = tableFor(ms, at);
+    PageTable *table = ensureTable(ms, at);
+    const ObjectMap &whole = std::get<ObjectMap>(wholePage.DeviceMap);
     forEachPagePart(at, inRegion,
                     [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
-                      Page &page = table->Pages[(pageAddress >> 12) & 0xfff];
-                      page.mapDevice(address, offset, part, obj, iface,
-                                     memIface, pageFlags, type, &ms->Super,
-                                     &memory::AbsentAccessIface);
+                      unsigned index = pageIndex(pageAddress);
+                      if (part == Page::Size &&
+                          table->setUntouchedMap(index, &whole))
+                        return;
+                      table->page(index)->mapDevice(
+                          address, offset, part, obj, iface, memIface,
+                          pageFlags, type, &ms->Super,
+                          &memory::AbsentAccessIface);
                     });
   });
 
@@ -239,12 +250,22 @@ void vorn::memory::unmapPages(vorn_MemSpace *ms, uint64_t address,
       ms->LazyTables[unsigned(at >> 24)] = nothing;
       return;
     }
-    PageTable *table = tableFor(ms, at);
+    PageTable *table = ensureTable(ms, at);
     forEachPagePart(at, inRegion,
                     [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
-                      table->Pages[(pageAddress >> 12) & 0xfff].unmapDevice(
-                          offset, part, &ms->Super,
-                          &memory::AbsentAccessIface);
+                      unsigned index = pageIndex(pageAddress);
+                      Page *page = table->madePage(index);
+                      if (!page) {
+                        // Part of an untouched page that maps nothing
+                        // stays as it is.
+                        if (part == Page::Size
+                                ? table->setUntouchedMap(index, nullptr)
+                                : !table->untouchedMap(index))
+                          return;
+                        page = table->page(index);
+                      }
+                      page->unmapDevice(offset, part, &ms->Super,
+                                        &memory::AbsentAccessIface);
                     });
   });
 }
@@ -253,11 +274,8 @@ PageTable *vorn::memory::makeLazyTable(vorn_MemSpace *ms, unsigned index) {
   auto lazy = ms->LazyTables.find(index);
   if (lazy == ms->LazyTables.end())
     return nullptr;
-  auto *table =
-      new PageTable(uint64_t(index) << 24, ms, int(ms->ProcessorCount));
-  if (lazy->second.Object)
-    for (Page &page : table->Pages)
-      page.DeviceMap = lazy->second;
+  auto *table = new PageTable(uint64_t(index) << 24, ms,
+                              lazy->second.Object ? &lazy->second : nullptr);
   PageTable *first = nullptr;
   if (!ms->PageTables[index].compare_exchange_strong(
           first, table, std::memory_order_acq_rel)) {
@@ -265,6 +283,10 @@ PageTable *vorn::memory::makeLazyTable(vorn_MemSpace *ms, unsigned index) {
     return first;
   }
   return table;
+}
+
+Page *vorn::memory::makePage(PageTable *table, unsigned index) {
+  return table->page(index);
 }
 
 int vorn_unmapRange(void *msp, uint64_t address, uint64_t length) {
@@ -386,12 +408,15 @@ void changeAttr(vorn_MemSpace *ms, uint64_t address, uint64_t length,
     end = address >= AddressLimit ? address : AddressLimit;
   forEachPagePart(address, end - address,
                   [&](uint64_t pageAddress, uint16_t offset, uint16_t part) {
-                    Page *page = ms->pageFor(pageAddress);
-                    if (!page)
+                    PageTable *table = ms->tableFor(pageAddress);
+                    if (!table)
                       return;
+                    unsigned index = pageIndex(pageAddress);
+                    // A page not made yet carries no attributes to clear.
                     if (set)
-                      page->setAttr(ms->CodeFragments, offset, part, attr);
-                    else
+                      table->page(index)->setAttr(ms->CodeFragments, offset,
+                                                  part, attr);
+                    else if (Page *page = table->madePage(index))
                       page->clearAttr(offset, part, attr);
                   });
   for (uint32_t i = 0; i < ms->Cpus.Size; ++i)

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 using namespace vorn;
 
@@ -577,12 +578,68 @@ void Page::clearAttr(uint16_t offset, uint16_t length, vorn_MemoryAttr attr) {
 // Page tables
 //===----------------------------------------------------------------------===//
 
-PageTable::PageTable(uint64_t base, vorn_MemSpace *owner, int cpuCount)
-    : Base(base) {
-  Pages.reserve(4096);
-  for (unsigned i = 0; i < 4096; ++i) {
-    Pages.emplace_back(cpuCount);
-    Pages.back().PhysicalAddress = base + uint64_t(i) * Page::Size;
-    Pages.back().Owner = owner;
+namespace {
+
+bool sameMap(const ObjectMap &a, const ObjectMap &b) {
+  return a.Base == b.Base && a.Object == b.Object && a.Iface == b.Iface &&
+         a.MemIface == b.MemIface &&
+         std::memcmp(a.Reserved, b.Reserved, sizeof a.Reserved) == 0 &&
+         a.Flags == b.Flags &&
+         a.Caps.TransactionBaseSizes == b.Caps.TransactionBaseSizes &&
+         a.Caps.LargeTransactions == b.Caps.LargeTransactions &&
+         a.Caps.Kind == b.Caps.Kind && a.Caps.Endianness == b.Caps.Endianness &&
+         a.Type == b.Type;
+}
+
+} // namespace
+
+PageTable::PageTable(uint64_t base, vorn_MemSpace *owner,
+                     const ObjectMap *everyPage)
+    : Base(base), Owner(owner) {
+  for (std::atomic<Page *> &page : Pages)
+    page.store(nullptr, std::memory_order_relaxed);
+  if (everyPage)
+    WholeMaps.push_back(*everyPage);
+  std::fill(std::begin(Untouched), std::end(Untouched),
+            uint16_t(everyPage ? 1 : 0));
+}
+
+PageTable::~PageTable() {
+  for (std::atomic<Page *> &page : Pages)
+    delete page.load(std::memory_order_relaxed);
+}
+
+Page *PageTable::page(unsigned index) {
+  if (Page *made = madePage(index))
+    return made;
+  std::lock_guard<std::mutex> guard(MakeLock);
+  if (Page *made = madePage(index))
+    return made;
+  auto *page = new Page(Owner ? int(Owner->ProcessorCount) : 0);
+  page->PhysicalAddress = Base + uint64_t(index) * Page::Size;
+  page->Owner = Owner;
+  if (const ObjectMap *whole = untouchedMap(index))
+    page->DeviceMap = *whole;
+  Pages[index].store(page, std::memory_order_release);
+  return page;
+}
+
+bool PageTable::setUntouchedMap(unsigned index, const ObjectMap *map) {
+  std::lock_guard<std::mutex> guard(MakeLock);
+  if (madePage(index))
+    return false;
+  if (!map) {
+    Untouched[index] = 0;
+    return true;
   }
+  size_t which = 0;
+  while (which < WholeMaps.size() && !sameMap(WholeMaps[which], *map))
+    ++which;
+  if (which == WholeMaps.size()) {
+    if (which >= UINT16_MAX)
+      return false;
+    WholeMaps.push_back(*map);
+  }
+  Untouched[index] = uint16_t(which + 1);
+  return true;
 }

@@ -658,6 +658,9 @@ void LineEditor::Impl::syncHistory() {
 }
 
 const char *LineEditor::Impl::plainInput() {
+  // Whoever waits for this input sees everything printed before it.
+  if (Out)
+    std::fflush(Out);
   Result.clear();
   bool any = false;
   for (;;) {

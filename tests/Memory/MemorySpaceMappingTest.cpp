@@ -6,6 +6,7 @@
 #include "vorn/Memory/PageTable.h"
 
 #include <functional>
+#include <thread>
 
 using namespace vorn;
 using namespace vorn::memtest;
@@ -311,6 +312,112 @@ TEST_F(MappingTest, ProcessorsLeaveTheArraysBeforeTheyAreDropped) {
       EXPECT_FALSE(page->hasIR(1));
     }
     vorn_objsysClearObjects();
+  }
+}
+
+TEST_F(MappingTest, PageRecordsAreMadeWhenAPageIsFirstUsed) {
+  vorn_MemSpace *ms = space();
+  vorn_Object *ram = memory("Ram", "ram0", 128 << 20);
+  ASSERT_EQ(map(ms, 0x40000000, 128 << 20, ram), 0);
+  auto made = [ms](uint64_t a) { return ms->madePageFor(a) != nullptr; };
+
+  // Byte access needs only the device maps: the table appears, no page.
+  std::vector<uint8_t> bytes(0x10000, 0xee);
+  ASSERT_EQ(bytesOf(&ms->Super)->readBytes(ms, bytes.data(), 0x40000000,
+                                           uint32_t(bytes.size()), 0),
+            int(bytes.size()));
+  EXPECT_EQ(bytes, std::vector<uint8_t>(bytes.size(), 0));
+  uint32_t word = 0x11223344;
+  ASSERT_EQ(bytesOf(&ms->Super)->writeBytes(ms, 0x40002000, 4, &word, 2), 4);
+  ASSERT_NE(ms->PageTables[0x40].load(), nullptr);
+  for (uint64_t a = 0x40000000; a < 0x40010000; a += Page::Size) {
+    EXPECT_FALSE(made(a)) << std::hex << a;
+  }
+  EXPECT_EQ(at(ms, 0x40001ffc), ram);
+  EXPECT_EQ(ms->mapFor(0x40001ffc)->Base, 0x40000000u);
+
+  // An access, a fetch and a new attribute make their page; nothing else.
+  vorn_MemTransaction read = transaction(0x40002000, 2);
+  accessOf(&ms->Super)->read(ms, &read);
+  EXPECT_EQ(uint32_t(read.Value), word);
+  TestCpu *cpu = testCpu(ms, "cpu0", 0);
+  vorn_MemTransaction fetch =
+      transaction(0x40003000, 2, 0, &cpu->Head.Super.Super);
+  accessOf(&ms->Super)->fetch(ms, &fetch);
+  spaceIface(ms)->setMemAttr(ms, 0x40005004, 1, voMA_Break);
+  spaceIface(ms)->clearMemAttr(ms, 0x40006000, 0x1000, voMA_Break);
+  EXPECT_EQ(spaceIface(ms)->getMemAttrs(ms, 0x40005004), voMA_Break);
+  for (uint64_t a = 0x40000000; a < 0x40010000; a += Page::Size) {
+    EXPECT_EQ(made(a), a == 0x40002000 || a == 0x40003000 || a == 0x40005000)
+        << std::hex << a;
+  }
+  Page *page = ms->pageFor(0x40003000);
+  EXPECT_TRUE(page->hasIR(0));
+  EXPECT_EQ(page->PhysicalAddress, 0x40003000u);
+  EXPECT_EQ(page->Owner, ms);
+  const ObjectMap *whole = std::get_if<ObjectMap>(&page->DeviceMap);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->Object, ram);
+  EXPECT_EQ(whole->Base, 0x40000000u);
+  EXPECT_EQ(whole->Type, DeviceType::RAM);
+}
+
+TEST_F(MappingTest, ChangesToPartsOfUntouchedPagesKeepTheRest) {
+  vorn_MemSpace *ms = space();
+  vorn_Object *ram = memory("Ram", "ram0", 0x4000);
+  vorn_Object *dev = &testDevice("io0")->Super;
+  ASSERT_EQ(map(ms, 0x40000000, 0x4000, ram), 0);
+  ASSERT_EQ(map(ms, 0x40001000, 0x10, dev), 0);
+  ASSERT_EQ(spaceIface(ms)->unmapRange(ms, 0x40002000, 0x800), 0);
+  ASSERT_EQ(spaceIface(ms)->unmapRange(ms, 0x40003000, 0x1000), 0);
+
+  struct Case {
+    uint64_t Address;
+    vorn_Object *Answers;
+    uint64_t Base;
+  } cases[] = {
+      {0x40000000, ram, 0x40000000}, {0x40001000, dev, 0x40001000},
+      {0x4000100c, dev, 0x40001000}, {0x40001010, ram, 0x40000000},
+      {0x400027fc, nullptr, 0},      {0x40002800, ram, 0x40000000},
+      {0x40003000, nullptr, 0},      {0x40003ffc, nullptr, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.Address);
+    EXPECT_EQ(at(ms, c.Address), c.Answers);
+    if (c.Answers) {
+      EXPECT_EQ(ms->mapFor(c.Address)->Base, c.Base);
+    }
+  }
+  // Only the pages changed in part were made.
+  EXPECT_EQ(ms->madePageFor(0x40000000), nullptr);
+  EXPECT_NE(ms->madePageFor(0x40001000), nullptr);
+  EXPECT_NE(ms->madePageFor(0x40002000), nullptr);
+  EXPECT_EQ(ms->madePageFor(0x40003000), nullptr);
+  EXPECT_TRUE(ms->pageFor(0x40003000)->isUnmapped());
+}
+
+TEST_F(MappingTest, ThreadsMakingOnePageShareIt) {
+  vorn_MemSpace *ms = space();
+  vorn_Object *ram = memory("Ram", "ram0", 16 << 20);
+  ASSERT_EQ(map(ms, 0x40000000, 16 << 20, ram), 0);
+  constexpr unsigned Threads = 4, Pages = 256;
+  std::vector<std::vector<Page *>> seen(Threads,
+                                        std::vector<Page *>(Pages));
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < Threads; ++t)
+    threads.emplace_back([&, t] {
+      for (unsigned p = 0; p < Pages; ++p)
+        seen[t][p] = ms->pageFor(0x40000000 + uint64_t(p) * Page::Size);
+    });
+  for (std::thread &t : threads)
+    t.join();
+  for (unsigned p = 0; p < Pages; ++p) {
+    ASSERT_NE(seen[0][p], nullptr);
+    for (unsigned t = 1; t < Threads; ++t) {
+      EXPECT_EQ(seen[t][p], seen[0][p]) << p;
+    }
+    EXPECT_EQ(ms->madePageFor(0x40000000 + uint64_t(p) * Page::Size),
+              seen[0][p]);
   }
 }
 

@@ -8,9 +8,11 @@
 // that mapping, so that memory spaces nest.
 //
 // A mapping that covers a whole 16 MiB region without a page table only
-// notes the region's one device map (LazyTables); the table and its pages
-// are made when something first needs a page there, by whichever thread
-// gets there first. So a large RAM costs nothing until it is touched.
+// notes the region's one device map (LazyTables); the table is made when
+// something first needs a page there, and each page record of a table when
+// something first looks at that page, by whichever thread gets there
+// first. So a large RAM costs nothing until it is touched, and then only
+// the pages that are.
 //
 // Processor plug-ins compile the inline members of vorn_MemSpace into
 // themselves, so the member order and types are part of the plug-in
@@ -164,6 +166,9 @@ struct vorn_MemSpace {
   /// Reached through the record, so that users of pageFor need not link
   /// the memory plug-in.
   vorn::PageTable *(*MakeLazyTable)(vorn_MemSpace *ms, unsigned index);
+  /// Makes the page at \p index of \p table, or returns the one another
+  /// thread made first; reached through the record like MakeLazyTable.
+  vorn::Page *(*MakePage)(vorn::PageTable *table, unsigned index);
 
   /// The handler number of \p kind for processor \p cpu; 0 for a
   /// processor beyond the table.
@@ -173,11 +178,15 @@ struct vorn_MemSpace {
                : 0;
   }
 
+  /// The page table of \p address, or null when none covers it; makes the
+  /// table of a region that LazyTables holds.
+  inline vorn::PageTable *tableFor(uint64_t address) const;
+
   /// The page of \p address, or null when no page table covers it; makes
-  /// the table of a region that LazyTables holds.
+  /// the table of a region that LazyTables holds, and the page.
   inline vorn::Page *pageFor(uint64_t address) const;
 
-  /// The page of \p address when its table exists already, or null.
+  /// The page of \p address when it is made already, or null.
   inline vorn::Page *madePageFor(uint64_t address) const;
 
   /// Whether a page table covers \p address, made or still in LazyTables.

@@ -1,11 +1,18 @@
 //===- Console.cpp - The terminal end of a simulated serial line ----------===//
 //
 // Every byte the connected UART transmits is printed to the TTY log
-// (standard output, standard error or a file appended to), flushed at once,
-// optionally recorded as text lines, and answered with clear-to-send from
-// the console's time source. The other way, "inject" feeds a string to the
+// (standard output, standard error or a file appended to), optionally
+// recorded as text lines, and answered with clear-to-send from the
+// console's time source. The other way, "inject" feeds a string to the
 // UART one byte per simulated millisecond and a write of "outByte" sends
 // one byte.
+//
+// On standard output the bytes wait in the stream's own buffer, which the
+// program's other output shares, so that both keep their order; the buffer
+// goes out at the end of each line, when the console leaves standard
+// output, and wherever the program flushes standard output (before it
+// reads input, at the prompt, at exit). A file or standard error gets every
+// byte at once, so that a log is complete at every instant.
 //
 // A destination that stops taking bytes (a closed pipe, a full disk) is
 // reported once; the console then prints nothing more until a new
@@ -65,7 +72,9 @@ Console *self(void *Obj) { return static_cast<Console *>(Obj); }
 bool isStandard(FILE *F) { return F == stdout || F == stderr; }
 
 void closeOutput(Console *C) {
-  if (C->Out && !isStandard(C->Out))
+  if (C->Out == stdout)
+    std::fflush(stdout);
+  else if (C->Out && !isStandard(C->Out))
     std::fclose(C->Out);
   C->Out = nullptr;
 }
@@ -118,7 +127,10 @@ vorn_TimeSource *timeSource(Console *C) {
 void print(Console *C, const char *Text, size_t Size) {
   if (!C->Out || C->OutputFailed)
     return;
-  if (std::fwrite(Text, 1, Size, C->Out) == Size && std::fflush(C->Out) == 0)
+  bool byLine = C->Out == stdout;
+  if (std::fwrite(Text, 1, Size, C->Out) == Size &&
+      ((byLine && !std::memchr(Text, '\n', Size)) ||
+       std::fflush(C->Out) == 0))
     return;
   int err = errno;
   C->OutputFailed = true;

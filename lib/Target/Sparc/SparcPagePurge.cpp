@@ -49,9 +49,10 @@ void purgeAllPages(cpu_t *cpu) {
   for (PageTable *table : ms->PageTables) {
     if (!table)
       continue;
-    for (size_t p = 0; p < table->Pages.size(); ++p)
-      if (holdsArrays(table->Pages[p], id))
-        pdc->disposePDCForCpu(ms, id, table->Base + p * Page::Size);
+    for (unsigned p = 0; p < PageTable::PageCount; ++p)
+      if (const Page *page = table->madePage(p))
+        if (holdsArrays(*page, id))
+          pdc->disposePDCForCpu(ms, id, table->Base + p * Page::Size);
   }
 }
 

@@ -6,11 +6,14 @@
 #include "vorn/LineData.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Snapshot.h"
+#include "vorn/Support/OutStream.h"
 
 #include "../../Support/TempDir.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -133,6 +136,61 @@ TEST_F(ConsoleTest, PrintsBytesAsItsFlagsSay) {
     EXPECT_EQ(test::readWhole(file), c.Out);
     EXPECT_EQ(prop(Con, "lastByte"), uint8_t(c.In.back()));
   }
+}
+
+/// Standard output sent into a pipe while the object lives; written() is
+/// what has reached the pipe since the last call.
+class StdoutPipe {
+public:
+  StdoutPipe() {
+    std::fflush(stdout);
+    Ok = ::pipe(Fds) == 0 && ::fcntl(Fds[0], F_SETFL, O_NONBLOCK) == 0 &&
+         (Saved = ::dup(1)) >= 0 && ::dup2(Fds[1], 1) == 1;
+  }
+  ~StdoutPipe() {
+    std::fflush(stdout);
+    if (Saved >= 0) {
+      ::dup2(Saved, 1);
+      ::close(Saved);
+    }
+    ::close(Fds[0]);
+    ::close(Fds[1]);
+  }
+  std::string written() {
+    std::string text;
+    char chunk[256];
+    ssize_t n;
+    while ((n = ::read(Fds[0], chunk, sizeof chunk)) > 0)
+      text.append(chunk, size_t(n));
+    return text;
+  }
+
+  bool Ok = false;
+
+private:
+  int Fds[2] = {-1, -1};
+  int Saved = -1;
+};
+
+TEST_F(ConsoleTest, StandardOutputGoesOutALineAtATime) {
+  StdoutPipe out;
+  ASSERT_TRUE(out.Ok);
+  sendToConsole("ab");
+  EXPECT_EQ(out.written(), "");
+  // The program's own output keeps its place among the guest's bytes.
+  outs() << "|";
+  sendToConsole("c\nd");
+  EXPECT_EQ(out.written(), "ab|c\n");
+  // A flush of standard output (before input, at the prompt, at exit)
+  // takes the unfinished line along.
+  outs().flush();
+  EXPECT_EQ(out.written(), "d");
+  // So does leaving standard output.
+  sendToConsole("e");
+  setOutFile(Dir / "out");
+  EXPECT_EQ(out.written(), "e");
+  sendToConsole("f");
+  EXPECT_EQ(test::readWhole(Dir / "out"), "f");
 }
 
 TEST_F(ConsoleTest, RecordsLinesOnlyWhenAsked) {

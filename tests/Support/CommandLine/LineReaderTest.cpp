@@ -201,6 +201,15 @@ TEST_F(PipedEditorTest, PlainLinesWithoutATerminal) {
   EXPECT_EQ(std::fgetc(Files[1]), EOF);
 }
 
+TEST_F(PipedEditorTest, PendingOutputGoesOutBeforeAnInputIsRead) {
+  std::unique_ptr<LineEditor> editor = editorOver("next\n");
+  std::fputs("partial line", Files[1]);
+  ASSERT_STREQ(editor->input("> "), "next");
+  char text[32] = {};
+  EXPECT_EQ(::pread(::fileno(Files[1]), text, sizeof text - 1, 0), 12);
+  EXPECT_STREQ(text, "partial line");
+}
+
 TEST_F(PipedEditorTest, HistorySaveLoadAndLimit) {
   TempDir dir;
   std::unique_ptr<LineEditor> editor = editorOver("");

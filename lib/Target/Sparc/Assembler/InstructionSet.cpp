@@ -5,14 +5,19 @@
 // forms into buckets by op and op2 (with the annul and condition bits) or op3;
 // in a bucket the form with the most fixed bits is tried first.
 //
+// A variant's set is built once per process, when it is first asked for, so
+// that loading a processor costs only the set it decodes with.
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/Sparc32Isa.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <sstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace vorn {
 namespace sparc {
@@ -20,42 +25,60 @@ namespace sparc32Isa {
 
 namespace {
 
-// Literal texts live as long as the process.
+// Literal texts live as long as the process; sets of several variants may
+// be built at once on different threads.
 const char *literal(const std::string &text) {
-  static std::vector<std::unique_ptr<std::string>> *store =
-      new std::vector<std::unique_ptr<std::string>>;
-  for (auto &s : *store)
-    if (*s == text)
-      return s->c_str();
-  store->push_back(std::make_unique<std::string>(text));
-  return store->back()->c_str();
+  static std::mutex *lock = new std::mutex;
+  static std::unordered_set<std::string> *store =
+      new std::unordered_set<std::string>;
+  std::lock_guard<std::mutex> guard(*lock);
+  return store->insert(text).first->c_str();
 }
 
 AsmTable item(const std::string &token) {
-  std::string field = token, cls = "gpr";
   size_t colon = token.find(':');
-  if (colon != std::string::npos) {
-    field = token.substr(0, colon);
-    cls = token.substr(colon + 1);
-  }
+  std::string_view field(token.data(),
+                         colon == std::string::npos ? token.size() : colon);
   for (const FieldInfo &f : fieldInfos) {
-    if (field != f.name || f.operand == OperandKind::None)
+    if (f.operand == OperandKind::None || field != f.name)
       continue;
     FieldPiece piece{f.low, f.mask()};
     if (f.operand == OperandKind::Reg)
-      return {AsmReg, {piece}, regClasses().at(cls), false};
+      return {AsmReg,
+              {piece},
+              regClasses().at(colon == std::string::npos
+                                  ? std::string("gpr")
+                                  : token.substr(colon + 1)),
+              false};
     return {AsmImm, {piece}, nullptr, f.isSigned};
   }
   return {AsmText, {}, literal(token), false};
 }
 
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
 InstDef definitionOf(const InstructionForm &form) {
   InstDef def{form.name, form.match, {}, &form};
+  size_t items = 1;
+  for (const char *p = form.syntax; *p; ++p)
+    items += !isBlank(*p) && (p == form.syntax || isBlank(p[-1]));
+  def.syntax.reserve(items);
   def.syntax.push_back({AsmText, {}, form.mnemonic, false});
-  std::istringstream in(form.syntax);
   std::string token;
-  while (in >> token)
+  for (const char *p = form.syntax; *p;) {
+    while (isBlank(*p))
+      ++p;
+    const char *begin = p;
+    while (*p && !isBlank(*p))
+      ++p;
+    if (p == begin)
+      break;
+    token.assign(begin, size_t(p - begin));
     def.syntax.push_back(item(token));
+  }
   return def;
 }
 
@@ -137,15 +160,23 @@ const InstDef *InstructionSet::lookup(uint32_t word) const {
   return nullptr;
 }
 
+namespace {
+
+template <Variant V> const InstructionSet &setOf() {
+  static const InstructionSet set(V);
+  return set;
+}
+
+} // namespace
+
 const InstructionSet &instructionSet(Variant v) {
-  static const InstructionSet sets[] = {
-#define SPARC_VARIANT(Name, Processors) InstructionSet(SPARC_##Name),
+  switch (v) {
+#define SPARC_VARIANT(Name, Processors)                                        \
+  case SPARC_##Name:                                                           \
+    return setOf<SPARC_##Name>();
 #include "Target/Sparc/SparcVariants.def"
-  };
-  for (unsigned i = 0; i < SPARC_VARIANT_COUNT; ++i)
-    if (allVariants[i] == v)
-      return sets[i];
-  return sets[SPARC_VARIANT_COUNT - 1];
+  }
+  return setOf<allVariants[SPARC_VARIANT_COUNT - 1]>();
 }
 
 uint32_t assemble(const std::string &text) {
