@@ -223,6 +223,12 @@ void translateFunction(cpu_t *cpu, uint64_t va, uint64_t pa) {
       rt->translateFunc(cpu->RT, va, pa);
 }
 
+void blockCounterOverflow(void *obj, uint64_t address) {
+  vorn_logDebugFunc(obj, "block counter overflow at 0x%.8llx",
+                    static_cast<unsigned long long>(address));
+  translate(obj, address, address, 1024);
+}
+
 void dropPageFragments(cpu_t *cpu, uint64_t pa) {
   memory::CodeFragmentManager *cfm;
   if (const TranslationRuntime *rt =

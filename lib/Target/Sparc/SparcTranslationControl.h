@@ -90,6 +90,9 @@ memory::CodeFragmentManager *fragmentManager(cpu_t *cpu);
 
 /// Translates the function at (va, pa) when there is a run time.
 void translateFunction(cpu_t *cpu, uint64_t va, uint64_t pa);
+/// A block counter reached the threshold: the block at \p address
+/// (virtual and physical alike) is translated, up to 1024 instructions.
+void blockCounterOverflow(void *obj, uint64_t address);
 /// Drops this processor's fragments on the page of \p pa.
 void dropPageFragments(cpu_t *cpu, uint64_t pa);
 

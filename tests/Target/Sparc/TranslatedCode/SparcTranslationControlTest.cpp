@@ -185,6 +185,11 @@ TEST_F(TranslationControl, AProfileOverflowTranslatesTheFunctionAtItsAddress) {
   EXPECT_EQ(calls(), Calls({"translateFunc 40000040 40000040 0"}));
 }
 
+TEST_F(TranslationControl, ABlockCounterOverflowTranslatesTheBlock) {
+  sparc::blockCounterOverflow(cpuObject(), 0x40000080);
+  EXPECT_EQ(calls(), Calls({"translate 40000080 40000080 400"}));
+}
+
 TEST_F(TranslationControl, StatisticsSwitchCountingAndReadTheCodeSize) {
   Bt->enableStatistics(cpuObject(), voBTS_ExecutedInstructions);
   Bt->disableStatistics(cpuObject(), voBTS_ExecutedBlocks);
