@@ -13,6 +13,7 @@
 #include "Target/Sparc/SparcTranslatedEntry.h"
 
 #include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/MemorySpace.h"
 
@@ -79,9 +80,15 @@ int chainBlocks(void *obj, uint64_t source, uint64_t target, int arm) {
       fragmentOps(cpu, &TranslationRuntime::findFragment, cfm);
   if (!rt || !rt->patchExit || (arm != 0 && arm != 1))
     return -1;
+  // Fragments link within one page only: clearing a page must never leave
+  // a jump into code it freed.
+  if ((source ^ target) >> 12)
+    return -1;
   memory::CodeFragment *from = rt->findFragment(cfm, cpuIndex(cpu), source);
   memory::CodeFragment *to = rt->findFragment(cfm, cpuIndex(cpu), target);
-  if (!from || !to)
+  // A fragment still without code (or without the exit) cannot be linked.
+  if (!from || !to || !to->Code.Data ||
+      !(arm == 1 ? from->TakenPatchSite : from->NotTakenPatchSite))
     return -1;
   rt->patchExit(cfm, from, to, arm == 1);
   return 0;

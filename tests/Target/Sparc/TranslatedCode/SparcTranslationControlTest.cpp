@@ -38,9 +38,18 @@ struct Recorder {
                   (unsigned long long)c);
     Calls.push_back(line);
   }
-  void add(int cpu, uint64_t pa) {
-    Fragments[{cpu, pa}] = std::make_unique<memory::CodeFragment>(pa);
+  /// A fragment with code and both exits, or a reserved one without.
+  void add(int cpu, uint64_t pa, bool withCode = true) {
+    auto f = std::make_unique<memory::CodeFragment>(pa);
+    if (withCode) {
+      f->Code = {Code, sizeof Code};
+      f->TakenPatchSite = &Exits[0];
+      f->NotTakenPatchSite = &Exits[1];
+    }
+    Fragments[{cpu, pa}] = std::move(f);
   }
+  uint8_t Code[16] = {};
+  uint64_t Exits[2] = {};
 };
 Recorder *Rec = nullptr;
 
@@ -138,6 +147,8 @@ TEST_F(TranslationControl, ChainingNeedsBothFragmentsAndAnArmOfZeroOrOne) {
   Record.add(id, 0x40000100);
   Record.add(id, 0x40000200);
   Record.add(id + 1, 0x40000300); // another processor's
+  Record.add(id, 0x40001000);     // on the next page
+  Record.add(id, 0x40000500, false);
   struct Case {
     uint64_t From, To;
     int Arm, Result;
@@ -150,6 +161,10 @@ TEST_F(TranslationControl, ChainingNeedsBothFragmentsAndAnArmOfZeroOrOne) {
       {0x40000100, 0x40000400, 1, -1, nullptr},
       {0x40000400, 0x40000200, 0, -1, nullptr},
       {0x40000100, 0x40000300, 1, -1, nullptr},
+      {0x40000100, 0x40001000, 1, -1, nullptr},
+      {0x40001000, 0x40000100, 0, -1, nullptr},
+      {0x40000100, 0x40000500, 1, -1, nullptr},
+      {0x40000500, 0x40000100, 0, -1, nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.From << " " << c.To
