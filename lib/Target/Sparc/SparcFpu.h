@@ -23,10 +23,10 @@
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
 
+#include "vorn/Support/Compiler.h"
+
 #include <array>
 #include <cstdint>
-
-#include "vorn/Support/Compiler.h"
 
 namespace vorn {
 namespace sparc {
