@@ -126,7 +126,7 @@ void writeCommand(CanOc &C, uint8_t Value);
 /// Filters a delivered frame and stores it in the receive FIFO.
 void receive(CanOc &C, vorn_CanFrame *Frame);
 
-/// Cancels a scheduled "transmit" event; the transmission counts as done.
+/// Cancels a scheduled "transmit" event; the transmitter is idle again.
 void cancelTransmission(CanOc &C);
 
 /// Seconds the frame the transmit registers hold takes on the bus.

@@ -236,7 +236,9 @@ void cancelTransmission(CanOc &C) {
   if (!vorn_eventIsScheduled(C.TransmitEvent))
     return;
   vorn_eventDeschedule(C.TransmitEvent);
-  C.Status |= StatusTxComplete;
+  // The transmitter is idle again, so that the next request is taken.
+  C.Status &= uint8_t(~StatusTxInProgress);
+  C.Status |= StatusTxReleased | StatusTxComplete;
 }
 
 void doTransmission(CanOc &C) {
