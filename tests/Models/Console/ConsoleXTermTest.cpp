@@ -71,12 +71,14 @@ protected:
   }
 };
 
-TEST_F(ConsoleXTermTest, WindowIsTitledByTheConsoleAndShowsTheUartsBytes) {
+TEST_F(ConsoleXTermTest, WindowIsTitledByTheConsoleAndCarriesTheLineBothWays) {
   if (!haveDisplay())
     GTEST_SKIP() << "no X display";
   std::string xlog = Dir / "xterm.log";
-  std::string resources = Dir.write(
-      "resources", "XTerm*logging: true\nXTerm*logFile: " + xlog + "\n");
+  // xterm answers ENQ with its answerback string, as if it were typed.
+  std::string resources =
+      Dir.write("resources", "XTerm*logging: true\nXTerm*logFile: " + xlog +
+                                 "\nXTerm*answerbackString: typed\n");
   ScopedEnv env("XENVIRONMENT", resources);
 
   vorn_Object *con = console("ConsoleXTerm", "con0");
@@ -98,6 +100,19 @@ TEST_F(ConsoleXTermTest, WindowIsTitledByTheConsoleAndShowsTheUartsBytes) {
   for (int i = 0; i < 20; ++i)
     dispatch();
   EXPECT_TRUE(uart->Bytes.empty()) << received(uart);
+
+  send(con, "\x05");
+  size_t before = 0;
+  bool oneAtATime = true;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        oneAtATime &= uart->Bytes.size() <= before + 1;
+        before = uart->Bytes.size();
+        return before >= 5;
+      },
+      true));
+  EXPECT_TRUE(oneAtATime);
+  EXPECT_EQ(received(uart), "typed");
   EXPECT_EQ(logged("failed"), 0);
 }
 
