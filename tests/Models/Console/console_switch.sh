@@ -5,6 +5,8 @@
 #
 #   ui     ttyview, started without a terminal, shows the line on standard
 #          error; nothing of it reaches standard output
+#   ui_terminal  on a terminal (made by script(1)) ttyview shows the line
+#          there, not on the simulator's standard error
 #   xterm  the xterm window (on a virtual X server) shows the line, as its
 #          log records it
 #   bad    an unknown kind stops the script with its message
@@ -34,6 +36,19 @@ ui)
   shows_guest "$scratch/err" || fail "ttyview did not show the guest's output"
   if grep -qF -- "$(head -n1 "$expected")" "$scratch/out"; then
     fail "the guest's output reached standard output"
+  fi
+  ;;
+ui_terminal)
+  command -v script >/dev/null || { echo "skipped: no script"; exit 77; }
+  HOME="$scratch/home" script -qec "$(printf '%q ' "$vorn" --no-color \
+    -D console=ui -D elf="$image" "$board") >'$scratch/out' 2>'$scratch/err'" \
+    "$scratch/typescript" </dev/null >/dev/null
+  status=$?
+  [ $status -eq 0 ] || fail "exit status $status"
+  tr -d '\r' <"$scratch/typescript" >"$scratch/terminal"
+  shows_guest "$scratch/terminal" || fail "the terminal did not show the line"
+  if grep -qF -- "$(head -n1 "$expected")" "$scratch/err"; then
+    fail "ttyview wrote to standard error although it had a terminal"
   fi
   ;;
 xterm)
