@@ -42,8 +42,7 @@ vorn_CanBusIface BusIface;
 void connect(void *Obj, vorn_CanDevIfaceRef Dev) {
   self(Obj)->Devices.push_back(Dev);
   if (Dev.Iface && Dev.Iface->connected)
-    Dev.Iface->connected(Dev.Obj,
-                         {static_cast<vorn_Object *>(Obj), &BusIface});
+    Dev.Iface->connected(Dev.Obj, {static_cast<vorn_Object *>(Obj), &BusIface});
 }
 
 void disconnect(void *Obj, vorn_CanDevIfaceRef Dev) {
@@ -119,8 +118,8 @@ void vorn_pluginInit(void) {
     return;
   vorn_addProperty(cls, "stats.sentBits", int(offsetof(TestCanBus, SentBits)),
                    voTY_U64, 1, nullptr, nullptr, "Bits sent on the bus.");
-  vorn_addPseudoInterfaceReference(cls, "devices", "CanDevIface", MaxDevices,
-                                   0, writeDevice, readDevice, writeDevice,
+  vorn_addPseudoInterfaceReference(cls, "devices", "CanDevIface", MaxDevices, 0,
+                                   writeDevice, readDevice, writeDevice,
                                    readDevice, "Connected devices.");
   vorn_addInterface(cls, "CanBusIface", "CanBusIface", &BusIface, 0,
                     "CAN bus interface.");
