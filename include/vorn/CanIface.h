@@ -23,11 +23,11 @@ extern "C" {
 #endif
 
 /* Bits of vorn_CanFrame::Flags besides the identifier. */
-#define VORN_CAN_ID_MASK 0x1FFFFFFFu     /* bits 28-0: the identifier */
-#define VORN_CAN_STANDARD_ID_SHIFT 18    /* an 11-bit one sits in 28-18 */
-#define VORN_CAN_EXTENDED (1u << 29)     /* 29-bit identifier format */
-#define VORN_CAN_REMOTE (1u << 30)       /* remote frame: no data bytes */
-#define VORN_CAN_RECEIVER_MARK (1u << 31) /* set by a receiver; read by none */
+#define VORN_CAN_ID_MASK 0x1FFFFFFFu      /* bits 28-0: the identifier */
+#define VORN_CAN_STANDARD_ID_SHIFT 18     /* an 11-bit one sits in 28-18 */
+#define VORN_CAN_EXTENDED (1u << 29)      /* 29-bit identifier format */
+#define VORN_CAN_REMOTE (1u << 30)        /* remote frame: no data bytes */
+#define VORN_CAN_RECEIVER_MARK (1u << 31) /* set by receivers; read by none */
 
 /* One CAN frame. Length is the data length code, 0-15; values above 8
  * mean 8 data bytes, of which min(Length, 8) in Data are meaningful. */
@@ -64,8 +64,8 @@ struct vorn_CanBusIface {
   /* Raises the statistics notification and starts a new report window. */
   void (*reportStats)(void *Obj);
   /* An acceptance-filter request on behalf of Dev. */
-  void (*setFilter)(void *Obj, vorn_CanDevIfaceRef Dev, int Kind,
-                    uint32_t Code, uint32_t Mask);
+  void (*setFilter)(void *Obj, vorn_CanDevIfaceRef Dev, int Kind, uint32_t Code,
+                    uint32_t Mask);
 };
 
 /* Implemented by a device ("CanDevIface"); Obj is the device. */

@@ -246,6 +246,28 @@ TEST_F(CanOcFramesTest, ReleasingFrames) {
   EXPECT_EQ(reg(Rx, "fifo.start"), 8u);
 }
 
+TEST_F(CanOcFramesTest, ReleasingBytesSetByHand) {
+  // Bytes put into the FIFO through its properties, not by reception: a
+  // header announcing more data than the FIFO holds, and a counter that
+  // does not count them.
+  basic(Rx, 0, 0xFF, 0x02);
+  vorn_setValueUnsigned(Rx, "fifo.data", 0x08, 1); // eight data bytes
+  vorn_setValueUnsigned(Rx, "fifo.usage", 2, 0);
+  vorn_setValueUnsigned(Rx, "pelican.rxMsgCounter", 2, 0);
+  vorn_setValueUnsigned(Rx, "status", 0x0D, 0);
+  wr(Rx, Command, 0x04); // ran empty before the data: nothing waits
+  EXPECT_EQ(reg(Rx, "fifo.usage"), 0u);
+  EXPECT_EQ(reg(Rx, "pelican.rxMsgCounter"), 1u);
+  EXPECT_EQ(rd(Rx, Status) & StRx, 0);
+  EXPECT_TRUE(Cpu->IrqCalls.empty());
+
+  vorn_setValueUnsigned(Rx, "fifo.usage", 4, 0);
+  vorn_setValueUnsigned(Rx, "pelican.rxMsgCounter", 0, 0);
+  wr(Rx, Command, 0x04);
+  EXPECT_EQ(reg(Rx, "pelican.rxMsgCounter"), 0u); // does not wrap
+  EXPECT_EQ(reg(Rx, "fifo.usage"), 2u);            // one two-byte frame gone
+}
+
 TEST_F(CanOcFramesTest, InfiniteSpeedSendsInsideTheCommandWrite) {
   pelican(Tx, 0, {0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}, 0x02);
   pelican(Rx);

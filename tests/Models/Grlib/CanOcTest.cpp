@@ -21,7 +21,8 @@ TEST_F(CanOcTest, AfterCreationBasicCanResetMode) {
   EXPECT_EQ(reg(Tx, "ahb.pnp.bar"), 0x0000FFF3u);
   mapAt(Tx, 0xFFF30000);
   EXPECT_EQ(reg(Tx, "ahb.pnp.bar"), 0x3000FFF3u);
-  auto *ahb = static_cast<vorn_AhbIface *>(vorn_getInterface(Tx, "AhbIface", 0));
+  auto *ahb =
+      static_cast<vorn_AhbIface *>(vorn_getInterface(Tx, "AhbIface", 0));
   ASSERT_NE(ahb, nullptr);
   EXPECT_EQ(ahb->getAhbPnp(Tx)->Ident, 0x01019004u);
   for (const char *bank : {"default", "BasicCAN", "PeliCAN"})
@@ -36,8 +37,7 @@ TEST_F(CanOcTest, ControlAndModeWrites) {
   EXPECT_EQ(rd(Tx, Ctrl), 0x17);
   wr(Tx, Ctrl, 0x00);
   wr(Tx, ClockDiv, 0x80);
-  EXPECT_EQ(line("wrote clock divider outside reset mode").Level,
-            voLL_Warning);
+  EXPECT_EQ(line("wrote clock divider outside reset mode").Level, voLL_Warning);
   EXPECT_EQ(rd(Tx, ClockDiv), 0x00);
   wr(Tx, Ctrl, 0x01);
   wr(Tx, ClockDiv, 0x80);

@@ -29,7 +29,7 @@ enum : uint64_t {
   Command = 1,
   Status = 2,
   Interrupt = 3,
-  IntEnable = 4, // PeliCAN
+  IntEnable = 4,  // PeliCAN
   AcceptCode = 4, // BasicCAN
   AcceptMask = 5, // BasicCAN
   TxFi = 16,      // PeliCAN operating mode
@@ -75,7 +75,8 @@ public:
   vorn_Object *controller(const char *Name) {
     vorn_Object *c = create("CAN_OC", Name);
     vorn_setTimeSource(c, &Cpu->Head.Super);
-    EXPECT_EQ(vorn_connect(c, "irqCtrl", &Cpu->Head.Super.Super, "IrqIface"), 0);
+    EXPECT_EQ(vorn_connect(c, "irqCtrl", &Cpu->Head.Super.Super, "IrqIface"),
+              0);
     auto *bus = static_cast<vorn_CanBusIface *>(
         vorn_getInterface(Bus, "CanBusIface", 0));
     vorn_canConnect({Bus, bus}, {c, devIface(c)});
@@ -122,8 +123,7 @@ public:
   /// Loads a PeliCAN transmitter's frame registers through the window.
   static void loadPelican(vorn_Object *C, bool Extended, bool Remote,
                           uint32_t Id, const Bytes &Data, uint8_t Length) {
-    wr(C, TxFi,
-       uint8_t((Extended ? 0x80 : 0) | (Remote ? 0x40 : 0) | Length));
+    wr(C, TxFi, uint8_t((Extended ? 0x80 : 0) | (Remote ? 0x40 : 0) | Length));
     Bytes id = Extended ? Bytes{uint8_t(Id >> 21), uint8_t(Id >> 13),
                                 uint8_t(Id >> 5), uint8_t(Id << 3)}
                         : Bytes{uint8_t(Id >> 3), uint8_t(Id << 5)};
@@ -136,8 +136,7 @@ public:
   static void loadBasic(vorn_Object *C, uint32_t Id, bool Remote,
                         const Bytes &Data, uint8_t Length) {
     wr(C, BasicTxId, uint8_t(Id >> 3));
-    wr(C, BasicTxId + 1,
-       uint8_t((Id & 7) << 5 | (Remote ? 0x10 : 0) | Length));
+    wr(C, BasicTxId + 1, uint8_t((Id & 7) << 5 | (Remote ? 0x10 : 0) | Length));
     for (unsigned i = 0; i < Data.size(); ++i)
       wr(C, 12 + i, Data[i]);
   }
@@ -184,18 +183,30 @@ public:
 /// Every stored register element and FIFO byte, by name.
 inline std::map<std::string, uint64_t> storedState(vorn_Object *C) {
   static const std::pair<const char *, int> Registers[] = {
-      {"basiccan.ctrl", 1},          {"basiccan.acceptCode", 1},
-      {"basiccan.acceptMask", 1},    {"basiccan.txID", 2},
-      {"pelican.mode", 1},           {"pelican.interruptEnable", 1},
-      {"pelican.arbLostCaputure", 1}, {"pelican.errCodeCapture", 1},
-      {"pelican.errWarnLimit", 1},   {"pelican.rxErrCounter", 1},
-      {"pelican.txErrCounter", 1},   {"pelican.acceptCode", 4},
-      {"pelican.acceptMask", 4},     {"pelican.rxMsgCounter", 1},
-      {"pelican.txFI", 1},           {"pelican.txID", 4},
-      {"status", 1},                 {"interrupt", 1},
-      {"clockDivider", 1},           {"busTiming", 2},
-      {"txData", 8},                 {"fifo.data", 64},
-      {"fifo.start", 1},             {"fifo.usage", 1}};
+      {"basiccan.ctrl", 1},
+      {"basiccan.acceptCode", 1},
+      {"basiccan.acceptMask", 1},
+      {"basiccan.txID", 2},
+      {"pelican.mode", 1},
+      {"pelican.interruptEnable", 1},
+      {"pelican.arbLostCaputure", 1},
+      {"pelican.errCodeCapture", 1},
+      {"pelican.errWarnLimit", 1},
+      {"pelican.rxErrCounter", 1},
+      {"pelican.txErrCounter", 1},
+      {"pelican.acceptCode", 4},
+      {"pelican.acceptMask", 4},
+      {"pelican.rxMsgCounter", 1},
+      {"pelican.txFI", 1},
+      {"pelican.txID", 4},
+      {"status", 1},
+      {"interrupt", 1},
+      {"clockDivider", 1},
+      {"busTiming", 2},
+      {"txData", 8},
+      {"fifo.data", 64},
+      {"fifo.start", 1},
+      {"fifo.usage", 1}};
   std::map<std::string, uint64_t> state;
   for (const auto &r : Registers)
     for (int i = 0; i < r.second; ++i)

@@ -7,6 +7,10 @@
 // 8 per data byte of a data frame) and, while send events are enabled,
 // notifies "vorn.canSend" with the frame.
 //
+// Its reference array "devices" shows the connected devices; a script
+// connects one with "connect a=bus.devices b=dev:CanDevIface", which goes
+// through the bus's own connect.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/CanIface.h"
@@ -38,8 +42,7 @@ vorn_CanBusIface BusIface;
 void connect(void *Obj, vorn_CanDevIfaceRef Dev) {
   self(Obj)->Devices.push_back(Dev);
   if (Dev.Iface && Dev.Iface->connected)
-    Dev.Iface->connected(Dev.Obj,
-                         {static_cast<vorn_Object *>(Obj), &BusIface});
+    Dev.Iface->connected(Dev.Obj, {static_cast<vorn_Object *>(Obj), &BusIface});
 }
 
 void disconnect(void *Obj, vorn_CanDevIfaceRef Dev) {
@@ -67,6 +70,31 @@ void send(void *Obj, void *Sender, vorn_CanFrame *Frame) {
       d.Iface->receive(d.Obj, Frame);
 }
 
+constexpr int MaxDevices = 16;
+
+vorn_Propval readDevice(void *Obj, int Idx) {
+  vorn_Propval v = {};
+  v.Typ = voTY_IfaceRef;
+  const std::vector<vorn_CanDevIfaceRef> &d = self(Obj)->Devices;
+  if (Idx >= 0 && size_t(Idx) < d.size())
+    v.IfaceRef = {d[size_t(Idx)].Obj, d[size_t(Idx)].Iface};
+  return v;
+}
+
+void writeDevice(void *Obj, vorn_Propval Val, int Idx) {
+  std::vector<vorn_CanDevIfaceRef> &d = self(Obj)->Devices;
+  if (Val.IfaceRef.Obj) {
+    if (d.size() >= size_t(MaxDevices)) {
+      vorn_logError(Obj, "no room for more than %d devices", MaxDevices);
+      return;
+    }
+    connect(Obj, {Val.IfaceRef.Obj,
+                  static_cast<vorn_CanDevIface *>(Val.IfaceRef.Iface)});
+  } else if (Idx >= 0 && size_t(Idx) < d.size()) {
+    disconnect(Obj, d[size_t(Idx)]);
+  }
+}
+
 void enableSendEvents(void *Obj) { self(Obj)->SendEvents = true; }
 void disableSendEvents(void *Obj) { self(Obj)->SendEvents = false; }
 void reportStats(void *) {}
@@ -90,6 +118,9 @@ void vorn_pluginInit(void) {
     return;
   vorn_addProperty(cls, "stats.sentBits", int(offsetof(TestCanBus, SentBits)),
                    voTY_U64, 1, nullptr, nullptr, "Bits sent on the bus.");
+  vorn_addPseudoInterfaceReference(cls, "devices", "CanDevIface", MaxDevices, 0,
+                                   writeDevice, readDevice, writeDevice,
+                                   readDevice, "Connected devices.");
   vorn_addInterface(cls, "CanBusIface", "CanBusIface", &BusIface, 0,
                     "CAN bus interface.");
 }

@@ -85,7 +85,8 @@ void writeCommandRegister(CanOc &C, unsigned, uint8_t V) { writeCommand(C, V); }
 void ignore(CanOc &, unsigned, uint8_t) {}
 
 uint8_t readInterrupt(CanOc &C, unsigned) {
-  uint8_t value = C.pelican() ? C.Interrupt : uint8_t((C.Interrupt & 0x0F) | 0xE0);
+  uint8_t value =
+      C.pelican() ? C.Interrupt : uint8_t((C.Interrupt & 0x0F) | 0xE0);
   C.Interrupt &= IntRx;
   return value;
 }
@@ -179,9 +180,8 @@ constexpr ByteRegister Registers[] = {
      "Arbitration Lost Capture register for PeliCAN mode.", "PeliCAN", 1, 11,
      FIELD(Pelican.ArbLostCapture), nullptr,
      writeInResetMode<FIELD(Pelican.ArbLostCapture), ArbLostWarning>},
-    {"pelican.errCodeCapture",
-     "Error Code Capture register for PeliCAN mode.", "PeliCAN", 1, 12,
-     FIELD(Pelican.ErrCodeCapture), nullptr, nullptr},
+    {"pelican.errCodeCapture", "Error Code Capture register for PeliCAN mode.",
+     "PeliCAN", 1, 12, FIELD(Pelican.ErrCodeCapture), nullptr, nullptr},
     {"pelican.errWarnLimit", "Error Warning Limit register for PeliCAN mode.",
      "PeliCAN", 1, 13, FIELD(Pelican.ErrWarnLimit), nullptr,
      writeInResetMode<FIELD(Pelican.ErrWarnLimit), ErrWarnLimitWarning>},
@@ -191,10 +191,10 @@ constexpr ByteRegister Registers[] = {
     {"pelican.txErrCounter", "TX Error Counter register for PeliCAN mode.",
      "PeliCAN", 1, 15, FIELD(Pelican.TxErrCounter), nullptr,
      writeInResetMode<FIELD(Pelican.TxErrCounter), TxErrWarning>},
-    {"pelican.acceptCode", "Accept Code registers for PeliCAN mode.",
-     "PeliCAN", 4, 16, FIELD(Pelican.AcceptCode), nullptr, nullptr},
-    {"pelican.acceptMask", "Accept Mask registers for PeliCAN mode.",
-     "PeliCAN", 4, 20, FIELD(Pelican.AcceptMask), nullptr, nullptr},
+    {"pelican.acceptCode", "Accept Code registers for PeliCAN mode.", "PeliCAN",
+     4, 16, FIELD(Pelican.AcceptCode), nullptr, nullptr},
+    {"pelican.acceptMask", "Accept Mask registers for PeliCAN mode.", "PeliCAN",
+     4, 20, FIELD(Pelican.AcceptMask), nullptr, nullptr},
     {"pelican.rxMsgCounter", "RX Message Counter register for PeliCAN mode.",
      "PeliCAN", 1, 29, FIELD(Pelican.RxMsgCounter), nullptr, nullptr},
     {"pelican.txFI", "TX Frame Info register for PeliCAN mode.", "PeliCAN", 1,
@@ -221,8 +221,7 @@ constexpr ByteRegister Registers[] = {
 uint8_t readRegister(CanOc &C, const ByteRegister &R, unsigned Index) {
   return R.Read ? R.Read(C, Index) : byteAt(C, R.Storage, Index);
 }
-void writeRegister(CanOc &C, const ByteRegister &R, unsigned Index,
-                   uint8_t V) {
+void writeRegister(CanOc &C, const ByteRegister &R, unsigned Index, uint8_t V) {
   if (R.Write)
     R.Write(C, Index, V);
   else
@@ -455,8 +454,8 @@ void addRegisters(vorn_Class *Cls, std::index_sequence<I...>) {
     const ByteRegister &r = Registers[i];
     vorn_RegisterBank *bank = vorn_getRegisterBank(Cls, r.Bank);
     vorn_addRegister(bank, r.Name, uint32_t(r.Storage), voTY_U8,
-                     int32_t(r.Count), writers[i], readers[i], r.Doc,
-                     r.Offset, 1);
+                     int32_t(r.Count), writers[i], readers[i], r.Doc, r.Offset,
+                     1);
   }
 }
 
@@ -505,8 +504,8 @@ void vorn_pluginInit(void) {
                    nullptr, "RX FIFO buffer usage.");
   vorn_addProperty(cls, "fifo.data", FIELD(Fifo.Data), voTY_U8, FifoSize,
                    nullptr, nullptr, "RX FIFO data buffer.");
-  vorn_addProperty(cls, "config.interrupt", FIELD(Config.Interrupt), voTY_U8,
-                   1, writeInterruptLine, nullptr,
+  vorn_addProperty(cls, "config.interrupt", FIELD(Config.Interrupt), voTY_U8, 1,
+                   writeInterruptLine, nullptr,
                    "External interrupt raised with IRQ controller.");
   vorn_addProperty(
       cls, "config.infiniteSpeed", FIELD(Config.InfiniteSpeed), voTY_U8, 1,
@@ -520,8 +519,7 @@ void vorn_pluginInit(void) {
                              "CAN bus the device is connected to.");
   vorn_addInterfaceReference(cls, "irqCtrl", FIELD(IrqCtrl), "IrqCtrlIface", 1,
                              0, nullptr, nullptr, "Interrupt controller.");
-  vorn_addInterface(cls, "AhbIface", "AhbIface", &AhbIface, 0,
-                    "AHB interface");
+  vorn_addInterface(cls, "AhbIface", "AhbIface", &AhbIface, 0, "AHB interface");
   vorn_addInterface(cls, "DeviceIface", "DeviceIface", &DeviceIface, 0,
                     "Device interface.");
   vorn_addInterface(cls, "CanDevIface", "CanDevIface", &CanDevIface, 0,

@@ -1,4 +1,5 @@
-//===- CanOc.h - Record of the CAN_OC controller -----------------*- C++ -*-===//
+//===- CanOc.h - Record of the CAN_OC controller -----------------*- C++
+//-*-===//
 //
 // The CAN_OC controller has one byte-wide register file with two layouts:
 // BasicCAN (clockDivider bit 7 clear; standard frames only) and PeliCAN
@@ -112,7 +113,9 @@ struct CanOc {
     return pelican() ? (Pelican.Mode & ModeReset) : (Basiccan.Ctrl & CtrlReset);
   }
   /// Receive buffer byte K: the FIFO seen from its read position.
-  uint8_t &rxBuffer(unsigned K) { return Fifo.Data[(Fifo.Start + K) % FifoSize]; }
+  uint8_t &rxBuffer(unsigned K) {
+    return Fifo.Data[(Fifo.Start + K) % FifoSize];
+  }
 };
 
 inline CanOc *self(void *Obj) { return static_cast<CanOc *>(Obj); }

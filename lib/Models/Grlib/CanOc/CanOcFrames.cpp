@@ -36,7 +36,9 @@ unsigned headerBytes(bool Pelican, bool Extended) {
   return Pelican ? (Extended ? 5 : 3) : 2;
 }
 
-bool busConnected(const CanOc &C) { return C.Bus.Obj && C.Bus.Iface && C.Bus.Iface->send; }
+bool busConnected(const CanOc &C) {
+  return C.Bus.Obj && C.Bus.Iface && C.Bus.Iface->send;
+}
 
 vorn_CanFrame buildFrame(const CanOc &C) {
   vorn_CanFrame f;
@@ -79,7 +81,8 @@ void send(CanOc &C, vorn_CanFrame &F) {
 /// Transmitter idle again with the buffer released; the transmit interrupt
 /// when enabled.
 void finishTransmission(CanOc &C) {
-  C.Status &= uint8_t(~(StatusTxReleased | StatusTxComplete | StatusTxInProgress));
+  C.Status &=
+      uint8_t(~(StatusTxReleased | StatusTxComplete | StatusTxInProgress));
   C.Status |= StatusTxReleased | StatusTxComplete;
   bool enabled = C.pelican() ? (C.Pelican.InterruptEnable & IntTx)
                              : (C.Basiccan.Ctrl & CtrlTxIe);
@@ -228,9 +231,7 @@ void raiseInterrupt(CanOc &C) {
     C.IrqCtrl.Iface->raiseInterrupt(C.IrqCtrl.Obj, C.Config.Interrupt);
 }
 
-double secsForTxFrame(const CanOc &C) {
-  return bitCount(buildFrame(C)) / 1e6;
-}
+double secsForTxFrame(const CanOc &C) { return bitCount(buildFrame(C)) / 1e6; }
 
 void cancelTransmission(CanOc &C) {
   if (!vorn_eventIsScheduled(C.TransmitEvent))
