@@ -87,6 +87,17 @@ int connectTo(uint16_t Port) {
   return Fd;
 }
 
+/// What the served GDB sees of the threads, through the object's port.
+std::string threadList(uint16_t Port) {
+  int Fd = connectTo(Port);
+  std::string Request = gdb::generatePacketForData("qfThreadInfo");
+  EXPECT_EQ(::write(Fd, Request.data(), Request.size()),
+            static_cast<ssize_t>(Request.size()));
+  std::string Reply = test::receiveFrom(Fd, 500);
+  ::close(Fd);
+  return Reply;
+}
+
 class GdbPluginTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -203,6 +214,35 @@ TEST_F(GdbPluginTest, CreationAttachesAndDisposalWithdraws) {
   EXPECT_EQ(engine().debugger, nullptr);
 }
 
+TEST_F(GdbPluginTest, WithoutAPortTheServerListensOn6666) {
+  {
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(6666);
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int One = 1;
+    ::setsockopt(Fd, SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
+    bool Free = ::bind(Fd, reinterpret_cast<sockaddr *>(&Address),
+                       sizeof Address) == 0;
+    ::close(Fd);
+    if (!Free)
+      GTEST_SKIP() << "port 6666 is in use";
+  }
+  vorn_Propval MemVal{};
+  MemVal.Typ = voTY_Obj;
+  MemVal.Obj = Mem;
+  vorn_CreateArg Args[] = {{"mem", MemVal}, {nullptr, {}}};
+  testing::internal::CaptureStdout();
+  vorn_Object *Gdb = vorn_createObject("GdbServer", "gdb0", Args);
+  std::string Out = testing::internal::GetCapturedStdout();
+  ASSERT_NE(Gdb, nullptr);
+  EXPECT_EQ(Out, "GDB server started in background on port 6666.\n"
+                 "\tTo connect type \"target remote localhost:6666\" in "
+                 "GDB\n");
+  EXPECT_EQ(threadList(6666), "+" + gdb::generatePacketForData("m1,2"));
+}
+
 TEST_F(GdbPluginTest, StopServerDetachesTheDebugger) {
   vorn_Object *Gdb = create(freePort());
   ASSERT_NE(Gdb, nullptr);
@@ -273,17 +313,6 @@ TEST_F(GdbPluginTest, DeviceBreakpointsNeverStop) {
   EXPECT_EQ(T.handleIoWrite(Gdb, Cpus[0]->ts(), 0, nullptr, &Mt), 1);
   EXPECT_EQ(logged("Ignoring io read breakpoint at 80000100"), 1);
   EXPECT_EQ(logged("Ignoring io write breakpoint at 80000100"), 1);
-}
-
-/// What the served GDB sees of the threads, through the object's port.
-std::string threadList(uint16_t Port) {
-  int Fd = connectTo(Port);
-  std::string Request = gdb::generatePacketForData("qfThreadInfo");
-  EXPECT_EQ(::write(Fd, Request.data(), Request.size()),
-            static_cast<ssize_t>(Request.size()));
-  std::string Reply = test::receiveFrom(Fd, 500);
-  ::close(Fd);
-  return Reply;
 }
 
 TEST_F(GdbPluginTest, TheMaskChoosesTheThreads) {

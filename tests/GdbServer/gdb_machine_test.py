@@ -5,11 +5,11 @@ machine "machine0", served twice: by a GdbServer object that vorn creates
 vorn-gdbserver --machine machine0. Each time GDB loads the guest itself,
 stops at a breakpoint, shows a backtrace, steps, finishes, prints a
 global, and after ^C (SIGINT to GDB) while the processor spins finds it
-stopped in the loop.
+stopped in the loop. A GdbServer object on a port in use is not created.
 
     gdb_machine_test.py VORN VORN_GDBSERVER BOARD_SCRIPT MACHINE_SCRIPT ELF
 """
-import os, re, shutil, signal, subprocess, sys, tempfile, time
+import os, re, shutil, signal, socket, subprocess, sys, tempfile, time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import free_port, wait_listening
@@ -142,6 +142,21 @@ out = serve([vorn, "--no-color", "-D", "port=%d" % port, "-D", "board=" + board,
 if out is not None and \
         "GDB server started in background on port %d." % port not in out:
     failures.append("GdbServer object: no start line: %r" % out)
+
+# A port in use fails the creation with the system's error.
+with socket.socket() as busy:
+    busy.bind(("127.0.0.1", 0))
+    busy.listen(1)
+    port = busy.getsockname()[1]
+    done = subprocess.run([vorn, "--no-color", "-D", "port=%d" % port,
+                           "-D", "board=" + board, machine],
+                          stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, env=env, timeout=60)
+    text = done.stdout + done.stderr
+    if done.returncode == 0 or \
+            "GdbServer: cannot serve on port %d: bind: Address already in use" \
+            % port not in text:
+        failures.append("busy port: %d %r" % (done.returncode, text))
 
 port = free_port()
 serve([gdbserver, "--machine-file", machine, "--machine", "machine0",
