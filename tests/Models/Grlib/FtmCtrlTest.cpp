@@ -332,6 +332,16 @@ TEST_F(FtmCtrlTest, PlugAndPlayRecords) {
   ASSERT_NE(apb, nullptr);
   EXPECT_EQ(ahb->getAhbPnp(Ctrl)->Bar[2], 0x4003C002u);
   EXPECT_EQ(apb->getApbPnp(Ctrl)->Bar, 0x0010FFF1u);
+
+  // Listed by both plug-and-play controllers, as a system lists it.
+  vorn_Object *ahbCtrl = create("AhbCtrl", "ahbctrl");
+  vorn_Object *apbCtrl = create("ApbCtrl", "apbctrl");
+  ASSERT_EQ(vorn_connect(ahbCtrl, "slaves[0]", Ctrl, "AhbIface"), 0);
+  ASSERT_EQ(vorn_connect(apbCtrl, "slaves[1]", Ctrl, "ApbIface"), 0);
+  EXPECT_EQ(read(ahbCtrl, 0x800), 0x01054000u);
+  EXPECT_EQ(read(ahbCtrl, 0x818), 0x4003C002u);
+  EXPECT_EQ(read(apbCtrl, 0x008), 0x01054000u);
+  EXPECT_EQ(read(apbCtrl, 0x00C), 0x0010FFF1u);
 }
 
 // --- Through a memory space ------------------------------------------------
