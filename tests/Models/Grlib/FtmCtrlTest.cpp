@@ -124,7 +124,8 @@ protected:
     ASSERT_EQ(vorn_connect(Ctrl, "statUncorrectable", To, Uncorrectable), 0);
   }
   static vorn_MemAccessIface *iface(vorn_Object *Obj, const char *Name) {
-    auto *i = static_cast<vorn_MemAccessIface *>(vorn_getInterface(Obj, Name, 0));
+    auto *i =
+        static_cast<vorn_MemAccessIface *>(vorn_getInterface(Obj, Name, 0));
     EXPECT_NE(i, nullptr) << Name;
     return i;
   }
@@ -323,15 +324,27 @@ TEST_F(FtmCtrlTest, PlugAndPlayRecords) {
   mapAt(Ctrl, 0x80000100);
   EXPECT_EQ(prop(Ctrl, "apb.pnp.bar"), 0x0010FFF1u);
   EXPECT_EQ(prop(Ctrl, "ahb.pnp.bar", 0), 0x0003E002u);
-  auto *ahb = static_cast<vorn_AhbIface *>(vorn_getInterface(Ctrl, "AhbIface", 0));
-  auto *apb = static_cast<vorn_ApbIface *>(vorn_getInterface(Ctrl, "ApbIface", 0));
+  auto *ahb =
+      static_cast<vorn_AhbIface *>(vorn_getInterface(Ctrl, "AhbIface", 0));
+  auto *apb =
+      static_cast<vorn_ApbIface *>(vorn_getInterface(Ctrl, "ApbIface", 0));
   ASSERT_NE(ahb, nullptr);
   ASSERT_NE(apb, nullptr);
   EXPECT_EQ(ahb->getAhbPnp(Ctrl)->Bar[2], 0x4003C002u);
   EXPECT_EQ(apb->getApbPnp(Ctrl)->Bar, 0x0010FFF1u);
+
+  // Listed by both plug-and-play controllers, as a system lists it.
+  vorn_Object *ahbCtrl = create("AhbCtrl", "ahbctrl");
+  vorn_Object *apbCtrl = create("ApbCtrl", "apbctrl");
+  ASSERT_EQ(vorn_connect(ahbCtrl, "slaves[0]", Ctrl, "AhbIface"), 0);
+  ASSERT_EQ(vorn_connect(apbCtrl, "slaves[1]", Ctrl, "ApbIface"), 0);
+  EXPECT_EQ(read(ahbCtrl, 0x800), 0x01054000u);
+  EXPECT_EQ(read(ahbCtrl, 0x818), 0x4003C002u);
+  EXPECT_EQ(read(apbCtrl, 0x008), 0x01054000u);
+  EXPECT_EQ(read(apbCtrl, 0x00C), 0x0010FFF1u);
 }
 
-// --- Through a memory space ---------------------------------------------------
+// --- Through a memory space ------------------------------------------------
 
 class FtmCtrlSystemTest : public FtmCtrlTest {
 protected:

@@ -98,9 +98,10 @@ uint32_t accessSize(const vorn_MemTransaction *Mt) {
 void correctable(AhbStat *Dev, const vorn_MemTransaction *Mt, bool Write) {
   if (Dev->Status & StatusCE)
     return;
-  uint32_t kept = Dev->Status & ~(StatusCE | StatusNE | StatusHWrite | StatusHSize);
-  Dev->Status = kept | accessSize(Mt) | StatusCE | StatusNE |
-                (Write ? StatusHWrite : 0);
+  uint32_t kept =
+      Dev->Status & ~(StatusCE | StatusNE | StatusHWrite | StatusHSize);
+  Dev->Status =
+      kept | accessSize(Mt) | StatusCE | StatusNE | (Write ? StatusHWrite : 0);
   Dev->FailingAddr = uint32_t(Mt->Pa);
   const vorn_IrqCtrlIfaceRef &irq = Dev->IrqCtrl;
   if (irq.Obj && irq.Iface && irq.Iface->raiseInterrupt)
@@ -109,8 +110,8 @@ void correctable(AhbStat *Dev, const vorn_MemTransaction *Mt, bool Write) {
 
 /// Uncorrectable errors and absent-memory reads: HSIZE and NE, every time.
 void uncorrectable(AhbStat *Dev, const vorn_MemTransaction *Mt) {
-  Dev->Status = (Dev->Status & ~(StatusNE | StatusHSize)) | accessSize(Mt) |
-                StatusNE;
+  Dev->Status =
+      (Dev->Status & ~(StatusNE | StatusHSize)) | accessSize(Mt) | StatusNE;
   Dev->FailingAddr = uint32_t(Mt->Pa);
 }
 
@@ -136,15 +137,12 @@ void reset(void *, int) {}
 
 vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
                                    nullptr, nullptr, nullptr};
-vorn_MemAccessIface CorrectableIface = {upsetRead, upsetRead, upsetWrite,
-                                        nullptr,   nullptr,   nullptr,
-                                        nullptr};
-vorn_MemAccessIface UncorrectableIface = {faultyRead, faultyRead, faultyWrite,
-                                          nullptr,    nullptr,    nullptr,
-                                          nullptr};
-vorn_MemAccessIface AbsentIface = {faultyRead, faultyRead, absentWrite,
-                                   faultyRead, nullptr,    nullptr,
-                                   nullptr};
+vorn_MemAccessIface CorrectableIface = {
+    upsetRead, upsetRead, upsetWrite, nullptr, nullptr, nullptr, nullptr};
+vorn_MemAccessIface UncorrectableIface = {
+    faultyRead, faultyRead, faultyWrite, nullptr, nullptr, nullptr, nullptr};
+vorn_MemAccessIface AbsentIface = {
+    faultyRead, faultyRead, absentWrite, faultyRead, nullptr, nullptr, nullptr};
 vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<AhbStat>};
 vorn_ResetIface ResetIface = {reset};
 vorn_ApbIface ApbIface = {vorn::grlib::apbPnpOf<AhbStat>};
@@ -173,14 +171,14 @@ void vorn_pluginInit(void) {
                    writeFailingAddrProp, readFailingAddrProp, "");
   vorn_addProperty(cls, "config.interrupt", FIELD(Interrupt), voTY_U8, 1,
                    nullptr, nullptr, "");
-  vorn_addInterfaceReference(cls, "irqCtrl", FIELD(IrqCtrl), "IrqCtrlIface",
-                             1, 0, nullptr, nullptr, "Interrupt controller.");
+  vorn_addInterfaceReference(cls, "irqCtrl", FIELD(IrqCtrl), "IrqCtrlIface", 1,
+                             0, nullptr, nullptr, "Interrupt controller.");
   vorn::grlib::addApbDeviceInterfaces(
       cls, {&AccessIface, &DeviceIface, &ApbIface, &ResetIface}, false);
   vorn_addInterface(cls, "CorrectableErrorIface", "MemAccessIface",
                     &CorrectableIface, 0, "");
   vorn_addInterface(cls, "UncorrectableErrorIface", "MemAccessIface",
                     &UncorrectableIface, 0, "");
-  vorn_addInterface(cls, "AbsentMemoryIface", "MemAccessIface", &AbsentIface,
-                    0, "");
+  vorn_addInterface(cls, "AbsentMemoryIface", "MemAccessIface", &AbsentIface, 0,
+                    "");
 }

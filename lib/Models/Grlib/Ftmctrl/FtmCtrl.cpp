@@ -101,7 +101,7 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
 
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/true); }
 
-// --- EDAC errors -------------------------------------------------------------
+// --- EDAC errors -----------------------------------------------------------
 
 bool counted(const FtmCtrl *Ctrl, uint64_t Address) {
   if (Address < 0x20000000)
@@ -161,28 +161,37 @@ void faulty(void *Obj, vorn_MemTransaction *Mt, Kind K) {
   }
   forward(ctrl->StatUncorrectable, K, Mt);
   if (const vorn_CpuIface *cpu = initiatingCpu(Mt))
-    cpu->raiseTrap(Mt->Initiator, K == Kind::Fetch ? InstructionAccessError
-                                                   : DataAccessError);
+    cpu->raiseTrap(Mt->Initiator,
+                   K == Kind::Fetch ? InstructionAccessError : DataAccessError);
 }
 
-void upsetFetch(void *Obj, vorn_MemTransaction *Mt) { upset(Obj, Mt, Kind::Fetch); }
-void upsetRead(void *Obj, vorn_MemTransaction *Mt) { upset(Obj, Mt, Kind::Read); }
-void upsetWrite(void *Obj, vorn_MemTransaction *Mt) { upset(Obj, Mt, Kind::Write); }
-void faultyFetch(void *Obj, vorn_MemTransaction *Mt) { faulty(Obj, Mt, Kind::Fetch); }
-void faultyRead(void *Obj, vorn_MemTransaction *Mt) { faulty(Obj, Mt, Kind::Read); }
-void faultyWrite(void *Obj, vorn_MemTransaction *Mt) { faulty(Obj, Mt, Kind::Write); }
+void upsetFetch(void *Obj, vorn_MemTransaction *Mt) {
+  upset(Obj, Mt, Kind::Fetch);
+}
+void upsetRead(void *Obj, vorn_MemTransaction *Mt) {
+  upset(Obj, Mt, Kind::Read);
+}
+void upsetWrite(void *Obj, vorn_MemTransaction *Mt) {
+  upset(Obj, Mt, Kind::Write);
+}
+void faultyFetch(void *Obj, vorn_MemTransaction *Mt) {
+  faulty(Obj, Mt, Kind::Fetch);
+}
+void faultyRead(void *Obj, vorn_MemTransaction *Mt) {
+  faulty(Obj, Mt, Kind::Read);
+}
+void faultyWrite(void *Obj, vorn_MemTransaction *Mt) {
+  faulty(Obj, Mt, Kind::Write);
+}
 
 vorn_AhbPnp *ahbPnp(void *Obj) { return &self(Obj)->AhbPnp; }
 
 vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
                                    nullptr, nullptr, nullptr};
-vorn_MemAccessIface CorrectableIface = {upsetFetch, upsetRead, upsetWrite,
-                                        nullptr,    nullptr,   nullptr,
-                                        nullptr};
-vorn_MemAccessIface UncorrectableIface = {faultyFetch, faultyRead,
-                                          faultyWrite, nullptr,
-                                          nullptr,     nullptr,
-                                          nullptr};
+vorn_MemAccessIface CorrectableIface = {
+    upsetFetch, upsetRead, upsetWrite, nullptr, nullptr, nullptr, nullptr};
+vorn_MemAccessIface UncorrectableIface = {
+    faultyFetch, faultyRead, faultyWrite, nullptr, nullptr, nullptr, nullptr};
 vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<FtmCtrl>};
 vorn_ResetIface ResetIface = {reset};
 vorn_ApbIface ApbIface = {vorn::grlib::apbPnpOf<FtmCtrl>};

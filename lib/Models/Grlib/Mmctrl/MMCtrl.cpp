@@ -163,7 +163,7 @@ const vorn_MemAccessCapabilities *getCapabilities(void *) {
 
 vorn_AhbPnp *ahbPnp(void *Obj) { return &self(Obj)->Pnp; }
 
-// --- Register descriptions ---------------------------------------------------
+// --- Register descriptions -------------------------------------------------
 
 void readRegister(vorn_Object *Obj, vorn_MemTransaction *Mt) {
   memRead(Obj, Mt);
@@ -203,9 +203,8 @@ const vorn_RegisterBankMetaData *bankInfo(vorn_Object *, uint64_t Index) {
   return Index == 0 ? &Bank : nullptr;
 }
 
-vorn_MemAccessIface AccessIface = {nullptr,   memRead,         memWrite,
-                                   nullptr,   mapDevice,       getCapabilities,
-                                   nullptr};
+vorn_MemAccessIface AccessIface = {
+    nullptr, memRead, memWrite, nullptr, mapDevice, getCapabilities, nullptr};
 vorn_DeviceIface DeviceIface = {reset, mapDevice};
 vorn_ResetIface ResetIface = {reset};
 vorn_AhbIface AhbIface = {ahbPnp};
@@ -250,6 +249,6 @@ void vorn_pluginInit(void) {
   vorn_addInterface(cls, "DeviceIface", "DeviceIface", &DeviceIface, 0, "");
   vorn_addInterface(cls, "AhbIface", "AhbIface", &AhbIface, 0, "");
   vorn_addInterface(cls, "ResetIface", "ResetIface", &ResetIface, 0, "");
-  vorn_addInterface(cls, "RegisterIface", "vorn::RegisterIface",
-                    &RegisterIface, 0, "");
+  vorn_addInterface(cls, "RegisterIface", "vorn::RegisterIface", &RegisterIface,
+                    0, "");
 }
