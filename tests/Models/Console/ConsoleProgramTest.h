@@ -13,6 +13,8 @@
 
 #include "GrlibTestSupport.h"
 
+#include "vorn/AsyncIO.h"
+
 #include "../../Support/TempDir.h"
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace vorn {
@@ -47,6 +50,22 @@ protected:
     for (auto c = Consoles.rbegin(); c != Consoles.rend(); ++c)
       vorn_disposeObject(*c);
     Consoles.clear();
+    awaitAsyncRemovals();
+  }
+  /// A listener removed inside its own callback is freed later by the I/O
+  /// thread, which then still reaches the processor's queue. A removal made
+  /// here waits until the thread has freed every removed listener, so the
+  /// processor may go afterwards.
+  void awaitAsyncRemovals() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    auto ignore = [](void *) {};
+    EXPECT_EQ(vorn_asyncSocketAdd(&Cpu->Head.Super, fds[0], voASF_Read,
+                                  ignore, nullptr),
+              fds[0]);
+    vorn_asyncSocketRemove(fds[0], voASF_Read);
+    close(fds[0]);
+    close(fds[1]);
   }
 
   /// Loads a console plug-in once per process.
