@@ -126,7 +126,8 @@ inline void setUpOnce() {
   done = true;
   vorn_pluginPathAppend(VORN_GRLIB_PLUGIN_DIR);
   for (const char *name :
-       {"AhbCtrl", "ApbCtrl", "Ahb2Ahb", "IrqMp", "GpTimer", "ApbUart"})
+       {"AhbCtrl", "ApbCtrl", "Ahb2Ahb", "IrqMp", "GpTimer", "ApbUart",
+        "AhbStat", "FtmCtrl", "MCtrl", "MMCtrl"})
     ASSERT_EQ(vorn_loadPlugin(name), 0) << name;
 
   vorn_Class *cpu = vorn_registerClass("GrlibStubCpu", createCpu, disposeCpu);
