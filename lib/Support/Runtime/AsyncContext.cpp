@@ -346,7 +346,9 @@ void vorn_asyncLoop(void) {
       uint32_t what = ready[i].events;
       switch (event->kind) {
       case AsyncEvent::ReadableSocket:
-        if (what & EPOLLIN)
+        // A pipe whose writer has gone reports only the hang-up; its read
+        // then returns end of file, which the callback must see.
+        if (what & (EPOLLIN | EPOLLHUP | EPOLLERR))
           vorn::postCallback(event);
         break;
       case AsyncEvent::WritableSocket:

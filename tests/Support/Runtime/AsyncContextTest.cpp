@@ -132,6 +132,19 @@ TEST_F(AsyncContextTest, AReadableSocketIsReportedOnceUntilItsHandlerRan) {
   vorn_asyncSocketRemove(Pair[0], voASF_Read);
 }
 
+TEST_F(AsyncContextTest, APipeWhoseWriterWentAwayIsReported) {
+  int fds[2];
+  ASSERT_EQ(0, pipe2(fds, O_CLOEXEC));
+  ASSERT_EQ(fds[0], vorn_asyncSocketAdd(TS.get(), fds[0], voASF_Read, record,
+                                        &SocketWatch));
+  close(fds[1]); // only a hang-up, no data
+  ASSERT_TRUE(waitFor([&] { return pending() == 1; }));
+  vorn_eventTriggerThreadSafeCallbacks(TS.get());
+  EXPECT_EQ(1u, Rec.Calls.size());
+  vorn_asyncSocketRemove(fds[0], voASF_Read);
+  close(fds[0]);
+}
+
 TEST_F(AsyncContextTest, SocketAndTimerRunInTheOrderTheyBecameReady) {
   ASSERT_EQ(Pair[0], vorn_asyncSocketAdd(TS.get(), Pair[0], voASF_Read, record,
                                          &SocketWatch));
