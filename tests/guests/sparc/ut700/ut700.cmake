@@ -15,3 +15,14 @@ if(VORN_SPARC_GCC)
   endforeach()
   add_custom_target(vorn_ut700_guests ALL DEPENDS ${images})
 endif()
+
+# The loop a processor runs while GDB has yet to load its program, away
+# from where the program goes.
+if(VORN_SPARC_GCC)
+  set(image ${VORN_UT700_GUEST_DIR}/spin.elf)
+  vorn_sparc_guest(${image}
+    FLAGS ${VORN_LEON3_ASM_FLAGS} -Wl,-Ttext=0x40800000
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/ut700/spin.S
+    COMMENT "Linking UT700 guest spin")
+  add_custom_target(vorn_ut700_spin_guest ALL DEPENDS ${image})
+endif()
