@@ -1,9 +1,10 @@
 # The UT700 guests, linked like the LEON3 guests (RAM at 0x40000000, the
 # flat register model): pnp lists the plug-and-play entries, edac reads a
 # faulty and an upset word with RAM EDAC on, can sends frames between the
-# two CAN controllers. Their expected output is in expected/ (see
+# two CAN controllers, canloop is the CAN traffic of bench/ut700_boot.py.
+# Their expected output is in expected/ (see
 # expected/README.md: QEMU has none of FTMCTRL, AHB status and CAN_OC).
-set(VORN_UT700_GUESTS pnp edac can)
+set(VORN_UT700_GUESTS pnp edac can canloop)
 set(VORN_UT700_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/ut700)
 if(VORN_SPARC_GCC)
   set(images)

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""What the machine "machine0" costs on the UT700 system, and how long a
+CAN frame takes from one controller to the other.
+
+Boots the compute guest on ut700.vorn, run by the processor itself
+(`run obj=ut700-cpu0`, the system built with -D nomachine=1) and by
+machine0 holding it (`run obj=machine0`, its 10 us quanta), and prints
+the MIPS of both, as the run command's performance report gives them
+(best of RUNS), and the machine's cost; compute is short (some 10^6
+instructions), so the same is done for one simulated second of the
+forever guest, which shows the cost once the run is under way. Then runs the canloop guest with
+no frames and with FRAMES standard frames of 8 bytes from ut700-canoc0 to
+ut700-canoc1 on the test CAN bus (infinite speed: each frame is received
+inside the transmission request) and prints the host time per frame, from the
+request to its release in the receiver, the guest's register accesses
+included.
+
+    bench/ut700_boot.py BUILD_DIR [RUNS] [FRAMES]
+
+RUNS defaults to 5, FRAMES to 1000000. The report gives the run's time
+in hundredths of a second, hence the many frames.
+"""
+import os, re, subprocess, sys, tempfile
+
+RUN = """
+plugin-append-path $testPlugins
+plugin-load TestCanBus
+TestCanBus.new name=can0
+connect a=can0.devices b=ut700:can_0
+connect a=can0.devices b=ut700:can_1
+memory-write obj=ut700-mem addr=0x40100000 data=$frames elemsize=2
+memory-load obj=ut700-mem file=$image start-addr-var=entry
+ut700-cpu0.pc = $entry
+ut700-cpu0.npc = $entry + 4
+if defined("secs") {
+  run obj=$runner time=$secs perf=1
+} else {
+  run obj=$runner perf=1
+}
+"""
+
+MIPS = re.compile(r"(?:Total execution time|Execution time):.*?"
+                  r"([0-9.]+)s(?: \(wct\))?.*?([0-9.]+) MIPS")
+
+
+def report(argv, env, frames=None):
+    """(wall seconds, MIPS) of the run's performance report; with frames,
+    the canloop guest must have received that many."""
+    done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out = done.stdout.decode(errors="replace")
+    if done.returncode != 0:
+        sys.exit("vorn failed: %s\n%s" % (" ".join(argv),
+                                           done.stderr.decode()))
+    if frames is not None and \
+            "canloop: received %08x" % frames not in out:
+        sys.exit("canloop did not receive its %d frames: %r" % (frames, out))
+    found = MIPS.findall(out)
+    if not found:
+        sys.exit("no performance report in %r" % out)
+    seconds, mips = found[-1]
+    return float(seconds), float(mips)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    frames = int(sys.argv[3]) if len(sys.argv) > 3 else 1000000
+    vorn = os.path.join(build, "bin", "vorn")
+    board = os.path.join(build, "share", "vorn", "sysconfig", "ut700.vorn")
+    guests = os.path.join(build, "tests", "guests", "sparc")
+    compute = os.path.join(guests, "leon3", "compute.elf")
+    forever = os.path.join(guests, "leon3", "forever.elf")
+    canloop = os.path.join(guests, "ut700", "canloop.elf")
+    home = tempfile.mkdtemp()
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
+    env["HOME"] = home
+    with tempfile.NamedTemporaryFile("w", suffix=".vorn") as script:
+        script.write(RUN)
+        script.flush()
+
+        def run(image, runner, count, extra=()):
+            return [vorn, "--no-color", "-D", "image=" + image,
+                    "-D", "runner=" + runner, "-D", "frames=%d" % count,
+                    "-D", "testPlugins=" + os.path.join(build, "tests",
+                                                        "plugins"),
+                    *extra, board, script.name]
+
+        for name, image, extra in (
+                ("compute", compute, ()),
+                ("forever, 1 s", forever, ("-D", "secs=1"))):
+            alone = max(report(run(image, "ut700-cpu0", 0,
+                                   ("-D", "nomachine=1") + extra), env)[1]
+                        for _ in range(runs))
+            held = max(report(run(image, "machine0", 0, extra), env)[1]
+                       for _ in range(runs))
+            print("%s by ut700-cpu0: %.1f MIPS, by machine0: %.1f MIPS "
+                  "(best of %d): machine0 costs %.1f%%"
+                  % (name, alone, held, runs, 100.0 * (1 - held / alone)))
+
+        empty = min(report(run(canloop, "ut700-cpu0", 0), env, 0)[0]
+                    for _ in range(runs))
+        full = min(report(run(canloop, "ut700-cpu0", frames), env, frames)[0]
+                   for _ in range(runs))
+        print("CAN frame, request to release: %.3f us (%d frames, best of %d)"
+              % (1e6 * (full - empty) / frames, frames, runs))
+
+
+main()
