@@ -47,6 +47,8 @@ using namespace vorn::console;
 const char XtermPath[] = "/usr/bin/xterm";
 /// How long xterm may take to open its window.
 const int WindowWaitMs = 20000;
+/// How long xterm may take to show the last output after a hang-up.
+const int XtermHangupGraceMs = 1000;
 
 struct ConsoleXTerm {
   vorn_Object Super;
@@ -238,9 +240,12 @@ vorn_ObjectIface ObjectIface = {nullptr, nullptr, nullptr, timeSourceSet,
 void release(ConsoleXTerm *C) {
   if (C->Listening)
     vorn_asyncSocketRemove(C->TerminalFd, voASF_Read);
+  // Closing the slave hangs the terminal up: xterm shows what is still
+  // queued on the master and ends by itself. One that does not is ended.
   if (C->TerminalFd >= 0)
     close(C->TerminalFd);
-  endProgram(C->ChildPid, SIGTERM);
+  if (C->ChildPid > 0 && !awaitEnd(C->ChildPid, XtermHangupGraceMs))
+    endProgram(C->ChildPid, SIGTERM);
   std::free(C);
 }
 
