@@ -42,6 +42,9 @@ namespace {
 
 using namespace vorn::console;
 
+/// How long ttyview may take to show the rest of its input at the end.
+const int TtyviewDrainMs = 1000;
+
 struct ConsoleUI {
   vorn_Object Super;
   int OutgoingPipe[2]; ///< to ttyview's standard input
@@ -268,7 +271,10 @@ void dispose(void *Obj) {
     closeFd(fd);
   for (int &fd : c->IngoingPipe)
     closeFd(fd);
-  endProgram(c->ChildPid, SIGHUP);
+  // With its input closed ttyview shows what is still in the pipe and ends
+  // by itself. One that does not is hung up.
+  if (c->ChildPid > 0 && !awaitEnd(c->ChildPid, TtyviewDrainMs))
+    endProgram(c->ChildPid, SIGHUP);
   closeLog(c);
   std::free(c);
 }
