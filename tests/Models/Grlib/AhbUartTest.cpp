@@ -49,8 +49,8 @@ TEST_F(AhbUartTest, NarrowOrMisalignedAccessesAreIgnoredSilently) {
   struct Case {
     uint64_t Offset;
     unsigned SizeLog2;
-  } cases[] = {{Status, 1}, {Status, 0}, {Status, 3}, {Control + 2, 2},
-               {Scaler + 1, 0}};
+  } cases[] = {
+      {Status, 1}, {Status, 0}, {Status, 3}, {Control + 2, 2}, {Scaler + 1, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.Offset << "/" << c.SizeLog2);
     EXPECT_EQ(read(Uart, c.Offset, c.SizeLog2, 0xABCD), 0xABCDu);

@@ -8,8 +8,12 @@ namespace vorn {
 namespace grlibtest {
 namespace {
 
-enum : uint64_t { Unlock = 0x00, ClockEnable = 0x04, CoreReset = 0x08,
-                  Override = 0x0C };
+enum : uint64_t {
+  Unlock = 0x00,
+  ClockEnable = 0x04,
+  CoreReset = 0x08,
+  Override = 0x0C
+};
 
 using ClkGateTest = GrlibTest;
 

@@ -77,8 +77,8 @@ TEST_F(L2CacheTest, ResetsRestoreEverythingButAWarmResetKeepsTheErrorAddress) {
 }
 
 TEST_F(L2CacheTest, OffsetsWithoutARegisterAreLoggedAndIgnored) {
-  for (uint64_t offset : {0x10u, 0x1Cu, 0x40u, 0x4Cu, 0x54u, 0x7Cu, 0x100u,
-                          0xFFCu}) {
+  for (uint64_t offset :
+       {0x10u, 0x1Cu, 0x40u, 0x4Cu, 0x54u, 0x7Cu, 0x100u, 0xFFCu}) {
     SCOPED_TRACE(offset);
     Log.clear();
     vorn_MemTransaction mt;
@@ -107,12 +107,18 @@ TEST_F(L2CacheTest, OnlyWordAccessesAtWordAddressesReachARegister) {
     bool Write;
     const char *Message;
   } cases[] = {
-      {0x00, 0, false, "register (offset = 0) read of invalid algnment / size (0)"},
-      {0x04, 1, false, "register (offset = 4) read of invalid algnment / size (1)"},
-      {0x04, 3, false, "register (offset = 4) read of invalid algnment / size (3)"},
-      {0x06, 2, false, "register (offset = 6) read of invalid algnment / size (2)"},
-      {0x04, 0, true, "register (offset = 4) write of invalid algnment / size (0)"},
-      {0x86, 2, true, "register (offset = 134) write of invalid algnment / size (2)"},
+      {0x00, 0, false,
+       "register (offset = 0) read of invalid algnment / size (0)"},
+      {0x04, 1, false,
+       "register (offset = 4) read of invalid algnment / size (1)"},
+      {0x04, 3, false,
+       "register (offset = 4) read of invalid algnment / size (3)"},
+      {0x06, 2, false,
+       "register (offset = 6) read of invalid algnment / size (2)"},
+      {0x04, 0, true,
+       "register (offset = 4) write of invalid algnment / size (0)"},
+      {0x86, 2, true,
+       "register (offset = 134) write of invalid algnment / size (2)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Message);

@@ -84,9 +84,9 @@ TEST_F(L4StatTest, EveryAccessWarnsAndReservedOnesAreErrors) {
   struct Case {
     uint64_t Offset;
     bool Reserved;
-  } cases[] = {{0x000, false}, {0x040, true}, {0x07C, true}, {0x0C0, true},
-               {0x140, true},  {0x17C, true}, {0x184, true}, {0x002, true},
-               {0x180, false}};
+  } cases[] = {{0x000, false}, {0x040, true}, {0x07C, true},
+               {0x0C0, true},  {0x140, true}, {0x17C, true},
+               {0x184, true},  {0x002, true}, {0x180, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Offset);
     Log.clear();

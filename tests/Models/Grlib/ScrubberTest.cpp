@@ -47,12 +47,12 @@ TEST_F(ScrubberTest, CreationValues) {
     uint64_t Offset;
     const char *Name;
     uint32_t Value;
-  } cases[] = {{AHBS, "AHBS", 0},          {AHBFAR, "AHBFAR", 0},
-               {AHBERC, "AHBERC", 0},      {STAT, "STAT", 2},
-               {CONFIG, "CONFIG", 0},      {RANGEL, "RANGEL", 0},
-               {RANGEH, "RANGEH", 0x1F},   {POS, "POS", 0},
-               {ETHRES, "ETHRES", 0},      {INIT, "INIT", 0},
-               {RANGEL2, "RANGEL2", 0},    {RANGEH2, "RANGEH2", 0x1F}};
+  } cases[] = {{AHBS, "AHBS", 0},        {AHBFAR, "AHBFAR", 0},
+               {AHBERC, "AHBERC", 0},    {STAT, "STAT", 2},
+               {CONFIG, "CONFIG", 0},    {RANGEL, "RANGEL", 0},
+               {RANGEH, "RANGEH", 0x1F}, {POS, "POS", 0},
+               {ETHRES, "ETHRES", 0},    {INIT, "INIT", 0},
+               {RANGEL2, "RANGEL2", 0},  {RANGEH2, "RANGEH2", 0x1F}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
     vorn_MemTransaction mt;
@@ -146,12 +146,18 @@ TEST_F(ScrubberTest, ResetsOfEitherKind) {
     uint32_t Set;
     uint32_t After;
   } cases[] = {
-      {"AHBS", 0x12345678, 0x00000078}, {"AHBFAR", 0x40000010, 0x40000010},
-      {"AHBERC", 0xFF, 0},              {"STAT", 0x2003, 2},
-      {"CONFIG", 0xFF, 0},              {"RANGEL", 0x100, 0},
-      {"RANGEH", 0x1000, 0x1F},         {"POS", 0x40, 0},
-      {"ETHRES", 3, 0},                 {"INIT", 0xBEEF, 0xBEEF},
-      {"RANGEL2", 0x100, 0},            {"RANGEH2", 0x2000, 0x1F},
+      {"AHBS", 0x12345678, 0x00000078},
+      {"AHBFAR", 0x40000010, 0x40000010},
+      {"AHBERC", 0xFF, 0},
+      {"STAT", 0x2003, 2},
+      {"CONFIG", 0xFF, 0},
+      {"RANGEL", 0x100, 0},
+      {"RANGEH", 0x1000, 0x1F},
+      {"POS", 0x40, 0},
+      {"ETHRES", 3, 0},
+      {"INIT", 0xBEEF, 0xBEEF},
+      {"RANGEL2", 0x100, 0},
+      {"RANGEH2", 0x2000, 0x1F},
   };
   for (int kind : {0, 1}) {
     for (const Case &c : cases)

@@ -137,13 +137,13 @@ void vorn_pluginInit(void) {
   vorn::grlib::addApbPnpProperties(cls, FIELD(Pnp), "apb.pnp.", false);
   vorn::grlib::addAhbPnpProperties(cls, FIELD(AhbPnp), "ahb.pnp.identReg",
                                    "ahb.pnp.userDef", "ahb.pnp.bar", false);
-  vorn_addProperty(cls, "infiniteUartSpeed", FIELD(InfiniteUartSpeed),
-                   voTY_U8, 1, nullptr, nullptr, "");
+  vorn_addProperty(cls, "infiniteUartSpeed", FIELD(InfiniteUartSpeed), voTY_U8,
+                   1, nullptr, nullptr, "");
   addWordProperty<FIELD(Status)>(cls, "status");
   addWordProperty<FIELD(Control)>(cls, "control");
   addWordProperty<FIELD(Scaler)>(cls, "scaler");
-  vorn_addInterfaceReference(cls, "tx", FIELD(Tx), "SerialIface", 1, 0,
-                             nullptr, nullptr, "Serial interface.");
+  vorn_addInterfaceReference(cls, "tx", FIELD(Tx), "SerialIface", 1, 0, nullptr,
+                             nullptr, "Serial interface.");
   vorn_addInterfaceReference(cls, "irqCtrl", FIELD(IrqCtrl), "IrqCtrlIface", 1,
                              0, nullptr, nullptr, "Interrupt controller.");
   vorn::grlib::addApbDeviceInterfaces(

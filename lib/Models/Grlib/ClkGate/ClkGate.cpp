@@ -37,18 +37,18 @@ struct ClkGate {
 
 #define FIELD(Name) int(offsetof(ClkGate, Name))
 
-constexpr RegisterSpec UnlockReg = {"unlockReg", "", 0x00, 1, 4,
+constexpr RegisterSpec UnlockReg = {"unlockReg",   "",      0x00,    1,     4,
                                     FIELD(Unlock), nullptr, nullptr, false, 0,
                                     nullptr};
-constexpr RegisterSpec ClockEnableReg = {"clockEnableReg", "", 0x04, 1, 4,
-                                         FIELD(ClockEnable), nullptr, nullptr,
-                                         false, 0x0000007F, nullptr};
-constexpr RegisterSpec CoreResetReg = {"coreResetReg", "", 0x08, 1, 4,
-                                       FIELD(CoreReset), nullptr, nullptr,
-                                       false, 0, nullptr};
-constexpr RegisterSpec OverrideReg = {"overrideReg", "", 0x0C, 1, 4,
-                                      FIELD(Override), nullptr, nullptr, false,
-                                      0, nullptr};
+constexpr RegisterSpec ClockEnableReg = {
+    "clockEnableReg", "",      0x04,  1,          4,      FIELD(ClockEnable),
+    nullptr,          nullptr, false, 0x0000007F, nullptr};
+constexpr RegisterSpec CoreResetReg = {
+    "coreResetReg", "",      0x08,  1, 4,      FIELD(CoreReset),
+    nullptr,        nullptr, false, 0, nullptr};
+constexpr RegisterSpec OverrideReg = {
+    "overrideReg", "",      0x0C,  1, 4,      FIELD(Override),
+    nullptr,       nullptr, false, 0, nullptr};
 
 constexpr RegisterSpec GateRegisters[] = {UnlockReg, ClockEnableReg,
                                           CoreResetReg};

@@ -59,8 +59,8 @@ void writeThres(void *Obj, unsigned, uint32_t V) {
 constexpr RegisterSpec Registers[] = {
     {"CTRL", "Counter value register", 0x00, 1, 4, FIELD(Ctrl), nullptr,
      writeCtrl, true, 0, nullptr},
-    {"STATUS", "Counter control register", 0x04, 1, 4, FIELD(Status),
-     nullptr, writeStatus, true, 0x007F0000, nullptr},
+    {"STATUS", "Counter control register", 0x04, 1, 4, FIELD(Status), nullptr,
+     writeStatus, true, 0x007F0000, nullptr},
     {"THRES", "Counter max/latch register", 0x08, 1, 4, FIELD(Thres), nullptr,
      writeThres, true, 0, nullptr},
 };

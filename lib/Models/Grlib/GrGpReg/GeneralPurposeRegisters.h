@@ -1,4 +1,4 @@
-//===- GeneralPurposeRegisters.h - The general-purpose register cores -*- C++ -*-===//
+//===- GeneralPurposeRegisters.h - General-purpose registers ----*- C++ -*-===//
 //
 // GRGPREG and GRGPRBANK give software a few writable words whose bits drive
 // configuration signals of the chip. Both are this one model, instantiated
@@ -54,8 +54,9 @@ template <typename Core> struct GeneralPurposeRegisters {
   }
 
   static constexpr RegisterSpec Registers[] = {
-      {"GPREG", "General purpose register", 0, N, 4, int(offsetof(Record, Regs)),
-       nullptr, writeMasked, /*Plain=*/true, 0, nullptr}};
+      {"GPREG", "General purpose register", 0, N, 4,
+       int(offsetof(Record, Regs)), nullptr, writeMasked, /*Plain=*/true, 0,
+       nullptr}};
   using Table = RegisterTable<Registers>;
 
   /// The register an access reaches, or null after refusing the access.
@@ -76,8 +77,9 @@ template <typename Core> struct GeneralPurposeRegisters {
     uint64_t index = Mt->Offset >> 2;
     if (index >= N) {
       Mt->Flags |= voMT_Failed;
-      vorn_logError(Dev, "%s device only supports %u registers, access to "
-                         "register %d",
+      vorn_logError(Dev,
+                    "%s device only supports %u registers, access to "
+                    "register %d",
                     Core::ClassName, N, int(index));
       return nullptr;
     }
@@ -127,8 +129,8 @@ template <typename Core> struct GeneralPurposeRegisters {
     Table::publish(cls);
     vorn_addProperty(cls, "GPREG_MASK", int(offsetof(Record, Mask)), voTY_U32,
                      int(N), nullptr, nullptr, "General purpose register mask");
-    vorn_addProperty(cls, "GPREG_RESET", int(offsetof(Record, Reset)),
-                     voTY_U32, int(N), nullptr, nullptr,
+    vorn_addProperty(cls, "GPREG_RESET", int(offsetof(Record, Reset)), voTY_U32,
+                     int(N), nullptr, nullptr,
                      "General purpose register reset value");
     addApbDeviceInterfaces(
         cls, {&AccessIface, &DeviceIface, &ApbIface, &ResetIface}, true);

@@ -1,4 +1,4 @@
-//===- GrGpRBank.cpp - GRGPRBANK, the 64-word general-purpose register bank -===//
+//===- GrGpRBank.cpp - GRGPRBANK, 64 general-purpose registers ------------===//
 
 #include "GeneralPurposeRegisters.h"
 

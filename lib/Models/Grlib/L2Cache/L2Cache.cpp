@@ -61,8 +61,8 @@ constexpr RegisterSpec Registers[] = {
      nullptr, false, 0x00502003, nullptr},
     {"flushMem", "L2C Flush memory address register", 0x08, 1, 4,
      FIELD(FlushMem), nullptr, nullptr, false, 0, nullptr},
-    {"flushSet", "L2C Flush set address register", 0x0C, 1, 4,
-     FIELD(FlushSet), nullptr, nullptr, false, 0, nullptr},
+    {"flushSet", "L2C Flush set address register", 0x0C, 1, 4, FIELD(FlushSet),
+     nullptr, nullptr, false, 0, nullptr},
     {"errorStatusCtrl", "L2C error status/control register", 0x20, 1, 4,
      FIELD(ErrorStatusCtrl), nullptr, nullptr, false, 0, nullptr},
     // A warm reset keeps the address of the last error.
@@ -103,9 +103,9 @@ bool wordAccess(L2Cache *Dev, const vorn_MemTransaction *Mt, bool Write) {
   if (vorn::grlib::isWordAccess(Mt))
     return true;
   if (Write)
-    vorn_logError(Dev,
-                  "register (offset = %d) write of invalid algnment / size (%d)",
-                  int(Mt->Offset), int(Mt->Size & 3));
+    vorn_logError(
+        Dev, "register (offset = %d) write of invalid algnment / size (%d)",
+        int(Mt->Offset), int(Mt->Size & 3));
   else
     vorn_logError(Dev,
                   "register (offset = %d) read of invalid algnment / size (%d)",

@@ -1,4 +1,4 @@
-//===- Scrubber.cpp - The memory scrubber's registers, without scrubbing ---===//
+//===- Scrubber.cpp - The memory scrubber's registers, no scrubbing -------===//
 //
 // The AHB status part (status, failing address, error configuration) and
 // the scrubber part (status, configuration, ranges, position, threshold,
@@ -31,7 +31,7 @@ using vorn::grlib::RegisterSlot;
 using vorn::grlib::RegisterSpec;
 
 constexpr uint32_t StatDone = 1u << 13; ///< cleared by writing it as 0
-constexpr uint32_t RangeAlign = 0x1F;    ///< ranges are in 32-byte blocks
+constexpr uint32_t RangeAlign = 0x1F;   ///< ranges are in 32-byte blocks
 
 struct Scrubber {
   vorn_Object Super;
@@ -94,8 +94,8 @@ constexpr RegisterSpec Registers[] = {
      writeStat, true, 0x00000002, nullptr},
     {"CONFIG", "Scrubber config register", 0x14, 1, 4, FIELD(Config), nullptr,
      nullptr, true, 0, nullptr, 0x0000FFBFu},
-    {"RANGEL", "Scrubber range low address register", 0x18, 1, 4,
-     FIELD(RangeL), nullptr, writeBlockStart<FIELD(RangeL)>, true, 0, nullptr},
+    {"RANGEL", "Scrubber range low address register", 0x18, 1, 4, FIELD(RangeL),
+     nullptr, writeBlockStart<FIELD(RangeL)>, true, 0, nullptr},
     {"RANGEH", "Scrubber range high address register", 0x1C, 1, 4,
      FIELD(RangeH), nullptr, writeBlockEnd<FIELD(RangeH)>, true, 0x0000001F,
      nullptr},
@@ -108,9 +108,8 @@ constexpr RegisterSpec Registers[] = {
     {"RANGEL2", "Second range start address register", 0x2C, 1, 4,
      FIELD(RangeL2), nullptr, writeBlockStart<FIELD(RangeL2)>, true, 0,
      nullptr},
-    {"RANGEH2", "Second range end address register", 0x30, 1, 4,
-     FIELD(RangeH2), nullptr, writeBlockEnd<FIELD(RangeH2)>, true, 0x0000001F,
-     nullptr},
+    {"RANGEH2", "Second range end address register", 0x30, 1, 4, FIELD(RangeH2),
+     nullptr, writeBlockEnd<FIELD(RangeH2)>, true, 0x0000001F, nullptr},
 };
 
 using Table = vorn::grlib::RegisterTable<Registers>;
