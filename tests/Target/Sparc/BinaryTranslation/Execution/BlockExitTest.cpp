@@ -112,6 +112,9 @@ TEST_F(BlockExit, ATrapInTheDelaySlotSeesTheNpcOfItsExit) {
     EXPECT_EQ(out.TrapPc, Branch + 4);
     EXPECT_EQ(out.TrapNpc, c.Npc);
     EXPECT_EQ(Cpu->g[1], 1u);
+    // As the interpreter counts: the add and the transfer completed, and
+    // the trap entry counts the delay slot.
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
   }
 }
 
