@@ -177,6 +177,21 @@ TEST_F(BlockExit, ABranchInThePagesLastWordExitsToItsDelaySlot) {
   }
 }
 
+TEST_F(BlockExit, AnAnnulledExitOntoAMissingPageFaultsWhereItFetches) {
+  constexpr uint32_t Last = RamBase + translatedtest::RamSize - 4;
+  emugen::InstructionInfo branch = recordWith(BneA, emitBranchOnG2);
+  emugen::InstructionState state = begin(Last);
+  emitBlock(state, {{BneA, &branch}});
+  uint8_t *code = finish();
+  Cpu->g[2] = 0;
+  sparc::setPc(Cpu, Last);
+  Cpu->Super.Super.Steps = Start;
+  Outcome out = run(code);
+  EXPECT_EQ(out.Trap, 1u) << "instruction_access_exception";
+  EXPECT_EQ(out.TrapPc, Last + 8);
+  EXPECT_EQ(out.TrapNpc, Last + 12);
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
