@@ -116,6 +116,18 @@ TEST_F(ChainedExit, AJumpGoesToTheTargetComputedBeforeItsDelaySlot) {
   }
 }
 
+TEST_F(ChainedExit, ATrapInAJumpsDelaySlotSeesTheJumpTargetAsNpc) {
+  emugen::InstructionInfo jmpl = recordWith(JmplG4, emitJumpToG4);
+  emugen::InstructionInfo traps = recordWith(AddG1, emitTrap10);
+  Cpu->g[4] = Plain;
+  Outcome out =
+      runBlock({{AddG1, &Increments}, {JmplG4, &jmpl}, {AddG1, &traps}});
+  EXPECT_EQ(out.Trap, 10u);
+  EXPECT_EQ(out.TrapPc, Block + 8);
+  EXPECT_EQ(out.TrapNpc, Plain);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
