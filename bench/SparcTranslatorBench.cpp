@@ -5,7 +5,11 @@
 //     translating a 20-instruction block of integer code again and again
 //     (its fragment cleared between rounds);
 //   - MIPS of the integer loop of the interpreter benchmark with
-//     translation on (threshold 16) and off, in the same run.
+//     translation on (threshold 16) and off, in the same run;
+//   - the run time's own share, with a stand-in emitter (one host add per
+//     instruction): the cost of making and installing a block of 20, and
+//     the MIPS of such a block chained to itself (prologue, event check and
+//     exit slot once per 21 steps).
 // Instructions whose emitters are not written stay with the interpreter:
 // the cost line says how many instructions a block really took.
 // Pin it to one core: taskset -c N build/bench/SparcTranslatorBench
@@ -16,20 +20,26 @@
 
 #include "Target/Common/CpuOperations.h"
 #include "Target/Common/Runtime/Translator.h"
+#include "Target/Sparc/BinaryTranslation/Decoder.h"
+#include "Target/Sparc/BinaryTranslation/InstructionState.h"
+#include "Target/Sparc/SparcTranslatedEntry.h"
 #include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
 #include "Target/Sparc/Sparc32Isa.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
+#include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcRegisters.h"
 
 #include "vorn/BinaryTranslationIface.h"
 #include "vorn/Interfaces.h"
+#include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Propval.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -151,6 +161,93 @@ double integerLoop(bool translated) {
   return mips;
 }
 
+void standIn(emugen::Runtime &rt, emugen::InstructionState &) {
+  rt.assembler.add(asmjit::x86::dword_ptr(asmjit::x86::rdi,
+                                          int32_t(offsetof(cpu_t, g) + 4)),
+                   1);
+}
+
+void standInBranch(emugen::Runtime &rt, emugen::InstructionState &state) {
+  rt.branchRelative(state,
+                    int32_t(state.branchInfo->branchTargetDecode(
+                        0, state.branchInstr)));
+}
+
+/// A block of 20 stand-ins and a ba back to its start (with a stand-in in
+/// its delay slot) at pa, installed as block translation installs.
+void installStandInBlock(Machine &m, uint64_t pa) {
+  static const uint32_t ba = 0x10800000 | (uint32_t(-20) & 0x3fffff);
+  static emugen::InstructionInfo add = [] {
+    emugen::InstructionInfo r = *emugen::decode(0, 0x82006001);
+    r.emit = standIn;
+    return r;
+  }();
+  static emugen::InstructionInfo branch = [] {
+    emugen::InstructionInfo r = *emugen::decode(0, ba);
+    r.emit = standInBranch;
+    return r;
+  }();
+  emugen::Runtime &rt = m.runtime();
+  rt.reset();
+  rt.blockVa = uint32_t(pa);
+  rt.exitNotTakenSlot = rt.assembler.newLabel();
+  rt.exitTakenSlot = rt.assembler.newLabel();
+  const uint32_t n = 22;
+  rt.emitBlockStart(n, pa);
+  emugen::InstructionState state(pa);
+  for (uint32_t i = 0; i < 21; ++i) {
+    const emugen::InstructionInfo &r = i == 20 ? branch : add;
+    state.npcOffset += 4;
+    state.instrIndex = i;
+    state.info = &r;
+    rt.emitInstrStart(r, state);
+    if (i == 20) {
+      state.branchOffset = state.pcOffset;
+      state.branchInstr = ba;
+      state.branchInfo = &branch;
+      state.delaySlotInfo = &add;
+      state.delaySlotInstr = 0x82006001;
+      state.hasBranch = true;
+    }
+    r.emit(rt, state);
+    state.pcOffset += 4;
+  }
+  rt.installBlock(state, &branch, n, true, false);
+}
+
+void runtimeShare() {
+  Machine m;
+  m.start(Base + 0x3000);
+  emugen::Runtime &rt = m.runtime();
+  const uint64_t pa = Base + 0x3000;
+  int cpuId = int(m.Cpu->Super.CPUId);
+  const int rounds = 20000;
+  auto t0 = Clock::now();
+  for (int r = 0; r < rounds; ++r) {
+    rt.fragments->clearPageFragments(cpuId, pa);
+    installStandInBlock(m, pa);
+  }
+  auto t1 = Clock::now();
+  double perBlock = seconds(t0, t1) / rounds * 1e6;
+  std::printf("stand-in block of 22 instructions made and installed: %.2f us "
+              "per block, %.3f us per instruction\n",
+              perBlock, perBlock / 22);
+
+  vorn::memory::CodeFragment *f = rt.fragments->findFragment(cpuId, pa);
+  const int64_t steps = 400000000;
+  m.Cpu->Super.Super.Steps = 0;
+  m.Cpu->Super.Super.NextEvent = steps;
+  auto t2 = Clock::now();
+  uint32_t result = kvorn__dotramp(m.Cpu, emu__currentAtc(m.Cpu),
+                                   uint32_t(pa) & 0xfffff000u, f->Code.Data);
+  auto t3 = Clock::now();
+  double s = seconds(t2, t3);
+  std::printf("stand-in block chained to itself: %.0f MIPS (%lld steps in "
+              "%.3f s, result %u)\n",
+              double(m.Cpu->Super.Super.Steps) / s / 1e6,
+              static_cast<long long>(m.Cpu->Super.Super.Steps), s, result);
+}
+
 } // namespace
 
 int main() {
@@ -158,6 +255,7 @@ int main() {
   emugen::installTranslator();
   vorn::sparc::leon5::registerClass();
   translationCost();
+  runtimeShare();
   integerLoop(false);
   integerLoop(true);
   return 0;
