@@ -142,6 +142,19 @@ TEST_F(BlockExit, CountingSwitchesCountBlocksAndStartedInstructions) {
   EXPECT_EQ(s.ExecutedTranslatedInstructions - instrs, 3u);
 }
 
+TEST_F(BlockExit, LoggedBlocksSayWhenTheyRunAndLeave) {
+  Rt->logBlockEntries = true;
+  Rt->traceInstructions = true;
+  Rt->traceInstructionsPa = Block;
+  Outcome out = runBlock(Bne, true, Increment);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(Cpu->g[1], 2u);
+  EXPECT_EQ(Cpu->pc, Target);
+  EXPECT_TRUE(logged("running block blocksteps=1000 steps=1000"));
+  EXPECT_TRUE(logged("Leaving block to trampoline blocksteps=1000 steps=1003"));
+  EXPECT_TRUE(logged("running instr psr"));
+}
+
 TEST_F(BlockExit, ABlockWithoutTransferEndsAfterItsLastInstruction) {
   std::vector<Instr> block = {{AddG1, &Increments}, {AddG1, &Increments}};
   emugen::InstructionState state = begin(Block);
