@@ -164,10 +164,10 @@ vorn_DebuggerAttachIface *attachIfaceOf(vorn_Object *Mem) {
 }
 
 /// The scheduler and every object that takes a debugger, then the memory
-/// space itself.
+/// space itself. Without a scheduler the attachment says so; the memory
+/// space is attached all the same.
 void attach(GdbServerObject *G) {
-  if (vorn::globalScheduler)
-    vorn_debuggerAttach(G, &DebuggerTable);
+  vorn_debuggerAttach(G, &DebuggerTable);
   if (vorn_DebuggerAttachIface *Attach = attachIfaceOf(G->Mem))
     Attach->attachDebugger(G->Mem, G, &DebuggerTable);
 }

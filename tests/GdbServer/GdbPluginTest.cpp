@@ -243,6 +243,20 @@ TEST_F(GdbPluginTest, WithoutAPortTheServerListensOn6666) {
   EXPECT_EQ(threadList(6666), "+" + gdb::generatePacketForData("m1,2"));
 }
 
+TEST_F(GdbPluginTest, WithoutASchedulerTheMemorySpaceIsAttached) {
+  vorn_disposeObject(Sched);
+  testing::internal::CaptureStderr();
+  vorn_Object *Gdb = create(freePort());
+  std::string Err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(Gdb, nullptr);
+  EXPECT_NE(Err.find("Could not attach debugger to global scheduler."),
+            std::string::npos)
+      << Err;
+  EXPECT_EQ(space().Debugger.Obj, Gdb);
+  vorn_disposeObject(Gdb);
+  EXPECT_EQ(space().Debugger.Obj, nullptr);
+}
+
 TEST_F(GdbPluginTest, StopServerDetachesTheDebugger) {
   vorn_Object *Gdb = create(freePort());
   ASSERT_NE(Gdb, nullptr);
