@@ -270,6 +270,20 @@ TEST_F(GdbPluginTest, StopServerDetachesTheDebugger) {
   EXPECT_EQ(space().Debugger.Obj, nullptr);
 }
 
+TEST_F(GdbPluginTest, APortBeyondSixteenBitsIsRefused) {
+  vorn_Propval MemVal{};
+  MemVal.Typ = voTY_Obj;
+  MemVal.Obj = Mem;
+  vorn_Propval PortVal{};
+  PortVal.Typ = voTY_U64;
+  PortVal.u64 = 65536 + 1234;
+  vorn_CreateArg Args[] = {{"mem", MemVal}, {"port", PortVal}, {nullptr, {}}};
+  EXPECT_EQ(vorn_createObject("GdbServer", "gdb0", Args), nullptr);
+  EXPECT_EQ(logged("GdbServer: port 66770 is outside the range 0 to 65535"),
+            1);
+  EXPECT_EQ(engine().debugger, nullptr);
+}
+
 TEST_F(GdbPluginTest, MemMustBeAMemorySpace) {
   Mem = &Cpus[0]->Head.Super.Super;
   EXPECT_EQ(create(freePort()), nullptr);
