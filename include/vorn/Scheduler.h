@@ -29,13 +29,34 @@
 
 VORN_EXTERN_C_BEGIN
 
-/* Implemented by a debugger (registered name "DebuggerIface"). */
+/* Implemented by a debugger (registered name "DebuggerIface"). A hit
+   callback answers while an access runs: 1 stops the processor, 0 lets the
+   access go on. A handle callback runs after the stop. The scheduler calls
+   handleBreakpoint, stopped and stepped; a null slot is not called. */
 typedef struct vorn_DebuggerIface {
+  int (*breakpointHit)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
+                       vorn_MemTransaction *Mt);
+  int (*watchpointReadHit)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
+                           vorn_MemTransaction *Mt);
+  int (*watchpointWriteHit)(void *Debugger, vorn_TimeSource *Cpu,
+                            int CpuIndex, vorn_MemTransaction *Mt);
+  int (*ioReadHit)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
+                   void *Device, vorn_MemTransaction *Mt);
+  int (*ioWriteHit)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
+                    void *Device, vorn_MemTransaction *Mt);
   /* A processor stopped at a breakpoint or watchpoint: 0 keeps the
      simulation held until the debugger continues or steps; non-zero lets
      it go on. */
   int (*handleBreakpoint)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
                           vorn_MemTransaction *Mt);
+  int (*handleReadWatchpoint)(void *Debugger, vorn_TimeSource *Cpu,
+                              int CpuIndex, vorn_MemTransaction *Mt);
+  int (*handleWriteWatchpoint)(void *Debugger, vorn_TimeSource *Cpu,
+                               int CpuIndex, vorn_MemTransaction *Mt);
+  int (*handleIoRead)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
+                      void *Device, vorn_MemTransaction *Mt);
+  int (*handleIoWrite)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
+                       void *Device, vorn_MemTransaction *Mt);
   /* Called once after vorn_debuggerStop, when the simulation has stopped. */
   void (*stopped)(void *Debugger);
   /* Called with null and 0 when a debugger step has done its last step. */

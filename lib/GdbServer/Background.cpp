@@ -51,16 +51,20 @@ void GdbServer::stopped() {
   StopCondition.notify_one();
 }
 
-void GdbServer::serverThread() {
+void GdbServer::addScheduledCpus() {
   int Count = vorn_getScheduledProcessorCount();
+  // Every processor keeps its scheduler index; the mask picks the threads.
   for (int I = 0; I < Count; ++I) {
-    if (!cpuInMask(I))
-      continue;
     auto *Obj = static_cast<vorn_Object *>(
         vorn_getScheduledProcessor(static_cast<unsigned>(I)));
     if (const char *Name = Obj ? vorn_nameForObject(Obj) : nullptr)
       addCpu(Name);
   }
+}
+
+void GdbServer::serverThread() {
+  if (Cpus.empty())
+    addScheduledCpus();
   TranslationMechanism = AllMmuContexts;
   try {
     waitForConnection();
@@ -151,9 +155,17 @@ void GdbServer::stepScheduler(std::string_view Packet) {
     throw std::invalid_argument("no processor");
   if (!Argument.empty())
     setResumeAddress(Argument);
+  Cpus[Index]->wakeUp();
   vorn_debuggerStep(static_cast<vorn_TimeSource *>(Cpus[Index]->object()), 1);
 }
 
-void GdbServer::contScheduler(std::string_view) { vorn_debuggerCont(); }
+void GdbServer::contScheduler(std::string_view) {
+  // A processor idling in a loop GDB has moved it out of would wait there
+  // for an interrupt; as in blocking mode, every processor is woken.
+  for (auto &Cpu : Cpus)
+    if (Cpu)
+      Cpu->wakeUp();
+  vorn_debuggerCont();
+}
 
 } // namespace vorn

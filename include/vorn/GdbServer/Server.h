@@ -86,11 +86,15 @@ public:
   // processors and serves one client; the host calls stopped() when the
   // simulation has stopped for the debugger.
   void startServer();
+  /// Serves the processors of the global scheduler, each at its index
+  /// there; the thread takes them itself when none was added before.
+  void addScheduledCpus();
   /// Closes both sockets and joins the background thread.
   void stopServer();
   void stopped();
   bool debuggerConnected() const { return DebuggerConnected; }
   bool logCommands() const { return LogCommands; }
+  void setLogCommands(bool On) { LogCommands = On; }
   /// GDB sent "k": once it closes the connection, the target is to end.
   bool killRequested() const { return KillRequested; }
 

@@ -1,0 +1,304 @@
+//===- GdbPlugin.cpp - The GDB server as a simulation object --------------===//
+//
+// A GdbServer object owns one background server (Server.h) and is the
+// simulator's debugger: breakpoint and watchpoint hits in its memory space
+// reach it through its DebuggerIface, and the scheduler reports stops and
+// finished steps through the same table. The object turns those callbacks
+// into calls on the server, which talks to the connected GDB.
+//
+// Creation opens the listening socket before anything else: a port that
+// cannot be listened on fails the creation with the system's error, and
+// nothing has been attached yet. Only a server that exists is attached, to
+// the scheduler and to the memory space; a failure after that withdraws
+// both attachments, so no reference to a debugger that is gone is left.
+//
+// The object takes no lock: the hit callbacks run on the processors'
+// threads, stopped and stepped on the scheduler's, and the server guards
+// its own state.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vorn/Commands.h"
+#include "vorn/Cpu.h"
+#include "vorn/GdbServer/Server.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Logging.h"
+#include "vorn/Objsys.h"
+#include "vorn/Plugin.h"
+#include "vorn/Scheduler.h"
+#include "vorn/Support/OutStream.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint16_t DefaultPort = 6666;
+constexpr uint64_t LargestPort = 65535;
+
+struct GdbServerObject {
+  vorn_Object Super;
+  vorn::GdbServer *Server; ///< owned
+  uint16_t Port;
+  vorn_Object *Mem; ///< the memory space, not owned
+  vorn_Object *Cpu; ///< the only processor acted upon, or null for all
+};
+
+GdbServerObject *self(void *Obj) { return static_cast<GdbServerObject *>(Obj); }
+
+/// Whether a hit of Ts is filtered out by the object's processor.
+bool ignored(GdbServerObject *G, vorn_TimeSource *Ts) {
+  return G->Cpu && G->Cpu != (Ts ? &Ts->Super : nullptr);
+}
+
+int cpuIndexOf(vorn_TimeSource *Ts) {
+  if (!Ts || !vorn_isCpu(&Ts->Super))
+    return -1;
+  return static_cast<int>(reinterpret_cast<vorn_Cpu *>(Ts)->CPUIndex);
+}
+
+unsigned low32(const vorn_MemTransaction *Mt) {
+  return Mt ? static_cast<unsigned>(Mt->Va) : 0;
+}
+
+//===----------------------------------------------------------------------===//
+// DebuggerIface
+//===----------------------------------------------------------------------===//
+
+int breakpointHit(void *Obj, vorn_TimeSource *Ts, int N,
+                  vorn_MemTransaction *Mt) {
+  GdbServerObject *G = self(Obj);
+  if (ignored(G, Ts))
+    return 0;
+  // The processor resuming from the breakpoint it stopped at meets it again
+  // at the same step count: that is no new hit.
+  vorn::GdbCpu *Adapter = G->Server->getCpu(cpuIndexOf(Ts));
+  if (Adapter && Ts && Mt &&
+      !Adapter->handleBreakpoint(static_cast<uint64_t>(Ts->Steps), Mt->Va))
+    return 0;
+  vorn_logInfo(G, "Breakpoint hit at %x for %d", low32(Mt), N);
+  return 1;
+}
+
+int watchpointReadHit(void *Obj, vorn_TimeSource *Ts, int N,
+                      vorn_MemTransaction *Mt) {
+  GdbServerObject *G = self(Obj);
+  if (ignored(G, Ts))
+    return 0;
+  vorn_logInfo(G, "Watchpoint read hit at %x for cpu %d", low32(Mt), N);
+  return 1;
+}
+
+int watchpointWriteHit(void *Obj, vorn_TimeSource *Ts, int,
+                       vorn_MemTransaction *Mt) {
+  GdbServerObject *G = self(Obj);
+  if (ignored(G, Ts))
+    return 0;
+  vorn_logInfo(G, "Watchpoint write hit at %x", low32(Mt));
+  return 1;
+}
+
+int ioHit(void *, vorn_TimeSource *, int, void *, vorn_MemTransaction *) {
+  return 0;
+}
+
+int handleBreakpoint(void *Obj, vorn_TimeSource *Ts, int,
+                     vorn_MemTransaction *Mt) {
+  GdbServerObject *G = self(Obj);
+  vorn_logInfo(G, "Handle breakpoint at %x", low32(Mt));
+  G->Server->handleBreak(cpuIndexOf(Ts), Mt ? Mt->Va : 0);
+  return 0;
+}
+
+int handleReadWatchpoint(void *Obj, vorn_TimeSource *, int,
+                         vorn_MemTransaction *Mt) {
+  GdbServerObject *G = self(Obj);
+  vorn_logInfo(G, "Handle read watchpoint at %x", low32(Mt));
+  if (Mt)
+    G->Server->watchpointHit(Mt);
+  return 0;
+}
+
+int handleWriteWatchpoint(void *Obj, vorn_TimeSource *, int,
+                          vorn_MemTransaction *Mt) {
+  GdbServerObject *G = self(Obj);
+  vorn_logInfo(G, "Handle write watchpoint at %x", low32(Mt));
+  if (Mt)
+    G->Server->watchpointHit(Mt);
+  return 0;
+}
+
+int handleIoRead(void *Obj, vorn_TimeSource *, int, void *,
+                 vorn_MemTransaction *Mt) {
+  vorn_logInfo(Obj, "Ignoring io read breakpoint at %x", low32(Mt));
+  return 1;
+}
+
+int handleIoWrite(void *Obj, vorn_TimeSource *, int, void *,
+                  vorn_MemTransaction *Mt) {
+  vorn_logInfo(Obj, "Ignoring io write breakpoint at %x", low32(Mt));
+  return 1;
+}
+
+void stopped(void *Obj) { self(Obj)->Server->stopped(); }
+
+void stepped(void *Obj, vorn_TimeSource *, int N) {
+  self(Obj)->Server->handleStepDone(N);
+}
+
+vorn_DebuggerIface DebuggerTable = {
+    breakpointHit,         watchpointReadHit,    watchpointWriteHit,
+    ioHit,                 ioHit,                handleBreakpoint,
+    handleReadWatchpoint,  handleWriteWatchpoint, handleIoRead,
+    handleIoWrite,         stopped,              stepped};
+
+//===----------------------------------------------------------------------===//
+// Attachment
+//===----------------------------------------------------------------------===//
+
+vorn_DebuggerAttachIface *attachIfaceOf(vorn_Object *Mem) {
+  return static_cast<vorn_DebuggerAttachIface *>(
+      vorn_getInterface(Mem, "DebuggerAttachIface", 0));
+}
+
+/// The scheduler and every object that takes a debugger, then the memory
+/// space itself. Without a scheduler the attachment says so; the memory
+/// space is attached all the same.
+void attach(GdbServerObject *G) {
+  vorn_debuggerAttach(G, &DebuggerTable);
+  if (vorn_DebuggerAttachIface *Attach = attachIfaceOf(G->Mem))
+    Attach->attachDebugger(G->Mem, G, &DebuggerTable);
+}
+
+void detach(GdbServerObject *G) {
+  if (vorn::globalScheduler)
+    vorn_debuggerDetach(G);
+  if (vorn_DebuggerAttachIface *Attach = attachIfaceOf(G->Mem))
+    if (Attach->detachDebugger)
+      Attach->detachDebugger(G->Mem);
+}
+
+//===----------------------------------------------------------------------===//
+// The class
+//===----------------------------------------------------------------------===//
+
+void destroy(GdbServerObject *G) {
+  delete G->Server;
+  delete G;
+}
+
+vorn_Object *createGdbServer(const char *, int32_t Argc,
+                             const vorn_CreateArg *Args) {
+  auto G = std::make_unique<GdbServerObject>();
+  uint64_t Port = DefaultPort;
+  bool Debug = false;
+  uint64_t Mask = ~uint64_t(0);
+  for (int32_t I = 0; I < Argc; ++I) {
+    const char *Key = Args[I].Key;
+    const vorn_Propval &Val = Args[I].Val;
+    if (!Key)
+      continue;
+    std::string Name(Key);
+    if (Name == "mem" && Val.Typ == voTY_Obj)
+      G->Mem = Val.Obj;
+    else if (Name == "cpu" && Val.Typ == voTY_Obj)
+      G->Cpu = Val.Obj;
+    else if (Name == "port" && vorn_isNumber(Val))
+      Port = vorn_asUnsigned(Val);
+    else if (Name == "debug" && vorn_isNumber(Val))
+      Debug = vorn_asUnsigned(Val) != 0;
+    else if (Name == "mask" && vorn_isNumber(Val))
+      Mask = vorn_asUnsigned(Val);
+  }
+  // A port beyond 16 bits is refused rather than cut to another one.
+  if (Port > LargestPort) {
+    vorn_logError(nullptr,
+                  "GdbServer: port %llu is outside the range 0 to 65535",
+                  static_cast<unsigned long long>(Port));
+    return nullptr;
+  }
+  G->Port = static_cast<uint16_t>(Port);
+  if (!G->Mem || !attachIfaceOf(G->Mem)) {
+    vorn_logError(nullptr, "GdbServer: mem must name a memory space");
+    return nullptr;
+  }
+  try {
+    G->Server = new vorn::GdbServer(G->Port);
+  } catch (const std::exception &Error) {
+    vorn_logError(nullptr, "GdbServer: cannot serve on port %u: %s",
+                  static_cast<unsigned>(G->Port), Error.what());
+    return nullptr;
+  }
+  // Port 0 asks for a free port: the one chosen is the one to tell.
+  G->Port = G->Server->port();
+  if (Debug)
+    G->Server->setLogCommands(true);
+  G->Server->setCpuMask(Mask);
+  // The adapters exist before the first hit can ask them.
+  G->Server->addScheduledCpus();
+  attach(G.get());
+  try {
+    G->Server->startServer();
+  } catch (const std::exception &Error) {
+    detach(G.get());
+    vorn_logError(nullptr, "GdbServer: cannot start the server thread: %s",
+                  Error.what());
+    destroy(G.release());
+    return nullptr;
+  }
+  vorn::outs() << "GDB server started in background on port "
+               << static_cast<unsigned>(G->Port) << ".\n"
+               << "\tTo connect type \"target remote localhost:"
+               << static_cast<unsigned>(G->Port) << "\" in GDB\n";
+  vorn::outs().flush();
+  return &G.release()->Super;
+}
+
+void disposeGdbServer(void *Obj) {
+  GdbServerObject *G = self(Obj);
+  G->Server->stopServer();
+  detach(G);
+  destroy(G);
+}
+
+int startCommand(vorn_Object *Obj, void *, int, const vorn_CmdArg *) {
+  self(Obj)->Server->startServer();
+  return 0;
+}
+
+int stopCommand(vorn_Object *Obj, void *, int, const vorn_CmdArg *) {
+  GdbServerObject *G = self(Obj);
+  G->Server->stopServer();
+  detach(G);
+  return 0;
+}
+
+} // namespace
+
+extern "C" VORN_API void vorn_pluginInit(void) {
+  vorn_Class *Cls =
+      vorn_registerClass("GdbServer", createGdbServer, disposeGdbServer);
+  if (!Cls)
+    return;
+  void *New = vorn_classGetCmd(Cls->Super.Class, "new");
+  VORN_ASSERT(New, "GdbServer has no new command");
+  vorn_classCmdAddParam(New, "mem", voCOK_Obj, 1, "Memory space");
+  vorn_classCmdAddParam(New, "port", voCOK_Int, 0,
+                        "Port number used by server (default = 6666)");
+  vorn_classCmdAddParam(New, "cpu", voCOK_Obj, 0,
+                        "CPU for breakpoints, ignore for all processors.");
+  vorn_classCmdAddParam(
+      New, "debug", voCOK_Int, 0,
+      "Set to 1 to enable GDB protocol debugging default = 0 (disabled)");
+  vorn_classCmdAddParam(New, "mask", voCOK_Int, 0,
+                        "CPU mask (default = 0xffff_ffff_ffff_ffff)");
+  vorn_createClassCmd(Cls, "start-server", "Start GDB server thread",
+                      startCommand);
+  vorn_createClassCmd(Cls, "stop-server", "Stop GDB server thread",
+                      stopCommand);
+  vorn_addInterface(Cls, "DebuggerIface", "vorn::DebuggerIface",
+                    &DebuggerTable, 0, "Debugger interface");
+}

@@ -1,0 +1,382 @@
+//===- GdbPluginTest.cpp - The GdbServer object of the plug-in ------------===//
+//
+// The plug-in is loaded from the build tree with the memory plug-in; a
+// scheduler holds two fake processors (time sources with a SPARC
+// interface, so that the server makes adapters for them). The debugger
+// callbacks are called as the memory space and the scheduler call them.
+//
+//===----------------------------------------------------------------------===//
+
+#include "../Support/Scheduler/SchedulerTestSupport.h"
+#include "GdbTestSupport.h"
+
+#include "vorn/GdbServer/Packet.h"
+#include "vorn/Logging.h"
+#include "vorn/Memory/MemorySpace.h"
+#include "vorn/Plugin.h"
+#include "vorn/Properties.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using schedtest::FakeCpu;
+
+std::vector<std::string> &logLines() {
+  static std::vector<std::string> Lines;
+  return Lines;
+}
+
+void collect(void *, vorn_Object *, unsigned, vorn_LogLevel,
+             const char *Message) {
+  logLines().push_back(Message ? Message : "");
+}
+
+/// The lines that contain Text.
+int logged(const std::string &Text) {
+  int Count = 0;
+  for (const std::string &Line : logLines())
+    Count += Line.find(Text) != std::string::npos;
+  return Count;
+}
+
+vorn_SparcIface &noSparc() {
+  static vorn_SparcIface Iface{};
+  return Iface;
+}
+
+/// A listening loopback socket on a free port, closed with the object.
+struct Listener {
+  Listener() {
+    Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(Fd, reinterpret_cast<sockaddr *>(&Address),
+                     sizeof Address),
+              0);
+    EXPECT_EQ(::listen(Fd, 1), 0);
+    socklen_t Length = sizeof Address;
+    ::getsockname(Fd, reinterpret_cast<sockaddr *>(&Address), &Length);
+    Port = ntohs(Address.sin_port);
+  }
+  ~Listener() { ::close(Fd); }
+  int Fd = -1;
+  uint16_t Port = 0;
+};
+
+/// A free loopback port: bound once, then released.
+uint16_t freePort() { return Listener().Port; }
+
+int connectTo(uint16_t Port) {
+  int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(Port);
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(Fd, reinterpret_cast<sockaddr *>(&Address),
+                      sizeof Address),
+            0);
+  return Fd;
+}
+
+/// What the served GDB sees of the threads, through the object's port.
+std::string threadList(uint16_t Port) {
+  int Fd = connectTo(Port);
+  std::string Request = gdb::generatePacketForData("qfThreadInfo");
+  EXPECT_EQ(::write(Fd, Request.data(), Request.size()),
+            static_cast<ssize_t>(Request.size()));
+  std::string Reply = test::receiveFrom(Fd, 500);
+  ::close(Fd);
+  return Reply;
+}
+
+class GdbPluginTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static bool Loaded = false;
+    if (Loaded)
+      return;
+    Loaded = true;
+    scheduler::init();
+    vorn_pluginPathAppend(VORN_GDB_PLUGIN_DIR);
+    ASSERT_EQ(vorn_loadPlugin("Memory"), 0);
+    ASSERT_EQ(vorn_loadPlugin("GdbPlugin"), 0);
+    vorn_Class *Cpu = vorn_registerClass("GdbPluginCpu",
+                                         schedtest::createFakeCpu,
+                                         schedtest::disposeFakeCpu);
+    ASSERT_NE(Cpu, nullptr);
+    vorn_qualifyAsCpu(Cpu);
+    vorn_publishTimeSource(Cpu);
+    vorn_addInterface(Cpu, "ClockIface", "ClockIface",
+                      &schedtest::fakeClockIface(), 0, "");
+    vorn_addInterface(Cpu, "SparcIface", "SparcIface", &noSparc(), 0, "");
+    vorn_setVTable(Cpu, &schedtest::fakeVTable());
+  }
+
+  void SetUp() override {
+    logLines().clear();
+    vorn_logSetLevel(15);
+    vorn_logSetAdvancedFunc(collect, nullptr);
+    Sched = vorn_createObject("Scheduler", "gdbsched", nullptr);
+    ASSERT_NE(Sched, nullptr);
+    engine().setThreads(1);
+    Mem = vorn_createObject("MemorySpace", "gdbmem", nullptr);
+    ASSERT_NE(Mem, nullptr);
+    for (int I = 0; I < 2; ++I) {
+      std::string Name = "gdbcpu" + std::to_string(I);
+      Cpus[I] = schedtest::fake(
+          vorn_createObject("GdbPluginCpu", Name.c_str(), nullptr));
+      ASSERT_NE(Cpus[I], nullptr);
+      Cpus[I]->Head.CPUIndex = static_cast<uint32_t>(I);
+      engine().bindToGroup(0, Cpus[I]->ts());
+    }
+  }
+  void TearDown() override {
+    vorn_objsysClearObjects();
+    vorn_logSetAdvancedFunc(nullptr, nullptr);
+  }
+
+  Scheduler &engine() {
+    return *reinterpret_cast<ParallelScheduler *>(Sched)->scheduler;
+  }
+  vorn_MemSpace &space() { return *reinterpret_cast<vorn_MemSpace *>(Mem); }
+
+  /// A GdbServer object; null when its creation failed.
+  vorn_Object *create(uint16_t Port, vorn_Object *Cpu = nullptr,
+                      int64_t Mask = -1) {
+    std::vector<vorn_CreateArg> Args;
+    vorn_Propval MemVal{};
+    MemVal.Typ = voTY_Obj;
+    MemVal.Obj = Mem;
+    Args.push_back({"mem", MemVal});
+    vorn_Propval PortVal{};
+    PortVal.Typ = voTY_U64;
+    PortVal.u64 = Port;
+    Args.push_back({"port", PortVal});
+    if (Cpu) {
+      vorn_Propval CpuVal{};
+      CpuVal.Typ = voTY_Obj;
+      CpuVal.Obj = Cpu;
+      Args.push_back({"cpu", CpuVal});
+    }
+    if (Mask >= 0) {
+      vorn_Propval MaskVal{};
+      MaskVal.Typ = voTY_U64;
+      MaskVal.u64 = static_cast<uint64_t>(Mask);
+      Args.push_back({"mask", MaskVal});
+    }
+    Args.push_back({nullptr, {}});
+    return vorn_createObject("GdbServer", "gdb0", Args.data());
+  }
+  static vorn_DebuggerIface &table(vorn_Object *Gdb) {
+    return *static_cast<vorn_DebuggerIface *>(
+        vorn_getInterface(Gdb, "DebuggerIface", 0));
+  }
+
+  vorn_Object *Sched = nullptr;
+  vorn_Object *Mem = nullptr;
+  FakeCpu *Cpus[2] = {};
+};
+
+TEST_F(GdbPluginTest, ABusyPortFailsCreationAndLeavesNoDebugger) {
+  Listener Busy;
+  EXPECT_EQ(create(Busy.Port), nullptr);
+  EXPECT_EQ(logged("GdbServer: cannot serve on port " +
+                   std::to_string(Busy.Port) +
+                   ": bind: Address already in use"),
+            1);
+  EXPECT_EQ(space().Debugger.Obj, nullptr);
+  EXPECT_EQ(engine().debugger, nullptr);
+  EXPECT_EQ(vorn_objectForName("gdb0"), nullptr);
+}
+
+TEST_F(GdbPluginTest, CreationAttachesAndDisposalWithdraws) {
+  testing::internal::CaptureStdout();
+  vorn_Object *Gdb = create(freePort());
+  std::string Out = testing::internal::GetCapturedStdout();
+  ASSERT_NE(Gdb, nullptr);
+  EXPECT_NE(Out.find("GDB server started in background on port "),
+            std::string::npos)
+      << Out;
+  EXPECT_EQ(space().Debugger.Obj, Gdb);
+  EXPECT_EQ(space().Debugger.Iface, &table(Gdb));
+  EXPECT_EQ(engine().debugger, Gdb);
+  vorn_disposeObject(Gdb);
+  EXPECT_EQ(space().Debugger.Obj, nullptr);
+  EXPECT_EQ(engine().debugger, nullptr);
+}
+
+TEST_F(GdbPluginTest, WithoutAPortTheServerListensOn6666) {
+  {
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_port = htons(6666);
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int One = 1;
+    ::setsockopt(Fd, SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
+    bool Free = ::bind(Fd, reinterpret_cast<sockaddr *>(&Address),
+                       sizeof Address) == 0;
+    ::close(Fd);
+    if (!Free)
+      GTEST_SKIP() << "port 6666 is in use";
+  }
+  vorn_Propval MemVal{};
+  MemVal.Typ = voTY_Obj;
+  MemVal.Obj = Mem;
+  vorn_CreateArg Args[] = {{"mem", MemVal}, {nullptr, {}}};
+  testing::internal::CaptureStdout();
+  vorn_Object *Gdb = vorn_createObject("GdbServer", "gdb0", Args);
+  std::string Out = testing::internal::GetCapturedStdout();
+  ASSERT_NE(Gdb, nullptr);
+  EXPECT_EQ(Out, "GDB server started in background on port 6666.\n"
+                 "\tTo connect type \"target remote localhost:6666\" in "
+                 "GDB\n");
+  EXPECT_EQ(threadList(6666), "+" + gdb::generatePacketForData("m1,2"));
+}
+
+TEST_F(GdbPluginTest, WithoutASchedulerTheMemorySpaceIsAttached) {
+  vorn_disposeObject(Sched);
+  testing::internal::CaptureStderr();
+  vorn_Object *Gdb = create(freePort());
+  std::string Err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(Gdb, nullptr);
+  EXPECT_NE(Err.find("Could not attach debugger to global scheduler."),
+            std::string::npos)
+      << Err;
+  EXPECT_EQ(space().Debugger.Obj, Gdb);
+  vorn_disposeObject(Gdb);
+  EXPECT_EQ(space().Debugger.Obj, nullptr);
+}
+
+TEST_F(GdbPluginTest, StopServerDetachesTheDebugger) {
+  vorn_Object *Gdb = create(freePort());
+  ASSERT_NE(Gdb, nullptr);
+  cl::Interpreter Interp;
+  EXPECT_EQ(vorn_objectInvokeCmd(Gdb, &Interp, "stop-server", 0, nullptr), 0);
+  EXPECT_EQ(space().Debugger.Obj, nullptr);
+  EXPECT_EQ(engine().debugger, nullptr);
+  // Starting again serves, but hits no longer come.
+  EXPECT_EQ(vorn_objectInvokeCmd(Gdb, &Interp, "start-server", 0, nullptr),
+            0);
+  EXPECT_EQ(space().Debugger.Obj, nullptr);
+}
+
+TEST_F(GdbPluginTest, APortBeyondSixteenBitsIsRefused) {
+  vorn_Propval MemVal{};
+  MemVal.Typ = voTY_Obj;
+  MemVal.Obj = Mem;
+  vorn_Propval PortVal{};
+  PortVal.Typ = voTY_U64;
+  PortVal.u64 = 65536 + 1234;
+  vorn_CreateArg Args[] = {{"mem", MemVal}, {"port", PortVal}, {nullptr, {}}};
+  EXPECT_EQ(vorn_createObject("GdbServer", "gdb0", Args), nullptr);
+  EXPECT_EQ(logged("GdbServer: port 66770 is outside the range 0 to 65535"),
+            1);
+  EXPECT_EQ(engine().debugger, nullptr);
+}
+
+TEST_F(GdbPluginTest, MemMustBeAMemorySpace) {
+  Mem = &Cpus[0]->Head.Super.Super;
+  EXPECT_EQ(create(freePort()), nullptr);
+  EXPECT_EQ(logged("GdbServer: mem must name a memory space"), 1);
+  EXPECT_EQ(engine().debugger, nullptr);
+}
+
+TEST_F(GdbPluginTest, HitsOfOtherProcessorsAreIgnored) {
+  vorn_Object *Gdb = create(freePort(), Cpus[0]->obj());
+  ASSERT_NE(Gdb, nullptr);
+  vorn_DebuggerIface &T = table(Gdb);
+  vorn_MemTransaction Mt{};
+  Mt.Va = 0x40000380;
+  logLines().clear();
+  EXPECT_EQ(T.breakpointHit(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
+  EXPECT_EQ(T.watchpointReadHit(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
+  EXPECT_EQ(T.watchpointWriteHit(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
+  EXPECT_TRUE(logLines().empty());
+  EXPECT_EQ(T.breakpointHit(Gdb, Cpus[0]->ts(), 0, &Mt), 1);
+  EXPECT_EQ(T.watchpointReadHit(Gdb, Cpus[0]->ts(), 0, &Mt), 1);
+  EXPECT_EQ(T.watchpointWriteHit(Gdb, Cpus[0]->ts(), 0, &Mt), 1);
+  EXPECT_EQ(logLines(),
+            (std::vector<std::string>{
+                "Breakpoint hit at 40000380 for 0",
+                "Watchpoint read hit at 40000380 for cpu 0",
+                "Watchpoint write hit at 40000380"}));
+}
+
+TEST_F(GdbPluginTest, TheSameBreakpointAtTheSameStepIsNoNewHit) {
+  vorn_Object *Gdb = create(freePort());
+  ASSERT_NE(Gdb, nullptr);
+  vorn_DebuggerIface &T = table(Gdb);
+  vorn_MemTransaction Mt{};
+  Mt.Va = 0x40000380;
+  Cpus[1]->ts()->Steps = 10;
+  EXPECT_EQ(T.breakpointHit(Gdb, Cpus[1]->ts(), 1, &Mt), 1);
+  EXPECT_EQ(T.breakpointHit(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
+  // Processor 0 keeps its own record.
+  Cpus[0]->ts()->Steps = 10;
+  EXPECT_EQ(T.breakpointHit(Gdb, Cpus[0]->ts(), 0, &Mt), 1);
+  Cpus[1]->ts()->Steps = 11;
+  EXPECT_EQ(T.breakpointHit(Gdb, Cpus[1]->ts(), 1, &Mt), 1);
+  EXPECT_EQ(logged("Breakpoint hit at 40000380 for"), 3);
+}
+
+TEST_F(GdbPluginTest, DeviceBreakpointsNeverStop) {
+  vorn_Object *Gdb = create(freePort());
+  ASSERT_NE(Gdb, nullptr);
+  vorn_DebuggerIface &T = table(Gdb);
+  vorn_MemTransaction Mt{};
+  Mt.Va = 0x80000100;
+  EXPECT_EQ(T.ioReadHit(Gdb, Cpus[0]->ts(), 0, nullptr, &Mt), 0);
+  EXPECT_EQ(T.ioWriteHit(Gdb, Cpus[0]->ts(), 0, nullptr, &Mt), 0);
+  EXPECT_EQ(T.handleIoRead(Gdb, Cpus[0]->ts(), 0, nullptr, &Mt), 1);
+  EXPECT_EQ(T.handleIoWrite(Gdb, Cpus[0]->ts(), 0, nullptr, &Mt), 1);
+  EXPECT_EQ(logged("Ignoring io read breakpoint at 80000100"), 1);
+  EXPECT_EQ(logged("Ignoring io write breakpoint at 80000100"), 1);
+}
+
+TEST_F(GdbPluginTest, TheMaskChoosesTheThreads) {
+  struct Case {
+    int64_t Mask;
+    const char *Threads;
+  } Cases[] = {{-1, "m1,2"}, {1, "m1"}, {2, "m1"}};
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Mask);
+    uint16_t Port = freePort();
+    vorn_Object *Gdb = create(Port, nullptr, K.Mask);
+    ASSERT_NE(Gdb, nullptr);
+    EXPECT_EQ(threadList(Port), "+" + gdb::generatePacketForData(K.Threads));
+    vorn_disposeObject(Gdb);
+  }
+}
+
+TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  int Fd = connectTo(Port);
+  ASSERT_EQ(::write(Fd, "\x03", 1), 1);
+  EXPECT_TRUE(schedtest::waitUntil(
+      [&] { return engine().debuggerStopRequested.load() != 0; }));
+  // The scheduler's quantum end reports the stop.
+  table(Gdb).stopped(Gdb);
+  EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData("S05"));
+  // A breakpoint stop names the processor's thread.
+  vorn_MemTransaction Mt{};
+  Mt.Va = 0x40000380;
+  EXPECT_EQ(table(Gdb).handleBreakpoint(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
+  EXPECT_EQ(test::receiveFrom(Fd, 500),
+            gdb::generatePacketForData("T05thread:0002;"));
+  ::close(Fd);
+}
+
+} // namespace
+} // namespace vorn
