@@ -10,9 +10,9 @@
 
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Logging.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
+#include "vorn/Support/Assert.h"
 #include "vorn/Time.h"
 
 #include <cstddef>
@@ -91,15 +91,16 @@ const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
 
 vorn_AhbPnp *getAhbPnp(void *) { return &Pnp; }
 
+// The handler table calls each for its own register only.
 void asr22Read(void *obj, uint32_t instruction) {
-  if (rs1Of(instruction) != 22)
-    vorn_logFatal(obj, "assertion failed: asr == 22");
+  uint32_t asr = rs1Of(instruction);
+  VORN_ASSERT(asr == 22, "");
   sparcCpu(obj)->asr[22] = uint32_t(cyclesOf(obj) >> 32) & 0x00FFFFFFu;
 }
 
 void asr23Read(void *obj, uint32_t instruction) {
-  if (rs1Of(instruction) != 23)
-    vorn_logFatal(obj, "assertion failed: asr == 23");
+  uint32_t asr = rs1Of(instruction);
+  VORN_ASSERT(asr == 23, "");
   sparcCpu(obj)->asr[23] = uint32_t(cyclesOf(obj));
 }
 

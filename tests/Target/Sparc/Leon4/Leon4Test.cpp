@@ -10,14 +10,12 @@
 
 #include "vorn/DynamicResetAddressIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,12 +252,10 @@ using Leon4DeathTest = Leon4Test;
 
 TEST_F(Leon4DeathTest, UpCounterHandlerForAnotherRegisterIsAnAssertion) {
   cpu_t *cpu = make();
-  auto dieReading = [cpu](void (*handler)(void *, uint32_t), unsigned asr) {
-    vorn_logSetDefaultFile(stderr);
-    handler(cpu, readAsrWord(asr));
-  };
-  EXPECT_DEATH(dieReading(leon4::asr22Read, 23), "assertion failed: asr == 22");
-  EXPECT_DEATH(dieReading(leon4::asr23Read, 22), "assertion failed: asr == 23");
+  EXPECT_DEATH(leon4::asr22Read(cpu, readAsrWord(23)),
+               "^Assertion failed: asr == 22, function [^,]*asr22Read");
+  EXPECT_DEATH(leon4::asr23Read(cpu, readAsrWord(22)),
+               "^Assertion failed: asr == 23, function [^,]*asr23Read");
 }
 
 TEST_F(Leon4Test, SystemControlAddresses) {
