@@ -17,6 +17,7 @@
 
 #include "vorn/Event.h"
 #include "vorn/IrqIface.h"
+#include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Interfaces.h"
@@ -51,6 +52,10 @@ class Leon4BoardTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(leon4test::leon4Class(), nullptr);
+    // The board's set-up messages stay out of the test's output.
+    vorn_logSetAdvancedFunc(
+        [](void *, vorn_Object *, unsigned, vorn_LogLevel, const char *) {},
+        nullptr);
     sparcboard::SparcBoard board;
     ASSERT_NO_FATAL_FAILURE(sparcboard::addMemory(
         board, VORN_MEMORY_PLUGIN_DIR, RamBase, RamSize));
@@ -63,7 +68,10 @@ protected:
     InterruptLevel = 0;
     RaisedAt = -1;
   }
-  void TearDown() override { vorn_objsysClearObjects(); }
+  void TearDown() override {
+    vorn_objsysClearObjects();
+    vorn_logSetAdvancedFunc(nullptr, nullptr);
+  }
 
   static vorn_Propval cputype() {
     vorn_Propval v{};

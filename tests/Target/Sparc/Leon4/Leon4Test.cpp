@@ -196,6 +196,27 @@ TEST_F(Leon4Test, ResetAddressSetAtRunTime) {
   }
 }
 
+// How an interrupt controller boots a waiting processor: the address, then
+// a reset of the processor alone.
+TEST_F(Leon4Test, BootOfAWaitingProcessor) {
+  cpu_t *cpu = make({{"cputype", text("gr740")}, {"cpuid", natural(1)}});
+  EXPECT_EQ(cpu->Super.State, voCS_Idling);
+  EXPECT_EQ(cpu->Super.PowerState, voPS_Off);
+  dynReset(cpu)->setResetAddress(cpu, 0x00001000);
+  cpu->tbr = 0x1230;
+  reset(cpu, -1);
+  EXPECT_EQ(cpu->Super.State, voCS_Nominal);
+  EXPECT_EQ(cpu->Super.PowerState, voPS_On);
+  EXPECT_EQ(currentPc(cpu), 0x00001000u);
+  EXPECT_EQ(nextPc(cpu), 0x00001004u);
+  EXPECT_EQ(cpu->tbr, 0xC0000000u);
+  // A reset with its devices leaves it waiting again, at the same address.
+  reset(cpu, 1);
+  EXPECT_EQ(cpu->Super.State, voCS_Idling);
+  EXPECT_EQ(cpu->Super.PowerState, voPS_Off);
+  EXPECT_EQ(currentPc(cpu), 0x00001000u);
+}
+
 TEST_F(Leon4Test, ResetsKeepTheLeon4State) {
   for (int kind : {0, 1, -1}) {
     SCOPED_TRACE(kind);
