@@ -82,8 +82,11 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
 /// counting handler, then the illegal instruction and pseudo-operations 0 to 11.
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
 
+// Without the straight-line vectoriser: it packs the slot pointers into a
+// vector register, and the dispatches it thereby joins stay one shared
+// indirect jump.
 template <unsigned V>
-__attribute__((noinline)) vorn_CpuExitReason
+__attribute__((noinline, optimize("no-tree-slp-vectorize"))) vorn_CpuExitReason
 run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 #define VORN_OFFSET(L)                                                         \
   int32_t(static_cast<char *>(__extension__ &&L) -                            \
@@ -111,6 +114,9 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   // that these stay in host registers.
   ext_ir_t *ip = nullptr, *np = nullptr;
   int64_t steps = 0;
+  // min(NextEvent, end) as Regs keeps it: one compare per instruction.
+  const int64_t endBound = Regs::boundOfEnd(end);
+  int64_t bound = 0;
   vorn_ATC *atc = nullptr;
   ext_ir_t *cur = nullptr; // the entry whose handler runs
   ext_ir_t fresh;          // an instruction decoded for one execution
@@ -134,6 +140,12 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     np = cpu->i_npc;                                                           \
     steps = ts->Steps;                                                         \
     atc = emu__currentAtc(cpu);                                                \
+    VORN_REFRESH_BOUND();                                                      \
+  } while (0)
+#define VORN_REFRESH_BOUND()                                                   \
+  do {                                                                         \
+    int64_t next_ = __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);        \
+    bound = steps < 0 ? INT64_MIN : next_ < endBound ? next_ : endBound;      \
   } while (0)
 #define VORN_PC() uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4))
 #define VORN_DUE()                                                             \
@@ -147,24 +159,38 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 #define VORN_NEXT()                                                            \
   do {                                                                         \
-    ++steps;                                                                 \
-    VORN_CHECK_BOUNDS();                                                       \
-    VORN_DISPATCH(ip);                                                       \
+    ++steps;                                                                   \
+    if (__builtin_expect(steps >= bound, 0))                                   \
+      goto bound_reached;                                                      \
+    VORN_DISPATCH(ip);                                                         \
+  } while (0)
+// Also the live NextEvent, which another thread may have lowered and this
+// handler may have changed without a reload.
+#define VORN_NEXT_WATCHING()                                                   \
+  do {                                                                         \
+    ++steps;                                                                   \
+    if (__builtin_expect(steps >= bound || VORN_DUE(), 0))                     \
+      goto bound_reached;                                                      \
+    VORN_DISPATCH(ip);                                                         \
   } while (0)
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
-    Regs r_{cpu, atc, ip, np, steps};                                          \
+    Regs r_{cpu, atc, ip, np, steps, bound, endBound};                         \
     uint32_t tt_ =                                                             \
         execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
     steps = r_.steps;                                                          \
+    bound = r_.bound;                                                          \
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
       goto trap_entry;                                                         \
     }                                                                          \
-    VORN_NEXT();                                                               \
+    if constexpr (keepsBound(FormId::Form))                                    \
+      VORN_NEXT();                                                             \
+    else                                                                       \
+      VORN_NEXT_WATCHING();                                                    \
   } while (0)
 
   // Entry: the position becomes explicit and the loop starts through the
@@ -299,8 +325,10 @@ P_idle : {
   if (np != ip + 1)
     VORN_DISPATCH(displaced);
   ts->NextEvent = steps;
-  if (passIdleOnce(cpu, cur->inst.params))
+  if (passIdleOnce(cpu, cur->inst.params)) {
+    VORN_REFRESH_BOUND();
     VORN_DISPATCH(displaced);
+  }
   cpu->pc = VORN_PC();
   cpu->npc = cpu->pc + 4;
   goto idle_wait;
@@ -327,6 +355,13 @@ P_call : {
 
 P_skipAndCall:
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+
+  // The step count reached bound: the exact checks, as every instruction
+  // has them.
+bound_reached:
+  VORN_REFRESH_BOUND();
+  VORN_CHECK_BOUNDS();
+  VORN_DISPATCH(ip);
 
   // --- Trap entry from a handler; the trapping instruction is one step.
 trap_entry : {
@@ -430,10 +465,12 @@ exit:
 #undef VORN_DISPATCH
 #undef VORN_SYNC
 #undef VORN_RELOAD
+#undef VORN_REFRESH_BOUND
 #undef VORN_PC
 #undef VORN_DUE
 #undef VORN_CHECK_BOUNDS
 #undef VORN_NEXT
+#undef VORN_NEXT_WATCHING
 #undef VORN_HANDLER
 }
 

@@ -5,6 +5,13 @@
 // only around calls out of the interpreter. Instruction semantics get a
 // copy as their context (sync before a call out, reload after it).
 //
+// bound is what one compare of the step count stands for after each
+// instruction: the smaller of NextEvent and the step limit. Calls out may
+// change NextEvent, so reload refreshes it; the handlers that may change it
+// otherwise, and the transfers, also compare the live NextEvent, so that one
+// lowered by another thread (a forced exit) is seen within a block. A step
+// count at or past either takes the exact checks.
+//
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_SPARC_INTERPRETER_REGS_H
@@ -14,6 +21,7 @@
 #include "Target/Sparc/SparcCpu.h"
 
 #include <cstdint>
+#include <limits>
 
 #define VORN_INTERP_INLINE inline __attribute__((always_inline))
 
@@ -27,6 +35,22 @@ struct Regs {
   ext_ir_t *ip; ///< the slot executing
   ext_ir_t *np; ///< the slot after it (the delay slot of a transfer)
   int64_t steps;
+  int64_t bound;
+  int64_t endBound; ///< the step limit as a signed bound
+
+  /// The signed bound of an unsigned step limit.
+  static VORN_INTERP_INLINE int64_t boundOfEnd(int64_t end) {
+    return uint64_t(end) > uint64_t(std::numeric_limits<int64_t>::max())
+               ? std::numeric_limits<int64_t>::max()
+               : end;
+  }
+  /// A negative step count is past every unsigned limit: the exact checks
+  /// decide.
+  VORN_INTERP_INLINE void refreshBound() {
+    int64_t next = __atomic_load_n(&cpu->Super.Super.NextEvent, __ATOMIC_RELAXED);
+    int64_t b = next < endBound ? next : endBound;
+    bound = steps < 0 ? std::numeric_limits<int64_t>::min() : b;
+  }
 
   VORN_INTERP_INLINE void sync() const {
     cpu->i_pc = ip;
@@ -37,6 +61,7 @@ struct Regs {
     np = cpu->i_npc;
     steps = cpu->Super.Super.Steps;
     atc = emu__currentAtc(cpu);
+    refreshBound();
   }
   /// Everything, after the record may have been changed from outside.
   VORN_INTERP_INLINE void reloadAll() {
