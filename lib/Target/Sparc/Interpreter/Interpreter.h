@@ -289,11 +289,22 @@ P_attribCheck:
     VORN_DISPATCH(ip);
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar)));
 
-P_profile:
+  // Counting below the threshold, and a counter past it (no translator took
+  // the block), need no call: emu__profileOp would do just this.
+P_profile : {
+  uint32_t &counter = cur->inst.params;
+  uint32_t threshold = cpu->BinaryTranslationThreshold;
+  if (counter > threshold)
+    VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+  if (uint64_t(counter) + 1 < threshold) {
+    ++counter;
+    VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+  }
   VORN_SYNC();
   emu__profileOp(cpu, cur);
   VORN_RELOAD();
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+}
 
 P_trampoline : {
   VORN_SYNC();
