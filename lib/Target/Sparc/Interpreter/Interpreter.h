@@ -114,8 +114,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   // that these stay in host registers.
   ext_ir_t *ip = nullptr, *np = nullptr;
   int64_t steps = 0;
+  const RunLimits limits{end, Regs::boundOfEnd(end)};
   // min(NextEvent, end) as Regs keeps it: one compare per instruction.
-  const int64_t endBound = Regs::boundOfEnd(end);
   int64_t bound = 0;
   vorn_ATC *atc = nullptr;
   ext_ir_t *cur = nullptr; // the entry whose handler runs
@@ -144,17 +144,18 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 #define VORN_REFRESH_BOUND()                                                   \
   do {                                                                         \
-    int64_t next_ = __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);        \
-    bound = steps < 0 ? INT64_MIN : next_ < endBound ? next_ : endBound;      \
+    int64_t next_ = liveNextEvent(ts);                                        \
+    int64_t endBound_ = limits.endBound;                                       \
+    bound = steps < 0 ? INT64_MIN : next_ < endBound_ ? next_ : endBound_;    \
   } while (0)
 #define VORN_PC() uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4))
 #define VORN_DUE()                                                             \
-  (steps >= __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED))
+  (steps >= liveNextEvent(ts))
 #define VORN_CHECK_BOUNDS()                                                    \
   do {                                                                         \
     if (VORN_DUE())                                                            \
       goto event_boundary;                                                     \
-    if (uint64_t(steps) >= uint64_t(end))                                    \
+    if (uint64_t(steps) >= uint64_t(limits.end))                                    \
       goto exit_normal;                                                        \
   } while (0)
 #define VORN_NEXT()                                                            \
@@ -175,7 +176,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
-    Regs r_{cpu, atc, ip, np, steps, bound, endBound};                         \
+    Regs r_{cpu, atc, ip, np, steps, bound, &limits};                          \
     uint32_t tt_ =                                                             \
         execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
     atc = r_.atc;                                                              \
@@ -397,7 +398,7 @@ event_boundary:
   if (cpu->Super.PowerState == voPS_On)
     emu__raiseIrq(cpu);
   VORN_RELOAD();
-  if (uint64_t(steps) >= uint64_t(end) || (cpu->Super.Flags & voCF_ExitRun))
+  if (uint64_t(steps) >= uint64_t(limits.end) || (cpu->Super.Flags & voCF_ExitRun))
     goto exit_normal;
   if (cpu->Super.Flags & voCF_ForcedExit) {
     reason = voCER_Early;
@@ -416,10 +417,10 @@ event_boundary:
 
 idle_wait : {
   cpu->Super.State = voCS_Idling;
-  if (uint64_t(steps) >= uint64_t(end))
+  if (uint64_t(steps) >= uint64_t(limits.end))
     goto exit_normal;
   VORN_SYNC();
-  int idle = emu__idleLoop(cpu, end);
+  int idle = emu__idleLoop(cpu, limits.end);
   VORN_RELOAD();
   switch (idle) {
   case 0:
@@ -443,7 +444,7 @@ halted_wait:
     reason = voCER_Halt;
     goto exit;
   }
-  while (uint64_t(steps) < uint64_t(end)) {
+  while (uint64_t(steps) < uint64_t(limits.end)) {
     VORN_SYNC();
     emu__dispatchNextEvents(cpu);
     VORN_RELOAD();

@@ -29,6 +29,27 @@ namespace vorn {
 namespace sparc {
 namespace interp {
 
+/// NextEvent as another thread may have stored it. On x86-64 a load from
+/// the record's own field, so that the compiler keeps no register for the
+/// field's address.
+VORN_INTERP_INLINE int64_t liveNextEvent(const vorn_TimeSource *ts) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  int64_t v;
+  asm volatile("movq %1, %0" : "=r"(v) : "m"(ts->NextEvent));
+  return v;
+#else
+  return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
+#endif
+}
+
+/// The step limit of a run, and as a signed bound. They stay in the frame:
+/// only the slow paths read them, and in host registers they would take
+/// two that the handlers need.
+struct RunLimits {
+  volatile int64_t end;
+  volatile int64_t endBound;
+};
+
 struct Regs {
   cpu_t *cpu;
   vorn_ATC *atc;
@@ -36,7 +57,7 @@ struct Regs {
   ext_ir_t *np; ///< the slot after it (the delay slot of a transfer)
   int64_t steps;
   int64_t bound;
-  int64_t endBound; ///< the step limit as a signed bound
+  const RunLimits *limits;
 
   /// The signed bound of an unsigned step limit.
   static VORN_INTERP_INLINE int64_t boundOfEnd(int64_t end) {
@@ -47,7 +68,8 @@ struct Regs {
   /// A negative step count is past every unsigned limit: the exact checks
   /// decide.
   VORN_INTERP_INLINE void refreshBound() {
-    int64_t next = __atomic_load_n(&cpu->Super.Super.NextEvent, __ATOMIC_RELAXED);
+    int64_t next = liveNextEvent(&cpu->Super.Super);
+    int64_t endBound = limits->endBound;
     int64_t b = next < endBound ? next : endBound;
     bound = steps < 0 ? std::numeric_limits<int64_t>::min() : b;
   }

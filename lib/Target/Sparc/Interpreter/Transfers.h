@@ -162,7 +162,7 @@ VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
       r.np != &cpu->RebindNPC) {
     ext_ir_t *c = r.ip;
     r.ip = r.np;
-    r.np = c + int32_t(t - pc) / 4;
+    r.np = c + (int32_t(t - pc) >> 2); // both word aligned
     countArc<Count>(r, r.ip, r.np);
   } else {
     delayedOffPage(r, t);
