@@ -5,8 +5,9 @@
 // handler for the transfers whose arcs the profiling set counts, and one per
 // pseudo-operation. A handler number is the byte offset of its handler from
 // the handler of number 0, so a dispatch is one add and one indirect jump.
-// Step count, step limit, slot pointers and ATC set stay in locals; they go
-// to the record only around calls out.
+// Step count, step bound, slot pointers and ATC set stay in locals; they go
+// to the record only around calls out (Regs.h says how one compare with the
+// bound stands for the event and limit checks).
 //
 // A variant instantiates the interpreter with one line in one of its source
 // files:
@@ -114,7 +115,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   // that these stay in host registers.
   ext_ir_t *ip = nullptr, *np = nullptr;
   int64_t steps = 0;
-  const RunLimits limits{end, Regs::boundOfEnd(end)};
+  RunLimits limits{end, Regs::boundOfEnd(end)};
   // min(NextEvent, end) as Regs keeps it: one compare per instruction.
   int64_t bound = 0;
   vorn_ATC *atc = nullptr;
@@ -143,11 +144,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     VORN_REFRESH_BOUND();                                                      \
   } while (0)
 #define VORN_REFRESH_BOUND()                                                   \
-  do {                                                                         \
-    int64_t next_ = liveNextEvent(ts);                                        \
-    int64_t endBound_ = limits.endBound;                                       \
-    bound = steps < 0 ? INT64_MIN : next_ < endBound_ ? next_ : endBound_;    \
-  } while (0)
+  (bound = Regs::boundAt(steps, liveNextEvent(ts), limits))
 #define VORN_PC() uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4))
 #define VORN_DUE()                                                             \
   (steps >= liveNextEvent(ts))
@@ -155,7 +152,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   do {                                                                         \
     if (VORN_DUE())                                                            \
       goto event_boundary;                                                     \
-    if (uint64_t(steps) >= uint64_t(limits.end))                                    \
+    if (uint64_t(steps) >= uint64_t(limits.end()))                             \
       goto exit_normal;                                                        \
   } while (0)
 #define VORN_NEXT()                                                            \
@@ -398,7 +395,8 @@ event_boundary:
   if (cpu->Super.PowerState == voPS_On)
     emu__raiseIrq(cpu);
   VORN_RELOAD();
-  if (uint64_t(steps) >= uint64_t(limits.end) || (cpu->Super.Flags & voCF_ExitRun))
+  if (uint64_t(steps) >= uint64_t(limits.end()) ||
+      (cpu->Super.Flags & voCF_ExitRun))
     goto exit_normal;
   if (cpu->Super.Flags & voCF_ForcedExit) {
     reason = voCER_Early;
@@ -417,10 +415,10 @@ event_boundary:
 
 idle_wait : {
   cpu->Super.State = voCS_Idling;
-  if (uint64_t(steps) >= uint64_t(limits.end))
+  if (uint64_t(steps) >= uint64_t(limits.end()))
     goto exit_normal;
   VORN_SYNC();
-  int idle = emu__idleLoop(cpu, limits.end);
+  int idle = emu__idleLoop(cpu, limits.end());
   VORN_RELOAD();
   switch (idle) {
   case 0:
@@ -444,7 +442,7 @@ halted_wait:
     reason = voCER_Halt;
     goto exit;
   }
-  while (uint64_t(steps) < uint64_t(limits.end)) {
+  while (uint64_t(steps) < uint64_t(limits.end())) {
     VORN_SYNC();
     emu__dispatchNextEvents(cpu);
     VORN_RELOAD();

@@ -29,25 +29,36 @@ namespace vorn {
 namespace sparc {
 namespace interp {
 
-/// NextEvent as another thread may have stored it. On x86-64 a load from
-/// the record's own field, so that the compiler keeps no register for the
-/// field's address.
-VORN_INTERP_INLINE int64_t liveNextEvent(const vorn_TimeSource *ts) {
+/// A load that the compiler cannot replace by a copy in a register: what
+/// it reads stays in memory, and a value another thread stored is seen.
+VORN_INTERP_INLINE int64_t loadFromMemory(const int64_t &x) {
 #if defined(__x86_64__) && defined(__GNUC__)
   int64_t v;
-  asm volatile("movq %1, %0" : "=r"(v) : "m"(ts->NextEvent));
+  asm volatile("movq %1, %0" : "=r"(v) : "m"(x));
   return v;
 #else
-  return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
+  return __atomic_load_n(&x, __ATOMIC_RELAXED);
 #endif
+}
+
+/// NextEvent as another thread may have stored it, loaded from the field.
+VORN_INTERP_INLINE int64_t liveNextEvent(const vorn_TimeSource *ts) {
+  return loadFromMemory(ts->NextEvent);
 }
 
 /// The step limit of a run, and as a signed bound. They stay in the frame:
 /// only the slow paths read them, and in host registers they would take
 /// two that the handlers need.
-struct RunLimits {
-  volatile int64_t end;
-  volatile int64_t endBound;
+class RunLimits {
+public:
+  RunLimits(int64_t end, int64_t endBound) : End(end), EndBound(endBound) {}
+  VORN_INTERP_INLINE int64_t end() const { return loadFromMemory(End); }
+  VORN_INTERP_INLINE int64_t endBound() const {
+    return loadFromMemory(EndBound);
+  }
+
+private:
+  int64_t End, EndBound;
 };
 
 struct Regs {
@@ -65,13 +76,16 @@ struct Regs {
                ? std::numeric_limits<int64_t>::max()
                : end;
   }
-  /// A negative step count is past every unsigned limit: the exact checks
-  /// decide.
-  VORN_INTERP_INLINE void refreshBound() {
-    int64_t next = liveNextEvent(&cpu->Super.Super);
-    int64_t endBound = limits->endBound;
+  /// The bound at \p steps. A negative step count is past every unsigned
+  /// limit: the exact checks decide.
+  static VORN_INTERP_INLINE int64_t boundAt(int64_t steps, int64_t next,
+                                            const RunLimits &limits) {
+    int64_t endBound = limits.endBound();
     int64_t b = next < endBound ? next : endBound;
-    bound = steps < 0 ? std::numeric_limits<int64_t>::min() : b;
+    return steps < 0 ? std::numeric_limits<int64_t>::min() : b;
+  }
+  VORN_INTERP_INLINE void refreshBound() {
+    bound = boundAt(steps, liveNextEvent(&cpu->Super.Super), *limits);
   }
 
   VORN_INTERP_INLINE void sync() const {
