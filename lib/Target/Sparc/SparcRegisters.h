@@ -82,10 +82,9 @@ inline uint32_t getPsr(const cpu_t *cpu) {
 inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned r) {
   return *cpu->gpr_map_win[r];
 }
-/// No test for %g0: its cell takes the value and is cleared again.
 inline void __emu_setgpr(cpu_t *cpu, unsigned r, uint32_t v) {
-  *cpu->gpr_map_win[r] = v;
-  cpu->g[0] = 0;
+  if (r != 0)
+    *cpu->gpr_map_win[r] = v;
 }
 inline void emu__forceSetReg(cpu_t *cpu, unsigned r, uint32_t v) {
   *cpu->gpr_map_win[r] = v;
