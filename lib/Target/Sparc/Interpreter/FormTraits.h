@@ -78,6 +78,27 @@ constexpr bool keepsBound(FormId f) {
   }
 }
 
+/// Forms that leave the current window where it is, but through calls out
+/// (after which the handler context reloads the window row).
+constexpr bool keepsWindow(FormId f) {
+  switch (kindOf(f)) {
+  case InstructionKind::Alu:
+  case InstructionKind::Sethi:
+  case InstructionKind::Load:
+  case InstructionKind::Store:
+  case InstructionKind::Branch:
+  case InstructionKind::FpBranch:
+  case InstructionKind::Call:
+  case InstructionKind::Jump:
+  case InstructionKind::Fpop:
+  case InstructionKind::FpLoad:
+  case InstructionKind::FpStore:
+    return true;
+  default:
+    return false;
+  }
+}
+
 constexpr bool inVariant(FormId f, unsigned variant) {
   return (traitOf(f).variants & variant) != 0;
 }

@@ -83,11 +83,17 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
 /// counting handler, then the illegal instruction and pseudo-operations 0 to 11.
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
 
-// Without the straight-line vectoriser: it packs the slot pointers into a
-// vector register, and the dispatches it thereby joins stay one shared
-// indirect jump.
+// GCC's straight-line vectoriser packs the slot pointers into a vector
+// register, and the dispatches it thereby joins stay one shared indirect
+// jump; the loop is compiled without it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VORN_INTERP_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize")))
+#else
+#define VORN_INTERP_LOOP __attribute__((noinline))
+#endif
+
 template <unsigned V>
-__attribute__((noinline, optimize("no-tree-slp-vectorize"))) vorn_CpuExitReason
+VORN_INTERP_LOOP vorn_CpuExitReason
 run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 #define VORN_OFFSET(L)                                                         \
   int32_t(static_cast<char *>(__extension__ &&L) -                            \
@@ -119,6 +125,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   // min(NextEvent, end) as Regs keeps it: one compare per instruction.
   int64_t bound = 0;
   vorn_ATC *atc = nullptr;
+  uint32_t **map = nullptr; // the current window's row of the window map
   ext_ir_t *cur = nullptr; // the entry whose handler runs
   ext_ir_t fresh;          // an instruction decoded for one execution
   uint32_t trapType = 0;
@@ -141,6 +148,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     np = cpu->i_npc;                                                           \
     steps = ts->Steps;                                                         \
     atc = emu__currentAtc(cpu);                                                \
+    map = cpu->gpr_map_win;                                                    \
     VORN_REFRESH_BOUND();                                                      \
   } while (0)
 #define VORN_REFRESH_BOUND()                                                   \
@@ -173,7 +181,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
-    Regs r_{cpu, atc, ip, np, steps, bound, &limits};                          \
+    Regs r_{cpu, atc, ip, np, steps, bound, &limits, map};                     \
     uint32_t tt_ =                                                             \
         execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
     atc = r_.atc;                                                              \
@@ -181,6 +189,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     np = r_.np;                                                                \
     steps = r_.steps;                                                          \
     bound = r_.bound;                                                          \
+    map = keepsWindow(FormId::Form) ? r_.map : cpu->gpr_map_win;               \
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
       goto trap_entry;                                                         \

@@ -69,6 +69,7 @@ struct Regs {
   int64_t steps;
   int64_t bound;
   const RunLimits *limits;
+  uint32_t **map; ///< gpr_map_win, which only handlers that move the window change
 
   /// The signed bound of an unsigned step limit.
   static VORN_INTERP_INLINE int64_t boundOfEnd(int64_t end) {
@@ -97,6 +98,7 @@ struct Regs {
     np = cpu->i_npc;
     steps = cpu->Super.Super.Steps;
     atc = emu__currentAtc(cpu);
+    map = cpu->gpr_map_win;
     refreshBound();
   }
   /// Everything, after the record may have been changed from outside.

@@ -8,7 +8,10 @@
 // were written on the record directly.
 //
 // The wrapped handler context is referenced, not copied: the memory slow
-// paths sync and reload the caller's own working registers.
+// paths sync and reload the caller's own working registers. A handler
+// context may carry the current window's row of the window map as `map`
+// (the interpreter keeps it in a host register); registers are then read
+// and written through it, else through the record's gpr_map_win.
 //
 //===----------------------------------------------------------------------===//
 
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #define VORN_SEM_INLINE inline __attribute__((always_inline))
 
@@ -93,6 +97,12 @@ VORN_SEM_INLINE void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
                          (r == 0 ? HostFlagZ : 0) | (v ? HostFlagV : 0);
 }
 
+/// Whether a handler context carries the window row as `map`.
+template <class Ctx, class = void> struct HasWindowRow : std::false_type {};
+template <class Ctx>
+struct HasWindowRow<Ctx, std::void_t<decltype(std::declval<Ctx &>().map)>>
+    : std::true_type {};
+
 template <class Handler> class PlainContext {
 public:
   using Value = uint32_t;
@@ -103,15 +113,19 @@ public:
 
   VORN_SEM_INLINE Value constant(uint32_t k) const { return k; }
 
-  VORN_SEM_INLINE Value gpr(unsigned n) const { return __emu_getgpr(h.cpu, n); }
+  VORN_SEM_INLINE Value gpr(unsigned n) const { return *row()[n]; }
+  /// %g0 ignores the write.
   VORN_SEM_INLINE void setGpr(unsigned n, Value v) {
-    __emu_setgpr(h.cpu, n, v);
+    if (n != 0)
+      *row()[n] = v;
   }
   VORN_SEM_INLINE Pair gprPair(unsigned n) const {
-    return __emu_getgpr64(h.cpu, n);
+    return Pair(gpr(n)) << 32 | gpr(n + 1);
   }
+  /// n 0 changes only %g1.
   VORN_SEM_INLINE void setGprPair(unsigned n, Pair v) {
-    __emu_setgpr64(h.cpu, n, v);
+    setGpr(n, Value(v >> 32));
+    setGpr(n + 1, Value(v));
   }
 
   VORN_SEM_INLINE Value add(Value a, Value b) const { return a + b; }
@@ -179,6 +193,12 @@ public:
   }
 
 private:
+  VORN_SEM_INLINE uint32_t *const *row() const {
+    if constexpr (HasWindowRow<Handler>::value)
+      return h.map;
+    else
+      return h.cpu->gpr_map_win;
+  }
   VORN_SEM_INLINE Value carry() const {
     return (h.cpu->Super.HostFlags & HostFlagC) ? 1 : 0;
   }
