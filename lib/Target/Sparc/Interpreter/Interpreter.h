@@ -120,10 +120,9 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   // The working registers; handlers get them as a Regs of their own, so
   // that these stay in host registers.
   ext_ir_t *ip = nullptr, *np = nullptr;
-  int64_t steps = 0;
-  RunLimits limits{end, Regs::boundOfEnd(end)};
-  // min(NextEvent, end) as Regs keeps it: one compare per instruction.
-  int64_t bound = 0;
+  // The step count as Regs keeps it: what is left to the bound in frame.
+  RunFrame frame{end, Regs::boundOfEnd(end)};
+  int64_t left = 0;
   vorn_ATC *atc = nullptr;
   uint32_t **map = nullptr; // the current window's row of the window map
   ext_ir_t *cur = nullptr; // the entry whose handler runs
@@ -140,33 +139,32 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   do {                                                                         \
     cpu->i_pc = ip;                                                            \
     cpu->i_npc = np;                                                           \
-    ts->Steps = steps;                                                         \
+    ts->Steps = VORN_STEPS();                                                  \
   } while (0)
 #define VORN_RELOAD()                                                          \
   do {                                                                         \
     ip = cpu->i_pc;                                                            \
     np = cpu->i_npc;                                                           \
-    steps = ts->Steps;                                                         \
     atc = emu__currentAtc(cpu);                                                \
     map = cpu->gpr_map_win;                                                    \
-    VORN_REFRESH_BOUND();                                                      \
+    VORN_SET_STEPS(ts->Steps);                                                 \
   } while (0)
-#define VORN_REFRESH_BOUND()                                                   \
-  (bound = Regs::boundAt(steps, liveNextEvent(ts), limits))
+#define VORN_STEPS() (frame.bound() - left)
+#define VORN_SET_STEPS(s) (left = Regs::leftAt((s), liveNextEvent(ts), frame))
+#define VORN_REFRESH_BOUND() VORN_SET_STEPS(VORN_STEPS())
 #define VORN_PC() uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4))
 #define VORN_DUE()                                                             \
-  (steps >= liveNextEvent(ts))
+  (VORN_STEPS() >= liveNextEvent(ts))
 #define VORN_CHECK_BOUNDS()                                                    \
   do {                                                                         \
     if (VORN_DUE())                                                            \
       goto event_boundary;                                                     \
-    if (uint64_t(steps) >= uint64_t(limits.end()))                             \
+    if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))                       \
       goto exit_normal;                                                        \
   } while (0)
 #define VORN_NEXT()                                                            \
   do {                                                                         \
-    ++steps;                                                                   \
-    if (__builtin_expect(steps >= bound, 0))                                   \
+    if (__builtin_expect(--left <= 0, 0))                                      \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
@@ -174,21 +172,19 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 // handler may have changed without a reload.
 #define VORN_NEXT_WATCHING()                                                   \
   do {                                                                         \
-    ++steps;                                                                   \
-    if (__builtin_expect(steps >= bound || VORN_DUE(), 0))                     \
+    if (__builtin_expect(--left <= 0 || liveNextEvent(ts) < frame.bound(), 0)) \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
-    Regs r_{cpu, atc, ip, np, steps, bound, &limits, map};                     \
+    Regs r_{cpu, atc, ip, np, left, &frame, map};                              \
     uint32_t tt_ =                                                             \
         execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
-    steps = r_.steps;                                                          \
-    bound = r_.bound;                                                          \
+    left = r_.left;                                                            \
     map = keepsWindow(FormId::Form) ? r_.map : cpu->gpr_map_win;               \
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
@@ -342,7 +338,7 @@ P_idle : {
   ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar));
   if (np != ip + 1)
     VORN_DISPATCH(displaced);
-  ts->NextEvent = steps;
+  ts->NextEvent = VORN_STEPS();
   if (passIdleOnce(cpu, cur->inst.params)) {
     VORN_REFRESH_BOUND();
     VORN_DISPATCH(displaced);
@@ -388,7 +384,7 @@ trap_entry : {
   emu__checkTrapBreak(cpu, trapType);
   int state = emu__raiseTrapWithoutJmp(cpu, trapType);
   VORN_RELOAD();
-  ++steps;
+  --left;
   // Error mode ends the run as halted even on its last step, as the same
   // trap taken through a long jump does.
   if (state == voCER_Halt)
@@ -400,11 +396,11 @@ trap_entry : {
 event_boundary:
   releaseDeviceLock(cpu);
   VORN_SYNC();
-  ts->NextEvent = vorn_eventTrigger(ts, steps);
+  ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
   if (cpu->Super.PowerState == voPS_On)
     emu__raiseIrq(cpu);
   VORN_RELOAD();
-  if (uint64_t(steps) >= uint64_t(limits.end()) ||
+  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()) ||
       (cpu->Super.Flags & voCF_ExitRun))
     goto exit_normal;
   if (cpu->Super.Flags & voCF_ForcedExit) {
@@ -424,10 +420,10 @@ event_boundary:
 
 idle_wait : {
   cpu->Super.State = voCS_Idling;
-  if (uint64_t(steps) >= uint64_t(limits.end()))
+  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))
     goto exit_normal;
   VORN_SYNC();
-  int idle = emu__idleLoop(cpu, limits.end());
+  int idle = emu__idleLoop(cpu, frame.end());
   VORN_RELOAD();
   switch (idle) {
   case 0:
@@ -451,7 +447,7 @@ halted_wait:
     reason = voCER_Halt;
     goto exit;
   }
-  while (uint64_t(steps) < uint64_t(limits.end())) {
+  while (uint64_t(VORN_STEPS()) < uint64_t(frame.end())) {
     VORN_SYNC();
     emu__dispatchNextEvents(cpu);
     VORN_RELOAD();
@@ -485,6 +481,8 @@ exit:
 #undef VORN_SYNC
 #undef VORN_RELOAD
 #undef VORN_REFRESH_BOUND
+#undef VORN_STEPS
+#undef VORN_SET_STEPS
 #undef VORN_PC
 #undef VORN_DUE
 #undef VORN_CHECK_BOUNDS

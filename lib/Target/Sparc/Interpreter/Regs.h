@@ -5,12 +5,14 @@
 // only around calls out of the interpreter. Instruction semantics get a
 // copy as their context (sync before a call out, reload after it).
 //
-// bound is what one compare of the step count stands for after each
-// instruction: the smaller of NextEvent and the step limit. Calls out may
-// change NextEvent, so reload refreshes it; the handlers that may change it
-// otherwise, and the transfers, also compare the live NextEvent, so that one
-// lowered by another thread (a forced exit) is seen within a block. A step
-// count at or past either takes the exact checks.
+// The step count is kept as what is left to a bound, the smaller of
+// NextEvent and the step limit, so that one decrement and one test stand
+// for the event and limit checks after each instruction; the bound itself
+// waits in the run's frame. Calls out may change NextEvent, so reload sets
+// the bound anew; the handlers that may change it otherwise, and the
+// transfers, also compare the live NextEvent with the bound, so that one
+// lowered by another thread (a forced exit) is seen within a block. When
+// nothing is left, or NextEvent fell below the bound, the exact checks run.
 //
 //===----------------------------------------------------------------------===//
 
@@ -46,19 +48,21 @@ VORN_INTERP_INLINE int64_t liveNextEvent(const vorn_TimeSource *ts) {
   return loadFromMemory(ts->NextEvent);
 }
 
-/// The step limit of a run, and as a signed bound. They stay in the frame:
-/// only the slow paths read them, and in host registers they would take
-/// two that the handlers need.
-class RunLimits {
+/// The step limit of a run, as given and as a signed bound, and the bound
+/// the step count runs to. They stay in the frame: only the slow paths read
+/// them, and in host registers they would take some that the handlers need.
+class RunFrame {
 public:
-  RunLimits(int64_t end, int64_t endBound) : End(end), EndBound(endBound) {}
+  RunFrame(int64_t end, int64_t endBound) : End(end), EndBound(endBound) {}
   VORN_INTERP_INLINE int64_t end() const { return loadFromMemory(End); }
   VORN_INTERP_INLINE int64_t endBound() const {
     return loadFromMemory(EndBound);
   }
+  VORN_INTERP_INLINE int64_t bound() const { return loadFromMemory(Bound); }
+  VORN_INTERP_INLINE void setBound(int64_t b) { Bound = b; }
 
 private:
-  int64_t End, EndBound;
+  int64_t End, EndBound, Bound = 0;
 };
 
 struct Regs {
@@ -66,9 +70,8 @@ struct Regs {
   vorn_ATC *atc;
   ext_ir_t *ip; ///< the slot executing
   ext_ir_t *np; ///< the slot after it (the delay slot of a transfer)
-  int64_t steps;
-  int64_t bound;
-  const RunLimits *limits;
+  int64_t left; ///< steps to the bound; the count is the bound less this
+  RunFrame *frame;
   uint32_t **map; ///< gpr_map_win, which only handlers that move the window change
 
   /// The signed bound of an unsigned step limit.
@@ -77,29 +80,37 @@ struct Regs {
                ? std::numeric_limits<int64_t>::max()
                : end;
   }
-  /// The bound at \p steps. A negative step count is past every unsigned
-  /// limit: the exact checks decide.
+  /// The bound at \p steps, never below it. A negative step count is past
+  /// every unsigned limit: its bound is itself, so that the exact checks
+  /// decide after each instruction.
   static VORN_INTERP_INLINE int64_t boundAt(int64_t steps, int64_t next,
-                                            const RunLimits &limits) {
-    int64_t endBound = limits.endBound();
+                                            const RunFrame &frame) {
+    int64_t endBound = frame.endBound();
     int64_t b = next < endBound ? next : endBound;
-    return steps < 0 ? std::numeric_limits<int64_t>::min() : b;
+    return steps < 0 || b < steps ? steps : b;
   }
-  VORN_INTERP_INLINE void refreshBound() {
-    bound = boundAt(steps, liveNextEvent(&cpu->Super.Super), *limits);
+  /// Starts counting at \p steps to the bound there.
+  static VORN_INTERP_INLINE int64_t leftAt(int64_t steps, int64_t next,
+                                           RunFrame &frame) {
+    int64_t b = boundAt(steps, next, frame);
+    frame.setBound(b);
+    return b - steps;
+  }
+  VORN_INTERP_INLINE int64_t steps() const { return frame->bound() - left; }
+  VORN_INTERP_INLINE void setSteps(int64_t steps) {
+    left = leftAt(steps, liveNextEvent(&cpu->Super.Super), *frame);
   }
 
   VORN_INTERP_INLINE void sync() const {
     cpu->i_pc = ip;
     cpu->i_npc = np;
-    cpu->Super.Super.Steps = steps;
+    cpu->Super.Super.Steps = steps();
   }
   VORN_INTERP_INLINE void reload() {
     np = cpu->i_npc;
-    steps = cpu->Super.Super.Steps;
     atc = emu__currentAtc(cpu);
     map = cpu->gpr_map_win;
-    refreshBound();
+    setSteps(cpu->Super.Super.Steps);
   }
   /// Everything, after the record may have been changed from outside.
   VORN_INTERP_INLINE void reloadAll() {
