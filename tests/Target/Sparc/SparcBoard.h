@@ -105,6 +105,24 @@ inline void addLeon5(SparcBoard &board, Wiring wiring) {
   ASSERT_NO_FATAL_FAILURE(addProcessor(board, "Leon5", none, wiring));
 }
 
+/// Registers, once per process, the class ClassName whose objects are a
+/// Device (a record starting with its vorn_Object Super) serving Iface.
+template <typename Device>
+void registerDeviceOnce(const char *ClassName, vorn_MemAccessIface *Iface) {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  vorn_Class *cls = vorn_registerClass(
+      ClassName,
+      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
+        return &(new Device())->Super;
+      },
+      [](void *obj) { delete static_cast<Device *>(obj); });
+  ASSERT_NE(cls, nullptr);
+  vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", Iface, 0, "");
+}
+
 } // namespace sparcboard
 } // namespace vorn
 
