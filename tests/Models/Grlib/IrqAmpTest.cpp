@@ -1,4 +1,4 @@
-//===- IrqAmpTest.cpp - Asymmetric access, timestamps and processor control -===//
+//===- IrqAmpTest.cpp - Asymmetric access, stamps, processor control -----===//
 //
 // The IRQAMP drives stand-in processors that keep a run state, a power
 // state and a reset address (set through "DynamicResetAddressIface"), and
@@ -98,8 +98,8 @@ void registerOnce() {
   if (done)
     return;
   done = true;
-  vorn_Class *cls = vorn_registerClass("IrqAmpStubCpu", createAmpCpu,
-                                       disposeAmpCpu);
+  vorn_Class *cls =
+      vorn_registerClass("IrqAmpStubCpu", createAmpCpu, disposeAmpCpu);
   ASSERT_NE(cls, nullptr);
   vorn_qualifyAsCpu(cls);
   vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &stubIrqIface(), 0, "");
@@ -128,7 +128,8 @@ protected:
       vorn_Object *obj = create("IrqAmpStubCpu", name.c_str());
       Cpus.push_back(ampCpu(obj));
       std::string idx = "[" + std::to_string(n) + "]";
-      ASSERT_EQ(vorn_connect(Ctrl, ("irqCtrl" + idx).c_str(), obj, "IrqIface"), 0);
+      ASSERT_EQ(vorn_connect(Ctrl, ("irqCtrl" + idx).c_str(), obj, "IrqIface"),
+                0);
       ASSERT_EQ(vorn_connect(Ctrl, ("cpu" + idx).c_str(), obj, "CpuIface"), 0);
       if (DynamicReset) {
         ASSERT_EQ(vorn_connect(Ctrl, ("dynamicReset" + idx).c_str(), obj,
@@ -173,20 +174,23 @@ TEST_F(IrqAmpTest, MaskAndForceWritesGoThroughTheAssignedController) {
     uint32_t Value;
     const char *Reg;
     unsigned Idx;
-    uint64_t Stored; ///< what the register holds afterwards
+    uint64_t Stored;     ///< what the register holds afterwards
     const char *Refusal; ///< null when accepted
   } cases[] = {
       {"processor 1 on controller 1, through 1", 2, 0x01000000, 0x1044, 0x10,
        "mask", 1, 0x10, nullptr},
       {"processor 1 on controller 1, through 0", 2, 0x01000000, 0x0044, 0x10,
        "mask", 1, 0,
-       "Wrote to MASK of processor 1 using irq ctrl 0 assigned to processor 1."},
-      {"processor 0 stays on controller 0", 2, 0x01000000, 0x1040, 0x10,
-       "mask", 0, 0,
-       "Wrote to MASK of processor 0 using irq ctrl 1 assigned to processor 0."},
+       "Wrote to MASK of processor 1 using irq ctrl 0 assigned to processor "
+       "1."},
+      {"processor 0 stays on controller 0", 2, 0x01000000, 0x1040, 0x10, "mask",
+       0, 0,
+       "Wrote to MASK of processor 0 using irq ctrl 1 assigned to processor "
+       "0."},
       {"force through the wrong controller", 2, 0x01000000, 0x0084, 0x10,
        "force", 1, 0,
-       "Wrote to FORCE of processor 1 using irq ctrl 0 assigned to processor 1."},
+       "Wrote to FORCE of processor 1 using irq ctrl 0 assigned to processor "
+       "1."},
       {"force through the assigned controller", 2, 0x01000000, 0x1084, 0x10,
        "force", 1, 0x10, nullptr},
       {"mask of a processor not driven", 2, 0, 0x0048, 0x10, "mask", 2, 0,
@@ -195,13 +199,15 @@ TEST_F(IrqAmpTest, MaskAndForceWritesGoThroughTheAssignedController) {
       {"force of a processor not driven", 2, 0, 0x008C, 0x10, "force", 3, 0,
        "Wrote to FORCE of processor 3 but IRQ controller is configured for 2 "
        "processors."},
-      {"processor 15 through controller 15 while on 0", 16, 0, 0xF07C, 0x10, "mask", 15, 0,
+      {"processor 15 through controller 15 while on 0", 16, 0, 0xF07C, 0x10,
+       "mask", 15, 0,
        "Wrote to MASK of processor 15 using irq ctrl 15 assigned to processor "
        "0."},
-      {"processor 0 force register through controller 0", 2, 0x01000000,
-       0x0008, 0x12, "force", 0, 0x12, nullptr},
+      {"processor 0 force register through controller 0", 2, 0x01000000, 0x0008,
+       0x12, "force", 0, 0x12, nullptr},
       {"processor 0 force register through controller 1", 2, 0, 0x1008, 0x10,
-       "force", 0, 0, "Attempt to write to IFORCE0 using interrupt controller 1"},
+       "force", 0, 0,
+       "Attempt to write to IFORCE0 using interrupt controller 1"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -301,7 +307,8 @@ TEST_F(IrqAmpTest, AcknowledgeReevaluatesEveryProcessor) {
   // Processor 1 drops level 3 at processor 0's acknowledge.
   EXPECT_EQ(Cpus[0]->Raised, 0);
   EXPECT_EQ(Cpus[1]->Raised, 0);
-  EXPECT_EQ(Cpus[1]->IrqCalls, (std::vector<std::string>{"raise(3)", "lower(3)"}));
+  EXPECT_EQ(Cpus[1]->IrqCalls,
+            (std::vector<std::string>{"raise(3)", "lower(3)"}));
   EXPECT_EQ(prop(Ctrl, "raisedInterrupts", 0), 2u);
   EXPECT_EQ(prop(Ctrl, "raisedInterrupts", 1), 1u);
   EXPECT_EQ(prop(Ctrl, "acknowledgedInterrupts", 0), 2u);
@@ -380,8 +387,8 @@ TEST_F(IrqAmpTest, StampSetsExtendedAndForcedAcknowledges) {
   build(1);
   setProp(Ctrl, "config.numberOfTimeStamps", 2);
   setProp(Ctrl, "config.enExtIrq", 12);
-  write(Ctrl, StampControl, 20);        // set 0 watches extended line 20
-  write(Ctrl, StampControl + 0x10, 4);  // set 1 watches line 4
+  write(Ctrl, StampControl, 20);       // set 0 watches extended line 20
+  write(Ctrl, StampControl + 0x10, 4); // set 1 watches line 4
   EXPECT_EQ(prop(Ctrl, "irqTimestampMap", 20), 1u);
   EXPECT_EQ(prop(Ctrl, "irqTimestampMap", 4), 2u);
   write(Ctrl, Mask, 0x00100010);
@@ -518,17 +525,32 @@ TEST_F(IrqAmpTest, ProcessorBootRegister) {
     uint32_t Written;
     std::vector<std::string> Control;
   } cases[] = {
-      {"boot a powered-off processor", voPS_Off, voCS_Nominal, 0x2,
+      {"boot a powered-off processor",
+       voPS_Off,
+       voCS_Nominal,
+       0x2,
        {"reset -1", "power on"}},
       {"boot a halted processor", voPS_On, voCS_Halted, 0x2, {"reset -1"}},
-      {"a running processor is left alone", voPS_On, voCS_Nominal, 0x00020002,
+      {"a running processor is left alone",
+       voPS_On,
+       voCS_Nominal,
+       0x00020002,
        {}},
-      {"reset a halted processor", voPS_On, voCS_Halted, 0x00020000,
+      {"reset a halted processor",
+       voPS_On,
+       voCS_Halted,
+       0x00020000,
        {"reset -1"}},
-      {"reset then boot a powered-off processor", voPS_Off, voCS_Nominal,
-       0x00020002, {"reset -1", "reset -1", "power on"}},
-      {"processors beyond the count are not named", voPS_Off, voCS_Nominal,
-       0x00040004, {}},
+      {"reset then boot a powered-off processor",
+       voPS_Off,
+       voCS_Nominal,
+       0x00020002,
+       {"reset -1", "reset -1", "power on"}},
+      {"processors beyond the count are not named",
+       voPS_Off,
+       voCS_Nominal,
+       0x00040004,
+       {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -685,7 +707,8 @@ TEST_F(IrqAmpTest, RoutesLikeTheIrqmp) {
   write(Ctrl, Mask, 0x00100028);
   raise(3);
   raise(5);
-  EXPECT_EQ(Cpus[0]->IrqCalls, (std::vector<std::string>{"raise(3)", "raise(5)"}));
+  EXPECT_EQ(Cpus[0]->IrqCalls,
+            (std::vector<std::string>{"raise(3)", "raise(5)"}));
   raise(20);
   EXPECT_EQ(Cpus[0]->Raised, 0x1028);
   ack(0, 12);

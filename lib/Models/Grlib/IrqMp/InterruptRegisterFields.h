@@ -1,4 +1,4 @@
-//===- InterruptRegisterFields.h - Fields of the controllers' registers -*- C++ -*-===//
+//===- InterruptRegisterFields.h - Shared register fields --*- C++ -*-===//
 //
 // The fields of the registers the IRQMP and IRQ(A)MP controllers have in
 // common, as the register pictures and the class reference show them.
@@ -37,14 +37,14 @@ inline constexpr vorn_FieldInfo MpStatusFields[] = {
     {"NCPU", "Number of processors minus one", 0xF0000000, 0, 0},
     {"BA", "Broadcast available", 0x08000000, 0, 0},
     {"EIRQ", "Interrupt line of the extended interrupts", 0x000F0000, 0, 0},
-    {"STATUS", "Power-down status of processor n (1: powered down); "
-               "writing 1 starts processor n",
+    {"STATUS",
+     "Power-down status of processor n (1: powered down); "
+     "writing 1 starts processor n",
      0x0000FFFF, 0, 1},
     {nullptr, nullptr, 0, 0, 0},
 };
 inline constexpr vorn_FieldInfo BroadcastFields[] = {
-    {"BM", "Broadcast interrupts 15 to 1 to every processor", 0x0000FFFE, 0,
-     1},
+    {"BM", "Broadcast interrupts 15 to 1 to every processor", 0x0000FFFE, 0, 1},
     {nullptr, nullptr, 0, 0, 0},
 };
 inline constexpr vorn_FieldInfo MaskFields[] = {
@@ -59,8 +59,8 @@ inline constexpr vorn_FieldInfo ProcessorForceFields[] = {
     {nullptr, nullptr, 0, 0, 0},
 };
 inline constexpr vorn_FieldInfo ExtIntAckFields[] = {
-    {"EID", "Extended interrupt last acknowledged by the processor",
-     0x0000001F, 0, 0},
+    {"EID", "Extended interrupt last acknowledged by the processor", 0x0000001F,
+     0, 0},
     {nullptr, nullptr, 0, 0, 0},
 };
 inline constexpr vorn_FieldInfo BootAddressFields[] = {

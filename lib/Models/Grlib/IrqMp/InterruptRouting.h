@@ -1,4 +1,4 @@
-//===- InterruptRouting.h - What the IRQMP and IRQ(A)MP controllers share -*- C++ -*-===//
+//===- InterruptRouting.h - Routing of both controllers ---*- C++ -*-===//
 //
 // Both multiprocessor interrupt controllers keep one InterruptState inside
 // their record (member Irq) and route through these templates: the set of
@@ -137,9 +137,11 @@ template <typename M> void evaluate(M &Dev, unsigned N) {
       continue;
     bool raise = presented & (1u << level);
     if (s.LogInterrupts && M::mayLog(Dev, unsigned(level)))
-      vorn_logInfo(&Dev, raise ? "raising irq %d for %s" : "lowering irq %d for %s",
+      vorn_logInfo(&Dev,
+                   raise ? "raising irq %d for %s" : "lowering irq %d for %s",
                    level, vorn_nameForObject(target.Obj));
-    auto op = raise ? target.Iface->raiseInterrupt : target.Iface->lowerInterrupt;
+    auto op =
+        raise ? target.Iface->raiseInterrupt : target.Iface->lowerInterrupt;
     if (raise)
       M::signalled(Dev, N);
     if (op)
@@ -238,7 +240,8 @@ template <typename M> void ackInterrupt(M &Dev, unsigned N, unsigned V) {
   evaluateAll(Dev);
 }
 
-template <typename M, unsigned N> void ackInterruptOf(void *Obj, uint8_t Level) {
+template <typename M, unsigned N>
+void ackInterruptOf(void *Obj, uint8_t Level) {
   ackInterrupt(*model<M>(Obj), N, Level);
 }
 template <typename M, unsigned N> void updateInterruptOf(void *Obj) {
@@ -250,7 +253,8 @@ clientIfacesOf(std::index_sequence<N...>) {
   return {{{ackInterruptOf<M, N>, updateInterruptOf<M, N>}...}};
 }
 /// The "IrqClientIface" array: element n acknowledges for processor n.
-template <typename M> std::array<vorn_IrqClientIface, MaxIrqCpus> &clientIfaces() {
+template <typename M>
+std::array<vorn_IrqClientIface, MaxIrqCpus> &clientIfaces() {
   static std::array<vorn_IrqClientIface, MaxIrqCpus> ifaces =
       clientIfacesOf<M>(std::make_index_sequence<MaxIrqCpus>());
   return ifaces;
@@ -319,7 +323,8 @@ inline void startProcessors(vorn_Object *Dev, const InterruptState &S,
 
 /// The messages of the boot address registers while config.bootReg is 0.
 inline void refuseBootAddressRead(vorn_Object *Dev) {
-  vorn_logTargetError(Dev, "read boot address register but config.bootReg == 0");
+  vorn_logTargetError(Dev,
+                      "read boot address register but config.bootReg == 0");
 }
 inline void refuseBootAddressWrite(vorn_Object *Dev, unsigned N, uint32_t V) {
   vorn_logTargetError(Dev,
@@ -357,9 +362,8 @@ int raiseExternalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
   const vorn_CmdArg *arg = vorn_classCmdGetOption(Argc, Argv, "irq");
   int64_t irq = arg ? arg->Integer : -1;
   if (irq < 1 || irq > 31)
-    return vorn_raiseCmdError(Interp,
-                              "invalid interrupt number %d, valid is [1, 31]",
-                              int(irq));
+    return vorn_raiseCmdError(
+        Interp, "invalid interrupt number %d, valid is [1, 31]", int(irq));
   raiseLine(*model<M>(Obj), unsigned(irq));
   return 0;
 }

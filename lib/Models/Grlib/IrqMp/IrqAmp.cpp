@@ -49,7 +49,8 @@ unsigned controllerOf(const IrqAmp &Dev, unsigned N) {
 /// The bits of ICSELR word W that hold fields of processors driven.
 uint32_t selectMask(const IrqAmp &Dev, unsigned W) {
   unsigned count = cpuCount(Dev.Irq);
-  unsigned fields = W == 0 ? (count < 8 ? count : 8) : (count > 8 ? count - 8 : 0);
+  unsigned fields =
+      W == 0 ? (count < 8 ? count : 8) : (count > 8 ? count - 8 : 0);
   if (fields == 0)
     return 0;
   return fields >= 8 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> (4 * fields));
@@ -111,8 +112,9 @@ uint32_t asmpCtrlWord(const IrqAmp &Dev) {
 #define FIELD(Name) int(offsetof(IrqAmp, Name))
 
 inline constexpr vorn_FieldInfo SelectFields[] = {
-    {"ICSEL", "Interrupt controller of each of eight processors, 4 bits "
-              "each from the first processor down",
+    {"ICSEL",
+     "Interrupt controller of each of eight processors, 4 bits "
+     "each from the first processor down",
      0xFFFFFFFF, 0, 1},
     {nullptr, nullptr, 0, 0, 0},
 };
@@ -124,8 +126,7 @@ inline constexpr vorn_FieldInfo StampControlFields[] = {
     {"TSTAMP", "Number of timestamp register sets", 0xF8000000, 0, 0},
     {"S1", "Assertion stamp taken; writing 1 clears it", 0x04000000, 0, 1},
     {"S2", "Acknowledge stamp taken; writing 1 clears it", 0x02000000, 0, 1},
-    {"KS", "Keep the first stamp until S1 or S2 is cleared", 0x00000020, 0,
-     1},
+    {"KS", "Keep the first stamp until S1 or S2 is cleared", 0x00000020, 0, 1},
     {"TSISEL", "Interrupt line stamped", 0x0000001F, 0, 1},
     {nullptr, nullptr, 0, 0, 0},
 };
@@ -167,11 +168,10 @@ constexpr RegisterSpec Registers[] = {
      StampControlFields},
     {"ITSTAMPAS", "Interrupt assertion timestamp", 0x108, TimestampSets, 0x10,
      FIELD(ItStampAs), nullptr, writeAssertStamp, false, 0, StampFields},
-    {"ITSTAMPAC", "Interrupt acknowledge timestamp", 0x10C, TimestampSets,
-     0x10, FIELD(ItStampAc), nullptr, writeAckStamp, false, 0, StampFields},
-    {"bootAddress", "Boot addresses", 0x200, MaxIrqCpus, 4,
-     FIELD(BootAddress), readBootAddress, writeBootAddress, false, 0xC0000000,
-     BootAddressFields},
+    {"ITSTAMPAC", "Interrupt acknowledge timestamp", 0x10C, TimestampSets, 0x10,
+     FIELD(ItStampAc), nullptr, writeAckStamp, false, 0, StampFields},
+    {"bootAddress", "Boot addresses", 0x200, MaxIrqCpus, 4, FIELD(BootAddress),
+     readBootAddress, writeBootAddress, false, 0xC0000000, BootAddressFields},
     {"PBOOT", "Processor boot register", 0x240, 1, 4, FIELD(PBoot),
      readProcessorBoot, writeProcessorBoot, false, 0, ProcessorBootFields},
     {"interruptMap", "Interrupt map", 0x300, 8, 4, FIELD(Irq.InterruptMap),
@@ -185,7 +185,8 @@ const RegisterSpec &ForceSpec = Registers[7];
 // --- Bus -------------------------------------------------------------------
 
 const char *initiatorName(const vorn_MemTransaction *Mt) {
-  const char *name = Mt->Initiator ? vorn_nameForObject(Mt->Initiator) : nullptr;
+  const char *name =
+      Mt->Initiator ? vorn_nameForObject(Mt->Initiator) : nullptr;
   return name ? name : "unknown";
 }
 
@@ -363,9 +364,8 @@ void vorn_pluginInit(void) {
                    MaxIrqCpus, nullptr, nullptr, "");
   vorn_addProperty(cls, "irqSignalStatus", FIELD(Irq.SignalStatus), voTY_U16,
                    MaxIrqCpus, nullptr, nullptr, "");
-  vorn_addProperty(cls, "acknowledgedInterrupts",
-                   FIELD(AcknowledgedInterrupts), voTY_U64, MaxIrqCpus,
-                   nullptr, nullptr, "");
+  vorn_addProperty(cls, "acknowledgedInterrupts", FIELD(AcknowledgedInterrupts),
+                   voTY_U64, MaxIrqCpus, nullptr, nullptr, "");
   addU8(cls, "config.logInterrupts", FIELD(Irq.LogInterrupts));
   vorn_addProperty(cls, "config.interruptLogMask", FIELD(InterruptLogMask),
                    voTY_U64, 1, nullptr, nullptr, "");
@@ -382,9 +382,8 @@ void vorn_pluginInit(void) {
   addU8(cls, "config.hasErrorModeStatusRegister",
         FIELD(HasErrorModeStatusRegister), nullptr,
         "Enable error mode status register");
-  addU8(cls, "config.hasProcessorBootRegister",
-        FIELD(HasProcessorBootRegister), nullptr,
-        "Enable processor boot register");
+  addU8(cls, "config.hasProcessorBootRegister", FIELD(HasProcessorBootRegister),
+        nullptr, "Enable processor boot register");
   addU8(cls, "config.numberOfTimeStamps", FIELD(NumberOfTimeStamps),
         writeNumberOfTimeStamps, "Number of timestamp registers");
   addU8(cls, "config.legacyCpuControlDisabled",
@@ -402,19 +401,18 @@ void vorn_pluginInit(void) {
                          clientIfaces<IrqAmp>().data(), MaxIrqCpus,
                          sizeof(vorn_IrqClientIface),
                          "uptree interrupt handlers (e.g. CPUs)");
-  vorn_addInterfaceReference(cls, "irqCtrl", FIELD(Irq.IrqCtrl),
-                             "IrqCtrlIface", MaxIrqCpus, 0, nullptr, nullptr,
+  vorn_addInterfaceReference(cls, "irqCtrl", FIELD(Irq.IrqCtrl), "IrqCtrlIface",
+                             MaxIrqCpus, 0, nullptr, nullptr,
                              "Upstream interrupt controllers");
-  vorn_addInterfaceReference(cls, "cpu", FIELD(Irq.Cpu), "CpuIface",
-                             MaxIrqCpus, 0, nullptr, nullptr, "Processors");
+  vorn_addInterfaceReference(cls, "cpu", FIELD(Irq.Cpu), "CpuIface", MaxIrqCpus,
+                             0, nullptr, nullptr, "Processors");
   vorn_addInterfaceReference(
       cls, "dynamicReset", FIELD(DynamicReset),
       "vorn::DynamicResetAddressIface", MaxIrqCpus, 0, nullptr, nullptr,
       "Dynamic reset address interface (typically implemented by CPU)");
   vorn_addPort(cls, "irqCtrl", "IrqClientIface", "irq port");
-  addApbDeviceInterfaces(cls, {&AccessIface, &DeviceIface, &ApbIface,
-                               &ResetIface},
-                         false);
+  addApbDeviceInterfaces(
+      cls, {&AccessIface, &DeviceIface, &ApbIface, &ResetIface}, false);
   vorn_addInterface(cls, "LegacyDisableIface", "SignalIface",
                     &LegacyDisableIface, 0,
                     "Signal interface to toggle legacy mode.");

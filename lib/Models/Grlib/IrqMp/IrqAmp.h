@@ -1,4 +1,4 @@
-//===- IrqAmp.h - The IRQ(A)MP interrupt controller's record ------*- C++ -*-===//
+//===- IrqAmp.h - The IRQ(A)MP interrupt controller record ------*- C++ -*-===//
 //
 // The IRQ(A)MP routes interrupts as the IRQMP does (InterruptRouting.h) and
 // adds asymmetric access, timestamps, boot registers and an error mode

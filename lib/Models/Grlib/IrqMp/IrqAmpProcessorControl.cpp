@@ -1,4 +1,4 @@
-//===- IrqAmpProcessorControl.cpp - Starting, booting and halting processors -===//
+//===- IrqAmpProcessorControl.cpp - Booting and halting processors ------===//
 //
 // The legacy processor controls (multiprocessor status, boot addresses and
 // the processor boot register) read 0 and ignore writes while
@@ -22,9 +22,7 @@ namespace grlib {
 namespace {
 
 /// The bits of the processors the controller drives.
-uint32_t cpuBits(const IrqAmp &Dev) {
-  return (1u << cpuCount(Dev.Irq)) - 1;
-}
+uint32_t cpuBits(const IrqAmp &Dev) { return (1u << cpuCount(Dev.Irq)) - 1; }
 
 const CpuIfaceRef *connectedCpu(const IrqAmp &Dev, unsigned N) {
   const CpuIfaceRef &cpu = Dev.Irq.Cpu[N];

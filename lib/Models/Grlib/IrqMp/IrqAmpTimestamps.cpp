@@ -91,10 +91,9 @@ void writeTimestampControl(void *Obj, unsigned K, uint32_t V) {
 
 void setNumberOfTimeStamps(IrqAmp &Dev, uint64_t Sets) {
   if (Sets > TimestampSets) {
-    vorn_logConfigWarning(&Dev,
-                          "config.numberOfTimeStamps %llu above %u, using %u",
-                          (unsigned long long)Sets, TimestampSets,
-                          TimestampSets);
+    vorn_logConfigWarning(
+        &Dev, "config.numberOfTimeStamps %llu above %u, using %u",
+        (unsigned long long)Sets, TimestampSets, TimestampSets);
     Sets = TimestampSets;
   }
   Dev.NumberOfTimeStamps = uint8_t(Sets);

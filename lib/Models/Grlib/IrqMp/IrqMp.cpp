@@ -96,8 +96,8 @@ void writeBootAddress(void *Obj, unsigned N, uint32_t V) {
 constexpr RegisterSpec Registers[] = {
     {"irqLevel", "Interrupt level", 0x000, 1, 4, FIELD(Irq.Level), nullptr,
      writeLevel<IrqMp>, true, 0, LevelFields},
-    {"irqPending", "Interrupt pending", 0x004, 1, 4, FIELD(Irq.Pending), nullptr,
-     writePending<IrqMp>, false, 0, PendingFields},
+    {"irqPending", "Interrupt pending", 0x004, 1, 4, FIELD(Irq.Pending),
+     nullptr, writePending<IrqMp>, false, 0, PendingFields},
     {"irqForce0", "Interrupt force of processor 0", 0x008, 1, 4,
      FIELD(Force0Slot), readForce0, writeForce0, false, 0, ForceFields},
     {"irqClear", "Interrupt clear", 0x00C, 1, 4, FIELD(Irq.Clear), nullptr,
@@ -108,10 +108,11 @@ constexpr RegisterSpec Registers[] = {
      writeBroadcast<IrqMp>, false, 0, BroadcastFields},
     {"mask", "Processor interrupt mask", 0x040, MaxIrqCpus, 4, FIELD(Irq.Mask),
      nullptr, writeMask<IrqMp>, false, 0, MaskFields},
-    {"force", "Processor interrupt force", 0x080, MaxIrqCpus, 4, FIELD(Irq.Force),
-     nullptr, writeForce, false, 0, ProcessorForceFields},
+    {"force", "Processor interrupt force", 0x080, MaxIrqCpus, 4,
+     FIELD(Irq.Force), nullptr, writeForce, false, 0, ProcessorForceFields},
     {"extIntAck", "Extended interrupt acknowledge", 0x0C0, MaxIrqCpus, 4,
-     FIELD(Irq.ExtIntAck), nullptr, writeExtIntAck<IrqMp>, false, 0, ExtIntAckFields},
+     FIELD(Irq.ExtIntAck), nullptr, writeExtIntAck<IrqMp>, false, 0,
+     ExtIntAckFields},
     {"bootAddress", "Processor boot address", 0x200, MaxIrqCpus, 4,
      FIELD(BootAddress), readBootAddress, writeBootAddress, false, 0,
      BootAddressFields},
@@ -128,7 +129,8 @@ void memRead(void *Obj, vorn_MemTransaction *Mt) {
   if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
     value = vorn::grlib::RegisterMap::read(ctrl, *slot);
   else
-    vorn_logTargetError(ctrl, "read unknown register @ 0x%.8x", uint32_t(Mt->Pa));
+    vorn_logTargetError(ctrl, "read unknown register @ 0x%.8x",
+                        uint32_t(Mt->Pa));
   Mt->Value = value;
   if (ctrl->TraceReads)
     vorn_logInfo(ctrl, "read 0x%.8x 0x%.8x", uint32_t(Mt->Pa), value);
@@ -174,14 +176,14 @@ void vorn_pluginInit(void) {
   if (!cls)
     return;
   vorn::grlib::addApbPnpProperties(cls, FIELD(Pnp), "pnp.", false);
-  vorn_addProperty(cls, "config.nCpu", FIELD(Irq.NCpu), voTY_U8, 1, writeNCpu<IrqMp>,
-                   nullptr, "");
+  vorn_addProperty(cls, "config.nCpu", FIELD(Irq.NCpu), voTY_U8, 1,
+                   writeNCpu<IrqMp>, nullptr, "");
   vorn_addProperty(cls, "config.enExtIrq", FIELD(Irq.EnExtIrq), voTY_U8, 1,
                    nullptr, nullptr, "");
   vorn_addProperty(cls, "irqSignalStatus", FIELD(Irq.SignalStatus), voTY_U16,
                    MaxIrqCpus, nullptr, nullptr, "");
-  vorn_addProperty(cls, "config.logInterrupts", FIELD(Irq.LogInterrupts), voTY_U8,
-                   1, nullptr, nullptr, "");
+  vorn_addProperty(cls, "config.logInterrupts", FIELD(Irq.LogInterrupts),
+                   voTY_U8, 1, nullptr, nullptr, "");
   vorn_addProperty(cls, "config.traceReads", FIELD(TraceReads), voTY_U8, 1,
                    nullptr, nullptr, "");
   vorn_addProperty(cls, "config.traceWrites", FIELD(TraceWrites), voTY_U8, 1,
@@ -200,8 +202,8 @@ void vorn_pluginInit(void) {
   vorn_addInterfaceReference(cls, "irqCtrl", FIELD(Irq.IrqCtrl), "IrqCtrlIface",
                              MaxIrqCpus, 0, nullptr, nullptr,
                              "Upstream interrupt controllers (e.g. processor)");
-  vorn_addInterfaceReference(cls, "cpu", FIELD(Irq.Cpu), "CpuIface", MaxIrqCpus, 0,
-                             nullptr, nullptr, "Processors");
+  vorn_addInterfaceReference(cls, "cpu", FIELD(Irq.Cpu), "CpuIface", MaxIrqCpus,
+                             0, nullptr, nullptr, "Processors");
   vorn_addPort(cls, "irqCtrl", "IrqClientIface", "irq port");
   vorn::grlib::addApbDeviceInterfaces(
       cls, {&AccessIface, &DeviceIface, &ApbIface, &ResetIface}, false);
