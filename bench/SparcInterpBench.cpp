@@ -21,6 +21,10 @@
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
 namespace variant = vorn::sparc::leon3;
 #define VORN_INTERP_BENCH_CLASS "Leon3"
+#elif defined(VORN_INTERP_BENCH_LEON4)
+#include "Target/Sparc/Leon4/Leon4Cpu.h"
+namespace variant = vorn::sparc::leon4;
+#define VORN_INTERP_BENCH_CLASS "Leon4"
 #else
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
 namespace variant = vorn::sparc::leon5;

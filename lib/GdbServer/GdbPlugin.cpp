@@ -37,6 +37,7 @@
 namespace {
 
 constexpr uint16_t DefaultPort = 6666;
+constexpr uint64_t LargestPort = 65535;
 
 struct GdbServerObject {
   vorn_Object Super;
@@ -164,10 +165,10 @@ vorn_DebuggerAttachIface *attachIfaceOf(vorn_Object *Mem) {
 }
 
 /// The scheduler and every object that takes a debugger, then the memory
-/// space itself.
+/// space itself. Without a scheduler the attachment says so; the memory
+/// space is attached all the same.
 void attach(GdbServerObject *G) {
-  if (vorn::globalScheduler)
-    vorn_debuggerAttach(G, &DebuggerTable);
+  vorn_debuggerAttach(G, &DebuggerTable);
   if (vorn_DebuggerAttachIface *Attach = attachIfaceOf(G->Mem))
     Attach->attachDebugger(G->Mem, G, &DebuggerTable);
 }
@@ -192,7 +193,7 @@ void destroy(GdbServerObject *G) {
 vorn_Object *createGdbServer(const char *, int32_t Argc,
                              const vorn_CreateArg *Args) {
   auto G = std::make_unique<GdbServerObject>();
-  G->Port = DefaultPort;
+  uint64_t Port = DefaultPort;
   bool Debug = false;
   uint64_t Mask = ~uint64_t(0);
   for (int32_t I = 0; I < Argc; ++I) {
@@ -206,12 +207,20 @@ vorn_Object *createGdbServer(const char *, int32_t Argc,
     else if (Name == "cpu" && Val.Typ == voTY_Obj)
       G->Cpu = Val.Obj;
     else if (Name == "port" && vorn_isNumber(Val))
-      G->Port = static_cast<uint16_t>(vorn_asUnsigned(Val));
+      Port = vorn_asUnsigned(Val);
     else if (Name == "debug" && vorn_isNumber(Val))
       Debug = vorn_asUnsigned(Val) != 0;
     else if (Name == "mask" && vorn_isNumber(Val))
       Mask = vorn_asUnsigned(Val);
   }
+  // A port beyond 16 bits is refused rather than cut to another one.
+  if (Port > LargestPort) {
+    vorn_logError(nullptr,
+                  "GdbServer: port %llu is outside the range 0 to 65535",
+                  static_cast<unsigned long long>(Port));
+    return nullptr;
+  }
+  G->Port = static_cast<uint16_t>(Port);
   if (!G->Mem || !attachIfaceOf(G->Mem)) {
     vorn_logError(nullptr, "GdbServer: mem must name a memory space");
     return nullptr;
@@ -223,6 +232,8 @@ vorn_Object *createGdbServer(const char *, int32_t Argc,
                   static_cast<unsigned>(G->Port), Error.what());
     return nullptr;
   }
+  // Port 0 asks for a free port: the one chosen is the one to tell.
+  G->Port = G->Server->port();
   if (Debug)
     G->Server->setLogCommands(true);
   G->Server->setCpuMask(Mask);

@@ -18,6 +18,8 @@ namespace {
 /// "lib/Support/Assert.cpp" is the source directory of the tree.
 constexpr const char ThisFile[] = __FILE__;
 constexpr const char ThisFileInTree[] = "lib/Support/Assert.cpp";
+/// The absolute source directory, with a trailing slash.
+constexpr const char SourceDir[] = VORN_SOURCE_DIR;
 
 /// Cuts the source directory from the front of \p File when the file lies in
 /// the same tree as the library, so reports do not depend on where the tree
@@ -31,9 +33,17 @@ const char *pathInTree(const char *File) {
       std::strcmp(ThisFile + ThisLen - SuffixLen, ThisFileInTree) != 0)
     return File;
   size_t RootLen = ThisLen - SuffixLen;
-  if (RootLen == 0 || std::strncmp(File, ThisFile, RootLen) != 0)
-    return File;
-  return File + RootLen;
+  if (RootLen > 0 && std::strncmp(File, ThisFile, RootLen) == 0)
+    return File + RootLen;
+  // The compiler may see one file by a relative path and another by an
+  // absolute one (a compiler cache rewrites some paths and not others); a
+  // relative path starts in the build directory inside the tree.
+  size_t TreeLen = sizeof(SourceDir) - 1;
+  if (TreeLen > 0 && std::strncmp(File, SourceDir, TreeLen) == 0)
+    return File + TreeLen;
+  while (std::strncmp(File, "../", 3) == 0 || std::strncmp(File, "./", 2) == 0)
+    File += File[1] == '/' ? 2 : 3;
+  return File;
 }
 
 } // namespace

@@ -243,6 +243,20 @@ TEST_F(GdbPluginTest, WithoutAPortTheServerListensOn6666) {
   EXPECT_EQ(threadList(6666), "+" + gdb::generatePacketForData("m1,2"));
 }
 
+TEST_F(GdbPluginTest, WithoutASchedulerTheMemorySpaceIsAttached) {
+  vorn_disposeObject(Sched);
+  testing::internal::CaptureStderr();
+  vorn_Object *Gdb = create(freePort());
+  std::string Err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(Gdb, nullptr);
+  EXPECT_NE(Err.find("Could not attach debugger to global scheduler."),
+            std::string::npos)
+      << Err;
+  EXPECT_EQ(space().Debugger.Obj, Gdb);
+  vorn_disposeObject(Gdb);
+  EXPECT_EQ(space().Debugger.Obj, nullptr);
+}
+
 TEST_F(GdbPluginTest, StopServerDetachesTheDebugger) {
   vorn_Object *Gdb = create(freePort());
   ASSERT_NE(Gdb, nullptr);
@@ -254,6 +268,20 @@ TEST_F(GdbPluginTest, StopServerDetachesTheDebugger) {
   EXPECT_EQ(vorn_objectInvokeCmd(Gdb, &Interp, "start-server", 0, nullptr),
             0);
   EXPECT_EQ(space().Debugger.Obj, nullptr);
+}
+
+TEST_F(GdbPluginTest, APortBeyondSixteenBitsIsRefused) {
+  vorn_Propval MemVal{};
+  MemVal.Typ = voTY_Obj;
+  MemVal.Obj = Mem;
+  vorn_Propval PortVal{};
+  PortVal.Typ = voTY_U64;
+  PortVal.u64 = 65536 + 1234;
+  vorn_CreateArg Args[] = {{"mem", MemVal}, {"port", PortVal}, {nullptr, {}}};
+  EXPECT_EQ(vorn_createObject("GdbServer", "gdb0", Args), nullptr);
+  EXPECT_EQ(logged("GdbServer: port 66770 is outside the range 0 to 65535"),
+            1);
+  EXPECT_EQ(engine().debugger, nullptr);
 }
 
 TEST_F(GdbPluginTest, MemMustBeAMemorySpace) {

@@ -5,7 +5,8 @@ machine "machine0", served twice: by a GdbServer object that vorn creates
 vorn-gdbserver --machine machine0. Each time GDB loads the guest itself,
 stops at a breakpoint, shows a backtrace, steps, finishes, prints a
 global, and after ^C (SIGINT to GDB) while the processor spins finds it
-stopped in the loop. A GdbServer object on a port in use is not created.
+stopped in the loop; vorn-gdbserver also stops after a watched write. A
+GdbServer object on a port in use is not created.
 
     gdb_machine_test.py VORN VORN_GDBSERVER BOARD_SCRIPT MACHINE_SCRIPT ELF
 """
@@ -36,8 +37,9 @@ def symbol(name):
     return int(found.group(1), 16)
 
 
-def session(port):
-    """The GDB session's output, in sections named by the echo lines."""
+def session(port, watch):
+    """The GDB session's output, in sections named by the echo lines; with
+    watch, a watchpoint on the global stops after its write."""
     commands = [
         "set confirm off", "set pagination off", "set width 0",
         "target remote 127.0.0.1:%d" % port,
@@ -49,6 +51,8 @@ def session(port):
         "echo @@finish\\n", "finish",
         "echo @@print\\n", "p counter",
         "delete",
+    ] + (["watch counter", "echo @@watch\\n", "continue", "delete"]
+         if watch else []) + [
         "set var $pc = 0x%x" % SPIN,
         "echo @@interrupt\\n", "continue",
         "echo @@stopped\\n", "p/x $pc",
@@ -88,7 +92,7 @@ def check(what, sections, section, pattern, label):
                                                    sections.get(section, "")))
 
 
-def check_session(what, sections, text):
+def check_session(what, sections, text, watch):
     found = re.search(r"Breakpoint 1 at 0x([0-9a-f]+)", text)
     stop = int(found.group(1), 16) if found else symbol("bump")
     check(what, sections, "load", r"^Start address 0x40000000", "loaded")
@@ -100,6 +104,9 @@ def check_session(what, sections, text):
     check(what, sections, "stepi", r"^\$\d+ = 0x%x$" % (stop + 4), "stepi")
     check(what, sections, "finish", r"Value returned is \$\d+ = 6", "finish")
     check(what, sections, "print", r"^\$\d+ = 3$", "print")
+    if watch:
+        check(what, sections, "watch", r"Old value = 3\s+New value = 7",
+              "watchpoint")
     check(what, sections, "interrupt", r"received signal SIGTRAP", "^C")
     check(what, sections, "stopped", r"^\$\d+ = 0x%x$" % SPIN,
           "stopped in the loop")
@@ -121,7 +128,7 @@ def finish(proc, what):
         return proc.communicate()[0]
 
 
-def serve(args, port, what):
+def serve(args, port, what, watch=False):
     proc = subprocess.Popen(args, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             env=env)
@@ -130,8 +137,8 @@ def serve(args, port, what):
         failures.append("%s did not serve GDB: %r"
                         % (what, proc.communicate()[0].decode()))
         return
-    sections, text = session(port)
-    check_session(what, sections, text)
+    sections, text = session(port, watch)
+    check_session(what, sections, text, watch)
     out = finish(proc, what).decode(errors="replace")
     return out
 
@@ -160,7 +167,7 @@ with socket.socket() as busy:
 
 port = free_port()
 serve([gdbserver, "--machine-file", machine, "--machine", "machine0",
-       "--port", str(port)], port, "vorn-gdbserver --machine")
+       "--port", str(port)], port, "vorn-gdbserver --machine", watch=True)
 
 shutil.rmtree(home, ignore_errors=True)
 for f in failures:

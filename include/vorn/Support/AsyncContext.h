@@ -81,6 +81,10 @@ public:
   void clearDeadEvents();
   void removeEvent(AsyncEvent *event);
   void rearmDeleteNotifications();
+  /// Waits until no removed event still refers to TS, whose queue is about
+  /// to go. Removals made inside a callback are freed by the thread later,
+  /// and freeing withdraws the event's callback from its time source.
+  void awaitRemovalsOn(vorn_TimeSource *ts);
 
   std::mutex eventsLock;
   std::mutex deletionLock;

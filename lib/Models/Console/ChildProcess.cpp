@@ -110,15 +110,21 @@ bool reapIfEnded(pid_t Pid) {
   return r == Pid || (r < 0 && errno == ECHILD);
 }
 
+bool awaitEnd(pid_t Pid, int Ms) {
+  for (int waited = 0; waited < Ms; waited += 10) {
+    if (reapIfEnded(Pid))
+      return true;
+    sleepMs(10);
+  }
+  return reapIfEnded(Pid);
+}
+
 void endProgram(pid_t Pid, int Signal) {
   if (Pid <= 0)
     return;
   kill(Pid, Signal);
-  for (int waited = 0; waited < 2000; waited += 10) {
-    if (reapIfEnded(Pid))
-      return;
-    sleepMs(10);
-  }
+  if (awaitEnd(Pid, 2000))
+    return;
   kill(Pid, SIGKILL);
   while (waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
   }

@@ -45,6 +45,10 @@ StartResult startProgram(const char *Path, char *const Argv[],
 /// Reaps Pid when it has ended; true then.
 bool reapIfEnded(pid_t Pid);
 
+/// Waits up to Ms milliseconds for Pid to end by itself and reaps it;
+/// true when it ended.
+bool awaitEnd(pid_t Pid, int Ms);
+
 /// Sends Signal to Pid and reaps it, killing it when it is still there
 /// after a short grace period.
 void endProgram(pid_t Pid, int Signal);

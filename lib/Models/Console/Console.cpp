@@ -21,6 +21,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "SerialEnd.h"
+
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -43,6 +45,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using namespace vorn::console;
 
 namespace {
 
@@ -92,32 +96,6 @@ void useStream(Console *C, FILE *Stream, const char *Name) {
   C->Out = Stream;
   C->OutputFailed = false;
   setName(C, Name);
-}
-
-/// The UART's SerialIface, or null (reported once) when none is connected.
-const vorn_SerialIface *uart(Console *C) {
-  if (C->Serial.Obj && C->Serial.Iface)
-    return C->Serial.Iface;
-  if (!C->NoUartReported)
-    vorn_logWarning(C, "no UART connected to serial");
-  C->NoUartReported = true;
-  return nullptr;
-}
-
-void sendToUart(Console *C, uint8_t Byte) {
-  if (const vorn_SerialIface *s = uart(C))
-    if (s->write)
-      s->write(C->Serial.Obj, Byte);
-}
-
-/// The console's time source, or null (reported once) when it has none.
-vorn_TimeSource *timeSource(Console *C) {
-  if (C->Super.TimeSource)
-    return C->Super.TimeSource;
-  if (!C->NoClockReported)
-    vorn_logWarning(C, "no time source: events cannot be posted");
-  C->NoClockReported = true;
-  return nullptr;
 }
 
 //===----------------------------------------------------------------------===//
@@ -176,18 +154,10 @@ void serialWrite(void *Obj, uint8_t B) {
   c->LastByte = B;
   if (c->RecordTraffic)
     record(c, B);
-  if (vorn_TimeSource *ts = timeSource(c))
-    vorn_eventPostStack(ts, c->CtsEvent, voSE_Cpu);
+  postCts(c);
 }
 
 void serialCts(void *) {}
-
-void ctsEvent(vorn_Event *Ev) {
-  Console *c = self(Ev->Obj);
-  if (const vorn_SerialIface *s = uart(c))
-    if (s->cts)
-      s->cts(c->Serial.Obj);
-}
 
 //===----------------------------------------------------------------------===//
 // Injection
@@ -207,7 +177,7 @@ void injectEvent(vorn_Event *Ev) {
   if (c->InjectedIndex < c->InjectedSize)
     sendToUart(c, uint8_t(c->InjectedString[c->InjectedIndex++]));
   if (c->InjectedIndex < c->InjectedSize) {
-    if (vorn_TimeSource *ts = timeSource(c))
+    if (vorn_TimeSource *ts = timeSourceOf(c))
       vorn_eventPostSecs(ts, c->InjectEvent, 0.001, voSE_Cpu);
     return;
   }
@@ -231,7 +201,7 @@ int injectCmd(vorn_Object *Obj, void *Interp, int Argc,
   c->InjectedSize = uint32_t(text.size());
   if (vorn_eventIsScheduled(c->InjectEvent))
     vorn_eventDeschedule(c->InjectEvent);
-  if (vorn_TimeSource *ts = timeSource(c))
+  if (vorn_TimeSource *ts = timeSourceOf(c))
     vorn_eventPostSecs(ts, c->InjectEvent, 0.001, voSE_Cpu);
   return 0;
 }
@@ -308,7 +278,7 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   }
   c->CaretControl = 1;
   c->Out = stdout;
-  c->CtsEvent = vorn_eventPublish("ctsEvent", c, ctsEvent);
+  c->CtsEvent = vorn_eventPublish("ctsEvent", c, ctsEvent<Console>);
   c->InjectEvent = vorn_eventPublish("injectEvent", c, injectEvent);
   return &c->Super;
 }

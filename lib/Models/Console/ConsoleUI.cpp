@@ -15,6 +15,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ChildProcess.h"
+#include "SerialEnd.h"
 
 #include "vorn/AsyncIO.h"
 #include "vorn/Event.h"
@@ -41,6 +42,9 @@ namespace {
 
 using namespace vorn::console;
 
+/// How long ttyview may take to show the rest of its input at the end.
+const int TtyviewDrainMs = 1000;
+
 struct ConsoleUI {
   vorn_Object Super;
   int OutgoingPipe[2]; ///< to ttyview's standard input
@@ -63,24 +67,6 @@ void closeFd(int &Fd) {
   if (Fd >= 0)
     close(Fd);
   Fd = -1;
-}
-
-vorn_TimeSource *timeSource(ConsoleUI *C) {
-  if (C->Super.TimeSource)
-    return C->Super.TimeSource;
-  if (!C->NoClockReported)
-    vorn_logWarning(C, "no time source: events cannot be posted");
-  C->NoClockReported = true;
-  return nullptr;
-}
-
-const vorn_SerialIface *uart(ConsoleUI *C) {
-  if (C->Serial.Obj && C->Serial.Iface)
-    return C->Serial.Iface;
-  if (!C->NoUartReported)
-    vorn_logWarning(C, "no UART connected to serial");
-  C->NoUartReported = true;
-  return nullptr;
 }
 
 //===----------------------------------------------------------------------===//
@@ -141,10 +127,7 @@ void programEnded(ConsoleUI *C) {
 void serialWrite(void *Obj, uint8_t B) {
   ConsoleUI *c = self(Obj);
   if (c->OutgoingPipe[1] >= 0) {
-    ssize_t n;
-    do
-      n = write(c->OutgoingPipe[1], &B, 1);
-    while (n < 0 && errno == EINTR);
+    ssize_t n = writeByte(c->OutgoingPipe[1], B);
     if (n != 1 && !c->WriteFailed)
       vorn_logError(c, "write to output pipe failed: %s",
                     n < 0 ? std::strerror(errno) : "nothing written");
@@ -154,30 +137,17 @@ void serialWrite(void *Obj, uint8_t B) {
     std::fputc(B, c->Log);
     std::fflush(c->Log);
   }
-  if (vorn_TimeSource *ts = timeSource(c))
-    vorn_eventPostStack(ts, c->CtsEvent, voSE_Cpu);
+  postCts(c);
 }
 
 void serialCts(void *) {}
 
-void ctsEvent(vorn_Event *Ev) {
-  ConsoleUI *c = self(Ev->Obj);
-  if (const vorn_SerialIface *s = uart(c))
-    if (s->cts)
-      s->cts(c->Serial.Obj);
-}
-
 void inputReady(void *Obj) {
   ConsoleUI *c = self(Obj);
   uint8_t b;
-  ssize_t n;
-  do
-    n = read(c->IngoingPipe[0], &b, 1);
-  while (n < 0 && errno == EINTR);
+  ssize_t n = readByte(c->IngoingPipe[0], b);
   if (n == 1) {
-    if (const vorn_SerialIface *s = uart(c))
-      if (s->write)
-        s->write(c->Serial.Obj, b);
+    sendToUart(c, b);
     return;
   }
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -288,7 +258,7 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
     fcntl(c->IngoingPipe[0], F_SETFL,
           fcntl(c->IngoingPipe[0], F_GETFL) | O_NONBLOCK);
   }
-  c->CtsEvent = vorn_eventPublish("consoleui.ctsevent", c, ctsEvent);
+  c->CtsEvent = vorn_eventPublish("consoleui.ctsevent", c, ctsEvent<ConsoleUI>);
   return &c->Super;
 }
 
@@ -301,7 +271,10 @@ void dispose(void *Obj) {
     closeFd(fd);
   for (int &fd : c->IngoingPipe)
     closeFd(fd);
-  endProgram(c->ChildPid, SIGHUP);
+  // With its input closed ttyview shows what is still in the pipe and ends
+  // by itself. One that does not is hung up.
+  if (c->ChildPid > 0 && !awaitEnd(c->ChildPid, TtyviewDrainMs))
+    endProgram(c->ChildPid, SIGHUP);
   closeLog(c);
   std::free(c);
 }

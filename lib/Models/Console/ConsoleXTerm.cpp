@@ -16,6 +16,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ChildProcess.h"
+#include "SerialEnd.h"
 
 #include "vorn/AsyncIO.h"
 #include "vorn/Event.h"
@@ -47,6 +48,8 @@ using namespace vorn::console;
 const char XtermPath[] = "/usr/bin/xterm";
 /// How long xterm may take to open its window.
 const int WindowWaitMs = 20000;
+/// How long xterm may take to show the last output after a hang-up.
+const int XtermHangupGraceMs = 1000;
 
 struct ConsoleXTerm {
   vorn_Object Super;
@@ -61,24 +64,6 @@ struct ConsoleXTerm {
 };
 
 ConsoleXTerm *self(void *Obj) { return static_cast<ConsoleXTerm *>(Obj); }
-
-vorn_TimeSource *timeSource(ConsoleXTerm *C) {
-  if (C->Super.TimeSource)
-    return C->Super.TimeSource;
-  if (!C->NoClockReported)
-    vorn_logWarning(C, "no time source: events cannot be posted");
-  C->NoClockReported = true;
-  return nullptr;
-}
-
-const vorn_SerialIface *uart(ConsoleXTerm *C) {
-  if (C->Serial.Obj && C->Serial.Iface)
-    return C->Serial.Iface;
-  if (!C->NoUartReported)
-    vorn_logWarning(C, "no UART connected to serial");
-  C->NoUartReported = true;
-  return nullptr;
-}
 
 int64_t nowMs() {
   struct timespec t;
@@ -163,39 +148,23 @@ bool awaitWindow(ConsoleXTerm *C) {
 void serialWrite(void *Obj, uint8_t B) {
   ConsoleXTerm *c = self(Obj);
   if (c->TerminalFd >= 0) {
-    ssize_t n;
-    do
-      n = write(c->TerminalFd, &B, 1);
-    while (n < 0 && errno == EINTR);
+    ssize_t n = writeByte(c->TerminalFd, B);
     if (n != 1 && !c->WriteFailed)
       vorn_logError(c, "write to pty failed: %s",
                     n < 0 ? std::strerror(errno) : "nothing written");
     c->WriteFailed = n != 1;
   }
-  if (vorn_TimeSource *ts = timeSource(c))
-    vorn_eventPostStack(ts, c->CtsEvent, voSE_Cpu);
+  postCts(c);
 }
 
 void serialCts(void *) {}
 
-void ctsEvent(vorn_Event *Ev) {
-  ConsoleXTerm *c = self(Ev->Obj);
-  if (const vorn_SerialIface *s = uart(c))
-    if (s->cts)
-      s->cts(c->Serial.Obj);
-}
-
 void inputReady(void *Obj) {
   ConsoleXTerm *c = self(Obj);
   uint8_t b;
-  ssize_t n;
-  do
-    n = read(c->TerminalFd, &b, 1);
-  while (n < 0 && errno == EINTR);
+  ssize_t n = readByte(c->TerminalFd, b);
   if (n == 1) {
-    if (const vorn_SerialIface *s = uart(c))
-      if (s->write)
-        s->write(c->Serial.Obj, b);
+    sendToUart(c, b);
     return;
   }
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -238,9 +207,12 @@ vorn_ObjectIface ObjectIface = {nullptr, nullptr, nullptr, timeSourceSet,
 void release(ConsoleXTerm *C) {
   if (C->Listening)
     vorn_asyncSocketRemove(C->TerminalFd, voASF_Read);
+  // Closing the slave hangs the terminal up: xterm shows what is still
+  // queued on the master and ends by itself. One that does not is ended.
   if (C->TerminalFd >= 0)
     close(C->TerminalFd);
-  endProgram(C->ChildPid, SIGTERM);
+  if (C->ChildPid > 0 && !awaitEnd(C->ChildPid, XtermHangupGraceMs))
+    endProgram(C->ChildPid, SIGTERM);
   std::free(C);
 }
 
@@ -275,7 +247,8 @@ vorn_Object *create(const char *Name, int32_t, const vorn_CreateArg *) {
     release(c);
     return nullptr;
   }
-  c->CtsEvent = vorn_eventPublish("consoleui.ctsevent", c, ctsEvent);
+  c->CtsEvent =
+      vorn_eventPublish("consoleui.ctsevent", c, ctsEvent<ConsoleXTerm>);
   return &c->Super;
 }
 

@@ -269,6 +269,18 @@ void AsyncContext::signalDeletion(Match match, const char *what) {
   });
 }
 
+void AsyncContext::awaitRemovalsOn(vorn_TimeSource *ts) {
+  // Within a callback the dispatcher holds the queue that the thread needs.
+  if (callbackDepth > 0)
+    return;
+  auto onTs = [&](AsyncEvent *event) { return event->timeSource == ts; };
+  std::unique_lock<std::mutex> guard(deletionLock);
+  deletionDone.wait(guard, [&] {
+    return loopEnded ||
+           std::none_of(deadEvents.begin(), deadEvents.end(), onTs);
+  });
+}
+
 void AsyncContext::signalSocketDeletion(int fd, unsigned flags) {
   signalDeletion(
       [&](AsyncEvent *event) {

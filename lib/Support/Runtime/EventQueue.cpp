@@ -11,6 +11,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Support/AsyncContext.h"
 #include "vorn/Support/EventQueue.h"
 
 #include "vorn/Support/EventRegistry.h"
@@ -273,6 +274,8 @@ void vorn_initTimeSource(vorn_TimeSource *ts, uint64_t freq,
 }
 
 void vorn_deinitTimeSource(vorn_TimeSource *ts) {
+  if (vorn::g_Ctxt)
+    vorn::g_Ctxt->awaitRemovalsOn(ts);
   vorn_disposeEventQueue(ts->Queue);
   ts->Queue = nullptr;
 }

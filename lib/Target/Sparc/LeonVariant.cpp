@@ -42,6 +42,14 @@ char *disassembleSlot(void *, uint32_t word) {
   return text.empty() ? nullptr : strdup(text.c_str());
 }
 
+void setResetAddress(void *obj, uint64_t address) {
+  cpu_t *cpu = sparcCpu(obj);
+  cpu->pc_reset = uint32_t(address);
+  cpu->npc_reset = cpu->pc_reset + 4u;
+}
+
+uint64_t getResetAddress(void *obj) { return sparcCpu(obj)->pc_reset; }
+
 } // namespace
 
 void installAsiHandlers(cpu_t *cpu, const AsiHandlers *rows, size_t count) {
@@ -83,7 +91,7 @@ void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
   }
 }
 
-void addCreateParameters(vorn_Class *cls) {
+void *addCreateParameters(vorn_Class *cls) {
   void *newCmd = vorn_classGetCmd(cls, "new");
   if (!newCmd)
     newCmd = vorn_classGetCmd(cls->Super.Class, "new");
@@ -92,6 +100,7 @@ void addCreateParameters(vorn_Class *cls) {
   vorn_classCmdAddParam(newCmd, "cpuid", voCOK_Int, 0,
                         "cpuid in multiprocessor config");
   vorn_classCmdAddParam(newCmd, "freq", voCOK_Double, 0, "frequency in Hz");
+  return newCmd;
 }
 
 void asr19Write(void *obj, uint32_t) { cpuIface().enterIdleMode(obj); }
@@ -101,6 +110,12 @@ void registerAssembler(vorn_Class *cls, Variant v) {
   cpuIface().assemble = assembleSlot;
   cpuIface().disassemble = disassembleSlot;
   registerAssemblerIface(cls, v);
+}
+
+const DynamicResetAddressIface &dynamicResetAddressIface() {
+  static const DynamicResetAddressIface iface = {setResetAddress,
+                                                 getResetAddress};
+  return iface;
 }
 
 void initPnp(vorn_AhbPnp &pnp, uint32_t device) {

@@ -14,6 +14,7 @@
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/AmbaPnp.h"
+#include "vorn/DynamicResetAddressIface.h"
 #include "vorn/Object.h"
 #include "Target/Sparc/InstructionForms.h"
 
@@ -59,8 +60,9 @@ void installAsrHandlers(cpu_t *cpu, const AsrHandlers (&rows)[N]) {
 void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
                           const vorn_CreateArg *args);
 
-/// Adds "cpuid" and "freq" to the class's "new" command.
-void addCreateParameters(vorn_Class *cls);
+/// Adds "cpuid" and "freq" to the class's "new" command, which it returns
+/// for a variant's own parameters.
+void *addCreateParameters(vorn_Class *cls);
 
 /// %asr19 write handler: the processor powers down until an interrupt.
 void asr19Write(void *obj, uint32_t instruction);
@@ -68,6 +70,10 @@ void asr19Write(void *obj, uint32_t instruction);
 /// Fills the assemble and disassemble slots of the class's "CpuIface" and
 /// publishes its "AssemblerIface", both for instruction set \p v.
 void registerAssembler(vorn_Class *cls, Variant v);
+
+/// "DynamicResetAddressIface": the address's low 32 bits become the reset
+/// program counter and the word after them, modulo 2^32, the next one.
+const DynamicResetAddressIface &dynamicResetAddressIface();
 
 /// Sets the identification word of a processor's plug-and-play record:
 /// vendor 0x01 (Gaisler) and \p device, keeping version and interrupt.

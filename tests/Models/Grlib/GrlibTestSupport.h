@@ -127,7 +127,9 @@ inline void setUpOnce() {
   vorn_pluginPathAppend(VORN_GRLIB_PLUGIN_DIR);
   for (const char *name :
        {"AhbCtrl", "ApbCtrl", "Ahb2Ahb", "IrqMp", "GpTimer", "ApbUart",
-        "AhbStat", "FtmCtrl", "MCtrl", "MMCtrl"})
+        "AhbStat", "FtmCtrl", "MCtrl", "MMCtrl", "IrqAmp", "L2Cache",
+        "Scrubber", "ClkGate", "L4Stat", "GRGPREG", "GRGPRBANK",
+        "GR740ThSense", "AhbUart"})
     ASSERT_EQ(vorn_loadPlugin(name), 0) << name;
 
   vorn_Class *cpu = vorn_registerClass("GrlibStubCpu", createCpu, disposeCpu);

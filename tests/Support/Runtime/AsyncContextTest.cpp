@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -226,6 +228,31 @@ TEST_F(AsyncContextTest, ACallbackMayRemoveItselfAndItsNeighbour) {
   send(Pair[1]);
   send(Other[1]);
   expectQuiet(1);
+}
+
+TEST_F(AsyncContextTest, ATimeSourceGoesOnlyAfterRemovalsMadeInItsCallbacks) {
+  // The I/O thread frees an event removed inside its own callback later,
+  // withdrawing it from its time source: the time source must outlive that.
+  for (int round = 0; round < 20; ++round) {
+    auto source = std::make_unique<TimeSource>();
+    vorn_TimeSource *gone = source->get();
+    ASSERT_EQ(Pair[0], vorn_asyncSocketAdd(gone, Pair[0], voASF_Read, record,
+                                           &SocketWatch));
+    send(Pair[1]);
+    ASSERT_TRUE(waitFor([&] { return gone->Queue->AsyncPending.load() == 1; }));
+    Rec.OnCall = [&](const std::string &) {
+      vorn_asyncSocketRemove(Pair[0], voASF_Read);
+    };
+    vorn_eventTriggerThreadSafeCallbacks(gone);
+    source.reset();
+    std::lock_guard<std::mutex> guard(g_Ctxt->deletionLock);
+    EXPECT_TRUE(std::none_of(
+        g_Ctxt->deadEvents.begin(), g_Ctxt->deadEvents.end(),
+        [&](AsyncEvent *event) { return event->timeSource == gone; }))
+        << "round " << round;
+    drain(Pair[0]);
+  }
+  EXPECT_EQ(20u, Rec.Calls.size());
 }
 
 TEST_F(AsyncContextTest, BadRegistrationsAreRefused) {

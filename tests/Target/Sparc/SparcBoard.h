@@ -1,9 +1,9 @@
 //===- SparcBoard.h - A LEON5 and what a test puts around it ----*- C++ -*-===//
 //
 // The processor tests build their board from these parts: the LEON5 class
-// linked into the test executable (so that the code under test runs), and,
-// where a test wants real memory, a memory space "ms0" with RAM "ram0" from
-// the memory plug-in. The parts are added in the order a test needs, so
+// or another processor class linked into the test executable (so that the
+// code under test runs), and, where a test wants real memory, a memory
+// space "ms0" with RAM "ram0" from the memory plug-in. The parts are added in the order a test needs, so
 // that devices it maps itself come before the processor. Each part asserts
 // what it makes; callers wrap it in ASSERT_NO_FATAL_FAILURE.
 //
@@ -73,12 +73,12 @@ inline void prepareOnce(const char *pluginDir) {
   ASSERT_NO_FATAL_FAILURE(registerLeon5Once());
 }
 
-/// Adds the LEON5 "cpu0" (registering its class the first time), connected
-/// to the board's memory space as \p wiring says.
-inline void addLeon5(SparcBoard &board, Wiring wiring) {
-  ASSERT_NO_FATAL_FAILURE(registerLeon5Once());
-  vorn_CreateArg none[] = {{nullptr, {}}};
-  vorn_Object *o = vorn_createObject("Leon5", "cpu0", none);
+/// Adds "cpu0" of the registered processor class \p className, made with
+/// the create arguments \p args (ended by a null key), connected to the
+/// board's memory space as \p wiring says.
+inline void addProcessor(SparcBoard &board, const char *className,
+                         const vorn_CreateArg *args, Wiring wiring) {
+  vorn_Object *o = vorn_createObject(className, "cpu0", args);
   ASSERT_NE(o, nullptr);
   board.Cpu = sparc::sparcCpu(o);
   if (wiring == Wiring::None)
@@ -95,6 +95,32 @@ inline void addLeon5(SparcBoard &board, Wiring wiring) {
   space.Typ = voTY_Obj;
   space.Obj = ms;
   vorn_setValue(o, "memSpace", space, 0);
+}
+
+/// Adds the LEON5 "cpu0" (registering its class the first time), connected
+/// to the board's memory space as \p wiring says.
+inline void addLeon5(SparcBoard &board, Wiring wiring) {
+  ASSERT_NO_FATAL_FAILURE(registerLeon5Once());
+  vorn_CreateArg none[] = {{nullptr, {}}};
+  ASSERT_NO_FATAL_FAILURE(addProcessor(board, "Leon5", none, wiring));
+}
+
+/// Registers, once per process, the class ClassName whose objects are a
+/// Device (a record starting with its vorn_Object Super) serving Iface.
+template <typename Device>
+void registerDeviceOnce(const char *ClassName, vorn_MemAccessIface *Iface) {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  vorn_Class *cls = vorn_registerClass(
+      ClassName,
+      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
+        return &(new Device())->Super;
+      },
+      [](void *obj) { delete static_cast<Device *>(obj); });
+  ASSERT_NE(cls, nullptr);
+  vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", Iface, 0, "");
 }
 
 } // namespace sparcboard

@@ -28,7 +28,6 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
 using vorn::grlib::RegisterSpec;
 
 constexpr uint32_t StatusCE = 1u << 9;
@@ -63,18 +62,6 @@ constexpr RegisterSpec Registers[] = {
 };
 
 using Table = vorn::grlib::RegisterTable<Registers>;
-
-void memRead(void *Obj, vorn_MemTransaction *Mt) {
-  Mt->Cycles = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    Mt->Value = RegisterMap::read(Obj, *slot);
-}
-
-void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  Mt->Cycles = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
-}
 
 vorn_Propval readStatusProp(void *Obj, int) {
   return vorn_unsignedPropval(voTY_U32, self(Obj)->Status);
@@ -135,8 +122,8 @@ void absentWrite(void *Obj, vorn_MemTransaction *Mt) {
 
 void reset(void *, int) {}
 
-vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
-                                   nullptr, nullptr, nullptr};
+vorn_MemAccessIface AccessIface = {nullptr, Table::memRead, Table::memWrite,
+                                   nullptr, nullptr, nullptr, nullptr};
 vorn_MemAccessIface CorrectableIface = {
     upsetRead, upsetRead, upsetWrite, nullptr, nullptr, nullptr, nullptr};
 vorn_MemAccessIface UncorrectableIface = {

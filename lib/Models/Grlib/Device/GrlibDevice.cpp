@@ -68,5 +68,15 @@ void addApbDeviceInterfaces(vorn_Class *Cls, const StandardInterfaces &Ifaces,
                     WithDocs ? "Reset interface." : "");
 }
 
+void initMemoryControllerPnp(vorn_AhbPnp &Ahb, vorn_ApbPnp &Apb,
+                             uint32_t Ident) {
+  Ahb.Ident = Ident;
+  Ahb.Bar[0] = 0x0003E002; // PROM, prefetchable and cacheable
+  Ahb.Bar[1] = 0x2000E002; // I/O
+  Ahb.Bar[2] = 0x4003C002; // RAM, prefetchable and cacheable
+  Apb.Config = Ident;
+  Apb.Bar = 0x0000FFF1;
+}
+
 } // namespace grlib
 } // namespace vorn

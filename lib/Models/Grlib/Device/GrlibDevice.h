@@ -71,6 +71,12 @@ void mapApbDevice(void *Obj, uint64_t Address, uint64_t) {
   pnp.Bar = apbBarAt(pnp.Bar, Address);
 }
 
+/// The AHB plug-and-play record of a PROM/SRAM memory controller: its
+/// identification and the PROM, I/O and RAM areas at 0x0, 0x20000000 and
+/// 0x40000000; its APB record with the same identification.
+void initMemoryControllerPnp(vorn_AhbPnp &Ahb, vorn_ApbPnp &Apb,
+                             uint32_t Ident);
+
 /// Properties over an APB record at Offset: Prefix "pnp." or "apb.pnp.".
 void addApbPnpProperties(vorn_Class *Cls, int Offset, const char *Prefix,
                          bool WithDocs);

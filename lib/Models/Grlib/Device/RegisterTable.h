@@ -22,6 +22,7 @@
 #ifndef VORN_MODELS_GRLIB_REGISTERTABLE_H
 #define VORN_MODELS_GRLIB_REGISTERTABLE_H
 
+#include "vorn/MemTransaction.h"
 #include "vorn/MemoryMappedRegisters.h"
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
@@ -187,6 +188,19 @@ public:
   }
   static void publish(vorn_Class *Cls) {
     publishAll(Cls, std::make_index_sequence<N>());
+  }
+
+  /// Bus accesses for a window of plain registers: an offset without a
+  /// register reads the transaction's value unchanged and ignores writes.
+  static void memRead(void *Obj, vorn_MemTransaction *Mt) {
+    Mt->Cycles = 0;
+    if (const RegisterSlot *slot = map().find(Mt->Offset))
+      Mt->Value = RegisterMap::read(Obj, *slot);
+  }
+  static void memWrite(void *Obj, vorn_MemTransaction *Mt) {
+    Mt->Cycles = 0;
+    if (const RegisterSlot *slot = map().find(Mt->Offset))
+      RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
   }
 };
 

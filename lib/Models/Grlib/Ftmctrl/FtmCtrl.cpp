@@ -32,7 +32,6 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
 using vorn::grlib::RegisterSpec;
 
 enum : uint32_t {
@@ -86,18 +85,6 @@ constexpr RegisterSpec Registers[] = {
 };
 
 using Table = vorn::grlib::RegisterTable<Registers>;
-
-void memRead(void *Obj, vorn_MemTransaction *Mt) {
-  Mt->Cycles = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    Mt->Value = RegisterMap::read(Obj, *slot);
-}
-
-void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  Mt->Cycles = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
-}
 
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/true); }
 
@@ -186,8 +173,8 @@ void faultyWrite(void *Obj, vorn_MemTransaction *Mt) {
 
 vorn_AhbPnp *ahbPnp(void *Obj) { return &self(Obj)->AhbPnp; }
 
-vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
-                                   nullptr, nullptr, nullptr};
+vorn_MemAccessIface AccessIface = {nullptr, Table::memRead, Table::memWrite,
+                                   nullptr, nullptr, nullptr, nullptr};
 vorn_MemAccessIface CorrectableIface = {
     upsetFetch, upsetRead, upsetWrite, nullptr, nullptr, nullptr, nullptr};
 vorn_MemAccessIface UncorrectableIface = {
@@ -201,12 +188,8 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   FtmCtrl *ctrl = static_cast<FtmCtrl *>(std::calloc(1, sizeof(FtmCtrl)));
   if (!ctrl)
     return nullptr;
-  ctrl->AhbPnp.Ident = VORN_AMBA_PNP_IDENT(0x01, 0x054, 0, 0);
-  ctrl->AhbPnp.Bar[0] = 0x0003E002; // PROM, prefetchable and cacheable
-  ctrl->AhbPnp.Bar[1] = 0x2000E002; // I/O
-  ctrl->AhbPnp.Bar[2] = 0x4003C002; // RAM, prefetchable and cacheable
-  ctrl->Pnp.Config = VORN_AMBA_PNP_IDENT(0x01, 0x054, 0, 0);
-  ctrl->Pnp.Bar = 0x0000FFF1;
+  vorn::grlib::initMemoryControllerPnp(ctrl->AhbPnp, ctrl->Pnp,
+                                       VORN_AMBA_PNP_IDENT(0x01, 0x054, 0, 0));
   Table::map().reset(ctrl, /*Warm=*/false);
   return &ctrl->Super;
 }

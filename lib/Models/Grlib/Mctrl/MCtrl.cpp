@@ -19,7 +19,6 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
 using vorn::grlib::RegisterSpec;
 
 struct MCtrl {
@@ -41,24 +40,12 @@ constexpr RegisterSpec Registers[] = {
 
 using Table = vorn::grlib::RegisterTable<Registers>;
 
-void memRead(void *Obj, vorn_MemTransaction *Mt) {
-  Mt->Cycles = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    Mt->Value = RegisterMap::read(Obj, *slot);
-}
-
-void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  Mt->Cycles = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
-}
-
 void reset(void *, int) {}
 
 vorn_AhbPnp *ahbPnp(void *Obj) { return &static_cast<MCtrl *>(Obj)->AhbPnp; }
 
-vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
-                                   nullptr, nullptr, nullptr};
+vorn_MemAccessIface AccessIface = {nullptr, Table::memRead, Table::memWrite,
+                                   nullptr, nullptr, nullptr, nullptr};
 vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<MCtrl>};
 vorn_ResetIface ResetIface = {reset};
 vorn_ApbIface ApbIface = {vorn::grlib::apbPnpOf<MCtrl>};
@@ -68,12 +55,8 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   MCtrl *ctrl = static_cast<MCtrl *>(std::calloc(1, sizeof(MCtrl)));
   if (!ctrl)
     return nullptr;
-  ctrl->AhbPnp.Ident = VORN_AMBA_PNP_IDENT(0x04, 0x00F, 0, 0);
-  ctrl->AhbPnp.Bar[0] = 0x0003E002; // PROM, prefetchable and cacheable
-  ctrl->AhbPnp.Bar[1] = 0x2000E002; // I/O
-  ctrl->AhbPnp.Bar[2] = 0x4003C002; // RAM, prefetchable and cacheable
-  ctrl->Pnp.Config = VORN_AMBA_PNP_IDENT(0x04, 0x00F, 0, 0);
-  ctrl->Pnp.Bar = 0x0000FFF1;
+  vorn::grlib::initMemoryControllerPnp(ctrl->AhbPnp, ctrl->Pnp,
+                                       VORN_AMBA_PNP_IDENT(0x04, 0x00F, 0, 0));
   return &ctrl->Super;
 }
 

@@ -58,6 +58,47 @@ constexpr bool countsArcs(FormId f) {
   return hasOnPage(f) || kindOf(f) == InstructionKind::Jump;
 }
 
+/// Forms that call out only through the memory slow paths, which reload
+/// the working registers: the step bound stays valid across them. Every
+/// other handler also compares the live NextEvent, the transfers included,
+/// so that a loop sees a NextEvent that another thread lowered.
+constexpr bool keepsBound(FormId f) {
+  switch (kindOf(f)) {
+  case InstructionKind::Alu:
+  case InstructionKind::Sethi:
+  case InstructionKind::Window:
+  case InstructionKind::Load:
+  case InstructionKind::Store:
+  case InstructionKind::Fpop:
+  case InstructionKind::FpLoad:
+  case InstructionKind::FpStore:
+    return true;
+  default:
+    return false;
+  }
+}
+
+/// Forms that leave the current window where it is, but through calls out
+/// (after which the handler context reloads the window row).
+constexpr bool keepsWindow(FormId f) {
+  switch (kindOf(f)) {
+  case InstructionKind::Alu:
+  case InstructionKind::Sethi:
+  case InstructionKind::Load:
+  case InstructionKind::Store:
+  case InstructionKind::Branch:
+  case InstructionKind::FpBranch:
+  case InstructionKind::Call:
+  case InstructionKind::Jump:
+  case InstructionKind::Fpop:
+  case InstructionKind::FpLoad:
+  case InstructionKind::FpStore:
+    return true;
+  default:
+    return false;
+  }
+}
+
 constexpr bool inVariant(FormId f, unsigned variant) {
   return (traitOf(f).variants & variant) != 0;
 }

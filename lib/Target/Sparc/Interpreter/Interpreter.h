@@ -5,8 +5,9 @@
 // handler for the transfers whose arcs the profiling set counts, and one per
 // pseudo-operation. A handler number is the byte offset of its handler from
 // the handler of number 0, so a dispatch is one add and one indirect jump.
-// Step count, step limit, slot pointers and ATC set stay in locals; they go
-// to the record only around calls out.
+// Step count, step bound, slot pointers and ATC set stay in locals; they go
+// to the record only around calls out (Regs.h says how one compare with the
+// bound stands for the event and limit checks).
 //
 // A variant instantiates the interpreter with one line in one of its source
 // files:
@@ -82,8 +83,17 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
 /// counting handler, then the illegal instruction and pseudo-operations 0 to 11.
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
 
+// GCC's straight-line vectoriser packs the slot pointers into a vector
+// register, and the dispatches it thereby joins stay one shared indirect
+// jump; the loop is compiled without it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VORN_INTERP_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize")))
+#else
+#define VORN_INTERP_LOOP __attribute__((noinline))
+#endif
+
 template <unsigned V>
-__attribute__((noinline)) vorn_CpuExitReason
+VORN_INTERP_LOOP vorn_CpuExitReason
 run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 #define VORN_OFFSET(L)                                                         \
   int32_t(static_cast<char *>(__extension__ &&L) -                            \
@@ -110,8 +120,11 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   // The working registers; handlers get them as a Regs of their own, so
   // that these stay in host registers.
   ext_ir_t *ip = nullptr, *np = nullptr;
-  int64_t steps = 0;
+  // The step count as Regs keeps it: what is left to the bound in frame.
+  RunFrame frame{end, Regs::boundOfEnd(end)};
+  int64_t left = 0;
   vorn_ATC *atc = nullptr;
+  uint32_t **map = nullptr; // the current window's row of the window map
   ext_ir_t *cur = nullptr; // the entry whose handler runs
   ext_ir_t fresh;          // an instruction decoded for one execution
   uint32_t trapType = 0;
@@ -126,45 +139,61 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   do {                                                                         \
     cpu->i_pc = ip;                                                            \
     cpu->i_npc = np;                                                           \
-    ts->Steps = steps;                                                         \
+    ts->Steps = VORN_STEPS();                                                  \
   } while (0)
 #define VORN_RELOAD()                                                          \
   do {                                                                         \
     ip = cpu->i_pc;                                                            \
     np = cpu->i_npc;                                                           \
-    steps = ts->Steps;                                                         \
     atc = emu__currentAtc(cpu);                                                \
+    map = cpu->gpr_map_win;                                                    \
+    VORN_SET_STEPS(ts->Steps);                                                 \
   } while (0)
+#define VORN_STEPS() (frame.bound() - left)
+#define VORN_SET_STEPS(s) (left = Regs::leftAt((s), liveNextEvent(ts), frame))
+#define VORN_REFRESH_BOUND() VORN_SET_STEPS(VORN_STEPS())
 #define VORN_PC() uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4))
 #define VORN_DUE()                                                             \
-  (steps >= __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED))
+  (VORN_STEPS() >= liveNextEvent(ts))
 #define VORN_CHECK_BOUNDS()                                                    \
   do {                                                                         \
     if (VORN_DUE())                                                            \
       goto event_boundary;                                                     \
-    if (uint64_t(steps) >= uint64_t(end))                                    \
+    if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))                       \
       goto exit_normal;                                                        \
   } while (0)
 #define VORN_NEXT()                                                            \
   do {                                                                         \
-    ++steps;                                                                 \
-    VORN_CHECK_BOUNDS();                                                       \
-    VORN_DISPATCH(ip);                                                       \
+    if (__builtin_expect(--left <= 0, 0))                                      \
+      goto bound_reached;                                                      \
+    VORN_DISPATCH(ip);                                                         \
+  } while (0)
+// Also the live NextEvent, which another thread may have lowered and this
+// handler may have changed without a reload.
+#define VORN_NEXT_WATCHING()                                                   \
+  do {                                                                         \
+    if (__builtin_expect(--left <= 0 || liveNextEvent(ts) < frame.bound(), 0)) \
+      goto bound_reached;                                                      \
+    VORN_DISPATCH(ip);                                                         \
   } while (0)
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
-    Regs r_{cpu, atc, ip, np, steps};                                          \
+    Regs r_{cpu, atc, ip, np, left, &frame, map};                              \
     uint32_t tt_ =                                                             \
         execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
-    steps = r_.steps;                                                          \
+    left = r_.left;                                                            \
+    map = keepsWindow(FormId::Form) ? r_.map : cpu->gpr_map_win;               \
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
       goto trap_entry;                                                         \
     }                                                                          \
-    VORN_NEXT();                                                               \
+    if constexpr (keepsBound(FormId::Form))                                    \
+      VORN_NEXT();                                                             \
+    else                                                                       \
+      VORN_NEXT_WATCHING();                                                    \
   } while (0)
 
   // Entry: the position becomes explicit and the loop starts through the
@@ -263,11 +292,22 @@ P_attribCheck:
     VORN_DISPATCH(ip);
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar)));
 
-P_profile:
+  // Counting below the threshold, and a counter past it (no translator took
+  // the block), need no call: emu__profileOp would do just this.
+P_profile : {
+  uint32_t &counter = cur->inst.params;
+  uint32_t threshold = cpu->BinaryTranslationThreshold;
+  if (counter > threshold)
+    VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+  if (uint64_t(counter) + 1 < threshold) {
+    ++counter;
+    VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+  }
   VORN_SYNC();
   emu__profileOp(cpu, cur);
   VORN_RELOAD();
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+}
 
 P_trampoline : {
   VORN_SYNC();
@@ -298,9 +338,11 @@ P_idle : {
   ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar));
   if (np != ip + 1)
     VORN_DISPATCH(displaced);
-  ts->NextEvent = steps;
-  if (passIdleOnce(cpu, cur->inst.params))
+  ts->NextEvent = VORN_STEPS();
+  if (passIdleOnce(cpu, cur->inst.params)) {
+    VORN_REFRESH_BOUND();
     VORN_DISPATCH(displaced);
+  }
   cpu->pc = VORN_PC();
   cpu->npc = cpu->pc + 4;
   goto idle_wait;
@@ -328,6 +370,13 @@ P_call : {
 P_skipAndCall:
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
 
+  // The step count reached bound: the exact checks, as every instruction
+  // has them.
+bound_reached:
+  VORN_REFRESH_BOUND();
+  VORN_CHECK_BOUNDS();
+  VORN_DISPATCH(ip);
+
   // --- Trap entry from a handler; the trapping instruction is one step.
 trap_entry : {
   releaseDeviceLock(cpu);
@@ -335,7 +384,7 @@ trap_entry : {
   emu__checkTrapBreak(cpu, trapType);
   int state = emu__raiseTrapWithoutJmp(cpu, trapType);
   VORN_RELOAD();
-  ++steps;
+  --left;
   // Error mode ends the run as halted even on its last step, as the same
   // trap taken through a long jump does.
   if (state == voCER_Halt)
@@ -347,11 +396,12 @@ trap_entry : {
 event_boundary:
   releaseDeviceLock(cpu);
   VORN_SYNC();
-  ts->NextEvent = vorn_eventTrigger(ts, steps);
+  ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
   if (cpu->Super.PowerState == voPS_On)
     emu__raiseIrq(cpu);
   VORN_RELOAD();
-  if (uint64_t(steps) >= uint64_t(end) || (cpu->Super.Flags & voCF_ExitRun))
+  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()) ||
+      (cpu->Super.Flags & voCF_ExitRun))
     goto exit_normal;
   if (cpu->Super.Flags & voCF_ForcedExit) {
     reason = voCER_Early;
@@ -370,10 +420,10 @@ event_boundary:
 
 idle_wait : {
   cpu->Super.State = voCS_Idling;
-  if (uint64_t(steps) >= uint64_t(end))
+  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))
     goto exit_normal;
   VORN_SYNC();
-  int idle = emu__idleLoop(cpu, end);
+  int idle = emu__idleLoop(cpu, frame.end());
   VORN_RELOAD();
   switch (idle) {
   case 0:
@@ -397,7 +447,7 @@ halted_wait:
     reason = voCER_Halt;
     goto exit;
   }
-  while (uint64_t(steps) < uint64_t(end)) {
+  while (uint64_t(VORN_STEPS()) < uint64_t(frame.end())) {
     VORN_SYNC();
     emu__dispatchNextEvents(cpu);
     VORN_RELOAD();
@@ -430,10 +480,14 @@ exit:
 #undef VORN_DISPATCH
 #undef VORN_SYNC
 #undef VORN_RELOAD
+#undef VORN_REFRESH_BOUND
+#undef VORN_STEPS
+#undef VORN_SET_STEPS
 #undef VORN_PC
 #undef VORN_DUE
 #undef VORN_CHECK_BOUNDS
 #undef VORN_NEXT
+#undef VORN_NEXT_WATCHING
 #undef VORN_HANDLER
 }
 

@@ -5,6 +5,15 @@
 // only around calls out of the interpreter. Instruction semantics get a
 // copy as their context (sync before a call out, reload after it).
 //
+// The step count is kept as what is left to a bound, the smaller of
+// NextEvent and the step limit, so that one decrement and one test stand
+// for the event and limit checks after each instruction; the bound itself
+// waits in the run's frame. Calls out may change NextEvent, so reload sets
+// the bound anew; the handlers that may change it otherwise, and the
+// transfers, also compare the live NextEvent with the bound, so that one
+// lowered by another thread (a forced exit) is seen within a block. When
+// nothing is left, or NextEvent fell below the bound, the exact checks run.
+//
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_SPARC_INTERPRETER_REGS_H
@@ -14,6 +23,7 @@
 #include "Target/Sparc/SparcCpu.h"
 
 #include <cstdint>
+#include <limits>
 
 #define VORN_INTERP_INLINE inline __attribute__((always_inline))
 
@@ -21,22 +31,86 @@ namespace vorn {
 namespace sparc {
 namespace interp {
 
+/// A load that the compiler cannot replace by a copy in a register: what
+/// it reads stays in memory, and a value another thread stored is seen.
+VORN_INTERP_INLINE int64_t loadFromMemory(const int64_t &x) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  int64_t v;
+  asm volatile("movq %1, %0" : "=r"(v) : "m"(x));
+  return v;
+#else
+  return __atomic_load_n(&x, __ATOMIC_RELAXED);
+#endif
+}
+
+/// NextEvent as another thread may have stored it, loaded from the field.
+VORN_INTERP_INLINE int64_t liveNextEvent(const vorn_TimeSource *ts) {
+  return loadFromMemory(ts->NextEvent);
+}
+
+/// The step limit of a run, as given and as a signed bound, and the bound
+/// the step count runs to. They stay in the frame: only the slow paths read
+/// them, and in host registers they would take some that the handlers need.
+class RunFrame {
+public:
+  RunFrame(int64_t end, int64_t endBound) : End(end), EndBound(endBound) {}
+  VORN_INTERP_INLINE int64_t end() const { return loadFromMemory(End); }
+  VORN_INTERP_INLINE int64_t endBound() const {
+    return loadFromMemory(EndBound);
+  }
+  VORN_INTERP_INLINE int64_t bound() const { return loadFromMemory(Bound); }
+  VORN_INTERP_INLINE void setBound(int64_t b) { Bound = b; }
+
+private:
+  int64_t End, EndBound, Bound = 0;
+};
+
 struct Regs {
   cpu_t *cpu;
   vorn_ATC *atc;
   ext_ir_t *ip; ///< the slot executing
   ext_ir_t *np; ///< the slot after it (the delay slot of a transfer)
-  int64_t steps;
+  int64_t left; ///< steps to the bound; the count is the bound less this
+  RunFrame *frame;
+  uint32_t **map; ///< gpr_map_win, which only handlers that move the window change
+
+  /// The signed bound of an unsigned step limit.
+  static VORN_INTERP_INLINE int64_t boundOfEnd(int64_t end) {
+    return uint64_t(end) > uint64_t(std::numeric_limits<int64_t>::max())
+               ? std::numeric_limits<int64_t>::max()
+               : end;
+  }
+  /// The bound at \p steps, never below it. A negative step count is past
+  /// every unsigned limit: its bound is itself, so that the exact checks
+  /// decide after each instruction.
+  static VORN_INTERP_INLINE int64_t boundAt(int64_t steps, int64_t next,
+                                            const RunFrame &frame) {
+    int64_t endBound = frame.endBound();
+    int64_t b = next < endBound ? next : endBound;
+    return steps < 0 || b < steps ? steps : b;
+  }
+  /// Starts counting at \p steps to the bound there.
+  static VORN_INTERP_INLINE int64_t leftAt(int64_t steps, int64_t next,
+                                           RunFrame &frame) {
+    int64_t b = boundAt(steps, next, frame);
+    frame.setBound(b);
+    return b - steps;
+  }
+  VORN_INTERP_INLINE int64_t steps() const { return frame->bound() - left; }
+  VORN_INTERP_INLINE void setSteps(int64_t steps) {
+    left = leftAt(steps, liveNextEvent(&cpu->Super.Super), *frame);
+  }
 
   VORN_INTERP_INLINE void sync() const {
     cpu->i_pc = ip;
     cpu->i_npc = np;
-    cpu->Super.Super.Steps = steps;
+    cpu->Super.Super.Steps = steps();
   }
   VORN_INTERP_INLINE void reload() {
     np = cpu->i_npc;
-    steps = cpu->Super.Super.Steps;
     atc = emu__currentAtc(cpu);
+    map = cpu->gpr_map_win;
+    setSteps(cpu->Super.Super.Steps);
   }
   /// Everything, after the record may have been changed from outside.
   VORN_INTERP_INLINE void reloadAll() {

@@ -34,7 +34,7 @@ template <FormId F> constexpr bool immediateForm() {
 }
 
 /// rs1 + the second operand of a format-3 transfer.
-template <FormId F> inline uint32_t sumOperands(cpu_t *cpu, uint32_t w) {
+template <FormId F> VORN_INTERP_INLINE uint32_t sumOperands(cpu_t *cpu, uint32_t w) {
   if constexpr (immediateForm<F>())
     return sem::rs1(cpu, w) + sem::simm13(w);
   else
@@ -43,7 +43,7 @@ template <FormId F> inline uint32_t sumOperands(cpu_t *cpu, uint32_t w) {
 
 /// Delayed transfer to \p target through the rebind slots: the delay
 /// instruction runs next, then the target.
-inline void delayedOffPage(Regs &r, uint32_t target) {
+VORN_INTERP_INLINE void delayedOffPage(Regs &r, uint32_t target) {
   cpu_t *cpu = r.cpu;
   cpu->pc = r.npcValue();
   cpu->npc = target;
@@ -53,7 +53,7 @@ inline void delayedOffPage(Regs &r, uint32_t target) {
 /// Delayed transfer to a slot of this page; a delay slot reached through
 /// RebindNPC (a transfer in the delay slot of an off-page one) is no slot
 /// of this page, so the rebind slots take it.
-inline void delayedOnPage(Regs &r, int32_t words) {
+VORN_INTERP_INLINE void delayedOnPage(Regs &r, int32_t words) {
   if (__builtin_expect(r.np == &r.cpu->RebindNPC, 0)) {
     delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
     return;
@@ -73,7 +73,7 @@ VORN_INTERP_INLINE void countArc(Regs &r, ext_ir_t *from, ext_ir_t *to) {
 }
 
 /// Skips the delay instruction.
-inline void annulDelay(Regs &r) {
+VORN_INTERP_INLINE void annulDelay(Regs &r) {
   cpu_t *cpu = r.cpu;
   if (r.np == &cpu->RebindNPC) {
     cpu->pc = cpu->npc + 4;
@@ -162,7 +162,7 @@ VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
       r.np != &cpu->RebindNPC) {
     ext_ir_t *c = r.ip;
     r.ip = r.np;
-    r.np = c + int32_t(t - pc) / 4;
+    r.np = c + (int32_t(t - pc) >> 2); // both word aligned
     countArc<Count>(r, r.ip, r.np);
   } else {
     delayedOffPage(r, t);

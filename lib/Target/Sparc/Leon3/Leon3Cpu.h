@@ -11,6 +11,7 @@
 #ifndef VORN_TARGET_SPARC_LEON3_LEON3CPU_H
 #define VORN_TARGET_SPARC_LEON3_LEON3CPU_H
 
+#include "Target/Sparc/LeonCacheRegisters.h"
 #include "Target/Sparc/LeonCaches.h"
 #include "Target/Sparc/LeonVariant.h"
 #include "Target/Sparc/SparcCpu.h"
@@ -27,8 +28,7 @@ namespace leon3 {
 
 /// %asr17 of processor 0: eight windows, bits 11-8 set.
 constexpr uint32_t Asr17 = 0x00000F07;
-/// The cache configuration word until a cache is connected.
-constexpr uint32_t CacheConfigAtCreation = 0x09200008;
+using leon::CacheConfigAtCreation;
 
 /// Registers the class "Leon3" with every member; the plug-in entry.
 vorn_Class *registerClass();
@@ -39,13 +39,10 @@ const vorn_CpuInfo *getCPUInfo(void *obj);
 /// The plug-and-play record shared by every LEON3.
 vorn_AhbPnp *getAhbPnp(void *obj);
 
-// Alternate space 0x02: 0x00 cache control (a write stores the whole word,
-// then drives the connected caches), 0x08 and 0x0C the instruction and data
-// cache configuration; other addresses read 0 and ignore writes.
-void systemControlRead(void *obj, vorn_MemTransaction *mt);
-void systemControlWrite(void *obj, vorn_MemTransaction *mt);
-/// The three registers at their values on creation.
-void resetSystemRegisters(cpu_t *cpu);
+// Alternate space 0x02 (LeonCacheRegisters.h).
+constexpr auto systemControlRead = leon::cacheRegistersRead;
+constexpr auto systemControlWrite = leon::cacheRegistersWrite;
+constexpr auto resetSystemRegisters = leon::setCacheRegistersAtCreation;
 
 /// %asr17 write handler: the write replaces the whole register.
 void asr17Write(void *obj, uint32_t instruction);

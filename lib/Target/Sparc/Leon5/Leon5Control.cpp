@@ -90,13 +90,6 @@ void stopEvent(vorn_Event *ev) {
   cpu->StopStatus = 0;
 }
 
-void setResetAddress(void *obj, uint64_t address) {
-  cpu_t *cpu = sparcCpu(obj);
-  cpu->pc_reset = uint32_t(address);
-  cpu->npc_reset = uint32_t(address + 4);
-}
-uint64_t getResetAddress(void *obj) { return sparcCpu(obj)->pc_reset; }
-
 vorn_AhbPnp Pnp = {};
 
 } // namespace
@@ -106,12 +99,6 @@ const Leon5Iface &leon5Iface() {
       setBootWord, getBootWord,  powerOnRequest, powerOffRequest,
       start,       cancelStart,  stop,           cancelStop,
       wakeUpRequest, cancelWakeUp};
-  return iface;
-}
-
-const DynamicResetAddressIface &dynamicResetAddressIface() {
-  static const DynamicResetAddressIface iface = {setResetAddress,
-                                                 getResetAddress};
   return iface;
 }
 

@@ -17,6 +17,7 @@
 
 #include "vorn/AmbaPnp.h"
 #include "vorn/CpuIface.h"
+#include "vorn/DynamicResetAddressIface.h"
 #include "vorn/Memory/CacheIface.h"
 #include "vorn/Object.h"
 
@@ -36,12 +37,6 @@ struct Leon5Iface {
   void (*cancelStop)(void *Obj);
   void (*wakeUp)(void *Obj);
   void (*cancelWakeUp)(void *Obj);
-};
-
-/// "vorn::DynamicResetAddressIface".
-struct DynamicResetAddressIface {
-  void (*setResetAddress)(void *Obj, uint64_t Address);
-  uint64_t (*getResetAddress)(void *Obj);
 };
 
 namespace sparc {
@@ -78,7 +73,7 @@ void cpuToCpuIfaceRead(void *obj, vorn_MemTransaction *mt);
 void cpuToCpuIfaceWrite(void *obj, vorn_MemTransaction *mt);
 
 const Leon5Iface &leon5Iface();
-const DynamicResetAddressIface &dynamicResetAddressIface();
+using leon::dynamicResetAddressIface;
 /// The plug-and-play record shared by every LEON5.
 vorn_AhbPnp *getAhbPnp(void *obj);
 /// Word 0 of the record from its vendor and device fields.

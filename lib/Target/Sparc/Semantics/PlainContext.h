@@ -8,7 +8,10 @@
 // were written on the record directly.
 //
 // The wrapped handler context is referenced, not copied: the memory slow
-// paths sync and reload the caller's own working registers.
+// paths sync and reload the caller's own working registers. A handler
+// context may carry the current window's row of the window map as `map`
+// (the interpreter keeps it in a host register); registers are then read
+// and written through it, else through the record's gpr_map_win.
 //
 //===----------------------------------------------------------------------===//
 
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #define VORN_SEM_INLINE inline __attribute__((always_inline))
 
@@ -27,22 +31,77 @@ namespace vorn {
 namespace sparc {
 namespace sem {
 
+// The host flags of x86-64 hold icc in the places HostFlags keeps it (CF
+// bit 0, ZF bit 6, SF bit 7, OF bit 11), for additions and subtractions
+// with carry alike: there the operation is done once more by the host and
+// its flags are taken (lahf gives SF, ZF and CF, seto OF).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORN_SEM_HOST_FLAGS 1
+#endif
+
+#ifdef VORN_SEM_HOST_FLAGS
+/// HostFlags from AH as lahf left it and AL as seto left it.
+VORN_SEM_INLINE uint64_t hostFlagsOfAx(uint32_t ax) {
+  return ((ax >> 8) & (HostFlagN | HostFlagZ | HostFlagC)) |
+         ((ax & 1) ? HostFlagV : 0);
+}
+#endif
+
 /// icc of r = a + b + cin.
-inline void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
-                      uint32_t r) {
+VORN_SEM_INLINE void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b,
+                               uint32_t cin, uint32_t r) {
+#ifdef VORN_SEM_HOST_FLAGS
+  (void)r;
+  uint32_t ax;
+  if (__builtin_constant_p(cin) && cin == 0)
+    asm("addl %[b], %[a]\n\tlahf\n\tseto %%al"
+        : [a] "+r"(a), "=&a"(ax)
+        : [b] "r"(b)
+        : "cc");
+  else
+    asm("btl $0, %[c]\n\tadcl %[b], %[a]\n\tlahf\n\tseto %%al"
+        : [a] "+r"(a), "=&a"(ax)
+        : [b] "r"(b), [c] "r"(cin)
+        : "cc");
+  cpu->Super.HostFlags = hostFlagsOfAx(ax);
+#else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ r) & (b ^ r)) >> 31,
                       uint32_t((uint64_t(a) + b + cin) >> 32));
+#endif
 }
 /// icc of r = a - b - cin; C is the borrow.
-inline void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
-                      uint32_t r) {
+VORN_SEM_INLINE void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b,
+                               uint32_t cin, uint32_t r) {
+#ifdef VORN_SEM_HOST_FLAGS
+  (void)r;
+  uint32_t ax;
+  if (__builtin_constant_p(cin) && cin == 0)
+    asm("subl %[b], %[a]\n\tlahf\n\tseto %%al"
+        : [a] "+r"(a), "=&a"(ax)
+        : [b] "r"(b)
+        : "cc");
+  else
+    asm("btl $0, %[c]\n\tsbbl %[b], %[a]\n\tlahf\n\tseto %%al"
+        : [a] "+r"(a), "=&a"(ax)
+        : [b] "r"(b), [c] "r"(cin)
+        : "cc");
+  cpu->Super.HostFlags = hostFlagsOfAx(ax);
+#else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ b) & (a ^ r)) >> 31,
                       uint64_t(a) < uint64_t(b) + cin);
+#endif
 }
 /// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
-inline void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
-  emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, v, 0);
+VORN_SEM_INLINE void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
+  cpu->Super.HostFlags = ((r >> 31) ? HostFlagN : 0) |
+                         (r == 0 ? HostFlagZ : 0) | (v ? HostFlagV : 0);
 }
+
+/// Whether a handler context carries the window row as `map`.
+template <class Ctx, class = void> struct HasWindowRow : std::false_type {};
+template <class Ctx>
+struct HasWindowRow<Ctx, std::void_t<decltype(std::declval<Ctx &>().map)>>
+    : std::true_type {};
 
 template <class Handler> class PlainContext {
 public:
@@ -54,15 +113,19 @@ public:
 
   VORN_SEM_INLINE Value constant(uint32_t k) const { return k; }
 
-  VORN_SEM_INLINE Value gpr(unsigned n) const { return __emu_getgpr(h.cpu, n); }
+  VORN_SEM_INLINE Value gpr(unsigned n) const { return *row()[n]; }
+  /// %g0 ignores the write.
   VORN_SEM_INLINE void setGpr(unsigned n, Value v) {
-    __emu_setgpr(h.cpu, n, v);
+    if (n != 0)
+      *row()[n] = v;
   }
   VORN_SEM_INLINE Pair gprPair(unsigned n) const {
-    return __emu_getgpr64(h.cpu, n);
+    return Pair(gpr(n)) << 32 | gpr(n + 1);
   }
+  /// n 0 changes only %g1.
   VORN_SEM_INLINE void setGprPair(unsigned n, Pair v) {
-    __emu_setgpr64(h.cpu, n, v);
+    setGpr(n, Value(v >> 32));
+    setGpr(n + 1, Value(v));
   }
 
   VORN_SEM_INLINE Value add(Value a, Value b) const { return a + b; }
@@ -130,6 +193,12 @@ public:
   }
 
 private:
+  VORN_SEM_INLINE uint32_t *const *row() const {
+    if constexpr (HasWindowRow<Handler>::value)
+      return h.map;
+    else
+      return h.cpu->gpr_map_win;
+  }
   VORN_SEM_INLINE Value carry() const {
     return (h.cpu->Super.HostFlags & HostFlagC) ? 1 : 0;
   }

@@ -21,6 +21,9 @@
 //   c.reload()        re-reads Steps, i_npc and the ATC set afterwards, and
 //                     after a change of PSR.S
 //   uint32_t c.pc()   the instruction's address (derived; slow paths only)
+//   c.map             optional: gpr_map_win as the context keeps it; the
+//                     value context reads and writes registers through it
+//                     when present (reload takes it again)
 //
 // Value context. The integer arithmetic, logic and shift forms, sethi and
 // the integer loads and stores are written once, as templates over a value

@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
 #include "Target/Sparc/Leon3/Leon3TestSupport.h"
+#include "Target/Sparc/LeonFakeCache.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcAsi.h"
@@ -192,62 +193,9 @@ TEST_F(Leon3Test, SystemControlAddresses) {
   EXPECT_EQ(cpu->ExtraRegs[3], 0u);
 }
 
-// A cache model that records the calls it gets, in one shared trace.
-struct FakeCache {
-  std::string Name;
-  std::vector<std::string> *Trace;
-  uint32_t Policy = 1, Ways = 4, Sets = 128, LineSize = 32;
-  cpu_t *Owner = nullptr; ///< reports its eviction to the processor
-  const CacheCtrlIface *Ctrl = nullptr;
-};
-FakeCache *fake(void *o) { return static_cast<FakeCache *>(o); }
-void note(void *o, const char *what) {
-  fake(o)->Trace->push_back(fake(o)->Name + "." + what);
-}
-vorn_CacheIface fakeCacheIface() {
-  vorn_CacheIface i{};
-  i.enable = [](void *o) { note(o, "enable"); };
-  i.disable = [](void *o) { note(o, "disable"); };
-  i.freeze = [](void *o) { note(o, "freeze"); };
-  i.evictAll = [](void *o) {
-    FakeCache *c = fake(o);
-    note(o, "evictAll");
-    if (c->Ctrl) {
-      c->Ctrl->evictionInProgress(c->Owner);
-      c->Trace->push_back(c->Name + ".ccr=" +
-                          std::to_string(c->Owner->ExtraRegs[0] >> 14 & 3));
-      c->Ctrl->evictionCompleted(c->Owner);
-    }
-  };
-  i.getReplacementPolicy = [](void *o) {
-    note(o, "policy");
-    return fake(o)->Policy;
-  };
-  i.getWays = [](void *o) {
-    note(o, "ways");
-    return fake(o)->Ways;
-  };
-  i.getSets = [](void *o) {
-    note(o, "sets");
-    return fake(o)->Sets;
-  };
-  i.getLineSize = [](void *o) {
-    note(o, "line");
-    return fake(o)->LineSize;
-  };
-  return i;
-}
-vorn_CacheIface FakeIface = fakeCacheIface();
-
-vorn_Propval refTo(FakeCache *c) {
-  vorn_Propval v{};
-  v.Typ = voTY_IfaceRef;
-  v.IfaceRef.Obj = reinterpret_cast<vorn_Object *>(c);
-  v.IfaceRef.Iface = c ? &FakeIface : nullptr;
-  return v;
-}
-
-using Trace = std::vector<std::string>;
+using leontest::FakeCache;
+using leontest::refTo;
+using leontest::Trace;
 
 TEST_F(Leon3Test, CacheControlWritesCallTheCachesInOrder) {
   struct Case {

@@ -23,27 +23,12 @@ namespace {
 vorn_MemAccessIface DeviceAccess = {nullptr, deviceRead, deviceWrite, nullptr,
                                     nullptr, nullptr,    nullptr};
 
-void registerDeviceOnce() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
-  vorn_Class *dev = vorn_registerClass(
-      "MmuTestDevice",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        return &(new Device())->Super;
-      },
-      [](void *obj) { delete static_cast<Device *>(obj); });
-  ASSERT_NE(dev, nullptr);
-  vorn_addInterface(dev, "MemAccessIface", "MemAccessIface", &DeviceAccess, 0,
-                    "");
-}
-
 } // namespace
 
 void MmuTest::SetUp() {
   ASSERT_NO_FATAL_FAILURE(sparcboard::prepareOnce(VORN_MEMORY_PLUGIN_DIR));
-  ASSERT_NO_FATAL_FAILURE(registerDeviceOnce());
+  ASSERT_NO_FATAL_FAILURE(
+      sparcboard::registerDeviceOnce<Device>("MmuTestDevice", &DeviceAccess));
   vorn_logSetLevel(15);
   vorn_logSetAdvancedFunc(test::record, &Log);
   sparcboard::SparcBoard board;

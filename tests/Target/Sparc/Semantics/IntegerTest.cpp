@@ -4,6 +4,9 @@
 
 #include "Target/Sparc/Semantics/AllForms.h"
 
+#include <utility>
+#include <vector>
+
 using namespace vorn;
 using namespace vorn::sparctest;
 
@@ -76,6 +79,55 @@ TEST_F(IntegerTest, AddAndSubtractSetTheConditionCodes) {
   };
   for (const AluCase &k : cases)
     check(k);
+}
+
+/// icc of a + b + cin (Subtract: a - b - cin) from the definitions: N and
+/// Z of the result, V the signed overflow, C the carry out (the borrow).
+uint32_t referenceIcc(bool subtract, uint32_t a, uint32_t b, uint32_t cin) {
+  int64_t sa = int32_t(a), sb = int32_t(b);
+  int64_t exact = subtract ? sa - sb - cin : sa + sb + cin;
+  uint32_t r = uint32_t(exact);
+  bool carry = subtract ? uint64_t(a) < uint64_t(b) + cin
+                        : (uint64_t(a) + b + cin) >> 32 != 0;
+  return (r >> 31 ? N : 0) | (r == 0 ? Z : 0) |
+         (exact != int64_t(int32_t(r)) ? V : 0) | (carry ? C : 0);
+}
+
+// The carry-in forms and the plain ones take icc by different paths; both
+// against the definitions, on operands near every boundary and at random.
+TEST_F(IntegerTest, AddAndSubtractIccMatchTheDefinitionsOnManyOperands) {
+  const uint32_t edges[] = {0,          1,          2,          0x7ffffffe,
+                            0x7fffffff, 0x80000000, 0x80000001, 0xfffffffe,
+                            0xffffffff, 0x12345678};
+  std::vector<std::pair<uint32_t, uint32_t>> operands;
+  for (uint32_t a : edges)
+    for (uint32_t b : edges)
+      operands.push_back({a, b});
+  uint64_t seed = 0x9e3779b97f4a7c15ull;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    operands.push_back({uint32_t(seed >> 32), uint32_t(seed)});
+  }
+  struct Stem {
+    NamedForm F;
+    bool Subtract, CarryIn;
+  };
+  const Stem stems[] = {{VORN_NAMED_FORM(addcc_rr), false, false},
+                        {VORN_NAMED_FORM(addxcc_rr), false, true},
+                        {VORN_NAMED_FORM(subcc_rr_g0), true, false},
+                        {VORN_NAMED_FORM(subxcc_rr), true, true}};
+  for (const Stem &s : stems)
+    for (uint32_t iccIn : {0u, N | Z | V | C, C, N | V})
+      for (auto [a, b] : operands) {
+        SCOPED_TRACE(testing::Message() << s.F.name << std::hex << " a=" << a
+                                        << " b=" << b << " icc=" << iccIn);
+        setReg(L0, a);
+        setReg(L1, b);
+        setIcc(cpu(), iccIn);
+        uint32_t cin = s.CarryIn ? (iccIn & C) : 0;
+        ASSERT_EQ(run(s.F, opWord(s.F.form, L2, L0, L1)), 0u);
+        ASSERT_EQ(icc(cpu()), referenceIcc(s.Subtract, a, b, cin));
+      }
 }
 
 TEST_F(IntegerTest, LogicAndShifts) {

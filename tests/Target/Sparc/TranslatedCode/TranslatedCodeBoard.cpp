@@ -32,27 +32,12 @@ void deviceProbe(void *, vorn_MemTransaction *mt) { mt->Page = nullptr; }
 vorn_MemAccessIface DeviceIface = {nullptr, deviceRead, deviceWrite, nullptr,
                                    nullptr, nullptr,    deviceProbe};
 
-void registerDeviceOnce() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
-  vorn_Class *cls = vorn_registerClass(
-      "TranslatedTestDevice",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        return &(new LockingDevice())->Super;
-      },
-      [](void *obj) { delete static_cast<LockingDevice *>(obj); });
-  ASSERT_NE(cls, nullptr);
-  vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &DeviceIface, 0,
-                    "");
-}
-
 } // namespace
 
 void TranslatedCodeBoard::SetUp() {
   ASSERT_NO_FATAL_FAILURE(sparcboard::prepareOnce(VORN_MEMORY_PLUGIN_DIR));
-  ASSERT_NO_FATAL_FAILURE(registerDeviceOnce());
+  ASSERT_NO_FATAL_FAILURE(
+      sparcboard::registerDeviceOnce<LockingDevice>("TranslatedTestDevice", &DeviceIface));
   vorn_logSetLevel(15);
   vorn_logSetAdvancedFunc(test::record, &Log);
   sparcboard::SparcBoard board;
