@@ -13,14 +13,24 @@ no frames and with FRAMES standard frames of 8 bytes from ut700-canoc0 to
 ut700-canoc1 on the test CAN bus (infinite speed: each frame is received
 inside the transmission request) and prints the host time per frame, from the
 request to its release in the receiver, the guest's register accesses
-included.
+included. Last, the time from ^C to GDB's stop reply in a running
+continue, served by the GdbServer object of -D gdb= (the processor in the
+loop of the spin guest), spoken over the wire as bench/machine_run.py
+does.
 
     bench/ut700_boot.py BUILD_DIR [RUNS] [FRAMES]
 
 RUNS defaults to 5, FRAMES to 1000000. The report gives the run's time
 in hundredths of a second, hence the many frames.
 """
-import os, re, subprocess, sys, tempfile
+import os, re, shutil, subprocess, sys, tempfile
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "GdbServer"))
+from gdbwire import free_port
+from machine_run import interrupt_latency
 
 RUN = """
 plugin-append-path $testPlugins
@@ -74,6 +84,7 @@ def main():
     compute = os.path.join(guests, "leon3", "compute.elf")
     forever = os.path.join(guests, "leon3", "forever.elf")
     canloop = os.path.join(guests, "ut700", "canloop.elf")
+    spin = os.path.join(guests, "ut700", "spin.elf")
     home = tempfile.mkdtemp()
     env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
     env["HOME"] = home
@@ -106,6 +117,13 @@ def main():
                    for _ in range(runs))
         print("CAN frame, request to release: %.3f us (%d frames, best of %d)"
               % (1e6 * (full - empty) / frames, frames, runs))
+
+    port = free_port()
+    took = interrupt_latency([vorn, "--no-color", "-D", "elf=" + spin,
+                              "-D", "gdb=%d" % port, board], port, env, runs)
+    print("^C to stop reply, GdbServer object: %s"
+          % ("%.2f ms" % (took * 1000) if took is not None else "no answer"))
+    shutil.rmtree(home, ignore_errors=True)
 
 
 main()
