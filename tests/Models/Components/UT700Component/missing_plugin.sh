@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# A UT700 component whose CAN plug-in cannot be found: the creation stops
-# with an error naming the plug-in, the script fails and no member stays.
+# A UT700 component whose CAN controllers cannot be had stops its creation
+# with an error naming what is missing; the script fails and no member of
+# the half-built component stays.
 #
-#   missing_plugin.sh VORN SCRIPT
+#   missing_plugin.sh VORN plugin|class [STAND_IN]
 #
 # vorn runs from a copy of the build tree's bin/ and lib/ without
-# libVORNOpenCores.so.
+# libVORNOpenCores.so, the last plug-in the component loads ("plugin"), or
+# with the plug-in STAND_IN in its place, which loads but registers no
+# CAN_OC ("class").
 set -u
-vorn=$1 script=$2
+vorn=$1 kind=$2 standIn=${3:-}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-ut700-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/bin" "$scratch/lib" "$scratch/home"
@@ -16,19 +19,36 @@ for lib in "$(dirname "$vorn")"/../lib/*.so; do
   [ "$(basename "$lib")" = libVORNOpenCores.so ] ||
     ln -s "$(realpath "$lib")" "$scratch/lib/"
 done
-HOME="$scratch/home" "$scratch/bin/vorn" --no-color "$script" \
-  --run-command-string "object-list" >"$scratch/out" 2>&1 </dev/null
-status=$?
+case $kind in
+plugin) message="ut700-component ut700: the plug-in OpenCores could not be loaded" ;;
+class)
+  ln -s "$(realpath "$standIn")" "$scratch/lib/libVORNOpenCores.so"
+  message="ut700-component ut700: could not create ut700-canoc0 of class CAN_OC"
+  ;;
+*) echo "unknown kind $kind"; exit 2 ;;
+esac
+cat >"$scratch/check.vorn" <<'SCRIPT'
+plugin-load UT700Component
+if try ut700-component.new name=ut700 {
+  echo "created"
+} else {
+  echo "refused"
+}
+object-list
+SCRIPT
+HOME="$scratch/home" "$scratch/bin/vorn" --no-color "$scratch/check.vorn" \
+  >"$scratch/out" 2>&1 </dev/null
 failed=0
-if [ "$status" -eq 0 ]; then
-  echo "FAILED: the script succeeded"; failed=1
+if ! grep -q "^refused" "$scratch/out"; then
+  echo "FAILED: the component was created"; failed=1
 fi
-message="ut700-component ut700: the plug-in OpenCores could not be loaded"
 if ! grep -qF "$message" "$scratch/out"; then
-  echo "FAILED: no error naming the plug-in"; failed=1
+  echo "FAILED: no error: $message"; failed=1
 fi
 if grep -q "ut700-cpu0" "$scratch/out"; then
   echo "FAILED: members of the component remain"; failed=1
 fi
-[ "$failed" -eq 0 ] || cat "$scratch/out"
+if [ "$failed" -ne 0 ]; then
+  cat "$scratch/out"
+fi
 exit $failed
