@@ -214,4 +214,60 @@ TEST_F(Leon2BoardTest, ErrataDetectorOnSoftwareTraps) {
   }
 }
 
+// Delay slots and annulment, as SPARC V8 runs them: %g6 records which of
+// the "add %g6, n, %g6" ran in the steps given.
+TEST_F(Leon2BoardTest, DelaySlots) {
+  struct Case {
+    const char *What;
+    uint32_t At; ///< where the program starts
+    std::vector<std::string> Lines;
+    uint64_t Steps;
+    uint32_t G6, Pc;
+  } cases[] = {
+      {"be,a not taken skips its slot and counts one step", RamBase,
+       {"subcc %g0, 1, %g0", "be,a 2", "add %g6, 1, %g6", "add %g6, 2, %g6"},
+       3, 2, RamBase + 16},
+      {"ba,a skips its slot and goes to the target", RamBase,
+       {"ba,a 2", "add %g6, 1, %g6", "add %g6, 2, %g6"}, 2, 2, RamBase + 12},
+      {"bn,a always skips", RamBase,
+       {"bn,a 2", "add %g6, 1, %g6", "add %g6, 2, %g6"}, 2, 2, RamBase + 12},
+      {"ba runs its slot, then the target", RamBase,
+       {"ba 2", "add %g6, 1, %g6", "add %g6, 2, %g6", "add %g6, 4, %g6"}, 3,
+       3, RamBase + 12},
+      // The branch in the page's last word, its slot the next page's first.
+      {"a branch at 0xffc", RamBase + 0xffc,
+       {"ba 2", "add %g6, 1, %g6", "add %g6, 2, %g6", "add %g6, 4, %g6"}, 3,
+       3, RamBase + 0x1008},
+      // A taken branch in the slot of another: the first target, then the
+      // second's.
+      {"a branch in a delay slot", RamBase,
+       {"ba 4", "ba 6", "add %g6, 1, %g6", "add %g6, 2, %g6",
+        "add %g6, 4, %g6", "add %g6, 8, %g6", "add %g6, 16, %g6",
+        "add %g6, 32, %g6"},
+       4, 4 + 32, RamBase + 32},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_NO_FATAL_FAILURE(load(c.At, c.Lines));
+    sparc::setPc(Cpu, c.At);
+    setReg(6, 0);
+    EXPECT_EQ(cpu::step(Cpu, c.Steps), voCER_Normal);
+    EXPECT_EQ(trapTaken(), -1);
+    EXPECT_EQ(reg(6), c.G6);
+    EXPECT_EQ(sparc::currentPc(Cpu), c.Pc);
+    vorn_objsysClearObjects();
+  }
+}
+
+// "ba,a ." waits for the next event without running a step.
+TEST_F(Leon2BoardTest, IdleLoopIsSkipped) {
+  ASSERT_NO_FATAL_FAILURE(build());
+  ASSERT_NO_FATAL_FAILURE(load(RamBase, {"ba,a 0"}));
+  EXPECT_EQ(cpu::step(Cpu, 1000), voCER_Normal);
+  EXPECT_EQ(sparc::currentPc(Cpu), RamBase);
+  EXPECT_EQ(Cpu->Super.Super.Steps, 1000);
+  EXPECT_GT(Cpu->Super.IdleSteps, 0);
+}
+
 } // namespace
