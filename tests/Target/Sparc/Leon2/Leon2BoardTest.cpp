@@ -270,4 +270,48 @@ TEST_F(Leon2BoardTest, IdleLoopIsSkipped) {
   EXPECT_GT(Cpu->Super.IdleSteps, 0);
 }
 
+// A board that connects "memAccess" and not "memAccessL2" runs a loop long
+// enough to be translated, and swaps on RAM without a page probe.
+TEST_F(Leon2BoardTest, RunsWithoutLevelTwo) {
+  sparcboard::SparcBoard board;
+  ASSERT_NO_FATAL_FAILURE(
+      sparcboard::addMemory(board, VORN_MEMORY_PLUGIN_DIR, RamBase, RamSize));
+  ASSERT_NO_FATAL_FAILURE(
+      sparcboard::addProcessor(board, "Leon2", nullptr, sparcboard::Wiring::None));
+  Ms = board.Space;
+  Cpu = board.Cpu;
+  vorn_Object *o = &Cpu->Super.Super.Super;
+  ASSERT_EQ(vorn_connect(o, "memAccess", Ms, "MemAccessIface"), 0);
+  ASSERT_EQ(vorn_connect(o, "memory", Ms, "MemoryIface"), 0);
+  ASSERT_EQ(vorn_connect(o, "pdcManager", Ms, "PDCIface"), 0);
+  ASSERT_EQ(vorn_connect(Ms, "cpus", o, "CpuIface"), 0);
+  vorn_Propval space = {};
+  space.Typ = voTY_Obj;
+  space.Obj = Ms;
+  vorn_writeValue(o, "memSpace", space, 0); // its writer sets the event lock
+  sparc::setSpr(Cpu, 1, PsrS | PsrEf);
+  Cpu->wim = 0;
+  sparc::setPc(Cpu, RamBase);
+  // %g1 counts to 5000; each round swaps %g3 with the word at Data.
+  ASSERT_NO_FATAL_FAILURE(load(RamBase, {
+                                            "add %g1, 1, %g1",
+                                            "swap [%g2 + %g0], %g3",
+                                            "subcc %g1, %g4, %g0",
+                                            "bne -3",
+                                            "or %g0, %g0, %g0",
+                                            "ba,a 0",
+                                        }));
+  setReg(2, Data);
+  setReg(3, 7);
+  setReg(4, 5000);
+  ASSERT_EQ(vorn_memoryWritePhys32(Ms, Data, 9), 0);
+  EXPECT_EQ(cpu::step(Cpu, 5000 * 5 + 10), voCER_Normal);
+  EXPECT_EQ(trapTaken(), -1);
+  EXPECT_EQ(reg(1), 5000u);
+  EXPECT_EQ(sparc::currentPc(Cpu), RamBase + 20);
+  // An even number of swaps leaves both where they began.
+  EXPECT_EQ(reg(3), 7u);
+  EXPECT_EQ(word(Data), 9u);
+}
+
 } // namespace
