@@ -153,8 +153,8 @@ TEST_F(Leon2BoardTest, PsrWrites) {
 }
 
 // ASI 0x02 is a forced cache miss of memory on the LEON2; 0x05 is the
-// instruction cache flush, which does nothing without a cache; 0x10 has no
-// handler.
+// instruction cache flush, which does nothing without a cache; 0x10 and
+// 0x18 have no handler.
 TEST_F(Leon2BoardTest, AlternateSpaces) {
   ASSERT_NO_FATAL_FAILURE(build());
   ASSERT_NO_FATAL_FAILURE(load(RamBase, {
@@ -163,6 +163,7 @@ TEST_F(Leon2BoardTest, AlternateSpaces) {
                                             "sta %g3, [%g1 + %g0] 5",
                                             "lda [%g1 + %g0] 5, %g5",
                                             "lda [%g1 + %g0] 16, %g6",
+                                            "lda [%g1 + %g0] 24, %g6",
                                         }));
   ASSERT_EQ(vorn_memoryWritePhys32(Ms, Data, 0x12345678), 0);
   setReg(1, Data);
@@ -171,9 +172,9 @@ TEST_F(Leon2BoardTest, AlternateSpaces) {
   setReg(5, 0x55);
   setReg(6, 0x66);
   LogCapture log;
-  EXPECT_EQ(cpu::step(Cpu, 5), voCER_Normal);
+  EXPECT_EQ(cpu::step(Cpu, 6), voCER_Normal);
   EXPECT_EQ(trapTaken(), -1);
-  EXPECT_EQ(sparc::currentPc(Cpu), RamBase + 20);
+  EXPECT_EQ(sparc::currentPc(Cpu), RamBase + 24);
   EXPECT_EQ(reg(2), 0x12345678u);
   EXPECT_EQ(word(Data + 8), 0xcafef00du);
   EXPECT_EQ(word(Data), 0x12345678u) << "the flush wrote nothing";
@@ -183,7 +184,10 @@ TEST_F(Leon2BoardTest, AlternateSpaces) {
   std::snprintf(message, sizeof message,
                 "invalid asi read handler: pc = 0x%.8x", RamBase + 16);
   EXPECT_EQ(log.count(voLL_Error, message), 1u);
-  EXPECT_EQ(log.entries().size(), 1u);
+  std::snprintf(message, sizeof message,
+                "invalid asi read handler: pc = 0x%.8x", RamBase + 20);
+  EXPECT_EQ(log.count(voLL_Error, message), 1u) << "no MMU space 0x18";
+  EXPECT_EQ(log.entries().size(), 2u);
 }
 
 // With the detector and trap events on, ta 16 is reported at its own
@@ -260,14 +264,21 @@ TEST_F(Leon2BoardTest, DelaySlots) {
   }
 }
 
-// "ba,a ." waits for the next event without running a step.
-TEST_F(Leon2BoardTest, IdleLoopIsSkipped) {
-  ASSERT_NO_FATAL_FAILURE(build());
-  ASSERT_NO_FATAL_FAILURE(load(RamBase, {"ba,a 0"}));
-  EXPECT_EQ(cpu::step(Cpu, 1000), voCER_Normal);
-  EXPECT_EQ(sparc::currentPc(Cpu), RamBase);
-  EXPECT_EQ(Cpu->Super.Super.Steps, 1000);
-  EXPECT_GT(Cpu->Super.IdleSteps, 0);
+// "ba,a ." and "ba ." over a nop (sethi 0, %g0) wait for the next event without running
+// a step.
+TEST_F(Leon2BoardTest, IdleLoopsAreSkipped) {
+  const std::vector<std::string> loops[] = {{"ba,a 0"},
+                                            {"ba 0", "sethi 0, %g0"}};
+  for (const std::vector<std::string> &loop : loops) {
+    SCOPED_TRACE(loop[0]);
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_NO_FATAL_FAILURE(load(RamBase, loop));
+    EXPECT_EQ(cpu::step(Cpu, 1000), voCER_Normal);
+    EXPECT_EQ(sparc::currentPc(Cpu) & ~4u, RamBase);
+    EXPECT_EQ(Cpu->Super.Super.Steps, 1000);
+    EXPECT_GT(Cpu->Super.IdleSteps, 900);
+    vorn_objsysClearObjects();
+  }
 }
 
 // A board that connects "memAccess" and not "memAccessL2" runs a loop long
