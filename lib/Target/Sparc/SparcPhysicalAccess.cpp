@@ -37,7 +37,8 @@ namespace physical {
 vorn_MemSpace *memorySpace(cpu_t *cpu) {
   // The class is known by name once, then by its record.
   static std::atomic<vorn_Class *> spaceClass{nullptr};
-  vorn_Object *obj = cpu->MemAccessL2.Obj;
+  vorn_Object *obj = cpu->MemAccessL2.Obj ? cpu->MemAccessL2.Obj
+                                          : cpu->Super.memAccess.Obj;
   vorn_Class *cls = obj ? obj->Class : nullptr;
   if (!cls)
     return nullptr;
@@ -54,11 +55,13 @@ void untranslated(vorn_MemTransaction *mt) {
   mt->Pa = mt->Offset = mt->Va;
 }
 
-void access(cpu_t *cpu, vorn_MemTransaction *mt, Operation op) {
-  const vorn_MemAccessIfaceRef &ref = cpu->MemAccessL2;
+void access(cpu_t *cpu, vorn_MemTransaction *mt, Operation op, Level level) {
+  const vorn_MemAccessIfaceRef &ref =
+      level == Level::L1 ? cpu->Super.memAccess : cpu->MemAccessL2;
   if (!ref.Iface || !(ref.Iface->*op)) {
     vorn_logTargetError(&cpu->Super.Super.Super,
-                        "memAccessL2 not connected: access at 0x%.8llx ignored",
+                        "%s not connected: access at 0x%.8llx ignored",
+                        level == Level::L1 ? "memAccess" : "memAccessL2",
                         (unsigned long long)mt->Va);
     mt->Page = nullptr;
     mt->Flags |= voMT_Failed;
@@ -67,9 +70,9 @@ void access(cpu_t *cpu, vorn_MemTransaction *mt, Operation op) {
   (ref.Iface->*op)(ref.Obj, mt);
 }
 
-void fetch(cpu_t *cpu, vorn_MemTransaction *mt) {
+void fetch(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
   mt->Flags |= voMT_NeedIR;
-  access(cpu, mt, &vorn_MemAccessIface::fetch);
+  access(cpu, mt, &vorn_MemAccessIface::fetch, level);
   if (!mt->Page)
     return;
   vorn_ATC &atc = cpu->atc[setOf(mt)];
@@ -78,16 +81,17 @@ void fetch(cpu_t *cpu, vorn_MemTransaction *mt) {
   atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(va));
 }
 
-void read(cpu_t *cpu, vorn_MemTransaction *mt) {
-  access(cpu, mt, &vorn_MemAccessIface::read);
+void read(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
+  access(cpu, mt, &vorn_MemAccessIface::read, level);
   if (!mt->Page)
     return;
   vorn_ATC &atc = cpu->atc[setOf(mt)];
   atcFill(atc.readEntries, atc.readValid, uint32_t(mt->Va), mt, false);
 }
 
-void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated) {
-  access(cpu, mt, &vorn_MemAccessIface::write);
+void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated,
+           Level level) {
+  access(cpu, mt, &vorn_MemAccessIface::write, level);
   if (!mt->Page || (mt->Flags & voMT_SelfModifying))
     return;
   unsigned set = setOf(mt);
@@ -110,11 +114,12 @@ namespace {
 
 /// A memory space takes no exchanges: a read that takes the device lock,
 /// then a write of the new value that releases it.
-void exchangeAsReadAndWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
+void exchangeAsReadAndWrite(cpu_t *cpu, vorn_MemTransaction *mt,
+                            Level level) {
   uint64_t value = mt->Value;
   uint32_t flags = mt->Flags & ~uint32_t(voMT_Lock | voMT_Unlock);
   mt->Flags = flags | voMT_Lock;
-  access(cpu, mt, &vorn_MemAccessIface::read);
+  access(cpu, mt, &vorn_MemAccessIface::read, level);
   uint64_t old = mt->Value;
   if (mt->Flags & voMT_Failed) {
     cpu_memUnlock(cpu);
@@ -123,17 +128,19 @@ void exchangeAsReadAndWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
   mt->Value = value;
   mt->Offset = mt->Pa;
   mt->Flags = (mt->Flags & ~uint32_t(voMT_Lock)) | voMT_Unlock;
-  access(cpu, mt, &vorn_MemAccessIface::write);
+  access(cpu, mt, &vorn_MemAccessIface::write, level);
   mt->Value = old;
 }
 
 } // namespace
 
-void exchange(cpu_t *cpu, vorn_MemTransaction *mt) {
-  if (memorySpace(cpu))
-    exchangeAsReadAndWrite(cpu, mt);
+void exchange(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
+  const vorn_MemAccessIfaceRef &ref =
+      level == Level::L1 ? cpu->Super.memAccess : cpu->MemAccessL2;
+  if (ref.Obj && reinterpret_cast<vorn_Object *>(memorySpace(cpu)) == ref.Obj)
+    exchangeAsReadAndWrite(cpu, mt, level);
   else
-    access(cpu, mt, &vorn_MemAccessIface::exchange);
+    access(cpu, mt, &vorn_MemAccessIface::exchange, level);
   if (!mt->Page)
     return;
   vorn_ATC &atc = cpu->atc[setOf(mt)];
@@ -143,9 +150,9 @@ void exchange(cpu_t *cpu, vorn_MemTransaction *mt) {
     atcFill(atc.writeEntries, atc.writeValid, va, mt, false);
 }
 
-void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
+void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
   mt->Flags |= voMT_NeedIR;
-  access(cpu, mt, &vorn_MemAccessIface::probe);
+  access(cpu, mt, &vorn_MemAccessIface::probe, level);
   if (!mt->IR || (mt->Flags & voMT_Failed)) {
     mt->Flags |= voMT_Failed;
     return;

@@ -5,6 +5,8 @@
 // Pa and Offset, and when a host page comes back the ATC set of the
 // transaction's mode (flag bit 5) learns the page, so that the next access
 // to it hits. A path without memAccessL2 fails with no page and says so.
+// A processor without an MMU may instead send its accesses to "memAccess"
+// (Level::L1) and keep memAccessL2 for page probes and the device lock.
 //
 //===----------------------------------------------------------------------===//
 
@@ -33,8 +35,11 @@ namespace physical {
 
 using Operation = void (*vorn_MemAccessIface::*)(void *, vorn_MemTransaction *);
 
-/// The memory space connected as memAccessL2; null when nothing is, or
-/// when the object there is not a memory space.
+/// The reference an access goes through: "memAccessL2" or "memAccess".
+enum class Level { L2, L1 };
+
+/// The memory space connected as memAccessL2, or while nothing is there
+/// as memAccess; null when neither is a memory space.
 vorn_MemSpace *memorySpace(cpu_t *cpu);
 
 /// The ATC set of the transaction's mode: 0 user, 1 supervisor.
@@ -45,26 +50,32 @@ inline unsigned setOf(const vorn_MemTransaction *mt) {
 /// Pa and Offset := the 32-bit virtual address.
 void untranslated(vorn_MemTransaction *mt);
 
-/// The bare operation on memAccessL2.
-void access(cpu_t *cpu, vorn_MemTransaction *mt, Operation op);
+/// The bare operation on memAccessL2 (or memAccess at \p level L1).
+void access(cpu_t *cpu, vorn_MemTransaction *mt, Operation op,
+            Level level = Level::L2);
 
 /// Fetch with voMT_NeedIR; a page fills the fetch entry and empties the
 /// write entry of its slot.
-void fetch(cpu_t *cpu, vorn_MemTransaction *mt);
+void fetch(cpu_t *cpu, vorn_MemTransaction *mt,
+           Level level = Level::L2);
 /// A page fills the read entry.
-void read(cpu_t *cpu, vorn_MemTransaction *mt);
+void read(cpu_t *cpu, vorn_MemTransaction *mt,
+          Level level = Level::L2);
 /// A page fills the write entry unless the write was self-modifying. When
 /// the fetch entry holds the page: \p translated empties the page's
 /// entries and fills the write entry; otherwise the page's entries are
 /// emptied, counted as an eviction, and the write entry stays empty.
-void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated);
+void write(cpu_t *cpu, vorn_MemTransaction *mt, bool translated,
+           Level level = Level::L2);
 /// A page fills the read entry, and the write entry unless the page is
 /// being executed. A memory space, which serves no exchanges, gets a read
 /// under its device lock and a write that releases it.
-void exchange(cpu_t *cpu, vorn_MemTransaction *mt);
+void exchange(cpu_t *cpu, vorn_MemTransaction *mt,
+              Level level = Level::L2);
 /// Probe with voMT_NeedIR; a page with pre-decoded code fills ProbeEntry,
 /// anything else sets voMT_Failed.
-void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt);
+void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt,
+                Level level = Level::L2);
 
 } // namespace physical
 } // namespace sparc
