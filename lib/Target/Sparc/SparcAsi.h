@@ -6,6 +6,9 @@
 // handler that sets flag bit 21 asks for the instruction position to be
 // looked up afresh (RebindNeeded).
 //
+// The out-of-line dispatchers have C linkage, so that translated code can
+// call them by address like the other memory helpers.
+//
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_SPARC_SPARCASI_H
@@ -13,20 +16,30 @@
 
 #include "Target/Sparc/SparcCpu.h"
 
+#include "vorn/Support/Compiler.h"
+
 #include <cstdint>
 
 /// Set by a handler to ask for rebinding.
 constexpr uint32_t MTRebind = 1u << 21;
 
-uint64_t kvorn__sparcAsiRead(cpu_t *cpu, uint32_t addr, unsigned size,
-                             uint32_t asi);
+extern "C" {
+
+VORN_API uint64_t kvorn__sparcAsiRead(cpu_t *cpu, uint32_t addr, unsigned size,
+                                      uint32_t asi);
 /// Takes the device lock and keeps it for the unlocking write.
-uint64_t kvorn__sparcAsiLockingRead(cpu_t *cpu, uint32_t addr, unsigned size,
-                                    uint32_t asi);
-void kvorn__sparcAsiWrite(cpu_t *cpu, uint32_t addr, uint64_t value,
-                          unsigned size, uint32_t asi);
-void kvorn__sparcAsiUnlockingWrite(cpu_t *cpu, uint32_t addr, uint64_t value,
+VORN_API uint64_t kvorn__sparcAsiLockingRead(cpu_t *cpu, uint32_t addr,
+                                             unsigned size, uint32_t asi);
+VORN_API void kvorn__sparcAsiWrite(cpu_t *cpu, uint32_t addr, uint64_t value,
                                    unsigned size, uint32_t asi);
+VORN_API void kvorn__sparcAsiUnlockingWrite(cpu_t *cpu, uint32_t addr,
+                                            uint64_t value, unsigned size,
+                                            uint32_t asi);
+/// The host page an alternate-space atomic could work on directly, or null.
+VORN_API void *emu__memoryProbeAsiPage(cpu_t *cpu, uint32_t addr,
+                                       uint32_t asi);
+
+} // extern "C"
 
 inline uint8_t emu__sparcAsiRead8(cpu_t *cpu, uint32_t addr, uint32_t asi) {
   return uint8_t(kvorn__sparcAsiRead(cpu, addr, 0, asi));
@@ -93,8 +106,5 @@ inline void emu__sparcAsiUnlockingWrite64(cpu_t *cpu, uint32_t addr,
                                           uint64_t v, uint32_t asi) {
   kvorn__sparcAsiUnlockingWrite(cpu, addr, v, 3, asi);
 }
-
-/// The host page an alternate-space atomic could work on directly, or null.
-void *emu__memoryProbeAsiPage(cpu_t *cpu, uint32_t addr, uint32_t asi);
 
 #endif

@@ -62,6 +62,7 @@ void writeMemAccessL2(void *obj, vorn_Propval v, int) {
   cpu_t *cpu = sparcCpu(obj);
   cpu->MemAccessL2.Obj = v.IfaceRef.Obj;
   cpu->MemAccessL2.Iface = static_cast<vorn_MemAccessIface *>(v.IfaceRef.Iface);
+  connectTranslationMemory(cpu);
   if (!v.IfaceRef.Obj) {
     // Nothing left whose device lock the event handlers would take.
     vorn_eventSetMemorySpace(&cpu->Super.Super, nullptr);

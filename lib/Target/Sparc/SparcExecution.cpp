@@ -4,6 +4,7 @@
 
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/Logging.h"
 
@@ -19,13 +20,12 @@ void profileCounterOverflow(void *obj, uint64_t va) {
                   "Profile counter overflow: VA/PA-translation status: %x "
                   "%.8x %.8x",
                   status, unsigned(va), unsigned(pa));
-  // The translation run time is not attached to processors yet (RT stays
-  // null), so there is no function to translate.
+  if (status == 0)
+    translateFunction(cpu, va, pa);
 }
 
-void wrotePage(void *, uint64_t, uint64_t) {
-  // Without a translation run time this processor owns no code fragments,
-  // so an overwritten page leaves nothing of it to drop.
+void wrotePage(void *obj, uint64_t, uint64_t pa) {
+  dropPageFragments(sparcCpu(obj), pa);
 }
 
 void *getRawRuntime(void *obj) { return sparcCpu(obj)->RT; }

@@ -7,6 +7,9 @@
 
 #include "vorn/Target/SoftFloat.h"
 
+#include <array>
+#include <cstring>
+
 namespace sf = vorn::softfloat;
 
 namespace {
@@ -19,6 +22,24 @@ constexpr uint32_t CexcToHost[5] = {
     0x08, // of: overflow
     0x01, // nv: invalid
 };
+
+constexpr std::array<uint32_t, 32> makeFsrHostMap() {
+  std::array<uint32_t, 32> t{};
+  for (uint32_t cexc = 0; cexc < 32; ++cexc)
+    for (unsigned bit = 0; bit < 5; ++bit)
+      if (cexc & (1u << bit))
+        t[cexc] |= CexcToHost[bit];
+  return t;
+}
+
+constexpr std::array<uint32_t, 64> makeHostFsrMap() {
+  std::array<uint32_t, 64> t{};
+  for (uint32_t host = 0; host < 64; ++host)
+    for (unsigned bit = 0; bit < 5; ++bit)
+      if (host & CexcToHost[bit])
+        t[host] |= (1u << bit) | (1u << (bit + 5)); // cexc and aexc
+  return t;
+}
 
 constexpr uint32_t HostControlInit = 0x1F80; // all masked, nearest
 
@@ -61,22 +82,13 @@ template <class Eq, class Lt> uint32_t compare(cpu_t *cpu, Eq eq, Lt lt) {
 namespace vorn {
 namespace sparc {
 
+const std::array<uint32_t, 64> HostFSRMap = makeHostFsrMap();
+const std::array<uint32_t, 32> FSRHostMap = makeFsrHostMap();
+
 void initFpuState(cpu_t *cpu) {
   cpu->HostFSRInit = HostControlInit;
-  for (uint32_t cexc = 0; cexc < 32; ++cexc) {
-    uint32_t host = 0;
-    for (unsigned bit = 0; bit < 5; ++bit)
-      if (cexc & (1u << bit))
-        host |= CexcToHost[bit];
-    cpu->FSRHostMap[cexc] = host;
-  }
-  for (uint32_t host = 0; host < 64; ++host) {
-    uint32_t cexc = 0;
-    for (unsigned bit = 0; bit < 5; ++bit)
-      if (host & CexcToHost[bit])
-        cexc |= 1u << bit;
-    cpu->HostFSRMap[host] = cexc;
-  }
+  std::memcpy(cpu->HostFSRMap, HostFSRMap.data(), sizeof cpu->HostFSRMap);
+  std::memcpy(cpu->FSRHostMap, FSRHostMap.data(), sizeof cpu->FSRHostMap);
   cpu->HostPNmin32 = 0x00800000;
   cpu->HostNNmin32 = 0x80800000;
   cpu->HostPNmin64 = 0x0010000000000000ull;
@@ -159,17 +171,26 @@ uint32_t __emu_fdtofs(cpu_t *cpu, uint64_t a) {
   return spilled(cpu, [&](uint8_t *f) { return sf::f64ToF32(a, roundingOf(cpu), f); });
 }
 
+namespace {
+
+void setFcc(cpu_t *cpu, uint32_t fcc) {
+  setFsrField(cpu, FsrFcc, fcc);
+  cpu->HostFSRSpill = cpu->FSRHostMap[uint8_t(cpu->CExc) & 31];
+}
+
+} // namespace
+
 void __emu_fcmps(cpu_t *cpu, uint32_t a, uint32_t b) {
-  setFsrField(cpu, FsrFcc, vorn::sparc::compareSingle(cpu, a, b, false));
+  setFcc(cpu, vorn::sparc::compareSingle(cpu, a, b, false));
 }
 void __emu_fcmpd(cpu_t *cpu, uint64_t a, uint64_t b) {
-  setFsrField(cpu, FsrFcc, vorn::sparc::compareDouble(cpu, a, b, false));
+  setFcc(cpu, vorn::sparc::compareDouble(cpu, a, b, false));
 }
 void __emu_fcmpes(cpu_t *cpu, uint32_t a, uint32_t b) {
-  setFsrField(cpu, FsrFcc, vorn::sparc::compareSingle(cpu, a, b, true));
+  setFcc(cpu, vorn::sparc::compareSingle(cpu, a, b, true));
 }
 void __emu_fcmped(cpu_t *cpu, uint64_t a, uint64_t b) {
-  setFsrField(cpu, FsrFcc, vorn::sparc::compareDouble(cpu, a, b, true));
+  setFcc(cpu, vorn::sparc::compareDouble(cpu, a, b, true));
 }
 
 void __emu_fupdateExcept(cpu_t *cpu) {

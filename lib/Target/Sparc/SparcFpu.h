@@ -7,6 +7,13 @@
 // instruction calls __emu_fupdateExcept, which folds CExc into the FSR or
 // takes the IEEE trap when one of the exceptions is enabled in TEM.
 //
+// The routines are exported with C linkage: translated code calls them by
+// address (processor in rdi, operands in rsi and rdx, result in rax). Those
+// that translated code follows with an FSR update from HostFSRSpill leave
+// there the host (MXCSR) form of their flags, FSRHostMap[CExc]; add,
+// subtract and the single multiply and divide leave it alone, since their
+// host instruction's flags stand.
+//
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_SPARC_SPARCFPU_H
@@ -16,10 +23,20 @@
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
 
+#include <array>
 #include <cstdint>
+
+#include "vorn/Support/Compiler.h"
 
 namespace vorn {
 namespace sparc {
+
+/// Host flags (MXCSR bits 5..0: IE, DE, ZE, OE, UE, PE) to the FSR bits an
+/// operation with those flags sets: each cexc bit with its aexc bit. DE has
+/// no SPARC counterpart.
+extern const std::array<uint32_t, 64> HostFSRMap;
+/// Exception flags in cexc order (nx, dz, uf, of, nv) to host flags.
+extern const std::array<uint32_t, 32> FSRHostMap;
 
 /// The host floating-point control word, the tables between guest and host
 /// exception bits and the smallest normal numbers, as a new processor has
@@ -49,38 +66,43 @@ inline uint32_t foldFpExceptions(cpu_t *cpu) {
 } // namespace sparc
 } // namespace vorn
 
-uint32_t __emu_fadds(cpu_t *cpu, uint32_t a, uint32_t b);
-uint64_t __emu_faddd(cpu_t *cpu, uint64_t a, uint64_t b);
-uint32_t __emu_fsubs(cpu_t *cpu, uint32_t a, uint32_t b);
-uint64_t __emu_fsubd(cpu_t *cpu, uint64_t a, uint64_t b);
-uint32_t __emu_fmuls(cpu_t *cpu, uint32_t a, uint32_t b);
-uint64_t __emu_fmuld(cpu_t *cpu, uint64_t a, uint64_t b);
-uint32_t __emu_fdivs(cpu_t *cpu, uint32_t a, uint32_t b);
-uint64_t __emu_fdivd(cpu_t *cpu, uint64_t a, uint64_t b);
-/// Both singles widened exactly (a NaN keeps its kind), then multiplied.
-uint64_t __emu_fsmuld(cpu_t *cpu, uint32_t a, uint32_t b);
-uint32_t __emu_fsqrts(cpu_t *cpu, uint32_t a);
-uint64_t __emu_fsqrtd(cpu_t *cpu, uint64_t a);
-uint32_t __emu_i32tofs(cpu_t *cpu, int32_t a);
-uint64_t __emu_i32tofd(cpu_t *cpu, int32_t a);
-int32_t __emu_fstoi32(cpu_t *cpu, uint32_t a);
-int32_t __emu_fdtoi32(cpu_t *cpu, uint64_t a);
-uint64_t __emu_fstofd(cpu_t *cpu, uint32_t a);
-uint32_t __emu_fdtofs(cpu_t *cpu, uint64_t a);
+extern "C" {
 
-/// fcc := 0 equal, 1 a < b, 2 a > b, 3 unordered; the E forms flag invalid
-/// for any NaN, the plain forms only for a signaling one.
-void __emu_fcmps(cpu_t *cpu, uint32_t a, uint32_t b);
-void __emu_fcmpd(cpu_t *cpu, uint64_t a, uint64_t b);
-void __emu_fcmpes(cpu_t *cpu, uint32_t a, uint32_t b);
-void __emu_fcmped(cpu_t *cpu, uint64_t a, uint64_t b);
+VORN_API uint32_t __emu_fadds(cpu_t *cpu, uint32_t a, uint32_t b);
+VORN_API uint64_t __emu_faddd(cpu_t *cpu, uint64_t a, uint64_t b);
+VORN_API uint32_t __emu_fsubs(cpu_t *cpu, uint32_t a, uint32_t b);
+VORN_API uint64_t __emu_fsubd(cpu_t *cpu, uint64_t a, uint64_t b);
+VORN_API uint32_t __emu_fmuls(cpu_t *cpu, uint32_t a, uint32_t b);
+VORN_API uint64_t __emu_fmuld(cpu_t *cpu, uint64_t a, uint64_t b);
+VORN_API uint32_t __emu_fdivs(cpu_t *cpu, uint32_t a, uint32_t b);
+VORN_API uint64_t __emu_fdivd(cpu_t *cpu, uint64_t a, uint64_t b);
+/// Both singles widened exactly (a NaN keeps its kind), then multiplied.
+VORN_API uint64_t __emu_fsmuld(cpu_t *cpu, uint32_t a, uint32_t b);
+VORN_API uint32_t __emu_fsqrts(cpu_t *cpu, uint32_t a);
+VORN_API uint64_t __emu_fsqrtd(cpu_t *cpu, uint64_t a);
+VORN_API uint32_t __emu_i32tofs(cpu_t *cpu, int32_t a);
+VORN_API uint64_t __emu_i32tofd(cpu_t *cpu, int32_t a);
+VORN_API int32_t __emu_fstoi32(cpu_t *cpu, uint32_t a);
+VORN_API int32_t __emu_fdtoi32(cpu_t *cpu, uint64_t a);
+VORN_API uint64_t __emu_fstofd(cpu_t *cpu, uint32_t a);
+VORN_API uint32_t __emu_fdtofs(cpu_t *cpu, uint64_t a);
+
+/// fcc := 0 equal, 1 a < b, 2 a > b, 3 unordered, the rest of the FSR
+/// kept; the E forms flag invalid for any NaN, the plain forms only for a
+/// signaling one. The flags go to CExc and HostFSRSpill.
+VORN_API void __emu_fcmps(cpu_t *cpu, uint32_t a, uint32_t b);
+VORN_API void __emu_fcmpd(cpu_t *cpu, uint64_t a, uint64_t b);
+VORN_API void __emu_fcmpes(cpu_t *cpu, uint32_t a, uint32_t b);
+VORN_API void __emu_fcmped(cpu_t *cpu, uint64_t a, uint64_t b);
 
 /// Folds CExc into cexc and aexc, or, when TEM enables one of them, sets
 /// ftt to IEEE_754_exception and cexc and takes fp_exception.
-void __emu_fupdateExcept(cpu_t *cpu);
+VORN_API void __emu_fupdateExcept(cpu_t *cpu);
 /// cexc := 0, for operations that raise nothing.
-void __emu_fupdateNoExcept(cpu_t *cpu);
+VORN_API void __emu_fupdateNoExcept(cpu_t *cpu);
 /// Does nothing: the mode travels with every operation.
-void emu__setFpuRoundingMode(uint32_t mode);
+VORN_API void emu__setFpuRoundingMode(uint32_t mode);
+
+} // extern "C"
 
 #endif

@@ -13,6 +13,7 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisterNames.h"
 #include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/SparcTranslationControl.h"
 #include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
@@ -179,12 +180,14 @@ void *create(const char *, int32_t, const vorn_CreateArg *) {
 
   invalidateTlbs(cpu);
   initFpuState(cpu);
+  createTranslationRuntime(cpu);
   return cpu;
 }
 
 void dispose(void *obj) {
   cpu_t *cpu = sparcCpu(obj);
   vorn_Cpu &h = cpu->Super;
+  disposeTranslationRuntime(cpu);
   vorn_unsubscribeNotification(ErrorModeNotification, objectOf(cpu),
                                defaultErrorModeListner);
   vorn_ifaceRefArrayDispose(&cpu->Devices);

@@ -13,6 +13,7 @@
 #define VORN_TARGET_SPARC_SPARCREGISTERS_H
 
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcStateRegisters.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -136,9 +137,6 @@ inline void emu__sparcSetWim(cpu_t *cpu, uint32_t v) {
 
 // --- FSR
 
-inline uint32_t emu__sparcGetFsr(cpu_t *cpu) { return cpu->fsr; }
-inline void emu__sparcSetFsr(cpu_t *cpu, uint32_t v) { cpu->fsr = v; }
-
 inline uint32_t fsrField(const cpu_t *cpu, FsrField f) {
   return (cpu->fsr & f.mask()) >> f.Shift;
 }
@@ -147,38 +145,8 @@ inline void setFsrField(cpu_t *cpu, FsrField f, uint32_t v) {
   cpu->fsr = (cpu->fsr & ~f.mask()) | (v << f.Shift);
 }
 
-#define VORN_FSR_READER(Name, Field)                                           \
-  inline uint32_t emu__sparcGetFsr##Name(cpu_t *cpu) {                         \
-    return fsrField(cpu, Field);                                               \
-  }
-#define VORN_FSR_READER8(Name, Field)                                          \
-  VORN_FSR_READER(Name, Field)                                                 \
-  inline uint8_t emu__sparcGetFsr##Name##8(cpu_t * cpu) {                      \
-    return uint8_t(fsrField(cpu, Field));                                      \
-  }
-#define VORN_FSR_WRITER(Name, Field)                                           \
-  inline void emu__sparcSetFsr##Name(cpu_t *cpu, uint32_t v) {                 \
-    setFsrField(cpu, Field, v);                                                \
-  }                                                                            \
-  inline void emu__sparcSetFsr##Name##8(cpu_t * cpu, uint8_t v) {              \
-    setFsrField(cpu, Field, v);                                                \
-  }
-VORN_FSR_READER8(RD, FsrRD)
-VORN_FSR_READER8(TEM, FsrTEM)
-VORN_FSR_READER(NS, FsrNS)
-VORN_FSR_READER(Ver, FsrVer)
-VORN_FSR_READER8(Ftt, FsrFtt)
-VORN_FSR_READER(Qne, FsrQne)
-VORN_FSR_READER8(Fcc, FsrFcc)
-VORN_FSR_READER8(Aexc, FsrAexc)
-VORN_FSR_READER8(Cexc, FsrCexc)
-VORN_FSR_WRITER(Ftt, FsrFtt)
-VORN_FSR_WRITER(Fcc, FsrFcc)
-VORN_FSR_WRITER(Aexc, FsrAexc)
-VORN_FSR_WRITER(Cexc, FsrCexc)
-#undef VORN_FSR_READER
-#undef VORN_FSR_READER8
-#undef VORN_FSR_WRITER
+// The whole FSR and its fields are read and written through the exported
+// helpers of SparcStateRegisters.h.
 
 // --- PSR
 

@@ -90,9 +90,14 @@ TEST_F(SparcClassTest, TheTranslationSwitchIsKeptInTheProcessor) {
   EXPECT_EQ(cpu()->BinaryTranslationEnabled, 1u);
   bt.setThreshold(Obj, 40);
   EXPECT_EQ(cpu()->BinaryTranslationThreshold, 40u);
-  // The run time's operations wait for a translator.
-  EXPECT_EQ(bt.translateBlock, nullptr);
-  EXPECT_EQ(bt.chainBlocks, nullptr);
+  // Without a translator the run time's operations keep their results and
+  // find no fragment.
+  ASSERT_TRUE(bt.translateInstructions && bt.translateBlock && bt.chainBlocks &&
+              bt.disassembleBlock);
+  EXPECT_EQ(bt.translateInstructions(Obj, 0x40000000, 0x40000000, 7), 7);
+  EXPECT_EQ(bt.translateBlock(Obj, 0x40000000, 0x40000000), 0);
+  EXPECT_EQ(bt.chainBlocks(Obj, 0x40000000, 0x40000010, 1), -1);
+  EXPECT_EQ(bt.disassembleBlock(Obj, 0x40000000), nullptr);
 }
 
 TEST_F(SparcClassTest, RegisterPropertiesKeepTheInvariants) {

@@ -209,11 +209,109 @@ TEST(SparcFpu, HostTablesAndConstants) {
   CpuPtr cpu = fpuCpu();
   EXPECT_EQ(cpu->HostFSRInit, 0x1F80u);
   EXPECT_EQ(cpu->FSRHostMap[NV], 0x01u);
-  EXPECT_EQ(cpu->HostFSRMap[0x01], uint32_t(NV));
+  // A host flag sets its cexc bit and the same bit of aexc.
+  EXPECT_EQ(cpu->HostFSRMap[0x01], uint32_t(NV) * 0x21);
   for (uint32_t cexc = 0; cexc < 32; ++cexc)
-    EXPECT_EQ(cpu->HostFSRMap[cpu->FSRHostMap[cexc]], cexc);
+    EXPECT_EQ(cpu->HostFSRMap[cpu->FSRHostMap[cexc]], cexc * 0x21);
   EXPECT_EQ(cpu->HostPNmin32, 0x00800000u);
   EXPECT_EQ(cpu->HostNNmin64, 0x8010000000000000ull);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SparcFpu, TheHostFlagTablesPairEachFlagWithItsSparcBits) {
+  using sparc::FSRHostMap;
+  using sparc::HostFSRMap;
+  EXPECT_EQ(HostFSRMap[0], 0u);
+  EXPECT_EQ(HostFSRMap[0x01], 0x210u); // IE: nv in cexc and aexc
+  EXPECT_EQ(HostFSRMap[0x02], 0u);     // DE has no SPARC counterpart
+  EXPECT_EQ(HostFSRMap[0x04], 0x042u); // ZE: dz
+  EXPECT_EQ(HostFSRMap[0x08], 0x108u); // OE: of
+  EXPECT_EQ(HostFSRMap[0x10], 0x084u); // UE: uf
+  EXPECT_EQ(HostFSRMap[0x20], 0x021u); // PE: nx
+  EXPECT_EQ(HostFSRMap[63], 0x3FFu);
+  for (uint32_t i = 0; i < 64; ++i)
+    EXPECT_EQ(HostFSRMap[i], HostFSRMap[i ^ 2]) << i;
+  EXPECT_EQ(FSRHostMap[0], 0u);
+  EXPECT_EQ(FSRHostMap[NX], 0x20u);
+  EXPECT_EQ(FSRHostMap[NV], 0x01u);
+  EXPECT_EQ(FSRHostMap[31], 0x3Du);
+  CpuPtr cpu = fpuCpu();
+  EXPECT_EQ(std::memcmp(cpu->HostFSRMap, HostFSRMap.data(), sizeof cpu->HostFSRMap), 0);
+  EXPECT_EQ(std::memcmp(cpu->FSRHostMap, FSRHostMap.data(), sizeof cpu->FSRHostMap), 0);
+}
+
+TEST(SparcFpu, ComparesLeaveTheirOwnFlagsForTheFsrUpdate) {
+  struct Case {
+    void (*Compare)(cpu_t *, uint32_t, uint32_t);
+    uint32_t A, B, Fcc;
+    uint8_t CExc;
+  } cases[] = {
+      {__emu_fcmps, QNaN32, One32, 3, 0},   {__emu_fcmpes, QNaN32, One32, 3, NV},
+      {__emu_fcmps, SNaN32, One32, 3, NV},  {__emu_fcmps, One32, One32, 0, 0},
+      {__emu_fcmpes, Minus1_32, One32, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.A << " " << c.B);
+    CpuPtr cpu = fpuCpu(2, 0x1F);
+    cpu->fsr |= 0x3FF | (5u << 14); // aexc, cexc and an ftt to keep
+    uint32_t before = cpu->fsr;
+    cpu->HostFSRSpill = 0xFFFF;
+    c.Compare(cpu.get(), c.A, c.B);
+    EXPECT_EQ(cpu->CExc, c.CExc);
+    EXPECT_EQ(cpu->HostFSRSpill, cpu->FSRHostMap[c.CExc]);
+    EXPECT_EQ(cpu->fsr, (before & ~(3u << 10)) | (c.Fcc << 10));
+  }
+  CpuPtr cpu = fpuCpu();
+  __emu_fcmped(cpu.get(), 0x7FF8000000000000ull, 0);
+  EXPECT_EQ(cpu->HostFSRSpill, 0x01u);
+  __emu_fcmpd(cpu.get(), 0x7FF8000000000000ull, 0);
+  EXPECT_EQ(cpu->HostFSRSpill, 0u);
+}
+
+TEST(SparcFpu, ConversionsToIntegerSaturateBySignAndSpill) {
+  struct Case {
+    uint32_t In, Out;
+    uint8_t CExc;
+  } singles[] = {
+      {Inf32, 0x7FFFFFFF, NV},          {0x7FC00000, 0x7FFFFFFF, NV},
+      {0xCF32D05E, 0x80000000, NV}, // -3e9
+      {0x40200000, 2, NX},              {0xCF000000, 0x80000000, 0}, // -2^31
+      {Inf32 | 0x80000000, 0x80000000, NV},
+  };
+  for (const Case &c : singles) {
+    CpuPtr cpu = fpuCpu(2); // toward +infinity: not used by the conversion
+    EXPECT_EQ(uint32_t(__emu_fstoi32(cpu.get(), c.In)), c.Out) << std::hex << c.In;
+    EXPECT_EQ(cpu->CExc, c.CExc) << std::hex << c.In;
+    EXPECT_EQ(cpu->HostFSRSpill, cpu->FSRHostMap[c.CExc]);
+  }
+  struct DCase {
+    uint64_t In;
+    uint32_t Out;
+    uint8_t CExc;
+  } doubles[] = {
+      {0x7FF0000000000000ull, 0x7FFFFFFF, NV},
+      {0xFFF0000000000000ull, 0x80000000, NV},
+      {0xC1E0000000000000ull, 0x80000000, 0},   // -2^31
+      {0x41E0000000000000ull, 0x7FFFFFFF, NV},  // 2^31
+      {0xC004000000000000ull, 0xFFFFFFFE, NX},  // -2.5
+  };
+  for (const DCase &c : doubles) {
+    CpuPtr cpu = fpuCpu(3);
+    EXPECT_EQ(uint32_t(__emu_fdtoi32(cpu.get(), c.In)), c.Out) << std::hex << c.In;
+    EXPECT_EQ(cpu->CExc, c.CExc) << std::hex << c.In;
+    EXPECT_EQ(cpu->HostFSRSpill, cpu->FSRHostMap[c.CExc]);
+  }
+}
+
+TEST(SparcFpu, IntegerToDoubleSpillsNoFlag) {
+  CpuPtr cpu = fpuCpu();
+  cpu->HostFSRSpill = 0x3F;
+  EXPECT_EQ(__emu_i32tofd(cpu.get(), int32_t(0x80000000)), 0xC1E0000000000000ull);
+  EXPECT_EQ(cpu->CExc, 0);
+  EXPECT_EQ(cpu->HostFSRSpill, 0u);
 }
 
 } // namespace

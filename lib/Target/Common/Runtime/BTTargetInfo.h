@@ -7,18 +7,37 @@
 // pseudo-operations, which the processor model stores at creation and
 // translated code compares pre-decoded slots against.
 //
+// Every member runs at translation time and emits host code at the
+// assembler's position. rax is their scratch register and never carries a
+// value from one member to the next.
+//
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_COMMON_RUNTIME_BTTARGETINFO_H
 #define VORN_TARGET_COMMON_RUNTIME_BTTARGETINFO_H
 
+#include "Target/Common/Runtime/Regalloc.h"
+
 #include <asmjit/x86.h>
 
 #include <cstdint>
 
+struct cpu_t;
+
 namespace emugen {
 
 class Runtime;
+struct InstructionInfo;
+struct InstructionState;
+
+// Run-time functions that translated code calls with the processor record
+// first; neither returns into translated code unless the idle is skipped.
+
+/// Enters SPARC trap \p trap; leaves by a long jump into the run loop.
+[[noreturn]] void raiseTrap(cpu_t *cpu, unsigned trap);
+/// The idle entry of a recognised idle loop: returns at once while the
+/// bit of a nonzero \p tag is set in SkipNextIdleTag, else idles for good.
+void enterIdle(cpu_t *cpu, unsigned tag);
 
 class BTTargetInfo {
 public:
@@ -56,6 +75,87 @@ public:
   void emitFprStore64(unsigned n, asmjit::x86::Gp src);
   void emitFprStore64(unsigned n, const asmjit::x86::Mem &src);
   void emitFprStore64(unsigned n, const asmjit::Imm &imm);
+
+  // State write-back, traps and idle loops. pc and npc are written as
+  // pcBaseReg plus a page offset fixed now.
+
+  void emitWritePc(unsigned offset);
+  void emitWriteNPc(unsigned offset);
+  void emitWritePc(asmjit::x86::Gp value);
+  void emitWriteNPc(asmjit::x86::Gp value);
+  void emitWriteAbsolutePcNPc(uint64_t pc);
+  void emitWriteAbsolutePcNPc(asmjit::x86::Gp pc);
+  /// Makes Steps, pc and npc exact for a call out of the instruction being
+  /// emitted, a delay slot included.
+  void emitCpuUpdateForCall(InstructionState &state);
+  /// The trap routine; the trap number goes in esi.
+  void *getTrapFunc(unsigned trap) const;
+  void *getIdleFunc() const;
+  /// eax = the ATC set index of \p address.
+  void emitHashAddress(asmjit::x86::Gp address);
+  void hashAddress(asmjit::x86::Gp address) { emitHashAddress(address); }
+  /// Profiles \p target, an exit of the branch at \p pc to another page.
+  void installProfileForCallTarget(unsigned pc, unsigned target);
+
+  // Target memory access. Addresses are 32-bit registers other than rax
+  // and rdx; results never go to rdx. liveRegs are the host registers
+  // (bit n = asmjit id n) that must survive a call out.
+
+  void emitMemLoad(InstructionState &state, RegSize size,
+                   asmjit::x86::Gp out, asmjit::x86::Gp address,
+                   uint64_t liveRegs);
+  /// A 64-bit value register is left rotated by 32 bits.
+  void emitMemStore(InstructionState &state, RegSize size,
+                    asmjit::x86::Gp address, asmjit::x86::Gp value,
+                    uint64_t liveRegs);
+  void emitMemStore(InstructionState &state, RegSize size,
+                    asmjit::x86::Gp address, asmjit::Imm value,
+                    uint64_t liveRegs);
+  void emitLockingMemLoad(InstructionState &state, RegSize size,
+                          asmjit::x86::Gp out, asmjit::x86::Gp address,
+                          uint64_t liveRegs);
+  void emitUnlockingMemStore(InstructionState &state, RegSize size,
+                             asmjit::x86::Gp address, asmjit::x86::Gp value,
+                             uint64_t liveRegs);
+  void emitUnlockingMemStore(InstructionState &state, RegSize size,
+                             asmjit::x86::Gp address, asmjit::Imm value,
+                             uint64_t liveRegs);
+  /// out = the host page of \p address when it may be exchanged directly,
+  /// else 0.
+  void emitMemProbe(InstructionState &state, asmjit::x86::Gp out,
+                    asmjit::x86::Gp address, uint64_t liveRegs);
+  /// out = the pre-decoded slot of the instruction at \p address; the
+  /// caller has written pc and npc.
+  void emitMemFetchIR(InstructionState &state, RegSize size,
+                      asmjit::x86::Gp out, asmjit::x86::Gp address,
+                      uint64_t liveRegs);
+
+  // Delay slots and block exits.
+
+  bool stopFetchAfterBranch() const { return false; }
+  /// Whether \p next, fetched after the transfer \p branch, leaves the
+  /// block.
+  bool mustAnnulLastInstruction(const InstructionInfo *branch,
+                                const InstructionInfo *next) const;
+  void fallthroughUpdate(InstructionState &state);
+  void relativeBranchUpdate(InstructionState &state, long displacement);
+  void absoluteBranchUpdate(InstructionState &state, asmjit::x86::Gp target);
+
+private:
+  asmjit::x86::Assembler &as();
+  /// The fast path's tag compare, page access and the slow path's call.
+  void emitDataAccess(InstructionState &state, RegSize size, bool store,
+                      asmjit::x86::Gp reg, const asmjit::Imm *constant,
+                      asmjit::x86::Gp address, uint64_t liveRegs);
+  /// The value or constant into rdx, zero-extended from the access width.
+  void emitValueToRdx(RegSize size, asmjit::x86::Gp value,
+                      const asmjit::Imm *constant);
+  void emitAddressToEsi(asmjit::x86::Gp address);
+  void emitLoadResult(RegSize size, asmjit::x86::Gp out);
+  void emitCount(uint64_t statisticOffset);
+  /// The delay-slot instruction emitted on an exit, on the taken path or
+  /// not.
+  void emitDelaySlot(InstructionState &state, bool taken);
 };
 
 } // namespace emugen

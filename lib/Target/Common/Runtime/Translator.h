@@ -41,6 +41,7 @@ class CodeFragmentManager;
 
 namespace emugen {
 
+struct InstructionInfo;
 struct InstructionState;
 
 /// Every error of the code holder and the assembler ends the process.
@@ -75,6 +76,57 @@ public:
   /// The root of the processor's code patterns.
   RootPattern *getPatternMatcher() const;
 
+  // Block and function translation. A block lies within one page and ends
+  // after its first delayed transfer and that transfer's delay slot, or
+  // before the first instruction the translator cannot emit; its code goes
+  // into a code fragment of the memory space, which the interpreter enters
+  // through a trampoline at the block's address.
+
+  /// Translates and installs the block at va/pa, at most \p maxCount
+  /// instructions; a block that cannot be translated stays with the
+  /// interpreter.
+  void translate(uint32_t va, uint64_t pa, uint32_t maxCount);
+  /// Translates the blocks reachable from va/pa on its page.
+  void translateFunc(uint32_t va, uint64_t pa);
+  /// The taken path of a pc-relative transfer: its delay slot and exit.
+  void branchRelative(InstructionState &state, int64_t displacement);
+  void branchRelative(InstructionState &state, asmjit::Imm displacement);
+  /// The transfer to the address in \p target (jmpl).
+  void branchAbsolute(InstructionState &state, asmjit::x86::Gp target);
+  /// The not-taken path of a conditional transfer.
+  void fallThrough(InstructionState &state);
+  void printBlockGraph() {}
+
+  // Block emission services: the prologue, the instruction hooks and the
+  // exits through the block's two 8-byte exit slots.
+
+  void emitBlockStart(uint32_t count, uint64_t pa);
+  void emitInstrStart(const InstructionInfo &record, InstructionState &state);
+  void emitInstrEnd(const InstructionInfo &, InstructionState &) {}
+  /// An exit through the taken or the not-taken slot; \p second lets an
+  /// exit to another page enter the target's translated code directly.
+  void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
+                    bool taken, bool second);
+  /// An exit to the run-time address in \p target.
+  void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
+                    asmjit::x86::Gp target, uint64_t liveRegs);
+  void emitFetchIRBranchAndInstallProfile(const InstructionInfo &record,
+                                          InstructionState &state,
+                                          asmjit::x86::Gp address,
+                                          uint64_t liveRegs,
+                                          asmjit::Label &done);
+  void emitFetchIRAndBranch(const InstructionInfo &record,
+                            InstructionState &state, asmjit::x86::Gp address,
+                            uint64_t liveRegs, asmjit::Label &notTranslated);
+  void emitInstructionAtcCheck(InstructionState &state, uint64_t base,
+                               int64_t offset);
+  void emitUpdatePcBaseRelative(uint64_t base, int64_t offset);
+  void emitUpdatePcBaseAbsolute(asmjit::x86::Gp pc);
+  void emitPatchPointTaken() {}
+  void emitPatchPointNotTaken() {}
+  void emitCheckEvents() {}
+  void emitReturn() {}
+
   VornAsmJitErrorHandler errorHandler;
   asmjit::JitRuntime jit;
   asmjit::CodeHolder code;
@@ -106,6 +158,16 @@ public:
   bool fragmentCrc = false;
 
 private:
+  /// The page-base reload from the stored pc.
+  void emitPcBaseReloadFromPc();
+  /// The lookup of an exit's pre-decoded slot through pc and the jump into
+  /// the code of a trampoline found there.
+  void emitCrossPageEntry(InstructionState &state,
+                          asmjit::Label notTranslated);
+  /// The block translation proper, unguarded.
+  void translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount);
+  void translateFunction(uint32_t va, uint64_t pa);
+
   /// The caller-saved registers that a call with \p mask saves.
   uint16_t callSaveSet(uint64_t mask) const;
 };

@@ -21,11 +21,6 @@ void emu__endOfPage(cpu_t *cpu) {
     cpu->i_npc = slot + 1;
 }
 
-uint32_t kvorn__dotramp(cpu_t *cpu, vorn_ATC *atc, uint32_t pageVA, void *code) {
-  using Block = uint32_t (*)(cpu_t *, vorn_ATC *, uint32_t);
-  return reinterpret_cast<Block>(code)(cpu, atc, pageVA);
-}
-
 uint32_t emu__trampoline(cpu_t *cpu, const ext_ir_t *slot) {
   if (slot->inst.target != uint32_t(cpu->PseudoTrampoline))
     vorn_logFatal(cpu, "Trampoline %x != %x", slot->inst.target,

@@ -11,6 +11,7 @@
 #define VORN_TARGET_SPARC_INTERPRETER_PSEUDOOPS_H
 
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcTranslatedEntry.h"
 
 #include <cstdint>
 
@@ -27,9 +28,6 @@ void emu__endOfPage(cpu_t *cpu);
 /// sequential flow) or returned early.
 uint32_t emu__trampoline(cpu_t *cpu, const ext_ir_t *slot);
 inline uint32_t emu__preTrampoline(cpu_t *, uint32_t) { return 0; }
-/// Runs translated code at \p code with the record, the ATC set and the
-/// page's address; its result.
-uint32_t kvorn__dotramp(cpu_t *cpu, vorn_ATC *atc, uint32_t pageVA, void *code);
 
 /// Counts one execution of the profile entry \p own and signals the
 /// threshold once.

@@ -101,16 +101,6 @@ void kvorn__logInstrStart(cpu_t *cpu) {
                 vorn::sparc::getPsr(cpu), __emu_getgpr(cpu, 24));
 }
 
-uint64_t getSP() {
-#if defined(__x86_64__)
-  uint64_t sp;
-  asm volatile("mov %%rsp, %0" : "=r"(sp));
-  return sp;
-#else
-  return uint64_t(uintptr_t(__builtin_frame_address(0)));
-#endif
-}
-
 void emu__tracePoint(cpu_t *cpu, const char *text) {
   uint64_t cycles =
       vorn_stepsToCycles(&cpu->Super.Super, uint64_t(cpu->Super.Super.Steps));

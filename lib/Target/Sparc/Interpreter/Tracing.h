@@ -29,8 +29,6 @@ void kvorn__logLastBlock(cpu_t *cpu);
 void kvorn__logExitBlock(cpu_t *cpu);
 void kvorn__logExitBlockToTramp(cpu_t *cpu, void *target);
 void kvorn__logInstrStart(cpu_t *cpu);
-/// The host stack pointer, for diagnostics.
-uint64_t getSP();
 
 void emu__tracePoint(cpu_t *cpu, const char *text);
 void emu__tracePoint_id(cpu_t *cpu, uint32_t id, uint64_t value);

@@ -1,7 +1,7 @@
 //===- TranslatedCodeTest.cpp - Trampolines, profiles and written code ----===//
 //
-// A trampoline slot enters a host function standing for a translated
-// block; profile slots count executions; stores into the running page are
+// A trampoline slot enters host code standing for a translated block (a
+// C function called from code that leaves as translated code does); profile slots count executions; stores into the running page are
 // seen by the next execution of the written word.
 //
 //===----------------------------------------------------------------------===//
@@ -35,6 +35,32 @@ uint32_t fakeBlock(cpu_t *cpu, vorn_ATC *, uint32_t) {
   return BlockResult;
 }
 
+} // namespace
+} // namespace interptest
+} // namespace vorn
+
+extern "C" uint32_t vornTestFakeBlock(cpu_t *cpu, vorn_ATC *atc,
+                                      uint32_t page) {
+  return vorn::interptest::fakeBlock(cpu, atc, page);
+}
+
+// Entered by the entry stub with the stack aligned; leaves through the
+// exit routine with the function's result.
+extern "C" void vornTestFakeBlockCode();
+asm(R"(
+  .text
+  .p2align 4
+  .type vornTestFakeBlockCode, @function
+vornTestFakeBlockCode:
+  call vornTestFakeBlock
+  jmp __emu__exit_bt_mode
+  .size vornTestFakeBlockCode, .-vornTestFakeBlockCode
+)");
+
+namespace vorn {
+namespace interptest {
+namespace {
+
 class TranslatedCodeTest : public Board {
 protected:
   void SetUp() override {
@@ -53,7 +79,7 @@ protected:
   void installTrampoline(uint32_t addr) {
     pdc().installTrampolineForCpu(
         Ms, int(Cpu->Super.CPUId), addr,
-        reinterpret_cast<void (*)(void *)>(reinterpret_cast<uintptr_t>(&fakeBlock)));
+        reinterpret_cast<void (*)(void *)>(&vornTestFakeBlockCode));
   }
 };
 

@@ -1,0 +1,229 @@
+//===- BlockEmission.cpp - Prologue, instruction hooks and block exits ----===//
+//
+// A block's code is its prologue, its instructions, its exits, padding to
+// 16 bytes and then the two 8-byte exit slots (not taken, taken), which
+// hold the address the exit goes to: __emu__exit_bt_mode until linking
+// rewrites a slot with a neighbour's code address. Every exit jumps through
+// a slot, so that linking changes data, never code; only the prologue's
+// early exit and the exit to a run-time target jump to the exit routine
+// directly. An exit to another page looks the target's pre-decoded slot up
+// and enters its translated code when a trampoline is there.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Common/Runtime/Translator.h"
+
+#include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
+#include "Target/Sparc/Interpreter/Profiling.h"
+#include "Target/Sparc/Interpreter/Tracing.h"
+#include "Target/Sparc/SparcTranslatedEntry.h"
+
+#include <cstdio>
+
+using namespace asmjit;
+
+namespace emugen {
+
+namespace {
+
+/// The live registers of an exit's slot lookup: everything but rdx and r8.
+constexpr uint64_t kExitLookupLive = 0xf7;
+
+size_t statOffset(size_t counter) {
+  return offsetof(cpu_t, Super.Stats) + counter;
+}
+
+void *exitRoutine() { return reinterpret_cast<void *>(&__emu__exit_bt_mode); }
+
+template <class F> void *address(F *f) { return reinterpret_cast<void *>(f); }
+
+} // namespace
+
+void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
+  x86::Assembler &a = assembler;
+  a.mov(x86::rax, cpuQword(kStepsOffset));
+  a.mov(cpuQword(kBlockStepsOffset), x86::rax);
+  if (logBlockEntries || (traceBlock && pa == traceBlockPa)) {
+    a.mov(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
+                                       LastBlockPageVA))),
+          x86::rdx);
+    a.mov(x86::rax, pa);
+    a.mov(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
+                                       LastBlockPA))),
+          x86::rax);
+    spillBeforeCall(0);
+    a.call(Imm(address(&kvorn__logLastBlock)));
+    restoreAfterCall(0);
+  }
+  Label go = a.newLabel();
+  a.mov(x86::rax, cpuQword(kStepsOffset));
+  a.add(x86::rax, int32_t(count));
+  a.cmp(x86::rax, cpuQword(kNextEventOffset));
+  a.jbe(go);
+  a.mov(x86::eax, 1);
+  a.jmp(Imm(exitRoutine()));
+  a.bind(go);
+  if (countExecutedBlocks)
+    a.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
+                                       ExecutedTranslatedBlocks))));
+}
+
+void Runtime::emitInstrStart(const InstructionInfo &record,
+                             InstructionState &state) {
+  if (perBlockJitTiming)
+    std::fprintf(stderr, "\tinstruction %s\n", record.name);
+  if (countExecutedInstructions)
+    assembler.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
+                                               ExecutedTranslatedInstructions))));
+  if (traceInstructions && state.blockPa == traceInstructionsPa) {
+    spillBeforeCall(0);
+    assembler.call(Imm(address(&kvorn__logInstrStart)));
+    restoreAfterCall(0);
+  }
+}
+
+void Runtime::emitCrossPageEntry(InstructionState &state,
+                                 Label notTranslated) {
+  x86::Assembler &a = assembler;
+  a.mov(x86::eax, cpuDword(kPcOffset));
+  target.emitMemFetchIR(state, RS_64, x86::rax, x86::eax, kExitLookupLive);
+  a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
+        int32_t(uint32_t(target.pseudoTrampoline)));
+  a.jne(notTranslated);
+  a.jmp(x86::qword_ptr(x86::rax, offsetof(ext_ir_t, extpar)));
+}
+
+void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
+                           bool taken, bool second) {
+  x86::Assembler &a = assembler;
+  a.mov(x86::rax, cpuQword(kBlockStepsOffset));
+  if (state.instrIndex == 0)
+    a.inc(x86::rax);
+  else
+    a.add(x86::rax, int32_t(state.instrIndex + 1));
+  a.mov(cpuQword(kStepsOffset), x86::rax);
+
+  Label exit = a.newLabel();
+  (taken ? state.takenExitLabel : state.notTakenExitLabel) = exit;
+  a.bind(exit);
+  Label toSlot = a.newLabel();
+  Label slot = taken ? exitTakenSlot : exitNotTakenSlot;
+
+  if (logBlockEntries || (traceBlock && state.blockPa == traceBlockPa)) {
+    spillBeforeCall(0);
+    a.mov(x86::rsi, x86::qword_ptr(slot));
+    a.call(Imm(address(&kvorn__logExitBlockToTramp)));
+    restoreAfterCall(0);
+  }
+
+  uint32_t branchPage = uint32_t((state.blockPa & 0xfff) + state.branchOffset);
+  if (taken && second && chainBlocks &&
+      ((branchPage ^ (branchPage + uint32_t(state.branchDisplacement))) &
+       0xfffff000u)) {
+    emitCrossPageEntry(state, toSlot);
+    uint32_t branchVa = uint32_t(blockVa + state.branchOffset);
+    target.installProfileForCallTarget(
+        branchVa, branchVa + uint32_t(state.branchDisplacement));
+  }
+  if (!taken && chainBlocks &&
+      (branchPage == 0xff8 || branchPage == 0xffc)) {
+    emitCrossPageEntry(state, toSlot);
+    uint32_t branchVa = uint32_t(blockVa + state.branchOffset);
+    target.installProfileForCallTarget(branchVa,
+                                       branchVa + 4 + 4 * uint32_t(second));
+  }
+  a.bind(toSlot);
+  a.mov(x86::eax, 0);
+  a.jmp(x86::qword_ptr(slot));
+}
+
+void Runtime::emitBlockEnd(const InstructionInfo &record,
+                           InstructionState &state, x86::Gp targetAddress,
+                           uint64_t liveRegs) {
+  x86::Assembler &a = assembler;
+  a.push(x86::rax);
+  a.mov(x86::rax, cpuQword(kBlockStepsOffset));
+  a.add(x86::rax, int32_t(state.instrIndex + 1));
+  a.mov(cpuQword(kStepsOffset), x86::rax);
+  a.pop(x86::rax);
+  if (chainBlocks) {
+    Label notEntered = a.newLabel();
+    emitFetchIRBranchAndInstallProfile(record, state, targetAddress, liveRegs,
+                                       notEntered);
+    a.bind(notEntered);
+  }
+  if (logBlockEntries) {
+    spillBeforeCall(liveRegs);
+    a.call(Imm(address(&kvorn__logExitBlock)));
+    restoreAfterCall(liveRegs);
+  }
+  a.mov(x86::eax, 0);
+  a.jmp(Imm(exitRoutine()));
+}
+
+void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,
+                                                 InstructionState &state,
+                                                 x86::Gp addressReg,
+                                                 uint64_t liveRegs,
+                                                 Label &done) {
+  x86::Assembler &a = assembler;
+  Label notTrampoline = a.newLabel();
+  target.emitMemFetchIR(state, RS_64, x86::rax, addressReg, liveRegs);
+  a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
+        int32_t(uint32_t(target.pseudoTrampoline)));
+  a.jne(notTrampoline);
+  if (logBlockEntries) {
+    a.push(x86::rax);
+    a.push(x86::rax);
+    spillBeforeCall(liveRegs);
+    a.call(Imm(address(&kvorn__logExitBlock)));
+    restoreAfterCall(liveRegs);
+    a.pop(x86::rax);
+    a.pop(x86::rax);
+  }
+  a.jmp(x86::qword_ptr(x86::rax, offsetof(ext_ir_t, extpar)));
+  a.bind(notTrampoline);
+  a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
+        int32_t(uint32_t(target.pseudoProfile)));
+  a.jne(done);
+  spillBeforeCall(0);
+  a.call(Imm(address(&kvorn__installIndirectProfile)));
+  restoreAfterCall(0);
+}
+
+void Runtime::emitFetchIRAndBranch(const InstructionInfo &,
+                                   InstructionState &state, x86::Gp addressReg,
+                                   uint64_t liveRegs, Label &notTranslated) {
+  target.emitMemFetchIR(state, RS_64, x86::rax, addressReg, liveRegs);
+  assembler.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
+                int32_t(uint32_t(target.pseudoTrampoline)));
+  assembler.jne(notTranslated);
+}
+
+void Runtime::emitInstructionAtcCheck(InstructionState &state, uint64_t base,
+                                      int64_t offset) {
+  if (!crossesPage(base, offset))
+    return;
+  // pcBaseReg is the page of base: the address is its page offset plus
+  // offset.
+  assembler.mov(x86::rax, x86::rdx);
+  assembler.add(x86::eax, int32_t((base & 0xfff) + uint64_t(offset)));
+  target.emitMemFetchIR(state, RS_64, x86::rax, x86::eax, kExitLookupLive);
+}
+
+void Runtime::emitPcBaseReloadFromPc() {
+  assembler.mov(x86::edx, cpuDword(kPcOffset));
+  assembler.and_(x86::edx, int32_t(0xfffff000u));
+}
+
+void Runtime::emitUpdatePcBaseRelative(uint64_t base, int64_t offset) {
+  if (crossesPage(base, offset))
+    emitPcBaseReloadFromPc();
+}
+
+void Runtime::emitUpdatePcBaseAbsolute(x86::Gp pc) {
+  assembler.mov(x86::edx, pc.r32());
+  assembler.and_(x86::edx, int32_t(0xfffff000u));
+}
+
+} // namespace emugen

@@ -1,0 +1,435 @@
+//===- BlockTranslation.cpp - One block of target code into a fragment ----===//
+//
+// A block is fetched from the page data that the probe of its physical
+// page brings back, emitted instruction by instruction, flattened into a
+// code fragment of the memory space, linked with the translated blocks of
+// its page it branches to or that wait for it, and announced to the
+// interpreter by a trampoline at its address. Whatever stops a block from
+// being translated (no host memory behind it, no code space for it, code
+// already there) leaves it to the interpreter.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Common/Runtime/Translator.h"
+
+#include "Target/Common/CodePatternMatcher.h"
+#include "Target/Common/Runtime/TranslationGuard.h"
+#include "Target/Sparc/BinaryTranslation/Decoder.h"
+#include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
+#include "Target/Sparc/Interpreter/Tracing.h"
+#include "Target/Sparc/SparcTranslatedEntry.h"
+
+#include "vorn/CodePatterns.h"
+#include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/MemoryAccess.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+using namespace asmjit;
+
+namespace emugen {
+
+namespace {
+
+/// The largest code block the fragment manager hands out.
+constexpr uint64_t kMaxFragmentBytes = 64 * 1024;
+/// The flags of a user-mode instruction-fetch probe that makes the page's
+/// pre-decoded array.
+constexpr uint32_t kFetchProbeFlags = 0x100100;
+
+bool samePage(uint64_t a, uint64_t b) { return ((a ^ b) >> 12) == 0; }
+
+/// An unimp word: the instruction after a call's delay slot in a call of
+/// a function that returns a structure.
+bool isUnimp(uint32_t word) { return (word & 0xc1c00000u) == 0; }
+
+void checked(Runtime &rt, Error error) {
+  if (error != kErrorOk)
+    rt.errorHandler.handleError(error, DebugUtils::errorAsString(error),
+                                nullptr);
+}
+
+} // namespace
+
+void Runtime::translate(uint32_t va, uint64_t pa, uint32_t maxCount) {
+  runGuarded(*this, blockTranslationFailure,
+             [&] { translateBlock(va, pa, maxCount); });
+}
+
+void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
+  using vorn::memory::CodeFragment;
+  bool tracing = logTranslation || (traceBlock && pa == traceBlockPa);
+  vorn_Cpu &header = cpu->Super;
+  vorn_ExecutionStatistics &stats = header.Stats;
+  int cpuId = int(header.CPUId);
+
+  reset();
+  if (tracing)
+    vorn_logTrace(cpu, "Translate block va: %.8x pa: %.8x", va, unsigned(pa));
+  blockVa = va;
+
+  // The page's data and the processor's pre-decoded array of it.
+  vorn_MemTransaction &probe = probeTransaction;
+  probe.Va = va;
+  probe.Pa = pa;
+  probe.Offset = pa;
+  probe.Page = nullptr;
+  probe.Meta = nullptr;
+  probe.IR = nullptr;
+  probe.Flags = kFetchProbeFlags;
+  if (!memAccess.Iface || !memAccess.Iface->probe || !fragments)
+    throw std::runtime_error("no memory space to translate from");
+  memAccess.Iface->probe(memAccess.Obj, &probe);
+  if (!probe.Page || !probe.IR)
+    throw std::runtime_error("no host memory behind the block");
+  vorn_AtcEntry &entry = cpu->ProbeEntry;
+  entry.Tag = uint32_t(probe.Va) & 0xfffff000u;
+  entry.Pa = uint32_t(probe.Pa) & 0xfffff000u;
+  entry.PageData = probe.Page;
+  entry.IR = static_cast<ext_ir_t *>(probe.IR);
+  entry.PageInfo = probe.Meta;
+  entry.Cycles = 0;
+  const uint32_t *pageWords = static_cast<const uint32_t *>(probe.Page);
+
+  // Fetch.
+  bool chain = chainBlocks;
+  bool chainAllowed = chain;
+  std::vector<uint32_t> words;
+  std::vector<const InstructionInfo *> records;
+  if (int32_t(maxCount) > 0) {
+    uint64_t o = 0;
+    for (uint32_t i = 0;; ++i) {
+      uint64_t a = pa + o;
+      if (!samePage(a, pa)) {
+        chainAllowed = false;
+        break;
+      }
+      uint32_t word = pageWords[(a & 0xffc) / 4];
+      const InstructionInfo *record = decode(a, word);
+      // A form whose emitter is not written stays with the interpreter.
+      if (!record || !record->emit ||
+          (noFloatingPoint && record->has(II_FloatingPoint))) {
+        chainAllowed = false;
+        break;
+      }
+      words.push_back(word);
+      records.push_back(record);
+      if (record->has(II_EndsBlock)) {
+        chainAllowed = false;
+        break;
+      }
+      if (i > 0 && records[i - 1]->has(II_Branch)) {
+        if (target.mustAnnulLastInstruction(records[i - 1], record)) {
+          words.pop_back();
+          records.pop_back();
+        }
+        chainAllowed = record->has(II_Branch) ? false : chain;
+        break;
+      }
+      if (record->has(II_Branch) && target.stopFetchAfterBranch()) {
+        chainAllowed = chain;
+        break;
+      }
+      o += record->size;
+      if (i + 1 == maxCount) {
+        chainAllowed = chain;
+        break;
+      }
+    }
+  }
+  uint32_t n = uint32_t(records.size());
+  if (n == 0) {
+    if (tracing)
+      vorn_logTrace(cpu, "No translatable instructions fetched");
+    return;
+  }
+
+  if (traceBlock && pa == traceBlockPa) {
+    vorn_logTrace(cpu, "Disassembly for target:");
+    for (uint32_t i = 0; i < n; ++i) {
+      unsigned long address = static_cast<unsigned long>(pa + 4 * i);
+      const char *text = vorn_disassembleAuto(cpu, words[i]);
+      if (text)
+        vorn_logTrace(cpu, "%.9lx: %s", address, text);
+      else
+        vorn_logTrace(cpu, "%.9lx: <unimplemented>", address);
+    }
+  }
+
+  // Code patterns (idle loops and the like) among the fetched words.
+  PatternEntry *match = nullptr;
+  uint64_t matchStart = 0;
+  if (RootPattern *root = getPatternMatcher()) {
+    Matcher matcher = {root, nullptr, 0, 0};
+    for (uint32_t i = 0; i < n; ++i) {
+      matcher_matchAddress(&matcher, uint32_t(va + 4 * i), pa + 4 * i);
+      matcher_match(&matcher, words[i], pa + 4 * i);
+    }
+    match = matcher_getMatch(&matcher);
+    matchStart = matcher.StartOfMatchPA;
+  }
+
+  auto started = std::chrono::steady_clock::now();
+  exitNotTakenSlot = assembler.newLabel();
+  exitTakenSlot = assembler.newLabel();
+  emitBlockStart(n, pa);
+
+  InstructionState state(pa);
+  const InstructionInfo *lastBranch = nullptr;
+  const InstructionInfo *last = records[0];
+  bool ended = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const InstructionInfo &record = *records[i];
+    last = &record;
+    state.npcOffset += record.size;
+    state.instr = words[i];
+    state.instrIndex = i;
+    state.info = &record;
+    if (match && matchStart == pa + 4 * i) {
+      uint32_t action = pattern_getAction(match, matchStart);
+      if (action <= voCPA_Call) {
+        if (action == voCPA_Idle) {
+          target.emitCpuUpdateForCall(state);
+          spillBeforeCall(0);
+          assembler.mov(x86::esi, pattern_getParameter(match));
+          assembler.call(Imm(target.getIdleFunc()));
+          restoreAfterCall(0);
+        }
+        // The interpreter runs the pattern's own operation here.
+        target.emitWritePc(pageOffset(state, state.pcOffset));
+        target.emitWriteNPc(pageOffset(state, state.pcOffset) + 4);
+        if (!samePage(pa + state.pcOffset, pa))
+          emitPcBaseReloadFromPc();
+        emitBlockEnd(record, state, false, false);
+        ended = true;
+        break;
+      }
+    }
+    if (pattern_getAction(match, pa + 4 * i) != voCPA_None)
+      continue;
+    emitInstrStart(record, state);
+    if (record.has(II_Branch)) {
+      state.branchOffset = state.pcOffset;
+      state.hasBranch = true;
+      state.branchInstr = words[i];
+      state.branchInfo = &record;
+      if (i + 1 < n) {
+        state.delaySlotInfo = records[i + 1];
+        state.delaySlotInstr = words[i + 1];
+      }
+      lastBranch = &record;
+    }
+    record.emit(*this, state);
+    if (record.has(II_Branch)) {
+      ended = true;
+      break;
+    }
+    state.pcOffset += record.size;
+  }
+
+  if (lastBranch) {
+    stats.BlocksWithAnnulledBranches += lastBranch->has(II_Annul);
+    stats.BlocksWithoutAnnulledBranches += !lastBranch->has(II_Annul);
+    bool uncond = lastBranch->has(II_Always) || lastBranch->has(II_Never);
+    stats.BlocksWithUncondBranches += uncond;
+    stats.BlocksWithoutUncondBranches += !uncond;
+    stats.BlocksIndirectBranches += lastBranch->has(II_Indirect);
+    stats.BlocksRelativeBranches += !lastBranch->has(II_Indirect);
+  } else if (!ended) {
+    ++stats.BlocksWithoutBranches;
+    target.emitWritePc(pageOffset(state, state.pcOffset));
+    target.emitWriteNPc(pageOffset(state, state.pcOffset) + 4);
+    if (!samePage(pa + state.pcOffset, pa))
+      emitPcBaseReloadFromPc();
+    emitBlockEnd(*last, state, false, false);
+  }
+
+  // The exit slots, aligned so that linking rewrites each with one store.
+  uint64_t exitAddress = uint64_t(uintptr_t(&__emu__exit_bt_mode));
+  assembler.align(AlignMode::kCode, 16);
+  assembler.bind(exitNotTakenSlot);
+  assembler.embedUInt64(exitAddress);
+  assembler.bind(exitTakenSlot);
+  assembler.embedUInt64(exitAddress);
+  checked(*this, code.flatten());
+  checked(*this, code.resolveUnresolvedLinks());
+  uint64_t size = code.codeSize();
+
+  CodeFragment *fragment = fragments->reserveFragment(cpuId, pa);
+  if (fragment->Code.Data)
+    throw std::runtime_error("the block already has code");
+  if (size > kMaxFragmentBytes)
+    throw std::runtime_error("the block's code is too large for a fragment");
+  uint8_t *data = fragments->allocTextFragment(cpuId, size);
+  if (!data)
+    throw std::runtime_error("no code space for the block");
+  checked(*this, code.relocateToBase(uint64_t(uintptr_t(data))));
+  // Relocation may not grow the code past the space it was given.
+  if (code.codeSize() > size) {
+    fragments->freeTextFragment(cpuId, data, size);
+    throw std::runtime_error("the relocated block outgrew its fragment");
+  }
+  if (tracing)
+    vorn_logTrace(cpu, "Translation of block complete, copying flattened data");
+  checked(*this, code.copyFlattenedData(data, size,
+                                        CopySectionFlags::kPadTargetBuffer));
+  fragment->Code.Data = data;
+  fragment->Code.Size = size;
+  fragments->CodeBytes += size;
+  if (tracing) {
+    vorn_logTrace(cpu, "Copied %u bytes to %p", unsigned(size),
+                  static_cast<void *>(data));
+    for (uint64_t i = 0; i < size; ++i)
+      std::printf("%02x%c", data[i], (i - 1) % 32 == 0 ? '\n' : ' ');
+    std::printf("\n");
+  }
+
+  uint64_t notTakenSlot = code.labelOffsetFromBase(exitNotTakenSlot);
+  uint64_t takenSlot = code.labelOffsetFromBase(exitTakenSlot);
+  if (!state.absoluteBranch && state.takenExitLabel.isValid() &&
+      code.isLabelBound(state.takenExitLabel))
+    fragment->TakenPatchSite = reinterpret_cast<uint64_t *>(data + takenSlot);
+  if (state.notTakenExitLabel.isValid() &&
+      code.isLabelBound(state.notTakenExitLabel))
+    fragment->NotTakenPatchSite =
+        reinterpret_cast<uint64_t *>(data + notTakenSlot);
+  fragment->CRCLength = notTakenSlot;
+  if (fragmentCrc)
+    fragment->calculateCRC();
+
+  if (tracing)
+    vorn_logTrace(cpu, "Will chain known sources and targets");
+  if (chain) {
+    for (CodeFragment *source : fragment->Incoming) {
+      if (!source->Code.Data)
+        continue;
+      if (source->TakenTarget == fragment && source->TakenPatchSite) {
+        source->patchTaken(*fragments, fragment);
+        ++stats.ConnectedChains;
+      }
+      if (source->NotTakenTarget == fragment && source->NotTakenPatchSite) {
+        source->patchNotTaken(*fragments, fragment);
+        ++stats.ConnectedChains;
+      }
+    }
+  }
+
+  if (lastBranch && lastBranch->branchTargetDecode) {
+    uint64_t b = pa + state.branchOffset;
+    uint64_t t = lastBranch->branchTargetDecode(uint32_t(b), state.branchInstr);
+    uint64_t f = b + 8;
+    if (samePage(t, b) && samePage(f, b)) {
+      if (!lastBranch->has(II_Never)) {
+        CodeFragment *taken = fragments->findFragment(cpuId, t);
+        if (!taken || !taken->Code.Data) {
+          taken = fragments->reserveFragment(cpuId, t);
+          if (chainAllowed)
+            fragment->setTakenTargetFrag(taken);
+        } else if (chainAllowed && fragment->TakenPatchSite) {
+          fragment->setTakenTargetFrag(taken);
+          fragment->patchTaken(*fragments, taken);
+          ++stats.ConnectedChains;
+        }
+      }
+      if (!lastBranch->has(II_Always)) {
+        CodeFragment *next = fragments->findFragment(cpuId, f);
+        if (!next) {
+          next = fragments->reserveFragment(cpuId, f);
+          if (chainAllowed)
+            fragment->setNotTakenTargetFrag(next);
+        } else if (next->Code.Data && chainAllowed &&
+                   fragment->NotTakenPatchSite) {
+          fragment->setNotTakenTargetFrag(next);
+          fragment->patchNotTaken(*fragments, next);
+          ++stats.ConnectedChains;
+        }
+      }
+    }
+    if (lastBranch->has(II_Call) && samePage(f, b)) {
+      uint32_t after = pageWords[(f & 0xffc) / 4];
+      uint64_t r = isUnimp(after) ? b + 12 : f;
+      if (samePage(r, b)) {
+        CodeFragment *ret = fragments->reserveFragment(cpuId, r);
+        if (chainAllowed)
+          fragment->setCallRetFrag(ret);
+      }
+    }
+  }
+
+  if (tracing) {
+    vorn_logTrace(cpu, "Install trampoline for fragment");
+    cpu->LogTrampolines = 1;
+  }
+  fragment->linkTrampoline(cpuId, *fragments);
+  ++stats.GeneratedBlocks;
+  stats.TranslatedInstructions += n;
+
+  if (jitTiming) {
+    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count());
+    totalJitTime += elapsed;
+    if (perBlockJitTiming)
+      std::cerr << "Block with " << n << " instructions jitted in "
+                << elapsed / 1000000000 << " s " << elapsed % 1000000000
+                << " ns\n";
+  }
+}
+
+void Runtime::branchRelative(InstructionState &state, int64_t displacement) {
+  state.absoluteBranch = false;
+  if (cpu->LogCallAndJump && (state.branchInstr >> 30) == 1) {
+    target.emitCpuUpdateForCall(state);
+    spillBeforeCall(0xffff);
+    assembler.mov(x86::rsi, displacement);
+    assembler.call(Imm(reinterpret_cast<void *>(&kvorn__logBranchRelative)));
+    restoreAfterCall(0xffff);
+  }
+  InstructionState saved = state;
+  if (state.branchInfo->branchTargetDecode) {
+    state.branchTarget = state.branchInfo->branchTargetDecode(
+        pageOffset(state, state.branchOffset), state.branchInstr);
+    state.branchDisplacement =
+        state.branchInfo->branchTargetDecode(0, state.branchInstr);
+  }
+  target.relativeBranchUpdate(state, long(displacement));
+  Label taken = state.takenExitLabel, notTaken = state.notTakenExitLabel;
+  state = saved;
+  state.absoluteBranch = false;
+  state.takenExitLabel = taken;
+  state.notTakenExitLabel = notTaken;
+}
+
+void Runtime::branchRelative(InstructionState &state, Imm displacement) {
+  branchRelative(state, int64_t(int32_t(displacement.value())));
+}
+
+void Runtime::branchAbsolute(InstructionState &state, x86::Gp targetReg) {
+  state.absoluteBranch = true;
+  assembler.mov(cpuDword(offsetof(cpu_t, JmplTarget)), targetReg.r32());
+  assembler.mov(cpuDword(offsetof(cpu_t, JmplLoadTarget)), targetReg.r32());
+  if (cpu->LogCallAndJump) {
+    spillBeforeCall(0xffff);
+    assembler.call(Imm(reinterpret_cast<void *>(&kvorn__logBranchAbsolute)));
+    restoreAfterCall(0xffff);
+  }
+  InstructionState saved = state;
+  target.absoluteBranchUpdate(state, targetReg);
+  Label taken = state.takenExitLabel, notTaken = state.notTakenExitLabel;
+  state = saved;
+  state.absoluteBranch = true;
+  state.takenExitLabel = taken;
+  state.notTakenExitLabel = notTaken;
+}
+
+void Runtime::fallThrough(InstructionState &state) {
+  target.fallthroughUpdate(state);
+}
+
+} // namespace emugen

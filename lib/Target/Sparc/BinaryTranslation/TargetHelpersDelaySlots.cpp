@@ -1,0 +1,126 @@
+//===- TargetHelpersDelaySlots.cpp - Delay slots on a block's exits -------===//
+//
+// A block ends with its delayed transfer and the delay slot after it; the
+// delay-slot instruction is emitted once on each exit where it runs, just
+// before that exit's pc/npc update. While it is emitted instrIndex stays
+// the transfer's, so a trap in it counts the transfer but not itself, and
+// its npc is the target of the exit being taken. A delay slot that never
+// runs (ba,a and bn,a) or that is itself a transfer (a couple, which runs
+// outside the block) is left out of the block when it is fetched.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/BinaryTranslation/DelaySlot.h"
+#include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
+
+#include "vorn/Support/Assert.h"
+
+using namespace asmjit;
+
+namespace emugen {
+
+namespace {
+
+/// The live registers of a jmpl exit's slot lookup.
+constexpr uint64_t kJmplExitLive = 0xf7;
+
+} // namespace
+
+bool BTTargetInfo::mustAnnulLastInstruction(const InstructionInfo *branch,
+                                            const InstructionInfo *next) const {
+  return next->has(II_Branch) ||
+         delaySlotType(branch->flags) == DelaySlotAnnulled;
+}
+
+void BTTargetInfo::emitDelaySlot(InstructionState &state, bool taken) {
+  const InstructionInfo &slot = *state.delaySlotInfo;
+  VORN_ASSERT(slot.emit != nullptr, "");
+  state.instr = state.delaySlotInstr;
+  state.info = &slot;
+  state.pcOffset += state.branchInfo->size;
+  state.npcOffset = state.pcOffset + slot.size;
+  runtime.emitInstrStart(slot, state);
+  state.inDelaySlot = true;
+  state.delaySlotTaken = taken;
+  slot.emit(runtime, state);
+  state.pcOffset += slot.size;
+  state.npcOffset = state.pcOffset + 4;
+  if (taken)
+    ++state.instrIndex;
+  runtime.emitInstrEnd(slot, state);
+}
+
+void BTTargetInfo::fallthroughUpdate(InstructionState &state) {
+  uint32_t type = delaySlotType(state.branchInfo->flags);
+  if (type == DelaySlotExecuted && state.delaySlotInfo) {
+    emitDelaySlot(state, false);
+    emitWritePc(pageOffset(state, state.pcOffset));
+    emitWriteNPc(pageOffset(state, state.npcOffset));
+    runtime.emitUpdatePcBaseRelative(state.blockPa, int64_t(state.pcOffset));
+    ++state.instrIndex;
+    runtime.emitBlockEnd(*state.delaySlotInfo, state, false, true);
+    return;
+  }
+  // Without the delay slot in the block the exit is to the delay slot;
+  // past an annulled one, to the instruction after it.
+  uint64_t skip = type == DelaySlotExecuted ? 4 : 8;
+  emitWritePc(pageOffset(state, state.pcOffset + skip));
+  emitWriteNPc(pageOffset(state, state.npcOffset + skip));
+  if (skip == 8)
+    runtime.emitInstructionAtcCheck(state, state.blockPa,
+                                    int64_t(state.pcOffset + 8));
+  runtime.emitUpdatePcBaseRelative(state.blockPa,
+                                   int64_t(state.pcOffset + skip));
+  runtime.emitBlockEnd(*state.branchInfo, state, false, false);
+}
+
+void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
+                                        long displacement) {
+  uint64_t base = (state.blockPa + state.branchOffset) & 0xfff;
+  int64_t disp = int32_t(uint32_t(state.branchDisplacement));
+  uint32_t target = uint32_t(state.branchTarget);
+  if (delaySlotType(state.branchInfo->flags) == DelaySlotAnnulled) {
+    emitWritePc(target);
+    emitWriteNPc(target + 4);
+    runtime.emitUpdatePcBaseRelative(base, disp);
+    runtime.emitBlockEnd(*state.branchInfo, state, true, true);
+    return;
+  }
+  if (state.delaySlotInfo) {
+    emitDelaySlot(state, true);
+    emitWritePc(target);
+    emitWriteNPc(target + 4);
+    runtime.emitUpdatePcBaseRelative(base, disp);
+    runtime.emitBlockEnd(*state.delaySlotInfo, state, true, true);
+    return;
+  }
+  // The delay slot runs outside the block, with the target as npc.
+  emitWritePc(pageOffset(state, state.pcOffset + 4));
+  emitWriteNPc(pageOffset(state, state.branchOffset) + uint32_t(displacement));
+  runtime.emitBlockEnd(*state.branchInfo, state, true, false);
+}
+
+void BTTargetInfo::absoluteBranchUpdate(InstructionState &state, x86::Gp) {
+  // branchAbsolute stored the target before the delay slot could change
+  // the register it came from.
+  x86::Mem loadTarget = cpuDword(offsetof(cpu_t, JmplLoadTarget));
+  if (state.delaySlotInfo) {
+    emitDelaySlot(state, true);
+    as().mov(x86::eax, loadTarget);
+    as().mov(cpuDword(kPcOffset), x86::eax);
+    as().add(x86::eax, 4);
+    as().mov(cpuDword(kNpcOffset), x86::eax);
+    as().sub(x86::eax, 4);
+    runtime.emitUpdatePcBaseAbsolute(x86::eax);
+    state.inDelaySlot = false;
+    runtime.emitBlockEnd(*state.delaySlotInfo, state, x86::eax, kJmplExitLive);
+    return;
+  }
+  emitWritePc(pageOffset(state, state.branchOffset + 4));
+  as().mov(x86::eax, loadTarget);
+  as().mov(cpuDword(kNpcOffset), x86::eax);
+  runtime.emitUpdatePcBaseRelative(state.blockPa + state.branchOffset, 4);
+  runtime.emitBlockEnd(*state.branchInfo, state, true, true);
+}
+
+} // namespace emugen

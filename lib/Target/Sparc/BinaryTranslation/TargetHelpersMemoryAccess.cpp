@@ -1,0 +1,295 @@
+//===- TargetHelpersMemoryAccess.cpp - Loads and stores of translated code ===//
+//
+// A data access looks its page up in the read or write part of the current
+// ATC inline: the tag compare also checks the alignment, since the tag mask
+// keeps the low address bits an aligned access has clear. A hit reaches the
+// page data directly (big-endian target words held as host-order words: a
+// byte at offset XOR 3, a halfword at offset XOR 2, a doubleword with its
+// halves swapped); a miss calls the processor model, which walks the MMU,
+// refills the ATC and raises the traps. rdx is borrowed around the fast
+// path with a push and a pop on both of its ways out.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
+
+#include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcAtomicAccess.h"
+
+#include "vorn/Support/Assert.h"
+
+using namespace asmjit;
+
+namespace emugen {
+
+namespace {
+
+static_assert(sizeof(vorn_AtcEntry) == 48, "an ATC entry is 3 << 4 bytes");
+static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
+static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
+              "the fetch table starts the set");
+
+constexpr uint32_t kLockFlag = 0x20000;
+constexpr uint32_t kUnlockFlag = 0x40000;
+/// r8: emitMemFetchIR's copy of the address, kept across its call.
+constexpr uint64_t kR8 = 0x100;
+
+uint32_t tagMask(RegSize size) {
+  return 0xfffff000u | ((1u << regSizeIndex(size)) - 1);
+}
+
+uint32_t byteOffsetXor(RegSize size) {
+  return size == RS_8 ? 3 : size == RS_16 ? 2 : 0;
+}
+
+size_t statOffset(size_t counter) {
+  return offsetof(cpu_t, Super.Stats) + counter;
+}
+
+void *fn(uint64_t (*f)(cpu_t *, uint32_t, unsigned)) {
+  return reinterpret_cast<void *>(f);
+}
+
+} // namespace
+
+void BTTargetInfo::emitCount(uint64_t statisticOffset) {
+  as().inc(cpuQword(statOffset(statisticOffset)));
+}
+
+void BTTargetInfo::emitAddressToEsi(x86::Gp address) {
+  if (address.id() != x86::Gp::kIdSi)
+    as().mov(x86::esi, address.r32());
+}
+
+void BTTargetInfo::emitValueToRdx(RegSize size, x86::Gp value,
+                                  const Imm *constant) {
+  if (constant) {
+    uint64_t mask = size == RS_8 ? 0xff : size == RS_16 ? 0xffff : 0xffffffff;
+    as().mov(x86::edx, uint32_t(uint64_t(constant->value()) & mask));
+    return;
+  }
+  const PhysReg &p = runtime.regalloc.pregs[value.id()];
+  switch (size) {
+  case RS_8:
+    as().movzx(x86::edx, p.registers[RS_8]);
+    break;
+  case RS_16:
+    as().movzx(x86::edx, p.registers[RS_16]);
+    break;
+  case RS_32:
+    as().mov(x86::edx, p.registers[RS_32]);
+    break;
+  case RS_64:
+    as().mov(x86::rdx, p.registers[RS_64]);
+    break;
+  }
+}
+
+void BTTargetInfo::emitLoadResult(RegSize size, x86::Gp out) {
+  const PhysReg &p = runtime.regalloc.pregs[out.id()];
+  switch (size) {
+  case RS_8:
+    as().movzx(p.registers[RS_32], x86::al);
+    break;
+  case RS_16:
+    as().movzx(p.registers[RS_32], x86::ax);
+    break;
+  case RS_32:
+  case RS_64:
+    as().mov(p.registers[RS_64], x86::rax);
+    break;
+  }
+}
+
+void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
+                                  bool store, x86::Gp reg,
+                                  const Imm *constant, x86::Gp address,
+                                  uint64_t liveRegs) {
+  x86::Assembler &a = as();
+  const Regalloc &ra = runtime.regalloc;
+  Label miss = a.newLabel(), done = a.newLabel();
+  size_t table = store ? offsetof(vorn_ATC, writeEntries)
+                       : offsetof(vorn_ATC, readEntries);
+  bool counting = runtime.countAtcHitsAndMisses;
+
+  emitHashAddress(address);
+  a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
+  a.shl(x86::rax, 4);
+  a.add(x86::rax, x86::rsi);
+  a.add(x86::rax, int32_t(table));
+  a.push(x86::rdx);
+  a.mov(x86::edx, address.r32());
+  a.and_(x86::edx, int32_t(tagMask(size)));
+  a.cmp(x86::edx, x86::dword_ptr(x86::rax, offsetof(vorn_AtcEntry, Tag)));
+  a.jne(miss);
+  if (counting)
+    emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
+                    : offsetof(vorn_ExecutionStatistics, AtcReadHits));
+  a.mov(x86::edx, address.r32());
+  a.and_(x86::edx, 0xfff);
+  if (byteOffsetXor(size))
+    a.xor_(x86::edx, int32_t(byteOffsetXor(size)));
+  a.mov(x86::rax, x86::qword_ptr(x86::rax, offsetof(vorn_AtcEntry, PageData)));
+  x86::Mem cell = x86::ptr(x86::rax, x86::rdx, 0, 0, regSizeBytes(size));
+  if (!store)
+    a.mov(ra.pregs[reg.id()].registers[size], cell);
+  else if (constant)
+    a.mov(cell, *constant);
+  else
+    a.mov(cell, ra.pregs[reg.id()].registers[size]);
+  a.pop(x86::rdx);
+  a.jmp(done);
+
+  a.bind(miss);
+  a.pop(x86::rdx);
+  if (counting)
+    emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteMisses)
+                    : offsetof(vorn_ExecutionStatistics, AtcReadMisses));
+  emitCpuUpdateForCall(state);
+  runtime.spillBeforeCall(liveRegs);
+  emitAddressToEsi(address);
+  if (store) {
+    emitValueToRdx(size, reg, constant);
+    a.mov(x86::ecx, uint32_t(size));
+    a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryWrite)));
+  } else {
+    a.mov(x86::edx, uint32_t(size));
+    a.call(Imm(fn(&kvorn__memoryRead)));
+  }
+  runtime.restoreAfterCall(liveRegs);
+  if (!store)
+    emitLoadResult(size, reg);
+  a.bind(done);
+}
+
+void BTTargetInfo::emitMemLoad(InstructionState &state, RegSize size,
+                               x86::Gp out, x86::Gp address,
+                               uint64_t liveRegs) {
+  VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
+              "out.id() != asmjit::x86::rdx.id()");
+  emitDataAccess(state, size, false, out, nullptr, address, liveRegs);
+  if (size == RS_64)
+    as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
+}
+
+void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
+                                x86::Gp address, x86::Gp value,
+                                uint64_t liveRegs) {
+  if (size == RS_64)
+    as().ror(runtime.regalloc.pregs[value.id()].registers[RS_64], 32);
+  emitDataAccess(state, size, true, value, nullptr, address, liveRegs);
+}
+
+void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
+                                x86::Gp address, Imm value,
+                                uint64_t liveRegs) {
+  VORN_ASSERT(size != RS_64, "0 && \"cannot store 64 bit constants\"");
+  emitDataAccess(state, size, true, x86::Gp(), &value, address, liveRegs);
+}
+
+void BTTargetInfo::emitLockingMemLoad(InstructionState &state, RegSize size,
+                                      x86::Gp out, x86::Gp address,
+                                      uint64_t liveRegs) {
+  VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
+              "out.id() != asmjit::x86::rdx.id()");
+  if (runtime.countAtcHitsAndMisses)
+    emitCount(offsetof(vorn_ExecutionStatistics, AtcReadMisses));
+  emitCpuUpdateForCall(state);
+  runtime.spillBeforeCall(liveRegs);
+  emitAddressToEsi(address);
+  as().mov(x86::edx, uint32_t(size));
+  as().mov(x86::ecx, kLockFlag);
+  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryReadWithFlags)));
+  runtime.restoreAfterCall(liveRegs);
+  emitLoadResult(size, out);
+  if (size == RS_64)
+    as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
+}
+
+void BTTargetInfo::emitUnlockingMemStore(InstructionState &state, RegSize size,
+                                         x86::Gp address, x86::Gp value,
+                                         uint64_t liveRegs) {
+  if (runtime.countAtcHitsAndMisses)
+    emitCount(offsetof(vorn_ExecutionStatistics, AtcWriteMisses));
+  emitCpuUpdateForCall(state);
+  runtime.spillBeforeCall(liveRegs);
+  emitAddressToEsi(address);
+  emitValueToRdx(size, value, nullptr);
+  as().mov(x86::ecx, uint32_t(size));
+  as().mov(x86::r8d, kUnlockFlag);
+  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryWriteWithFlags)));
+  runtime.restoreAfterCall(liveRegs);
+}
+
+void BTTargetInfo::emitUnlockingMemStore(InstructionState &state, RegSize size,
+                                         x86::Gp address, Imm value,
+                                         uint64_t liveRegs) {
+  if (runtime.countAtcHitsAndMisses)
+    emitCount(offsetof(vorn_ExecutionStatistics, AtcWriteMisses));
+  emitCpuUpdateForCall(state);
+  runtime.spillBeforeCall(liveRegs);
+  emitAddressToEsi(address);
+  emitValueToRdx(size, x86::Gp(), &value);
+  as().mov(x86::ecx, uint32_t(size));
+  as().mov(x86::r8d, kUnlockFlag);
+  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryWriteWithFlags)));
+  runtime.restoreAfterCall(liveRegs);
+}
+
+void BTTargetInfo::emitMemProbe(InstructionState &state, x86::Gp out,
+                                x86::Gp address, uint64_t liveRegs) {
+  VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
+              "out.id() != asmjit::x86::rdx.id()");
+  emitCpuUpdateForCall(state);
+  runtime.spillBeforeCall(liveRegs);
+  emitAddressToEsi(address);
+  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryProbePage)));
+  runtime.restoreAfterCall(liveRegs);
+  as().mov(runtime.regalloc.pregs[out.id()].registers[RS_64], x86::rax);
+}
+
+void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
+                                  x86::Gp address, uint64_t liveRegs) {
+  x86::Assembler &a = as();
+  x86::Gp out64 = runtime.regalloc.pregs[out.id()].registers[RS_64];
+  Label miss = a.newLabel(), done = a.newLabel();
+  bool counting = runtime.countAtcHitsAndMisses;
+
+  a.mov(x86::r8d, address.r32());
+  a.mov(x86::eax, address.r32());
+  a.shr(x86::eax, 12);
+  a.and_(x86::eax, int32_t(AtcEntries - 1));
+  a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
+  a.shl(x86::rax, 4);
+  a.push(x86::rdx);
+  a.mov(x86::edx, x86::r8d);
+  a.and_(x86::edx, int32_t(0xfffff000u));
+  a.cmp(x86::edx, x86::dword_ptr(x86::rsi, x86::rax, 0,
+                                 offsetof(vorn_AtcEntry, Tag)));
+  a.jne(miss);
+  if (counting)
+    emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchHits));
+  a.mov(x86::edx, x86::r8d);
+  a.shr(x86::edx, 2);
+  a.and_(x86::edx, 1023);
+  a.shl(x86::rdx, 4);
+  a.add(x86::rdx, x86::qword_ptr(x86::rsi, x86::rax, 0,
+                                 offsetof(vorn_AtcEntry, IR)));
+  a.mov(out64, x86::rdx);
+  a.pop(x86::rdx);
+  a.jmp(done);
+
+  a.bind(miss);
+  a.pop(x86::rdx);
+  if (counting)
+    emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchMisses));
+  runtime.spillBeforeCall(liveRegs | kR8);
+  a.mov(x86::esi, x86::r8d);
+  a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryFetchIr)));
+  runtime.restoreAfterCall(liveRegs | kR8);
+  a.mov(out64, x86::rax);
+  a.bind(done);
+}
+
+} // namespace emugen

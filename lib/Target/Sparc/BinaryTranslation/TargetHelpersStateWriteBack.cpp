@@ -1,0 +1,108 @@
+//===- TargetHelpersStateWriteBack.cpp - pc, npc and Steps for call-outs --===//
+//
+// Inside a block pc and npc exist only as offsets known at translation
+// time; they are stored, as pcBaseReg plus an offset, at exits and before
+// every call into the processor model, together with Steps. A trap in a
+// delay slot sees npc at the exit being taken: the branch target, the
+// jump target kept in JmplLoadTarget, or the next sequential address.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
+
+#include "Target/Sparc/Interpreter/Events.h"
+#include "Target/Sparc/Interpreter/Profiling.h"
+#include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcTraps.h"
+
+#include "vorn/Support/Assert.h"
+
+using namespace asmjit;
+
+namespace emugen {
+
+void raiseTrap(cpu_t *cpu, unsigned trap) { emu__raiseTrap(cpu, trap); }
+
+void enterIdle(cpu_t *cpu, unsigned tag) {
+  if (tag != 0 && ((cpu->Super.SkipNextIdleTag >> (tag % 64)) & 1))
+    return;
+  cpu->Super.State = voCS_Idling;
+  emu__enterIdleMode(cpu, 0);
+}
+
+x86::Assembler &BTTargetInfo::as() { return runtime.assembler; }
+
+void BTTargetInfo::emitWritePc(unsigned offset) {
+  as().mov(cpuDword(kPcOffset), x86::edx);
+  as().add(cpuDword(kPcOffset), int32_t(offset));
+}
+
+void BTTargetInfo::emitWriteNPc(unsigned offset) {
+  as().mov(cpuDword(kNpcOffset), x86::edx);
+  as().add(cpuDword(kNpcOffset), int32_t(offset));
+}
+
+void BTTargetInfo::emitWritePc(x86::Gp value) {
+  as().mov(cpuDword(kPcOffset), value.r32());
+}
+
+void BTTargetInfo::emitWriteNPc(x86::Gp value) {
+  as().mov(cpuDword(kNpcOffset), value.r32());
+}
+
+void BTTargetInfo::emitWriteAbsolutePcNPc(uint64_t pc) {
+  as().mov(cpuDword(kPcOffset), int32_t(uint32_t(pc)));
+  as().mov(cpuDword(kNpcOffset), int32_t(uint32_t(pc + 4)));
+}
+
+void BTTargetInfo::emitWriteAbsolutePcNPc(x86::Gp pc) {
+  as().mov(cpuDword(kPcOffset), pc.r32());
+  as().mov(cpuDword(kNpcOffset), pc.r32());
+  as().add(cpuDword(kNpcOffset), 4);
+}
+
+void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
+  as().push(x86::rax);
+  as().mov(x86::rax, cpuQword(kBlockStepsOffset));
+  as().add(x86::rax, int32_t(state.instrIndex));
+  as().mov(cpuQword(kStepsOffset), x86::rax);
+  as().pop(x86::rax);
+  if (!state.inDelaySlot) {
+    emitWritePc(pageOffset(state, state.pcOffset));
+    emitWriteNPc(pageOffset(state, state.npcOffset));
+    return;
+  }
+  VORN_ASSERT(state.pcOffset != state.npcOffset,
+              "istate.pcOffset != istate.npcOffset");
+  emitWritePc(pageOffset(state, state.pcOffset));
+  if (state.absoluteBranch) {
+    as().mov(x86::eax, cpuDword(offsetof(cpu_t, JmplLoadTarget)));
+    as().mov(cpuDword(kNpcOffset), x86::eax);
+  } else if (state.delaySlotTaken) {
+    emitWriteNPc(uint32_t(state.branchTarget));
+  } else {
+    emitWriteNPc(pageOffset(state, state.npcOffset));
+  }
+}
+
+void *BTTargetInfo::getTrapFunc(unsigned) const {
+  return reinterpret_cast<void *>(&raiseTrap);
+}
+
+void *BTTargetInfo::getIdleFunc() const {
+  return reinterpret_cast<void *>(&enterIdle);
+}
+
+void BTTargetInfo::emitHashAddress(x86::Gp address) {
+  as().mov(x86::eax, address.r32());
+  as().shr(x86::eax, 12);
+  as().and_(x86::eax, int32_t(AtcEntries - 1));
+}
+
+void BTTargetInfo::installProfileForCallTarget(unsigned pc, unsigned target) {
+  cpu_t *cpu = runtime.cpu;
+  VORN_ASSERT(cpu != nullptr, "");
+  kvorn__installProfile(cpu, emu__currentAtc(cpu), pc, target, 0);
+}
+
+} // namespace emugen

@@ -1,0 +1,103 @@
+//===- TranslatorInstallation.cpp - The translator behind SPARC processors ===//
+//
+// A processor's Runtime is made with the processor: it translates for that
+// processor, probes pages as that processor and compares pre-decoded slots
+// against that processor's pseudo-operation words. Its memory space and
+// fragment manager arrive when "memAccessL2" is connected.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
+
+#include "Target/Common/Runtime/Translator.h"
+#include "Target/Sparc/SparcTranslationControl.h"
+
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+
+#include <sstream>
+
+namespace emugen {
+
+namespace {
+
+using vorn::memory::CodeFragment;
+using vorn::memory::CodeFragmentManager;
+
+Runtime &runtimeOf(void *rt) { return *static_cast<Runtime *>(rt); }
+
+void *create(cpu_t *cpu) {
+  Runtime *rt = new Runtime();
+  rt->cpu = cpu;
+  rt->probeTransaction.InitiatorType = voIT_Cpu;
+  rt->probeTransaction.Initiator = &cpu->Super.Super.Super;
+  rt->target.pseudoTrampoline = cpu->PseudoTrampoline;
+  rt->target.pseudoProfile = cpu->PseudoProfile;
+  return rt;
+}
+
+void dispose(void *rt) { delete static_cast<Runtime *>(rt); }
+
+void connectMemory(void *rt, vorn_MemAccessIfaceRef memAccess,
+                   CodeFragmentManager *fragments) {
+  runtimeOf(rt).memAccess = memAccess;
+  runtimeOf(rt).fragments = fragments;
+}
+
+void translate(void *rt, uint64_t va, uint64_t pa, unsigned count) {
+  runtimeOf(rt).translate(uint32_t(va), pa, count);
+}
+
+void translateFunc(void *rt, uint64_t va, uint64_t pa) {
+  runtimeOf(rt).translateFunc(uint32_t(va), pa);
+}
+
+void setCounting(void *rt, vorn_BTStatID stat, bool on) {
+  if (stat == voBTS_ExecutedInstructions)
+    runtimeOf(rt).countExecutedInstructions = on;
+  else if (stat == voBTS_ExecutedBlocks)
+    runtimeOf(rt).countExecutedBlocks = on;
+}
+
+CodeFragment *findFragment(CodeFragmentManager *cfm, int cpu, uint64_t pa) {
+  return cfm->findFragment(cpu, pa);
+}
+
+void patchExit(CodeFragmentManager *cfm, CodeFragment *source,
+               CodeFragment *target, bool taken) {
+  if (taken)
+    source->patchTaken(*cfm, target);
+  else
+    source->patchNotTaken(*cfm, target);
+}
+
+void removeFragment(CodeFragmentManager *cfm, int cpu, uint64_t pa) {
+  cfm->removeFragment(cpu, pa);
+}
+
+void clearPageFragments(CodeFragmentManager *cfm, int cpu, uint64_t pa) {
+  cfm->clearPageFragments(cpu, pa);
+}
+
+bool disassemble(CodeFragmentManager *cfm, int cpu, uint64_t pa,
+                 std::string &listing) {
+  std::ostringstream os;
+  if (!cfm->disassemble(cpu, pa, os))
+    return false;
+  listing = os.str();
+  return true;
+}
+
+const vorn::sparc::TranslationRuntime Operations = {
+    create,       dispose,        connectMemory,      translate,
+    translateFunc, setCounting,   findFragment,       patchExit,
+    removeFragment, clearPageFragments, disassemble};
+
+} // namespace
+
+void installTranslator() {
+  if (!vorn::sparc::translationRuntime())
+    vorn::sparc::setTranslationRuntime(&Operations);
+}
+
+} // namespace emugen

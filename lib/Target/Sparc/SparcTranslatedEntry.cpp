@@ -1,0 +1,55 @@
+//===- SparcTranslatedEntry.cpp - Entry into and exit from translated code ===//
+//
+// Frame of the entry, from the caller's return address down:
+//   rbx, r12, r13, r14, r15          40 bytes (rsp 16-byte aligned after)
+//   xmm0, xmm1 and 8 bytes padding   40 bytes
+//   rbp of the caller                 8 bytes  <- rbp
+//   spill slots                     512 bytes  <- rsp, 16-byte aligned
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/SparcTranslatedEntry.h"
+
+asm(R"(
+  .text
+  .p2align 4
+  .globl kvorn__dotramp
+  .type kvorn__dotramp, @function
+kvorn__dotramp:
+  pushq %rbx
+  pushq %r12
+  pushq %r13
+  pushq %r14
+  pushq %r15
+  subq $40, %rsp
+  movdqu %xmm0, (%rsp)
+  movdqu %xmm1, 16(%rsp)
+  pushq %rbp
+  movq %rsp, %rbp
+  subq $512, %rsp
+  jmpq *%rcx
+  .size kvorn__dotramp, .-kvorn__dotramp
+
+  .p2align 4
+  .globl __emu__exit_bt_mode
+  .type __emu__exit_bt_mode, @function
+__emu__exit_bt_mode:
+  movq %rbp, %rsp
+  popq %rbp
+  movdqu (%rsp), %xmm0
+  movdqu 16(%rsp), %xmm1
+  addq $40, %rsp
+  popq %r15
+  popq %r14
+  popq %r13
+  popq %r12
+  popq %rbx
+  ret
+  .size __emu__exit_bt_mode, .-__emu__exit_bt_mode
+)");
+
+uint64_t getSP() {
+  uint64_t sp;
+  asm volatile("movq %%rsp, %0" : "=r"(sp));
+  return sp;
+}
