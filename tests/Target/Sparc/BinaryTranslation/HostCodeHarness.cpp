@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <iterator>
 
 using namespace asmjit;
 
@@ -46,12 +48,21 @@ void HostCodeHarness::begin() {
   a.push(x86::rbp);
   a.mov(x86::rbp, x86::rsp);
   a.sub(x86::rsp, 512);
+  a.mov(x86::rax, Imm(&Pinned[4]));
+  a.mov(x86::qword_ptr(x86::rax), x86::rsp);
 }
 
 uint64_t HostCodeHarness::run(x86::Gp result) {
   x86::Assembler &a = as();
   if (result.r64() != x86::rax)
     a.mov(x86::rax, result.r64());
+  a.push(x86::rax);
+  a.mov(x86::rax, Imm(Pinned));
+  a.mov(x86::qword_ptr(x86::rax), x86::rdi);
+  a.mov(x86::qword_ptr(x86::rax, 8), x86::rsi);
+  a.mov(x86::qword_ptr(x86::rax, 16), x86::rdx);
+  a.mov(x86::qword_ptr(x86::rax, 24), x86::rsp);
+  a.pop(x86::rax);
   a.mov(x86::rsp, x86::rbp);
   a.pop(x86::rbp);
   a.add(x86::rsp, 8);
@@ -63,9 +74,16 @@ uint64_t HostCodeHarness::run(x86::Gp result) {
   if (!fn)
     return 0;
   uint64_t value = 0;
+  std::fill(std::begin(Pinned), std::end(Pinned), 0);
   Trapped = !enter(Cpu, fn, value);
   runtime.jit.release(fn);
   return value;
+}
+
+bool HostCodeHarness::pinnedKept() const {
+  return Pinned[0] == uint64_t(Cpu) &&
+         Pinned[1] == uint64_t(emu__currentAtc(Cpu)) &&
+         Pinned[2] == (Cpu->pc & 0xfffff000u) && Pinned[3] + 8 == Pinned[4];
 }
 
 } // namespace bttest

@@ -33,6 +33,9 @@ public:
   uint64_t run(asmjit::x86::Gp result = asmjit::x86::rax);
   /// Whether the last run left by the trap entry's long jump.
   bool trapped() const { return Trapped; }
+  /// Whether the last run that returned came to its exit with rdi, rsi,
+  /// rdx and rsp as the entry set them.
+  bool pinnedKept() const;
 
   asmjit::x86::Assembler &as() { return runtime.assembler; }
 
@@ -42,6 +45,8 @@ public:
 private:
   cpu_t *Cpu;
   bool Trapped = false;
+  /// rdi, rsi, rdx and rsp at the exit, and rsp at the entry.
+  uint64_t Pinned[5] = {};
 };
 
 } // namespace bttest
