@@ -319,4 +319,14 @@ TEST_F(EmitterDifferentialTest, FloatingPointStoresMatchTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, SubtractionsMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(sub_ri),   FORM(sub_rr),   FORM(subcc_ri),  FORM(subcc_rr),
+      FORM(subx_ri),  FORM(subx_rr),  FORM(subxcc_ri), FORM(subxcc_rr),
+  };
+  std::vector<uint32_t> v = values(Random, 3);
+  checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 } // namespace
