@@ -329,4 +329,15 @@ TEST_F(EmitterDifferentialTest, SubtractionsMatchTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, LogicAndAddImmediateMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(add_ri),   FORM(xor_ri),   FORM(xor_rr),    FORM(xorcc_ri),
+      FORM(xorcc_rr), FORM(xnor_ri),  FORM(xnor_rr),   FORM(xnoxcc_ri),
+      FORM(xnoxcc_rr),
+  };
+  std::vector<uint32_t> v = values(Random, 3);
+  checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 } // namespace
