@@ -340,4 +340,16 @@ TEST_F(EmitterDifferentialTest, LogicAndAddImmediateMatchTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, MultiplyAndDivideMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(umul_ri),   FORM(umul_rr), FORM(umulcc_ri), FORM(umulcc_rr),
+      FORM(udiv_ri),   FORM(udiv_rr), FORM(udivcc_ri), FORM(udivcc_rr),
+  };
+  std::vector<uint32_t> v = values(Random, 3);
+  v.push_back(2);
+  v.push_back(0x10000);
+  checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 } // namespace
