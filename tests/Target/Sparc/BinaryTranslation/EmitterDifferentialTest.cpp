@@ -352,4 +352,15 @@ TEST_F(EmitterDifferentialTest, MultiplyAndDivideMatchTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, StateRegisterWritesMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(wry_ri),   FORM(wry_rr),   FORM(wrwim_ri),
+      FORM(wrwim_rr), FORM(wrtbr_ri), FORM(wrtbr_rr),
+  };
+  std::vector<uint32_t> v = values(Random, 3);
+  checkForms(forms, {{0, 16, 17, 0, 0, 0}, {0, 0, 5, 0, 0, 0}}, v, v,
+             Immediates, {0});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 } // namespace
