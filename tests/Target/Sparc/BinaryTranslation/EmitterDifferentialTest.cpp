@@ -363,4 +363,17 @@ TEST_F(EmitterDifferentialTest, StateRegisterWritesMatchTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, SwapMatchesTheSemanticsOnRamAndOnADevice) {
+  std::vector<Form> forms = {FORM(swap_ri), FORM(swap_rr)};
+  for (bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "pages in the ATC" : "empty ATC");
+    emptyAtc(cpu());
+    if (mapped)
+      Ram.mapIntoAtc(cpu());
+    checkForms(forms, MemoryLayouts, Bases, Offsets, OffsetImmediates,
+               {0x89abcdef, 0});
+  }
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 } // namespace
