@@ -376,4 +376,17 @@ TEST_F(EmitterDifferentialTest, SwapMatchesTheSemanticsOnRamAndOnADevice) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, TaggedArithmeticMatchesTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(taddcc_ri),   FORM(taddcc_rr),   FORM(tsubcc_ri),
+      FORM(tsubcc_rr),   FORM(taddcctv_ri), FORM(taddcctv_rr),
+      FORM(tsubcctv_ri), FORM(tsubcctv_rr),
+  };
+  std::vector<uint32_t> v = values(Random, 3);
+  v.push_back(4);
+  v.push_back(0x7ffffffc);
+  checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 } // namespace
