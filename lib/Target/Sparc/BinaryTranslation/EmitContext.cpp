@@ -21,6 +21,15 @@ constexpr uint64_t HostFlagOverflow = 0x800;
 
 } // namespace
 
+InstId EmitContext::instruction(Op op) {
+  static const InstId ids[] = {
+      x86::Inst::kIdAdd, x86::Inst::kIdAdc, x86::Inst::kIdSub,
+      x86::Inst::kIdSbb, x86::Inst::kIdAnd, x86::Inst::kIdOr,
+      x86::Inst::kIdXor, x86::Inst::kIdShl, x86::Inst::kIdShr,
+      x86::Inst::kIdSar};
+  return ids[unsigned(op)];
+}
+
 EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
   VORN_ASSERT(next != plan.slots.end(), "");
   Slot slot = *next++;
@@ -51,6 +60,10 @@ EmitValue EmitContext::gprPair(unsigned n) {
   Value v = make(RS_64);
   runtime.target.emitGprLoad64(reg(v), n);
   return v;
+}
+
+void EmitContext::setGprPair(unsigned n, Pair v) {
+  runtime.target.emitGprStore64(n, reg(v));
 }
 
 EmitValue EmitContext::fpr(unsigned n) {
@@ -86,12 +99,9 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   ra.unlock(dst);
   if (src.isValid())
     ra.unlock(src);
-  if (op == Op::Sbb)
+  if (op == Op::Sbb || op == Op::Adc)
     emitCarryLoad(runtime);
-  static const InstId ids[] = {x86::Inst::kIdAdd, x86::Inst::kIdSub,
-                               x86::Inst::kIdSbb, x86::Inst::kIdAnd,
-                               x86::Inst::kIdOr,  x86::Inst::kIdXor};
-  InstId id = ids[unsigned(op)];
+  InstId id = instruction(op);
   if (other.isConstant())
     runtime.assembler.emit(id, dst, Imm(int32_t(other.constant())));
   else
@@ -102,6 +112,9 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
 
 EmitValue EmitContext::add(Value a, Value b) {
   return binary(Op::Add, a, b, true);
+}
+EmitValue EmitContext::addCarry(Value a, Value b) {
+  return binary(Op::Adc, a, b, true);
 }
 EmitValue EmitContext::sub(Value a, Value b) {
   return binary(Op::Sub, a, b, false);
@@ -120,11 +133,29 @@ EmitValue EmitContext::bitXor(Value a, Value b) {
 }
 
 EmitValue EmitContext::bitNot(Value a) {
+  if (a.isConstant())
+    return constant(~a.constant());
   Value r = make(RS_32);
   Regalloc &ra = runtime.regalloc;
   x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, a.colour);
   ra.unlock(dst);
   runtime.assembler.not_(dst);
+  ra.bind(r.handle, dst);
+  return r;
+}
+
+EmitValue EmitContext::shift(Op op, Value a, Value n) {
+  Value r = make(RS_32);
+  Regalloc &ra = runtime.regalloc;
+  x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, a.colour);
+  if (n.isConstant()) {
+    ra.unlock(dst);
+    runtime.assembler.emit(instruction(op), dst, Imm(n.constant() & 31));
+  } else {
+    x86::Gp count = ra.ensureRegInCL(n.handle, n.colour);
+    ra.unlock(dst);
+    runtime.assembler.emit(instruction(op), dst, count);
+  }
   ra.bind(r.handle, dst);
   return r;
 }
@@ -198,6 +229,21 @@ EmitValue EmitContext::narrow(Value w, RegSize size) {
   runtime.assembler.mov(dst, runtime.regalloc.mapColor(size, w.colour));
   runtime.assembler.and_(dst.r32(), Imm(size == RS_8 ? 0xff : 0xffff));
   return n;
+}
+
+EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
+  Value v = make(size == RS_64 ? RS_64 : RS_32);
+  x86::Gp out = reg(v);
+  x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
+  runtime.target.emitMemLoad(state, size, access, reg(a), plan.liveRegs);
+  if (size == RS_8 || size == RS_16) {
+    if (isSigned)
+      runtime.assembler.movsx(out, access);
+    else
+      runtime.assembler.movzx(out, access);
+  }
+  runtime.regalloc.bind(v.handle, out);
+  return v;
 }
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {

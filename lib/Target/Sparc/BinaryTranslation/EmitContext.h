@@ -83,16 +83,21 @@ public:
   Value gpr(unsigned n);
   void setGpr(unsigned n, Value v);
   Pair gprPair(unsigned n);
+  void setGprPair(unsigned n, Pair v);
   Value fpr(unsigned n);
   Pair fprPair(unsigned n);
 
   Value add(Value a, Value b);
+  Value addCarry(Value a, Value b);
   Value sub(Value a, Value b);
   Value subBorrow(Value a, Value b);
   Value bitAnd(Value a, Value b);
   Value bitOr(Value a, Value b);
   Value bitXor(Value a, Value b);
   Value bitNot(Value a);
+  Value shiftLeft(Value a, Value n) { return shift(Op::Shl, a, n); }
+  Value shiftRight(Value a, Value n) { return shift(Op::Shr, a, n); }
+  Value shiftRightArith(Value a, Value n) { return shift(Op::Sar, a, n); }
 
   void iccFromAdd(Value, Value, Value) { emitFlagCapture(runtime); }
   void iccFromSub(Value, Value, Value) { emitFlagCapture(runtime); }
@@ -101,6 +106,16 @@ public:
   void setOverflowIf(Value v);
   uint32_t trapIfOverflow(Icc saved, uint32_t trap);
 
+  template <unsigned Size, bool Signed = false>
+  uint32_t load(Value a, Value &v) {
+    static_assert(Size < 3, "a pair is loaded by loadPair");
+    v = emitLoad(RegSize(Size), Signed, a);
+    return 0;
+  }
+  uint32_t loadPair(Value a, Pair &v) {
+    v = emitLoad(RS_64, false, a);
+    return 0;
+  }
   template <unsigned Size> uint32_t store(Value a, Value v);
   uint32_t storePair(Value a, Pair v);
 
@@ -108,7 +123,7 @@ public:
   bool planUsed() const { return next == plan.slots.end(); }
 
 private:
-  enum class Op { Add, Sub, Sbb, And, Or, Xor };
+  enum class Op { Add, Adc, Sub, Sbb, And, Or, Xor, Shl, Shr, Sar };
 
   /// A new virtual register at the next slot of the plan.
   Value make(RegSize size, bool *copiesSecond = nullptr);
@@ -116,6 +131,11 @@ private:
     return runtime.regalloc.ensureReg(v.handle, v.colour);
   }
   Value binary(Op op, Value a, Value b, bool commutes);
+  static asmjit::InstId instruction(Op op);
+  /// The count in cl, or an immediate of its low five bits.
+  Value shift(Op op, Value a, Value n);
+  /// The access into a new value, extended to 32 bits below a word.
+  Value emitLoad(RegSize size, bool isSigned, Value a);
   /// A value narrowed to \p size in the next slot, zero-extended in its
   /// register.
   Value narrow(Value w, RegSize size);

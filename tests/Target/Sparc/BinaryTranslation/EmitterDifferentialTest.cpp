@@ -389,4 +389,48 @@ TEST_F(EmitterDifferentialTest, TaggedArithmeticMatchesTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, AdditionsAndBitwiseLogicMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(add_rr),   FORM(addcc_ri),  FORM(addcc_rr), FORM(addx_ri),
+      FORM(addx_rr),  FORM(addxcc_ri), FORM(addxcc_rr), FORM(and_ri),
+      FORM(and_rr),   FORM(andcc_ri),  FORM(andcc_rr), FORM(andn_ri),
+      FORM(andn_rr),  FORM(andncc_ri), FORM(andncc_rr), FORM(or_ri),
+      FORM(or_rr),    FORM(orcc_ri),   FORM(orcc_rr),  FORM(orn_ri),
+      FORM(orn_rr),   FORM(orncc_ri),  FORM(orncc_rr),
+  };
+  std::vector<uint32_t> v = values(Random, 3);
+  checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+TEST_F(EmitterDifferentialTest, ShiftsAndSethiMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(sll_ri), FORM(sll_rr), FORM(srl_ri), FORM(srl_rr),
+      FORM(sra_ri), FORM(sra_rr), FORM(sethi),
+  };
+  std::vector<uint32_t> v = values(Random, 3);
+  for (uint32_t count : {31u, 32u, 33u, 0x3fu})
+    v.push_back(count);
+  checkForms(forms, AluLayouts, v, v, {0, 1, 0x1f, 0x20, 0x1fff, 0x13},
+             {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+TEST_F(EmitterDifferentialTest, LoadsMatchTheSemanticsOnAndOffTheAtc) {
+  std::vector<Form> forms = {
+      FORM(ld_ri),   FORM(ld_rr),   FORM(ldub_ri), FORM(ldub_rr),
+      FORM(ldsb_ri), FORM(ldsb_rr), FORM(lduh_ri), FORM(lduh_rr),
+      FORM(ldsh_ri), FORM(ldsh_rr), FORM(ldd_ri),  FORM(ldd_rr),
+  };
+  for (bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "pages in the ATC" : "empty ATC");
+    emptyAtc(cpu());
+    if (mapped)
+      Ram.mapIntoAtc(cpu());
+    checkForms(forms, MemoryLayouts, Bases, Offsets, OffsetImmediates,
+               {0x89abcdef});
+  }
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 } // namespace
