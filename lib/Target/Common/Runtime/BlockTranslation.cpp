@@ -37,8 +37,6 @@ namespace emugen {
 
 namespace {
 
-/// The largest code block the fragment manager hands out.
-constexpr uint64_t kMaxFragmentBytes = 64 * 1024;
 /// The flags of a user-mode instruction-fetch probe that makes the page's
 /// pre-decoded array.
 constexpr uint32_t kFetchProbeFlags = 0x100100;
@@ -63,11 +61,8 @@ void Runtime::translate(uint32_t va, uint64_t pa, uint32_t maxCount) {
 }
 
 void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
-  using vorn::memory::CodeFragment;
   bool tracing = logTranslation || (traceBlock && pa == traceBlockPa);
-  vorn_Cpu &header = cpu->Super;
-  vorn_ExecutionStatistics &stats = header.Stats;
-  int cpuId = int(header.CPUId);
+  vorn_ExecutionStatistics &stats = cpu->Super.Stats;
 
   reset();
   if (tracing)
@@ -250,6 +245,32 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     emitBlockEnd(*last, state, false, false);
   }
 
+  installBlock(state, lastBranch, n, chainAllowed, tracing);
+
+  if (jitTiming) {
+    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count());
+    totalJitTime += elapsed;
+    if (perBlockJitTiming)
+      std::cerr << "Block with " << n << " instructions jitted in "
+                << elapsed / 1000000000 << " s " << elapsed % 1000000000
+                << " ns\n";
+  }
+}
+
+void Runtime::installBlock(InstructionState &state,
+                           const InstructionInfo *lastBranch, uint32_t count,
+                           bool chainAllowed, bool tracing) {
+  using vorn::memory::CodeFragment;
+  uint64_t pa = state.blockPa;
+  uint32_t n = count;
+  vorn_ExecutionStatistics &stats = cpu->Super.Stats;
+  int cpuId = int(cpu->Super.CPUId);
+  bool chain = chainBlocks;
+  const uint32_t *pageWords =
+      static_cast<const uint32_t *>(cpu->ProbeEntry.PageData);
+
   // The exit slots, aligned so that linking rewrites each with one store.
   uint64_t exitAddress = uint64_t(uintptr_t(&__emu__exit_bt_mode));
   assembler.align(AlignMode::kCode, 16);
@@ -264,8 +285,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   CodeFragment *fragment = fragments->reserveFragment(cpuId, pa);
   if (fragment->Code.Data)
     throw std::runtime_error("the block already has code");
-  if (size > kMaxFragmentBytes)
-    throw std::runtime_error("the block's code is too large for a fragment");
+  // Null above the largest fragment, or when no memory could be mapped.
   uint8_t *data = fragments->allocTextFragment(cpuId, size);
   if (!data)
     throw std::runtime_error("no code space for the block");
@@ -352,8 +372,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       }
     }
     if (lastBranch->has(II_Call) && samePage(f, b)) {
-      uint32_t after = pageWords[(f & 0xffc) / 4];
-      uint64_t r = isUnimp(after) ? b + 12 : f;
+      bool unimp = pageWords && isUnimp(pageWords[(f & 0xffc) / 4]);
+      uint64_t r = unimp ? b + 12 : f;
       if (samePage(r, b)) {
         CodeFragment *ret = fragments->reserveFragment(cpuId, r);
         if (chainAllowed)
@@ -370,16 +390,6 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   ++stats.GeneratedBlocks;
   stats.TranslatedInstructions += n;
 
-  if (jitTiming) {
-    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now() - started)
-                                    .count());
-    totalJitTime += elapsed;
-    if (perBlockJitTiming)
-      std::cerr << "Block with " << n << " instructions jitted in "
-                << elapsed / 1000000000 << " s " << elapsed % 1000000000
-                << " ns\n";
-  }
 }
 
 void Runtime::branchRelative(InstructionState &state, int64_t displacement) {

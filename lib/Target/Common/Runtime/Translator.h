@@ -86,6 +86,12 @@ public:
   /// instructions; a block that cannot be translated stays with the
   /// interpreter.
   void translate(uint32_t va, uint64_t pa, uint32_t maxCount);
+  /// Finishes the block emitted into the code holder and installs it as
+  /// the fragment of its address: the exit slots, the copy into fragment
+  /// code, the links with the fragments of its page and the trampoline.
+  /// Throws, with nothing installed, when the fragment cannot take it.
+  void installBlock(InstructionState &state, const InstructionInfo *lastBranch,
+                    uint32_t count, bool chainAllowed, bool tracing);
   /// Translates the blocks reachable from va/pa on its page.
   void translateFunc(uint32_t va, uint64_t pa);
   /// The taken path of a pc-relative transfer: its delay slot and exit.

@@ -27,13 +27,18 @@ using vorn::memory::CodeFragmentManager;
 Runtime &runtimeOf(void *rt) { return *static_cast<Runtime *>(rt); }
 
 void *create(cpu_t *cpu) {
-  Runtime *rt = new Runtime();
-  rt->cpu = cpu;
-  rt->probeTransaction.InitiatorType = voIT_Cpu;
-  rt->probeTransaction.Initiator = &cpu->Super.Super.Super;
-  rt->target.pseudoTrampoline = cpu->PseudoTrampoline;
-  rt->target.pseudoProfile = cpu->PseudoProfile;
-  return rt;
+  // A processor without a run time is interpreted only.
+  try {
+    Runtime *rt = new Runtime();
+    rt->cpu = cpu;
+    rt->probeTransaction.InitiatorType = voIT_Cpu;
+    rt->probeTransaction.Initiator = &cpu->Super.Super.Super;
+    rt->target.pseudoTrampoline = cpu->PseudoTrampoline;
+    rt->target.pseudoProfile = cpu->PseudoProfile;
+    return rt;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 void dispose(void *rt) { delete static_cast<Runtime *>(rt); }
@@ -81,11 +86,15 @@ void clearPageFragments(CodeFragmentManager *cfm, int cpu, uint64_t pa) {
 
 bool disassemble(CodeFragmentManager *cfm, int cpu, uint64_t pa,
                  std::string &listing) {
-  std::ostringstream os;
-  if (!cfm->disassemble(cpu, pa, os))
+  try {
+    std::ostringstream os;
+    if (!cfm->disassemble(cpu, pa, os))
+      return false;
+    listing = os.str();
+    return true;
+  } catch (...) {
     return false;
-  listing = os.str();
-  return true;
+  }
 }
 
 const vorn::sparc::TranslationRuntime Operations = {

@@ -1,0 +1,213 @@
+//===- BlockInstallationTest.cpp - Finished blocks as code fragments ------===//
+//
+// Hand-made blocks of CodePage are installed as block translation installs
+// its own: copied into a fragment, linked with the fragments of the page
+// and announced by a trampoline. A block that links to a placeholder is
+// patched once the placeholder's block is installed, and then runs into it.
+//
+//===----------------------------------------------------------------------===//
+
+#include "EmittedCodeBoard.h"
+
+#include "Target/Common/Runtime/TranslationGuard.h"
+#include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/SparcTranslatedEntry.h"
+
+#include "vorn/Interfaces.h"
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Objsys.h"
+
+#include <cstddef>
+
+using namespace asmjit;
+
+namespace vorn {
+namespace bttest {
+namespace {
+
+constexpr uint32_t Block = CodePage + 0x100;
+constexpr uint32_t Branch = Block + 4;
+constexpr uint32_t Target = Branch + 0x40;
+constexpr uint32_t Bne = 0x12800000 | (0x40 / 4);
+constexpr uint32_t BnA = 0x20800000 | (0x40 / 4);
+constexpr uint32_t AddG1 = 0x82006001;
+constexpr int64_t Start = 300;
+
+void emitMarkG3(emugen::Runtime &rt, emugen::InstructionState &) {
+  rt.assembler.mov(
+      x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 12)), 7);
+}
+
+class BlockInstallation : public EmittedCodeBoard {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EmittedCodeBoard::SetUp());
+    ASSERT_EQ(vorn_connect(cpuObject(), "pdcManager", &Ms->Super, "PDCIface"),
+              0);
+    Increments = recordWith(AddG1, emitIncrementG1);
+    Marks = recordWith(AddG1, emitMarkG3);
+  }
+
+  memory::CodeFragment *fragment(uint32_t pa) {
+    return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
+  }
+
+  /// Emits \p block at \p pa and installs it; false when it was refused.
+  bool install(uint32_t pa, const std::vector<Instr> &block,
+               bool chainAllowed = true) {
+    emugen::InstructionState state = begin(pa);
+    emitBlock(state, block);
+    const emugen::InstructionInfo *branch = nullptr;
+    for (const Instr &i : block)
+      if (i.Record->has(emugen::II_Branch))
+        branch = i.Record;
+    return emugen::runGuarded(*Rt, emugen::blockTranslationFailure, [&] {
+      Rt->installBlock(state, branch, uint32_t(block.size()), chainAllowed,
+                       false);
+    });
+  }
+
+  Outcome runFrom(uint32_t pa) {
+    Cpu->g[1] = Cpu->g[3] = 0;
+    sparc::setPc(Cpu, pa);
+    Cpu->Super.Super.Steps = Start;
+    return run(fragment(pa)->Code.Data);
+  }
+
+  emugen::InstructionInfo Increments, Marks;
+};
+
+TEST_F(BlockInstallation, AnInstalledBlockHasItsCodeSlotsAndTrampoline) {
+  Rt->fragmentCrc = true;
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments}, {AddG1, &Increments}}));
+  memory::CodeFragment *f = fragment(Block);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Code.Data, nullptr);
+  EXPECT_EQ(f->TakenPatchSite, nullptr) << "no taken exit";
+  ASSERT_NE(f->NotTakenPatchSite, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(f->NotTakenPatchSite) % 8, 0u)
+      << "a slot is rewritten by one aligned store";
+  EXPECT_EQ(*f->NotTakenPatchSite, uint64_t(uintptr_t(&__emu__exit_bt_mode)));
+  EXPECT_EQ(f->CRCLength, uint64_t(reinterpret_cast<uint8_t *>(
+                                       f->NotTakenPatchSite) -
+                                   f->Code.Data));
+  EXPECT_TRUE(f->validateCRC());
+  EXPECT_NE(f->CRC, 0u);
+  EXPECT_EQ(Cpu->Super.Stats.GeneratedBlocks, 1u);
+  EXPECT_EQ(Cpu->Super.Stats.TranslatedInstructions, 2u);
+  ext_ir_t *slot = emu__memoryFetchIr(Cpu, atc(), Block);
+  EXPECT_EQ(slot->inst.target, uint32_t(Cpu->PseudoTrampoline));
+  EXPECT_EQ(slot->extpar, uint64_t(uintptr_t(f->Code.Data)));
+
+  Outcome out = runFrom(Block);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(Cpu->g[1], 2u);
+  EXPECT_EQ(Cpu->pc, Block + 8);
+}
+
+TEST_F(BlockInstallation, ABlockWithCodeIsNotGivenCodeAgain) {
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments}}));
+  uint8_t *code = fragment(Block)->Code.Data;
+  EXPECT_FALSE(install(Block, {{AddG1, &Marks}}));
+  EXPECT_TRUE(logged(emugen::blockTranslationFailure));
+  EXPECT_EQ(fragment(Block)->Code.Data, code);
+  EXPECT_EQ(Cpu->Super.Stats.GeneratedBlocks, 1u);
+  runFrom(Block);
+  EXPECT_EQ(Cpu->g[1], 1u) << "the first code still runs";
+  EXPECT_EQ(Cpu->g[3], 0u);
+}
+
+TEST_F(BlockInstallation, CodeTheManagerCannotHoldIsRefused) {
+  emugen::InstructionState state = begin(Block);
+  emitBlock(state, {{AddG1, &Increments}});
+  // More than the largest fragment of 64 KiB.
+  Rt->assembler.embedUInt8(0xcc, 70 * 1024);
+  bool installed =
+      emugen::runGuarded(*Rt, emugen::blockTranslationFailure, [&] {
+        Rt->installBlock(state, nullptr, 1, true, false);
+      });
+  EXPECT_FALSE(installed);
+  EXPECT_TRUE(logged(emugen::blockTranslationFailure));
+  memory::CodeFragment *f = fragment(Block);
+  EXPECT_TRUE(!f || !f->Code.Data);
+  EXPECT_EQ(Cpu->Super.Stats.GeneratedBlocks, 0u);
+  ext_ir_t *slot = emu__memoryFetchIr(Cpu, atc(), Block);
+  EXPECT_NE(slot->inst.target, uint32_t(Cpu->PseudoTrampoline));
+}
+
+TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
+  emugen::InstructionInfo bne = recordWith(Bne, emitBranchOnG2);
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments},
+                              {Bne, &bne},
+                              {AddG1, &Increments}}));
+  memory::CodeFragment *source = fragment(Block);
+  ASSERT_NE(source->TakenTarget, nullptr) << "a placeholder for the target";
+  EXPECT_EQ(source->TakenTarget->PA, Target);
+  EXPECT_EQ(source->TakenTarget->Code.Data, nullptr);
+  ASSERT_NE(source->NotTakenTarget, nullptr);
+  EXPECT_EQ(source->NotTakenTarget->PA, Branch + 8);
+  EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 0u);
+
+  ASSERT_TRUE(install(Target, {{AddG1, &Marks}}));
+  EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 1u);
+  EXPECT_EQ(*source->TakenPatchSite,
+            uint64_t(uintptr_t(fragment(Target)->Code.Data)));
+  EXPECT_EQ(*source->NotTakenPatchSite,
+            uint64_t(uintptr_t(&__emu__exit_bt_mode)));
+
+  Cpu->g[2] = 1;
+  Outcome out = runFrom(Block);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(Cpu->g[1], 2u);
+  EXPECT_EQ(Cpu->g[3], 7u) << "ran on into the target's code";
+  EXPECT_EQ(Cpu->pc, Target + 4);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4);
+
+  Cpu->g[2] = 0;
+  runFrom(Block);
+  EXPECT_EQ(Cpu->g[3], 0u);
+  EXPECT_EQ(Cpu->pc, Branch + 8);
+}
+
+TEST_F(BlockInstallation, ATargetWithCodeIsLinkedAtOnce) {
+  ASSERT_TRUE(install(Target, {{AddG1, &Marks}}));
+  emugen::InstructionInfo bne = recordWith(Bne, emitBranchOnG2);
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments},
+                              {Bne, &bne},
+                              {AddG1, &Increments}}));
+  EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 1u);
+  EXPECT_EQ(*fragment(Block)->TakenPatchSite,
+            uint64_t(uintptr_t(fragment(Target)->Code.Data)));
+}
+
+TEST_F(BlockInstallation, NoLinksWhenChainingIsNotAllowed) {
+  emugen::InstructionInfo bne = recordWith(Bne, emitBranchOnG2);
+  ASSERT_TRUE(install(Block,
+                      {{AddG1, &Increments}, {Bne, &bne}, {AddG1, &Increments}},
+                      false));
+  EXPECT_EQ(fragment(Block)->TakenTarget, nullptr);
+  EXPECT_EQ(fragment(Block)->NotTakenTarget, nullptr);
+}
+
+TEST_F(BlockInstallation, ABlockEndingInBnLinksOnlyItsFallThrough) {
+  emugen::InstructionInfo bn = recordWith(BnA, emitBranchOnG2);
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments}, {BnA, &bn}}));
+  EXPECT_EQ(fragment(Block)->TakenTarget, nullptr);
+  ASSERT_NE(fragment(Block)->NotTakenTarget, nullptr);
+  EXPECT_EQ(fragment(Block)->NotTakenTarget->PA, Branch + 8);
+}
+
+TEST_F(BlockInstallation, AWrittenPageDropsItsFragments) {
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments}}));
+  const vorn_TargetExecutionIfaceRef &t = Cpu->Super.Target;
+  t.Iface->wrotePage(t.Obj, Block, Block);
+  memory::CodeFragment *f = fragment(Block);
+  EXPECT_TRUE(!f || !f->Code.Data);
+  ext_ir_t *slot = emu__memoryFetchIr(Cpu, atc(), Block);
+  EXPECT_NE(slot->inst.target, uint32_t(Cpu->PseudoTrampoline));
+}
+
+} // namespace
+} // namespace bttest
+} // namespace vorn

@@ -1,0 +1,79 @@
+//===- BlockTranslationTest.cpp - Blocks the translator leaves alone ------===//
+//
+// A block that cannot be translated stays with the interpreter: no
+// fragment with code, no trampoline, no statistics, and a message that
+// says why.
+//
+//===----------------------------------------------------------------------===//
+
+#include "EmittedCodeBoard.h"
+
+#include "Target/Common/Runtime/TranslationGuard.h"
+
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+
+namespace vorn {
+namespace bttest {
+namespace {
+
+constexpr uint32_t Unimp = 0x00000000;
+constexpr uint32_t AddG1 = 0x82006001;
+
+class BlockTranslation : public EmittedCodeBoard {
+protected:
+  bool hasCode(uint32_t pa) {
+    memory::CodeFragment *f =
+        Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
+    return f && f->Code.Data;
+  }
+  uint64_t generated() const { return Cpu->Super.Stats.GeneratedBlocks; }
+};
+
+TEST_F(BlockTranslation, AFirstWordWithoutTranslationInstallsNothing) {
+  Rt->logTranslation = true;
+  setPhys(CodePage, Unimp);
+  Rt->translate(CodePage, CodePage, 1024);
+  EXPECT_TRUE(logged("Translate block va: 40008000 pa: 40008000"));
+  EXPECT_TRUE(logged("No translatable instructions fetched"));
+  EXPECT_FALSE(hasCode(CodePage));
+  EXPECT_EQ(generated(), 0u);
+}
+
+TEST_F(BlockTranslation, ACountOfZeroOrLessFetchesNothing) {
+  Rt->logTranslation = true;
+  setPhys(CodePage, AddG1);
+  for (uint32_t count : {0u, 0x80000000u}) {
+    Log.clear();
+    Rt->translate(CodePage, CodePage, count);
+    EXPECT_TRUE(logged("No translatable instructions fetched")) << count;
+  }
+  EXPECT_FALSE(hasCode(CodePage));
+  EXPECT_EQ(generated(), 0u);
+}
+
+TEST_F(BlockTranslation, ABlockWithoutHostMemoryIsLeftToTheInterpreter) {
+  for (uint32_t pa : {translatedtest::DeviceBase, translatedtest::Unmapped}) {
+    Log.clear();
+    Rt->translate(pa, pa, 1024);
+    EXPECT_TRUE(logged(emugen::blockTranslationFailure)) << std::hex << pa;
+  }
+  EXPECT_EQ(generated(), 0u);
+}
+
+TEST_F(BlockTranslation, AFunctionWhoseEntryCannotBeTranslatedAddsNothing) {
+  Rt->logTranslation = true;
+  setPhys(CodePage, Unimp);
+  Rt->translateFunc(CodePage, CodePage);
+  EXPECT_TRUE(logged("Translate func va: 40008000 pa: 40008000"));
+  EXPECT_TRUE(logged("Translate func complete"));
+  EXPECT_FALSE(hasCode(CodePage));
+  Log.clear();
+  Rt->translateFunc(translatedtest::Unmapped, translatedtest::Unmapped);
+  EXPECT_TRUE(logged(emugen::blockTranslationFailure));
+  EXPECT_EQ(generated(), 0u);
+}
+
+} // namespace
+} // namespace bttest
+} // namespace vorn

@@ -1,0 +1,155 @@
+//===- EmittedCodeBoard.cpp - Host code made by the translator, run -------===//
+
+#include "EmittedCodeBoard.h"
+
+#include "Target/Sparc/BinaryTranslation/Decoder.h"
+#include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
+#include "Target/Sparc/SparcTranslatedEntry.h"
+
+#include "vorn/Memory/CodeFragmentManager.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstring>
+
+using namespace asmjit;
+
+namespace vorn {
+namespace bttest {
+
+namespace {
+
+constexpr uint64_t kCodeBytes = 64 * 1024;
+
+x86::Mem global(unsigned n) {
+  return x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 4 * n));
+}
+
+} // namespace
+
+void emitIncrementG1(emugen::Runtime &rt, emugen::InstructionState &) {
+  rt.assembler.inc(global(1));
+}
+
+void emitTrap10(emugen::Runtime &rt, emugen::InstructionState &state) {
+  rt.target.emitCpuUpdateForCall(state);
+  rt.spillBeforeCall(0);
+  rt.emitCall(state, rt.target.getTrapFunc(10), 10);
+  rt.restoreAfterCall(0);
+}
+
+void emitBranchOnG2(emugen::Runtime &rt, emugen::InstructionState &state) {
+  const emugen::InstructionInfo &record = *state.branchInfo;
+  int64_t displacement =
+      int32_t(record.branchTargetDecode(0, state.branchInstr));
+  if (record.has(emugen::II_Always)) {
+    rt.branchRelative(state, displacement);
+    return;
+  }
+  if (record.has(emugen::II_Never)) {
+    rt.fallThrough(state);
+    return;
+  }
+  Label notTaken = rt.assembler.newLabel();
+  rt.assembler.cmp(global(2), 0);
+  rt.assembler.je(notTaken);
+  rt.branchRelative(state, displacement);
+  rt.assembler.bind(notTaken);
+  rt.fallThrough(state);
+}
+
+emugen::InstructionInfo recordWith(uint32_t word, emugen::EmitFunction emit) {
+  const emugen::InstructionInfo *found = emugen::decode(0, word);
+  EXPECT_NE(found, nullptr) << std::hex << word;
+  emugen::InstructionInfo record = found ? *found : emugen::InstructionInfo{};
+  record.emit = emit;
+  record.size = 4;
+  return record;
+}
+
+void EmittedCodeBoard::SetUp() {
+  emugen::installTranslator();
+  ASSERT_NO_FATAL_FAILURE(TranslatedCodeBoard::SetUp());
+  Rt = static_cast<emugen::Runtime *>(Cpu->RT);
+  ASSERT_NE(Rt, nullptr);
+  ASSERT_NE(Rt->fragments, nullptr);
+}
+
+emugen::InstructionState EmittedCodeBoard::begin(uint32_t pa) {
+  Rt->reset();
+  Rt->blockVa = pa;
+  Rt->exitNotTakenSlot = Rt->assembler.newLabel();
+  Rt->exitTakenSlot = Rt->assembler.newLabel();
+  return emugen::InstructionState(pa);
+}
+
+void EmittedCodeBoard::emitBlock(emugen::InstructionState &state,
+                                 const std::vector<Instr> &instrs) {
+  Rt->emitBlockStart(uint32_t(instrs.size()), state.blockPa);
+  for (size_t i = 0; i < instrs.size(); ++i) {
+    const emugen::InstructionInfo &record = *instrs[i].Record;
+    state.npcOffset += 4;
+    state.instr = instrs[i].Word;
+    state.instrIndex = i;
+    state.info = &record;
+    Rt->emitInstrStart(record, state);
+    if (record.has(emugen::II_Branch)) {
+      state.branchOffset = state.pcOffset;
+      state.hasBranch = true;
+      state.branchInstr = instrs[i].Word;
+      state.branchInfo = &record;
+      if (i + 1 < instrs.size()) {
+        state.delaySlotInfo = instrs[i + 1].Record;
+        state.delaySlotInstr = instrs[i + 1].Word;
+      }
+      record.emit(*Rt, state);
+      return;
+    }
+    record.emit(*Rt, state);
+    state.pcOffset += 4;
+  }
+  uint32_t page = uint32_t(state.blockPa & 0xfff);
+  Rt->target.emitWritePc(page + uint32_t(state.pcOffset));
+  Rt->target.emitWriteNPc(page + uint32_t(state.pcOffset) + 4);
+  Rt->emitUpdatePcBaseRelative(state.blockPa, int64_t(state.pcOffset));
+  Rt->emitBlockEnd(*instrs.back().Record, state, false, false);
+}
+
+uint8_t *EmittedCodeBoard::finish() {
+  x86::Assembler &a = Rt->assembler;
+  uint64_t exit = uint64_t(uintptr_t(&__emu__exit_bt_mode));
+  a.align(AlignMode::kCode, 16);
+  a.bind(Rt->exitNotTakenSlot);
+  a.embedUInt64(exit);
+  a.bind(Rt->exitTakenSlot);
+  a.embedUInt64(exit);
+  EXPECT_EQ(Rt->code.flatten(), kErrorOk);
+  EXPECT_EQ(Rt->code.resolveUnresolvedLinks(), kErrorOk);
+  uint8_t *data = memory::CodeFragmentManager::allocRaw(kCodeBytes, true);
+  EXPECT_NE(data, nullptr);
+  EXPECT_EQ(Rt->code.relocateToBase(uint64_t(uintptr_t(data))), kErrorOk);
+  EXPECT_LE(Rt->code.codeSize(), kCodeBytes);
+  EXPECT_EQ(Rt->code.copyFlattenedData(data, kCodeBytes), kErrorOk);
+  return data;
+}
+
+void EmittedCodeBoard::emitExit() {
+  Rt->assembler.mov(x86::eax, 0);
+  Rt->assembler.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode)));
+}
+
+Outcome EmittedCodeBoard::run(uint8_t *code) {
+  Outcome out;
+  if (setjmp(Cpu->Super.jmpbuf.Buf) == 0) {
+    out.Result = kvorn__dotramp(Cpu, atc(), Cpu->pc & 0xfffff000u, code);
+    return out;
+  }
+  out.Trap = (Cpu->tbr >> 4) & 0xff;
+  out.TrapPc = __emu_getgpr(Cpu, 17);
+  out.TrapNpc = __emu_getgpr(Cpu, 18);
+  emu__sparcSetPsr(Cpu, PsrS | PsrEt);
+  return out;
+}
+
+} // namespace bttest
+} // namespace vorn
