@@ -122,7 +122,11 @@ protected:
       word = uint32_t(Random());
     s.y = y;
     s.icc = iccIn << 20;
-    s.psr = PsrEt | PsrEf | (supervisor ? PsrS | PsrPs : 0) | 3;
+    // Window 3 has valid neighbours; save from 1 and restore from 5 reach
+    // the invalid windows 0 and 6.
+    const uint32_t cwps[] = {3, 1, 5};
+    s.psr = PsrEt | PsrEf | (supervisor ? PsrS | PsrPs : 0) |
+            cwps[Cases / 2 % 3];
     s.wim = 0x41;
     s.tbr = 0x40000270;
     s.pc = TestPc;
@@ -430,6 +434,22 @@ TEST_F(EmitterDifferentialTest, LoadsMatchTheSemanticsOnAndOffTheAtc) {
     checkForms(forms, MemoryLayouts, Bases, Offsets, OffsetImmediates,
                {0x89abcdef});
   }
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+TEST_F(EmitterDifferentialTest, SaveAndRestoreMatchTheSemantics) {
+  std::vector<Form> forms = {FORM(save_ri), FORM(save_rr), FORM(restore_ri),
+                             FORM(restore_rr)};
+  std::vector<uint32_t> v = values(Random, 2);
+  checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+TEST_F(EmitterDifferentialTest, StateRegisterReadsMatchTheSemantics) {
+  std::vector<Form> forms = {FORM(rdy), FORM(rdpsr), FORM(rdwim), FORM(rdtbr)};
+  std::vector<uint32_t> v = values(Random, 1);
+  checkForms(forms, {{18, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0}},
+             v, v, Immediates, {0x5a5a5a5a});
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
