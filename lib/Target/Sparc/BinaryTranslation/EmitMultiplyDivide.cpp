@@ -1,14 +1,15 @@
-//===- EmitMultiplyDivide.cpp - umul, umulcc, udiv and udivcc -------------===//
+//===- EmitMultiplyDivide.cpp - The multiply and divide forms -------------===//
 //
 // The host's one-operand mul and div tie their operands to rax and rdx, and
 // rdx is pcBaseReg: each is bracketed by push rdx and pop rdx, its result
 // moved out of rax and rdx into colour registers in between. That fixed
 // sequence is written out here rather than through the value context.
 //
-// Multiply forms the 64-bit product; rd takes the low word and Y the high
-// word, rd first. Divide divides Y:rs1 by the zero-extended divisor with
-// rdx 0, so the host div cannot fault; a quotient of 2^32 or more gives
-// 0xFFFFFFFF, with V and N set in the cc form. A zero divisor takes
+// Multiply forms the 64-bit product, signed for smul by imul; rd takes the
+// low word and Y the high word, rd first. The unsigned divide divides Y:rs1
+// by the zero-extended divisor with rdx 0, so the host div cannot fault; a
+// quotient of 2^32 or more gives 0xFFFFFFFF, with V and N set in the cc
+// form. The signed divide is described at its emitter. A zero divisor takes
 // division_by_zero before anything is written; an immediate divisor of 0 is
 // known while translating, and the instruction becomes the trap alone.
 //
@@ -38,6 +39,7 @@ Value fieldConstant(uint32_t k) { return Value{VK_Constant, RS_32, k}; }
 
 struct MultiplyShape {
   bool cc;
+  bool isSigned; ///< imul instead of mul
   unsigned rs1Colour;
   int rs2Colour; ///< NoRegister: simm13 as a constant at colour 9
 };
@@ -75,7 +77,10 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     b = ra.ensureReg(fieldConstant(simm13(w)), ConstantColour);
     as.mov(b, Imm(int32_t(simm13(w))));
   }
-  as.mul(b);
+  if (shape.isSigned)
+    as.imul(b);
+  else
+    as.mul(b);
   as.shl(x86::rdx, 32);
   as.or_(x86::rdx, x86::rax);
   x86::Gp p = ra.ensureReg(product, ProductColour);
@@ -229,19 +234,132 @@ void emitDivide(Runtime &runtime, InstructionState &state,
   ra.resetVirtualRegisters();
 }
 
+/// sdiv and sdivcc. The dividend Y:rs1 and the sign-extended divisor go to
+/// the host's 64-bit idiv; -2^63 / -1, the one quotient idiv faults on, is
+/// tested first and saturates like any quotient above 2^31 - 1. A quotient
+/// outside the 32-bit signed range gives 0x7FFFFFFF or 0x80000000, with V
+/// set in the cc form; N and Z come from the 32-bit result.
+void emitSignedDivide(Runtime &runtime, InstructionState &state, bool cc,
+                      bool immediate) {
+  x86::Assembler &as = runtime.assembler;
+  Regalloc &ra = runtime.regalloc;
+  BTTargetInfo &target = runtime.target;
+  constexpr unsigned Rs1Colour = 3, DividendColour = 8, QuotientColour = 9,
+                     DivisorColour = 10, ResultColour = 11;
+  constexpr uint64_t TrapLiveRegs = 0xFFF;
+
+  state.instrLabel = as.newLabel();
+  Label division = as.newLabel();
+  Label positiveOverflow = as.newLabel();
+  Label negativeOverflow = as.newLabel();
+  Label inRange = as.newLabel();
+  Label join = as.newLabel();
+  uint32_t w = state.instr;
+  Value rs1 = ra.allocVirtualRegister(RS_32, Rs1Colour);
+  Value divisorValue = immediate
+                           ? fieldConstant(simm13(w))
+                           : ra.allocVirtualRegister(RS_32, DivisorColour);
+  Value dividend = ra.allocVirtualRegister(RS_64, DividendColour);
+  Value quotient = ra.allocVirtualRegister(RS_64, QuotientColour);
+  Value result = ra.allocVirtualRegister(RS_32, ResultColour);
+  as.bind(state.instrLabel);
+
+  if (immediate && simm13(w) == 0) {
+    emitTrapCall(runtime, state, TrapDivisionByZero, TrapLiveRegs);
+    ra.resetVirtualRegisters();
+    return;
+  }
+  x86::Gp a = ra.ensureReg(rs1, Rs1Colour);
+  target.emitGprLoad(a, rs1Field(w));
+  x86::Gp d = ra.ensureReg(divisorValue, DivisorColour);
+  if (immediate) {
+    as.mov(d.r64(), Imm(int64_t(int32_t(simm13(w)))));
+  } else {
+    target.emitGprLoad(d, rs2Field(w));
+    as.test(d.r32(), d.r32());
+    as.jne(division);
+    emitTrapCall(runtime, state, TrapDivisionByZero, TrapLiveRegs);
+    as.bind(division);
+    as.movsxd(d.r64(), d.r32());
+  }
+  x86::Gp n = ra.ensureReg(dividend, DividendColour);
+  as.mov(n.r32(), yRegister(runtime));
+  as.shl(n.r64(), 32);
+  as.mov(x86::eax, a.r32());
+  as.or_(n.r64(), x86::rax);
+  x86::Gp r = ra.ensureReg(result, ResultColour);
+  if (!immediate || int32_t(simm13(w)) == -1) {
+    Label ordinary = as.newLabel();
+    as.cmp(d.r64(), -1);
+    as.jne(ordinary);
+    as.mov(x86::rax, Imm(INT64_MIN));
+    as.cmp(n.r64(), x86::rax);
+    as.je(positiveOverflow);
+    as.bind(ordinary);
+  }
+  as.push(x86::rdx);
+  as.mov(x86::rax, n.r64());
+  as.cqo();
+  as.idiv(d.r64());
+  x86::Gp q = ra.ensureReg(quotient, QuotientColour);
+  as.mov(q.r64(), x86::rax);
+  as.pop(x86::rdx);
+  as.movsxd(x86::rax, q.r32());
+  as.cmp(x86::rax, q.r64());
+  as.je(inRange);
+  as.test(q.r64(), q.r64());
+  as.js(negativeOverflow);
+
+  // Each way sets r, then N and Z from it; the overflows add V.
+  auto finish = [&](bool overflow) {
+    if (cc) {
+      as.test(r.r32(), r.r32());
+      emitFlagCapture(runtime);
+      if (overflow)
+        as.or_(hostFlags(runtime), Imm(0x800));
+    }
+    as.jmp(join);
+  };
+  as.bind(positiveOverflow);
+  as.mov(r.r32(), Imm(0x7FFFFFFF));
+  finish(true);
+  as.bind(negativeOverflow);
+  as.mov(r.r32(), Imm(0x80000000u));
+  finish(true);
+  as.bind(inRange);
+  as.mov(r.r32(), q.r32());
+  finish(false);
+  as.bind(join);
+  target.emitGprStore(rdField(w), r);
+  ra.resetVirtualRegisters();
+}
+
 } // namespace
 
 void emit_umul_ri(Runtime &runtime, InstructionState &state) {
-  emitMultiply(runtime, state, {false, 3, NoRegister});
+  emitMultiply(runtime, state, {false, false, 3, NoRegister});
 }
 void emit_umul_rr(Runtime &runtime, InstructionState &state) {
-  emitMultiply(runtime, state, {false, 10, 3});
+  emitMultiply(runtime, state, {false, false, 10, 3});
 }
 void emit_umulcc_ri(Runtime &runtime, InstructionState &state) {
-  emitMultiply(runtime, state, {true, 3, NoRegister});
+  emitMultiply(runtime, state, {true, false, 3, NoRegister});
 }
 void emit_umulcc_rr(Runtime &runtime, InstructionState &state) {
-  emitMultiply(runtime, state, {true, 9, 3});
+  emitMultiply(runtime, state, {true, false, 9, 3});
+}
+
+void emit_smul_ri(Runtime &runtime, InstructionState &state) {
+  emitMultiply(runtime, state, {false, true, 3, NoRegister});
+}
+void emit_smul_rr(Runtime &runtime, InstructionState &state) {
+  emitMultiply(runtime, state, {false, true, 10, 3});
+}
+void emit_smulcc_ri(Runtime &runtime, InstructionState &state) {
+  emitMultiply(runtime, state, {true, true, 3, NoRegister});
+}
+void emit_smulcc_rr(Runtime &runtime, InstructionState &state) {
+  emitMultiply(runtime, state, {true, true, 9, 3});
 }
 
 void emit_udiv_ri(Runtime &runtime, InstructionState &state) {
@@ -257,4 +375,17 @@ void emit_udivcc_rr(Runtime &runtime, InstructionState &state) {
   emitDivide(runtime, state, {true, 10, 10, 9, 11, 9, 0x68FF7});
 }
 
+
+void emit_sdiv_ri(Runtime &runtime, InstructionState &state) {
+  emitSignedDivide(runtime, state, false, true);
+}
+void emit_sdiv_rr(Runtime &runtime, InstructionState &state) {
+  emitSignedDivide(runtime, state, false, false);
+}
+void emit_sdivcc_ri(Runtime &runtime, InstructionState &state) {
+  emitSignedDivide(runtime, state, true, true);
+}
+void emit_sdivcc_rr(Runtime &runtime, InstructionState &state) {
+  emitSignedDivide(runtime, state, true, false);
+}
 } // namespace emugen

@@ -241,16 +241,23 @@ protected:
               o.d = d;
               uint32_t iccIn = uint32_t(Random()) & 15;
               // Y 0 and 1 give quotients below 2^32 and just above it.
-              uint32_t ys[] = {0, 1, uint32_t(Random())};
-              uint32_t y = ys[Cases / 2 % 3];
-              check(f, o, iccIn, y, true);
-              check(f, o, iccIn, y, false);
+              std::vector<uint32_t> ys = EveryY;
+              if (ys.empty()) {
+                uint32_t some[] = {0, 1, uint32_t(Random())};
+                ys = {some[Cases / 2 % 3]};
+              }
+              for (uint32_t y : ys) {
+                check(f, o, iccIn, y, true);
+                check(f, o, iccIn, y, false);
+              }
               if (Failures > 20)
                 FAIL() << "too many differences";
             }
     }
   }
 
+  /// When set, every case runs with each of these Y values.
+  std::vector<uint32_t> EveryY;
   CpuPtr Cpu = newFpuCpu();
   TestRam Ram;
   AsiSpace Device;
@@ -352,6 +359,22 @@ TEST_F(EmitterDifferentialTest, MultiplyAndDivideMatchTheSemantics) {
   std::vector<uint32_t> v = values(Random, 3);
   v.push_back(2);
   v.push_back(0x10000);
+  checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+// The signed forms with dividends of both signs, -2^63 among them (Y
+// 0x80000000, rs1 0) for the quotient of -2^63 by -1, and quotients just
+// outside the 32-bit signed range.
+TEST_F(EmitterDifferentialTest, SignedMultiplyAndDivideMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(smul_ri), FORM(smul_rr), FORM(smulcc_ri), FORM(smulcc_rr),
+      FORM(sdiv_ri), FORM(sdiv_rr), FORM(sdivcc_ri), FORM(sdivcc_rr),
+  };
+  std::vector<uint32_t> v = values(Random, 1);
+  for (uint32_t k : {2u, 0xfffffffeu, 0x10000u})
+    v.push_back(k);
+  EveryY = {0, 1, 0xffffffff, 0x80000000, 0x7fffffff, uint32_t(Random())};
   checkForms(forms, AluLayouts, v, v, Immediates, {0x5a5a5a5a});
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
