@@ -1,4 +1,4 @@
-//===- EmitSwap.cpp - swap: a word of memory exchanged with rd ------------===//
+//===- EmitSwap.cpp - swap and ldstub: memory exchanged atomically --------===//
 //
 // Other processors may run on other host threads over the same memory, so
 // the exchange is atomic on the host too: on a page that the memory system
@@ -10,6 +10,10 @@
 // mem_address_not_aligned before the probe, so nothing changes. The two
 // paths and their join are fixed host code, written out here rather than
 // through the value context.
+//
+// ldstub is the same exchange on a byte with 0xFF in place of rd's value:
+// no alignment to test, the byte at offset ^ 3 of the host page (target
+// words in host order), and the old byte zero-extended into rd.
 //
 //===----------------------------------------------------------------------===//
 
@@ -30,6 +34,7 @@ constexpr uint64_t ProbeLiveRegs = 0x7df7;
 constexpr uint64_t LockedPairLiveRegs = 0x61ff;
 
 struct SwapShape {
+  bool byte; ///< ldstub: the byte exchanged with 0xFF, rd not read
   unsigned rs1Colour;
   int rs2Colour; ///< NoRegister: simm13
   unsigned pageColour;
@@ -81,12 +86,15 @@ void emitSwap(Runtime &runtime, InstructionState &state,
   }
   ra.bind(address, ea);
   x86::Gp value = ra.ensureReg(data, DataColour);
-  target.emitGprLoad(value, rdField(w));
-
-  as.test(ea, Imm(3));
-  as.je(aligned);
-  emitTrapCall(runtime, state, TrapMisaligned, ProbeLiveRegs);
-  as.bind(aligned);
+  if (shape.byte) {
+    as.mov(value, Imm(0xff));
+  } else {
+    target.emitGprLoad(value, rdField(w));
+    as.test(ea, Imm(3));
+    as.je(aligned);
+    emitTrapCall(runtime, state, TrapMisaligned, ProbeLiveRegs);
+    as.bind(aligned);
+  }
 
   x86::Gp p = ra.ensureReg(page, shape.pageColour);
   target.emitMemProbe(state, p, ea, ProbeLiveRegs);
@@ -98,6 +106,8 @@ void emitSwap(Runtime &runtime, InstructionState &state,
   x86::Gp o = ra.ensureCopyReg(offset, OffsetColour, AddressColour);
   ra.unlock(o);
   as.and_(o, Imm(0xfff));
+  if (shape.byte)
+    as.xor_(o, Imm(3));
   ra.bind(offset, o);
   x86::Gp host = ra.ensureCopyReg(hostAddress, HostAddressColour,
                                   shape.pageColour);
@@ -106,15 +116,20 @@ void emitSwap(Runtime &runtime, InstructionState &state,
   ra.bind(hostAddress, host);
   x86::Gp old = ra.ensureCopyReg(exchanged, OldColour, DataColour);
   ra.unlock(old);
-  as.xchg(x86::dword_ptr(host), old);
+  // The copy of 0xFF has its upper bits clear: the old byte is zero-extended.
+  if (shape.byte)
+    as.xchg(x86::byte_ptr(host), old.r8());
+  else
+    as.xchg(x86::dword_ptr(host), old);
   ra.bind(exchanged, old);
   ra.bindBlockArg(result, exchanged, ResultColour, OldColour);
   as.jmp(join);
 
   as.bind(slow);
   x86::Gp read = ra.ensureReg(slowOld, OldColour);
-  target.emitLockingMemLoad(state, RS_32, read, ea, LockedPairLiveRegs);
-  target.emitUnlockingMemStore(state, RS_32, ea, value, LockedPairLiveRegs);
+  RegSize size = shape.byte ? RS_8 : RS_32;
+  target.emitLockingMemLoad(state, size, read, ea, LockedPairLiveRegs);
+  target.emitUnlockingMemStore(state, size, ea, value, LockedPairLiveRegs);
   ra.bindBlockArg(result, slowOld, ResultColour, OldColour);
 
   as.bind(join);
@@ -125,10 +140,17 @@ void emitSwap(Runtime &runtime, InstructionState &state,
 } // namespace
 
 void emit_swap_ri(Runtime &runtime, InstructionState &state) {
-  emitSwap(runtime, state, {3, NoRegister, 11});
+  emitSwap(runtime, state, {false, 3, NoRegister, 11});
 }
 void emit_swap_rr(Runtime &runtime, InstructionState &state) {
-  emitSwap(runtime, state, {9, 3, 10});
+  emitSwap(runtime, state, {false, 9, 3, 10});
+}
+
+void emit_ldstub_ri(Runtime &runtime, InstructionState &state) {
+  emitSwap(runtime, state, {true, 3, NoRegister, 11});
+}
+void emit_ldstub_rr(Runtime &runtime, InstructionState &state) {
+  emitSwap(runtime, state, {true, 9, 3, 10});
 }
 
 } // namespace emugen

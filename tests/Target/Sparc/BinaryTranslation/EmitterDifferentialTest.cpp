@@ -390,8 +390,9 @@ TEST_F(EmitterDifferentialTest, StateRegisterWritesMatchTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
-TEST_F(EmitterDifferentialTest, SwapMatchesTheSemanticsOnRamAndOnADevice) {
-  std::vector<Form> forms = {FORM(swap_ri), FORM(swap_rr)};
+TEST_F(EmitterDifferentialTest, SwapAndLdstubMatchTheSemanticsOnRamAndOnADevice) {
+  std::vector<Form> forms = {FORM(swap_ri), FORM(swap_rr), FORM(ldstub_ri),
+                             FORM(ldstub_rr)};
   for (bool mapped : {false, true}) {
     SCOPED_TRACE(mapped ? "pages in the ATC" : "empty ATC");
     emptyAtc(cpu());
