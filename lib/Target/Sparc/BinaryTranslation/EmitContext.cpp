@@ -10,6 +10,11 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/BinaryTranslation/EmitContext.h"
+#include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/SparcTraps.h"
+
+#include <cstddef>
 
 using namespace asmjit;
 
@@ -80,6 +85,21 @@ EmitValue EmitContext::fprPair(unsigned n) {
   runtime.target.emitFprLoad64(r, n);
   runtime.regalloc.bind(v.handle, r);
   return v;
+}
+
+void EmitContext::setFpr(unsigned n, Value v) {
+  runtime.target.emitFprStore(n, reg(v));
+}
+
+void EmitContext::setFprPair(unsigned n, Pair v) {
+  runtime.target.emitFprStore64(n, reg(v));
+}
+
+uint32_t EmitContext::fpException(uint32_t ftt) {
+  x86::Mem fsr = cpuField(runtime, offsetof(cpu_t, fsr), 4);
+  runtime.assembler.and_(fsr, Imm(int32_t(~FsrFtt.mask())));
+  runtime.assembler.or_(fsr, Imm(int32_t(ftt << FsrFtt.Shift)));
+  return TrapFpException;
 }
 
 //===-- Operations --------------------------------------------------------===//

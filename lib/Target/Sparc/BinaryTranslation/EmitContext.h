@@ -85,7 +85,11 @@ public:
   Pair gprPair(unsigned n);
   void setGprPair(unsigned n, Pair v);
   Value fpr(unsigned n);
+  void setFpr(unsigned n, Value v);
   Pair fprPair(unsigned n);
+  void setFprPair(unsigned n, Pair v);
+  /// FSR.ftt := \p ftt, then the fp_exception trap type.
+  uint32_t fpException(uint32_t ftt);
 
   Value add(Value a, Value b);
   Value addCarry(Value a, Value b);

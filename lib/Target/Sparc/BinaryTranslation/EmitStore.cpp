@@ -10,12 +10,14 @@
 //
 // The integer forms are their semantics over the plans; the floating-point
 // stores, whose semantics test the FPU enable bit that translated code
-// leaves to the translator's setting, are composed of the same operations.
+// leaves to the translator's setting, are composed of the same operations;
+// an odd stdf register is fp_exception with ftt invalid_fp_register.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/BinaryTranslation/EmitContext.h"
 #include "Target/Sparc/BinaryTranslation/Emitters.h"
+#include "Target/Sparc/Semantics/Float.h"
 #include "Target/Sparc/Semantics/LoadStore.h"
 
 using vorn::sparc::FormId;
@@ -30,6 +32,8 @@ template <bool Imm, bool Pair>
 void emitFpStore(Runtime &runtime, InstructionState &state,
                  const EmitPlan &plan) {
   emitInstruction(runtime, state, plan, [](EmitContext &x, uint32_t w) {
+    if (Pair && (rdField(w) & 1))
+      return x.fpException(FttInvalidFpRegister);
     EmitValue v = Pair ? x.fprPair(rdField(w)) : x.fpr(rdField(w));
     EmitValue a = address<Imm>(x, w);
     return Pair ? x.storePair(a, v) : x.store<2>(a, v);

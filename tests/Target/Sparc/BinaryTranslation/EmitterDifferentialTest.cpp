@@ -40,7 +40,7 @@ constexpr uint32_t DeviceAddress = 0x80000010;
 /// Everything an instruction may change.
 struct Snapshot {
   uint32_t g[8], gprs[SparcWindows * 16], fprs[32];
-  uint32_t y, icc, psr, wim, tbr, pc, npc;
+  uint32_t y, icc, psr, wim, tbr, fsr, pc, npc;
   int64_t steps;
   uint32_t ram[TestRamPages][1024];
   uint32_t device;
@@ -64,6 +64,7 @@ std::string differences(const Snapshot &a, const Snapshot &b) {
   field("psr", a.psr, b.psr);
   field("wim", a.wim, b.wim);
   field("tbr", a.tbr, b.tbr);
+  field("fsr", a.fsr, b.fsr);
   field("pc", a.pc, b.pc);
   field("npc", a.npc, b.npc);
   field("steps", uint64_t(a.steps), uint64_t(b.steps));
@@ -129,6 +130,7 @@ protected:
             cwps[Cases / 2 % 3];
     s.wim = 0x41;
     s.tbr = 0x40000270;
+    s.fsr = uint32_t(Random()) & ~FsrQne.mask();
     s.pc = TestPc;
     s.npc = TestPc + 4;
     s.steps = 1000;
@@ -152,6 +154,7 @@ protected:
     emu__sparcSetPsr(cpu(), s.psr | s.icc);
     cpu()->wim = s.wim;
     cpu()->tbr = s.tbr;
+    cpu()->fsr = s.fsr;
     sparc::enterRebindState(cpu());
     cpu()->pc = s.pc;
     cpu()->npc = s.npc;
@@ -170,6 +173,7 @@ protected:
     s.psr = cpu()->psr;
     s.wim = cpu()->wim;
     s.tbr = cpu()->tbr;
+    s.fsr = cpu()->fsr;
     s.pc = sparc::currentPc(cpu());
     s.npc = sparc::nextPc(cpu());
     s.steps = cpu()->Super.Super.Steps;
@@ -319,14 +323,16 @@ TEST_F(EmitterDifferentialTest, StoresMatchTheSemanticsOnAndOffTheAtc) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
-// Only even registers: an odd stdf register is the floating-point
-// exception of the semantics, which the translation leaves out.
-TEST_F(EmitterDifferentialTest, FloatingPointStoresMatchTheSemantics) {
-  std::vector<Form> forms = {FORM(stf_ri), FORM(stf_rr), FORM(stdf_ri),
-                             FORM(stdf_rr)};
+// An odd double register is the floating-point exception of the
+// semantics, FSR.ftt included.
+TEST_F(EmitterDifferentialTest, FloatingPointLoadsAndStoresMatchTheSemantics) {
+  std::vector<Form> forms = {FORM(stf_ri),  FORM(stf_rr),  FORM(stdf_ri),
+                             FORM(stdf_rr), FORM(ldf_ri),  FORM(ldf_rr),
+                             FORM(lddf_ri), FORM(lddf_rr)};
   Ram.mapIntoAtc(cpu());
-  checkForms(forms, {{18, 16, 17, 0, 0, 0}, {30, 0, 9, 0, 0, 0}}, Bases,
-             Offsets, OffsetImmediates, {0});
+  checkForms(forms,
+             {{18, 16, 17, 0, 0, 0}, {30, 0, 9, 0, 0, 0}, {7, 16, 17, 0, 0, 0}},
+             Bases, Offsets, OffsetImmediates, {0});
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
