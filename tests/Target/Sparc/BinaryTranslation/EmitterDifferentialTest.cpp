@@ -336,6 +336,16 @@ TEST_F(EmitterDifferentialTest, FloatingPointLoadsAndStoresMatchTheSemantics) {
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
 }
 
+TEST_F(EmitterDifferentialTest, FloatingPointMovesMatchTheSemantics) {
+  std::vector<Form> forms = {FORM(fmovs), FORM(fnegs), FORM(fabss)};
+  // The registers hold random patterns, new for each repetition.
+  std::vector<uint32_t> repeat(8, 0);
+  checkForms(forms,
+             {{4, 0, 9, 0, 0, 0}, {9, 0, 9, 0, 0, 0}, {31, 0, 0, 0, 0, 0}},
+             repeat, {0}, {0}, {0});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
 TEST_F(EmitterDifferentialTest, SubtractionsMatchTheSemantics) {
   std::vector<Form> forms = {
       FORM(sub_ri),   FORM(sub_rr),   FORM(subcc_ri),  FORM(subcc_rr),
