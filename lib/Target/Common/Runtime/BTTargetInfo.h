@@ -76,6 +76,37 @@ public:
   void emitFprStore64(unsigned n, const asmjit::x86::Mem &src);
   void emitFprStore64(unsigned n, const asmjit::Imm &imm);
 
+  // Floating point. A single is its pattern in a 32-bit register, a double
+  // in a 64-bit one; the widths select the precision. Each operation is
+  // followed by the result store and emitFSyncE (emitFSync after fitod).
+
+  /// cexc := 0.
+  void emitFSync(uint64_t);
+  /// cexc := the exceptions in HostFSRSpill, aexc |= the same.
+  void emitFSyncE(uint64_t);
+  void emitFprCmp(asmjit::x86::Gp a, asmjit::x86::Gp b, uint64_t liveMask);
+  void emitFprCmpE(asmjit::x86::Gp a, asmjit::x86::Gp b, uint64_t liveMask);
+  void emitFprAdd(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  void emitFprSub(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  /// A 64-bit dst with 32-bit a and b is fsmuld.
+  void emitFprMul(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  void emitFprDiv(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  void emitFprSqrt(asmjit::x86::Gp dst, asmjit::x86::Gp src, uint64_t liveMask);
+  void emitFprSToI32(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+  void emitFprSToD(asmjit::x86::Gp dst, asmjit::x86::Gp src, uint64_t liveMask);
+  void emitFprDToI32(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+  void emitFprDToS(asmjit::x86::Gp dst, asmjit::x86::Gp src, uint64_t liveMask);
+  void emitFprI32ToS(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+  void emitFprI32ToD(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+
   // State write-back, traps and idle loops. pc and npc are written as
   // pcBaseReg plus a page offset fixed now.
 

@@ -10,11 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/BinaryTranslation/EmitContext.h"
-#include "Target/Sparc/SparcCpu.h"
-#include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
-
-#include <cstddef>
 
 using namespace asmjit;
 
@@ -96,9 +92,7 @@ void EmitContext::setFprPair(unsigned n, Pair v) {
 }
 
 uint32_t EmitContext::fpException(uint32_t ftt) {
-  x86::Mem fsr = cpuField(runtime, offsetof(cpu_t, fsr), 4);
-  runtime.assembler.and_(fsr, Imm(int32_t(~FsrFtt.mask())));
-  runtime.assembler.or_(fsr, Imm(int32_t(ftt << FsrFtt.Shift)));
+  emitFttWrite(runtime, ftt);
   return TrapFpException;
 }
 

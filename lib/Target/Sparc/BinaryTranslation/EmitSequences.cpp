@@ -3,6 +3,7 @@
 #include "Target/Sparc/BinaryTranslation/EmitSequences.h"
 
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcRegisters.h"
 
 using namespace asmjit;
 
@@ -22,6 +23,12 @@ void emitFlagCapture(Runtime &runtime) {
   as.mov(x86::rax, x86::qword_ptr(x86::rsp));
   as.mov(hostFlags(runtime), x86::rax);
   as.add(x86::rsp, 8);
+}
+
+void emitFttWrite(Runtime &runtime, uint32_t ftt) {
+  x86::Mem fsr = cpuField(runtime, offsetof(cpu_t, fsr), 4);
+  runtime.assembler.and_(fsr, Imm(int32_t(~FsrFtt.mask())));
+  runtime.assembler.or_(fsr, Imm(int32_t(ftt << FsrFtt.Shift)));
 }
 
 void emitCarryLoad(Runtime &runtime) {

@@ -37,6 +37,8 @@ void emitCarryLoad(Runtime &runtime);
 void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,
                   uint64_t liveRegs);
 
+/// FSR.ftt := \p ftt, the field-decided part of an fp_exception trap.
+void emitFttWrite(Runtime &runtime, uint32_t ftt);
 /// The low 32 bits of the 64-bit value in \p wide into \p narrow, the
 /// upper half cleared: mov narrow32, wide32; and narrow64, 0xFFFFFFFF.
 void emitLowWord(Runtime &runtime, asmjit::x86::Gp narrow,

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -130,7 +131,7 @@ protected:
             cwps[Cases / 2 % 3];
     s.wim = 0x41;
     s.tbr = 0x40000270;
-    s.fsr = uint32_t(Random()) & ~FsrQne.mask();
+    s.fsr = uint32_t(Random()) & ~FsrQne.mask() & FsrAllowed;
     s.pc = TestPc;
     s.npc = TestPc + 4;
     s.steps = 1000;
@@ -143,6 +144,16 @@ protected:
     __emu_setgpr(cpu(), o.rd, o.d);
     __emu_setgpr(cpu(), o.rs2, o.b);
     __emu_setgpr(cpu(), o.rs1, o.a);
+    if (FloatOperands) {
+      // The operands' words lead rs1 and rs2; the low word of a double is
+      // 0 in every other case.
+      __emu_setfpr(cpu(), o.rs2 | 1, Cases & 2 ? 0 : uint32_t(Random()));
+      __emu_setfpr(cpu(), o.rs1 | 1, Cases & 2 ? 0 : uint32_t(Random()));
+      __emu_setfpr(cpu(), o.rs2, o.b);
+      __emu_setfpr(cpu(), o.rs1, o.a);
+    }
+    if (Prepare)
+      Prepare();
     return capture();
   }
 
@@ -260,6 +271,12 @@ protected:
     }
   }
 
+  /// The FSR bits a case may start with.
+  uint32_t FsrAllowed = ~0u;
+  /// Run on each start state after the operands are in place.
+  std::function<void()> Prepare;
+  /// Whether the operand values go to the floating-point registers.
+  bool FloatOperands = false;
   /// When set, every case runs with each of these Y values.
   std::vector<uint32_t> EveryY;
   CpuPtr Cpu = newFpuCpu();
@@ -344,6 +361,48 @@ TEST_F(EmitterDifferentialTest, FloatingPointMovesMatchTheSemantics) {
              {{4, 0, 9, 0, 0, 0}, {9, 0, 9, 0, 0, 0}, {31, 0, 0, 0, 0, 0}},
              repeat, {0}, {0}, {0});
   EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+/// Zeros, ones, infinities, NaNs of both kinds, the smallest normal and a
+/// denormal, values at the edges of the integer range and halves, as
+/// singles and as the upper words of doubles.
+const std::vector<uint32_t> FloatValues = {
+    0,          0x80000000, 0x3f800000, 0xbf800000, 0x7f800000, 0xff800000,
+    0x7fc00000, 0x7fa00000, 0x00800000, 0x80800000, 0x00000001, 0x4f000000,
+    0xcf000000, 0x40200000, 0x3ff00000, 0x7ff00000, 0x7ff80000, 0x7ff40000,
+    0x00100000, 0x80100000, 0x41e00000, 0xc1e00000, 0x40040000, 0x4e800000,
+    0x2f800000, 0x1ff00000};
+
+// Rounding to nearest and no exception enabled: translated code rounds
+// natively to nearest whatever RD says, and never takes the exception trap.
+TEST_F(EmitterDifferentialTest, FloatingPointOperationsMatchTheSemantics) {
+  std::vector<Form> forms = {
+      FORM(fadds),  FORM(faddd),  FORM(fsubs),  FORM(fsubd),  FORM(fmuls),
+      FORM(fmuld),  FORM(fsmuld), FORM(fdivs),  FORM(fdivd),  FORM(fsqrts),
+      FORM(fsqrtd), FORM(FiTOs),  FORM(FiTOd),  FORM(fstoi),  FORM(fdtoi),
+      FORM(fstod),  FORM(fdtos),  FORM(fcmps),  FORM(fcmpd),  FORM(fcmpes),
+      FORM(fcmped),
+  };
+  FsrAllowed = ~(FsrRD.mask() | FsrTEM.mask());
+  FloatOperands = true;
+  std::vector<uint32_t> v = FloatValues;
+  v.push_back(uint32_t(Random()));
+  checkForms(forms, {{4, 8, 12, 0, 0, 0}, {3, 5, 7, 0, 0, 0}}, v, v, {0}, {0});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+// (1 + 2^-52) times the largest denormal is 2^-1022 (1 - 2^-104): tiny
+// before rounding, so underflow and inexact, though the host, which tests
+// tininess after rounding, reports no underflow.
+TEST_F(EmitterDifferentialTest, AProductRoundedToTheSmallestNormalUnderflows) {
+  FsrAllowed = ~(FsrRD.mask() | FsrTEM.mask());
+  Prepare = [&] {
+    __emu_setfpr64(cpu(), 8, 0x3ff0000000000001ull);
+    __emu_setfpr64(cpu(), 12, 0x000fffffffffffffull);
+  };
+  checkForms({FORM(fmuld)}, {{4, 8, 12, 0, 0, 0}}, {0}, {0}, {0}, {0});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+  EXPECT_EQ(cpu()->fsr & FsrCexc.mask(), 0x05u) << "uf and nx";
 }
 
 TEST_F(EmitterDifferentialTest, SubtractionsMatchTheSemantics) {
