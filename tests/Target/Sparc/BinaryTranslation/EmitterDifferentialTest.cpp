@@ -405,6 +405,27 @@ TEST_F(EmitterDifferentialTest, AProductRoundedToTheSmallestNormalUnderflows) {
   EXPECT_EQ(cpu()->fsr & FsrCexc.mask(), 0x05u) << "uf and nx";
 }
 
+// With RD round toward zero the native add still rounds to nearest, while
+// fitos, a call of the model's routine, rounds toward zero.
+TEST_F(EmitterDifferentialTest, NativeAddRoundsToNearestWhateverRdSays) {
+  auto run = [&](const Form &f, uint32_t rs1Value, uint32_t rs2Value) {
+    initial({4, 8, 12, 0, 0, 0}, 0, 0, true);
+    cpu()->fsr = 1u << FsrRD.Shift;
+    __emu_setfpr(cpu(), 8, rs1Value);
+    __emu_setfpr(cpu(), 12, rs2Value);
+    uint32_t word = formWord(f.named.form, 4, 8, 12, 0);
+    H.begin();
+    H.state.instr = word;
+    f.emit()(H.runtime, H.state);
+    H.run();
+    EXPECT_FALSE(H.trapped());
+    return __emu_getfpr(cpu(), 4);
+  };
+  // 1 + 1.5 * 2^-24 and the integer 2^24 + 3.
+  EXPECT_EQ(run(FORM(fadds), 0x3f800000, 0x33c00000), 0x3f800001u);
+  EXPECT_EQ(run(FORM(FiTOs), 0, 0x01000003), 0x4b800001u);
+}
+
 TEST_F(EmitterDifferentialTest, SubtractionsMatchTheSemantics) {
   std::vector<Form> forms = {
       FORM(sub_ri),   FORM(sub_rr),   FORM(subcc_ri),  FORM(subcc_rr),
