@@ -49,6 +49,64 @@ public:
   uint64_t pseudoTrampoline = 0;
   uint64_t pseudoProfile = 0;
 
+  // Target register access. The guest registers are read and written in
+  // the processor record through cpuReg at every access: %g0 reads 0 and
+  // drops writes, %g1-%g7 are addressed directly, the windowed registers
+  // through the current window map, which is read each time. A pair n,
+  // n + 1 (n even; an odd n stands for n - 1) is one 64-bit value with
+  // register n in the upper half. rax is scratch; no operation changes the
+  // host flags.
+  void emitGprLoad(asmjit::x86::Gp dst, unsigned n);
+  void emitGprLoad(const asmjit::x86::Mem &dst, unsigned n);
+  void emitGprStore(unsigned n, asmjit::x86::Gp src);
+  void emitGprStore(unsigned n, const asmjit::x86::Mem &src);
+  void emitGprStore(unsigned n, const asmjit::Imm &imm);
+  void emitGprLoad64(asmjit::x86::Gp dst, unsigned n);
+  void emitGprLoad64(const asmjit::x86::Mem &dst, unsigned n);
+  /// \p src keeps its value.
+  void emitGprStore64(unsigned n, asmjit::x86::Gp src);
+  void emitFprLoad(asmjit::x86::Gp dst, unsigned n);
+  void emitFprLoad(const asmjit::x86::Mem &dst, unsigned n);
+  void emitFprStore(unsigned n, asmjit::x86::Gp src);
+  void emitFprStore(unsigned n, const asmjit::x86::Mem &src);
+  void emitFprStore(unsigned n, const asmjit::Imm &imm);
+  void emitFprLoad64(asmjit::x86::Gp dst, unsigned n);
+  void emitFprLoad64(const asmjit::x86::Mem &dst, unsigned n);
+  void emitFprStore64(unsigned n, asmjit::x86::Gp src);
+  void emitFprStore64(unsigned n, const asmjit::x86::Mem &src);
+  void emitFprStore64(unsigned n, const asmjit::Imm &imm);
+
+  // Floating point. A single is its pattern in a 32-bit register, a double
+  // in a 64-bit one; the widths select the precision. Each operation is
+  // followed by the result store and emitFSyncE (emitFSync after fitod).
+
+  /// cexc := 0.
+  void emitFSync(uint64_t);
+  /// cexc := the exceptions in HostFSRSpill, aexc |= the same.
+  void emitFSyncE(uint64_t);
+  void emitFprCmp(asmjit::x86::Gp a, asmjit::x86::Gp b, uint64_t liveMask);
+  void emitFprCmpE(asmjit::x86::Gp a, asmjit::x86::Gp b, uint64_t liveMask);
+  void emitFprAdd(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  void emitFprSub(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  /// A 64-bit dst with 32-bit a and b is fsmuld.
+  void emitFprMul(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  void emitFprDiv(asmjit::x86::Gp dst, asmjit::x86::Gp a, asmjit::x86::Gp b,
+                  uint64_t liveMask);
+  void emitFprSqrt(asmjit::x86::Gp dst, asmjit::x86::Gp src, uint64_t liveMask);
+  void emitFprSToI32(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+  void emitFprSToD(asmjit::x86::Gp dst, asmjit::x86::Gp src, uint64_t liveMask);
+  void emitFprDToI32(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+  void emitFprDToS(asmjit::x86::Gp dst, asmjit::x86::Gp src, uint64_t liveMask);
+  void emitFprI32ToS(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+  void emitFprI32ToD(asmjit::x86::Gp dst, asmjit::x86::Gp src,
+                     uint64_t liveMask);
+
   // State write-back, traps and idle loops. pc and npc are written as
   // pcBaseReg plus a page offset fixed now.
 

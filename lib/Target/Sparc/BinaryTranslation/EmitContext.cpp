@@ -1,0 +1,272 @@
+//===- EmitContext.cpp - Instruction semantics that emit host code --------===//
+//
+// Each operation follows the allocator's protocol for x86 two-address
+// code: ensureCopyReg puts the copied operand into the result's register
+// (a move only when the colours differ) and locks it, ensureReg names the
+// other operand's register, both are unlocked, the instruction is emitted
+// and the result bound to its register. 32-bit operations leave the upper
+// half of every host register 0.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/BinaryTranslation/EmitContext.h"
+#include "Target/Sparc/SparcTraps.h"
+
+using namespace asmjit;
+
+namespace emugen {
+
+namespace {
+
+constexpr uint64_t HostFlagOverflow = 0x800;
+
+} // namespace
+
+InstId EmitContext::instruction(Op op) {
+  static const InstId ids[] = {
+      x86::Inst::kIdAdd, x86::Inst::kIdAdc, x86::Inst::kIdSub,
+      x86::Inst::kIdSbb, x86::Inst::kIdAnd, x86::Inst::kIdOr,
+      x86::Inst::kIdXor, x86::Inst::kIdShl, x86::Inst::kIdShr,
+      x86::Inst::kIdSar};
+  return ids[unsigned(op)];
+}
+
+EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
+  VORN_ASSERT(next != plan.slots.end(), "");
+  Slot slot = *next++;
+  if (copiesSecond)
+    *copiesSecond = slot.copiesSecond;
+  else
+    VORN_ASSERT(!slot.copiesSecond, "");
+  return Value{runtime.regalloc.allocVirtualRegister(size, slot.colour),
+               slot.colour};
+}
+
+//===-- Registers ---------------------------------------------------------===//
+
+EmitValue EmitContext::gpr(unsigned n) {
+  Value v = make(RS_32);
+  runtime.target.emitGprLoad(reg(v), n);
+  return v;
+}
+
+void EmitContext::setGpr(unsigned n, Value v) {
+  if (v.isConstant())
+    runtime.target.emitGprStore(n, Imm(v.constant()));
+  else
+    runtime.target.emitGprStore(n, reg(v));
+}
+
+EmitValue EmitContext::gprPair(unsigned n) {
+  Value v = make(RS_64);
+  runtime.target.emitGprLoad64(reg(v), n);
+  return v;
+}
+
+void EmitContext::setGprPair(unsigned n, Pair v) {
+  runtime.target.emitGprStore64(n, reg(v));
+}
+
+EmitValue EmitContext::fpr(unsigned n) {
+  Value v = make(RS_32);
+  x86::Gp r = reg(v);
+  runtime.target.emitFprLoad(r, n);
+  runtime.regalloc.bind(v.handle, r);
+  return v;
+}
+
+EmitValue EmitContext::fprPair(unsigned n) {
+  Value v = make(RS_64);
+  x86::Gp r = reg(v);
+  runtime.target.emitFprLoad64(r, n);
+  runtime.regalloc.bind(v.handle, r);
+  return v;
+}
+
+void EmitContext::setFpr(unsigned n, Value v) {
+  runtime.target.emitFprStore(n, reg(v));
+}
+
+void EmitContext::setFprPair(unsigned n, Pair v) {
+  runtime.target.emitFprStore64(n, reg(v));
+}
+
+uint32_t EmitContext::fpException(uint32_t ftt) {
+  emitFttWrite(runtime, ftt);
+  return TrapFpException;
+}
+
+//===-- Operations --------------------------------------------------------===//
+
+EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
+  bool copiesSecond = false;
+  Value r = make(RS_32, &copiesSecond);
+  VORN_ASSERT(commutes || !copiesSecond, "");
+  const Value &copied = copiesSecond ? b : a;
+  const Value &other = copiesSecond ? a : b;
+  VORN_ASSERT(!copied.isConstant(), "");
+  Regalloc &ra = runtime.regalloc;
+  x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, copied.colour);
+  x86::Gp src;
+  if (!other.isConstant())
+    src = ra.ensureReg(other.handle, other.colour);
+  ra.unlock(dst);
+  if (src.isValid())
+    ra.unlock(src);
+  if (op == Op::Sbb || op == Op::Adc)
+    emitCarryLoad(runtime);
+  InstId id = instruction(op);
+  if (other.isConstant())
+    runtime.assembler.emit(id, dst, Imm(int32_t(other.constant())));
+  else
+    runtime.assembler.emit(id, dst, src);
+  ra.bind(r.handle, dst);
+  return r;
+}
+
+EmitValue EmitContext::add(Value a, Value b) {
+  return binary(Op::Add, a, b, true);
+}
+EmitValue EmitContext::addCarry(Value a, Value b) {
+  return binary(Op::Adc, a, b, true);
+}
+EmitValue EmitContext::sub(Value a, Value b) {
+  return binary(Op::Sub, a, b, false);
+}
+EmitValue EmitContext::subBorrow(Value a, Value b) {
+  return binary(Op::Sbb, a, b, false);
+}
+EmitValue EmitContext::bitAnd(Value a, Value b) {
+  return binary(Op::And, a, b, true);
+}
+EmitValue EmitContext::bitOr(Value a, Value b) {
+  return binary(Op::Or, a, b, true);
+}
+EmitValue EmitContext::bitXor(Value a, Value b) {
+  return binary(Op::Xor, a, b, true);
+}
+
+EmitValue EmitContext::bitNot(Value a) {
+  if (a.isConstant())
+    return constant(~a.constant());
+  Value r = make(RS_32);
+  Regalloc &ra = runtime.regalloc;
+  x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, a.colour);
+  ra.unlock(dst);
+  runtime.assembler.not_(dst);
+  ra.bind(r.handle, dst);
+  return r;
+}
+
+EmitValue EmitContext::shift(Op op, Value a, Value n) {
+  Value r = make(RS_32);
+  Regalloc &ra = runtime.regalloc;
+  x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, a.colour);
+  if (n.isConstant()) {
+    ra.unlock(dst);
+    runtime.assembler.emit(instruction(op), dst, Imm(n.constant() & 31));
+  } else {
+    x86::Gp count = ra.ensureRegInCL(n.handle, n.colour);
+    ra.unlock(dst);
+    runtime.assembler.emit(instruction(op), dst, count);
+  }
+  ra.bind(r.handle, dst);
+  return r;
+}
+
+//===-- Condition codes ---------------------------------------------------===//
+
+void EmitContext::iccFromLogic(Value r) {
+  x86::Gp result = reg(r);
+  runtime.assembler.test(result, result);
+  emitFlagCapture(runtime);
+}
+
+EmitValue EmitContext::saveIcc() {
+  Value saved = make(RS_64);
+  runtime.assembler.mov(reg(saved), hostFlags(runtime));
+  return saved;
+}
+
+void EmitContext::setOverflowIf(Value v) {
+  x86::Assembler &as = runtime.assembler;
+  Label overflow = as.newLabel();
+  Label join = as.newLabel();
+  as.cmp(reg(v), 0);
+  as.je(join);
+  as.bind(overflow);
+  as.or_(hostFlags(runtime), Imm(HostFlagOverflow));
+  as.bind(join);
+}
+
+uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
+  x86::Assembler &as = runtime.assembler;
+  Regalloc &ra = runtime.regalloc;
+  Label trapLabel = as.newLabel();
+  Label writeBack = as.newLabel();
+  // V read back from HostFlags into the byte register of the flag.
+  Value flag = make(RS_8);
+  x86::Gp flagReg = ra.alloc(flag.handle, flag.colour);
+  ra.lock(flagReg);
+  Value loaded = make(RS_64);
+  as.mov(reg(loaded), hostFlags(runtime));
+  Value shifted = make(RS_64);
+  x86::Gp s = ra.ensureCopyReg(shifted.handle, shifted.colour, loaded.colour);
+  ra.unlock(s);
+  as.shr(s, 11);
+  ra.bind(shifted.handle, s);
+  Value low = make(RS_32);
+  emitLowWord(runtime, reg(low), reg(shifted));
+  Value bit = make(RS_32);
+  x86::Gp b = ra.ensureCopyReg(bit.handle, bit.colour, low.colour);
+  ra.unlock(b);
+  as.and_(b, 1);
+  ra.bind(bit.handle, b);
+  VORN_ASSERT(bit.colour == flag.colour, "");
+  ra.unlock(flagReg);
+
+  as.cmp(flagReg, 0);
+  as.je(writeBack);
+  as.bind(trapLabel);
+  as.mov(hostFlags(runtime), reg(saved));
+  emitTrapCall(runtime, state, trap, plan.liveRegs);
+  as.bind(writeBack);
+  return 0;
+}
+
+//===-- Memory ------------------------------------------------------------===//
+
+EmitValue EmitContext::narrow(Value w, RegSize size) {
+  Value n = make(size);
+  x86::Gp dst = reg(n);
+  reg(w);
+  runtime.assembler.mov(dst, runtime.regalloc.mapColor(size, w.colour));
+  runtime.assembler.and_(dst.r32(), Imm(size == RS_8 ? 0xff : 0xffff));
+  return n;
+}
+
+EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
+  Value v = make(size == RS_64 ? RS_64 : RS_32);
+  x86::Gp out = reg(v);
+  x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
+  runtime.target.emitMemLoad(state, size, access, reg(a), plan.liveRegs);
+  if (size == RS_8 || size == RS_16) {
+    if (isSigned)
+      runtime.assembler.movsx(out, access);
+    else
+      runtime.assembler.movzx(out, access);
+  }
+  runtime.regalloc.bind(v.handle, out);
+  return v;
+}
+
+uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
+  runtime.target.emitMemStore(state, size, reg(a), reg(v), plan.liveRegs);
+  return 0;
+}
+
+uint32_t EmitContext::storePair(Value a, Pair v) {
+  return emitStore(RS_64, a, v);
+}
+
+} // namespace emugen

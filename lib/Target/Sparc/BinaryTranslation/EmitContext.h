@@ -1,0 +1,190 @@
+//===- EmitContext.h - Instruction semantics that emit host code -*- C++ -*-===//
+//
+// The value context of the instruction semantics (Sem.h) whose values are
+// the register allocator's handles: running a form's semantics over it
+// emits that form's host code, so the translator and the interpreter share
+// one meaning of the instruction. Every value a body makes gets the next
+// storage place of the emitter's plan, in the order the body makes them;
+// an operation is emitted in two-address form, its result a copy of the
+// first operand (or, for the commutative ones where the plan says so, of
+// the second) with the other operand applied.
+//
+// The plan fixes the emitted code completely: the colours, which operand is
+// copied, and the live-register mask of the call out of the instruction
+// (the memory slow path or the trap). A plan that does not match the body
+// it runs is a bug and stops the translation.
+//
+// A memory access or a trap test emits its run-time check and yields 0:
+// the trap, when taken, never returns into the translated code. A trap type
+// that the body returns while it runs was decided by the instruction's
+// fields alone (an odd register pair), and the emitter translates the
+// instruction to that trap.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_SPARC_BINARYTRANSLATION_EMITCONTEXT_H
+#define VORN_TARGET_SPARC_BINARYTRANSLATION_EMITCONTEXT_H
+
+#include "Target/Common/Runtime/Translator.h"
+#include "Target/Sparc/BinaryTranslation/EmitSequences.h"
+#include "Target/Sparc/BinaryTranslation/InstructionState.h"
+#include "Target/Sparc/Semantics/Sem.h"
+
+#include "vorn/Support/Assert.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace emugen {
+
+/// The storage place of one value: its colour, and for an operation's
+/// result whether it is a copy of the second operand.
+struct Slot {
+  constexpr Slot(unsigned colour) : colour(uint8_t(colour)) {}
+  constexpr Slot(unsigned colour, bool copiesSecond)
+      : colour(uint8_t(colour)), copiesSecond(copiesSecond) {}
+  uint8_t colour;
+  bool copiesSecond = false;
+};
+
+/// The result of a commutative operation as a copy of its second operand.
+constexpr Slot copyOfSecond(unsigned colour) { return Slot(colour, true); }
+
+struct EmitPlan {
+  /// One slot per value, in the order the semantics make them.
+  std::initializer_list<Slot> slots;
+  /// The registers that the instruction's call out keeps.
+  uint64_t liveRegs = 0xff;
+};
+
+/// A value of the instruction being emitted: a constant of its fields, or
+/// a virtual register at a colour.
+struct EmitValue {
+  Value handle;
+  unsigned colour = 0;
+
+  bool isConstant() const { return handle.kind == VK_Constant; }
+  uint32_t constant() const { return uint32_t(handle.data); }
+};
+
+class EmitContext {
+public:
+  using Value = EmitValue;
+  using Pair = EmitValue;
+  using Icc = EmitValue;
+
+  EmitContext(Runtime &runtime, InstructionState &state, const EmitPlan &plan)
+      : runtime(runtime), state(state), plan(plan), next(plan.slots.begin()) {}
+
+  Value constant(uint32_t k) const {
+    return Value{emugen::Value{VK_Constant, RS_32, k}, 0};
+  }
+
+  Value gpr(unsigned n);
+  void setGpr(unsigned n, Value v);
+  Pair gprPair(unsigned n);
+  void setGprPair(unsigned n, Pair v);
+  Value fpr(unsigned n);
+  void setFpr(unsigned n, Value v);
+  Pair fprPair(unsigned n);
+  void setFprPair(unsigned n, Pair v);
+  /// FSR.ftt := \p ftt, then the fp_exception trap type.
+  uint32_t fpException(uint32_t ftt);
+
+  Value add(Value a, Value b);
+  Value addCarry(Value a, Value b);
+  Value sub(Value a, Value b);
+  Value subBorrow(Value a, Value b);
+  Value bitAnd(Value a, Value b);
+  Value bitOr(Value a, Value b);
+  Value bitXor(Value a, Value b);
+  Value bitNot(Value a);
+  Value shiftLeft(Value a, Value n) { return shift(Op::Shl, a, n); }
+  Value shiftRight(Value a, Value n) { return shift(Op::Shr, a, n); }
+  Value shiftRightArith(Value a, Value n) { return shift(Op::Sar, a, n); }
+
+  void iccFromAdd(Value, Value, Value) { emitFlagCapture(runtime); }
+  void iccFromSub(Value, Value, Value) { emitFlagCapture(runtime); }
+  void iccFromLogic(Value r);
+  Icc saveIcc();
+  void setOverflowIf(Value v);
+  uint32_t trapIfOverflow(Icc saved, uint32_t trap);
+
+  template <unsigned Size, bool Signed = false>
+  uint32_t load(Value a, Value &v) {
+    static_assert(Size < 3, "a pair is loaded by loadPair");
+    v = emitLoad(RegSize(Size), Signed, a);
+    return 0;
+  }
+  uint32_t loadPair(Value a, Pair &v) {
+    v = emitLoad(RS_64, false, a);
+    return 0;
+  }
+  template <unsigned Size> uint32_t store(Value a, Value v);
+  uint32_t storePair(Value a, Pair v);
+
+  /// Whether every slot of the plan has been used.
+  bool planUsed() const { return next == plan.slots.end(); }
+
+private:
+  enum class Op { Add, Adc, Sub, Sbb, And, Or, Xor, Shl, Shr, Sar };
+
+  /// A new virtual register at the next slot of the plan.
+  Value make(RegSize size, bool *copiesSecond = nullptr);
+  asmjit::x86::Gp reg(Value v) {
+    return runtime.regalloc.ensureReg(v.handle, v.colour);
+  }
+  Value binary(Op op, Value a, Value b, bool commutes);
+  static asmjit::InstId instruction(Op op);
+  /// The count in cl, or an immediate of its low five bits.
+  Value shift(Op op, Value a, Value n);
+  /// The access into a new value, extended to 32 bits below a word.
+  Value emitLoad(RegSize size, bool isSigned, Value a);
+  /// A value narrowed to \p size in the next slot, zero-extended in its
+  /// register.
+  Value narrow(Value w, RegSize size);
+  uint32_t emitStore(RegSize size, Value a, Value v);
+
+  Runtime &runtime;
+  InstructionState &state;
+  const EmitPlan &plan;
+  const Slot *next;
+};
+
+template <unsigned Size> uint32_t EmitContext::store(Value a, Value v) {
+  static_assert(Size < 3, "a pair is stored by storePair");
+  if (Size == 2)
+    return emitStore(RS_32, a, v);
+  return emitStore(RegSize(Size), a, narrow(v, RegSize(Size)));
+}
+
+/// Emits one instruction by \p body (context, word) -> 0 or the trap type
+/// its fields decide: the instruction label first, the virtual registers
+/// emptied last.
+template <class Body>
+void emitInstruction(Runtime &runtime, InstructionState &state,
+                     const EmitPlan &plan, Body body) {
+  state.instrLabel = runtime.assembler.newLabel();
+  uint32_t word = state.instr;
+  runtime.assembler.bind(state.instrLabel);
+  EmitContext context(runtime, state, plan);
+  if (uint32_t trap = body(context, word))
+    emitTrapCall(runtime, state, trap, plan.liveRegs);
+  else
+    VORN_ASSERT(context.planUsed(), "");
+  runtime.regalloc.resetVirtualRegisters();
+}
+
+/// Emits form \p F by its semantics.
+template <vorn::sparc::FormId F>
+void emitSemantics(Runtime &runtime, InstructionState &state,
+                   const EmitPlan &plan) {
+  static_assert(vorn::sparc::sem::Sem<F>::Defined, "the form has semantics");
+  emitInstruction(runtime, state, plan, [](EmitContext &x, uint32_t word) {
+    return vorn::sparc::sem::Sem<F>::run(x, word);
+  });
+}
+
+} // namespace emugen
+
+#endif

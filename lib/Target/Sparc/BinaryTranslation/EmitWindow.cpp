@@ -1,0 +1,108 @@
+//===- EmitWindow.cpp - save and restore ----------------------------------===//
+//
+// The sum rs1 + operand 2 is formed in the old window; the new window is
+// CWP - 1 (save) or CWP + 1 (restore) modulo the eight windows, and a new
+// window whose WIM bit is set takes window_overflow or window_underflow
+// before anything changes. Otherwise the CWP field of psr and the window
+// map pointer gpr_map_win move to the new window's row, and rd is written
+// there: every later register access of the block reads the map again.
+// icc is not touched. The window switch is the record's, written out here.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Sparc/BinaryTranslation/EmitSequences.h"
+#include "Target/Sparc/BinaryTranslation/Emitters.h"
+#include "Target/Sparc/Semantics/Operands.h"
+#include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcTraps.h"
+
+using namespace asmjit;
+using namespace vorn::sparc::sem;
+
+namespace emugen {
+
+namespace {
+
+void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
+                      bool immediate) {
+  x86::Assembler &as = runtime.assembler;
+  Regalloc &ra = runtime.regalloc;
+  BTTargetInfo &target = runtime.target;
+  constexpr unsigned Rs1Colour = 9, Rs2Colour = 8, SumColour = 3,
+                     WindowColour = 10;
+  constexpr uint64_t TrapLiveRegs = 0xff;
+  constexpr uint32_t WindowMask = SparcWindows - 1;
+  constexpr int32_t RowBytes = int32_t(sizeof(cpu_t::gpr_map[0]));
+  static_assert(RowBytes == 256, "a row of the window map is 2^8 bytes");
+
+  state.instrLabel = as.newLabel();
+  Label trapLabel = as.newLabel();
+  Label enter = as.newLabel();
+  uint32_t w = state.instr;
+  Value rs1 = ra.allocVirtualRegister(RS_32, Rs1Colour);
+  Value rs2;
+  if (!immediate)
+    rs2 = ra.allocVirtualRegister(RS_32, Rs2Colour);
+  Value sum = ra.allocVirtualRegister(RS_32, SumColour);
+  Value window = ra.allocVirtualRegister(RS_64, WindowColour);
+  as.bind(state.instrLabel);
+
+  x86::Gp a = ra.ensureReg(rs1, Rs1Colour);
+  target.emitGprLoad(a, rs1Field(w));
+  x86::Gp s;
+  if (immediate) {
+    s = ra.ensureCopyReg(sum, SumColour, Rs1Colour);
+    ra.unlock(s);
+    as.add(s, Imm(int32_t(simm13(w))));
+  } else {
+    x86::Gp b = ra.ensureReg(rs2, Rs2Colour);
+    target.emitGprLoad(b, rs2Field(w));
+    s = ra.ensureCopyReg(sum, SumColour, Rs2Colour);
+    ra.unlock(s);
+    as.add(s, a);
+  }
+  ra.bind(sum, s);
+
+  // eax = the new window; its WIM bit traps.
+  x86::Mem psr = cpuField(runtime, offsetof(cpu_t, psr), 4);
+  as.mov(x86::eax, psr);
+  if (save)
+    as.dec(x86::eax);
+  else
+    as.inc(x86::eax);
+  as.and_(x86::eax, Imm(WindowMask));
+  as.bt(cpuField(runtime, offsetof(cpu_t, wim), 4), x86::eax);
+  as.jnc(enter);
+  as.bind(trapLabel);
+  emitTrapCall(runtime, state, save ? TrapWindowOverflow : TrapWindowUnderflow,
+               TrapLiveRegs);
+
+  as.bind(enter);
+  x86::Gp row = ra.ensureReg(window, WindowColour);
+  as.and_(psr, Imm(~WindowMask));
+  as.or_(psr, x86::eax);
+  as.mov(row.r32(), x86::eax);
+  as.shl(row, 8);
+  as.lea(row, x86::ptr(runtime.regalloc.cpuReg, row, 0,
+                       int32_t(offsetof(cpu_t, gpr_map))));
+  as.mov(cpuField(runtime, offsetof(cpu_t, gpr_map_win), 8), row);
+  target.emitGprStore(rdField(w), s);
+  ra.resetVirtualRegisters();
+}
+
+} // namespace
+
+void emit_save_ri(Runtime &runtime, InstructionState &state) {
+  emitWindowChange(runtime, state, true, true);
+}
+void emit_save_rr(Runtime &runtime, InstructionState &state) {
+  emitWindowChange(runtime, state, true, false);
+}
+void emit_restore_ri(Runtime &runtime, InstructionState &state) {
+  emitWindowChange(runtime, state, false, true);
+}
+void emit_restore_rr(Runtime &runtime, InstructionState &state) {
+  emitWindowChange(runtime, state, false, false);
+}
+
+} // namespace emugen

@@ -1,0 +1,237 @@
+//===- RegisterAccess.cpp - Guest registers in the processor record -------===//
+//
+// Translated code keeps no guest register in a host register between two
+// instructions, so every read and write goes to cpu_t through cpuReg and
+// nothing is ever written back at block ends or calls. A windowed register
+// is reached through gpr_map_win, loaded at run time: after a save or a
+// restore in the same block the next access sees the new window.
+//
+// In the record a pair is two adjacent words, register n at the lower
+// address, which a little-endian quadword load puts in the low half; the
+// 64-bit forms rotate by 32 so that register n is the upper half of the
+// host value. Only mov and rorx are used, so the host flags survive every
+// access and an emitter may put one between a flag-setting instruction
+// and the capture of its flags.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/Common/Runtime/Translator.h"
+#include "Target/Sparc/SparcCpu.h"
+
+#include <cstddef>
+
+using namespace asmjit;
+
+namespace emugen {
+
+namespace {
+
+constexpr unsigned FirstWindowed = 8;
+
+/// The even register of the pair that \p n names.
+unsigned pairBase(unsigned n) { return n & ~1u; }
+
+int32_t globalOffset(unsigned n) {
+  return int32_t(offsetof(cpu_t, g) + 4 * n);
+}
+
+int32_t fprOffset(unsigned n) {
+  return int32_t(offsetof(cpu_t, fprs) + 4 * n);
+}
+
+/// rax = the address of windowed register \p n in the current window.
+void loadWindowedAddress(Runtime &runtime, unsigned n) {
+  x86::Assembler &as = runtime.assembler;
+  as.mov(x86::rax, x86::qword_ptr(runtime.regalloc.cpuReg,
+                                  int32_t(offsetof(cpu_t, gpr_map_win))));
+  as.mov(x86::rax, x86::qword_ptr(x86::rax, int32_t(8 * n)));
+}
+
+x86::Mem withSize(const x86::Mem &m, uint32_t bytes) {
+  x86::Mem sized = m;
+  sized.setSize(bytes);
+  return sized;
+}
+
+} // namespace
+
+//===-- Integer registers, 32 bits ----------------------------------------===//
+
+void BTTargetInfo::emitGprLoad(x86::Gp dst, unsigned n) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  if (n == 0)
+    as.mov(dst, 0);
+  else if (n < FirstWindowed)
+    as.mov(dst, x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)));
+  else {
+    loadWindowedAddress(runtime, n);
+    as.mov(dst, x86::dword_ptr(x86::rax));
+  }
+}
+
+void BTTargetInfo::emitGprLoad(const x86::Mem &dst, unsigned n) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  if (n == 0) {
+    as.mov(withSize(dst, 4), 0);
+    return;
+  }
+  emitGprLoad(x86::eax, n);
+  as.mov(withSize(dst, 4), x86::eax);
+}
+
+void BTTargetInfo::emitGprStore(unsigned n, x86::Gp src) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  if (n == 0)
+    return;
+  if (n < FirstWindowed) {
+    as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), src);
+    return;
+  }
+  loadWindowedAddress(runtime, n);
+  as.mov(x86::dword_ptr(x86::rax), src);
+}
+
+void BTTargetInfo::emitGprStore(unsigned n, const x86::Mem &src) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  if (n == 0)
+    return;
+  if (n < FirstWindowed) {
+    as.mov(x86::eax, withSize(src, 4));
+    as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), x86::eax);
+    return;
+  }
+  // rax holds the register's address, so the value passes through edx.
+  as.push(x86::rdx);
+  loadWindowedAddress(runtime, n);
+  as.mov(x86::edx, withSize(src, 4));
+  as.mov(x86::dword_ptr(x86::rax), x86::edx);
+  as.pop(x86::rdx);
+}
+
+void BTTargetInfo::emitGprStore(unsigned n, const Imm &imm) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  if (n == 0)
+    return;
+  if (n < FirstWindowed) {
+    as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), imm);
+    return;
+  }
+  loadWindowedAddress(runtime, n);
+  as.mov(x86::dword_ptr(x86::rax), imm);
+}
+
+//===-- Integer register pairs --------------------------------------------===//
+
+void BTTargetInfo::emitGprLoad64(x86::Gp dst, unsigned n) {
+  VORN_ASSERT(n < 32, "");
+  n = pairBase(n);
+  x86::Assembler &as = runtime.assembler;
+  // For %g0/%g1 the %g0 word of the record, always 0, is the upper half.
+  if (n < FirstWindowed) {
+    as.rorx(dst, x86::qword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), 32);
+    return;
+  }
+  loadWindowedAddress(runtime, n);
+  as.rorx(dst, x86::qword_ptr(x86::rax), 32);
+}
+
+void BTTargetInfo::emitGprLoad64(const x86::Mem &dst, unsigned n) {
+  emitGprLoad64(x86::rax, n);
+  runtime.assembler.mov(withSize(dst, 8), x86::rax);
+}
+
+void BTTargetInfo::emitGprStore64(unsigned n, x86::Gp src) {
+  VORN_ASSERT(n < 32, "");
+  n = pairBase(n);
+  x86::Assembler &as = runtime.assembler;
+  x86::Gp cpuReg = runtime.regalloc.cpuReg;
+  if (n == 0) {
+    as.mov(x86::dword_ptr(cpuReg, globalOffset(1)), src.r32());
+    return;
+  }
+  if (n < FirstWindowed) {
+    as.rorx(x86::rax, src, 32);
+    as.mov(x86::qword_ptr(cpuReg, globalOffset(n)), x86::rax);
+    return;
+  }
+  // rax holds the pair's address: rotate the source in place and back.
+  loadWindowedAddress(runtime, n);
+  as.rorx(src, src, 32);
+  as.mov(x86::qword_ptr(x86::rax), src);
+  as.rorx(src, src, 32);
+}
+
+//===-- Floating-point registers ------------------------------------------===//
+
+void BTTargetInfo::emitFprLoad(x86::Gp dst, unsigned n) {
+  VORN_ASSERT(n < 32, "");
+  runtime.assembler.mov(dst,
+                        x86::dword_ptr(runtime.regalloc.cpuReg, fprOffset(n)));
+}
+
+void BTTargetInfo::emitFprLoad(const x86::Mem &dst, unsigned n) {
+  emitFprLoad(x86::eax, n);
+  runtime.assembler.mov(withSize(dst, 4), x86::eax);
+}
+
+void BTTargetInfo::emitFprStore(unsigned n, x86::Gp src) {
+  VORN_ASSERT(n < 32, "");
+  runtime.assembler.mov(x86::dword_ptr(runtime.regalloc.cpuReg, fprOffset(n)),
+                        src);
+}
+
+void BTTargetInfo::emitFprStore(unsigned n, const x86::Mem &src) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  as.mov(x86::eax, withSize(src, 4));
+  as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, fprOffset(n)), x86::eax);
+}
+
+void BTTargetInfo::emitFprStore(unsigned n, const Imm &imm) {
+  VORN_ASSERT(n < 32, "");
+  runtime.assembler.mov(x86::dword_ptr(runtime.regalloc.cpuReg, fprOffset(n)),
+                        imm);
+}
+
+void BTTargetInfo::emitFprLoad64(x86::Gp dst, unsigned n) {
+  VORN_ASSERT(n < 32, "");
+  runtime.assembler.rorx(
+      dst, x86::qword_ptr(runtime.regalloc.cpuReg, fprOffset(pairBase(n))), 32);
+}
+
+void BTTargetInfo::emitFprLoad64(const x86::Mem &dst, unsigned n) {
+  emitFprLoad64(x86::rax, n);
+  runtime.assembler.mov(withSize(dst, 8), x86::rax);
+}
+
+void BTTargetInfo::emitFprStore64(unsigned n, x86::Gp src) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  as.rorx(x86::rax, src, 32);
+  as.mov(x86::qword_ptr(runtime.regalloc.cpuReg, fprOffset(pairBase(n))),
+         x86::rax);
+}
+
+void BTTargetInfo::emitFprStore64(unsigned n, const x86::Mem &src) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  as.rorx(x86::rax, withSize(src, 8), 32);
+  as.mov(x86::qword_ptr(runtime.regalloc.cpuReg, fprOffset(pairBase(n))),
+         x86::rax);
+}
+
+void BTTargetInfo::emitFprStore64(unsigned n, const Imm &imm) {
+  VORN_ASSERT(n < 32, "");
+  x86::Assembler &as = runtime.assembler;
+  uint64_t value = uint64_t(imm.value());
+  int32_t at = fprOffset(pairBase(n));
+  as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, at), Imm(uint32_t(value >> 32)));
+  as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, at + 4), Imm(uint32_t(value)));
+}
+
+} // namespace emugen

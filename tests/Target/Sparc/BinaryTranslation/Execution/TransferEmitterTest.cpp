@@ -1,0 +1,163 @@
+//===- TransferEmitterTest.cpp - Blocks ended by the real transfer emitters ===//
+//
+// Hand-made blocks of real instruction words, each translated by the
+// emitter its meta record names, run through the entry stub: the branch
+// conditions against every icc, the delay slot on both paths with and
+// without annul, and the link and target of call and jmpl.
+//
+//===----------------------------------------------------------------------===//
+
+#include "EmittedCodeBoard.h"
+
+#include "Target/Sparc/BinaryTranslation/Decoder.h"
+
+#include <vector>
+
+namespace vorn {
+namespace bttest {
+namespace {
+
+using translatedtest::NoTrap;
+
+constexpr uint32_t Nop = 0x01000000;
+constexpr uint32_t IncG2 = 0x8400a001;      // add %g2, 1, %g2
+constexpr uint32_t DecG1cc = 0x82a06001;    // subcc %g1, 1, %g1
+constexpr uint32_t JmplG3To07 = 0x9fc0e008; // jmpl %g3 + 8, %o7
+
+uint32_t branch(unsigned cond, bool annul, int32_t words) {
+  return (annul ? 1u << 29 : 0) | cond << 25 | 2u << 22 |
+         (uint32_t(words) & 0x3fffff);
+}
+
+uint32_t call(int32_t words) { return 1u << 30 | (uint32_t(words) & 0x3fffffff); }
+
+/// The Bicc condition \p cond on icc as NZVC, as the architecture defines it.
+bool taken(unsigned cond, unsigned nzvc) {
+  bool n = nzvc & 8, z = nzvc & 4, v = nzvc & 2, c = nzvc & 1;
+  bool t = false;
+  switch (cond & 7) {
+  case 0: t = false; break;
+  case 1: t = z; break;
+  case 2: t = z || (n != v); break;
+  case 3: t = n != v; break;
+  case 4: t = c || z; break;
+  case 5: t = c; break;
+  case 6: t = n; break;
+  case 7: t = v; break;
+  }
+  return (cond & 8) ? !t : t;
+}
+
+class TransferEmitter : public EmittedCodeBoard {
+protected:
+  /// Translates \p words at CodePage with their own records and runs them.
+  Outcome runBlock(const std::vector<uint32_t> &words) {
+    std::vector<Instr> instrs;
+    for (uint32_t w : words) {
+      const emugen::InstructionInfo *record = emugen::decode(0, w);
+      EXPECT_NE(record, nullptr) << std::hex << w;
+      EXPECT_NE(record ? record->emit : nullptr, nullptr) << std::hex << w;
+      if (!record || !record->emit)
+        return Outcome{};
+      instrs.push_back({w, record});
+    }
+    Cpu->pc = CodePage;
+    Cpu->npc = CodePage + 4;
+    emugen::InstructionState state = begin(CodePage);
+    emitBlock(state, instrs);
+    return run(finish());
+  }
+  void setIcc(unsigned nzvc) {
+    Cpu->Super.HostFlags = sparc::iccToHostFlags(nzvc << 20);
+  }
+  uint32_t reg(unsigned n) { return __emu_getgpr(Cpu, n); }
+};
+
+TEST_F(TransferEmitter, EveryConditionAgainstEveryIcc) {
+  for (unsigned cond = 0; cond < 16; ++cond)
+    for (unsigned nzvc = 0; nzvc < 16; ++nzvc) {
+      SCOPED_TRACE(testing::Message() << "cond " << cond << " icc " << nzvc);
+      __emu_setgpr(Cpu, 2, 0);
+      setIcc(nzvc);
+      Outcome out = runBlock({branch(cond, false, 3), IncG2});
+      EXPECT_EQ(out.Trap, NoTrap);
+      bool t = taken(cond, nzvc);
+      EXPECT_EQ(Cpu->pc, t ? CodePage + 12 : CodePage + 8);
+      EXPECT_EQ(Cpu->npc, Cpu->pc + 4);
+      EXPECT_EQ(reg(2), 1u); // the delay slot runs on both paths
+      EXPECT_EQ(sparc::hostFlagsToIcc(Cpu->Super.HostFlags) >> 20, nzvc);
+    }
+}
+
+TEST_F(TransferEmitter, AnnulledDelaySlotsRunOnlyWhenTaken) {
+  struct Case {
+    unsigned cond;
+    unsigned nzvc;
+    uint32_t pc;
+    uint32_t g2;
+  };
+  const Case cases[] = {
+      {9, 0, CodePage + 12, 1},  // bne,a taken: the slot runs
+      {9, 4, CodePage + 8, 0},   // bne,a not taken: the slot is annulled
+      {8, 0, CodePage + 12, 0},  // ba,a: never the slot
+      {0, 0, CodePage + 8, 0},   // bn,a: never the slot
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "cond " << c.cond << " icc " << c.nzvc);
+    __emu_setgpr(Cpu, 2, 0);
+    setIcc(c.nzvc);
+    runBlock({branch(c.cond, true, 3), IncG2});
+    EXPECT_EQ(Cpu->pc, c.pc);
+    EXPECT_EQ(Cpu->npc, c.pc + 4);
+    EXPECT_EQ(reg(2), c.g2);
+  }
+}
+
+// The countdown loop of the interpreter benchmark: subcc sets icc for the
+// bne after it, whose delay slot runs on both paths.
+TEST_F(TransferEmitter, ACountdownLoopBranchesBackUntilZero) {
+  __emu_setgpr(Cpu, 1, 2);
+  __emu_setgpr(Cpu, 2, 0);
+  runBlock({DecG1cc, branch(9, false, -1), IncG2});
+  EXPECT_EQ(reg(1), 1u);
+  EXPECT_EQ(Cpu->pc, CodePage);
+  runBlock({DecG1cc, branch(9, false, -1), IncG2});
+  EXPECT_EQ(reg(1), 0u);
+  EXPECT_EQ(Cpu->pc, CodePage + 12);
+  EXPECT_EQ(reg(2), 2u);
+}
+
+TEST_F(TransferEmitter, CallLinksItsOwnAddressInO7) {
+  __emu_setgpr(Cpu, 2, 0);
+  Outcome out = runBlock({Nop, call(0x40), IncG2});
+  EXPECT_EQ(out.Trap, NoTrap);
+  EXPECT_EQ(reg(15), CodePage + 4);
+  EXPECT_EQ(Cpu->pc, CodePage + 4 + 0x100);
+  EXPECT_EQ(reg(2), 1u);
+}
+
+TEST_F(TransferEmitter, JmplLinksAndJumpsToAnAlignedTarget) {
+  __emu_setgpr(Cpu, 3, RamBase + 0x100);
+  Outcome out = runBlock({JmplG3To07, Nop});
+  EXPECT_EQ(out.Trap, NoTrap);
+  EXPECT_EQ(reg(15), CodePage);
+  EXPECT_EQ(Cpu->pc, RamBase + 0x108);
+  EXPECT_EQ(Cpu->npc, RamBase + 0x10c);
+}
+
+TEST_F(TransferEmitter, JmplToAMisalignedTargetTrapsBeforeLinking) {
+  __emu_setgpr(Cpu, 3, RamBase + 0x102);
+  __emu_setgpr(Cpu, 15, 0x1234);
+  uint32_t window = Cpu->psr & PsrCwpMask;
+  Outcome out = runBlock({JmplG3To07, Nop});
+  EXPECT_EQ(out.Trap, 7u);
+  EXPECT_EQ(out.TrapPc, CodePage);
+  EXPECT_EQ(out.TrapNpc, CodePage + 4);
+  // %o7 of the trapping window is %i7 of the trap window.
+  emu__sparcSetPsr(Cpu, (Cpu->psr & ~PsrCwpMask) | window);
+  EXPECT_EQ(reg(15), 0x1234u);
+}
+
+} // namespace
+} // namespace bttest
+} // namespace vorn
