@@ -1,8 +1,8 @@
 //===- Disassembler.cpp - Listings of translated host code ----------------===//
 //
-// Every processor's translator asks for the plug-in when it is made; the
-// first finds or creates the object, later ones find the plug-in loaded and
-// the object named.
+// The plug-in is asked for once, when the first listing is wanted: asking
+// at every translator's creation would print the plug-in loader's errors
+// among a guest's output for every processor of a board without it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -44,6 +44,8 @@ void initDisassembler() {
 }
 
 std::string disassemble(const uint8_t *code, size_t size, uint64_t address) {
+  static const bool tried = (initDisassembler(), true);
+  (void)tried;
   if (!hostDisassembler || !hostDisassembleIface ||
       !hostDisassembleIface->disassemble)
     return std::string();

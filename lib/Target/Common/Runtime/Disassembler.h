@@ -26,7 +26,8 @@ struct HostDisassembleIface {
                              size_t size, uint64_t address);
 };
 
-/// Loads the host-disassembler plug-in, or warns that it cannot.
+/// Loads the host-disassembler plug-in, or warns that it cannot; the first
+/// listing does it.
 void initDisassembler();
 
 /// The listing of host code; empty without the plug-in.

@@ -29,7 +29,6 @@ Runtime::Runtime() : regalloc(*this), target(*this) {
   assembler.addEncodingOptions(EncodingOptions::kOptimizedAlign);
   std::memset(&probeTransaction, 0, sizeof probeTransaction);
   probeTransaction.Size = 2;
-  initDisassembler();
 }
 
 void Runtime::reset() {

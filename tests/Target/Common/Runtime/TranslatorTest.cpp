@@ -257,15 +257,21 @@ std::string stderrOf(const std::function<void()> &make) {
   return testing::internal::GetCapturedStderr();
 }
 
-TEST(TranslatorListingTest, WithoutThePluginEveryTranslatorWarns) {
+TEST(TranslatorListingTest, WithoutThePluginTheFirstListingWarnsOnce) {
   inFreshProcess([] {
     const uint8_t ret = 0xc3;
+    std::string made = stderrOf([] { Runtime rt; });
+    if (made.find("HostDisassembler") != std::string::npos)
+      return "a translator's creation wrote: " + made;
     for (int n = 0; n < 2; ++n) {
-      std::string text = stderrOf([] { Runtime rt; });
-      if (text.find("warning") == std::string::npos ||
-          text.find(missingPluginWarning) == std::string::npos)
-        return "translator " + std::to_string(n) + " wrote: " + text;
-      if (!emugen::disassemble(&ret, 1, 0x1000).empty())
+      std::string listing;
+      std::string text =
+          stderrOf([&] { listing = emugen::disassemble(&ret, 1, 0x1000); });
+      bool warned = text.find("warning") != std::string::npos &&
+                    text.find(missingPluginWarning) != std::string::npos;
+      if (warned != (n == 0))
+        return "listing " + std::to_string(n) + " wrote: " + text;
+      if (!listing.empty())
         return std::string("a listing without the plug-in");
     }
     return std::string();
