@@ -4,8 +4,8 @@
 // between c.sync() and c.reload(), since it may leave by long jump (trap 7
 // for a misaligned address, access faults) and may invalidate the next
 // slot. Doublewords travel as (word at a) << 32 | (word at a + 4).
-// loadUnit and storeUnit check the alignment first: a misaligned address
-// traps 7 before any access.
+// loadUnit and storeUnit return trap 7 for a misaligned address before any
+// access; such an address never hits, so only their miss path tests it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -65,20 +65,44 @@ inline bool misaligned(uint32_t a, unsigned size) {
 }
 
 /// Reads the unit of 2^Size bytes at \p a into \p v (a doubleword with the
-/// word at a in bits 63..32). 0 or the trap type.
+/// word at a in bits 63..32). 0 or the trap type. A hit's tag has the
+/// alignment bits clear, so the alignment is tested on the miss path only.
 template <class T, unsigned Size, class Ctx>
 inline uint32_t loadUnit(Ctx &c, uint32_t a, T &v) {
-  if (misaligned(a, Size))
-    return TrapMisaligned;
-  v = T(load<Size>(c, a));
+  using U = typename AccessUnit<Size>::Type;
+  U u;
+  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
+    std::memcpy(&u, pageUnit(e->PageData, a, Size), sizeof(U));
+  } else {
+    if (misaligned(a, Size))
+      return TrapMisaligned;
+    c.sync();
+    u = U(kvorn__memoryRead(c.cpu, a, Size));
+    c.reload();
+  }
+  if constexpr (Size == 3)
+    u = swapWords(u);
+  v = T(u);
   return 0;
 }
 
 template <class T, unsigned Size, class Ctx>
 inline uint32_t storeUnit(Ctx &c, uint32_t a, T v) {
+  using U = typename AccessUnit<Size>::Type;
+  U u = U(v);
+  if constexpr (Size == 3)
+    u = swapWords(u);
+  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
+    std::memcpy(pageUnit(e->PageData, a, Size), &u, sizeof(U));
+    return 0;
+  }
   if (misaligned(a, Size))
     return TrapMisaligned;
-  store<Size>(c, a, v);
+  c.sync();
+  kvorn__memoryStoreMiss(c.cpu, a, u, Size);
+  c.reload();
   return 0;
 }
 

@@ -34,36 +34,34 @@ namespace sem {
 // The host flags of x86-64 hold icc in the places HostFlags keeps it (CF
 // bit 0, ZF bit 6, SF bit 7, OF bit 11), for additions and subtractions
 // with carry alike: there the operation is done once more by the host and
-// its flags are taken (lahf gives SF, ZF and CF, seto OF).
+// its flags register is taken as it is, masked to those four bits.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORN_SEM_HOST_FLAGS 1
 #endif
 
-#ifdef VORN_SEM_HOST_FLAGS
-/// HostFlags from AH as lahf left it and AL as seto left it.
-VORN_SEM_INLINE uint64_t hostFlagsOfAx(uint32_t ax) {
-  return ((ax >> 8) & (HostFlagN | HostFlagZ | HostFlagC)) |
-         ((ax & 1) ? HostFlagV : 0);
-}
-#endif
+// The flags register is pushed below a skipped red zone, so that a leaf
+// function that inlines this keeps what it stores under the stack pointer.
+#define VORN_SEM_FLAGS_OF(op)                                                  \
+  op "\n\tleaq -128(%%rsp), %%rsp\n\tpushfq\n\tpopq %[f]\n\t"                 \
+     "leaq 128(%%rsp), %%rsp"
 
 /// icc of r = a + b + cin.
 VORN_SEM_INLINE void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b,
                                uint32_t cin, uint32_t r) {
 #ifdef VORN_SEM_HOST_FLAGS
   (void)r;
-  uint32_t ax;
+  uint64_t f;
   if (__builtin_constant_p(cin) && cin == 0)
-    asm("addl %[b], %[a]\n\tlahf\n\tseto %%al"
-        : [a] "+r"(a), "=&a"(ax)
+    asm(VORN_SEM_FLAGS_OF("addl %[b], %[a]")
+        : [a] "+r"(a), [f] "=r"(f)
         : [b] "r"(b)
         : "cc");
   else
-    asm("btl $0, %[c]\n\tadcl %[b], %[a]\n\tlahf\n\tseto %%al"
-        : [a] "+r"(a), "=&a"(ax)
+    asm(VORN_SEM_FLAGS_OF("btl $0, %[c]\n\tadcl %[b], %[a]")
+        : [a] "+r"(a), [f] "=r"(f)
         : [b] "r"(b), [c] "r"(cin)
         : "cc");
-  cpu->Super.HostFlags = hostFlagsOfAx(ax);
+  cpu->Super.HostFlags = f & (HostFlagN | HostFlagZ | HostFlagV | HostFlagC);
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ r) & (b ^ r)) >> 31,
                       uint32_t((uint64_t(a) + b + cin) >> 32));
@@ -74,23 +72,24 @@ VORN_SEM_INLINE void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b,
                                uint32_t cin, uint32_t r) {
 #ifdef VORN_SEM_HOST_FLAGS
   (void)r;
-  uint32_t ax;
+  uint64_t f;
   if (__builtin_constant_p(cin) && cin == 0)
-    asm("subl %[b], %[a]\n\tlahf\n\tseto %%al"
-        : [a] "+r"(a), "=&a"(ax)
+    asm(VORN_SEM_FLAGS_OF("subl %[b], %[a]")
+        : [a] "+r"(a), [f] "=r"(f)
         : [b] "r"(b)
         : "cc");
   else
-    asm("btl $0, %[c]\n\tsbbl %[b], %[a]\n\tlahf\n\tseto %%al"
-        : [a] "+r"(a), "=&a"(ax)
+    asm(VORN_SEM_FLAGS_OF("btl $0, %[c]\n\tsbbl %[b], %[a]")
+        : [a] "+r"(a), [f] "=r"(f)
         : [b] "r"(b), [c] "r"(cin)
         : "cc");
-  cpu->Super.HostFlags = hostFlagsOfAx(ax);
+  cpu->Super.HostFlags = f & (HostFlagN | HostFlagZ | HostFlagV | HostFlagC);
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ b) & (a ^ r)) >> 31,
                       uint64_t(a) < uint64_t(b) + cin);
 #endif
 }
+#undef VORN_SEM_FLAGS_OF
 /// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
 VORN_SEM_INLINE void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
   cpu->Super.HostFlags = ((r >> 31) ? HostFlagN : 0) |
