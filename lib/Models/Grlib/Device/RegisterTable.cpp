@@ -63,7 +63,15 @@ RegisterMap::RegisterMap(const RegisterSpec *Specs, size_t Count,
 void RegisterMap::publish(vorn_Class *Cls, const vorn_PropReader *Readers,
                           const vorn_PropWriter *Writers,
                           vorn_RegisterIface *Iface) const {
-  vorn_RegisterBank *bank = vorn_addRegisterBank(Cls, "default");
+  publishBank(Cls, "default", Readers, Writers);
+  vorn_addInterface(Cls, "RegisterIface", "vorn::RegisterIface", Iface, 0,
+                    "Register descriptions.");
+}
+
+void RegisterMap::publishBank(vorn_Class *Cls, const char *BankName,
+                              const vorn_PropReader *Readers,
+                              const vorn_PropWriter *Writers) const {
+  vorn_RegisterBank *bank = vorn_addRegisterBank(Cls, BankName);
   for (size_t i = 0; i < NumSpecs; ++i) {
     const RegisterSpec &s = Specs[i];
     vorn_addRegisterWithFields(bank, s.Name, uint32_t(s.Storage), voTY_U32,
@@ -71,8 +79,6 @@ void RegisterMap::publish(vorn_Class *Cls, const vorn_PropReader *Readers,
                                s.Doc ? s.Doc : "", s.Offset, s.Stride,
                                s.Fields);
   }
-  vorn_addInterface(Cls, "RegisterIface", "vorn::RegisterIface", Iface, 0,
-                    "Register descriptions.");
 }
 
 } // namespace grlib

@@ -134,6 +134,10 @@ public:
   void publish(vorn_Class *Cls, const vorn_PropReader *Readers,
                const vorn_PropWriter *Writers,
                vorn_RegisterIface *Iface) const;
+  /// Adds only the bank, under BankName, and its register properties.
+  void publishBank(vorn_Class *Cls, const char *BankName,
+                   const vorn_PropReader *Readers,
+                   const vorn_PropWriter *Writers) const;
 
 private:
   const RegisterSpec *Specs;
@@ -165,14 +169,19 @@ template <const auto &Specs> class RegisterTable {
     RegisterMap::write(Obj, s, uint32_t(vorn_asUnsigned(Val)));
   }
 
+  /// BankName null: bank "default" and the "RegisterIface" of the table.
   template <size_t... I>
-  static void publishAll(vorn_Class *Cls, std::index_sequence<I...>) {
+  static void publishAll(vorn_Class *Cls, const char *BankName,
+                         std::index_sequence<I...>) {
     vorn_PropReader readers[] = {
         (Specs[I].Plain ? nullptr : &propRead<I>)...};
     vorn_PropWriter writers[] = {
         (Specs[I].Plain ? nullptr : &propWrite<I>)...};
     static vorn_RegisterIface Iface = {numberOfBanks, bankInfo};
-    map().publish(Cls, readers, writers, &Iface);
+    if (BankName)
+      map().publishBank(Cls, BankName, readers, writers);
+    else
+      map().publish(Cls, readers, writers, &Iface);
   }
 
   static int32_t numberOfBanks(vorn_Object *) { return 1; }
@@ -187,7 +196,12 @@ public:
     return Map;
   }
   static void publish(vorn_Class *Cls) {
-    publishAll(Cls, std::make_index_sequence<N>());
+    publishAll(Cls, nullptr, std::make_index_sequence<N>());
+  }
+  /// The bank and its properties alone, for a device that describes its
+  /// registers to tools itself.
+  static void publishBank(vorn_Class *Cls, const char *BankName) {
+    publishAll(Cls, BankName, std::make_index_sequence<N>());
   }
 
   /// Bus accesses for a window of plain registers: an offset without a
