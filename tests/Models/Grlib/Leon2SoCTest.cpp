@@ -97,6 +97,22 @@ vorn_GpioBusIface StubBus = {
     },
     [](void *, uint64_t) -> uint64_t { return 0; }};
 
+/// A processor that only counts its idle requests.
+struct StubIdleCpu {
+  vorn_Object Super;
+  int IdleRequests = 0;
+};
+vorn_CpuIface &stubIdleCpuIface() {
+  static vorn_CpuIface iface = [] {
+    vorn_CpuIface i = {};
+    i.enterIdleMode = [](void *O) {
+      ++static_cast<StubIdleCpu *>(O)->IdleRequests;
+    };
+    return i;
+  }();
+  return iface;
+}
+
 template <typename T>
 vorn_Object *createStub(const char *, int32_t, const vorn_CreateArg *) {
   return &(new T())->Super;
@@ -119,6 +135,10 @@ void setUpLeon2Once() {
                                         disposeStub<StubLine>);
   vorn_addInterface(line, "SignalIface", "SignalIface", &StubSignal, 0, "");
   vorn_addInterface(line, "GpioBusIface", "GpioBusIface", &StubBus, 0, "");
+  vorn_Class *idle = vorn_registerClass(
+      "Leon2StubIdleCpu", createStub<StubIdleCpu>, disposeStub<StubIdleCpu>);
+  vorn_addInterface(idle, "CpuIface", "vorn::CpuIface", &stubIdleCpuIface(), 0,
+                    "");
 }
 
 // --- Fixture -----------------------------------------------------------------
@@ -505,6 +525,7 @@ TEST_F(Leon2SoCTest, PresentedSetsFollowMaskAndPriority) {
 
 TEST_F(Leon2SoCTest, HighPriorityInterruptIsTakenFirst) {
   build();
+  EXPECT_EQ(Cpu->IrqClient.Obj, Dev); // the port wired the acknowledges back
   write(Dev, IrqMask, 0x0008002C);
   raiseInternal(5);
   raiseInternal(2);
@@ -666,10 +687,16 @@ TEST_F(Leon2CacheTest, FlushPendingAndFreezeOnInterrupt) {
   EXPECT_TRUE(ICache->Calls.empty());
 }
 
-TEST_F(Leon2CacheTest, PowerDownWithoutProcessorOnlyStores) {
+TEST_F(Leon2CacheTest, PowerDownSendsTheProcessorIdle) {
   build();
-  write(Dev, PowerDown, 0x1234);
+  write(Dev, PowerDown, 0x1234); // no processor: only stored
   EXPECT_EQ(read(Dev, PowerDown), 0x1234u);
+  auto *idle = reinterpret_cast<StubIdleCpu *>(
+      create("Leon2StubIdleCpu", "idlecpu"));
+  ASSERT_EQ(vorn_connect(Dev, "cpu", &idle->Super, "CpuIface"), 0);
+  write(Dev, PowerDown, 0);
+  write(Dev, PowerDown, 0);
+  EXPECT_EQ(idle->IdleRequests, 2);
 }
 
 // --- I/O port ----------------------------------------------------------------
