@@ -12,6 +12,7 @@
 #include "vorn/GpioBusIface.h"
 #include "vorn/Memory/CacheIface.h"
 #include "vorn/MemoryMappedRegisters.h"
+#include "vorn/Registers.h"
 #include "vorn/SignalIface.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
@@ -291,6 +292,14 @@ TEST_F(Leon2SoCTest, RegisterDescriptionsFollowTheBehaviour) {
   EXPECT_EQ(bank->Registers[0].NumFields, 11);
   setProp(Dev, "behaviour", 1);
   EXPECT_EQ(regs->getBankInfo(Dev, 0)->NumRegisters, 42);
+
+  vorn_Class *cls = vorn_classForName("Leon2SoC");
+  EXPECT_NE(vorn_getRegisterBank(cls, "registers"), nullptr);
+  EXPECT_EQ(vorn_getRegisterBank(cls, "default"), nullptr);
+  setProp(Dev, "uart2stat", 0xFFFFFFFF); // bank writers merge as the window
+  EXPECT_EQ(read(Dev, 0x84), 0x7Eu);
+  setProp(Dev, "leoncfg", 0);
+  EXPECT_EQ(prop(Dev, "leoncfg"), 0x7077BBD5u);
 }
 
 // --- Timers ------------------------------------------------------------------

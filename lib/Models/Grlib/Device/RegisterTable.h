@@ -134,10 +134,13 @@ public:
   void publish(vorn_Class *Cls, const vorn_PropReader *Readers,
                const vorn_PropWriter *Writers,
                vorn_RegisterIface *Iface) const;
-  /// Adds only the bank, under BankName, and its register properties.
+  /// Adds only the bank, under BankName, and the register properties of
+  /// specs First to Last - 1; a later call with the same name goes on in
+  /// the same bank, so that other properties may stand between.
   void publishBank(vorn_Class *Cls, const char *BankName,
                    const vorn_PropReader *Readers,
-                   const vorn_PropWriter *Writers) const;
+                   const vorn_PropWriter *Writers, size_t First,
+                   size_t Last) const;
 
 private:
   const RegisterSpec *Specs;
@@ -171,15 +174,15 @@ template <const auto &Specs> class RegisterTable {
 
   /// BankName null: bank "default" and the "RegisterIface" of the table.
   template <size_t... I>
-  static void publishAll(vorn_Class *Cls, const char *BankName,
-                         std::index_sequence<I...>) {
+  static void publishAll(vorn_Class *Cls, const char *BankName, size_t First,
+                         size_t Last, std::index_sequence<I...>) {
     vorn_PropReader readers[] = {
         (Specs[I].Plain ? nullptr : &propRead<I>)...};
     vorn_PropWriter writers[] = {
         (Specs[I].Plain ? nullptr : &propWrite<I>)...};
     static vorn_RegisterIface Iface = {numberOfBanks, bankInfo};
     if (BankName)
-      map().publishBank(Cls, BankName, readers, writers);
+      map().publishBank(Cls, BankName, readers, writers, First, Last);
     else
       map().publish(Cls, readers, writers, &Iface);
   }
@@ -196,12 +199,13 @@ public:
     return Map;
   }
   static void publish(vorn_Class *Cls) {
-    publishAll(Cls, nullptr, std::make_index_sequence<N>());
+    publishAll(Cls, nullptr, 0, N, std::make_index_sequence<N>());
   }
-  /// The bank and its properties alone, for a device that describes its
-  /// registers to tools itself.
-  static void publishBank(vorn_Class *Cls, const char *BankName) {
-    publishAll(Cls, BankName, std::make_index_sequence<N>());
+  /// The bank and the properties of specs First to Last - 1 alone, for a
+  /// device that describes its registers to tools itself.
+  static void publishBank(vorn_Class *Cls, const char *BankName,
+                          size_t First = 0, size_t Last = N) {
+    publishAll(Cls, BankName, First, Last, std::make_index_sequence<N>());
   }
 
   /// Bus accesses for a window of plain registers: an offset without a

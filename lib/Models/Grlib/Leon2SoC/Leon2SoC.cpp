@@ -25,6 +25,8 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 
 namespace vorn {
 namespace leon2 {
@@ -228,12 +230,12 @@ constexpr RegisterSpec Registers[] = {
     {"writeprotstart1", "Write protection start address 1", 0xD0, 1, 4,
      FIELD(WriteProtStart1), nullptr, nullptr, false, 0, WriteProtStartFields,
      0x3FFFFFFE},
-    {"writeprotstop1", "Write protection end address 1", 0xD4, 1, 4,
-     FIELD(WriteProtStop1), nullptr, nullptr, false, 0, WriteProtStopFields,
-     0x3FFFFFFF},
     {"writeprotstart2", "Write protection start address 2", 0xD8, 1, 4,
      FIELD(WriteProtStart2), nullptr, nullptr, false, 0, WriteProtStartFields,
      0x3FFFFFFE},
+    {"writeprotstop1", "Write protection end address 1", 0xD4, 1, 4,
+     FIELD(WriteProtStop1), nullptr, nullptr, false, 0, WriteProtStopFields,
+     0x3FFFFFFF},
     {"writeprotstop2", "Write protection end address 2", 0xDC, 1, 4,
      FIELD(WriteProtStop2), nullptr, nullptr, false, 0, WriteProtStopFields,
      0x3FFFFFFF},
@@ -296,6 +298,14 @@ constexpr RegisterSpec Registers[] = {
 };
 
 using Table = grlib::RegisterTable<Registers>;
+
+/// Where the bank's properties give way to the UART data properties.
+size_t specIndex(const char *Name) {
+  for (size_t i = 0; i < std::size(Registers); ++i)
+    if (std::string_view(Registers[i].Name) == Name)
+      return i;
+  return std::size(Registers);
+}
 
 // --- The window --------------------------------------------------------------
 
@@ -576,16 +586,19 @@ void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("Leon2SoC", create, dispose);
   if (!cls)
     return;
-  Table::publishBank(cls, "registers");
+  const size_t uart1 = specIndex("uart1datrx"), uart2 = specIndex("uart2datrx");
+  Table::publishBank(cls, "registers", 0, uart1);
   vorn_addProperty(cls, "uart1DatTxHold", FIELD(Uart[0].Hold), voTY_U32, 1,
                    uartDataPropWrite<0>, uartDataProp<0>,
                    "UART1 data TX hold register");
   vorn_addProperty(cls, "uart1DatTxShift", FIELD(Uart[0].Shift), voTY_U32, 1,
                    uartDataPropWrite<0>, uartDataProp<0>, "UART 1 data TX shift");
+  Table::publishBank(cls, "registers", uart1, uart2);
   vorn_addProperty(cls, "uart2DatTxHold", FIELD(Uart[1].Hold), voTY_U32, 1,
                    uartDataPropWrite<1>, uartDataProp<1>, "");
   vorn_addProperty(cls, "uart2DatTxShift", FIELD(Uart[1].Shift), voTY_U32, 1,
                    uartDataPropWrite<1>, uartDataProp<1>, "");
+  Table::publishBank(cls, "registers", uart2);
   vorn_addProperty(cls, "gpioIrqMask", FIELD(GpioIrqMask), voTY_U32, 1,
                    nullptr, nullptr, "");
   vorn_addProperty(cls, "gpioIrqLevel", FIELD(GpioIrqLevel), voTY_U32, 1,
