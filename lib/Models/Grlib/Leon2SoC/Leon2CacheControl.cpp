@@ -9,9 +9,7 @@
 #include "Leon2SoC.h"
 
 #include "vorn/CpuIface.h"
-#include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Properties.h"
 
 namespace vorn {
 namespace leon2 {
@@ -89,6 +87,13 @@ void describeCache(Leon2SoC *Dev, const vorn_CacheIfaceRef &Cache,
                  ((lowestBit(words) & 3) << F.LineShift);
 }
 
+void icacheEvictionInProgress(void *Obj) { self(Obj)->CacheCtrl |= IP; }
+void icacheEvictionCompleted(void *Obj) { self(Obj)->CacheCtrl &= ~IP; }
+void dcacheEvictionInProgress(void *Obj) { self(Obj)->CacheCtrl |= DP; }
+void dcacheEvictionCompleted(void *Obj) { self(Obj)->CacheCtrl &= ~DP; }
+
+} // namespace
+
 void icacheWrite(void *Obj, vorn_Propval Val, int) {
   Leon2SoC *dev = self(Obj);
   dev->ICache.Obj = Val.IfaceRef.Obj;
@@ -103,17 +108,10 @@ void dcacheWrite(void *Obj, vorn_Propval Val, int) {
   describeCache(dev, dev->DCache, DFields);
 }
 
-void icacheEvictionInProgress(void *Obj) { self(Obj)->CacheCtrl |= IP; }
-void icacheEvictionCompleted(void *Obj) { self(Obj)->CacheCtrl &= ~IP; }
-void dcacheEvictionInProgress(void *Obj) { self(Obj)->CacheCtrl |= DP; }
-void dcacheEvictionCompleted(void *Obj) { self(Obj)->CacheCtrl &= ~DP; }
-
-vorn::CacheCtrlIface ICacheCtrl = {icacheEvictionInProgress,
-                                   icacheEvictionCompleted};
-vorn::CacheCtrlIface DCacheCtrl = {dcacheEvictionInProgress,
-                                   dcacheEvictionCompleted};
-
-} // namespace
+vorn::CacheCtrlIface ICacheCtrlTable = {icacheEvictionInProgress,
+                                        icacheEvictionCompleted};
+vorn::CacheCtrlIface DCacheCtrlTable = {dcacheEvictionInProgress,
+                                        dcacheEvictionCompleted};
 
 void cacheCtrlWrite(void *Obj, unsigned, uint32_t Value) {
   Leon2SoC *dev = self(Obj);
@@ -143,19 +141,6 @@ void freezeCachesOnInterrupt(Leon2SoC *Dev) {
     Dev->DCache.Iface->freeze(Dev->DCache.Obj);
   if ((Dev->CacheCtrl & IF) && connected(Dev->ICache))
     Dev->ICache.Iface->freeze(Dev->ICache.Obj);
-}
-
-void registerCacheControl(vorn_Class *Cls) {
-  vorn_addInterfaceReference(Cls, "iCache", int(offsetof(Leon2SoC, ICache)),
-                             "vorn::CacheIface", 1, 0, icacheWrite, nullptr,
-                             "Instruction cache (optional)");
-  vorn_addInterfaceReference(Cls, "dCache", int(offsetof(Leon2SoC, DCache)),
-                             "vorn::CacheIface", 1, 0, dcacheWrite, nullptr,
-                             "Data cache (optional)");
-  vorn_addInterface(Cls, "ICacheCtrlIface", "vorn::CacheCtrlIface", &ICacheCtrl,
-                    0, "I-cache to control");
-  vorn_addInterface(Cls, "DCacheCtrlIface", "vorn::CacheCtrlIface", &DCacheCtrl,
-                    0, "D-cache to control");
 }
 
 } // namespace leon2

@@ -10,7 +10,6 @@
 #include "Leon2SoC.h"
 
 #include "vorn/Commands.h"
-#include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/CmdError.h"
@@ -153,12 +152,12 @@ int raiseExternalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
   return 0;
 }
 
-vorn_IrqCtrlIface ExternalIface = {externalRaiseInterrupt,
-                                   externalLowerInterrupt};
-vorn_IrqCtrlIface InternalIface = {raiseInterrupt, lowerInterrupt};
-vorn_IrqClientIface ClientIface = {ackInterrupt, updateInterrupts};
-
 } // namespace
+
+vorn_IrqCtrlIface ExternalIrqTable = {externalRaiseInterrupt,
+                                      externalLowerInterrupt};
+vorn_IrqCtrlIface InternalIrqTable = {raiseInterrupt, lowerInterrupt};
+vorn_IrqClientIface IrqClientTable = {ackInterrupt, updateInterrupts};
 
 void raiseInterrupt(void *Obj, uint8_t Irq) {
   Leon2SoC *dev = self(Obj);
@@ -228,15 +227,7 @@ void irqClearWrite(void *Obj, unsigned, uint32_t Value) {
 
 uint32_t irqClearRead(void *, unsigned) { return 0; }
 
-void registerInterruptController(vorn_Class *Cls) {
-  vorn_addInterface(Cls, "IrqIface", "IrqCtrlIface", &ExternalIface, 0,
-                    "External IRQ controller, post your IRQs here.");
-  vorn_addInterface(Cls, "InternalIrqIface", "IrqCtrlIface", &InternalIface, 0,
-                    "Internal IRQ controller (native LEON numbering), post "
-                    "your IRQs here.");
-  vorn_addInterface(Cls, "IrqClientIface", "IrqClientIface", &ClientIface, 0,
-                    "IRQ acknowledgement (from CPU)");
-
+void registerInterruptCommands(vorn_Class *Cls) {
   void *cmd = vorn_createClassCmd(Cls, "raiseInternalIrq",
                                   "Raise internally numbered interrupts",
                                   raiseInternalIrqCmd);

@@ -9,10 +9,8 @@
 
 #include "Leon2SoC.h"
 
-#include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 
-#include <array>
 #include <utility>
 
 namespace vorn {
@@ -84,8 +82,6 @@ template <size_t... N>
 std::array<vorn_SignalIface, IoPins> signalIfaces(std::index_sequence<N...>) {
   return {{{sigRaisePin<N>, sigLowerPin<N>}...}};
 }
-std::array<vorn_SignalIface, IoPins> SignalIfaces =
-    signalIfaces(std::make_index_sequence<IoPins>());
 
 void gpioBitsChanged(void *Obj, uint64_t Bits, uint64_t Mask) {
   Leon2SoC *dev = self(Obj);
@@ -99,9 +95,11 @@ void gpioBitsChanged(void *Obj, uint64_t Bits, uint64_t Mask) {
     propagate(dev, falling, false);
 }
 
-vorn_GpioClientIface GpioClient = {gpioBitsChanged};
-
 } // namespace
+
+std::array<vorn_SignalIface, IoPins> InputSignalTables =
+    signalIfaces(std::make_index_sequence<IoPins>());
+vorn_GpioClientIface GpioClientTable = {gpioBitsChanged};
 
 uint32_t gpioLevelTerm(const Leon2SoC *Dev) {
   return (Dev->GpioInOut ^ Dev->GpioIrqPolarity) & Dev->GpioIrqMask &
@@ -137,21 +135,6 @@ void gpioIrqCfgWrite(void *Obj, unsigned, uint32_t Value) {
 void gpioIrqCfg2Write(void *Obj, unsigned, uint32_t Value) {
   self(Obj)->GpioIrqCfg2 = Value;
   rebuildMasks(self(Obj));
-}
-
-void registerIoPort(vorn_Class *Cls) {
-  vorn_addInterface(Cls, "GpioClientIface", "GpioClientIface", &GpioClient, 0,
-                    "");
-  vorn_addInterfaceArray(Cls, "SignalIface", "SignalIface", SignalIfaces.data(),
-                         IoPins, sizeof(vorn_SignalIface), "Incomming signals");
-  vorn_addInterfaceReference(Cls, "gpioBus", int(offsetof(Leon2SoC, GpioBus)),
-                             "GpioBusIface", 1, 0, nullptr, nullptr,
-                             "GPIO bus (deprecated, use signal interface "
-                             "instead)");
-  vorn_addInterfaceReference(Cls, "outSignals",
-                             int(offsetof(Leon2SoC, OutSignals)), "SignalIface",
-                             int(IoPins), 0, nullptr, nullptr,
-                             "Outgoing GPIO signals");
 }
 
 } // namespace leon2

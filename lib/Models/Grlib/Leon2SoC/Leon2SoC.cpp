@@ -641,17 +641,46 @@ void vorn_pluginInit(void) {
                              nullptr, nullptr, "Serial port A");
   vorn_addInterfaceReference(cls, "uartb", FIELD(UartB), "SerialIface", 1, 0,
                              nullptr, nullptr, "Serial port B");
+  vorn_addInterfaceReference(cls, "gpioBus", FIELD(GpioBus), "GpioBusIface", 1,
+                             0, nullptr, nullptr,
+                             "GPIO bus (deprecated, use signal interface "
+                             "instead)");
+  vorn_addInterfaceReference(cls, "iCache", FIELD(ICache), "vorn::CacheIface",
+                             1, 0, icacheWrite, nullptr,
+                             "Instruction cache (optional)");
+  vorn_addInterfaceReference(cls, "dCache", FIELD(DCache), "vorn::CacheIface",
+                             1, 0, dcacheWrite, nullptr,
+                             "Data cache (optional)");
+  vorn_addInterfaceReference(cls, "outSignals", FIELD(OutSignals),
+                             "SignalIface", int(IoPins), 0, nullptr, nullptr,
+                             "Outgoing GPIO signals");
 
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &AccessIface, 0,
                     "");
-  registerInterruptController(cls);
-  registerUarts(cls);
+  vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &ExternalIrqTable, 0,
+                    "External IRQ controller, post your IRQs here.");
+  vorn_addInterface(cls, "InternalIrqIface", "IrqCtrlIface", &InternalIrqTable,
+                    0,
+                    "Internal IRQ controller (native LEON numbering), post "
+                    "your IRQs here.");
+  vorn_addInterface(cls, "IrqClientIface", "IrqClientIface", &IrqClientTable, 0,
+                    "IRQ acknowledgement (from CPU)");
+  vorn_addInterface(cls, "UartAIface", "SerialIface", &UartATable, 0, "UART A");
+  vorn_addInterface(cls, "UartBIface", "SerialIface", &UartBTable, 0, "UART B");
   vorn_addInterface(cls, "DeviceIface", "DeviceIface", &DeviceIface, 0, "");
-  registerIoPort(cls);
-  registerCacheControl(cls);
+  vorn_addInterface(cls, "GpioClientIface", "GpioClientIface", &GpioClientTable,
+                    0, "");
+  vorn_addInterface(cls, "ICacheCtrlIface", "vorn::CacheCtrlIface",
+                    &ICacheCtrlTable, 0, "I-cache to control");
+  vorn_addInterface(cls, "DCacheCtrlIface", "vorn::CacheCtrlIface",
+                    &DCacheCtrlTable, 0, "D-cache to control");
   vorn_addInterface(cls, "ResetIface", "ResetIface", &ResetIface, 0, "");
+  vorn_addInterfaceArray(cls, "SignalIface", "SignalIface",
+                         InputSignalTables.data(), IoPins,
+                         sizeof(vorn_SignalIface), "Incomming signals");
   vorn_addInterface(cls, "RegisterIface", "vorn::RegisterIface", &RegisterIface,
                     0, "Register introspection interface");
+  registerInterruptCommands(cls);
 
   vorn_addPort(cls, "irqControl", "IrqClientIface", "Interrupt");
   vorn_addPort(cls, "uarta", "UartAIface", "uart a");

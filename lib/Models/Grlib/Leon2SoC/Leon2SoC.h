@@ -21,6 +21,7 @@
 #include "vorn/SerialIface.h"
 #include "vorn/SignalIface.h"
 
+#include <array>
 #include <cstdint>
 
 namespace vorn {
@@ -91,7 +92,10 @@ void irqPendWrite(void *Obj, unsigned, uint32_t Value);
 void irqForceWrite(void *Obj, unsigned, uint32_t Value);
 void irqClearWrite(void *Obj, unsigned, uint32_t Value);
 uint32_t irqClearRead(void *Obj, unsigned);
-void registerInterruptController(vorn_Class *Cls);
+void registerInterruptCommands(vorn_Class *Cls);
+extern vorn_IrqCtrlIface ExternalIrqTable; ///< external line numbering
+extern vorn_IrqCtrlIface InternalIrqTable; ///< internal numbering
+extern vorn_IrqClientIface IrqClientTable;
 
 // Timers.
 uint32_t timerCounterRead(Leon2SoC *Dev, unsigned Timer);
@@ -108,13 +112,16 @@ uint32_t uartDataRead(Leon2SoC *Dev, unsigned Uart);
 void uartDataWrite(Leon2SoC *Dev, unsigned Uart, uint32_t Value);
 void uart1DataOutEvent(vorn_Event *Ev);
 void uart2DataOutEvent(vorn_Event *Ev);
-void registerUarts(vorn_Class *Cls);
+extern vorn_SerialIface UartATable, UartBTable; ///< receive of UART 1, 2
 
 // Cache control and power-down.
 void cacheCtrlWrite(void *Obj, unsigned, uint32_t Value);
 void powerDownWrite(void *Obj, unsigned, uint32_t Value);
 void freezeCachesOnInterrupt(Leon2SoC *Dev);
-void registerCacheControl(vorn_Class *Cls);
+/// Writers of the cache references: store, then describe the cache.
+void icacheWrite(void *Obj, vorn_Propval Val, int);
+void dcacheWrite(void *Obj, vorn_Propval Val, int);
+extern vorn::CacheCtrlIface ICacheCtrlTable, DCacheCtrlTable;
 
 // I/O port.
 void gpioInOutWrite(void *Obj, unsigned, uint32_t Value);
@@ -122,7 +129,9 @@ void gpioIrqCfgWrite(void *Obj, unsigned, uint32_t Value);
 void gpioIrqCfg2Write(void *Obj, unsigned, uint32_t Value);
 /// The level term of the pins: the pending bits their levels hold up.
 uint32_t gpioLevelTerm(const Leon2SoC *Dev);
-void registerIoPort(vorn_Class *Cls);
+/// Element n: raise and lower of input pin n.
+extern std::array<vorn_SignalIface, IoPins> InputSignalTables;
+extern vorn_GpioClientIface GpioClientTable;
 
 } // namespace leon2
 } // namespace vorn

@@ -10,7 +10,6 @@
 #include "Leon2SoC.h"
 
 #include "vorn/Event.h"
-#include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 
 namespace vorn {
@@ -91,10 +90,10 @@ void uart1Write(void *Obj, uint8_t Byte) { receive(self(Obj), 0, Byte); }
 void uart2Write(void *Obj, uint8_t Byte) { receive(self(Obj), 1, Byte); }
 void uartCts(void *) {}
 
-vorn_SerialIface UartAIface = {uart1Write, uartCts};
-vorn_SerialIface UartBIface = {uart2Write, uartCts};
-
 } // namespace
+
+vorn_SerialIface UartATable = {uart1Write, uartCts};
+vorn_SerialIface UartBTable = {uart2Write, uartCts};
 
 void uartDataWrite(Leon2SoC *Dev, unsigned U, uint32_t Value) {
   UartRegs &u = Dev->Uart[U];
@@ -125,11 +124,6 @@ uint32_t uartDataRead(Leon2SoC *Dev, unsigned U) {
 
 void uart1DataOutEvent(vorn_Event *Ev) { dataOut(self(Ev->Obj), 0); }
 void uart2DataOutEvent(vorn_Event *Ev) { dataOut(self(Ev->Obj), 1); }
-
-void registerUarts(vorn_Class *Cls) {
-  vorn_addInterface(Cls, "UartAIface", "SerialIface", &UartAIface, 0, "UART A");
-  vorn_addInterface(Cls, "UartBIface", "SerialIface", &UartBIface, 0, "UART B");
-}
 
 } // namespace leon2
 } // namespace vorn
