@@ -505,7 +505,38 @@ TEST_F(Leon2UartTest, PinDirectionsThatContradictTheUartAreWarnedAbout) {
             voLL_Warning);
 }
 
+TEST_F(Leon2UartTest, ResetDuringACharacterLeavesAWorkingTransmitter) {
+  buildUart();
+  write(Dev, U1Control, TE);
+  write(Dev, U1Data, 'a');
+  write(Dev, U1Data, 'b');
+  resetDevice(Dev, 0);
+  EXPECT_EQ(read(Dev, U1Status), 0x6u);
+  write(Dev, U1Control, TE);
+  write(Dev, U1Data, 'x'); // the shift register is empty again: starts anew
+  advance(Cpu, 100);
+  ASSERT_EQ(Console->Bytes.size(), 1u);
+  EXPECT_EQ(Console->Bytes[0].first, 'x');
+  EXPECT_EQ(Console->Bytes[0].second, 8);
+  EXPECT_EQ(read(Dev, U1Status), 0x6u);
+}
+
 // --- Interrupt controller ------------------------------------------------------
+
+TEST_F(Leon2SoCTest, InterruptActivityIsLoggedWhenAsked) {
+  build();
+  setProp(Dev, "config.logInterrupts", 1);
+  write(Dev, IrqMask, 1u << 3);
+  raiseInternal(3);
+  ack(3);
+  EXPECT_EQ(line("raising irq 3 for cpu0").Level, voLL_Info);
+  EXPECT_EQ(logged("ack irq 3 from cpu0"), 1);
+  EXPECT_EQ(logged("lowering irq 3 for cpu0"), 1);
+  auto *ext = static_cast<vorn_IrqCtrlIface *>(
+      vorn_getInterface(Dev, "IrqIface", 0));
+  ext->raiseInterrupt(Dev, 1);
+  EXPECT_EQ(logged("ext interrupt raised 1 (internal = 5)"), 1);
+}
 
 TEST_F(Leon2SoCTest, PresentedSetsFollowMaskAndPriority) {
   struct Case {
