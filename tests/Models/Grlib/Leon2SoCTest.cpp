@@ -260,6 +260,11 @@ TEST_F(Leon2SoCTest, NarrowAccessesAreRefusedAndReadsSetTheFailRegisters) {
   EXPECT_EQ(read(Dev, IrqMask), 0u);
   EXPECT_EQ(read(Dev, FailAddr), 0u); // a write leaves the fail registers
   EXPECT_EQ(logged("misaligned or non-word write to 90"), 1);
+
+  // Four words at once: Value is the initiator's buffer, left alone.
+  read(Dev, 0x90, (4 << 2) | 2, 0x1000, &mt);
+  EXPECT_EQ(mt.Value, 0x1000u);
+  EXPECT_EQ(logged("misaligned or non-word read to 90"), 1);
 }
 
 TEST_F(Leon2SoCTest, BehavioursDecideTheColeRegistersAndTheIoPort) {

@@ -10,7 +10,6 @@
 
 #include "Leon2SoC.h"
 
-#include "GrlibDevice.h"
 #include "RegisterTable.h"
 
 #include "vorn/Event.h"
@@ -346,6 +345,12 @@ uint32_t sideMerge(uint64_t Offset, uint32_t Old, uint32_t V) {
   }
 }
 
+/// One 32-bit word at a word-aligned address; a large transaction, whose
+/// Value is the initiator's buffer, is refused like a narrow access.
+bool isSingleWordAccess(const vorn_MemTransaction *Mt) {
+  return Mt->Size == 2 && (Mt->Pa & 3) == 0;
+}
+
 bool isIoPortRegister(uint64_t Offset) {
   return Offset >= 0xA0 && Offset <= 0xAC;
 }
@@ -353,7 +358,7 @@ bool isIoPortRegister(uint64_t Offset) {
 void leon2Read(void *Obj, vorn_MemTransaction *Mt) {
   Leon2SoC *dev = self(Obj);
   Mt->Cycles = 0;
-  if (!grlib::isWordAccess(Mt)) {
+  if (!isSingleWordAccess(Mt)) {
     dev->AhbFailAddr = uint32_t(Mt->Pa);
     dev->AhbStat = (dev->AhbStat & 0xFFFFFC00u) |
                    ((0x180u + (uint32_t(Mt->Size) & 0x27Fu)) & 0x3FFu);
@@ -383,7 +388,7 @@ void leon2Read(void *Obj, vorn_MemTransaction *Mt) {
 void leon2Write(void *Obj, vorn_MemTransaction *Mt) {
   Leon2SoC *dev = self(Obj);
   Mt->Cycles = 0;
-  if (!grlib::isWordAccess(Mt)) {
+  if (!isSingleWordAccess(Mt)) {
     vorn_logTargetError(dev, "misaligned or non-word write to %x",
                         uint32_t(Mt->Offset));
     return;
