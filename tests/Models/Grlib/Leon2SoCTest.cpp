@@ -295,6 +295,12 @@ TEST_F(Leon2SoCTest, RegisterDescriptionsFollowTheBehaviour) {
   EXPECT_STREQ(bank->Registers[0].Name, "MCFG1");
   EXPECT_EQ(bank->Registers[0].Flags, 0x883u);
   EXPECT_EQ(bank->Registers[0].NumFields, 11);
+  const vorn_RegisterMetaData &ccr = bank->Registers[12];
+  EXPECT_STREQ(ccr.Name, "CCR");
+  vorn_MemTransaction mt = transaction(ccr.Offset, 2, 0);
+  mt.Pa = 0; // a tool's transaction carries the offset only
+  ccr.ReadTransaction(Dev, &mt);
+  EXPECT_EQ(mt.Value, 0xFD100000u);
   setProp(Dev, "behaviour", 1);
   EXPECT_EQ(regs->getBankInfo(Dev, 0)->NumRegisters, 42);
 
