@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Boots a guest on the UT700 system and compares what the console printed
+# (after the image's start address) with the expected output:
+#
+#   run_guest.sh VORN EXPECTED ARGS...
+#
+# vorn runs with --no-color ARGS, a fresh home and no input, and must exit
+# with 0. Exits with 77 (skipped) while the LEON3 processor plug-in is not
+# built.
+set -u
+vorn=$1 expected=$2
+shift 2
+. "$(dirname "$0")/../../Console/guest_env.sh"
+HOME="$scratch/home" "$vorn" --no-color "$@" \
+  >"$scratch/out" 2>"$scratch/err" </dev/null
+status=$?
+# memory-load reports the image's entry first; the rest is the guest's.
+sed -i '1{/^start address = 0x[0-9a-f]\{8\}$/d}' "$scratch/out"
+failed=0
+if [ "$status" -ne 0 ]; then
+  echo "FAILED: exit status $status"; cat "$scratch/err"; failed=1
+fi
+if ! diff -u "$expected" "$scratch/out"; then
+  echo "FAILED: console output differs from $expected"; failed=1
+fi
+exit $failed
