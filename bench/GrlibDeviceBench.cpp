@@ -1,7 +1,8 @@
 //===- GrlibDeviceBench.cpp - Cost of interrupts and busy-polled registers ===//
 //
 // What guests do most with the GRLIB devices: raise an interrupt through the
-// IRQMP to four processors and acknowledge it, and busy-poll the UART status
+// IRQMP or the IRQ(A)MP (with a timestamp set watching the line) to four
+// processors and acknowledge it, and busy-poll the UART status
 // and a running timer's counter. The devices are the real plug-ins; the
 // processors are minimal time sources that take their interrupt levels.
 //
@@ -54,6 +55,7 @@ void disposeCpu(void *Obj) {
 
 struct Setup {
   vorn_Object *IrqMp = nullptr;
+  vorn_Object *IrqAmp = nullptr;
   vorn_Object *Uart = nullptr;
   vorn_Object *Timer = nullptr;
   BenchCpu *Cpus[4] = {};
@@ -61,7 +63,7 @@ struct Setup {
   Setup() {
     vorn_logSetLevel(1);
     vorn_pluginPathAppend(VORN_GRLIB_PLUGIN_DIR);
-    for (const char *name : {"IrqMp", "GpTimer", "ApbUart"})
+    for (const char *name : {"IrqMp", "IrqAmp", "GpTimer", "ApbUart"})
       if (vorn_loadPlugin(name) != 0)
         std::abort();
     vorn_Class *cls = vorn_registerClass("BenchCpu", createCpu, disposeCpu);
@@ -79,6 +81,14 @@ struct Setup {
           vorn_createObject("BenchCpu", name.c_str(), nullptr));
       std::string ref = "irqCtrl[" + std::to_string(n) + "]";
       vorn_connect(IrqMp, ref.c_str(), &Cpus[n]->Ts.Super, "IrqIface");
+    }
+    IrqAmp = vorn_createObject("IRQAMP", "irqamp0", nullptr);
+    vorn_writeValueUnsigned(IrqAmp, "config.nCpu", 4, 0);
+    vorn_writeValueUnsigned(IrqAmp, "config.numberOfTimeStamps", 1, 0);
+    vorn_setTimeSource(IrqAmp, &Cpus[0]->Ts);
+    for (int n = 0; n < 4; ++n) {
+      std::string ref = "irqCtrl[" + std::to_string(n) + "]";
+      vorn_connect(IrqAmp, ref.c_str(), &Cpus[n]->Ts.Super, "IrqIface");
     }
     Uart = vorn_createObject("ApbUart", "uart0", nullptr);
     Timer = vorn_createObject("GpTimer", "timer0", nullptr);
@@ -121,6 +131,26 @@ void BM_IrqMpRaiseAndAckFourCpus(benchmark::State &State) {
   benchmark::DoNotOptimize(s.Cpus[3]->Pending);
 }
 BENCHMARK(BM_IrqMpRaiseAndAckFourCpus);
+
+// The same through the IRQ(A)MP, each processor on its own controller and
+// timestamp set 0 stamping both the raise and the acknowledge.
+void BM_IrqAmpRaiseAndAckFourCpus(benchmark::State &State) {
+  Setup &s = setup();
+  vorn_MemTransaction mt;
+  Setup::access(s.IrqAmp, true, 0x024, 0x01230000, mt);
+  for (unsigned n = 0; n < 4; ++n)
+    Setup::access(s.IrqAmp, true, 0x1000 * n + 0x40 + 4 * n, 0xFFFE, mt);
+  Setup::access(s.IrqAmp, true, 0x104, 5, mt);
+  auto *irq = static_cast<vorn_IrqCtrlIface *>(
+      vorn_getInterface(s.IrqAmp, "IrqIface", 0));
+  vorn_IrqClientIfaceRef client = s.Cpus[0]->IrqClient;
+  for (auto _ : State) {
+    irq->raiseInterrupt(s.IrqAmp, 5);
+    client.Iface->ackInterrupt(client.Obj, 5);
+  }
+  benchmark::DoNotOptimize(s.Cpus[3]->Pending);
+}
+BENCHMARK(BM_IrqAmpRaiseAndAckFourCpus);
 
 // The raise alone on a line that is already pending and presented.
 void BM_IrqMpRaisePendingLine(benchmark::State &State) {

@@ -128,7 +128,8 @@ inline void setUpOnce() {
   for (const char *name :
        {"AhbCtrl", "ApbCtrl", "Ahb2Ahb", "IrqMp", "GpTimer", "ApbUart",
         "AhbStat", "FtmCtrl", "MCtrl", "MMCtrl",
-        "L2Cache", "Scrubber", "ClkGate", "L4Stat", "GRGPREG", "GRGPRBANK", "GR740ThSense", "AhbUart"})
+        "L2Cache", "Scrubber", "ClkGate", "L4Stat", "GRGPREG", "GRGPRBANK", "GR740ThSense", "AhbUart",
+        "IrqAmp"})
     ASSERT_EQ(vorn_loadPlugin(name), 0) << name;
 
   vorn_Class *cpu = vorn_registerClass("GrlibStubCpu", createCpu, disposeCpu);

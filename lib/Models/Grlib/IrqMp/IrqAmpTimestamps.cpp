@@ -1,0 +1,119 @@
+//===- IrqAmpTimestamps.cpp - Assertion and acknowledge stamps ------------===//
+//
+// Timestamp register set k watches the line in bits 4:0 of its control word;
+// IrqTimestampMap keeps, per line, the sets that watch it, so a raise or an
+// acknowledge finds its sets without a search. A raise that finds the line's
+// pending bit clear takes the assertion stamp (S1), the acknowledge of the
+// line the acknowledge stamp (S2); with KS set a taken stamp is kept until
+// software clears S1 or S2 by writing them as 1. Stamps are the low 32 bits
+// of the controller's time source cycle count and are taken only while
+// config.numberOfTimeStamps is not 0.
+//
+//===----------------------------------------------------------------------===//
+
+#include "IrqAmp.h"
+
+#include "vorn/Logging.h"
+#include "vorn/Time.h"
+
+namespace vorn {
+namespace grlib {
+
+uint32_t stampTime(const IrqAmp &Dev) {
+  const vorn_TimeSource *ts = Dev.Super.TimeSource;
+  return ts ? uint32_t(vorn_getCycles(ts)) : 0;
+}
+
+void IrqAmp::asserted(IrqAmp &Dev, unsigned Line, bool WasPending) {
+  if (!Dev.NumberOfTimeStamps || WasPending || Line >= BusLines)
+    return;
+  uint32_t sets = Dev.IrqTimestampMap[Line];
+  if (!sets)
+    return;
+  uint32_t now = stampTime(Dev);
+  for (unsigned k = 0; k < TimestampSets; ++k) {
+    if (!(sets & (1u << k)))
+      continue;
+    uint32_t &control = Dev.ItStmpC[k];
+    if (!(control & StampKeep)) {
+      Dev.ItStampAs[k] = now;
+      control = (control | StampS1) & ~StampS2;
+    } else if (!(control & StampS1)) {
+      Dev.ItStampAs[k] = now;
+      control |= StampS1;
+    }
+  }
+}
+
+void IrqAmp::acknowledged(IrqAmp &Dev, unsigned Cpu, bool Forced,
+                          unsigned Line) {
+  ++Dev.AcknowledgedInterrupts[Cpu];
+  if (Forced || !Dev.NumberOfTimeStamps || Line >= BusLines)
+    return;
+  uint32_t sets = Dev.IrqTimestampMap[Line];
+  if (!sets)
+    return;
+  uint32_t now = stampTime(Dev);
+  for (unsigned k = 0; k < TimestampSets; ++k) {
+    if (!(sets & (1u << k)))
+      continue;
+    uint32_t &control = Dev.ItStmpC[k];
+    if ((control & StampKeep) && (control & StampS2))
+      continue;
+    Dev.ItStampAc[k] = now;
+    control |= StampS2;
+  }
+}
+
+uint32_t readTimestampCounter(void *Obj, unsigned) {
+  return stampTime(*irqAmp(Obj));
+}
+void writeTimestampCounter(void *Obj, unsigned, uint32_t) {
+  vorn_logTargetWarning(Obj, "Wrote to timestamp counter, which is read-only");
+}
+void writeAssertStamp(void *Obj, unsigned, uint32_t) {
+  vorn_logTargetWarning(Obj, "Wrote to timestamp assert, which is read-only");
+}
+void writeAckStamp(void *Obj, unsigned, uint32_t) {
+  vorn_logTargetWarning(Obj,
+                        "Wrote to timestamp acknowledge, which is read-only");
+}
+
+void writeTimestampControl(void *Obj, unsigned K, uint32_t V) {
+  IrqAmp &dev = *irqAmp(Obj);
+  uint32_t old = dev.ItStmpC[K];
+  dev.IrqTimestampMap[old & StampLine] &= ~(1u << K);
+  // Writing S1 or S2 as 1 clears it; the set count is not writable.
+  dev.ItStmpC[K] = (V & 0x01FFFFFFu) | (old & ~V & (StampS1 | StampS2)) |
+                   (uint32_t(dev.NumberOfTimeStamps) << StampSetsShift);
+  dev.IrqTimestampMap[dev.ItStmpC[K] & StampLine] |= 1u << K;
+}
+
+void setNumberOfTimeStamps(IrqAmp &Dev, uint64_t Sets) {
+  if (Sets > TimestampSets) {
+    vorn_logConfigWarning(&Dev,
+                          "config.numberOfTimeStamps %llu above %u, using %u",
+                          (unsigned long long)Sets, TimestampSets,
+                          TimestampSets);
+    Sets = TimestampSets;
+  }
+  Dev.NumberOfTimeStamps = uint8_t(Sets);
+  for (uint32_t &control : Dev.ItStmpC)
+    control = (control & 0x07FFFFFFu) | (uint32_t(Sets) << StampSetsShift);
+}
+
+void resetTimestamps(IrqAmp &Dev) {
+  for (unsigned k = 0; k < TimestampSets; ++k) {
+    Dev.ItCnt[k] = 0;
+    Dev.ItStampAs[k] = 0;
+    Dev.ItStampAc[k] = 0;
+    Dev.ItStmpC[k] = uint32_t(Dev.NumberOfTimeStamps) << StampSetsShift;
+  }
+  // Every set now watches line 0, which is never raised: no set stays in
+  // the map under the line it watched before the reset.
+  for (uint32_t &sets : Dev.IrqTimestampMap)
+    sets = 0;
+}
+
+} // namespace grlib
+} // namespace vorn
