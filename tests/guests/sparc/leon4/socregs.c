@@ -30,7 +30,7 @@ static const struct Probe Probes[] = {
     {"memscrub.ahbs", 0xFFE01000u, 1, 0xFFFFFFFFu},
     {"memscrub.stat", 0xFFE01010u, 0, 0},
     {"memscrub.config", 0xFFE01014u, 1, 0xFFFFFFFFu},
-    {"memscrub.rangeh", 0xFFE01018u + 4, 1, 0x00001000u},
+    {"memscrub.rangeh", 0xFFE0101Cu, 1, 0x00001000u},
     {"memscrub.ethres", 0xFFE01024u, 1, 0xFFFFFFFFu},
 };
 
