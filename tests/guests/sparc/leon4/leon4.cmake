@@ -22,3 +22,14 @@ if(VORN_SPARC_GCC)
   endforeach()
   add_custom_target(vorn_leon4_guests ALL DEPENDS ${images})
 endif()
+
+# The loop a processor runs while GDB has yet to load its program.
+if(VORN_SPARC_GCC)
+  set(image ${VORN_LEON4_GUEST_DIR}/spin.elf)
+  vorn_sparc_guest(${image}
+    FLAGS -mcpu=leon3 -nostdlib -no-pie -Wl,--build-id=none
+          -Wl,-Ttext=0x00400000
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4/spin.S
+    COMMENT "Linking LEON4 guest spin")
+  add_custom_target(vorn_leon4_spin_guest ALL DEPENDS ${image})
+endif()
