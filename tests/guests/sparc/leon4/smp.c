@@ -59,8 +59,12 @@ static void work(void) {
   give();
 }
 
+/* Only processor 2 comes here: a place for a breakpoint of its own. */
+__attribute__((noinline)) void onProcessor2(void) { __asm__ volatile(""); }
+
 void secondary(unsigned index) {
-  (void)index;
+  if (index == 2)
+    onProcessor2();
   work();
 }
 
