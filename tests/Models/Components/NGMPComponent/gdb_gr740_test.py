@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""gdb-multiarch on the GR740 system of gr740.vorn -D gdb=N: processor 0
+runs the spin guest's loop until GDB has loaded the smp guest itself. GDB
+sees the four processors as threads 1 to 4, points each at the program's
+entry, and continues: processor 0 switches the others on, and the first
+of them to reach secondary() stops at the breakpoint there, reported as
+its own thread with its own index as the argument.
+
+    gdb_gr740_test.py VORN GR740_SCRIPT SMP_ELF SPIN_ELF GDBWIRE_DIR
+"""
+import os, re, shutil, signal, subprocess, sys, tempfile, time
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+vorn, board, elf, spin, wire = sys.argv[1:6]
+sys.path.insert(0, wire)
+from gdbwire import free_port, wait_listening
+
+gdb = shutil.which("gdb-multiarch")
+if gdb is None:
+    print("gdb-multiarch is not installed: test skipped")
+    sys.exit(77)
+
+home = tempfile.mkdtemp()
+env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
+env["HOME"] = home
+failures = []
+
+port = free_port()
+proc = subprocess.Popen([vorn, "--no-color", "-D", "elf=" + spin,
+                         "-D", "gdb=%d" % port, board],
+                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                        stderr=subprocess.STDOUT, env=env)
+if not wait_listening(port, proc):
+    proc.kill()
+    print("FAIL: vorn did not serve GDB: %r" % proc.communicate()[0].decode())
+    sys.exit(1)
+
+commands = ["set confirm off", "set pagination off", "set width 0",
+            "target remote 127.0.0.1:%d" % port,
+            "echo @@threads\\n", "info threads",
+            "echo @@load\\n", "load"]
+for thread in range(1, 5):
+    commands += ["thread %d" % thread, "set var $pc = _start",
+                 "set var $npc = _start + 4"]
+commands += ["break secondary",
+             "echo @@break\\n", "continue",
+             "echo @@index\\n", "p index",
+             "echo @@after\\n", "info threads",
+             "kill"]
+args = [gdb, "-batch", "-nx"]
+for c in commands:
+    args += ["-ex", c]
+args.append(elf)
+try:
+    text = subprocess.run(args, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True, env=env,
+                          timeout=90).stdout
+except subprocess.TimeoutExpired as e:
+    text = (e.stdout or b"").decode(errors="replace") + "\n(gdb timed out)"
+
+sections, name = {}, "start"
+for line in text.splitlines():
+    if line.startswith("@@"):
+        name = line[2:]
+        continue
+    sections.setdefault(name, []).append(line)
+sections = {k: "\n".join(v) for k, v in sections.items()}
+
+expected = [
+    ("threads", r"^\s+4\s+Thread 4\s+0x00400000", "four threads in the loop"),
+    ("load", r"^Start address 0x00000000", "loaded"),
+    ("break", r"^Thread (\d) hit Breakpoint 1, secondary \(index=(\d)\)",
+     "breakpoint"),
+    ("after", r"^\s+1\s+Thread 1\s", "processor 0 still listed"),
+]
+for section, pattern, label in expected:
+    if not re.search(pattern, sections.get(section, ""), re.M):
+        failures.append("%s: no /%s/ in %r" % (label, pattern,
+                                                sections.get(section, "")))
+hit = re.search(r"^Thread (\d) hit Breakpoint 1, secondary \(index=(\d)\)",
+                sections.get("break", ""), re.M)
+if hit and int(hit.group(1)) != int(hit.group(2)) + 1:
+    failures.append("thread %s stopped with the index %s of another "
+                    "processor" % (hit.group(1), hit.group(2)))
+if hit and not re.search(r"^\$\d+ = %s$" % hit.group(2),
+                         sections.get("index", ""), re.M):
+    failures.append("p index: %r" % sections.get("index", ""))
+
+for wait in (10, 20):
+    try:
+        proc.communicate(timeout=wait)
+        break
+    except subprocess.TimeoutExpired:
+        proc.send_signal(signal.SIGINT)
+else:
+    proc.kill()
+    proc.communicate()
+    failures.append("vorn did not end")
+
+shutil.rmtree(home, ignore_errors=True)
+if failures:
+    print(text)
+for f in failures:
+    print("FAIL:", f)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Boots a guest on a GR740 or NGMP system and compares what the console
+# printed with the expected output:
+#
+#   run_guest.sh VORN EXPECTED ARGS...
+#
+# vorn runs with --no-color ARGS, a fresh home and no input, and must exit
+# with 0. The image's start address, which memory-load reports first, and
+# the machine's closing line ("<machine>: cpuidx = N") are not the guest's
+# and are left out of the comparison.
+set -u
+vorn=$1 expected=$2
+shift 2
+. "$(dirname "$0")/../../Console/guest_env.sh"
+HOME="$scratch/home" "$vorn" --no-color "$@" \
+  >"$scratch/out" 2>"$scratch/err" </dev/null
+status=$?
+sed -i -e '1{/^start address = 0x[0-9a-f]\{8\}$/d}' \
+  -e '${/^[a-z0-9]*-machine: cpuidx = [0-9]*$/d}' "$scratch/out"
+failed=0
+if [ "$status" -ne 0 ]; then
+  echo "FAILED: exit status $status"; cat "$scratch/err"; failed=1
+fi
+if ! diff -u "$expected" "$scratch/out"; then
+  echo "FAILED: console output differs from $expected"; failed=1
+fi
+exit $failed

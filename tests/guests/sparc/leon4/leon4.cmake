@@ -1,0 +1,36 @@
+# The LEON4 guests, linked at 0 for the GR740 and NGMP systems with their
+# own start code and UART helpers (tests/guests/sparc/leon4): hello, the
+# LEON3 guests' compute (its checksums equal QEMU's for the same source),
+# smp on all four processors and socregs on the register-only blocks.
+# Their expected output is in leon4/expected/ (see leon4/HAND.md).
+set(VORN_LEON4_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon4)
+if(VORN_SPARC_GCC)
+  set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4)
+  set(images)
+  foreach(source leon4/hello.c compute.c leon4/smp.c leon4/socregs.c
+                 leon4/bootaddr.c)
+    get_filename_component(name ${source} NAME_WE)
+    set(image ${VORN_LEON4_GUEST_DIR}/${name}.elf)
+    vorn_sparc_guest(${image}
+      FLAGS -mcpu=leon3 -mflat -O2 -fno-pic -no-pie -nostdlib -gdwarf-4
+            -Wl,--build-id=none -I ${CMAKE_CURRENT_SOURCE_DIR}/sparc
+      LINK_SCRIPT ${rt}/leon4.ld
+      SOURCES ${rt}/leon4_start.S ${rt}/leon4_uart.c
+              ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${source}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3_uart.h
+      COMMENT "Linking LEON4 guest ${name}")
+    list(APPEND images ${image})
+  endforeach()
+  add_custom_target(vorn_leon4_guests ALL DEPENDS ${images})
+endif()
+
+# The loop a processor runs while GDB has yet to load its program.
+if(VORN_SPARC_GCC)
+  set(image ${VORN_LEON4_GUEST_DIR}/spin.elf)
+  vorn_sparc_guest(${image}
+    FLAGS -mcpu=leon3 -nostdlib -no-pie -Wl,--build-id=none
+          -Wl,-Ttext=0x00400000
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4/spin.S
+    COMMENT "Linking LEON4 guest spin")
+  add_custom_target(vorn_leon4_spin_guest ALL DEPENDS ${image})
+endif()
