@@ -597,6 +597,34 @@ const ObjectMap *fastDecode(vorn_MemSpace *ms, AccessKind kind,
   return map;
 }
 
+/// Resets the pre-decoded slots of every processor over the written bytes
+/// and drops the translated code of each page they touch.
+void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
+  uint64_t done = 0;
+  while (done < count) {
+    uint64_t at = address + done;
+    uint64_t part = Page::Size - (at & (Page::Size - 1));
+    if (part > count - done)
+      part = count - done;
+    Page *page = ms->madePageFor(at);
+    if (page && page->IRPresentMask) {
+      cpu::wrotePage(ms->Target, at, at);
+      for (size_t cpu = 0; cpu < page->IRSets.size(); ++cpu) {
+        vorn_TimeSource *elsewhere =
+            cpu < ms->Cpus.Size ? runElsewhere(ms, uint32_t(cpu)) : nullptr;
+        if (elsewhere) {
+          if (page->hasIR(int(cpu)))
+            deferDrop(ms, page, elsewhere->ParentTimeSource);
+          continue;
+        }
+        for (uint64_t w = at & ~uint64_t(3); w < at + part; w += 4)
+          page->invalidateWord(int(cpu), w);
+      }
+    }
+    done += part;
+  }
+}
+
 } // namespace
 
 void memspaceFetchFast(void *msp, vorn_MemTransaction *mt) {
@@ -617,10 +645,19 @@ void memspaceWriteFast(void *msp, vorn_MemTransaction *mt) {
   vorn_MemSpace *ms = asSpace(msp);
   Page *page;
   uint64_t address = mt->Offset;
+  uint64_t units = mt->Size >> 2;
+  uint64_t width = uint64_t(1) << (mt->Size & 3);
   const ObjectMap *map = fastDecode(ms, WriteAccess, mt, page);
   if (!map)
     return;
   map->Iface->write(map->Object, mt);
+  if (units) {
+    // A block (a debugger's or a loader's write) may cover many words and
+    // pages, and concerns every processor's code.
+    uint64_t length = units <= (UINT64_MAX >> 3) ? units * width : UINT64_MAX;
+    invalidateWritten(ms, address, mappedRun(ms, map, address, length));
+    return;
+  }
   if (!page->IRPresentMask)
     return;
   if (vorn_Object *cpu = cpu::initiatingCpu(mt)) {
@@ -734,32 +771,6 @@ bool bytesByTransactions(const ObjectMap *map, uint8_t *buffer,
   return ok;
 }
 
-/// Resets the pre-decoded slots of every processor over the written bytes.
-void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
-  uint64_t done = 0;
-  while (done < count) {
-    uint64_t at = address + done;
-    uint64_t part = Page::Size - (at & (Page::Size - 1));
-    if (part > count - done)
-      part = count - done;
-    Page *page = ms->madePageFor(at);
-    if (page && page->IRPresentMask) {
-      for (size_t cpu = 0; cpu < page->IRSets.size(); ++cpu) {
-        vorn_TimeSource *elsewhere =
-            cpu < ms->Cpus.Size ? runElsewhere(ms, uint32_t(cpu)) : nullptr;
-        if (elsewhere) {
-          if (page->hasIR(int(cpu)))
-            deferDrop(ms, page, elsewhere->ParentTimeSource);
-          continue;
-        }
-        for (uint64_t w = at & ~uint64_t(3); w < at + part; w += 4)
-          page->invalidateWord(int(cpu), w);
-      }
-    }
-    done += part;
-  }
-}
-
 int byteAccess(vorn_MemSpace *ms, uint8_t *buffer, uint64_t address,
                uint32_t size, int swap, bool write) {
   const char *what = write ? "writeBytes" : "readBytes";
@@ -786,9 +797,6 @@ int byteAccess(vorn_MemSpace *ms, uint8_t *buffer, uint64_t address,
     if (!map || ms->isAbsent(map))
       return -1;
     uint64_t run = mappedRun(ms, map, at, size - done);
-    const Page *page = ms->madePageFor(at);
-    if (write && page && page->IRPresentMask)
-      cpu::wrotePage(ms->Target, at, at);
     if (map->MemIface &&
         (write ? map->MemIface->writeBytes != nullptr
                : map->MemIface->readBytes != nullptr)) {

@@ -3,6 +3,7 @@
 #include "MemoryTestSupport.h"
 
 #include "vorn/Memory/PageTable.h"
+#include "vorn/MemoryAccess.h"
 
 using namespace vorn;
 using namespace vorn::memtest;
@@ -341,6 +342,52 @@ TEST_F(AccessTest, ByteWritesIntoCodeResetTheWrittenSlots) {
   ASSERT_EQ(bytesOf(&Ms->Super)->writeBytes(Ms, 0x40000004, 4, &word, 2), 4);
   EXPECT_EQ(ir[1].inst.target, Ms->PseudoOpHandlers[0][PseudoUnknown]);
   EXPECT_EQ(ir[2].inst.target, 43u);
+}
+
+// A debugger loads a program (vorn_memoryWriteData, one block transaction
+// through the class's fast interface) over code that two processors have
+// run: every written word of both goes back to the pre-decoder, on both
+// pages the block covers, and each page's translated code is dropped; the
+// words around the block keep their slots.
+std::vector<uint64_t> WrotePages;
+void recordWrotePage(void *, uint64_t pa, uint64_t) {
+  WrotePages.push_back(pa);
+}
+
+TEST_F(AccessTest, DebuggerBlockWritesResetEveryWrittenWordOfEveryProcessor) {
+  vorn_TargetExecutionIface exec = {nullptr, recordWrotePage, nullptr};
+  Ms->Target = {Ram, &exec};
+  WrotePages.clear();
+  TestCpu *cpus[] = {testCpu(Ms, "cpu0", 0), testCpu(Ms, "cpu1", 1)};
+  const uint64_t first = 0x40000ff0, end = 0x40001010;
+  for (TestCpu *cpu : cpus)
+    for (uint64_t at : {first, end}) {
+      vorn_MemTransaction f = transaction(at, 2, 0, &cpu->Head.Super.Super);
+      accessOf(&Ms->Super)->fetch(Ms, &f);
+    }
+  auto slot = [&](int cpu, uint64_t at) -> ext_ir_t & {
+    return Ms->pageFor(at)->irArray(cpu, 0)[(at & 0xfff) >> 2];
+  };
+  for (int cpu : {0, 1})
+    for (uint64_t at = first - 4; at <= end; at += 4)
+      slot(cpu, at).inst.target = 42;
+
+  // 0x40000ff4 up to 0x4000100c: three words on each page.
+  uint8_t program[24];
+  std::memset(program, 0x01, sizeof(program));
+  ASSERT_EQ(vorn_memoryWriteData(Ms, first + 4, program, 0, 24, 0), 24);
+
+  for (int cpu : {0, 1})
+    for (uint64_t at = first - 4; at <= end; at += 4) {
+      SCOPED_TRACE(testing::Message() << "cpu" << cpu << " at 0x" << std::hex
+                                      << at);
+      bool written = at >= first + 4 && at < first + 4 + 24;
+      EXPECT_EQ(slot(cpu, at).inst.target,
+                written ? Ms->PseudoOpHandlers[size_t(cpu)][PseudoUnknown]
+                        : 42u);
+    }
+  EXPECT_EQ(WrotePages, (std::vector<uint64_t>{first + 4, 0x40001000}));
+  Ms->Target = {nullptr, nullptr};
 }
 
 TEST_F(AccessTest, PhysicalWordHelpers) {

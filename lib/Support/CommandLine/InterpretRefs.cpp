@@ -311,6 +311,16 @@ Interpreter::MemberRef Interpreter::interpretRValProp(const ExprNode *node) {
   MemberRef ref = interpretRValPropOrCmd(node, nullptr);
   if (ref.Obj && vorn_objectHasProp(ref.Obj, ref.Name.c_str()))
     return ref;
+  // A component's delegate names the property of one of its objects.
+  if (ref.Obj && vorn_isComponent(ref.Obj)) {
+    vorn_PropName inner = vorn_getPropName(ref.Obj, ref.Name.c_str());
+    if ((inner.Obj != ref.Obj || inner.Name != ref.Name.c_str()) &&
+        vorn_objectHasProp(inner.Obj, inner.Name)) {
+      ref.Obj = inner.Obj;
+      ref.Name = inner.Name;
+      return ref;
+    }
+  }
   const char *objName = ref.Obj ? vorn_nameForObject(ref.Obj) : nullptr;
   Diags.error(node ? node->Loc.Line : 0, "object %s has no property %s",
               objName ? objName : "(none)", ref.Name.c_str());

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """gdb-multiarch debugs the gdbprog guest on the UT700 system, served
 twice: by the GdbServer object of ut700.vorn -D gdb=N (the scheduler
-running the system, the processor in the loop of the spin guest until GDB
-loads its program) and by vorn-gdbserver --machine-file ut700.vorn
+running the system, the processor in the loop of the spin guest, which
+stands where GDB loads its program, so that the load writes over code the
+processor has run) and by vorn-gdbserver --machine-file ut700.vorn
 --machine machine0. Each time GDB loads the guest itself, stops at a
 breakpoint, steps one instruction, finishes, prints a global, then writes
-a loop of its own ("ba ." at 0x40800000), continues into it and after ^C
-(SIGINT to GDB) finds the processor stopped there.
+a loop of its own ("ba .") over the first instruction of bump, which has
+run once and which main calls again, continues into it and after ^C
+(SIGINT to GDB) finds the processor stopped there (on the branch or its
+delay slot).
 
     gdb_ut700_test.py VORN VORN_GDBSERVER UT700_SCRIPT ELF SPIN_ELF GDBWIRE_DIR
 """
-import os, re, shutil, signal, subprocess, sys, tempfile, time
+import os, re, shutil, signal, subprocess, sys, tempfile, threading, time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 vorn, gdbserver, board, elf, spin, wire = sys.argv[1:7]
@@ -22,7 +25,6 @@ if gdb is None:
     print("gdb-multiarch is not installed: test skipped")
     sys.exit(77)
 
-SPIN = 0x40800000
 home = tempfile.mkdtemp()
 env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
 env["HOME"] = home
@@ -41,10 +43,9 @@ def session(port):
         "echo @@finish\\n", "finish",
         "echo @@print\\n", "p counter",
         "delete",
-        "set var *(unsigned *)0x%x = 0x10800000" % SPIN,
-        "set var *(unsigned *)0x%x = 0x01000000" % (SPIN + 4),
-        "set var $pc = 0x%x" % SPIN,
-        "set var $npc = 0x%x" % (SPIN + 4),
+        "echo @@bump\\n", "p/x (unsigned)&bump",
+        "set var *(unsigned *)&bump = 0x10800000",
+        "set var *((unsigned *)&bump + 1) = 0x01000000",
         "echo @@interrupt\\n", "continue",
         "echo @@stopped\\n", "p/x $pc",
         "detach",
@@ -56,17 +57,17 @@ def session(port):
     proc = subprocess.Popen(args, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True, env=env)
     text = ""
-    deadline = time.time() + 90
+    # A continue that never stops prints nothing more: the timer ends it.
+    timer = threading.Timer(90, proc.kill)
+    timer.start()
     for line in proc.stdout:
         text += line
         if line.startswith("@@interrupt"):
             time.sleep(1)  # long enough for the continue to reach the target
             proc.send_signal(signal.SIGINT)
-        if time.time() > deadline:
-            proc.kill()
-            text += "\n(gdb timed out)"
-            break
-    proc.wait()
+    timer.cancel()
+    if proc.wait() == -signal.SIGKILL:
+        text += "\n(gdb timed out)"
     sections, name = {}, "start"
     for line in text.splitlines():
         if line.startswith("@@"):
@@ -79,6 +80,9 @@ def session(port):
 def check_session(what, sections, text):
     found = re.search(r"Breakpoint 1 at 0x([0-9a-f]+)", text)
     stop = int(found.group(1), 16) if found else 0
+    found = re.search(r"^\$\d+ = (0x[0-9a-f]+)$", sections.get("bump", ""),
+                      re.M)
+    loop = int(found.group(1), 16) if found else -1
     expected = [
         ("load", r"^Start address 0x40000000", "loaded"),
         ("break", r"Breakpoint 1, bump \(step=3\)", "breakpoint"),
@@ -86,7 +90,8 @@ def check_session(what, sections, text):
         ("finish", r"Value returned is \$\d+ = 6", "finish"),
         ("print", r"^\$\d+ = 3$", "print"),
         ("interrupt", r"received signal SIGTRAP", "^C"),
-        ("stopped", r"^\$\d+ = 0x%x$" % SPIN, "stopped in the loop"),
+        ("stopped", r"^\$\d+ = 0x(%x|%x)$" % (loop, loop + 4),
+         "stopped in the loop"),
     ]
     before = len(failures)
     for section, pattern, label in expected:

@@ -17,12 +17,13 @@ if(VORN_SPARC_GCC)
   add_custom_target(vorn_ut700_guests ALL DEPENDS ${images})
 endif()
 
-# The loop a processor runs while GDB has yet to load its program, away
-# from where the program goes.
+# The loop a processor runs while GDB has yet to load its program, where
+# the program goes: the load writes over code the processor has run.
 if(VORN_SPARC_GCC)
   set(image ${VORN_UT700_GUEST_DIR}/spin.elf)
   vorn_sparc_guest(${image}
-    FLAGS ${VORN_LEON3_ASM_FLAGS} -Wl,-Ttext=0x40800000
+    FLAGS ${VORN_LEON3_ASM_FLAGS}
+    LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3.ld
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/ut700/spin.S
     COMMENT "Linking UT700 guest spin")
   add_custom_target(vorn_ut700_spin_guest ALL DEPENDS ${image})
