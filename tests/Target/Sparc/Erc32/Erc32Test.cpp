@@ -115,6 +115,8 @@ TEST_F(Erc32Test, CreateArguments) {
       {"keys are case-sensitive", {{"Freq", real(80e6)}}, 50000000},
       {"cpuid is not read", {{"cpuid", natural(3)}}, 50000000},
       {"unknown keys are ignored", {{"ramsize", natural(4096)}}, 50000000},
+      {"a clock of 0 Hz is refused", {{"freq", natural(0)}}, 50000000},
+      {"below 1 Hz is refused", {{"freq", real(0.5)}}, 50000000},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.What);
