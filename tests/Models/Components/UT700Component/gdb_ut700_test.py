@@ -13,7 +13,7 @@ delay slot).
 
     gdb_ut700_test.py VORN VORN_GDBSERVER UT700_SCRIPT ELF SPIN_ELF GDBWIRE_DIR
 """
-import os, re, shutil, signal, subprocess, sys, tempfile, threading, time
+import os, re, shutil, signal, subprocess, sys, tempfile, threading
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 vorn, gdbserver, board, elf, spin, wire = sys.argv[1:7]
@@ -60,11 +60,22 @@ def session(port):
     # A continue that never stops prints nothing more: the timer ends it.
     timer = threading.Timer(90, proc.kill)
     timer.start()
+    stopped = threading.Event()
+
+    def interrupt():
+        # A ^C that reaches GDB before its continue does is lost: it is sent
+        # again until the target has stopped.
+        while not stopped.wait(1 if not interrupt.sent else 5):
+            interrupt.sent = True
+            proc.send_signal(signal.SIGINT)
+    interrupt.sent = False
     for line in proc.stdout:
         text += line
         if line.startswith("@@interrupt"):
-            time.sleep(1)  # long enough for the continue to reach the target
-            proc.send_signal(signal.SIGINT)
+            threading.Thread(target=interrupt, daemon=True).start()
+        elif line.startswith("@@stopped"):
+            stopped.set()
+    stopped.set()
     timer.cancel()
     if proc.wait() == -signal.SIGKILL:
         text += "\n(gdb timed out)"
