@@ -188,7 +188,8 @@ void vorn_pluginInit(void) {
   vorn_addInterface(cls, "UartAIface", "SerialIface", &UartATable, 0, "UART A");
   vorn_addInterface(cls, "UartBIface", "SerialIface", &UartBTable, 0, "UART B");
   vorn_addInterface(cls, "DeviceIface", "DeviceIface", &DeviceIface, 0, "");
-  vorn_addPort(cls, "irqControl", "IrqClientIface", "Interrupt");
+  // No port on "irqControl": the processor's own port and the system's
+  // explicit connection would both fill the one element.
   vorn_addPort(cls, "uarta", "UartAIface", "uart a");
   vorn_addPort(cls, "uartb", "UartBIface", "uart b");
 }
