@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # An ERC32 component without its memory controller stops its creation with
-# an error naming the plug-in; the script fails and no member stays.
+# an error naming what is missing; the script fails and no member stays.
 #
-#   missing_mec.sh VORN
+#   missing_mec.sh VORN plugin|class [STAND_IN]
 #
 # vorn runs from a copy of the build tree's bin/ and lib/ without
-# libVORNMec.so.
+# libVORNMec.so ("plugin"), or with the plug-in STAND_IN in its place, which
+# loads but registers no class Mec ("class").
 set -u
-vorn=$1
+vorn=$1 kind=$2 standIn=${3:-}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-erc32-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/bin" "$scratch/lib" "$scratch/home"
@@ -16,7 +17,14 @@ for lib in "$(dirname "$vorn")"/../lib/*.so; do
   [ "$(basename "$lib")" = libVORNMec.so ] ||
     ln -s "$(realpath "$lib")" "$scratch/lib/"
 done
-message="erc32-component erc32: the plug-in Mec could not be loaded"
+case $kind in
+plugin) message="erc32-component erc32: the plug-in Mec could not be loaded" ;;
+class)
+  ln -s "$(realpath "$standIn")" "$scratch/lib/libVORNMec.so"
+  message="erc32-component erc32: could not create erc32-mec of class Mec"
+  ;;
+*) echo "unknown kind $kind"; exit 2 ;;
+esac
 cat >"$scratch/check.vorn" <<'SCRIPT'
 plugin-load Erc32Component
 if try erc32-component.new name=erc32 {
