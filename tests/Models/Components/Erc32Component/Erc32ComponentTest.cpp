@@ -1,0 +1,223 @@
+//===- Erc32ComponentTest.cpp - The ERC32 system built by one new command -===//
+//
+// The real plug-ins are loaded from the build tree. Each case creates the
+// component "erc32" and reads back what it built: its members, the memory
+// map, the properties it wrote, the connections and the UART delegates.
+//
+//===----------------------------------------------------------------------===//
+
+#include "../../../Support/EventTestSupport.h"
+
+#include "vorn/Component.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Memory/MemorySpace.h"
+#include "vorn/Objsys.h"
+#include "vorn/Plugin.h"
+#include "vorn/Properties.h"
+#include "vorn/SerialIface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace vorn;
+
+namespace {
+
+void setUpOnce(eventtest::LogCapture &log) {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  vorn_pluginPathAppend(VORN_PLUGIN_DIR);
+  ASSERT_EQ(0, vorn_loadPlugin("Erc32Component"));
+  EXPECT_EQ(1u, log.count(voLL_Warning, "component support is experimental"));
+}
+
+struct Mapping {
+  uint64_t Base;
+  uint64_t Length;
+  std::string Object;
+  bool operator==(const Mapping &O) const {
+    return Base == O.Base && Length == O.Length && Object == O.Object;
+  }
+};
+
+std::ostream &operator<<(std::ostream &os, const Mapping &m) {
+  return os << std::hex << "{0x" << m.Base << ", 0x" << m.Length << ", "
+            << m.Object << "}";
+}
+
+class Erc32ComponentTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setUpOnce(Log);
+    vorn_objsysClearObjects();
+    Log.clear();
+  }
+  void TearDown() override { vorn_objsysClearObjects(); }
+
+  vorn_Object *create(std::vector<vorn_CreateArg> args = {},
+                      const char *name = "erc32") {
+    args.push_back({nullptr, {}});
+    return vorn_createObject("erc32-component", name, args.data());
+  }
+  static vorn_CreateArg number(const char *key, uint64_t value) {
+    vorn_CreateArg arg{key, {}};
+    arg.Val.Typ = voTY_U64;
+    arg.Val.u64 = value;
+    return arg;
+  }
+  static vorn_CreateArg real(const char *key, double value) {
+    vorn_CreateArg arg{key, {}};
+    arg.Val.Typ = voTY_Double;
+    arg.Val.d = value;
+    return arg;
+  }
+  static vorn_Object *member(const char *local,
+                             const std::string &comp = "erc32") {
+    return vorn_objectForName((comp + "-" + local).c_str());
+  }
+  static uint64_t unsignedProp(const char *local, const char *prop) {
+    return vorn_readValueUnsigned(member(local), prop, 0);
+  }
+  static vorn_Object *target(vorn_Object *obj, const char *prop, int idx = 0) {
+    vorn_Propval pv = vorn_readValue(obj, prop, idx);
+    return pv.Typ == voTY_IfaceRef ? pv.IfaceRef.Obj : nullptr;
+  }
+  static std::vector<Mapping> memoryMap(const std::string &comp = "erc32") {
+    vorn_Object *mem = member("mem", comp);
+    auto *iface = static_cast<const MemMapEntryIface *>(
+        vorn_getInterface(mem, "MemMapEntryIface", 0));
+    uint32_t count = 0;
+    vorn_MemSpaceMapEntry *list = nullptr;
+    iface->getMemoryMapEntries(mem, &count, &list);
+    std::vector<Mapping> out;
+    for (uint32_t i = 0; i < count; ++i)
+      out.push_back({list[i].Base, list[i].Length,
+                     vorn_nameForObject(list[i].Object)});
+    return out;
+  }
+
+  /// The error messages logged, one per line.
+  std::string errors() {
+    std::string out;
+    for (const auto &e : Log.entries())
+      if (e.Level == voLL_Error)
+        out += e.Message + "\n";
+    return out;
+  }
+
+  eventtest::LogCapture Log;
+};
+
+TEST_F(Erc32ComponentTest, DefaultsBuildTheSystem) {
+  auto *comp = reinterpret_cast<vorn_Component *>(create());
+  ASSERT_NE(nullptr, comp);
+  const char *expected[] = {"cpu", "mec", "mem", "rom", "ram"};
+  ASSERT_EQ(std::size(expected), size_t(comp->Objects.Size));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ("erc32-" + std::string(expected[i]),
+              vorn_nameForObject(vorn_componentGetObject(comp, expected[i])));
+  // The processor is the memory controller's time source.
+  EXPECT_EQ(reinterpret_cast<void *>(member("cpu")),
+            reinterpret_cast<void *>(member("mec")->TimeSource));
+  EXPECT_EQ((std::vector<Mapping>{{0x00000000, 8192, "erc32-rom"},
+                                  {0x01F80000, 0x80000, "erc32-mec"},
+                                  {0x02000000, 8192, "erc32-ram"}}),
+            memoryMap());
+  EXPECT_EQ(25000000u, unsignedProp("cpu", "freq"));
+  EXPECT_EQ(8192u, unsignedProp("rom", "size"));
+  EXPECT_EQ(8192u, unsignedProp("ram", "size"));
+  // Nothing was refused on the way.
+  EXPECT_EQ("", errors());
+}
+
+TEST_F(Erc32ComponentTest, SizesAreRoundedAndTheLastArgumentWins) {
+  struct Case {
+    std::vector<vorn_CreateArg> Args;
+    uint64_t Ram, Rom, Freq;
+  } cases[] = {
+      {{number("ramsize", 5000), number("romsize", 4096)}, 8192, 4096,
+       25000000},
+      {{number("ramsize", 4096), number("ramsize", 0x400000),
+        real("freq", 14.5e6), number("other", 7)},
+       0x400000, 8192, 14500000},
+      {{real("freq", 20000000.9), number("romsize", 1)}, 8192, 4096,
+       20000000},
+      {{number("ramsize", 0)}, 0, 8192, 25000000},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.Ram);
+    vorn_objsysClearObjects();
+    ASSERT_NE(nullptr, create(c.Args));
+    EXPECT_EQ(c.Ram, unsignedProp("ram", "size"));
+    EXPECT_EQ(c.Rom, unsignedProp("rom", "size"));
+    EXPECT_EQ(c.Freq, unsignedProp("cpu", "freq"));
+    std::vector<Mapping> map = memoryMap();
+    ASSERT_GE(map.size(), 2u);
+    EXPECT_EQ((Mapping{0, c.Rom, "erc32-rom"}), map[0]);
+    if (c.Ram) {
+      EXPECT_EQ((Mapping{0x02000000, c.Ram, "erc32-ram"}), map.back());
+    }
+  }
+}
+
+TEST_F(Erc32ComponentTest, ConnectionsWireProcessorMemoryAndController) {
+  ASSERT_NE(nullptr, create());
+  vorn_Object *cpu = member("cpu"), *mec = member("mec"), *mem = member("mem");
+  EXPECT_EQ(cpu, target(mem, "invalidaccess"));
+  EXPECT_EQ(cpu, target(mem, "cpus"));
+  EXPECT_EQ(mem, target(cpu, "memAccess"));
+  EXPECT_EQ(mem, target(cpu, "memory"));
+  EXPECT_EQ(mec, target(cpu, "devices"));
+  EXPECT_EQ(mec, target(cpu, "irqClient"));
+  EXPECT_EQ(cpu, target(mec, "irqControl"));
+  EXPECT_EQ(cpu, target(mec, "cpu"));
+  // The second-level path is left to the board script.
+  EXPECT_EQ(nullptr, target(cpu, "memAccessL2"));
+}
+
+TEST_F(Erc32ComponentTest, DelegatesReachTheUarts) {
+  vorn_Object *comp = create();
+  ASSERT_NE(nullptr, comp);
+  for (const char *name : {"uarta", "uartb"}) {
+    SCOPED_TRACE(name);
+    std::string inner = name[4] == 'a' ? "UartAIface" : "UartBIface";
+    vorn_IfaceRef uart = vorn_getInterfaceRef(comp, name, 0);
+    EXPECT_EQ(member("mec"), uart.Obj);
+    EXPECT_EQ(vorn_getInterface(member("mec"), inner.c_str(), 0), uart.Iface);
+  }
+
+  // A console connected to the component property "uartb" is the
+  // controller's UART B peer; UART A stays unconnected.
+  static vorn_SerialIface serialTable = {[](void *, uint8_t) {},
+                                         [](void *) {}};
+  vorn_Class *cls = vorn_registerClass(
+      "Erc32TestSerial",
+      [](const char *, int32_t, const vorn_CreateArg *) {
+        return static_cast<vorn_Object *>(calloc(1, sizeof(vorn_Object)));
+      },
+      [](void *obj) { free(obj); });
+  if (cls)
+    vorn_addInterface(cls, "SerialIface", "SerialIface", &serialTable, 0, "");
+  vorn_Object *con = vorn_createObject("Erc32TestSerial", "con", nullptr);
+  ASSERT_NE(nullptr, con);
+  EXPECT_EQ(0, vorn_connect(comp, "uartb", con, "SerialIface"));
+  EXPECT_EQ(con, target(member("mec"), "uartb"));
+  EXPECT_EQ(nullptr, target(member("mec"), "uarta"));
+}
+
+TEST_F(Erc32ComponentTest, TwoComponentsShareThePlugins) {
+  ASSERT_NE(nullptr, create({}, "a"));
+  ASSERT_NE(nullptr, create({number("ramsize", 0x10000)}, "b"));
+  EXPECT_EQ(0x10000u, vorn_readValueUnsigned(member("ram", "b"), "size", 0));
+  EXPECT_EQ(3u, memoryMap("a").size());
+  EXPECT_EQ(3u, memoryMap("b").size());
+  EXPECT_NE(member("mec", "a"), member("mec", "b"));
+  EXPECT_EQ("", errors());
+}
+
+} // namespace
