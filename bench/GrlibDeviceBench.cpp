@@ -1,10 +1,11 @@
 //===- GrlibDeviceBench.cpp - Cost of interrupts and busy-polled registers ===//
 //
-// What guests do most with the GRLIB devices: raise an interrupt through the
-// IRQMP or the IRQ(A)MP (with a timestamp set watching the line) to four
-// processors and acknowledge it, and busy-poll the UART status
-// and a running timer's counter. The devices are the real plug-ins; the
-// processors are minimal time sources that take their interrupt levels.
+// What guests do most with the GRLIB devices and the LEON2 register block:
+// raise an interrupt through the IRQMP, the IRQ(A)MP (with a timestamp set
+// watching the line) or the LEON2 controller and acknowledge it, and
+// busy-poll the UART status and a running timer's counter. The devices are
+// the real plug-ins; the processors are minimal time sources that take their
+// interrupt levels.
 //
 //===----------------------------------------------------------------------===//
 
@@ -58,12 +59,14 @@ struct Setup {
   vorn_Object *IrqAmp = nullptr;
   vorn_Object *Uart = nullptr;
   vorn_Object *Timer = nullptr;
+  vorn_Object *Leon2 = nullptr;
   BenchCpu *Cpus[4] = {};
 
   Setup() {
     vorn_logSetLevel(1);
     vorn_pluginPathAppend(VORN_GRLIB_PLUGIN_DIR);
-    for (const char *name : {"IrqMp", "IrqAmp", "GpTimer", "ApbUart"})
+    for (const char *name : {"IrqMp", "IrqAmp", "GpTimer", "ApbUart",
+                             "Leon2SoC"})
       if (vorn_loadPlugin(name) != 0)
         std::abort();
     vorn_Class *cls = vorn_registerClass("BenchCpu", createCpu, disposeCpu);
@@ -94,6 +97,9 @@ struct Setup {
     Timer = vorn_createObject("GpTimer", "timer0", nullptr);
     vorn_setTimeSource(Uart, &Cpus[0]->Ts);
     vorn_setTimeSource(Timer, &Cpus[0]->Ts);
+    Leon2 = vorn_createObject("Leon2SoC", "leon2", nullptr);
+    vorn_setTimeSource(Leon2, &Cpus[1]->Ts);
+    vorn_connect(Leon2, "irqControl", &Cpus[1]->Ts.Super, "IrqIface");
   }
 
   static void access(vorn_Object *Dev, bool Write, uint64_t Offset,
@@ -190,6 +196,37 @@ void BM_GpTimerCounterPoll(benchmark::State &State) {
   poll(State, s.Timer, 0x10);
 }
 BENCHMARK(BM_GpTimerCounterPoll);
+
+// The LEON2 block: a timer interrupt presented and acknowledged.
+void BM_Leon2RaiseAndAck(benchmark::State &State) {
+  Setup &s = setup();
+  vorn_MemTransaction mt;
+  Setup::access(s.Leon2, true, 0x90, 0xFFFE, mt);
+  auto *irq = static_cast<vorn_IrqCtrlIface *>(
+      vorn_getInterface(s.Leon2, "InternalIrqIface", 0));
+  vorn_IrqClientIfaceRef client = s.Cpus[1]->IrqClient;
+  for (auto _ : State) {
+    irq->raiseInterrupt(s.Leon2, 8);
+    client.Iface->ackInterrupt(client.Obj, 8);
+  }
+  benchmark::DoNotOptimize(s.Cpus[1]->Pending);
+}
+BENCHMARK(BM_Leon2RaiseAndAck);
+
+void BM_Leon2UartStatusPoll(benchmark::State &State) {
+  poll(State, setup().Leon2, 0x74);
+}
+BENCHMARK(BM_Leon2UartStatusPoll);
+
+void BM_Leon2TimerCounterPoll(benchmark::State &State) {
+  Setup &s = setup();
+  vorn_MemTransaction mt;
+  Setup::access(s.Leon2, true, 0x64, 9, mt);
+  Setup::access(s.Leon2, true, 0x44, 999999, mt);
+  Setup::access(s.Leon2, true, 0x48, 0x7, mt);
+  poll(State, s.Leon2, 0x40);
+}
+BENCHMARK(BM_Leon2TimerCounterPoll);
 
 } // namespace
 

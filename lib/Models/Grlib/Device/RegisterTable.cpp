@@ -63,16 +63,25 @@ RegisterMap::RegisterMap(const RegisterSpec *Specs, size_t Count,
 void RegisterMap::publish(vorn_Class *Cls, const vorn_PropReader *Readers,
                           const vorn_PropWriter *Writers,
                           vorn_RegisterIface *Iface) const {
-  vorn_RegisterBank *bank = vorn_addRegisterBank(Cls, "default");
-  for (size_t i = 0; i < NumSpecs; ++i) {
+  publishBank(Cls, "default", Readers, Writers, 0, NumSpecs);
+  vorn_addInterface(Cls, "RegisterIface", "vorn::RegisterIface", Iface, 0,
+                    "Register descriptions.");
+}
+
+void RegisterMap::publishBank(vorn_Class *Cls, const char *BankName,
+                              const vorn_PropReader *Readers,
+                              const vorn_PropWriter *Writers, size_t First,
+                              size_t Last) const {
+  vorn_RegisterBank *bank = vorn_getRegisterBank(Cls, BankName);
+  if (!bank)
+    bank = vorn_addRegisterBank(Cls, BankName);
+  for (size_t i = First; i < Last && i < NumSpecs; ++i) {
     const RegisterSpec &s = Specs[i];
     vorn_addRegisterWithFields(bank, s.Name, uint32_t(s.Storage), voTY_U32,
                                int32_t(s.Count), Writers[i], Readers[i],
                                s.Doc ? s.Doc : "", s.Offset, s.Stride,
                                s.Fields);
   }
-  vorn_addInterface(Cls, "RegisterIface", "vorn::RegisterIface", Iface, 0,
-                    "Register descriptions.");
 }
 
 } // namespace grlib

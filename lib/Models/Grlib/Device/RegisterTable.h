@@ -134,6 +134,13 @@ public:
   void publish(vorn_Class *Cls, const vorn_PropReader *Readers,
                const vorn_PropWriter *Writers,
                vorn_RegisterIface *Iface) const;
+  /// Adds only the bank, under BankName, and the register properties of
+  /// specs First to Last - 1; a later call with the same name goes on in
+  /// the same bank, so that other properties may stand between.
+  void publishBank(vorn_Class *Cls, const char *BankName,
+                   const vorn_PropReader *Readers,
+                   const vorn_PropWriter *Writers, size_t First,
+                   size_t Last) const;
 
 private:
   const RegisterSpec *Specs;
@@ -165,14 +172,19 @@ template <const auto &Specs> class RegisterTable {
     RegisterMap::write(Obj, s, uint32_t(vorn_asUnsigned(Val)));
   }
 
+  /// BankName null: bank "default" and the "RegisterIface" of the table.
   template <size_t... I>
-  static void publishAll(vorn_Class *Cls, std::index_sequence<I...>) {
+  static void publishAll(vorn_Class *Cls, const char *BankName, size_t First,
+                         size_t Last, std::index_sequence<I...>) {
     vorn_PropReader readers[] = {
         (Specs[I].Plain ? nullptr : &propRead<I>)...};
     vorn_PropWriter writers[] = {
         (Specs[I].Plain ? nullptr : &propWrite<I>)...};
     static vorn_RegisterIface Iface = {numberOfBanks, bankInfo};
-    map().publish(Cls, readers, writers, &Iface);
+    if (BankName)
+      map().publishBank(Cls, BankName, readers, writers, First, Last);
+    else
+      map().publish(Cls, readers, writers, &Iface);
   }
 
   static int32_t numberOfBanks(vorn_Object *) { return 1; }
@@ -187,7 +199,13 @@ public:
     return Map;
   }
   static void publish(vorn_Class *Cls) {
-    publishAll(Cls, std::make_index_sequence<N>());
+    publishAll(Cls, nullptr, 0, N, std::make_index_sequence<N>());
+  }
+  /// The bank and the properties of specs First to Last - 1 alone, for a
+  /// device that describes its registers to tools itself.
+  static void publishBank(vorn_Class *Cls, const char *BankName,
+                          size_t First = 0, size_t Last = N) {
+    publishAll(Cls, BankName, First, Last, std::make_index_sequence<N>());
   }
 
   /// Bus accesses for a window of plain registers: an offset without a
