@@ -21,7 +21,8 @@ function(vorn_leon2_guest image)
     COMMENT "Linking LEON2 guest ${name}")
 endfunction()
 
-set(VORN_LEON2_GUESTS hello.c ../compute.c errata.c timer.c irq.c)
+set(VORN_LEON2_GUESTS hello.c ../compute.c errata.c timer.c irq.c
+    v8only.c psrcwp.c)
 if(VORN_SPARC_GCC)
   set(images)
   foreach(source ${VORN_LEON2_GUESTS})
