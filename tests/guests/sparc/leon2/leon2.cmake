@@ -22,7 +22,7 @@ function(vorn_leon2_guest image)
 endfunction()
 
 set(VORN_LEON2_GUESTS hello.c ../compute.c errata.c timer.c irq.c
-    v8only.c psrcwp.c)
+    v8only.c psrcwp.c ioport.c)
 if(VORN_SPARC_GCC)
   set(images)
   foreach(source ${VORN_LEON2_GUESTS})
