@@ -33,3 +33,50 @@ if(VORN_SPARC_GCC)
   endforeach()
   add_custom_target(vorn_leon2_guests ALL DEPENDS ${images})
 endif()
+
+# The instruction-set signature guests that use nothing of the LEON3 alone
+# (no casa, umac, smac, %asr17, MMU or IRQMP), rebuilt for the LEON2: their
+# runtime then writes through UART 1 and keeps its stack in 8 MiB. Each
+# result agrees with the LEON3's, so the LEON3 expected files serve.
+set(VORN_LEON2_SIGNATURE_ISA
+  divide tagged window branch rett traps priv userasi align alignstrict
+  fpu fpreg cop cpop oddpair smc)
+set(VORN_LEON2_SIGNATURE_IMAGES)
+if(VORN_SPARC_GCC)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
+  set(images)
+  foreach(name ${VORN_LEON2_SIGNATURE_ISA})
+    set(image ${VORN_LEON2_GUEST_DIR}/isa/${name}.elf)
+    vorn_sparc_guest(${image}
+      FLAGS -mcpu=leon -DSIG_LEON2 -O2 -fno-math-errno -fno-pic -no-pie
+            -nostdlib -gdwarf-4 -Wall -Wextra -I${dir}/sig -I${dir}/isa
+            -Wl,--build-id=none
+      LINK_SCRIPT ${dir}/sig/sig.ld
+      SOURCES ${dir}/sig/sig_start.S ${dir}/sig/sig.c ${dir}/isa/isa.c
+              ${dir}/isa/${name}.c
+      LIBS -lgcc
+      DEPENDS ${dir}/sig/sig.h ${dir}/isa/isa.h ${dir}/isa/fp.h
+      COMMENT "Linking LEON2 signature guest isa/${name}.elf")
+    list(APPEND images ${image})
+    list(APPEND VORN_LEON2_SIGNATURE_IMAGES ${name})
+  endforeach()
+  add_custom_target(vorn_leon2_signature_guests ALL DEPENDS ${images})
+endif()
+
+if(TARGET vorn_leon2_signature_guests)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
+  foreach(name ${VORN_LEON2_SIGNATURE_IMAGES})
+    set(logLines)
+    if(EXISTS ${dir}/isa/expected/${name}.log)
+      set(logLines ${dir}/isa/expected/${name}.log)
+    endif()
+    add_test(NAME leon2.isa.${name}
+      COMMAND bash ${dir}/harness/run_signature.sh $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/leon2.vorn
+              ${VORN_LEON2_RUNTIME_DIR}/run_signature.vorn
+              ${VORN_LEON2_GUEST_DIR}/isa/${name}.elf
+              ${dir}/isa/expected/${name}.out ${logLines})
+    set_tests_properties(leon2.isa.${name} PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
