@@ -7,13 +7,18 @@
 set(VORN_LEON2_RUNTIME_DIR ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon2)
 set(VORN_LEON2_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon2)
 
-# vorn_leon2_guest(<output.elf> SOURCES <file>...)
+# vorn_leon2_guest(<output.elf> SOURCES <file>... [FLAGS <flag>...])
+# Optimised, in the flat register model, unless FLAGS gives the
+# code-generation flags.
 function(vorn_leon2_guest image)
-  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "" "" "SOURCES;FLAGS" ${ARGN})
+  if(NOT G_FLAGS)
+    set(G_FLAGS -mflat -O2)
+  endif()
   set(rt ${VORN_LEON2_RUNTIME_DIR})
   get_filename_component(name ${image} NAME)
   vorn_sparc_guest(${image}
-    FLAGS -mcpu=leon -mflat -O2 -fno-pic -no-pie -nostdlib -gdwarf-4
+    FLAGS -mcpu=leon ${G_FLAGS} -fno-pic -no-pie -nostdlib -gdwarf-4
           -Wl,--build-id=none -I ${rt} -I ${VORN_LEON3_RUNTIME_DIR}
     LINK_SCRIPT ${rt}/leon2.ld
     SOURCES ${rt}/leon2_start.S ${rt}/leon2_uart.c ${G_SOURCES}
@@ -32,6 +37,22 @@ if(VORN_SPARC_GCC)
     list(APPEND images ${image})
   endforeach()
   add_custom_target(vorn_leon2_guests ALL DEPENDS ${images})
+endif()
+
+# The GDB test's program, unoptimised and flat (the LEON2 runtime has no
+# window trap handlers), and the loop the processor runs until GDB loads it,
+# near the top of the 8 MiB of RAM.
+if(VORN_SPARC_GCC)
+  set(image ${VORN_LEON2_GUEST_DIR}/gdbprog.elf)
+  vorn_leon2_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/gdbprog.c
+                   FLAGS -mflat -O0 -g)
+  set(spin ${VORN_LEON2_GUEST_DIR}/spin.elf)
+  vorn_sparc_guest(${spin}
+    FLAGS -mcpu=leon -fno-pic -no-pie -nostdlib -Wl,--build-id=none
+          -Wl,-Ttext=0x40700000
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/ut700/spin.S
+    COMMENT "Linking LEON2 guest spin")
+  add_custom_target(vorn_leon2_gdb_guests ALL DEPENDS ${image} ${spin})
 endif()
 
 # The instruction-set signature guests that use nothing of the LEON3 alone
