@@ -39,6 +39,15 @@ if(VORN_SPARC_GCC)
   add_custom_target(vorn_leon2_guests ALL DEPENDS ${images})
 endif()
 
+# The integer loop of bench/leon2_interp.py, for both boards.
+if(VORN_SPARC_GCC)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon2/intloop.c)
+  vorn_leon2_guest(${VORN_LEON2_GUEST_DIR}/intloop.elf SOURCES ${source})
+  vorn_leon3_guest(${VORN_LEON2_GUEST_DIR}/intloop-leon3.elf SOURCES ${source})
+  add_custom_target(vorn_leon2_bench_guests ALL DEPENDS
+    ${VORN_LEON2_GUEST_DIR}/intloop.elf ${VORN_LEON2_GUEST_DIR}/intloop-leon3.elf)
+endif()
+
 # The GDB test's program, unoptimised and flat (the LEON2 runtime has no
 # window trap handlers), and the loop the processor runs until GDB loads it,
 # near the top of the 8 MiB of RAM.
