@@ -2,8 +2,17 @@
  * record that sig_start.S fills. */
 #include "sig.h"
 
+#ifdef SIG_LEON2
+/* UART 1 of the LEON2 on-chip registers, which transmits on I/O pin 15:
+ * its hold register holds one byte, so each byte waits for it to empty. */
+#define UART_DATA ((volatile unsigned *)0x80000070)
+#define UART_STATUS ((volatile unsigned *)0x80000074)
+#define UART_CONTROL ((volatile unsigned *)0x80000078)
+#define IO_DIRECTION ((volatile unsigned *)0x800000A4)
+#else
 #define UART_DATA ((volatile unsigned *)0x80000100)
 #define UART_CONTROL ((volatile unsigned *)0x80000108)
+#endif
 #define SIG_CAPACITY 16384
 
 volatile struct SigTrap sigTrap;
@@ -76,12 +85,19 @@ void sigTrapReport(void) {
 }
 
 static void send(char c) {
+#ifdef UART_STATUS
+  while (!(*UART_STATUS & 4)) /* transmitter hold register empty */
+    ;
+#endif
   *UART_DATA = (unsigned char)c;
   for (volatile unsigned pause = 0; pause < 100; ++pause)
     ;
 }
 
 void sigFlush(void) {
+#ifdef IO_DIRECTION
+  *IO_DIRECTION |= 1u << 15;
+#endif
   *UART_CONTROL |= 3; /* receiver and transmitter enabled */
   for (unsigned i = 0; i < sigLength; ++i)
     send(sigText[i]);

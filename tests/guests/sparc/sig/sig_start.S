@@ -201,7 +201,11 @@ _start:
 	nop
 	set	sigZero, %g2
 	ld	[%g2], %fsr		/* round to nearest, no traps */
+#ifdef SIG_LEON2
+	set	0x407ffe00, %sp		/* the LEON2 board has 8 MiB of RAM */
+#else
 	set	0x40fffe00, %sp
+#endif
 	mov	0, %fp
 	or	%g1, PSR_ET, %g1
 	wr	%g1, %psr

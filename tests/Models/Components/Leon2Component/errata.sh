@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The AT697 errata detector on a whole board: with trap events on, the
+# system that leon2.vorn builds with -D errata=1 reports "ta 16" and not
+# "ta 15"; the component's processor, created without the detector,
+# reports neither.
+#
+#   errata.sh VORN BOARD_SCRIPT RUN_SCRIPT IMAGE EXPECTED
+set -u
+vorn=$1 board=$2 run=$3 image=$4 expected=$5
+plugins=$(dirname "$vorn")/../lib
+if [ ! -e "$plugins/libVORNLeon2.so" ]; then
+  echo "skipped: no LEON2 processor plug-in in $plugins"
+  exit 77
+fi
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-leon2-XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/home"
+message='AT697 errata (IPN #384) detected: Anomaly when using software traps.'
+failed=0
+for kind in errata component; do
+  define=()
+  want=0
+  if [ "$kind" = errata ]; then
+    define=(-D errata=1)
+    want=1
+  fi
+  HOME="$scratch/home" "$vorn" --no-color "${define[@]}" -D image="$image" \
+    "$board" "$run" >"$scratch/out" 2>"$scratch/err" </dev/null
+  status=$?
+  sed -i '1{/^start address = 0x[0-9a-f]\{8\}$/d}' "$scratch/out"
+  # The report goes to the terminal between the guest's characters.
+  got=$(cat "$scratch/out" "$scratch/err" | grep -cF "$message")
+  perl -0pi -e 's/[0-9.]+:target\/error: leon2-cpu : \@ 0x[0-9a-f]{8}: AT697 errata \(IPN #384\) detected: Anomaly when using software traps\.\n//g' "$scratch/out"
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED ($kind): exit status $status"; failed=1
+  fi
+  if ! diff -u "$expected" "$scratch/out"; then
+    echo "FAILED ($kind): console output differs"; failed=1
+  fi
+  if [ "$got" -ne "$want" ]; then
+    echo "FAILED ($kind): $got reports, $want wanted"; cat "$scratch/err"
+    failed=1
+  fi
+done
+exit $failed
