@@ -161,6 +161,9 @@ struct cpu_t {
   uint8_t StopStatus;
   void *CallbackScripts; ///< list of "add-call" script paths, made on use
   uint32_t ErrorModeTrap; ///< 1 + the trap type of error mode; 0 since reset
+  /// A PSR write keeps the low three bits of CWP instead of refusing a
+  /// window beyond the last (the LEON2).
+  uint8_t PsrCwpWraps;
 };
 
 static_assert(offsetof(cpu_t, Super) == 0, "cpu_t begins with its header");

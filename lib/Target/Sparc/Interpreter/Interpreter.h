@@ -51,6 +51,10 @@ namespace interp {
 template <unsigned V, FormId F, bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
   constexpr InstructionKind kind = kindOf(F);
+  // V7 has no ancillary state register to read but %y (rs1 0).
+  if constexpr (F == FormId::rdasr && V == SPARC_V7)
+    if (sem::rs1Field(w) != 0)
+      return TrapIllegal;
   if constexpr (!inVariant(F, V)) {
     return TrapIllegal;
   } else if constexpr (kind == InstructionKind::Branch || kind == InstructionKind::FpBranch ||

@@ -86,6 +86,7 @@ vorn_Object *create(const char *name, int32_t argc,
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   leon::installAsiHandlers(cpu, Asis);
   cpu->Super.CPUType = 1;
+  cpu->PsrCwpWraps = 1;
   applyFrequency(cpu, name, argc, args);
   sparc::reset(cpu, 0);
   vorn_Object *obj = &cpu->Super.Super.Super;

@@ -72,8 +72,11 @@ template <class Ctx> inline void psrWritten(Ctx &c, uint32_t old) {
 template <class Ctx> inline uint32_t writePsr(Ctx &c, uint32_t v) {
   if (userMode(c.cpu))
     return TrapPrivilegedInstruction;
-  if ((v & PsrCwpMask) >= SparcWindows)
-    return TrapIllegalInstruction;
+  if ((v & PsrCwpMask) >= SparcWindows) {
+    if (!c.cpu->PsrCwpWraps)
+      return TrapIllegalInstruction;
+    v = (v & ~PsrCwpMask) | (v & (SparcWindows - 1));
+  }
   uint32_t old = c.cpu->psr;
   c.sync();
   emu__sparcSetPsr(c.cpu, v);

@@ -156,9 +156,8 @@ TEST_F(Erc32BoardTest, StateRegisterReads) {
   EXPECT_EQ(reg(8), 0x8888u) << "stbar with rd 8 and i set";
 }
 
-// V7 has no ancillary state register but %y: rd %asr17 traps 2. Runs once
-// the interpreter guards rdasr in the V7 set (rs1 not 0 is illegal).
-TEST_F(Erc32BoardTest, DISABLED_ReadingAsr17IsIllegal) {
+// V7 has no ancillary state register but %y: rd %asr17 traps 2.
+TEST_F(Erc32BoardTest, ReadingAsr17IsIllegal) {
   ASSERT_NO_FATAL_FAILURE(load(RamBase, {"rd %asr17, %g4", "rd %asr1, %g5"}));
   Cpu->asr[17] = 0x17171717;
   setReg(4, 0x4444);

@@ -138,7 +138,7 @@ TEST_F(Leon2BoardTest, QuadPrecisionIsAnUnimplementedFpop) {
 }
 
 // wr %psr writes the whole register whatever its rd; a CWP beyond the
-// eighth window is refused as on the LEON3.
+// eighth window keeps its low three bits.
 TEST_F(Leon2BoardTest, PsrWrites) {
   ASSERT_NO_FATAL_FAILURE(build());
   // wr %g1, 0, %psr with rd 5; then with CWP 9.
@@ -147,9 +147,11 @@ TEST_F(Leon2BoardTest, PsrWrites) {
   EXPECT_EQ(cpu::step(Cpu, 1), voCER_Normal);
   EXPECT_EQ(sparc::getPsr(Cpu), 0x00001F83u) << "every field, not only ET";
   sparc::setSpr(Cpu, 1, PsrS | PsrEt | PsrEf);
-  setReg(1, PsrS | PsrEt | 9);
+  setReg(1, PsrS | PsrEt | PsrEf | 9);
   EXPECT_EQ(cpu::step(Cpu, 1), voCER_Normal);
-  EXPECT_EQ(trapTaken(), 2);
+  EXPECT_EQ(sparc::getPsr(Cpu) & 0x1f, 1u) << "CWP 9 keeps 1";
+  EXPECT_EQ(trapTaken(), -1);
+  EXPECT_EQ(sparc::currentPc(Cpu), RamBase + 8);
 }
 
 // ASI 0x02 is a forced cache miss of memory on the LEON2; 0x05 is the

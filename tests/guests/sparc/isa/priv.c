@@ -1,7 +1,8 @@
 /* Privileged instructions in user mode take privileged_instruction (tt 3)
  * and change nothing: the state-register reads and writes, the
  * alternate-space forms and STDFQ. In supervisor mode, a WRPSR whose CWP
- * names a window that does not exist (8 windows) is illegal (tt 2). */
+ * names a window that does not exist (8 windows) is illegal (tt 2); a LEON2
+ * makes no such check, and its own psrcwp guest covers what it does. */
 #include "isa.h"
 
 int main(void) {
@@ -31,6 +32,7 @@ int main(void) {
   sigDec("same", (after & ~0xff0u) == (tbr & ~0xff0u));
   sigEnd();
 
+#ifndef SIG_LEON2
   /* CWP 8 and above name no window. */
   unsigned psr = sigReadPsr();
   for (unsigned cwp = 8; cwp < 32; cwp += 9) {
@@ -43,5 +45,6 @@ int main(void) {
     sigTrapReport();
     sigEnd();
   }
+#endif
   return 0;
 }

@@ -100,12 +100,16 @@ if(TARGET vorn_leon2_signature_guests)
     if(EXISTS ${dir}/isa/expected/${name}.log)
       set(logLines ${dir}/isa/expected/${name}.log)
     endif()
+    set(expected ${dir}/isa/expected/${name}.out)
+    if(EXISTS ${dir}/leon2/expected/isa/${name}.out)
+      set(expected ${dir}/leon2/expected/isa/${name}.out)
+    endif()
     add_test(NAME leon2.isa.${name}
       COMMAND bash ${dir}/harness/run_signature.sh $<TARGET_FILE:vorn>
               ${VORN_SHARE_DIR}/sysconfig/leon2.vorn
               ${VORN_LEON2_RUNTIME_DIR}/run_signature.vorn
               ${VORN_LEON2_GUEST_DIR}/isa/${name}.elf
-              ${dir}/isa/expected/${name}.out ${logLines})
+              ${expected} ${logLines})
     set_tests_properties(leon2.isa.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
