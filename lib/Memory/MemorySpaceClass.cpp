@@ -64,8 +64,7 @@ void resizeProcessors(vorn_MemSpace *ms, uint32_t count) {
         ms->CodeFragments->CodeBytes -= std::min(
             ms->CodeFragments->CodeBytes,
             page->clearPageFragments(int(p), *ms->CodeFragments));
-      if (page->Fragments.size() > count)
-        page->Fragments.resize(count);
+      page->Fragments.resize(count);
     }
   }
   ms->ProcessorCount = count;

@@ -71,7 +71,10 @@ ObjectMap makeMap(uint64_t base, vorn_Object *dev, vorn_MemAccessIface *mai,
 //===----------------------------------------------------------------------===//
 
 Page::Page(int cpuCount) : Marks(0), Flag(0) {
+  // Sized once: the processors' threads then each touch their own entry,
+  // and none grows the vector under another's feet.
   IRSets.resize(size_t(cpuCount > 0 ? cpuCount : 0));
+  Fragments.resize(IRSets.size());
 }
 
 Page::Page(Page &&other) : Marks(0), Flag(0) { *this = std::move(other); }
