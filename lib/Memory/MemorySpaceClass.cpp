@@ -64,7 +64,8 @@ void resizeProcessors(vorn_MemSpace *ms, uint32_t count) {
         ms->CodeFragments->CodeBytes -= std::min(
             ms->CodeFragments->CodeBytes,
             page->clearPageFragments(int(p), *ms->CodeFragments));
-      page->Fragments.resize(count);
+      if (page->Fragments.size() > count)
+        page->Fragments.resize(count);
     }
   }
   ms->ProcessorCount = count;

@@ -71,10 +71,7 @@ ObjectMap makeMap(uint64_t base, vorn_Object *dev, vorn_MemAccessIface *mai,
 //===----------------------------------------------------------------------===//
 
 Page::Page(int cpuCount) : Marks(0), Flag(0) {
-  // Sized once: the processors' threads then each touch their own entry,
-  // and none grows the vector under another's feet.
   IRSets.resize(size_t(cpuCount > 0 ? cpuCount : 0));
-  Fragments.resize(IRSets.size());
 }
 
 Page::Page(Page &&other) : Marks(0), Flag(0) { *this = std::move(other); }
@@ -231,6 +228,10 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
   std::unique_ptr<std::array<IR, 2>> &sets = IRSets[size_t(cpu)];
   if (!sets)
     sets = std::make_unique<std::array<IR, 2>>();
+  // Every processor's fragment table comes with the page's first array, so
+  // that no processor's thread grows the tables while another translates.
+  if (Fragments.size() < IRSets.size())
+    Fragments.resize(IRSets.size());
   IR &set = (*sets)[(flags & Set1) ? 1 : 0];
 
   std::unique_ptr<ext_ir_t[]> array(new ext_ir_t[entries]);

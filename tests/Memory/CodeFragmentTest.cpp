@@ -277,11 +277,18 @@ TEST_F(CodeFragmentTest, ProcessorsReserveFragmentsOnOnePageAtOnce) {
   constexpr uint64_t Size = 0x400000, Big = 0x80000000;
   ASSERT_EQ(map(Ms, Big, Size, memory("Ram", "ram1", Size)), 0);
   constexpr int Cpus = 4;
+  for (int cpu = 1; cpu < Cpus; ++cpu)
+    for (uint32_t k = 0; k < PseudoOpCount; ++k)
+      Pdc->setPseudoOpHandlerForCpu(Ms, cpu, k, 100 * uint64_t(cpu) + k);
   std::vector<std::thread> threads;
   for (int cpu = 0; cpu < Cpus; ++cpu)
     threads.emplace_back([this, cpu] {
-      for (uint64_t pa = Big; pa < Big + Size; pa += 0x1000)
+      // As a translation does: the page's pre-decoded array, then the
+      // fragment.
+      for (uint64_t pa = Big; pa < Big + Size; pa += 0x1000) {
+        Pdc->getPDCForCpu(Ms, cpu, pa);
         Cfm->reserveFragment(cpu, pa + 4 * uint64_t(cpu));
+      }
     });
   for (std::thread &t : threads)
     t.join();
