@@ -140,6 +140,9 @@ double integerLoop(bool translated) {
           &m.Cpu->Super.Super.Super, "BinaryTranslationIface", 0));
   if (bt && !translated)
     bt->disableBinaryTranslator(m.Cpu);
+  // The loop is entered by falling into it, not by a call: its backward
+  // branch's target is the only place a counter can make it hot.
+  m.Cpu->ProfileOnPageBranchTargets = 1;
   m.load(Base, IntegerLoop);
   m.start(Base);
   vorn::cpu::step(m.Cpu, 100000); // warm: decode, profile, translate

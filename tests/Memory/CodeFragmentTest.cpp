@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::memory;
@@ -267,6 +269,35 @@ TEST_F(CodeFragmentTest, FewerProcessorsDropTheStateOfTheOthers) {
   EXPECT_FALSE(Ms->pageFor(Base + 0x1000)->hasIR(3));
   EXPECT_EQ(Cfm->findFragment(3, Base + 0x10), nullptr);
   EXPECT_EQ(Pdc->getPDCForCpu(Ms, 3, Base), nullptr);
+}
+
+TEST_F(CodeFragmentTest, ProcessorsReserveFragmentsOnOnePageAtOnce) {
+  // Each processor's thread translates on the same pages as the others;
+  // none may disturb another's fragments.
+  constexpr uint64_t Size = 0x400000, Big = 0x80000000;
+  ASSERT_EQ(map(Ms, Big, Size, memory("Ram", "ram1", Size)), 0);
+  constexpr int Cpus = 4;
+  for (int cpu = 1; cpu < Cpus; ++cpu)
+    for (uint32_t k = 0; k < PseudoOpCount; ++k)
+      Pdc->setPseudoOpHandlerForCpu(Ms, cpu, k, 100 * uint64_t(cpu) + k);
+  std::vector<std::thread> threads;
+  for (int cpu = 0; cpu < Cpus; ++cpu)
+    threads.emplace_back([this, cpu] {
+      // As a translation does: the page's pre-decoded array, then the
+      // fragment.
+      for (uint64_t pa = Big; pa < Big + Size; pa += 0x1000) {
+        Pdc->getPDCForCpu(Ms, cpu, pa);
+        Cfm->reserveFragment(cpu, pa + 4 * uint64_t(cpu));
+      }
+    });
+  for (std::thread &t : threads)
+    t.join();
+  for (int cpu = 0; cpu < Cpus; ++cpu)
+    for (uint64_t pa = Big; pa < Big + Size; pa += 0x1000) {
+      const CodeFragment *f = Cfm->findFragment(cpu, pa + 4 * uint64_t(cpu));
+      ASSERT_NE(f, nullptr) << cpu << " " << std::hex << pa;
+      EXPECT_EQ(f->PA, pa + 4 * uint64_t(cpu));
+    }
 }
 
 TEST_F(CodeFragmentTest, TheBlockGraphListsFragmentsAndLinks) {

@@ -3,6 +3,7 @@
 #include "Target/Sparc/SparcClass.h"
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
 #include "Target/Sparc/Commands/SparcCommands.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcExecution.h"
@@ -190,6 +191,7 @@ vorn_CpuIface &cpuIface() {
 
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                         vorn_ObjectDisposeFunc dispose) {
+  emugen::installTranslator();
   vorn_Class *cls = vorn_registerClass(name, create, dispose);
   if (!cls)
     return nullptr;

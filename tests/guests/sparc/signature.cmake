@@ -74,5 +74,14 @@ if(TARGET vorn_signature_guests)
               ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf ${expected} ${logLines})
     set_tests_properties(guest.${suite}.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
+    # The same guest with hot code translated and in the interpreter alone:
+    # the same output, and the same final step count and pc.
+    add_test(NAME guest.${suite}.${name}.translated
+      COMMAND bash ${harness}/run_translated.sh $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+              ${harness}/run_signature.vorn
+              ${VORN_SIGNATURE_GUEST_DIR}/${guest}.elf)
+    set_tests_properties(guest.${suite}.${name}.translated PROPERTIES
+                         TIMEOUT 120 SKIP_RETURN_CODE 77)
   endforeach()
 endif()

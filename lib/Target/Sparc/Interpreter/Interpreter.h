@@ -310,6 +310,9 @@ P_profile : {
   VORN_SYNC();
   emu__profileOp(cpu, cur);
   VORN_RELOAD();
+  // A translation replaces the counter by the trampoline into its code.
+  if (cur->inst.target != uint32_t(cpu->PseudoProfile))
+    VORN_DISPATCH(cur);
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
 }
 
