@@ -165,6 +165,13 @@ void GdbServer::contScheduler(std::string_view) {
   for (auto &Cpu : Cpus)
     if (Cpu)
       Cpu->wakeUp();
+  // "Hc" naming one thread resumes that processor alone: GDB steps a thread
+  // over a breakpoint that way, with the breakpoint taken out, and another
+  // processor must not run past it meanwhile.
+  if (ContCpu >= 0 && isCpuAvailable(ContCpu) && cpuInMask(ContCpu) &&
+      getThreadCount() > 1)
+    return vorn_debuggerContOnly(
+        static_cast<vorn_TimeSource *>(Cpus[ContCpu]->object()));
   vorn_debuggerCont();
 }
 

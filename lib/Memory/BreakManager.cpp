@@ -68,13 +68,28 @@ uint64_t pcOf(vorn_Object *cpu, const vorn_CpuIface *iface) {
   return iface && iface->getPc ? iface->getPc(cpu) : 0;
 }
 
-/// False for the repeat of the last hit; otherwise records the hit.
-bool freshHit(LastHit &last, const vorn_MemTransaction *mt, int64_t cycles) {
-  if (mt->Pa == last.Pa && cycles == last.Time)
+/// The processor's entry among the recent hits, taking one when it has none.
+LastHit &recentOf(RecentHits &recent, const vorn_Object *cpu) {
+  for (LastHit &hit : recent.Hits)
+    if (hit.Cpu == cpu)
+      return hit;
+  LastHit &hit = recent.Hits[recent.Next++ % RecentHits::Size];
+  hit = LastHit{0, 0, -1, cpu};
+  return hit;
+}
+
+/// False for the repeat of the processor's last hit; otherwise records the
+/// hit as its last and as the last of all.
+bool freshHit(LastHit &last, RecentHits &recent, const vorn_MemTransaction *mt,
+              const vorn_Object *cpu, int64_t cycles) {
+  LastHit &own = recentOf(recent, cpu);
+  if (mt->Pa == own.Pa && cycles == own.Time)
     return false;
   last.Va = mt->Va;
   last.Pa = mt->Pa;
   last.Time = cycles;
+  last.Cpu = cpu;
+  own = last;
   return true;
 }
 
@@ -94,15 +109,27 @@ struct HitKind {
                  const vorn_MemTransaction *mt);
 };
 
+/// The recent hits kept beside the last hit \p last.
+RecentHits &recentFor(BreakManager *bm, LastHit BreakManager::*last) {
+  if (last == &BreakManager::WatchRead)
+    return bm->RecentWatchRead;
+  if (last == &BreakManager::WatchWrite)
+    return bm->RecentWatchWrite;
+  return bm->RecentBreak;
+}
+
 void handleHit(BreakManager *bm, vorn_MemTransaction *mt, const HitKind &kind) {
   vorn_Object *cpu = cpu::initiatingCpu(mt);
   if (!cpu)
     return;
   const vorn_CpuIface *iface = kind.ByName ? byName(cpu) : byVTable(cpu);
-  if (!freshHit(bm->*kind.Last, mt, cyclesOf(cpu, iface)))
+  if (!freshHit(bm->*kind.Last, recentFor(bm, kind.Last), mt, cpu,
+                cyclesOf(cpu, iface)))
     return;
-  if (kind.AlsoLast)
+  if (kind.AlsoLast) {
     bm->*kind.AlsoLast = bm->*kind.Last;
+    recentOf(recentFor(bm, kind.AlsoLast), cpu) = bm->*kind.Last;
+  }
   for (int64_t BreakManager::*id : kind.Notifications)
     if (id)
       vorn_notifyFast(&(bm->*id), mt);

@@ -24,6 +24,16 @@ struct LastHit {
   uint64_t Va;
   uint64_t Pa;
   int64_t Time; ///< the processor's cycle count; -1 before any hit
+  const vorn_Object *Cpu; ///< the processor that made it
+};
+
+/// The last hit of one kind for each processor: processors in lockstep meet
+/// a breakpoint at the same cycle count, and each hit is its own, as is
+/// each one's repeat when it resumes.
+struct RecentHits {
+  static constexpr unsigned Size = 64;
+  LastHit Hits[Size];
+  unsigned Next; ///< the entry a new processor takes
 };
 
 struct BreakManager {
@@ -31,6 +41,9 @@ struct BreakManager {
   LastHit Break;
   LastHit WatchRead;
   LastHit WatchWrite;
+  RecentHits RecentBreak;
+  RecentHits RecentWatchRead;
+  RecentHits RecentWatchWrite;
   int64_t BreakpointNotification;
   int64_t WatchReadNotification;
   int64_t WatchWriteNotification;

@@ -221,14 +221,19 @@ TEST_F(BreakManagerTest, TheDebuggersAnswerDecides) {
   EXPECT_TRUE(logged("Breakpoint hit @ va=0x00002000 pa=0x40002000"));
 }
 
-TEST_F(BreakManagerTest, TwoProcessorsInOneCycleCountAsOneHit) {
+// Processors in lockstep reach the same breakpoint at the same cycle count:
+// each stops, and each one's resumed fetch is its own repeat.
+TEST_F(BreakManagerTest, TwoProcessorsInOneCycleAreTwoHits) {
   TestCpu *second = testCpu(Ms, "cpu1", 1);
   vorn_MemTransaction a = cpuAccess(0x40000010);
   vorn_MemTransaction b = cpuAccess(0x40000010);
   b.Initiator = &second->Head.Super.Super;
   Handlers->fetch(Manager, &a);
   Handlers->fetch(Manager, &b);
-  EXPECT_EQ(Exits.size(), 1u);
+  EXPECT_EQ(Exits, (std::vector<int>{voCER_Break, voCER_Break}));
+  EXPECT_EQ(notified().size(), 2u);
+  Handlers->fetch(Manager, &b);
+  EXPECT_EQ(Exits.size(), 2u);
 }
 
 TEST_F(BreakManagerTest, ABreakpointOnAMemorySpaceStopsAFetchThroughIt) {

@@ -82,6 +82,7 @@ void Scheduler::waitOnAttachedDebugger() {
 void Scheduler::releaseAllFromDebugger() {
   {
     std::lock_guard<std::mutex> guard(mutex);
+    resumeOnly.store(nullptr);
     held = false;
     debuggerConnected.store(0);
   }
@@ -105,6 +106,18 @@ void Scheduler::debuggerStop() {
 }
 
 void Scheduler::debuggerCont() { releaseAllFromDebugger(); }
+
+void Scheduler::debuggerContOnly(vorn_TimeSource *cpu) {
+  if (!findProcessor(cpu))
+    return releaseAllFromDebugger();
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    resumeOnly.store(cpu);
+    held = false;
+    debuggerConnected.store(0);
+  }
+  debuggerCond.notify_all();
+}
 
 bool Scheduler::isHeld() {
   std::lock_guard<std::mutex> guard(mutex);
@@ -258,11 +271,19 @@ int cpuIndexOf(vorn_TimeSource *ts) {
 
 bool Group::handleBreakpoints() {
   bool reported = false;
+  uint64_t deferred = 0;
   for (uint64_t bits = breakpointHit; bits; bits &= bits - 1) {
     const int slot = __builtin_ctzll(bits);
     const size_t i = static_cast<size_t>(slot);
     const uint64_t bit = uint64_t(1) << slot;
     auto *ts = reinterpret_cast<vorn_TimeSource *>(members[i].Obj);
+    // While the debugger resumes one processor alone, only that one's stop
+    // answers it; the others stay at their breakpoints, told later.
+    const vorn_TimeSource *only = scheduler->resumeOnly.load();
+    if (only && only != ts) {
+      deferred |= bit;
+      continue;
+    }
 
     std::unique_lock<std::mutex> lock(scheduler->mutex);
     if (!scheduler->debugger)
@@ -292,7 +313,7 @@ bool Group::handleBreakpoints() {
     }
     scheduler->holdLocked(lock);
   }
-  breakpointHit = 0;
+  breakpointHit = deferred;
   return reported;
 }
 

@@ -144,8 +144,13 @@ uint64_t Group::targetOf(int slot, int64_t end) const {
 
 void Group::runPass() {
   const int n = static_cast<int>(members.size());
+  const vorn_TimeSource *only = scheduler->resumeOnly.load();
   for (int i = 0; i < n; ++i) {
     const uint64_t bit = uint64_t(1) << i;
+    // A debugger resuming one processor leaves the others where they are;
+    // they catch up once everything is resumed.
+    if (only && timeSourceOf(members[static_cast<size_t>(i)]) != only)
+      continue;
     uint64_t target = targetOf(i, quantumEnd);
     uint64_t steppingNow = stepping.load(std::memory_order_acquire);
     if ((steppingNow | breakpointHit | done) & bit) {

@@ -189,6 +189,11 @@ extern "C" VORN_API void vorn_debuggerCont(void) {
     sched->scheduler->debuggerCont();
 }
 
+extern "C" VORN_API void vorn_debuggerContOnly(vorn_TimeSource *Cpu) {
+  if (ParallelScheduler *sched = required(__func__))
+    sched->scheduler->debuggerContOnly(Cpu);
+}
+
 extern "C" VORN_API void vorn_debuggerStep(vorn_TimeSource *Cpu, int Steps) {
   if (ParallelScheduler *sched = required(__func__))
     sched->scheduler->debuggerStep(Cpu, Steps);

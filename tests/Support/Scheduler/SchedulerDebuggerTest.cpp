@@ -175,6 +175,42 @@ TEST_F(SchedulerDebuggerTest, BreakpointHoldThenStepThenContinue) {
   EXPECT_EQ(40000, c->Super.Steps);
 }
 
+// Processors stopped at a breakpoint together are told one at a time; a
+// continue of one processor alone moves only that one, and the others'
+// stops wait until everything is resumed.
+TEST_F(SchedulerDebuggerTest, ContinueOfOneProcessorLeavesTheOthersStopped) {
+  FakeCpu *p = cpu();
+  FakeCpu *q = cpu();
+  threads(1);
+  bind(0, p);
+  bind(0, q);
+  p->StopAt = q->StopAt = 1000;
+  p->StopReason = q->StopReason = voCSR_BreakWatch;
+  attach();
+
+  Runner run([] { vorn_runForSteps(40000); });
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Breakpoints.load() == 1 && held(); }));
+  EXPECT_EQ(p->ts(), Dbg.LastCpu.load());
+
+  p->StopAt = 5000;
+  vorn_debuggerContOnly(p->ts());
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Breakpoints.load() == 2 && held(); }));
+  EXPECT_EQ(p->ts(), Dbg.LastCpu.load());
+  EXPECT_EQ(5000, p->now());
+  EXPECT_EQ(1000, q->now());
+
+  vorn_debuggerCont();
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Breakpoints.load() == 3 && held(); }));
+  EXPECT_EQ(q->ts(), Dbg.LastCpu.load());
+  EXPECT_EQ(1000, q->now());
+
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(3, Dbg.Breakpoints.load());
+  EXPECT_EQ(40000, p->now());
+  EXPECT_EQ(40000, q->now());
+}
+
 TEST_F(SchedulerDebuggerTest, BreakpointsWithoutADebuggerNeverHold) {
   FakeCpu *p = cpu();
   threads(1);

@@ -158,6 +158,9 @@ public:
   void releaseOneFromDebugger();
   void debuggerStop();
   void debuggerCont();
+  /// Releases the hold for \p cpu alone: the other members stay where
+  /// they are until the next release of all.
+  void debuggerContOnly(vorn_TimeSource *cpu);
   void debuggerStep(vorn_TimeSource *cpu, int steps);
   void stepDone();
   void notifyInterrupt();
@@ -218,6 +221,8 @@ private:
   /// Debugger steps armed, so that a breakpoint report can tell whether
   /// the debugger stepped while it was being told.
   uint64_t StepArms = 0;
+  /// The one processor a debugger continue resumes; null for all.
+  std::atomic<const vorn_TimeSource *> resumeOnly{nullptr};
   bool RunUsesSpin = true;
 };
 

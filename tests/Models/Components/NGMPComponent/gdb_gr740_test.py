@@ -4,7 +4,9 @@ runs the spin guest's loop until GDB has loaded the smp guest itself. GDB
 sees the four processors as threads 1 to 4, points each at the program's
 entry, and continues: processor 0 switches the others on, and the first
 of them to reach secondary() stops at the breakpoint there, reported as
-its own thread with its own index as the argument.
+its own thread with its own index as the argument. Two more continues stop
+the other two there: processors in lockstep reach it in the same cycle,
+and GDB's step of one processor over it lets no other run past it.
 
     gdb_gr740_test.py VORN GR740_SCRIPT SMP_ELF SPIN_ELF GDBWIRE_DIR
 """
@@ -45,6 +47,8 @@ for thread in range(1, 5):
 commands += ["break secondary",
              "echo @@break\\n", "continue",
              "echo @@index\\n", "p index",
+             "echo @@break2\\n", "continue",
+             "echo @@break3\\n", "continue",
              "echo @@after\\n", "info threads",
              "kill"]
 args = [gdb, "-batch", "-nx"]
@@ -77,8 +81,17 @@ for section, pattern, label in expected:
     if not re.search(pattern, sections.get(section, ""), re.M):
         failures.append("%s: no /%s/ in %r" % (label, pattern,
                                                 sections.get(section, "")))
-hit = re.search(r"^Thread (\d) hit Breakpoint 1, secondary \(index=(\d)\)",
-                sections.get("break", ""), re.M)
+hits = [re.search(r"^Thread (\d) hit Breakpoint 1, secondary \(index=(\d)\)",
+                  sections.get(name, ""), re.M)
+        for name in ("break", "break2", "break3")]
+hit = hits[0]
+stopped = sorted(int(h.group(1)) for h in hits if h)
+if stopped != [2, 3, 4]:
+    failures.append("threads stopped at secondary: %r, not 2, 3 and 4 once "
+                    "each" % stopped)
+for h in hits[1:]:
+    if h and int(h.group(1)) != int(h.group(2)) + 1:
+        failures.append("thread %s stopped with the index %s" % h.groups())
 if hit and int(hit.group(1)) != int(hit.group(2)) + 1:
     failures.append("thread %s stopped with the index %s of another "
                     "processor" % (hit.group(1), hit.group(2)))
