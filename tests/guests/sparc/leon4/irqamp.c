@@ -1,7 +1,8 @@
 /* The IRQ(A)MP as processor 0 sees it, in three steps:
  *
  * 1. Timestamp set 0 watches line 5, the fifth timer of the first timer
- *    unit. Its first underflow stamps the assertion (S1); a second one
+ *    unit. Forcing level 5 stamps nothing. The timer's first underflow
+ *    stamps the assertion (S1); a second one
  *    while line 5 is still pending does not restamp; the interrupt trap
  *    taken once the line is unmasked stamps the acknowledge (S2). Writing
  *    S1 and S2 as 1 clears them.
@@ -21,6 +22,7 @@
 #define ASMPCTRL IRQAMP(0x020)
 #define ICSELR0 IRQAMP(0x024)
 #define MASK0 IRQAMP(0x040)
+#define FORCE0 IRQAMP(0x080)
 #define MASK1_CTRL0 IRQAMP(0x044)
 #define MASK1_CTRL1 IRQAMP(0x1044)
 #define ITCNT0 IRQAMP(0x100)
@@ -132,6 +134,12 @@ static void takeInterrupt(void) {
 static void timestamps(void) {
   *ITSTMPC0 = LINE;
   show("itstmpc", *ITSTMPC0);
+
+  /* Forcing the level raises no line: no stamp. */
+  *FORCE0 = 1u << LINE;
+  show("forced", *FORCE0);
+  *FORCE0 = (1u << LINE) << 16;
+  show("forced itstmpc", *ITSTMPC0);
 
   /* Timer 5 underflows every 10 x 100 cycles and raises line 5. */
   unsigned before = *ITCNT0;
