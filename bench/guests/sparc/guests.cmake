@@ -49,3 +49,25 @@ if(VORN_SPARC_GCC)
   endforeach()
   add_custom_target(vorn_bench_guests ALL DEPENDS ${images})
 endif()
+
+# The GR740 benchmark's guest: the compute kernels on one and on four
+# LEON4 processors at once (bench/gr740_smp.py), with the LEON4 guests'
+# start code and UART helpers.
+if(VORN_SPARC_GCC)
+  set(leon4 ${CMAKE_SOURCE_DIR}/tests/guests/sparc/leon4)
+  set(images)
+  foreach(processors 1 4)
+    set(image ${VORN_BENCH_GUEST_DIR}/smpcompute${processors}.elf)
+    vorn_sparc_guest(${image}
+      FLAGS -mcpu=leon3 -mflat -O2 -fno-pic -no-pie -nostdlib -gdwarf-4
+            -Wall -Wextra -DPROCESSORS=${processors} -DROUNDS=1000
+            -Wl,--build-id=none -I ${CMAKE_SOURCE_DIR}/tests/guests/sparc
+      LINK_SCRIPT ${leon4}/leon4.ld
+      SOURCES ${leon4}/leon4_start.S ${leon4}/leon4_uart.c
+              ${CMAKE_SOURCE_DIR}/bench/guests/sparc/smpcompute.c
+      DEPENDS ${CMAKE_SOURCE_DIR}/tests/guests/sparc/leon3_uart.h
+      COMMENT "Linking benchmark guest smpcompute${processors}.elf")
+    list(APPEND images ${image})
+  endforeach()
+  add_custom_target(vorn_bench_smp_guests ALL DEPENDS ${images})
+endif()

@@ -8,7 +8,7 @@ if(VORN_SPARC_GCC)
   set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4)
   set(images)
   foreach(source leon4/hello.c compute.c leon4/smp.c leon4/socregs.c
-                 leon4/bootaddr.c)
+                 leon4/bootaddr.c leon4/irqamp.c)
     get_filename_component(name ${source} NAME_WE)
     set(image ${VORN_LEON4_GUEST_DIR}/${name}.elf)
     vorn_sparc_guest(${image}
