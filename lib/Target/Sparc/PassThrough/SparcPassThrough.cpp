@@ -72,3 +72,19 @@ void cpu_memReadWriteProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
   }
   physical::access(cpu, mt, &vorn_MemAccessIface::probe);
 }
+
+void cpu_memInstrWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
+  cpu_memWrite(cpu, mt);
+}
+
+void cpu_memReadProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
+  cpu_memReadWriteProbe(cpu, mt);
+}
+
+void cpu_memWriteProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
+  cpu_memReadWriteProbe(cpu, mt);
+}
+
+uint32_t vorn_sparcMmuTranslateFetch(void *, uint32_t va) { return va; }
+uint32_t vorn_sparcMmuTranslateRead(void *, uint32_t va) { return va; }
+uint32_t vorn_sparcMmuTranslateWrite(void *, uint32_t va) { return va; }

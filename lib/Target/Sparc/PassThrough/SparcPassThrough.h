@@ -13,4 +13,20 @@
 
 #include "Target/Sparc/SparcVariantContract.h"
 
+#include <cstdint>
+
+// Operations of the set that no path of the processor calls: an instruction
+// write is a write, and the read and write page probes are the read-write
+// one.
+void cpu_memInstrWrite(cpu_t *cpu, vorn_MemTransaction *mt);
+void cpu_memReadProbe(cpu_t *cpu, vorn_MemTransaction *mt);
+void cpu_memWriteProbe(cpu_t *cpu, vorn_MemTransaction *mt);
+
+// Without an MMU every address is its own physical address.
+extern "C" {
+uint32_t vorn_sparcMmuTranslateFetch(void *cpu, uint32_t va);
+uint32_t vorn_sparcMmuTranslateRead(void *cpu, uint32_t va);
+uint32_t vorn_sparcMmuTranslateWrite(void *cpu, uint32_t va);
+}
+
 #endif

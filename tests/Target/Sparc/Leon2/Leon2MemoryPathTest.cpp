@@ -10,6 +10,7 @@
 
 #include "Target/Sparc/Leon2/Leon2Cpu.h"
 #include "Target/Sparc/Leon2/Leon2TestSupport.h"
+#include "Target/Sparc/PassThrough/SparcPassThrough.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcVariantContract.h"
@@ -239,6 +240,30 @@ TEST_F(Leon2MemoryPathTest, PageProbeWithoutLevelTwoFindsNoPage) {
   EXPECT_TRUE(MT.Flags & voMT_Failed);
   EXPECT_EQ(MT.Page, nullptr);
   EXPECT_TRUE(L1.Calls.empty());
+}
+
+// The operations no path calls: an instruction write leaves the ATC as a
+// write does, the read and write page probes go to level two, and the
+// translations give the address back.
+TEST_F(Leon2MemoryPathTest, OperationsWithoutACallerDoWhatTheirTwinsDo) {
+  cpu_memFetch(Cpu, at(0x40003000));
+  cpu_memInstrWrite(Cpu, at(0x40003020));
+  EXPECT_EQ(super().fetchEntries[3].Tag, AtcEmptyTag);
+  EXPECT_EQ(super().writeEntries[3].Tag, 0x40003000u);
+  EXPECT_EQ(L1.Calls.back(), "l1.write");
+  for (auto probe : {cpu_memReadProbe, cpu_memWriteProbe}) {
+    L2.Calls.clear();
+    vorn_MemTransaction *mt = at(0x40009010);
+    mt->Pa = 0x12345;
+    probe(Cpu, mt);
+    EXPECT_EQ(L2.Calls, (Calls{"l2.probe"}));
+    EXPECT_EQ(MT.Pa, 0x40009010u);
+    EXPECT_EQ(MT.Page, L2.Page);
+  }
+  for (auto translate : {vorn_sparcMmuTranslateFetch,
+                         vorn_sparcMmuTranslateRead,
+                         vorn_sparcMmuTranslateWrite})
+    EXPECT_EQ(translate(Cpu, 0xFFFFF004u), 0xFFFFF004u);
 }
 
 } // namespace
