@@ -105,6 +105,20 @@ TEST_F(TransferEmitter, HostFlagBitsBesideIccDecideNothing) {
     }
 }
 
+TEST_F(TransferEmitter, CarryConsumersReadOnlyTheCarryOfHostFlags) {
+  const uint32_t addxG2 = 0x84402000; // addx %g0, 0, %g2: %g2 = C
+  const uint32_t subxG3 = 0x86603fff; // subx %g0, -1, %g3: %g3 = 1 - C
+  const uint64_t noise = 0xffffffff00000000ull | 0x0634;
+  for (unsigned nzvc = 0; nzvc < 16; ++nzvc) {
+    SCOPED_TRACE(testing::Message() << "icc " << nzvc);
+    setIcc(nzvc);
+    Cpu->Super.HostFlags |= noise;
+    runBlock({addxG2, subxG3});
+    EXPECT_EQ(reg(2), nzvc & 1);
+    EXPECT_EQ(reg(3), 1 - (nzvc & 1));
+  }
+}
+
 TEST_F(TransferEmitter, AnnulledDelaySlotsRunOnlyWhenTaken) {
   struct Case {
     unsigned cond;
