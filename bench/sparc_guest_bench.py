@@ -4,9 +4,16 @@ qemu-system-sparc is installed, on QEMU's leon3_generic machine, in
 alternating runs pinned to one host core; prints per guest the guest
 instructions executed, the best wall time of each, vorn's MIPS and the ratio
 of the two times, and checks that both printed the same checksum line.
+vorn runs each guest with hot code translated (as the board makes the
+processor) and with the interpreter alone, and prints both, their ratio and
+each side's peak memory; --translation on or off runs only that side.
 
     bench/sparc_guest_bench.py BUILD_DIR [--runs N] [--core C]
                                [--guests a,b,...] [--host-insns] [--no-qemu]
+                               [--translation on|off|both]
+
+The ratios are wall time over wall time: "on/Q" translated over QEMU,
+"off/Q" interpreted over QEMU, "on/off" translated over interpreted.
 
 --host-insns adds host instructions per guest instruction, as the
 difference between two images of a guest with different iteration counts
@@ -28,6 +35,13 @@ import time
 
 GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls"]
 
+# What the board script does with its "elf" variable.
+RUN_SCRIPT = """memory-load obj=mem file=$image start-addr-var=entry
+cpu0.pc = $entry
+cpu0.npc = $entry + 4
+run obj=cpu0
+"""
+
 
 class Runner:
     def __init__(self, build, core):
@@ -47,9 +61,23 @@ class Runner:
                             guest + ("-" + variant if variant else "") +
                             ".elf")
 
-    def vornArgv(self, image):
-        return [self.vorn, "--no-color", "-D", "elf=" + image, self.board,
-                "--run-command-string", "cpu0.steps - cpu0.idleSteps"]
+    def vornArgv(self, image, translated=True):
+        """The board without its "elf", then the guest loaded and run as the
+        board would run it, with the translator switched off first when
+        not translated."""
+        scripts = [] if translated else [self.script("interpreted.vorn",
+                                                     "disable-binary-translation\n")]
+        scripts.append(self.script("run.vorn", RUN_SCRIPT))
+        return ([self.vorn, "--no-color", "-D", "image=" + image, self.board] +
+                scripts +
+                ["--run-command-string", "cpu0.steps - cpu0.idleSteps"])
+
+    def script(self, name, text):
+        path = os.path.join(self.home, name)
+        if not os.path.exists(path):
+            with open(path, "w") as f:
+                f.write(text)
+        return path
 
     def run(self, argv, timeout=600):
         """Wall seconds, peak resident KiB, status, output and errors of
@@ -71,9 +99,11 @@ class Runner:
                     out.read().decode(errors="replace").replace("\r", ""),
                     err.read().decode(errors="replace"))
 
-    def vornRun(self, image):
-        """Wall seconds, guest steps and the guest's lines of one run."""
-        wall, peak, status, out, err = self.run(self.vornArgv(image))
+    def vornRun(self, image, translated=True):
+        """Wall seconds, peak KiB, guest steps and the guest's lines of one
+        run."""
+        wall, peak, status, out, err = self.run(self.vornArgv(image,
+                                                              translated))
         lines = out.splitlines()
         if status != 0 or not lines or not lines[-1].strip().isdigit():
             sys.exit(f"vorn failed on {image} (status {status}):\n{out}{err}")
@@ -158,6 +188,10 @@ def main():
     parser.add_argument("--guests", default=",".join(GUESTS))
     parser.add_argument("--host-insns", action="store_true")
     parser.add_argument("--no-qemu", action="store_true")
+    parser.add_argument("--translation", choices=("on", "off", "both"),
+                        default="both",
+                        help="vorn with hot code translated, with the "
+                        "interpreter alone, or both (both)")
     args = parser.parse_args()
 
     runner = Runner(os.path.abspath(args.build), args.core)
@@ -179,45 +213,72 @@ def main():
             hostMethod = "callgrind"
         else:
             print("neither perf counters nor valgrind: no host instructions")
+    sides = {"on": [True], "off": [False], "both": [True, False]}[
+        args.translation]
+    names = {True: "on", False: "off"}
 
-    header = (f"{'guest':8} {'steps':>11} {'vorn s':>8} {'MIPS':>7} "
-              f"{'QEMU s':>8} {'ratio':>6}")
+    header = f"{'guest':8} {'steps':>11}"
+    for t in sides:
+        header += f" {names[t] + ' s':>8} {names[t] + ' MIPS':>8}"
+    if qemu:
+        header += f" {'QEMU s':>8}" + "".join(
+            f" {names[t] + '/Q':>6}" for t in sides)
+    if len(sides) == 2:
+        header += f" {'on/off':>6}"
     if hostMethod:
         header += f" {'host/guest':>10}"
     print(header + "  output")
     failed = False
-    peak = 0
+    peak = {t: 0 for t in sides}
     for guest in guests:
         image = runner.image(guest)
-        best = qbest = None
-        vornLines = qemuLines = None
-        steps = 0
+        best = {t: None for t in sides}
+        qbest = None
+        vornLines = {}
+        qemuLines = None
+        steps = {}
         for _ in range(args.runs):
-            wall, rss, steps, vornLines = runner.vornRun(image)
-            best = wall if best is None else min(best, wall)
-            peak = max(peak, rss)
+            for t in sides:
+                wall, rss, steps[t], vornLines[t] = runner.vornRun(image, t)
+                best[t] = wall if best[t] is None else min(best[t], wall)
+                peak[t] = max(peak[t], rss)
             if qemu:
                 qwall, qemuLines = runner.qemuRun(qemu, image)
                 qbest = qwall if qbest is None else min(qbest, qwall)
-        row = (f"{guest:8} {steps:>11} {best:>8.3f} "
-               f"{steps / best / 1e6:>7.1f} ")
-        row += (f"{qbest:>8.3f} {best / qbest:>6.2f}" if qemu
-                else f"{'-':>8} {'-':>6}")
+        row = f"{guest:8} {steps[sides[0]]:>11}"
+        for t in sides:
+            row += f" {best[t]:>8.3f} {steps[t] / best[t] / 1e6:>8.1f}"
+        if qemu:
+            row += f" {qbest:>8.3f}" + "".join(
+                f" {best[t] / qbest:>6.2f}" for t in sides)
+        if len(sides) == 2:
+            row += f" {best[True] / best[False]:>6.2f}"
         if hostMethod == "perf":
-            row += f" {hostPerGuestPerf(runner, guest, steps):>10.1f}"
+            row += f" {hostPerGuestPerf(runner, guest, steps[sides[0]]):>10.1f}"
         elif hostMethod == "callgrind":
             row += f" {hostPerGuestCallgrind(runner, guest):>10.1f}"
-        if not qemu:
-            check = "not compared"
-        elif vornLines == qemuLines:
-            check = "same as QEMU"
-        else:
-            check = "DIFFERS: vorn %r, QEMU %r" % (vornLines, qemuLines)
+        checks = []
+        if len(sides) == 2 and (vornLines[True] != vornLines[False] or
+                                steps[True] != steps[False]):
+            checks.append("DIFFERS with translation on: %r in %d steps, "
+                          "off: %r in %d steps" %
+                          (vornLines[True], steps[True], vornLines[False],
+                           steps[False]))
             failed = True
-        print(f"{row}  {check}", flush=True)
+        if not qemu:
+            checks.append("not compared with QEMU")
+        elif vornLines[sides[0]] == qemuLines:
+            checks.append("same as QEMU")
+        else:
+            checks.append("DIFFERS: vorn %r, QEMU %r" %
+                          (vornLines[sides[0]], qemuLines))
+            failed = True
+        print(f"{row}  {'; '.join(checks)}", flush=True)
     print(f"best of {args.runs} runs on core {args.core}"
           + (", alternating with QEMU" if qemu else "")
-          + f"; vorn peak memory {peak / 1024:.1f} MiB"
+          + "; vorn peak memory " + ", ".join(
+              f"{peak[t] / 1024:.1f} MiB translation {names[t]}"
+              for t in sides)
           + (f"; host instructions by {hostMethod}" if hostMethod else ""))
     shutil.rmtree(runner.home, ignore_errors=True)
     sys.exit(1 if failed else 0)

@@ -34,8 +34,7 @@ void emitFttWrite(Runtime &runtime, uint32_t ftt) {
 void emitCarryLoad(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
   as.mov(x86::rax, hostFlags(runtime));
-  as.push(x86::ax);
-  as.popf();
+  as.bt(x86::eax, Imm(0));
 }
 
 void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,

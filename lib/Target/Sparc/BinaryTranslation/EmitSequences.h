@@ -4,8 +4,9 @@
 // register (C bit 0, Z bit 6, N bit 7, V bit 11), and the host operations
 // that define the SPARC codes (add, sub, adc, sbb, test) define CF, ZF, SF
 // and OF alike. So a cc form captures the whole flags image right after its
-// operation, and a form that consumes the carry loads the low 16 bits of
-// HostFlags into the flags right before adc or sbb.
+// operation, and a form that consumes the carry sets the host carry from
+// bit 0 of HostFlags right before adc or sbb (bt: loading the word into the
+// flags register with popf would cost more than the rest of the form).
 //
 // A trap from translated code writes the instruction's pc, npc and step
 // count back first and never returns; nothing after the call runs.
@@ -30,7 +31,7 @@ asmjit::x86::Mem hostFlags(Runtime &runtime);
 
 /// pushfq; mov rax, [rsp]; mov HostFlags, rax; add rsp, 8.
 void emitFlagCapture(Runtime &runtime);
-/// mov rax, HostFlags; push ax; popf: the host carry becomes icc.C.
+/// mov rax, HostFlags; bt eax, 0: the host carry becomes icc.C.
 void emitCarryLoad(Runtime &runtime);
 /// The processor record made exact, then the call of the trap function
 /// with \p trap, the registers of \p liveRegs saved around it.

@@ -3,9 +3,10 @@
 // A delayed transfer ends its block: the taken path is branchRelative (or
 // branchAbsolute for jmpl) and the not-taken path fallThrough, which emit
 // the delay slot where it runs and the block's exits. HostFlags holds icc
-// in the layout of the host flags, so a branch loads its low 16 bits into
-// the flags and tests the SPARC condition with the x86 condition of the
-// same meaning (bg is jg, bgu is ja, bneg is js, bvs is jo ...).
+// in the layout of the host flags; a branch reads the flags it needs out of
+// that word with shifts and masks into host registers, combines them into
+// one 0/1 value and tests it: loading the word into the host flags register
+// instead (popf) costs more than the rest of a short loop together.
 //
 // call and jmpl write their own address to the link register as pcBaseReg
 // plus the page offset; jmpl forms its target before rd is written, and a
@@ -36,12 +37,63 @@ int64_t displacementOf(const InstructionState &state) {
   return int64_t(int32_t(state.info->branchTargetDecode(0, state.instr)));
 }
 
-/// The x86 condition under which each Bicc condition 1 to 7 (be, ble, bl,
-/// bleu, bcs, bneg, bvs) is taken; conditions 9 to 15 are their negations.
-const x86::CondCode TakenWhen[8] = {
-    x86::CondCode::kE,  x86::CondCode::kE,  x86::CondCode::kLE,
-    x86::CondCode::kL,  x86::CondCode::kBE, x86::CondCode::kB,
-    x86::CondCode::kS,  x86::CondCode::kO};
+/// Bit positions of the icc flags in HostFlags.
+enum : unsigned { FlagC = 0, FlagZ = 6, FlagN = 7, FlagV = 11 };
+
+/// Host registers the condition is computed in.
+enum : unsigned { FirstColour = 3, SecondColour = 8, ThirdColour = 9 };
+
+/// dst = the icc flag at \p bit of HostFlags, as 0 or 1.
+x86::Gp emitFlagRead(Runtime &runtime, unsigned bit, unsigned colour) {
+  x86::Assembler &as = runtime.assembler;
+  Regalloc &ra = runtime.regalloc;
+  Value v = ra.allocVirtualRegister(RS_64, colour);
+  x86::Gp r = ra.alloc(v, colour);
+  ra.lock(r);
+  as.mov(r, hostFlags(runtime));
+  if (bit)
+    as.shr(r, Imm(bit));
+  as.and_(r.r32(), Imm(1));
+  ra.unlock(r);
+  return r.r8();
+}
+
+/// N xor V into the register of \p colour, using \p scratch.
+x86::Gp emitSignedLess(Runtime &runtime, unsigned colour, unsigned scratch) {
+  x86::Gp n = emitFlagRead(runtime, FlagN, colour);
+  x86::Gp v = emitFlagRead(runtime, FlagV, scratch);
+  runtime.assembler.xor_(n, v);
+  return n;
+}
+
+/// The 0/1 value whose truth takes a branch of condition \p cond & 7
+/// (be, ble, bl, bleu, bcs, bneg, bvs); conditions 9 to 15 take the branch
+/// on its falsehood.
+x86::Gp emitConditionValue(Runtime &runtime, unsigned cond) {
+  x86::Assembler &as = runtime.assembler;
+  switch (cond & 7) {
+  case 1:
+    return emitFlagRead(runtime, FlagZ, FirstColour);
+  case 2: {
+    x86::Gp z = emitFlagRead(runtime, FlagZ, FirstColour);
+    as.or_(z, emitSignedLess(runtime, SecondColour, ThirdColour));
+    return z;
+  }
+  case 3:
+    return emitSignedLess(runtime, FirstColour, SecondColour);
+  case 4: {
+    x86::Gp c = emitFlagRead(runtime, FlagC, FirstColour);
+    as.or_(c, emitFlagRead(runtime, FlagZ, SecondColour));
+    return c;
+  }
+  case 5:
+    return emitFlagRead(runtime, FlagC, FirstColour);
+  case 6:
+    return emitFlagRead(runtime, FlagN, FirstColour);
+  default:
+    return emitFlagRead(runtime, FlagV, FirstColour);
+  }
+}
 
 void emitBranch(Runtime &runtime, InstructionState &state) {
   x86::Assembler &as = runtime.assembler;
@@ -55,11 +107,12 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
   } else if (state.info->has(II_Never)) {
     runtime.fallThrough(state);
   } else {
-    x86::CondCode taken = TakenWhen[cond & 7];
+    x86::Gp value = emitConditionValue(runtime, cond);
+    as.cmp(value, Imm(0));
     if (cond & 8)
-      taken = x86::negateCond(taken);
-    emitCarryLoad(runtime);
-    as.j(x86::negateCond(taken), notTaken);
+      as.jne(notTaken);
+    else
+      as.je(notTaken);
     runtime.branchRelative(state, displacementOf(state));
     as.jmp(end);
     as.bind(notTaken);

@@ -89,6 +89,36 @@ TEST_F(TransferEmitter, EveryConditionAgainstEveryIcc) {
     }
 }
 
+TEST_F(TransferEmitter, HostFlagBitsBesideIccDecideNothing) {
+  // Parity, auxiliary carry, the direction flag and the bits above the low
+  // word, as a captured host flags image may hold them.
+  const uint64_t noise = 0xffffffff00000000ull | 0x0634;
+  for (unsigned cond = 0; cond < 16; ++cond)
+    for (unsigned nzvc : {0u, 5u, 10u, 15u}) {
+      SCOPED_TRACE(testing::Message() << "cond " << cond << " icc " << nzvc);
+      __emu_setgpr(Cpu, 2, 0);
+      setIcc(nzvc);
+      Cpu->Super.HostFlags |= noise;
+      runBlock({branch(cond, false, 3), IncG2});
+      EXPECT_EQ(Cpu->pc, taken(cond, nzvc) ? CodePage + 12 : CodePage + 8);
+      EXPECT_EQ(reg(2), 1u);
+    }
+}
+
+TEST_F(TransferEmitter, CarryConsumersReadOnlyTheCarryOfHostFlags) {
+  const uint32_t addxG2 = 0x84402000; // addx %g0, 0, %g2: %g2 = C
+  const uint32_t subxG3 = 0x86603fff; // subx %g0, -1, %g3: %g3 = 1 - C
+  const uint64_t noise = 0xffffffff00000000ull | 0x0634;
+  for (unsigned nzvc = 0; nzvc < 16; ++nzvc) {
+    SCOPED_TRACE(testing::Message() << "icc " << nzvc);
+    setIcc(nzvc);
+    Cpu->Super.HostFlags |= noise;
+    runBlock({addxG2, subxG3});
+    EXPECT_EQ(reg(2), nzvc & 1);
+    EXPECT_EQ(reg(3), 1 - (nzvc & 1));
+  }
+}
+
 TEST_F(TransferEmitter, AnnulledDelaySlotsRunOnlyWhenTaken) {
   struct Case {
     unsigned cond;
