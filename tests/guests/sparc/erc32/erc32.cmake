@@ -153,3 +153,21 @@ if(TARGET vorn_erc32_signature_guests)
                          SKIP_RETURN_CODE 77)
   endforeach()
 endif()
+
+# The image check in its V7 mode refuses the LEON3 build of compute, whose
+# code multiplies with smul and umul, and the V8+ program (marked SPARC32+
+# for its V9 word); it runs on a copy, since it removes what it refuses.
+if(VORN_ERC32_CHECK AND TARGET vorn_leon3_guests)
+  set(check ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake)
+  set(refused_compute "V7 code: [0-9]+ words V7 lacks.*\tsmul ")
+  set(refused_v8plus "not a SPARC V8 image \\(Machine: Sparc v8\\+\\)")
+  foreach(name compute v8plus)
+    set(copy ${VORN_ERC32_GUEST_DIR}/refused-${name}.elf)
+    add_test(NAME erc32.v7_check_refuses_${name}
+      COMMAND sh -c "cp \"$1\" \"$2\" && shift 2 && exec \"$@\"" sh
+              ${VORN_LEON3_GUEST_DIR}/${name}.elf ${copy} ${VORN_ERC32_CHECK}
+              -DIMAGE=${copy} -P ${check})
+    set_tests_properties(erc32.v7_check_refuses_${name} PROPERTIES
+      TIMEOUT 60 PASS_REGULAR_EXPRESSION "${refused_${name}}")
+  endforeach()
+endif()
