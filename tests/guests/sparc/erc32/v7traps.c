@@ -5,7 +5,8 @@
  * fp_disabled (4) with PSR.EF clear, fp_exception (8) with FSR.ftt 3
  * (unimplemented_FPop) with EF set. A wr %psr that enables traps, or
  * lowers the interrupt level, with an interrupt pending above the new
- * level takes it before the next instruction. A trap at any depth of
+ * level takes it before the next instruction; one whose CWP names no
+ * window (8 and above) keeps its low three bits without a trap. A trap at any depth of
  * calls, with a handler that calls deeper still, returns with every
  * window intact.
  *
@@ -58,6 +59,18 @@ __asm__("\t.text\n\t.align 4\nwrpsrTakes:\n\t"
         "retl\n\t"
         " or %o0, %lo(wrpsrNext), %o0\n");
 unsigned wrpsrTakes(unsigned psr);
+
+/* wrpsrCwpHigh(bits): writes the PSR with bits (8, 16 or 24) set in CWP,
+ * which name no window, and returns the PSR's changed bits. */
+__asm__("\t.text\n\t.align 4\nwrpsrCwpHigh:\n\t"
+        "rd %psr, %o1\n\t"
+        "or %o1, %o0, %o2\n\t"
+        "wr %o2, %psr\n\t"
+        "nop\n\tnop\n\tnop\n\t"
+        "rd %psr, %o2\n\t"
+        "retl\n\t"
+        " xor %o1, %o2, %o0\n");
+unsigned wrpsrCwpHigh(unsigned bits);
 
 typedef void Word(void);
 extern Word umulRr, umulRi, umulccRr, umulccRi, smulRr, smulRi, smulccRr,
@@ -210,6 +223,18 @@ int main(void) {
     uartPutc('\n');
   }
   handlerDepth = 0;
+
+  /* CWP 8 and above: the low three bits are kept, the window stays. */
+  for (unsigned bits = 8; bits < 32; bits += 8) {
+    trapCount = trapTt = trapPc = 0;
+    unsigned changed = wrpsrCwpHigh(bits);
+    uartPuts("wrpsr_cwp_plus_");
+    putDec(bits);
+    uartPuts(" changed=");
+    uartPutHex(changed);
+    report("", 0, "");
+    uartPutc('\n');
+  }
 
   MEC_REG(MEC_IRQMASK) = 0x7ffeu & ~(1u << 10);
   wrpsrCase("wrpsr_enables_traps", 0, 0, 1);
