@@ -4,9 +4,10 @@
 # helpers (../compiled/divdi3.c): the packaged 32-bit libgcc is V8+ code.
 # Each image is checked to hold V7 code alone (../sig/check_v8.cmake in its
 # V7 mode); the assembler takes V7 alone, so that neither the code nor its
-# alignment padding holds another word. compute is the LEON3 guest's source, whose output QEMU gave
-# (../expected/compute.out); the expected output of the others, worked out
-# by hand, is in expected/ (see expected/README.md: QEMU has no ERC32).
+# alignment padding holds another word. compute is the LEON3 guest's
+# source, whose output QEMU gave (../expected/compute.out); the expected
+# output of the others, worked out by hand, is in expected/ (see
+# expected/README.md: QEMU has no ERC32).
 set(VORN_ERC32_RUNTIME_DIR ${CMAKE_CURRENT_SOURCE_DIR}/sparc/erc32)
 set(VORN_ERC32_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/erc32)
 find_program(VORN_SPARC_OBJDUMP sparc64-linux-gnu-objdump)
@@ -34,8 +35,9 @@ function(vorn_erc32_guest image)
               -P ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake)
   endif()
   vorn_sparc_guest(${image}
-    FLAGS -mcpu=v7 -Wa,-Av7 ${G_FLAGS} -fno-pic -no-pie -nostdlib -gdwarf-4 -Wall
-          -Wextra -Wl,--build-id=none -I ${rt} -I ${VORN_LEON3_RUNTIME_DIR}
+    FLAGS -mcpu=v7 -Wa,-Av7 ${G_FLAGS} -fno-pic -no-pie -nostdlib -gdwarf-4
+          -Wall -Wextra -Wl,--build-id=none -I ${rt}
+          -I ${VORN_LEON3_RUNTIME_DIR}
     LINK_SCRIPT ${rt}/erc32.ld
     SOURCES ${rt}/erc32_start.S ${rt}/erc32_uart.c
             ${VORN_LEON3_RUNTIME_DIR}/compiled/divdi3.c ${G_SOURCES}
@@ -64,7 +66,8 @@ endif()
 # Each guest on the board script; compute's output is QEMU's for the
 # LEON3.
 if(TARGET vorn_erc32_guests)
-  set(run ${CMAKE_SOURCE_DIR}/tests/Models/Components/UT700Component/run_guest.sh)
+  set(run
+      ${CMAKE_SOURCE_DIR}/tests/Models/Components/UT700Component/run_guest.sh)
   foreach(source ${VORN_ERC32_GUESTS})
     get_filename_component(name ${source} NAME_WE)
     set(expected ${VORN_ERC32_RUNTIME_DIR}/expected/${name}.out)

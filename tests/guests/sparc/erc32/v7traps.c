@@ -6,9 +6,9 @@
  * (unimplemented_FPop) with EF set. A wr %psr that enables traps, or
  * lowers the interrupt level, with an interrupt pending above the new
  * level takes it before the next instruction; one whose CWP names no
- * window (8 and above) keeps its low three bits without a trap. A trap at any depth of
- * calls, with a handler that calls deeper still, returns with every
- * window intact.
+ * window (8 and above) keeps its low three bits without a trap. A trap at
+ * any depth of calls, with a handler that calls deeper still, returns with
+ * every window intact.
  *
  * The words lie in the data section, each followed by a return, and are
  * called as functions: the image's code holds V7 words alone. */
