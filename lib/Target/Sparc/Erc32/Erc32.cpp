@@ -40,6 +40,7 @@ vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   cpu->Super.CPUType = 0;
+  cpu->PsrCwpWraps = 1;
   applyFrequency(cpu, name, argc, args);
   sparc::reset(cpu, 0);
   return &cpu->Super.Super.Super;

@@ -189,6 +189,22 @@ TEST_F(Erc32BoardTest, PsrWritesIgnoreRd) {
   EXPECT_EQ(trapTaken(), 3);
 }
 
+// A wr %psr makes no check of CWP: a window beyond the eighth keeps its
+// low three bits, without a trap.
+TEST_F(Erc32BoardTest, PsrWriteKeepsLowCwpBits) {
+  ASSERT_NO_FATAL_FAILURE(load(RamBase, {"wr %g1, 0, %psr", "or %g0, 0, %g0"}));
+  for (uint32_t cwp : {8u, 9u, 26u, 31u}) {
+    SCOPED_TRACE(cwp);
+    sparc::setSpr(Cpu, 1, PsrS | PsrEt | PsrEf);
+    sparc::setPc(Cpu, RamBase);
+    setReg(1, PsrS | PsrEt | PsrEf | cwp);
+    EXPECT_EQ(cpu::step(Cpu, 1), voCER_Normal);
+    EXPECT_EQ(trapTaken(), -1);
+    EXPECT_EQ(sparc::getPsr(Cpu) & 0x1f, cwp & 7);
+    EXPECT_EQ(sparc::currentPc(Cpu), RamBase + 4);
+  }
+}
+
 // A wr %psr that sets ET with an interrupt pending above the new level
 // takes it before the next instruction.
 TEST_F(Erc32BoardTest, EnablingTrapsTakesAPendingInterrupt) {

@@ -8,13 +8,14 @@
 # script has built the board. The console's file holds the UART's bytes
 # alone, apart from what the simulator prints and logs. Each line of the
 # optional LOG_LINES file must appear, as text, in the simulator's log.
-# Exits with 77 (skipped), saying why, while the LEON3 processor plug-in is
-# not built.
+# Exits with 77 (skipped), saying why, while the processor plug-in
+# (libVORN$SIGNATURE_CPU_PLUGIN, by default Leon3) is not built.
 set -u
 vorn=$1 board=$2 run=$3 image=$4 expected=$5 logLines=${6:-}
 plugins=$(dirname "$vorn")/../lib
-if [ ! -e "$plugins/libVORNLeon3.so" ]; then
-  echo "skipped: no LEON3 processor plug-in in $plugins"
+cpuPlugin=libVORN${SIGNATURE_CPU_PLUGIN:-Leon3}.so
+if [ ! -e "$plugins/$cpuPlugin" ]; then
+  echo "skipped: no processor plug-in $cpuPlugin in $plugins"
   exit 77
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-signature-XXXXXX") || exit 1

@@ -2,7 +2,7 @@
  * and change nothing: the state-register reads and writes, the
  * alternate-space forms and STDFQ. In supervisor mode, a WRPSR whose CWP
  * names a window that does not exist (8 windows) is illegal (tt 2); a LEON2
- * makes no such check, and its own psrcwp guest covers what it does. */
+ * or an ERC32 makes no such check, and its own guest covers what it does. */
 #include "isa.h"
 
 int main(void) {
@@ -32,7 +32,7 @@ int main(void) {
   sigDec("same", (after & ~0xff0u) == (tbr & ~0xff0u));
   sigEnd();
 
-#ifndef SIG_LEON2
+#if !defined SIG_LEON2 && !defined SIG_ERC32
   /* CWP 8 and above name no window. */
   unsigned psr = sigReadPsr();
   for (unsigned cwp = 8; cwp < 32; cwp += 9) {

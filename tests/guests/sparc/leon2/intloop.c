@@ -1,6 +1,6 @@
 /* The integer loop of the LEON2 interpreter benchmark: adds, shifts,
- * exclusive ors and a branch, about 120 million instructions, then one
- * checksum line. Built for the LEON2 and the LEON3 boards alike. */
+ * exclusive ors and a branch, about 160 million instructions, then one
+ * checksum line. Built for the LEON2, the LEON3 and the ERC32 boards alike. */
 #include "leon3_uart.h"
 
 int main(void) {

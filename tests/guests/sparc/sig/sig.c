@@ -1,4 +1,4 @@
-/* The signature buffer, its output through the APBUART, and the trap
+/* The signature buffer, its output through the board's UART, and the trap
  * record that sig_start.S fills. */
 #include "sig.h"
 
@@ -9,6 +9,12 @@
 #define UART_STATUS ((volatile unsigned *)0x80000074)
 #define UART_CONTROL ((volatile unsigned *)0x80000078)
 #define IO_DIRECTION ((volatile unsigned *)0x800000A4)
+#elif defined SIG_ERC32
+/* UART A of the ERC32 memory controller, which has no control register;
+ * the last byte has left when the shift register is empty. */
+#define UART_DATA ((volatile unsigned *)0x01F800E0)
+#define UART_STATUS ((volatile unsigned *)0x01F800E8)
+#define UART_SHIFT_EMPTY 2u
 #else
 #define UART_DATA ((volatile unsigned *)0x80000100)
 #define UART_CONTROL ((volatile unsigned *)0x80000108)
@@ -98,10 +104,16 @@ void sigFlush(void) {
 #ifdef IO_DIRECTION
   *IO_DIRECTION |= 1u << 15;
 #endif
+#ifdef UART_CONTROL
   *UART_CONTROL |= 3; /* receiver and transmitter enabled */
+#endif
   for (unsigned i = 0; i < sigLength; ++i)
     send(sigText[i]);
   if (sigLost)
     for (const char *s = "signature truncated\n"; *s; ++s)
       send(*s);
+#ifdef UART_SHIFT_EMPTY
+  while (!(*UART_STATUS & UART_SHIFT_EMPTY))
+    ;
+#endif
 }

@@ -203,6 +203,8 @@ _start:
 	ld	[%g2], %fsr		/* round to nearest, no traps */
 #ifdef SIG_LEON2
 	set	0x407ffe00, %sp		/* the LEON2 board has 8 MiB of RAM */
+#elif defined SIG_ERC32
+	set	0x023ffe00, %sp		/* 4 MiB of RAM at 0x02000000 */
 #else
 	set	0x40fffe00, %sp
 #endif
