@@ -162,8 +162,11 @@ endif()
 # for its V9 word); it runs on a copy, since it removes what it refuses.
 if(VORN_ERC32_CHECK AND TARGET vorn_leon3_guests)
   set(check ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake)
-  set(refused_compute "V7 code: [0-9]+ words V7 lacks.*\tsmul ")
-  set(refused_v8plus "not a SPARC V8 image \\(Machine: Sparc v8\\+\\)")
+  # CMake wraps the message where the build directory's length puts it.
+  set(s "[ \n]+")
+  set(refused_compute "V7${s}code:${s}[0-9]+${s}words${s}V7${s}lacks.*\tsmul ")
+  set(refused_v8plus
+      "not${s}a${s}SPARC${s}V8${s}image${s}\\(Machine:${s}Sparc${s}v8\\+\\)")
   foreach(name compute v8plus)
     set(copy ${VORN_ERC32_GUEST_DIR}/refused-${name}.elf)
     add_test(NAME erc32.v7_check_refuses_${name}
