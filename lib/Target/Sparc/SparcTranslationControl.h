@@ -30,6 +30,21 @@ class CodeFragmentManager;
 
 namespace sparc {
 
+/// The run time's switches that the processor's commands set.
+enum class TranslatorSetting {
+  AutoChain,          ///< exits of new blocks are linked to their targets
+  NoFloatingPoint,    ///< floating-point instructions stay interpreted
+  FragmentCrc,        ///< new fragments get a CRC of their code
+  BlockEntryLogging,  ///< translated code traces its block entries and exits
+  JitTiming,          ///< translation time is accumulated
+  PerBlockJitTiming,  ///< and printed for every block
+  TranslationLogging, ///< translation traces what it does
+  HardCodeReset,      ///< the code holder frees its memory between blocks
+  EmitterValidation,  ///< the assembler validates every instruction
+  AutoLogBlock,       ///< the block at an address is traced (see setSetting)
+  AutoLogInstructions ///< so are the instructions of that block
+};
+
 /// What the translator gives the processor model. Every member may be
 /// null; an operation with a run time argument is called only with the
 /// processor's non-null RT.
@@ -62,6 +77,17 @@ struct TranslationRuntime {
   /// The host listing of the fragment at \p pa; false when there is none.
   bool (*disassemble)(memory::CodeFragmentManager *cfm, int cpu, uint64_t pa,
                       std::string &listing);
+
+  /// Switches \p setting; \p pa is the physical address of the two
+  /// automatic logging settings and is not used by the others.
+  void (*setSetting)(void *rt, TranslatorSetting setting, bool on,
+                     uint64_t pa);
+  /// Switches the statistic \p name; false, with nothing changed, when
+  /// there is no statistic of that name.
+  bool (*setStatistic)(void *rt, const char *name, bool on);
+  /// Writes the processor's translated blocks and their links to the error
+  /// stream.
+  void (*printBlockGraph)(void *rt);
 };
 
 /// Installs the translator's operations (null removes them). Processors
