@@ -83,12 +83,15 @@ LLVMDisasmContextRef contextFor(const LlvmFunctions &fns, uint64_t flags) {
       fns.disposeMessage(cpu);
     if (!context)
       return nullptr;
-    uint64_t options = LLVMDisassembler_Option_PrintImmHex;
+    uint64_t options = 0;
     if (which & voHDF_AlternateSyntax)
       options |= LLVMDisassembler_Option_AsmPrinterVariant;
     if (which & voHDF_Latency)
       options |= LLVMDisassembler_Option_PrintLatency;
-    fns.setOptions(context, options);
+    if (options)
+      fns.setOptions(context, options);
+    // After the syntax: choosing it makes a new printer.
+    fns.setOptions(context, LLVMDisassembler_Option_PrintImmHex);
     Contexts[which] = context;
   }
   return Contexts[which];

@@ -88,6 +88,9 @@ struct TranslationRuntime {
   /// Writes the processor's translated blocks and their links to the error
   /// stream.
   void (*printBlockGraph)(void *rt);
+  /// The time spent translating while JIT timing was on, in nanoseconds.
+  uint64_t (*translationTime)(void *rt);
+  void (*clearTranslationTime)(void *rt);
 };
 
 /// Installs the translator's operations (null removes them). Processors
@@ -108,6 +111,11 @@ void disposeTranslationRuntime(cpu_t *cpu);
 /// unchained exits to __emu__exit_bt_mode, and the run time learns the
 /// reference and the manager.
 void connectTranslationMemory(cpu_t *cpu);
+
+/// The processor's accumulated translation time in nanoseconds (0 without a
+/// run time), and its clearing.
+uint64_t translationTime(cpu_t *cpu);
+void clearTranslationTime(cpu_t *cpu);
 
 /// The fragment manager of the memory space at "memAccessL2", or null.
 memory::CodeFragmentManager *fragmentManager(cpu_t *cpu);

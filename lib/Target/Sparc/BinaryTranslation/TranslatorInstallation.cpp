@@ -147,11 +147,16 @@ bool setStatisticNamed(void *rt, const char *name, bool on) {
 
 void printBlockGraph(void *rt) { runtimeOf(rt).printBlockGraph(); }
 
+uint64_t translationTime(void *rt) { return runtimeOf(rt).totalJitTime; }
+
+void clearTranslationTime(void *rt) { runtimeOf(rt).totalJitTime = 0; }
+
 const vorn::sparc::TranslationRuntime Operations = {
     create,       dispose,        connectMemory,      translate,
     translateFunc, setCounting,   findFragment,       patchExit,
     removeFragment, clearPageFragments, disassemble, setSetting,
-    setStatisticNamed, printBlockGraph};
+    setStatisticNamed, printBlockGraph, translationTime,
+    clearTranslationTime};
 
 } // namespace
 

@@ -193,6 +193,19 @@ TEST_F(TranslatorCommandsTest, TheThresholdAlsoSwitchesTotalJitTimingOn) {
   }
 }
 
+TEST_F(TranslatorCommandsTest, PstatShowsTheTranslationTimeAndResetClearsIt) {
+  Rt->totalJitTime = 1234567890123ull;
+  auto outcome = run("pstat");
+  EXPECT_NE(outcome.Out.find("  translation-time: 1234 s 567890123 ns\n"),
+            std::string::npos)
+      << outcome.Out;
+  EXPECT_EQ(run("resetStats").Status, 0);
+  EXPECT_EQ(Rt->totalJitTime, 0u);
+  outcome = run("pstat");
+  EXPECT_NE(outcome.Out.find("  translation-time: 0 s 0 ns\n"),
+            std::string::npos);
+}
+
 TEST_F(TranslatorCommandsTest, TranslationAndProfilingSwitchTheProcessor) {
   EXPECT_EQ(run("disableTranslation").Status, 0);
   EXPECT_EQ(Cpu->BinaryTranslationEnabled, 0u);

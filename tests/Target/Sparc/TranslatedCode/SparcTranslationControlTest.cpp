@@ -94,6 +94,8 @@ const sparc::TranslationRuntime Recording = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
+    nullptr,
 };
 
 class TranslationControl : public TranslatedCodeBoard {
