@@ -97,22 +97,18 @@ LLVMDisasmContextRef contextFor(const LlvmFunctions &fns, uint64_t flags) {
   return Contexts[which];
 }
 
-const char *listing(void *, const uint8_t *code, uint64_t size,
-                    uint64_t flags) {
-  thread_local std::string text;
-  text.clear();
-  const LlvmFunctions *fns = llvm();
-  if (!fns || !code)
-    return text.c_str();
+/// Appends the listing of \p size bytes at \p code to \p text.
+void list(const LlvmFunctions &fns, const uint8_t *code, uint64_t size,
+          uint64_t flags, std::string &text) {
   std::lock_guard<std::mutex> guard(ContextsLock);
-  LLVMDisasmContextRef context = contextFor(*fns, flags);
+  LLVMDisasmContextRef context = contextFor(fns, flags);
   if (!context)
-    return text.c_str();
+    return;
   char line[512];
   for (uint64_t offset = 0; offset < size;) {
     uint64_t address = uint64_t(uintptr_t(code + offset));
     char instruction[256];
-    size_t length = fns->disassemble(
+    size_t length = fns.disassemble(
         context, const_cast<uint8_t *>(code + offset), size - offset, address,
         instruction, sizeof instruction);
     if (length == 0) {
@@ -125,6 +121,21 @@ const char *listing(void *, const uint8_t *code, uint64_t size,
     }
     text += line;
     offset += length;
+  }
+}
+
+const char *listing(void *, const uint8_t *code, uint64_t size,
+                    uint64_t flags) {
+  thread_local std::string text;
+  text.clear();
+  const LlvmFunctions *fns = llvm();
+  if (!fns || !code)
+    return text.c_str();
+  // Nothing may escape through the plain-function interface.
+  try {
+    list(*fns, code, size, flags, text);
+  } catch (...) {
+    text.clear();
   }
   return text.c_str();
 }
