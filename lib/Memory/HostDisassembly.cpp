@@ -1,14 +1,19 @@
 //===- HostDisassembly.cpp - Listings of translated host code -------------===//
 //
-// The host disassembler is an optional plug-in ("HostDisassembler"); its
-// interface "HostDisassembleIface" turns (code, size, flags) into text,
-// flag bit 0 asking for the alternate syntax and bit 1 for latencies.
-// Without it listings are empty.
+// Host code is listed by the optional plug-in "HostDisassembler" through
+// the "HostDisassembleIface" of its object "hostDisassembler"; without the
+// plug-in by LLVM's disassembler when the build has it. Only when neither
+// is there is a warning printed, once, and every listing is empty. The
+// first listing binds the disassembler: binding at every processor's
+// creation would print the plug-in loader's errors among a guest's output.
 //
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Memory/CodeFragmentManager.h"
 
+#include "LlvmDisassembler.h"
+
+#include "vorn/HostDisassembleIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
@@ -20,43 +25,49 @@ using namespace vorn;
 
 namespace {
 
-struct HostDisassembleIface {
-  const char *(*disassemble)(void *Obj, const uint8_t *Code, uint64_t Size,
-                             uint64_t Flags);
-};
+void *DisassemblerObject = nullptr;
+const vorn_HostDisassembleIface *DisassemblerIface = nullptr;
 
-vorn_Object *DisassemblerObject = nullptr;
-const HostDisassembleIface *DisassemblerIface = nullptr;
+/// The plug-in's object and interface, or false when it does not load.
+bool bindPlugin() {
+  int loaded = vorn_loadPlugin("HostDisassembler");
+  // 1: an earlier user loaded it already.
+  if (loaded != 0 && loaded != 1)
+    return false;
+  vorn_Object *obj = vorn_objectForName("hostDisassembler");
+  if (!obj)
+    obj = vorn_createObject("HostDisassembler", "hostDisassembler", nullptr);
+  if (!obj)
+    return false;
+  DisassemblerObject = obj;
+  DisassemblerIface = static_cast<const vorn_HostDisassembleIface *>(
+      vorn_getInterface(obj, "HostDisassembleIface", 0));
+  return true;
+}
 
 } // namespace
 
 void vorn::memory::initDisassembler() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (vorn_loadPlugin("HostDisassembler") != 0) {
-      OutStream &os = errs();
-      os.changeColor(OutStream::Yellow, false);
-      os << "warning";
-      os.changeStyle(OutStream::Normal);
-      os << ":"
-         << "Could not load HostDisassembler plugin. The plugin is known to "
-            "require a higher version of GLIBC (minimum 2.27) than VORN in "
-            "general.\n";
+    if (bindPlugin())
       return;
-    }
-    vorn_Object *obj = vorn_objectForName("hostDisassembler");
-    if (!obj)
-      obj = vorn_createObject("HostDisassembler", "hostDisassembler", nullptr);
-    if (!obj)
+    if ((DisassemblerIface = llvmDisassembler()))
       return;
-    DisassemblerObject = obj;
-    DisassemblerIface = static_cast<const HostDisassembleIface *>(
-        vorn_getInterface(obj, "HostDisassembleIface", 0));
+    OutStream &os = errs();
+    os.changeColor(OutStream::Yellow, false);
+    os << "warning";
+    os.changeStyle(OutStream::Normal);
+    os << ":"
+       << "Could not load HostDisassembler plugin. The plugin is known to "
+          "require a higher version of GLIBC (minimum 2.27) than VORN in "
+          "general.\n";
   });
 }
 
 std::string vorn::memory::disassemble(const uint8_t *code, uint64_t size,
                                       uint64_t flags) {
+  initDisassembler();
   if (!DisassemblerIface || !DisassemblerIface->disassemble || !code)
     return std::string();
   const char *text =

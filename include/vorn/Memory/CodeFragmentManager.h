@@ -89,10 +89,12 @@ private:
   bool ReportedMapFailure = false;
 };
 
-/// Binds the host disassembler plug-in, once; without it listings are
-/// empty.
+/// Binds the host disassembler, once: the plug-in, else the built-in one;
+/// without either it warns and listings are empty.
 VORN_API void initDisassembler();
-/// The listing of \p size bytes of host code; empty without a disassembler.
+/// The listing of \p size bytes of host code (flags of
+/// vorn_HostDisassembleIface); empty without a disassembler. The first
+/// listing binds the disassembler.
 VORN_API std::string disassemble(const uint8_t *code, uint64_t size,
                                  uint64_t flags);
 

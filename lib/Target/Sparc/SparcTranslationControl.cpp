@@ -219,6 +219,17 @@ void connectTranslationMemory(cpu_t *cpu) {
       rt->connectMemory(cpu->RT, cpu->MemAccessL2, cfm);
 }
 
+uint64_t translationTime(cpu_t *cpu) {
+  const TranslationRuntime *rt = runtimeOf(cpu);
+  return rt && rt->translationTime ? rt->translationTime(cpu->RT) : 0;
+}
+
+void clearTranslationTime(cpu_t *cpu) {
+  if (const TranslationRuntime *rt = runtimeOf(cpu))
+    if (rt->clearTranslationTime)
+      rt->clearTranslationTime(cpu->RT);
+}
+
 memory::CodeFragmentManager *fragmentManager(cpu_t *cpu) {
   vorn_MemSpace *ms = physical::memorySpace(cpu);
   return ms ? ms->CodeFragments : nullptr;

@@ -30,6 +30,21 @@ class CodeFragmentManager;
 
 namespace sparc {
 
+/// The run time's switches that the processor's commands set.
+enum class TranslatorSetting {
+  AutoChain,          ///< exits of new blocks are linked to their targets
+  NoFloatingPoint,    ///< floating-point instructions stay interpreted
+  FragmentCrc,        ///< new fragments get a CRC of their code
+  BlockEntryLogging,  ///< translated code traces its block entries and exits
+  JitTiming,          ///< translation time is accumulated
+  PerBlockJitTiming,  ///< and printed for every block
+  TranslationLogging, ///< translation traces what it does
+  HardCodeReset,      ///< the code holder frees its memory between blocks
+  EmitterValidation,  ///< the assembler validates every instruction
+  AutoLogBlock,       ///< the block at an address is traced (see setSetting)
+  AutoLogInstructions ///< so are the instructions of that block
+};
+
 /// What the translator gives the processor model. Every member may be
 /// null; an operation with a run time argument is called only with the
 /// processor's non-null RT.
@@ -62,6 +77,20 @@ struct TranslationRuntime {
   /// The host listing of the fragment at \p pa; false when there is none.
   bool (*disassemble)(memory::CodeFragmentManager *cfm, int cpu, uint64_t pa,
                       std::string &listing);
+
+  /// Switches \p setting; \p pa is the physical address of the two
+  /// automatic logging settings and is not used by the others.
+  void (*setSetting)(void *rt, TranslatorSetting setting, bool on,
+                     uint64_t pa);
+  /// Switches the statistic \p name; false, with nothing changed, when
+  /// there is no statistic of that name.
+  bool (*setStatistic)(void *rt, const char *name, bool on);
+  /// Writes the processor's translated blocks and their links to the error
+  /// stream.
+  void (*printBlockGraph)(void *rt);
+  /// The time spent translating while JIT timing was on, in nanoseconds.
+  uint64_t (*translationTime)(void *rt);
+  void (*clearTranslationTime)(void *rt);
 };
 
 /// Installs the translator's operations (null removes them). Processors
@@ -82,6 +111,11 @@ void disposeTranslationRuntime(cpu_t *cpu);
 /// unchained exits to __emu__exit_bt_mode, and the run time learns the
 /// reference and the manager.
 void connectTranslationMemory(cpu_t *cpu);
+
+/// The processor's accumulated translation time in nanoseconds (0 without a
+/// run time), and its clearing.
+uint64_t translationTime(cpu_t *cpu);
+void clearTranslationTime(cpu_t *cpu);
 
 /// The fragment manager of the memory space at "memAccessL2", or null.
 memory::CodeFragmentManager *fragmentManager(cpu_t *cpu);

@@ -7,7 +7,6 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/Translator.h"
-#include "Target/Common/Runtime/Disassembler.h"
 
 #include "vorn/Cpu.h"
 #include "vorn/Logging.h"

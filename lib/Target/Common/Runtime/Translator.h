@@ -101,7 +101,9 @@ public:
   void branchAbsolute(InstructionState &state, asmjit::x86::Gp target);
   /// The not-taken path of a conditional transfer.
   void fallThrough(InstructionState &state);
-  void printBlockGraph() {}
+  /// Writes the processor's fragments and their links, page by page, to
+  /// the error stream.
+  void printBlockGraph() const;
 
   // Block emission services: the prologue, the instruction hooks and the
   // exits through the block's two 8-byte exit slots.

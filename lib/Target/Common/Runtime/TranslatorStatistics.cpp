@@ -32,7 +32,10 @@ bool setStatistic(Runtime &runtime, const char *name, bool enabled) {
   for (const StatisticSwitches &statistic : statistics) {
     if (std::strcmp(statistic.name, name) != 0)
       continue;
-    runtime.*statistic.first = enabled;
+    // Switching the second switch off leaves the first on: per-block
+    // timing off keeps the total.
+    if (enabled || !statistic.second)
+      runtime.*statistic.first = enabled;
     if (statistic.second)
       runtime.*statistic.second = enabled;
     return true;

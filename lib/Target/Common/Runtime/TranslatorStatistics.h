@@ -14,8 +14,8 @@ namespace emugen {
 
 class Runtime;
 
-/// Sets or clears the switches of the statistic \p name; false, with
-/// nothing changed, when no statistic has that name.
+/// Sets the switches of the statistic \p name, or clears its last one;
+/// false, with nothing changed, when no statistic has that name.
 bool setStatistic(Runtime &runtime, const char *name, bool enabled);
 
 /// Makes the assembler validate every instruction it is given, or stop.

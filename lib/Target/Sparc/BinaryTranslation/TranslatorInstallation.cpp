@@ -10,6 +10,7 @@
 #include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
 
 #include "Target/Common/Runtime/Translator.h"
+#include "Target/Common/Runtime/TranslatorStatistics.h"
 #include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/Memory/CodeFragment.h"
@@ -97,10 +98,65 @@ bool disassemble(CodeFragmentManager *cfm, int cpu, uint64_t pa,
   }
 }
 
+void setSetting(void *rt, vorn::sparc::TranslatorSetting setting, bool on,
+                uint64_t pa) {
+  using vorn::sparc::TranslatorSetting;
+  Runtime &r = runtimeOf(rt);
+  switch (setting) {
+  case TranslatorSetting::AutoChain:
+    r.chainBlocks = on;
+    break;
+  case TranslatorSetting::NoFloatingPoint:
+    r.noFloatingPoint = on;
+    break;
+  case TranslatorSetting::FragmentCrc:
+    r.fragmentCrc = on;
+    break;
+  case TranslatorSetting::BlockEntryLogging:
+    r.logBlockEntries = on;
+    break;
+  case TranslatorSetting::JitTiming:
+    r.jitTiming = on;
+    break;
+  case TranslatorSetting::PerBlockJitTiming:
+    r.perBlockJitTiming = on;
+    break;
+  case TranslatorSetting::TranslationLogging:
+    r.logTranslation = on;
+    break;
+  case TranslatorSetting::HardCodeReset:
+    r.hardCodeReset = on;
+    break;
+  case TranslatorSetting::EmitterValidation:
+    setInstructionValidation(r, on);
+    break;
+  case TranslatorSetting::AutoLogBlock:
+    r.traceBlock = on;
+    r.traceBlockPa = pa;
+    break;
+  case TranslatorSetting::AutoLogInstructions:
+    r.traceInstructions = on;
+    r.traceInstructionsPa = pa;
+    break;
+  }
+}
+
+bool setStatisticNamed(void *rt, const char *name, bool on) {
+  return setStatistic(runtimeOf(rt), name, on);
+}
+
+void printBlockGraph(void *rt) { runtimeOf(rt).printBlockGraph(); }
+
+uint64_t translationTime(void *rt) { return runtimeOf(rt).totalJitTime; }
+
+void clearTranslationTime(void *rt) { runtimeOf(rt).totalJitTime = 0; }
+
 const vorn::sparc::TranslationRuntime Operations = {
     create,       dispose,        connectMemory,      translate,
     translateFunc, setCounting,   findFragment,       patchExit,
-    removeFragment, clearPageFragments, disassemble};
+    removeFragment, clearPageFragments, disassemble, setSetting,
+    setStatisticNamed, printBlockGraph, translationTime,
+    clearTranslationTime};
 
 } // namespace
 

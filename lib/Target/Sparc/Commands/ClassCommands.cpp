@@ -1,8 +1,7 @@
 //===- ClassCommands.cpp - The command table of a SPARC processor class ---===//
 //
 // Commands are data: name, description, handler and parameters, added in
-// this order. The translator's commands take their places in the same
-// table once the translator exists.
+// this order, the translator's among the others.
 //
 //===----------------------------------------------------------------------===//
 
@@ -49,6 +48,22 @@ const char *const AddCallDoc =
     "predefined method which logs that it is invoked.It is primarily useful "
     "for debugging.";
 
+const char *const BlockOptionDoc =
+    "Set option for disassembler. Switch between AT&T (default) and Intel "
+    "(alternate) syntax. Enable / disable insruction latency in output.";
+
+const char *const BlockOptionParamDoc =
+    "Option to set: 'default-syntax', 'alternate-syntax', 'latency', "
+    "'no-latency'.";
+
+const char *const StatParamDoc = "Name of statistics "
+                                 "(executed-translated-instructions, "
+                                 "executed-translated-blocks)";
+
+const char *const ChainArmDoc =
+    "Name of arm in source block (nt/not-taken or t/taken). Defaults to fall "
+    "through arm (not-taken)";
+
 const char *const AddSkipDoc =
     "Adds a skip operation at the specific address. After this, the given "
     "number of instructions will be skipped.";
@@ -69,6 +84,62 @@ void registerClassCommands(vorn_Class *cls) {
        {{"va", voCOK_Int, 0, "Virtual address"},
         {"pa", voCOK_Int, 0, "Physical address"},
         {"inst", voCOK_String, 1, "Instruction to assemble."}}},
+      {"print-blocks", "Show block connectivity", printBlocksCmd, {}},
+      {"enableTranslation", "Enable binary translation.",
+       enableTranslationCmd, {}},
+      {"disableTranslation", "Disable binary translation.",
+       disableTranslationCmd, {}},
+      {"enable-cfm-crc", "Enable Code Fragment Manger CRCs", enableCfmCrcCmd,
+       {}},
+      {"enableAutoChain", "Enable binary translation block chaining.",
+       enableAutoChainCmd, {}},
+      {"disableAutoChain", "Disable binary translation block chaining.",
+       disableAutoChainCmd, {}},
+      {"enable-floating-point-translation",
+       "Enable binary translation of floating point instructions.",
+       enableFloatingPointTranslationCmd, {}},
+      {"disable-floating-point-translation",
+       "Disable binary translation of floating point instructions.",
+       disableFloatingPointTranslationCmd, {}},
+      {"translateBlock",
+       "Translate block.",
+       translateBlockCmd,
+       {{"va", voCOK_Int, 0, "Virtual address of block"},
+        {"pa", voCOK_Int, 0, "Physical address of block"},
+        {"count", voCOK_Int, 0, "Number of instructions, omit for automatic."}}},
+      {"translateFunc",
+       "Translate function.",
+       translateFuncCmd,
+       {{"va", voCOK_Int, 0, "Virtual address of block"},
+        {"pa", voCOK_Int, 0, "Physical address of block"}}},
+      {"disassembleBlock",
+       "Disassemble binary translated code block.",
+       disassembleBlockCmd,
+       {{"va", voCOK_Int, 0, "Virtual address of block"},
+        {"pa", voCOK_Int, 0, "Physical address of block"}}},
+      {"disassembleBlockOption",
+       BlockOptionDoc,
+       disassembleBlockOptionCmd,
+       {{"option", voCOK_String, 1, BlockOptionParamDoc}}},
+      {"disassembleBlockIR",
+       "Disassemble LLVM IR of translated code block",
+       disassembleBlockIRCmd,
+       {{"va", voCOK_Int, 0, "Virtual address of block"},
+        {"pa", voCOK_Int, 0, "Physical address of block"}}},
+      {"enableStats",
+       "Enable statistics",
+       enableStatsCmd,
+       {{"stat", voCOK_String, 1, StatParamDoc}}},
+      {"disableStats",
+       "Disable statistics",
+       disableStatsCmd,
+       {{"stat", voCOK_String, 1, StatParamDoc}}},
+      {"chainBlocks",
+       "Manually chain blocks",
+       chainBlocksCmd,
+       {{"source", voCOK_Int, 1, "Physical start address of source block."},
+        {"target", voCOK_Int, 1, "Physical start address of target block."},
+        {"arm", voCOK_String, 0, ChainArmDoc}}},
       {"resetStats", "Reset statistics counters", resetStatsCmd, {}},
       {"pstat", "Print CPU stats", pstatCmd, {}},
       {"pregs", "Print registers for CPU", pregsCmd, {}},
@@ -98,6 +169,74 @@ void registerClassCommands(vorn_Class *cls) {
        "Break on trap",
        breakOnTrapCmd,
        {{"trap", voCOK_String, 1, "Trap name"}}},
+      {"enable-block-entry-logging", "Enable logging on block entries.",
+       enableBlockEntryLoggingCmd, {}},
+      {"disable-block-entry-logging", "Disable logging on block entries.",
+       disableBlockEntryLoggingCmd, {}},
+      {"enable-jit-timing",
+       "Enable jit-timing.",
+       enableJitTimingCmd,
+       {{"print", voCOK_Int, 0, "Enable log-messages"}}},
+      {"disable-jit-timing", "Disable jit-timing.", disableJitTimingCmd, {}},
+      {"set-binary-translation-threshold",
+       "Set number of times a call target must be executed to trigger "
+       "translation.",
+       setThresholdCmd,
+       {{"threshold", voCOK_Int, 1, "Threshold"}}},
+      {"enable-translation-logging", "Enable jit-logging.",
+       enableTranslationLoggingCmd, {}},
+      {"disable-translation-logging", "Disable jit-logging.",
+       disableTranslationLoggingCmd, {}},
+      {"enable-hard-code-reset", "Enable hard resets of DBT emitter cache.",
+       enableHardCodeResetCmd, {}},
+      {"disable-hard-code-reset", "Disable hard resets of DBT emitter cache.",
+       disableHardCodeResetCmd, {}},
+      {"enable-dbt-validation", "Enable validation of emitted machine code.",
+       enableDbtValidationCmd, {}},
+      {"disable-dbt-validation", "Disable validation of emitted machine code.",
+       disableDbtValidationCmd, {}},
+      {"enable-dbt-logging", "Enable logging when translating code.",
+       enableTranslationLoggingCmd, {}},
+      {"disable-dbt-logging", "Disable logging when translating code.",
+       disableTranslationLoggingCmd, {}},
+      {"auto-log-block",
+       "Log translation of block when translating for address",
+       autoLogBlockCmd,
+       {{"pa", voCOK_Int, 1, "Physical Address"}}},
+      {"auto-log-instructions",
+       "Log instructions in block with the given address",
+       autoLogInstructionsCmd,
+       {{"pa", voCOK_Int, 1, "Physical Address"}}},
+      {"enable-call-target-profiling",
+       "Enable call target profiling for triggering DBT.",
+       enableCallTargetProfilingCmd, {}},
+      {"enable-off-page-branch-profiling",
+       "Enable profiling of off-page branch targets for triggering DBT.",
+       enableOffPageBranchProfilingCmd, {}},
+      {"enable-on-page-branch-profiling",
+       "Enable profiling of on-page branch targets for triggering DBT.",
+       enableOnPageBranchProfilingCmd, {}},
+      {"enable-indirect-jump-profiling",
+       "Enable profiling of indirect jump targets for triggering DBT.",
+       enableIndirectJumpProfilingCmd, {}},
+      {"enable-fallthrough-profiling",
+       "Enable profiling of fallthroughs for triggering DBT.",
+       enableFallthroughProfilingCmd, {}},
+      {"disable-call-target-profiling",
+       "Disable call target profiling for triggering DBT.",
+       disableCallTargetProfilingCmd, {}},
+      {"disable-off-page-branch-profiling",
+       "Disable profiling of off-page branch targets for triggering DBT.",
+       disableOffPageBranchProfilingCmd, {}},
+      {"disable-on-page-branch-profiling",
+       "Disable profiling of on-page branch targets for triggering DBT.",
+       disableOnPageBranchProfilingCmd, {}},
+      {"disable-indirect-jump-profiling",
+       "Disable profiling of indirect jump targets for triggering DBT.",
+       disableIndirectJumpProfilingCmd, {}},
+      {"disable-fallthrough-profiling",
+       "Dis profiling of fallthroughs for triggering DBT.",
+       disableFallthroughProfilingCmd, {}},
       {"stacktrace", StacktraceDoc, stacktraceCmd, {}},
       {"find-page-table-root",
        FindRootDoc,

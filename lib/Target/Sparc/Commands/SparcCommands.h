@@ -53,6 +53,48 @@ VORN_SPARC_COMMAND(findPageTableRootCmd);
 VORN_SPARC_COMMAND(addCallCmd);
 VORN_SPARC_COMMAND(addSkipCmd);
 VORN_SPARC_COMMAND(addIdleCmd);
+// The binary translator: blocks.
+VORN_SPARC_COMMAND(printBlocksCmd);
+VORN_SPARC_COMMAND(translateBlockCmd);
+VORN_SPARC_COMMAND(translateFuncCmd);
+VORN_SPARC_COMMAND(disassembleBlockCmd);
+VORN_SPARC_COMMAND(disassembleBlockOptionCmd);
+VORN_SPARC_COMMAND(disassembleBlockIRCmd);
+VORN_SPARC_COMMAND(chainBlocksCmd);
+// The binary translator: settings and statistics.
+VORN_SPARC_COMMAND(enableTranslationCmd);
+VORN_SPARC_COMMAND(disableTranslationCmd);
+VORN_SPARC_COMMAND(enableCfmCrcCmd);
+VORN_SPARC_COMMAND(enableAutoChainCmd);
+VORN_SPARC_COMMAND(disableAutoChainCmd);
+VORN_SPARC_COMMAND(enableFloatingPointTranslationCmd);
+VORN_SPARC_COMMAND(disableFloatingPointTranslationCmd);
+VORN_SPARC_COMMAND(enableStatsCmd);
+VORN_SPARC_COMMAND(disableStatsCmd);
+VORN_SPARC_COMMAND(enableBlockEntryLoggingCmd);
+VORN_SPARC_COMMAND(disableBlockEntryLoggingCmd);
+VORN_SPARC_COMMAND(enableJitTimingCmd);
+VORN_SPARC_COMMAND(disableJitTimingCmd);
+VORN_SPARC_COMMAND(setThresholdCmd);
+VORN_SPARC_COMMAND(enableTranslationLoggingCmd);
+VORN_SPARC_COMMAND(disableTranslationLoggingCmd);
+VORN_SPARC_COMMAND(enableHardCodeResetCmd);
+VORN_SPARC_COMMAND(disableHardCodeResetCmd);
+VORN_SPARC_COMMAND(enableDbtValidationCmd);
+VORN_SPARC_COMMAND(disableDbtValidationCmd);
+VORN_SPARC_COMMAND(autoLogBlockCmd);
+VORN_SPARC_COMMAND(autoLogInstructionsCmd);
+// The binary translator: what profiling counts to trigger it.
+VORN_SPARC_COMMAND(enableCallTargetProfilingCmd);
+VORN_SPARC_COMMAND(enableOffPageBranchProfilingCmd);
+VORN_SPARC_COMMAND(enableOnPageBranchProfilingCmd);
+VORN_SPARC_COMMAND(enableIndirectJumpProfilingCmd);
+VORN_SPARC_COMMAND(enableFallthroughProfilingCmd);
+VORN_SPARC_COMMAND(disableCallTargetProfilingCmd);
+VORN_SPARC_COMMAND(disableOffPageBranchProfilingCmd);
+VORN_SPARC_COMMAND(disableOnPageBranchProfilingCmd);
+VORN_SPARC_COMMAND(disableIndirectJumpProfilingCmd);
+VORN_SPARC_COMMAND(disableFallthroughProfilingCmd);
 
 #undef VORN_SPARC_COMMAND
 

@@ -9,6 +9,7 @@
 #include "Target/Sparc/Commands/MemorySpaceOf.h"
 #include "Target/Sparc/Commands/SparcCommands.h"
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Support/OutStream.h"
@@ -57,6 +58,7 @@ uint64_t nativeCodeSize(const cpu_t *cpu) {
 int resetStatsCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   std::memset(&sparcCpu(obj)->Super.Stats, 0,
               sizeof(vorn_ExecutionStatistics));
+  clearTranslationTime(sparcCpu(obj));
   return 0;
 }
 
@@ -67,7 +69,7 @@ int pstatCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   uint64_t idle = uint64_t(cpu->Super.IdleSteps);
   uint64_t busy = steps - idle;
   // The translator keeps its time; without one it is 0.
-  uint64_t translationNanos = 0;
+  uint64_t translationNanos = translationTime(const_cast<cpu_t *>(cpu));
 
   Block e;
   e.line("alu-instructions", s.InstrClassCounter[0]);

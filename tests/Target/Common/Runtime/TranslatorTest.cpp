@@ -3,11 +3,12 @@
 #include "RuntimeTestSupport.h"
 
 #include "Support/TestPluginPaths.h"
-#include "Target/Common/Runtime/Disassembler.h"
 #include "Target/Common/Runtime/TranslatorStatistics.h"
 
 #include "vorn/Cpu.h"
+#include "vorn/HostDisassembleIface.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Support/OutStream.h"
@@ -170,13 +171,15 @@ TEST(TranslatorTest, StatisticsNamesSwitchTheirCounters) {
   struct Case {
     const char *name;
     const char *switched;
+    const char *leftOn; ///< after switching it off again
   };
   const Case cases[] = {
-      {"executed-translated-instructions", "countExecutedInstructions"},
-      {"executed-translated-blocks", "countExecutedBlocks"},
-      {"total-jit-timing", "jitTiming"},
-      {"per-block-jit-timing", "jitTiming perBlockJitTiming"},
-      {"atc-hits-and-misses", "countAtcHitsAndMisses"},
+      {"executed-translated-instructions", "countExecutedInstructions", ""},
+      {"executed-translated-blocks", "countExecutedBlocks", ""},
+      {"total-jit-timing", "jitTiming", ""},
+      // Per-block timing off keeps the total timing on.
+      {"per-block-jit-timing", "jitTiming perBlockJitTiming", "jitTiming"},
+      {"atc-hits-and-misses", "countAtcHitsAndMisses", ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +188,7 @@ TEST(TranslatorTest, StatisticsNamesSwitchTheirCounters) {
     EXPECT_TRUE(emugen::setStatistic(rt, c.name, true));
     EXPECT_EQ(setSwitches(rt), c.switched);
     EXPECT_TRUE(emugen::setStatistic(rt, c.name, false));
-    EXPECT_EQ(setSwitches(rt), "");
+    EXPECT_EQ(setSwitches(rt), c.leftOn);
   }
   Runtime rt;
   for (const char *name : {"executed-translated", "", "ATC-HITS-AND-MISSES",
@@ -257,6 +260,39 @@ std::string stderrOf(const std::function<void()> &make) {
   return testing::internal::GetCapturedStderr();
 }
 
+#ifdef VORN_LLVM_DISASSEMBLER
+TEST(TranslatorListingTest, WithoutThePluginLlvmListsInEitherSyntax) {
+  inFreshProcess([] {
+    // mov %rax, %rdi; ret
+    const uint8_t code[] = {0x48, 0x89, 0xc7, 0xc3};
+    std::string made = stderrOf([] { Runtime rt; });
+    if (made.find("HostDisassembler") != std::string::npos)
+      return "a translator's creation wrote: " + made;
+    std::string att, intel, latency;
+    std::string text = stderrOf([&] {
+      att = vorn::memory::disassemble(code, sizeof code, 0);
+      intel = vorn::memory::disassemble(code, sizeof code,
+                                        voHDF_AlternateSyntax);
+      latency = vorn::memory::disassemble(code, sizeof code, voHDF_Latency);
+    });
+    if (text.find("warning") != std::string::npos)
+      return "the listings wrote: " + text;
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%016llx:",
+                  static_cast<unsigned long long>(uintptr_t(code)));
+    if (att.find(address) != 0 || att.find("movq\t%rax, %rdi\n") ==
+                                      std::string::npos ||
+        att.find("ret") == std::string::npos)
+      return "AT&T listing: " + att;
+    if (intel.find("mov\trdi, rax\n") == std::string::npos ||
+        intel.find('%') != std::string::npos)
+      return "Intel listing: " + intel;
+    if (latency.find("Latency") == std::string::npos)
+      return "listing with latencies: " + latency;
+    return std::string();
+  });
+}
+#else
 TEST(TranslatorListingTest, WithoutThePluginTheFirstListingWarnsOnce) {
   inFreshProcess([] {
     const uint8_t ret = 0xc3;
@@ -266,7 +302,7 @@ TEST(TranslatorListingTest, WithoutThePluginTheFirstListingWarnsOnce) {
     for (int n = 0; n < 2; ++n) {
       std::string listing;
       std::string text =
-          stderrOf([&] { listing = emugen::disassemble(&ret, 1, 0x1000); });
+          stderrOf([&] { listing = vorn::memory::disassemble(&ret, 1, 0); });
       bool warned = text.find("warning") != std::string::npos &&
                     text.find(missingPluginWarning) != std::string::npos;
       if (warned != (n == 0))
@@ -277,6 +313,7 @@ TEST(TranslatorListingTest, WithoutThePluginTheFirstListingWarnsOnce) {
     return std::string();
   });
 }
+#endif
 
 TEST(TranslatorListingTest, ThePluginListsAndItsObjectIsShared) {
   inFreshProcess([] {
@@ -297,8 +334,9 @@ TEST(TranslatorListingTest, ThePluginListsAndItsObjectIsShared) {
       if (text.find("warning") != std::string::npos ||
           text.find("HostDisassembler") != std::string::npos)
         return "translator " + std::to_string(n) + " wrote: " + text;
-      std::string listing = emugen::disassemble(code, 2, 0x40001000);
-      if (listing != "2 bytes from 90 at 40001000")
+      std::string listing =
+          vorn::memory::disassemble(code, 2, voHDF_AlternateSyntax);
+      if (listing != "2 bytes from 90 with flags 1")
         return "listing: " + listing;
     }
     const char *made = std::getenv("VORN_TEST_HOSTDISASSEMBLER_OBJECTS");

@@ -8,6 +8,9 @@
 
 #include "TranslatedCodeBoard.h"
 
+#include "Support/CommandTestSupport.h"
+#include "Support/ModelCommandSupport.h"
+
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcTranslatedEntry.h"
 #include "Target/Sparc/SparcTranslationControl.h"
@@ -88,6 +91,11 @@ const sparc::TranslationRuntime Recording = {
       listing = "listing of " + std::to_string(pa);
       return true;
     },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 class TranslationControl : public TranslatedCodeBoard {
@@ -229,6 +237,99 @@ TEST_F(TranslationControl, WithoutATranslatorNoFragmentIsFound) {
   EXPECT_EQ(Bt->disassembleBlock(cpuObject(), 0x40000100), nullptr);
   EXPECT_EQ(Bt->clearBlock(cpuObject(), 0x40000100), 0);
   EXPECT_EQ(Bt->translateBlock(cpuObject(), 0x40000100, 0x40000100), 0);
+  EXPECT_TRUE(calls().empty());
+}
+
+
+
+// The processor's commands over the same controls.
+class TranslationCommands : public TranslationControl {
+protected:
+  cmdtest::CommandOutcome run(const char *name,
+                              std::vector<vorn_CmdArg> args = {}) {
+    return cmdtest::captureOutcome(
+        [&] { return modeltest::invoke(cpuObject(), name, args, &Error); });
+  }
+  std::string Error;
+};
+
+TEST_F(TranslationCommands, TranslateBlockTakesItsCountOr1024) {
+  struct Case {
+    std::vector<vorn_CmdArg> Args;
+    const char *Call;
+  };
+  const Case cases[] = {
+      {{cmdtest::intArg("pa", 0x40000100)}, "translate 40000100 40000100 400"},
+      {{cmdtest::intArg("pa", 0x40000100), cmdtest::intArg("count", 0)},
+       "translate 40000100 40000100 400"},
+      {{cmdtest::intArg("pa", 0x40000100), cmdtest::intArg("count", -3)},
+       "translate 40000100 40000100 400"},
+      {{cmdtest::intArg("pa", 0x40000100), cmdtest::intArg("count", 5)},
+       "translate 40000100 40000100 5"},
+      // Without the MMU a virtual address is its physical one.
+      {{cmdtest::intArg("va", 0x40000200), cmdtest::intArg("count", 1)},
+       "translate 40000200 40000200 1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Call);
+    auto outcome = run("translateBlock", c.Args);
+    EXPECT_EQ(calls(), Calls({c.Call}));
+    // The recorder makes no fragment: the block is reported untranslated.
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_NE(outcome.Err.find("cannot translate block at physical address"),
+              std::string::npos)
+        << outcome.Err;
+  }
+  // A block that has code already is left as it is.
+  Record.add(int(Cpu->Super.CPUId), 0x40000300);
+  EXPECT_EQ(run("translateBlock", {cmdtest::intArg("pa", 0x40000300)}).Status,
+            0);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TranslationCommands, TranslateFuncAndTheListingOfAVirtualAddress) {
+  Record.add(int(Cpu->Super.CPUId), 0x40000100);
+  auto outcome = run("translateFunc", {cmdtest::intArg("va", 0x40000100)});
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+  EXPECT_EQ(calls(), Calls({"translateFunc 40000100 40000100 0"}));
+  outcome = run("disassembleBlock", {cmdtest::intArg("va", 0x40000100)});
+  EXPECT_EQ(outcome.Status, 0) << Error;
+  EXPECT_EQ(outcome.Err, "listing of 1073742080");
+  EXPECT_EQ(outcome.Out, "");
+}
+
+TEST_F(TranslationCommands, ChainBlocksPicksTheArm) {
+  int id = int(Cpu->Super.CPUId);
+  Record.add(id, 0x40000100);
+  Record.add(id, 0x40000200);
+  struct Case {
+    const char *Arm; ///< null: not given
+    const char *Patch;
+  };
+  const Case cases[] = {
+      {nullptr, "patchNotTaken 40000100 40000200 0"},
+      {"nt", "patchNotTaken 40000100 40000200 0"},
+      {"not-taken", "patchNotTaken 40000100 40000200 0"},
+      {"t", "patchTaken 40000100 40000200 0"},
+      {"taken", "patchTaken 40000100 40000200 0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Arm ? c.Arm : "(none)");
+    std::vector<vorn_CmdArg> args = {cmdtest::intArg("source", 0x40000100),
+                                     cmdtest::intArg("target", 0x40000200)};
+    if (c.Arm)
+      args.push_back(cmdtest::textArg("arm", c.Arm));
+    auto outcome = run("chainBlocks", args);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Out + outcome.Err, "");
+    EXPECT_EQ(calls(), Calls({c.Patch}));
+  }
+  // A source without a fragment: -1, nothing said, nothing patched.
+  auto outcome = run("chainBlocks", {cmdtest::intArg("source", 0x40000400),
+                                     cmdtest::intArg("target", 0x40000200),
+                                     cmdtest::textArg("arm", "taken")});
+  EXPECT_EQ(outcome.Status, -1);
+  EXPECT_EQ(outcome.Out + outcome.Err, "");
   EXPECT_TRUE(calls().empty());
 }
 

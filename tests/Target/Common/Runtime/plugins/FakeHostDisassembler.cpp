@@ -1,11 +1,12 @@
 //===- FakeHostDisassembler.cpp - A stand-in for the host disassembler ----===//
 //
 // Registers "HostDisassembler" with a "HostDisassembleIface" whose listing
-// names the byte count, the first byte and the address. Each object made
+// names the byte count, the first byte and the flags. Each object made
 // is counted in VORN_TEST_HOSTDISASSEMBLER_OBJECTS.
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/HostDisassembleIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
@@ -18,20 +19,15 @@
 
 namespace {
 
-struct HostDisassembleOps {
-  const char *(*disassemble)(vorn_Object *obj, const uint8_t *code,
-                             size_t size, uint64_t address);
-};
-
-const char *listing(vorn_Object *, const uint8_t *code, size_t size,
-                    uint64_t address) {
+const char *listing(void *, const uint8_t *code, uint64_t size,
+                    uint64_t flags) {
   static char text[128];
-  std::snprintf(text, sizeof text, "%zu bytes from %02x at %" PRIx64, size,
-                size ? code[0] : 0, address);
+  std::snprintf(text, sizeof text, "%" PRIu64 " bytes from %02x with flags %" PRIu64,
+                size, size ? code[0] : 0, flags);
   return text;
 }
 
-HostDisassembleOps ops = {listing};
+vorn_HostDisassembleIface ops = {listing};
 
 vorn_Object *createObject(const char *, int32_t, const vorn_CreateArg *) {
   const char *count = std::getenv("VORN_TEST_HOSTDISASSEMBLER_OBJECTS");
