@@ -52,10 +52,13 @@ public:
   // Target register access. The guest registers are read and written in
   // the processor record through cpuReg at every access: %g0 reads 0 and
   // drops writes, %g1-%g7 are addressed directly, the windowed registers
-  // through the current window map, which is read each time. A pair n,
+  // through the current window map, which windowMapReg holds. A pair n,
   // n + 1 (n even; an odd n stands for n - 1) is one 64-bit value with
   // register n in the upper half. rax is scratch; no operation changes the
   // host flags.
+  /// windowMapReg := the record's current window map: at block entry and
+  /// wherever a call out may have moved the window.
+  void emitWindowMapLoad();
   void emitGprLoad(asmjit::x86::Gp dst, unsigned n);
   void emitGprLoad(const asmjit::x86::Mem &dst, unsigned n);
   void emitGprStore(unsigned n, asmjit::x86::Gp src);

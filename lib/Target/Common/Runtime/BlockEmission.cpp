@@ -41,6 +41,7 @@ template <class F> void *address(F *f) { return reinterpret_cast<void *>(f); }
 
 void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   x86::Assembler &a = assembler;
+  liveFlagsInstr = -1;
   a.mov(x86::rax, cpuQword(kStepsOffset));
   a.mov(cpuQword(kBlockStepsOffset), x86::rax);
   if (logBlockEntries || (traceBlock && pa == traceBlockPa)) {
@@ -56,13 +57,15 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     restoreAfterCall(0);
   }
   Label go = a.newLabel();
-  a.mov(x86::rax, cpuQword(kStepsOffset));
+  if (logBlockEntries || (traceBlock && pa == traceBlockPa))
+    a.mov(x86::rax, cpuQword(kStepsOffset));
   a.add(x86::rax, int32_t(count));
   a.cmp(x86::rax, cpuQword(kNextEventOffset));
   a.jbe(go);
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
   a.bind(go);
+  target.emitWindowMapLoad();
   if (countExecutedBlocks)
     a.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
                                        ExecutedTranslatedBlocks))));
@@ -72,6 +75,9 @@ void Runtime::emitInstrStart(const InstructionInfo &record,
                              InstructionState &state) {
   if (perBlockJitTiming)
     std::fprintf(stderr, "\tinstruction %s\n", record.name);
+  if (countExecutedInstructions ||
+      (traceInstructions && state.blockPa == traceInstructionsPa))
+    liveFlagsInstr = -1;
   if (countExecutedInstructions)
     assembler.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
                                                ExecutedTranslatedInstructions))));
@@ -141,11 +147,11 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
                            InstructionState &state, x86::Gp targetAddress,
                            uint64_t liveRegs) {
   x86::Assembler &a = assembler;
-  a.push(x86::rax);
-  a.mov(x86::rax, cpuQword(kBlockStepsOffset));
-  a.add(x86::rax, int32_t(state.instrIndex + 1));
-  a.mov(cpuQword(kStepsOffset), x86::rax);
-  a.pop(x86::rax);
+  // rax holds the target; rcx is free at an exit.
+  VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx, "");
+  a.mov(x86::rcx, cpuQword(kBlockStepsOffset));
+  a.add(x86::rcx, int32_t(state.instrIndex + 1));
+  a.mov(cpuQword(kStepsOffset), x86::rcx);
   if (chainBlocks) {
     Label notEntered = a.newLabel();
     emitFetchIRBranchAndInstallProfile(record, state, targetAddress, liveRegs,

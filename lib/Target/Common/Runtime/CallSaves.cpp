@@ -4,7 +4,9 @@
 // callee-saved ones), so only caller-saved registers are saved around a
 // call: those of the mask and always the three pinned registers. rax is the
 // helpers' scratch and the call's result and is never saved. An odd number
-// of pushes is padded so that rsp stays 16-byte aligned at the call.
+// of pushes is padded so that rsp stays 16-byte aligned at the call. The
+// window map register is callee-saved; code that holds it loads it again
+// after the call.
 //
 //===----------------------------------------------------------------------===//
 
@@ -61,6 +63,9 @@ void Runtime::restoreAfterCall(uint64_t mask) {
     VORN_ASSERT(regColorToRestore == regToRestore.id(), "");
     assembler.pop(regToRestore);
   }
+  // The call may have moved the window.
+  if (windowMapHeld)
+    target.emitWindowMapLoad();
 }
 
 void Runtime::emitCall(InstructionState &, void *fn) {

@@ -39,6 +39,8 @@ void Runtime::reset() {
   assembler.setErrorHandler(&errorHandler);
   code.attach(&assembler);
   regalloc.reset();
+  liveFlagsInstr = -1;
+  windowMapHeld = false;
 }
 
 RootPattern *Runtime::getPatternMatcher() const {

@@ -142,6 +142,13 @@ public:
   Regalloc regalloc;
   BTTargetInfo target;
   uint32_t blockVa = 0;
+  /// The index in the block of the instruction after whose code the host
+  /// flags still equal the HostFlags it stored, or -1: a branch right
+  /// after it may test the host flags themselves.
+  int64_t liveFlagsInstr = -1;
+  /// Whether the code being emitted holds the window map in windowMapReg
+  /// (set by its load): a call out then loads it again.
+  bool windowMapHeld = false;
   bool hardCodeReset = false;
   bool logBlockEntries = false;
   bool logTranslation = false;

@@ -33,6 +33,7 @@ InstId EmitContext::instruction(Op op) {
 
 EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
   VORN_ASSERT(next != plan.slots.end(), "");
+  liveFlags = false;
   Slot slot = *next++;
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
@@ -179,7 +180,7 @@ EmitValue EmitContext::shift(Op op, Value a, Value n) {
 void EmitContext::iccFromLogic(Value r) {
   x86::Gp result = reg(r);
   runtime.assembler.test(result, result);
-  emitFlagCapture(runtime);
+  captureFlags();
 }
 
 EmitValue EmitContext::saveIcc() {
@@ -190,6 +191,7 @@ EmitValue EmitContext::saveIcc() {
 
 void EmitContext::setOverflowIf(Value v) {
   x86::Assembler &as = runtime.assembler;
+  liveFlags = false;
   Label overflow = as.newLabel();
   Label join = as.newLabel();
   as.cmp(reg(v), 0);
@@ -202,6 +204,7 @@ void EmitContext::setOverflowIf(Value v) {
 uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
+  liveFlags = false;
   Label trapLabel = as.newLabel();
   Label writeBack = as.newLabel();
   // V read back from HostFlags into the byte register of the flag.
@@ -261,6 +264,7 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
 }
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
+  liveFlags = false;
   runtime.target.emitMemStore(state, size, reg(a), reg(v), plan.liveRegs);
   return 0;
 }

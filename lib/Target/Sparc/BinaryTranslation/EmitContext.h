@@ -103,8 +103,8 @@ public:
   Value shiftRight(Value a, Value n) { return shift(Op::Shr, a, n); }
   Value shiftRightArith(Value a, Value n) { return shift(Op::Sar, a, n); }
 
-  void iccFromAdd(Value, Value, Value) { emitFlagCapture(runtime); }
-  void iccFromSub(Value, Value, Value) { emitFlagCapture(runtime); }
+  void iccFromAdd(Value, Value, Value) { captureFlags(); }
+  void iccFromSub(Value, Value, Value) { captureFlags(); }
   void iccFromLogic(Value r);
   Icc saveIcc();
   void setOverflowIf(Value v);
@@ -125,12 +125,20 @@ public:
 
   /// Whether every slot of the plan has been used.
   bool planUsed() const { return next == plan.slots.end(); }
+  /// Whether the host flags still hold the icc that the body stored.
+  bool flagsLive() const { return liveFlags; }
 
 private:
   enum class Op { Add, Adc, Sub, Sbb, And, Or, Xor, Shl, Shr, Sar };
 
   /// A new virtual register at the next slot of the plan.
   Value make(RegSize size, bool *copiesSecond = nullptr);
+  /// HostFlags := the host flags, which stay live until the next value,
+  /// memory access or test.
+  void captureFlags() {
+    emitFlagCapture(runtime);
+    liveFlags = true;
+  }
   asmjit::x86::Gp reg(Value v) {
     return runtime.regalloc.ensureReg(v.handle, v.colour);
   }
@@ -149,6 +157,7 @@ private:
   InstructionState &state;
   const EmitPlan &plan;
   const Slot *next;
+  bool liveFlags = false;
 };
 
 template <unsigned Size> uint32_t EmitContext::store(Value a, Value v) {
@@ -168,10 +177,13 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
   uint32_t word = state.instr;
   runtime.assembler.bind(state.instrLabel);
   EmitContext context(runtime, state, plan);
-  if (uint32_t trap = body(context, word))
+  if (uint32_t trap = body(context, word)) {
     emitTrapCall(runtime, state, trap, plan.liveRegs);
-  else
+  } else {
     VORN_ASSERT(context.planUsed(), "");
+    if (context.flagsLive())
+      runtime.liveFlagsInstr = int64_t(state.instrIndex);
+  }
   runtime.regalloc.resetVirtualRegisters();
 }
 

@@ -20,9 +20,8 @@ x86::Mem hostFlags(Runtime &runtime) {
 void emitFlagCapture(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
   as.pushfq();
-  as.mov(x86::rax, x86::qword_ptr(x86::rsp));
+  as.pop(x86::rax);
   as.mov(hostFlags(runtime), x86::rax);
-  as.add(x86::rsp, 8);
 }
 
 void emitFttWrite(Runtime &runtime, uint32_t ftt) {

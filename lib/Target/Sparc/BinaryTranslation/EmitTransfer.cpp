@@ -6,7 +6,11 @@
 // in the layout of the host flags; a branch reads the flags it needs out of
 // that word with shifts and masks into host registers, combines them into
 // one 0/1 value and tests it: loading the word into the host flags register
-// instead (popf) costs more than the rest of a short loop together.
+// instead (popf) costs more than the rest of a short loop together. A
+// condition of one flag tests its bit in memory. A branch right after the
+// instruction that set icc, with the host flags still as it stored them,
+// tests the host flags themselves: the host operations define CF, ZF, SF
+// and OF as SPARC defines C, Z, N and V.
 //
 // call and jmpl write their own address to the link register as pcBaseReg
 // plus the page offset; jmpl forms its target before rd is written, and a
@@ -95,6 +99,37 @@ x86::Gp emitConditionValue(Runtime &runtime, unsigned cond) {
   }
 }
 
+/// The bit of HostFlags that condition \p cond & 7 tests alone, or 0.
+uint32_t singleFlagMask(unsigned cond) {
+  switch (cond & 7) {
+  case 1:
+    return 1u << FlagZ;
+  case 5:
+    return 1u << FlagC;
+  case 6:
+    return 1u << FlagN;
+  case 7:
+    return 1u << FlagV;
+  default:
+    return 0;
+  }
+}
+
+/// Jumps to \p notTaken when the branch of condition \p cond is not taken,
+/// by the host flags.
+void emitJumpOnHostFlags(x86::Assembler &as, unsigned cond, Label notTaken) {
+  // The host condition that is the truth of cond & 7 (0, ba and bn, never
+  // comes here).
+  static const x86::CondCode truth[8] = {
+      x86::CondCode::kO,  x86::CondCode::kE,  x86::CondCode::kLE,
+      x86::CondCode::kL,  x86::CondCode::kBE, x86::CondCode::kB,
+      x86::CondCode::kS,  x86::CondCode::kO};
+  x86::CondCode c = truth[cond & 7];
+  if (!(cond & 8))
+    c = x86::negateCond(c);
+  as.j(c, notTaken);
+}
+
 void emitBranch(Runtime &runtime, InstructionState &state) {
   x86::Assembler &as = runtime.assembler;
   state.instrLabel = as.newLabel();
@@ -107,12 +142,24 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
   } else if (state.info->has(II_Never)) {
     runtime.fallThrough(state);
   } else {
-    x86::Gp value = emitConditionValue(runtime, cond);
-    as.cmp(value, Imm(0));
-    if (cond & 8)
-      as.jne(notTaken);
-    else
-      as.je(notTaken);
+    bool live = runtime.liveFlagsInstr >= 0 &&
+                uint64_t(runtime.liveFlagsInstr) + 1 == state.instrIndex;
+    if (live) {
+      emitJumpOnHostFlags(as, cond, notTaken);
+    } else if (uint32_t mask = singleFlagMask(cond)) {
+      as.test(hostFlags(runtime).cloneResized(4), Imm(mask));
+      if (cond & 8)
+        as.jne(notTaken);
+      else
+        as.je(notTaken);
+    } else {
+      x86::Gp value = emitConditionValue(runtime, cond);
+      as.cmp(value, Imm(0));
+      if (cond & 8)
+        as.jne(notTaken);
+      else
+        as.je(notTaken);
+    }
     runtime.branchRelative(state, displacementOf(state));
     as.jmp(end);
     as.bind(notTaken);

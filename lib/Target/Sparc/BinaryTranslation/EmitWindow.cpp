@@ -86,6 +86,7 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   as.lea(row, x86::ptr(runtime.regalloc.cpuReg, row, 0,
                        int32_t(offsetof(cpu_t, gpr_map))));
   as.mov(cpuField(runtime, offsetof(cpu_t, gpr_map_win), 8), row);
+  as.mov(runtime.regalloc.windowMapReg, row);
   target.emitGprStore(rdField(w), s);
   ra.resetVirtualRegisters();
 }

@@ -3,8 +3,10 @@
 // Translated code keeps no guest register in a host register between two
 // instructions, so every read and write goes to cpu_t through cpuReg and
 // nothing is ever written back at block ends or calls. A windowed register
-// is reached through gpr_map_win, loaded at run time: after a save or a
-// restore in the same block the next access sees the new window.
+// is reached through the window map, which windowMapReg holds for the
+// block: the prologue loads it from gpr_map_win, and so do a save or a
+// restore and every return from a call out, so that the next access sees
+// the window that is current then.
 //
 // In the record a pair is two adjacent words, register n at the lower
 // address, which a little-endian quadword load puts in the low half; the
@@ -41,10 +43,8 @@ int32_t fprOffset(unsigned n) {
 
 /// rax = the address of windowed register \p n in the current window.
 void loadWindowedAddress(Runtime &runtime, unsigned n) {
-  x86::Assembler &as = runtime.assembler;
-  as.mov(x86::rax, x86::qword_ptr(runtime.regalloc.cpuReg,
-                                  int32_t(offsetof(cpu_t, gpr_map_win))));
-  as.mov(x86::rax, x86::qword_ptr(x86::rax, int32_t(8 * n)));
+  runtime.assembler.mov(
+      x86::rax, x86::qword_ptr(runtime.regalloc.windowMapReg, int32_t(8 * n)));
 }
 
 x86::Mem withSize(const x86::Mem &m, uint32_t bytes) {
@@ -54,6 +54,13 @@ x86::Mem withSize(const x86::Mem &m, uint32_t bytes) {
 }
 
 } // namespace
+
+void BTTargetInfo::emitWindowMapLoad() {
+  runtime.windowMapHeld = true;
+  runtime.assembler.mov(runtime.regalloc.windowMapReg,
+                        x86::qword_ptr(runtime.regalloc.cpuReg,
+                                       int32_t(offsetof(cpu_t, gpr_map_win))));
+}
 
 //===-- Integer registers, 32 bits ----------------------------------------===//
 

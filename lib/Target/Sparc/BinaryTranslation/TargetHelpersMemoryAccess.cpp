@@ -6,8 +6,11 @@
 // page data directly (big-endian target words held as host-order words: a
 // byte at offset XOR 3, a halfword at offset XOR 2, a doubleword with its
 // halves swapped); a miss calls the processor model, which walks the MMU,
-// refills the ATC and raises the traps. rdx is borrowed around the fast
-// path with a push and a pop on both of its ways out.
+// refills the ATC and raises the traps. The fast path works in rax and
+// rcx, which no load or store keeps a value in: rax the entry's offset in
+// the set (the index times 48, from the page number shifted so that it
+// comes out times 16) and then the page data, rcx the tag and then the
+// offset in the page.
 //
 //===----------------------------------------------------------------------===//
 
@@ -113,36 +116,38 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                        : offsetof(vorn_ATC, readEntries);
   bool counting = runtime.countAtcHitsAndMisses;
 
-  emitHashAddress(address);
+  VORN_ASSERT(address.id() != x86::Gp::kIdCx &&
+                  (constant || reg.id() != x86::Gp::kIdCx),
+              "rcx is the access's scratch");
+  a.mov(x86::eax, address.r32());
+  a.shr(x86::eax, 12 - 4);
+  a.and_(x86::eax, int32_t((AtcEntries - 1) << 4));
   a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
-  a.shl(x86::rax, 4);
-  a.add(x86::rax, x86::rsi);
-  a.add(x86::rax, int32_t(table));
-  a.push(x86::rdx);
-  a.mov(x86::edx, address.r32());
-  a.and_(x86::edx, int32_t(tagMask(size)));
-  a.cmp(x86::edx, x86::dword_ptr(x86::rax, offsetof(vorn_AtcEntry, Tag)));
+  a.mov(x86::ecx, address.r32());
+  a.and_(x86::ecx, int32_t(tagMask(size)));
+  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
+                                 int32_t(table + offsetof(vorn_AtcEntry, Tag))));
   a.jne(miss);
   if (counting)
     emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));
-  a.mov(x86::edx, address.r32());
-  a.and_(x86::edx, 0xfff);
+  a.mov(x86::ecx, address.r32());
+  a.and_(x86::ecx, 0xfff);
   if (byteOffsetXor(size))
-    a.xor_(x86::edx, int32_t(byteOffsetXor(size)));
-  a.mov(x86::rax, x86::qword_ptr(x86::rax, offsetof(vorn_AtcEntry, PageData)));
-  x86::Mem cell = x86::ptr(x86::rax, x86::rdx, 0, 0, regSizeBytes(size));
+    a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
+  a.mov(x86::rax,
+        x86::qword_ptr(x86::rsi, x86::rax, 0,
+                       int32_t(table + offsetof(vorn_AtcEntry, PageData))));
+  x86::Mem cell = x86::ptr(x86::rax, x86::rcx, 0, 0, regSizeBytes(size));
   if (!store)
     a.mov(ra.pregs[reg.id()].registers[size], cell);
   else if (constant)
     a.mov(cell, *constant);
   else
     a.mov(cell, ra.pregs[reg.id()].registers[size]);
-  a.pop(x86::rdx);
   a.jmp(done);
 
   a.bind(miss);
-  a.pop(x86::rdx);
   if (counting)
     emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteMisses)
                     : offsetof(vorn_ExecutionStatistics, AtcReadMisses));
@@ -256,32 +261,30 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   Label miss = a.newLabel(), done = a.newLabel();
   bool counting = runtime.countAtcHitsAndMisses;
 
+  // Called at exits only, where rcx holds nothing: it takes the tag and
+  // then the slot's offset, (address & 0xffc) * 4.
+  VORN_ASSERT(address.id() != x86::Gp::kIdCx, "rcx is the lookup's scratch");
   a.mov(x86::r8d, address.r32());
   a.mov(x86::eax, address.r32());
-  a.shr(x86::eax, 12);
-  a.and_(x86::eax, int32_t(AtcEntries - 1));
+  a.shr(x86::eax, 12 - 4);
+  a.and_(x86::eax, int32_t((AtcEntries - 1) << 4));
   a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
-  a.shl(x86::rax, 4);
-  a.push(x86::rdx);
-  a.mov(x86::edx, x86::r8d);
-  a.and_(x86::edx, int32_t(0xfffff000u));
-  a.cmp(x86::edx, x86::dword_ptr(x86::rsi, x86::rax, 0,
+  a.mov(x86::ecx, x86::r8d);
+  a.and_(x86::ecx, int32_t(0xfffff000u));
+  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
                                  offsetof(vorn_AtcEntry, Tag)));
   a.jne(miss);
   if (counting)
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchHits));
-  a.mov(x86::edx, x86::r8d);
-  a.shr(x86::edx, 2);
-  a.and_(x86::edx, 1023);
-  a.shl(x86::rdx, 4);
-  a.add(x86::rdx, x86::qword_ptr(x86::rsi, x86::rax, 0,
+  a.mov(x86::ecx, x86::r8d);
+  a.and_(x86::ecx, 0xffc);
+  a.shl(x86::ecx, 2);
+  a.add(x86::rcx, x86::qword_ptr(x86::rsi, x86::rax, 0,
                                  offsetof(vorn_AtcEntry, IR)));
-  a.mov(out64, x86::rdx);
-  a.pop(x86::rdx);
+  a.mov(out64, x86::rcx);
   a.jmp(done);
 
   a.bind(miss);
-  a.pop(x86::rdx);
   if (counting)
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchMisses));
   runtime.spillBeforeCall(liveRegs | kR8);

@@ -50,6 +50,7 @@ void HostCodeHarness::begin() {
   a.sub(x86::rsp, 512);
   a.mov(x86::rax, Imm(&Pinned[4]));
   a.mov(x86::qword_ptr(x86::rax), x86::rsp);
+  runtime.target.emitWindowMapLoad();
 }
 
 uint64_t HostCodeHarness::run(x86::Gp result) {

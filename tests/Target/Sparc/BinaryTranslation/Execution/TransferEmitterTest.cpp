@@ -89,6 +89,58 @@ TEST_F(TransferEmitter, EveryConditionAgainstEveryIcc) {
     }
 }
 
+TEST_F(TransferEmitter, ABranchRightAfterItsCcInstructionTakesTheIccItSet) {
+  // addcc, subcc and andcc %g1, %g4, %g0, then the branch and its delay
+  // slot; the icc the architecture gives each pair of operands.
+  struct Op {
+    uint32_t word;
+    unsigned (*icc)(uint32_t, uint32_t);
+  };
+  const Op ops[] = {
+      {0x80804004,
+       [](uint32_t a, uint32_t b) {
+         uint32_t r = a + b;
+         bool v = (~(a ^ b) & (a ^ r)) >> 31;
+         return (r >> 31) << 3 | unsigned(r == 0) << 2 | unsigned(v) << 1 |
+                unsigned(r < a);
+       }},
+      {0x80a04004,
+       [](uint32_t a, uint32_t b) {
+         uint32_t r = a - b;
+         bool v = ((a ^ b) & (a ^ r)) >> 31;
+         return (r >> 31) << 3 | unsigned(r == 0) << 2 | unsigned(v) << 1 |
+                unsigned(a < b);
+       }},
+      {0x80884004,
+       [](uint32_t a, uint32_t b) {
+         uint32_t r = a & b;
+         return (r >> 31) << 3 | unsigned(r == 0) << 2;
+       }},
+  };
+  const uint32_t pairs[][2] = {{0, 0},          {1, 1},
+                               {0x7fffffff, 1}, {0xffffffff, 1},
+                               {0x80000000, 0x80000000},
+                               {0xffffffff, 0xffffffff},
+                               {1, 2},          {0x80000000, 1}};
+  for (const Op &op : ops)
+    for (const auto &pair : pairs)
+      for (unsigned cond = 0; cond < 16; ++cond) {
+        SCOPED_TRACE(testing::Message() << std::hex << op.word << " " << pair[0]
+                                        << " " << pair[1] << " cond " << cond);
+        __emu_setgpr(Cpu, 1, pair[0]);
+        __emu_setgpr(Cpu, 4, pair[1]);
+        __emu_setgpr(Cpu, 2, 0);
+        setIcc(0);
+        unsigned nzvc = op.icc(pair[0], pair[1]);
+        Outcome out = runBlock({op.word, branch(cond, false, 3), IncG2});
+        EXPECT_EQ(out.Trap, NoTrap);
+        bool t = taken(cond, nzvc);
+        EXPECT_EQ(Cpu->pc, t ? CodePage + 16 : CodePage + 12);
+        EXPECT_EQ(reg(2), 1u);
+        EXPECT_EQ(sparc::hostFlagsToIcc(Cpu->Super.HostFlags) >> 20, nzvc);
+      }
+}
+
 TEST_F(TransferEmitter, HostFlagBitsBesideIccDecideNothing) {
   // Parity, auxiliary carry, the direction flag and the bits above the low
   // word, as a captured host flags image may hold them.
