@@ -359,7 +359,7 @@ void Runtime::installBlock(InstructionState &state,
       }
       if (!lastBranch->has(II_Always)) {
         CodeFragment *next = fragments->findFragment(cpuId, f);
-        if (!next) {
+        if (!next || !next->Code.Data) {
           next = fragments->reserveFragment(cpuId, f);
           if (chainAllowed)
             fragment->setNotTakenTargetFrag(next);

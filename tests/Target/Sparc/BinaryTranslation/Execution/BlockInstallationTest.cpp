@@ -170,6 +170,27 @@ TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
   EXPECT_EQ(Cpu->pc, Branch + 8);
 }
 
+TEST_F(BlockInstallation, AFallThroughReservedEarlierIsPatchedWhenItArrives) {
+  // Another block (a call's return point, say) reserved the fall-through
+  // before this block was made: the block still waits for it.
+  Rt->fragments->reserveFragment(int(Cpu->Super.CPUId), Branch + 8);
+  emugen::InstructionInfo bne = recordWith(Bne, emitBranchOnG2);
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments},
+                              {Bne, &bne},
+                              {AddG1, &Increments}}));
+  memory::CodeFragment *source = fragment(Block);
+  ASSERT_NE(source->NotTakenTarget, nullptr);
+  EXPECT_EQ(source->NotTakenTarget->PA, Branch + 8);
+
+  ASSERT_TRUE(install(Branch + 8, {{AddG1, &Marks}}));
+  EXPECT_EQ(*source->NotTakenPatchSite,
+            uint64_t(uintptr_t(fragment(Branch + 8)->Code.Data)));
+  Cpu->g[2] = 0;
+  runFrom(Block);
+  EXPECT_EQ(Cpu->g[3], 7u) << "ran on into the fall-through's code";
+  EXPECT_EQ(Cpu->pc, Branch + 12);
+}
+
 TEST_F(BlockInstallation, ATargetWithCodeIsLinkedAtOnce) {
   ASSERT_TRUE(install(Target, {{AddG1, &Marks}}));
   emugen::InstructionInfo bne = recordWith(Bne, emitBranchOnG2);
