@@ -4,8 +4,11 @@
 //   - translation cost: host time per block and per instruction of
 //     translating a 20-instruction block of integer code again and again
 //     (its fragment cleared between rounds);
-//   - MIPS of the integer loop of the interpreter benchmark with
-//     translation on (threshold 16) and off, in the same run;
+//   - MIPS of three loops with translation on (threshold 16) and off, in
+//     the same run: the integer loop of the interpreter benchmark, a
+//     floating-point loop (single and double adds, multiplies, a divide and
+//     conversions on finite values) and a load/store loop (every width,
+//     signed and unsigned, on one data page, so every access hits the ATC);
 //   - the run time's own share, with a stand-in emitter (one host add per
 //     instruction): the cost of making and installing a block of 20, and
 //     the MIPS of such a block chained to itself (prologue, event check and
@@ -102,6 +105,31 @@ const std::vector<std::string> IntegerLoop = {
     "add %o2, 1, %o2",     "subcc %o2, %g0, %g0", "bne -5",
     "xor %o1, %o2, %o3"};
 
+// Single and double arithmetic on 1.0 and 0.5 (floating-point translation
+// switched on), which stay finite and
+// normal: the host's results are the SPARC ones without a routine.
+const std::vector<std::string> FloatLoop = {
+    "sethi 0x100040, %o0", "sethi 0xfe000, %o3", // 1.0f
+    "st %o3, [ %o0 + 0 ]", "sethi 0xfc000, %o3", // 0.5f
+    "st %o3, [ %o0 + 4 ]", "ld [ %o0 + 0 ], %f0", "ld [ %o0 + 4 ], %f1",
+    "fstod %f0, %f6", "fstod %f1, %f8", "or %g0, 0, %o2",
+    // The loop starts with an integer form: the target of a branch to a
+    // floating-point form gets no profile counter.
+    "add %o2, 1, %o2", "fadds %f0, %f1, %f2", "fmuls %f2, %f1, %f3",
+    "fsubs %f3, %f1, %f4", "faddd %f6, %f8, %f10", "fmuld %f10, %f8, %f12",
+    "fdivd %f12, %f6, %f14", "fdtos %f14, %f5", "subcc %o2, %g0, %g0", "bne -9",
+    "fmovs %f5, %f16"};
+
+// Words, halfwords, bytes and a doubleword loaded and stored on the data
+// page; the ATC holds that page from the first iteration on.
+const std::vector<std::string> MemoryLoop = {
+    "sethi 0x100040, %o0", "or %g0, 0, %o2",
+    "ld [ %o0 + 0 ], %o1",   "add %o1, 1, %o1",     "st %o1, [ %o0 + 0 ]",
+    "lduh [ %o0 + 2 ], %o3", "sth %o3, [ %o0 + 6 ]", "ldsb [ %o0 + 3 ], %o4",
+    "stb %o4, [ %o0 + 9 ]",  "ldd [ %o0 + 0 ], %o4", "std %o4, [ %o0 + 16 ]",
+    "ldub [ %o0 + 17 ], %o3", "add %o2, 1, %o2",    "subcc %o2, %g0, %g0",
+    "bne -12",               "ldsh [ %o0 + 18 ], %o3"};
+
 void translationCost() {
   Machine m;
   std::vector<std::string> block;
@@ -133,17 +161,21 @@ void translationCost() {
               static_cast<unsigned long long>(took));
 }
 
-double integerLoop(bool translated) {
+double loopMips(const char *name, const std::vector<std::string> &loop,
+                bool translated) {
   Machine m;
   vorn_BinaryTranslationControlIface *bt =
       static_cast<vorn_BinaryTranslationControlIface *>(vorn_getInterface(
           &m.Cpu->Super.Super.Super, "BinaryTranslationIface", 0));
   if (bt && !translated)
     bt->disableBinaryTranslator(m.Cpu);
+  // Floating-point forms are translated only when switched on, as
+  // "enable-floating-point-translation" does.
+  m.runtime().noFloatingPoint = false;
   // The loop is entered by falling into it, not by a call: its backward
   // branch's target is the only place a counter can make it hot.
   m.Cpu->ProfileOnPageBranchTargets = 1;
-  m.load(Base, IntegerLoop);
+  m.load(Base, loop);
   m.start(Base);
   vorn::cpu::step(m.Cpu, 100000); // warm: decode, profile, translate
   const uint64_t n = 200000000;
@@ -155,9 +187,9 @@ double integerLoop(bool translated) {
   uint32_t word = 0;
   vorn_memoryReadPhys32(m.Ms, 0x40010000, &word);
   double mips = double(m.steps() - before) / s / 1e6;
-  std::printf("integer loop, translation %s: %.0f MIPS (%lld steps in %.3f s, "
+  std::printf("%s loop, translation %s: %.0f MIPS (%lld steps in %.3f s, "
               "exit %d, counter %u, %llu blocks translated)\n",
-              translated ? "on" : "off", mips,
+              name, translated ? "on" : "off", mips,
               static_cast<long long>(m.steps() - before), s, int(r), word,
               static_cast<unsigned long long>(
                   m.Cpu->Super.Stats.GeneratedBlocks));
@@ -259,7 +291,11 @@ int main() {
   vorn::sparc::leon5::registerClass();
   translationCost();
   runtimeShare();
-  integerLoop(false);
-  integerLoop(true);
+  loopMips("integer", IntegerLoop, false);
+  loopMips("integer", IntegerLoop, true);
+  loopMips("floating-point", FloatLoop, false);
+  loopMips("floating-point", FloatLoop, true);
+  loopMips("load/store", MemoryLoop, false);
+  loopMips("load/store", MemoryLoop, true);
   return 0;
 }

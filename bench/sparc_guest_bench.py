@@ -11,9 +11,15 @@ each side's peak memory; --translation on or off runs only that side.
     bench/sparc_guest_bench.py BUILD_DIR [--runs N] [--core C]
                                [--guests a,b,...] [--host-insns] [--no-qemu]
                                [--translation on|off|both]
+                               [--on-page-profiling]
 
 The ratios are wall time over wall time: "on/Q" translated over QEMU,
 "off/Q" interpreted over QEMU, "on/off" translated over interpreted.
+
+--on-page-profiling makes the translated side also count the targets of
+branches within a page (cpu0.enable-on-page-branch-profiling), so that a
+loop entered by falling into it becomes hot; by default only call targets,
+branches to other pages and jumps are counted.
 
 --host-insns adds host instructions per guest instruction, as the
 difference between two images of a guest with different iteration counts
@@ -44,7 +50,7 @@ run obj=cpu0
 
 
 class Runner:
-    def __init__(self, build, core):
+    def __init__(self, build, core, onPage=False):
         self.vorn = os.path.join(build, "bin", "vorn")
         self.board = os.path.join(build, "share", "vorn", "sysconfig",
                                   "leon3.vorn")
@@ -54,6 +60,7 @@ class Runner:
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith("VORN_")}
         self.env["HOME"] = self.home
+        self.onPage = onPage
 
     def image(self, guest, variant=""):
         """The benchmark image, or its "short" or "profile" variant."""
@@ -67,6 +74,9 @@ class Runner:
         not translated."""
         scripts = [] if translated else [self.script("interpreted.vorn",
                                                      "disable-binary-translation\n")]
+        if translated and self.onPage:
+            scripts.append(self.script(
+                "on-page.vorn", "cpu0.enable-on-page-branch-profiling\n"))
         scripts.append(self.script("run.vorn", RUN_SCRIPT))
         return ([self.vorn, "--no-color", "-D", "image=" + image, self.board] +
                 scripts +
@@ -192,9 +202,13 @@ def main():
                         default="both",
                         help="vorn with hot code translated, with the "
                         "interpreter alone, or both (both)")
+    parser.add_argument("--on-page-profiling", action="store_true",
+                        help="translated runs also profile the targets of "
+                        "branches within a page")
     args = parser.parse_args()
 
-    runner = Runner(os.path.abspath(args.build), args.core)
+    runner = Runner(os.path.abspath(args.build), args.core,
+                    args.on_page_profiling)
     if not os.path.exists(os.path.join(os.path.dirname(runner.vorn), "..",
                                        "lib", "libVORNLeon3.so")):
         sys.exit("no LEON3 processor plug-in in the build tree")
@@ -276,6 +290,8 @@ def main():
         print(f"{row}  {'; '.join(checks)}", flush=True)
     print(f"best of {args.runs} runs on core {args.core}"
           + (", alternating with QEMU" if qemu else "")
+          + (", on-page branch targets profiled" if args.on_page_profiling
+             else "")
           + "; vorn peak memory " + ", ".join(
               f"{peak[t] / 1024:.1f} MiB translation {names[t]}"
               for t in sides)
