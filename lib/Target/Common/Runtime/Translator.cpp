@@ -2,7 +2,9 @@
 //
 // The code holder is reused for every block: by default a soft reset keeps
 // its memory. It is initialised without a base address; block translation
-// relocates the flattened code to the address of its code fragment.
+// relocates the flattened code to the address of its code fragment. Each
+// reset also opens the cold section, which flattening lays out after the
+// block's code.
 //
 //===----------------------------------------------------------------------===//
 
@@ -38,6 +40,11 @@ void Runtime::reset() {
   code.setErrorHandler(&errorHandler);
   assembler.setErrorHandler(&errorHandler);
   code.attach(&assembler);
+  coldSection = nullptr;
+  error = code.newSection(&coldSection, ".cold", SIZE_MAX,
+                          SectionFlags::kExecutable, 16);
+  if (error != kErrorOk)
+    errorHandler.handleError(error, DebugUtils::errorAsString(error), nullptr);
   regalloc.reset();
   liveFlagsInstr = -1;
   windowMapHeld = false;

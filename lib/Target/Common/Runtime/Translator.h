@@ -149,6 +149,9 @@ public:
   /// Whether the code being emitted holds the window map in windowMapReg
   /// (set by its load): a call out then loads it again.
   bool windowMapHeld = false;
+  /// The section after the block's code (and its exit slots) that holds
+  /// the paths taken rarely, so that the usual path runs straight on.
+  asmjit::Section *coldSection = nullptr;
   bool hardCodeReset = false;
   bool logBlockEntries = false;
   bool logTranslation = false;

@@ -10,7 +10,8 @@
 // rcx, which no load or store keeps a value in: rax the entry's offset in
 // the set (the index times 48, from the page number shifted so that it
 // comes out times 16) and then the page data, rcx the tag and then the
-// offset in the page.
+// offset in the page. The miss path lies in the block's cold section, so
+// that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -145,7 +146,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.mov(cell, *constant);
   else
     a.mov(cell, ra.pregs[reg.id()].registers[size]);
-  a.jmp(done);
+  Section *hot = a.currentSection();
+  a.section(runtime.coldSection);
 
   a.bind(miss);
   if (counting)
@@ -165,6 +167,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   runtime.restoreAfterCall(liveRegs);
   if (!store)
     emitLoadResult(size, reg);
+  a.jmp(done);
+  a.section(hot);
   a.bind(done);
 }
 
