@@ -284,6 +284,13 @@ GdbCpu *GdbServer::getCpu(int Index) {
   return isCpuAvailable(Index) ? Cpus[Index].get() : nullptr;
 }
 
+int GdbServer::cpuIndexOfObject(const void *Obj) const {
+  for (size_t I = 0; Obj && I < Cpus.size(); ++I)
+    if (Cpus[I] && Cpus[I]->object() == Obj)
+      return static_cast<int>(I);
+  return -1;
+}
+
 void GdbServer::setCpuMask(uint64_t Mask) {
   CpuMask = Mask;
   invalidateThreadMappingCache();

@@ -59,6 +59,14 @@ void watchpointEvent(void *Server, vorn_Object *, void *Info) {
 const char *const WatchNotifications[] = {"vorn.watchpointRead",
                                           "vorn.watchpointWrite"};
 
+/// A processor halted on a trap taken with traps disabled.
+constexpr const char *ErrorModeNotification = "vorn.cpuErrorMode";
+
+void errorModeEvent(void *Server, vorn_Object *Source, void *) {
+  auto *S = static_cast<GdbServer *>(Server);
+  S->processorHalted(S->cpuIndexOfObject(Source));
+}
+
 void closeSocket(int &Fd) {
   if (Fd >= 0) {
     ::shutdown(Fd, SHUT_RDWR);
@@ -101,6 +109,8 @@ GdbServer::GdbServer(uint16_t Port, GdbListenScope Scope) : Port(Port) {
     this->Port = ntohs(Address.sin_port);
   for (const char *Name : WatchNotifications)
     vorn_subscribeNotification(Name, nullptr, this, watchpointEvent);
+  vorn_subscribeNotification(ErrorModeNotification, nullptr, this,
+                             errorModeEvent);
   Subscribed = true;
   LogCommands = vorn_configGetBool("gdb/log-commands", false) ||
                 std::getenv("VORN_GDB_SERVER_LOG_COMMANDS") != nullptr;
@@ -123,9 +133,12 @@ GdbServer::~GdbServer() {
   for (int &Fd : WatcherWake)
     if (Fd >= 0)
       ::close(Fd);
-  if (Subscribed)
+  if (Subscribed) {
     for (const char *Name : WatchNotifications)
       vorn_unsubscribeNotificationArg(Name, nullptr, watchpointEvent, this);
+    vorn_unsubscribeNotificationArg(ErrorModeNotification, nullptr,
+                                    errorModeEvent, this);
+  }
 }
 
 int GdbServer::waitForConnection() {

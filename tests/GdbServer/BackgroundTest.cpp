@@ -13,10 +13,16 @@ using test::FakeCpu;
 
 /// A client of a background server on a loopback port.
 struct BackgroundClient {
-  BackgroundClient() : Server(std::make_unique<GdbServer>(0)) {
-    auto Cpu = std::make_unique<FakeCpu>();
-    Fake = Cpu.get();
-    Server->addCpu(0, std::move(Cpu));
+  /// Serves CpuCount fake processors, the first of them in Fake.
+  explicit BackgroundClient(int CpuCount = 1, uint64_t Mask = ~uint64_t(0))
+      : Server(std::make_unique<GdbServer>(0)) {
+    for (int I = 0; I < CpuCount; ++I) {
+      auto Cpu = std::make_unique<FakeCpu>();
+      Fakes.push_back(Cpu.get());
+      Server->addCpu(I, std::move(Cpu));
+    }
+    Fake = Fakes.front();
+    Server->setCpuMask(Mask);
     Server->startServer();
     Server->startServer();
     Fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -44,6 +50,7 @@ struct BackgroundClient {
     return Connection::payloadOf(receive());
   }
   std::unique_ptr<GdbServer> Server;
+  std::vector<FakeCpu *> Fakes;
   FakeCpu *Fake = nullptr;
   int Fd = -1;
 };
@@ -105,6 +112,82 @@ TEST(GdbBackground, InterruptIsAnsweredAfterTheStop) {
   C.Server->stopped();
   EXPECT_EQ(C.receive(), "$S05#b8");
   EXPECT_EQ(C.request("p1"), "00000000");
+}
+
+TEST(GdbBackground, AHaltWhileGdbWaitsIsReportedAtTheStop) {
+  BackgroundClient C(2);
+  EXPECT_EQ(C.request("?"), "S05");
+  C.send(gdb::generatePacketForData("c"));
+  EXPECT_EQ(C.receive(), "+");
+  // The next packet is read once the continue is done with.
+  EXPECT_EQ(C.request("?"), "S05");
+  C.Server->processorHalted(1);
+  EXPECT_EQ(C.receive(100), "");
+  // The scheduler's stop names the halted processor, once.
+  C.Server->stopped();
+  EXPECT_EQ(C.receive(), gdb::generatePacketForData("T05thread:0002;"));
+  EXPECT_EQ(C.Server->currentCpuField(), 1);
+  C.Server->stopped();
+  EXPECT_EQ(C.receive(100), "");
+}
+
+TEST(GdbBackground, OnlyAHaltGdbWaitsForIsReported) {
+  // A halt while GDB holds the target, of a processor GDB does not see,
+  // or of one not served, asks for no stop: a later stop is the plain one.
+  struct Case {
+    const char *Name;
+    bool Continued;
+    uint64_t Mask;
+    int Halted;
+    const char *Reply;
+  } Cases[] = {
+      {"held", false, ~uint64_t(0), 0, ""},
+      {"masked out", true, 2, 0, "S05"},
+      {"not served", true, ~uint64_t(0), 5, "S05"},
+      {"running", true, ~uint64_t(0), 0, "T05thread:0001;"},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Name);
+    BackgroundClient C(2, K.Mask);
+    EXPECT_EQ(C.request("?"), "S05");
+    if (K.Continued) {
+      C.send(gdb::generatePacketForData("c"));
+      EXPECT_EQ(C.receive(), "+");
+      EXPECT_EQ(C.request("?"), "S05");
+    }
+    C.Server->processorHalted(K.Halted);
+    C.Server->stopped();
+    EXPECT_EQ(C.receive(),
+              *K.Reply ? gdb::generatePacketForData(K.Reply) : std::string());
+  }
+}
+
+TEST(GdbBackground, AContinueOfAHaltedProcessorIsAnsweredAtOnce) {
+  // "Hc" with one thread resumes that processor alone, so only its halt
+  // counts; otherwise any processor GDB sees.
+  struct Case {
+    const char *Hc;
+    uint64_t Mask;
+    const char *Reply;
+  } Cases[] = {
+      {"Hc0", ~uint64_t(0), "T05thread:0002;"},
+      {"Hc-1", ~uint64_t(0), "T05thread:0002;"},
+      {"Hc2", ~uint64_t(0), "T05thread:0002;"},
+      {"Hc1", ~uint64_t(0), ""},
+      {"Hc0", 1, ""},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(std::string(K.Hc) + " mask " + std::to_string(K.Mask));
+    BackgroundClient C(2, K.Mask);
+    C.Fakes[1]->Alive = false;
+    EXPECT_EQ(C.request(K.Hc), "OK");
+    C.send(gdb::generatePacketForData("c"));
+    std::string Reply = *K.Reply ? gdb::generatePacketForData(K.Reply) : "";
+    EXPECT_EQ(C.receive(), "+" + Reply);
+    EXPECT_EQ(C.request("?"), "S05");
+    // Answered at once, nothing is resumed.
+    EXPECT_EQ(C.Fake->WakeUps, *K.Reply ? 0 : 1);
+  }
 }
 
 TEST(GdbBackground, StopServerEndsAThreadWaitingForAStop) {

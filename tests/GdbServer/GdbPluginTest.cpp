@@ -378,5 +378,47 @@ TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
   ::close(Fd);
 }
 
+TEST_F(GdbPluginTest, AProcessorEnteringErrorModeStopsTheContinue) {
+  // Published by the processors before the server is made, as in a system.
+  int64_t ErrorMode[2];
+  for (int I = 0; I < 2; ++I)
+    ErrorMode[I] =
+        vorn_publishNotification("vorn.cpuErrorMode", Cpus[I]->obj());
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  int Fd = connectTo(Port);
+  auto Send = [&](const char *Payload) {
+    std::string Frame = gdb::generatePacketForData(Payload);
+    ASSERT_EQ(::write(Fd, Frame.data(), Frame.size()),
+              static_cast<ssize_t>(Frame.size()));
+  };
+  const std::string Status = gdb::generatePacketForData("S05");
+  Send("?");
+  EXPECT_EQ(test::receiveFrom(Fd, 500), "+" + Status);
+  // While GDB holds the target, a halt asks for no stop.
+  vorn_notify(ErrorMode[0], nullptr);
+  EXPECT_EQ(engine().debuggerStopRequested.load(), 0);
+  // "?" is read once the continue is done with.
+  Send("c");
+  Send("?");
+  EXPECT_EQ(test::receiveFrom(Fd, 500), "++" + Status);
+  // The processor's thread notifies; the scheduler stops at its quantum
+  // end and reports the stop.
+  vorn_notify(ErrorMode[1], nullptr);
+  EXPECT_EQ(engine().debuggerStopRequested.load(), 1);
+  table(Gdb).stopped(Gdb);
+  EXPECT_EQ(test::receiveFrom(Fd, 500),
+            gdb::generatePacketForData("T05thread:0002;"));
+  // Held, GDB gets no second report.
+  vorn_notify(ErrorMode[0], nullptr);
+  table(Gdb).stopped(Gdb);
+  EXPECT_EQ(test::receiveFrom(Fd, 200), "");
+  ::close(Fd);
+  vorn_disposeObject(Gdb);
+  // Gone, the server is no longer told.
+  vorn_notify(ErrorMode[0], nullptr);
+}
+
 } // namespace
 } // namespace vorn

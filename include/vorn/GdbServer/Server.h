@@ -91,7 +91,16 @@ public:
   void addScheduledCpus();
   /// Closes both sockets and joins the background thread.
   void stopServer();
+  /// The simulation holds for the debugger: releases a wait for the stop
+  /// GDB asked for with ^C, or else tells GDB that the target stopped when
+  /// it waits for that.
   void stopped();
+  /// The served processor Cpu (an index) has halted. While GDB waits for
+  /// the target to stop, the scheduler is asked to stop, and stopped()
+  /// tells GDB that this processor's thread stopped.
+  void processorHalted(int Cpu);
+  /// The index of the adapter of processor object Obj; -1 for none.
+  int cpuIndexOfObject(const void *Obj) const;
   bool debuggerConnected() const { return DebuggerConnected; }
   bool logCommands() const { return LogCommands; }
   void setLogCommands(bool On) { LogCommands = On; }
@@ -176,6 +185,9 @@ private:
   void closeSockets();
   int stepCpuId() const;
   void setResumeAddress(const std::string &Argument);
+  /// A halted processor among those a continue resumes (Only, or every
+  /// processor GDB sees for -1); -1 for none.
+  int haltedResumedCpu(int Only);
   void watchInterrupt();
 
   void writeAll(const char *Data, size_t Size);
@@ -219,6 +231,11 @@ private:
   std::mutex StopMutex;
   std::condition_variable StopCondition;
   bool WaitingForStop = false;
+  /// GDB has resumed the target in background mode and has had no stop
+  /// reply since; the stop replies may come from the scheduler's threads.
+  std::atomic<bool> AwaitingStop{false};
+  /// The processor whose halt asked the scheduler to stop; -1 for none.
+  std::atomic<int> HaltedCpu{-1};
   /// stopServer() ends a thread waiting for a stop.
   bool Stopping = false;
 };

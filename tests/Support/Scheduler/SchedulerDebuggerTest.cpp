@@ -135,6 +135,30 @@ TEST_F(SchedulerDebuggerTest, StopDuringARunHoldsAtTheNextQuantumEnd) {
   EXPECT_EQ(at + 20000, c->Super.Steps);
 }
 
+TEST_F(SchedulerDebuggerTest, StopAskedByAProcessorHoldsAtItsQuantumEnd) {
+  // A halting processor asks for the stop on its own thread, in the middle
+  // of its quantum; the others finish that quantum.
+  vorn_Clock *c = clock();
+  FakeCpu *p = cpu();
+  threads(2);
+  bind(0, c);
+  bind(1, p);
+  attach();
+  p->OnAdvance = [](FakeCpu *self) {
+    if (self->now() == 40000)
+      vorn_debuggerStop();
+  };
+
+  Runner run([] { vorn_run(); });
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Stops.load() == 1 && held(); }));
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, c->Super.Steps);
+  vorn_asyncStop();
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(1, Dbg.Stops.load());
+}
+
 TEST_F(SchedulerDebuggerTest, BreakpointHoldThenStepThenContinue) {
   FakeCpu *p = cpu();
   vorn_Clock *c = clock();

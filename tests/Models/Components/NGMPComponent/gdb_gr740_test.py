@@ -6,7 +6,9 @@ entry, and continues: processor 0 switches the others on, and the first
 of them to reach secondary() stops at the breakpoint there, reported as
 its own thread with its own index as the argument. Two more continues stop
 the other two there: processors in lockstep reach it in the same cycle,
-and GDB's step of one processor over it lets no other run past it.
+and GDB's step of one processor over it lets no other run past it. A
+fourth continue runs the guest to its end, where processor 0 halts: GDB
+is told that its thread stopped there, and told again at once by a fifth.
 
     gdb_gr740_test.py VORN GR740_SCRIPT SMP_ELF SPIN_ELF GDBWIRE_DIR
 """
@@ -50,7 +52,10 @@ commands += ["break secondary",
              "echo @@break2\\n", "continue",
              "echo @@break3\\n", "continue",
              "echo @@after\\n", "info threads",
-             "kill"]
+             "delete",
+             "echo @@end\\n", "continue",
+             "echo @@again\\n", "continue",
+             "echo @@done\\n", "kill"]
 args = [gdb, "-batch", "-nx"]
 for c in commands:
     args += ["-ex", c]
@@ -76,6 +81,10 @@ expected = [
     ("break", r"^Thread (\d) hit Breakpoint 1, secondary \(index=(\d)\)",
      "breakpoint"),
     ("after", r"^\s+1\s+Thread 1\s", "processor 0 still listed"),
+    ("end", r"^Thread 1 received signal SIGTRAP", "stop at the guest's end"),
+    ("end", r"^\d+\s+ta\s+0$", "processor 0 where it halted"),
+    ("again", r"^Thread 1 received signal SIGTRAP",
+     "stop of the halted target"),
 ]
 for section, pattern, label in expected:
     if not re.search(pattern, sections.get(section, ""), re.M):
@@ -99,9 +108,10 @@ if hit and not re.search(r"^\$\d+ = %s$" % hit.group(2),
                          sections.get("index", ""), re.M):
     failures.append("p index: %r" % sections.get("index", ""))
 
+out = ""
 for wait in (10, 20):
     try:
-        proc.communicate(timeout=wait)
+        out = proc.communicate(timeout=wait)[0].decode(errors="replace")
         break
     except subprocess.TimeoutExpired:
         proc.send_signal(signal.SIGINT)
@@ -109,6 +119,10 @@ else:
     proc.kill()
     proc.communicate()
     failures.append("vorn did not end")
+
+# The guest's last line: processor 0 ran main to its end before it halted.
+if "ldstub 00002710" not in out:
+    failures.append("the guest did not end: %r" % out)
 
 shutil.rmtree(home, ignore_errors=True)
 if failures:

@@ -9,7 +9,10 @@ breakpoint, steps one instruction, finishes, prints a global, then writes
 a loop of its own ("ba .") over the first instruction of bump, which has
 run once and which main calls again, continues into it and after ^C
 (SIGINT to GDB) finds the processor stopped there (on the branch or its
-delay slot).
+delay slot). With bump's code put back and the processor sent into bump
+again, a continue runs the guest to its end, where the processor halts:
+GDB is told the target stopped, and told again at once by one more
+continue.
 
     gdb_ut700_test.py VORN VORN_GDBSERVER UT700_SCRIPT ELF SPIN_ELF GDBWIRE_DIR
 """
@@ -44,10 +47,17 @@ def session(port):
         "echo @@print\\n", "p counter",
         "delete",
         "echo @@bump\\n", "p/x (unsigned)&bump",
+        "set var $bump0 = *(unsigned *)&bump",
+        "set var $bump1 = *((unsigned *)&bump + 1)",
         "set var *(unsigned *)&bump = 0x10800000",
         "set var *((unsigned *)&bump + 1) = 0x01000000",
         "echo @@interrupt\\n", "continue",
         "echo @@stopped\\n", "p/x $pc",
+        "set var *(unsigned *)&bump = $bump0",
+        "set var *((unsigned *)&bump + 1) = $bump1",
+        "set var $pc = bump", "set var $npc = bump + 4",
+        "echo @@end\\n", "continue",
+        "echo @@again\\n", "continue",
         "detach",
     ]
     args = [gdb, "-batch", "-nx"]
@@ -103,6 +113,9 @@ def check_session(what, sections, text):
         ("interrupt", r"received signal SIGTRAP", "^C"),
         ("stopped", r"^\$\d+ = 0x(%x|%x)$" % (loop, loop + 4),
          "stopped in the loop"),
+        ("end", r"received signal SIGTRAP", "stop at the guest's end"),
+        ("end", r"^\d+\s+ta\s+0$", "stopped where it halted"),
+        ("again", r"received signal SIGTRAP", "stop of the halted target"),
     ]
     before = len(failures)
     for section, pattern, label in expected:
@@ -136,7 +149,12 @@ def serve(args, port, what):
         return None
     sections, text = session(port)
     check_session(what, sections, text)
-    return finish(proc, what).decode(errors="replace")
+    out = finish(proc, what).decode(errors="replace")
+    # Served by a machine, time stops with the halt: the UART may still
+    # hold the line's last characters.
+    if "gdbprog do" not in out:
+        failures.append("%s: the guest did not end: %r" % (what, out))
+    return out
 
 
 port = free_port()
