@@ -159,7 +159,7 @@ public:
   void debuggerStop();
   void debuggerCont();
   /// Releases the hold for \p cpu alone: the other members stay where
-  /// they are until the next release of all.
+  /// they are until the next release of all, debugger step or detach.
   void debuggerContOnly(vorn_TimeSource *cpu);
   void debuggerStep(vorn_TimeSource *cpu, int steps);
   void stepDone();
