@@ -167,9 +167,11 @@ void GdbServer::contScheduler(std::string_view) {
       Cpu->wakeUp();
   // "Hc" naming one thread resumes that processor alone: GDB steps a thread
   // over a breakpoint that way, with the breakpoint taken out, and another
-  // processor must not run past it meanwhile.
-  if (ContCpu >= 0 && isCpuAvailable(ContCpu) && cpuInMask(ContCpu) &&
-      getThreadCount() > 1)
+  // processor must not run past it meanwhile. Without such an "Hc" (the
+  // processor chosen at the start is no choice of the client's), a
+  // continue resumes everything.
+  if (ContThreadChosen && ContCpu >= 0 && isCpuAvailable(ContCpu) &&
+      cpuInMask(ContCpu) && getThreadCount() > 1)
     return vorn_debuggerContOnly(
         static_cast<vorn_TimeSource *>(Cpus[ContCpu]->object()));
   vorn_debuggerCont();
