@@ -212,9 +212,10 @@ TEST_F(SchedulerDebuggerTest, ContinueOfOneProcessorLeavesTheOthersStopped) {
 }
 
 
-// After a continue of one processor alone, a step of another processor and
-// a detach each end the one-processor continue: the step is done, and the
-// detached simulation runs every processor on.
+// After a continue of one processor alone: a serial region moves no other
+// processor either; a step of another processor and a detach each end the
+// one-processor continue: the step is done, and the detached simulation
+// runs every processor on.
 class SchedulerContinueOfOneProcessorThen : public SchedulerDebuggerTest {
 protected:
   void TearDown() override {
@@ -253,6 +254,20 @@ TEST_F(SchedulerContinueOfOneProcessorThen, AStepOfAnotherProcessor) {
   vorn_debuggerStep(q->ts(), 1);
   ASSERT_TRUE(waitUntil([&] { return Dbg.Stepped.load() == 1 && held(); }));
   EXPECT_EQ(20001, q->now());
+  vorn_debuggerCont();
+  Run->join();
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, q->now());
+}
+
+TEST_F(SchedulerContinueOfOneProcessorThen, NoOtherProcessorMovesInASerialRegion) {
+  holdAfterContinueOfP();
+  engine().serialMode.store(1);
+  p->StopAt = 25000;
+  vorn_debuggerContOnly(p->ts());
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Breakpoints.load() == 3 && held(); }));
+  EXPECT_EQ(25000, p->now());
+  EXPECT_EQ(20000, q->now());
   vorn_debuggerCont();
   Run->join();
   EXPECT_EQ(60000, p->now());
