@@ -117,8 +117,8 @@ VORN_API void vorn_debuggerStop(void);
 /* Releases the hold. */
 VORN_API void vorn_debuggerCont(void);
 /* Releases the hold for the processor alone; the others stay held until
-   the next vorn_debuggerCont. A processor not bound to a group releases
-   all. */
+   the next vorn_debuggerCont, vorn_debuggerStep or detach. A processor not
+   bound to a group releases all. */
 VORN_API void vorn_debuggerContOnly(vorn_TimeSource *Cpu);
 /* The processor's group steps it Steps steps, calls the debugger's stepped
    and holds again. Nothing happens for a processor not bound to a group. */

@@ -202,9 +202,11 @@ int GdbServer::haltedResumedCpu(int Only) {
 void GdbServer::contScheduler(std::string_view) {
   // "Hc" naming one thread resumes that processor alone: GDB steps a thread
   // over a breakpoint that way, with the breakpoint taken out, and another
-  // processor must not run past it meanwhile.
-  int Only = ContCpu >= 0 && isCpuAvailable(ContCpu) && cpuInMask(ContCpu) &&
-                     getThreadCount() > 1
+  // processor must not run past it meanwhile. Without such an "Hc" (the
+  // processor chosen at the start is no choice of the client's), a
+  // continue resumes everything.
+  int Only = ContThreadChosen && ContCpu >= 0 && isCpuAvailable(ContCpu) &&
+                     cpuInMask(ContCpu) && getThreadCount() > 1
                  ? ContCpu
                  : -1;
   // A halted processor stays halted; the simulation stays held.

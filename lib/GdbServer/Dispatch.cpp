@@ -181,9 +181,13 @@ void GdbServer::setThread(std::string_view Packet) {
     return sendReply("E00");
   if (Thread <= 0) {
     *Field = -1;
+    if (Field == &ContCpu)
+      ContThreadChosen = false;
     return sendReply("OK");
   }
   *Field = threadIdToCpuId(static_cast<int>(Thread));
+  if (Field == &ContCpu)
+    ContThreadChosen = *Field >= 0;
   sendReply(*Field >= 0 ? "OK" : "E00");
 }
 

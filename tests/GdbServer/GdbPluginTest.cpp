@@ -420,5 +420,51 @@ TEST_F(GdbPluginTest, AProcessorEnteringErrorModeStopsTheContinue) {
   vorn_notify(ErrorMode[0], nullptr);
 }
 
+// "Hc" naming one thread makes c resume that processor alone (GDB's step
+// over a breakpoint); without one, or after "Hc" for all, c resumes all.
+TEST_F(GdbPluginTest, HcNamingOneThreadMakesContinueResumeItAlone) {
+  struct Case {
+    std::vector<const char *> Packets;
+    int Alone; ///< the processor resumed alone; -1 for all
+  } Cases[] = {
+      {{"c"}, -1},
+      {{"Hc2", "c"}, 1},
+      {{"Hc1", "c"}, 0},
+      {{"Hc2", "Hc-1", "c"}, -1},
+      {{"Hc2", "Hc0", "c"}, -1},
+      {{"Hc2", "Hc9", "c"}, 1}, // a refused thread changes nothing
+  };
+  for (const Case &K : Cases) {
+    std::string Trace;
+    for (const char *P : K.Packets)
+      Trace += std::string(P) + " ";
+    SCOPED_TRACE(Trace);
+    vorn_debuggerCont();
+    uint16_t Port = freePort();
+    vorn_Object *Gdb = create(Port);
+    ASSERT_NE(Gdb, nullptr);
+    int Fd = connectTo(Port);
+    for (const char *P : K.Packets) {
+      std::string Frame = gdb::generatePacketForData(P);
+      ASSERT_EQ(::write(Fd, Frame.data(), Frame.size()),
+                static_cast<ssize_t>(Frame.size()));
+    }
+    // The server answers in order: once "?" is answered, c was handled.
+    std::string Query = gdb::generatePacketForData("?");
+    ASSERT_EQ(::write(Fd, Query.data(), Query.size()),
+              static_cast<ssize_t>(Query.size()));
+    std::string Stop = gdb::generatePacketForData("S05");
+    std::string Got;
+    ASSERT_TRUE(schedtest::waitUntil([&] {
+      Got += test::receiveFrom(Fd, 10);
+      return Got.find(Stop) != std::string::npos;
+    })) << Got;
+    EXPECT_EQ(engine().resumedAlone(),
+              K.Alone < 0 ? nullptr : Cpus[K.Alone]->ts());
+    ::close(Fd);
+    vorn_disposeObject(Gdb);
+  }
+}
+
 } // namespace
 } // namespace vorn

@@ -205,6 +205,8 @@ private:
   mutable std::unordered_map<int, int> ThreadToCpu;
   bool LogCommands = false;
   int ContCpu = 0;
+  /// Set while the last "Hc" named one thread: c then resumes it alone.
+  bool ContThreadChosen = false;
   int CurrentCpu = 0;
   std::atomic<int> StopRequested{0};
   void *Machine = nullptr;

@@ -47,6 +47,7 @@ void Scheduler::attachDebugger(void *dbg, vorn_DebuggerIface *iface) {
 void Scheduler::detachDebugger(void *) {
   {
     std::lock_guard<std::mutex> guard(mutex);
+    resumeOnly.store(nullptr);
     held = false;
     debuggerConnected.store(0);
     debuggerStopRequested.store(0);
@@ -160,6 +161,9 @@ void Scheduler::debuggerStep(vorn_TimeSource *cpu, int steps) {
       // A negative count is no count: the step ends at once.
       g.step(where->slot, static_cast<uint64_t>(std::max(steps, 0)));
       ++StepArms;
+      // A step moves the processors as a step does, whatever processor a
+      // continue moved alone before.
+      resumeOnly.store(nullptr);
       held = false;
       debuggerConnected.store(0);
     }

@@ -235,6 +235,76 @@ TEST_F(SchedulerDebuggerTest, ContinueOfOneProcessorLeavesTheOthersStopped) {
   EXPECT_EQ(40000, q->now());
 }
 
+
+// After a continue of one processor alone: a serial region moves no other
+// processor either; a step of another processor and a detach each end the
+// one-processor continue: the step is done, and the detached simulation
+// runs every processor on.
+class SchedulerContinueOfOneProcessorThen : public SchedulerDebuggerTest {
+protected:
+  void TearDown() override {
+    Run.reset(); // ends the run before the scheduler goes
+    SchedulerDebuggerTest::TearDown();
+  }
+  /// p stops at 1000 and, continued alone, at 5000; q runs on to the
+  /// quantum end, 20000.
+  void holdAfterContinueOfP() {
+    p = cpu();
+    q = cpu();
+    p->StopAt = 1000;
+    p->StopReason = voCSR_BreakWatch;
+    threads(1);
+    bind(0, p);
+    bind(0, q);
+    attach();
+    Run = std::make_unique<Runner>([] { vorn_runForSteps(60000); });
+    ASSERT_TRUE(
+        waitUntil([&] { return Dbg.Breakpoints.load() == 1 && held(); }));
+    p->StopAt = 5000;
+    vorn_debuggerContOnly(p->ts());
+    ASSERT_TRUE(
+        waitUntil([&] { return Dbg.Breakpoints.load() == 2 && held(); }));
+    ASSERT_EQ(5000, p->now());
+    ASSERT_EQ(20000, q->now());
+  }
+
+  FakeCpu *p = nullptr;
+  FakeCpu *q = nullptr;
+  std::unique_ptr<Runner> Run;
+};
+
+TEST_F(SchedulerContinueOfOneProcessorThen, AStepOfAnotherProcessor) {
+  holdAfterContinueOfP();
+  vorn_debuggerStep(q->ts(), 1);
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Stepped.load() == 1 && held(); }));
+  EXPECT_EQ(20001, q->now());
+  vorn_debuggerCont();
+  Run->join();
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, q->now());
+}
+
+TEST_F(SchedulerContinueOfOneProcessorThen, NoOtherProcessorMovesInASerialRegion) {
+  holdAfterContinueOfP();
+  engine().serialMode.store(1);
+  p->StopAt = 25000;
+  vorn_debuggerContOnly(p->ts());
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Breakpoints.load() == 3 && held(); }));
+  EXPECT_EQ(25000, p->now());
+  EXPECT_EQ(20000, q->now());
+  vorn_debuggerCont();
+  Run->join();
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, q->now());
+}
+
+TEST_F(SchedulerContinueOfOneProcessorThen, ADetach) {
+  holdAfterContinueOfP();
+  vorn_debuggerDetach(&Dbg);
+  Run->join();
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, q->now());
+}
 TEST_F(SchedulerDebuggerTest, BreakpointsWithoutADebuggerNeverHold) {
   FakeCpu *p = cpu();
   threads(1);

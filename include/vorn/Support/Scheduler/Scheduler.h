@@ -159,8 +159,10 @@ public:
   void debuggerStop();
   void debuggerCont();
   /// Releases the hold for \p cpu alone: the other members stay where
-  /// they are until the next release of all.
+  /// they are until the next release of all, debugger step or detach.
   void debuggerContOnly(vorn_TimeSource *cpu);
+  /// The processor that debuggerContOnly resumed alone; null for all.
+  const vorn_TimeSource *resumedAlone() const { return resumeOnly.load(); }
   void debuggerStep(vorn_TimeSource *cpu, int steps);
   void stepDone();
   void notifyInterrupt();
