@@ -80,18 +80,12 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
 
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/false); }
 
-const vorn_MemAccessCapabilities Capabilities = {0x0440, 0, voMK_MMIO,
-                                                 voME_BigEndian};
-const vorn_MemAccessCapabilities *getCapabilities(void *) {
-  return &Capabilities;
-}
-
 vorn_MemAccessIface AccessIface = {nullptr,
                                    memRead,
                                    memWrite,
                                    nullptr,
                                    vorn::grlib::mapApbDevice<ThSense>,
-                                   getCapabilities,
+                                   vorn::grlib::registerWindowCapabilities,
                                    nullptr};
 vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<ThSense>};
 vorn_ResetIface ResetIface = {reset};

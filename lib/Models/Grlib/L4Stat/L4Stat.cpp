@@ -68,18 +68,12 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
 /// Both kinds alike, through the warm path's kept bits.
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/true); }
 
-const vorn_MemAccessCapabilities Capabilities = {0x0440, 0, voMK_MMIO,
-                                                 voME_BigEndian};
-const vorn_MemAccessCapabilities *getCapabilities(void *) {
-  return &Capabilities;
-}
-
 vorn_MemAccessIface AccessIface = {nullptr,
                                    memRead,
                                    memWrite,
                                    nullptr,
                                    vorn::grlib::mapApbDevice<L4Stat>,
-                                   getCapabilities,
+                                   vorn::grlib::registerWindowCapabilities,
                                    nullptr};
 vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<L4Stat>};
 vorn_ResetIface ResetIface = {reset};
