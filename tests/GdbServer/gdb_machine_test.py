@@ -10,13 +10,13 @@ GdbServer object on a port in use is not created.
 
     gdb_machine_test.py VORN VORN_GDBSERVER BOARD_SCRIPT MACHINE_SCRIPT ELF
 """
-import re, socket, subprocess, sys
+import socket, subprocess, sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import free_port
 from gdbsession import (check_sections, clean_env, connect,
-                        expect_start_line, gdb_or_skip, report, run_session,
-                        serve, symbol)
+                        expect_start_line, gdb_or_skip, gdbprog_commands,
+                        gdbprog_expected, report, run_session, serve)
 
 vorn, gdbserver, board, machine, elf = sys.argv[1:6]
 gdb = gdb_or_skip()
@@ -28,38 +28,22 @@ failures = []
 
 def session(port, what, watch=False):
     """With watch, a watchpoint on the global stops after its write."""
-    commands = connect(port) + [
-        "echo @@load\\n", "load",
-        "break bump",
-        "echo @@break\\n", "continue",
-        "echo @@bt\\n", "bt",
-        "echo @@stepi\\n", "stepi", "p/x $pc",
-        "echo @@finish\\n", "finish",
-        "echo @@print\\n", "p counter",
-        "delete",
-    ] + (["watch counter", "echo @@watch\\n", "continue", "delete"]
-         if watch else []) + [
-        "set var $pc = 0x%x" % SPIN,
-        "echo @@interrupt\\n", "continue",
-        "echo @@stopped\\n", "p/x $pc",
-        "detach",
-    ]
+    commands = connect(port) + gdbprog_commands(backtrace=True)
+    if watch:
+        commands += ["watch counter", "echo @@watch\\n", "continue",
+                     "delete"]
+    commands += ["set var $pc = 0x%x" % SPIN,
+                 "echo @@interrupt\\n", "continue",
+                 "echo @@stopped\\n", "p/x $pc",
+                 "detach"]
     sections, text = run_session(gdb, elf, commands, env)
-    found = re.search(r"Breakpoint 1 at 0x([0-9a-f]+)", text)
-    stop = int(found.group(1), 16) if found else symbol(gdb, elf, "bump")
-    check_sections(failures, what, sections, text, [
-        ("load", r"^Start address 0x40000000", "loaded"),
-        ("break", r"Breakpoint 1, bump \(step=3\)", "breakpoint"),
-        ("bt", r"^#1\s+0x[0-9a-f]+ in main \(\) at .*gdbprog\.c:\d+",
-         "backtrace through the window"),
-        ("stepi", r"^\$\d+ = 0x%x$" % (stop + 4), "stepi"),
-        ("finish", r"Value returned is \$\d+ = 6", "finish"),
-        ("print", r"^\$\d+ = 3$", "print"),
-    ] + ([("watch", r"Old value = 3\s+New value = 7", "watchpoint")]
-         if watch else []) + [
-        ("interrupt", r"received signal SIGTRAP", "^C"),
-        ("stopped", r"^\$\d+ = 0x%x$" % SPIN, "stopped in the loop"),
-    ])
+    expected = gdbprog_expected(text, backtrace=True)
+    if watch:
+        expected.append(("watch", r"Old value = 3\s+New value = 7",
+                         "watchpoint"))
+    expected += [("interrupt", r"received signal SIGTRAP", "^C"),
+                 ("stopped", r"^\$\d+ = 0x%x$" % SPIN, "stopped in the loop")]
+    check_sections(failures, what, sections, text, expected)
 
 
 port = free_port()

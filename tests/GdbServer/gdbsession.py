@@ -53,6 +53,36 @@ def connect(port):
             "target remote 127.0.0.1:%d" % port]
 
 
+def gdbprog_commands(backtrace=False):
+    """The gdbprog guest as every board debugs it: GDB loads it, stops in
+    bump, shows the backtrace if asked, steps one instruction, finishes bump
+    and prints the global; then the breakpoint is deleted."""
+    return (["echo @@load\\n", "load",
+             "break bump",
+             "echo @@break\\n", "continue"] +
+            (["echo @@bt\\n", "bt"] if backtrace else []) +
+            ["echo @@stepi\\n", "stepi", "p/x $pc",
+             "echo @@finish\\n", "finish",
+             "echo @@print\\n", "p counter",
+             "delete"])
+
+
+def gdbprog_expected(text, backtrace=False):
+    """What the sections of gdbprog_commands() show: the guest loaded at
+    0x40000000, the stop in bump(3), the backtrace into main through the
+    register window, the step to the breakpoint's next word, bump's 6 and
+    the global's 3."""
+    found = re.search(r"Breakpoint 1 at 0x([0-9a-f]+)", text)
+    stop = int(found.group(1), 16) if found else 0
+    return ([("load", r"^Start address 0x40000000", "loaded"),
+             ("break", r"Breakpoint 1, bump \(step=3\)", "breakpoint")] +
+            ([("bt", r"^#1\s+0x[0-9a-f]+ in main \(\) at .*gdbprog\.c:\d+",
+               "backtrace through the window")] if backtrace else []) +
+            [("stepi", r"^\$\d+ = 0x%x$" % (stop + 4), "stepi"),
+             ("finish", r"Value returned is \$\d+ = 6", "finish"),
+             ("print", r"^\$\d+ = 3$", "print")])
+
+
 def sections_of(text):
     """The text split at its @@NAME lines: NAME to the lines below it."""
     sections, name = {}, "start"

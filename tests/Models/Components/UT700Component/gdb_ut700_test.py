@@ -20,8 +20,8 @@ vorn, gdbserver, board, elf, spin, wire = sys.argv[1:7]
 sys.path.insert(0, wire)
 from gdbwire import free_port
 from gdbsession import (check_sections, clean_env, connect,
-                        expect_start_line, gdb_or_skip, report, run_session,
-                        serve)
+                        expect_start_line, gdb_or_skip, gdbprog_commands,
+                        gdbprog_expected, report, run_session, serve)
 
 gdb = gdb_or_skip()
 env, home = clean_env()
@@ -29,14 +29,7 @@ failures = []
 
 
 def session(port, what):
-    commands = connect(port) + [
-        "echo @@load\\n", "load",
-        "break bump",
-        "echo @@break\\n", "continue",
-        "echo @@stepi\\n", "stepi", "p/x $pc",
-        "echo @@finish\\n", "finish",
-        "echo @@print\\n", "p counter",
-        "delete",
+    commands = connect(port) + gdbprog_commands() + [
         "echo @@bump\\n", "p/x (unsigned)&bump",
         "set var *(unsigned *)&bump = 0x10800000",
         "set var *((unsigned *)&bump + 1) = 0x01000000",
@@ -45,17 +38,10 @@ def session(port, what):
         "detach",
     ]
     sections, text = run_session(gdb, elf, commands, env)
-    found = re.search(r"Breakpoint 1 at 0x([0-9a-f]+)", text)
-    stop = int(found.group(1), 16) if found else 0
     found = re.search(r"^\$\d+ = (0x[0-9a-f]+)$", sections.get("bump", ""),
                       re.M)
     loop = int(found.group(1), 16) if found else -1
-    check_sections(failures, what, sections, text, [
-        ("load", r"^Start address 0x40000000", "loaded"),
-        ("break", r"Breakpoint 1, bump \(step=3\)", "breakpoint"),
-        ("stepi", r"^\$\d+ = 0x%x$" % (stop + 4), "stepi"),
-        ("finish", r"Value returned is \$\d+ = 6", "finish"),
-        ("print", r"^\$\d+ = 3$", "print"),
+    check_sections(failures, what, sections, text, gdbprog_expected(text) + [
         ("interrupt", r"received signal SIGTRAP", "^C"),
         ("stopped", r"^\$\d+ = 0x(%x|%x)$" % (loop, loop + 4),
          "stopped in the loop"),
