@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,6 +97,22 @@ inline std::vector<Mapping> memoryMapOf(vorn_Object *mem) {
     out.push_back(
         {list[i].Base, list[i].Length, vorn_nameForObject(list[i].Object)});
   return out;
+}
+
+/// Creates \p name, an object of the class \p cls (registered by the first
+/// call) that serves the interface \p iface with \p table and nothing else:
+/// a stand-in for what a test connects to a component.
+inline vorn_Object *createPeer(const char *cls, const char *iface, void *table,
+                               const char *name) {
+  vorn_Class *c = vorn_registerClass(
+      cls,
+      [](const char *, int32_t, const vorn_CreateArg *) {
+        return static_cast<vorn_Object *>(std::calloc(1, sizeof(vorn_Object)));
+      },
+      [](void *obj) { std::free(obj); });
+  if (c)
+    vorn_addInterface(c, iface, iface, table, 0, "");
+  return vorn_createObject(cls, name, nullptr);
 }
 
 /// The fixture of the component \p Name whose classes the plug-in \p Plugin

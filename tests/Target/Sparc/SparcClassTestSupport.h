@@ -58,6 +58,23 @@ inline void asiWrite(cpu_t *cpu, uint64_t pa, uint32_t v) {
   cpu->asi_handler[1][2](cpu, &mt);
 }
 
+/// A system register: what it reads, and what it reads after a write.
+struct SystemRegisterCase {
+  uint64_t Addr;
+  uint32_t Before, Write, After;
+};
+
+/// Reads, writes and reads again each case's address through ASI 2.
+template <typename Cases>
+void expectSystemRegisters(cpu_t *cpu, const Cases &cases) {
+  for (const SystemRegisterCase &c : cases) {
+    SCOPED_TRACE(c.Addr);
+    EXPECT_EQ(asiRead(cpu, c.Addr), c.Before);
+    asiWrite(cpu, c.Addr, c.Write);
+    EXPECT_EQ(asiRead(cpu, c.Addr), c.After);
+  }
+}
+
 /// Makes processors of the class \p className, which \p registerOnce
 /// registers the first time it is called, named "<prefix>_<n>"; they are
 /// disposed of after the test.

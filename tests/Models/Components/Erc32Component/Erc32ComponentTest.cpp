@@ -115,15 +115,8 @@ TEST_F(Erc32ComponentTest, DelegatesReachTheUarts) {
   // controller's UART B peer; UART A stays unconnected.
   static vorn_SerialIface serialTable = {[](void *, uint8_t) {},
                                          [](void *) {}};
-  vorn_Class *cls = vorn_registerClass(
-      "Erc32TestSerial",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return static_cast<vorn_Object *>(calloc(1, sizeof(vorn_Object)));
-      },
-      [](void *obj) { free(obj); });
-  if (cls)
-    vorn_addInterface(cls, "SerialIface", "SerialIface", &serialTable, 0, "");
-  vorn_Object *con = vorn_createObject("Erc32TestSerial", "con", nullptr);
+  vorn_Object *con =
+      createPeer("Erc32TestSerial", "SerialIface", &serialTable, "con");
   ASSERT_NE(nullptr, con);
   EXPECT_EQ(0, vorn_connect(comp, "uartb", con, "SerialIface"));
   EXPECT_EQ(con, target(member("mec"), "uartb"));

@@ -146,15 +146,8 @@ TEST_F(UT700ComponentTest, DelegatesReachTheUartAndTheCanControllers) {
 
   // A bus connected to the component property "can_1" is canoc1's bus.
   static vorn_CanBusIface busTable = {};
-  vorn_Class *cls = vorn_registerClass(
-      "UT700TestBus",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return static_cast<vorn_Object *>(calloc(1, sizeof(vorn_Object)));
-      },
-      [](void *obj) { free(obj); });
-  if (cls)
-    vorn_addInterface(cls, "CanBusIface", "CanBusIface", &busTable, 0, "");
-  vorn_Object *bus = vorn_createObject("UT700TestBus", "bus", nullptr);
+  vorn_Object *bus =
+      createPeer("UT700TestBus", "CanBusIface", &busTable, "bus");
   ASSERT_NE(nullptr, bus);
   EXPECT_EQ(0, vorn_connect(comp, "can_1", bus, "CanBusIface"));
   EXPECT_EQ(bus, target(member("canoc1"), "bus"));

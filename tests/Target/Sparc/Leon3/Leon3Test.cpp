@@ -130,10 +130,7 @@ TEST_F(Leon3Test, CreateArguments) {
 
 TEST_F(Leon3Test, SystemControlAddresses) {
   cpu_t *cpu = make();
-  struct Case {
-    uint64_t Addr;
-    uint32_t Before, Write, After;
-  } cases[] = {
+  const SystemRegisterCase cases[] = {
       {0x00, 0x00000000, 0x12345670, 0x12345670},
       {0x08, 0x09200008, 0x12345678, 0x12345678},
       {0x0C, 0x09200008, 0xCAFEF00D, 0xCAFEF00D},
@@ -142,12 +139,7 @@ TEST_F(Leon3Test, SystemControlAddresses) {
       {0x01, 0, 0xFFFFFFFF, 0},
       {0x100000000ull, 0, 0xFFFFFFFF, 0},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Addr);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.Before);
-    asiWrite(cpu, c.Addr, c.Write);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.After);
-  }
+  expectSystemRegisters(cpu, cases);
   // The high half of a read is cleared too.
   vorn_MemTransaction mt{};
   mt.Pa = 0x04;

@@ -246,10 +246,7 @@ TEST_F(Leon4DeathTest, UpCounterHandlerForAnotherRegisterIsAnAssertion) {
 
 TEST_F(Leon4Test, SystemControlAddresses) {
   cpu_t *cpu = make();
-  struct Case {
-    uint64_t Addr;
-    uint32_t Before, Write, After;
-  } cases[] = {
+  const SystemRegisterCase cases[] = {
       {0x08, 0x09200008, 0x12345678, 0x12345678},
       {0x0C, 0x09200008, 0xCAFEF00D, 0xCAFEF00D},
       {0x00, 0x00000000, 0xFFFFFFFF, 0xFFFFFFFF},
@@ -257,12 +254,7 @@ TEST_F(Leon4Test, SystemControlAddresses) {
       {0x10, 0, 0xFFFFFFFF, 0},
       {0x100000008ull, 0, 0xFFFFFFFF, 0},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Addr);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.Before);
-    asiWrite(cpu, c.Addr, c.Write);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.After);
-  }
+  expectSystemRegisters(cpu, cases);
   EXPECT_EQ(cpu->asi_handler[0][2], leon4::systemControlRead);
   EXPECT_EQ(cpu->asi_handler[1][2], leon4::systemControlWrite);
 }
