@@ -12,24 +12,10 @@ ratio lines.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-
-def best_run(argv, env, runs):
-    """The best wall seconds of Runs runs and the last run's output."""
-    best, out = None, ""
-    for _ in range(runs):
-        start = time.perf_counter()
-        done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL)
-        wall = time.perf_counter() - start
-        best = wall if best is None else min(best, wall)
-        out = done.stdout.decode(errors="replace")
-    return best, out
+from benchrun import best_run
 
 
 def main(board_name, label, usage):
