@@ -10,5 +10,5 @@ bp=$("$nm" "$elf" | awk '$3 == "onProcessor2" { print "0x" $1 }')
 if [ -z "$bp" ]; then
   echo "FAILED: no onProcessor2 in $elf"; exit 1
 fi
-exec bash "$dir/run_guest.sh" "$vorn" "$dir/golden/breakpoint.out" \
+exec bash "$dir/../run_guest.sh" "$vorn" "$dir/golden/breakpoint.out" \
   -D image="$elf" -D bp="$bp" "$board" "$dir/scripts/breakpoint.vorn"
