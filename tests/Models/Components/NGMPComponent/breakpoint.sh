@@ -10,5 +10,5 @@ bp=$("$nm" "$elf" | awk -v s="$symbol" '$3 == s { print "0x" $1 }')
 if [ -z "$bp" ]; then
   echo "FAILED: no $symbol in $elf"; exit 1
 fi
-exec bash "$dir/run_guest.sh" "$vorn" "$dir/golden/$name.out" \
+exec bash "$dir/../run_guest.sh" "$vorn" "$dir/golden/$name.out" \
   -D image="$elf" -D bp="$bp" "$board" "$dir/scripts/$name.vorn"
