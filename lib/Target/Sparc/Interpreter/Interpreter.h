@@ -195,6 +195,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     np = r_.np;                                                                \
     left = r_.left;                                                            \
     map = keepsWindow(FormId::Form) ? r_.map : cpu->gpr_map_win;               \
+    if (tt_ == BranchFellThrough)                                              \
+      VORN_NEXT();                                                             \
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
       goto trap_entry;                                                         \
