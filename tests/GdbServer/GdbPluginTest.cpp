@@ -358,26 +358,6 @@ TEST_F(GdbPluginTest, TheMaskChoosesTheThreads) {
   }
 }
 
-TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
-  uint16_t Port = freePort();
-  vorn_Object *Gdb = create(Port);
-  ASSERT_NE(Gdb, nullptr);
-  int Fd = connectTo(Port);
-  ASSERT_EQ(::write(Fd, "\x03", 1), 1);
-  EXPECT_TRUE(schedtest::waitUntil(
-      [&] { return engine().debuggerStopRequested.load() != 0; }));
-  // The scheduler's quantum end reports the stop.
-  table(Gdb).stopped(Gdb);
-  EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData("S05"));
-  // A breakpoint stop names the processor's thread.
-  vorn_MemTransaction Mt{};
-  Mt.Va = 0x40000380;
-  EXPECT_EQ(table(Gdb).handleBreakpoint(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
-  EXPECT_EQ(test::receiveFrom(Fd, 500),
-            gdb::generatePacketForData("T05thread:0002;"));
-  ::close(Fd);
-}
-
 TEST_F(GdbPluginTest, NoPacketIsServedUntilTheRunningSchedulerHolds) {
   // The first processor stays in its quantum until released.
   std::atomic<bool> Inside{false}, Release{false}, Armed{true};
@@ -416,6 +396,26 @@ TEST_F(GdbPluginTest, NoPacketIsServedUntilTheRunningSchedulerHolds) {
   ::close(Fd);
   Run.join();
   vorn_disposeObject(Gdb);
+}
+
+TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  int Fd = connectTo(Port);
+  ASSERT_EQ(::write(Fd, "\x03", 1), 1);
+  EXPECT_TRUE(schedtest::waitUntil(
+      [&] { return engine().debuggerStopRequested.load() != 0; }));
+  // The scheduler's quantum end reports the stop.
+  table(Gdb).stopped(Gdb);
+  EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData("S05"));
+  // A breakpoint stop names the processor's thread.
+  vorn_MemTransaction Mt{};
+  Mt.Va = 0x40000380;
+  EXPECT_EQ(table(Gdb).handleBreakpoint(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
+  EXPECT_EQ(test::receiveFrom(Fd, 500),
+            gdb::generatePacketForData("T05thread:0002;"));
+  ::close(Fd);
 }
 
 } // namespace

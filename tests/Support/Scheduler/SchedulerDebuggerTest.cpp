@@ -95,46 +95,6 @@ TEST_F(SchedulerDebuggerTest,
   EXPECT_EQ(60000, c->Super.Steps);
 }
 
-TEST_F(SchedulerDebuggerTest, StopWhileIdleReportsOnceAndHoldsAtRunStart) {
-  vorn_Clock *c = clock();
-  threads(1);
-  bind(0, c);
-  attach();
-  vorn_debuggerStop();
-
-  Runner run([] { vorn_runForSteps(40000); });
-  ASSERT_TRUE(waitUntil([&] { return Dbg.Stops.load() == 1 && held(); }));
-  EXPECT_EQ(0, c->Super.Steps);
-  vorn_debuggerCont();
-  run.join();
-  EXPECT_EQ(1, Dbg.Stops.load());
-  EXPECT_EQ(40000, c->Super.Steps);
-}
-
-TEST_F(SchedulerDebuggerTest, StopDuringARunHoldsAtTheNextQuantumEnd) {
-  vorn_Clock *c = clock();
-  FakeCpu *p = cpu();
-  threads(2);
-  bind(0, c);
-  bind(1, p);
-  attach();
-
-  Runner run([] { vorn_run(); });
-  ASSERT_TRUE(waitUntil([] { return vorn_getExecutionState() == 1; }));
-  vorn_debuggerStop();
-  ASSERT_TRUE(waitUntil([&] { return Dbg.Stops.load() == 1 && held(); }));
-  int64_t at = c->Super.Steps;
-  EXPECT_EQ(0, at % 20000);
-  EXPECT_EQ(at, p->now());
-  EXPECT_EQ(at, schedTS()->StartSteps);
-
-  vorn_asyncStop();
-  vorn_debuggerCont();
-  run.join();
-  EXPECT_EQ(1, Dbg.Stops.load());
-  EXPECT_EQ(at + 20000, c->Super.Steps);
-}
-
 /// A processor that, once armed, stops in the middle of its next quantum
 /// until released: what a translated loop looks like to another thread.
 struct MidQuantum {
@@ -214,6 +174,46 @@ TEST_F(SchedulerDebuggerTest, WaitForHoldDoesNotWaitForWhatNeverHolds) {
   vorn_debuggerCont();
   run.join();
   EXPECT_EQ(at + 40000, p->now());
+}
+
+TEST_F(SchedulerDebuggerTest, StopWhileIdleReportsOnceAndHoldsAtRunStart) {
+  vorn_Clock *c = clock();
+  threads(1);
+  bind(0, c);
+  attach();
+  vorn_debuggerStop();
+
+  Runner run([] { vorn_runForSteps(40000); });
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Stops.load() == 1 && held(); }));
+  EXPECT_EQ(0, c->Super.Steps);
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(1, Dbg.Stops.load());
+  EXPECT_EQ(40000, c->Super.Steps);
+}
+
+TEST_F(SchedulerDebuggerTest, StopDuringARunHoldsAtTheNextQuantumEnd) {
+  vorn_Clock *c = clock();
+  FakeCpu *p = cpu();
+  threads(2);
+  bind(0, c);
+  bind(1, p);
+  attach();
+
+  Runner run([] { vorn_run(); });
+  ASSERT_TRUE(waitUntil([] { return vorn_getExecutionState() == 1; }));
+  vorn_debuggerStop();
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Stops.load() == 1 && held(); }));
+  int64_t at = c->Super.Steps;
+  EXPECT_EQ(0, at % 20000);
+  EXPECT_EQ(at, p->now());
+  EXPECT_EQ(at, schedTS()->StartSteps);
+
+  vorn_asyncStop();
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(1, Dbg.Stops.load());
+  EXPECT_EQ(at + 20000, c->Super.Steps);
 }
 
 TEST_F(SchedulerDebuggerTest, BreakpointHoldThenStepThenContinue) {
