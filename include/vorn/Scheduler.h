@@ -108,6 +108,11 @@ VORN_API int vorn_serializeOnNotification(void *Source,
 VORN_API void vorn_debuggerAttach(void *Debugger, vorn_DebuggerIface *Iface);
 /* The next run start or quantum end holds, without calling the debugger. */
 VORN_API void vorn_debuggerConnected(void);
+/* After vorn_debuggerConnected: returns once the simulation holds for the
+   debugger, or at once while no run or step is in progress (the next run
+   holds at its start), without a scheduler or when no debugger is
+   attached. */
+VORN_API void vorn_debuggerWaitForHold(void);
 /* Releases every hold and detaches from the scheduler and the objects. The
    argument is not used. */
 VORN_API void vorn_debuggerDetach(void *Debugger);

@@ -95,13 +95,16 @@ void GdbServer::serverThread() {
     addScheduledCpus();
   TranslationMechanism = AllMmuContexts;
   try {
-    waitForConnection();
+    acceptClient();
   } catch (...) {
     return;
   }
   Background = true;
   DebuggerConnected = true;
   vorn_debuggerConnected();
+  // No packet is served while a processor may still run: GDB's first
+  // writes would race with it.
+  vorn_debuggerWaitForHold();
   std::vector<uint8_t> Packet;
   for (bool Serving = true; Serving;) {
     switch (waitMessage(Packet)) {

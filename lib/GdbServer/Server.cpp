@@ -142,18 +142,35 @@ GdbServer::~GdbServer() {
 }
 
 int GdbServer::waitForConnection() {
-  sockaddr_in Peer{};
-  socklen_t Length = sizeof Peer;
   int Fd;
   {
     InterruptScope Interrupts;
     do
-      Fd = ::accept4(ListenSocket, reinterpret_cast<sockaddr *>(&Peer),
-                     &Length, SOCK_CLOEXEC);
+      Fd = acceptOnce();
     while (Fd < 0 && errno == EINTR && !g_GdbServerStopped);
     if (Fd < 0 && errno == EINTR)
       throw GdbInterrupted();
   }
+  return connected(Fd);
+}
+
+int GdbServer::acceptClient() {
+  // The handler of SIGINT is the process's: a run in progress stops on it.
+  int Fd;
+  do
+    Fd = acceptOnce();
+  while (Fd < 0 && errno == EINTR);
+  return connected(Fd);
+}
+
+int GdbServer::acceptOnce() {
+  sockaddr_in Peer{};
+  socklen_t Length = sizeof Peer;
+  return ::accept4(ListenSocket, reinterpret_cast<sockaddr *>(&Peer), &Length,
+                   SOCK_CLOEXEC);
+}
+
+int GdbServer::connected(int Fd) {
   if (Fd < 0)
     throw GdbSystemError("accept", errno);
   int One = 1;

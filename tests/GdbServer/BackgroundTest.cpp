@@ -3,7 +3,9 @@
 #include "GdbTestSupport.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <pthread.h>
 
 namespace vorn {
 namespace {
@@ -214,6 +216,50 @@ TEST(GdbBackground, StopServerBeforeAnyClient) {
   Server->startServer();
   Server->stopServer();
   EXPECT_FALSE(Server->debuggerConnected());
+}
+
+void hostInterrupt(int) {}
+
+TEST(GdbBackground, WaitingForAClientLeavesSigintToTheHost) {
+  // The simulation's run owns ^C: the server's thread must not take it.
+  struct sigaction Host {}, Previous {}, Now {};
+  Host.sa_handler = hostInterrupt;
+  sigemptyset(&Host.sa_mask);
+  ASSERT_EQ(::sigaction(SIGINT, &Host, &Previous), 0);
+  auto Server = std::make_unique<GdbServer>(0);
+  Server->startServer();
+  bool Kept = true;
+  for (int I = 0; I < 20 && Kept; ++I) {
+    ::usleep(10000);
+    ::sigaction(SIGINT, nullptr, &Now);
+    Kept = Now.sa_handler == hostInterrupt;
+  }
+  EXPECT_TRUE(Kept);
+  // A SIGINT that interrupts the thread's accept does not end its wait:
+  // blocked here, the signal goes to another thread, the server's likely.
+  sigset_t Interrupt, Mask;
+  sigemptyset(&Interrupt);
+  sigaddset(&Interrupt, SIGINT);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &Interrupt, &Mask), 0);
+  ::kill(::getpid(), SIGINT);
+  ::usleep(20000);
+  ::pthread_sigmask(SIG_SETMASK, &Mask, nullptr);
+  int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(Server->port());
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(Fd, reinterpret_cast<sockaddr *>(&Address),
+                      sizeof Address),
+            0);
+  std::string Request = gdb::generatePacketForData("?");
+  ASSERT_EQ(::write(Fd, Request.data(), Request.size()),
+            static_cast<ssize_t>(Request.size()));
+  EXPECT_EQ(test::receiveFrom(Fd, 500),
+            "+" + gdb::generatePacketForData("S05"));
+  Server.reset();
+  ::close(Fd);
+  ::sigaction(SIGINT, &Previous, nullptr);
 }
 
 TEST(GdbBackground, EmptyFrameGetsTheEmptyReply) {

@@ -358,6 +358,46 @@ TEST_F(GdbPluginTest, TheMaskChoosesTheThreads) {
   }
 }
 
+TEST_F(GdbPluginTest, NoPacketIsServedUntilTheRunningSchedulerHolds) {
+  // The first processor stays in its quantum until released.
+  std::atomic<bool> Inside{false}, Release{false}, Armed{true};
+  Cpus[0]->OnAdvance = [&](FakeCpu *) {
+    if (!Armed.exchange(false))
+      return;
+    Inside = true;
+    while (!Release)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  };
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  std::thread Run([] { vorn_run(); });
+  ASSERT_TRUE(schedtest::waitUntil([&] { return Inside.load(); }));
+
+  int Fd = connectTo(Port);
+  std::string Request = gdb::generatePacketForData("?");
+  ASSERT_EQ(::write(Fd, Request.data(), Request.size()),
+            static_cast<ssize_t>(Request.size()));
+  EXPECT_EQ(test::receiveFrom(Fd, 300), "");
+  Release = true;
+  // Answered once the quantum has ended and the scheduler holds.
+  std::string Expected = "+" + gdb::generatePacketForData("S05"), Reply;
+  EXPECT_TRUE(schedtest::waitUntil([&] {
+    Reply += test::receiveFrom(Fd, 10);
+    return Reply.size() >= Expected.size();
+  }));
+  EXPECT_EQ(Reply, Expected);
+  EXPECT_TRUE(engine().isHeld());
+  int64_t At = Cpus[0]->now();
+  EXPECT_EQ(At, Cpus[1]->now());
+  EXPECT_EQ(0, At % 20000);
+
+  vorn_asyncStop();
+  ::close(Fd);
+  Run.join();
+  vorn_disposeObject(Gdb);
+}
+
 TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
   uint16_t Port = freePort();
   vorn_Object *Gdb = create(Port);

@@ -78,6 +78,10 @@ public:
   uint16_t port() const { return Port; }
   /// Blocks for one client; SIGINT ends the wait with GdbInterrupted.
   int waitForConnection();
+  /// Blocks for one client and leaves SIGINT to the process: what the
+  /// background thread uses while the simulation owns ^C. Only closing the
+  /// listening socket ends the wait, with GdbSystemError.
+  int acceptClient();
   /// 0 when the client closed the connection, -1 when a stop was asked.
   int run();
   void asyncStop();
@@ -157,6 +161,10 @@ public:
 
 private:
   GdbServer() = default;
+  /// One accept on the listening socket: the descriptor, or -1 with errno.
+  int acceptOnce();
+  /// Takes Fd as the client; a failed accept throws GdbSystemError.
+  int connected(int Fd);
   void dispatch(const std::string &Packet);
   GdbCpu &currentAdapter();
   int stopThreadId(int Cpu) const;

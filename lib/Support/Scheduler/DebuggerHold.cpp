@@ -35,7 +35,33 @@ namespace vorn {
 //===----------------------------------------------------------------------===//
 
 void Scheduler::holdLocked(std::unique_lock<std::mutex> &lock) {
+  // A debugger waiting for the simulation to hold learns of it here.
+  stoppedCond.notify_all();
   debuggerCond.wait(lock, [&] { return !held || !debugger; });
+}
+
+void Scheduler::holdAtRunStart(std::unique_lock<std::mutex> &lock) {
+  // Checked under the lock that marks the run as started, so a debugger
+  // that finds the scheduler idle may rely on being held for here.
+  while (debugger &&
+         (debuggerConnected.load() || debuggerStopRequested.load())) {
+    lock.unlock();
+    if (debuggerConnected.load())
+      waitOnAttachedDebugger();
+    if (debuggerStopRequested.load())
+      notifyInterrupt();
+    lock.lock();
+  }
+}
+
+void Scheduler::waitForDebuggerHold() {
+  std::unique_lock<std::mutex> lock(mutex);
+  // Idle, nothing runs until the next run start, which holds; a connection
+  // taken back or a debugger gone leaves nothing to wait for.
+  stoppedCond.wait(lock, [&] {
+    return held || state.load() == 0 || !debugger ||
+           !debuggerConnected.load();
+  });
 }
 
 void Scheduler::attachDebugger(void *dbg, vorn_DebuggerIface *iface) {

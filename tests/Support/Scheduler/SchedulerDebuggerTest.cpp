@@ -95,6 +95,87 @@ TEST_F(SchedulerDebuggerTest,
   EXPECT_EQ(60000, c->Super.Steps);
 }
 
+/// A processor that, once armed, stops in the middle of its next quantum
+/// until released: what a translated loop looks like to another thread.
+struct MidQuantum {
+  explicit MidQuantum(FakeCpu *p) {
+    p->OnAdvance = [this](FakeCpu *) {
+      if (!Armed.exchange(false))
+        return;
+      Inside = true;
+      while (!Release)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      Inside = false;
+    };
+  }
+  std::atomic<bool> Armed{true}, Inside{false}, Release{false};
+};
+
+TEST_F(SchedulerDebuggerTest, WaitForHoldReturnsOnlyOnceTheQuantumEndHolds) {
+  FakeCpu *p = cpu();
+  threads(1);
+  bind(0, p);
+  attach();
+  MidQuantum busy(p);
+
+  Runner run([] { vorn_run(); });
+  ASSERT_TRUE(waitUntil([&] { return busy.Inside.load(); }));
+  std::atomic<bool> returned{false};
+  std::thread debugger([&] {
+    vorn_debuggerConnected();
+    vorn_debuggerWaitForHold();
+    returned = true;
+  });
+  // The processor is still in its quantum: the debugger must not touch it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(returned.load());
+  EXPECT_FALSE(held());
+
+  busy.Release = true;
+  ASSERT_TRUE(waitUntil([&] { return returned.load(); }));
+  debugger.join();
+  EXPECT_TRUE(held());
+  EXPECT_FALSE(busy.Inside.load());
+  int64_t at = p->now();
+  EXPECT_EQ(0, at % 20000);
+  EXPECT_EQ(at, schedTS()->StartSteps);
+  EXPECT_EQ(0, Dbg.Stops.load());
+
+  vorn_asyncStop();
+  vorn_debuggerCont();
+  run.join();
+}
+
+TEST_F(SchedulerDebuggerTest, WaitForHoldDoesNotWaitForWhatNeverHolds) {
+  FakeCpu *p = cpu();
+  threads(1);
+  bind(0, p);
+
+  // No debugger attached: the run never holds for it.
+  Runner free([] { vorn_run(); });
+  ASSERT_TRUE(waitUntil([] { return vorn_getExecutionState() == 1; }));
+  vorn_debuggerConnected();
+  vorn_debuggerWaitForHold();
+  EXPECT_FALSE(held());
+  vorn_asyncStop();
+  free.join();
+
+  // Idle: nothing runs, and the next run holds before its first quantum.
+  attach();
+  vorn_debuggerConnected();
+  vorn_debuggerWaitForHold();
+  EXPECT_FALSE(held());
+  Runner run([] { vorn_runForSteps(40000); });
+  ASSERT_TRUE(waitUntil([&] { return held(); }));
+  EXPECT_EQ(0, p->now() % 20000);
+  int64_t at = p->now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(at, p->now());
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(at + 40000, p->now());
+}
+
 TEST_F(SchedulerDebuggerTest, StopWhileIdleReportsOnceAndHoldsAtRunStart) {
   vorn_Clock *c = clock();
   threads(1);
@@ -398,6 +479,7 @@ TEST_F(SchedulerDebuggerTest, GuardedFunctionsWithoutAScheduler) {
   ::testing::internal::CaptureStderr();
   vorn_debuggerAttach(&Dbg, &Dbg.Iface);
   vorn_debuggerConnected();
+  vorn_debuggerWaitForHold();
   vorn_debuggerDetach(nullptr);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr(": Could not attach debugger to global "

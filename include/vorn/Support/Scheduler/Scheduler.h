@@ -154,6 +154,12 @@ public:
   void attachRemote();
   void waitOnDebugger();
   void waitOnAttachedDebugger();
+  /// The holds of a run start, under \p lock, which holds `mutex` and is
+  /// held again on return.
+  void holdAtRunStart(std::unique_lock<std::mutex> &lock);
+  /// After attachRemote: blocks until the simulation holds, or runs no
+  /// more, so that the debugger finds every processor still.
+  void waitForDebuggerHold();
   void releaseAllFromDebugger();
   void releaseOneFromDebugger();
   void debuggerStop();
@@ -184,6 +190,7 @@ public:
   std::mutex mutex;
   std::condition_variable commandCond;
   std::condition_variable doneCond;
+  /// Signalled when a run or step ends and when a debugger hold begins.
   std::condition_variable stoppedCond;
   std::condition_variable debuggerCond;
   bool held = false;
