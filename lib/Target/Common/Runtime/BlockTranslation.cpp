@@ -301,6 +301,8 @@ void Runtime::installBlock(InstructionState &state,
                                         CopySectionFlags::kPadTargetBuffer));
   fragment->Code.Data = data;
   fragment->Code.Size = size;
+  // The block's instructions are four bytes each.
+  fragment->GuestBytes = uint64_t(n) * 4;
   fragments->CodeBytes += size;
   if (tracing) {
     vorn_logTrace(cpu, "Copied %u bytes to %p", unsigned(size),
