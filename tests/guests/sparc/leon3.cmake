@@ -53,7 +53,7 @@ if(VORN_SPARC_GCC)
   set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
   set(hotloop ${VORN_LEON3_GUEST_DIR}/hotloop.elf)
   vorn_sparc_guest(${hotloop}
-    FLAGS -mcpu=leon3 -nostdlib -no-pie -Wl,--build-id=none
+    FLAGS -mcpu=leon3 -fno-pic -nostdlib -no-pie -Wl,--build-id=none
     LINK_SCRIPT ${rt}/leon3.ld SOURCES ${rt}/hotloop.S
     COMMENT "Linking LEON3 guest hotloop")
   set(rewrite ${VORN_LEON3_GUEST_DIR}/rewrite.elf)
