@@ -6,7 +6,9 @@
  * call ran the word written last. */
 #include "leon3_uart.h"
 
+#ifndef ROUNDS
 #define ROUNDS 20000
+#endif
 #define CALLS 64
 
 unsigned patched(unsigned);
