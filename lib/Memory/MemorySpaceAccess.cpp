@@ -624,8 +624,9 @@ const ObjectMap *fastDecode(vorn_MemSpace *ms, AccessKind kind,
   return map;
 }
 
-/// Resets the pre-decoded slots of every processor over the written bytes
-/// and drops the translated code of each page they touch.
+/// Resets the pre-decoded slots of every processor over the written bytes,
+/// drops its translated code over them and that of the space's target on
+/// each page they touch.
 void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
   uint64_t done = 0;
   while (done < count) {
@@ -646,6 +647,15 @@ void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
         }
         for (uint64_t w = at & ~uint64_t(3); w < at + part; w += 4)
           page->invalidateWord(int(cpu), w);
+        // Every processor's translated code over the bytes, not only that
+        // of the space's target.
+        if (ms->CodeFragments) {
+          std::lock_guard<std::recursive_mutex> guard(page->PageLock);
+          ms->CodeFragments->CodeBytes -= std::min(
+              ms->CodeFragments->CodeBytes,
+              page->dropFragmentsOver(int(cpu), *ms->CodeFragments, at,
+                                      at + part - 1));
+        }
       }
     }
     done += part;
