@@ -72,6 +72,17 @@ if(VORN_SPARC_GCC)
     -D image=${guests}/leon2/ioport.elf ${plugins} ${boards}/leon2.vorn
     ${CMAKE_SOURCE_DIR}/tests/Models/Components/Leon2Component/scripts/ioport.vorn)
 
+  # The instruction-set signature guests rebuilt for the LEON2.
+  foreach(name ${VORN_LEON2_SIGNATURE_IMAGES})
+    add_test(NAME guest.leon2.isa.${name}.translated
+      COMMAND bash ${VORN_TRANSLATED_HARNESS}/run_translated.sh
+              $<TARGET_FILE:vorn> ${boards}/leon2.vorn
+              ${VORN_LEON2_RUNTIME_DIR}/run_signature.vorn
+              ${VORN_LEON2_GUEST_DIR}/isa/${name}.elf libVORNLeon2.so leon2-cpu)
+    set_tests_properties(guest.leon2.isa.${name}.translated PROPERTIES
+                         TIMEOUT 120 SKIP_RETURN_CODE 77)
+  endforeach()
+
   # The four LEON4 processors of the GR740 and the NGMP.
   foreach(board gr740 ngmp)
     set(cpus ${board}-cpu0,${board}-cpu1,${board}-cpu2,${board}-cpu3)
