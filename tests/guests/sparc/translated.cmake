@@ -43,7 +43,8 @@ if(VORN_SPARC_GCC)
 
   # The UT700 with the LEON3 guests and its own.
   set(ut700 libVORNLeon3.so ut700-cpu0)
-  set(ut700Scripts ${CMAKE_SOURCE_DIR}/tests/Models/Components/UT700Component/scripts)
+  set(components ${CMAKE_SOURCE_DIR}/tests/Models/Components)
+  set(ut700Scripts ${components}/UT700Component/scripts)
   foreach(name hello timer compute)
     vorn_translated_board(ut700.${name} ${ut700}
       -D elf=${VORN_LEON3_GUEST_DIR}/${name}.elf ${boards}/ut700.vorn)
@@ -70,7 +71,7 @@ if(VORN_SPARC_GCC)
     -D elf=${guests}/leon2/errata.elf ${boards}/leon2.vorn)
   vorn_translated_board(leon2.ioport ${leon2}
     -D image=${guests}/leon2/ioport.elf ${plugins} ${boards}/leon2.vorn
-    ${CMAKE_SOURCE_DIR}/tests/Models/Components/Leon2Component/scripts/ioport.vorn)
+    ${components}/Leon2Component/scripts/ioport.vorn)
 
   # The instruction-set signature guests rebuilt for the LEON2.
   foreach(name ${VORN_LEON2_SIGNATURE_IMAGES})
@@ -98,5 +99,5 @@ if(VORN_SPARC_GCC)
   vorn_translated_board(gr740.socregs libVORNLeon4.so
     gr740-cpu0,gr740-cpu1,gr740-cpu2,gr740-cpu3
     -D image=${guests}/leon4/socregs.elf ${boards}/gr740.vorn
-    ${CMAKE_SOURCE_DIR}/tests/Models/Components/NGMPComponent/scripts/socregs.vorn)
+    ${components}/NGMPComponent/scripts/socregs.vorn)
 endif()

@@ -106,7 +106,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         break;
       }
       uint32_t word = pageWords[(a & 0xffc) / 4];
-      const InstructionInfo *record = decoder ? decoder(a, word) : decode(a, word);
+      const InstructionInfo *record =
+          decoder ? decoder(a, word) : decode(a, word);
       // A form whose emitter is not written stays with the interpreter.
       if (!record || !record->emit ||
           (noFloatingPoint && record->has(II_FloatingPoint))) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Boots a signature guest twice on a board script (the LEON3's unless told
-# otherwise), once as the board makes it (hot code translated) and once with the translator
-# switched off, and compares the console output and the final step count
-# and pc of the two runs:
+# otherwise), once as the board makes it (hot code translated) and once
+# with the translator switched off, and compares the console output and
+# the final step count and pc of the two runs:
 #
 #   run_translated.sh VORN BOARD_SCRIPT RUN_SCRIPT IMAGE [PLUGIN CPU]
 #

@@ -82,8 +82,9 @@ int main(int argc, char **argv) {
   std::fprintf(out, "VARIANT\t%s\t0x%x\n", #Name, unsigned(SPARC_##Name));
 #include "Target/Sparc/SparcVariants.def"
   for (const Row &r : Rows)
-    std::fprintf(
-        out, "FORM\t%s\t%s\t%s\t0x%08x\t0x%08x\t0x%08x\t0x%08x\t0x%x\t%s\t0x%x\n",
+    std::fprintf(out,
+                 "FORM\t%s\t%s\t%s\t0x%08x\t0x%08x\t0x%08x\t0x%08x\t0x%x\t%s"
+                 "\t0x%x\n",
         r.name, r.mnemonic, r.kind, r.match, r.mask, r.exclMatch, r.exclMask,
         recordFlags(r), fieldNames(r.fields).c_str(), r.variants);
   return std::fclose(out) == 0 ? 0 : 1;

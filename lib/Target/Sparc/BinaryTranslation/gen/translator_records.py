@@ -11,8 +11,8 @@ at null (left to the interpreter) before.
 The translator takes the forms of the kinds below, less those it leaves to
 the interpreter. decode takes the words of every record; each decoder of
 VARIANT_DECODERS only those of the forms its variant has, so that the
-interpreter makes the others illegal instructions. A form that the description splits off another for the
-assembler only (add_rr_g0 off add_rr: the same kind and mnemonic, its
+interpreter makes the others illegal instructions. A form that the
+description splits off another for the assembler only (add_rr_g0 off add_rr: the same kind and mnemonic, its
 words a subset of the other's) has no record of its own. The build fails
 when two records could match one word, or when the description would
 decode a word of a record as some other form.
@@ -241,7 +241,8 @@ def main():
     out.append('}')
     for function, variant in VARIANT_DECODERS:
         bit = variants[variant]
-        out += ['', 'const InstructionInfo *%s(uint64_t, uint32_t word) {' % function]
+        out += ['', 'const InstructionInfo *%s(uint64_t, uint32_t word) {'
+                % function]
         out += decision_tree([r for r in records if r.variants & bit], fields,
                              set(), 1)
         out.append('}')
