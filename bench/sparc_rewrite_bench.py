@@ -27,23 +27,30 @@ def main():
     share = os.path.join(args.build, "share", "vorn")
     board = os.path.join(share, "sysconfig", "leon3.vorn")
     image = os.path.join(args.build, "bench", "guests", "sparc", "rewrite.elf")
-    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    harness = os.path.join(source, "tests", "guests", "sparc", "harness")
     home = tempfile.mkdtemp(prefix="vorn-bench-")
     env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
     env["HOME"] = home
     console = os.path.join(home, "console")
+    # The board as it boots a guest, its log at warnings; the console to a
+    # file, the step count printed at the end.
+    scripts = {}
+    for mode, first in (("translated", ""),
+                        ("interpreted", "disable-binary-translation\n")):
+        scripts[mode] = os.path.join(home, mode + ".vorn")
+        with open(scripts[mode], "w") as f:
+            f.write(first +
+                    "object-prop-write prop=console.config.outFile "
+                    "value=$consolefile\n"
+                    "memory-load obj=mem file=$image start-addr-var=entry\n"
+                    "cpu0.pc = $entry\ncpu0.npc = $entry + 4\n"
+                    "run obj=cpu0\ncpu0.steps\n")
     best = {}
     printed = {}
     for _ in range(args.runs):
         for mode in ("translated", "interpreted"):
             argv = ["taskset", "-c", str(args.core), vorn, "--no-color",
                     "-D", "image=" + image, "-D", "consolefile=" + console,
-                    board]
-            if mode == "interpreted":
-                argv.append(os.path.join(harness, "interpreted.vorn"))
-            argv += [os.path.join(harness, "run_signature.vorn"),
-                     os.path.join(harness, "report_position.vorn")]
+                    board, scripts[mode]]
             if os.path.exists(console):
                 os.remove(console)
             start = time.perf_counter()
@@ -54,7 +61,7 @@ def main():
                 sys.exit("%s run failed: %s" % (mode, done.stderr[-2000:]))
             with open(console) as f:
                 line = f.read().strip()
-            steps = int(done.stdout.split()[-2])
+            steps = int(done.stdout.split()[-1])
             printed[mode] = (line, steps)
             best[mode] = min(best.get(mode, wall), wall)
     if printed["translated"] != printed["interpreted"]:
