@@ -237,4 +237,35 @@ TEST_F(Erc32BoardTest, TargetSteps) {
   EXPECT_EQ(reg(6), 1u);
 }
 
+// A function that has become hot is translated with the blocks it runs
+// later; a V8 multiply among them stays with the interpreter and traps
+// when it is reached, after the function ran as host code.
+TEST_F(Erc32BoardTest, AV8WordInTranslatedCodeTrapsTwo) {
+  ASSERT_NO_FATAL_FAILURE(load(RamBase, {
+      "0x8c102000",       // mov 0, %g6
+      "0x84102002",       // mov 2, %g2
+      "0x86102003",       // mov 3, %g3
+      "0x4000003d",       // 0x0c: call 0x100
+      "0x01000000",       // nop
+      "0x8c01a001",       // add %g6, 1, %g6
+      "0x10bffffd",       // ba 0x0c
+      "0x01000000"}));
+  ASSERT_NO_FATAL_FAILURE(load(RamBase + 0x100, {
+      "0x80a1a014",       // subcc %g6, 20, %g0
+      "0x06800003",       // bl 0x110
+      "0x01000000",
+      "0x8a508003",       // 0x10c: umul %g2, %g3, %g5
+      "0x81c3e008",       // retl
+      "0x01000000"}));
+  ASSERT_NO_FATAL_FAILURE(load(TrapTable + 0x20, {"0x10800000", "0x01000000"}));
+  setReg(5, 0x1234);
+  cpu::step(Cpu, 5000);
+  EXPECT_EQ(trapTaken(), 2);
+  EXPECT_EQ(reg(17), RamBase + 0x10c) << "%l1 of the trap window";
+  EXPECT_GT(Cpu->Super.Stats.ExecutedTrampolines, 0u) << "no host code ran";
+  sparc::setSpr(Cpu, 1, sparc::getPsr(Cpu) + 1); // back to the program's
+  EXPECT_EQ(reg(6), 20u);
+  EXPECT_EQ(reg(5), 0x1234u) << "nothing multiplied";
+}
+
 } // namespace
