@@ -2,7 +2,7 @@
 """Runs the integer loop and compute on the LEON2 board (leon2.vorn) and the
 same sources on the LEON3 board (leon3.vorn), pinned to one host core, and
 prints per guest and board the best wall time, the guest instructions and
-the MIPS, and the LEON2/LEON3 MIPS ratio of the loop.
+the MIPS, and the LEON2/LEON3 MIPS ratio of each guest.
 
     bench/leon2_interp.py BUILD_DIR [RUNS] [CORE]
 
@@ -10,70 +10,11 @@ The UART status poll of the LEON2 register block is timed by
 GrlibDeviceBench (bench/GrlibDeviceBench.cpp).
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
 
-
-def best_run(argv, env, runs):
-    """The best wall seconds of Runs runs and the last run's output."""
-    best, out = None, ""
-    for _ in range(runs):
-        start = time.perf_counter()
-        done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL)
-        wall = time.perf_counter() - start
-        best = wall if best is None else min(best, wall)
-        out = done.stdout.decode(errors="replace")
-    return best, out
-
-
-def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    core = sys.argv[3] if len(sys.argv) > 3 else "2"
-    vorn = os.path.join(build, "bin", "vorn")
-    sysconfig = os.path.join(build, "share", "vorn", "sysconfig")
-    guests = os.path.join(build, "tests", "guests", "sparc")
-    boards = {
-        "leon2": (os.path.join(sysconfig, "leon2.vorn"), "leon2-cpu",
-                  {"intloop": "leon2/intloop.elf",
-                   "compute": "leon2/compute.elf"}),
-        "leon3": (os.path.join(sysconfig, "leon3.vorn"), "cpu0",
-                  {"intloop": "leon2/intloop-leon3.elf",
-                   "compute": "leon3/compute.elf"}),
-    }
-    home = tempfile.mkdtemp(prefix="vorn-bench-")
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
-    env["HOME"] = home
-    mips = {}
-    for board, (script, cpu, images) in boards.items():
-        for guest, image in images.items():
-            path = os.path.join(guests, image)
-            if not os.path.exists(path):
-                print(f"{board} {guest}: no {path}")
-                continue
-            argv = ["taskset", "-c", core, vorn, "--no-color",
-                    "-D", "elf=" + path, script, "--run-command-string",
-                    f"{cpu}.steps - {cpu}.idleSteps"]
-            wall, out = best_run(argv, env, runs)
-            numbers = [w for w in out.split() if w.isdigit()]
-            steps = int(numbers[-1]) if numbers else 0
-            mips[board, guest] = steps / wall / 1e6
-            print(f"{board} {guest}: wall {wall * 1000:.1f} ms (best of "
-                  f"{runs}), {steps} instructions, "
-                  f"{mips[board, guest]:.1f} MIPS")
-    shutil.rmtree(home, ignore_errors=True)
-    for guest in ("intloop", "compute"):
-        if ("leon2", guest) in mips and mips.get(("leon3", guest)):
-            print(f"{guest}: LEON2/LEON3 MIPS "
-                  f"{mips['leon2', guest] / mips['leon3', guest]:.2f}")
-
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from against_leon3 import main  # noqa: E402
 
 if __name__ == "__main__":
-    main()
+    main("leon2", "LEON2", __doc__)

@@ -17,6 +17,8 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "GdbServer"))
 from gdbwire import frame, free_port, listening
+sys.path.insert(0, HERE)
+from benchrun import best_run
 
 MACHINE_RUN = """
 memory-load obj=mem file=$image start-addr-var=entry
@@ -28,19 +30,6 @@ connect a=machine0.cpus b=cpu0:CpuIface
 run obj=$runner time=$secs
 cpu0.steps - cpu0.idleSteps
 """
-
-
-def best_of(runs, argv, env):
-    best, out = None, ""
-    for _ in range(runs):
-        start = time.perf_counter()
-        done = subprocess.run(argv, env=env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL)
-        wall = time.perf_counter() - start
-        out = done.stdout.decode(errors="replace")
-        best = wall if best is None else min(best, wall)
-    return best, out
 
 
 def steps_of(out):
@@ -107,9 +96,9 @@ def main():
         f.write(MACHINE_RUN)
 
     def run_by(runner):
-        return best_of(runs, [vorn, "--no-color", "-D", "image=" + image,
-                              "-D", "runner=" + runner, "-D", "secs=" + secs,
-                              board, script], env)
+        return best_run([vorn, "--no-color", "-D", "image=" + image,
+                         "-D", "runner=" + runner, "-D", "secs=" + secs,
+                         board, script], env, runs)
     cpu_wall, cpu_out = run_by("cpu0")
     machine_wall, machine_out = run_by("machine0")
     for what, wall, out in (("cpu0", cpu_wall, cpu_out),

@@ -4,11 +4,14 @@ CAN frame takes from one controller to the other.
 
 Boots the compute guest on ut700.vorn, run by the processor itself
 (`run obj=ut700-cpu0`, the system built with -D nomachine=1) and by
-machine0 holding it (`run obj=machine0`, its 10 us quanta), and prints
+machine0 holding it (`run obj=machine0`, its 100 us quanta), and prints
 the MIPS of both, as the run command's performance report gives them
-(best of RUNS), and the machine's cost; compute is short (some 10^6
-instructions), so the same is done for one simulated second of the
-forever guest, which shows the cost once the run is under way. Then runs the canloop guest with
+(best of RUNS) but counting only the executed steps (the processor's own
+run idles 10 ms halted after the guest's end), and the machine's cost;
+compute is short (some 10^6 instructions), so the same is done for one
+simulated second of the forever guest, which shows the cost once the run
+is under way, and again with machine0 in the Machine class's default
+quanta of 10 us. Then runs the canloop guest with
 no frames and with FRAMES standard frames of 8 bytes from ut700-canoc0 to
 ut700-canoc1 on the test CAN bus (infinite speed: each frame is received
 inside the transmission request) and prints the host time per frame, from the
@@ -42,15 +45,23 @@ memory-write obj=ut700-mem addr=0x40100000 data=$frames elemsize=2
 memory-load obj=ut700-mem file=$image start-addr-var=entry
 ut700-cpu0.pc = $entry
 ut700-cpu0.npc = $entry + 4
+if defined("quanta") {
+  machine0.quanta = $quanta
+} else {
+}
 if defined("secs") {
   run obj=$runner time=$secs perf=1
 } else {
   run obj=$runner perf=1
 }
+steps = ut700-cpu0.steps
+idle = ut700-cpu0.idleSteps
+echo "steps:" $steps "idle:" $idle
 """
 
 MIPS = re.compile(r"(?:Total execution time|Execution time):.*?"
                   r"([0-9.]+)s(?: \(wct\))?.*?([0-9.]+) MIPS")
+STEPS = re.compile(r"^steps: (\d+) idle: (\d+)", re.M)
 
 
 def report(argv, env, frames=None):
@@ -66,10 +77,16 @@ def report(argv, env, frames=None):
             "canloop: received %08x" % frames not in out:
         sys.exit("canloop did not receive its %d frames: %r" % (frames, out))
     found = MIPS.findall(out)
-    if not found:
+    counts = STEPS.findall(out)
+    if not found or not counts:
         sys.exit("no performance report in %r" % out)
     seconds, mips = found[-1]
-    return float(seconds), float(mips)
+    # The report counts the steps a halted processor idles through (the
+    # processor's own run gives the devices 10 ms after a halt, the
+    # machine's does not): only the executed ones count here.
+    steps, idle = (int(n) for n in counts[-1])
+    executed = (steps - idle) / steps if steps else 1.0
+    return float(seconds), float(mips) * executed
 
 
 def main():
@@ -99,13 +116,17 @@ def main():
                                                         "plugins"),
                     *extra, board, script.name]
 
-        for name, image, extra in (
-                ("compute", compute, ()),
-                ("forever, 1 s", forever, ("-D", "secs=1"))):
+        second = ("-D", "secs=1")
+        for name, image, extra, quanta in (
+                ("compute", compute, (), ()),
+                ("forever, 1 s", forever, second, ()),
+                ("forever, 1 s, 10 us quanta", forever, second,
+                 ("-D", "quanta=10000"))):
             alone = max(report(run(image, "ut700-cpu0", 0,
                                    ("-D", "nomachine=1") + extra), env)[1]
                         for _ in range(runs))
-            held = max(report(run(image, "machine0", 0, extra), env)[1]
+            held = max(report(run(image, "machine0", 0, extra + quanta),
+                              env)[1]
                        for _ in range(runs))
             print("%s by ut700-cpu0: %.1f MIPS, by machine0: %.1f MIPS "
                   "(best of %d): machine0 costs %.1f%%"

@@ -193,6 +193,13 @@ public:
   /// Drops all of the processor's fragments on the page, restoring the
   /// slots they were entered through; the code bytes they held.
   uint64_t clearPageFragments(int cpu, memory::CodeFragmentManager &cfm);
+  /// Drops the processor's fragments whose guest code covers a byte from
+  /// \p first to \p last (physical addresses), as removeFragment does and
+  /// with their own exits sent back to the default exit; the code bytes
+  /// they held. Their host code is left in place for a fragment that is
+  /// running: it leaves by its exit.
+  uint64_t dropFragmentsOver(int cpu, memory::CodeFragmentManager &cfm,
+                             uint64_t first, uint64_t last);
   /// True when every translated-code fragment of the page passes its
   /// checksum; a page without fragments passes.
   bool validateCRC() const;

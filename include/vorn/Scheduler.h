@@ -108,6 +108,11 @@ VORN_API int vorn_serializeOnNotification(void *Source,
 VORN_API void vorn_debuggerAttach(void *Debugger, vorn_DebuggerIface *Iface);
 /* The next run start or quantum end holds, without calling the debugger. */
 VORN_API void vorn_debuggerConnected(void);
+/* After vorn_debuggerConnected: returns once the simulation holds for the
+   debugger, or at once while no run or step is in progress (the next run
+   holds at its start), without a scheduler or when no debugger is
+   attached. */
+VORN_API void vorn_debuggerWaitForHold(void);
 /* Releases every hold and detaches from the scheduler and the objects. The
    argument is not used. */
 VORN_API void vorn_debuggerDetach(void *Debugger);
@@ -117,8 +122,8 @@ VORN_API void vorn_debuggerStop(void);
 /* Releases the hold. */
 VORN_API void vorn_debuggerCont(void);
 /* Releases the hold for the processor alone; the others stay held until
-   the next vorn_debuggerCont. A processor not bound to a group releases
-   all. */
+   the next vorn_debuggerCont, vorn_debuggerStep or detach. A processor not
+   bound to a group releases all. */
 VORN_API void vorn_debuggerContOnly(vorn_TimeSource *Cpu);
 /* The processor's group steps it Steps steps, calls the debugger's stepped
    and holds again. Nothing happens for a processor not bound to a group. */

@@ -3,7 +3,11 @@
 // In background mode the simulation runs on the scheduler's threads and the
 // server only holds, releases and steps it through the scheduler's debugger
 // functions. A ^C between packets asks the scheduler to stop and is answered
-// once the host reports the stop with stopped().
+// once the host reports the stop with stopped(). So is a served processor
+// that halts while GDB waits for the target: a halted processor keeps
+// running time, and only the stop tells GDB. A continue of a processor
+// that is halted already is answered at once, as a run of it ends at once.
+// Both replies name the halted processor as the stopped thread.
 //
 //===----------------------------------------------------------------------===//
 
@@ -46,9 +50,33 @@ void GdbServer::stopServer() {
 void GdbServer::stopped() {
   {
     std::lock_guard<std::mutex> Lock(StopMutex);
-    WaitingForStop = false;
+    if (WaitingForStop) {
+      WaitingForStop = false;
+      StopCondition.notify_one();
+      return;
+    }
   }
-  StopCondition.notify_one();
+  // Not a stop GDB asked for: the halt of a processor it was running. The
+  // reply names that processor; a stop without a thread would make GDB
+  // guess one and read the registers of another.
+  if (!AwaitingStop)
+    return;
+  int Cpu = HaltedCpu.exchange(-1);
+  if (Cpu >= 0)
+    return handleBreak(Cpu);
+  AwaitingStop = false;
+  sendReply("S05");
+}
+
+void GdbServer::processorHalted(int Cpu) {
+  // In blocking mode the run's result tells of the halt.
+  if (!DebuggerConnected || !Background || !isCpuAvailable(Cpu) ||
+      !cpuInMask(Cpu))
+    return;
+  if (!AwaitingStop)
+    return;
+  HaltedCpu = Cpu;
+  vorn_debuggerStop();
 }
 
 void GdbServer::addScheduledCpus() {
@@ -67,13 +95,16 @@ void GdbServer::serverThread() {
     addScheduledCpus();
   TranslationMechanism = AllMmuContexts;
   try {
-    waitForConnection();
+    acceptClient();
   } catch (...) {
     return;
   }
   Background = true;
   DebuggerConnected = true;
   vorn_debuggerConnected();
+  // No packet is served while a processor may still run: GDB's first
+  // writes would race with it.
+  vorn_debuggerWaitForHold();
   std::vector<uint8_t> Packet;
   for (bool Serving = true; Serving;) {
     switch (waitMessage(Packet)) {
@@ -85,8 +116,10 @@ void GdbServer::serverThread() {
       WaitingForStop = true;
       vorn_debuggerStop();
       StopCondition.wait(Lock, [this] { return !WaitingForStop || Stopping; });
-      if (!Stopping)
+      if (!Stopping) {
+        AwaitingStop = false;
         sendReply("S05");
+      }
       break;
     }
     case 2:
@@ -156,22 +189,42 @@ void GdbServer::stepScheduler(std::string_view Packet) {
   if (!Argument.empty())
     setResumeAddress(Argument);
   Cpus[Index]->wakeUp();
+  AwaitingStop = true;
   vorn_debuggerStep(static_cast<vorn_TimeSource *>(Cpus[Index]->object()), 1);
 }
 
+int GdbServer::haltedResumedCpu(int Only) {
+  if (Only >= 0)
+    return Cpus[Only]->isAlive() ? -1 : Only;
+  for (size_t I = 0; I < Cpus.size(); ++I)
+    if (Cpus[I] && cpuInMask(static_cast<int>(I)) && !Cpus[I]->isAlive())
+      return static_cast<int>(I);
+  return -1;
+}
+
 void GdbServer::contScheduler(std::string_view) {
+  // "Hc" naming one thread resumes that processor alone: GDB steps a thread
+  // over a breakpoint that way, with the breakpoint taken out, and another
+  // processor must not run past it meanwhile. Without such an "Hc" (the
+  // processor chosen at the start is no choice of the client's), a
+  // continue resumes everything.
+  int Only = ContThreadChosen && ContCpu >= 0 && isCpuAvailable(ContCpu) &&
+                     cpuInMask(ContCpu) && getThreadCount() > 1
+                 ? ContCpu
+                 : -1;
+  // A halted processor stays halted; the simulation stays held.
+  int Halted = haltedResumedCpu(Only);
+  if (Halted >= 0)
+    return handleBreak(Halted);
   // A processor idling in a loop GDB has moved it out of would wait there
   // for an interrupt; as in blocking mode, every processor is woken.
   for (auto &Cpu : Cpus)
     if (Cpu)
       Cpu->wakeUp();
-  // "Hc" naming one thread resumes that processor alone: GDB steps a thread
-  // over a breakpoint that way, with the breakpoint taken out, and another
-  // processor must not run past it meanwhile.
-  if (ContCpu >= 0 && isCpuAvailable(ContCpu) && cpuInMask(ContCpu) &&
-      getThreadCount() > 1)
+  AwaitingStop = true;
+  if (Only >= 0)
     return vorn_debuggerContOnly(
-        static_cast<vorn_TimeSource *>(Cpus[ContCpu]->object()));
+        static_cast<vorn_TimeSource *>(Cpus[Only]->object()));
   vorn_debuggerCont();
 }
 

@@ -80,21 +80,25 @@ int GdbServer::stopThreadId(int Cpu) const {
 }
 
 void GdbServer::handleBreak(int Cpu, uint64_t) {
+  AwaitingStop = false;
   CurrentCpu = Cpu >= 0 && cpuInMask(Cpu) ? Cpu : -1;
   sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) + ";");
 }
 
 void GdbServer::handleReadWatch(int Cpu, uint64_t Address) {
+  AwaitingStop = false;
   sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
             ";rwatch:" + hexDigits(Address, 8) + ";");
 }
 
 void GdbServer::handleWriteWatch(int Cpu, uint64_t Address) {
+  AwaitingStop = false;
   sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
             ";watch:" + hexDigits(Address, 8) + ";");
 }
 
 void GdbServer::handleStepDone(int Cpu) {
+  AwaitingStop = false;
   sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) + ";");
 }
 

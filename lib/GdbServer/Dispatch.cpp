@@ -181,9 +181,13 @@ void GdbServer::setThread(std::string_view Packet) {
     return sendReply("E00");
   if (Thread <= 0) {
     *Field = -1;
+    if (Field == &ContCpu)
+      ContThreadChosen = false;
     return sendReply("OK");
   }
   *Field = threadIdToCpuId(static_cast<int>(Thread));
+  if (Field == &ContCpu)
+    ContThreadChosen = *Field >= 0;
   sendReply(*Field >= 0 ? "OK" : "E00");
 }
 
@@ -282,6 +286,13 @@ void GdbServer::addScheduler(const char *Name) {
 
 GdbCpu *GdbServer::getCpu(int Index) {
   return isCpuAvailable(Index) ? Cpus[Index].get() : nullptr;
+}
+
+int GdbServer::cpuIndexOfObject(const void *Obj) const {
+  for (size_t I = 0; Obj && I < Cpus.size(); ++I)
+    if (Cpus[I] && Cpus[I]->object() == Obj)
+      return static_cast<int>(I);
+  return -1;
 }
 
 void GdbServer::setCpuMask(uint64_t Mask) {

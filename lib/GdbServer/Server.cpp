@@ -59,6 +59,14 @@ void watchpointEvent(void *Server, vorn_Object *, void *Info) {
 const char *const WatchNotifications[] = {"vorn.watchpointRead",
                                           "vorn.watchpointWrite"};
 
+/// A processor halted on a trap taken with traps disabled.
+constexpr const char *ErrorModeNotification = "vorn.cpuErrorMode";
+
+void errorModeEvent(void *Server, vorn_Object *Source, void *) {
+  auto *S = static_cast<GdbServer *>(Server);
+  S->processorHalted(S->cpuIndexOfObject(Source));
+}
+
 void closeSocket(int &Fd) {
   if (Fd >= 0) {
     ::shutdown(Fd, SHUT_RDWR);
@@ -101,6 +109,8 @@ GdbServer::GdbServer(uint16_t Port, GdbListenScope Scope) : Port(Port) {
     this->Port = ntohs(Address.sin_port);
   for (const char *Name : WatchNotifications)
     vorn_subscribeNotification(Name, nullptr, this, watchpointEvent);
+  vorn_subscribeNotification(ErrorModeNotification, nullptr, this,
+                             errorModeEvent);
   Subscribed = true;
   LogCommands = vorn_configGetBool("gdb/log-commands", false) ||
                 std::getenv("VORN_GDB_SERVER_LOG_COMMANDS") != nullptr;
@@ -123,24 +133,44 @@ GdbServer::~GdbServer() {
   for (int &Fd : WatcherWake)
     if (Fd >= 0)
       ::close(Fd);
-  if (Subscribed)
+  if (Subscribed) {
     for (const char *Name : WatchNotifications)
       vorn_unsubscribeNotificationArg(Name, nullptr, watchpointEvent, this);
+    vorn_unsubscribeNotificationArg(ErrorModeNotification, nullptr,
+                                    errorModeEvent, this);
+  }
 }
 
 int GdbServer::waitForConnection() {
-  sockaddr_in Peer{};
-  socklen_t Length = sizeof Peer;
   int Fd;
   {
     InterruptScope Interrupts;
     do
-      Fd = ::accept4(ListenSocket, reinterpret_cast<sockaddr *>(&Peer),
-                     &Length, SOCK_CLOEXEC);
+      Fd = acceptOnce();
     while (Fd < 0 && errno == EINTR && !g_GdbServerStopped);
     if (Fd < 0 && errno == EINTR)
       throw GdbInterrupted();
   }
+  return connected(Fd);
+}
+
+int GdbServer::acceptClient() {
+  // The handler of SIGINT is the process's: a run in progress stops on it.
+  int Fd;
+  do
+    Fd = acceptOnce();
+  while (Fd < 0 && errno == EINTR);
+  return connected(Fd);
+}
+
+int GdbServer::acceptOnce() {
+  sockaddr_in Peer{};
+  socklen_t Length = sizeof Peer;
+  return ::accept4(ListenSocket, reinterpret_cast<sockaddr *>(&Peer), &Length,
+                   SOCK_CLOEXEC);
+}
+
+int GdbServer::connected(int Fd) {
   if (Fd < 0)
     throw GdbSystemError("accept", errno);
   int One = 1;

@@ -19,6 +19,7 @@
 
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemCopy.h"
 #include "vorn/Support/Assert.h"
@@ -26,7 +27,9 @@
 #include "vorn/Support/Scheduler/Scheduler.h"
 #include "vorn/Time.h"
 
+#include <algorithm>
 #include <climits>
+#include <mutex>
 #include <cstring>
 
 using namespace vorn;
@@ -255,8 +258,16 @@ void dropDeferredPages(void *arg) {
   }
   for (Page *page : pages) {
     page->DropQueued.store(0);
-    for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+    for (uint32_t i = 0; i < ms->Cpus.Size; ++i) {
       page->flushAllIR(int(i));
+      // Nothing runs now: the page's translated code goes with its arrays.
+      if (ms->CodeFragments) {
+        std::lock_guard<std::recursive_mutex> guard(page->PageLock);
+        ms->CodeFragments->CodeBytes -=
+            std::min(ms->CodeFragments->CodeBytes,
+                     page->clearPageFragments(int(i), *ms->CodeFragments));
+      }
+    }
   }
   for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
     cpu::purgeDirtyPages(ms->Cpus.Ifaces[i]);
@@ -341,12 +352,28 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
     if (vorn_TimeSource *elsewhere = runElsewhere(ms, i)) {
       if (page->hasIR(int(i)))
         deferDrop(ms, page, elsewhere->ParentTimeSource);
-    } else if (selfModifying) {
+      continue;
+    }
+    // Translated code over the written bytes would run the old words. A
+    // page that loses its arrays no longer sees the writes that follow,
+    // so it loses all of its translated code.
+    uint64_t first = page->PhysicalAddress + address;
+    uint64_t end = page->PhysicalAddress + last;
+    if (selfModifying) {
       for (uint64_t w = address & ~uint64_t(3); w <= last; w += 4)
         page->invalidateWord(int(i), w);
     } else {
       page->flushAllIR(int(i));
       cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
+      first = page->PhysicalAddress;
+      end = first + Page::Size - 1;
+    }
+    if (ms->CodeFragments) {
+      std::lock_guard<std::recursive_mutex> guard(page->PageLock);
+      uint64_t dropped =
+          page->dropFragmentsOver(int(i), *ms->CodeFragments, first, end);
+      ms->CodeFragments->CodeBytes -=
+          std::min(ms->CodeFragments->CodeBytes, dropped);
     }
   }
 }
@@ -597,8 +624,9 @@ const ObjectMap *fastDecode(vorn_MemSpace *ms, AccessKind kind,
   return map;
 }
 
-/// Resets the pre-decoded slots of every processor over the written bytes
-/// and drops the translated code of each page they touch.
+/// Resets the pre-decoded slots of every processor over the written bytes,
+/// drops its translated code over them and that of the space's target on
+/// each page they touch.
 void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
   uint64_t done = 0;
   while (done < count) {
@@ -619,6 +647,15 @@ void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
         }
         for (uint64_t w = at & ~uint64_t(3); w < at + part; w += 4)
           page->invalidateWord(int(cpu), w);
+        // Every processor's translated code over the bytes, not only that
+        // of the space's target.
+        if (ms->CodeFragments) {
+          std::lock_guard<std::recursive_mutex> guard(page->PageLock);
+          ms->CodeFragments->CodeBytes -= std::min(
+              ms->CodeFragments->CodeBytes,
+              page->dropFragmentsOver(int(cpu), *ms->CodeFragments, at,
+                                      at + part - 1));
+        }
       }
     }
     done += part;

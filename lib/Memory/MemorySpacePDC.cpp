@@ -15,7 +15,9 @@
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 
+#include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 using namespace vorn;
@@ -51,9 +53,23 @@ void *allocPDCForCpu(void *, int, uint64_t) {
   VORN_UNREACHABLE("deprecated");
 }
 
-void disposePDCForCpu(void *ms, int cpu, uint64_t pa) {
-  if (Page *page = asSpace(ms)->pageFor(pa))
-    page->flushAllIR(cpu);
+void disposePDCForCpu(void *msp, int cpu, uint64_t pa) {
+  vorn_MemSpace *ms = asSpace(msp);
+  Page *page = ms->pageFor(pa);
+  if (!page)
+    return;
+  page->flushAllIR(cpu);
+  // Without its arrays the page sees no more writes: its translated code
+  // goes too. It may be running (a reset from a store), so its host code
+  // stays in place.
+  if (ms->CodeFragments) {
+    std::lock_guard<std::recursive_mutex> guard(page->PageLock);
+    uint64_t first = page->PhysicalAddress;
+    ms->CodeFragments->CodeBytes -= std::min(
+        ms->CodeFragments->CodeBytes,
+        page->dropFragmentsOver(cpu, *ms->CodeFragments, first,
+                                first + Page::Size - 1));
+  }
 }
 
 void writePDCForCpu(void *ms, int cpu, uint64_t pa, const void *entry) {

@@ -5,6 +5,9 @@
 // the default exit, then takes it out of its targets' incoming lists and
 // takes away the trampoline through which the interpreter entered it, so
 // that no patched exit and no incoming list refers to an erased fragment.
+// A guest write drops the fragments over the written bytes; the writer may
+// be running one of them, so their host code stays as it is until the
+// space is handed out again, which only a translation does.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::memory;
@@ -71,6 +75,48 @@ void Page::removeFragment(int cpu, CodeFragmentManager &cfm, uint64_t pa) {
   if (fragment->Code.Data)
     cfm.freeTextFragment(cpu, fragment->Code.Data, fragment->Code.Size);
   Fragments[size_t(cpu)].erase(pa);
+}
+
+uint64_t Page::dropFragmentsOver(int cpu, CodeFragmentManager &cfm,
+                                 uint64_t first, uint64_t last) {
+  if (cpu < 0 || size_t(cpu) >= Fragments.size())
+    return 0;
+  auto &map = Fragments[size_t(cpu)];
+  std::vector<CodeFragment *> covering;
+  for (auto &kept : map) {
+    CodeFragment &fragment = kept.second;
+    if (!fragment.Code.Data)
+      continue;
+    uint64_t bytes = fragment.GuestBytes ? fragment.GuestBytes : Size;
+    if (fragment.PA <= last && first < fragment.PA + bytes)
+      covering.push_back(&fragment);
+  }
+  if (covering.empty())
+    return 0;
+  for (auto &kept : map)
+    for (CodeFragment *fragment : covering)
+      if (kept.second.CallRet == fragment)
+        kept.second.CallRet = nullptr;
+  uint64_t total = 0;
+  for (CodeFragment *fragment : covering) {
+    fragment->unlinkFragments(cfm);
+    if (CodeFragment *target = fragment->TakenTarget) {
+      target->removeLink(fragment);
+      fragment->unpatchTaken(cfm, target);
+    }
+    if (CodeFragment *target = fragment->NotTakenTarget) {
+      target->removeLink(fragment);
+      fragment->unpatchNotTaken(cfm, target);
+    }
+    fragment->unlinkTrampoline(cpu, cfm);
+    cfm.freeTextFragment(cpu, fragment->Code.Data, fragment->Code.Size);
+    total += fragment->Code.Size;
+  }
+  for (CodeFragment *fragment : covering) {
+    uint64_t pa = fragment->PA;
+    map.erase(pa);
+  }
+  return total;
 }
 
 uint64_t Page::clearPageFragments(int cpu, CodeFragmentManager &cfm) {

@@ -3,7 +3,9 @@
 #include "GdbTestSupport.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <pthread.h>
 
 namespace vorn {
 namespace {
@@ -13,10 +15,16 @@ using test::FakeCpu;
 
 /// A client of a background server on a loopback port.
 struct BackgroundClient {
-  BackgroundClient() : Server(std::make_unique<GdbServer>(0)) {
-    auto Cpu = std::make_unique<FakeCpu>();
-    Fake = Cpu.get();
-    Server->addCpu(0, std::move(Cpu));
+  /// Serves CpuCount fake processors, the first of them in Fake.
+  explicit BackgroundClient(int CpuCount = 1, uint64_t Mask = ~uint64_t(0))
+      : Server(std::make_unique<GdbServer>(0)) {
+    for (int I = 0; I < CpuCount; ++I) {
+      auto Cpu = std::make_unique<FakeCpu>();
+      Fakes.push_back(Cpu.get());
+      Server->addCpu(I, std::move(Cpu));
+    }
+    Fake = Fakes.front();
+    Server->setCpuMask(Mask);
     Server->startServer();
     Server->startServer();
     Fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -44,6 +52,7 @@ struct BackgroundClient {
     return Connection::payloadOf(receive());
   }
   std::unique_ptr<GdbServer> Server;
+  std::vector<FakeCpu *> Fakes;
   FakeCpu *Fake = nullptr;
   int Fd = -1;
 };
@@ -107,6 +116,82 @@ TEST(GdbBackground, InterruptIsAnsweredAfterTheStop) {
   EXPECT_EQ(C.request("p1"), "00000000");
 }
 
+TEST(GdbBackground, AHaltWhileGdbWaitsIsReportedAtTheStop) {
+  BackgroundClient C(2);
+  EXPECT_EQ(C.request("?"), "S05");
+  C.send(gdb::generatePacketForData("c"));
+  EXPECT_EQ(C.receive(), "+");
+  // The next packet is read once the continue is done with.
+  EXPECT_EQ(C.request("?"), "S05");
+  C.Server->processorHalted(1);
+  EXPECT_EQ(C.receive(100), "");
+  // The scheduler's stop names the halted processor, once.
+  C.Server->stopped();
+  EXPECT_EQ(C.receive(), gdb::generatePacketForData("T05thread:0002;"));
+  EXPECT_EQ(C.Server->currentCpuField(), 1);
+  C.Server->stopped();
+  EXPECT_EQ(C.receive(100), "");
+}
+
+TEST(GdbBackground, OnlyAHaltGdbWaitsForIsReported) {
+  // A halt while GDB holds the target, of a processor GDB does not see,
+  // or of one not served, asks for no stop: a later stop is the plain one.
+  struct Case {
+    const char *Name;
+    bool Continued;
+    uint64_t Mask;
+    int Halted;
+    const char *Reply;
+  } Cases[] = {
+      {"held", false, ~uint64_t(0), 0, ""},
+      {"masked out", true, 2, 0, "S05"},
+      {"not served", true, ~uint64_t(0), 5, "S05"},
+      {"running", true, ~uint64_t(0), 0, "T05thread:0001;"},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Name);
+    BackgroundClient C(2, K.Mask);
+    EXPECT_EQ(C.request("?"), "S05");
+    if (K.Continued) {
+      C.send(gdb::generatePacketForData("c"));
+      EXPECT_EQ(C.receive(), "+");
+      EXPECT_EQ(C.request("?"), "S05");
+    }
+    C.Server->processorHalted(K.Halted);
+    C.Server->stopped();
+    EXPECT_EQ(C.receive(),
+              *K.Reply ? gdb::generatePacketForData(K.Reply) : std::string());
+  }
+}
+
+TEST(GdbBackground, AContinueOfAHaltedProcessorIsAnsweredAtOnce) {
+  // "Hc" with one thread resumes that processor alone, so only its halt
+  // counts; otherwise any processor GDB sees.
+  struct Case {
+    const char *Hc;
+    uint64_t Mask;
+    const char *Reply;
+  } Cases[] = {
+      {"Hc0", ~uint64_t(0), "T05thread:0002;"},
+      {"Hc-1", ~uint64_t(0), "T05thread:0002;"},
+      {"Hc2", ~uint64_t(0), "T05thread:0002;"},
+      {"Hc1", ~uint64_t(0), ""},
+      {"Hc0", 1, ""},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(std::string(K.Hc) + " mask " + std::to_string(K.Mask));
+    BackgroundClient C(2, K.Mask);
+    C.Fakes[1]->Alive = false;
+    EXPECT_EQ(C.request(K.Hc), "OK");
+    C.send(gdb::generatePacketForData("c"));
+    std::string Reply = *K.Reply ? gdb::generatePacketForData(K.Reply) : "";
+    EXPECT_EQ(C.receive(), "+" + Reply);
+    EXPECT_EQ(C.request("?"), "S05");
+    // Answered at once, nothing is resumed.
+    EXPECT_EQ(C.Fake->WakeUps, *K.Reply ? 0 : 1);
+  }
+}
+
 TEST(GdbBackground, StopServerEndsAThreadWaitingForAStop) {
   BackgroundClient C;
   EXPECT_EQ(C.request("?"), "S05");
@@ -131,6 +216,50 @@ TEST(GdbBackground, StopServerBeforeAnyClient) {
   Server->startServer();
   Server->stopServer();
   EXPECT_FALSE(Server->debuggerConnected());
+}
+
+void hostInterrupt(int) {}
+
+TEST(GdbBackground, WaitingForAClientLeavesSigintToTheHost) {
+  // The simulation's run owns ^C: the server's thread must not take it.
+  struct sigaction Host {}, Previous {}, Now {};
+  Host.sa_handler = hostInterrupt;
+  sigemptyset(&Host.sa_mask);
+  ASSERT_EQ(::sigaction(SIGINT, &Host, &Previous), 0);
+  auto Server = std::make_unique<GdbServer>(0);
+  Server->startServer();
+  bool Kept = true;
+  for (int I = 0; I < 20 && Kept; ++I) {
+    ::usleep(10000);
+    ::sigaction(SIGINT, nullptr, &Now);
+    Kept = Now.sa_handler == hostInterrupt;
+  }
+  EXPECT_TRUE(Kept);
+  // A SIGINT that interrupts the thread's accept does not end its wait:
+  // blocked here, the signal goes to another thread, the server's likely.
+  sigset_t Interrupt, Mask;
+  sigemptyset(&Interrupt);
+  sigaddset(&Interrupt, SIGINT);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &Interrupt, &Mask), 0);
+  ::kill(::getpid(), SIGINT);
+  ::usleep(20000);
+  ::pthread_sigmask(SIG_SETMASK, &Mask, nullptr);
+  int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(Server->port());
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(Fd, reinterpret_cast<sockaddr *>(&Address),
+                      sizeof Address),
+            0);
+  std::string Request = gdb::generatePacketForData("?");
+  ASSERT_EQ(::write(Fd, Request.data(), Request.size()),
+            static_cast<ssize_t>(Request.size()));
+  EXPECT_EQ(test::receiveFrom(Fd, 500),
+            "+" + gdb::generatePacketForData("S05"));
+  Server.reset();
+  ::close(Fd);
+  ::sigaction(SIGINT, &Previous, nullptr);
 }
 
 TEST(GdbBackground, EmptyFrameGetsTheEmptyReply) {

@@ -358,6 +358,46 @@ TEST_F(GdbPluginTest, TheMaskChoosesTheThreads) {
   }
 }
 
+TEST_F(GdbPluginTest, NoPacketIsServedUntilTheRunningSchedulerHolds) {
+  // The first processor stays in its quantum until released.
+  std::atomic<bool> Inside{false}, Release{false}, Armed{true};
+  Cpus[0]->OnAdvance = [&](FakeCpu *) {
+    if (!Armed.exchange(false))
+      return;
+    Inside = true;
+    while (!Release)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  };
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  std::thread Run([] { vorn_run(); });
+  ASSERT_TRUE(schedtest::waitUntil([&] { return Inside.load(); }));
+
+  int Fd = connectTo(Port);
+  std::string Request = gdb::generatePacketForData("?");
+  ASSERT_EQ(::write(Fd, Request.data(), Request.size()),
+            static_cast<ssize_t>(Request.size()));
+  EXPECT_EQ(test::receiveFrom(Fd, 300), "");
+  Release = true;
+  // Answered once the quantum has ended and the scheduler holds.
+  std::string Expected = "+" + gdb::generatePacketForData("S05"), Reply;
+  EXPECT_TRUE(schedtest::waitUntil([&] {
+    Reply += test::receiveFrom(Fd, 10);
+    return Reply.size() >= Expected.size();
+  }));
+  EXPECT_EQ(Reply, Expected);
+  EXPECT_TRUE(engine().isHeld());
+  int64_t At = Cpus[0]->now();
+  EXPECT_EQ(At, Cpus[1]->now());
+  EXPECT_EQ(0, At % 20000);
+
+  vorn_asyncStop();
+  ::close(Fd);
+  Run.join();
+  vorn_disposeObject(Gdb);
+}
+
 TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
   uint16_t Port = freePort();
   vorn_Object *Gdb = create(Port);
@@ -376,6 +416,94 @@ TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
   EXPECT_EQ(test::receiveFrom(Fd, 500),
             gdb::generatePacketForData("T05thread:0002;"));
   ::close(Fd);
+}
+
+TEST_F(GdbPluginTest, AProcessorEnteringErrorModeStopsTheContinue) {
+  // Published by the processors before the server is made, as in a system.
+  int64_t ErrorMode[2];
+  for (int I = 0; I < 2; ++I)
+    ErrorMode[I] =
+        vorn_publishNotification("vorn.cpuErrorMode", Cpus[I]->obj());
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  int Fd = connectTo(Port);
+  auto Send = [&](const char *Payload) {
+    std::string Frame = gdb::generatePacketForData(Payload);
+    ASSERT_EQ(::write(Fd, Frame.data(), Frame.size()),
+              static_cast<ssize_t>(Frame.size()));
+  };
+  const std::string Status = gdb::generatePacketForData("S05");
+  Send("?");
+  EXPECT_EQ(test::receiveFrom(Fd, 500), "+" + Status);
+  // While GDB holds the target, a halt asks for no stop.
+  vorn_notify(ErrorMode[0], nullptr);
+  EXPECT_EQ(engine().debuggerStopRequested.load(), 0);
+  // "?" is read once the continue is done with.
+  Send("c");
+  Send("?");
+  EXPECT_EQ(test::receiveFrom(Fd, 500), "++" + Status);
+  // The processor's thread notifies; the scheduler stops at its quantum
+  // end and reports the stop.
+  vorn_notify(ErrorMode[1], nullptr);
+  EXPECT_EQ(engine().debuggerStopRequested.load(), 1);
+  table(Gdb).stopped(Gdb);
+  EXPECT_EQ(test::receiveFrom(Fd, 500),
+            gdb::generatePacketForData("T05thread:0002;"));
+  // Held, GDB gets no second report.
+  vorn_notify(ErrorMode[0], nullptr);
+  table(Gdb).stopped(Gdb);
+  EXPECT_EQ(test::receiveFrom(Fd, 200), "");
+  ::close(Fd);
+  vorn_disposeObject(Gdb);
+  // Gone, the server is no longer told.
+  vorn_notify(ErrorMode[0], nullptr);
+}
+
+// "Hc" naming one thread makes c resume that processor alone (GDB's step
+// over a breakpoint); without one, or after "Hc" for all, c resumes all.
+TEST_F(GdbPluginTest, HcNamingOneThreadMakesContinueResumeItAlone) {
+  struct Case {
+    std::vector<const char *> Packets;
+    int Alone; ///< the processor resumed alone; -1 for all
+  } Cases[] = {
+      {{"c"}, -1},
+      {{"Hc2", "c"}, 1},
+      {{"Hc1", "c"}, 0},
+      {{"Hc2", "Hc-1", "c"}, -1},
+      {{"Hc2", "Hc0", "c"}, -1},
+      {{"Hc2", "Hc9", "c"}, 1}, // a refused thread changes nothing
+  };
+  for (const Case &K : Cases) {
+    std::string Trace;
+    for (const char *P : K.Packets)
+      Trace += std::string(P) + " ";
+    SCOPED_TRACE(Trace);
+    vorn_debuggerCont();
+    uint16_t Port = freePort();
+    vorn_Object *Gdb = create(Port);
+    ASSERT_NE(Gdb, nullptr);
+    int Fd = connectTo(Port);
+    for (const char *P : K.Packets) {
+      std::string Frame = gdb::generatePacketForData(P);
+      ASSERT_EQ(::write(Fd, Frame.data(), Frame.size()),
+                static_cast<ssize_t>(Frame.size()));
+    }
+    // The server answers in order: once "?" is answered, c was handled.
+    std::string Query = gdb::generatePacketForData("?");
+    ASSERT_EQ(::write(Fd, Query.data(), Query.size()),
+              static_cast<ssize_t>(Query.size()));
+    std::string Stop = gdb::generatePacketForData("S05");
+    std::string Got;
+    ASSERT_TRUE(schedtest::waitUntil([&] {
+      Got += test::receiveFrom(Fd, 10);
+      return Got.find(Stop) != std::string::npos;
+    })) << Got;
+    EXPECT_EQ(engine().resumedAlone(),
+              K.Alone < 0 ? nullptr : Cpus[K.Alone]->ts());
+    ::close(Fd);
+    vorn_disposeObject(Gdb);
+  }
 }
 
 } // namespace

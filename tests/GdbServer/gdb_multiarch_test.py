@@ -6,31 +6,18 @@ and the answers are checked against the guest's own symbols.
 
     gdb_multiarch_test.py VORN BOARD_SCRIPT GUEST_ELF
 """
-import os, re, shutil, subprocess, sys, tempfile, time
+import re, shutil, subprocess, sys, time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import free_port, listening
+from gdbsession import clean_env, connect, gdb_or_skip, sections_of, symbol
 
 vorn, board, elf = sys.argv[1:4]
-gdb = shutil.which("gdb-multiarch")
-if gdb is None:
-    print("gdb-multiarch is not installed: test skipped")
-    sys.exit(77)
-
-
-def symbol(name):
-    out = subprocess.run([gdb, "-batch", "-nx", "-ex", "info address " + name,
-                          elf], capture_output=True, text=True).stdout
-    found = re.search(r"0x([0-9a-f]+)", out)
-    if not found:
-        sys.exit("no address for %s in %r" % (name, out))
-    return int(found.group(1), 16)
+gdb = gdb_or_skip()
 
 
 port = free_port()
-home = tempfile.mkdtemp()
-env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
-env["HOME"] = home
+env, home = clean_env()
 proc = subprocess.Popen([vorn, "--no-color", "-D", "elf=" + elf,
                          "-D", "gdb=%d" % port, board],
                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -43,11 +30,7 @@ if not listening(port):
     out, err = proc.communicate()
     sys.exit("the board did not serve GDB: %r %r" % (out, err))
 
-commands = [
-    "set confirm off",
-    "set pagination off",
-    "set width 0",
-    "target remote 127.0.0.1:%d" % port,
+commands = connect(port) + [
     "echo @@entry\\n", "p/x $pc",
     "break main",
     "echo @@cont\\n", "continue",
@@ -82,19 +65,12 @@ except subprocess.TimeoutExpired:
 shutil.rmtree(home, ignore_errors=True)
 board_out = out.decode(errors="replace")
 
-sections = {}
-name = "start"
-for line in text.splitlines():
-    if line.startswith("@@"):
-        name = line[2:]
-        continue
-    sections.setdefault(name, []).append(line)
-sections = {k: "\n".join(v) for k, v in sections.items()}
+sections = sections_of(text)
 
-entry = symbol("_start")
-main = symbol("main")
-bump = symbol("bump")
-counter = symbol("counter")
+entry = symbol(gdb, elf, "_start")
+main = symbol(gdb, elf, "main")
+bump = symbol(gdb, elf, "bump")
+counter = symbol(gdb, elf, "counter")
 failures = []
 
 

@@ -1,5 +1,6 @@
 """What the GDB server's end-to-end tests share: framing, ports, waiting for
 the server to listen, and a client that speaks the remote protocol."""
+import random
 import socket
 import time
 
@@ -9,6 +10,16 @@ def frame(payload):
 
 
 def free_port():
+    """A port free now, below the kernel's ephemeral range, so that no
+    client connection made meanwhile is given it before the server binds."""
+    for _ in range(200):
+        port = random.randrange(20000, 32768)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]

@@ -5,6 +5,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/Memory/PageTable.h"
+#include "vorn/MemoryAccess.h"
 
 #include <cstdio>
 #include <cstring>
@@ -252,6 +253,39 @@ TEST_F(CodeFragmentTest, AnAttributeDropsFragmentsOfAProcessorWithoutArrays) {
   Pdc->disposePDCForCpu(Ms, 0, Base);
   spaceIface(Ms)->setMemAttr(Ms, Base + 0x800, 1, voMA_WatchRead);
   EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+}
+
+// Losing its arrays, a page loses its translated code, whose host code
+// stays as it was for a processor that may be running it.
+TEST_F(CodeFragmentTest, DisposingTheArraysDropsTheFragments) {
+  CodeFragment *a = fragment(Base + 0x100);
+  a->GuestBytes = 8;
+  std::memset(a->Code.Data + 16, 0x90, 48);
+  uint8_t *code = a->Code.Data;
+  CodeFragment *next = fragment(Base + 0x1100);
+  Pdc->disposePDCForCpu(Ms, 0, Base);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x1100), next) << "another page";
+  for (unsigned i = 16; i < 64; ++i)
+    ASSERT_EQ(code[i], 0x90) << i;
+}
+
+// A debugger's or a loader's block write drops the translated code of
+// every processor over the written bytes.
+TEST_F(CodeFragmentTest, ABlockWriteDropsEveryProcessorsFragmentsOverIt) {
+  for (uint32_t k = 0; k < PseudoOpCount; ++k)
+    Pdc->setPseudoOpHandlerForCpu(Ms, 1, k, 200 + k);
+  Pdc->getPDCForCpu(Ms, 1, Base);
+  Page *page = Ms->pageFor(Base);
+  CodeFragment *kept = fragment(Base + 0x100);
+  kept->GuestBytes = 8;
+  CodeFragment *other = page->reserveFragment(1, *Cfm, Base + 0x200);
+  ASSERT_NE(other->reserveCode(1, *Cfm, 64), nullptr);
+  other->GuestBytes = 16;
+  const uint8_t words[8] = {1, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(vorn_memoryWriteData(Ms, Base + 0x208, words, 0, 8, 0), 8);
+  EXPECT_EQ(Cfm->findFragment(1, Base + 0x200), nullptr);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), kept);
 }
 
 TEST_F(CodeFragmentTest, FewerProcessorsDropTheStateOfTheOthers) {

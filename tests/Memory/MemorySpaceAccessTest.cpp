@@ -2,6 +2,7 @@
 
 #include "MemoryTestSupport.h"
 
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/MemoryAccess.h"
 
@@ -270,6 +271,64 @@ TEST_F(AccessTest, WritesIntoCodeDropThePredecodedState) {
   EXPECT_EQ(page->irArray(0, 0)[8].inst.target, 0u);
   EXPECT_EQ(page->irArray(1, 0)[8].inst.target, 77u);
   EXPECT_EQ(smc.Page, nullptr);
+}
+
+// A store over translated code drops the fragments that translate the
+// written bytes: the fragments that jump into them and their own exits go
+// back to the default exit, and their host code stays as it was for a
+// writer that runs one of them. An ordinary store, which takes the page's
+// arrays, takes all of its fragments.
+TEST_F(AccessTest, WritesIntoCodeDropTheTranslatedCodeOverTheWrittenBytes) {
+  using vorn::memory::CodeFragment;
+  Ms = space("ms2");
+  ASSERT_EQ(map(Ms, 0x0, 0x1000, memory("Ram", "ram10", 0x1000)), 0);
+  TestCpu *cpu0 = testCpu(Ms, "cpu0", 0);
+  vorn_MemTransaction f = transaction(0x100, 2, 0, &cpu0->Head.Super.Super);
+  accessOf(&Ms->Super)->fetch(Ms, &f);
+  vorn::memory::CodeFragmentManager *cfm = Ms->CodeFragments;
+  ASSERT_NE(cfm, nullptr);
+  cfm->DefaultExit = 0xdeadbeef;
+  auto fragment = [&](uint64_t pa, uint64_t guestBytes) {
+    CodeFragment *c = cfm->reserveFragment(0, pa);
+    EXPECT_NE(c->reserveCode(0, *cfm, 64), nullptr);
+    std::memset(c->Code.Data, 0x90, 64);
+    c->TakenPatchSite = reinterpret_cast<uint64_t *>(c->Code.Data + 16);
+    c->GuestBytes = guestBytes;
+    return c;
+  };
+  CodeFragment *a = fragment(0x100, 8);
+  CodeFragment *b = fragment(0x180, 8);
+  CodeFragment *c = fragment(0x188, 4);
+  a->setTakenTargetFrag(b);
+  a->patchTaken(*cfm, b);
+  b->setTakenTargetFrag(c);
+  b->patchTaken(*cfm, c);
+  uint8_t *running = b->Code.Data;
+
+  vorn_MemTransaction smc = transaction(0x184, 2, 1, &cpu0->Head.Super.Super);
+  smc.Flags = voMT_SelfModifying;
+  accessOf(&Ms->Super)->write(Ms, &smc);
+  EXPECT_EQ(cfm->findFragment(0, 0x180), nullptr);
+  EXPECT_EQ(cfm->findFragment(0, 0x100), a);
+  EXPECT_EQ(cfm->findFragment(0, 0x188), c);
+  EXPECT_EQ(a->TakenTarget, nullptr);
+  EXPECT_EQ(*a->TakenPatchSite, 0xdeadbeefu);
+  EXPECT_EQ(*reinterpret_cast<uint64_t *>(running + 16), 0xdeadbeefu);
+  EXPECT_TRUE(c->Incoming.empty());
+  for (unsigned i = 24; i < 64; ++i)
+    ASSERT_EQ(running[i], 0x90) << i;
+
+  // Bytes that no fragment translates.
+  vorn_MemTransaction data = transaction(0x18c, 2, 1, &cpu0->Head.Super.Super);
+  data.Flags = voMT_SelfModifying;
+  accessOf(&Ms->Super)->write(Ms, &data);
+  EXPECT_EQ(cfm->findFragment(0, 0x100), a);
+  EXPECT_EQ(cfm->findFragment(0, 0x188), c);
+
+  vorn_MemTransaction w = transaction(0x800, 2, 1, &cpu0->Head.Super.Super);
+  accessOf(&Ms->Super)->write(Ms, &w);
+  EXPECT_EQ(cfm->findFragment(0, 0x100), nullptr);
+  EXPECT_EQ(cfm->findFragment(0, 0x188), nullptr);
 }
 
 TEST_F(AccessTest, ByteReadsUseTheLargestUnitTheAddressAllows) {

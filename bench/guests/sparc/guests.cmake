@@ -71,3 +71,12 @@ if(VORN_SPARC_GCC)
   endforeach()
   add_custom_target(vorn_bench_smp_guests ALL DEPENDS ${images})
 endif()
+
+# The guest that keeps rewriting its own code, with twenty times the
+# rounds of its test, for bench/sparc_rewrite_bench.py.
+if(VORN_SPARC_GCC)
+  set(image ${VORN_BENCH_GUEST_DIR}/rewrite.elf)
+  vorn_leon3_guest(${image} SOURCES ${VORN_LEON3_RUNTIME_DIR}/rewrite.c
+                   FLAGS -mflat -O2 -DROUNDS=400000)
+  add_custom_target(vorn_bench_rewrite_guest ALL DEPENDS ${image})
+endif()

@@ -78,6 +78,10 @@ public:
   uint16_t port() const { return Port; }
   /// Blocks for one client; SIGINT ends the wait with GdbInterrupted.
   int waitForConnection();
+  /// Blocks for one client and leaves SIGINT to the process: what the
+  /// background thread uses while the simulation owns ^C. Only closing the
+  /// listening socket ends the wait, with GdbSystemError.
+  int acceptClient();
   /// 0 when the client closed the connection, -1 when a stop was asked.
   int run();
   void asyncStop();
@@ -91,7 +95,16 @@ public:
   void addScheduledCpus();
   /// Closes both sockets and joins the background thread.
   void stopServer();
+  /// The simulation holds for the debugger: releases a wait for the stop
+  /// GDB asked for with ^C, or else tells GDB that the target stopped when
+  /// it waits for that.
   void stopped();
+  /// The served processor Cpu (an index) has halted. While GDB waits for
+  /// the target to stop, the scheduler is asked to stop, and stopped()
+  /// tells GDB that this processor's thread stopped.
+  void processorHalted(int Cpu);
+  /// The index of the adapter of processor object Obj; -1 for none.
+  int cpuIndexOfObject(const void *Obj) const;
   bool debuggerConnected() const { return DebuggerConnected; }
   bool logCommands() const { return LogCommands; }
   void setLogCommands(bool On) { LogCommands = On; }
@@ -148,6 +161,10 @@ public:
 
 private:
   GdbServer() = default;
+  /// One accept on the listening socket: the descriptor, or -1 with errno.
+  int acceptOnce();
+  /// Takes Fd as the client; a failed accept throws GdbSystemError.
+  int connected(int Fd);
   void dispatch(const std::string &Packet);
   GdbCpu &currentAdapter();
   int stopThreadId(int Cpu) const;
@@ -176,6 +193,9 @@ private:
   void closeSockets();
   int stepCpuId() const;
   void setResumeAddress(const std::string &Argument);
+  /// A halted processor among those a continue resumes (Only, or every
+  /// processor GDB sees for -1); -1 for none.
+  int haltedResumedCpu(int Only);
   void watchInterrupt();
 
   void writeAll(const char *Data, size_t Size);
@@ -193,6 +213,8 @@ private:
   mutable std::unordered_map<int, int> ThreadToCpu;
   bool LogCommands = false;
   int ContCpu = 0;
+  /// Set while the last "Hc" named one thread: c then resumes it alone.
+  bool ContThreadChosen = false;
   int CurrentCpu = 0;
   std::atomic<int> StopRequested{0};
   void *Machine = nullptr;
@@ -219,6 +241,11 @@ private:
   std::mutex StopMutex;
   std::condition_variable StopCondition;
   bool WaitingForStop = false;
+  /// GDB has resumed the target in background mode and has had no stop
+  /// reply since; the stop replies may come from the scheduler's threads.
+  std::atomic<bool> AwaitingStop{false};
+  /// The processor whose halt asked the scheduler to stop; -1 for none.
+  std::atomic<int> HaltedCpu{-1};
   /// stopServer() ends a thread waiting for a stop.
   bool Stopping = false;
 };

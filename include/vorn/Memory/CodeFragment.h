@@ -93,6 +93,9 @@ public:
   uint64_t *NotTakenPatchSite = nullptr;
   uint64_t CRCLength = 0;
   uint32_t CRC = 0;
+  /// The bytes of guest code from PA that the fragment translates; 0 when
+  /// it has no code yet.
+  uint64_t GuestBytes = 0;
 };
 
 } // namespace memory

@@ -91,12 +91,11 @@ bool readFrequencies(Machine *M, uint64_t (&Freqs)[MaxCpus]) {
 }
 
 /// The quantum end: the quantum length on from its start, cut at Limit and
-/// at the machine's next event.
-uint64_t cutQuantum(Machine *M, uint64_t Limit) {
+/// at the machine's next event time Next.
+uint64_t cutQuantum(Machine *M, uint64_t Limit, int64_t Next) {
   uint64_t End = M->QuantumStart + M->QuantumLength;
   if (End > Limit)
     End = Limit;
-  int64_t Next = vorn_eventGetFirstTime(&M->Super);
   if (Next < static_cast<int64_t>(End))
     End = static_cast<uint64_t>(Next < 0 ? 0 : Next);
   if (End < M->QuantumStart)
@@ -110,14 +109,18 @@ void selectCpu(Machine *M, uint32_t I) {
 }
 
 /// The machine's due events at the quantum end, then the next quantum.
-/// Handlers see the machine's time at the quantum end.
-void finishQuantum(Machine *M) {
+/// Handlers see the machine's time at the quantum end. Returns the
+/// machine's next event time as the queue gives it (capped at the target
+/// steps), which holds until anything runs again.
+int64_t finishQuantum(Machine *M) {
   M->Super.Steps = static_cast<int64_t>(M->QuantumEnd);
-  vorn_eventTrigger(&M->Super, static_cast<int64_t>(M->QuantumEnd));
+  int64_t Next =
+      vorn_eventTrigger(&M->Super, static_cast<int64_t>(M->QuantumEnd));
   M->CurrentCpuIdx = 0;
   M->QuantumStart = M->QuantumEnd;
   M->Super.StartSteps = M->Super.Steps =
       static_cast<int64_t>(M->QuantumEnd);
+  return Next;
 }
 
 //===----------------------------------------------------------------------===//
@@ -147,9 +150,12 @@ vorn_CpuExitReason runMachine(void *Obj, uint64_t Nanoseconds) {
   if (!readFrequencies(M, Freqs))
     return voCER_Panic;
   M->StopFlag = 0;
+  // The target steps stay put for the whole run, so the next event time
+  // that ends one quantum cuts the next: one queue look-up per quantum.
+  int64_t Next = vorn_eventGetFirstTime(&M->Super);
   while (static_cast<int64_t>(M->QuantumStart) < static_cast<int64_t>(Target)) {
     M->CompletedMask = 0;
-    M->QuantumEnd = cutQuantum(M, Target);
+    M->QuantumEnd = cutQuantum(M, Target, Next);
     for (uint32_t I = static_cast<uint32_t>(M->CurrentCpuIdx);
          I < M->Cpus.Size; ++I) {
       selectCpu(M, I);
@@ -170,7 +176,7 @@ vorn_CpuExitReason runMachine(void *Obj, uint64_t Nanoseconds) {
         return Reason;
       M->CompletedMask |= Bit;
     }
-    finishQuantum(M);
+    Next = finishQuantum(M);
     if (M->StopFlag)
       return voCER_Normal;
   }
@@ -215,7 +221,8 @@ vorn_CpuExitReason stepMachine(void *Obj, int CpuIndex, uint64_t Steps) {
     M->CompletedMask = 0;
     M->Super.TargetSteps =
         static_cast<int64_t>(M->QuantumStart + M->QuantumLength);
-    M->QuantumEnd = cutQuantum(M, ~uint64_t(0));
+    M->QuantumEnd =
+        cutQuantum(M, ~uint64_t(0), vorn_eventGetFirstTime(&M->Super));
     for (uint32_t I = static_cast<uint32_t>(M->CurrentCpuIdx);
          I < M->Cpus.Size; ++I) {
       selectCpu(M, I);

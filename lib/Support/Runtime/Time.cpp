@@ -43,7 +43,17 @@ uint64_t readClock(clockid_t clock) {
 // a remainder, for the rounded-up forms.
 uint64_t rescale(uint64_t value, uint64_t from, uint64_t to, bool *inexact) {
   VORN_ASSERT(from != 0, "time conversion with a zero frequency");
-  u128 part = static_cast<u128>(value % from) * to;
+  uint64_t rem = value % from;
+  // The remainder's product fits in 64 bits for every frequency below
+  // some 18 GHz when `from` is a second of nanoseconds: no 128-bit division
+  // on the common path.
+  uint64_t narrow;
+  if (!__builtin_mul_overflow(rem, to, &narrow)) {
+    if (inexact)
+      *inexact = narrow % from != 0;
+    return (value / from) * to + narrow / from;
+  }
+  u128 part = static_cast<u128>(rem) * to;
   if (inexact)
     *inexact = part % from != 0;
   return (value / from) * to + static_cast<uint64_t>(part / from);

@@ -35,7 +35,33 @@ namespace vorn {
 //===----------------------------------------------------------------------===//
 
 void Scheduler::holdLocked(std::unique_lock<std::mutex> &lock) {
+  // A debugger waiting for the simulation to hold learns of it here.
+  stoppedCond.notify_all();
   debuggerCond.wait(lock, [&] { return !held || !debugger; });
+}
+
+void Scheduler::holdAtRunStart(std::unique_lock<std::mutex> &lock) {
+  // Checked under the lock that marks the run as started, so a debugger
+  // that finds the scheduler idle may rely on being held for here.
+  while (debugger &&
+         (debuggerConnected.load() || debuggerStopRequested.load())) {
+    lock.unlock();
+    if (debuggerConnected.load())
+      waitOnAttachedDebugger();
+    if (debuggerStopRequested.load())
+      notifyInterrupt();
+    lock.lock();
+  }
+}
+
+void Scheduler::waitForDebuggerHold() {
+  std::unique_lock<std::mutex> lock(mutex);
+  // Idle, nothing runs until the next run start, which holds; a connection
+  // taken back or a debugger gone leaves nothing to wait for.
+  stoppedCond.wait(lock, [&] {
+    return held || state.load() == 0 || !debugger ||
+           !debuggerConnected.load();
+  });
 }
 
 void Scheduler::attachDebugger(void *dbg, vorn_DebuggerIface *iface) {
@@ -47,6 +73,7 @@ void Scheduler::attachDebugger(void *dbg, vorn_DebuggerIface *iface) {
 void Scheduler::detachDebugger(void *) {
   {
     std::lock_guard<std::mutex> guard(mutex);
+    resumeOnly.store(nullptr);
     held = false;
     debuggerConnected.store(0);
     debuggerStopRequested.store(0);
@@ -160,6 +187,9 @@ void Scheduler::debuggerStep(vorn_TimeSource *cpu, int steps) {
       // A negative count is no count: the step ends at once.
       g.step(where->slot, static_cast<uint64_t>(std::max(steps, 0)));
       ++StepArms;
+      // A step moves the processors as a step does, whatever processor a
+      // continue moved alone before.
+      resumeOnly.store(nullptr);
       held = false;
       debuggerConnected.store(0);
     }

@@ -190,14 +190,10 @@ void Scheduler::run(int64_t steps, bool measure) {
   StdBarrier runBarrier(static_cast<unsigned>(groups.size()),
                         [this] { synchronizeThreads(); });
 
-  if (debuggerConnected.load())
-    waitOnAttachedDebugger();
-  if (debuggerStopRequested.load())
-    notifyInterrupt();
-
   uint64_t startTime = 0;
   {
-    std::lock_guard<std::mutex> guard(mutex);
+    std::unique_lock<std::mutex> guard(mutex);
+    holdAtRunStart(guard);
     if (measure) {
       startSteps.clear();
       endSteps.clear();

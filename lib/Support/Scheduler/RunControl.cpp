@@ -163,6 +163,11 @@ extern "C" VORN_API void vorn_debuggerConnected(void) {
   sched->scheduler->attachRemote();
 }
 
+extern "C" VORN_API void vorn_debuggerWaitForHold(void) {
+  if (ParallelScheduler *sched = globalScheduler)
+    sched->scheduler->waitForDebuggerHold();
+}
+
 extern "C" VORN_API void vorn_debuggerDetach(void *) {
   ParallelScheduler *sched = globalScheduler;
   if (!sched) {

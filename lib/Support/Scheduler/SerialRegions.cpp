@@ -27,6 +27,7 @@ void Scheduler::runSerially() {
   while (ts.StartSteps < runEnd && stopping == 0 &&
          serialMode.load(std::memory_order_relaxed)) {
     for (size_t pass = 0; pass < groups.size(); ++pass) {
+      const vorn_TimeSource *only = resumeOnly.load();
       for (std::unique_ptr<Group> &g : groups) {
         const int n = static_cast<int>(g->members.size());
         for (int i = 0; i < n; ++i) {
@@ -35,6 +36,10 @@ void Scheduler::runSerially() {
           if ((g->done | g->breakpointHit |
                g->stepping.load(std::memory_order_relaxed)) &
               bit)
+            continue;
+          // As in the group's pass, a processor the debugger resumes alone
+          // leaves the others where they are.
+          if (only && g->members[static_cast<size_t>(i)].Obj != &only->Super)
             continue;
           g->run(i, g->targetOf(i, ts.TargetSteps));
         }

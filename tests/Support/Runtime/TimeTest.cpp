@@ -58,6 +58,10 @@ TEST(TimeTest, UnitConversionExamples) {
       // The remainder times 10^9 no longer fits 64 bits at 20 GHz.
       {"cyclesToNanos at 20 GHz",
        vorn_cyclesToNanos(19999999999ull, 20000000000ull), 999999999},
+      {"nanosToCycles at 20 GHz",
+       vorn_nanosToCycles(999999999, 20000000001ull), 19999999980ull},
+      {"nanosToCyclesRoundedUp at 20 GHz",
+       vorn_nanosToCyclesRoundedUp(999999999, 20000000001ull), 19999999981ull},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.What);

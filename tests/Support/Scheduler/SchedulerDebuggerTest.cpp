@@ -95,6 +95,87 @@ TEST_F(SchedulerDebuggerTest,
   EXPECT_EQ(60000, c->Super.Steps);
 }
 
+/// A processor that, once armed, stops in the middle of its next quantum
+/// until released: what a translated loop looks like to another thread.
+struct MidQuantum {
+  explicit MidQuantum(FakeCpu *p) {
+    p->OnAdvance = [this](FakeCpu *) {
+      if (!Armed.exchange(false))
+        return;
+      Inside = true;
+      while (!Release)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      Inside = false;
+    };
+  }
+  std::atomic<bool> Armed{true}, Inside{false}, Release{false};
+};
+
+TEST_F(SchedulerDebuggerTest, WaitForHoldReturnsOnlyOnceTheQuantumEndHolds) {
+  FakeCpu *p = cpu();
+  threads(1);
+  bind(0, p);
+  attach();
+  MidQuantum busy(p);
+
+  Runner run([] { vorn_run(); });
+  ASSERT_TRUE(waitUntil([&] { return busy.Inside.load(); }));
+  std::atomic<bool> returned{false};
+  std::thread debugger([&] {
+    vorn_debuggerConnected();
+    vorn_debuggerWaitForHold();
+    returned = true;
+  });
+  // The processor is still in its quantum: the debugger must not touch it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(returned.load());
+  EXPECT_FALSE(held());
+
+  busy.Release = true;
+  ASSERT_TRUE(waitUntil([&] { return returned.load(); }));
+  debugger.join();
+  EXPECT_TRUE(held());
+  EXPECT_FALSE(busy.Inside.load());
+  int64_t at = p->now();
+  EXPECT_EQ(0, at % 20000);
+  EXPECT_EQ(at, schedTS()->StartSteps);
+  EXPECT_EQ(0, Dbg.Stops.load());
+
+  vorn_asyncStop();
+  vorn_debuggerCont();
+  run.join();
+}
+
+TEST_F(SchedulerDebuggerTest, WaitForHoldDoesNotWaitForWhatNeverHolds) {
+  FakeCpu *p = cpu();
+  threads(1);
+  bind(0, p);
+
+  // No debugger attached: the run never holds for it.
+  Runner free([] { vorn_run(); });
+  ASSERT_TRUE(waitUntil([] { return vorn_getExecutionState() == 1; }));
+  vorn_debuggerConnected();
+  vorn_debuggerWaitForHold();
+  EXPECT_FALSE(held());
+  vorn_asyncStop();
+  free.join();
+
+  // Idle: nothing runs, and the next run holds before its first quantum.
+  attach();
+  vorn_debuggerConnected();
+  vorn_debuggerWaitForHold();
+  EXPECT_FALSE(held());
+  Runner run([] { vorn_runForSteps(40000); });
+  ASSERT_TRUE(waitUntil([&] { return held(); }));
+  EXPECT_EQ(0, p->now() % 20000);
+  int64_t at = p->now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(at, p->now());
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(at + 40000, p->now());
+}
+
 TEST_F(SchedulerDebuggerTest, StopWhileIdleReportsOnceAndHoldsAtRunStart) {
   vorn_Clock *c = clock();
   threads(1);
@@ -133,6 +214,30 @@ TEST_F(SchedulerDebuggerTest, StopDuringARunHoldsAtTheNextQuantumEnd) {
   run.join();
   EXPECT_EQ(1, Dbg.Stops.load());
   EXPECT_EQ(at + 20000, c->Super.Steps);
+}
+
+TEST_F(SchedulerDebuggerTest, StopAskedByAProcessorHoldsAtItsQuantumEnd) {
+  // A halting processor asks for the stop on its own thread, in the middle
+  // of its quantum; the others finish that quantum.
+  vorn_Clock *c = clock();
+  FakeCpu *p = cpu();
+  threads(2);
+  bind(0, c);
+  bind(1, p);
+  attach();
+  p->OnAdvance = [](FakeCpu *self) {
+    if (self->now() == 40000)
+      vorn_debuggerStop();
+  };
+
+  Runner run([] { vorn_run(); });
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Stops.load() == 1 && held(); }));
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, c->Super.Steps);
+  vorn_asyncStop();
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(1, Dbg.Stops.load());
 }
 
 TEST_F(SchedulerDebuggerTest, BreakpointHoldThenStepThenContinue) {
@@ -211,6 +316,76 @@ TEST_F(SchedulerDebuggerTest, ContinueOfOneProcessorLeavesTheOthersStopped) {
   EXPECT_EQ(40000, q->now());
 }
 
+
+// After a continue of one processor alone: a serial region moves no other
+// processor either; a step of another processor and a detach each end the
+// one-processor continue: the step is done, and the detached simulation
+// runs every processor on.
+class SchedulerContinueOfOneProcessorThen : public SchedulerDebuggerTest {
+protected:
+  void TearDown() override {
+    Run.reset(); // ends the run before the scheduler goes
+    SchedulerDebuggerTest::TearDown();
+  }
+  /// p stops at 1000 and, continued alone, at 5000; q runs on to the
+  /// quantum end, 20000.
+  void holdAfterContinueOfP() {
+    p = cpu();
+    q = cpu();
+    p->StopAt = 1000;
+    p->StopReason = voCSR_BreakWatch;
+    threads(1);
+    bind(0, p);
+    bind(0, q);
+    attach();
+    Run = std::make_unique<Runner>([] { vorn_runForSteps(60000); });
+    ASSERT_TRUE(
+        waitUntil([&] { return Dbg.Breakpoints.load() == 1 && held(); }));
+    p->StopAt = 5000;
+    vorn_debuggerContOnly(p->ts());
+    ASSERT_TRUE(
+        waitUntil([&] { return Dbg.Breakpoints.load() == 2 && held(); }));
+    ASSERT_EQ(5000, p->now());
+    ASSERT_EQ(20000, q->now());
+  }
+
+  FakeCpu *p = nullptr;
+  FakeCpu *q = nullptr;
+  std::unique_ptr<Runner> Run;
+};
+
+TEST_F(SchedulerContinueOfOneProcessorThen, AStepOfAnotherProcessor) {
+  holdAfterContinueOfP();
+  vorn_debuggerStep(q->ts(), 1);
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Stepped.load() == 1 && held(); }));
+  EXPECT_EQ(20001, q->now());
+  vorn_debuggerCont();
+  Run->join();
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, q->now());
+}
+
+TEST_F(SchedulerContinueOfOneProcessorThen, NoOtherProcessorMovesInASerialRegion) {
+  holdAfterContinueOfP();
+  engine().serialMode.store(1);
+  p->StopAt = 25000;
+  vorn_debuggerContOnly(p->ts());
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Breakpoints.load() == 3 && held(); }));
+  EXPECT_EQ(25000, p->now());
+  EXPECT_EQ(20000, q->now());
+  vorn_debuggerCont();
+  Run->join();
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, q->now());
+}
+
+TEST_F(SchedulerContinueOfOneProcessorThen, ADetach) {
+  holdAfterContinueOfP();
+  vorn_debuggerDetach(&Dbg);
+  Run->join();
+  EXPECT_EQ(60000, p->now());
+  EXPECT_EQ(60000, q->now());
+}
 TEST_F(SchedulerDebuggerTest, BreakpointsWithoutADebuggerNeverHold) {
   FakeCpu *p = cpu();
   threads(1);
@@ -304,6 +479,7 @@ TEST_F(SchedulerDebuggerTest, GuardedFunctionsWithoutAScheduler) {
   ::testing::internal::CaptureStderr();
   vorn_debuggerAttach(&Dbg, &Dbg.Iface);
   vorn_debuggerConnected();
+  vorn_debuggerWaitForHold();
   vorn_debuggerDetach(nullptr);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr(": Could not attach debugger to global "

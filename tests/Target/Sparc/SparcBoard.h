@@ -5,7 +5,9 @@
 // code under test runs), and, where a test wants real memory, a memory
 // space "ms0" with RAM "ram0" from the memory plug-in. The parts are added in the order a test needs, so
 // that devices it maps itself come before the processor. Each part asserts
-// what it makes; callers wrap it in ASSERT_NO_FATAL_FAILURE.
+// what it makes; callers wrap it in ASSERT_NO_FATAL_FAILURE. A test that
+// runs a program writes it into the space, readies the processor to run
+// it and asks which trap it took.
 //
 //===----------------------------------------------------------------------===//
 
@@ -14,7 +16,10 @@
 
 #include "Support/MemoryPluginOnce.h"
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
+#include "Target/Sparc/Sparc32Isa.h"
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcRegisterAccess.h"
+#include "Target/Sparc/SparcRegisters.h"
 
 #include "vorn/Interfaces.h"
 #include "vorn/MemoryAccess.h"
@@ -24,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vorn {
 namespace sparcboard {
@@ -43,6 +50,7 @@ enum class Wiring {
   None,     ///< the test wires the processor's memory path itself
   Accesses, ///< "memAccessL2" only
   Whole,    ///< also "memory", "pdcManager", "memSpace" and the space's "cpus"
+  WholeAndAccesses, ///< also "memAccess"
 };
 
 /// Adds "ms0" with a RAM "ram0" of \p size bytes mapped at \p base, loading
@@ -95,6 +103,41 @@ inline void addProcessor(SparcBoard &board, const char *className,
   space.Typ = voTY_Obj;
   space.Obj = ms;
   vorn_setValue(o, "memSpace", space, 0);
+  if (wiring == Wiring::WholeAndAccesses) {
+    ASSERT_EQ(vorn_connect(o, "memAccess", ms, "MemAccessIface"), 0);
+  }
+}
+
+/// Writes \p lines into \p space from \p addr on, a word each: "0x..." as
+/// it stands, anything else as the assembler reads it (it must know it).
+inline void writeProgram(vorn_Object *space, uint32_t addr,
+                         const std::vector<std::string> &lines) {
+  for (const std::string &line : lines) {
+    uint32_t word = line.rfind("0x", 0) == 0
+                        ? uint32_t(std::stoul(line, nullptr, 16))
+                        : sparc::sparc32Isa::assemble(line);
+    ASSERT_NE(word, 0u) << line;
+    ASSERT_EQ(vorn_memoryWritePhys32(space, addr, word), 0) << line;
+    addr += 4;
+  }
+}
+
+/// Readies \p cpu to run from \p pc: supervisor, traps and the FPU on,
+/// every window valid, the trap table at \p trapTable.
+inline void readyToRun(cpu_t *cpu, uint32_t pc, uint32_t trapTable) {
+  sparc::setSpr(cpu, 1, PsrS | PsrEt | PsrEf);
+  cpu->wim = 0;
+  cpu->tbr = trapTable;
+  sparc::setPc(cpu, pc);
+}
+
+/// The type of the trap taken, or -1 while pc is outside the trap table at
+/// \p trapTable.
+inline int trapTaken(const cpu_t *cpu, uint32_t trapTable) {
+  uint32_t pc = sparc::currentPc(cpu);
+  if (pc < trapTable || pc >= trapTable + 0x1000)
+    return -1;
+  return int((cpu->tbr >> 4) & 0xff);
 }
 
 /// Adds the LEON5 "cpu0" (registering its class the first time), connected

@@ -46,3 +46,18 @@ if(VORN_SPARC_GCC)
   endforeach()
   add_custom_target(vorn_leon3_fault_guests ALL DEPENDS ${images})
 endif()
+
+# Guests of the translator's tests: a loop that the debugger stops in once
+# it runs as host code, and a program that keeps rewriting its own code.
+if(VORN_SPARC_GCC)
+  set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
+  set(hotloop ${VORN_LEON3_GUEST_DIR}/hotloop.elf)
+  vorn_sparc_guest(${hotloop}
+    FLAGS -mcpu=leon3 -fno-pic -nostdlib -no-pie -Wl,--build-id=none
+    LINK_SCRIPT ${rt}/leon3.ld SOURCES ${rt}/hotloop.S
+    COMMENT "Linking LEON3 guest hotloop")
+  set(rewrite ${VORN_LEON3_GUEST_DIR}/rewrite.elf)
+  vorn_leon3_guest(${rewrite} SOURCES ${rt}/rewrite.c)
+  add_custom_target(vorn_translator_guests ALL DEPENDS ${hotloop} ${rewrite})
+  set(VORN_LEON3_HOTLOOP_GUEST ${hotloop} PARENT_SCOPE)
+endif()

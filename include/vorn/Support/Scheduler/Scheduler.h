@@ -154,13 +154,21 @@ public:
   void attachRemote();
   void waitOnDebugger();
   void waitOnAttachedDebugger();
+  /// The holds of a run start, under \p lock, which holds `mutex` and is
+  /// held again on return.
+  void holdAtRunStart(std::unique_lock<std::mutex> &lock);
+  /// After attachRemote: blocks until the simulation holds, or runs no
+  /// more, so that the debugger finds every processor still.
+  void waitForDebuggerHold();
   void releaseAllFromDebugger();
   void releaseOneFromDebugger();
   void debuggerStop();
   void debuggerCont();
   /// Releases the hold for \p cpu alone: the other members stay where
-  /// they are until the next release of all.
+  /// they are until the next release of all, debugger step or detach.
   void debuggerContOnly(vorn_TimeSource *cpu);
+  /// The processor that debuggerContOnly resumed alone; null for all.
+  const vorn_TimeSource *resumedAlone() const { return resumeOnly.load(); }
   void debuggerStep(vorn_TimeSource *cpu, int steps);
   void stepDone();
   void notifyInterrupt();
@@ -182,6 +190,7 @@ public:
   std::mutex mutex;
   std::condition_variable commandCond;
   std::condition_variable doneCond;
+  /// Signalled when a run or step ends and when a debugger hold begins.
   std::condition_variable stoppedCond;
   std::condition_variable debuggerCond;
   bool held = false;

@@ -11,56 +11,28 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Commands.h"
-#include "vorn/Component.h"
-#include "vorn/Interfaces.h"
-#include "vorn/Logging.h"
-#include "vorn/MemoryAccess.h"
-#include "vorn/Objsys.h"
-#include "vorn/Plugin.h"
-#include "vorn/Properties.h"
-#include "vorn/Propval.h"
+#include "ComponentBuilder.h"
 
-#include <cstdint>
-#include <cstring>
+#include "vorn/Logging.h"
+#include "vorn/Plugin.h"
 
 namespace {
+
+using namespace vorn::components;
 
 const char *const ClassName = "erc32-component";
 
 const char *const Plugins[] = {"Erc32", "Mec", "Memory"};
 
-struct Member {
-  const char *Name;
-  const char *Class;
-};
-
-// Creation order: the processor first, so that it is every other member's
-// time source.
 const Member Members[] = {{"cpu", "Erc32"},
                           {"mec", "Mec"},
                           {"mem", "MemorySpace"},
                           {"rom", "Rom"},
                           {"ram", "Ram"}};
 
-enum : uint64_t { RomSizeLength = ~uint64_t(0), RamSizeLength = ~uint64_t(1) };
-
-struct Mapping {
-  uint64_t Start;
-  uint64_t Length; ///< or one of the size markers above
-  const char *Object;
-};
-
 const Mapping Mappings[] = {{0x00000000, RomSizeLength, "rom"},
                             {0x01F80000, 0x80000, "mec"},
                             {0x02000000, RamSizeLength, "ram"}};
-
-struct Connection {
-  const char *Source;
-  const char *Reference;
-  const char *Target;
-  const char *Interface;
-};
 
 const Connection Connections[] = {
     {"mem", "invalidaccess", "cpu", "InvalidMemAccessIface"},
@@ -73,117 +45,29 @@ const Connection Connections[] = {
     {"mec", "cpu", "cpu", "CpuIface"},
 };
 
-struct Delegate {
-  const char *Name;
-  const char *Object;
-  const char *Inner;
-};
-
 const Delegate InterfaceDelegates[] = {{"uarta", "mec", "UartAIface"},
                                        {"uartb", "mec", "UartBIface"}};
 const Delegate PropertyDelegates[] = {{"uarta", "mec", "uarta"},
                                       {"uartb", "mec", "uartb"}};
 
-struct Parameters {
-  uint64_t RamSize = 8192;
-  uint64_t RomSize = 8192;
-  uint64_t Freq = 25000000;
-};
-
-uint64_t pageRounded(uint64_t Size) { return (Size + 4095) / 4096 * 4096; }
-
-Parameters readParameters(int32_t Argc, const vorn_CreateArg *Args) {
-  Parameters p;
-  for (int32_t i = 0; Args && i < Argc && Args[i].Key; ++i) {
-    if (!vorn_isNumber(Args[i].Val))
-      continue;
-    uint64_t value = vorn_asUnsigned(Args[i].Val);
-    if (std::strcmp(Args[i].Key, "ramsize") == 0)
-      p.RamSize = value;
-    else if (std::strcmp(Args[i].Key, "romsize") == 0)
-      p.RomSize = value;
-    else if (std::strcmp(Args[i].Key, "freq") == 0)
-      p.Freq = value;
-  }
-  p.RamSize = pageRounded(p.RamSize);
-  p.RomSize = pageRounded(p.RomSize);
-  return p;
-}
-
-vorn_Object *member(vorn_Component *Comp, const char *Name) {
-  return vorn_componentGetObject(Comp, Name);
-}
-
-/// Loads the plug-ins and creates the members; false, with an error that
-/// names what is missing, when one cannot be had.
-bool createMembers(vorn_Component *Comp, const char *Name) {
-  for (const char *plugin : Plugins) {
-    int result = vorn_loadPlugin(plugin);
-    if (result != 0 && result != 1) {
-      vorn_logError(nullptr, "%s %s: the plug-in %s could not be loaded",
-                    ClassName, Name, plugin);
-      return false;
-    }
-  }
-  for (const Member &m : Members)
-    if (!vorn_createComponentObject(Comp, m.Class, nullptr, "%s", m.Name)) {
-      vorn_logError(nullptr, "%s %s: could not create %s-%s of class %s",
-                    ClassName, Name, Name, m.Name, m.Class);
-      return false;
-    }
-  return true;
-}
-
-void wire(vorn_Component *Comp, const Parameters &P) {
-  vorn_writeValueU64(member(Comp, "cpu"), "freq", P.Freq, 0);
-  vorn_writeValueU64(member(Comp, "rom"), "size", P.RomSize, 0);
-  vorn_writeValueU64(member(Comp, "ram"), "size", P.RamSize, 0);
-
-  vorn_Object *mem = member(Comp, "mem");
-  for (const Mapping &m : Mappings) {
-    uint64_t length = m.Length == RomSizeLength   ? P.RomSize
-                      : m.Length == RamSizeLength ? P.RamSize
-                                                  : m.Length;
-    vorn_memoryMap(mem, m.Start, length, member(Comp, m.Object), 0);
-  }
-  for (const Connection &c : Connections)
-    vorn_connect(member(Comp, c.Source), c.Reference, member(Comp, c.Target),
-                 c.Interface);
-
-  for (const Delegate &d : InterfaceDelegates) {
-    vorn_Object *obj = member(Comp, d.Object);
-    vorn_componentAddDelegateIface(Comp, d.Name, obj,
-                                   vorn_getInterfaceRef(obj, d.Inner, 0).Iface);
-  }
-  for (const Delegate &d : PropertyDelegates)
-    vorn_componentAddDelegateProp(Comp, d.Name, member(Comp, d.Object),
-                                  d.Inner);
-}
+const BoardDescription Erc32 = {Plugins,
+                                Members,
+                                Mappings,
+                                Connections,
+                                InterfaceDelegates,
+                                PropertyDelegates,
+                                "cpu",
+                                {8192, 8192, 25000000},
+                                nullptr};
 
 vorn_Object *createERC32(const char *Name, int32_t Argc,
                          const vorn_CreateArg *Args) {
-  vorn_Component *comp = vorn_componentCreate(Name);
-  if (!comp)
-    return nullptr;
-  if (!createMembers(comp, Name)) {
-    vorn_componentDispose(comp);
-    return nullptr;
-  }
-  wire(comp, readParameters(Argc, Args));
-  return reinterpret_cast<vorn_Object *>(comp);
+  return createBoard(Erc32, ClassName, Name, Argc, Args);
 }
 
 } // namespace
 
 extern "C" VORN_API void vorn_pluginInit(void) {
   vorn_logWarning(nullptr, "component support is experimental");
-  vorn_Class *cls = vorn_registerComponent(ClassName, createERC32, nullptr);
-  if (!cls)
-    return;
-  void *newCmd = vorn_classGetCmd(cls->Super.Class, "new");
-  vorn_classCmdAddParam(newCmd, "ramsize", voCOK_Int, 0,
-                        "Size of RAM in bytes");
-  vorn_classCmdAddParam(newCmd, "romsize", voCOK_Int, 0,
-                        "Size of ROM in bytes");
-  vorn_classCmdAddParam(newCmd, "freq", voCOK_Double, 0, "Frequcency in Hz");
+  registerBoardClass(ClassName, createERC32);
 }

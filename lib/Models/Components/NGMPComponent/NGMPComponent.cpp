@@ -15,21 +15,21 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Commands.h"
+#include "ComponentBuilder.h"
+
 #include "vorn/Component.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/MemoryAccess.h"
-#include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace {
+
+using namespace vorn::components;
 
 constexpr unsigned CpuCount = 4;
 constexpr unsigned TimerCount = 5;
@@ -50,11 +50,6 @@ struct Variant {
 const Variant Ngmp = {"ngmp-component", 50000000, true, false, false};
 const Variant Gr740 = {"gr740-component", 250000000, false, true, true};
 
-struct Member {
-  const char *Name;
-  const char *Class;
-};
-
 // Creation order; the processors come first and have their own arguments.
 const Member Members[] = {
     {"machine", "Machine"},   {"ahbstat0", "AhbStat"},
@@ -65,14 +60,6 @@ const Member Members[] = {
     {"gpTimer4", "GpTimer"},  {"ahbctrl", "AhbCtrl"},
     {"apbctrl", "ApbCtrl"},   {"ftmctrl", "FtmCtrl"},
     {"mem", "MemorySpace"},
-};
-
-enum : uint64_t { RomSizeLength = ~uint64_t(0), RamSizeLength = ~uint64_t(1) };
-
-struct Mapping {
-  uint64_t Start;
-  uint64_t Length; ///< or one of the size markers above
-  const char *Object;
 };
 
 const Mapping RamAndRom[] = {{0x00000000, RamSizeLength, "ram"},
@@ -87,13 +74,6 @@ const Mapping ApbCtrl = {0xFF9FF000, 0x1000, "apbctrl"};
 const Mapping AhbStats[] = {{0xFFA06000, 0x1000, "ahbstat0"},
                             {0xFFA07000, 0x1000, "ahbstat1"}};
 const Mapping AhbCtrl = {0xFFFFF000, 0x1000, "ahbctrl"};
-
-struct Connection {
-  const char *Source;
-  const char *Reference;
-  const char *Target;
-  const char *Interface;
-};
 
 // The processors' own connections are made per processor in wire().
 const Connection Connections[] = {
@@ -150,41 +130,16 @@ const Connection Connections[] = {
 
 const uint8_t TimerIrqs[TimerCount] = {1, 6, 7, 8, 9};
 
-struct Parameters {
-  uint64_t RamSize = 0x8000000;
-  uint64_t RomSize = 0x8000000;
-  uint64_t Freq = 0;
-};
+const Delegate UartInterfaces[] = {{"uart0", "apbuart0", "UartIface"},
+                                   {"uart1", "apbuart1", "UartIface"}};
+const Delegate UartProperties[] = {{"uart0", "apbuart0", "tx"},
+                                   {"uart1", "apbuart1", "tx"}};
 
 /// The largest size the memories take: their size argument is 32 bits.
 constexpr uint64_t MaxMemorySize = 0xFFFFF000;
 
-uint64_t pageRounded(uint64_t Size) {
-  return Size > ~uint64_t(0) - 4095 ? ~uint64_t(0) : (Size + 4095) / 4096 * 4096;
-}
-
-Parameters readParameters(const Variant &V, int32_t Argc,
-                          const vorn_CreateArg *Args) {
-  Parameters p;
-  p.Freq = V.DefaultFreq;
-  for (int32_t i = 0; Args && i < Argc && Args[i].Key; ++i) {
-    if (!vorn_isNumber(Args[i].Val))
-      continue;
-    uint64_t value = vorn_asUnsigned(Args[i].Val);
-    if (std::strcmp(Args[i].Key, "ramsize") == 0)
-      p.RamSize = value;
-    else if (std::strcmp(Args[i].Key, "romsize") == 0)
-      p.RomSize = value;
-    else if (std::strcmp(Args[i].Key, "freq") == 0)
-      p.Freq = value;
-  }
-  p.RamSize = pageRounded(p.RamSize);
-  p.RomSize = pageRounded(p.RomSize);
-  return p;
-}
-
 /// False, with an error, for a size the memories cannot take.
-bool sizesFit(const Variant &V, const char *Name, const Parameters &P) {
+bool sizesFit(const Variant &V, const char *Name, const BoardParameters &P) {
   const struct {
     const char *What;
     uint64_t Size;
@@ -201,30 +156,11 @@ bool sizesFit(const Variant &V, const char *Name, const Parameters &P) {
   return true;
 }
 
-vorn_Object *member(vorn_Component *Comp, const char *Name) {
-  return vorn_componentGetObject(Comp, Name);
-}
-
-bool created(const Variant &V, const char *Name, vorn_Object *Obj,
-             const char *Local, const char *Class) {
-  if (!Obj)
-    vorn_logError(nullptr, "%s %s: could not create %s-%s of class %s",
-                  V.ClassName, Name, Name, Local, Class);
-  return Obj != nullptr;
-}
-
 /// Loads the plug-ins and creates the members; false, with an error that
 /// names what is missing, when one cannot be had.
-bool createMembers(const Variant &V, vorn_Component *Comp, const char *Name,
-                   const Parameters &P) {
-  for (const char *plugin : Plugins) {
-    int result = vorn_loadPlugin(plugin);
-    if (result != 0 && result != 1) {
-      vorn_logError(nullptr, "%s %s: the plug-in %s could not be loaded",
-                    V.ClassName, Name, plugin);
-      return false;
-    }
-  }
+bool createMembers(const ComponentBuilder &B, const BoardParameters &P) {
+  if (!B.loadPlugins(Plugins))
+    return false;
 
   // The processors share one argument list; only "cpuid" changes.
   vorn_CreateArg cpuArgs[4] = {};
@@ -238,19 +174,12 @@ bool createMembers(const Variant &V, vorn_Component *Comp, const char *Name,
     char local[8];
     std::snprintf(local, sizeof local, "cpu%u", n);
     cpuArgs[0].Val = vorn_unsignedPropval(voTY_U32, n);
-    if (!created(V, Name,
-                 vorn_createComponentObject(Comp, "Leon4", cpuArgs, "%s",
-                                            local),
-                 local, "Leon4"))
+    if (!B.create(local, "Leon4", cpuArgs))
       return false;
   }
 
-  for (const Member &m : Members)
-    if (!created(V, Name,
-                 vorn_createComponentObject(Comp, m.Class, nullptr, "%s",
-                                            m.Name),
-                 m.Name, m.Class))
-      return false;
+  if (!B.createMembers(Members))
+    return false;
 
   const Member memories[] = {{"ram", "Ram"}, {"rom", "Rom"}};
   const uint64_t sizes[] = {P.RamSize, P.RomSize};
@@ -258,53 +187,39 @@ bool createMembers(const Variant &V, vorn_Component *Comp, const char *Name,
     vorn_CreateArg sizeArgs[2] = {};
     sizeArgs[0].Key = "size";
     sizeArgs[0].Val = vorn_unsignedPropval(voTY_U32, sizes[i]);
-    if (!created(V, Name,
-                 vorn_createComponentObject(Comp, memories[i].Class, sizeArgs,
-                                            "%s", memories[i].Name),
-                 memories[i].Name, memories[i].Class))
+    if (!B.create(memories[i].Name, memories[i].Class, sizeArgs))
       return false;
   }
   return true;
 }
 
-void map(vorn_Component *Comp, const Mapping &M, const Parameters &P) {
-  uint64_t length = M.Length == RomSizeLength   ? P.RomSize
-                    : M.Length == RamSizeLength ? P.RamSize
-                                                : M.Length;
-  vorn_memoryMap(member(Comp, "mem"), M.Start, length, member(Comp, M.Object),
-                 0);
-}
-
-void wire(const Variant &V, vorn_Component *Comp, const Parameters &P) {
+void wire(const Variant &V, const ComponentBuilder &B,
+          const BoardParameters &P) {
   vorn_Object *cpus[CpuCount];
   for (unsigned n = 0; n < CpuCount; ++n) {
     char local[8];
     std::snprintf(local, sizeof local, "cpu%u", n);
-    cpus[n] = member(Comp, local);
+    cpus[n] = B.member(local);
   }
-  vorn_Object *machine = member(Comp, "machine");
-  vorn_Object *mem = member(Comp, "mem");
+  vorn_Object *machine = B.member("machine");
+  vorn_Object *mem = B.member("mem");
 
   for (vorn_Object *cpu : cpus)
     vorn_connect(machine, "cpus", cpu, "CpuIface");
   if (V.MachineParentsCpus)
     for (vorn_Object *cpu : cpus)
       vorn_writeValueObj(cpu, "parentTimeSource", machine, 0);
-  vorn_writeValueU8(member(Comp, "irqMp0"), "config.nCpu", CpuCount, 0);
+  vorn_writeValueU8(B.member("irqMp0"), "config.nCpu", CpuCount, 0);
 
-  for (const Mapping &m : RamAndRom)
-    map(Comp, m, P);
-  for (const Mapping &m : Apb)
-    map(Comp, m, P);
+  B.map(RamAndRom, P);
+  B.map(Apb, P);
   if (V.MapsAhbCtrl) {
-    map(Comp, ApbCtrl, P);
-    for (const Mapping &m : AhbStats)
-      map(Comp, m, P);
-    map(Comp, AhbCtrl, P);
+    B.map(ApbCtrl, P);
+    B.map(AhbStats, P);
+    B.map(AhbCtrl, P);
   } else {
-    for (const Mapping &m : AhbStats)
-      map(Comp, m, P);
-    map(Comp, ApbCtrl, P);
+    B.map(AhbStats, P);
+    B.map(ApbCtrl, P);
   }
 
   for (vorn_Object *cpu : cpus) {
@@ -312,44 +227,36 @@ void wire(const Variant &V, vorn_Component *Comp, const Parameters &P) {
     vorn_connect(cpu, "memAccessL2", mem, "MemAccessIface");
     vorn_connect(cpu, "memory", mem, "MemoryIface");
   }
-  for (const Connection &c : Connections)
-    vorn_connect(member(Comp, c.Source), c.Reference, member(Comp, c.Target),
-                 c.Interface);
+  B.connect(Connections);
 
   if (V.SetsTimerIrqs)
     for (unsigned t = 0; t < TimerCount; ++t) {
       char local[12];
       std::snprintf(local, sizeof local, "gpTimer%u", t);
-      vorn_Object *timer = member(Comp, local);
+      vorn_Object *timer = B.member(local);
       vorn_writeValueU8(timer, "config.irqNumber", TimerIrqs[t], 0);
       if (t == 0)
         vorn_writeValueU8(timer, "config.separateInterrupts", 1, 0);
     }
 
-  for (const char *uart : {"0", "1"}) {
-    char name[8], local[12];
-    std::snprintf(name, sizeof name, "uart%s", uart);
-    std::snprintf(local, sizeof local, "apbuart%s", uart);
-    vorn_Object *obj = member(Comp, local);
-    vorn_componentAddDelegateIface(Comp, name, obj,
-                                   vorn_getInterface(obj, "UartIface", 0));
-    vorn_componentAddDelegateProp(Comp, name, obj, "tx");
-  }
+  B.delegate(UartInterfaces, UartProperties);
 }
 
 vorn_Object *create(const Variant &V, const char *Name, int32_t Argc,
                     const vorn_CreateArg *Args) {
-  Parameters p = readParameters(V, Argc, Args);
+  BoardParameters p =
+      readParameters({0x8000000, 0x8000000, V.DefaultFreq}, Argc, Args);
   if (!sizesFit(V, Name, p))
     return nullptr;
   vorn_Component *comp = vorn_componentCreate(Name);
   if (!comp)
     return nullptr;
-  if (!createMembers(V, comp, Name, p)) {
+  ComponentBuilder builder(comp, V.ClassName, Name);
+  if (!createMembers(builder, p)) {
     vorn_componentDispose(comp);
     return nullptr;
   }
-  wire(V, comp, p);
+  wire(V, builder, p);
   return reinterpret_cast<vorn_Object *>(comp);
 }
 
@@ -363,22 +270,10 @@ vorn_Object *createGR740(const char *Name, int32_t Argc,
   return create(Gr740, Name, Argc, Args);
 }
 
-void registerClass(const char *ClassName, vorn_ObjectCreateFunc Create) {
-  vorn_Class *cls = vorn_registerComponent(ClassName, Create, nullptr);
-  if (!cls)
-    return;
-  void *newCmd = vorn_classGetCmd(cls->Super.Class, "new");
-  vorn_classCmdAddParam(newCmd, "ramsize", voCOK_Int, 0,
-                        "Size of RAM in bytes");
-  vorn_classCmdAddParam(newCmd, "romsize", voCOK_Int, 0,
-                        "Size of ROM in bytes");
-  vorn_classCmdAddParam(newCmd, "freq", voCOK_Double, 0, "Frequcency in Hz");
-}
-
 } // namespace
 
 extern "C" VORN_API void vorn_pluginInit(void) {
   vorn_logWarning(nullptr, "component support is experimental");
-  registerClass(Ngmp.ClassName, createNGMP);
-  registerClass(Gr740.ClassName, createGR740);
+  registerBoardClass(Ngmp.ClassName, createNGMP);
+  registerBoardClass(Gr740.ClassName, createGR740);
 }

@@ -13,20 +13,15 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Commands.h"
-#include "vorn/Component.h"
-#include "vorn/Interfaces.h"
+#include "ComponentBuilder.h"
+
 #include "vorn/Logging.h"
-#include "vorn/MemoryAccess.h"
-#include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
-#include "vorn/Propval.h"
-
-#include <cstdint>
-#include <cstring>
 
 namespace {
+
+using namespace vorn::components;
 
 const char *const ClassName = "ut700-component";
 
@@ -34,13 +29,6 @@ const char *const Plugins[] = {"Leon3",   "AhbStat", "ApbUart", "IrqMp",
                                "GpTimer", "AhbCtrl", "ApbCtrl", "FtmCtrl",
                                "Memory",  "Console", "OpenCores"};
 
-struct Member {
-  const char *Name;
-  const char *Class;
-};
-
-// Creation order: the processor first, so that it is every other member's
-// time source.
 const Member Members[] = {
     {"cpu0", "Leon3"},        {"ahbstat", "AhbStat"},
     {"apbuart", "ApbUart"},   {"irqMp", "IrqMp"},
@@ -51,14 +39,6 @@ const Member Members[] = {
     {"rom", "Rom"},           {"ram", "Ram"},
 };
 
-enum : uint64_t { RomSizeLength = ~uint64_t(0), RamSizeLength = ~uint64_t(1) };
-
-struct Mapping {
-  uint64_t Start;
-  uint64_t Length; ///< or one of the size markers above
-  const char *Object;
-};
-
 const Mapping Mappings[] = {
     {0x00000000, RomSizeLength, "rom"},   {0x40000000, RamSizeLength, "ram"},
     {0x80000000, 0x100, "ftmctrl"},       {0x80000100, 0x100, "apbuart"},
@@ -66,13 +46,6 @@ const Mapping Mappings[] = {
     {0x80000F00, 0x100, "ahbstat"},       {0x800FF000, 0x1000, "apbctrl0"},
     {0x801FF000, 0x1000, "apbctrl1"},     {0xFFF20000, 0x100, "canoc0"},
     {0xFFF20100, 0x100, "canoc1"},        {0xFFFFF000, 0x1000, "ahbctrl"},
-};
-
-struct Connection {
-  const char *Source;
-  const char *Reference;
-  const char *Target;
-  const char *Interface;
 };
 
 const Connection Connections[] = {
@@ -106,12 +79,6 @@ const Connection Connections[] = {
     {"canoc1", "irqCtrl", "irqMp", "IrqIface"},
 };
 
-struct Delegate {
-  const char *Name;
-  const char *Object;
-  const char *Inner;
-};
-
 const Delegate InterfaceDelegates[] = {{"uart", "apbuart", "UartIface"},
                                        {"can_0", "canoc0", "CanDevIface"},
                                        {"can_1", "canoc1", "CanDevIface"}};
@@ -119,110 +86,30 @@ const Delegate PropertyDelegates[] = {{"uart", "apbuart", "tx"},
                                       {"can_0", "canoc0", "bus"},
                                       {"can_1", "canoc1", "bus"}};
 
-struct Parameters {
-  uint64_t RamSize = 0x8000000;
-  uint64_t RomSize = 0x100000;
-  uint64_t Freq = 50000000;
-};
-
-uint64_t pageRounded(uint64_t Size) {
-  return (Size + 4095) / 4096 * 4096;
+/// The CAN controllers' interrupt lines.
+void configure(const ComponentBuilder &Builder) {
+  vorn_writeValueU8(Builder.member("canoc0"), "config.interrupt", 4, 0);
+  vorn_writeValueU8(Builder.member("canoc1"), "config.interrupt", 5, 0);
 }
 
-Parameters readParameters(int32_t Argc, const vorn_CreateArg *Args) {
-  Parameters p;
-  for (int32_t i = 0; Args && i < Argc && Args[i].Key; ++i) {
-    if (!vorn_isNumber(Args[i].Val))
-      continue;
-    uint64_t value = vorn_asUnsigned(Args[i].Val);
-    if (std::strcmp(Args[i].Key, "ramsize") == 0)
-      p.RamSize = value;
-    else if (std::strcmp(Args[i].Key, "romsize") == 0)
-      p.RomSize = value;
-    else if (std::strcmp(Args[i].Key, "freq") == 0)
-      p.Freq = value;
-  }
-  p.RamSize = pageRounded(p.RamSize);
-  p.RomSize = pageRounded(p.RomSize);
-  return p;
-}
-
-vorn_Object *member(vorn_Component *Comp, const char *Name) {
-  return vorn_componentGetObject(Comp, Name);
-}
-
-/// Loads the plug-ins and creates the members; false, with an error that
-/// names what is missing, when one cannot be had.
-bool createMembers(vorn_Component *Comp, const char *Name) {
-  for (const char *plugin : Plugins) {
-    int result = vorn_loadPlugin(plugin);
-    if (result != 0 && result != 1) {
-      vorn_logError(nullptr, "%s %s: the plug-in %s could not be loaded",
-                    ClassName, Name, plugin);
-      return false;
-    }
-  }
-  for (const Member &m : Members)
-    if (!vorn_createComponentObject(Comp, m.Class, nullptr, "%s", m.Name)) {
-      vorn_logError(nullptr, "%s %s: could not create %s-%s of class %s",
-                    ClassName, Name, Name, m.Name, m.Class);
-      return false;
-    }
-  return true;
-}
-
-void wire(vorn_Component *Comp, const Parameters &P) {
-  vorn_writeValueU64(member(Comp, "cpu0"), "freq", P.Freq, 0);
-  vorn_writeValueU64(member(Comp, "rom"), "size", P.RomSize, 0);
-  vorn_writeValueU64(member(Comp, "ram"), "size", P.RamSize, 0);
-  vorn_writeValueU8(member(Comp, "canoc0"), "config.interrupt", 4, 0);
-  vorn_writeValueU8(member(Comp, "canoc1"), "config.interrupt", 5, 0);
-
-  vorn_Object *mem = member(Comp, "mem");
-  for (const Mapping &m : Mappings) {
-    uint64_t length = m.Length == RomSizeLength   ? P.RomSize
-                      : m.Length == RamSizeLength ? P.RamSize
-                                                  : m.Length;
-    vorn_memoryMap(mem, m.Start, length, member(Comp, m.Object), 0);
-  }
-  for (const Connection &c : Connections)
-    vorn_connect(member(Comp, c.Source), c.Reference, member(Comp, c.Target),
-                 c.Interface);
-
-  for (const Delegate &d : InterfaceDelegates) {
-    vorn_Object *obj = member(Comp, d.Object);
-    vorn_componentAddDelegateIface(Comp, d.Name, obj,
-                                   vorn_getInterface(obj, d.Inner, 0));
-  }
-  for (const Delegate &d : PropertyDelegates)
-    vorn_componentAddDelegateProp(Comp, d.Name, member(Comp, d.Object),
-                                  d.Inner);
-}
+const BoardDescription UT700 = {Plugins,
+                                Members,
+                                Mappings,
+                                Connections,
+                                InterfaceDelegates,
+                                PropertyDelegates,
+                                "cpu0",
+                                {0x8000000, 0x100000, 50000000},
+                                configure};
 
 vorn_Object *createUT700(const char *Name, int32_t Argc,
                          const vorn_CreateArg *Args) {
-  vorn_Component *comp = vorn_componentCreate(Name);
-  if (!comp)
-    return nullptr;
-  if (!createMembers(comp, Name)) {
-    vorn_componentDispose(comp);
-    return nullptr;
-  }
-  wire(comp, readParameters(Argc, Args));
-  return reinterpret_cast<vorn_Object *>(comp);
+  return createBoard(UT700, ClassName, Name, Argc, Args);
 }
 
 } // namespace
 
 extern "C" VORN_API void vorn_pluginInit(void) {
   vorn_logWarning(nullptr, "component support is experimental");
-  vorn_Class *cls = vorn_registerComponent(ClassName, createUT700, nullptr);
-  if (!cls)
-    return;
-  void *newCmd = vorn_classGetCmd(cls->Super.Class, "new");
-  vorn_classCmdAddParam(newCmd, "ramsize", voCOK_Int, 0,
-                        "Size of RAM in bytes");
-  vorn_classCmdAddParam(newCmd, "romsize", voCOK_Int, 0,
-                        "Size of ROM in bytes");
-  vorn_classCmdAddParam(newCmd, "freq", voCOK_Double, 0, "Frequcency in Hz");
+  registerBoardClass(ClassName, createUT700);
 }

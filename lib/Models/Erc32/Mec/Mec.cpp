@@ -30,23 +30,19 @@ using grlib::RegisterSpec;
 
 #define FIELD(Name) int(offsetof(Mec, Name))
 
-template <unsigned N> uint32_t timerCounter(void *Obj, unsigned) {
-  return timerCounterRead(self(Obj), N);
-}
-template <unsigned N> void timerCounterStore(void *Obj, unsigned, uint32_t V) {
-  timerCounterWrite(self(Obj), N, V);
-}
-template <unsigned N> void timerScalerStore(void *Obj, unsigned, uint32_t V) {
-  timerScalerWrite(self(Obj), N, V);
-}
-template <unsigned N> uint32_t uartData(void *Obj, unsigned) {
-  return uartDataRead(self(Obj), N);
-}
-template <unsigned N> void uartDataStore(void *Obj, unsigned, uint32_t V) {
-  uartDataWrite(self(Obj), N, V);
-}
-uint32_t readsZero(void *, unsigned) { return 0; }
-void ignoreWrite(void *, unsigned, uint32_t) {}
+template <unsigned N>
+constexpr auto timerCounter = grlib::readElement<Mec, timerCounterRead, N>;
+template <unsigned N>
+constexpr auto timerCounterStore =
+    grlib::writeElement<Mec, timerCounterWrite, N>;
+template <unsigned N>
+constexpr auto timerScalerStore = grlib::writeElement<Mec, timerScalerWrite, N>;
+template <unsigned N>
+constexpr auto uartData = grlib::readElement<Mec, uartDataRead, N>;
+template <unsigned N>
+constexpr auto uartDataStore = grlib::writeElement<Mec, uartDataWrite, N>;
+using grlib::ignoresWrite;
+using grlib::readsZero;
 
 // Name, doc, offset, count, stride, storage, read, write, plain, reset,
 // fields, write mask.
@@ -55,12 +51,12 @@ constexpr RegisterSpec Registers[] = {
      nullptr, false, 0, nullptr},
     {"pdr", "Power-down register", 0x008, 1, 4, FIELD(PowerDown), readsZero,
      powerDownWrite, false, 0, nullptr},
-    {"ipr", "Interrupt pending register", 0x044, 1, 4, FIELD(IrqPend),
-     nullptr, ignoreWrite, false, 0, nullptr},
+    {"ipr", "Interrupt pending register", 0x044, 1, 4, FIELD(IrqPend), nullptr,
+     ignoresWrite, false, 0, nullptr},
     {"imr", "Interrupt mask register", 0x048, 1, 4, FIELD(IrqMask), nullptr,
      irqMaskWrite, false, 0x7FFE, nullptr},
-    {"icr", "Interrupt clear register", 0x04C, 1, 4, FIELD(IrqClear),
-     readsZero, irqClearWrite, false, 0, nullptr},
+    {"icr", "Interrupt clear register", 0x04C, 1, 4, FIELD(IrqClear), readsZero,
+     irqClearWrite, false, 0, nullptr},
     {"ifr", "Interrupt force register", 0x050, 1, 4, FIELD(IrqForce), nullptr,
      irqForceWrite, false, 0, nullptr},
     {"wdog", "Watchdog program and acknowledge register", 0x060, 1, 4,
@@ -69,21 +65,21 @@ constexpr RegisterSpec Registers[] = {
      FIELD(WatchdogTrapDoor), readsZero, watchdogTrapDoorWrite, false, 0,
      nullptr},
     {"rtcc", "Real-time clock counter register", 0x080, 1, 4,
-     FIELD(Timer[Rtc].Reload), timerCounter<Rtc>, timerCounterStore<Rtc>,
-     false, 0, nullptr},
+     FIELD(Timer[Rtc].Reload), timerCounter<Rtc>, timerCounterStore<Rtc>, false,
+     0, nullptr},
     {"rtcs", "Real-time clock scaler register", 0x084, 1, 4,
      FIELD(Timer[Rtc].Scaler), nullptr, timerScalerStore<Rtc>, false, 0,
      nullptr},
     {"gptc", "General-purpose timer counter register", 0x088, 1, 4,
-     FIELD(Timer[Gpt].Reload), timerCounter<Gpt>, timerCounterStore<Gpt>,
-     false, 0, nullptr},
+     FIELD(Timer[Gpt].Reload), timerCounter<Gpt>, timerCounterStore<Gpt>, false,
+     0, nullptr},
     {"gpts", "General-purpose timer scaler register", 0x08C, 1, 4,
      FIELD(Timer[Gpt].Scaler), nullptr, timerScalerStore<Gpt>, false, 0,
      nullptr},
-    {"tcr", "Timer control register", 0x098, 1, 4, FIELD(TimerControl),
-     nullptr, timerControlWrite, false, 0, nullptr},
+    {"tcr", "Timer control register", 0x098, 1, 4, FIELD(TimerControl), nullptr,
+     timerControlWrite, false, 0, nullptr},
     {"ersr", "Error and reset status register", 0x0B0, 1, 4,
-     FIELD(ErrorResetStatus), nullptr, ignoreWrite, false, 0, nullptr},
+     FIELD(ErrorResetStatus), nullptr, ignoresWrite, false, 0, nullptr},
     {"uartadata", "UART A data register", 0x0E0, 1, 4, FIELD(Uart[0].Rx),
      uartData<0>, uartDataStore<0>, false, 0, nullptr},
     {"uartbdata", "UART B data register", 0x0E4, 1, 4, FIELD(Uart[1].Rx),

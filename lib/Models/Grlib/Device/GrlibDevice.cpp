@@ -78,5 +78,11 @@ void initMemoryControllerPnp(vorn_AhbPnp &Ahb, vorn_ApbPnp &Apb,
   Apb.Bar = 0x0000FFF1;
 }
 
+const vorn_MemAccessCapabilities *registerWindowCapabilities(void *) {
+  static const vorn_MemAccessCapabilities capabilities = {0x0440, 0, voMK_MMIO,
+                                                          voME_BigEndian};
+  return &capabilities;
+}
+
 } // namespace grlib
 } // namespace vorn

@@ -71,6 +71,22 @@ void mapApbDevice(void *Obj, uint64_t Address, uint64_t) {
   pnp.Bar = apbBarAt(pnp.Bar, Address);
 }
 
+/// The "AhbIface" operation and the DeviceIface mapping of an AHB device
+/// whose record holds its vorn_AhbPnp as the member Pnp, its registers
+/// behind bank address register 0.
+template <typename Model> vorn_AhbPnp *ahbPnpOf(void *Obj) {
+  return &static_cast<Model *>(Obj)->Pnp;
+}
+template <typename Model>
+void mapAhbDevice(void *Obj, uint64_t Address, uint64_t) {
+  vorn_AhbPnp &pnp = static_cast<Model *>(Obj)->Pnp;
+  pnp.Bar[0] = ahbMemBarAt(pnp.Bar[0], Address);
+}
+
+/// The capabilities a register window publishes to the memory space:
+/// memory-mapped I/O, big-endian.
+const vorn_MemAccessCapabilities *registerWindowCapabilities(void *Dev);
+
 /// The AHB plug-and-play record of a PROM/SRAM memory controller: its
 /// identification and the PROM, I/O and RAM areas at 0x0, 0x20000000 and
 /// 0x40000000; its APB record with the same identification.

@@ -65,6 +65,22 @@ struct RegisterSpec {
   bool Persistent = false;
 };
 
+/// Register handlers of element N of a family of registers that the model
+/// serves with one function taking the element's number.
+template <typename Model, uint32_t (*Read)(Model *, unsigned), unsigned N>
+uint32_t readElement(void *Dev, unsigned) {
+  return Read(static_cast<Model *>(Dev), N);
+}
+template <typename Model, void (*Write)(Model *, unsigned, uint32_t),
+          unsigned N>
+void writeElement(void *Dev, unsigned, uint32_t Value) {
+  Write(static_cast<Model *>(Dev), N, Value);
+}
+
+/// Handlers of a register that reads as zero and of one that ignores writes.
+inline uint32_t readsZero(void *, unsigned) { return 0; }
+inline void ignoresWrite(void *, unsigned, uint32_t) {}
+
 /// One decoded element: its register description and the element's index.
 struct RegisterSlot {
   const RegisterSpec *Spec;

@@ -10,10 +10,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "GrlibDevice.h"
+#include "PlaceholderAccess.h"
 #include "RegisterTable.h"
 
 #include "vorn/Interfaces.h"
-#include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
 using vorn::grlib::RegisterSlot;
 using vorn::grlib::RegisterSpec;
 
@@ -68,52 +67,25 @@ constexpr RegisterSpec Registers[] = {
 using Table = vorn::grlib::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
-  vorn_logTargetWarning(Obj, "Reading register in placeholder device. The "
-                             "GR740THSENS is non functional, but allows the "
-                             "injections of different values from the user "
-                             "side.");
-  if (const RegisterSlot *slot = Table::map().find(Mt->Offset)) {
-    Mt->Value = RegisterMap::read(Obj, *slot);
-    // Only a bus read acknowledges; tools read the register unchanged.
-    if (slot->Spec->Storage == FIELD(Status))
-      self(Obj)->Status &= ~StatusClearedByRead;
-  } else {
-    vorn_logTargetError(Obj, "Reading reserved register at offset 0x%x",
-                        unsigned(Mt->Offset));
-    Mt->Value = 0;
-  }
-  Mt->Cycles = 0;
+  const RegisterSlot *slot =
+      vorn::grlib::placeholderRead(Obj, Mt, Table::map(), "GR740THSENS");
+  // Only a bus read acknowledges; tools read the register unchanged.
+  if (slot && slot->Spec->Storage == FIELD(Status))
+    self(Obj)->Status &= ~StatusClearedByRead;
 }
 
 void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  vorn_logTargetWarning(Obj, "Writing register in placeholder device. The "
-                             "GR740THSENS is non functional, but allows the "
-                             "injections of different values from the user "
-                             "side, and writes are preserved as documented.");
-  if (const RegisterSlot *slot = Table::map().find(Mt->Offset)) {
-    RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
-  } else {
-    vorn_logTargetError(Obj, "Writing reserved register at offset 0x%x",
-                        unsigned(Mt->Offset));
-    Mt->Value = 0;
-  }
-  Mt->Cycles = 0;
+  vorn::grlib::placeholderWrite(Obj, Mt, Table::map(), "GR740THSENS");
 }
 
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/false); }
-
-const vorn_MemAccessCapabilities Capabilities = {0x0440, 0, voMK_MMIO,
-                                                 voME_BigEndian};
-const vorn_MemAccessCapabilities *getCapabilities(void *) {
-  return &Capabilities;
-}
 
 vorn_MemAccessIface AccessIface = {nullptr,
                                    memRead,
                                    memWrite,
                                    nullptr,
                                    vorn::grlib::mapApbDevice<ThSense>,
-                                   getCapabilities,
+                                   vorn::grlib::registerWindowCapabilities,
                                    nullptr};
 vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<ThSense>};
 vorn_ResetIface ResetIface = {reset};

@@ -29,6 +29,7 @@
 
 #include "vorn/Commands.h"
 #include "vorn/CpuIface.h"
+#include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
 #include "vorn/Object.h"
@@ -366,6 +367,33 @@ int raiseExternalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
         Interp, "invalid interrupt number %d, valid is [1, 31]", int(irq));
   raiseLine(*model<M>(Obj), unsigned(irq));
   return 0;
+}
+
+/// The interfaces both controllers offer and refer to, in this order: the
+/// devices' "IrqIface" (\p IrqIface), the processors' "IrqClientIface"
+/// array, and the references "irqCtrl" (documented \p IrqCtrlDoc) and "cpu".
+template <typename M>
+void addRoutingInterfaces(vorn_Class *Cls, vorn_IrqCtrlIface *IrqIface,
+                          const char *IrqCtrlDoc) {
+  constexpr int state = int(offsetof(M, Irq));
+  vorn_addInterface(Cls, "IrqIface", "IrqCtrlIface", IrqIface, 0, "");
+  vorn_addInterfaceArray(Cls, "IrqClientIface", "IrqClientIface",
+                         clientIfaces<M>().data(), MaxIrqCpus,
+                         sizeof(vorn_IrqClientIface),
+                         "uptree interrupt handlers (e.g. CPUs)");
+  vorn_addInterfaceReference(
+      Cls, "irqCtrl", state + int(offsetof(InterruptState, IrqCtrl)),
+      "IrqCtrlIface", MaxIrqCpus, 0, nullptr, nullptr, IrqCtrlDoc);
+  vorn_addInterfaceReference(
+      Cls, "cpu", state + int(offsetof(InterruptState, Cpu)), "CpuIface",
+      MaxIrqCpus, 0, nullptr, nullptr, "Processors");
+}
+
+/// Adds the class command "raiseExternalIrq" and its parameter.
+template <typename M> void addRaiseExternalIrqCmd(vorn_Class *Cls) {
+  void *cmd = vorn_createClassCmd(Cls, "raiseExternalIrq", "Raise interrupt",
+                                  raiseExternalIrqCmd<M>);
+  vorn_classCmdAddParam(cmd, "irq", voCOK_Int, 1, "Interrupt number");
 }
 
 } // namespace grlib

@@ -396,16 +396,8 @@ void vorn_pluginInit(void) {
                    "timestamp counters");
   Table::publish(cls);
 
-  vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &IrqIface, 0, "");
-  vorn_addInterfaceArray(cls, "IrqClientIface", "IrqClientIface",
-                         clientIfaces<IrqAmp>().data(), MaxIrqCpus,
-                         sizeof(vorn_IrqClientIface),
-                         "uptree interrupt handlers (e.g. CPUs)");
-  vorn_addInterfaceReference(cls, "irqCtrl", FIELD(Irq.IrqCtrl), "IrqCtrlIface",
-                             MaxIrqCpus, 0, nullptr, nullptr,
-                             "Upstream interrupt controllers");
-  vorn_addInterfaceReference(cls, "cpu", FIELD(Irq.Cpu), "CpuIface", MaxIrqCpus,
-                             0, nullptr, nullptr, "Processors");
+  addRoutingInterfaces<IrqAmp>(cls, &IrqIface,
+                               "Upstream interrupt controllers");
   vorn_addInterfaceReference(
       cls, "dynamicReset", FIELD(DynamicReset),
       "vorn::DynamicResetAddressIface", MaxIrqCpus, 0, nullptr, nullptr,
@@ -417,7 +409,5 @@ void vorn_pluginInit(void) {
                     &LegacyDisableIface, 0,
                     "Signal interface to toggle legacy mode.");
 
-  void *cmd = vorn_createClassCmd(cls, "raiseExternalIrq", "Raise interrupt",
-                                  raiseExternalIrqCmd<IrqAmp>);
-  vorn_classCmdAddParam(cmd, "irq", voCOK_Int, 1, "Interrupt number");
+  addRaiseExternalIrqCmd<IrqAmp>(cls);
 }

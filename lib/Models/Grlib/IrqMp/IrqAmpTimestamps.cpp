@@ -24,45 +24,52 @@ uint32_t stampTime(const IrqAmp &Dev) {
   return ts ? uint32_t(vorn_getCycles(ts)) : 0;
 }
 
-void IrqAmp::asserted(IrqAmp &Dev, unsigned Line, bool WasPending) {
-  if (!Dev.NumberOfTimeStamps || WasPending || Line >= BusLines)
+namespace {
+
+/// Calls Take(its control word, its index, the stamp time) for each timestamp
+/// set that watches bus line \p Line, while stamps are taken.
+template <typename TakeStamp>
+void forEachWatchingSet(IrqAmp &Dev, unsigned Line, TakeStamp Take) {
+  if (!Dev.NumberOfTimeStamps || Line >= BusLines)
     return;
   uint32_t sets = Dev.IrqTimestampMap[Line];
   if (!sets)
     return;
   uint32_t now = stampTime(Dev);
-  for (unsigned k = 0; k < TimestampSets; ++k) {
-    if (!(sets & (1u << k)))
-      continue;
-    uint32_t &control = Dev.ItStmpC[k];
-    if (!(control & StampKeep)) {
-      Dev.ItStampAs[k] = now;
-      control = (control | StampS1) & ~StampS2;
-    } else if (!(control & StampS1)) {
-      Dev.ItStampAs[k] = now;
-      control |= StampS1;
+  for (unsigned k = 0; k < TimestampSets; ++k)
+    if (sets & (1u << k))
+      Take(Dev.ItStmpC[k], k, now);
+}
+
+} // namespace
+
+void IrqAmp::asserted(IrqAmp &Dev, unsigned Line, bool WasPending) {
+  if (WasPending)
+    return;
+  auto takeAssertion = [&Dev](uint32_t &Control, unsigned K, uint32_t Now) {
+    if (!(Control & StampKeep)) {
+      Dev.ItStampAs[K] = Now;
+      Control = (Control | StampS1) & ~StampS2;
+    } else if (!(Control & StampS1)) {
+      Dev.ItStampAs[K] = Now;
+      Control |= StampS1;
     }
-  }
+  };
+  forEachWatchingSet(Dev, Line, takeAssertion);
 }
 
 void IrqAmp::acknowledged(IrqAmp &Dev, unsigned Cpu, bool Forced,
                           unsigned Line) {
   ++Dev.AcknowledgedInterrupts[Cpu];
-  if (Forced || !Dev.NumberOfTimeStamps || Line >= BusLines)
+  if (Forced)
     return;
-  uint32_t sets = Dev.IrqTimestampMap[Line];
-  if (!sets)
-    return;
-  uint32_t now = stampTime(Dev);
-  for (unsigned k = 0; k < TimestampSets; ++k) {
-    if (!(sets & (1u << k)))
-      continue;
-    uint32_t &control = Dev.ItStmpC[k];
-    if ((control & StampKeep) && (control & StampS2))
-      continue;
-    Dev.ItStampAc[k] = now;
-    control |= StampS2;
-  }
+  auto takeAcknowledge = [&Dev](uint32_t &Control, unsigned K, uint32_t Now) {
+    if ((Control & StampKeep) && (Control & StampS2))
+      return;
+    Dev.ItStampAc[K] = Now;
+    Control |= StampS2;
+  };
+  forEachWatchingSet(Dev, Line, takeAcknowledge);
 }
 
 uint32_t readTimestampCounter(void *Obj, unsigned) {

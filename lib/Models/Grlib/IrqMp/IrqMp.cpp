@@ -194,21 +194,11 @@ void vorn_pluginInit(void) {
                    nullptr, nullptr, "Enable interrupt mapping");
   Table::publish(cls);
 
-  vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &IrqIface, 0, "");
-  vorn_addInterfaceArray(cls, "IrqClientIface", "IrqClientIface",
-                         clientIfaces<IrqMp>().data(), MaxIrqCpus,
-                         sizeof(vorn_IrqClientIface),
-                         "uptree interrupt handlers (e.g. CPUs)");
-  vorn_addInterfaceReference(cls, "irqCtrl", FIELD(Irq.IrqCtrl), "IrqCtrlIface",
-                             MaxIrqCpus, 0, nullptr, nullptr,
-                             "Upstream interrupt controllers (e.g. processor)");
-  vorn_addInterfaceReference(cls, "cpu", FIELD(Irq.Cpu), "CpuIface", MaxIrqCpus,
-                             0, nullptr, nullptr, "Processors");
+  addRoutingInterfaces<IrqMp>(
+      cls, &IrqIface, "Upstream interrupt controllers (e.g. processor)");
   vorn_addPort(cls, "irqCtrl", "IrqClientIface", "irq port");
   vorn::grlib::addApbDeviceInterfaces(
       cls, {&AccessIface, &DeviceIface, &ApbIface, &ResetIface}, false);
 
-  void *cmd = vorn_createClassCmd(cls, "raiseExternalIrq", "Raise interrupt",
-                                  raiseExternalIrqCmd<IrqMp>);
-  vorn_classCmdAddParam(cmd, "irq", voCOK_Int, 1, "Interrupt number");
+  addRaiseExternalIrqCmd<IrqMp>(cls);
 }

@@ -140,18 +140,11 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
 /// Kind 0 is a cold reset; any other kind keeps the error address.
 void reset(void *Obj, int Kind) { Table::map().reset(Obj, Kind != 0); }
 
-void mapDevice(void *Obj, uint64_t Address, uint64_t) {
-  vorn_AhbPnp &pnp = static_cast<L2Cache *>(Obj)->Pnp;
-  pnp.Bar[0] = vorn::grlib::ahbMemBarAt(pnp.Bar[0], Address);
-}
-
-vorn_AhbPnp *ahbPnp(void *Obj) { return &static_cast<L2Cache *>(Obj)->Pnp; }
-
 vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
                                    nullptr, nullptr, nullptr};
-vorn_DeviceIface DeviceIface = {reset, mapDevice};
+vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapAhbDevice<L2Cache>};
 vorn_ResetIface ResetIface = {reset};
-vorn_AhbIface AhbIface = {ahbPnp};
+vorn_AhbIface AhbIface = {vorn::grlib::ahbPnpOf<L2Cache>};
 
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   L2Cache *dev = static_cast<L2Cache *>(std::calloc(1, sizeof(L2Cache)));

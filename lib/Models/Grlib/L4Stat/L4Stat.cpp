@@ -13,10 +13,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "GrlibDevice.h"
+#include "PlaceholderAccess.h"
 #include "RegisterTable.h"
 
 #include "vorn/Interfaces.h"
-#include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
@@ -26,8 +26,6 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
-using vorn::grlib::RegisterSlot;
 using vorn::grlib::RegisterSpec;
 
 constexpr unsigned Counters = 16;
@@ -60,50 +58,22 @@ constexpr RegisterSpec Registers[] = {
 using Table = vorn::grlib::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
-  vorn_logTargetWarning(Obj, "Reading register in placeholder device. The "
-                             "L4STAT is non functional, but allows the "
-                             "injections of different values from the user "
-                             "side.");
-  if (const RegisterSlot *slot = Table::map().find(Mt->Offset)) {
-    Mt->Value = RegisterMap::read(Obj, *slot);
-  } else {
-    vorn_logTargetError(Obj, "Reading reserved register at offset 0x%x",
-                        unsigned(Mt->Offset));
-    Mt->Value = 0;
-  }
-  Mt->Cycles = 0;
+  vorn::grlib::placeholderRead(Obj, Mt, Table::map(), "L4STAT");
 }
 
 void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  vorn_logTargetWarning(Obj, "Writing register in placeholder device. The "
-                             "L4STAT is non functional, but allows the "
-                             "injections of different values from the user "
-                             "side, and writes are preserved as documented.");
-  if (const RegisterSlot *slot = Table::map().find(Mt->Offset)) {
-    RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
-  } else {
-    vorn_logTargetError(Obj, "Writing reserved register at offset 0x%x",
-                        unsigned(Mt->Offset));
-    Mt->Value = 0;
-  }
-  Mt->Cycles = 0;
+  vorn::grlib::placeholderWrite(Obj, Mt, Table::map(), "L4STAT");
 }
 
 /// Both kinds alike, through the warm path's kept bits.
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/true); }
-
-const vorn_MemAccessCapabilities Capabilities = {0x0440, 0, voMK_MMIO,
-                                                 voME_BigEndian};
-const vorn_MemAccessCapabilities *getCapabilities(void *) {
-  return &Capabilities;
-}
 
 vorn_MemAccessIface AccessIface = {nullptr,
                                    memRead,
                                    memWrite,
                                    nullptr,
                                    vorn::grlib::mapApbDevice<L4Stat>,
-                                   getCapabilities,
+                                   vorn::grlib::registerWindowCapabilities,
                                    nullptr};
 vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapApbDevice<L4Stat>};
 vorn_ResetIface ResetIface = {reset};

@@ -47,21 +47,11 @@ bool refuseLine(Leon2SoC *Dev, uint8_t Line, bool Raise) {
   if (Line < count)
     return false;
   const char *what = Raise ? "raise" : "lower";
-  switch (Dev->Behaviour) {
-  case Leon2:
-    vorn_logSimError(Dev, "external %s irq %d ignored, extint count = %d",
-                     what, int(Line), int(count));
-    break;
-  case Cole:
-    vorn_logSimError(Dev, "external %s irq %d ignored for COLE, extint count = %d",
-                     what, int(Line), int(count));
-    break;
-  default:
-    vorn_logSimError(Dev,
-                     "external %s irq %d ignored for CREOLE, extint count = %d",
-                     what, int(Line), int(count));
-    break;
-  }
+  const char *behaviour = Dev->Behaviour == Leon2  ? ""
+                          : Dev->Behaviour == Cole ? " for COLE"
+                                                   : " for CREOLE";
+  vorn_logSimError(Dev, "external %s irq %d ignored%s, extint count = %d", what,
+                   int(Line), behaviour, int(count));
   return true;
 }
 
@@ -70,26 +60,29 @@ uint8_t internalOfLine(const Leon2SoC *Dev, uint8_t Line) {
                                  : ColeExternalLines[Line];
 }
 
-void externalRaiseInterrupt(void *Obj, uint8_t Line) {
+/// A change of external line \p Line, passed on as its internal interrupt.
+void externalLineChange(void *Obj, uint8_t Line, bool Raise) {
   Leon2SoC *dev = self(Obj);
-  if (refuseLine(dev, Line, true))
+  if (refuseLine(dev, Line, Raise))
     return;
   uint8_t irq = internalOfLine(dev, Line);
   if (dev->Behaviour != Creole && dev->LogInterrupts)
-    vorn_logInfo(dev, "ext interrupt raised %d (internal = %d)", int(Line),
-                 int(irq));
-  raiseInterrupt(dev, irq);
+    vorn_logInfo(dev,
+                 Raise ? "ext interrupt raised %d (internal = %d)"
+                       : "ext interrupt lowered %d (internal = %d)",
+                 int(Line), int(irq));
+  if (Raise)
+    raiseInterrupt(dev, irq);
+  else
+    lowerInterrupt(dev, irq);
+}
+
+void externalRaiseInterrupt(void *Obj, uint8_t Line) {
+  externalLineChange(Obj, Line, true);
 }
 
 void externalLowerInterrupt(void *Obj, uint8_t Line) {
-  Leon2SoC *dev = self(Obj);
-  if (refuseLine(dev, Line, false))
-    return;
-  uint8_t irq = internalOfLine(dev, Line);
-  if (dev->Behaviour != Creole && dev->LogInterrupts)
-    vorn_logInfo(dev, "ext interrupt lowered %d (internal = %d)", int(Line),
-                 int(irq));
-  lowerInterrupt(dev, irq);
+  externalLineChange(Obj, Line, false);
 }
 
 void ackInterrupt(void *Obj, uint8_t Level) {
@@ -117,25 +110,16 @@ bool irqArgument(int Argc, const vorn_CmdArg *Argv, int64_t &Irq) {
   return found;
 }
 
-int raiseInternalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
-                        const vorn_CmdArg *Argv) {
+/// Raises or lowers an internal interrupt, given by number 1 to 31.
+template <void (*Change)(void *, uint8_t)>
+int internalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
+                   const vorn_CmdArg *Argv) {
   int64_t irq = -1;
   if (!irqArgument(Argc, Argv, irq) || irq < 1 || irq > 31)
     return vorn_raiseCmdError(Interp,
                               "invalid interrupt number %d, valid is [1, 31]",
                               int(irq));
-  raiseInterrupt(Obj, uint8_t(irq));
-  return 0;
-}
-
-int lowerInternalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
-                        const vorn_CmdArg *Argv) {
-  int64_t irq = -1;
-  if (!irqArgument(Argc, Argv, irq) || irq < 1 || irq > 31)
-    return vorn_raiseCmdError(Interp,
-                              "invalid interrupt number %d, valid is [1, 31]",
-                              int(irq));
-  lowerInterrupt(Obj, uint8_t(irq));
+  Change(Obj, uint8_t(irq));
   return 0;
 }
 
@@ -228,18 +212,22 @@ void irqClearWrite(void *Obj, unsigned, uint32_t Value) {
 uint32_t irqClearRead(void *, unsigned) { return 0; }
 
 void registerInterruptCommands(vorn_Class *Cls) {
-  void *cmd = vorn_createClassCmd(Cls, "raiseInternalIrq",
-                                  "Raise internally numbered interrupts",
-                                  raiseInternalIrqCmd);
-  vorn_classCmdAddParam(cmd, "irq", voCOK_Int, 1, "Interrupt number");
-  cmd = vorn_createClassCmd(Cls, "lowerInternalIrq",
-                            "Lower internally numbered interrupts",
-                            lowerInternalIrqCmd);
-  vorn_classCmdAddParam(cmd, "irq", voCOK_Int, 1, "Interrupt number");
-  cmd = vorn_createClassCmd(Cls, "raiseExternalIrq",
-                            "Raise externally numbered interrupts",
-                            raiseExternalIrqCmd);
-  vorn_classCmdAddParam(cmd, "irq", voCOK_Int, 1, "Interrupt number");
+  const struct {
+    const char *Name;
+    const char *Doc;
+    vorn_ClassCommandFunc Func;
+  } commands[] = {
+      {"raiseInternalIrq", "Raise internally numbered interrupts",
+       internalIrqCmd<raiseInterrupt>},
+      {"lowerInternalIrq", "Lower internally numbered interrupts",
+       internalIrqCmd<lowerInterrupt>},
+      {"raiseExternalIrq", "Raise externally numbered interrupts",
+       raiseExternalIrqCmd},
+  };
+  for (const auto &c : commands) {
+    void *cmd = vorn_createClassCmd(Cls, c.Name, c.Doc, c.Func);
+    vorn_classCmdAddParam(cmd, "irq", voCOK_Int, 1, "Interrupt number");
+  }
 }
 
 } // namespace leon2

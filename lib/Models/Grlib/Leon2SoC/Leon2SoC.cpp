@@ -37,19 +37,16 @@ using grlib::RegisterSpec;
 
 // --- Register handlers that name their element -----------------------------
 
-template <unsigned N> uint32_t timerCounter(void *Obj, unsigned) {
-  return timerCounterRead(self(Obj), N);
-}
-template <unsigned N> void timerControl(void *Obj, unsigned, uint32_t V) {
-  timerControlWrite(self(Obj), N, V);
-}
-template <unsigned N> uint32_t uartData(void *Obj, unsigned) {
-  return uartDataRead(self(Obj), N);
-}
-template <unsigned N> void uartDataStore(void *Obj, unsigned, uint32_t V) {
-  uartDataWrite(self(Obj), N, V);
-}
-void ignoreWrite(void *, unsigned, uint32_t) {}
+template <unsigned N>
+constexpr auto timerCounter = grlib::readElement<Leon2SoC, timerCounterRead, N>;
+template <unsigned N>
+constexpr auto timerControl =
+    grlib::writeElement<Leon2SoC, timerControlWrite, N>;
+template <unsigned N>
+constexpr auto uartData = grlib::readElement<Leon2SoC, uartDataRead, N>;
+template <unsigned N>
+constexpr auto uartDataStore = grlib::writeElement<Leon2SoC, uartDataWrite, N>;
+using grlib::ignoresWrite;
 
 // --- Field descriptions ----------------------------------------------------
 
@@ -222,10 +219,10 @@ constexpr RegisterSpec Registers[] = {
      nullptr, cacheCtrlWrite, false, 0xFD100000, CacheCtrlFields},
     {"powerdown", "Idle register", 0x18, 1, 4, FIELD(PowerDown), nullptr,
      powerDownWrite, false, 0, nullptr},
-    {"writeprot1", "Write protection register 1", 0x1C, 1, 4,
-     FIELD(WriteProt1), nullptr, nullptr, false, 0, WriteProtFields},
-    {"writeprot2", "Write protection register 2", 0x20, 1, 4,
-     FIELD(WriteProt2), nullptr, nullptr, false, 0, WriteProtFields},
+    {"writeprot1", "Write protection register 1", 0x1C, 1, 4, FIELD(WriteProt1),
+     nullptr, nullptr, false, 0, WriteProtFields},
+    {"writeprot2", "Write protection register 2", 0x20, 1, 4, FIELD(WriteProt2),
+     nullptr, nullptr, false, 0, WriteProtFields},
     {"writeprotstart1", "Write protection start address 1", 0xD0, 1, 4,
      FIELD(WriteProtStart1), nullptr, nullptr, false, 0, WriteProtStartFields,
      0x3FFFFFFE},
@@ -239,7 +236,7 @@ constexpr RegisterSpec Registers[] = {
      FIELD(WriteProtStop2), nullptr, nullptr, false, 0, WriteProtStopFields,
      0x3FFFFFFF},
     {"leoncfg", "Product configuration register", 0x24, 1, 4, FIELD(LeonCfg),
-     nullptr, ignoreWrite, false, 0x7077BBD5, LeonCfgFields},
+     nullptr, ignoresWrite, false, 0x7077BBD5, LeonCfgFields},
     {"timer1cntr", "Timer 1 counter register", 0x40, 1, 4,
      FIELD(Timer1.Counter), timerCounter<0>, nullptr, false, 0, nullptr},
     {"timer1rld", "Timer 1 reload register", 0x44, 1, 4, FIELD(Timer1.Reload),
@@ -266,16 +263,16 @@ constexpr RegisterSpec Registers[] = {
      uartData<0>, uartDataStore<0>, false, 0, UartDataFields},
     {"uart1stat", "UART 1 status register", 0x74, 1, 4, FIELD(Uart[0].Status),
      nullptr, nullptr, false, 0x6, UartStatFields, 0x78},
-    {"uart1ctrl", "UART 1 control register", 0x78, 1, 4,
-     FIELD(Uart[0].Control), nullptr, nullptr, false, 0, UartCtrlFields, 0x1FF},
+    {"uart1ctrl", "UART 1 control register", 0x78, 1, 4, FIELD(Uart[0].Control),
+     nullptr, nullptr, false, 0, UartCtrlFields, 0x1FF},
     {"uart1scal", "UART 1 scaler register", 0x7C, 1, 4, FIELD(Uart[0].Scaler),
      nullptr, nullptr, false, 0, nullptr, 0xFFF},
     {"uart2datrx", nullptr, 0x80, 1, 4, FIELD(Uart[1].Rx), uartData<1>,
      uartDataStore<1>, false, 0, UartDataFields},
     {"uart2stat", "UART 2 status register", 0x84, 1, 4, FIELD(Uart[1].Status),
      nullptr, nullptr, false, 0x6, UartStatFields, 0x78},
-    {"uart2ctrl", "UART 2 control register", 0x88, 1, 4,
-     FIELD(Uart[1].Control), nullptr, nullptr, false, 0, UartCtrlFields, 0x1FF},
+    {"uart2ctrl", "UART 2 control register", 0x88, 1, 4, FIELD(Uart[1].Control),
+     nullptr, nullptr, false, 0, UartCtrlFields, 0x1FF},
     {"uart2scal", "UART 2 scaler register", 0x8C, 1, 4, FIELD(Uart[1].Scaler),
      nullptr, nullptr, false, 0, nullptr, 0xFFF},
     {"irqmask", "Interrupt mask and priority register", 0x90, 1, 4,

@@ -150,19 +150,6 @@ void reset(void *Obj, int Kind) {
   }
 }
 
-void mapDevice(void *Obj, uint64_t Address, uint64_t) {
-  vorn_AhbPnp &pnp = self(Obj)->Pnp;
-  pnp.Bar[0] = vorn::grlib::ahbMemBarAt(pnp.Bar[0], Address);
-}
-
-const vorn_MemAccessCapabilities Capabilities = {0x0440, 0, voMK_MMIO,
-                                                 voME_BigEndian};
-const vorn_MemAccessCapabilities *getCapabilities(void *) {
-  return &Capabilities;
-}
-
-vorn_AhbPnp *ahbPnp(void *Obj) { return &self(Obj)->Pnp; }
-
 // --- Register descriptions -------------------------------------------------
 
 void readRegister(vorn_Object *Obj, vorn_MemTransaction *Mt) {
@@ -203,11 +190,16 @@ const vorn_RegisterBankMetaData *bankInfo(vorn_Object *, uint64_t Index) {
   return Index == 0 ? &Bank : nullptr;
 }
 
-vorn_MemAccessIface AccessIface = {
-    nullptr, memRead, memWrite, nullptr, mapDevice, getCapabilities, nullptr};
-vorn_DeviceIface DeviceIface = {reset, mapDevice};
+vorn_MemAccessIface AccessIface = {nullptr,
+                                   memRead,
+                                   memWrite,
+                                   nullptr,
+                                   vorn::grlib::mapAhbDevice<MMCtrl>,
+                                   vorn::grlib::registerWindowCapabilities,
+                                   nullptr};
+vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapAhbDevice<MMCtrl>};
 vorn_ResetIface ResetIface = {reset};
-vorn_AhbIface AhbIface = {ahbPnp};
+vorn_AhbIface AhbIface = {vorn::grlib::ahbPnpOf<MMCtrl>};
 vorn_RegisterIface RegisterIface = {numberOfBanks, bankInfo};
 
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {

@@ -129,24 +129,16 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
 /// Both kinds alike: the warm path keeps AHBS bits 7:0.
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/true); }
 
-void mapDevice(void *Obj, uint64_t Address, uint64_t) {
-  vorn_AhbPnp &pnp = self(Obj)->Pnp;
-  pnp.Bar[0] = vorn::grlib::ahbMemBarAt(pnp.Bar[0], Address);
-}
-
-const vorn_MemAccessCapabilities Capabilities = {0x0440, 0, voMK_MMIO,
-                                                 voME_BigEndian};
-const vorn_MemAccessCapabilities *getCapabilities(void *) {
-  return &Capabilities;
-}
-
-vorn_AhbPnp *ahbPnp(void *Obj) { return &self(Obj)->Pnp; }
-
-vorn_MemAccessIface AccessIface = {
-    nullptr, memRead, memWrite, nullptr, mapDevice, getCapabilities, nullptr};
-vorn_DeviceIface DeviceIface = {reset, mapDevice};
+vorn_MemAccessIface AccessIface = {nullptr,
+                                   memRead,
+                                   memWrite,
+                                   nullptr,
+                                   vorn::grlib::mapAhbDevice<Scrubber>,
+                                   vorn::grlib::registerWindowCapabilities,
+                                   nullptr};
+vorn_DeviceIface DeviceIface = {reset, vorn::grlib::mapAhbDevice<Scrubber>};
 vorn_ResetIface ResetIface = {reset};
-vorn_AhbIface AhbIface = {ahbPnp};
+vorn_AhbIface AhbIface = {vorn::grlib::ahbPnpOf<Scrubber>};
 
 vorn_Object *create(const char *Name, int32_t, const vorn_CreateArg *) {
   vorn_logSimWarning(nullptr,

@@ -106,7 +106,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         break;
       }
       uint32_t word = pageWords[(a & 0xffc) / 4];
-      const InstructionInfo *record = decode(a, word);
+      const InstructionInfo *record =
+          decoder ? decoder(a, word) : decode(a, word);
       // A form whose emitter is not written stays with the interpreter.
       if (!record || !record->emit ||
           (noFloatingPoint && record->has(II_FloatingPoint))) {
@@ -301,6 +302,8 @@ void Runtime::installBlock(InstructionState &state,
                                         CopySectionFlags::kPadTargetBuffer));
   fragment->Code.Data = data;
   fragment->Code.Size = size;
+  // The block's instructions are four bytes each.
+  fragment->GuestBytes = uint64_t(n) * 4;
   fragments->CodeBytes += size;
   if (tracing) {
     vorn_logTrace(cpu, "Copied %u bytes to %p", unsigned(size),

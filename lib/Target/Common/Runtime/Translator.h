@@ -163,6 +163,8 @@ public:
   bool countExecutedBlocks = false;
   bool chainBlocks = true;
   bool noFloatingPoint = true;
+  /// The decoder of the processor's instruction set; null: decode.
+  const InstructionInfo *(*decoder)(uint64_t pc, uint32_t word) = nullptr;
   vorn_MemAccessIfaceRef memAccess = {nullptr, nullptr};
   vorn_MemTransaction probeTransaction;
   cpu_t *cpu = nullptr;

@@ -20,6 +20,13 @@ namespace emugen {
 /// The record of the form that \p word encodes, or null when the
 /// translator has no such form. \p pc plays no part.
 const InstructionInfo *decode(uint64_t pc, uint32_t word);
+/// decode for the ERC32's set ("sparcv7"): null also for the words of the
+/// forms that SPARC V7 lacks (the multiplies and divides), which its
+/// interpreter makes illegal instructions.
+const InstructionInfo *decodeSparcV7(uint64_t pc, uint32_t word);
+
+/// A decoder: decode, or that of one variant's set.
+using Decoder = const InstructionInfo *(*)(uint64_t pc, uint32_t word);
 
 /// The record that translates the words of a form of the description:
 /// the form's own, that of the form it is split off from for the

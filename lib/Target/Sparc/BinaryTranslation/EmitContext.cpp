@@ -10,7 +10,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/BinaryTranslation/EmitContext.h"
+#include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
+
+#include <cstddef>
 
 using namespace asmjit;
 
@@ -95,6 +98,16 @@ void EmitContext::setFprPair(unsigned n, Pair v) {
 uint32_t EmitContext::fpException(uint32_t ftt) {
   emitFttWrite(runtime, ftt);
   return TrapFpException;
+}
+
+void EmitContext::trapUnlessFpuEnabled() {
+  asmjit::x86::Assembler &as = runtime.assembler;
+  asmjit::Label enabled = as.newLabel();
+  as.test(cpuField(runtime, offsetof(cpu_t, psr), 4),
+          asmjit::Imm(int32_t(PsrEf)));
+  as.jnz(enabled);
+  emitTrapCall(runtime, state, TrapFpDisabled, plan.liveRegs);
+  as.bind(enabled);
 }
 
 //===-- Operations --------------------------------------------------------===//

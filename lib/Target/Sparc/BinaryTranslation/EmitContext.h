@@ -90,6 +90,8 @@ public:
   void setFprPair(unsigned n, Pair v);
   /// FSR.ftt := \p ftt, then the fp_exception trap type.
   uint32_t fpException(uint32_t ftt);
+  /// The run-time test of PSR.EF, fp_disabled when it is clear.
+  void trapUnlessFpuEnabled();
 
   Value add(Value a, Value b);
   Value addCarry(Value a, Value b);

@@ -3,11 +3,14 @@
 // The three single-precision moves work on the raw pattern of %f(rs2) in a
 // general-purpose register: copied, bit 31 flipped, or bit 31 cleared, and
 // stored to %f(rd). They raise no exception and leave FSR as it was.
+// With PSR.EF clear the form runs by its semantics (FloatFallback.h), which
+// take fp_disabled.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/Translator.h"
 #include "Target/Sparc/BinaryTranslation/Emitters.h"
+#include "Target/Sparc/BinaryTranslation/FloatFallback.h"
 #include "Target/Sparc/BinaryTranslation/InstructionState.h"
 #include "Target/Sparc/Semantics/Operands.h"
 
@@ -20,8 +23,8 @@ namespace {
 
 enum class SignChange { None, Flip, Clear };
 
-void emitFloatMove(Runtime &runtime, InstructionState &state,
-                   SignChange change) {
+void emitFloatMove(Runtime &runtime, InstructionState &state, SignChange change,
+                   void *fallback) {
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
   constexpr unsigned ValueColour = 3;
@@ -30,6 +33,8 @@ void emitFloatMove(Runtime &runtime, InstructionState &state,
   uint32_t w = state.instr;
   Value value = ra.allocVirtualRegister(RS_32, ValueColour);
   as.bind(state.instrLabel);
+  Label slow = as.newLabel(), done = as.newLabel();
+  emitFloatFallbackTest(runtime, slow, false);
   x86::Gp v = ra.ensureReg(value, ValueColour);
   runtime.target.emitFprLoad(v, rs2Field(w));
   if (change == SignChange::Flip)
@@ -37,19 +42,29 @@ void emitFloatMove(Runtime &runtime, InstructionState &state,
   else if (change == SignChange::Clear)
     as.and_(v, Imm(0x7FFFFFFF));
   runtime.target.emitFprStore(rdField(w), v);
+  as.jmp(done);
+  as.bind(slow);
+  emitFloatFallbackCall(runtime, state, fallback, 0);
+  as.bind(done);
   ra.resetVirtualRegisters();
 }
 
 } // namespace
 
 void emit_fmovs(Runtime &runtime, InstructionState &state) {
-  emitFloatMove(runtime, state, SignChange::None);
+  emitFloatMove(runtime, state, SignChange::None,
+                reinterpret_cast<void *>(
+                    &interpretFloatOperation<vorn::sparc::FormId::fmovs>));
 }
 void emit_fnegs(Runtime &runtime, InstructionState &state) {
-  emitFloatMove(runtime, state, SignChange::Flip);
+  emitFloatMove(runtime, state, SignChange::Flip,
+                reinterpret_cast<void *>(
+                    &interpretFloatOperation<vorn::sparc::FormId::fnegs>));
 }
 void emit_fabss(Runtime &runtime, InstructionState &state) {
-  emitFloatMove(runtime, state, SignChange::Clear);
+  emitFloatMove(runtime, state, SignChange::Clear,
+                reinterpret_cast<void *>(
+                    &interpretFloatOperation<vorn::sparc::FormId::fabss>));
 }
 
 } // namespace emugen

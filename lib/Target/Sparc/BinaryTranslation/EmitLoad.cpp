@@ -8,9 +8,9 @@
 // trap of the semantics, decided while translating.
 //
 // ldf and lddf are composed of the same operations, the word or the pair
-// written to %f(rd) (and %f(rd + 1)); the FPU enable bit that their
-// semantics test is left to the translator's setting. An odd lddf register
-// is fp_exception with ftt invalid_fp_register, as in the semantics.
+// written to %f(rd) (and %f(rd + 1)), after the run-time test of the FPU
+// enable bit. An odd lddf register is then fp_exception with ftt
+// invalid_fp_register, as in the semantics.
 //
 //===----------------------------------------------------------------------===//
 
@@ -31,6 +31,7 @@ template <bool Imm, bool Pair>
 void emitFpLoad(Runtime &runtime, InstructionState &state,
                 const EmitPlan &plan) {
   emitInstruction(runtime, state, plan, [](EmitContext &x, uint32_t w) {
+    x.trapUnlessFpuEnabled();
     if (Pair && (rdField(w) & 1))
       return x.fpException(FttInvalidFpRegister);
     EmitValue a = address<Imm>(x, w), v;

@@ -9,9 +9,9 @@
 // the address's where the value lies below r8.
 //
 // The integer forms are their semantics over the plans; the floating-point
-// stores, whose semantics test the FPU enable bit that translated code
-// leaves to the translator's setting, are composed of the same operations;
-// an odd stdf register is fp_exception with ftt invalid_fp_register.
+// stores are composed of the same operations after the run-time test of
+// the FPU enable bit; an odd stdf register is then fp_exception with ftt
+// invalid_fp_register.
 //
 //===----------------------------------------------------------------------===//
 
@@ -32,6 +32,7 @@ template <bool Imm, bool Pair>
 void emitFpStore(Runtime &runtime, InstructionState &state,
                  const EmitPlan &plan) {
   emitInstruction(runtime, state, plan, [](EmitContext &x, uint32_t w) {
+    x.trapUnlessFpuEnabled();
     if (Pair && (rdField(w) & 1))
       return x.fpException(FttInvalidFpRegister);
     EmitValue v = Pair ? x.fprPair(rdField(w)) : x.fpr(rdField(w));

@@ -160,6 +160,12 @@ const vorn::sparc::TranslationRuntime Operations = {
 
 } // namespace
 
+void useDecoder(void *rt, const InstructionInfo *(*decoder)(uint64_t pc,
+                                                            uint32_t word)) {
+  if (rt)
+    runtimeOf(rt).decoder = decoder;
+}
+
 void installTranslator() {
   if (!vorn::sparc::translationRuntime())
     vorn::sparc::setTranslationRuntime(&Operations);

@@ -2,6 +2,8 @@
 
 #include "Target/Sparc/Erc32/Erc32Cpu.h"
 
+#include "Target/Sparc/BinaryTranslation/Decoder.h"
+#include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
 #include "Target/Sparc/LeonVariant.h"
 #include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
@@ -41,6 +43,9 @@ vorn_Object *create(const char *name, int32_t argc,
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   cpu->Super.CPUType = 0;
   cpu->PsrCwpWraps = 1;
+  // The words of the V8 multiplies and divides stay with the interpreter,
+  // which makes them illegal instructions.
+  emugen::useDecoder(cpu->RT, &emugen::decodeSparcV7);
   applyFrequency(cpu, name, argc, args);
   sparc::reset(cpu, 0);
   return &cpu->Super.Super.Super;

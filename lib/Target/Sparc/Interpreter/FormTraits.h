@@ -99,6 +99,21 @@ constexpr bool keepsWindow(FormId f) {
   }
 }
 
+/// Forms whose rd is never %g0: a sibling with the same key and rd 0 in
+/// its mask takes every word with rd 0 (the "most mask bits" rule), in
+/// every variant of the form.
+constexpr bool rdNeverG0(FormId f) {
+  const FormTrait &t = traitOf(f);
+  constexpr uint32_t rd = fieldBits(OperandField::rd);
+  if (t.mask & rd)
+    return false;
+  for (const FormTrait &g : formTraits)
+    if (g.match == t.match && g.mask == (t.mask | rd) &&
+        (t.variants & ~g.variants) == 0)
+      return true;
+  return false;
+}
+
 constexpr bool inVariant(FormId f, unsigned variant) {
   return (traitOf(f).variants & variant) != 0;
 }

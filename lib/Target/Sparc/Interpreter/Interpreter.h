@@ -69,6 +69,11 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
   } else if constexpr (kind == InstructionKind::Trap) {
     return ticc<F>(r, w);
   } else if constexpr (sem::Sem<F>::Defined) {
+    // The decoder gave the word of a form with a %g0 sibling only when rd
+    // is not 0: its write needs no test.
+    if constexpr (rdNeverG0(F))
+      if (sem::rdField(w) == 0)
+        __builtin_unreachable();
     // A copy, so that semantics the compiler keeps out of line never see
     // the loop's own registers.
     Regs c = r;
@@ -190,6 +195,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     np = r_.np;                                                                \
     left = r_.left;                                                            \
     map = keepsWindow(FormId::Form) ? r_.map : cpu->gpr_map_win;               \
+    if (tt_ == BranchFellThrough)                                              \
+      VORN_NEXT();                                                             \
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
       goto trap_entry;                                                         \

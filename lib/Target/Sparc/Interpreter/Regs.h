@@ -33,14 +33,10 @@ namespace interp {
 
 /// A load that the compiler cannot replace by a copy in a register: what
 /// it reads stays in memory, and a value another thread stored is seen.
+/// An atomic load, so that the compiler addresses the field from the
+/// record's pointer and keeps no register for its address.
 VORN_INTERP_INLINE int64_t loadFromMemory(const int64_t &x) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  int64_t v;
-  asm volatile("movq %1, %0" : "=r"(v) : "m"(x));
-  return v;
-#else
   return __atomic_load_n(&x, __ATOMIC_RELAXED);
-#endif
 }
 
 /// NextEvent as another thread may have stored it, loaded from the field.

@@ -29,6 +29,11 @@ namespace interp {
 constexpr uint32_t TrapIllegal = 2, TrapPrivileged = 3, TrapWindowUnderflow = 6,
                    TrapCpDisabled = 0x24, TrapTicc = 0x80;
 
+/// What a branch returns when it was not taken: no trap type is this
+/// large. Flow that goes on in sequence can close no loop, so the handler
+/// need not look at the live NextEvent after it.
+constexpr uint32_t BranchFellThrough = 0x100;
+
 template <FormId F> constexpr bool immediateForm() {
   return (traitOf(F).match & 0x2000) != 0;
 }
@@ -61,6 +66,18 @@ VORN_INTERP_INLINE void delayedOnPage(Regs &r, int32_t words) {
   ext_ir_t *c = r.ip;
   r.ip = r.np;
   r.np = c + words;
+}
+
+/// The slot \p w's 22-bit displacement leads to from \p c: the field
+/// shifted to the top and back by less, so that it comes out as a byte
+/// offset between slots.
+VORN_INTERP_INLINE ext_ir_t *disp22Slot(ext_ir_t *c, uint32_t w) {
+  static_assert(sizeof(ext_ir_t) == 16, "slots of 16 bytes");
+  static_assert(fieldInfo(OperandField::disp22).low == 0 &&
+                    fieldInfo(OperandField::disp22).width == 22,
+                "disp22 in bits 21..0");
+  intptr_t bytes = int32_t(w << 10) >> 6;
+  return reinterpret_cast<ext_ir_t *>(reinterpret_cast<char *>(c) + bytes);
 }
 
 /// Counts the arc from \p from to the slot now next (the target), unless
@@ -120,7 +137,12 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
         // Conditional branches without annul count from the branch, the
         // others from the delay slot.
         ext_ir_t *c = r.ip, *n = r.np;
-        delayedOnPage(r, words);
+        if (__builtin_expect(n == &r.cpu->RebindNPC, 0)) {
+          delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
+        } else {
+          r.ip = n;
+          r.np = disp22Slot(c, w);
+        }
         countArc<Count>(r, cond != 8 && !annul ? c : n, c + words);
       } else {
         delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
@@ -131,7 +153,7 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
       annulDelay(r);
     else
       r.sequential();
-    return 0;
+    return BranchFellThrough;
   }
 }
 

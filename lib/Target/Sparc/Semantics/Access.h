@@ -28,11 +28,25 @@ template <> struct AccessUnit<1> { using Type = uint16_t; };
 template <> struct AccessUnit<2> { using Type = uint32_t; };
 template <> struct AccessUnit<3> { using Type = uint64_t; };
 
+/// The read or write entry of \p a's page: the address of the slot, made
+/// from the page bits as a multiple of 16 bytes, so that one shift, one mask
+/// and one scaled add give it and the entry's fields are addressed from the
+/// set's base without a second add.
+template <bool Write>
+inline vorn_AtcEntry *atcEntry(vorn_ATC *atc, uint32_t a) {
+  static_assert(sizeof(vorn_AtcEntry) % 16 == 0, "entries of 16-byte units");
+  constexpr unsigned units = sizeof(vorn_AtcEntry) / 16;
+  uintptr_t slot16 = (a >> 8) & ((AtcEntries - 1) << 4);
+  char *set = reinterpret_cast<char *>(Write ? atc->writeEntries
+                                             : atc->readEntries);
+  return reinterpret_cast<vorn_AtcEntry *>(set + slot16 * units);
+}
+
 template <unsigned Size, class Ctx>
 inline typename AccessUnit<Size>::Type load(Ctx &c, uint32_t a) {
   using T = typename AccessUnit<Size>::Type;
   T v;
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
+  vorn_AtcEntry *e = atcEntry<false>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
     std::memcpy(&v, pageUnit(e->PageData, a, Size), sizeof(T));
   } else {
@@ -50,7 +64,7 @@ inline void store(Ctx &c, uint32_t a, typename AccessUnit<Size>::Type v) {
   using T = typename AccessUnit<Size>::Type;
   if constexpr (Size == 3)
     v = swapWords(v);
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
+  vorn_AtcEntry *e = atcEntry<true>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
     std::memcpy(pageUnit(e->PageData, a, Size), &v, sizeof(T));
     return;
@@ -71,7 +85,7 @@ template <class T, unsigned Size, class Ctx>
 inline uint32_t loadUnit(Ctx &c, uint32_t a, T &v) {
   using U = typename AccessUnit<Size>::Type;
   U u;
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
+  vorn_AtcEntry *e = atcEntry<false>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
     std::memcpy(&u, pageUnit(e->PageData, a, Size), sizeof(U));
   } else {
@@ -93,7 +107,7 @@ inline uint32_t storeUnit(Ctx &c, uint32_t a, T v) {
   U u = U(v);
   if constexpr (Size == 3)
     u = swapWords(u);
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
+  vorn_AtcEntry *e = atcEntry<true>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
     std::memcpy(pageUnit(e->PageData, a, Size), &u, sizeof(U));
     return 0;

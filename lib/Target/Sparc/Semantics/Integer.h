@@ -275,29 +275,35 @@ VORN_SPARC_VALUE_FORMS(tsubcc, taggedForm, Tsubcc)
 VORN_SPARC_VALUE_FORMS(tsubcctv, taggedForm, Tsubcctv)
 #undef VORN_SPARC_VALUE_FORMS
 
-/// The four forms of a record operation.
+/// The four forms of a record operation. The registers are read and
+/// written through the plain value context, which takes the handler
+/// context's window row when it has one.
 #define VORN_SPARC_RECORD_FORMS(Stem, Op)                                      \
   SPARC_SEM(Stem##_rr) {                                                       \
+    auto x = PlainContext<Ctx>(c);                                             \
     uint32_t r;                                                                \
-    if (uint32_t tt = Op(c.cpu, rs1(c.cpu, w), op2rr(c.cpu, w), r))            \
+    if (uint32_t tt = Op(c.cpu, x.gpr(rs1Field(w)), x.gpr(rs2Field(w)), r))    \
       return tt;                                                               \
-    setRd(c.cpu, w, r);                                                        \
+    x.setGpr(rdField(w), r);                                                   \
     return 0;                                                                  \
   }                                                                            \
   SPARC_SEM(Stem##_ri) {                                                       \
+    auto x = PlainContext<Ctx>(c);                                             \
     uint32_t r;                                                                \
-    if (uint32_t tt = Op(c.cpu, rs1(c.cpu, w), op2ri(c.cpu, w), r))            \
+    if (uint32_t tt = Op(c.cpu, x.gpr(rs1Field(w)), simm13(w), r))             \
       return tt;                                                               \
-    setRd(c.cpu, w, r);                                                        \
+    x.setGpr(rdField(w), r);                                                   \
     return 0;                                                                  \
   }                                                                            \
   SPARC_SEM(Stem##_rr_g0) {                                                    \
+    auto x = PlainContext<Ctx>(c);                                             \
     uint32_t r;                                                                \
-    return Op(c.cpu, rs1(c.cpu, w), op2rr(c.cpu, w), r);                       \
+    return Op(c.cpu, x.gpr(rs1Field(w)), x.gpr(rs2Field(w)), r);               \
   }                                                                            \
   SPARC_SEM(Stem##_ri_g0) {                                                    \
+    auto x = PlainContext<Ctx>(c);                                             \
     uint32_t r;                                                                \
-    return Op(c.cpu, rs1(c.cpu, w), op2ri(c.cpu, w), r);                       \
+    return Op(c.cpu, x.gpr(rs1Field(w)), simm13(w), r);                        \
   }
 
 VORN_SPARC_RECORD_FORMS(umul, opUmul)

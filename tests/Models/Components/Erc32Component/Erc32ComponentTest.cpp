@@ -6,111 +6,31 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "../../../Support/EventTestSupport.h"
+#include "../ComponentTestSupport.h"
 
 #include "vorn/Component.h"
-#include "vorn/Interfaces.h"
-#include "vorn/Memory/MemorySpace.h"
-#include "vorn/Objsys.h"
-#include "vorn/Plugin.h"
-#include "vorn/Properties.h"
 #include "vorn/SerialIface.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::componenttest;
 
 namespace {
 
-void setUpOnce(eventtest::LogCapture &log) {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
-  vorn_pluginPathAppend(VORN_PLUGIN_DIR);
-  ASSERT_EQ(0, vorn_loadPlugin("Erc32Component"));
-  EXPECT_EQ(1u, log.count(voLL_Warning, "component support is experimental"));
-}
-
-struct Mapping {
-  uint64_t Base;
-  uint64_t Length;
-  std::string Object;
-  bool operator==(const Mapping &O) const {
-    return Base == O.Base && Length == O.Length && Object == O.Object;
-  }
-};
-
-std::ostream &operator<<(std::ostream &os, const Mapping &m) {
-  return os << std::hex << "{0x" << m.Base << ", 0x" << m.Length << ", "
-            << m.Object << "}";
-}
-
-class Erc32ComponentTest : public ::testing::Test {
+class Erc32ComponentTest : public componenttest::ComponentTest<> {
 protected:
-  void SetUp() override {
-    setUpOnce(Log);
-    vorn_objsysClearObjects();
-    Log.clear();
-  }
-  void TearDown() override { vorn_objsysClearObjects(); }
+  Erc32ComponentTest() : ComponentTest("Erc32Component", "erc32") {}
 
   vorn_Object *create(std::vector<vorn_CreateArg> args = {},
                       const char *name = "erc32") {
-    args.push_back({nullptr, {}});
-    return vorn_createObject("erc32-component", name, args.data());
+    return componenttest::create("erc32-component", name, std::move(args));
   }
-  static vorn_CreateArg number(const char *key, uint64_t value) {
-    vorn_CreateArg arg{key, {}};
-    arg.Val.Typ = voTY_U64;
-    arg.Val.u64 = value;
-    return arg;
-  }
-  static vorn_CreateArg real(const char *key, double value) {
-    vorn_CreateArg arg{key, {}};
-    arg.Val.Typ = voTY_Double;
-    arg.Val.d = value;
-    return arg;
-  }
-  static vorn_Object *member(const char *local,
-                             const std::string &comp = "erc32") {
-    return vorn_objectForName((comp + "-" + local).c_str());
-  }
-  static uint64_t unsignedProp(const char *local, const char *prop) {
-    return vorn_readValueUnsigned(member(local), prop, 0);
-  }
-  static vorn_Object *target(vorn_Object *obj, const char *prop, int idx = 0) {
-    vorn_Propval pv = vorn_readValue(obj, prop, idx);
-    return pv.Typ == voTY_IfaceRef ? pv.IfaceRef.Obj : nullptr;
-  }
-  static std::vector<Mapping> memoryMap(const std::string &comp = "erc32") {
-    vorn_Object *mem = member("mem", comp);
-    auto *iface = static_cast<const MemMapEntryIface *>(
-        vorn_getInterface(mem, "MemMapEntryIface", 0));
-    uint32_t count = 0;
-    vorn_MemSpaceMapEntry *list = nullptr;
-    iface->getMemoryMapEntries(mem, &count, &list);
-    std::vector<Mapping> out;
-    for (uint32_t i = 0; i < count; ++i)
-      out.push_back({list[i].Base, list[i].Length,
-                     vorn_nameForObject(list[i].Object)});
-    return out;
-  }
-
-  /// The error messages logged, one per line.
-  std::string errors() {
-    std::string out;
-    for (const auto &e : Log.entries())
-      if (e.Level == voLL_Error)
-        out += e.Message + "\n";
-    return out;
-  }
-
-  eventtest::LogCapture Log;
 };
 
 TEST_F(Erc32ComponentTest, DefaultsBuildTheSystem) {
@@ -195,15 +115,8 @@ TEST_F(Erc32ComponentTest, DelegatesReachTheUarts) {
   // controller's UART B peer; UART A stays unconnected.
   static vorn_SerialIface serialTable = {[](void *, uint8_t) {},
                                          [](void *) {}};
-  vorn_Class *cls = vorn_registerClass(
-      "Erc32TestSerial",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return static_cast<vorn_Object *>(calloc(1, sizeof(vorn_Object)));
-      },
-      [](void *obj) { free(obj); });
-  if (cls)
-    vorn_addInterface(cls, "SerialIface", "SerialIface", &serialTable, 0, "");
-  vorn_Object *con = vorn_createObject("Erc32TestSerial", "con", nullptr);
+  vorn_Object *con =
+      createPeer("Erc32TestSerial", "SerialIface", &serialTable, "con");
   ASSERT_NE(nullptr, con);
   EXPECT_EQ(0, vorn_connect(comp, "uartb", con, "SerialIface"));
   EXPECT_EQ(con, target(member("mec"), "uartb"));

@@ -6,16 +6,16 @@ to its end.
 
     gdb_erc32_test.py VORN BOARD_SCRIPT GUEST_ELF GDBWIRE_DIR
 """
-import os, subprocess, sys, tempfile
+import subprocess, sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 vorn, board, elf, wire = sys.argv[1:5]
 sys.path.insert(0, wire)
 from gdbwire import Client, free_port, wait_listening
+from gdbsession import clean_env, report
 
 failures = []
-env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
-env["HOME"] = tempfile.mkdtemp()
+env, home = clean_env()
 
 port = free_port()
 proc = subprocess.Popen([vorn, "--no-color", "-D", "elf=" + elf,
@@ -39,8 +39,6 @@ if proc.returncode != 0:
 for line in ("hello from the ERC32\n", "timer 12 pending\n"):
     if line not in out:
         failures.append("no line %r" % line)
-for f in failures:
-    print("FAILED:", f)
 if failures:
     print(out)
-sys.exit(1 if failures else 0)
+report(failures, home)

@@ -8,104 +8,32 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "../../../Support/EventTestSupport.h"
+#include "../ComponentTestSupport.h"
 
 #include "vorn/Component.h"
-#include "vorn/Interfaces.h"
-#include "vorn/Memory/MemorySpace.h"
-#include "vorn/Objsys.h"
-#include "vorn/Plugin.h"
-#include "vorn/Properties.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::componenttest;
 
 namespace {
 
 const char *const Classes[] = {"leon2-component", "at697e-component",
                                "at697f-component"};
 
-void setUpOnce(eventtest::LogCapture &log) {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
-  vorn_pluginPathAppend(VORN_PLUGIN_DIR);
-  ASSERT_EQ(0, vorn_loadPlugin("Leon2Component"));
-  EXPECT_EQ(1u, log.count(voLL_Warning, "component support is experimental"));
-}
-
-struct Mapping {
-  uint64_t Base;
-  uint64_t Length;
-  std::string Object;
-  bool operator==(const Mapping &O) const {
-    return Base == O.Base && Length == O.Length && Object == O.Object;
-  }
-};
-
-std::ostream &operator<<(std::ostream &os, const Mapping &m) {
-  return os << std::hex << "{0x" << m.Base << ", 0x" << m.Length << ", "
-            << m.Object << "}";
-}
-
-class Leon2ComponentTest : public ::testing::Test {
+class Leon2ComponentTest : public componenttest::ComponentTest<> {
 protected:
-  void SetUp() override {
-    setUpOnce(Log);
-    vorn_objsysClearObjects();
-    Log.clear();
-  }
-  void TearDown() override { vorn_objsysClearObjects(); }
+  Leon2ComponentTest() : ComponentTest("Leon2Component", "leon2") {}
 
-  static vorn_Object *create(const char *cls,
-                             std::vector<vorn_CreateArg> args = {}) {
-    args.push_back({nullptr, {}});
-    return vorn_createObject(cls, "leon2", args.data());
+  vorn_Object *create(const char *cls, std::vector<vorn_CreateArg> args = {}) {
+    return componenttest::create(cls, Name, std::move(args));
   }
-  static vorn_CreateArg number(const char *key, uint64_t value) {
-    vorn_CreateArg arg{key, {}};
-    arg.Val.Typ = voTY_U64;
-    arg.Val.u64 = value;
-    return arg;
-  }
-  static vorn_CreateArg real(const char *key, double value) {
-    vorn_CreateArg arg{key, {}};
-    arg.Val.Typ = voTY_Double;
-    arg.Val.d = value;
-    return arg;
-  }
-  static vorn_Object *member(const char *local) {
-    return vorn_objectForName(("leon2-" + std::string(local)).c_str());
-  }
-  static uint64_t unsignedProp(const char *local, const char *prop) {
-    return vorn_readValueUnsigned(member(local), prop, 0);
-  }
-  /// The object a reference property holds, or null.
-  static vorn_Object *target(vorn_Object *obj, const char *prop) {
-    vorn_Propval pv = vorn_readValue(obj, prop, 0);
-    return pv.Typ == voTY_IfaceRef ? pv.IfaceRef.Obj : nullptr;
-  }
-  static std::vector<Mapping> memoryMap() {
-    vorn_Object *mem = member("mem");
-    auto *iface = static_cast<const MemMapEntryIface *>(
-        vorn_getInterface(mem, "MemMapEntryIface", 0));
-    uint32_t count = 0;
-    vorn_MemSpaceMapEntry *list = nullptr;
-    iface->getMemoryMapEntries(mem, &count, &list);
-    std::vector<Mapping> out;
-    for (uint32_t i = 0; i < count; ++i)
-      out.push_back({list[i].Base, list[i].Length,
-                     vorn_nameForObject(list[i].Object)});
-    return out;
-  }
-
-  eventtest::LogCapture Log;
 };
 
 TEST_F(Leon2ComponentTest, EveryClassBuildsTheSameSystem) {

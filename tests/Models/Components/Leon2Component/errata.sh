@@ -7,14 +7,8 @@
 #   errata.sh VORN BOARD_SCRIPT RUN_SCRIPT IMAGE EXPECTED
 set -u
 vorn=$1 board=$2 run=$3 image=$4 expected=$5
-plugins=$(dirname "$vorn")/../lib
-if [ ! -e "$plugins/libVORNLeon2.so" ]; then
-  echo "skipped: no LEON2 processor plug-in in $plugins"
-  exit 77
-fi
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-leon2-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/home"
+guestProcessor=Leon2
+. "$(dirname "$0")/../../Console/guest_env.sh"
 message='AT697 errata (IPN #384) detected: Anomaly when using software traps.'
 failed=0
 for kind in errata component; do

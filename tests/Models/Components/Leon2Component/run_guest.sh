@@ -10,14 +10,8 @@
 set -u
 vorn=$1 expected=$2
 shift 2
-plugins=$(dirname "$vorn")/../lib
-if [ ! -e "$plugins/libVORNLeon2.so" ]; then
-  echo "skipped: no LEON2 processor plug-in in $plugins"
-  exit 77
-fi
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-leon2-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/home"
+guestProcessor=Leon2
+. "$(dirname "$0")/../../Console/guest_env.sh"
 HOME="$scratch/home" "$vorn" --no-color "$@" \
   >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?

@@ -8,49 +8,22 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "../../../Support/EventTestSupport.h"
+#include "../ComponentTestSupport.h"
 
 #include "vorn/Component.h"
-#include "vorn/Interfaces.h"
-#include "vorn/Memory/MemorySpace.h"
-#include "vorn/Objsys.h"
-#include "vorn/Plugin.h"
-#include "vorn/Properties.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::componenttest;
 
 namespace {
-
-void setUpOnce(eventtest::LogCapture &log) {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
-  vorn_pluginPathAppend(VORN_PLUGIN_DIR);
-  ASSERT_EQ(0, vorn_loadPlugin("NGMPComponent"));
-  EXPECT_EQ(1u, log.count(voLL_Warning, "component support is experimental"));
-}
-
-struct Mapping {
-  uint64_t Base;
-  uint64_t Length;
-  std::string Object;
-  bool operator==(const Mapping &O) const {
-    return Base == O.Base && Length == O.Length && Object == O.Object;
-  }
-};
-
-std::ostream &operator<<(std::ostream &os, const Mapping &m) {
-  return os << std::hex << "{0x" << m.Base << ", 0x" << m.Length << ", "
-            << m.Object << "}";
-}
 
 struct System {
   const char *Class;
@@ -64,63 +37,14 @@ void PrintTo(const System &S, std::ostream *Os) { *Os << S.Class; }
 const System Systems[] = {{"ngmp-component", 50000000, true, false},
                           {"gr740-component", 250000000, false, true}};
 
-class NGMPComponentTest : public ::testing::TestWithParam<System> {
+class NGMPComponentTest
+    : public componenttest::ComponentTest<::testing::TestWithParam<System>> {
 protected:
-  void SetUp() override {
-    setUpOnce(Log);
-    vorn_objsysClearObjects();
-    Log.clear();
-  }
-  void TearDown() override { vorn_objsysClearObjects(); }
+  NGMPComponentTest() : ComponentTest("NGMPComponent", "sys") {}
 
   vorn_Object *create(std::vector<vorn_CreateArg> args = {}) {
-    args.push_back({nullptr, {}});
-    return vorn_createObject(GetParam().Class, "sys", args.data());
+    return componenttest::create(GetParam().Class, Name, std::move(args));
   }
-  static vorn_CreateArg number(const char *key, uint64_t value) {
-    vorn_CreateArg arg{key, {}};
-    arg.Val.Typ = voTY_U64;
-    arg.Val.u64 = value;
-    return arg;
-  }
-  static std::string name(const std::string &local) { return "sys-" + local; }
-  static vorn_Object *member(const std::string &local) {
-    return vorn_objectForName(name(local).c_str());
-  }
-  static uint64_t unsignedProp(const std::string &local, const char *prop,
-                               int idx = 0) {
-    return vorn_readValueUnsigned(member(local), prop, idx);
-  }
-  static vorn_Object *target(vorn_Object *obj, const char *prop, int idx = 0) {
-    vorn_Propval pv = vorn_readValue(obj, prop, idx);
-    return pv.Typ == voTY_IfaceRef ? pv.IfaceRef.Obj : nullptr;
-  }
-  static std::vector<Mapping> memoryMap() {
-    vorn_Object *mem = member("mem");
-    auto *iface = static_cast<const MemMapEntryIface *>(
-        vorn_getInterface(mem, "MemMapEntryIface", 0));
-    uint32_t count = 0;
-    vorn_MemSpaceMapEntry *list = nullptr;
-    iface->getMemoryMapEntries(mem, &count, &list);
-    std::vector<Mapping> out;
-    for (uint32_t i = 0; i < count; ++i)
-      out.push_back({list[i].Base, list[i].Length,
-                     vorn_nameForObject(list[i].Object)});
-    return out;
-  }
-  static std::vector<std::string> references(vorn_Object *obj,
-                                             const char *prop) {
-    std::vector<std::string> out;
-    for (int i = 0; i < vorn_getPropDynLength(obj, prop); ++i) {
-      vorn_Propval pv = vorn_getValue(obj, prop, i);
-      EXPECT_EQ(voTY_IfaceRef, pv.Typ);
-      out.push_back(pv.IfaceRef.Obj ? vorn_nameForObject(pv.IfaceRef.Obj)
-                                    : "<null>");
-    }
-    return out;
-  }
-
-  eventtest::LogCapture Log;
 };
 
 TEST_P(NGMPComponentTest, DefaultsMapTheChip) {

@@ -6,25 +6,23 @@ entry, and continues: processor 0 switches the others on, and the first
 of them to reach secondary() stops at the breakpoint there, reported as
 its own thread with its own index as the argument. Two more continues stop
 the other two there: processors in lockstep reach it in the same cycle,
-and GDB's step of one processor over it lets no other run past it.
+and GDB's step of one processor over it lets no other run past it. A
+fourth continue runs the guest to its end, where processor 0 halts: GDB
+is told that its thread stopped there, and told again at once by a fifth.
 
     gdb_gr740_test.py VORN GR740_SCRIPT SMP_ELF SPIN_ELF GDBWIRE_DIR
 """
-import os, re, shutil, signal, subprocess, sys, tempfile, time
+import re, subprocess, sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 vorn, board, elf, spin, wire = sys.argv[1:6]
 sys.path.insert(0, wire)
 from gdbwire import free_port, wait_listening
+from gdbsession import (clean_env, connect, finish, gdb_or_skip, report,
+                        sections_of)
 
-gdb = shutil.which("gdb-multiarch")
-if gdb is None:
-    print("gdb-multiarch is not installed: test skipped")
-    sys.exit(77)
-
-home = tempfile.mkdtemp()
-env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
-env["HOME"] = home
+gdb = gdb_or_skip()
+env, home = clean_env()
 failures = []
 
 port = free_port()
@@ -37,10 +35,8 @@ if not wait_listening(port, proc):
     print("FAIL: vorn did not serve GDB: %r" % proc.communicate()[0].decode())
     sys.exit(1)
 
-commands = ["set confirm off", "set pagination off", "set width 0",
-            "target remote 127.0.0.1:%d" % port,
-            "echo @@threads\\n", "info threads",
-            "echo @@load\\n", "load"]
+commands = connect(port) + ["echo @@threads\\n", "info threads",
+                            "echo @@load\\n", "load"]
 for thread in range(1, 5):
     commands += ["thread %d" % thread, "set var $pc = _start",
                  "set var $npc = _start + 4"]
@@ -50,7 +46,10 @@ commands += ["break secondary",
              "echo @@break2\\n", "continue",
              "echo @@break3\\n", "continue",
              "echo @@after\\n", "info threads",
-             "kill"]
+             "delete",
+             "echo @@end\\n", "continue",
+             "echo @@again\\n", "continue",
+             "echo @@done\\n", "kill"]
 args = [gdb, "-batch", "-nx"]
 for c in commands:
     args += ["-ex", c]
@@ -62,13 +61,7 @@ try:
 except subprocess.TimeoutExpired as e:
     text = (e.stdout or b"").decode(errors="replace") + "\n(gdb timed out)"
 
-sections, name = {}, "start"
-for line in text.splitlines():
-    if line.startswith("@@"):
-        name = line[2:]
-        continue
-    sections.setdefault(name, []).append(line)
-sections = {k: "\n".join(v) for k, v in sections.items()}
+sections = sections_of(text)
 
 expected = [
     ("threads", r"^\s+4\s+Thread 4\s+0x00400000", "four threads in the loop"),
@@ -76,6 +69,10 @@ expected = [
     ("break", r"^Thread (\d) hit Breakpoint 1, secondary \(index=(\d)\)",
      "breakpoint"),
     ("after", r"^\s+1\s+Thread 1\s", "processor 0 still listed"),
+    ("end", r"^Thread 1 received signal SIGTRAP", "stop at the guest's end"),
+    ("end", r"^\d+\s+ta\s+0$", "processor 0 where it halted"),
+    ("again", r"^Thread 1 received signal SIGTRAP",
+     "stop of the halted target"),
 ]
 for section, pattern, label in expected:
     if not re.search(pattern, sections.get(section, ""), re.M):
@@ -99,20 +96,11 @@ if hit and not re.search(r"^\$\d+ = %s$" % hit.group(2),
                          sections.get("index", ""), re.M):
     failures.append("p index: %r" % sections.get("index", ""))
 
-for wait in (10, 20):
-    try:
-        proc.communicate(timeout=wait)
-        break
-    except subprocess.TimeoutExpired:
-        proc.send_signal(signal.SIGINT)
-else:
-    proc.kill()
-    proc.communicate()
-    failures.append("vorn did not end")
+out = finish(proc, "vorn", failures).decode(errors="replace")
 
-shutil.rmtree(home, ignore_errors=True)
+# The guest's last line: processor 0 ran main to its end before it halted.
+if "ldstub 00002710" not in out:
+    failures.append("the guest did not end: %r" % out)
 if failures:
     print(text)
-for f in failures:
-    print("FAIL:", f)
-sys.exit(1 if failures else 0)
+report(failures, home)

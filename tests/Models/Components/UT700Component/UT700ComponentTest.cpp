@@ -7,106 +7,30 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "../../../Support/EventTestSupport.h"
+#include "../ComponentTestSupport.h"
 
 #include "vorn/CanIface.h"
 #include "vorn/Component.h"
-#include "vorn/Interfaces.h"
-#include "vorn/Memory/MemorySpace.h"
-#include "vorn/Objsys.h"
-#include "vorn/Plugin.h"
-#include "vorn/Properties.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vorn;
+using namespace vorn::componenttest;
 
 namespace {
 
-void setUpOnce(eventtest::LogCapture &log) {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
-  vorn_pluginPathAppend(VORN_PLUGIN_DIR);
-  ASSERT_EQ(0, vorn_loadPlugin("UT700Component"));
-  EXPECT_EQ(1u, log.count(voLL_Warning, "component support is experimental"));
-}
-
-struct Mapping {
-  uint64_t Base;
-  uint64_t Length;
-  std::string Object;
-  bool operator==(const Mapping &O) const {
-    return Base == O.Base && Length == O.Length && Object == O.Object;
-  }
-};
-
-std::ostream &operator<<(std::ostream &os, const Mapping &m) {
-  return os << std::hex << "{0x" << m.Base << ", 0x" << m.Length << ", "
-            << m.Object << "}";
-}
-
-class UT700ComponentTest : public ::testing::Test {
+class UT700ComponentTest : public componenttest::ComponentTest<> {
 protected:
-  void SetUp() override {
-    setUpOnce(Log);
-    vorn_objsysClearObjects();
-    Log.clear();
-  }
-  void TearDown() override { vorn_objsysClearObjects(); }
+  UT700ComponentTest() : ComponentTest("UT700Component", "ut700") {}
 
   vorn_Object *create(std::vector<vorn_CreateArg> args = {}) {
-    args.push_back({nullptr, {}});
-    return vorn_createObject("ut700-component", "ut700", args.data());
+    return componenttest::create("ut700-component", Name, std::move(args));
   }
-  static vorn_CreateArg number(const char *key, uint64_t value) {
-    vorn_CreateArg arg{key, {}};
-    arg.Val.Typ = voTY_U64;
-    arg.Val.u64 = value;
-    return arg;
-  }
-  static vorn_Object *member(const char *local) {
-    return vorn_objectForName(("ut700-" + std::string(local)).c_str());
-  }
-  static uint64_t unsignedProp(const char *local, const char *prop) {
-    return vorn_readValueUnsigned(member(local), prop, 0);
-  }
-  /// The object a reference property holds, or null.
-  static vorn_Object *target(vorn_Object *obj, const char *prop) {
-    vorn_Propval pv = vorn_readValue(obj, prop, 0);
-    return pv.Typ == voTY_IfaceRef ? pv.IfaceRef.Obj : nullptr;
-  }
-  static std::vector<Mapping> memoryMap() {
-    vorn_Object *mem = member("mem");
-    auto *iface = static_cast<const MemMapEntryIface *>(
-        vorn_getInterface(mem, "MemMapEntryIface", 0));
-    uint32_t count = 0;
-    vorn_MemSpaceMapEntry *list = nullptr;
-    iface->getMemoryMapEntries(mem, &count, &list);
-    std::vector<Mapping> out;
-    for (uint32_t i = 0; i < count; ++i)
-      out.push_back({list[i].Base, list[i].Length,
-                     vorn_nameForObject(list[i].Object)});
-    return out;
-  }
-  static std::vector<std::string> references(vorn_Object *obj,
-                                             const char *prop) {
-    std::vector<std::string> out;
-    for (int i = 0; i < vorn_getPropDynLength(obj, prop); ++i) {
-      vorn_Propval pv = vorn_getValue(obj, prop, i);
-      EXPECT_EQ(voTY_IfaceRef, pv.Typ);
-      out.push_back(pv.IfaceRef.Obj ? vorn_nameForObject(pv.IfaceRef.Obj)
-                                    : "<null>");
-    }
-    return out;
-  }
-
-  eventtest::LogCapture Log;
 };
 
 TEST_F(UT700ComponentTest, MembersInCreationOrder) {
@@ -222,15 +146,8 @@ TEST_F(UT700ComponentTest, DelegatesReachTheUartAndTheCanControllers) {
 
   // A bus connected to the component property "can_1" is canoc1's bus.
   static vorn_CanBusIface busTable = {};
-  vorn_Class *cls = vorn_registerClass(
-      "UT700TestBus",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return static_cast<vorn_Object *>(calloc(1, sizeof(vorn_Object)));
-      },
-      [](void *obj) { free(obj); });
-  if (cls)
-    vorn_addInterface(cls, "CanBusIface", "CanBusIface", &busTable, 0, "");
-  vorn_Object *bus = vorn_createObject("UT700TestBus", "bus", nullptr);
+  vorn_Object *bus =
+      createPeer("UT700TestBus", "CanBusIface", &busTable, "bus");
   ASSERT_NE(nullptr, bus);
   EXPECT_EQ(0, vorn_connect(comp, "can_1", bus, "CanBusIface"));
   EXPECT_EQ(bus, target(member("canoc1"), "bus"));

@@ -252,4 +252,106 @@ TEST(DecoderTest, FlagsOfTheRecords) {
   }
 }
 
+// The ERC32's decoder takes the words of the forms SPARC V7 has, with the
+// records of decode, and no others: random words and the words of every
+// record decode as the V7 description decodes them; pc plays no part.
+TEST(SparcV7DecoderTest, AgreesWithTheV7DescriptionOnRandomWords) {
+  std::mt19937 rng(51);
+  std::vector<uint32_t> words;
+  for (int i = 0; i < 200000; ++i)
+    words.push_back(rng());
+  for (const InstructionInfo *r : metaRecords)
+    for (int i = 0; i < 64; ++i)
+      words.push_back(r->match | (rng() & ~r->mask));
+  unsigned mismatches = 0;
+  for (uint32_t w : words) {
+    const InstructionInfo *r = decodeSparcV7(0, w);
+    if (r != describedRecord(SPARC_V7, w) && ++mismatches <= 10)
+      ADD_FAILURE() << std::hex << w << ": " << nameOf(r) << " against "
+                    << nameOf(describedRecord(SPARC_V7, w));
+    if (r) {
+      EXPECT_EQ(decode(0, w), r) << std::hex << w;
+    }
+    EXPECT_EQ(decodeSparcV7(uint64_t(rng()) << 32 | rng(), w), r)
+        << std::hex << w;
+  }
+}
+
+// The records it leaves out are those of the V8 multiplies and divides,
+// whose words the ERC32 makes illegal instructions.
+TEST(SparcV7DecoderTest, LeavesOutTheV8MultipliesAndDivides) {
+  std::set<std::string> missing;
+  for (const InstructionInfo *r : metaRecords) {
+    const InstructionInfo *v7 = decodeSparcV7(0, r->match);
+    if (!v7) {
+      missing.insert(r->name);
+      continue;
+    }
+    EXPECT_EQ(v7, r) << r->name;
+  }
+  std::set<std::string> expected;
+  for (const char *stem : {"umul", "umulcc", "smul", "smulcc", "udiv",
+                           "udivcc", "sdiv", "sdivcc"})
+    for (const char *form : {"_rr", "_ri"})
+      expected.insert(std::string(stem) + form);
+  EXPECT_EQ(missing, expected);
+}
+
+TEST(SparcV7DecoderTest, WordsOfTheEdges) {
+  struct Case {
+    uint32_t word;
+    const char *record; // null: left to the interpreter
+    const char *what;
+  } cases[] = {
+      {0x40000000, "call", "call ."},
+      {0x7fffffff, "call", "call .-4"},
+      {0x01000000, "sethi", "nop"},
+      {0x3d3fffff, "sethi", "sethi %hi(0xfffffc00), %fp"},
+      {0x00800001, "bn", "bn .+4"},
+      {0x20800001, "bn_a", "bn,a .+4"},
+      {0x10bfffff, "ba", "ba .-4"},
+      {0x30800002, "ba_a", "ba,a .+8"},
+      {0x13800002, nullptr, "fbe .+8"},
+      {0x13c00002, nullptr, "cbe .+8"},
+      {0x00000000, nullptr, "unimp 0"},
+      {0x91d02000, nullptr, "ta 0"},
+      {0x9b400000, "rdy", "rd %y, %o5"},
+      {0x81403fff, "rdy", "rd %y with every bit of 13-0 set"},
+      {0x81444000, nullptr, "rd %asr17"},
+      {0x8143c000, nullptr, "stbar"},
+      {0x81800002, "wry_rr", "wr %g0, %g2, %y"},
+      {0x81802005, "wry_ri", "wr %g0, 5, %y"},
+      {0x83800000, nullptr, "wr to %asr1"},
+      {0x81880000, nullptr, "wr %psr"},
+      {0x86504002, nullptr, "umul %g1, %g2, %g3"},
+      {0x86d86003, nullptr, "smulcc %g1, 3, %g3"},
+      {0x86704002, nullptr, "udiv %g1, %g2, %g3"},
+      {0x86f86003, nullptr, "sdivcc %g1, 3, %g3"},
+      {0x87204002, nullptr, "mulscc %g1, %g2, %g3"},
+      {0x81c86008, nullptr, "rett %g1 + 8"},
+      {0x81d84002, nullptr, "flush %g1 + %g2"},
+      {0xc1084000, nullptr, "ld [%g1], %fsr"},
+      {0xc1284000, nullptr, "st %fsr, [%g1]"},
+      {0xc1304000, nullptr, "std %fq, [%g1]"},
+      {0xc6804142, nullptr, "lda [%g1 + %g2] 10, %g3"},
+      {0xc7e04142, nullptr, "casa"},
+      {0xc1884000, nullptr, "ldc [%g1], %c0"},
+      {0x81a00860, nullptr, "faddq"},
+      {0x81a80ae0, nullptr, "fcmpq"},
+      {0xc6184000, "ldd_rr", "ldd [%g1], %g3: an odd rd"},
+      {0xc3184000, "lddf_rr", "ldd [%g1], %f1: an odd rd"},
+      {0x81a7c025, "fmovs", "fmovs with rs1 31"},
+      {0x86004fe2, "add_rr", "add with asi bits"},
+      {0x9fc04000, "jmpl_rr", "jmpl %g1, %o7"},
+      {0x81e00000, "save_rr", "save"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(nameOf(decodeSparcV7(0, c.word)), c.record ? c.record : "(none)");
+    EXPECT_EQ(decodeSparcV7(0x40001234, c.word), decodeSparcV7(0, c.word));
+  }
+  EXPECT_EQ(recordNamed("bn")->flags, 0x201u);
+  EXPECT_EQ(recordNamed("bn_a")->flags, 0x281u);
+}
+
 } // namespace

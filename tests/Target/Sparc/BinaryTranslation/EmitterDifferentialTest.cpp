@@ -127,11 +127,11 @@ protected:
     // Window 3 has valid neighbours; save from 1 and restore from 5 reach
     // the invalid windows 0 and 6.
     const uint32_t cwps[] = {3, 1, 5};
-    s.psr = PsrEt | PsrEf | (supervisor ? PsrS | PsrPs : 0) |
-            cwps[Cases / 2 % 3];
+    s.psr = PsrEt | (FpuDisabled ? 0 : PsrEf) |
+            (supervisor ? PsrS | PsrPs : 0) | cwps[Cases / 2 % 3];
     s.wim = 0x41;
     s.tbr = 0x40000270;
-    s.fsr = uint32_t(Random()) & ~FsrQne.mask() & FsrAllowed;
+    s.fsr = (uint32_t(Random()) & ~FsrQne.mask() & FsrAllowed) | FsrSet;
     s.pc = TestPc;
     s.npc = TestPc + 4;
     s.steps = 1000;
@@ -261,18 +261,21 @@ protected:
                 uint32_t some[] = {0, 1, uint32_t(Random())};
                 ys = {some[Cases / 2 % 3]};
               }
-              for (uint32_t y : ys) {
-                check(f, o, iccIn, y, true);
-                check(f, o, iccIn, y, false);
-              }
+              for (uint32_t y : ys)
+                for (bool supervisor : Modes)
+                  check(f, o, iccIn, y, supervisor);
               if (Failures > 20)
                 FAIL() << "too many differences";
             }
     }
   }
 
-  /// The FSR bits a case may start with.
-  uint32_t FsrAllowed = ~0u;
+  /// The FSR bits a case may start with, and those it starts with set.
+  uint32_t FsrAllowed = ~0u, FsrSet = 0;
+  /// Whether the cases start with PSR.EF clear.
+  bool FpuDisabled = false;
+  /// The modes every case runs in: supervisor, user.
+  std::vector<bool> Modes = {true, false};
   /// Run on each start state after the operands are in place.
   std::function<void()> Prepare;
   /// Whether the operand values go to the floating-point registers.
@@ -405,9 +408,10 @@ TEST_F(EmitterDifferentialTest, AProductRoundedToTheSmallestNormalUnderflows) {
   EXPECT_EQ(cpu()->fsr & FsrCexc.mask(), 0x05u) << "uf and nx";
 }
 
-// With RD round toward zero the native add still rounds to nearest, while
-// fitos, a call of the model's routine, rounds toward zero.
-TEST_F(EmitterDifferentialTest, NativeAddRoundsToNearestWhateverRdSays) {
+// A rounding mode other than to nearest or an enabled exception sends the
+// operation to the model's routines, which round by RD and take the IEEE
+// trap; the native add would round to nearest.
+TEST_F(EmitterDifferentialTest, RoundTowardZeroReachesTheAddAndTheConversion) {
   auto run = [&](const Form &f, uint32_t rs1Value, uint32_t rs2Value) {
     initial({4, 8, 12, 0, 0, 0}, 0, 0, true);
     cpu()->fsr = 1u << FsrRD.Shift;
@@ -422,8 +426,63 @@ TEST_F(EmitterDifferentialTest, NativeAddRoundsToNearestWhateverRdSays) {
     return __emu_getfpr(cpu(), 4);
   };
   // 1 + 1.5 * 2^-24 and the integer 2^24 + 3.
-  EXPECT_EQ(run(FORM(fadds), 0x3f800000, 0x33c00000), 0x3f800001u);
+  EXPECT_EQ(run(FORM(fadds), 0x3f800000, 0x33c00000), 0x3f800000u);
   EXPECT_EQ(run(FORM(FiTOs), 0, 0x01000003), 0x4b800001u);
+}
+
+/// Signed zeros, infinities, quiet and signalling NaNs of both precisions
+/// (one negative with a payload), denormals, the smallest normal, the
+/// largest finite numbers, inexact quotients and the edges of the integer
+/// range, as singles and as the upper words of doubles.
+const std::vector<uint32_t> SpecialFloatValues = {
+    0,          0x80000000, 0x7f800000, 0xff800000, 0x7fc00000, 0xffc00001,
+    0x7fa00000, 0x7ff40000, 0x00000001, 0x000fffff, 0x00800000, 0x3f800001,
+    0x40400000, 0x7f7fffff, 0x7fefffff, 0xcf000000, 0x4f000000};
+
+/// FSR.TEM settings: none, every exception, inexact alone, invalid alone,
+/// overflow, underflow and division by zero.
+const uint32_t TrapEnables[] = {0, 0x1f, 0x01, 0x10, 0x0e};
+
+// Every rounding mode with every trap setting: the result, cexc, aexc,
+// ftt and fcc, or the IEEE trap with rd, fcc and aexc kept, as the
+// interpreter gives them.
+TEST_F(EmitterDifferentialTest,
+       FloatingPointOperationsMatchTheSemanticsInEveryRoundingAndTrapSetting) {
+  std::vector<Form> forms = {
+      FORM(fadds),  FORM(faddd),  FORM(fsubs),  FORM(fsubd),  FORM(fmuls),
+      FORM(fmuld),  FORM(fsmuld), FORM(fdivs),  FORM(fdivd),  FORM(fsqrts),
+      FORM(fsqrtd), FORM(FiTOs),  FORM(FiTOd),  FORM(fstoi),  FORM(fdtoi),
+      FORM(fstod),  FORM(fdtos),  FORM(fcmps),  FORM(fcmpd),  FORM(fcmpes),
+      FORM(fcmped), FORM(fmovs),  FORM(fnegs),  FORM(fabss),
+  };
+  FloatOperands = true;
+  Modes = {true};
+  FsrAllowed = ~(FsrRD.mask() | FsrTEM.mask());
+  for (uint32_t rd = 0; rd < 4; ++rd)
+    for (uint32_t tem : TrapEnables) {
+      SCOPED_TRACE("RD " + std::to_string(rd) + " TEM " + std::to_string(tem));
+      FsrSet = rd << FsrRD.Shift | tem << FsrTEM.Shift;
+      checkForms(forms, {{4, 8, 12, 0, 0, 0}}, SpecialFloatValues,
+                 SpecialFloatValues, {0}, {0});
+    }
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+}
+
+// With PSR.EF clear every floating-point form takes fp_disabled, before
+// the odd register of a double and whatever the FSR holds.
+TEST_F(EmitterDifferentialTest, FloatingPointFormsTakeFpDisabledWithTheFpuOff) {
+  std::vector<Form> forms = {
+      FORM(fadds),  FORM(faddd),  FORM(fsmuld), FORM(fsqrtd), FORM(FiTOd),
+      FORM(fdtoi),  FORM(fcmpes), FORM(fmovs),  FORM(fnegs),  FORM(fabss),
+      FORM(ldf_ri), FORM(ldf_rr), FORM(lddf_ri), FORM(lddf_rr),
+      FORM(stf_ri), FORM(stf_rr), FORM(stdf_ri), FORM(stdf_rr),
+  };
+  FpuDisabled = true;
+  Ram.mapIntoAtc(cpu());
+  checkForms(forms, {{4, 8, 12, 0, 0, 0}, {3, 5, 7, 0, 0, 0}},
+             {TestRamBase, 0x3f800000}, {8, 0x3f800000}, {8}, {0});
+  EXPECT_EQ(Failures, 0u) << Cases << " cases";
+  EXPECT_EQ(cpu()->tbr & 0xff0, TrapFpDisabled << 4);
 }
 
 TEST_F(EmitterDifferentialTest, SubtractionsMatchTheSemantics) {

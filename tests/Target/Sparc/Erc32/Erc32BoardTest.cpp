@@ -51,42 +51,23 @@ protected:
         sparcboard::addMemory(board, VORN_MEMORY_PLUGIN_DIR, RamBase, RamSize));
     vorn_CreateArg none[] = {{nullptr, {}}};
     ASSERT_NO_FATAL_FAILURE(sparcboard::addProcessor(
-        board, "Erc32", none, sparcboard::Wiring::Whole));
+        board, "Erc32", none, sparcboard::Wiring::WholeAndAccesses));
     Ms = board.Space;
     Cpu = board.Cpu;
-    ASSERT_EQ(vorn_connect(&Cpu->Super.Super.Super, "memAccess", Ms,
-                           "MemAccessIface"),
-              0);
-    // Supervisor, traps and the FPU on, every window valid.
-    sparc::setSpr(Cpu, 1, PsrS | PsrEt | PsrEf);
-    Cpu->wim = 0;
-    Cpu->tbr = TrapTable;
-    sparc::setPc(Cpu, RamBase);
+    sparcboard::readyToRun(Cpu, RamBase, TrapTable);
   }
   void rebuild() {
     vorn_objsysClearObjects();
     ASSERT_NO_FATAL_FAILURE(build());
   }
   void load(uint32_t addr, const std::vector<std::string> &lines) {
-    for (const std::string &line : lines) {
-      uint32_t word = line.rfind("0x", 0) == 0
-                          ? uint32_t(std::stoul(line, nullptr, 16))
-                          : sparc::sparc32Isa::assemble(line);
-      ASSERT_NE(word, 0u) << line;
-      ASSERT_EQ(vorn_memoryWritePhys32(Ms, addr, word), 0) << line;
-      addr += 4;
-    }
+    sparcboard::writeProgram(Ms, addr, lines);
   }
   uint32_t reg(unsigned r) { return __emu_getgpr(Cpu, r); }
   void setReg(unsigned r, uint32_t v) { __emu_setgpr(Cpu, r, v); }
   int64_t steps() { return Cpu->Super.Super.Steps; }
   /// The trap type taken, or -1 while pc is outside the trap table.
-  int trapTaken() {
-    uint32_t pc = sparc::currentPc(Cpu);
-    if (pc < TrapTable || pc >= TrapTable + 0x1000)
-      return -1;
-    return int((Cpu->tbr >> 4) & 0xff);
-  }
+  int trapTaken() { return sparcboard::trapTaken(Cpu, TrapTable); }
 
   vorn_Object *Ms = nullptr;
   cpu_t *Cpu = nullptr;
@@ -254,6 +235,37 @@ TEST_F(Erc32BoardTest, TargetSteps) {
   EXPECT_EQ(sparc::currentPc(Cpu), RamBase + 4);
   EXPECT_EQ(sparc::nextPc(Cpu), RamBase + 8);
   EXPECT_EQ(reg(6), 1u);
+}
+
+// A function that has become hot is translated with the blocks it runs
+// later; a V8 multiply among them stays with the interpreter and traps
+// when it is reached, after the function ran as host code.
+TEST_F(Erc32BoardTest, AV8WordInTranslatedCodeTrapsTwo) {
+  ASSERT_NO_FATAL_FAILURE(load(RamBase, {
+      "0x8c102000",       // mov 0, %g6
+      "0x84102002",       // mov 2, %g2
+      "0x86102003",       // mov 3, %g3
+      "0x4000003d",       // 0x0c: call 0x100
+      "0x01000000",       // nop
+      "0x8c01a001",       // add %g6, 1, %g6
+      "0x10bffffd",       // ba 0x0c
+      "0x01000000"}));
+  ASSERT_NO_FATAL_FAILURE(load(RamBase + 0x100, {
+      "0x80a1a014",       // subcc %g6, 20, %g0
+      "0x06800003",       // bl 0x110
+      "0x01000000",
+      "0x8a508003",       // 0x10c: umul %g2, %g3, %g5
+      "0x81c3e008",       // retl
+      "0x01000000"}));
+  ASSERT_NO_FATAL_FAILURE(load(TrapTable + 0x20, {"0x10800000", "0x01000000"}));
+  setReg(5, 0x1234);
+  cpu::step(Cpu, 5000);
+  EXPECT_EQ(trapTaken(), 2);
+  EXPECT_EQ(reg(17), RamBase + 0x10c) << "%l1 of the trap window";
+  EXPECT_GT(Cpu->Super.Stats.ExecutedTrampolines, 0u) << "no host code ran";
+  sparc::setSpr(Cpu, 1, sparc::getPsr(Cpu) + 1); // back to the program's
+  EXPECT_EQ(reg(6), 20u);
+  EXPECT_EQ(reg(5), 0x1234u) << "nothing multiplied";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "Target/Sparc/Erc32/Erc32Cpu.h"
 #include "Target/Sparc/Erc32/Erc32TestSupport.h"
+#include "Target/Sparc/InstructionSetChecks.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Sparc32Isa.h"
 #include "Target/Sparc/SparcClass.h"
@@ -22,6 +23,7 @@
 
 using namespace vorn::sparc;
 using namespace vorn::sparc::interp;
+using namespace vorn::sparctest;
 
 namespace {
 
@@ -36,12 +38,7 @@ bool startsWith(const std::string &s, const char *prefix) {
 TEST(Erc32InstructionSetTest, WordsDecodeToTheErc32Forms) {
   const HandlerTable &table = vorn::sparc::variantHandlerTable();
   ASSERT_EQ(table.variant, SPARC_V7);
-  struct Case {
-    const char *What;
-    uint32_t Pc, Word;
-    const char *Form; ///< null: no form of the set
-    bool OnPage;
-  } cases[] = {
+  const DecodeCase cases[] = {
       {"nop is sethi", 0x02000000, 0x01000000, "sethi", false},
       {"add immediate to %g0", 0x02000000, 0x80002000, "add_ri_g0", false},
       {"add immediate to %g2", 0x02000000, 0x84002000, "add_ri", false},
@@ -100,41 +97,7 @@ TEST(Erc32InstructionSetTest, WordsDecodeToTheErc32Forms) {
       {"op 0, op2 5", 0x02000000, 0x01400000, nullptr, false},
       {"cpop1", 0x02000000, 0x81b00000, nullptr, false},
   };
-  const sparc32Isa::InstructionSet &set = v7Set();
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.What);
-    for (int mode : {0, 1}) {
-      decinst_t d = emu__pdcDecode_sparc32Isa(c.Pc, c.Word, mode);
-      ASSERT_NE(d.meta, nullptr);
-      EXPECT_EQ(uint32_t(d.ir >> 32), c.Word);
-      uint32_t handler = uint32_t(d.ir);
-      const sparc32Isa::InstDef *def = set.lookup(c.Word);
-      if (!c.Form) {
-        EXPECT_EQ(d.meta, &invalidRow());
-        EXPECT_EQ(d.meta->flags, InvalidRow);
-        EXPECT_EQ(handler, table.illegal);
-        EXPECT_EQ(def, nullptr) << "the assembler does not know it either";
-        continue;
-      }
-      FormId id = formOfRow(d.meta);
-      ASSERT_LT(size_t(id), instructionFormCount);
-      EXPECT_EQ(std::string(instructionForm(id).name), c.Form);
-      EXPECT_EQ((d.meta->flags & OnPageRow) != 0, c.OnPage);
-      ASSERT_NE(def, nullptr);
-      EXPECT_STREQ(def->name, c.Form);
-      size_t f = size_t(id);
-      if (mode == 0)
-        EXPECT_EQ(handler, c.OnPage ? table.onPage[f] : table.form[f]);
-      else
-        EXPECT_EQ(handler,
-                  c.OnPage ? table.countingOnPage[f] : table.countingForm[f]);
-    }
-    // Any mode but 1 is the plain one.
-    decinst_t plain = emu__pdcDecode_sparc32Isa(c.Pc, c.Word, 0);
-    decinst_t other = emu__pdcDecode_sparc32Isa(c.Pc, c.Word, 2);
-    EXPECT_EQ(other.ir, plain.ir);
-    EXPECT_EQ(other.meta, plain.meta);
-  }
+  expectDecodes(v7Set(), cases);
 }
 
 // The word 0 runs the illegal-instruction handler but keeps entries of its
@@ -174,20 +137,7 @@ TEST(Erc32InstructionSetTest, DecoderAndAssemblerAgree) {
   for (const sparc32Isa::InstDef &def : set.defs())
     for (const char *stem : lacking)
       EXPECT_FALSE(startsWith(def.name, stem)) << def.name;
-  const HandlerTable &table = vorn::sparc::variantHandlerTable();
-  std::mt19937 random(37);
-  for (int i = 0; i < 200000; ++i) {
-    uint32_t word = random();
-    const sparc32Isa::InstDef *def = set.lookup(word);
-    decinst_t d = emu__pdcDecode_sparc32Isa(0x02000000, word, 0);
-    if (!def) {
-      ASSERT_EQ(d.meta, &invalidRow()) << std::hex << word;
-      ASSERT_EQ(uint32_t(d.ir), table.illegal) << std::hex << word;
-    } else {
-      ASSERT_STREQ(instructionForm(formOfRow(d.meta)).name, def->name)
-          << std::hex << word;
-    }
-  }
+  expectDecoderMatchesAssembler(set, 0x02000000, 37);
 }
 
 // Equal mnemonics are tried in the order of their identifiers.
@@ -225,12 +175,7 @@ TEST(Erc32InstructionSetTest, MnemonicOrder) {
 // The processor's own assemble and disassemble slots speak "sparcv7".
 TEST(Erc32InstructionSetTest, AssembleAndPrint) {
   ASSERT_NE(vorn::erc32test::erc32Class(), nullptr);
-  vorn_CpuIface &cpu = cpuIface();
-  struct Case {
-    const char *Text;
-    uint32_t Word;       ///< 0: refused
-    const char *Printed; ///< null: as Text
-  } cases[] = {
+  const AssembleCase cases[] = {
       {"ld [%g1 + 4], %g2", 0xc4006004, "ld [ %g1 + 4 ], %g2"},
       {"add %g1, -1, %g0", 0x80007fff, nullptr},
       {"add %g1, %g2, %g3", 0x86004002, nullptr},
@@ -265,16 +210,8 @@ TEST(Erc32InstructionSetTest, AssembleAndPrint) {
       {"umac %g1, %g2, %g4", 0, nullptr},
       {"smac %g1, 5, %o2", 0, nullptr},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Text);
-    EXPECT_EQ(cpu.assemble(nullptr, c.Text), c.Word);
-    if (!c.Word)
-      continue;
-    char *text = cpu.disassemble(nullptr, c.Word);
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, c.Printed ? c.Printed : c.Text);
-    std::free(text);
-  }
+  expectAssembles(cases);
+  vorn_CpuIface &cpu = cpuIface();
   // The words of what V7 lacks have no text; the others as their forms.
   for (uint32_t word : {0x80502000u, 0x86784002u, 0x81d82000u, 0xc1e00000u,
                         0x81f00000u, 0xc6806142u, 0x81a80a80u, 0x00400000u})

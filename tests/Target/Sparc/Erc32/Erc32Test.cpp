@@ -3,6 +3,7 @@
 #include "Target/Sparc/Erc32/Erc32Cpu.h"
 #include "Target/Sparc/Erc32/Erc32TestSupport.h"
 #include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
@@ -19,34 +20,13 @@
 
 using namespace vorn;
 using namespace vorn::sparc;
+using namespace vorn::sparctest;
 
 namespace {
 
-vorn_Propval text(const char *s) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = s;
-  return v;
-}
-vorn_Propval real(double d) { return vorn_floatingPointPropval(voTY_Double, d); }
-vorn_Propval natural(uint64_t n) { return vorn_unsignedPropval(voTY_U64, n); }
-
-class Erc32Test : public ::testing::Test {
+class Erc32Test : public sparctest::ProcessorClassTest {
 protected:
-  void SetUp() override { ASSERT_NE(erc32test::erc32Class(), nullptr); }
-  void TearDown() override {
-    for (vorn_Object *o : Made)
-      vorn_disposeObject(o);
-  }
-  cpu_t *make(std::vector<vorn_CreateArg> args = {}) {
-    args.push_back({nullptr, {}});
-    std::string name = "erc32_" + std::to_string(Made.size());
-    vorn_Object *o = vorn_createObject("Erc32", name.c_str(), args.data());
-    EXPECT_NE(o, nullptr);
-    Made.push_back(o);
-    return sparcCpu(o);
-  }
-  std::vector<vorn_Object *> Made;
+  Erc32Test() : ProcessorClassTest(erc32test::erc32Class, "Erc32", "erc32") {}
 };
 
 TEST_F(Erc32Test, NewWithoutArgumentsIsAColdV7Processor) {

@@ -170,6 +170,38 @@ TEST(PreDecoderTest, NeverBranchesAndCoprocessorBranchesHaveOneHandler) {
   }
 }
 
+// The handlers of these forms write rd without testing for %g0.
+TEST(PreDecoderTest, FormsWithAG0SiblingNeverGetRdZero) {
+  size_t checked = 0;
+  for (size_t i = 0; i < instructionFormCount; ++i) {
+    FormId id = FormId(i);
+    if (!rdNeverG0(id) || !inVariant(id, unsigned(table().variant)))
+      continue;
+    SCOPED_TRACE(instructionForms()[i].name);
+    const uint32_t operands[] = {0, 0x00004001, 0x0007ffff};
+    for (uint32_t ops : operands) {
+      uint32_t word = (traitOf(id).match | ops) & ~fieldBits(OperandField::rd);
+      if ((word & traitOf(id).mask) != traitOf(id).match)
+        continue; // the operand bits would change the key
+      decinst_t zero = decodeWord(table(), 0x40000000, word);
+      ASSERT_NE(zero.meta, &invalidRow()) << std::hex << word;
+      EXPECT_NE(formOfRow(zero.meta), id) << std::hex << word;
+      EXPECT_NE(uint32_t(zero.ir), table().form[i]);
+      for (uint32_t rd : {1u, 8u, 31u}) {
+        uint32_t w = word | fieldPlaced(OperandField::rd, rd);
+        EXPECT_EQ(formOfRow(decodeWord(table(), 0x40000000, w).meta), id)
+            << std::hex << w;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50u) << "the arithmetic, logic and shift forms";
+  EXPECT_TRUE(rdNeverG0(formNamed("add_ri")));
+  EXPECT_FALSE(rdNeverG0(formNamed("add_ri_g0")));
+  EXPECT_FALSE(rdNeverG0(formNamed("ld_rr"))) << "a load to %g0 still loads";
+  EXPECT_FALSE(rdNeverG0(formNamed("sethi")));
+}
+
 TEST(PreDecoderTest, UnimpHasItsOwnRowAndTheIllegalHandler) {
   decinst_t d = decodeWord(table(), 0x40000000, 0x00000005);
   ASSERT_NE(d.meta, &invalidRow());

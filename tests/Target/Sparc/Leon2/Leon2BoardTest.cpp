@@ -56,27 +56,13 @@ protected:
         {"at697f-errata", vorn_unsignedPropval(voTY_U64, errata ? 1 : 0)},
         {nullptr, {}}};
     ASSERT_NO_FATAL_FAILURE(sparcboard::addProcessor(
-        board, "Leon2", args, sparcboard::Wiring::Whole));
+        board, "Leon2", args, sparcboard::Wiring::WholeAndAccesses));
     Ms = board.Space;
     Cpu = board.Cpu;
-    ASSERT_EQ(vorn_connect(&Cpu->Super.Super.Super, "memAccess", Ms,
-                           "MemAccessIface"),
-              0);
-    // Supervisor, traps and the FPU on, every window valid.
-    sparc::setSpr(Cpu, 1, PsrS | PsrEt | PsrEf);
-    Cpu->wim = 0;
-    Cpu->tbr = TrapTable;
-    sparc::setPc(Cpu, RamBase);
+    sparcboard::readyToRun(Cpu, RamBase, TrapTable);
   }
   void load(uint32_t addr, const std::vector<std::string> &lines) {
-    for (const std::string &line : lines) {
-      uint32_t word = line.rfind("0x", 0) == 0
-                          ? uint32_t(std::stoul(line, nullptr, 16))
-                          : sparc::sparc32Isa::assemble(line);
-      ASSERT_NE(word, 0u) << line;
-      ASSERT_EQ(vorn_memoryWritePhys32(Ms, addr, word), 0) << line;
-      addr += 4;
-    }
+    sparcboard::writeProgram(Ms, addr, lines);
   }
   uint32_t reg(unsigned r) { return __emu_getgpr(Cpu, r); }
   void setReg(unsigned r, uint32_t v) { __emu_setgpr(Cpu, r, v); }
@@ -86,12 +72,7 @@ protected:
     return v;
   }
   /// The trap type taken, or -1 while pc is outside the trap table.
-  int trapTaken() {
-    uint32_t pc = sparc::currentPc(Cpu);
-    if (pc < TrapTable || pc >= TrapTable + 0x1000)
-      return -1;
-    return int((Cpu->tbr >> 4) & 0xff);
-  }
+  int trapTaken() { return sparcboard::trapTaken(Cpu, TrapTable); }
 
   vorn_Object *Ms = nullptr;
   cpu_t *Cpu = nullptr;

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Target/Sparc/InstructionSetChecks.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Leon2/Leon2Cpu.h"
 #include "Target/Sparc/Leon2/Leon2TestSupport.h"
@@ -22,18 +23,14 @@
 
 using namespace vorn::sparc;
 using namespace vorn::sparc::interp;
+using namespace vorn::sparctest;
 
 namespace {
 
 TEST(Leon2InstructionSetTest, WordsDecodeToTheLeon2Forms) {
   const HandlerTable &table = vorn::sparc::variantHandlerTable();
   ASSERT_EQ(table.variant, SPARC_V8);
-  struct Case {
-    const char *What;
-    uint32_t Pc, Word;
-    const char *Form; ///< null: no form of the set
-    bool OnPage;
-  } cases[] = {
+  const DecodeCase cases[] = {
       {"stbar: rd %asr15", 0x40000000, 0x8143c000, "stbar", false},
       {"stbar whatever rd", 0x40000000, 0x9143c000, "stbar", false},
       {"rd %y", 0x40000000, 0x81400000, "rdy", false},
@@ -59,34 +56,7 @@ TEST(Leon2InstructionSetTest, WordsDecodeToTheLeon2Forms) {
       {"smac register", 0x40000000, 0x85f84002, nullptr, false},
       {"smac immediate, %g0", 0x40000000, 0x81f82003, nullptr, false},
   };
-  const sparc32Isa::InstructionSet &set = sparc32Isa::instructionSet(SPARC_V8);
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.What);
-    for (int mode : {0, 1}) {
-      decinst_t d = emu__pdcDecode_sparc32Isa(c.Pc, c.Word, mode);
-      ASSERT_NE(d.meta, nullptr);
-      EXPECT_EQ(uint32_t(d.ir >> 32), c.Word);
-      uint32_t handler = uint32_t(d.ir);
-      const sparc32Isa::InstDef *def = set.lookup(c.Word);
-      if (!c.Form) {
-        EXPECT_EQ(d.meta, &invalidRow());
-        EXPECT_EQ(handler, table.illegal);
-        EXPECT_EQ(def, nullptr) << "the assembler does not know it either";
-        continue;
-      }
-      FormId id = formOfRow(d.meta);
-      ASSERT_LT(size_t(id), instructionFormCount);
-      EXPECT_EQ(std::string(instructionForm(id).name), c.Form);
-      ASSERT_NE(def, nullptr);
-      EXPECT_STREQ(def->name, c.Form);
-      size_t f = size_t(id);
-      if (mode == 0)
-        EXPECT_EQ(handler, c.OnPage ? table.onPage[f] : table.form[f]);
-      else
-        EXPECT_EQ(handler,
-                  c.OnPage ? table.countingOnPage[f] : table.countingForm[f]);
-    }
-  }
+  expectDecodes(sparc32Isa::instructionSet(SPARC_V8), cases);
 }
 
 // 403 forms; a random word decodes to a form exactly when the LEON2's
@@ -100,30 +70,13 @@ TEST(Leon2InstructionSetTest, DecoderAndAssemblerAgree) {
     EXPECT_EQ(std::string(def.name).rfind("umac", 0), std::string::npos);
     EXPECT_EQ(std::string(def.name).rfind("smac", 0), std::string::npos);
   }
-  const HandlerTable &table = vorn::sparc::variantHandlerTable();
-  std::mt19937 random(31);
-  for (int i = 0; i < 200000; ++i) {
-    uint32_t word = random();
-    const sparc32Isa::InstDef *def = set.lookup(word);
-    decinst_t d = emu__pdcDecode_sparc32Isa(0x40000000, word, 0);
-    if (!def) {
-      ASSERT_EQ(d.meta, &invalidRow()) << std::hex << word;
-      ASSERT_EQ(uint32_t(d.ir), table.illegal) << std::hex << word;
-    } else {
-      ASSERT_STREQ(d.meta->name, def->name) << std::hex << word;
-    }
-  }
+  expectDecoderMatchesAssembler(set, 0x40000000, 31);
 }
 
 // The processor's own assemble and disassemble slots speak "sparcv8".
 TEST(Leon2InstructionSetTest, AssembleAndPrint) {
   ASSERT_NE(vorn::leon2test::leon2Class(), nullptr);
-  vorn_CpuIface &cpu = cpuIface();
-  struct Case {
-    const char *Text;
-    uint32_t Word; ///< 0: refused
-    const char *Printed; ///< null: as Text
-  } cases[] = {
+  const AssembleCase cases[] = {
       {"add %g1, %g2, %g3", 0x86004002, nullptr},
       {"add %g1, %g2, %g0", 0x80004002, nullptr},
       {"sethi 74565, %g1", 0x03012345, nullptr},
@@ -144,16 +97,8 @@ TEST(Leon2InstructionSetTest, AssembleAndPrint) {
       {"umac %g1, %g2, %g4", 0, nullptr},
       {"smac %g1, 5, %o2", 0, nullptr},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Text);
-    EXPECT_EQ(cpu.assemble(nullptr, c.Text), c.Word);
-    if (!c.Word)
-      continue;
-    char *text = cpu.disassemble(nullptr, c.Word);
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, c.Printed ? c.Printed : c.Text);
-    std::free(text);
-  }
+  expectAssembles(cases);
+  vorn_CpuIface &cpu = cpuIface();
   for (uint32_t word : {0xc7e04142u, 0x81f00000u, 0x85f82003u})
     EXPECT_EQ(cpu.disassemble(nullptr, word), nullptr) << std::hex << word;
 }

@@ -5,6 +5,7 @@
 #include "Target/Sparc/LeonFakeCache.h"
 #include "Target/Sparc/SparcCacheAsi.h"
 #include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
@@ -24,37 +25,17 @@
 
 using namespace vorn;
 using namespace vorn::sparc;
+using namespace vorn::sparctest;
 using vorn::eventtest::LogCapture;
 
 namespace {
 
-vorn_Propval text(const char *s) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = s;
-  return v;
-}
-vorn_Propval real(double d) { return vorn_floatingPointPropval(voTY_Double, d); }
-vorn_Propval natural(uint64_t n) { return vorn_unsignedPropval(voTY_U64, n); }
-
 const std::string ErrataMessage =
     "AT697 errata (IPN #384) detected: Anomaly when using software traps.";
 
-class Leon2Test : public ::testing::Test {
+class Leon2Test : public sparctest::ProcessorClassTest {
 protected:
-  void SetUp() override { ASSERT_NE(leon2test::leon2Class(), nullptr); }
-  void TearDown() override {
-    for (vorn_Object *o : Made)
-      vorn_disposeObject(o);
-  }
-  cpu_t *make(std::vector<vorn_CreateArg> args = {}) {
-    args.push_back({nullptr, {}});
-    std::string name = "l2_" + std::to_string(Made.size());
-    vorn_Object *o = vorn_createObject("Leon2", name.c_str(), args.data());
-    EXPECT_NE(o, nullptr);
-    Made.push_back(o);
-    return sparcCpu(o);
-  }
+  Leon2Test() : ProcessorClassTest(leon2test::leon2Class, "Leon2", "l2") {}
   /// Delivers a trap entry of type \p tt to the processor's subscribers.
   static void notifyTrapEntry(cpu_t *cpu, uint32_t tt) {
     vorn_TrapEventInfo info{tt, 0x1111, 0x2222};
@@ -62,7 +43,6 @@ protected:
                                          &cpu->Super.Super.Super),
                 &info);
   }
-  std::vector<vorn_Object *> Made;
 };
 
 TEST_F(Leon2Test, NewWithoutArgumentsIsAColdProcessorZero) {

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Target/Sparc/InstructionSetChecks.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcVariantContract.h"
@@ -20,6 +21,7 @@
 
 using namespace vorn::sparc;
 using namespace vorn::sparc::interp;
+using namespace vorn::sparctest;
 
 extern "C" uint32_t emu__getField_wrpsr_ri_rd_u(uint32_t w);
 extern "C" uint32_t emu__getField_wrpsr_rr_rd_u(uint32_t w);
@@ -119,25 +121,13 @@ TEST(Leon3PreDecoderTest, WordsDecodeToTheLeon3Forms) {
 // No form outside the set has a handler, and the set has no partial PSR
 // write.
 TEST(Leon3PreDecoderTest, HandlersExistForTheSetOnly) {
-  const HandlerTable &table = vorn::sparc::variantHandlerTable();
   const sparc32Isa::InstructionSet &set = sparc32Isa::instructionSet(SPARC_MAC);
   EXPECT_EQ(set.defs().size(), 412u);
   for (const sparc32Isa::InstDef &def : set.defs())
     EXPECT_STRNE(def.name, "wrpsr_partial_ri");
   // Random words: a word decodes to a form exactly when the LEON3's
   // assembler knows it, and to that very form.
-  std::mt19937 random(29);
-  for (int i = 0; i < 200000; ++i) {
-    uint32_t word = random();
-    const sparc32Isa::InstDef *def = set.lookup(word);
-    decinst_t d = emu__pdcDecode_sparc32Isa(0x40000000, word, 0);
-    if (!def) {
-      ASSERT_EQ(d.meta, &invalidRow()) << std::hex << word;
-      ASSERT_EQ(uint32_t(d.ir), table.illegal) << std::hex << word;
-    } else {
-      ASSERT_STREQ(d.meta->name, def->name) << std::hex << word;
-    }
-  }
+  expectDecoderMatchesAssembler(set, 0x40000000, 29);
 }
 
 // Mode 1 takes the profiling rows: other rows, the same flags; any mode

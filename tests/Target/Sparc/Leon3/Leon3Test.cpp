@@ -7,6 +7,7 @@
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcAsi.h"
 #include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
@@ -32,51 +33,14 @@
 
 using namespace vorn;
 using namespace vorn::sparc;
+using namespace vorn::sparctest;
 using vorn::eventtest::LogCapture;
 
 namespace {
 
-vorn_Propval text(const char *s) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = s;
-  return v;
-}
-vorn_Propval real(double d) { return vorn_floatingPointPropval(voTY_Double, d); }
-vorn_Propval integer(int64_t n) { return vorn_signedPropval(voTY_I64, n); }
-vorn_Propval natural(uint64_t n) { return vorn_unsignedPropval(voTY_U64, n); }
-
-class Leon3Test : public ::testing::Test {
+class Leon3Test : public sparctest::ProcessorClassTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(leon3test::leon3Class(), nullptr);
-  }
-  void TearDown() override {
-    for (vorn_Object *o : Made)
-      vorn_disposeObject(o);
-  }
-  cpu_t *make(std::vector<vorn_CreateArg> args = {}) {
-    args.push_back({nullptr, {}});
-    std::string name = "l3_" + std::to_string(Made.size());
-    vorn_Object *o = vorn_createObject("Leon3", name.c_str(), args.data());
-    EXPECT_NE(o, nullptr);
-    Made.push_back(o);
-    return sparcCpu(o);
-  }
-  static uint32_t asiRead(cpu_t *cpu, uint64_t pa) {
-    vorn_MemTransaction mt{};
-    mt.Pa = pa;
-    mt.Value = 0xdeadbeefcafef00dull;
-    cpu->asi_handler[0][2](cpu, &mt);
-    return uint32_t(mt.Value);
-  }
-  static void asiWrite(cpu_t *cpu, uint64_t pa, uint32_t v) {
-    vorn_MemTransaction mt{};
-    mt.Pa = pa;
-    mt.Value = v;
-    cpu->asi_handler[1][2](cpu, &mt);
-  }
-  std::vector<vorn_Object *> Made;
+  Leon3Test() : ProcessorClassTest(leon3test::leon3Class, "Leon3", "l3") {}
 };
 
 TEST_F(Leon3Test, NewWithoutArgumentsIsProcessorZeroAfterAColdReset) {
@@ -166,10 +130,7 @@ TEST_F(Leon3Test, CreateArguments) {
 
 TEST_F(Leon3Test, SystemControlAddresses) {
   cpu_t *cpu = make();
-  struct Case {
-    uint64_t Addr;
-    uint32_t Before, Write, After;
-  } cases[] = {
+  const SystemRegisterCase cases[] = {
       {0x00, 0x00000000, 0x12345670, 0x12345670},
       {0x08, 0x09200008, 0x12345678, 0x12345678},
       {0x0C, 0x09200008, 0xCAFEF00D, 0xCAFEF00D},
@@ -178,12 +139,7 @@ TEST_F(Leon3Test, SystemControlAddresses) {
       {0x01, 0, 0xFFFFFFFF, 0},
       {0x100000000ull, 0, 0xFFFFFFFF, 0},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Addr);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.Before);
-    asiWrite(cpu, c.Addr, c.Write);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.After);
-  }
+  expectSystemRegisters(cpu, cases);
   // The high half of a read is cleared too.
   vorn_MemTransaction mt{};
   mt.Pa = 0x04;

@@ -80,13 +80,7 @@ protected:
     return v;
   }
   void load(uint32_t addr, const std::vector<std::string> &lines) {
-    for (const std::string &line : lines) {
-      ASSERT_EQ(vorn_memoryWritePhys32(Ms, addr,
-                                       sparc::sparc32Isa::assemble(line)),
-                0)
-          << line;
-      addr += 4;
-    }
+    sparcboard::writeProgram(Ms, addr, lines);
   }
   uint32_t reg(unsigned r) { return __emu_getgpr(Cpu, r); }
   vorn_CpuExitReason step(uint64_t n) { return cpu::step(Cpu, n); }

@@ -4,6 +4,7 @@
 #include "Target/Sparc/Leon4/Leon4TestSupport.h"
 #include "Target/Sparc/LeonFakeCache.h"
 #include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
@@ -22,62 +23,26 @@
 
 using namespace vorn;
 using namespace vorn::sparc;
+using namespace vorn::sparctest;
 using leontest::FakeCache;
 using leontest::refTo;
 using leontest::Trace;
 
 namespace {
 
-vorn_Propval text(const char *s) {
-  vorn_Propval v{};
-  v.Typ = voTY_String;
-  v.String = s;
-  return v;
-}
-vorn_Propval natural(uint64_t n) { return vorn_unsignedPropval(voTY_U64, n); }
-vorn_Propval real(double d) { return vorn_floatingPointPropval(voTY_Double, d); }
-
 /// "rd %asr<n>, %g1".
 uint32_t readAsrWord(unsigned n) {
   return 0x80000000u | 1u << 25 | 0x28u << 19 | n << 14;
 }
 
-class Leon4Test : public ::testing::Test {
+class Leon4Test : public sparctest::ProcessorClassTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(leon4test::leon4Class(), nullptr);
-  }
-  void TearDown() override {
-    for (vorn_Object *o : Made)
-      vorn_disposeObject(o);
-  }
-  cpu_t *make(std::vector<vorn_CreateArg> args = {}) {
-    args.push_back({nullptr, {}});
-    std::string name = "l4_" + std::to_string(Made.size());
-    vorn_Object *o = vorn_createObject("Leon4", name.c_str(), args.data());
-    EXPECT_NE(o, nullptr);
-    Made.push_back(o);
-    return sparcCpu(o);
-  }
+  Leon4Test() : ProcessorClassTest(leon4test::leon4Class, "Leon4", "l4") {}
   static vorn_Object *object(cpu_t *cpu) { return &cpu->Super.Super.Super; }
   static const DynamicResetAddressIface *dynReset(cpu_t *cpu) {
     return static_cast<const DynamicResetAddressIface *>(
         vorn_getInterface(object(cpu), "DynamicResetAddressIface", 0));
   }
-  static uint32_t asiRead(cpu_t *cpu, uint64_t pa) {
-    vorn_MemTransaction mt{};
-    mt.Pa = pa;
-    mt.Value = 0xdeadbeefcafef00dull;
-    cpu->asi_handler[0][2](cpu, &mt);
-    return uint32_t(mt.Value);
-  }
-  static void asiWrite(cpu_t *cpu, uint64_t pa, uint32_t v) {
-    vorn_MemTransaction mt{};
-    mt.Pa = pa;
-    mt.Value = v;
-    cpu->asi_handler[1][2](cpu, &mt);
-  }
-  std::vector<vorn_Object *> Made;
 };
 
 TEST_F(Leon4Test, NewWithoutArgumentsIsAPlainLeon4) {
@@ -281,10 +246,7 @@ TEST_F(Leon4DeathTest, UpCounterHandlerForAnotherRegisterIsAnAssertion) {
 
 TEST_F(Leon4Test, SystemControlAddresses) {
   cpu_t *cpu = make();
-  struct Case {
-    uint64_t Addr;
-    uint32_t Before, Write, After;
-  } cases[] = {
+  const SystemRegisterCase cases[] = {
       {0x08, 0x09200008, 0x12345678, 0x12345678},
       {0x0C, 0x09200008, 0xCAFEF00D, 0xCAFEF00D},
       {0x00, 0x00000000, 0xFFFFFFFF, 0xFFFFFFFF},
@@ -292,12 +254,7 @@ TEST_F(Leon4Test, SystemControlAddresses) {
       {0x10, 0, 0xFFFFFFFF, 0},
       {0x100000008ull, 0, 0xFFFFFFFF, 0},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Addr);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.Before);
-    asiWrite(cpu, c.Addr, c.Write);
-    EXPECT_EQ(asiRead(cpu, c.Addr), c.After);
-  }
+  expectSystemRegisters(cpu, cases);
   EXPECT_EQ(cpu->asi_handler[0][2], leon4::systemControlRead);
   EXPECT_EQ(cpu->asi_handler[1][2], leon4::systemControlWrite);
 }

@@ -67,7 +67,7 @@ endif()
 # LEON3.
 if(TARGET vorn_erc32_guests)
   set(run
-      ${CMAKE_SOURCE_DIR}/tests/Models/Components/UT700Component/run_guest.sh)
+      ${CMAKE_SOURCE_DIR}/tests/Models/Components/run_guest.sh)
   foreach(source ${VORN_ERC32_GUESTS})
     get_filename_component(name ${source} NAME_WE)
     set(expected ${VORN_ERC32_RUNTIME_DIR}/expected/${name}.out)

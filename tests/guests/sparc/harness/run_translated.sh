@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
-# Boots a signature guest twice on the LEON3 board script, once as the
-# board makes it (hot code translated) and once with the translator
-# switched off, and compares the console output and the final step count
-# and pc of the two runs:
+# Boots a signature guest twice on a board script (the LEON3's unless told
+# otherwise), once as the board makes it (hot code translated) and once
+# with the translator switched off, and compares the console output and
+# the final step count and pc of the two runs:
 #
-#   run_translated.sh VORN BOARD_SCRIPT RUN_SCRIPT IMAGE
+#   run_translated.sh VORN BOARD_SCRIPT RUN_SCRIPT IMAGE [PLUGIN CPU]
 #
-# Exits with 77 (skipped), saying why, while the LEON3 processor plug-in is
-# not built.
+# On another board, PLUGIN (such as libVORNLeon2.so) is its processor
+# plug-in and CPU its processor's object name. Exits with 77 (skipped),
+# saying why, while the processor plug-in is not built.
 set -u
-vorn=$1 board=$2 run=$3 image=$4
+vorn=$1 board=$2 run=$3 image=$4 plugin=${5:-libVORNLeon3.so} cpu=${6:-}
 harness=$(dirname "$0")
 plugins=$(dirname "$vorn")/../lib
-if [ ! -e "$plugins/libVORNLeon3.so" ]; then
-  echo "skipped: no LEON3 processor plug-in in $plugins"
+if [ ! -e "$plugins/$plugin" ]; then
+  echo "skipped: no $plugin in $plugins"
   exit 77
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-translated-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/home"
+position=$harness/report_position.vorn
+if [ -n "$cpu" ]; then
+  position=$scratch/position.vorn
+  printf '%s.steps\n%s.pc\n' "$cpu" "$cpu" >"$position"
+fi
 failed=0
 # runOnce NAME [SCRIPT...]: the scripts run between the board and the guest.
 runOnce() {
@@ -27,7 +33,7 @@ runOnce() {
   : >"$scratch/$name.console"
   HOME="$scratch/home" "$vorn" --no-color -D image="$image" \
     -D consolefile="$scratch/$name.console" "$board" "$@" "$run" \
-    "$harness/report_position.vorn" >"$scratch/$name.out" \
+    "$position" >"$scratch/$name.out" \
     2>"$scratch/$name.err" </dev/null
   local status=$?
   if [ "$status" -ne 0 ]; then

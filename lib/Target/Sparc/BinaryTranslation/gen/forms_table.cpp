@@ -1,9 +1,9 @@
 //===- forms_table.cpp - The SPARC forms as the translator reads them -----===//
 //
 // A build-time tool: writes every form of InstructionForms.def, with its
-// decode key evaluated and its flags in the translator's classification,
-// and the opcode fields of InstructionFields.def, one tab-separated line
-// each, for translator_records.py.
+// decode key evaluated, its flags in the translator's classification and
+// its variant set, the opcode fields of InstructionFields.def and the
+// variant bits, one tab-separated line each, for translator_records.py.
 //
 //===----------------------------------------------------------------------===//
 
@@ -21,14 +21,14 @@ namespace {
 struct Row {
   const char *name, *mnemonic, *kind;
   InstructionKind kindValue;
-  uint32_t match, mask, exclMatch, exclMask, flags, fields;
+  uint32_t match, mask, exclMatch, exclMask, flags, fields, variants;
 };
 
 const Row Rows[] = {
 #define SPARC_FORM(Name, Mnemonic, Kind, Match, Mask, ExclMatch, ExclMask,     \
                    Flags, Fields, Variants, Syntax)                            \
   {#Name,    Mnemonic, #Kind, InstructionKind::Kind, Match, Mask, ExclMatch,   \
-   ExclMask, Flags,    Fields},
+   ExclMask, Flags,    Fields, Variants},
 #include "Target/Sparc/InstructionForms.def"
 };
 
@@ -78,10 +78,14 @@ int main(int argc, char **argv) {
   for (const FieldInfo &f : fieldInfos)
     if (f.operand == OperandKind::None)
       std::fprintf(out, "FIELD\t%s\t%u\t%u\n", f.name, f.low, f.width);
+#define SPARC_VARIANT(Name, Processors)                                        \
+  std::fprintf(out, "VARIANT\t%s\t0x%x\n", #Name, unsigned(SPARC_##Name));
+#include "Target/Sparc/SparcVariants.def"
   for (const Row &r : Rows)
     std::fprintf(out,
-                 "FORM\t%s\t%s\t%s\t0x%08x\t0x%08x\t0x%08x\t0x%08x\t0x%x\t%s\n",
-                 r.name, r.mnemonic, r.kind, r.match, r.mask, r.exclMatch,
-                 r.exclMask, recordFlags(r), fieldNames(r.fields).c_str());
+                 "FORM\t%s\t%s\t%s\t0x%08x\t0x%08x\t0x%08x\t0x%08x\t0x%x\t%s"
+                 "\t0x%x\n",
+        r.name, r.mnemonic, r.kind, r.match, r.mask, r.exclMatch, r.exclMask,
+        recordFlags(r), fieldNames(r.fields).c_str(), r.variants);
   return std::fclose(out) == 0 ? 0 : 1;
 }

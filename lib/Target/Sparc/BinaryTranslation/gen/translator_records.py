@@ -9,8 +9,10 @@ translator: a record points at its emitter once a SOURCE defines it, and
 at null (left to the interpreter) before.
 
 The translator takes the forms of the kinds below, less those it leaves to
-the interpreter. A form that the description splits off another for the
-assembler only (add_rr_g0 off add_rr: the same kind and mnemonic, its
+the interpreter. decode takes the words of every record; each decoder of
+VARIANT_DECODERS only those of the forms its variant has, so that the
+interpreter makes the others illegal instructions. A form that the
+description splits off another for the assembler only (add_rr_g0 off add_rr: the same kind and mnemonic, its
 words a subset of the other's) has no record of its own. The build fails
 when two records could match one word, or when the description would
 decode a word of a record as some other form.
@@ -35,17 +37,20 @@ RENAMED = {'xnor': 'xorn', 'xnoxcc': 'xorncc'}
 # preference below op.
 SELECTORS = ['op', 'op2', 'op3', 'cond', 'a', 'opf', 'i']
 INSTRUCTION_SIZE = 4
+# Decoders of one variant's set: the function and the variant.
+VARIANT_DECODERS = [('decodeSparcV7', 'V7')]
 
 
 class Form:
     def __init__(self, index, cols):
         (self.name, self.mnemonic, self.kind, match, mask, excl_match,
-         excl_mask, flags, fields) = cols
+         excl_mask, flags, fields, variants) = cols
         self.index = index
         self.match, self.mask = int(match, 16), int(mask, 16)
         self.excl_match, self.excl_mask = int(excl_match, 16), int(excl_mask, 16)
         self.flags = int(flags, 16)
         self.fields = set() if fields == '-' else set(fields.split(','))
+        self.variants = int(variants, 16)
         self.record = None
 
     def stem(self):
@@ -82,14 +87,16 @@ def fail(message):
 
 
 def read_table(path):
-    fields, forms = {}, []
+    fields, variants, forms = {}, {}, []
     for line in open(path):
         cols = line.rstrip('\n').split('\t')
         if cols[0] == 'FIELD':
             fields[cols[1]] = (int(cols[2]), int(cols[3]))
+        elif cols[0] == 'VARIANT':
+            variants[cols[1]] = int(cols[2], 16)
         elif cols[0] == 'FORM':
             forms.append(Form(len(forms), cols[1:]))
-    return fields, forms
+    return fields, variants, forms
 
 
 def select_records(forms):
@@ -176,8 +183,13 @@ def main():
     if len(sys.argv) < 5:
         fail('usage: TABLE EMITTERS_H RECORDS_H DECODER_CPP [SOURCE]...')
     table, emitters_h, records_h, decoder_cpp = sys.argv[1:5]
-    fields, forms = read_table(table)
+    fields, variants, forms = read_table(table)
     records = select_records(forms)
+    for r in records:
+        for f in forms:
+            if f.record is r and f.variants != r.variants:
+                fail('%s and its record %s belong to other variants'
+                     % (f.name, r.name))
     names = [r.record_name() for r in records]
     if len(set(names)) != len(names):
         fail('two records share a name')
@@ -226,7 +238,15 @@ def main():
     out += ['    &meta_%s,' % n for n in names]
     out += ['};', '', 'const InstructionInfo *decode(uint64_t, uint32_t word) {']
     out += decision_tree(records, fields, set(), 1)
-    out += ['}', '', 'namespace {',
+    out.append('}')
+    for function, variant in VARIANT_DECODERS:
+        bit = variants[variant]
+        out += ['', 'const InstructionInfo *%s(uint64_t, uint32_t word) {'
+                % function]
+        out += decision_tree([r for r in records if r.variants & bit], fields,
+                             set(), 1)
+        out.append('}')
+    out += ['', 'namespace {',
             'static_assert(vorn::sparc::instructionFormCount == %d, "one entry per form");'
             % len(forms),
             'const InstructionInfo *const FormRecords[vorn::sparc::instructionFormCount] = {']

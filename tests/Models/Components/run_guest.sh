@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Boots a guest on a GR740 or NGMP system and compares what the console
-# printed with the expected output:
+# Boots a guest on a system and compares what the console printed with the
+# expected output:
 #
 #   run_guest.sh VORN EXPECTED ARGS...
 #
 # vorn runs with --no-color ARGS, a fresh home and no input, and must exit
 # with 0. The image's start address, which memory-load reports first, and
-# the machine's closing line ("<machine>: cpuidx = N") are not the guest's
-# and are left out of the comparison.
+# a machine's closing line ("<machine>: cpuidx = N") are not the guest's
+# and are left out of the comparison. Exits with 77 (skipped) while the
+# LEON3 processor plug-in is not built.
 set -u
 vorn=$1 expected=$2
 shift 2
-. "$(dirname "$0")/../../Console/guest_env.sh"
+. "$(dirname "$0")/../Console/guest_env.sh"
 HOME="$scratch/home" "$vorn" --no-color "$@" \
   >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?
