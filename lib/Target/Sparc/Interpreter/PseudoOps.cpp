@@ -4,6 +4,7 @@
 
 #include "Target/Sparc/Interpreter/Events.h"
 #include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Interpreter/Profiling.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
 
 #include "vorn/Logging.h"
@@ -44,6 +45,10 @@ uint32_t emu__trampoline(cpu_t *cpu, const ext_ir_t *slot) {
   bindPage(cpu, cpu->pc, now);
   cpu->i_pc = now;
   cpu->i_npc = cpu->npc == cpu->pc + 4 ? now + 1 : &cpu->RebindNPC;
+  // A jump or indirect call of translated code that found its target
+  // untranslated returns here rather than through the pc rebind slot,
+  // which is where the interpreter profiles such targets.
+  vorn::sparc::interp::checkIndirectTarget(cpu, cpu->pc, now);
   if (r != 0) {
     if (cpu->LogTrampolines)
       vorn_logTrace(cpu, "Early return from translated code pc: %.8x npc: %.8x",

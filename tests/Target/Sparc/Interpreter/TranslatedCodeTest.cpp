@@ -23,13 +23,21 @@ const char *const Nop = "tn %g0 + 0";
 
 int BlockRuns;
 uint32_t BlockResult;
+// When set, the block leaves as a translated jmpl to this address does.
+uint32_t JumpTarget;
 
-/// Runs two instructions' worth: pc and npc move by 8, two steps.
+/// Runs two instructions' worth: pc and npc move by 8 (or to JumpTarget),
+/// two steps.
 uint32_t fakeBlock(cpu_t *cpu, vorn_ATC *, uint32_t) {
   ++BlockRuns;
   if (BlockResult == 0) {
     cpu->pc += 8;
     cpu->npc += 8;
+    if (JumpTarget) {
+      cpu->JmplTarget = JumpTarget;
+      cpu->pc = JumpTarget;
+      cpu->npc = JumpTarget + 4;
+    }
     cpu->Super.Super.Steps += 2;
   }
   return BlockResult;
@@ -67,6 +75,7 @@ protected:
     Board::SetUp();
     BlockRuns = 0;
     BlockResult = 0;
+    JumpTarget = 0;
     uint32_t tn = assemble(Nop);
     for (uint32_t a = RamBase; a < RamBase + 0x2000; a += 4)
       poke(a, tn);
@@ -132,6 +141,39 @@ TEST_F(TranslatedCodeTest, TrampolineThroughAnotherSlotIsFatal) {
         emu__trampoline(Cpu, &bogus);
       },
       "Trampoline [0-9a-f]+ != [0-9a-f]+");
+}
+
+TEST_F(TranslatedCodeTest, AnUntranslatedJumpTargetLeftToIsProfiled) {
+  // A block that jumps through a register to code with no block of its own
+  // returns to the interpreter there; the target must become profiled, or
+  // it would stay interpreted however hot it runs. A plain fall-through
+  // exit profiles nothing.
+  struct Case {
+    const char *Exit;
+    uint32_t Block, Jump;
+    bool Profiled;
+  } cases[] = {
+      {"jump", RamBase + 0x100, RamBase + 0x180, true},
+      {"fall-through", RamBase + 0x500, 0, false},
+  };
+  Cpu->BinaryTranslationEnabled = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Exit);
+    const uint32_t exit = c.Jump ? c.Jump : c.Block + 0xc;
+    decodeFirst(exit);
+    decodeFirst(c.Block);
+    installTrampoline(c.Block + 4);
+    JumpTarget = c.Jump;
+    setPc(c.Block);
+    EXPECT_EQ(step(3), voCER_Normal);
+    EXPECT_EQ(pc(), exit);
+    ext_ir_t *slot = emu__getIR(Cpu, exit);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->inst.target == uint32_t(Cpu->PseudoProfile), c.Profiled);
+    EXPECT_EQ(step(1), voCER_Normal) << "the exit's instruction runs";
+    EXPECT_EQ(pc(), exit + 4);
+  }
+  EXPECT_EQ(BlockRuns, 2);
 }
 
 TEST_F(TranslatedCodeTest, ProfileCounterSignalsTheThresholdOnce) {
