@@ -347,31 +347,31 @@ void Runtime::installBlock(InstructionState &state,
     uint64_t b = pa + state.branchOffset;
     uint64_t t = lastBranch->branchTargetDecode(uint32_t(b), state.branchInstr);
     uint64_t f = b + 8;
-    if (samePage(t, b) && samePage(f, b)) {
-      if (!lastBranch->has(II_Never)) {
-        CodeFragment *taken = fragments->findFragment(cpuId, t);
-        if (!taken || !taken->Code.Data) {
-          taken = fragments->reserveFragment(cpuId, t);
-          if (chainAllowed)
-            fragment->setTakenTargetFrag(taken);
-        } else if (chainAllowed && fragment->TakenPatchSite) {
+    // Each exit that stays on the page is linked, whatever the other does:
+    // a branch to another page still falls through on this one.
+    if (!lastBranch->has(II_Never) && samePage(t, b)) {
+      CodeFragment *taken = fragments->findFragment(cpuId, t);
+      if (!taken || !taken->Code.Data) {
+        taken = fragments->reserveFragment(cpuId, t);
+        if (chainAllowed)
           fragment->setTakenTargetFrag(taken);
-          fragment->patchTaken(*fragments, taken);
-          ++stats.ConnectedChains;
-        }
+      } else if (chainAllowed && fragment->TakenPatchSite) {
+        fragment->setTakenTargetFrag(taken);
+        fragment->patchTaken(*fragments, taken);
+        ++stats.ConnectedChains;
       }
-      if (!lastBranch->has(II_Always)) {
-        CodeFragment *next = fragments->findFragment(cpuId, f);
-        if (!next || !next->Code.Data) {
-          next = fragments->reserveFragment(cpuId, f);
-          if (chainAllowed)
-            fragment->setNotTakenTargetFrag(next);
-        } else if (next->Code.Data && chainAllowed &&
-                   fragment->NotTakenPatchSite) {
+    }
+    if (!lastBranch->has(II_Always) && samePage(f, b)) {
+      CodeFragment *next = fragments->findFragment(cpuId, f);
+      if (!next || !next->Code.Data) {
+        next = fragments->reserveFragment(cpuId, f);
+        if (chainAllowed)
           fragment->setNotTakenTargetFrag(next);
-          fragment->patchNotTaken(*fragments, next);
-          ++stats.ConnectedChains;
-        }
+      } else if (next->Code.Data && chainAllowed &&
+                 fragment->NotTakenPatchSite) {
+        fragment->setNotTakenTargetFrag(next);
+        fragment->patchNotTaken(*fragments, next);
+        ++stats.ConnectedChains;
       }
     }
     if (lastBranch->has(II_Call) && samePage(f, b)) {

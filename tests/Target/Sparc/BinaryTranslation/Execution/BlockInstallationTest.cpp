@@ -202,6 +202,46 @@ TEST_F(BlockInstallation, ATargetWithCodeIsLinkedAtOnce) {
             uint64_t(uintptr_t(fragment(Target)->Code.Data)));
 }
 
+TEST_F(BlockInstallation, TheExitThatStaysOnThePageIsLinkedWhenTheOtherLeavesIt) {
+  // A branch to another page still falls through on its own page, and a
+  // branch in the page's last words still has its target there: that exit
+  // is linked, the other goes through the pre-decoded slot instead.
+  struct Case {
+    const char *Shape;
+    uint32_t Block, BranchWord, Linked;
+    bool Taken;
+  } cases[] = {
+      {"target on the next page", Block, 0x12800000 | (0x1000 / 4),
+       Branch + 8, false},
+      {"fall-through on the next page", CodePage + 0xff4,
+       0x12800000 | (0x3fffff & uint32_t(-0x100 / 4)), CodePage + 0xef8,
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Shape);
+    ASSERT_TRUE(install(c.Linked, {{AddG1, &Marks}}));
+    emugen::InstructionInfo bne = recordWith(c.BranchWord, emitBranchOnG2);
+    uint64_t chains = Cpu->Super.Stats.ConnectedChains;
+    ASSERT_TRUE(install(c.Block, {{AddG1, &Increments},
+                                  {c.BranchWord, &bne},
+                                  {AddG1, &Increments}}));
+    memory::CodeFragment *source = fragment(c.Block);
+    EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, chains + 1);
+    memory::CodeFragment *linked =
+        c.Taken ? source->TakenTarget : source->NotTakenTarget;
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->PA, c.Linked);
+    EXPECT_EQ(c.Taken ? source->NotTakenTarget : source->TakenTarget, nullptr)
+        << "nothing is reserved on the other page";
+    EXPECT_EQ(*(c.Taken ? source->TakenPatchSite : source->NotTakenPatchSite),
+              uint64_t(uintptr_t(fragment(c.Linked)->Code.Data)));
+    Cpu->g[2] = c.Taken ? 1 : 0;
+    runFrom(c.Block);
+    EXPECT_EQ(Cpu->g[3], 7u) << "ran on into the linked block's code";
+    EXPECT_EQ(Cpu->pc, c.Linked + 4);
+  }
+}
+
 TEST_F(BlockInstallation, NoLinksWhenChainingIsNotAllowed) {
   emugen::InstructionInfo bne = recordWith(Bne, emitBranchOnG2);
   ASSERT_TRUE(install(Block,
