@@ -159,7 +159,10 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   if (store) {
     emitValueToRdx(size, reg, constant);
     a.mov(x86::ecx, uint32_t(size));
-    a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryWrite)));
+    // As the interpreter's store: into the page of the running code only
+    // the written words lose their decoded and translated forms; a plain
+    // code write would drop every block of the page, this one included.
+    a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryStoreMiss)));
   } else {
     a.mov(x86::edx, uint32_t(size));
     a.call(Imm(fn(&kvorn__memoryRead)));

@@ -10,6 +10,7 @@
 #include "EmittedCodeBoard.h"
 
 #include "Target/Common/Runtime/TranslationGuard.h"
+#include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 #include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/SparcTranslatedEntry.h"
 
@@ -37,6 +38,15 @@ constexpr int64_t Start = 300;
 void emitMarkG3(emugen::Runtime &rt, emugen::InstructionState &) {
   rt.assembler.mov(
       x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 12)), 7);
+}
+
+/// st %g5, [%g4]
+void emitStoreG5AtG4(emugen::Runtime &rt, emugen::InstructionState &state) {
+  rt.assembler.mov(x86::ebx,
+                   x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 16)));
+  rt.assembler.mov(x86::r13d,
+                   x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 20)));
+  rt.target.emitMemStore(state, emugen::RS_32, x86::ebx, x86::r13d, 0x2008);
 }
 
 class BlockInstallation : public EmittedCodeBoard {
@@ -257,6 +267,43 @@ TEST_F(BlockInstallation, ABlockEndingInBnLinksOnlyItsFallThrough) {
   EXPECT_EQ(fragment(Block)->TakenTarget, nullptr);
   ASSERT_NE(fragment(Block)->NotTakenTarget, nullptr);
   EXPECT_EQ(fragment(Block)->NotTakenTarget->PA, Branch + 8);
+}
+
+TEST_F(BlockInstallation, AStoreIntoItsOwnPageDropsOnlyTheCodeOverTheWrittenWord) {
+  // Translated code that writes its own page (a loop patching a function
+  // next to it) keeps itself and the rest of the page's code, as the
+  // interpreter's store does.
+  // The space tells its processors of writes to their code.
+  ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
+  constexpr uint32_t StG5 = 0xca210000;
+  emugen::InstructionInfo st = recordWith(StG5, emitStoreG5AtG4);
+  ASSERT_TRUE(install(Block, {{StG5, &st}}));
+  ASSERT_TRUE(install(Target, {{AddG1, &Marks}}));
+  struct Case {
+    const char *Written;
+    uint32_t Address;
+    bool TargetKept;
+  } cases[] = {
+      {"a word of no block", CodePage + 0x800, true},
+      {"the other block's word", Target, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Written);
+    for (vorn_AtcEntry &e : atc()->writeEntries)
+      e.Tag = AtcEmptyTag;
+    Cpu->g[4] = c.Address;
+    Cpu->g[5] = 0x01000000;
+    Outcome out = runFrom(Block);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(phys(c.Address), 0x01000000u);
+    memory::CodeFragment *self = fragment(Block);
+    ASSERT_NE(self, nullptr);
+    EXPECT_NE(self->Code.Data, nullptr) << "the writing block stays";
+    EXPECT_EQ(emu__memoryFetchIr(Cpu, atc(), Block)->inst.target,
+              uint32_t(Cpu->PseudoTrampoline));
+    memory::CodeFragment *other = fragment(Target);
+    EXPECT_EQ(other && other->Code.Data, c.TargetKept);
+  }
 }
 
 TEST_F(BlockInstallation, AWrittenPageDropsItsFragments) {
