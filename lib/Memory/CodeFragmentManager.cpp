@@ -76,9 +76,17 @@ uint8_t *CodeFragmentManager::allocTextFragment(int, uint64_t size) {
         ReportedMapFailure = true;
         return nullptr;
       }
+      // Regions are mapped next to one another, so their starts share
+      // every address bit below the region size: code at the same offset
+      // in two regions would share the host's branch-prediction entries,
+      // and the blocks that each class hands out first are the hottest.
+      // Each class (and a class's later regions) starts at another cache
+      // line within its first page instead.
+      uint64_t skew = (uint64_t(k) * 0x4c0 + (RegionEnd[k] ? 0x140 : 0)) & 0xfc0;
       Regions.push_back(region);
-      Cursor[k] = region;
-      RegionEnd[k] = region + kFragmentRegionSize;
+      Cursor[k] = region + skew;
+      RegionEnd[k] =
+          Cursor[k] + (kFragmentRegionSize - skew) / blockSize * blockSize;
     }
     block = Cursor[k];
     Cursor[k] += blockSize;

@@ -107,6 +107,19 @@ TEST_F(CodeFragmentTest, BlocksComeFromTheirSizeClassAndAreReused) {
   EXPECT_EQ(Cfm->BlockBytes, before);
 }
 
+TEST_F(CodeFragmentTest, BlocksOfDifferentClassesDoNotShareTheirOffsetInARegion) {
+  // Regions are mapped side by side; the host predicts branches by the low
+  // address bits, so the first (hottest) blocks of two classes must not
+  // lie at the same offset in their regions.
+  std::set<uintptr_t> offsets;
+  for (uint64_t size : {200, 300, 600, 1500, 3000, 6000})
+    offsets.insert(uintptr_t(Cfm->allocTextFragment(0, size)) %
+                   kFragmentRegionSize);
+  EXPECT_EQ(offsets.size(), 6u);
+  for (uintptr_t offset : offsets)
+    EXPECT_EQ(offset % 64, 0u) << "code starts on a cache line";
+}
+
 TEST_F(CodeFragmentTest, AMappingTheKernelRefusesIsReported) {
   EXPECT_EQ(CodeFragmentManager::allocRaw(uint64_t(1) << 62, true), nullptr);
   EXPECT_TRUE(logged("could not map 4611686018427387904 bytes of writable "
