@@ -512,7 +512,17 @@ TEST_F(CodeOfAnotherThreadTest, WritesLeaveItsCodeToTheQuantumEnd) {
     uint8_t *code = f->Code.Data;
     std::memset(code + 16, 0xcc, 48);
     const ext_ir_t *slots = Ms->pageFor(At)->irArray(0, 0);
-    std::atomic<int> kept{-1}, intact{-1}, decoded{-1};
+    std::atomic<int> kept{-1}, intact{-1}, decoded{-1}, ranBroken{0};
+    // The runner runs its block, on its own thread, while it has it.
+    Runner->OnAdvance = [&](schedtest::FakeCpu *) {
+      if (Ms->pageFor(At)->findFragment(0, At) != f)
+        return;
+      for (unsigned i = 16; i < 64; ++i)
+        if (code[i] != 0xcc) {
+          ++ranBroken;
+          return;
+        }
+    };
     Writer->OnAdvance = [&](schedtest::FakeCpu *self) {
       if (self->Advances != 1)
         return;
@@ -526,11 +536,14 @@ TEST_F(CodeOfAnotherThreadTest, WritesLeaveItsCodeToTheQuantumEnd) {
     EXPECT_EQ(kept.load(), 1);
     EXPECT_EQ(intact.load(), 1);
     EXPECT_EQ(decoded.load(), 1);
+    EXPECT_EQ(ranBroken.load(), 0);
     // Nothing runs at the quantum end: the runner's code over the written
     // bytes is gone, so no old code runs.
     EXPECT_EQ(Cfm->findFragment(0, At), nullptr);
     EXPECT_FALSE(Ms->pageFor(At)->hasIR(0));
   }
+  Writer->OnAdvance = nullptr;
+  Runner->OnAdvance = nullptr;
 }
 
 } // namespace
