@@ -16,7 +16,8 @@ namespace {
 struct GlobalCommands {
   GlobalCommands() {
     using namespace vorn::bus;
-    // MIL-STD-1553 and SpaceWire commands come first when they join.
+    milbus::createCommands();
+    // SpaceWire commands join here.
     // CAN
     // Ethernet
     ethernet::createCommands();
@@ -29,8 +30,11 @@ const GlobalCommands Commands;
 
 void vorn_pluginInit(void) {
   using namespace vorn::bus;
-  // GpioBus, MilStd1553Bus, MilStd1553BusLogger, SpwRouter (with
-  // SpwCcsdsAdapter and SpwDelayObject), SpwInjector and SpwPCAP join here.
+  // GpioBus joins here.
+  milbus::registerClasses();
+  milbus::logger::registerClasses();
+  // SpwRouter (with SpwCcsdsAdapter and SpwDelayObject), SpwInjector and
+  // SpwPCAP join here.
   // SimpleCANBus
   ethernet::registerEthLink();
   ethernet::registerMII();
