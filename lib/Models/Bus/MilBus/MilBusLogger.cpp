@@ -11,7 +11,10 @@
 //
 // A logger made without a bus listens to every bus that has published the
 // notifications; attaching it to a bus drops those subscriptions first, so
-// that the chosen bus's traffic is recorded once. The statistics event asks
+// that the chosen bus's traffic is recorded once. The logger remembers what
+// it subscribed to on its own: when the bus is disposed the object system
+// clears the bus property without the writer, and the subscriptions must
+// still go with the logger. The statistics event asks
 // the bus for a report each period and is withdrawn when the period is set
 // to 0 and when the logger goes.
 //
@@ -117,15 +120,17 @@ void writeHeader(MilBusLogger *logger, const char *busName) {
   fflush(file);
 }
 
-void openCapture(MilBusLogger *logger) {
+/// Reports on Reporter: the logger, or null while it is being created and
+/// has neither name nor log levels yet.
+void openCapture(MilBusLogger *logger, void *reporter) {
   const char *busName = vorn_nameForObject(logger->bus);
   if (!busName)
     busName = "";
   std::string path = std::string(busName) + extension(logger->format);
-  vorn_logConfigInfo(logger, "create capture file '%s'", path.c_str());
+  vorn_logConfigInfo(reporter, "create capture file '%s'", path.c_str());
   logger->file = fopen(path.c_str(), "wb");
   if (!logger->file) {
-    vorn_logConfigInfo(logger, "could not create file '%s'", path.c_str());
+    vorn_logConfigInfo(reporter, "could not create file '%s'", path.c_str());
     return;
   }
   writeHeader(logger, busName);
@@ -247,11 +252,18 @@ void onStats(void *, vorn_Object *source, void *info) {
 void subscribe(MilBusLogger *logger, vorn_Object *source) {
   vorn_subscribeNotification(SendName, source, logger, onSend);
   vorn_subscribeNotification(StatName, source, logger, onStats);
+  logger->subscribedTo = source;
+  logger->subscribed = true;
 }
 
-void unsubscribe(MilBusLogger *logger, vorn_Object *source) {
+void unsubscribe(MilBusLogger *logger) {
+  if (!logger->subscribed)
+    return;
+  vorn_Object *source = logger->subscribedTo;
   vorn_unsubscribeNotificationArg(SendName, source, onSend, logger);
   vorn_unsubscribeNotificationArg(StatName, source, onStats, logger);
+  logger->subscribedTo = nullptr;
+  logger->subscribed = false;
 }
 
 void onStatEvent(vorn_Event *ev) {
@@ -274,19 +286,16 @@ void withdrawStatEvent(MilBusLogger *logger) {
 //===----------------------------------------------------------------------===//
 
 void attach(MilBusLogger *logger, vorn_Object *bus) {
-  if (logger->bus) {
-    unsubscribe(logger, logger->bus);
-  } else if (logger->everySource) {
-    unsubscribe(logger, nullptr);
-    logger->everySource = false;
-  }
+  // Also drops the subscriptions for every bus of a logger made without
+  // one, which would otherwise see the new bus's traffic a second time.
+  unsubscribe(logger);
   logger->bus = bus;
   closeCapture(logger);
   if (!bus)
     return;
   subscribe(logger, bus);
   if (logger->format != Log)
-    openCapture(logger);
+    openCapture(logger, logger);
 }
 
 void writeBus(void *obj, vorn_Propval val, int) {
@@ -385,17 +394,15 @@ vorn_Object *create(const char *name, int32_t argc,
   }
   logger->bus = bus;
   if (bus && logger->format != Log)
-    openCapture(logger);
+    openCapture(logger, nullptr);
   subscribe(logger, bus);
-  logger->everySource = !bus;
   logger->statEvent = vorn_eventPublish("statEvent", logger, onStatEvent);
   return &logger->Super;
 }
 
 void dispose(void *obj) {
   MilBusLogger *logger = self(obj);
-  if (logger->bus || logger->everySource)
-    unsubscribe(logger, logger->bus);
+  unsubscribe(logger);
   withdrawStatEvent(logger);
   closeCapture(logger);
   free(logger);

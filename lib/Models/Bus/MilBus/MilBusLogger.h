@@ -41,8 +41,11 @@ struct MilBusLogger {
   uint8_t transmitFlag; ///< bit 10 of the last command word
   uint16_t lastCmd;
   uint16_t lastStatus;
-  /// Subscribed to the notifications of every bus (created without one).
-  bool everySource;
+  /// Whose notifications the handlers are subscribed to: the bus, or null
+  /// for every bus. Kept apart from bus, which the object system clears
+  /// when the bus is disposed.
+  vorn_Object *subscribedTo;
+  bool subscribed;
 };
 
 } // namespace logger
