@@ -257,7 +257,8 @@ bool continueTransfer(MilStd1553Bus *bus, void *sender, vorn_Mil1553Msg *msg) {
     }
     bus->state = ModeAwaitingRtData;
     route(bus, sender, ToController, msg);
-    if (!(bus->lastCmd & 0x10u))
+    if (!vorn_mil1553RequiresData(
+            uint16_t(vorn_mil1553CmdCountOrCode(bus->lastCmd))))
       resetToIdle(bus);
     return true;
   case ModeAwaitingRtData:

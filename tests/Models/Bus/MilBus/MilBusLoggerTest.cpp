@@ -440,6 +440,21 @@ TEST_F(LoggerTest, SubscriptionsGoWithTheLoggerAfterTheBusPropertyWasCleared) {
   vorn_disposeObject(log);
 }
 
+TEST_F(LoggerTest, StatPeriodWithoutATimeSourceIsKeptButNotScheduled) {
+  vorn_CreateArg args[2] = {};
+  args[0].Key = "fmt";
+  args[0].Val.Typ = voTY_String;
+  args[0].Val.String = "log";
+  vorn_Object *log = create("MilStd1553BusLogger", "log", args);
+  ASSERT_NE(nullptr, log);
+  int64_t event =
+      reinterpret_cast<bus::milbus::logger::MilBusLogger *>(log)->statEvent;
+  vorn_writeValueDouble(log, "statPeriod", 2.0, 0);
+  EXPECT_EQ(2.0, vorn_readValueDouble(log, "statPeriod", 0));
+  EXPECT_FALSE(vorn_eventIsScheduled(event));
+  EXPECT_EQ(1, logged("no time source: statistics reports are not scheduled"));
+}
+
 TEST_F(LoggerTest, StatisticsReports) {
   vorn_Object *log = logger("log", Bus);
   ASSERT_NE(nullptr, log);
