@@ -18,6 +18,7 @@ struct GlobalCommands {
     using namespace vorn::bus;
     // MIL-STD-1553 and SpaceWire commands come first when they join.
     // CAN
+    can::createCommands();
     // Ethernet
     ethernet::createCommands();
   }
@@ -32,6 +33,7 @@ void vorn_pluginInit(void) {
   // GpioBus, MilStd1553Bus, MilStd1553BusLogger, SpwRouter (with
   // SpwCcsdsAdapter and SpwDelayObject), SpwInjector and SpwPCAP join here.
   // SimpleCANBus
+  can::registerClasses();
   ethernet::registerEthLink();
   ethernet::registerMII();
   ethernet::registerMIIBus();
