@@ -76,26 +76,19 @@ int disconnectDevice(cl::Interpreter *, const Named &Args,
 } // namespace
 
 void createCommands() {
-  static bool created = false;
-  if (created)
-    return;
-  created = true;
-  // Commands are never removed from the registry, and the plug-in is never
-  // unloaded: they live as long as the process.
-  new cl::Command("can-bus-connect",
-                  {cl::Option("bus", voCOK_Iface, true, "bus interface", "",
-                              false),
-                   cl::Option("dev", voCOK_Iface, true, "device interface", "",
-                              false)},
-                  connectDevice, "Connect a CAN device to a CAN bus",
-                  {"can-connect"}, {});
-  new cl::Command("can-bus-disconnect",
-                  {cl::Option("bus", voCOK_Iface, true, "CAN bus interface",
-                              "", false),
-                   cl::Option("dev", voCOK_Iface, true, "CAN device interface",
-                              "", false)},
-                  disconnectDevice, "Disconnect device from CAN bus",
-                  {"can-disconnect"}, {});
+  // Made on the first call and registered by their constructors; the
+  // plug-in is never unloaded, so they live as long as the process.
+  static cl::Command Connect(
+      "can-bus-connect",
+      {cl::Option("bus", voCOK_Iface, true, "bus interface", "", false),
+       cl::Option("dev", voCOK_Iface, true, "device interface", "", false)},
+      connectDevice, "Connect a CAN device to a CAN bus", {"can-connect"}, {});
+  static cl::Command Disconnect(
+      "can-bus-disconnect",
+      {cl::Option("bus", voCOK_Iface, true, "CAN bus interface", "", false),
+       cl::Option("dev", voCOK_Iface, true, "CAN device interface", "", false)},
+      disconnectDevice, "Disconnect device from CAN bus", {"can-disconnect"},
+      {});
 }
 
 } // namespace can
