@@ -145,7 +145,9 @@ TEST_F(EthDelayObjectTest, ALaterFrameWaitsForItsOwnTimeWithoutASecondPost) {
   EXPECT_EQ(1u, delivered());
   advance(1);
   EXPECT_EQ(2u, delivered());
-  EXPECT_EQ(0u, Log.count(voLL_Warning, "Receive was called before its time"));
+  // Neither a second post of the waiting event nor an early run.
+  for (const eventtest::LogEntry &e : Log.entries())
+    EXPECT_GT(e.Level, voLL_Warning) << e.Message;
 }
 
 TEST_F(EthDelayObjectTest, AChangedDelayAppliesToLaterFramesOnly) {
