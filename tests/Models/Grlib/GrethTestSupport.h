@@ -57,6 +57,31 @@ struct StubMdio {
   std::vector<std::string> Calls; ///< "read 1 2", "write 1 4 abcd"
 };
 
+/// Forwards accesses to Target below FailFrom and fails the others, as a
+/// bus with an error response would.
+struct StubBus {
+  vorn_Object Super;
+  vorn_Object *Target = nullptr;
+  uint64_t FailFrom = 0x90000000;
+};
+
+template <bool Write> void busAccess(void *Obj, vorn_MemTransaction *Mt) {
+  StubBus *b = static_cast<StubBus *>(Obj);
+  if (Mt->Offset >= b->FailFrom) {
+    Mt->Flags |= voMT_Failed;
+    return;
+  }
+  auto *target = static_cast<vorn_MemAccessIface *>(
+      vorn_getInterface(b->Target, "MemAccessIface", 0));
+  (Write ? target->write : target->read)(b->Target, Mt);
+}
+inline vorn_MemAccessIface &stubBusIface() {
+  static vorn_MemAccessIface iface = {
+      nullptr, busAccess<false>, busAccess<true>, nullptr, nullptr, nullptr,
+      nullptr};
+  return iface;
+}
+
 inline int phySend(void *Obj, vorn_EthFrame *Frame) {
   const uint8_t *d = vorn_buffReadableData(&Frame->Data);
   static_cast<StubPhy *>(Obj)->Sent.emplace_back(
@@ -92,10 +117,9 @@ inline vorn::MDIOIface &stubMdioIface() {
 }
 
 inline void registerGrethStubs() {
-  static bool done = false;
-  if (done)
+  // Each test file's fixture registers them; the second finds them.
+  if (vorn_classForName("GrethStubPhy"))
     return;
-  done = true;
   vorn_Class *phy = vorn_registerClass(
       "GrethStubPhy",
       [](const char *, int32_t, const vorn_CreateArg *) {
@@ -111,6 +135,15 @@ inline void registerGrethStubs() {
       },
       [](void *Obj) { delete static_cast<StubMdio *>(Obj); });
   ASSERT_NE(mdio, nullptr);
+  vorn_Class *bus = vorn_registerClass(
+      "GrethStubBus",
+      [](const char *, int32_t, const vorn_CreateArg *) {
+        return &(new StubBus())->Super;
+      },
+      [](void *Obj) { delete static_cast<StubBus *>(Obj); });
+  ASSERT_NE(bus, nullptr);
+  vorn_addInterface(bus, "MemAccessIface", "MemAccessIface", &stubBusIface(),
+                    0, "");
   vorn_addInterface(mdio, "MDIOIface", "vorn::MDIOIface", &stubMdioIface(), 0,
                     "");
 }
@@ -123,7 +156,8 @@ public:
     static bool loaded = false;
     if (!loaded) {
       loaded = true;
-      ASSERT_EQ(vorn_loadPlugin("Greth"), 0);
+      int result = vorn_loadPlugin("Greth");
+      ASSERT_TRUE(result == 0 || result == 1) << result;
     }
     ASSERT_NO_FATAL_FAILURE(registerGrethStubs());
     build();
