@@ -13,5 +13,14 @@ if(VORN_SPARC_GCC)
             -I ${eth} -Wl,--build-id=none)
     list(APPEND images ${image})
   endforeach()
+  # The benchmark's pair (bench/eth_pair.py): 1000 round trips.
+  foreach(name udp_ping udp_pong)
+    set(image ${VORN_ETH_GUEST_DIR}/${name}_1000.elf)
+    vorn_leon3_guest(${image}
+      SOURCES ${eth}/greth.c ${eth}/net.c ${eth}/${name}.c
+      FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
+            -DROUNDS=1000 -I ${eth} -Wl,--build-id=none)
+    list(APPEND images ${image})
+  endforeach()
   add_custom_target(vorn_eth_guests ALL DEPENDS ${images})
 endif()

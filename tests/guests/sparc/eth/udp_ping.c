@@ -1,6 +1,14 @@
 /* Node a of the two-node Ethernet test: resolves node b's address by ARP,
  * then sends datagrams of 1, 18, 100 and 1472 bytes to its echo port and
- * checks that each comes back unchanged. */
+ * checks that each comes back unchanged. Built with ROUNDS defined, it
+ * sends ROUNDS datagrams of those sizes in turn and prints only the
+ * total. */
+#ifndef ROUNDS
+#define ROUNDS 4
+#define VERBOSE 1
+#else
+#define VERBOSE 0
+#endif
 #include "greth.h"
 #include "leon3_uart.h"
 #include "net.h"
@@ -34,8 +42,8 @@ int main(void) {
   putMac(peerMac);
   uartPutc('\n');
 
-  for (unsigned k = 0; k < sizeof sizes / sizeof sizes[0]; ++k) {
-    unsigned len = sizes[k];
+  for (unsigned k = 0; k < ROUNDS; ++k) {
+    unsigned len = sizes[k % 4];
     for (unsigned i = 0; i < len; ++i)
       payload[i] = (unsigned char)(i * 7 + k);
     if (udpSend(&self, peerMac, peerIp, 5000, 7, payload, len))
@@ -48,9 +56,16 @@ int main(void) {
     for (unsigned i = 0; i < len; ++i)
       if (d.payload[i] != payload[i])
         return fail("echo differs");
+    if (VERBOSE) {
+      uartPuts("ping: ");
+      putDec(len);
+      uartPuts(" bytes echoed\n");
+    }
+  }
+  if (!VERBOSE) {
     uartPuts("ping: ");
-    putDec(len);
-    uartPuts(" bytes echoed\n");
+    putDec(ROUNDS);
+    uartPuts(" datagrams echoed\n");
   }
   uartPuts("ping: done\n");
   uartFlush();

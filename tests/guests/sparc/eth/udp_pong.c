@@ -1,5 +1,12 @@
 /* Node b of the two-node Ethernet test: answers ARP for its address and
- * echoes four UDP datagrams to port 7 back to their senders. */
+ * echoes four UDP datagrams to port 7 back to their senders (ROUNDS of
+ * them, the total alone printed, when ROUNDS is defined). */
+#ifndef ROUNDS
+#define ROUNDS 4
+#define VERBOSE 1
+#else
+#define VERBOSE 0
+#endif
 #include "greth.h"
 #include "leon3_uart.h"
 #include "net.h"
@@ -13,7 +20,7 @@ int main(void) {
     return 1;
   }
   unsigned char arpFrom[4] = {0, 0, 0, 0};
-  for (unsigned k = 0; k < 4; ++k) {
+  for (unsigned k = 0; k < ROUNDS; ++k) {
     struct datagram d;
     if (udpReceive(&self, &d, arpFrom)) {
       uartPuts("pong: nothing received\n");
@@ -31,9 +38,16 @@ int main(void) {
       uartFlush();
       return 1;
     }
+    if (VERBOSE) {
+      uartPuts("pong: echoed ");
+      putDec(d.len);
+      uartPuts(" bytes\n");
+    }
+  }
+  if (!VERBOSE) {
     uartPuts("pong: echoed ");
-    putDec(d.len);
-    uartPuts(" bytes\n");
+    putDec(ROUNDS);
+    uartPuts(" datagrams\n");
   }
   uartPuts("pong: done\n");
   uartFlush();
