@@ -404,9 +404,6 @@ int injectCmd(vorn_Object *Obj, void *Interp, int Argc,
         int(payload.size()));
     payload.resize(MinimumPayload, 0);
   }
-  // The length field holds 16 bits; a longer text is cut to fit.
-  if (payload.size() > 0xFFFF)
-    payload.resize(0xFFFF);
   vorn_printf("Injecting data %.12lx %.12lx\n",
               static_cast<unsigned long>(destination),
               static_cast<unsigned long>(source));
