@@ -84,6 +84,20 @@ TEST_F(GrethTest, MacPropertyParsesLikeTheCommand) {
   EXPECT_EQ(l.Level, voLL_Error);
 }
 
+TEST_F(GrethTest, RegisterPropertiesWholeAndByElement) {
+  // A script's read-prop and assignment reach a scalar with index -1.
+  for (int idx : {-1, 0}) {
+    SCOPED_TRACE(idx);
+    vorn_writeValue(Eth, "MACLSB", vorn_unsignedPropval(voTY_U32, 0x0BADF00D),
+                    idx);
+    EXPECT_EQ(vorn_readValue(Eth, "MACLSB", idx).u32, 0x0BADF00Du);
+    EXPECT_EQ(read(Eth, Maclsb), 0x0BADF00Du);
+    vorn_writeValue(Eth, "ETHTDP", vorn_unsignedPropval(voTY_U32, 0x40000FFF),
+                    idx);
+    EXPECT_EQ(vorn_readValue(Eth, "ETHTDP", idx).u32, 0x40000FF8u);
+  }
+}
+
 TEST_F(GrethTest, MacInterfaceStoresBothRegisters) {
   macIface(Eth)->setMAC(Eth, 0xA1B2C3D4E5F6ull);
   EXPECT_EQ(read(Eth, Macmsb), 0xA1B2u);
