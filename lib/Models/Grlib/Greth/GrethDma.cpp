@@ -64,34 +64,11 @@ bool readDescriptor(Greth &G, uint32_t Address, uint32_t Words[2]) {
 bool writeWord(Greth &G, uint32_t Address, uint32_t Word) {
   return dma(G, true, Address, &Word, 1 << 2 | 2);
 }
-/// Frame data: the word-aligned part as blocks of words (a word unit holds
-/// the four bytes as a target value, most significant byte first), the
-/// rest as bytes.
 bool moveBytes(Greth &G, bool Write, uint32_t Address, uint8_t *Bytes,
                uint32_t Len) {
-  constexpr uint32_t ChunkWords = 128;
-  bool ok = true;
-  while ((Address & 3) == 0 && Len >= 4) {
-    uint32_t words[ChunkWords];
-    uint32_t n = std::min(Len / 4, ChunkWords);
-    if (Write)
-      for (uint32_t i = 0; i < n; ++i)
-        words[i] = uint32_t(Bytes[4 * i]) << 24 |
-                   uint32_t(Bytes[4 * i + 1]) << 16 |
-                   uint32_t(Bytes[4 * i + 2]) << 8 | Bytes[4 * i + 3];
-    bool moved = dma(G, Write, Address, words, uint64_t(n) << 2 | 2);
-    ok &= moved;
-    if (!Write && moved)
-      for (uint32_t i = 0; i < n; ++i)
-        for (int k = 0; k < 4; ++k)
-          Bytes[4 * i + k] = uint8_t(words[i] >> (24 - 8 * k));
-    Address += 4 * n;
-    Bytes += 4 * n;
-    Len -= 4 * n;
-  }
-  if (Len)
-    ok &= dma(G, Write, Address, Bytes, uint64_t(Len) << 2);
-  return ok;
+  if (!Len)
+    return true;
+  return dma(G, Write, Address, Bytes, uint64_t(Len) << 2);
 }
 
 uint16_t be16(const uint8_t *P) { return uint16_t(P[0] << 8 | P[1]); }
