@@ -123,8 +123,10 @@ void framesAvailable(NATBridge &B, tcp::Connection &C) {
   if (!OnHostThread) {
     startPacing(B);
   } else if (B.Super.TimeSource && !B.State->pacingRequested.exchange(true)) {
+    // Machine level: a scheduler above the time source takes it at its
+    // next quantum end.
     vorn_eventPostAsync(B.Super.TimeSource, startPacingCallback, &B,
-                        voSE_Cpu);
+                        voSE_Machine);
   }
 }
 
@@ -662,7 +664,7 @@ void dispose(void *Obj) {
     s.serverThread.join();
   if (b->Super.TimeSource && s.pacingRequested)
     vorn_eventRemoveAsync(b->Super.TimeSource, startPacingCallback, b,
-                          voSE_Cpu);
+                          voSE_Machine);
   vorn_eventDeschedule(b->ArpEvent);
   vorn_eventDeschedule(b->TcpFrameEvent);
   vorn_arpDispose(&b->Arp);
