@@ -8,10 +8,10 @@
 //
 // Simulation side: frames from the link are handled on the simulation
 // thread under the connection-list lock. Frames the connections queue are
-// paced onto the link one per config.frameDelay by the "tcpframe" event;
-// a host thread that queues the first frame asks for the event through an
-// asynchronous callback, the only way it may post. ARP frames leave
-// through the "arp" event, one per post.
+// paced onto the link one per config.frameDelay by the "tcpframe" event.
+// Host threads may not post events, so once start-nat has started them the
+// event stays posted, one frame delay ahead, and takes what they queue.
+// ARP frames leave through the "arp" event, one per post.
 //
 //===----------------------------------------------------------------------===//
 
@@ -96,18 +96,6 @@ void startPacing(NATBridge &B) {
   vorn_eventPostNanos(ts, B.TcpFrameEvent, int64_t(B.FrameDelay), voSE_Cpu);
 }
 
-void startPacingCallback(void *Obj) {
-  NATBridge &b = *self(Obj);
-  b.State->pacingRequested = false;
-  bool waiting;
-  {
-    std::lock_guard<std::mutex> guard(b.State->frameQueueLock);
-    waiting = !b.State->frameQueue.empty();
-  }
-  if (waiting)
-    startPacing(b);
-}
-
 void framesAvailable(NATBridge &B, tcp::Connection &C) {
   vorn_Buff frame = C.takeFirstFrame();
   if (!frame.data0)
@@ -118,30 +106,27 @@ void framesAvailable(NATBridge &B, tcp::Connection &C) {
     wasEmpty = B.State->frameQueue.empty();
     B.State->frameQueue.push_back(frame);
   }
-  if (!wasEmpty)
-    return;
-  if (!OnHostThread) {
+  // A host thread may not post: the running pacing event finds the frame.
+  if (wasEmpty && !OnHostThread)
     startPacing(B);
-  } else if (B.Super.TimeSource && !B.State->pacingRequested.exchange(true)) {
-    // Machine level: a scheduler above the time source takes it at its
-    // next quantum end.
-    vorn_eventPostAsync(B.Super.TimeSource, startPacingCallback, &B,
-                        voSE_Machine);
-  }
 }
 
+/// Sends the head of the frame queue. Once the host threads run, the event
+/// stays posted one frame delay ahead, so that it takes what they queue.
 void tcpFrameEvent(vorn_Event *Ev) {
   NATBridge &b = *self(Ev->Obj);
-  vorn_Buff frame;
+  vorn_Buff frame = {0, 0, 0};
   {
     std::lock_guard<std::mutex> guard(b.State->frameQueueLock);
-    if (b.State->frameQueue.empty())
-      return;
-    frame = b.State->frameQueue.front();
-    b.State->frameQueue.pop_front();
-    if (!b.State->frameQueue.empty())
+    if (!b.State->frameQueue.empty()) {
+      frame = b.State->frameQueue.front();
+      b.State->frameQueue.pop_front();
+    }
+    if (!b.State->frameQueue.empty() || b.State->started)
       startPacing(b);
   }
+  if (!frame.data0)
+    return;
   sendToLink(b, frame, 0);
   vorn_buffDispose(&frame);
 }
@@ -536,6 +521,7 @@ int startNat(vorn_Object *Obj, void *, int Argc, const vorn_CmdArg *Argv) {
   const vorn_CmdArg *all = vorn_classCmdGetOption(Argc, Argv, "all-interfaces");
   s.allInterfaces = all && all->Integer != 0;
   s.started = true;
+  startPacing(b);
   s.serverThread = std::thread(serverThread, &b);
   s.dataThread = std::thread(dataThread, &b);
   return 0;
@@ -662,9 +648,6 @@ void dispose(void *Obj) {
     s.dataThread.join();
   if (s.serverThread.joinable())
     s.serverThread.join();
-  if (b->Super.TimeSource && s.pacingRequested)
-    vorn_eventRemoveAsync(b->Super.TimeSource, startPacingCallback, b,
-                          voSE_Machine);
   vorn_eventDeschedule(b->ArpEvent);
   vorn_eventDeschedule(b->TcpFrameEvent);
   vorn_arpDispose(&b->Arp);

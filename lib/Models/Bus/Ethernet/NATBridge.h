@@ -8,8 +8,8 @@
 // target's ARP requests and learns the target's MAC through ARP.
 //
 // Threads: a server thread accepts host clients and a data thread reads
-// them; both reach the simulation only through asynchronous callbacks on
-// the bridge's time source. The simulation thread runs the link side and
+// them; both reach the simulation only through the frame queue, which the
+// bridge's pacing event empties. The simulation thread runs the link side and
 // the "arp" and "tcpframe" events. Lock order: port maps, connection list,
 // a connection's own lock, the frame queue (innermost); the ARP queue lock
 // is taken alone.
@@ -60,8 +60,6 @@ struct NATState {
   std::deque<vorn_Buff> outgoingARP;
   std::mutex frameQueueLock;
   std::deque<vorn_Buff> frameQueue;
-  /// A host thread asked the simulation side to start the frame pacing.
-  std::atomic<bool> pacingRequested{false};
   std::thread serverThread;
   std::thread dataThread;
   std::atomic<bool> stop{false};
