@@ -31,6 +31,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -300,6 +301,23 @@ uint16_t get16(const Bytes &B, size_t At) {
   return uint16_t(B[At] << 8 | B[At + 1]);
 }
 
+/// The listening socket's local address in /proc/net/tcp, or "".
+std::string listeningAddress(uint16_t Port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  char wanted[8];
+  snprintf(wanted, sizeof wanted, ":%04X", Port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (state == "0A" && local.size() > 5 &&
+        local.compare(local.size() - 5, 5, wanted) == 0)
+      return local.substr(0, local.size() - 5);
+  }
+  return "";
+}
+
 TEST_F(NATBridgeTest, CommandsRefuseBadAddresses) {
   struct Case {
     const char *Command;
@@ -424,23 +442,6 @@ TEST_F(NATBridgeTest, AHostPortInUseIsReported) {
   close(holder);
 }
 
-/// The listening socket's local address in /proc/net/tcp, or "".
-std::string listeningAddress(uint16_t Port) {
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  char wanted[8];
-  snprintf(wanted, sizeof wanted, ":%04X", Port);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (state == "0A" && local.size() > 5 &&
-        local.compare(local.size() - 5, 5, wanted) == 0)
-      return local.substr(0, local.size() - 5);
-  }
-  return "";
-}
-
 TEST_F(NATBridgeTest, RelaysAHostClientOnceTheTargetIsKnown) {
   uint16_t port = freePort();
   ASSERT_EQ(run("set-ip", {{"ip", "10.0.0.1"}}), "");
@@ -517,6 +518,31 @@ TEST_F(NATBridgeTest, RelaysAHostClientOnceTheTargetIsKnown) {
   ASSERT_EQ(tcpFrames(), 7u) << "the target's FIN is acknowledged";
   EXPECT_EQ(get32(lastFrame().Data, 42), 1007u);
   EXPECT_EQ(logged(voLL_Info, empty), 1u) << "logged once";
+  EXPECT_EQ(logged(voLL_Error, "Could not bind socket for external port " +
+                                   std::to_string(port)),
+            0u)
+      << "the second start-nat opened no second listening socket";
+}
+
+TEST_F(NATBridgeTest, DisposalClosesEveryHostSocket) {
+  uint16_t port = freePort();
+  ASSERT_EQ(run("set-ip", {{"ip", "10.0.0.1"}}), "");
+  ASSERT_EQ(run("add-nat", {{"name", "echo"}, {"internal-addr", "10.0.0.2"}},
+                {{"internal-port", 7}, {"external-port", port}}),
+            "");
+  ASSERT_EQ(run("start-nat", {}), "");
+  deliverArp(1, 0xFFFFFFFFFFFFull);
+  uint16_t clientPort = 0;
+  int client = connectClient(port, clientPort);
+  ASSERT_TRUE(waitFor([&] { return tcpFrames() == 1; })) << "accepted";
+
+  vorn_disposeObject(Bridge);
+  Bridge = nullptr;
+  char byte;
+  timeval wait = {5, 0};
+  setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  EXPECT_EQ(recv(client, &byte, 1, 0), 0) << "the accepted socket is closed";
+  EXPECT_EQ(listeningAddress(port), "") << "nothing listens any more";
 }
 
 } // namespace
