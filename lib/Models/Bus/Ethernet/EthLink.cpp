@@ -28,7 +28,6 @@
 #include "vorn/Time.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <unordered_map>
@@ -366,21 +365,17 @@ int addDelayCmd(vorn_Object *Obj, void *Interp, int Argc,
 }
 
 /// The payload bytes of a hexadecimal text: empty for an odd or zero length
-/// or for any pair that is not two hexadecimal digits.
+/// or for any pair that does not convert completely.
 std::vector<uint8_t> payloadFromHex(const char *Text) {
   std::vector<uint8_t> payload;
   size_t len = Text ? std::strlen(Text) : 0;
   if (len == 0 || len % 2 != 0)
     return payload;
   for (size_t k = 0; k < len / 2; ++k) {
-    unsigned char high = static_cast<unsigned char>(Text[2 * k]);
-    unsigned char low = static_cast<unsigned char>(Text[2 * k + 1]);
-    if (!std::isxdigit(high) || !std::isxdigit(low))
+    uint64_t byte = 0;
+    if (!readHexNumber(Text + 2 * k, 2, byte))
       return {};
-    auto digit = [](unsigned char c) {
-      return std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
-    };
-    payload.push_back(uint8_t(digit(high) << 4 | digit(low)));
+    payload.push_back(uint8_t(byte));
   }
   return payload;
 }
@@ -409,9 +404,6 @@ int injectCmd(vorn_Object *Obj, void *Interp, int Argc,
         int(payload.size()));
     payload.resize(MinimumPayload, 0);
   }
-  // The length field holds 16 bits; a longer text is cut to fit.
-  if (payload.size() > 0xFFFF)
-    payload.resize(0xFFFF);
   vorn_printf("Injecting data %.12lx %.12lx\n",
               static_cast<unsigned long>(destination),
               static_cast<unsigned long>(source));

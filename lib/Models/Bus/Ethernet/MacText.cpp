@@ -2,15 +2,16 @@
 //
 // A twelve-character text is one base-16 number as strtoull reads it, and
 // the whole text must be consumed; so are the six groups of the seventeen-
-// character form, each on its own. Signs and blanks that strtoull would
-// accept are refused: every character of a group must be a digit.
+// character form, each on its own. A minus sign is refused: strtoull would
+// negate the number into one far beyond 48 bits.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Ethernet/MacText.h"
 
-#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vorn {
 namespace bus {
@@ -21,20 +22,19 @@ namespace {
 constexpr size_t PlainLength = 12;
 constexpr size_t SeparatedLength = 17;
 
-/// The value of \p Count hexadecimal digits, or -1 when one is not a digit.
-int64_t hexDigits(const char *Text, size_t Count) {
-  int64_t value = 0;
-  for (size_t i = 0; i < Count; ++i) {
-    unsigned char c = static_cast<unsigned char>(Text[i]);
-    if (!std::isxdigit(c))
-      return -1;
-    int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
 } // namespace
+
+bool readHexNumber(const char *Text, size_t Len, uint64_t &Value) {
+  std::string digits(Text, Len);
+  if (digits.empty() || digits.find('-') != std::string::npos)
+    return false;
+  char *end = nullptr;
+  unsigned long long number = std::strtoull(digits.c_str(), &end, 16);
+  if (end != digits.c_str() + digits.size())
+    return false;
+  Value = number;
+  return true;
+}
 
 bool hasMacTextLength(const char *Text) {
   size_t len = Text ? std::strlen(Text) : 0;
@@ -44,16 +44,16 @@ bool hasMacTextLength(const char *Text) {
 int64_t calculateMAC(const char *Text) {
   if (!hasMacTextLength(Text))
     return -1;
+  uint64_t mac = 0;
   if (std::strlen(Text) == PlainLength)
-    return hexDigits(Text, PlainLength);
-  int64_t mac = 0;
+    return readHexNumber(Text, PlainLength, mac) ? int64_t(mac) : -1;
   for (size_t group = 0; group < 6; ++group) {
-    int64_t byte = hexDigits(Text + 3 * group, 2);
-    if (byte < 0)
+    uint64_t byte = 0;
+    if (!readHexNumber(Text + 3 * group, 2, byte))
       return -1;
     mac = (mac << 8) | byte;
   }
-  return mac;
+  return int64_t(mac);
 }
 
 } // namespace ethernet

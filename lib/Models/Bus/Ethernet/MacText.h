@@ -3,18 +3,25 @@
 // Commands take MAC addresses as twelve hexadecimal digits ("0a1b2c3d4e5f")
 // or as six two-digit groups with any one-character separator between them
 // ("0a:1b:2c:3d:4e:5f", "0a-1b-2c-3d-4e-5f"). The separators are not
-// examined. The first group becomes bits 47..40 of the address.
+// examined. The first group becomes bits 47..40 of the address. Digits are
+// read as the C library reads base-16 numbers.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_MODELS_BUS_ETHERNET_MACTEXT_H
 #define VORN_MODELS_BUS_ETHERNET_MACTEXT_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn {
 namespace bus {
 namespace ethernet {
+
+/// Reads \p Len characters of \p Text as one base-16 number as strtoull
+/// does (blanks, a plus sign and "0x" before the digits are accepted); false
+/// unless every character is consumed, or when the text holds a minus sign.
+bool readHexNumber(const char *Text, size_t Len, uint64_t &Value);
 
 /// Whether the text has one of the two lengths an address text may have
 /// (12 or 17 characters).

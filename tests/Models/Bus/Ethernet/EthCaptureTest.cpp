@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -125,6 +126,26 @@ TEST_F(EthCaptureTest, EnablingAgainClosesTheFirstStream) {
             blockTypes(readFile(second)));
 }
 
+TEST_F(EthCaptureTest, ReopeningKeepsOneStreamOpen) {
+  auto openFiles = [] {
+    size_t n = 0;
+    for (const auto &entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+      (void)entry;
+      ++n;
+    }
+    return n;
+  };
+  ASSERT_EQ(0, enable(Dir / "once.pcapng"));
+  size_t once = openFiles();
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(0, enable(Dir / ("again" + std::to_string(i) + ".pcapng")));
+  EXPECT_EQ(once, openFiles());
+  // A failed open leaves none open either.
+  EXPECT_EQ(-1, enable(Dir / "no/such/file"));
+  EXPECT_EQ(once - 1, openFiles());
+}
+
 TEST_F(EthCaptureTest, FailuresNameThePath) {
   std::string missingDir = Dir / "no/such/dir/eth0.pcapng";
   std::string regular = Dir.write("plain", "x");
@@ -190,6 +211,7 @@ TEST_F(EthCaptureTest, NamedPipeIsMadePrivateAndEachFrameArrivesAtOnce) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      alarm(20); // a capture that is never closed fails the test
       for (int i = 0; i < 2000; ++i) {
         struct stat st;
         if (stat(made.c_str(), &st) == 0) {

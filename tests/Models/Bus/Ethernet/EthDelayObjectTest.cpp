@@ -8,9 +8,12 @@
 
 #include "EthernetTestSupport.h"
 
+#include "../../../Support/TempDir.h"
+
 #include "vorn/Event.h"
 #include "vorn/List.h"
 #include "vorn/Properties.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Time.h"
 #include "vorn/Vector.h"
 
@@ -145,7 +148,9 @@ TEST_F(EthDelayObjectTest, ALaterFrameWaitsForItsOwnTimeWithoutASecondPost) {
   EXPECT_EQ(1u, delivered());
   advance(1);
   EXPECT_EQ(2u, delivered());
-  EXPECT_EQ(0u, Log.count(voLL_Warning, "Receive was called before its time"));
+  // Neither a second post of the waiting event nor an early run.
+  for (const eventtest::LogEntry &e : Log.entries())
+    EXPECT_GT(e.Level, voLL_Warning) << e.Message;
 }
 
 TEST_F(EthDelayObjectTest, AChangedDelayAppliesToLaterFramesOnly) {
@@ -241,6 +246,34 @@ TEST_F(EthDelayObjectTest, WithoutAnyTimeSourceFramesGoOnAtOnce) {
   for (const eventtest::LogEntry &e : Log.entries())
     errors += e.Level == voLL_Error;
   EXPECT_EQ(1u, errors);
+}
+
+TEST_F(EthDelayObjectTest, ASnapshotKeepsTheFramesInFlight) {
+  test::TempDir dir;
+  std::string path = dir / "snap.json";
+  delayBy(1e-6);
+  sendToDev(1);
+  sendToDev(2);
+  ASSERT_EQ(0, vorn_serialiseJSON(path.c_str()));
+  advance(1000);
+  ASSERT_EQ(2u, delivered());
+  ASSERT_EQ(0u, length("timeStamps"));
+
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(0, vorn_inlineDeserialiseJSON(path.c_str()));
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(2u, length("timeStamps"));
+  ASSERT_EQ(2u, length("buffer"));
+  ASSERT_EQ(2u, length("preambles"));
+  EXPECT_EQ(1000, vorn_listNodeGetVal(vorn_listGetHead(list("timeStamps"))).i64);
+  vorn_Propval buffer = vorn_listNodeGetVal(vorn_listGetTail(list("buffer")));
+  ASSERT_EQ(voTY_Buffer, buffer.Typ);
+  ASSERT_EQ(64u, vorn_buffLen(&buffer.Buffer));
+  EXPECT_EQ(2, vorn_buffReadableData(&buffer.Buffer)[20]);
+  vorn_Propval info = vorn_listNodeGetVal(vorn_listGetTail(list("preambles")));
+  ASSERT_EQ(voTY_Vector, info.Typ);
+  ASSERT_EQ(20u, vorn_vecGetSize(&info.Vector));
+  EXPECT_EQ(0xD2, static_cast<const uint8_t *>(vorn_vecGetData(&info.Vector))[4]);
 }
 
 TEST_F(EthDelayObjectTest, DisposalReleasesQueuedFrames) {

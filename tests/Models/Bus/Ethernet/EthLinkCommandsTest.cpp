@@ -80,7 +80,7 @@ TEST_F(EthLinkCommandsTest, InjectDataThatIsNotWholeHexPairsIsAllZero) {
   expected.resize(60, 0);
   Bytes fcs = hexBytes("539c731e");
   expected.insert(expected.end(), fcs.begin(), fcs.end());
-  for (const char *data : {"abc", "", "abzz", "0x12", "+1ab"}) {
+  for (const char *data : {"abc", "", "abzz", "0x12", "-1ab", "abc "}) {
     SCOPED_TRACE(data);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -119,7 +119,7 @@ TEST_F(EthLinkCommandsTest, InjectRefusesBadAddresses) {
        "Source MAC contains non-hex characters"},
       {"00:11:22:33:4x:55", "ffffffffffff",
        "Source MAC contains non-hex characters"},
-      {"001122334455", "ff:ff:ff:ff:ff: f",
+      {"001122334455", "ff:ff:ff:ff:ff:-f",
        "Destination MAC contains non-hex characters"},
       // The length is checked for both before either is parsed.
       {"00112233445g", "ff", "Destination MAC is not valid"},

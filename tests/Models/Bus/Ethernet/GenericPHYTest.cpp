@@ -254,6 +254,8 @@ class MDIOBusTest : public GenericPHYTest {};
 TEST_F(MDIOBusTest, ForwardsByAddressAndAnswersMinusOneElsewhere) {
   vorn_Object *bus = make("MDIOBus", "mdio");
   ASSERT_EQ(0, vorn_connect(bus, "phyDevices[3]", Phy, "MDIOIface"));
+  // The controller's reference lies beside the 32 PHYs: never one of them.
+  ASSERT_EQ(0, vorn_connect(bus, "macDevice", Mac, "MACIface"));
   ASSERT_EQ(0, write(2, 0x1234));
   MDIOIface *io = mdio(bus);
   EXPECT_EQ(0x1234, io->readMIIReg(bus, 3, 2));
