@@ -392,6 +392,20 @@ TEST_F(NATBridgeTest, AnswersArpRequestsAndListsWhatItLearnt) {
                             "192.168.0.1 02:00:00:00:00:ff\n");
 }
 
+TEST_F(NATBridgeTest, ArpDumpsPrintTheFrameSent) {
+  ASSERT_EQ(run("set-ip", {{"ip", "10.0.0.1"}}), "");
+  ASSERT_EQ(run("enable-arp-dumps", {}), "");
+  deliverArp(1, 0xFFFFFFFFFFFFull);
+  testing::internal::CaptureStdout();
+  advance(1000);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "0a 00 00 00 00 02 11 22 33  44 55 66 08 06 00 01 08\n"
+            "00 06 04 00 02 11 22 33  44 55 66 0a 00 00 01 0a\n"
+            "00 00 00 00 02 0a 00 00  02 00 00 00 00 00 00 00\n"
+            "00 00 00 00 00 00 00 00  00 00 00 e2 48 55 ed \n");
+  EXPECT_EQ(Link.Frames.size(), 1u);
+}
+
 TEST_F(NATBridgeTest, OtherProtocolsAreLoggedOrDropped) {
   deliver(segment(1234, 1, 0, 0, "", 17));
   deliver(segment(1234, 1, 0, 0, "", 1));
