@@ -402,20 +402,21 @@ void Connection::handleEstablished(const uint8_t *Bytes, uint32_t Tcp,
   lastPayloadLength = PayloadLength;
   if (Flags & ACK)
     lastAckReceived = get32(Bytes + Tcp + 8);
+  if (PayloadLength != 0 && socket >= 0) {
+    uint32_t payload = Tcp + (Bytes[Tcp + 12] >> 4) * 4;
+    ssize_t written = ::send(socket, Bytes + payload, size_t(PayloadLength),
+                             MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)written;
+  }
   if (Flags & FIN) {
+    // One acknowledgement covers the payload and the FIN after it.
+    lastPayloadLength = PayloadLength + 1;
     push(makeAck(0, nullptr));
     state = CloseWait;
     // The peer sends no more: the host client reads end of file.
     if (socket >= 0)
       shutdown(socket, SHUT_WR);
-  }
-  if (PayloadLength != 0) {
-    if (socket >= 0) {
-      uint32_t payload = Tcp + (Bytes[Tcp + 12] >> 4) * 4;
-      ssize_t written = ::send(socket, Bytes + payload, size_t(PayloadLength),
-                               MSG_DONTWAIT | MSG_NOSIGNAL);
-      (void)written;
-    }
+  } else if (PayloadLength != 0) {
     push(makeAck(0, nullptr));
   }
 }

@@ -224,6 +224,16 @@ TEST_F(ConnectionTest, DataIsWrittenToTheHostAndAcknowledgedByItsLength) {
       << "the host reads end of file once the peer closed";
 }
 
+TEST_F(ConnectionTest, AFinWithDataIsAcknowledgedOnceForBoth) {
+  attachSocket();
+  establish();
+  deliver(peerSegment(PeerIsn + 1, 2, tcp::FIN | tcp::ACK | tcp::PSH, "bye"));
+  EXPECT_EQ(hostReads(), "bye");
+  EXPECT_EQ(C.state, Connection::CloseWait);
+  ASSERT_EQ(Sent.size(), 1u);
+  EXPECT_EQ(get32(Sent[0], 42), PeerIsn + 1 + 3 + 1);
+}
+
 TEST_F(ConnectionTest, ClosingAcknowledgesThePeersFinByOne) {
   attachSocket();
   establish();
