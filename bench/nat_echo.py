@@ -5,7 +5,7 @@
 
 Runs the board with tests/Models/Bus/Ethernet/nat_echo/nat_echo.vorn and
 the bridge's config.frameDelay at FRAME_DELAY_NS (default 10000), connects
-to the bridge's host port, and sends 1 MiB in pieces of 1448 bytes (one
+to the bridge's host port, and sends 1 MiB in segments of 1448 bytes (one
 host read, one segment), each once the previous one has come back: the
 bridge has no window, so the guest gets one segment at a time. Prints the
 wall time from the first byte sent to the last byte back, the rate and the
@@ -19,7 +19,7 @@ import tempfile
 import time
 
 TOTAL = 1 << 20
-PIECE = 1448
+SEGMENT = 1448
 
 
 def main():
@@ -55,22 +55,22 @@ def main():
         start = time.perf_counter()
         sent = 0
         while sent < TOTAL:
-            piece = data[sent:sent + PIECE]
-            client.sendall(piece)
+            part = data[sent:sent + SEGMENT]
+            client.sendall(part)
             back = b""
-            while len(back) < len(piece):
-                chunk = client.recv(PIECE)
+            while len(back) < len(part):
+                chunk = client.recv(SEGMENT)
                 if not chunk:
                     sys.exit("the connection closed after %d bytes" % sent)
                 back += chunk
-            if back != piece:
+            if back != part:
                 sys.exit("bytes %d to %d came back changed" %
-                         (sent, sent + len(piece)))
-            sent += len(piece)
+                         (sent, sent + len(part)))
+            sent += len(part)
         wall = time.perf_counter() - start
         client.close()
         proc.wait(timeout=120)
-    trips = (TOTAL + PIECE - 1) // PIECE
+    trips = (TOTAL + SEGMENT - 1) // SEGMENT
     print("nat_echo: 1 MiB echoed through the bridge (frame delay %d ns): "
           "%.2f s wall, %.0f KiB/s, %.0f round trips/s" %
           (delay, wall, TOTAL / 1024 / wall, trips / wall))

@@ -1,9 +1,9 @@
 //===- TCPProtocol.cpp - IPv4/TCP frame builders and one TCP endpoint -----===//
 //
-// Sequence bookkeeping follows the builders' table: SYN and SYN-ACK carry
-// sequence number 1; every later segment carries next seq. Acknowledgements
-// count the peer's last segment: its payload length, or 1 for a segment
-// without payload (SYN, FIN), past its sequence number.
+// Sequence numbers: SYN and SYN-ACK carry 1, every later segment carries
+// next seq. Acknowledgements count the peer's last segment past its
+// sequence number: its payload length, or 1 for a SYN or FIN without
+// payload; a FIN after payload counts one more.
 //
 // Received frames come from the guest: every header read is bounded by the
 // frame's length, and a frame too short for its headers is ignored.
