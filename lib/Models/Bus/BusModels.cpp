@@ -42,7 +42,7 @@ void vorn_pluginInit(void) {
   ethernet::registerMII();
   ethernet::registerMIIBus();
   ethernet::registerEthDelayObject();
-  // NATBridge
+  ethernet::registerNATBridge();
   // PCIBus, PlaceholderPCIDevice, PCIeBus, PlaceholderPCIeDevice,
   // DummyPCIeBridge and SpiBus join here.
 }

@@ -22,5 +22,12 @@ if(VORN_SPARC_GCC)
             -DROUNDS=1000 -I ${eth} -Wl,--build-id=none)
     list(APPEND images ${image})
   endforeach()
+  # The TCP echo server behind the NAT bridge (tests/Models/Bus/Ethernet).
+  set(image ${VORN_ETH_GUEST_DIR}/tcp_echo.elf)
+  vorn_leon3_guest(${image}
+    SOURCES ${eth}/greth.c ${eth}/net.c ${eth}/tcp_echo.c
+    FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
+          -I ${eth} -Wl,--build-id=none)
+  list(APPEND images ${image})
   add_custom_target(vorn_eth_guests ALL DEPENDS ${images})
 endif()
