@@ -21,10 +21,11 @@ continue, served by the GdbServer object of -D gdb= (the processor in the
 loop of the spin guest), spoken over the wire as bench/machine_run.py
 does.
 
-    bench/ut700_boot.py BUILD_DIR [RUNS] [FRAMES]
+    bench/ut700_boot.py [--machine] BUILD_DIR [RUNS] [FRAMES]
 
 RUNS defaults to 5, FRAMES to 1000000. The report gives the run's time
-in hundredths of a second, hence the many frames.
+in hundredths of a second, hence the many frames. With --machine only the
+machine's cost is measured (no CAN frames, no GDB).
 """
 import os, re, shutil, subprocess, sys, tempfile
 
@@ -90,11 +91,14 @@ def report(argv, env, frames=None):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    machine_only = "--machine" in args
+    args = [a for a in args if a != "--machine"]
+    if not args:
         sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    frames = int(sys.argv[3]) if len(sys.argv) > 3 else 1000000
+    build = os.path.abspath(args[0])
+    runs = int(args[1]) if len(args) > 1 else 5
+    frames = int(args[2]) if len(args) > 2 else 1000000
     vorn = os.path.join(build, "bin", "vorn")
     board = os.path.join(build, "share", "vorn", "sysconfig", "ut700.vorn")
     guests = os.path.join(build, "tests", "guests", "sparc")
@@ -131,6 +135,9 @@ def main():
             print("%s by ut700-cpu0: %.1f MIPS, by machine0: %.1f MIPS "
                   "(best of %d): machine0 costs %.1f%%"
                   % (name, alone, held, runs, 100.0 * (1 - held / alone)))
+        if machine_only:
+            shutil.rmtree(home, ignore_errors=True)
+            return
 
         empty = min(report(run(canloop, "ut700-cpu0", 0), env, 0)[0]
                     for _ in range(runs))

@@ -13,6 +13,22 @@ void toRebindSlots(cpu_t *cpu) {
   cpu->i_npc = &cpu->RebindNPC;
 }
 
+bool rebindInPlace(cpu_t *cpu) {
+  ext_ir_t *slot = cpu->i_pc;
+  if (slot == &cpu->RebindPC || slot == &cpu->RebindNPC ||
+      cpu->i_npc != slot + 1)
+    return false;
+  uint32_t pc = emu__irToVa(cpu, slot);
+  vorn_AtcEntry *e = emu__atcFetchLookup(emu__currentAtc(cpu), pc);
+  if (e->Tag != atcTag(pc, 2) || !e->IR || e->IR + slotIndex(pc) != slot)
+    return false;
+  cpu->pc = pc;
+  cpu->npc = pc + 4;
+  bindPage(cpu, pc, slot);
+  vorn::sparc::interp::checkIndirectTarget(cpu, pc, slot);
+  return true;
+}
+
 } // namespace
 
 void bindPage(cpu_t *cpu, uint32_t addr, ext_ir_t *slot) {
@@ -54,6 +70,15 @@ void emu__rebindAll(cpu_t *cpu) {
   cpu->pc = pc;
   cpu->npc = npc;
   emu__trapBlock(cpu);
+}
+
+void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code) {
+  const vorn_TimeSource *ts = &cpu->Super.Super;
+  if (code == 0 && cpu->Super.State == voCS_Nominal &&
+      ts->Steps < ts->NextEvent && uint64_t(ts->Steps) < uint64_t(end) &&
+      rebindInPlace(cpu))
+    return;
+  emu__rebindAll(cpu);
 }
 
 void emu__syncPC(cpu_t *cpu) {
