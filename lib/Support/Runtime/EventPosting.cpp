@@ -139,7 +139,7 @@ struct DeferredPosts {
   }
 };
 
-DeferredPosts &deferredPosts() {
+inline __attribute__((always_inline)) DeferredPosts &deferredPosts() {
   static DeferredPosts *posts = new DeferredPosts;
   return *posts;
 }
@@ -206,6 +206,31 @@ int64_t postImmediateOf(vorn_TimeSource *ts, int64_t id, int64_t,
   return vorn_eventPostImmediate(ts, id, level);
 }
 
+/// The event of \p id at an absolute time on \p q, the owner's new
+/// NextEvent returned; in line where a post must be cheap.
+inline __attribute__((always_inline)) int64_t
+postOnQueue(vorn_EventQueue *q, int64_t id, int64_t steps, int64_t cycles,
+            bool warn) {
+  std::lock_guard<QueueLock> guard(q->Lock);
+  vorn_Event *ev = events->lookup(id);
+  if (!ev) {
+    vorn_logError(nullptr, "posting absolute invalid event");
+    return q->updateNextEvent();
+  }
+  if (ev->TimeSource) {
+    if (warn)
+      vorn_logWarning(ev->Obj,
+                      "Absolute reposting of scheduled event %" PRId64
+                      " steps: %" PRId64 " cycles: %" PRId64,
+                      id, steps, cycles);
+    vorn_EventQueue::removeFromHolder(ev);
+  }
+  ev->Steps = steps;
+  ev->Cycles = cycles;
+  q->eventInsertInternal(ev);
+  return q->updateNextEvent();
+}
+
 /// What a deferred post returns: the destination's next event is decided
 /// at the quantum end.
 constexpr int64_t DeferredResult = MaxTime;
@@ -224,27 +249,9 @@ vorn_Event *publishedOrComplain(int64_t id, const char *func) {
 // The queue's posting members
 //===----------------------------------------------------------------------===//
 
-// In line in the two forms below: a post is one call into the queue.
-inline int64_t vorn_EventQueue::postAbsolute(int64_t id, int64_t steps,
-                                             int64_t cycles, bool warn) {
-  std::lock_guard<QueueLock> guard(Lock);
-  vorn_Event *ev = events->lookup(id);
-  if (!ev) {
-    vorn_logError(nullptr, "posting absolute invalid event");
-    return updateNextEvent();
-  }
-  if (ev->TimeSource) {
-    if (warn)
-      vorn_logWarning(ev->Obj,
-                      "Absolute reposting of scheduled event %" PRId64
-                      " steps: %" PRId64 " cycles: %" PRId64,
-                      id, steps, cycles);
-    removeFromHolder(ev);
-  }
-  ev->Steps = steps;
-  ev->Cycles = cycles;
-  eventInsertInternal(ev);
-  return updateNextEvent();
+int64_t vorn_EventQueue::postAbsolute(int64_t id, int64_t steps, int64_t cycles,
+                                      bool warn) {
+  return postOnQueue(this, id, steps, cycles, warn);
 }
 
 int64_t vorn_EventQueue::postAbsoluteSteps(int64_t id, int64_t steps,
@@ -319,9 +326,10 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
       ts->InstructionsPerCycle == 1.0 && ts->CyclesPerInstruction == 1.0) {
     deferredPosts().cancel(id);
     const uint64_t now = static_cast<uint64_t>(ts->Steps);
-    return ts->Queue->postAbsoluteSteps(
-        id, later(ts->Steps, static_cast<uint64_t>(cycles)),
-        static_cast<int64_t>(static_cast<uint64_t>(cycles) + now));
+    return postOnQueue(ts->Queue, id,
+                       later(ts->Steps, static_cast<uint64_t>(cycles)),
+                       static_cast<int64_t>(static_cast<uint64_t>(cycles) + now),
+                       true);
   }
   vorn_TimeSource *TS = ts;
   vorn_TimeSource *DestinationTS = destination(ts, level);
