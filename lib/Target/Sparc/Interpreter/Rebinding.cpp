@@ -13,10 +13,16 @@ void toRebindSlots(cpu_t *cpu) {
   cpu->i_npc = &cpu->RebindNPC;
 }
 
+/// RebindPC, RebindNPC or the branch-target entry after them, which lie
+/// one after the other in the record.
+bool isRebindSlot(const cpu_t *cpu, const ext_ir_t *p) {
+  uintptr_t first = uintptr_t(&cpu->RebindPC);
+  return uintptr_t(p) - first <= 2 * sizeof(ext_ir_t);
+}
+
 bool rebindInPlace(cpu_t *cpu) {
   ext_ir_t *slot = cpu->i_pc;
-  if (slot == &cpu->RebindPC || slot == &cpu->RebindNPC ||
-      cpu->i_npc != slot + 1)
+  if (isRebindSlot(cpu, slot) || cpu->i_npc != slot + 1)
     return false;
   uint32_t pc = emu__irToVa(cpu, slot);
   vorn_AtcEntry *e = emu__atcFetchLookup(emu__currentAtc(cpu), pc);
@@ -89,6 +95,12 @@ void emu__syncPC(cpu_t *cpu) {
   if (cpu->i_npc == branchTargetSentinel(cpu)) {
     cpu->npc += 4;
     cpu->i_npc = &cpu->RebindNPC;
+  }
+  // Both in slots, as a run ends as a rule: their addresses at once.
+  if (!isRebindSlot(cpu, cpu->i_pc) && !isRebindSlot(cpu, cpu->i_npc)) {
+    cpu->pc = emu__irToVa(cpu, cpu->i_pc);
+    cpu->npc = emu__irToVa(cpu, cpu->i_npc);
+    return;
   }
   uint32_t pc = emu__getPc(cpu), npc = emu__getNPc(cpu);
   cpu->pc = pc;

@@ -136,6 +136,34 @@ TEST_F(RebindingTest, SyncPcResolvesTheBranchTargetSentinel) {
   EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
 }
 
+TEST_F(RebindingTest, SyncPcGivesTheAddressesOfSlotsAndRebindSlots) {
+  struct Case {
+    int Pc, Npc; ///< slot index, or -1 RebindPC, -2 RebindNPC
+    uint32_t WantPc, WantNpc;
+  } cases[] = {
+      {20, 21, P + 0x50, P + 0x54},    // sequential
+      {20, 90, P + 0x50, P + 0x168},   // a transfer on the page
+      {1023, 1024, P + 0xffc, P + 0x1000},
+      {20, -2, P + 0x50, 0x7000},      // npc explicit
+      {-1, -2, 0x6000, 0x7000},        // both explicit
+      {-2, -2, 0x7000, 0x7000},        // at npc: pc becomes npc
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Pc << " " << c.Npc);
+    auto at = [&](int k) {
+      return k == -1 ? &Cpu->RebindPC : k == -2 ? &Cpu->RebindNPC : slot(k);
+    };
+    bindPage(Cpu.get(), P, Array.get());
+    Cpu->pc = 0x6000;
+    Cpu->npc = 0x7000;
+    Cpu->i_pc = at(c.Pc);
+    Cpu->i_npc = at(c.Npc);
+    emu__syncPC(Cpu.get());
+    EXPECT_EQ(Cpu->pc, c.WantPc);
+    EXPECT_EQ(Cpu->npc, c.WantNpc);
+  }
+}
+
 TEST_F(RebindingTest, JumpOnPageFallsBackWhenTheDelaySlotIsRebound) {
   Cpu->i_pc = slot(8);
   Cpu->i_npc = &Cpu->RebindNPC;
