@@ -7,6 +7,7 @@
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/MemoryAccess.h"
+#include "vorn/Support/Checksums.h"
 
 #include <cstdio>
 #include <cstring>

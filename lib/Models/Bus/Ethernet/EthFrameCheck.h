@@ -1,8 +1,7 @@
 //===- EthFrameCheck.h - The IEEE 802.3 frame check sequence --*- C++ -*-===//
 //
 // Every frame the bus models build ends in a frame check sequence: the
-// CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320, initial value all
-// ones, final complement) over every byte before it, stored least
+// CRC-32 (vorn/Support/Checksums.h) over every byte before it, stored least
 // significant byte first.
 //
 //===----------------------------------------------------------------------===//
@@ -10,15 +9,14 @@
 #ifndef VORN_MODELS_BUS_ETHERNET_ETHFRAMECHECK_H
 #define VORN_MODELS_BUS_ETHERNET_ETHFRAMECHECK_H
 
+#include "vorn/Support/Checksums.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace vorn {
 namespace bus {
 namespace ethernet {
-
-/// The CRC-32 of \p Len bytes (the value zlib's crc32 gives).
-uint32_t crc32(const uint8_t *Data, size_t Len);
 
 /// Fills the last four of \p Len bytes with the check sequence of the bytes
 /// before them. A frame shorter than four bytes is left as it is.

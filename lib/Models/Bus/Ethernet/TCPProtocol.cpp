@@ -13,6 +13,7 @@
 #include "Ethernet/TCPProtocol.h"
 
 #include "Ethernet/EthFrameCheck.h"
+#include "vorn/Support/Checksums.h"
 
 #include <algorithm>
 #include <stdio.h>
@@ -49,30 +50,10 @@ void putMac(uint8_t *P, uint64_t Mac) {
     P[i] = uint8_t(Mac >> (40 - 8 * i));
 }
 
-/// One's complement sum of big-endian words, skipping the word at
-/// \p SkipOffset; an odd last byte is the high byte of a word.
-uint32_t sumWords(uint32_t Sum, uint64_t Length, const uint8_t *Bytes,
-                  uint64_t SkipOffset) {
-  for (uint64_t i = 0; i + 1 < Length; i += 2)
-    if (i != SkipOffset)
-      Sum += get16(Bytes + i);
-  if (Length & 1)
-    Sum += uint32_t(Bytes[Length - 1]) << 8;
-  return Sum;
-}
-
-uint16_t fold(uint64_t Sum) {
-  while (Sum >> 16)
-    Sum = (Sum & 0xFFFF) + (Sum >> 16);
-  return uint16_t(Sum);
-}
-
 uint32_t sumPseudo(const TCPPseudoHeader *P) {
   return (P->Source >> 16) + (P->Source & 0xFFFF) + (P->Destination >> 16) +
          (P->Destination & 0xFFFF) + P->Protocol + P->Length;
 }
-
-constexpr uint64_t NoSkip = ~uint64_t(0);
 
 } // namespace
 
@@ -125,11 +106,11 @@ void ip::makeFrameWithData(vorn_EthFrame *Frame, uint64_t DestinationMac,
 }
 
 uint16_t ip::checksum(uint64_t HeaderLength, const uint8_t *Header) {
-  return uint16_t(~fold(sumWords(0, HeaderLength, Header, 10)));
+  return checksumWithout(0, Header, HeaderLength, 10);
 }
 
 bool ip::verify(uint64_t Length, const uint8_t *Header) {
-  return fold(sumWords(0, Length, Header, NoSkip)) == 0xFFFF;
+  return foldChecksum(addChecksumWords(0, Header, Length)) == 0xFFFF;
 }
 
 uint32_t ip::parseAddr(const char *Text) {
@@ -163,24 +144,25 @@ const char *ip::addrToStr(uint32_t Addr) {
 
 uint16_t tcp::checksum(const TCPPseudoHeader *Pseudo, uint64_t Length,
                        const uint8_t *Segment) {
-  return uint16_t(~fold(sumWords(sumPseudo(Pseudo), Length, Segment, 16)));
+  return checksumWithout(sumPseudo(Pseudo), Segment, Length, 16);
 }
 
 bool tcp::verify(const TCPPseudoHeader *Pseudo, uint64_t Length,
                  const uint8_t *Segment) {
-  return fold(sumWords(sumPseudo(Pseudo), Length, Segment, NoSkip)) == 0xFFFF;
+  return foldChecksum(addChecksumWords(sumPseudo(Pseudo), Segment, Length)) ==
+         0xFFFF;
 }
 
 uint16_t udp::checksum(const UDPPseudoHeader *Pseudo, uint64_t Length,
                        const uint8_t *Datagram) {
-  return uint16_t(~fold(sumWords(sumPseudo(Pseudo), Length, Datagram, 6)));
+  return checksumWithout(sumPseudo(Pseudo), Datagram, Length, 6);
 }
 
 bool udp::verify(const UDPPseudoHeader *Pseudo, uint64_t Length,
                  const uint8_t *Datagram) {
   if (Length >= 8 && get16(Datagram + 6) == 0)
     return true;
-  return fold(sumWords(sumPseudo(Pseudo), Length, Datagram, NoSkip)) ==
+  return foldChecksum(addChecksumWords(sumPseudo(Pseudo), Datagram, Length)) ==
          0xFFFF;
 }
 

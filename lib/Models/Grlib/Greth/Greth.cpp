@@ -319,7 +319,7 @@ int sendFrameCommand(vorn_Object *Obj, void *Interp, int Argc,
   }
   b[13] = 0x0F;
   std::memcpy(b + 18, "Hello World", 12);
-  uint32_t crc = frameCrc32(b, 60);
+  uint32_t crc = crc32(b, 60);
   for (int i = 0; i < 4; ++i)
     b[60 + i] = uint8_t(crc >> (8 * i));
   g.Phy.Iface->send(g.Phy.Obj, &frame);

@@ -234,7 +234,7 @@ void transmitEvent(vorn_Event *Ev) {
   if (g.Config.LogTraffic)
     vorn_logSimInfo(&g, "transmitt frame");
   if (g.Config.GenerateCrc) {
-    uint32_t crc = frameCrc32(b, len - 4);
+    uint32_t crc = crc32(b, len - 4);
     for (int i = 0; i < 4; ++i)
       b[len - 4 + i] = uint8_t(crc >> (8 * i));
   }
@@ -294,7 +294,7 @@ int receiveFrame(void *Obj, vorn_EthFrame *Frame) {
     uint32_t stored = uint32_t(data[len - 4]) | uint32_t(data[len - 3]) << 8 |
                       uint32_t(data[len - 2]) << 16 |
                       uint32_t(data[len - 1]) << 24;
-    if (frameCrc32(data, len - 4) != stored) {
+    if (crc32(data, len - 4) != stored) {
       crcError = true;
       g.Ethsis |= SisReceiveError;
       good = false;

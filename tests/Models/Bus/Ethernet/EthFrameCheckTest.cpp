@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+using namespace vorn;
 using namespace vorn::bus::ethernet;
 
 namespace {
