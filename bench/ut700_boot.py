@@ -11,9 +11,11 @@ run idles 10 ms halted after the guest's end), and the machine's cost;
 compute is short (some 10^6 instructions), so the same is done for one
 simulated second of the forever guest, which shows the cost once the run
 is under way, and again with machine0 in the Machine class's default
-quanta of 10 us. Then runs the canloop guest with
+quanta of 10 us; the last also alternating, half a second by the processor
+and half a second by machine0 in one process, 4 * RUNS times each, which
+a loaded host disturbs far less. Then runs the canloop guest with
 no frames and with FRAMES standard frames of 8 bytes from ut700-canoc0 to
-ut700-canoc1 on the test CAN bus (infinite speed: each frame is received
+ut700-canoc1 on a SimpleCANBus (infinite speed: each frame is received
 inside the transmission request) and prints the host time per frame, from the
 request to its release in the receiver, the guest's register accesses
 included. Last, the time from ^C to GDB's stop reply in a running
@@ -21,12 +23,13 @@ continue, served by the GdbServer object of -D gdb= (the processor in the
 loop of the spin guest), spoken over the wire as bench/machine_run.py
 does.
 
-    bench/ut700_boot.py BUILD_DIR [RUNS] [FRAMES]
+    bench/ut700_boot.py [--machine] BUILD_DIR [RUNS] [FRAMES]
 
 RUNS defaults to 5, FRAMES to 1000000. The report gives the run's time
-in hundredths of a second, hence the many frames.
+in hundredths of a second, hence the many frames. With --machine only the
+machine's cost is measured (no CAN frames, no GDB).
 """
-import os, re, shutil, subprocess, sys, tempfile
+import os, re, shutil, statistics, subprocess, sys, tempfile
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,11 +39,10 @@ from gdbwire import free_port
 from machine_run import interrupt_latency
 
 RUN = """
-plugin-append-path $testPlugins
-plugin-load TestCanBus
-TestCanBus.new name=can0
-connect a=can0.devices b=ut700:can_0
-connect a=can0.devices b=ut700:can_1
+plugin-load BusModels
+SimpleCANBus.new name=can0
+can-connect bus=can0:CanBusIface dev=ut700:can_0
+can-connect bus=can0:CanBusIface dev=ut700:can_1
 memory-write obj=ut700-mem addr=0x40100000 data=$frames elemsize=2
 memory-load obj=ut700-mem file=$image start-addr-var=entry
 ut700-cpu0.pc = $entry
@@ -58,6 +60,46 @@ steps = ut700-cpu0.steps
 idle = ut700-cpu0.idleSteps
 echo "steps:" $steps "idle:" $idle
 """
+
+# Half seconds of the forever guest by the processor and by machine0 in
+# 10 us quanta, one after the other in one process, so that the host's load
+# weighs on both alike; the machine starts each of its runs where the
+# processor stands (20 ns a cycle at the board's 50 MHz).
+ALTERNATING_PAIR = """
+run obj=ut700-cpu0 time=0.5 perf=1
+s = ut700-cpu0.steps
+machine0.quantaStart = $s * 20
+run obj=machine0 time=0.5 perf=1
+"""
+ALTERNATING = """
+memory-load obj=ut700-mem file=$image start-addr-var=entry
+ut700-cpu0.pc = $entry
+ut700-cpu0.npc = $entry + 4
+machine0.quanta = 10000
+"""
+ALONE_MIPS = re.compile(r"^Execution time:.* ([0-9.]+) MIPS", re.M)
+HELD_MIPS = re.compile(r"^Total execution time:.* ([0-9.]+) MIPS", re.M)
+
+
+def alternating(vorn, board, image, env, runs):
+    """Best and median MIPS of the processor alone and held by machine0,
+    RUNS half seconds each way, alternating in one process."""
+    with tempfile.NamedTemporaryFile("w", suffix=".vorn") as script:
+        script.write(ALTERNATING + ALTERNATING_PAIR * runs)
+        script.flush()
+        done = subprocess.run([vorn, "--no-color", "-D", "image=" + image,
+                               board, script.name], env=env,
+                              stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out = done.stdout.decode(errors="replace")
+    alone = [float(m) for m in ALONE_MIPS.findall(out)]
+    held = [float(m) for m in HELD_MIPS.findall(out)]
+    if done.returncode != 0 or len(alone) != runs or len(held) != runs:
+        sys.exit("alternating runs failed:\n%s%s"
+                 % (out, done.stderr.decode(errors="replace")))
+    return ((max(alone), max(held)),
+            (statistics.median(alone), statistics.median(held)))
+
 
 MIPS = re.compile(r"(?:Total execution time|Execution time):.*?"
                   r"([0-9.]+)s(?: \(wct\))?.*?([0-9.]+) MIPS")
@@ -90,11 +132,14 @@ def report(argv, env, frames=None):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    machine_only = "--machine" in args
+    args = [a for a in args if a != "--machine"]
+    if not args:
         sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    frames = int(sys.argv[3]) if len(sys.argv) > 3 else 1000000
+    build = os.path.abspath(args[0])
+    runs = int(args[1]) if len(args) > 1 else 5
+    frames = int(args[2]) if len(args) > 2 else 1000000
     vorn = os.path.join(build, "bin", "vorn")
     board = os.path.join(build, "share", "vorn", "sysconfig", "ut700.vorn")
     guests = os.path.join(build, "tests", "guests", "sparc")
@@ -131,6 +176,15 @@ def main():
             print("%s by ut700-cpu0: %.1f MIPS, by machine0: %.1f MIPS "
                   "(best of %d): machine0 costs %.1f%%"
                   % (name, alone, held, runs, 100.0 * (1 - held / alone)))
+        best, median = alternating(vorn, board, forever, env, 4 * runs)
+        print("forever, 10 us quanta, alternating in one process (%d half "
+              "seconds each): best %.1f / %.1f MIPS, machine0 costs %.1f%%; "
+              "median %.1f / %.1f MIPS, %.1f%%"
+              % (4 * runs, best[0], best[1], 100.0 * (1 - best[1] / best[0]),
+                 median[0], median[1], 100.0 * (1 - median[1] / median[0])))
+        if machine_only:
+            shutil.rmtree(home, ignore_errors=True)
+            return
 
         empty = min(report(run(canloop, "ut700-cpu0", 0), env, 0)[0]
                     for _ in range(runs))

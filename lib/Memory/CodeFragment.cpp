@@ -10,24 +10,13 @@
 
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/Checksums.h"
 
 #include <algorithm>
-#include <array>
 
 using namespace vorn::memory;
 
 namespace {
-
-std::array<uint32_t, 256> makeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k)
-      c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
 
 void store(uint64_t *site, uint64_t target) {
   if (site)
@@ -35,14 +24,6 @@ void store(uint64_t *site, uint64_t target) {
 }
 
 } // namespace
-
-uint32_t vorn::memory::crc32(const uint8_t *data, uint64_t size) {
-  static const std::array<uint32_t, 256> table = makeCrcTable();
-  uint32_t c = 0xffffffffu;
-  for (uint64_t i = 0; i < size; ++i)
-    c = table[(c ^ data[i]) & 0xff] ^ (c >> 8);
-  return c ^ 0xffffffffu;
-}
 
 uint8_t *CodeFragment::reserveCode(int cpu, CodeFragmentManager &cfm,
                                    uint64_t size) {
@@ -58,7 +39,7 @@ uint8_t *CodeFragment::reserveCode(int cpu, CodeFragmentManager &cfm,
 uint32_t CodeFragment::doCRC() const {
   if (!Code.Data || CRCLength == 0)
     return 0;
-  return crc32(Code.Data, CRCLength);
+  return vorn::crc32(Code.Data, CRCLength);
 }
 
 void CodeFragment::setTakenTargetFrag(CodeFragment *target) {

@@ -56,8 +56,11 @@ void CodeFragmentManager::freeRaw(uint64_t len, uint8_t *block) {
     munmap(block, len);
 }
 
-uint8_t *CodeFragmentManager::allocTextFragment(int, uint64_t size) {
+uint8_t *CodeFragmentManager::allocTextFragment(int cpu, uint64_t size) {
   std::lock_guard<std::mutex> guard(Lock);
+  // The processor translates: it runs none of its retired blocks.
+  if (cpu >= 0)
+    releaseRetiredLocked(cpu);
   unsigned k = sizeToIndex(size);
   if (k >= kFragmentLists)
     return nullptr;
@@ -100,6 +103,37 @@ uint8_t *CodeFragmentManager::allocTextFragment(int, uint64_t size) {
 void CodeFragmentManager::freeTextFragment(int, uint8_t *block,
                                            uint64_t size) {
   std::lock_guard<std::mutex> guard(Lock);
+  freeLocked(block, size);
+}
+
+void CodeFragmentManager::retireTextFragment(int cpu, uint8_t *block,
+                                             uint64_t size) {
+  if (cpu < 0) {
+    freeTextFragment(cpu, block, size);
+    return;
+  }
+  std::lock_guard<std::mutex> guard(Lock);
+  if (size_t(cpu) >= Retired.size())
+    Retired.resize(size_t(cpu) + 1);
+  Retired[size_t(cpu)].push_back({block, size});
+}
+
+void CodeFragmentManager::releaseRetired() {
+  std::lock_guard<std::mutex> guard(Lock);
+  releaseRetiredLocked(-1);
+}
+
+void CodeFragmentManager::releaseRetiredLocked(int cpu) {
+  size_t first = cpu < 0 ? 0 : size_t(cpu);
+  size_t end = cpu < 0 ? Retired.size() : std::min(first + 1, Retired.size());
+  for (size_t i = first; i < end; ++i) {
+    for (const RetiredBlock &retired : Retired[i])
+      freeLocked(retired.Block, retired.Size);
+    Retired[i].clear();
+  }
+}
+
+void CodeFragmentManager::freeLocked(uint8_t *block, uint64_t size) {
   unsigned k = sizeToIndex(size);
   VORN_ASSERT(k < kFragmentLists, "Idx < kFragmentLists && \"free text fragment\"");
   if (k >= kFragmentLists || !block)

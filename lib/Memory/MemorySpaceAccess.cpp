@@ -22,6 +22,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemCopy.h"
+#include "vorn/Objsys.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
@@ -269,6 +270,9 @@ void dropDeferredPages(void *arg) {
       }
     }
   }
+  // Nor is any processor inside a dropped block.
+  if (ms->CodeFragments)
+    ms->CodeFragments->releaseRetired();
   for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
     cpu::purgeDirtyPages(ms->Cpus.Ifaces[i]);
 }
@@ -314,6 +318,22 @@ void deferDrop(vorn_MemSpace *ms, Page *page, vorn_TimeSource *queue) {
 vorn_TimeSource *runElsewhere(vorn_MemSpace *ms, uint32_t i) {
   auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
   return ts && runsOnOtherThread(ts) ? ts : nullptr;
+}
+
+/// Tells the space's target that code at \p pa on \p page was written.
+/// A target that another host thread runs may be inside its translated
+/// code: that code goes with the page's pre-decoded code at the quantum
+/// end instead.
+void tellTarget(vorn_MemSpace *ms, Page *page, uint64_t va, uint64_t pa) {
+  vorn_Object *target = ms->Target.Obj;
+  if (target && vorn_isCpu(target)) {
+    auto *ts = reinterpret_cast<vorn_TimeSource *>(target);
+    if (runsOnOtherThread(ts)) {
+      deferDrop(ms, page, ts->ParentTimeSource);
+      return;
+    }
+  }
+  cpu::wrotePage(ms->Target, va, pa);
 }
 
 /// After a write into a page with pre-decoded code: drop what the write
@@ -636,7 +656,7 @@ void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
       part = count - done;
     Page *page = ms->madePageFor(at);
     if (page && page->IRPresentMask) {
-      cpu::wrotePage(ms->Target, at, at);
+      tellTarget(ms, page, at, at);
       for (size_t cpu = 0; cpu < page->IRSets.size(); ++cpu) {
         vorn_TimeSource *elsewhere =
             cpu < ms->Cpus.Size ? runElsewhere(ms, uint32_t(cpu)) : nullptr;
@@ -700,10 +720,16 @@ void memspaceWriteFast(void *msp, vorn_MemTransaction *mt) {
   if (vorn_Object *cpu = cpu::initiatingCpu(mt)) {
     page->invalidateWord(int(cpu::cpuId(cpu)), address);
   } else {
-    for (uint32_t i = 0; i < ms->Cpus.Size; ++i)
+    for (uint32_t i = 0; i < ms->Cpus.Size; ++i) {
+      if (vorn_TimeSource *elsewhere = runElsewhere(ms, i)) {
+        if (page->hasIR(int(i)))
+          deferDrop(ms, page, elsewhere->ParentTimeSource);
+        continue;
+      }
       page->invalidateWord(int(i), address);
+    }
   }
-  cpu::wrotePage(ms->Target, mt->Va, mt->Pa);
+  tellTarget(ms, page, mt->Va, mt->Pa);
 }
 
 void memspaceExchangeFast(void *msp, vorn_MemTransaction *mt) {

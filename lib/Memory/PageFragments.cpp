@@ -6,8 +6,9 @@
 // takes away the trampoline through which the interpreter entered it, so
 // that no patched exit and no incoming list refers to an erased fragment.
 // A guest write drops the fragments over the written bytes; the writer may
-// be running one of them, so their host code stays as it is until the
-// space is handed out again, which only a translation does.
+// be running one of them, so their host code stays as it is until that
+// processor translates again: only then may another thread's translation
+// take the space.
 //
 //===----------------------------------------------------------------------===//
 
@@ -109,7 +110,7 @@ uint64_t Page::dropFragmentsOver(int cpu, CodeFragmentManager &cfm,
       fragment->unpatchNotTaken(cfm, target);
     }
     fragment->unlinkTrampoline(cpu, cfm);
-    cfm.freeTextFragment(cpu, fragment->Code.Data, fragment->Code.Size);
+    cfm.retireTextFragment(cpu, fragment->Code.Data, fragment->Code.Size);
     total += fragment->Code.Size;
   }
   for (CodeFragment *fragment : covering) {

@@ -1,11 +1,13 @@
 //===- CodeFragmentTest.cpp - Executable blocks and translated fragments --===//
 
 #include "MemoryTestSupport.h"
+#include "../Support/Scheduler/SchedulerTestSupport.h"
 
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/MemoryAccess.h"
+#include "vorn/Support/Checksums.h"
 
 #include <cstdio>
 #include <cstring>
@@ -301,6 +303,26 @@ TEST_F(CodeFragmentTest, ABlockWriteDropsEveryProcessorsFragmentsOverIt) {
   EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), kept);
 }
 
+TEST_F(CodeFragmentTest, ADroppedBlockGoesToNoOtherProcessorUntilItsOwnTranslates) {
+  // The store that drops a fragment may come from inside it: a translation
+  // on another processor's thread must not take and overwrite its code.
+  ASSERT_NE(Pdc->getPDCForCpu(Ms, 0, Base + 0x100), nullptr);
+  CodeFragment *f = fragment(Base + 0x100);
+  f->GuestBytes = 8;
+  uint8_t *block = f->Code.Data;
+  std::memset(block + 16, 0xcc, 48);
+  const uint8_t word[4] = {1, 0, 0, 0};
+  ASSERT_EQ(vorn_memoryWriteData(Ms, Base + 0x104, word, 0, 4, 0), 4);
+  ASSERT_EQ(Cfm->findFragment(0, Base + 0x100), nullptr);
+  uint8_t *other = Cfm->allocTextFragment(1, 64);
+  EXPECT_NE(other, block);
+  for (unsigned i = 16; i < 64; ++i)
+    ASSERT_EQ(block[i], 0xcc) << i;
+  // Its own processor asks for code only outside its translated code.
+  EXPECT_EQ(Cfm->allocTextFragment(0, 64), block);
+  Cfm->freeTextFragment(1, other, 64);
+}
+
 TEST_F(CodeFragmentTest, FewerProcessorsDropTheStateOfTheOthers) {
   for (uint32_t k = 0; k < PseudoOpCount; ++k)
     Pdc->setPseudoOpHandlerForCpu(Ms, 3, k, 300 + k);
@@ -390,6 +412,152 @@ TEST_F(CodeFragmentTest, LinksJoinFragmentsOfOnePageOnly) {
   CodeFragment *a = Cfm->reserveFragment(0, Base + 0x100);
   CodeFragment *far = Cfm->reserveFragment(0, Base + 0x1100);
   EXPECT_DEATH(a->addLink(far), "");
+}
+
+// The space's target and its translated code, run by another scheduler
+// thread, while this thread writes over that code: the code stays in
+// place while the other thread may run it, and goes at the quantum end.
+class CodeOfAnotherThreadTest : public CodeFragmentTest {
+protected:
+  void SetUp() override {
+    CodeFragmentTest::SetUp();
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      scheduler::init();
+      vorn_Class *cls = vorn_registerClass("FakeCpu", schedtest::createFakeCpu,
+                                           schedtest::disposeFakeCpu);
+      ASSERT_NE(cls, nullptr);
+      vorn_qualifyAsCpu(cls);
+      vorn_publishTimeSource(cls);
+      vorn_addInterface(cls, "ClockIface", "ClockIface",
+                        &schedtest::fakeClockIface(), 0, "");
+      vorn_setVTable(cls, &schedtest::fakeVTable());
+    }
+    Sched = vorn_createObject("Scheduler", "sched0", nullptr);
+    ASSERT_NE(Sched, nullptr);
+    Writer = schedtest::fake(vorn_createObject("FakeCpu", "writer", nullptr));
+    Runner = schedtest::fake(vorn_createObject("FakeCpu", "runner", nullptr));
+    ASSERT_EQ(invoke("set-threads", {cmdtest::intArg("threads", 2)}), 0);
+    ASSERT_EQ(invoke("bind-to-group", {cmdtest::intArg("group", 0),
+                                       cmdtest::objectArg("cpu", Writer->obj())}),
+              0);
+    ASSERT_EQ(invoke("bind-to-group", {cmdtest::intArg("group", 1),
+                                       cmdtest::objectArg("cpu", Runner->obj())}),
+              0);
+    // The runner is processor 0 and the space's target; as a processor
+    // model does, it drops its translated code of a page it is told about.
+    Runner->Head.CPUId = 0;
+    Writer->Head.CPUId = 1;
+    Ms->Cpus.Ifaces[0] = {Runner->obj(), schedtest::fakeVTable().Cpu};
+    Ms->Cpus.Ifaces[1] = {Writer->obj(), schedtest::fakeVTable().Cpu};
+    Ms->Cpus.Size = 2;
+    static vorn_TargetExecutionIface exec = {
+        nullptr,
+        [](void *obj, uint64_t, uint64_t pa) {
+          auto *cpu = reinterpret_cast<vorn_Cpu *>(obj);
+          Current->Cfm->clearPageFragments(int(cpu->CPUId), pa);
+        },
+        nullptr};
+    Current = this;
+    Ms->Target = {Runner->obj(), &exec};
+  }
+  void TearDown() override {
+    Ms->Cpus.Size = 0;
+    Ms->Target = {nullptr, nullptr};
+    CodeFragmentTest::TearDown();
+  }
+
+  int invoke(const char *command, std::vector<vorn_CmdArg> args = {}) {
+    return vorn_objectInvokeCmd(Sched, &Interp, command, int(args.size()),
+                                args.data());
+  }
+
+  static CodeOfAnotherThreadTest *Current;
+  vorn_Object *Sched = nullptr;
+  schedtest::FakeCpu *Writer = nullptr, *Runner = nullptr;
+  cl::Interpreter Interp;
+};
+
+CodeOfAnotherThreadTest *CodeOfAnotherThreadTest::Current = nullptr;
+
+TEST_F(CodeOfAnotherThreadTest, WritesLeaveItsCodeToTheQuantumEnd) {
+  constexpr uint64_t At = Base + 0x100;
+  constexpr uint32_t Decoded = 42;
+  static const uint8_t Words[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const auto *fast =
+      static_cast<const MemVTable *>(vorn_getVTable(&Ms->Super))->MemAccess;
+  vorn_MemAccessIface *access = accessOf(&Ms->Super);
+  ASSERT_NE(fast, nullptr);
+  ASSERT_NE(access, nullptr);
+  struct Write {
+    const char *Name;
+    std::function<void()> Make;
+  } writes[] = {
+      {"bytes", [&] { vorn_memoryWriteData(Ms, At + 4, Words, 0, 4, 0); }},
+      {"a block through the fast interface",
+       [&] {
+         vorn_MemTransaction mt = {};
+         mt.Va = mt.Pa = mt.Offset = At + 4;
+         mt.Size = 2 | (2 << 2);
+         mt.Value = reinterpret_cast<uint64_t>(Words);
+         fast->write(Ms, &mt);
+       }},
+      {"a word through the fast interface",
+       [&] { vorn_memoryWritePhys32(Ms, At + 4, 0x01020304); }},
+      {"writePhys32", [&] { Ms->writePhys32(At + 4, 0x01020304); }},
+      {"a device's transaction",
+       [&] {
+         vorn_MemTransaction mt = {};
+         mt.Va = mt.Pa = mt.Offset = At + 4;
+         mt.Size = 2;
+         mt.Value = 0x01020304;
+         mt.InitiatorType = voIT_Device;
+         access->write(Ms, &mt);
+       }},
+  };
+  for (const Write &w : writes) {
+    SCOPED_TRACE(w.Name);
+    ASSERT_NE(Pdc->getPDCForCpu(Ms, 0, At), nullptr);
+    const ir_t entry = {Decoded, 0};
+    Pdc->writePDCForCpu(Ms, 0, At + 4, &entry);
+    CodeFragment *f = fragment(At);
+    f->GuestBytes = 16;
+    uint8_t *code = f->Code.Data;
+    std::memset(code + 16, 0xcc, 48);
+    const ext_ir_t *slots = Ms->pageFor(At)->irArray(0, 0);
+    std::atomic<int> kept{-1}, intact{-1}, decoded{-1}, ranBroken{0};
+    // The runner runs its block, on its own thread, while it has it.
+    Runner->OnAdvance = [&](schedtest::FakeCpu *) {
+      if (Ms->pageFor(At)->findFragment(0, At) != f)
+        return;
+      for (unsigned i = 16; i < 64; ++i)
+        if (code[i] != 0xcc) {
+          ++ranBroken;
+          return;
+        }
+    };
+    Writer->OnAdvance = [&](schedtest::FakeCpu *self) {
+      if (self->Advances != 1)
+        return;
+      w.Make();
+      kept = Cfm->findFragment(0, At) == f;
+      intact = code[16] == 0xcc && code[63] == 0xcc;
+      decoded = slots[((At + 4) >> 2) & 0x3ff].inst.target == Decoded;
+    };
+    Writer->Advances = 0;
+    ASSERT_EQ(invoke("run", {cmdtest::intArg("ticks", 40000)}), 0);
+    EXPECT_EQ(kept.load(), 1);
+    EXPECT_EQ(intact.load(), 1);
+    EXPECT_EQ(decoded.load(), 1);
+    EXPECT_EQ(ranBroken.load(), 0);
+    // Nothing runs at the quantum end: the runner's code over the written
+    // bytes is gone, so no old code runs.
+    EXPECT_EQ(Cfm->findFragment(0, At), nullptr);
+    EXPECT_FALSE(Ms->pageFor(At)->hasIR(0));
+  }
+  Writer->OnAdvance = nullptr;
+  Runner->OnAdvance = nullptr;
 }
 
 } // namespace

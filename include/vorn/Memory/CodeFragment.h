@@ -24,10 +24,6 @@ namespace memory {
 
 class CodeFragmentManager;
 
-/// The CRC-32 of IEEE 802.3 (reflected, initial and final inversion): the
-/// checksum zlib's crc32 computes.
-VORN_API uint32_t crc32(const uint8_t *data, uint64_t size);
-
 class VORN_API CodeFragment {
 public:
   struct CodeBlock {

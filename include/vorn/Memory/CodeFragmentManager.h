@@ -53,6 +53,12 @@ public:
   /// null above 64 KiB or when no memory could be mapped.
   uint8_t *allocTextFragment(int cpu, uint64_t size);
   void freeTextFragment(int cpu, uint8_t *block, uint64_t size);
+  /// Frees the block of a dropped fragment of processor \p cpu, which may
+  /// be running it still, when that processor next asks for a block: the
+  /// processors of other threads do not get it before.
+  void retireTextFragment(int cpu, uint8_t *block, uint64_t size);
+  /// Frees every retired block; only while no processor runs.
+  void releaseRetired();
 
   /// The fragment of \p pa, made empty when there is none; the memory
   /// space must have a page there.
@@ -87,6 +93,18 @@ private:
   uint8_t *Cursor[kFragmentLists] = {};
   uint8_t *RegionEnd[kFragmentLists] = {};
   bool ReportedMapFailure = false;
+  struct RetiredBlock {
+    uint8_t *Block;
+    uint64_t Size;
+  };
+  /// The retired blocks of each processor.
+  std::vector<std::vector<RetiredBlock>> Retired;
+
+  /// freeTextFragment with the lock held.
+  void freeLocked(uint8_t *block, uint64_t size);
+  /// Frees the retired blocks of \p cpu, or of all when \p cpu is -1; with
+  /// the lock held.
+  void releaseRetiredLocked(int cpu);
 };
 
 /// Binds the host disassembler, once: the plug-in, else the built-in one;

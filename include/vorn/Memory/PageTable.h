@@ -13,6 +13,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Objsys.h"
 #include "vorn/Page.h"
 
 #include <atomic>
@@ -162,13 +163,16 @@ inline int vorn_MemSpace::writePhys32(uint64_t pa, uint32_t value) {
   mt.Pa = pa;
   mt.Value = value;
   mt.Size = 2;
-  mt.Offset = pa - map->Base;
   mt.InitiatorType = voIT_Unknown;
-  map->Iface->write(map->Object, &mt);
-  if (page->IRPresentMask) {
-    for (uint32_t i = 0; i < Cpus.Size; ++i)
-      page->invalidateWord(int(i), pa & 0xfff);
-    vorn::memory::cpu::wrotePage(Target, pa, pa);
+  // The fast write drops the word's pre-decoded and translated code, and
+  // leaves that of processors that other threads run to the quantum end.
+  const auto *table = static_cast<const MemVTable *>(vorn_getVTable(&Super));
+  if (table && table->MemAccess && table->MemAccess->write) {
+    mt.Offset = pa;
+    table->MemAccess->write(this, &mt);
+  } else {
+    mt.Offset = pa - map->Base;
+    map->Iface->write(map->Object, &mt);
   }
   return (mt.Flags & voMT_Failed) ? 1 : 0;
 }

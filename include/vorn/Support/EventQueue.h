@@ -16,6 +16,7 @@
 #define VORN_SUPPORT_EVENTQUEUE_H
 
 #include "vorn/Event.h"
+#include "vorn/Support/Assert.h"
 #include "vorn/Support/Compiler.h"
 
 #include <algorithm>
@@ -131,6 +132,12 @@ struct VORN_API DeviceLock {
   void lock(void *owner);
   /// Releases only when \p owner holds the lock.
   void unlock(void *owner);
+  /// True when \p owner holds the lock; the holder's own answer is
+  /// exact, another thread's answer is never true.
+  bool heldBy(const void *owner) const {
+    return UseSpinLocks ? SpinWord.load(std::memory_order_relaxed) == owner
+                        : __atomic_load_n(&Owner, __ATOMIC_RELAXED) == owner;
+  }
 };
 
 /// Finds the device lock inside a memory-space record. The memory models
@@ -150,9 +157,40 @@ struct VORN_API vorn_EventQueue {
   std::vector<vorn::event::AsyncEntry> AsyncCallbacks;
   vorn_Object *MemorySpace = nullptr;
 
-  // The heap primitives; the caller holds Lock.
-  void eventInsertInternal(vorn_Event *ev);
-  void eventRemoveIndexInternal(unsigned idx);
+  // The heap primitives; the caller holds Lock. An event's TimeSource
+  // changes under the lock but is asked for (vorn_eventIsScheduled) by
+  // models on any thread, hence the atomic accesses. The common cases (an
+  // event that stays a leaf, the last leaf taken off: a processor's null
+  // event around every run call) are in line.
+  void eventInsertInternal(vorn_Event *ev) {
+    __atomic_store_n(&ev->TimeSource, TimeSource, __ATOMIC_RELAXED);
+    unsigned idx = static_cast<unsigned>(Heap.size());
+    Heap.push_back(ev);
+    // No earlier than its parent: a leaf, the head unchanged.
+    if (idx > 0 && Heap[(idx - 1) / 2]->Steps <= ev->Steps) {
+      ev->QueueIdx = static_cast<int32_t>(idx);
+      return;
+    }
+    if (idx == 0) {
+      ev->QueueIdx = 0;
+      noteHead();
+      return;
+    }
+    insertBelowHead(idx);
+  }
+  /// The removed event keeps its old QueueIdx.
+  void eventRemoveIndexInternal(unsigned idx) {
+    VORN_ASSERT(idx < Heap.size(), "heap slot out of range");
+    __atomic_store_n(&Heap[idx]->TimeSource,
+                     static_cast<vorn_TimeSource *>(nullptr), __ATOMIC_RELAXED);
+    if (idx + 1 != Heap.size()) {
+      refillSlot(idx);
+      return;
+    }
+    Heap.pop_back();
+    if (idx == 0)
+      noteHead();
+  }
   void eventRemoveHeadInternal();
 
   /// Post the event of \p id at an absolute time on this queue and return
@@ -167,7 +205,13 @@ struct VORN_API vorn_EventQueue {
   void deschedule(int64_t id);
   /// Takes \p ev off this queue's heap; the caller holds Lock and the event
   /// is on this heap.
-  void descheduleWithoutLock(vorn_Event *ev);
+  void descheduleWithoutLock(vorn_Event *ev) {
+    VORN_ASSERT(ev->TimeSource == TimeSource && ev->QueueIdx >= 0 &&
+                    size_t(ev->QueueIdx) < Heap.size() &&
+                    Heap[size_t(ev->QueueIdx)] == ev,
+                "event is not on this heap");
+    eventRemoveIndexInternal(static_cast<unsigned>(ev->QueueIdx));
+  }
 
   /// The next-event rule; the caller holds Lock.
   int64_t nextEventTime() const {
@@ -186,7 +230,22 @@ struct VORN_API vorn_EventQueue {
 
   /// Takes \p ev off the heap that holds it, taking that queue's lock. True
   /// when it was on one. The record is kept.
-  static bool removeFromHolder(vorn_Event *ev);
+  __attribute__((always_inline)) static bool removeFromHolder(vorn_Event *ev) {
+    // The holder can change between the read and the lock when another
+    // thread reposts the event; read again under the lock.
+    for (;;) {
+      vorn_TimeSource *holder =
+          __atomic_load_n(&ev->TimeSource, __ATOMIC_RELAXED);
+      if (!holder)
+        return false;
+      vorn_EventQueue *q = holder->Queue;
+      std::lock_guard<vorn::event::QueueLock> guard(q->Lock);
+      if (ev->TimeSource != holder)
+        continue;
+      q->descheduleWithoutLock(ev);
+      return true;
+    }
+  }
 
   // Private to the dispatcher.
   vorn::event::DeviceLock *Device = nullptr;
@@ -207,6 +266,10 @@ private:
   int64_t postAbsolute(int64_t id, int64_t steps, int64_t cycles, bool warn);
   int64_t postQueued(int64_t id, bool stack);
   void siftUp(unsigned idx);
+  /// The slow parts of the heap primitives: \p idx is not a leaf below its
+  /// parent, or not the last slot.
+  void insertBelowHead(unsigned idx);
+  void refillSlot(unsigned idx);
   void noteHead() {
     HeadSteps.store(Heap.empty() ? INT64_MAX : Heap.front()->Steps,
                     std::memory_order_relaxed);
@@ -216,6 +279,28 @@ private:
 
 namespace vorn {
 namespace event {
+
+/// vorn_eventTrigger(ts, now) with its answer for nothing due in line: the
+/// run loops ask at every run end and quantum end, where as a rule nothing
+/// is. The same lock-free reading as the dispatcher's own.
+inline int64_t trigger(vorn_TimeSource *ts, int64_t now) {
+  vorn_EventQueue *q = ts->Queue;
+  if (q->AsyncPending.load(std::memory_order_relaxed) == 0 &&
+      q->QueuedCount.load(std::memory_order_relaxed) == 0) {
+    int64_t head = q->HeadSteps.load(std::memory_order_relaxed);
+    if (head > now)
+      return std::min(head, ts->TargetSteps);
+  }
+  return vorn_eventTrigger(ts, now);
+}
+
+/// vorn_eventUnlock(ts) with its answer for a lock not held in line.
+inline void releaseDevice(vorn_TimeSource *ts) {
+  vorn_EventQueue *q = ts->Queue;
+  if (q->MemorySpace && q->Device && !q->Device->heldBy(ts))
+    return;
+  vorn_eventUnlock(ts);
+}
 
 /// Marks \p ev as depublished if a handler of it is running on this thread.
 /// True then: the dispatcher, not the caller, frees the record (when its

@@ -93,6 +93,9 @@ private:
     return size_t(1) << (k + FirstChunkBits);
   }
   Slot &slot(size_t n) const {
+    // The first chunk's ids, the common case, need no chunk arithmetic.
+    if (n < chunkSlots(0))
+      return Chunks[0].load(std::memory_order_acquire)[n];
     unsigned k = chunkOf(n);
     return Chunks[k].load(std::memory_order_acquire)[n - chunkStart(k)];
   }

@@ -31,6 +31,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/EventQueue.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"
 
@@ -115,7 +116,7 @@ void selectCpu(Machine *M, uint32_t I) {
 int64_t finishQuantum(Machine *M) {
   M->Super.Steps = static_cast<int64_t>(M->QuantumEnd);
   int64_t Next =
-      vorn_eventTrigger(&M->Super, static_cast<int64_t>(M->QuantumEnd));
+      vorn::event::trigger(&M->Super, static_cast<int64_t>(M->QuantumEnd));
   M->CurrentCpuIdx = 0;
   M->QuantumStart = M->QuantumEnd;
   M->Super.StartSteps = M->Super.Steps =

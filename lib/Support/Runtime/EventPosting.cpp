@@ -83,6 +83,20 @@ uint64_t freqOf(const vorn_TimeSource *ts) {
   return static_cast<uint64_t>(ts->Frequency);
 }
 
+// The conversions with their common case (one instruction per cycle) in
+// line: a post is on the path of every run call and of device accesses.
+uint64_t stepsOf(const vorn_TimeSource *ts, uint64_t cycles) {
+  return ts->InstructionsPerCycle == 1.0 ? cycles
+                                         : vorn_cyclesToSteps(ts, cycles);
+}
+uint64_t cyclesOf(const vorn_TimeSource *ts, uint64_t steps) {
+  return ts->CyclesPerInstruction == 1.0 ? steps
+                                         : vorn_stepsToCycles(ts, steps);
+}
+uint64_t otherFreq(uint64_t cycles, uint64_t from, uint64_t to) {
+  return from == to ? cycles : vorn_cyclesToOtherFreqTruncated(cycles, from, to);
+}
+
 /// A post for a time source that another thread advances.
 struct DeferredPost {
   int64_t (*post)(vorn_TimeSource *, int64_t, int64_t, vorn_SyncEvent);
@@ -125,7 +139,7 @@ struct DeferredPosts {
   }
 };
 
-DeferredPosts &deferredPosts() {
+inline __attribute__((always_inline)) DeferredPosts &deferredPosts() {
   static DeferredPosts *posts = new DeferredPosts;
   return *posts;
 }
@@ -143,14 +157,14 @@ void makeDeferredPost(void *arg) {
   delete p;
 }
 
-/// True, and the post handed to the scheduler, when \p destination is
-/// advanced by another thread. Either way a pending deferred post of the
+/// The post handed to the scheduler when \p destination is advanced by
+/// another thread: true then. Either way a pending deferred post of the
 /// event is replaced.
-bool deferred(vorn_TimeSource *destination,
-              int64_t (*post)(vorn_TimeSource *, int64_t, int64_t,
-                              vorn_SyncEvent),
-              vorn_TimeSource *ts, int64_t id, int64_t amount,
-              vorn_SyncEvent level) {
+bool deferredThroughGroups(vorn_TimeSource *destination,
+                           int64_t (*post)(vorn_TimeSource *, int64_t, int64_t,
+                                           vorn_SyncEvent),
+                           vorn_TimeSource *ts, int64_t id, int64_t amount,
+                           vorn_SyncEvent level) {
   DeferredPosts &all = deferredPosts();
   if (!runsOnOtherThread(destination)) {
     all.cancel(id);
@@ -167,6 +181,21 @@ bool deferred(vorn_TimeSource *destination,
   return true;
 }
 
+/// True, and the post handed to the scheduler, when \p destination is
+/// advanced by another thread. Only a time source under the scheduler is:
+/// one without a parent (a processor on its own, or a machine's, on every
+/// run call) is decided here in line.
+inline __attribute__((always_inline)) bool
+deferred(vorn_TimeSource *destination,
+         int64_t (*post)(vorn_TimeSource *, int64_t, int64_t, vorn_SyncEvent),
+         vorn_TimeSource *ts, int64_t id, int64_t amount,
+         vorn_SyncEvent level) {
+  if (destination->ParentTimeSource)
+    return deferredThroughGroups(destination, post, ts, id, amount, level);
+  deferredPosts().cancel(id);
+  return false;
+}
+
 int64_t postStackOf(vorn_TimeSource *ts, int64_t id, int64_t,
                     vorn_SyncEvent level) {
   return vorn_eventPostStack(ts, id, level);
@@ -175,6 +204,31 @@ int64_t postStackOf(vorn_TimeSource *ts, int64_t id, int64_t,
 int64_t postImmediateOf(vorn_TimeSource *ts, int64_t id, int64_t,
                         vorn_SyncEvent level) {
   return vorn_eventPostImmediate(ts, id, level);
+}
+
+/// The event of \p id at an absolute time on \p q, the owner's new
+/// NextEvent returned; in line where a post must be cheap.
+inline __attribute__((always_inline)) int64_t
+postOnQueue(vorn_EventQueue *q, int64_t id, int64_t steps, int64_t cycles,
+            bool warn) {
+  std::lock_guard<QueueLock> guard(q->Lock);
+  vorn_Event *ev = events->lookup(id);
+  if (!ev) {
+    vorn_logError(nullptr, "posting absolute invalid event");
+    return q->updateNextEvent();
+  }
+  if (ev->TimeSource) {
+    if (warn)
+      vorn_logWarning(ev->Obj,
+                      "Absolute reposting of scheduled event %" PRId64
+                      " steps: %" PRId64 " cycles: %" PRId64,
+                      id, steps, cycles);
+    vorn_EventQueue::removeFromHolder(ev);
+  }
+  ev->Steps = steps;
+  ev->Cycles = cycles;
+  q->eventInsertInternal(ev);
+  return q->updateNextEvent();
 }
 
 /// What a deferred post returns: the destination's next event is decided
@@ -197,24 +251,7 @@ vorn_Event *publishedOrComplain(int64_t id, const char *func) {
 
 int64_t vorn_EventQueue::postAbsolute(int64_t id, int64_t steps, int64_t cycles,
                                       bool warn) {
-  std::lock_guard<QueueLock> guard(Lock);
-  vorn_Event *ev = events->lookup(id);
-  if (!ev) {
-    vorn_logError(nullptr, "posting absolute invalid event");
-    return updateNextEvent();
-  }
-  if (ev->TimeSource) {
-    if (warn)
-      vorn_logWarning(ev->Obj,
-                      "Absolute reposting of scheduled event %" PRId64
-                      " steps: %" PRId64 " cycles: %" PRId64,
-                      id, steps, cycles);
-    removeFromHolder(ev);
-  }
-  ev->Steps = steps;
-  ev->Cycles = cycles;
-  eventInsertInternal(ev);
-  return updateNextEvent();
+  return postOnQueue(this, id, steps, cycles, warn);
 }
 
 int64_t vorn_EventQueue::postAbsoluteSteps(int64_t id, int64_t steps,
@@ -275,20 +312,31 @@ int64_t vorn_eventPostSteps(vorn_TimeSource *ts, int64_t id, int64_t steps,
   if (deferred(D, vorn_eventPostSteps, ts, id, steps, level))
     return DeferredResult;
   int64_t at = later(D->Steps, static_cast<uint64_t>(nonNegative(steps, id)));
-  int64_t cycles =
-      static_cast<int64_t>(vorn_stepsToCycles(D, static_cast<uint64_t>(at)));
+  int64_t cycles = static_cast<int64_t>(cyclesOf(D, static_cast<uint64_t>(at)));
   return D->Queue->postAbsoluteSteps(id, at, cycles);
 }
 
 int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
                              vorn_SyncEvent level) {
+  // A time source without a parent is its own destination, advanced by
+  // this thread; with one instruction per cycle the conversions below give
+  // the delay itself. A processor on its own posts its null event so on
+  // every run call.
+  if (!ts->ParentTimeSource && cycles >= 0 &&
+      ts->InstructionsPerCycle == 1.0 && ts->CyclesPerInstruction == 1.0) {
+    deferredPosts().cancel(id);
+    const uint64_t now = static_cast<uint64_t>(ts->Steps);
+    return postOnQueue(ts->Queue, id,
+                       later(ts->Steps, static_cast<uint64_t>(cycles)),
+                       static_cast<int64_t>(static_cast<uint64_t>(cycles) + now),
+                       true);
+  }
   vorn_TimeSource *TS = ts;
   vorn_TimeSource *DestinationTS = destination(ts, level);
   if (deferred(DestinationTS, vorn_eventPostCycles, ts, id, cycles, level))
     return DeferredResult;
-  uint64_t c = vorn_cyclesToOtherFreqTruncated(
-      static_cast<uint64_t>(nonNegative(cycles, id)), freqOf(TS),
-      freqOf(DestinationTS));
+  uint64_t c = otherFreq(static_cast<uint64_t>(nonNegative(cycles, id)),
+                         freqOf(TS), freqOf(DestinationTS));
   if (DestinationTS != TS) {
     // The destination stands at its quantum start; the poster has already
     // run some of the quantum.
@@ -300,10 +348,8 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
         freqOf(TS), freqOf(DestinationTS));
   }
   const uint64_t now = static_cast<uint64_t>(DestinationTS->Steps);
-  int64_t at =
-      later(DestinationTS->Steps, vorn_cyclesToSteps(DestinationTS, c));
-  int64_t stored =
-      static_cast<int64_t>(c + vorn_stepsToCycles(DestinationTS, now));
+  int64_t at = later(DestinationTS->Steps, stepsOf(DestinationTS, c));
+  int64_t stored = static_cast<int64_t>(c + cyclesOf(DestinationTS, now));
   return DestinationTS->Queue->postAbsoluteSteps(id, at, stored);
 }
 
@@ -398,7 +444,10 @@ void vorn_eventRemoveAsync(vorn_TimeSource *ts, vorn_AsyncCallback func,
 //===----------------------------------------------------------------------===//
 
 void vorn_eventDeschedule(int64_t id) {
-  vorn_Event *ev = vorn_eventPtrNS(id);
+  // vorn_eventPtrNS in line: this runs after every run call.
+  Events &registry = *events;
+  VORN_ASSERT(registry.isValid(id), "invalid event id");
+  vorn_Event *ev = registry.lookup(id);
   if (!ev)
     return;
   deferredPosts().cancel(id);

@@ -119,61 +119,23 @@ void vorn_EventQueue::siftDown(unsigned idx) {
   placeAt(Heap, idx, ev);
 }
 
-// An event's TimeSource changes under its queue's lock but is asked for
-// (vorn_eventIsScheduled) by models on any thread, hence the atomic
-// accesses.
-
-void vorn_EventQueue::eventInsertInternal(vorn_Event *ev) {
-  __atomic_store_n(&ev->TimeSource, TimeSource, __ATOMIC_RELAXED);
-  Heap.push_back(ev);
-  siftUp(static_cast<unsigned>(Heap.size() - 1));
+void vorn_EventQueue::insertBelowHead(unsigned idx) {
+  siftUp(idx);
   noteHead();
 }
 
-void vorn_EventQueue::eventRemoveIndexInternal(unsigned idx) {
-  VORN_ASSERT(idx < Heap.size(), "heap slot out of range");
-  // The removed event keeps its old QueueIdx.
-  __atomic_store_n(&Heap[idx]->TimeSource,
-                   static_cast<vorn_TimeSource *>(nullptr), __ATOMIC_RELAXED);
+void vorn_EventQueue::refillSlot(unsigned idx) {
   vorn_Event *moved = Heap.back();
   Heap.pop_back();
-  if (idx < Heap.size()) {
-    placeAt(Heap, idx, moved);
-    if (idx > 0 && Heap[(idx - 1) / 2]->Steps > moved->Steps)
-      siftUp(idx);
-    else
-      siftDown(idx);
-  }
+  placeAt(Heap, idx, moved);
+  if (idx > 0 && Heap[(idx - 1) / 2]->Steps > moved->Steps)
+    siftUp(idx);
+  else
+    siftDown(idx);
   noteHead();
 }
 
-
 void vorn_EventQueue::eventRemoveHeadInternal() { eventRemoveIndexInternal(0); }
-
-void vorn_EventQueue::descheduleWithoutLock(vorn_Event *ev) {
-  VORN_ASSERT(ev->TimeSource == TimeSource && ev->QueueIdx >= 0 &&
-                  size_t(ev->QueueIdx) < Heap.size() &&
-                  Heap[size_t(ev->QueueIdx)] == ev,
-              "event is not on this heap");
-  eventRemoveIndexInternal(static_cast<unsigned>(ev->QueueIdx));
-}
-
-bool vorn_EventQueue::removeFromHolder(vorn_Event *ev) {
-  // The holder can change between the read and the lock when another thread
-  // reposts the event; read again under the lock.
-  for (;;) {
-    vorn_TimeSource *holder =
-        __atomic_load_n(&ev->TimeSource, __ATOMIC_RELAXED);
-    if (!holder)
-      return false;
-    vorn_EventQueue *q = holder->Queue;
-    std::lock_guard<QueueLock> guard(q->Lock);
-    if (ev->TimeSource != holder)
-      continue;
-    q->descheduleWithoutLock(ev);
-    return true;
-  }
-}
 
 //===----------------------------------------------------------------------===//
 // The list of live queues

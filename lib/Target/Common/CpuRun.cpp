@@ -28,6 +28,9 @@ int64_t stepTarget(int64_t from, uint64_t n) {
 }
 
 uint64_t stepsOfCycles(vorn_Cpu *cpu, uint64_t cycles) {
+  // One instruction per cycle, the common case, without the call.
+  if (cpu->Super.InstructionsPerCycle == 1.0)
+    return cycles;
   return vorn_cyclesToStepsRoundedUp(&cpu->Super, cycles);
 }
 

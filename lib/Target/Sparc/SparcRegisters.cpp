@@ -4,6 +4,7 @@
 
 #include "vorn/CpuNotifications.h"
 #include "vorn/Notifications.h"
+#include "vorn/Support/Checksums.h"
 
 #include <cstddef>
 
@@ -19,19 +20,8 @@ void buildWindowMap(cpu_t *cpu) {
   cpu->gpr_map_win = cpu->gpr_map[0];
 }
 
-uint32_t crc32(const void *data, size_t length) {
-  const unsigned char *bytes = static_cast<const unsigned char *>(data);
-  uint32_t crc = 0xffffffffu;
-  for (size_t i = 0; i < length; ++i) {
-    crc ^= bytes[i];
-    for (int k = 0; k < 8; ++k)
-      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
 uint32_t windowMapCrc(const cpu_t *cpu) {
-  return crc32(cpu->gpr_map, sizeof(cpu->gpr_map));
+  return vorn::crc32(cpu->gpr_map, sizeof(cpu->gpr_map));
 }
 
 } // namespace sparc

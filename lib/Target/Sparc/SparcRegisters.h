@@ -61,8 +61,6 @@ inline uint32_t hostFlagsToIcc(uint64_t flags) {
 
 /// Builds the window map and points gpr_map_win at window 0.
 void buildWindowMap(cpu_t *cpu);
-/// The standard CRC-32 (reflected polynomial 0xEDB88320).
-uint32_t crc32(const void *data, size_t length);
 /// The CRC-32 of the window map's bytes.
 uint32_t windowMapCrc(const cpu_t *cpu);
 

@@ -136,10 +136,13 @@ TEST_F(EventQueueTest, NextEventTimeFollowsTheQueues) {
 // The heap
 //===----------------------------------------------------------------------===//
 
-/// Checks the slot indices and the owner of every heap entry.
+/// Checks the slot indices and the owner of every heap entry, and the head
+/// time that the dispatcher reads without the lock.
 void expectHeapConsistent(vorn_TimeSource *ts) {
   const std::vector<vorn_Event *> &heap = ts->Queue->Heap;
   EXPECT_EQ(1, vorn_verifyHeapOrder(ts));
+  EXPECT_EQ(heap.empty() ? MaxSteps : heap.front()->Steps,
+            ts->Queue->HeadSteps.load());
   for (size_t i = 0; i < heap.size(); ++i) {
     EXPECT_EQ(int32_t(i), heap[i]->QueueIdx) << "slot " << i;
     EXPECT_EQ(ts, heap[i]->TimeSource) << "slot " << i;
@@ -313,6 +316,67 @@ TEST_F(EventQueueTest, RandomisedAgainstAReference) {
     vorn_eventDepublish(stackId);
     Rec.Actions.clear();
     EXPECT_TRUE(TS->Queue->Heap.empty());
+  }
+}
+
+TEST_F(EventQueueTest, LeavesAndTheHeadComeAndGoWithTheHeadTimeKept) {
+  // Posts that stay leaves, posts that become the head, and removals of
+  // the last leaf, of the head and of inner slots, in one sequence.
+  struct Op {
+    int Event;     ///< index into ids
+    int64_t Steps; ///< post that many steps ahead; -1: deschedule
+  } ops[] = {
+      {0, 500}, {1, 900}, {2, 700}, {1, -1}, {3, 100}, {3, -1}, {4, 50},
+      {5, 950}, {5, -1}, {4, -1}, {0, -1}, {2, -1}, {6, 300}, {6, -1},
+      {0, 10},  {1, 20},  {2, 30},  {3, 40}, {0, -1}, {3, 5},  {2, -1},
+  };
+  std::vector<int64_t> ids;
+  for (int i = 0; i < 7; ++i)
+    ids.push_back(publish());
+  for (const Op &op : ops) {
+    SCOPED_TRACE(testing::Message() << op.Event << " " << op.Steps);
+    if (op.Steps < 0)
+      vorn_eventDeschedule(ids[op.Event]);
+    else
+      vorn_eventPostSteps(TS, ids[op.Event], op.Steps, voSE_Cpu);
+    expectHeapConsistent(TS);
+  }
+  EXPECT_EQ(5, vorn_eventGetFirstTime(TS));
+}
+
+TEST_F(EventQueueTest, TriggerInLineAnswersAsTheDispatcher) {
+  enum Setup { Empty, HeadLater, HeadBeyondTarget, HeadDue, StackWaiting,
+               CallbackWaiting };
+  struct Case {
+    Setup What;
+    int64_t Next;
+    size_t Runs; ///< handlers and callbacks run
+  } cases[] = {
+      {Empty, 500, 0},       {HeadLater, 200, 0}, {HeadBeyondTarget, 500, 0},
+      {HeadDue, 500, 1},     {StackWaiting, 500, 1},
+      {CallbackWaiting, 500, 1},
+  };
+  int64_t id = publish();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(int(c.What));
+    Rec.Runs.clear();
+    TS->Steps = 100;
+    TS->TargetSteps = 500;
+    size_t callbacks = 0;
+    if (c.What == HeadLater)
+      vorn_eventPostSteps(TS, id, 100, voSE_Cpu);
+    if (c.What == HeadBeyondTarget)
+      vorn_eventPostSteps(TS, id, 800, voSE_Cpu);
+    if (c.What == HeadDue)
+      vorn_eventPostSteps(TS, id, 0, voSE_Cpu);
+    if (c.What == StackWaiting)
+      vorn_eventPostStack(TS, id, voSE_Cpu);
+    if (c.What == CallbackWaiting)
+      vorn_postCallbackInQueue(
+          TS, [](void *n) { ++*static_cast<size_t *>(n); }, &callbacks);
+    EXPECT_EQ(c.Next, vorn::event::trigger(TS, 100));
+    EXPECT_EQ(c.Runs, Rec.Runs.size() + callbacks);
+    vorn_eventDeschedule(id);
   }
 }
 
@@ -592,8 +656,12 @@ TEST(EventLockTest, DeviceLockReleasesOnlyForItsOwner) {
     vorn::event::DeviceLock lock;
     lock.UseSpinLocks = spin;
     int a, b;
+    EXPECT_FALSE(lock.heldBy(&a));
     lock.lock(&a);
+    EXPECT_TRUE(lock.heldBy(&a));
+    EXPECT_FALSE(lock.heldBy(&b));
     lock.unlock(&b); // not the owner: still held
+    EXPECT_TRUE(lock.heldBy(&a));
     std::atomic<bool> got{false};
     std::thread other([&] {
       lock.lock(&b);
@@ -603,6 +671,7 @@ TEST(EventLockTest, DeviceLockReleasesOnlyForItsOwner) {
     usleep(20000);
     EXPECT_FALSE(got);
     lock.unlock(&a);
+    EXPECT_FALSE(lock.heldBy(&a));
     other.join();
     EXPECT_TRUE(got);
   }

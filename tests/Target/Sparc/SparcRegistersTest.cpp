@@ -3,6 +3,7 @@
 #include "SparcTestSupport.h"
 
 #include "vorn/CpuNotifications.h"
+#include "vorn/Support/Checksums.h"
 #include "vorn/Notifications.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,12 @@ TEST(SparcWindowMap, InsAreTheOutsOfTheNextWindowAndWindow7WrapsToWindow0) {
 }
 
 TEST(SparcWindowMap, ItsChecksumIsTheStandardCrc32) {
-  EXPECT_EQ(sparc::crc32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(vorn::crc32("123456789", 9), 0xCBF43926u);
   CpuPtr a = newCpu(), b = newCpu("cpu1");
   // The map holds addresses, so each record has its own.
   EXPECT_NE(sparc::windowMapCrc(a.get()), sparc::windowMapCrc(b.get()));
   EXPECT_EQ(sparc::windowMapCrc(a.get()),
-            sparc::crc32(a->gpr_map, sizeof(a->gpr_map)));
+            vorn::crc32(a->gpr_map, sizeof(a->gpr_map)));
 }
 
 TEST(SparcPsr, WritingAllOnesKeepsImplVerAndEcAndSetsTheRest) {

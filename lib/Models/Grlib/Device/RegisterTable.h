@@ -178,13 +178,16 @@ template <const auto &Specs> class RegisterTable {
     RegisterMap::write(Obj, map().slot(Slot), uint32_t(Value));
   }
 
+  /// A scalar property is accessed with index -1: element 0.
+  static unsigned element(int Idx) { return Idx < 0 ? 0u : unsigned(Idx); }
+
   template <size_t I> static vorn_Propval propRead(void *Obj, int Idx) {
-    RegisterSlot s = {&Specs[I], unsigned(Idx)};
+    RegisterSlot s = {&Specs[I], element(Idx)};
     return vorn_unsignedPropval(voTY_U32, RegisterMap::read(Obj, s));
   }
   template <size_t I>
   static void propWrite(void *Obj, vorn_Propval Val, int Idx) {
-    RegisterSlot s = {&Specs[I], unsigned(Idx)};
+    RegisterSlot s = {&Specs[I], element(Idx)};
     RegisterMap::write(Obj, s, uint32_t(vorn_asUnsigned(Val)));
   }
 

@@ -23,7 +23,7 @@ vorn_TimeSource *timeSource(cpu_t *cpu) { return &cpu->Super.Super; }
 
 void vorn::sparc::interp::releaseDeviceLock(cpu_t *cpu) {
   if (cpu->Super.memSpace)
-    vorn_eventUnlock(timeSource(cpu));
+    vorn::event::releaseDevice(timeSource(cpu));
 }
 
 void vorn::sparc::interp::landedByJump(const void *mark) {

@@ -39,6 +39,7 @@
 
 #include "vorn/Cpu.h"
 #include "vorn/Event.h"
+#include "vorn/Support/EventQueue.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -208,8 +209,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 
   // Entry: the position becomes explicit and the loop starts through the
-  // rebind slots.
-  emu__rebindAll(cpu);
+  // rebind slots, or in the slot where the last run stopped (Rebinding.h).
+  emu__rebindAtEntry(cpu, end, code);
   VORN_RELOAD();
   switch (code) {
   case 0:
@@ -410,7 +411,7 @@ trap_entry : {
 event_boundary:
   releaseDeviceLock(cpu);
   VORN_SYNC();
-  ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
+  ts->NextEvent = vorn::event::trigger(ts, ts->Steps);
   if (cpu->Super.PowerState == voPS_On)
     emu__raiseIrq(cpu);
   VORN_RELOAD();

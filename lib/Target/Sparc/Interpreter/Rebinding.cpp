@@ -13,6 +13,28 @@ void toRebindSlots(cpu_t *cpu) {
   cpu->i_npc = &cpu->RebindNPC;
 }
 
+/// RebindPC, RebindNPC or the branch-target entry after them, which lie
+/// one after the other in the record.
+bool isRebindSlot(const cpu_t *cpu, const ext_ir_t *p) {
+  uintptr_t first = uintptr_t(&cpu->RebindPC);
+  return uintptr_t(p) - first <= 2 * sizeof(ext_ir_t);
+}
+
+bool rebindInPlace(cpu_t *cpu) {
+  ext_ir_t *slot = cpu->i_pc;
+  if (isRebindSlot(cpu, slot) || cpu->i_npc != slot + 1)
+    return false;
+  uint32_t pc = emu__irToVa(cpu, slot);
+  vorn_AtcEntry *e = emu__atcFetchLookup(emu__currentAtc(cpu), pc);
+  if (e->Tag != atcTag(pc, 2) || !e->IR || e->IR + slotIndex(pc) != slot)
+    return false;
+  cpu->pc = pc;
+  cpu->npc = pc + 4;
+  bindPage(cpu, pc, slot);
+  vorn::sparc::interp::checkIndirectTarget(cpu, pc, slot);
+  return true;
+}
+
 } // namespace
 
 void bindPage(cpu_t *cpu, uint32_t addr, ext_ir_t *slot) {
@@ -56,6 +78,15 @@ void emu__rebindAll(cpu_t *cpu) {
   emu__trapBlock(cpu);
 }
 
+void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code) {
+  const vorn_TimeSource *ts = &cpu->Super.Super;
+  if (code == 0 && cpu->Super.State == voCS_Nominal &&
+      ts->Steps < ts->NextEvent && uint64_t(ts->Steps) < uint64_t(end) &&
+      rebindInPlace(cpu))
+    return;
+  emu__rebindAll(cpu);
+}
+
 void emu__syncPC(cpu_t *cpu) {
   if (cpu->i_pc == &cpu->RebindNPC) {
     cpu->pc = cpu->npc;
@@ -64,6 +95,12 @@ void emu__syncPC(cpu_t *cpu) {
   if (cpu->i_npc == branchTargetSentinel(cpu)) {
     cpu->npc += 4;
     cpu->i_npc = &cpu->RebindNPC;
+  }
+  // Both in slots, as a run ends as a rule: their addresses at once.
+  if (!isRebindSlot(cpu, cpu->i_pc) && !isRebindSlot(cpu, cpu->i_npc)) {
+    cpu->pc = emu__irToVa(cpu, cpu->i_pc);
+    cpu->npc = emu__irToVa(cpu, cpu->i_npc);
+    return;
   }
   uint32_t pc = emu__getPc(cpu), npc = emu__getNPc(cpu);
   cpu->pc = pc;

@@ -65,6 +65,14 @@ bool emu__isAbsoluteOnPage(const cpu_t *cpu, uint32_t va);
 
 void emu__trapBlock(cpu_t *cpu);
 void emu__rebindAll(cpu_t *cpu);
+/// The position at the entry of a run with long-jump code \p code and step
+/// limit \p end: emu__rebindAll, so that the loop starts through the rebind
+/// slots. A run that goes straight to its first instruction (code 0, the
+/// processor nominal, nothing due, the limit ahead) in the slot where the
+/// last run stopped, the next slot after it, on a page the current ATC still
+/// maps, gets at once what the rebind of pc would give there: pc and npc
+/// explicit, the slots bound, the indirect target checked.
+void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code);
 void emu__syncPC(cpu_t *cpu);
 /// Binds i_pc to the slot of pc through the fetch path (may trap).
 void emu__rebindPC(cpu_t *cpu);

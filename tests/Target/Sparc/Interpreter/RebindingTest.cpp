@@ -136,6 +136,34 @@ TEST_F(RebindingTest, SyncPcResolvesTheBranchTargetSentinel) {
   EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
 }
 
+TEST_F(RebindingTest, SyncPcGivesTheAddressesOfSlotsAndRebindSlots) {
+  struct Case {
+    int Pc, Npc; ///< slot index, or -1 RebindPC, -2 RebindNPC
+    uint32_t WantPc, WantNpc;
+  } cases[] = {
+      {20, 21, P + 0x50, P + 0x54},    // sequential
+      {20, 90, P + 0x50, P + 0x168},   // a transfer on the page
+      {1023, 1024, P + 0xffc, P + 0x1000},
+      {20, -2, P + 0x50, 0x7000},      // npc explicit
+      {-1, -2, 0x6000, 0x7000},        // both explicit
+      {-2, -2, 0x7000, 0x7000},        // at npc: pc becomes npc
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Pc << " " << c.Npc);
+    auto at = [&](int k) {
+      return k == -1 ? &Cpu->RebindPC : k == -2 ? &Cpu->RebindNPC : slot(k);
+    };
+    bindPage(Cpu.get(), P, Array.get());
+    Cpu->pc = 0x6000;
+    Cpu->npc = 0x7000;
+    Cpu->i_pc = at(c.Pc);
+    Cpu->i_npc = at(c.Npc);
+    emu__syncPC(Cpu.get());
+    EXPECT_EQ(Cpu->pc, c.WantPc);
+    EXPECT_EQ(Cpu->npc, c.WantNpc);
+  }
+}
+
 TEST_F(RebindingTest, JumpOnPageFallsBackWhenTheDelaySlotIsRebound) {
   Cpu->i_pc = slot(8);
   Cpu->i_npc = &Cpu->RebindNPC;
@@ -191,6 +219,60 @@ TEST_F(RebindingTest, SkipMovesOnThePageAndRebindsOffIt) {
   EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
   EXPECT_EQ(Cpu->pc, P + 0x1000);
   EXPECT_EQ(Cpu->npc, P + 0x1004);
+}
+
+TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
+  enum Change { None, OtherCode, Idling, Due, AtLimit, Transfer, Unmapped,
+                OtherArray, UserMode, RebindSlots, LastSlot };
+  struct Case {
+    Change What;
+    bool InPlace;
+  } cases[] = {
+      {None, true},        {OtherCode, false}, {Idling, false},
+      {Due, false},        {AtLimit, false},   {Transfer, false},
+      {Unmapped, false},   {OtherArray, false}, {UserMode, false},
+      {RebindSlots, false}, {LastSlot, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(int(c.What));
+    SetUp();
+    unsigned k = c.What == LastSlot ? 1023 : 20;
+    Cpu->i_pc = slot(k);
+    Cpu->i_npc = c.What == Transfer ? slot(40) : slot(k + 1);
+    Cpu->pc = Cpu->npc = 0; // stale: the slots say where the run stopped
+    Cpu->Super.State = c.What == Idling ? voCS_Idling : voCS_Nominal;
+    Cpu->Super.Super.Steps = 100;
+    Cpu->Super.Super.NextEvent = c.What == Due ? 100 : 150;
+    int64_t end = c.What == AtLimit ? 100 : 200;
+    if (c.What == Unmapped)
+      Cpu->atc[1].fetchEntries[atcSlot(P)].Tag = AtcEmptyTag;
+    if (c.What == OtherArray)
+      mapFetch(P, Next.get());
+    if (c.What == UserMode)
+      Cpu->psr = 0;
+    if (c.What == RebindSlots) {
+      Cpu->pc = P + 4 * k;
+      Cpu->npc = P + 4 * k + 4;
+      Cpu->i_pc = &Cpu->RebindPC;
+      Cpu->i_npc = &Cpu->RebindNPC;
+    }
+    uint32_t pc = P + 4 * k;
+    uint32_t npc = c.What == Transfer ? P + 0xa0 : pc + 4;
+    emu__rebindAtEntry(Cpu.get(), end,
+                       c.What == OtherCode ? voCER_Event : 0);
+    EXPECT_EQ(Cpu->pc, pc);
+    EXPECT_EQ(Cpu->npc, npc);
+    EXPECT_EQ(emu__getPc(Cpu.get()), pc);
+    EXPECT_EQ(emu__getNPc(Cpu.get()), npc);
+    if (c.InPlace) {
+      EXPECT_EQ(Cpu->i_pc, slot(k));
+      EXPECT_EQ(Cpu->i_npc, slot(k + 1));
+    } else {
+      EXPECT_EQ(Cpu->i_pc, &Cpu->RebindPC);
+      EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
+      EXPECT_EQ(Cpu->vi_diff, 0);
+    }
+  }
 }
 
 TEST_F(RebindingTest, ReevaluateIntermediatesLeavesNoUnboundPointer) {

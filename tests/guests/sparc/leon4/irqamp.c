@@ -15,6 +15,7 @@
  *
  * Each line gives a register read back, or 1/0 for a relation. */
 #include "leon3_uart.h"
+#include "leon4/boot_entry.h"
 
 #define IRQAMP(offset) ((volatile unsigned *)(0xFF904000u + (offset)))
 #define PENDING IRQAMP(0x004)
@@ -48,7 +49,6 @@
 #define S2 0x02000000u
 
 volatile unsigned handled;
-volatile unsigned bootedIndex = ~0u, bootedAt = ~0u;
 
 /* The trap table: interrupt level 5 (tt 0x15) counts in "handled" and
  * returns to the interrupted instruction. Nothing else is expected. */
@@ -67,32 +67,6 @@ __asm__(".section .text\n"
         "\tst %l5, [%l4]\n"
         "\tjmp %l1\n"
         "\t rett %l2\n");
-
-/* Processor 1's own start: traps off, supervisor, a stack of its own;
- * booted() returns to a power-down loop. */
-__asm__(".section .text\n"
-        "\t.balign 8\n"
-        "\t.global bootEntry\n"
-        "bootEntry:\n"
-        "\tcall 1f\n"
-        "\t nop\n"
-        "1:\tset bootedAt, %g1\n"
-        "\tst %o7, [%g1]\n"
-        "\tset 0x006fff00, %sp\n"
-        "\tmov 0, %fp\n"
-        "\tcall booted\n"
-        "\t nop\n"
-        "2:\twr %g0, %asr19\n"
-        "\tba 2b\n"
-        "\t nop\n");
-
-void bootEntry(void);
-
-void booted(void) {
-  unsigned v;
-  __asm__ volatile("rd %%asr17, %0" : "=r"(v));
-  bootedIndex = v >> 28;
-}
 
 static void show(const char *name, unsigned v) {
   uartPuts(name);

@@ -11,12 +11,16 @@ if(VORN_SPARC_GCC)
                  leon4/bootaddr.c leon4/irqamp.c)
     get_filename_component(name ${source} NAME_WE)
     set(image ${VORN_LEON4_GUEST_DIR}/${name}.elf)
+    set(extra)
+    if(name STREQUAL "bootaddr" OR name STREQUAL "irqamp")
+      set(extra ${rt}/boot_entry.c)
+    endif()
     vorn_sparc_guest(${image}
       FLAGS -mcpu=leon3 -mflat -O2 -fno-pic -no-pie -nostdlib -gdwarf-4
             -Wl,--build-id=none -I ${CMAKE_CURRENT_SOURCE_DIR}/sparc
       LINK_SCRIPT ${rt}/leon4.ld
       SOURCES ${rt}/leon4_start.S ${rt}/leon4_uart.c
-              ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${source}
+              ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${source} ${extra}
       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3_uart.h
       COMMENT "Linking LEON4 guest ${name}")
     list(APPEND images ${image})
