@@ -1,7 +1,7 @@
 # The B1553BRM guests, linked like the LEON3 guests, and their run on the
 # two boards of leon3-pair.vorn joined by a 1553 bus (brm_pair.vorn). The
 # expected console outputs and how they follow from the controller's rules
-# are in expected/.
+# are in expected/brm.md.
 set(VORN_BRM_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/milbus)
 if(VORN_SPARC_GCC)
   set(images)
