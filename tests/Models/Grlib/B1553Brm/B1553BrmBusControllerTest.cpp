@@ -349,3 +349,46 @@ TEST_F(BrmController, ForbiddenFormatsAreProtocolErrors) {
 } // namespace
 } // namespace brmtest
 } // namespace vorn
+
+namespace vorn {
+namespace brmtest {
+namespace {
+
+using BrmUnconnected = BrmTest;
+
+TEST_F(BrmUnconnected, WithoutABusTransfersTimeOutAndTheChainGoesOn) {
+  write(Brm, 0x0C, 0xFFFF);
+  putWords(0, {0x4000, cmd(5, 1, 1, 1), 0, 0x100, 0, 0, 0, 0, 0x0000});
+  write(Brm, 0x00, 0x8000);
+  run(1000000);
+  EXPECT_EQ(1, logged("no bus connected: message dropped"));
+  EXPECT_EQ(0x4080u, word(0)) << "no response";
+  EXPECT_EQ(0x0020u, prop(Brm, "BrmPendingInterrupt")) << "stopped";
+}
+
+TEST_F(BrmUnconnected, WithoutMemoryTheChainStops) {
+  vorn_Object *lone = create("B1553BRM", "lone");
+  vorn_setTimeSource(lone, &Clk->Super);
+  write(lone, 0x00, 0x8000);
+  run(1000000);
+  EXPECT_EQ(1, logged("Failed to read command block"));
+  EXPECT_EQ(0u, prop(lone, "BrmControl") & 0x8000);
+  EXPECT_EQ(INT64_MAX, vorn_eventGetFirstTime(&Clk->Super));
+}
+
+TEST_F(BrmUnconnected, BuiltInTestOpcodeClearsItsRegisterAndWaits) {
+  write(Brm, 0x18, 0x1234);
+  putWords(0, {0x3000});
+  write(Brm, 0x00, 0x8000);
+  run(0);
+  EXPECT_EQ(0u, prop(Brm, "BrmBuiltinTestRegister"));
+  run(50000);
+  putWords(0, {0x0000});
+  write(Brm, 0x0C, 0xFFFF);
+  run(20000);
+  EXPECT_EQ(0x0020u, prop(Brm, "BrmPendingInterrupt"));
+}
+
+} // namespace
+} // namespace brmtest
+} // namespace vorn
