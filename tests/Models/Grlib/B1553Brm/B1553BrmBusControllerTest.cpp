@@ -7,6 +7,8 @@
 
 #include "B1553BrmTestSupport.h"
 
+#include <memory>
+
 namespace vorn {
 namespace brmtest {
 namespace {
@@ -35,16 +37,20 @@ protected:
     write(Brm, 0x00, 0x8000u | Ctrl);
   }
   /// A terminal that answers transmit commands with Status and its data
-  /// (word i is 0xD000 + i) and received data with Status.
+  /// (word i is 0xD000 + i) and data received for its own address with
+  /// Status.
   Dev *terminal(int Rt, uint16_t StatusBits = 0) {
     Dev *d = dev(("rt" + std::to_string(Rt)).c_str());
     devAsTerminal(d, Rt);
-    d->OnReceive = [Rt, StatusBits](Dev &D, const vorn_Mil1553Msg &M) {
+    auto mine = std::make_shared<bool>(false);
+    d->OnReceive = [Rt, StatusBits, mine](Dev &D, const vorn_Mil1553Msg &M) {
       uint16_t status = uint16_t(Rt << 11 | StatusBits);
       if (M.MsgType == voMT_Cmd) {
         uint16_t w = M.Data[0];
-        if (!vorn_mil1553CmdTransmit(w))
+        *mine = int(vorn_mil1553CmdAddress(w)) == Rt;
+        if (!vorn_mil1553CmdTransmit(w) || !*mine)
           return;
+        *mine = false; // its own data comes back in a broadcast
         D.send(voMT_Stat, {status});
         unsigned n = vorn_mil1553CmdIsModeCode(w)
                          ? (vorn_mil1553CmdCountOrCode(w) >= 16 ? 1 : 0)
@@ -55,7 +61,7 @@ protected:
             data.push_back(uint16_t(0xD000 + i));
           D.send(voMT_Data, data);
         }
-      } else if (M.MsgType == voMT_Data) {
+      } else if (M.MsgType == voMT_Data && *mine) {
         D.send(voMT_Stat, {status});
       }
     };
@@ -225,6 +231,34 @@ TEST_F(BrmController, TerminalToTerminal) {
   EXPECT_EQ(uint16_t(3 << 11), word(4)) << "the transmitter's status";
   EXPECT_EQ(uint16_t(2 << 11), word(5)) << "the receiver's status";
   EXPECT_EQ(0x4100u, word(0));
+}
+
+TEST_F(BrmController, Broadcasts) {
+  // Data to every terminal, then terminal 3's data to every terminal: no
+  // status from the receivers; the bus's return to idle ends the second.
+  Dev *rt2 = dev("rt2");
+  devAsTerminal(rt2, 2);
+  terminal(3);
+  putWords(0x100, {0x0B01, 0x0B02});
+  start({block(0x4000, cmd(31, 0, 1, 2), 0, 0x100),
+         block(0x4100, cmd(31, 0, 1, 2), cmd(3, 1, 1, 2), 0x100),
+         block(0x0000)},
+        0x0010);
+  run(1000000);
+  EXPECT_EQ(std::vector<std::string>(
+                {"20000 rt2 <- cmd 0xf822 f1", "20000 rt3 <- cmd 0xf822 f1",
+                 "60000 rt2 <- data 0x0b01 0x0b02 f1",
+                 "60000 rt3 <- data 0x0b01 0x0b02 f1",
+                 "80000 rt2 <- cmd 0xf822 f1", "80000 rt3 <- cmd 0xf822 f1",
+                 "100000 rt3 <- cmd 0x1c22 f1",
+                 "100000 rt2 <- data 0xd000 0xd001",
+                 "100000 rt3 <- data 0xd000 0xd001"}),
+            trace());
+  EXPECT_EQ(0x4000u, word(0));
+  EXPECT_EQ(0x4100u, word(8));
+  EXPECT_EQ(uint16_t(3 << 11), word(12)) << "the transmitter's status";
+  EXPECT_EQ(0x0020u, prop(Brm, "BrmPendingInterrupt") & 0x0020) << "stopped";
+  EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 TEST_F(BrmController, RetriesAlternateTheBusWhenAsked) {

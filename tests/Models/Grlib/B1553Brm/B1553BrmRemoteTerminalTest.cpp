@@ -269,6 +269,34 @@ TEST_F(BrmTerminal, BroadcastsGetNoStatus) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(BrmTerminal, BroadcastModeCommandsCompleteWithoutStatus) {
+  struct Case {
+    uint16_t Command;
+    std::vector<uint16_t> Data;
+    unsigned Descriptor;
+  } cases[] = {
+      {cmd(31, 1, 0, 1), {}, 96 + 1},        // synchronize
+      {cmd(31, 0, 0, 17), {0x4321}, 64 + 17}, // synchronize with data
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Command);
+    again(0x1812);
+    descriptor(c.Descriptor, {0x0040, 0x0300, 0, 0});
+    Bc->send(voMT_Cmd, {c.Command});
+    if (!c.Data.empty()) {
+      run(20000);
+      Bc->send(voMT_Data, c.Data);
+    }
+    run(1000000);
+    EXPECT_TRUE(trace().empty());
+    EXPECT_EQ(uint16_t(vorn_mil1553CmdCountOrCode(c.Command) << 11 | 1 << 9),
+              word(0x300));
+    EXPECT_EQ(c.Data.empty() ? 0u : 0x4321u, word(0x302));
+    EXPECT_EQ(1u, Clk->Raised.size());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+  }
+}
+
 TEST_F(BrmTerminal, ControllerAndTerminalOfTheSameKind) {
   // A second core as bus controller on the same bus, its memory on
   // another page.
