@@ -31,7 +31,7 @@ const GlobalCommands Commands;
 
 void vorn_pluginInit(void) {
   using namespace vorn::bus;
-  // GpioBus joins here.
+  gpio::registerClasses();
   milbus::registerClasses();
   milbus::logger::registerClasses();
   // SpwRouter (with SpwCcsdsAdapter and SpwDelayObject), SpwInjector and
@@ -43,6 +43,10 @@ void vorn_pluginInit(void) {
   ethernet::registerMIIBus();
   ethernet::registerEthDelayObject();
   ethernet::registerNATBridge();
-  // PCIBus, PlaceholderPCIDevice, PCIeBus, PlaceholderPCIeDevice,
-  // DummyPCIeBridge and SpiBus join here.
+  pci::registerClasses();
+  pci::registerPciDummyDev();
+  pcie::registerPCIeBusClasses();
+  pcie::registerPCIeDummyDev();
+  pcie::registerPCIeDummyBridge();
+  spi::registerSpiBusClasses();
 }
