@@ -428,15 +428,17 @@ TEST_F(Grpci2Test, UpstreamFromAnUnknownInitiatorFails) {
   EXPECT_TRUE(reinterpret_cast<FakeMemory *>(Ahb)->Calls.empty());
 }
 
-TEST_F(Grpci2Test, BridgeConnectNeedsThePciDeviceInterfaceName) {
+TEST_F(Grpci2Test, BridgeConnectAddsPciFunctionsOnly) {
   auto *bridge = static_cast<PCIBridgeIface *>(
       vorn_getInterface(Bridge, "PCIBridgeIface", 0));
   ASSERT_NE(nullptr, bridge);
   bridge->connect(Bridge, Dev0);
   EXPECT_EQ(1, logged("Connected device dev0"));
-  EXPECT_EQ(1, logged("Connected object 'dev0' does not implement "
-                      "PCIDeviceIface."));
-  EXPECT_EQ(2, vorn_getPropDynLength(Bridge, "pciDevices"));
+  EXPECT_EQ(0, logged("does not implement"));
+  EXPECT_EQ(3, vorn_getPropDynLength(Bridge, "pciDevices"));
+  bridge->connect(Bridge, Ahb);
+  EXPECT_EQ(1, logged("does not implement PCIDeviceIface."));
+  EXPECT_EQ(3, vorn_getPropDynLength(Bridge, "pciDevices"));
   bridge->disconnect(Bridge, Dev0);
   EXPECT_EQ(1, logged("Disconnected device dev0"));
 }

@@ -558,7 +558,8 @@ void bridgeReset(void *) {}
 
 void connectDevice(void *Obj, vorn_Object *Dev) {
   vorn_logInfo(Obj, "Connected device %s", vorn_nameForObject(Dev));
-  void *iface = Dev ? vorn_getInterface(Dev, "PCIDeviceIface", 0) : nullptr;
+  // PCI functions publish their table as "PCIDevIface".
+  void *iface = Dev ? vorn_getInterface(Dev, "PCIDevIface", 0) : nullptr;
   if (!iface) {
     vorn_logSimError(Obj,
                      "Connected object '%s' does not implement PCIDeviceIface.",
