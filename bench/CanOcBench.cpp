@@ -1,6 +1,6 @@
 //===- CanOcBench.cpp - Cost of a CAN frame from one controller to another ===//
 //
-// Two CAN_OC controllers in PeliCAN mode on the test CAN bus, at infinite
+// Two CAN_OC controllers in PeliCAN mode on a SimpleCANBus, at infinite
 // speed: one command write sends a standard frame with eight data bytes,
 // which the other controller filters and stores before the write returns;
 // the receiver then releases it. The figure is one send-to-receive.
@@ -38,11 +38,10 @@ struct Setup {
   Setup() {
     vorn_logSetLevel(1);
     vorn_pluginPathAppend(VORN_GRLIB_PLUGIN_DIR);
-    vorn_pluginPathAppend(VORN_TEST_PLUGIN_DIR);
-    for (const char *name : {"OpenCores", "TestCanBus"})
+    for (const char *name : {"OpenCores", "BusModels"})
       if (vorn_loadPlugin(name) != 0)
         std::abort();
-    vorn_Object *bus = vorn_createObject("TestCanBus", "can0", nullptr);
+    vorn_Object *bus = vorn_createObject("SimpleCANBus", "can0", nullptr);
     auto *busIface = static_cast<vorn_CanBusIface *>(
         vorn_getInterface(bus, "CanBusIface", 0));
     Tx = vorn_createObject("CAN_OC", "canoc0", nullptr);

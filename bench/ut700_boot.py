@@ -13,7 +13,7 @@ simulated second of the forever guest, which shows the cost once the run
 is under way, and again with machine0 in the Machine class's default
 quanta of 10 us. Then runs the canloop guest with
 no frames and with FRAMES standard frames of 8 bytes from ut700-canoc0 to
-ut700-canoc1 on the test CAN bus (infinite speed: each frame is received
+ut700-canoc1 on a SimpleCANBus (infinite speed: each frame is received
 inside the transmission request) and prints the host time per frame, from the
 request to its release in the receiver, the guest's register accesses
 included. Last, the time from ^C to GDB's stop reply in a running
@@ -36,11 +36,10 @@ from gdbwire import free_port
 from machine_run import interrupt_latency
 
 RUN = """
-plugin-append-path $testPlugins
-plugin-load TestCanBus
-TestCanBus.new name=can0
-connect a=can0.devices b=ut700:can_0
-connect a=can0.devices b=ut700:can_1
+plugin-load BusModels
+SimpleCANBus.new name=can0
+can-connect bus=can0:CanBusIface dev=ut700:can_0
+can-connect bus=can0:CanBusIface dev=ut700:can_1
 memory-write obj=ut700-mem addr=0x40100000 data=$frames elemsize=2
 memory-load obj=ut700-mem file=$image start-addr-var=entry
 ut700-cpu0.pc = $entry

@@ -23,7 +23,9 @@
 
 #include "vorn/Buffer.h"
 #include "vorn/Object.h"
+#include "vorn/Support/Assert.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace vorn {
@@ -59,6 +61,16 @@ typedef struct vorn_PHYIfaceRef {
 } vorn_PHYIfaceRef;
 
 } // extern "C"
+
+#if __SIZEOF_POINTER__ == 8
+VORN_STATIC_ASSERT(offsetof(vorn_EthFrame, Data) == 8, "vorn_EthFrame");
+VORN_STATIC_ASSERT(offsetof(vorn_EthFrame, Preamble) == 24, "vorn_EthFrame");
+VORN_STATIC_ASSERT(offsetof(vorn_EthFrame, Sfd) == 39, "vorn_EthFrame");
+VORN_STATIC_ASSERT(sizeof(vorn_EthFrame) == 40, "vorn_EthFrame");
+VORN_STATIC_ASSERT(sizeof(vorn_PHYIfaceRef) == 16, "vorn_PHYIfaceRef");
+VORN_STATIC_ASSERT(sizeof(vorn_EthernetIfaceRef) == 16,
+                   "vorn_EthernetIfaceRef");
+#endif
 
 namespace vorn {
 

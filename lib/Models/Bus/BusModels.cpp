@@ -19,6 +19,7 @@ struct GlobalCommands {
     milbus::createCommands();
     // SpaceWire commands join here.
     // CAN
+    can::createCommands();
     // Ethernet
     ethernet::createCommands();
   }
@@ -36,6 +37,7 @@ void vorn_pluginInit(void) {
   // SpwRouter (with SpwCcsdsAdapter and SpwDelayObject), SpwInjector and
   // SpwPCAP join here.
   // SimpleCANBus
+  can::registerClasses();
   ethernet::registerEthLink();
   ethernet::registerMII();
   ethernet::registerMIIBus();
