@@ -220,6 +220,19 @@ TEST_F(Gr1553BBcTest, SuspendBranchesStopTheirList) {
   EXPECT_EQ(read(Dev, 0x6C), List + 0x100);
 }
 
+TEST_F(Gr1553BBcTest, BranchLoopLetsSimulatedTimePass) {
+  element(List, 0x820000FF, List); // jumps to itself
+  start();
+  run(100);
+  EXPECT_EQ(logged("Transfer list branches form a loop: the walk goes on one "
+                   "word time later"),
+            6);
+  element(List, 0, 0x2C02); // the target breaks the loop
+  element(List + 16, SuspendAlways, 0);
+  run(100);
+  EXPECT_EQ(trace(), (Trace{"140 rt5 <- cmd 0x2c02"}));
+}
+
 TEST_F(Gr1553BBcTest, DummyTransferWritesItsResultAndRaisesTheEvent) {
   write(Dev, RegIrqEnable, 1);
   element(List, 1u << 27, 0x80002822, Buffer);

@@ -302,6 +302,19 @@ TEST_F(Gr1553BRtTest, BroadcastReceivedShowsInTheNextStatus) {
   EXPECT_EQ(trace(), (Trace{"120 wire <- stat 0x2810"}));
 }
 
+TEST_F(Gr1553BRtTest, TransmitAfterABroadcastStillSendsItsData) {
+  onWire();
+  entry(2, 0x80);
+  descriptor(TxDesc, 0, TxBuf, TxDesc);
+  poke16(TxBuf, 0x7777);
+  deliver(voMT_Cmd, {0xFC01});
+  run(100);
+  deliver(voMT_Cmd, {0x2C41});
+  run(100);
+  EXPECT_EQ(trace(),
+            (Trace{"120 wire <- stat 0x2810", "140 wire <- data 0x7777"}));
+}
+
 TEST_F(Gr1553BRtTest, BroadcastSynchronizeIsLoggedWithoutAStatus) {
   onWire();
   write(Dev, RegRtModeCodeCtrl, 0x559); // broadcast synchronize: "Log"

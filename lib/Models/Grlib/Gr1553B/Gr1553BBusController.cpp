@@ -268,8 +268,17 @@ bool branchTaken(Gr1553B &D, uint32_t W0) {
   return any || stcc;
 }
 
-void walkPrimary(Gr1553B &D) {
-  while (D.primaryState() != 0 && D.primaryState() != 3) {
+/// Branch words one walk follows at most: a list whose branches close a
+/// loop would otherwise keep the walk going without simulated time passing.
+constexpr unsigned BranchesPerWalk = 1024;
+
+/// False when the walk stopped at its branch budget.
+bool walkPrimary(Gr1553B &D) {
+  for (unsigned branches = 0;; ++branches) {
+    if (D.primaryState() == 0 || D.primaryState() == 3)
+      return true;
+    if (branches == BranchesPerWalk)
+      return false;
     uint32_t address = D.Regs.Bc.TransferListNextPtr;
     uint32_t w[4] = {};
     if (!readElement(D, address, w)) {
@@ -282,14 +291,14 @@ void walkPrimary(Gr1553B &D) {
                       "suspended.",
                       address);
       D.setPrimaryState(3);
-      return;
+      return true;
     }
     if (!(w[0] & (1u << 31))) {
       vorn_logDebugFunc(&D, "Processing descriptor @ 0x%.8x", address);
       D.Regs.Bc.StatCfg =
           (D.Regs.Bc.StatCfg & ~0xF8u) | (((address >> 4) & 0x1F) << 3);
       D.setPrimaryState((w[0] & (1u << 30)) ? 4 : 2);
-      return;
+      return true;
     }
     vorn_logDebugFunc(&D, "Processing branch @ 0x%.8x", address);
     D.Regs.Bc.TransListCurrentSlot = address;
@@ -308,12 +317,16 @@ void walkPrimary(Gr1553B &D) {
     vorn_logDebugFunc(&D, "Branch taken: suspending the scheduler");
     vorn_logDebugFunc(&D, "MainTransferList-Branch-Suspend");
     D.setPrimaryState(3);
-    return;
+    return true;
   }
 }
 
-void walkAsync(Gr1553B &D) {
-  while (D.asyncState() != 0) {
+bool walkAsync(Gr1553B &D) {
+  for (unsigned branches = 0;; ++branches) {
+    if (D.asyncState() == 0)
+      return true;
+    if (branches == BranchesPerWalk)
+      return false;
     uint32_t address = D.Regs.Bc.AsyncListNextPtr;
     uint32_t w[4] = {};
     if (!readElement(D, address, w)) {
@@ -326,7 +339,7 @@ void walkAsync(Gr1553B &D) {
                       "is stopped.",
                       address);
       D.setAsyncState(0);
-      return;
+      return true;
     }
     if (!(w[0] & (1u << 31))) {
       vorn_logDebugFunc(&D, "Processing async descriptor @ 0x%.8x", address);
@@ -335,7 +348,7 @@ void walkAsync(Gr1553B &D) {
       D.setAsyncState(2);
       for (int i = 0; i < 4; ++i)
         D.BcAsyncDesc[i] = w[i];
-      return;
+      return true;
     }
     vorn_logDebugFunc(&D, "Processing async branch @ 0x%.8x", address);
     D.Regs.Bc.AsyncListCurrentSlot = address;
@@ -356,7 +369,7 @@ void walkAsync(Gr1553B &D) {
     vorn_logWarning(&D, "Suspend branch in async transfer list stops the "
                         "processing of the async list.");
     D.setAsyncState(0);
-    return;
+    return true;
   }
 }
 
@@ -419,8 +432,13 @@ void runScheduler(Gr1553B &D) {
     vorn_logDebugFunc(&D, "Bus not idle. No transfer can be started.");
     return;
   }
-  walkPrimary(D);
-  walkAsync(D);
+  if (!walkPrimary(D) || !walkAsync(D)) {
+    vorn_logWarning(&D, "Transfer list branches form a loop: the walk goes on "
+                        "one word time later");
+    vorn_eventDeschedule(D.ScheduleEvent);
+    post(D, D.ScheduleEvent, WordNanos);
+    return;
+  }
   uint64_t t = now(D);
   vorn_logDebugFunc(&D, "Attempting to schedule a transfer at time %lu",
                     static_cast<unsigned long>(t));

@@ -427,13 +427,16 @@ void receiveData(Gr1553B &D, const vorn_Mil1553Msg &Msg) {
   vorn_logWarning(&D, "Not a receive data state");
 }
 
+/// The broadcast-received bit reports the command before; unlike the other
+/// flags it does not hold back the data of the command being served.
 uint16_t statusWord(Gr1553B &D) {
   if (D.RtCmdType == KindTransmitStatus)
     return D.RtPreviousStatusWord;
+  uint32_t flags = D.RtStatusFlags;
   if (isBroadcast(D.RtPreviousCommand))
-    D.RtStatusFlags |= FlagBroadcastReceived;
+    flags |= FlagBroadcastReceived;
   uint32_t bits = D.Regs.Rt.BusStatBits;
-  uint32_t word = D.RtStatusFlags | (bits & 0xC) | D.rtAddress() << 11 |
+  uint32_t word = flags | (bits & 0xC) | D.rtAddress() << 11 |
                   (D.RtCmdType == KindDynamicBusControl ? bits & 2 : 0) |
                   (bits & 0x10) << 4 | (D.RtInhibitTerminalFlag ? 0 : bits & 1);
   return uint16_t(word);
