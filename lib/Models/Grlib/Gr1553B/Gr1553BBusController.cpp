@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace vorn {
 namespace gr1553b {
@@ -182,14 +181,15 @@ void sendStep(Gr1553B &D, uint32_t Type, uint16_t *Words, unsigned Count) {
     actOnState(D, next);
 }
 
-std::string hexWords(const uint16_t *Words, unsigned Count) {
-  std::string text;
-  char word[12];
-  for (unsigned i = 0; i < Count; ++i) {
-    std::snprintf(word, sizeof word, "0x%x ", unsigned(Words[i]));
-    text += word;
-  }
-  return text;
+/// The words as "0x%x " each, into Text (room for 32 words).
+const char *hexWords(char (&Text)[256], const uint16_t *Words,
+                     unsigned Count) {
+  size_t used = 0;
+  Text[0] = 0;
+  for (unsigned i = 0; i < Count && used < sizeof Text; ++i)
+    used += size_t(std::snprintf(Text + used, sizeof Text - used, "0x%x ",
+                                 unsigned(Words[i])));
+  return Text;
 }
 
 void initiate(Gr1553B &D, uint32_t Address, const uint32_t *W) {
@@ -706,11 +706,13 @@ void bcSendMessageEvent(Gr1553B &D) {
     unsigned n = bcDataWords(D);
     uint16_t words[32] = {};
     uint32_t address = D.BcTlDesc[2];
-    if (!dmaRead(D, address, words, n, 1))
+    if (!dmaRead(D, address, words, n, 1)) {
       vorn_logError(&D, "Failed reading %u words @ 0x%.8x", n, address);
-    else
+    } else {
+      char text[256];
       vorn_logDebugFunc(&D, "Transmitting %u words read @ 0x%.8x: %s", n,
-                        address, hexWords(words, n).c_str());
+                        address, hexWords(text, words, n));
+    }
     sendStep(D, voMT_Data, words, n);
     return;
   }
