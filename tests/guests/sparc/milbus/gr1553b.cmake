@@ -13,6 +13,22 @@ if(VORN_SPARC_GCC)
       FLAGS -mflat -O2 -I ${CMAKE_CURRENT_SOURCE_DIR}/sparc/milbus)
     list(APPEND images ${image})
   endforeach()
+  # The benchmark's traffic, its idle twin and its terminal.
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/sparc/milbus)
+  set(bench stream gr1553b_stream "" stream_idle gr1553b_stream -DIDLE
+      sink gr1553b_sink "")
+  foreach(index 0 3 6)
+    math(EXPR next "${index} + 1")
+    math(EXPR last "${index} + 2")
+    list(GET bench ${index} name)
+    list(GET bench ${next} source)
+    list(GET bench ${last} define)
+    set(image ${VORN_GR1553B_GUEST_DIR}/gr1553b_${name}.elf)
+    vorn_leon3_guest(${image}
+      SOURCES ${dir}/${source}.c ${dir}/gr1553b_guest.c
+      FLAGS -mflat -O2 -I ${dir} ${define})
+    list(APPEND images ${image})
+  endforeach()
   add_custom_target(vorn_gr1553b_guests ALL DEPENDS ${images})
 endif()
 
