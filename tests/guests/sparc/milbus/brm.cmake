@@ -1,7 +1,7 @@
 # The B1553BRM guests, linked like the LEON3 guests, and the run of brm_bc
 # and brm_rt on the two boards of leon3-pair.vorn joined by a 1553 bus
 # (brm_pair.vorn); brm_slots_bc and brm_slots_rt are the traffic of
-# bench/milbus_pair.py. The
+# bench/milbus_pair_brm.py. The
 # expected console outputs and how they follow from the controller's rules
 # are in expected/brm.md.
 set(VORN_BRM_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/milbus)

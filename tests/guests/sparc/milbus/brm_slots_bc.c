@@ -1,4 +1,4 @@
-/* Board a of bench/milbus_pair.py: unless the word at 0x40100000 is 0, a
+/* Board a of bench/milbus_pair_brm.py: unless the word at 0x40100000 is 0, a
  * command-block chain that sends 32 words to subaddress 1 of terminal 5 in
  * every minor frame (1000 counts of the minor frame timer, 1 ms at the
  * 1 MHz the benchmark sets) and branches back, for ever; then the

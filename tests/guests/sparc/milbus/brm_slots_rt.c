@@ -1,4 +1,4 @@
-/* Board b of bench/milbus_pair.py: terminal 5 takes every message to
+/* Board b of bench/milbus_pair_brm.py: terminal 5 takes every message to
  * subaddress 1 into a ring of circular buffer mode 1 (0x1000 to 0x1800,
  * 34 words a message), without interrupts; then the processor spins. */
 #include "brm.h"
