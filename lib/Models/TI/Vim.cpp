@@ -98,9 +98,11 @@ void signalNextLevel(TI_VIM *V, uint32_t Fiq, uint32_t Irq) {
   if (Fiq == None && Irq == None)
     return;
   if (!V->IrqControl.Obj || !V->IrqControl.Iface) {
+    // A board whose software polls the index registers has no next level;
+    // say so once, below the warnings.
     if (!V->ToldUnconnected)
-      vorn_logConfigError(V, "irqControl is not connected: pending channels "
-                             "are not signalled");
+      vorn_logConfigInfo(V, "irqControl is not connected: pending channels "
+                            "are only shown in the index registers");
     V->ToldUnconnected = true;
     return;
   }

@@ -403,6 +403,16 @@ TEST_F(VimTest, BadAccessesAndRequests) {
   EXPECT_EQ(ctrl(INTREQ0), 0u);
 }
 
+TEST_F(VimTest, UnconnectedNextLevelIsReportedOnce) {
+  vorn_Object *lone = create("TI_VIM", "vim1");
+  busWrite(lone, "CtrlMemAccessIface", REQENASET0, 0x4);
+  Irq->raiseInterrupt(lone, 2);
+  Irq->raiseInterrupt(lone, 2);
+  EXPECT_EQ(bus(lone, "CtrlMemAccessIface", IRQINDEX), 3u);
+  EXPECT_EQ(logged("irqControl is not connected"), 1);
+  EXPECT_TRUE(Cpu->IrqCalls.empty());
+}
+
 TEST_F(VimTest, RtiRequestThroughTheVim) {
   vorn_Object *r = rti(false);
   ASSERT_EQ(vorn_connect(r, "irqControl", Vim, "IrqIface"), 0);
