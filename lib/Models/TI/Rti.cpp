@@ -110,6 +110,11 @@ CounterValues current(const TI_RTI *R, unsigned N) {
                                   R->f_RTICLK);
   u128 p = period(R, N);
   u128 total = u128(c) + u128(R->RTIFRC[N]) * p + R->RTIUC[N];
+  // The common case fits 64 bits, whose division is much cheaper.
+  if ((total >> 64) == 0 && (p >> 64) == 0) {
+    uint64_t t = uint64_t(total), q = uint64_t(p);
+    return {uint32_t(t / q), t % q};
+  }
   return {uint32_t(uint64_t(total / p)), uint64_t(total % p)};
 }
 
