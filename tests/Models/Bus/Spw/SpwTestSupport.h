@@ -4,8 +4,8 @@
 // registered afresh for each test, beside "TestSpwNode": one SpaceWire
 // port that records every packet it receives (bytes, type, flags, sender)
 // and every link state it is told. An active node follows the support
-// library's link-state machine and tells its peer of each change within
-// the call; a passive one only records.
+// library's link-state machine as far as its inputs allow and tells its
+// peer of each step within the call; a passive one only records.
 //
 //===----------------------------------------------------------------------===//
 
@@ -54,12 +54,20 @@ struct TestNode {
 
 inline TestNode *node(void *Obj) { return static_cast<TestNode *>(Obj); }
 
+/// Advances an active node as far as its inputs allow, one step at a time,
+/// telling the peer of each step and reading its state again after it.
 inline void nodeUpdate(TestNode *N, vorn_SpwLinkState PeerState) {
   if (!N->Active)
     return;
-  if (vorn_spwLsmUpdate(&N->State, 1, 1, 0, N->Peer.Obj != nullptr, PeerState) &&
-      vorn_spwIsConnected(N->Peer))
+  for (int steps = 0; steps < 16; ++steps) {
+    if (!vorn_spwLsmUpdate(&N->State, 1, 1, 0, N->Peer.Obj != nullptr,
+                           PeerState))
+      return;
+    if (!vorn_spwIsConnected(N->Peer))
+      return;
     N->Peer.Iface->signalLinkStateChange(N->Peer.Obj, N->State);
+    PeerState = N->Peer.Iface->getOtherSideLinkState(N->Peer.Obj);
+  }
 }
 
 inline vorn_SpwPortIface &testNodeTable() {
