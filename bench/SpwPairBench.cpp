@@ -109,7 +109,7 @@ void BM_RouterAndCapture(benchmark::State &State) {
   vorn_Object *a = vorn_createObject("BenchSpwNode", "a", nullptr);
   vorn_Object *b = vorn_createObject("BenchSpwNode", "b", nullptr);
   vorn_Object *r = vorn_createObject("SpwRouter", "r", nullptr);
-  vorn_CreateArg args[1] = {};
+  vorn_CreateArg args[2] = {}; // ended by a null key
   args[0].Key = "file";
   args[0].Val.Typ = voTY_String;
   args[0].Val.String = "spw.pcapng";
