@@ -73,9 +73,10 @@ TEST_F(MMIOModelTest, AccessTable) {
   const AccessCase Cases[] = {
       {false, 0, 0xFFFFFFFFFFFFFFFFull, 0x12345678u, 0x12345678u,
        {voLL_Info, "reading register a"}},
-      {false, 4, 0x55, 0x55, 0x12345678u,
+      // No register: 0, not what the initiator's record held.
+      {false, 4, 0x55, 0, 0x12345678u,
        {voLL_Error, "read from non-existing register"}},
-      {false, 1, 0x55, 0x55, 0x12345678u,
+      {false, 1, 0x55, 0, 0x12345678u,
        {voLL_Error, "read from non-existing register"}},
       {true, 0, 0xAAAABBBBCCCCDDDDull, 0xAAAABBBBCCCCDDDDull, 0xCCCCDDDDu,
        {voLL_Info, "writing register a"}},

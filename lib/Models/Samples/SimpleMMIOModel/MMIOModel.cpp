@@ -2,7 +2,8 @@
 //
 // Register A sits at the first byte of the mapping and is reached both as
 // the property "regA" and by memory transactions; any other offset is an
-// error that still costs the access its cycle.
+// error that still costs the access its cycle and reads as 0, not as
+// whatever the initiator's record held.
 //
 //===----------------------------------------------------------------------===//
 
@@ -45,6 +46,7 @@ void memRead(void *obj, vorn_MemTransaction *mt) {
   mt->Cycles = 1;
   if (mt->Offset != 0) {
     vorn_logError(obj, "read from non-existing register");
+    mt->Value = 0;
     return;
   }
   vorn_logInfo(obj, "reading register a");
