@@ -17,7 +17,8 @@ struct GlobalCommands {
   GlobalCommands() {
     using namespace vorn::bus;
     milbus::createCommands();
-    // SpaceWire commands join here.
+    // SpaceWire
+    spw::createCommands();
     // CAN
     can::createCommands();
     // Ethernet
@@ -34,8 +35,10 @@ void vorn_pluginInit(void) {
   // GpioBus joins here.
   milbus::registerClasses();
   milbus::logger::registerClasses();
-  // SpwRouter (with SpwCcsdsAdapter and SpwDelayObject), SpwInjector and
-  // SpwPCAP join here.
+  // SpwRouter, then SpwCcsdsAdapter and SpwDelayObject
+  spw::registerClasses();
+  spw::initSpwInjector();
+  spw::initSpwPcap();
   // SimpleCANBus
   can::registerClasses();
   ethernet::registerEthLink();
