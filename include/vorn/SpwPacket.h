@@ -10,7 +10,6 @@
 #ifndef VORN_SPWPACKET_H
 #define VORN_SPWPACKET_H
 
-#include "vorn/Object.h"
 #include "vorn/Propval.h"
 
 #include <stdint.h>
@@ -41,30 +40,5 @@ typedef VORN_CODES(vorn_SpwLinkState) {
   voSLS_Connecting = 4,
   voSLS_Run = 5
 } vorn_SpwLinkState;
-
-typedef struct vorn_SpwPortIface vorn_SpwPortIface;
-
-/* A peer port: not connected when Obj or Iface is null. */
-typedef struct vorn_SpwPortIfaceRef {
-  vorn_Object *Obj;
-  vorn_SpwPortIface *Iface;
-} vorn_SpwPortIfaceRef;
-
-/* One SpaceWire port ("SpwPortIface"); Obj is the object owning the port. */
-struct vorn_SpwPortIface {
-  /* Delivers a packet or time code; the record and its payload stay the
-     caller's, a receiver keeping the bytes takes its own reference. */
-  void (*receive)(void *Obj, void *Sender, vorn_SpwPacket *Packet);
-  /* The peer reports its own new link state. */
-  void (*signalLinkStateChange)(void *Obj, vorn_SpwLinkState State);
-  /* This port's own link state. */
-  vorn_SpwLinkState (*getOtherSideLinkState)(void *Obj);
-  /* Stores Peer as the other end and starts the link start-up. */
-  void (*connect)(void *Obj, vorn_SpwPortIfaceRef Peer);
-  /* Forgets the peer; the link state returns to ErrorReset. */
-  void (*disconnect)(void *Obj);
-  /* Nanoseconds to transmit Bytes; may be null. */
-  uint64_t (*timeToSendPacketNs)(void *Obj, uint64_t Bytes);
-};
 
 #endif

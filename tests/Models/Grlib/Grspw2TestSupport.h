@@ -18,7 +18,7 @@
 
 #include "vorn/Buffer.h"
 #include "vorn/Memory/MemorySpace.h"
-#include "vorn/SpwPacket.h"
+#include "vorn/SpwPortIface.h"
 
 #include <climits>
 #include <cstring>

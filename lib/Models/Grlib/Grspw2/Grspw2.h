@@ -23,7 +23,7 @@
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
-#include "vorn/SpwPacket.h"
+#include "vorn/SpwPortIface.h"
 
 #include <cstdint>
 #include <deque>
