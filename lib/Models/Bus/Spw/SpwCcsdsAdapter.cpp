@@ -62,7 +62,9 @@ void notifyPeer(SpwCcsdsAdapter *A) {
 }
 
 void ccsdsAdapterLinkStateNotifyChangeEvHandler(vorn_Event *Ev) {
-  notifyPeer(self(Ev->Obj));
+  SpwCcsdsAdapter *A = self(Ev->Obj);
+  A->LinkStateEventPending = false;
+  notifyPeer(A);
 }
 
 void ccsdsAdapterUpdateLinkState(SpwCcsdsAdapter *A) {
@@ -82,8 +84,11 @@ void ccsdsAdapterUpdateLinkState(SpwCcsdsAdapter *A) {
     notifyPeer(A);
     return;
   }
-  if (!vorn_eventIsScheduled(A->LinkStateEvent))
-    vorn_eventPostStack(A->Super.TimeSource, A->LinkStateEvent, voSE_Cpu);
+  // Stack posts are not seen by vorn_eventIsScheduled: the flag tells.
+  if (A->LinkStateEventPending || vorn_eventIsScheduled(A->LinkStateEvent))
+    return;
+  A->LinkStateEventPending = true;
+  vorn_eventPostStack(A->Super.TimeSource, A->LinkStateEvent, voSE_Cpu);
 }
 
 // --- UDP side ----------------------------------------------------------------

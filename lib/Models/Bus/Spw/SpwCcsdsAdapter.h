@@ -37,6 +37,7 @@ struct SpwCcsdsAdapter {
   uint32_t countRx;
   uint32_t countTx;
   int64_t LinkStateEvent;
+  bool LinkStateEventPending; ///< posted and not yet run
   UDPSocket *TxSocket; ///< null while the UDP side is stopped
   UDPSocket *RxSocket;
   char *rxHost; ///< owned copy: the local address the receive port binds
