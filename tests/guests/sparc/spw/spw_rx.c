@@ -3,7 +3,10 @@
  * interrupt), channel 1 those for its own address 0x40; time-code reception
  * and the RMAP target are on, with destination key 0x20. It prints every
  * packet, whether its interrupt is pending at the IRQMP, the time code and
- * the eight bytes that node a's RMAP commands left at 0x40100000. */
+ * the eight bytes that node a's RMAP commands left at 0x40100000.
+ *
+ * Built with ROUTED it starts its link itself, as a router port does not
+ * start one on its own; otherwise it autostarts when node a starts. */
 #include "leon3_uart.h"
 #include "spw.h"
 
@@ -63,8 +66,12 @@ int main(void) {
   *spwChan(spw, 1, SPW_RXDESC) = (unsigned)rx1;
   *spwChan(spw, 1, SPW_DMAADDR) = 0x40;
   *spwChan(spw, 1, SPW_DMACTRL) = 2 | 1u << 11 | 1u << 13;
-  /* Time-code reception, RMAP and autostart. */
+  /* Time-code reception, RMAP and autostart (or link start). */
+#ifdef ROUTED
+  spw[SPW_CTRL] |= 1u << 11 | 1u << 16 | 2;
+#else
   spw[SPW_CTRL] |= 1u << 11 | 1u << 16 | 4;
+#endif
   if (spwWaitRun(spw)) {
     uartPuts("rx: link did not start\n");
     uartFlush();

@@ -3,7 +3,12 @@
  * address 0x40 and one for an address nobody takes; then, as RMAP
  * initiator, a write, a verified write, a read, a read-modify-write, a read
  * with a wrong key and one at an odd address, checking each reply's status
- * and CRCs with its own CRC code; then a time code and a last packet. */
+ * and CRCs with its own CRC code; then a time code and a last packet.
+ *
+ * Built with ROUTED the packets to node b start with the path address 2
+ * (port 2 of a router), left out of the header CRC, and the RMAP commands,
+ * whose headers then exceed the descriptor's 15 header bytes, are built
+ * whole with their CRCs here and carry the reply address 1. */
 #include "leon3_uart.h"
 #include "spw.h"
 
@@ -17,6 +22,18 @@ static unsigned char hdr[16];
 static unsigned char data[128];
 static volatile unsigned *spw;
 static unsigned txSlot, rxSlot;
+
+#ifdef ROUTED
+#define PATH 1 /* path address bytes before each packet */
+#else
+#define PATH 0
+#endif
+
+/* Puts the destination Address into hdr after the path byte. */
+static void destination(unsigned char address) {
+  hdr[0] = 2;
+  hdr[PATH] = address;
+}
 
 static int wait(volatile unsigned *word, unsigned bit) {
   for (unsigned i = 0; i < 2000000; ++i)
@@ -40,6 +57,33 @@ static int send(unsigned hlen, unsigned dlen, unsigned flags) {
  * bytes (CRC by the controller) when Data is set. */
 static int command(unsigned char instr, unsigned char key, unsigned address,
                    unsigned len, unsigned withData) {
+#ifdef ROUTED
+  static unsigned char packet[64];
+  unsigned char h[19] = {0xFE, 0x01, (unsigned char)(instr | 1), key,
+                         0, 0, 0, 1, OWN_ADDRESS, 0x00,
+                         (unsigned char)txSlot, 0x00,
+                         (unsigned char)(address >> 24),
+                         (unsigned char)(address >> 16),
+                         (unsigned char)(address >> 8), (unsigned char)address,
+                         0, 0, (unsigned char)len};
+  unsigned n = 0;
+  packet[n++] = 2;
+  for (unsigned i = 0; i < 19; ++i)
+    packet[n++] = h[i];
+  packet[n++] = rmapCrc(h, 19);
+  if (withData) {
+    for (unsigned i = 0; i < len; ++i)
+      packet[n++] = data[i];
+    packet[n++] = rmapCrc(data, len);
+  }
+  volatile struct txdesc *d = &tx[txSlot++];
+  d->header = 0;
+  d->len = n;
+  d->data = (unsigned)packet;
+  d->info = SPW_TX_EN;
+  *spwChan(spw, 0, SPW_DMACTRL) |= 1;
+  return wait(&d->info, SPW_TX_EN);
+#else
   unsigned char h[15] = {0xFE, 0x01, instr, key, OWN_ADDRESS, 0x00,
                          (unsigned char)txSlot, 0x00,
                          (unsigned char)(address >> 24),
@@ -49,6 +93,7 @@ static int command(unsigned char instr, unsigned char key, unsigned address,
   for (unsigned i = 0; i < 15; ++i)
     hdr[i] = h[i];
   return send(15, withData ? len : 0, SPW_TX_HC | (withData ? SPW_TX_DC : 0));
+#endif
 }
 
 /* Waits for the reply and prints its status and CRC checks. */
@@ -105,21 +150,22 @@ int main(void) {
      data bytes and their CRC. */
   const unsigned char h1[4] = {0xFE, 0x55, 0x01, 0x02};
   for (unsigned i = 0; i < 4; ++i)
-    hdr[i] = h1[i];
+    hdr[PATH + i] = h1[i];
+  destination(0xFE);
   for (unsigned i = 0; i < 100; ++i)
     data[i] = (unsigned char)(0xA0 + i);
-  int failed = send(4, 8, 1u << 8 | SPW_TX_HC | SPW_TX_DC);
+  int failed = send(PATH + 4, 8, (PATH + 1u) << 8 | SPW_TX_HC | SPW_TX_DC);
   uartPuts("tx: expected crcs ");
   putHex8(rmapCrc(h1 + 1, 3));
   uartPutc(' ');
   putHex8(rmapCrc(data, 8));
   uartPutc('\n');
-  hdr[0] = 0xFE;
-  failed |= send(1, 99, 0);
-  hdr[0] = 0x40;
-  failed |= send(1, 3, 0);
-  hdr[0] = 0x33;
-  failed |= send(1, 3, 0);
+  destination(0xFE);
+  failed |= send(PATH + 1, 99, 0);
+  destination(0x40);
+  failed |= send(PATH + 1, 3, 0);
+  destination(0x33);
+  failed |= send(PATH + 1, 3, 0);
   if (failed) {
     uartPuts("tx: a packet was not sent\n");
     uartFlush();
@@ -156,9 +202,9 @@ int main(void) {
   putDec(spw[SPW_TIME]);
   uartPutc('\n');
 
-  hdr[0] = 0xFE;
+  destination(0xFE);
   data[0] = 0xDD;
-  send(1, 1, 0);
+  send(PATH + 1, 1, 0);
   uartPuts("tx: done\n");
   uartFlush();
   return 0;
