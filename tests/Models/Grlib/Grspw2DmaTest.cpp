@@ -138,6 +138,22 @@ TEST_F(Grspw2DmaTest, TransmissionTakesTheLinkTime) {
   EXPECT_EQ(read(Spw, dmaCtrl(0)) & (1u << 18), 0u);
 }
 
+TEST_F(Grspw2DmaTest, InfiniteSpeedSendsTheChainAtOnce) {
+  setProp(Spw, "config.infiniteSpeed", 1);
+  runLink();
+  setTxTables();
+  putBytes(Headers, {0xC0, 0xC1, 0xC2});
+  for (unsigned i = 0; i < 3; ++i)
+    txDescriptor(0, i, 1 | TxEn, 0, Headers + i);
+  write(Spw, dmaCtrl(0), 0x1);
+  int64_t start = clock()->Steps;
+  EXPECT_EQ(nextEventIn(), 0);
+  runAll();
+  EXPECT_EQ(clock()->Steps, start);
+  ASSERT_EQ(Peer->Received.size(), 3u);
+  EXPECT_EQ(Peer->Received[2].Data, Bytes{0xC2});
+}
+
 TEST_F(Grspw2DmaTest, RoundRobinAndDisabledDescriptors) {
   runLink();
   setTxTables();

@@ -257,6 +257,27 @@ TEST_F(Grspw2RmapTest, ReplyOfUnmappedMemoryIsZeroed) {
   EXPECT_EQ(Bytes(got[0].begin() + 12, got[0].end() - 1), Bytes(8, 0));
 }
 
+TEST_F(Grspw2RmapTest, AReplyInFlightStaysQueuedWhenTheLinkDrops) {
+  Peer->Script.clear();
+  deliver(withData(command(0xFE, Cmd | Wr | Ack | Inc, 0, PatternBase, 4),
+                   Bytes(4, 7)));
+  ASSERT_GT(nextEventIn(), 0);
+  // The peer falls back to Ready before the reply has gone out.
+  port(Spw)->signalLinkStateChange(Spw, voSLS_Ready);
+  EXPECT_EQ(prop(Spw, "internal.linkState"), 4u);
+  EXPECT_EQ(nextEventIn(), -1);
+  EXPECT_TRUE(Peer->Received.empty());
+  // Back in Run nothing restarts the transmitter; the next reply takes
+  // the queued one along, oldest first.
+  port(Spw)->signalLinkStateChange(Spw, voSLS_Run);
+  EXPECT_EQ(nextEventIn(), -1);
+  std::vector<Bytes> got =
+      replies(command(0xFE, Cmd | Ack | Inc, 0, PatternBase, 0));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].size(), 8u);
+  EXPECT_EQ(got[1].size(), 13u);
+}
+
 TEST_F(Grspw2RmapTest, ReplyGoesBeforeTheNextDescriptor) {
   // A descriptor in flight, then a reply: the reply follows it at once.
   write(Spw, txTable(0), RamBase);
