@@ -154,6 +154,27 @@ TEST_F(Grspw2DmaTest, InfiniteSpeedSendsTheChainAtOnce) {
   EXPECT_EQ(Peer->Received[2].Data, Bytes{0xC2});
 }
 
+TEST_F(Grspw2DmaTest, CancelledStackSendIsNotSentLater) {
+  setProp(Spw, "config.infiniteSpeed", 1);
+  runLink();
+  setTxTables();
+  putBytes(Headers, {0xC0, 0xC1});
+  txDescriptor(0, 0, 1 | TxEn, 0, Headers);
+  write(Spw, dmaCtrl(0), 0x1);
+  // The link drops before the stack entry runs, and comes back.
+  write(Spw, Ctrl, read(Spw, Ctrl) | 0x1);
+  write(Spw, Ctrl, read(Spw, Ctrl) & ~0x1u);
+  ASSERT_EQ(prop(Spw, "internal.linkState"), 5u);
+  txDescriptor(0, 0, 1 | TxEn, 0, Headers + 1);
+  write(Spw, dmaCtrl(0), 0x1);
+  runAll();
+  // The stale entry does nothing: only the second posting sends, once,
+  // and writes back one descriptor.
+  ASSERT_EQ(Peer->Received.size(), 1u);
+  EXPECT_EQ(Peer->Received[0].Data, Bytes{0xC1});
+  EXPECT_EQ(read(Spw, txTable(0)), TxTables + 16);
+}
+
 TEST_F(Grspw2DmaTest, RoundRobinAndDisabledDescriptors) {
   runLink();
   setTxTables();

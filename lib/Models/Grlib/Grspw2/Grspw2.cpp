@@ -59,13 +59,15 @@ void sendToUplink(Grspw2 &G, const vorn_Buff &Payload, uint32_t Type) {
 }
 
 void cancelPendingSend(Grspw2 &G) {
-  if (!G.SendPosted)
+  if (!G.sendPending())
     return;
   vorn_logWarning(&G,
                   "!The current version do not model the partial transfer "
                   "happening!");
   vorn_eventDeschedule(G.SendEvent);
-  G.SendPosted = false;
+  if (G.SendOnStack)
+    ++G.StaleStackEntries; // the stack queue keeps its entry
+  G.SendOnStack = false;
 }
 
 void setLinkState(Grspw2 &G, unsigned Port, vorn_SpwLinkState State,
@@ -157,7 +159,7 @@ void updateLinkSpeed(Grspw2 &G, uint32_t DivisorByte) {
 }
 
 void postTimecode(Grspw2 &G) {
-  if (G.TimecodePosted)
+  if (vorn_eventIsScheduled(G.TimecodeEvent))
     return;
   int64_t ns = int64_t(2 * G.NsPerByte);
   vorn_logDebugFunc(&G, "Time-code transmission scheduled in %lu ns",
@@ -166,7 +168,6 @@ void postTimecode(Grspw2 &G) {
     vorn_logSimError(&G, "no time source: the time code cannot be sent");
     return;
   }
-  G.TimecodePosted = true;
   vorn_eventPostNanos(G.Super.TimeSource, G.TimecodeEvent, ns, voSE_Cpu);
 }
 
@@ -297,7 +298,6 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
 
 void sendScheduledTimecode(vorn_Event *Ev) {
   Grspw2 &g = *self(Ev->Obj);
-  g.TimecodePosted = false;
   vorn_logDebugFunc(&g, "Transmitting time code %d.", int(g.Time));
   g.Time = (g.Time & 0xC0u) | ((g.Time + 1) & 0x3Fu);
   if (g.uplinkConnected()) {

@@ -127,12 +127,19 @@ struct Grspw2 {
   int32_t LinkState;
   int64_t SendEvent;
   int64_t TimecodeEvent;
-  bool SendPosted;
-  bool TimecodePosted;
+  bool SendOnStack; ///< the send event waits on the stack queue
+  /// Cancelled stack entries of the send event that will still run.
+  uint32_t StaleStackEntries;
+
   std::deque<vorn_Buff> *RmapQueue; ///< oldest first, each a reference
 
   bool uplinkConnected(unsigned Port = 0) const {
     return Uplink[Port].Obj && Uplink[Port].Iface;
+  }
+  /// The send event is posted: on the heap (also after a snapshot was
+  /// restored) or on the stack queue.
+  bool sendPending() const {
+    return SendOnStack || vorn_eventIsScheduled(SendEvent);
   }
   unsigned txSizeCode() const { return (Status >> 24) & 3u; }
   unsigned rxSizeCode() const { return (Status >> 26) & 3u; }

@@ -31,11 +31,12 @@ void post(Grspw2 &G, uint64_t Ns) {
     vorn_logSimError(&G, "no time source: the transmitter cannot run");
     return;
   }
-  G.SendPosted = true;
-  if (G.InfiniteSpeed)
+  if (G.InfiniteSpeed) {
+    G.SendOnStack = true;
     vorn_eventPostStack(ts, G.SendEvent, voSE_Cpu);
-  else
+  } else {
     vorn_eventPostNanos(ts, G.SendEvent, int64_t(Ns), voSE_Cpu);
+  }
 }
 
 void sendDescriptor(Grspw2 &G) {
@@ -111,7 +112,7 @@ void startTransmit(Grspw2 &G, unsigned Channel) {
     handleLinkError(G);
     return;
   }
-  if (G.SendPosted)
+  if (G.sendPending())
     return;
   G.TxCurrChan = uint8_t(Channel);
   scheduleTransmission(G, false);
@@ -128,7 +129,7 @@ void postRmapPacket(Grspw2 &G, const vorn_Buff &Reply) {
     handleLinkError(G);
     return;
   }
-  if (G.SendPosted)
+  if (G.sendPending())
     return;
   G.TxCurrChan = 0;
   scheduleTransmission(G, false);
@@ -187,9 +188,12 @@ void scheduleTransmission(Grspw2 &G, bool Advance) {
 
 void sendScheduledPacket(vorn_Event *Ev) {
   Grspw2 &g = *self(Ev->Obj);
-  if (!g.SendPosted)
-    return; // cancelled while on the stack queue
-  g.SendPosted = false;
+  // A stack entry whose send was cancelled runs all the same: skip it.
+  if (!g.SendOnStack && g.StaleStackEntries) {
+    --g.StaleStackEntries;
+    return;
+  }
+  g.SendOnStack = false;
   if (g.TxType == TxRmapReply)
     sendRmapReply(g);
   else
