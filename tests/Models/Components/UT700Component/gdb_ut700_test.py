@@ -89,7 +89,8 @@ def watch_session(port, what):
                      "stop at the guest's end"))
     check_sections(failures, what, sections, text, expected)
     for kind, _ in WATCHES:
-        hits = len(re.findall(r"watchpoint \d+: counter$",
+        # Each stop shows the value once ("Value =" or "Old value =").
+        hits = len(re.findall(r"^(Old value|Value) = ",
                               sections.get(kind, ""), re.M))
         if hits != 1:
             failures.append("%s: %s stopped %d times: %r"
