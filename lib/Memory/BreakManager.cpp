@@ -17,9 +17,9 @@
 
 #include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
-#include "vorn/Memory/MemorySpace.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/MemorySpace.h"
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
@@ -209,8 +209,8 @@ void reportExchange(vorn_Object *cpu, const vorn_CpuIface *,
 void bmFetch(void *obj, vorn_MemTransaction *mt) {
   static const HitKind kind = {&BreakManager::Break, nullptr,
                                {&BreakManager::BreakpointNotification},
-                               askFetch, &vorn_DebuggerIface::breakpointHit, true,
-                               voCER_Break, reportFetch};
+                               askFetch, &vorn_DebuggerIface::breakpointHit,
+                               true, voCER_Break, reportFetch};
   handleHit(asManager(obj), mt, kind);
 }
 
@@ -225,8 +225,9 @@ void bmRead(void *obj, vorn_MemTransaction *mt) {
 void bmWrite(void *obj, vorn_MemTransaction *mt) {
   static const HitKind kind = {&BreakManager::WatchWrite, nullptr,
                                {&BreakManager::WatchWriteNotification},
-                               askWrite, &vorn_DebuggerIface::watchpointWriteHit,
-                               false, voCER_WatchW, reportWrite};
+                               askWrite,
+                               &vorn_DebuggerIface::watchpointWriteHit, false,
+                               voCER_WatchW, reportWrite};
   handleHit(asManager(obj), mt, kind);
 }
 
