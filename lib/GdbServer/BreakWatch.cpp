@@ -87,12 +87,14 @@ void GdbServer::handleBreak(int Cpu, uint64_t) {
 
 void GdbServer::handleReadWatch(int Cpu, uint64_t Address) {
   AwaitingStop = false;
+  CurrentCpu = Cpu >= 0 && cpuInMask(Cpu) ? Cpu : -1;
   sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
             ";rwatch:" + hexDigits(Address, 8) + ";");
 }
 
 void GdbServer::handleWriteWatch(int Cpu, uint64_t Address) {
   AwaitingStop = false;
+  CurrentCpu = Cpu >= 0 && cpuInMask(Cpu) ? Cpu : -1;
   sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
             ";watch:" + hexDigits(Address, 8) + ";");
 }

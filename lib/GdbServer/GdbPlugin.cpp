@@ -12,9 +12,15 @@
 // the scheduler and to the memory space; a failure after that withdraws
 // both attachments, so no reference to a debugger that is gone is left.
 //
-// The object takes no lock: the hit callbacks run on the processors'
-// threads, stopped and stepped on the scheduler's, and the server guards
-// its own state.
+// A watchpoint hit stops the processor before its access, and the
+// scheduler reports every stop of a processor as a breakpoint. The hit
+// callback therefore notes the watch for its processor; at the stop the
+// processor is stepped over the access, so that GDB reads the new value,
+// and the stop reply names the watched address.
+//
+// The hit callbacks run on the processors' threads, stopped and stepped on
+// the scheduler's, and the server guards its own state; the noted watches
+// have a lock of their own.
 //
 //===----------------------------------------------------------------------===//
 
@@ -32,12 +38,21 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr uint16_t DefaultPort = 6666;
 constexpr uint64_t LargestPort = 65535;
+
+/// A watchpoint hit that has stopped its processor and awaits the report.
+struct PendingWatch {
+  vorn_TimeSource *Cpu;
+  bool Write;
+  vorn_MemTransaction Access;
+};
 
 struct GdbServerObject {
   vorn_Object Super;
@@ -45,6 +60,8 @@ struct GdbServerObject {
   uint16_t Port;
   vorn_Object *Mem; ///< the memory space, not owned
   vorn_Object *Cpu; ///< the only processor acted upon, or null for all
+  std::mutex WatchMutex;
+  std::vector<PendingWatch> Watches; ///< at most one per processor
 };
 
 GdbServerObject *self(void *Obj) { return static_cast<GdbServerObject *>(Obj); }
@@ -83,12 +100,39 @@ int breakpointHit(void *Obj, vorn_TimeSource *Ts, int N,
   return 1;
 }
 
+/// Notes the watch that stops Ts, replacing one it had not reported.
+void noteWatch(GdbServerObject *G, vorn_TimeSource *Ts, bool Write,
+               const vorn_MemTransaction *Mt) {
+  if (!Ts || !Mt)
+    return;
+  std::lock_guard<std::mutex> Lock(G->WatchMutex);
+  for (PendingWatch &W : G->Watches)
+    if (W.Cpu == Ts) {
+      W = PendingWatch{Ts, Write, *Mt};
+      return;
+    }
+  G->Watches.push_back(PendingWatch{Ts, Write, *Mt});
+}
+
+/// Takes the watch noted for Ts; false when the stop of Ts is no watch.
+bool takeWatch(GdbServerObject *G, vorn_TimeSource *Ts, PendingWatch &Out) {
+  std::lock_guard<std::mutex> Lock(G->WatchMutex);
+  for (size_t I = 0; I < G->Watches.size(); ++I)
+    if (G->Watches[I].Cpu == Ts) {
+      Out = G->Watches[I];
+      G->Watches.erase(G->Watches.begin() + static_cast<long>(I));
+      return true;
+    }
+  return false;
+}
+
 int watchpointReadHit(void *Obj, vorn_TimeSource *Ts, int N,
                       vorn_MemTransaction *Mt) {
   GdbServerObject *G = self(Obj);
   if (ignored(G, Ts))
     return 0;
   vorn_logInfo(G, "Watchpoint read hit at %x for cpu %d", low32(Mt), N);
+  noteWatch(G, Ts, false, Mt);
   return 1;
 }
 
@@ -98,18 +142,11 @@ int watchpointWriteHit(void *Obj, vorn_TimeSource *Ts, int,
   if (ignored(G, Ts))
     return 0;
   vorn_logInfo(G, "Watchpoint write hit at %x", low32(Mt));
+  noteWatch(G, Ts, true, Mt);
   return 1;
 }
 
 int ioHit(void *, vorn_TimeSource *, int, void *, vorn_MemTransaction *) {
-  return 0;
-}
-
-int handleBreakpoint(void *Obj, vorn_TimeSource *Ts, int,
-                     vorn_MemTransaction *Mt) {
-  GdbServerObject *G = self(Obj);
-  vorn_logInfo(G, "Handle breakpoint at %x", low32(Mt));
-  G->Server->handleBreak(cpuIndexOf(Ts), Mt ? Mt->Va : 0);
   return 0;
 }
 
@@ -128,6 +165,39 @@ int handleWriteWatchpoint(void *Obj, vorn_TimeSource *, int,
   vorn_logInfo(G, "Handle write watchpoint at %x", low32(Mt));
   if (Mt)
     G->Server->watchpointHit(Mt);
+  return 0;
+}
+
+/// The stop of Ts at the watched access W: the access is done first, as
+/// GDB compares the value after it, then GDB hears of the watch.
+void reportWatch(GdbServerObject *G, vorn_TimeSource *Ts, int N,
+                 PendingWatch &W) {
+  int Cpu = cpuIndexOf(Ts);
+  if (W.Write)
+    handleWriteWatchpoint(G, Ts, N, &W.Access);
+  else
+    handleReadWatchpoint(G, Ts, N, &W.Access);
+  if (vorn::GdbCpu *Adapter = G->Server->getCpu(Cpu))
+    Adapter->step(1);
+  // A watch the step met again is the same stop.
+  PendingWatch Again;
+  takeWatch(G, Ts, Again);
+  if (W.Write)
+    G->Server->handleWriteWatch(Cpu, W.Access.Va);
+  else
+    G->Server->handleReadWatch(Cpu, W.Access.Va);
+}
+
+int handleBreakpoint(void *Obj, vorn_TimeSource *Ts, int N,
+                     vorn_MemTransaction *Mt) {
+  GdbServerObject *G = self(Obj);
+  PendingWatch W;
+  if (takeWatch(G, Ts, W)) {
+    reportWatch(G, Ts, N, W);
+    return 0;
+  }
+  vorn_logInfo(G, "Handle breakpoint at %x", low32(Mt));
+  G->Server->handleBreak(cpuIndexOf(Ts), Mt ? Mt->Va : 0);
   return 0;
 }
 

@@ -5,7 +5,9 @@
 // kind is the access that the stopped processor repeats after resuming and
 // goes through; any other hit is recorded, published, put to the debugger
 // and, unless the debugger lets it go, logged and turned into a stop of the
-// processor's run. Accesses without a processor are ignored.
+// processor's run. The debugger is the one attached to the manager's memory
+// space (its hit callback answers 1 to stop), else the source-level one.
+// Accesses without a processor are ignored.
 //
 //===----------------------------------------------------------------------===//
 
@@ -13,12 +15,15 @@
 #include "FieldProperties.h"
 #include "MemorySpaceInternal.h"
 
+#include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/MemorySpace.h"
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Scheduler.h"
 #include "vorn/Support/Debugging/DebuggingManager.h"
 
 #include <cstddef>
@@ -103,6 +108,10 @@ struct HitKind {
   /// Sent in order; unused places are null.
   int64_t BreakManager::*Notifications[3];
   int (*Ask)(vorn_Object *cpu, vorn_MemTransaction *mt);
+  /// The hit callback of an attached debugger.
+  int (*vorn_DebuggerIface::*DebuggerHit)(void *debugger, vorn_TimeSource *cpu,
+                                          int cpuIndex,
+                                          vorn_MemTransaction *mt);
   bool ByName; ///< the processor interface by name rather than its VTable
   vorn_CpuExitReason Reason;
   void (*Report)(vorn_Object *cpu, const vorn_CpuIface *iface,
@@ -116,6 +125,22 @@ RecentHits &recentFor(BreakManager *bm, LastHit BreakManager::*last) {
   if (last == &BreakManager::WatchWrite)
     return bm->RecentWatchWrite;
   return bm->RecentBreak;
+}
+
+/// The attached debugger's answer to a hit: 1 stops the processor, 0 lets
+/// the access go on, -1 when the space has no debugger to ask.
+int askAttached(BreakManager *bm, vorn_Object *cpu, vorn_MemTransaction *mt,
+                const HitKind &kind) {
+  if (!bm->Space)
+    return -1;
+  auto *iface = static_cast<vorn_DebuggerIface *>(bm->Space->Debugger.Iface);
+  void *debugger = bm->Space->Debugger.Obj;
+  if (!debugger || !iface || !(iface->*kind.DebuggerHit))
+    return -1;
+  bool isCpu = vorn_isCpu(cpu);
+  auto *ts = isCpu ? reinterpret_cast<vorn_TimeSource *>(cpu) : nullptr;
+  int id = isCpu ? int(reinterpret_cast<vorn_Cpu *>(cpu)->CPUId) : -1;
+  return (iface->*kind.DebuggerHit)(debugger, ts, id, mt) != 0 ? 1 : 0;
 }
 
 void handleHit(BreakManager *bm, vorn_MemTransaction *mt, const HitKind &kind) {
@@ -133,7 +158,10 @@ void handleHit(BreakManager *bm, vorn_MemTransaction *mt, const HitKind &kind) {
   for (int64_t BreakManager::*id : kind.Notifications)
     if (id)
       vorn_notifyFast(&(bm->*id), mt);
-  int answer = kind.Ask(cpu, mt);
+  int attached = askAttached(bm, cpu, mt, kind);
+  if (attached == 0)
+    return;
+  int answer = attached == 1 ? 0 : kind.Ask(cpu, mt);
   if (answer != 0 && answer != debugging::Stop)
     return;
   if (answer == 0)
@@ -181,21 +209,25 @@ void reportExchange(vorn_Object *cpu, const vorn_CpuIface *,
 void bmFetch(void *obj, vorn_MemTransaction *mt) {
   static const HitKind kind = {&BreakManager::Break, nullptr,
                                {&BreakManager::BreakpointNotification},
-                               askFetch, true, voCER_Break, reportFetch};
+                               askFetch, &vorn_DebuggerIface::breakpointHit,
+                               true, voCER_Break, reportFetch};
   handleHit(asManager(obj), mt, kind);
 }
 
 void bmRead(void *obj, vorn_MemTransaction *mt) {
   static const HitKind kind = {&BreakManager::WatchRead, nullptr,
                                {&BreakManager::WatchReadNotification},
-                               askRead, false, voCER_WatchR, reportRead};
+                               askRead, &vorn_DebuggerIface::watchpointReadHit,
+                               false, voCER_WatchR, reportRead};
   handleHit(asManager(obj), mt, kind);
 }
 
 void bmWrite(void *obj, vorn_MemTransaction *mt) {
   static const HitKind kind = {&BreakManager::WatchWrite, nullptr,
                                {&BreakManager::WatchWriteNotification},
-                               askWrite, false, voCER_WatchW, reportWrite};
+                               askWrite,
+                               &vorn_DebuggerIface::watchpointWriteHit, false,
+                               voCER_WatchW, reportWrite};
   handleHit(asManager(obj), mt, kind);
 }
 
@@ -208,6 +240,7 @@ void bmExchange(void *obj, vorn_MemTransaction *mt) {
        &BreakManager::WatchWriteNotification,
        &BreakManager::WatchExchangeNotification},
       askExchange,
+      &vorn_DebuggerIface::watchpointWriteHit,
       false,
       voCER_WatchW,
       reportExchange};

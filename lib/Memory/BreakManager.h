@@ -4,7 +4,8 @@
 // touch a byte marked Break, WatchRead or WatchWrite. It keeps one last hit
 // per kind, so that the access a stopped processor repeats when it resumes
 // (same physical address, same cycle) goes through, publishes the hit,
-// asks the source-level debugger and stops the processor.
+// asks the debugger attached to its memory space (or, without one, the
+// source-level debugger) and stops the processor.
 //
 //===----------------------------------------------------------------------===//
 
@@ -15,6 +16,8 @@
 #include "vorn/Object.h"
 
 #include <cstdint>
+
+struct vorn_MemSpace;
 
 namespace vorn {
 namespace memory {
@@ -38,6 +41,9 @@ struct RecentHits {
 
 struct BreakManager {
   vorn_Object Super;
+  /// The memory space that made the manager: its debugger reference
+  /// decides the hits. Null for a manager of no space.
+  vorn_MemSpace *Space;
   LastHit Break;
   LastHit WatchRead;
   LastHit WatchWrite;

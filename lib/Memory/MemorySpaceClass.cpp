@@ -7,6 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "BreakManager.h"
 #include "MemorySpaceInternal.h"
 
 #include "vorn/Commands.h"
@@ -36,6 +37,18 @@ constexpr uint32_t DefaultProcessorCount = 4;
 constexpr uint64_t MaxProcessorCount = 64;
 
 vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
+
+/// The break manager made for the space named \p name, or null.
+memory::BreakManager *managerFor(const char *name) {
+  if (!name)
+    return nullptr;
+  std::string managerName = std::string(name) + "-breakmanager";
+  vorn_Object *manager = vorn_objectForName(managerName.c_str());
+  if (!manager || vorn_classForObject(manager) !=
+                      vorn_classForName("BreakManager"))
+    return nullptr;
+  return reinterpret_cast<memory::BreakManager *>(manager);
+}
 
 /// Gives every page, and the pre-decode index, room for \p count
 /// processors; the state of processors beyond a smaller count goes.
@@ -121,11 +134,13 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
   if (name && vorn_classForName("BreakManager")) {
     std::string managerName = std::string(name) + "-breakmanager";
     // A space made again under a disposed one's name finds its manager.
-    vorn_Object *manager = vorn_objectForName(managerName.c_str());
-    if (!manager || vorn_classForObject(manager) !=
-                        vorn_classForName("BreakManager"))
+    vorn_Object *manager = nullptr;
+    if (memory::BreakManager *found = managerFor(name))
+      manager = &found->Super;
+    else
       manager = vorn_createObject("BreakManager", managerName.c_str(), nullptr);
     if (manager) {
+      reinterpret_cast<memory::BreakManager *>(manager)->Space = ms;
       ms->BreakWatchHandlers.Obj = manager;
       ms->BreakWatchHandlers.Iface = static_cast<vorn_MemAccessIface *>(
           vorn_getInterface(manager, "MemAccessIface", 0));
@@ -136,6 +151,15 @@ vorn_Object *createMemSpace(const char *name, int32_t argc,
 
 void disposeMemSpace(void *obj) {
   vorn_MemSpace *ms = asSpace(obj);
+  // The manager outlives the space; it asks no debugger of a space gone.
+  vorn_Object *wired = ms->BreakWatchHandlers.Obj;
+  for (memory::BreakManager *manager :
+       {managerFor(vorn_nameForObject(&ms->Super)),
+        wired && vorn_classForObject(wired) == vorn_classForName("BreakManager")
+            ? reinterpret_cast<memory::BreakManager *>(wired)
+            : nullptr})
+    if (manager && manager->Space == ms)
+      manager->Space = nullptr;
   memory::forgetMappedObjects(ms);
   // Processors that stay must not run on in the arrays of its pages, nor
   // reach the space itself.

@@ -52,6 +52,32 @@ vorn_SparcIface &noSparc() {
   return Iface;
 }
 
+/// The processors GDB steps, one entry per step call.
+std::vector<void *> &steppedCpus() {
+  static std::vector<void *> Cpus;
+  return Cpus;
+}
+
+vorn_CpuExitReason recordStep(void *Obj, uint64_t) {
+  steppedCpus().push_back(Obj);
+  return voCER_Normal;
+}
+
+/// The fake processors' table with a step GDB's adapter can call.
+vorn_CpuVTable &steppingVTable() {
+  static vorn_CpuIface Cpu = [] {
+    vorn_CpuIface I = *schedtest::fakeVTable().Cpu;
+    I.step = recordStep;
+    return I;
+  }();
+  static vorn_CpuVTable Table = [] {
+    vorn_CpuVTable T = schedtest::fakeVTable();
+    T.Cpu = &Cpu;
+    return T;
+  }();
+  return Table;
+}
+
 /// A listening loopback socket on a free port, closed with the object.
 struct Listener {
   Listener() {
@@ -118,7 +144,7 @@ protected:
     vorn_addInterface(Cpu, "ClockIface", "ClockIface",
                       &schedtest::fakeClockIface(), 0, "");
     vorn_addInterface(Cpu, "SparcIface", "SparcIface", &noSparc(), 0, "");
-    vorn_setVTable(Cpu, &schedtest::fakeVTable());
+    vorn_setVTable(Cpu, &steppingVTable());
   }
 
   void SetUp() override {
@@ -413,6 +439,58 @@ TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
   vorn_MemTransaction Mt{};
   Mt.Va = 0x40000380;
   EXPECT_EQ(table(Gdb).handleBreakpoint(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
+  EXPECT_EQ(test::receiveFrom(Fd, 500),
+            gdb::generatePacketForData("T05thread:0002;"));
+  ::close(Fd);
+}
+
+// A watch hit stops its processor before the access; the scheduler tells
+// of the stop as of a breakpoint. The processor is stepped over the access
+// and GDB hears of the watch at its address, on that processor's thread;
+// the next stop of the processor is a breakpoint again.
+TEST_F(GdbPluginTest, AWatchHitIsReportedAsAWatchAfterItsAccess) {
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  int Fd = connectTo(Port);
+  ASSERT_EQ(::write(Fd, "\x03", 1), 1);
+  EXPECT_TRUE(schedtest::waitUntil(
+      [&] { return engine().debuggerStopRequested.load() != 0; }));
+  table(Gdb).stopped(Gdb);
+  EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData("S05"));
+  vorn_DebuggerIface &T = table(Gdb);
+  struct Case {
+    bool Write;
+    int Cpu;
+    const char *Reply;
+  } Cases[] = {
+      {true, 1, "T05thread:0002;watch:40000380;"},
+      {false, 0, "T05thread:0001;rwatch:40000380;"},
+      {false, 1, "T05thread:0002;rwatch:40000380;"},
+  };
+  vorn_MemTransaction Fetch{};
+  Fetch.Va = 0x40001000;
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Reply);
+    vorn_MemTransaction Access{};
+    Access.Va = 0x40000380;
+    Access.Pa = 0x40000380;
+    vorn_TimeSource *Ts = Cpus[C.Cpu]->ts();
+    EXPECT_EQ(C.Write ? T.watchpointWriteHit(Gdb, Ts, C.Cpu, &Access)
+                      : T.watchpointReadHit(Gdb, Ts, C.Cpu, &Access),
+              1);
+    steppedCpus().clear();
+    logLines().clear();
+    EXPECT_EQ(T.handleBreakpoint(Gdb, Ts, C.Cpu, &Fetch), 0);
+    EXPECT_EQ(steppedCpus(), std::vector<void *>{Cpus[C.Cpu]->obj()});
+    EXPECT_EQ(logged(C.Write ? "Handle write watchpoint at 40000380"
+                             : "Handle read watchpoint at 40000380"),
+              1);
+    EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData(C.Reply));
+  }
+  steppedCpus().clear();
+  EXPECT_EQ(T.handleBreakpoint(Gdb, Cpus[1]->ts(), 1, &Fetch), 0);
+  EXPECT_TRUE(steppedCpus().empty());
   EXPECT_EQ(test::receiveFrom(Fd, 500),
             gdb::generatePacketForData("T05thread:0002;"));
   ::close(Fd);

@@ -5,8 +5,8 @@ machine "machine0", served twice: by a GdbServer object that vorn creates
 vorn-gdbserver --machine machine0. Each time GDB loads the guest itself,
 stops at a breakpoint, shows a backtrace, steps, finishes, prints a
 global, and after ^C (SIGINT to GDB) while the processor spins finds it
-stopped in the loop; vorn-gdbserver also stops after a watched write. A
-GdbServer object on a port in use is not created.
+stopped in the loop; both also stop after a watched write. A GdbServer
+object on a port in use is not created.
 
     gdb_machine_test.py VORN VORN_GDBSERVER BOARD_SCRIPT MACHINE_SCRIPT ELF
 """
@@ -48,7 +48,8 @@ def session(port, what, watch=False):
 
 port = free_port()
 out = serve([vorn, "--no-color", "-D", "port=%d" % port, "-D", "board=" + board,
-             machine], port, "GdbServer object", env, failures, session)
+             machine], port, "GdbServer object", env, failures,
+            lambda port, what: session(port, what, watch=True))
 expect_start_line(failures, "GdbServer object", out, port)
 
 # A port in use fails the creation with the system's error.

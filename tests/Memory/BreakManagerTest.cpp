@@ -6,7 +6,9 @@
 #include "../Support/TempDir.h"
 
 #include "vorn/CpuIface.h"
+#include "vorn/Interfaces.h"
 #include "vorn/Notifications.h"
+#include "vorn/Scheduler.h"
 #include "vorn/Support/Debugging/DebuggingManager.h"
 
 #include <memory>
@@ -244,6 +246,122 @@ TEST_F(BreakManagerTest, ABreakpointOnAMemorySpaceStopsAFetchThroughIt) {
   mt.Flags = voMT_CheckFetchAttrs;
   accessOf(&Ms->Super)->fetch(Ms, &mt);
   EXPECT_EQ(Exits, std::vector<int>{voCER_Break});
+}
+
+/// A debugger attached to the space: what each hit callback was asked and
+/// what it answers.
+struct AskedHit {
+  std::string Slot;
+  vorn_TimeSource *Cpu;
+  int CpuId;
+  uint64_t Va;
+};
+std::vector<AskedHit> Asked;
+int Answer = 1;
+
+template <const char *Slot>
+int recordHit(void *, vorn_TimeSource *cpu, int id, vorn_MemTransaction *mt) {
+  Asked.push_back({Slot, cpu, id, mt->Va});
+  return Answer;
+}
+constexpr char BreakSlot[] = "breakpointHit";
+constexpr char ReadSlot[] = "watchpointReadHit";
+constexpr char WriteSlot[] = "watchpointWriteHit";
+
+vorn_DebuggerIface AttachedDebugger = {
+    recordHit<BreakSlot>, recordHit<ReadSlot>, recordHit<WriteSlot>};
+int DebuggerObject;
+
+vorn_DebuggerAttachIface *attachIfaceOf(vorn_MemSpace *ms) {
+  return static_cast<vorn_DebuggerAttachIface *>(
+      vorn_getInterface(&ms->Super, "DebuggerAttachIface", 0));
+}
+
+// The debugger attached to the memory space answers every hit in place of
+// the model's rule: 1 stops the processor with the hit's reason, 0 lets
+// the access go on, unlogged. A repeated access never reaches it.
+TEST_F(BreakManagerTest, TheAttachedDebuggersHitCallbackDecides) {
+  TestCpu *second = testCpu(Ms, "cpu1", 3);
+  vorn_DebuggerAttachIface *attach = attachIfaceOf(Ms);
+  ASSERT_NE(attach, nullptr);
+  attach->attachDebugger(Ms, &DebuggerObject, &AttachedDebugger);
+  struct Case {
+    char Kind; // f fetch, r read, w write, x exchange
+    int Answer;
+    const char *Slot;
+    int Reason; // -1: no stop
+    const char *Message;
+  } cases[] = {
+      {'f', 1, BreakSlot, voCER_Break, "Breakpoint hit @"},
+      {'f', 0, BreakSlot, -1, nullptr},
+      {'r', 1, ReadSlot, voCER_WatchR, "Watchpoint read @"},
+      {'r', 0, ReadSlot, -1, nullptr},
+      {'w', 1, WriteSlot, voCER_WatchW, "Watchpoint write @"},
+      {'w', 0, WriteSlot, -1, nullptr},
+      {'x', 1, WriteSlot, voCER_WatchW, "Watchpoint exchange @"},
+      {'x', 0, WriteSlot, -1, nullptr},
+  };
+  uint64_t pa = 0x40003000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(1, c.Kind) + "/" + std::to_string(c.Answer));
+    pa += 8;
+    Answer = c.Answer;
+    Asked.clear();
+    Exits.clear();
+    Log.clear();
+    vorn_MemTransaction mt = cpuAccess(pa);
+    mt.Initiator = &second->Head.Super.Super;
+    auto hit = [&] {
+      switch (c.Kind) {
+      case 'f': Handlers->fetch(Manager, &mt); break;
+      case 'r': Handlers->read(Manager, &mt); break;
+      case 'w': Handlers->write(Manager, &mt); break;
+      default: Handlers->exchange(Manager, &mt); break;
+      }
+    };
+    hit();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Slot, c.Slot);
+    EXPECT_EQ(Asked[0].Cpu, &second->Head.Super);
+    EXPECT_EQ(Asked[0].CpuId, 3);
+    EXPECT_EQ(Asked[0].Va, pa - 0x40000000);
+    EXPECT_EQ(Exits, c.Reason < 0 ? std::vector<int>{}
+                                  : std::vector<int>{c.Reason});
+    if (c.Message)
+      EXPECT_TRUE(logged(c.Message));
+    else
+      EXPECT_FALSE(logged("point hit @") || logged("Watchpoint"));
+    // The processor resuming repeats the access at the same cycle.
+    hit();
+    EXPECT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Exits.size(), c.Reason < 0 ? 0u : 1u);
+  }
+
+  // Detached, the model's rule stops the processor again.
+  attach->detachDebugger(Ms);
+  Answer = 0;
+  Asked.clear();
+  Exits.clear();
+  vorn_MemTransaction mt = cpuAccess(0x40004000);
+  Handlers->write(Manager, &mt);
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_EQ(Exits, std::vector<int>{voCER_WatchW});
+}
+
+// A manager whose space is gone asks no debugger.
+TEST_F(BreakManagerTest, AManagerOutlivingItsSpaceAsksNoDebugger) {
+  vorn_MemSpace *other = space("ms1");
+  vorn_Object *manager = vorn_objectForName("ms1-breakmanager");
+  ASSERT_NE(manager, nullptr);
+  attachIfaceOf(other)->attachDebugger(other, &DebuggerObject,
+                                       &AttachedDebugger);
+  vorn_MemAccessIface *handlers = other->BreakWatchHandlers.Iface;
+  vorn_disposeObject(&other->Super);
+  Asked.clear();
+  vorn_MemTransaction mt = cpuAccess(0x40005000);
+  handlers->write(manager, &mt);
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_EQ(Exits, std::vector<int>{voCER_WatchW});
 }
 
 } // namespace

@@ -12,7 +12,9 @@ run once and which main calls again, continues into it and after ^C
 delay slot). With bump's code put back and the processor sent into bump
 again, a continue runs the guest to its end, where the processor halts:
 GDB is told the target stopped, and told again at once by one more
-continue.
+continue. A second session of each sets an access, a write and a read
+watchpoint on the global in turn: each stops once, in bump, after the
+access, with GDB's report of the watchpoint and the value.
 
     gdb_ut700_test.py VORN VORN_GDBSERVER UT700_SCRIPT ELF SPIN_ELF GDBWIRE_DIR
 """
@@ -61,6 +63,40 @@ def session(port, what):
     ])
 
 
+# Kind, the stop GDB reports, in order of the accesses in bump(4): the
+# read of counter, its write, the read of the result.
+WATCHES = [
+    ("awatch", r"Hardware access \(read/write\) watchpoint \d+: counter\s+"
+               r"Value = 3$"),
+    ("watch", r"Hardware watchpoint \d+: counter\s+Old value = 3\s+"
+              r"New value = 7$"),
+    ("rwatch", r"Hardware read watchpoint \d+: counter\s+Value = 7$"),
+]
+
+
+def watch_session(port, what):
+    commands = connect(port) + gdbprog_commands()
+    for kind, _ in WATCHES:
+        commands += [kind + " counter", "echo @@%s\\n" % kind, "continue",
+                     "p/x $pc", "delete"]
+    commands += ["echo @@end\\n", "continue", "detach"]
+    sections, text = run_session(gdb, elf, commands, env)
+    expected = gdbprog_expected(text)
+    for kind, stop in WATCHES:
+        expected += [(kind, stop, kind + " stop"),
+                     (kind, r"bump \(step=4\)", kind + " in bump")]
+    expected.append(("end", r"received signal SIGTRAP",
+                     "stop at the guest's end"))
+    check_sections(failures, what, sections, text, expected)
+    for kind, _ in WATCHES:
+        # Each stop shows the value once ("Value =" or "Old value =").
+        hits = len(re.findall(r"^(Old value|Value) = ",
+                              sections.get(kind, ""), re.M))
+        if hits != 1:
+            failures.append("%s: %s stopped %d times: %r"
+                            % (what, kind, hits, sections.get(kind, "")))
+
+
 def guest_ended(what, out):
     # Served by a machine, time stops with the halt: the UART may still
     # hold the line's last characters.
@@ -79,5 +115,17 @@ out = serve([gdbserver, "--machine-file", board, "--machine", "machine0",
              "--port", str(port)], port, "vorn-gdbserver --machine", env,
             failures, session)
 guest_ended("vorn-gdbserver --machine", out)
+
+port = free_port()
+out = serve([vorn, "--no-color", "-D", "elf=" + spin, "-D", "gdb=%d" % port,
+             board], port, "GdbServer object, watchpoints", env, failures,
+            watch_session)
+guest_ended("GdbServer object, watchpoints", out)
+
+port = free_port()
+out = serve([gdbserver, "--machine-file", board, "--machine", "machine0",
+             "--port", str(port)], port, "vorn-gdbserver --machine, watchpoints",
+            env, failures, watch_session)
+guest_ended("vorn-gdbserver --machine, watchpoints", out)
 
 report(failures, home)
