@@ -268,8 +268,14 @@ constexpr char BreakSlot[] = "breakpointHit";
 constexpr char ReadSlot[] = "watchpointReadHit";
 constexpr char WriteSlot[] = "watchpointWriteHit";
 
-vorn_DebuggerIface AttachedDebugger = {
-    recordHit<BreakSlot>, recordHit<ReadSlot>, recordHit<WriteSlot>};
+vorn_DebuggerIface makeAttachedDebugger() {
+  vorn_DebuggerIface d{};
+  d.breakpointHit = recordHit<BreakSlot>;
+  d.watchpointReadHit = recordHit<ReadSlot>;
+  d.watchpointWriteHit = recordHit<WriteSlot>;
+  return d;
+}
+vorn_DebuggerIface AttachedDebugger = makeAttachedDebugger();
 int DebuggerObject;
 
 vorn_DebuggerAttachIface *attachIfaceOf(vorn_MemSpace *ms) {
