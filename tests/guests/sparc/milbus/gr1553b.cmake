@@ -41,3 +41,14 @@ if(VORN_SPARC_GCC)
   set_tests_properties(guests.gr1553b_pair PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
 endif()
+
+# The same run with the bus logger in each format.
+if(VORN_SPARC_GCC)
+  add_test(NAME guests.gr1553b_logger
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sparc/milbus/gr1553b_logger.sh
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3-pair.vorn
+            ${VORN_GR1553B_GUEST_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/sparc/milbus
+            ${CMAKE_BINARY_DIR}/tests/plugins)
+  set_tests_properties(guests.gr1553b_logger PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
+endif()

@@ -8,6 +8,17 @@
 #include "leon3_uart.h"
 #include "gr1553b_guest.h"
 
+/* The log entries to wait for and the one whose interrupt is pending:
+ * those of gr1553b_bc.c's list unless given. */
+#ifndef LOG_ENTRIES
+#define LOG_ENTRIES 6
+#endif
+#ifndef IRQ_ENTRY
+#define IRQ_ENTRY 2
+#endif
+#define TEXT(x) #x
+#define NUMBER(x) TEXT(x)
+
 enum { IRQ = 0x00 / 4, IRQ_ENABLE = 0x04 / 4, RT_CFG = 0x84 / 4,
        BUS_STAT = 0x88 / 4, STAT_WORD = 0x8C / 4, SYNC = 0x90 / 4,
        TABLE = 0x94 / 4, MODE_CTRL = 0x98 / 4, TIME_TAG = 0xA4 / 4,
@@ -66,12 +77,12 @@ int main(void) {
   rt[TIME_TAG] = 0x03E80000;    /* 1000 us per count, from 0 */
   rt[RT_CFG] = 0x1553000B;      /* address 5, enabled */
 
-  while (rt[LOG_POS] != (unsigned)&eventLog[6])
+  while (rt[LOG_POS] != (unsigned)&eventLog[LOG_ENTRIES])
     ;
-  for (unsigned i = 0; i < 6; ++i)
+  for (unsigned i = 0; i < LOG_ENTRIES; ++i)
     putWord("rt: log", eventLog[i]);
-  putWord("rt: irq position is entry 2",
-          rt[LOG_IRQ_POS] == (unsigned)&eventLog[2]);
+  putWord("rt: irq position is entry " NUMBER(IRQ_ENTRY),
+          rt[LOG_IRQ_POS] == (unsigned)&eventLog[IRQ_ENTRY]);
   putWord("rt: interrupts", irqCount);
   putWord("rt: irq register", rt[IRQ]);
   putWord("rt: sync", rt[SYNC]);
