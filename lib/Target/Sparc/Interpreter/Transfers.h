@@ -221,7 +221,15 @@ template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, uint32_t w) {
   r.sync();
   emu__irqControlChanged(cpu);
   r.reload();
-  cpu->JmplTarget = t;
+  // The jump-target profile goes where a block can start. In the usual
+  // "jmp %l1; rett %l2" with %l2 = %l1 + 4 that is %l1, the trapped pc:
+  // %l2 follows it slot by slot without a rebind, so a profile recorded for
+  // %l2 would never be installed, and a loop entered only by falling into
+  // it and by interrupt returns would never be translated. A return into a
+  // delay slot (%l2 the branch's target) keeps %l2: no block starts in the
+  // slot, and the rebind after it meets %l2.
+  uint32_t resume = r.npcValue();
+  cpu->JmplTarget = t == resume + 4 ? resume : t;
   delayedOffPage(r, t);
   return 0;
 }

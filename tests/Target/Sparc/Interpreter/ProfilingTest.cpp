@@ -227,6 +227,42 @@ TEST_F(ProfilingTest, AnIndirectTargetIsProfiledWhenRebound) {
   EXPECT_EQ(Cpu->JmplTarget, 1u) << "forgotten once installed";
 }
 
+// A trap return resumes at the jmpl's target, the trapped pc, with the
+// rett's target as npc. A sequential return profiles the trapped pc, the
+// only one of the two that is rebound: it may be the middle of a loop that
+// nothing else profiles (an on-page backward branch with a fall-through
+// entry). A return into a delay slot profiles the branch's target, where
+// the next block starts, and never the slot.
+TEST_F(ProfilingTest, ATrapReturnProfilesWhereTheNextBlockStarts) {
+  struct Case {
+    const char *What;
+    uint32_t Handler, Resume, Npc, Profiled, Unprofiled;
+  } cases[] = {
+      {"sequential, handler on another page", RamBase + 0x500,
+       RamBase + 0x1804, RamBase + 0x1808, RamBase + 0x1804, RamBase + 0x1808},
+      {"sequential, handler on the same page", RamBase + 0x1f00,
+       RamBase + 0x1a08, RamBase + 0x1a0c, RamBase + 0x1a08, RamBase + 0x1a0c},
+      {"sequential, resuming in the page's last word", RamBase + 0x500,
+       RamBase + 0x1ffc, RamBase + 0x2000, RamBase + 0x1ffc, RamBase + 0x2000},
+      {"into a delay slot, branch backwards", RamBase + 0x500,
+       RamBase + 0x1c0c, RamBase + 0x1c00, RamBase + 0x1c00, RamBase + 0x1c0c},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    sparc::setSpr(Cpu, 1, PsrS | PsrPs | 3);
+    Cpu->wim = 0;
+    setReg(1, c.Resume);
+    setReg(2, c.Npc);
+    poke(c.Handler, assemble("jmpl %g1 + 0, %g0"));
+    poke(c.Handler + 4, assemble("rett %g2 + 0"));
+    runFrom(c.Handler, 4);
+    EXPECT_EQ(pc(), c.Npc + 4) << std::hex << pc();
+    EXPECT_TRUE(Cpu->psr & PsrEt);
+    EXPECT_TRUE(profiled(c.Profiled)) << std::hex << c.Profiled;
+    EXPECT_FALSE(profiled(c.Unprofiled)) << std::hex << c.Unprofiled;
+  }
+}
+
 TEST_F(ProfilingTest, TheRebindingOfPcChecksForTheJumpTarget) {
   const uint32_t target = RamBase + 0x1900;
   struct Case {
