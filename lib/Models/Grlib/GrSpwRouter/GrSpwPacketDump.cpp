@@ -1,6 +1,7 @@
 //===- GrSpwPacketDump.cpp - Info-level dump of a SpaceWire packet --------===//
 //
-// The packet's type and length, then its bytes sixteen to a line.
+// Three lines: the packet type, the CRC error flags, and the payload as
+// lower-case hexadecimal bytes separated by blanks.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,22 +17,34 @@ namespace vorn {
 namespace grlib {
 namespace spw {
 
-void spwLogPacket(GrSpwRouter *R, const vorn_SpwPacket *Pkt) {
+const char *spwPktTypeToStr(uint32_t Type) {
+  switch (Type) {
+  case voSPT_Data:
+    return "Data";
+  case voSPT_EarlyEndPacket:
+    return "Early End Packet";
+  case voSPT_TimeCode:
+    return "TimeCode";
+  default:
+    return "Unknown";
+  }
+}
+
+void spwLogPacket(void *Obj, const vorn_SpwPacket *Pkt) {
   uint32_t n = vorn_buffLen(&Pkt->Data);
   const uint8_t *bytes = vorn_buffReadableData(&Pkt->Data);
-  vorn_logInfo(R, "Packet type %u, %u bytes", unsigned(Pkt->PacketType),
-               unsigned(n));
-  std::string line;
+  std::string text;
   for (uint32_t i = 0; i < n; ++i) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02x", unsigned(bytes[i]));
-    line += line.empty() ? "" : " ";
-    line += text;
-    if (i % 16 == 15 || i + 1 == n) {
-      vorn_logInfo(R, "%04x: %s", unsigned(i & ~15u), line.c_str());
-      line.clear();
-    }
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", unsigned(bytes[i]));
+    if (i)
+      text += ' ';
+    text += hex;
   }
+  vorn_logInfo(Obj, "Type: %s", spwPktTypeToStr(Pkt->PacketType));
+  vorn_logInfo(Obj, "Crc Error Flags: Header=%u Data=%u",
+               unsigned(Pkt->Flags & 1u), unsigned((Pkt->Flags >> 1) & 1u));
+  vorn_logInfo(Obj, "Data (%u char): %s", unsigned(n), text.c_str());
 }
 
 } // namespace spw

@@ -16,6 +16,7 @@
 #ifndef VORN_LIB_MODELS_GRLIB_GRSPWROUTER_GRSPWROUTER_H
 #define VORN_LIB_MODELS_GRLIB_GRSPWROUTER_GRSPWROUTER_H
 
+#include "GrSpwRouter/GrAmbaPort.h"
 #include "vorn/AmbaPnp.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Object.h"
@@ -38,11 +39,6 @@ enum GrSpwRouterPortType : uint32_t {
   PortTypeAmba = 1,
   PortTypeFifo = 2,
   PortTypeNone = 3
-};
-
-/// One AMBA port (DMA port into simulated memory).
-struct GrAmbaPort {
-  uint8_t Index;
 };
 
 struct GrSpwRouterPacketLog {
@@ -113,8 +109,10 @@ void grSpwRouterForwardToPort(GrSpwRouter *R, uint32_t Port,
                               vorn_SpwPacket *Pkt);
 /// The configuration/status write rule shared by window and property.
 void grSpwRouterConfigStatWrite(GrSpwRouter *R, uint32_t Value);
-/// Info-level dump of a packet's bytes.
-void spwLogPacket(GrSpwRouter *R, const vorn_SpwPacket *Pkt);
+/// Info-level dump of a packet to the log of Obj.
+void spwLogPacket(void *Obj, const vorn_SpwPacket *Pkt);
+/// "Data", "Early End Packet", "TimeCode" or "Unknown".
+const char *spwPktTypeToStr(uint32_t Type);
 
 // --- AHB configuration window -------------------------------------------
 void ahbConfigPortMemIfaceRead(void *Obj, vorn_MemTransaction *Mt);

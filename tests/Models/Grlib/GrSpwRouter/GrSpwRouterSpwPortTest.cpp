@@ -140,7 +140,7 @@ TEST_F(SpwPortTest, LoggedPacketIsLoggedEvenWhenDropped) {
   Log.clear();
   send(0, {3, 0xAB});
   EXPECT_EQ(1, loggedAt(voLL_Info, "(SpaceWire port 2) SpaceWire Packet sent:"));
-  EXPECT_EQ(1, logged("0000: ab"));
+  EXPECT_EQ(1, logged("Data (1 char): ab"));
   EXPECT_EQ(1, loggedAt(voLL_Warning,
                         "(SpaceWire port 2) Packet to be sent while not in run "
                         "state. Packet Discarded."));
@@ -155,8 +155,10 @@ TEST_F(SpwPortTest, ReceivedPacketLogShowsEveryByte) {
     bytes.push_back(uint8_t(0xF0 + i));
   send(0, bytes);
   EXPECT_EQ(1, logged("(SpaceWire port 0) SpaceWire Packet received:"));
-  EXPECT_EQ(1, logged("0000: f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc fd fe ff"));
-  EXPECT_EQ(1, logged("0010: 00"));
+  EXPECT_EQ(1, logged("Type: Data"));
+  EXPECT_EQ(1, logged("Crc Error Flags: Header=0 Data=0"));
+  EXPECT_EQ(1, logged("Data (17 char): f0 f1 f2 f3 f4 f5 f6 f7 f8 f9 fa fb fc "
+                      "fd fe ff 00"));
 }
 
 } // namespace
