@@ -15,6 +15,8 @@
 
 #include "vorn/Buffer.h"
 #include "vorn/Event.h"
+#include "vorn/IrqIface.h"
+#include "vorn/Time.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/AmbaPnp.h"
@@ -26,10 +28,13 @@
 #include "vorn/Properties.h"
 #include "vorn/SpwLinkStateMachine.h"
 #include "vorn/SpwPortIface.h"
+#include "vorn/SpwRmap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -38,7 +43,84 @@ namespace routertest {
 
 struct Clock {
   vorn_TimeSource Super;
+  std::vector<std::pair<unsigned, uint64_t>> Raised; ///< line, ns
 };
+
+/// Big-endian memory; every access at or above 0xF0000000 fails.
+struct Ram {
+  vorn_Object Super;
+  std::map<uint64_t, uint8_t> Bytes;
+  unsigned Accesses = 0;
+
+  void putWord(uint64_t At, uint32_t W) {
+    for (unsigned i = 0; i < 4; ++i)
+      Bytes[At + i] = uint8_t(W >> (24 - 8 * i));
+  }
+  uint32_t word(uint64_t At) {
+    uint32_t w = 0;
+    for (unsigned i = 0; i < 4; ++i)
+      w = w << 8 | Bytes[At + i];
+    return w;
+  }
+  void put(uint64_t At, std::vector<uint8_t> B) {
+    for (size_t i = 0; i < B.size(); ++i)
+      Bytes[At + i] = B[i];
+  }
+  std::vector<uint8_t> get(uint64_t At, size_t N) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < N; ++i)
+      out.push_back(Bytes.count(At + i) ? Bytes[At + i] : 0xEE);
+    return out;
+  }
+};
+
+inline void ramAccess(void *Obj, vorn_MemTransaction *Mt, bool Write) {
+  Ram *r = static_cast<Ram *>(Obj);
+  ++r->Accesses;
+  EXPECT_EQ(voIT_Device, Mt->InitiatorType);
+  if (Mt->Pa >= 0xF0000000u) {
+    Mt->Flags |= voMT_Failed;
+    return;
+  }
+  unsigned width = 1u << (Mt->Size & 3);
+  uint64_t units = Mt->Size >> 2;
+  EXPECT_GE(units, 1u) << "one large transaction per block";
+  auto *buffer = reinterpret_cast<uint8_t *>(Mt->Value);
+  for (uint64_t k = 0; k < units; ++k) {
+    uint64_t at = Mt->Pa + width * k;
+    if (width == 4) {
+      uint32_t *w = reinterpret_cast<uint32_t *>(buffer) + k;
+      if (Write)
+        r->putWord(at, *w);
+      else
+        *w = r->word(at);
+    } else if (Write) {
+      r->Bytes[at] = buffer[k];
+    } else {
+      buffer[k] = r->Bytes[at];
+    }
+  }
+}
+inline void ramRead(void *Obj, vorn_MemTransaction *Mt) {
+  ramAccess(Obj, Mt, false);
+}
+inline void ramWrite(void *Obj, vorn_MemTransaction *Mt) {
+  ramAccess(Obj, Mt, true);
+}
+inline vorn_MemAccessIface &ramIface() {
+  static vorn_MemAccessIface i = {nullptr, ramRead, ramWrite, nullptr,
+                                  nullptr, nullptr, nullptr};
+  return i;
+}
+inline void clockRaise(void *Obj, uint8_t Line) {
+  Clock *c = static_cast<Clock *>(Obj);
+  c->Raised.push_back({Line, vorn_getNanos(&c->Super)});
+}
+inline void clockLower(void *, uint8_t) {}
+inline vorn_IrqCtrlIface &clockIrq() {
+  static vorn_IrqCtrlIface i = {clockRaise, clockLower};
+  return i;
+}
 
 struct Received {
   uint32_t Type;
@@ -105,7 +187,7 @@ inline void setUpOnce() {
       "RouterTestClock",
       [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
         Clock *c = new Clock();
-        vorn_initTimeSource(&c->Super, 100000000, voSE_Cpu);
+        vorn_initTimeSource(&c->Super, 1000000000, voSE_Cpu);
         return &c->Super.Super;
       },
       [](void *Obj) {
@@ -114,6 +196,16 @@ inline void setUpOnce() {
         delete c;
       });
   ASSERT_NE(nullptr, clock);
+  vorn_addInterface(clock, "IrqCtrlIface", "IrqCtrlIface", &clockIrq(), 0, "");
+  vorn_Class *ram = vorn_registerClass(
+      "RouterTestRam",
+      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
+        return &(new Ram())->Super;
+      },
+      [](void *Obj) { delete static_cast<Ram *>(Obj); });
+  ASSERT_NE(nullptr, ram);
+  vorn_addInterface(ram, "MemAccessIface", "MemAccessIface", &ramIface(), 0,
+                    "");
   vorn_Class *peer = vorn_registerClass(
       "RouterTestPeer",
       [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
@@ -246,6 +338,22 @@ public:
     }
     return n;
   }
+  /// Runs the clock Nanos ahead, dispatching due events.
+  void run(uint64_t Nanos) {
+    vorn_TimeSource *ts = &Clk->Super;
+    int64_t target = ts->Steps + int64_t(Nanos); // 1 ns per step
+    for (int n = 0; n < 100000; ++n) {
+      int64_t next = vorn_eventGetFirstTime(ts);
+      if (next > target)
+        break;
+      if (next > ts->Steps)
+        ts->Steps = next;
+      vorn_eventTrigger(ts, ts->Steps);
+    }
+    ts->Steps = target;
+  }
+  uint64_t now() { return vorn_getNanos(&Clk->Super); }
+
   /// Peers on SpaceWire ports 0 to 3 (router ports 1 to 4), all in Run.
   std::vector<Peer *> allRunning() {
     std::vector<Peer *> peers;
