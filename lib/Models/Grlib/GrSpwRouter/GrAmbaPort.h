@@ -13,6 +13,7 @@
 
 #include "vorn/AmbaPnp.h"
 #include "vorn/IrqIface.h"
+#include "vorn/List.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/SpwPacket.h"
@@ -68,6 +69,7 @@ struct GrAmbaPort {
   uint8_t SendPending;
   int64_t SendEvent;
   int64_t TimecodeEvent;
+  vorn_List RmapReplies; ///< whole reply packets (Buffer values), oldest first
   GrAmbaPortSendHook Send;
   GrAmbaPortResetHook Reset;
   uint8_t Index;
@@ -104,6 +106,17 @@ void ambaPortScheduleTransmission(GrSpwRouter *R, GrAmbaPort *P, bool Next);
 void ambaPortSendScheduledPacket(GrSpwRouter *R, GrAmbaPort *P);
 void ambaPortSendScheduledTimecode(GrSpwRouter *R, GrAmbaPort *P);
 void ambaPortRaiseInterrupt(GrSpwRouter *R, GrAmbaPort *P);
+/// One large transaction of Units units of 1 << Log2 bytes; false when it
+/// failed or no memory is connected.
+bool ambaPortAccess(GrSpwRouter *R, GrAmbaPort *P, bool Write,
+                    uint32_t Address, void *Buffer, uint32_t Units,
+                    unsigned Log2);
+
+// --- RMAP target (GrAmbaPortRmap.cpp) ---------------------------------------
+void ambaPortRmapPacketHandle(GrSpwRouter *R, GrAmbaPort *P,
+                              const vorn_Buff *Packet, uint32_t Type,
+                              uint8_t CrcFlags);
+bool ambaPortRmapOutgoingQueueEmpty(GrSpwRouter *R, GrAmbaPort *P);
 
 } // namespace spw
 } // namespace grlib

@@ -7,8 +7,7 @@
 // one memory transaction. A failed descriptor read counts as a disabled
 // descriptor, and without a memory reference the engine touches no memory.
 //
-// RMAP commands for the port's target are recognised but not answered yet:
-// they are dropped with a debug message.
+// RMAP replies queued by the port's target go out before DMA traffic.
 //
 //===----------------------------------------------------------------------===//
 
@@ -29,8 +28,6 @@ namespace {
 
 const char *const Rule = "==================================================";
 
-/// One large transaction of Units units of 1 << Log2 bytes; false when it
-/// failed or no memory is connected.
 bool access(GrSpwRouter *R, GrAmbaPort *P, bool Write, uint32_t Address,
             void *Buffer, uint32_t Units, unsigned Log2) {
   if (!P->MemAccess.Obj || !P->MemAccess.Iface) {
@@ -104,6 +101,12 @@ void receiveTimecode(GrSpwRouter *R, GrAmbaPort *P, vorn_SpwPacket *Pkt) {
 
 } // namespace
 
+bool ambaPortAccess(GrSpwRouter *R, GrAmbaPort *P, bool Write,
+                    uint32_t Address, void *Buffer, uint32_t Units,
+                    unsigned Log2) {
+  return access(R, P, Write, Address, Buffer, Units, Log2);
+}
+
 void ambaPortRaiseInterrupt(GrSpwRouter *R, GrAmbaPort *P) {
   if (!P->IrqCtrl.Obj || !P->IrqCtrl.Iface ||
       !P->IrqCtrl.Iface->raiseInterrupt) {
@@ -153,9 +156,7 @@ void ambaPortReceivePkt(GrSpwRouter *R, GrAmbaPort *P, void *,
       vorn_logDebugFunc(R, "(AMBA port %u) RMAP packet detected, forwarded to "
                            "RMAP target",
                         i);
-      vorn_logDebugFunc(R, "(AMBA port %u) RMAP target not available: packet "
-                           "dropped",
-                        i);
+      ambaPortRmapPacketHandle(R, P, &Pkt->Data, Pkt->PacketType, Pkt->Flags);
       return;
     }
     vorn_logDebugFunc(R,
@@ -330,6 +331,18 @@ void ambaPortStartTransmission(GrSpwRouter *R, GrAmbaPort *P, uint8_t Channel) {
 
 void ambaPortScheduleTransmission(GrSpwRouter *R, GrAmbaPort *P, bool Next) {
   unsigned i = P->Index;
+  if (!ambaPortRmapOutgoingQueueEmpty(R, P)) {
+    vorn_logDebugFunc(R, "(AMBA port %u) Scheduling Rmap transmission.", i);
+    vorn_Propval head = vorn_listNodeGetVal(vorn_listGetHead(&P->RmapReplies));
+    uint32_t n = vorn_buffLen(&head.Buffer);
+    uint64_t delay = transferNs(P, n);
+    vorn_logDebugFunc(R, "(AMBA port %u) Rmap transmission of size %u "
+                         "scheduled in %lu ns.",
+                      i, unsigned(n), static_cast<unsigned long>(delay));
+    P->TxType = 1;
+    postSend(R, P, delay);
+    return;
+  }
   unsigned channels = ambaPortChannelCount(P);
   if (Next)
     P->TxCurrChan = uint8_t((P->TxCurrChan + 1) % channels);
@@ -391,6 +404,24 @@ void ambaPortScheduleTransmission(GrSpwRouter *R, GrAmbaPort *P, bool Next) {
 
 void ambaPortSendScheduledPacket(GrSpwRouter *R, GrAmbaPort *P) {
   unsigned i = P->Index;
+  if (P->TxType == 1) {
+    vorn_logDebugFunc(R, "(AMBA port %u) Sending scheduled Rmap packet.", i);
+    if (ambaPortRmapOutgoingQueueEmpty(R, P)) {
+      vorn_logError(R, "(AMBA port %u) Invalid packet in rmap queue. Packet "
+                       "will be ignored.",
+                    i);
+    } else {
+      vorn_Propval reply = vorn_listRemoveHead(&P->RmapReplies);
+      vorn_SpwPacket pkt = {};
+      pkt.PacketType = voSPT_Data;
+      pkt.Data = reply.Buffer;
+      if (P->Send)
+        P->Send(R, P, &pkt);
+      vorn_buffDispose(&reply.Buffer);
+    }
+    ambaPortScheduleTransmission(R, P, true);
+    return;
+  }
   if (P->TxType != 0)
     return;
   unsigned c = P->TxCurrChan % AmbaPortChannels;

@@ -95,6 +95,7 @@ void grSpwRouterAmbaPortCreate(GrSpwRouter *R) {
     p.NsPerByte = 10;
     p.Mt.Initiator = &R->Super;
     p.Mt.InitiatorType = voIT_Device;
+    p.RmapReplies = vorn_listCreate(voTY_Buffer);
   }
   for (unsigned i = 0; i < GRSPWROUTER_MAX_AMBA_PORT; ++i) {
     std::string base = "router.ambaPort" + std::to_string(i);
@@ -105,7 +106,10 @@ void grSpwRouterAmbaPortCreate(GrSpwRouter *R) {
   }
 }
 
-void grSpwRouterAmbaPortDispose(GrSpwRouter *) {}
+void grSpwRouterAmbaPortDispose(GrSpwRouter *R) {
+  for (GrAmbaPort &p : R->AmbaPorts)
+    vorn_listDispose(&p.RmapReplies);
+}
 
 void grSpwRouterAmbaPortRegister(vorn_Class *Cls) {
   ambaPortRegisterProperties(Cls);

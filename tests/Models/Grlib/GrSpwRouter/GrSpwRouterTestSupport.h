@@ -125,7 +125,13 @@ inline vorn_IrqCtrlIface &clockIrq() {
 struct Received {
   uint32_t Type;
   std::vector<uint8_t> Bytes;
+  unsigned Order; ///< among all packets received by any peer
 };
+
+inline unsigned &receivedCount() {
+  static unsigned n = 0;
+  return n;
+}
 
 struct Peer {
   vorn_Object Super;
@@ -150,7 +156,8 @@ inline void peerReceive(void *Obj, void *, vorn_SpwPacket *Pkt) {
   const uint8_t *b = vorn_buffReadableData(&Pkt->Data);
   p->Packets.push_back(
       {Pkt->PacketType,
-       std::vector<uint8_t>(b, b + vorn_buffLen(&Pkt->Data))});
+       std::vector<uint8_t>(b, b + vorn_buffLen(&Pkt->Data)),
+       receivedCount()++});
 }
 inline void peerSignal(void *Obj, vorn_SpwLinkState State) {
   Peer *p = static_cast<Peer *>(Obj);
