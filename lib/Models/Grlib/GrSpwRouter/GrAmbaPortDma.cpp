@@ -402,6 +402,9 @@ void ambaPortScheduleTransmission(GrSpwRouter *R, GrAmbaPort *P, bool Next) {
   }
 }
 
+// The send event counts as pending until the packet has gone, so that a
+// transmitter-enable write made while it goes (by a device that answers at
+// once) posts nothing more: the scheduling at the end picks the work up.
 void ambaPortSendScheduledPacket(GrSpwRouter *R, GrAmbaPort *P) {
   unsigned i = P->Index;
   if (P->TxType == 1) {
@@ -419,11 +422,14 @@ void ambaPortSendScheduledPacket(GrSpwRouter *R, GrAmbaPort *P) {
         P->Send(R, P, &pkt);
       vorn_buffDispose(&reply.Buffer);
     }
+    P->SendPending = 0;
     ambaPortScheduleTransmission(R, P, true);
     return;
   }
-  if (P->TxType != 0)
+  if (P->TxType != 0) {
+    P->SendPending = 0;
     return;
+  }
   unsigned c = P->TxCurrChan % AmbaPortChannels;
   uint32_t w0 = P->TxFlags, w1 = P->TxHAddr, w2 = P->TxDLength,
            w3 = P->TxDAddr;
@@ -506,6 +512,7 @@ void ambaPortSendScheduledPacket(GrSpwRouter *R, GrAmbaPort *P) {
     table = (table & ~0x3F0u) | selector << 4;
     vorn_logDebugFunc(R, "(AMBA port %u) Selector incremented: %u", i, selector);
   }
+  P->SendPending = 0;
   ambaPortScheduleTransmission(R, P, true);
 }
 

@@ -39,7 +39,6 @@ void grSpwAmbaPortReset(GrSpwRouter *R, GrAmbaPort *P) { resetPort(R, P); }
 
 template <unsigned N> void sendScheduledPacket(vorn_Event *Ev) {
   GrSpwRouter *R = self(Ev->Obj);
-  R->AmbaPorts[N].SendPending = 0;
   ambaPortSendScheduledPacket(R, &R->AmbaPorts[N]);
 }
 template <unsigned N> void sendScheduledTimecode(vorn_Event *Ev) {

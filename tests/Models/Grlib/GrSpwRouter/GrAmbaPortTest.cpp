@@ -422,6 +422,26 @@ TEST_F(AmbaTest, TwoChannelsTakeTurns) {
   EXPECT_EQ((Bytes{0x10, 0x00, 0x11, 0x01}), order);
 }
 
+TEST_F(AmbaTest, EnablingTheTransmitterWhileAPacketGoesPostsNothingMore) {
+  auto peers = allRunning();
+  std::vector<uint64_t> times;
+  peers[1]->OnReceive = [&](Peer &) {
+    times.push_back(now());
+    awr(0, dmaCtrl(0), 0x1);
+  };
+  for (uint32_t d = 0; d < 3; ++d) {
+    Mem->put(0x2100 + 0x10 * d, {2, uint8_t(d)});
+    putTxDescriptor(Mem, 0x3000 + 16 * d, d < 2 ? 1u << 12 : 0, 0, 2,
+                    0x2100 + 0x10 * d);
+  }
+  awr(0, dmaCtrl(0) + 0x08, 0x3000);
+  awr(0, dmaCtrl(0), 0x1);
+  run(10000);
+  EXPECT_EQ((std::vector<uint64_t>{20, 40}), times)
+      << "one packet in flight at a time, 20 ns each";
+  EXPECT_EQ(2u, peers[1]->Packets.size());
+}
+
 TEST_F(AmbaTest, InfiniteSpeedSendsAtTheNextTrigger) {
   auto peers = allRunning();
   setProp("ambaPort0config.infiniteSpeed", 1);

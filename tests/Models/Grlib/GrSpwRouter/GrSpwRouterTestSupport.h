@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <string>
@@ -142,6 +143,7 @@ struct Peer {
   std::vector<int> Seen;       ///< states the router reported
   std::vector<int> StatusSeen; ///< router status bits 14:12 at that time
   uint32_t *RouterStatus = nullptr;
+  std::function<void(Peer &)> OnReceive; ///< runs inside the receive call
 
   void update(vorn_SpwLinkState Other) {
     if (vorn_spwLsmUpdate(&State, 1, LinkStart, 0, Router.Obj != nullptr,
@@ -158,6 +160,8 @@ inline void peerReceive(void *Obj, void *, vorn_SpwPacket *Pkt) {
       {Pkt->PacketType,
        std::vector<uint8_t>(b, b + vorn_buffLen(&Pkt->Data)),
        receivedCount()++});
+  if (p->OnReceive)
+    p->OnReceive(*p);
 }
 inline void peerSignal(void *Obj, vorn_SpwLinkState State) {
   Peer *p = static_cast<Peer *>(Obj);
