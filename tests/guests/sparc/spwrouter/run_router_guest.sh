@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Runs router_cfg.elf on board a of leon3-pair.vorn with the router of
+# Runs a router guest on board a of leon3-pair.vorn with the router of
 # leon3-router.vorn and hello.elf on board b, and compares board a's
 # console with the expected output:
 #
-#   run_router_cfg.sh VORN PAIR ROUTER IMAGES HELLO SOURCES
+#   run_router_guest.sh VORN PAIR ROUTER IMAGE HELLO EXPECTED
 #
 # Exits with 77 (skipped) while the LEON3 processor plug-in is not built.
 set -u
-vorn=$1 pair=$2 router=$3 images=$4 hello=$5 sources=$6
+vorn=$1 pair=$2 router=$3 image=$4 hello=$5 expected=$6
 . "$(dirname "$0")/../../../Models/Console/guest_env.sh"
 
-dir="$scratch/cfg"
+dir="$scratch/run"
 mkdir -p "$dir"
 (cd "$dir" && HOME="$scratch/home" "$vorn" --no-color \
-  -D elfa="$images/router_cfg.elf" -D elfb="$hello" \
-  -D extra="$router" "$pair" >out 2>err </dev/null)
+  -D elfa="$image" -D elfb="$hello" -D extra="$router" "$pair" \
+  >out 2>err </dev/null)
 status=$?
 failed=0
 if [ $status -ne 0 ]; then
@@ -22,5 +22,5 @@ if [ $status -ne 0 ]; then
   cat "$dir/out" "$dir/err"
   failed=1
 fi
-diff -u "$sources/expected/router_cfg.out" "$dir/a-console.log" || failed=1
+diff -u "$expected" "$dir/a-console.log" || failed=1
 exit $failed
