@@ -3,7 +3,7 @@
 set(VORN_TI_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/pci)
 if(VORN_SPARC_GCC)
   set(images)
-  foreach(name ti gpio)
+  foreach(name ti gpio pci_scan)
     set(image ${VORN_TI_GUEST_DIR}/${name}.elf)
     vorn_leon3_guest(${image}
       SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/pci/${name}.c)
