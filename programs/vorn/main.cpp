@@ -10,6 +10,11 @@
 // Every positional file is classified before anything runs, so that a typo
 // in the last name of a long list cannot leave a machine half set up.
 //
+// The installation's board scripts exec one another by name, so its
+// "sysconfig" directory is on the script search path before anything runs:
+// a board script given by its path finds the scripts beside it just as the
+// prompt and command strings do.
+//
 // Invalid options end the program with status 2: a start that did nothing
 // the user asked for must not read as a success to the script that ran it.
 // For the same reason a list whose run Ctrl-C stopped ends there with the
@@ -21,6 +26,7 @@
 #include "vorn/Commands.h"
 #include "vorn/GdbServer/GdbServer.h"
 #include "vorn/Init.h"
+#include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/CommandLine/Options.h"
 #include "vorn/Support/CommandLine/Repl.h"
 #include "vorn/Support/OutStream.h"
@@ -178,6 +184,10 @@ int main(int argc, char **argv) {
   vorn_initSupportLib();
   vorn_initGdbServerLib();
   scripting::init();
+
+  std::string sysconfig = os::path::findResourceDir("sysconfig");
+  if (!sysconfig.empty())
+    cl::Interpreter::appendPath(sysconfig);
 
   if (ops.empty()) {
     cl::Repl(argv[0]);

@@ -5,7 +5,10 @@
 #
 # The program runs in WORKDIR with ARGS, standard input from /dev/null, and
 # HOME a fresh directory (unless a NAME=VALUE before "--" sets it); VORN_*
-# variables are removed. The fresh HOME is written as "~" in the outputs.
+# variables are removed. The fresh HOME is written as "~" in the outputs,
+# and the installation's share directory as the program finds it beside
+# itself (VORN's directory, then "/../share/vorn") as "<share>", so that
+# outputs naming the board scripts' directory hold wherever the tree is.
 # Then, for each stream S of out and err:
 #   GOLDEN.S         the output must equal the file;
 #   GOLDEN.S.prefix  the output must begin with the file's text;
@@ -40,8 +43,13 @@ done
   >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?
 
+# Texts taken literally in a sed pattern: every character that could mean
+# more is escaped.
+literal() { printf '%s' "$1" | sed 's/[][\\/.*^$|]/\\&/g'; }
+share=$(literal "${vorn%/*}/../share/vorn")
+home=$(literal "$scratch/home")
 for stream in out err; do
-  sed -i "s|$scratch/home|~|g" "$scratch/$stream"
+  sed -i -e "s|$home|~|g" -e "s|$share|<share>|g" "$scratch/$stream"
 done
 
 if [ -n "$update" ]; then
