@@ -207,10 +207,6 @@ void Interpreter::prependPath(const std::string &dir) {
     s_SearchPaths.insert(s_SearchPaths.begin(), dir);
 }
 
-/// The directories of the script files being run, innermost last: a file
-/// named by a script is also looked for beside that script.
-static thread_local std::vector<std::string> RunningScriptDirs;
-
 static bool isRegularFile(const std::string &path) {
   return fs::exists(path) && fs::isFile(path);
 }
@@ -234,9 +230,6 @@ const char *Interpreter::getPath(const std::string &name) {
   for (const std::string &dir : ScriptPathsOpt)
     if (tryDir(dir))
       return result.c_str();
-  if (!RunningScriptDirs.empty() && name.find('/') != 0 &&
-      tryDir(RunningScriptDirs.back()))
-    return result.c_str();
   return nullptr;
 }
 
@@ -340,12 +333,6 @@ int Interpreter::readEvalFile(const std::string &name) {
     return -1;
 
   FileNameScope named(Diags, path);
-  size_t slash = path.rfind('/');
-  RunningScriptDirs.push_back(slash == std::string::npos ? "."
-                                                          : path.substr(0, slash));
-  struct PopDir {
-    ~PopDir() { RunningScriptDirs.pop_back(); }
-  } popDir;
   return interpretCommandSeq(sequence.get());
 }
 

@@ -28,7 +28,8 @@ mkdir "$scratch/home"
 failed=0
 
 (cd "$scratch" && HOME="$scratch/home" "$vorn" --no-color -D "elfa=$tx" \
-  -D "elfb=$rx" -D "extra=$extra" "$pair" >out 2>err </dev/null)
+  -D "elfb=$rx" -D "extra=$extra" -D "scriptdir=$(dirname "$extra")" "$pair" \
+  >out 2>err </dev/null)
 status=$?
 if [ "$status" -ne 0 ]; then
   echo "FAILED: exit status $status"
