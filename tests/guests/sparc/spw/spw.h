@@ -17,9 +17,11 @@ enum {
 };
 
 #define SPW_TX_EN (1u << 12)
+#define SPW_TX_WR (1u << 13)
 #define SPW_TX_HC (1u << 16)
 #define SPW_TX_DC (1u << 17)
 #define SPW_RX_EN (1u << 25)
+#define SPW_RX_WR (1u << 26)
 #define SPW_RX_IE (1u << 27)
 #define SPW_RX_TRUNC (1u << 31)
 
