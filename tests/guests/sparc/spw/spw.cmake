@@ -20,7 +20,7 @@ if(VORN_SPARC_GCC)
   foreach(name spw_stream spw_sink spw_echo)
     set(image ${VORN_SPW_GUEST_DIR}/${name}.elf)
     vorn_leon3_guest(${image}
-      SOURCES ${spw}/spw.c ${spw}/${name}.c
+      SOURCES ${spw}/spw.c ${spw}/spw_idle.c ${spw}/${name}.c
       FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
             -I ${spw} -Wl,--build-id=none)
     list(APPEND images ${image})
