@@ -5,7 +5,8 @@
 
 Link: on leon3-pair.vorn, spw_stream on board a sends 1 KiB packets through
 a SpwPCAP and a SpwRouter to spw_sink on board b for one simulated second
-(bench/spw_pair.vorn, transmitters at 200 MHz). The same boards run for no
+(bench/spw_pair.vorn, transmitters at 200 MHz); both guests wait powered
+down for the controller's interrupts. The same boards run for no
 simulated time once, to take out the start-up. Prints the packets board b
 received and the capture holds, the best wall times of RUNS runs and the
 host time per packet (the target is under 5 us).
@@ -13,7 +14,9 @@ host time per packet (the target is under 5 us).
 Adapter: on leon3.vorn -D spw=1, a SpwCcsdsAdapter on 127.0.0.1 joined to
 spw0, whose guest spw_echo sends every packet back (bench/spw_adapter.vorn).
 This script sends 10000 datagrams of 64 bytes one after the other, each
-once the last has come back, and prints the round trips per second.
+once the last has come back, and prints the round trips per second: once
+with nothing else on the board, where a datagram waits for the processor's
+next event, and once with the board's timer ticking every 10 us.
 
 Both run vorn pinned to CORE (default 2).
 """
