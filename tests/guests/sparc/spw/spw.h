@@ -17,9 +17,12 @@ enum {
 };
 
 #define SPW_TX_EN (1u << 12)
+#define SPW_TX_WR (1u << 13)
+#define SPW_TX_IE (1u << 14)
 #define SPW_TX_HC (1u << 16)
 #define SPW_TX_DC (1u << 17)
 #define SPW_RX_EN (1u << 25)
+#define SPW_RX_WR (1u << 26)
 #define SPW_RX_IE (1u << 27)
 #define SPW_RX_TRUNC (1u << 31)
 
@@ -38,6 +41,9 @@ int spwWaitRun(volatile unsigned *spw);
 /* Channel n register r. */
 volatile unsigned *spwChan(volatile unsigned *spw, unsigned n, unsigned r);
 unsigned char rmapCrc(const unsigned char *p, unsigned n);
+/* Interrupt Irq wakes the processor from spwIdle; 0 once set up. */
+int spwIdleSetup(unsigned irq);
+void spwIdle(void);
 void putDec(unsigned v);
 void putHex8(unsigned v);
 void putBytes(const unsigned char *p, unsigned n);
