@@ -25,7 +25,7 @@ if(VORN_SPARC_GCC)
   # GRSPW2 sends RMAP commands to the target of AMBA port 0, which
   # router_rmap_target turns on.
   set(spw ${CMAKE_CURRENT_SOURCE_DIR}/sparc/spw)
-  foreach(name router_link router_rmap_target)
+  foreach(name router_link router_rmap_target router_inject_setup)
     vorn_leon3_guest(${VORN_SPWROUTER_GUEST_DIR}/${name}.elf
       SOURCES ${dir}/${name}.c FLAGS -mflat -O2)
     list(APPEND images ${VORN_SPWROUTER_GUEST_DIR}/${name}.elf)
@@ -61,6 +61,15 @@ if(VORN_SPARC_GCC)
             ${VORN_SPWROUTER_GUEST_DIR}/router_peer.elf
             ${dir}/expected/router_link.log)
   set_tests_properties(guests.spwrouter.link_states PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
+  # RMAP commands from an injector, the replies read back from a capture.
+  add_test(NAME guests.spwrouter.inject
+    COMMAND bash ${dir}/run_inject.sh $<TARGET_FILE:vorn>
+            ${VORN_SHARE_DIR}/sysconfig/leon3-pair.vorn
+            ${VORN_SHARE_DIR}/sysconfig/leon3-router.vorn
+            ${VORN_SPWROUTER_GUEST_DIR}/router_inject_setup.elf
+            ${VORN_LEON3_GUEST_DIR}/hello.elf)
+  set_tests_properties(guests.spwrouter.inject PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
   add_custom_target(vorn_spwrouter_guests ALL DEPENDS ${images})
 endif()
