@@ -25,12 +25,12 @@ if(VORN_SPARC_GCC)
   # GRSPW2 sends RMAP commands to the target of AMBA port 0, which
   # router_rmap_target turns on.
   set(spw ${CMAKE_CURRENT_SOURCE_DIR}/sparc/spw)
-  foreach(name router_link router_rmap_target router_inject_setup)
+  foreach(name router_link router_rmap_target router_inject_setup router_bench)
     vorn_leon3_guest(${VORN_SPWROUTER_GUEST_DIR}/${name}.elf
       SOURCES ${dir}/${name}.c FLAGS -mflat -O2)
     list(APPEND images ${VORN_SPWROUTER_GUEST_DIR}/${name}.elf)
   endforeach()
-  foreach(name router_peer router_rmap)
+  foreach(name router_peer router_rmap router_bench_peer)
     vorn_leon3_guest(${VORN_SPWROUTER_GUEST_DIR}/${name}.elf
       SOURCES ${spw}/spw.c ${dir}/${name}.c
       FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
