@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "BusRegistration.h"
+#include "Pci/PciBusMapping.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
@@ -34,67 +35,15 @@ struct PCIBus {
   vorn_IfaceRef MemSpace;     ///< "memSpace"
 };
 
-PCIBus *self(void *Obj) { return static_cast<PCIBus *>(Obj); }
-
-void mapDevice(PCIBus *Bus, const vorn_IfaceRef &Space, uint32_t Device,
-               uint64_t Base, uint64_t Length) {
-  if (Device >= vorn_ifaceRefArraySize(&Bus->Devices))
-    return;
-  vorn_IfaceRef dev = vorn_ifaceRefArrayGet(&Bus->Devices, Device);
-  vorn_memoryMapNamedIface(Space.Obj, Base, Length, dev.Obj, "MemAccessIface",
-                           0);
-}
-
-void mapPciIo(void *Obj, uint32_t Device, uint32_t, uint64_t Base,
-              uint64_t Length) {
-  mapDevice(self(Obj), self(Obj)->IoSpace, Device, Base, Length);
-}
-
-void mapPciMem(void *Obj, uint32_t Device, uint32_t, uint64_t Base,
-               uint64_t Length) {
-  mapDevice(self(Obj), self(Obj)->MemSpace, Device, Base, Length);
-}
-
-void unmapDevice(void *, uint32_t) {}
-
-const PCIBusIface BusTable = {mapPciIo, unmapDevice, mapPciMem, unmapDevice};
-
-int connectCommand(vorn_Object *Obj, void *, int Argc,
-                   const vorn_CmdArg *Argv) {
-  PCIBus *bus = self(Obj);
-  vorn_IfaceRef dev = {nullptr, nullptr};
-  int64_t function = 0;
-  for (int i = 0; i < Argc; ++i) {
-    if (!Argv[i].Name)
-      continue;
-    if (!std::strcmp(Argv[i].Name, "device"))
-      dev = Argv[i].Iface;
-    else if (!std::strcmp(Argv[i].Name, "function"))
-      function = Argv[i].Integer;
-  }
-  uint64_t n = vorn_ifaceRefArraySize(&bus->Devices);
-  vorn_ifaceRefArrayPush(&bus->Devices, dev.Obj, dev.Iface);
-  vorn_memoryMapNamedIface(bus->ConfigSpace.Obj,
-                           n << 11 | uint64_t(function) << 8, 256, dev.Obj,
-                           "ConfigAccessIface", 0);
-  return 0;
-}
-
-vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
-  PCIBus *bus = new PCIBus();
-  bus->Devices = vorn_ifaceRefArrayAlloc(4);
-  return &bus->Super;
-}
-
-void dispose(void *Obj) {
-  vorn_ifaceRefArrayDispose(&self(Obj)->Devices);
-  delete self(Obj);
-}
+using Mapping = PciBusMapping<PCIBus>;
+const PCIBusIface BusTable = {Mapping::mapPciIo, Mapping::unmapDevice,
+                                Mapping::mapPciMem, Mapping::unmapDevice};
 
 } // namespace
 
 void registerClasses() {
-  vorn_Class *cls = vorn_registerClass("PCIBus", create, dispose);
+  vorn_Class *cls = vorn_registerClass("PCIBus", Mapping::create,
+                                       Mapping::dispose);
   if (!cls)
     return;
   vorn_addInterfaceReference(cls, "bridge", int(offsetof(PCIBus, Bridge)),
@@ -114,7 +63,7 @@ void registerClasses() {
                     const_cast<PCIBusIface *>(&BusTable), 0,
                     "PCI bus mapping interface");
   void *cmd = vorn_createClassCmd(cls, "connect", "Connect device to PCI bus",
-                                  connectCommand);
+                                  Mapping::connectCommand);
   vorn_classCmdAddParam(cmd, "device", voCOK_Iface, 1, "Device to connect");
   vorn_classCmdAddParam(cmd, "function", voCOK_Int, 1, "PCI function");
 }

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "BusRegistration.h"
+#include "Pci/PciBusMapping.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
@@ -36,75 +37,23 @@ struct PCIeBus {
   vorn_IfaceRef MemSpace;     ///< "memSpace"
 };
 
-PCIeBus *self(void *Obj) { return static_cast<PCIeBus *>(Obj); }
-
-void mapDevice(PCIeBus *Bus, const vorn_IfaceRef &Space, uint32_t Device,
-               uint64_t Base, uint64_t Length) {
-  if (Device >= vorn_ifaceRefArraySize(&Bus->Devices))
-    return;
-  vorn_IfaceRef dev = vorn_ifaceRefArrayGet(&Bus->Devices, Device);
-  vorn_memoryMapNamedIface(Space.Obj, Base, Length, dev.Obj, "MemAccessIface",
-                           0);
-}
-
-void mapPciIo(void *Obj, uint32_t Device, uint32_t, uint64_t Base,
-              uint64_t Length) {
-  mapDevice(self(Obj), self(Obj)->IoSpace, Device, Base, Length);
-}
-
-void mapPciMem(void *Obj, uint32_t Device, uint32_t, uint64_t Base,
-               uint64_t Length) {
-  mapDevice(self(Obj), self(Obj)->MemSpace, Device, Base, Length);
-}
-
-void unmapDevice(void *, uint32_t) {}
-
-const PCIExpressBusIface BusTable = {mapPciIo, unmapDevice, mapPciMem,
-                                     unmapDevice};
-
-int connectCommand(vorn_Object *Obj, void *, int Argc,
-                   const vorn_CmdArg *Argv) {
-  PCIeBus *bus = self(Obj);
-  vorn_IfaceRef dev = {nullptr, nullptr};
-  int64_t function = 0;
-  for (int i = 0; i < Argc; ++i) {
-    if (!Argv[i].Name)
-      continue;
-    if (!std::strcmp(Argv[i].Name, "device"))
-      dev = Argv[i].Iface;
-    else if (!std::strcmp(Argv[i].Name, "function"))
-      function = Argv[i].Integer;
-  }
-  uint64_t n = vorn_ifaceRefArraySize(&bus->Devices);
-  vorn_ifaceRefArrayPush(&bus->Devices, dev.Obj, dev.Iface);
-  vorn_memoryMapNamedIface(bus->ConfigSpace.Obj,
-                           n << 11 | uint64_t(function) << 8, 256, dev.Obj,
-                           "ConfigAccessIface", 0);
-  return 0;
-}
+using Mapping = PciBusMapping<PCIeBus>;
+const PCIExpressBusIface BusTable = {Mapping::mapPciIo, Mapping::unmapDevice,
+                                     Mapping::mapPciMem,
+                                     Mapping::unmapDevice};
 
 int connectParentCommand(vorn_Object *Obj, void *, int Argc,
                          const vorn_CmdArg *Argv) {
   if (const vorn_CmdArg *arg = vorn_classCmdGetOption(Argc, Argv, "device"))
-    self(Obj)->ParentBridge = arg->Obj;
+    Mapping::self(Obj)->ParentBridge = arg->Obj;
   return 0;
-}
-
-vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
-  PCIeBus *bus = new PCIeBus();
-  bus->Devices = vorn_ifaceRefArrayAlloc(4);
-  return &bus->Super;
-}
-
-void dispose(void *Obj) {
-  vorn_ifaceRefArrayDispose(&self(Obj)->Devices);
-  delete self(Obj);
 }
 
 } // namespace
 
 void registerPCIeBusClasses() {
-  vorn_Class *cls = vorn_registerClass("PCIeBus", create, dispose);
+  vorn_Class *cls = vorn_registerClass("PCIeBus", Mapping::create,
+                                       Mapping::dispose);
   if (!cls)
     return;
   vorn_pciExpressBusRegister(cls);
@@ -122,7 +71,7 @@ void registerPCIeBusClasses() {
                     const_cast<PCIExpressBusIface *>(&BusTable), 0,
                     "PCIe bus mapping interface");
   void *cmd = vorn_createClassCmd(cls, "connect", "Connect device to PCIe bus",
-                                  connectCommand);
+                                  Mapping::connectCommand);
   vorn_classCmdAddParam(cmd, "device", voCOK_Iface, 1, "Device to connect");
   vorn_classCmdAddParam(cmd, "function", voCOK_Int, 0, "PCIe function");
   void *parent = vorn_createClassCmd(cls, "connect-parent",

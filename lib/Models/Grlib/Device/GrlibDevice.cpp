@@ -84,5 +84,12 @@ const vorn_MemAccessCapabilities *registerWindowCapabilities(void *) {
   return &capabilities;
 }
 
+void refuseMemoryProperty(void *Obj, vorn_Propval, int) {
+  vorn_logConfigError(Obj,
+                      "The 'memory' property has been removed as of VORN 3. "
+                      "Use the 'memAccess' property with a 'MemAccessIface' "
+                      "instead.");
+}
+
 } // namespace grlib
 } // namespace vorn

@@ -15,6 +15,7 @@
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
+#include "vorn/Propval.h"
 
 #include <cstdint>
 
@@ -114,6 +115,10 @@ struct StandardInterfaces {
 };
 void addApbDeviceInterfaces(vorn_Class *Cls, const StandardInterfaces &Ifaces,
                             bool WithDocs);
+
+/// The setter of the removed "memory" reference of a DMA device: setting it
+/// is a configuration error that names "memAccess" instead.
+void refuseMemoryProperty(void *Obj, vorn_Propval, int);
 
 } // namespace grlib
 } // namespace vorn

@@ -341,13 +341,6 @@ void writeIrq(void *Obj, vorn_Propval Val, int) {
   g.Pnp.Config = (g.Pnp.Config & ~0x1Fu) | uint32_t(line);
 }
 
-void writeMemory(void *Obj, vorn_Propval, int) {
-  vorn_logConfigError(Obj,
-                      "The 'memory' property has been removed as of VORN 3. "
-                      "Use the 'memAccess' property with a 'MemAccessIface' "
-                      "instead.");
-}
-
 // --- Interfaces ---------------------------------------------------------
 
 void macConnected(void *Obj) { vorn_logInfo(Obj, "connected"); }
@@ -433,7 +426,8 @@ void vorn_pluginInit(void) {
   vorn_addInterfaceReference(cls, "irqCtrl", FIELD(IrqCtrl), "IrqCtrlIface", 1,
                              0, nullptr, nullptr, "IRQ controller.");
   vorn_addInterfaceReference(cls, "memory", FIELD(Memory), "MemoryIface", 1, 0,
-                             writeMemory, nullptr, "Memory (deprecated)");
+                             vorn::grlib::refuseMemoryProperty, nullptr,
+                             "Memory (deprecated)");
   vorn_addInterfaceReference(cls, "memAccess", FIELD(MemAccess),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "Memory access (for DMA).");

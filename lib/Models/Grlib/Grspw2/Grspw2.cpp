@@ -464,13 +464,6 @@ void writeInterrupt(void *Obj, vorn_Propval Val, int) {
   g.Interrupt = uint8_t(line);
   g.Pnp.Config = (g.Pnp.Config & ~0x1Fu) | uint32_t(line);
 }
-void writeMemory(void *Obj, vorn_Propval, int) {
-  vorn_logConfigError(Obj,
-                      "The 'memory' property has been removed as of VORN 3. "
-                      "Use the 'memAccess' property with a 'MemAccessIface' "
-                      "instead.");
-}
-
 template <uint64_t Offset> void writeRegProp(void *Obj, vorn_Propval Val, int) {
   writeRegister(*self(Obj), Offset, uint32_t(vorn_asUnsigned(Val)));
 }
@@ -568,7 +561,7 @@ void registerGrSpw2Class() {
   vorn_addInterface(cls, "ResetIface", "ResetIface", &ResetIface, 0, "");
 
   vorn_addInterfaceReference(cls, "memory", FIELD(Memory), "MemoryIface", 1, 0,
-                             writeMemory, nullptr,
+                             grlib::refuseMemoryProperty, nullptr,
                              "Memory used for DMA accesses (deprecated)");
   vorn_addInterfaceReference(cls, "memAccess", FIELD(MemAccess),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
