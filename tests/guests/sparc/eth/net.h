@@ -4,6 +4,8 @@
 #ifndef NET_H
 #define NET_H
 
+#include "put_dec.h"
+
 #define ETH_HEADER 14
 #define IP_HEADER 20
 #define UDP_HEADER 8
@@ -44,7 +46,6 @@ int udpSend(const struct node *self, const unsigned char mac[6],
 int udpReceive(const struct node *self, struct datagram *d,
                unsigned char arpFrom[4]);
 
-void putDec(unsigned v);
 void putIp(const unsigned char ip[4]);
 void putMac(const unsigned char mac[6]);
 
