@@ -4,13 +4,11 @@
 set(VORN_ETH_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/eth)
 if(VORN_SPARC_GCC)
   set(eth ${CMAKE_CURRENT_SOURCE_DIR}/sparc/eth)
-  set(put_dec ${CMAKE_CURRENT_SOURCE_DIR}/sparc/put_dec.c)
   set(images)
   foreach(name udp_ping udp_pong)
     set(image ${VORN_ETH_GUEST_DIR}/${name}.elf)
     vorn_leon3_guest(${image}
-      SOURCES ${eth}/greth.c ${eth}/net.c ${put_dec}
-              ${eth}/${name}.c
+      SOURCES ${eth}/greth.c ${eth}/net.c ${eth}/${name}.c
       FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
             -I ${eth} -Wl,--build-id=none)
     list(APPEND images ${image})
@@ -19,8 +17,7 @@ if(VORN_SPARC_GCC)
   foreach(name udp_ping udp_pong)
     set(image ${VORN_ETH_GUEST_DIR}/${name}_1000.elf)
     vorn_leon3_guest(${image}
-      SOURCES ${eth}/greth.c ${eth}/net.c ${put_dec}
-              ${eth}/${name}.c
+      SOURCES ${eth}/greth.c ${eth}/net.c ${eth}/${name}.c
       FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
             -DROUNDS=1000 -I ${eth} -Wl,--build-id=none)
     list(APPEND images ${image})
@@ -28,8 +25,7 @@ if(VORN_SPARC_GCC)
   # The TCP echo server behind the NAT bridge (tests/Models/Bus/Ethernet).
   set(image ${VORN_ETH_GUEST_DIR}/tcp_echo.elf)
   vorn_leon3_guest(${image}
-    SOURCES ${eth}/greth.c ${eth}/net.c ${put_dec}
-            ${eth}/tcp_echo.c
+    SOURCES ${eth}/greth.c ${eth}/net.c ${eth}/tcp_echo.c
     FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
           -I ${eth} -Wl,--build-id=none)
   list(APPEND images ${image})

@@ -166,6 +166,17 @@ int udpReceive(const struct node *self, struct datagram *d,
   }
 }
 
+void putDec(unsigned v) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n)
+    uartPutc(digits[--n]);
+}
+
 void putIp(const unsigned char ip[4]) {
   for (int i = 0; i < 4; ++i) {
     if (i)

@@ -4,8 +4,6 @@
 #ifndef NET_H
 #define NET_H
 
-#include "put_dec.h"
-
 #define ETH_HEADER 14
 #define IP_HEADER 20
 #define UDP_HEADER 8
@@ -46,6 +44,7 @@ int udpSend(const struct node *self, const unsigned char mac[6],
 int udpReceive(const struct node *self, struct datagram *d,
                unsigned char arpFrom[4]);
 
+void putDec(unsigned v);
 void putIp(const unsigned char ip[4]);
 void putMac(const unsigned char mac[6]);
 

@@ -31,6 +31,17 @@ unsigned char rmapCrc(const unsigned char *p, unsigned n) {
   return (unsigned char)c;
 }
 
+void putDec(unsigned v) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n)
+    uartPutc(digits[--n]);
+}
+
 void putHex8(unsigned v) {
   const char *hex = "0123456789abcdef";
   uartPutc(hex[(v >> 4) & 15]);

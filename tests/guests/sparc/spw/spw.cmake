@@ -9,8 +9,7 @@ if(VORN_SPARC_GCC)
   foreach(name spw_tx spw_rx)
     set(image ${VORN_SPW_GUEST_DIR}/${name}.elf)
     vorn_leon3_guest(${image}
-      SOURCES ${spw}/spw.c ${CMAKE_CURRENT_SOURCE_DIR}/sparc/put_dec.c
-              ${spw}/${name}.c
+      SOURCES ${spw}/spw.c ${spw}/${name}.c
       FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
             -I ${spw} -Wl,--build-id=none)
     list(APPEND images ${image})
@@ -20,8 +19,7 @@ if(VORN_SPARC_GCC)
   foreach(name spw_tx spw_rx)
     set(image ${VORN_SPW_GUEST_DIR}/${name}_routed.elf)
     vorn_leon3_guest(${image}
-      SOURCES ${spw}/spw.c ${CMAKE_CURRENT_SOURCE_DIR}/sparc/put_dec.c
-              ${spw}/${name}.c
+      SOURCES ${spw}/spw.c ${spw}/${name}.c
       FLAGS -mflat -O2 -ffreestanding -fno-tree-loop-distribute-patterns
             -DROUTED -I ${spw} -Wl,--build-id=none)
     list(APPEND images ${image})

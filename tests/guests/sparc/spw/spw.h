@@ -1,7 +1,5 @@
 #ifndef SPW_H
 #define SPW_H
-
-#include "put_dec.h"
 /* The GRSPW2 driver of the two-node SpaceWire guests: register offsets in
  * words, descriptor bits, the RMAP CRC and console helpers. */
 
@@ -40,6 +38,7 @@ int spwWaitRun(volatile unsigned *spw);
 /* Channel n register r. */
 volatile unsigned *spwChan(volatile unsigned *spw, unsigned n, unsigned r);
 unsigned char rmapCrc(const unsigned char *p, unsigned n);
+void putDec(unsigned v);
 void putHex8(unsigned v);
 void putBytes(const unsigned char *p, unsigned n);
 #endif
