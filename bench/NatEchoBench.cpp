@@ -10,6 +10,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "../tests/Support/FreePort.h"
 #include "BusRegistration.h"
 
 #include "vorn/ArpResolver.h"
@@ -132,18 +133,6 @@ vorn_CmdArg integer(const char *Name, int64_t Value) {
   return a;
 }
 
-uint16_t freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 } // namespace
 
 int main() {
@@ -157,7 +146,7 @@ int main() {
       vorn_getInterface(Bridge, "PHYIface", 0));
   vorn_Object linkObj{};
   BridgePhy->connected(Bridge, {&linkObj, &EchoLink});
-  uint16_t port = freePort();
+  uint16_t port = vorn::test::freePort();
   run("set-ip", {str("ip", "10.0.0.1")});
   run("add-nat", {str("name", "echo"), str("internal-addr", "10.0.0.2"),
                   integer("internal-port", 7), integer("external-port", port)});

@@ -10,6 +10,7 @@
 #define VORN_TESTS_SUPPORT_COMMANDTESTSUPPORT_H
 
 #include "vorn/CmdArg.h"
+#include "vorn/Interfaces.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"
 
@@ -87,6 +88,15 @@ inline vorn_CmdArg propArg(const char *name, vorn_Object *obj,
   arg.Type = voCOK_Prop;
   arg.Prop.Obj = obj;
   arg.Prop.Name = prop;
+  return arg;
+}
+
+inline vorn_CmdArg ifaceArg(const char *name, vorn_Object *obj,
+                            const char *iface) {
+  vorn_CmdArg arg{};
+  arg.Name = name;
+  arg.Type = voCOK_Iface;
+  arg.Iface = vorn_getInterfaceRef(obj, iface, 0);
   return arg;
 }
 

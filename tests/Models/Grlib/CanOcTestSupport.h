@@ -59,13 +59,7 @@ public:
     }
     build();
   }
-  /// A fresh set of objects, for the next case of a table.
-  void rebuild() {
-    vorn_objsysClearObjects();
-    Log.clear();
-    build();
-  }
-  void build() {
+  void build() override {
     Cpu = cpu("cpu0");
     Bus = create("TestCanBus", "can0");
     Tx = controller("canoc0");

@@ -112,7 +112,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(registerStubsOnce());
   }
 
-  void build() {
+  void build() override {
     Ctrl = create("FtmCtrl", "ftmctrl0");
     Cpu = static_cast<TrapCpu *>(
         test::RecordingCpu::of(create("FtmTrapCpu", "cpu0")));

@@ -22,7 +22,7 @@ using Raises = std::vector<std::pair<unsigned, int64_t>>;
 
 class GpTimerTest : public GrlibTest {
 protected:
-  void build() {
+  void build() override {
     Timer = create("GpTimer", "timer0");
     Cpu = cpu("cpu0");
     vorn_setTimeSource(Timer, &Cpu->Head.Super);

@@ -66,12 +66,7 @@ void setUpClassesOnce() {
     return;
   done = true;
   ASSERT_EQ(0, vorn_loadPlugin("GRIOMMU"));
-  vorn_Class *bus = vorn_registerClass(
-      "GrIommuFakeBus",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return &(new FakeBus())->Super;
-      },
-      [](void *Obj) { delete static_cast<FakeBus *>(Obj); });
+  vorn_Class *bus = test::registerPlainClass<FakeBus>("GrIommuFakeBus");
   vorn_addInterface(bus, "MemAccessIface", "MemAccessIface", &fakeBusTable(),
                     0, "");
 }

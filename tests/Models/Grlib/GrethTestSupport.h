@@ -120,27 +120,12 @@ inline void registerGrethStubs() {
   // Each test file's fixture registers them; the second finds them.
   if (vorn_classForName("GrethStubPhy"))
     return;
-  vorn_Class *phy = vorn_registerClass(
-      "GrethStubPhy",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return &(new StubPhy())->Super;
-      },
-      [](void *Obj) { delete static_cast<StubPhy *>(Obj); });
+  vorn_Class *phy = test::registerPlainClass<StubPhy>("GrethStubPhy");
   ASSERT_NE(phy, nullptr);
   vorn_addInterface(phy, "PHYIface", "vorn::PHYIface", &stubPhyIface(), 0, "");
-  vorn_Class *mdio = vorn_registerClass(
-      "GrethStubMdio",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return &(new StubMdio())->Super;
-      },
-      [](void *Obj) { delete static_cast<StubMdio *>(Obj); });
+  vorn_Class *mdio = test::registerPlainClass<StubMdio>("GrethStubMdio");
   ASSERT_NE(mdio, nullptr);
-  vorn_Class *bus = vorn_registerClass(
-      "GrethStubBus",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return &(new StubBus())->Super;
-      },
-      [](void *Obj) { delete static_cast<StubBus *>(Obj); });
+  vorn_Class *bus = test::registerPlainClass<StubBus>("GrethStubBus");
   ASSERT_NE(bus, nullptr);
   vorn_addInterface(bus, "MemAccessIface", "MemAccessIface", &stubBusIface(),
                     0, "");
@@ -148,10 +133,10 @@ inline void registerGrethStubs() {
                     "");
 }
 
-class GrethFixture : public GrlibTest {
+class GrethFixture : public MemorySpaceTest {
 public:
   void SetUp() override {
-    GrlibTest::SetUp();
+    MemorySpaceTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(test::loadMemoryPluginOnce(VORN_MEMORY_PLUGIN_DIR));
     static bool loaded = false;
     if (!loaded) {
@@ -162,13 +147,7 @@ public:
     ASSERT_NO_FATAL_FAILURE(registerGrethStubs());
     build();
   }
-  /// A fresh set of objects, for the next case of a table.
-  void rebuild() {
-    vorn_objsysClearObjects();
-    Log.clear();
-    build();
-  }
-  void build() {
+  void build() override {
     Cpu = cpu("cpu0");
     Ms = create("MemorySpace", "mem0");
     Ram = memoryObject("Ram", "ram0", 0x10000);
@@ -228,30 +207,6 @@ public:
   }
 
   // --- Target memory, through the memory space -------------------------
-  void put32(uint32_t Address, uint32_t Value) {
-    vorn_MemTransaction mt = transaction(Address, 2, Value);
-    access(Ms)->write(Ms, &mt);
-  }
-  uint32_t get32(uint32_t Address) {
-    vorn_MemTransaction mt = transaction(Address, 2, 0);
-    access(Ms)->read(Ms, &mt);
-    return uint32_t(mt.Value);
-  }
-  void putBytes(uint32_t Address, const Bytes &Data) {
-    for (size_t i = 0; i < Data.size(); ++i) {
-      vorn_MemTransaction mt = transaction(Address + i, 0, Data[i]);
-      access(Ms)->write(Ms, &mt);
-    }
-  }
-  Bytes getBytes(uint32_t Address, size_t Len) {
-    Bytes out;
-    for (size_t i = 0; i < Len; ++i) {
-      vorn_MemTransaction mt = transaction(Address + i, 0, 0);
-      access(Ms)->read(Ms, &mt);
-      out.push_back(uint8_t(mt.Value));
-    }
-    return out;
-  }
   /// ROM takes its contents through its byte access only.
   void romPut32(uint32_t Address, uint32_t Value) {
     auto *mem = static_cast<vorn_MemoryIface *>(
@@ -292,7 +247,6 @@ public:
   }
 
   StubCpu *Cpu = nullptr;
-  vorn_Object *Ms = nullptr;
   vorn_Object *Ram = nullptr;
   vorn_Object *Rom = nullptr;
   StubPhy *Phy = nullptr;

@@ -30,6 +30,7 @@
 #include "vorn/Support/NewObjectSystem.h"
 
 #include "../../Support/FakeCpu.h"
+#include "../../Support/PlainClass.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,15 @@ protected:
     vorn_logSetAdvancedFunc(nullptr, nullptr);
   }
 
+  /// Makes the objects of a fixture that builds them.
+  virtual void build() {}
+  /// A fresh set of objects, for the next case of a table.
+  void rebuild() {
+    vorn_objsysClearObjects();
+    Log.clear();
+    build();
+  }
+
   static void collect(void *Data, vorn_Object *, unsigned Category,
                       vorn_LogLevel Level, const char *Message) {
     static_cast<std::vector<LogLine> *>(Data)->push_back(
@@ -275,6 +285,37 @@ protected:
   }
 
   std::vector<LogLine> Log;
+};
+
+/// A fixture whose devices reach target memory through the memory space Ms.
+class MemorySpaceTest : public GrlibTest {
+protected:
+  void put32(uint32_t Address, uint32_t Value) {
+    vorn_MemTransaction mt = transaction(Address, 2, Value);
+    access(Ms)->write(Ms, &mt);
+  }
+  uint32_t get32(uint32_t Address) {
+    vorn_MemTransaction mt = transaction(Address, 2, 0);
+    access(Ms)->read(Ms, &mt);
+    return uint32_t(mt.Value);
+  }
+  void putBytes(uint32_t Address, const std::vector<uint8_t> &Data) {
+    for (size_t i = 0; i < Data.size(); ++i) {
+      vorn_MemTransaction mt = transaction(Address + i, 0, Data[i]);
+      access(Ms)->write(Ms, &mt);
+    }
+  }
+  std::vector<uint8_t> getBytes(uint32_t Address, size_t Len) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < Len; ++i) {
+      vorn_MemTransaction mt = transaction(Address + i, 0, 0);
+      access(Ms)->read(Ms, &mt);
+      out.push_back(uint8_t(mt.Value));
+    }
+    return out;
+  }
+
+  vorn_Object *Ms = nullptr;
 };
 
 } // namespace grlibtest

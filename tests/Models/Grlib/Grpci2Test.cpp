@@ -127,28 +127,14 @@ void setUpClassesOnce() {
     int result = vorn_loadPlugin(name);
     ASSERT_TRUE(result == 0 || result == 1) << name;
   }
-  vorn_Class *space = vorn_registerClass(
-      "Grpci2FakeSpace",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return &(new FakeSpace())->Super;
-      },
-      [](void *Obj) { delete static_cast<FakeSpace *>(Obj); });
+  vorn_Class *space = test::registerPlainClass<FakeSpace>("Grpci2FakeSpace");
   vorn_addInterface(space, "MemorySpaceIface", "vorn::MemorySpaceIface",
                     &fakeSpaceTable(), 0, "");
-  vorn_Class *mem = vorn_registerClass(
-      "Grpci2FakeMemory",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return &(new FakeMemory())->Super;
-      },
-      [](void *Obj) { delete static_cast<FakeMemory *>(Obj); });
+  vorn_Class *mem = test::registerPlainClass<FakeMemory>("Grpci2FakeMemory");
   vorn_addInterface(mem, "MemAccessIface", "MemAccessIface",
                     &fakeMemoryTable(), 0, "");
-  vorn_Class *fn = vorn_registerClass(
-      "Grpci2MaskingFunction",
-      [](const char *, int32_t, const vorn_CreateArg *) {
-        return &(new MaskingFunction())->Super;
-      },
-      [](void *Obj) { delete static_cast<MaskingFunction *>(Obj); });
+  vorn_Class *fn =
+      test::registerPlainClass<MaskingFunction>("Grpci2MaskingFunction");
   vorn_addInterface(fn, "PCIDevIface", "vorn::PCIDeviceIface", &maskingTable(),
                     0, "");
 }

@@ -105,10 +105,10 @@ inline vorn_SpwPortIface &peerIface() {
   return iface;
 }
 
-class Grspw2Fixture : public GrlibTest {
+class Grspw2Fixture : public MemorySpaceTest {
 public:
   void SetUp() override {
-    GrlibTest::SetUp();
+    MemorySpaceTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(test::loadMemoryPluginOnce(VORN_MEMORY_PLUGIN_DIR));
     // Each test file's fixture comes here; the second finds all loaded.
     if (!vorn_classForName("Grspw2StubPeer")) {
@@ -126,12 +126,7 @@ public:
     }
     build();
   }
-  void rebuild() {
-    vorn_objsysClearObjects();
-    Log.clear();
-    build();
-  }
-  void build() {
+  void build() override {
     Cpu = cpu("cpu0");
     Ms = create("MemorySpace", "mem0");
     mapRam("ram0", RamBase, 0x10000);
@@ -209,32 +204,6 @@ public:
     return n;
   }
 
-  // --- Target memory ------------------------------------------------------
-  void put32(uint32_t Address, uint32_t Value) {
-    vorn_MemTransaction mt = transaction(Address, 2, Value);
-    access(Ms)->write(Ms, &mt);
-  }
-  uint32_t get32(uint32_t Address) {
-    vorn_MemTransaction mt = transaction(Address, 2, 0);
-    access(Ms)->read(Ms, &mt);
-    return uint32_t(mt.Value);
-  }
-  void putBytes(uint32_t Address, const Bytes &Data) {
-    for (size_t i = 0; i < Data.size(); ++i) {
-      vorn_MemTransaction mt = transaction(Address + i, 0, Data[i]);
-      access(Ms)->write(Ms, &mt);
-    }
-  }
-  Bytes getBytes(uint32_t Address, size_t Len) {
-    Bytes out;
-    for (size_t i = 0; i < Len; ++i) {
-      vorn_MemTransaction mt = transaction(Address + i, 0, 0);
-      access(Ms)->read(Ms, &mt);
-      out.push_back(uint8_t(mt.Value));
-    }
-    return out;
-  }
-
   int raised() const {
     int n = 0;
     for (const std::string &c : Cpu->IrqCalls)
@@ -243,7 +212,6 @@ public:
   }
 
   StubCpu *Cpu = nullptr;
-  vorn_Object *Ms = nullptr;
   StubSpwPeer *Peer = nullptr;
   vorn_Object *Spw = nullptr;
 };

@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "../CommandOutput.h"
 #include "../EventTestSupport.h"
 #include "../ObjsysTestSupport.h"
 #include "../SerialEndSupport.h"
@@ -296,19 +297,6 @@ TEST_F(UartPcapLoggerTest, AFileThatCannotBeOpenedIsReportedAndBytesFlow) {
   EXPECT_EQ("up", captured()[0].Data);
 }
 
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 /// Lowers the file-size limit for a scope, with SIGXFSZ ignored, so that a
 /// write past it fails as on a full disk instead of ending the process.
 class FileSizeLimit {
@@ -375,7 +363,7 @@ TEST_F(UartPcapLoggerTest, TsharkReadsTheCapture) {
   at(3000000001ull);
   toUart("y");
   control()->stopLog(Logger);
-  std::string fields = run(
+  std::string fields = test::commandOutput(
       "tshark -r '" + Path +
       "' -T fields -E separator=, -e frame.number -e frame.time_epoch "
       "-e frame.len -e frame.interface_name -e frame.packet_flags_direction "
@@ -384,7 +372,8 @@ TEST_F(UartPcapLoggerTest, TsharkReadsTheCapture) {
             "2,1.250000000,11,uart0_pcap,0x00000001\n"
             "3,3.000000001,1,uart0_pcap,0x00000002\n",
             fields);
-  std::string hex = run("tshark -r '" + Path + "' -x 2>/dev/null");
+  std::string hex =
+      test::commandOutput("tshark -r '" + Path + "' -x 2>/dev/null");
   EXPECT_NE(std::string::npos,
             hex.find("48 65 6c 6c 6f 20 66 72 6f 6d 20 4c 45 4f 4e 33"))
       << hex;

@@ -8,6 +8,7 @@
 
 #include "EthernetTestSupport.h"
 
+#include "../../../Support/ListLength.h"
 #include "../../../Support/TempDir.h"
 
 #include "vorn/Event.h"
@@ -60,13 +61,7 @@ protected:
   vorn_List *list(const char *Name) {
     return static_cast<vorn_List *>(vorn_getPropref(Delay, Name).Ptr);
   }
-  size_t length(const char *Name) {
-    size_t n = 0;
-    for (vorn_ListNode *node = vorn_listGetHead(list(Name)); node;
-         node = vorn_listGetNext(node))
-      ++n;
-    return n;
-  }
+  size_t length(const char *Name) { return test::listLength(list(Name)); }
   /// A frame to dev with distinct Flags, Sfd and preamble bytes.
   void sendToDev(uint8_t Tag) {
     Bytes data = frameBytes(DevMac, OtherMac);

@@ -17,6 +17,7 @@
 
 #include "BusRegistration.h"
 
+#include "../../../Support/CommandTestSupport.h"
 #include "../../../Support/EventTestSupport.h"
 
 #include "vorn/Buffer.h"
@@ -275,33 +276,17 @@ protected:
     return arg;
   }
   static vorn_CmdArg integer(const char *Name, int64_t Value) {
-    vorn_CmdArg arg = {};
-    arg.Name = Name;
-    arg.Type = voCOK_Int;
-    arg.Integer = Value;
-    return arg;
+    return cmdtest::intArg(Name, Value);
   }
   static vorn_CmdArg real(const char *Name, double Value) {
-    vorn_CmdArg arg = {};
-    arg.Name = Name;
-    arg.Type = voCOK_Double;
-    arg.Real = Value;
-    return arg;
+    return cmdtest::realArg(Name, Value);
   }
   static vorn_CmdArg object(const char *Name, vorn_Object *Value) {
-    vorn_CmdArg arg = {};
-    arg.Name = Name;
-    arg.Type = voCOK_Obj;
-    arg.Obj = Value;
-    return arg;
+    return cmdtest::objectArg(Name, Value);
   }
   static vorn_CmdArg iface(const char *Name, vorn_Object *Obj,
                            const char *IfaceName) {
-    vorn_CmdArg arg = {};
-    arg.Name = Name;
-    arg.Type = voCOK_Iface;
-    arg.Iface = vorn_getInterfaceRef(Obj, IfaceName, 0);
-    return arg;
+    return cmdtest::ifaceArg(Name, Obj, IfaceName);
   }
 
   cl::Interpreter Interp;

@@ -7,6 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "../../../Support/FreePort.h"
 #include "BusRegistration.h"
 #include "Ethernet/TCPProtocol.h"
 
@@ -234,18 +235,6 @@ protected:
     return b;
   }
 
-  /// A host port nothing listens on now.
-  static uint16_t freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-  }
   /// A client connected to 127.0.0.1:\p Port; its own port in \p LocalPort.
   int connectClient(uint16_t Port, uint16_t &LocalPort) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -457,7 +446,7 @@ TEST_F(NATBridgeTest, AHostPortInUseIsReported) {
 }
 
 TEST_F(NATBridgeTest, RelaysAHostClientOnceTheTargetIsKnown) {
-  uint16_t port = freePort();
+  uint16_t port = test::freePort();
   ASSERT_EQ(run("set-ip", {{"ip", "10.0.0.1"}}), "");
   ASSERT_EQ(run("enable-crlf-substitution", {}), "");
   ASSERT_EQ(run("add-nat", {{"name", "echo"}, {"internal-addr", "10.0.0.2"}},
@@ -539,7 +528,7 @@ TEST_F(NATBridgeTest, RelaysAHostClientOnceTheTargetIsKnown) {
 }
 
 TEST_F(NATBridgeTest, DisposalClosesEveryHostSocket) {
-  uint16_t port = freePort();
+  uint16_t port = test::freePort();
   ASSERT_EQ(run("set-ip", {{"ip", "10.0.0.1"}}), "");
   ASSERT_EQ(run("add-nat", {{"name", "echo"}, {"internal-addr", "10.0.0.2"}},
                 {{"internal-port", 7}, {"external-port", port}}),

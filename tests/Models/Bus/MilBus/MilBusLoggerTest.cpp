@@ -15,6 +15,7 @@
 #include "vorn/Event.h"
 #include "vorn/Time.h"
 
+#include "../../../Support/CommandOutput.h"
 #include "../../../Support/TempDir.h"
 
 #include <unistd.h>
@@ -144,17 +145,7 @@ protected:
     step(3500020000, Rt1, S, {0x0800});
   }
   static std::string tshark(const std::string &args) {
-    std::string command = "tshark " + args + " 2>/dev/null";
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-      return out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return test::commandOutput("tshark " + args + " 2>/dev/null");
   }
   static bool haveTshark() { return std::system("tshark -v >/dev/null 2>&1") == 0; }
 

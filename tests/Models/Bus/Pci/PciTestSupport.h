@@ -18,6 +18,7 @@
 
 #include "BusRegistration.h"
 
+#include "../../../Support/CommandTestSupport.h"
 #include "../../../Support/EventTestSupport.h"
 
 #include "vorn/Commands.h"
@@ -140,26 +141,14 @@ protected:
                                 Args.data());
   }
   static vorn_CmdArg integer(const char *Name, int64_t Value) {
-    vorn_CmdArg arg = {};
-    arg.Name = Name;
-    arg.Type = voCOK_Int;
-    arg.Integer = Value;
-    return arg;
+    return cmdtest::intArg(Name, Value);
   }
   static vorn_CmdArg iface(const char *Name, vorn_Object *Obj,
                            const char *IfaceName) {
-    vorn_CmdArg arg = {};
-    arg.Name = Name;
-    arg.Type = voCOK_Iface;
-    arg.Iface = vorn_getInterfaceRef(Obj, IfaceName, 0);
-    return arg;
+    return cmdtest::ifaceArg(Name, Obj, IfaceName);
   }
   static vorn_CmdArg object(const char *Name, vorn_Object *Value) {
-    vorn_CmdArg arg = {};
-    arg.Name = Name;
-    arg.Type = voCOK_Obj;
-    arg.Obj = Value;
-    return arg;
+    return cmdtest::objectArg(Name, Value);
   }
 
   size_t count(vorn_LogLevel Level, const std::string &Text) {

@@ -27,6 +27,8 @@
 #include "vorn/Properties.h"
 #include "vorn/Time.h"
 
+#include "../ScriptedModelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,10 +45,7 @@ namespace brmtest {
 constexpr uint64_t ClockHz = 50000000;
 constexpr uint32_t Page = 0x40000000; // the core memory's AHB address
 
-struct Clock {
-  vorn_TimeSource Super;
-  std::vector<std::pair<unsigned, uint64_t>> Raised; ///< line, ns
-};
+using Clock = test::RecordingClock;
 
 /// The clock of the running test, for the device trace.
 inline Clock *TheClock = nullptr;
@@ -94,12 +93,6 @@ constexpr uint16_t cmd(unsigned Rt, unsigned Tr, unsigned Sa, unsigned Wc) {
 }
 
 // --- Class hooks ---------------------------------------------------------
-
-inline void clockRaise(void *Obj, uint8_t Line) {
-  Clock *c = static_cast<Clock *>(Obj);
-  c->Raised.push_back({Line, vorn_getNanos(&c->Super)});
-}
-inline void clockLower(void *, uint8_t) {}
 
 inline void ramAccess(void *Obj, vorn_MemTransaction *Mt, bool Write) {
   Ram *r = static_cast<Ram *>(Obj);
@@ -152,10 +145,6 @@ inline void devReceive(void *Obj, vorn_Mil1553Msg *Msg) {
 }
 inline void devIdle(void *, vorn_Mil1553BusIdleInfo *) {}
 
-inline vorn_IrqCtrlIface &clockIrq() {
-  static vorn_IrqCtrlIface i = {clockRaise, clockLower};
-  return i;
-}
 inline vorn_MemAccessIface &ramIface() {
   static vorn_MemAccessIface i = {nullptr, ramRead, ramWrite, nullptr,
                                   nullptr, nullptr, nullptr};
@@ -174,52 +163,25 @@ inline void setUpOnce() {
   done = true;
   ASSERT_EQ(0, vorn_loadPlugin(VORN_BRM_PLUGIN));
   ASSERT_EQ(0, vorn_loadPlugin(VORN_BUS_PLUGIN));
-  vorn_Class *clock = vorn_registerClass(
-      "BrmTestClock",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        Clock *c = new Clock();
-        vorn_initTimeSource(&c->Super, ClockHz, voSE_Cpu);
-        return &c->Super.Super;
-      },
-      [](void *Obj) {
-        Clock *c = static_cast<Clock *>(Obj);
-        vorn_deinitTimeSource(&c->Super);
-        delete c;
-      });
-  ASSERT_NE(nullptr, clock);
-  vorn_addInterface(clock, "IrqCtrlIface", "IrqCtrlIface", &clockIrq(), 0, "");
-  vorn_Class *ram = vorn_registerClass(
-      "BrmTestRam",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        return &(new Ram())->Super;
-      },
-      [](void *Obj) { delete static_cast<Ram *>(Obj); });
+  ASSERT_NE(nullptr, test::registerRecordingClock<ClockHz>("BrmTestClock"));
+  vorn_Class *ram = test::registerPlainClass<Ram>("BrmTestRam");
   ASSERT_NE(nullptr, ram);
   vorn_addInterface(ram, "MemAccessIface", "MemAccessIface", &ramIface(), 0,
                     "");
-  vorn_Class *dev = vorn_registerClass(
-      "BrmTestDev",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        return &(new Dev())->Super;
-      },
-      [](void *Obj) { delete static_cast<Dev *>(Obj); });
+  vorn_Class *dev = test::registerPlainClass<Dev>("BrmTestDev");
   ASSERT_NE(nullptr, dev);
   vorn_addInterface(dev, "Mil1553DevIface", "Mil1553DevIface", &devIface(), 0,
                     "");
 }
 
-struct LogLine {
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using LogLine = test::LevelledLine;
 
-class BrmTest : public ::testing::Test {
+class BrmTest : public test::LoggedModelTest {
 protected:
   void SetUp() override {
     setUpOnce();
     trace().clear();
-    vorn_logSetLevel(15);
-    vorn_logSetAdvancedFunc(collect, &Log);
+    collectLog();
     build();
   }
   void TearDown() override {
@@ -252,17 +214,6 @@ protected:
     return b;
   }
 
-  static void collect(void *Data, vorn_Object *, unsigned, vorn_LogLevel Level,
-                      const char *Message) {
-    static_cast<std::vector<LogLine> *>(Data)->push_back(
-        {Level, Message ? Message : ""});
-  }
-  int logged(const std::string &Text) const {
-    int n = 0;
-    for (const LogLine &l : Log)
-      n += l.Text == Text;
-    return n;
-  }
   std::vector<std::string> errors() const {
     std::vector<std::string> lines;
     for (const LogLine &l : Log)
@@ -271,13 +222,6 @@ protected:
     return lines;
   }
 
-  vorn_Object *create(const char *Cls, const char *Name) {
-    vorn_Object *obj = vorn_createObject(Cls, Name, nullptr);
-    EXPECT_NE(nullptr, obj) << Cls;
-    if (obj)
-      obj->LoggingFlags = ~uint64_t(0);
-    return obj;
-  }
   Dev *dev(const char *Name) {
     return reinterpret_cast<Dev *>(create("BrmTestDev", Name));
   }
@@ -369,7 +313,6 @@ protected:
   Ram *Mem = nullptr;
   vorn_Object *Bus = nullptr;
   vorn_Object *Brm = nullptr;
-  std::vector<LogLine> Log;
 };
 
 } // namespace brmtest

@@ -30,6 +30,8 @@
 #include "vorn/SpwPortIface.h"
 #include "vorn/SpwRmap.h"
 
+#include "../ScriptedModelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,10 +44,7 @@
 namespace vorn {
 namespace routertest {
 
-struct Clock {
-  vorn_TimeSource Super;
-  std::vector<std::pair<unsigned, uint64_t>> Raised; ///< line, ns
-};
+using Clock = test::RecordingClock;
 
 /// Big-endian memory; every access at or above 0xF0000000 fails.
 struct Ram {
@@ -111,15 +110,6 @@ inline void ramWrite(void *Obj, vorn_MemTransaction *Mt) {
 inline vorn_MemAccessIface &ramIface() {
   static vorn_MemAccessIface i = {nullptr, ramRead, ramWrite, nullptr,
                                   nullptr, nullptr, nullptr};
-  return i;
-}
-inline void clockRaise(void *Obj, uint8_t Line) {
-  Clock *c = static_cast<Clock *>(Obj);
-  c->Raised.push_back({Line, vorn_getNanos(&c->Super)});
-}
-inline void clockLower(void *, uint8_t) {}
-inline vorn_IrqCtrlIface &clockIrq() {
-  static vorn_IrqCtrlIface i = {clockRaise, clockLower};
   return i;
 }
 
@@ -194,50 +184,24 @@ inline void setUpOnce() {
     return;
   done = true;
   ASSERT_EQ(0, vorn_loadPlugin(VORN_SPWROUTER_PLUGIN));
-  vorn_Class *clock = vorn_registerClass(
-      "RouterTestClock",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        Clock *c = new Clock();
-        vorn_initTimeSource(&c->Super, 1000000000, voSE_Cpu);
-        return &c->Super.Super;
-      },
-      [](void *Obj) {
-        Clock *c = static_cast<Clock *>(Obj);
-        vorn_deinitTimeSource(&c->Super);
-        delete c;
-      });
-  ASSERT_NE(nullptr, clock);
-  vorn_addInterface(clock, "IrqCtrlIface", "IrqCtrlIface", &clockIrq(), 0, "");
-  vorn_Class *ram = vorn_registerClass(
-      "RouterTestRam",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        return &(new Ram())->Super;
-      },
-      [](void *Obj) { delete static_cast<Ram *>(Obj); });
+  ASSERT_NE(nullptr,
+            test::registerRecordingClock<1000000000>("RouterTestClock"));
+  vorn_Class *ram = test::registerPlainClass<Ram>("RouterTestRam");
   ASSERT_NE(nullptr, ram);
   vorn_addInterface(ram, "MemAccessIface", "MemAccessIface", &ramIface(), 0,
                     "");
-  vorn_Class *peer = vorn_registerClass(
-      "RouterTestPeer",
-      [](const char *, int32_t, const vorn_CreateArg *) -> vorn_Object * {
-        return &(new Peer())->Super;
-      },
-      [](void *Obj) { delete static_cast<Peer *>(Obj); });
+  vorn_Class *peer = test::registerPlainClass<Peer>("RouterTestPeer");
   ASSERT_NE(nullptr, peer);
   vorn_addInterface(peer, "SpwPortIface", "SpwPortIface", &peerIface(), 0, "");
 }
 
-struct LogLine {
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using LogLine = test::LevelledLine;
 
-class RouterTest : public ::testing::Test {
+class RouterTest : public test::LoggedModelTest {
 public:
   void SetUp() override {
     setUpOnce();
-    vorn_logSetLevel(15);
-    vorn_logSetAdvancedFunc(collect, &Log);
+    collectLog();
     build();
   }
   void TearDown() override {
@@ -259,17 +223,6 @@ public:
     Log.clear();
   }
 
-  static void collect(void *Data, vorn_Object *, unsigned, vorn_LogLevel Level,
-                      const char *Message) {
-    static_cast<std::vector<LogLine> *>(Data)->push_back(
-        {Level, Message ? Message : ""});
-  }
-  int logged(const std::string &Text) const {
-    int n = 0;
-    for (const LogLine &l : Log)
-      n += l.Text == Text;
-    return n;
-  }
   int loggedAt(vorn_LogLevel Level, const std::string &Text) const {
     int n = 0;
     for (const LogLine &l : Log)
@@ -281,14 +234,6 @@ public:
     for (const LogLine &l : Log)
       n += l.Level == voLL_Error;
     return n;
-  }
-
-  vorn_Object *create(const char *Cls, const char *Name) {
-    vorn_Object *obj = vorn_createObject(Cls, Name, nullptr);
-    EXPECT_NE(nullptr, obj) << Cls;
-    if (obj)
-      obj->LoggingFlags = ~uint64_t(0);
-    return obj;
   }
 
   uint64_t prop(const char *Name, int Idx = 0) {
@@ -391,7 +336,6 @@ public:
   Clock *Clk = nullptr;
   vorn_Object *Router = nullptr;
   std::vector<Peer *> Peers;
-  std::vector<LogLine> Log;
 };
 
 } // namespace routertest

@@ -3,12 +3,7 @@
  * checks that each comes back unchanged. Built with ROUNDS defined, it
  * sends ROUNDS datagrams of those sizes in turn and prints only the
  * total. */
-#ifndef ROUNDS
-#define ROUNDS 4
-#define VERBOSE 1
-#else
-#define VERBOSE 0
-#endif
+#include "rounds.h"
 #include "greth.h"
 #include "leon3_uart.h"
 #include "net.h"

@@ -1,12 +1,7 @@
 /* Node b of the two-node Ethernet test: answers ARP for its address and
  * echoes four UDP datagrams to port 7 back to their senders (ROUNDS of
  * them, the total alone printed, when ROUNDS is defined). */
-#ifndef ROUNDS
-#define ROUNDS 4
-#define VERBOSE 1
-#else
-#define VERBOSE 0
-#endif
+#include "rounds.h"
 #include "greth.h"
 #include "leon3_uart.h"
 #include "net.h"

@@ -4,32 +4,7 @@
 
 volatile unsigned irqCount;
 
-/* 256 entries of four instructions; the interrupt entries 0x11 to 0x1F all
- * go to the handler, which runs in the window below the flat one. Any
- * other trap ends the program. */
-__asm__(
-    "	.section .text\n"
-    "	.align 4096\n"
-    "trapTable:\n"
-    "	.rept 0x11\n"
-    "	ta 0; nop; nop; nop\n"
-    "	.endr\n"
-    "	.rept 15\n"
-    "	b irqHandler; nop; nop; nop\n"
-    "	.endr\n"
-    "	.rept 256 - 0x20\n"
-    "	ta 0; nop; nop; nop\n"
-    "	.endr\n"
-    "irqHandler:\n"
-    "	sethi %hi(irqCount), %l3\n"
-    "	ld [%l3 + %lo(irqCount)], %l4\n"
-    "	add %l4, 1, %l4\n"
-    "	st %l4, [%l3 + %lo(irqCount)]\n"
-    "	jmp %l1\n"
-    "	 rett %l2\n"
-    "	.global trapTable\n");
-
-extern char trapTable[];
+#include "irq_count_traps.h"
 
 void irqEnableLine(volatile unsigned *irqmp, unsigned line) {
   __asm__ volatile("wr %0, %%tbr\n\tnop\n\tnop\n\tnop" : : "r"(trapTable));
