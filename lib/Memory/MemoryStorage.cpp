@@ -6,7 +6,8 @@
 // word (the word at the lower address in its low half); block transfers
 // hand out target values instead (the word at the lower address in the
 // high half), byte-swapped for little-endian initiators. A block is served
-// only when all of its units lie inside the storage.
+// only when all of its units lie inside the storage; blocks of bytes, and
+// of words in target order, move as one copy of the run.
 //
 // The side file of a snapshot holds the storage as it lies in host memory.
 //
@@ -101,6 +102,13 @@ uint64_t fromTarget(uint64_t value, unsigned code, bool little) {
   default:
     return uint8_t(value);
   }
+}
+
+/// True when a block of 2^code-byte units is the storage run itself, so
+/// that it moves in one copy: bytes in either byte order, and words the
+/// initiator wants in the storage's own order.
+inline bool plainRun(unsigned code, bool little) {
+  return code == 0 || (code == 2 && !little);
 }
 
 void *mapStorage(uint64_t size) {
@@ -223,6 +231,11 @@ void vorn::memory::storageRead(vorn_MemoryStore *m, vorn_MemTransaction *mt) {
   bool little = mt->Flags & voMT_LittleEndian;
   uint64_t width = uint64_t(1) << code;
   uint64_t start = offset & ~(width - 1);
+  if (plainRun(code, little)) {
+    memcpySzRd(buffer, m->storage, 0, start, units * width, int(code));
+    mt->Page = m->storage + (offset & ~PageMask);
+    return;
+  }
   for (uint64_t k = 0; k < units; ++k) {
     uint64_t v = toTarget(loadRaw(m->storage, start + k * width, code), code,
                           little);
@@ -253,6 +266,11 @@ void vorn::memory::storageWrite(vorn_MemoryStore *m, vorn_MemTransaction *mt) {
   bool little = mt->Flags & voMT_LittleEndian;
   uint64_t width = uint64_t(1) << code;
   uint64_t start = offset & ~(width - 1);
+  if (plainRun(code, little)) {
+    memcpySzWr(m->storage, buffer, start, 0, units * width, int(code));
+    mt->Page = m->storage + (offset & ~PageMask);
+    return;
+  }
   for (uint64_t k = 0; k < units; ++k) {
     uint64_t v = 0;
     std::memcpy(&v, buffer + k * width, size_t(width));

@@ -4,6 +4,9 @@
 
 #include "vorn/Memory/DeviceIface.h"
 
+#include <cstring>
+#include <vector>
+
 using namespace vorn;
 using namespace vorn::memtest;
 
@@ -125,6 +128,54 @@ TEST_F(RamRomTest, BlockDoubleWordsAreTargetValues) {
     single(ram, false, r);
     EXPECT_EQ(back, value);
     EXPECT_EQ(bytes(ram, 0x10, 8), c.Memory);
+    vorn_objsysClearObjects();
+  }
+}
+
+TEST_F(RamRomTest, BlocksOfBytesAndWordsKeepTargetOrder) {
+  // Blocks written as one transaction read back unit by unit as the
+  // initiator's values, whatever the start, length or page crossing.
+  struct Case {
+    uint64_t Offset;
+    unsigned Code;
+    uint64_t Units;
+    uint32_t Flags;
+  } cases[] = {
+      {0, 0, 1, 0},      {1, 0, 3, 0},
+      {3, 0, 9, 0},      {0xffd, 0, 4101, 0},
+      {2, 0, 7, voMT_LittleEndian},
+      {0, 2, 1, 0},      {0xff8, 2, 5, 0},
+      {8, 2, 3, voMT_LittleEndian},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.Offset << " code "
+                                    << c.Code << " units " << c.Units);
+    vorn_Object *ram = memory("Ram", "ram0", 0x3000);
+    vorn_setValueU16(ram, "ws", 2, 0);
+    uint64_t width = uint64_t(1) << c.Code;
+    std::vector<uint8_t> in(c.Units * width), out(in.size(), 0xee);
+    for (size_t i = 0; i < in.size(); ++i)
+      in[i] = uint8_t(i * 7 + 1);
+    vorn_MemTransaction w = transaction(c.Offset, (c.Units << 2) | c.Code);
+    w.Value = reinterpret_cast<uint64_t>(in.data());
+    w.Flags = c.Flags;
+    single(ram, true, w);
+    EXPECT_EQ(w.Cycles, 2u);
+    EXPECT_NE(w.Page, nullptr);
+    for (uint64_t k = 0; k < c.Units; ++k) {
+      uint64_t value = 0;
+      std::memcpy(&value, in.data() + k * width, size_t(width));
+      if (c.Code == 2 && (c.Flags & voMT_LittleEndian))
+        value = __builtin_bswap32(uint32_t(value));
+      ASSERT_EQ(readUnit(ram, c.Offset + k * width, c.Code), value) << k;
+    }
+    vorn_MemTransaction r = transaction(c.Offset, (c.Units << 2) | c.Code);
+    r.Value = reinterpret_cast<uint64_t>(out.data());
+    r.Flags = c.Flags;
+    single(ram, false, r);
+    EXPECT_EQ(out, in);
+    EXPECT_EQ(r.Cycles, 2u);
+    EXPECT_EQ(r.Page, w.Page);
     vorn_objsysClearObjects();
   }
 }
