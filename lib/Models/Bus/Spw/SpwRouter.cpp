@@ -63,7 +63,10 @@ void peerStateChanged(SpwRouter *Router, unsigned Port,
   int32_t next = own;
   if (Peer == voSLS_Ready && own == voSLS_Run)
     next = voSLS_Connecting;
-  else if (Peer == voSLS_Connecting && own == voSLS_Ready)
+  else if ((Peer == voSLS_Started || Peer == voSLS_Connecting) &&
+           own == voSLS_Ready)
+    // A peer that has started waits for this port to answer before it
+    // leaves Started; the port has no Started state of its own.
     next = voSLS_Connecting;
   else if (Peer == voSLS_Connecting && own == voSLS_Connecting)
     next = voSLS_Run;

@@ -11,6 +11,7 @@
 #include "SpwTestSupport.h"
 
 #include "Spw/SpwCcsdsAdapter.h"
+#include "Spw/SpwRouter.h"
 
 #include "vorn/Event.h"
 #include "vorn/Properties.h"
@@ -182,6 +183,22 @@ TEST_F(SpwCcsdsAdapterTest, LinkComesUpOneStepPerNotification) {
 TEST_F(SpwCcsdsAdapterTest, AStandardPeerBringsTheLinkToRun) {
   bringUp();
   EXPECT_EQ(voSLS_Run, Dev->State);
+}
+
+TEST_F(SpwCcsdsAdapterTest, ARouterPortBringsTheLinkToRun) {
+  vorn_Object *router = make("SpwRouter", "router");
+  auto *r = reinterpret_cast<bus::spw::SpwRouter *>(router);
+  ASSERT_EQ(0, vorn_execCommand(
+                   "spw-connect port1=ad:SpwPortIface port2=router:SpwPortIface[3]"));
+  EXPECT_TRUE(waitFor([&] {
+    return ad()->linkState == voSLS_Run && r->linkState[3] == voSLS_Run;
+  }));
+  EXPECT_EQ(voSLS_Run, ad()->linkState);
+  EXPECT_EQ(voSLS_Run, r->linkState[3]);
+  // Settled: further events change nothing on either side.
+  dispatch();
+  EXPECT_EQ(voSLS_Run, ad()->linkState);
+  EXPECT_EQ(voSLS_Run, r->linkState[3]);
 }
 
 TEST_F(SpwCcsdsAdapterTest, ReceiveSocketBindsLoopbackByDefault) {

@@ -117,6 +117,7 @@ TEST_F(SpwRouterTest, PortLinkStateFollowsThePeer) {
   const LinkCase cases[] = {
       {voSLS_Run, voSLS_Ready, voSLS_Connecting},
       {voSLS_Ready, voSLS_Connecting, voSLS_Connecting},
+      {voSLS_Ready, voSLS_Started, voSLS_Connecting},
       {voSLS_Connecting, voSLS_Connecting, voSLS_Run},
       {voSLS_Connecting, voSLS_Run, voSLS_Run},
       {voSLS_Ready, voSLS_Ready, voSLS_Ready},
