@@ -129,7 +129,7 @@ struct DeferredPosts {
   }
   /// True while a post of \p id waits for the quantum end.
   bool pending(int64_t id) {
-    if (Count.load(std::memory_order_relaxed) == 0)
+    if (Count.load(std::memory_order_acquire) == 0)
       return false;
     std::lock_guard<std::mutex> guard(Mutex);
     for (const DeferredPost *p : Pending)
@@ -147,13 +147,20 @@ inline __attribute__((always_inline)) DeferredPosts &deferredPosts() {
 void makeDeferredPost(void *arg) {
   auto *p = static_cast<DeferredPost *>(arg);
   DeferredPosts &all = deferredPosts();
+  bool cancelled;
+  {
+    std::lock_guard<std::mutex> guard(all.Mutex);
+    cancelled = p->cancelled;
+  }
+  // Posted before it leaves Pending: a thread asking whether the event is
+  // scheduled sees the post pending or the event queued, never neither.
+  if (!cancelled)
+    p->post(p->ts, p->id, p->amount, p->level);
   {
     std::lock_guard<std::mutex> guard(all.Mutex);
     all.Pending.erase(std::find(all.Pending.begin(), all.Pending.end(), p));
-    all.Count.store(all.Pending.size(), std::memory_order_relaxed);
+    all.Count.store(all.Pending.size(), std::memory_order_release);
   }
-  if (!p->cancelled)
-    p->post(p->ts, p->id, p->amount, p->level);
   delete p;
 }
 
@@ -500,9 +507,10 @@ int vorn_eventIsScheduled(int64_t id) {
   if (!ev)
     return 0;
   // A post that waits for the quantum end counts: the model must not
-  // start what the event will do a second time.
-  return __atomic_load_n(&ev->TimeSource, __ATOMIC_RELAXED) ||
-                 deferredPosts().pending(id)
+  // start what the event will do a second time. Pending is asked first:
+  // a deferred post is queued before it leaves Pending.
+  return deferredPosts().pending(id) ||
+                 __atomic_load_n(&ev->TimeSource, __ATOMIC_ACQUIRE)
              ? 1
              : 0;
 }
