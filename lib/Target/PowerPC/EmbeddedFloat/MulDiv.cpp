@@ -28,29 +28,21 @@ constexpr uint64_t Hidden64 = 0x0010000000000000ull;
 // floor(a * 2^63 / b) with a non-zero remainder ORed into bit 0, for b in
 // [2^63, 2^64) and b/2 <= a < b (the quotient lies in [2^62, 2^63)).
 uint64_t divideSignificands(uint64_t a, uint64_t b) {
-  using i128 = __int128;
-  // At most 2^95 / b, and within a few units of it.
+  // Never above 2^95 / b and less than four units below it, so that each
+  // digit estimate below is at most a few units short and never over.
   uint64_t reciprocal = 0x7FFFFFFFFFFFFFFFull / (b >> 32) - 2;
   // High digit: floor(a * 2^31 / b), below 2^31.
   uint64_t high = uint64_t((u128(a) * reciprocal) >> 64);
-  i128 remainder = (i128(a) << 31) - i128(high) * b;
-  while (remainder < 0) {
-    --high;
-    remainder += b;
-  }
-  while (remainder >= i128(b)) {
+  u128 remainder = (u128(a) << 31) - u128(high) * b;
+  while (remainder >= b) {
     ++high;
     remainder -= b;
   }
   // Low digit: floor(remainder * 2^32 / b), below 2^32.
   uint64_t rest = uint64_t(remainder);
   uint64_t low = uint64_t((u128(rest) * reciprocal) >> 63);
-  remainder = (i128(rest) << 32) - i128(low) * b;
-  while (remainder < 0) {
-    --low;
-    remainder += b;
-  }
-  while (remainder >= i128(b)) {
+  remainder = (u128(rest) << 32) - u128(low) * b;
+  while (remainder >= b) {
     ++low;
     remainder -= b;
   }
