@@ -1,4 +1,4 @@
-//===- EmbeddedFloatSweep.cpp - The e500 float core against MPFR, at length -===//
+//===- EmbeddedFloatSweep.cpp - The e500 float core against MPFR at length ===//
 //
 // Runs the unit tests' MPFR comparison of the e500 embedded floating-point
 // core with a million operand pairs (or the count given) for every

@@ -6,7 +6,8 @@
 // field; infinities and NaNs are one class ("special") and never told apart.
 // A denormal operand always raises invalid and then counts as a zero of its
 // sign. No result of this layer is an infinity or a NaN: where IEEE 754 has
-// one, the unit gives the largest finite value (`max`) or a zero.
+// one, the unit gives the largest finite value (`max`) or a zero. Rounding
+// (RoundPack.cpp) takes its overflow and tiny results from here too.
 //
 // In the tables s is sign(a) XOR sign(b); "s max" and "s 0" carry it.
 //
@@ -22,9 +23,6 @@ namespace vorn::powerpc::e500::conventions {
 
 using softfloat::core::F32;
 using softfloat::core::F64;
-
-constexpr uint32_t MaxF32 = 0x7F7FFFFFu;
-constexpr uint64_t MaxF64 = 0x7FEFFFFFFFFFFFFFull;
 
 enum class OperandClass : uint8_t { Zero, Denormal, Normal, Special };
 
@@ -48,6 +46,17 @@ template <class F> struct SpecialOutcome {
 template <class F> inline typename F::Bits signedMax(bool sign) {
   return F::signBit(sign) | F::MaxFinite;
 }
+
+// A rounded result too large for the format, in every rounding mode (with
+// overflow and inexact).
+template <class F> inline typename F::Bits overflowResult(bool sign) {
+  return signedMax<F>(sign);
+}
+
+// A tiny result that rounding does not keep (with underflow alone). Single
+// precision keeps a tiny result that is exactly a denormal; double
+// precision keeps none.
+template <class F> inline typename F::Bits tinyResult(bool sign) { return F::signBit(sign); }
 
 // Sign of the zero that a sum of two zeros gives (`subtract`: a - b).
 //   add, mode 3: sa XOR sb; other modes: single +0, double sa AND sb

@@ -9,6 +9,8 @@
 //===----------------------------------------------------------------------===//
 #include "RoundPack.h"
 
+#include "E500Conventions.h"
+
 #include "Target/Common/SoftFloat/Primitives.h"
 
 namespace vorn::powerpc::e500 {
@@ -61,12 +63,12 @@ float32_t softfloat_roundPackToF32(sf_ctxt_t *state, bool sign, int exp, uint32_
       roundBits = sig & 0x7F;
       if (tiny && roundBits) {
         softfloat_raiseFlags(state, FlagUnderflow);
-        return {packF32(sign, 0, 0)};
+        return {conventions::tinyResult<F32>(sign)};
       }
       exp = 0;
     } else if (exp > 0xFD || sig + increment >= 0x80000000u) {
       softfloat_raiseFlags(state, FlagOverflow | FlagInexact);
-      return {packF32(sign, 0, 0x7F7FFFFFu)};
+      return {conventions::overflowResult<F32>(sign)};
     }
   }
   uint32_t incremented = sig + increment;
@@ -95,12 +97,12 @@ float64_t softfloat_roundPackToF64(sf_ctxt_t *state, bool sign, int exp, uint64_
       sig = shiftRightJam64(sig, unsigned(-exp));
       if (tiny) {
         softfloat_raiseFlags(state, FlagUnderflow);
-        return {packF64(sign, 0, 0)};
+        return {conventions::tinyResult<F64>(sign)};
       }
       exp = 0;
     } else if (exp > 0x7FD || sig + increment >= TopBit) {
       softfloat_raiseFlags(state, FlagOverflow | FlagInexact);
-      return {packF64(sign, 0, 0x7FEFFFFFFFFFFFFFull)};
+      return {conventions::overflowResult<F64>(sign)};
     }
   }
   uint64_t roundBits = sig & 0x3FF;

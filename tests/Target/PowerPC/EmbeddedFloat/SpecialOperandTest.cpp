@@ -279,6 +279,24 @@ TEST(EmbeddedFloatState, FlagsAccumulateAndTheModeComesFromTheState) {
   EXPECT_EQ(state.exceptionFlags, FlagDivideByZero | FlagInexact);
 }
 
+TEST(EmbeddedFloatState, TininessIsDetectedBeforeRoundingUnlessAskedOtherwise) {
+  // 2^-126 - 2^-156 rounds to the smallest normal single.
+  const float64_t justBelow{0x380FFFFFF8000000};
+  sf_ctxt_t before{0, RoundNearEven};
+  EXPECT_EQ(f64_to_f32(&before, justBelow).v, 0u);
+  EXPECT_EQ(before.exceptionFlags, FlagUnderflow);
+  softfloat_detectTininess = 1;
+  sf_ctxt_t after{0, RoundNearEven};
+  uint32_t rounded = f64_to_f32(&after, justBelow).v;
+  sf_ctxt_t truncated{0, RoundTowardZero};
+  uint32_t towardZero = f64_to_f32(&truncated, justBelow).v;
+  softfloat_detectTininess = 0;
+  EXPECT_EQ(rounded, 0x00800000u);
+  EXPECT_EQ(after.exceptionFlags, FlagInexact);
+  EXPECT_EQ(towardZero, 0u); // still tiny after rounding
+  EXPECT_EQ(truncated.exceptionFlags, FlagUnderflow);
+}
+
 TEST(EmbeddedFloatState, ExportsTheProcessWideValues) {
   EXPECT_EQ(softfloat_detectTininess, 0);
   EXPECT_EQ(extF80_roundingPrecision, 80);
