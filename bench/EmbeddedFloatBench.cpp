@@ -50,7 +50,8 @@ const Operands &operands() {
   return ops;
 }
 
-template <typename T, typename Op> void binary(benchmark::State &state, const std::vector<T> &v, Op op) {
+template <typename T, typename Op>
+void binary(benchmark::State &state, const std::vector<T> &v, Op op) {
   size_t i = 0;
   for (auto _ : state) {
     sf_ctxt_t context{0, RoundNearEven};
@@ -60,7 +61,8 @@ template <typename T, typename Op> void binary(benchmark::State &state, const st
   }
 }
 
-template <typename T, typename Op> void unary(benchmark::State &state, const std::vector<T> &v, Op op) {
+template <typename T, typename Op>
+void unary(benchmark::State &state, const std::vector<T> &v, Op op) {
   size_t i = 0;
   for (auto _ : state) {
     sf_ctxt_t context{0, RoundNearEven};
@@ -70,15 +72,15 @@ template <typename T, typename Op> void unary(benchmark::State &state, const std
   }
 }
 
-#define VORN_BINARY(name, vec, fn)                                                   \
-  void name(benchmark::State &s) {                                                   \
-    binary(s, operands().vec, [](sf_ctxt_t *c, auto a, auto b) { return fn(c, a, b); }); \
-  }                                                                                  \
+#define VORN_BINARY(name, vec, fn)                                                                 \
+  void name(benchmark::State &s) {                                                                 \
+    binary(s, operands().vec, [](sf_ctxt_t *c, auto a, auto b) { return fn(c, a, b); });           \
+  }                                                                                                \
   BENCHMARK(name);
-#define VORN_UNARY(name, vec, expr)                                      \
-  void name(benchmark::State &s) {                                       \
-    unary(s, operands().vec, [](sf_ctxt_t *c, auto a) { return expr; }); \
-  }                                                                      \
+#define VORN_UNARY(name, vec, expr)                                                                \
+  void name(benchmark::State &s) {                                                                 \
+    unary(s, operands().vec, [](sf_ctxt_t *c, auto a) { return expr; });                           \
+  }                                                                                                \
   BENCHMARK(name);
 
 VORN_BINARY(BM_f32_add, singles, f32_add)

@@ -63,8 +63,7 @@ int main(int argc, char **argv) {
     pool.emplace_back(worker);
   for (std::thread &t : pool)
     t.join();
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%zu operation/mode pairs, %llu operands each, %llu differences, %.1f s\n",
               jobs.size(), (unsigned long long)count, (unsigned long long)totalDifferences.load(),
               seconds);

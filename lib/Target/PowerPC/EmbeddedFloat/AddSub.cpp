@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t Hidden32 = 0x00800000u;
 constexpr uint64_t Hidden64 = 0x0010000000000000ull;
 
-float32_t addMagsF32(sf_ctxt_t *state, uint32_t a, uint32_t b, bool sign) {
+float32_t softfloat_addMagsF32(sf_ctxt_t *state, uint32_t a, uint32_t b, bool sign) {
   int expA = F32::expField(a), expB = F32::expField(b);
   uint32_t sigA = F32::frac(a), sigB = F32::frac(b);
   if (expA == expB) {
@@ -49,7 +49,7 @@ float32_t addMagsF32(sf_ctxt_t *state, uint32_t a, uint32_t b, bool sign) {
   return softfloat_roundPackToF32(state, sign, expZ, sum);
 }
 
-float32_t subMagsF32(sf_ctxt_t *state, uint32_t a, uint32_t b) {
+float32_t softfloat_subMagsF32(sf_ctxt_t *state, uint32_t a, uint32_t b) {
   int expA = F32::expField(a), expB = F32::expField(b);
   uint32_t sigA = F32::frac(a), sigB = F32::frac(b);
   bool signA = F32::sign(a), signB = F32::sign(b);
@@ -80,7 +80,7 @@ float32_t subMagsF32(sf_ctxt_t *state, uint32_t a, uint32_t b) {
                                       sigA - shiftRightJam32(sigB, unsigned(expA - expB)));
 }
 
-float64_t addMagsF64(sf_ctxt_t *state, uint64_t a, uint64_t b, bool sign) {
+float64_t softfloat_addMagsF64(sf_ctxt_t *state, uint64_t a, uint64_t b, bool sign) {
   int expA = F64::expField(a), expB = F64::expField(b);
   uint64_t sigA = F64::frac(a), sigB = F64::frac(b);
   if (expA == expB) {
@@ -107,7 +107,7 @@ float64_t addMagsF64(sf_ctxt_t *state, uint64_t a, uint64_t b, bool sign) {
   return softfloat_roundPackToF64(state, sign, expZ, sum);
 }
 
-float64_t subMagsF64(sf_ctxt_t *state, uint64_t a, uint64_t b) {
+float64_t softfloat_subMagsF64(sf_ctxt_t *state, uint64_t a, uint64_t b) {
   int expA = F64::expField(a), expB = F64::expField(b);
   uint64_t sigA = F64::frac(a), sigB = F64::frac(b);
   bool signA = F64::sign(a), signB = F64::sign(b);
@@ -145,8 +145,8 @@ float32_t addSubF32(sf_ctxt_t *state, uint32_t a, uint32_t b, bool subtract) {
   }
   bool signA = F32::sign(a);
   if ((signA == F32::sign(b)) != subtract)
-    return addMagsF32(state, a, b, signA);
-  return subMagsF32(state, a, b);
+    return softfloat_addMagsF32(state, a, b, signA);
+  return softfloat_subMagsF32(state, a, b);
 }
 
 float64_t addSubF64(sf_ctxt_t *state, uint64_t a, uint64_t b, bool subtract) {
@@ -157,15 +157,23 @@ float64_t addSubF64(sf_ctxt_t *state, uint64_t a, uint64_t b, bool subtract) {
   }
   bool signA = F64::sign(a);
   if ((signA == F64::sign(b)) != subtract)
-    return addMagsF64(state, a, b, signA);
-  return subMagsF64(state, a, b);
+    return softfloat_addMagsF64(state, a, b, signA);
+  return softfloat_subMagsF64(state, a, b);
 }
 
 } // namespace
 
-float32_t f32_add(sf_ctxt_t *state, float32_t a, float32_t b) { return addSubF32(state, a.v, b.v, false); }
-float32_t f32_sub(sf_ctxt_t *state, float32_t a, float32_t b) { return addSubF32(state, a.v, b.v, true); }
-float64_t f64_add(sf_ctxt_t *state, float64_t a, float64_t b) { return addSubF64(state, a.v, b.v, false); }
-float64_t f64_sub(sf_ctxt_t *state, float64_t a, float64_t b) { return addSubF64(state, a.v, b.v, true); }
+float32_t f32_add(sf_ctxt_t *state, float32_t a, float32_t b) {
+  return addSubF32(state, a.v, b.v, false);
+}
+float32_t f32_sub(sf_ctxt_t *state, float32_t a, float32_t b) {
+  return addSubF32(state, a.v, b.v, true);
+}
+float64_t f64_add(sf_ctxt_t *state, float64_t a, float64_t b) {
+  return addSubF64(state, a.v, b.v, false);
+}
+float64_t f64_sub(sf_ctxt_t *state, float64_t a, float64_t b) {
+  return addSubF64(state, a.v, b.v, true);
+}
 
 } // namespace vorn::powerpc::e500

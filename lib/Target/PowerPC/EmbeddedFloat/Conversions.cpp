@@ -26,10 +26,34 @@ constexpr uint32_t Hidden32 = 0x00800000u;
 constexpr uint64_t Hidden64 = 0x0010000000000000ull;
 constexpr uint64_t IntegerLimit = uint64_t(1) << 44; // 2^32 with 12 fraction bits
 
-bool isSignalingNaN32(uint32_t a) { return F32::isNaN(a) && !(a & 0x00400000u); }
-bool isSignalingNaN64(uint64_t a) { return F64::isNaN(a) && !(a & 0x0008000000000000ull); }
+// A NaN between the formats: its sign and its fraction left-aligned in 64
+// bits; the NaN made from it is quiet.
+struct CommonNaN {
+  bool sign;
+  uint64_t payload;
+};
 
-int32_t roundToI32(sf_ctxt_t *state, bool sign, uint64_t sig, uint8_t mode, bool exact) {
+CommonNaN softfloat_f32UIToCommonNaN(sf_ctxt_t *state, uint32_t a) {
+  if (F32::isSignalingNaN(a))
+    softfloat_raiseFlags(state, FlagInvalid);
+  return {F32::sign(a), uint64_t(a) << 41};
+}
+
+CommonNaN softfloat_f64UIToCommonNaN(sf_ctxt_t *state, uint64_t a) {
+  if (F64::isSignalingNaN(a))
+    softfloat_raiseFlags(state, FlagInvalid);
+  return {F64::sign(a), a << 12};
+}
+
+uint32_t softfloat_commonNaNToF32UI(CommonNaN nan) {
+  return F32::signBit(nan.sign) | 0x7FC00000u | uint32_t(nan.payload >> 41);
+}
+
+uint64_t softfloat_commonNaNToF64UI(CommonNaN nan) {
+  return F64::signBit(nan.sign) | 0x7FF8000000000000ull | nan.payload >> 12;
+}
+
+int32_t softfloat_roundToI32(sf_ctxt_t *state, bool sign, uint64_t sig, uint8_t mode, bool exact) {
   uint64_t increment = 0;
   if (mode == RoundNearEven || mode == RoundNearMaxMagnitude)
     increment = 0x800;
@@ -59,7 +83,8 @@ int32_t roundToI32(sf_ctxt_t *state, bool sign, uint64_t sig, uint8_t mode, bool
   return int32_t(z);
 }
 
-uint32_t roundToUI32(sf_ctxt_t *state, bool sign, uint64_t sig, uint8_t mode, bool exact) {
+uint32_t softfloat_roundToUI32(sf_ctxt_t *state, bool sign, uint64_t sig, uint8_t mode,
+                               bool exact) {
   uint64_t increment = 0x800;
   if (mode != RoundNearEven && mode != RoundNearMaxMagnitude) {
     increment = 0;
@@ -153,9 +178,7 @@ float64_t f32_to_f64(sf_ctxt_t *state, float32_t a) {
   if (exp == 0xFF) {
     if (!frac)
       return {packF64(sign, 0x7FF, 0)};
-    if (isSignalingNaN32(a.v))
-      softfloat_raiseFlags(state, FlagInvalid);
-    return {packF64(sign, 0x7FF, 0x0008000000000000ull | uint64_t(frac) << 29)};
+    return {softfloat_commonNaNToF64UI(softfloat_f32UIToCommonNaN(state, a.v))};
   }
   if (exp == 0) {
     if (!frac)
@@ -174,9 +197,7 @@ float32_t f64_to_f32(sf_ctxt_t *state, float64_t a) {
   if (exp == 0x7FF) {
     if (!frac)
       return {packF32(sign, 0xFF, 0)};
-    if (isSignalingNaN64(a.v))
-      softfloat_raiseFlags(state, FlagInvalid);
-    return {packF32(sign, 0xFF, 0x00400000u | uint32_t(frac >> 29))};
+    return {softfloat_commonNaNToF32UI(softfloat_f64UIToCommonNaN(state, a.v))};
   }
   uint32_t sig = uint32_t(shiftRightJam64(frac, 22));
   if (!(exp | sig))
@@ -189,12 +210,12 @@ int32_t f32_to_i32(sf_ctxt_t *state, float32_t a, uint8_t roundingMode, bool exa
     softfloat_raiseFlags(state, FlagInvalid);
     return INT32_MIN;
   }
-  return roundToI32(state, F32::sign(a.v), fixedPointSig32(a.v), roundingMode, exact);
+  return softfloat_roundToI32(state, F32::sign(a.v), fixedPointSig32(a.v), roundingMode, exact);
 }
 
 uint32_t f32_to_ui32(sf_ctxt_t *state, float32_t a, uint8_t roundingMode, bool exact) {
   bool sign = F32::sign(a.v) || F32::isNaN(a.v);
-  return roundToUI32(state, sign, fixedPointSig32(a.v), roundingMode, exact);
+  return softfloat_roundToUI32(state, sign, fixedPointSig32(a.v), roundingMode, exact);
 }
 
 int32_t f64_to_i32(sf_ctxt_t *state, float64_t a, uint8_t roundingMode, bool exact) {
@@ -202,12 +223,12 @@ int32_t f64_to_i32(sf_ctxt_t *state, float64_t a, uint8_t roundingMode, bool exa
     softfloat_raiseFlags(state, FlagInvalid);
     return INT32_MIN;
   }
-  return roundToI32(state, F64::sign(a.v), fixedPointSig64(a.v), roundingMode, exact);
+  return softfloat_roundToI32(state, F64::sign(a.v), fixedPointSig64(a.v), roundingMode, exact);
 }
 
 uint32_t f64_to_ui32(sf_ctxt_t *state, float64_t a, uint8_t roundingMode, bool exact) {
   bool sign = F64::sign(a.v) || F64::isNaN(a.v);
-  return roundToUI32(state, sign, fixedPointSig64(a.v), roundingMode, exact);
+  return softfloat_roundToUI32(state, sign, fixedPointSig64(a.v), roundingMode, exact);
 }
 
 int32_t f32_to_i32_r_minMag(sf_ctxt_t *state, float32_t a, bool exact) {

@@ -49,9 +49,7 @@ template <class F> inline typename F::Bits signedMax(bool sign) {
 
 // A rounded result too large for the format, in every rounding mode (with
 // overflow and inexact).
-template <class F> inline typename F::Bits overflowResult(bool sign) {
-  return signedMax<F>(sign);
-}
+template <class F> inline typename F::Bits overflowResult(bool sign) { return signedMax<F>(sign); }
 
 // A tiny result that rounding does not keep (with underflow alone). Single
 // precision keeps a tiny result that is exactly a denormal; double
@@ -61,8 +59,7 @@ template <class F> inline typename F::Bits tinyResult(bool sign) { return F::sig
 // Sign of the zero that a sum of two zeros gives (`subtract`: a - b).
 //   add, mode 3: sa XOR sb; other modes: single +0, double sa AND sb
 //   sub, mode 3: sa XOR NOT sb; other modes: single +0, double sa AND NOT sb
-template <class F>
-inline bool zeroSumSign(bool signA, bool signB, bool subtract, uint8_t mode) {
+template <class F> inline bool zeroSumSign(bool signA, bool signB, bool subtract, uint8_t mode) {
   bool effectiveB = signB != subtract;
   if (mode == RoundTowardMinusInfinity)
     return signA != effectiveB;
@@ -119,8 +116,7 @@ inline SpecialOutcome<F> addSubSpecial(typename F::Bits a, typename F::Bits b, b
 //   denormal s0, inv  s0, inv   s0, inv    s0, inv
 //   normal   s0       s0, inv   finite     smax, inv
 //   special  s0, inv  s0, inv   smax, inv  smax, inv
-template <class F>
-inline SpecialOutcome<F> mulSpecial(typename F::Bits a, typename F::Bits b) {
+template <class F> inline SpecialOutcome<F> mulSpecial(typename F::Bits a, typename F::Bits b) {
   OperandClass classA = classify<F>(a), classB = classify<F>(b);
   if (classA == OperandClass::Normal && classB == OperandClass::Normal)
     return {false, 0, 0};
@@ -138,8 +134,7 @@ inline SpecialOutcome<F> mulSpecial(typename F::Bits a, typename F::Bits b) {
 //   denormal smax, inv    smax, inv s0, inv    s0, inv
 //   normal   smax, divz   smax, inv finite     s0, inv
 //   special  smax, inv    smax, inv smax, inv  s0, inv
-template <class F>
-inline SpecialOutcome<F> divSpecial(typename F::Bits a, typename F::Bits b) {
+template <class F> inline SpecialOutcome<F> divSpecial(typename F::Bits a, typename F::Bits b) {
   OperandClass classA = classify<F>(a), classB = classify<F>(b);
   if (classA == OperandClass::Normal && classB == OperandClass::Normal)
     return {false, 0, 0};
