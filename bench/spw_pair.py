@@ -15,8 +15,9 @@ Adapter: on leon3.vorn -D spw=1, a SpwCcsdsAdapter on 127.0.0.1 joined to
 spw0, whose guest spw_echo sends every packet back (bench/spw_adapter.vorn).
 This script sends 10000 datagrams of 64 bytes one after the other, each
 once the last has come back, and prints the round trips per second: once
-with nothing else on the board, where a datagram waits for the processor's
-next event, and once with the board's timer ticking every 10 us.
+with nothing else on the board, where a datagram waits for the adapter's
+receive tick (every 100 simulated us), and once with the board's timer
+ticking every 10 us as well.
 
 Both run vorn pinned to CORE (default 2).
 """
