@@ -10,9 +10,9 @@
 //
 // The I/O thread may not post events, and a callback it hands over runs
 // only when the time source next dispatches: on a processor busy with
-// guest code and nothing posted that can take a simulated second. While
-// the UDP side runs, the receive tick therefore stays posted one period
-// ahead on the adapter's time source; it does nothing itself.
+// guest code and with nothing posted, not before its next simulated
+// second. While the UDP side runs, the receive tick therefore stays posted
+// one period ahead on the adapter's time source; it does nothing itself.
 //
 // The link-state machine advances at most one step per call; a change is
 // reported to the peer by an event on the stack queue, which reports the

@@ -47,8 +47,8 @@ struct SpwCcsdsAdapter {
 };
 
 /// Simulated nanoseconds between two runs of the receive tick: the longest
-/// a datagram waits for its callback on a time source with nothing else to
-/// do.
+/// a datagram waits for its callback on a time source with nothing else
+/// posted.
 constexpr int64_t AdapterReceiveTickNs = 100000;
 
 } // namespace spw
