@@ -15,10 +15,13 @@ Adapter: on leon3.vorn -D spw=1, a SpwCcsdsAdapter on 127.0.0.1 joined to
 spw0, whose guest spw_echo sends every packet back (bench/spw_adapter.vorn).
 This script sends 10000 datagrams of 64 bytes one after the other, each
 once the last has come back, and prints the round trips per second: once
-with nothing else on the board, where a datagram waits for the processor's
-next event, and once with the board's timer ticking every 10 us.
+with nothing else on the board, where a datagram waits for the adapter's
+receive tick (every 100 simulated us), and once with the board's timer
+ticking every 10 us as well.
 
-Both run vorn pinned to CORE (default 2).
+Both run vorn pinned to CORE (default 2); a closing line gives the time
+per packet and the round-trip rates together. Python's wake-ups reach vorn
+soonest when the script itself runs on CORE (taskset -c CORE).
 """
 import os
 import shutil
@@ -107,8 +110,10 @@ def link(build, runs, core, env, home):
           % (received, bad, captured))
     print("  best wall time:         %.3f s, start-up alone %.3f s (of %d "
           "runs)" % (walls[1], walls[0], runs))
+    per_packet = run / received * 1e6
     print("  host time per packet:   %.2f us (guests, devices, router, "
-          "capture; target under 5 us)" % (run / received * 1e6))
+          "capture; target under 5 us)" % per_packet)
+    return per_packet
 
 
 def adapter(build, core, env, home, tick):
@@ -175,6 +180,7 @@ def adapter(build, core, env, home, tick):
           % (ROUND_TRIPS, "timer tick %d us" % tick if tick else "no timer"))
     print("  wall time:              %.3f s, %d lost" % (wall, lost))
     print("  round trips per second: %.0f" % (ROUND_TRIPS / wall))
+    return ROUND_TRIPS / wall
 
 
 def main():
@@ -194,9 +200,14 @@ def main():
     os.makedirs(os.path.join(home, ".config", "vorn"))
     open(os.path.join(home, ".config", "vorn", "config.yaml"), "w").close()
     try:
-        link(build, runs, core, env, home)
-        for tick in TICKS:
-            adapter(build, core, env, home, tick)
+        per_packet = link(build, runs, core, env, home)
+        rates = [adapter(build, core, env, home, tick) for tick in TICKS]
+        print("spw_pair: %.2f us per packet on the link; %s round trips "
+              "per second through the adapter" %
+              (per_packet, " and ".join(
+                  "%.0f (%s)" % (rate, "timer tick %d us" % tick if tick
+                                 else "no timer")
+                  for rate, tick in zip(rates, TICKS))))
     finally:
         os.chdir("/")
         shutil.rmtree(home, ignore_errors=True)

@@ -74,6 +74,31 @@ TEST(MemCopyTest, ByteWritesLandAtTheSwizzledOffsets) {
   EXPECT_EQ(words[1], 0x44550000u);
 }
 
+TEST(MemCopyTest, ByteCopiesOfEveryLengthAndAlignmentMirrorEachByte) {
+  // Long enough for several blocks of the wide copy and every ragged end:
+  // storage byte o lies at host byte o ^ 3 whatever the length.
+  std::vector<uint8_t> mem(80);
+  for (size_t i = 0; i < mem.size(); ++i)
+    mem[i] = uint8_t(i * 13 + 5);
+  for (uint64_t at = 0; at < 4; ++at)
+    for (uint64_t bufAt = 0; bufAt < 2; ++bufAt)
+      for (uint64_t count = 0; count + at <= 72; ++count) {
+        SCOPED_TRACE(testing::Message() << "storage offset " << at
+                                        << " buffer offset " << bufAt
+                                        << " count " << count);
+        std::vector<uint8_t> read(80, 0xee), expected(80, 0xee);
+        memcpySzRd(read.data(), mem.data(), bufAt, at, count, 0);
+        for (uint64_t k = 0; k < count; ++k)
+          expected[bufAt + k] = mem[(at + k) ^ 3];
+        ASSERT_EQ(read, expected);
+        std::vector<uint8_t> written(80, 0xee), want(80, 0xee);
+        memcpySzWr(written.data(), mem.data(), at, bufAt, count, 0);
+        for (uint64_t k = 0; k < count; ++k)
+          want[(at + k) ^ 3] = mem[bufAt + k];
+        ASSERT_EQ(written, want);
+      }
+}
+
 TEST(MemCopyDeathTest, AnInvalidUnitStops) {
   uint8_t a[8] = {}, b[8] = {};
   EXPECT_DEATH(memcpySzRd(a, b, 0, 0, 4, 4), "invalid memcopy word-size");

@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the storage layout of simulated memory assumes a little-endian host"
 #endif
@@ -50,6 +54,17 @@ inline void copyUnits(uint8_t *to, const uint8_t *from, uint64_t toOffset,
     // byte.
     for (; i < count && ((storageOffset + i) & 3); ++i)
       to[toAt(toOffset + i, 3)] = from[fromAt(fromOffset + i, 3)];
+#if defined(__SSE2__)
+    // Four words at a time: the bytes of each halfword exchanged, then the
+    // halfwords of each word.
+    for (; i + 16 <= count; i += 16) {
+      __m128i v = _mm_loadu_si128(
+          reinterpret_cast<const __m128i *>(from + fromOffset + i));
+      v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+      v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(to + toOffset + i), v);
+    }
+#endif
     for (; i + 4 <= count; i += 4) {
       uint32_t word;
       std::memcpy(&word, from + fromOffset + i, 4);

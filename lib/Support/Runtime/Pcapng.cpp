@@ -8,6 +8,7 @@
 
 #include "vorn/Pcapng.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -82,22 +83,28 @@ int pcapng_idb_write(FILE *file, uint16_t linkType, uint32_t snapLen,
 int pcapng_epb_write(FILE *file, uint32_t interfaceId, uint64_t timestamp,
                      uint32_t capturedLen, uint32_t originalLen,
                      const uint8_t *data, uint32_t flags) {
+  // Written in three pieces, the fixed head, the data and the rest, under
+  // one hold of the stream's lock, since a capture writes one block per
+  // packet.
   uint32_t total = 44 + padded(capturedLen);
-  put(file, EnhancedPacketType);
-  put(file, total);
-  put(file, interfaceId);
-  put(file, uint32_t(timestamp >> 32));
-  put(file, uint32_t(timestamp));
-  put(file, capturedLen);
-  put(file, originalLen);
+  const uint32_t head[7] = {EnhancedPacketType,     total,
+                            interfaceId,            uint32_t(timestamp >> 32),
+                            uint32_t(timestamp),    capturedLen,
+                            originalLen};
+  uint8_t tail[3 + 16] = {};
+  uint32_t pad = padded(capturedLen) - capturedLen;
+  const uint16_t option[2] = {OptEpbFlags, 4};
+  const uint32_t words[3] = {flags, uint32_t(OptEnd), total};
+  std::memcpy(tail + pad, option, sizeof option);
+  std::memcpy(tail + pad + sizeof option, words, sizeof words);
+  flockfile(file);
+  fwrite_unlocked(head, sizeof head, 1, file);
   if (capturedLen)
-    fwrite(data, 1, capturedLen, file);
-  putPadding(file, padded(capturedLen) - capturedLen);
-  putOptionHeader(file, OptEpbFlags, 4);
-  put(file, flags);
-  put(file, uint32_t(OptEnd));
-  put(file, total);
-  return fflush(file);
+    fwrite_unlocked(data, 1, capturedLen, file);
+  fwrite_unlocked(tail, pad + sizeof option + sizeof words, 1, file);
+  int result = fflush_unlocked(file);
+  funlockfile(file);
+  return result;
 }
 
 } // extern "C"

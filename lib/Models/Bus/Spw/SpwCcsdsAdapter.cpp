@@ -8,6 +8,12 @@
 // the simulation side and take no lock. Sockets are opened when the UDP
 // side starts and closed when it stops.
 //
+// The I/O thread may not post events, and a callback it hands over runs
+// only when the time source next dispatches: on a processor busy with
+// guest code and with nothing posted, not before its next simulated
+// second. While the UDP side runs, the receive tick therefore stays posted
+// one period ahead on the adapter's time source; it does nothing itself.
+//
 // The link-state machine advances at most one step per call; a change is
 // reported to the peer by an event on the stack queue, which reports the
 // state current when it runs. Without a time source the peer is told at
@@ -93,6 +99,18 @@ void ccsdsAdapterUpdateLinkState(SpwCcsdsAdapter *A) {
 
 // --- UDP side ----------------------------------------------------------------
 
+void postReceiveTick(SpwCcsdsAdapter *A) {
+  if (A->Super.TimeSource && !vorn_eventIsScheduled(A->ReceiveTickEvent))
+    vorn_eventPostNanos(A->Super.TimeSource, A->ReceiveTickEvent,
+                        AdapterReceiveTickNs, voSE_Cpu);
+}
+
+void receiveTickEvHandler(vorn_Event *Ev) {
+  SpwCcsdsAdapter *A = self(Ev->Obj);
+  if (A->enabled)
+    postReceiveTick(A);
+}
+
 void closeSockets(SpwCcsdsAdapter *A) {
   delete A->RxSocket;
   A->RxSocket = nullptr;
@@ -103,6 +121,7 @@ void closeSockets(SpwCcsdsAdapter *A) {
 void ccsdsAdapterStopUDP(SpwCcsdsAdapter *A) {
   if (!A->RxSocket)
     return;
+  vorn_eventDeschedule(A->ReceiveTickEvent);
   if (A->RxSocket->descriptor() >= 0)
     vorn_asyncSocketRemove(A->RxSocket->descriptor(), voASF_Read);
   vorn_logDebugFunc(nullptr, "Closing previous UDP connection");
@@ -156,6 +175,7 @@ void ccsdsAdapterStartUDP(SpwCcsdsAdapter *A) {
   }
   vorn_logDebugFunc(A, "Udp started");
   A->enabled = 1;
+  postReceiveTick(A);
 }
 
 void ccsdsAdapterAsyncCb(void *Arg) {
@@ -373,6 +393,8 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   A->LinkStateEvent =
       vorn_eventPublish("SpwCcsdsAdapter.linkStateNotifyChange", A,
                         ccsdsAdapterLinkStateNotifyChangeEvHandler);
+  A->ReceiveTickEvent = vorn_eventPublish("SpwCcsdsAdapter.receiveTick", A,
+                                          receiveTickEvHandler);
   vorn_logDebugFunc(nullptr, "Created adapter (%p)", static_cast<void *>(A));
   A->txHost = copyText(Loopback);
   A->rxHost = copyText(Loopback);
@@ -384,6 +406,7 @@ void dispose(void *Obj) {
   SpwCcsdsAdapter *A = self(Obj);
   A->enabled = 0;
   ccsdsAdapterStopUDP(A);
+  vorn_eventDeschedule(A->ReceiveTickEvent);
   vorn_logDebugFunc(nullptr, "Adapter destroyed (%p)", Obj);
   closeSockets(A);
   std::free(A->txHost);

@@ -41,7 +41,15 @@ struct SpwCcsdsAdapter {
   UDPSocket *TxSocket; ///< null while the UDP side is stopped
   UDPSocket *RxSocket;
   char *rxHost; ///< owned copy: the local address the receive port binds
+  /// Posted while the UDP side runs, so that the time source dispatches,
+  /// and so runs the receive callbacks, at least once per its period.
+  int64_t ReceiveTickEvent;
 };
+
+/// Simulated nanoseconds between two runs of the receive tick: the longest
+/// a datagram waits for its callback on a time source with nothing else
+/// posted.
+constexpr int64_t AdapterReceiveTickNs = 100000;
 
 } // namespace spw
 } // namespace bus

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <functional>
@@ -254,6 +255,35 @@ TEST_F(SpwCcsdsAdapterTest, DatagramsBecomeAddressedPackets) {
     EXPECT_EQ(static_cast<void *>(Ad), Dev->Packets[0].Sender);
     EXPECT_EQ(++count, getU("count.Rx"));
   }
+}
+
+TEST_F(SpwCcsdsAdapterTest, ADatagramWaitsAtMostOneTickOnAnIdleTimeSource) {
+  // Nothing but the adapter posts on the clock (1 ns a step), and it is
+  // dispatched only at its next event, as a processor busy with guest code.
+  vorn_TimeSource *ts = Clock.get();
+  auto nextEvent = [&] { return vorn_eventTrigger(ts, ts->Steps); };
+  EXPECT_EQ(ts->TargetSteps, nextEvent()) << "posted before the start";
+  setU("enabled", 1);
+  bringUp();
+  Dev->Packets.clear();
+  sendFromHost({'x'});
+  int64_t longest = 0;
+  for (int i = 0; i < 2000 && Dev->Packets.empty(); ++i) {
+    int64_t next = nextEvent();
+    ASSERT_LT(next, ts->TargetSteps) << "nothing posted: the datagram waits";
+    longest = std::max(longest, next - ts->Steps);
+    ts->Steps = next;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(1u, Dev->Packets.size());
+  EXPECT_EQ(Bytes({0, 2, 'x'}), Dev->Packets[0].Data);
+  EXPECT_LE(longest, bus::spw::AdapterReceiveTickNs);
+
+  // Stopped, the adapter leaves the clock alone again.
+  setU("enabled", 0);
+  EXPECT_EQ(ts->TargetSteps, nextEvent());
+  setU("enabled", 1);
+  EXPECT_EQ(ts->Steps + bus::spw::AdapterReceiveTickNs, nextEvent());
 }
 
 TEST_F(SpwCcsdsAdapterTest, DefaultsGiveZeroAndTwoBeforeTheBytes) {
