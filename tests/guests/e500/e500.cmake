@@ -14,3 +14,23 @@ endforeach()
 if(VORN_PPC_GCC)
   add_custom_target(vorn_e500_guests ALL DEPENDS ${images})
 endif()
+
+# Each guest runs on the e500 board script; run_guest.py compares the text
+# in outbuf after the run with the expected file. It skips (77), saying
+# why, while the e500 plug-in or the board script is not built.
+find_package(Python3 COMPONENTS Interpreter)
+if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
+  foreach(name ${VORN_E500_GUESTS})
+    set(expected ${VORN_E500_SOURCE_DIR}/expected/${name}.out)
+    if(NOT EXISTS ${expected})
+      message(FATAL_ERROR "e500 guest ${name} has no ${expected}")
+    endif()
+    add_test(NAME guest.e500.${name}
+      COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/run_guest.py
+              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
+              ${VORN_E500_SOURCE_DIR}/run_guest.vorn
+              ${VORN_E500_GUEST_DIR}/${name}.elf ${expected})
+    set_tests_properties(guest.e500.${name} PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
