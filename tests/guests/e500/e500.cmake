@@ -34,3 +34,14 @@ if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
                          SKIP_RETURN_CODE 77)
   endforeach()
 endif()
+
+# gdb-multiarch on the interrupts guest; skipped without it, the e500
+# plug-in or the board script.
+if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
+  add_test(NAME guest.e500.gdb_multiarch
+    COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/gdb_e500_test.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
+            ${VORN_E500_GUEST_DIR}/interrupts.elf)
+  set_tests_properties(guest.e500.gdb_multiarch PROPERTIES TIMEOUT 240
+                       SKIP_RETURN_CODE 77)
+endif()
