@@ -149,19 +149,33 @@ static void zero(void) {
   dump("dcbz", p + 28, 40);
 }
 
+/* A reservation stores once; a stwcx. to another address fails and drops
+ * it; CR0 takes SO from XER. */
 static void reservation(void) {
   unsigned *w = (unsigned *)(area + 1024);
-  unsigned v, cr1, cr2;
-  *w = 41;
-  __asm__ volatile("lwarx %0, 0, %3\n\taddi %0, %0, 1\n\tstwcx. %0, 0, %3\n\t"
-                   "mfcr %1\n\tstwcx. %0, 0, %3\n\tmfcr %2"
-                   : "=&r"(v), "=&r"(cr1), "=&r"(cr2)
-                   : "b"(w)
+  unsigned v, cr1, cr2, cr3, cr4;
+  w[0] = 41;
+  w[1] = 17;
+  __asm__ volatile("lwarx %0, 0, %5\n\taddi %0, %0, 1\n\tstwcx. %0, 0, %5\n\t"
+                   "mfcr %1\n\tstwcx. %0, 0, %5\n\tmfcr %2\n\t"
+                   "lwarx %0, 0, %5\n\tstwcx. %0, %6, %5\n\tmfcr %3\n\t"
+                   "stwcx. %0, 0, %5\n\tmfcr %4"
+                   : "=&r"(v), "=&r"(cr1), "=&r"(cr2), "=&r"(cr3), "=&r"(cr4)
+                   : "b"(w), "b"(4)
                    : "cr0", "memory");
   line("lwarx", v);
   line("stwcx. reserved cr", cr1 & 0xf0000000u);
   line("stwcx. again cr", cr2 & 0xf0000000u);
-  line("stored", *w);
+  line("stwcx. elsewhere cr", cr3 & 0xf0000000u);
+  line("stwcx. after that cr", cr4 & 0xf0000000u);
+  line("stored", w[0]);
+  line("next word", w[1]);
+  __asm__ volatile("mtxer %3\n\tlwarx %0, 0, %2\n\tstwcx. %0, 0, %2\n\t"
+                   "mfcr %1\n\tmtxer %4"
+                   : "=&r"(v), "=&r"(cr1)
+                   : "b"(w), "r"(0x80000000u), "r"(0)
+                   : "cr0", "xer", "memory");
+  line("stwcx. with so cr", cr1 & 0xf0000000u);
 }
 
 int main(void) {

@@ -104,12 +104,12 @@ int main(void) {
   out_field("byte", phys[3]);
   out_nl();
 
-  /* tlbsx finds the entry by its virtual address (PID 0, AS 0). */
+  /* tlbsx finds the entry by its virtual address (PID 0, AS 0); MAS0 is
+   * not shown, QEMU sets its entry number. */
   MTSPR(SPR_MAS1, 0);
   MTSPR(SPR_MAS2, 0);
   MTSPR(SPR_MAS6, 0);
   __asm__ volatile("tlbsx 0, %0\n\tisync" : : "r"(VIRT + 0x123));
-  out_field("tlbsx mas0", MFSPR(SPR_MAS0) & 0x100f0000u);
   show_mas("tlbsx");
 
   /* Read-only: the load works, the store is refused with ESR[ST]. */
