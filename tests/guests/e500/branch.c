@@ -51,18 +51,19 @@ static void counting(void) {
   line("bdnz from 0 ctr", left);
 }
 
-/* Each conditional branch on a set and a clear bit of every kind. */
-#define TAKEN(insn, ops, crval)                                                   \
+/* Conditional branches on set and clear CR bits; ops is the CR field or
+ * BO, BI operand text before the target. */
+#define TAKEN(insn, ops, crval)                                              \
   do {                                                                       \
     unsigned t_;                                                             \
-    __asm__ volatile("mtcrf 0xff, %1\n\tli %0, 1\n\t" insn " " ops "1f\n\t" \
+    __asm__ volatile("mtcrf 0xff, %1\n\tli %0, 1\n\t" insn " " ops "1f\n\t"  \
                      "li %0, 0\n1:"                                          \
                      : "=&r"(t_)                                             \
                      : "r"(crval)                                            \
                      : "cr0", "cr1", "cr2", "cr3", "cr4", "cr5", "cr6",      \
                        "cr7");                                               \
     out_str(insn " " ops);                                                   \
-    out_str(t_ ? "taken\n" : "not taken\n");                                  \
+    out_str(t_ ? "taken\n" : "not taken\n");                                 \
   } while (0)
 
 static void conditions(void) {

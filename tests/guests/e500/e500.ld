@@ -10,5 +10,10 @@ SECTIONS
   .text : { *(.text.vectors) *(.text.start) *(.text*) }
   .rodata : { *(.rodata*) }
   .data : { *(.data*) *(.sdata*) }
-  .bss : { __bss_start = .; *(.sbss*) *(.bss*) *(COMMON) . = ALIGN(16); __bss_end = .; }
+  .bss : {
+    __bss_start = .;
+    *(.sbss*) *(.bss*) *(COMMON)
+    . = ALIGN(16);
+    __bss_end = .;
+  }
 }

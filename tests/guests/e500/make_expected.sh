@@ -22,14 +22,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 for guest in $guests; do
   image=$images/$guest.elf
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  port=$(python3 -c 'import socket; s = socket.socket()
+s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   timeout 60 qemu-system-ppc -M ppce500 -cpu e500v2 -bios "$image" \
     -display none -serial null -monitor none -S \
     -gdb tcp:127.0.0.1:"$port" </dev/null >"$scratch/qemu.log" 2>&1 &
   qemu=$!
   for _ in $(seq 50); do
-    python3 -c "import socket; socket.create_connection(('127.0.0.1', $port)).close()" \
-      2>/dev/null && break
+    python3 -c "import socket
+socket.create_connection(('127.0.0.1', $port)).close()" 2>/dev/null && break
     sleep 0.1
   done
   timeout 60 gdb-multiarch -nx -batch -ex 'set confirm off' \
@@ -43,8 +44,9 @@ for guest in $guests; do
     cat "$scratch/gdb.log" "$scratch/qemu.log" >&2
     exit 1
   fi
-  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.stdout.buffer.write(d.split(b"\0", 1)[0])' \
-    "$scratch/outbuf" >"$here/expected/$guest.out"
+  python3 -c 'import sys
+text = open(sys.argv[1], "rb").read().split(b"\0", 1)[0]
+sys.stdout.buffer.write(text)' "$scratch/outbuf" >"$here/expected/$guest.out"
   rm -f "$scratch/outbuf"
   echo "$guest: $(wc -l <"$here/expected/$guest.out") lines"
 done
