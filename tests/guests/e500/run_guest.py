@@ -4,9 +4,10 @@ left in outbuf with the expected file:
 
     run_guest.py VORN BOARD_SCRIPT RUN_SCRIPT IMAGE EXPECTED
 
-RUN_SCRIPT (run_guest.vorn) loads and runs the image on the board and
-dumps outbuf with memory-read; the dump's bytes up to the first NUL are
-the guest's text. Exits with 77 (skipped), saying why, while the e500
+The board script loads the image and runs it for a twentieth of a
+simulated second, long enough for every guest to reach the loop at its
+end; RUN_SCRIPT (run_guest.vorn) then dumps outbuf with memory-read, and
+the dump's bytes up to the first NUL are the guest's text. Exits with 77 (skipped), saying why, while the e500
 plug-in or the board script is missing."""
 import difflib, os, re, shutil, subprocess, sys, tempfile
 
@@ -39,9 +40,9 @@ def main():
     env["HOME"] = home
     try:
         proc = subprocess.run(
-            [vorn, "--no-color", "--log-stderr", "-D", "image=" + image,
-             "-D", "outbuf=0x%x" % outbuf, "-D", "outlen=%d" % outlen,
-             "-D", "seconds=0.05", board, run],
+            [vorn, "--no-color", "--log-stderr", "-D", "elf=" + image,
+             "-D", "time=0.05", "-D", "outbuf=0x%x" % outbuf,
+             "-D", "outlen=%d" % outlen, board, run],
             stdin=subprocess.DEVNULL, capture_output=True, text=True,
             env=env, timeout=100)
     finally:
