@@ -78,6 +78,7 @@ entry = symbol(gdb, elf, "_start")
 main = symbol(gdb, elf, "main")
 vectors = symbol(gdb, elf, "vectors")
 stack_top = symbol(gdb, elf, "stack_top")
+guest_done = symbol(gdb, elf, "guest_done")
 failures = []
 
 
@@ -102,9 +103,12 @@ sp = value_of("regs", "r1")
 if sp is None or not stack_top - 16384 <= sp < stack_top:
     failures.append("r1 %r is not in the guest's stack below 0x%x"
                     % (sp, stack_top))
-for reg in ("msr", "cr", "lr", "ctr", "xer"):
+for reg in ("msr", "cr", "ctr", "xer"):
     if value_of("regs", reg) is None:
         failures.append("no %s in %r" % (reg, sections.get("regs")))
+if value_of("regs", "lr") != guest_done:
+    failures.append("lr %r is not the return address 0x%x of the call to main"
+                    % (value_of("regs", "lr"), guest_done))
 check("upper", r"^\$\d+ = 0x9abcdef0$", "the low half written through ev5")
 check("upper", r"^\$\d+ = 0x123456789abcdef0$", "ev5 read back")
 check("upper", r"^\$\d+ = 0x123456780badcafe$",
