@@ -1,8 +1,11 @@
 # The e500 guests: bare-metal programs that leave their text, NUL-terminated,
 # in the buffer outbuf. Each image's expected text is expected/<name>.out,
 # written by make_expected.sh from QEMU (expected/QEMU.md says which cases
-# the programs leave out because QEMU departs there).
-set(VORN_E500_GUESTS hello arith logic memory branch interrupts tlb)
+# the programs leave out because QEMU departs there), or by hand for the
+# guests that need the simulator's commands (expected/HAND.md). A guest
+# runs with run_guest.vorn after the board script, or with <name>.vorn
+# where the run needs more than the dump.
+set(VORN_E500_GUESTS hello arith logic memory branch interrupts tlb external)
 set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/e500)
 set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/e500)
 set(images)
@@ -25,10 +28,13 @@ if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
     if(NOT EXISTS ${expected})
       message(FATAL_ERROR "e500 guest ${name} has no ${expected}")
     endif()
+    set(run ${VORN_E500_SOURCE_DIR}/run_guest.vorn)
+    if(EXISTS ${VORN_E500_SOURCE_DIR}/${name}.vorn)
+      set(run ${VORN_E500_SOURCE_DIR}/${name}.vorn)
+    endif()
     add_test(NAME guest.e500.${name}
       COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/run_guest.py
-              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
-              ${VORN_E500_SOURCE_DIR}/run_guest.vorn
+              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn ${run}
               ${VORN_E500_GUEST_DIR}/${name}.elf ${expected})
     set_tests_properties(guest.e500.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)

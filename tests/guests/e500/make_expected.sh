@@ -4,7 +4,8 @@
 #   make_expected.sh BUILD_DIR [GUEST...]
 #
 # Each image from BUILD_DIR/tests/guests/e500 (all of them without a GUEST
-# list) boots with
+# list, but for those whose expected file is written by hand: by_hand
+# below, expected/HAND.md) boots with
 # "qemu-system-ppc -M ppce500 -cpu e500v2 -bios IMAGE"; gdb-multiarch stops
 # it at guest_done and dumps the buffer outbuf, whose text up to its NUL
 # becomes expected/GUEST.out. The guests stay clear of the cases in which
@@ -16,7 +17,9 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 images=$1/tests/guests/e500
 shift
-guests=${*:-$(cd "$images" && ls *.elf | sed 's/\.elf$//')}
+by_hand="external"
+guests=${*:-$(cd "$images" && ls *.elf | sed 's/\.elf$//' |
+              grep -vxF "$(printf '%s\n' $by_hand)")}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/e500-expected-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
