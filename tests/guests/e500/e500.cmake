@@ -5,7 +5,8 @@
 # guests that need the simulator's commands (expected/HAND.md). A guest
 # runs with run_guest.vorn after the board script, or with <name>.vorn
 # where the run needs more than the dump.
-set(VORN_E500_GUESTS hello arith logic memory branch interrupts tlb external)
+set(VORN_E500_GUESTS hello arith logic memory branch compiled interrupts tlb
+  external)
 set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/e500)
 set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/e500)
 set(images)
