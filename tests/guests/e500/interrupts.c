@@ -198,16 +198,53 @@ static unsigned reserve_misaligned(unsigned *p) {
   return at;
 }
 
-/* User state: rfi into the code at label 1 with PR set; there mfmsr and
- * mfspr SRR0 are privileged, mflr is not, and sc comes back in supervisor
- * state. */
+/* The reservation pair and dcbz on an unmapped page: lwarx and dcbz take
+ * the data TLB error (dcbz as a store, at its block), a stwcx. without a
+ * reservation stores nothing and so takes none. */
+static unsigned reserve_unmapped(void) {
+  unsigned at, v = 5;
+  __asm__ volatile("lis %0, 1f@ha\n\taddi %0, %0, 1f@l\n\tlis 9, 0x8000\n"
+                   "1:\tlwarx %1, 0, 9"
+                   : "=&b"(at), "+r"(v)
+                   :
+                   : "r9", "memory");
+  if (v != 5)
+    out_str("the faulting lwarx changed its target\n");
+  return at;
+}
+
+static unsigned zero_unmapped(void) {
+  unsigned at;
+  __asm__ volatile("lis %0, 1f@ha\n\taddi %0, %0, 1f@l\n\tlis 9, 0x8000\n"
+                   "\tli 10, 0x64\n1:\tdcbz 9, 10"
+                   : "=&b"(at)
+                   :
+                   : "r9", "r10", "memory");
+  return at;
+}
+
+static unsigned conditional_unmapped(unsigned *word, unsigned *cr) {
+  unsigned at, v;
+  __asm__ volatile("lwarx %1, 0, %3\n\tstwcx. %1, 0, %3\n\t"
+                   "lis %0, 1f@ha\n\taddi %0, %0, 1f@l\n\tlis 9, 0x8000\n"
+                   "1:\tstwcx. %1, 0, 9\n\tmfcr %2"
+                   : "=&b"(at), "=&r"(v), "=&r"(*cr)
+                   : "b"(word)
+                   : "r9", "cr0", "memory");
+  return at;
+}
+
+/* User state: rfi into the code at label 1 with PR set; there mfmsr,
+ * mfspr SRR0, tlbwe, wrteei, mtmsr and rfi are privileged, mflr is not,
+ * and sc comes back in supervisor state. */
 static unsigned user_mode(void) {
   unsigned base, lr;
   sc_leaves_user = 1;
   __asm__ volatile("lis %0, 1f@ha\n\taddi %0, %0, 1f@l\n\t"
                    "mtspr 26, %0\n\tmfmsr 9\n\tori 9, 9, 0x4000\n\t"
                    "mtspr 27, 9\n\trfi\n"
-                   "1:\tmfmsr 9\n\tmfspr 9, 26\n\tmflr %1\n\tsc"
+                   "1:\tmfmsr 9\n\tmfspr 9, 26\n\tmflr %1\n\ttlbwe\n\t"
+                   "wrteei 1\n\tmtmsr 9\n\trfi\n\tsc"
                    : "=&b"(base), "=&r"(lr)
                    :
                    : "r9", "memory");
@@ -248,6 +285,18 @@ int main(void) {
   report("lwarx misaligned", at, SHOW_SRR1);
   out_field("dear - word", offset);
   out_nl();
+
+  at = reserve_unmapped();
+  report("lwarx unmapped", at, SHOW_SRR1 | SHOW_ESR | SHOW_DEAR);
+  at = zero_unmapped();
+  report("dcbz unmapped", at, SHOW_SRR1 | SHOW_ESR | SHOW_DEAR);
+  {
+    unsigned cr;
+    at = conditional_unmapped(word, &cr);
+    report("stwcx. unmapped without reservation", at, 0);
+    out_field("cr", cr & 0xf0000000u);
+    out_nl();
+  }
 
   /* IVPR keeps only its upper half; IVOR8 moved to the stub of vector 15
    * makes sc arrive there. */
