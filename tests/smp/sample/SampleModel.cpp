@@ -125,8 +125,11 @@ public:
 Smp::IObject *Tick::GetParent() const { return &model; }
 void Tick::Execute() const { model.period(); }
 
-// Each simulator's models, last initialised last.
-std::multimap<Smp::ISimulator *, std::unique_ptr<SampleModel>> models;
+// Each simulator's models, last initialised last. Never destroyed: the
+// object system disposes of the simulators at exit, after this library's
+// static objects are gone.
+using ModelMap = std::multimap<Smp::ISimulator *, std::unique_ptr<SampleModel>>;
+ModelMap &models = *new ModelMap;
 
 } // namespace
 
