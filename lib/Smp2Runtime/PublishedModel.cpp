@@ -145,10 +145,10 @@ Smp::AnySimple PublishedModel::getFieldValue(const char *name, int64_t index,
                                              int64_t offset,
                                              const ::vorn::Type *type) {
   Smp::AnySimple result;
-  void *field = object.getField(name ? name : "");
+  void *field = object.getField(name);
   if (!field)
     return result;
-  const ::vorn::Type *fieldType = object.getFieldType(field);
+  const ::vorn::Type *fieldType = fieldTypeAt(field);
   if (!fieldType)
     return result;
   const ::vorn::Type *readType = type ? type : fieldType;
@@ -176,7 +176,7 @@ Smp::AnySimple PublishedModel::getFieldValue(const char *name, int64_t index,
 void PublishedModel::setFieldValue(const char *name, int64_t index,
                                    const Smp::AnySimple &value,
                                    int64_t offset) {
-  void *field = object.getField(name ? name : "");
+  void *field = object.getField(name);
   if (!field) {
     vorn::outs() << "ERROR: can not find" << (name ? name : "") << "\n";
     return;
@@ -184,7 +184,7 @@ void PublishedModel::setFieldValue(const char *name, int64_t index,
   unsigned width = kindWidth(value.type);
   if (width == 0)
     return;
-  if (!insideField(object.getFieldType(field), index, offset, width)) {
+  if (!insideField(fieldTypeAt(field), index, offset, width)) {
     vorn::outs() << "ERROR: value does not fit field " << (name ? name : "")
                  << "\n";
     return;
@@ -217,7 +217,7 @@ void PublishedModel::SetFieldValue(Smp::String8 fullName,
 
 void PublishedModel::GetArrayValue(Smp::String8 fullName,
                                    Smp::AnySimple *values, Smp::Int32 count) {
-  if (!object.getField(fullName ? fullName : "") || !values)
+  if (!object.getField(fullName) || !values)
     return;
   for (Smp::Int32 i = 0; i < count; ++i)
     values[i] = getFieldValue(fullName, i, 0, nullptr);
@@ -226,7 +226,7 @@ void PublishedModel::GetArrayValue(Smp::String8 fullName,
 void PublishedModel::SetArrayValue(Smp::String8 fullName,
                                    const Smp::AnySimple *values,
                                    Smp::Int32 count) {
-  if (!object.getField(fullName ? fullName : "") || !values || count <= 0)
+  if (!object.getField(fullName) || !values || count <= 0)
     return;
   for (Smp::Int32 i = 0; i < count; ++i) {
     Smp::AnySimple copy(values[i]);
@@ -246,15 +246,20 @@ Smp::IRequest *PublishedModel::CreateRequest(const char *operationName,
 void PublishedModel::DeleteRequest(Smp::IRequest *request) { delete request; }
 
 void *PublishedModel::getFieldPtr(const char *name) const {
-  return object.getField(name ? name : "");
+  return object.getField(name);
 }
 
 Smp::SimpleTypeKind PublishedModel::getFieldType(const char *name) const {
-  void *field = object.getField(name ? name : "");
+  void *field = object.getField(name);
   if (!field)
     return Smp::ST_None;
-  const ::vorn::Type *type = object.getFieldType(field);
+  const ::vorn::Type *type = fieldTypeAt(field);
   return type ? helper::convertVornTypeToSimpleType(type) : Smp::ST_None;
+}
+
+const ::vorn::Type *PublishedModel::fieldTypeAt(void *address) const {
+  auto it = object.FieldTypes.find(address);
+  return it == object.FieldTypes.end() ? nullptr : it->second;
 }
 
 PublishedOperation *PublishedModel::findOperation(const char *name) const {

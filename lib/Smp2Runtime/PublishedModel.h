@@ -98,8 +98,10 @@ public:
                      const Smp::AnySimple &value, int64_t offset);
   void *getFieldPtr(const char *name) const;
   Smp::SimpleTypeKind getFieldType(const char *name) const;
-  Object::FieldMap getPublishedFields() const { return object.getFields(); }
-  Object::FieldTypeMap getPublishedFieldsType() const {
+  bimap<std::string, void *> getPublishedFields() const {
+    return object.Fields;
+  }
+  std::map<void *, const ::vorn::Type *> getPublishedFieldsType() const {
     return object.getFieldsTypeMap();
   }
   OperationMap getPublishedOperations() const { return operations; }
@@ -107,6 +109,8 @@ public:
   /// The operation of that name, or null.
   PublishedOperation *findOperation(const char *name) const;
   const Object &getObject() const { return object; }
+  /// The run-time type recorded for \p address, or null.
+  const ::vorn::Type *fieldTypeAt(void *address) const;
 
 private:
   void publishSimple(const char *name, void *address, Smp::SimpleTypeKind kind);
