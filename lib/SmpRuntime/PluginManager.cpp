@@ -31,7 +31,10 @@ void *lookUp(void *handle, const char *name) {
 Plugin::Plugin(const std::string &path, Smp::ISimulator *simulator,
                Smp::Publication::ITypeRegistry *typeRegistry)
     : path(path), simulator(simulator) {
-  handle = dlopen(path.c_str(), RTLD_NOW);
+  // The library's own dependencies (this runtime among them) come before
+  // the global scope, where another runtime's same-named Smp classes may
+  // stand when it was loaded with global symbols.
+  handle = dlopen(path.c_str(), RTLD_NOW | RTLD_DEEPBIND);
   if (!handle)
     throw std::runtime_error(loaderError());
   initialise = reinterpret_cast<InitialiseFunc>(lookUp(handle, "Initialise"));
