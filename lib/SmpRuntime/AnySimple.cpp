@@ -25,7 +25,9 @@ using K = PrimitiveTypeKind;
 
 int32_t code(K kind) { return static_cast<int32_t>(kind); }
 
-bool isFloat(K kind) { return kind == K::PTK_Float32 || kind == K::PTK_Float64; }
+bool isFloat(K kind) {
+  return kind == K::PTK_Float32 || kind == K::PTK_Float64;
+}
 
 /// Int8 to UInt64 and Bool: the kinds that hold a plain integer.
 bool isInteger(K kind) {
@@ -146,7 +148,8 @@ void setNumeric(AnySimple &v, K target, const Source &s, const char *name) {
   if (t < 0 || t > 15)
     return;
   if (target == K::PTK_None || target == K::PTK_Char8)
-    throw InvalidAnyType((std::string("storing ") + name + " to char8").c_str());
+    throw InvalidAnyType(
+        (std::string("storing ") + name + " to char8").c_str());
   if (t >= code(K::PTK_Duration))
     throw InvalidAnyType("incompatible storage type");
   store(v, target, s);
@@ -304,14 +307,30 @@ AnySimple::operator String8() const {
   return value.string8Value;
 }
 
-AnySimple::operator UInt8() const { return readInteger<UInt8>(*this, K::PTK_UInt8); }
-AnySimple::operator UInt16() const { return readInteger<UInt16>(*this, K::PTK_UInt16); }
-AnySimple::operator UInt32() const { return readInteger<UInt32>(*this, K::PTK_UInt32); }
-AnySimple::operator UInt64() const { return readInteger<UInt64>(*this, K::PTK_UInt64); }
-AnySimple::operator Int8() const { return readInteger<Int8>(*this, K::PTK_Int8); }
-AnySimple::operator Int16() const { return readInteger<Int16>(*this, K::PTK_Int16); }
-AnySimple::operator Int32() const { return readInteger<Int32>(*this, K::PTK_Int32); }
-AnySimple::operator Int64() const { return readInteger<Int64>(*this, K::PTK_Int64); }
+AnySimple::operator UInt8() const {
+  return readInteger<UInt8>(*this, K::PTK_UInt8);
+}
+AnySimple::operator UInt16() const {
+  return readInteger<UInt16>(*this, K::PTK_UInt16);
+}
+AnySimple::operator UInt32() const {
+  return readInteger<UInt32>(*this, K::PTK_UInt32);
+}
+AnySimple::operator UInt64() const {
+  return readInteger<UInt64>(*this, K::PTK_UInt64);
+}
+AnySimple::operator Int8() const {
+  return readInteger<Int8>(*this, K::PTK_Int8);
+}
+AnySimple::operator Int16() const {
+  return readInteger<Int16>(*this, K::PTK_Int16);
+}
+AnySimple::operator Int32() const {
+  return readInteger<Int32>(*this, K::PTK_Int32);
+}
+AnySimple::operator Int64() const {
+  return readInteger<Int64>(*this, K::PTK_Int64);
+}
 
 AnySimple::operator Float32() const {
   return float(realValue(numericSource(*this)));
@@ -349,7 +368,8 @@ bool AnySimple::operator==(const AnySimple &other) const {
   default:
     break;
   }
-  bool numeric = code(type) >= code(K::PTK_Int8) && code(type) <= code(K::PTK_Float64);
+  bool numeric =
+      code(type) >= code(K::PTK_Int8) && code(type) <= code(K::PTK_Float64);
   bool otherNumeric = code(other.type) >= code(K::PTK_Int8) &&
                       code(other.type) <= code(K::PTK_Float64);
   if (!numeric || !otherNumeric)

@@ -30,8 +30,7 @@ Smp::String8 FactoryProxy::GetTypeName() const {
 Smp::IComponent *FactoryProxy::CreateInstance(Smp::String8 name,
                                               Smp::String8 description,
                                               Smp::IComposite *parent) {
-  return factory ? factory->CreateInstance(name, description, parent)
-                 : nullptr;
+  return factory ? factory->CreateInstance(name, description, parent) : nullptr;
 }
 void FactoryProxy::DeleteInstance(Smp::IComponent *instance) {
   if (factory)

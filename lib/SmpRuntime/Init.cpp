@@ -64,11 +64,13 @@ vorn_Object *createSmpSim(const char *name, int32_t argc,
                           const vorn_CreateArg *args) {
   vorn_TimeSource *timeSource = timeSourceArgument(argc, args);
   if (!timeSource) {
-    vorn_logConfigError(nullptr, "SmpSim %s: \"timesource\" is not a time source",
+    vorn_logConfigError(nullptr,
+                        "SmpSim %s: \"timesource\" is not a time source",
                         name ? name : "");
     return nullptr;
   }
-  auto *record = static_cast<SmpSimObject *>(std::calloc(1, sizeof(SmpSimObject)));
+  auto *record =
+      static_cast<SmpSimObject *>(std::calloc(1, sizeof(SmpSimObject)));
   if (!record)
     return nullptr;
   try {
@@ -226,8 +228,8 @@ void registerSmpSim() {
                       listPlugins);
   vorn_createClassCmd(cls, "list-types", "List all registered SMP types",
                       listTypes);
-  cmd = vorn_createClassCmd(cls, "log",
-                            "Log a message through the SMP logger", logMsg);
+  cmd = vorn_createClassCmd(cls, "log", "Log a message through the SMP logger",
+                            logMsg);
   vorn_classCmdAddParam(cmd, "message", voCOK_String, 1, "Message to log");
   vorn_classCmdAddParam(cmd, "level", voCOK_Int, 1, "Log level");
   vorn_createClassCmd(cls, "print-tree", "Print simulation tree", printTree);

@@ -10,8 +10,8 @@
 #ifndef VORN_SMPRUNTIME_LOGGER_H
 #define VORN_SMPRUNTIME_LOGGER_H
 
-#include "Smp/Export.h"
 #include "ServiceComponent.h"
+#include "Smp/Export.h"
 
 #include "Smp/Services/ILogger.h"
 
@@ -28,7 +28,8 @@ public:
   Logger();
   ~Logger() override;
 
-  Smp::LogMessageKind QueryLogMessageKind(Smp::String8 messageKindName) override;
+  Smp::LogMessageKind
+  QueryLogMessageKind(Smp::String8 messageKindName) override;
   void Log(const Smp::IObject *sender, Smp::String8 message,
            Smp::LogMessageKind kind) override;
 

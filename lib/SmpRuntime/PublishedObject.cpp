@@ -21,10 +21,10 @@ Smp::Publication::ITypeRegistry *PublishedObject::GetTypeRegistry() const {
 
 #define VORN_SMP_PUBLISH_FIELD(T)                                              \
   void PublishedObject::PublishField(                                          \
-      Smp::String8 name, Smp::String8 description, Smp::T *address,           \
+      Smp::String8 name, Smp::String8 description, Smp::T *address,            \
       Smp::ViewKind view, Smp::Bool state, Smp::Bool input,                    \
       Smp::Bool output) {                                                      \
-    PublishField(name, description, static_cast<void *>(address),             \
+    PublishField(name, description, static_cast<void *>(address),              \
                  Smp::Uuids::Uuid_##T, view, state, input, output);            \
   }
 VORN_SMP_PUBLISH_FIELD(Char8)
@@ -65,10 +65,8 @@ Smp::IPublication *PublishedObject::PublishArray(Smp::String8, Smp::String8,
   return nullptr;
 }
 
-Smp::IPublication *PublishedObject::PublishStructure(Smp::String8,
-                                                     Smp::String8,
-                                                     Smp::ViewKind,
-                                                     Smp::Bool) {
+Smp::IPublication *PublishedObject::PublishStructure(Smp::String8, Smp::String8,
+                                                     Smp::ViewKind, Smp::Bool) {
   return nullptr;
 }
 

@@ -1,4 +1,5 @@
-//===- PublishedObject.h - A model's publication into the field table -*- C++ -*-===//
+//===- PublishedObject.h - A model's publication into the field table -*- C++
+//-*-===//
 //
 // The receiver of a model's publication: every field of a registered type
 // goes into the published field table (this object's base) under its name
@@ -12,8 +13,8 @@
 #ifndef VORN_SMPRUNTIME_PUBLISHEDOBJECT_H
 #define VORN_SMPRUNTIME_PUBLISHEDOBJECT_H
 
-#include "Smp/Export.h"
 #include "Collection.h"
+#include "Smp/Export.h"
 
 #include "Smp/IPublication.h"
 
@@ -22,7 +23,8 @@
 namespace vorn {
 namespace smp {
 
-class SMP_EXPORT PublishedObject : public Smp::IPublication, public vorn::Object {
+class SMP_EXPORT PublishedObject : public Smp::IPublication,
+                                   public vorn::Object {
 public:
   /// An empty table named \p name, publishing with the types of
   /// \p typeRegistry.
@@ -33,7 +35,7 @@ public:
   Smp::Publication::ITypeRegistry *GetTypeRegistry() const override;
 
 #define VORN_SMP_PUBLISH_FIELD(T)                                              \
-  void PublishField(Smp::String8 name, Smp::String8 description,              \
+  void PublishField(Smp::String8 name, Smp::String8 description,               \
                     Smp::T *address, Smp::ViewKind view, Smp::Bool state,      \
                     Smp::Bool input, Smp::Bool output) override;
   VORN_SMP_PUBLISH_FIELD(Char8)
@@ -60,8 +62,7 @@ public:
                     Smp::Bool state, Smp::Bool input,
                     Smp::Bool output) override;
   Smp::IPublication *PublishArray(Smp::String8 name, Smp::String8 description,
-                                  Smp::ViewKind view,
-                                  Smp::Bool state) override;
+                                  Smp::ViewKind view, Smp::Bool state) override;
   Smp::IPublication *PublishStructure(Smp::String8 name,
                                       Smp::String8 description,
                                       Smp::ViewKind view,

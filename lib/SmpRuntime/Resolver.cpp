@@ -54,7 +54,8 @@ std::vector<std::string> Resolver::cutPath(const std::string &path,
     segments.push_back(path.substr(segmentStart, i - segmentStart));
     segmentStart = i + 1;
   }
-  std::string rest = segmentStart < path.size() ? path.substr(segmentStart) : "";
+  std::string rest =
+      segmentStart < path.size() ? path.substr(segmentStart) : "";
   size_t dot = rest.find('.');
   if (dot == std::string::npos) {
     segments.push_back(rest);

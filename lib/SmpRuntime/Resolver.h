@@ -14,8 +14,8 @@
 #ifndef VORN_SMPRUNTIME_RESOLVER_H
 #define VORN_SMPRUNTIME_RESOLVER_H
 
-#include "Smp/Export.h"
 #include "ServiceComponent.h"
+#include "Smp/Export.h"
 
 #include "Smp/Services/IResolver.h"
 

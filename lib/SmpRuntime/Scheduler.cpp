@@ -51,8 +51,7 @@ int64_t Scheduler::cycles(Smp::Duration nanos) const {
       vorn_nanosToCycles(uint64_t(nanos), uint64_t(timeSource->Frequency)));
 }
 
-Smp::Services::EventId
-Scheduler::publish(const Smp::IEntryPoint *entryPoint) {
+Smp::Services::EventId Scheduler::publish(const Smp::IEntryPoint *entryPoint) {
   auto scheduled = std::make_unique<ScheduledEvent>();
   scheduled->entryPoint = entryPoint;
   const char *name = entryPoint->GetName();
@@ -122,8 +121,8 @@ Scheduler::AddEpochTimeEvent(const Smp::IEntryPoint *entryPoint,
 }
 
 Smp::Services::EventId
-Scheduler::AddZuluTimeEvent(const Smp::IEntryPoint *entryPoint,
-                            Smp::DateTime, Smp::Duration, Smp::Int64) {
+Scheduler::AddZuluTimeEvent(const Smp::IEntryPoint *entryPoint, Smp::DateTime,
+                            Smp::Duration, Smp::Int64) {
   if (!entryPoint) {
     diagnose("entryPoint != nullptr && \"Passing nullptr entryPoint for zulu "
              "time event\"");

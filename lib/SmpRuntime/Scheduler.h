@@ -19,8 +19,8 @@
 #ifndef VORN_SMPRUNTIME_SCHEDULER_H
 #define VORN_SMPRUNTIME_SCHEDULER_H
 
-#include "Smp/Export.h"
 #include "ServiceComponent.h"
+#include "Smp/Export.h"
 
 #include "Smp/Services/IScheduler.h"
 
@@ -33,7 +33,8 @@
 namespace vorn {
 namespace smp {
 
-class SMP_EXPORT Scheduler : public ServiceComponent<Smp::Services::IScheduler> {
+class SMP_EXPORT Scheduler
+    : public ServiceComponent<Smp::Services::IScheduler> {
 public:
   explicit Scheduler(vorn_TimeSource *timeSource);
   ~Scheduler() override;
@@ -66,8 +67,7 @@ public:
                         Smp::DateTime zuluTime) override;
   void SetEventCycleTime(Smp::Services::EventId event,
                          Smp::Duration cycleTime) override;
-  void SetEventRepeat(Smp::Services::EventId event,
-                      Smp::Int64 repeat) override;
+  void SetEventRepeat(Smp::Services::EventId event, Smp::Int64 repeat) override;
   void RemoveEvent(Smp::Services::EventId event) override;
   Smp::Services::EventId GetCurrentEventId() const override;
   Smp::Duration GetNextScheduledEventTime() const override;

@@ -1,4 +1,5 @@
-//===- ServiceComponent.h - Component answers shared by the services -*- C++ -*-===//
+//===- ServiceComponent.h - Component answers shared by the services -*- C++
+//-*-===//
 //
 // The simulator's own services are components only in name: they have no
 // parent, stay Created, publish, configure and connect nothing and have no
@@ -15,7 +16,8 @@
 namespace vorn {
 namespace smp {
 
-template <class Interface> class SMP_EXPORT ServiceComponent : public Interface {
+template <class Interface>
+class SMP_EXPORT ServiceComponent : public Interface {
 public:
   ServiceComponent(const char *name, const char *description, Smp::Uuid uuid)
       : serviceName(name), serviceDescription(description), uuid(uuid) {}

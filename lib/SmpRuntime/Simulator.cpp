@@ -123,9 +123,7 @@ Smp::IService *Simulator::GetService(Smp::String8 serviceName) const {
 }
 
 Smp::Services::ILogger *Simulator::GetLogger() const { return logger.get(); }
-Smp::Services::ITimeKeeper *Simulator::GetTimeKeeper() const {
-  return nullptr;
-}
+Smp::Services::ITimeKeeper *Simulator::GetTimeKeeper() const { return nullptr; }
 Smp::Services::IScheduler *Simulator::GetScheduler() const {
   return scheduler.get();
 }

@@ -1,4 +1,5 @@
-//===- Simulator.h - One ECSS SMP simulation on a core time source -*- C++ -*-===//
+//===- Simulator.h - One ECSS SMP simulation on a core time source -*- C++
+//-*-===//
 //
 // The simulator owns its logger, scheduler, resolver and type registry and
 // the model libraries loaded into it. It offers the state machine, the
@@ -17,12 +18,12 @@
 #ifndef VORN_SMPRUNTIME_SIMULATOR_H
 #define VORN_SMPRUNTIME_SIMULATOR_H
 
-#include "Smp/Export.h"
 #include "Collection.h"
 #include "Logger.h"
 #include "PluginManager.h"
 #include "Resolver.h"
 #include "Scheduler.h"
+#include "Smp/Export.h"
 #include "TypeRegistry.h"
 
 #include "Smp/IEntryPoint.h"

@@ -27,7 +27,8 @@ void printComposite(OutStream &os, unsigned indent,
 
 /// A record the size of an object header, left uninitialised, and its
 /// release; no class is registered with them.
-SMP_EXPORT vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args);
+SMP_EXPORT vorn_Object *create(const char *name, int32_t argc,
+                               const vorn_CreateArg *args);
 SMP_EXPORT void dispose(void *obj);
 
 } // namespace smp

@@ -18,13 +18,13 @@ using Smp::Publication::IType;
 // Kind by kind, the Uuid that GetType(kind) looks up.
 const Smp::Uuid *primitiveUuid(K kind) {
   static const Smp::Uuid *const uuids[16] = {
-      &Smp::Uuids::Uuid_Void,    &Smp::Uuids::Uuid_Char8,
-      &Smp::Uuids::Uuid_Bool,    &Smp::Uuids::Uuid_Int8,
-      &Smp::Uuids::Uuid_UInt8,   &Smp::Uuids::Uuid_Int16,
-      &Smp::Uuids::Uuid_UInt16,  &Smp::Uuids::Uuid_Int32,
-      &Smp::Uuids::Uuid_UInt32,  &Smp::Uuids::Uuid_Int64,
-      &Smp::Uuids::Uuid_UInt64,  &Smp::Uuids::Uuid_Float32,
-      &Smp::Uuids::Uuid_Float64, &Smp::Uuids::Uuid_Duration,
+      &Smp::Uuids::Uuid_Void,     &Smp::Uuids::Uuid_Char8,
+      &Smp::Uuids::Uuid_Bool,     &Smp::Uuids::Uuid_Int8,
+      &Smp::Uuids::Uuid_UInt8,    &Smp::Uuids::Uuid_Int16,
+      &Smp::Uuids::Uuid_UInt16,   &Smp::Uuids::Uuid_Int32,
+      &Smp::Uuids::Uuid_UInt32,   &Smp::Uuids::Uuid_Int64,
+      &Smp::Uuids::Uuid_UInt64,   &Smp::Uuids::Uuid_Float32,
+      &Smp::Uuids::Uuid_Float64,  &Smp::Uuids::Uuid_Duration,
       &Smp::Uuids::Uuid_DateTime, &Smp::Uuids::Uuid_String8};
   auto k = static_cast<int32_t>(kind);
   return k >= 0 && k < 16 ? uuids[k] : nullptr;
@@ -113,11 +113,21 @@ TypeRegistry::TypeRegistry() {
 
   const LiteralList literalLists[] = {
       {&Uuid_PrimitiveTypeKind,
-       {{"None", 0, ""},      {"Char8", 1, ""},    {"Bool", 2, ""},
-        {"Int8", 3, ""},      {"UInt8", 4, ""},    {"Int16", 5, ""},
-        {"UInt16", 6, ""},    {"Int32", 7, ""},    {"UInt32", 8, ""},
-        {"Int64", 9, ""},     {"UInt64", 10, ""},  {"Float32", 11, ""},
-        {"Float64", 12, ""},  {"Duration", 13, ""}, {"DateTime", 14, ""},
+       {{"None", 0, ""},
+        {"Char8", 1, ""},
+        {"Bool", 2, ""},
+        {"Int8", 3, ""},
+        {"UInt8", 4, ""},
+        {"Int16", 5, ""},
+        {"UInt16", 6, ""},
+        {"Int32", 7, ""},
+        {"UInt32", 8, ""},
+        {"Int64", 9, ""},
+        {"UInt64", 10, ""},
+        {"Float32", 11, ""},
+        {"Float64", 12, ""},
+        {"Duration", 13, ""},
+        {"DateTime", 14, ""},
         {"String8", 15, ""}}},
       {&Uuid_TimeKind,
        {{"SimulationTime", 0, ""},
@@ -178,13 +188,11 @@ IType *TypeRegistry::AddFloatType(Smp::String8 name, Smp::String8,
                                   Smp::Float64 maximum, Smp::Bool,
                                   Smp::Bool maxInclusive, Smp::String8 unit,
                                   Smp::PrimitiveTypeKind type) {
-  return enter(std::make_unique<SmpFloatType>(name ? name : "", typeUuid,
-                                              minimum, maximum, maxInclusive,
-                                              unit, type));
+  return enter(std::make_unique<SmpFloatType>(
+      name ? name : "", typeUuid, minimum, maximum, maxInclusive, unit, type));
 }
 
-IType *TypeRegistry::AddIntegerType(Smp::String8 name,
-                                    Smp::String8 description,
+IType *TypeRegistry::AddIntegerType(Smp::String8 name, Smp::String8 description,
                                     Smp::Uuid typeUuid, Smp::Int64 minimum,
                                     Smp::Int64 maximum, Smp::String8 unit,
                                     Smp::PrimitiveTypeKind type) {
@@ -201,9 +209,9 @@ TypeRegistry::AddEnumerationType(Smp::String8 name, Smp::String8,
 }
 
 Smp::Publication::IArrayType *
-TypeRegistry::AddArrayType(Smp::String8 name, Smp::String8,
-                           Smp::Uuid typeUuid, Smp::Uuid itemTypeUuid,
-                           Smp::Int64, Smp::Int64 arrayCount, Smp::Bool) {
+TypeRegistry::AddArrayType(Smp::String8 name, Smp::String8, Smp::Uuid typeUuid,
+                           Smp::Uuid itemTypeUuid, Smp::Int64,
+                           Smp::Int64 arrayCount, Smp::Bool) {
   if (IType *registered = GetType(typeUuid))
     return dynamic_cast<Smp::Publication::IArrayType *>(registered);
   IType *item = GetType(itemTypeUuid);
@@ -231,9 +239,9 @@ TypeRegistry::AddStructureType(Smp::String8 name, Smp::String8 description,
 Smp::Publication::IClassType *
 TypeRegistry::AddClassType(Smp::String8 name, Smp::String8 description,
                            Smp::Uuid typeUuid, Smp::Uuid) {
-  return dynamic_cast<Smp::Publication::IClassType *>(enter(
-      std::make_unique<SmpClassType>(name ? name : "", description, typeUuid,
-                                     this)));
+  return dynamic_cast<Smp::Publication::IClassType *>(
+      enter(std::make_unique<SmpClassType>(name ? name : "", description,
+                                           typeUuid, this)));
 }
 
 } // namespace smp

@@ -27,8 +27,8 @@ public:
   Smp::Publication::IType *GetType(Smp::PrimitiveTypeKind type) const override;
   Smp::Publication::IType *GetType(Smp::Uuid typeUuid) const override;
   Smp::Publication::IType *
-  AddFloatType(Smp::String8 name, Smp::String8 description,
-               Smp::Uuid typeUuid, Smp::Float64 minimum, Smp::Float64 maximum,
+  AddFloatType(Smp::String8 name, Smp::String8 description, Smp::Uuid typeUuid,
+               Smp::Float64 minimum, Smp::Float64 maximum,
                Smp::Bool minInclusive, Smp::Bool maxInclusive,
                Smp::String8 unit, Smp::PrimitiveTypeKind type) override;
   Smp::Publication::IType *
@@ -39,10 +39,9 @@ public:
   AddEnumerationType(Smp::String8 name, Smp::String8 description,
                      Smp::Uuid typeUuid, Smp::Int16 memorySize) override;
   Smp::Publication::IArrayType *
-  AddArrayType(Smp::String8 name, Smp::String8 description,
-               Smp::Uuid typeUuid, Smp::Uuid itemTypeUuid,
-               Smp::Int64 itemSize, Smp::Int64 arrayCount,
-               Smp::Bool simpleArray) override;
+  AddArrayType(Smp::String8 name, Smp::String8 description, Smp::Uuid typeUuid,
+               Smp::Uuid itemTypeUuid, Smp::Int64 itemSize,
+               Smp::Int64 arrayCount, Smp::Bool simpleArray) override;
   Smp::Publication::IType *AddStringType(Smp::String8 name,
                                          Smp::String8 description,
                                          Smp::Uuid typeUuid,
@@ -55,14 +54,12 @@ public:
                                              Smp::Uuid typeUuid,
                                              Smp::Uuid baseClassUuid) override;
 
-  using TypeMap =
-      std::map<Smp::Uuid, std::unique_ptr<Smp::Publication::IType>>;
+  using TypeMap = std::map<Smp::Uuid, std::unique_ptr<Smp::Publication::IType>>;
   const TypeMap &getTypes() const { return typesByUuid; }
 
 private:
   /// Enters \p type unless its Uuid is taken; the registered type.
-  Smp::Publication::IType *
-  enter(std::unique_ptr<Smp::Publication::IType> type);
+  Smp::Publication::IType *enter(std::unique_ptr<Smp::Publication::IType> type);
 
   TypeMap typesByUuid;
 };

@@ -17,10 +17,10 @@ struct BitByteAlign {
 
 // By kind, None to String8.
 const BitByteAlign bitByteAlign[16] = {
-    {0, 0, 0, false},  {8, 1, 1, true},   {8, 1, 1, false},  {8, 1, 1, true},
-    {8, 1, 1, false},  {16, 2, 2, true},  {16, 2, 2, false}, {32, 4, 4, true},
-    {32, 4, 4, false}, {64, 8, 8, true},  {64, 8, 8, false}, {32, 4, 4, true},
-    {64, 8, 8, true},  {64, 8, 8, true},  {64, 8, 8, true},  {64, 8, 8, false},
+    {0, 0, 0, false},  {8, 1, 1, true},  {8, 1, 1, false},  {8, 1, 1, true},
+    {8, 1, 1, false},  {16, 2, 2, true}, {16, 2, 2, false}, {32, 4, 4, true},
+    {32, 4, 4, false}, {64, 8, 8, true}, {64, 8, 8, false}, {32, 4, 4, true},
+    {64, 8, 8, true},  {64, 8, 8, true}, {64, 8, 8, true},  {64, 8, 8, false},
 };
 
 const BitByteAlign *row(Smp::PrimitiveTypeKind kind) {
@@ -28,9 +28,9 @@ const BitByteAlign *row(Smp::PrimitiveTypeKind kind) {
   return k >= 0 && k < 16 ? &bitByteAlign[k] : nullptr;
 }
 
-std::unique_ptr<vorn::IntegerType>
-makeInteger(const char *name, const char *description,
-            Smp::PrimitiveTypeKind kind) {
+std::unique_ptr<vorn::IntegerType> makeInteger(const char *name,
+                                               const char *description,
+                                               Smp::PrimitiveTypeKind kind) {
   return std::make_unique<vorn::IntegerType>(
       name, description ? description : "", getBits(kind), getBytes(kind),
       getAlignment(kind), getSignedness(kind));
@@ -171,8 +171,8 @@ void SmpEnumType::AddLiteral(Smp::String8 name, Smp::String8,
 
 SmpStructType::SmpStructType(const char *name, const char *description,
                              Smp::Uuid uuid, const TypeRegistry *registry)
-    : SmpType(std::make_unique<vorn::StructType>(
-          name, description ? description : "")),
+    : SmpType(std::make_unique<vorn::StructType>(name, description ? description
+                                                                   : "")),
       uuid(uuid), registry(registry) {}
 
 SmpStructType::~SmpStructType() = default;
@@ -198,8 +198,8 @@ void SmpStructType::AddField(Smp::String8 name, Smp::String8,
 
 SmpClassType::SmpClassType(const char *name, const char *description,
                            Smp::Uuid uuid, const TypeRegistry *registry)
-    : SmpType(std::make_unique<vorn::StructType>(
-          name, description ? description : "")),
+    : SmpType(std::make_unique<vorn::StructType>(name, description ? description
+                                                                   : "")),
       uuid(uuid), registry(registry) {}
 
 SmpClassType::~SmpClassType() = default;

@@ -1,4 +1,5 @@
-//===- Types.h - The registry's type classes and their core types -*- C++ -*-===//
+//===- Types.h - The registry's type classes and their core types -*- C++
+//-*-===//
 //
 // Each registered type implements one of the model layer's type interfaces
 // and owns the core type that describes the same data to the rest of the
@@ -39,7 +40,7 @@ public:
 };
 
 class SMP_EXPORT SmpIntegerType : public Smp::Publication::IType,
-                       public SmpType<vorn::IntegerType> {
+                                  public SmpType<vorn::IntegerType> {
 public:
   /// A built-in type: no unit and no limits.
   SmpIntegerType(const char *name, const char *description, Smp::Uuid uuid,
@@ -67,7 +68,7 @@ public:
 };
 
 class SMP_EXPORT SmpFloatType : public Smp::Publication::IType,
-                     public SmpType<vorn::RealType> {
+                                public SmpType<vorn::RealType> {
 public:
   SmpFloatType(const char *name, const char *description, Smp::Uuid uuid,
                Smp::PrimitiveTypeKind kind);
@@ -95,7 +96,7 @@ public:
 };
 
 class SMP_EXPORT SmpEnumType : public Smp::Publication::IEnumerationType,
-                    public SmpType<vorn::EnumType> {
+                               public SmpType<vorn::EnumType> {
 public:
   /// An enumeration of \p memorySize bytes without literals.
   SmpEnumType(const char *name, Smp::Uuid uuid, unsigned memorySize);
@@ -118,7 +119,7 @@ public:
 /// Structure and class types lay their fields out in a core record; a
 /// field's type Uuid is looked up in the registry that made the type.
 class SMP_EXPORT SmpStructType : public Smp::Publication::IStructureType,
-                      public SmpType<vorn::StructType> {
+                                 public SmpType<vorn::StructType> {
 public:
   SmpStructType(const char *name, const char *description, Smp::Uuid uuid,
                 const TypeRegistry *registry);
@@ -141,7 +142,7 @@ public:
 };
 
 class SMP_EXPORT SmpClassType : public Smp::Publication::IClassType,
-                     public SmpType<vorn::StructType> {
+                                public SmpType<vorn::StructType> {
 public:
   SmpClassType(const char *name, const char *description, Smp::Uuid uuid,
                const TypeRegistry *registry);
@@ -164,7 +165,7 @@ public:
 };
 
 class SMP_EXPORT SmpArrayType : public Smp::Publication::IArrayType,
-                     public SmpType<vorn::ArrayType> {
+                                public SmpType<vorn::ArrayType> {
 public:
   SmpArrayType(const char *name, Smp::Uuid uuid,
                const Smp::Publication::IType *itemType,
@@ -189,7 +190,8 @@ public:
 
 /// The core type of an enumeration, integer, float, structure, class or
 /// array type; null, after the diagnostic, for a null or foreign type.
-SMP_EXPORT const vorn::Type *getNativeBaseType(const Smp::Publication::IType *type);
+SMP_EXPORT const vorn::Type *
+getNativeBaseType(const Smp::Publication::IType *type);
 
 } // namespace smp
 } // namespace vorn

@@ -52,15 +52,21 @@ constexpr Uuid Uuid_Float64 = fromText("00000000-0000-0000-2046-6c6f61743634");
 constexpr Uuid Uuid_Duration = fromText("00000000-0000-0000-4475-726174696f6e");
 constexpr Uuid Uuid_DateTime = fromText("00000000-0000-0000-4461-746554696d65");
 constexpr Uuid Uuid_String8 = fromText("00000000-0000-0000-2053-7472696e6738");
-constexpr Uuid Uuid_PrimitiveTypeKind = fromText("d55b0e31-e618-11dc-ab64-bf8df6d7b83a");
+constexpr Uuid Uuid_PrimitiveTypeKind =
+    fromText("d55b0e31-e618-11dc-ab64-bf8df6d7b83a");
 constexpr Uuid Uuid_EventId = fromText("d54589a4-e618-11dc-ab64-bf8df6d7b83a");
-constexpr Uuid Uuid_LogMessageKind = fromText("d543404f-e618-11dc-ab64-bf8df6d7b83a");
+constexpr Uuid Uuid_LogMessageKind =
+    fromText("d543404f-e618-11dc-ab64-bf8df6d7b83a");
 constexpr Uuid Uuid_TimeKind = fromText("d54589a6-e618-11dc-ab64-bf8df6d7b83a");
 constexpr Uuid Uuid_ViewKind = fromText("d579e033-e618-11dc-ab64-bf8df6d7b83a");
-constexpr Uuid Uuid_ParameterDirectionKind = fromText("1b3641ad-f0f0-11dc-b3ae-77a8f1ab4ab6");
-constexpr Uuid Uuid_ComponentStateKind = fromText("d55d57c7-e618-11dc-ab64-bf8df6d7b83a");
-constexpr Uuid Uuid_AccessKind = fromText("e7d5e125-eb8a-11dc-8642-c38618fe0a20");
-constexpr Uuid Uuid_SimulatorStateKind = fromText("d56483dc-e618-11dc-ab64-bf8df6d7b83a");
+constexpr Uuid Uuid_ParameterDirectionKind =
+    fromText("1b3641ad-f0f0-11dc-b3ae-77a8f1ab4ab6");
+constexpr Uuid Uuid_ComponentStateKind =
+    fromText("d55d57c7-e618-11dc-ab64-bf8df6d7b83a");
+constexpr Uuid Uuid_AccessKind =
+    fromText("e7d5e125-eb8a-11dc-8642-c38618fe0a20");
+constexpr Uuid Uuid_SimulatorStateKind =
+    fromText("d56483dc-e618-11dc-ab64-bf8df6d7b83a");
 
 } // namespace Uuids
 } // namespace Smp

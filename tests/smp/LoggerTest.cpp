@@ -24,7 +24,7 @@ TEST(SmpLogger, KindsMapToCoreLevels) {
   struct Case {
     Smp::LogMessageKind kind;
     vorn_LogLevel level;
-  } cases[] = {{0, voLL_Info},  {1, voLL_Info}, {2, voLL_Warning},
+  } cases[] = {{0, voLL_Info},  {1, voLL_Info},  {2, voLL_Warning},
                {3, voLL_Error}, {4, voLL_Debug}, {7, voLL_Fatal}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind);

@@ -64,7 +64,7 @@ TEST(SmpPublishedObject, AnUnknownTypeUuidPublishesNothing) {
   int32_t value = 0;
   testing::internal::CaptureStderr();
   publication.PublishField("value", "", &value,
-                      Smp::Uuid("0badbad0-0000-0000-0000-000000000000"));
+                           Smp::Uuid("0badbad0-0000-0000-0000-000000000000"));
   EXPECT_EQ("smp: refused: 0 && \"invalid type\"\n",
             testing::internal::GetCapturedStderr());
   EXPECT_EQ(nullptr, object.getField("value"));
@@ -72,7 +72,7 @@ TEST(SmpPublishedObject, AnUnknownTypeUuidPublishesNothing) {
 
   // An enumeration of the registry publishes through its Uuid.
   publication.PublishField("state", "", &value,
-                      Smp::Uuids::Uuid_SimulatorStateKind);
+                           Smp::Uuids::Uuid_SimulatorStateKind);
   EXPECT_EQ(&value, object.getField("state"));
 }
 
@@ -120,7 +120,8 @@ public:
   void DeleteRequest(Smp::IRequest *) override {}
 
   struct Parameter : Smp::IParameter {
-    Parameter(const char *name, Smp::IObject *parent) : name(name), parent(parent) {}
+    Parameter(const char *name, Smp::IObject *parent)
+        : name(name), parent(parent) {}
     Smp::String8 GetName() const override { return name; }
     Smp::String8 GetDescription() const override { return ""; }
     Smp::IObject *GetParent() const override { return parent; }
@@ -151,7 +152,8 @@ TEST(SmpRequest, HoldsCopiesAndFindsParametersByExactName) {
 
   request.SetParameterValue(0, one);
   EXPECT_EQ(5, Smp::Int32(request.GetParameterValue(0)));
-  EXPECT_EQ(Smp::PrimitiveTypeKind::PTK_None, request.GetReturnValue().GetType());
+  EXPECT_EQ(Smp::PrimitiveTypeKind::PTK_None,
+            request.GetReturnValue().GetType());
   request.SetReturnValue(two);
   EXPECT_EQ(2.0, Smp::Float64(request.GetReturnValue()));
   // Outside the held values nothing is written and nothing is read.

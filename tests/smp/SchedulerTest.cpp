@@ -29,7 +29,8 @@ protected:
   }
   /// Fires when run: the time and count of each run.
   CountingEntryPoint recording(const char *name) {
-    return CountingEntryPoint(name, [this] { times.push_back(clock.TS.Steps); });
+    return CountingEntryPoint(name,
+                              [this] { times.push_back(clock.TS.Steps); });
   }
 
   vorn::eventtest::TimeSource clock;

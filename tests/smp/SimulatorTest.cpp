@@ -110,8 +110,10 @@ TEST_F(SmpSimulatorTest, InitialisationRunsTheEntryPointsAddedBeforeExecuting) {
   auto recorder = [&](const char *name) {
     return CountingEntryPoint(name, [&order, name] { order.push_back(name); });
   };
-  CountingEntryPoint building = recorder("building"), standby = recorder("standby"),
-                     executing = recorder("executing"), again = recorder("again");
+  CountingEntryPoint building = recorder("building"),
+                     standby = recorder("standby"),
+                     executing = recorder("executing"),
+                     again = recorder("again");
   State seenInside = State::SSK_Building;
   CountingEntryPoint late("late");
   CountingEntryPoint probe("probe", [&] {
@@ -180,8 +182,10 @@ std::string loadError(Simulator &simulator, const std::string &path) {
 
 TEST_F(SmpSimulatorTest, LoadingFailuresAddNothing) {
   vorn::eventtest::LogCapture log;
-  std::string notLibrary = std::string(std::getenv("VORN_TEST_TMP") ? std::getenv("VORN_TEST_TMP") : "/tmp") +
-                           "/smp_not_a_library.so";
+  std::string notLibrary =
+      std::string(std::getenv("VORN_TEST_TMP") ? std::getenv("VORN_TEST_TMP")
+                                               : "/tmp") +
+      "/smp_not_a_library.so";
   std::ofstream(notLibrary) << "plain text\n";
   Simulator simulator(clock.get());
   struct Case {
@@ -201,13 +205,12 @@ TEST_F(SmpSimulatorTest, LoadingFailuresAddNothing) {
   EXPECT_TRUE(simulator.getPluginManager().plugins.empty());
   // Without Finalise the library is not initialised; a failed one is not
   // finalised.
-  EXPECT_EQ(0u, log.count(voLL_Warning, "Simulator: SmpNoFinalise initialised"));
+  EXPECT_EQ(0u,
+            log.count(voLL_Warning, "Simulator: SmpNoFinalise initialised"));
   EXPECT_EQ(1u, log.count(voLL_Warning, "Simulator: SmpInitFails initialised"));
   std::remove(notLibrary.c_str());
   log.clear();
-  {
-    Simulator other(clock.get());
-  }
+  { Simulator other(clock.get()); }
   EXPECT_EQ(0u, log.count(voLL_Warning, "Simulator: SmpInitFails finalised"));
 }
 
@@ -219,7 +222,8 @@ TEST_F(SmpSimulatorTest, LibrariesAreFinalisedLastLoadedFirst) {
     simulator.LoadLibrary(library("SmpLibraryB").c_str());
     simulator.LoadLibrary(library("SmpLibraryA").c_str());
     ASSERT_EQ(3u, simulator.getPluginManager().plugins.size());
-    EXPECT_EQ(library("SmpLibraryB"), simulator.getPluginManager().plugins[1]->path);
+    EXPECT_EQ(library("SmpLibraryB"),
+              simulator.getPluginManager().plugins[1]->path);
     log.clear();
   }
   std::vector<std::string> messages;

@@ -15,11 +15,11 @@
 
 namespace {
 
+using vorn::cmdtest::intArg;
 using vorn::modeltest::invoke;
 using vorn::modeltest::pathArg;
 using vorn::modeltest::readText;
 using vorn::modeltest::stringArg;
-using vorn::cmdtest::intArg;
 
 std::string library(const char *name) {
   return std::string(VORN_SMP_TEST_LIBRARIES) + "/lib" + name + ".so";

@@ -1,4 +1,4 @@
-//===- SmpTestSupport.h - Entry points and a small model tree -------------===//
+//===- SmpTestSupport.h - Entry points and a small model tree ---*- C++ -*-===//
 //
 // Entry points that count their runs (and may do more), and a tree of one
 // container holding components with named fields, for the simulator,
@@ -67,7 +67,8 @@ class Container;
 /// a path can never reach since a component's next segment names a field.
 class Model : public Smp::IModel, public Smp::IComposite {
 public:
-  Model(std::string name, Smp::IObject *parent) : name(std::move(name)), parent(parent) {}
+  Model(std::string name, Smp::IObject *parent)
+      : name(std::move(name)), parent(parent) {}
   Smp::String8 GetName() const override { return name.c_str(); }
   Smp::String8 GetDescription() const override { return ""; }
   Smp::IObject *GetParent() const override { return parent; }
@@ -75,7 +76,8 @@ public:
     return Smp::ComponentStateKind::CSK_Created;
   }
   void Publish(Smp::IPublication *) override {}
-  void Configure(Smp::Services::ILogger *, Smp::Services::ILinkRegistry *) override {}
+  void Configure(Smp::Services::ILogger *,
+                 Smp::Services::ILinkRegistry *) override {}
   void Connect(Smp::ISimulator *) override {}
   void Disconnect() override {}
   Smp::IField *GetField(Smp::String8 fieldName) const override {

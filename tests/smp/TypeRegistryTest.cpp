@@ -32,8 +32,10 @@ TEST(SmpTypeRegistry, PrimitiveKindsFindTheirBuiltInTypes) {
     unsigned bits;
     bool isSigned;
   } cases[] = {
-      {K::PTK_Char8, "Char8", 8, true},     {K::PTK_Bool, "Bool", 8, false},
-      {K::PTK_Int32, "Int32", 32, true},    {K::PTK_UInt16, "UInt16", 16, false},
+      {K::PTK_Char8, "Char8", 8, true},
+      {K::PTK_Bool, "Bool", 8, false},
+      {K::PTK_Int32, "Int32", 32, true},
+      {K::PTK_UInt16, "UInt16", 16, false},
       {K::PTK_Duration, "Duration", 64, true},
       {K::PTK_String8, "String8", 64, false},
   };
@@ -58,8 +60,8 @@ TEST(SmpTypeRegistry, PrimitiveKindsFindTheirBuiltInTypes) {
 
 TEST(SmpTypeRegistry, BuiltInEnumerationsCarryTheirLiterals) {
   TypeRegistry registry;
-  auto *states =
-      dynamic_cast<SmpEnumType *>(registry.GetType(Uuids::Uuid_SimulatorStateKind));
+  auto *states = dynamic_cast<SmpEnumType *>(
+      registry.GetType(Uuids::Uuid_SimulatorStateKind));
   ASSERT_NE(nullptr, states);
   EXPECT_EQ(10u, states->nativeType->m_Enumerators.size());
   EXPECT_EQ(3, states->nativeType->getValueForName("Standby"));
@@ -119,19 +121,26 @@ TEST(SmpTypeRegistry, AddOperationsBuildTheirCoreTypes) {
   ASSERT_NE(nullptr, record);
   record->AddField("a", "", Uuids::Uuid_Int32, 0);
   record->AddField("b", "", Uuids::Uuid_Float64, 8);
-  auto *recordCore = static_cast<const vorn::StructType *>(getNativeBaseType(record));
+  auto *recordCore =
+      static_cast<const vorn::StructType *>(getNativeBaseType(record));
   ASSERT_EQ(2u, recordCore->m_Fields.size());
   EXPECT_EQ(8u, recordCore->getField("b")->m_Offset);
-  EXPECT_NE("", errorOutput([&] { record->AddField("c", "", Smp::Uuid("12345678-0000-0000-0000-0000000000ff"), 16); }));
-  EXPECT_NE("", errorOutput([&] { record->AddField("x", "", Smp::Uuid(), 16); }));
+  EXPECT_NE("", errorOutput([&] {
+              record->AddField(
+                  "c", "", Smp::Uuid("12345678-0000-0000-0000-0000000000ff"),
+                  16);
+            }));
+  EXPECT_NE("",
+            errorOutput([&] { record->AddField("x", "", Smp::Uuid(), 16); }));
   EXPECT_EQ(2u, recordCore->m_Fields.size());
   EXPECT_EQ(nullptr, registry.AddClassType("C", "", recordUuid, Smp::Uuid()));
   EXPECT_EQ(28u, registry.getTypes().size());
 }
 
 TEST(SmpTypeRegistry, ForeignTypesHaveNoCoreType) {
-  EXPECT_EQ("smp: refused: 0 && \"invalid type\"\n",
-            errorOutput([] { EXPECT_EQ(nullptr, getNativeBaseType(nullptr)); }));
+  EXPECT_EQ("smp: refused: 0 && \"invalid type\"\n", errorOutput([] {
+              EXPECT_EQ(nullptr, getNativeBaseType(nullptr));
+            }));
 }
 
 TEST(SmpTypeRegistry, WidthSizeAlignmentAndSignednessByKind) {

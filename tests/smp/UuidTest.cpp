@@ -61,8 +61,10 @@ TEST(SmpUuid, OrderComparesTheFirstNumberThenTheBytes) {
       // Then only the last byte differs.
       {{5, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {5, 1, 1, 1, 1, 1, 1, 1, 1, 2}},
       // The 16-bit numbers by their bytes in memory, low byte first here.
-      {{5, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0}, {5, 0x0001, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {{5, 0, 0, 0x2020, 0, 0, 0, 0, 0, 0}, {5, 0, 0, 0x2046, 0, 0, 0, 0, 0, 0}},
+      {{5, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0},
+       {5, 0x0001, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {{5, 0, 0, 0x2020, 0, 0, 0, 0, 0, 0},
+       {5, 0, 0, 0x2046, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case &c : cases) {
     std::ostringstream os;
@@ -83,9 +85,9 @@ TEST(SmpUuid, PrimitiveUuidsSpellTheirNames) {
 }
 
 TEST(SmpUuid, MalformedTextGivesTheZeroUuid) {
-  for (const char *text :
-       {"", "000000ff-000a-000b-1234-00010203040", "000000ff_000a-000b-1234-000102030405",
-        "000000fg-000a-000b-1234-000102030405"}) {
+  for (const char *text : {"", "000000ff-000a-000b-1234-00010203040",
+                           "000000ff_000a-000b-1234-000102030405",
+                           "000000fg-000a-000b-1234-000102030405"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(Uuid(), Uuid(text));
   }

@@ -1,4 +1,4 @@
-//===- AnySimple.h - A value of any simple type ----------------*- C++ -*-===//
+//===- AnySimple.h - A value of any simple type -----------------*- C++ -*-===//
 //
 // A kind and eight bytes: the value in the kind's width from the first byte
 // on, or for String8 a pointer to text the value does not own. Setting
@@ -82,7 +82,8 @@ public:
   } value;
 };
 
-SMP_EXPORT std::ostream &operator<<(std::ostream &stream, const AnySimple &value);
+SMP_EXPORT std::ostream &operator<<(std::ostream &stream,
+                                    const AnySimple &value);
 
 } // namespace Smp
 

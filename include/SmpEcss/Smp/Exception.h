@@ -1,4 +1,4 @@
-//===- Exception.h - Errors that models meet through the interfaces -------===//
+//===- Exception.h - Errors of the interfaces -------------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_EXCEPTION_H
 #define SMPECSS_SMP_EXCEPTION_H

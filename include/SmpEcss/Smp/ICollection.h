@@ -1,4 +1,4 @@
-//===- ICollection.h - A read-only sequence of objects, by name and index ===//
+//===- ICollection.h - Objects by name and index ----------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_ICOLLECTION_H
 #define SMPECSS_SMP_ICOLLECTION_H

@@ -1,4 +1,4 @@
-//===- IComponent.h - A member of the simulation tree with fields ===//
+//===- IComponent.h - A member of the model tree ----------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_ICOMPONENT_H
 #define SMPECSS_SMP_ICOMPONENT_H

@@ -1,4 +1,4 @@
-//===- IComposite.h - An object that holds containers ===//
+//===- IComposite.h - An object that holds containers -----------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_ICOMPOSITE_H
 #define SMPECSS_SMP_ICOMPOSITE_H

@@ -1,4 +1,4 @@
-//===- IContainer.h - A named group of components inside a composite ===//
+//===- IContainer.h - A group of components ---------------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_ICONTAINER_H
 #define SMPECSS_SMP_ICONTAINER_H

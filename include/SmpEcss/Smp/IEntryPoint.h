@@ -1,4 +1,4 @@
-//===- IEntryPoint.h - A piece of model code the simulation calls ===//
+//===- IEntryPoint.h - Model code to call -----------------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IENTRYPOINT_H
 #define SMPECSS_SMP_IENTRYPOINT_H

@@ -1,4 +1,4 @@
-//===- IFactory.h - Creates components of one type ===//
+//===- IFactory.h - Creates components of one type --------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IFACTORY_H
 #define SMPECSS_SMP_IFACTORY_H

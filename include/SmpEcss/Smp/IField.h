@@ -1,4 +1,4 @@
-//===- IField.h - A published field of a component ===//
+//===- IField.h - A published field of a component --------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IFIELD_H
 #define SMPECSS_SMP_IFIELD_H

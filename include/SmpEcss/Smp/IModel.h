@@ -1,4 +1,4 @@
-//===- IModel.h - A component that models part of the system ===//
+//===- IModel.h - A component that models part of the system ----*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IMODEL_H
 #define SMPECSS_SMP_IMODEL_H

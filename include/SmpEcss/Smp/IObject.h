@@ -1,4 +1,4 @@
-//===- IObject.h - The named object every interface derives from ===//
+//===- IObject.h - The base of every interface ------------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IOBJECT_H
 #define SMPECSS_SMP_IOBJECT_H

@@ -1,4 +1,4 @@
-//===- IOperation.h - A published operation and its parameters ===//
+//===- IOperation.h - A published operation and its parameters --*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IOPERATION_H
 #define SMPECSS_SMP_IOPERATION_H

@@ -1,10 +1,10 @@
-//===- IProperty.h - A published property of a component ===//
+//===- IProperty.h - A published property of a component --------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IPROPERTY_H
 #define SMPECSS_SMP_IPROPERTY_H
 
-#include "Smp/Export.h"
 #include "Smp/AnySimple.h"
+#include "Smp/Export.h"
 #include "Smp/IObject.h"
 
 namespace Smp {

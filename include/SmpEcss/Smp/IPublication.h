@@ -1,4 +1,4 @@
-//===- IPublication.h - What a component publishes of itself ===//
+//===- IPublication.h - What a component publishes of itself ----*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IPUBLICATION_H
 #define SMPECSS_SMP_IPUBLICATION_H
@@ -22,7 +22,7 @@ public:
   virtual Publication::ITypeRegistry *GetTypeRegistry() const = 0;
 
 #define SMP_PUBLISH_FIELD(T)                                                   \
-  virtual void PublishField(String8 name, String8 description, T *address,    \
+  virtual void PublishField(String8 name, String8 description, T *address,     \
                             ViewKind view = ViewKind::VK_All,                  \
                             Bool state = true, Bool input = false,             \
                             Bool output = false) = 0;
@@ -47,9 +47,8 @@ public:
   virtual void PublishField(IField *field) = 0;
   virtual void PublishArray(String8 name, String8 description, Int64 count,
                             void *address, PrimitiveTypeKind type,
-                            ViewKind view = ViewKind::VK_All,
-                            Bool state = true, Bool input = false,
-                            Bool output = false) = 0;
+                            ViewKind view = ViewKind::VK_All, Bool state = true,
+                            Bool input = false, Bool output = false) = 0;
   virtual IPublication *PublishArray(String8 name, String8 description,
                                      ViewKind view = ViewKind::VK_All,
                                      Bool state = true) = 0;
@@ -59,8 +58,8 @@ public:
   virtual Publication::IPublishOperation *
   PublishOperation(String8 name, String8 description,
                    ViewKind view = ViewKind::VK_All) = 0;
-  virtual void PublishProperty(String8 name, String8 description,
-                               Uuid typeUuid, AccessKind accessKind,
+  virtual void PublishProperty(String8 name, String8 description, Uuid typeUuid,
+                               AccessKind accessKind,
                                ViewKind view = ViewKind::VK_All) = 0;
   virtual IField *GetField(String8 fullName) const = 0;
   virtual const FieldCollection *GetFields() const = 0;

@@ -1,10 +1,10 @@
-//===- IRequest.h - Parameter and return values of one operation call ===//
+//===- IRequest.h - Values of one operation call ----------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_IREQUEST_H
 #define SMPECSS_SMP_IREQUEST_H
 
-#include "Smp/Export.h"
 #include "Smp/AnySimple.h"
+#include "Smp/Export.h"
 
 namespace Smp {
 

@@ -1,4 +1,4 @@
-//===- IService.h - A component that serves the whole simulation ===//
+//===- IService.h - A simulation service ------------------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_ISERVICE_H
 #define SMPECSS_SMP_ISERVICE_H

@@ -1,4 +1,4 @@
-//===- ISimulator.h - The simulation environment models are loaded into ===//
+//===- ISimulator.h - The simulation models load into -----------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_ISIMULATOR_H
 #define SMPECSS_SMP_ISIMULATOR_H

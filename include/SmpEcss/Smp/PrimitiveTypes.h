@@ -1,4 +1,4 @@
-//===- PrimitiveTypes.h - Simple value types and kinds of the model layer -===//
+//===- PrimitiveTypes.h - Simple types and kinds ----------------*- C++ -*-===//
 //
 // The C++ types that model code uses for simple values, and the kinds that
 // name them at run time. The kind numbering is shared by every SMP layer of
@@ -51,9 +51,18 @@ enum class PrimitiveTypeKind : Int32 {
   PTK_String8 = 15
 };
 
-enum class ViewKind : Int32 { VK_None = 0, VK_Debug = 1, VK_Expert = 2, VK_All = 3 };
+enum class ViewKind : Int32 {
+  VK_None = 0,
+  VK_Debug = 1,
+  VK_Expert = 2,
+  VK_All = 3
+};
 
-enum class AccessKind : Int32 { AK_ReadWrite = 0, AK_ReadOnly = 1, AK_WriteOnly = 2 };
+enum class AccessKind : Int32 {
+  AK_ReadWrite = 0,
+  AK_ReadOnly = 1,
+  AK_WriteOnly = 2
+};
 
 enum class ComponentStateKind : Int32 {
   CSK_Created = 0,

@@ -1,4 +1,4 @@
-//===- Uuid.h - Identifier of types and factories --------------*- C++ -*-===//
+//===- Uuid.h - Identifier of types and factories ---------------*- C++ -*-===//
 //
 // Sixteen bytes: a 32-bit number, three 16-bit numbers and six bytes. The
 // order compares the 32-bit number as a number and the rest byte by byte,

@@ -1,4 +1,5 @@
-//===- ValueCheckLibrary.cpp - A model library that uses the value classes -===//
+//===- ValueCheckLibrary.cpp - A model library that uses the value classes
+//-===//
 //
 // Initialise copies a value and prints a Uuid through the runtime's exported
 // code and reports success only when both give this runtime's results: a

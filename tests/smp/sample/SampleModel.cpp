@@ -66,7 +66,8 @@ public:
     Smp::IPublication &publication = fields;
     publication.PublishField("periods", "Periods run", &periods);
     publication.PublishField("interrupts", "Interrupts raised", &interrupts);
-    publication.PublishField("lastMailbox", "Mailbox word last read", &lastMailbox);
+    publication.PublishField("lastMailbox", "Mailbox word last read",
+                             &lastMailbox);
     publication.PublishField("mode", "Where the model is", &mode, ModeUuid);
     memory = vorn_objectForName("mem");
     irqMp = vorn_objectForName("irqMp");
@@ -93,8 +94,9 @@ public:
     if (irq)
       irq->raiseInterrupt(irqMp, IrqLine);
     ++interrupts;
-    simulator->GetLogger()->Log(this, ("interrupt " + std::to_string(interrupts)).c_str(),
-                                Smp::Services::ILogger::LMK_Information);
+    simulator->GetLogger()->Log(
+        this, ("interrupt " + std::to_string(interrupts)).c_str(),
+        Smp::Services::ILogger::LMK_Information);
     if (interrupts < Interrupts)
       return;
     if (memory)
@@ -105,7 +107,8 @@ public:
 
   void finalise() {
     simulator->GetLogger()->Log(
-        this, ("finalised after " + std::to_string(periods) + " periods").c_str(),
+        this,
+        ("finalised after " + std::to_string(periods) + " periods").c_str(),
         Smp::Services::ILogger::LMK_Warning);
   }
 
@@ -145,8 +148,7 @@ Initialise(Smp::ISimulator *simulator,
   registry->AddIntegerType("SampleCount", "Periods of the sample model",
                            CountUuid, 0, 1000000, "periods",
                            Smp::PrimitiveTypeKind::PTK_UInt32);
-  models.emplace(simulator,
-                 std::make_unique<SampleModel>(simulator, registry));
+  models.emplace(simulator, std::make_unique<SampleModel>(simulator, registry));
   simulator->GetLogger()->Log(simulator, "sample model initialised",
                               Smp::Services::ILogger::LMK_Information);
   return true;

@@ -1,4 +1,4 @@
-//===- IType.h - Types of published data and their kinds ===//
+//===- IType.h - Types of published data and their kinds --------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_PUBLICATION_ITYPE_H
 #define SMPECSS_SMP_PUBLICATION_ITYPE_H

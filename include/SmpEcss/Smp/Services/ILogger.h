@@ -1,4 +1,4 @@
-//===- ILogger.h - Log messages of models ===//
+//===- ILogger.h - Log messages of models -----------------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_SERVICES_ILOGGER_H
 #define SMPECSS_SMP_SERVICES_ILOGGER_H

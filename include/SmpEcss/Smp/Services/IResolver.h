@@ -1,4 +1,4 @@
-//===- IResolver.h - Objects of the simulation tree by path ===//
+//===- IResolver.h - Objects of the simulation tree by path -----*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_SERVICES_IRESOLVER_H
 #define SMPECSS_SMP_SERVICES_IRESOLVER_H

@@ -1,4 +1,4 @@
-//===- IScheduler.h - Entry points run at given times ===//
+//===- IScheduler.h - Entry points run at given times -----------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_SERVICES_ISCHEDULER_H
 #define SMPECSS_SMP_SERVICES_ISCHEDULER_H
@@ -22,8 +22,7 @@ public:
                                       Duration cycleTime = 0,
                                       Int64 repeat = 0) = 0;
   virtual EventId AddEpochTimeEvent(const IEntryPoint *entryPoint,
-                                    DateTime epochTime,
-                                    Duration cycleTime = 0,
+                                    DateTime epochTime, Duration cycleTime = 0,
                                     Int64 repeat = 0) = 0;
   virtual EventId AddZuluTimeEvent(const IEntryPoint *entryPoint,
                                    DateTime zuluTime, Duration cycleTime = 0,

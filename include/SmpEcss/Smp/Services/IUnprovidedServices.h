@@ -1,4 +1,4 @@
-//===- IUnprovidedServices.h - Services the simulator does not provide ===//
+//===- IUnprovidedServices.h - Services not provided ------------*- C++ -*-===//
 
 #ifndef SMPECSS_SMP_SERVICES_IUNPROVIDEDSERVICES_H
 #define SMPECSS_SMP_SERVICES_IUNPROVIDEDSERVICES_H
