@@ -22,8 +22,8 @@ void registerSmpSim();
 /// Writes \p composite's name indented by \p indent blanks, then each of its
 /// containers two blanks further in and their components four blanks
 /// further in, composites among them with their own containers.
-void printComposite(OutStream &os, unsigned indent,
-                    const Smp::IComposite *composite);
+SMP_EXPORT void printComposite(OutStream &os, unsigned indent,
+                               const Smp::IComposite *composite);
 
 /// A record the size of an object header, left uninitialised, and its
 /// release; no class is registered with them.

@@ -1,5 +1,7 @@
 //===- SmpSimTest.cpp - The SmpSim class and its commands -----------------===//
 
+#include "SmpSim.h"
+#include "SmpTestSupport.h"
 #include "Support/EventTestSupport.h"
 #include "Support/ModelCommandSupport.h"
 
@@ -122,6 +124,37 @@ TEST_F(SmpSimTest, NewNeedsATimeSource) {
   args[0].Val.Typ = voTY_Obj;
   args[0].Val.Obj = sim; // an object, but not a time source
   EXPECT_EQ(nullptr, vorn_createObject("SmpSim", "wrong", args));
+}
+
+} // namespace
+
+namespace {
+
+using namespace vorn::smptest;
+
+TEST(SmpPrintTree, ContainersAndComponentsAreIndentedByDepth) {
+  Model root("root", nullptr);
+  Container models("models", &root), empty("empty", &root);
+  Model plain("plain", &models), composite("composite", &models);
+  Container inner("inner", &composite);
+  Model leaf("leaf", &inner);
+  root.containers.push_back(&models);
+  root.containers.push_back(&empty);
+  models.AddComponent(&plain);
+  models.AddComponent(&composite);
+  composite.containers.push_back(&inner);
+  inner.AddComponent(&leaf);
+  vorn::SStream os;
+  vorn::smp::printComposite(os, 0, &root);
+  // Every component here is a composite, so each is printed as one.
+  EXPECT_EQ("root\n"
+            "  models\n"
+            "    plain\n"
+            "    composite\n"
+            "      inner\n"
+            "        leaf\n"
+            "  empty\n",
+            os.str());
 }
 
 } // namespace
