@@ -49,7 +49,7 @@ Simulator::Simulator(vorn_TimeSource *timeSource, vorn_Object *hostObject)
         static_cast<Smp::IService *>(eventManager),
         static_cast<Smp::IService *>(resolver)}) {
     services.AddComponent(service);
-    ownedObjects.insert(service);
+    own(service);
   }
   scheduler->SetTimeKeeper(timeKeeper);
 }
@@ -63,9 +63,10 @@ Simulator::~Simulator() {
   factories.clear();
   initEntryPoints.clear();
   typeRegistry.reset();
-  for (Smp::IObject *object : ownedObjects)
-    delete object;
+  for (auto it = ownershipOrder.rbegin(); it != ownershipOrder.rend(); ++it)
+    delete *it;
   ownedObjects.clear();
+  ownershipOrder.clear();
 }
 
 Smp::String8 Simulator::GetName() const {
@@ -95,6 +96,11 @@ Smp::IModel *Simulator::GetModel(Smp::String8 modelName) const {
   return dynamic_cast<Smp::IModel *>(models.GetComponent(modelName));
 }
 
+void Simulator::own(Smp::IObject *object) {
+  if (ownedObjects.insert(object).second)
+    ownershipOrder.push_back(object);
+}
+
 void Simulator::makePublisher(Smp::IModel *model) {
   publishers[model] = std::make_unique<PublishedModel>(typeRegistry.get());
 }
@@ -103,7 +109,7 @@ void Simulator::AddModel(Smp::IModel *model) {
   if (model && models.GetComponent(model->GetName()))
     throw Smp::DuplicateName(model->GetName());
   models.AddComponent(model);
-  ownedObjects.insert(model);
+  own(model);
   makePublisher(model);
 }
 
@@ -119,7 +125,7 @@ void Simulator::AddService(Smp::IService *service) {
   if (service && services.GetComponent(service->GetName()))
     throw Smp::DuplicateName(service->GetName());
   services.AddComponent(service);
-  ownedObjects.insert(service);
+  own(service);
 }
 
 Smp::Services::ILogger *Simulator::GetLogger() const { return logger; }
@@ -311,7 +317,7 @@ void Simulator::AddModelIntoContainer(Smp::IModel *model,
     return;
   }
   managed->AddComponent(model);
-  ownedObjects.insert(model);
+  own(model);
   makePublisher(model);
 }
 

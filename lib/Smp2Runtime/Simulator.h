@@ -109,6 +109,7 @@ private:
   bool refuseOutside(const char *operation,
                      std::initializer_list<Smp::SimulatorStateKind> allowed);
   void makePublisher(Smp::IModel *model);
+  void own(Smp::IObject *object);
   void log(const char *message, int kind);
 
   Smp::SimulatorStateKind simState = Smp::SSK_Building;
@@ -119,6 +120,9 @@ private:
   Container<Smp::IModel> models{"Models", ""};
   Container<Smp::IService> services{"Services", ""};
   std::unordered_set<Smp::IObject *> ownedObjects;
+  // The same objects in order of adding, so that they are deleted last
+  // added first, children before their parents.
+  std::vector<Smp::IObject *> ownershipOrder;
   Logger *logger = nullptr;
   TimeKeeper *timeKeeper = nullptr;
   Scheduler *scheduler = nullptr;

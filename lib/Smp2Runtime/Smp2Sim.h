@@ -35,7 +35,7 @@ struct Smp2Sim {
 };
 
 /// Registers the class "Smp2Sim", its creation parameter and commands.
-void registerSmp2Sim();
+SMP2_API void registerSmp2Sim();
 
 /// The model that \p text names: an absolute path through the resolver,
 /// else a top-level model of that name, else the first of that name found

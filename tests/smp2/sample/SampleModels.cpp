@@ -49,6 +49,14 @@ void Probe::Publish(Smp::IPublication *receiver) {
                                Smp::Publication::Uuid_UInt32);
   receiver->PublishOperation(const_cast<char *>("getCount"), none,
                              Smp::Publication::Uuid_Int32);
+  Smp::Publication::IPublishOperation *scale = receiver->PublishOperation(
+      const_cast<char *>("scale"), none, Smp::Publication::Uuid_Float64);
+  scale->PublishParameter(const_cast<char *>("factor"), none,
+                          Smp::Publication::Uuid_Float64);
+  scale->PublishParameter(const_cast<char *>("offset"), none,
+                          Smp::Publication::Uuid_Int32);
+  receiver->PublishField(const_cast<char *>("factorKind"), none, &factorKind);
+  receiver->PublishField(const_cast<char *>("offsetKind"), none, &offsetKind);
   state = Smp::MSK_Publishing;
 }
 
@@ -103,11 +111,19 @@ Smp::IRequest *Probe::CreateRequest(Smp::String8 operationName) {
   }
   if (std::strcmp(operationName, "getCount") == 0)
     return new Smp::Request(operationName, Smp::ST_Int32);
+  if (std::strcmp(operationName, "scale") == 0) {
+    auto *request = new Smp::Request(operationName, Smp::ST_Float64);
+    request->AddParameter("factor", Smp::ST_Float64);
+    request->AddParameter("offset", Smp::ST_Int32);
+    return request;
+  }
   return nullptr;
 }
 
 static Smp::Int64 integerOf(const Smp::AnySimple &value) {
   switch (value.type) {
+  case Smp::ST_Float64:
+    return Smp::Int64(value.value.float64Value);
   case Smp::ST_Int64:
     return value.value.int64Value;
   case Smp::ST_UInt32:
@@ -131,6 +147,17 @@ void Probe::Invoke(Smp::IRequest *request) {
     Smp::AnySimple count(Smp::ST_Int32);
     count.value.int32Value = interrupts;
     request->SetReturnValue(count);
+  } else if (std::strcmp(name, "scale") == 0) {
+    Smp::AnySimple factor = request->GetParameterValue(0);
+    Smp::AnySimple offset = request->GetParameterValue(1);
+    factorKind = factor.type;
+    offsetKind = offset.type;
+    Smp::AnySimple result(Smp::ST_Float64);
+    result.value.float64Value =
+        (factor.type == Smp::ST_Float64 ? factor.value.float64Value
+                                        : double(integerOf(factor))) +
+        double(integerOf(offset));
+    request->SetReturnValue(result);
   }
 }
 

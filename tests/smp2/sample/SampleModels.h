@@ -7,6 +7,8 @@
 // sets the guest's done word and emits the global event "ProbeDone".
 // Words: mailbox at the address given by setMailbox, reply at +4, done at
 // +8. The core objects "mem" and "irqMp" are found by name at Connect.
+// The operation scale(factor, offset) gives factor + offset and keeps the
+// kinds its arguments arrived in, for the tests of dynamic calls.
 //
 //===----------------------------------------------------------------------===//
 
@@ -78,6 +80,9 @@ private:
   Smp::Int32 periods = 0;
   Smp::Int32 interrupts = 0;
   Smp::Int32 mode = 0;
+  // The kinds in which scale's arguments last arrived.
+  Smp::Int32 factorKind = 0;
+  Smp::Int32 offsetKind = 0;
 };
 
 class Board : public SampleModel, public virtual Smp::IComposite {
