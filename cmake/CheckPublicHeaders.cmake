@@ -1,7 +1,7 @@
 # Fails when a public header names a file outside include/.
 #
 # Every quoted include of a header under ROOT/include must resolve inside
-# include/, either from include/ itself or from the header's own directory;
+# include/, from include/ itself, the header's own directory or one between;
 # a path into lib/ (relative or through lib/ on the include path) would make
 # the installed headers depend on the private ones.
 #
@@ -22,7 +22,15 @@ foreach(header ${headers})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1"
            path "${line}")
     set(found "")
-    foreach(base "${header_dir}" "${include_dir}")
+    # Layers with an include root of their own below include/ (include/Smp2)
+    # resolve from any directory between the header's and include/.
+    set(bases "${header_dir}")
+    set(up "${header_dir}")
+    while(NOT up STREQUAL include_dir AND up MATCHES "^${include_dir}/")
+      get_filename_component(up "${up}" DIRECTORY)
+      list(APPEND bases "${up}")
+    endwhile()
+    foreach(base ${bases} "${include_dir}")
       if(NOT found AND EXISTS "${base}/${path}")
         get_filename_component(found "${base}/${path}" REALPATH)
       endif()

@@ -340,7 +340,7 @@ VORN_API void disposeClass(void *obj);
 /// its name, its address and the table of its published fields.
 class VORN_API Object {
 public:
-  Object(const char *name, void *address);
+  Object(const char *name, void *address = nullptr);
 
   /// The first publication of a name stays.
   void addField(const char *name, void *address, const vorn::Type *type);

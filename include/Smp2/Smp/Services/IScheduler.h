@@ -1,0 +1,44 @@
+//===- IScheduler.h - Scheduling service ---------------------------*- C++ -*-===//
+
+#ifndef SMP2_SMP_SERVICES_ISCHEDULER_H
+#define SMP2_SMP_SERVICES_ISCHEDULER_H
+
+#include "Smp/IEntryPoint.h"
+#include "Smp/IService.h"
+
+namespace Smp {
+namespace Services {
+
+typedef Int64 EventId;
+
+class SMP2_API IScheduler : public virtual IService {
+public:
+  virtual void AddImmediateEvent(const IEntryPoint *entryPoint) = 0;
+  virtual EventId AddSimulationTimeEvent(const IEntryPoint *entryPoint,
+                                         Duration simulationTime,
+                                         Duration cycleTime = 0,
+                                         Int64 repeat = 0) = 0;
+  virtual EventId AddMissionTimeEvent(const IEntryPoint *entryPoint,
+                                      Duration missionTime,
+                                      Duration cycleTime = 0,
+                                      Int64 repeat = 0) = 0;
+  virtual EventId AddEpochTimeEvent(const IEntryPoint *entryPoint,
+                                    DateTime epochTime, Duration cycleTime = 0,
+                                    Int64 repeat = 0) = 0;
+  virtual EventId AddZuluTimeEvent(const IEntryPoint *entryPoint,
+                                   DateTime zuluTime, Duration cycleTime = 0,
+                                   Int64 repeat = 0) = 0;
+  virtual void SetEventSimulationTime(EventId event,
+                                      Duration simulationTime) = 0;
+  virtual void SetEventMissionTime(EventId event, Duration missionTime) = 0;
+  virtual void SetEventEpochTime(EventId event, DateTime epochTime) = 0;
+  virtual void SetEventZuluTime(EventId event, DateTime zuluTime) = 0;
+  virtual void SetEventCycleTime(EventId event, Duration cycleTime) = 0;
+  virtual void SetEventCount(EventId event, Int64 count) = 0;
+  virtual void RemoveEvent(EventId event) = 0;
+};
+
+} // namespace Services
+} // namespace Smp
+
+#endif

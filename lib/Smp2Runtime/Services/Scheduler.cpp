@@ -1,0 +1,263 @@
+//===- Scheduler.cpp - SMP2 events on the core event queue ----------------===//
+
+#include "Smp2Runtime/Services/Scheduler.h"
+
+#include "Smp2Runtime/Simulator.h"
+
+#include "vorn/Logging.h"
+
+#include <exception>
+
+namespace vorn {
+namespace smp2 {
+
+// A null entry point is a misuse of the caller; the call does not go on.
+static bool refuseNull(const Smp::IEntryPoint *entryPoint,
+                       const char *sentence) {
+  if (entryPoint)
+    return false;
+  vorn_logError(nullptr, "entryPoint != nullptr: %s", sentence);
+  return true;
+}
+
+[[noreturn]] static void refuse(const char *message) {
+  vorn_logError(nullptr, "%s", message);
+  throw NotSupported(message);
+}
+
+Scheduler::Scheduler(Smp::IComposite *parent, vorn_TimeSource *timeSource,
+                     std::string_view name, std::string_view description)
+    : ServiceIdentity(parent, name, description), timeSource(timeSource) {
+  immediateEvent =
+      vorn_eventPublish("immediate_event", this, immediateEventDispatch);
+  timeEvent = vorn_eventPublish("time_event", this, eventDispatch);
+}
+
+Scheduler::~Scheduler() {
+  // Depublishing takes an event off the heap and the stack queue alike.
+  vorn_eventDepublish(immediateEvent);
+  vorn_eventDepublish(timeEvent);
+}
+
+void Scheduler::reportEntryPointFailure(const char *what) const {
+  auto *simulator = dynamic_cast<Simulator *>(GetParent());
+  vorn_logError(simulator ? simulator->getHostObject() : nullptr,
+                "SMP2 entry point failed: %s", what);
+}
+
+void Scheduler::AddImmediateEvent(const Smp::IEntryPoint *entryPoint) {
+  if (refuseNull(entryPoint, "Passing nullptr entryPoint for immediate event"))
+    return;
+  immediateQueue.push_back(entryPoint);
+  // Posted on the stack queue, the event is not on a heap: the queue being
+  // non-empty before this call tells that it is waiting already.
+  if (immediateQueue.size() == 1 && !vorn_eventIsScheduled(immediateEvent))
+    vorn_eventPostStack(timeSource, immediateEvent, voSE_Cpu);
+}
+
+void Scheduler::CreateImmediateEvent(const Smp::IEntryPoint *entryPoint) {
+  if (refuseNull(entryPoint, "Passing nullptr entryPoint for immediate event"))
+    return;
+  immediateQueue.push_back(entryPoint);
+}
+
+Smp::Services::EventId
+Scheduler::CreateTimeEvent(const Smp::IEntryPoint *entryPoint,
+                           Smp::Duration simTime, Smp::Duration cycleTime,
+                           Smp::Int64 repeat) {
+  vorn_logInfo(nullptr, "Create time event %ld %ld %ld", long(simTime),
+               long(cycleTime), long(repeat));
+  auto data = std::make_shared<SmpEventData>(
+      SmpEventData{entryPoint, cycleTime, repeat, false});
+  Smp::Services::EventId id = nextEventId++;
+  eventData.emplace(id, std::move(data));
+  timeQueue.push({id, simTime});
+  return id;
+}
+
+void Scheduler::armHead() {
+  if (getBestTimeEvent())
+    vorn_eventPostNanosAbsolute(timeSource, timeEvent, timeQueue.top().time,
+                                voSE_Cpu);
+}
+
+void Scheduler::ScheduleBestEventAfterNewAdded(Smp::Services::EventId id) {
+  if (vorn_eventIsScheduled(timeEvent)) {
+    if (timeQueue.top().id != id)
+      return;
+    vorn_eventDeschedule(timeEvent);
+  }
+  armHead();
+}
+
+Smp::Services::EventId
+Scheduler::AddSimulationTimeEvent(const Smp::IEntryPoint *entryPoint,
+                                  Smp::Duration simulationTime,
+                                  Smp::Duration cycleTime, Smp::Int64 repeat) {
+  if (refuseNull(entryPoint,
+                 "Passing nullptr entryPoint for simulation time event"))
+    return -1;
+  Smp::Services::EventId id =
+      CreateTimeEvent(entryPoint, simulationTime, cycleTime, repeat);
+  ScheduleBestEventAfterNewAdded(id);
+  return id;
+}
+
+Smp::Services::EventId
+Scheduler::AddMissionTimeEvent(const Smp::IEntryPoint *entryPoint,
+                               Smp::Duration missionTime,
+                               Smp::Duration cycleTime, Smp::Int64 repeat) {
+  if (refuseNull(entryPoint,
+                 "Passing nullptr entryPoint for mission time event"))
+    return -1;
+  if (!timeKeeper)
+    refuse("timeKeeper is not set for the scheduler");
+  return AddSimulationTimeEvent(entryPoint,
+                                timeKeeper->GetSimFromMissionTime(missionTime),
+                                cycleTime, repeat);
+}
+
+Smp::Services::EventId
+Scheduler::AddEpochTimeEvent(const Smp::IEntryPoint *entryPoint,
+                             Smp::DateTime epochTime, Smp::Duration cycleTime,
+                             Smp::Int64 repeat) {
+  if (refuseNull(entryPoint, "Passing nullptr entryPoint for epoch time event"))
+    return -1;
+  if (!timeKeeper)
+    refuse("timeKeeper is not set for the scheduler");
+  return AddSimulationTimeEvent(entryPoint,
+                                timeKeeper->GetSimFromEpochTime(epochTime),
+                                cycleTime, repeat);
+}
+
+Smp::Services::EventId
+Scheduler::AddZuluTimeEvent(const Smp::IEntryPoint *entryPoint, Smp::DateTime,
+                            Smp::Duration, Smp::Int64) {
+  if (refuseNull(entryPoint, "Passing nullptr entryPoint for zulu time event"))
+    return -1;
+  refuse("wall clock time events not supported");
+}
+
+void Scheduler::SetEventSimulationTime(Smp::Services::EventId, Smp::Duration) {
+  refuse("not yet implemented");
+}
+
+void Scheduler::SetEventMissionTime(Smp::Services::EventId, Smp::Duration) {
+  refuse("not yet implemented");
+}
+
+void Scheduler::SetEventEpochTime(Smp::Services::EventId, Smp::DateTime) {
+  refuse("not yet implemented");
+}
+
+void Scheduler::SetEventZuluTime(Smp::Services::EventId, Smp::DateTime) {
+  refuse("wall clock time events not supported");
+}
+
+void Scheduler::SetEventCycleTime(Smp::Services::EventId id,
+                                  Smp::Duration cycleTime) {
+  if (timeQueue.empty())
+    return;
+  auto it = eventData.find(id);
+  if (it != eventData.end())
+    it->second->cycleTime = cycleTime;
+}
+
+void Scheduler::SetEventCount(Smp::Services::EventId id, Smp::Int64 count) {
+  if (timeQueue.empty())
+    return;
+  auto it = eventData.find(id);
+  if (it != eventData.end())
+    it->second->repeat = count;
+}
+
+void Scheduler::RemoveEvent(Smp::Services::EventId id) {
+  if (timeQueue.empty())
+    return;
+  if (timeQueue.top().id == id) {
+    timeQueue.pop();
+    eventData.erase(id);
+    vorn_eventDeschedule(timeEvent);
+    armHead();
+    return;
+  }
+  auto it = eventData.find(id);
+  if (it != eventData.end())
+    it->second->removed = true;
+}
+
+std::shared_ptr<SmpEventData> Scheduler::getBestTimeEvent() {
+  while (!timeQueue.empty()) {
+    Smp::Services::EventId id = timeQueue.top().id;
+    auto it = eventData.find(id);
+    if (it != eventData.end() && !it->second->removed)
+      return it->second;
+    timeQueue.pop();
+    if (it != eventData.end())
+      eventData.erase(it);
+  }
+  return nullptr;
+}
+
+void Scheduler::ExecuteTimeEvent() {
+  SmpEventIdAndTime head = timeQueue.top();
+  timeQueue.pop();
+  auto it = eventData.find(head.id);
+  if (it != eventData.end()) {
+    if (it->second->removed) {
+      eventData.erase(it);
+    } else {
+      std::shared_ptr<SmpEventData> data = it->second;
+      try {
+        data->entryPoint->Execute();
+      } catch (const std::exception &e) {
+        reportEntryPointFailure(e.what());
+      } catch (...) {
+        reportEntryPointFailure("unknown exception");
+      }
+      // The repeat count and cycle time in force after the run decide.
+      if (data->repeat == -1) {
+        timeQueue.push({head.id, head.time + data->cycleTime});
+      } else if (data->repeat != 0) {
+        --data->repeat;
+        timeQueue.push({head.id, head.time + data->cycleTime});
+      }
+    }
+  }
+  if (!timeQueue.empty())
+    armHead();
+}
+
+void Scheduler::ExecuteImmediateEvents() {
+  while (!immediateQueue.empty()) {
+    const Smp::IEntryPoint *entryPoint = immediateQueue.front();
+    try {
+      entryPoint->Execute();
+    } catch (const std::exception &e) {
+      reportEntryPointFailure(e.what());
+    } catch (...) {
+      reportEntryPointFailure("unknown exception");
+    }
+    immediateQueue.pop_front();
+  }
+}
+
+std::shared_ptr<SmpEventData>
+Scheduler::getEventDataByEvId(Smp::Services::EventId id) const {
+  auto it = eventData.find(id);
+  return it == eventData.end() ? nullptr : it->second;
+}
+
+void eventDispatch(vorn_Event *event) {
+  auto *scheduler = static_cast<Scheduler *>(static_cast<void *>(event->Obj));
+  if (!scheduler->TimeEventsQueueEmpty())
+    scheduler->ExecuteTimeEvent();
+}
+
+void immediateEventDispatch(vorn_Event *event) {
+  static_cast<Scheduler *>(static_cast<void *>(event->Obj))
+      ->ExecuteImmediateEvents();
+}
+
+} // namespace smp2
+} // namespace vorn
