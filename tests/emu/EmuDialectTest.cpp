@@ -12,6 +12,7 @@
 #include "mlir/IR/Diagnostics.h"
 #include "mlir/IR/MLIRContext.h"
 #include "mlir/IR/Verifier.h"
+#include "mlir/Parser.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,18 @@ TEST_F(EmuDialectTest, DeclaredOnlyOperationsBuildEmpty) {
     EXPECT_EQ(verifyMessage(op), "");
   }
   EXPECT_EQ(emu::FExp10Op::getOperationName(), "emu.flog");
+}
+
+TEST_F(EmuDialectTest, LogarithmParsesToTheClassNamedForThePowerOfTen) {
+  OwningModuleRef parsed = parseSourceString(
+      "emu.func \"f\"() {type = () -> ()} {\n"
+      "  \"emu.flog\"() : () -> ()\n"
+      "  \"emu.return\"() : () -> ()\n"
+      "}\n",
+      &context);
+  ASSERT_TRUE(parsed);
+  auto func = cast<emu::FuncOp>(parsed->getBody()->front());
+  EXPECT_TRUE(isa<emu::FExp10Op>(func.body().front().front()));
 }
 
 template <typename... Ops> std::vector<StringRef> operationNames() {

@@ -97,6 +97,21 @@ emu.func "untyped"() {} {
 
 // -----
 
+// A type that is not a function type counts as no arguments and no results.
+// CHECK: emu.func "not_a_function"() {type = i32}
+emu.func "not_a_function"() {type = i32} {
+}
+
+// -----
+
+// expected-error@+1 {{'emu.func' op entry block must have 0 arguments to match function signature}}
+emu.func "not_a_function"() {type = i32} {
+^bb0(%x: i64):
+  "emu.return"() : () -> ()
+}
+
+// -----
+
 // expected-error@+1 {{'emu.instr' op entry block must have 2 arguments to match function signature}}
 emu.instr "one"() {type = (i32) -> none} {
 ^bb0(%a: i32):

@@ -34,12 +34,16 @@ void FuncOp::build(OpBuilder &builder, OperationState &state, StringRef name,
   state.addAttribute(typeAttrName(state.name), TypeAttr::get(type));
 }
 
+// The verifier accepts any type in the type attribute; one that is not a
+// function type counts as taking and returning nothing.
 unsigned FuncOp::getNumFuncArguments() {
-  return type().cast<FunctionType>().getNumInputs();
+  auto function = type().dyn_cast<FunctionType>();
+  return function ? function.getNumInputs() : 0;
 }
 
 unsigned FuncOp::getNumFuncResults() {
-  return type().cast<FunctionType>().getNumResults();
+  auto function = type().dyn_cast<FunctionType>();
+  return function ? function.getNumResults() : 0;
 }
 
 LogicalResult FuncOp::verifyType() { return success(); }
