@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace mlir;
@@ -144,6 +146,42 @@ TEST_F(EmuDialectTest, BuilderFormsOfASameTypeOperation) {
   // The result type comes from lhs, not from rhs.
   auto mixed = builder.create<emu::AddOp>(loc(), wide, a);
   EXPECT_EQ(mixed.res().getType(), i64);
+}
+
+// Whether Op has a builder that takes the operands alone.
+template <typename Op, typename = void>
+struct BuildsFromOperands : std::false_type {};
+template <typename Op>
+struct BuildsFromOperands<
+    Op, decltype(Op::build(std::declval<OpBuilder &>(),
+                           std::declval<OperationState &>(), Value(), Value()))>
+    : std::true_type {};
+
+// Only the operations whose operands and result share a type take the
+// result type from an operand.
+static_assert(BuildsFromOperands<emu::SDivOp>::value, "");
+static_assert(BuildsFromOperands<emu::SMaxOp>::value, "");
+static_assert(BuildsFromOperands<emu::FAddOp>::value, "");
+static_assert(!BuildsFromOperands<emu::SDivHOp>::value, "");
+static_assert(!BuildsFromOperands<emu::SMulHOp>::value, "");
+static_assert(!BuildsFromOperands<emu::FSMulDOp>::value, "");
+static_assert(!BuildsFromOperands<emu::AtomicRmwAddOp>::value, "");
+
+TEST_F(EmuDialectTest, ResultTypeFromTheFirstOperand) {
+  Operation *ops[] = {
+      builder.create<emu::SDivOp>(loc(), wide, wide),
+      builder.create<emu::SMaxOp>(loc(), wide, wide),
+      builder.create<emu::FAddOp>(loc(), wide, wide),
+      builder.create<emu::ShlOp>(loc(), wide, wide),
+      builder.create<emu::BitSetOp>(loc(), wide),
+      builder.create<emu::FSqrtOp>(loc(), wide),
+      builder.create<emu::NotOp>(loc(), wide),
+  };
+  for (Operation *op : ops) {
+    SCOPED_TRACE(op->getName().getStringRef().str());
+    EXPECT_EQ(op->getResult(0).getType(), i64);
+    EXPECT_EQ(verifyMessage(op), "");
+  }
 }
 
 TEST_F(EmuDialectTest, BuilderFormsWithPlainAttributeValues) {
