@@ -24,8 +24,8 @@
 
 namespace {
 
-// Twenty operations: eighteen in the entry block, a conditional branch and
-// a return in the two blocks it leads to.
+// Twenty operations: eighteen in the entry block, which ends in a
+// conditional branch, then a branch and a return.
 void appendInstruction(std::string &text, unsigned index) {
   text += "emu.instr \"i" + std::to_string(index) +
           "\"() {type = (i32) -> none} {\n"
@@ -50,7 +50,6 @@ void appendInstruction(std::string &text, unsigned index) {
           "  \"emu.storemem\"(%7, %14) : (i64, i32) -> ()\n"
           "  emu.brcond %12 : i32 Eq %14 : i32, ^bb1, ^bb2(%12 : i32)\n"
           "^bb1:\n"
-          "  \"emu.target_br\"(%a) {annul = false} : (i32) -> ()\n"
           "  emu.br ^bb2(%14 : i32)\n"
           "^bb2(%x: i32):\n"
           "  \"emu.return\"() : () -> ()\n"
