@@ -17,7 +17,8 @@
 // The link-state machine advances at most one step per call; a change is
 // reported to the peer by an event on the stack queue, which reports the
 // state current when it runs. Without a time source the peer is told at
-// once.
+// once. Whichever end of the link is connected first, the adapter leaves
+// Ready by its own link start once the peer has one.
 //
 //===----------------------------------------------------------------------===//
 
@@ -61,10 +62,30 @@ char *copyText(const char *Text) {
 
 bool hasPeer(const SpwCcsdsAdapter *A) { return A->port.Obj != nullptr; }
 
+void ccsdsAdapterUpdateLinkState(SpwCcsdsAdapter *A);
+
+vorn_SpwLinkState peerState(const SpwCcsdsAdapter *A) {
+  if (hasPeer(A) && A->port.Iface && A->port.Iface->getOtherSideLinkState)
+    return A->port.Iface->getOtherSideLinkState(A->port.Obj);
+  return voSLS_ErrorReset;
+}
+
+/// Tells the peer the current state. The adapter leaves Ready by its own
+/// link start, which waits for no answer: a peer that is Ready already (it
+/// was connected first and told its state before this side had a peer)
+/// has nothing to answer, so the adapter then takes that step itself. A
+/// peer still in ErrorReset would not hear it; it tells Ready when its own
+/// connect runs.
 void notifyPeer(SpwCcsdsAdapter *A) {
-  if (hasPeer(A) && A->port.Iface && A->port.Iface->signalLinkStateChange)
-    A->port.Iface->signalLinkStateChange(A->port.Obj,
-                                         vorn_SpwLinkState(A->linkState));
+  if (!hasPeer(A) || !A->port.Iface || !A->port.Iface->signalLinkStateChange)
+    return;
+  A->port.Iface->signalLinkStateChange(A->port.Obj,
+                                       vorn_SpwLinkState(A->linkState));
+  if (A->linkState != voSLS_Ready || !hasPeer(A))
+    return;
+  vorn_SpwLinkState peer = peerState(A);
+  if (peer >= voSLS_Ready && peer <= voSLS_Run)
+    ccsdsAdapterUpdateLinkState(A);
 }
 
 void ccsdsAdapterLinkStateNotifyChangeEvHandler(vorn_Event *Ev) {
@@ -74,9 +95,7 @@ void ccsdsAdapterLinkStateNotifyChangeEvHandler(vorn_Event *Ev) {
 }
 
 void ccsdsAdapterUpdateLinkState(SpwCcsdsAdapter *A) {
-  vorn_SpwLinkState peer = voSLS_ErrorReset;
-  if (hasPeer(A) && A->port.Iface && A->port.Iface->getOtherSideLinkState)
-    peer = A->port.Iface->getOtherSideLinkState(A->port.Obj);
+  vorn_SpwLinkState peer = peerState(A);
   vorn_SpwLinkState state = vorn_SpwLinkState(A->linkState);
   vorn_SpwLinkState old = state;
   int changed = vorn_spwLsmUpdate(&state, 1, 1, 0, hasPeer(A), peer);

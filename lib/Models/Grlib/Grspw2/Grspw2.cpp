@@ -64,9 +64,13 @@ void cancelPendingSend(Grspw2 &G) {
   vorn_logWarning(&G,
                   "!The current version do not model the partial transfer "
                   "happening!");
+  // A stack post made from another scheduler thread waits for the quantum
+  // end and counts as scheduled until then: the deschedule cancels it, so
+  // no entry is left to skip. One already on the stack queue stays there.
+  bool onStackQueue = G.SendOnStack && !vorn_eventIsScheduled(G.SendEvent);
   vorn_eventDeschedule(G.SendEvent);
-  if (G.SendOnStack)
-    ++G.StaleStackEntries; // the stack queue keeps its entry
+  if (onStackQueue)
+    ++G.StaleStackEntries;
   G.SendOnStack = false;
 }
 

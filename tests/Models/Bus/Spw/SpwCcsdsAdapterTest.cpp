@@ -202,6 +202,69 @@ TEST_F(SpwCcsdsAdapterTest, ARouterPortBringsTheLinkToRun) {
   EXPECT_EQ(voSLS_Run, r->linkState[3]);
 }
 
+// The router port has no start of its own and answers only a started
+// peer: whichever side spw-connect names first, the adapter starts the
+// link, on its time source or, without one, within the command.
+TEST_F(SpwCcsdsAdapterTest, ARouterPortReachesRunInEitherConnectOrder) {
+  struct Case {
+    bool RouterFirst;
+    bool TimeSource;
+  };
+  const Case cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string adName = "ad" + std::to_string(n);
+    std::string routerName = "router" + std::to_string(n++);
+    std::string adPort = adName + ":SpwPortIface";
+    std::string routerPort = routerName + ":SpwPortIface[3]";
+    std::string ports = c.RouterFirst
+                            ? " port1=" + routerPort + " port2=" + adPort
+                            : " port1=" + adPort + " port2=" + routerPort;
+    SCOPED_TRACE(ports + (c.TimeSource ? " (time source)" : " (none)"));
+    vorn_Object *ad = make("SpwCcsdsAdapter", adName.c_str());
+    if (c.TimeSource)
+      vorn_setTimeSource(ad, Clock.get());
+    auto *r = reinterpret_cast<bus::spw::SpwRouter *>(
+        make("SpwRouter", routerName.c_str()));
+    auto *a = reinterpret_cast<bus::spw::SpwCcsdsAdapter *>(ad);
+    auto bothRun = [&] {
+      return a->linkState == voSLS_Run && r->linkState[3] == voSLS_Run;
+    };
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(0, vorn_execCommand(("spw-connect" + ports).c_str()));
+      if (!c.TimeSource) {
+        // Nothing is left to run: the command brought the link up.
+        EXPECT_EQ(voSLS_Run, a->linkState);
+        EXPECT_EQ(voSLS_Run, r->linkState[3]);
+      }
+      EXPECT_TRUE(waitFor(bothRun));
+      dispatch();
+      EXPECT_TRUE(bothRun());
+      // Down, and up again in the same order.
+      ASSERT_EQ(0, vorn_execCommand(("spw-disconnect" + ports).c_str()));
+      EXPECT_EQ(voSLS_ErrorReset, a->linkState);
+      EXPECT_EQ(voSLS_ErrorReset, r->linkState[3]);
+      dispatch();
+      EXPECT_EQ(voSLS_ErrorReset, a->linkState);
+    }
+  }
+}
+
+// A peer that stays Ready and answers nothing: the adapter starts once and
+// then waits in Started, posting nothing more.
+TEST_F(SpwCcsdsAdapterTest, ASilentReadyPeerLeavesTheAdapterStarted) {
+  TestNode *peer = makeNode("peer");
+  peer->State = voSLS_Ready;
+  port(Ad, "SpwPortIface")->connect(Ad, ref(peer));
+  EXPECT_EQ(voSLS_Ready, ad()->linkState);
+  dispatch();
+  EXPECT_EQ(voSLS_Started, ad()->linkState);
+  dispatch();
+  dispatch();
+  EXPECT_EQ(voSLS_Started, ad()->linkState);
+  EXPECT_EQ((std::vector<int>{voSLS_Ready, voSLS_Started}), peer->Told);
+}
+
 TEST_F(SpwCcsdsAdapterTest, ReceiveSocketBindsLoopbackByDefault) {
   setU("enabled", 1);
   ASSERT_EQ(1u, getU("enabled"));
