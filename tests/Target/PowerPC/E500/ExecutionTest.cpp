@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t Vectors = 0x00080000;
 
-class Execution : public Board {
+class E500Execution : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
@@ -30,7 +30,7 @@ protected:
   }
 };
 
-TEST_F(Execution, SingleInstructions) {
+TEST_F(E500Execution, SingleInstructions) {
   struct Case {
     const char *Text;
     uint32_t R4, R5;
@@ -96,7 +96,7 @@ TEST_F(Execution, SingleInstructions) {
   }
 }
 
-TEST_F(Execution, ComparesSetTheChosenField) {
+TEST_F(E500Execution, ComparesSetTheChosenField) {
   struct Case {
     const char *Text;
     uint32_t R4, R5;
@@ -119,7 +119,7 @@ TEST_F(Execution, ComparesSetTheChosenField) {
   }
 }
 
-TEST_F(Execution, LoadsAndStores) {
+TEST_F(E500Execution, LoadsAndStores) {
   poke(0x2000, 0x8899AABB);
   poke(0x2004, 0xCCDDEEFF);
   setReg(4, 0x2000);
@@ -144,7 +144,7 @@ TEST_F(Execution, LoadsAndStores) {
   EXPECT_EQ(reg(31), 0u);
 }
 
-TEST_F(Execution, MisalignedAccessesCrossPages) {
+TEST_F(E500Execution, MisalignedAccessesCrossPages) {
   poke(0x2FFC, 0x11223344);
   poke(0x3000, 0x55667788);
   setReg(4, 0x2FFE);
@@ -156,7 +156,7 @@ TEST_F(Execution, MisalignedAccessesCrossPages) {
   EXPECT_EQ(peek(0x3000), 0xB2C3D488u);
 }
 
-TEST_F(Execution, ReservedStoreSucceedsOnlyAfterItsLoad) {
+TEST_F(E500Execution, ReservedStoreSucceedsOnlyAfterItsLoad) {
   poke(0x2000, 41);
   setReg(4, 0x2000);
   setReg(5, 7);
@@ -166,7 +166,7 @@ TEST_F(Execution, ReservedStoreSucceedsOnlyAfterItsLoad) {
   EXPECT_EQ(reg(6) >> 28, 0x2u);
 }
 
-TEST_F(Execution, ALoopWithACall) {
+TEST_F(E500Execution, ALoopWithACall) {
   // Sums 1..10 into r3 through a subroutine at 0x1100, then stores it.
   load(0x1000, {"addi r3,r0,0", "addi r4,r0,10", "mtspr 9,r4", "or r5,r4,r4",
                 "bl 0x3C", "addi r5,r5,-1", "bc 16,0,-2", "stw r3,0x1000(r0)",
@@ -180,7 +180,7 @@ TEST_F(Execution, ALoopWithACall) {
   EXPECT_EQ(Cpu->ctr, 0u);
 }
 
-TEST_F(Execution, ConditionalBranches) {
+TEST_F(E500Execution, ConditionalBranches) {
   struct Case {
     const char *Text;
     uint32_t Cr;
@@ -198,7 +198,7 @@ TEST_F(Execution, ConditionalBranches) {
   }
 }
 
-TEST_F(Execution, SystemCallAndReturn) {
+TEST_F(E500Execution, SystemCallAndReturn) {
   Cpu->msr = MsrEE | MsrME | MsrPR;
   load(0x1000, {"sc 0", "addi r3,r3,1"});
   load(Vectors + 0x800, {"mfspr r3,26", "rfi"});
@@ -214,7 +214,7 @@ TEST_F(Execution, SystemCallAndReturn) {
   EXPECT_EQ(Cpu->msr, MsrEE | MsrME | MsrPR);
 }
 
-TEST_F(Execution, IllegalWordTakesTheProgramInterrupt) {
+TEST_F(E500Execution, IllegalWordTakesTheProgramInterrupt) {
   Cpu->msr = MsrME;
   run({"0x00000000"});
   EXPECT_EQ(pc(), Vectors + 0x600);
@@ -222,7 +222,7 @@ TEST_F(Execution, IllegalWordTakesTheProgramInterrupt) {
   EXPECT_EQ(Cpu->esr, EsrPIL);
 }
 
-TEST_F(Execution, PrivilegedInstructionInProblemState) {
+TEST_F(E500Execution, PrivilegedInstructionInProblemState) {
   Cpu->msr = MsrPR;
   run({"mfmsr r3"});
   EXPECT_EQ(pc(), Vectors + 0x600);
@@ -230,7 +230,7 @@ TEST_F(Execution, PrivilegedInstructionInProblemState) {
   EXPECT_EQ(Cpu->esr, EsrPPR);
 }
 
-TEST_F(Execution, DataAccessOutsideEveryEntryTakesTheDataTlbError) {
+TEST_F(E500Execution, DataAccessOutsideEveryEntryTakesTheDataTlbError) {
   setReg(4, 0x20000000);
   run({"stw r3,8(r4)"});
   EXPECT_EQ(pc(), Vectors + 0xD00);
@@ -239,7 +239,7 @@ TEST_F(Execution, DataAccessOutsideEveryEntryTakesTheDataTlbError) {
   EXPECT_EQ(Cpu->esr & EsrST, EsrST);
 }
 
-TEST_F(Execution, FetchOutsideEveryEntryTakesTheInstructionTlbError) {
+TEST_F(E500Execution, FetchOutsideEveryEntryTakesTheInstructionTlbError) {
   load(0x1000, {"addis r4,r0,0x1000", "mtspr 9,r4", "bcctr 20,0,0"});
   setPc(0x1000);
   step(4);
@@ -247,7 +247,7 @@ TEST_F(Execution, FetchOutsideEveryEntryTakesTheInstructionTlbError) {
   EXPECT_EQ(Cpu->srr[0], 0x10000000u);
 }
 
-TEST_F(Execution, TlbWriteMapsAPage) {
+TEST_F(E500Execution, TlbWriteMapsAPage) {
   // TLB1 entry 2: 4 KiB at 0x40000000 onto 0x3000, supervisor read/write.
   poke(0x3000, 0x5A5A5A5A);
   setReg(4, 0x40000000);
@@ -261,7 +261,7 @@ TEST_F(Execution, TlbWriteMapsAPage) {
   EXPECT_EQ(Cpu->mmu.tlb1[2].mas1, 0x80000100u);
 }
 
-TEST_F(Execution, StepsCountInstructions) {
+TEST_F(E500Execution, StepsCountInstructions) {
   int64_t before = steps();
   run({"ori r0,r0,0", "ori r0,r0,0", "ori r0,r0,0"});
   EXPECT_EQ(steps() - before, 3);

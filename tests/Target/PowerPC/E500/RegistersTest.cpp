@@ -15,9 +15,9 @@ namespace vorn {
 namespace e500test {
 namespace {
 
-class Registers : public Board {};
+class E500Registers : public Board {};
 
-TEST_F(Registers, ANewProcessorStartsAtItsResetVector) {
+TEST_F(E500Registers, ANewProcessorStartsAtItsResetVector) {
   vorn_CreateArg none[] = {{nullptr, {}}};
   vorn_Object *o = vorn_createObject("e500v2", "cpu1", none);
   ASSERT_NE(o, nullptr);
@@ -36,7 +36,7 @@ TEST_F(Registers, ANewProcessorStartsAtItsResetVector) {
   EXPECT_STREQ(info->ModelName, "e500v2");
 }
 
-TEST_F(Registers, SpecialRegistersByNumber) {
+TEST_F(E500Registers, SpecialRegistersByNumber) {
   struct Case {
     uint32_t Write, Read;
     uint32_t Value, Expected;
@@ -59,13 +59,13 @@ TEST_F(Registers, SpecialRegistersByNumber) {
   }
 }
 
-TEST_F(Registers, TsrBitsClearWhereOnesAreWritten) {
+TEST_F(E500Registers, TsrBitsClearWhereOnesAreWritten) {
   Cpu->tsr = 0xFC000000;
   spr_set(Cpu, 336, 0x48000000);
   EXPECT_EQ(spr_get(Cpu, 336), 0xB4000000u);
 }
 
-TEST_F(Registers, RegisterNumbersOutsideTheirFilesAreRefused) {
+TEST_F(E500Registers, RegisterNumbersOutsideTheirFilesAreRefused) {
   EXPECT_FALSE(spr_isValidId(Cpu, 1024));
   EXPECT_FALSE(spr_isValidId(Cpu, 2));
   EXPECT_TRUE(spr_isValidId(Cpu, 1));
@@ -80,7 +80,7 @@ TEST_F(Registers, RegisterNumbersOutsideTheirFilesAreRefused) {
   EXPECT_EQ(pmcr_get(Cpu, 0), 0u);
 }
 
-TEST_F(Registers, NamesAndNumbersMatch) {
+TEST_F(E500Registers, NamesAndNumbersMatch) {
   struct Case {
     const char *Name;
     int Id;
@@ -95,7 +95,7 @@ TEST_F(Registers, NamesAndNumbersMatch) {
   EXPECT_EQ(iface().getGpr(Cpu, 5), 0x1234u);
 }
 
-TEST_F(Registers, TimeBaseCountsCyclesOverTheDivisor) {
+TEST_F(E500Registers, TimeBaseCountsCyclesOverTheDivisor) {
   struct Case {
     uint32_t Hid0;     ///< bit 18 (0x2000) selects the TB clock
     uint64_t Ccb, Tb;  ///< the clocks
@@ -123,14 +123,14 @@ TEST_F(Registers, TimeBaseCountsCyclesOverTheDivisor) {
   }
 }
 
-TEST_F(Registers, TheAlternateTimeBaseIsTheCycleCount) {
+TEST_F(E500Registers, TheAlternateTimeBaseIsTheCycleCount) {
   Cpu->Super.Super.Steps = int64_t((uint64_t(1) << 32) + 5);
   EXPECT_EQ(spr_get(Cpu, 526), 5u);
   EXPECT_EQ(spr_get(Cpu, 527), 1u);
   Cpu->Super.Super.Steps = 0;
 }
 
-TEST_F(Registers, ClocksThatWouldStopTheTimeBaseAreRefused) {
+TEST_F(E500Registers, ClocksThatWouldStopTheTimeBaseAreRefused) {
   uint64_t divisor = Cpu->ClockDivisor;
   vorn_writeValueUnsigned(object(), "config.CCBFrequency", 7, 0);
   vorn_writeValueUnsigned(object(), "config.TBFrequency", 0, 0);
