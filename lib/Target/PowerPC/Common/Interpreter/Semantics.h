@@ -13,6 +13,7 @@
 #include "Target/PowerPC/Common/Interpreter/Context.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
+#include "Target/PowerPC/EmbeddedFloat/EmbeddedFloat.h"
 
 #include <cstdint>
 
@@ -583,6 +584,12 @@ PPC_SEM(tlbivax) {
     cpu_tlbivax(c.cpu, xEa(c, w));
 }
 PPC_SEM(tlbsync) { privileged(c); }
+
+#include "Target/PowerPC/Common/Interpreter/SpeVectors.h"
+#include "Target/PowerPC/Common/Interpreter/SpeLoadStore.h"
+#include "Target/PowerPC/Common/Interpreter/SpeInteger.h"
+#include "Target/PowerPC/Common/Interpreter/SpeMultiply.h"
+#include "Target/PowerPC/Common/Interpreter/EmbeddedFloatInstructions.h"
 
 #undef PPC_SEM
 #undef PPC_TRANSFER
