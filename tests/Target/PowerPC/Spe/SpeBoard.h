@@ -34,13 +34,18 @@ protected:
   void set64(unsigned r, uint64_t v) { Cpu->gpr[r] = v; }
   uint64_t get64(unsigned r) { return Cpu->gpr[r]; }
   /// Executes one instruction at 0x1000: text, or a word given as "0x...".
+  /// MSR[SPE] is set again before each (an interrupt clears it).
   void runOne(const std::string &text) {
+    if (!KeepMsr)
+      Cpu->msr = MsrSpe;
     load(0x1000, {text});
     setPc(0x1000);
     step(1);
   }
   /// Executes one instruction word at 0x1000.
   void runWord(uint32_t word) {
+    if (!KeepMsr)
+      Cpu->msr = MsrSpe;
     poke(0x1000, word);
     setPc(0x1000);
     step(1);
@@ -56,6 +61,8 @@ protected:
   uint64_t peek64(uint32_t addr) {
     return (uint64_t(peek(addr)) << 32) | peek(addr + 4);
   }
+  /// Set by tests that run with an MSR of their own.
+  bool KeepMsr = false;
   uint32_t crField(unsigned f) { return (Cpu->cr >> (28 - 4 * f)) & 0xf; }
 };
 

@@ -157,6 +157,7 @@ TEST_F(SpeInteger, BrincStepsTheBitReversedSequenceAndKeepsTheUpperWord) {
 }
 
 TEST_F(SpeInteger, RunWithSpeDisabled) {
+  KeepMsr = true;
   Cpu->msr = 0;
   set64(4, 0x0000000100000002ull);
   set64(5, 0x0000000300000004ull);

@@ -144,6 +144,7 @@ TEST_F(SpeLoadStore, MisalignedUnitTakesAlignmentAndChangesNothing) {
 }
 
 TEST_F(SpeLoadStore, RunsWithSpeDisabled) {
+  KeepMsr = true;
   Cpu->msr = 0;
   poke(Data, 0x01020304);
   poke(Data + 4, 0x05060708);

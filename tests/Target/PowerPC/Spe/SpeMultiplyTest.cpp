@@ -79,6 +79,7 @@ TEST_F(SpeMultiply, Members) {
 }
 
 TEST_F(SpeMultiply, RunWithSpeDisabled) {
+  KeepMsr = true;
   Cpu->msr = 0;
   set64(4, 0x0003000000020000ull);
   set64(5, 0x0004000000050000ull);
