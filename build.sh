@@ -12,7 +12,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           libedit-dev gcc-sparc64-linux-gnu lib32gcc-12-dev-sparc64-cross
           gcc-powerpc-linux-gnu tmux ccache libmpfr-dev libpython3.11 tshark
           asciidoctor graphviz gdb-multiarch python3 libasmjit-dev llvm-14-dev
-          xterm xvfb xauth x11-utils)
+          xterm xvfb xauth x11-utils clang)
 
 install_missing() {
   local missing=()
