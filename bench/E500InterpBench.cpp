@@ -1,7 +1,8 @@
 //===- E500InterpBench.cpp - Speed of the e500v2 interpreter --------------===//
 //
 // An e500v2 over RAM in the memory plug-in, measured three ways:
-//   - MIPS of an integer loop whose loads and stores hit the ATC;
+//   - MIPS of an integer loop whose loads and stores hit the ATC, and of
+//     an SPE vector loop and a single-precision embedded float loop;
 //   - the host time of one event boundary (events every 10 steps against
 //     none);
 //   - host time of one simulated second of an idle loop with a 1 kHz tick.
@@ -112,6 +113,44 @@ double integerLoop() {
   return mips;
 }
 
+// SPE: a doubleword load, vector add, multiply-accumulate and store.
+const std::vector<std::string> SpeLoop = {
+    "addis r3,r0,1",
+    "addi r5,r0,0",
+    "evsplati r6,3",
+    "evldd r4,0(r3)",  "evaddw r4,r4,r6", "evmhesmiaaw r7,r4,r6",
+    "evstdd r4,0(r3)", "addi r5,r5,1",    "cmpi 0,0,r5,0",
+    "bc 4,2,-6",
+    "xor r8,r4,r5"};
+
+// Embedded float: a multiply-add chain and a compare on single precision.
+const std::vector<std::string> EfsLoop = {
+    "addis r4,r0,0x3F80", // 1.0
+    "addis r6,r0,0x3F00", // 0.5
+    "addi r5,r0,0",
+    "efsmul r7,r4,r6", "efsadd r4,r7,r6", "efscmpgt 1,r4,r6",
+    "addi r5,r5,1",    "cmpi 0,0,r5,0",   "bc 4,2,-5",
+    "xor r8,r4,r5"};
+
+/// MIPS of a loop that starts at 0x1000 with MSR[SPE] set.
+double loopMips(const char *label, const std::vector<std::string> &lines) {
+  Machine m;
+  m.load(0x1000, lines);
+  m.start(0x1000);
+  m.Cpu->msr |= 0x02000000; // MSR[SPE]
+  iface().step(m.Cpu, 1000);
+  const uint64_t n = 100000000;
+  int64_t before = m.steps();
+  auto t0 = Clock::now();
+  vorn_CpuExitReason r = iface().step(m.Cpu, n);
+  double s = seconds(t0, Clock::now());
+  double mips = double(m.steps() - before) / s / 1e6;
+  std::printf("%s: %.0f MIPS (%lld steps in %.3f s, exit %d, pc 0x%x)\n",
+              label, mips, static_cast<long long>(m.steps() - before), s,
+              int(r), unsigned(iface().getPc(m.Cpu)));
+  return mips;
+}
+
 int64_t TickId, TickSteps;
 uint64_t Ticks;
 void tick(vorn_Event *ev) {
@@ -175,6 +214,9 @@ int main() {
   loadMemoryPlugin();
   vorn::powerpc::e500::registerClass();
   integerLoop();
+  loopMips("SPE loop (evldd, evaddw, evmhesmiaaw, evstdd, addi, cmpi, bc)",
+           SpeLoop);
+  loopMips("efs loop (efsmul, efsadd, efscmpgt, addi, cmpi, bc)", EfsLoop);
   eventBoundary();
   idleSecond();
   return 0;
