@@ -13,7 +13,7 @@ namespace e500test {
 namespace {
 
 // SPEFSCR bits.
-constexpr uint32_t FXH = 0x10000000, FINVH = 0x08000000, FDBZH = 0x04000000,
+constexpr uint32_t FG = 0x00002000, FXH = 0x10000000, FINVH = 0x08000000, FDBZH = 0x04000000,
                    FINXS = 0x00200000, FINVS = 0x00100000, FDBZS = 0x00080000,
                    FX = 0x00001000, FINV = 0x00000800, FDBZ = 0x00000400,
                    FINXE = 0x40, FINVE = 0x20, FDBZE = 0x10;
@@ -62,6 +62,8 @@ TEST_F(EmbeddedFloatInstr, ScalarArithmetic) {
       {"efsmul r3,r4,r5", 0x3F8CCCCD, 0x3F8CCCCD, 0, 0x3F9AE148, FX, Next},
       {"efsmul r3,r4,r5", 0x3F8CCCCD, 0x3F8CCCCD, FINXE, 0x3F9AE148, FX | FINXE, vector(34)},
       {"efssub r3,r4,r5", Three, One, 0, Two, 0, Next},
+      // Rounding carries into the next binade: FG with FX.
+      {"efsadd r3,r4,r5", 0x3FFFFFFF, 0x33800000, 0, Two, FG | FX, Next},
       // Zero sums take their sign from the rounding mode.
       {"efsadd r3,r4,r5", 0, MinusZero, 0, 0, 0, Next},
       {"efsadd r3,r4,r5", 0, MinusZero, RoundTowardZero, 0, RoundTowardZero, Next},
