@@ -166,6 +166,78 @@ TEST_F(E500Execution, ReservedStoreSucceedsOnlyAfterItsLoad) {
   EXPECT_EQ(reg(6) >> 28, 0x2u);
 }
 
+TEST_F(E500Execution, ReservationsAndAlignment) {
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Lines;
+    uint32_t R4, R5;
+    bool Aligns;        ///< ends in the alignment interrupt
+    uint32_t Esr;       ///< its ESR
+    uint32_t Cr0;       ///< else CR0 after the lines
+    uint32_t Reserve;   ///< the reservation flag after the lines
+    uint32_t R3;        ///< r3 after the lines; 0x77 before
+  } cases[] = {
+      {"lwarx misaligned", {"lwarx r3,r4,r5"}, 0x2000, 2, true, 0, 0, 0, 0x77},
+      {"stwcx. elsewhere drops it",
+       {"lwarx r3,r0,r4", "stwcx. r3,r0,r5", "stwcx. r3,r0,r4"}, 0x2000,
+       0x2004, false, 0, 0x0, 0, 0x11111111},
+      {"stwcx. misaligned unreserved", {"stwcx. r3,r0,r5"}, 0x2000, 0x2001,
+       false, 0, 0x0, 0, 0x77},
+      {"eciwx misaligned", {"eciwx r3,r4,r5"}, 0x2000, 1, true, 0, 0, 0, 0x77},
+      {"eciwx aligned", {"eciwx r3,r4,r5"}, 0x2000, 4, false, 0, 0x0, 0, 0x77},
+      {"ecowx misaligned", {"ecowx r3,r4,r5"}, 0x2000, 1, false, 0, 0x0, 0, 0x77},
+      {"dcbf unmapped", {"dcbf r4,r5"}, 0x30000000, 0, false, 0, 0x0, 0, 0x77},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Cpu->msr = MsrME;
+    Cpu->cr = 0;
+    Cpu->reserve = 0;
+    Cpu->dear = 0;
+    setReg(3, 0x77);
+    setReg(4, c.R4);
+    setReg(5, c.R5);
+    poke(0x2000, 0x11111111);
+    poke(0x2004, 0x22222222);
+    run(c.Lines);
+    if (c.Aligns) {
+      EXPECT_EQ(pc(), Vectors + 0x500);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u + 4 * (c.Lines.size() - 1));
+      EXPECT_EQ(Cpu->dear, c.R4 + c.R5);
+      EXPECT_EQ(Cpu->esr, c.Esr);
+    } else {
+      EXPECT_EQ(pc(), 0x1000u + 4 * c.Lines.size());
+      EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
+    }
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->reserve, c.Reserve);
+    EXPECT_EQ(peek(0x2000), 0x11111111u);
+    EXPECT_EQ(peek(0x2004), 0x22222222u);
+  }
+}
+
+TEST_F(E500Execution, AReservedMisalignedStoreTakesTheAlignmentInterrupt) {
+  Cpu->reserve = 1;
+  Cpu->reserveAddress = 0x2002;
+  setReg(4, 0x2002);
+  run({"stwcx. r3,r0,r4"});
+  EXPECT_EQ(pc(), Vectors + 0x500);
+  EXPECT_EQ(Cpu->esr, EsrST);
+  EXPECT_EQ(Cpu->dear, 0x2002u);
+  EXPECT_EQ(Cpu->reserve, 1u);
+}
+
+TEST_F(E500Execution, DcbzZeroesTheWholeBlock) {
+  for (uint32_t a = 0x1FFC; a < 0x2024; a += 4)
+    poke(a, 0xFFFFFFFF);
+  setReg(4, 0x2013);
+  run({"dcbz r0,r4"});
+  EXPECT_EQ(peek(0x1FFC), 0xFFFFFFFFu);
+  for (uint32_t a = 0x2000; a < 0x2020; a += 4)
+    EXPECT_EQ(peek(a), 0u) << a;
+  EXPECT_EQ(peek(0x2020), 0xFFFFFFFFu);
+}
+
 TEST_F(E500Execution, ALoopWithACall) {
   // Sums 1..10 into r3 through a subroutine at 0x1100, then stores it.
   load(0x1000, {"addi r3,r0,0", "addi r4,r0,10", "mtspr 9,r4", "or r5,r4,r4",

@@ -375,20 +375,40 @@ PPC_SEM(stmw) {
 
 PPC_SEM(lwarx) {
   uint32_t ea = xEa(c, w);
+  if (ea & 3) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
   uint32_t v = load32(c, ea, Instruction_lwarx);
   c.cpu->reserve = 1;
   c.cpu->reserveAddress = ea;
   c.set(rt(w), v);
 }
 PPC_SEM(stwcx) {
+  uint32_t v = c.r(rt(w));
   uint32_t ea = xEa(c, w);
-  bool stored = c.cpu->reserve && c.cpu->reserveAddress == ea;
-  if (stored)
-    store32(c, ea, c.r(rt(w)), Instruction_stwcx);
+  uint32_t so = (c.cpu->xer >> 31) & 1;
+  bool held = c.cpu->reserve && c.cpu->reserveAddress == ea;
+  if (held) {
+    if (ea & 3) {
+      c.sync();
+      emu__raiseAlignmentInterruptNow(c.cpu, ea, EsrST);
+    }
+    store32(c, ea, v, Instruction_stwcx);
+  }
   c.cpu->reserve = 0;
-  uint32_t field = (stored ? 2u : 0u) | ((c.cpu->xer >> 31) & 1);
+  uint32_t field = (held ? 2u : 0u) | so;
   c.cpu->cr = (c.cpu->cr & 0x0fffffffu) | (field << 28);
 }
+/// Only the alignment test; nothing is read.
+PPC_SEM(eciwx) {
+  uint32_t ea = xEa(c, w);
+  if (ea & 3) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
+}
+PPC_SEM(ecowx) {}
 
 PPC_SEM(dcbz) {
   uint32_t ea = xEa(c, w) & ~31u;
