@@ -191,6 +191,16 @@ TEST_F(E500MemoryAndRun, AHaltedProcessor) {
   EXPECT_EQ(reg(3), 0u);
 }
 
+TEST_F(E500MemoryAndRun, AnUnknownStatePanics) {
+  load(0x1000, {"addi r3,r0,1"});
+  setPc(0x1000);
+  Cpu->Super.State = vorn_CpuState(7);
+  EXPECT_EQ(iface().step(Cpu, 10), voCER_Panic);
+  EXPECT_EQ(logged("panic!"), 1);
+  EXPECT_EQ(reg(3), 0u);
+  Cpu->Super.State = voCS_Nominal;
+}
+
 TEST_F(E500MemoryAndRun, AnInstructionTlbErrorProposesAVictim) {
   struct Case {
     uint32_t Mas4, Nv, Mas0;
