@@ -286,6 +286,44 @@ TEST_F(E500Execution, SystemCallAndReturn) {
   EXPECT_EQ(Cpu->msr, MsrEE | MsrME | MsrPR);
 }
 
+TEST_F(E500Execution, ReturnsFromInterrupts) {
+  struct Case {
+    const char *Text;
+    uint32_t Msr, Saved0, Saved1;
+    uint32_t Pc, NewMsr;
+  } cases[] = {
+      // rfi and rfci keep bits 16-21 and 27-30 of the MSR, CE among them.
+      {"rfi", MsrCE | MsrME, 0x2002, MsrEE, 0x2000, MsrCE | MsrEE},
+      {"rfci", MsrME, 0x2004, MsrCE | MsrEE | MsrPR, 0x2004, MsrEE | MsrPR},
+      {"rfci", MsrCE, 0x2004, MsrEE, 0x2004, MsrCE | MsrEE},
+      // rfmci restores the whole MSR.
+      {"rfmci", MsrCE | MsrME, 0x1002, MsrEE, 0x1000, MsrEE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = c.Msr;
+    uint32_t *pair = c.Text[2] == 'i'   ? Cpu->srr
+                     : c.Text[2] == 'c' ? Cpu->csrr
+                                        : Cpu->mcsrr;
+    pair[0] = c.Saved0;
+    pair[1] = c.Saved1;
+    load(0x1000, {c.Text});
+    load(0x2000, {"addi r3,r0,1"});
+    setPc(0x1000);
+    step(1);
+    EXPECT_EQ(pc(), c.Pc);
+    EXPECT_EQ(Cpu->msr, c.NewMsr);
+  }
+}
+
+TEST_F(E500Execution, McrxrLeavesXer) {
+  Cpu->xer = 0xE0000000;
+  Cpu->cr = 0;
+  run({"mcrxr 0"});
+  EXPECT_EQ(Cpu->cr, 0xE0000000u);
+  EXPECT_EQ(Cpu->xer, 0xE0000000u);
+}
+
 TEST_F(E500Execution, IllegalWordTakesTheProgramInterrupt) {
   Cpu->msr = MsrME;
   run({"0x00000000"});
@@ -296,10 +334,48 @@ TEST_F(E500Execution, IllegalWordTakesTheProgramInterrupt) {
 
 TEST_F(E500Execution, PrivilegedInstructionInProblemState) {
   Cpu->msr = MsrPR;
-  run({"mfmsr r3"});
+  run({"mtmsr r3"});
   EXPECT_EQ(pc(), Vectors + 0x600);
   EXPECT_EQ(Cpu->srr[0], 0x1000u);
   EXPECT_EQ(Cpu->esr, EsrPPR);
+}
+
+TEST_F(E500Execution, SpecialRegisterAccessChecks) {
+  struct Case {
+    const char *Text;
+    uint32_t Msr;
+    uint32_t Esr; ///< 0: no interrupt
+  } cases[] = {
+      {"mfspr r3,2", MsrME, EsrPIL},     // no such register
+      {"mtspr 1023,r3", MsrME, 0},        // SVR: written in supervisor state
+      {"mfspr r3,1", MsrME | MsrPR, 0},  // XER is a user register
+      {"mfspr r3,26", MsrME | MsrPR, EsrPPR}, // SRR0 is supervisor only
+      {"mtspr 272,r3", MsrME | MsrPR, EsrPPR},
+      {"mfspr r3,8", MsrME | MsrPR, 0},   // LR
+      {"mfspr r3,259", MsrME | MsrPR, EsrPPR}, // above 9: privileged
+      {"mfspr r3,268", MsrME | MsrPR, EsrPPR},
+      {"mfmsr r3", MsrME | MsrPR, 0},     // the MSR reads in user state
+      {"0x7C6862E6", MsrME | MsrPR, 0},   // mftb r3 with the field 268
+      {"0x7C6C42E6", MsrME, EsrPIL},      // the split form of 268 is 392
+      {"0x7C6882E6", MsrME, EsrPPR},      // 272 has bit 4 set
+      {"0x7C60029C", MsrME | MsrPR, 0},   // mfpmr of UPMC0
+      {"0x7C70029C", MsrME | MsrPR, EsrPPR}, // of PMC0
+      {"0x7C64029C", MsrME, EsrPIL},      // of 4: no such register
+      {"0x7C74029C", MsrME | MsrPR, EsrPPR}, // of 20, none, bit 4 set
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = c.Msr;
+    Cpu->esr = 0;
+    run({c.Text});
+    if (c.Esr) {
+      EXPECT_EQ(pc(), Vectors + 0x600);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u);
+      EXPECT_EQ(Cpu->esr, c.Esr);
+    } else {
+      EXPECT_EQ(pc(), 0x1004u);
+    }
+  }
 }
 
 TEST_F(E500Execution, DataAccessOutsideEveryEntryTakesTheDataTlbError) {

@@ -297,7 +297,6 @@ PPC_SEM(mcrf) {
 PPC_SEM(mcrxr) {
   unsigned to = 28 - 4 * crfd(w);
   c.cpu->cr = (c.cpu->cr & ~(0xfu << to)) | ((c.cpu->xer >> 28) << to);
-  c.cpu->xer &= 0x0fffffffu;
 }
 PPC_SEM(mfcr) { c.set(rt(w), c.cpu->cr); }
 PPC_SEM(mtcrf) {
@@ -488,19 +487,21 @@ PPC_INDIRECT(bcctr, ctr, false, false)
 PPC_INDIRECT(bcctrl, ctr, true, false)
 #undef PPC_INDIRECT
 
-/// Returns from an interrupt through a save/restore pair.
-inline void returnFrom(Ctx &c, const uint32_t *pair) {
+/// Returns from an interrupt through a save/restore pair; \p kept are the
+/// bits of the current MSR that stay (CE and WE among them for rfi and
+/// rfci), the others come from the pair.
+inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   if (privileged(c))
     return;
   uint32_t target = pair[0] & ~3u;
-  writeMsr(c, pair[1]);
+  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept));
   c.cpu->pc = target;
   c.cpu->JmpTarget = target;
   c.ip = &c.cpu->RebindPC;
 }
-PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr); }
-PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr); }
-PPC_TRANSFER(rfmci) { returnFrom(c, c.cpu->mcsrr); }
+PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr, 0x783F0000u); }
+PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr, 0x783F0000u); }
+PPC_TRANSFER(rfmci) { returnFrom(c, c.cpu->mcsrr, 0); }
 
 PPC_SEM(sc) {
   c.sync();
@@ -552,25 +553,41 @@ PPC_SEM(mtspr) {
   c.sync();
   spr_set(c.cpu, n, c.r(rt(w)));
 }
+/// The time-base number is read as one unsplit field: 268 and 269 only,
+/// in either state; any other number is privileged or illegal by its
+/// bit 4.
 PPC_SEM(mftb) {
+  uint32_t tbr = (w >> 11) & 0x3ff;
+  if (tbr != 268 && tbr != 269) {
+    c.sync();
+    emu__raiseProgramInterruptNow(c.cpu, ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
+  }
   c.sync();
   uint64_t tb = emu__readTimeBase(c.cpu);
-  c.set(rt(w), sprNumber(w) == 269 ? uint32_t(tb >> 32) : uint32_t(tb));
+  c.set(rt(w), tbr == 269 ? uint32_t(tb >> 32) : uint32_t(tb));
+}
+/// A performance-monitor number with bit 4 set is privileged; an unknown
+/// one is illegal, or privileged in problem state when it has that bit.
+inline void checkPmr(Ctx &c, uint32_t n) {
+  bool privilegedNumber = (n & 0x10) && (c.cpu->msr & MsrPR);
+  if (!pmcr_isValidId(c.cpu, n) || privilegedNumber) {
+    c.sync();
+    emu__raiseProgramInterruptNow(c.cpu,
+                                  (privilegedNumber ? EsrPPR : EsrPIL) >> 24);
+  }
 }
 PPC_SEM(mfpmr) {
   uint32_t n = sprNumber(w);
-  checkSpr(c, n, pmcr_isValidId(c.cpu, n));
+  checkPmr(c, n);
   c.set(rt(w), pmcr_get(c.cpu, n));
 }
 PPC_SEM(mtpmr) {
   uint32_t n = sprNumber(w);
-  checkSpr(c, n, pmcr_isValidId(c.cpu, n));
+  checkPmr(c, n);
   pmcr_set(c.cpu, n, c.r(rt(w)));
 }
-PPC_SEM(mfmsr) {
-  if (!privileged(c))
-    c.set(rt(w), c.cpu->msr);
-}
+/// Readable in either state.
+PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
 PPC_SEM(mtmsr) {
   if (!privileged(c))
     writeMsr(c, c.r(rt(w)));
