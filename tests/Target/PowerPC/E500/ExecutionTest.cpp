@@ -96,6 +96,89 @@ TEST_F(E500Execution, SingleInstructions) {
   }
 }
 
+TEST_F(E500Execution, ArithmeticEdges) {
+  struct Case {
+    const char *Text;
+    uint32_t R4, R5, XerIn;
+    uint32_t R3, XerOut; ///< XER[SO,OV,CA] after
+    uint32_t Cr0;        ///< ~0: not recorded
+  } cases[] = {
+      {"addme r3,r4", 0, 0, 0, 0xFFFFFFFF, 0, ~0u},
+      {"addme r3,r4", 0, 0, XerCA, 0, XerCA, ~0u},
+      {"subfc r3,r4,r5", 7, 7, 0, 0, XerCA, ~0u},
+      {"subfc r3,r4,r5", 1, 0, 0, 0xFFFFFFFF, 0, ~0u},
+      {"subfze r3,r4", 0, 0, XerCA, 0, XerCA, ~0u},
+      {"subfze r3,r4", 0, 0, 0, 0xFFFFFFFF, 0, ~0u},
+      {"nego r3,r4", 0x80000000, 0, 0, 0x80000000, XerSO | XerOV, ~0u},
+      {"nego r3,r4", 0, 0, XerOV, 0, 0, ~0u},
+      {"addo r3,r4,r5", 1, 1, XerSO | XerOV, 2, XerSO, ~0u},
+      {"addo. r3,r4,r5", 0x7FFFFFFF, 1, 0, 0x80000000, XerSO | XerOV, 0x9},
+      {"divw r3,r4,r5", 5, 0, 0, 0, 0, ~0u},
+      {"divw r3,r4,r5", 0x80000000, 0xFFFFFFFF, 0, 0, 0, ~0u},
+      {"divwo r3,r4,r5", 5, 0, 0, 0, XerSO | XerOV, ~0u},
+      {"divwo. r3,r4,r5", 5, 0, 0, 0, XerSO | XerOV, 0x3},
+      {"divw. r3,r4,r5", 5, 0, XerSO, 0, XerSO, 0x3},
+      {"mulhw. r3,r4,r5", 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0x2},
+      {"mulhwu. r3,r4,r5", 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFE, 0, 0x8},
+      {"mullwo r3,r4,r5", 0x10000, 0x10000, 0, 0, XerSO | XerOV, ~0u},
+      {"mullwo r3,r4,r5", 0xFFFFFFFF, 0xFFFFFFFF, XerOV, 1, 0, ~0u},
+      {"0x7C6428D0", 5, 9, 0, 0xFFFFFFFB, 0, ~0u}, // neg with rB 5
+      {"addic r3,r0,1", 0, 0, 0, 8, 0, ~0u},       // rA 0 is r0 here
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->xer = c.XerIn;
+    Cpu->cr = 0;
+    setReg(0, 7);
+    Cpu->gpr[3] = 0x5555555500000000ull;
+    Cpu->gpr[4] = 0xAAAAAAAA00000000ull | c.R4;
+    Cpu->gpr[5] = 0x1234567800000000ull | c.R5;
+    run({c.Text});
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->gpr[3] >> 32, 0x55555555u);
+    EXPECT_EQ(Cpu->xer & 0xE0000000, c.XerOut);
+    if (c.Cr0 != ~0u) {
+      EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
+    }
+  }
+}
+
+TEST_F(E500Execution, BranchEdges) {
+  struct Case {
+    const char *Text;
+    uint32_t Ctr, Lr;
+    uint32_t Pc, CtrAfter, LrAfter;
+  } cases[] = {
+      {"bc 16,0,0x10", 1, 0, 0x1004, 0, 0},
+      {"bc 16,0,0x10", 0, 0, 0x1040, 0xFFFFFFFF, 0},
+      {"bcctr 20,0,0", 0x2000, 0, 0x2000, 0x2000, 0},
+      {"bcl 20,31,1", 0, 0, 0x1004, 0, 0x1004},
+      {"bclrl 20,0,0", 0, 0x1000, 0x1000, 0, 0x1004},
+      {"bclr 20,0,0", 0, 0x3008, 0x3008, 0, 0x3008},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->ctr = c.Ctr;
+    Cpu->lr = c.Lr;
+    Cpu->cr = 0;
+    run({c.Text});
+    EXPECT_EQ(pc(), c.Pc);
+    EXPECT_EQ(Cpu->ctr, c.CtrAfter);
+    EXPECT_EQ(Cpu->lr, c.LrAfter);
+  }
+}
+
+TEST_F(E500Execution, ConditionRegisterLogic) {
+  Cpu->cr = 0x02000000;
+  run({"crxor 6,6,6"});
+  EXPECT_EQ(Cpu->cr, 0u);
+  run({"creqv 6,6,6"});
+  EXPECT_EQ(Cpu->cr, 0x02000000u);
+  Cpu->cr = 0x0000000A;
+  run({"mcrf 0,7"});
+  EXPECT_EQ(Cpu->cr, 0xA000000Au);
+}
+
 TEST_F(E500Execution, ComparesSetTheChosenField) {
   struct Case {
     const char *Text;
