@@ -227,6 +227,87 @@ TEST_F(E500Execution, LoadsAndStores) {
   EXPECT_EQ(reg(31), 0u);
 }
 
+TEST_F(E500Execution, MultipleWordsMustBeAligned) {
+  struct Case {
+    const char *Text;
+    uint32_t Esr;
+  } cases[] = {{"lmw r29,2(r0)", 0}, {"stmw r29,3(r0)", EsrST}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME;
+    setReg(29, 0x29);
+    poke(0, 0x11111111);
+    run({c.Text});
+    EXPECT_EQ(pc(), Vectors + 0x500);
+    EXPECT_EQ(Cpu->dear, uint32_t(c.Text[0] == 'l' ? 2 : 3));
+    EXPECT_EQ(Cpu->esr, c.Esr);
+    EXPECT_EQ(reg(29), 0x29u);
+    EXPECT_EQ(peek(0), 0x11111111u);
+  }
+}
+
+TEST_F(E500Execution, StringLoadsAndStores) {
+  for (uint32_t i = 0; i < 40; i += 4)
+    poke(0x2000 + i, 0x01020304 + 0x04040404 * (i / 4));
+  setReg(20, 0x2000);
+  run({"lswi r5,r20,0"}); // a count of 0 is 32 bytes
+  for (unsigned r = 5; r <= 12; ++r)
+    EXPECT_EQ(reg(r), 0x01020304u + 0x04040404u * (r - 5)) << r;
+  setReg(3, 0x2000);
+  setReg(0, 0xFFFFFFFF);
+  run({"lswi r30,r3,9"});
+  EXPECT_EQ(reg(30), 0x01020304u);
+  EXPECT_EQ(reg(31), 0x05060708u);
+  EXPECT_EQ(reg(0), 0x09000000u);
+  // A store of 6 bytes from r30 and r31.
+  setReg(7, 0x3000);
+  poke(0x3004, 0xAAAAAAAA);
+  run({"stswi r30,r7,6"});
+  EXPECT_EQ(peek(0x3000), 0x01020304u);
+  EXPECT_EQ(peek(0x3004), 0x0506AAAAu);
+  // An indexed load with a count from XER.
+  setReg(8, 0x2000);
+  setReg(9, 4);
+  Cpu->xer = 5;
+  run({"lswx r20,r8,r9"});
+  EXPECT_EQ(reg(20), 0x05060708u);
+  EXPECT_EQ(reg(21), 0x09000000u);
+}
+
+TEST_F(E500Execution, InvalidStringLoads) {
+  struct Case {
+    const char *Text;
+    uint32_t Xer;
+    bool Illegal;
+  } cases[] = {
+      {"lswi r3,r4,8", 0, true},    // r4 among r3, r4
+      {"lswi r31,r0,8", 0, true},   // rA 0 counts as r0
+      {"lswx r10,r4,r5", 0, false}, // count 0: nothing
+      {"lswx r10,r4,r5", 125, true}, // every register in range
+      {"lswx r3,r4,r5", 4, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Text << " " << c.Xer);
+    Cpu->msr = MsrME;
+    Cpu->xer = c.Xer;
+    Cpu->esr = 0;
+    setReg(3, 0x33);
+    setReg(10, 0x1010);
+    setReg(4, 0x2000);
+    setReg(5, 0);
+    run({c.Text});
+    if (c.Illegal) {
+      EXPECT_EQ(pc(), Vectors + 0x600);
+      EXPECT_EQ(Cpu->esr, EsrPIL);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u);
+      EXPECT_EQ(reg(3), 0x33u);
+    } else {
+      EXPECT_EQ(pc(), 0x1004u);
+      EXPECT_EQ(reg(10), 0x1010u);
+    }
+  }
+}
+
 TEST_F(E500Execution, MisalignedAccessesCrossPages) {
   poke(0x2FFC, 0x11223344);
   poke(0x3000, 0x55667788);

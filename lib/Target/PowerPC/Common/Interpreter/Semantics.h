@@ -361,16 +361,77 @@ PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
 #undef PPC_STORES
 #undef PPC_STORE
 
+/// The alignment interrupt of the multiple-word accesses.
+inline void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
+  if (ea & 3) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, esr);
+  }
+}
 PPC_SEM(lmw) {
   uint32_t ea = dEa(c, w);
+  alignWord(c, ea, 0);
   for (unsigned r = rt(w); r < 32; ++r, ea += 4)
     c.set(r, load32(c, ea));
 }
 PPC_SEM(stmw) {
   uint32_t ea = dEa(c, w);
+  alignWord(c, ea, EsrST);
   for (unsigned r = rt(w); r < 32; ++r, ea += 4)
     store32(c, ea, c.r(r));
 }
+
+// String instructions: n bytes in ascending address order through k =
+// (n + 3) / 4 registers from rT, wrapping from r31 to r0, each register
+// filled from its most significant byte down.
+inline bool amongStringRegisters(unsigned first, unsigned k, unsigned r) {
+  return ((r - first) & 31) < k;
+}
+inline void illegalStringForm(Ctx &c) {
+  c.sync();
+  emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);
+}
+inline void loadString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
+  unsigned first = rt(w), k = (n + 3) / 4;
+  for (unsigned j = 0; j < k; ++j) {
+    uint32_t v = 0;
+    for (unsigned b = 0; b < 4; ++b) {
+      unsigned i = 4 * j + b;
+      uint32_t byte = i < n ? load8(c, ea + i) : 0;
+      v |= byte << (24 - 8 * b);
+    }
+    c.set((first + j) & 31, v);
+  }
+}
+inline void storeString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
+  unsigned first = rt(w);
+  for (unsigned i = 0; i < n; ++i) {
+    uint32_t v = c.r((first + i / 4) & 31);
+    store8(c, ea + i, uint8_t(v >> (24 - 8 * (i % 4))));
+  }
+}
+inline unsigned immediateCount(uint32_t w) {
+  unsigned nb = (w >> 11) & 31;
+  return nb ? nb : 32;
+}
+PPC_SEM(lswi) {
+  unsigned n = immediateCount(w);
+  if (amongStringRegisters(rt(w), (n + 3) / 4, ra(w)))
+    illegalStringForm(c);
+  loadString(c, w, c.ra0(ra(w)), n);
+}
+PPC_SEM(lswx) {
+  unsigned n = c.cpu->xer & 0x7f;
+  if (!n)
+    return;
+  unsigned k = (n + 3) / 4;
+  if (amongStringRegisters(rt(w), k, ra(w)) ||
+      amongStringRegisters(rt(w), k, rb(w)))
+    illegalStringForm(c);
+  loadString(c, w, xEa(c, w), n);
+}
+PPC_SEM(stswi) { storeString(c, w, c.ra0(ra(w)), immediateCount(w)); }
+PPC_SEM(stswx) { storeString(c, w, xEa(c, w), c.cpu->xer & 0x7f); }
 
 PPC_SEM(lwarx) {
   uint32_t ea = xEa(c, w);
