@@ -179,6 +179,102 @@ TEST_F(E500Execution, ConditionRegisterLogic) {
   EXPECT_EQ(Cpu->cr, 0xA000000Au);
 }
 
+TEST_F(E500Execution, LogicShiftAndCountEdges) {
+  struct Case {
+    const char *Text;
+    uint32_t R4, R5, XerIn;
+    uint32_t R3, Ca, Cr0; ///< Cr0 ~0: not recorded
+  } cases[] = {
+      {"andi. r3,r4,0x8000", 0xFFFF8000, 0, 0, 0x8000, 0, 0x4},
+      {"ori r3,r4,0", 0, 0, 0, 0, 0, 0x0}, // never records
+      {"slw r3,r4,r5", 1, 0x20000001, 0, 2, 0, ~0u},
+      {"srw r3,r4,r5", 4, 0x20000001, 0, 2, 0, ~0u},
+      {"srw r3,r4,r5", 4, 32, 0, 0, 0, ~0u},
+      {"sraw r3,r4,r5", 0x80000000, 40, 0, 0xFFFFFFFF, 1, ~0u},
+      {"sraw r3,r4,r5", 0x7FFFFFFF, 40, XerCA, 0, 0, ~0u},
+      {"sraw r3,r4,r5", 0xFFFFFFFF, 0, XerCA, 0xFFFFFFFF, 0, ~0u},
+      {"srawi r3,r4,2", 0xFFFFFFF5, 0, 0, 0xFFFFFFFD, 1, ~0u},
+      {"srawi r3,r4,0", 0xFFFFFFF5, 0, XerCA, 0xFFFFFFF5, 0, ~0u},
+      {"cntlzw r3,r4", 0, 0, 0, 32, 0, ~0u},
+      {"cntlzw r3,r4", 0x8000, 0, 0, 16, 0, ~0u},
+      {"cntlzw. r3,r4", 0x80000000, 0, 0, 0, 0, 0x2},
+      {"extsb. r3,r4", 0x12345680, 0, 0, 0xFFFFFF80, 0, 0x8},
+      {"rlwinm r3,r4,0,0,31", 0x89ABCDEF, 0, 0, 0x89ABCDEF, 0, ~0u},
+      {"rlwinm r3,r4,0,31,0", 0xFFFFFFFF, 0, 0, 0x80000001, 0, ~0u},
+      {"rlwinm r3,r4,4,16,15", 0x12345678, 0, 0, 0x23456781, 0, ~0u},
+      {"rlwimi r3,r4,0,0,31", 0x89ABCDEF, 0, 0, 0x89ABCDEF, 0, ~0u},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->xer = c.XerIn;
+    Cpu->cr = 0;
+    Cpu->gpr[3] = 0x5555555500000000ull;
+    setReg(4, c.R4);
+    setReg(5, c.R5);
+    run({c.Text});
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->gpr[3] >> 32, 0x55555555u);
+    EXPECT_EQ((Cpu->xer >> 29) & 1, c.Ca);
+    if (c.Cr0 != ~0u) {
+      EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
+    }
+  }
+}
+
+TEST_F(E500Execution, IselSelectsAll64Bits) {
+  Cpu->gpr[3] = 0x1111111122222222ull;
+  Cpu->gpr[5] = 0x3333333344444444ull;
+  Cpu->cr = 0x80000000;
+  run({"isel r3,r0,r5,0"});
+  EXPECT_EQ(Cpu->gpr[3], 0u);
+  Cpu->cr = 0;
+  run({"isel r3,r0,r5,0"});
+  EXPECT_EQ(Cpu->gpr[3], 0x3333333344444444ull);
+}
+
+TEST_F(E500Execution, TrapsOnTheirConditions) {
+  struct Case {
+    const char *Text;
+    uint32_t R4, R5;
+    bool Traps;
+  } cases[] = {
+      {"tw 4,r4,r5", 7, 7, true},   {"tw 4,r4,r5", 7, 8, false},
+      {"twi 2,r4,-1", 5, 0, true},  {"twi 1,r4,-1", 5, 0, false},
+      {"tw 0,r4,r5", 7, 7, false},  {"tw 16,r4,r5", 0xFFFFFFFF, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME;
+    Cpu->esr = 0;
+    setReg(4, c.R4);
+    setReg(5, c.R5);
+    int64_t before = steps();
+    run({c.Text});
+    EXPECT_EQ(steps() - before, 1);
+    if (c.Traps) {
+      EXPECT_EQ(pc(), Vectors + 0x600);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u);
+      EXPECT_EQ(Cpu->esr, EsrPTR);
+    } else {
+      EXPECT_EQ(pc(), 0x1004u);
+    }
+  }
+}
+
+TEST_F(E500Execution, CompareFieldsCopySo) {
+  Cpu->xer = XerSO;
+  Cpu->cr = 0;
+  setReg(4, 0xFFFFFFFF);
+  run({"cmpi 7,0,r4,-1"});
+  EXPECT_EQ(Cpu->cr, 0x3u);
+  Cpu->cr = 0;
+  run({"cmpli 7,0,r4,0xFFFF"});
+  EXPECT_EQ(Cpu->cr, 0x5u);
+  Cpu->cr = 0;
+  run({"cmp 0,1,r4,r4"}); // the L bit changes nothing
+  EXPECT_EQ(Cpu->cr, 0x30000000u);
+}
+
 TEST_F(E500Execution, ComparesSetTheChosenField) {
   struct Case {
     const char *Text;

@@ -306,9 +306,11 @@ PPC_SEM(mtcrf) {
       mask |= 0xf0000000u >> (4 * i);
   c.cpu->cr = (c.cpu->cr & ~mask) | (c.r(rt(w)) & mask);
 }
+/// Selects all 64 bits: rA (0 for field 0) or rB.
 PPC_SEM(isel) {
   unsigned bc = (w >> 6) & 31;
-  c.set(rt(w), crBit(c.cpu, bc) ? c.ra0(ra(w)) : c.r(rb(w)));
+  uint64_t a = ra(w) ? c.cpu->gpr[ra(w)] : 0;
+  c.cpu->gpr[rt(w)] = crBit(c.cpu, bc) ? a : c.cpu->gpr[rb(w)];
 }
 
 // --- Loads and stores.
