@@ -110,6 +110,15 @@ inline void writeMsr(Ctx &c, uint32_t v) {
   if (v & MsrWE) {
     cpu->Super.State = voCS_Idling;
     cpu->Super.Super.NextEvent = c.steps;
+    return;
+  }
+  // The controller may raise a request under the new MSR; an accepted one
+  // brings the event point forward to this step.
+  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->updateInterrupts) {
+    c.sync();
+    cpu->IrqClient.Iface->updateInterrupts(cpu->IrqClient.Obj);
+    c.steps = cpu->Super.Super.Steps;
+    c.atc = emu__getCurrentAtc(cpu);
   }
 }
 
