@@ -13,7 +13,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           gcc-powerpc-linux-gnu tmux ccache libmpfr-dev libpython3.11 tshark
           asciidoctor graphviz gdb-multiarch python3 libasmjit-dev llvm-14-dev
           libmlir-13-dev mlir-13-tools llvm-13-dev llvm-13-tools
-          xterm xvfb xauth x11-utils)
+          xterm xvfb xauth x11-utils clang)
 
 install_missing() {
   local missing=()

@@ -103,3 +103,29 @@ function(vorn_e500_guest image)
     DEPENDS ${rt}/out.h ${rt}/ops.h
     COMMENT "Linking e500 guest ${name}")
 endfunction()
+
+# The SPE form of the e500 guests: clang for the SPE target (GCC has no
+# SPE), linked by the PowerPC ld, entered at spe_start, which sets MSR[SPE]
+# before the common start-up; does nothing without clang or the linker.
+find_program(VORN_SPE_CLANG clang)
+find_program(VORN_PPC_LD powerpc-linux-gnu-ld)
+
+# vorn_e500_spe_guest(<output.elf> SOURCES <file>...)
+function(vorn_e500_spe_guest image)
+  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  if(NOT VORN_SPE_CLANG OR NOT VORN_PPC_LD)
+    return()
+  endif()
+  set(rt ${VORN_E500_RUNTIME_DIR})
+  get_filename_component(name ${image} NAME)
+  vorn_guest(${image} COMPILER ${VORN_SPE_CLANG}
+    FLAGS --target=powerpc-unknown-linux-gnuspe -mcpu=8548 -ffp-contract=off
+          -O2 -ffreestanding -nostdlib -static -fno-pic -gdwarf-4 -Wall
+          -Wextra -I ${rt} --ld-path=${VORN_PPC_LD} -Wl,--build-id=none
+          -Wl,--no-warn-rwx-segments -Wl,-e,spe_start
+    LINK_SCRIPT ${rt}/e500.ld
+    SOURCES ${rt}/spe_start.S ${rt}/start.S ${rt}/out.c ${rt}/spe_show.c
+            ${G_SOURCES}
+    DEPENDS ${rt}/out.h ${rt}/spe.h
+    COMMENT "Linking e500 SPE guest ${name}")
+endfunction()

@@ -234,16 +234,16 @@ static unsigned conditional_unmapped(unsigned *word, unsigned *cr) {
   return at;
 }
 
-/* User state: rfi into the code at label 1 with PR set; there mfmsr,
- * mfspr SRR0, tlbwe, wrteei, mtmsr and rfi are privileged, mflr is not,
- * and sc comes back in supervisor state. */
+/* User state: rfi into the code at label 1 with PR set; there mfspr SRR0,
+ * tlbwe, wrteei, mtmsr and rfi are privileged, mflr is not, and sc comes
+ * back in supervisor state. */
 static unsigned user_mode(void) {
   unsigned base, lr;
   sc_leaves_user = 1;
   __asm__ volatile("lis %0, 1f@ha\n\taddi %0, %0, 1f@l\n\t"
                    "mtspr 26, %0\n\tmfmsr 9\n\tori 9, 9, 0x4000\n\t"
                    "mtspr 27, 9\n\trfi\n"
-                   "1:\tmfmsr 9\n\tmfspr 9, 26\n\tmflr %1\n\ttlbwe\n\t"
+                   "1:\tmfspr 9, 26\n\tmflr %1\n\ttlbwe\n\t"
                    "wrteei 1\n\tmtmsr 9\n\trfi\n\tsc"
                    : "=&b"(base), "=&r"(lr)
                    :
