@@ -115,6 +115,7 @@ public:
   }
 
   vorn_Object *smp = nullptr;
+  std::unique_ptr<smp2test::TestModel> leaked;
 };
 
 TEST_F(Smp2SimTest, ImportRefusalsKeepTheEarlierLibraries) {
@@ -145,6 +146,39 @@ TEST_F(Smp2SimTest, ImportRefusalsKeepTheEarlierLibraries) {
     EXPECT_EQ("", printed); // in particular no Initialise of NoFinalise
   }
   EXPECT_NE(nullptr, sim()->GetModel(const_cast<char *>("board")));
+}
+
+TEST_F(Smp2SimTest, PhaseCommandsRunEachModelOnceInItsEntryState) {
+  auto *top = new smp2test::TestModel("top", {"Subs"});
+  auto *inner = new smp2test::TestModel("inner");
+  top->hold(0, inner);
+  sim()->AddModel(top);
+  sim()->setPublisher(inner);
+  // Configure before publish finds no model in its Publishing state.
+  EXPECT_EQ(0, run("configure"));
+  EXPECT_EQ(Smp::MSK_Created, top->GetState());
+  // A composite past the entry state is left, its children still walked.
+  top->state = Smp::MSK_Configured;
+  EXPECT_EQ(0, run("publish"));
+  EXPECT_EQ(0, run("publish"));
+  EXPECT_EQ(0, top->publishCount);
+  EXPECT_EQ(1, inner->publishCount);
+  EXPECT_EQ(sim()->getModelPublisher(inner), inner->published);
+  EXPECT_EQ(0, run("configure"));
+  EXPECT_EQ(0, run("connect"));
+  EXPECT_EQ(Smp::MSK_Connected, top->GetState());
+  EXPECT_EQ(Smp::MSK_Connected, inner->GetState());
+  EXPECT_EQ(Smp::SSK_Building, sim()->GetState());
+  // A model without a receiver is reported and the walk goes on.
+  auto *lone = new smp2test::TestModel("lone");
+  auto *after = new smp2test::TestModel("after");
+  top->hold(0, lone);
+  sim()->AddModel(after);
+  EXPECT_EQ("Can not publish model lone\n", output([&] { run("publish"); }));
+  EXPECT_EQ(1, after->publishCount);
+  // The tree owns what it deletes; lone was never added through it.
+  lone->state = Smp::MSK_Connected;
+  leaked.reset(lone);
 }
 
 TEST_F(Smp2SimTest, LogAndTraceFieldLink) {

@@ -54,6 +54,7 @@ public:
   Smp::ModelStateKind GetState() const override { return state; }
   void Publish(Smp::IPublication *receiver) override {
     published = receiver;
+    ++publishCount;
     state = Smp::MSK_Publishing;
   }
   void Configure(Smp::Services::ILogger *) override {
@@ -78,6 +79,7 @@ public:
   Smp::IComposite *parent = nullptr;
   Smp::ModelStateKind state = Smp::MSK_Created;
   Smp::IPublication *published = nullptr;
+  int publishCount = 0;
 
 private:
   std::vector<std::unique_ptr<vorn::smp2::Container<Smp::IModel>>> owned;
