@@ -72,6 +72,7 @@ void disposeSmp2Sim(void *pointer) {
   // Disposal has usually erased the object's events already.
   if (vorn_eventPtrNS(object->samplerEventId))
     vorn_eventDepublish(object->samplerEventId);
+  detachSMPObjects(object->simulator->getTypeRegistry());
   delete object->simulator;
   object->simulator = nullptr;
   delete object->pluginManager;

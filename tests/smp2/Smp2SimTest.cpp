@@ -339,4 +339,15 @@ TEST_F(Smp2SimTest, DisposalLeavesNoEventBehind) {
   advance(10000000);
 }
 
+TEST_F(Smp2SimTest, ExportedObjectsOutliveTheirSimulatorHarmlessly) {
+  vorn_Object *probe = exportProbe();
+  output([&] { vorn_disposeObject(smp); });
+  smp = nullptr;
+  const DynCallIface *iface = dyn(probe);
+  EXPECT_EQ(0, iface->findCommand(probe, "getCount"));
+  EXPECT_EQ(voTY_Invalid, iface->getArgs(probe, "scale", "factor"));
+  EXPECT_EQ(voTY_Invalid, iface->invokeCommand(probe, "getCount", 0, nullptr).Typ);
+  EXPECT_EQ(1u, log.count(voLL_Error, "Operation is not found "));
+}
+
 } // namespace
