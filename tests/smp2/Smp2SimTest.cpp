@@ -115,7 +115,6 @@ public:
   }
 
   vorn_Object *smp = nullptr;
-  std::unique_ptr<smp2test::TestModel> leaked;
 };
 
 TEST_F(Smp2SimTest, ImportRefusalsKeepTheEarlierLibraries) {
@@ -176,9 +175,6 @@ TEST_F(Smp2SimTest, PhaseCommandsRunEachModelOnceInItsEntryState) {
   sim()->AddModel(after);
   EXPECT_EQ("Can not publish model lone\n", output([&] { run("publish"); }));
   EXPECT_EQ(1, after->publishCount);
-  // The tree owns what it deletes; lone was never added through it.
-  lone->state = Smp::MSK_Connected;
-  leaked.reset(lone);
 }
 
 TEST_F(Smp2SimTest, LogAndTraceFieldLink) {

@@ -33,7 +33,8 @@
 
 namespace smp2test {
 
-/// A model; with container names it is also a composite.
+/// A model; with container names it is also a composite, which owns the
+/// children it holds.
 class TestModel : public Smp::Mdk::Object,
                   public virtual Smp::Management::IManagedModel,
                   public virtual Smp::IComposite {
@@ -70,10 +71,12 @@ public:
         return container;
     return nullptr;
   }
-  /// Adds \p child to container \p index and makes this its parent.
+  /// Adds \p child to container \p index, makes this its parent and owns
+  /// it.
   void hold(size_t index, TestModel *child) {
     child->SetParent(this);
     owned[index]->AddComponent(child);
+    children.emplace_back(child);
   }
 
   Smp::IComposite *parent = nullptr;
@@ -84,6 +87,7 @@ public:
 private:
   std::vector<std::unique_ptr<vorn::smp2::Container<Smp::IModel>>> owned;
   Smp::ContainerCollection containers;
+  std::vector<std::unique_ptr<TestModel>> children;
 };
 
 /// A simulator on a fresh 1 GHz clock, the clock being its host object.
