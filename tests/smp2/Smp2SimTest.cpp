@@ -117,6 +117,28 @@ public:
   vorn_Object *smp = nullptr;
 };
 
+TEST_F(Smp2SimTest, EveryCommandIsThereAndTheUnbuiltOnesRefuse) {
+  vorn_Class *cls = vorn_classForName("Smp2Sim");
+  const char *commands[] = {
+      "log", "print-tree", "print-types", "print-factories", "print-models",
+      "instantiate-component", "show-sim-model", "show-field-value",
+      "set-field-value", "publish-sim-model", "export", "configure-sim-model",
+      "connect-sim-model", "import", "publish", "configure", "connect", "init",
+      "trace-field-link", "load-assembly", "load-schedule",
+      "invoke-entry-point", "sample-value", "open-sample-csv",
+      "close-sample-csv", "print-task", "print-events"};
+  for (const char *command : commands)
+    EXPECT_NE(nullptr, vorn_classGetCmd(cls, command)) << command;
+  vorn_Propval frequency = vorn_readValue(smp, "sampleFreq", 0);
+  EXPECT_EQ(voTY_Double, frequency.Typ);
+  EXPECT_EQ(1.0, frequency.d);
+  std::string error;
+  EXPECT_EQ(-1, run("print-events", {}, &error));
+  EXPECT_EQ("this Smp2Sim command is not available yet", error);
+  // A required parameter is checked before any body runs.
+  EXPECT_EQ(-1, run("log", {stringArg("message", "hi")}));
+}
+
 TEST_F(Smp2SimTest, ImportRefusalsKeepTheEarlierLibraries) {
   std::string sample = library("Sample");
   std::string noFinalise = library("NoFinalise");
