@@ -88,6 +88,9 @@ Scheduler::CreateTimeEvent(const Smp::IEntryPoint *entryPoint,
 }
 
 void Scheduler::armHead() {
+  // An entry point may have armed the core event already while it ran.
+  if (vorn_eventIsScheduled(timeEvent))
+    vorn_eventDeschedule(timeEvent);
   if (getBestTimeEvent())
     vorn_eventPostNanosAbsolute(timeSource, timeEvent, timeQueue.top().time,
                                 voSE_Cpu);
