@@ -241,6 +241,23 @@ vorn_Propval invokeCommand(vorn_Object *obj, const char *name, int argc,
   return result;
 }
 
+void detachSMPObjects(TypeRegistry *registry) {
+  vorn_foreachObject(
+      [](vorn_Object *object, void *arg) {
+        if (object->IsClassObject ||
+            std::strcmp(vorn_nameForClass(vorn_classForObject(object)),
+                        "SMPObject") != 0)
+          return;
+        SMPObject *record = self(object);
+        if (record->typeRegistry != arg)
+          return;
+        record->publishedModel = nullptr;
+        record->invocation = nullptr;
+        record->typeRegistry = nullptr;
+      },
+      registry);
+}
+
 int exportCommand(vorn_Object *obj, void *interp, int argc,
                   const vorn_CmdArg *argv) {
   auto *sim = reinterpret_cast<Smp2Sim *>(obj);

@@ -4,7 +4,8 @@
 // model's published operations and entry points as commands of the object.
 // It answers the command language's dynamic invocation interface. Its
 // members belong to the simulator; an SMPObject made without a model (by
-// its class's "new") offers nothing and never touches a model.
+// its class's "new"), or whose simulator has gone, offers nothing and never
+// touches a model.
 //
 //===----------------------------------------------------------------------===//
 
@@ -51,6 +52,10 @@ vorn_Type getArgs(vorn_Object *object, const char *name,
 /// is referred to, not copied.
 SMP2_API Smp::AnySimple fillSimpleValue(vorn_CmdArg argument, Smp::Uuid type,
                                         TypeRegistry *registry);
+
+/// Detaches every SMPObject exported from \p registry's simulator, which is
+/// going: they then offer nothing, as objects made without a model.
+void detachSMPObjects(TypeRegistry *registry);
 
 /// The class command "export" of Smp2Sim.
 int exportCommand(vorn_Object *object, void *interp, int argc,

@@ -69,7 +69,10 @@ vorn_Object *createSmp2Sim(const char *, int32_t argc,
 
 void disposeSmp2Sim(void *pointer) {
   auto *object = static_cast<Smp2Sim *>(pointer);
-  vorn_eventDepublish(object->samplerEventId);
+  // Disposal has usually erased the object's events already.
+  if (vorn_eventPtrNS(object->samplerEventId))
+    vorn_eventDepublish(object->samplerEventId);
+  detachSMPObjects(object->simulator->getTypeRegistry());
   delete object->simulator;
   object->simulator = nullptr;
   delete object->pluginManager;

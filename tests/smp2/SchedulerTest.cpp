@@ -115,6 +115,20 @@ TEST_F(Smp2SchedulerTest, EventsRunAtTheirTimes) {
          s->AddImmediateEvent(t.entry("z"));
        },
        1, {"x@0", "z@0", "y@0"}},
+      {"an event added from within before its own next run goes first",
+       [](Smp2SchedulerTest &t) {
+         auto *s = t.scheduler();
+         Smp::IEntryPoint *b = t.entry("b");
+         s->AddSimulationTimeEvent(t.entry("a",
+                                           [&t, b] {
+                                             if (t.trace.size() == 1)
+                                               t.scheduler()
+                                                   ->AddSimulationTimeEvent(
+                                                       b, 20, 0, 0);
+                                           }),
+                                   10, 100, 1);
+       },
+       300, {"a@10", "b@20", "a@110"}},
       {"an event in the past is due at once",
        [](Smp2SchedulerTest &t) {
          t.advance(50);
@@ -129,6 +143,9 @@ TEST_F(Smp2SchedulerTest, EventsRunAtTheirTimes) {
     scenario.setUp(*this);
     advance(scenario.runFor);
     EXPECT_EQ(scenario.expected, trace);
+    for (const auto &entry : log.entries())
+      EXPECT_TRUE(entry.Level != voLL_Warning && entry.Level != voLL_Error)
+          << entry.Message;
   }
 }
 

@@ -117,6 +117,28 @@ public:
   vorn_Object *smp = nullptr;
 };
 
+TEST_F(Smp2SimTest, EveryCommandIsThereAndTheUnbuiltOnesRefuse) {
+  vorn_Class *cls = vorn_classForName("Smp2Sim");
+  const char *commands[] = {
+      "log", "print-tree", "print-types", "print-factories", "print-models",
+      "instantiate-component", "show-sim-model", "show-field-value",
+      "set-field-value", "publish-sim-model", "export", "configure-sim-model",
+      "connect-sim-model", "import", "publish", "configure", "connect", "init",
+      "trace-field-link", "load-assembly", "load-schedule",
+      "invoke-entry-point", "sample-value", "open-sample-csv",
+      "close-sample-csv", "print-task", "print-events"};
+  for (const char *command : commands)
+    EXPECT_NE(nullptr, vorn_classGetCmd(cls, command)) << command;
+  vorn_Propval frequency = vorn_readValue(smp, "sampleFreq", 0);
+  EXPECT_EQ(voTY_Double, frequency.Typ);
+  EXPECT_EQ(1.0, frequency.d);
+  std::string error;
+  EXPECT_EQ(-1, run("print-events", {}, &error));
+  EXPECT_EQ("this Smp2Sim command is not available yet", error);
+  // A required parameter is checked before any body runs.
+  EXPECT_EQ(-1, run("log", {stringArg("message", "hi")}));
+}
+
 TEST_F(Smp2SimTest, ImportRefusalsKeepTheEarlierLibraries) {
   std::string sample = library("Sample");
   std::string noFinalise = library("NoFinalise");
@@ -145,6 +167,36 @@ TEST_F(Smp2SimTest, ImportRefusalsKeepTheEarlierLibraries) {
     EXPECT_EQ("", printed); // in particular no Initialise of NoFinalise
   }
   EXPECT_NE(nullptr, sim()->GetModel(const_cast<char *>("board")));
+}
+
+TEST_F(Smp2SimTest, PhaseCommandsRunEachModelOnceInItsEntryState) {
+  auto *top = new smp2test::TestModel("top", {"Subs"});
+  auto *inner = new smp2test::TestModel("inner");
+  top->hold(0, inner);
+  sim()->AddModel(top);
+  sim()->setPublisher(inner);
+  // Configure before publish finds no model in its Publishing state.
+  EXPECT_EQ(0, run("configure"));
+  EXPECT_EQ(Smp::MSK_Created, top->GetState());
+  // A composite past the entry state is left, its children still walked.
+  top->state = Smp::MSK_Configured;
+  EXPECT_EQ(0, run("publish"));
+  EXPECT_EQ(0, run("publish"));
+  EXPECT_EQ(0, top->publishCount);
+  EXPECT_EQ(1, inner->publishCount);
+  EXPECT_EQ(sim()->getModelPublisher(inner), inner->published);
+  EXPECT_EQ(0, run("configure"));
+  EXPECT_EQ(0, run("connect"));
+  EXPECT_EQ(Smp::MSK_Connected, top->GetState());
+  EXPECT_EQ(Smp::MSK_Connected, inner->GetState());
+  EXPECT_EQ(Smp::SSK_Building, sim()->GetState());
+  // A model without a receiver is reported and the walk goes on.
+  auto *lone = new smp2test::TestModel("lone");
+  auto *after = new smp2test::TestModel("after");
+  top->hold(0, lone);
+  sim()->AddModel(after);
+  EXPECT_EQ("Can not publish model lone\n", output([&] { run("publish"); }));
+  EXPECT_EQ(1, after->publishCount);
 }
 
 TEST_F(Smp2SimTest, LogAndTraceFieldLink) {
@@ -303,6 +355,17 @@ TEST_F(Smp2SimTest, DisposalLeavesNoEventBehind) {
             "sample: Finalise 1\n",
             printed);
   advance(10000000);
+}
+
+TEST_F(Smp2SimTest, ExportedObjectsOutliveTheirSimulatorHarmlessly) {
+  vorn_Object *probe = exportProbe();
+  output([&] { vorn_disposeObject(smp); });
+  smp = nullptr;
+  const DynCallIface *iface = dyn(probe);
+  EXPECT_EQ(0, iface->findCommand(probe, "getCount"));
+  EXPECT_EQ(voTY_Invalid, iface->getArgs(probe, "scale", "factor"));
+  EXPECT_EQ(voTY_Invalid, iface->invokeCommand(probe, "getCount", 0, nullptr).Typ);
+  EXPECT_EQ(1u, log.count(voLL_Error, "Operation is not found "));
 }
 
 } // namespace

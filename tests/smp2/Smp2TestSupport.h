@@ -33,7 +33,8 @@
 
 namespace smp2test {
 
-/// A model; with container names it is also a composite.
+/// A model; with container names it is also a composite, which owns the
+/// children it holds.
 class TestModel : public Smp::Mdk::Object,
                   public virtual Smp::Management::IManagedModel,
                   public virtual Smp::IComposite {
@@ -54,6 +55,7 @@ public:
   Smp::ModelStateKind GetState() const override { return state; }
   void Publish(Smp::IPublication *receiver) override {
     published = receiver;
+    ++publishCount;
     state = Smp::MSK_Publishing;
   }
   void Configure(Smp::Services::ILogger *) override {
@@ -69,19 +71,23 @@ public:
         return container;
     return nullptr;
   }
-  /// Adds \p child to container \p index and makes this its parent.
+  /// Adds \p child to container \p index, makes this its parent and owns
+  /// it.
   void hold(size_t index, TestModel *child) {
     child->SetParent(this);
     owned[index]->AddComponent(child);
+    children.emplace_back(child);
   }
 
   Smp::IComposite *parent = nullptr;
   Smp::ModelStateKind state = Smp::MSK_Created;
   Smp::IPublication *published = nullptr;
+  int publishCount = 0;
 
 private:
   std::vector<std::unique_ptr<vorn::smp2::Container<Smp::IModel>>> owned;
   Smp::ContainerCollection containers;
+  std::vector<std::unique_ptr<TestModel>> children;
 };
 
 /// A simulator on a fresh 1 GHz clock, the clock being its host object.

@@ -29,14 +29,26 @@ Scheduler::Scheduler(Smp::IComposite *parent, vorn_TimeSource *timeSource,
                      std::string_view name, std::string_view description)
     : ServiceIdentity(parent, name, description), timeSource(timeSource) {
   immediateEvent =
-      vorn_eventPublish("immediate_event", this, immediateEventDispatch);
-  timeEvent = vorn_eventPublish("time_event", this, eventDispatch);
+      publish("immediate_event", immediateRecord, immediateEventDispatch);
+  timeEvent = publish("time_event", timeRecord, eventDispatch);
+}
+
+int64_t Scheduler::publish(const char *name, SchedulerEvent &event,
+                           vorn_EventFunc handler) {
+  auto *simulator = dynamic_cast<Simulator *>(GetParent());
+  event.scheduler = this;
+  return vorn_eventPublishStruct(
+      name, &event.record, simulator ? simulator->getHostObject() : nullptr,
+      handler);
 }
 
 Scheduler::~Scheduler() {
-  // Depublishing takes an event off the heap and the stack queue alike.
-  vorn_eventDepublish(immediateEvent);
-  vorn_eventDepublish(timeEvent);
+  // Depublishing takes an event off the heap and the stack queue alike;
+  // disposing of the host object may have done so already.
+  for (int64_t id : {immediateEvent, timeEvent})
+    if (vorn_eventPtrNS(id) == &immediateRecord.record ||
+        vorn_eventPtrNS(id) == &timeRecord.record)
+      vorn_eventDepublish(id);
 }
 
 void Scheduler::reportEntryPointFailure(const char *what) const {
@@ -76,6 +88,9 @@ Scheduler::CreateTimeEvent(const Smp::IEntryPoint *entryPoint,
 }
 
 void Scheduler::armHead() {
+  // An entry point may have armed the core event already while it ran.
+  if (vorn_eventIsScheduled(timeEvent))
+    vorn_eventDeschedule(timeEvent);
   if (getBestTimeEvent())
     vorn_eventPostNanosAbsolute(timeSource, timeEvent, timeQueue.top().time,
                                 voSE_Cpu);
@@ -248,15 +263,18 @@ Scheduler::getEventDataByEvId(Smp::Services::EventId id) const {
   return it == eventData.end() ? nullptr : it->second;
 }
 
+static Scheduler *schedulerOf(vorn_Event *event) {
+  return reinterpret_cast<SchedulerEvent *>(event)->scheduler;
+}
+
 void eventDispatch(vorn_Event *event) {
-  auto *scheduler = static_cast<Scheduler *>(static_cast<void *>(event->Obj));
+  Scheduler *scheduler = schedulerOf(event);
   if (!scheduler->TimeEventsQueueEmpty())
     scheduler->ExecuteTimeEvent();
 }
 
 void immediateEventDispatch(vorn_Event *event) {
-  static_cast<Scheduler *>(static_cast<void *>(event->Obj))
-      ->ExecuteImmediateEvents();
+  schedulerOf(event)->ExecuteImmediateEvents();
 }
 
 } // namespace smp2

@@ -10,8 +10,10 @@
 // head. An exception thrown by an entry point stops at the handler and is
 // logged as an error on the simulator's host object.
 //
-// The core events belong to the scheduler, which is not a core object:
-// its destructor depublishes both, so no posting outlives it.
+// The scheduler is not a core object, so its two core events are records
+// of its own, owned in the core's eyes by the simulator's host object
+// (whose name snapshots and messages read); each record leads to the
+// scheduler. The destructor depublishes both, so no posting outlives it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -53,6 +55,14 @@ struct CmpSmpEvents {
                   const SmpEventIdAndTime &b) const {
     return a.time > b.time;
   }
+};
+
+class Scheduler;
+
+/// A core event record of the scheduler.
+struct SchedulerEvent {
+  vorn_Event record;
+  Scheduler *scheduler;
 };
 
 class SMP2_API Scheduler : public virtual Smp::Services::IScheduler,
@@ -120,10 +130,14 @@ public:
 
 private:
   void armHead();
+  int64_t publish(const char *name, SchedulerEvent &event,
+                  vorn_EventFunc handler);
 
   vorn_TimeSource *timeSource;
   TimeKeeper *timeKeeper = nullptr;
   std::deque<const Smp::IEntryPoint *> immediateQueue;
+  SchedulerEvent immediateRecord{};
+  SchedulerEvent timeRecord{};
   int64_t immediateEvent;
   Smp::Services::EventId nextEventId = 0;
   std::map<Smp::Services::EventId, std::shared_ptr<SmpEventData>> eventData;
@@ -133,7 +147,7 @@ private:
   int64_t timeEvent;
 };
 
-/// The handlers of the two core events; the scheduler is the event's owner.
+/// The handlers of the two core events; the record leads to the scheduler.
 void eventDispatch(vorn_Event *event);
 void immediateEventDispatch(vorn_Event *event);
 
