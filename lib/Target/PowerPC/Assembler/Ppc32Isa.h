@@ -55,7 +55,9 @@ enum AsmItemKind : int32_t {
 
 using BitPartPair = std::pair<int32_t, uint64_t>; // (shift, mask)
 
+// An enumerated operand field; no definition has one.
 struct EnumField {};
+const std::map<std::string, const EnumField *> &enumFields(); // empty
 
 struct AsmTable {
   int32_t kind;

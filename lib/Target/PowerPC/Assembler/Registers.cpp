@@ -149,6 +149,11 @@ const std::map<std::string, const RegClass *> &regClasses() {
   return classes;
 }
 
+const std::map<std::string, const EnumField *> &enumFields() {
+  static const std::map<std::string, const EnumField *> fields;
+  return fields;
+}
+
 } // namespace ppc32
 } // namespace powerpc
 } // namespace vorn

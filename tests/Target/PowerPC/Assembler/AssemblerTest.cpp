@@ -203,6 +203,41 @@ TEST(PowerPCAssemblerTest, RoundTripsEveryDefinition) {
   }
 }
 
+// The 750 shares the forms outside the SPE, embedded floating point and
+// the e500's system forms, writing mtmsr's L bit and mftb's swapped halves.
+TEST(PowerPCAssemblerTest, SharedFormsIn750Syntax) {
+  const InstructionSet &ppc750 = instructionSet(PPC_750);
+  EXPECT_EQ(ppc750.defs().size(), 208u);
+  struct Case {
+    uint32_t word;
+    const char *text;
+  } cases[] = {
+      {0x4BFFFFFC, "b -1"},
+      {0x48000001, "bl 0"},
+      {0x8061FFF8, "lwz r3, -8 ( r1 )"},
+      {0x5483003E, "rlwinm r3, r4, 0, 0, 31"},
+      {0x7C6C42E6, "mftb r3, 268"},
+      {0x7C6802A6, "mfspr r3, 8"},
+      {0x4E800020, "bclr 20, 0, 0"},
+      {0x7C0004AC, "sync 0"},
+      {0x7C600124, "mtmsr r3, 0"},
+      {0x7C640028, "lwarx r3, r4, r0"},
+      {0x7C64292D, "stwcx. r3, r4, r5"},
+      {0x3C60FFFF, "addis r3, r0, -1"},
+      {0x10642A00, ""},
+      {0x7C00029C, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ppc750.disassemble(c.word), c.text);
+    if (*c.text) {
+      EXPECT_EQ(ppc750.assemble(c.text), c.word);
+    }
+  }
+  EXPECT_EQ(stderrOf([&] { EXPECT_EQ(ppc750.assemble("evaddw r3, r4, r5"), 0u); }),
+            "unknown asm mnemonic 'evaddw'\n");
+}
+
 TEST(PowerPCAssemblerTest, FieldParts) {
   std::vector<BitPartPair> spr = {{6, 0x3E0}, {16, 0x1F}};
   EXPECT_EQ(encodeField(8, spr), 0x00080000u);

@@ -164,6 +164,8 @@ TEST(PowerPCFormsTest, DecodeTreeAgreesWithTheTable) {
       {0x100002D0, "efscfui"},   {0x100012D0, "efscfui"},
       {0x100102D0, nullptr},     {0xFC0107C6, nullptr},
       {0x7C6802A6, "mfspr"},     {0x7C000920, "mtcrf"},
+      {0x13800234, "evcmpeq"},   {0x13A00234, nullptr},   // bit 21
+      {0x10C004C8, "evaddumiaaw"}, {0x10C024C8, nullptr}, // rB not 0
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.word);

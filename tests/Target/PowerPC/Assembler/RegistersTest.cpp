@@ -20,6 +20,7 @@ TEST(PowerPCRegistersTest, ClassSizes) {
   ASSERT_EQ(regClasses().size(), 3u);
   EXPECT_EQ(regClasses().at("pmcr"), &pmcr());
   EXPECT_STREQ(regClasses().at("spr")->name, "spr");
+  EXPECT_TRUE(enumFields().empty());
 }
 
 TEST(PowerPCRegistersTest, NamesAndNumbers) {
