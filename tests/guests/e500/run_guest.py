@@ -91,9 +91,8 @@ def main():
                 differs(want, part, "the text at the snapshot is not a "
                         "beginning of the expected text short of its end")
                 failed = True
-            runs.append(run_vorn(
-                vorn, saved, [board, os.path.join(run, "snapshot_restore.vorn")],
-                scratch))
+            restore = os.path.join(run, "snapshot_restore.vorn")
+            runs.append(run_vorn(vorn, saved, [board, restore], scratch))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     got = text_of(runs[-1].stdout).decode(errors="replace")
