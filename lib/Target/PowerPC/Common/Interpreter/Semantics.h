@@ -363,6 +363,72 @@ PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
 #undef PPC_STORES
 #undef PPC_STORE
 
+// --- SPE loads and stores: 64-bit registers, units that must be aligned
+// (never split), no availability test.
+
+inline uint32_t speEa(Ctx &c, uint32_t w, bool indexed, unsigned unit) {
+  uint32_t base = c.ra0(ra(w));
+  return indexed ? base + c.r(rb(w)) : base + ((w >> 11) & 31) * unit;
+}
+inline void speAlign(Ctx &c, uint32_t ea, unsigned unit) {
+  if (ea & (unit - 1)) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
+}
+inline uint64_t pair(uint32_t hi, uint32_t lo) {
+  return (uint64_t(hi) << 32) | lo;
+}
+inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
+
+#define PPC_SPE_LOAD(Name, Unit, Value)                                          PPC_SEM(Name) { speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; }); }   PPC_SEM(Name##x) {                                                               speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });                 }
+template <unsigned Unit, class F>
+inline void speLoad(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  uint64_t d = Unit == 8   ? load64(c, ea)
+               : Unit == 4 ? load32(c, ea)
+                           : load16(c, ea);
+  c.cpu->gpr[rt(w)] = form(d);
+}
+// d: the doubleword, the word (Wh:Wl) or the halfword H loaded.
+PPC_SPE_LOAD(evldd, 8, d)
+PPC_SPE_LOAD(evldw, 8, d)
+PPC_SPE_LOAD(evldh, 8, d)
+PPC_SPE_LOAD(evlwhe, 4, pair(uint32_t(d) & 0xffff0000u, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlwhou, 4, pair(uint32_t(d) >> 16, uint32_t(d) & 0xffff))
+PPC_SPE_LOAD(evlwhos, 4, pair(sext16(uint32_t(d) >> 16), sext16(uint32_t(d))))
+PPC_SPE_LOAD(evlwwsplat, 4, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlwhsplat, 4,
+             pair((uint32_t(d) & 0xffff0000u) | (uint32_t(d) >> 16),
+                  (uint32_t(d) << 16) | (uint32_t(d) & 0xffff)))
+PPC_SPE_LOAD(evlhhesplat, 2, pair(uint32_t(d) << 16, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlhhousplat, 2, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlhhossplat, 2, pair(sext16(uint32_t(d)), sext16(uint32_t(d))))
+#undef PPC_SPE_LOAD
+
+#define PPC_SPE_STORE(Name, Unit, Value)                                         PPC_SEM(Name) {                                                                  speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });     }                                                                              PPC_SEM(Name##x) {                                                               speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });      }
+template <unsigned Unit, class F>
+inline void speStore(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint64_t v = form(c.cpu->gpr[rt(w)]);
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  if (Unit == 8)
+    store64(c, ea, v);
+  else
+    store32(c, ea, uint32_t(v));
+}
+// s: the source register, all 64 bits.
+PPC_SPE_STORE(evstdd, 8, s)
+PPC_SPE_STORE(evstdw, 8, s)
+PPC_SPE_STORE(evstdh, 8, s)
+PPC_SPE_STORE(evstwwe, 4, s >> 32)
+PPC_SPE_STORE(evstwwo, 4, uint32_t(s))
+PPC_SPE_STORE(evstwhe, 4,
+              ((s >> 32) & 0xffff0000u) | ((uint32_t(s) >> 16) & 0xffff))
+PPC_SPE_STORE(evstwho, 4, ((s >> 16) & 0xffff0000u) | (s & 0xffff))
+#undef PPC_SPE_STORE
+
 /// The alignment interrupt of the multiple-word accesses.
 inline void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
   if (ea & 3) {
