@@ -2,10 +2,12 @@
 
 #include "Target/PowerPC/Common/RuntimeSupport.h"
 
+#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 
 #include "vorn/CpuNotifications.h"
+#include "vorn/Event.h"
 #include "vorn/Notifications.h"
 
 #include <csetjmp>
@@ -123,4 +125,31 @@ void emu__callTrapNotifyer(cpu_t *cpu, uint32_t trap) {
 void emu__irqControlChanged(cpu_t *cpu) {
   if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->updateInterrupts)
     cpu->IrqClient.Iface->updateInterrupts(cpu->IrqClient.Obj);
+}
+
+int32_t emu__idleLoop(cpu_t *cpu, uint64_t endSteps) {
+  vorn_Cpu &h = cpu->Super;
+  vorn_TimeSource &ts = h.Super;
+  h.State = voCS_Idling;
+  while (h.State == voCS_Idling && uint64_t(ts.Steps) < endSteps) {
+    vorn_eventUnlock(&ts);
+    h.IdleSteps += ts.NextEvent - ts.Steps;
+    ts.Steps = ts.NextEvent;
+    ts.NextEvent = vorn_eventTrigger(&ts, ts.Steps);
+    if (h.PowerState == voPS_On)
+      emu__raiseIrq(cpu);
+    if (h.Flags & voCF_ExitRun)
+      return -1;
+    if (h.Flags & voCF_ForcedExit)
+      return 8;
+  }
+  if (uint64_t(ts.Steps) >= endSteps)
+    return -1;
+  if (h.State != voCS_Nominal)
+    return h.State == voCS_Halted ? 3 : 9;
+  if (uint64_t(ts.Steps) >= uint64_t(ts.NextEvent)) {
+    cpu->pc = currentPc(cpu);
+    longjmp(h.jmpbuf.Buf, ResumeAtEventPoint);
+  }
+  return 0;
 }

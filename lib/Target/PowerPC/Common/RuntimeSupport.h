@@ -157,6 +157,13 @@ void emu__attribOp(cpu_t *cpu, uint32_t a);
 inline int emu__trampoline(cpu_t *, uint32_t) { return 0; }
 void kvorn__installIndirectProfile(cpu_t *cpu);
 
+/// Runs an idling processor from event to event until an interrupt wakes
+/// it, endSteps is reached or the run is asked to stop: 0 to resume
+/// interpreting, 3 halted, 8 early exit, 9 another state, -1 target reached
+/// or exit requested; with events due on waking it leaves for the event
+/// point instead of returning.
+int32_t emu__idleLoop(cpu_t *cpu, uint64_t endSteps);
+
 // Notifications and tracing.
 void emu__callTrapNotifyer(cpu_t *cpu, uint32_t trap);
 void emu__irqControlChanged(cpu_t *cpu);

@@ -404,6 +404,92 @@ TEST_F(E500Execution, InvalidStringLoads) {
   }
 }
 
+TEST_F(E500Execution, SpeLoads) {
+  poke(0x2000, 0x00010203);
+  poke(0x2004, 0x04050607);
+  poke(0x2010, 0x80017FFE);
+  poke(0x2020, 0x80000000);
+  // Offset fields as the assembler takes them: in units.
+  struct Case {
+    const char *Text;
+    uint64_t Rd;
+  } cases[] = {
+      {"evldd r3,0(r4)", 0x0001020304050607ull},
+      {"evldw r3,0(r4)", 0x0001020304050607ull},
+      {"evldh r3,0(r4)", 0x0001020304050607ull},
+      {"evlwhos r3,4(r4)", 0xFFFF800100007FFEull},
+      {"evlwhou r3,4(r4)", 0x0000800100007FFEull},
+      {"evlwhe r3,4(r4)", 0x800100007FFE0000ull},
+      {"evlwhsplat r3,4(r4)", 0x800180017FFE7FFEull},
+      {"evlwwsplat r3,4(r4)", 0x80017FFE80017FFEull},
+      {"evlhhossplat r3,16(r4)", 0xFFFF8000FFFF8000ull},
+      {"evlhhousplat r3,16(r4)", 0x0000800000008000ull},
+      {"evlhhesplat r3,16(r4)", 0x8000000080000000ull},
+      {"evlddx r3,r4,r5", 0x0001020304050607ull},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME; // MSR[SPE] clear: executes all the same
+    Cpu->gpr[3] = 0x5555555555555555ull;
+    setReg(4, 0x2000);
+    setReg(5, 0);
+    run({c.Text});
+    EXPECT_EQ(pc(), 0x1004u);
+    EXPECT_EQ(Cpu->gpr[3], c.Rd);
+  }
+}
+
+TEST_F(E500Execution, SpeStores) {
+  Cpu->gpr[3] = 0x1111222233334444ull;
+  setReg(4, 0x2000);
+  // The assembler takes the unscaled offset field.
+  run({"evstdd r3,0(r4)", "evstwhe r3,2(r4)", "evstwho r3,3(r4)",
+       "evstwwe r3,4(r4)", "evstwwo r3,5(r4)"});
+  EXPECT_EQ(peek(0x2000), 0x11112222u);
+  EXPECT_EQ(peek(0x2004), 0x33334444u);
+  EXPECT_EQ(peek(0x2008), 0x11113333u);
+  EXPECT_EQ(peek(0x200C), 0x22224444u);
+  EXPECT_EQ(peek(0x2010), 0x11112222u);
+  EXPECT_EQ(peek(0x2014), 0x33334444u);
+  // A doubleword store into the page of the store itself.
+  setReg(4, 0x1100);
+  run({"evstdd r3,0(r4)"});
+  EXPECT_EQ(peek(0x1100), 0x11112222u);
+  EXPECT_EQ(peek(0x1104), 0x33334444u);
+}
+
+TEST_F(E500Execution, SpeUnitsMustBeAligned) {
+  struct Case {
+    const char *Text;
+    bool Aligns;
+  } cases[] = {
+      {"evldd r3,0(r4)", true},     {"evlwhe r3,0(r4)", false},
+      {"evstdd r3,0(r4)", true},    {"evlhhesplat r3,0(r4)", false},
+      {"evstwwe r3,0(r4)", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME;
+    Cpu->esr = 0x77;
+    setReg(4, 0x1004 + 0x1000);
+    run({c.Text});
+    EXPECT_EQ(pc(), c.Aligns ? Vectors + 0x500 : 0x1004u);
+    if (c.Aligns) {
+      EXPECT_EQ(Cpu->dear, 0x2004u);
+      EXPECT_EQ(Cpu->esr, 0u);
+    }
+  }
+}
+
+TEST_F(E500Execution, SpeOffsetsScaleWithTheUnit) {
+  poke(248, 0xAABBCCDD);
+  poke(252, 0x11223344);
+  poke(60, 0x0000BEEF);
+  run({"evldd r3,31(r0)", "evlhhesplat r5,31(r0)"}); // 248 and 62
+  EXPECT_EQ(Cpu->gpr[3], 0xAABBCCDD11223344ull);
+  EXPECT_EQ(Cpu->gpr[5], 0xBEEF0000BEEF0000ull);
+}
+
 TEST_F(E500Execution, MisalignedAccessesCrossPages) {
   poke(0x2FFC, 0x11223344);
   poke(0x3000, 0x55667788);

@@ -13,7 +13,9 @@
 
 #include "Target/PowerPC/Common/BookE.h"
 
+#include "vorn/CpuNotifications.h"
 #include "vorn/Event.h"
+#include "vorn/Notifications.h"
 
 namespace vorn {
 namespace e500test {
@@ -74,6 +76,29 @@ TEST_F(E500Interrupts, EachInterruptSavesAndEntersItsVector) {
     EXPECT_EQ(Cpu->msr, c.Msr);
     EXPECT_EQ(Cpu->tsr, c.Tsr);
   }
+}
+
+void recordTrap(void *arg, vorn_Object *, void *info) {
+  static_cast<std::vector<uint32_t> *>(arg)->push_back(
+      static_cast<const vorn_TrapEventInfo *>(info)->TrapId);
+}
+
+TEST_F(E500Interrupts, TrapEntriesAreNotifiedWhileEnabled) {
+  std::vector<uint32_t> seen;
+  iface().raiseTrapNoJmp(Cpu, IntEmbeddedFPRound);
+  iface().enableTrapEvents(Cpu);
+  ASSERT_EQ(vorn_subscribeNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION,
+                                       object(), &seen, recordTrap),
+            0);
+  iface().raiseTrapNoJmp(Cpu, IntEmbeddedFPRound);
+  iface().raiseTrapNoJmp(Cpu, IntDecrementer);
+  // The core's own faults notify with an all-zero record.
+  load(0x1000, {"0x00000000"});
+  setPc(0x1000);
+  step(1);
+  iface().disableTrapEvents(Cpu);
+  iface().raiseTrapNoJmp(Cpu, IntSyscall);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{34, 10, 0}));
 }
 
 TEST_F(E500Interrupts, InterruptsTheCoreDoesNotRaiseAreRefused) {

@@ -4,6 +4,8 @@
 
 #include "Target/PowerPC/Common/RuntimeSupport.h"
 
+#include "vorn/Event.h"
+
 namespace vorn {
 namespace e500test {
 namespace {
@@ -136,6 +138,43 @@ TEST_F(E500RuntimeSupport, AnIdleSkippedOnceStillStopsAtTheNextCheck) {
   EXPECT_EQ(Cpu->Super.SkipNextIdleTag, 0x10u);
   EXPECT_EQ(Cpu->Super.Super.NextEvent, Cpu->Super.Super.Steps);
   EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
+}
+
+void externalInput(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
+void forceExit(vorn_Event *e) {
+  powerpc::ppcCpu(e->Obj)->Super.Flags |= voCF_ForcedExit;
+}
+void nothing(vorn_Event *) {}
+
+TEST_F(E500RuntimeSupport, TheIdleLoop) {
+  struct Case {
+    void (*Handler)(vorn_Event *);
+    int64_t At, End;
+    int32_t Status;
+    int64_t StepsAfter;
+  } cases[] = {
+      {nothing, 500, 100, -1, 500},      // passes the end to the event
+      {externalInput, 200, 1000, 0, 200}, // woken in the same pass
+      {forceExit, 300, 1000, 8, 300},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Status);
+    Cpu->Super.Super.Steps = 0;
+    Cpu->Super.Flags = 0;
+    Cpu->Super.IdleSteps = 0;
+    Cpu->msr = MsrEE;
+    Cpu->Irq = -1;
+    Cpu->pc = 0x1000;
+    int64_t id = vorn_eventPublish("test.idle", object(), c.Handler);
+    vorn_eventPostSteps(&Cpu->Super.Super, id, c.At, voSE_Cpu);
+    EXPECT_EQ(emu__idleLoop(Cpu, uint64_t(c.End)), c.Status);
+    EXPECT_EQ(Cpu->Super.Super.Steps, c.StepsAfter);
+    EXPECT_EQ(Cpu->Super.IdleSteps, c.StepsAfter);
+    vorn_eventDeschedule(id);
+  }
+  EXPECT_EQ(Cpu->srr[0], 0x1000u); // the woken case's external input
+  Cpu->Super.Flags = 0;
+  Cpu->Super.State = voCS_Nominal;
 }
 
 } // namespace

@@ -172,6 +172,15 @@ inline void store8(Ctx &c, uint32_t a, uint8_t v) {
   c.sync();
   emu__memoryWrite8(c.cpu, c.atc, a, v);
 }
+/// A doubleword, the word at the lower address in the upper half.
+inline uint64_t load64(Ctx &c, uint32_t a) {
+  c.sync();
+  return emu__memoryRead64(c.cpu, c.atc, a);
+}
+inline void store64(Ctx &c, uint32_t a, uint64_t v) {
+  c.sync();
+  emu__memoryWrite64(c.cpu, c.atc, a, v);
+}
 
 } // namespace interp
 } // namespace powerpc

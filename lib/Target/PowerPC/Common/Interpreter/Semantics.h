@@ -364,6 +364,255 @@ PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
 #undef PPC_STORES
 #undef PPC_STORE
 
+// --- SPE loads and stores: 64-bit registers, units that must be aligned
+// (never split), no availability test.
+
+inline uint32_t speEa(Ctx &c, uint32_t w, bool indexed, unsigned unit) {
+  uint32_t base = c.ra0(ra(w));
+  return indexed ? base + c.r(rb(w)) : base + ((w >> 11) & 31) * unit;
+}
+inline void speAlign(Ctx &c, uint32_t ea, unsigned unit) {
+  if (ea & (unit - 1)) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
+}
+inline uint64_t pair(uint32_t hi, uint32_t lo) {
+  return (uint64_t(hi) << 32) | lo;
+}
+inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
+
+#define PPC_SPE_LOAD(Name, Unit, Value)                                          PPC_SEM(Name) { speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; }); }   PPC_SEM(Name##x) {                                                               speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });                 }
+template <unsigned Unit, class F>
+inline void speLoad(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  uint64_t d = Unit == 8   ? load64(c, ea)
+               : Unit == 4 ? load32(c, ea)
+                           : load16(c, ea);
+  c.cpu->gpr[rt(w)] = form(d);
+}
+// d: the doubleword, the word (Wh:Wl) or the halfword H loaded.
+PPC_SPE_LOAD(evldd, 8, d)
+PPC_SPE_LOAD(evldw, 8, d)
+PPC_SPE_LOAD(evldh, 8, d)
+PPC_SPE_LOAD(evlwhe, 4, pair(uint32_t(d) & 0xffff0000u, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlwhou, 4, pair(uint32_t(d) >> 16, uint32_t(d) & 0xffff))
+PPC_SPE_LOAD(evlwhos, 4, pair(sext16(uint32_t(d) >> 16), sext16(uint32_t(d))))
+PPC_SPE_LOAD(evlwwsplat, 4, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlwhsplat, 4,
+             pair((uint32_t(d) & 0xffff0000u) | (uint32_t(d) >> 16),
+                  (uint32_t(d) << 16) | (uint32_t(d) & 0xffff)))
+PPC_SPE_LOAD(evlhhesplat, 2, pair(uint32_t(d) << 16, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlhhousplat, 2, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlhhossplat, 2, pair(sext16(uint32_t(d)), sext16(uint32_t(d))))
+#undef PPC_SPE_LOAD
+
+#define PPC_SPE_STORE(Name, Unit, Value)                                         PPC_SEM(Name) {                                                                  speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });     }                                                                              PPC_SEM(Name##x) {                                                               speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });      }
+template <unsigned Unit, class F>
+inline void speStore(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint64_t v = form(c.cpu->gpr[rt(w)]);
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  if (Unit == 8)
+    store64(c, ea, v);
+  else
+    store32(c, ea, uint32_t(v));
+}
+// s: the source register, all 64 bits.
+PPC_SPE_STORE(evstdd, 8, s)
+PPC_SPE_STORE(evstdw, 8, s)
+PPC_SPE_STORE(evstdh, 8, s)
+PPC_SPE_STORE(evstwwe, 4, s >> 32)
+PPC_SPE_STORE(evstwwo, 4, uint32_t(s))
+PPC_SPE_STORE(evstwhe, 4,
+              ((s >> 32) & 0xffff0000u) | ((uint32_t(s) >> 16) & 0xffff))
+PPC_SPE_STORE(evstwho, 4, ((s >> 16) & 0xffff0000u) | (s & 0xffff))
+#undef PPC_SPE_STORE
+
+// --- SPE integer instructions: two 32-bit words per register, each
+// computed on its own; sources are read before rd is written.
+
+inline uint32_t hiWord(uint64_t v) { return uint32_t(v >> 32); }
+inline uint32_t loWord(uint64_t v) { return uint32_t(v); }
+inline uint64_t gprA(Ctx &c, uint32_t w) { return c.cpu->gpr[ra(w)]; }
+inline uint64_t gprB(Ctx &c, uint32_t w) { return c.cpu->gpr[rb(w)]; }
+inline void setRd(Ctx &c, uint32_t w, uint64_t v) { c.cpu->gpr[rt(w)] = v; }
+
+/// Applies f(a, b) to the upper and to the lower words.
+template <class F> inline uint64_t perWord(uint64_t a, uint64_t b, F f) {
+  return pair(f(hiWord(a), hiWord(b)), f(loWord(a), loWord(b)));
+}
+#define PPC_EV_BINARY(Name, Expr)                                                PPC_SEM(Name) {                                                                  setRd(c, w, perWord(gprA(c, w), gprB(c, w),                                                        [](uint32_t a, uint32_t b) -> uint32_t {                                         (void)b;                                                                       return Expr;                                                                 }));                                                     }
+#define PPC_EV_WHOLE(Name, Expr)                                                 PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       setRd(c, w, Expr);                                                           }
+
+inline uint32_t leadingZeros(uint32_t x) { return x ? __builtin_clz(x) : 32; }
+inline uint32_t shiftLeft(uint32_t a, uint32_t n) {
+  return (n & 63) >= 32 ? 0 : a << (n & 63);
+}
+inline uint32_t shiftRight(uint32_t a, uint32_t n) {
+  return (n & 63) >= 32 ? 0 : a >> (n & 63);
+}
+inline uint32_t shiftRightSigned(uint32_t a, uint32_t n) {
+  unsigned k = (n & 63) >= 32 ? 31 : (n & 63);
+  return uint32_t(int32_t(a) >> k);
+}
+PPC_EV_BINARY(evaddw, a + b)
+PPC_EV_BINARY(evsubfw, b - a)
+PPC_EV_BINARY(evabs, int32_t(a) < 0 ? 0u - a : a)
+PPC_EV_BINARY(evneg, 0u - a)
+PPC_EV_BINARY(evextsb, uint32_t(int32_t(int8_t(a))))
+PPC_EV_BINARY(evextsh, uint32_t(int32_t(int16_t(a))))
+PPC_EV_BINARY(evrndw, (a + 0x8000u) & 0xffff0000u)
+PPC_EV_BINARY(evcntlzw, leadingZeros(a))
+PPC_EV_BINARY(evcntlsw, leadingZeros(int32_t(a) < 0 ? ~a : a))
+PPC_EV_BINARY(evsrwu, shiftRight(a, b))
+PPC_EV_BINARY(evsrws, shiftRightSigned(a, b))
+PPC_EV_BINARY(evslw, shiftLeft(a, b))
+PPC_EV_BINARY(evrlw, rotl(a, b))
+PPC_EV_WHOLE(evand, a & b)
+PPC_EV_WHOLE(evandc, a & ~b)
+PPC_EV_WHOLE(evxor, a ^ b)
+PPC_EV_WHOLE(evor, a | b)
+PPC_EV_WHOLE(evnor, ~(a | b))
+PPC_EV_WHOLE(eveqv, ~(a ^ b))
+PPC_EV_WHOLE(evorc, a | ~b)
+PPC_EV_WHOLE(evnand, ~(a & b))
+PPC_EV_WHOLE(evmergehi, pair(hiWord(a), hiWord(b)))
+PPC_EV_WHOLE(evmergelo, pair(loWord(a), loWord(b)))
+PPC_EV_WHOLE(evmergehilo, pair(hiWord(a), loWord(b)))
+PPC_EV_WHOLE(evmergelohi, pair(loWord(a), hiWord(b)))
+#undef PPC_EV_WHOLE
+#undef PPC_EV_BINARY
+
+/// The 5-bit immediates.
+inline uint32_t uimmAt16(uint32_t w) { return (w >> 16) & 31; }
+inline uint32_t uimmAt11(uint32_t w) { return (w >> 11) & 31; }
+#define PPC_EV_IMMEDIATE(Name, Source, Expr)                                     PPC_SEM(Name) {                                                                  uint32_t n = Source;                                                           uint64_t v = c.cpu->gpr[Name##Operand(w)];                                     setRd(c, w, pair([&](uint32_t a) { return Expr; }(hiWord(v)),                                 [&](uint32_t a) { return Expr; }(loWord(v))));            }
+inline unsigned evaddiwOperand(uint32_t w) { return rb(w); }
+inline unsigned evsubifwOperand(uint32_t w) { return rb(w); }
+inline unsigned evslwiOperand(uint32_t w) { return ra(w); }
+inline unsigned evsrwiuOperand(uint32_t w) { return ra(w); }
+inline unsigned evsrwisOperand(uint32_t w) { return ra(w); }
+inline unsigned evrlwiOperand(uint32_t w) { return ra(w); }
+PPC_EV_IMMEDIATE(evaddiw, uimmAt16(w), a + n)
+PPC_EV_IMMEDIATE(evsubifw, uimmAt16(w), a - n)
+PPC_EV_IMMEDIATE(evslwi, uimmAt11(w), a << n)
+PPC_EV_IMMEDIATE(evsrwiu, uimmAt11(w), a >> n)
+PPC_EV_IMMEDIATE(evsrwis, uimmAt11(w), uint32_t(int32_t(a) >> n))
+PPC_EV_IMMEDIATE(evrlwi, uimmAt11(w), rotl(a, n))
+#undef PPC_EV_IMMEDIATE
+PPC_SEM(evsplati) {
+  uint32_t v = uint32_t(int32_t(uimmAt16(w) << 27) >> 27);
+  setRd(c, w, pair(v, v));
+}
+PPC_SEM(evsplatfi) {
+  uint32_t v = uimmAt16(w) << 27;
+  setRd(c, w, pair(v, v));
+}
+
+/// CR field crfd from the upper (ch) and lower (cl) word tests.
+inline void evCompare(Ctx &c, uint32_t w, bool ch, bool cl) {
+  uint32_t nibble = (ch << 3) | (cl << 2) | ((ch | cl) << 1) | (ch & cl);
+  unsigned shift = 4 * (7 - ((w >> 23) & 7));
+  c.cpu->cr = (c.cpu->cr & ~(0xfu << shift)) | (nibble << shift);
+}
+#define PPC_EV_COMPARE(Name, Type, Op)                                           PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       evCompare(c, w, Type(hiWord(a)) Op Type(hiWord(b)),                                      Type(loWord(a)) Op Type(loWord(b)));                               }
+PPC_EV_COMPARE(evcmpgtu, uint32_t, >)
+PPC_EV_COMPARE(evcmpgts, int32_t, >)
+PPC_EV_COMPARE(evcmpltu, uint32_t, <)
+PPC_EV_COMPARE(evcmplts, int32_t, <)
+PPC_EV_COMPARE(evcmpeq, uint32_t, ==)
+#undef PPC_EV_COMPARE
+
+PPC_SEM(evsel) {
+  unsigned f = w & 7;
+  bool ch = (c.cpu->cr >> (31 - 4 * f)) & 1, cl = (c.cpu->cr >> (30 - 4 * f)) & 1;
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  setRd(c, w, pair(ch ? hiWord(a) : hiWord(b), cl ? loWord(a) : loWord(b)));
+}
+
+/// SPEFSCR after an instruction that can overflow.
+constexpr uint32_t SpeOV = 0x00004000, SpeSOV = 0x00008000,
+                   SpeOVH = 0x40000000, SpeSOVH = 0x80000000;
+inline void speOverflow(Ctx &c, bool ovh, bool ovl) {
+  uint32_t v = c.cpu->spefscr & ~(SpeOV | SpeOVH);
+  if (ovl)
+    v |= SpeOV | SpeSOV;
+  if (ovh)
+    v |= SpeOVH | SpeSOVH;
+  c.cpu->spefscr = v;
+}
+inline uint32_t divideSigned(uint32_t a, uint32_t b, bool &ov) {
+  int32_t x = int32_t(a), y = int32_t(b);
+  ov = true;
+  if (y == 0)
+    return x < 0 ? 0x80000000u : 0x7fffffffu;
+  if (y == -1 && a == 0x80000000u)
+    return 0x7fffffffu;
+  ov = false;
+  return uint32_t(x / y);
+}
+inline uint32_t divideUnsigned(uint32_t a, uint32_t b, bool &ov) {
+  ov = b == 0;
+  return ov ? 0xffffffffu : a / b;
+}
+#define PPC_EV_DIVIDE(Name, Divide)                                              PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       bool ovh, ovl;                                                                 uint32_t h = Divide(hiWord(a), hiWord(b), ovh);                                uint32_t l = Divide(loWord(a), loWord(b), ovl);                                setRd(c, w, pair(h, l));                                                       speOverflow(c, ovh, ovl);                                                    }
+PPC_EV_DIVIDE(evdivws, divideSigned)
+PPC_EV_DIVIDE(evdivwu, divideUnsigned)
+#undef PPC_EV_DIVIDE
+
+// The accumulator forms: rd and ACC receive the result.
+inline uint32_t addSignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  int64_t t = int64_t(int32_t(acc)) + int32_t(r);
+  ov = t < INT32_MIN || t > INT32_MAX;
+  return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+}
+inline uint32_t subSignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  int64_t t = int64_t(int32_t(acc)) - int32_t(r);
+  ov = t < INT32_MIN || t > INT32_MAX;
+  return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+}
+inline uint32_t addUnsignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  uint64_t t = uint64_t(acc) + r;
+  ov = t > 0xffffffffu;
+  return ov ? 0xffffffffu : uint32_t(t);
+}
+inline uint32_t subUnsignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  ov = r > acc;
+  return ov ? 0 : acc - r;
+}
+#define PPC_EV_ACCUMULATE_SAT(Name, Op)                                          PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     bool ovh, ovl;                                                                 uint32_t h = Op(hiWord(acc), hiWord(a), ovh);                                  uint32_t l = Op(loWord(acc), loWord(a), ovl);                                  setRd(c, w, pair(h, l));                                                       c.cpu->acc = pair(h, l);                                                       speOverflow(c, ovh, ovl);                                                    }
+PPC_EV_ACCUMULATE_SAT(evaddssiaaw, addSignedSat)
+PPC_EV_ACCUMULATE_SAT(evsubfssiaaw, subSignedSat)
+PPC_EV_ACCUMULATE_SAT(evaddusiaaw, addUnsignedSat)
+PPC_EV_ACCUMULATE_SAT(evsubfusiaaw, subUnsignedSat)
+#undef PPC_EV_ACCUMULATE_SAT
+#define PPC_EV_ACCUMULATE(Name, Op)                                              PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     uint64_t v = pair(hiWord(acc) Op hiWord(a), loWord(acc) Op loWord(a));        setRd(c, w, v);                                                                c.cpu->acc = v;                                                              }
+PPC_EV_ACCUMULATE(evaddumiaaw, +)
+PPC_EV_ACCUMULATE(evaddsmiaaw, +)
+PPC_EV_ACCUMULATE(evsubfumiaaw, -)
+PPC_EV_ACCUMULATE(evsubfsmiaaw, -)
+#undef PPC_EV_ACCUMULATE
+PPC_SEM(evmra) {
+  uint64_t a = gprA(c, w);
+  c.cpu->acc = a;
+  setRd(c, w, a);
+}
+
+inline uint32_t bitReverse32(uint32_t x) {
+  x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+  x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+  x = ((x >> 4) & 0x0f0f0f0fu) | ((x & 0x0f0f0f0fu) << 4);
+  return __builtin_bswap32(x);
+}
+/// Bit-reversed increment of the lower word; the upper word of rd stays.
+PPC_SEM(brinc) {
+  uint32_t mask = loWord(gprB(c, w)) & 0xffff, a = loWord(gprA(c, w));
+  uint32_t d = bitReverse32(bitReverse32(a | ~mask) + 1);
+  c.set(rt(w), (a & 0xffff0000u) | (d & mask));
+}
+
 /// The alignment interrupt of the multiple-word accesses.
 inline void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
   if (ea & 3) {
