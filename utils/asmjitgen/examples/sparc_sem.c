@@ -246,7 +246,7 @@ void __emu_instr_sdiv(cpu_t *cpu, uint32_t instruction) {
     return;
   }
   if (quotient < INT32_MIN) {
-    __emu_setgpr64(cpu, __emu_unpack_u_s25m1f(instruction), 0x80000000u);
+    __emu_setgpr(cpu, __emu_unpack_u_s25m1f(instruction), 0x80000000u);
     return;
   }
   __emu_setgpr(cpu, __emu_unpack_u_s25m1f(instruction), (uint32_t)quotient);

@@ -330,7 +330,7 @@ module  {
   }
   llvm.func @__emu_sety(!llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, i32)
   llvm.func @__emu_instr_sdiv(%arg0: !llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, %arg1: i32) {
-    %0 = llvm.mlir.constant(2147483648 : i64) : i64
+    %0 = llvm.mlir.constant(-2147483648 : i32) : i32
     %1 = llvm.mlir.constant(-2147483648 : i64) : i64
     %2 = llvm.mlir.constant(2147483647 : i32) : i32
     %3 = llvm.mlir.constant(2147483647 : i64) : i64
@@ -374,7 +374,7 @@ module  {
     %26 = llvm.call @__emu_unpack_u_s25m1f(%arg1) : (i32) -> i32
     llvm.cond_br %25, ^bb8, ^bb9
   ^bb8:  // pred: ^bb7
-    llvm.call @__emu_setgpr64(%arg0, %26, %0) : (!llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, i32, i64) -> ()
+    llvm.call @__emu_setgpr(%arg0, %26, %0) : (!llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, i32, i32) -> ()
     llvm.br ^bb10
   ^bb9:  // pred: ^bb7
     %27 = llvm.trunc %22 : i64 to i32
@@ -385,7 +385,6 @@ module  {
   }
   llvm.func @__emu_raisetrap(!llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, i32)
   llvm.func @__emu_gety(!llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>) -> i32
-  llvm.func @__emu_setgpr64(!llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, i32, i64)
   llvm.func @__emu_instr_fadds(%arg0: !llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, %arg1: i32) {
     %0 = llvm.call @__emu_unpack_u_s14m1f(%arg1) : (i32) -> i32
     %1 = llvm.call @__emu_getfpr(%arg0, %0) : (!llvm.ptr<struct<"struct.cpu_t", (i8, i32, i32, array<32 x i32>)>>, i32) -> i32
