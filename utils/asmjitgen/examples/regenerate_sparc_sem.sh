@@ -30,7 +30,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Calls and branches only: LLVM 13's importer takes no select, so no
 # transformation may make one, and the source keeps comparisons in branches.
-"$clang" -O1 -S -emit-llvm -fno-discard-value-names \
+"$clang" -O1 -S -emit-llvm \
   -o "$work/sem.ll" "$here/sparc_sem.c"
 mkdir -p "$(dirname "$out")"
 "$translate" --import-llvm "$work/sem.ll" -o "$work/sem.llvm.mlir"
