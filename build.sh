@@ -12,8 +12,14 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           libedit-dev gcc-sparc64-linux-gnu lib32gcc-12-dev-sparc64-cross
           gcc-powerpc-linux-gnu tmux ccache libmpfr-dev libpython3.11 tshark
           asciidoctor graphviz gdb-multiarch python3 libasmjit-dev llvm-14-dev
-          libmlir-13-dev mlir-13-tools llvm-13-dev llvm-13-tools
           xterm xvfb xauth x11-utils clang)
+# The emu dialect and its lowering (on unless VORN_CMAKE_ARGS turns
+# VORN_ENABLE_EMU_DIALECT off) need MLIR and LLVM 13; clang-13 only
+# regenerates the lowering's example input.
+if [[ ! "${VORN_CMAKE_ARGS:-}" =~ -DVORN_ENABLE_EMU_DIALECT(:BOOL)?=(OFF|off|0|NO|no|FALSE|false)( |$) ]]; then
+  packages+=(libmlir-13-dev mlir-13-tools llvm-13-dev llvm-13-tools
+             llvm-13-runtime llvm-13-linker-tools clang-13)
+fi
 
 install_missing() {
   local missing=()
