@@ -3,7 +3,7 @@
 // Initialise registers two types, publishes the model's fields and puts a
 // 1 ms cyclic event on the scheduler. Each period the entry point reads the
 // guest's mailbox word, writes mailbox + 1 into the reply word and, every
-// third period, raises IRQMP line 12; after the fifth interrupt it sets the
+// third period, raises IRQMP line 13; after the third interrupt it sets the
 // guest's done word and removes its event. The words lie at 0x40100000
 // (mailbox, reply, done) in "mem", the interrupt goes through "irqMp"'s
 // IrqIface; without those objects the model only counts periods.
@@ -34,9 +34,9 @@ namespace {
 constexpr uint64_t Mailbox = 0x40100000u;
 constexpr uint64_t Reply = Mailbox + 4;
 constexpr uint64_t Done = Mailbox + 8;
-constexpr uint8_t IrqLine = 12;
+constexpr uint8_t IrqLine = 13;
 constexpr unsigned PeriodsPerInterrupt = 3;
-constexpr unsigned Interrupts = 5;
+constexpr unsigned Interrupts = 3;
 constexpr Smp::Duration Period = 1000000;
 
 const Smp::Uuid ModeUuid("5a3c61e0-7d2b-4c11-9e0f-000000000001");
