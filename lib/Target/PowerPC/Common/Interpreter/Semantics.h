@@ -612,6 +612,237 @@ PPC_SEM(brinc) {
   c.set(rt(w), (a & 0xffff0000u) | (d & mask));
 }
 
+// --- SPE multiplies: one family whose members differ by the choices their
+// names spell: operand size and halfword, guard, product part, signedness,
+// saturation, fraction and accumulation.
+
+enum class EvmSize { Half, Word };
+enum class EvmHalf { NoHalf, Even, Odd };
+enum class EvmPart { NoPart, High, Low, Double };
+enum class EvmAcc { None, Set, AddWords, SubWords, Add64, Sub64 };
+
+/// The selected halfword of a word, extended by signedness.
+template <EvmHalf H, bool Signed> inline int64_t evmHalf(uint32_t x) {
+  uint32_t h = H == EvmHalf::Even ? x >> 16 : x & 0xffff;
+  return Signed ? int64_t(int16_t(h)) : int64_t(h);
+}
+inline int64_t evmWord(uint32_t x, bool isSigned) {
+  return isSigned ? int64_t(int32_t(x)) : int64_t(x);
+}
+
+/// One word position of a per-word member: the word of rd, and the
+/// overflow indication of that word.
+template <EvmSize S, EvmHalf H, EvmPart P, bool Signed, bool Sat, bool Frac,
+          EvmAcc Acc>
+inline uint32_t evmPerWord(uint32_t a, uint32_t b, uint32_t c, bool &ov) {
+  bool m = false;
+  uint32_t p;
+  if constexpr (S == EvmSize::Half) {
+    int64_t x = evmHalf<H, Signed>(a), y = evmHalf<H, Signed>(b);
+    if constexpr (Frac) {
+      if (Sat && x == -32768 && y == -32768) {
+        p = 0x7fffffffu;
+        m = true;
+      } else {
+        p = uint32_t(uint64_t(x * y) << 1);
+      }
+    } else {
+      p = uint32_t(x * y);
+    }
+  } else if constexpr (P == EvmPart::High) {
+    uint64_t q;
+    if constexpr (Frac) {
+      if (Sat && a == 0x80000000u && b == 0x80000000u) {
+        q = 0x7fffffffffffffffull;
+        m = true;
+      } else {
+        q = uint64_t(int64_t(int32_t(a)) * int32_t(b)) << 1;
+      }
+    } else if constexpr (Signed) {
+      q = uint64_t(int64_t(int32_t(a)) * int32_t(b));
+    } else {
+      q = uint64_t(a) * b;
+    }
+    p = uint32_t(q >> 32);
+  } else {
+    p = a * b; // the low word of the product, whatever the signedness
+  }
+  ov = m;
+  if constexpr (Acc == EvmAcc::AddWords || Acc == EvmAcc::SubWords) {
+    constexpr bool add = Acc == EvmAcc::AddWords;
+    if constexpr (!Sat) {
+      return add ? c + p : c - p;
+    } else if constexpr (Signed) {
+      int64_t t = add ? int64_t(int32_t(c)) + int32_t(p)
+                      : int64_t(int32_t(c)) - int32_t(p);
+      bool over = t < INT32_MIN || t > INT32_MAX;
+      ov = m || over;
+      return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+    } else if constexpr (add) {
+      uint64_t t = uint64_t(c) + p;
+      ov = t > 0xffffffffu;
+      return ov ? 0xffffffffu : uint32_t(t);
+    } else {
+      ov = p > c;
+      return ov ? 0 : c - p;
+    }
+  } else {
+    return p;
+  }
+}
+
+template <EvmSize S, EvmHalf H, bool Guard, EvmPart P, bool Signed, bool Sat,
+          bool Frac, EvmAcc Acc>
+inline void evm(Ctx &c, uint32_t w) {
+  uint64_t a = gprA(c, w), b = gprB(c, w), acc = c.cpu->acc;
+  constexpr bool doubleword = Guard || P == EvmPart::Double;
+  if constexpr (!doubleword) {
+    bool ovh, ovl;
+    uint32_t hi = evmPerWord<S, H, P, Signed, Sat, Frac, Acc>(
+        hiWord(a), hiWord(b), hiWord(acc), ovh);
+    uint32_t lo = evmPerWord<S, H, P, Signed, Sat, Frac, Acc>(
+        loWord(a), loWord(b), loWord(acc), ovl);
+    uint64_t d = pair(hi, lo);
+    setRd(c, w, d);
+    if constexpr (Acc != EvmAcc::None)
+      c.cpu->acc = d;
+    if constexpr (Sat)
+      speOverflow(c, ovh, ovl);
+  } else {
+    uint32_t x = loWord(a), y = loWord(b);
+    uint64_t q;
+    bool m = false;
+    if constexpr (Guard) {
+      int64_t prod = evmHalf<H, Signed>(x) * evmHalf<H, Signed>(y);
+      q = Frac ? uint64_t(prod) << 1 : uint64_t(prod);
+    } else if constexpr (Frac) {
+      if (Sat && x == 0x80000000u && y == 0x80000000u) {
+        q = 0x7fffffffffffffffull;
+        m = true;
+      } else {
+        q = uint64_t(int64_t(int32_t(x)) * int32_t(y)) << 1;
+      }
+    } else {
+      q = Signed ? uint64_t(int64_t(int32_t(x)) * int32_t(y)) : uint64_t(x) * y;
+    }
+    uint64_t d = q;
+    bool accOverflow = false;
+    if constexpr (Acc == EvmAcc::Add64) {
+      d = acc + q;
+      accOverflow = __builtin_add_overflow(int64_t(acc), int64_t(q),
+                                           reinterpret_cast<int64_t *>(&d));
+    } else if constexpr (Acc == EvmAcc::Sub64) {
+      d = acc - q;
+      accOverflow = __builtin_sub_overflow(int64_t(acc), int64_t(q),
+                                           reinterpret_cast<int64_t *>(&d));
+    }
+    setRd(c, w, d);
+    if constexpr (Acc != EvmAcc::None)
+      c.cpu->acc = d;
+    if constexpr (Sat) {
+      uint32_t v = c.cpu->spefscr & ~(SpeOV | SpeOVH);
+      if (m)
+        v |= SpeOV | SpeSOV;
+      if (accOverflow)
+        v |= SpeSOV;
+      c.cpu->spefscr = v;
+    }
+  }
+}
+
+#define PPC_EVM(Name, Size, Half, Guard, Part, Signed, Sat, Frac, Acc)         \
+  PPC_SEM(Name) {                                                              \
+    evm<EvmSize::Size, EvmHalf::Half, Guard, EvmPart::Part, Signed, Sat, Frac, \
+        EvmAcc::Acc>(c, w);                                                    \
+  }
+PPC_EVM(evmhessf, Half, Even, 0, NoPart, 1, 1, 1, None)
+PPC_EVM(evmhossf, Half, Odd, 0, NoPart, 1, 1, 1, None)
+PPC_EVM(evmheumi, Half, Even, 0, NoPart, 0, 0, 0, None)
+PPC_EVM(evmhesmi, Half, Even, 0, NoPart, 1, 0, 0, None)
+PPC_EVM(evmhesmf, Half, Even, 0, NoPart, 1, 0, 1, None)
+PPC_EVM(evmhoumi, Half, Odd, 0, NoPart, 0, 0, 0, None)
+PPC_EVM(evmhosmi, Half, Odd, 0, NoPart, 1, 0, 0, None)
+PPC_EVM(evmhosmf, Half, Odd, 0, NoPart, 1, 0, 1, None)
+PPC_EVM(evmhessfa, Half, Even, 0, NoPart, 1, 1, 1, Set)
+PPC_EVM(evmhossfa, Half, Odd, 0, NoPart, 1, 1, 1, Set)
+PPC_EVM(evmheumia, Half, Even, 0, NoPart, 0, 0, 0, Set)
+PPC_EVM(evmhesmia, Half, Even, 0, NoPart, 1, 0, 0, Set)
+PPC_EVM(evmhesmfa, Half, Even, 0, NoPart, 1, 0, 1, Set)
+PPC_EVM(evmhoumia, Half, Odd, 0, NoPart, 0, 0, 0, Set)
+PPC_EVM(evmhosmia, Half, Odd, 0, NoPart, 1, 0, 0, Set)
+PPC_EVM(evmhosmfa, Half, Odd, 0, NoPart, 1, 0, 1, Set)
+PPC_EVM(evmheusiaaw, Half, Even, 0, NoPart, 0, 1, 0, AddWords)
+PPC_EVM(evmhessiaaw, Half, Even, 0, NoPart, 1, 1, 0, AddWords)
+PPC_EVM(evmhessfaaw, Half, Even, 0, NoPart, 1, 1, 1, AddWords)
+PPC_EVM(evmhousiaaw, Half, Odd, 0, NoPart, 0, 1, 0, AddWords)
+PPC_EVM(evmhossiaaw, Half, Odd, 0, NoPart, 1, 1, 0, AddWords)
+PPC_EVM(evmhossfaaw, Half, Odd, 0, NoPart, 1, 1, 1, AddWords)
+PPC_EVM(evmheumiaaw, Half, Even, 0, NoPart, 0, 0, 0, AddWords)
+PPC_EVM(evmhesmiaaw, Half, Even, 0, NoPart, 1, 0, 0, AddWords)
+PPC_EVM(evmhesmfaaw, Half, Even, 0, NoPart, 1, 0, 1, AddWords)
+PPC_EVM(evmhoumiaaw, Half, Odd, 0, NoPart, 0, 0, 0, AddWords)
+PPC_EVM(evmhosmiaaw, Half, Odd, 0, NoPart, 1, 0, 0, AddWords)
+PPC_EVM(evmhosmfaaw, Half, Odd, 0, NoPart, 1, 0, 1, AddWords)
+PPC_EVM(evmheusianw, Half, Even, 0, NoPart, 0, 1, 0, SubWords)
+PPC_EVM(evmhessianw, Half, Even, 0, NoPart, 1, 1, 0, SubWords)
+PPC_EVM(evmhessfanw, Half, Even, 0, NoPart, 1, 1, 1, SubWords)
+PPC_EVM(evmhousianw, Half, Odd, 0, NoPart, 0, 1, 0, SubWords)
+PPC_EVM(evmhossianw, Half, Odd, 0, NoPart, 1, 1, 0, SubWords)
+PPC_EVM(evmhossfanw, Half, Odd, 0, NoPart, 1, 1, 1, SubWords)
+PPC_EVM(evmheumianw, Half, Even, 0, NoPart, 0, 0, 0, SubWords)
+PPC_EVM(evmhesmianw, Half, Even, 0, NoPart, 1, 0, 0, SubWords)
+PPC_EVM(evmhesmfanw, Half, Even, 0, NoPart, 1, 0, 1, SubWords)
+PPC_EVM(evmhoumianw, Half, Odd, 0, NoPart, 0, 0, 0, SubWords)
+PPC_EVM(evmhosmianw, Half, Odd, 0, NoPart, 1, 0, 0, SubWords)
+PPC_EVM(evmhosmfanw, Half, Odd, 0, NoPart, 1, 0, 1, SubWords)
+PPC_EVM(evmhegumiaa, Half, Even, 1, NoPart, 0, 0, 0, Add64)
+PPC_EVM(evmhegsmiaa, Half, Even, 1, NoPart, 1, 0, 0, Add64)
+PPC_EVM(evmhegsmfaa, Half, Even, 1, NoPart, 1, 0, 1, Add64)
+PPC_EVM(evmhogumiaa, Half, Odd, 1, NoPart, 0, 0, 0, Add64)
+PPC_EVM(evmhogsmiaa, Half, Odd, 1, NoPart, 1, 0, 0, Add64)
+PPC_EVM(evmhogsmfaa, Half, Odd, 1, NoPart, 1, 0, 1, Add64)
+PPC_EVM(evmhegumian, Half, Even, 1, NoPart, 0, 0, 0, Sub64)
+PPC_EVM(evmhegsmian, Half, Even, 1, NoPart, 1, 0, 0, Sub64)
+PPC_EVM(evmhegsmfan, Half, Even, 1, NoPart, 1, 0, 1, Sub64)
+PPC_EVM(evmhogumian, Half, Odd, 1, NoPart, 0, 0, 0, Sub64)
+PPC_EVM(evmhogsmian, Half, Odd, 1, NoPart, 1, 0, 0, Sub64)
+PPC_EVM(evmhogsmfan, Half, Odd, 1, NoPart, 1, 0, 1, Sub64)
+PPC_EVM(evmwhssf, Word, NoHalf, 0, High, 1, 1, 1, None)
+PPC_EVM(evmwhumi, Word, NoHalf, 0, High, 0, 0, 0, None)
+PPC_EVM(evmwhsmi, Word, NoHalf, 0, High, 1, 0, 0, None)
+PPC_EVM(evmwhsmf, Word, NoHalf, 0, High, 1, 0, 1, None)
+PPC_EVM(evmwhssfa, Word, NoHalf, 0, High, 1, 1, 1, Set)
+PPC_EVM(evmwhumia, Word, NoHalf, 0, High, 0, 0, 0, Set)
+PPC_EVM(evmwhsmia, Word, NoHalf, 0, High, 1, 0, 0, Set)
+PPC_EVM(evmwhsmfa, Word, NoHalf, 0, High, 1, 0, 1, Set)
+PPC_EVM(evmwlumi, Word, NoHalf, 0, Low, 0, 0, 0, None)
+PPC_EVM(evmwlumia, Word, NoHalf, 0, Low, 0, 0, 0, Set)
+PPC_EVM(evmwlusiaaw, Word, NoHalf, 0, Low, 0, 1, 0, AddWords)
+PPC_EVM(evmwlssiaaw, Word, NoHalf, 0, Low, 1, 1, 0, AddWords)
+PPC_EVM(evmwlumiaaw, Word, NoHalf, 0, Low, 0, 0, 0, AddWords)
+PPC_EVM(evmwlsmiaaw, Word, NoHalf, 0, Low, 1, 0, 0, AddWords)
+PPC_EVM(evmwlusianw, Word, NoHalf, 0, Low, 0, 1, 0, SubWords)
+PPC_EVM(evmwlssianw, Word, NoHalf, 0, Low, 1, 1, 0, SubWords)
+PPC_EVM(evmwlumianw, Word, NoHalf, 0, Low, 0, 0, 0, SubWords)
+PPC_EVM(evmwlsmianw, Word, NoHalf, 0, Low, 1, 0, 0, SubWords)
+PPC_EVM(evmwssf, Word, NoHalf, 0, Double, 1, 1, 1, None)
+PPC_EVM(evmwumi, Word, NoHalf, 0, Double, 0, 0, 0, None)
+PPC_EVM(evmwsmi, Word, NoHalf, 0, Double, 1, 0, 0, None)
+PPC_EVM(evmwsmf, Word, NoHalf, 0, Double, 1, 0, 1, None)
+PPC_EVM(evmwssfa, Word, NoHalf, 0, Double, 1, 1, 1, Set)
+PPC_EVM(evmwumia, Word, NoHalf, 0, Double, 0, 0, 0, Set)
+PPC_EVM(evmwsmia, Word, NoHalf, 0, Double, 1, 0, 0, Set)
+PPC_EVM(evmwsmfa, Word, NoHalf, 0, Double, 1, 0, 1, Set)
+PPC_EVM(evmwssfaa, Word, NoHalf, 0, Double, 1, 1, 1, Add64)
+PPC_EVM(evmwumiaa, Word, NoHalf, 0, Double, 0, 0, 0, Add64)
+PPC_EVM(evmwsmiaa, Word, NoHalf, 0, Double, 1, 0, 0, Add64)
+PPC_EVM(evmwsmfaa, Word, NoHalf, 0, Double, 1, 0, 1, Add64)
+PPC_EVM(evmwssfan, Word, NoHalf, 0, Double, 1, 1, 1, Sub64)
+PPC_EVM(evmwumian, Word, NoHalf, 0, Double, 0, 0, 0, Sub64)
+PPC_EVM(evmwsmian, Word, NoHalf, 0, Double, 1, 0, 0, Sub64)
+PPC_EVM(evmwsmfan, Word, NoHalf, 0, Double, 1, 0, 1, Sub64)
+#undef PPC_EVM
+
 /// The alignment interrupt of the multiple-word accesses.
 inline void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
   if (ea & 3) {
