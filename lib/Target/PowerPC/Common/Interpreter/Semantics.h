@@ -13,6 +13,7 @@
 #include "Target/PowerPC/Common/Interpreter/Context.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
+#include "Target/PowerPC/EmbeddedFloat/EmbeddedFloat.h"
 
 #include <cstdint>
 
@@ -1163,6 +1164,398 @@ PPC_SEM(tlbivax) {
     cpu_tlbivax(c.cpu, xEa(c, w));
 }
 PPC_SEM(tlbsync) { privileged(c); }
+
+// --- Embedded floating point: scalar single precision in the low word,
+// double precision in the whole register, vector single precision in both
+// words; status, enables and rounding mode in SPEFSCR. Each instruction
+// gives the arithmetic a fresh state record.
+
+namespace efp = vorn::powerpc::e500;
+
+constexpr uint32_t MsrSPE = 0x02000000;
+constexpr uint32_t SpeFINXE = 0x40, SpeFINVE = 0x20, SpeFDBZE = 0x10;
+constexpr uint32_t SpeFINXS = 0x00200000, SpeFDBZS = 0x00080000;
+/// The status bits of both elements that every arithmetic result replaces.
+constexpr uint32_t SpeKeepArith = 0xF0FFF0FF, SpeKeepCompare = 0xFFFFF0FF;
+constexpr uint8_t EfpErrors = efp::FlagOverflow | efp::FlagUnderflow |
+                              efp::FlagDivideByZero | efp::FlagInvalid;
+
+/// The SPE-unavailable interrupt when MSR[SPE] is clear, unless configured
+/// away; nothing of the instruction happens then.
+inline void speAvailable(Ctx &c) {
+  if (!(c.cpu->msr & MsrSPE) && !c.cpu->IgnoreSPEUnavailable) {
+    c.sync();
+    emu__raiseSpeApuUnavailableNow(c.cpu);
+  }
+}
+inline efp::sf_ctxt_t efpState(Ctx &c) {
+  return {0, uint8_t(c.cpu->spefscr & 3)};
+}
+/// After the result and SPEFSCR are written: the data interrupt for an
+/// enabled error flag, else the round interrupt for an enabled inexact.
+inline void efpInterrupts(Ctx &c, uint32_t flags) {
+  uint32_t enabled = flags & 0x1f & (c.cpu->spefscr >> 2);
+  if (enabled & EfpErrors) {
+    c.sync();
+    emu__raiseEmbeddedFPDataInterruptNow(c.cpu);
+  }
+  if (enabled & efp::FlagInexact) {
+    c.sync();
+    emu__raiseEmbeddedFPRoundInterruptNow(c.cpu);
+  }
+}
+
+using F32Op = efp::float32_t (*)(efp::sf_ctxt_t *, efp::float32_t,
+                                 efp::float32_t);
+using F64Op = efp::float64_t (*)(efp::sf_ctxt_t *, efp::float64_t,
+                                 efp::float64_t);
+
+template <F32Op Op> inline void efsArith(Ctx &c, uint32_t w) {
+  efp::sf_ctxt_t st = efpState(c);
+  uint32_t r = Op(&st, {loWord(gprA(c, w))}, {loWord(gprB(c, w))}).v;
+  c.set(rt(w), r);
+  c.cpu->spefscr =
+      (c.cpu->spefscr & SpeKeepArith) | (uint32_t(st.exceptionFlags) << 8);
+  efpInterrupts(c, st.exceptionFlags);
+}
+template <F64Op Op> inline void efdArith(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  efp::sf_ctxt_t st = efpState(c);
+  setRd(c, w, Op(&st, {gprA(c, w)}, {gprB(c, w)}).v);
+  c.cpu->spefscr =
+      (c.cpu->spefscr & SpeKeepArith) | (uint32_t(st.exceptionFlags) << 8);
+  efpInterrupts(c, st.exceptionFlags);
+}
+template <F32Op Op> inline void evfsArith(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  efp::sf_ctxt_t st = efpState(c);
+  uint32_t h = Op(&st, {hiWord(a)}, {hiWord(b)}).v;
+  uint32_t fh = st.exceptionFlags;
+  st.exceptionFlags = 0;
+  uint32_t l = Op(&st, {loWord(a)}, {loWord(b)}).v;
+  uint32_t fl = st.exceptionFlags;
+  setRd(c, w, pair(h, l));
+  uint32_t v = c.cpu->spefscr, either = fh | fl;
+  uint32_t sticky = 0;
+  if ((either & efp::FlagInexact) && !(v & SpeFINXE))
+    sticky |= SpeFINXS;
+  if ((either & efp::FlagDivideByZero) && !(v & SpeFDBZE))
+    sticky |= SpeFDBZS;
+  c.cpu->spefscr = (v & SpeKeepArith) | (fl << 8) | (fh << 24) | sticky;
+  efpInterrupts(c, either);
+}
+
+PPC_SEM(efsadd) { efsArith<efp::f32_add>(c, w); }
+PPC_SEM(efssub) { efsArith<efp::f32_sub>(c, w); }
+PPC_SEM(efsmul) { efsArith<efp::f32_mul>(c, w); }
+PPC_SEM(efsdiv) { efsArith<efp::f32_div>(c, w); }
+PPC_SEM(efdadd) { efdArith<efp::f64_add>(c, w); }
+PPC_SEM(efdsub) { efdArith<efp::f64_sub>(c, w); }
+PPC_SEM(efdmul) { efdArith<efp::f64_mul>(c, w); }
+PPC_SEM(efddiv) { efdArith<efp::f64_div>(c, w); }
+PPC_SEM(evfsadd) { evfsArith<efp::f32_add>(c, w); }
+PPC_SEM(evfssub) { evfsArith<efp::f32_sub>(c, w); }
+PPC_SEM(evfsmul) { evfsArith<efp::f32_mul>(c, w); }
+PPC_SEM(evfsdiv) { evfsArith<efp::f32_div>(c, w); }
+
+// Sign operations: bit operations only, no status.
+constexpr uint32_t Sign32 = 0x80000000u;
+constexpr uint64_t Sign64 = 0x8000000000000000ull, SignPair = 0x8000000080000000ull;
+PPC_SEM(efsabs) { c.set(rt(w), loWord(gprA(c, w)) & ~Sign32); }
+PPC_SEM(efsnabs) { c.set(rt(w), loWord(gprA(c, w)) | Sign32); }
+PPC_SEM(efsneg) { c.set(rt(w), loWord(gprA(c, w)) ^ Sign32); }
+PPC_SEM(efdabs) { speAvailable(c); setRd(c, w, gprA(c, w) & ~Sign64); }
+PPC_SEM(efdnabs) { speAvailable(c); setRd(c, w, gprA(c, w) | Sign64); }
+PPC_SEM(efdneg) { speAvailable(c); setRd(c, w, gprA(c, w) ^ Sign64); }
+PPC_SEM(evfsabs) { speAvailable(c); setRd(c, w, gprA(c, w) & ~SignPair); }
+PPC_SEM(evfsnabs) { speAvailable(c); setRd(c, w, gprA(c, w) | SignPair); }
+PPC_SEM(evfsneg) { speAvailable(c); setRd(c, w, gprA(c, w) ^ SignPair); }
+
+// Conversions: the flags they raise are dropped; SPEFSCR stays as it was.
+// The fractional forms scale by a power of two, which is exact for every
+// value the 32-bit fraction can hold.
+
+inline bool isNaN32(uint32_t v) { return (v & 0x7fffffffu) > 0x7f800000u; }
+inline bool isNaN64(uint64_t v) {
+  return (v & ~Sign64) > 0x7ff0000000000000ull;
+}
+constexpr uint32_t Two31f = 0x4f000000u, Two32f = 0x4f800000u;
+constexpr uint32_t TwoM31f = 0x30000000u, TwoM32f = 0x2f800000u;
+constexpr uint64_t Two31d = 0x41e0000000000000ull,
+                   Two32d = 0x41f0000000000000ull;
+constexpr uint64_t TwoM31d = 0x3e00000000000000ull,
+                   TwoM32d = 0x3df0000000000000ull;
+
+/// Single from an integer (Frac: a fraction scaled by 2^-31 or 2^-32).
+template <bool Signed, bool Frac>
+inline uint32_t singleFromWord(efp::sf_ctxt_t *st, uint32_t v) {
+  efp::float32_t f = Signed ? efp::i32_to_f32(st, int32_t(v))
+                            : efp::ui32_to_f32(st, v);
+  if (Frac && v)
+    f = efp::f32_mul(st, f, {Signed ? TwoM31f : TwoM32f});
+  return f.v;
+}
+template <bool Signed, bool Frac>
+inline uint64_t doubleFromWord(efp::sf_ctxt_t *st, uint32_t v) {
+  efp::float64_t f = Signed ? efp::i32_to_f64(st, int32_t(v))
+                            : efp::ui32_to_f64(st, v);
+  if (Frac && v)
+    f = efp::f64_mul(st, f, {Signed ? TwoM31d : TwoM32d});
+  return f.v;
+}
+/// Integer (or fraction) from a single: Truncate rounds toward zero,
+/// otherwise FRMC rounds. A NaN gives 0x80000000 signed, 0 unsigned, and
+/// 0 as a fraction.
+template <bool Signed, bool Frac, bool Truncate>
+inline uint32_t wordFromSingle(efp::sf_ctxt_t *st, uint32_t v) {
+  if (Frac) {
+    if (isNaN32(v))
+      return 0;
+    efp::float32_t s = efp::f32_mul(st, {v}, {Signed ? Two31f : Two32f});
+    if ((v & 0x7fffffffu) == 0x7f800000u)
+      s.v = v;
+    v = s.v;
+  }
+  efp::float32_t f{v};
+  if (Truncate)
+    return Signed ? uint32_t(efp::f32_to_i32_r_minMag(st, f, true))
+                  : efp::f32_to_ui32_r_minMag(st, f, true);
+  return Signed ? uint32_t(efp::f32_to_i32(st, f, st->roundingMode, true))
+                : efp::f32_to_ui32(st, f, st->roundingMode, true);
+}
+template <bool Signed, bool Frac, bool Truncate>
+inline uint32_t wordFromDouble(efp::sf_ctxt_t *st, uint64_t v) {
+  if (Frac) {
+    if (isNaN64(v))
+      return 0;
+    efp::float64_t s = efp::f64_mul(st, {v}, {Signed ? Two31d : Two32d});
+    if ((v & ~Sign64) == 0x7ff0000000000000ull)
+      s.v = v;
+    v = s.v;
+  }
+  efp::float64_t f{v};
+  if (Truncate)
+    return Signed ? uint32_t(efp::f64_to_i32_r_minMag(st, f, true))
+                  : efp::f64_to_ui32_r_minMag(st, f, true);
+  return Signed ? uint32_t(efp::f64_to_i32(st, f, st->roundingMode, true))
+                : efp::f64_to_ui32(st, f, st->roundingMode, true);
+}
+
+/// A conversion's state record: FRMC, or toward zero for truncation.
+inline efp::sf_ctxt_t convState(Ctx &c, bool truncate) {
+  efp::sf_ctxt_t st = efpState(c);
+  if (truncate)
+    st.roundingMode = efp::RoundTowardZero;
+  return st;
+}
+
+#define PPC_EFS_FROM_WORD(Name, Signed, Frac)                                  \
+  PPC_SEM(Name) {                                                              \
+    efp::sf_ctxt_t st = convState(c, false);                                   \
+    c.set(rt(w), singleFromWord<Signed, Frac>(&st, loWord(gprB(c, w))));       \
+  }
+PPC_EFS_FROM_WORD(efscfsi, true, false)
+PPC_EFS_FROM_WORD(efscfui, false, false)
+PPC_EFS_FROM_WORD(efscfsf, true, true)
+PPC_EFS_FROM_WORD(efscfuf, false, true)
+#undef PPC_EFS_FROM_WORD
+
+#define PPC_EFS_TO_WORD(Name, Signed, Frac, Truncate)                          \
+  PPC_SEM(Name) {                                                              \
+    efp::sf_ctxt_t st = convState(c, Truncate);                                \
+    c.set(rt(w), wordFromSingle<Signed, Frac, Truncate>(&st,                   \
+                                                        loWord(gprB(c, w))));  \
+  }
+PPC_EFS_TO_WORD(efsctsi, true, false, false)
+PPC_EFS_TO_WORD(efsctui, false, false, false)
+PPC_EFS_TO_WORD(efsctsiz, true, false, true)
+PPC_EFS_TO_WORD(efsctuiz, false, false, true)
+PPC_EFS_TO_WORD(efsctsf, true, true, false)
+PPC_EFS_TO_WORD(efsctuf, false, true, false)
+#undef PPC_EFS_TO_WORD
+
+PPC_SEM(efscfd) {
+  efp::sf_ctxt_t st = convState(c, false);
+  c.set(rt(w), efp::f64_to_f32(&st, {gprB(c, w)}).v);
+}
+PPC_SEM(efdcfs) {
+  efp::sf_ctxt_t st = convState(c, false);
+  setRd(c, w, efp::f32_to_f64(&st, {loWord(gprB(c, w))}).v);
+}
+
+#define PPC_EFD_FROM_WORD(Name, Check, Signed, Frac)                           \
+  PPC_SEM(Name) {                                                              \
+    if (Check)                                                                 \
+      speAvailable(c);                                                         \
+    efp::sf_ctxt_t st = convState(c, false);                                   \
+    setRd(c, w, doubleFromWord<Signed, Frac>(&st, loWord(gprB(c, w))));        \
+  }
+PPC_EFD_FROM_WORD(efdcfsi, true, true, false)
+PPC_EFD_FROM_WORD(efdcfui, true, false, false)
+PPC_EFD_FROM_WORD(efdcfsf, false, true, true)
+PPC_EFD_FROM_WORD(efdcfuf, true, false, true)
+#undef PPC_EFD_FROM_WORD
+
+#define PPC_EFD_TO_WORD(Name, Signed, Frac, Truncate)                          \
+  PPC_SEM(Name) {                                                              \
+    speAvailable(c);                                                           \
+    efp::sf_ctxt_t st = convState(c, Truncate);                                \
+    c.set(rt(w), wordFromDouble<Signed, Frac, Truncate>(&st, gprB(c, w)));     \
+  }
+PPC_EFD_TO_WORD(efdctsi, true, false, false)
+PPC_EFD_TO_WORD(efdctui, false, false, false)
+PPC_EFD_TO_WORD(efdctsiz, true, false, true)
+PPC_EFD_TO_WORD(efdctuiz, false, false, true)
+PPC_EFD_TO_WORD(efdctsf, true, true, false)
+PPC_EFD_TO_WORD(efdctuf, false, true, false)
+#undef PPC_EFD_TO_WORD
+
+#define PPC_EVFS_FROM_WORD(Name, Signed, Frac)                                 \
+  PPC_SEM(Name) {                                                              \
+    speAvailable(c);                                                           \
+    efp::sf_ctxt_t st = convState(c, false);                                   \
+    uint64_t b = gprB(c, w);                                                   \
+    uint32_t h = singleFromWord<Signed, Frac>(&st, hiWord(b));                 \
+    setRd(c, w, pair(h, singleFromWord<Signed, Frac>(&st, loWord(b))));        \
+  }
+PPC_EVFS_FROM_WORD(evfscfsi, true, false)
+PPC_EVFS_FROM_WORD(evfscfui, false, false)
+PPC_EVFS_FROM_WORD(evfscfsf, true, true)
+PPC_EVFS_FROM_WORD(evfscfuf, false, true)
+#undef PPC_EVFS_FROM_WORD
+
+#define PPC_EVFS_TO_WORD(Name, Signed, Frac, Truncate)                         \
+  PPC_SEM(Name) {                                                              \
+    speAvailable(c);                                                           \
+    efp::sf_ctxt_t st = convState(c, Truncate);                                \
+    uint64_t b = gprB(c, w);                                                   \
+    uint32_t h = wordFromSingle<Signed, Frac, Truncate>(&st, hiWord(b));       \
+    setRd(c, w,                                                                \
+          pair(h, wordFromSingle<Signed, Frac, Truncate>(&st, loWord(b))));    \
+  }
+PPC_EVFS_TO_WORD(evfsctsi, true, false, false)
+PPC_EVFS_TO_WORD(evfsctui, false, false, false)
+PPC_EVFS_TO_WORD(evfsctsiz, true, false, true)
+PPC_EVFS_TO_WORD(evfsctuiz, false, false, true)
+PPC_EVFS_TO_WORD(evfsctsf, true, true, false)
+PPC_EVFS_TO_WORD(evfsctuf, false, true, false)
+#undef PPC_EVFS_TO_WORD
+
+// Compares: the result in the GT position of the field (scalar) or the
+// element nibble (vector); the flags they raise go to status and sticky
+// bits.
+
+inline void setCrNibble(Ctx &c, uint32_t w, uint32_t nibble) {
+  unsigned shift = 4 * (7 - ((w >> 23) & 7));
+  c.cpu->cr = (c.cpu->cr & ~(0xfu << shift)) | (nibble << shift);
+}
+inline bool f32Gt(efp::sf_ctxt_t *st, efp::float32_t a, efp::float32_t b) {
+  return efp::f32_lt(st, b, a);
+}
+inline bool f64Gt(efp::sf_ctxt_t *st, efp::float64_t a, efp::float64_t b) {
+  return efp::f64_lt(st, b, a);
+}
+using F32Pred = bool (*)(efp::sf_ctxt_t *, efp::float32_t, efp::float32_t);
+using F64Pred = bool (*)(efp::sf_ctxt_t *, efp::float64_t, efp::float64_t);
+
+inline void scalarCompareStatus(Ctx &c, uint32_t flags) {
+  c.cpu->spefscr =
+      (c.cpu->spefscr & SpeKeepCompare) | (flags << 8) | (flags << 17);
+}
+template <F32Pred P> inline void efsCompare(Ctx &c, uint32_t w) {
+  efp::sf_ctxt_t st = efpState(c);
+  bool r = P(&st, {loWord(gprA(c, w))}, {loWord(gprB(c, w))});
+  setCrNibble(c, w, r ? 4 : 0);
+  scalarCompareStatus(c, st.exceptionFlags);
+}
+template <F64Pred P, bool Trapping = false>
+inline void efdCompare(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  efp::sf_ctxt_t st = efpState(c);
+  bool r = P(&st, {gprA(c, w)}, {gprB(c, w)});
+  setCrNibble(c, w, r ? 4 : 0);
+  scalarCompareStatus(c, st.exceptionFlags);
+  if (Trapping && (st.exceptionFlags & efp::FlagInvalid) &&
+      (c.cpu->spefscr & SpeFINVE)) {
+    c.sync();
+    emu__raiseEmbeddedFPDataInterruptNow(c.cpu);
+  }
+}
+inline uint32_t elementNibble(bool ch, bool cl) {
+  return (ch << 3) | (cl << 2) | ((ch | cl) << 1) | (ch & cl);
+}
+template <F32Pred P> inline void evfsCompare(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  efp::sf_ctxt_t st = efpState(c);
+  bool ch = P(&st, {hiWord(a)}, {hiWord(b)});
+  uint32_t fh = st.exceptionFlags;
+  st.exceptionFlags = 0;
+  bool cl = P(&st, {loWord(a)}, {loWord(b)});
+  uint32_t fl = st.exceptionFlags;
+  setCrNibble(c, w, elementNibble(ch, cl));
+  c.cpu->spefscr = (c.cpu->spefscr & SpeKeepArith) | (fl << 8) | (fh << 24) |
+                   (((fl | fh) & 0x0f) << 17);
+}
+
+PPC_SEM(efscmpeq) { efsCompare<efp::f32_eq>(c, w); }
+PPC_SEM(efscmpgt) { efsCompare<f32Gt>(c, w); }
+PPC_SEM(efscmplt) { efsCompare<efp::f32_lt>(c, w); }
+PPC_SEM(efdcmpeq) { efdCompare<efp::f64_eq>(c, w); }
+PPC_SEM(efdcmpgt) { efdCompare<f64Gt>(c, w); }
+PPC_SEM(efdcmplt) { efdCompare<efp::f64_lt, true>(c, w); }
+PPC_SEM(evfscmpeq) { evfsCompare<efp::f32_eq>(c, w); }
+PPC_SEM(evfscmpgt) { evfsCompare<f32Gt>(c, w); }
+PPC_SEM(evfscmplt) { evfsCompare<efp::f32_lt>(c, w); }
+
+// Tests: no status and no interrupt. Equality compares bit patterns with
+// -0 taken as +0; the ordering tests compare by value through the
+// arithmetic with its flags dropped (a NaN orders with nothing).
+
+inline uint32_t plusZero32(uint32_t v) { return v == Sign32 ? 0 : v; }
+inline uint64_t plusZero64(uint64_t v) { return v == Sign64 ? 0 : v; }
+PPC_SEM(efststeq) {
+  setCrNibble(c, w,
+              plusZero32(loWord(gprA(c, w))) == plusZero32(loWord(gprB(c, w)))
+                  ? 4
+                  : 0);
+}
+PPC_SEM(efdtsteq) {
+  speAvailable(c);
+  setCrNibble(c, w, plusZero64(gprA(c, w)) == plusZero64(gprB(c, w)) ? 4 : 0);
+}
+PPC_SEM(evfststeq) {
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  setCrNibble(c, w,
+              elementNibble(plusZero32(hiWord(a)) == plusZero32(hiWord(b)),
+                            plusZero32(loWord(a)) == plusZero32(loWord(b))));
+}
+
+template <F32Pred P> inline void efsTest(Ctx &c, uint32_t w) {
+  efp::sf_ctxt_t st = efpState(c);
+  setCrNibble(c, w, P(&st, {loWord(gprA(c, w))}, {loWord(gprB(c, w))}) ? 4 : 0);
+}
+template <F64Pred P> inline void efdTest(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  efp::sf_ctxt_t st = efpState(c);
+  setCrNibble(c, w, P(&st, {gprA(c, w)}, {gprB(c, w)}) ? 4 : 0);
+}
+template <F32Pred P, bool Check> inline void evfsTest(Ctx &c, uint32_t w) {
+  if (Check)
+    speAvailable(c);
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  efp::sf_ctxt_t st = efpState(c);
+  bool ch = P(&st, {hiWord(a)}, {hiWord(b)});
+  bool cl = P(&st, {loWord(a)}, {loWord(b)});
+  setCrNibble(c, w, elementNibble(ch, cl));
+}
+PPC_SEM(efststgt) { efsTest<f32Gt>(c, w); }
+PPC_SEM(efststlt) { efsTest<efp::f32_lt>(c, w); }
+PPC_SEM(efdtstgt) { efdTest<f64Gt>(c, w); }
+PPC_SEM(efdtstlt) { efdTest<efp::f64_lt>(c, w); }
+PPC_SEM(evfststgt) { evfsTest<f32Gt, false>(c, w); }
+PPC_SEM(evfststlt) { evfsTest<efp::f32_lt, true>(c, w); }
 
 #undef PPC_SEM
 #undef PPC_TRANSFER
