@@ -64,10 +64,18 @@ inline void finishAdd(Ctx &c, uint32_t w, AddResult r) {
 }
 
 #define PPC_ADD_FAMILY(Stem, A, B, Cin, Carry)                                 \
-  PPC_SEM(Stem##_) { finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
-  PPC_SEM(Stem##rc) { finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
-  PPC_SEM(Stem##o) { finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin)); }  \
-  PPC_SEM(Stem##orc) { finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin)); }
+  PPC_SEM(Stem##_) {                                                           \
+    finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin));             \
+  }                                                                            \
+  PPC_SEM(Stem##rc) {                                                          \
+    finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin));              \
+  }                                                                            \
+  PPC_SEM(Stem##o) {                                                           \
+    finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin));              \
+  }                                                                            \
+  PPC_SEM(Stem##orc) {                                                         \
+    finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin));               \
+  }
 
 PPC_ADD_FAMILY(add, c.r(ra(w)), c.r(rb(w)), 0, false)
 PPC_ADD_FAMILY(addc, c.r(ra(w)), c.r(rb(w)), 0, true)
@@ -93,7 +101,9 @@ PPC_SEM(addicDot) {
 PPC_SEM(subfic) {
   finishAdd<false, false, true>(c, w, addWithCarry(~c.r(ra(w)), simm(w), 1));
 }
-PPC_SEM(mulli) { c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w)))); }
+PPC_SEM(mulli) {
+  c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w))));
+}
 
 // --- Multiply and divide.
 
@@ -114,7 +124,8 @@ PPC_SEM(mullworc) { mullw<true, true>(c, w); }
 template <bool Record, bool Signed> inline void mulhw(Ctx &c, uint32_t w) {
   uint32_t v;
   if (Signed)
-    v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >> 32);
+    v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >>
+                 32);
   else
     v = uint32_t((uint64_t(c.r(ra(w))) * c.r(rb(w))) >> 32);
   c.set(rt(w), v);
@@ -154,11 +165,11 @@ PPC_SEM(divwuorc) { divw<true, true, false>(c, w); }
 
 #define PPC_LOGICAL(Stem, Expr)                                                \
   PPC_SEM(Stem##_) {                                                           \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
     c.set(ra(w), Expr);                                                        \
   }                                                                            \
   PPC_SEM(Stem##rc) {                                                          \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
     uint32_t v = Expr;                                                         \
     c.set(ra(w), v);                                                           \
     setCr0(c.cpu, v);                                                          \
@@ -264,14 +275,20 @@ PPC_SEM(srawirc) {
 // --- Compare.
 
 inline unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
-PPC_SEM(cmp) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w)))); }
+PPC_SEM(cmp) {
+  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w))));
+}
 PPC_SEM(cmpl) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), c.r(rb(w))); }
-PPC_SEM(cmpi) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w))); }
+PPC_SEM(cmpi) {
+  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w)));
+}
 PPC_SEM(cmpli) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), uimm(w)); }
 
 // --- Condition register.
 
-inline uint32_t crBit(const cpu_t *cpu, unsigned n) { return (cpu->cr >> (31 - n)) & 1; }
+inline uint32_t crBit(const cpu_t *cpu, unsigned n) {
+  return (cpu->cr >> (31 - n)) & 1;
+}
 inline void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
   cpu->cr = (cpu->cr & ~(1u << (31 - n))) | ((v & 1) << (31 - n));
 }
@@ -319,7 +336,9 @@ PPC_SEM(isel) {
 inline uint32_t dEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + simm(w); }
 inline uint32_t dEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + simm(w); }
 inline uint32_t xEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + c.r(rb(w)); }
-inline uint32_t xEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + c.r(rb(w)); }
+inline uint32_t xEaUpdate(Ctx &c, uint32_t w) {
+  return c.r(ra(w)) + c.r(rb(w));
+}
 
 #define PPC_LOAD(Name, Ea, Update, Load)                                       \
   PPC_SEM(Name) {                                                              \
@@ -382,7 +401,13 @@ inline uint64_t pair(uint32_t hi, uint32_t lo) {
 }
 inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
 
-#define PPC_SPE_LOAD(Name, Unit, Value)                                          PPC_SEM(Name) { speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; }); }   PPC_SEM(Name##x) {                                                               speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });                 }
+#define PPC_SPE_LOAD(Name, Unit, Value)                                        \
+  PPC_SEM(Name) {                                                              \
+    speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; });              \
+  }                                                                            \
+  PPC_SEM(Name##x) {                                                           \
+    speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });               \
+  }
 template <unsigned Unit, class F>
 inline void speLoad(Ctx &c, uint32_t w, bool indexed, F form) {
   uint32_t ea = speEa(c, w, indexed, Unit);
@@ -408,7 +433,13 @@ PPC_SPE_LOAD(evlhhousplat, 2, pair(uint32_t(d), uint32_t(d)))
 PPC_SPE_LOAD(evlhhossplat, 2, pair(sext16(uint32_t(d)), sext16(uint32_t(d))))
 #undef PPC_SPE_LOAD
 
-#define PPC_SPE_STORE(Name, Unit, Value)                                         PPC_SEM(Name) {                                                                  speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });     }                                                                              PPC_SEM(Name##x) {                                                               speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });      }
+#define PPC_SPE_STORE(Name, Unit, Value)                                       \
+  PPC_SEM(Name) {                                                              \
+    speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });   \
+  }                                                                            \
+  PPC_SEM(Name##x) {                                                           \
+    speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });    \
+  }
 template <unsigned Unit, class F>
 inline void speStore(Ctx &c, uint32_t w, bool indexed, F form) {
   uint64_t v = form(c.cpu->gpr[rt(w)]);
@@ -443,8 +474,20 @@ inline void setRd(Ctx &c, uint32_t w, uint64_t v) { c.cpu->gpr[rt(w)] = v; }
 template <class F> inline uint64_t perWord(uint64_t a, uint64_t b, F f) {
   return pair(f(hiWord(a), hiWord(b)), f(loWord(a), loWord(b)));
 }
-#define PPC_EV_BINARY(Name, Expr)                                                PPC_SEM(Name) {                                                                  setRd(c, w, perWord(gprA(c, w), gprB(c, w),                                                        [](uint32_t a, uint32_t b) -> uint32_t {                                         (void)b;                                                                       return Expr;                                                                 }));                                                     }
-#define PPC_EV_WHOLE(Name, Expr)                                                 PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       setRd(c, w, Expr);                                                           }
+#define PPC_EV_BINARY(Name, Expr)                                              \
+  PPC_SEM(Name) {                                                              \
+    setRd(c, w,                                                                \
+          perWord(gprA(c, w), gprB(c, w),                                      \
+                  [](uint32_t a, uint32_t b) -> uint32_t {                     \
+                    (void)b;                                                   \
+                    return Expr;                                               \
+                  }));                                                         \
+  }
+#define PPC_EV_WHOLE(Name, Expr)                                               \
+  PPC_SEM(Name) {                                                              \
+    uint64_t a = gprA(c, w), b = gprB(c, w);                                   \
+    setRd(c, w, Expr);                                                         \
+  }
 
 inline uint32_t leadingZeros(uint32_t x) { return x ? __builtin_clz(x) : 32; }
 inline uint32_t shiftLeft(uint32_t a, uint32_t n) {
@@ -488,7 +531,14 @@ PPC_EV_WHOLE(evmergelohi, pair(loWord(a), hiWord(b)))
 /// The 5-bit immediates.
 inline uint32_t uimmAt16(uint32_t w) { return (w >> 16) & 31; }
 inline uint32_t uimmAt11(uint32_t w) { return (w >> 11) & 31; }
-#define PPC_EV_IMMEDIATE(Name, Source, Expr)                                     PPC_SEM(Name) {                                                                  uint32_t n = Source;                                                           uint64_t v = c.cpu->gpr[Name##Operand(w)];                                     setRd(c, w, pair([&](uint32_t a) { return Expr; }(hiWord(v)),                                 [&](uint32_t a) { return Expr; }(loWord(v))));            }
+#define PPC_EV_IMMEDIATE(Name, Source, Expr)                                   \
+  PPC_SEM(Name) {                                                              \
+    uint32_t n = Source;                                                       \
+    uint64_t v = c.cpu->gpr[Name##Operand(w)];                                 \
+    setRd(c, w,                                                                \
+          pair([&](uint32_t a) { return Expr; }(hiWord(v)),                    \
+               [&](uint32_t a) { return Expr; }(loWord(v))));                  \
+  }
 inline unsigned evaddiwOperand(uint32_t w) { return rb(w); }
 inline unsigned evsubifwOperand(uint32_t w) { return rb(w); }
 inline unsigned evslwiOperand(uint32_t w) { return ra(w); }
@@ -517,7 +567,12 @@ inline void evCompare(Ctx &c, uint32_t w, bool ch, bool cl) {
   unsigned shift = 4 * (7 - ((w >> 23) & 7));
   c.cpu->cr = (c.cpu->cr & ~(0xfu << shift)) | (nibble << shift);
 }
-#define PPC_EV_COMPARE(Name, Type, Op)                                           PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       evCompare(c, w, Type(hiWord(a)) Op Type(hiWord(b)),                                      Type(loWord(a)) Op Type(loWord(b)));                               }
+#define PPC_EV_COMPARE(Name, Type, Op)                                         \
+  PPC_SEM(Name) {                                                              \
+    uint64_t a = gprA(c, w), b = gprB(c, w);                                   \
+    evCompare(c, w, Type(hiWord(a)) Op Type(hiWord(b)),                        \
+              Type(loWord(a)) Op Type(loWord(b)));                             \
+  }
 PPC_EV_COMPARE(evcmpgtu, uint32_t, >)
 PPC_EV_COMPARE(evcmpgts, int32_t, >)
 PPC_EV_COMPARE(evcmpltu, uint32_t, <)
@@ -527,14 +582,15 @@ PPC_EV_COMPARE(evcmpeq, uint32_t, ==)
 
 PPC_SEM(evsel) {
   unsigned f = w & 7;
-  bool ch = (c.cpu->cr >> (31 - 4 * f)) & 1, cl = (c.cpu->cr >> (30 - 4 * f)) & 1;
+  bool ch = (c.cpu->cr >> (31 - 4 * f)) & 1,
+       cl = (c.cpu->cr >> (30 - 4 * f)) & 1;
   uint64_t a = gprA(c, w), b = gprB(c, w);
   setRd(c, w, pair(ch ? hiWord(a) : hiWord(b), cl ? loWord(a) : loWord(b)));
 }
 
 /// SPEFSCR after an instruction that can overflow.
-constexpr uint32_t SpeOV = 0x00004000, SpeSOV = 0x00008000,
-                   SpeOVH = 0x40000000, SpeSOVH = 0x80000000;
+constexpr uint32_t SpeOV = 0x00004000, SpeSOV = 0x00008000, SpeOVH = 0x40000000,
+                   SpeSOVH = 0x80000000;
 inline void speOverflow(Ctx &c, bool ovh, bool ovl) {
   uint32_t v = c.cpu->spefscr & ~(SpeOV | SpeOVH);
   if (ovl)
@@ -557,7 +613,15 @@ inline uint32_t divideUnsigned(uint32_t a, uint32_t b, bool &ov) {
   ov = b == 0;
   return ov ? 0xffffffffu : a / b;
 }
-#define PPC_EV_DIVIDE(Name, Divide)                                              PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       bool ovh, ovl;                                                                 uint32_t h = Divide(hiWord(a), hiWord(b), ovh);                                uint32_t l = Divide(loWord(a), loWord(b), ovl);                                setRd(c, w, pair(h, l));                                                       speOverflow(c, ovh, ovl);                                                    }
+#define PPC_EV_DIVIDE(Name, Divide)                                            \
+  PPC_SEM(Name) {                                                              \
+    uint64_t a = gprA(c, w), b = gprB(c, w);                                   \
+    bool ovh, ovl;                                                             \
+    uint32_t h = Divide(hiWord(a), hiWord(b), ovh);                            \
+    uint32_t l = Divide(loWord(a), loWord(b), ovl);                            \
+    setRd(c, w, pair(h, l));                                                   \
+    speOverflow(c, ovh, ovl);                                                  \
+  }
 PPC_EV_DIVIDE(evdivws, divideSigned)
 PPC_EV_DIVIDE(evdivwu, divideUnsigned)
 #undef PPC_EV_DIVIDE
@@ -582,13 +646,28 @@ inline uint32_t subUnsignedSat(uint32_t acc, uint32_t r, bool &ov) {
   ov = r > acc;
   return ov ? 0 : acc - r;
 }
-#define PPC_EV_ACCUMULATE_SAT(Name, Op)                                          PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     bool ovh, ovl;                                                                 uint32_t h = Op(hiWord(acc), hiWord(a), ovh);                                  uint32_t l = Op(loWord(acc), loWord(a), ovl);                                  setRd(c, w, pair(h, l));                                                       c.cpu->acc = pair(h, l);                                                       speOverflow(c, ovh, ovl);                                                    }
+#define PPC_EV_ACCUMULATE_SAT(Name, Op)                                        \
+  PPC_SEM(Name) {                                                              \
+    uint64_t acc = c.cpu->acc, a = gprA(c, w);                                 \
+    bool ovh, ovl;                                                             \
+    uint32_t h = Op(hiWord(acc), hiWord(a), ovh);                              \
+    uint32_t l = Op(loWord(acc), loWord(a), ovl);                              \
+    setRd(c, w, pair(h, l));                                                   \
+    c.cpu->acc = pair(h, l);                                                   \
+    speOverflow(c, ovh, ovl);                                                  \
+  }
 PPC_EV_ACCUMULATE_SAT(evaddssiaaw, addSignedSat)
 PPC_EV_ACCUMULATE_SAT(evsubfssiaaw, subSignedSat)
 PPC_EV_ACCUMULATE_SAT(evaddusiaaw, addUnsignedSat)
 PPC_EV_ACCUMULATE_SAT(evsubfusiaaw, subUnsignedSat)
 #undef PPC_EV_ACCUMULATE_SAT
-#define PPC_EV_ACCUMULATE(Name, Op)                                              PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     uint64_t v = pair(hiWord(acc) Op hiWord(a), loWord(acc) Op loWord(a));        setRd(c, w, v);                                                                c.cpu->acc = v;                                                              }
+#define PPC_EV_ACCUMULATE(Name, Op)                                            \
+  PPC_SEM(Name) {                                                              \
+    uint64_t acc = c.cpu->acc, a = gprA(c, w);                                 \
+    uint64_t v = pair(hiWord(acc) Op hiWord(a), loWord(acc) Op loWord(a));     \
+    setRd(c, w, v);                                                            \
+    c.cpu->acc = v;                                                            \
+  }
 PPC_EV_ACCUMULATE(evaddumiaaw, +)
 PPC_EV_ACCUMULATE(evaddsmiaaw, +)
 PPC_EV_ACCUMULATE(evsubfumiaaw, -)
@@ -678,7 +757,9 @@ inline uint32_t evmPerWord(uint32_t a, uint32_t b, uint32_t c, bool &ov) {
                       : int64_t(int32_t(c)) - int32_t(p);
       bool over = t < INT32_MIN || t > INT32_MAX;
       ov = m || over;
-      return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+      return uint32_t(t < INT32_MIN   ? INT32_MIN
+                      : t > INT32_MAX ? INT32_MAX
+                                      : t);
     } else if constexpr (add) {
       uint64_t t = uint64_t(c) + p;
       ov = t > 0xffffffffu;
@@ -960,7 +1041,8 @@ PPC_SEM(dcbz) {
 }
 
 // Cache and ordering instructions have no effect on the model.
-#define PPC_NO_EFFECT(Name) PPC_SEM(Name) {}
+#define PPC_NO_EFFECT(Name)                                                    \
+  PPC_SEM(Name) {}
 PPC_NO_EFFECT(dcbf)
 PPC_NO_EFFECT(dcbst)
 PPC_NO_EFFECT(dcbt)
@@ -990,8 +1072,12 @@ inline bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
   return ctrOk && condOk;
 }
 
-inline uint32_t liDisp(uint32_t w) { return uint32_t(int32_t(w << 6) >> 6) & ~3u; }
-inline uint32_t bdDisp(uint32_t w) { return uint32_t(int32_t(int16_t(w & 0xfffc))); }
+inline uint32_t liDisp(uint32_t w) {
+  return uint32_t(int32_t(w << 6) >> 6) & ~3u;
+}
+inline uint32_t bdDisp(uint32_t w) {
+  return uint32_t(int32_t(int16_t(w & 0xfffc)));
+}
 
 #define PPC_DIRECT(Name, Target, Link, Cond)                                   \
   PPC_TRANSFER(Name) {                                                         \
@@ -1104,7 +1190,8 @@ PPC_SEM(mftb) {
   uint32_t tbr = (w >> 11) & 0x3ff;
   if (tbr != 268 && tbr != 269) {
     c.sync();
-    emu__raiseProgramInterruptNow(c.cpu, ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
+    emu__raiseProgramInterruptNow(c.cpu,
+                                  ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
   }
   c.sync();
   uint64_t tb = emu__readTimeBase(c.cpu);
@@ -1261,16 +1348,35 @@ PPC_SEM(evfsdiv) { evfsArith<efp::f32_div>(c, w); }
 
 // Sign operations: bit operations only, no status.
 constexpr uint32_t Sign32 = 0x80000000u;
-constexpr uint64_t Sign64 = 0x8000000000000000ull, SignPair = 0x8000000080000000ull;
+constexpr uint64_t Sign64 = 0x8000000000000000ull,
+                   SignPair = 0x8000000080000000ull;
 PPC_SEM(efsabs) { c.set(rt(w), loWord(gprA(c, w)) & ~Sign32); }
 PPC_SEM(efsnabs) { c.set(rt(w), loWord(gprA(c, w)) | Sign32); }
 PPC_SEM(efsneg) { c.set(rt(w), loWord(gprA(c, w)) ^ Sign32); }
-PPC_SEM(efdabs) { speAvailable(c); setRd(c, w, gprA(c, w) & ~Sign64); }
-PPC_SEM(efdnabs) { speAvailable(c); setRd(c, w, gprA(c, w) | Sign64); }
-PPC_SEM(efdneg) { speAvailable(c); setRd(c, w, gprA(c, w) ^ Sign64); }
-PPC_SEM(evfsabs) { speAvailable(c); setRd(c, w, gprA(c, w) & ~SignPair); }
-PPC_SEM(evfsnabs) { speAvailable(c); setRd(c, w, gprA(c, w) | SignPair); }
-PPC_SEM(evfsneg) { speAvailable(c); setRd(c, w, gprA(c, w) ^ SignPair); }
+PPC_SEM(efdabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) & ~Sign64);
+}
+PPC_SEM(efdnabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) | Sign64);
+}
+PPC_SEM(efdneg) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) ^ Sign64);
+}
+PPC_SEM(evfsabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) & ~SignPair);
+}
+PPC_SEM(evfsnabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) | SignPair);
+}
+PPC_SEM(evfsneg) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) ^ SignPair);
+}
 
 // Conversions: the flags they raise are dropped; SPEFSCR stays as it was.
 // The fractional forms scale by a power of two, which is exact for every
@@ -1290,16 +1396,16 @@ constexpr uint64_t TwoM31d = 0x3e00000000000000ull,
 /// Single from an integer (Frac: a fraction scaled by 2^-31 or 2^-32).
 template <bool Signed, bool Frac>
 inline uint32_t singleFromWord(efp::sf_ctxt_t *st, uint32_t v) {
-  efp::float32_t f = Signed ? efp::i32_to_f32(st, int32_t(v))
-                            : efp::ui32_to_f32(st, v);
+  efp::float32_t f =
+      Signed ? efp::i32_to_f32(st, int32_t(v)) : efp::ui32_to_f32(st, v);
   if (Frac && v)
     f = efp::f32_mul(st, f, {Signed ? TwoM31f : TwoM32f});
   return f.v;
 }
 template <bool Signed, bool Frac>
 inline uint64_t doubleFromWord(efp::sf_ctxt_t *st, uint32_t v) {
-  efp::float64_t f = Signed ? efp::i32_to_f64(st, int32_t(v))
-                            : efp::ui32_to_f64(st, v);
+  efp::float64_t f =
+      Signed ? efp::i32_to_f64(st, int32_t(v)) : efp::ui32_to_f64(st, v);
   if (Frac && v)
     f = efp::f64_mul(st, f, {Signed ? TwoM31d : TwoM32d});
   return f.v;
@@ -1364,8 +1470,8 @@ PPC_EFS_FROM_WORD(efscfuf, false, true)
 #define PPC_EFS_TO_WORD(Name, Signed, Frac, Truncate)                          \
   PPC_SEM(Name) {                                                              \
     efp::sf_ctxt_t st = convState(c, Truncate);                                \
-    c.set(rt(w), wordFromSingle<Signed, Frac, Truncate>(&st,                   \
-                                                        loWord(gprB(c, w))));  \
+    c.set(rt(w),                                                               \
+          wordFromSingle<Signed, Frac, Truncate>(&st, loWord(gprB(c, w))));    \
   }
 PPC_EFS_TO_WORD(efsctsi, true, false, false)
 PPC_EFS_TO_WORD(efsctui, false, false, false)
@@ -1516,10 +1622,9 @@ PPC_SEM(evfscmplt) { evfsCompare<efp::f32_lt>(c, w); }
 inline uint32_t plusZero32(uint32_t v) { return v == Sign32 ? 0 : v; }
 inline uint64_t plusZero64(uint64_t v) { return v == Sign64 ? 0 : v; }
 PPC_SEM(efststeq) {
-  setCrNibble(c, w,
-              plusZero32(loWord(gprA(c, w))) == plusZero32(loWord(gprB(c, w)))
-                  ? 4
-                  : 0);
+  setCrNibble(
+      c, w,
+      plusZero32(loWord(gprA(c, w))) == plusZero32(loWord(gprB(c, w))) ? 4 : 0);
 }
 PPC_SEM(efdtsteq) {
   speAvailable(c);
