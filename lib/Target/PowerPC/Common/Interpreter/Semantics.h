@@ -1124,10 +1124,10 @@ inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   if (privileged(c))
     return;
   uint32_t target = pair[0] & ~3u;
-  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept));
   c.cpu->pc = target;
   c.cpu->JmpTarget = target;
   c.ip = &c.cpu->RebindPC;
+  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept), c.ip);
 }
 PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr, 0x783F0000u); }
 PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr, 0x783F0000u); }
@@ -1221,15 +1221,15 @@ PPC_SEM(mtpmr) {
 PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
 PPC_SEM(mtmsr) {
   if (!privileged(c))
-    writeMsr(c, c.r(rt(w)));
+    writeMsr(c, c.r(rt(w)), c.ip + 1);
 }
 PPC_SEM(wrtee) {
   if (!privileged(c))
-    writeMsr(c, (c.cpu->msr & ~MsrEE) | (c.r(rt(w)) & MsrEE));
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (c.r(rt(w)) & MsrEE), c.ip + 1);
 }
 PPC_SEM(wrteei) {
   if (!privileged(c))
-    writeMsr(c, (c.cpu->msr & ~MsrEE) | (w & MsrEE));
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (w & MsrEE), c.ip + 1);
 }
 
 // --- TLB management.
