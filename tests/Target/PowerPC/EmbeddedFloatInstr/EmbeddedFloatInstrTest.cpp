@@ -236,14 +236,26 @@ TEST_F(EmbeddedFloatInstr, ConversionsAndSignOperationsRaiseNoStatus) {
   }
 }
 
-TEST_F(EmbeddedFloatInstr, FractionalConversionsChangeNothing) {
-  for (const char *text : {"efscfsf r3,r5", "efsctuf r3,r5", "efdcfsf r3,r5"}) {
-    SCOPED_TRACE(text);
+TEST_F(EmbeddedFloatInstr, FractionalConversionsScaleAndLeaveStatus) {
+  struct Case {
+    const char *Text;
+    uint64_t Source, Result, Mask;
+  } Cases[] = {
+      // 0x40000000 is one half as a signed fraction, a quarter unsigned.
+      {"efscfsf r3,r5", 0x4000000040000000ull, 0x3f000000ull, 0xffffffffull},
+      {"efscfuf r3,r5", 0x4000000040000000ull, 0x3e800000ull, 0xffffffffull},
+      {"efsctuf r3,r5", 0x3f0000003f000000ull, 0x80000000ull, 0xffffffffull},
+      {"efsctsf r3,r5", 0x3f0000003f000000ull, 0x40000000ull, 0xffffffffull},
+      {"efsctsf r3,r5", 0x7fc000007fc00000ull, 0, 0xffffffffull},
+      {"efdcfsf r3,r5", 0x0000000040000000ull, 0x3fe0000000000000ull, ~0ull},
+  };
+  for (const Case &k : Cases) {
+    SCOPED_TRACE(k.Text);
     set64(3, 0x1122334455667788ull);
-    set64(5, 0x4000000040000000ull);
+    set64(5, k.Source);
     Cpu->spefscr = 0;
-    runOne(text);
-    EXPECT_EQ(get64(3), 0x1122334455667788ull);
+    runOne(k.Text);
+    EXPECT_EQ(get64(3) & k.Mask, k.Result);
     EXPECT_EQ(Cpu->spefscr, 0u);
     EXPECT_EQ(pc(), Next);
   }

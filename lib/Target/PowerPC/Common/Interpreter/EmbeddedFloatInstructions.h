@@ -259,26 +259,71 @@ PPC_EF_VECTOR_CONVERT(evfsctsiz, efp::ef::f32_to_i32_r_minMag(&st, efp::F32{b}, 
 PPC_EF_VECTOR_CONVERT(evfsctuiz, efp::ef::f32_to_ui32_r_minMag(&st, efp::F32{b}, true))
 #undef PPC_EF_VECTOR_CONVERT
 
-// The fractional conversions count their step and change nothing; the
-// double and vector ones test MSR[SPE] first.
-#define PPC_EF_NO_EFFECT(Name, CheckSpe)                                       \
+// The fractional conversions scale by a power of two, exact for every
+// value a 32-bit fraction holds. A NaN gives the fraction 0.
+namespace efp {
+constexpr uint32_t Two31f = 0x4f000000u, Two32f = 0x4f800000u;
+constexpr uint32_t TwoM31f = 0x30000000u, TwoM32f = 0x2f800000u;
+constexpr uint64_t Two31d = 0x41e0000000000000ull,
+                   Two32d = 0x41f0000000000000ull;
+constexpr uint64_t TwoM31d = 0x3e00000000000000ull,
+                   TwoM32d = 0x3df0000000000000ull;
+inline bool isNaN32(uint32_t v) { return (v & 0x7fffffffu) > 0x7f800000u; }
+inline bool isNaN64(uint64_t v) {
+  return (v & ~Sign64) > 0x7ff0000000000000ull;
+}
+template <bool Signed>
+inline uint32_t singleFromFraction(ef::sf_ctxt_t *st, uint32_t v) {
+  F32 f = Signed ? ef::i32_to_f32(st, int32_t(v)) : ef::ui32_to_f32(st, v);
+  return v ? ef::f32_mul(st, f, F32{Signed ? TwoM31f : TwoM32f}).v : f.v;
+}
+template <bool Signed>
+inline uint64_t doubleFromFraction(ef::sf_ctxt_t *st, uint32_t v) {
+  F64 f = Signed ? ef::i32_to_f64(st, int32_t(v)) : ef::ui32_to_f64(st, v);
+  return v ? ef::f64_mul(st, f, F64{Signed ? TwoM31d : TwoM32d}).v : f.v;
+}
+template <bool Signed>
+inline uint32_t fractionFromSingle(ef::sf_ctxt_t *st, uint32_t v) {
+  if (isNaN32(v))
+    return 0;
+  F32 s = ef::f32_mul(st, F32{v}, F32{Signed ? Two31f : Two32f});
+  if ((v & 0x7fffffffu) == 0x7f800000u)
+    s.v = v;
+  return Signed ? uint32_t(ef::f32_to_i32(st, s, st->roundingMode, true))
+                : ef::f32_to_ui32(st, s, st->roundingMode, true);
+}
+template <bool Signed>
+inline uint32_t fractionFromDouble(ef::sf_ctxt_t *st, uint64_t v) {
+  if (isNaN64(v))
+    return 0;
+  F64 s = ef::f64_mul(st, F64{v}, F64{Signed ? Two31d : Two32d});
+  if ((v & ~Sign64) == 0x7ff0000000000000ull)
+    s.v = v;
+  return Signed ? uint32_t(ef::f64_to_i32(st, s, st->roundingMode, true))
+                : ef::f64_to_ui32(st, s, st->roundingMode, true);
+}
+} // namespace efp
+PPC_EF_CONVERT(efscfsf, false, PPC_EF_TO_LOW(efp::singleFromFraction<true>(&st, b)))
+PPC_EF_CONVERT(efscfuf, false, PPC_EF_TO_LOW(efp::singleFromFraction<false>(&st, b)))
+PPC_EF_CONVERT(efsctsf, false, PPC_EF_TO_LOW(efp::fractionFromSingle<true>(&st, b)))
+PPC_EF_CONVERT(efsctuf, false, PPC_EF_TO_LOW(efp::fractionFromSingle<false>(&st, b)))
+PPC_EF_CONVERT(efdcfsf, false, PPC_EF_TO_WHOLE(efp::doubleFromFraction<true>(&st, b)))
+PPC_EF_CONVERT(efdcfuf, true, PPC_EF_TO_WHOLE(efp::doubleFromFraction<false>(&st, b)))
+PPC_EF_CONVERT(efdctsf, true, PPC_EF_TO_LOW(efp::fractionFromDouble<true>(&st, d)))
+PPC_EF_CONVERT(efdctuf, true, PPC_EF_TO_LOW(efp::fractionFromDouble<false>(&st, d)))
+#define PPC_EF_VECTOR_CONVERT(Name, Expr)                                      \
   PPC_SEM(Name) {                                                              \
-    if (CheckSpe)                                                              \
-      efp::requireSpe(c);                                                      \
+    efp::requireSpe(c);                                                        \
+    efp::ef::sf_ctxt_t st = efp::freshState(c.cpu);                            \
+    auto one = [&st](uint32_t b) { return uint32_t(Expr); };                   \
+    uint32_t hi = one(efp::high(c, rb(w)));                                    \
+    c.cpu->gpr[rt(w)] = (uint64_t(hi) << 32) | one(efp::low(c, rb(w)));        \
   }
-PPC_EF_NO_EFFECT(efscfsf, false)
-PPC_EF_NO_EFFECT(efscfuf, false)
-PPC_EF_NO_EFFECT(efsctsf, false)
-PPC_EF_NO_EFFECT(efsctuf, false)
-PPC_EF_NO_EFFECT(efdcfsf, false)
-PPC_EF_NO_EFFECT(efdcfuf, true)
-PPC_EF_NO_EFFECT(efdctsf, true)
-PPC_EF_NO_EFFECT(efdctuf, true)
-PPC_EF_NO_EFFECT(evfscfsf, true)
-PPC_EF_NO_EFFECT(evfscfuf, true)
-PPC_EF_NO_EFFECT(evfsctsf, true)
-PPC_EF_NO_EFFECT(evfsctuf, true)
-#undef PPC_EF_NO_EFFECT
+PPC_EF_VECTOR_CONVERT(evfscfsf, efp::singleFromFraction<true>(&st, b))
+PPC_EF_VECTOR_CONVERT(evfscfuf, efp::singleFromFraction<false>(&st, b))
+PPC_EF_VECTOR_CONVERT(evfsctsf, efp::fractionFromSingle<true>(&st, b))
+PPC_EF_VECTOR_CONVERT(evfsctuf, efp::fractionFromSingle<false>(&st, b))
+#undef PPC_EF_VECTOR_CONVERT
 #undef PPC_EF_TO_LOW
 #undef PPC_EF_TO_WHOLE
 #undef PPC_EF_CONVERT

@@ -64,10 +64,18 @@ inline void finishAdd(Ctx &c, uint32_t w, AddResult r) {
 }
 
 #define PPC_ADD_FAMILY(Stem, A, B, Cin, Carry)                                 \
-  PPC_SEM(Stem##_) { finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
-  PPC_SEM(Stem##rc) { finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
-  PPC_SEM(Stem##o) { finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin)); }  \
-  PPC_SEM(Stem##orc) { finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin)); }
+  PPC_SEM(Stem##_) {                                                           \
+    finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin));             \
+  }                                                                            \
+  PPC_SEM(Stem##rc) {                                                          \
+    finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin));              \
+  }                                                                            \
+  PPC_SEM(Stem##o) {                                                           \
+    finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin));              \
+  }                                                                            \
+  PPC_SEM(Stem##orc) {                                                         \
+    finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin));               \
+  }
 
 PPC_ADD_FAMILY(add, c.r(ra(w)), c.r(rb(w)), 0, false)
 PPC_ADD_FAMILY(addc, c.r(ra(w)), c.r(rb(w)), 0, true)
@@ -93,7 +101,9 @@ PPC_SEM(addicDot) {
 PPC_SEM(subfic) {
   finishAdd<false, false, true>(c, w, addWithCarry(~c.r(ra(w)), simm(w), 1));
 }
-PPC_SEM(mulli) { c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w)))); }
+PPC_SEM(mulli) {
+  c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w))));
+}
 
 // --- Multiply and divide.
 
@@ -114,7 +124,8 @@ PPC_SEM(mullworc) { mullw<true, true>(c, w); }
 template <bool Record, bool Signed> inline void mulhw(Ctx &c, uint32_t w) {
   uint32_t v;
   if (Signed)
-    v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >> 32);
+    v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >>
+                 32);
   else
     v = uint32_t((uint64_t(c.r(ra(w))) * c.r(rb(w))) >> 32);
   c.set(rt(w), v);
@@ -154,11 +165,11 @@ PPC_SEM(divwuorc) { divw<true, true, false>(c, w); }
 
 #define PPC_LOGICAL(Stem, Expr)                                                \
   PPC_SEM(Stem##_) {                                                           \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
     c.set(ra(w), Expr);                                                        \
   }                                                                            \
   PPC_SEM(Stem##rc) {                                                          \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
     uint32_t v = Expr;                                                         \
     c.set(ra(w), v);                                                           \
     setCr0(c.cpu, v);                                                          \
@@ -264,14 +275,20 @@ PPC_SEM(srawirc) {
 // --- Compare.
 
 inline unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
-PPC_SEM(cmp) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w)))); }
+PPC_SEM(cmp) {
+  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w))));
+}
 PPC_SEM(cmpl) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), c.r(rb(w))); }
-PPC_SEM(cmpi) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w))); }
+PPC_SEM(cmpi) {
+  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w)));
+}
 PPC_SEM(cmpli) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), uimm(w)); }
 
 // --- Condition register.
 
-inline uint32_t crBit(const cpu_t *cpu, unsigned n) { return (cpu->cr >> (31 - n)) & 1; }
+inline uint32_t crBit(const cpu_t *cpu, unsigned n) {
+  return (cpu->cr >> (31 - n)) & 1;
+}
 inline void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
   cpu->cr = (cpu->cr & ~(1u << (31 - n))) | ((v & 1) << (31 - n));
 }
@@ -319,7 +336,9 @@ PPC_SEM(isel) {
 inline uint32_t dEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + simm(w); }
 inline uint32_t dEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + simm(w); }
 inline uint32_t xEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + c.r(rb(w)); }
-inline uint32_t xEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + c.r(rb(w)); }
+inline uint32_t xEaUpdate(Ctx &c, uint32_t w) {
+  return c.r(ra(w)) + c.r(rb(w));
+}
 
 #define PPC_LOAD(Name, Ea, Update, Load)                                       \
   PPC_SEM(Name) {                                                              \
@@ -480,7 +499,8 @@ PPC_SEM(dcbz) {
 }
 
 // Cache and ordering instructions have no effect on the model.
-#define PPC_NO_EFFECT(Name) PPC_SEM(Name) {}
+#define PPC_NO_EFFECT(Name)                                                    \
+  PPC_SEM(Name) {}
 PPC_NO_EFFECT(dcbf)
 PPC_NO_EFFECT(dcbst)
 PPC_NO_EFFECT(dcbt)
@@ -510,8 +530,12 @@ inline bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
   return ctrOk && condOk;
 }
 
-inline uint32_t liDisp(uint32_t w) { return uint32_t(int32_t(w << 6) >> 6) & ~3u; }
-inline uint32_t bdDisp(uint32_t w) { return uint32_t(int32_t(int16_t(w & 0xfffc))); }
+inline uint32_t liDisp(uint32_t w) {
+  return uint32_t(int32_t(w << 6) >> 6) & ~3u;
+}
+inline uint32_t bdDisp(uint32_t w) {
+  return uint32_t(int32_t(int16_t(w & 0xfffc)));
+}
 
 #define PPC_DIRECT(Name, Target, Link, Cond)                                   \
   PPC_TRANSFER(Name) {                                                         \
@@ -558,10 +582,10 @@ inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   if (privileged(c))
     return;
   uint32_t target = pair[0] & ~3u;
-  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept));
   c.cpu->pc = target;
   c.cpu->JmpTarget = target;
   c.ip = &c.cpu->RebindPC;
+  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept), c.ip);
 }
 PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr, 0x783F0000u); }
 PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr, 0x783F0000u); }
@@ -624,7 +648,8 @@ PPC_SEM(mftb) {
   uint32_t tbr = (w >> 11) & 0x3ff;
   if (tbr != 268 && tbr != 269) {
     c.sync();
-    emu__raiseProgramInterruptNow(c.cpu, ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
+    emu__raiseProgramInterruptNow(c.cpu,
+                                  ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
   }
   c.sync();
   uint64_t tb = emu__readTimeBase(c.cpu);
@@ -654,15 +679,15 @@ PPC_SEM(mtpmr) {
 PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
 PPC_SEM(mtmsr) {
   if (!privileged(c))
-    writeMsr(c, c.r(rt(w)));
+    writeMsr(c, c.r(rt(w)), c.ip + 1);
 }
 PPC_SEM(wrtee) {
   if (!privileged(c))
-    writeMsr(c, (c.cpu->msr & ~MsrEE) | (c.r(rt(w)) & MsrEE));
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (c.r(rt(w)) & MsrEE), c.ip + 1);
 }
 PPC_SEM(wrteei) {
   if (!privileged(c))
-    writeMsr(c, (c.cpu->msr & ~MsrEE) | (w & MsrEE));
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (w & MsrEE), c.ip + 1);
 }
 
 // --- TLB management.
