@@ -372,8 +372,12 @@ protected:
     return static_cast<MemorySpaceIface *>(
         vorn_getInterface(Ms, "MemorySpaceIface", 0));
   }
-  void put32(uint64_t A, uint32_t V) { write(Ms, A, V); }
-  uint32_t get32(uint64_t A) { return uint32_t(read(Ms, A, 0)); }
+  /// Word accesses through the memory space, made by Initiator when set
+  /// (a processor: the attribute handlers run only for processors).
+  void put32(uint64_t A, uint32_t V) { write(Ms, A, V, 2, Initiator); }
+  uint32_t get32(uint64_t A) {
+    return uint32_t(read(Ms, A, 0, 2, Initiator));
+  }
   /// A word read through the memory space; false when nothing answered.
   bool answers(uint64_t A) {
     vorn_MemTransaction mt = transaction(A, 2, 0);
@@ -392,6 +396,7 @@ protected:
 
   vorn_Object *Ms = nullptr;
   vorn_Object *Ram = nullptr;
+  vorn_Object *Initiator = nullptr;
 };
 
 } // namespace p2020test
