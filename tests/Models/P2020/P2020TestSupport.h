@@ -6,7 +6,8 @@
 // every raise and lower; "P2020StubIrq", an interrupt controller line sink;
 // "P2020StubSerial", a serial peer recording each byte with its cycle;
 // "P2020StubSignal", a signal sink; "P2020StubSpace", a memory space that
-// records its map and unmap calls.
+// records its map and unmap calls; "P2020StubDeadBus", where every access
+// fails.
 //
 //===----------------------------------------------------------------------===//
 
@@ -131,6 +132,14 @@ inline void spaceClearAttr(void *Ms, uint64_t A, uint64_t L,
       "clear " + hex(A) + " " + hex(L) + " " + std::to_string(int(Attr)));
 }
 
+/// A bus on which every access fails.
+struct StubDeadBus {
+  vorn_Object Super;
+};
+inline void deadAccess(void *, vorn_MemTransaction *Mt) {
+  Mt->Flags |= voMT_Failed;
+}
+
 inline void registerStubs() {
   static bool done = false;
   if (done)
@@ -175,6 +184,13 @@ inline void registerStubs() {
       {signalRaise<14>, signalLower<14>}, {signalRaise<15>, signalLower<15>}};
   vorn_addInterfaceArray(signal, "SignalIface", "SignalIface", signals, 16,
                          sizeof(vorn_SignalIface), "");
+
+  vorn_Class *dead = test::registerPlainClass<StubDeadBus>("P2020StubDeadBus");
+  static vorn_MemAccessIface deadIface = {deadAccess, deadAccess, deadAccess,
+                                          nullptr,    nullptr,    nullptr,
+                                          nullptr};
+  vorn_addInterface(dead, "MemAccessIface", "MemAccessIface", &deadIface, 0,
+                    "");
 
   vorn_Class *space = test::registerPlainClass<StubSpace>("P2020StubSpace");
   static MemorySpaceIface spaceIface = [] {
