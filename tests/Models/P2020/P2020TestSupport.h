@@ -163,6 +163,9 @@ inline void registerStubs() {
   static vorn_CpuIface coreIface = test::recordingCpuIface();
   vorn_addInterface(core, "IrqIface", "IrqCtrlIface", &coreIrq, 0, "");
   vorn_addInterface(core, "CpuIface", "vorn::CpuIface", &coreIface, 0, "");
+  static vorn_CpuVTable coreTable{&coreIface, nullptr, nullptr, nullptr,
+                                  nullptr};
+  vorn_setVTable(core, &coreTable);
 
   vorn_Class *irq = test::registerPlainClass<StubIrq>("P2020StubIrq");
   static vorn_IrqCtrlIface irqIface = {irqRaise, irqLower};
