@@ -77,3 +77,29 @@ function(vorn_leon3_guest image)
     DEPENDS ${rt}/leon3_uart.h
     COMMENT "Linking LEON3 guest ${name}")
 endfunction()
+
+# The e500 (PowerPC e500v2) form: bare-metal programs for RAM at 0x00100000
+# with the start-up code, interrupt vectors and output buffer of the guests
+# in tests/guests/e500; does nothing without the cross compiler.
+find_program(VORN_PPC_GCC powerpc-linux-gnu-gcc)
+set(VORN_E500_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/e500)
+
+# vorn_e500_guest(<output.elf> SOURCES <file>...)
+function(vorn_e500_guest image)
+  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  if(NOT VORN_PPC_GCC)
+    return()
+  endif()
+  set(rt ${VORN_E500_RUNTIME_DIR})
+  get_filename_component(name ${image} NAME)
+  vorn_guest(${image} COMPILER ${VORN_PPC_GCC}
+    FLAGS -mcpu=8548 -msoft-float -ffreestanding -nostdlib -static -O2
+          -gdwarf-4 -Wall -Wextra -fno-pic -no-pie
+          -fno-asynchronous-unwind-tables -I ${rt} -Wl,--build-id=none
+          -Wl,--no-warn-rwx-segments
+    LINK_SCRIPT ${rt}/e500.ld
+    SOURCES ${rt}/start.S ${rt}/out.c ${rt}/show.c ${G_SOURCES}
+    LIBS -lgcc
+    DEPENDS ${rt}/out.h ${rt}/ops.h
+    COMMENT "Linking e500 guest ${name}")
+endfunction()

@@ -1,0 +1,54 @@
+# The e500 guests: bare-metal programs that leave their text, NUL-terminated,
+# in the buffer outbuf. Each image's expected text is expected/<name>.out,
+# written by make_expected.sh from QEMU (expected/QEMU.md says which cases
+# the programs leave out because QEMU departs there), or by hand for the
+# guests that need the simulator's commands (expected/HAND.md). A guest
+# runs with run_guest.vorn after the board script, or with <name>.vorn
+# where the run needs more than the dump.
+set(VORN_E500_GUESTS hello arith logic memory branch compiled interrupts tlb
+  external)
+set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/e500)
+set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/e500)
+set(images)
+foreach(name ${VORN_E500_GUESTS})
+  set(image ${VORN_E500_GUEST_DIR}/${name}.elf)
+  vorn_e500_guest(${image} SOURCES ${VORN_E500_SOURCE_DIR}/${name}.c)
+  list(APPEND images ${image})
+endforeach()
+if(VORN_PPC_GCC)
+  add_custom_target(vorn_e500_guests ALL DEPENDS ${images})
+endif()
+
+# Each guest runs on the e500 board script; run_guest.py compares the text
+# in outbuf after the run with the expected file. It skips (77), saying
+# why, while the e500 plug-in or the board script is not built.
+find_package(Python3 COMPONENTS Interpreter)
+if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
+  foreach(name ${VORN_E500_GUESTS})
+    set(expected ${VORN_E500_SOURCE_DIR}/expected/${name}.out)
+    if(NOT EXISTS ${expected})
+      message(FATAL_ERROR "e500 guest ${name} has no ${expected}")
+    endif()
+    set(run ${VORN_E500_SOURCE_DIR}/run_guest.vorn)
+    if(EXISTS ${VORN_E500_SOURCE_DIR}/${name}.vorn)
+      set(run ${VORN_E500_SOURCE_DIR}/${name}.vorn)
+    endif()
+    add_test(NAME guest.e500.${name}
+      COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/run_guest.py
+              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn ${run}
+              ${VORN_E500_GUEST_DIR}/${name}.elf ${expected})
+    set_tests_properties(guest.e500.${name} PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
+
+# gdb-multiarch on the interrupts guest; skipped without it, the e500
+# plug-in or the board script.
+if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
+  add_test(NAME guest.e500.gdb_multiarch
+    COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/gdb_e500_test.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
+            ${VORN_E500_GUEST_DIR}/interrupts.elf)
+  set_tests_properties(guest.e500.gdb_multiarch PROPERTIES TIMEOUT 240
+                       SKIP_RETURN_CODE 77)
+endif()
