@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Runs a P2020 guest on the P2020 board script and compares its console
+transcript with the expected file:
+
+    run_guest.py VORN BOARD_SCRIPT EXPECTED -D name=value... [SCRIPT...]
+
+The board script boots the image the -D arguments name (elf or bootimage,
+with ccsr=0xE0000000) and runs until core 0 idles at the guest's end; the
+console writes what the first DUART channel sends on standard output,
+after the loader's "start address" line. Scripts after the board script
+run once it returns. Exits with 77 (skipped), saying why, while the e500
+or P2020 plug-in or the board script is missing."""
+import difflib, os, shutil, subprocess, sys, tempfile
+
+sys.dont_write_bytecode = True
+
+
+def main():
+    vorn, board, expected = sys.argv[1:4]
+    rest = sys.argv[4:]
+    lib = os.path.join(os.path.dirname(vorn), "..", "lib")
+    for needed in (os.path.join(lib, "libVORNE500.so"),
+                   os.path.join(lib, "libVORNP2020Devices.so"), board):
+        if not os.path.exists(needed):
+            print("skipped: %s is not built" % needed)
+            return 77
+    defines = []
+    scripts = []
+    while rest:
+        if rest[0] == "-D":
+            defines += rest[:2]
+            rest = rest[2:]
+        else:
+            scripts.append(rest.pop(0))
+    home = tempfile.mkdtemp()
+    env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
+    env["HOME"] = home
+    try:
+        proc = subprocess.run(
+            [vorn, "--no-color", "--log-stderr"] + defines + [board] +
+            scripts, stdin=subprocess.DEVNULL, capture_output=True,
+            text=True, env=env, timeout=100)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    got = proc.stdout
+    if got.startswith("start address = "):
+        got = got.split("\n", 1)[1] if "\n" in got else ""
+    want = open(expected).read()
+    failed = False
+    if proc.returncode != 0:
+        print("FAILED: exit status %d" % proc.returncode)
+        failed = True
+    if got != want:
+        print("FAILED: the console differs from %s" % expected)
+        sys.stdout.writelines(difflib.unified_diff(
+            want.splitlines(True), got.splitlines(True), "expected",
+            "console"))
+        failed = True
+    if failed:
+        sys.stdout.write(proc.stderr[-4000:])
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
