@@ -7,10 +7,10 @@ transcript with the expected file:
 The board script boots the image the -D arguments name (elf or bootimage,
 with ccsr=0xE0000000) and runs until core 0 idles at the guest's end; the
 console writes what the first DUART channel sends on standard output,
-after the loader's "start address" line. Scripts after the board script
+between the loader's "start address" line and the machine's report. Scripts after the board script
 run once it returns. Exits with 77 (skipped), saying why, while the e500
 or P2020 plug-in or the board script is missing."""
-import difflib, os, shutil, subprocess, sys, tempfile
+import difflib, os, re, shutil, subprocess, sys, tempfile
 
 sys.dont_write_bytecode = True
 
@@ -42,9 +42,11 @@ def main():
             text=True, env=env, timeout=100)
     finally:
         shutil.rmtree(home, ignore_errors=True)
+    # The loader's line comes first, the machine's report after each run.
     got = proc.stdout
     if got.startswith("start address = "):
         got = got.split("\n", 1)[1] if "\n" in got else ""
+    got = re.sub(r"^machine: cpuidx = \d+\n", "", got, flags=re.M)
     want = open(expected).read()
     failed = False
     if proc.returncode != 0:
