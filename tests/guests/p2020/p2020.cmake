@@ -7,7 +7,7 @@
 # QEMU's board does not model have hand-made expected files (NOTES.md).
 set(VORN_P2020_E500_GUESTS hello arith logic memory branch compiled
   interrupts tlb)
-set(VORN_P2020_OWN_GUESTS)
+set(VORN_P2020_OWN_GUESTS pic)
 set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/p2020)
 set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/p2020)
 
@@ -63,6 +63,9 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
     set(extra)
     if(EXISTS ${VORN_P2020_SOURCE_DIR}/${name}.vorn)
       set(extra ${VORN_P2020_SOURCE_DIR}/${name}.vorn)
+    endif()
+    if(name STREQUAL "pic")
+      list(PREPEND extra --symbol core1_entry)
     endif()
     add_test(NAME guest.p2020.${name}
       COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py

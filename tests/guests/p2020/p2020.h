@@ -13,4 +13,8 @@
 #define reg8(a) (*(volatile unsigned char *)(a))
 #define reg32(a) (*(volatile unsigned *)(a))
 
+/* TLB1 entries 0 (64 MiB of RAM at 0) and 1 (the CCSR block) of the
+ * calling core. */
+void p2020_map_memory(void);
+
 #endif

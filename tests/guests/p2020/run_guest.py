@@ -2,17 +2,22 @@
 """Runs a P2020 guest on the P2020 board script and compares its console
 transcript with the expected file:
 
-    run_guest.py VORN BOARD_SCRIPT EXPECTED -D name=value... [SCRIPT...]
+    run_guest.py VORN BOARD_SCRIPT EXPECTED -D name=value...
+                 [--symbol NAME]... [SCRIPT...]
 
 The board script boots the image the -D arguments name (elf or bootimage,
 with ccsr=0xE0000000) and runs until core 0 idles at the guest's end; the
 console writes what the first DUART channel sends on standard output,
 between the loader's "start address" line and the machine's report. Scripts after the board script
-run once it returns. Exits with 77 (skipped), saying why, while the e500
+run once it returns; "--symbol NAME" defines NAME as the address of that
+symbol of the image. Exits with 77 (skipped), saying why, while the e500
 or P2020 plug-in or the board script is missing."""
 import difflib, os, re, shutil, subprocess, sys, tempfile
 
-sys.dont_write_bytecode = True
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "e500"))
+from elfsym import symbol
 
 
 def main():
@@ -26,12 +31,20 @@ def main():
             return 77
     defines = []
     scripts = []
+    symbols = []
     while rest:
         if rest[0] == "-D":
             defines += rest[:2]
             rest = rest[2:]
+        elif rest[0] == "--symbol":
+            symbols.append(rest[1])
+            rest = rest[2:]
         else:
             scripts.append(rest.pop(0))
+    image = [d[4:] for d in defines if d.startswith("elf=")]
+    for name in symbols:
+        address, _ = symbol(image[0], name)
+        defines += ["-D", "%s=0x%x" % (name, address)]
     home = tempfile.mkdtemp()
     env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
     env["HOME"] = home

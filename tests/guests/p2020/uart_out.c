@@ -36,7 +36,7 @@ static void write_tlb1(unsigned mas0, unsigned mas1, unsigned mas2,
                    : "memory");
 }
 
-static void map_memory(void) {
+void p2020_map_memory(void) {
   /* Entry 0: valid, protected, 64 MiB at 0, all permissions. */
   write_tlb1(0x10000000u, 0xC0000800u, 0, 0x3Fu, 0);
   /* Entry 1: valid, protected, 1 MiB, cache-inhibited and guarded,
@@ -94,7 +94,7 @@ void out_line(const char *name, unsigned v) {
 int __real_main(void);
 
 int __wrap_main(void) {
-  map_memory();
+  p2020_map_memory();
   int result = __real_main();
   while (!(reg8(DUART0 + 5) & 0x40))
     ;
