@@ -7,7 +7,7 @@
 # QEMU's board does not model have hand-made expected files (NOTES.md).
 set(VORN_P2020_E500_GUESTS hello arith logic memory branch compiled
   interrupts tlb)
-set(VORN_P2020_OWN_GUESTS pic dma)
+set(VORN_P2020_OWN_GUESTS pic dma ecc)
 set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/p2020)
 set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/p2020)
 
@@ -64,13 +64,18 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
     if(EXISTS ${VORN_P2020_SOURCE_DIR}/${name}.vorn)
       set(extra ${VORN_P2020_SOURCE_DIR}/${name}.vorn)
     endif()
+    set(boot elf)
     if(name STREQUAL "pic")
       list(PREPEND extra --symbol core1_entry)
+    elseif(name STREQUAL "ecc")
+      # The script boots the image itself, after the injection.
+      set(boot image)
+      list(PREPEND extra --symbol target)
     endif()
     add_test(NAME guest.p2020.${name}
       COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
               $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
-              ${expected} -D elf=${VORN_P2020_GUEST_DIR}/${name}.elf
+              ${expected} -D ${boot}=${VORN_P2020_GUEST_DIR}/${name}.elf
               -D ccsr=0xE0000000 -D time=0.05 ${extra})
     set_tests_properties(guest.p2020.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)

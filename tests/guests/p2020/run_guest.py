@@ -10,7 +10,8 @@ with ccsr=0xE0000000) and runs until core 0 idles at the guest's end; the
 console writes what the first DUART channel sends on standard output,
 between the loader's "start address" line and the machine's report. Scripts after the board script
 run once it returns; "--symbol NAME" defines NAME as the address of that
-symbol of the image. Exits with 77 (skipped), saying why, while the e500
+symbol of the image (-D elf= or, for a script that boots it itself,
+-D image=). Exits with 77 (skipped), saying why, while the e500
 or P2020 plug-in or the board script is missing."""
 import difflib, os, re, shutil, subprocess, sys, tempfile
 
@@ -41,7 +42,8 @@ def main():
             rest = rest[2:]
         else:
             scripts.append(rest.pop(0))
-    image = [d[4:] for d in defines if d.startswith("elf=")]
+    image = [d.split("=", 1)[1] for d in defines
+             if d.startswith("elf=") or d.startswith("image=")]
     for name in symbols:
         address, _ = symbol(image[0], name)
         defines += ["-D", "%s=0x%x" % (name, address)]
