@@ -47,13 +47,25 @@ foreach(name ${VORN_P2020_E500_GUESTS} ${VORN_P2020_OWN_GUESTS})
   list(APPEND images ${VORN_P2020_GUEST_DIR}/${name}.elf
     ${VORN_P2020_GUEST_DIR}/${name}-qemu.elf)
 endforeach()
+find_package(Python3 COMPONENTS Interpreter)
+# hello.elf again as an SPI/SD boot image, with one configuration write
+# (core 0's task priority at the moved CCSR block) before its end record.
+if(VORN_PPC_GCC AND Python3_Interpreter_FOUND)
+  set(boot_image ${VORN_P2020_GUEST_DIR}/hello.boot)
+  add_custom_command(OUTPUT ${boot_image}
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/make_bootimage.py
+            ${VORN_P2020_GUEST_DIR}/hello.elf ${boot_image} 0xE0040080=0
+    DEPENDS ${VORN_P2020_GUEST_DIR}/hello.elf
+            ${VORN_P2020_SOURCE_DIR}/make_bootimage.py
+    COMMENT "Writing P2020 boot image hello.boot")
+  list(APPEND images ${boot_image})
+endif()
 if(VORN_PPC_GCC)
   add_custom_target(vorn_p2020_guests ALL DEPENDS ${images})
 endif()
 
 # Each guest of the e500 set boots from its ELF with the CCSR block moved
 # to 0xE0000000; its console transcript must equal QEMU's.
-find_package(Python3 COMPONENTS Interpreter)
 if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
   foreach(name ${VORN_P2020_E500_GUESTS} ${VORN_P2020_OWN_GUESTS})
     set(expected ${VORN_P2020_SOURCE_DIR}/expected/${name}.out)
@@ -80,4 +92,14 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
     set_tests_properties(guest.p2020.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
+  # The boot sequencer path: records applied, code copied, TLB1 entry 0
+  # set and the core started at the entry point, with hello's transcript.
+  add_test(NAME guest.p2020.hello-boot-image
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+            ${VORN_P2020_SOURCE_DIR}/expected/hello.out
+            -D bootimage=${VORN_P2020_GUEST_DIR}/hello.boot
+            -D ccsr=0xE0000000 -D time=0.05)
+  set_tests_properties(guest.p2020.hello-boot-image PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
 endif()

@@ -73,6 +73,13 @@ def main():
             want.splitlines(True), got.splitlines(True), "expected",
             "console"))
         failed = True
+    # A simulation error (a failed boot record, an access nothing answers)
+    # fails the run; a missing user configuration file is no error here.
+    errors = [l for l in proc.stderr.splitlines()
+              if l.startswith("error:") and "config.yaml" not in l]
+    if errors:
+        print("FAILED: the run reported errors")
+        failed = True
     if failed:
         sys.stdout.write(proc.stderr[-4000:])
         return 1
