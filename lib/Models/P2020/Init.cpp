@@ -27,6 +27,7 @@ void vorn_pluginInit(void) {
   ddr::init();
   dma::init();
   duart::init();
+  espi::init();
   gpio::init();
   l2::init();
   pic::init();
