@@ -6,6 +6,7 @@
 #define CCSR_VA 0xE0000000u
 #define DDRC (CCSR_VA + 0x02000u)
 #define DUART0 (CCSR_VA + 0x04500u)
+#define ESPI (CCSR_VA + 0x07000u)
 #define DMA0 (CCSR_VA + 0x21000u)
 #define PIC (CCSR_VA + 0x40000u)
 #define GUTS (CCSR_VA + 0xE0000u)
