@@ -1,5 +1,6 @@
 //===- Init.cpp - Entry of the P2020 device plug-in ------------------------===//
 
+#include "ETSEC.h"
 #include "P2020Device.h"
 
 #include "vorn/Plugin.h"
@@ -27,6 +28,7 @@ void vorn_pluginInit(void) {
   ddr::init();
   dma::init();
   duart::init();
+  eth::init();
   gpio::init();
   l2::init();
   pic::init();
