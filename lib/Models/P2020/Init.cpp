@@ -1,5 +1,6 @@
 //===- Init.cpp - Entry of the P2020 device plug-in ------------------------===//
 
+#include "ESPI.h"
 #include "ETSEC.h"
 #include "P2020Device.h"
 
@@ -28,6 +29,7 @@ void vorn_pluginInit(void) {
   ddr::init();
   dma::init();
   duart::init();
+  espi::init();
   eth::init();
   gpio::init();
   l2::init();
