@@ -3,6 +3,7 @@
 #include "ESPI.h"
 #include "ETSEC.h"
 #include "P2020Device.h"
+#include "PCIe.h"
 
 #include "vorn/Plugin.h"
 
@@ -33,6 +34,7 @@ void vorn_pluginInit(void) {
   eth::init();
   gpio::init();
   l2::init();
+  pcie::init();
   pic::init();
   ccsrgu::init();
   guts::init();
