@@ -1,6 +1,5 @@
 //===- Init.cpp - Entry of the P2020 device plug-in ------------------------===//
 
-#include "ESPI.h"
 #include "ETSEC.h"
 #include "P2020Device.h"
 #include "PCIe.h"

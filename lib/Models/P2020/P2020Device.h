@@ -37,6 +37,7 @@ namespace gpio { void init(); }
 namespace l2 { void init(); }
 namespace pic { void init(); }
 namespace ccsrgu { void init(); }
+namespace espi { void init(); }
 namespace guts { void init(); }
 namespace boot { void init(); }
 

@@ -84,7 +84,7 @@ TEST_F(DMATest, LoopingChainEndsWithATransferError) {
   EXPECT_EQ(read(Dma, 0x300), 0x80000000u);
   EXPECT_EQ(logged("the chain loops"), 1);
 
-  // In extended chaining the list fails the Part's way.
+  // In extended chaining the looping list also ends with the link error.
   Log.clear();
   write(Dma, reg(0, 0x04), 0x80);
   for (unsigned i = 0; i < 8; ++i)

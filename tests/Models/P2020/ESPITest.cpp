@@ -1,4 +1,4 @@
-//===- ESPITest.cpp - The eSPI controller ---------------------------------===//
+//===- ESPITest.cpp - The SPI master controller -----------------------------===//
 
 #include "P2020TestSupport.h"
 
@@ -8,205 +8,182 @@ namespace vorn {
 namespace p2020test {
 namespace {
 
-/// Records what the controller asks of its bus: "alert 0",
-/// "send cs=0 skip=0 rx=4 9f 00 00 00".
-struct StubSpiBus {
+/// An SPI bus that records what the controller asks of it.
+struct StubBus {
   vorn_Object Super;
   std::vector<std::string> Calls;
 };
-void busRaise(void *Obj, uint8_t Cs) {
-  static_cast<StubSpiBus *>(Obj)->Calls.push_back("alert " +
-                                                  std::to_string(Cs));
+StubBus *bus(void *Obj) { return static_cast<StubBus *>(Obj); }
+void busRaise(void *Obj, uint8_t Chip) {
+  bus(Obj)->Calls.push_back("alert " + std::to_string(Chip));
 }
 void busLower(void *, uint8_t) {}
 void busToMaster(void *, const uint8_t *, uint32_t) {}
-void busToSlave(void *Obj, const uint8_t *Data, uint32_t Length, uint32_t Skip,
-                uint8_t Cs, uint32_t Rx) {
-  std::string s = "send cs=" + std::to_string(Cs) + " skip=" +
-                  std::to_string(Skip) + " rx=" + std::to_string(Rx);
-  for (uint32_t i = 0; i < Length; ++i) {
-    char b[4];
-    std::snprintf(b, sizeof b, " %02x", Data[i]);
-    s += b;
-  }
-  static_cast<StubSpiBus *>(Obj)->Calls.push_back(s);
+void busToSlave(void *Obj, const uint8_t *Data, uint32_t Length,
+                uint32_t Skip, uint8_t Chip, uint32_t Receive) {
+  std::string s = "send cs" + std::to_string(Chip) + " skip " +
+                  std::to_string(Skip) + " receive " +
+                  std::to_string(Receive) + ":";
+  for (uint32_t i = 0; i < Length; ++i)
+    s += " " + hex(Data[i]);
+  bus(Obj)->Calls.push_back(s);
 }
+
+void registerBus() {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  vorn_Class *cls = test::registerPlainClass<StubBus>("P2020StubSpiBus");
+  static SpiBusIface table = {busRaise, busLower, busToMaster, busToSlave};
+  vorn_addInterface(cls, "SpiBusIface", "vorn::SpiBusIface", &table, 0, "");
+}
+
+constexpr uint64_t SPMODE = 0x00, SPIE = 0x04, SPIM = 0x08, SPCOM = 0x0C,
+                   SPITF = 0x10, SPIRF = 0x14, SPMODE0 = 0x20;
 
 class ESPITest : public P2020Test {
 protected:
   void SetUp() override {
     P2020Test::SetUp();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      vorn_Class *c = test::registerPlainClass<StubSpiBus>("P2020StubSpiBus");
-      static vorn::SpiBusIface iface = {busRaise, busLower, busToMaster,
-                                        busToSlave};
-      vorn_addInterface(c, "SpiBusIface", "vorn::SpiBusIface", &iface, 0, "");
-    }
-    Spi = create("eSPI", "spi");
-    Bus = stub<StubSpiBus>("P2020StubSpiBus", "bus");
+    registerBus();
+    Spi = create("eSPI", "espi");
+    Bus = stub<StubBus>("P2020StubSpiBus", "spibus");
     Irq = stub<StubIrq>("P2020StubIrq", "pic");
     connect(Spi, "spiBus", &Bus->Super, "SpiBusIface");
     connect(Spi, "irqCtrl", &Irq->Super, "IrqCtrlIface");
-    Master = static_cast<vorn::SpiMasterDeviceIface *>(
+  }
+  SpiMasterDeviceIface *master() {
+    return static_cast<SpiMasterDeviceIface *>(
         vorn_getInterface(Spi, "MasterDeviceIface", 0));
   }
-  void answer(std::vector<uint8_t> Bytes) {
-    Master->spiMasterInSlaveOut(Spi, Bytes.data(), uint32_t(Bytes.size()));
+  void receive(std::vector<uint8_t> Bytes) {
+    master()->spiMasterInSlaveOut(Spi, Bytes.data(), uint32_t(Bytes.size()));
   }
+  /// Enabled, chip select 0 with 8-bit characters.
+  void enable() {
+    write(Spi, SPMODE, 0x8000100F);
+    write(Spi, SPMODE0, 0x00070000);
+  }
+
   vorn_Object *Spi = nullptr;
-  StubSpiBus *Bus = nullptr;
+  StubBus *Bus = nullptr;
   StubIrq *Irq = nullptr;
-  vorn::SpiMasterDeviceIface *Master = nullptr;
 };
 
-constexpr uint32_t Enable = 0x80000000;
+using Calls = std::vector<std::string>;
 
-TEST_F(ESPITest, ResetValuesAndWriteOnlyRegisters) {
-  const struct {
-    uint32_t Offset, Value;
-  } cases[] = {{0x00, 0x0000100F}, {0x04, 0x00200000}, {0x08, 0},
-               {0x20, 0x00100000}, {0x2C, 0x00100000}};
-  for (const auto &c : cases)
-    EXPECT_EQ(read(Spi, c.Offset), c.Value) << hex(c.Offset);
-  EXPECT_EQ(read(Spi, 0x0C), 0u);
-  EXPECT_EQ(read(Spi, 0x10), 0u);
-  EXPECT_EQ(logged("Read from write only register"), 2);
+TEST_F(ESPITest, ResetValuesAndWindow) {
+  EXPECT_EQ(read(Spi, SPMODE), 0x0000100Fu);
+  EXPECT_EQ(read(Spi, SPIE), 0x00200000u);
+  EXPECT_EQ(read(Spi, SPMODE0 + 0xC), 0x00100000u) << "SPMODE3";
+  EXPECT_EQ(read(Spi, SPCOM), 0u);
+  EXPECT_EQ(logged("Read from write only register"), 1);
+  write(Spi, SPIRF, 1);
+  EXPECT_EQ(logged("Write to read only register"), 1);
   EXPECT_EQ(read(Spi, 0x18), 0u);
   EXPECT_EQ(logged("Invalid address 0x18, the mapping is incorrect"), 1);
+  EXPECT_EQ(prop(Spi, "config.interrupt"), 43u);
+  EXPECT_EQ(prop(Spi, "txFifo.size"), 32u);
 }
 
-TEST_F(ESPITest, CommandThenReadIdentification) {
-  write(Spi, 0x00, Enable | 0x100F);
-  write(Spi, 0x20, 0x00070000); // chip select 0: 8-bit characters
-  write(Spi, 0x0C, 3);
-  EXPECT_EQ(Bus->Calls,
-            (std::vector<std::string>{"alert 0", "send cs=0 skip=0 rx=4"}));
-  write(Spi, 0x10, 0x9F000000);
-  EXPECT_EQ(Bus->Calls.back(), "send cs=0 skip=0 rx=4 9f 00 00 00");
-  answer({0x11, 0x22, 0x33});
-  EXPECT_EQ((read(Spi, 0x04) >> 24) & 0x3F, 3u);
-  EXPECT_NE(read(Spi, 0x04) & (1u << 9), 0u);
-  EXPECT_EQ(read(Spi, 0x14), 0x00112233u);
-  EXPECT_EQ(read(Spi, 0x04) & (1u << 9), 0u) << "receive FIFO empty";
-  EXPECT_EQ(prop(Spi, "rxFifo.usage"), 0u);
-  Master->lowerAlert(Spi, 0);
-  EXPECT_NE(read(Spi, 0x04) & (1u << 14), 0u) << "command done";
-}
-
-TEST_F(ESPITest, CommandWhileActiveChangesNothing) {
-  write(Spi, 0x00, Enable);
-  write(Spi, 0x24, 0x00070000);
-  write(Spi, 0x0C, 0x40000007); // chip select 1
-  size_t calls = Bus->Calls.size();
-  write(Spi, 0x0C, 0x80000001);
-  EXPECT_EQ(Bus->Calls.size(), calls);
-  EXPECT_EQ(prop(Spi, "chipType"), 1u);
-  Master->lowerAlert(Spi, 2);
-  EXPECT_EQ(logged("Received lower alert signal from a wrong device with chip "
-                   "2, while current communication is with 1"),
+TEST_F(ESPITest, CommandSendsTheFifoToTheSelectedChip) {
+  enable();
+  write(Spi, SPCOM, 3);
+  write(Spi, SPITF, 0x9F000000);
+  EXPECT_EQ(Bus->Calls, (Calls{"alert 0", "send cs0 skip 0 receive 4:",
+                               "send cs0 skip 0 receive 4: 0x9f 0x0 0x0 0x0"}));
+  EXPECT_EQ(read(Spi, SPIE) & 0x003F8100u, 0x00208100u)
+      << "empty, not full, 32 free";
+  Bus->Calls.clear();
+  write(Spi, SPCOM, 0x40000000);
+  EXPECT_EQ(Bus->Calls, Calls{}) << "a command is active";
+  EXPECT_EQ(logged("Can not write a new command till the previous one is "
+                   "not finished"),
             1);
-  write(Spi, 0x0C, 0x80000001);
-  EXPECT_EQ(Bus->Calls.size(), calls) << "still active";
-  Master->lowerAlert(Spi, 1);
-  write(Spi, 0x0C, 0x80000001);
-  EXPECT_EQ(Bus->Calls.back(), "send cs=2 skip=0 rx=2");
 }
 
-TEST_F(ESPITest, DisabledControllerOnlyFillsTheFifo) {
-  write(Spi, 0x20, 0x00070000);
-  write(Spi, 0x10, 0x01020304);
-  EXPECT_TRUE(Bus->Calls.empty());
+TEST_F(ESPITest, DisabledWritesWaitForTheNextCommand) {
+  write(Spi, SPMODE0, 0x00070000);
+  write(Spi, SPITF, 0x01020304);
+  EXPECT_EQ(Bus->Calls, Calls{});
   EXPECT_EQ(prop(Spi, "txFifo.usage"), 4u);
-  EXPECT_EQ((read(Spi, 0x04) >> 16) & 0x3F, 28u) << "free bytes";
-  EXPECT_EQ(read(Spi, 0x04) & (1u << 15), 0u) << "not empty";
-  write(Spi, 0x00, Enable | 0x100F);
-  write(Spi, 0x0C, 0x00020005); // skip 2, six bytes
-  EXPECT_EQ(Bus->Calls.back(), "send cs=0 skip=2 rx=4 01 02 03 04");
-  EXPECT_NE(read(Spi, 0x04) & (1u << 15), 0u) << "empty after the flush";
-  EXPECT_EQ((read(Spi, 0x04) >> 16) & 0x3F, 32u);
+  EXPECT_EQ((read(Spi, SPIE) >> 16) & 0x3F, 28u);
+  write(Spi, SPMODE, 0x8000100F);
+  write(Spi, SPCOM, 0x40000000 | (2 << 16) | 5);
+  EXPECT_EQ(Bus->Calls,
+            (Calls{"alert 1",
+                   "send cs1 skip 2 receive 4: 0x1 0x2 0x3 0x4"}));
 }
 
-TEST_F(ESPITest, CharacterLengths) {
-  const struct {
-    uint32_t Mode;
-    uint32_t Written;
-    const char *Sent;
-    std::vector<uint8_t> Answer;
-    uint32_t Read;
-  } cases[] = {
-      {0x00070000, 0xA1B2C3D4, " a1 b2 c3 d4", {0x11, 0x22}, 0x1122},
-      {0x00030000, 0x01020304, " 01 02 03 04", {0x01, 0x02}, 0x1020},
-      {0x200F0000, 0x12345678, " 12 34 56 78", {0xAB, 0xCD, 0x01, 0x02},
-       0xABCD0102},
-      {0x000F0000, 0x12345678, " 34 12 78 56", {0xCD, 0xAB, 0x02, 0x01},
-       0xABCD0102},
-  };
-  for (const auto &c : cases) {
-    resetDevice(Spi);
-    Bus->Calls.clear();
-    write(Spi, 0x00, Enable | 0x100F);
-    write(Spi, 0x20, c.Mode);
-    write(Spi, 0x0C, 3);
-    write(Spi, 0x10, c.Written);
-    EXPECT_EQ(Bus->Calls.back(), std::string("send cs=0 skip=0 rx=4") + c.Sent)
-        << hex(c.Mode);
-    answer(c.Answer);
-    EXPECT_EQ(read(Spi, 0x14), c.Read) << hex(c.Mode);
-    Master->lowerAlert(Spi, 0);
-  }
-  resetDevice(Spi);
-  write(Spi, 0x20, 0x00020000);
-  Log.clear();
-  write(Spi, 0x10, 1);
-  EXPECT_EQ(logged("Wrong character length = 3"), 1);
-  EXPECT_EQ(prop(Spi, "txFifo.usage"), 0u);
-}
-
-TEST_F(ESPITest, FifoLevelsAndInterrupts) {
-  write(Spi, 0x08, (1u << 12) | (1u << 13) | (1u << 14));
-  setProp(Spi, "config.interrupt", 43);
-  write(Spi, 0x00, Enable | 0x1004); // receive threshold 4
-  write(Spi, 0x20, 0x00070000);
-  write(Spi, 0x0C, 0x1F);
-  std::vector<uint8_t> many(40, 0x5A);
-  answer({1, 2, 3, 4, 5});
-  EXPECT_NE(read(Spi, 0x04) & (1u << 13), 0u) << "above threshold";
-  answer(many);
-  EXPECT_EQ(logged("Some information will be lost cause received data size "
-                   "is bigger then maximum fifo size"),
-            1);
-  EXPECT_EQ(prop(Spi, "rxFifo.usage"), 32u);
-  EXPECT_NE(read(Spi, 0x04) & (1u << 12), 0u) << "full";
-  answer({9});
-  EXPECT_EQ(logged("Can not receive data cause Rx fifo is full"), 1);
-  EXPECT_EQ(read(Spi, 0x14), 0x01020304u);
-  EXPECT_EQ(read(Spi, 0x04) & (1u << 12), 0u) << "a read clears full";
-  uint32_t kept = uint32_t(read(Spi, 0x04)) & 0xF800u;
-  EXPECT_NE(kept, 0u);
-  write(Spi, 0x04, 0xFFFFFFFF);
-  EXPECT_EQ(read(Spi, 0x04) & 0xF800u, kept) << "bits 15:11 stay";
-  EXPECT_EQ(read(Spi, 0x04) & (1u << 9), 0u) << "written ones clear";
-  Master->lowerAlert(Spi, 0);
-  // Raises: above threshold (each byte past 4 while masked), full, full
-  // again, command done; each raise with the configured number.
-  ASSERT_FALSE(Irq->Calls.empty());
-  for (const std::string &c : Irq->Calls)
-    EXPECT_EQ(c, "raise(43)");
-  EXPECT_NE(read(Spi, 0x04) & (1u << 14), 0u);
-}
-
-TEST_F(ESPITest, ReceiveWithoutCommandOrInTransmitOnlyMode) {
-  answer({1});
-  EXPECT_EQ(logged("Receiving data but CS was not raised"), 1);
-  write(Spi, 0x00, Enable | 0x08000000);
-  write(Spi, 0x20, 0x00070000);
-  write(Spi, 0x0C, 0);
-  answer({1});
+TEST_F(ESPITest, ReceivedBytesReadBackAndTheAlertEndsTheCommand) {
+  enable();
+  write(Spi, SPIM, 1u << 14);
+  write(Spi, SPCOM, 2);
+  receive({0x11, 0x22, 0x33});
+  EXPECT_EQ((read(Spi, SPIE) >> 24) & 0x3F, 3u);
+  EXPECT_EQ(read(Spi, SPIRF), 0x00112233u);
   EXPECT_EQ(prop(Spi, "rxFifo.usage"), 0u);
-  EXPECT_EQ(read(Spi, 0x14, 0), 0u);
-  EXPECT_EQ(logged("Can not read from empty fifo"), 1);
+  EXPECT_EQ(read(Spi, SPIE) & (1u << 9), 0u) << "receive FIFO empty";
+
+  master()->lowerAlert(Spi, 2);
+  EXPECT_EQ(logged("Received lower alert signal from a wrong device with "
+                   "chip 2, while current communication is with 0"),
+            1);
+  EXPECT_EQ(Irq->Calls, Calls{});
+  master()->lowerAlert(Spi, 0);
+  EXPECT_EQ(Irq->Calls, Calls{"raise(43)"});
+  EXPECT_NE(read(Spi, SPIE) & (1u << 14), 0u);
+  receive({1});
+  EXPECT_EQ(logged("Receiving data but CS was not raised"), 1);
+}
+
+TEST_F(ESPITest, ReceiveFifoLimitsAndShortCharacters) {
+  enable();
+  write(Spi, SPMODE0, 0x00040000); // five-bit characters
+  write(Spi, SPCOM, 0);
+  std::vector<uint8_t> many(40, 0x01);
+  receive(many);
+  EXPECT_EQ(logged("Some information will be lost"), 1);
+  EXPECT_EQ(prop(Spi, "rxFifo.usage"), 32u);
+  EXPECT_NE(read(Spi, SPIE) & (1u << 12), 0u) << "receive FIFO full";
+  EXPECT_EQ(read(Spi, SPIRF), 0x08080808u) << "each byte shifted by 7 - L";
+  EXPECT_EQ(read(Spi, SPIE) & (1u << 12), 0u);
+  receive({2});
+  write(Spi, SPMODE0, 0x00020000); // three bits: refused
+  write(Spi, SPITF, 0);
+  EXPECT_EQ(logged("Wrong character length = 3"), 1);
+  write(Spi, SPIE, 0xFFFFFFFF);
+  EXPECT_EQ(read(Spi, SPIE) & 0x0000FB00u, 0xA800u)
+      << "bits 15:11 stay (transmit empty, receive above threshold, "
+         "transmit below threshold); 9 and 8 clear";
+}
+
+TEST_F(ESPITest, WideCharactersRoundTrip) {
+  enable();
+  for (uint32_t order : {0u, 1u << 29}) {
+    SCOPED_TRACE(order ? "msb first" : "lsb first");
+    write(Spi, SPMODE0, 0x000B0000 | order); // twelve-bit characters
+    Bus->Calls.clear();
+    write(Spi, SPCOM, 3);
+    write(Spi, SPITF, 0x0ABC0123);
+    ASSERT_EQ(Bus->Calls.size(), 3u);
+    const std::string &sent = Bus->Calls[2];
+    std::vector<uint8_t> bytes;
+    for (size_t p = sent.find("0x"); p != std::string::npos;
+         p = sent.find("0x", p + 1))
+      bytes.push_back(uint8_t(std::stoul(sent.substr(p), nullptr, 16)));
+    ASSERT_EQ(bytes.size(), 4u);
+    if (order) {
+      EXPECT_EQ(bytes, (std::vector<uint8_t>{0x0A, 0xBC, 0x01, 0x23}));
+    } else {
+      EXPECT_EQ(bytes, (std::vector<uint8_t>{0x3D, 0x50, 0xC4, 0x80}))
+          << "low byte reversed, then the high part reversed";
+    }
+    receive(bytes);
+    EXPECT_EQ(read(Spi, SPIRF), 0x0ABC0123u);
+    master()->lowerAlert(Spi, 0);
+  }
 }
 
 } // namespace

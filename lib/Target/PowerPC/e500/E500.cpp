@@ -195,6 +195,9 @@ vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args) 
     if (args[i].Key && std::strcmp(args[i].Key, "freq") == 0 &&
         vorn_isNumber(args[i].Val))
       cpu->Super.Super.Frequency = vorn_asUnsigned(args[i].Val);
+    else if (args[i].Key && std::strcmp(args[i].Key, "cpuid") == 0 &&
+             vorn_isDiscrete(args[i].Val))
+      cpu->Super.CPUId = uint32_t(vorn_asUnsigned(args[i].Val));
   cpu->CCBClock = 333;
   cpu->TBClock = 64;
   cpu->WDEventID = vorn_eventPublish("e500.watchdogEvent", cpu, wdEvent);
@@ -216,6 +219,8 @@ vorn_Class *registerClass() {
     return nullptr;
   vorn_addProperty(cls, "acc", int(offsetof(cpu_t, acc)), voTY_U64, 1, nullptr,
                    nullptr, "Accumulator register");
+  if (void *newCmd = vorn_classGetCmd(cls->Super.Class, "new"))
+    vorn_classCmdAddParam(newCmd, "cpuid", voCOK_Int, 0, "Processor number");
   vorn_addInterface(cls, "E500MMUIface", "vorn::E500MMUIface", &MMUIface, 0,
                     "MMU interface for the E500");
   addCommand(cls, "raiseExternal", "Raise external interrupt", raiseExternalCmd,
