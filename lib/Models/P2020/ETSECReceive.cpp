@@ -237,9 +237,8 @@ int receive(void *Obj, vorn_EthFrame *Frame) {
       good = false;
   }
   vorn_logTrace(e, "Copy received frame to %.8x", unsigned(buffer));
-  // The link's buffer is only read; the DMA takes a private copy.
-  std::vector<uint8_t> bytes(f, f + L);
-  if (!dma(e, true, uint64_t(buffer) + p, bytes.data(), L)) {
+  // A DMA write only reads its buffer: the link's frame stays untouched.
+  if (!dma(e, true, uint64_t(buffer) + p, const_cast<uint8_t *>(f), L)) {
     vorn_logSimError(e, "Memory write failed");
     good = false;
   }
