@@ -5,7 +5,8 @@
 // configuration or messages; accesses from the PCI side go through the
 // inbound windows to the processor's memory. Translations of outbound
 // pages are cached; every write that changes a window or its translation
-// empties the cache.
+// empties the cache. Windows match the transaction's physical address
+// (Pa), wherever the decoder mapped the interface.
 //
 //===----------------------------------------------------------------------===//
 
@@ -459,7 +460,7 @@ void traceOutbound(PCIe *P, vorn_MemTransaction *Mt, bool Write,
 void outbound(void *Obj, vorn_MemTransaction *Mt, bool Write) {
   PCIe *p = self(Obj);
   uint64_t address = 0;
-  unsigned w = outboundWindow(p, Mt->Offset, address);
+  unsigned w = outboundWindow(p, Mt->Pa, address);
   uint32_t attr = p->PEXOWAR[w];
   uint32_t type = Write ? writeType(attr) : readType(attr);
   traceOutbound(p, Mt, Write, type, address);
@@ -527,7 +528,7 @@ int inboundWindow(PCIe *P, uint64_t Address) {
 
 void inboundRead(void *Obj, vorn_MemTransaction *Mt) {
   PCIe *p = self(Obj);
-  uint64_t a = Mt->Offset;
+  uint64_t a = Mt->Pa;
   int k = inboundWindow(p, a);
   vorn_logTrace(p, "Inbound read %d: %.8x", k + 1, unsigned(a));
   if (k < 0)
@@ -552,7 +553,7 @@ void inboundRead(void *Obj, vorn_MemTransaction *Mt) {
 
 void inboundWrite(void *Obj, vorn_MemTransaction *Mt) {
   PCIe *p = self(Obj);
-  uint64_t a = Mt->Offset;
+  uint64_t a = Mt->Pa;
   int k = inboundWindow(p, a);
   vorn_logTrace(p, "Inbound write to window %d: %.8x", k + 1, unsigned(a));
   if (k < 0)

@@ -7,7 +7,7 @@
 # QEMU's board does not model have hand-made expected files (NOTES.md).
 set(VORN_P2020_E500_GUESTS hello arith logic memory branch compiled
   interrupts tlb)
-set(VORN_P2020_OWN_GUESTS pic dma ecc)
+set(VORN_P2020_OWN_GUESTS pic dma ecc pcie)
 set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/p2020)
 set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/p2020)
 
