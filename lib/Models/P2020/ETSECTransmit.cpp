@@ -5,7 +5,8 @@
 // statistics and descriptor write-back. A collection that comes back round
 // a wrapped ring to the descriptor it began at stops there, so a ring of
 // ready descriptors without a last one keeps its entries for a later pass
-// instead of collecting for ever.
+// instead of collecting for ever. A frame whose data cannot be read is
+// dropped with its collected entries; its descriptors stay as they were.
 //
 //===----------------------------------------------------------------------===//
 
@@ -253,7 +254,10 @@ void transmitOnRingN(ETSEC *E, uint8_t Ring) {
     filled += count;
   }
   if (!ok) {
+    // The dropped frame's entries go too: kept, they would lead every
+    // later frame into the same failing read.
     vorn_buffDispose(&frame.Data);
+    pending.clear();
     return;
   }
 

@@ -236,6 +236,12 @@ TEST_F(TransmitTest, BufferBeyondMemoryDropsTheFrame) {
   EXPECT_EQ(logged("Memory read failed"), 1);
   EXPECT_EQ(flagsAt(0x1000), Ready | Wrap | Last) << "descriptor untouched";
   EXPECT_EQ(counter("TPKT"), 0u);
+  // The next frame goes out alone.
+  pattern(0x2000, 64, 3);
+  descriptor(0x1000, Ready | Wrap | Last, 64, 0x2000);
+  write(E, 0x104, 0x80000000);
+  ASSERT_EQ(Phy->Frames.size(), 1u);
+  EXPECT_EQ(Phy->Frames[0].size(), 68u);
 }
 
 TEST_F(TransmitTest, LengthZeroDescriptorIsHarmless) {
