@@ -435,7 +435,7 @@ template <uint32_t (ETSEC::*Array)[8]> void eightWriter(void *Obj,
 
 #define FIELD(Name) uint32_t(offsetof(ETSEC, Name))
 
-struct PropSpec {
+struct PropertyEntry {
   const char *Name;
   uint32_t Field;
   int Count;
@@ -444,7 +444,7 @@ struct PropSpec {
   const char *Doc;
 };
 
-const PropSpec RegisterProperties[] = {
+const PropertyEntry RegisterProperties[] = {
     {"ETSEC_TSEC_ID", FIELD(TSEC_ID), 2, nullptr, nullptr,
      "ETSEC Controller ID registers (0, 1)"},
     {"ETSEC_IEVENT", FIELD(IEVENT), 1, clearOnesWriter<&ETSEC::IEVENT>,
@@ -555,7 +555,7 @@ const PropSpec RegisterProperties[] = {
   {"ETSEC_" #Name, uint32_t(offsetof(ETSEC, Stats) + offsetof(Counters, Name)), \
    1, nullptr, nullptr, Doc}
 
-const PropSpec CounterProperties[] = {
+const PropertyEntry CounterProperties[] = {
     COUNTER(TR64, "ETSEC Transmit and receive 64-byte frame counter"),
     COUNTER(TR127, "ETSEC Transmit and receive 65- to 127-byte frame counter"),
     COUNTER(TR255, "ETSEC Transmit and receive 128- to 255-byte frame counter"),
@@ -602,7 +602,7 @@ const PropSpec CounterProperties[] = {
     COUNTER(TFRG, "ETSEC Transmit fragments frame counter"),
 };
 
-const PropSpec TailProperties[] = {
+const PropertyEntry TailProperties[] = {
     {"ETSEC_CAR", FIELD(CAR), 2, carWriter, nullptr,
      "ETSEC Carry registers (1, 2)"},
     {"ETSEC_CAM", FIELD(CAM), 2, nullptr, nullptr,
@@ -660,8 +660,9 @@ const PropSpec TailProperties[] = {
 };
 
 template <size_t N>
-void addProperties(vorn_RegisterBank *Bank, const PropSpec (&Specs)[N]) {
-  for (const PropSpec &p : Specs)
+void addProperties(vorn_RegisterBank *Bank,
+                   const PropertyEntry (&Entries)[N]) {
+  for (const PropertyEntry &p : Entries)
     vorn_addRegister(Bank, p.Name, p.Field, voTY_U32, p.Count, p.Writer,
                      p.Reader, p.Doc, 0, 4);
 }

@@ -684,7 +684,7 @@ vorn_Propval configDataReader(void *Obj, int) {
 
 #define FIELD(Name) uint32_t(offsetof(PCIe, Name))
 
-struct PropSpec {
+struct PropertyEntry {
   const char *Name;
   uint32_t Field;
   int Count;
@@ -694,7 +694,7 @@ struct PropSpec {
   const char *Doc;
 };
 
-const PropSpec Registers[] = {
+const PropertyEntry Registers[] = {
     {"PEX_CONFIG_ADDR", FIELD(PEX_CONFIG_ADDR), 1, nullptr, nullptr, 0x000,
      "Configuration Address Register"},
     {"PEX_CONFIG_DATA", FIELD(PEX_CONFIG_DATA), 1, configDataWriter,
@@ -789,7 +789,7 @@ void init() {
   vorn_addProperty(cls, "isEPMode", int(FIELD(isEPMode)), voTY_U8, 1, nullptr,
                    nullptr, "");
   vorn_RegisterBank *bank = vorn_addRegisterBank(cls, "default");
-  for (const PropSpec &r : Registers)
+  for (const PropertyEntry &r : Registers)
     vorn_addRegister(bank, r.Name, r.Field, voTY_U32, r.Count, r.Writer,
                      r.Reader, r.Doc, r.Offset, 4);
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &RegisterIface, 0,
