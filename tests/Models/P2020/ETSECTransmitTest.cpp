@@ -229,6 +229,31 @@ TEST_F(TransmitTest, SchedulingChangesAndTheTctrlRequest) {
   EXPECT_EQ(Irq->Calls, std::vector<std::string>{"raise(30)"});
 }
 
+TEST_F(TransmitTest, PollSends512CyclesAfterADmactrlWrite) {
+  enableTransmit(); // nothing ready yet
+  pattern(0x2000, 64, 1);
+  descriptor(0x1000, Ready | Wrap | Last, 64, 0x2000);
+  write(E, 0x02C, 0x0);
+  advance(Core, 511);
+  EXPECT_TRUE(Phy->Frames.empty());
+  advance(Core, 1);
+  ASSERT_EQ(Phy->Frames.size(), 1u);
+  EXPECT_EQ(logged("Poll ring0 event"), 1);
+  // With wait-or-poll set the poll is taken off its queue.
+  descriptor(0x1000, Ready | Wrap | Last, 64, 0x2000);
+  write(E, 0x02C, 0x0);
+  write(E, 0x02C, 0x1);
+  advance(Core, 1000);
+  EXPECT_EQ(Phy->Frames.size(), 1u);
+}
+
+TEST_F(TransmitTest, TransmitOnDemandRunsOnePass) {
+  pattern(0x2000, 64, 1);
+  descriptor(0x1000, Ready | Wrap | Last, 64, 0x2000);
+  write(E, 0x02C, 0x1 | 0x4); // wait-or-poll, transmit on demand
+  ASSERT_EQ(Phy->Frames.size(), 1u) << "without transmit enable too";
+}
+
 TEST_F(TransmitTest, BufferBeyondMemoryDropsTheFrame) {
   descriptor(0x1000, Ready | Wrap | Last, 64, 0x7FF00000);
   write(E, 0x104, 0x80000000);
