@@ -28,10 +28,15 @@ struct BusRecord {
   vorn_IfaceRefArray Devices;
 };
 
+/// Bus B, or null when the element holds no PCIe bus (only an object that
+/// offers "PCIeBusIface" is read as a bus record).
 const BusRecord *busAt(const PCIe *P, uint32_t B) {
   if (B >= P->pcieBuses.Size)
     return nullptr;
-  return reinterpret_cast<const BusRecord *>(P->pcieBuses.Ifaces[B].Obj);
+  vorn_Object *obj = P->pcieBuses.Ifaces[B].Obj;
+  if (!obj || !vorn_getInterface(obj, "PCIeBusIface", 0))
+    return nullptr;
+  return reinterpret_cast<const BusRecord *>(obj);
 }
 
 const vorn::PCIDeviceIface *deviceIface(const vorn_IfaceRef &Ref) {

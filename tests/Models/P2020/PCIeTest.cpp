@@ -225,6 +225,15 @@ TEST_F(PCIeTest, ConfigurationThroughTheAddressRegister) {
   EXPECT_EQ(logged("Wrong bus number 1"), 1);
 }
 
+TEST_F(PCIeTest, BusElementThatIsNoBusHasNoDevices) {
+  connect(P, "pcieBuses", &Device->Super, "MemAccessIface"); // bus 1
+  write(P, 0x000, 0x80010000);
+  EXPECT_EQ(read(P, 0x004), 0xFFFFFFFFu);
+  EXPECT_EQ(read(P, 0xE00), 1u << 17);
+  write(P, 0x004, 0);
+  EXPECT_TRUE(Device->Calls.empty());
+}
+
 TEST_F(PCIeTest, CommandAndBarWrites) {
   write(P, 0x000, 0x80000004);
   write(P, 0x004, 0x0600FFFF); // status all ones, command 6, swapped
