@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "P2020Device.h"
+#include "SpiRomIface.h"
 
 #include "vorn/CmdArg.h"
 #include "vorn/Commands.h"
@@ -41,12 +42,6 @@ struct E500MMUIface {
   vorn_E500TLBEntry (*getTLB1Entry)(void *Obj, unsigned Index);
   void (*setTLB1Entry)(void *Obj, unsigned Index,
                        const vorn_E500TLBEntry *Entry);
-};
-
-/// "vorn::SpiRomIface": the ROM's size and contents, valid during a call.
-struct SpiRomIface {
-  void (*getRomData)(void *Rom, int Index, uint64_t *Size,
-                     const uint8_t **Data);
 };
 
 struct P2020BootSequencer {

@@ -1,6 +1,8 @@
 //===- Init.cpp - Entry of the P2020 device plug-in ------------------------===//
 
+#include "ETSEC.h"
 #include "P2020Device.h"
+#include "PCIe.h"
 
 #include "vorn/Plugin.h"
 
@@ -28,8 +30,10 @@ void vorn_pluginInit(void) {
   dma::init();
   duart::init();
   espi::init();
+  eth::init();
   gpio::init();
   l2::init();
+  pcie::init();
   pic::init();
   ccsrgu::init();
   guts::init();

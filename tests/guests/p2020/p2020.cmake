@@ -7,7 +7,7 @@
 # QEMU's board does not model have hand-made expected files (NOTES.md).
 set(VORN_P2020_E500_GUESTS hello arith logic memory branch compiled
   interrupts tlb)
-set(VORN_P2020_OWN_GUESTS pic dma ecc espi)
+set(VORN_P2020_OWN_GUESTS pic dma ecc pcie etsec espi espi_events)
 set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/p2020)
 set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/p2020)
 
@@ -79,6 +79,12 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
     set(boot elf)
     if(name STREQUAL "pic")
       list(PREPEND extra --symbol core1_entry)
+    elseif(name STREQUAL "espi")
+      set(boot image)
+    elseif(name STREQUAL "etsec")
+      # The script joins eth1 to eth0's link, captures it and boots.
+      set(boot image)
+      list(PREPEND extra -D capture=${VORN_P2020_GUEST_DIR}/etsec.pcapng)
     elseif(name STREQUAL "ecc")
       # The script boots the image itself, after the injection.
       set(boot image)
@@ -92,6 +98,25 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
     set_tests_properties(guest.p2020.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
+  # hello's boot image again, read from the SPI test ROM by the boot
+  # sequencer.
+  add_test(NAME guest.p2020.hello-spi-rom
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+            ${VORN_P2020_SOURCE_DIR}/expected/hello.out
+            -D rom=${VORN_P2020_GUEST_DIR}/hello.boot
+            -D ccsr=0xE0000000 -D time=0.05
+            ${VORN_P2020_SOURCE_DIR}/spirom.vorn)
+  set_tests_properties(guest.p2020.hello-spi-rom PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
+  # The eTSEC guest's frames on the link: lengths, check sequences and
+  # IPv4/UDP checksums as tshark finds them.
+  add_test(NAME guest.p2020.etsec-capture
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/check_capture.py
+            ${VORN_P2020_GUEST_DIR}/etsec.pcapng
+            ${VORN_P2020_SOURCE_DIR}/expected/etsec.capture)
+  set_tests_properties(guest.p2020.etsec-capture PROPERTIES TIMEOUT 60
+                       DEPENDS guest.p2020.etsec SKIP_RETURN_CODE 77)
   # The boot sequencer path: records applied, code copied, TLB1 entry 0
   # set and the core started at the entry point, with hello's transcript.
   add_test(NAME guest.p2020.hello-boot-image
