@@ -762,6 +762,39 @@ TEST_F(E500Execution, StepsCountInstructions) {
   EXPECT_EQ(pc(), 0x100Cu);
 }
 
+TEST_F(E500Execution, StoresOverExecutedCodeTakeEffect) {
+  // The first pass runs the two words at 0x1000, then a store replaces
+  // them and the second pass must run the new ones.
+  const uint32_t new3 = assemble("addi r3,r0,7"),
+                 new4 = assemble("addi r4,r0,9");
+  struct Case {
+    const char *Store;
+    uint32_t R3, R4;
+  } cases[] = {
+      {"stw r6,0(r7)", 7, 1},
+      {"stmw r30,0(r7)", 7, 9},
+      {"evstdd r6,0(r7)", 7, 9},
+      {"stb r6,3(r7)", 7, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Store);
+    load(0x1000, {"addi r3,r0,1", "addi r4,r0,1", "cmpi 0,0,r8,0", "bc 4,2,4",
+                  "addi r8,r0,1", c.Store, "b -6", "ori r0,r0,0"});
+    Cpu->gpr[6] = (uint64_t(new3) << 32) | new3;
+    Cpu->gpr[30] = new3;
+    Cpu->gpr[31] = new4;
+    if (std::string(c.Store).rfind("evstdd", 0) == 0)
+      Cpu->gpr[6] = (uint64_t(new3) << 32) | new4;
+    Cpu->gpr[7] = 0x1000;
+    Cpu->gpr[8] = 0;
+    setPc(0x1000);
+    step(11);
+    EXPECT_EQ(pc(), 0x101Cu);
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(reg(4), c.R4);
+  }
+}
+
 } // namespace
 } // namespace e500test
 } // namespace vorn
