@@ -10,6 +10,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
 #define VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
 
+#include "Target/PowerPC/Common/FpscrHelpers.h"
 #include "Target/PowerPC/Common/Interpreter/Context.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -317,6 +318,61 @@ PPC_SEM(mcrxr) {
   c.cpu->cr = (c.cpu->cr & ~(0xfu << to)) | ((c.cpu->xer >> 28) << to);
 }
 PPC_SEM(mfcr) { c.set(rt(w), c.cpu->cr); }
+
+// The branch-buffer lock operations do nothing on this model.
+PPC_SEM(bbelr) {}
+PPC_SEM(bblels) {}
+
+// FPSCR operations: no availability test; they act on FPSCR alone.
+inline void fpscrToCr1(Ctx &c) {
+  ppc_setCrFieldNibbleHW(c.cpu, 1, ppc_getFpscrFieldNibble(c.cpu, 0));
+}
+PPC_SEM(mcrfs) {
+  unsigned from = (w >> 18) & 7;
+  ppc_setCrFieldNibbleHW(c.cpu, crfd(w), ppc_getFpscrFieldNibble(c.cpu, from));
+  ppc_clearFpscrExceptionBitsInField(c.cpu, from);
+  ppc_evalFpscrSummaryFields(c.cpu, false);
+}
+/// mtfsb0/mtfsb1: FEX and VX (bits 1 and 2) cannot be written.
+inline void fpscrBit(Ctx &c, uint32_t w, bool set, bool record) {
+  unsigned bt = (w >> 21) & 31;
+  if (bt != 1 && bt != 2) {
+    uint32_t m = 1u << (31 - bt);
+    c.cpu->fpscr = set ? (c.cpu->fpscr | m) : (c.cpu->fpscr & ~m);
+    ppc_evalFpscrSummaryFields(c.cpu, false);
+  }
+  if (record)
+    fpscrToCr1(c);
+}
+PPC_SEM(mtfsb0_) { fpscrBit(c, w, false, false); }
+PPC_SEM(mtfsb0lk) { fpscrBit(c, w, false, true); }
+PPC_SEM(mtfsb1_) { fpscrBit(c, w, true, false); }
+PPC_SEM(mtfsb1lk) { fpscrBit(c, w, true, true); }
+PPC_SEM(mtfsfi_) {
+  ppc_setFpscrFieldNibbleHW(c.cpu, crfd(w), (w >> 12) & 0xf, true);
+}
+PPC_SEM(mtfsfilk) {
+  ppc_setFpscrFieldNibbleHW(c.cpu, crfd(w), (w >> 12) & 0xf, true);
+  fpscrToCr1(c);
+}
+
+// Segment registers: privileged, indexed by the SR field or rB's top bits.
+PPC_SEM(mfsr) {
+  if (!privileged(c))
+    c.set(rt(w), c.cpu->sr[(w >> 16) & 15]);
+}
+PPC_SEM(mtsr) {
+  if (!privileged(c))
+    c.cpu->sr[(w >> 16) & 15] = c.r(rt(w));
+}
+PPC_SEM(mfsrin) {
+  if (!privileged(c))
+    c.set(rt(w), c.cpu->sr[c.r(rb(w)) >> 28]);
+}
+PPC_SEM(mtsrin) {
+  if (!privileged(c))
+    c.cpu->sr[c.r(rb(w)) >> 28] = c.r(rt(w));
+}
 PPC_SEM(mtcrf) {
   uint32_t fxm = (w >> 12) & 0xff, mask = 0;
   for (unsigned i = 0; i < 8; ++i)
