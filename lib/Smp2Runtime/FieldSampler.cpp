@@ -9,6 +9,7 @@
 #include "Smp2Runtime/Smp2Commands.h"
 
 #include "Smp2Runtime/Services/Resolver.h"
+#include "Smp2Runtime/Services/TimeKeeper.h"
 #include "Smp2Runtime/Smp2Sim.h"
 #include "Smp2Runtime/Support/FieldPath.h"
 
@@ -194,6 +195,15 @@ vorn_PropAccessor getFieldAccessor(vorn_Object *obj,
   return accessor;
 }
 
+// The object's time source; the object system clears the header's after
+// creation, so the one the simulator was built on stands in for it.
+vorn_TimeSource *timeSourceOf(Smp2Sim *object) {
+  if (object->header.TimeSource)
+    return object->header.TimeSource;
+  TimeKeeper *keeper = object->simulator->getTimeKeeper();
+  return keeper ? keeper->getTimeSource() : nullptr;
+}
+
 // The period; a frequency that gives no positive period samples once a
 // second.
 double period(const Smp2Sim *object) {
@@ -233,7 +243,8 @@ int openSampleCsvCmd(vorn_Object *obj, void *interp, int argc,
       new vorn::FStream(fileArg && fileArg->String ? fileArg->String : "");
   if (!object->sampleCsv->isOpen())
     return vorn_raiseCmdError(interp, "Could not open CSV file for writing.");
-  if (!object->header.TimeSource)
+  vorn_TimeSource *timeSource = timeSourceOf(object);
+  if (!timeSource)
     return vorn_raiseCmdError(
         interp, "Time source need to be explicitly set on Smp2Sim model.");
   vorn::FStream &csv = *object->sampleCsv;
@@ -242,8 +253,8 @@ int openSampleCsvCmd(vorn_Object *obj, void *interp, int argc,
   for (const std::string &label : *object->sampleLabels)
     csv << "," << label;
   csv << "\n";
-  vorn_eventPostSecs(object->header.TimeSource, object->samplerEventId,
-                     period(object), voSE_Cpu);
+  vorn_eventPostSecs(timeSource, object->samplerEventId, period(object),
+                     voSE_Cpu);
   return 0;
 }
 
@@ -264,7 +275,7 @@ void samplerEvent(vorn_Event *event) {
   Smp2Sim *object = self(event->Obj);
   if (!object->sampleCsv)
     return;
-  vorn_TimeSource *timeSource = object->header.TimeSource;
+  vorn_TimeSource *timeSource = timeSourceOf(object);
   vorn::FStream &csv = *object->sampleCsv;
   csv << vorn_cyclesToSecs(uint64_t(event->Cycles),
                            uint64_t(vorn_eventQueueGetFreq(timeSource)));

@@ -97,6 +97,10 @@ public:
   /// depth first in composite models.
   Smp::IModel *GetFirstModel(const char *name) const;
 
+  /// Takes ownership of \p object (a model that an assembly placed into a
+  /// container); it is deleted with the simulator, children first.
+  void adopt(Smp::IObject *object) { own(object); }
+
   PublishedModel *getModelPublisher(Smp::IModel *model) const;
   void setPublisher(Smp::IModel *model);
   /// Registers a link under \p key; a link whose sides do not resolve to

@@ -105,7 +105,13 @@ AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
       create(simulator, name, implementation);
   model->SetName(const_cast<char *>(name.c_str()));
   model->SetParent(simulator);
-  simulator->AddModel(model);
+  try {
+    simulator->AddModel(model);
+  } catch (...) {
+    // Not added, so not owned: a root whose name is taken goes again.
+    delete model;
+    throw;
+  }
   vorn::outs() << "Created model: " << model->GetName() << "\n";
 
   if (auto *composite = dynamic_cast<Smp::IComposite *>(model))
@@ -138,6 +144,7 @@ void AssemblyLoader::createChildrenNodes(const pugi::xml_node &instance,
   }
   Smp::Management::IManagedModel *model =
       create(simulator, name, implementation);
+  simulator->adopt(model);
   model->SetParent(parent);
   model->SetName(const_cast<char *>(name.c_str()));
   Smp::Utilities::ModelIntegration::AddToContainer(

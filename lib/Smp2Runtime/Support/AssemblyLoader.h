@@ -26,7 +26,7 @@ namespace vorn {
 namespace smp2 {
 class Simulator;
 
-class AssemblyLoader {
+class SMP2_API AssemblyLoader {
 public:
   class OpenError : public std::exception {
   public:
@@ -78,13 +78,13 @@ namespace helper {
 
 /// Name, implementation and container of a ModelInstance; false, with a
 /// message for an empty name or implementation, when it cannot be created.
-bool readModelNode(const pugi::xml_node &node, std::string &name,
+SMP2_API bool readModelNode(const pugi::xml_node &node, std::string &name,
                    std::string &implementation, std::string &container);
 /// Field path and value text of a FieldValue.
-std::pair<std::string, std::string>
+SMP2_API std::pair<std::string, std::string>
 readFieldNameAndValue(const pugi::xml_node &node);
 /// False, after a message, when the input, source or output is empty.
-bool readFieldLink(const pugi::xml_node &node, std::string &name,
+SMP2_API bool readFieldLink(const pugi::xml_node &node, std::string &name,
                    std::string &input, std::string &source,
                    std::string &output);
 

@@ -22,7 +22,7 @@ namespace smp2 {
 class Simulator;
 namespace helper {
 
-class FieldLink {
+class SMP2_API FieldLink {
 public:
   FieldLink(Simulator *simulator, std::string name, Smp::IModel *inModel,
             std::string inField, Smp::IModel *outModel, std::string outField);

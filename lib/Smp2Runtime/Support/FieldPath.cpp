@@ -296,6 +296,10 @@ bool setFieldValue(Smp::IPublication *publication, Smp::IModel *model,
     return true;
   }
   Smp::AnySimple value(current);
+  // Booleans are published as 8-bit integers of the type "Bool"; their
+  // texts are those of a Bool value.
+  if (value.type == Smp::ST_UInt8 && type->getName() == "Bool")
+    value.type = Smp::ST_Bool;
   if (!putNewValueToAnySimple(value, valueText)) {
     vorn::outs() << "New value has wrong format \n";
     return false;

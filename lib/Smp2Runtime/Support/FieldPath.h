@@ -30,12 +30,12 @@ namespace helper {
 
 /// The expression of \p text (line 1, column 1), or null after the
 /// parser's own message. The text must outlive the tree.
-std::unique_ptr<cl::ExprNode> parseFieldPath(const std::string &text);
+SMP2_API std::unique_ptr<cl::ExprNode> parseFieldPath(const std::string &text);
 
 /// The type of the piece \p path addresses, or null; sets the published
 /// field's name, the last member name and the piece's byte offset within
 /// the field.
-const ::vorn::Type *findFieldParameters(Smp::IPublication *publication,
+SMP2_API const ::vorn::Type *findFieldParameters(Smp::IPublication *publication,
                                         cl::ExprNode *path,
                                         const char *pathText,
                                         std::string &fieldName,
@@ -43,34 +43,34 @@ const ::vorn::Type *findFieldParameters(Smp::IPublication *publication,
                                         size_t &offset);
 
 /// The member chain of a "." path from \p fieldType on.
-const ::vorn::Type *findSymbols(cl::BinOp *chain, const std::string &fieldName,
+SMP2_API const ::vorn::Type *findSymbols(cl::BinOp *chain, const std::string &fieldName,
                                 const ::vorn::Type *fieldType,
                                 std::string &memberName, size_t &offset,
                                 bool &fieldSeen);
-const ::vorn::Type *analyzeNodes(cl::ExprNode *node,
+SMP2_API const ::vorn::Type *analyzeNodes(cl::ExprNode *node,
                                  const std::string &fieldName,
                                  const ::vorn::Type *fieldType,
                                  std::string &memberName, size_t &offset,
                                  bool &fieldSeen);
 
 /// Address and size of the addressed piece, or null.
-void *getFieldPtr(Smp::IPublication *publication, Smp::IModel *model,
+SMP2_API void *getFieldPtr(Smp::IPublication *publication, Smp::IModel *model,
                   cl::ExprNode *path, std::string pathText, size_t &size);
 
 /// Converts \p valueText to the type of the addressed piece and stores it;
 /// false, with nothing changed, on any failure.
-bool setFieldValue(Smp::IPublication *publication, Smp::IModel *model,
+SMP2_API bool setFieldValue(Smp::IPublication *publication, Smp::IModel *model,
                    cl::ExprNode *path, std::string valueText,
                    std::string pathText);
 
 /// The addressed simple piece; kind None on failure.
-Smp::AnySimple getFieldValue(Smp::IPublication *publication,
+SMP2_API Smp::AnySimple getFieldValue(Smp::IPublication *publication,
                              Smp::IModel *model, cl::ExprNode *path,
                              std::string pathText);
 
 /// "/" and the name of every ancestor from the topmost down, then of the
 /// component.
-std::string getPath(Smp::IComponent *component);
+SMP2_API std::string getPath(Smp::IComponent *component);
 
 } // namespace helper
 } // namespace smp2

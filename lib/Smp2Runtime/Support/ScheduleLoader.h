@@ -9,6 +9,8 @@
 #ifndef VORN_SMP2RUNTIME_SUPPORT_SCHEDULELOADER_H
 #define VORN_SMP2RUNTIME_SUPPORT_SCHEDULELOADER_H
 
+#include "Smp/Platform.h"
+
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ namespace vorn {
 namespace smp2 {
 class Simulator;
 
-class ScheduleLoader {
+class SMP2_API ScheduleLoader {
 public:
   class OpenError : public std::exception {
   public:

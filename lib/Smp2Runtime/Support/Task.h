@@ -28,7 +28,7 @@ namespace smp2 {
 class Simulator;
 namespace task {
 
-class Activity {
+class SMP2_API Activity {
 public:
   Activity(std::string name, int kind) : name(std::move(name)), kind(kind) {}
   virtual ~Activity() = default;
@@ -38,7 +38,7 @@ public:
   int kind;
 };
 
-class TransferActivity : public Activity {
+class SMP2_API TransferActivity : public Activity {
 public:
   TransferActivity(std::string name, helper::FieldLink *fieldLink)
       : Activity(std::move(name), 1), fieldLink(fieldLink) {}
@@ -46,7 +46,7 @@ public:
   helper::FieldLink *fieldLink;
 };
 
-class TriggerActivity : public Activity {
+class SMP2_API TriggerActivity : public Activity {
 public:
   TriggerActivity(std::string name, Smp::IModel *model,
                   const Smp::IEntryPoint *ep)
@@ -55,7 +55,7 @@ public:
   const Smp::IEntryPoint *ep;
 };
 
-class Task : public Smp::Mdk::Management::EntryPointPublisher,
+class SMP2_API Task : public Smp::Mdk::Management::EntryPointPublisher,
              public virtual Smp::IModel {
 public:
   /// \p simulator must be the runtime's simulator.
