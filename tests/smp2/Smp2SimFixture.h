@@ -63,12 +63,21 @@ public:
   Outcome command(const char *name,
                   std::vector<std::pair<const char *, std::string>> args = {}) {
     std::vector<vorn_CmdArg> list;
+    // "file" is the one path parameter among the commands run so.
     for (const auto &arg : args)
-      list.push_back(vorn::modeltest::stringArg(arg.first, arg.second.c_str()));
+      list.push_back(std::string(arg.first) == "file"
+                         ? vorn::modeltest::pathArg(arg.first,
+                                                    arg.second.c_str())
+                         : vorn::modeltest::stringArg(arg.first,
+                                                      arg.second.c_str()));
     Outcome outcome{};
     outcome.printed = captureConsole(
         [&] { outcome.status = run(name, list, &outcome.error); });
     return outcome;
+  }
+  /// Advances the clock by \p nanos with the console captured.
+  std::string captureConsoleRun(uint64_t nanos) {
+    return captureConsole([&] { advance(nanos); });
   }
   /// Writes \p text into the scratch file \p name; its path.
   std::string document(const std::string &name, const std::string &text) {
