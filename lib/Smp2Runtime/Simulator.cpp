@@ -433,8 +433,10 @@ bool Simulator::addFieldLink(std::string, std::string key,
 
 task::Task *Simulator::addTask(const std::string &taskName,
                                const pugi::xml_node &node) {
+  if (!node)
+    return nullptr;
   if (tasks.count(taskName)) {
-    vorn::outs() << "Task " << taskName << " is already registered\n";
+    vorn::outs() << "error: Task " << taskName << " already exists! \n";
     return nullptr;
   }
   auto created = std::make_unique<task::Task>(taskName, this);

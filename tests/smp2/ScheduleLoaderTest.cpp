@@ -206,3 +206,40 @@ TEST_F(Smp2ScheduleLoaderTest, EventsOfUnknownTasksAreSkipped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Smp2ScheduleLoaderTest, ADuplicateTaskKeepsTheFirst) {
+  Outcome outcome = load(schedule(task("tick", Transfer) +
+                                  task("tick", Transfer + Transfer)));
+  EXPECT_EQ("error: Task tick already exists! \n", outcome.printed);
+  EXPECT_EQ(1u, sim()->getTask("tick")->getActivities().size());
+}
+
+TEST_F(Smp2ScheduleLoaderTest, ALinkReplacedUnderItsKeyStaysUsable) {
+  ASSERT_EQ(0, load(schedule(task("tick", Transfer) +
+                             event("Schedule:SimulationEvent", "tick",
+                                   "<CycleTime>PT0.001S</CycleTime>",
+                                   "PT0.001S")))
+                   .status);
+  vorn::smp2::helper::FieldLink *first = sim()->getFieldLink("link1");
+  Smp::IModel *probe =
+      dynamic_cast<Smp::IModel *>(sim()->getComponentByXMLId("probe"));
+  Smp::IModel *monitor =
+      dynamic_cast<Smp::IModel *>(sim()->getComponentByXMLId("monitor"));
+  // A new link under the same key, the other way round.
+  ASSERT_TRUE(sim()->addFieldLink("", "link1", probe, "value", monitor,
+                                  "input"));
+  EXPECT_NE(first, sim()->getFieldLink("link1"));
+  vorn::smp2::PublishedModel *from = sim()->getModelPublisher(probe);
+  Smp::AnySimple value(Smp::ST_UInt32);
+  value.value.uInt32Value = 77;
+  from->setFieldValue("value", 0, value, 0);
+  captureConsoleRun(2000000);
+  // The task still copies along the link it was built with.
+  EXPECT_EQ(77u, sim()->getModelPublisher(monitor)
+                     ->getFieldValue("input", 0, 0, nullptr)
+                     .value.uInt32Value);
+}
+
+} // namespace
