@@ -3,6 +3,7 @@
 #include "Smp2SimFixture.h"
 
 #include "Smp2Runtime/Support/AssemblyLoader.h"
+#include "Smp2Runtime/Support/FieldPath.h"
 
 #include "Smp/IAggregate.h"
 
@@ -148,6 +149,8 @@ TEST_F(Smp2AssemblyLoaderTest, LinksAndValuesAreApplied) {
             outcome.printed.find("Field or Value node is empty! \n"));
   EXPECT_NE(std::string::npos, outcome.printed.find("ValueNode is empty! \n"));
   Smp::IModel *probe = byId("probe");
+  // The loader makes the simulator the root's parent.
+  EXPECT_EQ("/Simulator/board/probe", vorn::smp2::helper::getPath(probe));
   auto *monitor = dynamic_cast<Smp::IAggregate *>(byId("#monitor"));
   ASSERT_NE(nullptr, monitor);
   Smp::IReference *reference =

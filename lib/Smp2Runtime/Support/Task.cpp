@@ -132,7 +132,8 @@ void Task::print() const {
     } else {
       const Smp::IEntryPoint *ep =
           static_cast<TriggerActivity *>(activity.get())->ep;
-      vorn::outs() << "  Trigger " << ep->GetOwner()->GetName()
+      Smp::IComponent *owner = ep->GetOwner();
+      vorn::outs() << "  Trigger " << (owner ? owner->GetName() : "")
                    << "::" << ep->GetName() << "\n";
     }
   }
