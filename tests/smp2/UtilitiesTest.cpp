@@ -81,7 +81,8 @@ TEST_F(Smp2UtilitiesTest, InspectorReports) {
               ModelInspector::TestDIncovation(dynamic_cast<Smp::IModel *>(probe));
             }));
   EXPECT_EQ("\nTest Composition: Model implements IComposite\n"
-            "    Container Models [Models of the board]\n",
+            "    Container Models [Models of the board]\n"
+            "    Container Devices [Devices of the board]\n",
             inspect([&] {
               ModelInspector::TestComposition(dynamic_cast<Smp::IModel *>(board));
             }));

@@ -235,6 +235,11 @@ Board::Board() : SampleModel("board", "Board holding the probe") {
   models = std::make_unique<vorn::smp2::Container<Smp::IModel>>(
       "Models", "Models of the board");
   containers.push_back(models.get());
+  devices = std::make_unique<vorn::smp2::Container<Smp::IModel>>(
+      "Devices", "Devices of the board");
+#ifdef SAMPLE_FACTORIES_ONLY
+  containers.push_back(devices.get());
+#endif
 }
 
 Board::~Board() { vorn::outs() << "sample: board deleted\n"; }
@@ -244,7 +249,10 @@ const Smp::ContainerCollection *Board::GetContainers() const {
 }
 
 Smp::IContainer *Board::GetContainer(Smp::String8 name) const {
-  return name && std::strcmp(name, "Models") == 0 ? models.get() : nullptr;
+  for (Smp::IContainer *container : containers)
+    if (name && std::strcmp(name, container->GetName()) == 0)
+      return container;
+  return nullptr;
 }
 
 void Board::Publish(Smp::IPublication *receiver) {

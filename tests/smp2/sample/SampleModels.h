@@ -1,6 +1,7 @@
 //===- SampleModels.h - The sample SMP2 models: a board and a probe -*- C++ -*-===//
 //
-// The board is a composite model whose container "Models" holds the probe.
+// The board is a composite model whose container "Models" holds the probe
+// (the factories-only library's board also has the container "Devices").
 // Once connected, the probe runs every millisecond of simulation time: it
 // reads the guest's mailbox word, writes mailbox + 1 into the reply word,
 // raises IRQMP line 12 every fifth period and, after the fifth interrupt,
@@ -150,6 +151,8 @@ public:
 
 private:
   std::unique_ptr<Smp::IContainer> models;
+  // Offered by the factories-only library, where assemblies fill it.
+  std::unique_ptr<Smp::IContainer> devices;
   Smp::ContainerCollection containers;
   Smp::Int32 slots = 1;
 };
