@@ -104,7 +104,7 @@ public:
   PublishedModel *getModelPublisher(Smp::IModel *model) const;
   void setPublisher(Smp::IModel *model);
   /// Registers a link under \p key; a link whose sides do not resolve to
-  /// pieces of one size is refused with a message and false. A link that a
+  /// slices of one size is refused with a message and false. A link that a
   /// new one replaces stays alive, unused, while the simulator lives.
   bool addFieldLink(std::string text, std::string key, Smp::IModel *inModel,
                     std::string inField, Smp::IModel *outModel,

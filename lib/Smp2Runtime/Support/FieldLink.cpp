@@ -30,15 +30,15 @@ unsigned char *resolveSide(Simulator *simulator, Smp::IModel *model,
     return nullptr;
   }
   std::unique_ptr<cl::ExprNode> expression = parseFieldPath(path);
-  size_t pieceSize = 0;
+  size_t sliceSize = 0;
   void *address = expression ? getFieldPtr(receiver, model, expression.get(),
-                                           path, pieceSize)
+                                           path, sliceSize)
                              : nullptr;
   if (!address) {
     refusal = std::string("can not resolve ") + model->GetName() + "." + path;
     return nullptr;
   }
-  size = pieceSize;
+  size = sliceSize;
   return static_cast<unsigned char *>(address);
 }
 
@@ -69,7 +69,7 @@ FieldLink::FieldLink(Simulator *simulator, std::string name,
 }
 
 void FieldLink::printTransfer() const {
-  // The output piece as a double; a shorter piece is widened with zero
+  // The output slice as a double; a shorter slice is widened with zero
   // bytes, never read beyond its end.
   double value = 0;
   unsigned char bytes[sizeof value] = {};

@@ -1,8 +1,8 @@
 //===- FieldLink.h - Link between an output and an input field --*- C++ -*-===//
 //
-// A field link copies the bytes of one model's output piece into another
-// model's input piece on each transfer. Both paths are resolved once, at
-// construction; a link whose sides do not both resolve to pieces of one
+// A field link copies the bytes of one model's output slice into another
+// model's input slice on each transfer. Both paths are resolved once, at
+// construction; a link whose sides do not both resolve to slices of one
 // size is not resolved and transfers nothing. A traced link prints each
 // transfer.
 //
@@ -27,7 +27,7 @@ public:
   FieldLink(Simulator *simulator, std::string name, Smp::IModel *inModel,
             std::string inField, Smp::IModel *outModel, std::string outField);
 
-  /// Copies size bytes from the output piece to the input piece.
+  /// Copies size bytes from the output slice to the input slice.
   void transfer() {
     if (trace)
       printTransfer();

@@ -1,4 +1,4 @@
-//===- FieldPath.cpp - Pieces of published fields named by path -----------===//
+//===- FieldPath.cpp - Slices of published fields named by path -----------===//
 
 #include "Smp2Runtime/Support/FieldPath.h"
 

@@ -1,4 +1,4 @@
-//===- FieldPath.h - Pieces of published fields named by path ---*- C++ -*-===//
+//===- FieldPath.h - Slices of published fields named by path ---*- C++ -*-===//
 //
 // A field path names a published field, then members of structures and
 // elements of arrays inside it: pos.v[1].x, grid[1, 2]. Paths are parsed by
@@ -32,8 +32,8 @@ namespace helper {
 /// parser's own message. The text must outlive the tree.
 SMP2_API std::unique_ptr<cl::ExprNode> parseFieldPath(const std::string &text);
 
-/// The type of the piece \p path addresses, or null; sets the published
-/// field's name, the last member name and the piece's byte offset within
+/// The type of the slice \p path addresses, or null; sets the published
+/// field's name, the last member name and the slice's byte offset within
 /// the field.
 SMP2_API const ::vorn::Type *findFieldParameters(Smp::IPublication *publication,
                                         cl::ExprNode *path,
@@ -53,17 +53,17 @@ SMP2_API const ::vorn::Type *analyzeNodes(cl::ExprNode *node,
                                  std::string &memberName, size_t &offset,
                                  bool &fieldSeen);
 
-/// Address and size of the addressed piece, or null.
+/// Address and size of the addressed slice, or null.
 SMP2_API void *getFieldPtr(Smp::IPublication *publication, Smp::IModel *model,
                   cl::ExprNode *path, std::string pathText, size_t &size);
 
-/// Converts \p valueText to the type of the addressed piece and stores it;
+/// Converts \p valueText to the type of the addressed slice and stores it;
 /// false, with nothing changed, on any failure.
 SMP2_API bool setFieldValue(Smp::IPublication *publication, Smp::IModel *model,
                    cl::ExprNode *path, std::string valueText,
                    std::string pathText);
 
-/// The addressed simple piece; kind None on failure.
+/// The addressed simple slice; kind None on failure.
 SMP2_API Smp::AnySimple getFieldValue(Smp::IPublication *publication,
                              Smp::IModel *model, cl::ExprNode *path,
                              std::string pathText);
