@@ -25,9 +25,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -142,8 +142,8 @@ int main() {
     std::fprintf(stderr, "smp2_links: could not load the documents\n");
     return 1;
   }
-  auto *iface = static_cast<vorn_ClockIface *>(
-      vorn_getInterface(clock, "ClockIface", 0));
+  auto *iface =
+      static_cast<vorn_ClockIface *>(vorn_getInterface(clock, "ClockIface", 0));
 
   const double transfers = double(Links) * 10000.0;
   double best = 0;

@@ -15,9 +15,9 @@
 
 #include "vorn/Commands.h"
 #include "vorn/Logging.h"
-#include "vorn/Time.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/TypeSystem.h"
+#include "vorn/Time.h"
 
 #include <cstring>
 
@@ -59,7 +59,8 @@ vorn_Propval smpFieldAccessorGet(const vorn_PropAccessor *accessor) {
   return value;
 }
 
-void smpFieldAccessorSet(const vorn_PropAccessor *accessor, vorn_Propval value) {
+void smpFieldAccessorSet(const vorn_PropAccessor *accessor,
+                         vorn_Propval value) {
   char *element = elementOf(accessor);
   switch (accessor->Typ) {
   case voTY_Float: {
@@ -105,7 +106,7 @@ vorn_Type accessorType(const ::vorn::Type *type) {
   if (type->isBool())
     return voTY_U8;
   if (auto *real = dynamic_cast<const ::vorn::RealType *>(type))
-    return real->m_Bits == 32 ? voTY_Float
+    return real->m_Bits == 32   ? voTY_Float
            : real->m_Bits == 64 ? voTY_Double
                                 : voTY_Invalid;
   if (type->getKind() != ::vorn::Type::TypeKind::Integer)
@@ -168,8 +169,8 @@ vorn_PropAccessor getFieldAccessor(vorn_Object *obj,
     vorn::outs() << "Wrong path \n";
     return accessor;
   }
-  auto *resolved = dynamic_cast<Smp::IModel *>(
-      simulator->GetResolver()->ResolveAbsolute(
+  auto *resolved =
+      dynamic_cast<Smp::IModel *>(simulator->GetResolver()->ResolveAbsolute(
           const_cast<char *>(modelText.c_str())));
   if (!resolved)
     return accessor;
@@ -237,7 +238,8 @@ int openSampleCsvCmd(vorn_Object *obj, void *interp, int argc,
                      const vorn_CmdArg *argv) {
   Smp2Sim *object = self(obj);
   if (object->sampleCsv)
-    return vorn_raiseCmdError(interp, "CSV file is already open, close it first.");
+    return vorn_raiseCmdError(interp,
+                              "CSV file is already open, close it first.");
   const vorn_CmdArg *fileArg = vorn_classCmdGetOption(argc, argv, "file");
   object->sampleCsv =
       new vorn::FStream(fileArg && fileArg->String ? fileArg->String : "");

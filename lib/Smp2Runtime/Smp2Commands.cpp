@@ -50,8 +50,8 @@ std::string indent(int steps) {
 }
 
 void printStructure(OutStream &os, PublishedModel *receiver,
-                    const std::string &field,
-                    const ::vorn::StructType *record, size_t offset, int depth);
+                    const std::string &field, const ::vorn::StructType *record,
+                    size_t offset, int depth);
 void printArray(OutStream &os, PublishedModel *receiver,
                 const std::string &field, const ::vorn::ArrayType *array,
                 size_t offset, int depth);
@@ -69,9 +69,8 @@ void printValueLine(OutStream &os, PublishedModel *receiver,
 }
 
 void printStructure(OutStream &os, PublishedModel *receiver,
-                    const std::string &field,
-                    const ::vorn::StructType *record, size_t offset,
-                    int depth) {
+                    const std::string &field, const ::vorn::StructType *record,
+                    size_t offset, int depth) {
   os << "\n" << indent(depth - 1) << " { \n";
   for (const ::vorn::Field &member : record->m_Fields) {
     os << indent(depth) << member.m_Name << ":" << member.m_Ty->getName();
@@ -122,8 +121,8 @@ void printArray(OutStream &os, PublishedModel *receiver,
       if (last)
         os << " ]\n";
     } else {
-      Smp::AnySimple value = receiver->getFieldValue(
-          field.c_str(), int64_t(i), int64_t(offset), element);
+      Smp::AnySimple value = receiver->getFieldValue(field.c_str(), int64_t(i),
+                                                     int64_t(offset), element);
       os << helper::getStringFromAnySimple(value, element->getName())
          << (last ? "] \n" : "; ");
     }
@@ -179,8 +178,7 @@ int printTypesCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
 }
 
 int printFactoriesCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  for (const auto &entry :
-       self(obj)->simulator->getFactoriesByImplementation())
+  for (const auto &entry : self(obj)->simulator->getFactoriesByImplementation())
     vorn::outs() << entry.first << ": " << entry.second->GetName() << "\n";
   return 0;
 }
@@ -205,7 +203,8 @@ int instantiateComponentCmd(vorn_Object *obj, void *interp, int argc,
     if (!instance)
       return vorn_raiseCmdError(interp, "instantiation of '%s' failed",
                                 factory->GetName());
-    if (auto *model = dynamic_cast<Smp::Management::IManagedModel *>(instance)) {
+    if (auto *model =
+            dynamic_cast<Smp::Management::IManagedModel *>(instance)) {
       std::string name = stringArg(argc, argv, "name");
       model->SetName(const_cast<char *>(name.c_str()));
       model->SetParent(simulator);
@@ -321,9 +320,9 @@ int setFieldValueCmd(vorn_Object *obj, void *interp, int argc,
     else if (!receiver)
       vorn::outs() << "Model publisher is empty \n";
     else
-      written = helper::setFieldValue(receiver, model, expression.get(),
-                                      stringArg(argc, argv, "value"),
-                                      fieldText);
+      written =
+          helper::setFieldValue(receiver, model, expression.get(),
+                                stringArg(argc, argv, "value"), fieldText);
   }
   return written ? 0 : vorn_raiseCmdError(interp, "Can't set the value");
 }
@@ -381,7 +380,8 @@ int invokeEntryPointCmd(vorn_Object *obj, void *interp, int argc,
   if (!self(obj)->simulator->getModelPublisher(model))
     return vorn_raiseCmdError(interp, "Publisher for model '%s' was not found",
                               model->GetName());
-  auto *publisher = dynamic_cast<Smp::Management::IEntryPointPublisher *>(model);
+  auto *publisher =
+      dynamic_cast<Smp::Management::IEntryPointPublisher *>(model);
   if (!publisher)
     return 0;
   std::string name = stringArg(argc, argv, "name");

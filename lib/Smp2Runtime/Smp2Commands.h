@@ -1,4 +1,4 @@
-//===- Smp2Commands.h - Inspection and sampling commands of Smp2Sim -*- C++ -*-===//
+//===- Smp2Commands.h - Inspection commands of Smp2Sim ----------*- C++ -*-===//
 //
 // The bodies of the Smp2Sim commands that look into models, act on single
 // models, load assemblies and schedules and sample fields into a CSV file.

@@ -35,7 +35,8 @@ std::string assembly(const std::string &body,
 }
 
 const std::string InterfaceLink =
-    "<Link xsi:type=\"Assembly:InterfaceLink\"><Reference xlink:title=\"Probe\"/>"
+    "<Link xsi:type=\"Assembly:InterfaceLink\"><Reference "
+    "xlink:title=\"Probe\"/>"
     "<Provider xlink:href=\"#probe\"/></Link>";
 std::string fieldLink(const std::string &source) {
   return "<Link xsi:type=\"Assembly:FieldLink\" Id=\"link1\" Name=\"l\">"
@@ -82,8 +83,8 @@ TEST_F(Smp2AssemblyLoaderTest, BadDocumentsFailWithTheirMessage) {
        assembly(instance("monitor", "monitor", MonitorUuid, InterfaceLink)),
        "Provider '#probe' names no model instance of this assembly"},
       {"source of no instance",
-       assembly(instance("monitor", "monitor", MonitorUuid,
-                         fieldLink("#nobody"))),
+       assembly(
+           instance("monitor", "monitor", MonitorUuid, fieldLink("#nobody"))),
        "Source '#nobody' names no model instance of this assembly"},
       {"source with a file name",
        assembly(instance("probe", "probe", ProbeUuid) +
@@ -115,10 +116,10 @@ TEST_F(Smp2AssemblyLoaderTest, ModelsAreCreatedDepthFirstBeforePublishing) {
       load(assembly(instance("probe", "probe", ProbeUuid) + inner +
                     instance("monitor", "monitor", MonitorUuid)));
   ASSERT_EQ(0, outcome.status) << outcome.error;
-  EXPECT_EQ(0u, outcome.printed.find(
-                    "Created model: board\nCreated model: probe\n"
-                    "Created model: inner\nCreated model: deep\n"
-                    "Created model: monitor\nPublishing Models\n"))
+  EXPECT_EQ(0u,
+            outcome.printed.find("Created model: board\nCreated model: probe\n"
+                                 "Created model: inner\nCreated model: deep\n"
+                                 "Created model: monitor\nPublishing Models\n"))
       << outcome.printed;
   EXPECT_NE(std::string::npos,
             outcome.printed.find(
@@ -139,11 +140,11 @@ TEST_F(Smp2AssemblyLoaderTest, LinksAndValuesAreApplied) {
       "</Value></Value></FieldValue>"
       "<FieldValue><Field xlink:title=\"count\"/></FieldValue>"
       "<FieldValue><Field xlink:title=\"count\"/><Value/></FieldValue>";
-  Outcome outcome = load(assembly(
-      instance("probe", "probe", ProbeUuid, values) +
-      instance("monitor", "monitor", MonitorUuid,
-               InterfaceLink + fieldLink("probe") +
-                   "<Link xsi:type=\"Assembly:EventLink\"/>")));
+  Outcome outcome =
+      load(assembly(instance("probe", "probe", ProbeUuid, values) +
+                    instance("monitor", "monitor", MonitorUuid,
+                             InterfaceLink + fieldLink("probe") +
+                                 "<Link xsi:type=\"Assembly:EventLink\"/>")));
   ASSERT_EQ(0, outcome.status) << outcome.error;
   EXPECT_NE(std::string::npos,
             outcome.printed.find("Field or Value node is empty! \n"));
@@ -158,10 +159,12 @@ TEST_F(Smp2AssemblyLoaderTest, LinksAndValuesAreApplied) {
   ASSERT_EQ(1u, reference->GetComponents()->size());
   EXPECT_EQ(probe, (*reference->GetComponents())[0]);
   vorn::smp2::PublishedModel *receiver = sim()->getModelPublisher(probe);
-  EXPECT_EQ(0x40100000u, receiver->getFieldValue("mailboxAddress", 0, 0, nullptr)
-                             .value.uInt32Value);
-  EXPECT_EQ(0u, receiver->getFieldValue("selfSchedule", 0, 0, nullptr)
-                    .value.uInt8Value);
+  EXPECT_EQ(0x40100000u,
+            receiver->getFieldValue("mailboxAddress", 0, 0, nullptr)
+                .value.uInt32Value);
+  EXPECT_EQ(
+      0u,
+      receiver->getFieldValue("selfSchedule", 0, 0, nullptr).value.uInt8Value);
   // No own period: the probe waits for a schedule.
   EXPECT_TRUE(sim()->getScheduler()->getEventData().empty());
   vorn::smp2::helper::FieldLink *link = sim()->getFieldLink("link1");
@@ -180,11 +183,11 @@ TEST_F(Smp2AssemblyLoaderTest, ASecondAssemblyReplacesTheIds) {
   ASSERT_EQ(0, load(assembly(instance("probe", "probe", ProbeUuid))).status);
   ASSERT_NE(nullptr, byId("probe"));
   std::string other = std::string("<Model xlink:title=\"board2\"/>"
-                                   "<Implementation>") +
+                                  "<Implementation>") +
                       BoardUuid + "</Implementation>";
-  ASSERT_EQ(0, load(assembly(instance("m", "m", MonitorUuid), other),
-                    "b.asm.xml")
-                   .status);
+  ASSERT_EQ(0,
+            load(assembly(instance("m", "m", MonitorUuid), other), "b.asm.xml")
+                .status);
   EXPECT_EQ(nullptr, byId("probe"));
   EXPECT_NE(nullptr, byId("m"));
 }
@@ -195,7 +198,8 @@ TEST_F(Smp2AssemblyLoaderTest, ARootThatIsNoCompositeTakesNoInstances) {
                      ProbeUuid + "</Implementation>";
   Outcome outcome = load(assembly(instance("m", "m", MonitorUuid), root));
   ASSERT_EQ(0, outcome.status) << outcome.error;
-  EXPECT_EQ(0u, outcome.printed.find("Created model: solo\nPublishing Models\n"));
+  EXPECT_EQ(0u,
+            outcome.printed.find("Created model: solo\nPublishing Models\n"));
   EXPECT_EQ(nullptr, byId("m"));
 }
 

@@ -1,7 +1,7 @@
 //===- FieldPathTest.cpp - Field paths, field values and field links ------===//
 
-#include "Smp2Runtime/PublishedModel.h"
 #include "Smp2Runtime/Support/FieldPath.h"
+#include "Smp2Runtime/PublishedModel.h"
 #include "Smp2Runtime/TypeRegistry.h"
 
 #include "Smp2TestSupport.h"
@@ -85,9 +85,9 @@ protected:
     Resolved result;
     std::unique_ptr<vorn::cl::ExprNode> tree = parseFieldPath(path);
     if (tree)
-      result.type = findFieldParameters(&receiver, tree.get(), path.c_str(),
-                                        result.field, result.member,
-                                        result.offset);
+      result.type =
+          findFieldParameters(&receiver, tree.get(), path.c_str(), result.field,
+                              result.member, result.offset);
     return result;
   }
   bool set(const std::string &path, const std::string &value) {
@@ -139,7 +139,8 @@ TEST_F(Smp2FieldPathTest, PathsResolveToTypeOffsetAndMember) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
     Resolved r;
-    std::string printed = smp2test::captureConsole([&] { r = resolve(c.path); });
+    std::string printed =
+        smp2test::captureConsole([&] { r = resolve(c.path); });
     EXPECT_EQ(c.message, printed);
     if (!c.size) {
       EXPECT_EQ(nullptr, r.type);
@@ -160,11 +161,13 @@ TEST_F(Smp2FieldPathTest, AddressesStayInsideTheField) {
   EXPECT_EQ(4u, size);
   tree = parseFieldPath("buf[4]");
   smp2test::captureConsole([&] {
-    EXPECT_EQ(nullptr, getFieldPtr(&receiver, &model, tree.get(), "buf[4]", size));
+    EXPECT_EQ(nullptr,
+              getFieldPtr(&receiver, &model, tree.get(), "buf[4]", size));
   });
   tree = parseFieldPath("count");
   EXPECT_EQ(nullptr, getFieldPtr(nullptr, &model, tree.get(), "count", size));
-  EXPECT_EQ(nullptr, getFieldPtr(&receiver, nullptr, tree.get(), "count", size));
+  EXPECT_EQ(nullptr,
+            getFieldPtr(&receiver, nullptr, tree.get(), "count", size));
 }
 
 TEST_F(Smp2FieldPathTest, SettingValuesByPath) {
@@ -182,7 +185,8 @@ TEST_F(Smp2FieldPathTest, SettingValuesByPath) {
       {"flag", "yes", false, "New value has wrong format \n"},
       {"name", "xyz", true, ""},
       {"count", "abc", false, "New value has wrong format \n"},
-      {"pos", "1", false, "Can set only simple type values, resType -> Position\n"},
+      {"pos", "1", false,
+       "Can set only simple type values, resType -> Position\n"},
       {"buf", "1", false,
        "Can set only simple type values, resType -> [UInt16; 4] \n"},
       {"buf[4]", "1", false, "Index is out of bounds \n"},
@@ -191,7 +195,8 @@ TEST_F(Smp2FieldPathTest, SettingValuesByPath) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
     bool written = false;
-    std::string printed = smp2test::captureConsole([&] { written = set(c.path, c.value); });
+    std::string printed =
+        smp2test::captureConsole([&] { written = set(c.path, c.value); });
     EXPECT_EQ(c.written, written);
     EXPECT_EQ(c.message, printed);
   }
@@ -214,7 +219,8 @@ TEST_F(Smp2FieldPathTest, ACharArrayTakesNoMoreThanItsElements) {
 
 TEST_F(Smp2FieldPathTest, ReadingValuesByPath) {
   std::unique_ptr<vorn::cl::ExprNode> tree = parseFieldPath("pos.v[0].y");
-  Smp::AnySimple value = getFieldValue(&receiver, &model, tree.get(), "pos.v[0].y");
+  Smp::AnySimple value =
+      getFieldValue(&receiver, &model, tree.get(), "pos.v[0].y");
   EXPECT_EQ(Smp::ST_Int32, value.type);
   EXPECT_EQ(4, value.value.int32Value);
   tree = parseFieldPath("pos.v");

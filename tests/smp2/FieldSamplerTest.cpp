@@ -41,7 +41,8 @@ TEST_F(Smp2FieldSamplerTest, FieldsThatCannotBeSampled) {
       {"probe", "Can only sample simple values", ""},
       // A plain model name is refused by the resolver.
       {"probe.count", "Could not create accessor for sampling", ""},
-      {"/Simulator/board/nobody.count", "Could not create accessor for sampling",
+      {"/Simulator/board/nobody.count",
+       "Could not create accessor for sampling",
        "Can't find a model with name /Simulator/board/nobody\n"},
       {"/Simulator/board/probe.mode", "Could not create accessor for sampling",
        ""},
@@ -62,9 +63,10 @@ TEST_F(Smp2FieldSamplerTest, FieldsThatCannotBeSampled) {
 }
 
 TEST_F(Smp2FieldSamplerTest, RowsAtTheSampleRate) {
-  ASSERT_EQ(0, command("sample-value", {{"path", "/Simulator/board/probe.periods"},
-                                        {"label", "periods"}})
-                   .status);
+  ASSERT_EQ(0,
+            command("sample-value", {{"path", "/Simulator/board/probe.periods"},
+                                     {"label", "periods"}})
+                .status);
   ASSERT_EQ(0, command("sample-value",
                        {{"path", "/Simulator/board/probe.mailboxAddress"},
                         {"label", "a,b"}})

@@ -34,7 +34,8 @@ TEST_F(Smp2InspectionTest, FieldCommandFailures) {
     const char *printed;
   } cases[] = {
       {"show-field-value", ".count", "Check simulation tree path", ""},
-      {"show-field-value", "nobody.count", "Can't find a model with name 'nobody'", ""},
+      {"show-field-value", "nobody.count",
+       "Can't find a model with name 'nobody'", ""},
       {"show-field-value", "probe.1+", "Wrong path", nullptr},
       {"show-field-value", "probe.missing", "",
        "Can not find field with the name missing\n"},
@@ -46,7 +47,8 @@ TEST_F(Smp2InspectionTest, FieldCommandFailures) {
       {"set-field-value", ".count", "Can't set the value", ""},
       {"set-field-value", "probe.count", "Can't set the value",
        "New value has wrong format \n"},
-      {"publish-sim-model", "probe", "Can't publish a model that is not in MSK_Created state", ""},
+      {"publish-sim-model", "probe",
+       "Can't publish a model that is not in MSK_Created state", ""},
       {"configure-sim-model", "probe",
        "Can't configure a model that is not in MSK_Publishing state", ""},
       {"connect-sim-model", "probe",
@@ -68,14 +70,15 @@ TEST_F(Smp2InspectionTest, FieldCommandFailures) {
 }
 
 TEST_F(Smp2InspectionTest, ShowAndSetFields) {
-  EXPECT_EQ(0, command("set-field-value", {{"path", "probe.count"},
-                                           {"value", "0x21"}})
+  EXPECT_EQ(0, command("set-field-value",
+                       {{"path", "probe.count"}, {"value", "0x21"}})
                    .status);
   Outcome shown = command("show-field-value", {{"path", "probe.count"}});
   EXPECT_EQ("count:Int32 = 33\n", shown.printed);
   EXPECT_EQ(command("show-sim-model", {{"path", "monitor"}}).printed,
             command("show-field-value", {{"path", "monitor"}}).printed);
-  Outcome model = command("show-sim-model", {{"path", "/Simulator/board/monitor"}});
+  Outcome model =
+      command("show-sim-model", {{"path", "/Simulator/board/monitor"}});
   EXPECT_EQ("board/monitor\nModel state: MSK_Connected\n \n"
             " ------- Published fields ------- \ninput:UInt32 = 0\n",
             model.printed);
@@ -85,20 +88,22 @@ TEST_F(Smp2InspectionTest, ModelsThroughTheirPhasesOneAtATime) {
   Outcome made = command("instantiate-component",
                          {{"uuid", ProbeUuid}, {"name", "spare"}});
   ASSERT_EQ(0, made.status) << made.error;
-  EXPECT_EQ("model is not published",
-            command("invoke-entry-point", {{"model", "spare"}, {"name", "kick"}})
-                .error);
+  EXPECT_EQ(
+      "model is not published",
+      command("invoke-entry-point", {{"model", "spare"}, {"name", "kick"}})
+          .error);
   EXPECT_EQ("Simulator/spare\nModel state: MSK_Created\n",
             command("show-sim-model", {{"path", "spare"}}).printed);
   EXPECT_EQ(0, command("publish-sim-model", {{"path", "spare"}}).status);
   EXPECT_EQ(0, command("configure-sim-model", {{"path", "spare"}}).status);
   EXPECT_EQ(0, command("connect-sim-model", {{"path", "spare"}}).status);
-  EXPECT_EQ("Publisher does not have an EP: 'none'",
-            command("invoke-entry-point", {{"model", "spare"}, {"name", "none"}})
-                .error);
-  EXPECT_EQ(0, command("invoke-entry-point",
-                       {{"model", "spare"}, {"name", "sample"}})
-                   .status);
+  EXPECT_EQ(
+      "Publisher does not have an EP: 'none'",
+      command("invoke-entry-point", {{"model", "spare"}, {"name", "none"}})
+          .error);
+  EXPECT_EQ(
+      0, command("invoke-entry-point", {{"model", "spare"}, {"name", "sample"}})
+             .status);
   EXPECT_EQ("periods:Int32 = 1\n",
             command("show-field-value", {{"path", "spare.periods"}}).printed);
   EXPECT_EQ("board\nspare\n", command("print-models").printed);

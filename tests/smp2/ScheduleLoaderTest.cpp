@@ -38,7 +38,8 @@ std::string task(const std::string &name, const std::string &activities) {
   return "<Task Name=\"" + name + "\">" + activities + "</Task>";
 }
 std::string event(const std::string &type, const std::string &task,
-                  const std::string &children, const std::string &time = "PT1S") {
+                  const std::string &children,
+                  const std::string &time = "PT1S") {
   std::string attribute = type == "Schedule:MissionEvent" ? "MissionTime"
                           : type == "Schedule:EpochEvent" ? "EpochTime"
                                                           : "SimulationTime";
@@ -88,13 +89,15 @@ TEST(Smp2ScheduleReaderTest, RepeatAndDurationTexts) {
 
 TEST_F(Smp2ScheduleLoaderTest, EventsTakeTheirCycleAndRepeat) {
   std::string t = task("tick", Transfer);
-  Outcome outcome = load(schedule(
-      t + event("Schedule:SimulationEvent", "tick",
-                "<CycleTime>PT0.5S</CycleTime><Repeat>0x10</Repeat>") +
-      event("Schedule:MissionEvent", "tick", "") +
-      event("Schedule:EpochEvent", "tick", "<Repeat>0</Repeat>") +
-      event("Schedule:ZuluEvent", "tick", "<Repeat>1</Repeat>"
-                                          "<CycleTime>PT1S</CycleTime>")));
+  Outcome outcome = load(
+      schedule(t +
+               event("Schedule:SimulationEvent", "tick",
+                     "<CycleTime>PT0.5S</CycleTime><Repeat>0x10</Repeat>") +
+               event("Schedule:MissionEvent", "tick", "") +
+               event("Schedule:EpochEvent", "tick", "<Repeat>0</Repeat>") +
+               event("Schedule:ZuluEvent", "tick",
+                     "<Repeat>1</Repeat>"
+                     "<CycleTime>PT1S</CycleTime>")));
   ASSERT_EQ(0, outcome.status) << outcome.error;
   EXPECT_EQ("", outcome.printed);
   std::vector<std::pair<int64_t, int64_t>> expected = {
@@ -103,12 +106,13 @@ TEST_F(Smp2ScheduleLoaderTest, EventsTakeTheirCycleAndRepeat) {
 }
 
 TEST_F(Smp2ScheduleLoaderTest, ARepeatWithoutCycleTimeFailsTheLoad) {
-  Outcome outcome = load(schedule(
-      task("tick", Transfer) +
-      event("Schedule:SimulationEvent", "tick", "<Repeat>1</Repeat>"
-                                                "<CycleTime>PT1S</CycleTime>") +
-      event("Schedule:SimulationEvent", "tick", "<Repeat>3</Repeat>") +
-      event("Schedule:SimulationEvent", "tick", "")));
+  Outcome outcome = load(
+      schedule(task("tick", Transfer) +
+               event("Schedule:SimulationEvent", "tick",
+                     "<Repeat>1</Repeat>"
+                     "<CycleTime>PT1S</CycleTime>") +
+               event("Schedule:SimulationEvent", "tick", "<Repeat>3</Repeat>") +
+               event("Schedule:SimulationEvent", "tick", "")));
   EXPECT_EQ(-1, outcome.status);
   EXPECT_EQ("Could not not open file", outcome.error);
   // What came before the failing event stays.
@@ -172,8 +176,7 @@ TEST_F(Smp2ScheduleLoaderTest, TasksRunAndPrintTheirProgram) {
   Outcome loaded = load(schedule(
       task("cycle", Transfer + trigger("board.asm.xml#probe", "sample")) +
       event("Schedule:SimulationEvent", "cycle",
-            "<CycleTime>PT0.001S</CycleTime><Repeat>2</Repeat>",
-            "PT0.001S")));
+            "<CycleTime>PT0.001S</CycleTime><Repeat>2</Repeat>", "PT0.001S")));
   ASSERT_EQ(0, loaded.status) << loaded.error;
   Outcome printed = command("print-task", {{"name", "cycle"}});
   EXPECT_EQ("Task cycle:\n"
@@ -185,14 +188,15 @@ TEST_F(Smp2ScheduleLoaderTest, TasksRunAndPrintTheirProgram) {
   EXPECT_EQ(0, command("trace-field-link", {{"link-id", "link1"}}).status);
   std::string run = smp2test::captureConsole([&] { advance(3000000); });
   // Three runs: the first copies the value before the first sample.
-  EXPECT_EQ(3u, sim()->getModelPublisher(dynamic_cast<Smp::IModel *>(
-                                              sim()->getComponentByXMLId("probe")))
+  EXPECT_EQ(3u, sim()
+                    ->getModelPublisher(dynamic_cast<Smp::IModel *>(
+                        sim()->getComponentByXMLId("probe")))
                     ->getFieldValue("periods", 0, 0, nullptr)
                     .value.int32Value);
   size_t lines = 0;
-  for (size_t at = run.find("transfer: link1 from probe.value to monitor.input value: ");
-       at != std::string::npos;
-       at = run.find("transfer: link1 from", at + 1))
+  for (size_t at = run.find(
+           "transfer: link1 from probe.value to monitor.input value: ");
+       at != std::string::npos; at = run.find("transfer: link1 from", at + 1))
     ++lines;
   EXPECT_EQ(3u, lines) << run;
 }
@@ -210,26 +214,26 @@ TEST_F(Smp2ScheduleLoaderTest, EventsOfUnknownTasksAreSkipped) {
 namespace {
 
 TEST_F(Smp2ScheduleLoaderTest, ADuplicateTaskKeepsTheFirst) {
-  Outcome outcome = load(schedule(task("tick", Transfer) +
-                                  task("tick", Transfer + Transfer)));
+  Outcome outcome = load(
+      schedule(task("tick", Transfer) + task("tick", Transfer + Transfer)));
   EXPECT_EQ("error: Task tick already exists! \n", outcome.printed);
   EXPECT_EQ(1u, sim()->getTask("tick")->getActivities().size());
 }
 
 TEST_F(Smp2ScheduleLoaderTest, ALinkReplacedUnderItsKeyStaysUsable) {
-  ASSERT_EQ(0, load(schedule(task("tick", Transfer) +
-                             event("Schedule:SimulationEvent", "tick",
-                                   "<CycleTime>PT0.001S</CycleTime>",
-                                   "PT0.001S")))
-                   .status);
+  ASSERT_EQ(0,
+            load(schedule(task("tick", Transfer) +
+                          event("Schedule:SimulationEvent", "tick",
+                                "<CycleTime>PT0.001S</CycleTime>", "PT0.001S")))
+                .status);
   vorn::smp2::helper::FieldLink *first = sim()->getFieldLink("link1");
   Smp::IModel *probe =
       dynamic_cast<Smp::IModel *>(sim()->getComponentByXMLId("probe"));
   Smp::IModel *monitor =
       dynamic_cast<Smp::IModel *>(sim()->getComponentByXMLId("monitor"));
   // A new link under the same key, the other way round.
-  ASSERT_TRUE(sim()->addFieldLink("", "link1", probe, "value", monitor,
-                                  "input"));
+  ASSERT_TRUE(
+      sim()->addFieldLink("", "link1", probe, "value", monitor, "input"));
   EXPECT_NE(first, sim()->getFieldLink("link1"));
   vorn::smp2::PublishedModel *from = sim()->getModelPublisher(probe);
   Smp::AnySimple value(Smp::ST_UInt32);
@@ -237,7 +241,8 @@ TEST_F(Smp2ScheduleLoaderTest, ALinkReplacedUnderItsKeyStaysUsable) {
   from->setFieldValue("value", 0, value, 0);
   captureConsoleRun(2000000);
   // The task still copies along the link it was built with.
-  EXPECT_EQ(77u, sim()->getModelPublisher(monitor)
+  EXPECT_EQ(77u, sim()
+                     ->getModelPublisher(monitor)
                      ->getFieldValue("input", 0, 0, nullptr)
                      .value.uInt32Value);
 }

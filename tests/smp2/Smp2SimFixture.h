@@ -1,4 +1,4 @@
-//===- Smp2SimFixture.h - An Smp2Sim object with the sample models -*- C++ -*-===//
+//===- Smp2SimFixture.h - Smp2Sim with the sample models --------*- C++ -*-===//
 //
 // An Smp2Sim object "smp" on the test clock with the sample models'
 // factories imported (no prebuilt tree), documents written into files of
@@ -34,11 +34,11 @@ public:
     args[0].Val.Obj = clock;
     smp = vorn_createObject("Smp2Sim", "smp", args);
     ASSERT_NE(smp, nullptr);
-    std::string models = std::string(VORN_SMP2_LIB_DIR) +
-                         "/libVORNSmp2SampleModels.so";
+    std::string models =
+        std::string(VORN_SMP2_LIB_DIR) + "/libVORNSmp2SampleModels.so";
     captureConsole([&] {
-      ASSERT_EQ(0, run("import", {vorn::modeltest::pathArg("path",
-                                                            models.c_str())}));
+      ASSERT_EQ(
+          0, run("import", {vorn::modeltest::pathArg("path", models.c_str())}));
     });
   }
   void TearDown() override {
@@ -65,11 +65,10 @@ public:
     std::vector<vorn_CmdArg> list;
     // "file" is the one path parameter among the commands run so.
     for (const auto &arg : args)
-      list.push_back(std::string(arg.first) == "file"
-                         ? vorn::modeltest::pathArg(arg.first,
-                                                    arg.second.c_str())
-                         : vorn::modeltest::stringArg(arg.first,
-                                                      arg.second.c_str()));
+      list.push_back(
+          std::string(arg.first) == "file"
+              ? vorn::modeltest::pathArg(arg.first, arg.second.c_str())
+              : vorn::modeltest::stringArg(arg.first, arg.second.c_str()));
     Outcome outcome{};
     outcome.printed = captureConsole(
         [&] { outcome.status = run(name, list, &outcome.error); });
@@ -82,11 +81,10 @@ public:
   /// Writes \p text into the scratch file \p name; its path.
   std::string document(const std::string &name, const std::string &text) {
     const char *dir = std::getenv("VORN_TEST_TMP");
-    std::string path = std::string(dir ? dir : "/tmp") + "/smp2_" +
-                       ::testing::UnitTest::GetInstance()
-                           ->current_test_info()
-                           ->name() +
-                       "_" + name;
+    std::string path =
+        std::string(dir ? dir : "/tmp") + "/smp2_" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+        name;
     std::ofstream(path) << text;
     return path;
   }

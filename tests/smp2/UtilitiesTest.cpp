@@ -78,16 +78,18 @@ TEST_F(Smp2UtilitiesTest, InspectorReports) {
             }));
   EXPECT_EQ("\nTest Dynamic Invocation: Model implements IDynamicInvocation\n",
             inspect([&] {
-              ModelInspector::TestDIncovation(dynamic_cast<Smp::IModel *>(probe));
+              ModelInspector::TestDIncovation(
+                  dynamic_cast<Smp::IModel *>(probe));
             }));
   EXPECT_EQ("\nTest Composition: Model implements IComposite\n"
             "    Container Models [Models of the board]\n"
             "    Container Devices [Devices of the board]\n",
             inspect([&] {
-              ModelInspector::TestComposition(dynamic_cast<Smp::IModel *>(board));
+              ModelInspector::TestComposition(
+                  dynamic_cast<Smp::IModel *>(board));
             }));
-  auto *reference = dynamic_cast<Smp::IAggregate *>(monitor)->GetReference(
-      text("Probe"));
+  auto *reference =
+      dynamic_cast<Smp::IAggregate *>(monitor)->GetReference(text("Probe"));
   EXPECT_EQ("  Reference Probe [The probe watched]\n"
             "      Component probe [Guest mailbox probe]\n",
             inspect([&] { ModelInspector::ShowReference(reference, 2); }));
@@ -104,8 +106,8 @@ TEST_F(Smp2UtilitiesTest, IntegrationRefusalsAreLoggedOnce) {
   ModelIntegration::AddToReference(probe, board, text("Probe"), sim(), logger);
   ModelIntegration::AddToReference(probe, monitor, text("Other"), sim(),
                                    logger);
-  ModelIntegration::AddToEventSource(probe, text("done"), monitor,
-                                     text("sink"), sim(), logger);
+  ModelIntegration::AddToEventSource(probe, text("done"), monitor, text("sink"),
+                                     sim(), logger);
   std::vector<std::string> expected = {
       "Simulator: Parent 'monitor' is no Composite",
       "Simulator: Container 'Other' not found",

@@ -1,4 +1,4 @@
-//===- IAggregate.h - Component with references -------------------*- C++ -*-===//
+//===- IAggregate.h - Component with references -----------------*- C++ -*-===//
 
 #ifndef SMP2_SMP_IAGGREGATE_H
 #define SMP2_SMP_IAGGREGATE_H

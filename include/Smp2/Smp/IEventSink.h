@@ -1,4 +1,4 @@
-//===- IEventSink.h - Receiver of notifications -------------------*- C++ -*-===//
+//===- IEventSink.h - Receiver of notifications -----------------*- C++ -*-===//
 
 #ifndef SMP2_SMP_IEVENTSINK_H
 #define SMP2_SMP_IEVENTSINK_H

@@ -1,4 +1,4 @@
-//===- IEventSource.h - Sender of notifications -------------------*- C++ -*-===//
+//===- IEventSource.h - Sender of notifications -----------------*- C++ -*-===//
 
 #ifndef SMP2_SMP_IEVENTSOURCE_H
 #define SMP2_SMP_IEVENTSOURCE_H

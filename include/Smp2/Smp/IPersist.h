@@ -1,4 +1,4 @@
-//===- IPersist.h - Component that stores and restores its state -*- C++ -*-===//
+//===- IPersist.h - Component that stores its state -------------*- C++ -*-===//
 
 #ifndef SMP2_SMP_IPERSIST_H
 #define SMP2_SMP_IPERSIST_H

@@ -1,4 +1,4 @@
-//===- IReference.h - Named list of referenced components --------*- C++ -*-===//
+//===- IReference.h - Named list of referenced components -------*- C++ -*-===//
 
 #ifndef SMP2_SMP_IREFERENCE_H
 #define SMP2_SMP_IREFERENCE_H

@@ -30,8 +30,8 @@ bool readModelNode(const pugi::xml_node &node, std::string &name,
     return false;
   }
   pugi::xml_node containerNode = node.child("Container");
-  container = containerNode ? containerNode.attribute("xlink:title").value()
-                            : "";
+  container =
+      containerNode ? containerNode.attribute("xlink:title").value() : "";
   return true;
 }
 
@@ -148,8 +148,8 @@ void AssemblyLoader::createChildrenNodes(const pugi::xml_node &instance,
   model->SetParent(parent);
   model->SetName(const_cast<char *>(name.c_str()));
   Smp::Utilities::ModelIntegration::AddToContainer(
-      model, dynamic_cast<Smp::IComponent *>(parent), const_cast<char *>(container.c_str()), nullptr,
-      simulator->GetLogger());
+      model, dynamic_cast<Smp::IComponent *>(parent),
+      const_cast<char *>(container.c_str()), nullptr, simulator->GetLogger());
   simulator->setPublisher(model);
   std::string id = instance.attribute("Id").value();
   componentsById[id] = model;
@@ -196,7 +196,8 @@ void AssemblyLoader::configureInterfaceLinks(const pugi::xml_node &instance) {
     if (std::string(link.attribute("xsi:type").value()) !=
         "Assembly:InterfaceLink")
       continue;
-    std::string reference = link.child("Reference").attribute("xlink:title").value();
+    std::string reference =
+        link.child("Reference").attribute("xlink:title").value();
     Smp::IComponent *provider = lookUp(
         link.child("Provider").attribute("xlink:href").value(), "Provider");
     Smp::Utilities::ModelIntegration::AddToReference(

@@ -1,4 +1,4 @@
-//===- AssemblyLoader.h - Model tree from an assembly document ---*- C++ -*-===//
+//===- AssemblyLoader.h - Model tree from an assembly document --*- C++ -*-===//
 //
 // Builds a model tree from an assembly document in its constructor: the
 // root model and every instance below it, created through the simulator's
@@ -79,14 +79,15 @@ namespace helper {
 /// Name, implementation and container of a ModelInstance; false, with a
 /// message for an empty name or implementation, when it cannot be created.
 SMP2_API bool readModelNode(const pugi::xml_node &node, std::string &name,
-                   std::string &implementation, std::string &container);
+                            std::string &implementation,
+                            std::string &container);
 /// Field path and value text of a FieldValue.
 SMP2_API std::pair<std::string, std::string>
 readFieldNameAndValue(const pugi::xml_node &node);
 /// False, after a message, when the input, source or output is empty.
 SMP2_API bool readFieldLink(const pugi::xml_node &node, std::string &name,
-                   std::string &input, std::string &source,
-                   std::string &output);
+                            std::string &input, std::string &source,
+                            std::string &output);
 
 } // namespace helper
 } // namespace smp2

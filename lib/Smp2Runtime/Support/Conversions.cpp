@@ -72,8 +72,8 @@ vorn_Propval convertAnySimpleToPropval(const Smp::AnySimple &value) {
   case Smp::ST_Bool:
   case Smp::ST_UInt8:
     result.Typ = voTY_U8;
-    result.u8 = value.type == Smp::ST_Bool ? uint8_t(v.boolValue)
-                                           : v.uInt8Value;
+    result.u8 =
+        value.type == Smp::ST_Bool ? uint8_t(v.boolValue) : v.uInt8Value;
     break;
   case Smp::ST_Int8:
     result.Typ = voTY_I8;
@@ -157,9 +157,9 @@ std::string convertPropvalToString(const vorn_Propval &value) {
 
 std::string getStringFromSimpleTypeKindEnum(Smp::SimpleTypeKind kind) {
   static const char *const names[] = {
-      "ST_None",   "ST_Char8",   "ST_Bool",    "ST_Int8",
-      "ST_UInt8",  "ST_Int16",   "ST_UInt16",  "ST_Int32",
-      "ST_UInt32", "ST_Int64",   "ST_UInt64",  "ST_Float32",
+      "ST_None",    "ST_Char8",    "ST_Bool",     "ST_Int8",
+      "ST_UInt8",   "ST_Int16",    "ST_UInt16",   "ST_Int32",
+      "ST_UInt32",  "ST_Int64",    "ST_UInt64",   "ST_Float32",
       "ST_Float64", "ST_Duration", "ST_DateTime", "ST_String8"};
   int index = int(kind);
   return index >= 0 && index <= 15 ? names[index] : "Wrong state";
@@ -329,11 +329,11 @@ bool putNewValueToAnySimple(Smp::AnySimple &value, std::string text) {
 Smp::AnySimple fillAnySimpleFromStrings(std::string typeName,
                                         std::string text) {
   static const std::pair<const char *, Smp::SimpleTypeKind> kinds[] = {
-      {"float", Smp::ST_Float32},       {"double", Smp::ST_Float64},
-      {"unsignedByte", Smp::ST_UInt8},  {"unsignedShort", Smp::ST_UInt16},
-      {"unsignedInt", Smp::ST_UInt32},  {"unsignedLong", Smp::ST_UInt64},
-      {"byte", Smp::ST_Int8},           {"short", Smp::ST_Int16},
-      {"int", Smp::ST_Int32},           {"long", Smp::ST_Int64},
+      {"float", Smp::ST_Float32},      {"double", Smp::ST_Float64},
+      {"unsignedByte", Smp::ST_UInt8}, {"unsignedShort", Smp::ST_UInt16},
+      {"unsignedInt", Smp::ST_UInt32}, {"unsignedLong", Smp::ST_UInt64},
+      {"byte", Smp::ST_Int8},          {"short", Smp::ST_Int16},
+      {"int", Smp::ST_Int32},          {"long", Smp::ST_Int64},
       {"boolean", Smp::ST_Bool}};
   for (const auto &entry : kinds) {
     if (typeName.find(entry.first) == std::string::npos)

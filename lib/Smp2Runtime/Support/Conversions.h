@@ -16,7 +16,8 @@ namespace helper {
 
 /// The simple kind that stands for a run-time type: booleans, then
 /// enumerations (UInt32), reals and integers by width, then by name.
-SMP2_API Smp::SimpleTypeKind convertVornTypeToSimpleType(const ::vorn::Type *type);
+SMP2_API Smp::SimpleTypeKind
+convertVornTypeToSimpleType(const ::vorn::Type *type);
 
 /// A String8 value's text is referred to, not copied.
 SMP2_API vorn_Propval convertAnySimpleToPropval(const Smp::AnySimple &value);
@@ -32,7 +33,8 @@ SMP2_API std::string getStringFromModelStateKindEnum(Smp::ModelStateKind state);
 
 /// The value as text; 8-bit integers of a type whose name holds "Char"
 /// print as their character.
-SMP2_API std::string getStringFromAnySimple(Smp::AnySimple value, std::string typeName);
+SMP2_API std::string getStringFromAnySimple(Smp::AnySimple value,
+                                            std::string typeName);
 
 /// Parses \p text into a value of the value's own kind; false, with the
 /// value unchanged, for a kind without value or a text that does not parse.
@@ -41,7 +43,8 @@ SMP2_API bool putNewValueToAnySimple(Smp::AnySimple &value, std::string text);
 
 /// Parses \p text into a value whose kind follows from an XML Schema type
 /// name; kind None when the name or the text does not fit.
-SMP2_API Smp::AnySimple fillAnySimpleFromStrings(std::string typeName, std::string text);
+SMP2_API Smp::AnySimple fillAnySimpleFromStrings(std::string typeName,
+                                                 std::string text);
 
 /// Copies the kind and the value at the kind's width; a String8 text is
 /// shared, not owned by \p to.

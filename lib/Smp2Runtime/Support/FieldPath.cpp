@@ -130,8 +130,7 @@ const ::vorn::Type *analyzeNodes(cl::ExprNode *node,
     // The first segment: the published field itself.
     fieldSeen = true;
     if (node->Kind == cl::ASTNode::Index)
-      return walkIndices(static_cast<cl::IndexNode *>(node), fieldType,
-                         offset);
+      return walkIndices(static_cast<cl::IndexNode *>(node), fieldType, offset);
     return fieldType;
   }
   return resolveSegment(node, fieldType, memberName, offset);
@@ -141,21 +140,18 @@ const ::vorn::Type *findSymbols(cl::BinOp *chain, const std::string &fieldName,
                                 const ::vorn::Type *fieldType,
                                 std::string &memberName, size_t &offset,
                                 bool &fieldSeen) {
-  const ::vorn::Type *left = analyzeNodes(chain->Lhs.get(), fieldName,
-                                          fieldType, memberName, offset,
-                                          fieldSeen);
+  const ::vorn::Type *left = analyzeNodes(
+      chain->Lhs.get(), fieldName, fieldType, memberName, offset, fieldSeen);
   if (!left || !chain->Rhs)
     return nullptr;
   return analyzeNodes(chain->Rhs.get(), fieldName, left, memberName, offset,
                       fieldSeen);
 }
 
-const ::vorn::Type *findFieldParameters(Smp::IPublication *publication,
-                                        cl::ExprNode *path,
-                                        const char *pathText,
-                                        std::string &fieldName,
-                                        std::string &memberName,
-                                        size_t &offset) {
+const ::vorn::Type *
+findFieldParameters(Smp::IPublication *publication, cl::ExprNode *path,
+                    const char *pathText, std::string &fieldName,
+                    std::string &memberName, size_t &offset) {
   auto *receiver = dynamic_cast<PublishedModel *>(publication);
   if (!receiver) {
     vorn::outs() << "error: publisher is not set \n";
@@ -168,8 +164,8 @@ const ::vorn::Type *findFieldParameters(Smp::IPublication *publication,
     auto *indexed = static_cast<cl::IndexNode *>(path);
     std::string name = indexed->Tok.getRawString();
     void *address = receiver->getFieldPtr(name.c_str());
-    const ::vorn::Type *type = address ? receiver->fieldTypeAt(address)
-                                       : nullptr;
+    const ::vorn::Type *type =
+        address ? receiver->fieldTypeAt(address) : nullptr;
     if (!asArray(type))
       return nullptr;
     fieldName = memberName = name;
@@ -308,9 +304,8 @@ bool setFieldValue(Smp::IPublication *publication, Smp::IModel *model,
   return true;
 }
 
-Smp::AnySimple getFieldValue(Smp::IPublication *publication,
-                             Smp::IModel *model, cl::ExprNode *path,
-                             std::string pathText) {
+Smp::AnySimple getFieldValue(Smp::IPublication *publication, Smp::IModel *model,
+                             cl::ExprNode *path, std::string pathText) {
   Smp::AnySimple result;
   auto *receiver = dynamic_cast<PublishedModel *>(publication);
   if (!receiver || !model)

@@ -35,38 +35,38 @@ SMP2_API std::unique_ptr<cl::ExprNode> parseFieldPath(const std::string &text);
 /// The type of the slice \p path addresses, or null; sets the published
 /// field's name, the last member name and the slice's byte offset within
 /// the field.
-SMP2_API const ::vorn::Type *findFieldParameters(Smp::IPublication *publication,
-                                        cl::ExprNode *path,
-                                        const char *pathText,
-                                        std::string &fieldName,
-                                        std::string &memberName,
-                                        size_t &offset);
+SMP2_API const ::vorn::Type *
+findFieldParameters(Smp::IPublication *publication, cl::ExprNode *path,
+                    const char *pathText, std::string &fieldName,
+                    std::string &memberName, size_t &offset);
 
 /// The member chain of a "." path from \p fieldType on.
-SMP2_API const ::vorn::Type *findSymbols(cl::BinOp *chain, const std::string &fieldName,
-                                const ::vorn::Type *fieldType,
-                                std::string &memberName, size_t &offset,
-                                bool &fieldSeen);
+SMP2_API const ::vorn::Type *findSymbols(cl::BinOp *chain,
+                                         const std::string &fieldName,
+                                         const ::vorn::Type *fieldType,
+                                         std::string &memberName,
+                                         size_t &offset, bool &fieldSeen);
 SMP2_API const ::vorn::Type *analyzeNodes(cl::ExprNode *node,
-                                 const std::string &fieldName,
-                                 const ::vorn::Type *fieldType,
-                                 std::string &memberName, size_t &offset,
-                                 bool &fieldSeen);
+                                          const std::string &fieldName,
+                                          const ::vorn::Type *fieldType,
+                                          std::string &memberName,
+                                          size_t &offset, bool &fieldSeen);
 
 /// Address and size of the addressed slice, or null.
 SMP2_API void *getFieldPtr(Smp::IPublication *publication, Smp::IModel *model,
-                  cl::ExprNode *path, std::string pathText, size_t &size);
+                           cl::ExprNode *path, std::string pathText,
+                           size_t &size);
 
 /// Converts \p valueText to the type of the addressed slice and stores it;
 /// false, with nothing changed, on any failure.
 SMP2_API bool setFieldValue(Smp::IPublication *publication, Smp::IModel *model,
-                   cl::ExprNode *path, std::string valueText,
-                   std::string pathText);
+                            cl::ExprNode *path, std::string valueText,
+                            std::string pathText);
 
 /// The addressed simple slice; kind None on failure.
 SMP2_API Smp::AnySimple getFieldValue(Smp::IPublication *publication,
-                             Smp::IModel *model, cl::ExprNode *path,
-                             std::string pathText);
+                                      Smp::IModel *model, cl::ExprNode *path,
+                                      std::string pathText);
 
 /// "/" and the name of every ancestor from the topmost down, then of the
 /// component.

@@ -36,7 +36,8 @@ ScheduleLoader::ScheduleLoader(Simulator *simulator, const char *fileName)
     pugi::xml_node repeatNode = event.child("Repeat");
     int32_t repeat = repeatNode ? readRepeat(repeatNode.child_value()) : -1;
     pugi::xml_node cycleNode = event.child("CycleTime");
-    int64_t cycleTime = cycleNode ? readNanoseconds(cycleNode.child_value()) : 0;
+    int64_t cycleTime =
+        cycleNode ? readNanoseconds(cycleNode.child_value()) : 0;
     if (cycleTime == 0 && repeat > 0)
       throw OpenError();
 
@@ -50,8 +51,7 @@ ScheduleLoader::ScheduleLoader(Simulator *simulator, const char *fileName)
       timeAttribute = "EpochTime";
     else
       continue;
-    const Smp::IEntryPoint *entryPoint =
-        simulator->getTaskEntryPoint(taskName);
+    const Smp::IEntryPoint *entryPoint = simulator->getTaskEntryPoint(taskName);
     if (!entryPoint) {
       vorn::outs() << "Event for unknown task " << taskName << " skipped\n";
       continue;

@@ -1,4 +1,4 @@
-//===- ScheduleLoader.h - Tasks and events of a schedule document -*- C++ -*-===//
+//===- ScheduleLoader.h - Tasks and events of a schedule --------*- C++ -*-===//
 //
 // Reads a schedule document: creates one task per Task element in the
 // simulator and schedules the task's entry point for each Event element.

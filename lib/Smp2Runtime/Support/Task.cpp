@@ -16,9 +16,9 @@ namespace task {
 Task::Task(const std::string &name, Smp::ISimulator *simulator)
     : name(name), sim(dynamic_cast<Simulator *>(simulator)),
       simulator(simulator) {
-  entryPoint = new Smp::Mdk::EntryPoint(name.c_str(),
-                                        "Entry point for the task ", this,
-                                        [this] { _EntryPointImpl(); });
+  entryPoint =
+      new Smp::Mdk::EntryPoint(name.c_str(), "Entry point for the task ", this,
+                               [this] { _EntryPointImpl(); });
   AddEntryPoint(entryPoint);
 }
 
@@ -127,8 +127,8 @@ void Task::print() const {
           static_cast<TransferActivity *>(activity.get())->fieldLink;
       vorn::outs() << "  Transfer " << activity->name << " from "
                    << link->outModel->GetName() << "." << link->outField
-                   << " to " << link->inModel->GetName() << "."
-                   << link->inField << "\n";
+                   << " to " << link->inModel->GetName() << "." << link->inField
+                   << "\n";
     } else {
       const Smp::IEntryPoint *ep =
           static_cast<TriggerActivity *>(activity.get())->ep;

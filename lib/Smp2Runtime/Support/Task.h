@@ -56,7 +56,7 @@ public:
 };
 
 class SMP2_API Task : public Smp::Mdk::Management::EntryPointPublisher,
-             public virtual Smp::IModel {
+                      public virtual Smp::IModel {
 public:
   /// \p simulator must be the runtime's simulator.
   Task(const std::string &name, Smp::ISimulator *simulator);

@@ -1,4 +1,4 @@
-//===- ModelInspector.h - Report of a model's optional interfaces -*- C++ -*-===//
+//===- ModelInspector.h - A model's optional interfaces ---------*- C++ -*-===//
 //
 // Prints on standard output a model's name and description and which of
 // dynamic invocation, persistence, aggregation and composition it

@@ -17,8 +17,7 @@ namespace Smp {
 namespace Utilities {
 
 void ModelIntegration::LogError(IObject *sender, Services::ILogger *logger,
-                                String8 format, String8 first,
-                                String8 second) {
+                                String8 format, String8 first, String8 second) {
   if (!logger)
     return;
   const char *a = first ? first : "";
@@ -34,11 +33,13 @@ void ModelIntegration::AddToContainer(IComponent *child, IComponent *parent,
                                       Services::ILogger *logger) {
   auto *composite = dynamic_cast<IComposite *>(parent);
   if (!composite)
-    return LogError(sender, logger, const_cast<char *>("Parent '%s' is no Composite"),
+    return LogError(sender, logger,
+                    const_cast<char *>("Parent '%s' is no Composite"),
                     parent->GetName(), nullptr);
   IContainer *container = composite->GetContainer(containerName);
   if (!container)
-    return LogError(sender, logger, const_cast<char *>("Container '%s' not found"),
+    return LogError(sender, logger,
+                    const_cast<char *>("Container '%s' not found"),
                     containerName, nullptr);
   auto *managed = dynamic_cast<Management::IManagedContainer *>(container);
   if (!managed)
@@ -82,9 +83,10 @@ void ModelIntegration::AddToEventSource(IComponent *provider,
                     provider->GetName(), nullptr);
   IEventSource *source = eventProvider->GetEventSource(eventSourceName);
   if (!source)
-    return LogError(sender, logger,
-                    const_cast<char *>("Provider '%s' has no event source '%s'"),
-                    provider->GetName(), eventSourceName);
+    return LogError(
+        sender, logger,
+        const_cast<char *>("Provider '%s' has no event source '%s'"),
+        provider->GetName(), eventSourceName);
   auto *eventConsumer = dynamic_cast<Management::IEventConsumer *>(consumer);
   if (!eventConsumer)
     return LogError(sender, logger,

@@ -1,4 +1,4 @@
-//===- ModelIntegration.h - Wiring steps between two components --*- C++ -*-===//
+//===- ModelIntegration.h - Wiring two components ---------------*- C++ -*-===//
 //
 // Put a component into a composite's container, add it to an aggregate's
 // reference, subscribe an event sink to an event source. Each step checks

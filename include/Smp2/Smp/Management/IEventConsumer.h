@@ -1,4 +1,4 @@
-//===- IEventConsumer.h - Component with event sinks -------------*- C++ -*-===//
+//===- IEventConsumer.h - Component with event sinks ------------*- C++ -*-===//
 
 #ifndef SMP2_SMP_MANAGEMENT_IEVENTCONSUMER_H
 #define SMP2_SMP_MANAGEMENT_IEVENTCONSUMER_H

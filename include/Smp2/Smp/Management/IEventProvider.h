@@ -1,4 +1,4 @@
-//===- IEventProvider.h - Component with event sources -----------*- C++ -*-===//
+//===- IEventProvider.h - Component with event sources ----------*- C++ -*-===//
 
 #ifndef SMP2_SMP_MANAGEMENT_IEVENTPROVIDER_H
 #define SMP2_SMP_MANAGEMENT_IEVENTPROVIDER_H

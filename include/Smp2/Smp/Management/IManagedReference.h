@@ -1,4 +1,4 @@
-//===- IManagedReference.h - Reference that takes components -----*- C++ -*-===//
+//===- IManagedReference.h - Reference that takes components ----*- C++ -*-===//
 
 #ifndef SMP2_SMP_MANAGEMENT_IMANAGEDREFERENCE_H
 #define SMP2_SMP_MANAGEMENT_IMANAGEDREFERENCE_H
