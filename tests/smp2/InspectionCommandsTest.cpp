@@ -80,8 +80,26 @@ TEST_F(Smp2InspectionTest, ShowAndSetFields) {
   Outcome model =
       command("show-sim-model", {{"path", "/Simulator/board/monitor"}});
   EXPECT_EQ("board/monitor\nModel state: MSK_Connected\n \n"
-            " ------- Published fields ------- \ninput:UInt32 = 0\n",
+            " ------- Published fields ------- \n"
+            "counters:ProbeCounters = \n { \n"
+            "    periods:Int32 = 4\n    interrupts:Int32 = 5\n } \n"
+            "history:[UInt32; 3] =  [1; 2; 3] \n"
+            "input:UInt32 = 0\n",
             model.printed);
+  struct Case {
+    const char *path;
+    const char *printed;
+  } fields[] = {
+      {"monitor.history[2]", "history:UInt32 = 3\n"},
+      {"monitor.counters.interrupts", "interrupts:Int32 = 5\n"},
+      {"monitor.history", "history:[UInt32; 3] =  [1; 2; 3] \n"},
+      {"monitor.history[3]", "Index is out of bounds \n"
+                             "Can not find field with the name history[3]\n"},
+  };
+  for (const Case &c : fields)
+    EXPECT_EQ(c.printed,
+              command("show-field-value", {{"path", c.path}}).printed)
+        << c.path;
 }
 
 TEST_F(Smp2InspectionTest, ModelsThroughTheirPhasesOneAtATime) {

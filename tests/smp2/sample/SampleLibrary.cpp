@@ -64,6 +64,8 @@ void registerTypes(Smp::Publication::ITypeRegistry *registry) {
                          Uuid_Void);
   registry->AddClassType(text("Monitor"), text("Sample monitor"),
                          MonitorTypeUuid, Uuid_Void);
+  registry->AddArrayType(text("MonitorHistory"), text("The last inputs"),
+                         MonitorHistoryUuid, Uuid_UInt32, 4, 3);
 }
 
 } // namespace

@@ -219,9 +219,14 @@ Smp::IReference *Monitor::GetReference(Smp::String8 name) const {
 }
 
 void Monitor::Publish(Smp::IPublication *receiver) {
-  if (receiver)
-    receiver->PublishField(const_cast<char *>("input"),
-                           const_cast<char *>(""), &input);
+  if (receiver) {
+    char *none = const_cast<char *>("");
+    receiver->PublishField(const_cast<char *>("input"), none, &input);
+    receiver->PublishField(const_cast<char *>("history"), none, history,
+                           MonitorHistoryUuid);
+    receiver->PublishField(const_cast<char *>("counters"), none, &counters,
+                           ProbeCountersUuid);
+  }
   state = Smp::MSK_Publishing;
 }
 

@@ -11,7 +11,8 @@
 // the mailbox also copied into the field value) and "kick" (one
 // interrupt); the field mailboxAddress sets where the guest's words are.
 // The monitor is a model with the field input and a reference
-// "Probe" that takes the probe.
+// "Probe" that takes the probe; its fields history (three UInt32) and
+// counters (a ProbeCounters) are there to be inspected.
 // Words: mailbox at the address given by setMailbox, reply at +4, done at
 // +8. The core objects "mem" and "irqMp" are found by name at Connect.
 // The operation scale(factor, offset) gives factor + offset and keeps the
@@ -137,6 +138,12 @@ private:
   SingleReference probe{"Probe", "The probe watched"};
   Smp::ReferenceCollection references;
   Smp::UInt32 input = 0;
+  // Published for inspection only: an array and a structure.
+  Smp::UInt32 history[3] = {1, 2, 3};
+  struct {
+    Smp::Int32 periods;
+    Smp::Int32 interrupts;
+  } counters = {4, 5};
 };
 
 class Board : public SampleModel, public virtual Smp::IComposite {
