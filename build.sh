@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev libyaml-cpp-dev nlohmann-json3-dev libffi-dev
+          libbenchmark-dev libyaml-cpp-dev nlohmann-json3-dev libffi-dev libpugixml-dev
           libedit-dev gcc-sparc64-linux-gnu lib32gcc-12-dev-sparc64-cross
           gcc-powerpc-linux-gnu tmux ccache libmpfr-dev libpython3.11 tshark
           asciidoctor graphviz gdb-multiarch python3 libasmjit-dev llvm-14-dev

@@ -7,6 +7,7 @@
 #include "Smp2Runtime/Services/Resolver.h"
 #include "Smp2Runtime/Services/Scheduler.h"
 #include "Smp2Runtime/Services/TimeKeeper.h"
+#include "Smp2Runtime/Support/Task.h"
 
 #include "Smp/Management/IManagedContainer.h"
 #include "vorn/Logging.h"
@@ -55,7 +56,9 @@ Simulator::Simulator(vorn_TimeSource *timeSource, vorn_Object *hostObject)
 }
 
 Simulator::~Simulator() {
+  tasks.clear();
   componentsByXmlId.clear();
+  retiredLinks.clear();
   fieldLinks.clear();
   publishers.clear();
   factoriesByImplementation.clear();
@@ -411,11 +414,47 @@ void Simulator::setPublisher(Smp::IModel *model) {
                 static_cast<void *>(model), model->GetName());
 }
 
-void Simulator::addFieldLink(std::string, std::string key,
+bool Simulator::addFieldLink(std::string, std::string key,
                              Smp::IModel *inModel, std::string inField,
                              Smp::IModel *outModel, std::string outField) {
-  fieldLinks[key] = std::make_unique<helper::FieldLink>(
+  auto link = std::make_unique<helper::FieldLink>(
       this, key, inModel, std::move(inField), outModel, std::move(outField));
+  if (!link->isResolved()) {
+    vorn::outs() << "Field link " << key << " refused: " << link->refusal
+                 << "\n";
+    return false;
+  }
+  std::unique_ptr<helper::FieldLink> &slot = fieldLinks[key];
+  if (slot)
+    retiredLinks.push_back(std::move(slot));
+  slot = std::move(link);
+  return true;
+}
+
+task::Task *Simulator::addTask(const std::string &taskName,
+                               const pugi::xml_node &node) {
+  if (!node)
+    return nullptr;
+  if (tasks.count(taskName)) {
+    vorn::outs() << "error: Task " << taskName << " already exists! \n";
+    return nullptr;
+  }
+  auto created = std::make_unique<task::Task>(taskName, this);
+  created->setFromTaskNode(node);
+  task::Task *result = created.get();
+  tasks[taskName] = std::move(created);
+  return result;
+}
+
+task::Task *Simulator::getTask(const std::string &taskName) const {
+  auto it = tasks.find(taskName);
+  return it == tasks.end() ? nullptr : it->second.get();
+}
+
+const Smp::IEntryPoint *
+Simulator::getTaskEntryPoint(const std::string &taskName) const {
+  task::Task *found = getTask(taskName);
+  return found ? found->getEntryPoint() : nullptr;
 }
 
 static std::string bareReference(const char *reference) {

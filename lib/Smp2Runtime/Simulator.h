@@ -30,8 +30,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace pugi {
+class xml_node;
+}
+
 namespace vorn {
 namespace smp2 {
+
+namespace task {
+class Task;
+}
 
 class Logger;
 class TimeKeeper;
@@ -89,11 +97,24 @@ public:
   /// depth first in composite models.
   Smp::IModel *GetFirstModel(const char *name) const;
 
+  /// Takes ownership of \p object (a model that an assembly placed into a
+  /// container); it is deleted with the simulator, children first.
+  void adopt(Smp::IObject *object) { own(object); }
+
   PublishedModel *getModelPublisher(Smp::IModel *model) const;
   void setPublisher(Smp::IModel *model);
-  void addFieldLink(std::string text, std::string key, Smp::IModel *inModel,
+  /// Registers a link under \p key; a link whose sides do not resolve to
+  /// slices of one size is refused with a message and false. A link that a
+  /// new one replaces stays alive, unused, while the simulator lives.
+  bool addFieldLink(std::string text, std::string key, Smp::IModel *inModel,
                     std::string inField, Smp::IModel *outModel,
                     std::string outField);
+  /// Creates the task \p name from \p node; null, after a message, for a
+  /// name already taken.
+  task::Task *addTask(const std::string &name, const pugi::xml_node &node);
+  task::Task *getTask(const std::string &name) const;
+  /// The entry point of task \p name, or null.
+  const Smp::IEntryPoint *getTaskEntryPoint(const std::string &name) const;
   /// A bare key, or a reference whose text up to the first '#' is dropped.
   helper::FieldLink *getFieldLink(const char *reference) const;
   Smp::IComponent *getComponentByXMLId(const char *reference) const;
@@ -102,6 +123,10 @@ public:
   }
 
   TypeRegistry *getTypeRegistry() const { return typeRegistry.get(); }
+  const std::unordered_map<Smp::Uuid, Smp::IFactory *, UuidHash> &
+  getFactoriesByImplementation() const {
+    return factoriesByImplementation;
+  }
   vorn_Object *getHostObject() const { return hostObject; }
 
 private:
@@ -139,6 +164,8 @@ private:
       publishers;
   std::unordered_map<std::string, std::unique_ptr<helper::FieldLink>>
       fieldLinks;
+  std::vector<std::unique_ptr<helper::FieldLink>> retiredLinks;
+  std::map<std::string, std::unique_ptr<task::Task>> tasks;
   vorn_Object *hostObject;
   std::map<std::string, Smp::IComponent *> componentsByXmlId;
 };

@@ -1,15 +1,16 @@
 //===- Smp2Sim.cpp - The root object of one SMP2 simulation ---------------===//
 //
 // Command bodies report failures with vorn_raiseCmdError; the standard's
-// exceptions from the loaders become the command's message. The commands
-// that inspect models and sample fields are registered with their
-// parameters and refuse to run until their bodies exist.
+// exceptions from the loaders become the command's message. The bodies of
+// the inspection, loading and sampling commands are in Smp2Commands.cpp
+// and FieldSampler.cpp.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Smp2Runtime/Smp2Sim.h"
 
 #include "Smp2Runtime/SMPObject.h"
+#include "Smp2Runtime/Smp2Commands.h"
 #include "Smp2Runtime/Services/Resolver.h"
 
 #include "Smp/Management/IManagedModel.h"
@@ -33,9 +34,6 @@ const char *stringArg(int argc, const vorn_CmdArg *argv, const char *name) {
   const vorn_CmdArg *arg = vorn_classCmdGetOption(argc, argv, name);
   return arg && arg->String ? arg->String : "";
 }
-
-// The sampler's event; it writes nothing while no sample file is open.
-void samplerEvent(vorn_Event *) {}
 
 vorn_Object *createSmp2Sim(const char *, int32_t argc,
                           const vorn_CreateArg *args) {
@@ -70,14 +68,18 @@ vorn_Object *createSmp2Sim(const char *, int32_t argc,
 void disposeSmp2Sim(void *pointer) {
   auto *object = static_cast<Smp2Sim *>(pointer);
   // Disposal has usually erased the object's events already.
-  if (vorn_eventPtrNS(object->samplerEventId))
+  if (vorn_eventPtrNS(object->samplerEventId)) {
+    stopSampling(&object->header);
     vorn_eventDepublish(object->samplerEventId);
+  }
   detachSMPObjects(object->simulator->getTypeRegistry());
   delete object->simulator;
   object->simulator = nullptr;
   delete object->pluginManager;
   object->pluginManager = nullptr;
   delete object->sampleCsv;
+  for (vorn_PropAccessor *accessor : *object->sampleAccessors)
+    delete accessor;
   delete object->sampleAccessors;
   delete object->sampleLabels;
   free(object);
@@ -202,11 +204,6 @@ int traceFieldLinkCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
-// The commands whose bodies are not there yet.
-int notAvailableCmd(vorn_Object *, void *interp, int, const vorn_CmdArg *) {
-  return vorn_raiseCmdError(interp, "this Smp2Sim command is not available yet");
-}
-
 struct Param {
   const char *name;
   vorn_CmdOptionKind kind;
@@ -251,29 +248,29 @@ void registerSmp2Sim() {
        {{"message", voCOK_String, "Message to log"},
         {"level", voCOK_Int, "Log level"}}},
       {"print-tree", "Print simulation tree", printTreeCmd, {}},
-      {"print-types", "Print registered types", notAvailableCmd, {}},
-      {"print-factories", "Print factories", notAvailableCmd, {}},
-      {"print-models", "Print mpdels", notAvailableCmd, {}},
-      {"instantiate-component", "Instantiate component", notAvailableCmd,
+      {"print-types", "Print registered types", printTypesCmd, {}},
+      {"print-factories", "Print factories", printFactoriesCmd, {}},
+      {"print-models", "Print mpdels", printModelsCmd, {}},
+      {"instantiate-component", "Instantiate component", instantiateComponentCmd,
        {{"uuid", voCOK_String, "UUID of component factory"},
         {"name", voCOK_String, "Name of object"}}},
-      {"show-sim-model", "Show simulation model information", notAvailableCmd,
+      {"show-sim-model", "Show simulation model information", showSimModelCmd,
        {{"path", voCOK_String, modelPath}}},
       {"show-field-value", "Show field info from fiven simulation model",
-       notAvailableCmd,
+       showFieldValueCmd,
        {{"path", voCOK_String,
          "Field name with path inside the model structure"}}},
-      {"set-field-value", "Set the value of a model field", notAvailableCmd,
+      {"set-field-value", "Set the value of a model field", setFieldValueCmd,
        {{"path", voCOK_String, "Field path in model tree"},
         {"value", voCOK_String, "New field value"}}},
-      {"publish-sim-model", "Publish simulation model", notAvailableCmd,
+      {"publish-sim-model", "Publish simulation model", publishSimModelCmd,
        {{"path", voCOK_String, modelPath}}},
       {"export", "Export published simulation model", exportCommand,
        {{"path", voCOK_String, modelPath},
         {"name", voCOK_String, "Name of newly created object"}}},
-      {"configure-sim-model", "Configure simulation model", notAvailableCmd,
+      {"configure-sim-model", "Configure simulation model", configureSimModelCmd,
        {{"path", voCOK_String, modelPath}}},
-      {"connect-sim-model", "Connect simulation model", notAvailableCmd,
+      {"connect-sim-model", "Connect simulation model", connectSimModelCmd,
        {{"path", voCOK_String, modelPath}}},
       {"import", "Import SMP2 plugin", importCmd,
        {{"path", voCOK_Path, "Plugin to load"}}},
@@ -283,23 +280,23 @@ void registerSmp2Sim() {
       {"init", "Init simulation tree", initCmd, {}},
       {"trace-field-link", "Trace transfers through field link",
        traceFieldLinkCmd, {{"link-id", voCOK_String, "LinkID to trace"}}},
-      {"load-assembly", "Load assembly file", notAvailableCmd,
+      {"load-assembly", "Load assembly file", loadAssemblyCmd,
        {{"path", voCOK_String, "Assembly to load"}}},
-      {"load-schedule", "Load schedule file", notAvailableCmd,
+      {"load-schedule", "Load schedule file", loadScheduleCmd,
        {{"path", voCOK_String, "Schedule-file to load"}}},
       {"invoke-entry-point", "Invoke Entry point for the model",
-       notAvailableCmd,
+       invokeEntryPointCmd,
        {{"model", voCOK_String, "Model name of the ep owner"},
         {"name", voCOK_String, "Name of the ep to invoke"}}},
-      {"sample-value", "Sample value ", notAvailableCmd,
+      {"sample-value", "Sample value ", sampleValueCmd,
        {{"path", voCOK_String, "SMP path of field to sample"},
         {"label", voCOK_String, "Label of sampled value (in CSV file)"}}},
       {"open-sample-csv", "Open CSV for samples (and start writing to it)",
-       notAvailableCmd, {{"file", voCOK_Path, "CSV file to write to"}}},
-      {"close-sample-csv", "Close sample CSV file", notAvailableCmd, {}},
-      {"print-task", "Print task program", notAvailableCmd,
+       openSampleCsvCmd, {{"file", voCOK_Path, "CSV file to write to"}}},
+      {"close-sample-csv", "Close sample CSV file", closeSampleCsvCmd, {}},
+      {"print-task", "Print task program", printTaskCmd,
        {{"name", voCOK_String, "Task name"}}},
-      {"print-events", "Print SMP2 events", notAvailableCmd, {}},
+      {"print-events", "Print SMP2 events", printEventsCmd, {}},
   };
   for (const Command &command : commands) {
     void *cmd =

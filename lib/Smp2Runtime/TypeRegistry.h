@@ -237,6 +237,12 @@ public:
                                              Smp::Uuid uuid,
                                              Smp::Uuid baseClassUuid) override;
 
+  const std::unordered_map<Smp::Uuid,
+                           std::unique_ptr<Smp::Publication::IType>, UuidHash> &
+  getTypesByUuid() const {
+    return typesByUuid;
+  }
+
 private:
   void checkFree(const char *name, const Smp::Uuid &uuid) const;
   template <class T> T *enter(std::unique_ptr<T> type);

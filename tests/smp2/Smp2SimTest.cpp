@@ -117,7 +117,7 @@ public:
   vorn_Object *smp = nullptr;
 };
 
-TEST_F(Smp2SimTest, EveryCommandIsThereAndTheUnbuiltOnesRefuse) {
+TEST_F(Smp2SimTest, EveryCommandIsThere) {
   vorn_Class *cls = vorn_classForName("Smp2Sim");
   const char *commands[] = {
       "log", "print-tree", "print-types", "print-factories", "print-models",
@@ -132,9 +132,6 @@ TEST_F(Smp2SimTest, EveryCommandIsThereAndTheUnbuiltOnesRefuse) {
   vorn_Propval frequency = vorn_readValue(smp, "sampleFreq", 0);
   EXPECT_EQ(voTY_Double, frequency.Typ);
   EXPECT_EQ(1.0, frequency.d);
-  std::string error;
-  EXPECT_EQ(-1, run("print-events", {}, &error));
-  EXPECT_EQ("this Smp2Sim command is not available yet", error);
   // A required parameter is checked before any body runs.
   EXPECT_EQ(-1, run("log", {stringArg("message", "hi")}));
 }
@@ -208,9 +205,11 @@ TEST_F(Smp2SimTest, LogAndTraceFieldLink) {
   std::string error;
   EXPECT_EQ(-1, run("trace-field-link", {stringArg("link-id", "l7")}, &error));
   EXPECT_EQ("Invalid link id 'l7'", error);
-  sim()->addFieldLink("", "l7", nullptr, "a", nullptr, "b");
-  EXPECT_EQ(0, run("trace-field-link", {stringArg("link-id", "file.xml#l7")}));
-  EXPECT_TRUE(sim()->getFieldLink("l7")->trace);
+  // A link without models is refused and stays unknown.
+  output([&] {
+    EXPECT_FALSE(sim()->addFieldLink("", "l7", nullptr, "a", nullptr, "b"));
+  });
+  EXPECT_EQ(nullptr, sim()->getFieldLink("l7"));
 }
 
 TEST_F(Smp2SimTest, ExportRefusals) {

@@ -23,6 +23,9 @@
 #include "vorn/Clock.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
+#include "vorn/Support/OutStream.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,24 @@
 #include <vector>
 
 namespace smp2test {
+
+/// What \p body printed on both console streams: standard output, then
+/// standard error.
+inline std::string captureConsole(const std::function<void()> &body) {
+  vorn::outs().flush();
+  vorn::errs().flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  body();
+  vorn::outs().flush();
+  vorn::errs().flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::string err = testing::internal::GetCapturedStderr();
+  return testing::internal::GetCapturedStdout() + err;
+}
 
 /// A model; with container names it is also a composite, which owns the
 /// children it holds.

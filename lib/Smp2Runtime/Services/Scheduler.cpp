@@ -6,6 +6,7 @@
 
 #include "vorn/Logging.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace vorn {
@@ -275,6 +276,34 @@ void eventDispatch(vorn_Event *event) {
 
 void immediateEventDispatch(vorn_Event *event) {
   schedulerOf(event)->ExecuteImmediateEvents();
+}
+
+namespace {
+// The heap's storage, for printing in storage order.
+template <class Queue> struct QueueStorage : Queue {
+  static const typename Queue::container_type &of(const Queue &queue) {
+    return queue.*(&QueueStorage::c);
+  }
+};
+} // namespace
+
+void Scheduler::printEvents() const {
+  std::printf("Currently scheduled: \n");
+  for (const SmpEventIdAndTime &entry :
+       QueueStorage<decltype(timeQueue)>::of(timeQueue))
+    std::printf("\tEvent: %lld time: %lld\n", (long long)entry.id,
+                (long long)entry.time);
+  std::printf("Event List: \n");
+  std::fflush(stdout);
+  for (const auto &entry : eventData)
+    std::fprintf(stderr,
+                 "\tEvent: %lld entry-point: %s descheduled: %d cycle-time: "
+                 "%lld\n",
+                 (long long)entry.first,
+                 entry.second->entryPoint ? entry.second->entryPoint->GetName()
+                                          : "",
+                 entry.second->removed ? 1 : 0,
+                 (long long)entry.second->cycleTime);
 }
 
 } // namespace smp2

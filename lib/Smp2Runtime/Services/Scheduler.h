@@ -125,6 +125,10 @@ public:
     return eventData;
   }
 
+  /// The time queue in storage (heap) order on standard output, then the
+  /// event table on standard error.
+  void printEvents() const;
+
   /// Logs what an entry point threw, as an error of the host object.
   void reportEntryPointFailure(const char *what) const;
 

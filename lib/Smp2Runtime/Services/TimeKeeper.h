@@ -43,6 +43,9 @@ public:
   Smp::Duration GetSimFromEpochTime(Smp::DateTime epoch) const;
   Smp::Duration GetSimFromMissionTime(Smp::Duration mission) const;
 
+  /// The time source the keeper reads.
+  vorn_TimeSource *getTimeSource() const { return timeSource; }
+
 private:
   vorn_TimeSource *timeSource;
   Smp::DateTime missionStart = 0;

@@ -2,7 +2,8 @@
 //
 // Initialise registers the sample's types and factories and builds the
 // model tree: the board at the top level and the probe in the board's
-// container. Each Initialise and Finalise writes a trace line with the
+// container. Built with SAMPLE_FACTORIES_ONLY (libVORNSmp2SampleModels)
+// it builds no tree, for assemblies to build theirs. Each Initialise and Finalise writes a trace line with the
 // number of loads still standing, so that tests see the order.
 //
 //===----------------------------------------------------------------------===//
@@ -42,6 +43,8 @@ Factory<Board> boardFactory("BoardFactory", BoardTypeUuid,
                             BoardImplementationUuid);
 Factory<Probe> probeFactory("ProbeFactory", ProbeTypeUuid,
                             ProbeImplementationUuid);
+Factory<Monitor> monitorFactory("MonitorFactory", MonitorTypeUuid,
+                                MonitorImplementationUuid);
 
 char *text(const char *s) { return const_cast<char *>(s); }
 
@@ -59,6 +62,10 @@ void registerTypes(Smp::Publication::ITypeRegistry *registry) {
                          Uuid_Void);
   registry->AddClassType(text("Probe"), text("Sample probe"), ProbeTypeUuid,
                          Uuid_Void);
+  registry->AddClassType(text("Monitor"), text("Sample monitor"),
+                         MonitorTypeUuid, Uuid_Void);
+  registry->AddArrayType(text("MonitorHistory"), text("The last inputs"),
+                         MonitorHistoryUuid, Uuid_UInt32, 4, 3);
 }
 
 } // namespace
@@ -76,7 +83,14 @@ Initialise(Smp::IDynamicSimulator *simulator,
   if (!simulator->GetFactory(BoardImplementationUuid)) {
     simulator->RegisterFactory(&boardFactory);
     simulator->RegisterFactory(&probeFactory);
+#ifdef SAMPLE_FACTORIES_ONLY
+    simulator->RegisterFactory(&monitorFactory);
+#endif
   }
+#ifdef SAMPLE_FACTORIES_ONLY
+  // The models come from an assembly.
+  return true;
+#endif
   if (simulator->GetModel(text("board")))
     return true;
   auto *runtime = dynamic_cast<vorn::smp2::Simulator *>(simulator);

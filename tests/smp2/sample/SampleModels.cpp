@@ -30,6 +30,12 @@ Probe::Probe() : SampleModel("probe", "Guest mailbox probe") {
       "period", "One millisecond period of the probe", this,
       [this] { period(); });
   AddEntryPoint(periodEntryPoint.get());
+  sampleEntryPoint = std::make_unique<Smp::Mdk::EntryPoint>(
+      "sample", "Answers the guest's mailbox", this, [this] { sample(); });
+  AddEntryPoint(sampleEntryPoint.get());
+  kickEntryPoint = std::make_unique<Smp::Mdk::EntryPoint>(
+      "kick", "Interrupts the guest", this, [this] { kick(); });
+  AddEntryPoint(kickEntryPoint.get());
 }
 
 Probe::~Probe() { vorn::outs() << "sample: probe deleted\n"; }
@@ -57,6 +63,12 @@ void Probe::Publish(Smp::IPublication *receiver) {
                           Smp::Publication::Uuid_Int32);
   receiver->PublishField(const_cast<char *>("factorKind"), none, &factorKind);
   receiver->PublishField(const_cast<char *>("offsetKind"), none, &offsetKind);
+  receiver->PublishField(const_cast<char *>("value"), none, &value);
+  receiver->PublishField(const_cast<char *>("selfSchedule"), none,
+                         &selfSchedule);
+  receiver->PublishField(const_cast<char *>("count"), none, &count);
+  receiver->PublishField(const_cast<char *>("mailboxAddress"), none,
+                         &mailboxAddress);
   state = Smp::MSK_Publishing;
 }
 
@@ -72,24 +84,35 @@ void Probe::Connect(Smp::ISimulator *sim) {
   }
   doneEvent = sim->GetEventManager()->GetEventId(const_cast<char *>("ProbeDone"));
   Smp::Duration now = sim->GetTimeKeeper()->GetSimulationTime();
-  sim->GetScheduler()->AddSimulationTimeEvent(periodEntryPoint.get(),
-                                              now + Millisecond, Millisecond,
-                                              -1);
+  if (selfSchedule)
+    sim->GetScheduler()->AddSimulationTimeEvent(
+        periodEntryPoint.get(), now + Millisecond, Millisecond, -1);
   state = Smp::MSK_Connected;
 }
 
 void Probe::period() {
+  sample();
+  if (periods % 5 == 0)
+    kick();
+}
+
+void Probe::sample() {
   ++periods;
   if (memory && mailboxAddress) {
     vorn_memoryReadPhys32(memory, mailboxAddress, &mailbox);
     reply = mailbox + 1;
     vorn_memoryWritePhys32(memory, mailboxAddress + 4, reply);
   }
-  if (periods % 5 != 0 || interrupts >= InterruptsToRaise)
+  value = mailbox;
+}
+
+void Probe::kick() {
+  if (interrupts >= InterruptsToRaise)
     return;
   if (irq.Iface)
     irq.Iface->raiseInterrupt(irq.Obj, ProbeIrq);
   ++interrupts;
+  count = interrupts;
   char line[64];
   std::snprintf(line, sizeof line, "interrupt %d raised", int(interrupts));
   simulator->GetLogger()->Log(this, line,
@@ -163,10 +186,65 @@ void Probe::Invoke(Smp::IRequest *request) {
 
 void Probe::DeleteRequest(Smp::IRequest *request) { delete request; }
 
+Smp::IComponent *SingleReference::GetComponent(Smp::String8 name) const {
+  for (Smp::IComponent *component : components)
+    if (name && std::strcmp(component->GetName(), name) == 0)
+      return component;
+  return nullptr;
+}
+
+void SingleReference::AddComponent(Smp::IComponent *component) {
+  if (component && components.empty())
+    components.push_back(component);
+}
+
+void SingleReference::RemoveComponent(Smp::IComponent *component) {
+  for (auto it = components.begin(); it != components.end(); ++it)
+    if (*it == component) {
+      components.erase(it);
+      return;
+    }
+}
+
+Monitor::Monitor() : SampleModel("monitor", "Watches the probe") {
+  references.push_back(&probe);
+}
+
+Monitor::~Monitor() { vorn::outs() << "sample: monitor deleted\n"; }
+
+Smp::IReference *Monitor::GetReference(Smp::String8 name) const {
+  return name && std::strcmp(name, "Probe") == 0
+             ? const_cast<SingleReference *>(&probe)
+             : nullptr;
+}
+
+void Monitor::Publish(Smp::IPublication *receiver) {
+  if (receiver) {
+    char *none = const_cast<char *>("");
+    receiver->PublishField(const_cast<char *>("input"), none, &input);
+    receiver->PublishField(const_cast<char *>("history"), none, history,
+                           MonitorHistoryUuid);
+    receiver->PublishField(const_cast<char *>("counters"), none, &counters,
+                           ProbeCountersUuid);
+  }
+  state = Smp::MSK_Publishing;
+}
+
+void Monitor::Configure(Smp::Services::ILogger *) {
+  state = Smp::MSK_Configured;
+}
+
+void Monitor::Connect(Smp::ISimulator *) { state = Smp::MSK_Connected; }
+
 Board::Board() : SampleModel("board", "Board holding the probe") {
   models = std::make_unique<vorn::smp2::Container<Smp::IModel>>(
       "Models", "Models of the board");
   containers.push_back(models.get());
+  devices = std::make_unique<vorn::smp2::Container<Smp::IModel>>(
+      "Devices", "Devices of the board");
+#ifdef SAMPLE_FACTORIES_ONLY
+  containers.push_back(devices.get());
+#endif
 }
 
 Board::~Board() { vorn::outs() << "sample: board deleted\n"; }
@@ -176,7 +254,10 @@ const Smp::ContainerCollection *Board::GetContainers() const {
 }
 
 Smp::IContainer *Board::GetContainer(Smp::String8 name) const {
-  return name && std::strcmp(name, "Models") == 0 ? models.get() : nullptr;
+  for (Smp::IContainer *container : containers)
+    if (name && std::strcmp(name, container->GetName()) == 0)
+      return container;
+  return nullptr;
 }
 
 void Board::Publish(Smp::IPublication *receiver) {

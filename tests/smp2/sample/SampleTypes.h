@@ -19,6 +19,12 @@ inline constexpr Smp::Uuid BoardImplementationUuid = {
     0x5a3e0001, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 1, 3}};
 inline constexpr Smp::Uuid ProbeImplementationUuid = {
     0x5a3e0001, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 1, 4}};
+inline constexpr Smp::Uuid MonitorHistoryUuid = {
+    0x5a3e0001, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 6}};
+inline constexpr Smp::Uuid MonitorTypeUuid = {
+    0x5a3e0001, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 5}};
+inline constexpr Smp::Uuid MonitorImplementationUuid = {
+    0x5a3e0001, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 1, 5}};
 
 } // namespace sample
 
