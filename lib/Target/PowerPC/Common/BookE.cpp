@@ -1,0 +1,249 @@
+//===- BookE.cpp - Book-E interrupt delivery ------------------------------===//
+//
+// One delivery: the return address and the old MSR into SRR0/SRR1 (or
+// CSRR0/CSRR1), the MSR reduced to a kept mask, the syndrome updates
+// (DEAR before ESR), then pc = (IVPR & 0xFFFF0000) | IVOR[n].
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/PowerPC/Common/BookE.h"
+
+#include "vorn/CpuNotifications.h"
+#include "vorn/Notifications.h"
+
+#include <csetjmp>
+
+using vorn::powerpc::currentPc;
+
+namespace {
+
+enum class Save { Srr, Csrr };
+
+struct Kind {
+  unsigned Ivor; ///< element of cpu_t::ivor
+  Save Into;
+  bool AfterInstruction; ///< the return address is pc + 4
+  uint32_t Kept;         ///< MSR bits kept
+};
+
+constexpr Kind CriticalInput{0, Save::Csrr, true, MsrME};
+constexpr Kind MachineCheck{1, Save::Csrr, true, 0};
+constexpr Kind DataStorage{2, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind InstructionStorage{3, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind ExternalInput{4, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind Alignment{5, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind Program{6, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind FPUnavailable{7, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind Syscall{8, Save::Srr, true, MsrKeptOnInterrupt};
+constexpr Kind AuxProcUnavailable{9, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind Decrementer{10, Save::Srr, true, MsrKeptOnInterrupt};
+constexpr Kind FixedIntervalTimer{11, Save::Srr, true, MsrKeptOnInterrupt};
+constexpr Kind WatchdogTimer{12, Save::Csrr, true, MsrME};
+constexpr Kind DataTLBError{13, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind InstructionTLBError{14, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind SpeApuUnavailable{16, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind EmbeddedFPData{17, Save::Srr, false, MsrKeptOnInterrupt};
+constexpr Kind EmbeddedFPRound{18, Save::Srr, false, MsrKeptOnInterrupt};
+
+/// Steps a to c of a delivery; the vector is set by finish.
+void enter(cpu_t *cpu, const Kind &k) {
+  uint32_t pc = currentPc(cpu);
+  uint32_t ret = k.AfterInstruction ? pc + 4 : pc;
+  uint32_t *pair = k.Into == Save::Srr ? cpu->srr : cpu->csrr;
+  pair[0] = ret;
+  pair[1] = cpu->msr;
+  // WE is never kept, so the MSR write cannot enter the wait state.
+  cpu->msr &= k.Kept;
+}
+
+void finish(cpu_t *cpu, const Kind &k) {
+  cpu->pc = (cpu->ivpr & 0xffff0000u) | cpu->ivor[k.Ivor];
+}
+
+void deliver(cpu_t *cpu, const Kind &k) {
+  enter(cpu, k);
+  finish(cpu, k);
+}
+
+/// MAS0 proposal after an instruction TLB miss.
+void proposeVictim(cpu_t *cpu) {
+  if (((cpu->mas[4] >> 28) & 3) != 0)
+    return;
+  uint32_t nv = cpu->mmu.tlb0_nv;
+  cpu->mas[0] = (cpu->mas[0] & ~0x000f0003u) | (nv << 16) | ((nv + 1) & 3);
+}
+
+void notifyTrapEntry(cpu_t *cpu, int number) {
+  if (int64_t id = cpu->Events[TrapEntryEvent]) {
+    vorn_TrapEventInfo info{uint32_t(number), 0, 0};
+    vorn_notify(id, &info);
+  }
+}
+
+} // namespace
+
+void emu__raiseCriticalInput(cpu_t *cpu) { deliver(cpu, CriticalInput); }
+void emu__raiseMachineCheck(cpu_t *cpu) {
+  deliver(cpu, MachineCheck);
+  cpu->esr = 0;
+}
+void emu__raiseDataStorage(cpu_t *cpu, uint32_t ea, uint32_t esr) {
+  deliver(cpu, DataStorage);
+  cpu->dear = ea;
+  cpu->esr = esr;
+}
+void emu__raiseInstructionStorage(cpu_t *cpu, uint32_t esr) {
+  deliver(cpu, InstructionStorage);
+  cpu->esr = esr;
+}
+void emu__raiseExternalInput(cpu_t *cpu) { deliver(cpu, ExternalInput); }
+void emu__raiseAlignmentInterrupt(cpu_t *cpu, uint32_t ea, uint32_t esr) {
+  deliver(cpu, Alignment);
+  cpu->dear = ea;
+  cpu->esr = esr;
+}
+void emu__raiseProgramInterrupt(cpu_t *cpu, uint32_t reason) {
+  deliver(cpu, Program);
+  cpu->esr = reason << 24;
+}
+void emu__raiseFPUnavailable(cpu_t *cpu) { deliver(cpu, FPUnavailable); }
+void emu__raiseSyscall(cpu_t *cpu) { deliver(cpu, Syscall); }
+void emu__raiseAuxProcUnavailable(cpu_t *cpu) {
+  deliver(cpu, AuxProcUnavailable);
+}
+void emu__raiseDecrementer(cpu_t *cpu) {
+  deliver(cpu, Decrementer);
+  cpu->tsr |= 0x08000000u;
+}
+void emu__raiseFixedIntervalTimer(cpu_t *cpu) {
+  deliver(cpu, FixedIntervalTimer);
+  cpu->tsr |= 0x04000000u;
+}
+void emu__raiseWatchdogTimer(cpu_t *cpu) {
+  deliver(cpu, WatchdogTimer);
+  cpu->tsr |= 0x40000000u;
+}
+void emu__raiseDataTLBError(cpu_t *cpu, uint32_t ea, uint32_t esr) {
+  deliver(cpu, DataTLBError);
+  cpu->dear = ea;
+  cpu->esr = esr;
+}
+void emu__raiseInstructionTLBError(cpu_t *cpu) {
+  enter(cpu, InstructionTLBError);
+  proposeVictim(cpu);
+  finish(cpu, InstructionTLBError);
+}
+void emu__raiseSpeApuUnavailable(cpu_t *cpu) {
+  deliver(cpu, SpeApuUnavailable);
+  cpu->esr = EsrSPE;
+}
+void emu__raiseEmbeddedFPDataInterrupt(cpu_t *cpu) {
+  deliver(cpu, EmbeddedFPData);
+  cpu->esr = EsrSPE;
+}
+void emu__raiseEmbeddedFPRoundInterrupt(cpu_t *cpu) {
+  deliver(cpu, EmbeddedFPRound);
+  cpu->esr = EsrSPE;
+}
+
+int emu__raiseTrapWithoutJmp(cpu_t *cpu, int number) {
+  notifyTrapEntry(cpu, number);
+  cpu->i_pc = &cpu->RebindPC;
+  return 0;
+}
+
+void emu__raiseTrap(cpu_t *cpu, int number) {
+  emu__raiseTrapWithoutJmp(cpu, number);
+  ++cpu->Super.Super.Steps;
+  longjmp(cpu->Super.jmpbuf.Buf, 0);
+}
+
+#define VORN_IMMEDIATE(Name, Number, Params, Args)                             \
+  void Name##Now Params {                                                      \
+    Name Args;                                                                 \
+    emu__raiseTrap(cpu, Number);                                               \
+  }
+VORN_IMMEDIATE(emu__raiseCriticalInput, IntCriticalInput, (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseMachineCheck, IntMachineCheck, (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseDataStorage, IntDataStorage,
+               (cpu_t * cpu, uint32_t ea, uint32_t esr), (cpu, ea, esr))
+VORN_IMMEDIATE(emu__raiseInstructionStorage, IntInstructionStorage,
+               (cpu_t * cpu, uint32_t esr), (cpu, esr))
+VORN_IMMEDIATE(emu__raiseExternalInput, IntExternalInput, (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseAlignmentInterrupt, IntAlignment,
+               (cpu_t * cpu, uint32_t ea, uint32_t esr), (cpu, ea, esr))
+VORN_IMMEDIATE(emu__raiseProgramInterrupt, IntProgram,
+               (cpu_t * cpu, uint32_t reason), (cpu, reason))
+VORN_IMMEDIATE(emu__raiseFPUnavailable, IntFPUnavailable, (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseSyscall, IntSyscall, (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseAuxProcUnavailable, IntAuxProcUnavailable,
+               (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseDecrementer, IntDecrementer, (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseFixedIntervalTimer, IntFixedIntervalTimer,
+               (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseWatchdogTimer, IntWatchdogTimer, (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseDataTLBError, IntDataTLBError,
+               (cpu_t * cpu, uint32_t ea, uint32_t esr), (cpu, ea, esr))
+VORN_IMMEDIATE(emu__raiseSpeApuUnavailable, IntSpeApuUnavailable,
+               (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseEmbeddedFPDataInterrupt, IntEmbeddedFPData,
+               (cpu_t * cpu), (cpu))
+VORN_IMMEDIATE(emu__raiseEmbeddedFPRoundInterrupt, IntEmbeddedFPRound,
+               (cpu_t * cpu), (cpu))
+#undef VORN_IMMEDIATE
+
+void emu_raiseInstructionTLBErrorNow(cpu_t *cpu) {
+  emu__raiseInstructionTLBError(cpu);
+  emu__raiseTrap(cpu, IntInstructionTLBError);
+}
+
+void emu__raiseIrq(cpu_t *cpu) {
+  if (cpu->Super.PowerState == voPS_Off)
+    return;
+  if (cpu->Irq == 0 && (cpu->msr & MsrEE))
+    emu__raiseExternalInput(cpu);
+  else if (cpu->Irq == 1 && (cpu->msr & MsrCE))
+    emu__raiseCriticalInput(cpu);
+  else
+    return;
+  cpu->i_pc = &cpu->RebindPC;
+  if (cpu->Super.State == voCS_Idling)
+    cpu->Super.State = voCS_Nominal;
+  ++cpu->Super.Stats.InterruptsTaken;
+  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
+    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
+}
+
+void emu__setSRR1ForProgramTrap(cpu_t *cpu, uint32_t nibble) {
+  cpu->srr[1] = (cpu->msr & 0x87c0ffffu) | (nibble << 17);
+}
+void emu__setSRR1ForAlignmentOrFloatingPointOrSystemTrap(cpu_t *cpu) {
+  cpu->srr[1] = cpu->msr & 0x87c0ffffu;
+}
+void emu__setSRR1ForInstructionStorage(cpu_t *cpu, bool isAccessDenied,
+                                       bool noExec, bool ptegMiss) {
+  uint32_t v = cpu->msr & 0x87c0ffffu;
+  if (cpu->msr & MsrIS) {
+    if (ptegMiss)
+      v |= 0x40000000u;
+    if (noExec)
+      v |= 0x10000000u;
+    if (isAccessDenied)
+      v |= 0x08000000u;
+  }
+  cpu->srr[1] = v;
+}
+
+void InvalidateTlbEntry(cpu_t *cpu, uint32_t ea) {
+  unsigned set = (ea >> 12) & 0x3f;
+  for (auto &table : cpu->tlb)
+    for (tlb_entry_t &e : table[set])
+      e.VPN &= ~(uint64_t(1) << 63);
+}
+
+void InvalidateAllTlbEntries(cpu_t *cpu) {
+  for (auto &table : cpu->tlb)
+    for (auto &set : table)
+      for (tlb_entry_t &e : set)
+        e.VPN &= ~(uint64_t(1) << 63);
+}

@@ -1,0 +1,72 @@
+//===- BlockDecoder.cpp - Pre-decoding a run of slots, with code patterns -===//
+//
+// The interpreter decodes from the first undecoded slot it dispatches up
+// to the end of the block or page, in one go; every word also goes through
+// the code-pattern matcher, which installs idle, skip and call
+// pseudo-operations where a known sequence starts.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+
+#include "Target/Common/CodePatternMatcher.h"
+#include "Target/PowerPC/Common/MemoryPath.h"
+
+#include "vorn/Logging.h"
+
+decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
+  uint32_t profile = (cpu->Super.StickyFlags >> 1) & 1;
+  decinst_t result{0, nullptr};
+  ext_ir_t *ir = emu__memoryFetchIr(cpu, atc, pc);
+  vorn_AtcEntry *entry = emu__atcFetchProbe(atc, pc);
+  if (!ir || !entry)
+    vorn_logFatal(vorn::powerpc::objectOf(cpu),
+                  "Could not get ATC entry for decode");
+  uint64_t blockStartPA = (entry->Pa & 0xFFFFFF000ull) | (pc & 0xfff);
+  Matcher matcher{cpu->Super.CodePatterns, nullptr, 0, 0};
+  const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
+  for (uint32_t i = 0; (pc & 0xfff) + 4 * i < 4096; ++i) {
+    ext_ir_t *slot = ir + i;
+    if (slot->inst.target == uint32_t(cpu->PseudoAttribCheck))
+      slot = reinterpret_cast<ext_ir_t *>(uintptr_t(slot->extpar));
+    if (slot->inst.target != uint32_t(cpu->PseudoUnknown))
+      break;
+    uint32_t a = pc + 4 * i;
+    uint32_t word = emu__memory_atcfetch(atc, a);
+    decinst_t d = emu__pdcDecode_ppc32(a, word, profile);
+    slot->inst.target = uint32_t(d.ir);
+    slot->inst.params = uint32_t(d.ir >> 32);
+    slot->extpar = 0;
+    uint64_t pa = blockStartPA + 4 * i;
+    if (matcher.Root) {
+      matcher_matchAddress(&matcher, a, pa);
+      if (PatternEntry *m = matcher_match(&matcher, word, pa)) {
+        uint32_t action = pattern_getAction(m, pa);
+        uint32_t param = pattern_getParameter(m);
+        if (action != voCPA_None && pdc.Iface) {
+          int id = int(cpu->Super.CPUId);
+          if (action == voCPA_Idle)
+            pdc.Iface->installIdleForCpu(pdc.Obj, id, matcher.StartOfMatchPA,
+                                         param);
+          else if (action == voCPA_Skip)
+            pdc.Iface->installSkipForCpu(pdc.Obj, id, matcher.StartOfMatchPA,
+                                         param);
+          else if (action == voCPA_Call)
+            pdc.Iface->installCallForCpu(pdc.Obj, id, matcher.StartOfMatchPA,
+                                         param);
+          matcher.CurrentEntry = nullptr;
+        }
+      }
+    }
+    if (i == 0)
+      result = d;
+    if (d.meta->flags & (DecodeEndsBlock | DecodeIllegal | 0x4000))
+      break;
+  }
+  return result;
+}
+
+decinst_t kvorn__decode_instr_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
+  uint32_t word = emu__memoryFetch(cpu, atc, pc);
+  return emu__pdcDecode_ppc32(pc, word, (cpu->Super.StickyFlags >> 1) & 1);
+}

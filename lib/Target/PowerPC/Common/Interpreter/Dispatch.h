@@ -1,0 +1,81 @@
+//===- Dispatch.h - Handler identifiers, decode entries, block decode ----===//
+//
+// A slot's target is the byte offset of its handler from the interpreter's
+// base label; the interpreter reports those offsets once (handlerTable).
+// Each form has four: normal, profiling, and for the direct branches the
+// on-page pair. The pre-decoder maps a word to its form through the decode
+// tree of the form description and picks one of the four.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_POWERPC_COMMON_INTERPRETER_DISPATCH_H
+#define VORN_TARGET_POWERPC_COMMON_INTERPRETER_DISPATCH_H
+
+#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/InstructionForms.h"
+
+#include <cstdint>
+
+/// The decode entry of a handler.
+struct decentry_t {
+  const char *name;
+  uint64_t flags; ///< DecodeFlags
+  uint32_t (*getBranchTarget)(uint32_t pc, uint32_t instr);
+};
+
+/// A pre-decoded word: the IR (word << 32 | handler) and its entry.
+struct decinst_t {
+  uint64_t ir;
+  const decentry_t *meta;
+};
+
+enum DecodeFlags : uint64_t {
+  DecodeEndsBlock = 0x1,
+  DecodeOnPage = 0x400,
+  DecodeIllegal = 0x1000
+};
+
+namespace vorn {
+namespace powerpc {
+namespace interp {
+
+/// Handler kinds of a form, in offset order.
+enum HandlerKind : unsigned { Normal = 0, Profiling, OnPage, OnPageProfiling };
+
+struct HandlerTable {
+  int32_t Form[instructionFormCount][4];
+  int32_t Illegal;
+  int32_t Pseudo[PseudoOpCount];
+};
+
+/// Filled once from the interpreter.
+const HandlerTable &handlerTable();
+
+/// Runs the interpreter, or with \p fill only reports its handler offsets.
+vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);
+
+} // namespace interp
+} // namespace powerpc
+} // namespace vorn
+
+/// The pre-decoder: a pure function of its arguments.
+decinst_t emu__pdcDecode_ppc32(uint32_t pc, uint32_t instr,
+                               uint32_t profileMode);
+/// Decodes from pc to the end of the block or page into the slots; the
+/// result of pc's word ({0, null} when its slot was already decoded).
+decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc);
+/// Fetches and pre-decodes the word at pc.
+decinst_t kvorn__decode_instr_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc);
+uint64_t emu__getPseudoOp(int kind);
+int emu__getPseudoOpCount();
+
+uint32_t branchTargetDecode_b(uint32_t pc, uint32_t instr);
+uint32_t branchTargetDecode_bl(uint32_t pc, uint32_t instr);
+uint32_t branchTargetDecode_ba(uint32_t pc, uint32_t instr);
+uint32_t branchTargetDecode_bla(uint32_t pc, uint32_t instr);
+uint32_t branchTargetDecode_bc(uint32_t pc, uint32_t instr);
+uint32_t branchTargetDecode_bcl(uint32_t pc, uint32_t instr);
+uint32_t branchTargetDecode_bca(uint32_t pc, uint32_t instr);
+uint32_t branchTargetDecode_bcla(uint32_t pc, uint32_t instr);
+
+#endif

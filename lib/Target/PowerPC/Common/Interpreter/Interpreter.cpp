@@ -1,0 +1,418 @@
+//===- Interpreter.cpp - The direct-threaded PowerPC interpreter ----------===//
+//
+// One function holds a handler per form and kind (Dispatch.h), the illegal
+// instruction handler and one handler per pseudo-operation; a dispatch is
+// one add to the base label and an indirect jump. The current slot, the
+// step count and the ATC stay in locals (Ctx) and go to the record only
+// around calls that may leave or read them.
+//
+// Every instruction costs one step; after it the step count is compared
+// with the record's NextEvent (which the run functions lower to the
+// target) and with the target. Long jumps on the header's jmpbuf re-enter
+// at the top with their code; the record then says where to resume.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+
+#include "Target/Common/CpuOperations.h"
+#include "Target/PowerPC/Common/Interpreter/Semantics.h"
+
+#include "vorn/Event.h"
+#include "vorn/Logging.h"
+
+#include <csetjmp>
+
+namespace vorn {
+namespace powerpc {
+namespace interp {
+
+namespace {
+
+constexpr bool inE500(FormId f) {
+  switch (f) {
+#define PPC_FORM(Name, Mnemonic, Opcode, Examined, Flags, Variants, Syntax)    \
+  case FormId::Name:                                                           \
+    return ((Variants)&PPC_E500) != 0;
+#include "Target/PowerPC/InstructionForms.def"
+  default:
+    return false;
+  }
+}
+
+int64_t liveNextEvent(vorn_TimeSource *ts) {
+  return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
+}
+
+/// The slot of pc through the fetch ATC, else the slow fetch; binds vi_diff
+/// and bac_i_diff to its page. Null when the memory there has no slots.
+ext_ir_t *bindPage(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
+  vorn_AtcEntry *e = emu__atcFetchLookup(atc, pc);
+  ext_ir_t *slot;
+  if (e->Tag == (pc & 0xfffff000u) && e->IR)
+    slot = e->IR + ((pc >> 2) & 0x3ff);
+  else
+    slot = kvorn__memoryFetchIr(cpu, pc);
+  if (!slot)
+    return nullptr;
+  cpu->vi_diff = intptr_t(pc) - intptr_t(uintptr_t(slot) / 4);
+  ext_ir_t *first = slot - ((pc >> 2) & 0x3ff);
+  cpu->Super.bac_i_diff =
+      intptr_t(uintptr_t(first)) - intptr_t(uintptr_t(cpu->Super.branchArcCache));
+  return slot;
+}
+
+} // namespace
+
+// GCC's vectoriser would merge the dispatches into one shared jump.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VORN_PPC_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize")))
+#else
+#define VORN_PPC_LOOP __attribute__((noinline))
+#endif
+
+VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
+                                     HandlerTable *fill) {
+#define VORN_OFFSET(L)                                                         \
+  int32_t(static_cast<char *>(__extension__ &&L) -                            \
+          static_cast<char *>(__extension__ &&H_base))
+  if (__builtin_expect(fill != nullptr, 0)) {
+    size_t i = 0;
+#define PPC_FORM(Name, ...)                                                    \
+  fill->Form[i][Normal] = VORN_OFFSET(H_##Name);                               \
+  fill->Form[i][Profiling] = VORN_OFFSET(P_##Name);                            \
+  fill->Form[i][OnPage] = VORN_OFFSET(O_##Name);                               \
+  fill->Form[i][OnPageProfiling] = VORN_OFFSET(Q_##Name);                      \
+  ++i;
+#include "Target/PowerPC/InstructionForms.def"
+    fill->Illegal = VORN_OFFSET(H_illegal);
+    fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
+    fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
+    fill->Pseudo[PseudoTrampoline] = VORN_OFFSET(P_noHandler);
+    fill->Pseudo[PseudoRebindPc] = VORN_OFFSET(P_rebindPc);
+    fill->Pseudo[PseudoRebindNpc] = VORN_OFFSET(P_unknown);
+    fill->Pseudo[PseudoAttribCheck] = VORN_OFFSET(P_attribCheck);
+    fill->Pseudo[PseudoProfile] = VORN_OFFSET(P_displaced);
+    fill->Pseudo[PseudoPreTrampoline] = VORN_OFFSET(P_noPreTrampoline);
+    fill->Pseudo[PseudoIdle] = VORN_OFFSET(P_idle);
+    fill->Pseudo[PseudoSkip] = VORN_OFFSET(P_skip);
+    fill->Pseudo[PseudoCall] = VORN_OFFSET(P_call);
+    fill->Pseudo[PseudoSkipAndCall] = VORN_OFFSET(P_skipAndCall);
+    fill->Pseudo[PseudoMultiPage] = VORN_OFFSET(P_noMultiPage);
+    return voCER_Normal;
+  }
+#undef VORN_OFFSET
+
+  char *const base = static_cast<char *>(__extension__ && H_base);
+  vorn_TimeSource *const ts = &cpu->Super.Super;
+  Ctx c{cpu, nullptr, 0, nullptr};
+  uint32_t w = 0;             // the word of the slot being executed
+  ext_ir_t *slot = nullptr;   // the slot whose handler runs
+  vorn_CpuExitReason reason = voCER_Normal;
+
+  int code = setjmp(cpu->Super.jmpbuf.Buf);
+  cpu->pc = currentPc(cpu);
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->vi_diff = 0;
+  cpu->Super.bac_i_diff = 0;
+  c.ip = &cpu->RebindPC;
+  c.steps = ts->Steps;
+  c.atc = emu__getCurrentAtc(cpu);
+
+#define VORN_DISPATCH(entry)                                                   \
+  do {                                                                         \
+    c.ip = slot = (entry);                                                     \
+    w = slot->inst.params;                                                     \
+    goto *(base + int32_t(slot->inst.target));                                 \
+  } while (0)
+// A pseudo-operation runs the instruction it displaced; c.ip stays.
+#define VORN_DISPATCH_DISPLACED(entry)                                         \
+  do {                                                                         \
+    slot = (entry);                                                            \
+    w = slot->inst.params;                                                     \
+    goto *(base + int32_t(slot->inst.target));                                 \
+  } while (0)
+#define VORN_RELOAD()                                                          \
+  do {                                                                         \
+    c.ip = cpu->i_pc;                                                          \
+    c.steps = ts->Steps;                                                       \
+    c.atc = emu__getCurrentAtc(cpu);                                           \
+  } while (0)
+#define VORN_TAIL()                                                            \
+  do {                                                                         \
+    ++c.steps;                                                                 \
+    if (__builtin_expect(c.steps >= liveNextEvent(ts), 0))                     \
+      goto event_point;                                                        \
+    if (__builtin_expect(uint64_t(c.steps) >= uint64_t(target), 0))            \
+      goto exit_normal;                                                        \
+    VORN_DISPATCH(c.ip);                                                       \
+  } while (0)
+
+  switch (code) {
+  case 0:
+  case 1:
+  case 2:
+    goto by_state;
+  case 3:
+    goto halted_loop;
+  case 4:
+    goto event_point;
+  case voCER_Break:
+  case voCER_WatchR:
+  case voCER_WatchW:
+  case voCER_Early:
+  case voCER_Sync:
+    reason = vorn_CpuExitReason(code);
+    goto exit_run;
+  default:
+    goto panic;
+  }
+
+by_state:
+  switch (cpu->Super.State) {
+  case voCS_Nominal:
+    if (c.steps >= liveNextEvent(ts))
+      goto event_point;
+    if (uint64_t(c.steps) >= uint64_t(target))
+      goto exit_normal;
+    VORN_DISPATCH(c.ip);
+  case voCS_Halted:
+    goto halted_loop;
+  case voCS_Idling:
+    goto idle_loop;
+  }
+  goto panic;
+
+event_point:
+  vorn_eventUnlock(ts);
+  c.sync();
+  ts->NextEvent = vorn_eventTrigger(ts, c.steps);
+  VORN_RELOAD();
+  if (cpu->Super.PowerState == voPS_On) {
+    emu__raiseIrq(cpu);
+    VORN_RELOAD();
+  }
+  if (uint64_t(c.steps) >= uint64_t(target) || (cpu->Super.Flags & voCF_ExitRun))
+    goto exit_normal;
+  if (cpu->Super.Flags & voCF_ForcedExit) {
+    reason = voCER_Early;
+    goto exit_run;
+  }
+  switch (cpu->Super.State) {
+  case voCS_Nominal:
+    VORN_DISPATCH(c.ip);
+  case voCS_Halted:
+    goto halted_loop;
+  case voCS_Idling:
+    goto idle_loop;
+  }
+  goto panic;
+
+halted_loop:
+  for (;;) {
+    vorn_eventUnlock(ts);
+    cpu->Super.State = voCS_Halted;
+    if (!(cpu->Super.StickyFlags & voSF_KeepRunningWhenHalted) ||
+        uint64_t(c.steps) >= uint64_t(target)) {
+      reason = voCER_Halt;
+      goto exit_run;
+    }
+    cpu->i_pc = c.ip;
+    cpu->Super.IdleSteps += ts->NextEvent - c.steps;
+    ts->Steps = ts->NextEvent;
+    ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
+    c.ip = cpu->i_pc;
+    c.steps = ts->Steps + 1;
+    c.atc = emu__getCurrentAtc(cpu);
+    if (cpu->Super.State == voCS_Nominal) {
+      if (c.steps < liveNextEvent(ts))
+        VORN_DISPATCH(c.ip);
+      goto event_point;
+    }
+    if (cpu->Super.State != voCS_Halted)
+      goto panic;
+  }
+
+idle_loop:
+  cpu->Super.State = voCS_Idling;
+  if (uint64_t(c.steps) >= uint64_t(target))
+    goto exit_normal;
+  for (;;) {
+    vorn_eventUnlock(ts);
+    cpu->i_pc = c.ip;
+    cpu->Super.IdleSteps += ts->NextEvent - c.steps;
+    ts->Steps = ts->NextEvent;
+    ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
+    VORN_RELOAD();
+    if (cpu->Super.PowerState == voPS_On) {
+      emu__raiseIrq(cpu);
+      VORN_RELOAD();
+    }
+    if (cpu->Super.Flags & voCF_ExitRun)
+      goto exit_normal;
+    if (cpu->Super.Flags & voCF_ForcedExit) {
+      reason = voCER_Early;
+      goto exit_run;
+    }
+    if (cpu->Super.State != voCS_Idling || uint64_t(c.steps) >= uint64_t(target))
+      break;
+  }
+  if (uint64_t(c.steps) >= uint64_t(target))
+    goto exit_normal;
+  switch (cpu->Super.State) {
+  case voCS_Nominal:
+    if (c.steps < liveNextEvent(ts))
+      VORN_DISPATCH(c.ip);
+    goto event_point;
+  case voCS_Halted:
+    goto halted_loop;
+  default:
+    goto panic;
+  }
+
+exit_normal:
+  reason = voCER_Normal;
+exit_run:
+  vorn_eventUnlock(ts);
+  if (reason == voCER_Early)
+    reason = cpu->Super.ForceReturnResult;
+  c.sync();
+  cpu->pc = currentPc(cpu);
+  return reason;
+
+panic:
+  vorn_eventUnlock(ts);
+  cpu->pc = currentPc(cpu);
+  vorn_logError(objectOf(cpu), "panic!");
+  return voCER_Panic;
+
+  // --- Handlers. The base label comes first; its offset is 0.
+H_base:
+  goto panic;
+
+H_illegal:
+  c.sync();
+  emu__raiseProgramInterrupt(cpu, EsrPIL >> 24);
+  emu__raiseTrapWithoutJmp(cpu, 0);
+  ++ts->Steps;
+  longjmp(cpu->Super.jmpbuf.Buf, 0);
+
+#define PPC_FORM(Name, ...)                                                    \
+  P_##Name : goto H_##Name;                                                    \
+  O_##Name : goto H_##Name;                                                    \
+  Q_##Name : goto H_##Name;                                                    \
+  H_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inE500(F) && Sem<F>::Defined) {                              \
+      Sem<F>::run(c, w);                                                       \
+      if constexpr (!Sem<F>::Transfers)                                        \
+        c.next();                                                              \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_unimplemented;                                                    \
+    }                                                                          \
+  }
+#include "Target/PowerPC/InstructionForms.def"
+
+H_unimplemented:
+  vorn_logTargetError(objectOf(cpu),
+                      "instruction 0x%.8x at 0x%.8x is not implemented", w,
+                      c.pc());
+  goto H_illegal;
+
+  // --- Pseudo-operations; none counts a step.
+P_unknown : {
+  c.sync();
+  decinst_t d = kvorn__decode_ppc32(cpu, c.atc, c.pc());
+  VORN_RELOAD();
+  if (d.ir == 0)
+    VORN_DISPATCH(c.ip);
+  slot = c.ip;
+  w = uint32_t(d.ir >> 32);
+  goto *(base + int32_t(uint32_t(d.ir)));
+}
+
+P_eop:
+  c.sync();
+  ++cpu->Super.Stats.EndOfPageFallthroughs;
+  cpu->pc = c.pc();
+  goto bind;
+
+P_rebindPc:
+  c.sync();
+bind : {
+  ext_ir_t *s = bindPage(cpu, c.atc, cpu->pc);
+  c.steps = ts->Steps;
+  c.atc = emu__getCurrentAtc(cpu);
+  if (!s) {
+    vorn_logError(objectOf(cpu), "no instructions at 0x%.8x", cpu->pc);
+    goto panic;
+  }
+  VORN_DISPATCH(s);
+}
+
+P_attribCheck:
+  c.sync();
+  kvorn__memoryFetch64(cpu, c.pc());
+  VORN_RELOAD();
+  VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(c.ip->extpar)));
+
+P_displaced:
+P_skipAndCall:
+  VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(slot->extpar)));
+
+P_idle : {
+  uint32_t tag = slot->inst.params;
+  ts->NextEvent = c.steps;
+  uint64_t bit = uint64_t(1) << (tag % 64);
+  if (tag != 0 && (cpu->Super.SkipNextIdleTag & bit)) {
+    cpu->Super.SkipNextIdleTag &= ~bit;
+    VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(slot->extpar)));
+  }
+  cpu->pc = c.pc();
+  goto idle_loop;
+}
+
+P_skip : {
+  uint32_t k = slot->inst.params ? slot->inst.params : 1;
+  uint32_t pc = c.pc(), next = pc + 4 * k;
+  if ((next ^ pc) < 0x1000)
+    VORN_DISPATCH(c.ip + k);
+  cpu->pc = next;
+  VORN_DISPATCH(&cpu->RebindPC);
+}
+
+P_call : {
+  uint32_t old = c.pc();
+  cpu->pc = old;
+  c.sync();
+  const vorn_CallOp &op = cpu->Super.CallOps[slot->inst.params];
+  op.Call(cpu, op.Data);
+  VORN_RELOAD();
+  uint32_t now = cpu->pc;
+  if (now == old)
+    VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(slot->extpar)));
+  if ((now ^ old) < 0x1000)
+    VORN_DISPATCH(slot + (int32_t(now - old) >> 2));
+  VORN_DISPATCH(&cpu->RebindPC);
+}
+
+P_noHandler:
+P_noPreTrampoline:
+P_noMultiPage:
+  goto panic;
+
+#undef VORN_DISPATCH
+#undef VORN_DISPATCH_DISPLACED
+#undef VORN_RELOAD
+#undef VORN_TAIL
+}
+
+} // namespace interp
+} // namespace powerpc
+} // namespace vorn
+
+vorn_CpuExitReason emu__emulate(void *cpu, int64_t endSteps) {
+  return vorn::powerpc::interp::run(static_cast<cpu_t *>(cpu), endSteps,
+                                    nullptr);
+}

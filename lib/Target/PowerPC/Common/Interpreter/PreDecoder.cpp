@@ -1,0 +1,105 @@
+//===- PreDecoder.cpp - Instruction words to handler identifiers ----------===//
+//
+// The form comes from the decode tree of the form description; the
+// handler and decode entry from the form, the profiling mode and, for a
+// direct branch, whether its target lies on pc's page.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+
+#include <array>
+
+using namespace vorn::powerpc;
+using namespace vorn::powerpc::interp;
+
+namespace {
+
+struct Entries {
+  std::array<std::array<decentry_t, 4>, instructionFormCount> Form;
+  decentry_t Illegal{"", DecodeIllegal, nullptr};
+
+  Entries() {
+    for (size_t i = 0; i < instructionFormCount; ++i) {
+      const InstructionForm &f = instructionForms()[i];
+      uint64_t flags = (f.flags & PPC_ENDS_BLOCK) ? uint64_t(DecodeEndsBlock) : 0;
+      uint32_t (*target)(uint32_t, uint32_t) = branchTargetFunction(FormId(i));
+      for (unsigned k = 0; k < 4; ++k)
+        Form[i][k] = {"", flags | (k >= OnPage ? uint64_t(DecodeOnPage) : 0), target};
+    }
+  }
+
+  static uint32_t (*branchTargetFunction(FormId id))(uint32_t, uint32_t) {
+    switch (id) {
+    case FormId::b: return branchTargetDecode_b;
+    case FormId::bl: return branchTargetDecode_bl;
+    case FormId::ba: return branchTargetDecode_ba;
+    case FormId::bla: return branchTargetDecode_bla;
+    case FormId::bc: return branchTargetDecode_bc;
+    case FormId::bcl: return branchTargetDecode_bcl;
+    case FormId::bca: return branchTargetDecode_bca;
+    case FormId::bcla: return branchTargetDecode_bcla;
+    default: return nullptr;
+    }
+  }
+};
+
+const Entries &entries() {
+  static const Entries e;
+  return e;
+}
+
+} // namespace
+
+#define PPC_BRANCH_TARGET_DECODE(Name)                                         \
+  uint32_t branchTargetDecode_##Name(uint32_t pc, uint32_t instr) {            \
+    return branchTarget(instructionForm(FormId::Name), pc, instr);             \
+  }
+PPC_BRANCH_TARGET_DECODE(b)
+PPC_BRANCH_TARGET_DECODE(bl)
+PPC_BRANCH_TARGET_DECODE(ba)
+PPC_BRANCH_TARGET_DECODE(bla)
+PPC_BRANCH_TARGET_DECODE(bc)
+PPC_BRANCH_TARGET_DECODE(bcl)
+PPC_BRANCH_TARGET_DECODE(bca)
+PPC_BRANCH_TARGET_DECODE(bcla)
+#undef PPC_BRANCH_TARGET_DECODE
+
+decinst_t emu__pdcDecode_ppc32(uint32_t pc, uint32_t instr,
+                               uint32_t profileMode) {
+  const HandlerTable &t = handlerTable();
+  FormId id = decodeForm(instr, PPC_E500);
+  if (id == FormId::Count)
+    return {uint64_t(instr) << 32 | uint32_t(t.Illegal), &entries().Illegal};
+  const InstructionForm &f = instructionForm(id);
+  unsigned kind = profileMode == 1 ? Profiling : Normal;
+  if (branchTargetOf(f) != BranchTarget::None && branchOnPage(f, pc, instr))
+    kind += OnPage;
+  return {uint64_t(instr) << 32 | uint32_t(t.Form[size_t(id)][kind]),
+          &entries().Form[size_t(id)][kind]};
+}
+
+uint64_t emu__getPseudoOp(int kind) {
+  if (kind < 0 || kind >= int(vorn::PseudoOpCount))
+    return 0;
+  return uint32_t(handlerTable().Pseudo[kind]);
+}
+
+int emu__getPseudoOpCount() { return vorn::PseudoOpCount; }
+
+namespace vorn {
+namespace powerpc {
+namespace interp {
+
+const HandlerTable &handlerTable() {
+  static const HandlerTable table = [] {
+    HandlerTable t{};
+    run(nullptr, 0, &t);
+    return t;
+  }();
+  return table;
+}
+
+} // namespace interp
+} // namespace powerpc
+} // namespace vorn

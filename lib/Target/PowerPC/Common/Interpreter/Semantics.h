@@ -1,0 +1,595 @@
+//===- Semantics.h - What each PowerPC instruction form computes -*- C++ -*-===//
+//
+// Sem<F>::run(c, w) executes form F on the instruction word w. Forms whose
+// Sem is not Defined are executed as illegal instructions. A form with
+// Transfers set chooses its successor itself (c.jump); every other form
+// continues at the next slot.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
+#define VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
+
+#include "Target/PowerPC/Common/Interpreter/Context.h"
+#include "Target/PowerPC/Common/Registers.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
+
+#include <cstdint>
+
+namespace vorn {
+namespace powerpc {
+namespace interp {
+
+template <FormId F> struct Sem {
+  static constexpr bool Defined = false;
+  static constexpr bool Transfers = false;
+  static void run(Ctx &, uint32_t) {}
+};
+
+#define PPC_SEM_DECL(Name, Transfer)                                           \
+  template <> struct Sem<FormId::Name> {                                       \
+    static constexpr bool Defined = true;                                      \
+    static constexpr bool Transfers = Transfer;                                \
+    static inline void run([[maybe_unused]] Ctx &c,                            \
+                           [[maybe_unused]] uint32_t w);                       \
+  };                                                                           \
+  inline void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,                  \
+                                     [[maybe_unused]] uint32_t w)
+#define PPC_SEM(Name) PPC_SEM_DECL(Name, false)
+#define PPC_TRANSFER(Name) PPC_SEM_DECL(Name, true)
+
+// --- Add and subtract: rD = a + b + carry-in, with the record (rc),
+// overflow (o) and both (orc) forms.
+
+struct AddResult {
+  uint32_t value;
+  bool carry, overflow;
+};
+inline AddResult addWithCarry(uint32_t a, uint32_t b, uint32_t cin) {
+  uint64_t wide = uint64_t(a) + b + cin;
+  uint32_t r = uint32_t(wide);
+  return {r, bool(wide >> 32), bool(((a ^ r) & (b ^ r)) >> 31)};
+}
+
+template <bool Record, bool Overflow, bool Carry>
+inline void finishAdd(Ctx &c, uint32_t w, AddResult r) {
+  c.set(rt(w), r.value);
+  if (Carry)
+    setCa(c.cpu, r.carry);
+  if (Overflow)
+    setOv(c.cpu, r.overflow);
+  if (Record)
+    setCr0(c.cpu, r.value);
+}
+
+#define PPC_ADD_FAMILY(Stem, A, B, Cin, Carry)                                 \
+  PPC_SEM(Stem##_) { finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
+  PPC_SEM(Stem##rc) { finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
+  PPC_SEM(Stem##o) { finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin)); }  \
+  PPC_SEM(Stem##orc) { finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin)); }
+
+PPC_ADD_FAMILY(add, c.r(ra(w)), c.r(rb(w)), 0, false)
+PPC_ADD_FAMILY(addc, c.r(ra(w)), c.r(rb(w)), 0, true)
+PPC_ADD_FAMILY(adde, c.r(ra(w)), c.r(rb(w)), ca(c.cpu), true)
+PPC_ADD_FAMILY(addze, c.r(ra(w)), 0u, ca(c.cpu), true)
+PPC_ADD_FAMILY(addme, c.r(ra(w)), 0xffffffffu, ca(c.cpu), true)
+PPC_ADD_FAMILY(subf, ~c.r(ra(w)), c.r(rb(w)), 1, false)
+PPC_ADD_FAMILY(subfc, ~c.r(ra(w)), c.r(rb(w)), 1, true)
+PPC_ADD_FAMILY(subfe, ~c.r(ra(w)), c.r(rb(w)), ca(c.cpu), true)
+PPC_ADD_FAMILY(subfze, ~c.r(ra(w)), 0u, ca(c.cpu), true)
+PPC_ADD_FAMILY(subfme, ~c.r(ra(w)), 0xffffffffu, ca(c.cpu), true)
+PPC_ADD_FAMILY(neg, ~c.r(ra(w)), 0u, 1, false)
+#undef PPC_ADD_FAMILY
+
+PPC_SEM(addi) { c.set(rt(w), c.ra0(ra(w)) + simm(w)); }
+PPC_SEM(addis) { c.set(rt(w), c.ra0(ra(w)) + (uimm(w) << 16)); }
+PPC_SEM(addic) {
+  finishAdd<false, false, true>(c, w, addWithCarry(c.r(ra(w)), simm(w), 0));
+}
+PPC_SEM(addicDot) {
+  finishAdd<true, false, true>(c, w, addWithCarry(c.r(ra(w)), simm(w), 0));
+}
+PPC_SEM(subfic) {
+  finishAdd<false, false, true>(c, w, addWithCarry(~c.r(ra(w)), simm(w), 1));
+}
+PPC_SEM(mulli) { c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w)))); }
+
+// --- Multiply and divide.
+
+template <bool Record, bool Overflow> inline void mullw(Ctx &c, uint32_t w) {
+  int64_t p = int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)));
+  uint32_t v = uint32_t(p);
+  c.set(rt(w), v);
+  if (Overflow)
+    setOv(c.cpu, p != int64_t(int32_t(v)));
+  if (Record)
+    setCr0(c.cpu, v);
+}
+PPC_SEM(mullw_) { mullw<false, false>(c, w); }
+PPC_SEM(mullwrc) { mullw<true, false>(c, w); }
+PPC_SEM(mullwo) { mullw<false, true>(c, w); }
+PPC_SEM(mullworc) { mullw<true, true>(c, w); }
+
+template <bool Record, bool Signed> inline void mulhw(Ctx &c, uint32_t w) {
+  uint32_t v;
+  if (Signed)
+    v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >> 32);
+  else
+    v = uint32_t((uint64_t(c.r(ra(w))) * c.r(rb(w))) >> 32);
+  c.set(rt(w), v);
+  if (Record)
+    setCr0(c.cpu, v);
+}
+PPC_SEM(mulhw_) { mulhw<false, true>(c, w); }
+PPC_SEM(mulhwrc) { mulhw<true, true>(c, w); }
+PPC_SEM(mulhwu_) { mulhw<false, false>(c, w); }
+PPC_SEM(mulhwurc) { mulhw<true, false>(c, w); }
+
+/// An undefined quotient (division by zero, or the most negative number
+/// by -1 when signed) is 0 with OV set.
+template <bool Record, bool Overflow, bool Signed>
+inline void divw(Ctx &c, uint32_t w) {
+  uint32_t a = c.r(ra(w)), b = c.r(rb(w));
+  bool undefined = b == 0 || (Signed && a == 0x80000000u && b == 0xffffffffu);
+  uint32_t v = 0;
+  if (!undefined)
+    v = Signed ? uint32_t(int32_t(a) / int32_t(b)) : a / b;
+  c.set(rt(w), v);
+  if (Overflow)
+    setOv(c.cpu, undefined);
+  if (Record)
+    setCr0(c.cpu, v);
+}
+PPC_SEM(divw_) { divw<false, false, true>(c, w); }
+PPC_SEM(divwrc) { divw<true, false, true>(c, w); }
+PPC_SEM(divwo) { divw<false, true, true>(c, w); }
+PPC_SEM(divworc) { divw<true, true, true>(c, w); }
+PPC_SEM(divwu_) { divw<false, false, false>(c, w); }
+PPC_SEM(divwurc) { divw<true, false, false>(c, w); }
+PPC_SEM(divwuo) { divw<false, true, false>(c, w); }
+PPC_SEM(divwuorc) { divw<true, true, false>(c, w); }
+
+// --- Logical: rA = rS op rB.
+
+#define PPC_LOGICAL(Stem, Expr)                                                \
+  PPC_SEM(Stem##_) {                                                           \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    c.set(ra(w), Expr);                                                        \
+  }                                                                            \
+  PPC_SEM(Stem##rc) {                                                          \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    uint32_t v = Expr;                                                         \
+    c.set(ra(w), v);                                                           \
+    setCr0(c.cpu, v);                                                          \
+  }
+PPC_LOGICAL(and, s & b)
+PPC_LOGICAL(andc, s & ~b)
+PPC_LOGICAL(or, s | b)
+PPC_LOGICAL(orc, s | ~b)
+PPC_LOGICAL(xor, s ^ b)
+PPC_LOGICAL(nor, ~(s | b))
+PPC_LOGICAL(nand, ~(s & b))
+PPC_LOGICAL(eqv, ~(s ^ b))
+#undef PPC_LOGICAL
+
+PPC_SEM(oriDot) { c.set(ra(w), c.r(rt(w)) | uimm(w)); }
+PPC_SEM(orisDot) { c.set(ra(w), c.r(rt(w)) | (uimm(w) << 16)); }
+PPC_SEM(xoriDot) { c.set(ra(w), c.r(rt(w)) ^ uimm(w)); }
+PPC_SEM(xorisDot) { c.set(ra(w), c.r(rt(w)) ^ (uimm(w) << 16)); }
+PPC_SEM(andiDot) {
+  uint32_t v = c.r(rt(w)) & uimm(w);
+  c.set(ra(w), v);
+  setCr0(c.cpu, v);
+}
+PPC_SEM(andisDot) {
+  uint32_t v = c.r(rt(w)) & (uimm(w) << 16);
+  c.set(ra(w), v);
+  setCr0(c.cpu, v);
+}
+
+#define PPC_UNARY(Stem, Expr)                                                  \
+  PPC_SEM(Stem##_) {                                                           \
+    uint32_t s = c.r(rt(w));                                                   \
+    c.set(ra(w), Expr);                                                        \
+  }                                                                            \
+  PPC_SEM(Stem##rc) {                                                          \
+    uint32_t s = c.r(rt(w));                                                   \
+    uint32_t v = Expr;                                                         \
+    c.set(ra(w), v);                                                           \
+    setCr0(c.cpu, v);                                                          \
+  }
+PPC_UNARY(cntlzw, s ? uint32_t(__builtin_clz(s)) : 32u)
+PPC_UNARY(extsb, uint32_t(int32_t(int8_t(s))))
+PPC_UNARY(extsh, uint32_t(int32_t(int16_t(s))))
+#undef PPC_UNARY
+
+// --- Rotate and shift.
+
+inline uint32_t rotl(uint32_t v, unsigned n) {
+  n &= 31;
+  return n ? (v << n) | (v >> (32 - n)) : v;
+}
+inline uint32_t emu__ppc_genMask32(unsigned mb, unsigned me) {
+  uint32_t begin = uint32_t((uint64_t(1) << (32 - mb)) - 1);
+  uint32_t end = ~uint32_t((uint64_t(1) << (31 - me)) - 1);
+  return mb <= me ? begin & end : begin ^ end;
+}
+inline uint32_t rotateMask(uint32_t w) {
+  return emu__ppc_genMask32((w >> 6) & 31, (w >> 1) & 31);
+}
+
+#define PPC_RECORDED(Stem, Body)                                               \
+  PPC_SEM(Stem##_) {                                                           \
+    uint32_t v = Body;                                                         \
+    c.set(ra(w), v);                                                           \
+  }                                                                            \
+  PPC_SEM(Stem##rc) {                                                          \
+    uint32_t v = Body;                                                         \
+    c.set(ra(w), v);                                                           \
+    setCr0(c.cpu, v);                                                          \
+  }
+PPC_RECORDED(rlwinm, rotl(c.r(rt(w)), rb(w)) & rotateMask(w))
+PPC_RECORDED(rlwnm, rotl(c.r(rt(w)), c.r(rb(w)) & 31) & rotateMask(w))
+PPC_RECORDED(rlwimi, (rotl(c.r(rt(w)), rb(w)) & rotateMask(w)) |
+                         (c.r(ra(w)) & ~rotateMask(w)))
+PPC_RECORDED(slw, (c.r(rb(w)) & 32) ? 0u : c.r(rt(w)) << (c.r(rb(w)) & 31))
+PPC_RECORDED(srw, (c.r(rb(w)) & 32) ? 0u : c.r(rt(w)) >> (c.r(rb(w)) & 31))
+#undef PPC_RECORDED
+
+/// Arithmetic shift right; CA when a negative value loses one bits.
+inline uint32_t sraw(Ctx &c, uint32_t s, unsigned n) {
+  int32_t v = int32_t(s);
+  if (n > 31) {
+    setCa(c.cpu, v < 0);
+    return v < 0 ? 0xffffffffu : 0;
+  }
+  uint32_t lost = n ? s & ((1u << n) - 1) : 0;
+  setCa(c.cpu, v < 0 && lost);
+  return uint32_t(v >> n);
+}
+PPC_SEM(sraw_) { c.set(ra(w), sraw(c, c.r(rt(w)), c.r(rb(w)) & 63)); }
+PPC_SEM(srawrc) {
+  uint32_t v = sraw(c, c.r(rt(w)), c.r(rb(w)) & 63);
+  c.set(ra(w), v);
+  setCr0(c.cpu, v);
+}
+PPC_SEM(srawi_) { c.set(ra(w), sraw(c, c.r(rt(w)), rb(w))); }
+PPC_SEM(srawirc) {
+  uint32_t v = sraw(c, c.r(rt(w)), rb(w));
+  c.set(ra(w), v);
+  setCr0(c.cpu, v);
+}
+
+// --- Compare.
+
+inline unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
+PPC_SEM(cmp) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w)))); }
+PPC_SEM(cmpl) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), c.r(rb(w))); }
+PPC_SEM(cmpi) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w))); }
+PPC_SEM(cmpli) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), uimm(w)); }
+
+// --- Condition register.
+
+inline uint32_t crBit(const cpu_t *cpu, unsigned n) { return (cpu->cr >> (31 - n)) & 1; }
+inline void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
+  cpu->cr = (cpu->cr & ~(1u << (31 - n))) | ((v & 1) << (31 - n));
+}
+#define PPC_CR_LOGICAL(Name, Expr)                                             \
+  PPC_SEM(Name) {                                                              \
+    uint32_t a = crBit(c.cpu, ra(w)), b = crBit(c.cpu, rb(w));                 \
+    setCrBit(c.cpu, rt(w), Expr);                                              \
+  }
+PPC_CR_LOGICAL(crand, a & b)
+PPC_CR_LOGICAL(crandc, a & ~b)
+PPC_CR_LOGICAL(creqv, ~(a ^ b))
+PPC_CR_LOGICAL(crnand, ~(a & b))
+PPC_CR_LOGICAL(crnor, ~(a | b))
+PPC_CR_LOGICAL(cror, a | b)
+PPC_CR_LOGICAL(crorc, a | ~b)
+PPC_CR_LOGICAL(crxor, a ^ b)
+#undef PPC_CR_LOGICAL
+
+PPC_SEM(mcrf) {
+  unsigned from = 28 - 4 * ((w >> 18) & 7), to = 28 - 4 * crfd(w);
+  uint32_t f = (c.cpu->cr >> from) & 0xf;
+  c.cpu->cr = (c.cpu->cr & ~(0xfu << to)) | (f << to);
+}
+PPC_SEM(mcrxr) {
+  unsigned to = 28 - 4 * crfd(w);
+  c.cpu->cr = (c.cpu->cr & ~(0xfu << to)) | ((c.cpu->xer >> 28) << to);
+  c.cpu->xer &= 0x0fffffffu;
+}
+PPC_SEM(mfcr) { c.set(rt(w), c.cpu->cr); }
+PPC_SEM(mtcrf) {
+  uint32_t fxm = (w >> 12) & 0xff, mask = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    if (fxm & (0x80u >> i))
+      mask |= 0xf0000000u >> (4 * i);
+  c.cpu->cr = (c.cpu->cr & ~mask) | (c.r(rt(w)) & mask);
+}
+PPC_SEM(isel) {
+  unsigned bc = (w >> 6) & 31;
+  c.set(rt(w), crBit(c.cpu, bc) ? c.ra0(ra(w)) : c.r(rb(w)));
+}
+
+// --- Loads and stores.
+
+inline uint32_t dEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + simm(w); }
+inline uint32_t dEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + simm(w); }
+inline uint32_t xEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + c.r(rb(w)); }
+inline uint32_t xEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + c.r(rb(w)); }
+
+#define PPC_LOAD(Name, Ea, Update, Load)                                       \
+  PPC_SEM(Name) {                                                              \
+    uint32_t ea = Ea(c, w);                                                    \
+    uint32_t v = Load;                                                         \
+    if (Update)                                                                \
+      c.set(ra(w), ea);                                                        \
+    c.set(rt(w), v);                                                           \
+  }
+#define PPC_LOADS(Stem, Load)                                                  \
+  PPC_LOAD(Stem, dEa, false, Load)                                             \
+  PPC_LOAD(Stem##u, dEaUpdate, true, Load)                                     \
+  PPC_LOAD(Stem##x, xEa, false, Load)                                          \
+  PPC_LOAD(Stem##ux, xEaUpdate, true, Load)
+PPC_LOADS(lwz, load32(c, ea))
+PPC_LOADS(lbz, uint32_t(load8(c, ea)))
+PPC_LOADS(lhz, uint32_t(load16(c, ea)))
+PPC_LOADS(lha, uint32_t(int32_t(int16_t(load16(c, ea)))))
+PPC_LOAD(lwbrx, xEa, false, __builtin_bswap32(load32(c, ea)))
+PPC_LOAD(lhbrx, xEa, false, uint32_t(__builtin_bswap16(load16(c, ea))))
+#undef PPC_LOADS
+#undef PPC_LOAD
+
+#define PPC_STORE(Name, Ea, Update, Store)                                     \
+  PPC_SEM(Name) {                                                              \
+    uint32_t ea = Ea(c, w);                                                    \
+    uint32_t s = c.r(rt(w));                                                   \
+    Store;                                                                     \
+    if (Update)                                                                \
+      c.set(ra(w), ea);                                                        \
+  }
+#define PPC_STORES(Stem, Store)                                                \
+  PPC_STORE(Stem, dEa, false, Store)                                           \
+  PPC_STORE(Stem##u, dEaUpdate, true, Store)                                   \
+  PPC_STORE(Stem##x, xEa, false, Store)                                        \
+  PPC_STORE(Stem##ux, xEaUpdate, true, Store)
+PPC_STORES(stw, store32(c, ea, s))
+PPC_STORES(stb, store8(c, ea, uint8_t(s)))
+PPC_STORES(sth, store16(c, ea, uint16_t(s)))
+PPC_STORE(stwbrx, xEa, false, store32(c, ea, __builtin_bswap32(s)))
+PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
+#undef PPC_STORES
+#undef PPC_STORE
+
+PPC_SEM(lmw) {
+  uint32_t ea = dEa(c, w);
+  for (unsigned r = rt(w); r < 32; ++r, ea += 4)
+    c.set(r, load32(c, ea));
+}
+PPC_SEM(stmw) {
+  uint32_t ea = dEa(c, w);
+  for (unsigned r = rt(w); r < 32; ++r, ea += 4)
+    store32(c, ea, c.r(r));
+}
+
+PPC_SEM(lwarx) {
+  uint32_t ea = xEa(c, w);
+  uint32_t v = load32(c, ea, Instruction_lwarx);
+  c.cpu->reserve = 1;
+  c.cpu->reserveAddress = ea;
+  c.set(rt(w), v);
+}
+PPC_SEM(stwcx) {
+  uint32_t ea = xEa(c, w);
+  bool stored = c.cpu->reserve && c.cpu->reserveAddress == ea;
+  if (stored)
+    store32(c, ea, c.r(rt(w)), Instruction_stwcx);
+  c.cpu->reserve = 0;
+  uint32_t field = (stored ? 2u : 0u) | ((c.cpu->xer >> 31) & 1);
+  c.cpu->cr = (c.cpu->cr & 0x0fffffffu) | (field << 28);
+}
+
+PPC_SEM(dcbz) {
+  uint32_t ea = xEa(c, w) & ~31u;
+  for (unsigned i = 0; i < 32; i += 4)
+    store32(c, ea + i, 0, Instruction_dcbz);
+}
+
+// Cache and ordering instructions have no effect on the model.
+#define PPC_NO_EFFECT(Name) PPC_SEM(Name) {}
+PPC_NO_EFFECT(dcbf)
+PPC_NO_EFFECT(dcbst)
+PPC_NO_EFFECT(dcbt)
+PPC_NO_EFFECT(dcbtst)
+PPC_NO_EFFECT(icbi)
+PPC_NO_EFFECT(isync)
+PPC_NO_EFFECT(sync)
+PPC_NO_EFFECT(eieio)
+PPC_NO_EFFECT(dcbtls)
+PPC_NO_EFFECT(dcbtstls)
+PPC_NO_EFFECT(dcblc)
+PPC_NO_EFFECT(icblc)
+PPC_NO_EFFECT(icbtls)
+#undef PPC_NO_EFFECT
+
+// --- Branches.
+
+/// The BO/BI test of the conditional branches; decrements CTR unless BO2.
+inline bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
+  unsigned bo = (w >> 21) & 31, bi = (w >> 16) & 31;
+  bool ctrOk = true;
+  if (mayDecrement && !(bo & 0x04)) {
+    --cpu->ctr;
+    ctrOk = (cpu->ctr != 0) != bool(bo & 0x02);
+  }
+  bool condOk = (bo & 0x10) || crBit(cpu, bi) == ((bo >> 3) & 1);
+  return ctrOk && condOk;
+}
+
+inline uint32_t liDisp(uint32_t w) { return uint32_t(int32_t(w << 6) >> 6) & ~3u; }
+inline uint32_t bdDisp(uint32_t w) { return uint32_t(int32_t(int16_t(w & 0xfffc))); }
+
+#define PPC_DIRECT(Name, Target, Link, Cond)                                   \
+  PPC_TRANSFER(Name) {                                                         \
+    uint32_t pc = c.pc();                                                      \
+    if (Link)                                                                  \
+      c.cpu->lr = pc + 4;                                                      \
+    if (Cond)                                                                  \
+      c.jump(Target);                                                          \
+    else                                                                       \
+      c.next();                                                                \
+  }
+PPC_DIRECT(b, pc + liDisp(w), false, true)
+PPC_DIRECT(bl, pc + liDisp(w), true, true)
+PPC_DIRECT(ba, liDisp(w), false, true)
+PPC_DIRECT(bla, liDisp(w), true, true)
+PPC_DIRECT(bc, pc + bdDisp(w), false, branchTaken(c.cpu, w, true))
+PPC_DIRECT(bcl, pc + bdDisp(w), true, branchTaken(c.cpu, w, true))
+PPC_DIRECT(bca, bdDisp(w), false, branchTaken(c.cpu, w, true))
+PPC_DIRECT(bcla, bdDisp(w), true, branchTaken(c.cpu, w, true))
+#undef PPC_DIRECT
+
+#define PPC_INDIRECT(Name, Reg, Link, Decrement)                               \
+  PPC_TRANSFER(Name) {                                                         \
+    uint32_t pc = c.pc();                                                      \
+    uint32_t target = c.cpu->Reg & ~3u;                                        \
+    bool taken = branchTaken(c.cpu, w, Decrement);                             \
+    if (Link)                                                                  \
+      c.cpu->lr = pc + 4;                                                      \
+    if (taken)                                                                 \
+      c.jump(target);                                                          \
+    else                                                                       \
+      c.next();                                                                \
+  }
+PPC_INDIRECT(bclr, lr, false, true)
+PPC_INDIRECT(bclrl, lr, true, true)
+PPC_INDIRECT(bcctr, ctr, false, false)
+PPC_INDIRECT(bcctrl, ctr, true, false)
+#undef PPC_INDIRECT
+
+/// Returns from an interrupt through a save/restore pair.
+inline void returnFrom(Ctx &c, const uint32_t *pair) {
+  if (privileged(c))
+    return;
+  uint32_t target = pair[0] & ~3u;
+  writeMsr(c, pair[1]);
+  c.cpu->pc = target;
+  c.cpu->JmpTarget = target;
+  c.ip = &c.cpu->RebindPC;
+}
+PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr); }
+PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr); }
+PPC_TRANSFER(rfmci) { returnFrom(c, c.cpu->mcsrr); }
+
+PPC_SEM(sc) {
+  c.sync();
+  emu__raiseSyscallNow(c.cpu);
+}
+
+/// The trap condition of tw and twi.
+inline bool trapCondition(uint32_t w, uint32_t a, uint32_t b) {
+  unsigned to = (w >> 21) & 31;
+  return ((to & 0x10) && int32_t(a) < int32_t(b)) ||
+         ((to & 0x08) && int32_t(a) > int32_t(b)) || ((to & 0x04) && a == b) ||
+         ((to & 0x02) && a < b) || ((to & 0x01) && a > b);
+}
+inline void trapIf(Ctx &c, bool condition) {
+  if (!condition)
+    return;
+  c.sync();
+  emu__raiseProgramInterruptNow(c.cpu, EsrPTR >> 24);
+}
+PPC_SEM(tw) { trapIf(c, trapCondition(w, c.r(ra(w)), c.r(rb(w)))); }
+PPC_SEM(twi) { trapIf(c, trapCondition(w, c.r(ra(w)), simm(w))); }
+
+// --- System registers.
+
+inline uint32_t sprNumber(uint32_t w) {
+  return ((w >> 6) & 0x3e0) | ((w >> 16) & 0x1f);
+}
+/// The checks of the move instructions: an unknown number is illegal, a
+/// number above 9 is privileged in problem state.
+inline void checkSpr(Ctx &c, uint32_t n, bool valid) {
+  if (!valid) {
+    c.sync();
+    emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);
+  }
+  if (n > 9 && (c.cpu->msr & MsrPR)) {
+    c.sync();
+    emu__raiseProgramInterruptNow(c.cpu, EsrPPR >> 24);
+  }
+}
+PPC_SEM(mfspr) {
+  uint32_t n = sprNumber(w);
+  checkSpr(c, n, spr_isValidId(c.cpu, n));
+  c.sync(); // the time base reads the step count
+  c.set(rt(w), spr_get(c.cpu, n));
+}
+PPC_SEM(mtspr) {
+  uint32_t n = sprNumber(w);
+  checkSpr(c, n, spr_isValidId(c.cpu, n));
+  c.sync();
+  spr_set(c.cpu, n, c.r(rt(w)));
+}
+PPC_SEM(mftb) {
+  c.sync();
+  uint64_t tb = emu__readTimeBase(c.cpu);
+  c.set(rt(w), sprNumber(w) == 269 ? uint32_t(tb >> 32) : uint32_t(tb));
+}
+PPC_SEM(mfpmr) {
+  uint32_t n = sprNumber(w);
+  checkSpr(c, n, pmcr_isValidId(c.cpu, n));
+  c.set(rt(w), pmcr_get(c.cpu, n));
+}
+PPC_SEM(mtpmr) {
+  uint32_t n = sprNumber(w);
+  checkSpr(c, n, pmcr_isValidId(c.cpu, n));
+  pmcr_set(c.cpu, n, c.r(rt(w)));
+}
+PPC_SEM(mfmsr) {
+  if (!privileged(c))
+    c.set(rt(w), c.cpu->msr);
+}
+PPC_SEM(mtmsr) {
+  if (!privileged(c))
+    writeMsr(c, c.r(rt(w)));
+}
+PPC_SEM(wrtee) {
+  if (!privileged(c))
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (c.r(rt(w)) & MsrEE));
+}
+PPC_SEM(wrteei) {
+  if (!privileged(c))
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (w & MsrEE));
+}
+
+// --- TLB management.
+
+PPC_SEM(tlbwe) {
+  if (!privileged(c))
+    cpu_tlbwe(c.cpu);
+}
+PPC_SEM(tlbre) {
+  if (!privileged(c))
+    cpu_tlbre(c.cpu);
+}
+PPC_SEM(tlbsx) {
+  if (!privileged(c))
+    cpu_tlbsx(c.cpu, xEa(c, w));
+}
+PPC_SEM(tlbivax) {
+  if (!privileged(c))
+    cpu_tlbivax(c.cpu, xEa(c, w));
+}
+PPC_SEM(tlbsync) { privileged(c); }
+
+#undef PPC_SEM
+#undef PPC_TRANSFER
+#undef PPC_SEM_DECL
+
+} // namespace interp
+} // namespace powerpc
+} // namespace vorn
+
+#endif

@@ -1,0 +1,173 @@
+//===- MemoryPath.cpp - Slow accesses, invalid accesses and ATC upkeep ----===//
+//
+// The slow forms are the only places that fill the processor's one
+// transaction record MT; each fills it and calls one MMU operation.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/PowerPC/Common/MemoryPath.h"
+
+#include "Target/PowerPC/Common/BookE.h"
+
+#include <csetjmp>
+#include <cstring>
+
+using vorn::powerpc::currentPc;
+
+namespace {
+
+vorn_MemTransaction *prepare(cpu_t *cpu, uint32_t addr, unsigned size,
+                             uint32_t flags) {
+  vorn_MemTransaction *mt = &cpu->MT.Super;
+  mt->Va = mt->Pa = mt->Offset = addr;
+  mt->Size = size;
+  mt->Page = nullptr;
+  mt->Cycles = 0;
+  // Device accesses take the memory space's device lock.
+  mt->Flags = flags | ((cpu->msr & MsrPR) ? MTUser : 0u) | voMT_Lock |
+              voMT_Unlock;
+  return mt;
+}
+
+} // namespace
+
+uint64_t kvorn__memoryRead(cpu_t *cpu, vorn_ATC *, uint32_t addr, uint8_t size,
+                           Instruction kind) {
+  vorn_MemTransaction *mt = prepare(cpu, addr, size, 0);
+  cpu->MT.instruction = kind;
+  cpu_memRead(cpu, mt);
+  return mt->Value;
+}
+
+void kvorn__memoryWrite(cpu_t *cpu, vorn_ATC *, uint32_t addr, uint64_t value,
+                        uint8_t size, Instruction kind) {
+  vorn_MemTransaction *mt = prepare(cpu, addr, size, 0);
+  cpu->MT.instruction = kind;
+  mt->Value = value;
+  cpu_memWrite(cpu, mt);
+}
+
+void kvorn__memorySelfModifyingWrite(cpu_t *cpu, uint32_t addr, uint64_t value,
+                                     uint8_t size, Instruction kind) {
+  vorn_MemTransaction *mt = prepare(cpu, addr, size, voMT_SelfModifying);
+  cpu->MT.instruction = kind;
+  mt->Value = value;
+  cpu_memWrite(cpu, mt);
+}
+
+void kvorn__memoryStoreMiss(cpu_t *cpu, vorn_ATC *atc, uint32_t addr,
+                            uint64_t value, uint8_t size, Instruction kind) {
+  if (((addr ^ currentPc(cpu)) & 0xfffff000u) == 0)
+    kvorn__memorySelfModifyingWrite(cpu, addr, value, size, kind);
+  else
+    kvorn__memoryWrite(cpu, atc, addr, value, size, kind);
+}
+
+ext_ir_t *kvorn__memoryFetchIr(cpu_t *cpu, uint32_t addr) {
+  ++cpu->Super.Stats.AtcFetchIRMisses;
+  vorn_MemTransaction *mt = prepare(cpu, addr, 2, 0);
+  mt->IR = nullptr;
+  mt->Meta = nullptr;
+  cpu_memFetch(cpu, mt);
+  if (!mt->IR)
+    return nullptr;
+  return static_cast<ext_ir_t *>(mt->IR) + ((addr >> 2) & 0x3ff);
+}
+
+uint32_t kvorn__memoryFetch(cpu_t *cpu, uint32_t addr) {
+  vorn_MemTransaction *mt = prepare(cpu, addr, 2, 0);
+  mt->IR = nullptr;
+  mt->Meta = nullptr;
+  cpu_memFetch(cpu, mt);
+  return uint32_t(mt->Value);
+}
+
+uint64_t kvorn__memoryFetch64(cpu_t *cpu, uint32_t addr) {
+  vorn_MemTransaction *mt = prepare(cpu, addr, 2, voMT_CheckFetchAttrs);
+  mt->IR = nullptr;
+  mt->Meta = nullptr;
+  cpu_memFetch(cpu, mt);
+  return mt->Value;
+}
+
+uint64_t emu__memoryFetch64(cpu_t *cpu, vorn_ATC *, uint32_t addr) {
+  vorn_MemTransaction *mt = prepare(cpu, addr, 2, 0);
+  mt->IR = nullptr;
+  mt->Meta = nullptr;
+  cpu_memFetch(cpu, mt);
+  return mt->Value;
+}
+
+// Resuming at the record's pc would repeat a dropped access without end:
+// a dropped data access continues after its instruction, a fetch from
+// nowhere halts the processor.
+void emu__invalidFetch(cpu_t *cpu) {
+  cpu->pc = currentPc(cpu);
+  emu__raiseTrapWithoutJmp(cpu, 0);
+  cpu->Super.State = voCS_Halted;
+  longjmp(cpu->Super.jmpbuf.Buf, 3);
+}
+void emu__invalidData(cpu_t *cpu) {
+  cpu->pc = currentPc(cpu) + 4;
+  emu__raiseTrap(cpu, 0);
+}
+
+// --- ATC upkeep
+
+void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
+             const vorn_MemTransaction *mt, bool fetch) {
+  unsigned slot = atcSlot(va);
+  vorn_AtcEntry &e = entries[slot];
+  e.Tag = va & 0xfffff000u;
+  e.Pa = uint32_t(mt->Pa) & 0xfffff000u;
+  e.PageData = mt->Page;
+  e.IR = fetch ? static_cast<ext_ir_t *>(mt->IR) : nullptr;
+  if (fetch)
+    e.PageInfo = mt->Meta;
+  e.Cycles = 0;
+  valid[slot / 64] |= uint64_t(1) << (slot % 64);
+}
+
+void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot) {
+  entries[slot].Tag = AtcEmptyTag;
+  valid[slot / 64] &= ~(uint64_t(1) << (slot % 64));
+}
+
+namespace {
+
+void invalidatePart(vorn_AtcEntry *entries, uint64_t *valid) {
+  for (unsigned w = 0; w < AtcEntries / 64; ++w) {
+    for (uint64_t bits = valid[w]; bits; bits &= bits - 1)
+      entries[64 * w + unsigned(__builtin_ctzll(bits))].Tag = AtcEmptyTag;
+    valid[w] = 0;
+  }
+}
+
+} // namespace
+
+void atc_invalidateAll(vorn_ATC *atc) {
+  invalidatePart(atc->fetchEntries, atc->fetchValid);
+  invalidatePart(atc->readEntries, atc->readValid);
+  invalidatePart(atc->writeEntries, atc->writeValid);
+}
+
+void atc_invalidateFetch(vorn_ATC *atc) {
+  invalidatePart(atc->fetchEntries, atc->fetchValid);
+}
+
+void atc_invalidatePage(vorn_ATC *atc, uint32_t va) {
+  unsigned slot = atcSlot(va);
+  uint32_t tag = va & 0xfffff000u;
+  if (atc->fetchEntries[slot].Tag == tag)
+    atcEmpty(atc->fetchEntries, atc->fetchValid, slot);
+  if (atc->readEntries[slot].Tag == tag)
+    atcEmpty(atc->readEntries, atc->readValid, slot);
+  if (atc->writeEntries[slot].Tag == tag)
+    atcEmpty(atc->writeEntries, atc->writeValid, slot);
+}
+
+void invalidateBothAtcs(cpu_t *cpu) {
+  atc_invalidateAll(&cpu->atc[0]);
+  atc_invalidateAll(&cpu->atc[1]);
+  ++cpu->Super.Stats.AtcFullFlushes;
+}

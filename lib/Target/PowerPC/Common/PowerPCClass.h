@@ -1,0 +1,91 @@
+//===- PowerPCClass.h - The processor class and its operations ------------===//
+//
+// The class code shared by the PowerPC variants: creation, reset and
+// disposal (PowerPCLifecycle.cpp), the operations that start, stop and
+// redirect the processor from outside the interpreter (RunControl.cpp),
+// the state access of debuggers, commands and snapshots (StateAccess.cpp)
+// and the registration that puts them into the interface tables
+// (PowerPCClass.cpp).
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_POWERPC_COMMON_POWERPCCLASS_H
+#define VORN_TARGET_POWERPC_COMMON_POWERPCCLASS_H
+
+#include "Target/PowerPC/Common/PowerPCCpu.h"
+
+#include "vorn/CodePatterns.h"
+#include "vorn/CpuIface.h"
+#include "vorn/Object.h"
+#include "vorn/Propval.h"
+
+#include <cstdint>
+
+/// "PowerPCIface": the interface of CpuAccess.h, then the resources.
+struct vorn_PowerPCFullIface {
+  vorn_PowerPCIface Core;
+  void (*installEAResource)(void *Obj, unsigned Id, vorn_MemAccessIfaceRef Ref);
+};
+
+/// Pending interrupt acceptance, called by the common run code.
+void cpu_irq(void *cpu);
+
+namespace vorn {
+namespace powerpc {
+
+// Lifecycle.
+void *create(const char *name, int argc, const vorn_CreateArg *args);
+void dispose(void *obj);
+void reset(void *obj, int kind);
+void installPattern(void *obj, vorn_CodePattern *pattern);
+void installPatterns(void *obj, const vorn_CodePatternIface *iface);
+void defaultErrorModeListner(void *arg, vorn_Object *source, void *info);
+
+// Run control.
+void ppcTrap(cpu_t *cpu, int id);
+void raiseTrap(void *obj, int id);
+void raiseTrapNoJmp(void *obj, int id);
+const char *getTrapName(void *obj, int id);
+void raiseInterrupt(void *obj, uint8_t irq);
+void lowerInterrupt(void *obj, uint8_t irq);
+void ppcIrq(cpu_t *cpu);
+void enterIdleMode(void *obj);
+void exitEmuCore(void *obj, vorn_CpuExitReason reason);
+vorn_PowerState getPowerState(void *obj);
+void powerOn(void *obj);
+void powerOff(void *obj);
+void setPowerState(void *obj, vorn_PowerState state);
+void invalidateAtc(void *obj, uint64_t va, uint64_t pages, uint32_t flags);
+void invalidateFetchAtc(void *obj);
+uint64_t translateAddress(void *obj, uint64_t va, uint32_t *flags);
+void fillRunControlSlots(vorn_CpuIface &i);
+const vorn_MemAccessIface &invalidMemAccessIface();
+
+// State access.
+void setPc(void *obj, uint64_t value);
+uint64_t getPc(void *obj);
+/// The register slots, the assembler and the disassembler of CpuIface.
+void fillStateSlots(vorn_CpuIface &i);
+const vorn_PowerPCFullIface &powerPCIface();
+const vorn_MemoryIface &memoryIface();
+void cpuSerialise(void *obj, const char *path, void *ctx);
+void cpuDeserialise(void *obj, const char *path, void *ctx);
+void writeMemAccessL2(void *obj, vorn_Propval v, int);
+vorn_Propval readMemAccessL2(void *obj, int);
+void writePDCManagerProp(void *obj, vorn_Propval v, int);
+vorn_Propval readPDCManagerProp(void *obj, int);
+void setPcProp(void *obj, vorn_Propval v, int);
+vorn_Propval getPcProp(void *obj, int);
+void *translateIRAddress(void *obj, uint64_t pa);
+
+/// The class CpuIface, shared by every processor of the plug-in.
+vorn_CpuIface &cpuIface();
+/// Registers the class "e500v2"-like with the shared properties,
+/// interfaces and commands.
+vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
+                        vorn_ObjectDisposeFunc dispose);
+
+} // namespace powerpc
+} // namespace vorn
+
+#endif

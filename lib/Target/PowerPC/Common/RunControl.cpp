@@ -1,0 +1,320 @@
+//===- RunControl.cpp - Traps, interrupt lines, idling, power, ATC upkeep -===//
+
+#include "Target/PowerPC/Common/PowerPCClass.h"
+
+#include "Target/PowerPC/Common/BookE.h"
+#include "Target/PowerPC/Common/MemoryPath.h"
+#include "Target/PowerPC/Common/Registers.h"
+
+#include "vorn/CpuNotifications.h"
+#include "vorn/Logging.h"
+#include "vorn/Notifications.h"
+#include "vorn/Support/Assert.h"
+#include "vorn/Time.h"
+
+#include <csetjmp>
+#include <string>
+
+namespace vorn {
+namespace powerpc {
+
+void ppcTrap(cpu_t *cpu, int id) {
+  switch (id) {
+  case IntCriticalInput: return emu__raiseCriticalInput(cpu);
+  case IntMachineCheck: return emu__raiseMachineCheck(cpu);
+  case IntDataStorage: return emu__raiseDataStorage(cpu, 0, 0);
+  case IntInstructionStorage: return emu__raiseInstructionStorage(cpu, 0);
+  case IntExternalInput: return emu__raiseExternalInput(cpu);
+  case IntAlignment: return emu__raiseAlignmentInterrupt(cpu, 0, 0);
+  case IntProgram: return emu__raiseProgramInterrupt(cpu, 0);
+  case IntFPUnavailable: return emu__raiseFPUnavailable(cpu);
+  case IntSyscall: return emu__raiseSyscall(cpu);
+  case IntAuxProcUnavailable: return emu__raiseAuxProcUnavailable(cpu);
+  case IntDecrementer: return emu__raiseDecrementer(cpu);
+  case IntFixedIntervalTimer: return emu__raiseFixedIntervalTimer(cpu);
+  case IntWatchdogTimer: return emu__raiseWatchdogTimer(cpu);
+  case IntDataTLBError: return emu__raiseDataTLBError(cpu, 0, 0);
+  case IntInstructionTLBError: return emu__raiseInstructionTLBError(cpu);
+  case IntSpeApuUnavailable: return emu__raiseSpeApuUnavailable(cpu);
+  case IntEmbeddedFPData: return emu__raiseEmbeddedFPDataInterrupt(cpu);
+  case IntEmbeddedFPRound: return emu__raiseEmbeddedFPRoundInterrupt(cpu);
+  }
+  static const char *const Unraisable[] = {
+      "performance_monitor", "processor_doorbell", "processor_doorbell_critical",
+      "guest_doorbell", "guest_doorbell_critical", "embedded_hypervisor_call",
+      "embedded_hypervisor_privilege", "lrat_error"};
+  vorn_Object *obj = objectOf(cpu);
+  if (id == IntDebug)
+    vorn_logError(obj, "debug trap cannot be raised");
+  else if (id >= 35 && id <= 42)
+    vorn_logError(obj, "%s trap cannot be raised", Unraisable[id - 35]);
+  else
+    vorn_logError(obj, "unknown trap %u cannot be raised", unsigned(id));
+}
+
+namespace {
+
+bool raisable(int id) {
+  return (id >= 0 && id <= 14) || (id >= 32 && id <= 34);
+}
+
+void notifyTrapEntry(cpu_t *cpu, int id) {
+  if (int64_t n = cpu->Events[TrapEntryEvent]) {
+    vorn_TrapEventInfo info{uint32_t(id), 0, 0};
+    vorn_notify(n, &info);
+  }
+}
+
+} // namespace
+
+void raiseTrapNoJmp(void *obj, int id) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (!raisable(id)) {
+    ppcTrap(cpu, id);
+    return;
+  }
+  notifyTrapEntry(cpu, id);
+  ppcTrap(cpu, id);
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->Super.State = voCS_Nominal;
+}
+
+void raiseTrap(void *obj, int id) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (!raisable(id)) {
+    ppcTrap(cpu, id);
+    return;
+  }
+  raiseTrapNoJmp(obj, id);
+  longjmp(cpu->Super.jmpbuf.Buf, 2);
+}
+
+const char *getTrapName(void *, int id) {
+  if (id >= 128 && id <= 255) {
+    thread_local std::string name;
+    name = "trap_instruction_" + std::to_string(id - 128);
+    return name.c_str();
+  }
+  auto it = Traps.find(uint32_t(id));
+  return it == Traps.end() ? nullptr : it->second.c_str();
+}
+
+void raiseInterrupt(void *obj, uint8_t irq) {
+  cpu_t *cpu = ppcCpu(obj);
+  vorn_logDebugFunc(objectOf(cpu), "Raising interrupt %u", unsigned(irq));
+  bool accepted = (irq == 0 && (cpu->msr & MsrEE)) ||
+                  (irq == 1 && (cpu->msr & MsrCE));
+  if (!accepted || cpu->Irq >= int8_t(irq))
+    return;
+  cpu->Irq = int8_t(irq);
+  wakeEventCheck(cpu);
+  if (cpu->Super.State == voCS_Idling)
+    cpu->Super.State = voCS_Nominal;
+}
+
+void lowerInterrupt(void *obj, uint8_t) { ppcCpu(obj)->Irq = -1; }
+
+void ppcIrq(cpu_t *cpu) {
+  if (cpu->Super.PowerState == voPS_Off)
+    return;
+  if (cpu->Irq == 1 && (cpu->msr & MsrCE))
+    emu__raiseCriticalInput(cpu);
+  else if (cpu->Irq == 0 && (cpu->msr & MsrEE))
+    emu__raiseExternalInput(cpu);
+  else
+    return;
+  cpu->i_pc = &cpu->RebindPC;
+  if (cpu->Super.State == voCS_Idling)
+    cpu->Super.State = voCS_Nominal;
+  ++cpu->Super.Stats.InterruptsTaken;
+  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
+    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
+}
+
+void enterIdleMode(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (cpu->Super.State != voCS_Nominal)
+    longjmp(cpu->Super.jmpbuf.Buf, voCER_Panic);
+  cpu->Super.State = voCS_Idling;
+  wakeEventCheck(cpu);
+}
+
+void exitEmuCore(void *obj, vorn_CpuExitReason reason) {
+  VORN_ASSERT(reason != voCER_Normal, "invalid reason");
+  longjmp(ppcCpu(obj)->Super.jmpbuf.Buf, reason);
+}
+
+vorn_PowerState getPowerState(void *obj) { return ppcCpu(obj)->Super.PowerState; }
+
+void powerOn(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (cpu->Super.PowerState == voPS_On)
+    return;
+  if (cpu->Super.State == voCS_Idling) {
+    cpu->Super.State = voCS_Nominal;
+    wakeEventCheck(cpu);
+  }
+  cpu->Super.PowerState = voPS_On;
+}
+
+void powerOff(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (cpu->Super.PowerState == voPS_Off)
+    return;
+  if (cpu->Super.State == voCS_Nominal) {
+    cpu->Super.State = voCS_Idling;
+    wakeEventCheck(cpu);
+  }
+  cpu->Super.PowerState = voPS_Off;
+}
+
+void setPowerState(void *obj, vorn_PowerState state) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (state == voPS_On && cpu->Super.PowerState == voPS_Off)
+    powerOn(obj);
+  else if (state == voPS_Off && cpu->Super.PowerState == voPS_On)
+    powerOff(obj);
+  else
+    cpu->Super.PowerState = state;
+}
+
+void invalidateAtc(void *obj, uint64_t va, uint64_t pages, uint32_t flags) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (flags == 0) {
+    enterRebindState(cpu);
+    invalidateBothAtcs(cpu);
+    return;
+  }
+  uint32_t cur = currentPc(cpu);
+  for (unsigned kind = 0; kind < 3; ++kind) {
+    if (!(flags & (1u << kind)))
+      continue;
+    for (unsigned set : {1u, 0u}) {
+      if (!(flags & (set ? 0x08u : 0x10u)))
+        continue;
+      vorn_ATC &atc = cpu->atc[set];
+      vorn_AtcEntry *entries = kind == 0   ? atc.fetchEntries
+                               : kind == 1 ? atc.readEntries
+                                           : atc.writeEntries;
+      uint64_t *valid = kind == 0   ? atc.fetchValid
+                        : kind == 1 ? atc.readValid
+                                    : atc.writeValid;
+      uint64_t addr = va;
+      for (uint64_t p = 0; p < pages && p < (uint64_t(1) << 20);
+           ++p, addr += 4096) {
+        uint32_t page = uint32_t(addr) & 0xfffff000u;
+        unsigned slot = atcSlot(page);
+        if (entries[slot].Tag != page)
+          continue;
+        atcEmpty(entries, valid, slot);
+        if (kind == 0 && page == (cur & 0xfffff000u)) {
+          cpu->pc = cur;
+          cpu->i_pc = &cpu->RebindPC;
+        }
+      }
+    }
+  }
+}
+
+void invalidateFetchAtc(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  enterRebindState(cpu);
+  atc_invalidateFetch(&cpu->atc[0]);
+  atc_invalidateFetch(&cpu->atc[1]);
+}
+
+uint64_t translateAddress(void *, uint64_t va, uint32_t *flags) {
+  if (flags)
+    *flags = 0;
+  return va;
+}
+
+namespace {
+
+void enableTraps(void *) {}
+void disableTraps(void *) {}
+void enableTrapEvents(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  cpu->Events[TrapEntryEvent] =
+      vorn_publishNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, objectOf(cpu));
+  cpu->Events[TrapExitEvent] =
+      vorn_publishNotification(VORN_CPU_TRAP_EXIT_NOTIFICATION, objectOf(cpu));
+}
+void disableTrapEvents(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  cpu->Events[TrapEntryEvent] = cpu->Events[TrapExitEvent] = 0;
+}
+void enableModeSwitchEvents(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  cpu->Events[ModeSwitchEvent] = vorn_publishNotification(
+      VORN_CPU_MODE_SWITCH_NOTIFICATION, objectOf(cpu));
+}
+void disableModeSwitchEvents(void *obj) {
+  ppcCpu(obj)->Events[ModeSwitchEvent] = 0;
+}
+void enableErrorModeEvents(void *obj) {
+  cpu_t *cpu = ppcCpu(obj);
+  cpu->Events[ErrorModeEvent] =
+      vorn_publishNotification("vorn.cpuErrorMode", objectOf(cpu));
+}
+void disableErrorModeEvents(void *obj) { ppcCpu(obj)->Events[ErrorModeEvent] = 0; }
+
+void invalidFetch(void *obj, vorn_MemTransaction *mt) {
+  vorn_logError(obj, "invalid fetch for virtual 0x%.8x, physical 0x%.8x",
+                uint32_t(mt->Va), uint32_t(mt->Pa));
+  emu__invalidFetch(ppcCpu(obj));
+}
+void invalidRead(void *obj, vorn_MemTransaction *mt) {
+  cpu_t *cpu = ppcCpu(obj);
+  vorn_logError(obj, "%lu invalid read @ 0x%.8x for virtual 0x%.8lx, physical 0x%.8lx",
+                (unsigned long)cpu->Super.Super.Steps, currentPc(cpu),
+                (unsigned long)mt->Va, (unsigned long)mt->Pa);
+  emu__invalidData(cpu);
+}
+void invalidWrite(void *obj, vorn_MemTransaction *mt) {
+  cpu_t *cpu = ppcCpu(obj);
+  const vorn_TimeSource *ts = &cpu->Super.Super;
+  vorn_logError(obj,
+                "%ldsteps, (%ld cycles) pc = 0x%.8x => invalid write for va = "
+                "0x%.8lx, pa = 0x%.8lx",
+                long(ts->Steps), long(vorn_stepsToCycles(ts, uint64_t(ts->Steps))),
+                currentPc(cpu), (unsigned long)mt->Va, (unsigned long)mt->Pa);
+  emu__invalidData(cpu);
+}
+
+} // namespace
+
+const vorn_MemAccessIface &invalidMemAccessIface() {
+  static const vorn_MemAccessIface iface = {invalidFetch, invalidRead,
+                                            invalidWrite, nullptr, nullptr,
+                                            nullptr, nullptr};
+  return iface;
+}
+
+void fillRunControlSlots(vorn_CpuIface &i) {
+  i.raiseTrap = raiseTrap;
+  i.enterIdleMode = enterIdleMode;
+  i.exitEmuCore = exitEmuCore;
+  i.enableTraps = enableTraps;
+  i.disableTraps = disableTraps;
+  i.invalidateAtc = invalidateAtc;
+  i.translateAddress = translateAddress;
+  i.getPowerState = getPowerState;
+  i.setPowerState = setPowerState;
+  i.enableTrapEvents = enableTrapEvents;
+  i.disableTrapEvents = disableTrapEvents;
+  i.enableErrorModeEvents = enableErrorModeEvents;
+  i.disableErrorModeEvents = disableErrorModeEvents;
+  i.raiseTrapNoJmp = raiseTrapNoJmp;
+  i.getTrapName = getTrapName;
+  i.enableModeSwitchEvents = enableModeSwitchEvents;
+  i.disableModeSwitchEvents = disableModeSwitchEvents;
+  i.purgeDirtyPages = invalidateFetchAtc;
+  i.invalidateFetchAtc = invalidateFetchAtc;
+  i.translateAddressWithRoot = nullptr;
+}
+
+} // namespace powerpc
+} // namespace vorn
+
+void cpu_irq(void *cpu) { vorn::powerpc::ppcIrq(static_cast<cpu_t *>(cpu)); }
