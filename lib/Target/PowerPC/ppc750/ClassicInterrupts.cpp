@@ -129,7 +129,7 @@ void genericTrapEntryNow(cpu_t *cpu, uint32_t trapid) {
 }
 
 void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,
-                         bool pteMiss) {
+                         bool pteMiss, bool store) {
   uint32_t v = 0;
   if ((cpu->msr & MsrDR) && pteMiss)
     v |= 0x40000000u;
@@ -138,8 +138,8 @@ void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,
   if (in == Instruction_lwarx || in == Instruction_ldarx ||
       in == Instruction_stwcx || in == Instruction_stdcx)
     v |= 0x04000000u;
-  // A store-like access: the stores the shared path reports as such.
-  if (in == Instruction_dcbz || in == Instruction_ecowx)
+  // A handler tells a write fault from a read fault by this bit.
+  if (store || in == Instruction_dcbz || in == Instruction_ecowx)
     v |= 0x02000000u;
   if ((in == Instruction_eciwx || in == Instruction_ecowx) &&
       !(cpu->ear & 0x80000000u))

@@ -66,9 +66,9 @@ int genericTrapEntry(cpu_t *cpu, uint32_t trapid);
 /// The same, then one step and back to the interpreter's restart point.
 VORN_NORETURN void genericTrapEntryNow(cpu_t *cpu, uint32_t trapid);
 
-/// DSISR of a data storage interrupt.
+/// DSISR of a data storage interrupt; a store sets bit 6 as dcbz does.
 void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,
-                         bool pteMiss);
+                         bool pteMiss, bool store = false);
 /// DAR of a data storage interrupt: the address rounded up to 8.
 void setDataStorageDar(cpu_t *cpu, uint32_t ea);
 /// SRR1 of an instruction storage interrupt with its cause bits (each only

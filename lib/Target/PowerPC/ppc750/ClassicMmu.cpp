@@ -30,8 +30,8 @@ bool problemState(const cpu_t *cpu) { return cpu->msr & MsrPR; }
 
 /// The data path's data storage interrupt.
 [[noreturn]] void dataStorage(cpu_t *cpu, uint32_t ea, ::Instruction in,
-                              bool protection, bool miss) {
-  setDataStorageDsisr(cpu, in, protection, miss);
+                              bool protection, bool miss, bool store) {
+  setDataStorageDsisr(cpu, in, protection, miss, store);
   setDataStorageDar(cpu, ea);
   genericTrapEntryNow(cpu, VecDataStorage);
 }
@@ -88,7 +88,7 @@ void PTEParser::raiseProtectionTrapForPages() {
     return;
   if (reg == Instruction)
     instructionStorage(cpu, true, false, false);
-  dataStorage(cpu, ea, instruction, true, false);
+  dataStorage(cpu, ea, instruction, true, false, access == Write);
 }
 
 void PTEParser::raiseMiss() {
@@ -96,7 +96,7 @@ void PTEParser::raiseMiss() {
     return;
   if (reg == Instruction)
     instructionStorage(cpu, false, false, true);
-  dataStorage(cpu, ea, instruction, false, true);
+  dataStorage(cpu, ea, instruction, false, true, access == Write);
 }
 
 void PTEParser::parse() {
@@ -232,7 +232,7 @@ uint32_t translateData(cpu_t *cpu, uint32_t ea, bool write, ::Instruction in) {
   if (bat.hit) {
     bool ok = write ? BatParser::isWritable(bat.pp) : BatParser::IsReadable(bat.pp);
     if (!ok)
-      dataStorage(cpu, ea, in, true, false);
+      dataStorage(cpu, ea, in, true, false, write);
     return bat.physicalAddress;
   }
   PTEParser page(cpu, ea, PTEParser::Data, in,

@@ -124,20 +124,22 @@ TEST(Ppc750Syndromes, AlignmentDsisrAndDar) {
 TEST_F(Ppc750Interrupts, DataStorageSyndromes) {
   struct Case {
     Instruction In;
-    bool Protection, Miss;
+    bool Protection, Miss, Store;
     uint32_t Ear, Dsisr;
   } cases[] = {
-      {Instruction_other, false, true, 0, 0x40000000},
-      {Instruction_other, true, false, 0, 0x08000000},
-      {Instruction_stwcx, false, true, 0, 0x44000000},
-      {Instruction_dcbz, true, false, 0, 0x0A000000},
-      {Instruction_eciwx, false, false, 0, 0x00100000},
-      {Instruction_eciwx, false, false, 0x80000000, 0},
+      {Instruction_other, false, true, false, 0, 0x40000000},
+      {Instruction_other, true, false, false, 0, 0x08000000},
+      {Instruction_other, true, false, true, 0, 0x0A000000},
+      {Instruction_stwcx, false, true, true, 0, 0x46000000},
+      {Instruction_lwarx, false, true, false, 0, 0x44000000},
+      {Instruction_dcbz, true, false, true, 0, 0x0A000000},
+      {Instruction_eciwx, false, false, false, 0, 0x00100000},
+      {Instruction_eciwx, false, false, false, 0x80000000, 0},
   };
   setMsr(MsrDR);
   for (const Case &c : cases) {
     Cpu->ear = c.Ear;
-    setDataStorageDsisr(Cpu, c.In, c.Protection, c.Miss);
+    setDataStorageDsisr(Cpu, c.In, c.Protection, c.Miss, c.Store);
     EXPECT_EQ(Cpu->dsisr, c.Dsisr);
   }
   for (auto [ea, dar] : {std::pair<uint32_t, uint32_t>{0x1001, 0x1008},
