@@ -86,6 +86,12 @@ const Plain Properties[] = {
     {"wpar", offsetof(cpu_t, wpar), voTY_U32, 1},
 };
 
+/// The 750's general-purpose registers are 32 bits wide.
+void setGpr(void *obj, int id, uint64_t v) {
+  if (id >= 0 && id < 32)
+    ppcCpu(obj)->gpr[id] = uint32_t(v);
+}
+
 void setFpr32(void *obj, unsigned id, uint32_t v) { fpr_set(ppcCpu(obj), id, v); }
 uint32_t getFpr32(void *obj, unsigned id) { return fpr_get(ppcCpu(obj), id); }
 void setFpr64(void *obj, unsigned id, uint64_t v) {
@@ -140,6 +146,7 @@ vorn_Class *registerClass() {
                      nullptr, "");
   vorn_CpuIface &i = cpuIface();
   i.getCPUInfo = getCPUInfo;
+  i.setGpr = setGpr;
   i.setFpr32 = setFpr32;
   i.getFpr32 = getFpr32;
   i.setFpr64 = setFpr64;
