@@ -473,7 +473,7 @@ inline void returnFrom(Ctx &c, const uint32_t *pair) {
   if (privileged(c))
     return;
   uint32_t target = pair[0] & ~3u;
-  writeMsr(c, pair[1]);
+  writeMsr(c, cpu_variantReturnMsr(pair[1], c.cpu->msr));
   c.cpu->pc = target;
   c.cpu->JmpTarget = target;
   c.ip = &c.cpu->RebindPC;
