@@ -100,7 +100,7 @@ function(vorn_e500_guest image)
     LINK_SCRIPT ${rt}/e500.ld
     SOURCES ${rt}/start.S ${rt}/out.c ${rt}/show.c ${G_SOURCES}
     LIBS -lgcc
-    DEPENDS ${rt}/out.h ${rt}/ops.h
+    DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h
     COMMENT "Linking e500 guest ${name}")
 endfunction()
 

@@ -3,13 +3,6 @@
  * pointers. */
 #include "out.h"
 
-static void line(const char *name, unsigned v) {
-  out_str(name);
-  out_char(' ');
-  out_hex(v);
-  out_nl();
-}
-
 /* bdnz, bdz and the forms that test a CR bit as well. */
 static void counting(void) {
   unsigned n, left;
@@ -17,29 +10,29 @@ static void counting(void) {
                    "mfctr %1"
                    : "=&r"(n), "=&r"(left)
                    : "r"(5));
-  line("bdnz loops", n);
-  line("bdnz ctr", left);
+  out_line("bdnz loops", n);
+  out_line("bdnz ctr", left);
   __asm__ volatile("li %0, 0\n\tmtctr %2\n1:\taddi %0, %0, 1\n\tbdz 2f\n\t"
                    "b 1b\n2:\tmfctr %1"
                    : "=&r"(n), "=&r"(left)
                    : "r"(3));
-  line("bdz loops", n);
-  line("bdz ctr", left);
+  out_line("bdz loops", n);
+  out_line("bdz ctr", left);
   /* bdnzt: count down while cr0[eq] holds; the compare turns it off at 4. */
   __asm__ volatile("li %0, 0\n\tmtctr %2\n1:\taddi %0, %0, 1\n\t"
                    "cmpwi %0, 4\n\tcrnot 2, 2\n\tbdnzt 2, 1b\n\tmfctr %1"
                    : "=&r"(n), "=&r"(left)
                    : "r"(10)
                    : "cr0");
-  line("bdnzt loops", n);
-  line("bdnzt ctr", left);
+  out_line("bdnzt loops", n);
+  out_line("bdnzt ctr", left);
   __asm__ volatile("li %0, 0\n\tmtctr %2\n1:\taddi %0, %0, 1\n\t"
                    "cmpwi %0, 3\n\tbdnzf 2, 1b\n\tmfctr %1"
                    : "=&r"(n), "=&r"(left)
                    : "r"(10)
                    : "cr0");
-  line("bdnzf loops", n);
-  line("bdnzf ctr", left);
+  out_line("bdnzf loops", n);
+  out_line("bdnzf ctr", left);
   /* A count of zero wraps: bdnz goes on for 2^32 - 1 more turns, so the
    * loop leaves by its own compare. */
   __asm__ volatile("li %0, 0\n\tli %1, 0\n\tmtctr %1\n1:\taddi %0, %0, 1\n\t"
@@ -47,8 +40,8 @@ static void counting(void) {
                    : "=&r"(n), "=&r"(left)
                    :
                    : "cr0");
-  line("bdnz from 0 loops", n);
-  line("bdnz from 0 ctr", left);
+  out_line("bdnz from 0 loops", n);
+  out_line("bdnz from 0 ctr", left);
 }
 
 /* Conditional branches on set and clear CR bits; ops is the CR field or
@@ -95,10 +88,10 @@ static void linking(void) {
                    : "=r"(lr), "=b"(next)
                    :
                    : "lr");
-  line("bl links to the next instruction", lr == next);
+  out_line("bl links to the next instruction", lr == next);
   for (unsigned i = 0; i < 2; i++) {
     r = pick[i](7);
-    line("call through pointer", r);
+    out_line("call through pointer", r);
   }
   __asm__ volatile("mtctr %1\n\tmr 3, %2\n\tbctrl\n\tmr %0, 3"
                    : "=r"(r)
@@ -106,27 +99,27 @@ static void linking(void) {
                    : "r0", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10",
                      "r11", "r12", "lr", "ctr", "cr0", "cr1", "cr5", "cr6",
                      "cr7", "xer", "memory");
-  line("bctrl", r);
+  out_line("bctrl", r);
   __asm__ volatile("mtlr %1\n\tmr 3, %2\n\tblrl\n\tmr %0, 3"
                    : "=r"(r)
                    : "r"(twice), "r"(13)
                    : "r0", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10",
                      "r11", "r12", "lr", "ctr", "cr0", "cr1", "cr5", "cr6",
                      "cr7", "xer", "memory");
-  line("blrl", r);
+  out_line("blrl", r);
   /* beqlr and bnectr: a taken and a not-taken conditional return. */
   __asm__ volatile("li %0, 0\n\tbl 1f\n\tb 3f\n1:\tcmpwi %0, 0\n\tbeqlr\n\t"
                    "li %0, 99\n\tblr\n3:"
                    : "=&r"(r)
                    :
                    : "lr", "cr0");
-  line("beqlr", r);
+  out_line("beqlr", r);
   __asm__ volatile("li %0, 5\n\tlis 9, 2f@ha\n\taddi 9, 9, 2f@l\n\tmtctr 9\n\t"
                    "cmpwi %0, 5\n\tbnectr\n\tli %0, 6\n2:"
                    : "=&r"(r)
                    :
                    : "r9", "ctr", "cr0");
-  line("bnectr", r);
+  out_line("bnectr", r);
 }
 
 static unsigned fib(unsigned n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
@@ -136,7 +129,7 @@ int main(void) {
   counting();
   conditions();
   linking();
-  line("fib 20", fib(20));
+  out_line("fib 20", fib(20));
   out_str("branch done\n");
   return 0;
 }

@@ -3,13 +3,6 @@
  */
 #include "out.h"
 
-static void line(const char *name, unsigned v) {
-  out_str(name);
-  out_char(' ');
-  out_hex(v);
-  out_nl();
-}
-
 static void line64(const char *name, unsigned long long v) {
   out_str(name);
   out_char(' ');
@@ -38,8 +31,8 @@ static void sixty_four(void) {
     line64("shl", a << (i * 9 % 64));
     line64("shr", a >> (i * 7 % 64));
     line64("sar", (unsigned long long)(sa >> (i * 11 % 64)));
-    line("lt", sa < sb);
-    line("ult", a < b);
+    out_line("lt", sa < sb);
+    out_line("ult", a < b);
   }
 }
 
@@ -97,22 +90,22 @@ int main(void) {
   sixty_four();
   for (unsigned v = 0; v < 12; v++)
     sum = sum * 3 + classify(v);
-  line("switch", sum);
-  line("ackermann 2 3", ackermann(2, 3));
-  line("ackermann 3 3", ackermann(3, 3));
+  out_line("switch", sum);
+  out_line("ackermann 2 3", ackermann(2, 3));
+  out_line("ackermann 3 3", ackermann(3, 3));
   for (unsigned i = 0; i < sizeof bytes; i++)
     bytes[i] = (unsigned char)(i * 37 + 11);
-  line("crc32", crc32(bytes, sizeof bytes));
-  line("crc32 check", crc32((const unsigned char *)"123456789", 9));
+  out_line("crc32", crc32(bytes, sizeof bytes));
+  out_line("crc32 check", crc32((const unsigned char *)"123456789", 9));
   for (int i = 0; i < 64; i++)
     halves[i] = (short)((i * 7919) % 2003 - 1000);
   sort(halves, 64);
   sum = 0;
   for (int i = 0; i < 64; i++)
     sum = sum * 31 + (unsigned short)halves[i];
-  line("sorted", sum);
-  line("first", (unsigned)(int)halves[0]);
-  line("last", (unsigned)(int)halves[63]);
+  out_line("sorted", sum);
+  out_line("first", (unsigned)(int)halves[0]);
+  out_line("last", (unsigned)(int)halves[63]);
   out_str("compiled done\n");
   return 0;
 }

@@ -42,6 +42,26 @@ if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
   endforeach()
 endif()
 
+# Saved part of the way (after the simulated seconds given here, while the
+# guest is still printing) and restored into a fresh vorn, a guest ends
+# with the same text: the interrupt registers and user state, the TLB1
+# entry the guest wrote, and compiled code's stack and registers survive.
+if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
+  foreach(point interrupts:0.00023 tlb:0.00023 compiled:0.00024)
+    string(REPLACE ":" ";" point ${point})
+    list(GET point 0 name)
+    list(GET point 1 seconds)
+    add_test(NAME guest.e500.${name}.snapshot
+      COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/run_guest.py
+              --snapshot ${seconds} $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/e500.vorn ${VORN_E500_SOURCE_DIR}
+              ${VORN_E500_GUEST_DIR}/${name}.elf
+              ${VORN_E500_SOURCE_DIR}/expected/${name}.out)
+    set_tests_properties(guest.e500.${name}.snapshot PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
+
 # gdb-multiarch on the interrupts guest; skipped without it, the e500
 # plug-in or the board script.
 if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)

@@ -3,19 +3,9 @@
  * processor's "raiseExternal" command. Nothing lowers the request, so the
  * handler returns with EE clear in SRR1 to take it once. */
 #include "out.h"
+#include "spr.h"
 
-#define SPR_SRR0 26
-#define SPR_SRR1 27
-#define SPR_ESR 62
 #define MSR_EE 0x00008000u
-
-#define MFSPR(n)                                                             \
-  ({                                                                         \
-    unsigned v_;                                                             \
-    __asm__ volatile("mfspr %0, %1" : "=r"(v_) : "i"(n));                    \
-    v_;                                                                      \
-  })
-#define MTSPR(n, v) __asm__ volatile("mtspr %0, %1" : : "i"(n), "r"(v))
 
 volatile unsigned arrived;
 static volatile unsigned vector, srr0, srr1, esr, msr;

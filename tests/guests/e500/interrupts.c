@@ -1,10 +1,10 @@
 /* Book-E interrupts through IVPR and the IVORs: system calls in both
- * privilege states, illegal, privileged and trap program interrupts,
- * invalid SPR numbers, data and instruction TLB errors and the alignment
- * interrupt of a misaligned lwarx. The handler records the vector, SRR0
- * (as an offset from the case's own label), SRR1, ESR, DEAR and the MSR it
- * runs with, then resumes after the faulting instruction or at the case's
- * resume address.
+ * privilege states, illegal, privileged and trap program interrupts, data
+ * and instruction TLB errors (also of lwarx and dcbz), the alignment
+ * interrupt of a misaligned lwarx and a stwcx. that makes no access. The
+ * handler records the vector, SRR0 (as an offset from the case's own
+ * label), SRR1, ESR, DEAR and the MSR it runs with, then resumes after the
+ * faulting instruction or at the case's resume address.
  *
  * The cases stay where QEMU agrees with the processor's manual: SRR1 of
  * program interrupts and ESR of the lwarx alignment interrupt are not
@@ -12,10 +12,9 @@
  * invalid SPR number, no decrementer and no multiple-word or string
  * access that faults. */
 #include "out.h"
+#include "spr.h"
 
 #define MSR_PR 0x00004000u
-/* CE, ME and DE: the bits the non-critical interrupts keep. */
-#define MSR_KEPT 0x00021200u
 
 struct record {
   unsigned vector, srr0, srr1, esr, dear, msr;
@@ -28,21 +27,6 @@ static volatile unsigned taken;
 volatile unsigned resume_at;
 /* A system call with this set returns in supervisor state. */
 static volatile int sc_leaves_user;
-
-#define SPR_SRR0 26
-#define SPR_SRR1 27
-#define SPR_DEAR 61
-#define SPR_ESR 62
-#define SPR_IVPR 63
-#define SPR_IVOR8 408
-
-#define MFSPR(n)                                                             \
-  ({                                                                         \
-    unsigned v_;                                                             \
-    __asm__ volatile("mfspr %0, %1" : "=r"(v_) : "i"(n));                    \
-    v_;                                                                      \
-  })
-#define MTSPR(n, v) __asm__ volatile("mtspr %0, %1" : : "i"(n), "r"(v))
 
 void on_interrupt(unsigned vector) {
   unsigned srr0 = MFSPR(SPR_SRR0), srr1 = MFSPR(SPR_SRR1), msr;
@@ -234,16 +218,16 @@ static unsigned conditional_unmapped(unsigned *word, unsigned *cr) {
   return at;
 }
 
-/* User state: rfi into the code at label 1 with PR set; there mfmsr,
- * mfspr SRR0, tlbwe, wrteei, mtmsr and rfi are privileged, mflr is not,
- * and sc comes back in supervisor state. */
+/* User state: rfi into the code at label 1 with PR set; there mfspr SRR0,
+ * tlbwe, wrteei, mtmsr and rfi are privileged, mflr is not, and sc comes
+ * back in supervisor state. */
 static unsigned user_mode(void) {
   unsigned base, lr;
   sc_leaves_user = 1;
   __asm__ volatile("lis %0, 1f@ha\n\taddi %0, %0, 1f@l\n\t"
                    "mtspr 26, %0\n\tmfmsr 9\n\tori 9, 9, 0x4000\n\t"
                    "mtspr 27, 9\n\trfi\n"
-                   "1:\tmfmsr 9\n\tmfspr 9, 26\n\tmflr %1\n\ttlbwe\n\t"
+                   "1:\tmfspr 9, 26\n\tmflr %1\n\ttlbwe\n\t"
                    "wrteei 1\n\tmtmsr 9\n\trfi\n\tsc"
                    : "=&b"(base), "=&r"(lr)
                    :

@@ -6,13 +6,6 @@
 
 static unsigned char area[8192] __attribute__((aligned(4096)));
 
-static void line(const char *name, unsigned v) {
-  out_str(name);
-  out_char(' ');
-  out_hex(v);
-  out_nl();
-}
-
 static void fill(void) {
   for (unsigned i = 0; i < sizeof area; i++)
     area[i] = (unsigned char)(i * 7 + 0x81);
@@ -32,27 +25,27 @@ static void loads(void) {
   unsigned char *p = area + 16;
   unsigned v;
   __asm__ volatile("lbz %0, 1(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lbz", v);
+  out_line("lbz", v);
   __asm__ volatile("lhz %0, 2(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lhz", v);
+  out_line("lhz", v);
   __asm__ volatile("lha %0, 2(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lha", v);
+  out_line("lha", v);
   __asm__ volatile("lha %0, 6(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lha+", v);
+  out_line("lha+", v);
   __asm__ volatile("lwz %0, 4(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lwz", v);
+  out_line("lwz", v);
   __asm__ volatile("lbzx %0, %1, %2" : "=r"(v) : "b"(p), "r"(3) : "memory");
-  line("lbzx", v);
+  out_line("lbzx", v);
   __asm__ volatile("lhzx %0, %1, %2" : "=r"(v) : "b"(p), "r"(10) : "memory");
-  line("lhzx", v);
+  out_line("lhzx", v);
   __asm__ volatile("lhax %0, %1, %2" : "=r"(v) : "b"(p), "r"(12) : "memory");
-  line("lhax", v);
+  out_line("lhax", v);
   __asm__ volatile("lwzx %0, %1, %2" : "=r"(v) : "b"(p), "r"(8) : "memory");
-  line("lwzx", v);
+  out_line("lwzx", v);
   __asm__ volatile("lhbrx %0, %1, %2" : "=r"(v) : "b"(p), "r"(2) : "memory");
-  line("lhbrx", v);
+  out_line("lhbrx", v);
   __asm__ volatile("lwbrx %0, %1, %2" : "=r"(v) : "b"(p), "r"(4) : "memory");
-  line("lwbrx", v);
+  out_line("lwbrx", v);
 }
 
 static void updates(void) {
@@ -60,23 +53,23 @@ static void updates(void) {
   unsigned v;
   q = p;
   __asm__ volatile("lbzu %0, 5(%1)" : "=r"(v), "+b"(q) : : "memory");
-  line("lbzu", v);
-  line("lbzu ea", (unsigned)(q - area));
+  out_line("lbzu", v);
+  out_line("lbzu ea", (unsigned)(q - area));
   __asm__ volatile("lhzu %0, -2(%1)" : "=r"(v), "+b"(q) : : "memory");
-  line("lhzu", v);
+  out_line("lhzu", v);
   __asm__ volatile("lhau %0, 3(%1)" : "=r"(v), "+b"(q) : : "memory");
-  line("lhau", v);
+  out_line("lhau", v);
   __asm__ volatile("lwzu %0, 8(%1)" : "=r"(v), "+b"(q) : : "memory");
-  line("lwzu", v);
+  out_line("lwzu", v);
   __asm__ volatile("lwzux %0, %1, %2" : "=r"(v), "+b"(q) : "r"(-12) : "memory");
-  line("lwzux", v);
+  out_line("lwzux", v);
   __asm__ volatile("lbzux %0, %1, %2" : "=r"(v), "+b"(q) : "r"(1) : "memory");
-  line("lbzux", v);
+  out_line("lbzux", v);
   __asm__ volatile("lhzux %0, %1, %2" : "=r"(v), "+b"(q) : "r"(2) : "memory");
-  line("lhzux", v);
+  out_line("lhzux", v);
   __asm__ volatile("lhaux %0, %1, %2" : "=r"(v), "+b"(q) : "r"(2) : "memory");
-  line("lhaux", v);
-  line("update ea", (unsigned)(q - area));
+  out_line("lhaux", v);
+  out_line("update ea", (unsigned)(q - area));
   q = p;
   __asm__ volatile("stbu %1, 3(%0)" : "+b"(q) : "r"(0x11) : "memory");
   __asm__ volatile("sthu %1, 1(%0)" : "+b"(q) : "r"(0x2233) : "memory");
@@ -86,7 +79,7 @@ static void updates(void) {
                    : "memory");
   __asm__ volatile("stwux %1, %0, %2" : "+b"(q) : "r"(0xbbccddee), "r"(6)
                    : "memory");
-  line("store update ea", (unsigned)(q - area));
+  out_line("store update ea", (unsigned)(q - area));
   dump("store updates", p, 20);
 }
 
@@ -112,18 +105,18 @@ static void misaligned(void) {
   unsigned v;
   unsigned char *p = area + 200;
   __asm__ volatile("lwz %0, 1(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lwz +1", v);
+  out_line("lwz +1", v);
   __asm__ volatile("lhz %0, 3(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lhz +3", v);
+  out_line("lhz +3", v);
   __asm__ volatile("stw %0, 3(%1)" : : "r"(0xcafef00d), "b"(p) : "memory");
   dump("stw +3", p, 8);
   p = area + 4096 - 2;
   __asm__ volatile("lwz %0, 0(%1)" : "=r"(v) : "b"(p) : "memory");
-  line("lwz across pages", v);
+  out_line("lwz across pages", v);
   __asm__ volatile("stw %0, -1(%1)" : : "r"(0x01020304), "b"(p) : "memory");
   dump("stw across pages", p - 2, 6);
   __asm__ volatile("lwbrx %0, 0, %1" : "=r"(v) : "b"(p + 1) : "memory");
-  line("lwbrx across pages", v);
+  out_line("lwbrx across pages", v);
 }
 
 /* lmw and stmw on aligned addresses, r29 to r31. */
@@ -137,9 +130,9 @@ static void multiple(void) {
                    : "r"(0x10203040), "r"(0x50607080), "r"(0x90a0b0c0), "b"(w)
                    : "r29", "r30", "r31", "memory");
   dump("stmw", (unsigned char *)w, 12);
-  line("lmw r29", a);
-  line("lmw r30", b);
-  line("lmw r31", c);
+  out_line("lmw r29", a);
+  out_line("lmw r30", b);
+  out_line("lmw r31", c);
 }
 
 /* dcbz clears the 32-byte line that holds the address. */
@@ -163,19 +156,19 @@ static void reservation(void) {
                    : "=&r"(v), "=&r"(cr1), "=&r"(cr2), "=&r"(cr3), "=&r"(cr4)
                    : "b"(w), "b"(4)
                    : "cr0", "memory");
-  line("lwarx", v);
-  line("stwcx. reserved cr", cr1 & 0xf0000000u);
-  line("stwcx. again cr", cr2 & 0xf0000000u);
-  line("stwcx. elsewhere cr", cr3 & 0xf0000000u);
-  line("stwcx. after that cr", cr4 & 0xf0000000u);
-  line("stored", w[0]);
-  line("next word", w[1]);
+  out_line("lwarx", v);
+  out_line("stwcx. reserved cr", cr1 & 0xf0000000u);
+  out_line("stwcx. again cr", cr2 & 0xf0000000u);
+  out_line("stwcx. elsewhere cr", cr3 & 0xf0000000u);
+  out_line("stwcx. after that cr", cr4 & 0xf0000000u);
+  out_line("stored", w[0]);
+  out_line("next word", w[1]);
   __asm__ volatile("mtxer %3\n\tlwarx %0, 0, %2\n\tstwcx. %0, 0, %2\n\t"
                    "mfcr %1\n\tmtxer %4"
                    : "=&r"(v), "=&r"(cr1)
                    : "b"(w), "r"(0x80000000u), "r"(0)
                    : "cr0", "xer", "memory");
-  line("stwcx. with so cr", cr1 & 0xf0000000u);
+  out_line("stwcx. with so cr", cr1 & 0xf0000000u);
 }
 
 int main(void) {

@@ -42,3 +42,10 @@ void out_field(const char *name, unsigned v) {
 }
 
 void out_nl(void) { out_char('\n'); }
+
+void out_line(const char *name, unsigned v) {
+  out_str(name);
+  out_char(' ');
+  out_hex(v);
+  out_nl();
+}

@@ -15,5 +15,7 @@ void out_dec(int v);
 /* "name=" followed by out_hex and a space. */
 void out_field(const char *name, unsigned v);
 void out_nl(void);
+/* A line "<name> <v in hexadecimal>". */
+void out_line(const char *name, unsigned v);
 
 #endif

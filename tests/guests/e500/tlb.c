@@ -4,24 +4,7 @@
  * turns a store into a data storage interrupt, and invalidating the entry
  * a load into a data TLB error. */
 #include "out.h"
-
-#define SPR_DEAR 61
-#define SPR_ESR 62
-#define SPR_SRR0 26
-#define SPR_MAS0 624
-#define SPR_MAS1 625
-#define SPR_MAS2 626
-#define SPR_MAS3 627
-#define SPR_MAS6 630
-#define SPR_MAS7 944
-
-#define MFSPR(n)                                                             \
-  ({                                                                         \
-    unsigned v_;                                                             \
-    __asm__ volatile("mfspr %0, %1" : "=r"(v_) : "i"(n));                    \
-    v_;                                                                      \
-  })
-#define MTSPR(n, v) __asm__ volatile("mtspr %0, %1" : : "i"(n), "r"(v))
+#include "spr.h"
 
 /* TLB1 entry 5 (entry 0 may hold the boot mapping of low memory). */
 #define MAS0_TLB1_ENTRY5 0x10050000u

@@ -17,8 +17,8 @@ trap_at:
 	tw	31, %r0, %r0
 	blr
 
-/* Enters problem state at user_fault, whose mfmsr is privileged; the
- * handler returns to supervisor state after it. */
+/* Enters problem state at user_fault, whose move from SPRG0 is
+ * privileged; the handler returns to supervisor state after it. */
 do_user_priv:
 	mfmsr	%r4
 	ori	%r4, %r4, 0x4000
@@ -28,7 +28,7 @@ do_user_priv:
 	mtsrr0	%r5
 	rfi
 user_fault:
-	mfmsr	%r3
+	mfsprg	%r3, 0
 	blr
 
 	.section .note.GNU-stack, "", @progbits

@@ -138,6 +138,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                         cpu::wakeUp(obj);
                         return 0;
                       });
+  addInstrumentationCommands(cls);
   ppc32::registerAssemblerIface(cls);
   return cls;
 }

@@ -78,6 +78,14 @@ void setPcProp(void *obj, vorn_Propval v, int);
 vorn_Propval getPcProp(void *obj, int);
 void *translateIRAddress(void *obj, uint64_t pa);
 
+// Instrumentation commands.
+/// The operation of "add-call": logs its address without a script, else
+/// runs the script at position data - 1 of the processor's list.
+void genericCallHandler(void *obj, void *data);
+void disposeCallbackScripts(cpu_t *cpu);
+/// "add-skip", "add-idle", "add-call" and "stacktrace".
+void addInstrumentationCommands(vorn_Class *cls);
+
 /// The class CpuIface, shared by every processor of the plug-in.
 vorn_CpuIface &cpuIface();
 /// Registers the class "e500v2"-like with the shared properties,

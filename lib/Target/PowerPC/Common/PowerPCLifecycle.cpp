@@ -133,6 +133,7 @@ void dispose(void *obj) {
   std::free(h.CallOps);
   h.CallOps = nullptr;
   h.CallOpsSize = h.CallOpsCapacity = 0;
+  disposeCallbackScripts(cpu);
   std::free(cpu);
 }
 

@@ -32,9 +32,6 @@ struct vorn_PpcSprAccess {
 /// The variant's SPR access, or null for the shared table.
 const vorn_PpcSprAccess *cpu_variantSprAccess();
 
-/// The MSR an rfi leaves, from the saved and the current MSR.
-uint32_t cpu_variantReturnMsr(uint32_t saved, uint32_t current);
-
 /// A variant with its own interrupt model enters interrupt \p number (a
 /// BookEInterrupt) itself and answers true; \p arg is the program reason
 /// or the effective address. Answering false leaves the Book-E delivery.

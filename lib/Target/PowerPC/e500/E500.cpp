@@ -41,7 +41,6 @@ void cpu_variantReset(cpu_t *cpu, int) {
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_E500; }
 const vorn_PpcSprAccess *cpu_variantSprAccess() { return nullptr; }
 bool cpu_variantInterrupt(cpu_t *, int, uint32_t) { return false; }
-uint32_t cpu_variantReturnMsr(uint32_t saved, uint32_t) { return saved; }
 
 namespace vorn {
 namespace powerpc {

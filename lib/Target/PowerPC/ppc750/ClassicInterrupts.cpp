@@ -220,8 +220,3 @@ bool cpu_variantInterrupt(cpu_t *cpu, int number, uint32_t arg) {
   return true;
 }
 
-// rfi takes the bits SRR1 saved and keeps POW, ILE and the bits beside
-// them from the current MSR.
-uint32_t cpu_variantReturnMsr(uint32_t saved, uint32_t current) {
-  return (saved & Srr1CopyMask) | (current & 0x783F0000u);
-}

@@ -96,6 +96,185 @@ TEST_F(E500Execution, SingleInstructions) {
   }
 }
 
+TEST_F(E500Execution, ArithmeticEdges) {
+  struct Case {
+    const char *Text;
+    uint32_t R4, R5, XerIn;
+    uint32_t R3, XerOut; ///< XER[SO,OV,CA] after
+    uint32_t Cr0;        ///< ~0: not recorded
+  } cases[] = {
+      {"addme r3,r4", 0, 0, 0, 0xFFFFFFFF, 0, ~0u},
+      {"addme r3,r4", 0, 0, XerCA, 0, XerCA, ~0u},
+      {"subfc r3,r4,r5", 7, 7, 0, 0, XerCA, ~0u},
+      {"subfc r3,r4,r5", 1, 0, 0, 0xFFFFFFFF, 0, ~0u},
+      {"subfze r3,r4", 0, 0, XerCA, 0, XerCA, ~0u},
+      {"subfze r3,r4", 0, 0, 0, 0xFFFFFFFF, 0, ~0u},
+      {"nego r3,r4", 0x80000000, 0, 0, 0x80000000, XerSO | XerOV, ~0u},
+      {"nego r3,r4", 0, 0, XerOV, 0, 0, ~0u},
+      {"addo r3,r4,r5", 1, 1, XerSO | XerOV, 2, XerSO, ~0u},
+      {"addo. r3,r4,r5", 0x7FFFFFFF, 1, 0, 0x80000000, XerSO | XerOV, 0x9},
+      {"divw r3,r4,r5", 5, 0, 0, 0, 0, ~0u},
+      {"divw r3,r4,r5", 0x80000000, 0xFFFFFFFF, 0, 0, 0, ~0u},
+      {"divwo r3,r4,r5", 5, 0, 0, 0, XerSO | XerOV, ~0u},
+      {"divwo. r3,r4,r5", 5, 0, 0, 0, XerSO | XerOV, 0x3},
+      {"divw. r3,r4,r5", 5, 0, XerSO, 0, XerSO, 0x3},
+      {"mulhw. r3,r4,r5", 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0x2},
+      {"mulhwu. r3,r4,r5", 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFFFFFE, 0, 0x8},
+      {"mullwo r3,r4,r5", 0x10000, 0x10000, 0, 0, XerSO | XerOV, ~0u},
+      {"mullwo r3,r4,r5", 0xFFFFFFFF, 0xFFFFFFFF, XerOV, 1, 0, ~0u},
+      {"0x7C6428D0", 5, 9, 0, 0xFFFFFFFB, 0, ~0u}, // neg with rB 5
+      {"addic r3,r0,1", 0, 0, 0, 8, 0, ~0u},       // rA 0 is r0 here
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->xer = c.XerIn;
+    Cpu->cr = 0;
+    setReg(0, 7);
+    Cpu->gpr[3] = 0x5555555500000000ull;
+    Cpu->gpr[4] = 0xAAAAAAAA00000000ull | c.R4;
+    Cpu->gpr[5] = 0x1234567800000000ull | c.R5;
+    run({c.Text});
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->gpr[3] >> 32, 0x55555555u);
+    EXPECT_EQ(Cpu->xer & 0xE0000000, c.XerOut);
+    if (c.Cr0 != ~0u) {
+      EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
+    }
+  }
+}
+
+TEST_F(E500Execution, BranchEdges) {
+  struct Case {
+    const char *Text;
+    uint32_t Ctr, Lr;
+    uint32_t Pc, CtrAfter, LrAfter;
+  } cases[] = {
+      {"bc 16,0,0x10", 1, 0, 0x1004, 0, 0},
+      {"bc 16,0,0x10", 0, 0, 0x1040, 0xFFFFFFFF, 0},
+      {"bcctr 20,0,0", 0x2000, 0, 0x2000, 0x2000, 0},
+      {"bcl 20,31,1", 0, 0, 0x1004, 0, 0x1004},
+      {"bclrl 20,0,0", 0, 0x1000, 0x1000, 0, 0x1004},
+      {"bclr 20,0,0", 0, 0x3008, 0x3008, 0, 0x3008},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->ctr = c.Ctr;
+    Cpu->lr = c.Lr;
+    Cpu->cr = 0;
+    run({c.Text});
+    EXPECT_EQ(pc(), c.Pc);
+    EXPECT_EQ(Cpu->ctr, c.CtrAfter);
+    EXPECT_EQ(Cpu->lr, c.LrAfter);
+  }
+}
+
+TEST_F(E500Execution, ConditionRegisterLogic) {
+  Cpu->cr = 0x02000000;
+  run({"crxor 6,6,6"});
+  EXPECT_EQ(Cpu->cr, 0u);
+  run({"creqv 6,6,6"});
+  EXPECT_EQ(Cpu->cr, 0x02000000u);
+  Cpu->cr = 0x0000000A;
+  run({"mcrf 0,7"});
+  EXPECT_EQ(Cpu->cr, 0xA000000Au);
+}
+
+TEST_F(E500Execution, LogicShiftAndCountEdges) {
+  struct Case {
+    const char *Text;
+    uint32_t R4, R5, XerIn;
+    uint32_t R3, Ca, Cr0; ///< Cr0 ~0: not recorded
+  } cases[] = {
+      {"andi. r3,r4,0x8000", 0xFFFF8000, 0, 0, 0x8000, 0, 0x4},
+      {"ori r3,r4,0", 0, 0, 0, 0, 0, 0x0}, // never records
+      {"slw r3,r4,r5", 1, 0x20000001, 0, 2, 0, ~0u},
+      {"srw r3,r4,r5", 4, 0x20000001, 0, 2, 0, ~0u},
+      {"srw r3,r4,r5", 4, 32, 0, 0, 0, ~0u},
+      {"sraw r3,r4,r5", 0x80000000, 40, 0, 0xFFFFFFFF, 1, ~0u},
+      {"sraw r3,r4,r5", 0x7FFFFFFF, 40, XerCA, 0, 0, ~0u},
+      {"sraw r3,r4,r5", 0xFFFFFFFF, 0, XerCA, 0xFFFFFFFF, 0, ~0u},
+      {"srawi r3,r4,2", 0xFFFFFFF5, 0, 0, 0xFFFFFFFD, 1, ~0u},
+      {"srawi r3,r4,0", 0xFFFFFFF5, 0, XerCA, 0xFFFFFFF5, 0, ~0u},
+      {"cntlzw r3,r4", 0, 0, 0, 32, 0, ~0u},
+      {"cntlzw r3,r4", 0x8000, 0, 0, 16, 0, ~0u},
+      {"cntlzw. r3,r4", 0x80000000, 0, 0, 0, 0, 0x2},
+      {"extsb. r3,r4", 0x12345680, 0, 0, 0xFFFFFF80, 0, 0x8},
+      {"rlwinm r3,r4,0,0,31", 0x89ABCDEF, 0, 0, 0x89ABCDEF, 0, ~0u},
+      {"rlwinm r3,r4,0,31,0", 0xFFFFFFFF, 0, 0, 0x80000001, 0, ~0u},
+      {"rlwinm r3,r4,4,16,15", 0x12345678, 0, 0, 0x23456781, 0, ~0u},
+      {"rlwimi r3,r4,0,0,31", 0x89ABCDEF, 0, 0, 0x89ABCDEF, 0, ~0u},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->xer = c.XerIn;
+    Cpu->cr = 0;
+    Cpu->gpr[3] = 0x5555555500000000ull;
+    setReg(4, c.R4);
+    setReg(5, c.R5);
+    run({c.Text});
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->gpr[3] >> 32, 0x55555555u);
+    EXPECT_EQ((Cpu->xer >> 29) & 1, c.Ca);
+    if (c.Cr0 != ~0u) {
+      EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
+    }
+  }
+}
+
+TEST_F(E500Execution, IselSelectsAll64Bits) {
+  Cpu->gpr[3] = 0x1111111122222222ull;
+  Cpu->gpr[5] = 0x3333333344444444ull;
+  Cpu->cr = 0x80000000;
+  run({"isel r3,r0,r5,0"});
+  EXPECT_EQ(Cpu->gpr[3], 0u);
+  Cpu->cr = 0;
+  run({"isel r3,r0,r5,0"});
+  EXPECT_EQ(Cpu->gpr[3], 0x3333333344444444ull);
+}
+
+TEST_F(E500Execution, TrapsOnTheirConditions) {
+  struct Case {
+    const char *Text;
+    uint32_t R4, R5;
+    bool Traps;
+  } cases[] = {
+      {"tw 4,r4,r5", 7, 7, true},   {"tw 4,r4,r5", 7, 8, false},
+      {"twi 2,r4,-1", 5, 0, true},  {"twi 1,r4,-1", 5, 0, false},
+      {"tw 0,r4,r5", 7, 7, false},  {"tw 16,r4,r5", 0xFFFFFFFF, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME;
+    Cpu->esr = 0;
+    setReg(4, c.R4);
+    setReg(5, c.R5);
+    int64_t before = steps();
+    run({c.Text});
+    EXPECT_EQ(steps() - before, 1);
+    if (c.Traps) {
+      EXPECT_EQ(pc(), Vectors + 0x600);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u);
+      EXPECT_EQ(Cpu->esr, EsrPTR);
+    } else {
+      EXPECT_EQ(pc(), 0x1004u);
+    }
+  }
+}
+
+TEST_F(E500Execution, CompareFieldsCopySo) {
+  Cpu->xer = XerSO;
+  Cpu->cr = 0;
+  setReg(4, 0xFFFFFFFF);
+  run({"cmpi 7,0,r4,-1"});
+  EXPECT_EQ(Cpu->cr, 0x3u);
+  Cpu->cr = 0;
+  run({"cmpli 7,0,r4,0xFFFF"});
+  EXPECT_EQ(Cpu->cr, 0x5u);
+  Cpu->cr = 0;
+  run({"cmp 0,1,r4,r4"}); // the L bit changes nothing
+  EXPECT_EQ(Cpu->cr, 0x30000000u);
+}
+
 TEST_F(E500Execution, ComparesSetTheChosenField) {
   struct Case {
     const char *Text;
@@ -144,6 +323,173 @@ TEST_F(E500Execution, LoadsAndStores) {
   EXPECT_EQ(reg(31), 0u);
 }
 
+TEST_F(E500Execution, MultipleWordsMustBeAligned) {
+  struct Case {
+    const char *Text;
+    uint32_t Esr;
+  } cases[] = {{"lmw r29,2(r0)", 0}, {"stmw r29,3(r0)", EsrST}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME;
+    setReg(29, 0x29);
+    poke(0, 0x11111111);
+    run({c.Text});
+    EXPECT_EQ(pc(), Vectors + 0x500);
+    EXPECT_EQ(Cpu->dear, uint32_t(c.Text[0] == 'l' ? 2 : 3));
+    EXPECT_EQ(Cpu->esr, c.Esr);
+    EXPECT_EQ(reg(29), 0x29u);
+    EXPECT_EQ(peek(0), 0x11111111u);
+  }
+}
+
+TEST_F(E500Execution, StringLoadsAndStores) {
+  for (uint32_t i = 0; i < 40; i += 4)
+    poke(0x2000 + i, 0x01020304 + 0x04040404 * (i / 4));
+  setReg(20, 0x2000);
+  run({"lswi r5,r20,0"}); // a count of 0 is 32 bytes
+  for (unsigned r = 5; r <= 12; ++r)
+    EXPECT_EQ(reg(r), 0x01020304u + 0x04040404u * (r - 5)) << r;
+  setReg(3, 0x2000);
+  setReg(0, 0xFFFFFFFF);
+  run({"lswi r30,r3,9"});
+  EXPECT_EQ(reg(30), 0x01020304u);
+  EXPECT_EQ(reg(31), 0x05060708u);
+  EXPECT_EQ(reg(0), 0x09000000u);
+  // A store of 6 bytes from r30 and r31.
+  setReg(7, 0x3000);
+  poke(0x3004, 0xAAAAAAAA);
+  run({"stswi r30,r7,6"});
+  EXPECT_EQ(peek(0x3000), 0x01020304u);
+  EXPECT_EQ(peek(0x3004), 0x0506AAAAu);
+  // An indexed load with a count from XER.
+  setReg(8, 0x2000);
+  setReg(9, 4);
+  Cpu->xer = 5;
+  run({"lswx r20,r8,r9"});
+  EXPECT_EQ(reg(20), 0x05060708u);
+  EXPECT_EQ(reg(21), 0x09000000u);
+}
+
+TEST_F(E500Execution, InvalidStringLoads) {
+  struct Case {
+    const char *Text;
+    uint32_t Xer;
+    bool Illegal;
+  } cases[] = {
+      {"lswi r3,r4,8", 0, true},    // r4 among r3, r4
+      {"lswi r31,r0,8", 0, true},   // rA 0 counts as r0
+      {"lswx r10,r4,r5", 0, false}, // count 0: nothing
+      {"lswx r10,r4,r5", 125, true}, // every register in range
+      {"lswx r3,r4,r5", 4, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Text << " " << c.Xer);
+    Cpu->msr = MsrME;
+    Cpu->xer = c.Xer;
+    Cpu->esr = 0;
+    setReg(3, 0x33);
+    setReg(10, 0x1010);
+    setReg(4, 0x2000);
+    setReg(5, 0);
+    run({c.Text});
+    if (c.Illegal) {
+      EXPECT_EQ(pc(), Vectors + 0x600);
+      EXPECT_EQ(Cpu->esr, EsrPIL);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u);
+      EXPECT_EQ(reg(3), 0x33u);
+    } else {
+      EXPECT_EQ(pc(), 0x1004u);
+      EXPECT_EQ(reg(10), 0x1010u);
+    }
+  }
+}
+
+TEST_F(E500Execution, SpeLoads) {
+  poke(0x2000, 0x00010203);
+  poke(0x2004, 0x04050607);
+  poke(0x2010, 0x80017FFE);
+  poke(0x2020, 0x80000000);
+  // Offset fields as the assembler takes them: in units.
+  struct Case {
+    const char *Text;
+    uint64_t Rd;
+  } cases[] = {
+      {"evldd r3,0(r4)", 0x0001020304050607ull},
+      {"evldw r3,0(r4)", 0x0001020304050607ull},
+      {"evldh r3,0(r4)", 0x0001020304050607ull},
+      {"evlwhos r3,4(r4)", 0xFFFF800100007FFEull},
+      {"evlwhou r3,4(r4)", 0x0000800100007FFEull},
+      {"evlwhe r3,4(r4)", 0x800100007FFE0000ull},
+      {"evlwhsplat r3,4(r4)", 0x800180017FFE7FFEull},
+      {"evlwwsplat r3,4(r4)", 0x80017FFE80017FFEull},
+      {"evlhhossplat r3,16(r4)", 0xFFFF8000FFFF8000ull},
+      {"evlhhousplat r3,16(r4)", 0x0000800000008000ull},
+      {"evlhhesplat r3,16(r4)", 0x8000000080000000ull},
+      {"evlddx r3,r4,r5", 0x0001020304050607ull},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME; // MSR[SPE] clear: executes all the same
+    Cpu->gpr[3] = 0x5555555555555555ull;
+    setReg(4, 0x2000);
+    setReg(5, 0);
+    run({c.Text});
+    EXPECT_EQ(pc(), 0x1004u);
+    EXPECT_EQ(Cpu->gpr[3], c.Rd);
+  }
+}
+
+TEST_F(E500Execution, SpeStores) {
+  Cpu->gpr[3] = 0x1111222233334444ull;
+  setReg(4, 0x2000);
+  // The assembler takes the unscaled offset field.
+  run({"evstdd r3,0(r4)", "evstwhe r3,2(r4)", "evstwho r3,3(r4)",
+       "evstwwe r3,4(r4)", "evstwwo r3,5(r4)"});
+  EXPECT_EQ(peek(0x2000), 0x11112222u);
+  EXPECT_EQ(peek(0x2004), 0x33334444u);
+  EXPECT_EQ(peek(0x2008), 0x11113333u);
+  EXPECT_EQ(peek(0x200C), 0x22224444u);
+  EXPECT_EQ(peek(0x2010), 0x11112222u);
+  EXPECT_EQ(peek(0x2014), 0x33334444u);
+  // A doubleword store into the page of the store itself.
+  setReg(4, 0x1100);
+  run({"evstdd r3,0(r4)"});
+  EXPECT_EQ(peek(0x1100), 0x11112222u);
+  EXPECT_EQ(peek(0x1104), 0x33334444u);
+}
+
+TEST_F(E500Execution, SpeUnitsMustBeAligned) {
+  struct Case {
+    const char *Text;
+    bool Aligns;
+  } cases[] = {
+      {"evldd r3,0(r4)", true},     {"evlwhe r3,0(r4)", false},
+      {"evstdd r3,0(r4)", true},    {"evlhhesplat r3,0(r4)", false},
+      {"evstwwe r3,0(r4)", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = MsrME;
+    Cpu->esr = 0x77;
+    setReg(4, 0x1004 + 0x1000);
+    run({c.Text});
+    EXPECT_EQ(pc(), c.Aligns ? Vectors + 0x500 : 0x1004u);
+    if (c.Aligns) {
+      EXPECT_EQ(Cpu->dear, 0x2004u);
+      EXPECT_EQ(Cpu->esr, 0u);
+    }
+  }
+}
+
+TEST_F(E500Execution, SpeOffsetsScaleWithTheUnit) {
+  poke(248, 0xAABBCCDD);
+  poke(252, 0x11223344);
+  poke(60, 0x0000BEEF);
+  run({"evldd r3,31(r0)", "evlhhesplat r5,31(r0)"}); // 248 and 62
+  EXPECT_EQ(Cpu->gpr[3], 0xAABBCCDD11223344ull);
+  EXPECT_EQ(Cpu->gpr[5], 0xBEEF0000BEEF0000ull);
+}
+
 TEST_F(E500Execution, MisalignedAccessesCrossPages) {
   poke(0x2FFC, 0x11223344);
   poke(0x3000, 0x55667788);
@@ -164,6 +510,78 @@ TEST_F(E500Execution, ReservedStoreSucceedsOnlyAfterItsLoad) {
        "mfcr r6"});
   EXPECT_EQ(peek(0x2000), 42u);
   EXPECT_EQ(reg(6) >> 28, 0x2u);
+}
+
+TEST_F(E500Execution, ReservationsAndAlignment) {
+  struct Case {
+    const char *Name;
+    std::vector<std::string> Lines;
+    uint32_t R4, R5;
+    bool Aligns;        ///< ends in the alignment interrupt
+    uint32_t Esr;       ///< its ESR
+    uint32_t Cr0;       ///< else CR0 after the lines
+    uint32_t Reserve;   ///< the reservation flag after the lines
+    uint32_t R3;        ///< r3 after the lines; 0x77 before
+  } cases[] = {
+      {"lwarx misaligned", {"lwarx r3,r4,r5"}, 0x2000, 2, true, 0, 0, 0, 0x77},
+      {"stwcx. elsewhere drops it",
+       {"lwarx r3,r0,r4", "stwcx. r3,r0,r5", "stwcx. r3,r0,r4"}, 0x2000,
+       0x2004, false, 0, 0x0, 0, 0x11111111},
+      {"stwcx. misaligned unreserved", {"stwcx. r3,r0,r5"}, 0x2000, 0x2001,
+       false, 0, 0x0, 0, 0x77},
+      {"eciwx misaligned", {"eciwx r3,r4,r5"}, 0x2000, 1, true, 0, 0, 0, 0x77},
+      {"eciwx aligned", {"eciwx r3,r4,r5"}, 0x2000, 4, false, 0, 0x0, 0, 0x77},
+      {"ecowx misaligned", {"ecowx r3,r4,r5"}, 0x2000, 1, false, 0, 0x0, 0, 0x77},
+      {"dcbf unmapped", {"dcbf r4,r5"}, 0x30000000, 0, false, 0, 0x0, 0, 0x77},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Cpu->msr = MsrME;
+    Cpu->cr = 0;
+    Cpu->reserve = 0;
+    Cpu->dear = 0;
+    setReg(3, 0x77);
+    setReg(4, c.R4);
+    setReg(5, c.R5);
+    poke(0x2000, 0x11111111);
+    poke(0x2004, 0x22222222);
+    run(c.Lines);
+    if (c.Aligns) {
+      EXPECT_EQ(pc(), Vectors + 0x500);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u + 4 * (c.Lines.size() - 1));
+      EXPECT_EQ(Cpu->dear, c.R4 + c.R5);
+      EXPECT_EQ(Cpu->esr, c.Esr);
+    } else {
+      EXPECT_EQ(pc(), 0x1000u + 4 * c.Lines.size());
+      EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
+    }
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->reserve, c.Reserve);
+    EXPECT_EQ(peek(0x2000), 0x11111111u);
+    EXPECT_EQ(peek(0x2004), 0x22222222u);
+  }
+}
+
+TEST_F(E500Execution, AReservedMisalignedStoreTakesTheAlignmentInterrupt) {
+  Cpu->reserve = 1;
+  Cpu->reserveAddress = 0x2002;
+  setReg(4, 0x2002);
+  run({"stwcx. r3,r0,r4"});
+  EXPECT_EQ(pc(), Vectors + 0x500);
+  EXPECT_EQ(Cpu->esr, EsrST);
+  EXPECT_EQ(Cpu->dear, 0x2002u);
+  EXPECT_EQ(Cpu->reserve, 1u);
+}
+
+TEST_F(E500Execution, DcbzZeroesTheWholeBlock) {
+  for (uint32_t a = 0x1FFC; a < 0x2024; a += 4)
+    poke(a, 0xFFFFFFFF);
+  setReg(4, 0x2013);
+  run({"dcbz r0,r4"});
+  EXPECT_EQ(peek(0x1FFC), 0xFFFFFFFFu);
+  for (uint32_t a = 0x2000; a < 0x2020; a += 4)
+    EXPECT_EQ(peek(a), 0u) << a;
+  EXPECT_EQ(peek(0x2020), 0xFFFFFFFFu);
 }
 
 TEST_F(E500Execution, ALoopWithACall) {
@@ -214,6 +632,44 @@ TEST_F(E500Execution, SystemCallAndReturn) {
   EXPECT_EQ(Cpu->msr, MsrEE | MsrME | MsrPR);
 }
 
+TEST_F(E500Execution, ReturnsFromInterrupts) {
+  struct Case {
+    const char *Text;
+    uint32_t Msr, Saved0, Saved1;
+    uint32_t Pc, NewMsr;
+  } cases[] = {
+      // rfi and rfci keep bits 16-21 and 27-30 of the MSR, CE among them.
+      {"rfi", MsrCE | MsrME, 0x2002, MsrEE, 0x2000, MsrCE | MsrEE},
+      {"rfci", MsrME, 0x2004, MsrCE | MsrEE | MsrPR, 0x2004, MsrEE | MsrPR},
+      {"rfci", MsrCE, 0x2004, MsrEE, 0x2004, MsrCE | MsrEE},
+      // rfmci restores the whole MSR.
+      {"rfmci", MsrCE | MsrME, 0x1002, MsrEE, 0x1000, MsrEE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = c.Msr;
+    uint32_t *pair = c.Text[2] == 'i'   ? Cpu->srr
+                     : c.Text[2] == 'c' ? Cpu->csrr
+                                        : Cpu->mcsrr;
+    pair[0] = c.Saved0;
+    pair[1] = c.Saved1;
+    load(0x1000, {c.Text});
+    load(0x2000, {"addi r3,r0,1"});
+    setPc(0x1000);
+    step(1);
+    EXPECT_EQ(pc(), c.Pc);
+    EXPECT_EQ(Cpu->msr, c.NewMsr);
+  }
+}
+
+TEST_F(E500Execution, McrxrLeavesXer) {
+  Cpu->xer = 0xE0000000;
+  Cpu->cr = 0;
+  run({"mcrxr 0"});
+  EXPECT_EQ(Cpu->cr, 0xE0000000u);
+  EXPECT_EQ(Cpu->xer, 0xE0000000u);
+}
+
 TEST_F(E500Execution, IllegalWordTakesTheProgramInterrupt) {
   Cpu->msr = MsrME;
   run({"0x00000000"});
@@ -224,10 +680,48 @@ TEST_F(E500Execution, IllegalWordTakesTheProgramInterrupt) {
 
 TEST_F(E500Execution, PrivilegedInstructionInProblemState) {
   Cpu->msr = MsrPR;
-  run({"mfmsr r3"});
+  run({"mtmsr r3"});
   EXPECT_EQ(pc(), Vectors + 0x600);
   EXPECT_EQ(Cpu->srr[0], 0x1000u);
   EXPECT_EQ(Cpu->esr, EsrPPR);
+}
+
+TEST_F(E500Execution, SpecialRegisterAccessChecks) {
+  struct Case {
+    const char *Text;
+    uint32_t Msr;
+    uint32_t Esr; ///< 0: no interrupt
+  } cases[] = {
+      {"mfspr r3,2", MsrME, EsrPIL},     // no such register
+      {"mtspr 1023,r3", MsrME, 0},        // SVR: written in supervisor state
+      {"mfspr r3,1", MsrME | MsrPR, 0},  // XER is a user register
+      {"mfspr r3,26", MsrME | MsrPR, EsrPPR}, // SRR0 is supervisor only
+      {"mtspr 272,r3", MsrME | MsrPR, EsrPPR},
+      {"mfspr r3,8", MsrME | MsrPR, 0},   // LR
+      {"mfspr r3,259", MsrME | MsrPR, EsrPPR}, // above 9: privileged
+      {"mfspr r3,268", MsrME | MsrPR, EsrPPR},
+      {"mfmsr r3", MsrME | MsrPR, 0},     // the MSR reads in user state
+      {"0x7C6862E6", MsrME | MsrPR, 0},   // mftb r3 with the field 268
+      {"0x7C6C42E6", MsrME, EsrPIL},      // the split form of 268 is 392
+      {"0x7C6882E6", MsrME, EsrPPR},      // 272 has bit 4 set
+      {"0x7C60029C", MsrME | MsrPR, 0},   // mfpmr of UPMC0
+      {"0x7C70029C", MsrME | MsrPR, EsrPPR}, // of PMC0
+      {"0x7C64029C", MsrME, EsrPIL},      // of 4: no such register
+      {"0x7C74029C", MsrME | MsrPR, EsrPPR}, // of 20, none, bit 4 set
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->msr = c.Msr;
+    Cpu->esr = 0;
+    run({c.Text});
+    if (c.Esr) {
+      EXPECT_EQ(pc(), Vectors + 0x600);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u);
+      EXPECT_EQ(Cpu->esr, c.Esr);
+    } else {
+      EXPECT_EQ(pc(), 0x1004u);
+    }
+  }
 }
 
 TEST_F(E500Execution, DataAccessOutsideEveryEntryTakesTheDataTlbError) {

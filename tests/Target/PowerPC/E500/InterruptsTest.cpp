@@ -13,6 +13,10 @@
 
 #include "Target/PowerPC/Common/BookE.h"
 
+#include "vorn/CpuNotifications.h"
+#include "vorn/Event.h"
+#include "vorn/Notifications.h"
+
 namespace vorn {
 namespace e500test {
 namespace {
@@ -74,6 +78,29 @@ TEST_F(E500Interrupts, EachInterruptSavesAndEntersItsVector) {
   }
 }
 
+void recordTrap(void *arg, vorn_Object *, void *info) {
+  static_cast<std::vector<uint32_t> *>(arg)->push_back(
+      static_cast<const vorn_TrapEventInfo *>(info)->TrapId);
+}
+
+TEST_F(E500Interrupts, TrapEntriesAreNotifiedWhileEnabled) {
+  std::vector<uint32_t> seen;
+  iface().raiseTrapNoJmp(Cpu, IntEmbeddedFPRound);
+  iface().enableTrapEvents(Cpu);
+  ASSERT_EQ(vorn_subscribeNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION,
+                                       object(), &seen, recordTrap),
+            0);
+  iface().raiseTrapNoJmp(Cpu, IntEmbeddedFPRound);
+  iface().raiseTrapNoJmp(Cpu, IntDecrementer);
+  // The core's own faults notify with an all-zero record.
+  load(0x1000, {"0x00000000"});
+  setPc(0x1000);
+  step(1);
+  iface().disableTrapEvents(Cpu);
+  iface().raiseTrapNoJmp(Cpu, IntSyscall);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{34, 10, 0}));
+}
+
 TEST_F(E500Interrupts, InterruptsTheCoreDoesNotRaiseAreRefused) {
   struct Case {
     int Id;
@@ -127,6 +154,53 @@ TEST_F(E500Interrupts, AnAcceptedExternalInputIsTakenBeforeTheNextInstruction) {
   EXPECT_EQ(reg(5), 3u);
   EXPECT_EQ(Cpu->srr[0], 0x1004u);
   EXPECT_EQ(Cpu->msr, MsrME);
+}
+
+void raiseCriticalEvent(vorn_Event *e) {
+  powerpc::raiseInterrupt(e->Obj, 1);
+}
+
+TEST_F(E500Interrupts, ACriticalInputAtABoundaryReturnsToTheNextInstruction) {
+  // Raised by an event inside the run: taken at the event point.
+  load(0x1000, {"addi r3,r0,1", "addi r4,r0,2"});
+  load(Vectors, {"addi r5,r0,3"});
+  Cpu->msr = MsrCE | MsrEE | MsrME;
+  setPc(0x1000);
+  int64_t id = vorn_eventPublish("test.critical", object(), raiseCriticalEvent);
+  vorn_eventPostSteps(&Cpu->Super.Super, id, 1, voSE_Cpu);
+  step(2);
+  EXPECT_EQ(pc(), Vectors + 4);
+  EXPECT_EQ(reg(3), 1u);
+  EXPECT_EQ(reg(4), 0u);
+  EXPECT_EQ(reg(5), 3u);
+  EXPECT_EQ(Cpu->csrr[0], 0x1004u);
+  EXPECT_EQ(Cpu->csrr[1], MsrCE | MsrEE | MsrME);
+  EXPECT_EQ(Cpu->msr, MsrME);
+  EXPECT_EQ(Cpu->srr[0], 0u);
+}
+
+TEST_F(E500Interrupts, ACriticalInputPendingAtTheStartOfARunReturnsPastIt) {
+  // The run's own check before its first instruction uses the deferred
+  // delivery, whose critical return address is the pc + 4.
+  load(0x1000, {"addi r3,r0,1", "addi r4,r0,2"});
+  load(Vectors, {"addi r5,r0,3"});
+  Cpu->msr = MsrCE | MsrME;
+  setPc(0x1000);
+  step(1);
+  powerpc::raiseInterrupt(Cpu, 1);
+  step(1);
+  EXPECT_EQ(pc(), Vectors + 4);
+  EXPECT_EQ(Cpu->csrr[0], 0x1008u);
+}
+
+TEST_F(E500Interrupts, ACriticalLevelIsNeverTakenAsAnExternalOne) {
+  load(0x1000, {"addi r3,r0,1", "addi r4,r0,2"});
+  Cpu->msr = MsrEE | MsrME;
+  Cpu->Irq = 1;
+  setPc(0x1000);
+  step(2);
+  EXPECT_EQ(pc(), 0x1008u);
+  EXPECT_EQ(Cpu->msr, MsrEE | MsrME);
 }
 
 TEST_F(E500Interrupts, WrteeOpensTheWayForAPendingInput) {

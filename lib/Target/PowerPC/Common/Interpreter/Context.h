@@ -114,6 +114,15 @@ inline void writeMsr(Ctx &c, uint32_t v) {
   if (v & MsrWE) {
     cpu->Super.State = voCS_Idling;
     cpu->Super.Super.NextEvent = c.steps;
+    return;
+  }
+  // The controller may raise a request under the new MSR; an accepted one
+  // brings the event point forward to this step.
+  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->updateInterrupts) {
+    c.sync();
+    cpu->IrqClient.Iface->updateInterrupts(cpu->IrqClient.Obj);
+    c.steps = cpu->Super.Super.Steps;
+    c.atc = emu__getCurrentAtc(cpu);
   }
 }
 
@@ -166,6 +175,15 @@ inline void store8(Ctx &c, uint32_t a, uint8_t v) {
   }
   c.sync();
   emu__memoryWrite8(c.cpu, c.atc, a, v);
+}
+/// A doubleword, the word at the lower address in the upper half.
+inline uint64_t load64(Ctx &c, uint32_t a) {
+  c.sync();
+  return emu__memoryRead64(c.cpu, c.atc, a);
+}
+inline void store64(Ctx &c, uint32_t a, uint64_t v) {
+  c.sync();
+  emu__memoryWrite64(c.cpu, c.atc, a, v);
 }
 
 } // namespace interp

@@ -63,6 +63,35 @@ ext_ir_t *bindPage(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   return slot;
 }
 
+/// The interrupt check of an instruction boundary: at most one input,
+/// external before critical, both returning to the instruction that was
+/// about to run. Costs no step; Irq is left for the controller.
+void boundaryIrq(cpu_t *cpu) {
+  uint32_t next = currentPc(cpu);
+  uint32_t vector;
+  if (cpu->Irq == 0 && (cpu->msr & MsrEE)) {
+    cpu->srr[0] = next;
+    cpu->srr[1] = cpu->msr;
+    cpu->msr &= MsrKeptOnInterrupt;
+    vector = cpu->ivor[4];
+  } else if (cpu->Irq == 1 && (cpu->msr & MsrCE)) {
+    cpu->csrr[0] = next;
+    cpu->csrr[1] = cpu->msr;
+    cpu->msr &= MsrME;
+    vector = cpu->ivor[0];
+  } else {
+    return;
+  }
+  cpu->pc = (cpu->ivpr & 0xffff0000u) | vector;
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->vi_diff = 0;
+  if (cpu->Super.State == voCS_Idling)
+    cpu->Super.State = voCS_Nominal;
+  ++cpu->Super.Stats.InterruptsTaken;
+  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
+    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
+}
+
 } // namespace
 
 // GCC's vectoriser would merge the dispatches into one shared jump.
@@ -190,7 +219,7 @@ event_point:
   ts->NextEvent = vorn_eventTrigger(ts, c.steps);
   VORN_RELOAD();
   if (cpu->Super.PowerState == voPS_On) {
-    emu__raiseIrq(cpu);
+    boundaryIrq(cpu);
     VORN_RELOAD();
   }
   if (uint64_t(c.steps) >= uint64_t(target) || (cpu->Super.Flags & voCF_ExitRun))
@@ -246,7 +275,7 @@ idle_loop:
     ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
     VORN_RELOAD();
     if (cpu->Super.PowerState == voPS_On) {
-      emu__raiseIrq(cpu);
+      boundaryIrq(cpu);
       VORN_RELOAD();
     }
     if (cpu->Super.Flags & voCF_ExitRun)

@@ -297,7 +297,6 @@ PPC_SEM(mcrf) {
 PPC_SEM(mcrxr) {
   unsigned to = 28 - 4 * crfd(w);
   c.cpu->cr = (c.cpu->cr & ~(0xfu << to)) | ((c.cpu->xer >> 28) << to);
-  c.cpu->xer &= 0x0fffffffu;
 }
 PPC_SEM(mfcr) { c.set(rt(w), c.cpu->cr); }
 PPC_SEM(mtcrf) {
@@ -307,9 +306,11 @@ PPC_SEM(mtcrf) {
       mask |= 0xf0000000u >> (4 * i);
   c.cpu->cr = (c.cpu->cr & ~mask) | (c.r(rt(w)) & mask);
 }
+/// Selects all 64 bits: rA (0 for field 0) or rB.
 PPC_SEM(isel) {
   unsigned bc = (w >> 6) & 31;
-  c.set(rt(w), crBit(c.cpu, bc) ? c.ra0(ra(w)) : c.r(rb(w)));
+  uint64_t a = ra(w) ? c.cpu->gpr[ra(w)] : 0;
+  c.cpu->gpr[rt(w)] = crBit(c.cpu, bc) ? a : c.cpu->gpr[rb(w)];
 }
 
 // --- Loads and stores.
@@ -362,33 +363,180 @@ PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
 #undef PPC_STORES
 #undef PPC_STORE
 
+// --- SPE loads and stores: 64-bit registers, units that must be aligned
+// (never split), no availability test.
+
+inline uint32_t speEa(Ctx &c, uint32_t w, bool indexed, unsigned unit) {
+  uint32_t base = c.ra0(ra(w));
+  return indexed ? base + c.r(rb(w)) : base + ((w >> 11) & 31) * unit;
+}
+inline void speAlign(Ctx &c, uint32_t ea, unsigned unit) {
+  if (ea & (unit - 1)) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
+}
+inline uint64_t pair(uint32_t hi, uint32_t lo) {
+  return (uint64_t(hi) << 32) | lo;
+}
+inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
+
+#define PPC_SPE_LOAD(Name, Unit, Value)                                          PPC_SEM(Name) { speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; }); }   PPC_SEM(Name##x) {                                                               speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });                 }
+template <unsigned Unit, class F>
+inline void speLoad(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  uint64_t d = Unit == 8   ? load64(c, ea)
+               : Unit == 4 ? load32(c, ea)
+                           : load16(c, ea);
+  c.cpu->gpr[rt(w)] = form(d);
+}
+// d: the doubleword, the word (Wh:Wl) or the halfword H loaded.
+PPC_SPE_LOAD(evldd, 8, d)
+PPC_SPE_LOAD(evldw, 8, d)
+PPC_SPE_LOAD(evldh, 8, d)
+PPC_SPE_LOAD(evlwhe, 4, pair(uint32_t(d) & 0xffff0000u, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlwhou, 4, pair(uint32_t(d) >> 16, uint32_t(d) & 0xffff))
+PPC_SPE_LOAD(evlwhos, 4, pair(sext16(uint32_t(d) >> 16), sext16(uint32_t(d))))
+PPC_SPE_LOAD(evlwwsplat, 4, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlwhsplat, 4,
+             pair((uint32_t(d) & 0xffff0000u) | (uint32_t(d) >> 16),
+                  (uint32_t(d) << 16) | (uint32_t(d) & 0xffff)))
+PPC_SPE_LOAD(evlhhesplat, 2, pair(uint32_t(d) << 16, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlhhousplat, 2, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlhhossplat, 2, pair(sext16(uint32_t(d)), sext16(uint32_t(d))))
+#undef PPC_SPE_LOAD
+
+#define PPC_SPE_STORE(Name, Unit, Value)                                         PPC_SEM(Name) {                                                                  speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });     }                                                                              PPC_SEM(Name##x) {                                                               speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });      }
+template <unsigned Unit, class F>
+inline void speStore(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint64_t v = form(c.cpu->gpr[rt(w)]);
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  if (Unit == 8)
+    store64(c, ea, v);
+  else
+    store32(c, ea, uint32_t(v));
+}
+// s: the source register, all 64 bits.
+PPC_SPE_STORE(evstdd, 8, s)
+PPC_SPE_STORE(evstdw, 8, s)
+PPC_SPE_STORE(evstdh, 8, s)
+PPC_SPE_STORE(evstwwe, 4, s >> 32)
+PPC_SPE_STORE(evstwwo, 4, uint32_t(s))
+PPC_SPE_STORE(evstwhe, 4,
+              ((s >> 32) & 0xffff0000u) | ((uint32_t(s) >> 16) & 0xffff))
+PPC_SPE_STORE(evstwho, 4, ((s >> 16) & 0xffff0000u) | (s & 0xffff))
+#undef PPC_SPE_STORE
+
+/// The alignment interrupt of the multiple-word accesses.
+inline void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
+  if (ea & 3) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, esr);
+  }
+}
 PPC_SEM(lmw) {
   uint32_t ea = dEa(c, w);
+  alignWord(c, ea, 0);
   for (unsigned r = rt(w); r < 32; ++r, ea += 4)
     c.set(r, load32(c, ea));
 }
 PPC_SEM(stmw) {
   uint32_t ea = dEa(c, w);
+  alignWord(c, ea, EsrST);
   for (unsigned r = rt(w); r < 32; ++r, ea += 4)
     store32(c, ea, c.r(r));
 }
 
+// String instructions: n bytes in ascending address order through k =
+// (n + 3) / 4 registers from rT, wrapping from r31 to r0, each register
+// filled from its most significant byte down.
+inline bool amongStringRegisters(unsigned first, unsigned k, unsigned r) {
+  return ((r - first) & 31) < k;
+}
+inline void illegalStringForm(Ctx &c) {
+  c.sync();
+  emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);
+}
+inline void loadString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
+  unsigned first = rt(w), k = (n + 3) / 4;
+  for (unsigned j = 0; j < k; ++j) {
+    uint32_t v = 0;
+    for (unsigned b = 0; b < 4; ++b) {
+      unsigned i = 4 * j + b;
+      uint32_t byte = i < n ? load8(c, ea + i) : 0;
+      v |= byte << (24 - 8 * b);
+    }
+    c.set((first + j) & 31, v);
+  }
+}
+inline void storeString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
+  unsigned first = rt(w);
+  for (unsigned i = 0; i < n; ++i) {
+    uint32_t v = c.r((first + i / 4) & 31);
+    store8(c, ea + i, uint8_t(v >> (24 - 8 * (i % 4))));
+  }
+}
+inline unsigned immediateCount(uint32_t w) {
+  unsigned nb = (w >> 11) & 31;
+  return nb ? nb : 32;
+}
+PPC_SEM(lswi) {
+  unsigned n = immediateCount(w);
+  if (amongStringRegisters(rt(w), (n + 3) / 4, ra(w)))
+    illegalStringForm(c);
+  loadString(c, w, c.ra0(ra(w)), n);
+}
+PPC_SEM(lswx) {
+  unsigned n = c.cpu->xer & 0x7f;
+  if (!n)
+    return;
+  unsigned k = (n + 3) / 4;
+  if (amongStringRegisters(rt(w), k, ra(w)) ||
+      amongStringRegisters(rt(w), k, rb(w)))
+    illegalStringForm(c);
+  loadString(c, w, xEa(c, w), n);
+}
+PPC_SEM(stswi) { storeString(c, w, c.ra0(ra(w)), immediateCount(w)); }
+PPC_SEM(stswx) { storeString(c, w, xEa(c, w), c.cpu->xer & 0x7f); }
+
 PPC_SEM(lwarx) {
   uint32_t ea = xEa(c, w);
+  if (ea & 3) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
   uint32_t v = load32(c, ea, Instruction_lwarx);
   c.cpu->reserve = 1;
   c.cpu->reserveAddress = ea;
   c.set(rt(w), v);
 }
 PPC_SEM(stwcx) {
+  uint32_t v = c.r(rt(w));
   uint32_t ea = xEa(c, w);
-  bool stored = c.cpu->reserve && c.cpu->reserveAddress == ea;
-  if (stored)
-    store32(c, ea, c.r(rt(w)), Instruction_stwcx);
+  uint32_t so = (c.cpu->xer >> 31) & 1;
+  bool held = c.cpu->reserve && c.cpu->reserveAddress == ea;
+  if (held) {
+    if (ea & 3) {
+      c.sync();
+      emu__raiseAlignmentInterruptNow(c.cpu, ea, EsrST);
+    }
+    store32(c, ea, v, Instruction_stwcx);
+  }
   c.cpu->reserve = 0;
-  uint32_t field = (stored ? 2u : 0u) | ((c.cpu->xer >> 31) & 1);
+  uint32_t field = (held ? 2u : 0u) | so;
   c.cpu->cr = (c.cpu->cr & 0x0fffffffu) | (field << 28);
 }
+/// Only the alignment test; nothing is read.
+PPC_SEM(eciwx) {
+  uint32_t ea = xEa(c, w);
+  if (ea & 3) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
+}
+PPC_SEM(ecowx) {}
 
 PPC_SEM(dcbz) {
   uint32_t ea = xEa(c, w) & ~31u;
@@ -468,19 +616,21 @@ PPC_INDIRECT(bcctr, ctr, false, false)
 PPC_INDIRECT(bcctrl, ctr, true, false)
 #undef PPC_INDIRECT
 
-/// Returns from an interrupt through a save/restore pair.
-inline void returnFrom(Ctx &c, const uint32_t *pair) {
+/// Returns from an interrupt through a save/restore pair; \p kept are the
+/// bits of the current MSR that stay (CE and WE among them for rfi and
+/// rfci), the others come from the pair.
+inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   if (privileged(c))
     return;
   uint32_t target = pair[0] & ~3u;
-  writeMsr(c, cpu_variantReturnMsr(pair[1], c.cpu->msr));
+  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept));
   c.cpu->pc = target;
   c.cpu->JmpTarget = target;
   c.ip = &c.cpu->RebindPC;
 }
-PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr); }
-PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr); }
-PPC_TRANSFER(rfmci) { returnFrom(c, c.cpu->mcsrr); }
+PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr, 0x783F0000u); }
+PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr, 0x783F0000u); }
+PPC_TRANSFER(rfmci) { returnFrom(c, c.cpu->mcsrr, 0); }
 
 PPC_SEM(sc) {
   c.sync();
@@ -532,25 +682,42 @@ PPC_SEM(mtspr) {
   c.sync();
   spr_set(c.cpu, n, c.r(rt(w)));
 }
+/// The time-base number is read as one unsplit field: 268 and 269 only,
+/// in either state; any other number is privileged or illegal by its
+/// bit 4.
 PPC_SEM(mftb) {
+  // The 750 splits the number as mfspr does.
+  uint32_t tbr = cpu_variantForms() == PPC_750 ? sprNumber(w) : (w >> 11) & 0x3ff;
+  if (tbr != 268 && tbr != 269) {
+    c.sync();
+    emu__raiseProgramInterruptNow(c.cpu, ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
+  }
   c.sync();
   uint64_t tb = emu__readTimeBase(c.cpu);
-  c.set(rt(w), sprNumber(w) == 269 ? uint32_t(tb >> 32) : uint32_t(tb));
+  c.set(rt(w), tbr == 269 ? uint32_t(tb >> 32) : uint32_t(tb));
+}
+/// A performance-monitor number with bit 4 set is privileged; an unknown
+/// one is illegal, or privileged in problem state when it has that bit.
+inline void checkPmr(Ctx &c, uint32_t n) {
+  bool privilegedNumber = (n & 0x10) && (c.cpu->msr & MsrPR);
+  if (!pmcr_isValidId(c.cpu, n) || privilegedNumber) {
+    c.sync();
+    emu__raiseProgramInterruptNow(c.cpu,
+                                  (privilegedNumber ? EsrPPR : EsrPIL) >> 24);
+  }
 }
 PPC_SEM(mfpmr) {
   uint32_t n = sprNumber(w);
-  checkSpr(c, n, pmcr_isValidId(c.cpu, n));
+  checkPmr(c, n);
   c.set(rt(w), pmcr_get(c.cpu, n));
 }
 PPC_SEM(mtpmr) {
   uint32_t n = sprNumber(w);
-  checkSpr(c, n, pmcr_isValidId(c.cpu, n));
+  checkPmr(c, n);
   pmcr_set(c.cpu, n, c.r(rt(w)));
 }
-PPC_SEM(mfmsr) {
-  if (!privileged(c))
-    c.set(rt(w), c.cpu->msr);
-}
+/// Readable in either state.
+PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
 PPC_SEM(mtmsr) {
   if (!privileged(c))
     writeMsr(c, c.r(rt(w)));

@@ -1,0 +1,94 @@
+//===- BlockDecodeTest.cpp - Decoding runs of slots, and the idle loop ----===//
+//
+// A decode fills the slots from its address to the first branch, decoded
+// slot or the end of the page. The branch-to-self loop idles until the
+// next event, and an input raised there ends the idling.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Board.h"
+
+#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/PowerPC/Common/MemoryPath.h"
+
+#include "vorn/Event.h"
+
+namespace vorn {
+namespace e500test {
+namespace {
+
+constexpr uint32_t Vectors = 0x00080000;
+
+class E500BlockDecode : public Board {
+protected:
+  void SetUp() override {
+    Board::SetUp();
+    Cpu->msr = MsrME;
+    for (uint32_t a = 0x1000; a < 0x3000; a += 4)
+      poke(a, assemble("addi r3,r3,1"));
+  }
+  vorn_ATC *atc() { return &Cpu->atc[0]; }
+  ext_ir_t *slot(uint32_t a) { return emu__memoryFetchIr(Cpu, atc(), a); }
+  bool decoded(uint32_t a) {
+    return slot(a)->inst.target != uint32_t(Cpu->PseudoUnknown);
+  }
+};
+
+TEST_F(E500BlockDecode, FromTheLastWordOfAPageOneInstruction) {
+  decinst_t d = kvorn__decode_ppc32(Cpu, atc(), 0x1FFC);
+  EXPECT_EQ(uint32_t(d.ir >> 32), assemble("addi r3,r3,1"));
+  EXPECT_TRUE(decoded(0x1FFC));
+  EXPECT_FALSE(decoded(0x1FF8));
+  EXPECT_FALSE(decoded(0x2000));
+}
+
+TEST_F(E500BlockDecode, ABranchEndsTheRun) {
+  poke(0x1010, assemble("b 4"));
+  kvorn__decode_ppc32(Cpu, atc(), 0x1000);
+  for (uint32_t a = 0x1000; a <= 0x1010; a += 4)
+    EXPECT_TRUE(decoded(a)) << a;
+  EXPECT_FALSE(decoded(0x1014));
+}
+
+TEST_F(E500BlockDecode, ARunStopsBeforeADecodedSlot) {
+  kvorn__decode_ppc32(Cpu, atc(), 0x1010);
+  ext_ir_t kept = *slot(0x1010);
+  slot(0x1010)->extpar = 0x5A5A;
+  decinst_t d = kvorn__decode_ppc32(Cpu, atc(), 0x1000);
+  EXPECT_EQ(uint32_t(d.ir >> 32), assemble("addi r3,r3,1"));
+  for (uint32_t a = 0x1000; a < 0x1010; a += 4)
+    EXPECT_TRUE(decoded(a)) << a;
+  EXPECT_EQ(slot(0x1010)->inst.target, kept.inst.target);
+  EXPECT_EQ(slot(0x1010)->extpar, 0x5A5Au);
+}
+
+TEST_F(E500BlockDecode, AnIllegalWordEndsTheRun) {
+  poke(0x1008, 0);
+  kvorn__decode_ppc32(Cpu, atc(), 0x1000);
+  EXPECT_TRUE(decoded(0x1008));
+  EXPECT_FALSE(decoded(0x100C));
+}
+
+void raiseExternalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
+
+TEST_F(E500BlockDecode, ABranchToItselfIdlesUntilAnInputEndsIt) {
+  Cpu->ivpr = Vectors;
+  Cpu->ivor[4] = 0x400;
+  load(0x2000, {"b 0"});
+  load(Vectors + 0x400, {"addi r5,r0,5", "b 0"});
+  Cpu->msr = MsrME | MsrEE;
+  setPc(0x2000);
+  int64_t id = vorn_eventPublish("test.external", object(), raiseExternalEvent);
+  vorn_eventPostSteps(&Cpu->Super.Super, id, 1000000, voSE_Cpu);
+  int64_t idle = Cpu->Super.IdleSteps;
+  step(2000000);
+  EXPECT_EQ(reg(5), 5u);
+  EXPECT_EQ(Cpu->srr[0], 0x2000u);
+  EXPECT_EQ(pc(), Vectors + 0x404);
+  EXPECT_GT(Cpu->Super.IdleSteps - idle, 1900000);
+  EXPECT_EQ(steps(), 2000000);
+}
+
+} // namespace
+} // namespace e500test
+} // namespace vorn
