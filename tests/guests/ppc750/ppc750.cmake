@@ -35,3 +35,14 @@ if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
                          SKIP_RETURN_CODE 77)
   endforeach()
 endif()
+
+# gdb-multiarch on the mmu guest; skipped without it, the plug-in or the
+# board script.
+if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
+  add_test(NAME guest.ppc750.gdb_multiarch
+    COMMAND ${Python3_EXECUTABLE} ${VORN_PPC750_SOURCE_DIR}/gdb_ppc750_test.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
+            ${VORN_PPC750_GUEST_DIR}/mmu.elf)
+  set_tests_properties(guest.ppc750.gdb_multiarch PROPERTIES TIMEOUT 240
+                       SKIP_RETURN_CODE 77)
+endif()
