@@ -13,6 +13,7 @@
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
+#include "Target/PowerPC/ppc750/FloatSemantics.h"
 
 namespace vorn {
 namespace powerpc {

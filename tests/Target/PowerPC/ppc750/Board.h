@@ -94,7 +94,7 @@ protected:
   }
   static vorn_CpuIface &iface() { return powerpc::cpuIface(); }
   static uint32_t assemble(const std::string &text) {
-    return powerpc::ppc32::assemble(text);
+    return powerpc::ppc32::instructionSet(powerpc::PPC_750).assemble(text);
   }
   void poke(uint32_t addr, uint32_t word) {
     ASSERT_EQ(vorn_memoryWritePhys32(Ms, addr, word), 0);

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(CyclesPerInstruction, Ppc750Time,
 
 TEST_F(Board, DecrementerWaitsForExternalEnable) {
   load(0x1000, {"mtspr 22, r3", "addi r4, r4, 1", "addi r4, r4, 1",
-                "mfspr r6, 22", "mtmsr r7", "addi r4, r4, 1"});
+                "mfspr r6, 22", "mtmsr r7, 0", "addi r4, r4, 1"});
   load(0x1018, std::vector<std::string>(200, "addi r4, r4, 1"));
   load(0x900, {"addi r5, r0, 1", "0x48000000"});
   setReg(3, 1);
