@@ -1,9 +1,11 @@
-//===- FloatSemantics.h - The 750's floating-point loads, stores, moves -*- C++ -*-===//
+//===- FloatSemantics.h - The 750's floating-point instructions -*- C++ -*-===//
 //
-// The floating-point instructions of the 750 that need no arithmetic: the
-// loads and stores, the register moves and mffs/mtfsf. The arithmetic,
-// compare, conversion and estimate instructions make the FP-available
-// check and are then illegal (not implemented yet). A single-precision
+// Loads and stores, register and FPSCR moves, and the arithmetic, square
+// root, estimates, select, round-to-single, integer conversion and compare
+// instructions, on the shared binary32/binary64 core with the 750's NaN
+// rules. Computational instructions check MSR[FP] first and end with the
+// record form and the enabled-exception check. The multiply-adds are not
+// implemented yet: after the check they are illegal. A single-precision
 // value goes into a register through the single store and comes out
 // through the single view, both exact bit operations here.
 //
@@ -12,6 +14,9 @@
 #ifndef VORN_TARGET_POWERPC_PPC750_FLOATSEMANTICS_H
 #define VORN_TARGET_POWERPC_PPC750_FLOATSEMANTICS_H
 
+#include "Target/Common/SoftFloat/Arithmetic.h"
+#include "Target/Common/SoftFloat/Conversions.h"
+#include "Target/Common/SoftFloat/Compare.h"
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/FpscrHelpers.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
@@ -220,7 +225,333 @@ PPC_FP_SEM(mffslk) { fpMffs<true>(c, w); }
 PPC_FP_SEM(mtfsf_) { fpMtfsf<false>(c, w); }
 PPC_FP_SEM(mtfsflk) { fpMtfsf<true>(c, w); }
 
-/// Arithmetic not implemented yet: the FP-available check, then illegal.
+// --- Arithmetic: the shared binary32/binary64 core with the 750's NaN
+// rules: invalid for every NaN operand, the first NaN operand quieted,
+// default NaN positive and quiet with a zero payload.
+
+namespace sfc = ::vorn::softfloat::core;
+using sfc::F32;
+using sfc::F64;
+
+struct Ppc750Nan {
+  template <class F> static typename F::Bits defaultNaN() {
+    return F::Infinity | F::QuietBit;
+  }
+  template <class F>
+  static typename F::Bits propagate(typename F::Bits a, typename F::Bits b,
+                                    uint8_t &flags) {
+    flags |= softfloat::FlagInvalid;
+    return (F::isNaN(a) ? a : b) | F::QuietBit;
+  }
+  template <class F>
+  static typename F::Bits propagate(typename F::Bits a, uint8_t &flags) {
+    flags |= softfloat::FlagInvalid;
+    return a | F::QuietBit;
+  }
+};
+
+inline unsigned frc(uint32_t w) { return (w >> 6) & 31; }
+inline softfloat::RoundingMode fpRounding(cpu_t *cpu) {
+  return softfloat::RoundingMode(cpu->fpscr & fpscr::RN);
+}
+
+/// A VX bit, then the summary evaluation.
+inline void fpSetVx(cpu_t *cpu, uint32_t bit) {
+  cpu->fpscr |= bit;
+  ppc_evalFpscrSummaryFields(cpu, false);
+}
+/// The flag merge: inexact, zero divide, underflow and overflow into XX,
+/// ZX, UX and OX (FX for a new one), inexact into FI.
+inline void fpMerge(cpu_t *cpu, uint8_t flags) {
+  uint32_t bits = uint32_t(flags & 0xF) << 25;
+  bool fresh = (bits & ~cpu->fpscr) != 0;
+  if (fresh)
+    cpu->fpscr |= fpscr::FX;
+  cpu->fpscr |= bits;
+  if (flags & softfloat::FlagInexact)
+    cpu->fpscr |= fpscr::FI;
+  else
+    cpu->fpscr &= ~fpscr::FI;
+  if (fresh)
+    ppc_evalFpscrSummaryFields(cpu, false);
+}
+/// FPRF (C, FL, FG, FE, FU) from a result of format F.
+template <class F> inline void fpResultClass(cpu_t *cpu, typename F::Bits r) {
+  bool nan = F::isNaN(r), zero = F::isZero(r), neg = F::sign(r);
+  bool subnormal = F::expField(r) == 0 && !zero;
+  uint32_t v = ((nan || subnormal || (zero && neg)) ? fpscr::C : 0) |
+               ((neg && !zero && !nan) ? fpscr::FL : 0) |
+               ((!neg && !zero && !nan) ? fpscr::FG : 0) |
+               (zero ? fpscr::FE : 0) |
+               ((F::isInf(r) || nan) ? fpscr::FU : 0);
+  cpu->fpscr = (cpu->fpscr & ~0x1F000u) | v;
+}
+/// The end of every computational instruction.
+template <bool Record> inline void fpFinish(Ctx &c) {
+  if (Record)
+    fpRecord(c);
+  fpEnabledCheck(c);
+}
+
+/// The value of a register as format F: raw, or the single view.
+template <class F> inline typename F::Bits fpOperand(Ctx &c, unsigned n) {
+  if constexpr (sizeof(typename F::Bits) == 4)
+    return singleView(c.cpu->fpr[n]);
+  else
+    return c.cpu->fpr[n];
+}
+/// A result of format F into a register: raw, or the single store.
+template <class F> inline void fpResult(Ctx &c, unsigned n, typename F::Bits r) {
+  if constexpr (sizeof(typename F::Bits) == 4)
+    c.cpu->fpr[n] = singleStore(r);
+  else
+    c.cpu->fpr[n] = r;
+}
+
+enum class FpOp { Add, Sub, Mul, Div };
+
+template <class F, FpOp Op, bool Record> inline void fpArith(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  using Bits = typename F::Bits;
+  Bits a = fpOperand<F>(c, ra(w));
+  Bits b = fpOperand<F>(c, Op == FpOp::Mul ? frc(w) : rb(w));
+  uint8_t flags = 0;
+  softfloat::RoundingMode rm = fpRounding(cpu);
+  Bits r;
+  switch (Op) {
+  case FpOp::Add: r = sfc::add<F, Ppc750Nan>(a, b, rm, flags); break;
+  case FpOp::Sub: r = sfc::sub<F, Ppc750Nan>(a, b, rm, flags); break;
+  case FpOp::Mul: r = sfc::mul<F, Ppc750Nan>(a, b, rm, flags); break;
+  default: r = sfc::div<F, Ppc750Nan>(a, b, rm, flags); break;
+  }
+  fpResult<F>(c, rt(w), r);
+  fpResultClass<F>(cpu, r);
+  fpMerge(cpu, flags);
+  if (flags & softfloat::FlagInvalid) {
+    if (F::isSignalingNaN(a) || F::isSignalingNaN(b) || F::isSignalingNaN(r))
+      fpSetVx(cpu, fpscr::VXSNAN);
+    bool infs = F::isInf(a) && F::isInf(b), zeros = F::isZero(a) && F::isZero(b);
+    bool sameSign = F::sign(a) == F::sign(b);
+    if (Op == FpOp::Add && infs && !sameSign)
+      fpSetVx(cpu, fpscr::VXISI);
+    if (Op == FpOp::Sub && infs && sameSign)
+      fpSetVx(cpu, fpscr::VXISI);
+    if (Op == FpOp::Mul && ((F::isZero(a) && F::isInf(b)) ||
+                            (F::isInf(a) && F::isZero(b))))
+      fpSetVx(cpu, fpscr::VXIMZ);
+    if (Op == FpOp::Div && infs)
+      fpSetVx(cpu, fpscr::VXIDI);
+    if (Op == FpOp::Div && zeros)
+      fpSetVx(cpu, fpscr::VXZDZ);
+  }
+  fpFinish<Record>(c);
+}
+
+template <class F, bool Record> inline void fpSqrt(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  auto b = fpOperand<F>(c, rb(w));
+  uint8_t flags = 0;
+  auto r = sfc::sqrt<F, Ppc750Nan>(b, fpRounding(cpu), flags);
+  fpResult<F>(c, rt(w), r);
+  fpResultClass<F>(cpu, r);
+  fpMerge(cpu, flags);
+  if (flags & softfloat::FlagInvalid) {
+    if (F::isSignalingNaN(b) || F::isSignalingNaN(r))
+      fpSetVx(cpu, fpscr::VXSNAN);
+    if (F::sign(b) && !F::isZero(b))
+      fpSetVx(cpu, fpscr::VXSQRT);
+  }
+  fpFinish<Record>(c);
+}
+
+/// A zero-divide of the estimates: FX first when ZX was clear.
+inline void fpEstimateZeroDivide(cpu_t *cpu) {
+  if (!(cpu->fpscr & fpscr::ZX)) {
+    cpu->fpscr |= fpscr::FX;
+    ppc_evalFpscrSummaryFields(cpu, false);
+  }
+  cpu->fpscr |= fpscr::ZX;
+  ppc_evalFpscrSummaryFields(cpu, false);
+}
+
+/// fre, fres: the correctly rounded reciprocal; no flag merge.
+template <class F, bool Record> inline void fpReciprocal(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  auto b = fpOperand<F>(c, rb(w));
+  uint8_t flags = 0;
+  typename F::Bits one = typename F::Bits(F::Bias) << F::FracBits;
+  auto r = sfc::div<F, Ppc750Nan>(one, b, fpRounding(cpu), flags);
+  fpResult<F>(c, rt(w), r);
+  fpResultClass<F>(cpu, r);
+  if (F::isZero(b))
+    fpEstimateZeroDivide(cpu);
+  if (F::isSignalingNaN(b))
+    fpSetVx(cpu, fpscr::VXSNAN);
+  fpFinish<Record>(c);
+}
+
+/// frsqrte, frsqrtes: by operand class; no flag merge.
+template <class F, bool Record> inline void fpRsqrtEstimate(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  using Bits = typename F::Bits;
+  Bits b = fpOperand<F>(c, rb(w)), r;
+  Bits defaultNaN = Ppc750Nan::defaultNaN<F>();
+  if (F::isNaN(b)) {
+    r = b | F::QuietBit;
+    if (F::isSignalingNaN(b)) {
+      if (!(cpu->fpscr & fpscr::VXSNAN))
+        cpu->fpscr |= fpscr::FX;
+      fpSetVx(cpu, fpscr::VXSNAN);
+    }
+  } else if (F::isZero(b)) {
+    r = F::signBit(F::sign(b)) | F::Infinity;
+    fpEstimateZeroDivide(cpu);
+  } else if (F::isInf(b)) {
+    if (F::sign(b)) {
+      r = defaultNaN;
+      if (!(cpu->fpscr & fpscr::VXSQRT))
+        cpu->fpscr |= fpscr::FX;
+      fpSetVx(cpu, fpscr::VXSQRT);
+    } else {
+      r = 0;
+    }
+  } else if (F::sign(b)) {
+    r = defaultNaN;
+    fpSetVx(cpu, fpscr::VXSQRT);
+  } else {
+    uint8_t flags = 0;
+    softfloat::RoundingMode rm = fpRounding(cpu);
+    Bits one = Bits(F::Bias) << F::FracBits;
+    r = sfc::div<F, Ppc750Nan>(one, sfc::sqrt<F, Ppc750Nan>(b, rm, flags), rm,
+                               flags);
+  }
+  fpResultClass<F>(cpu, r);
+  fpResult<F>(c, rt(w), r);
+  fpFinish<Record>(c);
+}
+
+/// fsel, fsels: frB when frA is below +0 or a NaN, else frC.
+template <class F, bool Record> inline void fpSelect(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  auto a = fpOperand<F>(c, ra(w));
+  bool nan = F::isNaN(a);
+  bool below = !nan && F::sign(a) && !F::isZero(a);
+  unsigned from = (nan || below) ? rb(w) : frc(w);
+  if constexpr (sizeof(typename F::Bits) == 4)
+    fpResult<F>(c, rt(w), fpOperand<F>(c, from));
+  else
+    c.cpu->fpr[rt(w)] = c.cpu->fpr[from];
+  cpu->fpscr &= ~fpscr::FI; // the comparison's merge: at most invalid
+  if (sizeof(typename F::Bits) == 4 && nan)
+    fpSetVx(cpu, fpscr::VXSNAN);
+  fpFinish<Record>(c);
+}
+
+template <bool Record> inline void fpRoundToSingle(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  uint64_t b = cpu->fpr[rb(w)];
+  uint8_t flags = 0;
+  uint32_t s = sfc::convert<F64, F32>(b, fpRounding(cpu), flags);
+  uint64_t r = singleStore(s);
+  cpu->fpr[rt(w)] = r;
+  fpResultClass<F64>(cpu, r);
+  fpMerge(cpu, flags);
+  if (flags & softfloat::FlagInvalid)
+    fpSetVx(cpu, fpscr::VXSNAN);
+  fpFinish<Record>(c);
+}
+
+template <bool TowardZero, bool Record> inline void fpToInteger(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  uint64_t b = cpu->fpr[rb(w)];
+  uint8_t flags = 0;
+  softfloat::RoundingMode rm =
+      TowardZero ? softfloat::RoundTowardZero : fpRounding(cpu);
+  int32_t i = sfc::toI32<F64>(b, rm, flags);
+  uint64_t r = uint64_t(int64_t(i));
+  if (F64::isNaN(b) || ((flags & softfloat::FlagInvalid) && F64::sign(b) &&
+                        TowardZero))
+    r = 0x80000000u;
+  else if (flags & softfloat::FlagInvalid)
+    r = F64::sign(b) ? 0xFFFFFFFF80000000ull : 0x7FFFFFFFull;
+  cpu->fpr[rt(w)] = r;
+  fpMerge(cpu, flags);
+  if (flags & softfloat::FlagInvalid) {
+    if (F64::isSignalingNaN(b))
+      fpSetVx(cpu, fpscr::VXSNAN);
+    fpSetVx(cpu, fpscr::VXCVI);
+  }
+  fpFinish<Record>(c);
+}
+
+template <bool Ordered> inline void fpCompare(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  uint64_t a = cpu->fpr[ra(w)], b = cpu->fpr[rb(w)];
+  cpu->fpscr &= ~fpscr::FI;
+  uint32_t v;
+  if (F64::isNaN(a) || F64::isNaN(b))
+    v = 1;
+  else if (sfc::lessOrdered<F64>(a, b, false))
+    v = 8;
+  else if (!sfc::lessOrdered<F64>(a, b, true))
+    v = 4;
+  else
+    v = 2;
+  ppc_setFpscrFieldNibbleHW(cpu, 4, v, false);
+  ppc_setCrFieldNibbleHW(cpu, crfd(w), v);
+  bool signalling = F64::isSignalingNaN(a) || F64::isSignalingNaN(b);
+  if (signalling) {
+    fpSetVx(cpu, fpscr::VXSNAN);
+    if (Ordered && !(cpu->fpscr & fpscr::VE))
+      fpSetVx(cpu, fpscr::VXVC);
+  } else if (Ordered && v == 1) {
+    fpSetVx(cpu, fpscr::VXVC);
+  }
+  fpEnabledCheck(c);
+}
+
+#define PPC_FP_PAIR(Stem, Call)                                                \
+  PPC_FP_SEM(Stem##_) { Call<false>(c, w); }                                   \
+  PPC_FP_SEM(Stem##lk) { Call<true>(c, w); }
+#define PPC_FP_ARITH(Stem, Op)                                                 \
+  PPC_FP_SEM(Stem##_) { fpArith<F64, FpOp::Op, false>(c, w); }                 \
+  PPC_FP_SEM(Stem##lk) { fpArith<F64, FpOp::Op, true>(c, w); }                 \
+  PPC_FP_SEM(Stem##s_) { fpArith<F32, FpOp::Op, false>(c, w); }                \
+  PPC_FP_SEM(Stem##slk) { fpArith<F32, FpOp::Op, true>(c, w); }
+PPC_FP_ARITH(fadd, Add)
+PPC_FP_ARITH(fsub, Sub)
+PPC_FP_ARITH(fmul, Mul)
+PPC_FP_ARITH(fdiv, Div)
+#undef PPC_FP_ARITH
+#define PPC_FP_BOTH(Stem, Template)                                            \
+  PPC_FP_SEM(Stem##_) { Template<F64, false>(c, w); }                          \
+  PPC_FP_SEM(Stem##lk) { Template<F64, true>(c, w); }                          \
+  PPC_FP_SEM(Stem##s_) { Template<F32, false>(c, w); }                         \
+  PPC_FP_SEM(Stem##slk) { Template<F32, true>(c, w); }
+PPC_FP_BOTH(fsqrt, fpSqrt)
+PPC_FP_BOTH(fre, fpReciprocal)
+PPC_FP_BOTH(frsqrte, fpRsqrtEstimate)
+PPC_FP_BOTH(fsel, fpSelect)
+#undef PPC_FP_BOTH
+PPC_FP_PAIR(frsp, fpRoundToSingle)
+PPC_FP_SEM(fctiw_) { fpToInteger<false, false>(c, w); }
+PPC_FP_SEM(fctiwlk) { fpToInteger<false, true>(c, w); }
+PPC_FP_SEM(fctiwz_) { fpToInteger<true, false>(c, w); }
+PPC_FP_SEM(fctiwzlk) { fpToInteger<true, true>(c, w); }
+PPC_FP_SEM(fcmpu) { fpCompare<false>(c, w); }
+PPC_FP_SEM(fcmpo) { fpCompare<true>(c, w); }
+#undef PPC_FP_PAIR
+
+/// The multiply-adds are not implemented yet: the FP-available check, then
+/// illegal.
 #define PPC_FP_UNIMPLEMENTED(Name)                                             \
   PPC_FP_SEM(Name) {                                                           \
     fpAvailable(c);                                                            \
@@ -229,14 +560,6 @@ PPC_FP_SEM(mtfsflk) { fpMtfsf<true>(c, w); }
   }
 #define PPC_FP_UNIMPLEMENTED_RC(Stem)                                          \
   PPC_FP_UNIMPLEMENTED(Stem##_) PPC_FP_UNIMPLEMENTED(Stem##lk)
-PPC_FP_UNIMPLEMENTED_RC(fadd)
-PPC_FP_UNIMPLEMENTED_RC(fadds)
-PPC_FP_UNIMPLEMENTED_RC(fsub)
-PPC_FP_UNIMPLEMENTED_RC(fsubs)
-PPC_FP_UNIMPLEMENTED_RC(fmul)
-PPC_FP_UNIMPLEMENTED_RC(fmuls)
-PPC_FP_UNIMPLEMENTED_RC(fdiv)
-PPC_FP_UNIMPLEMENTED_RC(fdivs)
 PPC_FP_UNIMPLEMENTED_RC(fmadd)
 PPC_FP_UNIMPLEMENTED_RC(fmadds)
 PPC_FP_UNIMPLEMENTED_RC(fmsub)
@@ -245,19 +568,6 @@ PPC_FP_UNIMPLEMENTED_RC(fnmadd)
 PPC_FP_UNIMPLEMENTED_RC(fnmadds)
 PPC_FP_UNIMPLEMENTED_RC(fnmsub)
 PPC_FP_UNIMPLEMENTED_RC(fnmsubs)
-PPC_FP_UNIMPLEMENTED_RC(fsqrt)
-PPC_FP_UNIMPLEMENTED_RC(fsqrts)
-PPC_FP_UNIMPLEMENTED_RC(fre)
-PPC_FP_UNIMPLEMENTED_RC(fres)
-PPC_FP_UNIMPLEMENTED_RC(frsqrte)
-PPC_FP_UNIMPLEMENTED_RC(frsqrtes)
-PPC_FP_UNIMPLEMENTED_RC(fsel)
-PPC_FP_UNIMPLEMENTED_RC(fsels)
-PPC_FP_UNIMPLEMENTED_RC(frsp)
-PPC_FP_UNIMPLEMENTED_RC(fctiw)
-PPC_FP_UNIMPLEMENTED_RC(fctiwz)
-PPC_FP_UNIMPLEMENTED(fcmpu)
-PPC_FP_UNIMPLEMENTED(fcmpo)
 #undef PPC_FP_UNIMPLEMENTED_RC
 #undef PPC_FP_UNIMPLEMENTED
 #undef PPC_FP_SEM

@@ -3,8 +3,9 @@
 // lfs puts a word into a register as the binary64 value of the same
 // number, stfs stores the register truncated to binary32; the doubleword
 // forms copy bits. The moves touch only the sign, the FPSCR moves copy
-// fields. Computational instructions first check MSR[FP]; the arithmetic
-// that is not implemented is then an illegal instruction.
+// fields. Computational instructions first check MSR[FP], then compute,
+// set the result class and the exception bits; the multiply-adds, not
+// implemented, are then an illegal instruction.
 //
 //===----------------------------------------------------------------------===//
 
@@ -168,9 +169,9 @@ TEST_F(Ppc750Float, ComputationalInstructionsNeedMsrFp) {
       {"fmr f2, f1", 0, 0x800, 0},
       {"fadd f2, f1, f1", 0, 0x800, 0},
       {"fcmpu 1, f1, f1", 0, 0x800, 0},
-      // With MSR[FP] the arithmetic that is not implemented is illegal.
-      {"fadd f2, f1, f1", MsrFP, 0x700, 0x00080000},
-      {"fmul. f2, f1, f1", MsrFP, 0x700, 0x00080000},
+      // With MSR[FP] the multiply-adds (not implemented) are illegal.
+      {"fmadd f2, f1, f1, f1", MsrFP, 0x700, 0x00080000},
+      {"fnmsubs. f2, f1, f1, f1", MsrFP, 0x700, 0x00080000},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
@@ -201,6 +202,143 @@ TEST_F(Ppc750Float, EnabledExceptionRaisedAfterTheMove) {
   EXPECT_EQ(pc(), 0x700u);
   EXPECT_EQ(Cpu->srr[0], 0x2000u);
   EXPECT_EQ(Cpu->srr[1] & 0x001F0000, 0x00100000u);
+}
+
+constexpr uint64_t One = 0x3FF0000000000000, PlusInf = 0x7FF0000000000000,
+                   MinusInf = 0xFFF0000000000000, QNaN = 0x7FF8000000000001,
+                   DefaultNaN = 0x7FF8000000000000;
+
+TEST_F(Ppc750Float, ArithmeticResultsAndExceptionBits) {
+  struct Case {
+    const char *Text; // frD f4, frA f1, frB f2, frC f3
+    uint64_t A, B, C;
+    uint32_t FpscrIn;
+    uint64_t Result;
+    uint32_t FpscrOut;
+  } cases[] = {
+      {"fadd f4, f1, f2", PlusInf, MinusInf, 0, 0, DefaultNaN, 0xA0811000},
+      {"fadd f4, f1, f2", QNaN, One, 0, 0x00020000, QNaN, 0x00011000},
+      {"fadd f4, f1, f2", 0x7FF4000000000000, One, 0, 0, 0x7FFC000000000000,
+       0xA1011000},
+      {"fsub f4, f1, f2", PlusInf, PlusInf, 0, 0, DefaultNaN, 0xA0811000},
+      {"fadd f4, f1, f2", One, 0x3C30000000000000, 0, 0, One, 0x82024000},
+      {"fdiv f4, f1, f2", One, 0, 0, 0, PlusInf, 0x84005000},
+      {"fdiv f4, f1, f2", 0, 0, 0, 0, DefaultNaN, 0xA0211000},
+      {"fdiv f4, f1, f2", PlusInf, MinusInf, 0, 0, DefaultNaN, 0xA0411000},
+      {"fmul f4, f1, f3", PlusInf, 0, 0, 0, DefaultNaN, 0xA0111000},
+      // Single precision works on the truncated single views.
+      {"fadds f4, f1, f2", 0x3FF0000004000000, 0, 0, 0, One, 0x00004000},
+      // A binary32 subnormal result is reported as subnormal.
+      {"fmuls f4, f1, f3", 0x3B90000000000000, 0, 0x3B90000000000000, 0,
+       0x3730000000000000, 0x00014000},
+      {"frsp f4, f2", 0, 0x3730000000000000, 0, 0, 0x3730000000000000,
+       0x00004000},
+      {"frsp f4, f2", 0, 0x3FF0000030000000, 0, 0, 0x3FF0000040000000,
+       0x82024000}, // nearest: the tie goes to the even neighbour, up
+      {"frsp f4, f2", 0, 0x3FF0000010000000, 0, 0, One, 0x82024000}, // down
+      {"fsqrt f4, f2", 0, 0x8000000000000000, 0, 0, 0x8000000000000000,
+       0x00012000},
+      {"fsqrt f4, f2", 0, 0xBFF0000000000000, 0, 0, DefaultNaN, 0xA0011200},
+      {"fsqrt f4, f2", 0, 0xFFF8000000000000, 0, 0, 0xFFF8000000000000,
+       0xA0011200},
+      {"fsqrt f4, f2", 0, 0x4010000000000000, 0, 0, 0x4000000000000000,
+       0x00004000},
+      // fre of +0: ZX and FX; FI and XX keep their values.
+      {"fre f4, f2", 0, 0, 0, 0x02020000, PlusInf, 0x86025000},
+      {"fre f4, f2", 0, 0x4008000000000000, 0, 0, 0x3FD5555555555555,
+       0x00004000},
+      {"frsqrte f4, f2", 0, 0x4010000000000000, 0, 0, 0x3FE0000000000000,
+       0x00004000},
+      {"frsqrte f4, f2", 0, PlusInf, 0, 0, 0, 0x00002000},
+      {"frsqrte f4, f2", 0, 0x8000000000000000, 0, 0, MinusInf, 0x84009000},
+      {"frsqrte f4, f2", 0, 0xC000000000000000, 0, 0, DefaultNaN, 0xA0011200},
+      // fsel: -0 selects frC, a NaN frB; FI cleared, no result class.
+      {"fsel f4, f1, f3, f2", 0x8000000000000000, 5, 6, 0x00020000, 6, 0},
+      {"fsel f4, f1, f3, f2", QNaN, 5, 6, 0, 5, 0},
+      {"fsel f4, f1, f3, f2", MinusInf, 5, 6, 0, 5, 0},
+      {"fctiw f4, f2", 0, 0x4004000000000000, 0, 0, 2, 0x82020000},
+      {"fctiw f4, f2", 0, 0x400C000000000000, 0, 0, 4, 0x82020000},
+      {"fctiwz f4, f2", 0, 0xC00599999999999A, 0, 0, 0xFFFFFFFFFFFFFFFE,
+       0x82020000},
+      {"fctiw f4, f2", 0, QNaN, 0, 0, 0x80000000, 0xA0000100},
+      {"fctiw f4, f2", 0, 0xC1E0000000200000, 0, 0, 0xFFFFFFFF80000000,
+       0xA0000100},
+      {"fctiwz f4, f2", 0, 0xC1E0000000200000, 0, 0, 0x80000000, 0xA0000100},
+      {"fctiw f4, f2", 0, 0x41E0000000000000, 0, 0, 0x7FFFFFFF, 0xA0000100},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    SCOPED_TRACE(c.B);
+    Cpu->fpr[1] = c.A;
+    Cpu->fpr[2] = c.B;
+    Cpu->fpr[3] = c.C;
+    Cpu->fpscr = c.FpscrIn;
+    run({c.Text});
+    EXPECT_EQ(Cpu->fpr[4], c.Result);
+    EXPECT_EQ(Cpu->fpscr, c.FpscrOut);
+    EXPECT_EQ(pc(), 0x2004u);
+  }
+}
+
+TEST_F(Ppc750Float, ComparesSetCrFieldAndFpcc) {
+  struct Case {
+    const char *Text;
+    uint64_t A, B;
+    uint32_t FpscrIn, Cr, FpscrOut;
+  } cases[] = {
+      {"fcmpu 1, f1, f2", QNaN, One, 0, 0x01000000, 0x00001000},
+      {"fcmpo 1, f1, f2", QNaN, One, 0, 0x01000000, 0xA0081000},
+      // A signalling NaN with VE: VXSNAN only (and FEX from VE).
+      {"fcmpo 1, f1, f2", 0x7FF4000000000000, One, 0x80, 0x01000000,
+       0xE1001080},
+      {"fcmpo 1, f1, f2", 0x7FF4000000000000, One, 0, 0x01000000, 0xA1081000},
+      {"fcmpu 7, f1, f2", 0, 0x8000000000000000, 0, 0x00000002, 0x00002000},
+      {"fcmpu 0, f1, f2", One, PlusInf, 0x00020000, 0x80000000, 0x00008000},
+      {"fcmpu 0, f1, f2", One, 0, 0, 0x40000000, 0x00004000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->fpr[1] = c.A;
+    Cpu->fpr[2] = c.B;
+    Cpu->fpscr = c.FpscrIn;
+    Cpu->cr = 0;
+    run({c.Text});
+    EXPECT_EQ(Cpu->cr, c.Cr);
+    EXPECT_EQ(Cpu->fpscr, c.FpscrOut);
+  }
+}
+
+TEST_F(Ppc750Float, RoundingModeFromFpscr) {
+  // 1 + 2^-53 exactly halfway: nearest even, toward zero, up, down.
+  const uint64_t Half = 0x3CA0000000000000;
+  const uint64_t expected[4] = {One, One, 0x3FF0000000000001, One};
+  for (uint32_t rn = 0; rn < 4; ++rn) {
+    SCOPED_TRACE(rn);
+    Cpu->fpr[1] = One;
+    Cpu->fpr[2] = Half;
+    Cpu->fpscr = rn;
+    run({"fadd f4, f1, f2"});
+    EXPECT_EQ(Cpu->fpr[4], expected[rn]);
+    EXPECT_EQ(Cpu->fpscr, 0x82024000u | rn);
+  }
+}
+
+TEST_F(Ppc750Float, InexactAdditionWithXeRaisesAfterWriting) {
+  Cpu->fpr[1] = One;
+  Cpu->fpr[2] = 0x3C30000000000000; // 2^-60
+  Cpu->fpscr = 0x00000008;          // XE
+  run({"fadd. f4, f1, f2"}, MsrFP | MsrFE0);
+  EXPECT_EQ(Cpu->fpr[4], One);
+  EXPECT_EQ(Cpu->fpscr, 0xC2024008u); // FX FEX XX FI, FPRF +normal, XE
+  EXPECT_EQ(Cpu->cr >> 24, 0xCu);            // CR1 = FX FEX 0 0
+  EXPECT_EQ(pc(), 0x700u);
+  EXPECT_EQ(Cpu->srr[0], 0x2000u);
+  EXPECT_EQ(Cpu->srr[1] & 0x001F0000, 0x00100000u);
+  // Without FE0/FE1 the same addition only sets the bits.
+  Cpu->fpscr = 0x00000008;
+  run({"fadd f4, f1, f2"}, MsrFP);
+  EXPECT_EQ(Cpu->fpscr, 0xC2024008u);
+  EXPECT_EQ(pc(), 0x2004u);
 }
 
 } // namespace
