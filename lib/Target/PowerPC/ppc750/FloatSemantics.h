@@ -1,11 +1,11 @@
 //===- FloatSemantics.h - The 750's floating-point instructions -*- C++ -*-===//
 //
-// Loads and stores, register and FPSCR moves, and the arithmetic, square
-// root, estimates, select, round-to-single, integer conversion and compare
-// instructions, on the shared binary32/binary64 core with the 750's NaN
-// rules. Computational instructions check MSR[FP] first and end with the
-// record form and the enabled-exception check. The multiply-adds are not
-// implemented yet: after the check they are illegal. A single-precision
+// Loads and stores, register and FPSCR moves, and the arithmetic,
+// multiply-add, square root, estimate, select, round-to-single, integer
+// conversion and compare instructions, on the shared binary32/binary64 core
+// with the 750's NaN rules (the fused multiply-add is built here on its
+// rounding). Computational instructions check MSR[FP] first and end with
+// the record form and the enabled-exception check. A single-precision
 // value goes into a register through the single store and comes out
 // through the single view, both exact bit operations here.
 //
@@ -550,26 +550,135 @@ PPC_FP_SEM(fcmpu) { fpCompare<false>(c, w); }
 PPC_FP_SEM(fcmpo) { fpCompare<true>(c, w); }
 #undef PPC_FP_PAIR
 
-/// The multiply-adds are not implemented yet: the FP-available check, then
-/// illegal.
-#define PPC_FP_UNIMPLEMENTED(Name)                                             \
-  PPC_FP_SEM(Name) {                                                           \
-    fpAvailable(c);                                                            \
-    c.sync();                                                                  \
-    emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);                        \
+/// a × c + b with one rounding. NaNs first, in the order a, b, c; then
+/// infinity times zero; then the infinities; then the exact sum of the
+/// exact product and the addend, rounded once.
+template <class F>
+inline typename F::Bits fusedMulAdd(typename F::Bits a, typename F::Bits c,
+                                    typename F::Bits b, softfloat::RoundingMode rm,
+                                    uint8_t &flags) {
+  using Bits = typename F::Bits;
+  using sfc::u128;
+  if (F::isNaN(a) || F::isNaN(b) || F::isNaN(c)) {
+    flags |= softfloat::FlagInvalid;
+    Bits n = F::isNaN(a) ? a : F::isNaN(b) ? b : c;
+    return n | F::QuietBit;
   }
-#define PPC_FP_UNIMPLEMENTED_RC(Stem)                                          \
-  PPC_FP_UNIMPLEMENTED(Stem##_) PPC_FP_UNIMPLEMENTED(Stem##lk)
-PPC_FP_UNIMPLEMENTED_RC(fmadd)
-PPC_FP_UNIMPLEMENTED_RC(fmadds)
-PPC_FP_UNIMPLEMENTED_RC(fmsub)
-PPC_FP_UNIMPLEMENTED_RC(fmsubs)
-PPC_FP_UNIMPLEMENTED_RC(fnmadd)
-PPC_FP_UNIMPLEMENTED_RC(fnmadds)
-PPC_FP_UNIMPLEMENTED_RC(fnmsub)
-PPC_FP_UNIMPLEMENTED_RC(fnmsubs)
-#undef PPC_FP_UNIMPLEMENTED_RC
-#undef PPC_FP_UNIMPLEMENTED
+  bool ps = F::sign(a) != F::sign(c);
+  if ((F::isInf(a) && F::isZero(c)) || (F::isZero(a) && F::isInf(c))) {
+    flags |= softfloat::FlagInvalid;
+    return Ppc750Nan::defaultNaN<F>();
+  }
+  if (F::isInf(a) || F::isInf(c)) {
+    if (F::isInf(b) && F::sign(b) != ps) {
+      flags |= softfloat::FlagInvalid;
+      return Ppc750Nan::defaultNaN<F>();
+    }
+    return F::signBit(ps) | F::Infinity;
+  }
+  if (F::isInf(b))
+    return b;
+  if (F::isZero(a) || F::isZero(c)) {
+    if (!F::isZero(b))
+      return b;
+    if (F::sign(b) == ps)
+      return b;
+    return F::signBit(rm == softfloat::RoundDown);
+  }
+  if (F::isZero(b))
+    return sfc::mul<F, Ppc750Nan>(a, c, rm, flags);
+  // value = S × 2^(E - Bias - 124): the product below 2^126, the addend
+  // below 2^125, so their sum fits.
+  sfc::Unpacked x = sfc::unpack<F>(a), y = sfc::unpack<F>(c),
+                z = sfc::unpack<F>(b);
+  u128 sp = u128(x.sig) * y.sig, sz = u128(z.sig) << 62;
+  int ep = x.exp + y.exp - F::Bias, ez = z.exp;
+  auto jam = [](u128 v, int n) -> u128 {
+    if (n <= 0)
+      return v;
+    if (n >= 128)
+      return v != 0;
+    u128 kept = v >> n;
+    return kept | u128((kept << n) != v);
+  };
+  int e;
+  if (ep >= ez) {
+    sz = jam(sz, ep - ez);
+    e = ep;
+  } else {
+    sp = jam(sp, ez - ep);
+    e = ez;
+  }
+  bool sign;
+  u128 sum;
+  if (ps == z.sign) {
+    sum = sp + sz;
+    sign = ps;
+  } else if (sp >= sz) {
+    sum = sp - sz;
+    sign = ps;
+  } else {
+    sum = sz - sp;
+    sign = z.sign;
+  }
+  if (sum == 0)
+    return F::signBit(rm == softfloat::RoundDown);
+  uint64_t hi = uint64_t(sum >> 64);
+  int lead = hi ? 127 - __builtin_clzll(hi) : 63 - __builtin_clzll(uint64_t(sum));
+  uint64_t sig = lead > 62 ? uint64_t(jam(sum, lead - 62))
+                           : uint64_t(sum) << (62 - lead);
+  return sfc::roundPack<F>(sign, e + lead - 124, sig, rm, flags);
+}
+
+enum class FpMulAdd { Add, Sub, NegAdd, NegSub };
+
+template <class F, FpMulAdd Op, bool Record> inline void fpMulAdd(Ctx &c, uint32_t w) {
+  fpAvailable(c);
+  cpu_t *cpu = c.cpu;
+  using Bits = typename F::Bits;
+  Bits a = fpOperand<F>(c, ra(w)), b = fpOperand<F>(c, rb(w)),
+       m = fpOperand<F>(c, frc(w));
+  bool anyNaN = F::isNaN(a) || F::isNaN(b) || F::isNaN(m);
+  bool sub = Op == FpMulAdd::Sub || Op == FpMulAdd::NegSub;
+  if (Op == FpMulAdd::NegAdd && !anyNaN) {
+    a ^= F::SignMask;
+    b ^= F::SignMask;
+  }
+  uint8_t flags = 0;
+  softfloat::RoundingMode rm = fpRounding(cpu);
+  Bits addend = sub && !F::isNaN(b) ? Bits(b ^ F::SignMask) : b;
+  Bits r = fusedMulAdd<F>(a, m, addend, rm, flags);
+  if (Op == FpMulAdd::NegAdd && !anyNaN && !F::isNaN(r) && r == 0)
+    r = F::SignMask;
+  if (Op == FpMulAdd::NegSub && !anyNaN && !F::isNaN(r))
+    r ^= F::SignMask;
+  fpResult<F>(c, rt(w), r);
+  fpResultClass<F>(cpu, r);
+  fpMerge(cpu, flags);
+  if (flags & softfloat::FlagInvalid) {
+    uint8_t ignored = 0;
+    Bits p = sfc::mul<F, Ppc750Nan>(a, m, rm, ignored);
+    if (F::isSignalingNaN(a) || F::isSignalingNaN(b) || F::isSignalingNaN(m) ||
+        F::isSignalingNaN(r))
+      fpSetVx(cpu, fpscr::VXSNAN);
+    if ((F::isZero(a) && F::isInf(m)) || (F::isInf(a) && F::isZero(m)))
+      fpSetVx(cpu, fpscr::VXIMZ);
+    if (F::isInf(p) && F::isInf(b) && ((F::sign(p) != F::sign(b)) != sub))
+      fpSetVx(cpu, fpscr::VXISI);
+  }
+  fpFinish<Record>(c);
+}
+
+#define PPC_FP_MULADD(Stem, Op)                                                \
+  PPC_FP_SEM(Stem##_) { fpMulAdd<F64, FpMulAdd::Op, false>(c, w); }            \
+  PPC_FP_SEM(Stem##lk) { fpMulAdd<F64, FpMulAdd::Op, true>(c, w); }            \
+  PPC_FP_SEM(Stem##s_) { fpMulAdd<F32, FpMulAdd::Op, false>(c, w); }           \
+  PPC_FP_SEM(Stem##slk) { fpMulAdd<F32, FpMulAdd::Op, true>(c, w); }
+PPC_FP_MULADD(fmadd, Add)
+PPC_FP_MULADD(fmsub, Sub)
+PPC_FP_MULADD(fnmadd, NegAdd)
+PPC_FP_MULADD(fnmsub, NegSub)
+#undef PPC_FP_MULADD
 #undef PPC_FP_SEM
 
 } // namespace interp

@@ -4,12 +4,15 @@
 // number, stfs stores the register truncated to binary32; the doubleword
 // forms copy bits. The moves touch only the sign, the FPSCR moves copy
 // fields. Computational instructions first check MSR[FP], then compute,
-// set the result class and the exception bits; the multiply-adds, not
-// implemented, are then an illegal instruction.
+// set the result class and the exception bits.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Board.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
 
 namespace vorn {
 namespace ppc750test {
@@ -169,9 +172,7 @@ TEST_F(Ppc750Float, ComputationalInstructionsNeedMsrFp) {
       {"fmr f2, f1", 0, 0x800, 0},
       {"fadd f2, f1, f1", 0, 0x800, 0},
       {"fcmpu 1, f1, f1", 0, 0x800, 0},
-      // With MSR[FP] the multiply-adds (not implemented) are illegal.
-      {"fmadd f2, f1, f1, f1", MsrFP, 0x700, 0x00080000},
-      {"fnmsubs. f2, f1, f1, f1", MsrFP, 0x700, 0x00080000},
+      {"fnmsubs. f2, f1, f1, f1", 0, 0x800, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
@@ -204,7 +205,29 @@ TEST_F(Ppc750Float, EnabledExceptionRaisedAfterTheMove) {
   EXPECT_EQ(Cpu->srr[1] & 0x001F0000, 0x00100000u);
 }
 
-constexpr uint64_t One = 0x3FF0000000000000, PlusInf = 0x7FF0000000000000,
+double bits(uint64_t v) {
+  double d;
+  std::memcpy(&d, &v, 8);
+  return d;
+}
+uint64_t bitsOf(double d) {
+  uint64_t v;
+  std::memcpy(&v, &d, 8);
+  return v;
+}
+
+/// The host's a × c + b in a rounding mode; volatile so that the
+/// operation stays between the mode changes.
+[[gnu::noinline]] double hostFma(double a, double c, double b, int mode) {
+  volatile double x = a, y = c, z = b;
+  std::fesetround(mode);
+  volatile double r = std::fma(x, y, z);
+  std::fesetround(FE_TONEAREST);
+  return r;
+}
+
+constexpr uint64_t One = 0x3FF0000000000000, MinusOne = 0xBFF0000000000000,
+                   PlusInf = 0x7FF0000000000000,
                    MinusInf = 0xFFF0000000000000, QNaN = 0x7FF8000000000001,
                    DefaultNaN = 0x7FF8000000000000;
 
@@ -226,6 +249,22 @@ TEST_F(Ppc750Float, ArithmeticResultsAndExceptionBits) {
       {"fdiv f4, f1, f2", 0, 0, 0, 0, DefaultNaN, 0xA0211000},
       {"fdiv f4, f1, f2", PlusInf, MinusInf, 0, 0, DefaultNaN, 0xA0411000},
       {"fmul f4, f1, f3", PlusInf, 0, 0, 0, DefaultNaN, 0xA0111000},
+      // Multiply-adds: one rounding; a NaN addend wins over infinity × 0.
+      {"fmadd f4, f1, f3, f2", 0x3FF0000000000001, MinusOne,
+       0x3FEFFFFFFFFFFFFF, 0, 0x3C9FFFFFFFFFFFFE, 0x00004000},
+      {"fmadd f4, f1, f3, f2", PlusInf, QNaN, 0, 0, QNaN, 0xA0111000},
+      {"fmsub f4, f1, f3, f2", PlusInf, PlusInf, One, 0, DefaultNaN,
+       0xA0811000},
+      {"fnmadd f4, f1, f3, f2", One, MinusOne, One, 0, 0x8000000000000000,
+       0x00012000},
+      {"fnmadd f4, f1, f3, f2", One, MinusOne, One, 3, 0x8000000000000000,
+       0x00012003},
+      {"fnmsub f4, f1, f3, f2", One, One, One, 0, 0x8000000000000000,
+       0x00012000},
+      {"fnmadd f4, f1, f3, f2", 0xFFF8000000000001, One, One, 0,
+       0xFFF8000000000001, 0x00011000},
+      {"fmadds f4, f1, f3, f2", 0x4000000000000000, One, 0x4008000000000000,
+       0, 0x401C000000000000, 0x00004000},
       // Single precision works on the truncated single views.
       {"fadds f4, f1, f2", 0x3FF0000004000000, 0, 0, 0, One, 0x00004000},
       // A binary32 subnormal result is reported as subnormal.
@@ -277,6 +316,47 @@ TEST_F(Ppc750Float, ArithmeticResultsAndExceptionBits) {
     EXPECT_EQ(Cpu->fpr[4], c.Result);
     EXPECT_EQ(Cpu->fpscr, c.FpscrOut);
     EXPECT_EQ(pc(), 0x2004u);
+  }
+}
+
+TEST_F(Ppc750Float, FusedMultiplyAddRoundsOnceInEveryMode) {
+  // Pseudo-random finite operands, a third of the addends close to minus
+  // the product (cancellation), some subnormal; checked against the host's
+  // fused multiply-add in the same rounding mode.
+  const int hostModes[4] = {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD,
+                            FE_DOWNWARD};
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed;
+  };
+  auto operand = [&next](int exponentSpread) {
+    uint64_t r = next();
+    int e = 1023 + int(r >> 54) % (2 * exponentSpread + 1) - exponentSpread;
+    if ((r & 0xF) == 0)
+      e = 0; // subnormal
+    return (r & (1ull << 63)) | (uint64_t(e) << 52) | (next() >> 12);
+  };
+  load(0x2000, {"fmadd f4, f1, f3, f2"});
+  for (int i = 0; i < 4000; ++i) {
+    uint32_t rn = uint32_t(i & 3);
+    uint64_t a = operand(600), m = operand(600), b;
+    double p = bits(a) * bits(m);
+    if (i % 3 == 0 && std::isfinite(p))
+      b = bitsOf(-p) ^ (next() & 0xFF);
+    else
+      b = operand(1000);
+    double expected = hostFma(bits(a), bits(m), bits(b), hostModes[rn]);
+    SCOPED_TRACE(::testing::Message() << std::hex << a << " " << m << " " << b
+                                      << " mode " << rn);
+    Cpu->fpr[1] = a;
+    Cpu->fpr[2] = b;
+    Cpu->fpr[3] = m;
+    Cpu->fpscr = rn;
+    setMsr(MsrFP);
+    setPc(0x2000);
+    step(1);
+    ASSERT_EQ(Cpu->fpr[4], bitsOf(expected));
   }
 }
 
