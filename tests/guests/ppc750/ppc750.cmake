@@ -2,7 +2,7 @@
 # in the buffer outbuf. Each image's expected text is expected/<name>.out,
 # written by make_expected.sh from QEMU's g3beige (expected/QEMU.md). A
 # guest runs with the e500 guests' dump script after the 750 board script.
-set(VORN_PPC750_GUESTS mmu vectors)
+set(VORN_PPC750_GUESTS mmu vectors fp)
 set(VORN_PPC750_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/ppc750)
 set(VORN_PPC750_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/ppc750)
 set(images)
