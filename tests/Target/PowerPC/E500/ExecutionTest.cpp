@@ -708,6 +708,9 @@ TEST_F(E500Execution, SpecialRegisterAccessChecks) {
       {"0x7C70029C", MsrME | MsrPR, EsrPPR}, // of PMC0
       {"0x7C64029C", MsrME, EsrPIL},      // of 4: no such register
       {"0x7C74029C", MsrME | MsrPR, EsrPPR}, // of 20, none, bit 4 set
+      {"mfsr r3,2", MsrME | MsrPR, EsrPPR},
+      {"mtsrin r3,r4", MsrME | MsrPR, EsrPPR},
+      {"mtfsb1 3", MsrME | MsrPR, 0}, // no FP availability test either
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
@@ -760,6 +763,85 @@ TEST_F(E500Execution, StepsCountInstructions) {
   run({"ori r0,r0,0", "ori r0,r0,0", "ori r0,r0,0"});
   EXPECT_EQ(steps() - before, 3);
   EXPECT_EQ(pc(), 0x100Cu);
+}
+
+TEST_F(E500Execution, StoresOverExecutedCodeTakeEffect) {
+  // The first pass runs the two words at 0x1000, then a store replaces
+  // them and the second pass must run the new ones.
+  const uint32_t new3 = assemble("addi r3,r0,7"),
+                 new4 = assemble("addi r4,r0,9");
+  struct Case {
+    const char *Store;
+    uint32_t R3, R4;
+  } cases[] = {
+      {"stw r6,0(r7)", 7, 1},
+      {"stmw r30,0(r7)", 7, 9},
+      {"evstdd r6,0(r7)", 7, 9},
+      {"stb r6,3(r7)", 7, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Store);
+    load(0x1000, {"addi r3,r0,1", "addi r4,r0,1", "cmpi 0,0,r8,0", "bc 4,2,4",
+                  "addi r8,r0,1", c.Store, "b -6", "ori r0,r0,0"});
+    Cpu->gpr[6] = (uint64_t(new3) << 32) | new3;
+    Cpu->gpr[30] = new3;
+    Cpu->gpr[31] = new4;
+    if (std::string(c.Store).rfind("evstdd", 0) == 0)
+      Cpu->gpr[6] = (uint64_t(new3) << 32) | new4;
+    Cpu->gpr[7] = 0x1000;
+    Cpu->gpr[8] = 0;
+    setPc(0x1000);
+    step(11);
+    EXPECT_EQ(pc(), 0x101Cu);
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(reg(4), c.R4);
+  }
+}
+
+TEST_F(E500Execution, FpscrOperations) {
+  struct Case {
+    const char *Text;
+    uint32_t Before, After;
+    uint32_t Cr;
+  } cases[] = {
+      {"mtfsb1 3", 0, 0x10000000, 0},          // OX
+      {"mtfsb1 7", 0, 0xA1000000, 0},          // VXSNAN brings VX and FX
+      {"mtfsb1 1", 0, 0, 0},                   // FEX is not written
+      {"mtfsb0 7", 0xA1000000, 0x80000000, 0}, // VX follows, FX stays
+      {"mtfsb1. 2", 0x90000000, 0x90000000, 0x09000000},
+      {"mtfsfi 7,5", 0, 5, 0},
+      {"mtfsfi. 0,15", 0, 0x90000000, 0x09000000}, // summaries recomputed
+      {"mcrfs 2,1", 0xAF000000, 0x80000000, 0x00F00000},
+      {"mcrfs 0,7", 0x00000003, 0x00000003, 0x30000000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Cpu->fpscr = c.Before;
+    Cpu->cr = 0;
+    run({c.Text});
+    ASSERT_EQ(pc(), 0x1004u);
+    EXPECT_EQ(Cpu->fpscr, c.After);
+    EXPECT_EQ(Cpu->cr, c.Cr);
+  }
+}
+
+TEST_F(E500Execution, SegmentRegistersByFieldAndByAddress) {
+  setReg(4, 0x12345678);
+  setReg(6, 0x7FFFFFFF); // selects register 7
+  run({"mtsr r4,3", "mfsrin r5,r6", "mtsrin r4,r6", "mfsr r7,7",
+       "mfsr r8,3"});
+  EXPECT_EQ(Cpu->sr[3], 0x12345678u);
+  EXPECT_EQ(Cpu->sr[7], 0x12345678u);
+  EXPECT_EQ(reg(5), 0u);
+  EXPECT_EQ(reg(7), 0x12345678u);
+  EXPECT_EQ(reg(8), 0x12345678u);
+}
+
+TEST_F(E500Execution, BranchBufferLocksOnlyStep) {
+  int64_t before = steps();
+  run({"bbelr", "bblels"});
+  EXPECT_EQ(steps() - before, 2);
+  EXPECT_EQ(pc(), 0x1008u);
 }
 
 } // namespace

@@ -40,10 +40,10 @@ TEST_F(E500Interrupts, EachInterruptSavesAndEntersItsVector) {
   struct Case {
     int Id;
     unsigned Ivor;
-    bool Critical;    ///< saved in CSRR0/CSRR1
-    uint32_t Return;  ///< the saved address
-    uint32_t Msr;     ///< the MSR after delivery
-    uint32_t Tsr;     ///< the TSR after delivery
+    bool Critical;   ///< saved in CSRR0/CSRR1
+    uint32_t Return; ///< the saved address
+    uint32_t Msr;    ///< the MSR after delivery
+    uint32_t Tsr;    ///< the TSR after delivery
   } cases[] = {
       {IntCriticalInput, 0, true, 0x1004, MsrME, 0},
       {IntMachineCheck, 1, true, 0x1004, 0, 0},
@@ -128,7 +128,7 @@ TEST_F(E500Interrupts, InputsAreAcceptedOnlyWhileEnabled) {
     uint8_t Irq;
     int8_t After;
   } cases[] = {
-      {MsrEE, -1, 0, 0},  {0, -1, 0, -1},   {MsrCE, -1, 1, 1},
+      {MsrEE, -1, 0, 0},  {0, -1, 0, -1},           {MsrCE, -1, 1, 1},
       {MsrEE, -1, 1, -1}, {MsrEE | MsrCE, 1, 0, 1}, {MsrEE | MsrCE, 0, 1, 1},
   };
   for (const Case &c : cases) {
@@ -156,9 +156,7 @@ TEST_F(E500Interrupts, AnAcceptedExternalInputIsTakenBeforeTheNextInstruction) {
   EXPECT_EQ(Cpu->msr, MsrME);
 }
 
-void raiseCriticalEvent(vorn_Event *e) {
-  powerpc::raiseInterrupt(e->Obj, 1);
-}
+void raiseCriticalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 1); }
 
 TEST_F(E500Interrupts, ACriticalInputAtABoundaryReturnsToTheNextInstruction) {
   // Raised by an event inside the run: taken at the event point.
@@ -219,6 +217,45 @@ TEST_F(E500Interrupts, WrteeOpensTheWayForAPendingInput) {
   EXPECT_EQ(reg(4), 0u);
   EXPECT_EQ(reg(5), 3u);
   EXPECT_EQ(Cpu->srr[0], 0x1004u);
+}
+
+/// An MSR write at 0x1000 that sets WE waits, uncounted, at the resume
+/// point until an external input ends the wait.
+class E500Wait : public E500Interrupts {
+protected:
+  void waitsThenTakesAnInput(const char *line, uint32_t resume) {
+    cpu_t *cpu = Cpu;
+    load(0x1000, {line, "addi r4,r0,2"});
+    load(0x1100, {"addi r4,r0,2"});
+    load(Vectors + 0x400, {"addi r5,r0,3"});
+    cpu->msr = MsrME;
+    cpu->gpr[6] = cpu->mcsrr[1] = MsrWE | MsrEE | MsrME;
+    cpu->mcsrr[0] = 0x1100;
+    setPc(0x1000);
+    int64_t steps = cpu->Super.Super.Steps, idle = cpu->Super.IdleSteps;
+    step(5);
+    EXPECT_EQ(cpu->Super.State, voCS_Idling);
+    EXPECT_EQ(pc(), resume);
+    EXPECT_EQ(reg(4), 0u);
+    // All five steps were spent waiting: the MSR write itself is free.
+    EXPECT_EQ(cpu->Super.Super.Steps - steps, 5);
+    EXPECT_EQ(cpu->Super.IdleSteps - idle, 5);
+    powerpc::raiseInterrupt(cpu, 0);
+    step(1);
+    EXPECT_EQ(pc(), Vectors + 0x404);
+    EXPECT_EQ(reg(5), 3u);
+    EXPECT_EQ(cpu->srr[0], resume);
+    EXPECT_EQ(cpu->srr[1], MsrWE | MsrEE | MsrME);
+    EXPECT_EQ(cpu->msr, MsrME);
+  }
+};
+
+TEST_F(E500Wait, MtmsrWithWeWaitsAtTheNextInstruction) {
+  waitsThenTakesAnInput("mtmsr r6", 0x1004);
+}
+
+TEST_F(E500Wait, RfmciWithWeWaitsAtItsTarget) {
+  waitsThenTakesAnInput("rfmci", 0x1100);
 }
 
 } // namespace

@@ -266,6 +266,22 @@ TEST_F(Ppc750Translation, TlbInvalidation) {
   EXPECT_EQ(translateData(0x12345678), ~0u);
 }
 
+TEST_F(Ppc750Translation, SegmentWriteTakesEffectAtOnce) {
+  flatBats();
+  Cpu->dbat[0][0] = 0; // data through the page table
+  pte(0x00107E40, 0, 0x80055E08, 0x00345002);
+  poke(0x00345000, 0x11223344);
+  load(0x1000, {"lwz r4, 0 ( r3 )", "mtsr r6, 1", "lwz r5, 0 ( r3 )"});
+  setReg(3, 0x12345000);
+  setReg(6, 0x00000ABD); // a VSID without a page-table entry
+  setMsr(MsrIR | MsrDR);
+  step(3);
+  EXPECT_EQ(reg(4), 0x11223344u);
+  EXPECT_EQ(pc(), 0x300u);
+  EXPECT_EQ(Cpu->srr[0], 0x1008u);
+  EXPECT_EQ(reg(5), 0u);
+}
+
 TEST_F(Ppc750Translation, DebuggerFlags) {
   Cpu->msr = MsrDR;
   uint32_t flags = 1;

@@ -13,6 +13,7 @@
 
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
+#include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/InstructionForms.h"
 
 #include <cstdint>
@@ -98,11 +99,17 @@ inline bool privileged(Ctx &c) {
 }
 
 /// The MSR as an instruction writes it: a newly enabled pending input is
-/// taken at the next event point, WE enters the wait state after the
-/// instruction.
-inline void writeMsr(Ctx &c, uint32_t v) {
+/// taken at the next event point. WE enters the wait state at once, the
+/// instruction's step not counted; the wait ends at \p resume (the next
+/// slot, or the rebind slot of a return with its pc set).
+inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   cpu_t *cpu = c.cpu;
   uint32_t old = cpu->msr;
+  if (v & MsrWE) {
+    cpu->i_pc = resume;
+    cpu->Super.Super.Steps = c.steps;
+    emu__ppc_setMsrReg(cpu, v);
+  }
   cpu->msr = v;
   // These bits choose the translation (IS/DS, the classic IR/DR).
   if ((old ^ v) & (MsrIS | MsrDS))
@@ -111,11 +118,6 @@ inline void writeMsr(Ctx &c, uint32_t v) {
   bool pending = (cpu->Irq == 0 && (v & MsrEE)) || (cpu->Irq == 1 && (v & MsrCE));
   if (pending)
     cpu->Super.Super.NextEvent = c.steps;
-  if (v & MsrWE) {
-    cpu->Super.State = voCS_Idling;
-    cpu->Super.Super.NextEvent = c.steps;
-    return;
-  }
   // The controller may raise a request under the new MSR; an accepted one
   // brings the event point forward to this step.
   if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->updateInterrupts) {

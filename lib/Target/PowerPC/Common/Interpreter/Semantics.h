@@ -10,9 +10,11 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
 #define VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
 
+#include "Target/PowerPC/Common/FpscrHelpers.h"
 #include "Target/PowerPC/Common/Interpreter/Context.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
+#include "Target/PowerPC/EmbeddedFloat/EmbeddedFloat.h"
 
 #include <cstdint>
 
@@ -63,10 +65,18 @@ inline void finishAdd(Ctx &c, uint32_t w, AddResult r) {
 }
 
 #define PPC_ADD_FAMILY(Stem, A, B, Cin, Carry)                                 \
-  PPC_SEM(Stem##_) { finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
-  PPC_SEM(Stem##rc) { finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin)); } \
-  PPC_SEM(Stem##o) { finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin)); }  \
-  PPC_SEM(Stem##orc) { finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin)); }
+  PPC_SEM(Stem##_) {                                                           \
+    finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin));             \
+  }                                                                            \
+  PPC_SEM(Stem##rc) {                                                          \
+    finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin));              \
+  }                                                                            \
+  PPC_SEM(Stem##o) {                                                           \
+    finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin));              \
+  }                                                                            \
+  PPC_SEM(Stem##orc) {                                                         \
+    finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin));               \
+  }
 
 PPC_ADD_FAMILY(add, c.r(ra(w)), c.r(rb(w)), 0, false)
 PPC_ADD_FAMILY(addc, c.r(ra(w)), c.r(rb(w)), 0, true)
@@ -92,7 +102,9 @@ PPC_SEM(addicDot) {
 PPC_SEM(subfic) {
   finishAdd<false, false, true>(c, w, addWithCarry(~c.r(ra(w)), simm(w), 1));
 }
-PPC_SEM(mulli) { c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w)))); }
+PPC_SEM(mulli) {
+  c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w))));
+}
 
 // --- Multiply and divide.
 
@@ -113,7 +125,8 @@ PPC_SEM(mullworc) { mullw<true, true>(c, w); }
 template <bool Record, bool Signed> inline void mulhw(Ctx &c, uint32_t w) {
   uint32_t v;
   if (Signed)
-    v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >> 32);
+    v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >>
+                 32);
   else
     v = uint32_t((uint64_t(c.r(ra(w))) * c.r(rb(w))) >> 32);
   c.set(rt(w), v);
@@ -153,11 +166,11 @@ PPC_SEM(divwuorc) { divw<true, true, false>(c, w); }
 
 #define PPC_LOGICAL(Stem, Expr)                                                \
   PPC_SEM(Stem##_) {                                                           \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
     c.set(ra(w), Expr);                                                        \
   }                                                                            \
   PPC_SEM(Stem##rc) {                                                          \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                  \
+    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
     uint32_t v = Expr;                                                         \
     c.set(ra(w), v);                                                           \
     setCr0(c.cpu, v);                                                          \
@@ -263,14 +276,20 @@ PPC_SEM(srawirc) {
 // --- Compare.
 
 inline unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
-PPC_SEM(cmp) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w)))); }
+PPC_SEM(cmp) {
+  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w))));
+}
 PPC_SEM(cmpl) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), c.r(rb(w))); }
-PPC_SEM(cmpi) { setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w))); }
+PPC_SEM(cmpi) {
+  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w)));
+}
 PPC_SEM(cmpli) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), uimm(w)); }
 
 // --- Condition register.
 
-inline uint32_t crBit(const cpu_t *cpu, unsigned n) { return (cpu->cr >> (31 - n)) & 1; }
+inline uint32_t crBit(const cpu_t *cpu, unsigned n) {
+  return (cpu->cr >> (31 - n)) & 1;
+}
 inline void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
   cpu->cr = (cpu->cr & ~(1u << (31 - n))) | ((v & 1) << (31 - n));
 }
@@ -299,6 +318,65 @@ PPC_SEM(mcrxr) {
   c.cpu->cr = (c.cpu->cr & ~(0xfu << to)) | ((c.cpu->xer >> 28) << to);
 }
 PPC_SEM(mfcr) { c.set(rt(w), c.cpu->cr); }
+
+// The branch-buffer lock operations do nothing on this model.
+PPC_SEM(bbelr) {}
+PPC_SEM(bblels) {}
+
+// FPSCR operations: no availability test; they act on FPSCR alone.
+inline void fpscrToCr1(Ctx &c) {
+  ppc_setCrFieldNibbleHW(c.cpu, 1, ppc_getFpscrFieldNibble(c.cpu, 0));
+}
+PPC_SEM(mcrfs) {
+  unsigned from = (w >> 18) & 7;
+  ppc_setCrFieldNibbleHW(c.cpu, crfd(w), ppc_getFpscrFieldNibble(c.cpu, from));
+  ppc_clearFpscrExceptionBitsInField(c.cpu, from);
+  ppc_evalFpscrSummaryFields(c.cpu, false);
+}
+/// mtfsb0/mtfsb1: FEX and VX (bits 1 and 2) cannot be written.
+inline void fpscrBit(Ctx &c, uint32_t w, bool set, bool record) {
+  unsigned bt = (w >> 21) & 31;
+  if (bt != 1 && bt != 2) {
+    uint32_t m = 1u << (31 - bt);
+    c.cpu->fpscr = set ? (c.cpu->fpscr | m) : (c.cpu->fpscr & ~m);
+    ppc_evalFpscrSummaryFields(c.cpu, false);
+  }
+  if (record)
+    fpscrToCr1(c);
+}
+PPC_SEM(mtfsb0_) { fpscrBit(c, w, false, false); }
+PPC_SEM(mtfsb0lk) { fpscrBit(c, w, false, true); }
+PPC_SEM(mtfsb1_) { fpscrBit(c, w, true, false); }
+PPC_SEM(mtfsb1lk) { fpscrBit(c, w, true, true); }
+PPC_SEM(mtfsfi_) {
+  ppc_setFpscrFieldNibbleHW(c.cpu, crfd(w), (w >> 12) & 0xf, true);
+}
+PPC_SEM(mtfsfilk) {
+  ppc_setFpscrFieldNibbleHW(c.cpu, crfd(w), (w >> 12) & 0xf, true);
+  fpscrToCr1(c);
+}
+
+// Segment registers: privileged, indexed by the SR field or rB's top bits.
+PPC_SEM(mfsr) {
+  if (!privileged(c))
+    c.set(rt(w), c.cpu->sr[(w >> 16) & 15]);
+}
+PPC_SEM(mtsr) {
+  if (!privileged(c))
+    c.cpu->sr[(w >> 16) & 15] = c.r(rt(w));
+  if (cpu_variantForms() == PPC_750) // the 750 translates through them
+    invalidateBothAtcs(c.cpu);
+}
+PPC_SEM(mfsrin) {
+  if (!privileged(c))
+    c.set(rt(w), c.cpu->sr[c.r(rb(w)) >> 28]);
+}
+PPC_SEM(mtsrin) {
+  if (!privileged(c))
+    c.cpu->sr[c.r(rb(w)) >> 28] = c.r(rt(w));
+  if (cpu_variantForms() == PPC_750) // the 750 translates through them
+    invalidateBothAtcs(c.cpu);
+}
 PPC_SEM(mtcrf) {
   uint32_t fxm = (w >> 12) & 0xff, mask = 0;
   for (unsigned i = 0; i < 8; ++i)
@@ -318,7 +396,9 @@ PPC_SEM(isel) {
 inline uint32_t dEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + simm(w); }
 inline uint32_t dEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + simm(w); }
 inline uint32_t xEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + c.r(rb(w)); }
-inline uint32_t xEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + c.r(rb(w)); }
+inline uint32_t xEaUpdate(Ctx &c, uint32_t w) {
+  return c.r(ra(w)) + c.r(rb(w));
+}
 
 #define PPC_LOAD(Name, Ea, Update, Load)                                       \
   PPC_SEM(Name) {                                                              \
@@ -381,7 +461,13 @@ inline uint64_t pair(uint32_t hi, uint32_t lo) {
 }
 inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
 
-#define PPC_SPE_LOAD(Name, Unit, Value)                                          PPC_SEM(Name) { speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; }); }   PPC_SEM(Name##x) {                                                               speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });                 }
+#define PPC_SPE_LOAD(Name, Unit, Value)                                        \
+  PPC_SEM(Name) {                                                              \
+    speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; });              \
+  }                                                                            \
+  PPC_SEM(Name##x) {                                                           \
+    speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });               \
+  }
 template <unsigned Unit, class F>
 inline void speLoad(Ctx &c, uint32_t w, bool indexed, F form) {
   uint32_t ea = speEa(c, w, indexed, Unit);
@@ -407,7 +493,13 @@ PPC_SPE_LOAD(evlhhousplat, 2, pair(uint32_t(d), uint32_t(d)))
 PPC_SPE_LOAD(evlhhossplat, 2, pair(sext16(uint32_t(d)), sext16(uint32_t(d))))
 #undef PPC_SPE_LOAD
 
-#define PPC_SPE_STORE(Name, Unit, Value)                                         PPC_SEM(Name) {                                                                  speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });     }                                                                              PPC_SEM(Name##x) {                                                               speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });      }
+#define PPC_SPE_STORE(Name, Unit, Value)                                       \
+  PPC_SEM(Name) {                                                              \
+    speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });   \
+  }                                                                            \
+  PPC_SEM(Name##x) {                                                           \
+    speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });    \
+  }
 template <unsigned Unit, class F>
 inline void speStore(Ctx &c, uint32_t w, bool indexed, F form) {
   uint64_t v = form(c.cpu->gpr[rt(w)]);
@@ -442,8 +534,20 @@ inline void setRd(Ctx &c, uint32_t w, uint64_t v) { c.cpu->gpr[rt(w)] = v; }
 template <class F> inline uint64_t perWord(uint64_t a, uint64_t b, F f) {
   return pair(f(hiWord(a), hiWord(b)), f(loWord(a), loWord(b)));
 }
-#define PPC_EV_BINARY(Name, Expr)                                                PPC_SEM(Name) {                                                                  setRd(c, w, perWord(gprA(c, w), gprB(c, w),                                                        [](uint32_t a, uint32_t b) -> uint32_t {                                         (void)b;                                                                       return Expr;                                                                 }));                                                     }
-#define PPC_EV_WHOLE(Name, Expr)                                                 PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       setRd(c, w, Expr);                                                           }
+#define PPC_EV_BINARY(Name, Expr)                                              \
+  PPC_SEM(Name) {                                                              \
+    setRd(c, w,                                                                \
+          perWord(gprA(c, w), gprB(c, w),                                      \
+                  [](uint32_t a, uint32_t b) -> uint32_t {                     \
+                    (void)b;                                                   \
+                    return Expr;                                               \
+                  }));                                                         \
+  }
+#define PPC_EV_WHOLE(Name, Expr)                                               \
+  PPC_SEM(Name) {                                                              \
+    uint64_t a = gprA(c, w), b = gprB(c, w);                                   \
+    setRd(c, w, Expr);                                                         \
+  }
 
 inline uint32_t leadingZeros(uint32_t x) { return x ? __builtin_clz(x) : 32; }
 inline uint32_t shiftLeft(uint32_t a, uint32_t n) {
@@ -487,7 +591,14 @@ PPC_EV_WHOLE(evmergelohi, pair(loWord(a), hiWord(b)))
 /// The 5-bit immediates.
 inline uint32_t uimmAt16(uint32_t w) { return (w >> 16) & 31; }
 inline uint32_t uimmAt11(uint32_t w) { return (w >> 11) & 31; }
-#define PPC_EV_IMMEDIATE(Name, Source, Expr)                                     PPC_SEM(Name) {                                                                  uint32_t n = Source;                                                           uint64_t v = c.cpu->gpr[Name##Operand(w)];                                     setRd(c, w, pair([&](uint32_t a) { return Expr; }(hiWord(v)),                                 [&](uint32_t a) { return Expr; }(loWord(v))));            }
+#define PPC_EV_IMMEDIATE(Name, Source, Expr)                                   \
+  PPC_SEM(Name) {                                                              \
+    uint32_t n = Source;                                                       \
+    uint64_t v = c.cpu->gpr[Name##Operand(w)];                                 \
+    setRd(c, w,                                                                \
+          pair([&](uint32_t a) { return Expr; }(hiWord(v)),                    \
+               [&](uint32_t a) { return Expr; }(loWord(v))));                  \
+  }
 inline unsigned evaddiwOperand(uint32_t w) { return rb(w); }
 inline unsigned evsubifwOperand(uint32_t w) { return rb(w); }
 inline unsigned evslwiOperand(uint32_t w) { return ra(w); }
@@ -516,7 +627,12 @@ inline void evCompare(Ctx &c, uint32_t w, bool ch, bool cl) {
   unsigned shift = 4 * (7 - ((w >> 23) & 7));
   c.cpu->cr = (c.cpu->cr & ~(0xfu << shift)) | (nibble << shift);
 }
-#define PPC_EV_COMPARE(Name, Type, Op)                                           PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       evCompare(c, w, Type(hiWord(a)) Op Type(hiWord(b)),                                      Type(loWord(a)) Op Type(loWord(b)));                               }
+#define PPC_EV_COMPARE(Name, Type, Op)                                         \
+  PPC_SEM(Name) {                                                              \
+    uint64_t a = gprA(c, w), b = gprB(c, w);                                   \
+    evCompare(c, w, Type(hiWord(a)) Op Type(hiWord(b)),                        \
+              Type(loWord(a)) Op Type(loWord(b)));                             \
+  }
 PPC_EV_COMPARE(evcmpgtu, uint32_t, >)
 PPC_EV_COMPARE(evcmpgts, int32_t, >)
 PPC_EV_COMPARE(evcmpltu, uint32_t, <)
@@ -526,14 +642,15 @@ PPC_EV_COMPARE(evcmpeq, uint32_t, ==)
 
 PPC_SEM(evsel) {
   unsigned f = w & 7;
-  bool ch = (c.cpu->cr >> (31 - 4 * f)) & 1, cl = (c.cpu->cr >> (30 - 4 * f)) & 1;
+  bool ch = (c.cpu->cr >> (31 - 4 * f)) & 1,
+       cl = (c.cpu->cr >> (30 - 4 * f)) & 1;
   uint64_t a = gprA(c, w), b = gprB(c, w);
   setRd(c, w, pair(ch ? hiWord(a) : hiWord(b), cl ? loWord(a) : loWord(b)));
 }
 
 /// SPEFSCR after an instruction that can overflow.
-constexpr uint32_t SpeOV = 0x00004000, SpeSOV = 0x00008000,
-                   SpeOVH = 0x40000000, SpeSOVH = 0x80000000;
+constexpr uint32_t SpeOV = 0x00004000, SpeSOV = 0x00008000, SpeOVH = 0x40000000,
+                   SpeSOVH = 0x80000000;
 inline void speOverflow(Ctx &c, bool ovh, bool ovl) {
   uint32_t v = c.cpu->spefscr & ~(SpeOV | SpeOVH);
   if (ovl)
@@ -556,7 +673,15 @@ inline uint32_t divideUnsigned(uint32_t a, uint32_t b, bool &ov) {
   ov = b == 0;
   return ov ? 0xffffffffu : a / b;
 }
-#define PPC_EV_DIVIDE(Name, Divide)                                              PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       bool ovh, ovl;                                                                 uint32_t h = Divide(hiWord(a), hiWord(b), ovh);                                uint32_t l = Divide(loWord(a), loWord(b), ovl);                                setRd(c, w, pair(h, l));                                                       speOverflow(c, ovh, ovl);                                                    }
+#define PPC_EV_DIVIDE(Name, Divide)                                            \
+  PPC_SEM(Name) {                                                              \
+    uint64_t a = gprA(c, w), b = gprB(c, w);                                   \
+    bool ovh, ovl;                                                             \
+    uint32_t h = Divide(hiWord(a), hiWord(b), ovh);                            \
+    uint32_t l = Divide(loWord(a), loWord(b), ovl);                            \
+    setRd(c, w, pair(h, l));                                                   \
+    speOverflow(c, ovh, ovl);                                                  \
+  }
 PPC_EV_DIVIDE(evdivws, divideSigned)
 PPC_EV_DIVIDE(evdivwu, divideUnsigned)
 #undef PPC_EV_DIVIDE
@@ -581,13 +706,28 @@ inline uint32_t subUnsignedSat(uint32_t acc, uint32_t r, bool &ov) {
   ov = r > acc;
   return ov ? 0 : acc - r;
 }
-#define PPC_EV_ACCUMULATE_SAT(Name, Op)                                          PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     bool ovh, ovl;                                                                 uint32_t h = Op(hiWord(acc), hiWord(a), ovh);                                  uint32_t l = Op(loWord(acc), loWord(a), ovl);                                  setRd(c, w, pair(h, l));                                                       c.cpu->acc = pair(h, l);                                                       speOverflow(c, ovh, ovl);                                                    }
+#define PPC_EV_ACCUMULATE_SAT(Name, Op)                                        \
+  PPC_SEM(Name) {                                                              \
+    uint64_t acc = c.cpu->acc, a = gprA(c, w);                                 \
+    bool ovh, ovl;                                                             \
+    uint32_t h = Op(hiWord(acc), hiWord(a), ovh);                              \
+    uint32_t l = Op(loWord(acc), loWord(a), ovl);                              \
+    setRd(c, w, pair(h, l));                                                   \
+    c.cpu->acc = pair(h, l);                                                   \
+    speOverflow(c, ovh, ovl);                                                  \
+  }
 PPC_EV_ACCUMULATE_SAT(evaddssiaaw, addSignedSat)
 PPC_EV_ACCUMULATE_SAT(evsubfssiaaw, subSignedSat)
 PPC_EV_ACCUMULATE_SAT(evaddusiaaw, addUnsignedSat)
 PPC_EV_ACCUMULATE_SAT(evsubfusiaaw, subUnsignedSat)
 #undef PPC_EV_ACCUMULATE_SAT
-#define PPC_EV_ACCUMULATE(Name, Op)                                              PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     uint64_t v = pair(hiWord(acc) Op hiWord(a), loWord(acc) Op loWord(a));        setRd(c, w, v);                                                                c.cpu->acc = v;                                                              }
+#define PPC_EV_ACCUMULATE(Name, Op)                                            \
+  PPC_SEM(Name) {                                                              \
+    uint64_t acc = c.cpu->acc, a = gprA(c, w);                                 \
+    uint64_t v = pair(hiWord(acc) Op hiWord(a), loWord(acc) Op loWord(a));     \
+    setRd(c, w, v);                                                            \
+    c.cpu->acc = v;                                                            \
+  }
 PPC_EV_ACCUMULATE(evaddumiaaw, +)
 PPC_EV_ACCUMULATE(evaddsmiaaw, +)
 PPC_EV_ACCUMULATE(evsubfumiaaw, -)
@@ -677,7 +817,9 @@ inline uint32_t evmPerWord(uint32_t a, uint32_t b, uint32_t c, bool &ov) {
                       : int64_t(int32_t(c)) - int32_t(p);
       bool over = t < INT32_MIN || t > INT32_MAX;
       ov = m || over;
-      return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+      return uint32_t(t < INT32_MIN   ? INT32_MIN
+                      : t > INT32_MAX ? INT32_MAX
+                                      : t);
     } else if constexpr (add) {
       uint64_t t = uint64_t(c) + p;
       ov = t > 0xffffffffu;
@@ -959,7 +1101,8 @@ PPC_SEM(dcbz) {
 }
 
 // Cache and ordering instructions have no effect on the model.
-#define PPC_NO_EFFECT(Name) PPC_SEM(Name) {}
+#define PPC_NO_EFFECT(Name)                                                    \
+  PPC_SEM(Name) {}
 PPC_NO_EFFECT(dcbf)
 PPC_NO_EFFECT(dcbst)
 PPC_NO_EFFECT(dcbt)
@@ -989,8 +1132,12 @@ inline bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
   return ctrOk && condOk;
 }
 
-inline uint32_t liDisp(uint32_t w) { return uint32_t(int32_t(w << 6) >> 6) & ~3u; }
-inline uint32_t bdDisp(uint32_t w) { return uint32_t(int32_t(int16_t(w & 0xfffc))); }
+inline uint32_t liDisp(uint32_t w) {
+  return uint32_t(int32_t(w << 6) >> 6) & ~3u;
+}
+inline uint32_t bdDisp(uint32_t w) {
+  return uint32_t(int32_t(int16_t(w & 0xfffc)));
+}
 
 #define PPC_DIRECT(Name, Target, Link, Cond)                                   \
   PPC_TRANSFER(Name) {                                                         \
@@ -1037,10 +1184,10 @@ inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   if (privileged(c))
     return;
   uint32_t target = pair[0] & ~3u;
-  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept));
   c.cpu->pc = target;
   c.cpu->JmpTarget = target;
   c.ip = &c.cpu->RebindPC;
+  writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept), c.ip);
 }
 PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr, 0x783F0000u); }
 PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr, 0x783F0000u); }
@@ -1104,7 +1251,8 @@ PPC_SEM(mftb) {
   uint32_t tbr = cpu_variantForms() == PPC_750 ? sprNumber(w) : (w >> 11) & 0x3ff;
   if (tbr != 268 && tbr != 269) {
     c.sync();
-    emu__raiseProgramInterruptNow(c.cpu, ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
+    emu__raiseProgramInterruptNow(c.cpu,
+                                  ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);
   }
   c.sync();
   uint64_t tb = emu__readTimeBase(c.cpu);
@@ -1134,15 +1282,15 @@ PPC_SEM(mtpmr) {
 PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
 PPC_SEM(mtmsr) {
   if (!privileged(c))
-    writeMsr(c, c.r(rt(w)));
+    writeMsr(c, c.r(rt(w)), c.ip + 1);
 }
 PPC_SEM(wrtee) {
   if (!privileged(c))
-    writeMsr(c, (c.cpu->msr & ~MsrEE) | (c.r(rt(w)) & MsrEE));
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (c.r(rt(w)) & MsrEE), c.ip + 1);
 }
 PPC_SEM(wrteei) {
   if (!privileged(c))
-    writeMsr(c, (c.cpu->msr & ~MsrEE) | (w & MsrEE));
+    writeMsr(c, (c.cpu->msr & ~MsrEE) | (w & MsrEE), c.ip + 1);
 }
 
 // --- TLB management.
@@ -1164,6 +1312,416 @@ PPC_SEM(tlbivax) {
     cpu_tlbivax(c.cpu, xEa(c, w));
 }
 PPC_SEM(tlbsync) { privileged(c); }
+
+// --- Embedded floating point: scalar single precision in the low word,
+// double precision in the whole register, vector single precision in both
+// words; status, enables and rounding mode in SPEFSCR. Each instruction
+// gives the arithmetic a fresh state record.
+
+namespace efp = vorn::powerpc::e500;
+
+constexpr uint32_t MsrSPE = 0x02000000;
+constexpr uint32_t SpeFINXE = 0x40, SpeFINVE = 0x20, SpeFDBZE = 0x10;
+constexpr uint32_t SpeFINXS = 0x00200000, SpeFDBZS = 0x00080000;
+/// The status bits of both elements that every arithmetic result replaces.
+constexpr uint32_t SpeKeepArith = 0xF0FFF0FF, SpeKeepCompare = 0xFFFFF0FF;
+constexpr uint8_t EfpErrors = efp::FlagOverflow | efp::FlagUnderflow |
+                              efp::FlagDivideByZero | efp::FlagInvalid;
+
+/// The SPE-unavailable interrupt when MSR[SPE] is clear, unless configured
+/// away; nothing of the instruction happens then.
+inline void speAvailable(Ctx &c) {
+  if (!(c.cpu->msr & MsrSPE) && !c.cpu->IgnoreSPEUnavailable) {
+    c.sync();
+    emu__raiseSpeApuUnavailableNow(c.cpu);
+  }
+}
+inline efp::sf_ctxt_t efpState(Ctx &c) {
+  return {0, uint8_t(c.cpu->spefscr & 3)};
+}
+/// After the result and SPEFSCR are written: the data interrupt for an
+/// enabled error flag, else the round interrupt for an enabled inexact.
+inline void efpInterrupts(Ctx &c, uint32_t flags) {
+  uint32_t enabled = flags & 0x1f & (c.cpu->spefscr >> 2);
+  if (enabled & EfpErrors) {
+    c.sync();
+    emu__raiseEmbeddedFPDataInterruptNow(c.cpu);
+  }
+  if (enabled & efp::FlagInexact) {
+    c.sync();
+    emu__raiseEmbeddedFPRoundInterruptNow(c.cpu);
+  }
+}
+
+using F32Op = efp::float32_t (*)(efp::sf_ctxt_t *, efp::float32_t,
+                                 efp::float32_t);
+using F64Op = efp::float64_t (*)(efp::sf_ctxt_t *, efp::float64_t,
+                                 efp::float64_t);
+
+template <F32Op Op> inline void efsArith(Ctx &c, uint32_t w) {
+  efp::sf_ctxt_t st = efpState(c);
+  uint32_t r = Op(&st, {loWord(gprA(c, w))}, {loWord(gprB(c, w))}).v;
+  c.set(rt(w), r);
+  c.cpu->spefscr =
+      (c.cpu->spefscr & SpeKeepArith) | (uint32_t(st.exceptionFlags) << 8);
+  efpInterrupts(c, st.exceptionFlags);
+}
+template <F64Op Op> inline void efdArith(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  efp::sf_ctxt_t st = efpState(c);
+  setRd(c, w, Op(&st, {gprA(c, w)}, {gprB(c, w)}).v);
+  c.cpu->spefscr =
+      (c.cpu->spefscr & SpeKeepArith) | (uint32_t(st.exceptionFlags) << 8);
+  efpInterrupts(c, st.exceptionFlags);
+}
+template <F32Op Op> inline void evfsArith(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  efp::sf_ctxt_t st = efpState(c);
+  uint32_t h = Op(&st, {hiWord(a)}, {hiWord(b)}).v;
+  uint32_t fh = st.exceptionFlags;
+  st.exceptionFlags = 0;
+  uint32_t l = Op(&st, {loWord(a)}, {loWord(b)}).v;
+  uint32_t fl = st.exceptionFlags;
+  setRd(c, w, pair(h, l));
+  uint32_t v = c.cpu->spefscr, either = fh | fl;
+  uint32_t sticky = 0;
+  if ((either & efp::FlagInexact) && !(v & SpeFINXE))
+    sticky |= SpeFINXS;
+  if ((either & efp::FlagDivideByZero) && !(v & SpeFDBZE))
+    sticky |= SpeFDBZS;
+  c.cpu->spefscr = (v & SpeKeepArith) | (fl << 8) | (fh << 24) | sticky;
+  efpInterrupts(c, either);
+}
+
+PPC_SEM(efsadd) { efsArith<efp::f32_add>(c, w); }
+PPC_SEM(efssub) { efsArith<efp::f32_sub>(c, w); }
+PPC_SEM(efsmul) { efsArith<efp::f32_mul>(c, w); }
+PPC_SEM(efsdiv) { efsArith<efp::f32_div>(c, w); }
+PPC_SEM(efdadd) { efdArith<efp::f64_add>(c, w); }
+PPC_SEM(efdsub) { efdArith<efp::f64_sub>(c, w); }
+PPC_SEM(efdmul) { efdArith<efp::f64_mul>(c, w); }
+PPC_SEM(efddiv) { efdArith<efp::f64_div>(c, w); }
+PPC_SEM(evfsadd) { evfsArith<efp::f32_add>(c, w); }
+PPC_SEM(evfssub) { evfsArith<efp::f32_sub>(c, w); }
+PPC_SEM(evfsmul) { evfsArith<efp::f32_mul>(c, w); }
+PPC_SEM(evfsdiv) { evfsArith<efp::f32_div>(c, w); }
+
+// Sign operations: bit operations only, no status.
+constexpr uint32_t Sign32 = 0x80000000u;
+constexpr uint64_t Sign64 = 0x8000000000000000ull,
+                   SignPair = 0x8000000080000000ull;
+PPC_SEM(efsabs) { c.set(rt(w), loWord(gprA(c, w)) & ~Sign32); }
+PPC_SEM(efsnabs) { c.set(rt(w), loWord(gprA(c, w)) | Sign32); }
+PPC_SEM(efsneg) { c.set(rt(w), loWord(gprA(c, w)) ^ Sign32); }
+PPC_SEM(efdabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) & ~Sign64);
+}
+PPC_SEM(efdnabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) | Sign64);
+}
+PPC_SEM(efdneg) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) ^ Sign64);
+}
+PPC_SEM(evfsabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) & ~SignPair);
+}
+PPC_SEM(evfsnabs) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) | SignPair);
+}
+PPC_SEM(evfsneg) {
+  speAvailable(c);
+  setRd(c, w, gprA(c, w) ^ SignPair);
+}
+
+// Conversions: the flags they raise are dropped; SPEFSCR stays as it was.
+// The fractional forms scale by a power of two, which is exact for every
+// value the 32-bit fraction can hold.
+
+inline bool isNaN32(uint32_t v) { return (v & 0x7fffffffu) > 0x7f800000u; }
+inline bool isNaN64(uint64_t v) {
+  return (v & ~Sign64) > 0x7ff0000000000000ull;
+}
+constexpr uint32_t Two31f = 0x4f000000u, Two32f = 0x4f800000u;
+constexpr uint32_t TwoM31f = 0x30000000u, TwoM32f = 0x2f800000u;
+constexpr uint64_t Two31d = 0x41e0000000000000ull,
+                   Two32d = 0x41f0000000000000ull;
+constexpr uint64_t TwoM31d = 0x3e00000000000000ull,
+                   TwoM32d = 0x3df0000000000000ull;
+
+/// Single from an integer (Frac: a fraction scaled by 2^-31 or 2^-32).
+template <bool Signed, bool Frac>
+inline uint32_t singleFromWord(efp::sf_ctxt_t *st, uint32_t v) {
+  efp::float32_t f =
+      Signed ? efp::i32_to_f32(st, int32_t(v)) : efp::ui32_to_f32(st, v);
+  if (Frac && v)
+    f = efp::f32_mul(st, f, {Signed ? TwoM31f : TwoM32f});
+  return f.v;
+}
+template <bool Signed, bool Frac>
+inline uint64_t doubleFromWord(efp::sf_ctxt_t *st, uint32_t v) {
+  efp::float64_t f =
+      Signed ? efp::i32_to_f64(st, int32_t(v)) : efp::ui32_to_f64(st, v);
+  if (Frac && v)
+    f = efp::f64_mul(st, f, {Signed ? TwoM31d : TwoM32d});
+  return f.v;
+}
+/// Integer (or fraction) from a single: Truncate rounds toward zero,
+/// otherwise FRMC rounds. A NaN gives 0x80000000 signed, 0 unsigned, and
+/// 0 as a fraction.
+template <bool Signed, bool Frac, bool Truncate>
+inline uint32_t wordFromSingle(efp::sf_ctxt_t *st, uint32_t v) {
+  if (Frac) {
+    if (isNaN32(v))
+      return 0;
+    efp::float32_t s = efp::f32_mul(st, {v}, {Signed ? Two31f : Two32f});
+    if ((v & 0x7fffffffu) == 0x7f800000u)
+      s.v = v;
+    v = s.v;
+  }
+  efp::float32_t f{v};
+  if (Truncate)
+    return Signed ? uint32_t(efp::f32_to_i32_r_minMag(st, f, true))
+                  : efp::f32_to_ui32_r_minMag(st, f, true);
+  return Signed ? uint32_t(efp::f32_to_i32(st, f, st->roundingMode, true))
+                : efp::f32_to_ui32(st, f, st->roundingMode, true);
+}
+template <bool Signed, bool Frac, bool Truncate>
+inline uint32_t wordFromDouble(efp::sf_ctxt_t *st, uint64_t v) {
+  if (Frac) {
+    if (isNaN64(v))
+      return 0;
+    efp::float64_t s = efp::f64_mul(st, {v}, {Signed ? Two31d : Two32d});
+    if ((v & ~Sign64) == 0x7ff0000000000000ull)
+      s.v = v;
+    v = s.v;
+  }
+  efp::float64_t f{v};
+  if (Truncate)
+    return Signed ? uint32_t(efp::f64_to_i32_r_minMag(st, f, true))
+                  : efp::f64_to_ui32_r_minMag(st, f, true);
+  return Signed ? uint32_t(efp::f64_to_i32(st, f, st->roundingMode, true))
+                : efp::f64_to_ui32(st, f, st->roundingMode, true);
+}
+
+/// A conversion's state record: FRMC, or toward zero for truncation.
+inline efp::sf_ctxt_t convState(Ctx &c, bool truncate) {
+  efp::sf_ctxt_t st = efpState(c);
+  if (truncate)
+    st.roundingMode = efp::RoundTowardZero;
+  return st;
+}
+
+#define PPC_EFS_FROM_WORD(Name, Signed, Frac)                                  \
+  PPC_SEM(Name) {                                                              \
+    efp::sf_ctxt_t st = convState(c, false);                                   \
+    c.set(rt(w), singleFromWord<Signed, Frac>(&st, loWord(gprB(c, w))));       \
+  }
+PPC_EFS_FROM_WORD(efscfsi, true, false)
+PPC_EFS_FROM_WORD(efscfui, false, false)
+PPC_EFS_FROM_WORD(efscfsf, true, true)
+PPC_EFS_FROM_WORD(efscfuf, false, true)
+#undef PPC_EFS_FROM_WORD
+
+#define PPC_EFS_TO_WORD(Name, Signed, Frac, Truncate)                          \
+  PPC_SEM(Name) {                                                              \
+    efp::sf_ctxt_t st = convState(c, Truncate);                                \
+    c.set(rt(w),                                                               \
+          wordFromSingle<Signed, Frac, Truncate>(&st, loWord(gprB(c, w))));    \
+  }
+PPC_EFS_TO_WORD(efsctsi, true, false, false)
+PPC_EFS_TO_WORD(efsctui, false, false, false)
+PPC_EFS_TO_WORD(efsctsiz, true, false, true)
+PPC_EFS_TO_WORD(efsctuiz, false, false, true)
+PPC_EFS_TO_WORD(efsctsf, true, true, false)
+PPC_EFS_TO_WORD(efsctuf, false, true, false)
+#undef PPC_EFS_TO_WORD
+
+PPC_SEM(efscfd) {
+  efp::sf_ctxt_t st = convState(c, false);
+  c.set(rt(w), efp::f64_to_f32(&st, {gprB(c, w)}).v);
+}
+PPC_SEM(efdcfs) {
+  efp::sf_ctxt_t st = convState(c, false);
+  setRd(c, w, efp::f32_to_f64(&st, {loWord(gprB(c, w))}).v);
+}
+
+#define PPC_EFD_FROM_WORD(Name, Check, Signed, Frac)                           \
+  PPC_SEM(Name) {                                                              \
+    if (Check)                                                                 \
+      speAvailable(c);                                                         \
+    efp::sf_ctxt_t st = convState(c, false);                                   \
+    setRd(c, w, doubleFromWord<Signed, Frac>(&st, loWord(gprB(c, w))));        \
+  }
+PPC_EFD_FROM_WORD(efdcfsi, true, true, false)
+PPC_EFD_FROM_WORD(efdcfui, true, false, false)
+PPC_EFD_FROM_WORD(efdcfsf, false, true, true)
+PPC_EFD_FROM_WORD(efdcfuf, true, false, true)
+#undef PPC_EFD_FROM_WORD
+
+#define PPC_EFD_TO_WORD(Name, Signed, Frac, Truncate)                          \
+  PPC_SEM(Name) {                                                              \
+    speAvailable(c);                                                           \
+    efp::sf_ctxt_t st = convState(c, Truncate);                                \
+    c.set(rt(w), wordFromDouble<Signed, Frac, Truncate>(&st, gprB(c, w)));     \
+  }
+PPC_EFD_TO_WORD(efdctsi, true, false, false)
+PPC_EFD_TO_WORD(efdctui, false, false, false)
+PPC_EFD_TO_WORD(efdctsiz, true, false, true)
+PPC_EFD_TO_WORD(efdctuiz, false, false, true)
+PPC_EFD_TO_WORD(efdctsf, true, true, false)
+PPC_EFD_TO_WORD(efdctuf, false, true, false)
+#undef PPC_EFD_TO_WORD
+
+#define PPC_EVFS_FROM_WORD(Name, Signed, Frac)                                 \
+  PPC_SEM(Name) {                                                              \
+    speAvailable(c);                                                           \
+    efp::sf_ctxt_t st = convState(c, false);                                   \
+    uint64_t b = gprB(c, w);                                                   \
+    uint32_t h = singleFromWord<Signed, Frac>(&st, hiWord(b));                 \
+    setRd(c, w, pair(h, singleFromWord<Signed, Frac>(&st, loWord(b))));        \
+  }
+PPC_EVFS_FROM_WORD(evfscfsi, true, false)
+PPC_EVFS_FROM_WORD(evfscfui, false, false)
+PPC_EVFS_FROM_WORD(evfscfsf, true, true)
+PPC_EVFS_FROM_WORD(evfscfuf, false, true)
+#undef PPC_EVFS_FROM_WORD
+
+#define PPC_EVFS_TO_WORD(Name, Signed, Frac, Truncate)                         \
+  PPC_SEM(Name) {                                                              \
+    speAvailable(c);                                                           \
+    efp::sf_ctxt_t st = convState(c, Truncate);                                \
+    uint64_t b = gprB(c, w);                                                   \
+    uint32_t h = wordFromSingle<Signed, Frac, Truncate>(&st, hiWord(b));       \
+    setRd(c, w,                                                                \
+          pair(h, wordFromSingle<Signed, Frac, Truncate>(&st, loWord(b))));    \
+  }
+PPC_EVFS_TO_WORD(evfsctsi, true, false, false)
+PPC_EVFS_TO_WORD(evfsctui, false, false, false)
+PPC_EVFS_TO_WORD(evfsctsiz, true, false, true)
+PPC_EVFS_TO_WORD(evfsctuiz, false, false, true)
+PPC_EVFS_TO_WORD(evfsctsf, true, true, false)
+PPC_EVFS_TO_WORD(evfsctuf, false, true, false)
+#undef PPC_EVFS_TO_WORD
+
+// Compares: the result in the GT position of the field (scalar) or the
+// element nibble (vector); the flags they raise go to status and sticky
+// bits.
+
+inline void setCrNibble(Ctx &c, uint32_t w, uint32_t nibble) {
+  unsigned shift = 4 * (7 - ((w >> 23) & 7));
+  c.cpu->cr = (c.cpu->cr & ~(0xfu << shift)) | (nibble << shift);
+}
+inline bool f32Gt(efp::sf_ctxt_t *st, efp::float32_t a, efp::float32_t b) {
+  return efp::f32_lt(st, b, a);
+}
+inline bool f64Gt(efp::sf_ctxt_t *st, efp::float64_t a, efp::float64_t b) {
+  return efp::f64_lt(st, b, a);
+}
+using F32Pred = bool (*)(efp::sf_ctxt_t *, efp::float32_t, efp::float32_t);
+using F64Pred = bool (*)(efp::sf_ctxt_t *, efp::float64_t, efp::float64_t);
+
+inline void scalarCompareStatus(Ctx &c, uint32_t flags) {
+  c.cpu->spefscr =
+      (c.cpu->spefscr & SpeKeepCompare) | (flags << 8) | (flags << 17);
+}
+template <F32Pred P> inline void efsCompare(Ctx &c, uint32_t w) {
+  efp::sf_ctxt_t st = efpState(c);
+  bool r = P(&st, {loWord(gprA(c, w))}, {loWord(gprB(c, w))});
+  setCrNibble(c, w, r ? 4 : 0);
+  scalarCompareStatus(c, st.exceptionFlags);
+}
+template <F64Pred P, bool Trapping = false>
+inline void efdCompare(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  efp::sf_ctxt_t st = efpState(c);
+  bool r = P(&st, {gprA(c, w)}, {gprB(c, w)});
+  setCrNibble(c, w, r ? 4 : 0);
+  scalarCompareStatus(c, st.exceptionFlags);
+  if (Trapping && (st.exceptionFlags & efp::FlagInvalid) &&
+      (c.cpu->spefscr & SpeFINVE)) {
+    c.sync();
+    emu__raiseEmbeddedFPDataInterruptNow(c.cpu);
+  }
+}
+inline uint32_t elementNibble(bool ch, bool cl) {
+  return (ch << 3) | (cl << 2) | ((ch | cl) << 1) | (ch & cl);
+}
+template <F32Pred P> inline void evfsCompare(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  efp::sf_ctxt_t st = efpState(c);
+  bool ch = P(&st, {hiWord(a)}, {hiWord(b)});
+  uint32_t fh = st.exceptionFlags;
+  st.exceptionFlags = 0;
+  bool cl = P(&st, {loWord(a)}, {loWord(b)});
+  uint32_t fl = st.exceptionFlags;
+  setCrNibble(c, w, elementNibble(ch, cl));
+  c.cpu->spefscr = (c.cpu->spefscr & SpeKeepArith) | (fl << 8) | (fh << 24) |
+                   (((fl | fh) & 0x0f) << 17);
+}
+
+PPC_SEM(efscmpeq) { efsCompare<efp::f32_eq>(c, w); }
+PPC_SEM(efscmpgt) { efsCompare<f32Gt>(c, w); }
+PPC_SEM(efscmplt) { efsCompare<efp::f32_lt>(c, w); }
+PPC_SEM(efdcmpeq) { efdCompare<efp::f64_eq>(c, w); }
+PPC_SEM(efdcmpgt) { efdCompare<f64Gt>(c, w); }
+PPC_SEM(efdcmplt) { efdCompare<efp::f64_lt, true>(c, w); }
+PPC_SEM(evfscmpeq) { evfsCompare<efp::f32_eq>(c, w); }
+PPC_SEM(evfscmpgt) { evfsCompare<f32Gt>(c, w); }
+PPC_SEM(evfscmplt) { evfsCompare<efp::f32_lt>(c, w); }
+
+// Tests: no status and no interrupt. Equality compares bit patterns with
+// -0 taken as +0; the ordering tests compare by value through the
+// arithmetic with its flags dropped (a NaN orders with nothing).
+
+inline uint32_t plusZero32(uint32_t v) { return v == Sign32 ? 0 : v; }
+inline uint64_t plusZero64(uint64_t v) { return v == Sign64 ? 0 : v; }
+PPC_SEM(efststeq) {
+  setCrNibble(
+      c, w,
+      plusZero32(loWord(gprA(c, w))) == plusZero32(loWord(gprB(c, w))) ? 4 : 0);
+}
+PPC_SEM(efdtsteq) {
+  speAvailable(c);
+  setCrNibble(c, w, plusZero64(gprA(c, w)) == plusZero64(gprB(c, w)) ? 4 : 0);
+}
+PPC_SEM(evfststeq) {
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  setCrNibble(c, w,
+              elementNibble(plusZero32(hiWord(a)) == plusZero32(hiWord(b)),
+                            plusZero32(loWord(a)) == plusZero32(loWord(b))));
+}
+
+template <F32Pred P> inline void efsTest(Ctx &c, uint32_t w) {
+  efp::sf_ctxt_t st = efpState(c);
+  setCrNibble(c, w, P(&st, {loWord(gprA(c, w))}, {loWord(gprB(c, w))}) ? 4 : 0);
+}
+template <F64Pred P> inline void efdTest(Ctx &c, uint32_t w) {
+  speAvailable(c);
+  efp::sf_ctxt_t st = efpState(c);
+  setCrNibble(c, w, P(&st, {gprA(c, w)}, {gprB(c, w)}) ? 4 : 0);
+}
+template <F32Pred P, bool Check> inline void evfsTest(Ctx &c, uint32_t w) {
+  if (Check)
+    speAvailable(c);
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  efp::sf_ctxt_t st = efpState(c);
+  bool ch = P(&st, {hiWord(a)}, {hiWord(b)});
+  bool cl = P(&st, {loWord(a)}, {loWord(b)});
+  setCrNibble(c, w, elementNibble(ch, cl));
+}
+PPC_SEM(efststgt) { efsTest<f32Gt>(c, w); }
+PPC_SEM(efststlt) { efsTest<efp::f32_lt>(c, w); }
+PPC_SEM(efdtstgt) { efdTest<f64Gt>(c, w); }
+PPC_SEM(efdtstlt) { efdTest<efp::f64_lt>(c, w); }
+PPC_SEM(evfststgt) { evfsTest<f32Gt, false>(c, w); }
+PPC_SEM(evfststlt) { evfsTest<efp::f32_lt, true>(c, w); }
 
 #undef PPC_SEM
 #undef PPC_TRANSFER
