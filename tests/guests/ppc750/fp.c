@@ -94,6 +94,11 @@ static const struct fpcase cases[] = {
     {"fcmpo ordered", 17, ONE, MONE, 0, 0},
     {"fabs", 19, 0, MINF, 0, 0},
     {"fadd. inexact", 20, ONE, 0x3C30000000000000ull, 0, 0},
+    {"mtfsb1 31", 21, 0, 0, 0, 0},
+    {"mcrfs 1", 22, 0, 0, 0, 0x87000000},
+    {"mtfsfi 7", 23, 0, 0, 0, 0x00000080},
+    {"mtfsb0 0", 24, 0, 0, 0, 0x82000000},
+    {"mtfsb1. 2", 25, 0, 0, 0, 0x90000000},
 };
 
 static void hex64(unsigned long long v) {

@@ -46,6 +46,11 @@ fp_ops:
 	OP(fneg	%f4, %f2)		/* 18 */
 	OP(fabs	%f4, %f2)		/* 19 */
 	OP(fadd. %f4, %f1, %f2)		/* 20 */
+	OP(mtfsb1 31)			/* 21 */
+	OP(mcrfs %cr1, 1)		/* 22 */
+	OP(mtfsfi 7, 3)			/* 23 */
+	OP(mtfsb0 0)			/* 24 */
+	OP(mtfsb1. 2)			/* 25 */
 
 /* With MSR[FP] clear: the fadd raises the floating-point unavailable
  * interrupt; the handler resumes after it. */
