@@ -9,6 +9,8 @@
 
 #include "Board.h"
 
+#include <cstdlib>
+
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 #include "Target/PowerPC/ppc750/Ppc750Registers.h"
 
@@ -19,6 +21,22 @@ namespace ppc750test {
 namespace {
 
 using namespace powerpc::ppc750;
+
+TEST_F(Board, AssemblesAndDisassemblesThe750Set) {
+  // The 750's own forms (floating point, tlbie) and the shared ones.
+  const char *texts[] = {"fadd f1, f2, f3", "lfd f1, 8(r3)", "tlbie r4",
+                         "addi r3, r4, 1"};
+  for (const char *text : texts) {
+    SCOPED_TRACE(text);
+    uint32_t word = iface().assemble(Cpu, text);
+    EXPECT_EQ(word, assemble(text));
+    char *back = iface().disassemble(Cpu, word);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(assemble(back), word);
+    std::free(back);
+  }
+  EXPECT_EQ(iface().disassemble(Cpu, 0), nullptr);
+}
 
 TEST_F(Board, InformationRecord) {
   const vorn_CpuInfo *info = iface().getCPUInfo(Cpu);
