@@ -1,8 +1,10 @@
 //===- PPC750InterpBench.cpp - Speed of the 750 interpreter and MMU -------===//
 //
-// A PowerPC 750 over RAM in the memory plug-in, measured two ways:
+// A PowerPC 750 over RAM in the memory plug-in, measured three ways:
 //   - MIPS of an integer loop with instruction and data translation on
 //     (BATs), its loads and stores hitting the ATC;
+//   - MIPS of a floating-point loop (multiply-add, multiply, add, compare)
+//     on the soft-float core;
 //   - host time of a translation that misses the software TLB and walks the
 //     hashed page table (primary group, R bit written back), over 512 pages
 //     that keep every TLB set missing.
@@ -70,7 +72,10 @@ struct Machine {
 
   void load(uint32_t addr, const std::vector<std::string> &lines) {
     for (const std::string &l : lines) {
-      vorn_memoryWritePhys32(Ms, addr, vorn::powerpc::ppc32::assemble(l));
+      vorn_memoryWritePhys32(
+          Ms, addr,
+          vorn::powerpc::ppc32::instructionSet(vorn::powerpc::PPC_750)
+              .assemble(l));
       addr += 4;
     }
   }
@@ -103,6 +108,37 @@ void integerLoop() {
               "%.0f MIPS (%lld steps in %.3f s, exit %d)\n",
               double(m.steps() - before) / s / 1e6,
               static_cast<long long>(m.steps() - before), s, int(r));
+}
+
+// A floating-point loop: a multiply-add, a multiply, an add and a
+// compare on doubles, with the counter and the branch back.
+const std::vector<std::string> FloatLoop = {
+    "addi r5,r0,0",
+    "fmadd f1,f2,f3,f1", "fmul f4,f1,f3", "fadd f5,f4,f2",
+    "fcmpu 1,f5,f2", "addi r5,r5,1", "cmpi 0,0,r5,0", "bc 4,2,-6",
+    "xor r6,r4,r5"};
+
+void floatLoop() {
+  Machine m;
+  m.load(0x1000, FloatLoop);
+  m.Cpu->fpr[1] = 0x3FF0000000000000; // 1.0
+  m.Cpu->fpr[2] = 0x3FB999999999999A; // 0.1
+  m.Cpu->fpr[3] = 0x3FEFFFFFFFFFFFFF; // just below 1
+  iface().setPc(m.Cpu, 0x1000);
+  m.Cpu->msr = 0x00003030; // FP, ME, IR, DR
+  iface().invalidateAtc(m.Cpu, 0, 0, 0);
+  iface().step(m.Cpu, 1000);
+  const uint64_t n = 100000000;
+  int64_t before = m.steps();
+  auto t0 = Clock::now();
+  vorn_CpuExitReason r = iface().step(m.Cpu, n);
+  auto t1 = Clock::now();
+  double s = seconds(t0, t1);
+  std::printf("floating-point loop (fmadd, fmul, fadd, fcmpu, addi, cmpi, "
+              "bc): %.0f MIPS (%lld steps in %.3f s, exit %d, pc %x)\n",
+              double(m.steps() - before) / s / 1e6,
+              static_cast<long long>(m.steps() - before), s, int(r),
+              unsigned(iface().getPc(m.Cpu)));
 }
 
 void pageTableWalk() {
@@ -144,6 +180,7 @@ int main() {
   loadMemoryPlugin();
   vorn::powerpc::ppc750::registerClass();
   integerLoop();
+  floatLoop();
   pageTableWalk();
   return 0;
 }
