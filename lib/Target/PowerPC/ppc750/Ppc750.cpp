@@ -15,6 +15,7 @@
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 #include "Target/PowerPC/ppc750/Ppc750Registers.h"
+#include "Target/PowerPC/ppc750/SingleFormat.h"
 
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -92,8 +93,14 @@ void setGpr(void *obj, int id, uint64_t v) {
     ppcCpu(obj)->gpr[id] = uint32_t(v);
 }
 
-void setFpr32(void *obj, unsigned id, uint32_t v) { fpr_set(ppcCpu(obj), id, v); }
-uint32_t getFpr32(void *obj, unsigned id) { return fpr_get(ppcCpu(obj), id); }
+/// binary32 values through the single store and the single view.
+void setFpr32(void *obj, unsigned id, uint32_t v) {
+  if (id < 32)
+    ppcCpu(obj)->fpr[id] = interp::singleStore(v);
+}
+uint32_t getFpr32(void *obj, unsigned id) {
+  return id < 32 ? interp::singleView(ppcCpu(obj)->fpr[id]) : 0;
+}
 void setFpr64(void *obj, unsigned id, uint64_t v) {
   if (id < 32)
     ppcCpu(obj)->fpr[id] = v;

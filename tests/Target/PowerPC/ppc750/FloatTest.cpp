@@ -19,6 +19,7 @@ namespace ppc750test {
 namespace {
 
 constexpr uint32_t MsrFP = 0x2000, MsrFE0 = 0x800;
+constexpr uint64_t PlusInfBits = 0x7FF0000000000000;
 
 class Ppc750Float : public Board {
 protected:
@@ -82,6 +83,37 @@ TEST_F(Ppc750Float, StoreSingleTruncatesTowardZero) {
     setReg(3, 0x5000);
     run({"stfs f2, 0(r3)"});
     EXPECT_EQ(peek(0x5000), c.Single);
+  }
+}
+
+TEST_F(Ppc750Float, InterfaceSingleAccessorsUseTheSingleFormat) {
+  struct View {
+    uint64_t Double;
+    uint32_t Single;
+  } views[] = {
+      {0x3FF0000000010000, 0x3F800000}, // 1 + 2^-36 truncated
+      {0xFE37E43C8800759C, 0xFF7FFFFF}, // -1e300
+      {PlusInfBits, 0x7F800000},
+      {0x7FF4000000000000, 0x7FA00000}, // signalling NaN
+  };
+  for (const View &v : views) {
+    SCOPED_TRACE(v.Double);
+    Cpu->fpr[7] = v.Double;
+    EXPECT_EQ(iface().getFpr32(Cpu, 7), v.Single);
+  }
+  struct Store {
+    uint32_t Single;
+    uint64_t Double;
+  } stores[] = {
+      {0x7FA00000, 0x7FF4000000000000},
+      {0x00000001, 0x36A0000000000000},
+      {0xFFC00001, 0xFFF8000020000000},
+  };
+  for (const Store &st : stores) {
+    SCOPED_TRACE(st.Single);
+    iface().setFpr32(Cpu, 7, st.Single);
+    EXPECT_EQ(Cpu->fpr[7], st.Double);
+    EXPECT_EQ(iface().getFpr64(Cpu, 7), st.Double);
   }
 }
 
