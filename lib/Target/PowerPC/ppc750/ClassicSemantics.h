@@ -29,15 +29,12 @@ namespace interp {
   inline void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,                  \
                                      [[maybe_unused]] uint32_t w)
 
+// No privilege check: both run in problem state as in supervisor state.
 PPC_CLASSIC_SEM(tlbie) {
-  if (privileged(c))
-    return;
   InvalidateTlbEntry(c.cpu, c.r(rb(w)));
   invalidateBothAtcs(c.cpu);
 }
 PPC_CLASSIC_SEM(tlbia) {
-  if (privileged(c))
-    return;
   InvalidateAllTlbEntries(c.cpu);
   invalidateBothAtcs(c.cpu);
 }

@@ -59,6 +59,35 @@ TEST_F(Ppc750Interrupts, InstructionsEnterTheirVectors) {
   }
 }
 
+TEST_F(Ppc750Interrupts, TlbInvalidationsRunInProblemState) {
+  for (const char *text : {"tlbia", "tlbie r4"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(runOne(0x10000, text, 0x0000C030), 1);
+    EXPECT_EQ(pc(), 0x10004u);
+    EXPECT_EQ(Cpu->msr, 0x0000C030u);
+  }
+}
+
+TEST_F(Ppc750Interrupts, MtmsrComposesTheClassicMsr) {
+  struct Case {
+    const char *Text;
+    uint32_t Old, Rs, New;
+  } cases[] = {
+      {"mtmsr r3, 0", 0x00001030, 0x00001032, 0x00001032},
+      // Problem state brings EE, IR and DR with it.
+      {"mtmsr r3, 0", 0x00000000, 0x00004000, 0x0000C030},
+      // With L only the bits under 0xFFFE are written.
+      {"mtmsr r3, 1", 0x00011031, 0x00008002, 0x00018003},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Rs);
+    setReg(3, c.Rs);
+    EXPECT_EQ(runOne(0x2000, c.Text, c.Old), 1);
+    EXPECT_EQ(Cpu->msr, c.New);
+    EXPECT_EQ(pc(), 0x2004u);
+  }
+}
+
 TEST_F(Ppc750Interrupts, ExecutionContinuesAtTheVector) {
   load(0xC00, {"addi r5, r0, 77", "rfi"});
   load(0x3000, {"sc 0", "addi r6, r0, 1"});

@@ -1280,9 +1280,18 @@ PPC_SEM(mtpmr) {
 }
 /// Readable in either state.
 PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
+/// The 750's mtmsr: problem state implies EE, IR and DR; with the L field
+/// only the bits under 0xFFFE change.
+inline uint32_t classicMtmsr(Ctx &c, uint32_t w) {
+  uint32_t v = c.r(rt(w));
+  if (w & 0x10000)
+    return (c.cpu->msr & ~0xFFFEu) | (v & 0xFFFEu);
+  return (v & MsrPR) ? v | MsrEE | MsrIS | MsrDS : v;
+}
 PPC_SEM(mtmsr) {
   if (!privileged(c))
-    writeMsr(c, c.r(rt(w)), c.ip + 1);
+    writeMsr(c, cpu_variantForms() == PPC_750 ? classicMtmsr(c, w) : c.r(rt(w)),
+             c.ip + 1);
 }
 PPC_SEM(wrtee) {
   if (!privileged(c))
