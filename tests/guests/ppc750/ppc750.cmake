@@ -36,6 +36,28 @@ if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
   endforeach()
 endif()
 
+# Saved part of the way (after the simulated seconds given here, while the
+# guest is still printing) and restored into a fresh vorn, a guest ends
+# with the same text: BATs, segment registers, SDR1, the page table's
+# effects and the decrementer (mmu), FPRs and MSR (fp) survive. The e500
+# guests' runner and snapshot scripts serve, on the 750 board script.
+if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
+  foreach(point mmu:0.00024 fp:0.00028)
+    string(REPLACE ":" ";" point ${point})
+    list(GET point 0 name)
+    list(GET point 1 seconds)
+    add_test(NAME guest.ppc750.${name}.snapshot
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e500/run_guest.py
+              --snapshot ${seconds} $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
+              ${CMAKE_CURRENT_SOURCE_DIR}/e500
+              ${VORN_PPC750_GUEST_DIR}/${name}.elf
+              ${VORN_PPC750_SOURCE_DIR}/expected/${name}.out)
+    set_tests_properties(guest.ppc750.${name}.snapshot PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
+
 # gdb-multiarch on the mmu guest; skipped without it, the plug-in or the
 # board script.
 if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
