@@ -12,6 +12,7 @@
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
 
 #include "vorn/Event.h"
@@ -68,13 +69,13 @@ const char *getRegName(void *, int id) {
 }
 uint32_t assemble(void *, const char *text) {
   try {
-    return text ? ppc32::assemble(text) : 0;
+    return text ? ppc32::instructionSet(cpu_variantForms()).assemble(text) : 0;
   } catch (...) {
     return 0;
   }
 }
 char *disassemble(void *, uint32_t word) {
-  std::string text = ppc32::disassemble(word);
+  std::string text = ppc32::instructionSet(cpu_variantForms()).disassemble(word);
   return text.empty() ? nullptr : strdup(text.c_str());
 }
 

@@ -104,12 +104,16 @@ inline bool privileged(Ctx &c) {
 /// slot, or the rebind slot of a return with its pc set).
 inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   cpu_t *cpu = c.cpu;
+  uint32_t old = cpu->msr;
   if (v & MsrWE) {
     cpu->i_pc = resume;
     cpu->Super.Super.Steps = c.steps;
     emu__ppc_setMsrReg(cpu, v);
   }
   cpu->msr = v;
+  // These bits choose the translation (IS/DS, the classic IR/DR).
+  if ((old ^ v) & (MsrIS | MsrDS))
+    invalidateBothAtcs(cpu);
   c.atc = emu__getCurrentAtc(cpu);
   bool pending = (cpu->Irq == 0 && (v & MsrEE)) || (cpu->Irq == 1 && (v & MsrCE));
   if (pending)

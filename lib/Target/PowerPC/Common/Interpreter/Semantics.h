@@ -364,6 +364,8 @@ PPC_SEM(mfsr) {
 PPC_SEM(mtsr) {
   if (!privileged(c))
     c.cpu->sr[(w >> 16) & 15] = c.r(rt(w));
+  if (cpu_variantForms() == PPC_750) // the 750 translates through them
+    invalidateBothAtcs(c.cpu);
 }
 PPC_SEM(mfsrin) {
   if (!privileged(c))
@@ -372,6 +374,8 @@ PPC_SEM(mfsrin) {
 PPC_SEM(mtsrin) {
   if (!privileged(c))
     c.cpu->sr[c.r(rb(w)) >> 28] = c.r(rt(w));
+  if (cpu_variantForms() == PPC_750) // the 750 translates through them
+    invalidateBothAtcs(c.cpu);
 }
 PPC_SEM(mtcrf) {
   uint32_t fxm = (w >> 12) & 0xff, mask = 0;
@@ -701,7 +705,8 @@ PPC_SEM(mtspr) {
 /// in either state; any other number is privileged or illegal by its
 /// bit 4.
 PPC_SEM(mftb) {
-  uint32_t tbr = (w >> 11) & 0x3ff;
+  // The 750 splits the number as mfspr does.
+  uint32_t tbr = cpu_variantForms() == PPC_750 ? sprNumber(w) : (w >> 11) & 0x3ff;
   if (tbr != 268 && tbr != 269) {
     c.sync();
     emu__raiseProgramInterruptNow(c.cpu,
@@ -733,9 +738,18 @@ PPC_SEM(mtpmr) {
 }
 /// Readable in either state.
 PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
+/// The 750's mtmsr: problem state implies EE, IR and DR; with the L field
+/// only the bits under 0xFFFE change.
+inline uint32_t classicMtmsr(Ctx &c, uint32_t w) {
+  uint32_t v = c.r(rt(w));
+  if (w & 0x10000)
+    return (c.cpu->msr & ~0xFFFEu) | (v & 0xFFFEu);
+  return (v & MsrPR) ? v | MsrEE | MsrIS | MsrDS : v;
+}
 PPC_SEM(mtmsr) {
   if (!privileged(c))
-    writeMsr(c, c.r(rt(w)), c.ip + 1);
+    writeMsr(c, cpu_variantForms() == PPC_750 ? classicMtmsr(c, w) : c.r(rt(w)),
+             c.ip + 1);
 }
 PPC_SEM(wrtee) {
   if (!privileged(c))
