@@ -128,6 +128,8 @@ function(vorn_e500_spe_guest image)
             ${G_SOURCES}
     DEPENDS ${rt}/out.h ${rt}/spe.h
     COMMENT "Linking e500 SPE guest ${name}")
+endfunction()
+
 # vorn_ppc750_guest(<output.elf> SOURCES <file>...): a 750 guest with the
 # start-up of tests/guests/ppc750 and the text output of the e500 guests.
 set(VORN_PPC750_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/ppc750)
