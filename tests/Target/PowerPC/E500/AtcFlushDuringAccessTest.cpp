@@ -1,4 +1,4 @@
-//===- AtcFlushDuringAccessTest.cpp - A device flushing the ATCs mid-access ===//
+//===- AtcFlushDuringAccessTest.cpp - ATCs flushed during an access -------===//
 //
 // A device whose read and write handlers clear a memory attribute through
 // the memory space, which flushes every processor's translations while the
@@ -67,7 +67,8 @@ protected:
       vorn_addInterface(cls, "MemAccessIface", "MemAccessIface",
                         &FlushingAccess, 0, "");
     }
-    vorn_Object *o = vorn_createObject("AtcFlushingDevice", "flusher0", nullptr);
+    vorn_Object *o =
+        vorn_createObject("AtcFlushingDevice", "flusher0", nullptr);
     ASSERT_NE(o, nullptr);
     Dev = reinterpret_cast<FlushingDevice *>(o);
     Dev->Space = Ms;
