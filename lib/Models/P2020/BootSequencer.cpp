@@ -14,6 +14,7 @@
 #include "vorn/CmdArg.h"
 #include "vorn/Commands.h"
 #include "vorn/CpuAccess.h"
+#include "vorn/E500MMUIface.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/MemoryBuffer.h"
@@ -22,27 +23,10 @@
 #include <exception>
 #include <memory>
 
-/// The record of "E500MMUIface" (the e500 processor's TLB entry).
-struct vorn_E500TLBEntry {
-  uint32_t VirtualPage;
-  uint32_t PhysicalPage;
-  uint16_t Attributes;
-};
-
 namespace vorn {
 namespace p2020 {
 namespace boot {
 namespace {
-
-/// The operations of "vorn::E500MMUIface", in their order.
-struct E500MMUIface {
-  vorn_E500TLBEntry (*getTLB0Entry)(void *Obj, unsigned Set, unsigned Way);
-  void (*setTLB0Entry)(void *Obj, unsigned Set, unsigned Way,
-                       const vorn_E500TLBEntry *Entry);
-  vorn_E500TLBEntry (*getTLB1Entry)(void *Obj, unsigned Index);
-  void (*setTLB1Entry)(void *Obj, unsigned Index,
-                       const vorn_E500TLBEntry *Entry);
-};
 
 struct P2020BootSequencer {
   vorn_Object Super;
@@ -119,7 +103,7 @@ void process(P2020BootSequencer *B, const uint8_t *Image, size_t N) {
   }
   if (frequencySeen)
     vorn_logTrace(B, "Boot sequence change frequency to %u.", frequency);
-  static_cast<E500MMUIface *>(B->mmu.Iface)
+  static_cast<vorn_E500MMUIface *>(B->mmu.Iface)
       ->setTLB1Entry(B->mmu.Obj, 0, &BootEntry);
   if (vorn_memoryWriteData(B->mem.Obj, target, Image + source, 0,
                            uint32_t(length), 0) < 0)

@@ -4,29 +4,20 @@
 
 #include "../../Support/TempDir.h"
 
+#include "vorn/E500MMUIface.h"
+
 #include <string>
 
 namespace vorn {
 namespace p2020test {
 namespace {
 
-struct TLBEntry {
-  uint32_t VirtualPage, PhysicalPage;
-  uint16_t Attributes;
-};
-
 /// Records every TLB1 entry written.
 struct StubMmu {
   vorn_Object Super;
   std::vector<std::string> Entries;
 };
-struct MmuIface {
-  TLBEntry (*getTLB0Entry)(void *, unsigned, unsigned);
-  void (*setTLB0Entry)(void *, unsigned, unsigned, const TLBEntry *);
-  TLBEntry (*getTLB1Entry)(void *, unsigned);
-  void (*setTLB1Entry)(void *, unsigned, const TLBEntry *);
-};
-void setTLB1(void *Obj, unsigned Index, const TLBEntry *E) {
+void setTLB1(void *Obj, unsigned Index, const vorn_E500TLBEntry *E) {
   static_cast<StubMmu *>(Obj)->Entries.push_back(
       std::to_string(Index) + " " + hex(E->VirtualPage) + " " +
       hex(E->PhysicalPage) + " " + hex(E->Attributes));
@@ -63,7 +54,7 @@ protected:
     if (!registered) {
       registered = true;
       vorn_Class *mmu = test::registerPlainClass<StubMmu>("P2020StubMmu");
-      static MmuIface iface = {nullptr, nullptr, nullptr, setTLB1};
+      static vorn_E500MMUIface iface = {nullptr, nullptr, nullptr, setTLB1};
       vorn_addInterface(mmu, "E500MMUIface", "vorn::E500MMUIface", &iface, 0,
                         "");
     }

@@ -2,8 +2,8 @@
  * with the DDR controller's threshold at 3 the first two reads only count
  * in ERR_SBE, the third sets ERR_DETECT bit 2 and raises internal
  * interrupt 2 at the PIC, which core 0 polls with MSR[EE] clear. The data
- * read is never changed. (A write to the word would clear its mark; the
- * guest leaves that out, see expected/NOTES.md.) */
+ * read is never changed. A store to the word then clears its mark: the
+ * new value reads back and no longer counts. */
 #include "out.h"
 #include "p2020.h"
 
@@ -34,5 +34,13 @@ int main(void) {
   out_field("sbe", reg32(ERR_SBE));
   out_field("detect", reg32(ERR_DETECT));
   out_nl();
+  target = 0xC0FFEE01;
+  for (int i = 1; i <= 2; i++) {
+    unsigned v = target;
+    out_field("read", v);
+    out_field("sbe", reg32(ERR_SBE));
+    out_field("detect", reg32(ERR_DETECT));
+    out_nl();
+  }
   return 0;
 }

@@ -208,10 +208,11 @@ inline uint32_t currentPc(const cpu_t *cpu) {
 }
 
 /// Makes `pc` authoritative: the interpreter looks its slot up again.
+/// vi_diff stays: an instruction whose access flushed the translations
+/// completes on its own slot, and its address is still that slot's.
 inline void enterRebindState(cpu_t *cpu) {
   cpu->pc = currentPc(cpu);
   cpu->i_pc = &cpu->RebindPC;
-  cpu->vi_diff = 0;
 }
 
 /// The interpreter stops at its next event check.

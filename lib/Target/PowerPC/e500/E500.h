@@ -5,16 +5,8 @@
 
 #include "Target/PowerPC/e500/E500Mmu.h"
 
+#include "vorn/E500MMUIface.h"
 #include "vorn/Object.h"
-
-/// "E500MMUIface": TLB entries as records; indices are not checked.
-struct vorn_E500MMUIface {
-  vorn_E500TLBEntry (*getTLB0Entry)(void *Obj, unsigned Set, unsigned Way);
-  void (*setTLB0Entry)(void *Obj, unsigned Set, unsigned Way,
-                       const vorn_E500TLBEntry *Entry);
-  vorn_E500TLBEntry (*getTLB1Entry)(void *Obj, unsigned Index);
-  void (*setTLB1Entry)(void *Obj, unsigned Index, const vorn_E500TLBEntry *Entry);
-};
 
 namespace vorn {
 namespace powerpc {

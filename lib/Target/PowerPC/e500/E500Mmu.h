@@ -13,16 +13,10 @@
 
 #include "Target/PowerPC/Common/PowerPCCpu.h"
 
+#include "vorn/E500MMUIface.h"
 #include "vorn/Object.h"
 
 #include <cstdint>
-
-/// The TLB entry record of "E500MMUIface".
-struct vorn_E500TLBEntry {
-  uint32_t VirtualPage;
-  uint32_t PhysicalPage;
-  uint16_t Attributes;
-};
 
 TLB_Entry *cpu_lookupTLB0Instr(cpu_t *cpu, uint32_t ea);
 TLB_Entry *cpu_lookupTLB1Instr(cpu_t *cpu, uint32_t ea);

@@ -12,6 +12,7 @@
 #include "Target/PowerPC/e500/E500Mmu.h"
 
 #include "vorn/CpuAccess.h"
+#include "vorn/PowerIface.h"
 
 namespace vorn {
 namespace e500test {
@@ -51,6 +52,27 @@ TEST_F(E500Class, AResetKeepsRegistersAndRestartsAtTheVector) {
   EXPECT_EQ(Cpu->Super.State, voCS_Idling);
   EXPECT_EQ(Cpu->Super.PowerState, voPS_Off);
   Cpu->Super.CPUId = 0;
+}
+
+TEST_F(E500Class, OnlyPowerStartsASecondCore) {
+  Cpu->Super.CPUId = 1;
+  iface().reset(Cpu, 0);
+  Cpu->Super.CPUId = 0;
+  ASSERT_EQ(Cpu->Super.State, voCS_Idling);
+  // A wake-up leaves a powered-off core idling.
+  EXPECT_EQ(iface().wakeUp(Cpu), 0);
+  EXPECT_EQ(Cpu->Super.State, voCS_Idling);
+  EXPECT_EQ(Cpu->Super.PowerState, voPS_Off);
+  const auto *power = static_cast<const vorn_PowerIface *>(
+      vorn_getInterface(object(), "PowerIface", 0));
+  ASSERT_NE(power, nullptr);
+  power->powerOn(Cpu);
+  EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
+  EXPECT_EQ(Cpu->Super.PowerState, voPS_On);
+  // Powered and idling, it wakes.
+  Cpu->Super.State = voCS_Idling;
+  EXPECT_EQ(iface().wakeUp(Cpu), 1);
+  EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
 }
 
 TEST_F(E500Class, AResetAppliesAChangedTimeBaseClock) {
