@@ -6,13 +6,20 @@
 # runs with run_guest.vorn after the board script, or with <name>.vorn
 # where the run needs more than the dump.
 set(VORN_E500_GUESTS hello arith logic memory branch compiled interrupts tlb
-  external)
+  external mmu mmu_edges)
+# The MMU guests share their TLB helpers and interrupt handler.
+set(VORN_E500_EXTRA_mmu mmu_support.c)
+set(VORN_E500_EXTRA_mmu_edges mmu_support.c)
 set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/e500)
 set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/e500)
 set(images)
 foreach(name ${VORN_E500_GUESTS})
   set(image ${VORN_E500_GUEST_DIR}/${name}.elf)
-  vorn_e500_guest(${image} SOURCES ${VORN_E500_SOURCE_DIR}/${name}.c)
+  set(extra)
+  foreach(source ${VORN_E500_EXTRA_${name}})
+    list(APPEND extra ${VORN_E500_SOURCE_DIR}/${source})
+  endforeach()
+  vorn_e500_guest(${image} SOURCES ${VORN_E500_SOURCE_DIR}/${name}.c ${extra})
   list(APPEND images ${image})
 endforeach()
 # The SPE and embedded floating-point guests, built by clang.
