@@ -22,6 +22,10 @@ foreach(name ${VORN_E500_GUESTS})
   vorn_e500_guest(${image} SOURCES ${VORN_E500_SOURCE_DIR}/${name}.c ${extra})
   list(APPEND images ${image})
 endforeach()
+# The target of the instrumentation commands (calls.vorn, calls_test.py).
+vorn_e500_guest(${VORN_E500_GUEST_DIR}/calls.elf
+  SOURCES ${VORN_E500_SOURCE_DIR}/calls.c)
+list(APPEND images ${VORN_E500_GUEST_DIR}/calls.elf)
 # The SPE and embedded floating-point guests, built by clang.
 set(VORN_E500_SPE_GUESTS spe spe_edges)
 if(VORN_SPE_CLANG AND VORN_PPC_LD)
@@ -77,6 +81,17 @@ if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
     set_tests_properties(guest.e500.${name}.snapshot PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
+endif()
+
+# The instrumentation commands and the stack trace on the calls guest, run
+# from calls.vorn: the log, the standard output and the guest's text.
+if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
+  add_test(NAME guest.e500.calls
+    COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/calls_test.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
+            ${VORN_E500_SOURCE_DIR}/calls.vorn ${VORN_E500_GUEST_DIR}/calls.elf)
+  set_tests_properties(guest.e500.calls PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
 endif()
 
 # gdb-multiarch on the interrupts guest; skipped without it, the e500
