@@ -3,7 +3,8 @@
 // Which entry translates an address and to what physical address (TLB0
 // ways before TLB1 entries, the 1 KiB and 4 GiB sizes, TID against the
 // PIDs, the translation space), which TLB1 rewrites drop every cached
-// translation, searches and probes of empty sets, and the TLB
+// translation, searches and probes of empty sets, the TLB instructions in
+// user state, tlbivax against page and search PID, and the TLB
 // pseudo-properties' element layout.
 //
 //===----------------------------------------------------------------------===//
@@ -256,6 +257,55 @@ TEST_F(E500TlbTranslation, AProbeChecksReadPermissionByPrivilege) {
   cpu_memProbe(Cpu, &mt);
   EXPECT_EQ(mt.Pa, 0x3010u);
   EXPECT_EQ(mt.Page, nullptr);
+}
+
+TEST_F(E500TlbTranslation, TlbInstructionsAreRefusedInUserState) {
+  put({1, 4, V | tsize(1), 0x40000000, 0x00003000 | AllRights, 0});
+  put({0, 1, V | tsize(1), 0x40000000, 0x00004000 | AllRights, 0});
+  Cpu->mas[0] = 0x10040000;
+  Cpu->mas[1] = 0;
+  Cpu->mas[2] = 0x40000000;
+  setReg(4, 0x40000000);
+  for (const char *text :
+       {"tlbwe", "tlbre", "tlbsx r0,r4", "tlbivax r0,r4", "tlbsync"}) {
+    SCOPED_TRACE(text);
+    E500v2_L2MMU before = Cpu->mmu;
+    uint32_t mas[7];
+    std::memcpy(mas, Cpu->mas, sizeof mas);
+    Cpu->msr = MsrPR | MsrME;
+    Cpu->esr = 0;
+    load(0x1000, {text});
+    setPc(0x1000);
+    step(1);
+    EXPECT_EQ(pc(), Vectors + 0x600);
+    EXPECT_EQ(Cpu->srr[0], 0x1000u);
+    EXPECT_EQ(Cpu->esr, 0x04000000u);
+    EXPECT_EQ(std::memcmp(&before, &Cpu->mmu, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(mas, Cpu->mas, sizeof mas), 0);
+  }
+}
+
+TEST_F(E500TlbTranslation, TlbivaxMatchesThePageAndTheSearchPid) {
+  struct Case {
+    uint32_t Spid;
+    bool Tid5Stays, Tid3Stays, OtherPageStays;
+  };
+  const Case cases[] = {{0, false, false, true}, {5, false, true, true},
+                        {7, true, true, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Spid);
+    std::memset(&Cpu->mmu, 0, sizeof Cpu->mmu);
+    // IPROT and the translation space do not protect an entry.
+    put({1, 4, V | 0x40000000 | tid(5) | tsize(2), 0x40000000, 0, 0});
+    put({0, 2, V | Ts | tid(3) | tsize(1), 0x40002000, 0, 0});
+    put({1, 5, V | tsize(1), 0x40004000, 0, 0});
+    Cpu->mas[5] = c.Spid << 16;
+    powerpc::e500::tlbivax(Cpu, 0x40002ffc);
+    EXPECT_EQ(bool(Cpu->mmu.tlb1[4].mas1 & V), c.Tid5Stays);
+    EXPECT_EQ(bool(Cpu->mmu.tlb0[2][2].mas1 & V), c.Tid3Stays);
+    EXPECT_EQ(bool(Cpu->mmu.tlb1[5].mas1 & V), c.OtherPageStays);
+    EXPECT_EQ(Cpu->mmu.tlb1[4].mas1 & 0x40000000, 0x40000000u);
+  }
 }
 
 TEST_F(E500TlbTranslation, PseudoPropertiesAddressTheEntryWords) {
