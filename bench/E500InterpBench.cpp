@@ -3,6 +3,7 @@
 // An e500v2 over RAM in the memory plug-in, measured three ways:
 //   - MIPS of an integer loop whose loads and stores hit the ATC, and of
 //     an SPE vector loop and a single-precision embedded float loop;
+//   - the host time of a data access that misses the ATC and hits TLB0;
 //   - the host time of one event boundary (events every 10 steps against
 //     none);
 //   - host time of one simulated second of an idle loop with a 1 kHz tick.
@@ -153,6 +154,43 @@ double loopMips(const char *label, const std::vector<std::string> &lines) {
 
 int64_t TickId, TickSteps;
 uint64_t Ticks;
+// Four loads a round, then the counter; with four pages that share ATC
+// slot 0 and TLB0 set 0 (2 MiB apart, ways 0 to 3) every load misses the
+// ATC, with one page four times every load hits it.
+const std::vector<std::string> FourLoads = {
+    "addi r5,r0,0",   "lwz r4,0(r10)", "lwz r4,0(r11)", "lwz r4,0(r12)",
+    "lwz r4,0(r13)",  "addi r5,r5,1",  "cmpi 0,0,r5,0", "bc 4,2,-6",
+    "xor r8,r4,r5"};
+
+/// Host seconds of n steps of FourLoads over the pages base + page[i].
+double fourLoads(const uint32_t (&page)[4], uint64_t n) {
+  Machine m;
+  constexpr uint32_t Base = 0x40000000;
+  for (uint32_t way = 0; way < 4; ++way)
+    m.Cpu->mmu.tlb0[0][way] = {0x80000100, Base + way * 0x200000,
+                               (0x20000 + way * 0x1000) | 0x3F, 0};
+  iface().invalidateAtc(m.Cpu, 0, 0, 0);
+  m.load(0x1000, FourLoads);
+  m.start(0x1000);
+  for (unsigned r = 0; r < 4; ++r)
+    m.Cpu->gpr[10 + r] = Base + page[r] * 0x200000;
+  iface().step(m.Cpu, 1000);
+  auto t0 = Clock::now();
+  iface().step(m.Cpu, n);
+  return seconds(t0, Clock::now());
+}
+
+void atcMissTlb0Hit() {
+  const uint64_t n = 40000000;
+  const uint32_t hit[4] = {0, 0, 0, 0}, miss[4] = {0, 1, 2, 3};
+  double h = fourLoads(hit, n), s = fourLoads(miss, n);
+  double loads = double(n) * 4 / 7; // four of the loop's seven steps
+  std::printf("ATC miss that hits TLB0: %.1f ns each over an ATC hit "
+              "(%.1f ns a step with hits, %.1f ns with misses)\n",
+              (s - h) / loads * 1e9, h / double(n) * 1e9,
+              s / double(n) * 1e9);
+}
+
 void tick(vorn_Event *ev) {
   ++Ticks;
   cpu_t *cpu = vorn::powerpc::ppcCpu(ev->Obj);
@@ -217,6 +255,7 @@ int main() {
   loopMips("SPE loop (evldd, evaddw, evmhesmiaaw, evstdd, addi, cmpi, bc)",
            SpeLoop);
   loopMips("efs loop (efsmul, efsadd, efscmpgt, addi, cmpi, bc)", EfsLoop);
+  atcMissTlb0Hit();
   eventBoundary();
   idleSecond();
   return 0;

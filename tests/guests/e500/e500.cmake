@@ -6,15 +6,26 @@
 # runs with run_guest.vorn after the board script, or with <name>.vorn
 # where the run needs more than the dump.
 set(VORN_E500_GUESTS hello arith logic memory branch compiled interrupts tlb
-  external)
+  external mmu mmu_edges)
+# The MMU guests share their TLB helpers and interrupt handler.
+set(VORN_E500_EXTRA_mmu mmu_support.c)
+set(VORN_E500_EXTRA_mmu_edges mmu_support.c)
 set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/e500)
 set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/e500)
 set(images)
 foreach(name ${VORN_E500_GUESTS})
   set(image ${VORN_E500_GUEST_DIR}/${name}.elf)
-  vorn_e500_guest(${image} SOURCES ${VORN_E500_SOURCE_DIR}/${name}.c)
+  set(extra)
+  foreach(source ${VORN_E500_EXTRA_${name}})
+    list(APPEND extra ${VORN_E500_SOURCE_DIR}/${source})
+  endforeach()
+  vorn_e500_guest(${image} SOURCES ${VORN_E500_SOURCE_DIR}/${name}.c ${extra})
   list(APPEND images ${image})
 endforeach()
+# The target of the instrumentation commands (calls.vorn, calls_test.py).
+vorn_e500_guest(${VORN_E500_GUEST_DIR}/calls.elf
+  SOURCES ${VORN_E500_SOURCE_DIR}/calls.c)
+list(APPEND images ${VORN_E500_GUEST_DIR}/calls.elf)
 # The SPE and embedded floating-point guests, built by clang.
 set(VORN_E500_SPE_GUESTS spe spe_edges)
 if(VORN_SPE_CLANG AND VORN_PPC_LD)
@@ -70,6 +81,17 @@ if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
     set_tests_properties(guest.e500.${name}.snapshot PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
+endif()
+
+# The instrumentation commands and the stack trace on the calls guest, run
+# from calls.vorn: the log, the standard output and the guest's text.
+if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
+  add_test(NAME guest.e500.calls
+    COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/calls_test.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
+            ${VORN_E500_SOURCE_DIR}/calls.vorn ${VORN_E500_GUEST_DIR}/calls.elf)
+  set_tests_properties(guest.e500.calls PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
 endif()
 
 # gdb-multiarch on the interrupts guest; skipped without it, the e500

@@ -17,7 +17,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 images=$1/tests/guests/e500
 shift
-by_hand="external spe_edges"
+by_hand="external spe_edges mmu_edges calls"
 guests=${*:-$(cd "$images" && ls *.elf | sed 's/\.elf$//' |
               grep -vxF "$(printf '%s\n' $by_hand)")}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/e500-expected-XXXXXX")

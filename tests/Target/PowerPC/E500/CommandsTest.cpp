@@ -61,6 +61,34 @@ TEST_F(E500Commands, SkipJumpsOverInstructions) {
   EXPECT_EQ(pc(), 0x1010u);
 }
 
+TEST_F(E500Commands, OperationsOnTheFirstInstructionOfABlockActAtOnce) {
+  // The block is decoded when the pc first reaches it, at the operation.
+  struct Case {
+    const char *Command;
+    std::vector<vorn_CmdArg> Args;
+    uint32_t R3, Pc;
+    int Logged;
+  };
+  const Case cases[] = {
+      {"add-call", {intArg("pa", 0x1000)}, 1, 0x1004, 1},
+      {"add-skip", {intArg("pa", 0x1000), intArg("steps", 1)}, 0, 0x1008, 0},
+      {"add-idle", {intArg("pa", 0x1000), intArg("tag", 3)}, 0, 0x1000, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Command);
+    TearDown();
+    SetUp();
+    Log.clear();
+    load(0x1000, {"addi r3,r0,1", "addi r4,r0,2", "bc 20,0,-1"});
+    ASSERT_EQ(invoke(c.Command, c.Args), 0);
+    setPc(0x1000);
+    step(1);
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(pc(), c.Pc);
+    EXPECT_EQ(logged("Call handler invoked at 00001000"), c.Logged);
+  }
+}
+
 TEST_F(E500Commands, CallWithoutAScriptLogsItsAddress) {
   load(0x1000, {"addi r3,r0,1", "addi r4,r0,2", "bc 20,0,-1"});
   ASSERT_EQ(invoke("add-call", {intArg("pa", 0x1004)}), 0);

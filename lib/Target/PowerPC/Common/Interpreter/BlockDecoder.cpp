@@ -23,6 +23,9 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     vorn_logFatal(vorn::powerpc::objectOf(cpu),
                   "Could not get ATC entry for decode");
   uint64_t blockStartPA = (entry->Pa & 0xFFFFFF000ull) | (pc & 0xfff);
+  // An operation installed on the first slot runs from the slot itself:
+  // the caller dispatches the slot again when the result is empty.
+  bool firstReplaced = false;
   Matcher matcher{cpu->Super.CodePatterns, nullptr, 0, 0};
   const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
   for (uint32_t i = 0; (pc & 0xfff) + 4 * i < 4096; ++i) {
@@ -54,11 +57,12 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
           else if (action == voCPA_Call)
             pdc.Iface->installCallForCpu(pdc.Obj, id, matcher.StartOfMatchPA,
                                          param);
+          firstReplaced |= matcher.StartOfMatchPA == blockStartPA;
           matcher.CurrentEntry = nullptr;
         }
       }
     }
-    if (i == 0)
+    if (i == 0 && !firstReplaced)
       result = d;
     if (d.meta->flags & (DecodeEndsBlock | DecodeIllegal | 0x4000))
       break;
