@@ -104,6 +104,7 @@ function(vorn_e500_guest image)
     COMMENT "Linking e500 guest ${name}")
 endfunction()
 
+<<<<<<< HEAD
 # The SPE form of the e500 guests: clang for the SPE target (GCC has no
 # SPE), linked by the PowerPC ld, entered at spe_start, which sets MSR[SPE]
 # before the common start-up; does nothing without clang or the linker.
@@ -128,4 +129,26 @@ function(vorn_e500_spe_guest image)
             ${G_SOURCES}
     DEPENDS ${rt}/out.h ${rt}/spe.h
     COMMENT "Linking e500 SPE guest ${name}")
+=======
+# vorn_ppc750_guest(<output.elf> SOURCES <file>...): a 750 guest with the
+# start-up of tests/guests/ppc750 and the text output of the e500 guests.
+set(VORN_PPC750_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/ppc750)
+function(vorn_ppc750_guest image)
+  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  if(NOT VORN_PPC_GCC)
+    return()
+  endif()
+  set(rt ${VORN_PPC750_RUNTIME_DIR})
+  get_filename_component(name ${image} NAME)
+  vorn_guest(${image} COMPILER ${VORN_PPC_GCC}
+    FLAGS -mcpu=750 -msoft-float -ffreestanding -nostdlib -static -O2
+          -gdwarf-4 -Wall -Wextra -fno-pic -no-pie
+          -fno-asynchronous-unwind-tables -I ${VORN_E500_RUNTIME_DIR}
+          -Wl,--build-id=none -Wl,--no-warn-rwx-segments
+    LINK_SCRIPT ${rt}/ppc750.ld
+    SOURCES ${rt}/start.S ${VORN_E500_RUNTIME_DIR}/out.c ${G_SOURCES}
+    LIBS -lgcc
+    DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h
+    COMMENT "Linking 750 guest ${name}")
+>>>>>>> s63-ppc750
 endfunction()

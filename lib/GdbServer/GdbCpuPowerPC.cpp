@@ -1,25 +1,50 @@
 //===- GdbCpuPowerPC.cpp - PowerPC registers in GDB's numbering -----------===//
 //
-// 0-31 the low halves of r0-r31, 32-63 their high halves, then pc, msr,
-// cr, lr, ctr, xer, three unused slots, one reserved and fpscr.
+// With the SPE: 0-31 the low halves of r0-r31, 32-63 their high halves,
+// then pc, msr, cr, lr, ctr, xer, three unused slots, one reserved and
+// fpscr. Classic: 0-31 r0-r31, 32-63 f0-f31, then pc, msr, cr, lr, ctr,
+// xer and fpscr. The processor's information record chooses.
 //
 //===----------------------------------------------------------------------===//
 
 #include "vorn/GdbServer/GdbCpu.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vorn {
 
+namespace {
+
+/// A processor without the SPE has GDB's classic register set.
+bool classicRegisters(const vorn_CpuIface *CpuIface, void *Cpu) {
+  const vorn_CpuInfo *Info =
+      CpuIface->getCPUInfo ? CpuIface->getCPUInfo(Cpu) : nullptr;
+  if (!Info)
+    return false;
+  for (unsigned I = 0; I < Info->NumInstructionSets; ++I)
+    if (std::strstr(Info->InstructionSetNames[I], "/spe"))
+      return false;
+  return true;
+}
+
+} // namespace
+
 GdbCpuPowerPC::GdbCpuPowerPC(GdbServer *Server, GdbCpuParts Parts,
                              vorn_PowerPCIface *PowerPC)
-    : GdbCpu(Server, std::move(Parts)), PowerPC(PowerPC) {}
+    : GdbCpu(Server, std::move(Parts)), PowerPC(PowerPC),
+      Classic(classicRegisters(CpuIface, Cpu)) {}
 
 uint64_t GdbCpuPowerPC::getReg(int N) {
   if (N >= 0 && N < 32)
     return CpuIface->getGpr(Cpu, static_cast<unsigned>(N)) & 0xffffffffu;
-  if (N >= 32 && N < 64)
+  if (N >= 32 && N < 64) {
+    if (Classic)
+      return CpuIface->getFpr64(Cpu, static_cast<unsigned>(N - 32));
     return CpuIface->getGpr(Cpu, static_cast<unsigned>(N - 32)) >> 32;
+  }
+  if (Classic && N == 70)
+    return PowerPC->getFPSCR(Cpu);
   switch (N) {
   case 64:
     return CpuIface->getPc(Cpu);
@@ -44,6 +69,12 @@ uint64_t GdbCpuPowerPC::getReg(int N) {
 
 void GdbCpuPowerPC::setReg(int N, uint64_t Value) {
   uint32_t Word = static_cast<uint32_t>(Value);
+  if (Classic && N >= 0 && N < 32)
+    return CpuIface->setGpr(Cpu, N, Word);
+  if (Classic && N >= 32 && N < 64)
+    return CpuIface->setFpr64(Cpu, static_cast<unsigned>(N - 32), Value);
+  if (Classic && N == 70)
+    return PowerPC->setFPSCR(Cpu, Word);
   if (N >= 0 && N < 32) {
     uint64_t High =
         CpuIface->getGpr(Cpu, static_cast<unsigned>(N)) & 0xffffffff00000000ull;
@@ -68,7 +99,8 @@ void GdbCpuPowerPC::setReg(int N, uint64_t Value) {
   case 69:
     return PowerPC->setXER(Cpu, Word);
   case 74:
-    return PowerPC->setFPSCR(Cpu, Word);
+    if (!Classic)
+      return PowerPC->setFPSCR(Cpu, Word);
   }
 }
 

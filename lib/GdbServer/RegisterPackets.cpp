@@ -1,7 +1,8 @@
 //===- RegisterPackets.cpp - g, G, p, P, m, M and X -----------------------===//
 //
-// Registers travel as 8 hexadecimal digits, most significant first (both
-// targets are big-endian); memory as two digits per byte in address order.
+// Registers travel as two hexadecimal digits per byte of their size, most
+// significant first (both targets are big-endian); memory as two digits per
+// byte in address order.
 //
 //===----------------------------------------------------------------------===//
 
@@ -23,6 +24,14 @@ std::pair<std::string, std::string> splitOnce(const std::string &Text,
     throw std::invalid_argument("missing separator");
   return {Text.substr(0, At), Text.substr(At + 1)};
 }
+/// Register N as hexadecimal digits, two for each of its bytes.
+std::string registerDigits(GdbCpu &Cpu, int N) {
+  int Size = Cpu.getRegSize(N);
+  uint64_t Value = Cpu.getReg(N);
+  if (Size < 8)
+    Value &= (uint64_t(1) << (8 * Size)) - 1;
+  return hexDigits(Value, 2 * Size);
+}
 } // namespace
 
 void GdbServer::readRegisters(std::string_view Packet) {
@@ -35,7 +44,7 @@ void GdbServer::readRegisters(std::string_view Packet) {
   int Count = Cpu.getAllCommandNumRegs();
   Reply.reserve(static_cast<size_t>(Count) * 8);
   for (int N = 0; N < Count; ++N)
-    Reply += hexDigits(Cpu.getReg(N) & 0xffffffffu, 8);
+    Reply += registerDigits(Cpu, N);
   sendReply(Reply);
 }
 
@@ -49,11 +58,13 @@ void GdbServer::writeRegisters(std::string_view Packet) {
     return sendReply("E00");
   }
   int Count = Cpu.getAllCommandNumRegs();
+  size_t At = 0;
   for (int N = 0; N < Count; ++N) {
-    size_t At = static_cast<size_t>(N) * 8;
+    size_t Digits = 2 * static_cast<size_t>(Cpu.getRegSize(N));
     if (At >= Text.size())
       throw std::invalid_argument("register block too short");
-    Cpu.setReg(N, parseHex(std::string_view(Text).substr(At, 8)));
+    Cpu.setReg(N, parseHex(std::string_view(Text).substr(At, Digits)));
+    At += Digits;
   }
   sendReply("OK");
 }
@@ -84,7 +95,7 @@ void GdbServer::readRegister(std::string_view Packet) {
         "64 bit targets not supported by GDB server at present\n");
     return sendReply("E00");
   }
-  sendReply(hexDigits(Cpu.getReg(static_cast<int>(N)) & 0xffffffffu, 8));
+  sendReply(registerDigits(Cpu, static_cast<int>(N)));
 }
 
 void GdbServer::writeRegister(std::string_view Packet) {

@@ -37,6 +37,11 @@ public:
 
   virtual bool isBigEndian() const = 0;
   virtual int getRegBytes() = 0;
+  /// The bytes of register N in the register packets.
+  virtual int getRegSize(int N) {
+    (void)N;
+    return getRegBytes();
+  }
   virtual int getNumRegs() = 0;
   virtual int getAllCommandNumRegs() { return getNumRegs(); }
   virtual void setReg(int N, uint64_t Value) = 0;
@@ -117,20 +122,24 @@ private:
   vorn_SparcIface *Sparc;
 };
 
-/// PowerPC: 75 registers of 4 bytes, 70 of them in the g block.
+/// PowerPC. With the SPE (its instruction set "powerpc32/spe"): 75
+/// registers of 4 bytes, 70 of them in the g block. Classic: r0-r31, f0-f31
+/// of 8 bytes, pc, msr, cr, lr, ctr, xer and fpscr, 71 in all.
 class VORN_API GdbCpuPowerPC : public GdbCpu {
 public:
   GdbCpuPowerPC(GdbServer *Server, GdbCpuParts Parts,
                 vorn_PowerPCIface *PowerPC);
   bool isBigEndian() const override { return true; }
   int getRegBytes() override { return 4; }
-  int getNumRegs() override { return 75; }
-  int getAllCommandNumRegs() override { return 70; }
+  int getRegSize(int N) override { return Classic && N >= 32 && N < 64 ? 8 : 4; }
+  int getNumRegs() override { return Classic ? 71 : 75; }
+  int getAllCommandNumRegs() override { return Classic ? 71 : 70; }
   void setReg(int N, uint64_t Value) override;
   uint64_t getReg(int N) override;
 
 private:
   vorn_PowerPCIface *PowerPC;
+  bool Classic;
 };
 
 } // namespace vorn

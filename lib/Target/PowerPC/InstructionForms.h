@@ -41,7 +41,7 @@ enum class OperandField : uint8_t {
 
 // What a field names: a general register, a performance-monitor register,
 // or a number.
-enum class OperandClass : uint8_t { Gpr, Pmr, Imm };
+enum class OperandClass : uint8_t { Gpr, Fpr, Pmr, Imm };
 
 // One bit part of a field: the value's bits Mask, moved left by Shift (right
 // by -Shift when Shift is negative) into the word.

@@ -2,7 +2,7 @@
 //
 // One definition per form of a variant, in the table's order (ascending
 // byte order of the names), its items made from the form's syntax: the
-// literal mnemonic, then a register item for each Gpr or Pmr field, an
+// literal mnemonic, then a register item for each Gpr, Fpr or Pmr field, an
 // immediate for each number and a literal for each separator.
 //
 //===----------------------------------------------------------------------===//
@@ -38,6 +38,10 @@ AsmTable operand(OperandField f) {
   case OperandClass::Gpr:
     item.kind = AsmRegister;
     item.regClass = &gpr();
+    break;
+  case OperandClass::Fpr:
+    item.kind = AsmRegister;
+    item.regClass = &fpr();
     break;
   case OperandClass::Pmr:
     item.kind = AsmRegister;

@@ -43,6 +43,8 @@ struct RegClass {
 // registers of mfpmr and mtpmr) and "spr", which no operand names.
 const RegClass &gpr();
 const RegClass &pmcr();
+/// The 750's floating-point registers, "fpr" (f0-f31).
+const RegClass &fpr();
 const RegClass &spr();
 const std::map<std::string, const RegClass *> &regClasses();
 

@@ -124,10 +124,27 @@ std::vector<RegisterSpec> gprSpecs() {
   return specs;
 }
 
+std::vector<RegisterSpec> fprSpecs() {
+  static const char *const Names[] = {
+      "f0",  "f1",  "f2",  "f3",  "f4",  "f5",  "f6",  "f7",
+      "f8",  "f9",  "f10", "f11", "f12", "f13", "f14", "f15",
+      "f16", "f17", "f18", "f19", "f20", "f21", "f22", "f23",
+      "f24", "f25", "f26", "f27", "f28", "f29", "f30", "f31"};
+  std::vector<RegisterSpec> specs;
+  for (int32_t i = 0; i < 32; ++i)
+    specs.push_back({Names[i], i, Names[i]});
+  return specs;
+}
+
 } // namespace
 
 const RegClass &gpr() {
   static const ClassBuilder b("gpr", gprSpecs());
+  return b.cls;
+}
+
+const RegClass &fpr() {
+  static const ClassBuilder b("fpr", fprSpecs());
   return b.cls;
 }
 

@@ -8,6 +8,8 @@
 
 #include "Target/PowerPC/Common/BookE.h"
 
+#include "Target/PowerPC/Common/VariantHooks.h"
+
 #include "vorn/CpuNotifications.h"
 #include "vorn/Notifications.h"
 
@@ -82,36 +84,60 @@ void notifyTrapEntry(cpu_t *cpu, int number) {
 
 } // namespace
 
-void emu__raiseCriticalInput(cpu_t *cpu) { deliver(cpu, CriticalInput); }
+void emu__raiseCriticalInput(cpu_t *cpu) {
+  if (!cpu_variantInterrupt(cpu, IntCriticalInput, 0))
+    deliver(cpu, CriticalInput);
+}
 void emu__raiseMachineCheck(cpu_t *cpu) {
+  if (cpu_variantInterrupt(cpu, IntMachineCheck, 0))
+    return;
   deliver(cpu, MachineCheck);
   cpu->esr = 0;
 }
 void emu__raiseDataStorage(cpu_t *cpu, uint32_t ea, uint32_t esr) {
+  if (cpu_variantInterrupt(cpu, IntDataStorage, ea))
+    return;
   deliver(cpu, DataStorage);
   cpu->dear = ea;
   cpu->esr = esr;
 }
 void emu__raiseInstructionStorage(cpu_t *cpu, uint32_t esr) {
+  if (cpu_variantInterrupt(cpu, IntInstructionStorage, 0))
+    return;
   deliver(cpu, InstructionStorage);
   cpu->esr = esr;
 }
-void emu__raiseExternalInput(cpu_t *cpu) { deliver(cpu, ExternalInput); }
+void emu__raiseExternalInput(cpu_t *cpu) {
+  if (!cpu_variantInterrupt(cpu, IntExternalInput, 0))
+    deliver(cpu, ExternalInput);
+}
 void emu__raiseAlignmentInterrupt(cpu_t *cpu, uint32_t ea, uint32_t esr) {
+  if (cpu_variantInterrupt(cpu, IntAlignment, ea))
+    return;
   deliver(cpu, Alignment);
   cpu->dear = ea;
   cpu->esr = esr;
 }
 void emu__raiseProgramInterrupt(cpu_t *cpu, uint32_t reason) {
+  if (cpu_variantInterrupt(cpu, IntProgram, reason))
+    return;
   deliver(cpu, Program);
   cpu->esr = reason << 24;
 }
-void emu__raiseFPUnavailable(cpu_t *cpu) { deliver(cpu, FPUnavailable); }
-void emu__raiseSyscall(cpu_t *cpu) { deliver(cpu, Syscall); }
+void emu__raiseFPUnavailable(cpu_t *cpu) {
+  if (!cpu_variantInterrupt(cpu, IntFPUnavailable, 0))
+    deliver(cpu, FPUnavailable);
+}
+void emu__raiseSyscall(cpu_t *cpu) {
+  if (!cpu_variantInterrupt(cpu, IntSyscall, 0))
+    deliver(cpu, Syscall);
+}
 void emu__raiseAuxProcUnavailable(cpu_t *cpu) {
   deliver(cpu, AuxProcUnavailable);
 }
 void emu__raiseDecrementer(cpu_t *cpu) {
+  if (cpu_variantInterrupt(cpu, IntDecrementer, 0))
+    return;
   deliver(cpu, Decrementer);
   cpu->tsr |= 0x08000000u;
 }

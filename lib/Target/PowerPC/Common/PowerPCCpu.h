@@ -162,6 +162,17 @@ struct cpu_t {
   vorn_ppcMemTransaction MT;
   void *CallbackScripts; ///< list of "add-call" script paths, made on use
   uint8_t IgnoreSPEUnavailable;
+
+  // The classic (750) registers; unused by the e500.
+  uint32_t dbat[8][2], ibat[8][2]; ///< [n][0] upper, [n][1] lower word
+  uint64_t fpr[32];
+  uint32_t gqr[8];
+  uint32_t hid[4]; ///< HID0, HID1, HID2, HID4
+  uint32_t mmcr[2], pmc[4], thrm[3], ummcr[2], upmc[4];
+  uint32_t dabr, dar, dmal, dmau, dsisr, ear, iabr, ictc, l2cr, sdr1, sia,
+      tdch, tdcl, uisa, wpar;
+  uint64_t DecWrittenAtCycle; ///< the cycle at which dec was written
+  uint8_t DecPending;         ///< a decrementer interrupt waits for MSR[EE]
 };
 
 static_assert(offsetof(cpu_t, Super) == 0, "cpu_t begins with its header");

@@ -9,6 +9,8 @@
 
 #include "Target/PowerPC/Common/Registers.h"
 
+#include "Target/PowerPC/Common/VariantHooks.h"
+
 #include "vorn/Logging.h"
 #include "vorn/Time.h"
 
@@ -220,14 +222,20 @@ bool pmcr_isValidId(cpu_t *, uint32_t id) {
 }
 
 uint32_t spr_get(cpu_t *cpu, uint32_t id) {
+  if (const vorn_PpcSprAccess *v = cpu_variantSprAccess())
+    return v->get(cpu, id);
   const RegisterEntry *e = sprClass().find(id);
   return e ? e->Read(cpu) : 0;
 }
 void spr_set(cpu_t *cpu, uint32_t id, uint32_t v) {
+  if (const vorn_PpcSprAccess *a = cpu_variantSprAccess())
+    return a->set(cpu, id, v);
   if (const RegisterEntry *e = sprClass().find(id))
     e->Write(cpu, v);
 }
-bool spr_isValidId(cpu_t *, uint32_t id) {
+bool spr_isValidId(cpu_t *cpu, uint32_t id) {
+  if (const vorn_PpcSprAccess *v = cpu_variantSprAccess())
+    return v->isValid(cpu, id);
   return id < 1024 && sprClass().Valid.test(id);
 }
 

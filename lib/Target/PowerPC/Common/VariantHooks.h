@@ -9,6 +9,7 @@
 #define VORN_TARGET_POWERPC_COMMON_VARIANTHOOKS_H
 
 #include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/InstructionForms.h"
 
 #include <cstdint>
 
@@ -19,5 +20,21 @@ void cpu_tlbsx(cpu_t *cpu, uint32_t ea);
 void cpu_tlbivax(cpu_t *cpu, uint32_t ea);
 /// The variant's part of a processor reset (its MMU, its boot state).
 void cpu_variantReset(cpu_t *cpu, int kind);
+/// The forms the variant decodes.
+vorn::powerpc::Variant cpu_variantForms();
+
+/// SPR access by number for a variant with its own SPR set.
+struct vorn_PpcSprAccess {
+  uint32_t (*get)(cpu_t *cpu, uint32_t id);
+  void (*set)(cpu_t *cpu, uint32_t id, uint32_t value);
+  bool (*isValid)(cpu_t *cpu, uint32_t id);
+};
+/// The variant's SPR access, or null for the shared table.
+const vorn_PpcSprAccess *cpu_variantSprAccess();
+
+/// A variant with its own interrupt model enters interrupt \p number (a
+/// BookEInterrupt) itself and answers true; \p arg is the program reason
+/// or the effective address. Answering false leaves the Book-E delivery.
+bool cpu_variantInterrupt(cpu_t *cpu, int number, uint32_t arg);
 
 #endif

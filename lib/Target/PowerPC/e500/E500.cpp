@@ -38,6 +38,9 @@ void cpu_variantReset(cpu_t *cpu, int) {
   vorn::powerpc::e500::resetMmu(cpu);
   cpu->pc = 0xFFFFFFFCu;
 }
+vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_E500; }
+const vorn_PpcSprAccess *cpu_variantSprAccess() { return nullptr; }
+bool cpu_variantInterrupt(cpu_t *, int, uint32_t) { return false; }
 
 namespace vorn {
 namespace powerpc {

@@ -204,10 +204,11 @@ TEST(PowerPCAssemblerTest, RoundTripsEveryDefinition) {
 }
 
 // The 750 shares the forms outside the SPE, embedded floating point and
-// the e500's system forms, writing mtmsr's L bit and mftb's swapped halves.
+// the e500's system forms, writing mtmsr's L bit and mftb's swapped halves,
+// and adds its floating-point and classic MMU forms.
 TEST(PowerPCAssemblerTest, SharedFormsIn750Syntax) {
   const InstructionSet &ppc750 = instructionSet(PPC_750);
-  EXPECT_EQ(ppc750.defs().size(), 208u);
+  EXPECT_EQ(ppc750.defs().size(), 295u);
   struct Case {
     uint32_t word;
     const char *text;
@@ -224,6 +225,14 @@ TEST(PowerPCAssemblerTest, SharedFormsIn750Syntax) {
       {0x7C640028, "lwarx r3, r4, r0"},
       {0x7C64292D, "stwcx. r3, r4, r5"},
       {0x3C60FFFF, "addis r3, r0, -1"},
+      {0xFC22182A, "fadd f1, f2, f3"},
+      {0xFC22193B, "fmadd. f1, f2, f4, f3"},
+      {0xC8230008, "lfd f1, 8 ( r3 )"},
+      {0x7C25242E, "lfsx f1, r5, r4"},
+      {0xFF802000, "fcmpu 7, f0, f4"},
+      {0xFC1E158E, "mtfsf 15, f2"},
+      {0x7C000264, "tlbie"},
+      {0x7C0002E4, "tlbia"},
       {0x10642A00, ""},
       {0x7C00029C, ""},
   };

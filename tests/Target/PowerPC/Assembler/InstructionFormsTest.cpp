@@ -54,8 +54,8 @@ uint32_t operandBits(FormId id, Variant v) {
 TEST(PowerPCFormsTest, TableHoldsTheVariantsForms) {
   EXPECT_EQ(formsOf(PPC_E500).size(), 470u);
   // The 750 shares all but the SPE, embedded floating-point and e500 system
-  // forms; its own 87 join later.
-  EXPECT_EQ(formsOf(PPC_750).size(), 208u);
+  // forms, and has 87 of its own.
+  EXPECT_EQ(formsOf(PPC_750).size(), 295u);
   std::set<std::string> names, mnemonics;
   for (FormId id : formsOf(PPC_E500)) {
     names.insert(instructionForm(id).name);

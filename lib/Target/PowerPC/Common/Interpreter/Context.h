@@ -102,7 +102,11 @@ inline bool privileged(Ctx &c) {
 /// instruction.
 inline void writeMsr(Ctx &c, uint32_t v) {
   cpu_t *cpu = c.cpu;
+  uint32_t old = cpu->msr;
   cpu->msr = v;
+  // These bits choose the translation (IS/DS, the classic IR/DR).
+  if ((old ^ v) & (MsrIS | MsrDS))
+    invalidateBothAtcs(cpu);
   c.atc = emu__getCurrentAtc(cpu);
   bool pending = (cpu->Irq == 0 && (v & MsrEE)) || (cpu->Irq == 1 && (v & MsrCE));
   if (pending)

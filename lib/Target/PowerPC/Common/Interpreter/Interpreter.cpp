@@ -17,6 +17,7 @@
 
 #include "Target/Common/CpuOperations.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
+#include "Target/PowerPC/ppc750/ClassicSemantics.h"
 
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
@@ -29,11 +30,11 @@ namespace interp {
 
 namespace {
 
-constexpr bool inE500(FormId f) {
+constexpr bool inAVariant(FormId f) {
   switch (f) {
 #define PPC_FORM(Name, Mnemonic, Opcode, Examined, Flags, Variants, Syntax)    \
   case FormId::Name:                                                           \
-    return ((Variants)&PPC_E500) != 0;
+    return ((Variants) & (PPC_E500 | PPC_750)) != 0;
 #include "Target/PowerPC/InstructionForms.def"
   default:
     return false;
@@ -332,7 +333,7 @@ H_illegal:
   Q_##Name : goto H_##Name;                                                    \
   H_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
-    if constexpr (inE500(F) && Sem<F>::Defined) {                              \
+    if constexpr (inAVariant(F) && Sem<F>::Defined) {                              \
       Sem<F>::run(c, w);                                                       \
       if constexpr (!Sem<F>::Transfers)                                        \
         c.next();                                                              \

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
 
 #include <array>
 
@@ -68,7 +69,7 @@ PPC_BRANCH_TARGET_DECODE(bcla)
 decinst_t emu__pdcDecode_ppc32(uint32_t pc, uint32_t instr,
                                uint32_t profileMode) {
   const HandlerTable &t = handlerTable();
-  FormId id = decodeForm(instr, PPC_E500);
+  FormId id = decodeForm(instr, cpu_variantForms());
   if (id == FormId::Count)
     return {uint64_t(instr) << 32 | uint32_t(t.Illegal), &entries().Illegal};
   const InstructionForm &f = instructionForm(id);

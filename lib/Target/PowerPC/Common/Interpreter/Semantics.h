@@ -364,6 +364,489 @@ PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
 #undef PPC_STORES
 #undef PPC_STORE
 
+<<<<<<< HEAD
+=======
+// --- SPE loads and stores: 64-bit registers, units that must be aligned
+// (never split), no availability test.
+
+inline uint32_t speEa(Ctx &c, uint32_t w, bool indexed, unsigned unit) {
+  uint32_t base = c.ra0(ra(w));
+  return indexed ? base + c.r(rb(w)) : base + ((w >> 11) & 31) * unit;
+}
+inline void speAlign(Ctx &c, uint32_t ea, unsigned unit) {
+  if (ea & (unit - 1)) {
+    c.sync();
+    emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
+  }
+}
+inline uint64_t pair(uint32_t hi, uint32_t lo) {
+  return (uint64_t(hi) << 32) | lo;
+}
+inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
+
+#define PPC_SPE_LOAD(Name, Unit, Value)                                          PPC_SEM(Name) { speLoad<Unit>(c, w, false, [](uint64_t d) { return Value; }); }   PPC_SEM(Name##x) {                                                               speLoad<Unit>(c, w, true, [](uint64_t d) { return Value; });                 }
+template <unsigned Unit, class F>
+inline void speLoad(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  uint64_t d = Unit == 8   ? load64(c, ea)
+               : Unit == 4 ? load32(c, ea)
+                           : load16(c, ea);
+  c.cpu->gpr[rt(w)] = form(d);
+}
+// d: the doubleword, the word (Wh:Wl) or the halfword H loaded.
+PPC_SPE_LOAD(evldd, 8, d)
+PPC_SPE_LOAD(evldw, 8, d)
+PPC_SPE_LOAD(evldh, 8, d)
+PPC_SPE_LOAD(evlwhe, 4, pair(uint32_t(d) & 0xffff0000u, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlwhou, 4, pair(uint32_t(d) >> 16, uint32_t(d) & 0xffff))
+PPC_SPE_LOAD(evlwhos, 4, pair(sext16(uint32_t(d) >> 16), sext16(uint32_t(d))))
+PPC_SPE_LOAD(evlwwsplat, 4, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlwhsplat, 4,
+             pair((uint32_t(d) & 0xffff0000u) | (uint32_t(d) >> 16),
+                  (uint32_t(d) << 16) | (uint32_t(d) & 0xffff)))
+PPC_SPE_LOAD(evlhhesplat, 2, pair(uint32_t(d) << 16, uint32_t(d) << 16))
+PPC_SPE_LOAD(evlhhousplat, 2, pair(uint32_t(d), uint32_t(d)))
+PPC_SPE_LOAD(evlhhossplat, 2, pair(sext16(uint32_t(d)), sext16(uint32_t(d))))
+#undef PPC_SPE_LOAD
+
+#define PPC_SPE_STORE(Name, Unit, Value)                                         PPC_SEM(Name) {                                                                  speStore<Unit>(c, w, false, [](uint64_t s) { return uint64_t(Value); });     }                                                                              PPC_SEM(Name##x) {                                                               speStore<Unit>(c, w, true, [](uint64_t s) { return uint64_t(Value); });      }
+template <unsigned Unit, class F>
+inline void speStore(Ctx &c, uint32_t w, bool indexed, F form) {
+  uint64_t v = form(c.cpu->gpr[rt(w)]);
+  uint32_t ea = speEa(c, w, indexed, Unit);
+  speAlign(c, ea, Unit);
+  if (Unit == 8)
+    store64(c, ea, v);
+  else
+    store32(c, ea, uint32_t(v));
+}
+// s: the source register, all 64 bits.
+PPC_SPE_STORE(evstdd, 8, s)
+PPC_SPE_STORE(evstdw, 8, s)
+PPC_SPE_STORE(evstdh, 8, s)
+PPC_SPE_STORE(evstwwe, 4, s >> 32)
+PPC_SPE_STORE(evstwwo, 4, uint32_t(s))
+PPC_SPE_STORE(evstwhe, 4,
+              ((s >> 32) & 0xffff0000u) | ((uint32_t(s) >> 16) & 0xffff))
+PPC_SPE_STORE(evstwho, 4, ((s >> 16) & 0xffff0000u) | (s & 0xffff))
+#undef PPC_SPE_STORE
+
+// --- SPE integer instructions: two 32-bit words per register, each
+// computed on its own; sources are read before rd is written.
+
+inline uint32_t hiWord(uint64_t v) { return uint32_t(v >> 32); }
+inline uint32_t loWord(uint64_t v) { return uint32_t(v); }
+inline uint64_t gprA(Ctx &c, uint32_t w) { return c.cpu->gpr[ra(w)]; }
+inline uint64_t gprB(Ctx &c, uint32_t w) { return c.cpu->gpr[rb(w)]; }
+inline void setRd(Ctx &c, uint32_t w, uint64_t v) { c.cpu->gpr[rt(w)] = v; }
+
+/// Applies f(a, b) to the upper and to the lower words.
+template <class F> inline uint64_t perWord(uint64_t a, uint64_t b, F f) {
+  return pair(f(hiWord(a), hiWord(b)), f(loWord(a), loWord(b)));
+}
+#define PPC_EV_BINARY(Name, Expr)                                                PPC_SEM(Name) {                                                                  setRd(c, w, perWord(gprA(c, w), gprB(c, w),                                                        [](uint32_t a, uint32_t b) -> uint32_t {                                         (void)b;                                                                       return Expr;                                                                 }));                                                     }
+#define PPC_EV_WHOLE(Name, Expr)                                                 PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       setRd(c, w, Expr);                                                           }
+
+inline uint32_t leadingZeros(uint32_t x) { return x ? __builtin_clz(x) : 32; }
+inline uint32_t shiftLeft(uint32_t a, uint32_t n) {
+  return (n & 63) >= 32 ? 0 : a << (n & 63);
+}
+inline uint32_t shiftRight(uint32_t a, uint32_t n) {
+  return (n & 63) >= 32 ? 0 : a >> (n & 63);
+}
+inline uint32_t shiftRightSigned(uint32_t a, uint32_t n) {
+  unsigned k = (n & 63) >= 32 ? 31 : (n & 63);
+  return uint32_t(int32_t(a) >> k);
+}
+PPC_EV_BINARY(evaddw, a + b)
+PPC_EV_BINARY(evsubfw, b - a)
+PPC_EV_BINARY(evabs, int32_t(a) < 0 ? 0u - a : a)
+PPC_EV_BINARY(evneg, 0u - a)
+PPC_EV_BINARY(evextsb, uint32_t(int32_t(int8_t(a))))
+PPC_EV_BINARY(evextsh, uint32_t(int32_t(int16_t(a))))
+PPC_EV_BINARY(evrndw, (a + 0x8000u) & 0xffff0000u)
+PPC_EV_BINARY(evcntlzw, leadingZeros(a))
+PPC_EV_BINARY(evcntlsw, leadingZeros(int32_t(a) < 0 ? ~a : a))
+PPC_EV_BINARY(evsrwu, shiftRight(a, b))
+PPC_EV_BINARY(evsrws, shiftRightSigned(a, b))
+PPC_EV_BINARY(evslw, shiftLeft(a, b))
+PPC_EV_BINARY(evrlw, rotl(a, b))
+PPC_EV_WHOLE(evand, a & b)
+PPC_EV_WHOLE(evandc, a & ~b)
+PPC_EV_WHOLE(evxor, a ^ b)
+PPC_EV_WHOLE(evor, a | b)
+PPC_EV_WHOLE(evnor, ~(a | b))
+PPC_EV_WHOLE(eveqv, ~(a ^ b))
+PPC_EV_WHOLE(evorc, a | ~b)
+PPC_EV_WHOLE(evnand, ~(a & b))
+PPC_EV_WHOLE(evmergehi, pair(hiWord(a), hiWord(b)))
+PPC_EV_WHOLE(evmergelo, pair(loWord(a), loWord(b)))
+PPC_EV_WHOLE(evmergehilo, pair(hiWord(a), loWord(b)))
+PPC_EV_WHOLE(evmergelohi, pair(loWord(a), hiWord(b)))
+#undef PPC_EV_WHOLE
+#undef PPC_EV_BINARY
+
+/// The 5-bit immediates.
+inline uint32_t uimmAt16(uint32_t w) { return (w >> 16) & 31; }
+inline uint32_t uimmAt11(uint32_t w) { return (w >> 11) & 31; }
+#define PPC_EV_IMMEDIATE(Name, Source, Expr)                                     PPC_SEM(Name) {                                                                  uint32_t n = Source;                                                           uint64_t v = c.cpu->gpr[Name##Operand(w)];                                     setRd(c, w, pair([&](uint32_t a) { return Expr; }(hiWord(v)),                                 [&](uint32_t a) { return Expr; }(loWord(v))));            }
+inline unsigned evaddiwOperand(uint32_t w) { return rb(w); }
+inline unsigned evsubifwOperand(uint32_t w) { return rb(w); }
+inline unsigned evslwiOperand(uint32_t w) { return ra(w); }
+inline unsigned evsrwiuOperand(uint32_t w) { return ra(w); }
+inline unsigned evsrwisOperand(uint32_t w) { return ra(w); }
+inline unsigned evrlwiOperand(uint32_t w) { return ra(w); }
+PPC_EV_IMMEDIATE(evaddiw, uimmAt16(w), a + n)
+PPC_EV_IMMEDIATE(evsubifw, uimmAt16(w), a - n)
+PPC_EV_IMMEDIATE(evslwi, uimmAt11(w), a << n)
+PPC_EV_IMMEDIATE(evsrwiu, uimmAt11(w), a >> n)
+PPC_EV_IMMEDIATE(evsrwis, uimmAt11(w), uint32_t(int32_t(a) >> n))
+PPC_EV_IMMEDIATE(evrlwi, uimmAt11(w), rotl(a, n))
+#undef PPC_EV_IMMEDIATE
+PPC_SEM(evsplati) {
+  uint32_t v = uint32_t(int32_t(uimmAt16(w) << 27) >> 27);
+  setRd(c, w, pair(v, v));
+}
+PPC_SEM(evsplatfi) {
+  uint32_t v = uimmAt16(w) << 27;
+  setRd(c, w, pair(v, v));
+}
+
+/// CR field crfd from the upper (ch) and lower (cl) word tests.
+inline void evCompare(Ctx &c, uint32_t w, bool ch, bool cl) {
+  uint32_t nibble = (ch << 3) | (cl << 2) | ((ch | cl) << 1) | (ch & cl);
+  unsigned shift = 4 * (7 - ((w >> 23) & 7));
+  c.cpu->cr = (c.cpu->cr & ~(0xfu << shift)) | (nibble << shift);
+}
+#define PPC_EV_COMPARE(Name, Type, Op)                                           PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       evCompare(c, w, Type(hiWord(a)) Op Type(hiWord(b)),                                      Type(loWord(a)) Op Type(loWord(b)));                               }
+PPC_EV_COMPARE(evcmpgtu, uint32_t, >)
+PPC_EV_COMPARE(evcmpgts, int32_t, >)
+PPC_EV_COMPARE(evcmpltu, uint32_t, <)
+PPC_EV_COMPARE(evcmplts, int32_t, <)
+PPC_EV_COMPARE(evcmpeq, uint32_t, ==)
+#undef PPC_EV_COMPARE
+
+PPC_SEM(evsel) {
+  unsigned f = w & 7;
+  bool ch = (c.cpu->cr >> (31 - 4 * f)) & 1, cl = (c.cpu->cr >> (30 - 4 * f)) & 1;
+  uint64_t a = gprA(c, w), b = gprB(c, w);
+  setRd(c, w, pair(ch ? hiWord(a) : hiWord(b), cl ? loWord(a) : loWord(b)));
+}
+
+/// SPEFSCR after an instruction that can overflow.
+constexpr uint32_t SpeOV = 0x00004000, SpeSOV = 0x00008000,
+                   SpeOVH = 0x40000000, SpeSOVH = 0x80000000;
+inline void speOverflow(Ctx &c, bool ovh, bool ovl) {
+  uint32_t v = c.cpu->spefscr & ~(SpeOV | SpeOVH);
+  if (ovl)
+    v |= SpeOV | SpeSOV;
+  if (ovh)
+    v |= SpeOVH | SpeSOVH;
+  c.cpu->spefscr = v;
+}
+inline uint32_t divideSigned(uint32_t a, uint32_t b, bool &ov) {
+  int32_t x = int32_t(a), y = int32_t(b);
+  ov = true;
+  if (y == 0)
+    return x < 0 ? 0x80000000u : 0x7fffffffu;
+  if (y == -1 && a == 0x80000000u)
+    return 0x7fffffffu;
+  ov = false;
+  return uint32_t(x / y);
+}
+inline uint32_t divideUnsigned(uint32_t a, uint32_t b, bool &ov) {
+  ov = b == 0;
+  return ov ? 0xffffffffu : a / b;
+}
+#define PPC_EV_DIVIDE(Name, Divide)                                              PPC_SEM(Name) {                                                                  uint64_t a = gprA(c, w), b = gprB(c, w);                                       bool ovh, ovl;                                                                 uint32_t h = Divide(hiWord(a), hiWord(b), ovh);                                uint32_t l = Divide(loWord(a), loWord(b), ovl);                                setRd(c, w, pair(h, l));                                                       speOverflow(c, ovh, ovl);                                                    }
+PPC_EV_DIVIDE(evdivws, divideSigned)
+PPC_EV_DIVIDE(evdivwu, divideUnsigned)
+#undef PPC_EV_DIVIDE
+
+// The accumulator forms: rd and ACC receive the result.
+inline uint32_t addSignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  int64_t t = int64_t(int32_t(acc)) + int32_t(r);
+  ov = t < INT32_MIN || t > INT32_MAX;
+  return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+}
+inline uint32_t subSignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  int64_t t = int64_t(int32_t(acc)) - int32_t(r);
+  ov = t < INT32_MIN || t > INT32_MAX;
+  return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+}
+inline uint32_t addUnsignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  uint64_t t = uint64_t(acc) + r;
+  ov = t > 0xffffffffu;
+  return ov ? 0xffffffffu : uint32_t(t);
+}
+inline uint32_t subUnsignedSat(uint32_t acc, uint32_t r, bool &ov) {
+  ov = r > acc;
+  return ov ? 0 : acc - r;
+}
+#define PPC_EV_ACCUMULATE_SAT(Name, Op)                                          PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     bool ovh, ovl;                                                                 uint32_t h = Op(hiWord(acc), hiWord(a), ovh);                                  uint32_t l = Op(loWord(acc), loWord(a), ovl);                                  setRd(c, w, pair(h, l));                                                       c.cpu->acc = pair(h, l);                                                       speOverflow(c, ovh, ovl);                                                    }
+PPC_EV_ACCUMULATE_SAT(evaddssiaaw, addSignedSat)
+PPC_EV_ACCUMULATE_SAT(evsubfssiaaw, subSignedSat)
+PPC_EV_ACCUMULATE_SAT(evaddusiaaw, addUnsignedSat)
+PPC_EV_ACCUMULATE_SAT(evsubfusiaaw, subUnsignedSat)
+#undef PPC_EV_ACCUMULATE_SAT
+#define PPC_EV_ACCUMULATE(Name, Op)                                              PPC_SEM(Name) {                                                                  uint64_t acc = c.cpu->acc, a = gprA(c, w);                                     uint64_t v = pair(hiWord(acc) Op hiWord(a), loWord(acc) Op loWord(a));        setRd(c, w, v);                                                                c.cpu->acc = v;                                                              }
+PPC_EV_ACCUMULATE(evaddumiaaw, +)
+PPC_EV_ACCUMULATE(evaddsmiaaw, +)
+PPC_EV_ACCUMULATE(evsubfumiaaw, -)
+PPC_EV_ACCUMULATE(evsubfsmiaaw, -)
+#undef PPC_EV_ACCUMULATE
+PPC_SEM(evmra) {
+  uint64_t a = gprA(c, w);
+  c.cpu->acc = a;
+  setRd(c, w, a);
+}
+
+inline uint32_t bitReverse32(uint32_t x) {
+  x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+  x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+  x = ((x >> 4) & 0x0f0f0f0fu) | ((x & 0x0f0f0f0fu) << 4);
+  return __builtin_bswap32(x);
+}
+/// Bit-reversed increment of the lower word; the upper word of rd stays.
+PPC_SEM(brinc) {
+  uint32_t mask = loWord(gprB(c, w)) & 0xffff, a = loWord(gprA(c, w));
+  uint32_t d = bitReverse32(bitReverse32(a | ~mask) + 1);
+  c.set(rt(w), (a & 0xffff0000u) | (d & mask));
+}
+
+// --- SPE multiplies: one family whose members differ by the choices their
+// names spell: operand size and halfword, guard, product part, signedness,
+// saturation, fraction and accumulation.
+
+enum class EvmSize { Half, Word };
+enum class EvmHalf { NoHalf, Even, Odd };
+enum class EvmPart { NoPart, High, Low, Double };
+enum class EvmAcc { None, Set, AddWords, SubWords, Add64, Sub64 };
+
+/// The selected halfword of a word, extended by signedness.
+template <EvmHalf H, bool Signed> inline int64_t evmHalf(uint32_t x) {
+  uint32_t h = H == EvmHalf::Even ? x >> 16 : x & 0xffff;
+  return Signed ? int64_t(int16_t(h)) : int64_t(h);
+}
+inline int64_t evmWord(uint32_t x, bool isSigned) {
+  return isSigned ? int64_t(int32_t(x)) : int64_t(x);
+}
+
+/// One word position of a per-word member: the word of rd, and the
+/// overflow indication of that word.
+template <EvmSize S, EvmHalf H, EvmPart P, bool Signed, bool Sat, bool Frac,
+          EvmAcc Acc>
+inline uint32_t evmPerWord(uint32_t a, uint32_t b, uint32_t c, bool &ov) {
+  bool m = false;
+  uint32_t p;
+  if constexpr (S == EvmSize::Half) {
+    int64_t x = evmHalf<H, Signed>(a), y = evmHalf<H, Signed>(b);
+    if constexpr (Frac) {
+      if (Sat && x == -32768 && y == -32768) {
+        p = 0x7fffffffu;
+        m = true;
+      } else {
+        p = uint32_t(uint64_t(x * y) << 1);
+      }
+    } else {
+      p = uint32_t(x * y);
+    }
+  } else if constexpr (P == EvmPart::High) {
+    uint64_t q;
+    if constexpr (Frac) {
+      if (Sat && a == 0x80000000u && b == 0x80000000u) {
+        q = 0x7fffffffffffffffull;
+        m = true;
+      } else {
+        q = uint64_t(int64_t(int32_t(a)) * int32_t(b)) << 1;
+      }
+    } else if constexpr (Signed) {
+      q = uint64_t(int64_t(int32_t(a)) * int32_t(b));
+    } else {
+      q = uint64_t(a) * b;
+    }
+    p = uint32_t(q >> 32);
+  } else {
+    p = a * b; // the low word of the product, whatever the signedness
+  }
+  ov = m;
+  if constexpr (Acc == EvmAcc::AddWords || Acc == EvmAcc::SubWords) {
+    constexpr bool add = Acc == EvmAcc::AddWords;
+    if constexpr (!Sat) {
+      return add ? c + p : c - p;
+    } else if constexpr (Signed) {
+      int64_t t = add ? int64_t(int32_t(c)) + int32_t(p)
+                      : int64_t(int32_t(c)) - int32_t(p);
+      bool over = t < INT32_MIN || t > INT32_MAX;
+      ov = m || over;
+      return uint32_t(t < INT32_MIN ? INT32_MIN : t > INT32_MAX ? INT32_MAX : t);
+    } else if constexpr (add) {
+      uint64_t t = uint64_t(c) + p;
+      ov = t > 0xffffffffu;
+      return ov ? 0xffffffffu : uint32_t(t);
+    } else {
+      ov = p > c;
+      return ov ? 0 : c - p;
+    }
+  } else {
+    return p;
+  }
+}
+
+template <EvmSize S, EvmHalf H, bool Guard, EvmPart P, bool Signed, bool Sat,
+          bool Frac, EvmAcc Acc>
+inline void evm(Ctx &c, uint32_t w) {
+  uint64_t a = gprA(c, w), b = gprB(c, w), acc = c.cpu->acc;
+  constexpr bool doubleword = Guard || P == EvmPart::Double;
+  if constexpr (!doubleword) {
+    bool ovh, ovl;
+    uint32_t hi = evmPerWord<S, H, P, Signed, Sat, Frac, Acc>(
+        hiWord(a), hiWord(b), hiWord(acc), ovh);
+    uint32_t lo = evmPerWord<S, H, P, Signed, Sat, Frac, Acc>(
+        loWord(a), loWord(b), loWord(acc), ovl);
+    uint64_t d = pair(hi, lo);
+    setRd(c, w, d);
+    if constexpr (Acc != EvmAcc::None)
+      c.cpu->acc = d;
+    if constexpr (Sat)
+      speOverflow(c, ovh, ovl);
+  } else {
+    uint32_t x = loWord(a), y = loWord(b);
+    uint64_t q;
+    bool m = false;
+    if constexpr (Guard) {
+      int64_t prod = evmHalf<H, Signed>(x) * evmHalf<H, Signed>(y);
+      q = Frac ? uint64_t(prod) << 1 : uint64_t(prod);
+    } else if constexpr (Frac) {
+      if (Sat && x == 0x80000000u && y == 0x80000000u) {
+        q = 0x7fffffffffffffffull;
+        m = true;
+      } else {
+        q = uint64_t(int64_t(int32_t(x)) * int32_t(y)) << 1;
+      }
+    } else {
+      q = Signed ? uint64_t(int64_t(int32_t(x)) * int32_t(y)) : uint64_t(x) * y;
+    }
+    uint64_t d = q;
+    bool accOverflow = false;
+    if constexpr (Acc == EvmAcc::Add64) {
+      d = acc + q;
+      accOverflow = __builtin_add_overflow(int64_t(acc), int64_t(q),
+                                           reinterpret_cast<int64_t *>(&d));
+    } else if constexpr (Acc == EvmAcc::Sub64) {
+      d = acc - q;
+      accOverflow = __builtin_sub_overflow(int64_t(acc), int64_t(q),
+                                           reinterpret_cast<int64_t *>(&d));
+    }
+    setRd(c, w, d);
+    if constexpr (Acc != EvmAcc::None)
+      c.cpu->acc = d;
+    if constexpr (Sat) {
+      uint32_t v = c.cpu->spefscr & ~(SpeOV | SpeOVH);
+      if (m)
+        v |= SpeOV | SpeSOV;
+      if (accOverflow)
+        v |= SpeSOV;
+      c.cpu->spefscr = v;
+    }
+  }
+}
+
+#define PPC_EVM(Name, Size, Half, Guard, Part, Signed, Sat, Frac, Acc)         \
+  PPC_SEM(Name) {                                                              \
+    evm<EvmSize::Size, EvmHalf::Half, Guard, EvmPart::Part, Signed, Sat, Frac, \
+        EvmAcc::Acc>(c, w);                                                    \
+  }
+PPC_EVM(evmhessf, Half, Even, 0, NoPart, 1, 1, 1, None)
+PPC_EVM(evmhossf, Half, Odd, 0, NoPart, 1, 1, 1, None)
+PPC_EVM(evmheumi, Half, Even, 0, NoPart, 0, 0, 0, None)
+PPC_EVM(evmhesmi, Half, Even, 0, NoPart, 1, 0, 0, None)
+PPC_EVM(evmhesmf, Half, Even, 0, NoPart, 1, 0, 1, None)
+PPC_EVM(evmhoumi, Half, Odd, 0, NoPart, 0, 0, 0, None)
+PPC_EVM(evmhosmi, Half, Odd, 0, NoPart, 1, 0, 0, None)
+PPC_EVM(evmhosmf, Half, Odd, 0, NoPart, 1, 0, 1, None)
+PPC_EVM(evmhessfa, Half, Even, 0, NoPart, 1, 1, 1, Set)
+PPC_EVM(evmhossfa, Half, Odd, 0, NoPart, 1, 1, 1, Set)
+PPC_EVM(evmheumia, Half, Even, 0, NoPart, 0, 0, 0, Set)
+PPC_EVM(evmhesmia, Half, Even, 0, NoPart, 1, 0, 0, Set)
+PPC_EVM(evmhesmfa, Half, Even, 0, NoPart, 1, 0, 1, Set)
+PPC_EVM(evmhoumia, Half, Odd, 0, NoPart, 0, 0, 0, Set)
+PPC_EVM(evmhosmia, Half, Odd, 0, NoPart, 1, 0, 0, Set)
+PPC_EVM(evmhosmfa, Half, Odd, 0, NoPart, 1, 0, 1, Set)
+PPC_EVM(evmheusiaaw, Half, Even, 0, NoPart, 0, 1, 0, AddWords)
+PPC_EVM(evmhessiaaw, Half, Even, 0, NoPart, 1, 1, 0, AddWords)
+PPC_EVM(evmhessfaaw, Half, Even, 0, NoPart, 1, 1, 1, AddWords)
+PPC_EVM(evmhousiaaw, Half, Odd, 0, NoPart, 0, 1, 0, AddWords)
+PPC_EVM(evmhossiaaw, Half, Odd, 0, NoPart, 1, 1, 0, AddWords)
+PPC_EVM(evmhossfaaw, Half, Odd, 0, NoPart, 1, 1, 1, AddWords)
+PPC_EVM(evmheumiaaw, Half, Even, 0, NoPart, 0, 0, 0, AddWords)
+PPC_EVM(evmhesmiaaw, Half, Even, 0, NoPart, 1, 0, 0, AddWords)
+PPC_EVM(evmhesmfaaw, Half, Even, 0, NoPart, 1, 0, 1, AddWords)
+PPC_EVM(evmhoumiaaw, Half, Odd, 0, NoPart, 0, 0, 0, AddWords)
+PPC_EVM(evmhosmiaaw, Half, Odd, 0, NoPart, 1, 0, 0, AddWords)
+PPC_EVM(evmhosmfaaw, Half, Odd, 0, NoPart, 1, 0, 1, AddWords)
+PPC_EVM(evmheusianw, Half, Even, 0, NoPart, 0, 1, 0, SubWords)
+PPC_EVM(evmhessianw, Half, Even, 0, NoPart, 1, 1, 0, SubWords)
+PPC_EVM(evmhessfanw, Half, Even, 0, NoPart, 1, 1, 1, SubWords)
+PPC_EVM(evmhousianw, Half, Odd, 0, NoPart, 0, 1, 0, SubWords)
+PPC_EVM(evmhossianw, Half, Odd, 0, NoPart, 1, 1, 0, SubWords)
+PPC_EVM(evmhossfanw, Half, Odd, 0, NoPart, 1, 1, 1, SubWords)
+PPC_EVM(evmheumianw, Half, Even, 0, NoPart, 0, 0, 0, SubWords)
+PPC_EVM(evmhesmianw, Half, Even, 0, NoPart, 1, 0, 0, SubWords)
+PPC_EVM(evmhesmfanw, Half, Even, 0, NoPart, 1, 0, 1, SubWords)
+PPC_EVM(evmhoumianw, Half, Odd, 0, NoPart, 0, 0, 0, SubWords)
+PPC_EVM(evmhosmianw, Half, Odd, 0, NoPart, 1, 0, 0, SubWords)
+PPC_EVM(evmhosmfanw, Half, Odd, 0, NoPart, 1, 0, 1, SubWords)
+PPC_EVM(evmhegumiaa, Half, Even, 1, NoPart, 0, 0, 0, Add64)
+PPC_EVM(evmhegsmiaa, Half, Even, 1, NoPart, 1, 0, 0, Add64)
+PPC_EVM(evmhegsmfaa, Half, Even, 1, NoPart, 1, 0, 1, Add64)
+PPC_EVM(evmhogumiaa, Half, Odd, 1, NoPart, 0, 0, 0, Add64)
+PPC_EVM(evmhogsmiaa, Half, Odd, 1, NoPart, 1, 0, 0, Add64)
+PPC_EVM(evmhogsmfaa, Half, Odd, 1, NoPart, 1, 0, 1, Add64)
+PPC_EVM(evmhegumian, Half, Even, 1, NoPart, 0, 0, 0, Sub64)
+PPC_EVM(evmhegsmian, Half, Even, 1, NoPart, 1, 0, 0, Sub64)
+PPC_EVM(evmhegsmfan, Half, Even, 1, NoPart, 1, 0, 1, Sub64)
+PPC_EVM(evmhogumian, Half, Odd, 1, NoPart, 0, 0, 0, Sub64)
+PPC_EVM(evmhogsmian, Half, Odd, 1, NoPart, 1, 0, 0, Sub64)
+PPC_EVM(evmhogsmfan, Half, Odd, 1, NoPart, 1, 0, 1, Sub64)
+PPC_EVM(evmwhssf, Word, NoHalf, 0, High, 1, 1, 1, None)
+PPC_EVM(evmwhumi, Word, NoHalf, 0, High, 0, 0, 0, None)
+PPC_EVM(evmwhsmi, Word, NoHalf, 0, High, 1, 0, 0, None)
+PPC_EVM(evmwhsmf, Word, NoHalf, 0, High, 1, 0, 1, None)
+PPC_EVM(evmwhssfa, Word, NoHalf, 0, High, 1, 1, 1, Set)
+PPC_EVM(evmwhumia, Word, NoHalf, 0, High, 0, 0, 0, Set)
+PPC_EVM(evmwhsmia, Word, NoHalf, 0, High, 1, 0, 0, Set)
+PPC_EVM(evmwhsmfa, Word, NoHalf, 0, High, 1, 0, 1, Set)
+PPC_EVM(evmwlumi, Word, NoHalf, 0, Low, 0, 0, 0, None)
+PPC_EVM(evmwlumia, Word, NoHalf, 0, Low, 0, 0, 0, Set)
+PPC_EVM(evmwlusiaaw, Word, NoHalf, 0, Low, 0, 1, 0, AddWords)
+PPC_EVM(evmwlssiaaw, Word, NoHalf, 0, Low, 1, 1, 0, AddWords)
+PPC_EVM(evmwlumiaaw, Word, NoHalf, 0, Low, 0, 0, 0, AddWords)
+PPC_EVM(evmwlsmiaaw, Word, NoHalf, 0, Low, 1, 0, 0, AddWords)
+PPC_EVM(evmwlusianw, Word, NoHalf, 0, Low, 0, 1, 0, SubWords)
+PPC_EVM(evmwlssianw, Word, NoHalf, 0, Low, 1, 1, 0, SubWords)
+PPC_EVM(evmwlumianw, Word, NoHalf, 0, Low, 0, 0, 0, SubWords)
+PPC_EVM(evmwlsmianw, Word, NoHalf, 0, Low, 1, 0, 0, SubWords)
+PPC_EVM(evmwssf, Word, NoHalf, 0, Double, 1, 1, 1, None)
+PPC_EVM(evmwumi, Word, NoHalf, 0, Double, 0, 0, 0, None)
+PPC_EVM(evmwsmi, Word, NoHalf, 0, Double, 1, 0, 0, None)
+PPC_EVM(evmwsmf, Word, NoHalf, 0, Double, 1, 0, 1, None)
+PPC_EVM(evmwssfa, Word, NoHalf, 0, Double, 1, 1, 1, Set)
+PPC_EVM(evmwumia, Word, NoHalf, 0, Double, 0, 0, 0, Set)
+PPC_EVM(evmwsmia, Word, NoHalf, 0, Double, 1, 0, 0, Set)
+PPC_EVM(evmwsmfa, Word, NoHalf, 0, Double, 1, 0, 1, Set)
+PPC_EVM(evmwssfaa, Word, NoHalf, 0, Double, 1, 1, 1, Add64)
+PPC_EVM(evmwumiaa, Word, NoHalf, 0, Double, 0, 0, 0, Add64)
+PPC_EVM(evmwsmiaa, Word, NoHalf, 0, Double, 1, 0, 0, Add64)
+PPC_EVM(evmwsmfaa, Word, NoHalf, 0, Double, 1, 0, 1, Add64)
+PPC_EVM(evmwssfan, Word, NoHalf, 0, Double, 1, 1, 1, Sub64)
+PPC_EVM(evmwumian, Word, NoHalf, 0, Double, 0, 0, 0, Sub64)
+PPC_EVM(evmwsmian, Word, NoHalf, 0, Double, 1, 0, 0, Sub64)
+PPC_EVM(evmwsmfan, Word, NoHalf, 0, Double, 1, 0, 1, Sub64)
+#undef PPC_EVM
+
+>>>>>>> s63-ppc750
 /// The alignment interrupt of the multiple-word accesses.
 inline void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
   if (ea & 3) {
@@ -621,7 +1104,8 @@ PPC_SEM(mtspr) {
 /// in either state; any other number is privileged or illegal by its
 /// bit 4.
 PPC_SEM(mftb) {
-  uint32_t tbr = (w >> 11) & 0x3ff;
+  // The 750 splits the number as mfspr does.
+  uint32_t tbr = cpu_variantForms() == PPC_750 ? sprNumber(w) : (w >> 11) & 0x3ff;
   if (tbr != 268 && tbr != 269) {
     c.sync();
     emu__raiseProgramInterruptNow(c.cpu, ((tbr & 0x10) ? EsrPPR : EsrPIL) >> 24);

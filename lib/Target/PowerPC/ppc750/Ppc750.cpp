@@ -1,0 +1,162 @@
+//===- Ppc750.cpp - The PowerPC 750 processor class -----------------------===//
+//
+// What the 750 puts on the shared PowerPC class: its information record,
+// its own register properties, trap numbers that are vector offsets, the
+// decrementer event, register access of its floating-point registers, and
+// the variant hooks of the shared code (forms, reset).
+//
+//===----------------------------------------------------------------------===//
+
+#include "Target/PowerPC/ppc750/Ppc750.h"
+
+#include "Target/PowerPC/Common/MemoryPath.h"
+#include "Target/PowerPC/Common/PowerPCClass.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
+#include "Target/PowerPC/ppc750/ClassicInterrupts.h"
+#include "Target/PowerPC/ppc750/ClassicMmu.h"
+#include "Target/PowerPC/ppc750/Ppc750Registers.h"
+
+#include "vorn/Event.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Objsys.h"
+#include "vorn/Properties.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstring>
+
+vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_750; }
+
+void cpu_variantReset(cpu_t *cpu, int) {
+  cpu->pc = 0;
+  cpu->ClockDivisor = 1;
+}
+
+// The 750 has no Book-E TLB instructions; the forms are not decoded.
+void cpu_tlbwe(cpu_t *) {}
+void cpu_tlbre(cpu_t *) {}
+void cpu_tlbsx(cpu_t *, uint32_t) {}
+void cpu_tlbivax(cpu_t *, uint32_t) {}
+
+namespace vorn {
+namespace powerpc {
+namespace ppc750 {
+
+namespace {
+
+const char *const ISANames[] = {"powerpc32"};
+const vorn_CpuInfo CpuInfo = {"powerpc", "ppc750", 32, 32, 4, 8, 32, 32,
+                              voEN_Big, voEN_Big, 1, ISANames};
+
+void onDecrementer(vorn_Event *e) { decrementerEvent(ppcCpu(e->Obj)); }
+
+struct Plain {
+  const char *Name;
+  size_t Offset;
+  vorn_Type Kind;
+  int Count;
+};
+
+// The 750's registers beyond the shared properties.
+const Plain Properties[] = {
+    {"dbats", offsetof(cpu_t, dbat), voTY_U32, 16},
+    {"fprs", offsetof(cpu_t, fpr), voTY_U64, 32},
+    {"gqrs", offsetof(cpu_t, gqr), voTY_U32, 8},
+    {"hids", offsetof(cpu_t, hid), voTY_U32, 4},
+    {"ibats", offsetof(cpu_t, ibat), voTY_U32, 16},
+    {"mmcrs", offsetof(cpu_t, mmcr), voTY_U32, 2},
+    {"pmcs", offsetof(cpu_t, pmc), voTY_U32, 4},
+    {"thrms", offsetof(cpu_t, thrm), voTY_U32, 3},
+    {"ummcrs", offsetof(cpu_t, ummcr), voTY_U32, 2},
+    {"upmcs", offsetof(cpu_t, upmc), voTY_U32, 4},
+    {"dabr", offsetof(cpu_t, dabr), voTY_U32, 1},
+    {"dar", offsetof(cpu_t, dar), voTY_U32, 1},
+    {"dmal", offsetof(cpu_t, dmal), voTY_U32, 1},
+    {"dmau", offsetof(cpu_t, dmau), voTY_U32, 1},
+    {"dsisr", offsetof(cpu_t, dsisr), voTY_U32, 1},
+    {"ear", offsetof(cpu_t, ear), voTY_U32, 1},
+    {"iabr", offsetof(cpu_t, iabr), voTY_U32, 1},
+    {"ictc", offsetof(cpu_t, ictc), voTY_U32, 1},
+    {"l2cr", offsetof(cpu_t, l2cr), voTY_U32, 1},
+    {"sdr1", offsetof(cpu_t, sdr1), voTY_U32, 1},
+    {"sia", offsetof(cpu_t, sia), voTY_U32, 1},
+    {"tdch", offsetof(cpu_t, tdch), voTY_U32, 1},
+    {"tdcl", offsetof(cpu_t, tdcl), voTY_U32, 1},
+    {"uisa", offsetof(cpu_t, uisa), voTY_U32, 1},
+    {"wpar", offsetof(cpu_t, wpar), voTY_U32, 1},
+};
+
+/// The 750's general-purpose registers are 32 bits wide.
+void setGpr(void *obj, int id, uint64_t v) {
+  if (id >= 0 && id < 32)
+    ppcCpu(obj)->gpr[id] = uint32_t(v);
+}
+
+void setFpr32(void *obj, unsigned id, uint32_t v) { fpr_set(ppcCpu(obj), id, v); }
+uint32_t getFpr32(void *obj, unsigned id) { return fpr_get(ppcCpu(obj), id); }
+void setFpr64(void *obj, unsigned id, uint64_t v) {
+  if (id < 32)
+    ppcCpu(obj)->fpr[id] = v;
+}
+uint64_t getFpr64(void *obj, unsigned id) {
+  return id < 32 ? ppcCpu(obj)->fpr[id] : 0;
+}
+
+/// The trap operations take vector offsets.
+void raiseTrapNoJmp(void *obj, int vector) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (vector < 0 || !enterInterrupt(cpu, uint32_t(vector))) {
+    trapByVector(cpu, uint32_t(vector));
+    return;
+  }
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->Super.State = voCS_Nominal;
+}
+
+void raiseTrap(void *obj, int vector) {
+  raiseTrapNoJmp(obj, vector);
+  longjmp(ppcCpu(obj)->Super.jmpbuf.Buf, 2);
+}
+
+} // namespace
+
+vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args) {
+  cpu_t *cpu = ppcCpu(powerpc::create(name, argc, args));
+  cpu->Super.CPUType = 750;
+  for (int32_t i = 0; i < argc; ++i)
+    if (args[i].Key && std::strcmp(args[i].Key, "freq") == 0 &&
+        vorn_isNumber(args[i].Val))
+      cpu->Super.Super.Frequency = vorn_asUnsigned(args[i].Val);
+  cpu->DecrementerEventID =
+      vorn_eventPublish("ppc750.decrementerEvent", cpu, onDecrementer);
+  powerpc::reset(cpu, 0);
+  return objectOf(cpu);
+}
+
+void dispose(void *obj) { powerpc::dispose(obj); }
+
+const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
+
+vorn_Class *registerClass() {
+  vorn_Class *cls = powerpc::createClass("ppc750", create, dispose);
+  if (!cls)
+    return nullptr;
+  for (const Plain &p : Properties)
+    vorn_addProperty(cls, p.Name, int(p.Offset), p.Kind, p.Count, nullptr,
+                     nullptr, "");
+  vorn_CpuIface &i = cpuIface();
+  i.getCPUInfo = getCPUInfo;
+  i.setGpr = setGpr;
+  i.setFpr32 = setFpr32;
+  i.getFpr32 = getFpr32;
+  i.setFpr64 = setFpr64;
+  i.getFpr64 = getFpr64;
+  i.raiseTrap = raiseTrap;
+  i.raiseTrapNoJmp = raiseTrapNoJmp;
+  ppc::mmu::init(cls);
+  return cls;
+}
+
+} // namespace ppc750
+} // namespace powerpc
+} // namespace vorn

@@ -1,0 +1,124 @@
+//===- PowerPCAdapterTest.cpp - PowerPC numbering by instruction set ------===//
+//
+// A processor whose instruction set has the SPE gets the upper halves of
+// its 64-bit registers at 32-63; any other gets GDB's classic numbering
+// with 8-byte floating-point registers at 32-63 and fpscr at 70.
+//
+//===----------------------------------------------------------------------===//
+
+#include "GdbTestSupport.h"
+
+#include "vorn/CpuAccess.h"
+
+using namespace vorn;
+
+namespace {
+
+struct FakePowerPC {
+  const char *Isa;
+  uint64_t Gpr[32] = {};
+  uint64_t Fpr[32] = {};
+  uint32_t Msr = 0, Cr = 0, Lr = 0, Ctr = 0, Xer = 0, Fpscr = 0;
+  uint64_t Pc = 0;
+  vorn_CpuInfo Info{};
+  const char *Names[1];
+  explicit FakePowerPC(const char *isa) : Isa(isa) {
+    Names[0] = Isa;
+    Info.ArchName = "powerpc";
+    Info.NumInstructionSets = 1;
+    Info.InstructionSetNames = Names;
+  }
+};
+
+FakePowerPC &self(void *Obj) { return *static_cast<FakePowerPC *>(Obj); }
+
+vorn_CpuIface makeCpuIface() {
+  vorn_CpuIface I{};
+  I.getGpr = [](void *O, unsigned R) { return self(O).Gpr[R]; };
+  I.setGpr = [](void *O, int R, uint64_t V) { self(O).Gpr[R] = V; };
+  I.getFpr64 = [](void *O, unsigned R) { return self(O).Fpr[R]; };
+  I.setFpr64 = [](void *O, unsigned R, uint64_t V) { self(O).Fpr[R] = V; };
+  I.getPc = [](void *O) { return self(O).Pc; };
+  I.setPc = [](void *O, uint64_t V) { self(O).Pc = V; };
+  I.getCPUInfo = [](void *O) -> const vorn_CpuInfo * { return &self(O).Info; };
+  return I;
+}
+
+vorn_PowerPCIface makePowerPCIface() {
+  vorn_PowerPCIface I{};
+  I.getMSR = [](void *O) -> uint64_t { return self(O).Msr; };
+  I.setMSR = [](void *O, uint64_t V) { self(O).Msr = uint32_t(V); };
+  I.getCR = [](void *O) { return self(O).Cr; };
+  I.getLR = [](void *O) -> uint64_t { return self(O).Lr; };
+  I.getCTR = [](void *O) { return self(O).Ctr; };
+  I.getXER = [](void *O) { return self(O).Xer; };
+  I.getFPSCR = [](void *O) { return self(O).Fpscr; };
+  I.setFPSCR = [](void *O, uint32_t V) { self(O).Fpscr = V; };
+  return I;
+}
+
+vorn_CpuIface CpuTable = makeCpuIface();
+vorn_PowerPCIface PowerPCTable = makePowerPCIface();
+
+GdbCpuParts parts(FakePowerPC &State) {
+  GdbCpuParts P;
+  P.Name = "cpu0";
+  P.Cpu = &State;
+  P.CpuIface = &CpuTable;
+  return P;
+}
+
+struct PowerPCFixture : ::testing::Test {
+  FakePowerPC State{"powerpc32"};
+  test::Connection C;
+  void use(const char *isa) {
+    State.Isa = State.Names[0] = isa;
+    C.Server->addCpu(0, std::make_unique<GdbCpuPowerPC>(nullptr, parts(State),
+                                                        &PowerPCTable));
+  }
+  void fill() {
+    for (int N = 0; N < 32; ++N) {
+      State.Gpr[N] = 0x0000000A00001000ull + uint64_t(N);
+      State.Fpr[N] = 0x3FF0000000000000ull + uint64_t(N);
+    }
+    State.Pc = 0x1234;
+    State.Msr = 0x3032;
+    State.Cr = 0x22000000;
+    State.Lr = 0x2000;
+    State.Ctr = 7;
+    State.Xer = 0x20000000;
+    State.Fpscr = 0x000000F8;
+  }
+};
+
+} // namespace
+
+TEST_F(PowerPCFixture, ClassicGBlock) {
+  use("powerpc32");
+  fill();
+  std::string G = C.request("g");
+  ASSERT_EQ(G.size(), 32u * 8 + 32u * 16 + 7u * 8);
+  EXPECT_EQ(G.substr(8 * 3, 8), "00001003");
+  EXPECT_EQ(G.substr(256 + 16 * 2, 16), "3ff0000000000002");
+  size_t tail = 256 + 512;
+  const char *const after[] = {"00001234", "00003032", "22000000", "00002000",
+                               "00000007", "20000000", "000000f8"};
+  for (size_t k = 0; k < 7; ++k)
+    EXPECT_EQ(G.substr(tail + 8 * k, 8), after[k]) << k;
+  EXPECT_EQ(C.request("p22"), "3ff0000000000002");
+  EXPECT_EQ(C.request("p46"), "000000f8");
+  EXPECT_EQ(C.request("P21=4000000000000000"), "OK");
+  EXPECT_EQ(State.Fpr[1], 0x4000000000000000ull);
+  EXPECT_EQ(C.request("p47"), "E00");
+}
+
+TEST_F(PowerPCFixture, SpeHighHalves) {
+  use("powerpc32/spe");
+  fill();
+  std::string G = C.request("g");
+  ASSERT_EQ(G.size(), 70u * 8);
+  EXPECT_EQ(G.substr(8 * 3, 8), "00001003");
+  EXPECT_EQ(G.substr(8 * 35, 8), "0000000a");
+  EXPECT_EQ(G.substr(8 * 64, 8), "00001234");
+  EXPECT_EQ(C.request("p4a"), "000000f8");
+}

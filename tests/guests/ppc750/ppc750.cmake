@@ -1,0 +1,48 @@
+# The 750 guests: bare-metal programs that leave their text, NUL-terminated,
+# in the buffer outbuf. Each image's expected text is expected/<name>.out,
+# written by make_expected.sh from QEMU's g3beige (expected/QEMU.md). A
+# guest runs with the e500 guests' dump script after the 750 board script.
+set(VORN_PPC750_GUESTS mmu vectors)
+set(VORN_PPC750_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/ppc750)
+set(VORN_PPC750_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/ppc750)
+set(images)
+foreach(name ${VORN_PPC750_GUESTS})
+  set(image ${VORN_PPC750_GUEST_DIR}/${name}.elf)
+  vorn_ppc750_guest(${image} SOURCES ${VORN_PPC750_SOURCE_DIR}/${name}.c
+    ${VORN_PPC750_SOURCE_DIR}/${name}_cases.S)
+  list(APPEND images ${image})
+endforeach()
+if(VORN_PPC_GCC)
+  add_custom_target(vorn_ppc750_guests ALL DEPENDS ${images})
+endif()
+
+# Each guest runs on the 750 board script; run_guest.py compares the text
+# in outbuf after the run with the expected file, and skips (77) while the
+# plug-in or the board script is not built.
+find_package(Python3 COMPONENTS Interpreter)
+if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
+  foreach(name ${VORN_PPC750_GUESTS})
+    set(expected ${VORN_PPC750_SOURCE_DIR}/expected/${name}.out)
+    if(NOT EXISTS ${expected})
+      message(FATAL_ERROR "750 guest ${name} has no ${expected}")
+    endif()
+    add_test(NAME guest.ppc750.${name}
+      COMMAND ${Python3_EXECUTABLE} ${VORN_PPC750_SOURCE_DIR}/run_guest.py
+              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
+              ${CMAKE_CURRENT_SOURCE_DIR}/e500/run_guest.vorn
+              ${VORN_PPC750_GUEST_DIR}/${name}.elf ${expected})
+    set_tests_properties(guest.ppc750.${name} PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
+
+# gdb-multiarch on the mmu guest; skipped without it, the plug-in or the
+# board script.
+if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
+  add_test(NAME guest.ppc750.gdb_multiarch
+    COMMAND ${Python3_EXECUTABLE} ${VORN_PPC750_SOURCE_DIR}/gdb_ppc750_test.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
+            ${VORN_PPC750_GUEST_DIR}/mmu.elf)
+  set_tests_properties(guest.ppc750.gdb_multiarch PROPERTIES TIMEOUT 240
+                       SKIP_RETURN_CODE 77)
+endif()
