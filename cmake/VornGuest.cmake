@@ -104,7 +104,6 @@ function(vorn_e500_guest image)
     COMMENT "Linking e500 guest ${name}")
 endfunction()
 
-<<<<<<< HEAD
 # The SPE form of the e500 guests: clang for the SPE target (GCC has no
 # SPE), linked by the PowerPC ld, entered at spe_start, which sets MSR[SPE]
 # before the common start-up; does nothing without clang or the linker.
@@ -129,7 +128,8 @@ function(vorn_e500_spe_guest image)
             ${G_SOURCES}
     DEPENDS ${rt}/out.h ${rt}/spe.h
     COMMENT "Linking e500 SPE guest ${name}")
-=======
+endfunction()
+
 # vorn_ppc750_guest(<output.elf> SOURCES <file>...): a 750 guest with the
 # start-up of tests/guests/ppc750 and the text output of the e500 guests.
 set(VORN_PPC750_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/ppc750)
@@ -150,5 +150,4 @@ function(vorn_ppc750_guest image)
     LIBS -lgcc
     DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h
     COMMENT "Linking 750 guest ${name}")
->>>>>>> s63-ppc750
 endfunction()
