@@ -22,6 +22,7 @@
 #include "Target/PowerPC/Common/FpscrHelpers.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
+#include "Target/PowerPC/ppc750/FloatRegisters.h"
 
 #include "vorn/Target/SoftFloat.h"
 
@@ -43,21 +44,8 @@ inline sf_ctxt_t operationRecord(const cpu_t *cpu) {
   return {0, uint8_t(cpu->fpscr & RN)};
 }
 
-inline uint32_t singleView(uint64_t d) {
-  sf_ctxt_t boundary{0, 1};
-  uint32_t s = sf::f64_to_f32(&boundary, d);
-  if (f64_isNan(d) && !f64_isqNan(d))
-    s &= 0xFFBFFFFFu;
-  return s;
-}
-
-inline uint64_t singleStore(uint32_t s) {
-  sf_ctxt_t boundary{0, 1};
-  uint64_t d = sf::f32_to_f64(&boundary, s);
-  if (f32_isNan(s) && !f32_isqNan(s))
-    d &= 0xFFF7FFFFFFFFFFFFull;
-  return d;
-}
+using ppc750::singleStore;
+using ppc750::singleView;
 
 inline void setResultClass(cpu_t *cpu, bool qnan, bool inf, bool zero,
                            bool denorm, bool neg) {

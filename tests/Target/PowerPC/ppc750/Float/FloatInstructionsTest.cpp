@@ -317,3 +317,43 @@ TEST_F(Ppc750Float, EnabledExceptionsInterruptAfterTheResult) {
 } // namespace
 } // namespace ppc750test
 } // namespace vorn
+
+namespace vorn {
+namespace ppc750test {
+namespace {
+
+TEST_F(Ppc750Float, CpuInterfaceReadsTheSingleViewAndWritesTheSingleStore) {
+  struct View {
+    uint64_t Reg;
+    uint32_t Single;
+  } views[] = {
+      {0x3FF0000000001000, 0x3F800000}, // 1 + 2^-40, truncated
+      {0x7E37E43C8800759C, 0x7F7FFFFF}, // 1e300
+      {0xFE37E43C8800759C, 0xFF7FFFFF}, // -1e300
+      {0x7FF0000000000000, 0x7F800000},
+      {0x7FF4000000000000, 0x7FA00000}, // signalling stays signalling
+      {0x7FF0000000000001, 0x7F800000},
+  };
+  for (const View &v : views) {
+    Cpu->fpr[7] = v.Reg;
+    EXPECT_EQ(iface().getFpr32(Cpu, 7), v.Single) << std::hex << v.Reg;
+  }
+  struct Store {
+    uint32_t Single;
+    uint64_t Reg;
+  } stores[] = {
+      {0x7FA00000, 0x7FF4000000000000},
+      {0x00000001, 0x36A0000000000000},
+      {0xFFC00001, 0xFFF8000020000000},
+  };
+  for (const Store &s : stores) {
+    iface().setFpr32(Cpu, 7, s.Single);
+    EXPECT_EQ(Cpu->fpr[7], s.Reg) << std::hex << s.Single;
+  }
+  iface().setFpr64(Cpu, 7, 0x0123456789ABCDEF);
+  EXPECT_EQ(iface().getFpr64(Cpu, 7), 0x0123456789ABCDEFu);
+}
+
+} // namespace
+} // namespace ppc750test
+} // namespace vorn
