@@ -357,3 +357,26 @@ TEST_F(Ppc750Float, CpuInterfaceReadsTheSingleViewAndWritesTheSingleStore) {
 } // namespace
 } // namespace ppc750test
 } // namespace vorn
+
+namespace vorn {
+namespace ppc750test {
+namespace {
+
+// Words of opcodes 59 and 63 that no form has, SPE words and primary
+// opcode 4 are illegal: the program interrupt, nothing written.
+TEST_F(Ppc750Float, UndefinedWordsAreIllegal) {
+  for (uint32_t word : {0xFC0000C0u, 0xFC0107C6u, 0xEC000026u, 0xEC0007F6u, 0x10000200u,
+                        0x10000000u, 0xFC000006u}) {
+    SCOPED_TRACE(word);
+    run(word, One, One, One, 0);
+    EXPECT_EQ(pc(), 0x700u);
+    EXPECT_EQ(Cpu->srr[0], At);
+    EXPECT_EQ(Cpu->srr[1] & 0x001F0000u, 0x00080000u);
+    EXPECT_EQ(Cpu->fpr[1], 0xDEADBEEFDEADBEEFull);
+    EXPECT_EQ(Cpu->fpscr, 0u);
+  }
+}
+
+} // namespace
+} // namespace ppc750test
+} // namespace vorn
