@@ -82,8 +82,8 @@ uint32_t programCause(uint32_t reason) {
   case EsrPIL >> 24: return ProgramIllegal;
   case EsrPPR >> 24: return ProgramPrivileged;
   case EsrPTR >> 24: return ProgramTrap;
-  case ProgramReasonFloatingPoint: return ProgramFloatingPoint;
-  default: return reason & ProgramFloatingPoint;
+  case ReasonFloatingPointEnabled: return ProgramFloatingPoint;
+  default: return 0;
   }
 }
 

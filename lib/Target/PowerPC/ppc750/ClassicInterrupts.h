@@ -51,9 +51,9 @@ constexpr uint32_t HighVectorBase = 0xFFF00000u;
 // Program interrupt causes, the nibble shifted by 17 into SRR1.
 constexpr uint32_t ProgramTrap = 1, ProgramPrivileged = 2, ProgramIllegal = 4,
                    ProgramFloatingPoint = 8;
-/// The program reason the floating-point semantics raise for an enabled
-/// exception (Book-E ESR[FP] >> 24); delivered with cause nibble 8.
-constexpr uint32_t ProgramReasonFloatingPoint = 0x01;
+/// The reason the shared raise routines take for an enabled floating-point
+/// exception: the Book-E ESR[FP] bit shifted as the other reasons are.
+constexpr uint32_t ReasonFloatingPointEnabled = 0x01000000u >> 24;
 
 /// The deferred entry of the interrupt at \p vector: notification, SRR0,
 /// SRR1 (with the program \p cause), MSR and pc. False, with nothing

@@ -110,7 +110,7 @@ inline void finish(Ctx &c, bool record) {
     copyFpscrToCr1(c.cpu);
   if ((c.cpu->msr & (MsrFE0 | MsrFE1)) && (c.cpu->fpscr & FEX)) {
     c.sync();
-    emu__raiseProgramInterruptNow(c.cpu, ppc750::ProgramReasonFloatingPoint);
+    emu__raiseProgramInterruptNow(c.cpu, ppc750::ReasonFloatingPointEnabled);
   }
 }
 
