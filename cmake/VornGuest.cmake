@@ -130,18 +130,23 @@ function(vorn_e500_spe_guest image)
     COMMENT "Linking e500 SPE guest ${name}")
 endfunction()
 
-# vorn_ppc750_guest(<output.elf> SOURCES <file>...): a 750 guest with the
-# start-up of tests/guests/ppc750 and the text output of the e500 guests.
+# vorn_ppc750_guest(<output.elf> [HARD_FLOAT] SOURCES <file>...): a 750
+# guest with the start-up of tests/guests/ppc750 and the text output of the
+# e500 guests; HARD_FLOAT compiles for the 750's floating-point unit.
 set(VORN_PPC750_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/ppc750)
 function(vorn_ppc750_guest image)
-  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "HARD_FLOAT" "" "SOURCES" ${ARGN})
   if(NOT VORN_PPC_GCC)
     return()
+  endif()
+  set(float -msoft-float)
+  if(G_HARD_FLOAT)
+    set(float -mhard-float)
   endif()
   set(rt ${VORN_PPC750_RUNTIME_DIR})
   get_filename_component(name ${image} NAME)
   vorn_guest(${image} COMPILER ${VORN_PPC_GCC}
-    FLAGS -mcpu=750 -msoft-float -ffreestanding -nostdlib -static -O2
+    FLAGS -mcpu=750 ${float} -ffreestanding -nostdlib -static -O2
           -gdwarf-4 -Wall -Wextra -fno-pic -no-pie
           -fno-asynchronous-unwind-tables -I ${VORN_E500_RUNTIME_DIR}
           -Wl,--build-id=none -Wl,--no-warn-rwx-segments

@@ -100,6 +100,53 @@ inline bool f64IsSignalingNaN(float64 a) {
   return f64IsNaN(a) && !(a & 0x0008000000000000ull);
 }
 
+
+// The PowerPC 750's operations: the same arithmetic with the 750's NaN rules
+// (default NaN 0x7FC00000 / 0x7FF8000000000000; every NaN operand flags
+// invalid; the first NaN operand wins, a * b + c takes a, then c, then b),
+// the state record of one operation instead of separate mode and flags, and
+// the 750's integer-conversion results as 64-bit register images.
+namespace ppc750 {
+
+/// One operation's state: the flags it raised (ExceptionFlag bits, ORed
+/// in) and its rounding mode in FPSCR[RN] numbering.
+struct sf_ctxt_t {
+  uint8_t exceptionFlags;
+  uint8_t roundingMode;
+};
+
+float32 f32_add(sf_ctxt_t *s, float32 a, float32 b);
+float32 f32_sub(sf_ctxt_t *s, float32 a, float32 b);
+float32 f32_mul(sf_ctxt_t *s, float32 a, float32 b);
+float32 f32_div(sf_ctxt_t *s, float32 a, float32 b);
+float32 f32_sqrt(sf_ctxt_t *s, float32 a);
+/// a * b + c and a * b - c, each with one rounding.
+float32 f32_mulAdd(sf_ctxt_t *s, float32 a, float32 b, float32 c);
+float32 f32_mulSub(sf_ctxt_t *s, float32 a, float32 b, float32 c);
+float64 f64_add(sf_ctxt_t *s, float64 a, float64 b);
+float64 f64_sub(sf_ctxt_t *s, float64 a, float64 b);
+float64 f64_mul(sf_ctxt_t *s, float64 a, float64 b);
+float64 f64_div(sf_ctxt_t *s, float64 a, float64 b);
+float64 f64_sqrt(sf_ctxt_t *s, float64 a);
+float64 f64_mulAdd(sf_ctxt_t *s, float64 a, float64 b, float64 c);
+float64 f64_mulSub(sf_ctxt_t *s, float64 a, float64 b, float64 c);
+
+float32 f64_to_f32(sf_ctxt_t *s, float64 a);
+float64 f32_to_f64(sf_ctxt_t *s, float32 a);
+/// The 32-bit integer sign-extended; a NaN gives 0x80000000, too large
+/// 0x7FFFFFFF or (negative) 0xFFFFFFFF80000000, all flagging invalid.
+/// `exact` set: an inexact conversion flags inexact.
+uint64_t f64_to_i32(sf_ctxt_t *s, float64 a, uint8_t roundingMode, bool exact);
+/// Toward zero; a NaN and every negative value too large give 0x80000000.
+uint64_t f64_to_i32_r_minMag(sf_ctxt_t *s, float64 a, bool exact);
+
+/// Signaling comparisons: false, flagging invalid, for any NaN operand.
+bool f64_lt(sf_ctxt_t *s, float64 a, float64 b);
+bool f64_le(sf_ctxt_t *s, float64 a, float64 b);
+bool f32_lt(sf_ctxt_t *s, float32 a, float32 b);
+
+} // namespace ppc750
+
 } // namespace vorn::softfloat
 
 #endif // VORN_TARGET_SOFTFLOAT_H

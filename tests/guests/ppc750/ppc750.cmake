@@ -12,6 +12,16 @@ foreach(name ${VORN_PPC750_GUESTS})
     ${VORN_PPC750_SOURCE_DIR}/${name}_cases.S)
   list(APPEND images ${image})
 endforeach()
+# The floating-point guests, compiled for the FPU: float runs on QEMU's 750
+# as well; float_ext has the instructions QEMU's 750 lacks (expected/QEMU.md).
+set(VORN_PPC750_FLOAT_GUESTS float float_ext)
+foreach(name ${VORN_PPC750_FLOAT_GUESTS})
+  set(image ${VORN_PPC750_GUEST_DIR}/${name}.elf)
+  vorn_ppc750_guest(${image} HARD_FLOAT SOURCES
+    ${VORN_PPC750_SOURCE_DIR}/${name}.c ${VORN_PPC750_SOURCE_DIR}/fp_show.c)
+  list(APPEND images ${image})
+endforeach()
+list(APPEND VORN_PPC750_GUESTS ${VORN_PPC750_FLOAT_GUESTS})
 if(VORN_PPC_GCC)
   add_custom_target(vorn_ppc750_guests ALL DEPENDS ${images})
 endif()

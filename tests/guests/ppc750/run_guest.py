@@ -43,7 +43,7 @@ def main():
         proc = subprocess.run(
             [vorn, "--no-color", "--log-stderr", "-D", "elf=" + image,
              "-D", "time=0.05", "-D", "outbuf=0x%x" % outbuf,
-             "-D", "outlen=%d" % min(outlen, 4096), board, run],
+             "-D", "outlen=%d" % min(outlen, 16384), board, run],
             stdin=subprocess.DEVNULL, capture_output=True, text=True,
             env=env, timeout=100)
     finally:

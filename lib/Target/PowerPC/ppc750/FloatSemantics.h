@@ -1,82 +1,518 @@
 //===- FloatSemantics.h - The 750's floating-point instructions -*- C++ -*-===//
 //
-// Loads and stores, register and FPSCR moves, and the arithmetic,
-// multiply-add, square root, estimate, select, round-to-single, integer
-// conversion and compare instructions, on the shared binary32/binary64 core
-// with the 750's NaN rules (the fused multiply-add is built here on its
-// rounding). Computational instructions check MSR[FP] first and end with
-// the record form and the enabled-exception check. A single-precision
-// value goes into a register through the single store and comes out
-// through the single view, both exact bit operations here.
+// Arithmetic, multiply-add, square root, estimates, select, moves, rounding,
+// conversion and compare of primary opcodes 59 and 63, the FPSCR moves and
+// the floating-point loads and stores, on the 750 operations of the IEEE
+// layer. A computational instruction runs, in order: the FP-available
+// check, the operation on a fresh state record, the result write, FPRF, the
+// flag merge, its invalid-operation tests (only when the operation flagged
+// invalid), CR1 for the record form, and the enabled-exception check.
+//
+// FPRs hold binary64 images. Single-precision operands are read through the
+// single view (toward zero, never an infinity from a finite value, a
+// signalling NaN stays signalling) and single results written through the
+// single store (exact widening, a signalling NaN stays signalling).
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_POWERPC_PPC750_FLOATSEMANTICS_H
 #define VORN_TARGET_POWERPC_PPC750_FLOATSEMANTICS_H
 
-#include "Target/Common/SoftFloat/Arithmetic.h"
-#include "Target/Common/SoftFloat/Conversions.h"
-#include "Target/Common/SoftFloat/Compare.h"
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/FpscrHelpers.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
-#include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
-#include "Target/PowerPC/ppc750/SingleFormat.h"
+#include "Target/PowerPC/ppc750/FloatRegisters.h"
+
+#include "vorn/Target/SoftFloat.h"
 
 namespace vorn {
 namespace powerpc {
 namespace interp {
+namespace fp {
 
-/// Word accesses: one access when aligned, else bytes (reads ascending,
-/// writes from the highest address down).
-inline uint32_t fpLoad32(Ctx &c, uint32_t a) {
-  if (!(a & 3))
-    return load32(c, a);
-  uint32_t v = 0;
-  for (unsigned i = 0; i < 4; ++i)
-    v = (v << 8) | load8(c, a + i);
-  return v;
-}
-inline void fpStore32(Ctx &c, uint32_t a, uint32_t v) {
-  if (!(a & 3)) {
-    store32(c, a, v);
-    return;
-  }
-  for (unsigned i = 4; i-- > 0; v >>= 8)
-    store8(c, a + i, uint8_t(v));
-}
-/// Doubleword accesses: two words (high first on reads, low first on
-/// writes) when a multiple of 8, else bytes.
-inline uint64_t fpLoad64(Ctx &c, uint32_t a) {
-  if (!(a & 7)) {
-    uint64_t hi = load32(c, a);
-    return (hi << 32) | load32(c, a + 4);
-  }
-  uint64_t v = 0;
-  for (unsigned i = 0; i < 8; ++i)
-    v = (v << 8) | load8(c, a + i);
-  return v;
-}
-inline void fpStore64(Ctx &c, uint32_t a, uint64_t v) {
-  if (!(a & 7)) {
-    store32(c, a + 4, uint32_t(v));
-    store32(c, a, uint32_t(v >> 32));
-    return;
-  }
-  for (unsigned i = 8; i-- > 0; v >>= 8)
-    store8(c, a + i, uint8_t(v));
+namespace sf = ::vorn::softfloat::ppc750;
+using sf::sf_ctxt_t;
+using namespace ::vorn::powerpc::fpscr;
+constexpr uint8_t FlagInvalid = ::vorn::softfloat::FlagInvalid;
+
+inline unsigned frc(uint32_t w) { return (w >> 6) & 31; }
+inline unsigned crfD(uint32_t w) { return (w >> 23) & 7; }
+
+/// The operation record: no flags, FPSCR[RN].
+inline sf_ctxt_t operationRecord(const cpu_t *cpu) {
+  return {0, uint8_t(cpu->fpscr & RN)};
 }
 
-/// The update forms with rA = 0 are invalid: illegal before any access.
-inline void fpUpdateForm(Ctx &c, uint32_t w) {
+using ppc750::singleStore;
+using ppc750::singleView;
+
+inline void setResultClass(cpu_t *cpu, bool qnan, bool inf, bool zero,
+                           bool denorm, bool neg) {
+  uint32_t bits = 0;
+  if (qnan || denorm || (zero && neg))
+    bits |= C;
+  if (neg && !zero && !qnan)
+    bits |= FL;
+  if (!neg && !zero && !qnan)
+    bits |= FG;
+  if (zero)
+    bits |= FE;
+  if (inf || qnan)
+    bits |= FU;
+  cpu->fpscr = (cpu->fpscr & ~(C | FL | FG | FE | FU)) | bits;
+}
+
+/// Library flags into FPSCR: OX UX ZX XX sticky, FX on a new one, FI
+/// overwritten by inexact; the summary follows a new exception.
+inline void mergeFlags(cpu_t *cpu, uint8_t flags) {
+  uint32_t bits = uint32_t(flags & 0xF) << 25;
+  uint32_t v = cpu->fpscr;
+  bool fresh = (bits & ~v) != 0;
+  if (fresh)
+    v |= FX;
+  v |= bits;
+  v = (v & ~FI) | ((flags & 1) ? FI : 0);
+  cpu->fpscr = v;
+  if (fresh)
+    ppc_evalFpscrSummaryFields(cpu, false);
+}
+
+inline void setVx(cpu_t *cpu, uint32_t bit) {
+  cpu->fpscr |= bit;
+  ppc_evalFpscrSummaryFields(cpu, false);
+}
+
+/// A bit set by the estimates: FX first when the bit was clear.
+inline void setWithFx(cpu_t *cpu, uint32_t bit) {
+  if (!(cpu->fpscr & bit)) {
+    cpu->fpscr |= FX;
+    ppc_evalFpscrSummaryFields(cpu, false);
+  }
+  cpu->fpscr |= bit;
+  ppc_evalFpscrSummaryFields(cpu, false);
+}
+
+inline void copyFpscrToCr1(cpu_t *cpu) {
+  cpu->cr = (cpu->cr & ~0x0F000000u) | ((cpu->fpscr >> 28) << 24);
+}
+
+inline void requireFpu(Ctx &c) {
+  if (c.cpu->msr & MsrFP)
+    return;
+  c.sync();
+  emu__raiseFPUnavailableNow(c.cpu);
+}
+
+/// CR1 for a record form, then the enabled-exception check.
+inline void finish(Ctx &c, bool record) {
+  if (record)
+    copyFpscrToCr1(c.cpu);
+  if ((c.cpu->msr & (MsrFE0 | MsrFE1)) && (c.cpu->fpscr & FEX)) {
+    c.sync();
+    emu__raiseProgramInterruptNow(c.cpu, ppc750::ReasonFloatingPointEnabled);
+  }
+}
+
+/// Binary64 values: raw registers.
+struct Double {
+  using T = uint64_t;
+  static constexpr T Sign = 0x8000000000000000ull;
+  static constexpr T One = 0x3FF0000000000000ull;
+  static constexpr T Infinity = 0x7FF0000000000000ull;
+  static constexpr T DefaultNaN = 0x7FF8000000000000ull;
+  static constexpr T Quiet = 0x0008000000000000ull;
+  static T get(const cpu_t *cpu, unsigned i) { return cpu->fpr[i]; }
+  static void put(cpu_t *cpu, unsigned i, T v) { cpu->fpr[i] = v; }
+  static bool nan(T v) { return f64_isNan(v); }
+  static bool snan(T v) { return f64_isNan(v) && !f64_isqNan(v); }
+  static bool inf(T v) { return f64_isInf(v); }
+  static bool zero(T v) { return f64_isZero(v); }
+  static bool neg(T v) { return f64_sign(v); }
+  static void resultClass(cpu_t *cpu, T r) {
+    setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r), neg(r));
+  }
+  static T add(sf_ctxt_t *s, T a, T b) { return sf::f64_add(s, a, b); }
+  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f64_sub(s, a, b); }
+  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f64_mul(s, a, b); }
+  static T div(sf_ctxt_t *s, T a, T b) { return sf::f64_div(s, a, b); }
+  static T sqrt(sf_ctxt_t *s, T a) { return sf::f64_sqrt(s, a); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) { return sf::f64_mulAdd(s, a, b, c); }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) { return sf::f64_mulSub(s, a, b, c); }
+  static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f64_lt(s, a, b); }
+};
+
+/// Binary32 values: the single view in, the single store out.
+struct Single {
+  using T = uint32_t;
+  static constexpr T Sign = 0x80000000u;
+  static constexpr T One = 0x3F800000u;
+  static constexpr T Infinity = 0x7F800000u;
+  static constexpr T DefaultNaN = 0x7FC00000u;
+  static constexpr T Quiet = 0x00400000u;
+  static T get(const cpu_t *cpu, unsigned i) { return singleView(cpu->fpr[i]); }
+  static void put(cpu_t *cpu, unsigned i, T v) { cpu->fpr[i] = singleStore(v); }
+  static bool nan(T v) { return f32_isNan(v); }
+  static bool snan(T v) { return f32_isNan(v) && !f32_isqNan(v); }
+  static bool inf(T v) { return f32_isInf(v); }
+  static bool zero(T v) { return f32_isZero(v); }
+  static bool neg(T v) { return f32_sign(v); }
+  static void resultClass(cpu_t *cpu, T r) {
+    setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r), neg(r));
+  }
+  static T add(sf_ctxt_t *s, T a, T b) { return sf::f32_add(s, a, b); }
+  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f32_sub(s, a, b); }
+  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f32_mul(s, a, b); }
+  static T div(sf_ctxt_t *s, T a, T b) { return sf::f32_div(s, a, b); }
+  static T sqrt(sf_ctxt_t *s, T a) { return sf::f32_sqrt(s, a); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) { return sf::f32_mulAdd(s, a, b, c); }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) { return sf::f32_mulSub(s, a, b, c); }
+  static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f32_lt(s, a, b); }
+};
+
+enum class Arith { Add, Sub, Mul, Div };
+
+template <class P, Arith Op> inline void arithmetic(Ctx &c, uint32_t w, bool record) {
+  using T = typename P::T;
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  T a = P::get(cpu, ra(w));
+  T b = P::get(cpu, Op == Arith::Mul ? frc(w) : rb(w));
+  sf_ctxt_t s = operationRecord(cpu);
+  T r;
+  switch (Op) {
+  case Arith::Add: r = P::add(&s, a, b); break;
+  case Arith::Sub: r = P::sub(&s, a, b); break;
+  case Arith::Mul: r = P::mul(&s, a, b); break;
+  default: r = P::div(&s, a, b); break;
+  }
+  P::put(cpu, rt(w), r);
+  P::resultClass(cpu, r);
+  mergeFlags(cpu, s.exceptionFlags);
+  if (s.exceptionFlags & FlagInvalid) {
+    if (P::snan(a) || P::snan(b) || P::snan(r))
+      setVx(cpu, VXSNAN);
+    bool bothInf = P::inf(a) && P::inf(b);
+    switch (Op) {
+    case Arith::Add:
+      if (bothInf && P::neg(a) != P::neg(b))
+        setVx(cpu, VXISI);
+      break;
+    case Arith::Sub:
+      if (bothInf && P::neg(a) == P::neg(b))
+        setVx(cpu, VXISI);
+      break;
+    case Arith::Mul:
+      if ((P::zero(a) && P::inf(b)) || (P::inf(a) && P::zero(b)))
+        setVx(cpu, VXIMZ);
+      break;
+    default:
+      if (bothInf)
+        setVx(cpu, VXIDI);
+      if (P::zero(a) && P::zero(b))
+        setVx(cpu, VXZDZ);
+      break;
+    }
+  }
+  finish(c, record);
+}
+
+enum class MulAddKind { Add, Sub, NegAdd, NegSub };
+
+template <class P, MulAddKind Op> inline void multiplyAdd(Ctx &c, uint32_t w, bool record) {
+  using T = typename P::T;
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  T a = P::get(cpu, ra(w)), m = P::get(cpu, frc(w)), b = P::get(cpu, rb(w));
+  bool anyNaN = P::nan(a) || P::nan(m) || P::nan(b);
+  sf_ctxt_t s = operationRecord(cpu);
+  T r;
+  switch (Op) {
+  case MulAddKind::Add: r = P::mulAdd(&s, a, m, b); break;
+  case MulAddKind::Sub: r = P::mulSub(&s, a, m, b); break;
+  case MulAddKind::NegAdd:
+    // -(a * m + b) rounded in the mode's own direction.
+    if (!anyNaN) {
+      a ^= P::Sign;
+      b ^= P::Sign;
+    }
+    r = P::mulAdd(&s, a, m, b);
+    if (!anyNaN && !P::nan(r) && r == 0)
+      r = P::Sign;
+    break;
+  default:
+    r = P::mulSub(&s, a, m, b);
+    if (!anyNaN && !P::nan(r))
+      r ^= P::Sign;
+    break;
+  }
+  P::put(cpu, rt(w), r);
+  P::resultClass(cpu, r);
+  mergeFlags(cpu, s.exceptionFlags);
+  if (s.exceptionFlags & FlagInvalid) {
+    sf_ctxt_t t = operationRecord(cpu);
+    T p = P::mul(&t, a, m);
+    if (P::snan(a) || P::snan(b) || P::snan(m) || P::snan(r))
+      setVx(cpu, VXSNAN);
+    if ((P::zero(a) && P::inf(m)) || (P::inf(a) && P::zero(m)))
+      setVx(cpu, VXIMZ);
+    bool subtracts = Op == MulAddKind::Sub || Op == MulAddKind::NegSub;
+    if (P::inf(p) && P::inf(b) && ((P::neg(p) != P::neg(b)) != subtracts))
+      setVx(cpu, VXISI);
+  }
+  finish(c, record);
+}
+
+template <class P> inline void squareRoot(Ctx &c, uint32_t w, bool record) {
+  using T = typename P::T;
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  T b = P::get(cpu, rb(w));
+  sf_ctxt_t s = operationRecord(cpu);
+  T r = P::sqrt(&s, b);
+  P::put(cpu, rt(w), r);
+  P::resultClass(cpu, r);
+  mergeFlags(cpu, s.exceptionFlags);
+  if (s.exceptionFlags & FlagInvalid) {
+    if (P::snan(b) || P::snan(r))
+      setVx(cpu, VXSNAN);
+    if (P::inf(b) && P::neg(b))
+      setVx(cpu, VXSQRT);
+    if (P::neg(b) && !P::zero(b))
+      setVx(cpu, VXSQRT);
+  }
+  finish(c, record);
+}
+
+/// The correctly rounded reciprocal; only a zero or a signalling operand
+/// changes FPSCR beyond FPRF.
+template <class P> inline void reciprocalEstimate(Ctx &c, uint32_t w, bool record) {
+  using T = typename P::T;
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  T b = P::get(cpu, rb(w));
+  sf_ctxt_t s = operationRecord(cpu);
+  T r = P::div(&s, P::One, b);
+  P::put(cpu, rt(w), r);
+  P::resultClass(cpu, r);
+  if (P::zero(b))
+    setWithFx(cpu, ZX);
+  if (P::snan(b))
+    setVx(cpu, VXSNAN);
+  finish(c, record);
+}
+
+template <class P> inline void reciprocalSqrtEstimate(Ctx &c, uint32_t w, bool record) {
+  using T = typename P::T;
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  T b = P::get(cpu, rb(w));
+  T r;
+  if (P::nan(b)) {
+    r = b | P::Quiet;
+    if (P::snan(b))
+      setWithFx(cpu, VXSNAN);
+  } else if (P::zero(b)) {
+    r = (b & P::Sign) | P::Infinity;
+    setWithFx(cpu, ZX);
+  } else if (P::inf(b)) {
+    r = 0;
+    if (P::neg(b)) {
+      r = P::DefaultNaN;
+      setWithFx(cpu, VXSQRT);
+    }
+  } else if (P::neg(b)) {
+    r = P::DefaultNaN;
+    setVx(cpu, VXSQRT);
+  } else {
+    sf_ctxt_t s = operationRecord(cpu);
+    r = P::div(&s, P::One, P::sqrt(&s, b));
+  }
+  P::resultClass(cpu, r);
+  P::put(cpu, rt(w), r);
+  finish(c, record);
+}
+
+template <class P> inline void select(Ctx &c, uint32_t w, bool record) {
+  using T = typename P::T;
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  T a = P::get(cpu, ra(w));
+  sf_ctxt_t s = operationRecord(cpu);
+  bool below = P::lt(&s, a, 0);
+  unsigned from = (below || P::nan(a)) ? rb(w) : frc(w);
+  if constexpr (sizeof(T) == 8)
+    cpu->fpr[rt(w)] = cpu->fpr[from];
+  else
+    P::put(cpu, rt(w), P::get(cpu, from));
+  mergeFlags(cpu, s.exceptionFlags);
+  if (sizeof(T) == 4 && (s.exceptionFlags & FlagInvalid))
+    setVx(cpu, VXSNAN);
+  finish(c, record);
+}
+
+enum class Move { Copy, Negate, Absolute, NegativeAbsolute };
+
+template <Move Op> inline void move(Ctx &c, uint32_t w, bool record) {
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  uint64_t b = cpu->fpr[rb(w)];
+  switch (Op) {
+  case Move::Copy: break;
+  case Move::Negate: b ^= Double::Sign; break;
+  case Move::Absolute: b &= ~Double::Sign; break;
+  default: b |= Double::Sign; break;
+  }
+  cpu->fpr[rt(w)] = b;
+  cpu->fpscr &= ~FI;
+  finish(c, record);
+}
+
+inline void roundToSingle(Ctx &c, uint32_t w, bool record) {
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  sf_ctxt_t s = operationRecord(cpu), widen = operationRecord(cpu);
+  uint64_t r = sf::f32_to_f64(&widen, sf::f64_to_f32(&s, cpu->fpr[rb(w)]));
+  cpu->fpr[rt(w)] = r;
+  Double::resultClass(cpu, r);
+  mergeFlags(cpu, s.exceptionFlags);
+  if (s.exceptionFlags & FlagInvalid)
+    setVx(cpu, VXSNAN);
+  finish(c, record);
+}
+
+/// The whole FPR receives the 64-bit image of the conversion.
+template <bool TowardZero> inline void convertToWord(Ctx &c, uint32_t w, bool record) {
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  uint64_t b = cpu->fpr[rb(w)];
+  sf_ctxt_t s = operationRecord(cpu);
+  if (TowardZero)
+    s.roundingMode = 1;
+  uint64_t r = TowardZero ? sf::f64_to_i32_r_minMag(&s, b, true)
+                          : sf::f64_to_i32(&s, b, s.roundingMode, true);
+  cpu->fpr[rt(w)] = r;
+  mergeFlags(cpu, s.exceptionFlags);
+  if (s.exceptionFlags & FlagInvalid) {
+    if (Double::snan(b))
+      setVx(cpu, VXSNAN);
+    setVx(cpu, VXCVI);
+  }
+  finish(c, record);
+}
+
+template <bool Ordered> inline void compare(Ctx &c, uint32_t w) {
+  requireFpu(c);
+  cpu_t *cpu = c.cpu;
+  cpu->fpscr &= ~FI;
+  uint64_t a = cpu->fpr[ra(w)], b = cpu->fpr[rb(w)];
+  sf_ctxt_t s = operationRecord(cpu);
+  uint32_t cond;
+  if (Double::nan(a) || Double::nan(b))
+    cond = 1;
+  else if (sf::f64_lt(&s, a, b))
+    cond = 8;
+  else if (!sf::f64_le(&s, a, b))
+    cond = 4;
+  else
+    cond = 2;
+  ppc_setFpscrFieldNibbleHW(cpu, 4, cond, false);
+  unsigned shift = 28 - 4 * crfD(w);
+  cpu->cr = (cpu->cr & ~(0xFu << shift)) | (cond << shift);
+  bool signalling = Double::snan(a) || Double::snan(b);
+  if (signalling)
+    setVx(cpu, VXSNAN);
+  if (Ordered) {
+    if (signalling) {
+      if (!(cpu->fpscr & VE))
+        setVx(cpu, VXVC);
+    } else if (Double::nan(a) || Double::nan(b)) {
+      setVx(cpu, VXVC);
+    }
+  }
+  finish(c, false);
+}
+
+// --- Loads and stores: no availability test, no FPSCR change.
+
+/// The update forms with rA 0 are invalid: the program interrupt, before
+/// any access.
+inline uint32_t updateBase(Ctx &c, uint32_t w) {
   if (ra(w) == 0) {
     c.sync();
     emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);
   }
+  return c.r(ra(w));
 }
 
-#define PPC_FP_SEM(Name)                                                       \
+inline uint32_t readWord(Ctx &c, uint32_t ea) {
+  if ((ea & 3) == 0)
+    return load32(c, ea);
+  uint32_t v = 0;
+  for (unsigned i = 0; i < 4; ++i)
+    v = (v << 8) | load8(c, ea + i);
+  return v;
+}
+
+inline uint64_t readDouble(Ctx &c, uint32_t ea) {
+  if ((ea & 7) == 0) {
+    uint64_t high = load32(c, ea);
+    return (high << 32) | load32(c, ea + 4);
+  }
+  uint64_t v = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    v = (v << 8) | load8(c, ea + i);
+  return v;
+}
+
+inline void writeWord(Ctx &c, uint32_t ea, uint32_t v) {
+  if ((ea & 3) == 0) {
+    store32(c, ea, v);
+    return;
+  }
+  for (int i = 3; i >= 0; --i, v >>= 8)
+    store8(c, ea + unsigned(i), uint8_t(v));
+}
+
+inline void writeDouble(Ctx &c, uint32_t ea, uint64_t v) {
+  if ((ea & 7) == 0) {
+    store32(c, ea + 4, uint32_t(v));
+    store32(c, ea, uint32_t(v >> 32));
+    return;
+  }
+  for (int i = 7; i >= 0; --i, v >>= 8)
+    store8(c, ea + unsigned(i), uint8_t(v));
+}
+
+enum class Address { D, X };
+
+template <Address Mode, bool Update> inline uint32_t effectiveAddress(Ctx &c, uint32_t w) {
+  uint32_t base = Update ? updateBase(c, w) : c.ra0(ra(w));
+  return base + (Mode == Address::D ? simm(w) : c.r(rb(w)));
+}
+
+template <Address Mode, bool Update, bool IsDouble> inline void loadFloat(Ctx &c, uint32_t w) {
+  uint32_t ea = effectiveAddress<Mode, Update>(c, w);
+  uint64_t v = IsDouble ? readDouble(c, ea) : singleStore(readWord(c, ea));
+  if (Update)
+    c.set(ra(w), ea);
+  c.cpu->fpr[rt(w)] = v;
+}
+
+template <Address Mode, bool Update, bool IsDouble> inline void storeFloat(Ctx &c, uint32_t w) {
+  uint32_t ea = effectiveAddress<Mode, Update>(c, w);
+  uint64_t s = c.cpu->fpr[rt(w)];
+  if (IsDouble)
+    writeDouble(c, ea, s);
+  else
+    writeWord(c, ea, singleView(s));
+  if (Update)
+    c.set(ra(w), ea);
+}
+
+} // namespace fp
+
+#define PPC_FLOAT_SEM(Name)                                                    \
   template <> struct Sem<FormId::Name> {                                       \
     static constexpr bool Defined = true;                                      \
     static constexpr bool Transfers = false;                                   \
@@ -84,563 +520,89 @@ inline void fpUpdateForm(Ctx &c, uint32_t w) {
   };                                                                           \
   inline void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,                  \
                                      [[maybe_unused]] uint32_t w)
+/// The plain form (Name_) and the record form (Namelk).
+#define PPC_FLOAT_PAIR(Stem, ...)                                              \
+  PPC_FLOAT_SEM(Stem##_) { fp::__VA_ARGS__(c, w, false); }                     \
+  PPC_FLOAT_SEM(Stem##lk) { fp::__VA_ARGS__(c, w, true); }
 
-#define PPC_FP_LOAD(Name, Ea, Update, Value)                                   \
-  PPC_FP_SEM(Name) {                                                           \
-    if (Update)                                                                \
-      fpUpdateForm(c, w);                                                      \
-    uint32_t ea = Ea(c, w);                                                    \
-    uint64_t v = Value;                                                        \
-    if (Update)                                                                \
-      c.set(ra(w), ea);                                                        \
-    c.cpu->fpr[rt(w)] = v;                                                     \
-  }
-#define PPC_FP_LOADS(Stem, Value)                                              \
-  PPC_FP_LOAD(Stem, dEa, false, Value)                                         \
-  PPC_FP_LOAD(Stem##u, dEaUpdate, true, Value)                                 \
-  PPC_FP_LOAD(Stem##x, xEa, false, Value)                                      \
-  PPC_FP_LOAD(Stem##ux, xEaUpdate, true, Value)
-PPC_FP_LOADS(lfs, singleStore(fpLoad32(c, ea)))
-PPC_FP_LOADS(lfd, fpLoad64(c, ea))
-#undef PPC_FP_LOADS
-#undef PPC_FP_LOAD
+PPC_FLOAT_PAIR(fadd, arithmetic<fp::Double, fp::Arith::Add>)
+PPC_FLOAT_PAIR(fsub, arithmetic<fp::Double, fp::Arith::Sub>)
+PPC_FLOAT_PAIR(fmul, arithmetic<fp::Double, fp::Arith::Mul>)
+PPC_FLOAT_PAIR(fdiv, arithmetic<fp::Double, fp::Arith::Div>)
+PPC_FLOAT_PAIR(fadds, arithmetic<fp::Single, fp::Arith::Add>)
+PPC_FLOAT_PAIR(fsubs, arithmetic<fp::Single, fp::Arith::Sub>)
+PPC_FLOAT_PAIR(fmuls, arithmetic<fp::Single, fp::Arith::Mul>)
+PPC_FLOAT_PAIR(fdivs, arithmetic<fp::Single, fp::Arith::Div>)
+PPC_FLOAT_PAIR(fmadd, multiplyAdd<fp::Double, fp::MulAddKind::Add>)
+PPC_FLOAT_PAIR(fmsub, multiplyAdd<fp::Double, fp::MulAddKind::Sub>)
+PPC_FLOAT_PAIR(fnmadd, multiplyAdd<fp::Double, fp::MulAddKind::NegAdd>)
+PPC_FLOAT_PAIR(fnmsub, multiplyAdd<fp::Double, fp::MulAddKind::NegSub>)
+PPC_FLOAT_PAIR(fmadds, multiplyAdd<fp::Single, fp::MulAddKind::Add>)
+PPC_FLOAT_PAIR(fmsubs, multiplyAdd<fp::Single, fp::MulAddKind::Sub>)
+PPC_FLOAT_PAIR(fnmadds, multiplyAdd<fp::Single, fp::MulAddKind::NegAdd>)
+PPC_FLOAT_PAIR(fnmsubs, multiplyAdd<fp::Single, fp::MulAddKind::NegSub>)
+PPC_FLOAT_PAIR(fsqrt, squareRoot<fp::Double>)
+PPC_FLOAT_PAIR(fsqrts, squareRoot<fp::Single>)
+PPC_FLOAT_PAIR(fre, reciprocalEstimate<fp::Double>)
+PPC_FLOAT_PAIR(fres, reciprocalEstimate<fp::Single>)
+PPC_FLOAT_PAIR(frsqrte, reciprocalSqrtEstimate<fp::Double>)
+PPC_FLOAT_PAIR(frsqrtes, reciprocalSqrtEstimate<fp::Single>)
+PPC_FLOAT_PAIR(fsel, select<fp::Double>)
+PPC_FLOAT_PAIR(fsels, select<fp::Single>)
+PPC_FLOAT_PAIR(fmr, move<fp::Move::Copy>)
+PPC_FLOAT_PAIR(fneg, move<fp::Move::Negate>)
+PPC_FLOAT_PAIR(fabs, move<fp::Move::Absolute>)
+PPC_FLOAT_PAIR(fnabs, move<fp::Move::NegativeAbsolute>)
+PPC_FLOAT_PAIR(frsp, roundToSingle)
+PPC_FLOAT_PAIR(fctiw, convertToWord<false>)
+PPC_FLOAT_PAIR(fctiwz, convertToWord<true>)
+PPC_FLOAT_SEM(fcmpu) { fp::compare<false>(c, w); }
+PPC_FLOAT_SEM(fcmpo) { fp::compare<true>(c, w); }
 
-#define PPC_FP_STORE(Name, Ea, Update, Store)                                  \
-  PPC_FP_SEM(Name) {                                                           \
-    if (Update)                                                                \
-      fpUpdateForm(c, w);                                                      \
-    uint32_t ea = Ea(c, w);                                                    \
-    uint64_t s = c.cpu->fpr[rt(w)];                                            \
-    Store;                                                                     \
-    if (Update)                                                                \
-      c.set(ra(w), ea);                                                        \
-  }
-#define PPC_FP_STORES(Stem, Store)                                             \
-  PPC_FP_STORE(Stem, dEa, false, Store)                                        \
-  PPC_FP_STORE(Stem##u, dEaUpdate, true, Store)                                \
-  PPC_FP_STORE(Stem##x, xEa, false, Store)                                     \
-  PPC_FP_STORE(Stem##ux, xEaUpdate, true, Store)
-PPC_FP_STORES(stfs, fpStore32(c, ea, singleView(s)))
-PPC_FP_STORES(stfd, fpStore64(c, ea, s))
-PPC_FP_STORE(stfiwx, xEa, false, fpStore32(c, ea, uint32_t(s)))
-#undef PPC_FP_STORES
-#undef PPC_FP_STORE
+// --- FPSCR moves: no availability test, no enabled-exception check.
 
-/// The FP-available check of the computational instructions.
-inline void fpAvailable(Ctx &c) {
-  if (!(c.cpu->msr & MsrFP)) {
-    c.sync();
-    emu__raiseFPUnavailableNow(c.cpu);
-  }
-}
-/// The record forms' CR field 1 = FPSCR field 0.
-inline void fpRecord(Ctx &c) {
-  ppc_setCrFieldNibbleHW(c.cpu, 1, ppc_getFpscrFieldNibble(c.cpu, 0));
-}
-/// The enabled-exception check, after the instruction's effects.
-inline void fpEnabledCheck(Ctx &c) {
-  if (emu__ppc_isFpuExceptionTriggered(c.cpu)) {
-    c.sync();
-    emu__raiseProgramInterruptNow(c.cpu, ppc750::ReasonFloatingPointEnabled);
-  }
-}
-
-template <bool Record, class F> inline void fpMove(Ctx &c, uint32_t w, F f) {
-  fpAvailable(c);
-  c.cpu->fpr[rt(w)] = f(c.cpu->fpr[rb(w)]);
-  c.cpu->fpscr &= ~fpscr::FI;
-  if (Record)
-    fpRecord(c);
-  fpEnabledCheck(c);
-}
-constexpr uint64_t FpSignBit = 1ull << 63;
-#define PPC_FP_MOVE(Stem, Value)                                               \
-  PPC_FP_SEM(Stem##_) {                                                        \
-    fpMove<false>(c, w, [](uint64_t b) { return Value; });                     \
-  }                                                                            \
-  PPC_FP_SEM(Stem##lk) {                                                       \
-    fpMove<true>(c, w, [](uint64_t b) { return Value; });                      \
-  }
-PPC_FP_MOVE(fmr, b)
-PPC_FP_MOVE(fneg, b ^ FpSignBit)
-PPC_FP_MOVE(fabs, b & ~FpSignBit)
-PPC_FP_MOVE(fnabs, b | FpSignBit)
-#undef PPC_FP_MOVE
-
-// FPSCR moves: no FP-available and no enabled-exception check.
-template <bool Record> inline void fpMffs(Ctx &c, uint32_t w) {
+PPC_FLOAT_SEM(mffs_) { c.cpu->fpr[rt(w)] = c.cpu->fpscr; }
+PPC_FLOAT_SEM(mffslk) {
   c.cpu->fpr[rt(w)] = c.cpu->fpscr;
-  if (Record)
-    fpRecord(c);
+  fp::copyFpscrToCr1(c.cpu);
 }
-template <bool Record> inline void fpMtfsf(Ctx &c, uint32_t w) {
-  uint32_t src = uint32_t(c.cpu->fpr[rb(w)]), fm = (w >> 17) & 0xFF;
+// mcrfs, mtfsb0, mtfsb1 and mtfsfi are the shared handlers.
+namespace fp {
+inline void moveToFields(Ctx &c, uint32_t w, bool record) {
+  uint32_t mask = (w >> 17) & 0xFF, source = uint32_t(c.cpu->fpr[rb(w)]);
   for (unsigned i = 0; i < 8; ++i)
-    if (fm & (0x80u >> i))
-      ppc_setFpscrFieldNibbleHW(c.cpu, i, src >> (28 - 4 * i), true);
-  if (Record)
-    fpRecord(c);
+    if (mask & (0x80u >> i))
+      ppc_setFpscrFieldNibbleHW(c.cpu, i, (source >> (28 - 4 * i)) & 15, true);
+  if (record)
+    copyFpscrToCr1(c.cpu);
 }
-PPC_FP_SEM(mffs_) { fpMffs<false>(c, w); }
-PPC_FP_SEM(mffslk) { fpMffs<true>(c, w); }
-PPC_FP_SEM(mtfsf_) { fpMtfsf<false>(c, w); }
-PPC_FP_SEM(mtfsflk) { fpMtfsf<true>(c, w); }
+} // namespace fp
 
-// --- Arithmetic: the shared binary32/binary64 core with the 750's NaN
-// rules: invalid for every NaN operand, the first NaN operand quieted,
-// default NaN positive and quiet with a zero payload.
+PPC_FLOAT_PAIR(mtfsf, moveToFields)
 
-namespace sfc = ::vorn::softfloat::core;
-using sfc::F32;
-using sfc::F64;
-
-struct Ppc750Nan {
-  template <class F> static typename F::Bits defaultNaN() {
-    return F::Infinity | F::QuietBit;
-  }
-  template <class F>
-  static typename F::Bits propagate(typename F::Bits a, typename F::Bits b,
-                                    uint8_t &flags) {
-    flags |= softfloat::FlagInvalid;
-    return (F::isNaN(a) ? a : b) | F::QuietBit;
-  }
-  template <class F>
-  static typename F::Bits propagate(typename F::Bits a, uint8_t &flags) {
-    flags |= softfloat::FlagInvalid;
-    return a | F::QuietBit;
-  }
-};
-
-inline unsigned frc(uint32_t w) { return (w >> 6) & 31; }
-inline softfloat::RoundingMode fpRounding(cpu_t *cpu) {
-  return softfloat::RoundingMode(cpu->fpscr & fpscr::RN);
+PPC_FLOAT_SEM(lfs) { fp::loadFloat<fp::Address::D, false, false>(c, w); }
+PPC_FLOAT_SEM(lfsu) { fp::loadFloat<fp::Address::D, true, false>(c, w); }
+PPC_FLOAT_SEM(lfsx) { fp::loadFloat<fp::Address::X, false, false>(c, w); }
+PPC_FLOAT_SEM(lfsux) { fp::loadFloat<fp::Address::X, true, false>(c, w); }
+PPC_FLOAT_SEM(lfd) { fp::loadFloat<fp::Address::D, false, true>(c, w); }
+PPC_FLOAT_SEM(lfdu) { fp::loadFloat<fp::Address::D, true, true>(c, w); }
+PPC_FLOAT_SEM(lfdx) { fp::loadFloat<fp::Address::X, false, true>(c, w); }
+PPC_FLOAT_SEM(lfdux) { fp::loadFloat<fp::Address::X, true, true>(c, w); }
+PPC_FLOAT_SEM(stfs) { fp::storeFloat<fp::Address::D, false, false>(c, w); }
+PPC_FLOAT_SEM(stfsu) { fp::storeFloat<fp::Address::D, true, false>(c, w); }
+PPC_FLOAT_SEM(stfsx) { fp::storeFloat<fp::Address::X, false, false>(c, w); }
+PPC_FLOAT_SEM(stfsux) { fp::storeFloat<fp::Address::X, true, false>(c, w); }
+PPC_FLOAT_SEM(stfd) { fp::storeFloat<fp::Address::D, false, true>(c, w); }
+PPC_FLOAT_SEM(stfdu) { fp::storeFloat<fp::Address::D, true, true>(c, w); }
+PPC_FLOAT_SEM(stfdx) { fp::storeFloat<fp::Address::X, false, true>(c, w); }
+PPC_FLOAT_SEM(stfdux) { fp::storeFloat<fp::Address::X, true, true>(c, w); }
+PPC_FLOAT_SEM(stfiwx) {
+  uint32_t ea = c.ra0(ra(w)) + c.r(rb(w));
+  fp::writeWord(c, ea, uint32_t(c.cpu->fpr[rt(w)]));
 }
 
-/// A VX bit, then the summary evaluation.
-inline void fpSetVx(cpu_t *cpu, uint32_t bit) {
-  cpu->fpscr |= bit;
-  ppc_evalFpscrSummaryFields(cpu, false);
-}
-/// The flag merge: inexact, zero divide, underflow and overflow into XX,
-/// ZX, UX and OX (FX for a new one), inexact into FI.
-inline void fpMerge(cpu_t *cpu, uint8_t flags) {
-  uint32_t bits = uint32_t(flags & 0xF) << 25;
-  bool fresh = (bits & ~cpu->fpscr) != 0;
-  if (fresh)
-    cpu->fpscr |= fpscr::FX;
-  cpu->fpscr |= bits;
-  if (flags & softfloat::FlagInexact)
-    cpu->fpscr |= fpscr::FI;
-  else
-    cpu->fpscr &= ~fpscr::FI;
-  if (fresh)
-    ppc_evalFpscrSummaryFields(cpu, false);
-}
-/// FPRF (C, FL, FG, FE, FU) from a result of format F.
-template <class F> inline void fpResultClass(cpu_t *cpu, typename F::Bits r) {
-  bool nan = F::isNaN(r), zero = F::isZero(r), neg = F::sign(r);
-  bool subnormal = F::expField(r) == 0 && !zero;
-  uint32_t v = ((nan || subnormal || (zero && neg)) ? fpscr::C : 0) |
-               ((neg && !zero && !nan) ? fpscr::FL : 0) |
-               ((!neg && !zero && !nan) ? fpscr::FG : 0) |
-               (zero ? fpscr::FE : 0) |
-               ((F::isInf(r) || nan) ? fpscr::FU : 0);
-  cpu->fpscr = (cpu->fpscr & ~0x1F000u) | v;
-}
-/// The end of every computational instruction.
-template <bool Record> inline void fpFinish(Ctx &c) {
-  if (Record)
-    fpRecord(c);
-  fpEnabledCheck(c);
-}
-
-/// The value of a register as format F: raw, or the single view.
-template <class F> inline typename F::Bits fpOperand(Ctx &c, unsigned n) {
-  if constexpr (sizeof(typename F::Bits) == 4)
-    return singleView(c.cpu->fpr[n]);
-  else
-    return c.cpu->fpr[n];
-}
-/// A result of format F into a register: raw, or the single store.
-template <class F> inline void fpResult(Ctx &c, unsigned n, typename F::Bits r) {
-  if constexpr (sizeof(typename F::Bits) == 4)
-    c.cpu->fpr[n] = singleStore(r);
-  else
-    c.cpu->fpr[n] = r;
-}
-
-enum class FpOp { Add, Sub, Mul, Div };
-
-template <class F, FpOp Op, bool Record> inline void fpArith(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  using Bits = typename F::Bits;
-  Bits a = fpOperand<F>(c, ra(w));
-  Bits b = fpOperand<F>(c, Op == FpOp::Mul ? frc(w) : rb(w));
-  uint8_t flags = 0;
-  softfloat::RoundingMode rm = fpRounding(cpu);
-  Bits r;
-  switch (Op) {
-  case FpOp::Add: r = sfc::add<F, Ppc750Nan>(a, b, rm, flags); break;
-  case FpOp::Sub: r = sfc::sub<F, Ppc750Nan>(a, b, rm, flags); break;
-  case FpOp::Mul: r = sfc::mul<F, Ppc750Nan>(a, b, rm, flags); break;
-  default: r = sfc::div<F, Ppc750Nan>(a, b, rm, flags); break;
-  }
-  fpResult<F>(c, rt(w), r);
-  fpResultClass<F>(cpu, r);
-  fpMerge(cpu, flags);
-  if (flags & softfloat::FlagInvalid) {
-    if (F::isSignalingNaN(a) || F::isSignalingNaN(b) || F::isSignalingNaN(r))
-      fpSetVx(cpu, fpscr::VXSNAN);
-    bool infs = F::isInf(a) && F::isInf(b), zeros = F::isZero(a) && F::isZero(b);
-    bool sameSign = F::sign(a) == F::sign(b);
-    if (Op == FpOp::Add && infs && !sameSign)
-      fpSetVx(cpu, fpscr::VXISI);
-    if (Op == FpOp::Sub && infs && sameSign)
-      fpSetVx(cpu, fpscr::VXISI);
-    if (Op == FpOp::Mul && ((F::isZero(a) && F::isInf(b)) ||
-                            (F::isInf(a) && F::isZero(b))))
-      fpSetVx(cpu, fpscr::VXIMZ);
-    if (Op == FpOp::Div && infs)
-      fpSetVx(cpu, fpscr::VXIDI);
-    if (Op == FpOp::Div && zeros)
-      fpSetVx(cpu, fpscr::VXZDZ);
-  }
-  fpFinish<Record>(c);
-}
-
-template <class F, bool Record> inline void fpSqrt(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  auto b = fpOperand<F>(c, rb(w));
-  uint8_t flags = 0;
-  auto r = sfc::sqrt<F, Ppc750Nan>(b, fpRounding(cpu), flags);
-  fpResult<F>(c, rt(w), r);
-  fpResultClass<F>(cpu, r);
-  fpMerge(cpu, flags);
-  if (flags & softfloat::FlagInvalid) {
-    if (F::isSignalingNaN(b) || F::isSignalingNaN(r))
-      fpSetVx(cpu, fpscr::VXSNAN);
-    if (F::sign(b) && !F::isZero(b))
-      fpSetVx(cpu, fpscr::VXSQRT);
-  }
-  fpFinish<Record>(c);
-}
-
-/// A zero-divide of the estimates: FX first when ZX was clear.
-inline void fpEstimateZeroDivide(cpu_t *cpu) {
-  if (!(cpu->fpscr & fpscr::ZX)) {
-    cpu->fpscr |= fpscr::FX;
-    ppc_evalFpscrSummaryFields(cpu, false);
-  }
-  cpu->fpscr |= fpscr::ZX;
-  ppc_evalFpscrSummaryFields(cpu, false);
-}
-
-/// fre, fres: the correctly rounded reciprocal; no flag merge.
-template <class F, bool Record> inline void fpReciprocal(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  auto b = fpOperand<F>(c, rb(w));
-  uint8_t flags = 0;
-  typename F::Bits one = typename F::Bits(F::Bias) << F::FracBits;
-  auto r = sfc::div<F, Ppc750Nan>(one, b, fpRounding(cpu), flags);
-  fpResult<F>(c, rt(w), r);
-  fpResultClass<F>(cpu, r);
-  if (F::isZero(b))
-    fpEstimateZeroDivide(cpu);
-  if (F::isSignalingNaN(b))
-    fpSetVx(cpu, fpscr::VXSNAN);
-  fpFinish<Record>(c);
-}
-
-/// frsqrte, frsqrtes: by operand class; no flag merge.
-template <class F, bool Record> inline void fpRsqrtEstimate(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  using Bits = typename F::Bits;
-  Bits b = fpOperand<F>(c, rb(w)), r;
-  Bits defaultNaN = Ppc750Nan::defaultNaN<F>();
-  if (F::isNaN(b)) {
-    r = b | F::QuietBit;
-    if (F::isSignalingNaN(b)) {
-      if (!(cpu->fpscr & fpscr::VXSNAN))
-        cpu->fpscr |= fpscr::FX;
-      fpSetVx(cpu, fpscr::VXSNAN);
-    }
-  } else if (F::isZero(b)) {
-    r = F::signBit(F::sign(b)) | F::Infinity;
-    fpEstimateZeroDivide(cpu);
-  } else if (F::isInf(b)) {
-    if (F::sign(b)) {
-      r = defaultNaN;
-      if (!(cpu->fpscr & fpscr::VXSQRT))
-        cpu->fpscr |= fpscr::FX;
-      fpSetVx(cpu, fpscr::VXSQRT);
-    } else {
-      r = 0;
-    }
-  } else if (F::sign(b)) {
-    r = defaultNaN;
-    fpSetVx(cpu, fpscr::VXSQRT);
-  } else {
-    uint8_t flags = 0;
-    softfloat::RoundingMode rm = fpRounding(cpu);
-    Bits one = Bits(F::Bias) << F::FracBits;
-    r = sfc::div<F, Ppc750Nan>(one, sfc::sqrt<F, Ppc750Nan>(b, rm, flags), rm,
-                               flags);
-  }
-  fpResultClass<F>(cpu, r);
-  fpResult<F>(c, rt(w), r);
-  fpFinish<Record>(c);
-}
-
-/// fsel, fsels: frB when frA is below +0 or a NaN, else frC.
-template <class F, bool Record> inline void fpSelect(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  auto a = fpOperand<F>(c, ra(w));
-  bool nan = F::isNaN(a);
-  bool below = !nan && F::sign(a) && !F::isZero(a);
-  unsigned from = (nan || below) ? rb(w) : frc(w);
-  if constexpr (sizeof(typename F::Bits) == 4)
-    fpResult<F>(c, rt(w), fpOperand<F>(c, from));
-  else
-    c.cpu->fpr[rt(w)] = c.cpu->fpr[from];
-  cpu->fpscr &= ~fpscr::FI; // the comparison's merge: at most invalid
-  if (sizeof(typename F::Bits) == 4 && nan)
-    fpSetVx(cpu, fpscr::VXSNAN);
-  fpFinish<Record>(c);
-}
-
-template <bool Record> inline void fpRoundToSingle(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  uint64_t b = cpu->fpr[rb(w)];
-  uint8_t flags = 0;
-  uint32_t s = sfc::convert<F64, F32>(b, fpRounding(cpu), flags);
-  uint64_t r = singleStore(s);
-  cpu->fpr[rt(w)] = r;
-  fpResultClass<F64>(cpu, r);
-  fpMerge(cpu, flags);
-  if (flags & softfloat::FlagInvalid)
-    fpSetVx(cpu, fpscr::VXSNAN);
-  fpFinish<Record>(c);
-}
-
-template <bool TowardZero, bool Record> inline void fpToInteger(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  uint64_t b = cpu->fpr[rb(w)];
-  uint8_t flags = 0;
-  softfloat::RoundingMode rm =
-      TowardZero ? softfloat::RoundTowardZero : fpRounding(cpu);
-  int32_t i = sfc::toI32<F64>(b, rm, flags);
-  uint64_t r = uint64_t(int64_t(i));
-  if (F64::isNaN(b) || ((flags & softfloat::FlagInvalid) && F64::sign(b) &&
-                        TowardZero))
-    r = 0x80000000u;
-  else if (flags & softfloat::FlagInvalid)
-    r = F64::sign(b) ? 0xFFFFFFFF80000000ull : 0x7FFFFFFFull;
-  cpu->fpr[rt(w)] = r;
-  fpMerge(cpu, flags);
-  if (flags & softfloat::FlagInvalid) {
-    if (F64::isSignalingNaN(b))
-      fpSetVx(cpu, fpscr::VXSNAN);
-    fpSetVx(cpu, fpscr::VXCVI);
-  }
-  fpFinish<Record>(c);
-}
-
-template <bool Ordered> inline void fpCompare(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  uint64_t a = cpu->fpr[ra(w)], b = cpu->fpr[rb(w)];
-  cpu->fpscr &= ~fpscr::FI;
-  uint32_t v;
-  if (F64::isNaN(a) || F64::isNaN(b))
-    v = 1;
-  else if (sfc::lessOrdered<F64>(a, b, false))
-    v = 8;
-  else if (!sfc::lessOrdered<F64>(a, b, true))
-    v = 4;
-  else
-    v = 2;
-  ppc_setFpscrFieldNibbleHW(cpu, 4, v, false);
-  ppc_setCrFieldNibbleHW(cpu, crfd(w), v);
-  bool signalling = F64::isSignalingNaN(a) || F64::isSignalingNaN(b);
-  if (signalling) {
-    fpSetVx(cpu, fpscr::VXSNAN);
-    if (Ordered && !(cpu->fpscr & fpscr::VE))
-      fpSetVx(cpu, fpscr::VXVC);
-  } else if (Ordered && v == 1) {
-    fpSetVx(cpu, fpscr::VXVC);
-  }
-  fpEnabledCheck(c);
-}
-
-#define PPC_FP_PAIR(Stem, Call)                                                \
-  PPC_FP_SEM(Stem##_) { Call<false>(c, w); }                                   \
-  PPC_FP_SEM(Stem##lk) { Call<true>(c, w); }
-#define PPC_FP_ARITH(Stem, Op)                                                 \
-  PPC_FP_SEM(Stem##_) { fpArith<F64, FpOp::Op, false>(c, w); }                 \
-  PPC_FP_SEM(Stem##lk) { fpArith<F64, FpOp::Op, true>(c, w); }                 \
-  PPC_FP_SEM(Stem##s_) { fpArith<F32, FpOp::Op, false>(c, w); }                \
-  PPC_FP_SEM(Stem##slk) { fpArith<F32, FpOp::Op, true>(c, w); }
-PPC_FP_ARITH(fadd, Add)
-PPC_FP_ARITH(fsub, Sub)
-PPC_FP_ARITH(fmul, Mul)
-PPC_FP_ARITH(fdiv, Div)
-#undef PPC_FP_ARITH
-#define PPC_FP_BOTH(Stem, Template)                                            \
-  PPC_FP_SEM(Stem##_) { Template<F64, false>(c, w); }                          \
-  PPC_FP_SEM(Stem##lk) { Template<F64, true>(c, w); }                          \
-  PPC_FP_SEM(Stem##s_) { Template<F32, false>(c, w); }                         \
-  PPC_FP_SEM(Stem##slk) { Template<F32, true>(c, w); }
-PPC_FP_BOTH(fsqrt, fpSqrt)
-PPC_FP_BOTH(fre, fpReciprocal)
-PPC_FP_BOTH(frsqrte, fpRsqrtEstimate)
-PPC_FP_BOTH(fsel, fpSelect)
-#undef PPC_FP_BOTH
-PPC_FP_PAIR(frsp, fpRoundToSingle)
-PPC_FP_SEM(fctiw_) { fpToInteger<false, false>(c, w); }
-PPC_FP_SEM(fctiwlk) { fpToInteger<false, true>(c, w); }
-PPC_FP_SEM(fctiwz_) { fpToInteger<true, false>(c, w); }
-PPC_FP_SEM(fctiwzlk) { fpToInteger<true, true>(c, w); }
-PPC_FP_SEM(fcmpu) { fpCompare<false>(c, w); }
-PPC_FP_SEM(fcmpo) { fpCompare<true>(c, w); }
-#undef PPC_FP_PAIR
-
-/// a × c + b with one rounding. NaNs first, in the order a, b, c; then
-/// infinity times zero; then the infinities; then the exact sum of the
-/// exact product and the addend, rounded once.
-template <class F>
-inline typename F::Bits fusedMulAdd(typename F::Bits a, typename F::Bits c,
-                                    typename F::Bits b, softfloat::RoundingMode rm,
-                                    uint8_t &flags) {
-  using Bits = typename F::Bits;
-  using sfc::u128;
-  if (F::isNaN(a) || F::isNaN(b) || F::isNaN(c)) {
-    flags |= softfloat::FlagInvalid;
-    Bits n = F::isNaN(a) ? a : F::isNaN(b) ? b : c;
-    return n | F::QuietBit;
-  }
-  bool ps = F::sign(a) != F::sign(c);
-  if ((F::isInf(a) && F::isZero(c)) || (F::isZero(a) && F::isInf(c))) {
-    flags |= softfloat::FlagInvalid;
-    return Ppc750Nan::defaultNaN<F>();
-  }
-  if (F::isInf(a) || F::isInf(c)) {
-    if (F::isInf(b) && F::sign(b) != ps) {
-      flags |= softfloat::FlagInvalid;
-      return Ppc750Nan::defaultNaN<F>();
-    }
-    return F::signBit(ps) | F::Infinity;
-  }
-  if (F::isInf(b))
-    return b;
-  if (F::isZero(a) || F::isZero(c)) {
-    if (!F::isZero(b))
-      return b;
-    if (F::sign(b) == ps)
-      return b;
-    return F::signBit(rm == softfloat::RoundDown);
-  }
-  if (F::isZero(b))
-    return sfc::mul<F, Ppc750Nan>(a, c, rm, flags);
-  // value = S × 2^(E - Bias - 124): the product below 2^126, the addend
-  // below 2^125, so their sum fits.
-  sfc::Unpacked x = sfc::unpack<F>(a), y = sfc::unpack<F>(c),
-                z = sfc::unpack<F>(b);
-  u128 sp = u128(x.sig) * y.sig, sz = u128(z.sig) << 62;
-  int ep = x.exp + y.exp - F::Bias, ez = z.exp;
-  auto jam = [](u128 v, int n) -> u128 {
-    if (n <= 0)
-      return v;
-    if (n >= 128)
-      return v != 0;
-    u128 kept = v >> n;
-    return kept | u128((kept << n) != v);
-  };
-  int e;
-  if (ep >= ez) {
-    sz = jam(sz, ep - ez);
-    e = ep;
-  } else {
-    sp = jam(sp, ez - ep);
-    e = ez;
-  }
-  bool sign;
-  u128 sum;
-  if (ps == z.sign) {
-    sum = sp + sz;
-    sign = ps;
-  } else if (sp >= sz) {
-    sum = sp - sz;
-    sign = ps;
-  } else {
-    sum = sz - sp;
-    sign = z.sign;
-  }
-  if (sum == 0)
-    return F::signBit(rm == softfloat::RoundDown);
-  uint64_t hi = uint64_t(sum >> 64);
-  int lead = hi ? 127 - __builtin_clzll(hi) : 63 - __builtin_clzll(uint64_t(sum));
-  uint64_t sig = lead > 62 ? uint64_t(jam(sum, lead - 62))
-                           : uint64_t(sum) << (62 - lead);
-  return sfc::roundPack<F>(sign, e + lead - 124, sig, rm, flags);
-}
-
-enum class FpMulAdd { Add, Sub, NegAdd, NegSub };
-
-template <class F, FpMulAdd Op, bool Record> inline void fpMulAdd(Ctx &c, uint32_t w) {
-  fpAvailable(c);
-  cpu_t *cpu = c.cpu;
-  using Bits = typename F::Bits;
-  Bits a = fpOperand<F>(c, ra(w)), b = fpOperand<F>(c, rb(w)),
-       m = fpOperand<F>(c, frc(w));
-  bool anyNaN = F::isNaN(a) || F::isNaN(b) || F::isNaN(m);
-  bool sub = Op == FpMulAdd::Sub || Op == FpMulAdd::NegSub;
-  if (Op == FpMulAdd::NegAdd && !anyNaN) {
-    a ^= F::SignMask;
-    b ^= F::SignMask;
-  }
-  uint8_t flags = 0;
-  softfloat::RoundingMode rm = fpRounding(cpu);
-  Bits addend = sub && !F::isNaN(b) ? Bits(b ^ F::SignMask) : b;
-  Bits r = fusedMulAdd<F>(a, m, addend, rm, flags);
-  if (Op == FpMulAdd::NegAdd && !anyNaN && !F::isNaN(r) && r == 0)
-    r = F::SignMask;
-  if (Op == FpMulAdd::NegSub && !anyNaN && !F::isNaN(r))
-    r ^= F::SignMask;
-  fpResult<F>(c, rt(w), r);
-  fpResultClass<F>(cpu, r);
-  fpMerge(cpu, flags);
-  if (flags & softfloat::FlagInvalid) {
-    uint8_t ignored = 0;
-    Bits p = sfc::mul<F, Ppc750Nan>(a, m, rm, ignored);
-    if (F::isSignalingNaN(a) || F::isSignalingNaN(b) || F::isSignalingNaN(m) ||
-        F::isSignalingNaN(r))
-      fpSetVx(cpu, fpscr::VXSNAN);
-    if ((F::isZero(a) && F::isInf(m)) || (F::isInf(a) && F::isZero(m)))
-      fpSetVx(cpu, fpscr::VXIMZ);
-    if (F::isInf(p) && F::isInf(b) && ((F::sign(p) != F::sign(b)) != sub))
-      fpSetVx(cpu, fpscr::VXISI);
-  }
-  fpFinish<Record>(c);
-}
-
-#define PPC_FP_MULADD(Stem, Op)                                                \
-  PPC_FP_SEM(Stem##_) { fpMulAdd<F64, FpMulAdd::Op, false>(c, w); }            \
-  PPC_FP_SEM(Stem##lk) { fpMulAdd<F64, FpMulAdd::Op, true>(c, w); }            \
-  PPC_FP_SEM(Stem##s_) { fpMulAdd<F32, FpMulAdd::Op, false>(c, w); }           \
-  PPC_FP_SEM(Stem##slk) { fpMulAdd<F32, FpMulAdd::Op, true>(c, w); }
-PPC_FP_MULADD(fmadd, Add)
-PPC_FP_MULADD(fmsub, Sub)
-PPC_FP_MULADD(fnmadd, NegAdd)
-PPC_FP_MULADD(fnmsub, NegSub)
-#undef PPC_FP_MULADD
-#undef PPC_FP_SEM
+#undef PPC_FLOAT_PAIR
+#undef PPC_FLOAT_SEM
 
 } // namespace interp
 } // namespace powerpc

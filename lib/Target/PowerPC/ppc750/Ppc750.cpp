@@ -14,8 +14,8 @@
 #include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
+#include "Target/PowerPC/ppc750/FloatRegisters.h"
 #include "Target/PowerPC/ppc750/Ppc750Registers.h"
-#include "Target/PowerPC/ppc750/SingleFormat.h"
 
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -93,20 +93,20 @@ void setGpr(void *obj, int id, uint64_t v) {
     ppcCpu(obj)->gpr[id] = uint32_t(v);
 }
 
-/// binary32 values through the single store and the single view.
+/// The single view and the single store of an FPR.
 void setFpr32(void *obj, unsigned id, uint32_t v) {
   if (id < 32)
-    ppcCpu(obj)->fpr[id] = interp::singleStore(v);
+    emu__setFpr32(ppcCpu(obj), id, v);
 }
 uint32_t getFpr32(void *obj, unsigned id) {
-  return id < 32 ? interp::singleView(ppcCpu(obj)->fpr[id]) : 0;
+  return id < 32 ? emu__getFpr32(ppcCpu(obj), id) : 0;
 }
 void setFpr64(void *obj, unsigned id, uint64_t v) {
   if (id < 32)
-    ppcCpu(obj)->fpr[id] = v;
+    emu__setFpr64(ppcCpu(obj), id, v);
 }
 uint64_t getFpr64(void *obj, unsigned id) {
-  return id < 32 ? ppcCpu(obj)->fpr[id] : 0;
+  return id < 32 ? emu__getFpr64(ppcCpu(obj), id) : 0;
 }
 
 /// The trap operations take vector offsets.

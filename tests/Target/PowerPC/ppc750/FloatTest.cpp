@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t MsrFP = 0x2000, MsrFE0 = 0x800;
 constexpr uint64_t PlusInfBits = 0x7FF0000000000000;
 
-class Ppc750Float : public Board {
+class Ppc750FloatAccess : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
@@ -37,7 +37,7 @@ protected:
   uint64_t peek64(uint32_t a) { return (uint64_t(peek(a)) << 32) | peek(a + 4); }
 };
 
-TEST_F(Ppc750Float, LoadSingleGivesTheSameNumberInBinary64) {
+TEST_F(Ppc750FloatAccess, LoadSingleGivesTheSameNumberInBinary64) {
   struct Case {
     uint32_t Single;
     uint64_t Double;
@@ -61,7 +61,7 @@ TEST_F(Ppc750Float, LoadSingleGivesTheSameNumberInBinary64) {
   }
 }
 
-TEST_F(Ppc750Float, StoreSingleTruncatesTowardZero) {
+TEST_F(Ppc750FloatAccess, StoreSingleTruncatesTowardZero) {
   struct Case {
     uint64_t Double;
     uint32_t Single;
@@ -86,7 +86,7 @@ TEST_F(Ppc750Float, StoreSingleTruncatesTowardZero) {
   }
 }
 
-TEST_F(Ppc750Float, InterfaceSingleAccessorsUseTheSingleFormat) {
+TEST_F(Ppc750FloatAccess, InterfaceSingleAccessorsUseTheSingleFormat) {
   struct View {
     uint64_t Double;
     uint32_t Single;
@@ -117,7 +117,7 @@ TEST_F(Ppc750Float, InterfaceSingleAccessorsUseTheSingleFormat) {
   }
 }
 
-TEST_F(Ppc750Float, LoadsAndStoresByForm) {
+TEST_F(Ppc750FloatAccess, LoadsAndStoresByForm) {
   poke(0x5000, 0x11223344);
   poke(0x5004, 0x55667788);
   Cpu->fpr[4] = 0xCAFEF00DDEADBEEF;
@@ -139,7 +139,7 @@ TEST_F(Ppc750Float, LoadsAndStoresByForm) {
   EXPECT_EQ(pc(), 0x2014u);
 }
 
-TEST_F(Ppc750Float, UnalignedAccessesGoByBytes) {
+TEST_F(Ppc750FloatAccess, UnalignedAccessesGoByBytes) {
   poke(0x5004, 0x01020304);
   poke(0x5008, 0x05060708);
   setReg(3, 0x5004);
@@ -152,7 +152,7 @@ TEST_F(Ppc750Float, UnalignedAccessesGoByBytes) {
   EXPECT_EQ(peek(0x510C), 0x16171800u);
 }
 
-TEST_F(Ppc750Float, UpdateFormWithRaZeroIsIllegal) {
+TEST_F(Ppc750FloatAccess, UpdateFormWithRaZeroIsIllegal) {
   setReg(0, 0x5000);
   Cpu->fpr[1] = 7;
   run({"lfsu f1, 0(r0)"}, MsrFP);
@@ -163,7 +163,7 @@ TEST_F(Ppc750Float, UpdateFormWithRaZeroIsIllegal) {
   EXPECT_EQ(reg(0), 0x5000u);
 }
 
-TEST_F(Ppc750Float, MovesChangeOnlyTheSign) {
+TEST_F(Ppc750FloatAccess, MovesChangeOnlyTheSign) {
   Cpu->fpr[1] = 0x7FF0000000000001; // signalling NaN
   Cpu->fpscr = 0x00020000;          // FI
   run({"fmr f2, f1", "fneg f3, f1", "fabs f4, f3", "fnabs f5, f1"});
@@ -174,7 +174,7 @@ TEST_F(Ppc750Float, MovesChangeOnlyTheSign) {
   EXPECT_EQ(Cpu->fpscr, 0u);
 }
 
-TEST_F(Ppc750Float, RecordFormsCopyFpscrFieldZeroToCrOne) {
+TEST_F(Ppc750FloatAccess, RecordFormsCopyFpscrFieldZeroToCrOne) {
   Cpu->fpscr = 0x92000000; // FX, OX, XX
   Cpu->cr = 0xFFFFFFFF;
   run({"fmr. f2, f1"});
@@ -185,7 +185,7 @@ TEST_F(Ppc750Float, RecordFormsCopyFpscrFieldZeroToCrOne) {
   EXPECT_EQ(Cpu->cr, 0x09000000u);
 }
 
-TEST_F(Ppc750Float, MtfsfRestoresWhatMffsRead) {
+TEST_F(Ppc750FloatAccess, MtfsfRestoresWhatMffsRead) {
   // FX, XX and the enables XE: FEX and VX come from the summary.
   Cpu->fpscr = 0x82000008 | 0x60000000 | 0x00000002;
   run({"mffs f1", "mtfsf 0xff, f1"});
@@ -196,7 +196,7 @@ TEST_F(Ppc750Float, MtfsfRestoresWhatMffsRead) {
   EXPECT_EQ(Cpu->fpscr, 0x90000003u); // FX and OX written; VX, FEX recomputed
 }
 
-TEST_F(Ppc750Float, ComputationalInstructionsNeedMsrFp) {
+TEST_F(Ppc750FloatAccess, ComputationalInstructionsNeedMsrFp) {
   struct Case {
     const char *Text;
     uint32_t Msr, Pc, Srr1Cause;
@@ -217,7 +217,7 @@ TEST_F(Ppc750Float, ComputationalInstructionsNeedMsrFp) {
   }
 }
 
-TEST_F(Ppc750Float, FpscrMovesLoadsAndStoresRunWithoutMsrFp) {
+TEST_F(Ppc750FloatAccess, FpscrMovesLoadsAndStoresRunWithoutMsrFp) {
   Cpu->fpscr = 0x00000004;
   Cpu->fpr[1] = 0x0123456789ABCDEF;
   setReg(3, 0x5000);
@@ -227,7 +227,7 @@ TEST_F(Ppc750Float, FpscrMovesLoadsAndStoresRunWithoutMsrFp) {
   EXPECT_EQ(pc(), 0x200Cu);
 }
 
-TEST_F(Ppc750Float, EnabledExceptionRaisedAfterTheMove) {
+TEST_F(Ppc750FloatAccess, EnabledExceptionRaisedAfterTheMove) {
   Cpu->fpscr = 0x42000008; // FEX from XX with XE
   Cpu->fpr[1] = 0x4000000000000000;
   run({"fmr f2, f1"}, MsrFP | MsrFE0);
@@ -263,7 +263,7 @@ constexpr uint64_t One = 0x3FF0000000000000, MinusOne = 0xBFF0000000000000,
                    MinusInf = 0xFFF0000000000000, QNaN = 0x7FF8000000000001,
                    DefaultNaN = 0x7FF8000000000000;
 
-TEST_F(Ppc750Float, ArithmeticResultsAndExceptionBits) {
+TEST_F(Ppc750FloatAccess, ArithmeticResultsAndExceptionBits) {
   struct Case {
     const char *Text; // frD f4, frA f1, frB f2, frC f3
     uint64_t A, B, C;
@@ -351,7 +351,7 @@ TEST_F(Ppc750Float, ArithmeticResultsAndExceptionBits) {
   }
 }
 
-TEST_F(Ppc750Float, FusedMultiplyAddRoundsOnceInEveryMode) {
+TEST_F(Ppc750FloatAccess, FusedMultiplyAddRoundsOnceInEveryMode) {
   // Pseudo-random finite operands, a third of the addends close to minus
   // the product (cancellation), some subnormal; checked against the host's
   // fused multiply-add in the same rounding mode.
@@ -392,7 +392,7 @@ TEST_F(Ppc750Float, FusedMultiplyAddRoundsOnceInEveryMode) {
   }
 }
 
-TEST_F(Ppc750Float, ComparesSetCrFieldAndFpcc) {
+TEST_F(Ppc750FloatAccess, ComparesSetCrFieldAndFpcc) {
   struct Case {
     const char *Text;
     uint64_t A, B;
@@ -420,7 +420,7 @@ TEST_F(Ppc750Float, ComparesSetCrFieldAndFpcc) {
   }
 }
 
-TEST_F(Ppc750Float, RoundingModeFromFpscr) {
+TEST_F(Ppc750FloatAccess, RoundingModeFromFpscr) {
   // 1 + 2^-53 exactly halfway: nearest even, toward zero, up, down.
   const uint64_t Half = 0x3CA0000000000000;
   const uint64_t expected[4] = {One, One, 0x3FF0000000000001, One};
@@ -435,7 +435,7 @@ TEST_F(Ppc750Float, RoundingModeFromFpscr) {
   }
 }
 
-TEST_F(Ppc750Float, InexactAdditionWithXeRaisesAfterWriting) {
+TEST_F(Ppc750FloatAccess, InexactAdditionWithXeRaisesAfterWriting) {
   Cpu->fpr[1] = One;
   Cpu->fpr[2] = 0x3C30000000000000; // 2^-60
   Cpu->fpscr = 0x00000008;          // XE
