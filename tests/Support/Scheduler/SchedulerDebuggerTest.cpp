@@ -489,7 +489,7 @@ void haltIn(FakeCpu *p, std::vector<int> at) {
 // A processor that halts is told to the debugger at its quantum end, as a
 // breakpoint without a transaction, once however long it stays halted; it
 // is told again when it halts after having run unhalted. A processor that
-// only stops early, unhalted, is not told.
+// only stops early, idling (powered down) or running, is not told.
 TEST_F(SchedulerDebuggerTest, AHaltIsToldOnceAtItsQuantumEnd) {
   FakeCpu *p = cpu();
   FakeCpu *q = cpu();
@@ -499,6 +499,9 @@ TEST_F(SchedulerDebuggerTest, AHaltIsToldOnceAtItsQuantumEnd) {
   haltIn(p, {2, 3, 4, 6});
   q->StopAt = 30000;
   q->StopReason = voCSR_Early;
+  q->OnAdvance = [](FakeCpu *self) {
+    self->Head.State = self->Advances == 2 ? voCS_Idling : voCS_Nominal;
+  };
   Dbg.Answer = 1;
   attach();
   vorn_runForSteps(140000);
