@@ -11,14 +11,23 @@ run command's performance report and the MIPS:
   - one LEON4 working under the machine, three powered down;
   - four LEON4 under the machine: the aggregate MIPS and its ratio to
     the one LEON4 run by itself;
-all at the machine's default quantum, which is printed. Then the integer
+all at the machine's default quantum, which is printed. The machine runs
+its processors one after another in each quantum, so four of them cannot
+reach four times one; the threaded mode runs the same four on a global
+scheduler of four threads, one group per processor ("Scheduler.new",
+"set-threads threads=4", as the GDB branch of gr740.vorn builds it, at
+the scheduler's default quantum), and gives their aggregate MIPS and
+ratio only once the smp guest's checked output, with its shared counter
+under casa and ldstub locks, its IRQ(A)MP wake-ups and its processor
+indices, is the committed one in that mode too. Then the integer
 loop of the interpreter benchmark on a LEON4 (Leon4InterpBench) against a
 LEON3 (Leon3InterpBench), and the IRQ(A)MP's raise and acknowledge of one
 line unmasked on four processors (GrlibDeviceBench).
 
-    bench/gr740_smp.py BUILD_DIR [RUNS] [CORE]
+    bench/gr740_smp.py BUILD_DIR [RUNS] [CORE] [THREAD_CORES]
 
-RUNS defaults to 3, CORE (the host core every run is pinned to) to 2.
+RUNS defaults to 3, CORE (the host core every run is pinned to) to 2,
+THREAD_CORES (the host cores of the threaded run) to 2-5.
 """
 import os
 import re
@@ -39,6 +48,24 @@ memory-load obj=gr740-mem file=$image start-addr-var=entry
 run obj=$runner perf=1
 """ % "\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c) for c in CPUS)
 
+# The same on the global scheduler, each processor on a thread of its
+# own. A first run goes in slices of 10 ms until processor 0 halts (ta 0
+# with traps disabled), at most 30 s (the language has no loop, so the
+# slices are written out), and tells processor 0's steps at the halt; the
+# measured run is then one run of that simulated time.
+THREADED = """
+memory-load obj=gr740-mem file=$image start-addr-var=entry
+%s
+Scheduler.new name=sched0
+sched0.set-threads threads=4
+%s
+""" % ("\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c) for c in CPUS),
+       "\n".join("sched0.bind-to-group group=%d cpu=%s" % (n, c)
+                 for n, c in enumerate(CPUS)))
+SLICES = THREADED + ("if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01\n"
+                     "} else {\n}\n") * 3000
+TIMED = THREADED + "sched0.run secs=$secs perf=1\n"
+
 WALL = re.compile(r"(?:Total execution time|Execution time):\s*([0-9.]+)s")
 INSTRUCTIONS = " + ".join("%s.steps - %s.idleSteps" % (c, c) for c in CPUS)
 LOOP = re.compile(r"integer loop \([^)]*\): ([0-9.]+) MIPS")
@@ -55,12 +82,13 @@ def run(argv, env):
     return out
 
 
-def guest_run(vorn, board, script, image, runner, processors, env, core):
+def guest_run(vorn, board, script, image, runner, processors, env, core,
+              extra=()):
     """(instructions, wall seconds) of one run; the guest must have
-    printed its checksum line."""
+    printed its checksum line. Extra are more "-D" definitions."""
     out = run(["taskset", "-c", core, vorn, "--no-color",
-               "-D", "image=" + image, "-D", "runner=" + runner,
-               board, script, "--run-command-string", INSTRUCTIONS], env)
+               "-D", "image=" + image, "-D", "runner=" + runner] + list(extra) +
+              [board, script, "--run-command-string", INSTRUCTIONS], env)
     if "processors %08x checksum" % processors not in out or \
             " same" not in out:
         sys.exit("%s on %s: no checksum line in %r" % (image, runner, out))
@@ -69,6 +97,32 @@ def guest_run(vorn, board, script, image, runner, processors, env, core):
     if not wall or not numbers:
         sys.exit("no performance report or step count in %r" % out)
     return int(numbers[-1]), float(wall[-1])
+
+
+def threaded_smp_differs(vorn, board, script, image, expected, env):
+    """(None when the smp guest prints on the threaded scheduler what it
+    prints under the machine, the committed file, else the difference;
+    the scheduler's quantum)."""
+    out = run([vorn, "--no-color", "-D", "image=" + image, board, script,
+               "--run-command-string", "sched0.quanta"], env)
+    lines = [l for l in out.splitlines()
+             if not re.match(r"^start address = 0x[0-9a-f]{8}$", l)]
+    quanta = lines.pop() if lines else "?"
+    with open(expected) as f:
+        want = f.read().splitlines()
+    return (None if lines == want else "%r, not %r" % (lines, want)), quanta
+
+
+def halt_time(vorn, board, script, image, env):
+    """The simulated seconds processor 0 of the threaded board takes to
+    halt, at 250 MHz and one step a cycle."""
+    out = run([vorn, "--no-color", "-D", "image=" + image, board, script,
+               "--run-command-string", "gr740-cpu0.state * 0x100000000 + "
+               "gr740-cpu0.steps"], env)
+    value = int(out.split()[-1])
+    if value >> 32 != 1:
+        sys.exit("%s: processor 0 did not halt on the threaded board" % image)
+    return (value & 0xFFFFFFFF) / 250e6
 
 
 def best_mips(measure, runs):
@@ -99,11 +153,16 @@ def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     core = sys.argv[3] if len(sys.argv) > 3 else "2"
+    threaded_cores = sys.argv[4] if len(sys.argv) > 4 else "2-5"
     vorn = os.path.join(build, "bin", "vorn")
     board = os.path.join(build, "share", "vorn", "sysconfig", "gr740.vorn")
     guests = os.path.join(build, "bench", "guests", "sparc")
     one = os.path.join(guests, "smpcompute1.elf")
     four = os.path.join(guests, "smpcompute4.elf")
+    smp = os.path.join(build, "tests", "guests", "sparc", "leon4", "smp.elf")
+    smp_expected = os.path.join(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__))), "tests", "guests", "sparc", "leon4",
+        "expected", "smp.out")
     home = tempfile.mkdtemp(prefix="vorn-bench-")
     env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
     env["HOME"] = home
@@ -132,6 +191,30 @@ def main():
         print("one under the machine / one by itself: %.2fx"
               % (results["one LEON4 under the machine, three powered down"]
                  / alone))
+
+    with tempfile.NamedTemporaryFile("w", suffix=".vorn") as slices, \
+            tempfile.NamedTemporaryFile("w", suffix=".vorn") as timed:
+        slices.write(SLICES)
+        slices.flush()
+        timed.write(TIMED)
+        timed.flush()
+        differs, quanta = threaded_smp_differs(vorn, board, slices.name, smp,
+                                               smp_expected, env)
+        print("default quantum of sched0: %s ticks of its 1 GHz clock"
+              % quanta)
+        if differs:
+            print("four LEON4 on four scheduler threads: not measured, the "
+                  "smp guest prints %s" % differs)
+        else:
+            secs = halt_time(vorn, board, slices.name, four, env)
+            steps, wall, mips = best_mips(
+                lambda: guest_run(vorn, board, timed.name, four, "sched0",
+                                  4, env, threaded_cores,
+                                  ["-D", "secs=%.9f" % secs]), runs)
+            print("four LEON4 on four scheduler threads (cores %s): %d "
+                  "instructions in %.2f s, %.1f MIPS (best of %d), %.2fx one "
+                  "by itself" % (threaded_cores, steps, wall, mips, runs,
+                                 mips / alone))
 
     loop = {}
     for name in ("Leon4InterpBench", "Leon3InterpBench"):

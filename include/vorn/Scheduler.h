@@ -44,9 +44,9 @@ typedef struct vorn_DebuggerIface {
                    void *Device, vorn_MemTransaction *Mt);
   int (*ioWriteHit)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
                     void *Device, vorn_MemTransaction *Mt);
-  /* A processor stopped at a breakpoint or watchpoint: 0 keeps the
-     simulation held until the debugger continues or steps; non-zero lets
-     it go on. */
+  /* A processor stopped at a breakpoint or watchpoint, or (Mt null) has
+     halted since it last ran: 0 keeps the simulation held until the
+     debugger continues or steps; non-zero lets it go on. */
   int (*handleBreakpoint)(void *Debugger, vorn_TimeSource *Cpu, int CpuIndex,
                           vorn_MemTransaction *Mt);
   int (*handleReadWatchpoint)(void *Debugger, vorn_TimeSource *Cpu,
@@ -119,7 +119,8 @@ VORN_API void vorn_debuggerDetach(void *Debugger);
 /* At the next run start or quantum end the debugger's stopped is called
    once and the simulation holds. */
 VORN_API void vorn_debuggerStop(void);
-/* Releases the hold. */
+/* Releases the hold. A stop asked for before a release (a continue or a
+   step) is answered by the release and made no more. */
 VORN_API void vorn_debuggerCont(void);
 /* Releases the hold for the processor alone; the others stay held until
    the next vorn_debuggerCont, vorn_debuggerStep or detach. A processor not
@@ -128,6 +129,9 @@ VORN_API void vorn_debuggerContOnly(vorn_TimeSource *Cpu);
 /* The processor's group steps it Steps steps, calls the debugger's stepped
    and holds again. Nothing happens for a processor not bound to a group. */
 VORN_API void vorn_debuggerStep(vorn_TimeSource *Cpu, int Steps);
+/* As vorn_debuggerStep, but every other processor stays where it is until
+   the next vorn_debuggerCont, vorn_debuggerStep or detach. */
+VORN_API void vorn_debuggerStepOnly(vorn_TimeSource *Cpu, int Steps);
 /* The work item a scheduler step is at. */
 VORN_API int vorn_debuggerGetCurrentProcessor(void);
 

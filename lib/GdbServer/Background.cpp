@@ -3,11 +3,19 @@
 // In background mode the simulation runs on the scheduler's threads and the
 // server only holds, releases and steps it through the scheduler's debugger
 // functions. A ^C between packets asks the scheduler to stop and is answered
-// once the host reports the stop with stopped(). So is a served processor
-// that halts while GDB waits for the target: a halted processor keeps
-// running time, and only the stop tells GDB. A continue of a processor
-// that is halted already is answered at once, as a run of it ends at once.
-// Both replies name the halted processor as the stopped thread.
+// once the host reports the stop with stopped(). A ^C that crosses a stop
+// reply on its way, or comes while the target is stopped, has its answer
+// already and is dropped; one that a stop reply overtakes is answered by
+// that reply alone. A served processor that halts while GDB waits for the
+// target, however it halts, stops the target as well: a halted processor
+// keeps running time, and only the stop tells GDB. A continue of a
+// processor that is halted already is answered at once, as a run of it
+// ends at once. Both replies name the halted processor as the stopped
+// thread. A processor powered down idles and keeps running time; that is
+// no stop.
+//
+// After "Hc" naming one thread, c and s resume that processor alone: GDB
+// steps a thread over a breakpoint that way, and expects no other to move.
 //
 //===----------------------------------------------------------------------===//
 
@@ -64,8 +72,7 @@ void GdbServer::stopped() {
   int Cpu = HaltedCpu.exchange(-1);
   if (Cpu >= 0)
     return handleBreak(Cpu);
-  AwaitingStop = false;
-  sendReply("S05");
+  sendStopReply("S05");
 }
 
 void GdbServer::processorHalted(int Cpu) {
@@ -113,13 +120,28 @@ void GdbServer::serverThread() {
       break;
     case 1: {
       std::unique_lock<std::mutex> Lock(StopMutex);
+      // The stop reply went out before the ^C came in, or the target has
+      // not been resumed: GDB has its stop, and the scheduler holds and
+      // would never report another.
+      if (!AwaitingStop) {
+        vorn_logTrace(nullptr, "gdb: interrupt of a stopped target, ignored");
+        break;
+      }
       WaitingForStop = true;
       vorn_debuggerStop();
       StopCondition.wait(Lock, [this] { return !WaitingForStop || Stopping; });
-      if (!Stopping) {
-        AwaitingStop = false;
-        sendReply("S05");
-      }
+      // A stop reply sent meanwhile answered the ^C. Otherwise the
+      // simulation holds in stopped() and nothing else replies: the
+      // reply names a processor that halted meanwhile.
+      bool Answer = !Stopping && AwaitingStop;
+      Lock.unlock();
+      if (!Answer)
+        break;
+      int Cpu = HaltedCpu.exchange(-1);
+      if (Cpu >= 0)
+        handleBreak(Cpu);
+      else
+        sendStopReply("S05");
       break;
     }
     case 2:
@@ -189,8 +211,21 @@ void GdbServer::stepScheduler(std::string_view Packet) {
   if (!Argument.empty())
     setResumeAddress(Argument);
   Cpus[Index]->wakeUp();
+  SteppedCpu = Index;
   AwaitingStop = true;
-  vorn_debuggerStep(static_cast<vorn_TimeSource *>(Cpus[Index]->object()), 1);
+  auto *Cpu = static_cast<vorn_TimeSource *>(Cpus[Index]->object());
+  if (resumedAloneCpu() == Index)
+    return vorn_debuggerStepOnly(Cpu, 1);
+  vorn_debuggerStep(Cpu, 1);
+}
+
+int GdbServer::resumedAloneCpu() const {
+  // Without such an "Hc" (the processor chosen at the start is no choice
+  // of the client's), c and s resume everything.
+  return ContThreadChosen && ContCpu >= 0 && isCpuAvailable(ContCpu) &&
+                 cpuInMask(ContCpu) && getThreadCount() > 1
+             ? ContCpu
+             : -1;
 }
 
 int GdbServer::haltedResumedCpu(int Only) {
@@ -203,15 +238,9 @@ int GdbServer::haltedResumedCpu(int Only) {
 }
 
 void GdbServer::contScheduler(std::string_view) {
-  // "Hc" naming one thread resumes that processor alone: GDB steps a thread
-  // over a breakpoint that way, with the breakpoint taken out, and another
-  // processor must not run past it meanwhile. Without such an "Hc" (the
-  // processor chosen at the start is no choice of the client's), a
-  // continue resumes everything.
-  int Only = ContThreadChosen && ContCpu >= 0 && isCpuAvailable(ContCpu) &&
-                     cpuInMask(ContCpu) && getThreadCount() > 1
-                 ? ContCpu
-                 : -1;
+  // "Hc" naming one thread resumes that processor alone: with the
+  // breakpoint taken out, another processor must not run past it.
+  int Only = resumedAloneCpu();
   // A halted processor stays halted; the simulation stays held.
   int Halted = haltedResumedCpu(Only);
   if (Halted >= 0)

@@ -79,29 +79,40 @@ int GdbServer::stopThreadId(int Cpu) const {
   return Thread < 0 ? 1 : Thread;
 }
 
+void GdbServer::sendStopReply(const std::string &Payload) {
+  bool Crossed;
+  {
+    std::lock_guard<std::mutex> Lock(StopMutex);
+    AwaitingStop = false;
+    HaltedCpu = -1;
+    // A ^C waiting for the stop has its answer in this reply.
+    Crossed = WaitingForStop;
+    WaitingForStop = false;
+    sendReply(Payload);
+  }
+  if (Crossed)
+    StopCondition.notify_all();
+}
+
 void GdbServer::handleBreak(int Cpu, uint64_t) {
-  AwaitingStop = false;
   CurrentCpu = Cpu >= 0 && cpuInMask(Cpu) ? Cpu : -1;
-  sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) + ";");
+  sendStopReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) + ";");
 }
 
 void GdbServer::handleReadWatch(int Cpu, uint64_t Address) {
-  AwaitingStop = false;
   CurrentCpu = Cpu >= 0 && cpuInMask(Cpu) ? Cpu : -1;
-  sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
-            ";rwatch:" + hexDigits(Address, 8) + ";");
+  sendStopReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
+                ";rwatch:" + hexDigits(Address, 8) + ";");
 }
 
 void GdbServer::handleWriteWatch(int Cpu, uint64_t Address) {
-  AwaitingStop = false;
   CurrentCpu = Cpu >= 0 && cpuInMask(Cpu) ? Cpu : -1;
-  sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
-            ";watch:" + hexDigits(Address, 8) + ";");
+  sendStopReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) +
+                ";watch:" + hexDigits(Address, 8) + ";");
 }
 
 void GdbServer::handleStepDone(int Cpu) {
-  AwaitingStop = false;
-  sendReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) + ";");
+  sendStopReply("T05thread:" + hexDigits(stopThreadId(Cpu), 4) + ";");
 }
 
 } // namespace vorn

@@ -18,6 +18,10 @@
 // processor is stepped over the access, so that GDB reads the new value,
 // and the stop reply names the watched address.
 //
+// The scheduler tells of a halted processor as of a breakpoint without a
+// transaction; the server then asks for the stop that reports it, and the
+// simulation goes on to it.
+//
 // The hit callbacks run on the processors' threads, stopped and stepped on
 // the scheduler's, and the server guards its own state; the noted watches
 // have a lock of their own.
@@ -191,6 +195,14 @@ void reportWatch(GdbServerObject *G, vorn_TimeSource *Ts, int N,
 int handleBreakpoint(void *Obj, vorn_TimeSource *Ts, int N,
                      vorn_MemTransaction *Mt) {
   GdbServerObject *G = self(Obj);
+  // A halt, however the processor halted: the server asks for the stop
+  // that tells GDB, when GDB waits for one.
+  vorn::GdbCpu *Adapter = G->Server->getCpu(cpuIndexOf(Ts));
+  if (!Mt && Adapter && !Adapter->isAlive()) {
+    if (!ignored(G, Ts))
+      G->Server->processorHalted(cpuIndexOf(Ts));
+    return 1;
+  }
   PendingWatch W;
   if (takeWatch(G, Ts, W)) {
     reportWatch(G, Ts, N, W);
@@ -215,8 +227,9 @@ int handleIoWrite(void *Obj, vorn_TimeSource *, int, void *,
 
 void stopped(void *Obj) { self(Obj)->Server->stopped(); }
 
-void stepped(void *Obj, vorn_TimeSource *, int N) {
-  self(Obj)->Server->handleStepDone(N);
+void stepped(void *Obj, vorn_TimeSource *, int) {
+  vorn::GdbServer *Server = self(Obj)->Server;
+  Server->handleStepDone(Server->steppedCpu());
 }
 
 vorn_DebuggerIface DebuggerTable = {

@@ -109,11 +109,58 @@ TEST(GdbBackground, ContinueAndStepReplyLater) {
 TEST(GdbBackground, InterruptIsAnsweredAfterTheStop) {
   BackgroundClient C;
   EXPECT_EQ(C.request("?"), "S05");
+  C.send(gdb::generatePacketForData("c"));
+  EXPECT_EQ(C.receive(), "+");
   C.send("\x03");
   EXPECT_EQ(C.receive(300), "");
   C.Server->stopped();
   EXPECT_EQ(C.receive(), "$S05#b8");
   EXPECT_EQ(C.request("p1"), "00000000");
+}
+
+// A ^C and a stop reply may cross: GDB takes the reply as the answer to
+// its ^C. A ^C that comes after the reply went out, or while the target is
+// stopped, is dropped; one that waits when a stop reply goes out is
+// answered by that reply alone. Either way the next packet is served.
+TEST(GdbBackground, AnInterruptThatCrossesAStopReplyIsNotAnsweredAgain) {
+  struct Case {
+    const char *Name;
+    bool Continued;
+    bool ReplyFirst; ///< the stop reply goes out before the ^C comes in
+  } Cases[] = {
+      {"target stopped", false, false},
+      {"reply first", true, true},
+      {"interrupt first", true, false},
+  };
+  const std::string Stop = gdb::generatePacketForData("T05thread:0002;");
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Name);
+    BackgroundClient C(2);
+    EXPECT_EQ(C.request("?"), "S05");
+    if (K.Continued) {
+      C.send(gdb::generatePacketForData("c"));
+      EXPECT_EQ(C.receive(), "+");
+    }
+    std::string Before;
+    if (K.ReplyFirst) {
+      C.Server->handleBreak(1);
+      Before = C.receive();
+      EXPECT_EQ(Before, Stop);
+    }
+    C.send("\x03");
+    std::string After = C.receive(100);
+    if (K.Continued && !K.ReplyFirst) {
+      // The ^C waits for the stop; the breakpoint's reply comes first.
+      EXPECT_EQ(After, "");
+      C.Server->handleBreak(1);
+      EXPECT_EQ(C.receive(), Stop);
+    } else {
+      EXPECT_EQ(After, "");
+    }
+    // No S05 for the ^C, then or at a later stop of the scheduler.
+    C.Server->stopped();
+    EXPECT_EQ(C.request("p1"), "00000000");
+  }
 }
 
 TEST(GdbBackground, AHaltWhileGdbWaitsIsReportedAtTheStop) {
@@ -195,6 +242,8 @@ TEST(GdbBackground, AContinueOfAHaltedProcessorIsAnsweredAtOnce) {
 TEST(GdbBackground, StopServerEndsAThreadWaitingForAStop) {
   BackgroundClient C;
   EXPECT_EQ(C.request("?"), "S05");
+  C.send(gdb::generatePacketForData("c"));
+  EXPECT_EQ(C.receive(), "+");
   C.send("\x03");
   EXPECT_EQ(C.receive(100), "");
   C.Server->stopServer();

@@ -63,11 +63,13 @@ vorn_CpuExitReason recordStep(void *Obj, uint64_t) {
   return voCER_Normal;
 }
 
-/// The fake processors' table with a step GDB's adapter can call.
+/// The fake processors' table with a step and a state GDB's adapter can
+/// call.
 vorn_CpuVTable &steppingVTable() {
   static vorn_CpuIface Cpu = [] {
     vorn_CpuIface I = *schedtest::fakeVTable().Cpu;
     I.step = recordStep;
+    I.getState = [](void *Obj) { return schedtest::fake(Obj)->Head.State; };
     return I;
   }();
   static vorn_CpuVTable Table = [] {
@@ -429,6 +431,11 @@ TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
   vorn_Object *Gdb = create(Port);
   ASSERT_NE(Gdb, nullptr);
   int Fd = connectTo(Port);
+  // GDB interrupts a target it has continued.
+  std::string Cont = gdb::generatePacketForData("c");
+  ASSERT_EQ(::write(Fd, Cont.data(), Cont.size()),
+            static_cast<ssize_t>(Cont.size()));
+  EXPECT_EQ(test::receiveFrom(Fd, 300), "+");
   ASSERT_EQ(::write(Fd, "\x03", 1), 1);
   EXPECT_TRUE(schedtest::waitUntil(
       [&] { return engine().debuggerStopRequested.load() != 0; }));
@@ -453,6 +460,11 @@ TEST_F(GdbPluginTest, AWatchHitIsReportedAsAWatchAfterItsAccess) {
   vorn_Object *Gdb = create(Port);
   ASSERT_NE(Gdb, nullptr);
   int Fd = connectTo(Port);
+  // GDB interrupts a target it has continued.
+  std::string Cont = gdb::generatePacketForData("c");
+  ASSERT_EQ(::write(Fd, Cont.data(), Cont.size()),
+            static_cast<ssize_t>(Cont.size()));
+  EXPECT_EQ(test::receiveFrom(Fd, 300), "+");
   ASSERT_EQ(::write(Fd, "\x03", 1), 1);
   EXPECT_TRUE(schedtest::waitUntil(
       [&] { return engine().debuggerStopRequested.load() != 0; }));
@@ -536,6 +548,117 @@ TEST_F(GdbPluginTest, AProcessorEnteringErrorModeStopsTheContinue) {
   vorn_disposeObject(Gdb);
   // Gone, the server is no longer told.
   vorn_notify(ErrorMode[0], nullptr);
+}
+
+// A served processor that halts while GDB continues, without error mode
+// (as the interrupt controller halts one), stops the running scheduler at
+// the quantum end, and GDB is told that this processor's thread stopped.
+TEST_F(GdbPluginTest, AHaltOfAServedProcessorStopsTheRunningContinue) {
+  struct Case {
+    int64_t Mask;
+    bool Told;
+  } Cases[] = {{-1, true}, {1, false}};
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Mask);
+    std::atomic<bool> Halt{false};
+    Cpus[1]->OnAdvance = [&](FakeCpu *Self) {
+      if (!Halt.exchange(false))
+        return;
+      Self->Head.State = voCS_Halted;
+      Self->StopAt = Self->now() + 1;
+      Self->StopReason = voCSR_Early;
+    };
+    uint16_t Port = freePort();
+    vorn_Object *Gdb = create(Port, nullptr, K.Mask);
+    ASSERT_NE(Gdb, nullptr);
+    int Fd = connectTo(Port);
+    std::thread Run([] { vorn_run(); });
+    auto Send = [&](const char *Payload) {
+      std::string Frame = gdb::generatePacketForData(Payload);
+      ASSERT_EQ(::write(Fd, Frame.data(), Frame.size()),
+                static_cast<ssize_t>(Frame.size()));
+    };
+    std::string Got;
+    auto Receive = [&](const std::string &Want) {
+      return schedtest::waitUntil([&] {
+        Got += test::receiveFrom(Fd, 10);
+        return Got.find(Want) != std::string::npos;
+      });
+    };
+    const std::string Status = gdb::generatePacketForData("S05");
+    Send("?");
+    ASSERT_TRUE(Receive(Status)) << Got;
+    Got.clear();
+    Halt = true;
+    Send("c");
+    const std::string Stop = gdb::generatePacketForData("T05thread:0002;");
+    if (K.Told) {
+      ASSERT_TRUE(Receive(Stop)) << Got;
+      EXPECT_EQ(Got, "+" + Stop);
+      EXPECT_TRUE(schedtest::waitUntil([&] { return engine().isHeld(); }));
+      EXPECT_EQ(0, Cpus[0]->now() % 20000);
+      // Told once: the next continue of the halted processor is answered
+      // at once by the server, and the scheduler stays held.
+      Got.clear();
+      Send("c");
+      ASSERT_TRUE(Receive(Stop)) << Got;
+      EXPECT_EQ(Got, "+" + Stop);
+    } else {
+      // Not served: the run goes on, and only a ^C stops it.
+      EXPECT_TRUE(schedtest::waitUntil([&] { return Cpus[1]->now() > 200000; }));
+      ASSERT_EQ(::write(Fd, "\x03", 1), 1);
+      ASSERT_TRUE(Receive(Status)) << Got;
+      EXPECT_EQ(Got, "+" + Status);
+    }
+    vorn_asyncStop();
+    ::close(Fd);
+    Run.join();
+    vorn_disposeObject(Gdb);
+    Cpus[1]->OnAdvance = nullptr;
+    Cpus[1]->Head.State = voCS_Nominal;
+  }
+}
+
+// After "Hc" naming one thread, s steps that processor alone, and the
+// stop reply names its thread; without one, s moves every processor.
+TEST_F(GdbPluginTest, HcNamingOneThreadMakesStepMoveItAlone) {
+  struct Case {
+    std::vector<const char *> Packets;
+    int Alone; ///< the processor stepped alone; -1 for all
+    const char *Reply;
+  } Cases[] = {
+      {{"s"}, -1, "T05thread:0001;"},
+      {{"Hc2", "s"}, 1, "T05thread:0002;"},
+      {{"Hc2", "Hc0", "s"}, -1, "T05thread:0001;"},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Reply);
+    vorn_debuggerCont();
+    uint16_t Port = freePort();
+    vorn_Object *Gdb = create(Port);
+    ASSERT_NE(Gdb, nullptr);
+    int Fd = connectTo(Port);
+    for (const char *P : K.Packets) {
+      std::string Frame = gdb::generatePacketForData(P);
+      ASSERT_EQ(::write(Fd, Frame.data(), Frame.size()),
+                static_cast<ssize_t>(Frame.size()));
+    }
+    std::string Query = gdb::generatePacketForData("?");
+    ASSERT_EQ(::write(Fd, Query.data(), Query.size()),
+              static_cast<ssize_t>(Query.size()));
+    std::string Got;
+    ASSERT_TRUE(schedtest::waitUntil([&] {
+      Got += test::receiveFrom(Fd, 10);
+      return Got.find(gdb::generatePacketForData("S05")) != std::string::npos;
+    })) << Got;
+    EXPECT_EQ(engine().resumedAlone(),
+              K.Alone < 0 ? nullptr : Cpus[K.Alone]->ts());
+    // The scheduler tells of the finished step.
+    table(Gdb).stepped(Gdb, nullptr, 0);
+    EXPECT_EQ(test::receiveFrom(Fd, 300), gdb::generatePacketForData(K.Reply));
+    ::close(Fd);
+    vorn_disposeObject(Gdb);
+  }
 }
 
 // "Hc" naming one thread makes c resume that processor alone (GDB's step

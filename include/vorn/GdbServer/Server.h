@@ -99,9 +99,9 @@ public:
   /// GDB asked for with ^C, or else tells GDB that the target stopped when
   /// it waits for that.
   void stopped();
-  /// The served processor Cpu (an index) has halted. While GDB waits for
-  /// the target to stop, the scheduler is asked to stop, and stopped()
-  /// tells GDB that this processor's thread stopped.
+  /// The served processor Cpu (an index) has halted, however it did.
+  /// While GDB waits for the target to stop, the scheduler is asked to
+  /// stop, and stopped() tells GDB that this processor's thread stopped.
   void processorHalted(int Cpu);
   /// The index of the adapter of processor object Obj; -1 for none.
   int cpuIndexOfObject(const void *Obj) const;
@@ -154,6 +154,8 @@ public:
   void handleReadWatch(int Cpu, uint64_t Address);
   void handleWriteWatch(int Cpu, uint64_t Address);
   void handleStepDone(int Cpu);
+  /// The processor the last background step moved.
+  int steppedCpu() const { return SteppedCpu; }
   /// Records a watchpoint hit; the stop reply reports its virtual address,
   /// the one GDB set.
   void watchpointHit(const vorn_MemTransaction *Transaction);
@@ -168,6 +170,11 @@ private:
   void dispatch(const std::string &Packet);
   GdbCpu &currentAdapter();
   int stopThreadId(int Cpu) const;
+  /// Sends a stop reply: GDB waits for no other, a ^C that crossed it
+  /// included.
+  void sendStopReply(const std::string &Payload);
+  /// The processor that "Hc" chose to resume alone; -1 for all.
+  int resumedAloneCpu() const;
 
   void querySupported();
   void queryExact(const std::string &Payload);
@@ -245,7 +252,10 @@ private:
   /// reply since; the stop replies may come from the scheduler's threads.
   std::atomic<bool> AwaitingStop{false};
   /// The processor whose halt asked the scheduler to stop; -1 for none.
+  /// Both are changed under StopMutex where a stop reply may cross a ^C.
   std::atomic<int> HaltedCpu{-1};
+  /// The processor of the last debugger step, named by its stop reply.
+  std::atomic<int> SteppedCpu{0};
   /// stopServer() ends a thread waiting for a stop.
   bool Stopping = false;
 };

@@ -12,6 +12,10 @@
 // debugger is never called with the engine's mutex held, so it may call
 // back into the scheduler from inside its callbacks.
 //
+// A processor that halts (a halted one stops early in every quantum) is
+// told to the debugger once, at the quantum end, as a breakpoint without a
+// transaction; it is told again only after it has run unhalted.
+//
 // Holds happen on the command thread (run start) and on group threads: in
 // the quantum-end step, while every other thread waits at the barrier, and
 // on the stepping processor's own thread when its debugger step is done.
@@ -112,6 +116,7 @@ void Scheduler::releaseAllFromDebugger() {
     resumeOnly.store(nullptr);
     held = false;
     debuggerConnected.store(0);
+    debuggerStopRequested.store(0);
   }
   debuggerCond.notify_all();
 }
@@ -142,6 +147,7 @@ void Scheduler::debuggerContOnly(vorn_TimeSource *cpu) {
     resumeOnly.store(cpu);
     held = false;
     debuggerConnected.store(0);
+    debuggerStopRequested.store(0);
   }
   debuggerCond.notify_all();
 }
@@ -175,6 +181,15 @@ void Scheduler::notifyInterrupt() {
 //===----------------------------------------------------------------------===//
 
 void Scheduler::debuggerStep(vorn_TimeSource *cpu, int steps) {
+  armStep(cpu, steps, nullptr);
+}
+
+void Scheduler::debuggerStepOnly(vorn_TimeSource *cpu, int steps) {
+  armStep(cpu, steps, cpu);
+}
+
+void Scheduler::armStep(vorn_TimeSource *cpu, int steps,
+                        vorn_TimeSource *alone) {
   {
     std::lock_guard<std::mutex> guard(mutex);
     stepPending = true;
@@ -187,11 +202,12 @@ void Scheduler::debuggerStep(vorn_TimeSource *cpu, int steps) {
       // A negative count is no count: the step ends at once.
       g.step(where->slot, static_cast<uint64_t>(std::max(steps, 0)));
       ++StepArms;
-      // A step moves the processors as a step does, whatever processor a
-      // continue moved alone before.
-      resumeOnly.store(nullptr);
+      // Whatever processor a continue moved alone before, a step moves
+      // the processors it names: all, or the stepped one alone.
+      resumeOnly.store(alone);
       held = false;
       debuggerConnected.store(0);
+      debuggerStopRequested.store(0);
     }
   }
   debuggerCond.notify_all();
@@ -345,6 +361,44 @@ bool Group::handleBreakpoints() {
   }
   breakpointHit = deferred;
   return reported;
+}
+
+void Group::reportHalts() {
+  const vorn_TimeSource *only = scheduler->resumeOnly.load();
+  for (uint64_t bits = stopped | halted; bits; bits &= bits - 1) {
+    const int slot = __builtin_ctzll(bits);
+    const uint64_t bit = uint64_t(1) << slot;
+    auto *ts = reinterpret_cast<vorn_TimeSource *>(
+        members[static_cast<size_t>(slot)].Obj);
+    if (!vorn_isCpu(&ts->Super) ||
+        reinterpret_cast<vorn_Cpu *>(ts)->State != voCS_Halted) {
+      halted &= ~bit;
+      continue;
+    }
+    // A halted processor stops early in every quantum: it is told once.
+    // While the debugger resumes another processor alone, the halt waits
+    // to be told as a breakpoint does.
+    if ((halted & bit) || (only && only != ts))
+      continue;
+    halted |= bit;
+
+    std::unique_lock<std::mutex> lock(scheduler->mutex);
+    if (!scheduler->debugger)
+      continue;
+    void *dbg = scheduler->debugger;
+    vorn_DebuggerIface *iface = scheduler->debuggerIface;
+    scheduler->held = true;
+    lock.unlock();
+    int goOn = 1;
+    if (iface && iface->handleBreakpoint)
+      goOn = iface->handleBreakpoint(dbg, ts, cpuIndexOf(ts), nullptr);
+    lock.lock();
+    if (goOn != 0)
+      scheduler->held = false;
+    else
+      scheduler->holdLocked(lock);
+  }
+  stopped = 0;
 }
 
 } // namespace vorn

@@ -289,6 +289,10 @@ void Scheduler::synchronize() {
   for (std::unique_ptr<Group> &g : groups)
     if (g->breakpointHit)
       reported |= g->handleBreakpoints();
+  // Before the stop requests: a halt's report may ask for one.
+  for (std::unique_ptr<Group> &g : groups)
+    if (g->stopped | g->halted)
+      g->reportHalts();
 
   if (synced || reported) {
     // The same quantum again, with the synchronising forms, for the

@@ -204,6 +204,12 @@ extern "C" VORN_API void vorn_debuggerStep(vorn_TimeSource *Cpu, int Steps) {
     sched->scheduler->debuggerStep(Cpu, Steps);
 }
 
+extern "C" VORN_API void vorn_debuggerStepOnly(vorn_TimeSource *Cpu,
+                                               int Steps) {
+  if (ParallelScheduler *sched = required(__func__))
+    sched->scheduler->debuggerStepOnly(Cpu, Steps);
+}
+
 extern "C" VORN_API int vorn_debuggerGetCurrentProcessor(void) {
   ParallelScheduler *sched = globalScheduler;
   return sched ? sched->currentProcessor : 0;

@@ -386,6 +386,152 @@ TEST_F(SchedulerContinueOfOneProcessorThen, ADetach) {
   EXPECT_EQ(60000, p->now());
   EXPECT_EQ(60000, q->now());
 }
+// A step of one processor alone moves no other processor, in its group
+// or another, until a plain step or a release of all.
+class SchedulerStepOfOneProcessor : public SchedulerDebuggerTest {
+protected:
+  void TearDown() override {
+    Run.reset(); // ends the run before the scheduler goes
+    SchedulerDebuggerTest::TearDown();
+  }
+  /// q and p in group 0, q first, r in group 1, held at the run start.
+  void holdAtRunStart() {
+    q = cpu();
+    p = cpu();
+    r = cpu();
+    threads(2);
+    bind(0, q);
+    bind(0, p);
+    bind(1, r);
+    attach();
+    vorn_debuggerConnected();
+    Run = std::make_unique<Runner>([] { vorn_runForSteps(40000); });
+    ASSERT_TRUE(waitUntil([&] { return held(); }));
+  }
+  void stepped(int n) {
+    ASSERT_TRUE(waitUntil([&] { return Dbg.Stepped.load() == n && held(); }));
+  }
+  void releaseAndCatchUp() {
+    vorn_debuggerCont();
+    Run->join();
+    EXPECT_EQ(40000, p->now());
+    EXPECT_EQ(40000, q->now());
+    EXPECT_EQ(40000, r->now());
+  }
+
+  FakeCpu *q = nullptr, *p = nullptr, *r = nullptr;
+  std::unique_ptr<Runner> Run;
+};
+
+TEST_F(SchedulerStepOfOneProcessor, AloneMovesNoOther) {
+  holdAtRunStart();
+  vorn_debuggerStepOnly(p->ts(), 1);
+  stepped(1);
+  EXPECT_EQ(1, p->now());
+  EXPECT_EQ(0, q->now());
+  EXPECT_EQ(0, r->now());
+  EXPECT_EQ(p->ts(), engine().resumedAlone());
+  // The next step of it alone moves it alone again.
+  vorn_debuggerStepOnly(p->ts(), 2);
+  stepped(2);
+  EXPECT_EQ(3, p->now());
+  EXPECT_EQ(0, q->now());
+  EXPECT_EQ(0, r->now());
+  releaseAndCatchUp();
+}
+
+TEST_F(SchedulerStepOfOneProcessor, APlainStepEndsTheStepAlone) {
+  holdAtRunStart();
+  vorn_debuggerStepOnly(p->ts(), 1);
+  stepped(1);
+  // A plain step ends the step of one processor alone.
+  vorn_debuggerStep(p->ts(), 1);
+  stepped(2);
+  EXPECT_EQ(2, p->now());
+  EXPECT_EQ(nullptr, engine().resumedAlone());
+  releaseAndCatchUp();
+}
+
+// A stop the debugger asked for while the simulation holds (a ^C that
+// crossed the stop reply) is answered by the release: the run goes on.
+TEST_F(SchedulerDebuggerTest, AReleaseAnswersAStopAskedWhileHeld) {
+  FakeCpu *p = cpu();
+  threads(1);
+  bind(0, p);
+  attach();
+  vorn_debuggerConnected();
+  Runner run([] { vorn_runForSteps(40000); });
+  ASSERT_TRUE(waitUntil([&] { return held(); }));
+  vorn_debuggerStop();
+  vorn_debuggerCont();
+  ASSERT_TRUE(waitUntil([&] { return p->now() == 40000 || held(); }));
+  EXPECT_EQ(40000, p->now());
+  EXPECT_EQ(0, Dbg.Stops.load());
+  if (held())
+    vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(0, Dbg.Stops.load());
+}
+
+/// Halts (stops early, halted) in its advances numbered in \p at, counted
+/// from 1, and runs normally, unhalted, in the others.
+void haltIn(FakeCpu *p, std::vector<int> at) {
+  p->OnAdvance = [at](FakeCpu *self) {
+    bool halt = std::find(at.begin(), at.end(), self->Advances) != at.end();
+    self->Head.State = halt ? voCS_Halted : voCS_Nominal;
+    if (halt) {
+      self->StopAt = self->now() + 1;
+      self->StopReason = voCSR_Early;
+    }
+  };
+}
+
+// A processor that halts is told to the debugger at its quantum end, as a
+// breakpoint without a transaction, once however long it stays halted; it
+// is told again when it halts after having run unhalted. A processor that
+// only stops early, idling (powered down) or running, is not told.
+TEST_F(SchedulerDebuggerTest, AHaltIsToldOnceAtItsQuantumEnd) {
+  FakeCpu *p = cpu();
+  FakeCpu *q = cpu();
+  threads(1);
+  bind(0, q);
+  bind(0, p);
+  haltIn(p, {2, 3, 4, 6});
+  q->StopAt = 30000;
+  q->StopReason = voCSR_Early;
+  q->OnAdvance = [](FakeCpu *self) {
+    self->Head.State = self->Advances == 2 ? voCS_Idling : voCS_Nominal;
+  };
+  Dbg.Answer = 1;
+  attach();
+  vorn_runForSteps(140000);
+  EXPECT_EQ(2, Dbg.Breakpoints.load());
+  EXPECT_EQ(p->ts(), Dbg.LastCpu.load());
+  EXPECT_EQ(nullptr, Dbg.LastMt.load());
+  EXPECT_EQ(static_cast<int>(p->Head.CPUIndex), Dbg.LastIndex.load());
+}
+
+// Told with a debugger that keeps it, the halt holds the simulation at the
+// quantum end, every other processor there.
+TEST_F(SchedulerDebuggerTest, AHaltHoldsWhenTheDebuggerKeepsIt) {
+  FakeCpu *p = cpu();
+  vorn_Clock *c = clock();
+  threads(2);
+  bind(0, p);
+  bind(1, c);
+  haltIn(p, {2});
+  attach();
+  Runner run([] { vorn_runForSteps(60000); });
+  ASSERT_TRUE(waitUntil([&] { return Dbg.Breakpoints.load() == 1 && held(); }));
+  EXPECT_EQ(p->ts(), Dbg.LastCpu.load());
+  EXPECT_EQ(nullptr, Dbg.LastMt.load());
+  EXPECT_EQ(40000, c->Super.Steps);
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(1, Dbg.Breakpoints.load());
+  EXPECT_EQ(60000, c->Super.Steps);
+}
+
 TEST_F(SchedulerDebuggerTest, BreakpointsWithoutADebuggerNeverHold) {
   FakeCpu *p = cpu();
   threads(1);

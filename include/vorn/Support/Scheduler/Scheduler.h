@@ -170,6 +170,9 @@ public:
   /// The processor that debuggerContOnly resumed alone; null for all.
   const vorn_TimeSource *resumedAlone() const { return resumeOnly.load(); }
   void debuggerStep(vorn_TimeSource *cpu, int steps);
+  /// As debuggerStep, with every other member held where it is until the
+  /// next release of all.
+  void debuggerStepOnly(vorn_TimeSource *cpu, int steps);
   void stepDone();
   void notifyInterrupt();
   /// Whether a thread holds for the debugger.
@@ -221,6 +224,9 @@ private:
   /// Holds while `held` is set and a debugger is attached; `mutex` is held
   /// by \p lock.
   void holdLocked(std::unique_lock<std::mutex> &lock);
+  /// Arms a debugger step of \p cpu and releases the hold; \p alone is the
+  /// one processor that moves meanwhile, null for all.
+  void armStep(vorn_TimeSource *cpu, int steps, vorn_TimeSource *alone);
 
   /// What subscribeSerialization subscribed to: the subscriptions carry
   /// the owner's address and must not outlive it.
@@ -259,6 +265,9 @@ public:
   void stepUntil(int slot, uint64_t steps, uint64_t target);
   /// Reports the breakpoint stops to the debugger; whether any was.
   bool handleBreakpoints();
+  /// Reports each processor that has halted since it last ran unhalted,
+  /// once, to the debugger.
+  void reportHalts();
   void handleStepDone();
 
   /// One quantum pass over the members.
@@ -277,7 +286,11 @@ public:
   /// Written by the debugger's thread while the group is held.
   std::atomic<uint64_t> stepping{0};
   uint64_t syncNeeded = 0;
+  /// Members that stopped early in this quantum (halts among them).
   uint64_t stopped = 0;
+  /// Processors found halted and reported; a bit goes once its processor
+  /// is no longer halted.
+  uint64_t halted = 0;
   int64_t quanta = 20000;
   int64_t quantumStart = 0;
   int64_t quantumEnd = 0;

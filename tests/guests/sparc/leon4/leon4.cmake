@@ -28,13 +28,18 @@ if(VORN_SPARC_GCC)
   add_custom_target(vorn_leon4_guests ALL DEPENDS ${images})
 endif()
 
-# The loop a processor runs while GDB has yet to load its program.
+# The loop a processor runs while GDB has yet to load its program, and
+# halt2, which halts processor 2 through the IRQ(A)MP once GDB says so.
 if(VORN_SPARC_GCC)
-  set(image ${VORN_LEON4_GUEST_DIR}/spin.elf)
-  vorn_sparc_guest(${image}
-    FLAGS -mcpu=leon3 -nostdlib -no-pie -Wl,--build-id=none
-          -Wl,-Ttext=0x00400000
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4/spin.S
-    COMMENT "Linking LEON4 guest spin")
-  add_custom_target(vorn_leon4_spin_guest ALL DEPENDS ${image})
+  set(spinImages)
+  foreach(name spin halt2)
+    set(image ${VORN_LEON4_GUEST_DIR}/${name}.elf)
+    vorn_sparc_guest(${image}
+      FLAGS -mcpu=leon3 -nostdlib -no-pie -Wl,--build-id=none
+            -Wl,-Ttext=0x00400000
+      SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4/${name}.S
+      COMMENT "Linking LEON4 guest ${name}")
+    list(APPEND spinImages ${image})
+  endforeach()
+  add_custom_target(vorn_leon4_spin_guest ALL DEPENDS ${spinImages})
 endif()
