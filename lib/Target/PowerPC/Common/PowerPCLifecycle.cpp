@@ -38,24 +38,6 @@ const vorn_CodePatternEntry BranchToSelf[] = {{0x48000000, 0xffffffff}};
 
 } // namespace
 
-void installPattern(void *obj, vorn_CodePattern *pattern) {
-  vorn_Cpu &h = ppcCpu(obj)->Super;
-  if (pattern->Action == voCPA_Call) {
-    if (h.CallOpsSize == h.CallOpsCapacity) {
-      size_t room = h.CallOpsCapacity ? 2 * h.CallOpsCapacity : 16;
-      void *grown = std::realloc(h.CallOps, room * sizeof(vorn_CallOp));
-      VORN_ASSERT(grown, "out of memory");
-      h.CallOps = static_cast<vorn_CallOp *>(grown);
-      h.CallOpsCapacity = room;
-    }
-    h.CallOps[h.CallOpsSize] = {
-        pattern->Data,
-        reinterpret_cast<void (*)(void *, void *)>(uintptr_t(pattern->Callee))};
-    pattern->Parameter = uint32_t(h.CallOpsSize++);
-  }
-  h.CodePatterns->insertPattern(pattern);
-}
-
 void installPatterns(void *obj, const vorn_CodePatternIface *iface) {
   vorn_CodePattern bPattern{0, 0, voCPA_Idle, 0, nullptr, 0, 1, BranchToSelf};
   iface->installPattern(obj, &bPattern);
@@ -100,8 +82,7 @@ void *create(const char *, int, const vorn_CreateArg *) {
   cpu->vi_diff = 0;
   h.branchArcCache = cpu_allocBranchArcCache(4096, 4);
   h.CodePatterns = pattern_new();
-  static const vorn_CodePatternIface patterns = {installPattern};
-  installPatterns(cpu, &patterns);
+  installPatterns(cpu, &cpu::codePatternIface());
 
   cpu->PseudoUnknown = emu__getPseudoOp(0);
   cpu->PseudoAttribCheck = emu__getPseudoOp(5);
@@ -122,17 +103,10 @@ void *create(const char *, int, const vorn_CreateArg *) {
 
 void dispose(void *obj) {
   cpu_t *cpu = ppcCpu(obj);
-  vorn_Cpu &h = cpu->Super;
   vorn_unsubscribeNotification(ErrorModeNotification, objectOf(cpu),
                                defaultErrorModeListner);
   vorn_ifaceRefArrayDispose(&cpu->Devices);
-  vorn_eventEraseAssociatedEvents(objectOf(cpu));
-  vorn_deinitTimeSource(&h.Super);
-  cpu_freeBranchArcCache(h.branchArcCache);
-  pattern_delete(h.CodePatterns);
-  std::free(h.CallOps);
-  h.CallOps = nullptr;
-  h.CallOpsSize = h.CallOpsCapacity = 0;
+  cpu::releaseCommonState(cpu);
   disposeCallbackScripts(cpu);
   std::free(cpu);
 }
