@@ -22,6 +22,8 @@
 #ifndef VORN_TARGET_SPARC_SPARCCPU_H
 #define VORN_TARGET_SPARC_SPARCCPU_H
 
+#include "Target/Common/AddressTranslationCache.h"
+
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/IrqIface.h"
@@ -46,29 +48,6 @@ struct vorn_PhysIndex {
 };
 struct vorn_PhysMap {
   vorn_PhysIndex Index[64];
-};
-
-/// A 4 KiB virtual page cached with the host memory behind it.
-struct vorn_AtcEntry {
-  uint32_t Tag; ///< page address; 8 marks an empty entry
-  uint64_t Pa;
-  void *PageData;
-  ext_ir_t *IR; ///< fetch entries: the page's pre-decoded array
-  void *PageInfo;
-  uint64_t Cycles;
-};
-
-constexpr unsigned AtcEntries = 512;
-constexpr uint32_t AtcEmptyTag = 8;
-
-/// One privilege mode's translation cache, indexed by address bits 20-12.
-struct vorn_ATC {
-  vorn_AtcEntry fetchEntries[AtcEntries];
-  vorn_AtcEntry readEntries[AtcEntries];
-  vorn_AtcEntry writeEntries[AtcEntries];
-  uint64_t fetchValid[AtcEntries / 64];
-  uint64_t readValid[AtcEntries / 64];
-  uint64_t writeValid[AtcEntries / 64];
 };
 
 /// One-entry MMU translation buffer; {0xffffffff, all ones} is invalid.
