@@ -10,6 +10,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "BenchBoard.h"
 #include "MemoryPluginLoader.h"
 
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
@@ -33,13 +34,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchboard::Clock;
+using benchboard::seconds;
 constexpr uint32_t Size = 0x100000;
 constexpr uint64_t Frequency = 500000000;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
 
 vorn_CpuIface &iface() { return vorn::powerpc::cpuIface(); }
 
@@ -48,22 +46,8 @@ struct Machine {
   cpu_t *Cpu;
 
   Machine() {
-    Ms = vorn_createObject("MemorySpace", "ms0", nullptr);
-    vorn_CreateArg ram[] = {{"size", vorn_unsignedPropval(voTY_U64, Size)},
-                            {nullptr, {}}};
-    Ram = vorn_createObject("Ram", "ram0", ram);
-    vorn_memoryMap(Ms, 0, Size, Ram, 0);
-    vorn_CreateArg none[] = {{nullptr, {}}};
-    vorn_Object *o = vorn_createObject("e500v2", "cpu0", none);
+    vorn_Object *o = benchboard::createBoard("e500v2", 0, Size, Ms, Ram);
     Cpu = vorn::powerpc::ppcCpu(o);
-    vorn_connect(o, "memAccessL2", Ms, "MemAccessIface");
-    vorn_connect(o, "memory", Ms, "MemoryIface");
-    vorn_connect(o, "pdcManager", Ms, "PDCIface");
-    vorn_connect(Ms, "cpus", o, "CpuIface");
-    vorn_Propval space = {};
-    space.Typ = voTY_Obj;
-    space.Obj = Ms;
-    vorn_setValue(o, "memSpace", space, 0);
     // 256 MiB at 0 with every permission.
     Cpu->mmu.tlb1[1] = {0xC0000900, 0, 0x3F, 0};
     iface().invalidateAtc(Cpu, 0, 0, 0);
@@ -71,10 +55,7 @@ struct Machine {
   ~Machine() { vorn_objsysClearObjects(); }
 
   void load(uint32_t addr, const std::vector<std::string> &lines) {
-    for (const std::string &l : lines) {
-      vorn_memoryWritePhys32(Ms, addr, vorn::powerpc::ppc32::assemble(l));
-      addr += 4;
-    }
+    benchboard::loadLines(Ms, addr, lines, vorn::powerpc::ppc32::assemble);
   }
   void start(uint32_t pc) {
     iface().setPc(Cpu, pc);
@@ -151,25 +132,13 @@ double loopMips(const char *label, const std::vector<std::string> &lines) {
   return mips;
 }
 
-int64_t TickId, TickSteps;
-uint64_t Ticks;
-void tick(vorn_Event *ev) {
-  ++Ticks;
-  cpu_t *cpu = vorn::powerpc::ppcCpu(ev->Obj);
-  vorn_eventPostSteps(&cpu->Super.Super, TickId, TickSteps, voSE_Cpu);
-}
+using benchboard::tick;
+using benchboard::TickId;
+using benchboard::Ticks;
 
 double timedRun(Machine &m, uint64_t n, int64_t every) {
-  Ticks = 0;
-  TickSteps = every;
-  if (every)
-    vorn_eventPostSteps(&m.Cpu->Super.Super, TickId, every, voSE_Cpu);
-  auto t0 = Clock::now();
-  iface().step(m.Cpu, n);
-  auto t1 = Clock::now();
-  if (every)
-    vorn_eventDeschedule(TickId);
-  return seconds(t0, t1);
+  return benchboard::timedRun(&m.Cpu->Super, n, every,
+                              [&](uint64_t k) { iface().step(m.Cpu, k); });
 }
 
 void eventBoundary() {
