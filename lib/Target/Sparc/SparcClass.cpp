@@ -140,12 +140,8 @@ vorn_CpuIface makeCpuIface() {
   fillRegisterSlots(i);
   i.reset = reset;
   i.raiseTrap = raiseTrap;
-  i.enterIdleMode = enterIdleMode;
-  i.exitEmuCore = exitEmuCore;
   i.invalidateAtc = invalidateAtc;
   i.translateAddress = translateAddress;
-  i.getPowerState = getPowerState;
-  i.setPowerState = setPowerState;
   i.enableTrapEvents = enableTrapEvents;
   i.disableTrapEvents = disableTrapEvents;
   i.enableErrorModeEvents = enableErrorModeEvents;

@@ -246,14 +246,10 @@ const vorn_MemAccessIface &invalidMemAccessIface() {
 
 void fillRunControlSlots(vorn_CpuIface &i) {
   i.raiseTrap = raiseTrap;
-  i.enterIdleMode = enterIdleMode;
-  i.exitEmuCore = exitEmuCore;
   i.enableTraps = enableTraps;
   i.disableTraps = disableTraps;
   i.invalidateAtc = invalidateAtc;
   i.translateAddress = translateAddress;
-  i.getPowerState = getPowerState;
-  i.setPowerState = setPowerState;
   i.enableTrapEvents = enableTrapEvents;
   i.disableTrapEvents = disableTrapEvents;
   i.enableErrorModeEvents = enableErrorModeEvents;
