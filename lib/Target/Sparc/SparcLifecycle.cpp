@@ -5,6 +5,7 @@
 #include "Target/Common/BranchArcCache.h"
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
+#include "Target/Common/PseudoOps.h"
 #include "Target/Sparc/Commands/CallScripts.h"
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcFpu.h"
@@ -115,15 +116,7 @@ void *create(const char *, int32_t, const vorn_CreateArg *) {
   h.CodePatterns = pattern_new();
   installPatterns(cpu, &cpu::codePatternIface());
 
-  cpu->PseudoUnknown = emu__getPseudoOp(0);
-  cpu->PseudoAttribCheck = emu__getPseudoOp(5);
-  cpu->PseudoProfile = emu__getPseudoOp(6);
-  cpu->PseudoTrampoline = emu__getPseudoOp(2);
-  cpu->PseudoPreTrampoline = emu__getPseudoOp(7);
-  cpu->PseudoIdle = emu__getPseudoOp(8);
-  cpu->PseudoSkip = emu__getPseudoOp(9);
-  cpu->PseudoCall = emu__getPseudoOp(10);
-  cpu->PseudoCallAndSkip = emu__getPseudoOp(11);
+  cpu::fetchPseudoOps(cpu);
   emu__init(cpu);
   VORN_ASSERT(cpu->PseudoTrampoline, "Cpu->PseudoTrampoline");
   VORN_ASSERT(cpu->PseudoUnknown, "Cpu->PseudoUnknown");

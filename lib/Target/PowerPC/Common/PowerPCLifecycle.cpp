@@ -5,6 +5,7 @@
 #include "Target/Common/BranchArcCache.h"
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
+#include "Target/Common/PseudoOps.h"
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
@@ -84,15 +85,7 @@ void *create(const char *, int, const vorn_CreateArg *) {
   h.CodePatterns = pattern_new();
   installPatterns(cpu, &cpu::codePatternIface());
 
-  cpu->PseudoUnknown = emu__getPseudoOp(0);
-  cpu->PseudoAttribCheck = emu__getPseudoOp(5);
-  cpu->PseudoProfile = emu__getPseudoOp(6);
-  cpu->PseudoTrampoline = emu__getPseudoOp(2);
-  cpu->PseudoPreTrampoline = emu__getPseudoOp(7);
-  cpu->PseudoIdle = emu__getPseudoOp(8);
-  cpu->PseudoSkip = emu__getPseudoOp(9);
-  cpu->PseudoCall = emu__getPseudoOp(10);
-  cpu->PseudoCallAndSkip = emu__getPseudoOp(11);
+  cpu::fetchPseudoOps(cpu);
   // The rebind slot works before a pre-decode manager is connected.
   cpu->RebindPC = {{uint32_t(emu__getPseudoOp(PseudoRebindPc)), 0}, 0};
   h.bac_i_diff = 0;
