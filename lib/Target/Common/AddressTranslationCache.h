@@ -37,4 +37,14 @@ struct vorn_ATC {
   uint64_t writeValid[AtcEntries / 64];
 };
 
+/// The slot of an address: bits 20-12.
+inline unsigned atcSlot(uint32_t addr) { return (addr >> 12) & (AtcEntries - 1); }
+
+/// Empties an entry of a part and clears its valid bit.
+void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot);
+/// Empties the entries whose valid bits are set, in all three parts.
+void atc_invalidateAll(vorn_ATC *atc);
+/// The same for the fetch part alone.
+void atc_invalidateFetch(vorn_ATC *atc);
+
 #endif

@@ -38,7 +38,6 @@ void cpu_memPeek(cpu_t *cpu, vorn_MemTransaction *mt);
 inline vorn_ATC *emu__currentAtc(cpu_t *cpu) {
   return &cpu->atc[(cpu->psr & PsrS) ? 1 : 0];
 }
-inline unsigned atcSlot(uint32_t addr) { return (addr >> 12) & (AtcEntries - 1); }
 /// The tag a hit of an access of 2^size bytes must equal.
 inline uint32_t atcTag(uint32_t addr, unsigned size) {
   return addr & ~(0xfffu & ~((1u << size) - 1));
@@ -168,11 +167,6 @@ void emu__sparcCallAsrWriter(cpu_t *cpu, unsigned i);
 /// Fills an entry of a part and sets its valid bit.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool withIR);
-/// Empties an entry of a part and clears its valid bit.
-void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot);
-
-void atc_invalidateAll(vorn_ATC *atc);
-void atc_invalidateFetch(vorn_ATC *atc);
 
 namespace vorn {
 namespace sparc {

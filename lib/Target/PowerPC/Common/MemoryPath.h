@@ -42,7 +42,6 @@ constexpr uint32_t MTUser = 0x20;
 inline vorn_ATC *emu__getCurrentAtc(cpu_t *cpu) {
   return &cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
 }
-inline unsigned atcSlot(uint32_t addr) { return (addr >> 12) & (AtcEntries - 1); }
 /// The tag a hit of an access of 2^size bytes must equal.
 inline uint32_t atcTag(uint32_t addr, unsigned size) {
   return addr & (0xfffff000u | ((1u << size) - 1));
@@ -248,10 +247,6 @@ inline ext_ir_t *emu__memoryFetchIr(cpu_t *cpu, vorn_ATC *atc, uint32_t a) {
 // ATC maintenance.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool fetch);
-void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot);
-/// Empties the entries whose valid bits are set.
-void atc_invalidateAll(vorn_ATC *atc);
-void atc_invalidateFetch(vorn_ATC *atc);
 /// Empties the page's entries in all three parts.
 void atc_invalidatePage(vorn_ATC *atc, uint32_t va);
 /// Both ATCs, every entry.
