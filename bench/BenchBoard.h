@@ -17,7 +17,9 @@
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +90,36 @@ double timedRun(vorn_Cpu *cpu, uint64_t n, int64_t every, Step step) {
   if (every)
     vorn_eventDeschedule(TickId);
   return seconds(t0, t1);
+}
+
+/// Prints the host time of one event boundary, its handler included: the
+/// best of three runs of \p n steps with a tick every \p every steps against
+/// the best of three without; timed(steps, every) gives a run's seconds.
+template <class Timed>
+void reportEventBoundary(uint64_t n, int64_t every, Timed timed) {
+  double plain = 1e9, withEvents = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    plain = std::min(plain, timed(n, int64_t(0)));
+    withEvents = std::min(withEvents, timed(n, every));
+  }
+  std::printf("event boundary: %.0f ns each, the event's own handler "
+              "included (an event every %lld steps: %.3f s against %.3f s "
+              "for %llu steps)\n",
+              (withEvents - plain) / double(Ticks) * 1e9,
+              static_cast<long long>(every), withEvents, plain,
+              static_cast<unsigned long long>(n));
+}
+
+/// Prints the host time of one simulated second of an idle loop with a
+/// 1 kHz tick at \p frequency steps a second.
+template <class Timed>
+void reportIdleSecond(vorn_Cpu *cpu, uint64_t frequency, Timed timed) {
+  int64_t idle = cpu->IdleSteps;
+  double s = timed(frequency, int64_t(frequency / 1000));
+  std::printf("idle: one simulated second with a 1 kHz tick in %.3f ms "
+              "(%llu ticks, %lld idle steps)\n",
+              s * 1e3, static_cast<unsigned long long>(Ticks),
+              static_cast<long long>(cpu->IdleSteps - idle));
 }
 
 } // namespace benchboard

@@ -134,7 +134,6 @@ double loopMips(const char *label, const std::vector<std::string> &lines) {
 
 using benchboard::tick;
 using benchboard::TickId;
-using benchboard::Ticks;
 
 double timedRun(Machine &m, uint64_t n, int64_t every) {
   return benchboard::timedRun(&m.Cpu->Super, n, every,
@@ -151,17 +150,9 @@ void eventBoundary() {
   iface().step(m.Cpu, 10000);
   const uint64_t n = 50000000;
   const int64_t every = 10;
-  double plain = 1e9, withEvents = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    plain = std::min(plain, timedRun(m, n, 0));
-    withEvents = std::min(withEvents, timedRun(m, n, every));
-  }
-  std::printf("event boundary: %.0f ns each, the event's own handler "
-              "included (an event every %lld steps: %.3f s against %.3f s "
-              "for %llu steps)\n",
-              (withEvents - plain) / double(Ticks) * 1e9,
-              static_cast<long long>(every), withEvents, plain,
-              static_cast<unsigned long long>(n));
+  benchboard::reportEventBoundary(n, every, [&](uint64_t k, int64_t e) {
+    return timedRun(m, k, e);
+  });
 }
 
 void idleSecond() {
@@ -169,12 +160,10 @@ void idleSecond() {
   TickId = vorn_eventPublish("bench.tick", &m.Cpu->Super.Super.Super, tick);
   m.load(0x1000, {"b 0"});
   m.start(0x1000);
-  int64_t idle = m.Cpu->Super.IdleSteps;
-  double s = timedRun(m, Frequency, int64_t(Frequency / 1000));
-  std::printf("idle: one simulated second with a 1 kHz tick in %.3f ms "
-              "(%llu ticks, %lld idle steps)\n",
-              s * 1e3, static_cast<unsigned long long>(Ticks),
-              static_cast<long long>(m.Cpu->Super.IdleSteps - idle));
+  benchboard::reportIdleSecond(&m.Cpu->Super, Frequency,
+                               [&](uint64_t k, int64_t e) {
+                                 return timedRun(m, k, e);
+                               });
 }
 
 } // namespace
