@@ -18,6 +18,7 @@
 #ifndef VORN_TARGET_SPARC_SPARCATC_H
 #define VORN_TARGET_SPARC_SPARCATC_H
 
+#include "Target/Common/PageUnits.h"
 #include "Target/Sparc/SparcCpu.h"
 #include "Target/Sparc/SparcRegisters.h"
 
@@ -52,15 +53,6 @@ inline vorn_AtcEntry *emu__atcWriteLookup(vorn_ATC *atc, uint32_t addr) {
 
 inline uint64_t swapWords(uint64_t v) { return (v << 32) | (v >> 32); }
 
-/// The host address of \p addr's unit of 2^size bytes in a page.
-inline unsigned char *pageUnit(void *page, uint32_t addr, unsigned size) {
-  uint32_t o = addr & 0xfff;
-  if (size == 0)
-    o ^= 3;
-  else if (size == 1)
-    o ^= 2;
-  return static_cast<unsigned char *>(page) + o;
-}
 
 /// The supervisor flag of a transaction in the current mode.
 inline uint32_t supervisorBit(const cpu_t *cpu) {

@@ -23,6 +23,7 @@
 #define VORN_TARGET_SPARC_SPARCCPU_H
 
 #include "Target/Common/AddressTranslationCache.h"
+#include "Target/Common/CpuEventSlots.h"
 
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
@@ -61,15 +62,6 @@ constexpr unsigned SparcWindows = 8;
 // Typed references share vorn_IfaceRef's layout.
 typedef vorn_IfaceRefArray vorn_DeviceIfaceRefArray;
 
-/// Slots of cpu_t::Events.
-enum SparcEventSlot : unsigned {
-  TrapEntryEvent = 0,
-  ErrorModeEvent = 1,
-  TrapExitEvent = 2,
-  ModeSwitchEvent = 3,
-  ResetEvent = 4
-};
-
 struct cpu_t {
   vorn_Cpu Super;
   vorn_PhysMap PhysMap;
@@ -104,7 +96,7 @@ struct cpu_t {
   SRMMU_TLB MMURdTLB[2], MMUWrTLB[2];
   vorn_MemAccessIfaceRef MemAccessL2;
   vorn_PDCIfaceRef PDCManager;
-  int64_t Events[8]; ///< notification ids by SparcEventSlot; 0 is off
+  int64_t Events[8]; ///< notification ids by CpuEventSlot; 0 is off
   uint32_t ExtraRegs[32];
   vorn_CacheIfaceRef ICache, DCache;
   ext_ir_t RebindPC, RebindNPC;

@@ -21,6 +21,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_MEMORYPATH_H
 #define VORN_TARGET_POWERPC_COMMON_MEMORYPATH_H
 
+#include "Target/Common/PageUnits.h"
 #include "Target/PowerPC/Common/PowerPCCpu.h"
 #include "vorn/Support/Compiler.h"
 
@@ -63,14 +64,6 @@ inline vorn_AtcEntry *emu__atcFetchProbe(vorn_ATC *atc, uint32_t a) {
 
 inline uint64_t vorn_swap64Word(uint64_t v) { return (v << 32) | (v >> 32); }
 
-inline unsigned char *pageUnit(void *page, uint32_t addr, unsigned size) {
-  uint32_t o = addr & 0xfff;
-  if (size == 0)
-    o ^= 3;
-  else if (size == 1)
-    o ^= 2;
-  return static_cast<unsigned char *>(page) + o;
-}
 
 uint64_t kvorn__memoryRead(cpu_t *cpu, vorn_ATC *atc, uint32_t addr,
                            uint8_t size, Instruction kind);

@@ -20,6 +20,7 @@
 #define VORN_TARGET_POWERPC_COMMON_POWERPCCPU_H
 
 #include "Target/Common/AddressTranslationCache.h"
+#include "Target/Common/CpuEventSlots.h"
 
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
@@ -77,15 +78,6 @@ struct E500v2_L2MMU {
 
 typedef vorn_IfaceRefArray vorn_DeviceIfaceRefArray;
 
-/// Slots of cpu_t::Events.
-enum PowerPCEventSlot : unsigned {
-  TrapEntryEvent = 0,
-  ErrorModeEvent = 1,
-  TrapExitEvent = 2,
-  ModeSwitchEvent = 3,
-  ResetEvent = 4
-};
-
 struct cpu_t {
   vorn_Cpu Super;
   vorn_PhysMap PhysMap;
@@ -97,7 +89,7 @@ struct cpu_t {
   int8_t Irq; ///< -1 none, 0 external input, 1 critical input
   vorn_IrqClientIfaceRef IrqClient;
   vorn_DeviceIfaceRefArray Devices;
-  int64_t Events[8]; ///< notification ids by PowerPCEventSlot; 0 is off
+  int64_t Events[8]; ///< notification ids by CpuEventSlot; 0 is off
 
   uint32_t pc;
   uint32_t cr;
