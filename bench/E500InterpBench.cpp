@@ -11,6 +11,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "BenchBoard.h"
 #include "MemoryPluginLoader.h"
 
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
@@ -34,13 +35,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchboard::Clock;
+using benchboard::seconds;
 constexpr uint32_t Size = 0x100000;
 constexpr uint64_t Frequency = 500000000;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
 
 vorn_CpuIface &iface() { return vorn::powerpc::cpuIface(); }
 
@@ -49,22 +47,8 @@ struct Machine {
   cpu_t *Cpu;
 
   Machine() {
-    Ms = vorn_createObject("MemorySpace", "ms0", nullptr);
-    vorn_CreateArg ram[] = {{"size", vorn_unsignedPropval(voTY_U64, Size)},
-                            {nullptr, {}}};
-    Ram = vorn_createObject("Ram", "ram0", ram);
-    vorn_memoryMap(Ms, 0, Size, Ram, 0);
-    vorn_CreateArg none[] = {{nullptr, {}}};
-    vorn_Object *o = vorn_createObject("e500v2", "cpu0", none);
+    vorn_Object *o = benchboard::createBoard("e500v2", 0, Size, Ms, Ram);
     Cpu = vorn::powerpc::ppcCpu(o);
-    vorn_connect(o, "memAccessL2", Ms, "MemAccessIface");
-    vorn_connect(o, "memory", Ms, "MemoryIface");
-    vorn_connect(o, "pdcManager", Ms, "PDCIface");
-    vorn_connect(Ms, "cpus", o, "CpuIface");
-    vorn_Propval space = {};
-    space.Typ = voTY_Obj;
-    space.Obj = Ms;
-    vorn_setValue(o, "memSpace", space, 0);
     // 256 MiB at 0 with every permission.
     Cpu->mmu.tlb1[1] = {0xC0000900, 0, 0x3F, 0};
     iface().invalidateAtc(Cpu, 0, 0, 0);
@@ -72,10 +56,7 @@ struct Machine {
   ~Machine() { vorn_objsysClearObjects(); }
 
   void load(uint32_t addr, const std::vector<std::string> &lines) {
-    for (const std::string &l : lines) {
-      vorn_memoryWritePhys32(Ms, addr, vorn::powerpc::ppc32::assemble(l));
-      addr += 4;
-    }
+    benchboard::loadLines(Ms, addr, lines, vorn::powerpc::ppc32::assemble);
   }
   void start(uint32_t pc) {
     iface().setPc(Cpu, pc);
@@ -152,8 +133,8 @@ double loopMips(const char *label, const std::vector<std::string> &lines) {
   return mips;
 }
 
-int64_t TickId, TickSteps;
-uint64_t Ticks;
+using benchboard::tick;
+using benchboard::TickId;
 // Four loads a round, then the counter; with four pages that share ATC
 // slot 0 and TLB0 set 0 (2 MiB apart, ways 0 to 3) every load misses the
 // ATC, with one page four times every load hits it.
@@ -191,23 +172,10 @@ void atcMissTlb0Hit() {
               s / double(n) * 1e9);
 }
 
-void tick(vorn_Event *ev) {
-  ++Ticks;
-  cpu_t *cpu = vorn::powerpc::ppcCpu(ev->Obj);
-  vorn_eventPostSteps(&cpu->Super.Super, TickId, TickSteps, voSE_Cpu);
-}
 
 double timedRun(Machine &m, uint64_t n, int64_t every) {
-  Ticks = 0;
-  TickSteps = every;
-  if (every)
-    vorn_eventPostSteps(&m.Cpu->Super.Super, TickId, every, voSE_Cpu);
-  auto t0 = Clock::now();
-  iface().step(m.Cpu, n);
-  auto t1 = Clock::now();
-  if (every)
-    vorn_eventDeschedule(TickId);
-  return seconds(t0, t1);
+  return benchboard::timedRun(&m.Cpu->Super, n, every,
+                              [&](uint64_t k) { iface().step(m.Cpu, k); });
 }
 
 void eventBoundary() {
@@ -220,17 +188,9 @@ void eventBoundary() {
   iface().step(m.Cpu, 10000);
   const uint64_t n = 50000000;
   const int64_t every = 10;
-  double plain = 1e9, withEvents = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    plain = std::min(plain, timedRun(m, n, 0));
-    withEvents = std::min(withEvents, timedRun(m, n, every));
-  }
-  std::printf("event boundary: %.0f ns each, the event's own handler "
-              "included (an event every %lld steps: %.3f s against %.3f s "
-              "for %llu steps)\n",
-              (withEvents - plain) / double(Ticks) * 1e9,
-              static_cast<long long>(every), withEvents, plain,
-              static_cast<unsigned long long>(n));
+  benchboard::reportEventBoundary(n, every, [&](uint64_t k, int64_t e) {
+    return timedRun(m, k, e);
+  });
 }
 
 void idleSecond() {
@@ -238,12 +198,10 @@ void idleSecond() {
   TickId = vorn_eventPublish("bench.tick", &m.Cpu->Super.Super.Super, tick);
   m.load(0x1000, {"b 0"});
   m.start(0x1000);
-  int64_t idle = m.Cpu->Super.IdleSteps;
-  double s = timedRun(m, Frequency, int64_t(Frequency / 1000));
-  std::printf("idle: one simulated second with a 1 kHz tick in %.3f ms "
-              "(%llu ticks, %lld idle steps)\n",
-              s * 1e3, static_cast<unsigned long long>(Ticks),
-              static_cast<long long>(m.Cpu->Super.IdleSteps - idle));
+  benchboard::reportIdleSecond(&m.Cpu->Super, Frequency,
+                               [&](uint64_t k, int64_t e) {
+                                 return timedRun(m, k, e);
+                               });
 }
 
 } // namespace

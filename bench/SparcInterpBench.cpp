@@ -12,6 +12,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "BenchBoard.h"
 #include "MemoryPluginLoader.h"
 
 #include "Target/Common/CpuOperations.h"
@@ -49,44 +50,25 @@ namespace variant = vorn::sparc::leon5;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchboard::Clock;
+using benchboard::seconds;
 constexpr uint32_t Base = 0x40000000, Size = 0x100000;
 constexpr uint64_t Frequency = 50000000;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
 
 struct Machine {
   vorn_Object *Ms, *Ram;
   cpu_t *Cpu;
 
   Machine() {
-    Ms = vorn_createObject("MemorySpace", "ms0", nullptr);
-    vorn_CreateArg ram[] = {{"size", vorn_unsignedPropval(voTY_U64, Size)},
-                            {nullptr, {}}};
-    Ram = vorn_createObject("Ram", "ram0", ram);
-    vorn_memoryMap(Ms, Base, Size, Ram, 0);
-    vorn_CreateArg none[] = {{nullptr, {}}};
-    vorn_Object *o = vorn_createObject(VORN_INTERP_BENCH_CLASS, "cpu0", none);
+    vorn_Object *o =
+        benchboard::createBoard(VORN_INTERP_BENCH_CLASS, Base, Size, Ms, Ram);
     Cpu = vorn::sparc::sparcCpu(o);
-    vorn_connect(o, "memAccessL2", Ms, "MemAccessIface");
-    vorn_connect(o, "memory", Ms, "MemoryIface");
-    vorn_connect(o, "pdcManager", Ms, "PDCIface");
-    vorn_connect(Ms, "cpus", o, "CpuIface");
-    vorn_Propval space = {};
-    space.Typ = voTY_Obj;
-    space.Obj = Ms;
-    vorn_setValue(o, "memSpace", space, 0);
     vorn::cpu::setFreqD(Cpu, double(Frequency));
   }
   ~Machine() { vorn_objsysClearObjects(); }
 
   void load(uint32_t addr, const std::vector<std::string> &lines) {
-    for (const std::string &l : lines) {
-      vorn_memoryWritePhys32(Ms, addr, vorn::sparc::sparc32Isa::assemble(l));
-      addr += 4;
-    }
+    benchboard::loadLines(Ms, addr, lines, vorn::sparc::sparc32Isa::assemble);
   }
   void start(uint32_t pc) {
     vorn::sparc::setPc(Cpu, pc);
@@ -154,25 +136,12 @@ void blockPredecode() {
               words / seconds(t0, t1) / 1e6);
 }
 
-int64_t TickId, TickSteps;
-uint64_t Ticks;
-void tick(vorn_Event *ev) {
-  ++Ticks;
-  cpu_t *cpu = vorn::sparc::sparcCpu(ev->Obj);
-  vorn_eventPostSteps(&cpu->Super.Super, TickId, TickSteps, voSE_Cpu);
-}
+using benchboard::tick;
+using benchboard::TickId;
 
 double timedRun(Machine &m, uint64_t n, int64_t every) {
-  Ticks = 0;
-  TickSteps = every;
-  if (every)
-    vorn_eventPostSteps(&m.Cpu->Super.Super, TickId, every, voSE_Cpu);
-  auto t0 = Clock::now();
-  vorn::cpu::step(m.Cpu, n);
-  auto t1 = Clock::now();
-  if (every)
-    vorn_eventDeschedule(TickId);
-  return seconds(t0, t1);
+  return benchboard::timedRun(&m.Cpu->Super, n, every,
+                              [&](uint64_t k) { vorn::cpu::step(m.Cpu, k); });
 }
 
 void eventBoundary() {
@@ -187,17 +156,9 @@ void eventBoundary() {
   // The best of three runs each, against the noise of a shared host.
   const uint64_t n = 50000000;
   const int64_t every = 10;
-  double plain = 1e9, withEvents = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    plain = std::min(plain, timedRun(m, n, 0));
-    withEvents = std::min(withEvents, timedRun(m, n, every));
-  }
-  std::printf("event boundary: %.0f ns each, the event's own handler "
-              "included (an event every %lld steps: %.3f s against %.3f s "
-              "for %llu steps)\n",
-              (withEvents - plain) / double(Ticks) * 1e9,
-              static_cast<long long>(every), withEvents, plain,
-              static_cast<unsigned long long>(n));
+  benchboard::reportEventBoundary(n, every, [&](uint64_t k, int64_t e) {
+    return timedRun(m, k, e);
+  });
 }
 
 void idleSecond() {
@@ -205,12 +166,10 @@ void idleSecond() {
   TickId = vorn_eventPublish("bench.tick", &m.Cpu->Super.Super.Super, tick);
   m.load(Base, {"ba,a 0"});
   m.start(Base);
-  int64_t idle = m.Cpu->Super.IdleSteps;
-  double s = timedRun(m, Frequency, int64_t(Frequency / 1000));
-  std::printf("idle: one simulated second with a 1 kHz tick in %.3f ms "
-              "(%llu ticks, %lld idle steps)\n",
-              s * 1e3, static_cast<unsigned long long>(Ticks),
-              static_cast<long long>(m.Cpu->Super.IdleSteps - idle));
+  benchboard::reportIdleSecond(&m.Cpu->Super, Frequency,
+                               [&](uint64_t k, int64_t e) {
+                                 return timedRun(m, k, e);
+                               });
 }
 
 } // namespace

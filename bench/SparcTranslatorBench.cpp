@@ -19,6 +19,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "BenchBoard.h"
 #include "MemoryPluginLoader.h"
 
 #include "Target/Common/CpuOperations.h"
@@ -49,45 +50,25 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchboard::Clock;
+using benchboard::seconds;
 constexpr uint32_t Base = 0x40000000, Size = 0x100000;
 constexpr uint64_t Frequency = 50000000;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
 
 struct Machine {
   vorn_Object *Ms, *Ram;
   cpu_t *Cpu;
 
   Machine() {
-    Ms = vorn_createObject("MemorySpace", "ms0", nullptr);
-    vorn_CreateArg ram[] = {{"size", vorn_unsignedPropval(voTY_U64, Size)},
-                            {nullptr, {}}};
-    Ram = vorn_createObject("Ram", "ram0", ram);
-    vorn_memoryMap(Ms, Base, Size, Ram, 0);
-    vorn_CreateArg none[] = {{nullptr, {}}};
-    vorn_Object *o = vorn_createObject("Leon5", "cpu0", none);
+    vorn_Object *o = benchboard::createBoard("Leon5", Base, Size, Ms, Ram);
     Cpu = vorn::sparc::sparcCpu(o);
-    vorn_connect(o, "memAccessL2", Ms, "MemAccessIface");
-    vorn_connect(o, "memory", Ms, "MemoryIface");
-    vorn_connect(o, "pdcManager", Ms, "PDCIface");
-    vorn_connect(Ms, "cpus", o, "CpuIface");
-    vorn_Propval space = {};
-    space.Typ = voTY_Obj;
-    space.Obj = Ms;
-    vorn_setValue(o, "memSpace", space, 0);
     vorn::cpu::setFreqD(Cpu, double(Frequency));
   }
   ~Machine() { vorn_objsysClearObjects(); }
 
   emugen::Runtime &runtime() { return *static_cast<emugen::Runtime *>(Cpu->RT); }
   void load(uint32_t addr, const std::vector<std::string> &lines) {
-    for (const std::string &l : lines) {
-      vorn_memoryWritePhys32(Ms, addr, vorn::sparc::sparc32Isa::assemble(l));
-      addr += 4;
-    }
+    benchboard::loadLines(Ms, addr, lines, vorn::sparc::sparc32Isa::assemble);
   }
   void start(uint32_t pc) {
     vorn::sparc::setPc(Cpu, pc);

@@ -6,11 +6,12 @@ and the answers are checked against the guest's own symbols.
 
     gdb_multiarch_test.py VORN BOARD_SCRIPT GUEST_ELF
 """
-import re, shutil, subprocess, sys, time
+import re, shutil, subprocess, sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
-from gdbwire import free_port, listening
-from gdbsession import clean_env, connect, gdb_or_skip, sections_of, symbol
+from gdbwire import free_port
+from gdbsession import (clean_env, connect, gdb_or_skip, run_batch,
+                        sections_of, start_board, symbol)
 
 vorn, board, elf = sys.argv[1:4]
 gdb = gdb_or_skip()
@@ -18,17 +19,7 @@ gdb = gdb_or_skip()
 
 port = free_port()
 env, home = clean_env()
-proc = subprocess.Popen([vorn, "--no-color", "-D", "elf=" + elf,
-                         "-D", "gdb=%d" % port, board],
-                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                        stderr=subprocess.PIPE, env=env)
-deadline = time.time() + 30
-while time.time() < deadline and not listening(port) and proc.poll() is None:
-    time.sleep(0.05)
-if not listening(port):
-    proc.kill()
-    out, err = proc.communicate()
-    sys.exit("the board did not serve GDB: %r %r" % (out, err))
+proc = start_board(vorn, board, elf, port, env)
 
 commands = connect(port) + [
     "echo @@entry\\n", "p/x $pc",
@@ -47,15 +38,7 @@ commands = connect(port) + [
     "continue",
     "echo @@detach\\n", "delete", "detach",
 ]
-args = [gdb, "-batch", "-nx"]
-for c in commands:
-    args += ["-ex", c]
-args.append(elf)
-try:
-    session = subprocess.run(args, capture_output=True, text=True, timeout=120)
-    text = session.stdout + session.stderr
-except subprocess.TimeoutExpired as e:
-    text = "gdb timed out: %r" % (e.stdout,)
+text = run_batch(gdb, elf, commands)
 try:
     out, err = proc.communicate(timeout=60)
 except subprocess.TimeoutExpired:

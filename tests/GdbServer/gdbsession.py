@@ -14,8 +14,9 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
-from gdbwire import wait_listening
+from gdbwire import listening, wait_listening
 
 
 def gdb_or_skip():
@@ -44,6 +45,42 @@ def symbol(gdb, elf, name):
     if not found:
         sys.exit("no address for %s in %r" % (name, out))
     return int(found.group(1), 16)
+
+
+def start_board(vorn, board, elf, port, env, home=None):
+    """Starts vorn on the board script with -D elf=ELF -D gdb=PORT and waits
+    up to 30 seconds for it to listen; the process. When it does not serve
+    the test fails, after removing the HOME if one is given."""
+    proc = subprocess.Popen([vorn, "--no-color", "-D", "elf=" + elf,
+                             "-D", "gdb=%d" % port, board],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env)
+    deadline = time.time() + 30
+    while (time.time() < deadline and not listening(port)
+           and proc.poll() is None):
+        time.sleep(0.05)
+    if not listening(port):
+        proc.kill()
+        out, err = proc.communicate()
+        if home:
+            shutil.rmtree(home, ignore_errors=True)
+        sys.exit("the board did not serve GDB: %r %r" % (out, err))
+    return proc
+
+
+def run_batch(gdb, elf, commands):
+    """The output of gdb -batch with the commands on the ELF file, stdout
+    then stderr; after two minutes what it printed, marked as timed out."""
+    args = [gdb, "-batch", "-nx"]
+    for c in commands:
+        args += ["-ex", c]
+    args.append(elf)
+    try:
+        session = subprocess.run(args, capture_output=True, text=True,
+                                 timeout=120)
+        return session.stdout + session.stderr
+    except subprocess.TimeoutExpired as e:
+        return "gdb timed out: %r" % (e.stdout,)
 
 
 def connect(port):

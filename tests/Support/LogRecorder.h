@@ -24,7 +24,17 @@ struct Message {
 /// The advanced logging callback: appends to the vector \p data points to.
 inline void record(void *data, vorn_Object *, unsigned, vorn_LogLevel level,
                    const char *message) {
-  static_cast<std::vector<Message> *>(data)->push_back({level, message});
+  static_cast<std::vector<Message> *>(data)->push_back(
+      {level, message ? message : ""});
+}
+
+/// How many of the messages contain \p text.
+inline int countContaining(const std::vector<Message> &messages,
+                           const std::string &text) {
+  int n = 0;
+  for (const Message &m : messages)
+    n += m.Text.find(text) != std::string::npos;
+  return n;
 }
 
 } // namespace test

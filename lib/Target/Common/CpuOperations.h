@@ -12,12 +12,14 @@
 #define VORN_TARGET_COMMON_CPUOPERATIONS_H
 
 #include "vorn/Clock.h"
+#include "vorn/CodePatterns.h"
 #include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn {
@@ -98,11 +100,40 @@ void flushProfileCaches(void *cpu);
 void invalidateAtcCommon(void *cpu, uint64_t addr, uint64_t pages,
                          uint32_t flags);
 
+// Power and idling.
+void powerOn(void *cpu);
+void powerOff(void *cpu);
+vorn_PowerState getPowerState(void *cpu);
+void setPowerState(void *cpu, vorn_PowerState state);
+/// Nominal to idling; from any other state the run is left with panic.
+void enterIdleMode(void *cpu);
+/// Leaves the run with \p reason, which must not be voCER_Normal.
+[[noreturn]] void exitEmuCore(void *cpu, vorn_CpuExitReason reason);
+
+// Lifecycle.
+/// "CodePatternIface": a call pattern's callee and data become a call
+/// operation whose index is the pattern's parameter.
+void installPattern(void *cpu, vorn_CodePattern *pattern);
+/// The "CodePatternIface" record filled with installPattern.
+const vorn_CodePatternIface &codePatternIface();
+/// Releases what every model's create set up in vorn_Cpu: the associated
+/// events, the time source, the branch-arc cache, the code patterns and the
+/// call operations.
+void releaseCommonState(void *cpu);
+
 /// Fills the common slots of a model's "CpuIface".
 void fillCommonSlots(vorn_CpuIface &iface);
 
 // Configuration.
 void registerCommonProperties(vorn_Class *cls);
+/// A property stored at an offset in a model's record, with no accessors.
+struct PlainProperty {
+  const char *Name;
+  size_t Offset;
+  vorn_Type Kind;
+  int Count;
+};
+void addPlainProperty(vorn_Class *cls, const PlainProperty &p);
 void writeMemspace(void *cpu, vorn_Propval value, int index);
 
 } // namespace cpu

@@ -29,6 +29,11 @@ void writeMemspace(void *obj, vorn_Propval value, int) {
   vorn_eventSetMemorySpace(&cpu->Super, value.Obj);
 }
 
+void addPlainProperty(vorn_Class *cls, const PlainProperty &p) {
+  vorn_addProperty(cls, p.Name, offsetOf(p.Offset), p.Kind, p.Count, nullptr,
+                   nullptr, "");
+}
+
 void registerCommonProperties(vorn_Class *cls) {
   struct Field {
     const char *Name;

@@ -28,6 +28,10 @@ void fillCommonSlots(vorn_CpuIface &iface) {
   iface.synchronizingRunUntil = synchronizingRunUntil;
   iface.synchronizingStep = synchronizingStep;
   iface.synchronizingStepUntil = synchronizingStepUntil;
+  iface.enterIdleMode = enterIdleMode;
+  iface.exitEmuCore = exitEmuCore;
+  iface.getPowerState = getPowerState;
+  iface.setPowerState = setPowerState;
 }
 
 } // namespace cpu

@@ -10,6 +10,7 @@
 #ifndef VORN_TARGET_SPARC_SPARC32ISA_H
 #define VORN_TARGET_SPARC_SPARC32ISA_H
 
+#include "Target/Common/AssemblyLine.h"
 #include "Target/Sparc/InstructionForms.h"
 
 #include <map>
@@ -95,8 +96,8 @@ private:
 // The set of a variant; one of the Variant bits.
 const InstructionSet &instructionSet(Variant v);
 
-uint32_t encodeField(uint64_t value, const std::vector<FieldPiece> &field);
-uint32_t decodeField(uint64_t value, const std::vector<FieldPiece> &field);
+using asmline::decodeField;
+using asmline::encodeField;
 
 // The full set (LEON5). assemble prints "unknown asm mnemonic '...'" and
 // gives 0, or prints "cound not assemble '...'" and throws int 0.

@@ -14,15 +14,6 @@ void checkAligned(cpu_t *cpu, uint32_t addr, unsigned size) {
 
 void resetTlbs(SRMMU_TLB *tlb) { tlb[0] = tlb[1] = {0xffffffffu, ~uint64_t(0)}; }
 
-/// Empties the valid entries of one part, lowest set bit first.
-void invalidatePart(vorn_AtcEntry *entries, uint64_t *valid) {
-  for (unsigned w = 0; w < AtcEntries / 64; ++w) {
-    for (uint64_t bits = valid[w]; bits; bits &= bits - 1)
-      entries[64 * w + unsigned(__builtin_ctzll(bits))].Tag = AtcEmptyTag;
-    valid[w] = 0;
-  }
-}
-
 /// Empties \p pages pages from \p addr in one part; the number emptied.
 unsigned invalidatePages(vorn_AtcEntry *entries, uint64_t *valid, uint64_t addr,
                          uint64_t pages) {
@@ -137,21 +128,6 @@ void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
     e.PageInfo = mt->Meta;
   e.Cycles = 0;
   valid[slot / 64] |= uint64_t(1) << (slot % 64);
-}
-
-void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot) {
-  entries[slot].Tag = AtcEmptyTag;
-  valid[slot / 64] &= ~(uint64_t(1) << (slot % 64));
-}
-
-void atc_invalidateAll(vorn_ATC *atc) {
-  invalidatePart(atc->fetchEntries, atc->fetchValid);
-  invalidatePart(atc->readEntries, atc->readValid);
-  invalidatePart(atc->writeEntries, atc->writeValid);
-}
-
-void atc_invalidateFetch(vorn_ATC *atc) {
-  invalidatePart(atc->fetchEntries, atc->fetchValid);
 }
 
 namespace vorn {

@@ -18,6 +18,7 @@
 #ifndef VORN_TARGET_SPARC_SPARCATC_H
 #define VORN_TARGET_SPARC_SPARCATC_H
 
+#include "Target/Common/PageUnits.h"
 #include "Target/Sparc/SparcCpu.h"
 #include "Target/Sparc/SparcRegisters.h"
 
@@ -38,7 +39,6 @@ void cpu_memPeek(cpu_t *cpu, vorn_MemTransaction *mt);
 inline vorn_ATC *emu__currentAtc(cpu_t *cpu) {
   return &cpu->atc[(cpu->psr & PsrS) ? 1 : 0];
 }
-inline unsigned atcSlot(uint32_t addr) { return (addr >> 12) & (AtcEntries - 1); }
 /// The tag a hit of an access of 2^size bytes must equal.
 inline uint32_t atcTag(uint32_t addr, unsigned size) {
   return addr & ~(0xfffu & ~((1u << size) - 1));
@@ -53,15 +53,6 @@ inline vorn_AtcEntry *emu__atcWriteLookup(vorn_ATC *atc, uint32_t addr) {
 
 inline uint64_t swapWords(uint64_t v) { return (v << 32) | (v >> 32); }
 
-/// The host address of \p addr's unit of 2^size bytes in a page.
-inline unsigned char *pageUnit(void *page, uint32_t addr, unsigned size) {
-  uint32_t o = addr & 0xfff;
-  if (size == 0)
-    o ^= 3;
-  else if (size == 1)
-    o ^= 2;
-  return static_cast<unsigned char *>(page) + o;
-}
 
 /// The supervisor flag of a transaction in the current mode.
 inline uint32_t supervisorBit(const cpu_t *cpu) {
@@ -168,11 +159,6 @@ void emu__sparcCallAsrWriter(cpu_t *cpu, unsigned i);
 /// Fills an entry of a part and sets its valid bit.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool withIR);
-/// Empties an entry of a part and clears its valid bit.
-void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot);
-
-void atc_invalidateAll(vorn_ATC *atc);
-void atc_invalidateFetch(vorn_ATC *atc);
 
 namespace vorn {
 namespace sparc {

@@ -92,12 +92,7 @@ vorn_Propval readPDCManagerProp(void *obj, int) {
   return ifaceRefValue(ref.Obj, ref.Iface);
 }
 
-struct Plain {
-  const char *Name;
-  size_t Offset;
-  vorn_Type Kind;
-  int Count;
-};
+using Plain = cpu::PlainProperty;
 
 const Plain PlainProperties[] = {
     {"g", offsetof(cpu_t, g), voTY_U32, 8},
@@ -139,23 +134,14 @@ const Plain MmuProperties[] = {
     {"config.logCallAndJump", offsetof(cpu_t, LogCallAndJump), voTY_U32, 1},
 };
 
-void addPlain(vorn_Class *cls, const Plain &p) {
-  vorn_addProperty(cls, p.Name, at(p.Offset), p.Kind, p.Count, nullptr,
-                   nullptr, "");
-}
-
 vorn_CpuIface makeCpuIface() {
   vorn_CpuIface i{};
   cpu::fillCommonSlots(i);
   fillRegisterSlots(i);
   i.reset = reset;
   i.raiseTrap = raiseTrap;
-  i.enterIdleMode = enterIdleMode;
-  i.exitEmuCore = exitEmuCore;
   i.invalidateAtc = invalidateAtc;
   i.translateAddress = translateAddress;
-  i.getPowerState = getPowerState;
-  i.setPowerState = setPowerState;
   i.enableTrapEvents = enableTrapEvents;
   i.disableTrapEvents = disableTrapEvents;
   i.enableErrorModeEvents = enableErrorModeEvents;
@@ -204,7 +190,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   cpu::registerCommonProperties(cls);
 
   for (const Plain &p : PlainProperties)
-    addPlain(cls, p);
+    cpu::addPlainProperty(cls, p);
   vorn_addPseudoProperty(cls, "psr", voTY_U32, 1, nullptr, nullptr, writePsr,
                          readPsr, "Processor state register");
   vorn_addScalarProperty(cls, "fsr", at(offsetof(cpu_t, fsr)), voTY_U32, "");
@@ -217,7 +203,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   vorn_addPseudoProperty(cls, "i_npc", voTY_Uintptr, 1, nullptr, nullptr,
                          ignoreWrite, getINPcProp, "Intermediate code nPC");
   for (const Plain &p : LaterProperties)
-    addPlain(cls, p);
+    cpu::addPlainProperty(cls, p);
   vorn_addPseudoInterfaceReference(cls, "memAccessL2", "MemAccessIface", 1, 0,
                                    nullptr, nullptr, writeMemAccessL2,
                                    readMemAccessL2,
@@ -232,7 +218,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                              "IrqClientIface", 1, 0, nullptr, nullptr,
                              "Interrupt controller (for ACKs)");
   for (const Plain &p : MmuProperties)
-    addPlain(cls, p);
+    cpu::addPlainProperty(cls, p);
   vorn_addPseudoProperty(cls, "errorModeTrap", voTY_I32, 1, nullptr, nullptr,
                          ignoreWrite, getErrorModeTrapProp,
                          "Trap type that put the processor in error mode, -1 "

@@ -22,6 +22,9 @@
 #ifndef VORN_TARGET_SPARC_SPARCCPU_H
 #define VORN_TARGET_SPARC_SPARCCPU_H
 
+#include "Target/Common/AddressTranslationCache.h"
+#include "Target/Common/CpuEventSlots.h"
+
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/IrqIface.h"
@@ -48,29 +51,6 @@ struct vorn_PhysMap {
   vorn_PhysIndex Index[64];
 };
 
-/// A 4 KiB virtual page cached with the host memory behind it.
-struct vorn_AtcEntry {
-  uint32_t Tag; ///< page address; 8 marks an empty entry
-  uint64_t Pa;
-  void *PageData;
-  ext_ir_t *IR; ///< fetch entries: the page's pre-decoded array
-  void *PageInfo;
-  uint64_t Cycles;
-};
-
-constexpr unsigned AtcEntries = 512;
-constexpr uint32_t AtcEmptyTag = 8;
-
-/// One privilege mode's translation cache, indexed by address bits 20-12.
-struct vorn_ATC {
-  vorn_AtcEntry fetchEntries[AtcEntries];
-  vorn_AtcEntry readEntries[AtcEntries];
-  vorn_AtcEntry writeEntries[AtcEntries];
-  uint64_t fetchValid[AtcEntries / 64];
-  uint64_t readValid[AtcEntries / 64];
-  uint64_t writeValid[AtcEntries / 64];
-};
-
 /// One-entry MMU translation buffer; {0xffffffff, all ones} is invalid.
 struct SRMMU_TLB {
   uint32_t va;
@@ -81,15 +61,6 @@ constexpr unsigned SparcWindows = 8;
 
 // Typed references share vorn_IfaceRef's layout.
 typedef vorn_IfaceRefArray vorn_DeviceIfaceRefArray;
-
-/// Slots of cpu_t::Events.
-enum SparcEventSlot : unsigned {
-  TrapEntryEvent = 0,
-  ErrorModeEvent = 1,
-  TrapExitEvent = 2,
-  ModeSwitchEvent = 3,
-  ResetEvent = 4
-};
 
 struct cpu_t {
   vorn_Cpu Super;
@@ -125,7 +96,7 @@ struct cpu_t {
   SRMMU_TLB MMURdTLB[2], MMUWrTLB[2];
   vorn_MemAccessIfaceRef MemAccessL2;
   vorn_PDCIfaceRef PDCManager;
-  int64_t Events[8]; ///< notification ids by SparcEventSlot; 0 is off
+  int64_t Events[8]; ///< notification ids by CpuEventSlot; 0 is off
   uint32_t ExtraRegs[32];
   vorn_CacheIfaceRef ICache, DCache;
   ext_ir_t RebindPC, RebindNPC;

@@ -5,6 +5,7 @@
 #include "Target/Common/BranchArcCache.h"
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
+#include "Target/Common/PseudoOps.h"
 #include "Target/Sparc/Commands/CallScripts.h"
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcFpu.h"
@@ -50,36 +51,10 @@ int64_t publish(cpu_t *cpu, const char *name) {
   return vorn_publishNotification(name, objectOf(cpu));
 }
 
-/// The run loop looks at its events before the next instruction.
-void wakeEventCheck(cpu_t *cpu) {
-  cpu->Super.Super.NextEvent = cpu->Super.Super.Steps;
-}
-
 void invalidateTlbs(cpu_t *cpu) {
   for (SRMMU_TLB *tlb : {cpu->MMURdTLB, cpu->MMUWrTLB})
     for (int i = 0; i < 2; ++i)
       tlb[i] = {0xffffffffu, ~uint64_t(0)};
-}
-
-/// The processor's "CodePatternIface": a call pattern becomes a call
-/// operation whose index is the pattern's parameter.
-void installPattern(void *obj, vorn_CodePattern *pattern) {
-  cpu_t *cpu = sparcCpu(obj);
-  vorn_Cpu &h = cpu->Super;
-  if (pattern->Action == voCPA_Call) {
-    if (h.CallOpsSize == h.CallOpsCapacity) {
-      size_t room = h.CallOpsCapacity ? 2 * h.CallOpsCapacity : 16;
-      void *grown = std::realloc(h.CallOps, room * sizeof(vorn_CallOp));
-      VORN_ASSERT(grown, "out of memory");
-      h.CallOps = static_cast<vorn_CallOp *>(grown);
-      h.CallOpsCapacity = room;
-    }
-    h.CallOps[h.CallOpsSize] = {
-        pattern->Data,
-        reinterpret_cast<void (*)(void *, void *)>(uintptr_t(pattern->Callee))};
-    pattern->Parameter = uint32_t(h.CallOpsSize++);
-  }
-  h.CodePatterns->insertPattern(pattern);
 }
 
 } // namespace
@@ -100,11 +75,6 @@ void emptyAtc(cpu_t *cpu) {
 void flushAtc(cpu_t *cpu) {
   emptyAtc(cpu);
   ++cpu->Super.Stats.AtcFullFlushes;
-}
-
-const vorn_CodePatternIface &codePatternIface() {
-  static const vorn_CodePatternIface iface = {installPattern};
-  return iface;
 }
 
 void *create(const char *, int32_t, const vorn_CreateArg *) {
@@ -144,17 +114,9 @@ void *create(const char *, int32_t, const vorn_CreateArg *) {
 
   h.branchArcCache = cpu_allocBranchArcCache(4096, 4);
   h.CodePatterns = pattern_new();
-  installPatterns(cpu, &codePatternIface());
+  installPatterns(cpu, &cpu::codePatternIface());
 
-  cpu->PseudoUnknown = emu__getPseudoOp(0);
-  cpu->PseudoAttribCheck = emu__getPseudoOp(5);
-  cpu->PseudoProfile = emu__getPseudoOp(6);
-  cpu->PseudoTrampoline = emu__getPseudoOp(2);
-  cpu->PseudoPreTrampoline = emu__getPseudoOp(7);
-  cpu->PseudoIdle = emu__getPseudoOp(8);
-  cpu->PseudoSkip = emu__getPseudoOp(9);
-  cpu->PseudoCall = emu__getPseudoOp(10);
-  cpu->PseudoCallAndSkip = emu__getPseudoOp(11);
+  cpu::fetchPseudoOps(cpu);
   emu__init(cpu);
   VORN_ASSERT(cpu->PseudoTrampoline, "Cpu->PseudoTrampoline");
   VORN_ASSERT(cpu->PseudoUnknown, "Cpu->PseudoUnknown");
@@ -186,18 +148,11 @@ void *create(const char *, int32_t, const vorn_CreateArg *) {
 
 void dispose(void *obj) {
   cpu_t *cpu = sparcCpu(obj);
-  vorn_Cpu &h = cpu->Super;
   disposeTranslationRuntime(cpu);
   vorn_unsubscribeNotification(ErrorModeNotification, objectOf(cpu),
                                defaultErrorModeListner);
   vorn_ifaceRefArrayDispose(&cpu->Devices);
-  vorn_eventEraseAssociatedEvents(objectOf(cpu));
-  vorn_deinitTimeSource(timeSourceOf(cpu));
-  cpu_freeBranchArcCache(h.branchArcCache);
-  pattern_delete(h.CodePatterns);
-  std::free(h.CallOps);
-  h.CallOps = nullptr;
-  h.CallOpsSize = h.CallOpsCapacity = 0;
+  cpu::releaseCommonState(cpu);
   disposeCallScripts(cpu);
   std::free(cpu);
 }
@@ -254,53 +209,6 @@ void reset(void *obj, int kind) {
     int32_t k = kind;
     vorn_notify(id, &k);
   }
-}
-
-void powerOn(void *obj) {
-  cpu_t *cpu = sparcCpu(obj);
-  if (cpu->Super.PowerState == voPS_On)
-    return;
-  if (cpu->Super.State == voCS_Idling) {
-    cpu->Super.State = voCS_Nominal;
-    wakeEventCheck(cpu);
-  }
-  cpu->Super.PowerState = voPS_On;
-}
-
-void powerOff(void *obj) {
-  cpu_t *cpu = sparcCpu(obj);
-  if (cpu->Super.PowerState == voPS_Off)
-    return;
-  if (cpu->Super.State == voCS_Nominal) {
-    cpu->Super.State = voCS_Idling;
-    wakeEventCheck(cpu);
-  }
-  cpu->Super.PowerState = voPS_Off;
-}
-
-vorn_PowerState getPowerState(void *obj) { return sparcCpu(obj)->Super.PowerState; }
-
-void setPowerState(void *obj, vorn_PowerState state) {
-  cpu_t *cpu = sparcCpu(obj);
-  if (state == voPS_On && cpu->Super.PowerState == voPS_Off)
-    powerOn(obj);
-  else if (state == voPS_Off && cpu->Super.PowerState == voPS_On)
-    powerOff(obj);
-  else
-    cpu->Super.PowerState = state;
-}
-
-void enterIdleMode(void *obj) {
-  cpu_t *cpu = sparcCpu(obj);
-  if (cpu->Super.State != voCS_Nominal)
-    longjmp(cpu->Super.jmpbuf.Buf, voCER_Panic);
-  cpu->Super.State = voCS_Idling;
-  wakeEventCheck(cpu);
-}
-
-void exitEmuCore(void *obj, vorn_CpuExitReason reason) {
-  VORN_ASSERT(reason != voCER_Normal, "invalid reason");
-  longjmp(sparcCpu(obj)->Super.jmpbuf.Buf, reason);
 }
 
 void enableTrapEvents(void *obj) {

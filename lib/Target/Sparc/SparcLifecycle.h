@@ -9,6 +9,7 @@
 #ifndef VORN_TARGET_SPARC_SPARCLIFECYCLE_H
 #define VORN_TARGET_SPARC_SPARCLIFECYCLE_H
 
+#include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/CodePatterns.h"
@@ -29,14 +30,12 @@ void dispose(void *obj);
 /// reset without clearing the MMU registers.
 void reset(void *obj, int kind);
 
-void powerOn(void *obj);
-void powerOff(void *obj);
-vorn_PowerState getPowerState(void *obj);
-void setPowerState(void *obj, vorn_PowerState state);
-/// Nominal to idling; from any other state the run is left with panic.
-void enterIdleMode(void *obj);
-/// Leaves the run with \p reason, which must not be voCER_Normal.
-[[noreturn]] void exitEmuCore(void *obj, vorn_CpuExitReason reason);
+using cpu::enterIdleMode;
+using cpu::exitEmuCore;
+using cpu::getPowerState;
+using cpu::powerOff;
+using cpu::powerOn;
+using cpu::setPowerState;
 
 void enableTrapEvents(void *obj);
 void disableTrapEvents(void *obj);
@@ -45,9 +44,7 @@ void disableErrorModeEvents(void *obj);
 void enableModeSwitchEvents(void *obj);
 void disableModeSwitchEvents(void *obj);
 
-/// "CodePatternIface": a call pattern's callee and data become a call
-/// operation whose index is the pattern's parameter.
-const vorn_CodePatternIface &codePatternIface();
+using cpu::codePatternIface;
 
 /// Reports error mode on the source processor.
 void defaultErrorModeListner(void *arg, vorn_Object *source, void *info);

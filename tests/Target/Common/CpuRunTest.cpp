@@ -318,4 +318,30 @@ TEST(CpuControl, CommonSlotsAreTheSharedFunctions) {
   EXPECT_EQ(iface.getPc, nullptr);
 }
 
+// Powering off idles a nominal processor and makes the run look at its
+// events; powering on wakes it; setting the state it has changes nothing.
+TEST(CpuControl, PowerSlotsIdleAndWakeTheProcessor) {
+  vorn_CpuIface iface{};
+  cpu::fillCommonSlots(iface);
+  FakeProcessor fake;
+  fake.Cpu.Super.Steps = 5;
+  fake.Cpu.Super.NextEvent = 100;
+  iface.setPowerState(&fake, voPS_Off);
+  EXPECT_EQ(iface.getPowerState(&fake), voPS_Off);
+  EXPECT_EQ(fake.Cpu.State, voCS_Idling);
+  EXPECT_EQ(fake.Cpu.Super.NextEvent, 5);
+  fake.Cpu.Super.NextEvent = 100;
+  iface.setPowerState(&fake, voPS_Off);
+  EXPECT_EQ(fake.Cpu.Super.NextEvent, 100);
+  iface.setPowerState(&fake, voPS_On);
+  EXPECT_EQ(iface.getPowerState(&fake), voPS_On);
+  EXPECT_EQ(fake.Cpu.State, voCS_Nominal);
+  EXPECT_EQ(fake.Cpu.Super.NextEvent, 5);
+  // A halted processor stays halted across a power cycle.
+  fake.Cpu.State = voCS_Halted;
+  iface.setPowerState(&fake, voPS_Off);
+  iface.setPowerState(&fake, voPS_On);
+  EXPECT_EQ(fake.Cpu.State, voCS_Halted);
+}
+
 } // namespace

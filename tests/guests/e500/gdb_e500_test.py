@@ -9,13 +9,14 @@ entry of the system-call vector.
     gdb_e500_test.py VORN BOARD_SCRIPT GUEST_ELF
 
 Skipped (77) without gdb-multiarch, the e500 plug-in or the board script."""
-import os, re, shutil, subprocess, sys, time
+import os, re, shutil, subprocess, sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "GdbServer"))
-from gdbwire import free_port, listening
-from gdbsession import clean_env, connect, gdb_or_skip, sections_of, symbol
+from gdbwire import free_port
+from gdbsession import (clean_env, connect, gdb_or_skip, run_batch,
+                        sections_of, start_board, symbol)
 
 vorn, board, elf = sys.argv[1:4]
 plugin = os.path.join(os.path.dirname(vorn), "..", "lib", "libVORNE500.so")
@@ -27,18 +28,7 @@ gdb = gdb_or_skip()
 
 port = free_port()
 env, home = clean_env()
-proc = subprocess.Popen([vorn, "--no-color", "-D", "elf=" + elf,
-                         "-D", "gdb=%d" % port, board],
-                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                        stderr=subprocess.PIPE, env=env)
-deadline = time.time() + 30
-while time.time() < deadline and not listening(port) and proc.poll() is None:
-    time.sleep(0.05)
-if not listening(port):
-    proc.kill()
-    out, err = proc.communicate()
-    shutil.rmtree(home, ignore_errors=True)
-    sys.exit("the board did not serve GDB: %r %r" % (out, err))
+proc = start_board(vorn, board, elf, port, env, home)
 
 setup = connect(port)
 commands = setup[:-1] + ["set architecture powerpc:e500", setup[-1]] + [
@@ -54,15 +44,7 @@ commands = setup[:-1] + ["set architecture powerpc:e500", setup[-1]] + [
     "echo @@vector\\n", "continue", "p/x $pc",
     "echo @@detach\\n", "delete", "detach",
 ]
-args = [gdb, "-batch", "-nx"]
-for c in commands:
-    args += ["-ex", c]
-args.append(elf)
-try:
-    session = subprocess.run(args, capture_output=True, text=True, timeout=120)
-    text = session.stdout + session.stderr
-except subprocess.TimeoutExpired as e:
-    text = "gdb timed out: %r" % (e.stdout,)
+text = run_batch(gdb, elf, commands)
 # The guest spins at its end after the detach: the board runs on until
 # it is stopped here.
 proc.terminate()

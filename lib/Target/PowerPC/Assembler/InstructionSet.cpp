@@ -90,24 +90,6 @@ const InstructionSet &instructionSet(Variant v) {
   return v == PPC_750 ? ppc750 : e500;
 }
 
-uint32_t encodeField(uint64_t value, const std::vector<BitPartPair> &bits) {
-  uint32_t word = 0;
-  for (const BitPartPair &p : bits) {
-    uint64_t v = value & p.second;
-    word |= uint32_t(p.first > 0 ? v << p.first : v >> -p.first);
-  }
-  return word;
-}
-
-uint32_t decodeField(uint64_t word, const std::vector<BitPartPair> &bits) {
-  uint32_t value = 0;
-  for (const BitPartPair &p : bits) {
-    uint64_t w = p.first > 0 ? word >> p.first : word << -p.first;
-    value |= uint32_t(w & p.second);
-  }
-  return value;
-}
-
 const std::multimap<std::string, const InstDef *> &instDefs() {
   return instructionSet(PPC_E500).instDefs();
 }

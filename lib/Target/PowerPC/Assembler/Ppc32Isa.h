@@ -14,6 +14,7 @@
 #ifndef VORN_TARGET_POWERPC_ASSEMBLER_PPC32ISA_H
 #define VORN_TARGET_POWERPC_ASSEMBLER_PPC32ISA_H
 
+#include "Target/Common/AssemblyLine.h"
 #include "Target/PowerPC/InstructionForms.h"
 
 #include <map>
@@ -106,8 +107,8 @@ private:
 
 const InstructionSet &instructionSet(Variant v);
 
-uint32_t encodeField(uint64_t value, const std::vector<BitPartPair> &bits);
-uint32_t decodeField(uint64_t word, const std::vector<BitPartPair> &bits);
+using asmline::decodeField;
+using asmline::encodeField;
 
 // The e500's set.
 const std::multimap<std::string, const InstDef *> &instDefs();

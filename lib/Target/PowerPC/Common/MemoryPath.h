@@ -21,6 +21,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_MEMORYPATH_H
 #define VORN_TARGET_POWERPC_COMMON_MEMORYPATH_H
 
+#include "Target/Common/PageUnits.h"
 #include "Target/PowerPC/Common/PowerPCCpu.h"
 #include "vorn/Support/Compiler.h"
 
@@ -42,7 +43,6 @@ constexpr uint32_t MTUser = 0x20;
 inline vorn_ATC *emu__getCurrentAtc(cpu_t *cpu) {
   return &cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
 }
-inline unsigned atcSlot(uint32_t addr) { return (addr >> 12) & (AtcEntries - 1); }
 /// The tag a hit of an access of 2^size bytes must equal.
 inline uint32_t atcTag(uint32_t addr, unsigned size) {
   return addr & (0xfffff000u | ((1u << size) - 1));
@@ -64,14 +64,6 @@ inline vorn_AtcEntry *emu__atcFetchProbe(vorn_ATC *atc, uint32_t a) {
 
 inline uint64_t vorn_swap64Word(uint64_t v) { return (v << 32) | (v >> 32); }
 
-inline unsigned char *pageUnit(void *page, uint32_t addr, unsigned size) {
-  uint32_t o = addr & 0xfff;
-  if (size == 0)
-    o ^= 3;
-  else if (size == 1)
-    o ^= 2;
-  return static_cast<unsigned char *>(page) + o;
-}
 
 uint64_t kvorn__memoryRead(cpu_t *cpu, vorn_ATC *atc, uint32_t addr,
                            uint8_t size, Instruction kind);
@@ -248,10 +240,6 @@ inline ext_ir_t *emu__memoryFetchIr(cpu_t *cpu, vorn_ATC *atc, uint32_t a) {
 // ATC maintenance.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool fetch);
-void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot);
-/// Empties the entries whose valid bits are set.
-void atc_invalidateAll(vorn_ATC *atc);
-void atc_invalidateFetch(vorn_ATC *atc);
 /// Empties the page's entries in all three parts.
 void atc_invalidatePage(vorn_ATC *atc, uint32_t va);
 /// Both ATCs, every entry.

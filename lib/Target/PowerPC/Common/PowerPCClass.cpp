@@ -40,12 +40,7 @@ vorn_ResetIface ResetIface = {reset};
 vorn_PowerIface PowerIface = {powerOn, powerOff, getPowerState};
 vorn_CodePatternIface CodePatternIface = {installPattern};
 
-struct Plain {
-  const char *Name;
-  size_t Offset;
-  vorn_Type Kind;
-  int Count;
-};
+using Plain = cpu::PlainProperty;
 
 const Plain ArrayProperties[] = {
     {"csrrs", offsetof(cpu_t, csrr), voTY_U32, 2},
@@ -82,8 +77,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   cpu::registerCommonProperties(cls);
 
   for (const Plain &p : ArrayProperties)
-    vorn_addProperty(cls, p.Name, at(p.Offset), p.Kind, p.Count, nullptr,
-                     nullptr, "");
+    cpu::addPlainProperty(cls, p);
   vorn_addPseudoProperty(cls, "pc", voTY_U32, 1, setPcProp, getPcProp,
                          setPcProp, getPcProp, "Program counter");
   vorn_addProperty(cls, "cr", at(offsetof(cpu_t, cr)), voTY_U32, 1, nullptr,

@@ -12,6 +12,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_POWERPCCLASS_H
 #define VORN_TARGET_POWERPC_COMMON_POWERPCCLASS_H
 
+#include "Target/Common/CpuOperations.h"
 #include "Target/PowerPC/Common/PowerPCCpu.h"
 
 #include "vorn/CodePatterns.h"
@@ -37,7 +38,7 @@ namespace powerpc {
 void *create(const char *name, int argc, const vorn_CreateArg *args);
 void dispose(void *obj);
 void reset(void *obj, int kind);
-void installPattern(void *obj, vorn_CodePattern *pattern);
+using cpu::installPattern;
 void installPatterns(void *obj, const vorn_CodePatternIface *iface);
 void defaultErrorModeListner(void *arg, vorn_Object *source, void *info);
 
@@ -49,12 +50,12 @@ const char *getTrapName(void *obj, int id);
 void raiseInterrupt(void *obj, uint8_t irq);
 void lowerInterrupt(void *obj, uint8_t irq);
 void ppcIrq(cpu_t *cpu);
-void enterIdleMode(void *obj);
-void exitEmuCore(void *obj, vorn_CpuExitReason reason);
-vorn_PowerState getPowerState(void *obj);
-void powerOn(void *obj);
-void powerOff(void *obj);
-void setPowerState(void *obj, vorn_PowerState state);
+using cpu::enterIdleMode;
+using cpu::exitEmuCore;
+using cpu::getPowerState;
+using cpu::powerOff;
+using cpu::powerOn;
+using cpu::setPowerState;
 void invalidateAtc(void *obj, uint64_t va, uint64_t pages, uint32_t flags);
 void invalidateFetchAtc(void *obj);
 uint64_t translateAddress(void *obj, uint64_t va, uint32_t *flags);

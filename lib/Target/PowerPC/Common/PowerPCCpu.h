@@ -19,6 +19,9 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_POWERPCCPU_H
 #define VORN_TARGET_POWERPC_COMMON_POWERPCCPU_H
 
+#include "Target/Common/AddressTranslationCache.h"
+#include "Target/Common/CpuEventSlots.h"
+
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/IrqIface.h"
@@ -29,29 +32,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-/// A 4 KiB virtual page cached with the host memory behind it.
-struct vorn_AtcEntry {
-  uint32_t Tag; ///< page address; 8 marks an empty entry
-  uint64_t Pa;
-  void *PageData;
-  ext_ir_t *IR; ///< fetch entries: the page's pre-decoded array
-  void *PageInfo;
-  uint64_t Cycles;
-};
-
-constexpr unsigned AtcEntries = 512;
-constexpr uint32_t AtcEmptyTag = 8;
-
-/// One privilege level's translation cache, indexed by address bits 20-12.
-struct vorn_ATC {
-  vorn_AtcEntry fetchEntries[AtcEntries];
-  vorn_AtcEntry readEntries[AtcEntries];
-  vorn_AtcEntry writeEntries[AtcEntries];
-  uint64_t fetchValid[AtcEntries / 64];
-  uint64_t readValid[AtcEntries / 64];
-  uint64_t writeValid[AtcEntries / 64];
-};
 
 struct vorn_PhysIndex {
   uint32_t f, r, w;
@@ -98,15 +78,6 @@ struct E500v2_L2MMU {
 
 typedef vorn_IfaceRefArray vorn_DeviceIfaceRefArray;
 
-/// Slots of cpu_t::Events.
-enum PowerPCEventSlot : unsigned {
-  TrapEntryEvent = 0,
-  ErrorModeEvent = 1,
-  TrapExitEvent = 2,
-  ModeSwitchEvent = 3,
-  ResetEvent = 4
-};
-
 struct cpu_t {
   vorn_Cpu Super;
   vorn_PhysMap PhysMap;
@@ -118,7 +89,7 @@ struct cpu_t {
   int8_t Irq; ///< -1 none, 0 external input, 1 critical input
   vorn_IrqClientIfaceRef IrqClient;
   vorn_DeviceIfaceRefArray Devices;
-  int64_t Events[8]; ///< notification ids by PowerPCEventSlot; 0 is off
+  int64_t Events[8]; ///< notification ids by CpuEventSlot; 0 is off
 
   uint32_t pc;
   uint32_t cr;

@@ -5,6 +5,7 @@
 #include "Target/Common/BranchArcCache.h"
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
+#include "Target/Common/PseudoOps.h"
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
@@ -37,24 +38,6 @@ int64_t publish(cpu_t *cpu, const char *name) {
 const vorn_CodePatternEntry BranchToSelf[] = {{0x48000000, 0xffffffff}};
 
 } // namespace
-
-void installPattern(void *obj, vorn_CodePattern *pattern) {
-  vorn_Cpu &h = ppcCpu(obj)->Super;
-  if (pattern->Action == voCPA_Call) {
-    if (h.CallOpsSize == h.CallOpsCapacity) {
-      size_t room = h.CallOpsCapacity ? 2 * h.CallOpsCapacity : 16;
-      void *grown = std::realloc(h.CallOps, room * sizeof(vorn_CallOp));
-      VORN_ASSERT(grown, "out of memory");
-      h.CallOps = static_cast<vorn_CallOp *>(grown);
-      h.CallOpsCapacity = room;
-    }
-    h.CallOps[h.CallOpsSize] = {
-        pattern->Data,
-        reinterpret_cast<void (*)(void *, void *)>(uintptr_t(pattern->Callee))};
-    pattern->Parameter = uint32_t(h.CallOpsSize++);
-  }
-  h.CodePatterns->insertPattern(pattern);
-}
 
 void installPatterns(void *obj, const vorn_CodePatternIface *iface) {
   vorn_CodePattern bPattern{0, 0, voCPA_Idle, 0, nullptr, 0, 1, BranchToSelf};
@@ -100,18 +83,9 @@ void *create(const char *, int, const vorn_CreateArg *) {
   cpu->vi_diff = 0;
   h.branchArcCache = cpu_allocBranchArcCache(4096, 4);
   h.CodePatterns = pattern_new();
-  static const vorn_CodePatternIface patterns = {installPattern};
-  installPatterns(cpu, &patterns);
+  installPatterns(cpu, &cpu::codePatternIface());
 
-  cpu->PseudoUnknown = emu__getPseudoOp(0);
-  cpu->PseudoAttribCheck = emu__getPseudoOp(5);
-  cpu->PseudoProfile = emu__getPseudoOp(6);
-  cpu->PseudoTrampoline = emu__getPseudoOp(2);
-  cpu->PseudoPreTrampoline = emu__getPseudoOp(7);
-  cpu->PseudoIdle = emu__getPseudoOp(8);
-  cpu->PseudoSkip = emu__getPseudoOp(9);
-  cpu->PseudoCall = emu__getPseudoOp(10);
-  cpu->PseudoCallAndSkip = emu__getPseudoOp(11);
+  cpu::fetchPseudoOps(cpu);
   // The rebind slot works before a pre-decode manager is connected.
   cpu->RebindPC = {{uint32_t(emu__getPseudoOp(PseudoRebindPc)), 0}, 0};
   h.bac_i_diff = 0;
@@ -122,17 +96,10 @@ void *create(const char *, int, const vorn_CreateArg *) {
 
 void dispose(void *obj) {
   cpu_t *cpu = ppcCpu(obj);
-  vorn_Cpu &h = cpu->Super;
   vorn_unsubscribeNotification(ErrorModeNotification, objectOf(cpu),
                                defaultErrorModeListner);
   vorn_ifaceRefArrayDispose(&cpu->Devices);
-  vorn_eventEraseAssociatedEvents(objectOf(cpu));
-  vorn_deinitTimeSource(&h.Super);
-  cpu_freeBranchArcCache(h.branchArcCache);
-  pattern_delete(h.CodePatterns);
-  std::free(h.CallOps);
-  h.CallOps = nullptr;
-  h.CallOpsSize = h.CallOpsCapacity = 0;
+  cpu::releaseCommonState(cpu);
   disposeCallbackScripts(cpu);
   std::free(cpu);
 }

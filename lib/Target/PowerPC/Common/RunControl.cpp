@@ -131,53 +131,6 @@ void ppcIrq(cpu_t *cpu) {
     cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
 }
 
-void enterIdleMode(void *obj) {
-  cpu_t *cpu = ppcCpu(obj);
-  if (cpu->Super.State != voCS_Nominal)
-    longjmp(cpu->Super.jmpbuf.Buf, voCER_Panic);
-  cpu->Super.State = voCS_Idling;
-  wakeEventCheck(cpu);
-}
-
-void exitEmuCore(void *obj, vorn_CpuExitReason reason) {
-  VORN_ASSERT(reason != voCER_Normal, "invalid reason");
-  longjmp(ppcCpu(obj)->Super.jmpbuf.Buf, reason);
-}
-
-vorn_PowerState getPowerState(void *obj) { return ppcCpu(obj)->Super.PowerState; }
-
-void powerOn(void *obj) {
-  cpu_t *cpu = ppcCpu(obj);
-  if (cpu->Super.PowerState == voPS_On)
-    return;
-  if (cpu->Super.State == voCS_Idling) {
-    cpu->Super.State = voCS_Nominal;
-    wakeEventCheck(cpu);
-  }
-  cpu->Super.PowerState = voPS_On;
-}
-
-void powerOff(void *obj) {
-  cpu_t *cpu = ppcCpu(obj);
-  if (cpu->Super.PowerState == voPS_Off)
-    return;
-  if (cpu->Super.State == voCS_Nominal) {
-    cpu->Super.State = voCS_Idling;
-    wakeEventCheck(cpu);
-  }
-  cpu->Super.PowerState = voPS_Off;
-}
-
-void setPowerState(void *obj, vorn_PowerState state) {
-  cpu_t *cpu = ppcCpu(obj);
-  if (state == voPS_On && cpu->Super.PowerState == voPS_Off)
-    powerOn(obj);
-  else if (state == voPS_Off && cpu->Super.PowerState == voPS_On)
-    powerOff(obj);
-  else
-    cpu->Super.PowerState = state;
-}
-
 void invalidateAtc(void *obj, uint64_t va, uint64_t pages, uint32_t flags) {
   cpu_t *cpu = ppcCpu(obj);
   if (flags == 0) {
@@ -293,14 +246,10 @@ const vorn_MemAccessIface &invalidMemAccessIface() {
 
 void fillRunControlSlots(vorn_CpuIface &i) {
   i.raiseTrap = raiseTrap;
-  i.enterIdleMode = enterIdleMode;
-  i.exitEmuCore = exitEmuCore;
   i.enableTraps = enableTraps;
   i.disableTraps = disableTraps;
   i.invalidateAtc = invalidateAtc;
   i.translateAddress = translateAddress;
-  i.getPowerState = getPowerState;
-  i.setPowerState = setPowerState;
   i.enableTrapEvents = enableTrapEvents;
   i.disableTrapEvents = disableTrapEvents;
   i.enableErrorModeEvents = enableErrorModeEvents;

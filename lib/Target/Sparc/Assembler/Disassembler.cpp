@@ -14,15 +14,6 @@ namespace vorn {
 namespace sparc {
 namespace sparc32Isa {
 
-uint32_t decodeField(uint64_t value, const std::vector<FieldPiece> &field) {
-  uint32_t result = 0;
-  for (const FieldPiece &p : field) {
-    uint64_t v = p.first > 0 ? value >> p.first : value << -p.first;
-    result |= uint32_t(v & p.second);
-  }
-  return result;
-}
-
 namespace {
 
 void appendUnsigned(std::string &out, uint32_t v) {

@@ -18,6 +18,8 @@
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/e500/E500.h"
 
+#include "Support/LogRecorder.h"
+
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -36,10 +38,7 @@ namespace e500test {
 
 constexpr uint32_t RamSize = 0x100000;
 
-struct LogLine {
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using LogLine = test::Message;
 
 class Board : public ::testing::Test {
 protected:
@@ -47,7 +46,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(test::loadMemoryPluginOnce(VORN_MEMORY_PLUGIN_DIR));
     static vorn_Class *cls = powerpc::e500::registerClass();
     ASSERT_NE(cls, nullptr);
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::record, &Log);
     Ms = vorn_createObject("MemorySpace", "ms0", nullptr);
     ASSERT_NE(Ms, nullptr);
     vorn_CreateArg ramArgs[] = {
@@ -75,16 +74,8 @@ protected:
     vorn_objsysClearObjects();
     vorn_logSetAdvancedFunc(nullptr, nullptr);
   }
-  static void collect(void *data, vorn_Object *, unsigned, vorn_LogLevel level,
-                      const char *message) {
-    static_cast<std::vector<LogLine> *>(data)->push_back(
-        {level, message ? message : ""});
-  }
   int logged(const std::string &text) const {
-    int n = 0;
-    for (const LogLine &l : Log)
-      n += l.Text.find(text) != std::string::npos;
-    return n;
+    return test::countContaining(Log, text);
   }
   vorn_Object *object() { return powerpc::objectOf(Cpu); }
   void setTlb1(unsigned i, uint32_t mas1, uint32_t mas2, uint32_t mas3) {

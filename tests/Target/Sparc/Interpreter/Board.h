@@ -9,6 +9,7 @@
 #ifndef VORN_TESTS_TARGET_SPARC_INTERPRETER_BOARD_H
 #define VORN_TESTS_TARGET_SPARC_INTERPRETER_BOARD_H
 
+#include "Support/LogRecorder.h"
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/SparcBoard.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
@@ -35,16 +36,13 @@ namespace interptest {
 using sparcboard::RamBase;
 constexpr uint32_t RamSize = 0x40000;
 
-struct LogLine {
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using LogLine = test::Message;
 
 class Board : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(sparcboard::prepareOnce(VORN_MEMORY_PLUGIN_DIR));
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::record, &Log);
     sparcboard::SparcBoard board;
     ASSERT_NO_FATAL_FAILURE(sparcboard::addMemory(
         board, VORN_MEMORY_PLUGIN_DIR, RamBase, RamSize));
@@ -60,16 +58,8 @@ protected:
     vorn_logSetAdvancedFunc(nullptr, nullptr);
   }
 
-  static void collect(void *data, vorn_Object *, unsigned, vorn_LogLevel level,
-                      const char *message) {
-    static_cast<std::vector<LogLine> *>(data)->push_back(
-        {level, message ? message : ""});
-  }
   int logged(const std::string &text) const {
-    int n = 0;
-    for (const LogLine &l : Log)
-      n += l.Text.find(text) != std::string::npos;
-    return n;
+    return test::countContaining(Log, text);
   }
 
   vorn_Object *object() { return &Cpu->Super.Super.Super; }
