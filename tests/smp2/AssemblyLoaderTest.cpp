@@ -172,6 +172,52 @@ TEST_F(Smp2AssemblyLoaderTest, LinksAndValuesAreApplied) {
   EXPECT_EQ(4u, link->size);
 }
 
+TEST_F(Smp2AssemblyLoaderTest, IncompleteInstancesAndLinksAreLeftOut) {
+  // Each one is left out with its message; the load goes on.
+  struct Case {
+    const char *what;
+    std::string instances;
+    const char *printed;
+    bool created;
+  } cases[] = {
+      {"empty name", instance("x", "", ProbeUuid),
+       "Created model: probe\nerror: can't create model  with uuid "
+       "5a3e0001-0001-4000-8000-000000000104\nPublishing Models\n",
+       false},
+      {"empty implementation",
+       "<ModelInstance Id=\"x\" Name=\"xname\"><Implementation/>"
+       "<Container xlink:title=\"Models\"/></ModelInstance>",
+       "Created model: probe\nerror: can't create model xname with uuid \n"
+       "Publishing Models\n",
+       false},
+      {"no implementation",
+       "<ModelInstance Id=\"x\" Name=\"xname\">"
+       "<Container xlink:title=\"Models\"/></ModelInstance>",
+       "Created model: probe\nPublishing Models\n", false},
+      {"field link without output",
+       instance("x", "x", MonitorUuid,
+                "<Link xsi:type=\"Assembly:FieldLink\" Id=\"link1\" "
+                "Name=\"l\"><Source xlink:href=\"#probe\"/>"
+                "<Input xlink:title=\"input\"/></Link>"),
+       "Publishing model: x\nOne of the key nodes is not set \n"
+       "Configuring Models\n",
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Outcome outcome =
+        load(assembly(instance("probe", "probe", ProbeUuid) + c.instances));
+    ASSERT_EQ(0, outcome.status) << outcome.error;
+    EXPECT_NE(std::string::npos, outcome.printed.find(c.printed))
+        << outcome.printed;
+    EXPECT_EQ(c.created, byId("x") != nullptr);
+    EXPECT_NE(nullptr, byId("probe"));
+    EXPECT_EQ(nullptr, sim()->getFieldLink("link1"));
+  }
+}
+
 TEST_F(Smp2AssemblyLoaderTest, TheLaterOfTwoEqualIdsWins) {
   Outcome outcome = load(assembly(instance("p", "first", ProbeUuid) +
                                   instance("p", "second", ProbeUuid)));
@@ -190,6 +236,41 @@ TEST_F(Smp2AssemblyLoaderTest, ASecondAssemblyReplacesTheIds) {
                 .status);
   EXPECT_EQ(nullptr, byId("probe"));
   EXPECT_NE(nullptr, byId("m"));
+}
+
+TEST_F(Smp2AssemblyLoaderTest, AnAssemblyAfterInitRunsItsOwnModelsThrough) {
+  ASSERT_EQ(0, load(assembly(instance("probe", "probe", ProbeUuid))).status);
+  ASSERT_EQ(0, command("init").status);
+  ASSERT_EQ(Smp::SSK_Standby, sim()->GetState());
+  std::string other = std::string("<Model xlink:title=\"board2\"/>"
+                                  "<Implementation>") +
+                      BoardUuid + "</Implementation>";
+  std::string value = "<FieldValue><Field xlink:title=\"input\"/><Value>"
+                      "<Value>7</Value></Value></FieldValue>";
+  Outcome outcome = load(
+      assembly(instance("m", "m", MonitorUuid, value), other), "b.asm.xml");
+  ASSERT_EQ(0, outcome.status) << outcome.error;
+  // Only the new models go through the phases, in tree order.
+  EXPECT_NE(std::string::npos,
+            outcome.printed.find("Publishing Models\n"
+                                 "Publishing model: board2\n"
+                                 "Publishing model: m\n"))
+      << outcome.printed;
+  EXPECT_NE(std::string::npos,
+            outcome.printed.find("Connecting model: board2\n"
+                                 "Connecting model: m\n"));
+  EXPECT_EQ(std::string::npos, outcome.printed.find("model: probe"));
+  Smp::IModel *monitor = byId("m");
+  ASSERT_NE(nullptr, monitor);
+  EXPECT_EQ(Smp::MSK_Connected, monitor->GetState());
+  EXPECT_EQ(Smp::MSK_Connected, sim()->GetModel(const_cast<char *>("board2"))
+                                    ->GetState());
+  EXPECT_EQ(7u, sim()->getModelPublisher(monitor)
+                    ->getFieldValue("input", 0, 0, nullptr)
+                    .value.uInt32Value);
+  EXPECT_EQ(Smp::MSK_Connected,
+            sim()->GetModel(const_cast<char *>("board"))->GetState());
+  EXPECT_EQ(Smp::SSK_Standby, sim()->GetState());
 }
 
 TEST_F(Smp2AssemblyLoaderTest, ARootThatIsNoCompositeTakesNoInstances) {

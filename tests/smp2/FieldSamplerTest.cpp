@@ -92,6 +92,33 @@ TEST_F(Smp2FieldSamplerTest, RowsAtTheSampleRate) {
   EXPECT_EQ(rows, contents(csv));
 }
 
+TEST_F(Smp2FieldSamplerTest, AFloat32FieldPrintsWithEightDecimals) {
+  // A 32-bit real published beside the probe's own fields.
+  Smp::IModel *probe = sim()->GetFirstModel("probe");
+  ASSERT_NE(nullptr, probe);
+  static Smp::Float32 gain;
+  gain = 0.25f;
+  Smp::IPublication *receiver = sim()->getModelPublisher(probe);
+  receiver->PublishField(const_cast<char *>("gain"), const_cast<char *>(""),
+                         &gain);
+  ASSERT_EQ(0, command("sample-value", {{"path", "/Simulator/board/probe.gain"},
+                                        {"label", "gain"}})
+                   .status);
+  vorn_Propval frequency{};
+  frequency.Typ = voTY_Double;
+  frequency.d = 1000.0;
+  vorn_writeValue(smp, "sampleFreq", frequency, 0);
+  std::string csv = document("run.csv", "");
+  ASSERT_EQ(0, command("open-sample-csv", {{"file", csv}}).status);
+  captureConsoleRun(1500000);
+  // Read anew at every row.
+  gain = -2.5f;
+  captureConsoleRun(1000000);
+  EXPECT_EQ(0, command("close-sample-csv").status);
+  EXPECT_EQ("SRT,gain\n0.00100000,0.25000000\n0.00200000,-2.50000000\n",
+            contents(csv));
+}
+
 TEST_F(Smp2FieldSamplerTest, AFileThatDidNotOpenStaysOpenUntilClosed) {
   Outcome failed =
       command("open-sample-csv", {{"file", "/nonexistent/dir/run.csv"}});

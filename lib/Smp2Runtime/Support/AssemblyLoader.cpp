@@ -83,6 +83,34 @@ Smp::Management::IManagedModel *create(Simulator *simulator,
   return model;
 }
 
+enum class Phase { Publish, Configure, Connect };
+
+// Runs one phase on a model just loaded and on every model inside it, with
+// the lines the simulator's own walks print.
+void runOnLoaded(Simulator *simulator, Smp::IModel *root, Phase phase) {
+  auto *composite = dynamic_cast<Smp::IComposite *>(root);
+  switch (phase) {
+  case Phase::Publish:
+    vorn::outs() << "Publishing model: " << root->GetName() << "\n";
+    root->Publish(simulator->getModelPublisher(root));
+    if (composite)
+      publish(simulator, composite);
+    break;
+  case Phase::Configure:
+    vorn::outs() << "Configuring model: " << root->GetName() << "\n";
+    root->Configure(simulator->GetLogger());
+    if (composite)
+      configure(simulator, composite);
+    break;
+  case Phase::Connect:
+    vorn::outs() << "Connecting model: " << root->GetName() << "\n";
+    root->Connect(simulator);
+    if (composite)
+      connect(simulator, composite);
+    break;
+  }
+}
+
 } // namespace
 
 AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
@@ -118,8 +146,15 @@ AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
     for (pugi::xml_node instance : root.children("ModelInstance"))
       createChildrenNodes(instance, composite);
 
+  // Once connected, the simulator refuses to walk its tree again; the models
+  // of a later assembly, all still created, then run the phases on their own
+  // so that their fields are there for the values and links below.
+  const bool building = simulator->GetState() == Smp::SSK_Building;
   vorn::outs() << "Publishing Models\n";
-  simulator->Publish();
+  if (building)
+    simulator->Publish();
+  else
+    runOnLoaded(simulator, model, Phase::Publish);
   for (pugi::xml_node instance : root.children("ModelInstance"))
     configureInterfaceLinks(instance);
   for (pugi::xml_node instance : root.children("ModelInstance"))
@@ -128,8 +163,13 @@ AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
     configureFieldLinks(instance);
 
   vorn::outs() << "Configuring Models\n";
-  simulator->Configure();
-  simulator->Connect();
+  if (building) {
+    simulator->Configure();
+    simulator->Connect();
+  } else {
+    runOnLoaded(simulator, model, Phase::Configure);
+    runOnLoaded(simulator, model, Phase::Connect);
+  }
   simulator->setComponentsByXmlId(componentsById);
 }
 
