@@ -127,7 +127,8 @@ void raiseTrapNoJmp(void *obj, int vector) {
 /// input from "irq". The fatal-level line does not stop the run.
 void raiseInterrupt(void *obj, uint8_t irq) {
   vorn_logDebugFunc(obj, "Raising interrupt %u", unsigned(irq));
-  vorn_logToCategory(obj, 0, voLL_Fatal, "ppc750 interrupts not yet implemented");
+  vorn_logToCategory(obj, 0, voLL_Fatal,
+                     "ppc750 interrupts not yet implemented");
 }
 
 void raiseTrap(void *obj, int vector) {

@@ -46,7 +46,8 @@ TEST_F(Board, ClassAssemblerUsesThe750Set) {
       vorn_getInterface(powerpc::objectOf(Cpu), "AssemblerIface", 0));
   ASSERT_NE(as, nullptr);
   uint8_t buf[4] = {9, 9, 9, 9};
-  EXPECT_EQ(as->assembleInstruction(Cpu, 0, "fmadd. f1, f2, f4, f3", 4, buf), 4);
+  EXPECT_EQ(as->assembleInstruction(Cpu, 0, "fmadd. f1, f2, f4, f3", 4, buf),
+            4);
   EXPECT_EQ(std::memcmp(buf, "\xFC\x22\x19\x3B", 4), 0);
   EXPECT_STREQ(as->disassembleInstruction(Cpu, 0, 4, buf),
                "fmadd. f1, f2, f4, f3");

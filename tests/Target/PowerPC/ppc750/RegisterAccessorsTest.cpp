@@ -118,20 +118,19 @@ TEST_F(Board, SprNumbersReachTheRegisterOfTheSameName) {
     uint32_t Spr;
     const char *Name;
   } cases[] = {
-      {1, "xer"},     {8, "lr"},      {9, "ctr"},     {18, "dsisr"},
-      {19, "dar"},    {25, "sdr1"},   {26, "srr0"},   {27, "srr1"},
-      {272, "sprg0"}, {273, "sprg1"}, {274, "sprg2"}, {275, "sprg3"},
-      {282, "ear"},   {287, "pvr"},   {912, "gqr0"},  {913, "gqr1"},
-      {914, "gqr2"},  {915, "gqr3"},  {916, "gqr4"},  {917, "gqr5"},
-      {918, "gqr6"},  {919, "gqr7"},
-      {920, "hid2"},  {921, "wpar"},  {922, "dmau"},  {923, "dmal"},
-      {936, "ummcr0"}, {937, "upmc1"}, {938, "upmc2"}, {939, "uisa"},
-      {940, "ummcr1"}, {941, "upmc3"}, {942, "upmc4"}, {952, "mmcr0"},
-      {953, "pmc1"},  {954, "pmc2"},  {955, "sia"},   {956, "mmcr1"},
-      {957, "pmc3"},  {958, "pmc4"},  {1008, "hid0"}, {1009, "hid1"},
-      {1010, "iabr"}, {1011, "hid4"}, {1012, "tdcl"}, {1013, "dabr"},
-      {1017, "l2cr"}, {1018, "tdch"}, {1019, "ictc"}, {1020, "thrm1"},
-      {1021, "thrm2"}, {1022, "thrm3"},
+      {1, "xer"},     {8, "lr"},       {9, "ctr"},      {18, "dsisr"},
+      {19, "dar"},    {25, "sdr1"},    {26, "srr0"},    {27, "srr1"},
+      {272, "sprg0"}, {273, "sprg1"},  {274, "sprg2"},  {275, "sprg3"},
+      {282, "ear"},   {287, "pvr"},    {912, "gqr0"},   {913, "gqr1"},
+      {914, "gqr2"},  {915, "gqr3"},   {916, "gqr4"},   {917, "gqr5"},
+      {918, "gqr6"},  {919, "gqr7"},   {920, "hid2"},   {921, "wpar"},
+      {922, "dmau"},  {923, "dmal"},   {936, "ummcr0"}, {937, "upmc1"},
+      {938, "upmc2"}, {939, "uisa"},   {940, "ummcr1"}, {941, "upmc3"},
+      {942, "upmc4"}, {952, "mmcr0"},  {953, "pmc1"},   {954, "pmc2"},
+      {955, "sia"},   {956, "mmcr1"},  {957, "pmc3"},   {958, "pmc4"},
+      {1008, "hid0"}, {1009, "hid1"},  {1010, "iabr"},  {1011, "hid4"},
+      {1012, "tdcl"}, {1013, "dabr"},  {1017, "l2cr"},  {1018, "tdch"},
+      {1019, "ictc"}, {1020, "thrm1"}, {1021, "thrm2"}, {1022, "thrm3"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   static const char *const Bats[] = {"ibat", "dbat"};
