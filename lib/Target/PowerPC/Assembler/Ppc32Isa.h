@@ -116,10 +116,10 @@ const InstDef *asmLookup(uint32_t word);
 uint32_t assemble(const std::string &text);
 std::string disassemble(uint32_t word);
 
-/// The "AssemblerIface" table of the instruction set "powerpc32", and its
-/// addition to a processor class.
-const vorn_AssemblerIface &assemblerIface();
-void registerAssemblerIface(vorn_Class *cls);
+/// The "AssemblerIface" table of the instruction set "powerpc32" with the
+/// forms of variant v, and its addition to a processor class.
+const vorn_AssemblerIface &assemblerIface(Variant v = PPC_E500);
+void registerAssemblerIface(vorn_Class *cls, Variant v = PPC_E500);
 
 } // namespace ppc32
 } // namespace powerpc

@@ -5,6 +5,7 @@
 #include "Target/Common/CpuOperations.h"
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
 #include "Target/PowerPC/Common/Registers.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
@@ -56,6 +57,8 @@ const Plain ArrayProperties[] = {
 };
 
 } // namespace
+
+vorn_IrqCtrlIface &irqControllerIface() { return IrqControllerIface; }
 
 vorn_CpuIface &cpuIface() {
   static vorn_CpuIface iface = makeCpuIface();
@@ -133,7 +136,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                         return 0;
                       });
   addInstrumentationCommands(cls);
-  ppc32::registerAssemblerIface(cls);
+  ppc32::registerAssemblerIface(cls, cpu_variantForms());
   return cls;
 }
 

@@ -89,6 +89,8 @@ void addInstrumentationCommands(vorn_Class *cls);
 
 /// The class CpuIface, shared by every processor of the plug-in.
 vorn_CpuIface &cpuIface();
+/// The class "IrqIface", shared likewise.
+vorn_IrqCtrlIface &irqControllerIface();
 /// Registers the class "e500v2"-like with the shared properties,
 /// interfaces and commands.
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,

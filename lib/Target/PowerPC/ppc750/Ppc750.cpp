@@ -2,8 +2,9 @@
 //
 // What the 750 puts on the shared PowerPC class: its information record,
 // its own register properties, trap numbers that are vector offsets, the
-// decrementer event, register access of its floating-point registers, and
-// the variant hooks of the shared code (forms, reset).
+// decrementer event, register access of its floating-point registers, a
+// controller's raise that only logs, and the variant hooks of the shared
+// code (forms, reset).
 //
 //===----------------------------------------------------------------------===//
 
@@ -19,6 +20,8 @@
 
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
+#include "vorn/IrqIface.h"
+#include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 
@@ -120,6 +123,14 @@ void raiseTrapNoJmp(void *obj, int vector) {
   cpu->Super.State = voCS_Nominal;
 }
 
+/// A controller's raise is not delivered: the 750 takes its external
+/// input from "irq". The fatal-level line does not stop the run.
+void raiseInterrupt(void *obj, uint8_t irq) {
+  vorn_logDebugFunc(obj, "Raising interrupt %u", unsigned(irq));
+  vorn_logToCategory(obj, 0, voLL_Fatal,
+                     "ppc750 interrupts not yet implemented");
+}
+
 void raiseTrap(void *obj, int vector) {
   raiseTrapNoJmp(obj, vector);
   longjmp(ppcCpu(obj)->Super.jmpbuf.Buf, 2);
@@ -160,6 +171,7 @@ vorn_Class *registerClass() {
   i.getFpr64 = getFpr64;
   i.raiseTrap = raiseTrap;
   i.raiseTrapNoJmp = raiseTrapNoJmp;
+  irqControllerIface().raiseInterrupt = raiseInterrupt;
   ppc::mmu::init(cls);
   return cls;
 }

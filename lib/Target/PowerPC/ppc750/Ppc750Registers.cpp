@@ -6,6 +6,7 @@
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
+#include "Target/PowerPC/ppc750/RegisterAccessors.h"
 
 #include "vorn/Event.h"
 
@@ -27,43 +28,41 @@ struct Spr {
   Writer Write;
 };
 
-#define FIELD(expr)                                                            \
-  [](cpu_t *c) -> uint32_t { return c->expr; },                               \
-      [](cpu_t *c, uint32_t v) { c->expr = v; }
+/// A register reached through its accessors.
+#define REG(Name) emu__get_##Name, emu__set_##Name
 /// A register whose write changes translation.
-#define TRANSLATION(expr)                                                      \
-  [](cpu_t *c) -> uint32_t { return c->expr; },                               \
-      [](cpu_t *c, uint32_t v) {                                               \
-        c->expr = v;                                                           \
-        invalidateBothAtcs(c);                                                 \
-      }
+#define TRANSLATION(Name)                                                      \
+  emu__get_##Name, [](cpu_t *c, uint32_t v) {                                  \
+    emu__set_##Name(c, v);                                                     \
+    invalidateBothAtcs(c);                                                     \
+  }
 
 uint32_t readTbl(cpu_t *c) { return uint32_t(emu__readTimeBase(c)); }
 uint32_t readTbu(cpu_t *c) { return uint32_t(emu__readTimeBase(c) >> 32); }
 void ignore(cpu_t *, uint32_t) {}
 
 const Spr Table[] = {
-    {1, FIELD(xer)},
-    {8, FIELD(lr)},
-    {9, FIELD(ctr)},
-    {18, FIELD(dsisr)},
-    {19, FIELD(dar)},
+    {1, REG(xer)},
+    {8, REG(lr)},
+    {9, REG(ctr)},
+    {18, REG(dsisr)},
+    {19, REG(dar)},
     {22, readDecrementer, writeDecrementer},
     {25, TRANSLATION(sdr1)},
-    {26, FIELD(srr[0])},
-    {27, FIELD(srr[1])},
+    {26, REG(srr0)},
+    {27, REG(srr1)},
     {268, readTbl, ignore},
     {269, readTbu, ignore},
-    {272, FIELD(sprg[0])},
-    {273, FIELD(sprg[1])},
-    {274, FIELD(sprg[2])},
-    {275, FIELD(sprg[3])},
-    {282, FIELD(ear)},
+    {272, REG(sprg0)},
+    {273, REG(sprg1)},
+    {274, REG(sprg2)},
+    {275, REG(sprg3)},
+    {282, REG(ear)},
     {284, readTbl, ignore},
     {285, readTbu, ignore},
-    {287, FIELD(pvr)},
+    {287, REG(pvr)},
 #define BAT_PAIR(Base, Kind, N)                                                \
-  {Base, TRANSLATION(Kind[N][0])}, { Base + 1, TRANSLATION(Kind[N][1]) }
+  {Base, TRANSLATION(Kind##N##u)}, { Base + 1, TRANSLATION(Kind##N##l) }
     BAT_PAIR(528, ibat, 0),
     BAT_PAIR(530, ibat, 1),
     BAT_PAIR(532, ibat, 2),
@@ -81,46 +80,46 @@ const Spr Table[] = {
     BAT_PAIR(572, dbat, 6),
     BAT_PAIR(574, dbat, 7),
 #undef BAT_PAIR
-    {912, FIELD(gqr[0])},
-    {913, FIELD(gqr[1])},
-    {914, FIELD(gqr[2])},
-    {915, FIELD(gqr[3])},
-    {916, FIELD(gqr[4])},
-    {917, FIELD(gqr[5])},
-    {918, FIELD(gqr[6])},
-    {919, FIELD(gqr[7])},
-    {920, FIELD(hid[2])},
-    {921, FIELD(wpar)},
-    {922, FIELD(dmau)},
-    {923, FIELD(dmal)},
-    {936, FIELD(ummcr[0])},
-    {937, FIELD(upmc[0])},
-    {938, FIELD(upmc[1])},
-    {939, FIELD(uisa)},
-    {940, FIELD(ummcr[1])},
-    {941, FIELD(upmc[2])},
-    {942, FIELD(upmc[3])},
-    {952, FIELD(mmcr[0])},
-    {953, FIELD(pmc[0])},
-    {954, FIELD(pmc[1])},
-    {955, FIELD(sia)},
-    {956, FIELD(mmcr[1])},
-    {957, FIELD(pmc[2])},
-    {958, FIELD(pmc[3])},
-    {1008, FIELD(hid[0])},
-    {1009, FIELD(hid[1])},
-    {1010, FIELD(iabr)},
-    {1011, FIELD(hid[3])},
-    {1012, FIELD(tdcl)},
-    {1013, FIELD(dabr)},
-    {1017, FIELD(l2cr)},
-    {1018, FIELD(tdch)},
-    {1019, FIELD(ictc)},
-    {1020, FIELD(thrm[0])},
-    {1021, FIELD(thrm[1])},
-    {1022, FIELD(thrm[2])},
+    {912, REG(gqr0)},
+    {913, REG(gqr1)},
+    {914, REG(gqr2)},
+    {915, REG(gqr3)},
+    {916, REG(gqr4)},
+    {917, REG(gqr5)},
+    {918, REG(gqr6)},
+    {919, REG(gqr7)},
+    {920, REG(hid2)},
+    {921, REG(wpar)},
+    {922, REG(dmau)},
+    {923, REG(dmal)},
+    {936, REG(ummcr0)},
+    {937, REG(upmc1)},
+    {938, REG(upmc2)},
+    {939, REG(uisa)},
+    {940, REG(ummcr1)},
+    {941, REG(upmc3)},
+    {942, REG(upmc4)},
+    {952, REG(mmcr0)},
+    {953, REG(pmc1)},
+    {954, REG(pmc2)},
+    {955, REG(sia)},
+    {956, REG(mmcr1)},
+    {957, REG(pmc3)},
+    {958, REG(pmc4)},
+    {1008, REG(hid0)},
+    {1009, REG(hid1)},
+    {1010, REG(iabr)},
+    {1011, REG(hid4)},
+    {1012, REG(tdcl)},
+    {1013, REG(dabr)},
+    {1017, REG(l2cr)},
+    {1018, REG(tdch)},
+    {1019, REG(ictc)},
+    {1020, REG(thrm1)},
+    {1021, REG(thrm2)},
+    {1022, REG(thrm3)},
 };
-#undef FIELD
+#undef REG
 #undef TRANSLATION
 
 struct SprClass {

@@ -9,6 +9,10 @@
 
 #include "Board.h"
 
+#include "vorn/IrqIface.h"
+
+#include <cstring>
+
 namespace vorn {
 namespace ppc750test {
 namespace {
@@ -143,6 +147,39 @@ TEST_F(Ppc750Interrupts, UnknownVectorsAreRefusedWithoutChange) {
     EXPECT_EQ(Cpu->srr[0], 0x11u);
     EXPECT_EQ(Cpu->srr[1], 0x22u);
   }
+}
+
+TEST_F(Ppc750Interrupts, MessagesAndTheirLevels) {
+  vorn_logSetSeverity(Cpu, 0, voLL_Debug);
+  setMsr(0x00009032);
+  Cpu->Irq = -1;
+  const auto *irq = static_cast<const vorn_IrqCtrlIface *>(
+      vorn_getInterface(powerpc::objectOf(Cpu), "IrqIface", 0));
+  ASSERT_NE(irq, nullptr);
+  std::vector<uint8_t> before(reinterpret_cast<uint8_t *>(Cpu),
+                              reinterpret_cast<uint8_t *>(Cpu + 1));
+  Log.clear();
+  irq->raiseInterrupt(Cpu, 3);
+  // A controller's raise is logged, not delivered, and the run goes on.
+  ASSERT_EQ(Log.size(), 2u);
+  EXPECT_EQ(Log[0].Level, voLL_Debug);
+  EXPECT_EQ(Log[0].Text, "Raising interrupt 3");
+  EXPECT_EQ(Log[1].Level, voLL_Fatal);
+  EXPECT_EQ(Log[1].Text, "ppc750 interrupts not yet implemented");
+  EXPECT_EQ(std::memcmp(before.data(), Cpu, sizeof(cpu_t)), 0);
+  EXPECT_EQ(Cpu->Irq, -1);
+  load(0x1000, {"addi r3, r3, 1"});
+  setPc(0x1000);
+  setReg(3, 0);
+  step(1);
+  EXPECT_EQ(pc(), 0x1004u);
+  EXPECT_EQ(reg(3), 1u);
+
+  Log.clear();
+  iface().raiseTrapNoJmp(Cpu, 0x901);
+  ASSERT_EQ(Log.size(), 1u);
+  EXPECT_EQ(Log[0].Level, voLL_Error);
+  EXPECT_EQ(Log[0].Text, "unknown trap 2305 cannot be raised");
 }
 
 TEST(Ppc750Syndromes, AlignmentDsisrAndDar) {

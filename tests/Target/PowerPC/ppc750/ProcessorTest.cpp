@@ -11,6 +11,9 @@
 
 #include <cstdlib>
 
+#include "vorn/AssemblerIface.h"
+#include "vorn/Support/OutStream.h"
+
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 #include "Target/PowerPC/ppc750/Ppc750Registers.h"
 
@@ -36,6 +39,30 @@ TEST_F(Board, AssemblesAndDisassemblesThe750Set) {
     std::free(back);
   }
   EXPECT_EQ(iface().disassemble(Cpu, 0), nullptr);
+}
+
+TEST_F(Board, ClassAssemblerUsesThe750Set) {
+  const auto *as = static_cast<const vorn_AssemblerIface *>(
+      vorn_getInterface(powerpc::objectOf(Cpu), "AssemblerIface", 0));
+  ASSERT_NE(as, nullptr);
+  uint8_t buf[4] = {9, 9, 9, 9};
+  EXPECT_EQ(as->assembleInstruction(Cpu, 0, "fmadd. f1, f2, f4, f3", 4, buf),
+            4);
+  EXPECT_EQ(std::memcmp(buf, "\xFC\x22\x19\x3B", 4), 0);
+  EXPECT_STREQ(as->disassembleInstruction(Cpu, 0, 4, buf),
+               "fmadd. f1, f2, f4, f3");
+  // The e500's SPE forms are not the 750's: an unknown mnemonic, the word 0.
+  uint8_t spe[4] = {9, 9, 9, 9};
+  errs().flush();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(as->assembleInstruction(Cpu, 0, "efsctsi r3, r4", 4, spe), 4);
+  errs().flush();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "unknown asm mnemonic 'efsctsi'\n");
+  EXPECT_EQ(std::memcmp(spe, "\0\0\0\0", 4), 0);
+  const uint8_t speWord[4] = {0x10, 0x60, 0x22, 0xD5};
+  EXPECT_STREQ(as->disassembleInstruction(Cpu, 0, 4, speWord), "");
+  EXPECT_STREQ(as->getInstructionSetName(Cpu, 0), "powerpc32");
 }
 
 TEST_F(Board, InformationRecord) {

@@ -1,0 +1,210 @@
+//===- RegisterAccessorsTest.cpp - The 750's registers by name ------------===//
+//
+// Each named accessor reaches its own field and no other; the SPR numbers
+// reach the register of the same name; unknown names and numbers change
+// nothing.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Board.h"
+
+#include "Target/PowerPC/Common/Registers.h"
+#include "Target/PowerPC/ppc750/Ppc750Registers.h"
+#include "Target/PowerPC/ppc750/RegisterAccessors.h"
+
+#include <cstring>
+
+namespace vorn {
+namespace ppc750test {
+namespace {
+
+using namespace powerpc::ppc750;
+// The e500 has registers of the same names in other fields.
+namespace p750 = powerpc::ppc750;
+
+std::vector<uint8_t> image(const cpu_t *cpu) {
+  const uint8_t *p = reinterpret_cast<const uint8_t *>(cpu);
+  return std::vector<uint8_t>(p, p + sizeof(cpu_t));
+}
+
+/// Offsets of the bytes that differ.
+std::vector<size_t> changedBytes(const std::vector<uint8_t> &before,
+                                 const cpu_t *cpu) {
+  std::vector<uint8_t> after = image(cpu);
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i])
+      changed.push_back(i);
+  return changed;
+}
+
+/// Where each register lives, from the same list as the accessors.
+struct Place {
+  const char *Name;
+  size_t Offset, Size;
+};
+const Place Places[] = {
+#define PPC750_REGISTER(Name, Field)                                           \
+  {#Name, offsetof(cpu_t, Field), sizeof(static_cast<cpu_t *>(nullptr)->Field)},
+#include "Target/PowerPC/ppc750/RegisterList.def"
+};
+
+TEST_F(Board, EveryNamedAccessorReachesOnlyItsField) {
+  size_t count = 0;
+  const RegisterAccessor *all = registerAccessors(&count);
+  ASSERT_EQ(count, std::size(Places));
+  EXPECT_EQ(count, 149u);
+  for (size_t i = 0; i < count; ++i) {
+    const RegisterAccessor &a = all[i];
+    const Place &p = Places[i];
+    SCOPED_TRACE(a.Name);
+    EXPECT_STREQ(a.Name, p.Name);
+    EXPECT_EQ(findRegisterAccessor(a.Name), &a);
+    std::memset(reinterpret_cast<uint8_t *>(Cpu) + p.Offset, 0xEE, p.Size);
+    std::vector<uint8_t> before = image(Cpu);
+    a.Set(Cpu, 0x11223344u);
+    EXPECT_EQ(a.Get(Cpu), 0x11223344u);
+    std::vector<size_t> changed = changedBytes(before, Cpu);
+    // Every byte of the field, the upper half of a wide one zeroed.
+    EXPECT_EQ(changed.size(), p.Size);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.front(), p.Offset);
+    EXPECT_EQ(changed.back(), p.Offset + p.Size - 1);
+  }
+}
+
+TEST_F(Board, NamedAccessorsByTheArchitectureNames) {
+  struct Case {
+    const char *Name;
+    uint32_t *Field;
+  } cases[] = {
+      {"hid4", &Cpu->hid[3]},       {"hid2", &Cpu->hid[2]},
+      {"pmc1", &Cpu->pmc[0]},       {"upmc4", &Cpu->upmc[3]},
+      {"thrm3", &Cpu->thrm[2]},     {"dbat3l", &Cpu->dbat[3][1]},
+      {"ibat7u", &Cpu->ibat[7][0]}, {"gqr5", &Cpu->gqr[5]},
+      {"sprg3", &Cpu->sprg[3]},     {"srr1", &Cpu->srr[1]},
+      {"uisa", &Cpu->uisa},         {"pvr", &Cpu->pvr},
+  };
+  uint32_t v = 0xA5000000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RegisterAccessor *a = findRegisterAccessor(c.Name);
+    ASSERT_NE(a, nullptr);
+    a->Set(Cpu, ++v);
+    EXPECT_EQ(*c.Field, v);
+  }
+  EXPECT_EQ(p750::emu__get_pmc(Cpu, 0), p750::emu__get_pmc1(Cpu));
+  EXPECT_EQ(p750::emu__get_dbat(Cpu, 3, 1), p750::emu__get_dbat3l(Cpu));
+  EXPECT_EQ(p750::emu__get_hid(Cpu, 3), p750::emu__get_hid4(Cpu));
+  for (const char *unknown : {"hid3", "pmc0", "r32", "f32", "ibat8u", "", "R1"})
+    EXPECT_EQ(findRegisterAccessor(unknown), nullptr) << unknown;
+  EXPECT_EQ(findRegisterAccessor(nullptr), nullptr);
+}
+
+TEST_F(Board, FloatingAccessorsSeeTheLowWord) {
+  Cpu->fpr[5] = 0xFFFFFFFF00000000ull | 0x11223344u;
+  EXPECT_EQ(p750::emu__get_f5(Cpu), 0x11223344u);
+  EXPECT_EQ(fpr_get(Cpu, 5), 0x11223344u);
+  p750::emu__set_f5(Cpu, 0x55667788u);
+  EXPECT_EQ(Cpu->fpr[5], 0x55667788ull);
+  Cpu->fpr[5] = ~0ull;
+  fpr_set(Cpu, 5, 0x01020304u);
+  EXPECT_EQ(Cpu->fpr[5], 0x01020304ull);
+}
+
+TEST_F(Board, SprNumbersReachTheRegisterOfTheSameName) {
+  // Every number of the set but the time base and DEC, which count.
+  struct Case {
+    uint32_t Spr;
+    const char *Name;
+  } cases[] = {
+      {1, "xer"},     {8, "lr"},       {9, "ctr"},      {18, "dsisr"},
+      {19, "dar"},    {25, "sdr1"},    {26, "srr0"},    {27, "srr1"},
+      {272, "sprg0"}, {273, "sprg1"},  {274, "sprg2"},  {275, "sprg3"},
+      {282, "ear"},   {287, "pvr"},    {912, "gqr0"},   {913, "gqr1"},
+      {914, "gqr2"},  {915, "gqr3"},   {916, "gqr4"},   {917, "gqr5"},
+      {918, "gqr6"},  {919, "gqr7"},   {920, "hid2"},   {921, "wpar"},
+      {922, "dmau"},  {923, "dmal"},   {936, "ummcr0"}, {937, "upmc1"},
+      {938, "upmc2"}, {939, "uisa"},   {940, "ummcr1"}, {941, "upmc3"},
+      {942, "upmc4"}, {952, "mmcr0"},  {953, "pmc1"},   {954, "pmc2"},
+      {955, "sia"},   {956, "mmcr1"},  {957, "pmc3"},   {958, "pmc4"},
+      {1008, "hid0"}, {1009, "hid1"},  {1010, "iabr"},  {1011, "hid4"},
+      {1012, "tdcl"}, {1013, "dabr"},  {1017, "l2cr"},  {1018, "tdch"},
+      {1019, "ictc"}, {1020, "thrm1"}, {1021, "thrm2"}, {1022, "thrm3"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  static const char *const Bats[] = {"ibat", "dbat"};
+  static std::vector<std::string> names;
+  names.clear();
+  names.reserve(32);
+  for (unsigned pair = 0; pair < 8; ++pair)
+    for (unsigned kind = 0; kind < 2; ++kind)
+      for (unsigned half = 0; half < 2; ++half) {
+        uint32_t base = pair < 4 ? 528 : 560;
+        uint32_t spr = base + kind * 8 + (pair % 4) * 2 + half;
+        names.push_back(std::string(Bats[kind]) + std::to_string(pair) +
+                        (half ? "l" : "u"));
+        all.push_back({spr, nullptr});
+      }
+  for (size_t i = 0; i < names.size(); ++i)
+    all[std::size(cases) + i].Name = names[i].c_str();
+  uint32_t v = 0x5A000000;
+  unsigned valid = 0;
+  for (const Case &c : all) {
+    SCOPED_TRACE(c.Name);
+    const RegisterAccessor *a = findRegisterAccessor(c.Name);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(sprIsValid(c.Spr)) << c.Spr;
+    valid += sprIsValid(c.Spr);
+    sprSet(Cpu, c.Spr, ++v);
+    EXPECT_EQ(a->Get(Cpu), v);
+    a->Set(Cpu, ++v);
+    EXPECT_EQ(sprGet(Cpu, c.Spr), v);
+  }
+  // With the four time-base numbers and DEC, the whole set.
+  EXPECT_EQ(valid + 5, 89u);
+}
+
+TEST_F(Board, TimeBaseWritesAreIgnored) {
+  step(100);
+  uint32_t tbl = sprGet(Cpu, 268);
+  for (uint32_t n : {268u, 269u, 284u, 285u}) {
+    std::vector<uint8_t> before = image(Cpu);
+    sprSet(Cpu, n, 0xFFFFFFFF);
+    EXPECT_TRUE(changedBytes(before, Cpu).empty()) << n;
+  }
+  EXPECT_EQ(sprGet(Cpu, 268), tbl);
+  EXPECT_EQ(sprGet(Cpu, 284), tbl);
+  EXPECT_EQ(sprGet(Cpu, 269), sprGet(Cpu, 285));
+}
+
+TEST_F(Board, UnknownNumbersChangeNothing) {
+  std::vector<uint8_t> before = image(Cpu);
+  for (uint32_t n : {32u, 33u, 5000u}) {
+    EXPECT_EQ(gpr_get(Cpu, n), 0u);
+    gpr_set(Cpu, n, 0xFFFFFFFF);
+    EXPECT_EQ(fpr_get(Cpu, n), 0u);
+    fpr_set(Cpu, n, 0xFFFFFFFF);
+    EXPECT_FALSE(fpr_isValidId(n));
+  }
+  for (uint32_t n : {0u, 276u, 281u, 283u, 286u, 1014u, 1016u, 1023u, 5000u}) {
+    EXPECT_FALSE(sprIsValid(n)) << n;
+    EXPECT_EQ(sprGet(Cpu, n), 0u) << n;
+    sprSet(Cpu, n, 0xFFFFFFFF);
+  }
+  EXPECT_TRUE(changedBytes(before, Cpu).empty());
+}
+
+TEST_F(Board, MsrStoreChangesOnlyTheMsr) {
+  std::vector<uint8_t> before = image(Cpu);
+  p750::emu__ppc_setMsrReg(Cpu, 0x00040000u | MsrIR | MsrDR);
+  EXPECT_EQ(Cpu->msr, 0x00040000u | MsrIR | MsrDR);
+  std::vector<size_t> changed = changedBytes(before, Cpu);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_GE(changed.front(), offsetof(cpu_t, msr));
+  EXPECT_LT(changed.back(), offsetof(cpu_t, msr) + sizeof(Cpu->msr));
+}
+
+} // namespace
+} // namespace ppc750test
+} // namespace vorn
