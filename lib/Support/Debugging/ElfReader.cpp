@@ -452,7 +452,8 @@ void ELFObjectFile::buildSymbolMap() {
     const ELFSection &section = Sections[i];
     if (section.getHeader().sh_type != SHT_SYMTAB)
       continue;
-    errs() << "section " << i << " is symtab\n";
+    // One write, so that the line never interleaves with other output.
+    errs() << ("section " + std::to_string(i) + " is symtab\n");
     if (section.getFileSize() % SymbolEntrySize != 0)
       reject("symbol table " + std::to_string(i) + " ends in a partial entry");
 
