@@ -51,11 +51,14 @@ function(vorn_guest image)
 endfunction()
 
 # vorn_sparc_guest(<image> ...): vorn_guest with the SPARC cross compiler in
-# 32-bit mode; does nothing without the compiler (callers test
-# VORN_SPARC_GCC).
+# 32-bit mode, position dependent; does nothing without the compiler
+# (callers test VORN_SPARC_GCC). The compiler defaults to PIE and then runs
+# the assembler with -K PIC, which turns "set sym, %reg" into GOT
+# relocations that a -no-pie link resolves to the symbol's GOT offset, not
+# its address; -fno-pic keeps them %hi/%lo of the address.
 function(vorn_sparc_guest image)
   if(VORN_SPARC_GCC)
-    vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 ${ARGN})
+    vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 -fno-pic ${ARGN})
   endif()
 endfunction()
 

@@ -13,6 +13,7 @@
 #include "vorn/GdbServer/Packet.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/MemoryAccess.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,14 @@ int logged(const std::string &Text) {
   return Count;
 }
 
+/// A SPARC interface without register windows, so that memory packets
+/// overlay none.
 vorn_SparcIface &noSparc() {
-  static vorn_SparcIface Iface{};
+  static vorn_SparcIface Iface = [] {
+    vorn_SparcIface I{};
+    I.getWindowCount = [](void *) { return 0; };
+    return I;
+  }();
   return Iface;
 }
 
@@ -78,6 +86,74 @@ vorn_CpuVTable &steppingVTable() {
     return T;
   }();
   return Table;
+}
+
+/// The memory the fake processors name in their "memory" property; none
+/// unless a test gives one.
+vorn_Object *&cpuMemory() {
+  static vorn_Object *Memory = nullptr;
+  return Memory;
+}
+
+vorn_Propval readCpuMemory(void *, int) {
+  vorn_Propval Value{};
+  Value.Typ = voTY_Obj;
+  Value.Obj = cpuMemory();
+  return Value;
+}
+
+/// The accesses a mapped device that takes blocks receives: "r" or "w",
+/// the offset, the unit width in bytes, the unit count (0 for one unit)
+/// and the bytes moved, in address order.
+std::vector<std::string> &deviceAccesses() {
+  static std::vector<std::string> Accesses;
+  return Accesses;
+}
+
+void logAccess(char Kind, const vorn_MemTransaction *Mt) {
+  unsigned Width = 1u << (Mt->Size & 3);
+  uint64_t Units = Mt->Size >> 2;
+  std::string Line = std::string(1, Kind) + " " + std::to_string(Mt->Offset) +
+                     " " + std::to_string(Width) + " " + std::to_string(Units);
+  if (Units && Mt->Value) {
+    const auto *Bytes = reinterpret_cast<const uint8_t *>(Mt->Value);
+    Line += " ";
+    for (uint64_t I = 0; I < Units * Width; ++I) {
+      char Hex[3];
+      std::snprintf(Hex, sizeof Hex, "%02x", Bytes[I]);
+      Line += Hex;
+    }
+  }
+  deviceAccesses().push_back(Line);
+}
+
+vorn_MemAccessIface &blockDeviceIface() {
+  static vorn_MemAccessCapabilities Caps = [] {
+    vorn_MemAccessCapabilities C{};
+    C.TransactionBaseSizes = 0x0ff0;
+    C.LargeTransactions = 1;
+    C.Kind = voMK_MMIO;
+    C.Endianness = voME_UnspecifiedEndian;
+    return C;
+  }();
+  static vorn_MemAccessIface Iface = [] {
+    vorn_MemAccessIface I{};
+    I.read = [](void *, vorn_MemTransaction *Mt) {
+      // Byte k of a block reads as 0xa0 + its offset.
+      if (Mt->Size >> 2 && Mt->Value) {
+        auto *Bytes = reinterpret_cast<uint8_t *>(Mt->Value);
+        for (uint64_t I = 0; I < (Mt->Size >> 2) << (Mt->Size & 3); ++I)
+          Bytes[I] = static_cast<uint8_t>(0xa0 + Mt->Offset + I);
+      }
+      logAccess('r', Mt);
+    };
+    I.write = [](void *, vorn_MemTransaction *Mt) { logAccess('w', Mt); };
+    I.getCapabilities = [](void *) -> const vorn_MemAccessCapabilities * {
+      return &Caps;
+    };
+    return I;
+  }();
+  return Iface;
 }
 
 /// A listening loopback socket on a free port, closed with the object.
@@ -147,6 +223,13 @@ protected:
                       &schedtest::fakeClockIface(), 0, "");
     vorn_addInterface(Cpu, "SparcIface", "SparcIface", &noSparc(), 0, "");
     vorn_setVTable(Cpu, &steppingVTable());
+    vorn_addPseudoProperty(Cpu, "memory", voTY_Obj, 1, nullptr, readCpuMemory,
+                           nullptr, readCpuMemory, "");
+    vorn_Class *Device = vorn_registerClass(
+        "GdbBlockDevice", schedtest::createPlain, schedtest::disposePlain);
+    ASSERT_NE(Device, nullptr);
+    vorn_addInterface(Device, "MemAccessIface", "MemAccessIface",
+                      &blockDeviceIface(), 0, "");
   }
 
   void SetUp() override {
@@ -283,6 +366,47 @@ TEST_F(GdbPluginTest, WithoutASchedulerTheMemorySpaceIsAttached) {
   EXPECT_EQ(space().Debugger.Obj, Gdb);
   vorn_disposeObject(Gdb);
   EXPECT_EQ(space().Debugger.Obj, nullptr);
+}
+
+// Memory packets move bytes: a word written or read through them reaches
+// the device as one transaction of four single-byte units, in address
+// order; binary data arrives unescaped.
+TEST_F(GdbPluginTest, MemoryPacketsMoveBytesInOneTransaction) {
+  vorn_Object *Device = vorn_createObject("GdbBlockDevice", "gdbdev", nullptr);
+  ASSERT_NE(Device, nullptr);
+  ASSERT_EQ(vorn_memoryMap(Mem, 0x80000100, 0x100, Device, 0), 0);
+  uint16_t Port = freePort();
+  cpuMemory() = Mem;
+  vorn_Object *Gdb = create(Port, Cpus[0]->obj());
+  cpuMemory() = nullptr;
+  ASSERT_NE(Gdb, nullptr);
+  int Fd = connectTo(Port);
+  auto exchange = [&](const std::string &Packet) {
+    std::string Request = gdb::generatePacketForData(Packet);
+    EXPECT_EQ(::write(Fd, Request.data(), Request.size()),
+              static_cast<ssize_t>(Request.size()));
+    return test::receiveFrom(Fd, 500);
+  };
+  struct Case {
+    const char *Packet, *Reply;
+    std::vector<std::string> Accesses;
+  } Cases[] = {
+      {"M80000104,4:11223344", "OK", {"w 4 1 4 11223344"}},
+      {"X80000108,3:}]\x01\x02", "OK", {"w 8 1 3 7d0102"}},
+      {"m80000104,4", "a4a5a6a7", {"r 4 1 4 a4a5a6a7"}},
+      {"m80000110,1", "b0", {"r 16 1 1 b0"}},
+  };
+  for (const Case &K : Cases) {
+    SCOPED_TRACE(K.Packet);
+    deviceAccesses().clear();
+    std::string Reply = exchange(K.Packet);
+    EXPECT_NE(Reply.find(gdb::generatePacketForData(K.Reply)),
+              std::string::npos)
+        << Reply;
+    EXPECT_EQ(deviceAccesses(), K.Accesses);
+  }
+  ::close(Fd);
+  vorn_disposeObject(Gdb);
 }
 
 TEST_F(GdbPluginTest, StopServerDetachesTheDebugger) {

@@ -36,10 +36,21 @@ if(VORN_SPARC_GCC)
     set(image ${VORN_LEON4_GUEST_DIR}/${name}.elf)
     vorn_sparc_guest(${image}
       FLAGS -mcpu=leon3 -nostdlib -no-pie -Wl,--build-id=none
-            -Wl,-Ttext=0x00400000
+            -Wl,-Ttext=0x00400000 -Wl,-Tdata=0x00410000
       SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4/${name}.S
       COMMENT "Linking LEON4 guest ${name}")
     list(APPEND spinImages ${image})
   endforeach()
   add_custom_target(vorn_leon4_spin_guest ALL DEPENDS ${spinImages})
+
+  # halt2's "set go, %g4" forms the address of its word go.
+  find_program(VORN_SPARC_OBJDUMP sparc64-linux-gnu-objdump)
+  find_program(VORN_SPARC_NM sparc64-linux-gnu-nm)
+  if(VORN_SPARC_OBJDUMP AND VORN_SPARC_NM)
+    add_test(NAME guest.sparc_set_symbol_address
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VORN_SPARC_OBJDUMP}
+              -DNM=${VORN_SPARC_NM} -DIMAGE=${VORN_LEON4_GUEST_DIR}/halt2.elf
+              -DSYMBOL=go
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/sparc/check_set_address.cmake)
+  endif()
 endif()
