@@ -692,9 +692,16 @@ void memspaceFetchFast(void *msp, vorn_MemTransaction *mt) {
   }
 }
 
+// A block for a device that takes no blocks is split into its units, as on
+// the checked path: the device would read the buffer's address as a value.
 void memspaceReadFast(void *msp, vorn_MemTransaction *mt) {
   Page *page;
-  if (const ObjectMap *map = fastDecode(asSpace(msp), ReadAccess, mt, page))
+  const ObjectMap *map = fastDecode(asSpace(msp), ReadAccess, mt, page);
+  if (!map)
+    return;
+  if ((mt->Size >> 2) && !map->Caps.LargeTransactions)
+    callDevice(map, ReadAccess, mt, false);
+  else
     map->Iface->read(map->Object, mt);
 }
 
@@ -707,7 +714,10 @@ void memspaceWriteFast(void *msp, vorn_MemTransaction *mt) {
   const ObjectMap *map = fastDecode(ms, WriteAccess, mt, page);
   if (!map)
     return;
-  map->Iface->write(map->Object, mt);
+  if (units && !map->Caps.LargeTransactions)
+    callDevice(map, WriteAccess, mt, false);
+  else
+    map->Iface->write(map->Object, mt);
   if (units) {
     // A block (a debugger's or a loader's write) may cover many words and
     // pages, and concerns every processor's code.

@@ -476,6 +476,27 @@ TEST_F(AccessTest, TheFastInterfaceOnlyDecodes) {
   EXPECT_TRUE(miss.Flags & voMT_Failed);
 }
 
+// A debugger's block (vorn_memoryWriteData/ReadData, the fast interface)
+// to a device that takes no blocks reaches it unit by unit, values and not
+// the buffer's address.
+TEST_F(AccessTest, FastBlocksAreSplitForDevicesWithoutLargeTransactions) {
+  const uint8_t out[4] = {0x12, 0x34, 0x56, 0x78};
+  ASSERT_EQ(vorn_memoryWriteData(Ms, 0x80000118, out, 0, 4, 0), 4);
+  ASSERT_EQ(Dev->Seen.size(), 4u);
+  for (unsigned i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Dev->Seen[i].Size, 0u);
+    EXPECT_EQ(Dev->Seen[i].Offset, 0x18u + i);
+    EXPECT_EQ(Dev->Seen[i].Value, out[i]);
+  }
+  uint8_t in[2] = {0xee, 0xee};
+  ASSERT_EQ(vorn_memoryReadData(Ms, 0x80000110, in, 0, 2, 0), 2);
+  ASSERT_EQ(Dev->Seen.size(), 6u);
+  EXPECT_EQ(Dev->Seen[5].Offset, 0x11u);
+  EXPECT_EQ(in[0], 0x10);
+  EXPECT_EQ(in[1], 0x11);
+}
+
 TEST_F(AccessTest, AttributesSelectOneHandler) {
   TestCpu *cpu = testCpu(Ms, "cpu0", 0);
   TestDevice *upset = testDevice("upset");
