@@ -13,6 +13,7 @@
 #define VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 
 #include "../Support/FakeCpu.h"
+#include "../Support/LogLines.h"
 #include "../Support/MemoryPluginOnce.h"
 
 #include "vorn/Commands.h"
@@ -197,38 +198,23 @@ inline void setUpOnce() {
   vorn_setVTable(cpu, &CpuVTable);
 }
 
-/// One log message as the engine handed it to the callback.
-struct LogLine {
-  vorn_Object *Object;
-  unsigned Category;
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using test::LogLine;
 
 class MemoryTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setUpOnce();
     calls().clear();
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::collectLogLine, &Log);
   }
   void TearDown() override {
     vorn_objsysClearObjects();
     vorn_logSetAdvancedFunc(nullptr, nullptr);
   }
 
-  static void collect(void *data, vorn_Object *obj, unsigned category,
-                      vorn_LogLevel level, const char *message) {
-    static_cast<std::vector<LogLine> *>(data)->push_back(
-        {obj, category, level, message ? message : ""});
-  }
-
   /// Whether a message containing \p text was logged.
   bool logged(const std::string &text) const {
-    for (const LogLine &line : Log)
-      if (line.Text.find(text) != std::string::npos)
-        return true;
-    return false;
+    return test::countLogLines(Log, text) != 0;
   }
 
   vorn_MemSpace *space(const char *name = "ms0", int processors = 0) {

@@ -30,6 +30,7 @@
 #include "vorn/Support/NewObjectSystem.h"
 
 #include "../../Support/FakeCpu.h"
+#include "../../Support/LogLines.h"
 #include "../../Support/PlainClass.h"
 
 #include <gtest/gtest.h>
@@ -153,18 +154,14 @@ inline void setUpOnce() {
   vorn_addPort(serial, "uart", "SerialIface", "");
 }
 
-struct LogLine {
-  unsigned Category;
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using test::LogLine;
 
 class GrlibTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setUpOnce();
     vorn_logSetLevel(15);
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::collectLogLine, &Log);
   }
   void TearDown() override {
     vorn_objsysClearObjects();
@@ -180,18 +177,9 @@ protected:
     build();
   }
 
-  static void collect(void *Data, vorn_Object *, unsigned Category,
-                      vorn_LogLevel Level, const char *Message) {
-    static_cast<std::vector<LogLine> *>(Data)->push_back(
-        {Category, Level, Message ? Message : ""});
-  }
-
   /// The number of lines that contain Text.
   int logged(const std::string &Text) const {
-    int count = 0;
-    for (const LogLine &line : Log)
-      count += line.Text.find(Text) != std::string::npos;
-    return count;
+    return test::countLogLines(Log, Text);
   }
   /// The one line with exactly this text; fails when there is none.
   LogLine line(const std::string &Text) const {

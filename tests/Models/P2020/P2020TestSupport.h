@@ -36,6 +36,7 @@
 #include "vorn/Support/CommandLine/Interpreter.h"
 
 #include "../../Support/FakeCpu.h"
+#include "../../Support/LogLines.h"
 #include "../../Support/MemoryPluginOnce.h"
 #include "../../Support/PlainClass.h"
 
@@ -217,35 +218,23 @@ inline void setUpOnce() {
   ASSERT_NO_FATAL_FAILURE(registerStubs());
 }
 
-struct LogLine {
-  unsigned Category;
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using test::LogLine;
 
 class P2020Test : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(setUpOnce());
     vorn_logSetLevel(15);
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::collectLogLine, &Log);
   }
   void TearDown() override {
     vorn_objsysClearObjects();
     vorn_logSetAdvancedFunc(nullptr, nullptr);
   }
 
-  static void collect(void *Data, vorn_Object *, unsigned Category,
-                      vorn_LogLevel Level, const char *Message) {
-    static_cast<std::vector<LogLine> *>(Data)->push_back(
-        {Category, Level, Message ? Message : ""});
-  }
   /// The number of log lines that contain Text.
   int logged(const std::string &Text) const {
-    int n = 0;
-    for (const LogLine &l : Log)
-      n += l.Text.find(Text) != std::string::npos;
-    return n;
+    return test::countLogLines(Log, Text);
   }
   /// The first line that contains Text; fails when there is none.
   LogLine line(const std::string &Text) const {
