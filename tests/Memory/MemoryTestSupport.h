@@ -12,6 +12,7 @@
 #ifndef VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 #define VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 
+#include "../Support/CommandTestSupport.h"
 #include "../Support/FakeCpu.h"
 #include "../Support/LogLines.h"
 #include "../Support/MemoryPluginOnce.h"
@@ -309,21 +310,8 @@ protected:
   cl::Interpreter Interp;
 };
 
-inline vorn_CmdArg intArg(const char *name, int64_t value) {
-  vorn_CmdArg arg = {};
-  arg.Name = name;
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-
-inline vorn_CmdArg textArg(const char *name, const char *value) {
-  vorn_CmdArg arg = {};
-  arg.Name = name;
-  arg.Type = voCOK_String;
-  arg.String = value;
-  return arg;
-}
+using cmdtest::intArg;
+using cmdtest::textArg;
 
 inline vorn_CmdArg objArg(const char *name, vorn_Object *obj) {
   vorn_CmdArg arg = {};

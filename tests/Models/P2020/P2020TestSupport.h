@@ -35,6 +35,7 @@
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 
+#include "../../Support/CommandTestSupport.h"
 #include "../../Support/FakeCpu.h"
 #include "../../Support/LogLines.h"
 #include "../../Support/MemoryPluginOnce.h"
@@ -218,6 +219,8 @@ inline void setUpOnce() {
   ASSERT_NO_FATAL_FAILURE(registerStubs());
 }
 
+using cmdtest::intArg;
+using cmdtest::pathArg;
 using test::LogLine;
 
 class P2020Test : public ::testing::Test {
@@ -343,21 +346,6 @@ protected:
     return cl::Interp->isErrorPending() ? cl::Interp->getErrorMessage()
                                         : "failed";
   }
-  static vorn_CmdArg intArg(const char *Name, int64_t V) {
-    vorn_CmdArg a = {};
-    a.Name = Name;
-    a.Type = voCOK_Int;
-    a.Integer = V;
-    return a;
-  }
-  static vorn_CmdArg pathArg(const char *Name, const char *Path) {
-    vorn_CmdArg a = {};
-    a.Name = Name;
-    a.Type = voCOK_Path;
-    a.String = Path;
-    return a;
-  }
-
   std::vector<LogLine> Log;
 };
 
