@@ -29,6 +29,7 @@
 #include "vorn/SerialIface.h"
 #include "vorn/Support/NewObjectSystem.h"
 
+#include "../../Support/DeviceAccess.h"
 #include "../../Support/FakeCpu.h"
 #include "../../Support/LogLines.h"
 #include "../../Support/PlainClass.h"
@@ -203,18 +204,11 @@ protected:
   }
 
   static vorn_MemAccessIface *access(vorn_Object *Dev) {
-    return static_cast<vorn_MemAccessIface *>(
-        vorn_getInterface(Dev, "MemAccessIface", 0));
+    return test::memAccess(Dev);
   }
   static vorn_MemTransaction transaction(uint64_t Offset, unsigned SizeLog2,
                                          uint64_t Value) {
-    vorn_MemTransaction mt = {};
-    mt.Va = mt.Pa = mt.Offset = Offset;
-    mt.Size = SizeLog2;
-    mt.Value = Value;
-    mt.InitiatorType = voIT_Unknown;
-    mt.Cycles = 99;
-    return mt;
+    return test::busTransaction(Offset, SizeLog2, Value);
   }
   /// A bus read at Offset; Mt gets the finished transaction when given.
   static uint64_t read(vorn_Object *Dev, uint64_t Offset, unsigned SizeLog2 = 2,

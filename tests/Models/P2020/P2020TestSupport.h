@@ -36,6 +36,7 @@
 #include "vorn/Support/CommandLine/Interpreter.h"
 
 #include "../../Support/CommandTestSupport.h"
+#include "../../Support/DeviceAccess.h"
 #include "../../Support/FakeCpu.h"
 #include "../../Support/LogLines.h"
 #include "../../Support/MemoryPluginOnce.h"
@@ -263,18 +264,11 @@ protected:
   }
 
   static vorn_MemAccessIface *access(vorn_Object *Dev) {
-    return static_cast<vorn_MemAccessIface *>(
-        vorn_getInterface(Dev, "MemAccessIface", 0));
+    return test::memAccess(Dev);
   }
   static vorn_MemTransaction transaction(uint64_t Offset, unsigned SizeLog2,
                                          uint64_t Value) {
-    vorn_MemTransaction mt = {};
-    mt.Va = mt.Pa = mt.Offset = Offset;
-    mt.Size = SizeLog2;
-    mt.Value = Value;
-    mt.InitiatorType = voIT_Unknown;
-    mt.Cycles = 99;
-    return mt;
+    return test::busTransaction(Offset, SizeLog2, Value);
   }
   /// A register read at Offset; Initial is the transaction's value before.
   static uint64_t read(vorn_Object *Dev, uint64_t Offset,
