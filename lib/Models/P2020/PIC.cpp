@@ -203,28 +203,19 @@ uint32_t *summaryRegister(PIC *P, uint64_t Offset, const char **Message) {
                            "register! ";
   static const char *crit = "Trying to write read-only Critical summary "
                             "register! ";
-  switch (Offset) {
-  case 0x1310:
-    *Message = irq;
-    return &P->IRQSR[0];
-  case 0x1320:
-    *Message = irq;
-    return &P->IRQSR[1];
-  case 0x1324:
-    *Message = irq;
-    return &P->IRQSR[2];
-  case 0x1330:
-    *Message = crit;
-    return &P->CISR[0];
-  case 0x1340:
-    *Message = crit;
-    return &P->CISR[1];
-  case 0x1344:
-    *Message = crit;
-    return &P->CISR[2];
-  default:
-    return nullptr;
+  // Each critical summary register sits 0x20 above its IRQ_OUT_B one.
+  static const uint64_t irqOffsets[3] = {0x1310, 0x1320, 0x1324};
+  for (unsigned i = 0; i < 3; ++i) {
+    if (Offset == irqOffsets[i]) {
+      *Message = irq;
+      return &P->IRQSR[i];
+    }
+    if (Offset == irqOffsets[i] + 0x20) {
+      *Message = crit;
+      return &P->CISR[i];
+    }
   }
+  return nullptr;
 }
 
 uint32_t *perfMonitorMask(PIC *P, uint64_t Offset) {

@@ -174,6 +174,26 @@ TEST_F(PICTest, CriticalRoutingSkipsThePendingSets) {
   EXPECT_EQ(logged("Pass-through interrupts not supported"), 1);
 }
 
+TEST_F(PICTest, SummaryRegistersAreReadOnly) {
+  struct Case {
+    uint64_t Offset;
+    const char *Message;
+  };
+  const char *irq = "Trying to write read-only IRQ_OUT_B summary register! ";
+  const char *crit = "Trying to write read-only Critical summary register! ";
+  const Case cases[] = {{0x1310, irq},  {0x1320, irq},  {0x1324, irq},
+                        {0x1330, crit}, {0x1340, crit}, {0x1344, crit}};
+  for (const Case &c : cases) {
+    Log.clear();
+    write(Pic, c.Offset, 0xFFFFFFFF);
+    EXPECT_EQ(logged(c.Message), 1) << std::hex << c.Offset;
+    EXPECT_EQ(read(Pic, c.Offset), 0u) << std::hex << c.Offset;
+  }
+  Log.clear();
+  write(Pic, 0x1314, 0xFFFFFFFF);
+  EXPECT_EQ(logged("summary register"), 0) << "0x1314 is no summary register";
+}
+
 TEST_F(PICTest, RegisterWindowAndCommands) {
   write(Pic, 0x10210 + 0x20 * 5, 0xE0000003);
   EXPECT_EQ(read(Pic, 0x10210 + 0x20 * 5), 0xE0000003u) << "IIDR5";
