@@ -1,7 +1,8 @@
 //===- LogLines.h - The log lines of a fixture, with their category -------===//
 //
 // Install with vorn_logSetAdvancedFunc(collectLogLine, &lines) and read the
-// lines afterwards; the caller removes the callback.
+// lines afterwards; the caller removes the callback. Objects made with
+// createLoggingObject log in every category.
 //
 //===----------------------------------------------------------------------===//
 
@@ -9,7 +10,11 @@
 #define VORN_TESTS_LOGLINES_H
 
 #include "vorn/Logging.h"
+#include "vorn/Objsys.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,16 @@ inline int countLogLines(const std::vector<LogLine> &Log,
   for (const LogLine &line : Log)
     count += line.Text.find(Text) != std::string::npos;
   return count;
+}
+
+/// A new object of class \p Cls that logs in every category; fails the test
+/// when it cannot be made.
+inline vorn_Object *createLoggingObject(const char *Cls, const char *Name) {
+  vorn_Object *obj = vorn_createObject(Cls, Name, nullptr);
+  EXPECT_NE(obj, nullptr) << Cls;
+  if (obj)
+    obj->LoggingFlags = ~uint64_t(0);
+  return obj;
 }
 
 } // namespace test

@@ -192,11 +192,7 @@ protected:
   }
 
   vorn_Object *create(const char *Cls, const char *Name) {
-    vorn_Object *obj = vorn_createObject(Cls, Name, nullptr);
-    EXPECT_NE(obj, nullptr) << Cls;
-    if (obj)
-      obj->LoggingFlags = ~uint64_t(0);
-    return obj;
+    return test::createLoggingObject(Cls, Name);
   }
   StubCpu *cpu(const char *Name) { return stubCpu(create("GrlibStubCpu", Name)); }
   StubSerial *serial(const char *Name) {
