@@ -339,6 +339,25 @@ protected:
   std::vector<LogLine> Log;
 };
 
+/// Two stub cores and a PIC "pic" on core 0's time, raising both cores'
+/// interrupt inputs and reading core 0's processor state.
+class PICFixture : public P2020Test {
+protected:
+  void SetUp() override {
+    P2020Test::SetUp();
+    Core0 = core("cpu0");
+    Core1 = core("cpu1");
+    Pic = create("PIC", "pic");
+    vorn_setTimeSource(Pic, Core0->ts());
+    connect(Pic, "irqCtrl[0]", Core0->obj(), "IrqIface");
+    connect(Pic, "irqCtrl[1]", Core1->obj(), "IrqIface");
+    connect(Pic, "cpu[0]", Core0->obj(), "CpuIface");
+  }
+
+  StubCore *Core0 = nullptr, *Core1 = nullptr;
+  vorn_Object *Pic = nullptr;
+};
+
 /// A memory space with RAM at 0 of RamSize bytes.
 class MemoryTest : public P2020Test {
 protected:

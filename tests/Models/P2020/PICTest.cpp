@@ -6,17 +6,10 @@ namespace vorn {
 namespace p2020test {
 namespace {
 
-class PICTest : public P2020Test {
+class PICTest : public PICFixture {
 protected:
   void SetUp() override {
-    P2020Test::SetUp();
-    Core0 = core("cpu0");
-    Core1 = core("cpu1");
-    Pic = create("PIC", "pic");
-    vorn_setTimeSource(Pic, Core0->ts());
-    connect(Pic, "irqCtrl[0]", Core0->obj(), "IrqIface");
-    connect(Pic, "irqCtrl[1]", Core1->obj(), "IrqIface");
-    connect(Pic, "cpu[0]", Core0->obj(), "CpuIface");
+    PICFixture::SetUp();
     connect(Pic, "cpu[1]", Core1->obj(), "CpuIface");
     setProp(Pic, "config.nCpu", 2);
     Internal = static_cast<vorn_IrqCtrlIface *>(
@@ -42,8 +35,6 @@ protected:
     return out;
   }
 
-  StubCore *Core0 = nullptr, *Core1 = nullptr;
-  vorn_Object *Pic = nullptr;
   vorn_IrqCtrlIface *Internal = nullptr, *External = nullptr;
 };
 
