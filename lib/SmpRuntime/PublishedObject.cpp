@@ -27,18 +27,7 @@ Smp::Publication::ITypeRegistry *PublishedObject::GetTypeRegistry() const {
     PublishField(name, description, static_cast<void *>(address),              \
                  Smp::Uuids::Uuid_##T, view, state, input, output);            \
   }
-VORN_SMP_PUBLISH_FIELD(Char8)
-VORN_SMP_PUBLISH_FIELD(Bool)
-VORN_SMP_PUBLISH_FIELD(Int8)
-VORN_SMP_PUBLISH_FIELD(Int16)
-VORN_SMP_PUBLISH_FIELD(Int32)
-VORN_SMP_PUBLISH_FIELD(Int64)
-VORN_SMP_PUBLISH_FIELD(UInt8)
-VORN_SMP_PUBLISH_FIELD(UInt16)
-VORN_SMP_PUBLISH_FIELD(UInt32)
-VORN_SMP_PUBLISH_FIELD(UInt64)
-VORN_SMP_PUBLISH_FIELD(Float32)
-VORN_SMP_PUBLISH_FIELD(Float64)
+VORN_SMP_FIELD_TYPES(VORN_SMP_PUBLISH_FIELD)
 #undef VORN_SMP_PUBLISH_FIELD
 
 void PublishedObject::PublishField(Smp::String8 name, Smp::String8,

@@ -23,6 +23,22 @@
 namespace vorn {
 namespace smp {
 
+/// The simple types a field may be published with by address alone, each
+/// named after its type and its type's Uuid.
+#define VORN_SMP_FIELD_TYPES(X)                                                \
+  X(Char8)                                                                     \
+  X(Bool)                                                                      \
+  X(Int8)                                                                      \
+  X(Int16)                                                                     \
+  X(Int32)                                                                     \
+  X(Int64)                                                                     \
+  X(UInt8)                                                                     \
+  X(UInt16)                                                                    \
+  X(UInt32)                                                                    \
+  X(UInt64)                                                                    \
+  X(Float32)                                                                   \
+  X(Float64)
+
 class SMP_EXPORT PublishedObject : public Smp::IPublication,
                                    public vorn::Object {
 public:
@@ -38,18 +54,7 @@ public:
   void PublishField(Smp::String8 name, Smp::String8 description,               \
                     Smp::T *address, Smp::ViewKind view, Smp::Bool state,      \
                     Smp::Bool input, Smp::Bool output) override;
-  VORN_SMP_PUBLISH_FIELD(Char8)
-  VORN_SMP_PUBLISH_FIELD(Bool)
-  VORN_SMP_PUBLISH_FIELD(Int8)
-  VORN_SMP_PUBLISH_FIELD(Int16)
-  VORN_SMP_PUBLISH_FIELD(Int32)
-  VORN_SMP_PUBLISH_FIELD(Int64)
-  VORN_SMP_PUBLISH_FIELD(UInt8)
-  VORN_SMP_PUBLISH_FIELD(UInt16)
-  VORN_SMP_PUBLISH_FIELD(UInt32)
-  VORN_SMP_PUBLISH_FIELD(UInt64)
-  VORN_SMP_PUBLISH_FIELD(Float32)
-  VORN_SMP_PUBLISH_FIELD(Float64)
+  VORN_SMP_FIELD_TYPES(VORN_SMP_PUBLISH_FIELD)
 #undef VORN_SMP_PUBLISH_FIELD
 
   void PublishField(Smp::String8 name, Smp::String8 description, void *address,

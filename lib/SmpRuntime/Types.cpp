@@ -80,87 +80,51 @@ bool getSignedness(Smp::PrimitiveTypeKind kind) {
 
 SmpIntegerType::SmpIntegerType(const char *name, const char *description,
                                Smp::Uuid uuid, Smp::PrimitiveTypeKind kind)
-    : SmpType(makeInteger(name, description, kind)), uuid(uuid),
-      primitiveKind(kind), hasLimits(false) {}
+    : SmpType(makeInteger(name, description, kind), uuid), primitiveKind(kind),
+      hasLimits(false) {}
 
 SmpIntegerType::SmpIntegerType(const char *name, const char *description,
                                Smp::Uuid uuid, Smp::Int64 minimum,
                                Smp::Int64 maximum, const char *unit,
                                Smp::PrimitiveTypeKind kind)
-    : SmpType(makeInteger(name, description, kind)), uuid(uuid),
-      primitiveKind(kind), hasLimits(true), unit(unit ? unit : ""),
-      minimum(minimum), maximum(maximum) {}
+    : SmpType(makeInteger(name, description, kind), uuid), primitiveKind(kind),
+      hasLimits(true), unit(unit ? unit : ""), minimum(minimum),
+      maximum(maximum) {}
 
 SmpIntegerType::~SmpIntegerType() = default;
-Smp::String8 SmpIntegerType::GetName() const {
-  return nativeType->getName().c_str();
-}
-Smp::String8 SmpIntegerType::GetDescription() const {
-  return nativeType->getDoc().c_str();
-}
-Smp::IObject *SmpIntegerType::GetParent() const { return nullptr; }
 Smp::PrimitiveTypeKind SmpIntegerType::GetPrimitiveTypeKind() const {
   return primitiveKind;
 }
-const Smp::Uuid &SmpIntegerType::GetUuid() const { return uuid; }
-void SmpIntegerType::Publish(Smp::IPublication *, Smp::String8, Smp::String8,
-                             void *, Smp::ViewKind, Smp::Bool, Smp::Bool,
-                             Smp::Bool) {}
 
 // --- Float -----------------------------------------------------------------
 
 SmpFloatType::SmpFloatType(const char *name, const char *, Smp::Uuid uuid,
                            Smp::PrimitiveTypeKind kind)
-    : SmpType(makeReal(name, kind)), uuid(uuid), primitiveKind(kind),
+    : SmpType(makeReal(name, kind), uuid), primitiveKind(kind),
       hasLimits(false) {}
 
 SmpFloatType::SmpFloatType(const char *name, Smp::Uuid uuid,
                            Smp::Float64 minimum, Smp::Float64 maximum,
                            bool maxInclusive, const char *unit,
                            Smp::PrimitiveTypeKind kind)
-    : SmpType(makeReal(name, kind)), uuid(uuid), primitiveKind(kind),
+    : SmpType(makeReal(name, kind), uuid), primitiveKind(kind),
       hasLimits(true), unit(unit ? unit : ""), minimum(minimum),
       maximum(maximum), maxInclusive(maxInclusive) {}
 
 SmpFloatType::~SmpFloatType() = default;
-Smp::String8 SmpFloatType::GetName() const {
-  return nativeType->getName().c_str();
-}
-Smp::String8 SmpFloatType::GetDescription() const {
-  return nativeType->getDoc().c_str();
-}
-Smp::IObject *SmpFloatType::GetParent() const { return nullptr; }
 Smp::PrimitiveTypeKind SmpFloatType::GetPrimitiveTypeKind() const {
   return primitiveKind;
 }
-const Smp::Uuid &SmpFloatType::GetUuid() const { return uuid; }
-void SmpFloatType::Publish(Smp::IPublication *, Smp::String8, Smp::String8,
-                           void *, Smp::ViewKind, Smp::Bool, Smp::Bool,
-                           Smp::Bool) {}
 
 // --- Enumeration -----------------------------------------------------------
 
 SmpEnumType::SmpEnumType(const char *name, Smp::Uuid uuid, unsigned memorySize)
     : SmpType(std::make_unique<vorn::EnumType>(
-          name, "", 8u * memorySize, memorySize, memorySize,
-          vorn::IntegerType::ffiTypeFor(32, true))),
-      uuid(uuid) {}
+                  name, "", 8u * memorySize, memorySize, memorySize,
+                  vorn::IntegerType::ffiTypeFor(32, true)),
+              uuid) {}
 
 SmpEnumType::~SmpEnumType() = default;
-Smp::String8 SmpEnumType::GetName() const {
-  return nativeType->getName().c_str();
-}
-Smp::String8 SmpEnumType::GetDescription() const {
-  return nativeType->getDoc().c_str();
-}
-Smp::IObject *SmpEnumType::GetParent() const { return nullptr; }
-Smp::PrimitiveTypeKind SmpEnumType::GetPrimitiveTypeKind() const {
-  return Smp::PrimitiveTypeKind::PTK_None;
-}
-const Smp::Uuid &SmpEnumType::GetUuid() const { return uuid; }
-void SmpEnumType::Publish(Smp::IPublication *, Smp::String8, Smp::String8,
-                          void *, Smp::ViewKind, Smp::Bool, Smp::Bool,
-                          Smp::Bool) {}
 void SmpEnumType::AddLiteral(Smp::String8 name, Smp::String8,
                              Smp::Int32 value) {
   if (name)
@@ -169,81 +133,40 @@ void SmpEnumType::AddLiteral(Smp::String8 name, Smp::String8,
 
 // --- Structure and class ---------------------------------------------------
 
-SmpStructType::SmpStructType(const char *name, const char *description,
-                             Smp::Uuid uuid, const TypeRegistry *registry)
-    : SmpType(std::make_unique<vorn::StructType>(name, description ? description
-                                                                   : "")),
-      uuid(uuid), registry(registry) {}
+template <class Interface>
+SmpRecordType<Interface>::SmpRecordType(const char *name,
+                                        const char *description,
+                                        Smp::Uuid uuid,
+                                        const TypeRegistry *registry)
+    : SmpType<Interface, vorn::StructType>(
+          std::make_unique<vorn::StructType>(name,
+                                             description ? description : ""),
+          uuid),
+      registry(registry) {}
 
-SmpStructType::~SmpStructType() = default;
-Smp::String8 SmpStructType::GetName() const {
-  return nativeType->getName().c_str();
-}
-Smp::String8 SmpStructType::GetDescription() const {
-  return nativeType->getDoc().c_str();
-}
-Smp::IObject *SmpStructType::GetParent() const { return nullptr; }
-Smp::PrimitiveTypeKind SmpStructType::GetPrimitiveTypeKind() const {
-  return Smp::PrimitiveTypeKind::PTK_None;
-}
-const Smp::Uuid &SmpStructType::GetUuid() const { return uuid; }
-void SmpStructType::Publish(Smp::IPublication *, Smp::String8, Smp::String8,
-                            void *, Smp::ViewKind, Smp::Bool, Smp::Bool,
-                            Smp::Bool) {}
-void SmpStructType::AddField(Smp::String8 name, Smp::String8,
-                             Smp::Uuid fieldType, Smp::Int64 offset,
-                             Smp::ViewKind, Smp::Bool, Smp::Bool, Smp::Bool) {
-  addRecordField(*nativeType, registry, name, fieldType, offset);
+template <class Interface> SmpRecordType<Interface>::~SmpRecordType() = default;
+
+template <class Interface>
+void SmpRecordType<Interface>::AddField(Smp::String8 name, Smp::String8,
+                                        Smp::Uuid fieldType, Smp::Int64 offset,
+                                        Smp::ViewKind, Smp::Bool, Smp::Bool,
+                                        Smp::Bool) {
+  addRecordField(*this->nativeType, registry, name, fieldType, offset);
 }
 
-SmpClassType::SmpClassType(const char *name, const char *description,
-                           Smp::Uuid uuid, const TypeRegistry *registry)
-    : SmpType(std::make_unique<vorn::StructType>(name, description ? description
-                                                                   : "")),
-      uuid(uuid), registry(registry) {}
-
-SmpClassType::~SmpClassType() = default;
-Smp::String8 SmpClassType::GetName() const {
-  return nativeType->getName().c_str();
-}
-Smp::String8 SmpClassType::GetDescription() const {
-  return nativeType->getDoc().c_str();
-}
-Smp::IObject *SmpClassType::GetParent() const { return nullptr; }
-Smp::PrimitiveTypeKind SmpClassType::GetPrimitiveTypeKind() const {
-  return Smp::PrimitiveTypeKind::PTK_None;
-}
-const Smp::Uuid &SmpClassType::GetUuid() const { return uuid; }
-void SmpClassType::Publish(Smp::IPublication *, Smp::String8, Smp::String8,
-                           void *, Smp::ViewKind, Smp::Bool, Smp::Bool,
-                           Smp::Bool) {}
-void SmpClassType::AddField(Smp::String8 name, Smp::String8,
-                            Smp::Uuid fieldType, Smp::Int64 offset,
-                            Smp::ViewKind, Smp::Bool, Smp::Bool, Smp::Bool) {
-  addRecordField(*nativeType, registry, name, fieldType, offset);
-}
+template class SmpRecordType<Smp::Publication::IStructureType>;
+template class SmpRecordType<Smp::Publication::IClassType>;
 
 // --- Array -----------------------------------------------------------------
 
 SmpArrayType::SmpArrayType(const char *name, Smp::Uuid uuid,
                            const Smp::Publication::IType *itemType,
                            const vorn::Type *itemNativeType, uint64_t count)
-    : SmpType(std::make_unique<vorn::ArrayType>(itemNativeType, count)),
-      uuid(uuid), itemType(itemType), name(name ? name : "") {}
+    : SmpType(std::make_unique<vorn::ArrayType>(itemNativeType, count), uuid),
+      itemType(itemType), name(name ? name : "") {}
 
 SmpArrayType::~SmpArrayType() = default;
 Smp::String8 SmpArrayType::GetName() const { return name.c_str(); }
-Smp::String8 SmpArrayType::GetDescription() const {
-  return nativeType->getDoc().c_str();
-}
-Smp::IObject *SmpArrayType::GetParent() const { return nullptr; }
-Smp::PrimitiveTypeKind SmpArrayType::GetPrimitiveTypeKind() const {
-  return Smp::PrimitiveTypeKind::PTK_None;
-}
-const Smp::Uuid &SmpArrayType::GetUuid() const { return uuid; }
-void SmpArrayType::Publish(Smp::IPublication *, Smp::String8, Smp::String8,
-                           void *, Smp::ViewKind, Smp::Bool, Smp::Bool,
-                           Smp::Bool) {}
 Smp::UInt64 SmpArrayType::GetSize() const { return nativeType->m_Count; }
 const Smp::Publication::IType *SmpArrayType::GetItemType() const {
   return itemType;

@@ -32,15 +32,36 @@ SMP_EXPORT unsigned getBytes(Smp::PrimitiveTypeKind kind);
 SMP_EXPORT unsigned getAlignment(Smp::PrimitiveTypeKind kind);
 SMP_EXPORT bool getSignedness(Smp::PrimitiveTypeKind kind);
 
-template <class NativeType> class SMP_EXPORT SmpType {
+/// What every registered type shares: the model-layer interface it
+/// implements, the core type it owns and its Uuid. Name and description are
+/// the core type's; a type has no parent, no primitive kind and publishes
+/// nothing of its own.
+template <class Interface, class NativeType>
+class SMP_EXPORT SmpType : public Interface {
 public:
-  explicit SmpType(std::unique_ptr<NativeType> type)
-      : nativeType(std::move(type)) {}
+  SmpType(std::unique_ptr<NativeType> type, Smp::Uuid uuid)
+      : nativeType(std::move(type)), uuid(uuid) {}
+
+  Smp::String8 GetName() const override {
+    return nativeType->getName().c_str();
+  }
+  Smp::String8 GetDescription() const override {
+    return nativeType->getDoc().c_str();
+  }
+  Smp::IObject *GetParent() const override { return nullptr; }
+  Smp::PrimitiveTypeKind GetPrimitiveTypeKind() const override {
+    return Smp::PrimitiveTypeKind::PTK_None;
+  }
+  const Smp::Uuid &GetUuid() const override { return uuid; }
+  void Publish(Smp::IPublication *, Smp::String8, Smp::String8, void *,
+               Smp::ViewKind, Smp::Bool, Smp::Bool, Smp::Bool) override {}
+
   std::unique_ptr<NativeType> nativeType;
+  Smp::Uuid uuid;
 };
 
-class SMP_EXPORT SmpIntegerType : public Smp::Publication::IType,
-                                  public SmpType<vorn::IntegerType> {
+class SMP_EXPORT SmpIntegerType
+    : public SmpType<Smp::Publication::IType, vorn::IntegerType> {
 public:
   /// A built-in type: no unit and no limits.
   SmpIntegerType(const char *name, const char *description, Smp::Uuid uuid,
@@ -50,16 +71,8 @@ public:
                  Smp::PrimitiveTypeKind kind);
   ~SmpIntegerType() override;
 
-  Smp::String8 GetName() const override;
-  Smp::String8 GetDescription() const override;
-  Smp::IObject *GetParent() const override;
   Smp::PrimitiveTypeKind GetPrimitiveTypeKind() const override;
-  const Smp::Uuid &GetUuid() const override;
-  void Publish(Smp::IPublication *receiver, Smp::String8 name,
-               Smp::String8 description, void *address, Smp::ViewKind view,
-               Smp::Bool state, Smp::Bool input, Smp::Bool output) override;
 
-  Smp::Uuid uuid;
   Smp::PrimitiveTypeKind primitiveKind;
   bool hasLimits;
   std::string unit;
@@ -67,8 +80,8 @@ public:
   Smp::Int64 maximum = 0;
 };
 
-class SMP_EXPORT SmpFloatType : public Smp::Publication::IType,
-                                public SmpType<vorn::RealType> {
+class SMP_EXPORT SmpFloatType
+    : public SmpType<Smp::Publication::IType, vorn::RealType> {
 public:
   SmpFloatType(const char *name, const char *description, Smp::Uuid uuid,
                Smp::PrimitiveTypeKind kind);
@@ -77,16 +90,8 @@ public:
                Smp::PrimitiveTypeKind kind);
   ~SmpFloatType() override;
 
-  Smp::String8 GetName() const override;
-  Smp::String8 GetDescription() const override;
-  Smp::IObject *GetParent() const override;
   Smp::PrimitiveTypeKind GetPrimitiveTypeKind() const override;
-  const Smp::Uuid &GetUuid() const override;
-  void Publish(Smp::IPublication *receiver, Smp::String8 name,
-               Smp::String8 description, void *address, Smp::ViewKind view,
-               Smp::Bool state, Smp::Bool input, Smp::Bool output) override;
 
-  Smp::Uuid uuid;
   Smp::PrimitiveTypeKind primitiveKind;
   bool hasLimits;
   std::string unit;
@@ -95,95 +100,51 @@ public:
   bool maxInclusive = false;
 };
 
-class SMP_EXPORT SmpEnumType : public Smp::Publication::IEnumerationType,
-                               public SmpType<vorn::EnumType> {
+class SMP_EXPORT SmpEnumType
+    : public SmpType<Smp::Publication::IEnumerationType, vorn::EnumType> {
 public:
   /// An enumeration of \p memorySize bytes without literals.
   SmpEnumType(const char *name, Smp::Uuid uuid, unsigned memorySize);
   ~SmpEnumType() override;
 
-  Smp::String8 GetName() const override;
-  Smp::String8 GetDescription() const override;
-  Smp::IObject *GetParent() const override;
-  Smp::PrimitiveTypeKind GetPrimitiveTypeKind() const override;
-  const Smp::Uuid &GetUuid() const override;
-  void Publish(Smp::IPublication *receiver, Smp::String8 name,
-               Smp::String8 description, void *address, Smp::ViewKind view,
-               Smp::Bool state, Smp::Bool input, Smp::Bool output) override;
   void AddLiteral(Smp::String8 name, Smp::String8 description,
                   Smp::Int32 value) override;
-
-  Smp::Uuid uuid;
 };
 
 /// Structure and class types lay their fields out in a core record; a
 /// field's type Uuid is looked up in the registry that made the type.
-class SMP_EXPORT SmpStructType : public Smp::Publication::IStructureType,
-                                 public SmpType<vorn::StructType> {
+template <class Interface>
+class SMP_EXPORT SmpRecordType : public SmpType<Interface, vorn::StructType> {
 public:
-  SmpStructType(const char *name, const char *description, Smp::Uuid uuid,
+  SmpRecordType(const char *name, const char *description, Smp::Uuid uuid,
                 const TypeRegistry *registry);
-  ~SmpStructType() override;
+  ~SmpRecordType() override;
 
-  Smp::String8 GetName() const override;
-  Smp::String8 GetDescription() const override;
-  Smp::IObject *GetParent() const override;
-  Smp::PrimitiveTypeKind GetPrimitiveTypeKind() const override;
-  const Smp::Uuid &GetUuid() const override;
-  void Publish(Smp::IPublication *receiver, Smp::String8 name,
-               Smp::String8 description, void *address, Smp::ViewKind view,
-               Smp::Bool state, Smp::Bool input, Smp::Bool output) override;
   void AddField(Smp::String8 name, Smp::String8 description, Smp::Uuid uuid,
                 Smp::Int64 offset, Smp::ViewKind view, Smp::Bool state,
                 Smp::Bool input, Smp::Bool output) override;
 
-  Smp::Uuid uuid;
   const TypeRegistry *registry;
 };
 
-class SMP_EXPORT SmpClassType : public Smp::Publication::IClassType,
-                                public SmpType<vorn::StructType> {
-public:
-  SmpClassType(const char *name, const char *description, Smp::Uuid uuid,
-               const TypeRegistry *registry);
-  ~SmpClassType() override;
+extern template class SmpRecordType<Smp::Publication::IStructureType>;
+extern template class SmpRecordType<Smp::Publication::IClassType>;
+using SmpStructType = SmpRecordType<Smp::Publication::IStructureType>;
+using SmpClassType = SmpRecordType<Smp::Publication::IClassType>;
 
-  Smp::String8 GetName() const override;
-  Smp::String8 GetDescription() const override;
-  Smp::IObject *GetParent() const override;
-  Smp::PrimitiveTypeKind GetPrimitiveTypeKind() const override;
-  const Smp::Uuid &GetUuid() const override;
-  void Publish(Smp::IPublication *receiver, Smp::String8 name,
-               Smp::String8 description, void *address, Smp::ViewKind view,
-               Smp::Bool state, Smp::Bool input, Smp::Bool output) override;
-  void AddField(Smp::String8 name, Smp::String8 description, Smp::Uuid uuid,
-                Smp::Int64 offset, Smp::ViewKind view, Smp::Bool state,
-                Smp::Bool input, Smp::Bool output) override;
-
-  Smp::Uuid uuid;
-  const TypeRegistry *registry;
-};
-
-class SMP_EXPORT SmpArrayType : public Smp::Publication::IArrayType,
-                                public SmpType<vorn::ArrayType> {
+class SMP_EXPORT SmpArrayType
+    : public SmpType<Smp::Publication::IArrayType, vorn::ArrayType> {
 public:
   SmpArrayType(const char *name, Smp::Uuid uuid,
                const Smp::Publication::IType *itemType,
                const vorn::Type *itemNativeType, uint64_t count);
   ~SmpArrayType() override;
 
+  /// The array's own name, not its core type's.
   Smp::String8 GetName() const override;
-  Smp::String8 GetDescription() const override;
-  Smp::IObject *GetParent() const override;
-  Smp::PrimitiveTypeKind GetPrimitiveTypeKind() const override;
-  const Smp::Uuid &GetUuid() const override;
-  void Publish(Smp::IPublication *receiver, Smp::String8 name,
-               Smp::String8 description, void *address, Smp::ViewKind view,
-               Smp::Bool state, Smp::Bool input, Smp::Bool output) override;
   Smp::UInt64 GetSize() const override;
   const Smp::Publication::IType *GetItemType() const override;
 
-  Smp::Uuid uuid;
   const Smp::Publication::IType *itemType;
   std::string name;
 };

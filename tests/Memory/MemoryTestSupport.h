@@ -12,7 +12,9 @@
 #ifndef VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 #define VORN_TESTS_MEMORY_MEMORYTESTSUPPORT_H
 
+#include "../Support/CommandTestSupport.h"
 #include "../Support/FakeCpu.h"
+#include "../Support/LogLines.h"
 #include "../Support/MemoryPluginOnce.h"
 
 #include "vorn/Commands.h"
@@ -197,38 +199,23 @@ inline void setUpOnce() {
   vorn_setVTable(cpu, &CpuVTable);
 }
 
-/// One log message as the engine handed it to the callback.
-struct LogLine {
-  vorn_Object *Object;
-  unsigned Category;
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using test::LogLine;
 
 class MemoryTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setUpOnce();
     calls().clear();
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::collectLogLine, &Log);
   }
   void TearDown() override {
     vorn_objsysClearObjects();
     vorn_logSetAdvancedFunc(nullptr, nullptr);
   }
 
-  static void collect(void *data, vorn_Object *obj, unsigned category,
-                      vorn_LogLevel level, const char *message) {
-    static_cast<std::vector<LogLine> *>(data)->push_back(
-        {obj, category, level, message ? message : ""});
-  }
-
   /// Whether a message containing \p text was logged.
   bool logged(const std::string &text) const {
-    for (const LogLine &line : Log)
-      if (line.Text.find(text) != std::string::npos)
-        return true;
-    return false;
+    return test::countLogLines(Log, text) != 0;
   }
 
   vorn_MemSpace *space(const char *name = "ms0", int processors = 0) {
@@ -323,21 +310,8 @@ protected:
   cl::Interpreter Interp;
 };
 
-inline vorn_CmdArg intArg(const char *name, int64_t value) {
-  vorn_CmdArg arg = {};
-  arg.Name = name;
-  arg.Type = voCOK_Int;
-  arg.Integer = value;
-  return arg;
-}
-
-inline vorn_CmdArg textArg(const char *name, const char *value) {
-  vorn_CmdArg arg = {};
-  arg.Name = name;
-  arg.Type = voCOK_String;
-  arg.String = value;
-  return arg;
-}
+using cmdtest::intArg;
+using cmdtest::textArg;
 
 inline vorn_CmdArg objArg(const char *name, vorn_Object *obj) {
   vorn_CmdArg arg = {};

@@ -203,28 +203,19 @@ uint32_t *summaryRegister(PIC *P, uint64_t Offset, const char **Message) {
                            "register! ";
   static const char *crit = "Trying to write read-only Critical summary "
                             "register! ";
-  switch (Offset) {
-  case 0x1310:
-    *Message = irq;
-    return &P->IRQSR[0];
-  case 0x1320:
-    *Message = irq;
-    return &P->IRQSR[1];
-  case 0x1324:
-    *Message = irq;
-    return &P->IRQSR[2];
-  case 0x1330:
-    *Message = crit;
-    return &P->CISR[0];
-  case 0x1340:
-    *Message = crit;
-    return &P->CISR[1];
-  case 0x1344:
-    *Message = crit;
-    return &P->CISR[2];
-  default:
-    return nullptr;
+  // Each critical summary register sits 0x20 above its IRQ_OUT_B one.
+  static const uint64_t irqOffsets[3] = {0x1310, 0x1320, 0x1324};
+  for (unsigned i = 0; i < 3; ++i) {
+    if (Offset == irqOffsets[i]) {
+      *Message = irq;
+      return &P->IRQSR[i];
+    }
+    if (Offset == irqOffsets[i] + 0x20) {
+      *Message = crit;
+      return &P->CISR[i];
+    }
   }
+  return nullptr;
 }
 
 uint32_t *perfMonitorMask(PIC *P, uint64_t Offset) {
@@ -465,42 +456,28 @@ void reset(void *Obj, int) {
 
 // --- Interrupt lines -----------------------------------------------------
 
-void externalRaise(void *Obj, uint8_t N) {
+/// Raises or lowers line \p N of the external or the internal group.
+void driveLine(void *Obj, uint8_t N, bool Raise, bool External) {
   PIC *p = self(Obj);
   if (p->logInterrupts)
-    vorn_logTrace(p, "Raise external %d", int(N));
-  if (N < ExternalCount)
-    raiseSource(p, FirstExternal + N);
+    vorn_logTrace(p, "%s %s %d", Raise ? "Raise" : "Lower",
+                  External ? "external" : "internal", int(N));
+  if (N >= (External ? ExternalCount : InternalCount)) {
+    vorn_logSimError(p, "%s interrupt %d does not exist",
+                     External ? "External" : "Internal", int(N));
+    return;
+  }
+  unsigned source = (External ? FirstExternal : FirstInternal) + N;
+  if (Raise)
+    raiseSource(p, source);
   else
-    vorn_logSimError(p, "External interrupt %d does not exist", int(N));
+    lowerSource(p, source);
 }
-void externalLower(void *Obj, uint8_t N) {
-  PIC *p = self(Obj);
-  if (p->logInterrupts)
-    vorn_logTrace(p, "Lower external %d", int(N));
-  if (N < ExternalCount)
-    lowerSource(p, FirstExternal + N);
-  else
-    vorn_logSimError(p, "External interrupt %d does not exist", int(N));
-}
-void internalRaise(void *Obj, uint8_t N) {
-  PIC *p = self(Obj);
-  if (p->logInterrupts)
-    vorn_logTrace(p, "Raise internal %d", int(N));
-  if (N < InternalCount)
-    raiseSource(p, FirstInternal + N);
-  else
-    vorn_logSimError(p, "Internal interrupt %d does not exist", int(N));
-}
-void internalLower(void *Obj, uint8_t N) {
-  PIC *p = self(Obj);
-  if (p->logInterrupts)
-    vorn_logTrace(p, "Lower internal %d", int(N));
-  if (N < InternalCount)
-    lowerSource(p, FirstInternal + N);
-  else
-    vorn_logSimError(p, "Internal interrupt %d does not exist", int(N));
-}
+
+void externalRaise(void *Obj, uint8_t N) { driveLine(Obj, N, true, true); }
+void externalLower(void *Obj, uint8_t N) { driveLine(Obj, N, false, true); }
+void internalRaise(void *Obj, uint8_t N) { driveLine(Obj, N, true, false); }
+void internalLower(void *Obj, uint8_t N) { driveLine(Obj, N, false, false); }
 
 void clientAck(void *, uint8_t) {}
 void clientUpdate(void *) {}
@@ -520,41 +497,44 @@ int irqArg(int Argc, const vorn_CmdArg *Argv, const char *Name) {
   return int(vorn_classCmdGetOptionAsInteger(Argc, Argv, Name));
 }
 
+/// Raises or lowers the line the "irq" option names.
+int lineCmd(vorn_Object *Obj, void *Interp, int Argc, const vorn_CmdArg *Argv,
+            bool Raise, bool External) {
+  int irq = irqArg(Argc, Argv, "irq");
+  if (irq < 0 || irq >= int(External ? ExternalCount : InternalCount))
+    return vorn_raiseCmdError(Interp, "Bad interrupt number");
+  driveLine(Obj, uint8_t(irq), Raise, External);
+  return 0;
+}
 int raiseInternalCmd(vorn_Object *Obj, void *Interp, int Argc,
                      const vorn_CmdArg *Argv) {
-  int irq = irqArg(Argc, Argv, "irq");
-  if (irq < 0 || irq >= int(InternalCount))
-    return vorn_raiseCmdError(Interp, "Bad interrupt number");
-  internalRaise(Obj, uint8_t(irq));
-  return 0;
+  return lineCmd(Obj, Interp, Argc, Argv, true, false);
 }
 int raiseExternalCmd(vorn_Object *Obj, void *Interp, int Argc,
                      const vorn_CmdArg *Argv) {
-  int irq = irqArg(Argc, Argv, "irq");
-  if (irq < 0 || irq >= int(ExternalCount))
-    return vorn_raiseCmdError(Interp, "Bad interrupt number");
-  externalRaise(Obj, uint8_t(irq));
-  return 0;
+  return lineCmd(Obj, Interp, Argc, Argv, true, true);
 }
 int lowerExternalCmd(vorn_Object *Obj, void *Interp, int Argc,
                      const vorn_CmdArg *Argv) {
-  int irq = irqArg(Argc, Argv, "irq");
-  if (irq < 0 || irq >= int(ExternalCount))
-    return vorn_raiseCmdError(Interp, "Bad interrupt number");
-  externalLower(Obj, uint8_t(irq));
-  return 0;
+  return lineCmd(Obj, Interp, Argc, Argv, false, true);
+}
+
+/// The core the "cpu" option names, or -1 where it names none.
+int cpuArg(int Argc, const vorn_CmdArg *Argv) {
+  int cpu = irqArg(Argc, Argv, "cpu");
+  return cpu == 0 || cpu == 1 ? cpu : -1;
 }
 int ackCmd(vorn_Object *Obj, void *Interp, int Argc, const vorn_CmdArg *Argv) {
-  int cpu = irqArg(Argc, Argv, "cpu");
-  if (cpu != 0 && cpu != 1)
+  int cpu = cpuArg(Argc, Argv);
+  if (cpu < 0)
     return vorn_raiseCmdError(Interp, "Bad processor number");
   uint32_t v = acknowledge(self(Obj), unsigned(cpu));
   vorn_logInfo(Obj, "IACK: %.8x", v);
   return 0;
 }
 int eoiCmd(vorn_Object *Obj, void *Interp, int Argc, const vorn_CmdArg *Argv) {
-  int cpu = irqArg(Argc, Argv, "cpu");
-  if (cpu != 0 && cpu != 1)
+  int cpu = cpuArg(Argc, Argv);
+  if (cpu < 0)
     return vorn_raiseCmdError(Interp, "Bad processor number");
   endOfInterrupt(self(Obj), unsigned(cpu));
   return 0;

@@ -29,7 +29,9 @@
 #include "vorn/SerialIface.h"
 #include "vorn/Support/NewObjectSystem.h"
 
+#include "../../Support/DeviceAccess.h"
 #include "../../Support/FakeCpu.h"
+#include "../../Support/LogLines.h"
 #include "../../Support/PlainClass.h"
 
 #include <gtest/gtest.h>
@@ -153,18 +155,14 @@ inline void setUpOnce() {
   vorn_addPort(serial, "uart", "SerialIface", "");
 }
 
-struct LogLine {
-  unsigned Category;
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using test::LogLine;
 
 class GrlibTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setUpOnce();
     vorn_logSetLevel(15);
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::collectLogLine, &Log);
   }
   void TearDown() override {
     vorn_objsysClearObjects();
@@ -180,18 +178,9 @@ protected:
     build();
   }
 
-  static void collect(void *Data, vorn_Object *, unsigned Category,
-                      vorn_LogLevel Level, const char *Message) {
-    static_cast<std::vector<LogLine> *>(Data)->push_back(
-        {Category, Level, Message ? Message : ""});
-  }
-
   /// The number of lines that contain Text.
   int logged(const std::string &Text) const {
-    int count = 0;
-    for (const LogLine &line : Log)
-      count += line.Text.find(Text) != std::string::npos;
-    return count;
+    return test::countLogLines(Log, Text);
   }
   /// The one line with exactly this text; fails when there is none.
   LogLine line(const std::string &Text) const {
@@ -203,11 +192,7 @@ protected:
   }
 
   vorn_Object *create(const char *Cls, const char *Name) {
-    vorn_Object *obj = vorn_createObject(Cls, Name, nullptr);
-    EXPECT_NE(obj, nullptr) << Cls;
-    if (obj)
-      obj->LoggingFlags = ~uint64_t(0);
-    return obj;
+    return test::createLoggingObject(Cls, Name);
   }
   StubCpu *cpu(const char *Name) { return stubCpu(create("GrlibStubCpu", Name)); }
   StubSerial *serial(const char *Name) {
@@ -215,18 +200,11 @@ protected:
   }
 
   static vorn_MemAccessIface *access(vorn_Object *Dev) {
-    return static_cast<vorn_MemAccessIface *>(
-        vorn_getInterface(Dev, "MemAccessIface", 0));
+    return test::memAccess(Dev);
   }
   static vorn_MemTransaction transaction(uint64_t Offset, unsigned SizeLog2,
                                          uint64_t Value) {
-    vorn_MemTransaction mt = {};
-    mt.Va = mt.Pa = mt.Offset = Offset;
-    mt.Size = SizeLog2;
-    mt.Value = Value;
-    mt.InitiatorType = voIT_Unknown;
-    mt.Cycles = 99;
-    return mt;
+    return test::busTransaction(Offset, SizeLog2, Value);
   }
   /// A bus read at Offset; Mt gets the finished transaction when given.
   static uint64_t read(vorn_Object *Dev, uint64_t Offset, unsigned SizeLog2 = 2,

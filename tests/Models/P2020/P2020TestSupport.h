@@ -35,7 +35,10 @@
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 
+#include "../../Support/CommandTestSupport.h"
+#include "../../Support/DeviceAccess.h"
 #include "../../Support/FakeCpu.h"
+#include "../../Support/LogLines.h"
 #include "../../Support/MemoryPluginOnce.h"
 #include "../../Support/PlainClass.h"
 
@@ -217,35 +220,25 @@ inline void setUpOnce() {
   ASSERT_NO_FATAL_FAILURE(registerStubs());
 }
 
-struct LogLine {
-  unsigned Category;
-  vorn_LogLevel Level;
-  std::string Text;
-};
+using cmdtest::intArg;
+using cmdtest::pathArg;
+using test::LogLine;
 
 class P2020Test : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(setUpOnce());
     vorn_logSetLevel(15);
-    vorn_logSetAdvancedFunc(collect, &Log);
+    vorn_logSetAdvancedFunc(test::collectLogLine, &Log);
   }
   void TearDown() override {
     vorn_objsysClearObjects();
     vorn_logSetAdvancedFunc(nullptr, nullptr);
   }
 
-  static void collect(void *Data, vorn_Object *, unsigned Category,
-                      vorn_LogLevel Level, const char *Message) {
-    static_cast<std::vector<LogLine> *>(Data)->push_back(
-        {Category, Level, Message ? Message : ""});
-  }
   /// The number of log lines that contain Text.
   int logged(const std::string &Text) const {
-    int n = 0;
-    for (const LogLine &l : Log)
-      n += l.Text.find(Text) != std::string::npos;
-    return n;
+    return test::countLogLines(Log, Text);
   }
   /// The first line that contains Text; fails when there is none.
   LogLine line(const std::string &Text) const {
@@ -257,11 +250,7 @@ protected:
   }
 
   vorn_Object *create(const char *Cls, const char *Name) {
-    vorn_Object *obj = vorn_createObject(Cls, Name, nullptr);
-    EXPECT_NE(obj, nullptr) << Cls;
-    if (obj)
-      obj->LoggingFlags = ~uint64_t(0);
-    return obj;
+    return test::createLoggingObject(Cls, Name);
   }
   StubCore *core(const char *Name) {
     return stubCore(create("P2020StubCore", Name));
@@ -271,18 +260,11 @@ protected:
   }
 
   static vorn_MemAccessIface *access(vorn_Object *Dev) {
-    return static_cast<vorn_MemAccessIface *>(
-        vorn_getInterface(Dev, "MemAccessIface", 0));
+    return test::memAccess(Dev);
   }
   static vorn_MemTransaction transaction(uint64_t Offset, unsigned SizeLog2,
                                          uint64_t Value) {
-    vorn_MemTransaction mt = {};
-    mt.Va = mt.Pa = mt.Offset = Offset;
-    mt.Size = SizeLog2;
-    mt.Value = Value;
-    mt.InitiatorType = voIT_Unknown;
-    mt.Cycles = 99;
-    return mt;
+    return test::busTransaction(Offset, SizeLog2, Value);
   }
   /// A register read at Offset; Initial is the transaction's value before.
   static uint64_t read(vorn_Object *Dev, uint64_t Offset,
@@ -354,22 +336,26 @@ protected:
     return cl::Interp->isErrorPending() ? cl::Interp->getErrorMessage()
                                         : "failed";
   }
-  static vorn_CmdArg intArg(const char *Name, int64_t V) {
-    vorn_CmdArg a = {};
-    a.Name = Name;
-    a.Type = voCOK_Int;
-    a.Integer = V;
-    return a;
-  }
-  static vorn_CmdArg pathArg(const char *Name, const char *Path) {
-    vorn_CmdArg a = {};
-    a.Name = Name;
-    a.Type = voCOK_Path;
-    a.String = Path;
-    return a;
+  std::vector<LogLine> Log;
+};
+
+/// Two stub cores and a PIC "pic" on core 0's time, raising both cores'
+/// interrupt inputs and reading core 0's processor state.
+class PICFixture : public P2020Test {
+protected:
+  void SetUp() override {
+    P2020Test::SetUp();
+    Core0 = core("cpu0");
+    Core1 = core("cpu1");
+    Pic = create("PIC", "pic");
+    vorn_setTimeSource(Pic, Core0->ts());
+    connect(Pic, "irqCtrl[0]", Core0->obj(), "IrqIface");
+    connect(Pic, "irqCtrl[1]", Core1->obj(), "IrqIface");
+    connect(Pic, "cpu[0]", Core0->obj(), "CpuIface");
   }
 
-  std::vector<LogLine> Log;
+  StubCore *Core0 = nullptr, *Core1 = nullptr;
+  vorn_Object *Pic = nullptr;
 };
 
 /// A memory space with RAM at 0 of RamSize bytes.

@@ -6,17 +6,10 @@ namespace vorn {
 namespace p2020test {
 namespace {
 
-class PICTest : public P2020Test {
+class PICTest : public PICFixture {
 protected:
   void SetUp() override {
-    P2020Test::SetUp();
-    Core0 = core("cpu0");
-    Core1 = core("cpu1");
-    Pic = create("PIC", "pic");
-    vorn_setTimeSource(Pic, Core0->ts());
-    connect(Pic, "irqCtrl[0]", Core0->obj(), "IrqIface");
-    connect(Pic, "irqCtrl[1]", Core1->obj(), "IrqIface");
-    connect(Pic, "cpu[0]", Core0->obj(), "CpuIface");
+    PICFixture::SetUp();
     connect(Pic, "cpu[1]", Core1->obj(), "CpuIface");
     setProp(Pic, "config.nCpu", 2);
     Internal = static_cast<vorn_IrqCtrlIface *>(
@@ -42,8 +35,6 @@ protected:
     return out;
   }
 
-  StubCore *Core0 = nullptr, *Core1 = nullptr;
-  vorn_Object *Pic = nullptr;
   vorn_IrqCtrlIface *Internal = nullptr, *External = nullptr;
 };
 
@@ -172,6 +163,26 @@ TEST_F(PICTest, CriticalRoutingSkipsThePendingSets) {
   write(Pic, 0x10010 + 0x40, 0x80000000);
   External->raiseInterrupt(Pic, 2);
   EXPECT_EQ(logged("Pass-through interrupts not supported"), 1);
+}
+
+TEST_F(PICTest, SummaryRegistersAreReadOnly) {
+  struct Case {
+    uint64_t Offset;
+    const char *Message;
+  };
+  const char *irq = "Trying to write read-only IRQ_OUT_B summary register! ";
+  const char *crit = "Trying to write read-only Critical summary register! ";
+  const Case cases[] = {{0x1310, irq},  {0x1320, irq},  {0x1324, irq},
+                        {0x1330, crit}, {0x1340, crit}, {0x1344, crit}};
+  for (const Case &c : cases) {
+    Log.clear();
+    write(Pic, c.Offset, 0xFFFFFFFF);
+    EXPECT_EQ(logged(c.Message), 1) << std::hex << c.Offset;
+    EXPECT_EQ(read(Pic, c.Offset), 0u) << std::hex << c.Offset;
+  }
+  Log.clear();
+  write(Pic, 0x1314, 0xFFFFFFFF);
+  EXPECT_EQ(logged("summary register"), 0) << "0x1314 is no summary register";
 }
 
 TEST_F(PICTest, RegisterWindowAndCommands) {

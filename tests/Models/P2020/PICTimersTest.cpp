@@ -6,17 +6,10 @@ namespace vorn {
 namespace p2020test {
 namespace {
 
-class PICTimersTest : public P2020Test {
+class PICTimersTest : public PICFixture {
 protected:
   void SetUp() override {
-    P2020Test::SetUp();
-    Core0 = core("cpu0");
-    Core1 = core("cpu1");
-    Pic = create("PIC", "pic");
-    vorn_setTimeSource(Pic, Core0->ts());
-    connect(Pic, "irqCtrl[0]", Core0->obj(), "IrqIface");
-    connect(Pic, "irqCtrl[1]", Core1->obj(), "IrqIface");
-    connect(Pic, "cpu[0]", Core0->obj(), "CpuIface");
+    PICFixture::SetUp();
     write(Pic, 0x20080, 0);
     write(Pic, 0x21080, 0);
   }
@@ -47,9 +40,6 @@ protected:
         return Core0->ts()->Steps - start;
     }
   }
-
-  StubCore *Core0 = nullptr, *Core1 = nullptr;
-  vorn_Object *Pic = nullptr;
 };
 
 TEST_F(PICTimersTest, StandAloneTimerReloadsAndRaises) {
