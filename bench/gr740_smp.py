@@ -24,10 +24,10 @@ QUANTA when given (ticks of the scheduler's 1 GHz clock, comma
 separated), else at the default. On threads the processors see each
 other's writes at host-dependent points of a quantum, so the time
 processor 0 takes to halt varies from run to run by up to a quantum or
-so: the measured run goes on in slices of a quantum after the halt time
-of the first run until processor 0 halts, and its wall time is the sum
-of all. Then the integer
-loop of the interpreter benchmark on a LEON4 (Leon4InterpBench) against a
+so: the measured run lasts two quanta beyond the halt time of a first
+run and goes on in slices of 10 ms should processor 0 still not have
+halted; its wall time is the sum of the parts. Then the integer loop of
+the interpreter benchmark on a LEON4 (Leon4InterpBench) against a
 LEON3 (Leon3InterpBench), and the IRQ(A)MP's raise and acknowledge of one
 line unmasked on four processors (GrlibDeviceBench).
 
