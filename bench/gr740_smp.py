@@ -19,12 +19,19 @@ scheduler of four threads, one group per processor ("Scheduler.new",
 the scheduler's default quantum), and gives their aggregate MIPS and
 ratio only once the smp guest's checked output, with its shared counter
 under casa and ldstub locks, its IRQ(A)MP wake-ups and its processor
-indices, is the committed one in that mode too. Then the integer
-loop of the interpreter benchmark on a LEON4 (Leon4InterpBench) against a
+indices, is the committed one in that mode too; at each quantum of
+QUANTA when given (ticks of the scheduler's 1 GHz clock, comma
+separated), else at the default. On threads the processors see each
+other's writes at host-dependent points of a quantum, so the time
+processor 0 takes to halt varies from run to run by up to a quantum or
+so: the measured run lasts two quanta beyond the halt time of a first
+run and goes on in slices of 10 ms should processor 0 still not have
+halted; its wall time is the sum of the parts. Then the integer loop of
+the interpreter benchmark on a LEON4 (Leon4InterpBench) against a
 LEON3 (Leon3InterpBench), and the IRQ(A)MP's raise and acknowledge of one
 line unmasked on four processors (GrlibDeviceBench).
 
-    bench/gr740_smp.py BUILD_DIR [RUNS] [CORE] [THREAD_CORES]
+    bench/gr740_smp.py BUILD_DIR [RUNS] [CORE] [THREAD_CORES] [QUANTA]
 
 RUNS defaults to 3, CORE (the host core every run is pinned to) to 2,
 THREAD_CORES (the host cores of the threaded run) to 2-5.
@@ -59,12 +66,34 @@ memory-load obj=gr740-mem file=$image start-addr-var=entry
 Scheduler.new name=sched0
 sched0.set-threads threads=4
 %s
-""" % ("\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c) for c in CPUS),
-       "\n".join("sched0.bind-to-group group=%d cpu=%s" % (n, c)
-                 for n, c in enumerate(CPUS)))
-SLICES = THREADED + ("if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01\n"
-                     "} else {\n}\n") * 3000
-TIMED = THREADED + "sched0.run secs=$secs perf=1\n"
+%%s""" % ("\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c) for c in CPUS),
+         "\n".join("sched0.bind-to-group group=%d cpu=%s" % (n, c)
+                   for n, c in enumerate(CPUS)))
+
+
+def threaded(quantum):
+    """The threaded board at a quantum of that many ticks (None: the
+    default)."""
+    return THREADED % ("" if quantum is None else
+                       "sched0.quanta = %d\n" % quantum)
+
+
+def slices(quantum):
+    """Runs of 10 ms until processor 0 halts, at most 30 s."""
+    return threaded(quantum) + (
+        "if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01\n"
+        "} else {\n}\n") * 3000
+
+
+def timed(quantum):
+    """The halt time of one run may fall short of another's: the run is
+    longer by two quanta, and goes on in timed slices of 10 ms should
+    processor 0 still not have halted (the report's hundredths of a
+    second would lose slices of a quantum)."""
+    return threaded(quantum) + "sched0.run secs=$secs perf=1\n" + (
+        "if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01 perf=1\n"
+        "} else {\n}\n") * 1000
+
 
 WALL = re.compile(r"(?:Total execution time|Execution time):\s*([0-9.]+)s")
 INSTRUCTIONS = " + ".join("%s.steps - %s.idleSteps" % (c, c) for c in CPUS)
@@ -96,7 +125,8 @@ def guest_run(vorn, board, script, image, runner, processors, env, core,
     numbers = [w for w in out.split() if w.isdigit()]
     if not wall or not numbers:
         sys.exit("no performance report or step count in %r" % out)
-    return int(numbers[-1]), float(wall[-1])
+    # A run in parts reports each part.
+    return int(numbers[-1]), sum(float(w) for w in wall)
 
 
 def threaded_smp_differs(vorn, board, script, image, expected, env):
@@ -147,6 +177,36 @@ def best_value(argv, pattern, env, runs, pick):
     return pick(found)
 
 
+def threaded_mode(vorn, board, smp, smp_expected, four, env, runs, cores,
+                  alone, quantum):
+    """The four processors on four threads at the quantum (None: the
+    scheduler's default), once the smp guest prints there what it
+    prints under the machine."""
+    with tempfile.NamedTemporaryFile("w", suffix=".vorn") as halting, \
+            tempfile.NamedTemporaryFile("w", suffix=".vorn") as measured:
+        halting.write(slices(quantum))
+        halting.flush()
+        differs, ticks = threaded_smp_differs(vorn, board, halting.name, smp,
+                                              smp_expected, env)
+        print("quantum of sched0: %s ticks of its 1 GHz clock%s"
+              % (ticks, "" if quantum else " (its default)"))
+        if differs:
+            print("four LEON4 on four scheduler threads: not measured, the "
+                  "smp guest prints %s" % differs)
+            return
+        measured.write(timed(quantum))
+        measured.flush()
+        # Two quanta (ticks of 1 ns) beyond the halt.
+        secs = halt_time(vorn, board, halting.name, four, env) + \
+            2 * int(ticks) * 1e-9
+        steps, wall, mips = best_mips(
+            lambda: guest_run(vorn, board, measured.name, four, "sched0", 4,
+                              env, cores, ["-D", "secs=%.9f" % secs]), runs)
+        print("four LEON4 on four scheduler threads (cores %s): %d "
+              "instructions in %.2f s, %.1f MIPS (best of %d), %.2fx one "
+              "by itself" % (cores, steps, wall, mips, runs, mips / alone))
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -192,29 +252,11 @@ def main():
               % (results["one LEON4 under the machine, three powered down"]
                  / alone))
 
-    with tempfile.NamedTemporaryFile("w", suffix=".vorn") as slices, \
-            tempfile.NamedTemporaryFile("w", suffix=".vorn") as timed:
-        slices.write(SLICES)
-        slices.flush()
-        timed.write(TIMED)
-        timed.flush()
-        differs, quanta = threaded_smp_differs(vorn, board, slices.name, smp,
-                                               smp_expected, env)
-        print("default quantum of sched0: %s ticks of its 1 GHz clock"
-              % quanta)
-        if differs:
-            print("four LEON4 on four scheduler threads: not measured, the "
-                  "smp guest prints %s" % differs)
-        else:
-            secs = halt_time(vorn, board, slices.name, four, env)
-            steps, wall, mips = best_mips(
-                lambda: guest_run(vorn, board, timed.name, four, "sched0",
-                                  4, env, threaded_cores,
-                                  ["-D", "secs=%.9f" % secs]), runs)
-            print("four LEON4 on four scheduler threads (cores %s): %d "
-                  "instructions in %.2f s, %.1f MIPS (best of %d), %.2fx one "
-                  "by itself" % (threaded_cores, steps, wall, mips, runs,
-                                 mips / alone))
+    quanta = [int(q) for q in sys.argv[5].split(",")] \
+        if len(sys.argv) > 5 else [None]
+    for quantum in quanta:
+        threaded_mode(vorn, board, smp, smp_expected, four, env, runs,
+                      threaded_cores, alone, quantum)
 
     loop = {}
     for name in ("Leon4InterpBench", "Leon3InterpBench"):

@@ -42,6 +42,9 @@ uint32_t spinBudget(size_t threads) {
   return 1u << 16;
 }
 
+/// Polls before a waiter starts to yield its core now and then.
+constexpr uint32_t YieldAfter = 1u << 12;
+
 } // namespace
 
 barrier::barrier() : SpinLimit(spinBudget(1)) {}
@@ -86,7 +89,9 @@ void barrier::wait(int thread) {
     while (!released()) {
       if (++spins < SpinLimit) {
         cpuRelax();
-        if ((spins & 255u) == 0)
+        // A quantum's wait is usually shorter than a system call's round
+        // trip: offer the core to others only once the wait is long.
+        if (spins >= YieldAfter && (spins & 255u) == 0)
           std::this_thread::yield();
         continue;
       }
