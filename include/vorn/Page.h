@@ -200,6 +200,9 @@ public:
   /// running: it leaves by its exit.
   uint64_t dropFragmentsOver(int cpu, memory::CodeFragmentManager &cfm,
                              uint64_t first, uint64_t last);
+  /// Adds the guest code of the processor's fragment, once its length is
+  /// known, to the granules its stores are checked against.
+  void coverFragment(int cpu, const memory::CodeFragment &fragment);
   /// True when every translated-code fragment of the page passes its
   /// checksum; a page without fragments passes.
   bool validateCRC() const;
@@ -232,10 +235,21 @@ public:
   /// Per processor, grown when a processor first keeps a fragment here:
   /// physical address to fragment. Node-based: links point into it.
   std::vector<std::unordered_map<uint64_t, memory::CodeFragment>> Fragments;
+  /// Per processor, the 64-byte granules of the page (bit g: bytes 64g to
+  /// 64g + 63) that the guest code of its fragments may cover, so that a
+  /// store to the page's data looks at no fragment. Bits may outlive their
+  /// fragment; the set is worked out again from Fragments while Stale.
+  struct FragmentCover {
+    uint64_t Granules = 0;
+    bool Stale = true;
+  };
+  std::vector<FragmentCover> Covers;
   /// Set while the page waits in its memory space's DeferredDrops.
   std::atomic<uint8_t> DropQueued{0};
 
 private:
+  /// The processor's granules, worked out again when stale.
+  FragmentCover &cover(int cpu);
   /// The processor's handler number of a pseudo-operation kind (0 without
   /// an owner).
   uint32_t handler(int cpu, PseudoOpKind kind) const;

@@ -156,6 +156,12 @@ CodeFragment *CodeFragmentManager::findFragment(int cpu, uint64_t pa) {
   return page ? page->findFragment(cpu, pa) : nullptr;
 }
 
+void CodeFragmentManager::coverFragment(int cpu,
+                                        const CodeFragment &fragment) {
+  if (Page *page = MemSpace ? MemSpace->pageFor(fragment.PA) : nullptr)
+    page->coverFragment(cpu, fragment);
+}
+
 void CodeFragmentManager::removeFragment(int cpu, uint64_t pa) {
   if (Page *page = MemSpace ? MemSpace->pageFor(pa) : nullptr)
     page->removeFragment(cpu, *this, pa);

@@ -93,6 +93,8 @@ Page &Page::operator=(Page &&other) {
   other.IRSets.clear();
   Fragments = std::move(other.Fragments);
   other.Fragments.clear();
+  Covers = std::move(other.Covers);
+  other.Covers.clear();
   other.IRPresentMask = 0;
   other.AttributeCount = 0;
   other.UniformAttr = 0;

@@ -37,7 +37,49 @@ std::string hex(uint64_t value) {
   return text;
 }
 
+/// The granules of a page of \p base from \p first to \p last, clipped to
+/// the page.
+uint64_t granules(uint64_t base, uint64_t first, uint64_t last) {
+  uint64_t from = first > base ? first - base : 0;
+  uint64_t to = last - base;
+  if (last < base || from >= Page::Size)
+    return 0;
+  if (to >= Page::Size)
+    to = Page::Size - 1;
+  unsigned low = unsigned(from >> 6), high = unsigned(to >> 6);
+  uint64_t upTo = high == 63 ? ~uint64_t(0) : (uint64_t(2) << high) - 1;
+  return upTo & ~((uint64_t(1) << low) - 1);
+}
+
+/// The granules a fragment's guest code may cover.
+uint64_t granulesOf(uint64_t base, const CodeFragment &fragment) {
+  uint64_t bytes = fragment.GuestBytes ? fragment.GuestBytes : Page::Size;
+  return granules(base, fragment.PA, fragment.PA + bytes - 1);
+}
+
 } // namespace
+
+Page::FragmentCover &Page::cover(int cpu) {
+  if (size_t(cpu) >= Covers.size())
+    Covers.resize(size_t(cpu) + 1);
+  FragmentCover &c = Covers[size_t(cpu)];
+  if (c.Stale) {
+    c.Granules = 0;
+    if (size_t(cpu) < Fragments.size())
+      for (auto &kept : Fragments[size_t(cpu)])
+        if (kept.second.Code.Data)
+          c.Granules |= granulesOf(PhysicalAddress, kept.second);
+    c.Stale = false;
+  }
+  return c;
+}
+
+void Page::coverFragment(int cpu, const CodeFragment &fragment) {
+  if (cpu < 0)
+    return;
+  FragmentCover &c = cover(cpu);
+  c.Granules |= granulesOf(PhysicalAddress, fragment);
+}
 
 CodeFragment *Page::reserveFragment(int cpu, CodeFragmentManager &,
                                     uint64_t pa) {
@@ -45,6 +87,11 @@ CodeFragment *Page::reserveFragment(int cpu, CodeFragmentManager &,
     return nullptr;
   if (size_t(cpu) >= Fragments.size())
     Fragments.resize(size_t(cpu) + 1);
+  // Its code and length come after this; until coverFragment tells them,
+  // the next store works the granules out again.
+  if (size_t(cpu) >= Covers.size())
+    Covers.resize(size_t(cpu) + 1);
+  Covers[size_t(cpu)].Stale = true;
   auto &map = Fragments[size_t(cpu)];
   auto found = map.find(pa);
   if (found != map.end())
@@ -82,6 +129,8 @@ uint64_t Page::dropFragmentsOver(int cpu, CodeFragmentManager &cfm,
                                  uint64_t first, uint64_t last) {
   if (cpu < 0 || size_t(cpu) >= Fragments.size())
     return 0;
+  if (!(cover(cpu).Granules & granules(PhysicalAddress, first, last)))
+    return 0;
   auto &map = Fragments[size_t(cpu)];
   std::vector<CodeFragment *> covering;
   for (auto &kept : map) {
@@ -117,6 +166,7 @@ uint64_t Page::dropFragmentsOver(int cpu, CodeFragmentManager &cfm,
     uint64_t pa = fragment->PA;
     map.erase(pa);
   }
+  Covers[size_t(cpu)].Stale = true;
   return total;
 }
 

@@ -331,6 +331,55 @@ TEST_F(AccessTest, WritesIntoCodeDropTheTranslatedCodeOverTheWrittenBytes) {
   EXPECT_EQ(cfm->findFragment(0, 0x188), nullptr);
 }
 
+// Stores to the data of a page with translated code look only at the
+// 64-byte granules its fragments cover: bytes beside a fragment keep it,
+// a fragment given code after a store looked at the page is seen by the
+// next, and one that runs past the page's end covers up to it.
+TEST_F(AccessTest, StoresBesideTranslatedCodeKeepItAndSeeLaterFragments) {
+  using vorn::memory::CodeFragment;
+  Ms = space("ms3");
+  ASSERT_EQ(map(Ms, 0x0, 0x1000, memory("Ram", "ram11", 0x1000)), 0);
+  TestCpu *cpu0 = testCpu(Ms, "cpu0", 0);
+  vorn_MemTransaction f = transaction(0x100, 2, 0, &cpu0->Head.Super.Super);
+  accessOf(&Ms->Super)->fetch(Ms, &f);
+  vorn::memory::CodeFragmentManager *cfm = Ms->CodeFragments;
+  ASSERT_NE(cfm, nullptr);
+  auto store = [&](uint64_t pa) {
+    vorn_MemTransaction w = transaction(pa, 2, 1, &cpu0->Head.Super.Super);
+    w.Flags = voMT_SelfModifying;
+    accessOf(&Ms->Super)->write(Ms, &w);
+  };
+  auto translate = [&](uint64_t pa, uint64_t guestBytes) {
+    CodeFragment *c = cfm->reserveFragment(0, pa);
+    EXPECT_NE(c->reserveCode(0, *cfm, 64), nullptr);
+    c->GuestBytes = guestBytes;
+    cfm->coverFragment(0, *c);
+    return c;
+  };
+
+  CodeFragment *low = translate(0x1c0, 64);
+  store(0x200);
+  store(0x1bc);
+  EXPECT_EQ(cfm->findFragment(0, 0x1c0), low) << "beside its granule";
+
+  // A branch target reserved before a store, translated after it.
+  CodeFragment *later = cfm->reserveFragment(0, 0x600);
+  store(0x604);
+  ASSERT_EQ(cfm->findFragment(0, 0x600), later) << "no code yet";
+  ASSERT_EQ(later->reserveCode(0, *cfm, 64), later->Code.Data);
+  later->GuestBytes = 8;
+  cfm->coverFragment(0, *later);
+  store(0x604);
+  EXPECT_EQ(cfm->findFragment(0, 0x600), nullptr);
+
+  CodeFragment *last = translate(0xff8, 64);
+  store(0xffc);
+  EXPECT_EQ(cfm->findFragment(0, 0xff8), nullptr);
+  store(0x1fc);
+  EXPECT_EQ(cfm->findFragment(0, 0x1c0), nullptr);
+  (void)last;
+}
+
 TEST_F(AccessTest, ByteReadsUseTheLargestUnitTheAddressAllows) {
   uint8_t dst[4] = {0xee, 0xee, 0xee, 0xee};
   ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, dst, 0x80000100, 3, 0), 3);

@@ -64,6 +64,8 @@ public:
   /// space must have a page there.
   CodeFragment *reserveFragment(int cpu, uint64_t pa);
   CodeFragment *findFragment(int cpu, uint64_t pa);
+  /// Tells the fragment's page the guest bytes of its code, set last.
+  void coverFragment(int cpu, const CodeFragment &fragment);
   void removeFragment(int cpu, uint64_t pa);
   /// Drops the processor's fragments on the page of \p pa; the code bytes
   /// they held.

@@ -304,6 +304,7 @@ void Runtime::installBlock(InstructionState &state,
   fragment->Code.Size = size;
   // The block's instructions are four bytes each.
   fragment->GuestBytes = uint64_t(n) * 4;
+  fragments->coverFragment(cpuId, *fragment);
   fragments->CodeBytes += size;
   if (tracing) {
     vorn_logTrace(cpu, "Copied %u bytes to %p", unsigned(size),
