@@ -65,8 +65,7 @@ void deserialise(void *obj, const char *path, void *ctx) {
     vorn_Propval low = vorn_snapshotGetValue(ctx, TimeBaseLow, 0);
     vorn_Propval high = vorn_snapshotGetValue(ctx, TimeBaseHigh, 0);
     vorn_Propval cycle = vorn_snapshotGetValue(ctx, TimeBaseCycle, 0);
-    if (low.Typ == voTY_U32 && high.Typ == voTY_U32 &&
-        cycle.Typ == voTY_U64) {
+    if (low.Typ == voTY_U32 && high.Typ == voTY_U32 && cycle.Typ == voTY_U64) {
       cpu->tbl = low.u32;
       cpu->tbu = high.u32;
       cpu->tbWrittenAtCycle = cycle.u64;
