@@ -50,20 +50,26 @@ endif()
 # guest is still printing) and restored into a fresh vorn, a guest ends
 # with the same text: BATs, segment registers, SDR1, the page table's
 # effects and the decrementer (mmu), FPRs and MSR (fp) survive. The e500
-# guests' runner and snapshot scripts serve, on the 750 board script.
+# guests' runner and snapshot scripts serve, on the 750 board script. At
+# the mmu guest's second point translation is on and the segment register
+# it set is in use.
 if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
-  foreach(point mmu:0.00024 fp:0.00028)
+  foreach(point mmu:0.00024 fp:0.00028 mmu:0.000272)
     string(REPLACE ":" ";" point ${point})
     list(GET point 0 name)
     list(GET point 1 seconds)
-    add_test(NAME guest.ppc750.${name}.snapshot
+    set(test guest.ppc750.${name}.snapshot)
+    if(TEST ${test})
+      set(test ${test}.translated)
+    endif()
+    add_test(NAME ${test}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e500/run_guest.py
               --snapshot ${seconds} $<TARGET_FILE:vorn>
               ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
               ${CMAKE_CURRENT_SOURCE_DIR}/e500
               ${VORN_PPC750_GUEST_DIR}/${name}.elf
               ${VORN_PPC750_SOURCE_DIR}/expected/${name}.out)
-    set_tests_properties(guest.ppc750.${name}.snapshot PROPERTIES TIMEOUT 120
+    set_tests_properties(${test} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
 endif()

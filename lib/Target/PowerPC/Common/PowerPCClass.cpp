@@ -59,6 +59,7 @@ const Plain ArrayProperties[] = {
 } // namespace
 
 vorn_IrqCtrlIface &irqControllerIface() { return IrqControllerIface; }
+vorn_ObjectIface &objectIface() { return ObjectIface; }
 
 vorn_CpuIface &cpuIface() {
   static vorn_CpuIface iface = makeCpuIface();

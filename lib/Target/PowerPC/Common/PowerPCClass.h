@@ -17,6 +17,7 @@
 
 #include "vorn/CodePatterns.h"
 #include "vorn/CpuIface.h"
+#include "vorn/Interfaces.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
 
@@ -91,6 +92,8 @@ void addInstrumentationCommands(vorn_Class *cls);
 vorn_CpuIface &cpuIface();
 /// The class "IrqIface", shared likewise.
 vorn_IrqCtrlIface &irqControllerIface();
+/// The class "ObjectIface" (snapshot operations), shared likewise.
+vorn_ObjectIface &objectIface();
 /// Registers the class "e500v2"-like with the shared properties,
 /// interfaces and commands.
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,

@@ -17,6 +17,7 @@
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 #include "Target/PowerPC/ppc750/FloatRegisters.h"
 #include "Target/PowerPC/ppc750/Ppc750Registers.h"
+#include "Target/PowerPC/ppc750/SnapshotState.h"
 
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -172,6 +173,7 @@ vorn_Class *registerClass() {
   i.raiseTrap = raiseTrap;
   i.raiseTrapNoJmp = raiseTrapNoJmp;
   irqControllerIface().raiseInterrupt = raiseInterrupt;
+  installSnapshotState();
   ppc::mmu::init(cls);
   return cls;
 }

@@ -2,16 +2,22 @@
 //
 // The registers with a property come back from a snapshot, the 750's own
 // (BATs, HIDs, GQRs, FPRs and the rest) included; FPSCR, the segment
-// registers and the time base have none and keep the values of the
-// object restored into.
+// registers and the time base come back from the model data, also into a
+// fresh object, and a snapshot without them leaves them as they are.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Board.h"
 
 #include "Support/TempDir.h"
+#include "Target/PowerPC/Common/Registers.h"
 
 #include "vorn/Snapshot.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
 
 namespace vorn {
 namespace ppc750test {
@@ -22,7 +28,7 @@ struct Kept {
   uint32_t *Field;
 };
 
-TEST_F(Board, SnapshotKeepsThePropertiesAndLeavesOutFpscrAndSegments) {
+TEST_F(Board, SnapshotKeepsThePropertiesFpscrAndSegments) {
   Kept kept[] = {
       {"dbat3l", &Cpu->dbat[3][1]}, {"ibat7u", &Cpu->ibat[7][0]},
       {"hid4", &Cpu->hid[3]},       {"gqr5", &Cpu->gqr[5]},
@@ -59,9 +65,70 @@ TEST_F(Board, SnapshotKeepsThePropertiesAndLeavesOutFpscrAndSegments) {
     EXPECT_EQ(*k.Field, ++v) << k.What;
   EXPECT_EQ(Cpu->fpr[7], 0x400921FB54442D18ull);
   EXPECT_EQ(pc(), 0x2468u);
-  // Not in the snapshot: the values of the restored object stay.
-  EXPECT_EQ(Cpu->fpscr, 0x00000003u);
-  EXPECT_EQ(Cpu->sr[5], 0x00000456u);
+  EXPECT_EQ(Cpu->fpscr, 0x000000F8u);
+  EXPECT_EQ(Cpu->sr[5], 0x00000123u);
+}
+
+/// Sets a time base of 7:FFFFFFF0 at step 5000 and lets 100 steps pass.
+void setHiddenState(cpu_t *cpu) {
+  cpu->fpscr = 0xA2000CF9;
+  for (uint32_t i = 0; i < 16; ++i)
+    cpu->sr[i] = 0x20000000u | (i * 0x111u);
+  cpu->Super.Super.Steps = 5000;
+  emu__setTBU(cpu, 7);
+  emu__setTBL(cpu, 0xFFFFFFF0u);
+  cpu->Super.Super.Steps = 5100;
+}
+
+constexpr uint64_t SavedTimeBase = (uint64_t(7) << 32) + 0xFFFFFFF0u + 100;
+
+TEST_F(Board, FpscrSegmentsAndTimeBaseSurviveIntoAFreshObject) {
+  setHiddenState(Cpu);
+  ASSERT_EQ(emu__readTimeBase(Cpu), SavedTimeBase);
+  test::TempDir dir;
+  std::string path = dir / "ppc750.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+
+  // A new system whose processor never ran.
+  vorn_objsysClearObjects();
+  ASSERT_NO_FATAL_FAILURE(SetUp());
+  ASSERT_EQ(emu__readTimeBase(Cpu), 0u);
+  ASSERT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 0);
+
+  EXPECT_EQ(Cpu->fpscr, 0xA2000CF9u);
+  for (uint32_t i = 0; i < 16; ++i)
+    EXPECT_EQ(Cpu->sr[i], 0x20000000u | (i * 0x111u)) << "sr" << i;
+  EXPECT_EQ(steps(), 5100);
+  EXPECT_EQ(emu__readTimeBase(Cpu), SavedTimeBase);
+  EXPECT_EQ(emu__readTBL_u(Cpu), uint32_t(SavedTimeBase));
+  // The time base goes on counting from there.
+  Cpu->Super.Super.Steps += 50;
+  EXPECT_EQ(emu__readTimeBase(Cpu), SavedTimeBase + 50);
+}
+
+TEST_F(Board, ASnapshotWithoutTheHiddenStateLeavesItAlone) {
+  test::TempDir dir;
+  std::string path = dir / "ppc750.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  // Remove the model data of FPSCR, the segments and the time base, as an
+  // older snapshot has it.
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(text.str());
+  nlohmann::json &extra = doc.at("objects").at("cpu0").at("extra");
+  for (const char *name : {"fpscr", "sr", "tbl", "tbu", "tbWrittenAtCycle"})
+    ASSERT_EQ(extra.erase(name), 1u) << name;
+  std::ofstream(path, std::ios::trunc) << doc.dump(2);
+
+  setHiddenState(Cpu);
+  ASSERT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 0);
+  EXPECT_EQ(Cpu->fpscr, 0xA2000CF9u);
+  EXPECT_EQ(Cpu->sr[15], 0x20000000u | 0xFFFu);
+  // The snapshot's step count (0) with the object's own time base.
+  EXPECT_EQ(steps(), 0);
+  EXPECT_EQ(Cpu->tbu, 7u);
+  EXPECT_EQ(Cpu->tbl, 0xFFFFFFF0u);
+  EXPECT_EQ(Cpu->tbWrittenAtCycle, 5000u);
 }
 
 } // namespace
