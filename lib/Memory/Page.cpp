@@ -230,10 +230,13 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
   std::unique_ptr<std::array<IR, 2>> &sets = IRSets[size_t(cpu)];
   if (!sets)
     sets = std::make_unique<std::array<IR, 2>>();
-  // Every processor's fragment table comes with the page's first array, so
-  // that no processor's thread grows the tables while another translates.
+  // Every processor's fragment table and granules come with the page's
+  // first array, so that no processor's thread grows the tables while
+  // another translates.
   if (Fragments.size() < IRSets.size())
     Fragments.resize(IRSets.size());
+  if (Covers.size() < IRSets.size())
+    Covers.resize(IRSets.size());
   IR &set = (*sets)[(flags & Set1) ? 1 : 0];
 
   std::unique_ptr<ext_ir_t[]> array(new ext_ir_t[entries]);

@@ -337,11 +337,14 @@ TEST_F(AccessTest, WritesIntoCodeDropTheTranslatedCodeOverTheWrittenBytes) {
 // next, and one that runs past the page's end covers up to it.
 TEST_F(AccessTest, StoresBesideTranslatedCodeKeepItAndSeeLaterFragments) {
   using vorn::memory::CodeFragment;
-  Ms = space("ms3");
+  Ms = space("ms3", 3);
   ASSERT_EQ(map(Ms, 0x0, 0x1000, memory("Ram", "ram11", 0x1000)), 0);
   TestCpu *cpu0 = testCpu(Ms, "cpu0", 0);
   vorn_MemTransaction f = transaction(0x100, 2, 0, &cpu0->Head.Super.Super);
   accessOf(&Ms->Super)->fetch(Ms, &f);
+  // Every processor's granules come with the page's first array: threads
+  // that translate on the page at once never grow the table.
+  EXPECT_EQ(Ms->pageFor(0)->Covers.size(), 3u);
   vorn::memory::CodeFragmentManager *cfm = Ms->CodeFragments;
   ASSERT_NE(cfm, nullptr);
   auto store = [&](uint64_t pa) {
