@@ -11,6 +11,9 @@ run command's performance report and the MIPS:
   - one LEON4 working under the machine, three powered down;
   - four LEON4 under the machine: the aggregate MIPS and its ratio to
     the one LEON4 run by itself;
+  - one LEON4 by itself in each of four processes started together on
+    the threaded run's cores, their MIPS summed: what the host gives four
+    busy cores, the bound of any four-thread figure;
 all at the machine's default quantum, which is printed. The machine runs
 its processors one after another in each quantum, so four of them cannot
 reach four times one; the threaded mode runs the same four on a global
@@ -177,6 +180,40 @@ def best_value(argv, pattern, env, runs, pick):
     return pick(found)
 
 
+def processes_at_once(vorn, board, script, image, env, cores):
+    """(instructions, summed MIPS) of one single-processor run in each of
+    as many processes as cores, started together, each pinned to its core:
+    what the host gives four cores at once, without any sharing."""
+    argv = [vorn, "--no-color", "-D", "image=" + image, "-D",
+            "runner=gr740-cpu0", board, script, "--run-command-string",
+            INSTRUCTIONS]
+    started = [subprocess.Popen(["taskset", "-c", c] + argv, env=env,
+                                stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE) for c in cores]
+    steps, mips = 0, 0.0
+    for process in started:
+        out, err = process.communicate()
+        out = out.decode(errors="replace")
+        wall = WALL.findall(out)
+        numbers = [w for w in out.split() if w.isdigit()]
+        if process.returncode != 0 or not wall or not numbers:
+            sys.exit("a run of the processes at once failed:\n%s%s"
+                     % (out, err.decode(errors="replace")))
+        steps += int(numbers[-1])
+        mips += int(numbers[-1]) / sum(float(w) for w in wall) / 1e6
+    return steps, mips
+
+
+def core_list(cores):
+    """The host cores of a taskset list such as 2-5 or 2,4,6."""
+    found = []
+    for part in cores.split(","):
+        low, _, high = part.partition("-")
+        found += [str(c) for c in range(int(low), int(high or low) + 1)]
+    return found
+
+
 def threaded_mode(vorn, board, smp, smp_expected, four, env, runs, cores,
                   alone, quantum):
     """The four processors on four threads at the quantum (None: the
@@ -251,6 +288,14 @@ def main():
         print("one under the machine / one by itself: %.2fx"
               % (results["one LEON4 under the machine, three powered down"]
                  / alone))
+        cores = core_list(threaded_cores)
+        best = max((processes_at_once(vorn, board, script.name, one, env,
+                                      cores) for _ in range(runs)),
+                   key=lambda r: r[1])
+        print("one LEON4 in each of %d processes at once (cores %s, the "
+              "host's bound): %.1f MIPS summed (best of %d), %.2fx one by "
+              "itself" % (len(cores), threaded_cores, best[1], runs,
+                          best[1] / alone))
 
     quanta = [int(q) for q in sys.argv[5].split(",")] \
         if len(sys.argv) > 5 else [None]

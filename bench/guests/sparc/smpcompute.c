@@ -15,7 +15,10 @@ struct Data {
   unsigned list[256];
 };
 
-static struct Data data[PROCESSORS];
+/* On a page of its own, as the other benchmark guests' data: a store to a
+ * page that holds code takes the slower path that keeps pre-decoded and
+ * translated code right, and would slow processor 0 alone. */
+static struct Data data[PROCESSORS] __attribute__((aligned(4096)));
 static volatile unsigned checksum[PROCESSORS];
 static volatile unsigned finished;
 

@@ -6,11 +6,12 @@
 // more threads than host cores a spinning waiter may hold the core that the
 // last thread needs to arrive. Spin budgets are chosen once per thread set.
 //
-// Lost wake-ups are excluded by ordering, all sequentially consistent: a
-// parking waiter counts itself in Parked before it reads its flag under the
-// park mutex, and the releasing thread flips the flags before it reads
-// Parked; so either the waiter sees the flip, or the releaser sees the
-// waiter and notifies under the mutex.
+// Lost wake-ups are excluded by ordering: a parking waiter counts itself in
+// Parked (sequentially consistent) before it reads its flag under the park
+// mutex, and the releasing thread flips the flags, then passes a
+// sequentially consistent fence, before it reads Parked; so either the
+// waiter sees the flip, or the releaser sees the waiter and notifies under
+// the mutex.
 //
 //===----------------------------------------------------------------------===//
 
@@ -59,8 +60,12 @@ void barrier::setThreads(const std::vector<std::atomic<uint8_t> *> &flags) {
 }
 
 void barrier::release() {
+  // Only the releaser writes the flags now: plain stores, whose cache-line
+  // transfers overlap, and one fence before Parked is read.
   for (std::atomic<uint8_t> *flag : senses)
-    flag->fetch_xor(1);
+    flag->store(flag->load(std::memory_order_relaxed) ^ 1u,
+                std::memory_order_release);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   if (Parked.load() != 0) {
     { std::lock_guard<std::mutex> guard(ParkMutex); }
     ParkCond.notify_all();
