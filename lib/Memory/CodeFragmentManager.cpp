@@ -156,6 +156,16 @@ CodeFragment *CodeFragmentManager::findFragment(int cpu, uint64_t pa) {
   return page ? page->findFragment(cpu, pa) : nullptr;
 }
 
+bool CodeFragmentManager::hasBreakpoint(uint64_t pa, uint64_t bytes) {
+  Page *page = MemSpace ? MemSpace->pageFor(pa) : nullptr;
+  if (!page || !page->AttributeCount)
+    return false;
+  for (uint64_t b = 0; b < bytes; ++b)
+    if (page->attrAt((pa + b) & (Page::Size - 1)) & voMA_Break)
+      return true;
+  return false;
+}
+
 void CodeFragmentManager::coverFragment(int cpu,
                                         const CodeFragment &fragment) {
   if (Page *page = MemSpace ? MemSpace->pageFor(fragment.PA) : nullptr)

@@ -64,6 +64,9 @@ public:
   /// space must have a page there.
   CodeFragment *reserveFragment(int cpu, uint64_t pa);
   CodeFragment *findFragment(int cpu, uint64_t pa);
+  /// True when a byte from \p pa to \p pa + \p bytes - 1, on one page,
+  /// carries a breakpoint.
+  bool hasBreakpoint(uint64_t pa, uint64_t bytes);
   /// Tells the fragment's page the guest bytes of its code, set last.
   void coverFragment(int cpu, const CodeFragment &fragment);
   void removeFragment(int cpu, uint64_t pa);

@@ -105,6 +105,16 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         chainAllowed = false;
         break;
       }
+      // The interpreter must reach a breakpoint: the block ends before it,
+      // and one in a delay slot takes its branch out of the block too.
+      if (fragments->hasBreakpoint(a, 4)) {
+        if (i > 0 && records[i - 1]->has(II_Branch)) {
+          words.pop_back();
+          records.pop_back();
+        }
+        chainAllowed = false;
+        break;
+      }
       uint32_t word = pageWords[(a & 0xffc) / 4];
       const InstructionInfo *record =
           decoder ? decoder(a, word) : decode(a, word);
