@@ -13,6 +13,10 @@ namespace sparc {
 
 void profileCounterOverflow(void *obj, uint64_t va) {
   cpu_t *cpu = sparcCpu(obj);
+  // In profiling mode the interpreter's handlers count the branch arcs;
+  // translated code would run past them uncounted.
+  if (cpu->Super.StickyFlags & voSF_Profiling)
+    return;
   uint32_t status = 0;
   uint64_t pa = cpuIface().translateAddress(obj, va, &status);
   if (cpu->LogTrampolines)
