@@ -217,8 +217,6 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         break;
       }
     }
-    if (pattern_getAction(match, pa + 4 * i) != voCPA_None)
-      continue;
     emitInstrStart(record, state);
     if (record.has(II_Branch)) {
       state.branchOffset = state.pcOffset;

@@ -74,6 +74,30 @@ TEST_F(BlockTranslation, AFunctionWhoseEntryCannotBeTranslatedAddsNothing) {
   EXPECT_EQ(generated(), 0u);
 }
 
+// A block that ends in an idle loop runs its instructions before the loop,
+// then idles at the loop with the steps of those instructions counted.
+TEST_F(BlockTranslation, TheInstructionsBeforeAnIdleLoopRunBeforeItIdles) {
+  constexpr uint32_t BaAnnulledToSelf = 0x30800000;
+  setPhys(CodePage, AddG1);
+  setPhys(CodePage + 4, AddG1);
+  setPhys(CodePage + 8, BaAnnulledToSelf);
+  Rt->translate(CodePage, CodePage, 1024);
+  memory::CodeFragment *f =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+  ASSERT_TRUE(f && f->Code.Data);
+  Cpu->g[1] = 0;
+  Cpu->pc = CodePage;
+  Cpu->npc = CodePage + 4;
+  Cpu->Super.BlockSteps = 40;
+  Cpu->Super.Super.Steps = 40;
+  Cpu->Super.State = voCS_Nominal;
+  run(f->Code.Data);
+  EXPECT_EQ(Cpu->g[1], 2u);
+  EXPECT_EQ(Cpu->pc, CodePage + 8);
+  EXPECT_EQ(Cpu->Super.Super.Steps, 42);
+  EXPECT_EQ(Cpu->Super.State, voCS_Idling);
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
