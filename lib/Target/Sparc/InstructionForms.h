@@ -92,7 +92,10 @@ constexpr uint32_t fieldPlaced(OperandField f, uint32_t value) {
 }
 
 /// The field cut out of a word, sign-extended where the field is signed.
-constexpr uint32_t fieldValue(OperandField f, uint32_t word) {
+/// Always inlined: with a constant field it is a shift and a mask, which the
+/// interpreter's large handlers would otherwise call out of line.
+__attribute__((always_inline)) constexpr uint32_t
+fieldValue(OperandField f, uint32_t word) {
   const FieldInfo &i = fieldInfo(f);
   if (i.isSigned)
     return uint32_t(int32_t(word << (32 - i.low - i.width)) >> (32 - i.width));
