@@ -23,6 +23,8 @@
 
 #include "vorn/Support/Assert.h"
 
+#include <csetjmp>
+
 using namespace asmjit;
 
 namespace emugen {
@@ -33,6 +35,26 @@ static_assert(sizeof(vorn_AtcEntry) == 48, "an ATC entry is 3 << 4 bytes");
 static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
 static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
+
+/// A store that misses the ATC. A block compares the step count with the
+/// next event only at its start; a store that makes an event due by the
+/// next instruction (a device register starting its work) ends the block
+/// after it, where the interpreter dispatches the event as it does after
+/// its own store. Everything the block holds in host registers was stored
+/// before the call, as for the traps the store may raise.
+void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
+                         unsigned size) {
+  kvorn__memoryStoreMiss(cpu, addr, value, size);
+  vorn_TimeSource &ts = cpu->Super.Super;
+  if (uint64_t(ts.Steps) + 1 < uint64_t(ts.NextEvent))
+    return;
+  cpu->pc = cpu->npc;
+  cpu->npc += 4;
+  ++ts.Steps;
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->i_npc = &cpu->RebindNPC;
+  longjmp(cpu->Super.jmpbuf.Buf, voCER_Event);
+}
 
 constexpr uint32_t kLockFlag = 0x20000;
 constexpr uint32_t kUnlockFlag = 0x40000;
@@ -162,7 +184,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     // As the interpreter's store: into the page of the running code only
     // the written words lose their decoded and translated forms; a plain
     // code write would drop every block of the page, this one included.
-    a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryStoreMiss)));
+    a.call(Imm(reinterpret_cast<void *>(&translatedStoreMiss)));
   } else {
     a.mov(x86::edx, uint32_t(size));
     a.call(Imm(fn(&kvorn__memoryRead)));

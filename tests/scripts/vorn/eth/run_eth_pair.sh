@@ -10,6 +10,8 @@
 # check sequence and checksum verified, must equal EXPECTED/eth_pair.tshark,
 # every UDP checksum must be good, and with the delay each frame of board b
 # must come 1 ms later after the frame of board a it answers than without.
+# A third run translates the loops within a page too (-D loops=1), and its
+# frames must leave at the plain run's times.
 # Skipped (77) without the LEON3 plug-in or the two-board script.
 set -u
 export LC_ALL=C
@@ -76,6 +78,13 @@ run() {
 
 run plain
 run delayed -D pongdelay=0.001
+run loops -D loops=1
+
+# Translated loops send every frame at the time of the plain run.
+if ! diff -u "$scratch/plain/times" "$scratch/loops/times"; then
+  echo "FAILED: with the loops translated the frames leave at other times"
+  failed=1
+fi
 
 # Each answer of board b (frames 2, 4, ...) after its request, in ns.
 answers() {
