@@ -11,15 +11,16 @@ each side's peak memory; --translation on or off runs only that side.
     bench/sparc_guest_bench.py BUILD_DIR [--runs N] [--core C]
                                [--guests a,b,...] [--host-insns] [--no-qemu]
                                [--translation on|off|both]
-                               [--on-page-profiling]
+                               [--no-on-page-profiling]
 
 The ratios are wall time over wall time: "on/Q" translated over QEMU,
 "off/Q" interpreted over QEMU, "on/off" translated over interpreted.
 
---on-page-profiling makes the translated side also count the targets of
-branches within a page (cpu0.enable-on-page-branch-profiling), so that a
-loop entered by falling into it becomes hot; by default only call targets,
-branches to other pages and jumps are counted.
+The board counts the targets of branches within a page toward translation,
+so that a loop entered by falling into it becomes hot;
+--no-on-page-profiling switches that off on the translated side
+(cpu0.disable-on-page-branch-profiling), the processor's own default, which
+counts only call targets, branches to other pages and jumps.
 
 --host-insns adds host instructions per guest instruction, as the
 difference between two images of a guest with different iteration counts
@@ -50,7 +51,7 @@ run obj=cpu0
 
 
 class Runner:
-    def __init__(self, build, core, onPage=False):
+    def __init__(self, build, core, onPage=True):
         self.vorn = os.path.join(build, "bin", "vorn")
         self.board = os.path.join(build, "share", "vorn", "sysconfig",
                                   "leon3.vorn")
@@ -74,9 +75,9 @@ class Runner:
         not translated."""
         scripts = [] if translated else [self.script("interpreted.vorn",
                                                      "disable-binary-translation\n")]
-        if translated and self.onPage:
+        if translated and not self.onPage:
             scripts.append(self.script(
-                "on-page.vorn", "cpu0.enable-on-page-branch-profiling\n"))
+                "off-page.vorn", "cpu0.disable-on-page-branch-profiling\n"))
         scripts.append(self.script("run.vorn", RUN_SCRIPT))
         return ([self.vorn, "--no-color", "-D", "image=" + image, self.board] +
                 scripts +
@@ -202,13 +203,13 @@ def main():
                         default="both",
                         help="vorn with hot code translated, with the "
                         "interpreter alone, or both (both)")
-    parser.add_argument("--on-page-profiling", action="store_true",
-                        help="translated runs also profile the targets of "
+    parser.add_argument("--no-on-page-profiling", action="store_true",
+                        help="translated runs do not profile the targets of "
                         "branches within a page")
     args = parser.parse_args()
 
     runner = Runner(os.path.abspath(args.build), args.core,
-                    args.on_page_profiling)
+                    not args.no_on_page_profiling)
     if not os.path.exists(os.path.join(os.path.dirname(runner.vorn), "..",
                                        "lib", "libVORNLeon3.so")):
         sys.exit("no LEON3 processor plug-in in the build tree")
@@ -290,8 +291,8 @@ def main():
         print(f"{row}  {'; '.join(checks)}", flush=True)
     print(f"best of {args.runs} runs on core {args.core}"
           + (", alternating with QEMU" if qemu else "")
-          + (", on-page branch targets profiled" if args.on_page_profiling
-             else "")
+          + (", on-page branch targets not profiled"
+             if args.no_on_page_profiling else "")
           + "; vorn peak memory " + ", ".join(
               f"{peak[t] / 1024:.1f} MiB translation {names[t]}"
               for t in sides)
