@@ -59,7 +59,6 @@ const Plain ArrayProperties[] = {
 } // namespace
 
 vorn_IrqCtrlIface &irqControllerIface() { return IrqControllerIface; }
-vorn_ObjectIface &objectIface() { return ObjectIface; }
 
 vorn_CpuIface &cpuIface() {
   static vorn_CpuIface iface = makeCpuIface();

@@ -92,8 +92,6 @@ void addInstrumentationCommands(vorn_Class *cls);
 vorn_CpuIface &cpuIface();
 /// The class "IrqIface", shared likewise.
 vorn_IrqCtrlIface &irqControllerIface();
-/// The class "ObjectIface" (snapshot operations), shared likewise.
-vorn_ObjectIface &objectIface();
 /// Registers the class "e500v2"-like with the shared properties,
 /// interfaces and commands.
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,

@@ -17,6 +17,7 @@
 
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
+#include "vorn/Snapshot.h"
 
 #include <cstring>
 #include <string>
@@ -171,12 +172,71 @@ const vorn_MemoryIface &memoryIface() {
   return iface;
 }
 
+namespace {
+
+// State a snapshot keeps beside the properties. The time base is kept as its
+// fields, the base value and the cycle it stood at: the step count is a
+// property restored before these are read, so time-base reads after a
+// restore continue from where the saved run was.
+const char *const SavedFpscr = "fpscr";
+const char *const SavedSegments = "sr";
+const char *const SavedTimeBaseLow = "tbl";
+const char *const SavedTimeBaseHigh = "tbu";
+const char *const SavedTimeBaseCycle = "tbWrittenAtCycle";
+
+/// Reads Count 32-bit words saved under Name into Into; a value that is
+/// missing, short or of another kind leaves Into as it is.
+void readSavedWords(void *ctx, const char *name, uint32_t *into, int count) {
+  if (!vorn_snapshotHasValue(ctx, name) ||
+      vorn_snapshotGetLength(ctx, name) != count)
+    return;
+  uint32_t words[16];
+  for (int i = 0; i < count; ++i) {
+    vorn_Propval v = vorn_snapshotGetValue(ctx, name, i);
+    if (v.Typ != voTY_U32)
+      return;
+    words[i] = v.u32;
+  }
+  for (int i = 0; i < count; ++i)
+    into[i] = words[i];
+}
+
+void readSavedTimeBase(void *ctx, cpu_t *cpu) {
+  // The three fields only together: one without the others would move the
+  // time base.
+  if (!vorn_snapshotHasValue(ctx, SavedTimeBaseLow) ||
+      !vorn_snapshotHasValue(ctx, SavedTimeBaseHigh) ||
+      !vorn_snapshotHasValue(ctx, SavedTimeBaseCycle))
+    return;
+  vorn_Propval low = vorn_snapshotGetValue(ctx, SavedTimeBaseLow, 0);
+  vorn_Propval high = vorn_snapshotGetValue(ctx, SavedTimeBaseHigh, 0);
+  vorn_Propval cycle = vorn_snapshotGetValue(ctx, SavedTimeBaseCycle, 0);
+  if (low.Typ != voTY_U32 || high.Typ != voTY_U32 || cycle.Typ != voTY_U64)
+    return;
+  cpu->tbl = low.u32;
+  cpu->tbu = high.u32;
+  cpu->tbWrittenAtCycle = cycle.u64;
+}
+
+} // namespace
+
 void cpuSerialise(void *obj, const char *, void *ctx) {
-  vorn_eventSerialise(&ppcCpu(obj)->Super.Super, ctx);
+  cpu_t *cpu = ppcCpu(obj);
+  vorn_eventSerialise(&cpu->Super.Super, ctx);
+  vorn_serialiseProp(ctx, SavedFpscr, voTY_U32, 1, &cpu->fpscr);
+  vorn_serialiseProp(ctx, SavedSegments, voTY_U32, 16, cpu->sr);
+  vorn_serialiseProp(ctx, SavedTimeBaseLow, voTY_U32, 1, &cpu->tbl);
+  vorn_serialiseProp(ctx, SavedTimeBaseHigh, voTY_U32, 1, &cpu->tbu);
+  vorn_serialiseProp(ctx, SavedTimeBaseCycle, voTY_U64, 1,
+                     &cpu->tbWrittenAtCycle);
 }
 void cpuDeserialise(void *obj, const char *, void *ctx) {
   cpu_t *cpu = ppcCpu(obj);
   vorn_eventDeserialise(&cpu->Super.Super, ctx);
+  readSavedWords(ctx, SavedFpscr, &cpu->fpscr, 1);
+  readSavedWords(ctx, SavedSegments, cpu->sr, 16);
+  readSavedTimeBase(ctx, cpu);
+  // Last, as it empties the translation caches the segments feed.
   cpu->i_pc = &cpu->RebindPC;
   cpu->vi_diff = 0;
   invalidateBothAtcs(cpu);

@@ -17,7 +17,6 @@
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 #include "Target/PowerPC/ppc750/FloatRegisters.h"
 #include "Target/PowerPC/ppc750/Ppc750Registers.h"
-#include "Target/PowerPC/ppc750/SnapshotState.h"
 
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -173,7 +172,6 @@ vorn_Class *registerClass() {
   i.raiseTrap = raiseTrap;
   i.raiseTrapNoJmp = raiseTrapNoJmp;
   irqControllerIface().raiseInterrupt = raiseInterrupt;
-  installSnapshotState();
   ppc::mmu::init(cls);
   return cls;
 }
