@@ -1,5 +1,6 @@
 """What the GDB server's end-to-end tests share: framing, ports, waiting for
 the server to listen, and a client that speaks the remote protocol."""
+import os
 import random
 import socket
 import time
@@ -9,16 +10,38 @@ def frame(payload):
     return b"$" + payload + b"#" + b"%02x" % (sum(payload) & 0xff)
 
 
+# Each test process draws its ports from a span of its own, chosen by its
+# process id: tests that run at the same time were started close together
+# and so have ids less than a span count apart, and do not pick the same
+# port between the probe and the server's bind.
+PORT_SPAN = 8
+FIRST_PORT, END_PORT = 20000, 32768
+_ports_drawn = 0
+
+
+def _bindable(port):
+    with socket.socket() as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            return False
+        return True
+
+
 def free_port():
     """A port free now, below the kernel's ephemeral range, so that no
     client connection made meanwhile is given it before the server binds."""
+    global _ports_drawn
+    spans = (END_PORT - FIRST_PORT) // PORT_SPAN
+    base = FIRST_PORT + (os.getpid() % spans) * PORT_SPAN
+    for _ in range(PORT_SPAN):
+        port = base + _ports_drawn % PORT_SPAN
+        _ports_drawn += 1
+        if _bindable(port):
+            return port
     for _ in range(200):
-        port = random.randrange(20000, 32768)
-        with socket.socket() as s:
-            try:
-                s.bind(("127.0.0.1", port))
-            except OSError:
-                continue
+        port = random.randrange(FIRST_PORT, END_PORT)
+        if _bindable(port):
             return port
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

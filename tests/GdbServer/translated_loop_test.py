@@ -48,7 +48,24 @@ def stop(gdb, what):
 
 
 def session(interpreter):
-    """The stops of one session, as (reply, registers) pairs."""
+    """The stops of one session, as (reply, registers) pairs; a connection
+    lost on the way is a failure that shows what vorn printed."""
+    children = []
+    try:
+        return serve(interpreter, children)
+    except OSError as error:
+        out = b""
+        for proc in children:
+            proc.kill()
+            out += proc.communicate()[0]
+        failures.append("%s: %s; vorn printed %r"
+                        % ("interpreter" if interpreter else "translated",
+                           error, out.decode(errors="replace")))
+        return []
+
+
+def serve(interpreter, children):
+    """session's work; the vorn it starts goes into children."""
     port = free_port()
     args = [vorn, "--no-color", "-D", "image=" + elf, "-D", "gdb=%d" % port]
     if interpreter:
@@ -56,6 +73,7 @@ def session(interpreter):
     proc = subprocess.Popen(args + [board, script], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             env=env)
+    children.append(proc)
     stops = []
     mode = "interpreter" if interpreter else "translated"
     if not wait_listening(port, proc):
