@@ -135,9 +135,11 @@ public:
   // and rdx; results never go to rdx. liveRegs are the host registers
   // (bit n = asmjit id n) that must survive a call out.
 
+  /// A byte or halfword comes extended to 32 bits in out's register, by
+  /// its sign when \p isSigned, else by zeros.
   void emitMemLoad(InstructionState &state, RegSize size,
                    asmjit::x86::Gp out, asmjit::x86::Gp address,
-                   uint64_t liveRegs);
+                   uint64_t liveRegs, bool isSigned = false);
   /// A 64-bit value register is left rotated by 32 bits.
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::x86::Gp value,
@@ -180,12 +182,15 @@ private:
   /// The fast path's tag compare, page access and the slow path's call.
   void emitDataAccess(InstructionState &state, RegSize size, bool store,
                       asmjit::x86::Gp reg, const asmjit::Imm *constant,
-                      asmjit::x86::Gp address, uint64_t liveRegs);
+                      asmjit::x86::Gp address, uint64_t liveRegs,
+                      bool isSigned = false);
   /// The value or constant into rdx, zero-extended from the access width.
   void emitValueToRdx(RegSize size, asmjit::x86::Gp value,
                       const asmjit::Imm *constant);
   void emitAddressToEsi(asmjit::x86::Gp address);
-  void emitLoadResult(RegSize size, asmjit::x86::Gp out);
+  /// rax's loaded value into \p out, a byte or halfword extended to 32
+  /// bits.
+  void emitLoadResult(RegSize size, asmjit::x86::Gp out, bool isSigned);
   void emitCount(uint64_t statisticOffset);
   /// The delay-slot instruction emitted on an exit, on the taken path or
   /// not.

@@ -265,13 +265,8 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
   Value v = make(size == RS_64 ? RS_64 : RS_32);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
-  runtime.target.emitMemLoad(state, size, access, reg(a), plan.liveRegs);
-  if (size == RS_8 || size == RS_16) {
-    if (isSigned)
-      runtime.assembler.movsx(out, access);
-    else
-      runtime.assembler.movzx(out, access);
-  }
+  runtime.target.emitMemLoad(state, size, access, reg(a), plan.liveRegs,
+                             isSigned);
   runtime.regalloc.bind(v.handle, out);
   return v;
 }

@@ -1,12 +1,14 @@
 //===- EmitMultiplyDivide.cpp - The multiply and divide forms -------------===//
 //
-// The host's one-operand mul and div tie their operands to rax and rdx, and
-// rdx is pcBaseReg: each is bracketed by push rdx and pop rdx, its result
-// moved out of rax and rdx into colour registers in between. That fixed
-// sequence is written out here rather than through the value context.
+// The host's one-operand div ties its operands to rax and rdx, and rdx is
+// pcBaseReg: it is bracketed by push rdx and pop rdx, its result moved out
+// of rax and rdx into colour registers in between. That fixed sequence is
+// written out here rather than through the value context.
 //
-// Multiply forms the 64-bit product, signed for smul by imul; rd takes the
-// low word and Y the high word, rd first. The unsigned divide divides Y:rs1
+// Multiply forms the 64-bit product by the host's 64-bit two-operand imul
+// of the operands extended to 64 bits, by their signs for smul and by zeros
+// for umul: the low 64 bits of either product are exact, as both products
+// fit in 64 bits. rd takes the low word and Y the high word, rd first. The unsigned divide divides Y:rs1
 // by the zero-extended divisor with rdx 0, so the host div cannot fault; a
 // quotient of 2^32 or more gives 0xFFFFFFFF, with V and N set in the cc
 // form. The signed divide is described at its emitter. A zero divisor takes
@@ -41,7 +43,7 @@ struct MultiplyShape {
   bool cc;
   bool isSigned; ///< imul instead of mul
   unsigned rs1Colour;
-  int rs2Colour; ///< NoRegister: simm13 as a constant at colour 9
+  int rs2Colour; ///< NoRegister: simm13 as a constant
 };
 
 void emitMultiply(Runtime &runtime, InstructionState &state,
@@ -49,8 +51,8 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
   BTTargetInfo &target = runtime.target;
-  constexpr unsigned ConstantColour = 9, ProductColour = 8, LowColour = 3,
-                     ShiftedColour = 3, HighColour = 10;
+  constexpr unsigned ProductColour = 8, LowColour = 3, ShiftedColour = 3,
+                     HighColour = 10;
 
   state.instrLabel = as.newLabel();
   uint32_t w = state.instr;
@@ -71,21 +73,21 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     b = ra.ensureReg(rs2, unsigned(shape.rs2Colour));
     target.emitGprLoad(b, rs2Field(w));
   }
-  as.push(x86::rdx);
-  as.mov(x86::eax, a);
-  if (!rs2.isValid()) {
-    b = ra.ensureReg(fieldConstant(simm13(w)), ConstantColour);
-    as.mov(b, Imm(int32_t(simm13(w))));
-  }
-  if (shape.isSigned)
-    as.imul(b);
+  // rax, the scratch register, takes the extended second operand.
+  if (!rs2.isValid() && shape.isSigned)
+    as.mov(x86::rax, Imm(int64_t(int32_t(simm13(w)))));
+  else if (!rs2.isValid())
+    as.mov(x86::eax, Imm(uint32_t(simm13(w))));
+  else if (shape.isSigned)
+    as.movsxd(x86::rax, b.r32());
   else
-    as.mul(b);
-  as.shl(x86::rdx, 32);
-  as.or_(x86::rdx, x86::rax);
+    as.mov(x86::eax, b.r32());
   x86::Gp p = ra.ensureReg(product, ProductColour);
-  as.mov(p, x86::rdx);
-  as.pop(x86::rdx);
+  if (shape.isSigned)
+    as.movsxd(p, a.r32());
+  else
+    as.mov(p.r32(), a.r32());
+  as.imul(p, x86::rax);
 
   x86::Gp l = ra.ensureReg(low, LowColour);
   emitLowWord(runtime, l, p);

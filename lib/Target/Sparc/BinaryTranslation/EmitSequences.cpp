@@ -47,8 +47,8 @@ void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,
 
 void emitLowWord(Runtime &runtime, x86::Gp narrow, x86::Gp wide) {
   x86::Assembler &as = runtime.assembler;
+  // A 32-bit move clears the upper half.
   as.mov(narrow.r32(), wide.r32());
-  as.and_(narrow.r64(), Imm(0xFFFFFFFFu));
 }
 
 } // namespace emugen

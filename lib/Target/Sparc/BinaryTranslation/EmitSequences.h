@@ -41,7 +41,7 @@ void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,
 /// FSR.ftt := \p ftt, the field-decided part of an fp_exception trap.
 void emitFttWrite(Runtime &runtime, uint32_t ftt);
 /// The low 32 bits of the 64-bit value in \p wide into \p narrow, the
-/// upper half cleared: mov narrow32, wide32; and narrow64, 0xFFFFFFFF.
+/// upper half cleared by the 32-bit move. The host flags are kept.
 void emitLowWord(Runtime &runtime, asmjit::x86::Gp narrow,
                  asmjit::x86::Gp wide);
 

@@ -112,15 +112,18 @@ void BTTargetInfo::emitValueToRdx(RegSize size, x86::Gp value,
   }
 }
 
-void BTTargetInfo::emitLoadResult(RegSize size, x86::Gp out) {
+void BTTargetInfo::emitLoadResult(RegSize size, x86::Gp out, bool isSigned) {
   const PhysReg &p = runtime.regalloc.pregs[out.id()];
   switch (size) {
   case RS_8:
-    as().movzx(p.registers[RS_32], x86::al);
+  case RS_16: {
+    x86::Gp loaded = size == RS_8 ? x86::Gp(x86::al) : x86::Gp(x86::ax);
+    if (isSigned)
+      as().movsx(p.registers[RS_32], loaded);
+    else
+      as().movzx(p.registers[RS_32], loaded);
     break;
-  case RS_16:
-    as().movzx(p.registers[RS_32], x86::ax);
-    break;
+  }
   case RS_32:
   case RS_64:
     as().mov(p.registers[RS_64], x86::rax);
@@ -131,7 +134,7 @@ void BTTargetInfo::emitLoadResult(RegSize size, x86::Gp out) {
 void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                                   bool store, x86::Gp reg,
                                   const Imm *constant, x86::Gp address,
-                                  uint64_t liveRegs) {
+                                  uint64_t liveRegs, bool isSigned) {
   x86::Assembler &a = as();
   const Regalloc &ra = runtime.regalloc;
   Label miss = a.newLabel(), done = a.newLabel();
@@ -162,7 +165,14 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
         x86::qword_ptr(x86::rsi, x86::rax, 0,
                        int32_t(table + offsetof(vorn_AtcEntry, PageData))));
   x86::Mem cell = x86::ptr(x86::rax, x86::rcx, 0, 0, regSizeBytes(size));
-  if (!store)
+  // A byte or halfword is loaded into the whole register, so that the load
+  // waits for no earlier value of it.
+  bool narrow = size == RS_8 || size == RS_16;
+  if (!store && narrow && isSigned)
+    a.movsx(ra.pregs[reg.id()].registers[RS_32], cell);
+  else if (!store && narrow)
+    a.movzx(ra.pregs[reg.id()].registers[RS_32], cell);
+  else if (!store)
     a.mov(ra.pregs[reg.id()].registers[size], cell);
   else if (constant)
     a.mov(cell, *constant);
@@ -191,7 +201,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   }
   runtime.restoreAfterCall(liveRegs);
   if (!store)
-    emitLoadResult(size, reg);
+    emitLoadResult(size, reg, isSigned);
   a.jmp(done);
   a.section(hot);
   a.bind(done);
@@ -199,10 +209,11 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
 
 void BTTargetInfo::emitMemLoad(InstructionState &state, RegSize size,
                                x86::Gp out, x86::Gp address,
-                               uint64_t liveRegs) {
+                               uint64_t liveRegs, bool isSigned) {
   VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
               "out.id() != asmjit::x86::rdx.id()");
-  emitDataAccess(state, size, false, out, nullptr, address, liveRegs);
+  emitDataAccess(state, size, false, out, nullptr, address, liveRegs,
+                 isSigned);
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
 }
@@ -236,7 +247,7 @@ void BTTargetInfo::emitLockingMemLoad(InstructionState &state, RegSize size,
   as().mov(x86::ecx, kLockFlag);
   as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryReadWithFlags)));
   runtime.restoreAfterCall(liveRegs);
-  emitLoadResult(size, out);
+  emitLoadResult(size, out, false);
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
 }
