@@ -16,6 +16,7 @@
 #ifndef VORN_TARGET_COMMON_RUNTIME_BTTARGETINFO_H
 #define VORN_TARGET_COMMON_RUNTIME_BTTARGETINFO_H
 
+#include "Target/Common/Runtime/HeldRegisters.h"
 #include "Target/Common/Runtime/Regalloc.h"
 
 #include <asmjit/x86.h>
@@ -48,6 +49,8 @@ public:
   Runtime &runtime;
   uint64_t pseudoTrampoline = 0;
   uint64_t pseudoProfile = 0;
+  /// The guest registers that host registers hold between instructions.
+  HeldRegisters held;
 
   // Target register access. The guest registers are read and written in
   // the processor record through cpuReg at every access: %g0 reads 0 and

@@ -185,6 +185,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   exitNotTakenSlot = assembler.newLabel();
   exitTakenSlot = assembler.newLabel();
   emitBlockStart(n, pa);
+  target.held.forgetAll();
 
   InstructionState state(pa);
   const InstructionInfo *lastBranch = nullptr;
@@ -218,6 +219,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       }
     }
     emitInstrStart(record, state);
+    // Guest registers stay held in host registers only from one
+    // instruction emitted from its semantics to the next, and never into
+    // a transfer, whose delay slot is emitted on two paths.
+    HeldRegisters &held = target.held;
+    if (traceInstructions || record.has(II_Branch))
+      held.forgetAll();
+    held.enabled = !traceInstructions && !record.has(II_Branch);
+    held.kept = false;
     if (record.has(II_Branch)) {
       state.branchOffset = state.pcOffset;
       state.hasBranch = true;
@@ -230,6 +239,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       lastBranch = &record;
     }
     record.emit(*this, state);
+    if (!held.kept)
+      held.forgetAll();
+    held.enabled = false;
     if (record.has(II_Branch)) {
       ended = true;
       break;

@@ -38,6 +38,7 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
   VORN_ASSERT(next != plan.slots.end(), "");
   liveFlags = false;
   Slot slot = *next++;
+  runtime.target.held.forgetHost(slot.colour);
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
   else
@@ -49,16 +50,28 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
 //===-- Registers ---------------------------------------------------------===//
 
 EmitValue EmitContext::gpr(unsigned n) {
+  HeldRegisters &held = runtime.target.held;
+  int heldIn = n ? held.hostOf(n) : HeldRegisters::None;
   Value v = make(RS_32);
-  runtime.target.emitGprLoad(reg(v), n);
+  x86::Gp r = reg(v);
+  if (heldIn == HeldRegisters::None)
+    runtime.target.emitGprLoad(r, n);
+  else if (unsigned(heldIn) != v.colour)
+    runtime.assembler.mov(r, runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
+  held.hold(n, v.colour);
   return v;
 }
 
 void EmitContext::setGpr(unsigned n, Value v) {
-  if (v.isConstant())
+  HeldRegisters &held = runtime.target.held;
+  held.forget(n);
+  if (v.isConstant()) {
     runtime.target.emitGprStore(n, Imm(v.constant()));
-  else
-    runtime.target.emitGprStore(n, reg(v));
+    return;
+  }
+  runtime.target.emitGprStore(n, reg(v));
+  if (v.handle.size == RS_32)
+    held.hold(n, v.colour);
 }
 
 EmitValue EmitContext::gprPair(unsigned n) {
@@ -68,6 +81,8 @@ EmitValue EmitContext::gprPair(unsigned n) {
 }
 
 void EmitContext::setGprPair(unsigned n, Pair v) {
+  runtime.target.held.forget(n & ~1u);
+  runtime.target.held.forget(n | 1u);
   runtime.target.emitGprStore64(n, reg(v));
 }
 
@@ -265,6 +280,7 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
   Value v = make(size == RS_64 ? RS_64 : RS_32);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
+  runtime.target.held.forgetAll();
   runtime.target.emitMemLoad(state, size, access, reg(a), plan.liveRegs,
                              isSigned);
   runtime.regalloc.bind(v.handle, out);
@@ -273,6 +289,7 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
   liveFlags = false;
+  runtime.target.held.forgetAll();
   runtime.target.emitMemStore(state, size, reg(a), reg(v), plan.liveRegs);
   return 0;
 }

@@ -183,6 +183,7 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
     emitTrapCall(runtime, state, trap, plan.liveRegs);
   } else {
     VORN_ASSERT(context.planUsed(), "");
+    runtime.target.held.kept = true;
     if (context.flagsLive())
       runtime.liveFlagsInstr = int64_t(state.instrIndex);
   }

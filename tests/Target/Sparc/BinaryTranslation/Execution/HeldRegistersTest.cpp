@@ -1,0 +1,133 @@
+//===- HeldRegistersTest.cpp - Guest registers read from host registers ---===//
+//
+// A block of the translator reads a guest register from the host register
+// that an earlier instruction left it in. Each case is a block whose later
+// instructions would read a stale host register if that knowledge outlived
+// a write of the host register or of the guest register: by an earlier
+// operand of the same instruction, by an instruction with an emitter of
+// its own, by a window change.
+//
+//===----------------------------------------------------------------------===//
+
+#include "EmittedCodeBoard.h"
+
+#include "Target/Sparc/SparcRegisters.h"
+
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+
+namespace vorn {
+namespace bttest {
+namespace {
+
+constexpr uint32_t Unimp = 0x00000000;
+constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, O0 = 8, Sp = 14;
+
+constexpr uint32_t arith(unsigned op3, unsigned rd, unsigned rs1,
+                         unsigned rs2) {
+  return 2u << 30 | rd << 25 | op3 << 19 | rs1 << 14 | rs2;
+}
+constexpr uint32_t arithImm(unsigned op3, unsigned rd, unsigned rs1,
+                            int32_t simm13) {
+  return 2u << 30 | rd << 25 | op3 << 19 | rs1 << 14 | 1u << 13 |
+         (uint32_t(simm13) & 0x1fff);
+}
+constexpr unsigned Add = 0x00, Or = 0x02, Umul = 0x0a, Save = 0x3c;
+
+class HeldRegisters : public EmittedCodeBoard {
+protected:
+  /// Translates \p words, followed by an untranslatable word, as one
+  /// block and runs it once.
+  void runBlock(const std::vector<uint32_t> &words) {
+    for (size_t i = 0; i < words.size(); ++i)
+      setPhys(CodePage + 4 * uint32_t(i), words[i]);
+    setPhys(CodePage + 4 * uint32_t(words.size()), Unimp);
+    Rt->translate(CodePage, CodePage, 1024);
+    memory::CodeFragment *f =
+        Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+    ASSERT_TRUE(f && f->Code.Data);
+    Cpu->pc = CodePage;
+    Cpu->npc = CodePage + 4;
+    Cpu->Super.BlockSteps = 0;
+    Cpu->Super.Super.Steps = 0;
+    Cpu->Super.State = voCS_Nominal;
+    Outcome out = run(f->Code.Data);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(Cpu->pc, CodePage + 4 * uint32_t(words.size()));
+    EXPECT_EQ(uint64_t(Cpu->Super.Super.Steps), words.size());
+  }
+  uint32_t reg(unsigned n) { return __emu_getgpr(Cpu, n); }
+  void setReg(unsigned n, uint32_t v) { __emu_setgpr(Cpu, n, v); }
+};
+
+// add rr takes rs1 into r9, rs2 into r8 and makes rd in rbx; add with an
+// immediate takes rs1 into r8. So the second instruction loads %g3 into
+// r8, over the %g2 that the first left there, and the third must read %g2
+// again.
+TEST_F(HeldRegisters, AnOperandLoadedOverAHeldRegisterIsReadAgain) {
+  setReg(G1, 10);
+  setReg(G2, 20);
+  runBlock({arith(Add, G3, G1, G2), arithImm(Add, G4, G3, 1),
+            arith(Add, G5, G2, G4)});
+  EXPECT_EQ(reg(G3), 30u);
+  EXPECT_EQ(reg(G4), 31u);
+  EXPECT_EQ(reg(G5), 51u);
+}
+
+// umul has an emitter of its own, which writes rbx and r8; %g3, which the
+// add before it left in rbx, must come from the record afterwards, and
+// so must the %g2 that umul wrote.
+TEST_F(HeldRegisters, AnInstructionWithItsOwnEmitterEndsTheRun) {
+  setReg(G1, 7);
+  setReg(G2, 5);
+  runBlock({arith(Add, G3, G1, G2), arith(Umul, G2, G1, G1),
+            arith(Add, G4, G3, 0), arith(Add, G5, G2, 0)});
+  EXPECT_EQ(reg(G2), 49u);
+  EXPECT_EQ(reg(G4), 12u);
+  EXPECT_EQ(reg(G5), 49u);
+}
+
+// After a save, %o0 names another register than the one an instruction
+// before it wrote.
+TEST_F(HeldRegisters, AWindowChangeEndsTheRun) {
+  emu__sparcSetPsr(Cpu, PsrS | 2);
+  emu__sparcSetWim(Cpu, 0);
+  *Cpu->gpr_map[1][O0] = 0x77;
+  setReg(Sp, 0x40010000);
+  runBlock({arithImm(Or, O0, 0, 5), arithImm(Save, Sp, Sp, -96),
+            arith(Add, G4, O0, 0)});
+  EXPECT_EQ(Cpu->psr & 7, 1u);
+  EXPECT_EQ(reg(G4), 0x77u);
+  EXPECT_EQ(*Cpu->gpr_map[2][O0], 5u);
+}
+
+// A register read from a host register gives the value of the record, in
+// a run of dependent instructions long enough to hold several at once.
+TEST_F(HeldRegisters, ARunOfDependentInstructionsMatchesTheRecord) {
+  setReg(G1, 1);
+  setReg(G2, 2);
+  setReg(O0, 3);
+  std::vector<uint32_t> words;
+  for (int i = 0; i < 6; ++i) {
+    words.push_back(arith(Add, G3, G1, G2));   // g3 = g1 + g2
+    words.push_back(arith(Add, G1, G2, O0));   // g1 = g2 + o0
+    words.push_back(arith(Or, O0, 0, G3));     // o0 = g3
+    words.push_back(arithImm(Add, G2, G1, 3)); // g2 = g1 + 3
+  }
+  runBlock(words);
+  uint32_t g1 = 1, g2 = 2, o0 = 3, g3 = 0;
+  for (int i = 0; i < 6; ++i) {
+    g3 = g1 + g2;
+    g1 = g2 + o0;
+    o0 = g3;
+    g2 = g1 + 3;
+  }
+  EXPECT_EQ(reg(G1), g1);
+  EXPECT_EQ(reg(G2), g2);
+  EXPECT_EQ(reg(G3), g3);
+  EXPECT_EQ(reg(O0), o0);
+}
+
+} // namespace
+} // namespace bttest
+} // namespace vorn
