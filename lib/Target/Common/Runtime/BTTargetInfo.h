@@ -62,6 +62,9 @@ public:
   /// windowMapReg := the record's current window map: at block entry and
   /// wherever a call out may have moved the window.
   void emitWindowMapLoad();
+  /// Every guest register that a host register holds, loaded into it from
+  /// the record again; rax is scratch.
+  void emitHeldRegistersReload();
   void emitGprLoad(asmjit::x86::Gp dst, unsigned n);
   void emitGprLoad(const asmjit::x86::Mem &dst, unsigned n);
   void emitGprStore(unsigned n, asmjit::x86::Gp src);

@@ -225,7 +225,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     HeldRegisters &held = target.held;
     if (traceInstructions || record.has(II_Branch))
       held.forgetAll();
-    held.enabled = !traceInstructions && !record.has(II_Branch);
+    held.allowed = !traceInstructions && !record.has(II_Branch);
     held.kept = false;
     if (record.has(II_Branch)) {
       state.branchOffset = state.pcOffset;
@@ -241,7 +241,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     record.emit(*this, state);
     if (!held.kept)
       held.forgetAll();
-    held.enabled = false;
+    held.allowed = false;
     if (record.has(II_Branch)) {
       ended = true;
       break;

@@ -12,8 +12,9 @@
 // each colour's entries are forgotten as its value is made. Every other
 // instruction ends the run, and so does a transfer with its delay slot,
 // which is emitted on two paths: the block loop forgets the table around
-// them. A memory access forgets it as well, since its call out may clobber
-// host registers and a device may write guest registers.
+// them. The slow path of a memory access, whose call out may clobber host
+// registers and lets a device write guest registers, loads every held
+// register from the record again before it rejoins the fast path.
 //
 //===----------------------------------------------------------------------===//
 
@@ -31,8 +32,12 @@ public:
 
   HeldRegisters() { forgetAll(); }
 
-  /// Whether the instruction being emitted may read and make entries.
-  bool enabled = false;
+  /// Whether the instruction being emitted may read and make entries: set
+  /// by the block loop.
+  bool allowed = false;
+  /// Whether an instruction emitted from its semantics is being emitted
+  /// where it is allowed: only then is the table true of the code.
+  bool active = false;
   /// Set by an instruction that leaves the table true at its end.
   bool kept = false;
 
@@ -41,9 +46,9 @@ public:
   static bool holdable(unsigned id) { return id == 3 || (id >= 8 && id <= 14); }
 
   /// The host register that holds guest register \p guest, or None.
-  int hostOf(unsigned guest) const { return enabled ? host[guest] : None; }
+  int hostOf(unsigned guest) const { return active ? host[guest] : None; }
   void hold(unsigned guest, unsigned id) {
-    if (enabled && guest != 0 && holdable(id))
+    if (active && guest != 0 && holdable(id))
       host[guest] = int8_t(id);
   }
   void forget(unsigned guest) { host[guest] = None; }

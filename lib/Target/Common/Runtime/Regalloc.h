@@ -17,9 +17,9 @@
 // (windowMapReg), loaded by every block's prologue and again after every
 // call and window change. Emitters use only rbx, r8-r14 and colour 16.
 //
-// No SPARC register stays in a host register between two SPARC
-// instructions: every emitter empties the table of virtual registers as its
-// last step. Misuse is a bug of generated code and ends the process.
+// No virtual register outlives its SPARC instruction: every emitter
+// empties the table as its last step. (A guest register's value may still
+// be read from a host register afterwards: HeldRegisters.h.) Misuse is a bug of generated code and ends the process.
 //
 //===----------------------------------------------------------------------===//
 

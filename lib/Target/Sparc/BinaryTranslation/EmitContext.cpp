@@ -280,7 +280,6 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
   Value v = make(size == RS_64 ? RS_64 : RS_32);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
-  runtime.target.held.forgetAll();
   runtime.target.emitMemLoad(state, size, access, reg(a), plan.liveRegs,
                              isSigned);
   runtime.regalloc.bind(v.handle, out);
@@ -289,7 +288,6 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
   liveFlags = false;
-  runtime.target.held.forgetAll();
   runtime.target.emitMemStore(state, size, reg(a), reg(v), plan.liveRegs);
   return 0;
 }

@@ -179,11 +179,15 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
   uint32_t word = state.instr;
   runtime.assembler.bind(state.instrLabel);
   EmitContext context(runtime, state, plan);
-  if (uint32_t trap = body(context, word)) {
+  HeldRegisters &held = runtime.target.held;
+  held.active = held.allowed;
+  uint32_t trap = body(context, word);
+  held.active = false;
+  if (trap) {
     emitTrapCall(runtime, state, trap, plan.liveRegs);
   } else {
     VORN_ASSERT(context.planUsed(), "");
-    runtime.target.held.kept = true;
+    held.kept = true;
     if (context.flagsLive())
       runtime.liveFlagsInstr = int64_t(state.instrIndex);
   }

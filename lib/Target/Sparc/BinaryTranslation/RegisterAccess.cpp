@@ -1,8 +1,10 @@
 //===- RegisterAccess.cpp - Guest registers in the processor record -------===//
 //
-// Translated code keeps no guest register in a host register between two
-// instructions, so every read and write goes to cpu_t through cpuReg and
-// nothing is ever written back at block ends or calls. A windowed register
+// Every write of a guest register goes to cpu_t through cpuReg, so the
+// record is always current and nothing is ever written back at block ends
+// or calls; reads come from here too, except where an instruction emitted
+// from its semantics finds the value still in a host register
+// (HeldRegisters.h). A windowed register
 // is reached through the window map, which windowMapReg holds for the
 // block: the prologue loads it from gpr_map_win, and so do a save or a
 // restore and every return from a call out, so that the next access sees
@@ -60,6 +62,14 @@ void BTTargetInfo::emitWindowMapLoad() {
   runtime.assembler.mov(runtime.regalloc.windowMapReg,
                         x86::qword_ptr(runtime.regalloc.cpuReg,
                                        int32_t(offsetof(cpu_t, gpr_map_win))));
+}
+
+void BTTargetInfo::emitHeldRegistersReload() {
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n) {
+    int id = held.hostOf(n);
+    if (id != HeldRegisters::None)
+      emitGprLoad(runtime.regalloc.mapColor(RS_32, unsigned(id)), n);
+  }
 }
 
 //===-- Integer registers, 32 bits ----------------------------------------===//

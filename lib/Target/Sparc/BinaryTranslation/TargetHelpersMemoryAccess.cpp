@@ -202,6 +202,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   runtime.restoreAfterCall(liveRegs);
   if (!store)
     emitLoadResult(size, reg, isSigned);
+  emitHeldRegistersReload();
   a.jmp(done);
   a.section(hot);
   a.bind(done);

@@ -25,7 +25,11 @@ void note(void *obj, vorn_MemTransaction *mt, bool write) {
                                        __ATOMIC_RELAXED)});
 }
 
-void deviceRead(void *obj, vorn_MemTransaction *mt) { note(obj, mt, false); }
+void deviceRead(void *obj, vorn_MemTransaction *mt) {
+  note(obj, mt, false);
+  if (LockingDevice *dev = static_cast<LockingDevice *>(obj); dev->OnRead)
+    dev->OnRead();
+}
 void deviceWrite(void *obj, vorn_MemTransaction *mt) { note(obj, mt, true); }
 void deviceProbe(void *, vorn_MemTransaction *mt) { mt->Page = nullptr; }
 

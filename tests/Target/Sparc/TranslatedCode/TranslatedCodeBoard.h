@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct LockingDevice {
   vorn_MemSpace *Space = nullptr;
   uint64_t Cells[1024] = {};
   std::vector<DeviceAccess> Seen;
+  /// Run at every read, as by a device that changes the processor.
+  std::function<void()> OnRead;
 };
 
 class TranslatedCodeBoard : public ::testing::Test {

@@ -32,6 +32,10 @@ constexpr uint32_t arithImm(unsigned op3, unsigned rd, unsigned rs1,
   return 2u << 30 | rd << 25 | op3 << 19 | rs1 << 14 | 1u << 13 |
          (uint32_t(simm13) & 0x1fff);
 }
+constexpr uint32_t loadImm(unsigned rd, unsigned rs1, int32_t simm13) {
+  return 3u << 30 | rd << 25 | rs1 << 14 | 1u << 13 |
+         (uint32_t(simm13) & 0x1fff);
+}
 constexpr unsigned Add = 0x00, Or = 0x02, Umul = 0x0a, Save = 0x3c;
 
 class HeldRegisters : public EmittedCodeBoard {
@@ -85,6 +89,18 @@ TEST_F(HeldRegisters, AnInstructionWithItsOwnEmitterEndsTheRun) {
   EXPECT_EQ(reg(G2), 49u);
   EXPECT_EQ(reg(G4), 12u);
   EXPECT_EQ(reg(G5), 49u);
+}
+
+// A device read is a call out, which may clobber host registers, and the
+// device may write guest registers: after it, the address register that
+// the load left in a host register comes from the record again.
+TEST_F(HeldRegisters, ADeviceReadWritingRegistersIsSeenAfterIt) {
+  setReg(G4, translatedtest::DeviceBase);
+  Dev->Cells[1] = 5;
+  Dev->OnRead = [this] { setReg(G4, 77); };
+  runBlock({loadImm(G5, G4, 4), arith(Add, G3, G4, 0)});
+  EXPECT_EQ(reg(G5), 5u);
+  EXPECT_EQ(reg(G3), 77u);
 }
 
 // After a save, %o0 names another register than the one an instruction
