@@ -14,6 +14,7 @@
 #include "Target/Sparc/SparcTraps.h"
 
 #include <cstddef>
+#include <utility>
 
 using namespace asmjit;
 
@@ -50,8 +51,13 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
 //===-- Registers ---------------------------------------------------------===//
 
 EmitValue EmitContext::gpr(unsigned n) {
+  if (n == 0) {
+    // The slot stays unused: %g0 is the constant.
+    Value slot = make(RS_32);
+    return Value{constant(0).handle, slot.colour, true};
+  }
   HeldRegisters &held = runtime.target.held;
-  int heldIn = n ? held.hostOf(n) : HeldRegisters::None;
+  int heldIn = held.hostOf(n);
   Value v = make(RS_32);
   x86::Gp r = reg(v);
   if (heldIn == HeldRegisters::None)
@@ -127,30 +133,121 @@ void EmitContext::trapUnlessFpuEnabled() {
 
 //===-- Operations --------------------------------------------------------===//
 
+bool EmitContext::zeroIsIdentity(Op op) {
+  return op == Op::Add || op == Op::Sub || op == Op::Or || op == Op::Xor;
+}
+
+uint32_t EmitContext::fold(Op op, uint32_t a, uint32_t b) {
+  switch (op) {
+  case Op::Add:
+    return a + b;
+  case Op::Sub:
+    return a - b;
+  case Op::And:
+    return a & b;
+  case Op::Or:
+    return a | b;
+  case Op::Xor:
+    return a ^ b;
+  default:
+    VORN_UNREACHABLE("no folding with the carry or of a shift");
+  }
+}
+
+x86::Gp EmitContext::materialize(Value r, uint32_t k) {
+  Regalloc &ra = runtime.regalloc;
+  x86::Gp dst = ra.alloc(r.handle, r.colour);
+  runtime.assembler.mov(dst.r32(), Imm(k));
+  return dst;
+}
+
 EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   bool copiesSecond = false;
   Value r = make(RS_32, &copiesSecond);
   VORN_ASSERT(commutes || !copiesSecond, "");
-  const Value &copied = copiesSecond ? b : a;
-  const Value &other = copiesSecond ? a : b;
-  VORN_ASSERT(!copied.isConstant(), "");
+  Value copied = copiesSecond ? b : a;
+  Value other = copiesSecond ? a : b;
+  if (copied.isConstant() && !other.isConstant() && commutes)
+    std::swap(copied, other);
   Regalloc &ra = runtime.regalloc;
-  x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, copied.colour);
+  x86::Assembler &as = runtime.assembler;
+  bool carries = op == Op::Sbb || op == Op::Adc;
+  unflagged = Unflagged();
+  unflagged.result = r.handle.data;
+  unflagged.op = op;
+
+  if (copied.isConstant() && other.isConstant() && !carries) {
+    unflagged.dst = materialize(r, fold(op, copied.constant(), other.constant()));
+    unflagged.pending = true;
+    unflagged.reload = true;
+    unflagged.firstImm = copied.constant();
+    unflagged.secondImm = other.constant();
+    ra.bind(r.handle, unflagged.dst);
+    return r;
+  }
+
   x86::Gp src;
   if (!other.isConstant())
     src = ra.ensureReg(other.handle, other.colour);
-  ra.unlock(dst);
+  x86::Gp dst;
+  if (copied.isConstant()) {
+    VORN_ASSERT(!src.isValid() || r.colour != other.colour, "");
+    dst = materialize(r, copied.constant());
+  } else if (op == Op::Add && r.colour != copied.colour &&
+             (other.isConstant() || r.colour != other.colour)) {
+    // dst := copied + other, its flags made by the two-address form if
+    // they are captured.
+    dst = ra.alloc(r.handle, r.colour);
+    x86::Gp from = ra.ensureReg(copied.handle, copied.colour).r64();
+    if (src.isValid())
+      as.lea(dst.r32(), x86::ptr(from, src.r64()));
+    else
+      as.lea(dst.r32(), x86::ptr(from, int32_t(other.constant())));
+    unflagged = {true, r.handle.data, op, dst, true, from, 0, src,
+                 other.isConstant() ? other.constant() : 0};
+    ra.bind(r.handle, dst);
+    return r;
+  } else {
+    dst = ra.ensureCopyReg(r.handle, r.colour, copied.colour);
+    ra.unlock(dst);
+    if (other.isConstant() && other.constant() == 0 && zeroIsIdentity(op)) {
+      unflagged.pending = true;
+      unflagged.dst = dst;
+      unflagged.secondImm = 0;
+      ra.bind(r.handle, dst);
+      return r;
+    }
+  }
   if (src.isValid())
     ra.unlock(src);
-  if (op == Op::Sbb || op == Op::Adc)
+  if (carries)
     emitCarryLoad(runtime);
   InstId id = instruction(op);
   if (other.isConstant())
-    runtime.assembler.emit(id, dst, Imm(int32_t(other.constant())));
+    as.emit(id, dst, Imm(int32_t(other.constant())));
   else
-    runtime.assembler.emit(id, dst, src);
+    as.emit(id, dst, src);
   ra.bind(r.handle, dst);
   return r;
+}
+
+void EmitContext::captureFlagsOf(Value r) {
+  if (unflagged.pending && r.handle.isVreg() &&
+      unflagged.result == r.handle.data) {
+    x86::Assembler &as = runtime.assembler;
+    x86::Gp dst = unflagged.dst;
+    if (unflagged.reload && unflagged.firstReg.isValid())
+      as.mov(dst.r64(), unflagged.firstReg.r64());
+    else if (unflagged.reload)
+      as.mov(dst.r32(), Imm(unflagged.firstImm));
+    InstId id = instruction(unflagged.op);
+    if (unflagged.secondReg.isValid())
+      as.emit(id, dst.r32(), unflagged.secondReg.r32());
+    else
+      as.emit(id, dst.r32(), Imm(int32_t(unflagged.secondImm)));
+    unflagged.pending = false;
+  }
+  captureFlags();
 }
 
 EmitValue EmitContext::add(Value a, Value b) {
@@ -176,6 +273,10 @@ EmitValue EmitContext::bitXor(Value a, Value b) {
 }
 
 EmitValue EmitContext::bitNot(Value a) {
+  if (a.isConstant() && a.slotted) {
+    Value slot = make(RS_32);
+    return Value{constant(~a.constant()).handle, slot.colour, true};
+  }
   if (a.isConstant())
     return constant(~a.constant());
   Value r = make(RS_32);
@@ -190,7 +291,14 @@ EmitValue EmitContext::bitNot(Value a) {
 EmitValue EmitContext::shift(Op op, Value a, Value n) {
   Value r = make(RS_32);
   Regalloc &ra = runtime.regalloc;
-  x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, a.colour);
+  x86::Gp dst;
+  if (a.isConstant()) {
+    VORN_ASSERT(n.isConstant() || r.colour != n.colour, "");
+    dst = materialize(r, a.constant());
+    ra.lock(dst);
+  } else {
+    dst = ra.ensureCopyReg(r.handle, r.colour, a.colour);
+  }
   if (n.isConstant()) {
     ra.unlock(dst);
     runtime.assembler.emit(instruction(op), dst, Imm(n.constant() & 31));
@@ -269,6 +377,8 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
 
 EmitValue EmitContext::narrow(Value w, RegSize size) {
   Value n = make(size);
+  if (w.isConstant())
+    return constant(w.constant() & (size == RS_8 ? 0xff : 0xffff));
   x86::Gp dst = reg(n);
   reg(w);
   runtime.assembler.mov(dst, runtime.regalloc.mapColor(size, w.colour));
@@ -288,7 +398,11 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
   liveFlags = false;
-  runtime.target.emitMemStore(state, size, reg(a), reg(v), plan.liveRegs);
+  if (v.isConstant())
+    runtime.target.emitMemStore(state, size, reg(a), Imm(v.constant()),
+                                plan.liveRegs);
+  else
+    runtime.target.emitMemStore(state, size, reg(a), reg(v), plan.liveRegs);
   return 0;
 }
 

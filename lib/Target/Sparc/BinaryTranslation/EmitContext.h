@@ -9,6 +9,12 @@
 // first operand (or, for the commutative ones where the plan says so, of
 // the second) with the other operand applied.
 //
+// %g0 reads as a constant 0 that takes its slot without a load. An
+// addition whose flags nobody may want is a lea, an operation with a
+// constant 0 a copy alone, and one of two constants its folded value: the
+// host flags of such an operation are made only when the next step
+// captures them, by emitting the two-address form then.
+//
 // The plan fixes the emitted code completely: the colours, which operand is
 // copied, and the live-register mask of the call out of the instruction
 // (the memory slow path or the trap). A plan that does not match the body
@@ -62,6 +68,9 @@ struct EmitPlan {
 struct EmitValue {
   Value handle;
   unsigned colour = 0;
+  /// A constant that stands for a register (%g0, or an operation on it):
+  /// it has a slot of the plan, as a register value would.
+  bool slotted = false;
 
   bool isConstant() const { return handle.kind == VK_Constant; }
   uint32_t constant() const { return uint32_t(handle.data); }
@@ -105,8 +114,8 @@ public:
   Value shiftRight(Value a, Value n) { return shift(Op::Shr, a, n); }
   Value shiftRightArith(Value a, Value n) { return shift(Op::Sar, a, n); }
 
-  void iccFromAdd(Value, Value, Value) { captureFlags(); }
-  void iccFromSub(Value, Value, Value) { captureFlags(); }
+  void iccFromAdd(Value, Value, Value r) { captureFlagsOf(r); }
+  void iccFromSub(Value, Value, Value r) { captureFlagsOf(r); }
   void iccFromLogic(Value r);
   Icc saveIcc();
   void setOverflowIf(Value v);
@@ -141,10 +150,19 @@ private:
     emitFlagCapture(runtime);
     liveFlags = true;
   }
+  /// The flags of the arithmetic that made \p r, emitted now if it was
+  /// emitted without them, captured.
+  void captureFlagsOf(Value r);
   asmjit::x86::Gp reg(Value v) {
+    VORN_ASSERT(!v.isConstant(), "a constant has no register");
     return runtime.regalloc.ensureReg(v.handle, v.colour);
   }
+  /// A new value in the next slot that is the constant \p k.
+  asmjit::x86::Gp materialize(Value r, uint32_t k);
   Value binary(Op op, Value a, Value b, bool commutes);
+  /// Whether x op 0 is x.
+  static bool zeroIsIdentity(Op op);
+  static uint32_t fold(Op op, uint32_t a, uint32_t b);
   static asmjit::InstId instruction(Op op);
   /// The count in cl, or an immediate of its low five bits.
   Value shift(Op op, Value a, Value n);
@@ -160,6 +178,21 @@ private:
   const EmitPlan &plan;
   const Slot *next;
   bool liveFlags = false;
+
+  /// The two-address form of the last arithmetic operation, when it was
+  /// emitted without its flags: dst := first (unless dst holds it), then
+  /// dst op= second.
+  struct Unflagged {
+    bool pending = false;
+    uint64_t result = 0; ///< the value it made
+    Op op = Op::Add;
+    asmjit::x86::Gp dst;
+    bool reload = false;
+    asmjit::x86::Gp firstReg; ///< invalid: firstImm
+    uint32_t firstImm = 0;
+    asmjit::x86::Gp secondReg; ///< invalid: secondImm
+    uint32_t secondImm = 0;
+  } unflagged;
 };
 
 template <unsigned Size> uint32_t EmitContext::store(Value a, Value v) {

@@ -305,10 +305,11 @@ const std::vector<uint32_t> Immediates = {0, 1, 0x1fff, 0x0fff, 0x1000, 3, 4,
                                           0x155};
 
 /// rs1 %l0, rs2 %l1, rd %l2; rd %g0; every field one register; globals and
-/// ins; %g0 as rs1.
+/// ins; %g0 as rs1, as rs2 and as both.
 const std::vector<Operands> AluLayouts = {
     {18, 16, 17, 0, 0, 0}, {0, 16, 17, 0, 0, 0}, {20, 20, 20, 0, 0, 0},
-    {3, 5, 30, 0, 0, 0},   {25, 0, 9, 0, 0, 0},
+    {3, 5, 30, 0, 0, 0},   {25, 0, 9, 0, 0, 0},  {18, 16, 0, 0, 0, 0},
+    {18, 0, 0, 0, 0, 0},
 };
 
 /// Addresses on the first RAM page, at its end, misaligned, wrapping
@@ -321,10 +322,10 @@ const std::vector<uint32_t> Offsets = {0, 1, 2, 4, 8, 0x44, 0x40000004,
 const std::vector<uint32_t> OffsetImmediates = {0, 1, 2, 4, 8, 0x44, 0x1ffc,
                                                 0x1000};
 /// rd %l2 with rs1 %l0 and rs2 %l1; rd %g0; rd odd; rd one of the address
-/// registers; rs1 %g0.
+/// registers; rs1 %g0; rs2 %g0, as in [%l0].
 const std::vector<Operands> MemoryLayouts = {
     {18, 16, 17, 0, 0, 0}, {0, 16, 17, 0, 0, 0}, {3, 16, 17, 0, 0, 0},
-    {16, 16, 17, 0, 0, 0}, {24, 0, 8, 0, 0, 0},
+    {16, 16, 17, 0, 0, 0}, {24, 0, 8, 0, 0, 0},  {18, 16, 0, 0, 0, 0},
 };
 
 TEST_F(EmitterDifferentialTest, StoresMatchTheSemanticsOnAndOffTheAtc) {
