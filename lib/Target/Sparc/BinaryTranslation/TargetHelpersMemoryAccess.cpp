@@ -20,6 +20,7 @@
 #include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcAtomicAccess.h"
+#include "Target/Sparc/SparcRegisters.h"
 
 #include "vorn/Support/Assert.h"
 
@@ -36,24 +37,88 @@ static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
 static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
 
-/// A store that misses the ATC. A block compares the step count with the
-/// next event only at its start; a store that makes an event due by the
-/// next instruction (a device register starting its work) ends the block
-/// after it, where the interpreter dispatches the event as it does after
-/// its own store. Everything the block holds in host registers was stored
-/// before the call, as for the traps the store may raise.
-void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
-                         unsigned size) {
-  kvorn__memoryStoreMiss(cpu, addr, value, size);
-  vorn_TimeSource &ts = cpu->Super.Super;
-  if (uint64_t(ts.Steps) + 1 < uint64_t(ts.NextEvent))
-    return;
+// A block compares the step count with the next event only at its start.
+// An access that misses the ATC and makes an event due by the next
+// instruction (a device register starting its work) ends the block after
+// its instruction, where the interpreter dispatches the event as it does
+// after its own access. Everything the block holds in host registers was
+// stored before the call, as for the traps the access may raise.
+
+bool eventDueNext(const cpu_t *cpu) {
+  const vorn_TimeSource &ts = cpu->Super.Super;
+  return uint64_t(ts.Steps) + 1 >= uint64_t(ts.NextEvent);
+}
+
+/// Completes the instruction whose call out this is and leaves for the
+/// event; pc, npc and the steps were made exact for the call.
+[[noreturn]] void leaveForEvent(cpu_t *cpu) {
   cpu->pc = cpu->npc;
   cpu->npc += 4;
-  ++ts.Steps;
+  ++cpu->Super.Super.Steps;
   cpu->i_pc = &cpu->RebindPC;
   cpu->i_npc = &cpu->RebindNPC;
   longjmp(cpu->Super.jmpbuf.Buf, voCER_Event);
+}
+
+void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
+                         unsigned size) {
+  kvorn__memoryStoreMiss(cpu, addr, value, size);
+  if (eventDueNext(cpu))
+    leaveForEvent(cpu);
+}
+
+/// The load forms whose destination translatedLoadMiss writes: op3 of
+/// ld, ldub, lduh, ldd, ldsb, ldsh, ldf and lddf.
+bool writesLoadedValue(uint32_t word) {
+  if (word >> 30 != 3)
+    return false;
+  switch ((word >> 19) & 0x3f) {
+  case 0x00: case 0x01: case 0x02: case 0x03:
+  case 0x09: case 0x0a: case 0x20: case 0x23:
+    return true;
+  default:
+    return false;
+  }
+}
+
+/// A load of \p word's form that misses the ATC; when it makes an event
+/// due, the loaded value is written to the destination as the form does
+/// and the block is left after the instruction.
+uint64_t translatedLoadMiss(cpu_t *cpu, uint32_t addr, unsigned size,
+                            uint32_t word) {
+  uint64_t value = kvorn__memoryRead(cpu, addr, size);
+  if (!eventDueNext(cpu))
+    return value;
+  unsigned rd = (word >> 25) & 31;
+  // A doubleword comes with the word at addr in the low half.
+  uint64_t pair = value << 32 | value >> 32;
+  switch ((word >> 19) & 0x3f) {
+  case 0x00:
+    __emu_setgpr(cpu, rd, uint32_t(value));
+    break;
+  case 0x01:
+    __emu_setgpr(cpu, rd, uint8_t(value));
+    break;
+  case 0x02:
+    __emu_setgpr(cpu, rd, uint16_t(value));
+    break;
+  case 0x03:
+    __emu_setgpr64(cpu, rd, pair);
+    break;
+  case 0x09:
+    __emu_setgpr(cpu, rd, uint32_t(int32_t(int8_t(value))));
+    break;
+  case 0x0a:
+    __emu_setgpr(cpu, rd, uint32_t(int32_t(int16_t(value))));
+    break;
+  case 0x20:
+    __emu_setfpr(cpu, rd, uint32_t(value));
+    break;
+  case 0x23:
+    __emu_setfpr64(cpu, rd, pair);
+    break;
+  }
+  leaveForEvent(cpu);
 }
 
 constexpr uint32_t kLockFlag = 0x20000;
@@ -195,6 +260,10 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     // the written words lose their decoded and translated forms; a plain
     // code write would drop every block of the page, this one included.
     a.call(Imm(reinterpret_cast<void *>(&translatedStoreMiss)));
+  } else if (writesLoadedValue(state.instr)) {
+    a.mov(x86::edx, uint32_t(size));
+    a.mov(x86::ecx, state.instr);
+    a.call(Imm(reinterpret_cast<void *>(&translatedLoadMiss)));
   } else {
     a.mov(x86::edx, uint32_t(size));
     a.call(Imm(fn(&kvorn__memoryRead)));

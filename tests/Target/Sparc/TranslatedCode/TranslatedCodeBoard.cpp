@@ -30,7 +30,11 @@ void deviceRead(void *obj, vorn_MemTransaction *mt) {
   if (LockingDevice *dev = static_cast<LockingDevice *>(obj); dev->OnRead)
     dev->OnRead();
 }
-void deviceWrite(void *obj, vorn_MemTransaction *mt) { note(obj, mt, true); }
+void deviceWrite(void *obj, vorn_MemTransaction *mt) {
+  note(obj, mt, true);
+  if (LockingDevice *dev = static_cast<LockingDevice *>(obj); dev->OnWrite)
+    dev->OnWrite();
+}
 void deviceProbe(void *, vorn_MemTransaction *mt) { mt->Page = nullptr; }
 
 vorn_MemAccessIface DeviceIface = {nullptr, deviceRead, deviceWrite, nullptr,

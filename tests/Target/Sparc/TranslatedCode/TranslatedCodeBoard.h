@@ -50,8 +50,9 @@ struct LockingDevice {
   vorn_MemSpace *Space = nullptr;
   uint64_t Cells[1024] = {};
   std::vector<DeviceAccess> Seen;
-  /// Run at every read, as by a device that changes the processor.
-  std::function<void()> OnRead;
+  /// Run at every read and every write, as by a device that changes the
+  /// processor or posts an event.
+  std::function<void()> OnRead, OnWrite;
 };
 
 class TranslatedCodeBoard : public ::testing::Test {

@@ -6,7 +6,9 @@
 #include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
 #include "Target/Sparc/SparcTranslatedEntry.h"
 
+#include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/MemoryAccess.h"
 
 #include <csetjmp>
 #include <cstddef>
@@ -133,6 +135,31 @@ uint8_t *EmittedCodeBoard::finish() {
   return data;
 }
 
+uint32_t EmittedCodeBoard::assemble(const char *text) {
+  return vorn_assemble(&Cpu->Super.Super.Super, text);
+}
+
+Outcome EmittedCodeBoard::runTranslated(const std::vector<uint32_t> &words,
+                                        int64_t steps) {
+  constexpr uint32_t Unimp = 0;
+  for (size_t i = 0; i < words.size(); ++i)
+    setPhys(CodePage + 4 * uint32_t(i), words[i]);
+  setPhys(CodePage + 4 * uint32_t(words.size()), Unimp);
+  Rt->translate(CodePage, CodePage, 1024);
+  memory::CodeFragment *f =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+  EXPECT_TRUE(f && f->Code.Data) << "no block";
+  if (!f || !f->Code.Data)
+    return Outcome();
+  Cpu->pc = CodePage;
+  Cpu->npc = CodePage + 4;
+  Cpu->Super.BlockSteps = steps;
+  Cpu->Super.Super.Steps = steps;
+  Cpu->Super.Super.NextEvent = steps + 1000000;
+  Cpu->Super.State = voCS_Nominal;
+  return run(f->Code.Data);
+}
+
 void EmittedCodeBoard::emitExit() {
   Rt->assembler.mov(x86::eax, 0);
   Rt->assembler.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode)));
@@ -140,10 +167,14 @@ void EmittedCodeBoard::emitExit() {
 
 Outcome EmittedCodeBoard::run(uint8_t *code) {
   Outcome out;
-  if (setjmp(Cpu->Super.jmpbuf.Buf) == 0) {
+  int left = setjmp(Cpu->Super.jmpbuf.Buf);
+  if (left == 0) {
     out.Result = kvorn__dotramp(Cpu, atc(), Cpu->pc & 0xfffff000u, code);
     return out;
   }
+  out.Left = left;
+  if (left == voCER_Event)
+    return out;
   out.Trap = (Cpu->tbr >> 4) & 0xff;
   out.TrapPc = __emu_getgpr(Cpu, 17);
   out.TrapNpc = __emu_getgpr(Cpu, 18);

@@ -40,6 +40,7 @@ struct Outcome {
   uint32_t Trap = 0;   ///< tt, 0 for none
   uint32_t TrapPc = 0; ///< %l1 and %l2 of the trap window
   uint32_t TrapNpc = 0;
+  int Left = 0; ///< the run loop code of a long jump out, 0 for none
 };
 
 class EmittedCodeBoard : public translatedtest::TranslatedCodeBoard {
@@ -58,6 +59,13 @@ protected:
   Outcome run(uint8_t *code);
   /// Emits mov eax, 0 and the jump to the exit routine.
   void emitExit();
+  /// The word of \p text by the processor's assembler.
+  uint32_t assemble(const char *text);
+  /// Translates \p words at CodePage, ended by an untranslatable word, as
+  /// the translator makes a block, and runs it from CodePage with \p steps
+  /// counted and the next event far.
+  Outcome runTranslated(const std::vector<uint32_t> &words,
+                        int64_t steps = 0);
 
   emugen::Runtime *Rt = nullptr;
 };

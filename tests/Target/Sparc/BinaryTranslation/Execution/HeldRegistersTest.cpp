@@ -5,7 +5,7 @@
 // instructions would read a stale host register if that knowledge outlived
 // a write of the host register or of the guest register: by an earlier
 // operand of the same instruction, by an instruction with an emitter of
-// its own, by a window change.
+// its own, by a device during a load, by a window change.
 //
 //===----------------------------------------------------------------------===//
 
@@ -13,50 +13,25 @@
 
 #include "Target/Sparc/SparcRegisters.h"
 
-#include "vorn/Memory/CodeFragment.h"
-#include "vorn/Memory/CodeFragmentManager.h"
-
 namespace vorn {
 namespace bttest {
 namespace {
 
-constexpr uint32_t Unimp = 0x00000000;
 constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, O0 = 8, Sp = 14;
-
-constexpr uint32_t arith(unsigned op3, unsigned rd, unsigned rs1,
-                         unsigned rs2) {
-  return 2u << 30 | rd << 25 | op3 << 19 | rs1 << 14 | rs2;
-}
-constexpr uint32_t arithImm(unsigned op3, unsigned rd, unsigned rs1,
-                            int32_t simm13) {
-  return 2u << 30 | rd << 25 | op3 << 19 | rs1 << 14 | 1u << 13 |
-         (uint32_t(simm13) & 0x1fff);
-}
-constexpr uint32_t loadImm(unsigned rd, unsigned rs1, int32_t simm13) {
-  return 3u << 30 | rd << 25 | rs1 << 14 | 1u << 13 |
-         (uint32_t(simm13) & 0x1fff);
-}
-constexpr unsigned Add = 0x00, Or = 0x02, Umul = 0x0a, Save = 0x3c;
 
 class HeldRegisters : public EmittedCodeBoard {
 protected:
-  /// Translates \p words, followed by an untranslatable word, as one
-  /// block and runs it once.
-  void runBlock(const std::vector<uint32_t> &words) {
-    for (size_t i = 0; i < words.size(); ++i)
-      setPhys(CodePage + 4 * uint32_t(i), words[i]);
-    setPhys(CodePage + 4 * uint32_t(words.size()), Unimp);
-    Rt->translate(CodePage, CodePage, 1024);
-    memory::CodeFragment *f =
-        Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
-    ASSERT_TRUE(f && f->Code.Data);
-    Cpu->pc = CodePage;
-    Cpu->npc = CodePage + 4;
-    Cpu->Super.BlockSteps = 0;
-    Cpu->Super.Super.Steps = 0;
-    Cpu->Super.State = voCS_Nominal;
-    Outcome out = run(f->Code.Data);
+  /// Runs \p lines as one translated block, which must run to its end.
+  void runBlock(const std::vector<const char *> &lines) {
+    std::vector<uint32_t> words;
+    for (const char *line : lines)
+      words.push_back(assemble(line));
+    runWords(words);
+  }
+  void runWords(const std::vector<uint32_t> &words) {
+    Outcome out = runTranslated(words);
     EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(out.Left, 0);
     EXPECT_EQ(Cpu->pc, CodePage + 4 * uint32_t(words.size()));
     EXPECT_EQ(uint64_t(Cpu->Super.Super.Steps), words.size());
   }
@@ -71,8 +46,7 @@ protected:
 TEST_F(HeldRegisters, AnOperandLoadedOverAHeldRegisterIsReadAgain) {
   setReg(G1, 10);
   setReg(G2, 20);
-  runBlock({arith(Add, G3, G1, G2), arithImm(Add, G4, G3, 1),
-            arith(Add, G5, G2, G4)});
+  runBlock({"add %g1, %g2, %g3", "add %g3, 1, %g4", "add %g2, %g4, %g5"});
   EXPECT_EQ(reg(G3), 30u);
   EXPECT_EQ(reg(G4), 31u);
   EXPECT_EQ(reg(G5), 51u);
@@ -84,8 +58,8 @@ TEST_F(HeldRegisters, AnOperandLoadedOverAHeldRegisterIsReadAgain) {
 TEST_F(HeldRegisters, AnInstructionWithItsOwnEmitterEndsTheRun) {
   setReg(G1, 7);
   setReg(G2, 5);
-  runBlock({arith(Add, G3, G1, G2), arith(Umul, G2, G1, G1),
-            arith(Add, G4, G3, 0), arith(Add, G5, G2, 0)});
+  runBlock({"add %g1, %g2, %g3", "umul %g1, %g1, %g2", "add %g3, %g0, %g4",
+            "add %g2, %g0, %g5"});
   EXPECT_EQ(reg(G2), 49u);
   EXPECT_EQ(reg(G4), 12u);
   EXPECT_EQ(reg(G5), 49u);
@@ -98,7 +72,7 @@ TEST_F(HeldRegisters, ADeviceReadWritingRegistersIsSeenAfterIt) {
   setReg(G4, translatedtest::DeviceBase);
   Dev->Cells[1] = 5;
   Dev->OnRead = [this] { setReg(G4, 77); };
-  runBlock({loadImm(G5, G4, 4), arith(Add, G3, G4, 0)});
+  runBlock({"ld [%g4 + 4], %g5", "add %g4, %g0, %g3"});
   EXPECT_EQ(reg(G5), 5u);
   EXPECT_EQ(reg(G3), 77u);
 }
@@ -110,8 +84,9 @@ TEST_F(HeldRegisters, AWindowChangeEndsTheRun) {
   emu__sparcSetWim(Cpu, 0);
   *Cpu->gpr_map[1][O0] = 0x77;
   setReg(Sp, 0x40010000);
-  runBlock({arithImm(Or, O0, 0, 5), arithImm(Save, Sp, Sp, -96),
-            arith(Add, G4, O0, 0)});
+  constexpr uint32_t SaveSpMinus96 = 0x9de3bfa0; // save %sp, -96, %sp
+  runWords({assemble("or %g0, 5, %o0"), SaveSpMinus96,
+            assemble("add %o0, %g0, %g4")});
   EXPECT_EQ(Cpu->psr & 7, 1u);
   EXPECT_EQ(reg(G4), 0x77u);
   EXPECT_EQ(*Cpu->gpr_map[2][O0], 5u);
@@ -123,14 +98,11 @@ TEST_F(HeldRegisters, ARunOfDependentInstructionsMatchesTheRecord) {
   setReg(G1, 1);
   setReg(G2, 2);
   setReg(O0, 3);
-  std::vector<uint32_t> words;
-  for (int i = 0; i < 6; ++i) {
-    words.push_back(arith(Add, G3, G1, G2));   // g3 = g1 + g2
-    words.push_back(arith(Add, G1, G2, O0));   // g1 = g2 + o0
-    words.push_back(arith(Or, O0, 0, G3));     // o0 = g3
-    words.push_back(arithImm(Add, G2, G1, 3)); // g2 = g1 + 3
-  }
-  runBlock(words);
+  std::vector<const char *> lines;
+  for (int i = 0; i < 6; ++i)
+    lines.insert(lines.end(), {"add %g1, %g2, %g3", "add %g2, %o0, %g1",
+                               "or %g0, %g3, %o0", "add %g1, 3, %g2"});
+  runBlock(lines);
   uint32_t g1 = 1, g2 = 2, o0 = 3, g3 = 0;
   for (int i = 0; i < 6; ++i) {
     g3 = g1 + g2;
