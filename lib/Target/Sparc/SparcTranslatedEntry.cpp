@@ -31,6 +31,11 @@ kvorn__dotramp:
   .size kvorn__dotramp, .-kvorn__dotramp
 
   .p2align 4
+  .globl __emu__exit_bt_mode_normal
+  .type __emu__exit_bt_mode_normal, @function
+__emu__exit_bt_mode_normal:
+  xorl %eax, %eax
+  .size __emu__exit_bt_mode_normal, .-__emu__exit_bt_mode_normal
   .globl __emu__exit_bt_mode
   .type __emu__exit_bt_mode, @function
 __emu__exit_bt_mode:

@@ -11,6 +11,9 @@
 // pushes), and ends by jumping to __emu__exit_bt_mode with its result in
 // eax: 0 after a normal exit, 1 when an event was due. The exit restores
 // what the entry saved and returns that result to the entry's caller.
+// __emu__exit_bt_mode_normal is the exit with result 0: the target of an
+// exit slot that no block is linked into, so that a block's exit sets no
+// result before it jumps through its slot.
 //
 // A trap inside translated code leaves by a long jump into the run loop,
 // past both frames; nothing of them needs undoing.
@@ -32,6 +35,8 @@ VORN_API uint32_t kvorn__dotramp(cpu_t *cpu, vorn_ATC *atc, uint32_t pageVA,
                                  void *code);
 /// Not a function to call: the label translated code jumps to.
 VORN_API void __emu__exit_bt_mode();
+/// eax := 0, then __emu__exit_bt_mode.
+VORN_API void __emu__exit_bt_mode_normal();
 /// The host stack pointer, for diagnostics.
 VORN_API uint64_t getSP();
 

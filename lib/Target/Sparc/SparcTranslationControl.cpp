@@ -213,7 +213,7 @@ void disposeTranslationRuntime(cpu_t *cpu) {
 void connectTranslationMemory(cpu_t *cpu) {
   memory::CodeFragmentManager *cfm = fragmentManager(cpu);
   if (cfm)
-    cfm->DefaultExit = uint64_t(uintptr_t(&__emu__exit_bt_mode));
+    cfm->DefaultExit = uint64_t(uintptr_t(&__emu__exit_bt_mode_normal));
   if (const TranslationRuntime *rt = runtimeOf(cpu))
     if (rt->connectMemory)
       rt->connectMemory(cpu->RT, cpu->MemAccessL2, cfm);

@@ -2,8 +2,8 @@
 //
 // A block's code is its prologue, its instructions, its exits, padding to
 // 16 bytes and then the two 8-byte exit slots (not taken, taken), which
-// hold the address the exit goes to: __emu__exit_bt_mode until linking
-// rewrites a slot with a neighbour's code address. Every exit jumps through
+// hold the address the exit goes to: __emu__exit_bt_mode_normal until
+// linking rewrites a slot with a neighbour's code address. Every exit jumps through
 // a slot, so that linking changes data, never code; only the prologue's
 // early exit and the exit to a run-time target jump to the exit routine
 // directly. An exit to another page looks the target's pre-decoded slot up
@@ -138,8 +138,8 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     target.installProfileForCallTarget(branchVa,
                                        branchVa + 4 + 4 * uint32_t(second));
   }
+  // An unlinked slot holds the exit that makes the result 0.
   a.bind(toSlot);
-  a.mov(x86::eax, 0);
   a.jmp(x86::qword_ptr(slot));
 }
 

@@ -293,7 +293,7 @@ void Runtime::installBlock(InstructionState &state,
       static_cast<const uint32_t *>(cpu->ProbeEntry.PageData);
 
   // The exit slots, aligned so that linking rewrites each with one store.
-  uint64_t exitAddress = uint64_t(uintptr_t(&__emu__exit_bt_mode));
+  uint64_t exitAddress = uint64_t(uintptr_t(&__emu__exit_bt_mode_normal));
   assembler.align(AlignMode::kCode, 16);
   assembler.bind(exitNotTakenSlot);
   assembler.embedUInt64(exitAddress);

@@ -129,7 +129,7 @@ TEST_F(TranslationControl, EveryProcessorGetsItsRunTimeAndItsSpaceTheExit) {
   ASSERT_NE(Ms->CodeFragments, nullptr);
   EXPECT_EQ(Record.Connected, Ms->CodeFragments);
   EXPECT_EQ(Ms->CodeFragments->DefaultExit,
-            uint64_t(uintptr_t(&__emu__exit_bt_mode)));
+            uint64_t(uintptr_t(&__emu__exit_bt_mode_normal)));
   const vorn_TargetExecutionIface &exec = sparc::targetExecutionIface();
   EXPECT_EQ(exec.getRawRuntime(cpuObject()), &Record);
   vorn_disposeObject(cpuObject());

@@ -98,7 +98,7 @@ TEST_F(BlockInstallation, AnInstalledBlockHasItsCodeSlotsAndTrampoline) {
   ASSERT_NE(f->NotTakenPatchSite, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(f->NotTakenPatchSite) % 8, 0u)
       << "a slot is rewritten by one aligned store";
-  EXPECT_EQ(*f->NotTakenPatchSite, uint64_t(uintptr_t(&__emu__exit_bt_mode)));
+  EXPECT_EQ(*f->NotTakenPatchSite, uint64_t(uintptr_t(&__emu__exit_bt_mode_normal)));
   EXPECT_EQ(f->CRCLength, uint64_t(reinterpret_cast<uint8_t *>(
                                        f->NotTakenPatchSite) -
                                    f->Code.Data));
@@ -164,7 +164,7 @@ TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
   EXPECT_EQ(*source->TakenPatchSite,
             uint64_t(uintptr_t(fragment(Target)->Code.Data)));
   EXPECT_EQ(*source->NotTakenPatchSite,
-            uint64_t(uintptr_t(&__emu__exit_bt_mode)));
+            uint64_t(uintptr_t(&__emu__exit_bt_mode_normal)));
 
   Cpu->g[2] = 1;
   Outcome out = runFrom(Block);

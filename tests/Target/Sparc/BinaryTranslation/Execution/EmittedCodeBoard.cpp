@@ -119,7 +119,7 @@ void EmittedCodeBoard::emitBlock(emugen::InstructionState &state,
 
 uint8_t *EmittedCodeBoard::finish() {
   x86::Assembler &a = Rt->assembler;
-  uint64_t exit = uint64_t(uintptr_t(&__emu__exit_bt_mode));
+  uint64_t exit = uint64_t(uintptr_t(&__emu__exit_bt_mode_normal));
   a.align(AlignMode::kCode, 16);
   a.bind(Rt->exitNotTakenSlot);
   a.embedUInt64(exit);
