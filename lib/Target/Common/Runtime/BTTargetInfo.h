@@ -122,6 +122,9 @@ public:
   void emitWritePc(unsigned offset);
   void emitWriteNPc(unsigned offset);
   void emitWritePc(asmjit::x86::Gp value);
+  /// pc and npc at an exit, where rax is free: each pcBaseReg plus its
+  /// page offset.
+  void emitExitPcNPc(unsigned pcOffset, unsigned npcOffset);
   void emitWriteNPc(asmjit::x86::Gp value);
   void emitWriteAbsolutePcNPc(uint64_t pc);
   void emitWriteAbsolutePcNPc(asmjit::x86::Gp pc);

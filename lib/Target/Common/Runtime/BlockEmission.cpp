@@ -3,10 +3,10 @@
 // A block's code is its prologue, its instructions, its exits, padding to
 // 16 bytes and then the two 8-byte exit slots (not taken, taken), which
 // hold the address the exit goes to: __emu__exit_bt_mode_normal until
-// linking rewrites a slot with a neighbour's code address. Every exit jumps through
-// a slot, so that linking changes data, never code; only the prologue's
-// early exit and the exit to a run-time target jump to the exit routine
-// directly. An exit to another page looks the target's pre-decoded slot up
+// linking rewrites a slot with a neighbour's code address. Every exit
+// jumps through a slot, so that linking changes data, never code; only the
+// prologue's early exit and the exit to a run-time target jump to the exit
+// routine directly. An exit to another page looks the target's pre-decoded slot up
 // and enters its translated code when a trampoline is there.
 //
 //===----------------------------------------------------------------------===//

@@ -209,8 +209,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           restoreAfterCall(0);
         }
         // The interpreter runs the pattern's own operation here.
-        target.emitWritePc(pageOffset(state, state.pcOffset));
-        target.emitWriteNPc(pageOffset(state, state.pcOffset) + 4);
+        target.emitExitPcNPc(pageOffset(state, state.pcOffset),
+                             pageOffset(state, state.pcOffset) + 4);
         if (!samePage(pa + state.pcOffset, pa))
           emitPcBaseReloadFromPc();
         emitBlockEnd(record, state, false, false);
@@ -259,8 +259,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     stats.BlocksRelativeBranches += !lastBranch->has(II_Indirect);
   } else if (!ended) {
     ++stats.BlocksWithoutBranches;
-    target.emitWritePc(pageOffset(state, state.pcOffset));
-    target.emitWriteNPc(pageOffset(state, state.pcOffset) + 4);
+    target.emitExitPcNPc(pageOffset(state, state.pcOffset),
+                         pageOffset(state, state.pcOffset) + 4);
     if (!samePage(pa + state.pcOffset, pa))
       emitPcBaseReloadFromPc();
     emitBlockEnd(*last, state, false, false);

@@ -1,4 +1,4 @@
-//===- HeldRegisters.h - Guest registers still in host registers -*- C++ -*-===//
+//===- HeldRegisters.h - Guest registers in host registers ------*- C++ -*-===//
 //
 // Translated code writes every guest register through to the processor
 // record, so the record is always current; a host register that an

@@ -63,7 +63,8 @@ EmitValue EmitContext::gpr(unsigned n) {
   if (heldIn == HeldRegisters::None)
     runtime.target.emitGprLoad(r, n);
   else if (unsigned(heldIn) != v.colour)
-    runtime.assembler.mov(r, runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
+    runtime.assembler.mov(r,
+                          runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
   held.hold(n, v.colour);
   return v;
 }
@@ -177,7 +178,8 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   unflagged.op = op;
 
   if (copied.isConstant() && other.isConstant() && !carries) {
-    unflagged.dst = materialize(r, fold(op, copied.constant(), other.constant()));
+    unflagged.dst =
+        materialize(r, fold(op, copied.constant(), other.constant()));
     unflagged.pending = true;
     unflagged.reload = true;
     unflagged.firstImm = copied.constant();

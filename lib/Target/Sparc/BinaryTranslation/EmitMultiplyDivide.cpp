@@ -8,10 +8,11 @@
 // Multiply forms the 64-bit product by the host's 64-bit two-operand imul
 // of the operands extended to 64 bits, by their signs for smul and by zeros
 // for umul: the low 64 bits of either product are exact, as both products
-// fit in 64 bits. rd takes the low word and Y the high word, rd first. The unsigned divide divides Y:rs1
-// by the zero-extended divisor with rdx 0, so the host div cannot fault; a
-// quotient of 2^32 or more gives 0xFFFFFFFF, with V and N set in the cc
-// form. The signed divide is described at its emitter. A zero divisor takes
+// fit in 64 bits. rd takes the low word and Y the high word, rd first.
+//
+// The unsigned divide divides Y:rs1 by the zero-extended divisor with rdx
+// 0, so the host div cannot fault; a quotient of 2^32 or more gives
+// 0xFFFFFFFF, with V and N set in the cc form. The signed divide is described at its emitter. A zero divisor takes
 // division_by_zero before anything is written; an immediate divisor of 0 is
 // known while translating, and the instruction becomes the trap alone.
 //

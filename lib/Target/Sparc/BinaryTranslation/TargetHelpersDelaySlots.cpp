@@ -54,8 +54,8 @@ void BTTargetInfo::fallthroughUpdate(InstructionState &state) {
   uint32_t type = delaySlotType(state.branchInfo->flags);
   if (type == DelaySlotExecuted && state.delaySlotInfo) {
     emitDelaySlot(state, false);
-    emitWritePc(pageOffset(state, state.pcOffset));
-    emitWriteNPc(pageOffset(state, state.npcOffset));
+    emitExitPcNPc(pageOffset(state, state.pcOffset),
+                  pageOffset(state, state.npcOffset));
     runtime.emitUpdatePcBaseRelative(state.blockPa, int64_t(state.pcOffset));
     ++state.instrIndex;
     runtime.emitBlockEnd(*state.delaySlotInfo, state, false, true);
@@ -64,8 +64,8 @@ void BTTargetInfo::fallthroughUpdate(InstructionState &state) {
   // Without the delay slot in the block the exit is to the delay slot;
   // past an annulled one, to the instruction after it.
   uint64_t skip = type == DelaySlotExecuted ? 4 : 8;
-  emitWritePc(pageOffset(state, state.pcOffset + skip));
-  emitWriteNPc(pageOffset(state, state.npcOffset + skip));
+  emitExitPcNPc(pageOffset(state, state.pcOffset + skip),
+                pageOffset(state, state.npcOffset + skip));
   if (skip == 8)
     runtime.emitInstructionAtcCheck(state, state.blockPa,
                                     int64_t(state.pcOffset + 8));
@@ -80,23 +80,21 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   int64_t disp = int32_t(uint32_t(state.branchDisplacement));
   uint32_t target = uint32_t(state.branchTarget);
   if (delaySlotType(state.branchInfo->flags) == DelaySlotAnnulled) {
-    emitWritePc(target);
-    emitWriteNPc(target + 4);
+    emitExitPcNPc(target, target + 4);
     runtime.emitUpdatePcBaseRelative(base, disp);
     runtime.emitBlockEnd(*state.branchInfo, state, true, true);
     return;
   }
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
-    emitWritePc(target);
-    emitWriteNPc(target + 4);
+    emitExitPcNPc(target, target + 4);
     runtime.emitUpdatePcBaseRelative(base, disp);
     runtime.emitBlockEnd(*state.delaySlotInfo, state, true, true);
     return;
   }
   // The delay slot runs outside the block, with the target as npc.
-  emitWritePc(pageOffset(state, state.pcOffset + 4));
-  emitWriteNPc(pageOffset(state, state.branchOffset) + uint32_t(displacement));
+  emitExitPcNPc(pageOffset(state, state.pcOffset + 4),
+                pageOffset(state, state.branchOffset) + uint32_t(displacement));
   runtime.emitBlockEnd(*state.branchInfo, state, true, false);
 }
 

@@ -42,6 +42,13 @@ void BTTargetInfo::emitWriteNPc(unsigned offset) {
   as().add(cpuDword(kNpcOffset), int32_t(offset));
 }
 
+void BTTargetInfo::emitExitPcNPc(unsigned pcOffset, unsigned npcOffset) {
+  as().lea(x86::eax, x86::ptr(x86::rdx, int32_t(pcOffset)));
+  as().mov(cpuDword(kPcOffset), x86::eax);
+  as().lea(x86::eax, x86::ptr(x86::rdx, int32_t(npcOffset)));
+  as().mov(cpuDword(kNpcOffset), x86::eax);
+}
+
 void BTTargetInfo::emitWritePc(x86::Gp value) {
   as().mov(cpuDword(kPcOffset), value.r32());
 }
