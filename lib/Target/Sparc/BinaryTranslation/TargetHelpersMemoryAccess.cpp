@@ -9,9 +9,11 @@
 // refills the ATC and raises the traps. The fast path works in rax and
 // rcx, which no load or store keeps a value in: rax the entry's offset in
 // the set (the index times 48, from the page number shifted so that it
-// comes out times 16) and then the page data, rcx the tag and then the
-// offset in the page. The miss path lies in the block's cold section, so
-// that a hit runs on without a jump.
+// comes out times 16) and then the page data, rcx the tag, which after a
+// hit is the page's address. A word or doubleword is at the page data less
+// that plus the address, a byte or halfword at the page data plus its
+// offset in the page (XOR 3 or 2). The miss path lies in the block's cold
+// section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -222,14 +224,22 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   if (counting)
     emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));
-  a.mov(x86::ecx, address.r32());
-  a.and_(x86::ecx, 0xfff);
-  if (byteOffsetXor(size))
+  int32_t pageDataOffset = int32_t(table + offsetof(vorn_AtcEntry, PageData));
+  x86::Mem pageData = x86::qword_ptr(x86::rsi, x86::rax, 0, pageDataOffset);
+  x86::Mem cell;
+  if (byteOffsetXor(size)) {
+    a.mov(x86::ecx, address.r32());
+    a.and_(x86::ecx, 0xfff);
     a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
-  a.mov(x86::rax,
-        x86::qword_ptr(x86::rsi, x86::rax, 0,
-                       int32_t(table + offsetof(vorn_AtcEntry, PageData))));
-  x86::Mem cell = x86::ptr(x86::rax, x86::rcx, 0, 0, regSizeBytes(size));
+    a.mov(x86::rax, pageData);
+    cell = x86::ptr(x86::rax, x86::rcx, 0, 0, regSizeBytes(size));
+  } else {
+    // After a hit rcx is the page's address: the page data less it, plus
+    // the whole address (a 32-bit value, its upper half 0).
+    a.mov(x86::rax, pageData);
+    a.sub(x86::rax, x86::rcx);
+    cell = x86::ptr(x86::rax, address.r64(), 0, 0, regSizeBytes(size));
+  }
   // A byte or halfword is loaded into the whole register, so that the load
   // waits for no earlier value of it.
   bool narrow = size == RS_8 || size == RS_16;
