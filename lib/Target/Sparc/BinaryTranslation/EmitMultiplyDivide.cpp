@@ -52,8 +52,7 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
   BTTargetInfo &target = runtime.target;
-  constexpr unsigned ProductColour = 8, LowColour = 3, ShiftedColour = 3,
-                     HighColour = 10;
+  constexpr unsigned ProductColour = 8;
 
   state.instrLabel = as.newLabel();
   uint32_t w = state.instr;
@@ -62,9 +61,6 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   if (shape.rs2Colour != NoRegister)
     rs2 = ra.allocVirtualRegister(RS_32, unsigned(shape.rs2Colour));
   Value product = ra.allocVirtualRegister(RS_64, ProductColour);
-  Value low = ra.allocVirtualRegister(RS_32, LowColour);
-  Value shifted = ra.allocVirtualRegister(RS_64, ShiftedColour);
-  Value high = ra.allocVirtualRegister(RS_32, HighColour);
   as.bind(state.instrLabel);
 
   x86::Gp a = ra.ensureReg(rs1, shape.rs1Colour);
@@ -90,21 +86,14 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     as.mov(p.r32(), a.r32());
   as.imul(p, x86::rax);
 
-  x86::Gp l = ra.ensureReg(low, LowColour);
-  emitLowWord(runtime, l, p);
+  // rd takes the low word, Y then the high word, shifted down in place.
   if (shape.cc) {
-    as.test(l, l);
+    as.test(p.r32(), p.r32());
     emitFlagCapture(runtime);
   }
-  target.emitGprStore(rdField(w), l);
-
-  x86::Gp s = ra.ensureCopyReg(shifted, ShiftedColour, ProductColour);
-  ra.unlock(s);
-  as.shr(s, 32);
-  ra.bind(shifted, s);
-  x86::Gp h = ra.ensureReg(high, HighColour);
-  emitLowWord(runtime, h, s);
-  as.mov(yRegister(runtime), h);
+  target.emitGprStore(rdField(w), p.r32());
+  as.shr(p, 32);
+  as.mov(yRegister(runtime), p.r32());
   ra.resetVirtualRegisters();
 }
 
