@@ -39,6 +39,10 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
   VORN_ASSERT(next != plan.slots.end(), "");
   liveFlags = false;
   Slot slot = *next++;
+  // The alias's operand or its own register is about to be written.
+  if (alias.pending &&
+      (slot.colour == alias.sourceColour || slot.colour == alias.colour))
+    settleAlias();
   runtime.target.held.forgetHost(slot.colour);
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
@@ -72,6 +76,12 @@ EmitValue EmitContext::gpr(unsigned n) {
 void EmitContext::setGpr(unsigned n, Value v) {
   HeldRegisters &held = runtime.target.held;
   held.forget(n);
+  if (isAlias(v)) {
+    x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);
+    runtime.target.emitGprStore(n, source);
+    held.hold(n, alias.sourceColour);
+    return;
+  }
   if (v.isConstant()) {
     runtime.target.emitGprStore(n, Imm(v.constant()));
     return;
@@ -88,6 +98,7 @@ EmitValue EmitContext::gprPair(unsigned n) {
 }
 
 void EmitContext::setGprPair(unsigned n, Pair v) {
+  settle(v);
   runtime.target.held.forget(n & ~1u);
   runtime.target.held.forget(n | 1u);
   runtime.target.emitGprStore64(n, reg(v));
@@ -110,10 +121,12 @@ EmitValue EmitContext::fprPair(unsigned n) {
 }
 
 void EmitContext::setFpr(unsigned n, Value v) {
+  settle(v);
   runtime.target.emitFprStore(n, reg(v));
 }
 
 void EmitContext::setFprPair(unsigned n, Pair v) {
+  settle(v);
   runtime.target.emitFprStore64(n, reg(v));
 }
 
@@ -162,7 +175,16 @@ x86::Gp EmitContext::materialize(Value r, uint32_t k) {
   return dst;
 }
 
+void EmitContext::settleAlias() {
+  Regalloc &ra = runtime.regalloc;
+  runtime.assembler.mov(ra.mapColor(RS_64, alias.colour),
+                        ra.mapColor(RS_64, alias.sourceColour));
+  alias.pending = false;
+}
+
 EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
+  settle(a);
+  settle(b);
   bool copiesSecond = false;
   Value r = make(RS_32, &copiesSecond);
   VORN_ASSERT(commutes || !copiesSecond, "");
@@ -209,16 +231,18 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
                  other.isConstant() ? other.constant() : 0};
     ra.bind(r.handle, dst);
     return r;
+  } else if (other.isConstant() && other.constant() == 0 &&
+             zeroIsIdentity(op) && copied.colour < 16) {
+    // The result is the operand, until a step needs it in its own
+    // register; one alias at a time.
+    if (alias.pending)
+      settleAlias();
+    alias = {true, r.handle.data, r.colour, copied.colour};
+    ra.bind(r.handle, ra.alloc(r.handle, r.colour));
+    return r;
   } else {
     dst = ra.ensureCopyReg(r.handle, r.colour, copied.colour);
     ra.unlock(dst);
-    if (other.isConstant() && other.constant() == 0 && zeroIsIdentity(op)) {
-      unflagged.pending = true;
-      unflagged.dst = dst;
-      unflagged.secondImm = 0;
-      ra.bind(r.handle, dst);
-      return r;
-    }
   }
   if (src.isValid())
     ra.unlock(src);
@@ -234,6 +258,13 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
 }
 
 void EmitContext::captureFlagsOf(Value r) {
+  if (isAlias(r)) {
+    // x + 0 and x - 0 carry and overflow nothing: the flags of x.
+    x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);
+    runtime.assembler.test(source, source);
+    captureFlags();
+    return;
+  }
   if (unflagged.pending && r.handle.isVreg() &&
       unflagged.result == r.handle.data) {
     x86::Assembler &as = runtime.assembler;
@@ -275,6 +306,7 @@ EmitValue EmitContext::bitXor(Value a, Value b) {
 }
 
 EmitValue EmitContext::bitNot(Value a) {
+  settle(a);
   if (a.isConstant() && a.slotted) {
     Value slot = make(RS_32);
     return Value{constant(~a.constant()).handle, slot.colour, true};
@@ -291,6 +323,8 @@ EmitValue EmitContext::bitNot(Value a) {
 }
 
 EmitValue EmitContext::shift(Op op, Value a, Value n) {
+  settle(a);
+  settle(n);
   Value r = make(RS_32);
   Regalloc &ra = runtime.regalloc;
   x86::Gp dst;
@@ -316,7 +350,9 @@ EmitValue EmitContext::shift(Op op, Value a, Value n) {
 //===-- Condition codes ---------------------------------------------------===//
 
 void EmitContext::iccFromLogic(Value r) {
-  x86::Gp result = reg(r);
+  x86::Gp result = isAlias(r)
+                       ? runtime.regalloc.mapColor(RS_32, alias.sourceColour)
+                       : reg(r);
   runtime.assembler.test(result, result);
   captureFlags();
 }
@@ -328,6 +364,7 @@ EmitValue EmitContext::saveIcc() {
 }
 
 void EmitContext::setOverflowIf(Value v) {
+  settle(v);
   x86::Assembler &as = runtime.assembler;
   liveFlags = false;
   Label overflow = as.newLabel();
@@ -378,6 +415,7 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
 //===-- Memory ------------------------------------------------------------===//
 
 EmitValue EmitContext::narrow(Value w, RegSize size) {
+  settle(w);
   Value n = make(size);
   if (w.isConstant())
     return constant(w.constant() & (size == RS_8 ? 0xff : 0xffff));
@@ -389,6 +427,7 @@ EmitValue EmitContext::narrow(Value w, RegSize size) {
 }
 
 EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
+  settle(a);
   Value v = make(size == RS_64 ? RS_64 : RS_32);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
@@ -399,6 +438,8 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
 }
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
+  settle(a);
+  settle(v);
   liveFlags = false;
   if (v.isConstant())
     runtime.target.emitMemStore(state, size, reg(a), Imm(v.constant()),

@@ -10,10 +10,12 @@
 // the second) with the other operand applied.
 //
 // %g0 reads as a constant 0 that takes its slot without a load. An
-// addition whose flags nobody may want is a lea, an operation with a
-// constant 0 a copy alone, and one of two constants its folded value: the
-// host flags of such an operation are made only when the next step
-// captures them, by emitting the two-address form then.
+// addition whose flags nobody may want is a lea, and an operation of two
+// constants its folded value: the host flags of such an operation are made
+// only when the next step captures them, by emitting the two-address form
+// then. An operation with a constant 0 is its operand: no code until a
+// step needs the result in its own register; rd is written and the flags
+// tested from the operand's register.
 //
 // The plan fixes the emitted code completely: the colours, which operand is
 // copied, and the live-register mask of the call out of the instruction
@@ -159,6 +161,17 @@ private:
   }
   /// A new value in the next slot that is the constant \p k.
   asmjit::x86::Gp materialize(Value r, uint32_t k);
+  /// Whether \p v is the operation with 0 whose copy is not emitted.
+  bool isAlias(const Value &v) const {
+    return alias.pending && v.handle.isVreg() && v.handle.data == alias.result;
+  }
+  /// Emits the copy of the aliased operand into \p v's register, if \p v
+  /// is the alias, before a step reads it there.
+  void settle(const Value &v) {
+    if (isAlias(v))
+      settleAlias();
+  }
+  void settleAlias();
   Value binary(Op op, Value a, Value b, bool commutes);
   /// Whether x op 0 is x.
   static bool zeroIsIdentity(Op op);
@@ -193,6 +206,15 @@ private:
     asmjit::x86::Gp secondReg; ///< invalid: secondImm
     uint32_t secondImm = 0;
   } unflagged;
+
+  /// The result of an operation with 0, still only in its operand's
+  /// register.
+  struct Alias {
+    bool pending = false;
+    uint64_t result = 0;
+    unsigned colour = 0; ///< the result's own
+    unsigned sourceColour = 0;
+  } alias;
 };
 
 template <unsigned Size> uint32_t EmitContext::store(Value a, Value v) {
