@@ -10,9 +10,10 @@
 // rcx, which no load or store keeps a value in: rax the entry's offset in
 // the set (the index times 48, from the page number shifted so that it
 // comes out times 16) and then the page data, rcx the tag, which after a
-// hit is the page's address. A word or doubleword is at the page data less
-// that plus the address, a byte or halfword at the page data plus its
-// offset in the page (XOR 3 or 2). The miss path lies in the block's cold
+// hit is the page's address. The datum is at the page data less that plus
+// the address, of a byte or halfword XOR 3 or 2, changed in place: the
+// fast path of a byte or halfword access leaves the address register
+// changed. The miss path lies in the block's cold
 // section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
@@ -212,8 +213,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   VORN_ASSERT(address.id() != x86::Gp::kIdCx &&
                   (constant || reg.id() != x86::Gp::kIdCx),
               "rcx is the access's scratch");
-  a.mov(x86::eax, address.r32());
-  a.shr(x86::eax, 12 - 4);
+  // The rotation's wrapped low bits fall outside the index mask.
+  a.rorx(x86::eax, address.r32(), 12 - 4);
   a.and_(x86::eax, int32_t((AtcEntries - 1) << 4));
   a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
   a.mov(x86::ecx, address.r32());
@@ -226,20 +227,17 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));
   int32_t pageDataOffset = int32_t(table + offsetof(vorn_AtcEntry, PageData));
   x86::Mem pageData = x86::qword_ptr(x86::rsi, x86::rax, 0, pageDataOffset);
-  x86::Mem cell;
-  if (byteOffsetXor(size)) {
-    a.mov(x86::ecx, address.r32());
-    a.and_(x86::ecx, 0xfff);
-    a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
-    a.mov(x86::rax, pageData);
-    cell = x86::ptr(x86::rax, x86::rcx, 0, 0, regSizeBytes(size));
-  } else {
-    // After a hit rcx is the page's address: the page data less it, plus
-    // the whole address (a 32-bit value, its upper half 0).
-    a.mov(x86::rax, pageData);
-    a.sub(x86::rax, x86::rcx);
-    cell = x86::ptr(x86::rax, address.r64(), 0, 0, regSizeBytes(size));
-  }
+  // After a hit rcx is the page's address: the page data less it, plus
+  // the whole address (a 32-bit value, its upper half 0), which a byte or
+  // halfword first changes in place to its host-order place in the word.
+  a.mov(x86::rax, pageData);
+  a.sub(x86::rax, x86::rcx);
+  VORN_ASSERT(!byteOffsetXor(size) || !store || constant ||
+                  reg.id() != address.id(),
+              "a narrow store's value is not its address");
+  if (byteOffsetXor(size))
+    a.xor_(address.r32(), int32_t(byteOffsetXor(size)));
+  x86::Mem cell = x86::ptr(x86::rax, address.r64(), 0, 0, regSizeBytes(size));
   // A byte or halfword is loaded into the whole register, so that the load
   // waits for no earlier value of it.
   bool narrow = size == RS_8 || size == RS_16;
