@@ -383,8 +383,7 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   // then the slot's offset, (address & 0xffc) * 4.
   VORN_ASSERT(address.id() != x86::Gp::kIdCx, "rcx is the lookup's scratch");
   a.mov(x86::r8d, address.r32());
-  a.mov(x86::eax, address.r32());
-  a.shr(x86::eax, 12 - 4);
+  a.rorx(x86::eax, address.r32(), 12 - 4);
   a.and_(x86::eax, int32_t((AtcEntries - 1) << 4));
   a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
   a.mov(x86::ecx, x86::r8d);
