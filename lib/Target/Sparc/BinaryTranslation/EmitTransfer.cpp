@@ -173,8 +173,8 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
 void emitLinkAddress(Runtime &runtime, InstructionState &state,
                      x86::Gp link) {
   x86::Assembler &as = runtime.assembler;
-  as.mov(link, runtime.regalloc.pcBaseReg.r32());
-  as.add(link, Imm(pageOffsetOf(state, state.pcOffset)));
+  as.lea(link, x86::ptr(runtime.regalloc.pcBaseReg.r64(),
+                        int32_t(pageOffsetOf(state, state.pcOffset))));
 }
 
 void emitJmpl(Runtime &runtime, InstructionState &state, bool immediate) {
@@ -203,6 +203,10 @@ void emitJmpl(Runtime &runtime, InstructionState &state, bool immediate) {
     t = ra.ensureCopyReg(jumpTarget, TargetColour, Rs1Colour);
     ra.unlock(t);
     as.add(t, Imm(int32_t(simm13(w))));
+  } else if (rs2Field(w) == 0) {
+    // jmpl rs1 + %g0: the target is rs1.
+    t = ra.ensureCopyReg(jumpTarget, TargetColour, Rs1Colour);
+    ra.unlock(t);
   } else {
     x86::Gp b = ra.ensureReg(rs2, Rs2Colour);
     target.emitGprLoad(b, rs2Field(w));

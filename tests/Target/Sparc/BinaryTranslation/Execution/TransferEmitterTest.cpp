@@ -219,12 +219,29 @@ TEST_F(TransferEmitter, CallLinksItsOwnAddressInO7) {
 }
 
 TEST_F(TransferEmitter, JmplLinksAndJumpsToAnAlignedTarget) {
-  __emu_setgpr(Cpu, 3, RamBase + 0x100);
-  Outcome out = runBlock({JmplG3To07, Nop});
-  EXPECT_EQ(out.Trap, NoTrap);
-  EXPECT_EQ(reg(15), CodePage);
-  EXPECT_EQ(Cpu->pc, RamBase + 0x108);
-  EXPECT_EQ(Cpu->npc, RamBase + 0x10c);
+  struct Case {
+    const char *form;
+    uint32_t word;
+    unsigned rd;
+    uint32_t target; // from %g3 = RamBase + 0x100, %g4 = 0x20
+  };
+  const Case cases[] = {
+      {"jmpl %g3 + 8, %o7", JmplG3To07, 15, RamBase + 0x108},
+      {"jmpl %g3 + %g0, %o7", 0x9fc0c000, 15, RamBase + 0x100},
+      {"jmpl %g3 + %g4, %o7", 0x9fc0c004, 15, RamBase + 0x120},
+      {"jmpl %g3 + %g0, %g3", 0x87c0c000, 3, RamBase + 0x100},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.form);
+    __emu_setgpr(Cpu, 3, RamBase + 0x100);
+    __emu_setgpr(Cpu, 4, 0x20);
+    // A jmpl past the page's first word links its own address.
+    Outcome out = runBlock({Nop, c.word, Nop});
+    EXPECT_EQ(out.Trap, NoTrap);
+    EXPECT_EQ(reg(c.rd), CodePage + 4);
+    EXPECT_EQ(Cpu->pc, c.target);
+    EXPECT_EQ(Cpu->npc, c.target + 4);
+  }
 }
 
 TEST_F(TransferEmitter, JmplToAMisalignedTargetTrapsBeforeLinking) {
