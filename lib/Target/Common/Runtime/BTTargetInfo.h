@@ -65,6 +65,9 @@ public:
   /// Every guest register that a host register holds, loaded into it from
   /// the record again; rax is scratch.
   void emitHeldRegistersReload();
+  /// The guest registers (bit n for register n) that instruction \p word
+  /// may read; more than it reads is harmless.
+  static uint32_t guestRegistersRead(uint32_t word);
   void emitGprLoad(asmjit::x86::Gp dst, unsigned n);
   void emitGprLoad(const asmjit::x86::Mem &dst, unsigned n);
   void emitGprStore(unsigned n, asmjit::x86::Gp src);

@@ -187,6 +187,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   emitBlockStart(n, pa);
   target.held.forgetAll();
 
+  // readSoon[i]: what the instructions after i read before the next
+  // transfer, which ends the run of held registers.
+  std::vector<uint32_t> readSoon(n + 1, 0);
+  for (uint32_t i = n; i-- > 1;)
+    readSoon[i - 1] = records[i]->has(II_Branch)
+                          ? 0
+                          : readSoon[i] | target.guestRegistersRead(words[i]);
+
   InstructionState state(pa);
   const InstructionInfo *lastBranch = nullptr;
   const InstructionInfo *last = records[0];
@@ -226,6 +234,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     if (traceInstructions || record.has(II_Branch))
       held.forgetAll();
     held.allowed = !traceInstructions && !record.has(II_Branch);
+    held.readSoon = readSoon[i];
     held.kept = false;
     if (record.has(II_Branch)) {
       state.branchOffset = state.pcOffset;

@@ -39,17 +39,17 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
   VORN_ASSERT(next != plan.slots.end(), "");
   liveFlags = false;
   Slot slot = *next++;
+  unsigned colour = runtime.target.held.hostFor(slot.colour);
   // The alias's operand or its own register is about to be written.
   if (alias.pending &&
-      (slot.colour == alias.sourceColour || slot.colour == alias.colour))
+      (colour == alias.sourceColour || colour == alias.colour))
     settleAlias();
-  runtime.target.held.forgetHost(slot.colour);
+  runtime.target.held.forgetHost(colour);
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
   else
     VORN_ASSERT(!slot.copiesSecond, "");
-  return Value{runtime.regalloc.allocVirtualRegister(size, slot.colour),
-               slot.colour};
+  return Value{runtime.regalloc.allocVirtualRegister(size, colour), colour};
 }
 
 //===-- Registers ---------------------------------------------------------===//
@@ -63,6 +63,11 @@ EmitValue EmitContext::gpr(unsigned n) {
   HeldRegisters &held = runtime.target.held;
   int heldIn = held.hostOf(n);
   Value v = make(RS_32);
+  // A host register that holds it and that the plan leaves alone is read
+  // in place; the slot stays unused.
+  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn)))
+    return Value{runtime.regalloc.allocVirtualRegister(RS_32, unsigned(heldIn)),
+                 unsigned(heldIn)};
   x86::Gp r = reg(v);
   if (heldIn == HeldRegisters::None)
     runtime.target.emitGprLoad(r, n);
@@ -141,7 +146,7 @@ void EmitContext::trapUnlessFpuEnabled() {
   as.test(cpuField(runtime, offsetof(cpu_t, psr), 4),
           asmjit::Imm(int32_t(PsrEf)));
   as.jnz(enabled);
-  emitTrapCall(runtime, state, TrapFpDisabled, plan.liveRegs);
+  emitTrapCall(runtime, state, TrapFpDisabled, liveRegs());
   as.bind(enabled);
 }
 
@@ -407,7 +412,7 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
   as.je(writeBack);
   as.bind(trapLabel);
   as.mov(hostFlags(runtime), reg(saved));
-  emitTrapCall(runtime, state, trap, plan.liveRegs);
+  emitTrapCall(runtime, state, trap, liveRegs());
   as.bind(writeBack);
   return 0;
 }
@@ -431,7 +436,7 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
   Value v = make(size == RS_64 ? RS_64 : RS_32);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
-  runtime.target.emitMemLoad(state, size, access, reg(a), plan.liveRegs,
+  runtime.target.emitMemLoad(state, size, access, reg(a), liveRegs(),
                              isSigned);
   runtime.regalloc.bind(v.handle, out);
   return v;
@@ -443,9 +448,9 @@ uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
   liveFlags = false;
   if (v.isConstant())
     runtime.target.emitMemStore(state, size, reg(a), Imm(v.constant()),
-                                plan.liveRegs);
+                                liveRegs());
   else
-    runtime.target.emitMemStore(state, size, reg(a), reg(v), plan.liveRegs);
+    runtime.target.emitMemStore(state, size, reg(a), reg(v), liveRegs());
   return 0;
 }
 

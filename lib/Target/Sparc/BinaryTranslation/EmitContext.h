@@ -138,6 +138,10 @@ public:
 
   /// Whether every slot of the plan has been used.
   bool planUsed() const { return next == plan.slots.end(); }
+  /// The plan's live registers, as the hosts of their colours.
+  uint64_t liveRegs() const {
+    return runtime.target.held.hostMask(plan.liveRegs);
+  }
   /// Whether the host flags still hold the icc that the body stored.
   bool flagsLive() const { return liveFlags; }
 
@@ -235,11 +239,16 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
   runtime.assembler.bind(state.instrLabel);
   EmitContext context(runtime, state, plan);
   HeldRegisters &held = runtime.target.held;
+  uint16_t colours = 0;
+  for (const Slot &slot : plan.slots)
+    if (slot.colour < 16)
+      colours = uint16_t(colours | 1u << slot.colour);
+  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(word));
   held.active = held.allowed;
   uint32_t trap = body(context, word);
   held.active = false;
   if (trap) {
-    emitTrapCall(runtime, state, trap, plan.liveRegs);
+    emitTrapCall(runtime, state, trap, context.liveRegs());
   } else {
     VORN_ASSERT(context.planUsed(), "");
     held.kept = true;

@@ -40,6 +40,20 @@ x86::Mem yRegister(Runtime &runtime) {
 /// A constant of the instruction's fields.
 Value fieldConstant(uint32_t k) { return Value{VK_Constant, RS_32, k}; }
 
+/// \p dst := guest register \p n, from a host register that holds it when
+/// one does; \p dst then holds it.
+void emitGprRead(Runtime &runtime, x86::Gp dst, unsigned n) {
+  HeldRegisters &held = runtime.target.held;
+  int heldIn = held.hostOf(n);
+  held.forgetHost(dst.id());
+  if (heldIn == HeldRegisters::None)
+    runtime.target.emitGprLoad(dst.r32(), n);
+  else if (unsigned(heldIn) != dst.id())
+    runtime.assembler.mov(dst.r32(),
+                          runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
+  held.hold(n, dst.id());
+}
+
 struct MultiplyShape {
   bool cc;
   bool isSigned; ///< imul instead of mul
@@ -56,19 +70,32 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
 
   state.instrLabel = as.newLabel();
   uint32_t w = state.instr;
-  Value rs1 = ra.allocVirtualRegister(RS_32, shape.rs1Colour);
-  Value rs2;
+  // The operands are read from host registers that hold them, and rd is
+  // left held in the product register, as the value context does.
+  HeldRegisters &held = target.held;
+  uint16_t colours = uint16_t(1u << shape.rs1Colour | 1u << ProductColour);
   if (shape.rs2Colour != NoRegister)
-    rs2 = ra.allocVirtualRegister(RS_32, unsigned(shape.rs2Colour));
-  Value product = ra.allocVirtualRegister(RS_64, ProductColour);
+    colours = uint16_t(colours | 1u << shape.rs2Colour);
+  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(w));
+  held.active = held.allowed;
+  unsigned rs1Colour = held.hostFor(shape.rs1Colour);
+  unsigned productColour = held.hostFor(ProductColour);
+  Value rs1 = ra.allocVirtualRegister(RS_32, rs1Colour);
+  Value rs2;
+  unsigned rs2Colour = 0;
+  if (shape.rs2Colour != NoRegister) {
+    rs2Colour = held.hostFor(unsigned(shape.rs2Colour));
+    rs2 = ra.allocVirtualRegister(RS_32, rs2Colour);
+  }
+  Value product = ra.allocVirtualRegister(RS_64, productColour);
   as.bind(state.instrLabel);
 
-  x86::Gp a = ra.ensureReg(rs1, shape.rs1Colour);
-  target.emitGprLoad(a, rs1Field(w));
+  x86::Gp a = ra.ensureReg(rs1, rs1Colour);
+  emitGprRead(runtime, a, rs1Field(w));
   x86::Gp b;
   if (rs2.isValid()) {
-    b = ra.ensureReg(rs2, unsigned(shape.rs2Colour));
-    target.emitGprLoad(b, rs2Field(w));
+    b = ra.ensureReg(rs2, rs2Colour);
+    emitGprRead(runtime, b, rs2Field(w));
   }
   // rax, the scratch register, takes the extended second operand.
   if (!rs2.isValid() && shape.isSigned)
@@ -79,21 +106,31 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     as.movsxd(x86::rax, b.r32());
   else
     as.mov(x86::eax, b.r32());
-  x86::Gp p = ra.ensureReg(product, ProductColour);
+  x86::Gp p = ra.ensureReg(product, productColour);
+  held.forgetHost(p.id());
   if (shape.isSigned)
     as.movsxd(p, a.r32());
   else
     as.mov(p.r32(), a.r32());
   as.imul(p, x86::rax);
 
-  // rd takes the low word, Y then the high word, shifted down in place.
+  // rd takes the low word, Y then the high word by way of rax; the
+  // product register keeps rd, zero-extended as every held register is.
   if (shape.cc) {
     as.test(p.r32(), p.r32());
     emitFlagCapture(runtime);
   }
-  target.emitGprStore(rdField(w), p.r32());
-  as.shr(p, 32);
-  as.mov(yRegister(runtime), p.r32());
+  unsigned rd = rdField(w);
+  target.emitGprStore(rd, p.r32());
+  as.rorx(x86::rax, p, 32);
+  as.mov(yRegister(runtime), x86::eax);
+  held.forget(rd);
+  if (rd != 0) {
+    as.mov(p.r32(), p.r32());
+    held.hold(rd, p.id());
+  }
+  held.kept = held.active;
+  held.active = false;
   ra.resetVirtualRegisters();
 }
 

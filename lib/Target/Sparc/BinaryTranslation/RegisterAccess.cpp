@@ -72,6 +72,18 @@ void BTTargetInfo::emitHeldRegistersReload() {
   }
 }
 
+uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
+  unsigned op = word >> 30;
+  if (op < 2)
+    return 0; // sethi, branches, call
+  uint32_t reads = 1u << ((word >> 14) & 31);
+  if (!(word & 0x2000))
+    reads |= 1u << (word & 31);
+  if (op == 3)
+    reads |= 1u << ((word >> 25) & 31); // a store's value
+  return reads & ~1u;
+}
+
 //===-- Integer registers, 32 bits ----------------------------------------===//
 
 void BTTargetInfo::emitGprLoad(x86::Gp dst, unsigned n) {

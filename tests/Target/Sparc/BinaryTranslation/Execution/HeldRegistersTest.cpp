@@ -5,13 +5,18 @@
 // instructions would read a stale host register if that knowledge outlived
 // a write of the host register or of the guest register: by an earlier
 // operand of the same instruction, by an instruction with an emitter of
-// its own, by a device during a load, by a window change.
+// its own, by a device during a load, by a window change. Each
+// instruction's colours move to host registers that hold nothing read
+// later, so a long random run checks that no choice of hosts loses a value.
 //
 //===----------------------------------------------------------------------===//
 
 #include "EmittedCodeBoard.h"
 
 #include "Target/Sparc/SparcRegisters.h"
+
+#include <random>
+#include <string>
 
 namespace vorn {
 namespace bttest {
@@ -39,10 +44,10 @@ protected:
   void setReg(unsigned n, uint32_t v) { __emu_setgpr(Cpu, n, v); }
 };
 
-// add rr takes rs1 into r9, rs2 into r8 and makes rd in rbx; add with an
-// immediate takes rs1 into r8. So the second instruction loads %g3 into
-// r8, over the %g2 that the first left there, and the third must read %g2
-// again.
+// add rr's plan takes rs1 into r9, rs2 into r8 and makes rd in rbx; add
+// with an immediate takes rs1 into r8. So, unless its colours move to
+// other hosts, the second instruction loads %g3 into r8, over the %g2 that
+// the first left there; either way the third must read %g2's value.
 TEST_F(HeldRegisters, AnOperandLoadedOverAHeldRegisterIsReadAgain) {
   setReg(G1, 10);
   setReg(G2, 20);
@@ -115,6 +120,103 @@ TEST_F(HeldRegisters, ARunOfDependentInstructionsMatchesTheRecord) {
   EXPECT_EQ(reg(G3), g3);
   EXPECT_EQ(reg(O0), o0);
 }
+
+// Random runs of arithmetic, multiplies, word, halfword and byte loads
+// and stores over globals and windowed registers, against a model of the
+// registers and of the data words. %g7 is the data's base. Each seed has a
+// board of its own, so that its block is translated afresh.
+class RandomHeldRegisters : public HeldRegisters,
+                            public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomHeldRegisters, RunsMatchAModelOfRegistersAndMemory) {
+  constexpr uint32_t Data = RamBase + 0x1000;
+  constexpr unsigned DataWords = 16;
+  const unsigned regs[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 16, 17, 18, 24, 25};
+  const char *names[32] = {};
+  const char *all[32] = {"%g0", "%g1", "%g2", "%g3", "%g4", "%g5", "%g6",
+                         "%g7", "%o0", "%o1", "%o2", "%o3", "%o4", "%o5",
+                         "%sp", "%o7", "%l0", "%l1", "%l2", "%l3", "%l4",
+                         "%l5", "%l6", "%l7", "%i0", "%i1", "%i2", "%i3",
+                         "%i4", "%i5", "%fp", "%i7"};
+  for (unsigned n = 0; n < 32; ++n)
+    names[n] = all[n];
+  {
+    std::mt19937 rng(GetParam());
+    auto pick = [&](unsigned count) { return unsigned(rng() % count); };
+    uint32_t model[32] = {};
+    uint8_t memory[4 * DataWords];
+    for (unsigned r : regs) {
+      model[r] = rng();
+      setReg(r, model[r]);
+    }
+    model[7] = Data;
+    setReg(7, Data);
+    for (unsigned i = 0; i < DataWords; ++i) {
+      uint32_t w = rng();
+      setPhys(Data + 4 * i, w);
+      for (unsigned b = 0; b < 4; ++b)
+        memory[4 * i + b] = uint8_t(w >> (24 - 8 * b));
+    }
+    auto load = [&](unsigned at, unsigned bytes) {
+      uint32_t v = 0;
+      for (unsigned b = 0; b < bytes; ++b)
+        v = v << 8 | memory[at + b];
+      return v;
+    };
+    std::vector<std::string> lines;
+    for (unsigned k = 0; k < 40; ++k) {
+      unsigned rd = regs[pick(15)], rs1 = regs[pick(15)], rs2 = regs[pick(15)];
+      uint32_t a = model[rs1], b = model[rs2];
+      unsigned imm = pick(4) == 0 ? 0 : pick(4096);
+      bool immediate = pick(2) == 0;
+      uint32_t second = immediate ? imm : b;
+      std::string operand =
+          immediate ? std::to_string(imm) : std::string(names[rs2]);
+      std::string src = std::string(names[rs1]) + ", " + operand + ", " +
+                        names[rd];
+      unsigned kind = pick(10);
+      if (kind < 5) {
+        static const char *ops[] = {"add", "sub", "xor", "or", "and"};
+        uint32_t results[] = {a + second, a - second, a ^ second, a | second,
+                              a & second};
+        lines.push_back(std::string(ops[kind]) + " " + src);
+        model[rd] = results[kind];
+      } else if (kind == 5) {
+        lines.push_back("umul " + src);
+        model[rd] = uint32_t(uint64_t(a) * second);
+      } else {
+        static const unsigned widths[] = {4, 2, 1};
+        unsigned bytes = widths[pick(3)];
+        unsigned at = pick(4 * DataWords / bytes) * bytes;
+        std::string place = "[%g7 + " + std::to_string(at) + "]";
+        bool isStore = kind >= 8;
+        static const char *loads[] = {"", "ldub", "lduh", "", "ld"};
+        static const char *stores[] = {"", "stb", "sth", "", "st"};
+        if (isStore) {
+          lines.push_back(std::string(stores[bytes]) + " " + names[rs1] +
+                          ", " + place);
+          for (unsigned i = 0; i < bytes; ++i)
+            memory[at + i] = uint8_t(a >> (8 * (bytes - 1 - i)));
+        } else {
+          lines.push_back(std::string(loads[bytes]) + " " + place + ", " +
+                          names[rd]);
+          model[rd] = load(at, bytes);
+        }
+      }
+    }
+    std::vector<const char *> text;
+    for (const std::string &line : lines)
+      text.push_back(line.c_str());
+    runBlock(text);
+    for (unsigned r : regs)
+      EXPECT_EQ(reg(r), model[r]) << names[r];
+    for (unsigned i = 0; i < DataWords; ++i)
+      EXPECT_EQ(phys(Data + 4 * i), load(4 * i, 4)) << "word " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomHeldRegisters,
+                         ::testing::Range(1u, 25u));
 
 } // namespace
 } // namespace bttest
