@@ -23,6 +23,11 @@ void store(uint64_t *site, uint64_t target) {
     *site = target;
 }
 
+/// An exit's unlinked way out: its own, else the manager's default.
+uint64_t unlinked(uint64_t own, const CodeFragmentManager &cfm) {
+  return own ? own : cfm.DefaultExit;
+}
+
 } // namespace
 
 uint8_t *CodeFragment::reserveCode(int cpu, CodeFragmentManager &cfm,
@@ -70,7 +75,7 @@ void CodeFragment::removeLink(CodeFragment *source) {
 
 void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {
   if (!target) {
-    store(TakenPatchSite, cfm.DefaultExit);
+    store(TakenPatchSite, unlinked(TakenUnlinked, cfm));
     TakenTarget = nullptr;
     TakenPatched = 0;
     return;
@@ -84,7 +89,7 @@ void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {
 void CodeFragment::patchNotTaken(CodeFragmentManager &cfm,
                                  CodeFragment *target) {
   if (!target) {
-    store(NotTakenPatchSite, cfm.DefaultExit);
+    store(NotTakenPatchSite, unlinked(NotTakenUnlinked, cfm));
     NotTakenTarget = nullptr;
     NotTakenPatched = 0;
     return;
@@ -99,7 +104,7 @@ void CodeFragment::unpatchTaken(CodeFragmentManager &cfm,
                                 CodeFragment *target) {
   if (target && target != TakenTarget)
     return;
-  store(TakenPatchSite, cfm.DefaultExit);
+  store(TakenPatchSite, unlinked(TakenUnlinked, cfm));
   TakenTarget = nullptr;
   TakenPatched = 0;
 }
@@ -108,7 +113,7 @@ void CodeFragment::unpatchNotTaken(CodeFragmentManager &cfm,
                                    CodeFragment *target) {
   if (target && target != NotTakenTarget)
     return;
-  store(NotTakenPatchSite, cfm.DefaultExit);
+  store(NotTakenPatchSite, unlinked(NotTakenUnlinked, cfm));
   NotTakenTarget = nullptr;
   NotTakenPatched = 0;
 }

@@ -62,7 +62,7 @@ public:
   void patchNotTaken(CodeFragmentManager *cfm, CodeFragment *target) {
     patchNotTaken(*cfm, target);
   }
-  /// Resets the exit to the default exit when \p target is null or is the
+  /// Resets the exit to its unlinked way out when \p target is null or is the
   /// exit's target.
   void unpatchTaken(CodeFragmentManager &cfm, CodeFragment *target);
   void unpatchNotTaken(CodeFragmentManager &cfm, CodeFragment *target);
@@ -87,6 +87,10 @@ public:
   std::vector<CodeFragment *> Incoming;
   uint64_t *TakenPatchSite = nullptr;
   uint64_t *NotTakenPatchSite = nullptr;
+  /// What each patch site holds unlinked: the exit's own way out of the
+  /// code; 0 stands for the manager's DefaultExit.
+  uint64_t TakenUnlinked = 0;
+  uint64_t NotTakenUnlinked = 0;
   uint64_t CRCLength = 0;
   uint32_t CRC = 0;
   /// The bytes of guest code from PA that the fragment translates; 0 when

@@ -126,8 +126,10 @@ public:
   void emitWriteNPc(unsigned offset);
   void emitWritePc(asmjit::x86::Gp value);
   /// pc and npc at an exit, where rax is free: each pcBaseReg plus its
-  /// page offset.
+  /// page offset. The stores wait for the exit (Runtime::pendingExit).
   void emitExitPcNPc(unsigned pcOffset, unsigned npcOffset);
+  /// The same stores, now.
+  void emitPcNPcNow(unsigned pcOffset, unsigned npcOffset);
   void emitWriteNPc(asmjit::x86::Gp value);
   void emitWriteAbsolutePcNPc(uint64_t pc);
   void emitWriteAbsolutePcNPc(asmjit::x86::Gp pc);

@@ -2,12 +2,18 @@
 //
 // A block's code is its prologue, its instructions, its exits, padding to
 // 16 bytes and then the two 8-byte exit slots (not taken, taken), which
-// hold the address the exit goes to: __emu__exit_bt_mode_normal until
+// hold the address the exit goes to: its way out of translated code until
 // linking rewrites a slot with a neighbour's code address. Every exit
 // jumps through a slot, so that linking changes data, never code; only the
 // prologue's early exit and the exit to a run-time target jump to the exit
 // routine directly. An exit to another page looks the target's pre-decoded slot up
 // and enters its translated code when a trampoline is there.
+//
+// An exit through a slot stores pc and npc only on its way out, in a stub
+// of the cold section that the unlinked slot holds (then the routine
+// __emu__exit_bt_mode_normal): a linked neighbour needs neither, as every
+// block stores pc and npc itself before anything reads them, and its
+// prologue stores its own start when it leaves at once for an event.
 //
 //===----------------------------------------------------------------------===//
 
@@ -56,15 +62,20 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     a.call(Imm(address(&kvorn__logLastBlock)));
     restoreAfterCall(0);
   }
-  Label go = a.newLabel();
+  Label leave = a.newLabel();
   if (logBlockEntries || (traceBlock && pa == traceBlockPa))
     a.mov(x86::rax, cpuQword(kStepsOffset));
   a.add(x86::rax, int32_t(count));
   a.cmp(x86::rax, cpuQword(kNextEventOffset));
-  a.jbe(go);
+  a.ja(leave);
+  // A link from another block enters with pc and npc not stored.
+  Section *hot = a.currentSection();
+  a.section(coldSection);
+  a.bind(leave);
+  target.emitPcNPcNow(unsigned(pa & 0xfff), unsigned(pa & 0xfff) + 4);
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
-  a.bind(go);
+  a.section(hot);
   target.emitWindowMapLoad();
   if (countExecutedBlocks)
     a.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
@@ -91,6 +102,7 @@ void Runtime::emitInstrStart(const InstructionInfo &record,
 void Runtime::emitCrossPageEntry(InstructionState &state,
                                  Label notTranslated) {
   x86::Assembler &a = assembler;
+  emitPendingPcNPc();
   a.mov(x86::eax, cpuDword(kPcOffset));
   target.emitMemFetchIR(state, RS_64, x86::rax, x86::eax, kExitLookupLive);
   a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
@@ -116,6 +128,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   Label slot = taken ? exitTakenSlot : exitNotTakenSlot;
 
   if (logBlockEntries || (traceBlock && state.blockPa == traceBlockPa)) {
+    emitPendingPcNPc();
     spillBeforeCall(0);
     a.mov(x86::rsi, x86::qword_ptr(slot));
     a.call(Imm(address(&kvorn__logExitBlockToTramp)));
@@ -138,9 +151,44 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     target.installProfileForCallTarget(branchVa,
                                        branchVa + 4 + 4 * uint32_t(second));
   }
-  // An unlinked slot holds the exit that makes the result 0.
+  // An unlinked slot holds the way out: the exit that makes the result 0,
+  // after the stores of pc and npc when they are still to be made.
   a.bind(toSlot);
   a.jmp(x86::qword_ptr(slot));
+  if (pendingExit.pending) {
+    Label &stub = taken ? takenExitStub : notTakenExitStub;
+    VORN_ASSERT(!stub.isValid(), "one exit through each slot");
+    stub = a.newLabel();
+    Section *hot = a.currentSection();
+    a.section(coldSection);
+    a.bind(stub);
+    emitPendingPcNPc();
+    a.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode_normal)));
+    a.section(hot);
+  }
+}
+
+void Runtime::emitPendingPcNPc() {
+  if (!pendingExit.pending)
+    return;
+  pendingExit.pending = false;
+  target.emitPcNPcNow(pendingExit.pcOffset, pendingExit.npcOffset);
+}
+
+void Runtime::emitExitSlots() {
+  x86::Assembler &a = assembler;
+  uint64_t exit = uint64_t(uintptr_t(&__emu__exit_bt_mode_normal));
+  a.align(AlignMode::kCode, 16);
+  a.bind(exitNotTakenSlot);
+  if (notTakenExitStub.isValid())
+    a.embedLabel(notTakenExitStub, 8);
+  else
+    a.embedUInt64(exit);
+  a.bind(exitTakenSlot);
+  if (takenExitStub.isValid())
+    a.embedLabel(takenExitStub, 8);
+  else
+    a.embedUInt64(exit);
 }
 
 void Runtime::emitBlockEnd(const InstructionInfo &record,
@@ -149,6 +197,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   x86::Assembler &a = assembler;
   // rax holds the target; rcx is free at an exit.
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx, "");
+  emitPendingPcNPc();
   a.mov(x86::rcx, cpuQword(kBlockStepsOffset));
   a.add(x86::rcx, int32_t(state.instrIndex + 1));
   a.mov(cpuQword(kStepsOffset), x86::rcx);
@@ -210,6 +259,7 @@ void Runtime::emitInstructionAtcCheck(InstructionState &state, uint64_t base,
                                       int64_t offset) {
   if (!crossesPage(base, offset))
     return;
+  emitPendingPcNPc();
   // pcBaseReg is the page of base: the address is its page offset plus
   // offset.
   assembler.mov(x86::rax, x86::rdx);
@@ -218,6 +268,7 @@ void Runtime::emitInstructionAtcCheck(InstructionState &state, uint64_t base,
 }
 
 void Runtime::emitPcBaseReloadFromPc() {
+  emitPendingPcNPc();
   assembler.mov(x86::edx, cpuDword(kPcOffset));
   assembler.and_(x86::edx, int32_t(0xfffff000u));
 }

@@ -184,6 +184,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   auto started = std::chrono::steady_clock::now();
   exitNotTakenSlot = assembler.newLabel();
   exitTakenSlot = assembler.newLabel();
+  takenExitStub = Label();
+  notTakenExitStub = Label();
+  pendingExit = PendingExit();
   emitBlockStart(n, pa);
   target.held.forgetAll();
 
@@ -301,13 +304,7 @@ void Runtime::installBlock(InstructionState &state,
   const uint32_t *pageWords =
       static_cast<const uint32_t *>(cpu->ProbeEntry.PageData);
 
-  // The exit slots, aligned so that linking rewrites each with one store.
-  uint64_t exitAddress = uint64_t(uintptr_t(&__emu__exit_bt_mode_normal));
-  assembler.align(AlignMode::kCode, 16);
-  assembler.bind(exitNotTakenSlot);
-  assembler.embedUInt64(exitAddress);
-  assembler.bind(exitTakenSlot);
-  assembler.embedUInt64(exitAddress);
+  emitExitSlots();
   checked(*this, code.flatten());
   checked(*this, code.resolveUnresolvedLinks());
   uint64_t size = code.codeSize();
@@ -352,6 +349,10 @@ void Runtime::installBlock(InstructionState &state,
       code.isLabelBound(state.notTakenExitLabel))
     fragment->NotTakenPatchSite =
         reinterpret_cast<uint64_t *>(data + notTakenSlot);
+  // What each slot holds unlinked: unlinking writes it back.
+  fragment->TakenUnlinked = *reinterpret_cast<uint64_t *>(data + takenSlot);
+  fragment->NotTakenUnlinked =
+      *reinterpret_cast<uint64_t *>(data + notTakenSlot);
   fragment->CRCLength = notTakenSlot;
   if (fragmentCrc)
     fragment->calculateCRC();

@@ -130,6 +130,12 @@ public:
                                int64_t offset);
   void emitUpdatePcBaseRelative(uint64_t base, int64_t offset);
   void emitUpdatePcBaseAbsolute(asmjit::x86::Gp pc);
+  /// The pc and npc of the exit being emitted that emitExitPcNPc left
+  /// unstored, stored now.
+  void emitPendingPcNPc();
+  /// The block's two exit slots, aligned so that linking rewrites each
+  /// with one store; each holds its exit's way out while unlinked.
+  void emitExitSlots();
   void emitPatchPointTaken() {}
   void emitPatchPointNotTaken() {}
   void emitCheckEvents() {}
@@ -171,6 +177,17 @@ public:
   vorn::memory::CodeFragmentManager *fragments = nullptr;
   asmjit::Label exitNotTakenSlot;
   asmjit::Label exitTakenSlot;
+  /// An exit's pc and npc (page offsets), not yet stored. An exit through
+  /// a slot stores them only on its way out of translated code, where the
+  /// unlinked slot leads (takenExitStub, notTakenExitStub): a linked
+  /// block that leaves at once stores its own.
+  struct PendingExit {
+    bool pending = false;
+    unsigned pcOffset = 0;
+    unsigned npcOffset = 0;
+  } pendingExit;
+  asmjit::Label takenExitStub;
+  asmjit::Label notTakenExitStub;
   bool traceBlock = false;
   uint64_t traceBlockPa = 0;
   bool traceInstructions = false;

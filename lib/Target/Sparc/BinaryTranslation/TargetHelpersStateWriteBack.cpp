@@ -43,6 +43,11 @@ void BTTargetInfo::emitWriteNPc(unsigned offset) {
 }
 
 void BTTargetInfo::emitExitPcNPc(unsigned pcOffset, unsigned npcOffset) {
+  runtime.emitPendingPcNPc();
+  runtime.pendingExit = {true, pcOffset, npcOffset};
+}
+
+void BTTargetInfo::emitPcNPcNow(unsigned pcOffset, unsigned npcOffset) {
   as().lea(x86::eax, x86::ptr(x86::rdx, int32_t(pcOffset)));
   as().mov(cpuDword(kPcOffset), x86::eax);
   as().lea(x86::eax, x86::ptr(x86::rdx, int32_t(npcOffset)));

@@ -163,8 +163,12 @@ TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
   EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 1u);
   EXPECT_EQ(*source->TakenPatchSite,
             uint64_t(uintptr_t(fragment(Target)->Code.Data)));
-  EXPECT_EQ(*source->NotTakenPatchSite,
-            uint64_t(uintptr_t(&__emu__exit_bt_mode_normal)));
+  // The unlinked fall-through leads out through its own stores of pc and
+  // npc, in the block's code.
+  uint64_t unlinked = *source->NotTakenPatchSite;
+  EXPECT_EQ(unlinked, source->NotTakenUnlinked);
+  EXPECT_GE(unlinked, uint64_t(uintptr_t(source->Code.Data)));
+  EXPECT_LT(unlinked, uint64_t(uintptr_t(source->Code.Data)) + source->Code.Size);
 
   Cpu->g[2] = 1;
   Outcome out = runFrom(Block);
@@ -172,12 +176,36 @@ TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
   EXPECT_EQ(Cpu->g[1], 2u);
   EXPECT_EQ(Cpu->g[3], 7u) << "ran on into the target's code";
   EXPECT_EQ(Cpu->pc, Target + 4);
+  EXPECT_EQ(Cpu->npc, Target + 8);
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4);
 
   Cpu->g[2] = 0;
   runFrom(Block);
   EXPECT_EQ(Cpu->g[3], 0u);
   EXPECT_EQ(Cpu->pc, Branch + 8);
+  EXPECT_EQ(Cpu->npc, Branch + 12);
+
+  // An event due at the target's start: the linked target leaves at once,
+  // with its own start as pc and npc, which the link did not store.
+  Cpu->g[2] = 1;
+  Cpu->Super.Super.NextEvent = Start + 3;
+  out = runFrom(Block);
+  EXPECT_EQ(out.Result, 1u);
+  EXPECT_EQ(Cpu->g[3], 0u);
+  EXPECT_EQ(Cpu->pc, Target);
+  EXPECT_EQ(Cpu->npc, Target + 4);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+
+  // Unlinked again, the taken exit stores the target's pc and npc itself.
+  Cpu->Super.Super.NextEvent = Start + 1000;
+  fragment(Target)->unlinkFragments(*Rt->fragments);
+  EXPECT_EQ(*source->TakenPatchSite, source->TakenUnlinked);
+  out = runFrom(Block);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(Cpu->g[3], 0u);
+  EXPECT_EQ(Cpu->pc, Target);
+  EXPECT_EQ(Cpu->npc, Target + 4);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
 }
 
 TEST_F(BlockInstallation, AFallThroughReservedEarlierIsPatchedWhenItArrives) {

@@ -82,6 +82,9 @@ emugen::InstructionState EmittedCodeBoard::begin(uint32_t pa) {
   Rt->blockVa = pa;
   Rt->exitNotTakenSlot = Rt->assembler.newLabel();
   Rt->exitTakenSlot = Rt->assembler.newLabel();
+  Rt->takenExitStub = asmjit::Label();
+  Rt->notTakenExitStub = asmjit::Label();
+  Rt->pendingExit = emugen::Runtime::PendingExit();
   return emugen::InstructionState(pa);
 }
 
@@ -118,13 +121,7 @@ void EmittedCodeBoard::emitBlock(emugen::InstructionState &state,
 }
 
 uint8_t *EmittedCodeBoard::finish() {
-  x86::Assembler &a = Rt->assembler;
-  uint64_t exit = uint64_t(uintptr_t(&__emu__exit_bt_mode_normal));
-  a.align(AlignMode::kCode, 16);
-  a.bind(Rt->exitNotTakenSlot);
-  a.embedUInt64(exit);
-  a.bind(Rt->exitTakenSlot);
-  a.embedUInt64(exit);
+  Rt->emitExitSlots();
   EXPECT_EQ(Rt->code.flatten(), kErrorOk);
   EXPECT_EQ(Rt->code.resolveUnresolvedLinks(), kErrorOk);
   uint8_t *data = memory::CodeFragmentManager::allocRaw(kCodeBytes, true);
