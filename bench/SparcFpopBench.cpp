@@ -56,8 +56,8 @@ struct Bench {
         set.readEntries[i].Tag = set.writeEntries[i].Tag = AtcEmptyTag;
       }
     vorn_ATC &s = cpu->atc[1];
-    s.readEntries[0].Tag = s.writeEntries[0].Tag = 0;
-    s.readEntries[0].PageData = s.writeEntries[0].PageData = page;
+    atcSetPage(s.readEntries[0], 0, page);
+    atcSetPage(s.writeEntries[0], 0, page);
   }
   ~Bench() { std::free(cpu); }
   cpu_t *cpu;

@@ -4,6 +4,9 @@
 // level: one table of 4 KiB pages each for fetches, reads and writes,
 // indexed by address bits 20-12, with a bit per entry that marks it valid.
 // An entry whose Tag is AtcEmptyTag is empty; no page address equals it.
+// An entry is 64 bytes, so that its offset is the page bits shifted, and
+// holds the host address of guest address 0 of its page's mapping
+// (Addend), so that a hit adds the address to one field.
 //
 //===----------------------------------------------------------------------===//
 
@@ -22,7 +25,16 @@ struct vorn_AtcEntry {
   ext_ir_t *IR; ///< fetch entries: the page's pre-decoded array
   void *PageInfo;
   uint64_t Cycles;
+  uintptr_t Addend; ///< PageData less Tag: the page data of address 0
+  uint64_t Unused;
 };
+
+/// Fills \p e's page: its Tag, its PageData and the Addend of the two.
+inline void atcSetPage(vorn_AtcEntry &e, uint32_t tag, void *data) {
+  e.Tag = tag;
+  e.PageData = data;
+  e.Addend = reinterpret_cast<uintptr_t>(data) - tag;
+}
 
 constexpr unsigned AtcEntries = 512;
 constexpr uint32_t AtcEmptyTag = 8;

@@ -120,9 +120,8 @@ void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool withIR) {
   unsigned slot = atcSlot(va);
   vorn_AtcEntry &e = entries[slot];
-  e.Tag = va & ~0xfffu;
+  atcSetPage(e, va & ~0xfffu, mt->Page);
   e.Pa = mt->Pa & ~uint64_t(0xfff);
-  e.PageData = mt->Page;
   e.IR = withIR ? static_cast<ext_ir_t *>(mt->IR) : nullptr;
   if (withIR)
     e.PageInfo = mt->Meta;

@@ -158,9 +158,8 @@ void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
     return;
   }
   vorn_AtcEntry &e = cpu->ProbeEntry;
-  e.Tag = uint32_t(mt->Va) & ~0xfffu;
+  atcSetPage(e, uint32_t(mt->Va) & ~0xfffu, mt->Page);
   e.Pa = mt->Pa & ~uint64_t(0xfff);
-  e.PageData = mt->Page;
   e.IR = static_cast<ext_ir_t *>(mt->IR);
   e.PageInfo = mt->Meta;
   e.Cycles = 0;

@@ -84,9 +84,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   if (!probe.Page || !probe.IR)
     throw std::runtime_error("no host memory behind the block");
   vorn_AtcEntry &entry = cpu->ProbeEntry;
-  entry.Tag = uint32_t(probe.Va) & 0xfffff000u;
+  atcSetPage(entry, uint32_t(probe.Va) & 0xfffff000u, probe.Page);
   entry.Pa = uint32_t(probe.Pa) & 0xfffff000u;
-  entry.PageData = probe.Page;
   entry.IR = static_cast<ext_ir_t *>(probe.IR);
   entry.PageInfo = probe.Meta;
   entry.Cycles = 0;

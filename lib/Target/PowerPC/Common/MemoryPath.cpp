@@ -118,9 +118,8 @@ void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool fetch) {
   unsigned slot = atcSlot(va);
   vorn_AtcEntry &e = entries[slot];
-  e.Tag = va & 0xfffff000u;
+  atcSetPage(e, va & 0xfffff000u, mt->Page);
   e.Pa = uint32_t(mt->Pa) & 0xfffff000u;
-  e.PageData = mt->Page;
   e.IR = fetch ? static_cast<ext_ir_t *>(mt->IR) : nullptr;
   if (fetch)
     e.PageInfo = mt->Meta;

@@ -35,7 +35,7 @@ namespace emugen {
 
 namespace {
 
-static_assert(sizeof(vorn_AtcEntry) == 48, "an ATC entry is 3 << 4 bytes");
+static_assert(sizeof(vorn_AtcEntry) == 64, "an ATC entry is 1 << 6 bytes");
 static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
 static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
@@ -214,9 +214,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                   (constant || reg.id() != x86::Gp::kIdCx),
               "rcx is the access's scratch");
   // The rotation's wrapped low bits fall outside the index mask.
-  a.rorx(x86::eax, address.r32(), 12 - 4);
-  a.and_(x86::eax, int32_t((AtcEntries - 1) << 4));
-  a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
+  a.rorx(x86::eax, address.r32(), 12 - 6);
+  a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
   a.mov(x86::ecx, address.r32());
   a.and_(x86::ecx, int32_t(tagMask(size)));
   a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
@@ -225,13 +224,11 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   if (counting)
     emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));
-  int32_t pageDataOffset = int32_t(table + offsetof(vorn_AtcEntry, PageData));
-  x86::Mem pageData = x86::qword_ptr(x86::rsi, x86::rax, 0, pageDataOffset);
-  // After a hit rcx is the page's address: the page data less it, plus
-  // the whole address (a 32-bit value, its upper half 0), which a byte or
-  // halfword first changes in place to its host-order place in the word.
-  a.mov(x86::rax, pageData);
-  a.sub(x86::rax, x86::rcx);
+  int32_t addendOffset = int32_t(table + offsetof(vorn_AtcEntry, Addend));
+  // The page data of address 0 plus the whole address (a 32-bit value,
+  // its upper half 0), which a byte or halfword first changes in place to
+  // its host-order place in the word.
+  a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset));
   VORN_ASSERT(!byteOffsetXor(size) || !store || constant ||
                   reg.id() != address.id(),
               "a narrow store's value is not its address");
@@ -383,9 +380,8 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   // then the slot's offset, (address & 0xffc) * 4.
   VORN_ASSERT(address.id() != x86::Gp::kIdCx, "rcx is the lookup's scratch");
   a.mov(x86::r8d, address.r32());
-  a.rorx(x86::eax, address.r32(), 12 - 4);
-  a.and_(x86::eax, int32_t((AtcEntries - 1) << 4));
-  a.lea(x86::rax, x86::ptr(x86::rax, x86::rax, 1));
+  a.rorx(x86::eax, address.r32(), 12 - 6);
+  a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
   a.mov(x86::ecx, x86::r8d);
   a.and_(x86::ecx, int32_t(0xfffff000u));
   a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,

@@ -41,6 +41,13 @@ TEST_F(E500MemoryAndRun, AnEmptyEntryNeverHits) {
   // Every read entry empty but pointing at a page of 0xEE bytes.
   static unsigned char decoy[4096];
   std::memset(decoy, 0xEE, sizeof decoy);
+  // An empty entry whose page data is a decoy, which no read may use.
+  auto emptyOver = [](uint8_t *page) {
+    vorn_AtcEntry e{};
+    e.Tag = AtcEmptyTag;
+    e.PageData = page;
+    return e;
+  };
   vorn_ATC *atc = &Cpu->atc[0];
   for (vorn_AtcEntry &e : atc->readEntries) {
     e.Tag = AtcEmptyTag;
@@ -48,13 +55,13 @@ TEST_F(E500MemoryAndRun, AnEmptyEntryNeverHits) {
   }
   EXPECT_EQ(emu__memoryRead8(Cpu, atc, 0x8), 0x09u);
   for (vorn_AtcEntry &e : atc->readEntries)
-    e = {AtcEmptyTag, 0, decoy, nullptr, nullptr, 0};
+    e = emptyOver(decoy);
   EXPECT_EQ(emu__memoryRead16(Cpu, atc, 0x8), 0x090Au);
   for (vorn_AtcEntry &e : atc->readEntries)
-    e = {AtcEmptyTag, 0, decoy, nullptr, nullptr, 0};
+    e = emptyOver(decoy);
   EXPECT_EQ(emu__memoryRead32(Cpu, atc, 0x8), 0x090A0B0Cu);
   for (vorn_AtcEntry &e : atc->readEntries)
-    e = {AtcEmptyTag, 0, decoy, nullptr, nullptr, 0};
+    e = emptyOver(decoy);
   EXPECT_EQ(emu__memoryRead64(Cpu, atc, 0x8), 0x090A0B0C0D0E0F10ull);
 }
 

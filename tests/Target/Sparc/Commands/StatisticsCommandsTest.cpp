@@ -120,9 +120,8 @@ TEST_F(StatisticsCommandsTest, ResetStatsClearsEveryCounter) {
 TEST_F(StatisticsCommandsTest, PrintAtcListsEveryEntryOfBothSets) {
   static uint32_t page[1024];
   vorn_AtcEntry &read = Cpu->atc[1].readEntries[5];
-  read.Tag = 0x40005000;
+  atcSetPage(read, 0x40005000, page);
   read.Pa = 0x140005000ull;
-  read.PageData = page;
   read.Cycles = 3;
   auto outcome = run("print-atc");
   ASSERT_EQ(outcome.Status, 0) << Error;

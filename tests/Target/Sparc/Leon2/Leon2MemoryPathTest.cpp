@@ -98,7 +98,9 @@ protected:
   /// Fills \p e as a page-only entry of \p page.
   static void hold(vorn_AtcEntry *entries, uint64_t *bits, uint32_t page) {
     unsigned slot = atcSlot(page);
-    entries[slot] = {page, page, nullptr, nullptr, nullptr, 0};
+    entries[slot] = vorn_AtcEntry{};
+    entries[slot].Tag = page;
+    entries[slot].Pa = page;
     bits[slot / 64] |= uint64_t(1) << (slot % 64);
   }
 

@@ -15,8 +15,7 @@ constexpr uint32_t Control = 0, CtxtPtr = 1, Ctxt = 2, Fsr = 3, Far = 4;
 void fillAtc(cpu_t *cpu) {
   static uint32_t page[1024];
   for (vorn_ATC &atc : cpu->atc) {
-    atc.readEntries[5].Tag = 0x5000;
-    atc.readEntries[5].PageData = page;
+    atcSetPage(atc.readEntries[5], 0x5000, page);
     atc.readValid[0] |= 1u << 5;
   }
   cpu->MMURdTLB[0] = {0x80000000u, 0x80000000u};

@@ -113,9 +113,8 @@ void TestRam::mapIntoAtc(cpu_t *cpu) {
     for (unsigned i = 0; i < TestRamPages; ++i) {
       uint32_t va = TestRamBase + (i << 12);
       for (vorn_AtcEntry *e : {emu__atcReadLookup(&set, va), emu__atcWriteLookup(&set, va)}) {
-        e->Tag = va;
+        atcSetPage(*e, va, Pages[i]);
         e->Pa = va;
-        e->PageData = Pages[i];
       }
     }
 }
