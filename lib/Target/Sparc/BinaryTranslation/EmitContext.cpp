@@ -419,16 +419,12 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
 
 //===-- Memory ------------------------------------------------------------===//
 
-EmitValue EmitContext::narrow(Value w, RegSize size) {
+EmitValue EmitContext::narrowForStore(Value w, RegSize size) {
   settle(w);
-  Value n = make(size);
+  make(size);
   if (w.isConstant())
     return constant(w.constant() & (size == RS_8 ? 0xff : 0xffff));
-  x86::Gp dst = reg(n);
-  reg(w);
-  runtime.assembler.mov(dst, runtime.regalloc.mapColor(size, w.colour));
-  runtime.assembler.and_(dst.r32(), Imm(size == RS_8 ? 0xff : 0xffff));
-  return n;
+  return w;
 }
 
 EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {

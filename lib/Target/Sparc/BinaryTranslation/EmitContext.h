@@ -185,9 +185,10 @@ private:
   Value shift(Op op, Value a, Value n);
   /// The access into a new value, extended to 32 bits below a word.
   Value emitLoad(RegSize size, bool isSigned, Value a);
-  /// A value narrowed to \p size in the next slot, zero-extended in its
-  /// register.
-  Value narrow(Value w, RegSize size);
+  /// A byte or halfword store's value: the next slot is taken, and the
+  /// value stays in its register, whose low bytes the store writes (its
+  /// call out zero-extends them); a constant is narrowed.
+  Value narrowForStore(Value w, RegSize size);
   uint32_t emitStore(RegSize size, Value a, Value v);
 
   Runtime &runtime;
@@ -225,7 +226,7 @@ template <unsigned Size> uint32_t EmitContext::store(Value a, Value v) {
   static_assert(Size < 3, "a pair is stored by storePair");
   if (Size == 2)
     return emitStore(RS_32, a, v);
-  return emitStore(RegSize(Size), a, narrow(v, RegSize(Size)));
+  return emitStore(RegSize(Size), a, narrowForStore(v, RegSize(Size)));
 }
 
 /// Emits one instruction by \p body (context, word) -> 0 or the trap type
