@@ -189,13 +189,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   emitBlockStart(n, pa);
   target.held.forgetAll();
 
-  // readSoon[i]: what the instructions after i read before the next
-  // transfer, which ends the run of held registers.
+  // readSoon[i]: what the instructions after i read up to the delay slot
+  // of the next transfer, which ends the run of held registers.
   std::vector<uint32_t> readSoon(n + 1, 0);
   for (uint32_t i = n; i-- > 1;)
-    readSoon[i - 1] = records[i]->has(II_Branch)
-                          ? 0
-                          : readSoon[i] | target.guestRegistersRead(words[i]);
+    readSoon[i - 1] =
+        records[i]->has(II_Branch)
+            ? (i + 1 < n ? target.guestRegistersRead(words[i + 1]) : 0)
+            : readSoon[i] | target.guestRegistersRead(words[i]);
 
   InstructionState state(pa);
   const InstructionInfo *lastBranch = nullptr;
@@ -230,11 +231,12 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     }
     emitInstrStart(record, state);
     // Guest registers stay held in host registers only from one
-    // instruction emitted from its semantics to the next, and never into
-    // a transfer, whose delay slot is emitted on two paths.
+    // instruction emitted from its semantics to the next, and into the
+    // delay slot of a transfer that keeps the table for it.
     HeldRegisters &held = target.held;
-    if (traceInstructions || record.has(II_Branch))
+    if (traceInstructions)
       held.forgetAll();
+    held.dropForDelaySlot();
     held.allowed = !traceInstructions && !record.has(II_Branch);
     held.readSoon = readSoon[i];
     held.kept = false;

@@ -10,9 +10,10 @@
 // Only the instructions emitted from their semantics read and make
 // entries: every host register they write is a colour of their plan, and
 // each colour's entries are forgotten as its value is made. Every other
-// instruction ends the run, and so does a transfer with its delay slot,
-// which is emitted on two paths: the block loop forgets the table around
-// them. The slow path of a memory access, whose call out may clobber host
+// instruction ends the run. A conditional branch, which writes no guest
+// register, keeps the table where it has decided its way, less the host
+// registers its test wrote, for its delay slot, which is emitted on both
+// ways and starts from that table on each; after it the run ends. The slow path of a memory access, whose call out may clobber host
 // registers and lets a device write guest registers, loads every held
 // register from the record again before it rejoins the fast path.
 //
@@ -52,6 +53,27 @@ public:
   /// Whether host register \p id may hold a guest register: rbx and
   /// r8-r14, the emitters' own registers.
   static bool holdable(unsigned id) { return id == 3 || (id >= 8 && id <= 14); }
+
+  /// Keeps the table for the delay slot of the transfer being emitted.
+  void keepForDelaySlot() {
+    for (unsigned g = 0; g < GuestCount; ++g)
+      atBranch[g] = host[g];
+    haveAtBranch = true;
+  }
+  void dropForDelaySlot() { haveAtBranch = false; }
+  /// Before a delay slot is emitted: the table its transfer kept, if any,
+  /// with entries allowed; else none.
+  void enterDelaySlot() {
+    readSoon = 0;
+    kept = false;
+    allowed = haveAtBranch;
+    for (unsigned g = 0; g < GuestCount; ++g)
+      host[g] = haveAtBranch ? atBranch[g] : int8_t(None);
+  }
+  void leaveDelaySlot() {
+    forgetAll();
+    allowed = false;
+  }
 
   /// Guest registers (bit n for register n) that the instructions after
   /// the one being emitted read before the run ends: set by the block loop.
@@ -130,6 +152,8 @@ public:
 private:
   static constexpr unsigned ColourCount = 16;
   int8_t host[GuestCount];
+  int8_t atBranch[GuestCount];
+  bool haveAtBranch = false;
   uint16_t plannedHosts = 0xffff;
   uint8_t hostOfColour[ColourCount] = {0, 1, 2,  3,  4,  5,  6,  7,
                                        8, 9, 10, 11, 12, 13, 14, 15};

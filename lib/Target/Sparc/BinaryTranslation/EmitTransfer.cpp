@@ -137,9 +137,14 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
   Label end = as.newLabel();
   uint32_t cond = condField(state.instr);
   as.bind(state.instrLabel);
+  // The delay slot may read what host registers held before the branch,
+  // less what its test writes.
+  HeldRegisters &held = runtime.target.held;
   if (state.info->has(II_Always)) {
+    held.keepForDelaySlot();
     runtime.branchRelative(state, displacementOf(state));
   } else if (state.info->has(II_Never)) {
+    held.keepForDelaySlot();
     runtime.fallThrough(state);
   } else {
     bool live = runtime.liveFlagsInstr >= 0 &&
@@ -154,12 +159,15 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
         as.je(notTaken);
     } else {
       x86::Gp value = emitConditionValue(runtime, cond);
+      for (unsigned colour : {FirstColour, SecondColour, ThirdColour})
+        held.forgetHost(colour);
       as.cmp(value, Imm(0));
       if (cond & 8)
         as.jne(notTaken);
       else
         as.je(notTaken);
     }
+    held.keepForDelaySlot();
     runtime.branchRelative(state, displacementOf(state));
     as.jmp(end);
     as.bind(notTaken);

@@ -42,7 +42,9 @@ void BTTargetInfo::emitDelaySlot(InstructionState &state, bool taken) {
   runtime.emitInstrStart(slot, state);
   state.inDelaySlot = true;
   state.delaySlotTaken = taken;
+  held.enterDelaySlot();
   slot.emit(runtime, state);
+  held.leaveDelaySlot();
   state.pcOffset += slot.size;
   state.npcOffset = state.pcOffset + 4;
   if (taken)

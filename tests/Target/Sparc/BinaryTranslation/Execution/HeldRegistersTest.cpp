@@ -121,6 +121,31 @@ TEST_F(HeldRegisters, ARunOfDependentInstructionsMatchesTheRecord) {
   EXPECT_EQ(reg(O0), o0);
 }
 
+// A delay slot reads what host registers held before its branch, on both
+// ways out, but not what the branch's test wrote: ble reads the stored
+// flags into host registers, rbx among them, where the add before it left
+// %g3.
+TEST_F(HeldRegisters, ADelaySlotReadsRegistersHeldBeforeItsBranch) {
+  std::vector<uint32_t> words = {
+      assemble("subcc %g4, %g5, %g0"), assemble("add %g1, %g2, %g3"),
+      assemble("or %g0, %g3, %g7"),    0x04800010, // ble .+0x40
+      assemble("add %g3, 1, %g6")};
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken);
+    setReg(G1, 10);
+    setReg(G2, 20);
+    setReg(G4, taken ? 1 : 3);
+    setReg(G5, 2);
+    setReg(6, 0);
+    Outcome out = runTranslated(words);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(reg(G3), 30u);
+    EXPECT_EQ(reg(6), 31u);
+    EXPECT_EQ(reg(7), 30u);
+    EXPECT_EQ(Cpu->pc, taken ? CodePage + 12 + 0x40 : CodePage + 20);
+  }
+}
+
 // Random runs of arithmetic, multiplies, word, halfword and byte loads
 // and stores over globals and windowed registers, against a model of the
 // registers and of the data words. %g7 is the data's base. Each seed has a
