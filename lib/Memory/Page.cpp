@@ -237,6 +237,8 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
     Fragments.resize(IRSets.size());
   if (Covers.size() < IRSets.size())
     Covers.resize(IRSets.size());
+  if (BackOffs.size() < IRSets.size())
+    BackOffs.resize(IRSets.size());
   IR &set = (*sets)[(flags & Set1) ? 1 : 0];
 
   std::unique_ptr<ext_ir_t[]> array(new ext_ir_t[entries]);
@@ -266,24 +268,27 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
   return made;
 }
 
-void Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
+bool Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
   ext_ir_t *e = entry(cpu, flags, slot);
   uint32_t unknown = handler(cpu, PseudoUnknown);
-  if (e && e->inst.target != unknown) {
-    e->inst.target = unknown;
-    e->inst.params = 0;
-  }
+  if (!e || e->inst.target == unknown)
+    return false;
+  e->inst.target = unknown;
+  e->inst.params = 0;
+  return true;
 }
 
-void Page::invalidateWord(int cpu, uint64_t offset) {
+bool Page::invalidateWord(int cpu, uint64_t offset) {
   if (!hasIR(cpu))
-    return;
+    return false;
   uint16_t word = uint16_t((offset & 0xfff) >> 2);
+  bool decoded = false;
   for (unsigned set : {0u, Set1}) {
-    invalidateIR(cpu, set, word);
-    invalidateIR(cpu, set | Form2, uint16_t(word * 2));
-    invalidateIR(cpu, set | Form2, uint16_t(word * 2 + 1));
+    decoded |= invalidateIR(cpu, set, word);
+    decoded |= invalidateIR(cpu, set | Form2, uint16_t(word * 2));
+    decoded |= invalidateIR(cpu, set | Form2, uint16_t(word * 2 + 1));
   }
+  return decoded;
 }
 
 void Page::flushAllIR(int cpu) {
