@@ -202,11 +202,13 @@ public:
   /// running: it leaves by its exit.
   uint64_t dropFragmentsOver(int cpu, memory::CodeFragmentManager &cfm,
                              uint64_t first, uint64_t last);
-  /// A self-modifying store of the processor has reset decoded code of the
-  /// page. The rewrite after which its translation of the page backs off
-  /// drops its fragments of the page; a rewrite while the back-off lasts
-  /// starts it again. The code bytes dropped.
-  uint64_t noteCodeRewrite(int cpu, memory::CodeFragmentManager &cfm);
+  /// A self-modifying store of the processor, at its step \p steps, has
+  /// reset decoded code of the page. The rewrite after which its
+  /// translation of the page backs off drops its fragments of the page; a
+  /// rewrite while the back-off lasts starts it again. The code bytes
+  /// dropped.
+  uint64_t noteCodeRewrite(int cpu, memory::CodeFragmentManager &cfm,
+                           int64_t steps);
   /// True while the processor's translation of the page backs off: the
   /// request for the block at \p pa is declined (one fewer to decline),
   /// and its profile counter counts again while the back-off has restarts
@@ -259,7 +261,8 @@ public:
   /// Per processor, made with Covers: the back-off of its translation of
   /// the page while the page's code keeps being rewritten.
   struct TranslationBackOff {
-    uint32_t Rewrites = 0; ///< of decoded code since the last back-off
+    uint32_t Rewrites = 0; ///< of decoded code, close together
+    int64_t LastRewrite = 0; ///< the processor's step at the last one
     uint32_t Declines = 0; ///< requests still to decline; 0: none
     uint32_t Restarts = 0; ///< declined counters still to restart
     uint32_t Level = 0;    ///< back-offs so far, capped

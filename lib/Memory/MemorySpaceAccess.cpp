@@ -393,8 +393,11 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
       std::lock_guard<std::recursive_mutex> guard(page->PageLock);
       uint64_t dropped =
           page->dropFragmentsOver(int(i), *ms->CodeFragments, first, end);
-      if (rewrote)
-        dropped += page->noteCodeRewrite(int(i), *ms->CodeFragments);
+      if (rewrote) {
+        auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
+        dropped += page->noteCodeRewrite(int(i), *ms->CodeFragments,
+                                         ts ? ts->Steps : 0);
+      }
       ms->CodeFragments->CodeBytes -=
           std::min(ms->CodeFragments->CodeBytes, dropped);
     }

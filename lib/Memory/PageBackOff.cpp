@@ -5,14 +5,17 @@
 // that calls or jumps into the rewritten words leaves for the interpreter
 // and comes back each time, which costs more than interpreting it all.
 // After kRewritesBeforeBackOff rewrites of decoded code while it keeps
-// translated code of the page, the processor's translations of the page go
-// at once, their entries back to the plain instructions, and the page backs
-// off: its next hold = kFirstDeclines << (level - 1) translation requests
-// are declined, and a rewrite meanwhile starts the count again, so that
-// the page is translated again once its rewriting has stopped. A declined
-// block's profile counter counts again, for the first hold declines of the
-// back-off: past them the page is still being rewritten, and its declined
-// blocks wait, as blocks the translator declines, to be decoded again.
+// translated code of the page, each within kRewriteSpan steps of the one
+// before (rewrites further apart start the count again: a page patched now
+// and then keeps its translations), the processor's translations of the
+// page go at once, their entries back to the plain instructions, and the
+// page backs off: its next hold = kFirstDeclines << (level - 1)
+// translation requests are declined, and a rewrite meanwhile starts the
+// count again, so that the page is translated again once its rewriting has
+// stopped. A declined block's profile counter counts again, for the first
+// hold declines of the back-off: past them the page is still being
+// rewritten, and its declined blocks wait, as blocks the translator
+// declines, to be decoded again.
 // Each back-off doubles the next one, up to kLastLevel.
 //
 //===----------------------------------------------------------------------===//
@@ -29,6 +32,7 @@ using namespace vorn::memory;
 namespace {
 
 constexpr uint32_t kRewritesBeforeBackOff = 8;
+constexpr uint64_t kRewriteSpan = 0x10000;
 constexpr uint32_t kFirstDeclines = 64;
 constexpr uint32_t kLastLevel = 10;
 
@@ -39,7 +43,8 @@ uint32_t holdLength(const Page::TranslationBackOff &b) {
 
 } // namespace
 
-uint64_t Page::noteCodeRewrite(int cpu, CodeFragmentManager &cfm) {
+uint64_t Page::noteCodeRewrite(int cpu, CodeFragmentManager &cfm,
+                               int64_t steps) {
   if (cpu < 0 || size_t(cpu) >= BackOffs.size())
     return 0;
   TranslationBackOff &b = BackOffs[size_t(cpu)];
@@ -52,6 +57,10 @@ uint64_t Page::noteCodeRewrite(int cpu, CodeFragmentManager &cfm) {
                    Fragments[size_t(cpu)].end(),
                    [](const auto &kept) { return kept.second.Code.Data; }))
     return 0;
+  // A processor reset or a snapshot may have taken its steps back.
+  if (uint64_t(steps - b.LastRewrite) > kRewriteSpan)
+    b.Rewrites = 0;
+  b.LastRewrite = steps;
   if (++b.Rewrites < kRewritesBeforeBackOff)
     return 0;
   b.Rewrites = 0;

@@ -389,9 +389,9 @@ TEST_F(AccessTest, StoresBesideTranslatedCodeKeepItAndSeeLaterFragments) {
 // The page then declines the writer's translation requests, 64 of them
 // after the last rewrite, 128 after the next back-off; a declined block's
 // profile counter starts again for as many declines as the back-off lasts.
-// Stores into words that hold no decoded code (data beside the code), and
-// rewrites while the writer keeps no translation of the page, count
-// nothing.
+// Stores into words that hold no decoded code (data beside the code),
+// rewrites while the writer keeps no translation of the page, and rewrites
+// more than 65536 steps apart count nothing.
 TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
   using vorn::memory::CodeFragment;
   Ms = space("ms4", 2);
@@ -435,8 +435,18 @@ TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
   for (int i = 0; i < 20; ++i)
     store(0x400, false);
   EXPECT_EQ(declines(), 0u) << "data stores";
-  for (int i = 0; i < 7; ++i)
+  int64_t &steps = cpus[0]->Head.Super.Steps;
+  for (int i = 0; i < 20; ++i) {
+    steps += 0x10001;
     store(0x404, true);
+  }
+  EXPECT_EQ(declines(), 0u) << "rewrites far apart";
+  EXPECT_NE(cfm->findFragment(0, 0x800), nullptr);
+  steps += 0x10001;
+  for (int i = 0; i < 7; ++i) {
+    store(0x404, true);
+    steps += 0x10000;
+  }
   EXPECT_NE(cfm->findFragment(0, 0x100), nullptr);
   EXPECT_EQ(declines(), 0u);
   store(0x404, true);
