@@ -142,7 +142,8 @@ public:
   /// one creator, the others use its result. Null for a processor beyond
   /// the page's count.
   ext_ir_t *allocIR(int cpu, unsigned flags);
-  void invalidateIR(int cpu, unsigned flags, uint16_t slot);
+  /// Resets the slot to be decoded again; true when it held anything else.
+  bool invalidateIR(int cpu, unsigned flags, uint16_t slot);
   /// Unpublishes and frees every array of the processor; on its own thread
   /// or while it is not running.
   void flushAllIR(int cpu);
@@ -153,8 +154,9 @@ public:
            ((IRPresentMask.load(std::memory_order_acquire) >> cpu) & 1);
   }
   /// Resets the slots covering the word at \p offset in every array of
-  /// \p cpu, so that they are decoded again.
-  void invalidateWord(int cpu, uint64_t offset);
+  /// \p cpu, so that they are decoded again; true when one of them held
+  /// decoded code.
+  bool invalidateWord(int cpu, uint64_t offset);
 
   // Pseudo-operation marks (no lock).
   void addProfile(int cpu, unsigned flags, uint16_t slot);
@@ -200,6 +202,18 @@ public:
   /// running: it leaves by its exit.
   uint64_t dropFragmentsOver(int cpu, memory::CodeFragmentManager &cfm,
                              uint64_t first, uint64_t last);
+  /// A self-modifying store of the processor, at its step \p steps, has
+  /// reset decoded code of the page. The rewrite after which its
+  /// translation of the page backs off drops its fragments of the page; a
+  /// rewrite while the back-off lasts starts it again. The code bytes
+  /// dropped.
+  uint64_t noteCodeRewrite(int cpu, memory::CodeFragmentManager &cfm,
+                           int64_t steps);
+  /// True while the processor's translation of the page backs off: the
+  /// request for the block at \p pa is declined (one fewer to decline),
+  /// and its profile counter counts again while the back-off has restarts
+  /// left.
+  bool declineTranslation(int cpu, uint64_t pa);
   /// Adds the guest code of the processor's fragment, once its length is
   /// known, to the granules its stores are checked against.
   void coverFragment(int cpu, const memory::CodeFragment &fragment);
@@ -244,6 +258,16 @@ public:
     bool Stale = true;
   };
   std::vector<FragmentCover> Covers;
+  /// Per processor, made with Covers: the back-off of its translation of
+  /// the page while the page's code keeps being rewritten.
+  struct TranslationBackOff {
+    uint32_t Rewrites = 0; ///< of decoded code, close together
+    int64_t LastRewrite = 0; ///< the processor's step at the last one
+    uint32_t Declines = 0; ///< requests still to decline; 0: none
+    uint32_t Restarts = 0; ///< declined counters still to restart
+    uint32_t Level = 0;    ///< back-offs so far, capped
+  };
+  std::vector<TranslationBackOff> BackOffs;
   /// Set while the page waits in its memory space's DeferredDrops.
   std::atomic<uint8_t> DropQueued{0};
 

@@ -166,6 +166,14 @@ bool CodeFragmentManager::hasBreakpoint(uint64_t pa, uint64_t bytes) {
   return false;
 }
 
+bool CodeFragmentManager::translationHeldBack(int cpu, uint64_t pa) {
+  Page *page = MemSpace ? MemSpace->pageFor(pa) : nullptr;
+  if (!page)
+    return false;
+  std::lock_guard<std::recursive_mutex> guard(page->PageLock);
+  return page->declineTranslation(cpu, pa);
+}
+
 void CodeFragmentManager::coverFragment(int cpu,
                                         const CodeFragment &fragment) {
   if (Page *page = MemSpace ? MemSpace->pageFor(fragment.PA) : nullptr)

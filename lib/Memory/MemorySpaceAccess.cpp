@@ -379,9 +379,10 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
     // so it loses all of its translated code.
     uint64_t first = page->PhysicalAddress + address;
     uint64_t end = page->PhysicalAddress + last;
+    bool rewrote = false;
     if (selfModifying) {
       for (uint64_t w = address & ~uint64_t(3); w <= last; w += 4)
-        page->invalidateWord(int(i), w);
+        rewrote |= page->invalidateWord(int(i), w);
     } else {
       page->flushAllIR(int(i));
       cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
@@ -392,6 +393,11 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
       std::lock_guard<std::recursive_mutex> guard(page->PageLock);
       uint64_t dropped =
           page->dropFragmentsOver(int(i), *ms->CodeFragments, first, end);
+      if (rewrote) {
+        auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
+        dropped += page->noteCodeRewrite(int(i), *ms->CodeFragments,
+                                         ts ? ts->Steps : 0);
+      }
       ms->CodeFragments->CodeBytes -=
           std::min(ms->CodeFragments->CodeBytes, dropped);
     }

@@ -237,6 +237,8 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
     Fragments.resize(IRSets.size());
   if (Covers.size() < IRSets.size())
     Covers.resize(IRSets.size());
+  if (BackOffs.size() < IRSets.size())
+    BackOffs.resize(IRSets.size());
   IR &set = (*sets)[(flags & Set1) ? 1 : 0];
 
   std::unique_ptr<ext_ir_t[]> array(new ext_ir_t[entries]);
@@ -266,24 +268,43 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
   return made;
 }
 
-void Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
-  ext_ir_t *e = entry(cpu, flags, slot);
-  uint32_t unknown = handler(cpu, PseudoUnknown);
-  if (e && e->inst.target != unknown) {
-    e->inst.target = unknown;
-    e->inst.params = 0;
-  }
+namespace {
+
+/// Makes the entry one to decode again; true when it held anything else.
+bool resetEntry(ext_ir_t &e, uint32_t unknown) {
+  if (e.inst.target == unknown)
+    return false;
+  e.inst.target = unknown;
+  e.inst.params = 0;
+  return true;
 }
 
-void Page::invalidateWord(int cpu, uint64_t offset) {
-  if (!hasIR(cpu))
-    return;
-  uint16_t word = uint16_t((offset & 0xfff) >> 2);
-  for (unsigned set : {0u, Set1}) {
-    invalidateIR(cpu, set, word);
-    invalidateIR(cpu, set | Form2, uint16_t(word * 2));
-    invalidateIR(cpu, set | Form2, uint16_t(word * 2 + 1));
+} // namespace
+
+bool Page::invalidateIR(int cpu, unsigned flags, uint16_t slot) {
+  ext_ir_t *e = entry(cpu, flags, slot);
+  return e && resetEntry(*e, handler(cpu, PseudoUnknown));
+}
+
+bool Page::invalidateWord(int cpu, uint64_t offset) {
+  if (!hasIR(cpu) || size_t(cpu) >= IRSets.size())
+    return false;
+  // Every self-modifying store comes here: the arrays are looked up once.
+  const std::array<IR, 2> *sets = IRSets[size_t(cpu)].get();
+  if (!sets)
+    return false;
+  unsigned word = unsigned((offset & 0xfff) >> 2);
+  uint32_t unknown = handler(cpu, PseudoUnknown);
+  bool decoded = false;
+  for (const IR &set : *sets) {
+    if (ext_ir_t *four = set.IR4.load(std::memory_order_acquire))
+      decoded |= resetEntry(four[word], unknown);
+    if (ext_ir_t *two = set.IR2.load(std::memory_order_acquire)) {
+      decoded |= resetEntry(two[word * 2], unknown);
+      decoded |= resetEntry(two[word * 2 + 1], unknown);
+    }
   }
+  return decoded;
 }
 
 void Page::flushAllIR(int cpu) {

@@ -383,6 +383,111 @@ TEST_F(AccessTest, StoresBesideTranslatedCodeKeepItAndSeeLaterFragments) {
   (void)last;
 }
 
+// A processor that keeps rewriting decoded code of a page with its
+// translations: the eighth rewrite drops all of its translations of the
+// page, not only those over the word, and leaves the other processor's.
+// The page then declines the writer's translation requests, 64 of them
+// after the last rewrite, 128 after the next back-off; a declined block's
+// profile counter starts again for as many declines as the back-off lasts.
+// Stores into words that hold no decoded code (data beside the code),
+// rewrites while the writer keeps no translation of the page, and rewrites
+// more than 65536 steps apart count nothing.
+TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
+  using vorn::memory::CodeFragment;
+  Ms = space("ms4", 2);
+  ASSERT_EQ(map(Ms, 0x0, 0x1000, memory("Ram", "ram12", 0x1000)), 0);
+  TestCpu *cpus[2] = {testCpu(Ms, "cpu0", 0), testCpu(Ms, "cpu1", 1)};
+  Page *page = Ms->pageFor(0);
+  for (TestCpu *cpu : cpus) {
+    vorn_MemTransaction f = transaction(0x100, 2, 0, &cpu->Head.Super.Super);
+    accessOf(&Ms->Super)->fetch(Ms, &f);
+  }
+  vorn::memory::CodeFragmentManager *cfm = Ms->CodeFragments;
+  ASSERT_NE(cfm, nullptr);
+  auto translate = [&](int cpu, uint64_t pa) {
+    CodeFragment *c = cfm->reserveFragment(cpu, pa);
+    EXPECT_NE(c->reserveCode(cpu, *cfm, 64), nullptr);
+    c->GuestBytes = 8;
+    cfm->coverFragment(cpu, *c);
+  };
+  auto store = [&](uint64_t pa, bool decoded) {
+    if (decoded)
+      page->irArray(0, 0)[(pa & 0xfff) >> 2].inst.target = 77;
+    vorn_MemTransaction w =
+        transaction(pa, 2, 1, &cpus[0]->Head.Super.Super);
+    w.Flags = voMT_SelfModifying;
+    accessOf(&Ms->Super)->write(Ms, &w);
+  };
+  // The requests declined before one is granted.
+  auto declines = [&] {
+    unsigned n = 0;
+    while (cfm->translationHeldBack(0, 0x100) && n < 1000)
+      ++n;
+    return n;
+  };
+
+  translate(1, 0x100);
+  for (int i = 0; i < 8; ++i)
+    store(0x404, true);
+  EXPECT_EQ(declines(), 0u) << "no translation of the writer";
+  translate(0, 0x100);
+  translate(0, 0x800);
+  for (int i = 0; i < 20; ++i)
+    store(0x400, false);
+  EXPECT_EQ(declines(), 0u) << "data stores";
+  int64_t &steps = cpus[0]->Head.Super.Steps;
+  for (int i = 0; i < 20; ++i) {
+    steps += 0x10001;
+    store(0x404, true);
+  }
+  EXPECT_EQ(declines(), 0u) << "rewrites far apart";
+  EXPECT_NE(cfm->findFragment(0, 0x800), nullptr);
+  steps += 0x10001;
+  for (int i = 0; i < 7; ++i) {
+    store(0x404, true);
+    steps += 0x10000;
+  }
+  EXPECT_NE(cfm->findFragment(0, 0x100), nullptr);
+  EXPECT_EQ(declines(), 0u);
+  store(0x404, true);
+  EXPECT_EQ(cfm->findFragment(0, 0x100), nullptr);
+  EXPECT_EQ(cfm->findFragment(0, 0x800), nullptr);
+  EXPECT_NE(cfm->findFragment(1, 0x100), nullptr) << "not the writer";
+  EXPECT_FALSE(cfm->translationHeldBack(1, 0x100));
+
+  // A declined block counts again, 64 declines from the last rewrite.
+  const uint32_t profile = 106;
+  Ms->PseudoOpHandlers[0][PseudoProfile] = profile;
+  ext_ir_t &counted = page->irArray(0, 0)[0x800 >> 2];
+  counted.inst.target = profile;
+  counted.inst.params = 17;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(cfm->translationHeldBack(0, 0x100));
+  store(0x404, true);
+  EXPECT_TRUE(cfm->translationHeldBack(0, 0x800));
+  EXPECT_EQ(counted.inst.params, 0u) << "the counter starts again";
+  EXPECT_EQ(declines(), 63u);
+  EXPECT_FALSE(cfm->translationHeldBack(0, 0x100)) << "granted";
+
+  // Past the back-off's 64 restarts the page is still being rewritten: a
+  // declined block waits, its counter as the decline left it.
+  ASSERT_EQ(cfm->findFragment(0, 0x100), nullptr);
+  translate(0, 0x100);
+  for (int i = 0; i < 8; ++i)
+    store(0x404, true);
+  EXPECT_EQ(cfm->findFragment(0, 0x100), nullptr) << "the second back-off";
+  for (int i = 0; i < 100; ++i)
+    EXPECT_TRUE(cfm->translationHeldBack(0, 0x100));
+  store(0x404, true);
+  for (int i = 0; i < 28; ++i)
+    EXPECT_TRUE(cfm->translationHeldBack(0, 0x100));
+  counted.inst.params = 17;
+  EXPECT_TRUE(cfm->translationHeldBack(0, 0x800));
+  EXPECT_EQ(counted.inst.params, 17u);
+  EXPECT_EQ(declines(), 128u - 28 - 1) << "twice the first back-off";
+  EXPECT_FALSE(cfm->translationHeldBack(0, 0x100));
+}
+
 TEST_F(AccessTest, ByteReadsUseTheLargestUnitTheAddressAllows) {
   uint8_t dst[4] = {0xee, 0xee, 0xee, 0xee};
   ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, dst, 0x80000100, 3, 0), 3);

@@ -144,6 +144,36 @@ TEST_F(PageTest, InvalidatingASlotResetsItToUnknown) {
   EXPECT_EQ(slot(3).extpar, 0x55u);
 }
 
+// A written word resets its slot in every array of the processor that
+// exists (both sets, both forms) and no neighbour, and tells whether one of
+// them held decoded code.
+TEST_F(PageTest, InvalidatingAWordResetsItsSlotsInEveryArray) {
+  const unsigned arrays[] = {0, Page::Form2, Page::Set1,
+                             Page::Set1 | Page::Form2};
+  for (unsigned flags : arrays)
+    P->allocIR(0, flags);
+  P->allocIR(1, 0);
+  struct Case {
+    unsigned Flags;
+    uint16_t Slot;
+  } cases[] = {{0, 6}, {Page::Form2, 12}, {Page::Form2, 13},
+               {Page::Set1, 6}, {Page::Set1 | Page::Form2, 13}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Flags << " " << c.Slot);
+    decode(c.Slot, 42, c.Flags);
+    decode(uint16_t(c.Slot + 2), 43, c.Flags);
+    P->irArray(1, 0)[6] = ext_ir_t{{242, 1}, 0};
+    EXPECT_TRUE(P->invalidateWord(0, 0x1018));
+    EXPECT_EQ(slot(c.Slot, c.Flags).inst.target, h(PseudoUnknown));
+    EXPECT_EQ(slot(c.Slot, c.Flags).inst.params, 0u);
+    EXPECT_EQ(slot(uint16_t(c.Slot + 2), c.Flags).inst.target, 43u);
+    EXPECT_EQ(P->irArray(1, 0)[6].inst.target, 242u) << "processor 1";
+    EXPECT_FALSE(P->invalidateWord(0, 0x1018)) << "nothing decoded";
+  }
+  P->flushAllIR(0);
+  EXPECT_FALSE(P->invalidateWord(0, 0x1018)) << "no arrays";
+}
+
 TEST_F(PageTest, IdleMarksComeAndGoWithoutLoss) {
   P->allocIR(0, 0);
   decode(5, 42);

@@ -67,6 +67,10 @@ public:
   /// True when a byte from \p pa to \p pa + \p bytes - 1, on one page,
   /// carries a breakpoint.
   bool hasBreakpoint(uint64_t pa, uint64_t bytes);
+  /// True when the processor's translation of the page of \p pa backs off
+  /// (its code keeps being rewritten): the request for the block at \p pa
+  /// is declined, its profile counter counting again (Page.h tells when).
+  bool translationHeldBack(int cpu, uint64_t pa);
   /// Tells the fragment's page the guest bytes of its code, set last.
   void coverFragment(int cpu, const CodeFragment &fragment);
   void removeFragment(int cpu, uint64_t pa);

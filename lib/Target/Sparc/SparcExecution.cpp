@@ -7,6 +7,7 @@
 #include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 
 namespace vorn {
 namespace sparc {
@@ -24,8 +25,16 @@ void profileCounterOverflow(void *obj, uint64_t va) {
                   "Profile counter overflow: VA/PA-translation status: %x "
                   "%.8x %.8x",
                   status, unsigned(va), unsigned(pa));
-  if (status == 0)
-    translateFunction(cpu, va, pa);
+  if (status != 0)
+    return;
+  memory::CodeFragmentManager *cfm = fragmentManager(cpu);
+  if (cfm && cfm->translationHeldBack(int(cpu->Super.CPUId), pa)) {
+    if (cpu->LogTrampolines)
+      vorn_logTrace(obj, "Translation held back: the code of the page keeps "
+                         "being rewritten");
+    return;
+  }
+  translateFunction(cpu, va, pa);
 }
 
 void wrotePage(void *obj, uint64_t, uint64_t pa) {

@@ -18,7 +18,9 @@
 #include "vorn/Cpu.h"
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Memory/PageTable.h"
 #include "vorn/Objsys.h"
+#include "vorn/Page.h"
 
 #include <map>
 #include <memory>
@@ -205,6 +207,19 @@ TEST_F(TranslationControl, ClearingAndOverwrittenCodeDropThisProcessorsFragments
 
 TEST_F(TranslationControl, AProfileOverflowTranslatesTheFunctionAtItsAddress) {
   sparc::targetExecutionIface().profileCounterOverflow(cpuObject(), 0x40000040);
+  EXPECT_EQ(calls(), Calls({"translateFunc 40000040 40000040 0"}));
+}
+
+// A page whose code keeps being rewritten declines the requests of its
+// back-off; the next one translates.
+TEST_F(TranslationControl, AProfileOverflowOnAPageThatBacksOffTranslatesNothing) {
+  Page *page = Ms->pageFor(0x40000040);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->allocIR(int(Cpu->Super.CPUId), 0), nullptr);
+  page->BackOffs[Cpu->Super.CPUId].Declines = 2;
+  for (int i = 0; i < 3; ++i)
+    sparc::targetExecutionIface().profileCounterOverflow(cpuObject(),
+                                                         0x40000040);
   EXPECT_EQ(calls(), Calls({"translateFunc 40000040 40000040 0"}));
 }
 
