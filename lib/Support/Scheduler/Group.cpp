@@ -129,7 +129,8 @@ void Group::runTask() {
     while (owner->Super.StartSteps < scheduler->runEnd &&
            scheduler->stopping == 0) {
       runPass();
-      scheduler->arrive_and_wait(static_cast<int>(id));
+      scheduler->arrive_and_wait(static_cast<int>(id), needsQuantumEnd());
+      leaveQuantumEnd();
       quantumStart = owner->Super.StartSteps;
       quantumEnd = owner->Super.TargetSteps;
     }
