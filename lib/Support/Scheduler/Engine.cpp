@@ -28,6 +28,7 @@
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/EventQueue.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/Saturating.h"
 #include "vorn/Time.h"
@@ -270,7 +271,7 @@ void Scheduler::cutNextQuantum() {
   ts.StartSteps = t;
   ts.TargetSteps = addSaturated(t, owner->quanta);
   ts.Steps = t;
-  ts.NextEvent = vorn_eventGetFirstTime(&ts);
+  ts.NextEvent = event::firstTime(&ts);
   if (ts.TargetSteps > runEnd)
     ts.TargetSteps = std::max(runEnd, t);
   if (ts.NextEvent >= 0 && ts.NextEvent < ts.TargetSteps)
