@@ -31,16 +31,11 @@
 
 namespace {
 
-struct alignas(64) Flag {
-  std::atomic<uint8_t> Sense{0};
-};
-
 /// Two threads meet once per iteration; the helper leaves when the
 /// completion has seen the stop request.
 void BM_SpinBarrierRoundTrip(benchmark::State &state) {
   vorn::barrier barrier;
-  Flag flags[2];
-  barrier.setThreads({&flags[0].Sense, &flags[1].Sense});
+  barrier.setThreads(2);
   std::atomic<bool> stop{false};
   bool quit = false;
   barrier.completion = [&] { quit = stop.load(); };

@@ -294,6 +294,17 @@ inline int64_t trigger(vorn_TimeSource *ts, int64_t now) {
   return vorn_eventTrigger(ts, now);
 }
 
+/// vorn_eventGetFirstTime(ts) by the same lock-free reading, for a queue
+/// that no other thread changes meanwhile: the scheduler's own at a
+/// quantum end, while every group thread waits.
+inline int64_t firstTime(const vorn_TimeSource *ts) {
+  const vorn_EventQueue *q = ts->Queue;
+  if (q->QueuedCount.load(std::memory_order_relaxed) != 0)
+    return ts->Steps;
+  return std::min(q->HeadSteps.load(std::memory_order_relaxed),
+                  ts->TargetSteps);
+}
+
 /// vorn_eventUnlock(ts) with its answer for a lock not held in line.
 inline void releaseDevice(vorn_TimeSource *ts) {
   vorn_EventQueue *q = ts->Queue;

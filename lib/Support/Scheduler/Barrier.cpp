@@ -1,16 +1,23 @@
 //===- Barrier.cpp - The spin barrier and the standard barrier ------------===//
 //
-// The spin barrier's waiters poll their own flag, each on its own cache line
-// (the flag lives in its group), so a release is one write per thread. The
-// parking fallback keeps the barrier sound when spinning cannot work: with
-// more threads than host cores a spinning waiter may hold the core that the
-// last thread needs to arrive. Spin budgets are chosen once per thread set.
+// The spin barrier's waiters poll one round count on a line of its own,
+// which only the releaser writes: a release is one store, whose line all
+// waiters then read at once. The arrival counter has a line of its own too,
+// so arrivals do not disturb the pollers. The parking fallback keeps the
+// barrier sound when spinning cannot work: with more threads than host
+// cores a spinning waiter may hold the core that the last thread needs to
+// arrive. Spin budgets are chosen once per thread set.
+//
+// A round cannot overtake a waiter: the arrival counter is reset before the
+// round count moves on, and no thread arrives for the next round before it
+// has seen the round count move; each waiter reads the count before it
+// arrives, so it cannot miss the move either.
 //
 // Lost wake-ups are excluded by ordering: a parking waiter counts itself in
-// Parked (sequentially consistent) before it reads its flag under the park
-// mutex, and the releasing thread flips the flags, then passes a
+// Parked (sequentially consistent) before it reads the round count under the
+// park mutex, and the releasing thread moves the count on, then passes a
 // sequentially consistent fence, before it reads Parked; so either the
-// waiter sees the flip, or the releaser sees the waiter and notifies under
+// waiter sees the move, or the releaser sees the waiter and notifies under
 // the mutex.
 //
 //===----------------------------------------------------------------------===//
@@ -46,49 +53,52 @@ uint32_t spinBudget(size_t threads) {
 /// Polls before a waiter starts to yield its core now and then.
 constexpr uint32_t YieldAfter = 1u << 12;
 
+/// Arrivals count in the low half of the arrival counter, flagged ones
+/// also in the high half.
+constexpr uint32_t FlaggedArrival = 1u << 16;
+constexpr uint32_t ArrivalMask = FlaggedArrival - 1;
+
 } // namespace
 
 barrier::barrier() : SpinLimit(spinBudget(1)) {}
 
-void barrier::setThreads(const std::vector<std::atomic<uint8_t> *> &flags) {
-  senses = flags;
-  count = flags.empty() ? 1u : static_cast<uint32_t>(flags.size());
-  arrived.store(0);
-  waitTimes.assign(flags.size(), 0);
-  syncTimes.assign(flags.size(), 0);
-  SpinLimit = spinBudget(flags.size());
+void barrier::setThreads(unsigned threads) {
+  count = threads == 0 ? 1u : threads;
+  Arrived.store(0);
+  waitTimes.assign(threads, 0);
+  syncTimes.assign(threads, 0);
+  SpinLimit = spinBudget(threads);
 }
 
-void barrier::release() {
-  // Only the releaser writes the flags now: plain stores, whose cache-line
-  // transfers overlap, and one fence before Parked is read.
-  for (std::atomic<uint8_t> *flag : senses)
-    flag->store(flag->load(std::memory_order_relaxed) ^ 1u,
-                std::memory_order_release);
+void barrier::release(uint32_t round) {
+  Arrived.store(0, std::memory_order_relaxed);
+  Rounds.store(round + 1, std::memory_order_release);
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (Parked.load() != 0) {
+  if (Parked.load(std::memory_order_relaxed) != 0) {
     { std::lock_guard<std::mutex> guard(ParkMutex); }
     ParkCond.notify_all();
   }
 }
 
-void barrier::wait(int thread) {
+void barrier::wait(int thread, bool flagged) {
   const bool timed = measure != 0;
   uint64_t t0 = timed ? vorn_timeGetMonotonicWct() : 0;
-  std::atomic<uint8_t> &flag = *senses[static_cast<size_t>(thread)];
-  const uint8_t sense = flag.load(std::memory_order_acquire) & 1u;
+  const uint32_t round = Rounds.load(std::memory_order_acquire);
+  const uint32_t arrival = flagged ? FlaggedArrival + 1 : 1;
+  const uint32_t arrived =
+      Arrived.fetch_add(arrival, std::memory_order_acq_rel) + arrival;
 
-  if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+  if ((arrived & ArrivalMask) == count) {
     uint64_t t1 = timed ? vorn_timeGetMonotonicWct() : 0;
+    AnyFlagged = arrived >= FlaggedArrival;
     if (completion)
       completion();
     if (timed)
       syncTimes[static_cast<size_t>(thread)] += vorn_timeGetMonotonicWct() - t1;
-    arrived.exchange(0, std::memory_order_acq_rel);
-    release();
+    release(round);
   } else {
     auto released = [&] {
-      return (flag.load(std::memory_order_acquire) & 1u) != sense;
+      return Rounds.load(std::memory_order_acquire) != round;
     };
     uint32_t spins = 0;
     while (!released()) {
@@ -103,7 +113,7 @@ void barrier::wait(int thread) {
       Parked.fetch_add(1);
       {
         std::unique_lock<std::mutex> lock(ParkMutex);
-        ParkCond.wait(lock, [&] { return (flag.load() & 1u) != sense; });
+        ParkCond.wait(lock, [&] { return Rounds.load() != round; });
       }
       Parked.fetch_sub(1);
       break;

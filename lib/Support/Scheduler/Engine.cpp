@@ -28,6 +28,7 @@
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/EventQueue.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/Saturating.h"
 #include "vorn/Time.h"
@@ -41,7 +42,9 @@ ParallelScheduler *globalScheduler = nullptr;
 
 Scheduler::Scheduler(ParallelScheduler *owner) : owner(owner) {
   std::fill(std::begin(affinity), std::end(affinity), int64_t(-1));
-  spinBarrier.completion = [this] { synchronizeThreads(); };
+  spinBarrier.completion = [this] {
+    synchronizeThreads(spinBarrier.anyFlagged());
+  };
 }
 
 Scheduler::~Scheduler() { stopAllThreads(); }
@@ -57,12 +60,9 @@ void Scheduler::setThreads(unsigned n) {
   workItems.clear();
   stepCounters.clear();
   processorMap.clear();
-  std::vector<std::atomic<uint8_t> *> flags;
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0; i < n; ++i)
     groups.push_back(std::make_unique<Group>(this, i));
-    flags.push_back(&groups.back()->sense);
-  }
-  spinBarrier.setThreads(flags);
+  spinBarrier.setThreads(n);
 }
 
 void Scheduler::bindToGroup(unsigned group, vorn_TimeSource *ts) {
@@ -157,9 +157,9 @@ void Scheduler::stopAllThreads() {
   runningGroups = 0;
 }
 
-void Scheduler::arrive_and_wait(int thread) {
+void Scheduler::arrive_and_wait(int thread, bool flagged) {
   if (RunUsesSpin)
-    spinBarrier.wait(thread);
+    spinBarrier.wait(thread, flagged);
   else
     stdBarrier->arriveAndWait();
 }
@@ -188,7 +188,7 @@ void Scheduler::run(int64_t steps, bool measure) {
     return;
   }
   StdBarrier runBarrier(static_cast<unsigned>(groups.size()),
-                        [this] { synchronizeThreads(); });
+                        [this] { synchronizeThreads(true); });
 
   uint64_t startTime = 0;
   {
@@ -271,37 +271,44 @@ void Scheduler::cutNextQuantum() {
   ts.StartSteps = t;
   ts.TargetSteps = addSaturated(t, owner->quanta);
   ts.Steps = t;
-  ts.NextEvent = vorn_eventGetFirstTime(&ts);
+  ts.NextEvent = event::firstTime(&ts);
   if (ts.TargetSteps > runEnd)
     ts.TargetSteps = std::max(runEnd, t);
   if (ts.NextEvent >= 0 && ts.NextEvent < ts.TargetSteps)
     ts.TargetSteps = std::max(ts.NextEvent, t);
 }
 
-void Scheduler::synchronize() {
-  stopping = stopRequested.load();
+void Scheduler::synchronize(bool flagged) {
+  // The group threads read these every quantum: they are written only when
+  // they change, so that their line stays shared.
+  const uint8_t stop = stopRequested.load();
+  if (stopping != stop)
+    stopping = stop;
 
   bool synced = false;
-  for (std::unique_ptr<Group> &g : groups)
-    synced |= g->synchronize();
-
   bool reported = false;
-  for (std::unique_ptr<Group> &g : groups)
-    if (g->breakpointHit)
-      reported |= g->handleBreakpoints();
-  // Before the stop requests: a halt's report may ask for one.
-  for (std::unique_ptr<Group> &g : groups)
-    if (g->stopped | g->halted)
-      g->reportHalts();
+  if (flagged) {
+    for (std::unique_ptr<Group> &g : groups)
+      synced |= g->synchronize();
+    for (std::unique_ptr<Group> &g : groups)
+      if (g->breakpointHit)
+        reported |= g->handleBreakpoints();
+    // Before the stop requests: a halt's report may ask for one.
+    for (std::unique_ptr<Group> &g : groups)
+      if (g->stopped | g->halted)
+        g->reportHalts();
+  }
 
   if (synced || reported) {
     // The same quantum again, with the synchronising forms, for the
     // members that have not arrived.
     fastForms = 0;
   } else {
-    fastForms = 1;
+    if (fastForms != 1)
+      fastForms = 1;
     cutNextQuantum();
-    owner->currentProcessor = 0;
+    if (owner->currentProcessor != 0)
+      owner->currentProcessor = 0;
   }
 
   if (debuggerConnected.load())
@@ -310,11 +317,16 @@ void Scheduler::synchronize() {
     notifyInterrupt();
 }
 
-void Scheduler::synchronizeThreads() {
+void Scheduler::synchronizeThreads(bool flagged) {
   const Group *running = markRunningGroup(nullptr);
-  synchronize();
-  if (serialMode.load(std::memory_order_relaxed))
+  synchronize(flagged || serialMode.load(std::memory_order_relaxed));
+  // A region (begun now or before) runs the members from here: each group
+  // leaves this quantum end first, as its thread would.
+  if (serialMode.load(std::memory_order_relaxed)) {
+    for (std::unique_ptr<Group> &g : groups)
+      g->leaveQuantumEnd();
     runSerially();
+  }
   markRunningGroup(running);
 }
 

@@ -4,7 +4,10 @@
 // after another, records why each stopped in the group's bit masks and
 // meets the other groups at the barrier. The masks are the only per-member
 // state, so a quantum pass allocates nothing and takes no lock; the
-// quantum-end step reads and clears them while every thread waits.
+// quantum-end step reads and clears them while every thread waits. A group
+// arrives at the barrier flagged when any mask but `done` is set; when no
+// group is, the step reads none of them, and each thread clears its own
+// `done` once the quantum has moved on.
 //
 // A member that is already at its target is marked done without a call, so
 // a quantum that is run again (after a synchronisation request or a
@@ -129,7 +132,8 @@ void Group::runTask() {
     while (owner->Super.StartSteps < scheduler->runEnd &&
            scheduler->stopping == 0) {
       runPass();
-      scheduler->arrive_and_wait(static_cast<int>(id));
+      scheduler->arrive_and_wait(static_cast<int>(id), needsQuantumEnd());
+      leaveQuantumEnd();
       quantumStart = owner->Super.StartSteps;
       quantumEnd = owner->Super.TargetSteps;
     }

@@ -4,13 +4,15 @@
 // quantum-end step (the completion) before any thread is released, so the
 // completion sees every group at rest and may touch all of their state.
 //
-// The spin barrier is the default: waiters poll their own sense flag, which
-// the completing thread flips, so a round trip costs a few cache-line
-// transfers instead of two kernel calls. A waiter that has spun for a while
-// without release (a long quantum, a debugger hold, or more threads than
-// host cores, where spinning would starve the very thread it waits for)
-// parks on a condition variable instead; the completing thread wakes parked
-// waiters only when there are any.
+// The spin barrier is the default: waiters poll the round count, which the
+// completing thread bumps, so a round trip costs a few cache-line transfers
+// instead of two kernel calls. A thread that arrives flagged has something
+// for the completion; the completion learns from anyFlagged() whether any
+// did, without reading the other threads' state. A waiter that has spun for
+// a while without release (a long quantum, a debugger hold, or more threads
+// than host cores, where spinning would starve the very thread it waits
+// for) parks on a condition variable instead; the completing thread wakes
+// parked waiters only when there are any.
 //
 // The standard barrier blocks its waiters at once. C++17 has no
 // std::barrier, so it is built from a mutex and a condition variable with a
@@ -32,37 +34,47 @@
 
 namespace vorn {
 
-/// The spin barrier. `count` threads with numbers 0 .. count - 1 take part;
-/// thread k's sense flag is `*senses[k]`.
+/// The spin barrier. `count` threads with numbers 0 .. count - 1 take part.
 class VORN_API barrier {
 public:
   barrier();
   barrier(const barrier &) = delete;
   barrier &operator=(const barrier &) = delete;
 
-  /// Sets the participants: one sense flag per thread number. Resets the
-  /// measurements and chooses how long waiters spin before they park.
-  void setThreads(const std::vector<std::atomic<uint8_t> *> &flags);
+  /// Sets the number of participants. Resets the measurements and chooses
+  /// how long waiters spin before they park.
+  void setThreads(unsigned threads);
 
-  /// Arrival of \p thread; returns when all have arrived and the completion
-  /// has run.
-  void wait(int thread);
+  /// Arrival of \p thread, \p flagged when it has work for the completion;
+  /// returns when all have arrived and the completion has run.
+  void wait(int thread, bool flagged = true);
+
+  /// While the completion runs: whether any thread of the round arrived
+  /// flagged.
+  bool anyFlagged() const { return AnyFlagged; }
 
   uint32_t count = 1;
-  std::atomic<uint32_t> arrived{0};
   std::function<void()> completion;
-  std::vector<std::atomic<uint8_t> *> senses;
   std::vector<uint64_t> waitTimes; ///< ns in the barrier, by thread
   std::vector<uint64_t> syncTimes; ///< ns in the completion, by thread
   uint8_t measure = 0;
 
 private:
-  void release();
+  /// Ends round \p round: the waiters see the round count move on.
+  void release(uint32_t round);
 
   /// Polls before a waiter parks.
   uint32_t SpinLimit = 1u << 16;
+  /// Arrivals of this round in the low half, flagged ones in the high half.
+  /// Every arrival writes it, so it has a line of its own, which the last
+  /// arrival holds when it writes AnyFlagged.
+  alignas(64) std::atomic<uint32_t> Arrived{0};
+  bool AnyFlagged = true;
+  /// Rounds ended: what the waiters poll. Parked shares its line, which the
+  /// releaser holds when it reads Parked just after the release.
+  alignas(64) std::atomic<uint32_t> Rounds{0};
   std::atomic<uint32_t> Parked{0};
-  std::mutex ParkMutex;
+  alignas(64) std::mutex ParkMutex;
   std::condition_variable ParkCond;
 };
 

@@ -121,10 +121,13 @@ public:
   void asyncStop() { stopRequested.store(1); }
   /// The quantum of a run of \p steps ticks, starting at StartSteps.
   void initQuantas(uint64_t steps);
-  /// The quantum-end step.
-  void synchronize();
-  /// The barrier's completion: the quantum-end step and any serial region.
-  void synchronizeThreads();
+  /// The quantum-end step; without \p flagged no group has anything for
+  /// it (no synchronisation request, breakpoint, stop or halt), and the
+  /// groups clear their own `done` masks (Group::leaveQuantumEnd).
+  void synchronize(bool flagged = true);
+  /// The barrier's completion: the quantum-end step and any serial region;
+  /// \p flagged as for synchronize.
+  void synchronizeThreads(bool flagged);
   void runSerially();
   void beginSerial();
   void endSerial();
@@ -133,7 +136,9 @@ public:
   int subscribeSerialization(const char *name, vorn_Object *source);
   /// Drops every subscription made by subscribeSerialization.
   void unsubscribeSerialization();
-  void arrive_and_wait(int thread);
+  /// The barrier; \p flagged when the thread's group has something for
+  /// the quantum-end step (Group::needsQuantumEnd).
+  void arrive_and_wait(int thread, bool flagged);
   void notifyDone();
   /// Blocks until there is a command for a group that last joined run
   /// \p generation; 1 (and \p generation updated) for a run, 2 for exit.
@@ -272,6 +277,17 @@ public:
 
   /// One quantum pass over the members.
   void runPass();
+  /// Whether the quantum-end step has work in this group: a member asked
+  /// for synchronisation, hit a breakpoint, stopped early or is halted.
+  bool needsQuantumEnd() const {
+    return (syncNeeded | breakpointHit | stopped | halted) != 0;
+  }
+  /// The group's thread after the barrier: once the quantum has moved on,
+  /// no member is done in the next.
+  void leaveQuantumEnd() {
+    if (scheduler->fastForms && done != 0)
+      done = 0;
+  }
   /// Member \p slot's quantum end in its own cycles, for quantum end \p end.
   uint64_t targetOf(int slot, int64_t end) const;
 
@@ -279,8 +295,7 @@ public:
   uint32_t id;
   pthread_t thread;
   pthread_attr_t attr;
-  /// Polled alone on its cache line while the thread waits at the barrier.
-  alignas(64) std::atomic<uint8_t> sense{0};
+  /// What the group's thread writes in a quantum, on lines of its own.
   alignas(64) uint64_t done = 0;
   uint64_t breakpointHit = 0;
   /// Written by the debugger's thread while the group is held.
