@@ -49,62 +49,63 @@ void emitFpLoad(Runtime &runtime, InstructionState &state,
 } // namespace
 
 // Plans: rs1, rs2, the address, the value; the slow path keeps the address.
+// The value has a register of its own, so that rs1 stays held after it.
 
 void emit_ld_ri(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ld_ri>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_ld_rr(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ld_rr>(runtime, state,
-                               {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                               {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 void emit_ldub_ri(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldub_ri>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_ldub_rr(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldub_rr>(runtime, state,
-                                 {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                                 {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 void emit_ldsb_ri(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldsb_ri>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_ldsb_rr(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldsb_rr>(runtime, state,
-                                 {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                                 {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 void emit_lduh_ri(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::lduh_ri>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_lduh_rr(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::lduh_rr>(runtime, state,
-                                 {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                                 {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 void emit_ldsh_ri(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldsh_ri>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_ldsh_rr(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldsh_rr>(runtime, state,
-                                 {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                                 {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 void emit_ldd_ri(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldd_ri>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_ldd_rr(Runtime &runtime, InstructionState &state) {
   emitSemantics<FormId::ldd_rr>(runtime, state,
-                                {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                                {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 void emit_ldf_ri(Runtime &runtime, InstructionState &state) {
   emitFpLoad<true, false>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_ldf_rr(Runtime &runtime, InstructionState &state) {
   emitFpLoad<false, false>(runtime, state,
-                           {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                           {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 void emit_lddf_ri(Runtime &runtime, InstructionState &state) {
   emitFpLoad<true, true>(runtime, state, {{8, 3, 9}, 0x1ff});
 }
 void emit_lddf_rr(Runtime &runtime, InstructionState &state) {
   emitFpLoad<false, true>(runtime, state,
-                          {{9, 8, copyOfSecond(3), 9}, 0x1ff});
+                          {{9, 8, copyOfSecond(3), 10}, 0x1ff});
 }
 
 } // namespace emugen
