@@ -40,11 +40,14 @@ x86::Mem yRegister(Runtime &runtime) {
 /// A constant of the instruction's fields.
 Value fieldConstant(uint32_t k) { return Value{VK_Constant, RS_32, k}; }
 
-/// \p dst := guest register \p n, from a host register that holds it when
-/// one does; \p dst then holds it.
-void emitGprRead(Runtime &runtime, x86::Gp dst, unsigned n) {
+/// Guest register \p n for reading: a host register that holds it and
+/// that the plan leaves alone, else \p dst loaded with it (from a host
+/// register that holds it when one does), which then holds it.
+x86::Gp emitGprRead(Runtime &runtime, x86::Gp dst, unsigned n) {
   HeldRegisters &held = runtime.target.held;
   int heldIn = held.hostOf(n);
+  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn)))
+    return runtime.regalloc.mapColor(RS_32, unsigned(heldIn));
   held.forgetHost(dst.id());
   if (heldIn == HeldRegisters::None)
     runtime.target.emitGprLoad(dst.r32(), n);
@@ -52,6 +55,7 @@ void emitGprRead(Runtime &runtime, x86::Gp dst, unsigned n) {
     runtime.assembler.mov(dst.r32(),
                           runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
   held.hold(n, dst.id());
+  return dst;
 }
 
 struct MultiplyShape {
@@ -90,12 +94,10 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   Value product = ra.allocVirtualRegister(RS_64, productColour);
   as.bind(state.instrLabel);
 
-  x86::Gp a = ra.ensureReg(rs1, rs1Colour);
-  emitGprRead(runtime, a, rs1Field(w));
+  x86::Gp a = emitGprRead(runtime, ra.ensureReg(rs1, rs1Colour), rs1Field(w));
   x86::Gp b;
   if (rs2.isValid()) {
-    b = ra.ensureReg(rs2, rs2Colour);
-    emitGprRead(runtime, b, rs2Field(w));
+    b = emitGprRead(runtime, ra.ensureReg(rs2, rs2Colour), rs2Field(w));
   }
   // rax, the scratch register, takes the extended second operand.
   if (!rs2.isValid() && shape.isSigned)
