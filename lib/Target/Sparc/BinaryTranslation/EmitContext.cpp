@@ -44,6 +44,11 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
   if (alias.pending &&
       (colour == alias.sourceColour || colour == alias.colour))
     settleAlias();
+  // So are the late difference's operands or its register.
+  if (late.pending &&
+      (colour == late.dst.id() || colour == late.first.id() ||
+       (late.secondReg.isValid() && colour == late.secondReg.id())))
+    settleLate();
   runtime.target.held.forgetHost(colour);
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
@@ -79,6 +84,8 @@ EmitValue EmitContext::gpr(unsigned n) {
 }
 
 void EmitContext::setGpr(unsigned n, Value v) {
+  if (n == 0)
+    return;
   HeldRegisters &held = runtime.target.held;
   held.forget(n);
   if (isAlias(v)) {
@@ -180,6 +187,20 @@ x86::Gp EmitContext::materialize(Value r, uint32_t k) {
   return dst;
 }
 
+void EmitContext::settleLate() {
+  x86::Assembler &as = runtime.assembler;
+  late.pending = false;
+  // The sub sets the host flags again: still the live ones only if they
+  // are its own.
+  if (!late.flagsCaptured)
+    liveFlags = false;
+  as.mov(late.dst.r32(), late.first.r32());
+  if (late.secondReg.isValid())
+    as.sub(late.dst.r32(), late.secondReg.r32());
+  else
+    as.sub(late.dst.r32(), Imm(int32_t(late.secondImm)));
+}
+
 void EmitContext::settleAlias() {
   Regalloc &ra = runtime.regalloc;
   runtime.assembler.mov(ra.mapColor(RS_64, alias.colour),
@@ -245,6 +266,18 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
     alias = {true, r.handle.data, r.colour, copied.colour};
     ra.bind(r.handle, ra.alloc(r.handle, r.colour));
     return r;
+  } else if (op == Op::Sub && r.colour != copied.colour &&
+             (other.isConstant() || r.colour != other.colour)) {
+    // dst := copied - other when a step reads it; a compare makes its
+    // flags.
+    if (late.pending)
+      settleLate();
+    dst = ra.alloc(r.handle, r.colour);
+    x86::Gp from = ra.ensureReg(copied.handle, copied.colour);
+    late = {true, r.handle.data, dst, from, src,
+            other.isConstant() ? other.constant() : 0, false};
+    ra.bind(r.handle, dst);
+    return r;
   } else {
     dst = ra.ensureCopyReg(r.handle, r.colour, copied.colour);
     ra.unlock(dst);
@@ -263,6 +296,16 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
 }
 
 void EmitContext::captureFlagsOf(Value r) {
+  if (isLate(r)) {
+    x86::Assembler &as = runtime.assembler;
+    if (late.secondReg.isValid())
+      as.cmp(late.first.r32(), late.secondReg.r32());
+    else
+      as.cmp(late.first.r32(), Imm(int32_t(late.secondImm)));
+    captureFlags();
+    late.flagsCaptured = true;
+    return;
+  }
   if (isAlias(r)) {
     // x + 0 and x - 0 carry and overflow nothing: the flags of x.
     x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);

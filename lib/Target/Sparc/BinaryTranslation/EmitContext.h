@@ -161,6 +161,7 @@ private:
   void captureFlagsOf(Value r);
   asmjit::x86::Gp reg(Value v) {
     VORN_ASSERT(!v.isConstant(), "a constant has no register");
+    settle(v);
     return runtime.regalloc.ensureReg(v.handle, v.colour);
   }
   /// A new value in the next slot that is the constant \p k.
@@ -174,8 +175,16 @@ private:
   void settle(const Value &v) {
     if (isAlias(v))
       settleAlias();
+    if (isLate(v))
+      settleLate();
   }
   void settleAlias();
+  /// Whether \p v is the difference not yet emitted.
+  bool isLate(const Value &v) const {
+    return late.pending && v.handle.isVreg() && v.handle.data == late.result;
+  }
+  /// Emits the difference into its register.
+  void settleLate();
   Value binary(Op op, Value a, Value b, bool commutes);
   /// Whether x op 0 is x.
   static bool zeroIsIdentity(Op op);
@@ -211,6 +220,19 @@ private:
     asmjit::x86::Gp secondReg; ///< invalid: secondImm
     uint32_t secondImm = 0;
   } unflagged;
+
+  /// A difference that no step has read yet: its flags come from a
+  /// compare, and its value is emitted only when a step reads it (a
+  /// compare's result goes to %g0).
+  struct Late {
+    bool pending = false;
+    uint64_t result = 0;
+    asmjit::x86::Gp dst;
+    asmjit::x86::Gp first;
+    asmjit::x86::Gp secondReg; ///< invalid: secondImm
+    uint32_t secondImm = 0;
+    bool flagsCaptured = false; ///< the host flags were made by its compare
+  } late;
 
   /// The result of an operation with 0, still only in its operand's
   /// register.

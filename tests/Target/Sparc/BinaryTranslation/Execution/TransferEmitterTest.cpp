@@ -90,12 +90,20 @@ TEST_F(TransferEmitter, EveryConditionAgainstEveryIcc) {
 }
 
 TEST_F(TransferEmitter, ABranchRightAfterItsCcInstructionTakesTheIccItSet) {
-  // addcc, subcc and andcc %g1, %g4, %g0, then the branch and its delay
-  // slot; the icc the architecture gives each pair of operands.
+  // addcc, subcc and andcc %g1, %g4, %g0 and subcc %g1, %g4, %g3, then
+  // the branch and its delay slot; the icc the architecture gives each
+  // pair of operands.
   struct Op {
     uint32_t word;
     unsigned (*icc)(uint32_t, uint32_t);
   };
+  auto subIcc = [](uint32_t a, uint32_t b) {
+    uint32_t r = a - b;
+    bool v = ((a ^ b) & (a ^ r)) >> 31;
+    return (r >> 31) << 3 | unsigned(r == 0) << 2 | unsigned(v) << 1 |
+           unsigned(a < b);
+  };
+  constexpr uint32_t SubccToG3 = 0x86a04004;
   const Op ops[] = {
       {0x80804004,
        [](uint32_t a, uint32_t b) {
@@ -104,13 +112,8 @@ TEST_F(TransferEmitter, ABranchRightAfterItsCcInstructionTakesTheIccItSet) {
          return (r >> 31) << 3 | unsigned(r == 0) << 2 | unsigned(v) << 1 |
                 unsigned(r < a);
        }},
-      {0x80a04004,
-       [](uint32_t a, uint32_t b) {
-         uint32_t r = a - b;
-         bool v = ((a ^ b) & (a ^ r)) >> 31;
-         return (r >> 31) << 3 | unsigned(r == 0) << 2 | unsigned(v) << 1 |
-                unsigned(a < b);
-       }},
+      {0x80a04004, subIcc},
+      {SubccToG3, subIcc},
       {0x80884004,
        [](uint32_t a, uint32_t b) {
          uint32_t r = a & b;
@@ -130,9 +133,11 @@ TEST_F(TransferEmitter, ABranchRightAfterItsCcInstructionTakesTheIccItSet) {
         __emu_setgpr(Cpu, 1, pair[0]);
         __emu_setgpr(Cpu, 4, pair[1]);
         __emu_setgpr(Cpu, 2, 0);
+        __emu_setgpr(Cpu, 3, 0x5a5a5a5a);
         setIcc(0);
         unsigned nzvc = op.icc(pair[0], pair[1]);
         Outcome out = runBlock({op.word, branch(cond, false, 3), IncG2});
+        EXPECT_EQ(reg(3), op.word == SubccToG3 ? pair[0] - pair[1] : 0x5a5a5a5au);
         EXPECT_EQ(out.Trap, NoTrap);
         bool t = taken(cond, nzvc);
         EXPECT_EQ(Cpu->pc, t ? CodePage + 16 : CodePage + 12);
