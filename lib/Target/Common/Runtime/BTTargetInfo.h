@@ -136,6 +136,11 @@ public:
   /// Makes Steps, pc and npc exact for a call out of the instruction being
   /// emitted, a delay slot included.
   void emitCpuUpdateForCall(InstructionState &state);
+  /// Steps := BlockSteps again once a call out that
+  /// emitCpuUpdateForCall prepared has returned: between calls Steps is
+  /// the block's start, which its exits count from. Every register keeps
+  /// its value.
+  void emitStepsAfterCall();
   /// The trap routine; the trap number goes in esi.
   void *getTrapFunc(unsigned trap) const;
   void *getIdleFunc() const;

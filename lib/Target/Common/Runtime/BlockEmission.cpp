@@ -114,12 +114,8 @@ void Runtime::emitCrossPageEntry(InstructionState &state,
 void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
                            bool taken, bool second) {
   x86::Assembler &a = assembler;
-  a.mov(x86::rax, cpuQword(kBlockStepsOffset));
-  if (state.instrIndex == 0)
-    a.inc(x86::rax);
-  else
-    a.add(x86::rax, int32_t(state.instrIndex + 1));
-  a.mov(cpuQword(kStepsOffset), x86::rax);
+  // Steps is the block's start here (emitStepsAfterCall).
+  a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
 
   Label exit = a.newLabel();
   (taken ? state.takenExitLabel : state.notTakenExitLabel) = exit;
@@ -198,9 +194,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   // rax holds the target; rcx is free at an exit.
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx, "");
   emitPendingPcNPc();
-  a.mov(x86::rcx, cpuQword(kBlockStepsOffset));
-  a.add(x86::rcx, int32_t(state.instrIndex + 1));
-  a.mov(cpuQword(kStepsOffset), x86::rcx);
+  a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
   if (chainBlocks) {
     Label notEntered = a.newLabel();
     emitFetchIRBranchAndInstallProfile(record, state, targetAddress, liveRegs,

@@ -218,6 +218,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           assembler.mov(x86::esi, pattern_getParameter(match));
           assembler.call(Imm(target.getIdleFunc()));
           restoreAfterCall(0);
+          target.emitStepsAfterCall();
         }
         // The interpreter runs the pattern's own operation here.
         target.emitExitPcNPc(pageOffset(state, state.pcOffset),
@@ -435,6 +436,7 @@ void Runtime::branchRelative(InstructionState &state, int64_t displacement) {
     assembler.mov(x86::rsi, displacement);
     assembler.call(Imm(reinterpret_cast<void *>(&kvorn__logBranchRelative)));
     restoreAfterCall(0xffff);
+    target.emitStepsAfterCall();
   }
   InstructionState saved = state;
   if (state.branchInfo->branchTargetDecode) {

@@ -43,6 +43,7 @@ void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,
   runtime.spillBeforeCall(liveRegs);
   runtime.emitCall(state, target.getTrapFunc(trap), trap);
   runtime.restoreAfterCall(liveRegs);
+  target.emitStepsAfterCall();
 }
 
 void emitLowWord(Runtime &runtime, x86::Gp narrow, x86::Gp wide) {

@@ -28,6 +28,7 @@ void emitFloatFallbackCall(Runtime &runtime, InstructionState &state,
   runtime.spillBeforeCall(liveRegs);
   runtime.emitCall(state, routine, state.instr);
   runtime.restoreAfterCall(liveRegs);
+  runtime.target.emitStepsAfterCall();
 }
 
 } // namespace emugen

@@ -276,6 +276,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   runtime.restoreAfterCall(liveRegs);
   if (!store)
     emitLoadResult(size, reg, isSigned);
+  emitStepsAfterCall();
   emitHeldRegistersReload();
   a.jmp(done);
   a.section(hot);
@@ -322,6 +323,7 @@ void BTTargetInfo::emitLockingMemLoad(InstructionState &state, RegSize size,
   as().mov(x86::ecx, kLockFlag);
   as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryReadWithFlags)));
   runtime.restoreAfterCall(liveRegs);
+  emitStepsAfterCall();
   emitLoadResult(size, out, false);
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
@@ -340,6 +342,7 @@ void BTTargetInfo::emitUnlockingMemStore(InstructionState &state, RegSize size,
   as().mov(x86::r8d, kUnlockFlag);
   as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryWriteWithFlags)));
   runtime.restoreAfterCall(liveRegs);
+  emitStepsAfterCall();
 }
 
 void BTTargetInfo::emitUnlockingMemStore(InstructionState &state, RegSize size,
@@ -355,6 +358,7 @@ void BTTargetInfo::emitUnlockingMemStore(InstructionState &state, RegSize size,
   as().mov(x86::r8d, kUnlockFlag);
   as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryWriteWithFlags)));
   runtime.restoreAfterCall(liveRegs);
+  emitStepsAfterCall();
 }
 
 void BTTargetInfo::emitMemProbe(InstructionState &state, x86::Gp out,
@@ -366,6 +370,7 @@ void BTTargetInfo::emitMemProbe(InstructionState &state, x86::Gp out,
   emitAddressToEsi(address);
   as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryProbePage)));
   runtime.restoreAfterCall(liveRegs);
+  emitStepsAfterCall();
   as().mov(runtime.regalloc.pregs[out.id()].registers[RS_64], x86::rax);
 }
 

@@ -73,6 +73,13 @@ void BTTargetInfo::emitWriteAbsolutePcNPc(x86::Gp pc) {
   as().add(cpuDword(kNpcOffset), 4);
 }
 
+void BTTargetInfo::emitStepsAfterCall() {
+  as().push(x86::rax);
+  as().mov(x86::rax, cpuQword(kBlockStepsOffset));
+  as().mov(cpuQword(kStepsOffset), x86::rax);
+  as().pop(x86::rax);
+}
+
 void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   // Steps counts the instructions completed before this one; a delay slot
   // is emitted while instrIndex is still its transfer's, and the transfer
