@@ -464,7 +464,9 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
 
 EmitValue EmitContext::narrowForStore(Value w, RegSize size) {
   settle(w);
-  make(size);
+  // The slot's register is not written: what it holds stays held.
+  VORN_ASSERT(next != plan.slots.end(), "");
+  ++next;
   if (w.isConstant())
     return constant(w.constant() & (size == RS_8 ? 0xff : 0xffff));
   return w;
