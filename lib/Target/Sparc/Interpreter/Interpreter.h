@@ -30,8 +30,10 @@
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Interpreter/PseudoOps.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
-#include "Target/Sparc/Interpreter/RunServices.h"
 #include "Target/Sparc/Interpreter/Regs.h"
+#include "Target/Sparc/Interpreter/RunServices.h"
+#include "Target/Sparc/Interpreter/SlotDecoding.h"
+#include "Target/Sparc/Interpreter/SlotOperands.h"
 #include "Target/Sparc/Interpreter/Transfers.h"
 #include "Target/Sparc/Semantics/AllForms.h"
 #include "Target/Sparc/SparcTraps.h"
@@ -48,9 +50,11 @@ namespace vorn {
 namespace sparc {
 namespace interp {
 
-/// The work of form F in variant V: 0 when done, else the trap type.
+/// The work of form F in variant V on the word of \p slot: 0 when done,
+/// else the trap type.
 template <unsigned V, FormId F, bool OnPage, bool Count = false>
-VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
+VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
+  uint32_t w = slot->inst.params;
   constexpr InstructionKind kind = kindOf(F);
   // V7 has no ancillary state register to read but %y (rs1 0).
   if constexpr (F == FormId::rdasr && V == SPARC_V7)
@@ -72,13 +76,14 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
   } else if constexpr (sem::Sem<F>::Defined) {
     // The decoder gave the word of a form with a %g0 sibling only when rd
     // is not 0: its write needs no test.
+    SlotWord sw{slot};
     if constexpr (rdNeverG0(F))
-      if (sem::rdField(w) == 0)
+      if (rdField(sw) == 0)
         __builtin_unreachable();
     // A copy, so that semantics the compiler keeps out of line never see
     // the loop's own registers.
     Regs c = r;
-    uint32_t tt = sem::Sem<F>::run(c, w);
+    uint32_t tt = sem::Sem<F>::runOn(c, sw);
     r = c;
     if (tt)
       return tt;
@@ -190,7 +195,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   do {                                                                         \
     Regs r_{cpu, atc, ip, np, left, &frame, map};                              \
     uint32_t tt_ =                                                             \
-        execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
+        execute<V, FormId::Form, OnPage, Count>(r_, cur);                      \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
@@ -342,10 +347,7 @@ fresh_decode : {
   VORN_SYNC();
   decinst_t d = kvorn__decode_instr_sparc32Isa(cpu, atc, VORN_PC());
   VORN_RELOAD();
-  ir_u_t u;
-  u.bits = d.ir;
-  fresh.inst = u.ir;
-  fresh.extpar = 0;
+  storeDecoded(&fresh, d);
   VORN_DISPATCH(&fresh);
 }
 

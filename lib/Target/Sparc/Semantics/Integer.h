@@ -108,8 +108,8 @@ using Tsubcc = Tagged<true, false>;
 using Tsubcctv = Tagged<true, true>;
 
 /// rd = Op(rs1, operand 2); the %g0 forms leave rd alone.
-template <class Op, bool Imm, bool WritesRd, class X>
-inline uint32_t aluForm(X &x, uint32_t w) {
+template <class Op, bool Imm, bool WritesRd, class X, class W>
+inline uint32_t aluForm(X &x, W w) {
   auto a = x.gpr(rs1Field(w));
   auto b = operand2<Imm>(x, w);
   auto r = Op::apply(x, a, b);
@@ -119,8 +119,8 @@ inline uint32_t aluForm(X &x, uint32_t w) {
 }
 
 /// A tagged form: rd is written only when no trap is taken.
-template <class Op, bool Imm, bool WritesRd, class X>
-inline uint32_t taggedForm(X &x, uint32_t w) {
+template <class Op, bool Imm, bool WritesRd, class X, class W>
+inline uint32_t taggedForm(X &x, W w) {
   auto a = x.gpr(rs1Field(w));
   auto b = operand2<Imm>(x, w);
   typename X::Value r;

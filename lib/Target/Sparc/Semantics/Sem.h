@@ -86,14 +86,20 @@ template <FormId F> struct Sem {
 
 /// Opens the definition of form Form's semantics: the body follows, with
 /// the context `c` and the word `w` in scope. Use inside no namespace.
+/// runOn takes the word as any type whose field getters (Operands.h, or
+/// found beside the type) give its fields and that converts to the word
+/// itself; run takes the plain word.
 #define SPARC_SEM(Form)                                                        \
   template <>                                                                  \
   struct vorn::sparc::sem::Sem<vorn::sparc::FormId::Form> {                     \
     static constexpr bool Defined = true;                                      \
-    template <class Ctx> static inline uint32_t run(Ctx &c, uint32_t w);       \
+    template <class Ctx, class W> static inline uint32_t runOn(Ctx &c, W w);   \
+    template <class Ctx> static inline uint32_t run(Ctx &c, uint32_t w) {      \
+      return runOn<Ctx, uint32_t>(c, w);                                       \
+    }                                                                          \
   };                                                                           \
-  template <class Ctx>                                                         \
-  inline uint32_t vorn::sparc::sem::Sem<vorn::sparc::FormId::Form>::run(        \
-      Ctx &c, uint32_t w)
+  template <class Ctx, class W>                                                \
+  inline uint32_t vorn::sparc::sem::Sem<vorn::sparc::FormId::Form>::runOn(      \
+      Ctx &c, W w)
 
 #endif

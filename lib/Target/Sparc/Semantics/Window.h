@@ -21,13 +21,15 @@ namespace sem {
 
 /// Moves to window \p cwp (bits 4..3 of PSR keep their value) and writes
 /// rd there.
-inline void enterWindow(cpu_t *cpu, uint32_t w, uint32_t cwp, uint32_t r) {
+template <class W>
+inline void enterWindow(cpu_t *cpu, W w, uint32_t cwp, uint32_t r) {
   cpu->psr = (cpu->psr & ~uint32_t(SparcWindows - 1)) | cwp;
   selectWindow(cpu);
   setRd(cpu, w, r);
 }
 
-inline uint32_t saveTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
+template <class W>
+inline uint32_t saveTo(cpu_t *cpu, W w, uint32_t a, uint32_t b) {
   uint32_t cwp = emu__sparcCwpDec(cpu->psr & PsrCwpMask);
   if (cpu->wim & (1u << cwp))
     return TrapWindowOverflow;
@@ -35,7 +37,8 @@ inline uint32_t saveTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
   return 0;
 }
 
-inline uint32_t restoreTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
+template <class W>
+inline uint32_t restoreTo(cpu_t *cpu, W w, uint32_t a, uint32_t b) {
   uint32_t cwp = emu__sparcCwpInc(cpu->psr & PsrCwpMask);
   if (cpu->wim & (1u << cwp))
     return TrapWindowUnderflow;
