@@ -179,7 +179,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 #define VORN_NEXT()                                                            \
   do {                                                                         \
-    if (__builtin_expect(--left <= 0, 0))                                      \
+    if (__builtin_expect(countStep(left), 0))                                  \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
@@ -187,7 +187,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 // handler may have changed without a reload.
 #define VORN_NEXT_WATCHING()                                                   \
   do {                                                                         \
-    if (__builtin_expect(--left <= 0 || liveNextEvent(ts) < frame.bound(), 0)) \
+    if (__builtin_expect(countStep(left) || liveNextEvent(ts) < frame.bound(), \
+                         0))                                                   \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)

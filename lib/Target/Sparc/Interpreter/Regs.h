@@ -61,6 +61,19 @@ private:
   int64_t End, EndBound, Bound = 0;
 };
 
+/// Counts a step: whether nothing is left to the bound after it. On x86-64
+/// the decrement's own flags decide, so that the test sits next to its
+/// jump and no compare is added after the handler's work moved between.
+VORN_INTERP_INLINE bool countStep(int64_t &left) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  bool none;
+  asm("subq $1, %[left]" : [left] "+r"(left), "=@ccle"(none));
+  return none;
+#else
+  return --left <= 0;
+#endif
+}
+
 struct Regs {
   cpu_t *cpu;
   vorn_ATC *atc;
