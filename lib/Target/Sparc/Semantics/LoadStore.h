@@ -137,14 +137,14 @@ inline void rebindPosition(cpu_t *cpu) {
 } // namespace sparc
 } // namespace vorn
 
-/// The register and the immediate form of a load or store; the template
-/// arguments before Imm each end in a comma.
+/// The register and the immediate form of a load or store, inline in
+/// their handlers; the template arguments before Imm each end in a comma.
 #define VORN_SPARC_MEM_FORMS(Stem, Form, ...)                                  \
-  SPARC_SEM(Stem##_rr) {                                                       \
+  SPARC_SEM_INLINE(Stem##_rr) {                                                \
     auto &&x = valuesOf(c);                                                    \
     return Form<__VA_ARGS__ false>(x, w);                                      \
   }                                                                            \
-  SPARC_SEM(Stem##_ri) {                                                       \
+  SPARC_SEM_INLINE(Stem##_ri) {                                                \
     auto &&x = valuesOf(c);                                                    \
     return Form<__VA_ARGS__ true>(x, w);                                       \
   }

@@ -89,17 +89,22 @@ template <FormId F> struct Sem {
 /// runOn takes the word as any type whose field getters (Operands.h, or
 /// found beside the type) give its fields and that converts to the word
 /// itself; run takes the plain word.
-#define SPARC_SEM(Form)                                                        \
+#define SPARC_SEM(Form) SPARC_SEM_DEFINE(Form, inline)
+/// The same for a form whose body the handler always holds inline, though
+/// its slow path would make the compiler keep it out of line.
+#define SPARC_SEM_INLINE(Form)                                                 \
+  SPARC_SEM_DEFINE(Form, inline __attribute__((always_inline)))
+#define SPARC_SEM_DEFINE(Form, Inline)                                         \
   template <>                                                                  \
   struct vorn::sparc::sem::Sem<vorn::sparc::FormId::Form> {                     \
     static constexpr bool Defined = true;                                      \
-    template <class Ctx, class W> static inline uint32_t runOn(Ctx &c, W w);   \
+    template <class Ctx, class W> static Inline uint32_t runOn(Ctx &c, W w);   \
     template <class Ctx> static inline uint32_t run(Ctx &c, uint32_t w) {      \
       return runOn<Ctx, uint32_t>(c, w);                                       \
     }                                                                          \
   };                                                                           \
   template <class Ctx, class W>                                                \
-  inline uint32_t vorn::sparc::sem::Sem<vorn::sparc::FormId::Form>::runOn(      \
+  Inline uint32_t vorn::sparc::sem::Sem<vorn::sparc::FormId::Form>::runOn(      \
       Ctx &c, W w)
 
 #endif
