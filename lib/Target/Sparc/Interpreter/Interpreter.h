@@ -54,7 +54,7 @@ namespace interp {
 /// else the trap type.
 template <unsigned V, FormId F, bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
-  uint32_t w = slot->inst.params;
+  SlotWord w{slot};
   constexpr InstructionKind kind = kindOf(F);
   // V7 has no ancillary state register to read but %y (rs1 0).
   if constexpr (F == FormId::rdasr && V == SPARC_V7)
@@ -76,14 +76,13 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
   } else if constexpr (sem::Sem<F>::Defined) {
     // The decoder gave the word of a form with a %g0 sibling only when rd
     // is not 0: its write needs no test.
-    SlotWord sw{slot};
     if constexpr (rdNeverG0(F))
-      if (rdField(sw) == 0)
+      if (rdField(w) == 0)
         __builtin_unreachable();
     // A copy, so that semantics the compiler keeps out of line never see
     // the loop's own registers.
     Regs c = r;
-    uint32_t tt = sem::Sem<F>::runOn(c, sw);
+    uint32_t tt = sem::Sem<F>::runOn(c, w);
     r = c;
     if (tt)
       return tt;
