@@ -184,6 +184,20 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 // Also the live NextEvent, which another thread may have lowered and this
 // handler may have changed without a reload.
+// On x86-64 the bound is compared where it lies in the frame.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORN_NEXT_WATCHING()                                                   \
+  do {                                                                         \
+    if (__builtin_expect(countStep(left), 0))                                  \
+      goto bound_reached;                                                      \
+    asm goto("cmpq %[bound], %[next]\n\tjl %l[bound_reached]"                  \
+             :                                                                 \
+             : [next] "r"(liveNextEvent(ts)), [bound] "m"(frame.boundField())  \
+             : "cc"                                                            \
+             : bound_reached);                                                 \
+    VORN_DISPATCH(ip);                                                         \
+  } while (0)
+#else
 #define VORN_NEXT_WATCHING()                                                   \
   do {                                                                         \
     if (__builtin_expect(countStep(left) || liveNextEvent(ts) < frame.bound(), \
@@ -191,6 +205,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
+#endif
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
     Regs r_{cpu, atc, ip, np, left, &frame, map};                              \

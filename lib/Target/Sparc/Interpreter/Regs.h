@@ -55,6 +55,8 @@ public:
     return loadFromMemory(EndBound);
   }
   VORN_INTERP_INLINE int64_t bound() const { return loadFromMemory(Bound); }
+  /// The bound as a memory operand.
+  VORN_INTERP_INLINE const int64_t &boundField() const { return Bound; }
   VORN_INTERP_INLINE void setBound(int64_t b) { Bound = b; }
 
 private:

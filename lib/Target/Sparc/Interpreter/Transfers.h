@@ -119,16 +119,20 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
     else
       taken = sem::fccCondition(cond, fsrField(r.cpu, FsrFcc));
     if (taken) {
-      int32_t words = int32_t(fieldValue(OperandField::disp22, w));
+      // The target's address; on the page the slot comes from the slot's
+      // displacement in bytes.
+      auto target = [&r, w] {
+        return r.pcValue() + fieldValue(OperandField::disp22, w) * 4;
+      };
       if constexpr (cond == 8 && annul) {
         if constexpr (OnPage) {
           ext_ir_t *c = r.ip;
-          r.ip = r.ip + words;
+          r.ip = disp22Slot(c, w);
           r.np = r.ip + 1;
           countArc<Count>(r, c, r.ip);
         } else {
           cpu_t *cpu = r.cpu;
-          cpu->pc = r.pcValue() + uint32_t(words) * 4;
+          cpu->pc = target();
           cpu->npc = cpu->pc + 4;
           r.toRebindSlots();
         }
@@ -137,14 +141,14 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
         // others from the delay slot.
         ext_ir_t *c = r.ip, *n = r.np;
         if (__builtin_expect(n == &r.cpu->RebindNPC, 0)) {
-          delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
+          delayedOffPage(r, target());
         } else {
           r.ip = n;
           r.np = disp22Slot(c, w);
         }
-        countArc<Count>(r, cond != 8 && !annul ? c : n, c + words);
+        countArc<Count>(r, cond != 8 && !annul ? c : n, disp22Slot(c, w));
       } else {
-        delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
+        delayedOffPage(r, target());
       }
       return 0;
     }

@@ -37,7 +37,7 @@ inline bool userMode(const cpu_t *cpu) { return (cpu->psr & PsrS) == 0; }
 
 /// Loads 2^Size bytes, extended as Signed says, into rd.
 template <unsigned Size, bool Signed, bool Imm, class X, class W>
-inline uint32_t loadForm(X &x, W w) {
+VORN_SEM_INLINE uint32_t loadForm(X &x, W w) {
   auto a = address<Imm>(x, w);
   typename X::Value v;
   if (uint32_t tt = x.template load<Size, Signed>(a, v))
@@ -48,7 +48,7 @@ inline uint32_t loadForm(X &x, W w) {
 
 /// Stores the low 2^Size bytes of rd.
 template <unsigned Size, bool Imm, class X, class W>
-inline uint32_t storeForm(X &x, W w) {
+VORN_SEM_INLINE uint32_t storeForm(X &x, W w) {
   auto v = x.gpr(rdField(w));
   auto a = address<Imm>(x, w);
   return x.template store<Size>(a, v);
@@ -56,7 +56,7 @@ inline uint32_t storeForm(X &x, W w) {
 
 /// The word at a to rd, the word at a + 4 to rd + 1 (rd 0: only %g1).
 template <bool Imm, class X, class W>
-inline uint32_t loadPairForm(X &x, W w) {
+VORN_SEM_INLINE uint32_t loadPairForm(X &x, W w) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
   auto a = address<Imm>(x, w);
@@ -68,7 +68,7 @@ inline uint32_t loadPairForm(X &x, W w) {
 }
 
 template <bool Imm, class X, class W>
-inline uint32_t storePairForm(X &x, W w) {
+VORN_SEM_INLINE uint32_t storePairForm(X &x, W w) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
   auto v = x.gprPair(rdField(w));
