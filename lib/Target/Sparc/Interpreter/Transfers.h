@@ -184,7 +184,8 @@ VORN_INTERP_INLINE uint32_t jmpl(Regs &r, SlotWord w) {
   if (unsigned rd = rdField(w))
     gpr(r, rd) = pc;
   cpu->JmplTarget = t;
-  if ((pc & 0xffc) != 0xffc && ((t ^ pc) & ~0xfffu) == 0 &&
+  // The target and the delay slot on the page of pc, in one compare.
+  if ((((t ^ pc) | ((pc + 4) ^ pc)) & ~0xfffu) == 0 &&
       r.np != &cpu->RebindNPC) {
     ext_ir_t *c = r.ip;
     r.ip = r.np;
