@@ -77,6 +77,10 @@ VORN_INTERP_INLINE bool countStep(int64_t &left) {
 }
 
 struct Regs {
+  /// Handlers run inline in the run loop, which calls out and so keeps
+  /// nothing below the stack pointer (PlainContext.h).
+  static constexpr bool StackBelowIsFree = true;
+
   cpu_t *cpu;
   vorn_ATC *atc;
   ext_ir_t *ip; ///< the slot executing
