@@ -77,7 +77,8 @@ VORN_INTERP_INLINE bool countStep(int64_t &left) {
 }
 
 struct Regs {
-  /// Handlers run inline in the run loop, which calls out and so keeps
+  /// The semantics that take the host flags (the value forms, Integer.h)
+  /// are always inline in the run loop, which calls out and so keeps
   /// nothing below the stack pointer (PlainContext.h).
   static constexpr bool StackBelowIsFree = true;
 

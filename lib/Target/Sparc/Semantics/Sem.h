@@ -8,7 +8,9 @@
 //
 // run(c, w) gets a context and the instruction word. It returns 0 when the
 // instruction completed, or the trap type to raise; an instruction that
-// returns a trap type has changed nothing.
+// returns a trap type has changed nothing. runOn(c, w) is the same body
+// over another type of word: the interpreter passes its slot, whose
+// register numbers and simm13 were cut out when it was decoded.
 //
 // Handler context. What the interpreter passes (and the tests and benches
 // that run one form):
@@ -90,8 +92,8 @@ template <FormId F> struct Sem {
 /// found beside the type) give its fields and that converts to the word
 /// itself; run takes the plain word.
 #define SPARC_SEM(Form) SPARC_SEM_DEFINE(Form, inline)
-/// The same for a form whose body the handler always holds inline, though
-/// its slow path would make the compiler keep it out of line.
+/// The same for a form whose body is always inline where it runs, whatever
+/// the compiler would choose (a slow path makes it keep bodies out of line).
 #define SPARC_SEM_INLINE(Form)                                                 \
   SPARC_SEM_DEFINE(Form, inline __attribute__((always_inline)))
 #define SPARC_SEM_DEFINE(Form, Inline)                                         \
