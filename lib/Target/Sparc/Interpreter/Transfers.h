@@ -60,23 +60,11 @@ VORN_INTERP_INLINE void delayedOffPage(Regs &r, uint32_t target) {
   r.toRebindSlots();
 }
 
-/// Delayed transfer to a slot of this page; a delay slot reached through
-/// RebindNPC (a transfer in the delay slot of an off-page one) is no slot
-/// of this page, so the rebind slots take it.
-VORN_INTERP_INLINE void delayedOnPage(Regs &r, int32_t words) {
-  if (__builtin_expect(r.np == &r.cpu->RebindNPC, 0)) {
-    delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
-    return;
-  }
-  ext_ir_t *c = r.ip;
-  r.ip = r.np;
-  r.np = c + words;
-}
-
-/// The slot \p w's 22-bit displacement leads to from \p c.
-VORN_INTERP_INLINE ext_ir_t *disp22Slot(ext_ir_t *c, SlotWord w) {
+/// The slot \p w's displacement leads to from \p c (of a call, one on the
+/// page).
+VORN_INTERP_INLINE ext_ir_t *dispSlot(ext_ir_t *c, SlotWord w) {
   return reinterpret_cast<ext_ir_t *>(reinterpret_cast<char *>(c) +
-                                      disp22SlotBytes(w));
+                                      dispSlotBytes(w));
 }
 
 /// Counts the arc from \p from to the slot now next (the target), unless
@@ -127,7 +115,7 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
       if constexpr (cond == 8 && annul) {
         if constexpr (OnPage) {
           ext_ir_t *c = r.ip;
-          r.ip = disp22Slot(c, w);
+          r.ip = dispSlot(c, w);
           r.np = r.ip + 1;
           countArc<Count>(r, c, r.ip);
         } else {
@@ -144,9 +132,9 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
           delayedOffPage(r, target());
         } else {
           r.ip = n;
-          r.np = disp22Slot(c, w);
+          r.np = dispSlot(c, w);
         }
-        countArc<Count>(r, cond != 8 && !annul ? c : n, disp22Slot(c, w));
+        countArc<Count>(r, cond != 8 && !annul ? c : n, dispSlot(c, w));
       } else {
         delayedOffPage(r, target());
       }
@@ -164,11 +152,18 @@ template <bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t call(Regs &r, SlotWord w) {
   uint32_t pc = r.pcValue();
   gpr(r, 15) = pc;
-  int32_t words = int32_t(fieldValue(OperandField::disp30, w));
   if constexpr (OnPage) {
-    ext_ir_t *c = r.ip, *n = r.np;
-    delayedOnPage(r, words);
-    countArc<Count>(r, n, c + words);
+    // A delay slot reached through RebindNPC (a call in the delay slot of
+    // an off-page transfer) is no slot of this page: the rebind slots take
+    // the target.
+    ext_ir_t *c = r.ip, *n = r.np, *t = dispSlot(c, w);
+    if (__builtin_expect(n == &r.cpu->RebindNPC, 0)) {
+      delayedOffPage(r, disp30Target(pc, w));
+    } else {
+      r.ip = n;
+      r.np = t;
+    }
+    countArc<Count>(r, n, t);
   } else
     delayedOffPage(r, disp30Target(pc, w));
   return 0;
