@@ -27,7 +27,7 @@ namespace sem {
 template <class W>
 inline void enterWindow(cpu_t *cpu, W w, uint32_t cwp, uint32_t r) {
   cpu->psr = (cpu->psr & ~uint32_t(SparcWindows - 1)) | cwp;
-  selectWindow(cpu);
+  selectWindow(cpu, cwp);
   setRd(cpu, w, r);
 }
 
