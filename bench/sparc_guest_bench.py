@@ -22,13 +22,13 @@ so that a loop entered by falling into it becomes hot;
 (cpu0.disable-on-page-branch-profiling), the processor's own default, which
 counts only call targets, branches to other pages and jumps.
 
---host-insns adds host instructions per guest instruction, as the
-difference between two images of a guest with different iteration counts
-divided by the difference of their steps, so that the board's start-up and
-the first execution of each page cancel out: from `perf stat -e
-instructions` on the benchmark and the short image when the host's counters
-are usable, else from callgrind on the profile and the short image,
-counting only inside the interpreter's run function.
+--host-insns adds host instructions per guest instruction for each side
+run, as the difference between two images of a guest with different
+iteration counts divided by the difference of their steps, so that the
+board's start-up and the first execution of each page cancel out: from
+`perf stat -e instructions` on the benchmark and the short image when the
+host's counters are usable, else from callgrind on the profile and the
+short image, counting only inside the processor's run function.
 """
 import argparse
 import os
@@ -141,10 +141,11 @@ def perfCounts():
             re.match(rb"\d+,", lines[-1]) is not None)
 
 
-def perfInstructions(runner, image):
+def perfInstructions(runner, image, translated):
     done = subprocess.run(
         runner.pin + ["perf", "stat", "-x,", "-e", "instructions:u", "--"] +
-        runner.vornArgv(image), env=runner.env, stdin=subprocess.DEVNULL,
+        runner.vornArgv(image, translated), env=runner.env,
+        stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     for line in done.stderr.decode().splitlines():
         fields = line.split(",")
@@ -153,23 +154,25 @@ def perfInstructions(runner, image):
     sys.exit("perf stat printed no instruction count")
 
 
-def hostPerGuestPerf(runner, guest, steps):
+def hostPerGuestPerf(runner, guest, steps, translated):
     short = runner.image(guest, "short")
-    _, _, shortSteps, _ = runner.vornRun(short)
-    longInsns = perfInstructions(runner, runner.image(guest))
-    shortInsns = perfInstructions(runner, short)
+    _, _, shortSteps, _ = runner.vornRun(short, translated)
+    longInsns = perfInstructions(runner, runner.image(guest), translated)
+    shortInsns = perfInstructions(runner, short, translated)
     return (longInsns - shortInsns) / (steps - shortSteps)
 
 
-def callgrindInstructions(runner, image):
-    """Steps of a run and the host instructions inside the interpreter."""
-    _, _, steps, _ = runner.vornRun(image)
+def callgrindInstructions(runner, image, translated):
+    """Steps of a run and the host instructions inside the processor's run
+    function."""
+    _, _, steps, _ = runner.vornRun(image, translated)
     out = os.path.join(runner.home, "callgrind.out")
     done = subprocess.run(
         runner.pin + ["valgrind", "--tool=callgrind",
                       "--callgrind-out-file=" + out, "--collect-atstart=no",
                       "--toggle-collect=*emu__emulate*"] +
-        runner.vornArgv(image), env=runner.env, stdin=subprocess.DEVNULL,
+        runner.vornArgv(image, translated), env=runner.env,
+        stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if done.returncode != 0 or not os.path.exists(out):
         sys.exit(f"callgrind failed on {image}")
@@ -181,11 +184,11 @@ def callgrindInstructions(runner, image):
     sys.exit(f"no totals in {out}")
 
 
-def hostPerGuestCallgrind(runner, guest):
+def hostPerGuestCallgrind(runner, guest, translated):
     shortSteps, shortInsns = callgrindInstructions(
-        runner, runner.image(guest, "short"))
-    steps, insns = callgrindInstructions(runner,
-                                         runner.image(guest, "profile"))
+        runner, runner.image(guest, "short"), translated)
+    steps, insns = callgrindInstructions(
+        runner, runner.image(guest, "profile"), translated)
     return (insns - shortInsns) / (steps - shortSteps)
 
 
@@ -241,7 +244,7 @@ def main():
     if len(sides) == 2:
         header += f" {'on/off':>6}"
     if hostMethod:
-        header += f" {'host/guest':>10}"
+        header += "".join(f" {names[t] + ' h/g':>9}" for t in sides)
     print(header + "  output")
     failed = False
     peak = {t: 0 for t in sides}
@@ -268,10 +271,12 @@ def main():
                 f" {best[t] / qbest:>6.2f}" for t in sides)
         if len(sides) == 2:
             row += f" {best[True] / best[False]:>6.2f}"
-        if hostMethod == "perf":
-            row += f" {hostPerGuestPerf(runner, guest, steps[sides[0]]):>10.1f}"
-        elif hostMethod == "callgrind":
-            row += f" {hostPerGuestCallgrind(runner, guest):>10.1f}"
+        for t in sides if hostMethod else []:
+            if hostMethod == "perf":
+                perGuest = hostPerGuestPerf(runner, guest, steps[t], t)
+            else:
+                perGuest = hostPerGuestCallgrind(runner, guest, t)
+            row += f" {perGuest:>9.1f}"
         checks = []
         if len(sides) == 2 and (vornLines[True] != vornLines[False] or
                                 steps[True] != steps[False]):

@@ -64,8 +64,12 @@ void buildWindowMap(cpu_t *cpu);
 /// The CRC-32 of the window map's bytes.
 uint32_t windowMapCrc(const cpu_t *cpu);
 
+/// Points gpr_map_win at window \p cwp, which PSR.CWP holds.
+inline void selectWindow(cpu_t *cpu, uint32_t cwp) {
+  cpu->gpr_map_win = cpu->gpr_map[cwp & (SparcWindows - 1)];
+}
 inline void selectWindow(cpu_t *cpu) {
-  cpu->gpr_map_win = cpu->gpr_map[cpu->psr & (SparcWindows - 1)];
+  selectWindow(cpu, cpu->psr);
 }
 
 /// The full PSR, condition codes included.

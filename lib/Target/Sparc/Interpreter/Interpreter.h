@@ -30,8 +30,10 @@
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Interpreter/PseudoOps.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
-#include "Target/Sparc/Interpreter/RunServices.h"
 #include "Target/Sparc/Interpreter/Regs.h"
+#include "Target/Sparc/Interpreter/RunServices.h"
+#include "Target/Sparc/Interpreter/SlotDecoding.h"
+#include "Target/Sparc/Interpreter/SlotOperands.h"
 #include "Target/Sparc/Interpreter/Transfers.h"
 #include "Target/Sparc/Semantics/AllForms.h"
 #include "Target/Sparc/SparcTraps.h"
@@ -48,9 +50,11 @@ namespace vorn {
 namespace sparc {
 namespace interp {
 
-/// The work of form F in variant V: 0 when done, else the trap type.
+/// The work of form F in variant V on the word of \p slot: 0 when done,
+/// else the trap type.
 template <unsigned V, FormId F, bool OnPage, bool Count = false>
-VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
+VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
+  SlotWord w{slot};
   constexpr InstructionKind kind = kindOf(F);
   // V7 has no ancillary state register to read but %y (rs1 0).
   if constexpr (F == FormId::rdasr && V == SPARC_V7)
@@ -73,12 +77,12 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, uint32_t w) {
     // The decoder gave the word of a form with a %g0 sibling only when rd
     // is not 0: its write needs no test.
     if constexpr (rdNeverG0(F))
-      if (sem::rdField(w) == 0)
+      if (rdField(w) == 0)
         __builtin_unreachable();
     // A copy, so that semantics the compiler keeps out of line never see
     // the loop's own registers.
     Regs c = r;
-    uint32_t tt = sem::Sem<F>::run(c, w);
+    uint32_t tt = sem::Sem<F>::runOn(c, w);
     r = c;
     if (tt)
       return tt;
@@ -174,23 +178,39 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   } while (0)
 #define VORN_NEXT()                                                            \
   do {                                                                         \
-    if (__builtin_expect(--left <= 0, 0))                                      \
+    if (__builtin_expect(countStep(left), 0))                                  \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
 // Also the live NextEvent, which another thread may have lowered and this
 // handler may have changed without a reload.
+// On x86-64 the bound is compared where it lies in the frame.
+#if defined(__x86_64__) && defined(__GNUC__)
 #define VORN_NEXT_WATCHING()                                                   \
   do {                                                                         \
-    if (__builtin_expect(--left <= 0 || liveNextEvent(ts) < frame.bound(), 0)) \
+    if (__builtin_expect(countStep(left), 0))                                  \
+      goto bound_reached;                                                      \
+    asm goto("cmpq %[bound], %[next]\n\tjl %l[bound_reached]"                  \
+             :                                                                 \
+             : [next] "r"(liveNextEvent(ts)), [bound] "m"(frame.boundField())  \
+             : "cc"                                                            \
+             : bound_reached);                                                 \
+    VORN_DISPATCH(ip);                                                         \
+  } while (0)
+#else
+#define VORN_NEXT_WATCHING()                                                   \
+  do {                                                                         \
+    if (__builtin_expect(countStep(left) || liveNextEvent(ts) < frame.bound(), \
+                         0))                                                   \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
+#endif
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
     Regs r_{cpu, atc, ip, np, left, &frame, map};                              \
     uint32_t tt_ =                                                             \
-        execute<V, FormId::Form, OnPage, Count>(r_, cur->inst.params);         \
+        execute<V, FormId::Form, OnPage, Count>(r_, cur);                      \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
@@ -342,10 +362,7 @@ fresh_decode : {
   VORN_SYNC();
   decinst_t d = kvorn__decode_instr_sparc32Isa(cpu, atc, VORN_PC());
   VORN_RELOAD();
-  ir_u_t u;
-  u.bits = d.ir;
-  fresh.inst = u.ir;
-  fresh.extpar = 0;
+  storeDecoded(&fresh, d);
   VORN_DISPATCH(&fresh);
 }
 

@@ -55,13 +55,33 @@ public:
     return loadFromMemory(EndBound);
   }
   VORN_INTERP_INLINE int64_t bound() const { return loadFromMemory(Bound); }
+  /// The bound as a memory operand.
+  VORN_INTERP_INLINE const int64_t &boundField() const { return Bound; }
   VORN_INTERP_INLINE void setBound(int64_t b) { Bound = b; }
 
 private:
   int64_t End, EndBound, Bound = 0;
 };
 
+/// Counts a step: whether nothing is left to the bound after it. On x86-64
+/// the decrement's own flags decide, so that the test sits next to its
+/// jump and no compare is added after the handler's work moved between.
+VORN_INTERP_INLINE bool countStep(int64_t &left) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  bool none;
+  asm("subq $1, %[left]" : [left] "+r"(left), "=@ccle"(none));
+  return none;
+#else
+  return --left <= 0;
+#endif
+}
+
 struct Regs {
+  /// The semantics that take the host flags (the value forms, Integer.h)
+  /// are always inline in the run loop, which calls out and so keeps
+  /// nothing below the stack pointer (PlainContext.h).
+  static constexpr bool StackBelowIsFree = true;
+
   cpu_t *cpu;
   vorn_ATC *atc;
   ext_ir_t *ip; ///< the slot executing

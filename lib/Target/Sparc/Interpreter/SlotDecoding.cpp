@@ -2,6 +2,8 @@
 
 #include "Target/Sparc/Interpreter/SlotDecoding.h"
 
+#include "Target/Sparc/Interpreter/SlotOperands.h"
+
 #include "vorn/CodePatterns.h"
 
 namespace vorn {
@@ -16,7 +18,7 @@ void storeDecoded(ext_ir_t *slot, const decinst_t &d) {
   ir_u_t u;
   u.bits = d.ir;
   slot->inst = u.ir;
-  slot->extpar = 0;
+  slot->extpar = slotOperands(u.ir.params);
 }
 
 void runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,

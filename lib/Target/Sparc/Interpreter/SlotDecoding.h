@@ -24,7 +24,8 @@ namespace interp {
 /// The handler set the processor's mode asks for: 1 the profiling set.
 uint32_t profilingMode(const cpu_t *cpu);
 
-/// Stores the IR word of \p d in \p slot, with no extra parameter.
+/// Stores the IR word of \p d in \p slot, with its operands cut out as the
+/// extra parameter (SlotOperands.h).
 void storeDecoded(ext_ir_t *slot, const decinst_t &d);
 
 /// Installs the operation of a completed code pattern at \p pa through the

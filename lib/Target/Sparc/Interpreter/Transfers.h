@@ -17,6 +17,7 @@
 #include "Target/Sparc/Interpreter/ArcCounting.h"
 #include "Target/Sparc/Interpreter/FormTraits.h"
 #include "Target/Sparc/Interpreter/Regs.h"
+#include "Target/Sparc/Interpreter/SlotOperands.h"
 #include "Target/Sparc/Semantics/Float.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcRegisters.h"
@@ -38,12 +39,16 @@ template <FormId F> constexpr bool immediateForm() {
   return (traitOf(F).match & 0x2000) != 0;
 }
 
+/// Register \p n of the current window, through the loop's window row.
+VORN_INTERP_INLINE uint32_t &gpr(const Regs &r, unsigned n) { return *r.map[n]; }
+
 /// rs1 + the second operand of a format-3 transfer.
-template <FormId F> VORN_INTERP_INLINE uint32_t sumOperands(cpu_t *cpu, uint32_t w) {
+template <FormId F>
+VORN_INTERP_INLINE uint32_t sumOperands(const Regs &r, SlotWord w) {
   if constexpr (immediateForm<F>())
-    return sem::rs1(cpu, w) + sem::simm13(w);
+    return gpr(r, rs1Field(w)) + simm13(w);
   else
-    return sem::rs1(cpu, w) + sem::rs2(cpu, w);
+    return gpr(r, rs1Field(w)) + gpr(r, rs2Field(w));
 }
 
 /// Delayed transfer to \p target through the rebind slots: the delay
@@ -55,29 +60,11 @@ VORN_INTERP_INLINE void delayedOffPage(Regs &r, uint32_t target) {
   r.toRebindSlots();
 }
 
-/// Delayed transfer to a slot of this page; a delay slot reached through
-/// RebindNPC (a transfer in the delay slot of an off-page one) is no slot
-/// of this page, so the rebind slots take it.
-VORN_INTERP_INLINE void delayedOnPage(Regs &r, int32_t words) {
-  if (__builtin_expect(r.np == &r.cpu->RebindNPC, 0)) {
-    delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
-    return;
-  }
-  ext_ir_t *c = r.ip;
-  r.ip = r.np;
-  r.np = c + words;
-}
-
-/// The slot \p w's 22-bit displacement leads to from \p c: the field
-/// shifted to the top and back by less, so that it comes out as a byte
-/// offset between slots.
-VORN_INTERP_INLINE ext_ir_t *disp22Slot(ext_ir_t *c, uint32_t w) {
-  static_assert(sizeof(ext_ir_t) == 16, "slots of 16 bytes");
-  static_assert(fieldInfo(OperandField::disp22).low == 0 &&
-                    fieldInfo(OperandField::disp22).width == 22,
-                "disp22 in bits 21..0");
-  intptr_t bytes = int32_t(w << 10) >> 6;
-  return reinterpret_cast<ext_ir_t *>(reinterpret_cast<char *>(c) + bytes);
+/// The slot \p w's displacement leads to from \p c (of a call, one on the
+/// page).
+VORN_INTERP_INLINE ext_ir_t *dispSlot(ext_ir_t *c, SlotWord w) {
+  return reinterpret_cast<ext_ir_t *>(reinterpret_cast<char *>(c) +
+                                      dispSlotBytes(w));
 }
 
 /// Counts the arc from \p from to the slot now next (the target), unless
@@ -103,7 +90,7 @@ VORN_INTERP_INLINE void annulDelay(Regs &r) {
 }
 
 template <FormId F, bool OnPage, bool Count = false>
-VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
+VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
   constexpr unsigned cond = condOf(F);
   constexpr bool annul = annulOf(F);
   constexpr InstructionKind kind = kindOf(F);
@@ -120,16 +107,20 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
     else
       taken = sem::fccCondition(cond, fsrField(r.cpu, FsrFcc));
     if (taken) {
-      int32_t words = int32_t(fieldValue(OperandField::disp22, w));
+      // The target's address; on the page the slot comes from the slot's
+      // displacement in bytes.
+      auto target = [&r, w] {
+        return r.pcValue() + fieldValue(OperandField::disp22, w) * 4;
+      };
       if constexpr (cond == 8 && annul) {
         if constexpr (OnPage) {
           ext_ir_t *c = r.ip;
-          r.ip = r.ip + words;
+          r.ip = dispSlot(c, w);
           r.np = r.ip + 1;
           countArc<Count>(r, c, r.ip);
         } else {
           cpu_t *cpu = r.cpu;
-          cpu->pc = r.pcValue() + uint32_t(words) * 4;
+          cpu->pc = target();
           cpu->npc = cpu->pc + 4;
           r.toRebindSlots();
         }
@@ -138,14 +129,14 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
         // others from the delay slot.
         ext_ir_t *c = r.ip, *n = r.np;
         if (__builtin_expect(n == &r.cpu->RebindNPC, 0)) {
-          delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
+          delayedOffPage(r, target());
         } else {
           r.ip = n;
-          r.np = disp22Slot(c, w);
+          r.np = dispSlot(c, w);
         }
-        countArc<Count>(r, cond != 8 && !annul ? c : n, c + words);
+        countArc<Count>(r, cond != 8 && !annul ? c : n, dispSlot(c, w));
       } else {
-        delayedOffPage(r, r.pcValue() + uint32_t(words) * 4);
+        delayedOffPage(r, target());
       }
       return 0;
     }
@@ -158,33 +149,44 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, uint32_t w) {
 }
 
 template <bool OnPage, bool Count = false>
-VORN_INTERP_INLINE uint32_t call(Regs &r, uint32_t w) {
+VORN_INTERP_INLINE uint32_t call(Regs &r, SlotWord w) {
   uint32_t pc = r.pcValue();
-  __emu_setgpr(r.cpu, 15, pc);
-  int32_t words = int32_t(fieldValue(OperandField::disp30, w));
+  gpr(r, 15) = pc;
   if constexpr (OnPage) {
-    ext_ir_t *c = r.ip, *n = r.np;
-    delayedOnPage(r, words);
-    countArc<Count>(r, n, c + words);
+    // A delay slot reached through RebindNPC (a call in the delay slot of
+    // an off-page transfer) is no slot of this page: the rebind slots take
+    // the target.
+    ext_ir_t *c = r.ip, *n = r.np, *t = dispSlot(c, w);
+    if (__builtin_expect(n == &r.cpu->RebindNPC, 0)) {
+      delayedOffPage(r, disp30Target(pc, w));
+    } else {
+      r.ip = n;
+      r.np = t;
+    }
+    countArc<Count>(r, n, t);
   } else
     delayedOffPage(r, disp30Target(pc, w));
   return 0;
 }
 
 template <FormId F, bool Count = false>
-VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
+VORN_INTERP_INLINE uint32_t jmpl(Regs &r, SlotWord w) {
   cpu_t *cpu = r.cpu;
-  uint32_t t = sumOperands<F>(cpu, w);
+  uint32_t t = sumOperands<F>(r, w);
   if (t & 3)
     return TrapMisaligned;
   uint32_t pc = r.pcValue();
-  sem::setRd(cpu, w, pc);
+  if (unsigned rd = rdField(w))
+    gpr(r, rd) = pc;
   cpu->JmplTarget = t;
-  if ((pc & 0xffc) != 0xffc && ((t ^ pc) & ~0xfffu) == 0 &&
+  // The target and the delay slot on the page of pc, in one compare.
+  if ((((t ^ pc) | ((pc + 4) ^ pc)) & ~0xfffu) == 0 &&
       r.np != &cpu->RebindNPC) {
     ext_ir_t *c = r.ip;
     r.ip = r.np;
-    r.np = c + (int32_t(t - pc) >> 2); // both word aligned
+    // Both word aligned: a word is a slot of four times its bytes.
+    r.np = reinterpret_cast<ext_ir_t *>(reinterpret_cast<char *>(c) +
+                                        intptr_t(int32_t(t - pc)) * 4);
     countArc<Count>(r, r.ip, r.np);
   } else {
     delayedOffPage(r, t);
@@ -194,7 +196,7 @@ VORN_INTERP_INLINE uint32_t jmpl(Regs &r, uint32_t w) {
 
 /// Error cases write TBR.tt themselves: with ET 0 the trap sequence is
 /// error mode, which does not.
-template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, uint32_t w) {
+template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, SlotWord w) {
   cpu_t *cpu = r.cpu;
   uint32_t psr = cpu->psr;
   bool super = psr & PsrS;
@@ -209,7 +211,7 @@ template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, uint32_t w) {
     emu__sparcSetTbrTt(cpu, TrapWindowUnderflow);
     return TrapWindowUnderflow;
   }
-  uint32_t t = sumOperands<F>(cpu, w);
+  uint32_t t = sumOperands<F>(r, w);
   if (t & 3) {
     emu__sparcSetTbrTt(cpu, TrapMisaligned);
     return TrapMisaligned;
@@ -234,7 +236,7 @@ template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, uint32_t w) {
   return 0;
 }
 
-template <FormId F> VORN_INTERP_INLINE uint32_t ticc(Regs &r, uint32_t w) {
+template <FormId F> VORN_INTERP_INLINE uint32_t ticc(Regs &r, SlotWord w) {
   constexpr unsigned cond = condOf(F);
   if constexpr (cond != 8) {
     if (!iccHolds(cond, r.cpu->Super.HostFlags)) {
@@ -242,7 +244,7 @@ template <FormId F> VORN_INTERP_INLINE uint32_t ticc(Regs &r, uint32_t w) {
       return 0;
     }
   }
-  return TrapTicc + (sumOperands<F>(r.cpu, w) & 0x7f);
+  return TrapTicc + (sumOperands<F>(r, w) & 0x7f);
 }
 
 } // namespace interp

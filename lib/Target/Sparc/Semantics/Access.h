@@ -6,6 +6,7 @@
 // slot. Doublewords travel as (word at a) << 32 | (word at a + 4).
 // loadUnit and storeUnit return trap 7 for a misaligned address before any
 // access; such an address never hits, so only their miss path tests it.
+// They are always inline, as the plain loads and stores that use them are.
 //
 //===----------------------------------------------------------------------===//
 
@@ -82,7 +83,8 @@ inline bool misaligned(uint32_t a, unsigned size) {
 /// word at a in bits 63..32). 0 or the trap type. A hit's tag has the
 /// alignment bits clear, so the alignment is tested on the miss path only.
 template <class T, unsigned Size, class Ctx>
-inline uint32_t loadUnit(Ctx &c, uint32_t a, T &v) {
+inline __attribute__((always_inline)) uint32_t loadUnit(Ctx &c, uint32_t a,
+                                                        T &v) {
   using U = typename AccessUnit<Size>::Type;
   U u;
   vorn_AtcEntry *e = atcEntry<false>(c.atc, a);
@@ -102,7 +104,8 @@ inline uint32_t loadUnit(Ctx &c, uint32_t a, T &v) {
 }
 
 template <class T, unsigned Size, class Ctx>
-inline uint32_t storeUnit(Ctx &c, uint32_t a, T v) {
+inline __attribute__((always_inline)) uint32_t storeUnit(Ctx &c, uint32_t a,
+                                                         T v) {
   using U = typename AccessUnit<Size>::Type;
   U u = U(v);
   if constexpr (Size == 3)

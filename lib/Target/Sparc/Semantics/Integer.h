@@ -37,7 +37,8 @@ constexpr unsigned AsrMacLow = 18;
 
 #define VORN_SPARC_VALUE_OP(Name, ...)                                         \
   struct Name {                                                                \
-    template <class X, class V> static inline V apply(X &x, V a, V b) {        \
+    template <class X, class V> static VORN_SEM_INLINE V apply(X &x, V a,     \
+                                                               V b) {          \
       __VA_ARGS__                                                              \
     }                                                                          \
   };
@@ -60,12 +61,14 @@ VORN_SPARC_VALUE_OP(Sra, return x.shiftRightArith(a, b);)
 /// and clears V and C.
 #define VORN_SPARC_LOGIC_OP(Name, Expr)                                        \
   struct Name {                                                                \
-    template <class X, class V> static inline V apply(X &x, V a, V b) {        \
+    template <class X, class V> static VORN_SEM_INLINE V apply(X &x, V a,     \
+                                                               V b) {          \
       return Expr;                                                             \
     }                                                                          \
   };                                                                           \
   struct Name##cc {                                                            \
-    template <class X, class V> static inline V apply(X &x, V a, V b) {        \
+    template <class X, class V> static VORN_SEM_INLINE V apply(X &x, V a,     \
+                                                               V b) {          \
       V r = Expr;                                                              \
       x.iccFromLogic(r);                                                       \
       return r;                                                                \
@@ -84,7 +87,7 @@ VORN_SPARC_LOGIC_OP(Xnor, x.bitNot(x.bitXor(a, b)))
 /// trap when V is set, with icc as before and rd unwritten.
 template <bool Subtract, bool TrapOnV> struct Tagged {
   template <class X, class V>
-  static inline uint32_t apply(X &x, V a, V b, V &r) {
+  static VORN_SEM_INLINE uint32_t apply(X &x, V a, V b, V &r) {
     [[maybe_unused]] typename X::Icc saved{};
     if constexpr (TrapOnV)
       saved = x.saveIcc();
@@ -108,8 +111,8 @@ using Tsubcc = Tagged<true, false>;
 using Tsubcctv = Tagged<true, true>;
 
 /// rd = Op(rs1, operand 2); the %g0 forms leave rd alone.
-template <class Op, bool Imm, bool WritesRd, class X>
-inline uint32_t aluForm(X &x, uint32_t w) {
+template <class Op, bool Imm, bool WritesRd, class X, class W>
+VORN_SEM_INLINE uint32_t aluForm(X &x, W w) {
   auto a = x.gpr(rs1Field(w));
   auto b = operand2<Imm>(x, w);
   auto r = Op::apply(x, a, b);
@@ -119,8 +122,8 @@ inline uint32_t aluForm(X &x, uint32_t w) {
 }
 
 /// A tagged form: rd is written only when no trap is taken.
-template <class Op, bool Imm, bool WritesRd, class X>
-inline uint32_t taggedForm(X &x, uint32_t w) {
+template <class Op, bool Imm, bool WritesRd, class X, class W>
+VORN_SEM_INLINE uint32_t taggedForm(X &x, W w) {
   auto a = x.gpr(rs1Field(w));
   auto b = operand2<Imm>(x, w);
   typename X::Value r;
@@ -228,20 +231,22 @@ inline uint32_t opSmac(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
 } // namespace vorn
 
 /// The four forms of a value-context operation: rs2 or simm13, rd or %g0.
+/// They are always inline in their handlers, whose context may then push
+/// the host flags without skipping a red zone (PlainContext.h).
 #define VORN_SPARC_VALUE_FORMS(Stem, Form, Op)                                 \
-  SPARC_SEM(Stem##_rr) {                                                       \
+  SPARC_SEM_INLINE(Stem##_rr) {                                                \
     auto &&x = valuesOf(c);                                                    \
     return Form<Op, false, true>(x, w);                                        \
   }                                                                            \
-  SPARC_SEM(Stem##_ri) {                                                       \
+  SPARC_SEM_INLINE(Stem##_ri) {                                                \
     auto &&x = valuesOf(c);                                                    \
     return Form<Op, true, true>(x, w);                                         \
   }                                                                            \
-  SPARC_SEM(Stem##_rr_g0) {                                                    \
+  SPARC_SEM_INLINE(Stem##_rr_g0) {                                             \
     auto &&x = valuesOf(c);                                                    \
     return Form<Op, false, false>(x, w);                                       \
   }                                                                            \
-  SPARC_SEM(Stem##_ri_g0) {                                                    \
+  SPARC_SEM_INLINE(Stem##_ri_g0) {                                             \
     auto &&x = valuesOf(c);                                                    \
     return Form<Op, true, false>(x, w);                                        \
   }

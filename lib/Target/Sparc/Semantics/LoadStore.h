@@ -36,8 +36,8 @@ namespace sem {
 inline bool userMode(const cpu_t *cpu) { return (cpu->psr & PsrS) == 0; }
 
 /// Loads 2^Size bytes, extended as Signed says, into rd.
-template <unsigned Size, bool Signed, bool Imm, class X>
-inline uint32_t loadForm(X &x, uint32_t w) {
+template <unsigned Size, bool Signed, bool Imm, class X, class W>
+VORN_SEM_INLINE uint32_t loadForm(X &x, W w) {
   auto a = address<Imm>(x, w);
   typename X::Value v;
   if (uint32_t tt = x.template load<Size, Signed>(a, v))
@@ -47,15 +47,16 @@ inline uint32_t loadForm(X &x, uint32_t w) {
 }
 
 /// Stores the low 2^Size bytes of rd.
-template <unsigned Size, bool Imm, class X>
-inline uint32_t storeForm(X &x, uint32_t w) {
+template <unsigned Size, bool Imm, class X, class W>
+VORN_SEM_INLINE uint32_t storeForm(X &x, W w) {
   auto v = x.gpr(rdField(w));
   auto a = address<Imm>(x, w);
   return x.template store<Size>(a, v);
 }
 
 /// The word at a to rd, the word at a + 4 to rd + 1 (rd 0: only %g1).
-template <bool Imm, class X> inline uint32_t loadPairForm(X &x, uint32_t w) {
+template <bool Imm, class X, class W>
+VORN_SEM_INLINE uint32_t loadPairForm(X &x, W w) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
   auto a = address<Imm>(x, w);
@@ -66,7 +67,8 @@ template <bool Imm, class X> inline uint32_t loadPairForm(X &x, uint32_t w) {
   return 0;
 }
 
-template <bool Imm, class X> inline uint32_t storePairForm(X &x, uint32_t w) {
+template <bool Imm, class X, class W>
+VORN_SEM_INLINE uint32_t storePairForm(X &x, W w) {
   if (rdField(w) & 1)
     return TrapIllegalInstruction;
   auto v = x.gprPair(rdField(w));
@@ -135,14 +137,14 @@ inline void rebindPosition(cpu_t *cpu) {
 } // namespace sparc
 } // namespace vorn
 
-/// The register and the immediate form of a load or store; the template
-/// arguments before Imm each end in a comma.
+/// The register and the immediate form of a load or store, inline in
+/// their handlers; the template arguments before Imm each end in a comma.
 #define VORN_SPARC_MEM_FORMS(Stem, Form, ...)                                  \
-  SPARC_SEM(Stem##_rr) {                                                       \
+  SPARC_SEM_INLINE(Stem##_rr) {                                                \
     auto &&x = valuesOf(c);                                                    \
     return Form<__VA_ARGS__ false>(x, w);                                      \
   }                                                                            \
-  SPARC_SEM(Stem##_ri) {                                                       \
+  SPARC_SEM_INLINE(Stem##_ri) {                                                \
     auto &&x = valuesOf(c);                                                    \
     return Form<__VA_ARGS__ true>(x, w);                                       \
   }

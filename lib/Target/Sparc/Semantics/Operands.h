@@ -28,21 +28,26 @@ inline uint32_t simm13(uint32_t w) { return fieldValue(OperandField::simm13, w);
 inline uint32_t uimm13(uint32_t w) { return fieldValue(OperandField::uimm13, w); }
 inline uint32_t imm22(uint32_t w) { return fieldValue(OperandField::imm22, w); }
 
-inline uint32_t rs1(cpu_t *cpu, uint32_t w) {
+// W is the word (Sem.h): uint32_t, or a type with its own field getters.
+template <class W> inline uint32_t rs1(cpu_t *cpu, W w) {
   return __emu_getgpr(cpu, rs1Field(w));
 }
-inline uint32_t rs2(cpu_t *cpu, uint32_t w) {
+template <class W> inline uint32_t rs2(cpu_t *cpu, W w) {
   return __emu_getgpr(cpu, rs2Field(w));
 }
 /// The second operand of an _rr form (rs2) and of an _ri form (simm13).
-inline uint32_t op2rr(cpu_t *cpu, uint32_t w) { return rs2(cpu, w); }
-inline uint32_t op2ri(cpu_t *, uint32_t w) { return simm13(w); }
+template <class W> inline uint32_t op2rr(cpu_t *cpu, W w) { return rs2(cpu, w); }
+template <class W> inline uint32_t op2ri(cpu_t *, W w) { return simm13(w); }
 /// rs1 + the second operand: the effective address of memory forms.
-inline uint32_t addrRR(cpu_t *cpu, uint32_t w) { return rs1(cpu, w) + rs2(cpu, w); }
-inline uint32_t addrRI(cpu_t *cpu, uint32_t w) { return rs1(cpu, w) + simm13(w); }
+template <class W> inline uint32_t addrRR(cpu_t *cpu, W w) {
+  return rs1(cpu, w) + rs2(cpu, w);
+}
+template <class W> inline uint32_t addrRI(cpu_t *cpu, W w) {
+  return rs1(cpu, w) + simm13(w);
+}
 
 /// Writes rd; %g0 stays 0.
-inline void setRd(cpu_t *cpu, uint32_t w, uint32_t v) {
+template <class W> inline void setRd(cpu_t *cpu, W w, uint32_t v) {
   __emu_setgpr(cpu, rdField(w), v);
 }
 

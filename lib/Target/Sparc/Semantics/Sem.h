@@ -8,7 +8,9 @@
 //
 // run(c, w) gets a context and the instruction word. It returns 0 when the
 // instruction completed, or the trap type to raise; an instruction that
-// returns a trap type has changed nothing.
+// returns a trap type has changed nothing. runOn(c, w) is the same body
+// over another type of word: the interpreter passes its slot, whose
+// register numbers and simm13 were cut out when it was decoded.
 //
 // Handler context. What the interpreter passes (and the tests and benches
 // that run one form):
@@ -86,14 +88,25 @@ template <FormId F> struct Sem {
 
 /// Opens the definition of form Form's semantics: the body follows, with
 /// the context `c` and the word `w` in scope. Use inside no namespace.
-#define SPARC_SEM(Form)                                                        \
+/// runOn takes the word as any type whose field getters (Operands.h, or
+/// found beside the type) give its fields and that converts to the word
+/// itself; run takes the plain word.
+#define SPARC_SEM(Form) SPARC_SEM_DEFINE(Form, inline)
+/// The same for a form whose body is always inline where it runs, whatever
+/// the compiler would choose (a slow path makes it keep bodies out of line).
+#define SPARC_SEM_INLINE(Form)                                                 \
+  SPARC_SEM_DEFINE(Form, inline __attribute__((always_inline)))
+#define SPARC_SEM_DEFINE(Form, Inline)                                         \
   template <>                                                                  \
   struct vorn::sparc::sem::Sem<vorn::sparc::FormId::Form> {                     \
     static constexpr bool Defined = true;                                      \
-    template <class Ctx> static inline uint32_t run(Ctx &c, uint32_t w);       \
+    template <class Ctx, class W> static Inline uint32_t runOn(Ctx &c, W w);   \
+    template <class Ctx> static inline uint32_t run(Ctx &c, uint32_t w) {      \
+      return runOn<Ctx, uint32_t>(c, w);                                       \
+    }                                                                          \
   };                                                                           \
-  template <class Ctx>                                                         \
-  inline uint32_t vorn::sparc::sem::Sem<vorn::sparc::FormId::Form>::run(        \
-      Ctx &c, uint32_t w)
+  template <class Ctx, class W>                                                \
+  Inline uint32_t vorn::sparc::sem::Sem<vorn::sparc::FormId::Form>::runOn(      \
+      Ctx &c, W w)
 
 #endif

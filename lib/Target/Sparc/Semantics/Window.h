@@ -2,7 +2,9 @@
 //
 // The sum is read in the old window and written to rd of the new one. A
 // new window whose WIM bit is set traps (overflow for SAVE, underflow for
-// RESTORE) before anything changes; icc is never touched.
+// RESTORE) before anything changes; icc is never touched. The operands
+// are read through the plain value context, which takes the handler
+// context's window row when it has one.
 //
 //===----------------------------------------------------------------------===//
 
@@ -10,6 +12,7 @@
 #define VORN_TARGET_SPARC_SEMANTICS_WINDOW_H
 
 #include "Target/Sparc/Semantics/Operands.h"
+#include "Target/Sparc/Semantics/PlainContext.h"
 #include "Target/Sparc/Semantics/Sem.h"
 #include "Target/Sparc/SparcTraps.h"
 
@@ -21,13 +24,15 @@ namespace sem {
 
 /// Moves to window \p cwp (bits 4..3 of PSR keep their value) and writes
 /// rd there.
-inline void enterWindow(cpu_t *cpu, uint32_t w, uint32_t cwp, uint32_t r) {
+template <class W>
+inline void enterWindow(cpu_t *cpu, W w, uint32_t cwp, uint32_t r) {
   cpu->psr = (cpu->psr & ~uint32_t(SparcWindows - 1)) | cwp;
-  selectWindow(cpu);
+  selectWindow(cpu, cwp);
   setRd(cpu, w, r);
 }
 
-inline uint32_t saveTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
+template <class W>
+inline uint32_t saveTo(cpu_t *cpu, W w, uint32_t a, uint32_t b) {
   uint32_t cwp = emu__sparcCwpDec(cpu->psr & PsrCwpMask);
   if (cpu->wim & (1u << cwp))
     return TrapWindowOverflow;
@@ -35,7 +40,8 @@ inline uint32_t saveTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
   return 0;
 }
 
-inline uint32_t restoreTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
+template <class W>
+inline uint32_t restoreTo(cpu_t *cpu, W w, uint32_t a, uint32_t b) {
   uint32_t cwp = emu__sparcCwpInc(cpu->psr & PsrCwpMask);
   if (cpu->wim & (1u << cwp))
     return TrapWindowUnderflow;
@@ -47,13 +53,21 @@ inline uint32_t restoreTo(cpu_t *cpu, uint32_t w, uint32_t a, uint32_t b) {
 } // namespace sparc
 } // namespace vorn
 
-SPARC_SEM(save_rr) { return saveTo(c.cpu, w, rs1(c.cpu, w), op2rr(c.cpu, w)); }
-SPARC_SEM(save_ri) { return saveTo(c.cpu, w, rs1(c.cpu, w), op2ri(c.cpu, w)); }
+SPARC_SEM(save_rr) {
+  auto x = PlainContext<Ctx>(c);
+  return saveTo(c.cpu, w, x.gpr(rs1Field(w)), x.gpr(rs2Field(w)));
+}
+SPARC_SEM(save_ri) {
+  auto x = PlainContext<Ctx>(c);
+  return saveTo(c.cpu, w, x.gpr(rs1Field(w)), simm13(w));
+}
 SPARC_SEM(restore_rr) {
-  return restoreTo(c.cpu, w, rs1(c.cpu, w), op2rr(c.cpu, w));
+  auto x = PlainContext<Ctx>(c);
+  return restoreTo(c.cpu, w, x.gpr(rs1Field(w)), x.gpr(rs2Field(w)));
 }
 SPARC_SEM(restore_ri) {
-  return restoreTo(c.cpu, w, rs1(c.cpu, w), op2ri(c.cpu, w));
+  auto x = PlainContext<Ctx>(c);
+  return restoreTo(c.cpu, w, x.gpr(rs1Field(w)), simm13(w));
 }
 
 #endif
