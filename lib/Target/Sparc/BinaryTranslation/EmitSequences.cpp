@@ -20,8 +20,7 @@ x86::Mem hostFlags(Runtime &runtime) {
 void emitFlagCapture(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
   as.pushfq();
-  as.pop(x86::rax);
-  as.mov(hostFlags(runtime), x86::rax);
+  as.pop(hostFlags(runtime));
 }
 
 void emitFttWrite(Runtime &runtime, uint32_t ftt) {

@@ -29,7 +29,7 @@ asmjit::x86::Mem cpuField(Runtime &runtime, size_t offset, uint32_t bytes);
 /// HostFlags as a quadword operand.
 asmjit::x86::Mem hostFlags(Runtime &runtime);
 
-/// pushfq; pop rax; mov HostFlags, rax: the host flags are kept.
+/// pushfq; pop HostFlags: the host flags are kept, no register changes.
 void emitFlagCapture(Runtime &runtime);
 /// mov rax, HostFlags; bt eax, 0: the host carry becomes icc.C.
 void emitCarryLoad(Runtime &runtime);
