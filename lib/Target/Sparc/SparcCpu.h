@@ -9,7 +9,8 @@
 // - gpr_map is built once: registers 0-7 of every window are the globals,
 //   8-23 the window's outs and locals in gprs, 24-31 the outs of the next
 //   window (window 7's ins are window 0's outs). gpr_map_win is the row of
-//   PSR.CWP.
+//   PSR.CWP. gpr_write_map, right after it, is the same but for %g0, whose
+//   writes go to G0Sink: a write through it needs no test for %g0.
 // - psr never holds the integer condition codes; they live in the header's
 //   HostFlags (C bit 0, Z bit 6, N bit 7, V bit 11).
 // - pc is `pc` while i_pc points at RebindPC, `npc` while it points at
@@ -79,6 +80,8 @@ struct cpu_t {
   ext_ir_t *i_pc, *i_npc;
   intptr_t vi_diff;
   uint32_t *gpr_map[SparcWindows][32];
+  uint32_t *gpr_write_map[SparcWindows][32];
+  uint32_t G0Sink;
   uint32_t **gpr_map_win;
   uint32_t GPRMapCRC;
   vorn_SparcAsiHandler asi_handler[2][256]; ///< [0] read, [1] write
@@ -139,6 +142,9 @@ struct cpu_t {
 
 static_assert(offsetof(cpu_t, Super) == 0, "cpu_t begins with its header");
 static_assert(offsetof(cpu_t, fprs) % 8 == 0, "double registers are aligned");
+static_assert(offsetof(cpu_t, gpr_write_map) ==
+                  offsetof(cpu_t, gpr_map) + sizeof(cpu_t::gpr_map),
+              "a row's write twin lies one map further");
 static_assert(offsetof(cpu_t, BranchTarget) ==
                   offsetof(cpu_t, RebindNPC) + sizeof(ext_ir_t),
               "BranchTarget follows RebindNPC");

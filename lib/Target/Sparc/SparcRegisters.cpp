@@ -14,9 +14,11 @@ namespace sparc {
 void buildWindowMap(cpu_t *cpu) {
   constexpr unsigned Cells = SparcWindows * 16;
   for (unsigned w = 0; w < SparcWindows; ++w)
-    for (unsigned r = 0; r < 32; ++r)
+    for (unsigned r = 0; r < 32; ++r) {
       cpu->gpr_map[w][r] =
           r < 8 ? &cpu->g[r] : &cpu->gprs[(16 * w + r - 8) % Cells];
+      cpu->gpr_write_map[w][r] = r == 0 ? &cpu->G0Sink : cpu->gpr_map[w][r];
+    }
   cpu->gpr_map_win = cpu->gpr_map[0];
 }
 

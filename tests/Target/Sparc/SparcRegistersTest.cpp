@@ -34,6 +34,15 @@ TEST(SparcWindowMap, InsAreTheOutsOfTheNextWindowAndWindow7WrapsToWindow0) {
   EXPECT_EQ(cpu->gpr_map_win, cpu->gpr_map[0]);
 }
 
+TEST(SparcWindowMap, TheWriteTwinIsTheMapButForG0WhichGoesToTheSink) {
+  CpuPtr cpu = newCpu();
+  for (unsigned w = 0; w < SparcWindows; ++w)
+    for (unsigned r = 0; r < 32; ++r)
+      EXPECT_EQ(cpu->gpr_write_map[w][r],
+                r == 0 ? &cpu->G0Sink : cpu->gpr_map[w][r])
+          << "window " << w << " reg " << r;
+}
+
 TEST(SparcWindowMap, ItsChecksumIsTheStandardCrc32) {
   EXPECT_EQ(vorn::crc32("123456789", 9), 0xCBF43926u);
   CpuPtr a = newCpu(), b = newCpu("cpu1");

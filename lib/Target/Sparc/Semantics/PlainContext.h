@@ -21,6 +21,7 @@
 #include "Target/Sparc/Semantics/Access.h"
 #include "Target/Sparc/SparcRegisters.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -131,9 +132,12 @@ public:
   VORN_SEM_INLINE Value constant(uint32_t k) const { return k; }
 
   VORN_SEM_INLINE Value gpr(unsigned n) const { return *row()[n]; }
-  /// %g0 ignores the write.
+  /// %g0 ignores the write: through the loop's window row the write goes
+  /// to the row's write twin, whose %g0 is a sink, else it is skipped.
   VORN_SEM_INLINE void setGpr(unsigned n, Value v) {
-    if (n != 0)
+    if constexpr (HasWindowRow<Handler>::value)
+      *writeRow()[n] = v;
+    else if (n != 0)
       *row()[n] = v;
   }
   VORN_SEM_INLINE Pair gprPair(unsigned n) const {
@@ -215,6 +219,12 @@ private:
       return h.map;
     else
       return h.cpu->gpr_map_win;
+  }
+  /// gpr_write_map's row of the window whose gpr_map row is row().
+  VORN_SEM_INLINE uint32_t *const *writeRow() const {
+    return reinterpret_cast<uint32_t *const *>(
+        reinterpret_cast<const char *>(row()) +
+        (offsetof(cpu_t, gpr_write_map) - offsetof(cpu_t, gpr_map)));
   }
   VORN_SEM_INLINE Value carry() const {
     return (h.cpu->Super.HostFlags & HostFlagC) ? 1 : 0;

@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <functional>
+#include <string>
 
 namespace vorn {
 namespace interptest {
@@ -62,6 +63,31 @@ TEST_F(InterpreterTest, RunOfNStepsExecutesExactlyN) {
   EXPECT_EQ(step(1000), voCER_Normal);
   EXPECT_EQ(steps(), before + 1010);
   EXPECT_EQ(pc(), RamBase + 4040);
+}
+
+TEST_F(InterpreterTest, ALoadIntoG0LeavesItZeroOnMissAndHit) {
+  const uint32_t data = RamBase + 0x2000, code = RamBase + 0x100;
+  poke(data, 0x8899aabb);
+  poke(data + 4, 0x11223344);
+  const char *const loads[] = {
+      "ld [%o0 + 0], %g0",   "ld [%o0 + %g0], %g0",  "ldub [%o0 + 1], %g0",
+      "ldsb [%o0 + %g0], %g0", "lduh [%o0 + 2], %g0", "ldsh [%o0 + %g0], %g0",
+      "ldd [%o0 + 0], %g0",
+  };
+  for (const char *text : loads) {
+    SCOPED_TRACE(text);
+    load(code, {text, "add %g0, 5, %o1", text, "add %g0, %g0, %o2"});
+    setReg(8, data);
+    setReg(1, 0);
+    setPc(code);
+    // The first load fills the ATC entry, the second hits it.
+    EXPECT_EQ(step(4), voCER_Normal);
+    EXPECT_EQ(reg(0), 0u);
+    EXPECT_EQ(reg(9), 5u);
+    EXPECT_EQ(reg(10), 0u);
+    // ldd with rd 0 writes %g1 alone, with the second word.
+    EXPECT_EQ(reg(1), std::string(text).rfind("ldd", 0) == 0 ? 0x11223344u : 0u);
+  }
 }
 
 TEST_F(InterpreterTest, FetchInstReadsTheWordAtPc) {
