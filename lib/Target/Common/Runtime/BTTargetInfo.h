@@ -55,12 +55,15 @@ public:
   // Target register access. The guest registers are read and written in
   // the processor record through cpuReg at every access: %g0 reads 0 and
   // drops writes, %g1-%g7 are addressed directly, the windowed registers
-  // through the current window map, which windowMapReg holds. A pair n,
+  // from the current window's %o0 (outs and locals, windowOutsReg) and %i0
+  // (ins, windowInsReg), which are apart when the ins wrap round to the
+  // first window's outs. A pair n,
   // n + 1 (n even; an odd n stands for n - 1) is one 64-bit value with
   // register n in the upper half. rax is scratch; no operation changes the
   // host flags.
-  /// windowMapReg := the record's current window map: at block entry and
-  /// wherever a call out may have moved the window.
+  /// windowOutsReg and windowInsReg := the addresses of %o0 and %i0 in the
+  /// record's current window: at block entry and wherever a call out may
+  /// have moved the window.
   void emitWindowMapLoad();
   /// Every guest register that a host register holds, loaded into it from
   /// the record again; rax is scratch.

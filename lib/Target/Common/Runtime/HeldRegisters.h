@@ -51,8 +51,8 @@ public:
   bool kept = false;
 
   /// Whether host register \p id may hold a guest register: rbx and
-  /// r8-r14, the emitters' own registers.
-  static bool holdable(unsigned id) { return id == 3 || (id >= 8 && id <= 14); }
+  /// r8-r13, the emitters' own registers.
+  static bool holdable(unsigned id) { return id == 3 || (id >= 8 && id <= 13); }
 
   /// Keeps the table for the delay slot of the transfer being emitted.
   void keepForDelaySlot() {

@@ -72,7 +72,8 @@ Regalloc::Regalloc(Runtime &runtime) : runtime(runtime) {
   cpuReg = x86::rdi;
   atcReg = x86::rsi;
   pcBaseReg = x86::rdx;
-  windowMapReg = x86::r15;
+  windowOutsReg = x86::r15;
+  windowInsReg = x86::r14;
   for (unsigned n = 0; n < 32; ++n)
     targetGprs[n] = targetFprs[n] = -1;
   for (unsigned n = 0; n < kHostGprCount; ++n) {

@@ -13,9 +13,10 @@
 // call's result, rcx takes shift counts, rdx holds the page base of the
 // running code (pcBaseReg), rsi the address-translation cache of the
 // current mode (atcReg), rdi the processor record (cpuReg), rsp and rbp the
-// stack and the slot base, r15 the window map of the current window
-// (windowMapReg), loaded by every block's prologue and again after every
-// call and window change. Emitters use only rbx, r8-r14 and colour 16.
+// stack and the slot base, r15 and r14 the addresses of the current
+// window's %o0 and %i0 (windowOutsReg, windowInsReg), loaded by every
+// block's prologue and again after every call and window change. Emitters
+// use only rbx, r8-r13 and colour 16.
 //
 // No virtual register outlives its SPARC instruction: every emitter
 // empties the table as its last step. (A guest register's value may still
@@ -208,7 +209,7 @@ public:
   uint16_t allocated = 0;
   uint32_t stackTop = 0;
   asmjit::x86::Gp regTable[4][kHostGprCount];
-  asmjit::x86::Gp cpuReg, atcReg, pcBaseReg, windowMapReg;
+  asmjit::x86::Gp cpuReg, atcReg, pcBaseReg, windowOutsReg, windowInsReg;
   int32_t targetGprs[32];
   int32_t targetFprs[32];
   uint32_t targetGprDirty = 0;

@@ -152,8 +152,9 @@ public:
   /// flags still equal the HostFlags it stored, or -1: a branch right
   /// after it may test the host flags themselves.
   int64_t liveFlagsInstr = -1;
-  /// Whether the code being emitted holds the window map in windowMapReg
-  /// (set by its load): a call out then loads it again.
+  /// Whether the code being emitted holds the window's addresses in
+  /// windowOutsReg and windowInsReg (set by their load): a call out then
+  /// loads them again.
   bool windowMapHeld = false;
   /// The section after the block's code (and its exit slots) that holds
   /// the paths taken rarely, so that the usual path runs straight on.

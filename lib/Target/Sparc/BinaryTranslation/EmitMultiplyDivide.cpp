@@ -400,7 +400,7 @@ void emit_udiv_rr(Runtime &runtime, InstructionState &state) {
   emitDivide(runtime, state, {false, 10, 10, 8, 8, 8, 0xE5FF});
 }
 void emit_udivcc_ri(Runtime &runtime, InstructionState &state) {
-  emitDivide(runtime, state, {true, NoRegister, 14, 9, 10, 9, 0x3C7F7});
+  emitDivide(runtime, state, {true, NoRegister, 13, 9, 10, 9, 0x3A7F7});
 }
 void emit_udivcc_rr(Runtime &runtime, InstructionState &state) {
   emitDivide(runtime, state, {true, 10, 10, 9, 11, 9, 0x68FF7});

@@ -86,7 +86,8 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   as.lea(row, x86::ptr(runtime.regalloc.cpuReg, row, 0,
                        int32_t(offsetof(cpu_t, gpr_map))));
   as.mov(cpuField(runtime, offsetof(cpu_t, gpr_map_win), 8), row);
-  as.mov(runtime.regalloc.windowMapReg, row);
+  as.mov(runtime.regalloc.windowInsReg, x86::qword_ptr(row, 8 * 24));
+  as.mov(runtime.regalloc.windowOutsReg, x86::qword_ptr(row, 8 * 8));
   target.emitGprStore(rdField(w), s);
   ra.resetVirtualRegisters();
 }

@@ -4,11 +4,12 @@
 // record is always current and nothing is ever written back at block ends
 // or calls; reads come from here too, except where an instruction emitted
 // from its semantics finds the value still in a host register
-// (HeldRegisters.h). A windowed register
-// is reached through the window map, which windowMapReg holds for the
-// block: the prologue loads it from gpr_map_win, and so do a save or a
-// restore and every return from a call out, so that the next access sees
-// the window that is current then.
+// (HeldRegisters.h). A windowed register is addressed from the
+// current window's %o0 (outs and locals) or %i0 (ins), which windowOutsReg
+// and windowInsReg hold for the block: the prologue loads them from the
+// row of gpr_map_win, and so do a save or a restore and every return from
+// a call out, so that the next access sees the window that is current
+// then.
 //
 // In the record a pair is two adjacent words, register n at the lower
 // address, which a little-endian quadword load puts in the low half; the
@@ -43,10 +44,14 @@ int32_t fprOffset(unsigned n) {
   return int32_t(offsetof(cpu_t, fprs) + 4 * n);
 }
 
-/// rax = the address of windowed register \p n in the current window.
-void loadWindowedAddress(Runtime &runtime, unsigned n) {
-  runtime.assembler.mov(
-      x86::rax, x86::qword_ptr(runtime.regalloc.windowMapReg, int32_t(8 * n)));
+constexpr unsigned FirstIn = 24;
+
+/// Windowed register \p n of the current window, \p bytes wide.
+x86::Mem windowed(Runtime &runtime, unsigned n, uint32_t bytes = 4) {
+  Regalloc &ra = runtime.regalloc;
+  if (n < FirstIn)
+    return x86::ptr(ra.windowOutsReg, int32_t(4 * (n - FirstWindowed)), bytes);
+  return x86::ptr(ra.windowInsReg, int32_t(4 * (n - FirstIn)), bytes);
 }
 
 x86::Mem withSize(const x86::Mem &m, uint32_t bytes) {
@@ -59,9 +64,14 @@ x86::Mem withSize(const x86::Mem &m, uint32_t bytes) {
 
 void BTTargetInfo::emitWindowMapLoad() {
   runtime.windowMapHeld = true;
-  runtime.assembler.mov(runtime.regalloc.windowMapReg,
-                        x86::qword_ptr(runtime.regalloc.cpuReg,
-                                       int32_t(offsetof(cpu_t, gpr_map_win))));
+  Regalloc &ra = runtime.regalloc;
+  x86::Assembler &as = runtime.assembler;
+  // The row of the window map holds the cells' addresses; the outs register
+  // is the row until its own load.
+  as.mov(ra.windowOutsReg,
+         x86::qword_ptr(ra.cpuReg, int32_t(offsetof(cpu_t, gpr_map_win))));
+  as.mov(ra.windowInsReg, x86::qword_ptr(ra.windowOutsReg, 8 * FirstIn));
+  as.mov(ra.windowOutsReg, x86::qword_ptr(ra.windowOutsReg, 8 * FirstWindowed));
 }
 
 void BTTargetInfo::emitHeldRegistersReload() {
@@ -93,10 +103,8 @@ void BTTargetInfo::emitGprLoad(x86::Gp dst, unsigned n) {
     as.mov(dst, 0);
   else if (n < FirstWindowed)
     as.mov(dst, x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)));
-  else {
-    loadWindowedAddress(runtime, n);
-    as.mov(dst, x86::dword_ptr(x86::rax));
-  }
+  else
+    as.mov(dst, windowed(runtime, n));
 }
 
 void BTTargetInfo::emitGprLoad(const x86::Mem &dst, unsigned n) {
@@ -119,8 +127,7 @@ void BTTargetInfo::emitGprStore(unsigned n, x86::Gp src) {
     as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), src);
     return;
   }
-  loadWindowedAddress(runtime, n);
-  as.mov(x86::dword_ptr(x86::rax), src);
+  as.mov(windowed(runtime, n), src);
 }
 
 void BTTargetInfo::emitGprStore(unsigned n, const x86::Mem &src) {
@@ -133,12 +140,8 @@ void BTTargetInfo::emitGprStore(unsigned n, const x86::Mem &src) {
     as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), x86::eax);
     return;
   }
-  // rax holds the register's address, so the value passes through edx.
-  as.push(x86::rdx);
-  loadWindowedAddress(runtime, n);
-  as.mov(x86::edx, withSize(src, 4));
-  as.mov(x86::dword_ptr(x86::rax), x86::edx);
-  as.pop(x86::rdx);
+  as.mov(x86::eax, withSize(src, 4));
+  as.mov(windowed(runtime, n), x86::eax);
 }
 
 void BTTargetInfo::emitGprStore(unsigned n, const Imm &imm) {
@@ -150,8 +153,7 @@ void BTTargetInfo::emitGprStore(unsigned n, const Imm &imm) {
     as.mov(x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), imm);
     return;
   }
-  loadWindowedAddress(runtime, n);
-  as.mov(x86::dword_ptr(x86::rax), imm);
+  as.mov(windowed(runtime, n), imm);
 }
 
 //===-- Integer register pairs --------------------------------------------===//
@@ -165,8 +167,7 @@ void BTTargetInfo::emitGprLoad64(x86::Gp dst, unsigned n) {
     as.rorx(dst, x86::qword_ptr(runtime.regalloc.cpuReg, globalOffset(n)), 32);
     return;
   }
-  loadWindowedAddress(runtime, n);
-  as.rorx(dst, x86::qword_ptr(x86::rax), 32);
+  as.rorx(dst, windowed(runtime, n, 8), 32);
 }
 
 void BTTargetInfo::emitGprLoad64(const x86::Mem &dst, unsigned n) {
@@ -188,11 +189,8 @@ void BTTargetInfo::emitGprStore64(unsigned n, x86::Gp src) {
     as.mov(x86::qword_ptr(cpuReg, globalOffset(n)), x86::rax);
     return;
   }
-  // rax holds the pair's address: rotate the source in place and back.
-  loadWindowedAddress(runtime, n);
-  as.rorx(src, src, 32);
-  as.mov(x86::qword_ptr(x86::rax), src);
-  as.rorx(src, src, 32);
+  as.rorx(x86::rax, src, 32);
+  as.mov(windowed(runtime, n, 8), x86::rax);
 }
 
 //===-- Floating-point registers ------------------------------------------===//

@@ -107,7 +107,8 @@ TEST_F(RegisterAccessTest, LoadIntoAStackSlot) {
 
 TEST_F(RegisterAccessTest, StoresWriteOnlyTheRegisterOfTheCurrentWindow) {
   enum Source { Register, Slot, Immediate };
-  for (unsigned cwp : {1u, 6u}) {
+  // In window 7 the ins are window 0's outs, apart from its outs and locals.
+  for (unsigned cwp : {1u, 6u, 7u}) {
     setCwp(cwp);
     for (Source source : {Register, Slot, Immediate})
       for (unsigned n = 0; n < 32; ++n) {
@@ -127,7 +128,7 @@ TEST_F(RegisterAccessTest, StoresWriteOnlyTheRegisterOfTheCurrentWindow) {
         } else {
           t.emitGprStore(n, Imm(value));
         }
-        // rdx, borrowed by the windowed store from a slot, comes back.
+        // rdx, the page base, is left as it was.
         EXPECT_EQ(h().run(x86::rdx), cpu()->pc & 0xfffff000u);
         EXPECT_EQ(snapshot(), expected);
       }
@@ -135,9 +136,10 @@ TEST_F(RegisterAccessTest, StoresWriteOnlyTheRegisterOfTheCurrentWindow) {
 }
 
 TEST_F(RegisterAccessTest, PairLoadsPutTheEvenRegisterInTheUpperHalf) {
-  setCwp(2);
+  for (unsigned cwp : {2u, 7u})
   for (unsigned n = 0; n < 32; n += 2) {
-    SCOPED_TRACE(n);
+    setCwp(cwp);
+    SCOPED_TRACE(testing::Message() << "cwp " << cwp << " r" << n);
     // %g0/%g1 yields %g1 zero-extended.
     uint64_t expected = __emu_getgpr64(cpu(), n);
     h().begin();
@@ -152,10 +154,11 @@ TEST_F(RegisterAccessTest, PairLoadsPutTheEvenRegisterInTheUpperHalf) {
 }
 
 TEST_F(RegisterAccessTest, PairStoresSplitTheValueAndKeepTheSource) {
-  setCwp(4);
   const uint64_t value = 0x0123456789abcdefull;
+  for (unsigned cwp : {4u, 7u})
   for (unsigned n = 0; n < 32; n += 2) {
-    SCOPED_TRACE(n);
+    setCwp(cwp);
+    SCOPED_TRACE(testing::Message() << "cwp " << cwp << " r" << n);
     std::vector<uint32_t> expected =
         expectAfter([&] { __emu_setgpr64(cpu(), n, value); });
     h().begin();
