@@ -71,6 +71,9 @@ public:
   /// The guest registers (bit n for register n) that instruction \p word
   /// may read; more than it reads is harmless.
   static uint32_t guestRegistersRead(uint32_t word);
+  /// The guest registers that instruction \p word may read or write; more
+  /// than it touches is harmless.
+  static uint32_t guestRegistersTouched(uint32_t word);
   void emitGprLoad(asmjit::x86::Gp dst, unsigned n);
   void emitGprLoad(const asmjit::x86::Mem &dst, unsigned n);
   void emitGprStore(unsigned n, asmjit::x86::Gp src);

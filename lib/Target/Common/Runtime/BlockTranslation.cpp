@@ -186,6 +186,11 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   takenExitStub = Label();
   notTakenExitStub = Label();
   pendingExit = PendingExit();
+  uint32_t touched = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    touched |= target.guestRegistersTouched(words[i]);
+  windowGroups = (touched & 0x00ffff00u ? WindowOuts : 0) |
+                 (touched & 0xff000000u ? WindowIns : 0);
   emitBlockStart(n, pa);
   target.held.forgetAll();
 

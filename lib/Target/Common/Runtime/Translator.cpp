@@ -48,6 +48,7 @@ void Runtime::reset() {
   regalloc.reset();
   liveFlagsInstr = -1;
   windowMapHeld = false;
+  windowGroups = WindowOuts | WindowIns;
 }
 
 RootPattern *Runtime::getPatternMatcher() const {

@@ -156,6 +156,11 @@ public:
   /// windowOutsReg and windowInsReg (set by their load): a call out then
   /// loads them again.
   bool windowMapHeld = false;
+  /// The window groups the block being emitted may use (WindowOuts for the
+  /// outs and locals, WindowIns for the ins), whose addresses the window
+  /// loads bring: a block that uses none of a group does without its load.
+  unsigned windowGroups = WindowOuts | WindowIns;
+  static constexpr unsigned WindowOuts = 1, WindowIns = 2;
   /// The section after the block's code (and its exit slots) that holds
   /// the paths taken rarely, so that the usual path runs straight on.
   asmjit::Section *coldSection = nullptr;

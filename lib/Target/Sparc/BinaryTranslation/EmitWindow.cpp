@@ -5,7 +5,8 @@
 // window whose WIM bit is set takes window_overflow or window_underflow
 // before anything changes. Otherwise the CWP field of psr and the window
 // map pointer gpr_map_win move to the new window's row, and rd is written
-// there: every later register access of the block reads the map again.
+// there: the addresses of the new window's %o0 and %i0 are loaded for every
+// later register access of the block.
 // icc is not touched. The window switch is the record's, written out here.
 //
 //===----------------------------------------------------------------------===//
