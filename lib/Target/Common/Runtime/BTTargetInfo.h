@@ -140,7 +140,8 @@ public:
   void emitWriteAbsolutePcNPc(uint64_t pc);
   void emitWriteAbsolutePcNPc(asmjit::x86::Gp pc);
   /// Makes Steps, pc and npc exact for a call out of the instruction being
-  /// emitted, a delay slot included.
+  /// emitted, a delay slot included, keeping the block's start in
+  /// BlockSteps.
   void emitCpuUpdateForCall(InstructionState &state);
   /// Steps := BlockSteps again once a call out that
   /// emitCpuUpdateForCall prepared has returned: between calls Steps is

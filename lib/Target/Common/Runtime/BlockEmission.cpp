@@ -49,7 +49,10 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   x86::Assembler &a = assembler;
   liveFlagsInstr = -1;
   a.mov(x86::rax, cpuQword(kStepsOffset));
-  a.mov(cpuQword(kBlockStepsOffset), x86::rax);
+  // BlockSteps is stored by each call out (emitCpuUpdateForCall), and here
+  // only for the logs, which show it.
+  if (logBlockEntries || traceBlock || traceInstructions)
+    a.mov(cpuQword(kBlockStepsOffset), x86::rax);
   if (logBlockEntries || (traceBlock && pa == traceBlockPa)) {
     a.mov(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
                                        LastBlockPageVA))),

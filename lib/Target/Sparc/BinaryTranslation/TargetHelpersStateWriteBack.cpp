@@ -84,9 +84,12 @@ void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   // Steps counts the instructions completed before this one; a delay slot
   // is emitted while instrIndex is still its transfer's, and the transfer
   // has completed, as it has when the interpreter runs the delay slot.
+  // Steps is the block's start here (emitStepsAfterCall); BlockSteps keeps
+  // it through the call.
   uint64_t completed = state.instrIndex + (state.inDelaySlot ? 1 : 0);
   as().push(x86::rax);
-  as().mov(x86::rax, cpuQword(kBlockStepsOffset));
+  as().mov(x86::rax, cpuQword(kStepsOffset));
+  as().mov(cpuQword(kBlockStepsOffset), x86::rax);
   as().add(x86::rax, int32_t(completed));
   as().mov(cpuQword(kStepsOffset), x86::rax);
   as().pop(x86::rax);

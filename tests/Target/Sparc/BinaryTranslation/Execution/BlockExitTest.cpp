@@ -122,7 +122,6 @@ TEST_F(BlockExit, TheEventCheckLeavesBeforeABlockThatWouldRunPastTheEvent) {
   Outcome out = runBlock(Bne, true, Increment, Start + 2);
   EXPECT_EQ(out.Result, 1u);
   EXPECT_EQ(Cpu->Super.Super.Steps, Start);
-  EXPECT_EQ(int64_t(Cpu->Super.BlockSteps), Start);
   EXPECT_EQ(Cpu->g[1], 0u);
   EXPECT_EQ(Cpu->pc, Block);
 
