@@ -73,6 +73,11 @@ void CodeFragment::removeLink(CodeFragment *source) {
     Incoming.erase(found);
 }
 
+uint64_t CodeFragment::entryFrom(const CodeFragment *target) const {
+  return reinterpret_cast<uint64_t>(target->Code.Data) +
+         (target == this ? target->LoopEntry : 0);
+}
+
 void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {
   if (!target) {
     store(TakenPatchSite, unlinked(TakenUnlinked, cfm));
@@ -81,7 +86,7 @@ void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {
     return;
   }
   VORN_ASSERT(target->Code.Data != nullptr, "Target->Code.Data != nullptr");
-  store(TakenPatchSite, reinterpret_cast<uint64_t>(target->Code.Data));
+  store(TakenPatchSite, entryFrom(target));
   TakenTarget = target;
   TakenPatched = 1;
 }
@@ -95,7 +100,7 @@ void CodeFragment::patchNotTaken(CodeFragmentManager &cfm,
     return;
   }
   VORN_ASSERT(target->Code.Data != nullptr, "Target->Code.Data != nullptr");
-  store(NotTakenPatchSite, reinterpret_cast<uint64_t>(target->Code.Data));
+  store(NotTakenPatchSite, entryFrom(target));
   NotTakenTarget = target;
   NotTakenPatched = 1;
 }

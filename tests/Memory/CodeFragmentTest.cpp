@@ -190,6 +190,20 @@ TEST_F(CodeFragmentTest, PatchingAndUnpatchingExits) {
   EXPECT_EQ(a->TakenTarget, nullptr);
 }
 
+TEST_F(CodeFragmentTest, AnExitToItsOwnFragmentEntersAtTheLoopEntry) {
+  CodeFragment *a = fragment(Base + 0x100);
+  CodeFragment *b = fragment(Base + 0x200);
+  a->LoopEntry = 14;
+  b->LoopEntry = 7;
+  a->patchTaken(*Cfm, a);
+  a->patchNotTaken(*Cfm, b);
+  EXPECT_EQ(target(a->TakenPatchSite), code(a) + 14);
+  EXPECT_EQ(target(a->NotTakenPatchSite), code(b))
+      << "another fragment is entered at its start";
+  a->unpatchTaken(*Cfm, a);
+  EXPECT_EQ(target(a->TakenPatchSite), DefaultExit);
+}
+
 TEST_F(CodeFragmentTest, UnlinkingATargetResetsBothExitsOfItsSources) {
   CodeFragment *a = fragment(Base + 0x100);
   CodeFragment *b = fragment(Base + 0x200);

@@ -96,6 +96,13 @@ public:
   /// The bytes of guest code from PA that the fragment translates; 0 when
   /// it has no code yet.
   uint64_t GuestBytes = 0;
+  /// Where in Code an exit of the fragment to itself enters: past what
+  /// only an entry from elsewhere needs.
+  uint32_t LoopEntry = 0;
+
+private:
+  /// The code address an exit of this fragment to \p target links to.
+  uint64_t entryFrom(const CodeFragment *target) const;
 };
 
 } // namespace memory

@@ -48,6 +48,11 @@ template <class F> void *address(F *f) { return reinterpret_cast<void *>(f); }
 void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   x86::Assembler &a = assembler;
   liveFlagsInstr = -1;
+  // The window's addresses are the same at every exit of the block as at
+  // its end, so an exit to itself enters past their loads.
+  target.emitWindowMapLoad();
+  loopEntry = a.newLabel();
+  a.bind(loopEntry);
   a.mov(x86::rax, cpuQword(kStepsOffset));
   // BlockSteps is stored by each call out (emitCpuUpdateForCall), and here
   // only for the logs, which show it.
@@ -79,7 +84,6 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
   a.section(hot);
-  target.emitWindowMapLoad();
   if (countExecutedBlocks)
     a.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
                                        ExecutedTranslatedBlocks))));

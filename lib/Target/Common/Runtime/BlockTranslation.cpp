@@ -335,6 +335,7 @@ void Runtime::installBlock(InstructionState &state,
                                         CopySectionFlags::kPadTargetBuffer));
   fragment->Code.Data = data;
   fragment->Code.Size = size;
+  fragment->LoopEntry = uint32_t(code.labelOffsetFromBase(loopEntry));
   // The block's instructions are four bytes each.
   fragment->GuestBytes = uint64_t(n) * 4;
   fragments->coverFragment(cpuId, *fragment);

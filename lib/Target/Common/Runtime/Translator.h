@@ -183,6 +183,8 @@ public:
   vorn::memory::CodeFragmentManager *fragments = nullptr;
   asmjit::Label exitNotTakenSlot;
   asmjit::Label exitTakenSlot;
+  /// Bound in the prologue where an exit of the block to itself enters.
+  asmjit::Label loopEntry;
   /// An exit's pc and npc (page offsets), not yet stored. An exit through
   /// a slot stores them only on its way out of translated code, where the
   /// unlinked slot leads (takenExitStub, notTakenExitStub): a linked

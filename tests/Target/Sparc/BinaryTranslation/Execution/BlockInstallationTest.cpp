@@ -208,6 +208,29 @@ TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
 }
 
+TEST_F(BlockInstallation, ABlockThatBranchesToItselfLoopsThroughItsLoopEntry) {
+  // bne Block, from Branch.
+  constexpr uint32_t BneBack = 0x12800000 | (0x3fffffu & uint32_t(-1));
+  emugen::InstructionInfo bne = recordWith(BneBack, emitBranchOnG2);
+  ASSERT_TRUE(install(Block, {{AddG1, &Increments},
+                              {BneBack, &bne},
+                              {AddG1, &Increments}}));
+  memory::CodeFragment *f = fragment(Block);
+  ASSERT_EQ(f->TakenTarget, f);
+  EXPECT_GT(f->LoopEntry, 0u) << "the window's addresses are loaded first";
+  EXPECT_EQ(*f->TakenPatchSite, uint64_t(uintptr_t(f->Code.Data + f->LoopEntry)));
+
+  // Three rounds of three steps, then the event check leaves at the start.
+  Cpu->g[2] = 1;
+  Cpu->Super.Super.NextEvent = Start + 9;
+  Outcome out = runFrom(Block);
+  EXPECT_EQ(out.Result, 1u);
+  EXPECT_EQ(Cpu->g[1], 6u);
+  EXPECT_EQ(Cpu->pc, Block);
+  EXPECT_EQ(Cpu->npc, Block + 4);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 9);
+}
+
 TEST_F(BlockInstallation, AFallThroughReservedEarlierIsPatchedWhenItArrives) {
   // Another block (a call's return point, say) reserved the fall-through
   // before this block was made: the block still waits for it.
