@@ -183,9 +183,6 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   auto started = std::chrono::steady_clock::now();
   exitNotTakenSlot = assembler.newLabel();
   exitTakenSlot = assembler.newLabel();
-  takenExitStub = Label();
-  notTakenExitStub = Label();
-  pendingExit = PendingExit();
   uint32_t touched = 0;
   for (uint32_t i = 0; i < n; ++i)
     touched |= target.guestRegistersTouched(words[i]);

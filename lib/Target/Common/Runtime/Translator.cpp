@@ -49,6 +49,10 @@ void Runtime::reset() {
   liveFlagsInstr = -1;
   windowMapHeld = false;
   windowGroups = WindowOuts | WindowIns;
+  // Labels of the code holder just emptied.
+  takenExitStub = asmjit::Label();
+  notTakenExitStub = asmjit::Label();
+  pendingExit = PendingExit();
 }
 
 RootPattern *Runtime::getPatternMatcher() const {

@@ -82,9 +82,6 @@ emugen::InstructionState EmittedCodeBoard::begin(uint32_t pa) {
   Rt->blockVa = pa;
   Rt->exitNotTakenSlot = Rt->assembler.newLabel();
   Rt->exitTakenSlot = Rt->assembler.newLabel();
-  Rt->takenExitStub = asmjit::Label();
-  Rt->notTakenExitStub = asmjit::Label();
-  Rt->pendingExit = emugen::Runtime::PendingExit();
   return emugen::InstructionState(pa);
 }
 
