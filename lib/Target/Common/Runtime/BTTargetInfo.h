@@ -65,6 +65,9 @@ public:
   /// record's current window: at block entry and wherever a call out may
   /// have moved the window.
   void emitWindowMapLoad();
+  /// The record's cell of guest register \p n (1-31) in the current
+  /// window.
+  asmjit::x86::Mem gprCell(unsigned n);
   /// Every guest register that a host register holds, loaded into it from
   /// the record again; rax is scratch.
   void emitHeldRegistersReload();

@@ -74,17 +74,55 @@ EmitValue EmitContext::gpr(unsigned n) {
     return Value{runtime.regalloc.allocVirtualRegister(RS_32, unsigned(heldIn)),
                  unsigned(heldIn)};
   x86::Gp r = reg(v);
-  if (heldIn == HeldRegisters::None)
+  if (heldIn == HeldRegisters::None) {
+    size_t start = runtime.assembler.offset();
     runtime.target.emitGprLoad(r, n);
-  else if (unsigned(heldIn) != v.colour)
+    lastLoad = {n, start, runtime.assembler.offset()};
+  } else if (unsigned(heldIn) != v.colour)
     runtime.assembler.mov(r,
                           runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
   held.hold(n, v.colour);
   return v;
 }
 
+bool EmitContext::addIntoCell(unsigned rd, const Value &v) {
+  HeldRegisters &held = runtime.target.held;
+  x86::Assembler &as = runtime.assembler;
+  if (!unflagged.pending || !unflagged.lea || !v.handle.isVreg() ||
+      v.handle.data != unflagged.result || as.offset() != unflagged.end ||
+      (held.readSoon >> rd & 1))
+    return false;
+  // Which operand is rd's value: the table says, while it is active.
+  int holder = held.hostOf(rd);
+  x86::Gp other;
+  if (holder != HeldRegisters::None &&
+      unsigned(holder) == unflagged.firstReg.id())
+    other = unflagged.secondReg;
+  else if (holder != HeldRegisters::None && unflagged.secondReg.isValid() &&
+           unsigned(holder) == unflagged.secondReg.id())
+    other = unflagged.firstReg;
+  else
+    return false;
+  size_t back = unflagged.start;
+  if (lastLoad.guest == rd && lastLoad.end == back)
+    back = lastLoad.start;
+  as.setOffset(back);
+  x86::Mem cell = runtime.target.gprCell(rd);
+  if (other.isValid())
+    as.add(cell, other.r32());
+  else
+    as.add(cell, Imm(int32_t(unflagged.secondImm)));
+  held.forget(rd);
+  unflagged.pending = false;
+  spentPending = true;
+  spent = v.handle.data;
+  return true;
+}
+
 void EmitContext::setGpr(unsigned n, Value v) {
   if (n == 0)
+    return;
+  if (addIntoCell(n, v))
     return;
   HeldRegisters &held = runtime.target.held;
   held.forget(n);
@@ -249,12 +287,16 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
     // they are captured.
     dst = ra.alloc(r.handle, r.colour);
     x86::Gp from = ra.ensureReg(copied.handle, copied.colour).r64();
+    size_t start = as.offset();
     if (src.isValid())
       as.lea(dst.r32(), x86::ptr(from, src.r64()));
     else
       as.lea(dst.r32(), x86::ptr(from, int32_t(other.constant())));
     unflagged = {true, r.handle.data, op, dst, true, from, 0, src,
                  other.isConstant() ? other.constant() : 0};
+    unflagged.lea = true;
+    unflagged.start = start;
+    unflagged.end = as.offset();
     ra.bind(r.handle, dst);
     return r;
   } else if (other.isConstant() && other.constant() == 0 &&

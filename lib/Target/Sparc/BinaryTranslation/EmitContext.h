@@ -17,6 +17,9 @@
 // step needs the result in its own register; rd is written and the flags
 // tested from the operand's register.
 //
+// rd := rd + x whose rd no later step of the run reads is one add into
+// rd's cell: the lea (and the load of rd just before it) are taken back.
+//
 // The plan fixes the emitted code completely: the colours, which operand is
 // copied, and the live-register mask of the call out of the instruction
 // (the memory slow path or the trap). A plan that does not match the body
@@ -161,6 +164,8 @@ private:
   void captureFlagsOf(Value r);
   asmjit::x86::Gp reg(Value v) {
     VORN_ASSERT(!v.isConstant(), "a constant has no register");
+    VORN_ASSERT(!spentPending || !v.handle.isVreg() || v.handle.data != spent,
+                "a sum added into its cell is read");
     settle(v);
     return runtime.regalloc.ensureReg(v.handle, v.colour);
   }
@@ -185,6 +190,9 @@ private:
   }
   /// Emits the difference into its register.
   void settleLate();
+  /// Replaces the lea of \p v, a sum with rd's own value that no later
+  /// step reads, by an add into rd's cell; false when it cannot.
+  bool addIntoCell(unsigned rd, const Value &v);
   Value binary(Op op, Value a, Value b, bool commutes);
   /// Whether x op 0 is x.
   static bool zeroIsIdentity(Op op);
@@ -219,7 +227,18 @@ private:
     uint32_t firstImm = 0;
     asmjit::x86::Gp secondReg; ///< invalid: secondImm
     uint32_t secondImm = 0;
+    bool lea = false; ///< emitted as a lea, the code from start to end
+    size_t start = 0, end = 0;
   } unflagged;
+
+  /// The last load of a guest register, the code from start to end.
+  struct Load {
+    unsigned guest = 0;
+    size_t start = 0, end = 0;
+  } lastLoad;
+  /// The sum that addIntoCell left in no register: no step may read it.
+  bool spentPending = false;
+  uint64_t spent = 0;
 
   /// A difference that no step has read yet: its flags come from a
   /// compare, and its value is emitted only when a step reads it (a

@@ -103,6 +103,13 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
   return reads & ~1u;
 }
 
+x86::Mem BTTargetInfo::gprCell(unsigned n) {
+  VORN_ASSERT(n > 0 && n < 32, "");
+  if (n < FirstWindowed)
+    return x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n));
+  return windowed(runtime, n);
+}
+
 uint32_t BTTargetInfo::guestRegistersTouched(uint32_t word) {
   unsigned op = word >> 30;
   if (op == 1)

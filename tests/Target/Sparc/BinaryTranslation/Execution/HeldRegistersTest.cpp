@@ -243,6 +243,45 @@ TEST_P(RandomHeldRegisters, RunsMatchAModelOfRegistersAndMemory) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomHeldRegisters,
                          ::testing::Range(1u, 25u));
 
+// rd := rd + x that nothing later in the run reads goes into rd's cell by
+// one add, whichever operand rd is and whether it was held or loaded: the
+// sum must take the other operand, and a later read of rd the new value.
+// From %g3 = 30, %g4 = 4, %o0 = 5; each case on a board of its own.
+struct AddIntoCellCase {
+  std::vector<const char *> lines;
+  uint32_t g3, g4, o0;
+};
+
+const AddIntoCellCase AddIntoCellCases[] = {
+    {{"add %g3, %g4, %g3"}, 34, 4, 5},
+    {{"add %g4, %g3, %g3"}, 34, 4, 5},
+    {{"add %g3, %g3, %g3"}, 60, 4, 5},
+    {{"add %g3, 7, %g3"}, 37, 4, 5},
+    {{"add %o0, %g4, %o0"}, 30, 4, 9},
+    {{"add %g4, %o0, %o0"}, 30, 4, 9},
+    // Held from the instruction before, then added into and read.
+    {{"add %g4, 1, %g4", "add %g4, %g3, %g4", "or %g0, %g4, %o0"}, 30, 35, 35},
+    {{"or %g0, %g3, %g1", "add %g3, %g1, %g3", "add %g4, %g3, %o0"}, 60, 4,
+     64},
+};
+
+class AddIntoCell : public HeldRegisters,
+                    public ::testing::WithParamInterface<AddIntoCellCase> {};
+
+TEST_P(AddIntoCell, TheSumTakesTheOtherOperand) {
+  const AddIntoCellCase &c = GetParam();
+  setReg(G3, 30);
+  setReg(G4, 4);
+  setReg(O0, 5);
+  runBlock(c.lines);
+  EXPECT_EQ(reg(G3), c.g3);
+  EXPECT_EQ(reg(G4), c.g4);
+  EXPECT_EQ(reg(O0), c.o0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddIntoCell,
+                         ::testing::ValuesIn(AddIntoCellCases));
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
