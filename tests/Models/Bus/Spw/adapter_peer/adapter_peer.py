@@ -8,9 +8,10 @@ the adapter's receive port every few milliseconds while vorn runs, and
 waits for the datagram of the injector's packet FE 02 "ABC": "ABC", the
 packet without its first two bytes. Afterwards the injector must have
 logged "Received: 0002616263" (the default target address 0, protocol
-identifier 2, then "abc") and nothing else, and tshark must list the
-capture's packets as those two kinds only: 5 bytes inbound (1) from the
-adapter, 5 bytes outbound (2) from the injector.
+identifier 2, then "abc") and nothing else, the guest's line must be whole
+in the console's log file, and tshark must list the capture's packets as
+those two kinds only: 5 bytes inbound (1) from the adapter, 5 bytes
+outbound (2) from the injector.
 """
 import os
 import shutil
@@ -76,6 +77,12 @@ def main():
             received = [l for l in text.read().splitlines() if "Received:" in l]
         if not received or set(received) != {":info: inj : Received: 0002616263"}:
             fail("the injector logged %r" % (received[:3],), out)
+        console = os.path.join(scratch, "console.log")
+        if not os.path.exists(console):
+            fail("the guest's console log is missing", out)
+        with open(console, errors="replace") as text:
+            if text.read() != "counting for ever\n":
+                fail("the guest's console log differs", console, out)
         if shutil.which("tshark"):
             listing = subprocess.run(
                 ["tshark", "-r", os.path.join(scratch, "spw.pcapng"), "-T",
