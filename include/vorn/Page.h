@@ -212,7 +212,7 @@ public:
   /// True while the processor's translation of the page backs off: the
   /// request for the block at \p pa is declined (one fewer to decline),
   /// and its profile counter counts again while the back-off has restarts
-  /// left.
+  /// left; past them the block's slot loses its counter.
   bool declineTranslation(int cpu, uint64_t pa);
   /// Adds the guest code of the processor's fragment, once its length is
   /// known, to the granules its stores are checked against.

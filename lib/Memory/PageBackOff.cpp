@@ -13,9 +13,10 @@
 // translation requests are declined, and a rewrite meanwhile starts the
 // count again, so that the page is translated again once its rewriting has
 // stopped. A declined block's profile counter counts again, for the first
-// hold declines of the back-off: past them the page is still being
-// rewritten, and its declined blocks wait, as blocks the translator
-// declines, to be decoded again.
+// hold declines of the back-off. Past them the page is still being
+// rewritten: a declined block loses its counter, which would never count
+// again and would cost a dispatch at every entry, and gets one again when
+// a branch to it is decoded again.
 // Each back-off doubles the next one, up to kLastLevel.
 //
 //===----------------------------------------------------------------------===//
@@ -77,11 +78,16 @@ bool Page::declineTranslation(int cpu, uint64_t pa) {
   if (!b.Declines)
     return false;
   --b.Declines;
-  if (!b.Restarts)
+  uint16_t slot = uint16_t((pa & (Size - 1)) >> 2);
+  ext_ir_t *e = entry(cpu, 0, slot);
+  bool counted = e && e->inst.target == handler(cpu, PseudoProfile);
+  if (!b.Restarts) {
+    if (counted)
+      removeProfile(cpu, 0, slot);
     return true;
+  }
   --b.Restarts;
-  ext_ir_t *e = entry(cpu, 0, uint16_t((pa & (Size - 1)) >> 2));
-  if (e && e->inst.target == handler(cpu, PseudoProfile))
+  if (counted)
     e->inst.params = 0;
   return true;
 }

@@ -388,7 +388,8 @@ TEST_F(AccessTest, StoresBesideTranslatedCodeKeepItAndSeeLaterFragments) {
 // page, not only those over the word, and leaves the other processor's.
 // The page then declines the writer's translation requests, 64 of them
 // after the last rewrite, 128 after the next back-off; a declined block's
-// profile counter starts again for as many declines as the back-off lasts.
+// profile counter starts again for as many declines as the back-off lasts,
+// and past them its slot gets the instruction's own entry back.
 // Stores into words that hold no decoded code (data beside the code),
 // rewrites while the writer keeps no translation of the page, and rewrites
 // more than 65536 steps apart count nothing.
@@ -459,7 +460,10 @@ TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
   const uint32_t profile = 106;
   Ms->PseudoOpHandlers[0][PseudoProfile] = profile;
   ext_ir_t &counted = page->irArray(0, 0)[0x800 >> 2];
-  counted.inst.target = profile;
+  counted.inst.target = 78;
+  counted.inst.params = 5;
+  page->addProfile(0, 0, 0x800 >> 2);
+  ASSERT_EQ(counted.inst.target, profile);
   counted.inst.params = 17;
   for (int i = 0; i < 10; ++i)
     EXPECT_TRUE(cfm->translationHeldBack(0, 0x100));
@@ -470,7 +474,7 @@ TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
   EXPECT_FALSE(cfm->translationHeldBack(0, 0x100)) << "granted";
 
   // Past the back-off's 64 restarts the page is still being rewritten: a
-  // declined block waits, its counter as the decline left it.
+  // declined block runs its instruction with no counter in front of it.
   ASSERT_EQ(cfm->findFragment(0, 0x100), nullptr);
   translate(0, 0x100);
   for (int i = 0; i < 8; ++i)
@@ -483,7 +487,8 @@ TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
     EXPECT_TRUE(cfm->translationHeldBack(0, 0x100));
   counted.inst.params = 17;
   EXPECT_TRUE(cfm->translationHeldBack(0, 0x800));
-  EXPECT_EQ(counted.inst.params, 17u);
+  EXPECT_EQ(counted.inst.target, 78u) << "the instruction's own entry";
+  EXPECT_EQ(counted.inst.params, 5u);
   EXPECT_EQ(declines(), 128u - 28 - 1) << "twice the first back-off";
   EXPECT_FALSE(cfm->translationHeldBack(0, 0x100));
 }

@@ -48,7 +48,7 @@ if(VORN_SPARC_GCC)
 endif()
 
 # Guests of the translator's tests: a loop that the debugger stops in once
-# it runs as host code, and a program that keeps rewriting its own code.
+# it runs as host code, and programs that keep rewriting their own code.
 if(VORN_SPARC_GCC)
   set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
   set(hotloop ${VORN_LEON3_GUEST_DIR}/hotloop.elf)
@@ -58,6 +58,9 @@ if(VORN_SPARC_GCC)
     COMMENT "Linking LEON3 guest hotloop")
   set(rewrite ${VORN_LEON3_GUEST_DIR}/rewrite.elf)
   vorn_leon3_guest(${rewrite} SOURCES ${rt}/rewrite.c)
-  add_custom_target(vorn_translator_guests ALL DEPENDS ${hotloop} ${rewrite})
+  set(rewriteStates ${VORN_LEON3_GUEST_DIR}/rewrite_states.elf)
+  vorn_leon3_guest(${rewriteStates} SOURCES ${rt}/rewrite_states.c)
+  add_custom_target(vorn_translator_guests ALL
+                    DEPENDS ${hotloop} ${rewrite} ${rewriteStates})
   set(VORN_LEON3_HOTLOOP_GUEST ${hotloop} PARENT_SCOPE)
 endif()

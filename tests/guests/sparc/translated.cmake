@@ -29,8 +29,11 @@ if(VORN_SPARC_GCC)
   set(guests ${CMAKE_CURRENT_BINARY_DIR}/sparc)
   set(boards ${VORN_SHARE_DIR}/sysconfig)
   set(plugins -D testPlugins=${CMAKE_BINARY_DIR}/tests/plugins)
-  # A page of code rewritten while it runs as host code.
+  # A page of code rewritten while it runs as host code, and through the
+  # states of its translation's back-off.
   vorn_translated_leon3(rewrite ${VORN_LEON3_GUEST_DIR}/rewrite.elf)
+  vorn_translated_leon3(rewrite_states
+    ${VORN_LEON3_GUEST_DIR}/rewrite_states.elf)
   foreach(name hello timer compute uart_done upset_read gdbprog
                uart_bad_register)
     vorn_translated_leon3(${name} ${VORN_LEON3_GUEST_DIR}/${name}.elf)
