@@ -265,7 +265,7 @@ void Scheduler::cutNextQuantum() {
   vorn_eventTriggerThreadSafeCallbacks(&ts);
   int64_t t = ts.TargetSteps;
   if (t >= ts.NextEvent) {
-    vorn_eventTrigger(&ts, t);
+    event::trigger(&ts, t);
     t = ts.TargetSteps;
   }
   ts.StartSteps = t;
@@ -327,6 +327,8 @@ void Scheduler::synchronizeThreads(bool flagged) {
       g->leaveQuantumEnd();
     runSerially();
   }
+  spinBarrier.setReleaseWords(owner->Super.StartSteps,
+                              owner->Super.TargetSteps);
   markRunningGroup(running);
 }
 

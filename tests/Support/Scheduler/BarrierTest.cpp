@@ -2,9 +2,10 @@
 //
 // Threads meet for many rounds. Every thread writes the round it arrives
 // for before it arrives; the completion checks that every thread has
-// arrived and whether any arrived flagged, and every thread checks on
-// release that the completion of its round has run and that no thread is
-// still behind. Some rounds have a thread arrive late enough that the
+// arrived and whether any arrived flagged, and hands out words made from
+// the round; every thread checks on release that the completion of its
+// round has run, that no thread is still behind and that it got its
+// round's words. Some rounds have a thread arrive late enough that the
 // others park.
 //
 //===----------------------------------------------------------------------===//
@@ -61,9 +62,10 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
     if (b.anyFlagged() != flagged)
       ++wrongFlags;
     ++completions;
+    b.setReleaseWords(int64_t(round) * 3 + 1, -int64_t(round));
   };
 
-  std::vector<uint32_t> early(c.threads, 0);
+  std::vector<uint32_t> early(c.threads, 0), wrongWords(c.threads, 0);
   auto body = [&](unsigned k) {
     for (uint32_t round = 0; round < c.rounds; ++round) {
       if (c.lateEvery != 0 && k + 1 == c.threads &&
@@ -77,6 +79,9 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
         behind |= arrivedFor[j].load() < round + 1;
       if (behind)
         ++early[k];
+      if (b.releaseWord(0) != int64_t(round) * 3 + 1 ||
+          b.releaseWord(1) != -int64_t(round))
+        ++wrongWords[k];
     }
   };
   std::vector<std::thread> threads;
@@ -89,8 +94,10 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
   EXPECT_EQ(c.rounds, completions);
   EXPECT_EQ(0u, missingArrivals);
   EXPECT_EQ(0u, wrongFlags);
-  for (unsigned k = 0; k < c.threads; ++k)
+  for (unsigned k = 0; k < c.threads; ++k) {
     EXPECT_EQ(0u, early[k]) << "thread " << k;
+    EXPECT_EQ(0u, wrongWords[k]) << "thread " << k;
+  }
 }
 
 const Case Cases[] = {

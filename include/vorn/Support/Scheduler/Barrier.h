@@ -6,10 +6,11 @@
 //
 // The spin barrier is the default: waiters poll the round count, which the
 // completing thread bumps, so a round trip costs a few cache-line transfers
-// instead of two kernel calls. A thread that arrives flagged has something
-// for the completion; the completion learns from anyFlagged() whether any
-// did, without reading the other threads' state. A waiter that has spun for
-// a while without release (a long quantum, a debugger hold, or more threads
+// instead of two kernel calls; what the completion hands the threads for
+// the next round rides on the same line. A thread that arrives flagged has
+// something for the completion; the completion learns from anyFlagged()
+// whether any did, without reading the other threads' state. A waiter that
+// has spun for a while without release (a long quantum, a debugger hold, or more threads
 // than host cores, where spinning would starve the very thread it waits
 // for) parks on a condition variable instead; the completing thread wakes
 // parked waiters only when there are any.
@@ -53,6 +54,15 @@ public:
   /// flagged.
   bool anyFlagged() const { return AnyFlagged; }
 
+  /// Words that the completion hands every thread with the release, set
+  /// while it runs and read once wait() has returned. They share the line
+  /// that the waiters poll, so reading them costs no transfer of its own.
+  void setReleaseWords(int64_t first, int64_t second) {
+    Release.Words[0] = first;
+    Release.Words[1] = second;
+  }
+  int64_t releaseWord(unsigned i) const { return Release.Words[i]; }
+
   uint32_t count = 1;
   std::function<void()> completion;
   std::vector<uint64_t> waitTimes; ///< ns in the barrier, by thread
@@ -70,10 +80,14 @@ private:
   /// arrival holds when it writes AnyFlagged.
   alignas(64) std::atomic<uint32_t> Arrived{0};
   bool AnyFlagged = true;
-  /// Rounds ended: what the waiters poll. Parked shares its line, which the
-  /// releaser holds when it reads Parked just after the release.
-  alignas(64) std::atomic<uint32_t> Rounds{0};
-  std::atomic<uint32_t> Parked{0};
+  /// What the waiters poll: Rounds, the rounds ended, with the release
+  /// words beside it. Parked shares the line, which the releaser holds when
+  /// it reads Parked just after the release.
+  struct alignas(64) ReleaseLine {
+    std::atomic<uint32_t> Rounds{0};
+    std::atomic<uint32_t> Parked{0};
+    int64_t Words[2] = {0, 0};
+  } Release;
   alignas(64) std::mutex ParkMutex;
   std::condition_variable ParkCond;
 };
