@@ -3,9 +3,13 @@
 // The spin barrier's waiters poll one round count on a line of its own,
 // which only the releaser writes: a release is one store, whose line all
 // waiters then read at once, and with it the words the completion handed
-// out, written before the count moves. The arrival counter has a line of its own too,
-// so arrivals do not disturb the pollers. The parking fallback keeps the
-// barrier sound when spinning cannot work: with more threads than host
+// out, written before the count moves. The arrival counter has a line of
+// its own too, so arrivals do not disturb the pollers. An arrival asks for
+// the lines of the completion's memory for writing before its locked add,
+// which later loads cannot pass: the last arrival then runs the completion
+// on lines it already holds, rather than reading them from the previous
+// completer and taking them over afterwards. The parking fallback keeps
+// the barrier sound when spinning cannot work: with more threads than host
 // cores a spinning waiter may hold the core that the last thread needs to
 // arrive. Spin budgets are chosen once per thread set.
 //
@@ -85,6 +89,13 @@ void barrier::wait(int thread, bool flagged) {
   const bool timed = measure != 0;
   uint64_t t0 = timed ? vorn_timeGetMonotonicWct() : 0;
   const uint32_t round = Release.Rounds.load(std::memory_order_acquire);
+  // Issued before the arrival, whose locked add they overlap.
+  if (CompletionBytes != 0) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(CompletionMemory);
+    const uintptr_t last = first + CompletionBytes - 1;
+    for (uintptr_t line = first & ~uintptr_t(63); line <= last; line += 64)
+      __builtin_prefetch(reinterpret_cast<const void *>(line), 1);
+  }
   const uint32_t arrival = flagged ? FlaggedArrival + 1 : 1;
   const uint32_t arrived =
       Arrived.fetch_add(arrival, std::memory_order_acq_rel) + arrival;

@@ -45,6 +45,11 @@ Scheduler::Scheduler(ParallelScheduler *owner) : owner(owner) {
   spinBarrier.completion = [this] {
     synchronizeThreads(spinBarrier.anyFlagged());
   };
+  // The owner's fields that every quantum-end step reads and writes, from
+  // its queue to its quantum length.
+  const char *first = reinterpret_cast<const char *>(&owner->Super.Queue);
+  const char *end = reinterpret_cast<const char *>(&owner->quanta + 1);
+  spinBarrier.setCompletionMemory(first, size_t(end - first));
 }
 
 Scheduler::~Scheduler() { stopAllThreads(); }

@@ -2,11 +2,11 @@
 //
 // Threads meet for many rounds. Every thread writes the round it arrives
 // for before it arrives; the completion checks that every thread has
-// arrived and whether any arrived flagged, and hands out words made from
-// the round; every thread checks on release that the completion of its
-// round has run, that no thread is still behind and that it got its
-// round's words. Some rounds have a thread arrive late enough that the
-// others park.
+// arrived and whether any arrived flagged, counts in memory that every
+// arrival fetches for it, and hands out words made from the round; every
+// thread checks on release that the completion of its round has run, that
+// no thread is still behind and that it got its round's words. Some rounds
+// have a thread arrive late enough that the others park.
 //
 //===----------------------------------------------------------------------===//
 
@@ -48,9 +48,16 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
   std::vector<std::atomic<uint32_t>> arrivedFor(c.threads);
   for (std::atomic<uint32_t> &a : arrivedFor)
     a.store(0);
-  uint32_t completions = 0;
-  uint32_t missingArrivals = 0;
-  uint32_t wrongFlags = 0;
+  struct {
+    uint32_t completions = 0;
+    uint32_t missingArrivals = 0;
+    uint32_t wrongFlags = 0;
+  } counts;
+  uint32_t &completions = counts.completions;
+  uint32_t &missingArrivals = counts.missingArrivals;
+  uint32_t &wrongFlags = counts.wrongFlags;
+  // What the completion writes, fetched by every arrival.
+  b.setCompletionMemory(&counts, sizeof counts);
   b.completion = [&] {
     const uint32_t round = completions;
     bool flagged = false;

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -63,6 +64,15 @@ public:
   }
   int64_t releaseWord(unsigned i) const { return Release.Words[i]; }
 
+  /// Memory the completion reads and writes: every arrival asks for its
+  /// lines for writing as it arrives, so that the last one, which runs the
+  /// completion, has them at hand instead of first reading them from the
+  /// thread that ran the completion before and then taking them over.
+  void setCompletionMemory(const void *first, size_t bytes) {
+    CompletionMemory = static_cast<const char *>(first);
+    CompletionBytes = bytes;
+  }
+
   uint32_t count = 1;
   std::function<void()> completion;
   std::vector<uint64_t> waitTimes; ///< ns in the barrier, by thread
@@ -75,6 +85,8 @@ private:
 
   /// Polls before a waiter parks.
   uint32_t SpinLimit = 1u << 16;
+  const char *CompletionMemory = nullptr;
+  size_t CompletionBytes = 0;
   /// Arrivals of this round in the low half, flagged ones in the high half.
   /// Every arrival writes it, so it has a line of its own, which the last
   /// arrival holds when it writes AnyFlagged.
