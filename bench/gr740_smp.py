@@ -19,7 +19,8 @@ its processors one after another in each quantum, so four of them cannot
 reach four times one; the threaded mode runs the same four on a global
 scheduler of four threads, one group per processor ("Scheduler.new",
 "set-threads threads=4", as the GDB branch of gr740.vorn builds it, at
-the scheduler's default quantum), and gives their aggregate MIPS and
+the scheduler's default quantum), thread n kept on the n-th core of
+THREAD_CORES ("set-affinity"), and gives their aggregate MIPS and
 ratio only once the smp guest's checked output, with its shared counter
 under casa and ldstub locks, its IRQ(A)MP wake-ups and its processor
 indices, is the committed one in that mode too; at each quantum of
@@ -59,14 +60,18 @@ run obj=$runner perf=1
 """ % "\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c) for c in CPUS)
 
 # The same on the global scheduler, each processor on a thread of its
-# own. A first run goes in slices of 10 ms until processor 0 halts (ta 0
-# with traps disabled), at most 30 s (the language has no loop, so the
-# slices are written out), and tells processor 0's steps at the halt; the
-# measured run is then one run of that simulated time.
+# own, each thread kept on one host core of the threaded run (a thread
+# that the host moves to another core leaves its caches behind, and the
+# other three wait for it). A first run goes in slices of 10 ms until
+# processor 0 halts (ta 0 with traps disabled), at most 30 s (the language
+# has no loop, so the slices are written out), and tells processor 0's
+# steps at the halt; the measured run is then one run of that simulated
+# time.
 THREADED = """
 memory-load obj=gr740-mem file=$image start-addr-var=entry
 %s
 Scheduler.new name=sched0
+%%s
 sched0.set-threads threads=4
 %s
 %%s""" % ("\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c) for c in CPUS),
@@ -74,26 +79,28 @@ sched0.set-threads threads=4
                    for n, c in enumerate(CPUS)))
 
 
-def threaded(quantum):
+def threaded(quantum, cores):
     """The threaded board at a quantum of that many ticks (None: the
-    default)."""
-    return THREADED % ("" if quantum is None else
-                       "sched0.quanta = %d\n" % quantum)
+    default), thread n on the n-th of the host cores."""
+    return THREADED % (
+        "\n".join("sched0.set-affinity thread-id=%d host-core=%s" % (n, c)
+                  for n, c in enumerate(cores[:len(CPUS)])),
+        "" if quantum is None else "sched0.quanta = %d\n" % quantum)
 
 
-def slices(quantum):
+def slices(quantum, cores):
     """Runs of 10 ms until processor 0 halts, at most 30 s."""
-    return threaded(quantum) + (
+    return threaded(quantum, cores) + (
         "if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01\n"
         "} else {\n}\n") * 3000
 
 
-def timed(quantum):
+def timed(quantum, cores):
     """The halt time of one run may fall short of another's: the run is
     longer by two quanta, and goes on in timed slices of 10 ms should
     processor 0 still not have halted (the report's hundredths of a
     second would lose slices of a quantum)."""
-    return threaded(quantum) + "sched0.run secs=$secs perf=1\n" + (
+    return threaded(quantum, cores) + "sched0.run secs=$secs perf=1\n" + (
         "if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01 perf=1\n"
         "} else {\n}\n") * 1000
 
@@ -221,7 +228,7 @@ def threaded_mode(vorn, board, smp, smp_expected, four, env, runs, cores,
     prints under the machine."""
     with tempfile.NamedTemporaryFile("w", suffix=".vorn") as halting, \
             tempfile.NamedTemporaryFile("w", suffix=".vorn") as measured:
-        halting.write(slices(quantum))
+        halting.write(slices(quantum, core_list(cores)))
         halting.flush()
         differs, ticks = threaded_smp_differs(vorn, board, halting.name, smp,
                                               smp_expected, env)
@@ -231,7 +238,7 @@ def threaded_mode(vorn, board, smp, smp_expected, four, env, runs, cores,
             print("four LEON4 on four scheduler threads: not measured, the "
                   "smp guest prints %s" % differs)
             return
-        measured.write(timed(quantum))
+        measured.write(timed(quantum, core_list(cores)))
         measured.flush()
         # Two quanta (ticks of 1 ns) beyond the halt.
         secs = halt_time(vorn, board, halting.name, four, env) + \

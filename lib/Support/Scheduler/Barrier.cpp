@@ -2,9 +2,14 @@
 //
 // The spin barrier's waiters poll one round count on a line of its own,
 // which only the releaser writes: a release is one store, whose line all
-// waiters then read at once. The arrival counter has a line of its own too,
-// so arrivals do not disturb the pollers. The parking fallback keeps the
-// barrier sound when spinning cannot work: with more threads than host
+// waiters then read at once, and with it the words the completion handed
+// out, written before the count moves. The arrival counter has a line of
+// its own too, so arrivals do not disturb the pollers. An arrival asks for
+// the lines of the completion's memory for writing before its locked add,
+// which later loads cannot pass: the last arrival then runs the completion
+// on lines it already holds, rather than reading them from the previous
+// completer and taking them over afterwards. The parking fallback keeps
+// the barrier sound when spinning cannot work: with more threads than host
 // cores a spinning waiter may hold the core that the last thread needs to
 // arrive. Spin budgets are chosen once per thread set.
 //
@@ -72,9 +77,9 @@ void barrier::setThreads(unsigned threads) {
 
 void barrier::release(uint32_t round) {
   Arrived.store(0, std::memory_order_relaxed);
-  Rounds.store(round + 1, std::memory_order_release);
+  Release.Rounds.store(round + 1, std::memory_order_release);
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (Parked.load(std::memory_order_relaxed) != 0) {
+  if (Release.Parked.load(std::memory_order_relaxed) != 0) {
     { std::lock_guard<std::mutex> guard(ParkMutex); }
     ParkCond.notify_all();
   }
@@ -83,7 +88,14 @@ void barrier::release(uint32_t round) {
 void barrier::wait(int thread, bool flagged) {
   const bool timed = measure != 0;
   uint64_t t0 = timed ? vorn_timeGetMonotonicWct() : 0;
-  const uint32_t round = Rounds.load(std::memory_order_acquire);
+  const uint32_t round = Release.Rounds.load(std::memory_order_acquire);
+  // Issued before the arrival, whose locked add they overlap.
+  if (CompletionBytes != 0) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(CompletionMemory);
+    const uintptr_t last = first + CompletionBytes - 1;
+    for (uintptr_t line = first & ~uintptr_t(63); line <= last; line += 64)
+      __builtin_prefetch(reinterpret_cast<const void *>(line), 1);
+  }
   const uint32_t arrival = flagged ? FlaggedArrival + 1 : 1;
   const uint32_t arrived =
       Arrived.fetch_add(arrival, std::memory_order_acq_rel) + arrival;
@@ -98,7 +110,7 @@ void barrier::wait(int thread, bool flagged) {
     release(round);
   } else {
     auto released = [&] {
-      return Rounds.load(std::memory_order_acquire) != round;
+      return Release.Rounds.load(std::memory_order_acquire) != round;
     };
     uint32_t spins = 0;
     while (!released()) {
@@ -110,12 +122,12 @@ void barrier::wait(int thread, bool flagged) {
           std::this_thread::yield();
         continue;
       }
-      Parked.fetch_add(1);
+      Release.Parked.fetch_add(1);
       {
         std::unique_lock<std::mutex> lock(ParkMutex);
-        ParkCond.wait(lock, [&] { return Rounds.load() != round; });
+        ParkCond.wait(lock, [&] { return Release.Rounds.load() != round; });
       }
-      Parked.fetch_sub(1);
+      Release.Parked.fetch_sub(1);
       break;
     }
   }

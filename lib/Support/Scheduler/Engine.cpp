@@ -45,6 +45,11 @@ Scheduler::Scheduler(ParallelScheduler *owner) : owner(owner) {
   spinBarrier.completion = [this] {
     synchronizeThreads(spinBarrier.anyFlagged());
   };
+  // The owner's fields that every quantum-end step reads and writes, from
+  // its queue to its quantum length.
+  const char *first = reinterpret_cast<const char *>(&owner->Super.Queue);
+  const char *end = reinterpret_cast<const char *>(&owner->quanta + 1);
+  spinBarrier.setCompletionMemory(first, size_t(end - first));
 }
 
 Scheduler::~Scheduler() { stopAllThreads(); }
@@ -265,7 +270,7 @@ void Scheduler::cutNextQuantum() {
   vorn_eventTriggerThreadSafeCallbacks(&ts);
   int64_t t = ts.TargetSteps;
   if (t >= ts.NextEvent) {
-    vorn_eventTrigger(&ts, t);
+    event::trigger(&ts, t);
     t = ts.TargetSteps;
   }
   ts.StartSteps = t;
@@ -327,6 +332,8 @@ void Scheduler::synchronizeThreads(bool flagged) {
       g->leaveQuantumEnd();
     runSerially();
   }
+  spinBarrier.setReleaseWords(owner->Super.StartSteps,
+                              owner->Super.TargetSteps);
   markRunningGroup(running);
 }
 

@@ -9,6 +9,11 @@
 // group is, the step reads none of them, and each thread clears its own
 // `done` once the quantum has moved on.
 //
+// Within a run a group thread reads the scheduler's quantum only from the
+// barrier's release, whose line it polls anyway: the owner's time fields
+// are written at every quantum end by whichever thread runs the step, and
+// reading them would cost every thread one more transfer per quantum.
+//
 // A member that is already at its target is marked done without a call, so
 // a quantum that is run again (after a synchronisation request or a
 // breakpoint) only calls the members that have still to arrive.
@@ -126,16 +131,17 @@ void Group::runTask() {
     if (scheduler->waitForCommand(Generation) == 2)
       return;
     quanta = owner->quanta;
+    frequency = owner->Super.Frequency;
     quantumStart = owner->Super.StartSteps;
     quantumEnd = owner->Super.TargetSteps;
     done = breakpointHit = syncNeeded = stopped = 0;
-    while (owner->Super.StartSteps < scheduler->runEnd &&
-           scheduler->stopping == 0) {
+    while (quantumStart < scheduler->runEnd && scheduler->stopping == 0) {
       runPass();
       scheduler->arrive_and_wait(static_cast<int>(id), needsQuantumEnd());
       leaveQuantumEnd();
-      quantumStart = owner->Super.StartSteps;
-      quantumEnd = owner->Super.TargetSteps;
+      // The quantum the step cut, as the release handed it over.
+      quantumStart = scheduler->spinBarrier.releaseWord(0);
+      quantumEnd = scheduler->spinBarrier.releaseWord(1);
     }
     scheduler->notifyDone();
   }
@@ -145,8 +151,7 @@ uint64_t Group::targetOf(int slot, int64_t end) const {
   const vorn_ClockIfaceRef &ref = members[static_cast<size_t>(slot)];
   uint64_t freq = static_cast<uint64_t>(ref.Iface->getFreq(ref.Obj));
   return vorn_cyclesToOtherFreqRoundedUp(
-      static_cast<uint64_t>(end),
-      static_cast<uint64_t>(scheduler->owner->Super.Frequency), freq);
+      static_cast<uint64_t>(end), static_cast<uint64_t>(frequency), freq);
 }
 
 void Group::runPass() {

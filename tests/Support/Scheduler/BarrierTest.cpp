@@ -2,10 +2,11 @@
 //
 // Threads meet for many rounds. Every thread writes the round it arrives
 // for before it arrives; the completion checks that every thread has
-// arrived and whether any arrived flagged, and every thread checks on
-// release that the completion of its round has run and that no thread is
-// still behind. Some rounds have a thread arrive late enough that the
-// others park.
+// arrived and whether any arrived flagged, counts in memory that every
+// arrival fetches for it, and hands out words made from the round; every
+// thread checks on release that the completion of its round has run, that
+// no thread is still behind and that it got its round's words. Some rounds
+// have a thread arrive late enough that the others park.
 //
 //===----------------------------------------------------------------------===//
 
@@ -47,9 +48,16 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
   std::vector<std::atomic<uint32_t>> arrivedFor(c.threads);
   for (std::atomic<uint32_t> &a : arrivedFor)
     a.store(0);
-  uint32_t completions = 0;
-  uint32_t missingArrivals = 0;
-  uint32_t wrongFlags = 0;
+  struct {
+    uint32_t completions = 0;
+    uint32_t missingArrivals = 0;
+    uint32_t wrongFlags = 0;
+  } counts;
+  uint32_t &completions = counts.completions;
+  uint32_t &missingArrivals = counts.missingArrivals;
+  uint32_t &wrongFlags = counts.wrongFlags;
+  // What the completion writes, fetched by every arrival.
+  b.setCompletionMemory(&counts, sizeof counts);
   b.completion = [&] {
     const uint32_t round = completions;
     bool flagged = false;
@@ -61,9 +69,10 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
     if (b.anyFlagged() != flagged)
       ++wrongFlags;
     ++completions;
+    b.setReleaseWords(int64_t(round) * 3 + 1, -int64_t(round));
   };
 
-  std::vector<uint32_t> early(c.threads, 0);
+  std::vector<uint32_t> early(c.threads, 0), wrongWords(c.threads, 0);
   auto body = [&](unsigned k) {
     for (uint32_t round = 0; round < c.rounds; ++round) {
       if (c.lateEvery != 0 && k + 1 == c.threads &&
@@ -77,6 +86,9 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
         behind |= arrivedFor[j].load() < round + 1;
       if (behind)
         ++early[k];
+      if (b.releaseWord(0) != int64_t(round) * 3 + 1 ||
+          b.releaseWord(1) != -int64_t(round))
+        ++wrongWords[k];
     }
   };
   std::vector<std::thread> threads;
@@ -89,8 +101,10 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
   EXPECT_EQ(c.rounds, completions);
   EXPECT_EQ(0u, missingArrivals);
   EXPECT_EQ(0u, wrongFlags);
-  for (unsigned k = 0; k < c.threads; ++k)
+  for (unsigned k = 0; k < c.threads; ++k) {
     EXPECT_EQ(0u, early[k]) << "thread " << k;
+    EXPECT_EQ(0u, wrongWords[k]) << "thread " << k;
+  }
 }
 
 const Case Cases[] = {

@@ -607,6 +607,93 @@ TEST_F(SchedulerTest, PostsForATimeSourceOfAnotherThreadWaitForTheQuantumEnd) {
   EXPECT_FALSE(runsOnOtherThread(b->ts()));
 }
 
+// Four processors on four threads, each posting at every quantum for the
+// next one's time source, while machine-level events cut quanta at odd
+// points: each processor begins every quantum at the scheduler's quantum
+// start, every post is made at the quantum end it waits for, so each
+// processor finds it counted from the start of the quantum it begins, and
+// all four are given the same quantum ends, run after run. Posts of
+// alternate quanta use two events, so that the receiver's deschedule of
+// what has landed cancels no post of the quantum it runs in.
+TEST_F(SchedulerTest, PostsAcrossFourThreadsLandAtEveryQuantumEnd) {
+  threads(4);
+  FakeCpu *cpus[4];
+  int64_t posted[4][2];
+  auto none = [](vorn_Event *) {};
+  for (int k = 0; k < 4; ++k) {
+    cpus[k] = cpu();
+    bind(k, cpus[k]);
+  }
+  for (int k = 0; k < 4; ++k)
+    for (int parity = 0; parity < 2; ++parity)
+      posted[k][parity] = vorn_eventPublish(
+          ("from" + std::to_string(k) + "." + std::to_string(parity)).c_str(),
+          cpus[(k + 1) % 4]->obj(), none);
+  vorn_Object *dev = vorn_createObject("Plain", "dev0", nullptr);
+  int64_t cuts[] = {vorn_eventPublish("dev0.cutA", dev, none),
+                    vorn_eventPublish("dev0.cutB", dev, none)};
+
+  std::atomic<int> missing{0}, misplaced{0}, outOfStep{0};
+  for (int k = 0; k < 4; ++k)
+    cpus[k]->OnAdvance = [&, k](FakeCpu *self) {
+      if (self->now() != schedTS()->StartSteps)
+        ++outOfStep;
+      const int from = (k + 3) % 4;
+      const int quantum = self->Advances;
+      if (quantum > 1) {
+        int64_t landed = posted[from][(quantum - 1) % 2];
+        if (!vorn_eventIsScheduled(landed))
+          ++missing;
+        else if (vorn_eventGetRawTime(landed) != self->now() + 100 + from)
+          ++misplaced;
+        vorn_eventDeschedule(landed);
+      }
+      vorn_eventPostCycles(cpus[(k + 1) % 4]->ts(), posted[k][quantum % 2],
+                           100 + k, voSE_Cpu);
+    };
+
+  const std::vector<uint64_t> ends{7000,  27000, 33000, 53000,
+                                   73000, 93000, 100000};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const int64_t start = schedTS()->StartSteps;
+    vorn_eventPostSteps(schedTS(), cuts[0], 7000, voSE_Machine);
+    vorn_eventPostSteps(schedTS(), cuts[1], 33000, voSE_Machine);
+    for (FakeCpu *c : cpus) {
+      c->Targets.clear();
+      c->Advances = 0;
+    }
+    ASSERT_EQ(0, invoke("run", {intArg("ticks", 100000)}));
+    for (int k = 0; k < 4; ++k) {
+      std::vector<uint64_t> got;
+      for (uint64_t target : cpus[k]->Targets)
+        got.push_back(target - static_cast<uint64_t>(start));
+      EXPECT_EQ(ends, got) << "processor " << k;
+    }
+    EXPECT_EQ(0, missing.load());
+    EXPECT_EQ(0, misplaced.load());
+    EXPECT_EQ(0, outOfStep.load());
+    for (const int64_t(&ids)[2] : posted)
+      for (int64_t id : ids)
+        vorn_eventDeschedule(id);
+  }
+}
+
+// A run converts the scheduler's ticks with the frequency it has when the
+// run starts.
+TEST_F(SchedulerTest, AFrequencySetBetweenRunsConvertsTheNextRun) {
+  threads(2);
+  FakeCpu *a = cpu(), *b = cpu();
+  bind(0, a);
+  bind(1, b);
+  ASSERT_EQ(0, invoke("run", {intArg("ticks", 20000)}));
+  ASSERT_EQ(0, invoke("set-frequency", {intArg("frequency", 500000000)}));
+  ASSERT_EQ(0, invoke("run", {intArg("ticks", 20000)}));
+  const std::vector<uint64_t> targets{20000, 80000};
+  EXPECT_EQ(targets, a->Targets);
+  EXPECT_EQ(targets, b->Targets);
+}
+
 TEST_F(SchedulerTest, NewObjectHasTheDocumentedStart) {
   EXPECT_EQ(1000000000, schedTS()->Frequency);
   EXPECT_EQ(voSE_Machine, schedTS()->Level);

@@ -6,10 +6,11 @@
 //
 // The spin barrier is the default: waiters poll the round count, which the
 // completing thread bumps, so a round trip costs a few cache-line transfers
-// instead of two kernel calls. A thread that arrives flagged has something
-// for the completion; the completion learns from anyFlagged() whether any
-// did, without reading the other threads' state. A waiter that has spun for
-// a while without release (a long quantum, a debugger hold, or more threads
+// instead of two kernel calls; what the completion hands the threads for
+// the next round rides on the same line. A thread that arrives flagged has
+// something for the completion; the completion learns from anyFlagged()
+// whether any did, without reading the other threads' state. A waiter that
+// has spun for a while without release (a long quantum, a debugger hold, or more threads
 // than host cores, where spinning would starve the very thread it waits
 // for) parks on a condition variable instead; the completing thread wakes
 // parked waiters only when there are any.
@@ -27,6 +28,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -53,6 +55,24 @@ public:
   /// flagged.
   bool anyFlagged() const { return AnyFlagged; }
 
+  /// Words that the completion hands every thread with the release, set
+  /// while it runs and read once wait() has returned. They share the line
+  /// that the waiters poll, so reading them costs no transfer of its own.
+  void setReleaseWords(int64_t first, int64_t second) {
+    Release.Words[0] = first;
+    Release.Words[1] = second;
+  }
+  int64_t releaseWord(unsigned i) const { return Release.Words[i]; }
+
+  /// Memory the completion reads and writes: every arrival asks for its
+  /// lines for writing as it arrives, so that the last one, which runs the
+  /// completion, has them at hand instead of first reading them from the
+  /// thread that ran the completion before and then taking them over.
+  void setCompletionMemory(const void *first, size_t bytes) {
+    CompletionMemory = static_cast<const char *>(first);
+    CompletionBytes = bytes;
+  }
+
   uint32_t count = 1;
   std::function<void()> completion;
   std::vector<uint64_t> waitTimes; ///< ns in the barrier, by thread
@@ -65,15 +85,21 @@ private:
 
   /// Polls before a waiter parks.
   uint32_t SpinLimit = 1u << 16;
+  const char *CompletionMemory = nullptr;
+  size_t CompletionBytes = 0;
   /// Arrivals of this round in the low half, flagged ones in the high half.
   /// Every arrival writes it, so it has a line of its own, which the last
   /// arrival holds when it writes AnyFlagged.
   alignas(64) std::atomic<uint32_t> Arrived{0};
   bool AnyFlagged = true;
-  /// Rounds ended: what the waiters poll. Parked shares its line, which the
-  /// releaser holds when it reads Parked just after the release.
-  alignas(64) std::atomic<uint32_t> Rounds{0};
-  std::atomic<uint32_t> Parked{0};
+  /// What the waiters poll: Rounds, the rounds ended, with the release
+  /// words beside it. Parked shares the line, which the releaser holds when
+  /// it reads Parked just after the release.
+  struct alignas(64) ReleaseLine {
+    std::atomic<uint32_t> Rounds{0};
+    std::atomic<uint32_t> Parked{0};
+    int64_t Words[2] = {0, 0};
+  } Release;
   alignas(64) std::mutex ParkMutex;
   std::condition_variable ParkCond;
 };

@@ -307,6 +307,8 @@ public:
   /// is no longer halted.
   uint64_t halted = 0;
   int64_t quanta = 20000;
+  /// The owner's frequency, taken when a run starts.
+  int64_t frequency = 1000000000;
   int64_t quantumStart = 0;
   int64_t quantumEnd = 0;
   std::vector<vorn_ClockIfaceRef> members;
