@@ -77,11 +77,6 @@ VORN_INTERP_INLINE bool countStep(int64_t &left) {
 }
 
 struct Regs {
-  /// The semantics that take the host flags (the value forms, Integer.h)
-  /// are always inline in the run loop, which calls out and so keeps
-  /// nothing below the stack pointer (PlainContext.h).
-  static constexpr bool StackBelowIsFree = true;
-
   cpu_t *cpu;
   vorn_ATC *atc;
   ext_ir_t *ip; ///< the slot executing
