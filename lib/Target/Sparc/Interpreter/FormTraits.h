@@ -143,6 +143,17 @@ inline bool iccHolds(unsigned cond, uint64_t flags) {
   return (cond & 8) ? !r : r;
 }
 
+/// The compares (subcc to %g0) whose handler runs the branch after them
+/// when it is one of decidedBranches on the page, and those branches. Each
+/// costs the compare's handler a compare of the next slot's handler
+/// number, so only the two that follow compares most often.
+constexpr bool decidesNextBranch(FormId f) {
+  return f == FormId::subcc_rr_g0 || f == FormId::subcc_ri_g0;
+}
+inline constexpr FormId decidedBranches[] = {FormId::be_, FormId::bne_};
+constexpr size_t DecidedBranchCount =
+    sizeof decidedBranches / sizeof decidedBranches[0];
+
 } // namespace interp
 } // namespace sparc
 } // namespace vorn

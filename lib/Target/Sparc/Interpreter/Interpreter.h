@@ -7,7 +7,8 @@
 // the handler of number 0, so a dispatch is one add and one indirect jump.
 // Step count, step bound, slot pointers and ATC set stay in locals; they go
 // to the record only around calls out (Regs.h says how one compare with the
-// bound stands for the event and limit checks).
+// bound stands for the event and limit checks). A compare to %g0 runs the
+// be or bne after it in its own handler (VORN_DECIDE).
 //
 // A variant instantiates the interpreter with one line in one of its source
 // files:
@@ -124,6 +125,16 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
       VORN_OFFSET(P_skip),      VORN_OFFSET(P_call),
       VORN_OFFSET(P_skipAndCall)};
 #undef VORN_OFFSET
+  // The on-page handlers of decidedBranches.
+  struct DecidedHandlers {
+    uint32_t target[DecidedBranchCount];
+  };
+  static const DecidedHandlers decided = [] {
+    DecidedHandlers d{};
+    for (size_t k = 0; k < DecidedBranchCount; ++k)
+      d.target[k] = uint32_t(offsets[3 * size_t(decidedBranches[k]) + 1]);
+    return d;
+  }();
   if (__builtin_expect(fill != nullptr, 0)) {
     fillHandlerTable(*fill, Variant(V), offsets);
     return voCER_Normal;
@@ -176,9 +187,9 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))                       \
       goto exit_normal;                                                        \
   } while (0)
-#define VORN_NEXT()                                                            \
+#define VORN_NEXT(...)                                                         \
   do {                                                                         \
-    if (__builtin_expect(countStep(left), 0))                                  \
+    if (__builtin_expect(countStep<__VA_ARGS__>(left), 0))                     \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
@@ -186,9 +197,9 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 // handler may have changed without a reload.
 // On x86-64 the bound is compared where it lies in the frame.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define VORN_NEXT_WATCHING()                                                   \
+#define VORN_NEXT_WATCHING(...)                                                \
   do {                                                                         \
-    if (__builtin_expect(countStep(left), 0))                                  \
+    if (__builtin_expect(countStep<__VA_ARGS__>(left), 0))                     \
       goto bound_reached;                                                      \
     asm goto("cmpq %[bound], %[next]\n\tjl %l[bound_reached]"                  \
              :                                                                 \
@@ -206,6 +217,26 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     VORN_DISPATCH(ip);                                                         \
   } while (0)
 #endif
+// A compare whose next slot holds decidedBranches[K] (its on-page handler,
+// so that the branch and its delay slot are slots of the page), with no
+// bound after the compare's own step, runs the branch's handler on the icc
+// it has just made, counting both steps at once: no dispatch and no load of
+// HostFlags between the two. r_ is the compare's handler context.
+#define VORN_DECIDE(K)                                                         \
+  do {                                                                         \
+    if (__builtin_expect(next_ == decided.target[K] && left > 1, 1)) {        \
+      if (np == &cpu->RebindNPC)                                               \
+        __builtin_unreachable();                                               \
+      r_.ip = ip;                                                              \
+      r_.np = np;                                                              \
+      uint32_t bt_ = execute<V, decidedBranches[K], true>(r_, ip);             \
+      ip = r_.ip;                                                              \
+      np = r_.np;                                                              \
+      if (__builtin_expect(bt_ == BranchFellThrough, 0))                       \
+        VORN_NEXT(2);                                                          \
+      VORN_NEXT_WATCHING(2);                                                   \
+    }                                                                          \
+  } while (0)
 #define VORN_HANDLER(Form, OnPage, Count)                                      \
   do {                                                                         \
     Regs r_{cpu, atc, ip, np, left, &frame, map};                              \
@@ -221,6 +252,12 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
       goto trap_entry;                                                         \
+    }                                                                          \
+    if constexpr (decidesNextBranch(FormId::Form)) {                           \
+      static_assert(DecidedBranchCount == 2, "one VORN_DECIDE each");          \
+      uint32_t next_ = ip->inst.target;                                        \
+      VORN_DECIDE(0);                                                          \
+      VORN_DECIDE(1);                                                          \
     }                                                                          \
     if constexpr (keepsBound(FormId::Form))                                    \
       VORN_NEXT();                                                             \
@@ -521,6 +558,7 @@ exit:
 #undef VORN_NEXT
 #undef VORN_NEXT_WATCHING
 #undef VORN_HANDLER
+#undef VORN_DECIDE
 }
 
 /// The run entry: long jumps out of the loop land here and enter it again

@@ -63,25 +63,21 @@ private:
   int64_t End, EndBound, Bound = 0;
 };
 
-/// Counts a step: whether nothing is left to the bound after it. On x86-64
-/// the decrement's own flags decide, so that the test sits next to its
-/// jump and no compare is added after the handler's work moved between.
-VORN_INTERP_INLINE bool countStep(int64_t &left) {
+/// Counts N steps: whether nothing is left to the bound after them. On
+/// x86-64 the subtraction's own flags decide, so that the test sits next to
+/// its jump and no compare is added after the handler's work moved between.
+template <int N = 1> VORN_INTERP_INLINE bool countStep(int64_t &left) {
 #if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
   bool none;
-  asm("subq $1, %[left]" : [left] "+r"(left), "=@ccle"(none));
+  asm("subq %[n], %[left]" : [left] "+r"(left), "=@ccle"(none) : [n] "i"(N));
   return none;
 #else
-  return --left <= 0;
+  left -= N;
+  return left <= 0;
 #endif
 }
 
 struct Regs {
-  /// The semantics that take the host flags (the value forms, Integer.h)
-  /// are always inline in the run loop, which calls out and so keeps
-  /// nothing below the stack pointer (PlainContext.h).
-  static constexpr bool StackBelowIsFree = true;
-
   cpu_t *cpu;
   vorn_ATC *atc;
   ext_ir_t *ip; ///< the slot executing

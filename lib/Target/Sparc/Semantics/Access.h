@@ -43,13 +43,22 @@ inline vorn_AtcEntry *atcEntry(vorn_ATC *atc, uint32_t a) {
   return reinterpret_cast<vorn_AtcEntry *>(set + slot16 * units);
 }
 
+/// The host address of the unit of 2^Size bytes at \p a, on a hit of \p e:
+/// the page data of address 0 plus the address, its low bits swapped as
+/// pageUnit swaps them within the page.
+template <unsigned Size>
+inline unsigned char *hitUnit(const vorn_AtcEntry *e, uint32_t a) {
+  constexpr uint32_t swap = Size == 0 ? 3 : Size == 1 ? 2 : 0;
+  return reinterpret_cast<unsigned char *>(e->Addend + (a ^ swap));
+}
+
 template <unsigned Size, class Ctx>
 inline typename AccessUnit<Size>::Type load(Ctx &c, uint32_t a) {
   using T = typename AccessUnit<Size>::Type;
   T v;
   vorn_AtcEntry *e = atcEntry<false>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    std::memcpy(&v, pageUnit(e->PageData, a, Size), sizeof(T));
+    std::memcpy(&v, hitUnit<Size>(e, a), sizeof(T));
   } else {
     c.sync();
     v = T(kvorn__memoryRead(c.cpu, a, Size));
@@ -67,7 +76,7 @@ inline void store(Ctx &c, uint32_t a, typename AccessUnit<Size>::Type v) {
     v = swapWords(v);
   vorn_AtcEntry *e = atcEntry<true>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    std::memcpy(pageUnit(e->PageData, a, Size), &v, sizeof(T));
+    std::memcpy(hitUnit<Size>(e, a), &v, sizeof(T));
     return;
   }
   c.sync();
@@ -89,7 +98,7 @@ inline __attribute__((always_inline)) uint32_t loadUnit(Ctx &c, uint32_t a,
   U u;
   vorn_AtcEntry *e = atcEntry<false>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    std::memcpy(&u, pageUnit(e->PageData, a, Size), sizeof(U));
+    std::memcpy(&u, hitUnit<Size>(e, a), sizeof(U));
   } else {
     if (misaligned(a, Size))
       return TrapMisaligned;
@@ -112,7 +121,7 @@ inline __attribute__((always_inline)) uint32_t storeUnit(Ctx &c, uint32_t a,
     u = swapWords(u);
   vorn_AtcEntry *e = atcEntry<true>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    std::memcpy(pageUnit(e->PageData, a, Size), &u, sizeof(U));
+    std::memcpy(hitUnit<Size>(e, a), &u, sizeof(U));
     return 0;
   }
   if (misaligned(a, Size))

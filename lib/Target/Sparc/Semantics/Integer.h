@@ -231,8 +231,7 @@ inline uint32_t opSmac(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
 } // namespace vorn
 
 /// The four forms of a value-context operation: rs2 or simm13, rd or %g0.
-/// They are always inline in their handlers, whose context may then push
-/// the host flags without skipping a red zone (PlainContext.h).
+/// They are always inline in their handlers.
 #define VORN_SPARC_VALUE_FORMS(Stem, Form, Op)                                 \
   SPARC_SEM_INLINE(Stem##_rr) {                                                \
     auto &&x = valuesOf(c);                                                    \

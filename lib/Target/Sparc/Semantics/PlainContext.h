@@ -35,85 +35,72 @@ namespace sem {
 // The host flags of x86-64 hold icc in the places HostFlags keeps it (CF
 // bit 0, ZF bit 6, SF bit 7, OF bit 11), for additions and subtractions
 // with carry alike: there the operation is done once more by the host and
-// its flags register is taken as it is, masked to those four bits.
+// its flags are taken as they are. lahf copies flags bits 7..0 into AH and
+// seto gives OF, shifted to bit 3 of AL; swapping the two bytes puts OF at
+// bit 11, and the mask keeps the four (pushf would cost several cycles
+// more).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORN_SEM_HOST_FLAGS 1
 #endif
 
-// The flags register is pushed below a skipped red zone, so that a leaf
-// function that inlines this keeps what it stores under the stack pointer;
-// with Bare (a caller that calls out, so keeps nothing there) it is pushed
-// where the stack pointer is.
 #define VORN_SEM_FLAGS_OF(op)                                                  \
-  op "\n\tleaq -128(%%rsp), %%rsp\n\tpushfq\n\tpopq %[f]\n\t"                 \
-     "leaq 128(%%rsp), %%rsp"
-#define VORN_SEM_FLAGS_OF_BARE(op) op "\n\tpushfq\n\tpopq %[f]"
-#define VORN_SEM_FLAGS_ASM(op, outputs, inputs)                                \
-  do {                                                                         \
-    if constexpr (Bare)                                                        \
-      asm(VORN_SEM_FLAGS_OF_BARE(op) : outputs : inputs : "cc");               \
-    else                                                                       \
-      asm(VORN_SEM_FLAGS_OF(op) : outputs : inputs : "cc");                    \
-  } while (0)
-#define VORN_SEM_COMMA ,
+  op "\n\tlahf\n\tseto %%al\n\tshlb $3, %%al\n\trolw $8, %%ax\n\t"           \
+     "andl $0x8c1, %%eax"
 
 /// icc of r = a + b + cin.
-template <bool Bare = false>
 VORN_SEM_INLINE void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b,
                                uint32_t cin, uint32_t r) {
 #ifdef VORN_SEM_HOST_FLAGS
   (void)r;
-  uint64_t f;
+  uint32_t f;
   if (__builtin_constant_p(cin) && cin == 0)
-    VORN_SEM_FLAGS_ASM("addl %[b], %[a]", [a] "+r"(a) VORN_SEM_COMMA[f] "=r"(f),
-                       [b] "r"(b));
+    asm(VORN_SEM_FLAGS_OF("addl %[b], %[a]")
+        : [a] "+r"(a), "=a"(f)
+        : [b] "r"(b)
+        : "cc");
   else
-    VORN_SEM_FLAGS_ASM("btl $0, %[c]\n\tadcl %[b], %[a]",
-                       [a] "+r"(a) VORN_SEM_COMMA[f] "=r"(f),
-                       [b] "r"(b) VORN_SEM_COMMA[c] "r"(cin));
-  cpu->Super.HostFlags = f & (HostFlagN | HostFlagZ | HostFlagV | HostFlagC);
+    asm(VORN_SEM_FLAGS_OF("btl $0, %[c]\n\tadcl %[b], %[a]")
+        : [a] "+r"(a), "=a"(f)
+        : [b] "r"(b), [c] "r"(cin)
+        : "cc");
+  if (f & ~uint32_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))
+    __builtin_unreachable();
+  cpu->Super.HostFlags = f;
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ r) & (b ^ r)) >> 31,
                       uint32_t((uint64_t(a) + b + cin) >> 32));
 #endif
 }
 /// icc of r = a - b - cin; C is the borrow.
-template <bool Bare = false>
 VORN_SEM_INLINE void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b,
                                uint32_t cin, uint32_t r) {
 #ifdef VORN_SEM_HOST_FLAGS
   (void)r;
-  uint64_t f;
+  uint32_t f;
   if (__builtin_constant_p(cin) && cin == 0)
-    VORN_SEM_FLAGS_ASM("subl %[b], %[a]", [a] "+r"(a) VORN_SEM_COMMA[f] "=r"(f),
-                       [b] "r"(b));
+    asm(VORN_SEM_FLAGS_OF("subl %[b], %[a]")
+        : [a] "+r"(a), "=a"(f)
+        : [b] "r"(b)
+        : "cc");
   else
-    VORN_SEM_FLAGS_ASM("btl $0, %[c]\n\tsbbl %[b], %[a]",
-                       [a] "+r"(a) VORN_SEM_COMMA[f] "=r"(f),
-                       [b] "r"(b) VORN_SEM_COMMA[c] "r"(cin));
-  cpu->Super.HostFlags = f & (HostFlagN | HostFlagZ | HostFlagV | HostFlagC);
+    asm(VORN_SEM_FLAGS_OF("btl $0, %[c]\n\tsbbl %[b], %[a]")
+        : [a] "+r"(a), "=a"(f)
+        : [b] "r"(b), [c] "r"(cin)
+        : "cc");
+  if (f & ~uint32_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))
+    __builtin_unreachable();
+  cpu->Super.HostFlags = f;
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ b) & (a ^ r)) >> 31,
                       uint64_t(a) < uint64_t(b) + cin);
 #endif
 }
-#undef VORN_SEM_COMMA
-#undef VORN_SEM_FLAGS_ASM
-#undef VORN_SEM_FLAGS_OF_BARE
 #undef VORN_SEM_FLAGS_OF
 /// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
 VORN_SEM_INLINE void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
   cpu->Super.HostFlags = ((r >> 31) ? HostFlagN : 0) |
                          (r == 0 ? HostFlagZ : 0) | (v ? HostFlagV : 0);
 }
-
-/// Whether a handler context's semantics run only inline in a function
-/// that calls out, as it declares with StackBelowIsFree: such a function
-/// keeps nothing below the stack pointer (no red zone).
-template <class Ctx, class = void> struct StackBelowIsFree : std::false_type {};
-template <class Ctx>
-struct StackBelowIsFree<Ctx, std::void_t<decltype(Ctx::StackBelowIsFree)>>
-    : std::bool_constant<Ctx::StackBelowIsFree> {};
 
 /// Whether a handler context carries the window row as `map`.
 template <class Ctx, class = void> struct HasWindowRow : std::false_type {};
@@ -174,10 +161,10 @@ public:
   }
 
   VORN_SEM_INLINE void iccFromAdd(Value a, Value b, Value r) {
-    setIccAdd<StackBelowIsFree<Handler>::value>(h.cpu, a, b, carryIn, r);
+    setIccAdd(h.cpu, a, b, carryIn, r);
   }
   VORN_SEM_INLINE void iccFromSub(Value a, Value b, Value r) {
-    setIccSub<StackBelowIsFree<Handler>::value>(h.cpu, a, b, carryIn, r);
+    setIccSub(h.cpu, a, b, carryIn, r);
   }
   VORN_SEM_INLINE void iccFromLogic(Value r) { setIccLogic(h.cpu, r); }
   VORN_SEM_INLINE Icc saveIcc() const { return h.cpu->Super.HostFlags; }

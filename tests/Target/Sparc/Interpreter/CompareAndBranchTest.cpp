@@ -5,11 +5,19 @@
 // between them, pc, npc, icc and the step count must be those of the two
 // instructions run one by one, for every condition, annul bit, compare
 // form and placement of the branch; the second pass over a pair finds both
-// slots decoded.
+// slots decoded. The compares that run a be or bne in their own handler
+// must also stop at a breakpoint on the branch, take a branch rewritten
+// after the pair ran as the new word, and keep exact state where the pair
+// sits in a delay slot, after a far transfer or across a page.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Board.h"
+
+#include "vorn/Memory/MemorySpace.h"
+
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace interptest {
@@ -211,6 +219,127 @@ TEST_F(CompareAndBranchTest, AnEventBetweenCompareAndBranchSeesTheBranch) {
     EXPECT_EQ(steps(), before + 400);
     EXPECT_EQ(pc(), afterStep[400 % 3]);
   }
+}
+
+// Each program from its first address in one run of Steps steps, against
+// the same number of runs of one step each, which never run two
+// instructions in one handler.
+struct Program {
+  const char *What;
+  std::vector<std::pair<uint32_t, const char *>> Words; // offset from RamBase
+  uint32_t Start;
+  int Steps;
+};
+
+const Program Programs[] = {
+    {"a loop closed by cmp; bne",
+     {{0x100, "add %o0, 1, %o0"}, {0x104, "subcc %o0, %o1, %g0"},
+      {0x108, "bne -2"}, {0x10c, "add %o2, 1, %o2"}},
+     0x100, 40},
+    {"cmp %o0, 5; be,a back",
+     {{0x100, "add %o0, 1, %o0"}, {0x104, "subcc %o0, 5, %g0"},
+      {0x108, "be,a -2"}, {0x10c, "add %o2, 1, %o2"}},
+     0x100, 12},
+    {"a compare in the delay slot of a taken branch, the branch at its "
+     "target",
+     {{0x100, "ba 0x40"}, {0x104, "subcc %o0, %o1, %g0"}, {0x200, "bne 8"},
+      {0x204, "add %o2, 1, %o2"}},
+     0x100, 5},
+    {"a compare in the delay slot of a call to another page",
+     {{0x100, "call 0x440"}, {0x104, "subcc %o0, %o1, %g0"},
+      {0x1200, "be 8"}, {0x1204, "add %o2, 1, %o2"}},
+     0x100, 5},
+    {"a compare in a page's last word, the branch in the next page's first",
+     {{0xffc, "subcc %o0, %o1, %g0"}, {0x1000, "bne -1"},
+      {0x1004, "add %o2, 1, %o2"}},
+     0xffc, 9},
+    {"a compare in the delay slot of a be after a compare",
+     {{0x100, "subcc %o0, %o1, %g0"}, {0x104, "be 4"},
+      {0x108, "subcc %o0, 5, %g0"}, {0x10c, "bne 4"},
+      {0x110, "add %o2, 1, %o2"}, {0x114, "be -5"}},
+     0x100, 20},
+};
+
+TEST_F(CompareAndBranchTest, ProgramsInOneRunMatchSingleSteps) {
+  for (const Program &p : Programs)
+    for (const Operands &o : {Operands{5, 5}, Operands{3, 5}, Operands{9, 3}}) {
+      SCOPED_TRACE(std::string(p.What) + ", " + std::to_string(o.A) + " " +
+                   std::to_string(o.B));
+      for (const auto &w : p.Words)
+        poke(RamBase + w.first, assemble(w.second));
+      struct State {
+        uint32_t Pc, Npc, O0, O2;
+        uint64_t Flags;
+        int64_t Steps;
+      };
+      auto runFrom = [&](bool single) {
+        start(RamBase + p.Start, o.A, o.B);
+        setReg(10, 0);
+        int64_t before = steps();
+        for (int done = 0; done < p.Steps; done += single ? 1 : p.Steps)
+          EXPECT_EQ(step(single ? 1 : uint64_t(p.Steps)), voCER_Normal);
+        return State{pc(), npc(), reg(8), reg(10), Cpu->Super.HostFlags,
+                     steps() - before};
+      };
+      // Twice in one run: the second finds every slot decoded.
+      runFrom(false);
+      State all = runFrom(false), single = runFrom(true);
+      EXPECT_EQ(all.Steps, p.Steps);
+      EXPECT_EQ(single.Steps, p.Steps);
+      EXPECT_EQ(all.Pc, single.Pc) << std::hex << all.Pc << " " << single.Pc;
+      EXPECT_EQ(all.Npc, single.Npc);
+      EXPECT_EQ(all.O0, single.O0);
+      EXPECT_EQ(all.O2, single.O2);
+      EXPECT_EQ(all.Flags, single.Flags);
+      for (const auto &w : p.Words)
+        poke(RamBase + w.first, assemble(Nop));
+    }
+}
+
+TEST_F(CompareAndBranchTest, ABreakpointOnTheBranchStopsAfterTheCompare) {
+  const uint32_t at = RamBase + 0x100;
+  poke(at, assemble("subcc %o0, %o1, %g0"));
+  poke(at + 4, assemble("bne -1"));
+  // A first pass decodes both slots.
+  start(at, 1, 2);
+  ASSERT_EQ(step(4), voCER_Normal);
+  auto *space = static_cast<const MemorySpaceIface *>(
+      vorn_getInterface(Ms, "MemorySpaceIface", 0));
+  ASSERT_NE(space, nullptr);
+  space->setMemAttr(Ms, at + 4, 1, voMA_Break);
+  start(at, 1, 2);
+  int64_t before = steps();
+  EXPECT_EQ(step(10), voCER_Break);
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_EQ(pc(), at + 4);
+  EXPECT_EQ(npc(), at + 8);
+  EXPECT_EQ(Cpu->Super.HostFlags, HostFlagN | HostFlagC) << "1 - 2";
+  space->clearMemAttr(Ms, at + 4, 1, voMA_Break);
+  EXPECT_EQ(step(1), voCER_Normal);
+  EXPECT_EQ(pc(), at + 8);
+  EXPECT_EQ(npc(), at);
+}
+
+TEST_F(CompareAndBranchTest, ABranchRewrittenAfterThePairRanIsRunAsWritten) {
+  const uint32_t at = RamBase + 0x100;
+  poke(at, assemble("subcc %o0, %o1, %g0"));
+  poke(at + 4, assemble("be 8"));
+  poke(at + 8, assemble("add %o2, 1, %o2"));
+  start(at, 5, 5);
+  ASSERT_EQ(step(2), voCER_Normal);
+  EXPECT_EQ(npc(), at + 36) << "be taken";
+  // The branch becomes bne, then no branch at all.
+  poke(at + 4, assemble("bne 8"));
+  start(at, 5, 5);
+  ASSERT_EQ(step(2), voCER_Normal);
+  EXPECT_EQ(pc(), at + 8);
+  EXPECT_EQ(npc(), at + 12) << "bne not taken";
+  poke(at + 4, assemble("add %o2, 4, %o2"));
+  start(at, 5, 5);
+  setReg(10, 0);
+  ASSERT_EQ(step(3), voCER_Normal);
+  EXPECT_EQ(pc(), at + 12);
+  EXPECT_EQ(reg(10), 5u);
 }
 
 } // namespace

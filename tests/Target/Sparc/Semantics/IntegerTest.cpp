@@ -94,7 +94,8 @@ uint32_t referenceIcc(bool subtract, uint32_t a, uint32_t b, uint32_t cin) {
 }
 
 // The carry-in forms and the plain ones take icc by different paths; both
-// against the definitions, on operands near every boundary and at random.
+// against the definitions, on operands near every boundary and at random,
+// with no other host flag left in HostFlags.
 TEST_F(IntegerTest, AddAndSubtractIccMatchTheDefinitionsOnManyOperands) {
   const uint32_t edges[] = {0,          1,          2,          0x7ffffffe,
                             0x7fffffff, 0x80000000, 0x80000001, 0xfffffffe,
@@ -127,6 +128,9 @@ TEST_F(IntegerTest, AddAndSubtractIccMatchTheDefinitionsOnManyOperands) {
         uint32_t cin = s.CarryIn ? (iccIn & C) : 0;
         ASSERT_EQ(run(s.F, opWord(s.F.form, L2, L0, L1)), 0u);
         ASSERT_EQ(icc(cpu()), referenceIcc(s.Subtract, a, b, cin));
+        ASSERT_EQ(cpu()->Super.HostFlags & ~(HostFlagN | HostFlagZ |
+                                             HostFlagV | HostFlagC),
+                  0u);
       }
 }
 
