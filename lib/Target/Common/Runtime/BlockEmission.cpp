@@ -49,8 +49,17 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   x86::Assembler &a = assembler;
   liveFlagsInstr = -1;
   // The window's addresses are the same at every exit of the block as at
-  // its end, so an exit to itself enters past their loads.
+  // its end, so an exit to itself enters past their loads, and past the
+  // loads of the registers its loop head holds.
   target.emitWindowMapLoad();
+  if (loop.active) {
+    HeldRegisters &held = target.held;
+    held.setTable(loop.head);
+    for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+      if (held.holder(n) != HeldRegisters::None)
+        target.emitGprLoad(regalloc.mapColor(RS_32, unsigned(held.holder(n))),
+                           n);
+  }
   loopEntry = a.newLabel();
   a.bind(loopEntry);
   a.mov(x86::rax, cpuQword(kStepsOffset));
@@ -80,6 +89,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   Section *hot = a.currentSection();
   a.section(coldSection);
   a.bind(leave);
+  target.emitHeldWriteBack(false);
   target.emitPcNPcNow(unsigned(pa & 0xfff), unsigned(pa & 0xfff) + 4);
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
@@ -165,10 +175,47 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     Section *hot = a.currentSection();
     a.section(coldSection);
     a.bind(stub);
+    // A loop's way back leaves its registers held for the head.
+    target.emitHeldWriteBack(false);
     emitPendingPcNPc();
     a.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode_normal)));
     a.section(hot);
   }
+  // No code of this way out follows.
+  target.held.dropAll();
+}
+
+void Runtime::emitLoopBack(InstructionState &state) {
+  loop.back.seen = true;
+  loop.back.table = target.held.table();
+  target.emitHeldMoves(loop.head);
+  unsigned start = unsigned(state.blockPa & 0xfff);
+  emitPendingPcNPc();
+  pendingExit = {true, start, start + 4};
+  emitBlockEnd(*state.branchInfo, state, true, true);
+}
+
+HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,
+                                       uint32_t reads, uint32_t written) {
+  HeldRegisters::Table head;
+  uint32_t hosts = 0;
+  // Those the block reads first: a register that none holds at the head
+  // costs a load every round. Then those it leaves dirty: one that none
+  // holds costs a store.
+  for (uint32_t wanted : {reads, back.dirty})
+    for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n) {
+      int h = back.host[n];
+      if (h == HeldRegisters::None || !(wanted >> n & 1) ||
+          head.host[n] != HeldRegisters::None || (hosts >> h & 1))
+        continue;
+      head.host[n] = int8_t(h);
+      hosts |= 1u << h;
+    }
+  head.dirty = 0;
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (head.host[n] != HeldRegisters::None && (written >> n & 1))
+      head.dirty |= 1u << n;
+  return head;
 }
 
 void Runtime::emitPendingPcNPc() {
@@ -200,6 +247,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   x86::Assembler &a = assembler;
   // rax holds the target; rcx is free at an exit.
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx, "");
+  target.emitHeldWriteBack(true);
   emitPendingPcNPc();
   a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
   if (chainBlocks) {
@@ -215,6 +263,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   }
   a.mov(x86::eax, 0);
   a.jmp(Imm(exitRoutine()));
+  target.held.dropAll();
 }
 
 void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,

@@ -8,6 +8,11 @@
 // being translated (no host memory behind it, no code space for it, code
 // already there) leaves it to the interpreter.
 //
+// A block whose taken exit is its own start is a loop: it links to itself
+// and keeps its guest registers in host registers from one round to the
+// next (HeldRegisters.h). Which host registers its head has them in is
+// found by emitting it again from the table its way back had.
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/Translator.h"
@@ -181,29 +186,132 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
 
   auto started = std::chrono::steady_clock::now();
-  exitNotTakenSlot = assembler.newLabel();
-  exitTakenSlot = assembler.newLabel();
-  uint32_t touched = 0;
-  for (uint32_t i = 0; i < n; ++i)
+  uint32_t touched = 0, reads = 0, written = 0;
+  for (uint32_t i = 0; i < n; ++i) {
     touched |= target.guestRegistersTouched(words[i]);
-  windowGroups = (touched & 0x00ffff00u ? WindowOuts : 0) |
-                 (touched & 0xff000000u ? WindowIns : 0);
-  emitBlockStart(n, pa);
-  target.held.forgetAll();
+    reads |= target.guestRegistersRead(words[i]);
+    written |= target.guestRegistersWritten(words[i]);
+  }
 
-  // readSoon[i]: what the instructions after i read up to the delay slot
-  // of the next transfer, which ends the run of held registers.
-  std::vector<uint32_t> readSoon(n + 1, 0);
-  for (uint32_t i = n; i-- > 1;)
-    readSoon[i - 1] =
-        records[i]->has(II_Branch)
-            ? (i + 1 < n ? target.guestRegistersRead(words[i + 1]) : 0)
-            : readSoon[i] | target.guestRegistersRead(words[i]);
+  // A block whose taken exit is its own start links to itself, and its
+  // held registers go round with it.
+  loop = LoopPlan();
+  uint32_t branchIndex = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (records[i]->has(II_Branch))
+      branchIndex = i;
+  const InstructionInfo *transfer = records[branchIndex];
+  bool annulled = transfer->has(II_Annul) &&
+                  (transfer->has(II_Always) || transfer->has(II_Never));
+  loop.active =
+      chainAllowed && !match && !traceInstructions && !logBlockEntries &&
+      !traceBlock && transfer->has(II_Branch) && !transfer->has(II_Call) &&
+      !transfer->has(II_Never) && transfer->branchTargetDecode &&
+      (annulled || branchIndex + 2 == n) &&
+      transfer->branchTargetDecode(uint32_t(pa) + 4 * branchIndex,
+                                   words[branchIndex]) == uint32_t(pa);
 
+  // nextRead[i]: for each guest register, the distance from instruction i
+  // to the next that reads it, up to the delay slot of the next transfer,
+  // where the run of held registers ends, or round a loop.
+  using Distances = HeldRegisters::Distances;
+  constexpr uint8_t Far = HeldRegisters::Far;
+  std::vector<Distances> nextRead(n, HeldRegisters::farDistances());
+  for (unsigned round = 0; round < (loop.active ? 2u : 1u); ++round) {
+    for (uint32_t i = n; i-- > 0;) {
+      Distances d = HeldRegisters::farDistances();
+      // The run ends after the delay slot of a transfer.
+      bool ends = i + 1 == n || (i > 0 && records[i - 1]->has(II_Branch));
+      if (loop.active || !ends) {
+        uint32_t j = (i + 1) % n;
+        uint32_t r = target.guestRegistersRead(words[j]);
+        uint32_t w = target.guestRegistersWritten(words[j]);
+        const Distances &later = nextRead[j];
+        for (unsigned g = 1; g < HeldRegisters::GuestCount; ++g)
+          d[g] = (r >> g & 1)                            ? 1
+                 : (w >> g & 1) || later[g] >= Far - 1 ? Far
+                                                       : uint8_t(later[g] + 1);
+      }
+      nextRead[i] = d;
+    }
+  }
+  if (loop.active)
+    loop.afterBack = nextRead[n - 1];
+
+  // A loop is emitted again from the table its way back had, until the
+  // two agree (at most kLoopPasses times): its way back then needs no
+  // moves. Every pass's code is exact; the last one stays.
+  constexpr unsigned kLoopPasses = 4;
   InstructionState state(pa);
   const InstructionInfo *lastBranch = nullptr;
-  const InstructionInfo *last = records[0];
   bool ended = false;
+  for (unsigned pass = 1;; ++pass) {
+    state = InstructionState(pa);
+    loop.back.seen = false;
+    emitBlockCode(state, words, records, nextRead, touched, match, matchStart,
+                  lastBranch, ended);
+    if (!loop.active || !loop.back.seen || pass == kLoopPasses)
+      break;
+    HeldRegisters::Table head = loopHead(loop.back.table, reads, written);
+    bool same = true;
+    for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+      same = same && head.host[g] == loop.head.host[g];
+    if (same)
+      break;
+    loop.head = head;
+    reset();
+    blockVa = va;
+  }
+
+  if (lastBranch) {
+    stats.BlocksWithAnnulledBranches += lastBranch->has(II_Annul);
+    stats.BlocksWithoutAnnulledBranches += !lastBranch->has(II_Annul);
+    bool uncond = lastBranch->has(II_Always) || lastBranch->has(II_Never);
+    stats.BlocksWithUncondBranches += uncond;
+    stats.BlocksWithoutUncondBranches += !uncond;
+    stats.BlocksIndirectBranches += lastBranch->has(II_Indirect);
+    stats.BlocksRelativeBranches += !lastBranch->has(II_Indirect);
+  } else if (!ended) {
+    ++stats.BlocksWithoutBranches;
+  }
+
+  installBlock(state, lastBranch, n, chainAllowed, tracing);
+
+  if (jitTiming) {
+    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count());
+    totalJitTime += elapsed;
+    if (perBlockJitTiming)
+      std::cerr << "Block with " << n << " instructions jitted in "
+                << elapsed / 1000000000 << " s " << elapsed % 1000000000
+                << " ns\n";
+  }
+}
+
+void Runtime::emitBlockCode(InstructionState &state,
+                            const std::vector<uint32_t> &words,
+                            const std::vector<const InstructionInfo *> &records,
+                            const std::vector<HeldRegisters::Distances> &nextRead,
+                            uint32_t touched, PatternEntry *match,
+                            uint64_t matchStart,
+                            const InstructionInfo *&lastBranch, bool &ended) {
+  uint64_t pa = state.blockPa;
+  uint32_t n = uint32_t(records.size());
+  exitNotTakenSlot = assembler.newLabel();
+  exitTakenSlot = assembler.newLabel();
+  windowGroups = (touched & 0x00ffff00u ? WindowOuts : 0) |
+                 (touched & 0xff000000u ? WindowIns : 0);
+  HeldRegisters &held = target.held;
+  held.dropAll();
+  // Held registers go unstored only where nothing reads the record
+  // between instructions.
+  held.deferring = !traceInstructions;
+  emitBlockStart(n, pa);
+
+  lastBranch = nullptr;
+  ended = false;
+  const InstructionInfo *last = records[0];
   for (uint32_t i = 0; i < n; ++i) {
     const InstructionInfo &record = *records[i];
     last = &record;
@@ -232,16 +340,16 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         break;
       }
     }
+    // Guest registers stay held in host registers from one instruction
+    // that keeps the table to the next, and into the delay slot of a
+    // transfer that keeps the table for it; every other instruction finds
+    // the record current and the table empty.
+    if (traceInstructions || !target.keepsHeldRegisters(words[i]))
+      target.flushHeld();
     emitInstrStart(record, state);
-    // Guest registers stay held in host registers only from one
-    // instruction emitted from its semantics to the next, and into the
-    // delay slot of a transfer that keeps the table for it.
-    HeldRegisters &held = target.held;
-    if (traceInstructions)
-      held.forgetAll();
     held.dropForDelaySlot();
     held.allowed = !traceInstructions && !record.has(II_Branch);
-    held.readSoon = readSoon[i];
+    held.nextRead = nextRead[i];
     held.kept = false;
     if (record.has(II_Branch)) {
       state.branchOffset = state.pcOffset;
@@ -265,35 +373,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     state.pcOffset += record.size;
   }
 
-  if (lastBranch) {
-    stats.BlocksWithAnnulledBranches += lastBranch->has(II_Annul);
-    stats.BlocksWithoutAnnulledBranches += !lastBranch->has(II_Annul);
-    bool uncond = lastBranch->has(II_Always) || lastBranch->has(II_Never);
-    stats.BlocksWithUncondBranches += uncond;
-    stats.BlocksWithoutUncondBranches += !uncond;
-    stats.BlocksIndirectBranches += lastBranch->has(II_Indirect);
-    stats.BlocksRelativeBranches += !lastBranch->has(II_Indirect);
-  } else if (!ended) {
-    ++stats.BlocksWithoutBranches;
+  if (!lastBranch && !ended) {
     target.emitExitPcNPc(pageOffset(state, state.pcOffset),
                          pageOffset(state, state.pcOffset) + 4);
     if (!samePage(pa + state.pcOffset, pa))
       emitPcBaseReloadFromPc();
     emitBlockEnd(*last, state, false, false);
   }
-
-  installBlock(state, lastBranch, n, chainAllowed, tracing);
-
-  if (jitTiming) {
-    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now() - started)
-                                    .count());
-    totalJitTime += elapsed;
-    if (perBlockJitTiming)
-      std::cerr << "Block with " << n << " instructions jitted in "
-                << elapsed / 1000000000 << " s " << elapsed % 1000000000
-                << " ns\n";
-  }
+  held.forgetAll();
 }
 
 void Runtime::installBlock(InstructionState &state,

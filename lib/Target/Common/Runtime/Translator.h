@@ -29,8 +29,10 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
+#include <vector>
 
 struct cpu_t;
+struct PatternEntry;
 struct RootPattern;
 
 namespace vorn {
@@ -101,6 +103,10 @@ public:
   void branchAbsolute(InstructionState &state, asmjit::x86::Gp target);
   /// The not-taken path of a conditional transfer.
   void fallThrough(InstructionState &state);
+  /// The taken exit of a loop's transfer, after its delay slot: the held
+  /// registers moved to where the loop head has them, Steps counted and
+  /// the jump through the taken slot, which links to the head.
+  void emitLoopBack(InstructionState &state);
   /// Writes the processor's fragments and their links, page by page, to
   /// the error stream.
   void printBlockGraph() const;
@@ -185,6 +191,21 @@ public:
   asmjit::Label exitTakenSlot;
   /// Bound in the prologue where an exit of the block to itself enters.
   asmjit::Label loopEntry;
+  /// The block being emitted as a loop: its taken exit is its own start.
+  struct LoopPlan {
+    bool active = false;
+    /// The table at the loop head: loaded before it, and what the way back
+    /// moves the held registers to. Its dirty entries are the guest
+    /// registers that the block writes and the head holds.
+    HeldRegisters::Table head;
+    /// What is read after the way back, from the head on.
+    HeldRegisters::Distances afterBack = HeldRegisters::farDistances();
+    /// The table on the way back before its moves, in the last pass.
+    struct {
+      bool seen = false;
+      HeldRegisters::Table table;
+    } back;
+  } loop;
   /// An exit's pc and npc (page offsets), not yet stored. An exit through
   /// a slot stores them only on its way out of translated code, where the
   /// unlinked slot leads (takenExitStub, notTakenExitStub): a linked
@@ -211,6 +232,20 @@ private:
                           asmjit::Label notTranslated);
   /// The block translation proper, unguarded.
   void translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount);
+  /// One pass of a block's code into the emptied code holder, from its
+  /// prologue to its last exit.
+  void emitBlockCode(InstructionState &state,
+                     const std::vector<uint32_t> &words,
+                     const std::vector<const InstructionInfo *> &records,
+                     const std::vector<HeldRegisters::Distances> &nextRead,
+                     uint32_t touched,
+                     PatternEntry *match, uint64_t matchStart,
+                     const InstructionInfo *&lastBranch, bool &ended);
+  /// The loop head's table for a way back that had \p back: one guest
+  /// register per host register, of those the block \p reads or that are
+  /// dirty; dirty at the head those the block has \p written.
+  static HeldRegisters::Table loopHead(const HeldRegisters::Table &back,
+                                       uint32_t reads, uint32_t written);
   void translateFunction(uint32_t va, uint64_t pa);
 
   /// The caller-saved registers that a call with \p mask saves.

@@ -35,6 +35,11 @@ InstId EmitContext::instruction(Op op) {
   return ids[unsigned(op)];
 }
 
+Slot EmitContext::skipSlot() {
+  VORN_ASSERT(next != plan.slots.end(), "");
+  return *next++;
+}
+
 EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
   VORN_ASSERT(next != plan.slots.end(), "");
   liveFlags = false;
@@ -49,7 +54,7 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
       (colour == late.dst.id() || colour == late.first.id() ||
        (late.secondReg.isValid() && colour == late.secondReg.id())))
     settleLate();
-  runtime.target.held.forgetHost(colour);
+  runtime.target.releaseHost(colour);
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
   else
@@ -62,71 +67,48 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
 EmitValue EmitContext::gpr(unsigned n) {
   if (n == 0) {
     // The slot stays unused: %g0 is the constant.
-    Value slot = make(RS_32);
-    return Value{constant(0).handle, slot.colour, true};
+    return Value{constant(0).handle, skipSlot().colour, true};
   }
   HeldRegisters &held = runtime.target.held;
   int heldIn = held.hostOf(n);
-  Value v = make(RS_32);
   // A host register that holds it and that the plan leaves alone is read
   // in place; the slot stays unused.
-  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn)))
+  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn))) {
+    skipSlot();
+    held.readInPlace(unsigned(heldIn));
     return Value{runtime.regalloc.allocVirtualRegister(RS_32, unsigned(heldIn)),
                  unsigned(heldIn)};
+  }
+  Value v = make(RS_32);
   x86::Gp r = reg(v);
   if (heldIn == HeldRegisters::None) {
-    size_t start = runtime.assembler.offset();
     runtime.target.emitGprLoad(r, n);
-    lastLoad = {n, start, runtime.assembler.offset()};
-  } else if (unsigned(heldIn) != v.colour)
+  } else if (unsigned(heldIn) != v.colour) {
+    // The value moves to the slot's register; a dirty one that cannot be
+    // held there is stored from where it is.
+    if (!HeldRegisters::holdable(v.colour))
+      runtime.target.emitHeldWriteBack(n);
     runtime.assembler.mov(r,
                           runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
+    if (held.isDirty(n)) {
+      held.holdDirty(n, v.colour);
+      return v;
+    }
+  }
   held.hold(n, v.colour);
   return v;
-}
-
-bool EmitContext::addIntoCell(unsigned rd, const Value &v) {
-  HeldRegisters &held = runtime.target.held;
-  x86::Assembler &as = runtime.assembler;
-  if (!unflagged.pending || !unflagged.lea || !v.handle.isVreg() ||
-      v.handle.data != unflagged.result || as.offset() != unflagged.end ||
-      (held.readSoon >> rd & 1))
-    return false;
-  // Which operand is rd's value: the table says, while it is active.
-  int holder = held.hostOf(rd);
-  x86::Gp other;
-  if (holder != HeldRegisters::None &&
-      unsigned(holder) == unflagged.firstReg.id())
-    other = unflagged.secondReg;
-  else if (holder != HeldRegisters::None && unflagged.secondReg.isValid() &&
-           unsigned(holder) == unflagged.secondReg.id())
-    other = unflagged.firstReg;
-  else
-    return false;
-  size_t back = unflagged.start;
-  if (lastLoad.guest == rd && lastLoad.end == back)
-    back = lastLoad.start;
-  as.setOffset(back);
-  x86::Mem cell = runtime.target.gprCell(rd);
-  if (other.isValid())
-    as.add(cell, other.r32());
-  else
-    as.add(cell, Imm(int32_t(unflagged.secondImm)));
-  held.forget(rd);
-  unflagged.pending = false;
-  spentPending = true;
-  spent = v.handle.data;
-  return true;
 }
 
 void EmitContext::setGpr(unsigned n, Value v) {
   if (n == 0)
     return;
-  if (addIntoCell(n, v))
-    return;
   HeldRegisters &held = runtime.target.held;
   held.forget(n);
   if (isAlias(v)) {
+    if (held.mayHoldDirty(alias.sourceColour)) {
+      held.holdDirty(n, alias.sourceColour);
+      return;
+    }
     x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);
     runtime.target.emitGprStore(n, source);
     held.hold(n, alias.sourceColour);
@@ -136,13 +118,21 @@ void EmitContext::setGpr(unsigned n, Value v) {
     runtime.target.emitGprStore(n, Imm(v.constant()));
     return;
   }
-  runtime.target.emitGprStore(n, reg(v));
+  x86::Gp r = reg(v);
+  if (v.handle.size == RS_32 && held.mayHoldDirty(v.colour)) {
+    held.holdDirty(n, v.colour);
+    return;
+  }
+  runtime.target.emitGprStore(n, r);
   if (v.handle.size == RS_32)
     held.hold(n, v.colour);
 }
 
 EmitValue EmitContext::gprPair(unsigned n) {
   Value v = make(RS_64);
+  // The pair is read from the record.
+  runtime.target.emitHeldWriteBack(n & ~1u);
+  runtime.target.emitHeldWriteBack(n | 1u);
   runtime.target.emitGprLoad64(reg(v), n);
   return v;
 }
@@ -287,16 +277,12 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
     // they are captured.
     dst = ra.alloc(r.handle, r.colour);
     x86::Gp from = ra.ensureReg(copied.handle, copied.colour).r64();
-    size_t start = as.offset();
     if (src.isValid())
       as.lea(dst.r32(), x86::ptr(from, src.r64()));
     else
       as.lea(dst.r32(), x86::ptr(from, int32_t(other.constant())));
     unflagged = {true, r.handle.data, op, dst, true, from, 0, src,
                  other.isConstant() ? other.constant() : 0};
-    unflagged.lea = true;
-    unflagged.start = start;
-    unflagged.end = as.offset();
     ra.bind(r.handle, dst);
     return r;
   } else if (other.isConstant() && other.constant() == 0 &&
@@ -397,10 +383,8 @@ EmitValue EmitContext::bitXor(Value a, Value b) {
 
 EmitValue EmitContext::bitNot(Value a) {
   settle(a);
-  if (a.isConstant() && a.slotted) {
-    Value slot = make(RS_32);
-    return Value{constant(~a.constant()).handle, slot.colour, true};
-  }
+  if (a.isConstant() && a.slotted)
+    return Value{constant(~a.constant()).handle, skipSlot().colour, true};
   if (a.isConstant())
     return constant(~a.constant());
   Value r = make(RS_32);

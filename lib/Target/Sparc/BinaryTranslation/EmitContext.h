@@ -17,8 +17,8 @@
 // step needs the result in its own register; rd is written and the flags
 // tested from the operand's register.
 //
-// rd := rd + x whose rd no later step of the run reads is one add into
-// rd's cell: the lea (and the load of rd just before it) are taken back.
+// A value written to a guest register stays in its host register, dirty,
+// where the table may hold it so (HeldRegisters.h); else it is stored.
 //
 // The plan fixes the emitted code completely: the colours, which operand is
 // copied, and the live-register mask of the call out of the instruction
@@ -153,6 +153,8 @@ private:
 
   /// A new virtual register at the next slot of the plan.
   Value make(RegSize size, bool *copiesSecond = nullptr);
+  /// The next slot of the plan, left unused: its colour gets no host.
+  Slot skipSlot();
   /// HostFlags := the host flags, which stay live until the next value,
   /// memory access or test.
   void captureFlags() {
@@ -164,8 +166,6 @@ private:
   void captureFlagsOf(Value r);
   asmjit::x86::Gp reg(Value v) {
     VORN_ASSERT(!v.isConstant(), "a constant has no register");
-    VORN_ASSERT(!spentPending || !v.handle.isVreg() || v.handle.data != spent,
-                "a sum added into its cell is read");
     settle(v);
     return runtime.regalloc.ensureReg(v.handle, v.colour);
   }
@@ -190,9 +190,6 @@ private:
   }
   /// Emits the difference into its register.
   void settleLate();
-  /// Replaces the lea of \p v, a sum with rd's own value that no later
-  /// step reads, by an add into rd's cell; false when it cannot.
-  bool addIntoCell(unsigned rd, const Value &v);
   Value binary(Op op, Value a, Value b, bool commutes);
   /// Whether x op 0 is x.
   static bool zeroIsIdentity(Op op);
@@ -227,18 +224,7 @@ private:
     uint32_t firstImm = 0;
     asmjit::x86::Gp secondReg; ///< invalid: secondImm
     uint32_t secondImm = 0;
-    bool lea = false; ///< emitted as a lea, the code from start to end
-    size_t start = 0, end = 0;
   } unflagged;
-
-  /// The last load of a guest register, the code from start to end.
-  struct Load {
-    unsigned guest = 0;
-    size_t start = 0, end = 0;
-  } lastLoad;
-  /// The sum that addIntoCell left in no register: no step may read it.
-  bool spentPending = false;
-  uint64_t spent = 0;
 
   /// A difference that no step has read yet: its flags come from a
   /// compare, and its value is emitted only when a step reads it (a
@@ -291,6 +277,8 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
   held.active = false;
   if (trap) {
     emitTrapCall(runtime, state, trap, context.liveRegs());
+    // No code of the run follows the trap.
+    held.dropAll();
   } else {
     VORN_ASSERT(context.planUsed(), "");
     held.kept = true;

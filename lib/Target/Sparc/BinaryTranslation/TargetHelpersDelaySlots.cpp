@@ -42,8 +42,14 @@ void BTTargetInfo::emitDelaySlot(InstructionState &state, bool taken) {
   runtime.emitInstrStart(slot, state);
   state.inDelaySlot = true;
   state.delaySlotTaken = taken;
-  held.enterDelaySlot();
+  held.enterDelaySlot(taken && runtime.loop.active
+                          ? runtime.loop.afterBack
+                          : HeldRegisters::farDistances());
+  if (!held.allowed || !keepsHeldRegisters(state.instr))
+    flushHeld();
   slot.emit(runtime, state);
+  if (!held.kept)
+    held.forgetAll();
   held.leaveDelaySlot();
   state.pcOffset += slot.size;
   state.npcOffset = state.pcOffset + 4;
@@ -65,6 +71,7 @@ void BTTargetInfo::fallthroughUpdate(InstructionState &state) {
   }
   // Without the delay slot in the block the exit is to the delay slot;
   // past an annulled one, to the instruction after it.
+  held.enterPath();
   uint64_t skip = type == DelaySlotExecuted ? 4 : 8;
   emitExitPcNPc(pageOffset(state, state.pcOffset + skip),
                 pageOffset(state, state.npcOffset + skip));
@@ -82,6 +89,11 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   int64_t disp = int32_t(uint32_t(state.branchDisplacement));
   uint32_t target = uint32_t(state.branchTarget);
   if (delaySlotType(state.branchInfo->flags) == DelaySlotAnnulled) {
+    held.enterPath();
+    if (runtime.loop.active) {
+      runtime.emitLoopBack(state);
+      return;
+    }
     emitExitPcNPc(target, target + 4);
     runtime.emitUpdatePcBaseRelative(base, disp);
     runtime.emitBlockEnd(*state.branchInfo, state, true, true);
@@ -89,12 +101,17 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   }
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
+    if (runtime.loop.active) {
+      runtime.emitLoopBack(state);
+      return;
+    }
     emitExitPcNPc(target, target + 4);
     runtime.emitUpdatePcBaseRelative(base, disp);
     runtime.emitBlockEnd(*state.delaySlotInfo, state, true, true);
     return;
   }
   // The delay slot runs outside the block, with the target as npc.
+  held.enterPath();
   emitExitPcNPc(pageOffset(state, state.pcOffset + 4),
                 pageOffset(state, state.branchOffset) + uint32_t(displacement));
   runtime.emitBlockEnd(*state.branchInfo, state, true, false);

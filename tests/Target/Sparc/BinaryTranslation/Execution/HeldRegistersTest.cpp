@@ -243,10 +243,10 @@ TEST_P(RandomHeldRegisters, RunsMatchAModelOfRegistersAndMemory) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomHeldRegisters,
                          ::testing::Range(1u, 25u));
 
-// rd := rd + x that nothing later in the run reads goes into rd's cell by
-// one add, whichever operand rd is and whether it was held or loaded: the
-// sum must take the other operand, and a later read of rd the new value.
-// From %g3 = 30, %g4 = 4, %o0 = 5; each case on a board of its own.
+// rd := rd + x, whichever operand rd is and whether it was held or
+// loaded: the sum must take the other operand, and a later read of rd the
+// new value. From %g3 = 30, %g4 = 4, %o0 = 5; each case on a board of its
+// own.
 struct AddIntoCellCase {
   std::vector<const char *> lines;
   uint32_t g3, g4, o0;
