@@ -15,8 +15,14 @@
 
 #include "Target/Sparc/SparcRegisters.h"
 
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace bttest {
@@ -146,98 +152,185 @@ TEST_F(HeldRegisters, ADelaySlotReadsRegistersHeldBeforeItsBranch) {
   }
 }
 
-// Random runs of arithmetic, multiplies, word, halfword and byte loads
-// and stores over globals and windowed registers, against a model of the
-// registers and of the data words. %g7 is the data's base. Each seed has a
-// board of its own, so that its block is translated afresh.
+// Random arithmetic, multiplies, word, halfword and byte loads and stores
+// over globals and windowed registers, with a model of the registers and of
+// the data words at %g7.
+class RandomProgram {
+public:
+  static constexpr uint32_t Data = RamBase + 0x1000;
+  static constexpr unsigned DataWords = 16;
+
+  RandomProgram(unsigned seed, std::vector<unsigned> regs)
+      : Regs(std::move(regs)), Rng(seed) {
+    for (unsigned r : Regs)
+      Model[r] = Rng();
+    Model[7] = Data;
+    for (unsigned i = 0; i < 4 * DataWords; ++i)
+      Memory[i] = uint8_t(Rng());
+  }
+
+  /// \p count instructions, memory accesses among them when \p memory.
+  std::vector<std::string> make(unsigned count, bool memory = true) {
+    std::vector<std::string> lines;
+    for (unsigned k = 0; k < count; ++k) {
+      Op op;
+      op.rd = Regs[pick(unsigned(Regs.size()))];
+      op.rs1 = Regs[pick(unsigned(Regs.size()))];
+      op.rs2 = Regs[pick(unsigned(Regs.size()))];
+      op.imm = pick(4) == 0 ? 0 : pick(4096);
+      op.immediate = pick(2) == 0;
+      op.kind = pick(memory ? 10 : 6);
+      static const unsigned widths[] = {4, 2, 1};
+      op.bytes = widths[pick(3)];
+      op.at = pick(4 * DataWords / op.bytes) * op.bytes;
+      Ops.push_back(op);
+      lines.push_back(text(op));
+    }
+    return lines;
+  }
+  /// Runs the instructions made from the \p first on the model.
+  void run(size_t first = 0) {
+    for (size_t i = first; i < Ops.size(); ++i)
+      apply(Ops[i]);
+  }
+  uint32_t load(unsigned at, unsigned bytes) const {
+    uint32_t v = 0;
+    for (unsigned b = 0; b < bytes; ++b)
+      v = v << 8 | Memory[at + b];
+    return v;
+  }
+  size_t size() const { return Ops.size(); }
+
+  std::vector<unsigned> Regs;
+  uint32_t Model[32] = {};
+  uint8_t Memory[4 * DataWords];
+  static constexpr const char *Names[32] = {
+      "%g0", "%g1", "%g2", "%g3", "%g4", "%g5", "%g6", "%g7",
+      "%o0", "%o1", "%o2", "%o3", "%o4", "%o5", "%sp", "%o7",
+      "%l0", "%l1", "%l2", "%l3", "%l4", "%l5", "%l6", "%l7",
+      "%i0", "%i1", "%i2", "%i3", "%i4", "%i5", "%fp", "%i7"};
+
+private:
+  struct Op {
+    unsigned kind, rd, rs1, rs2, imm, bytes, at;
+    bool immediate;
+  };
+  unsigned pick(unsigned count) { return unsigned(Rng() % count); }
+  static std::string text(const Op &op) {
+    std::string operand =
+        op.immediate ? std::to_string(op.imm) : std::string(Names[op.rs2]);
+    std::string src = std::string(Names[op.rs1]) + ", " + operand + ", " +
+                      Names[op.rd];
+    static const char *ops[] = {"add", "sub", "xor", "or", "and", "umul"};
+    if (op.kind < 6)
+      return std::string(ops[op.kind]) + " " + src;
+    std::string place = "[%g7 + " + std::to_string(op.at) + "]";
+    static const char *loads[] = {"", "ldub", "lduh", "", "ld"};
+    static const char *stores[] = {"", "stb", "sth", "", "st"};
+    if (op.kind >= 8)
+      return std::string(stores[op.bytes]) + " " + Names[op.rs1] + ", " +
+             place;
+    return std::string(loads[op.bytes]) + " " + place + ", " + Names[op.rd];
+  }
+  void apply(const Op &op) {
+    uint32_t a = Model[op.rs1];
+    uint32_t second = op.immediate ? op.imm : Model[op.rs2];
+    uint32_t results[] = {a + second, a - second, a ^ second, a | second,
+                          a & second, uint32_t(uint64_t(a) * second)};
+    if (op.kind < 6)
+      Model[op.rd] = results[op.kind];
+    else if (op.kind >= 8)
+      for (unsigned i = 0; i < op.bytes; ++i)
+        Memory[op.at + i] = uint8_t(a >> (8 * (op.bytes - 1 - i)));
+    else
+      Model[op.rd] = load(op.at, op.bytes);
+    Model[0] = 0;
+  }
+
+  std::mt19937 Rng;
+  std::vector<Op> Ops;
+};
+
+// Random runs against the model. Each seed has a board of its own, so that
+// its block is translated afresh.
 class RandomHeldRegisters : public HeldRegisters,
-                            public ::testing::WithParamInterface<unsigned> {};
+                            public ::testing::WithParamInterface<unsigned> {
+protected:
+  void setUp(const RandomProgram &p) {
+    for (unsigned r : p.Regs)
+      setReg(r, p.Model[r]);
+    setReg(7, RandomProgram::Data);
+    for (unsigned i = 0; i < RandomProgram::DataWords; ++i)
+      setPhys(RandomProgram::Data + 4 * i, p.load(4 * i, 4));
+  }
+  void expectModel(const RandomProgram &p) {
+    for (unsigned r : p.Regs)
+      EXPECT_EQ(reg(r), p.Model[r]) << RandomProgram::Names[r];
+    for (unsigned i = 0; i < RandomProgram::DataWords; ++i)
+      EXPECT_EQ(phys(RandomProgram::Data + 4 * i), p.load(4 * i, 4))
+          << "word " << i;
+  }
+};
 
 TEST_P(RandomHeldRegisters, RunsMatchAModelOfRegistersAndMemory) {
-  constexpr uint32_t Data = RamBase + 0x1000;
-  constexpr unsigned DataWords = 16;
-  const unsigned regs[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 16, 17, 18, 24, 25};
-  const char *names[32] = {};
-  const char *all[32] = {"%g0", "%g1", "%g2", "%g3", "%g4", "%g5", "%g6",
-                         "%g7", "%o0", "%o1", "%o2", "%o3", "%o4", "%o5",
-                         "%sp", "%o7", "%l0", "%l1", "%l2", "%l3", "%l4",
-                         "%l5", "%l6", "%l7", "%i0", "%i1", "%i2", "%i3",
-                         "%i4", "%i5", "%fp", "%i7"};
-  for (unsigned n = 0; n < 32; ++n)
-    names[n] = all[n];
-  {
-    std::mt19937 rng(GetParam());
-    auto pick = [&](unsigned count) { return unsigned(rng() % count); };
-    uint32_t model[32] = {};
-    uint8_t memory[4 * DataWords];
-    for (unsigned r : regs) {
-      model[r] = rng();
-      setReg(r, model[r]);
-    }
-    model[7] = Data;
-    setReg(7, Data);
-    for (unsigned i = 0; i < DataWords; ++i) {
-      uint32_t w = rng();
-      setPhys(Data + 4 * i, w);
-      for (unsigned b = 0; b < 4; ++b)
-        memory[4 * i + b] = uint8_t(w >> (24 - 8 * b));
-    }
-    auto load = [&](unsigned at, unsigned bytes) {
-      uint32_t v = 0;
-      for (unsigned b = 0; b < bytes; ++b)
-        v = v << 8 | memory[at + b];
-      return v;
-    };
-    std::vector<std::string> lines;
-    for (unsigned k = 0; k < 40; ++k) {
-      unsigned rd = regs[pick(15)], rs1 = regs[pick(15)], rs2 = regs[pick(15)];
-      uint32_t a = model[rs1], b = model[rs2];
-      unsigned imm = pick(4) == 0 ? 0 : pick(4096);
-      bool immediate = pick(2) == 0;
-      uint32_t second = immediate ? imm : b;
-      std::string operand =
-          immediate ? std::to_string(imm) : std::string(names[rs2]);
-      std::string src = std::string(names[rs1]) + ", " + operand + ", " +
-                        names[rd];
-      unsigned kind = pick(10);
-      if (kind < 5) {
-        static const char *ops[] = {"add", "sub", "xor", "or", "and"};
-        uint32_t results[] = {a + second, a - second, a ^ second, a | second,
-                              a & second};
-        lines.push_back(std::string(ops[kind]) + " " + src);
-        model[rd] = results[kind];
-      } else if (kind == 5) {
-        lines.push_back("umul " + src);
-        model[rd] = uint32_t(uint64_t(a) * second);
-      } else {
-        static const unsigned widths[] = {4, 2, 1};
-        unsigned bytes = widths[pick(3)];
-        unsigned at = pick(4 * DataWords / bytes) * bytes;
-        std::string place = "[%g7 + " + std::to_string(at) + "]";
-        bool isStore = kind >= 8;
-        static const char *loads[] = {"", "ldub", "lduh", "", "ld"};
-        static const char *stores[] = {"", "stb", "sth", "", "st"};
-        if (isStore) {
-          lines.push_back(std::string(stores[bytes]) + " " + names[rs1] +
-                          ", " + place);
-          for (unsigned i = 0; i < bytes; ++i)
-            memory[at + i] = uint8_t(a >> (8 * (bytes - 1 - i)));
-        } else {
-          lines.push_back(std::string(loads[bytes]) + " " + place + ", " +
-                          names[rd]);
-          model[rd] = load(at, bytes);
-        }
-      }
-    }
-    std::vector<const char *> text;
-    for (const std::string &line : lines)
-      text.push_back(line.c_str());
-    runBlock(text);
-    for (unsigned r : regs)
-      EXPECT_EQ(reg(r), model[r]) << names[r];
-    for (unsigned i = 0; i < DataWords; ++i)
-      EXPECT_EQ(phys(Data + 4 * i), load(4 * i, 4)) << "word " << i;
-  }
+  RandomProgram p(GetParam(),
+                  {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 16, 17, 18, 24, 25});
+  setUp(p);
+  std::vector<std::string> lines = p.make(40);
+  std::vector<const char *> text;
+  for (const std::string &line : lines)
+    text.push_back(line.c_str());
+  runBlock(text);
+  p.run();
+  expectModel(p);
+}
+
+// The same as the body of a loop that runs itself (%g6 rounds, the last
+// instruction in its delay slot) and may be left for an event at the start
+// of a round; more registers than host registers, so that some go to the
+// record and come back on the way round.
+TEST_P(RandomHeldRegisters, LoopsMatchAModelOfRegistersAndMemory) {
+  constexpr unsigned G6 = 6;
+  constexpr int64_t Start = 100;
+  RandomProgram p(GetParam(),
+                  {1, 2, 3, 4, 5, 8, 9, 10, 11, 16, 17, 18, 24, 25});
+  setUp(p);
+  std::mt19937 rng(GetParam() * 7919u);
+  std::vector<std::string> body = p.make(4 + rng() % 16);
+  std::vector<std::string> slot = p.make(1, rng() % 2 == 0);
+  uint32_t length = uint32_t(body.size()) + 3;
+  std::vector<uint32_t> words;
+  for (const std::string &line : body)
+    words.push_back(assemble(line.c_str()));
+  words.push_back(assemble("subcc %g6, 1, %g6"));
+  // bne back to the first word.
+  words.push_back(0x12800000 | (uint32_t(-int32_t(words.size())) & 0x3fffff));
+  words.push_back(assemble(slot[0].c_str()));
+  for (uint32_t i = 0; i < words.size(); ++i)
+    setPhys(CodePage + 4 * i, words[i]);
+  setPhys(CodePage + 4 * uint32_t(words.size()), 0); // unimp
+  uint32_t rounds = 1 + rng() % 5;
+  int64_t nextEvent = Start + int64_t(rng() % (length * (rounds + 1)));
+  uint32_t done = std::min(rounds, uint32_t(nextEvent - Start) / length);
+  setReg(G6, rounds);
+  Rt->translate(CodePage, CodePage, 1024);
+  memory::CodeFragment *f =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+  ASSERT_TRUE(f && f->Code.Data);
+  EXPECT_EQ(f->TakenTarget, f) << "the loop is not linked to itself";
+  sparc::setPc(Cpu, CodePage);
+  Cpu->Super.BlockSteps = Start;
+  Cpu->Super.Super.Steps = Start;
+  Cpu->Super.Super.NextEvent = nextEvent;
+  Outcome out = run(f->Code.Data);
+  for (uint32_t i = 0; i < done; ++i)
+    p.run();
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(out.Result, done < rounds ? 1u : 0u);
+  EXPECT_EQ(reg(G6), rounds - done);
+  EXPECT_EQ(Cpu->pc, CodePage + (done < rounds ? 0 : 4 * length));
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(length * done));
+  expectModel(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomHeldRegisters,
