@@ -168,9 +168,23 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   // after the stores of pc and npc when they are still to be made.
   a.bind(toSlot);
   a.jmp(x86::qword_ptr(slot));
-  if (pendingExit.pending) {
-    Label &stub = taken ? takenExitStub : notTakenExitStub;
-    VORN_ASSERT(!stub.isValid(), "one exit through each slot");
+  (taken ? block.takenExit : block.notTakenExit) = exit;
+  Label &stub = taken ? takenExitStub : notTakenExitStub;
+  StubExit &stubExit = taken ? takenStubExit : notTakenStubExit;
+  if (pendingExit.pending && stub.isValid()) {
+    // Another copy of this exit, on another way through the block.
+    const HeldRegisters::Table now = target.held.table();
+    VORN_ASSERT(stubExit.to.pcOffset == pendingExit.pcOffset &&
+                    stubExit.to.npcOffset == pendingExit.npcOffset &&
+                    stubExit.table.dirty == now.dirty,
+                "the exits through one slot go alike");
+    for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+      VORN_ASSERT(!(now.dirty >> g & 1) ||
+                      stubExit.table.host[g] == now.host[g],
+                  "the exits through one slot go alike");
+    pendingExit.pending = false;
+  } else if (pendingExit.pending) {
+    stubExit = {pendingExit, target.held.table()};
     stub = a.newLabel();
     Section *hot = a.currentSection();
     a.section(coldSection);

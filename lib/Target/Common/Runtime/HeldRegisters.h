@@ -120,6 +120,17 @@ public:
     dirty = t.dirty;
   }
 
+  /// The table kept for the ways of a transfer, if any.
+  struct BranchTable {
+    Table table;
+    bool kept = false;
+  };
+  BranchTable branchTable() const { return {atBranch, haveAtBranch}; }
+  void setBranchTable(const BranchTable &b) {
+    atBranch = b.table;
+    haveAtBranch = b.kept;
+  }
+
   /// Keeps the table for the ways out of the transfer being emitted.
   void keepForDelaySlot() {
     atBranch = table();

@@ -52,7 +52,11 @@ void Runtime::reset() {
   // Labels of the code holder just emptied.
   takenExitStub = asmjit::Label();
   notTakenExitStub = asmjit::Label();
+  takenStubExit = StubExit();
+  notTakenStubExit = StubExit();
   pendingExit = PendingExit();
+  block.takenExit = asmjit::Label();
+  block.notTakenExit = asmjit::Label();
 }
 
 RootPattern *Runtime::getPatternMatcher() const {

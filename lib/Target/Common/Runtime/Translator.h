@@ -107,6 +107,14 @@ public:
   /// registers moved to where the loop head has them, Steps counted and
   /// the jump through the taken slot, which links to the head.
   void emitLoopBack(InstructionState &state);
+  /// On a way of an inner branch of the block (one it goes on past) whose
+  /// next instruction is at page offset \p nextOffset: the rest of the
+  /// block on that way. False for any other transfer.
+  bool continuePath(InstructionState &state, uint32_t nextOffset);
+  /// What is read after the delay slot of the transfer being emitted, on
+  /// its taken way or not.
+  HeldRegisters::Distances afterDelaySlot(const InstructionState &state,
+                                          bool taken) const;
   /// Writes the processor's fragments and their links, page by page, to
   /// the error stream.
   void printBlockGraph() const;
@@ -191,6 +199,27 @@ public:
   asmjit::Label exitTakenSlot;
   /// Bound in the prologue where an exit of the block to itself enters.
   asmjit::Label loopEntry;
+  /// The block being translated, by position: its words and records, the
+  /// distances of the next reads after each, and the branches it goes on
+  /// past (inner branches) with the positions of their targets. Its
+  /// emission notes the transfer that ends each way (the same on all) and
+  /// an exit through each slot.
+  struct BlockCode {
+    std::vector<uint32_t> words;
+    std::vector<const InstructionInfo *> records;
+    std::vector<HeldRegisters::Distances> nextRead;
+    std::vector<bool> inner;
+    std::vector<uint32_t> innerTarget;
+    PatternEntry *match = nullptr;
+    uint64_t matchStart = 0;
+    const InstructionInfo *lastBranch = nullptr;
+    uint64_t branchOffset = 0;
+    uint32_t branchInstr = 0;
+    bool absoluteBranch = false;
+    /// A way ran past the last instruction without a transfer.
+    bool fellOff = false;
+    asmjit::Label takenExit, notTakenExit;
+  } block;
   /// The block being emitted as a loop: its taken exit is its own start.
   struct LoopPlan {
     bool active = false;
@@ -217,6 +246,12 @@ public:
   } pendingExit;
   asmjit::Label takenExitStub;
   asmjit::Label notTakenExitStub;
+  /// Where the exits through each slot go, and what their stubs store: the
+  /// same for every exit through one slot.
+  struct StubExit {
+    PendingExit to;
+    HeldRegisters::Table table;
+  } takenStubExit, notTakenStubExit;
   bool traceBlock = false;
   uint64_t traceBlockPa = 0;
   bool traceInstructions = false;
@@ -232,15 +267,13 @@ private:
                           asmjit::Label notTranslated);
   /// The block translation proper, unguarded.
   void translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount);
-  /// One pass of a block's code into the emptied code holder, from its
-  /// prologue to its last exit.
-  void emitBlockCode(InstructionState &state,
-                     const std::vector<uint32_t> &words,
-                     const std::vector<const InstructionInfo *> &records,
-                     const std::vector<HeldRegisters::Distances> &nextRead,
-                     uint32_t touched,
-                     PatternEntry *match, uint64_t matchStart,
-                     const InstructionInfo *&lastBranch, bool &ended);
+  /// One pass of the code of \c block into the emptied code holder, from
+  /// its prologue to its last exit; its start checks for \p steps.
+  void emitBlockCode(InstructionState &state, uint32_t touched,
+                     uint32_t steps);
+  /// The instructions of \c block from position \p from to the transfer
+  /// that ends the way \p state is on, and its exits.
+  void emitPath(InstructionState &state, uint32_t from);
   /// The loop head's table for a way back that had \p back: one guest
   /// register per host register, of those the block \p reads or that are
   /// dirty; dirty at the head those the block has \p written.

@@ -2,7 +2,9 @@
 //
 // A block ends with its delayed transfer and the delay slot after it; the
 // delay-slot instruction is emitted once on each exit where it runs, just
-// before that exit's pc/npc update. While it is emitted instrIndex stays
+// before that exit's pc/npc update. A short forward branch that the block
+// goes on past (an inner branch) has no exits: each of its ways goes on
+// with the rest of the block from the instruction it leads to. While it is emitted instrIndex stays
 // the transfer's, so a trap in it counts the transfer but not itself, and
 // its npc is the target of the exit being taken. A delay slot that never
 // runs (ba,a and bn,a) or that is itself a transfer (a couple, which runs
@@ -42,9 +44,7 @@ void BTTargetInfo::emitDelaySlot(InstructionState &state, bool taken) {
   runtime.emitInstrStart(slot, state);
   state.inDelaySlot = true;
   state.delaySlotTaken = taken;
-  held.enterDelaySlot(taken && runtime.loop.active
-                          ? runtime.loop.afterBack
-                          : HeldRegisters::farDistances());
+  held.enterDelaySlot(runtime.afterDelaySlot(state, taken));
   if (!held.allowed || !keepsHeldRegisters(state.instr))
     flushHeld();
   slot.emit(runtime, state);
@@ -62,10 +62,12 @@ void BTTargetInfo::fallthroughUpdate(InstructionState &state) {
   uint32_t type = delaySlotType(state.branchInfo->flags);
   if (type == DelaySlotExecuted && state.delaySlotInfo) {
     emitDelaySlot(state, false);
+    ++state.instrIndex;
+    if (runtime.continuePath(state, pageOffset(state, state.pcOffset)))
+      return;
     emitExitPcNPc(pageOffset(state, state.pcOffset),
                   pageOffset(state, state.npcOffset));
     runtime.emitUpdatePcBaseRelative(state.blockPa, int64_t(state.pcOffset));
-    ++state.instrIndex;
     runtime.emitBlockEnd(*state.delaySlotInfo, state, false, true);
     return;
   }
@@ -73,6 +75,9 @@ void BTTargetInfo::fallthroughUpdate(InstructionState &state) {
   // past an annulled one, to the instruction after it.
   held.enterPath();
   uint64_t skip = type == DelaySlotExecuted ? 4 : 8;
+  if (skip == 8 &&
+      runtime.continuePath(state, pageOffset(state, state.pcOffset + 8)))
+    return;
   emitExitPcNPc(pageOffset(state, state.pcOffset + skip),
                 pageOffset(state, state.npcOffset + skip));
   if (skip == 8)
@@ -101,6 +106,8 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   }
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
+    if (runtime.continuePath(state, target))
+      return;
     if (runtime.loop.active) {
       runtime.emitLoopBack(state);
       return;

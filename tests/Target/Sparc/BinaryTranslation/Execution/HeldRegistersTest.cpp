@@ -19,6 +19,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -153,8 +154,10 @@ TEST_F(HeldRegisters, ADelaySlotReadsRegistersHeldBeforeItsBranch) {
 }
 
 // Random arithmetic, multiplies, word, halfword and byte loads and stores
-// over globals and windowed registers, with a model of the registers and of
-// the data words at %g7.
+// over globals and windowed registers, and short forward branches on a
+// compare, with a model of the registers and of the data words at %g7. A
+// branch is two lines, the compare and the branch word ("0x..."), and the
+// instruction made after it is its delay slot.
 class RandomProgram {
 public:
   static constexpr uint32_t Data = RamBase + 0x1000;
@@ -169,10 +172,34 @@ public:
       Memory[i] = uint8_t(Rng());
   }
 
-  /// \p count instructions, memory accesses among them when \p memory.
-  std::vector<std::string> make(unsigned count, bool memory = true) {
+  /// \p count instructions, memory accesses among them when \p memory,
+  /// and up to \p branches forward branches, each within them.
+  std::vector<std::string> make(unsigned count, bool memory = true,
+                                unsigned branches = 0) {
     std::vector<std::string> lines;
+    // No branch lies among what another skips (one item, two words).
+    unsigned free = 0;
     for (unsigned k = 0; k < count; ++k) {
+      if (branches > 0 && k >= free && k + 2 < count && pick(4) == 0) {
+        --branches;
+        Op b;
+        b.kind = Branch;
+        b.rs1 = Regs[pick(unsigned(Regs.size()))];
+        b.rs2 = Regs[pick(unsigned(Regs.size()))];
+        b.at = pick(4);                        // the condition
+        b.immediate = pick(2) == 0;            // annulling
+        b.bytes = pick(std::min(4u, count - k - 1)); // skipped after the slot
+        free = k + 1 + b.bytes;
+        Ops.push_back(b);
+        static const uint32_t conds[] = {1, 9, 3, 12}; // be bne bl bgu
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%08x",
+                      uint32_t(b.immediate) << 29 | conds[b.at] << 25 |
+                          0x00800000 | (b.bytes + 2));
+        lines.push_back(std::string("subcc ") + Names[b.rs1] + ", " +
+                        Names[b.rs2] + ", %g0");
+        lines.push_back(word);
+      }
       Op op;
       op.rd = Regs[pick(unsigned(Regs.size()))];
       op.rs1 = Regs[pick(unsigned(Regs.size()))];
@@ -188,10 +215,41 @@ public:
     }
     return lines;
   }
-  /// Runs the instructions made from the \p first on the model.
-  void run(size_t first = 0) {
-    for (size_t i = first; i < Ops.size(); ++i)
-      apply(Ops[i]);
+  /// Runs the instructions made from the \p first on the model; the
+  /// steps they took.
+  uint32_t run(size_t first = 0) {
+    uint32_t steps = 0;
+    for (size_t i = first; i < Ops.size(); ++i) {
+      const Op &op = Ops[i];
+      if (op.kind != Branch) {
+        apply(op);
+        ++steps;
+        continue;
+      }
+      uint32_t a = Model[op.rs1], b = Model[op.rs2];
+      bool taken[] = {a == b, a != b, int32_t(a) < int32_t(b), a > b};
+      steps += 2;
+      if (taken[op.at] || !op.immediate) {
+        apply(Ops[i + 1]);
+        ++steps;
+      }
+      i += 1 + (taken[op.at] ? op.bytes : 0);
+    }
+    return steps;
+  }
+  /// The steps of the longest way through the instructions from \p first.
+  uint32_t longest(size_t first = 0) const {
+    uint32_t steps = 0;
+    for (size_t i = first; i < Ops.size(); ++i) {
+      if (Ops[i].kind != Branch) {
+        ++steps;
+        continue;
+      }
+      uint32_t taken = 3 + longest(i + 2 + Ops[i].bytes);
+      uint32_t notTaken = (Ops[i].immediate ? 2 : 3) + longest(i + 2);
+      return steps + std::max(taken, notTaken);
+    }
+    return steps;
   }
   uint32_t load(unsigned at, unsigned bytes) const {
     uint32_t v = 0;
@@ -211,6 +269,9 @@ public:
       "%i0", "%i1", "%i2", "%i3", "%i4", "%i5", "%fp", "%i7"};
 
 private:
+  /// A branch keeps its condition in at, its annul bit in immediate and
+  /// how many instructions it skips after its delay slot in bytes.
+  static constexpr unsigned Branch = 10;
   struct Op {
     unsigned kind, rd, rs1, rs2, imm, bytes, at;
     bool immediate;
@@ -286,9 +347,10 @@ TEST_P(RandomHeldRegisters, RunsMatchAModelOfRegistersAndMemory) {
 }
 
 // The same as the body of a loop that runs itself (%g6 rounds, the last
-// instruction in its delay slot) and may be left for an event at the start
-// of a round; more registers than host registers, so that some go to the
-// record and come back on the way round.
+// instruction in its delay slot), with forward branches in it that the
+// block goes on past, which may be left for an event at the start of a
+// round; more registers than host registers, so that some go to the record
+// and come back on the way round.
 TEST_P(RandomHeldRegisters, LoopsMatchAModelOfRegistersAndMemory) {
   constexpr unsigned G6 = 6;
   constexpr int64_t Start = 100;
@@ -296,12 +358,14 @@ TEST_P(RandomHeldRegisters, LoopsMatchAModelOfRegistersAndMemory) {
                   {1, 2, 3, 4, 5, 8, 9, 10, 11, 16, 17, 18, 24, 25});
   setUp(p);
   std::mt19937 rng(GetParam() * 7919u);
-  std::vector<std::string> body = p.make(4 + rng() % 16);
+  std::vector<std::string> body = p.make(4 + rng() % 16, true, 2);
+  size_t slotOp = p.size();
   std::vector<std::string> slot = p.make(1, rng() % 2 == 0);
-  uint32_t length = uint32_t(body.size()) + 3;
   std::vector<uint32_t> words;
   for (const std::string &line : body)
-    words.push_back(assemble(line.c_str()));
+    words.push_back(line.rfind("0x", 0) == 0
+                        ? uint32_t(std::stoul(line, nullptr, 16))
+                        : assemble(line.c_str()));
   words.push_back(assemble("subcc %g6, 1, %g6"));
   // bne back to the first word.
   words.push_back(0x12800000 | (uint32_t(-int32_t(words.size())) & 0x3fffff));
@@ -309,9 +373,11 @@ TEST_P(RandomHeldRegisters, LoopsMatchAModelOfRegistersAndMemory) {
   for (uint32_t i = 0; i < words.size(); ++i)
     setPhys(CodePage + 4 * i, words[i]);
   setPhys(CodePage + 4 * uint32_t(words.size()), 0); // unimp
+  // The block's start checks for its longest way.
+  uint32_t longest = p.longest() + 2;
   uint32_t rounds = 1 + rng() % 5;
-  int64_t nextEvent = Start + int64_t(rng() % (length * (rounds + 1)));
-  uint32_t done = std::min(rounds, uint32_t(nextEvent - Start) / length);
+  int64_t nextEvent =
+      Start + int64_t(rng() % (uint32_t(words.size()) * (rounds + 1)));
   setReg(G6, rounds);
   Rt->translate(CodePage, CodePage, 1024);
   memory::CodeFragment *f =
@@ -323,13 +389,17 @@ TEST_P(RandomHeldRegisters, LoopsMatchAModelOfRegistersAndMemory) {
   Cpu->Super.Super.Steps = Start;
   Cpu->Super.Super.NextEvent = nextEvent;
   Outcome out = run(f->Code.Data);
-  for (uint32_t i = 0; i < done; ++i)
-    p.run();
+  int64_t steps = Start;
+  uint32_t done = 0;
+  for (; done < rounds && steps + longest <= nextEvent; ++done)
+    steps += p.run(0) + 2;
+  (void)slotOp;
   EXPECT_EQ(out.Trap, 0u);
   EXPECT_EQ(out.Result, done < rounds ? 1u : 0u);
   EXPECT_EQ(reg(G6), rounds - done);
-  EXPECT_EQ(Cpu->pc, CodePage + (done < rounds ? 0 : 4 * length));
-  EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(length * done));
+  EXPECT_EQ(Cpu->pc,
+            CodePage + (done < rounds ? 0 : 4 * uint32_t(words.size())));
+  EXPECT_EQ(Cpu->Super.Super.Steps, steps);
   expectModel(p);
 }
 
