@@ -188,8 +188,8 @@ public:
   // (bit n = asmjit id n) that must survive a call out.
 
   /// A byte or halfword comes extended to 32 bits in out's register, by
-  /// its sign when \p isSigned, else by zeros. A byte or halfword access
-  /// (load or store) leaves \p address changed.
+  /// its sign when \p isSigned, else by zeros. No access changes
+  /// \p address.
   void emitMemLoad(InstructionState &state, RegSize size,
                    asmjit::x86::Gp out, asmjit::x86::Gp address,
                    uint64_t liveRegs, bool isSigned = false);

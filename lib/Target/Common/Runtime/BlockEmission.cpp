@@ -210,22 +210,28 @@ void Runtime::emitLoopBack(InstructionState &state) {
 }
 
 HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,
-                                       uint32_t reads, uint32_t written) {
+                                       const HeldRegisters::Distances &live,
+                                       uint32_t written) {
   HeldRegisters::Table head;
   uint32_t hosts = 0;
-  // Those the block reads first: a register that none holds at the head
-  // costs a load every round. Then those it leaves dirty: one that none
-  // holds costs a store.
-  for (uint32_t wanted : {reads, back.dirty})
-    for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n) {
-      int h = back.host[n];
-      if (h == HeldRegisters::None || !(wanted >> n & 1) ||
-          head.host[n] != HeldRegisters::None || (hosts >> h & 1))
-        continue;
-      head.host[n] = int8_t(h);
-      hosts |= 1u << h;
-    }
-  head.dirty = 0;
+  // Those read at the head before they are written, nearest first: a
+  // register that none holds there costs a load every round. Then those the
+  // way back has dirty: one that none holds costs a store.
+  auto take = [&](unsigned n) {
+    int h = back.host[n];
+    if (h == HeldRegisters::None || head.host[n] != HeldRegisters::None ||
+        (hosts >> h & 1))
+      return;
+    head.host[n] = int8_t(h);
+    hosts |= 1u << h;
+  };
+  for (unsigned d = 1; d < HeldRegisters::Far; ++d)
+    for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+      if (live[n] == d)
+        take(n);
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (back.dirty >> n & 1)
+      take(n);
   for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
     if (head.host[n] != HeldRegisters::None && (written >> n & 1))
       head.dirty |= 1u << n;

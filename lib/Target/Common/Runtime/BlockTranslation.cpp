@@ -346,7 +346,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     emitBlockCode(state, touched, longest[0]);
     if (!loop.active || !loop.back.seen || pass == kLoopPasses)
       break;
-    HeldRegisters::Table head = loopHead(loop.back.table, reads, written);
+    HeldRegisters::Table head =
+        loopHead(loop.back.table, loop.afterBack, written);
     bool same = true;
     for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
       same = same && head.host[g] == loop.head.host[g];

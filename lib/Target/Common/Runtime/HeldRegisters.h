@@ -158,11 +158,13 @@ public:
 
   /// Prepares the hosts of the holdable colours of \p colours (bit c for
   /// colour c) for the instruction about to be emitted, which reads the
-  /// guest registers of \p reads; all others keep their own register. A
+  /// guest registers of \p reads and writes those of \p writes (whose
+  /// values it leaves dead unless it reads them); all others keep their
+  /// own register. A
   /// colour gets its host when the instruction first asks for it, so that
   /// a value read in place takes none. Without \c allowed every colour
   /// keeps its register.
-  void chooseHosts(uint16_t colours, uint32_t reads) {
+  void chooseHosts(uint16_t colours, uint32_t reads, uint32_t writes) {
     for (unsigned c = 0; c < ColourCount; ++c)
       hostOfColour[c] = uint8_t(c);
     plannedHosts = 0xffff;
@@ -174,7 +176,9 @@ public:
     for (unsigned g = 1; g < GuestCount; ++g) {
       if (host[g] == None)
         continue;
-      uint8_t d = (reads >> g & 1) ? 0 : nextRead[g];
+      uint8_t d = (reads >> g & 1)    ? 0
+                  : (writes >> g & 1) ? Far
+                                      : nextRead[g];
       if (d < nearest[host[g]])
         nearest[host[g]] = d;
       if (dirty >> g & 1)
@@ -199,10 +203,18 @@ public:
     plannedHosts = uint16_t(plannedHosts | 1u << id);
   }
   /// The host register of colour \p colour for this instruction, chosen
-  /// now if it has none yet; a stack colour is itself.
-  unsigned hostFor(unsigned colour) {
+  /// now if it has none yet; a stack colour is itself. A value that
+  /// becomes guest register \p becomes takes the host that holds only
+  /// that, if one does.
+  unsigned hostFor(unsigned colour, int becomes = None) {
     if (colour >= ColourCount)
       return colour;
+    if (hostOfColour[colour] == Unassigned && becomes != None &&
+        host[becomes] != None && !planned(unsigned(host[becomes])) &&
+        guestsIn(unsigned(host[becomes])) == 1u << becomes) {
+      hostOfColour[colour] = uint8_t(host[becomes]);
+      plannedHosts = uint16_t(plannedHosts | 1u << host[becomes]);
+    }
     if (hostOfColour[colour] == Unassigned) {
       // A host that holds nothing read later, and nothing dirty: the
       // colour's own first. Else one whose dirty value is read no more (a

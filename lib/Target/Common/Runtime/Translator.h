@@ -275,10 +275,12 @@ private:
   /// that ends the way \p state is on, and its exits.
   void emitPath(InstructionState &state, uint32_t from);
   /// The loop head's table for a way back that had \p back: one guest
-  /// register per host register, of those the block \p reads or that are
-  /// dirty; dirty at the head those the block has \p written.
+  /// register per host register, of those \p live at the head (read
+  /// before they are written) or dirty; dirty at the head those the block
+  /// has \p written.
   static HeldRegisters::Table loopHead(const HeldRegisters::Table &back,
-                                       uint32_t reads, uint32_t written);
+                                       const HeldRegisters::Distances &live,
+                                       uint32_t written);
   void translateFunction(uint32_t va, uint64_t pa);
 
   /// The caller-saved registers that a call with \p mask saves.

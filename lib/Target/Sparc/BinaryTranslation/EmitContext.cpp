@@ -40,11 +40,12 @@ Slot EmitContext::skipSlot() {
   return *next++;
 }
 
-EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
+EmitValue EmitContext::make(RegSize size, bool *copiesSecond, int becomes) {
   VORN_ASSERT(next != plan.slots.end(), "");
   liveFlags = false;
   Slot slot = *next++;
-  unsigned colour = runtime.target.held.hostFor(slot.colour);
+  HeldRegisters &held = runtime.target.held;
+  unsigned colour = held.hostFor(slot.colour, becomes);
   // The alias's operand or its own register is about to be written.
   if (alias.pending &&
       (colour == alias.sourceColour || colour == alias.colour))
@@ -54,7 +55,11 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
       (colour == late.dst.id() || colour == late.first.id() ||
        (late.secondReg.isValid() && colour == late.secondReg.id())))
     settleLate();
-  runtime.target.releaseHost(colour);
+  // The host of the guest register the value becomes keeps it until the
+  // value is written there: a call out of the access stores it from there.
+  if (becomes == HeldRegisters::None ||
+      held.guestsIn(colour) != 1u << unsigned(becomes))
+    runtime.target.releaseHost(colour);
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
   else
@@ -271,6 +276,15 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   if (copied.isConstant()) {
     VORN_ASSERT(!src.isValid() || r.colour != other.colour, "");
     dst = materialize(r, copied.constant());
+  } else if (other.isConstant() && other.constant() == 0 &&
+             zeroIsIdentity(op) && copied.colour < 16) {
+    // The result is the operand, until a step needs it in its own
+    // register; one alias at a time.
+    if (alias.pending)
+      settleAlias();
+    alias = {true, r.handle.data, r.colour, copied.colour};
+    ra.bind(r.handle, ra.alloc(r.handle, r.colour));
+    return r;
   } else if (op == Op::Add && r.colour != copied.colour &&
              (other.isConstant() || r.colour != other.colour)) {
     // dst := copied + other, its flags made by the two-address form if
@@ -284,15 +298,6 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
     unflagged = {true, r.handle.data, op, dst, true, from, 0, src,
                  other.isConstant() ? other.constant() : 0};
     ra.bind(r.handle, dst);
-    return r;
-  } else if (other.isConstant() && other.constant() == 0 &&
-             zeroIsIdentity(op) && copied.colour < 16) {
-    // The result is the operand, until a step needs it in its own
-    // register; one alias at a time.
-    if (alias.pending)
-      settleAlias();
-    alias = {true, r.handle.data, r.colour, copied.colour};
-    ra.bind(r.handle, ra.alloc(r.handle, r.colour));
     return r;
   } else if (op == Op::Sub && r.colour != copied.colour &&
              (other.isConstant() || r.colour != other.colour)) {
@@ -489,7 +494,6 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
 //===-- Memory ------------------------------------------------------------===//
 
 EmitValue EmitContext::narrowForStore(Value w, RegSize size) {
-  settle(w);
   // The slot's register is not written: what it holds stays held.
   VORN_ASSERT(next != plan.slots.end(), "");
   ++next;
@@ -498,26 +502,41 @@ EmitValue EmitContext::narrowForStore(Value w, RegSize size) {
   return w;
 }
 
+x86::Gp EmitContext::unchanged(Value v) {
+  if (isAlias(v))
+    return runtime.regalloc.mapColor(RS_32, alias.sourceColour);
+  return reg(v);
+}
+
 EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
-  settle(a);
-  Value v = make(size == RS_64 ? RS_64 : RS_32);
+  if (!isAlias(a))
+    settle(a);
+  // An integer load's value becomes rd: ld, ldub, lduh, ldsb, ldsh.
+  uint32_t w = state.instr;
+  unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 31;
+  bool toRd = w >> 30 == 3 && size != RS_64 && rd != 0 &&
+              (op3 <= 0x02 || op3 == 0x09 || op3 == 0x0a);
+  Value v = make(size == RS_64 ? RS_64 : RS_32, nullptr,
+                 toRd ? int(rd) : HeldRegisters::None);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
-  runtime.target.emitMemLoad(state, size, access, reg(a), liveRegs(),
+  runtime.target.emitMemLoad(state, size, access, unchanged(a), liveRegs(),
                              isSigned);
   runtime.regalloc.bind(v.handle, out);
   return v;
 }
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
-  settle(a);
-  settle(v);
   liveFlags = false;
+  x86::Gp address = unchanged(a);
   if (v.isConstant())
-    runtime.target.emitMemStore(state, size, reg(a), Imm(v.constant()),
+    runtime.target.emitMemStore(state, size, address, Imm(v.constant()),
                                 liveRegs());
+  else if (size == RS_64)
+    runtime.target.emitMemStore(state, size, address, reg(v), liveRegs());
   else
-    runtime.target.emitMemStore(state, size, reg(a), reg(v), liveRegs());
+    runtime.target.emitMemStore(state, size, address, unchanged(v),
+                                liveRegs());
   return 0;
 }
 

@@ -151,8 +151,10 @@ public:
 private:
   enum class Op { Add, Adc, Sub, Sbb, And, Or, Xor, Shl, Shr, Sar };
 
-  /// A new virtual register at the next slot of the plan.
-  Value make(RegSize size, bool *copiesSecond = nullptr);
+  /// A new virtual register at the next slot of the plan; one that will
+  /// be written to guest register \p becomes may take its host.
+  Value make(RegSize size, bool *copiesSecond = nullptr,
+             int becomes = HeldRegisters::None);
   /// The next slot of the plan, left unused: its colour gets no host.
   Slot skipSlot();
   /// HostFlags := the host flags, which stay live until the next value,
@@ -197,6 +199,10 @@ private:
   static asmjit::InstId instruction(Op op);
   /// The count in cl, or an immediate of its low five bits.
   Value shift(Op op, Value a, Value n);
+  /// The register \p v is read from by a step that changes it not (a
+  /// memory access's address, a store's value): an operation with 0 is its
+  /// operand's, with no copy.
+  asmjit::x86::Gp unchanged(Value v);
   /// The access into a new value, extended to 32 bits below a word.
   Value emitLoad(RegSize size, bool isSigned, Value a);
   /// A byte or halfword store's value: the next slot is taken, and the
@@ -271,7 +277,8 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
   for (const Slot &slot : plan.slots)
     if (slot.colour < 16)
       colours = uint16_t(colours | 1u << slot.colour);
-  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(word));
+  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(word),
+                   BTTargetInfo::guestRegistersWritten(word));
   held.active = held.allowed;
   uint32_t trap = body(context, word);
   held.active = false;

@@ -91,7 +91,8 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   uint16_t colours = uint16_t(1u << shape.rs1Colour | 1u << ProductColour);
   if (shape.rs2Colour != NoRegister)
     colours = uint16_t(colours | 1u << shape.rs2Colour);
-  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(w));
+  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(w),
+                   BTTargetInfo::guestRegistersWritten(w));
   held.active = held.allowed;
   as.bind(state.instrLabel);
 

@@ -201,7 +201,8 @@ bool BTTargetInfo::keepsHeldRegisters(uint32_t word) {
 }
 
 uint32_t BTTargetInfo::guestRegistersWritten(uint32_t word) {
-  uint32_t rd = 1u << ((word >> 25) & 31);
+  unsigned n = (word >> 25) & 31;
+  uint32_t rd = (1u << n) & ~1u;
   switch (word >> 30) {
   case 0:
     return ((word >> 22) & 7) == 4 ? rd : 0; // sethi; branches write none
@@ -209,13 +210,15 @@ uint32_t BTTargetInfo::guestRegistersWritten(uint32_t word) {
     return 1u << 15; // call writes %o7
   case 3: {
     unsigned op3 = (word >> 19) & 0x3f;
-    // A store writes no register; ldd the pair.
-    if ((op3 & 0x0c) == 0x04 && op3 != 0x0d && op3 != 0x0f)
+    // A store writes no register, ldd (and ldda) the pair.
+    if ((op3 & 0x0c) == 0x04)
       return 0;
-    return (rd | 1u << (((word >> 25) & 30) + 1)) & ~1u;
+    if ((op3 & 0x2f) == 0x03)
+      return (rd | 1u << ((n & 30) + 1)) & ~1u;
+    return rd;
   }
   default:
-    return (rd | 1u << (((word >> 25) & 30) + 1)) & ~1u;
+    return rd;
   }
 }
 
@@ -226,8 +229,12 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
   uint32_t reads = 1u << ((word >> 14) & 31);
   if (!(word & 0x2000))
     reads |= 1u << (word & 31);
-  if (op == 3)
-    reads |= 1u << ((word >> 25) & 31); // a store's value
+  unsigned op3 = (word >> 19) & 0x3f, rd = (word >> 25) & 31;
+  // A store's value (std's pair), swap's.
+  if (op == 3 && ((op3 & 0x0c) == 0x04 || (op3 & 0x2f) == 0x0f))
+    reads |= 1u << rd;
+  if (op == 3 && (op3 & 0x2f) == 0x07)
+    reads |= 1u << (rd | 1);
   return reads & ~1u;
 }
 

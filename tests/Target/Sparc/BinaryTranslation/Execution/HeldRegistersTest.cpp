@@ -395,7 +395,12 @@ TEST_P(RandomHeldRegisters, LoopsMatchAModelOfRegistersAndMemory) {
     steps += p.run(0) + 2;
   (void)slotOp;
   EXPECT_EQ(out.Trap, 0u);
-  EXPECT_EQ(out.Result, done < rounds ? 1u : 0u);
+  // Left for the event at the start of a round, or after a store or load
+  // of the round before that missed the cache and found it due next.
+  if (done < rounds)
+    EXPECT_TRUE(out.Result == 1 || out.Left == voCER_Event);
+  else
+    EXPECT_TRUE(out.Result == 0 && out.Left == 0);
   EXPECT_EQ(reg(G6), rounds - done);
   EXPECT_EQ(Cpu->pc,
             CodePage + (done < rounds ? 0 : 4 * uint32_t(words.size())));
