@@ -343,7 +343,7 @@ void EmitContext::captureFlagsOf(Value r) {
     // x + 0 and x - 0 carry and overflow nothing: the flags of x.
     x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);
     runtime.assembler.test(source, source);
-    captureFlags();
+    captureFlags(true);
     return;
   }
   if (unflagged.pending && r.handle.isVreg() &&
@@ -433,7 +433,7 @@ void EmitContext::iccFromLogic(Value r) {
                        ? runtime.regalloc.mapColor(RS_32, alias.sourceColour)
                        : reg(r);
   runtime.assembler.test(result, result);
-  captureFlags();
+  captureFlags(true);
 }
 
 EmitValue EmitContext::saveIcc() {

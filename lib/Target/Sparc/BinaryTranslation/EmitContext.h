@@ -159,8 +159,8 @@ private:
   Slot skipSlot();
   /// HostFlags := the host flags, which stay live until the next value,
   /// memory access or test.
-  void captureFlags() {
-    emitFlagCapture(runtime);
+  void captureFlags(bool afterTest = false) {
+    emitFlagCapture(runtime, afterTest);
     liveFlags = true;
   }
   /// The flags of the arithmetic that made \p r, emitted now if it was

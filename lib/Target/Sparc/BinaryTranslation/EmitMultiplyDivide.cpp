@@ -123,7 +123,7 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   // product register keeps rd, zero-extended as every held register is.
   if (shape.cc) {
     as.test(p.r32(), p.r32());
-    emitFlagCapture(runtime);
+    emitFlagCapture(runtime, true);
   }
   unsigned rd = rdField(w);
   bool deferred = rd != 0 && held.mayHoldDirty(p.id());
@@ -255,7 +255,7 @@ void emitDivide(Runtime &runtime, InstructionState &state,
   emitLowWord(runtime, l, q);
   if (shape.cc) {
     as.test(l, l);
-    emitFlagCapture(runtime);
+    emitFlagCapture(runtime, true);
   }
   as.mov(x86::rax, Imm(0x100000000ull));
   as.cmp(q, x86::rax);
@@ -353,7 +353,7 @@ void emitSignedDivide(Runtime &runtime, InstructionState &state, bool cc,
   auto finish = [&](bool overflow) {
     if (cc) {
       as.test(r.r32(), r.r32());
-      emitFlagCapture(runtime);
+      emitFlagCapture(runtime, true);
       if (overflow)
         as.or_(hostFlags(runtime), Imm(0x800));
     }
