@@ -243,6 +243,14 @@ public:
     }
     return hostOfColour[colour];
   }
+  /// Colour \p colour, which has no host yet, takes host register \p id,
+  /// whatever holds it.
+  void useHost(unsigned colour, unsigned id) {
+    VORN_ASSERT(colour < ColourCount && hostOfColour[colour] == Unassigned,
+                "");
+    hostOfColour[colour] = uint8_t(id);
+    plannedHosts = uint16_t(plannedHosts | 1u << id);
+  }
   /// A mask of colours as the mask of their hosts; a colour without one
   /// yet holds no value.
   uint64_t hostMask(uint64_t colours) const {

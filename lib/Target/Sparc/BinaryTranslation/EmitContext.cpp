@@ -40,12 +40,28 @@ Slot EmitContext::skipSlot() {
   return *next++;
 }
 
-EmitValue EmitContext::make(RegSize size, bool *copiesSecond, int becomes) {
+EmitValue EmitContext::make(RegSize size, bool *copiesSecond, int becomes,
+                            const int (&inPlace)[2]) {
   VORN_ASSERT(next != plan.slots.end(), "");
   liveFlags = false;
   Slot slot = *next++;
   HeldRegisters &held = runtime.target.held;
-  unsigned colour = held.hostFor(slot.colour, becomes);
+  // A commutative operation may copy the other operand for it (only
+  // binary gives a second candidate, and only when the operation commutes).
+  int reuse = inPlace[slot.copiesSecond ? 1 : 0];
+  if (reuse == HeldRegisters::None && inPlace[slot.copiesSecond ? 0 : 1] !=
+                                          HeldRegisters::None) {
+    slot.copiesSecond = !slot.copiesSecond;
+    reuse = inPlace[slot.copiesSecond ? 1 : 0];
+  }
+  unsigned colour;
+  if (reuse != HeldRegisters::None) {
+    held.useHost(slot.colour, unsigned(reuse));
+    colour = unsigned(reuse);
+    becomes = int((state.instr >> 25) & 31);
+  } else {
+    colour = held.hostFor(slot.colour, becomes);
+  }
   // The alias's operand or its own register is about to be written.
   if (alias.pending &&
       (colour == alias.sourceColour || colour == alias.colour))
@@ -241,11 +257,29 @@ void EmitContext::settleAlias() {
   alias.pending = false;
 }
 
+int EmitContext::inPlace(const Value &v, const Value &other) const {
+  // Forms whose one operation's result is rd, with no icc: add, and, or,
+  // xor, sub and the shifts.
+  uint32_t w = state.instr;
+  unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 31;
+  const HeldRegisters &held = runtime.target.held;
+  if (w >> 30 != 2 || !(op3 <= 4 || (op3 >= 0x25 && op3 <= 0x27)) ||
+      rd == 0 || !held.deferring || v.isConstant() || isAlias(v) ||
+      isLate(v) || held.holder(rd) != int(v.colour) ||
+      held.guestsIn(v.colour) != 1u << rd ||
+      (!other.isConstant() && other.colour == v.colour))
+    return HeldRegisters::None;
+  return int(v.colour);
+}
+
 EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   settle(a);
   settle(b);
   bool copiesSecond = false;
-  Value r = make(RS_32, &copiesSecond);
+  // Where a's or b's register holds rd alone, the result may be made over
+  // it: rd's old value is read no more.
+  Value r = make(RS_32, &copiesSecond, HeldRegisters::None,
+                 {inPlace(a, b), commutes ? inPlace(b, a) : HeldRegisters::None});
   VORN_ASSERT(commutes || !copiesSecond, "");
   Value copied = copiesSecond ? b : a;
   Value other = copiesSecond ? a : b;
@@ -404,7 +438,8 @@ EmitValue EmitContext::bitNot(Value a) {
 EmitValue EmitContext::shift(Op op, Value a, Value n) {
   settle(a);
   settle(n);
-  Value r = make(RS_32);
+  Value r = make(RS_32, nullptr, HeldRegisters::None,
+                 {inPlace(a, n), HeldRegisters::None});
   Regalloc &ra = runtime.regalloc;
   x86::Gp dst;
   if (a.isConstant()) {

@@ -154,7 +154,13 @@ private:
   /// A new virtual register at the next slot of the plan; one that will
   /// be written to guest register \p becomes may take its host.
   Value make(RegSize size, bool *copiesSecond = nullptr,
-             int becomes = HeldRegisters::None);
+             int becomes = HeldRegisters::None,
+             const int (&inPlace)[2] = {HeldRegisters::None,
+                                        HeldRegisters::None});
+  /// The host register of \p v, an operand that holds rd alone in a form
+  /// whose one operation makes rd, over which the result may be made; or
+  /// None.
+  int inPlace(const Value &v, const Value &other) const;
   /// The next slot of the plan, left unused: its colour gets no host.
   Slot skipSlot();
   /// HostFlags := the host flags, which stay live until the next value,
