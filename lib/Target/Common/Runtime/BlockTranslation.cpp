@@ -338,7 +338,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // A loop is emitted again from the table its way back had, until the
   // two agree (at most kLoopPasses times): its way back then needs no
   // moves. Every pass's code is exact; the last one stays.
-  constexpr unsigned kLoopPasses = 4;
+  constexpr unsigned kLoopPasses = 2;
   InstructionState state(pa);
   for (unsigned pass = 1;; ++pass) {
     state = InstructionState(pa);
