@@ -94,9 +94,6 @@ public:
   /// The guest registers (bit n for register n) that instruction \p word
   /// may read; more than it reads is harmless.
   static uint32_t guestRegistersRead(uint32_t word);
-  /// The guest registers that instruction \p word may read or write; more
-  /// than it touches is harmless.
-  static uint32_t guestRegistersTouched(uint32_t word);
   /// The guest registers that instruction \p word may write; more than it
   /// writes is harmless.
   static uint32_t guestRegistersWritten(uint32_t word);

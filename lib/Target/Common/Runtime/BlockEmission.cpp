@@ -48,10 +48,13 @@ template <class F> void *address(F *f) { return reinterpret_cast<void *>(f); }
 void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   x86::Assembler &a = assembler;
   liveFlagsInstr = -1;
-  // The window's addresses are the same at every exit of the block as at
-  // its end, so an exit to itself enters past their loads, and past the
-  // loads of the registers its loop head holds.
+  // Translated code keeps the window's addresses in windowOutsReg and
+  // windowInsReg wherever it goes, so an exit of another block enters past
+  // their loads, and an exit to itself past the loads of the registers its
+  // loop head holds too.
   target.emitWindowMapLoad();
+  linkedEntry = a.newLabel();
+  a.bind(linkedEntry);
   if (loop.active) {
     HeldRegisters &held = target.held;
     held.setTable(loop.head);

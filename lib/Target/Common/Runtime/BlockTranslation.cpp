@@ -250,12 +250,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       }
 
   auto started = std::chrono::steady_clock::now();
-  uint32_t touched = 0, reads = 0, written = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    touched |= target.guestRegistersTouched(words[i]);
-    reads |= target.guestRegistersRead(words[i]);
+  uint32_t written = 0;
+  for (uint32_t i = 0; i < n; ++i)
     written |= target.guestRegistersWritten(words[i]);
-  }
 
   // A block whose taken exit is its own start links to itself, and its
   // held registers go round with it.
@@ -343,7 +340,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   for (unsigned pass = 1;; ++pass) {
     state = InstructionState(pa);
     loop.back.seen = false;
-    emitBlockCode(state, touched, longest[0]);
+    emitBlockCode(state, longest[0]);
     if (!loop.active || !loop.back.seen || pass == kLoopPasses)
       break;
     HeldRegisters::Table head =
@@ -391,12 +388,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
 }
 
-void Runtime::emitBlockCode(InstructionState &state, uint32_t touched,
-                            uint32_t steps) {
+void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   exitNotTakenSlot = assembler.newLabel();
   exitTakenSlot = assembler.newLabel();
-  windowGroups = (touched & 0x00ffff00u ? WindowOuts : 0) |
-                 (touched & 0xff000000u ? WindowIns : 0);
   block.lastBranch = nullptr;
   block.fellOff = false;
   block.takenExit = Label();
@@ -552,6 +546,7 @@ void Runtime::installBlock(InstructionState &state,
   fragment->Code.Data = data;
   fragment->Code.Size = size;
   fragment->LoopEntry = uint32_t(code.labelOffsetFromBase(loopEntry));
+  fragment->LinkedEntry = uint32_t(code.labelOffsetFromBase(linkedEntry));
   // The block's instructions are four bytes each.
   fragment->GuestBytes = uint64_t(n) * 4;
   fragments->coverFragment(cpuId, *fragment);

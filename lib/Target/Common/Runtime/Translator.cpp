@@ -48,7 +48,6 @@ void Runtime::reset() {
   regalloc.reset();
   liveFlagsInstr = -1;
   windowMapHeld = false;
-  windowGroups = WindowOuts | WindowIns;
   // Labels of the code holder just emptied.
   takenExitStub = asmjit::Label();
   notTakenExitStub = asmjit::Label();

@@ -170,11 +170,6 @@ public:
   /// windowOutsReg and windowInsReg (set by their load): a call out then
   /// loads them again.
   bool windowMapHeld = false;
-  /// The window groups the block being emitted may use (WindowOuts for the
-  /// outs and locals, WindowIns for the ins), whose addresses the window
-  /// loads bring: a block that uses none of a group does without its load.
-  unsigned windowGroups = WindowOuts | WindowIns;
-  static constexpr unsigned WindowOuts = 1, WindowIns = 2;
   /// The section after the block's code (and its exit slots) that holds
   /// the paths taken rarely, so that the usual path runs straight on.
   asmjit::Section *coldSection = nullptr;
@@ -199,6 +194,8 @@ public:
   asmjit::Label exitTakenSlot;
   /// Bound in the prologue where an exit of the block to itself enters.
   asmjit::Label loopEntry;
+  /// Bound in the prologue where an exit of another block enters.
+  asmjit::Label linkedEntry;
   /// The block being translated, by position: its words and records, the
   /// distances of the next reads after each, and the branches it goes on
   /// past (inner branches) with the positions of their targets. Its
@@ -269,8 +266,7 @@ private:
   void translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount);
   /// One pass of the code of \c block into the emptied code holder, from
   /// its prologue to its last exit; its start checks for \p steps.
-  void emitBlockCode(InstructionState &state, uint32_t touched,
-                     uint32_t steps);
+  void emitBlockCode(InstructionState &state, uint32_t steps);
   /// The instructions of \c block from position \p from to the transfer
   /// that ends the way \p state is on, and its exits.
   void emitPath(InstructionState &state, uint32_t from);

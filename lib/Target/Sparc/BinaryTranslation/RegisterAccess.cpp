@@ -53,9 +53,6 @@ constexpr unsigned FirstIn = 24;
 /// Windowed register \p n of the current window, \p bytes wide.
 x86::Mem windowed(Runtime &runtime, unsigned n, uint32_t bytes = 4) {
   Regalloc &ra = runtime.regalloc;
-  VORN_ASSERT(runtime.windowGroups &
-                  (n < FirstIn ? Runtime::WindowOuts : Runtime::WindowIns),
-              "a windowed register outside the block's window groups");
   if (n < FirstIn)
     return x86::ptr(ra.windowOutsReg, int32_t(4 * (n - FirstWindowed)), bytes);
   return x86::ptr(ra.windowInsReg, int32_t(4 * (n - FirstIn)), bytes);
@@ -73,18 +70,12 @@ void BTTargetInfo::emitWindowMapLoad() {
   runtime.windowMapHeld = true;
   Regalloc &ra = runtime.regalloc;
   x86::Assembler &as = runtime.assembler;
-  // The row of the window map holds the cells' addresses; the first
-  // register loaded is the row until its own load.
-  bool outs = runtime.windowGroups & Runtime::WindowOuts;
-  bool ins = runtime.windowGroups & Runtime::WindowIns;
-  if (!outs && !ins)
-    return;
-  x86::Gp row = outs ? ra.windowOutsReg : ra.windowInsReg;
+  // The row of the window map holds the cells' addresses; windowOutsReg
+  // is the row until its own load.
+  x86::Gp row = ra.windowOutsReg;
   as.mov(row, x86::qword_ptr(ra.cpuReg, int32_t(offsetof(cpu_t, gpr_map_win))));
-  if (ins)
-    as.mov(ra.windowInsReg, x86::qword_ptr(row, 8 * FirstIn));
-  if (outs)
-    as.mov(ra.windowOutsReg, x86::qword_ptr(row, 8 * FirstWindowed));
+  as.mov(ra.windowInsReg, x86::qword_ptr(row, 8 * FirstIn));
+  as.mov(ra.windowOutsReg, x86::qword_ptr(row, 8 * FirstWindowed));
 }
 
 void BTTargetInfo::emitHeldRegistersReload() {
@@ -243,16 +234,6 @@ x86::Mem BTTargetInfo::gprCell(unsigned n) {
   if (n < FirstWindowed)
     return x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n));
   return windowed(runtime, n);
-}
-
-uint32_t BTTargetInfo::guestRegistersTouched(uint32_t word) {
-  unsigned op = word >> 30;
-  if (op == 1)
-    return 1u << 15; // call writes %o7
-  uint32_t rd = 1u << ((word >> 25) & 31);
-  if (op == 0)
-    return ((word >> 22) & 7) == 4 ? rd : 0; // sethi; branches touch none
-  return guestRegistersRead(word) | rd;
 }
 
 //===-- Integer registers, 32 bits ----------------------------------------===//
