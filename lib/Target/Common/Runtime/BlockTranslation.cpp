@@ -104,8 +104,10 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   const uint32_t *pageWords = static_cast<const uint32_t *>(probe.Page);
 
   // Fetch.
-  bool chain = chainBlocks && !traceInstructions && !logBlockEntries &&
-               !(traceBlock && pa == traceBlockPa);
+  // Whether the block may go on past its inner branches: not while its
+  // instructions or its block are traced.
+  bool goesOn = chainBlocks && !traceInstructions && !logBlockEntries &&
+                !(traceBlock && pa == traceBlockPa);
   bool chainAllowed = chainBlocks;
   std::vector<uint32_t> words;
   std::vector<const InstructionInfo *> records;
@@ -155,7 +157,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         // A short forward branch of the page whose delay slot is in the
         // block: the block goes on past it, on both its ways.
         const InstructionInfo *transfer = records[i - 1];
-        if (chain && innerBranches < kInnerBranches && words.size() == i + 1 &&
+        if (goesOn && innerBranches < kInnerBranches && words.size() == i + 1 &&
             !record->has(II_Branch) && !transfer->has(II_Call) &&
             !transfer->has(II_Never) && transfer->branchTargetDecode &&
             delaySlotType(transfer->flags) != DelaySlotAnnulled) {
@@ -244,6 +246,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         words.resize(n);
         records.resize(n);
         inner.assign(n, false);
+        chainAllowed = chainBlocks;
         if (matchStart >= pa + 4 * n)
           match = nullptr;
         break;

@@ -32,12 +32,13 @@
 //
 // The emitters' plans fix a colour for every value, and most plans use the
 // same few registers, so each instruction would write over what the one
-// before it left. Before an instruction is emitted its holdable colours are
-// given hosts that hold no guest register read later in the run (readSoon)
-// nor by the instruction itself, and preferably no dirty one: the colour's
-// own register when it can be, else another holdable one. A plan's colours
-// stay distinct, and a host register outside the holdable set keeps its
-// colour.
+// before it left. A holdable colour gets its host when the instruction
+// first makes a value in it: one that holds no guest register read later
+// in the run (nextRead) nor by the instruction itself, and preferably no
+// dirty one (which costs a store); the colour's own register when it can
+// be; failing those, the one whose next read is farthest. A value read in
+// place takes no host. A plan's colours stay distinct, and a host register
+// outside the holdable set keeps its colour.
 //
 //===----------------------------------------------------------------------===//
 
@@ -160,10 +161,9 @@ public:
   /// colour c) for the instruction about to be emitted, which reads the
   /// guest registers of \p reads and writes those of \p writes (whose
   /// values it leaves dead unless it reads them); all others keep their
-  /// own register. A
-  /// colour gets its host when the instruction first asks for it, so that
-  /// a value read in place takes none. Without \c allowed every colour
-  /// keeps its register.
+  /// own register. A colour gets its host when the instruction first asks
+  /// for it (hostFor), so that a value read in place takes none. Without
+  /// \c allowed every colour keeps its register.
   void chooseHosts(uint16_t colours, uint32_t reads, uint32_t writes) {
     for (unsigned c = 0; c < ColourCount; ++c)
       hostOfColour[c] = uint8_t(c);
@@ -314,8 +314,8 @@ public:
     for (int8_t &h : host)
       h = None;
   }
-  /// Forgets the table where no code follows (after a trap that does not
-  /// return), dirty entries too.
+  /// Forgets the table, dirty entries too, where no code of the way being
+  /// emitted follows: after a trap that does not return, after an exit.
   void dropAll() {
     dirty = 0;
     forgetAll();

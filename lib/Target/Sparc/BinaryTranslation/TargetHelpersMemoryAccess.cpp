@@ -224,8 +224,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));
   int32_t addendOffset = int32_t(table + offsetof(vorn_AtcEntry, Addend));
   // The page data of address 0 plus the whole address (a 32-bit value,
-  // its upper half 0), which a byte or halfword first changes in place to
-  // its host-order place in the word.
+  // its upper half 0), of a byte or halfword its host-order place in the
+  // word, made in rcx.
   a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset));
   x86::Gp at = address.r64();
   if (byteOffsetXor(size)) {
