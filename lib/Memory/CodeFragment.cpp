@@ -75,7 +75,7 @@ void CodeFragment::removeLink(CodeFragment *source) {
 
 uint64_t CodeFragment::entryFrom(const CodeFragment *target) const {
   return reinterpret_cast<uint64_t>(target->Code.Data) +
-         (target == this ? target->LoopEntry : 0);
+         (target == this ? target->LoopEntry : target->LinkedEntry);
 }
 
 void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {

@@ -190,16 +190,17 @@ TEST_F(CodeFragmentTest, PatchingAndUnpatchingExits) {
   EXPECT_EQ(a->TakenTarget, nullptr);
 }
 
-TEST_F(CodeFragmentTest, AnExitToItsOwnFragmentEntersAtTheLoopEntry) {
+TEST_F(CodeFragmentTest, AnExitEntersItsOwnFragmentAtTheLoopEntryAnotherAtItsLinkedEntry) {
   CodeFragment *a = fragment(Base + 0x100);
   CodeFragment *b = fragment(Base + 0x200);
   a->LoopEntry = 14;
+  a->LinkedEntry = 9;
   b->LoopEntry = 7;
+  b->LinkedEntry = 5;
   a->patchTaken(*Cfm, a);
   a->patchNotTaken(*Cfm, b);
   EXPECT_EQ(target(a->TakenPatchSite), code(a) + 14);
-  EXPECT_EQ(target(a->NotTakenPatchSite), code(b))
-      << "another fragment is entered at its start";
+  EXPECT_EQ(target(a->NotTakenPatchSite), code(b) + 5);
   a->unpatchTaken(*Cfm, a);
   EXPECT_EQ(target(a->TakenPatchSite), DefaultExit);
 }

@@ -99,6 +99,9 @@ public:
   /// Where in Code an exit of the fragment to itself enters: past what
   /// only an entry from elsewhere needs.
   uint32_t LoopEntry = 0;
+  /// Where in Code an exit of another fragment enters: past what only an
+  /// entry from outside translated code needs.
+  uint32_t LinkedEntry = 0;
 
 private:
   /// The code address an exit of this fragment to \p target links to.

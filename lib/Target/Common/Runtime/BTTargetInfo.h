@@ -53,7 +53,8 @@ public:
   HeldRegisters held;
 
   // Target register access. The guest registers are read and written in
-  // the processor record through cpuReg at every access: %g0 reads 0 and
+  // the processor record through cpuReg (where no host register holds them,
+  // HeldRegisters.h): %g0 reads 0 and
   // drops writes, %g1-%g7 are addressed directly, the windowed registers
   // from the current window's %o0 (outs and locals, windowOutsReg) and %i0
   // (ins, windowInsReg), which are apart when the ins wrap round to the
@@ -71,12 +72,31 @@ public:
   /// Every guest register that a host register holds, loaded into it from
   /// the record again; rax is scratch.
   void emitHeldRegistersReload();
+  /// The stores of the dirty held registers into the record. The table
+  /// takes them as clean only when \p clean (a path that runs on with
+  /// them): a call out's path writes them back for the call alone.
+  void emitHeldWriteBack(bool clean);
+  /// The store of \p guest when it is dirty; it stays held, clean.
+  void emitHeldWriteBack(unsigned guest);
+  /// Before host register \p id is written: the dirty guest registers it
+  /// holds stored, and it holds none.
+  void releaseHost(unsigned id);
+  /// Before an instruction that reads or writes guest registers in the
+  /// record: every dirty one stored, the table empty.
+  void flushHeld();
+  /// Every guest register of \p to moved into its host register there (from
+  /// the one that holds it, else from the record), every other dirty one
+  /// stored; the table is \p to afterwards. rax is scratch.
+  void emitHeldMoves(const HeldRegisters::Table &to);
+  /// Whether the emitter of \p word keeps the rules of the held registers
+  /// (HeldRegisters.h), so that it may start with dirty entries.
+  static bool keepsHeldRegisters(uint32_t word);
   /// The guest registers (bit n for register n) that instruction \p word
   /// may read; more than it reads is harmless.
   static uint32_t guestRegistersRead(uint32_t word);
-  /// The guest registers that instruction \p word may read or write; more
-  /// than it touches is harmless.
-  static uint32_t guestRegistersTouched(uint32_t word);
+  /// The guest registers that instruction \p word may write; more than it
+  /// writes is harmless.
+  static uint32_t guestRegistersWritten(uint32_t word);
   void emitGprLoad(asmjit::x86::Gp dst, unsigned n);
   void emitGprLoad(const asmjit::x86::Mem &dst, unsigned n);
   void emitGprStore(unsigned n, asmjit::x86::Gp src);
@@ -165,8 +185,8 @@ public:
   // (bit n = asmjit id n) that must survive a call out.
 
   /// A byte or halfword comes extended to 32 bits in out's register, by
-  /// its sign when \p isSigned, else by zeros. A byte or halfword access
-  /// (load or store) leaves \p address changed.
+  /// its sign when \p isSigned, else by zeros. No access changes
+  /// \p address.
   void emitMemLoad(InstructionState &state, RegSize size,
                    asmjit::x86::Gp out, asmjit::x86::Gp address,
                    uint64_t liveRegs, bool isSigned = false);

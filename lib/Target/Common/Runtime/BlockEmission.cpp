@@ -48,9 +48,21 @@ template <class F> void *address(F *f) { return reinterpret_cast<void *>(f); }
 void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   x86::Assembler &a = assembler;
   liveFlagsInstr = -1;
-  // The window's addresses are the same at every exit of the block as at
-  // its end, so an exit to itself enters past their loads.
+  // Translated code keeps the window's addresses in windowOutsReg and
+  // windowInsReg wherever it goes, so an exit of another block enters past
+  // their loads, and an exit to itself past the loads of the registers its
+  // loop head holds too.
   target.emitWindowMapLoad();
+  linkedEntry = a.newLabel();
+  a.bind(linkedEntry);
+  if (loop.active) {
+    HeldRegisters &held = target.held;
+    held.setTable(loop.head);
+    for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+      if (held.holder(n) != HeldRegisters::None)
+        target.emitGprLoad(regalloc.mapColor(RS_32, unsigned(held.holder(n))),
+                           n);
+  }
   loopEntry = a.newLabel();
   a.bind(loopEntry);
   a.mov(x86::rax, cpuQword(kStepsOffset));
@@ -80,6 +92,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   Section *hot = a.currentSection();
   a.section(coldSection);
   a.bind(leave);
+  target.emitHeldWriteBack(false);
   target.emitPcNPcNow(unsigned(pa & 0xfff), unsigned(pa & 0xfff) + 4);
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
@@ -158,17 +171,74 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   // after the stores of pc and npc when they are still to be made.
   a.bind(toSlot);
   a.jmp(x86::qword_ptr(slot));
-  if (pendingExit.pending) {
-    Label &stub = taken ? takenExitStub : notTakenExitStub;
-    VORN_ASSERT(!stub.isValid(), "one exit through each slot");
+  (taken ? block.takenExit : block.notTakenExit) = exit;
+  Label &stub = taken ? takenExitStub : notTakenExitStub;
+  StubExit &stubExit = taken ? takenStubExit : notTakenStubExit;
+  if (pendingExit.pending && stub.isValid()) {
+    // Another copy of this exit, on another way through the block.
+    const HeldRegisters::Table now = target.held.table();
+    VORN_ASSERT(stubExit.to.pcOffset == pendingExit.pcOffset &&
+                    stubExit.to.npcOffset == pendingExit.npcOffset &&
+                    stubExit.table.dirty == now.dirty,
+                "the exits through one slot go alike");
+    for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+      VORN_ASSERT(!(now.dirty >> g & 1) ||
+                      stubExit.table.host[g] == now.host[g],
+                  "the exits through one slot go alike");
+    pendingExit.pending = false;
+  } else if (pendingExit.pending) {
+    stubExit = {pendingExit, target.held.table()};
     stub = a.newLabel();
     Section *hot = a.currentSection();
     a.section(coldSection);
     a.bind(stub);
+    // A loop's way back leaves its registers held for the head.
+    target.emitHeldWriteBack(false);
     emitPendingPcNPc();
     a.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode_normal)));
     a.section(hot);
   }
+  // No code of this way out follows.
+  target.held.dropAll();
+}
+
+void Runtime::emitLoopBack(InstructionState &state) {
+  loop.back.seen = true;
+  loop.back.table = target.held.table();
+  target.emitHeldMoves(loop.head);
+  unsigned start = unsigned(state.blockPa & 0xfff);
+  emitPendingPcNPc();
+  pendingExit = {true, start, start + 4};
+  emitBlockEnd(*state.branchInfo, state, true, true);
+}
+
+HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,
+                                       const HeldRegisters::Distances &live,
+                                       uint32_t written) {
+  HeldRegisters::Table head;
+  uint32_t hosts = 0;
+  // Those read at the head before they are written, nearest first: a
+  // register that none holds there costs a load every round. Then those the
+  // way back has dirty: one that none holds costs a store.
+  auto take = [&](unsigned n) {
+    int h = back.host[n];
+    if (h == HeldRegisters::None || head.host[n] != HeldRegisters::None ||
+        (hosts >> h & 1))
+      return;
+    head.host[n] = int8_t(h);
+    hosts |= 1u << h;
+  };
+  for (unsigned d = 1; d < HeldRegisters::Far; ++d)
+    for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+      if (live[n] == d)
+        take(n);
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (back.dirty >> n & 1)
+      take(n);
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (head.host[n] != HeldRegisters::None && (written >> n & 1))
+      head.dirty |= 1u << n;
+  return head;
 }
 
 void Runtime::emitPendingPcNPc() {
@@ -200,6 +270,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   x86::Assembler &a = assembler;
   // rax holds the target; rcx is free at an exit.
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx, "");
+  target.emitHeldWriteBack(true);
   emitPendingPcNPc();
   a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
   if (chainBlocks) {
@@ -215,6 +286,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   }
   a.mov(x86::eax, 0);
   a.jmp(Imm(exitRoutine()));
+  target.held.dropAll();
 }
 
 void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,

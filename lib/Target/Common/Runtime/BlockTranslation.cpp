@@ -8,6 +8,11 @@
 // being translated (no host memory behind it, no code space for it, code
 // already there) leaves it to the interpreter.
 //
+// A block whose taken exit is its own start is a loop: it links to itself
+// and keeps its guest registers in host registers from one round to the
+// next (HeldRegisters.h). Which host registers its head has them in is
+// found by emitting it again from the table its way back had.
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/Translator.h"
@@ -15,6 +20,7 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/Runtime/TranslationGuard.h"
 #include "Target/Sparc/BinaryTranslation/Decoder.h"
+#include "Target/Sparc/BinaryTranslation/DelaySlot.h"
 #include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 #include "Target/Sparc/Interpreter/Tracing.h"
 #include "Target/Sparc/SparcTranslatedEntry.h"
@@ -25,6 +31,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/MemoryAccess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -42,6 +49,11 @@ namespace {
 constexpr uint32_t kFetchProbeFlags = 0x100100;
 
 bool samePage(uint64_t a, uint64_t b) { return ((a ^ b) >> 12) == 0; }
+
+/// The branches a block goes on past, and how far ahead their targets
+/// may lie (instructions after the delay slot), so that emitting the rest
+/// of the block on each way stays small.
+constexpr unsigned kInnerBranches = 2, kInnerSkip = 8;
 
 /// An unimp word: the instruction after a call's delay slot in a call of
 /// a function that returns a structure.
@@ -92,10 +104,16 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   const uint32_t *pageWords = static_cast<const uint32_t *>(probe.Page);
 
   // Fetch.
-  bool chain = chainBlocks;
-  bool chainAllowed = chain;
+  // Whether the block may go on past its inner branches: not while its
+  // instructions or its block are traced.
+  bool goesOn = chainBlocks && !traceInstructions && !logBlockEntries &&
+                !(traceBlock && pa == traceBlockPa);
+  bool chainAllowed = chainBlocks;
   std::vector<uint32_t> words;
   std::vector<const InstructionInfo *> records;
+  std::vector<bool> inner;
+  std::vector<uint32_t> innerTargets;
+  unsigned innerBranches = 0;
   if (int32_t(maxCount) > 0) {
     uint64_t o = 0;
     for (uint32_t i = 0;; ++i) {
@@ -134,17 +152,57 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           words.pop_back();
           records.pop_back();
         }
-        chainAllowed = record->has(II_Branch) ? false : chain;
+        chainAllowed = record->has(II_Branch) ? false : chainBlocks;
+        uint64_t b = a - 4;
+        // A short forward branch of the page whose delay slot is in the
+        // block: the block goes on past it, on both its ways.
+        const InstructionInfo *transfer = records[i - 1];
+        if (goesOn && innerBranches < kInnerBranches && words.size() == i + 1 &&
+            !record->has(II_Branch) && !transfer->has(II_Call) &&
+            !transfer->has(II_Never) && transfer->branchTargetDecode &&
+            delaySlotType(transfer->flags) != DelaySlotAnnulled) {
+          uint64_t t = (pa & ~uint64_t(0xfff)) |
+                       transfer->branchTargetDecode(uint32_t(b) & 0xfff,
+                                                    words[i - 1]);
+          if (samePage(t, pa) && t >= b + 8 && t <= b + 8 + 4 * kInnerSkip &&
+              t < pa + 4 * uint64_t(maxCount)) {
+            inner.resize(i + 1, false);
+            inner[i - 1] = true;
+            innerTargets.push_back(uint32_t((t - pa) / 4));
+            ++innerBranches;
+            o += record->size;
+            continue;
+          }
+        }
         break;
       }
       if (record->has(II_Branch) && target.stopFetchAfterBranch()) {
-        chainAllowed = chain;
+        chainAllowed = chainBlocks;
         break;
       }
       o += record->size;
       if (i + 1 == maxCount) {
-        chainAllowed = chain;
+        chainAllowed = chainBlocks;
         break;
+      }
+    }
+  }
+  // A block that does not reach the target of a branch it went on past
+  // ends after that branch's delay slot.
+  inner.resize(records.size(), false);
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (size_t at = 0, k = 0; at < inner.size() && !cut; ++at) {
+      if (!inner[at])
+        continue;
+      if (innerTargets[k++] >= records.size()) {
+        words.resize(at + 2);
+        records.resize(at + 2);
+        inner.resize(at + 2);
+        inner[at] = false;
+        innerTargets.resize(k - 1);
+        chainAllowed = chainBlocks;
+        cut = true;
       }
     }
   }
@@ -180,39 +238,189 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     matchStart = matcher.StartOfMatchPA;
   }
 
+  // A pattern's exit stays on the one way through the block.
+  if (match)
+    for (uint32_t i = 0; i < n; ++i)
+      if (inner[i]) {
+        n = i + 2;
+        words.resize(n);
+        records.resize(n);
+        inner.assign(n, false);
+        chainAllowed = chainBlocks;
+        if (matchStart >= pa + 4 * n)
+          match = nullptr;
+        break;
+      }
+
   auto started = std::chrono::steady_clock::now();
+  uint32_t written = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    written |= target.guestRegistersWritten(words[i]);
+
+  // A block whose taken exit is its own start links to itself, and its
+  // held registers go round with it.
+  loop = LoopPlan();
+  uint32_t branchIndex = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (records[i]->has(II_Branch))
+      branchIndex = i;
+  const InstructionInfo *transfer = records[branchIndex];
+  bool annulled = transfer->has(II_Annul) &&
+                  (transfer->has(II_Always) || transfer->has(II_Never));
+  loop.active =
+      chainAllowed && !match && !traceInstructions && !logBlockEntries &&
+      !traceBlock && transfer->has(II_Branch) && !transfer->has(II_Call) &&
+      !transfer->has(II_Never) && transfer->branchTargetDecode &&
+      (annulled || branchIndex + 2 == n) &&
+      transfer->branchTargetDecode(uint32_t(pa) + 4 * branchIndex,
+                                   words[branchIndex]) == uint32_t(pa);
+
+  // nextRead[i]: for each guest register, the distance from instruction i
+  // to the next that reads it, up to the delay slot of the next transfer,
+  // where the run of held registers ends, or round a loop.
+  using Distances = HeldRegisters::Distances;
+  constexpr uint8_t Far = HeldRegisters::Far;
+  std::vector<Distances> nextRead(n, HeldRegisters::farDistances());
+  for (unsigned round = 0; round < (loop.active ? 2u : 1u); ++round) {
+    for (uint32_t i = n; i-- > 0;) {
+      Distances d = HeldRegisters::farDistances();
+      // The run ends after the delay slot of a transfer.
+      bool ends = i + 1 == n ||
+                  (i > 0 && records[i - 1]->has(II_Branch) && !inner[i - 1]);
+      if (loop.active || !ends) {
+        uint32_t j = (i + 1) % n;
+        uint32_t r = target.guestRegistersRead(words[j]);
+        uint32_t w = target.guestRegistersWritten(words[j]);
+        const Distances &later = nextRead[j];
+        for (unsigned g = 1; g < HeldRegisters::GuestCount; ++g)
+          d[g] = (r >> g & 1)                            ? 1
+                 : (w >> g & 1) || later[g] >= Far - 1 ? Far
+                                                       : uint8_t(later[g] + 1);
+      }
+      nextRead[i] = d;
+    }
+  }
+  if (loop.active)
+    loop.afterBack = nextRead[n - 1];
+
+  // The steps of the longest way through the block, which its start
+  // checks against the next event; the position of each inner branch's
+  // target.
+  std::vector<uint32_t> innerTarget(n, 0);
+  for (uint32_t i = 0, k = 0; i < n; ++i)
+    if (inner[i])
+      innerTarget[i] = innerTargets[k++];
+  std::vector<uint32_t> longest(n + 1, 0);
+  for (uint32_t i = n; i-- > 0;) {
+    const InstructionInfo &record = *records[i];
+    if (inner[i]) {
+      // Not taken, an annulling branch skips its delay slot.
+      uint32_t notTaken =
+          (delaySlotType(record.flags) == DelaySlotIfTaken ? 1 : 2) +
+          longest[i + 2];
+      longest[i] = std::max(2 + longest[innerTarget[i]],
+                            record.has(II_Always) ? 0u : notTaken);
+    } else if (record.has(II_Branch)) {
+      longest[i] = i + 1 < n ? 2 : 1;
+    } else {
+      longest[i] = 1 + longest[i + 1];
+    }
+  }
+
+  block.words = std::move(words);
+  block.records = std::move(records);
+  block.nextRead = std::move(nextRead);
+  block.inner = std::move(inner);
+  block.innerTarget = std::move(innerTarget);
+  block.match = match;
+  block.matchStart = matchStart;
+
+  // A loop is emitted again from the table its way back had, until the
+  // two agree (at most kLoopPasses times): its way back then needs no
+  // moves. Every pass's code is exact; the last one stays.
+  constexpr unsigned kLoopPasses = 2;
+  InstructionState state(pa);
+  for (unsigned pass = 1;; ++pass) {
+    state = InstructionState(pa);
+    loop.back.seen = false;
+    emitBlockCode(state, longest[0]);
+    if (!loop.active || !loop.back.seen || pass == kLoopPasses)
+      break;
+    HeldRegisters::Table head =
+        loopHead(loop.back.table, loop.afterBack, written);
+    bool same = true;
+    for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+      same = same && head.host[g] == loop.head.host[g];
+    if (same)
+      break;
+    loop.head = head;
+    reset();
+    blockVa = va;
+  }
+
+  const InstructionInfo *lastBranch = block.lastBranch;
+  if (lastBranch) {
+    stats.BlocksWithAnnulledBranches += lastBranch->has(II_Annul);
+    stats.BlocksWithoutAnnulledBranches += !lastBranch->has(II_Annul);
+    bool uncond = lastBranch->has(II_Always) || lastBranch->has(II_Never);
+    stats.BlocksWithUncondBranches += uncond;
+    stats.BlocksWithoutUncondBranches += !uncond;
+    stats.BlocksIndirectBranches += lastBranch->has(II_Indirect);
+    stats.BlocksRelativeBranches += !lastBranch->has(II_Indirect);
+    // Each way ends with this transfer: its exits are the block's.
+    state.branchOffset = block.branchOffset;
+    state.branchInstr = block.branchInstr;
+    state.absoluteBranch = block.absoluteBranch;
+  } else if (block.fellOff) {
+    ++stats.BlocksWithoutBranches;
+  }
+  state.takenExitLabel = block.takenExit;
+  state.notTakenExitLabel = block.notTakenExit;
+
+  installBlock(state, lastBranch, n, chainAllowed, tracing);
+
+  if (jitTiming) {
+    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count());
+    totalJitTime += elapsed;
+    if (perBlockJitTiming)
+      std::cerr << "Block with " << n << " instructions jitted in "
+                << elapsed / 1000000000 << " s " << elapsed % 1000000000
+                << " ns\n";
+  }
+}
+
+void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   exitNotTakenSlot = assembler.newLabel();
   exitTakenSlot = assembler.newLabel();
-  uint32_t touched = 0;
-  for (uint32_t i = 0; i < n; ++i)
-    touched |= target.guestRegistersTouched(words[i]);
-  windowGroups = (touched & 0x00ffff00u ? WindowOuts : 0) |
-                 (touched & 0xff000000u ? WindowIns : 0);
-  emitBlockStart(n, pa);
-  target.held.forgetAll();
+  block.lastBranch = nullptr;
+  block.fellOff = false;
+  block.takenExit = Label();
+  block.notTakenExit = Label();
+  HeldRegisters &held = target.held;
+  held.dropAll();
+  // Held registers go unstored only where nothing reads the record
+  // between instructions.
+  held.deferring = !traceInstructions;
+  emitBlockStart(steps, state.blockPa);
+  emitPath(state, 0);
+  held.forgetAll();
+}
 
-  // readSoon[i]: what the instructions after i read up to the delay slot
-  // of the next transfer, which ends the run of held registers.
-  std::vector<uint32_t> readSoon(n + 1, 0);
-  for (uint32_t i = n; i-- > 1;)
-    readSoon[i - 1] =
-        records[i]->has(II_Branch)
-            ? (i + 1 < n ? target.guestRegistersRead(words[i + 1]) : 0)
-            : readSoon[i] | target.guestRegistersRead(words[i]);
-
-  InstructionState state(pa);
-  const InstructionInfo *lastBranch = nullptr;
-  const InstructionInfo *last = records[0];
-  bool ended = false;
-  for (uint32_t i = 0; i < n; ++i) {
+void Runtime::emitPath(InstructionState &state, uint32_t from) {
+  uint64_t pa = state.blockPa;
+  const std::vector<const InstructionInfo *> &records = block.records;
+  uint32_t n = uint32_t(records.size());
+  HeldRegisters &held = target.held;
+  for (uint32_t i = from; i < n; ++i) {
     const InstructionInfo &record = *records[i];
-    last = &record;
     state.npcOffset += record.size;
-    state.instr = words[i];
-    state.instrIndex = i;
+    state.instr = block.words[i];
     state.info = &record;
-    if (match && matchStart == pa + 4 * i) {
-      uint32_t action = pattern_getAction(match, matchStart);
+    if (block.match && block.matchStart == pa + state.pcOffset) {
+      PatternEntry *match = block.match;
+      uint32_t action = pattern_getAction(match, block.matchStart);
       if (action <= voCPA_Call) {
         if (action == voCPA_Idle) {
           target.emitCpuUpdateForCall(state);
@@ -228,72 +436,80 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         if (!samePage(pa + state.pcOffset, pa))
           emitPcBaseReloadFromPc();
         emitBlockEnd(record, state, false, false);
-        ended = true;
-        break;
+        return;
       }
     }
+    // Guest registers stay held in host registers from one instruction
+    // that keeps the table to the next, and into the delay slot of a
+    // transfer that keeps the table for it; every other instruction finds
+    // the record current and the table empty.
+    if (traceInstructions || !target.keepsHeldRegisters(block.words[i]))
+      target.flushHeld();
     emitInstrStart(record, state);
-    // Guest registers stay held in host registers only from one
-    // instruction emitted from its semantics to the next, and into the
-    // delay slot of a transfer that keeps the table for it.
-    HeldRegisters &held = target.held;
-    if (traceInstructions)
-      held.forgetAll();
     held.dropForDelaySlot();
     held.allowed = !traceInstructions && !record.has(II_Branch);
-    held.readSoon = readSoon[i];
+    held.nextRead = block.nextRead[i];
     held.kept = false;
     if (record.has(II_Branch)) {
       state.branchOffset = state.pcOffset;
       state.hasBranch = true;
-      state.branchInstr = words[i];
+      state.branchInstr = block.words[i];
       state.branchInfo = &record;
-      if (i + 1 < n) {
-        state.delaySlotInfo = records[i + 1];
-        state.delaySlotInstr = words[i + 1];
-      }
-      lastBranch = &record;
+      state.delaySlotInfo = i + 1 < n ? records[i + 1] : nullptr;
+      state.delaySlotInstr = i + 1 < n ? block.words[i + 1] : 0;
     }
     record.emit(*this, state);
     if (!held.kept)
       held.forgetAll();
     held.allowed = false;
     if (record.has(II_Branch)) {
-      ended = true;
-      break;
+      if (!block.inner[i]) {
+        block.lastBranch = &record;
+        block.branchOffset = state.branchOffset;
+        block.branchInstr = state.branchInstr;
+        block.absoluteBranch = state.absoluteBranch;
+      }
+      return;
     }
     state.pcOffset += record.size;
+    ++state.instrIndex;
   }
+  // No transfer ended the block: it goes on after its last instruction.
+  block.fellOff = true;
+  --state.instrIndex;
+  target.emitExitPcNPc(pageOffset(state, state.pcOffset),
+                       pageOffset(state, state.pcOffset) + 4);
+  if (!samePage(pa + state.pcOffset, pa))
+    emitPcBaseReloadFromPc();
+  emitBlockEnd(*records[n - 1], state, false, false);
+}
 
-  if (lastBranch) {
-    stats.BlocksWithAnnulledBranches += lastBranch->has(II_Annul);
-    stats.BlocksWithoutAnnulledBranches += !lastBranch->has(II_Annul);
-    bool uncond = lastBranch->has(II_Always) || lastBranch->has(II_Never);
-    stats.BlocksWithUncondBranches += uncond;
-    stats.BlocksWithoutUncondBranches += !uncond;
-    stats.BlocksIndirectBranches += lastBranch->has(II_Indirect);
-    stats.BlocksRelativeBranches += !lastBranch->has(II_Indirect);
-  } else if (!ended) {
-    ++stats.BlocksWithoutBranches;
-    target.emitExitPcNPc(pageOffset(state, state.pcOffset),
-                         pageOffset(state, state.pcOffset) + 4);
-    if (!samePage(pa + state.pcOffset, pa))
-      emitPcBaseReloadFromPc();
-    emitBlockEnd(*last, state, false, false);
-  }
+bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
+  uint32_t at = uint32_t(state.branchOffset / 4);
+  if (at >= block.inner.size() || !block.inner[at])
+    return false;
+  uint32_t from = (nextOffset - uint32_t(state.blockPa & 0xfff)) / 4;
+  InstructionState next(state.blockPa);
+  next.pcOffset = next.npcOffset = 4 * from;
+  // The instructions this way has run.
+  next.instrIndex = state.instrIndex + 1;
+  // The branch's table goes on to its other way, and the host flags of
+  // this way are not those of the other.
+  HeldRegisters::BranchTable kept = target.held.branchTable();
+  int64_t flags = liveFlagsInstr;
+  liveFlagsInstr = -1;
+  emitPath(next, from);
+  target.held.setBranchTable(kept);
+  liveFlagsInstr = flags;
+  return true;
+}
 
-  installBlock(state, lastBranch, n, chainAllowed, tracing);
-
-  if (jitTiming) {
-    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now() - started)
-                                    .count());
-    totalJitTime += elapsed;
-    if (perBlockJitTiming)
-      std::cerr << "Block with " << n << " instructions jitted in "
-                << elapsed / 1000000000 << " s " << elapsed % 1000000000
-                << " ns\n";
-  }
+HeldRegisters::Distances Runtime::afterDelaySlot(const InstructionState &state,
+                                                 bool taken) const {
+  uint32_t at = uint32_t(state.branchOffset / 4);
+  if (at < block.inner.size() && block.inner[at])
+    return block.nextRead[taken ? block.innerTarget[at] - 1 : at + 1];
+  return taken && loop.active ? loop.afterBack : HeldRegisters::farDistances();
 }
 
 void Runtime::installBlock(InstructionState &state,
@@ -333,6 +549,7 @@ void Runtime::installBlock(InstructionState &state,
   fragment->Code.Data = data;
   fragment->Code.Size = size;
   fragment->LoopEntry = uint32_t(code.labelOffsetFromBase(loopEntry));
+  fragment->LinkedEntry = uint32_t(code.labelOffsetFromBase(linkedEntry));
   // The block's instructions are four bytes each.
   fragment->GuestBytes = uint64_t(n) * 4;
   fragments->coverFragment(cpuId, *fragment);

@@ -1,36 +1,55 @@
 //===- HeldRegisters.h - Guest registers in host registers ------*- C++ -*-===//
 //
-// Translated code writes every guest register through to the processor
-// record, so the record is always current; a host register that an
-// instruction loaded a guest register into, or stored one from, still
-// holds that value until it is written again. The table remembers those,
-// so that a later instruction of the same straight run reads the host
-// register instead of the record.
+// A host register that an instruction loaded a guest register into, or
+// made a guest register's new value in, holds that value until it is
+// written again. The table remembers those, so that a later instruction
+// of the same run reads the host register instead of the record. A value
+// made in a host register may stay there, dirty, without its store: the
+// record has it only once the entry is written back. Every way out of the
+// code the run is in writes the dirty entries back first: an exit, a call
+// out (emitCpuUpdateForCall, so that a trap, a device or the run loop sees
+// the record current), an instruction that reads or writes the record
+// itself, and a write of the host register that holds one. So a guest
+// register that the table does not hold is current in the record.
 //
-// Only the instructions emitted from their semantics read and make
-// entries: every host register they write is a colour of their plan, and
-// each colour's entries are forgotten as its value is made. Every other
-// instruction ends the run. A conditional branch, which writes no guest
-// register, keeps the table where it has decided its way, less the host
-// registers its test wrote, for its delay slot, which is emitted on both
-// ways and starts from that table on each; after it the run ends. The slow path of a memory access, whose call out may clobber host
-// registers and lets a device write guest registers, loads every held
-// register from the record again before it rejoins the fast path.
+// Only the instructions emitted from their semantics (and the multiply
+// and branch emitters, which follow the same rules) read and make
+// entries; the block loop writes back and forgets the table before any
+// other instruction (BTTargetInfo::keepsHeldRegisters), and forgets it
+// after one. A conditional branch, which writes no guest register, keeps
+// the table where it has decided its way, less the host registers its
+// test wrote, for each of its ways out: its delay slot, which is emitted
+// on both ways, starts from that table on each, and each way's exit
+// writes back what its own table leaves dirty. The slow path of a memory
+// access, whose call out may clobber host registers and lets a device
+// write guest registers, loads every held register from the record again
+// before it rejoins the fast path.
+//
+// A block whose taken exit is its own start (a loop) carries the table
+// round: its code enters the loop with a table fixed for the loop head,
+// loaded from the record before the head, and the way back moves every
+// entry to the host register the head has it in.
 //
 // The emitters' plans fix a colour for every value, and most plans use the
 // same few registers, so each instruction would write over what the one
-// before it left. Before an instruction is emitted its holdable colours are
-// given hosts that hold no guest register read later in the run (readSoon)
-// nor by the instruction itself: the colour's own register when it can be,
-// else another holdable one. A plan's colours stay distinct, and a host
-// register outside the holdable set keeps its colour.
+// before it left. A holdable colour gets its host when the instruction
+// first makes a value in it: one that holds no guest register read later
+// in the run (nextRead) nor by the instruction itself, and preferably no
+// dirty one (which costs a store); the colour's own register when it can
+// be; failing those, the one whose next read is farthest. A value read in
+// place takes no host. A plan's colours stay distinct, and a host register
+// outside the holdable set keeps its colour.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_COMMON_RUNTIME_HELDREGISTERS_H
 #define VORN_TARGET_COMMON_RUNTIME_HELDREGISTERS_H
 
+#include "vorn/Support/Assert.h"
+
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 
 namespace emugen {
 
@@ -54,107 +73,267 @@ public:
   /// r8-r13, the emitters' own registers.
   static bool holdable(unsigned id) { return id == 3 || (id >= 8 && id <= 13); }
 
-  /// Keeps the table for the delay slot of the transfer being emitted.
-  void keepForDelaySlot() {
+  /// For each guest register, how many instructions after the one being
+  /// emitted the next one that reads it comes, in the run that the table
+  /// lasts for: Far when none reads it before one writes it. Set by the
+  /// block loop.
+  static constexpr uint8_t Far = 0xff;
+  using Distances = std::array<uint8_t, GuestCount>;
+  Distances nextRead = farDistances();
+  static Distances farDistances() {
+    Distances d;
+    d.fill(Far);
+    return d;
+  }
+  /// The guest registers (bit n for register n) that a later instruction
+  /// of the run reads.
+  uint32_t readSoon() const {
+    uint32_t soon = 0;
+    for (unsigned g = 1; g < GuestCount; ++g)
+      if (nextRead[g] != Far)
+        soon |= 1u << g;
+    return soon;
+  }
+
+  /// Whether a value made in a host register may stay there dirty: set by
+  /// the block loop.
+  bool deferring = false;
+
+  /// The table at one point of the code.
+  struct Table {
+    Table() {
+      for (int8_t &h : host)
+        h = None;
+    }
+    int8_t host[GuestCount];
+    uint32_t dirty = 0;
+  };
+  Table table() const {
+    Table t;
     for (unsigned g = 0; g < GuestCount; ++g)
-      atBranch[g] = host[g];
+      t.host[g] = host[g];
+    t.dirty = dirty;
+    return t;
+  }
+  void setTable(const Table &t) {
+    for (unsigned g = 0; g < GuestCount; ++g)
+      host[g] = t.host[g];
+    dirty = t.dirty;
+  }
+
+  /// The table kept for the ways of a transfer, if any.
+  struct BranchTable {
+    Table table;
+    bool kept = false;
+  };
+  BranchTable branchTable() const { return {atBranch, haveAtBranch}; }
+  void setBranchTable(const BranchTable &b) {
+    atBranch = b.table;
+    haveAtBranch = b.kept;
+  }
+
+  /// Keeps the table for the ways out of the transfer being emitted.
+  void keepForDelaySlot() {
+    atBranch = table();
     haveAtBranch = true;
   }
   void dropForDelaySlot() { haveAtBranch = false; }
+  /// On a way out of a transfer: the table it kept, if any.
+  void enterPath() {
+    if (haveAtBranch)
+      setTable(atBranch);
+  }
   /// Before a delay slot is emitted: the table its transfer kept, if any,
-  /// with entries allowed; else none.
-  void enterDelaySlot() {
-    readSoon = 0;
+  /// with entries allowed, and \p after read after it; else none.
+  void enterDelaySlot(const Distances &after) {
+    nextRead = after;
     kept = false;
     allowed = haveAtBranch;
-    for (unsigned g = 0; g < GuestCount; ++g)
-      host[g] = haveAtBranch ? atBranch[g] : int8_t(None);
+    if (haveAtBranch)
+      setTable(atBranch);
+    else
+      forgetAll();
   }
-  void leaveDelaySlot() {
-    forgetAll();
-    allowed = false;
-  }
+  /// After a delay slot: the table stays, for its exit to write back.
+  void leaveDelaySlot() { allowed = false; }
 
-  /// Guest registers (bit n for register n) that the instructions after
-  /// the one being emitted read before the run ends: set by the block loop.
-  uint32_t readSoon = 0;
-
-  /// Gives the holdable colours of \p colours (bit c for colour c) their
-  /// hosts for the instruction about to be emitted, which reads the guest
-  /// registers of \p reads; all others keep their own register. Without
+  /// Prepares the hosts of the holdable colours of \p colours (bit c for
+  /// colour c) for the instruction about to be emitted, which reads the
+  /// guest registers of \p reads and writes those of \p writes (whose
+  /// values it leaves dead unless it reads them); all others keep their
+  /// own register. A colour gets its host when the instruction first asks
+  /// for it (hostFor), so that a value read in place takes none. Without
   /// \c allowed every colour keeps its register.
-  void chooseHosts(uint16_t colours, uint32_t reads) {
+  void chooseHosts(uint16_t colours, uint32_t reads, uint32_t writes) {
     for (unsigned c = 0; c < ColourCount; ++c)
       hostOfColour[c] = uint8_t(c);
     plannedHosts = 0xffff;
     if (!allowed)
       return;
-    uint16_t keep = 0, holdableSet = 0;
-    for (unsigned g = 1; g < GuestCount; ++g)
-      if (host[g] != None && ((readSoon | reads) >> g & 1))
-        keep = uint16_t(keep | 1u << host[g]);
+    dirtyHosts = 0;
+    for (unsigned id = 0; id < ColourCount; ++id)
+      nearest[id] = Far;
+    for (unsigned g = 1; g < GuestCount; ++g) {
+      if (host[g] == None)
+        continue;
+      uint8_t d = (reads >> g & 1)    ? 0
+                  : (writes >> g & 1) ? Far
+                                      : nextRead[g];
+      if (d < nearest[host[g]])
+        nearest[host[g]] = d;
+      if (dirty >> g & 1)
+        dirtyHosts = uint16_t(dirtyHosts | 1u << host[g]);
+    }
+    holdableSet = 0;
     for (unsigned id = 0; id < ColourCount; ++id)
       if (holdable(id))
         holdableSet = uint16_t(holdableSet | 1u << id);
-    uint16_t taken = uint16_t(colours & ~holdableSet);
-    for (unsigned c = 0; c < ColourCount; ++c) {
-      if (!(colours >> c & 1) || !holdable(c))
-        continue;
-      int chosen = None;
-      if (!((keep | taken) >> c & 1))
-        chosen = int(c);
-      for (unsigned id = 0; chosen == None && id < ColourCount; ++id)
-        if ((holdableSet & ~keep & ~taken) >> id & 1)
-          chosen = int(id);
-      for (unsigned id = 0; chosen == None && id < ColourCount; ++id)
-        if ((holdableSet & ~taken) >> id & 1)
-          chosen = int(id);
-      hostOfColour[c] = uint8_t(chosen);
-      taken = uint16_t(taken | 1u << chosen);
-    }
-    plannedHosts = uint16_t(hostMask(colours));
+    for (unsigned c = 0; c < ColourCount; ++c)
+      if ((colours >> c & 1) && holdable(c))
+        hostOfColour[c] = Unassigned;
+    plannedHosts = uint16_t(colours & ~holdableSet);
   }
-  /// Whether host register \p id is one the instruction's plan may write;
-  /// one that is not keeps what it holds through the instruction.
+  /// Whether host register \p id is one the instruction has written or
+  /// may write; one that is not keeps what it holds through the
+  /// instruction.
   bool planned(unsigned id) const { return plannedHosts >> id & 1; }
-  /// The host register of colour \p colour for this instruction; a stack
-  /// colour is itself.
-  unsigned hostFor(unsigned colour) const {
-    return colour < ColourCount ? hostOfColour[colour] : colour;
+  /// A value of the instruction is read in place in host register \p id,
+  /// which no colour of it may take then.
+  void readInPlace(unsigned id) {
+    plannedHosts = uint16_t(plannedHosts | 1u << id);
   }
-  /// A mask of colours as the mask of their hosts.
+  /// The host register of colour \p colour for this instruction, chosen
+  /// now if it has none yet; a stack colour is itself. A value that
+  /// becomes guest register \p becomes takes the host that holds only
+  /// that, if one does.
+  unsigned hostFor(unsigned colour, int becomes = None) {
+    if (colour >= ColourCount)
+      return colour;
+    if (hostOfColour[colour] == Unassigned && becomes != None &&
+        host[becomes] != None && !planned(unsigned(host[becomes])) &&
+        guestsIn(unsigned(host[becomes])) == 1u << becomes) {
+      hostOfColour[colour] = uint8_t(host[becomes]);
+      plannedHosts = uint16_t(plannedHosts | 1u << host[becomes]);
+    }
+    if (hostOfColour[colour] == Unassigned) {
+      // A host that holds nothing read later, and nothing dirty: the
+      // colour's own first. Else one whose dirty value is read no more (a
+      // store), else the one whose next read is farthest (a load then).
+      uint16_t free = uint16_t(holdableSet & ~plannedHosts);
+      uint16_t dead = 0;
+      for (unsigned id = 0; id < ColourCount; ++id)
+        if (nearest[id] == Far)
+          dead = uint16_t(dead | 1u << id);
+      int chosen = None;
+      if ((free & dead & ~dirtyHosts) >> colour & 1)
+        chosen = int(colour);
+      for (uint16_t wanted : {uint16_t(dead & ~dirtyHosts), dead})
+        for (unsigned id = 0; chosen == None && id < ColourCount; ++id)
+          if ((free & wanted) >> id & 1)
+            chosen = int(id);
+      for (unsigned id = 0; chosen == None && id < ColourCount; ++id)
+        if (free >> id & 1)
+          chosen = int(id);
+      for (unsigned id = 0; id < ColourCount; ++id)
+        if ((free >> id & 1) && nearest[id] > nearest[chosen])
+          chosen = int(id);
+      VORN_ASSERT(chosen != None, "more colours than holdable registers");
+      hostOfColour[colour] = uint8_t(chosen);
+      plannedHosts = uint16_t(plannedHosts | 1u << chosen);
+    }
+    return hostOfColour[colour];
+  }
+  /// Colour \p colour, which has no host yet, takes host register \p id,
+  /// whatever holds it.
+  void useHost(unsigned colour, unsigned id) {
+    VORN_ASSERT(colour < ColourCount && hostOfColour[colour] == Unassigned,
+                "");
+    hostOfColour[colour] = uint8_t(id);
+    plannedHosts = uint16_t(plannedHosts | 1u << id);
+  }
+  /// A mask of colours as the mask of their hosts; a colour without one
+  /// yet holds no value.
   uint64_t hostMask(uint64_t colours) const {
     uint64_t hosts = colours & ~uint64_t(0xffff);
     for (unsigned c = 0; c < ColourCount; ++c)
-      if (colours >> c & 1)
+      if ((colours >> c & 1) && hostOfColour[c] != Unassigned)
         hosts |= uint64_t(1) << hostOfColour[c];
     return hosts;
   }
 
   /// The host register that holds guest register \p guest, or None.
   int hostOf(unsigned guest) const { return active ? host[guest] : None; }
+  /// The same whether or not an instruction is being emitted.
+  int holder(unsigned guest) const { return host[guest]; }
+  /// \p guest, current in the record, is in host register \p id too.
   void hold(unsigned guest, unsigned id) {
     if (active && guest != 0 && holdable(id))
       host[guest] = int8_t(id);
   }
-  void forget(unsigned guest) { host[guest] = None; }
-  /// Forgets what host register \p id held, before it is written.
+  /// Whether a new value in host register \p id may stay there unstored.
+  bool mayHoldDirty(unsigned id) const {
+    return deferring && active && holdable(id);
+  }
+  /// \p guest's new value is in host register \p id only
+  /// (mayHoldDirty(id)).
+  void holdDirty(unsigned guest, unsigned id) {
+    VORN_ASSERT(mayHoldDirty(id) && guest != 0, "");
+    host[guest] = int8_t(id);
+    dirty |= 1u << guest;
+  }
+  bool isDirty(unsigned guest) const { return dirty >> guest & 1; }
+  /// The guest registers (bit n for register n) held in host register
+  /// \p id.
+  uint32_t guestsIn(unsigned id) const {
+    uint32_t guests = 0;
+    for (unsigned g = 1; g < GuestCount; ++g)
+      if (host[g] == int(id))
+        guests |= 1u << g;
+    return guests;
+  }
+  /// The guest registers whose record is stale: each is in its holder.
+  uint32_t dirtyGuests() const { return dirty; }
+  /// The record has every dirty value now.
+  void markClean() { dirty = 0; }
+  void markClean(unsigned guest) { dirty &= ~(1u << guest); }
+  /// Forgets \p guest, whose value is replaced.
+  void forget(unsigned guest) {
+    host[guest] = None;
+    dirty &= ~(1u << guest);
+  }
+  /// Forgets what host register \p id held, before it is written; a dirty
+  /// value there must have been written back.
   void forgetHost(unsigned id) {
+    VORN_ASSERT(!(guestsIn(id) & dirty), "a dirty held register is lost");
     for (int8_t &h : host)
       if (h == int(id))
         h = None;
   }
   void forgetAll() {
+    VORN_ASSERT(!dirty, "a dirty held register is lost");
     for (int8_t &h : host)
       h = None;
+  }
+  /// Forgets the table, dirty entries too, where no code of the way being
+  /// emitted follows: after a trap that does not return, after an exit.
+  void dropAll() {
+    dirty = 0;
+    forgetAll();
   }
 
 private:
   static constexpr unsigned ColourCount = 16;
+  static constexpr uint8_t Unassigned = 0xff;
   int8_t host[GuestCount];
-  int8_t atBranch[GuestCount];
+  uint32_t dirty = 0;
+  Table atBranch;
   bool haveAtBranch = false;
   uint16_t plannedHosts = 0xffff;
+  /// Of the instruction being emitted: the hosts of dirty guest registers,
+  /// the holdable set, and for each host the distance to the next read of
+  /// what it holds (0: the instruction reads it).
+  uint16_t dirtyHosts = 0, holdableSet = 0;
+  uint8_t nearest[ColourCount];
   uint8_t hostOfColour[ColourCount] = {0, 1, 2,  3,  4,  5,  6,  7,
                                        8, 9, 10, 11, 12, 13, 14, 15};
 };

@@ -48,11 +48,14 @@ void Runtime::reset() {
   regalloc.reset();
   liveFlagsInstr = -1;
   windowMapHeld = false;
-  windowGroups = WindowOuts | WindowIns;
   // Labels of the code holder just emptied.
   takenExitStub = asmjit::Label();
   notTakenExitStub = asmjit::Label();
+  takenStubExit = StubExit();
+  notTakenStubExit = StubExit();
   pendingExit = PendingExit();
+  block.takenExit = asmjit::Label();
+  block.notTakenExit = asmjit::Label();
 }
 
 RootPattern *Runtime::getPatternMatcher() const {

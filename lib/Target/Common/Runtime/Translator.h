@@ -29,8 +29,10 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
+#include <vector>
 
 struct cpu_t;
+struct PatternEntry;
 struct RootPattern;
 
 namespace vorn {
@@ -101,6 +103,18 @@ public:
   void branchAbsolute(InstructionState &state, asmjit::x86::Gp target);
   /// The not-taken path of a conditional transfer.
   void fallThrough(InstructionState &state);
+  /// The taken exit of a loop's transfer, after its delay slot: the held
+  /// registers moved to where the loop head has them, Steps counted and
+  /// the jump through the taken slot, which links to the head.
+  void emitLoopBack(InstructionState &state);
+  /// On a way of an inner branch of the block (one it goes on past) whose
+  /// next instruction is at page offset \p nextOffset: the rest of the
+  /// block on that way. False for any other transfer.
+  bool continuePath(InstructionState &state, uint32_t nextOffset);
+  /// What is read after the delay slot of the transfer being emitted, on
+  /// its taken way or not.
+  HeldRegisters::Distances afterDelaySlot(const InstructionState &state,
+                                          bool taken) const;
   /// Writes the processor's fragments and their links, page by page, to
   /// the error stream.
   void printBlockGraph() const;
@@ -156,11 +170,6 @@ public:
   /// windowOutsReg and windowInsReg (set by their load): a call out then
   /// loads them again.
   bool windowMapHeld = false;
-  /// The window groups the block being emitted may use (WindowOuts for the
-  /// outs and locals, WindowIns for the ins), whose addresses the window
-  /// loads bring: a block that uses none of a group does without its load.
-  unsigned windowGroups = WindowOuts | WindowIns;
-  static constexpr unsigned WindowOuts = 1, WindowIns = 2;
   /// The section after the block's code (and its exit slots) that holds
   /// the paths taken rarely, so that the usual path runs straight on.
   asmjit::Section *coldSection = nullptr;
@@ -185,6 +194,44 @@ public:
   asmjit::Label exitTakenSlot;
   /// Bound in the prologue where an exit of the block to itself enters.
   asmjit::Label loopEntry;
+  /// Bound in the prologue where an exit of another block enters.
+  asmjit::Label linkedEntry;
+  /// The block being translated, by position: its words and records, the
+  /// distances of the next reads after each, and the branches it goes on
+  /// past (inner branches) with the positions of their targets. Its
+  /// emission notes the transfer that ends each way (the same on all) and
+  /// an exit through each slot.
+  struct BlockCode {
+    std::vector<uint32_t> words;
+    std::vector<const InstructionInfo *> records;
+    std::vector<HeldRegisters::Distances> nextRead;
+    std::vector<bool> inner;
+    std::vector<uint32_t> innerTarget;
+    PatternEntry *match = nullptr;
+    uint64_t matchStart = 0;
+    const InstructionInfo *lastBranch = nullptr;
+    uint64_t branchOffset = 0;
+    uint32_t branchInstr = 0;
+    bool absoluteBranch = false;
+    /// A way ran past the last instruction without a transfer.
+    bool fellOff = false;
+    asmjit::Label takenExit, notTakenExit;
+  } block;
+  /// The block being emitted as a loop: its taken exit is its own start.
+  struct LoopPlan {
+    bool active = false;
+    /// The table at the loop head: loaded before it, and what the way back
+    /// moves the held registers to. Its dirty entries are the guest
+    /// registers that the block writes and the head holds.
+    HeldRegisters::Table head;
+    /// What is read after the way back, from the head on.
+    HeldRegisters::Distances afterBack = HeldRegisters::farDistances();
+    /// The table on the way back before its moves, in the last pass.
+    struct {
+      bool seen = false;
+      HeldRegisters::Table table;
+    } back;
+  } loop;
   /// An exit's pc and npc (page offsets), not yet stored. An exit through
   /// a slot stores them only on its way out of translated code, where the
   /// unlinked slot leads (takenExitStub, notTakenExitStub): a linked
@@ -196,6 +243,12 @@ public:
   } pendingExit;
   asmjit::Label takenExitStub;
   asmjit::Label notTakenExitStub;
+  /// Where the exits through each slot go, and what their stubs store: the
+  /// same for every exit through one slot.
+  struct StubExit {
+    PendingExit to;
+    HeldRegisters::Table table;
+  } takenStubExit, notTakenStubExit;
   bool traceBlock = false;
   uint64_t traceBlockPa = 0;
   bool traceInstructions = false;
@@ -211,6 +264,19 @@ private:
                           asmjit::Label notTranslated);
   /// The block translation proper, unguarded.
   void translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount);
+  /// One pass of the code of \c block into the emptied code holder, from
+  /// its prologue to its last exit; its start checks for \p steps.
+  void emitBlockCode(InstructionState &state, uint32_t steps);
+  /// The instructions of \c block from position \p from to the transfer
+  /// that ends the way \p state is on, and its exits.
+  void emitPath(InstructionState &state, uint32_t from);
+  /// The loop head's table for a way back that had \p back: one guest
+  /// register per host register, of those \p live at the head (read
+  /// before they are written) or dirty; dirty at the head those the block
+  /// has \p written.
+  static HeldRegisters::Table loopHead(const HeldRegisters::Table &back,
+                                       const HeldRegisters::Distances &live,
+                                       uint32_t written);
   void translateFunction(uint32_t va, uint64_t pa);
 
   /// The caller-saved registers that a call with \p mask saves.

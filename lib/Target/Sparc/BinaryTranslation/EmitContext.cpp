@@ -35,11 +35,33 @@ InstId EmitContext::instruction(Op op) {
   return ids[unsigned(op)];
 }
 
-EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
+Slot EmitContext::skipSlot() {
+  VORN_ASSERT(next != plan.slots.end(), "");
+  return *next++;
+}
+
+EmitValue EmitContext::make(RegSize size, bool *copiesSecond, int becomes,
+                            const int (&inPlace)[2]) {
   VORN_ASSERT(next != plan.slots.end(), "");
   liveFlags = false;
   Slot slot = *next++;
-  unsigned colour = runtime.target.held.hostFor(slot.colour);
+  HeldRegisters &held = runtime.target.held;
+  // A commutative operation may copy the other operand for it (only
+  // binary gives a second candidate, and only when the operation commutes).
+  int reuse = inPlace[slot.copiesSecond ? 1 : 0];
+  if (reuse == HeldRegisters::None && inPlace[slot.copiesSecond ? 0 : 1] !=
+                                          HeldRegisters::None) {
+    slot.copiesSecond = !slot.copiesSecond;
+    reuse = inPlace[slot.copiesSecond ? 1 : 0];
+  }
+  unsigned colour;
+  if (reuse != HeldRegisters::None) {
+    held.useHost(slot.colour, unsigned(reuse));
+    colour = unsigned(reuse);
+    becomes = int((state.instr >> 25) & 31);
+  } else {
+    colour = held.hostFor(slot.colour, becomes);
+  }
   // The alias's operand or its own register is about to be written.
   if (alias.pending &&
       (colour == alias.sourceColour || colour == alias.colour))
@@ -49,7 +71,11 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
       (colour == late.dst.id() || colour == late.first.id() ||
        (late.secondReg.isValid() && colour == late.secondReg.id())))
     settleLate();
-  runtime.target.held.forgetHost(colour);
+  // The host of the guest register the value becomes keeps it until the
+  // value is written there: a call out of the access stores it from there.
+  if (becomes == HeldRegisters::None ||
+      held.guestsIn(colour) != 1u << unsigned(becomes))
+    runtime.target.releaseHost(colour);
   if (copiesSecond)
     *copiesSecond = slot.copiesSecond;
   else
@@ -62,71 +88,48 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond) {
 EmitValue EmitContext::gpr(unsigned n) {
   if (n == 0) {
     // The slot stays unused: %g0 is the constant.
-    Value slot = make(RS_32);
-    return Value{constant(0).handle, slot.colour, true};
+    return Value{constant(0).handle, skipSlot().colour, true};
   }
   HeldRegisters &held = runtime.target.held;
   int heldIn = held.hostOf(n);
-  Value v = make(RS_32);
   // A host register that holds it and that the plan leaves alone is read
   // in place; the slot stays unused.
-  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn)))
+  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn))) {
+    skipSlot();
+    held.readInPlace(unsigned(heldIn));
     return Value{runtime.regalloc.allocVirtualRegister(RS_32, unsigned(heldIn)),
                  unsigned(heldIn)};
+  }
+  Value v = make(RS_32);
   x86::Gp r = reg(v);
   if (heldIn == HeldRegisters::None) {
-    size_t start = runtime.assembler.offset();
     runtime.target.emitGprLoad(r, n);
-    lastLoad = {n, start, runtime.assembler.offset()};
-  } else if (unsigned(heldIn) != v.colour)
+  } else if (unsigned(heldIn) != v.colour) {
+    // The value moves to the slot's register; a dirty one that cannot be
+    // held there is stored from where it is.
+    if (!HeldRegisters::holdable(v.colour))
+      runtime.target.emitHeldWriteBack(n);
     runtime.assembler.mov(r,
                           runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
+    if (held.isDirty(n)) {
+      held.holdDirty(n, v.colour);
+      return v;
+    }
+  }
   held.hold(n, v.colour);
   return v;
-}
-
-bool EmitContext::addIntoCell(unsigned rd, const Value &v) {
-  HeldRegisters &held = runtime.target.held;
-  x86::Assembler &as = runtime.assembler;
-  if (!unflagged.pending || !unflagged.lea || !v.handle.isVreg() ||
-      v.handle.data != unflagged.result || as.offset() != unflagged.end ||
-      (held.readSoon >> rd & 1))
-    return false;
-  // Which operand is rd's value: the table says, while it is active.
-  int holder = held.hostOf(rd);
-  x86::Gp other;
-  if (holder != HeldRegisters::None &&
-      unsigned(holder) == unflagged.firstReg.id())
-    other = unflagged.secondReg;
-  else if (holder != HeldRegisters::None && unflagged.secondReg.isValid() &&
-           unsigned(holder) == unflagged.secondReg.id())
-    other = unflagged.firstReg;
-  else
-    return false;
-  size_t back = unflagged.start;
-  if (lastLoad.guest == rd && lastLoad.end == back)
-    back = lastLoad.start;
-  as.setOffset(back);
-  x86::Mem cell = runtime.target.gprCell(rd);
-  if (other.isValid())
-    as.add(cell, other.r32());
-  else
-    as.add(cell, Imm(int32_t(unflagged.secondImm)));
-  held.forget(rd);
-  unflagged.pending = false;
-  spentPending = true;
-  spent = v.handle.data;
-  return true;
 }
 
 void EmitContext::setGpr(unsigned n, Value v) {
   if (n == 0)
     return;
-  if (addIntoCell(n, v))
-    return;
   HeldRegisters &held = runtime.target.held;
   held.forget(n);
   if (isAlias(v)) {
+    if (held.mayHoldDirty(alias.sourceColour)) {
+      held.holdDirty(n, alias.sourceColour);
+      return;
+    }
     x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);
     runtime.target.emitGprStore(n, source);
     held.hold(n, alias.sourceColour);
@@ -136,13 +139,21 @@ void EmitContext::setGpr(unsigned n, Value v) {
     runtime.target.emitGprStore(n, Imm(v.constant()));
     return;
   }
-  runtime.target.emitGprStore(n, reg(v));
+  x86::Gp r = reg(v);
+  if (v.handle.size == RS_32 && held.mayHoldDirty(v.colour)) {
+    held.holdDirty(n, v.colour);
+    return;
+  }
+  runtime.target.emitGprStore(n, r);
   if (v.handle.size == RS_32)
     held.hold(n, v.colour);
 }
 
 EmitValue EmitContext::gprPair(unsigned n) {
   Value v = make(RS_64);
+  // The pair is read from the record.
+  runtime.target.emitHeldWriteBack(n & ~1u);
+  runtime.target.emitHeldWriteBack(n | 1u);
   runtime.target.emitGprLoad64(reg(v), n);
   return v;
 }
@@ -246,11 +257,29 @@ void EmitContext::settleAlias() {
   alias.pending = false;
 }
 
+int EmitContext::inPlace(const Value &v, const Value &other) const {
+  // Forms whose one operation's result is rd, with no icc: add, and, or,
+  // xor, sub and the shifts.
+  uint32_t w = state.instr;
+  unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 31;
+  const HeldRegisters &held = runtime.target.held;
+  if (w >> 30 != 2 || !(op3 <= 4 || (op3 >= 0x25 && op3 <= 0x27)) ||
+      rd == 0 || !held.deferring || v.isConstant() || isAlias(v) ||
+      isLate(v) || held.holder(rd) != int(v.colour) ||
+      held.guestsIn(v.colour) != 1u << rd ||
+      (!other.isConstant() && other.colour == v.colour))
+    return HeldRegisters::None;
+  return int(v.colour);
+}
+
 EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   settle(a);
   settle(b);
   bool copiesSecond = false;
-  Value r = make(RS_32, &copiesSecond);
+  // Where a's or b's register holds rd alone, the result may be made over
+  // it: rd's old value is read no more.
+  Value r = make(RS_32, &copiesSecond, HeldRegisters::None,
+                 {inPlace(a, b), commutes ? inPlace(b, a) : HeldRegisters::None});
   VORN_ASSERT(commutes || !copiesSecond, "");
   Value copied = copiesSecond ? b : a;
   Value other = copiesSecond ? a : b;
@@ -281,24 +310,6 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   if (copied.isConstant()) {
     VORN_ASSERT(!src.isValid() || r.colour != other.colour, "");
     dst = materialize(r, copied.constant());
-  } else if (op == Op::Add && r.colour != copied.colour &&
-             (other.isConstant() || r.colour != other.colour)) {
-    // dst := copied + other, its flags made by the two-address form if
-    // they are captured.
-    dst = ra.alloc(r.handle, r.colour);
-    x86::Gp from = ra.ensureReg(copied.handle, copied.colour).r64();
-    size_t start = as.offset();
-    if (src.isValid())
-      as.lea(dst.r32(), x86::ptr(from, src.r64()));
-    else
-      as.lea(dst.r32(), x86::ptr(from, int32_t(other.constant())));
-    unflagged = {true, r.handle.data, op, dst, true, from, 0, src,
-                 other.isConstant() ? other.constant() : 0};
-    unflagged.lea = true;
-    unflagged.start = start;
-    unflagged.end = as.offset();
-    ra.bind(r.handle, dst);
-    return r;
   } else if (other.isConstant() && other.constant() == 0 &&
              zeroIsIdentity(op) && copied.colour < 16) {
     // The result is the operand, until a step needs it in its own
@@ -307,6 +318,20 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
       settleAlias();
     alias = {true, r.handle.data, r.colour, copied.colour};
     ra.bind(r.handle, ra.alloc(r.handle, r.colour));
+    return r;
+  } else if (op == Op::Add && r.colour != copied.colour &&
+             (other.isConstant() || r.colour != other.colour)) {
+    // dst := copied + other, its flags made by the two-address form if
+    // they are captured.
+    dst = ra.alloc(r.handle, r.colour);
+    x86::Gp from = ra.ensureReg(copied.handle, copied.colour).r64();
+    if (src.isValid())
+      as.lea(dst.r32(), x86::ptr(from, src.r64()));
+    else
+      as.lea(dst.r32(), x86::ptr(from, int32_t(other.constant())));
+    unflagged = {true, r.handle.data, op, dst, true, from, 0, src,
+                 other.isConstant() ? other.constant() : 0};
+    ra.bind(r.handle, dst);
     return r;
   } else if (op == Op::Sub && r.colour != copied.colour &&
              (other.isConstant() || r.colour != other.colour)) {
@@ -352,7 +377,7 @@ void EmitContext::captureFlagsOf(Value r) {
     // x + 0 and x - 0 carry and overflow nothing: the flags of x.
     x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);
     runtime.assembler.test(source, source);
-    captureFlags();
+    captureFlags(true);
     return;
   }
   if (unflagged.pending && r.handle.isVreg() &&
@@ -397,10 +422,8 @@ EmitValue EmitContext::bitXor(Value a, Value b) {
 
 EmitValue EmitContext::bitNot(Value a) {
   settle(a);
-  if (a.isConstant() && a.slotted) {
-    Value slot = make(RS_32);
-    return Value{constant(~a.constant()).handle, slot.colour, true};
-  }
+  if (a.isConstant() && a.slotted)
+    return Value{constant(~a.constant()).handle, skipSlot().colour, true};
   if (a.isConstant())
     return constant(~a.constant());
   Value r = make(RS_32);
@@ -415,7 +438,8 @@ EmitValue EmitContext::bitNot(Value a) {
 EmitValue EmitContext::shift(Op op, Value a, Value n) {
   settle(a);
   settle(n);
-  Value r = make(RS_32);
+  Value r = make(RS_32, nullptr, HeldRegisters::None,
+                 {inPlace(a, n), HeldRegisters::None});
   Regalloc &ra = runtime.regalloc;
   x86::Gp dst;
   if (a.isConstant()) {
@@ -444,7 +468,7 @@ void EmitContext::iccFromLogic(Value r) {
                        ? runtime.regalloc.mapColor(RS_32, alias.sourceColour)
                        : reg(r);
   runtime.assembler.test(result, result);
-  captureFlags();
+  captureFlags(true);
 }
 
 EmitValue EmitContext::saveIcc() {
@@ -505,7 +529,6 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
 //===-- Memory ------------------------------------------------------------===//
 
 EmitValue EmitContext::narrowForStore(Value w, RegSize size) {
-  settle(w);
   // The slot's register is not written: what it holds stays held.
   VORN_ASSERT(next != plan.slots.end(), "");
   ++next;
@@ -514,26 +537,41 @@ EmitValue EmitContext::narrowForStore(Value w, RegSize size) {
   return w;
 }
 
+x86::Gp EmitContext::unchanged(Value v) {
+  if (isAlias(v))
+    return runtime.regalloc.mapColor(RS_32, alias.sourceColour);
+  return reg(v);
+}
+
 EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
-  settle(a);
-  Value v = make(size == RS_64 ? RS_64 : RS_32);
+  if (!isAlias(a))
+    settle(a);
+  // An integer load's value becomes rd: ld, ldub, lduh, ldsb, ldsh.
+  uint32_t w = state.instr;
+  unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 31;
+  bool toRd = w >> 30 == 3 && size != RS_64 && rd != 0 &&
+              (op3 <= 0x02 || op3 == 0x09 || op3 == 0x0a);
+  Value v = make(size == RS_64 ? RS_64 : RS_32, nullptr,
+                 toRd ? int(rd) : HeldRegisters::None);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
-  runtime.target.emitMemLoad(state, size, access, reg(a), liveRegs(),
+  runtime.target.emitMemLoad(state, size, access, unchanged(a), liveRegs(),
                              isSigned);
   runtime.regalloc.bind(v.handle, out);
   return v;
 }
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
-  settle(a);
-  settle(v);
   liveFlags = false;
+  x86::Gp address = unchanged(a);
   if (v.isConstant())
-    runtime.target.emitMemStore(state, size, reg(a), Imm(v.constant()),
+    runtime.target.emitMemStore(state, size, address, Imm(v.constant()),
                                 liveRegs());
+  else if (size == RS_64)
+    runtime.target.emitMemStore(state, size, address, reg(v), liveRegs());
   else
-    runtime.target.emitMemStore(state, size, reg(a), reg(v), liveRegs());
+    runtime.target.emitMemStore(state, size, address, unchanged(v),
+                                liveRegs());
   return 0;
 }
 

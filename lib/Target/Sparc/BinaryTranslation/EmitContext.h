@@ -17,8 +17,8 @@
 // step needs the result in its own register; rd is written and the flags
 // tested from the operand's register.
 //
-// rd := rd + x whose rd no later step of the run reads is one add into
-// rd's cell: the lea (and the load of rd just before it) are taken back.
+// A value written to a guest register stays in its host register, dirty,
+// where the table may hold it so (HeldRegisters.h); else it is stored.
 //
 // The plan fixes the emitted code completely: the colours, which operand is
 // copied, and the live-register mask of the call out of the instruction
@@ -151,12 +151,22 @@ public:
 private:
   enum class Op { Add, Adc, Sub, Sbb, And, Or, Xor, Shl, Shr, Sar };
 
-  /// A new virtual register at the next slot of the plan.
-  Value make(RegSize size, bool *copiesSecond = nullptr);
+  /// A new virtual register at the next slot of the plan; one that will
+  /// be written to guest register \p becomes may take its host.
+  Value make(RegSize size, bool *copiesSecond = nullptr,
+             int becomes = HeldRegisters::None,
+             const int (&inPlace)[2] = {HeldRegisters::None,
+                                        HeldRegisters::None});
+  /// The host register of \p v, an operand that holds rd alone in a form
+  /// whose one operation makes rd, over which the result may be made; or
+  /// None.
+  int inPlace(const Value &v, const Value &other) const;
+  /// The next slot of the plan, left unused: its colour gets no host.
+  Slot skipSlot();
   /// HostFlags := the host flags, which stay live until the next value,
   /// memory access or test.
-  void captureFlags() {
-    emitFlagCapture(runtime);
+  void captureFlags(bool afterTest = false) {
+    emitFlagCapture(runtime, afterTest);
     liveFlags = true;
   }
   /// The flags of the arithmetic that made \p r, emitted now if it was
@@ -164,8 +174,6 @@ private:
   void captureFlagsOf(Value r);
   asmjit::x86::Gp reg(Value v) {
     VORN_ASSERT(!v.isConstant(), "a constant has no register");
-    VORN_ASSERT(!spentPending || !v.handle.isVreg() || v.handle.data != spent,
-                "a sum added into its cell is read");
     settle(v);
     return runtime.regalloc.ensureReg(v.handle, v.colour);
   }
@@ -190,9 +198,6 @@ private:
   }
   /// Emits the difference into its register.
   void settleLate();
-  /// Replaces the lea of \p v, a sum with rd's own value that no later
-  /// step reads, by an add into rd's cell; false when it cannot.
-  bool addIntoCell(unsigned rd, const Value &v);
   Value binary(Op op, Value a, Value b, bool commutes);
   /// Whether x op 0 is x.
   static bool zeroIsIdentity(Op op);
@@ -200,6 +205,10 @@ private:
   static asmjit::InstId instruction(Op op);
   /// The count in cl, or an immediate of its low five bits.
   Value shift(Op op, Value a, Value n);
+  /// The register \p v is read from by a step that changes it not (a
+  /// memory access's address, a store's value): an operation with 0 is its
+  /// operand's, with no copy.
+  asmjit::x86::Gp unchanged(Value v);
   /// The access into a new value, extended to 32 bits below a word.
   Value emitLoad(RegSize size, bool isSigned, Value a);
   /// A byte or halfword store's value: the next slot is taken, and the
@@ -227,18 +236,7 @@ private:
     uint32_t firstImm = 0;
     asmjit::x86::Gp secondReg; ///< invalid: secondImm
     uint32_t secondImm = 0;
-    bool lea = false; ///< emitted as a lea, the code from start to end
-    size_t start = 0, end = 0;
   } unflagged;
-
-  /// The last load of a guest register, the code from start to end.
-  struct Load {
-    unsigned guest = 0;
-    size_t start = 0, end = 0;
-  } lastLoad;
-  /// The sum that addIntoCell left in no register: no step may read it.
-  bool spentPending = false;
-  uint64_t spent = 0;
 
   /// A difference that no step has read yet: its flags come from a
   /// compare, and its value is emitted only when a step reads it (a
@@ -285,12 +283,15 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
   for (const Slot &slot : plan.slots)
     if (slot.colour < 16)
       colours = uint16_t(colours | 1u << slot.colour);
-  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(word));
+  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(word),
+                   BTTargetInfo::guestRegistersWritten(word));
   held.active = held.allowed;
   uint32_t trap = body(context, word);
   held.active = false;
   if (trap) {
     emitTrapCall(runtime, state, trap, context.liveRegs());
+    // No code of the run follows the trap.
+    held.dropAll();
   } else {
     VORN_ASSERT(context.planUsed(), "");
     held.kept = true;

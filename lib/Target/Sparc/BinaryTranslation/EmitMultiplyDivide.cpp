@@ -41,20 +41,31 @@ x86::Mem yRegister(Runtime &runtime) {
 Value fieldConstant(uint32_t k) { return Value{VK_Constant, RS_32, k}; }
 
 /// Guest register \p n for reading: a host register that holds it and
-/// that the plan leaves alone, else \p dst loaded with it (from a host
-/// register that holds it when one does), which then holds it.
-x86::Gp emitGprRead(Runtime &runtime, x86::Gp dst, unsigned n) {
+/// that the instruction leaves alone, else the host of \p colour loaded
+/// with it (from a host register that holds it when one does), which then
+/// holds it.
+x86::Gp emitGprRead(Runtime &runtime, unsigned colour, unsigned n) {
   HeldRegisters &held = runtime.target.held;
   int heldIn = held.hostOf(n);
-  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn)))
+  if (heldIn != HeldRegisters::None && !held.planned(unsigned(heldIn))) {
+    held.readInPlace(unsigned(heldIn));
     return runtime.regalloc.mapColor(RS_32, unsigned(heldIn));
-  held.forgetHost(dst.id());
-  if (heldIn == HeldRegisters::None)
-    runtime.target.emitGprLoad(dst.r32(), n);
-  else if (unsigned(heldIn) != dst.id())
-    runtime.assembler.mov(dst.r32(),
+  }
+  unsigned id = held.hostFor(colour);
+  x86::Gp dst = runtime.regalloc.mapColor(RS_32, id);
+  if (unsigned(heldIn) != id)
+    runtime.target.releaseHost(id);
+  if (heldIn == HeldRegisters::None) {
+    runtime.target.emitGprLoad(dst, n);
+  } else if (unsigned(heldIn) != id) {
+    runtime.assembler.mov(dst,
                           runtime.regalloc.mapColor(RS_32, unsigned(heldIn)));
-  held.hold(n, dst.id());
+    if (held.isDirty(n)) {
+      held.holdDirty(n, id);
+      return dst;
+    }
+  }
+  held.hold(n, id);
   return dst;
 }
 
@@ -80,36 +91,28 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   uint16_t colours = uint16_t(1u << shape.rs1Colour | 1u << ProductColour);
   if (shape.rs2Colour != NoRegister)
     colours = uint16_t(colours | 1u << shape.rs2Colour);
-  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(w));
+  held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(w),
+                   BTTargetInfo::guestRegistersWritten(w));
   held.active = held.allowed;
-  unsigned rs1Colour = held.hostFor(shape.rs1Colour);
-  unsigned productColour = held.hostFor(ProductColour);
-  Value rs1 = ra.allocVirtualRegister(RS_32, rs1Colour);
-  Value rs2;
-  unsigned rs2Colour = 0;
-  if (shape.rs2Colour != NoRegister) {
-    rs2Colour = held.hostFor(unsigned(shape.rs2Colour));
-    rs2 = ra.allocVirtualRegister(RS_32, rs2Colour);
-  }
-  Value product = ra.allocVirtualRegister(RS_64, productColour);
   as.bind(state.instrLabel);
 
-  x86::Gp a = emitGprRead(runtime, ra.ensureReg(rs1, rs1Colour), rs1Field(w));
+  x86::Gp a = emitGprRead(runtime, shape.rs1Colour, rs1Field(w));
   x86::Gp b;
-  if (rs2.isValid()) {
-    b = emitGprRead(runtime, ra.ensureReg(rs2, rs2Colour), rs2Field(w));
-  }
+  if (shape.rs2Colour != NoRegister)
+    b = emitGprRead(runtime, unsigned(shape.rs2Colour), rs2Field(w));
   // rax, the scratch register, takes the extended second operand.
-  if (!rs2.isValid() && shape.isSigned)
+  if (!b.isValid() && shape.isSigned)
     as.mov(x86::rax, Imm(int64_t(int32_t(simm13(w)))));
-  else if (!rs2.isValid())
+  else if (!b.isValid())
     as.mov(x86::eax, Imm(uint32_t(simm13(w))));
   else if (shape.isSigned)
     as.movsxd(x86::rax, b.r32());
   else
     as.mov(x86::eax, b.r32());
+  unsigned productColour = held.hostFor(ProductColour);
+  Value product = ra.allocVirtualRegister(RS_64, productColour);
   x86::Gp p = ra.ensureReg(product, productColour);
-  held.forgetHost(p.id());
+  target.releaseHost(p.id());
   if (shape.isSigned)
     as.movsxd(p, a.r32());
   else
@@ -120,16 +123,21 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   // product register keeps rd, zero-extended as every held register is.
   if (shape.cc) {
     as.test(p.r32(), p.r32());
-    emitFlagCapture(runtime);
+    emitFlagCapture(runtime, true);
   }
   unsigned rd = rdField(w);
-  target.emitGprStore(rd, p.r32());
+  bool deferred = rd != 0 && held.mayHoldDirty(p.id());
+  if (!deferred)
+    target.emitGprStore(rd, p.r32());
   as.rorx(x86::rax, p, 32);
   as.mov(yRegister(runtime), x86::eax);
   held.forget(rd);
   if (rd != 0) {
     as.mov(p.r32(), p.r32());
-    held.hold(rd, p.id());
+    if (deferred)
+      held.holdDirty(rd, p.id());
+    else
+      held.hold(rd, p.id());
   }
   held.kept = held.active;
   held.active = false;
@@ -247,7 +255,7 @@ void emitDivide(Runtime &runtime, InstructionState &state,
   emitLowWord(runtime, l, q);
   if (shape.cc) {
     as.test(l, l);
-    emitFlagCapture(runtime);
+    emitFlagCapture(runtime, true);
   }
   as.mov(x86::rax, Imm(0x100000000ull));
   as.cmp(q, x86::rax);
@@ -345,7 +353,7 @@ void emitSignedDivide(Runtime &runtime, InstructionState &state, bool cc,
   auto finish = [&](bool overflow) {
     if (cc) {
       as.test(r.r32(), r.r32());
-      emitFlagCapture(runtime);
+      emitFlagCapture(runtime, true);
       if (overflow)
         as.or_(hostFlags(runtime), Imm(0x800));
     }

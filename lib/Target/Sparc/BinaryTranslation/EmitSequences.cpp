@@ -17,10 +17,23 @@ x86::Mem hostFlags(Runtime &runtime) {
   return cpuField(runtime, offsetof(cpu_t, Super.HostFlags), 8);
 }
 
-void emitFlagCapture(Runtime &runtime) {
+void emitFlagCapture(Runtime &runtime, bool afterTest) {
+  // C, Z and N by lahf into ah, V by seto; they become V << 11 | the low
+  // flag byte by moves that change no flag, so that the flags stay live.
   x86::Assembler &as = runtime.assembler;
-  as.pushfq();
-  as.pop(hostFlags(runtime));
+  if (afterTest) {
+    as.lahf();
+    as.movzx(x86::eax, x86::ah);
+    as.mov(hostFlags(runtime), x86::rax);
+    return;
+  }
+  as.seto(x86::al);
+  as.movzx(x86::eax, x86::al);
+  as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
+  as.lahf();
+  as.bswap(x86::eax);
+  as.rorx(x86::eax, x86::eax, 16);
+  as.mov(hostFlags(runtime), x86::rax);
 }
 
 void emitFttWrite(Runtime &runtime, uint32_t ftt) {

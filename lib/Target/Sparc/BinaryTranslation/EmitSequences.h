@@ -29,8 +29,10 @@ asmjit::x86::Mem cpuField(Runtime &runtime, size_t offset, uint32_t bytes);
 /// HostFlags as a quadword operand.
 asmjit::x86::Mem hostFlags(Runtime &runtime);
 
-/// pushfq; pop HostFlags: the host flags are kept, no register changes.
-void emitFlagCapture(Runtime &runtime);
+/// HostFlags := the host flags, which stay as they are; rax is scratch.
+/// After a test, which clears the carry and overflow, \p afterTest leaves
+/// the overflow out.
+void emitFlagCapture(Runtime &runtime, bool afterTest = false);
 /// mov rax, HostFlags; bt eax, 0: the host carry becomes icc.C.
 void emitCarryLoad(Runtime &runtime);
 /// The processor record made exact, then the call of the trap function

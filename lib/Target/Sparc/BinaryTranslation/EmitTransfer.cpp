@@ -158,9 +158,9 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
       else
         as.je(notTaken);
     } else {
-      x86::Gp value = emitConditionValue(runtime, cond);
       for (unsigned colour : {FirstColour, SecondColour, ThirdColour})
-        held.forgetHost(colour);
+        runtime.target.releaseHost(colour);
+      x86::Gp value = emitConditionValue(runtime, cond);
       as.cmp(value, Imm(0));
       if (cond & 8)
         as.jne(notTaken);

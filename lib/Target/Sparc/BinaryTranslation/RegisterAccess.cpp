@@ -1,10 +1,13 @@
 //===- RegisterAccess.cpp - Guest registers in the processor record -------===//
 //
-// Every write of a guest register goes to cpu_t through cpuReg, so the
-// record is always current and nothing is ever written back at block ends
-// or calls; reads come from here too, except where an instruction emitted
-// from its semantics finds the value still in a host register
-// (HeldRegisters.h). A windowed register is addressed from the
+// The guest registers live in cpu_t, read and written through cpuReg,
+// except where an instruction emitted from its semantics finds a value
+// still in a host register or leaves its result there unstored, which is
+// then written back where the code leaves the run (HeldRegisters.h). The
+// table's write-backs, its moves to a loop head's registers and the
+// question which emitters keep its rules are here too, as they know the
+// record's layout and the instruction words. A windowed register is
+// addressed from the
 // current window's %o0 (outs and locals) or %i0 (ins), which windowOutsReg
 // and windowInsReg hold for the block: the prologue loads them from the
 // row of gpr_map_win, and so do a save or a restore and every return from
@@ -24,6 +27,7 @@
 #include "Target/Sparc/SparcCpu.h"
 
 #include <cstddef>
+#include <vector>
 
 using namespace asmjit;
 
@@ -49,9 +53,6 @@ constexpr unsigned FirstIn = 24;
 /// Windowed register \p n of the current window, \p bytes wide.
 x86::Mem windowed(Runtime &runtime, unsigned n, uint32_t bytes = 4) {
   Regalloc &ra = runtime.regalloc;
-  VORN_ASSERT(runtime.windowGroups &
-                  (n < FirstIn ? Runtime::WindowOuts : Runtime::WindowIns),
-              "a windowed register outside the block's window groups");
   if (n < FirstIn)
     return x86::ptr(ra.windowOutsReg, int32_t(4 * (n - FirstWindowed)), bytes);
   return x86::ptr(ra.windowInsReg, int32_t(4 * (n - FirstIn)), bytes);
@@ -69,18 +70,12 @@ void BTTargetInfo::emitWindowMapLoad() {
   runtime.windowMapHeld = true;
   Regalloc &ra = runtime.regalloc;
   x86::Assembler &as = runtime.assembler;
-  // The row of the window map holds the cells' addresses; the first
-  // register loaded is the row until its own load.
-  bool outs = runtime.windowGroups & Runtime::WindowOuts;
-  bool ins = runtime.windowGroups & Runtime::WindowIns;
-  if (!outs && !ins)
-    return;
-  x86::Gp row = outs ? ra.windowOutsReg : ra.windowInsReg;
+  // The row of the window map holds the cells' addresses; windowOutsReg
+  // is the row until its own load.
+  x86::Gp row = ra.windowOutsReg;
   as.mov(row, x86::qword_ptr(ra.cpuReg, int32_t(offsetof(cpu_t, gpr_map_win))));
-  if (ins)
-    as.mov(ra.windowInsReg, x86::qword_ptr(row, 8 * FirstIn));
-  if (outs)
-    as.mov(ra.windowOutsReg, x86::qword_ptr(row, 8 * FirstWindowed));
+  as.mov(ra.windowInsReg, x86::qword_ptr(row, 8 * FirstIn));
+  as.mov(ra.windowOutsReg, x86::qword_ptr(row, 8 * FirstWindowed));
 }
 
 void BTTargetInfo::emitHeldRegistersReload() {
@@ -91,6 +86,133 @@ void BTTargetInfo::emitHeldRegistersReload() {
   }
 }
 
+void BTTargetInfo::emitHeldWriteBack(unsigned guest) {
+  if (!held.isDirty(guest))
+    return;
+  emitGprStore(guest,
+               runtime.regalloc.mapColor(RS_32, unsigned(held.holder(guest))));
+  held.markClean(guest);
+}
+
+void BTTargetInfo::emitHeldWriteBack(bool clean) {
+  uint32_t dirty = held.dirtyGuests();
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (dirty >> n & 1)
+      emitGprStore(n, runtime.regalloc.mapColor(RS_32,
+                                                unsigned(held.holder(n))));
+  if (clean)
+    held.markClean();
+}
+
+void BTTargetInfo::releaseHost(unsigned id) {
+  uint32_t guests = held.guestsIn(id);
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (guests >> n & 1)
+      emitHeldWriteBack(n);
+  held.forgetHost(id);
+}
+
+void BTTargetInfo::flushHeld() {
+  emitHeldWriteBack(true);
+  held.forgetAll();
+}
+
+void BTTargetInfo::emitHeldMoves(const HeldRegisters::Table &to) {
+  constexpr int Record = HeldRegisters::None, Rax = 0;
+  x86::Assembler &as = runtime.assembler;
+  const Regalloc &ra = runtime.regalloc;
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (to.host[n] == HeldRegisters::None)
+      emitHeldWriteBack(n);
+  // A parallel move: a host register is written once no move still reads
+  // it; a cycle goes round through rax.
+  struct Move {
+    unsigned guest;
+    int from, to;
+  };
+  std::vector<Move> moves;
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (to.host[n] != HeldRegisters::None && held.holder(n) != to.host[n])
+      moves.push_back({n, held.holder(n), to.host[n]});
+  while (!moves.empty()) {
+    bool moved = false;
+    for (size_t i = 0; i < moves.size();) {
+      Move m = moves[i];
+      bool read = false;
+      for (const Move &other : moves)
+        read = read || other.from == m.to;
+      if (read) {
+        ++i;
+        continue;
+      }
+      x86::Gp dst = ra.mapColor(RS_32, unsigned(m.to));
+      if (m.from == Record)
+        emitGprLoad(dst, m.guest);
+      else if (m.from == Rax)
+        as.mov(dst, x86::eax);
+      else
+        as.mov(dst, ra.mapColor(RS_32, unsigned(m.from)));
+      moves.erase(moves.begin() + long(i));
+      moved = true;
+    }
+    if (!moved) {
+      // Every move waits for another: a cycle. The first's destination
+      // goes to rax for those that read it.
+      int blocked = moves.front().to;
+      as.mov(x86::eax, ra.mapColor(RS_32, unsigned(blocked)));
+      for (Move &m : moves)
+        if (m.from == blocked)
+          m.from = Rax;
+    }
+  }
+  held.setTable(to);
+}
+
+bool BTTargetInfo::keepsHeldRegisters(uint32_t word) {
+  unsigned op3 = (word >> 19) & 0x3f;
+  switch (word >> 30) {
+  case 0: {
+    unsigned op2 = (word >> 22) & 7;
+    return op2 == 2 || op2 == 4; // Bicc, sethi
+  }
+  case 2:
+    // The arithmetic, logic and multiply forms and their cc twins (not the
+    // divides), the tagged forms and the shifts.
+    if (op3 < 0x20)
+      return (op3 & 0xf) <= 0xc && (op3 & 0xf) != 0x9;
+    return op3 <= 0x23 || (op3 >= 0x25 && op3 <= 0x27);
+  case 3:
+    // The integer loads and stores and ldf, lddf, stf, stdf: not ldstub,
+    // swap, the FSR and queue forms or the alternate spaces.
+    return op3 <= 0x07 || op3 == 0x09 || op3 == 0x0a || op3 == 0x20 ||
+           op3 == 0x23 || op3 == 0x24 || op3 == 0x27;
+  default:
+    return false; // call
+  }
+}
+
+uint32_t BTTargetInfo::guestRegistersWritten(uint32_t word) {
+  unsigned n = (word >> 25) & 31;
+  uint32_t rd = (1u << n) & ~1u;
+  switch (word >> 30) {
+  case 0:
+    return ((word >> 22) & 7) == 4 ? rd : 0; // sethi; branches write none
+  case 1:
+    return 1u << 15; // call writes %o7
+  case 3: {
+    unsigned op3 = (word >> 19) & 0x3f;
+    // A store writes no register, ldd (and ldda) the pair.
+    if ((op3 & 0x0c) == 0x04)
+      return 0;
+    if ((op3 & 0x2f) == 0x03)
+      return (rd | 1u << ((n & 30) + 1)) & ~1u;
+    return rd;
+  }
+  default:
+    return rd;
+  }
+}
+
 uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
   unsigned op = word >> 30;
   if (op < 2)
@@ -98,8 +220,12 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
   uint32_t reads = 1u << ((word >> 14) & 31);
   if (!(word & 0x2000))
     reads |= 1u << (word & 31);
-  if (op == 3)
-    reads |= 1u << ((word >> 25) & 31); // a store's value
+  unsigned op3 = (word >> 19) & 0x3f, rd = (word >> 25) & 31;
+  // A store's value (std's pair), swap's.
+  if (op == 3 && ((op3 & 0x0c) == 0x04 || (op3 & 0x2f) == 0x0f))
+    reads |= 1u << rd;
+  if (op == 3 && (op3 & 0x2f) == 0x07)
+    reads |= 1u << (rd | 1);
   return reads & ~1u;
 }
 
@@ -108,16 +234,6 @@ x86::Mem BTTargetInfo::gprCell(unsigned n) {
   if (n < FirstWindowed)
     return x86::dword_ptr(runtime.regalloc.cpuReg, globalOffset(n));
   return windowed(runtime, n);
-}
-
-uint32_t BTTargetInfo::guestRegistersTouched(uint32_t word) {
-  unsigned op = word >> 30;
-  if (op == 1)
-    return 1u << 15; // call writes %o7
-  uint32_t rd = 1u << ((word >> 25) & 31);
-  if (op == 0)
-    return ((word >> 22) & 7) == 4 ? rd : 0; // sethi; branches touch none
-  return guestRegistersRead(word) | rd;
 }
 
 //===-- Integer registers, 32 bits ----------------------------------------===//

@@ -2,7 +2,9 @@
 //
 // A block ends with its delayed transfer and the delay slot after it; the
 // delay-slot instruction is emitted once on each exit where it runs, just
-// before that exit's pc/npc update. While it is emitted instrIndex stays
+// before that exit's pc/npc update. A short forward branch that the block
+// goes on past (an inner branch) has no exits: each of its ways goes on
+// with the rest of the block from the instruction it leads to. While it is emitted instrIndex stays
 // the transfer's, so a trap in it counts the transfer but not itself, and
 // its npc is the target of the exit being taken. A delay slot that never
 // runs (ba,a and bn,a) or that is itself a transfer (a couple, which runs
@@ -42,8 +44,12 @@ void BTTargetInfo::emitDelaySlot(InstructionState &state, bool taken) {
   runtime.emitInstrStart(slot, state);
   state.inDelaySlot = true;
   state.delaySlotTaken = taken;
-  held.enterDelaySlot();
+  held.enterDelaySlot(runtime.afterDelaySlot(state, taken));
+  if (!held.allowed || !keepsHeldRegisters(state.instr))
+    flushHeld();
   slot.emit(runtime, state);
+  if (!held.kept)
+    held.forgetAll();
   held.leaveDelaySlot();
   state.pcOffset += slot.size;
   state.npcOffset = state.pcOffset + 4;
@@ -56,16 +62,22 @@ void BTTargetInfo::fallthroughUpdate(InstructionState &state) {
   uint32_t type = delaySlotType(state.branchInfo->flags);
   if (type == DelaySlotExecuted && state.delaySlotInfo) {
     emitDelaySlot(state, false);
+    ++state.instrIndex;
+    if (runtime.continuePath(state, pageOffset(state, state.pcOffset)))
+      return;
     emitExitPcNPc(pageOffset(state, state.pcOffset),
                   pageOffset(state, state.npcOffset));
     runtime.emitUpdatePcBaseRelative(state.blockPa, int64_t(state.pcOffset));
-    ++state.instrIndex;
     runtime.emitBlockEnd(*state.delaySlotInfo, state, false, true);
     return;
   }
   // Without the delay slot in the block the exit is to the delay slot;
   // past an annulled one, to the instruction after it.
+  held.enterPath();
   uint64_t skip = type == DelaySlotExecuted ? 4 : 8;
+  if (skip == 8 &&
+      runtime.continuePath(state, pageOffset(state, state.pcOffset + 8)))
+    return;
   emitExitPcNPc(pageOffset(state, state.pcOffset + skip),
                 pageOffset(state, state.npcOffset + skip));
   if (skip == 8)
@@ -82,6 +94,11 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   int64_t disp = int32_t(uint32_t(state.branchDisplacement));
   uint32_t target = uint32_t(state.branchTarget);
   if (delaySlotType(state.branchInfo->flags) == DelaySlotAnnulled) {
+    held.enterPath();
+    if (runtime.loop.active) {
+      runtime.emitLoopBack(state);
+      return;
+    }
     emitExitPcNPc(target, target + 4);
     runtime.emitUpdatePcBaseRelative(base, disp);
     runtime.emitBlockEnd(*state.branchInfo, state, true, true);
@@ -89,12 +106,19 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   }
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
+    if (runtime.continuePath(state, target))
+      return;
+    if (runtime.loop.active) {
+      runtime.emitLoopBack(state);
+      return;
+    }
     emitExitPcNPc(target, target + 4);
     runtime.emitUpdatePcBaseRelative(base, disp);
     runtime.emitBlockEnd(*state.delaySlotInfo, state, true, true);
     return;
   }
   // The delay slot runs outside the block, with the target as npc.
+  held.enterPath();
   emitExitPcNPc(pageOffset(state, state.pcOffset + 4),
                 pageOffset(state, state.branchOffset) + uint32_t(displacement));
   runtime.emitBlockEnd(*state.branchInfo, state, true, false);

@@ -8,13 +8,11 @@
 // halves swapped); a miss calls the processor model, which walks the MMU,
 // refills the ATC and raises the traps. The fast path works in rax and
 // rcx, which no load or store keeps a value in: rax the entry's offset in
-// the set (the index times 48, from the page number shifted so that it
-// comes out times 16) and then the page data, rcx the tag, which after a
-// hit is the page's address. The datum is at the page data less that plus
-// the address, of a byte or halfword XOR 3 or 2, changed in place: the
-// fast path of a byte or halfword access leaves the address register
-// changed. The miss path lies in the block's cold
-// section, so that a hit runs on without a jump.
+// the set (the entry index times 64, from the address rotated) and then the
+// page data less the page's address, rcx the tag and then, for a byte or
+// halfword, the address XOR 3 or 2. The datum is at the page data less the
+// page's address plus that; no other register changes. The miss path lies
+// in the block's cold section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -226,15 +224,16 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));
   int32_t addendOffset = int32_t(table + offsetof(vorn_AtcEntry, Addend));
   // The page data of address 0 plus the whole address (a 32-bit value,
-  // its upper half 0), which a byte or halfword first changes in place to
-  // its host-order place in the word.
+  // its upper half 0), of a byte or halfword its host-order place in the
+  // word, made in rcx.
   a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset));
-  VORN_ASSERT(!byteOffsetXor(size) || !store || constant ||
-                  reg.id() != address.id(),
-              "a narrow store's value is not its address");
-  if (byteOffsetXor(size))
-    a.xor_(address.r32(), int32_t(byteOffsetXor(size)));
-  x86::Mem cell = x86::ptr(x86::rax, address.r64(), 0, 0, regSizeBytes(size));
+  x86::Gp at = address.r64();
+  if (byteOffsetXor(size)) {
+    a.mov(x86::ecx, address.r32());
+    a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
+    at = x86::rcx;
+  }
+  x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
   // A byte or halfword is loaded into the whole register, so that the load
   // waits for no earlier value of it.
   bool narrow = size == RS_8 || size == RS_16;
@@ -274,10 +273,12 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.call(Imm(fn(&kvorn__memoryRead)));
   }
   runtime.restoreAfterCall(liveRegs);
+  emitStepsAfterCall();
+  // The value's register may still hold the old value of its destination,
+  // which the reload brings back: the value goes there after it.
+  emitHeldRegistersReload();
   if (!store)
     emitLoadResult(size, reg, isSigned);
-  emitStepsAfterCall();
-  emitHeldRegistersReload();
   a.jmp(done);
   a.section(hot);
   a.bind(done);

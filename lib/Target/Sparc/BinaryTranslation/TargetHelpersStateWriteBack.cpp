@@ -2,7 +2,8 @@
 //
 // Inside a block pc and npc exist only as offsets known at translation
 // time; they are stored, as pcBaseReg plus an offset, at exits and before
-// every call into the processor model, together with Steps. A trap in a
+// every call into the processor model, together with Steps and the dirty
+// held registers. A trap in a
 // delay slot sees npc at the exit being taken: the branch target, the
 // jump target kept in JmplLoadTarget, or the next sequential address.
 //
@@ -43,6 +44,8 @@ void BTTargetInfo::emitWriteNPc(unsigned offset) {
 }
 
 void BTTargetInfo::emitExitPcNPc(unsigned pcOffset, unsigned npcOffset) {
+  // Whatever the exit leads to reads the guest registers from the record.
+  emitHeldWriteBack(true);
   runtime.emitPendingPcNPc();
   runtime.pendingExit = {true, pcOffset, npcOffset};
 }
@@ -87,6 +90,8 @@ void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   // Steps is the block's start here (emitStepsAfterCall); BlockSteps keeps
   // it through the call.
   uint64_t completed = state.instrIndex + (state.inDelaySlot ? 1 : 0);
+  // The call may trap, or let a device or the run loop read them.
+  emitHeldWriteBack(false);
   as().push(x86::rax);
   as().mov(x86::rax, cpuQword(kStepsOffset));
   as().mov(cpuQword(kBlockStepsOffset), x86::rax);

@@ -62,6 +62,12 @@ protected:
   memory::CodeFragment *fragment(uint32_t pa) {
     return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
   }
+  /// Where an exit of another block enters \p f: past the loads of the
+  /// window's addresses, which translated code keeps from block to block.
+  static uint64_t linkedEntry(const memory::CodeFragment *f) {
+    EXPECT_GT(f->LinkedEntry, 0u) << "the window's addresses are loaded first";
+    return uint64_t(uintptr_t(f->Code.Data)) + f->LinkedEntry;
+  }
 
   /// Emits \p block at \p pa and installs it; false when it was refused.
   bool install(uint32_t pa, const std::vector<Instr> &block,
@@ -162,7 +168,7 @@ TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
   ASSERT_TRUE(install(Target, {{AddG1, &Marks}}));
   EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 1u);
   EXPECT_EQ(*source->TakenPatchSite,
-            uint64_t(uintptr_t(fragment(Target)->Code.Data)));
+            linkedEntry(fragment(Target)));
   // The unlinked fall-through leads out through its own stores of pc and
   // npc, in the block's code.
   uint64_t unlinked = *source->NotTakenPatchSite;
@@ -245,7 +251,7 @@ TEST_F(BlockInstallation, AFallThroughReservedEarlierIsPatchedWhenItArrives) {
 
   ASSERT_TRUE(install(Branch + 8, {{AddG1, &Marks}}));
   EXPECT_EQ(*source->NotTakenPatchSite,
-            uint64_t(uintptr_t(fragment(Branch + 8)->Code.Data)));
+            linkedEntry(fragment(Branch + 8)));
   Cpu->g[2] = 0;
   runFrom(Block);
   EXPECT_EQ(Cpu->g[3], 7u) << "ran on into the fall-through's code";
@@ -260,7 +266,7 @@ TEST_F(BlockInstallation, ATargetWithCodeIsLinkedAtOnce) {
                               {AddG1, &Increments}}));
   EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 1u);
   EXPECT_EQ(*fragment(Block)->TakenPatchSite,
-            uint64_t(uintptr_t(fragment(Target)->Code.Data)));
+            linkedEntry(fragment(Target)));
 }
 
 TEST_F(BlockInstallation, TheExitThatStaysOnThePageIsLinkedWhenTheOtherLeavesIt) {
@@ -295,7 +301,7 @@ TEST_F(BlockInstallation, TheExitThatStaysOnThePageIsLinkedWhenTheOtherLeavesIt)
     EXPECT_EQ(c.Taken ? source->NotTakenTarget : source->TakenTarget, nullptr)
         << "nothing is reserved on the other page";
     EXPECT_EQ(*(c.Taken ? source->TakenPatchSite : source->NotTakenPatchSite),
-              uint64_t(uintptr_t(fragment(c.Linked)->Code.Data)));
+              linkedEntry(fragment(c.Linked)));
     Cpu->g[2] = c.Taken ? 1 : 0;
     runFrom(c.Block);
     EXPECT_EQ(Cpu->g[3], 7u) << "ran on into the linked block's code";

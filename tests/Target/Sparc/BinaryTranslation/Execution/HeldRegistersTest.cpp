@@ -15,8 +15,15 @@
 
 #include "Target/Sparc/SparcRegisters.h"
 
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace bttest {
@@ -146,107 +153,268 @@ TEST_F(HeldRegisters, ADelaySlotReadsRegistersHeldBeforeItsBranch) {
   }
 }
 
-// Random runs of arithmetic, multiplies, word, halfword and byte loads
-// and stores over globals and windowed registers, against a model of the
-// registers and of the data words. %g7 is the data's base. Each seed has a
-// board of its own, so that its block is translated afresh.
+// Random arithmetic, multiplies, word, halfword and byte loads and stores
+// over globals and windowed registers, and short forward branches on a
+// compare, with a model of the registers and of the data words at %g7. A
+// branch is two lines, the compare and the branch word ("0x..."), and the
+// instruction made after it is its delay slot.
+class RandomProgram {
+public:
+  static constexpr uint32_t Data = RamBase + 0x1000;
+  static constexpr unsigned DataWords = 16;
+
+  RandomProgram(unsigned seed, std::vector<unsigned> regs)
+      : Regs(std::move(regs)), Rng(seed) {
+    for (unsigned r : Regs)
+      Model[r] = Rng();
+    Model[7] = Data;
+    for (unsigned i = 0; i < 4 * DataWords; ++i)
+      Memory[i] = uint8_t(Rng());
+  }
+
+  /// \p count instructions, memory accesses among them when \p memory,
+  /// and up to \p branches forward branches, each within them.
+  std::vector<std::string> make(unsigned count, bool memory = true,
+                                unsigned branches = 0) {
+    std::vector<std::string> lines;
+    // No branch lies among what another skips (one item, two words).
+    unsigned free = 0;
+    for (unsigned k = 0; k < count; ++k) {
+      if (branches > 0 && k >= free && k + 2 < count && pick(4) == 0) {
+        --branches;
+        Op b;
+        b.kind = Branch;
+        b.rs1 = Regs[pick(unsigned(Regs.size()))];
+        b.rs2 = Regs[pick(unsigned(Regs.size()))];
+        b.at = pick(4);                        // the condition
+        b.immediate = pick(2) == 0;            // annulling
+        b.bytes = pick(std::min(4u, count - k - 1)); // skipped after the slot
+        free = k + 1 + b.bytes;
+        Ops.push_back(b);
+        static const uint32_t conds[] = {1, 9, 3, 12}; // be bne bl bgu
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%08x",
+                      uint32_t(b.immediate) << 29 | conds[b.at] << 25 |
+                          0x00800000 | (b.bytes + 2));
+        lines.push_back(std::string("subcc ") + Names[b.rs1] + ", " +
+                        Names[b.rs2] + ", %g0");
+        lines.push_back(word);
+      }
+      Op op;
+      op.rd = Regs[pick(unsigned(Regs.size()))];
+      op.rs1 = Regs[pick(unsigned(Regs.size()))];
+      op.rs2 = Regs[pick(unsigned(Regs.size()))];
+      op.imm = pick(4) == 0 ? 0 : pick(4096);
+      op.immediate = pick(2) == 0;
+      op.kind = pick(memory ? 10 : 6);
+      static const unsigned widths[] = {4, 2, 1};
+      op.bytes = widths[pick(3)];
+      op.at = pick(4 * DataWords / op.bytes) * op.bytes;
+      Ops.push_back(op);
+      lines.push_back(text(op));
+    }
+    return lines;
+  }
+  /// Runs the instructions made from the \p first on the model; the
+  /// steps they took.
+  uint32_t run(size_t first = 0) {
+    uint32_t steps = 0;
+    for (size_t i = first; i < Ops.size(); ++i) {
+      const Op &op = Ops[i];
+      if (op.kind != Branch) {
+        apply(op);
+        ++steps;
+        continue;
+      }
+      uint32_t a = Model[op.rs1], b = Model[op.rs2];
+      bool taken[] = {a == b, a != b, int32_t(a) < int32_t(b), a > b};
+      steps += 2;
+      if (taken[op.at] || !op.immediate) {
+        apply(Ops[i + 1]);
+        ++steps;
+      }
+      i += 1 + (taken[op.at] ? op.bytes : 0);
+    }
+    return steps;
+  }
+  /// The steps of the longest way through the instructions from \p first.
+  uint32_t longest(size_t first = 0) const {
+    uint32_t steps = 0;
+    for (size_t i = first; i < Ops.size(); ++i) {
+      if (Ops[i].kind != Branch) {
+        ++steps;
+        continue;
+      }
+      uint32_t taken = 3 + longest(i + 2 + Ops[i].bytes);
+      uint32_t notTaken = (Ops[i].immediate ? 2 : 3) + longest(i + 2);
+      return steps + std::max(taken, notTaken);
+    }
+    return steps;
+  }
+  uint32_t load(unsigned at, unsigned bytes) const {
+    uint32_t v = 0;
+    for (unsigned b = 0; b < bytes; ++b)
+      v = v << 8 | Memory[at + b];
+    return v;
+  }
+  size_t size() const { return Ops.size(); }
+
+  std::vector<unsigned> Regs;
+  uint32_t Model[32] = {};
+  uint8_t Memory[4 * DataWords];
+  static constexpr const char *Names[32] = {
+      "%g0", "%g1", "%g2", "%g3", "%g4", "%g5", "%g6", "%g7",
+      "%o0", "%o1", "%o2", "%o3", "%o4", "%o5", "%sp", "%o7",
+      "%l0", "%l1", "%l2", "%l3", "%l4", "%l5", "%l6", "%l7",
+      "%i0", "%i1", "%i2", "%i3", "%i4", "%i5", "%fp", "%i7"};
+
+private:
+  /// A branch keeps its condition in at, its annul bit in immediate and
+  /// how many instructions it skips after its delay slot in bytes.
+  static constexpr unsigned Branch = 10;
+  struct Op {
+    unsigned kind, rd, rs1, rs2, imm, bytes, at;
+    bool immediate;
+  };
+  unsigned pick(unsigned count) { return unsigned(Rng() % count); }
+  static std::string text(const Op &op) {
+    std::string operand =
+        op.immediate ? std::to_string(op.imm) : std::string(Names[op.rs2]);
+    std::string src = std::string(Names[op.rs1]) + ", " + operand + ", " +
+                      Names[op.rd];
+    static const char *ops[] = {"add", "sub", "xor", "or", "and", "umul"};
+    if (op.kind < 6)
+      return std::string(ops[op.kind]) + " " + src;
+    std::string place = "[%g7 + " + std::to_string(op.at) + "]";
+    static const char *loads[] = {"", "ldub", "lduh", "", "ld"};
+    static const char *stores[] = {"", "stb", "sth", "", "st"};
+    if (op.kind >= 8)
+      return std::string(stores[op.bytes]) + " " + Names[op.rs1] + ", " +
+             place;
+    return std::string(loads[op.bytes]) + " " + place + ", " + Names[op.rd];
+  }
+  void apply(const Op &op) {
+    uint32_t a = Model[op.rs1];
+    uint32_t second = op.immediate ? op.imm : Model[op.rs2];
+    uint32_t results[] = {a + second, a - second, a ^ second, a | second,
+                          a & second, uint32_t(uint64_t(a) * second)};
+    if (op.kind < 6)
+      Model[op.rd] = results[op.kind];
+    else if (op.kind >= 8)
+      for (unsigned i = 0; i < op.bytes; ++i)
+        Memory[op.at + i] = uint8_t(a >> (8 * (op.bytes - 1 - i)));
+    else
+      Model[op.rd] = load(op.at, op.bytes);
+    Model[0] = 0;
+  }
+
+  std::mt19937 Rng;
+  std::vector<Op> Ops;
+};
+
+// Random runs against the model. Each seed has a board of its own, so that
+// its block is translated afresh.
 class RandomHeldRegisters : public HeldRegisters,
-                            public ::testing::WithParamInterface<unsigned> {};
+                            public ::testing::WithParamInterface<unsigned> {
+protected:
+  void setUp(const RandomProgram &p) {
+    for (unsigned r : p.Regs)
+      setReg(r, p.Model[r]);
+    setReg(7, RandomProgram::Data);
+    for (unsigned i = 0; i < RandomProgram::DataWords; ++i)
+      setPhys(RandomProgram::Data + 4 * i, p.load(4 * i, 4));
+  }
+  void expectModel(const RandomProgram &p) {
+    for (unsigned r : p.Regs)
+      EXPECT_EQ(reg(r), p.Model[r]) << RandomProgram::Names[r];
+    for (unsigned i = 0; i < RandomProgram::DataWords; ++i)
+      EXPECT_EQ(phys(RandomProgram::Data + 4 * i), p.load(4 * i, 4))
+          << "word " << i;
+  }
+};
 
 TEST_P(RandomHeldRegisters, RunsMatchAModelOfRegistersAndMemory) {
-  constexpr uint32_t Data = RamBase + 0x1000;
-  constexpr unsigned DataWords = 16;
-  const unsigned regs[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 16, 17, 18, 24, 25};
-  const char *names[32] = {};
-  const char *all[32] = {"%g0", "%g1", "%g2", "%g3", "%g4", "%g5", "%g6",
-                         "%g7", "%o0", "%o1", "%o2", "%o3", "%o4", "%o5",
-                         "%sp", "%o7", "%l0", "%l1", "%l2", "%l3", "%l4",
-                         "%l5", "%l6", "%l7", "%i0", "%i1", "%i2", "%i3",
-                         "%i4", "%i5", "%fp", "%i7"};
-  for (unsigned n = 0; n < 32; ++n)
-    names[n] = all[n];
-  {
-    std::mt19937 rng(GetParam());
-    auto pick = [&](unsigned count) { return unsigned(rng() % count); };
-    uint32_t model[32] = {};
-    uint8_t memory[4 * DataWords];
-    for (unsigned r : regs) {
-      model[r] = rng();
-      setReg(r, model[r]);
-    }
-    model[7] = Data;
-    setReg(7, Data);
-    for (unsigned i = 0; i < DataWords; ++i) {
-      uint32_t w = rng();
-      setPhys(Data + 4 * i, w);
-      for (unsigned b = 0; b < 4; ++b)
-        memory[4 * i + b] = uint8_t(w >> (24 - 8 * b));
-    }
-    auto load = [&](unsigned at, unsigned bytes) {
-      uint32_t v = 0;
-      for (unsigned b = 0; b < bytes; ++b)
-        v = v << 8 | memory[at + b];
-      return v;
-    };
-    std::vector<std::string> lines;
-    for (unsigned k = 0; k < 40; ++k) {
-      unsigned rd = regs[pick(15)], rs1 = regs[pick(15)], rs2 = regs[pick(15)];
-      uint32_t a = model[rs1], b = model[rs2];
-      unsigned imm = pick(4) == 0 ? 0 : pick(4096);
-      bool immediate = pick(2) == 0;
-      uint32_t second = immediate ? imm : b;
-      std::string operand =
-          immediate ? std::to_string(imm) : std::string(names[rs2]);
-      std::string src = std::string(names[rs1]) + ", " + operand + ", " +
-                        names[rd];
-      unsigned kind = pick(10);
-      if (kind < 5) {
-        static const char *ops[] = {"add", "sub", "xor", "or", "and"};
-        uint32_t results[] = {a + second, a - second, a ^ second, a | second,
-                              a & second};
-        lines.push_back(std::string(ops[kind]) + " " + src);
-        model[rd] = results[kind];
-      } else if (kind == 5) {
-        lines.push_back("umul " + src);
-        model[rd] = uint32_t(uint64_t(a) * second);
-      } else {
-        static const unsigned widths[] = {4, 2, 1};
-        unsigned bytes = widths[pick(3)];
-        unsigned at = pick(4 * DataWords / bytes) * bytes;
-        std::string place = "[%g7 + " + std::to_string(at) + "]";
-        bool isStore = kind >= 8;
-        static const char *loads[] = {"", "ldub", "lduh", "", "ld"};
-        static const char *stores[] = {"", "stb", "sth", "", "st"};
-        if (isStore) {
-          lines.push_back(std::string(stores[bytes]) + " " + names[rs1] +
-                          ", " + place);
-          for (unsigned i = 0; i < bytes; ++i)
-            memory[at + i] = uint8_t(a >> (8 * (bytes - 1 - i)));
-        } else {
-          lines.push_back(std::string(loads[bytes]) + " " + place + ", " +
-                          names[rd]);
-          model[rd] = load(at, bytes);
-        }
-      }
-    }
-    std::vector<const char *> text;
-    for (const std::string &line : lines)
-      text.push_back(line.c_str());
-    runBlock(text);
-    for (unsigned r : regs)
-      EXPECT_EQ(reg(r), model[r]) << names[r];
-    for (unsigned i = 0; i < DataWords; ++i)
-      EXPECT_EQ(phys(Data + 4 * i), load(4 * i, 4)) << "word " << i;
-  }
+  RandomProgram p(GetParam(),
+                  {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 16, 17, 18, 24, 25});
+  setUp(p);
+  std::vector<std::string> lines = p.make(40);
+  std::vector<const char *> text;
+  for (const std::string &line : lines)
+    text.push_back(line.c_str());
+  runBlock(text);
+  p.run();
+  expectModel(p);
+}
+
+// The same as the body of a loop that runs itself (%g6 rounds, the last
+// instruction in its delay slot), with forward branches in it that the
+// block goes on past, which may be left for an event at the start of a
+// round; more registers than host registers, so that some go to the record
+// and come back on the way round.
+TEST_P(RandomHeldRegisters, LoopsMatchAModelOfRegistersAndMemory) {
+  constexpr unsigned G6 = 6;
+  constexpr int64_t Start = 100;
+  RandomProgram p(GetParam(),
+                  {1, 2, 3, 4, 5, 8, 9, 10, 11, 16, 17, 18, 24, 25});
+  setUp(p);
+  std::mt19937 rng(GetParam() * 7919u);
+  std::vector<std::string> body = p.make(4 + rng() % 16, true, 2);
+  size_t slotOp = p.size();
+  std::vector<std::string> slot = p.make(1, rng() % 2 == 0);
+  std::vector<uint32_t> words;
+  for (const std::string &line : body)
+    words.push_back(line.rfind("0x", 0) == 0
+                        ? uint32_t(std::stoul(line, nullptr, 16))
+                        : assemble(line.c_str()));
+  words.push_back(assemble("subcc %g6, 1, %g6"));
+  // bne back to the first word.
+  words.push_back(0x12800000 | (uint32_t(-int32_t(words.size())) & 0x3fffff));
+  words.push_back(assemble(slot[0].c_str()));
+  for (uint32_t i = 0; i < words.size(); ++i)
+    setPhys(CodePage + 4 * i, words[i]);
+  setPhys(CodePage + 4 * uint32_t(words.size()), 0); // unimp
+  // The block's start checks for its longest way.
+  uint32_t longest = p.longest() + 2;
+  uint32_t rounds = 1 + rng() % 5;
+  int64_t nextEvent =
+      Start + int64_t(rng() % (uint32_t(words.size()) * (rounds + 1)));
+  setReg(G6, rounds);
+  Rt->translate(CodePage, CodePage, 1024);
+  memory::CodeFragment *f =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+  ASSERT_TRUE(f && f->Code.Data);
+  EXPECT_EQ(f->TakenTarget, f) << "the loop is not linked to itself";
+  sparc::setPc(Cpu, CodePage);
+  Cpu->Super.BlockSteps = Start;
+  Cpu->Super.Super.Steps = Start;
+  Cpu->Super.Super.NextEvent = nextEvent;
+  Outcome out = run(f->Code.Data);
+  int64_t steps = Start;
+  uint32_t done = 0;
+  for (; done < rounds && steps + longest <= nextEvent; ++done)
+    steps += p.run(0) + 2;
+  (void)slotOp;
+  EXPECT_EQ(out.Trap, 0u);
+  // Left for the event at the start of a round, or after a store or load
+  // of the round before that missed the cache and found it due next.
+  if (done < rounds)
+    EXPECT_TRUE(out.Result == 1 || out.Left == voCER_Event);
+  else
+    EXPECT_TRUE(out.Result == 0 && out.Left == 0);
+  EXPECT_EQ(reg(G6), rounds - done);
+  EXPECT_EQ(Cpu->pc,
+            CodePage + (done < rounds ? 0 : 4 * uint32_t(words.size())));
+  EXPECT_EQ(Cpu->Super.Super.Steps, steps);
+  expectModel(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomHeldRegisters,
                          ::testing::Range(1u, 25u));
 
-// rd := rd + x that nothing later in the run reads goes into rd's cell by
-// one add, whichever operand rd is and whether it was held or loaded: the
-// sum must take the other operand, and a later read of rd the new value.
-// From %g3 = 30, %g4 = 4, %o0 = 5; each case on a board of its own.
+// rd := rd + x, whichever operand rd is and whether it was held or
+// loaded: the sum must take the other operand, and a later read of rd the
+// new value. From %g3 = 30, %g4 = 4, %o0 = 5; each case on a board of its
+// own.
 struct AddIntoCellCase {
   std::vector<const char *> lines;
   uint32_t g3, g4, o0;

@@ -1,0 +1,112 @@
+//===- InnerBranchTest.cpp - Blocks that go on past a short forward branch ===//
+//
+// A block goes on past a branch whose target lies a few instructions ahead
+// on its page: each way runs the branch's delay slot where it runs, the
+// instructions it does not skip and the rest of the block, which ends with
+// the steps of that way counted and pc after it. Each case is run on both
+// ways of its branch, from %g1 = 1 and %g2 = 2 (taken: %g1 < %g2) or the
+// other way round, on a board of its own.
+//
+//===----------------------------------------------------------------------===//
+
+#include "EmittedCodeBoard.h"
+
+#include "vorn/Memory/CodeFragmentManager.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace bttest {
+namespace {
+
+constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5;
+constexpr int64_t Start = 300;
+
+struct InnerCase {
+  const char *name;
+  uint32_t branch; ///< the branch word at position 1
+  /// %g3, %g4 and %g5 and the steps after the taken and the untaken way.
+  uint32_t taken[4], notTaken[4];
+};
+
+// The block: subcc %g1, %g2, %g0; the branch; add %g3, 1, %g3 (its delay
+// slot); add %g4, 10, %g4; add %g4, 100, %g4; add %g5, %g3, %g5; add %g5,
+// %g4, %g5, from %g3 = %g4 = %g5 = 0. bl .+12 skips the first add to %g4,
+// bl .+16 both, bl .+8 none.
+const InnerCase Cases[] = {
+    {"bl .+12", 0x06800003, {1, 100, 101, 6}, {1, 110, 111, 7}},
+    {"bl,a .+12", 0x26800003, {1, 100, 101, 6}, {0, 110, 110, 6}},
+    {"bl .+16", 0x06800004, {1, 0, 1, 5}, {1, 110, 111, 7}},
+    {"bl,a .+8", 0x26800002, {1, 110, 111, 7}, {0, 110, 110, 6}},
+    {"ba .+12", 0x10800003, {1, 100, 101, 6}, {1, 100, 101, 6}},
+};
+
+class InnerBranch : public EmittedCodeBoard,
+                    public ::testing::WithParamInterface<InnerCase> {};
+
+TEST_P(InnerBranch, EachWayRunsWhatItDoesNotSkipAndCountsItsSteps) {
+  const InnerCase &c = GetParam();
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
+    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runTranslated(
+        {assemble("subcc %g1, %g2, %g0"), c.branch, assemble("add %g3, 1, %g3"),
+         assemble("add %g4, 10, %g4"), assemble("add %g4, 100, %g4"),
+         assemble("add %g5, %g3, %g5"), assemble("add %g5, %g4, %g5")},
+        Start);
+    const uint32_t *want = taken ? c.taken : c.notTaken;
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(out.Left, 0);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), want[0]);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), want[1]);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), want[2]);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + want[3]);
+    EXPECT_EQ(Cpu->pc, CodePage + 28) << "the block ran to its end";
+    EXPECT_EQ(Cpu->npc, CodePage + 32);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InnerBranch, ::testing::ValuesIn(Cases),
+                         [](const auto &info) {
+                           std::string name;
+                           for (const char *p = info.param.name; *p; ++p)
+                             name += std::isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+// A trap after the join sees the steps of its own way and what that way
+// left in the registers.
+class InnerBranchTrap : public EmittedCodeBoard {};
+
+TEST_F(InnerBranchTrap, ATrapAfterTheJoinSeesItsWay) {
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
+    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
+    __emu_setgpr(Cpu, G4, 0);
+    __emu_setgpr(Cpu, G5, RamBase + 1); // misaligned
+    Outcome out = runTranslated(
+        {assemble("subcc %g1, %g2, %g0"), 0x26800003 /* bl,a .+12 */,
+         assemble("add %g4, 1, %g4"), assemble("add %g4, 10, %g4"),
+         assemble("ld [%g5 + 0], %g3"), assemble("add %g4, 100, %g4")},
+        Start);
+    EXPECT_EQ(out.Trap, 7u);
+    EXPECT_EQ(out.TrapPc, CodePage + 16);
+    EXPECT_EQ(out.TrapNpc, CodePage + 20);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), taken ? 1u : 10u);
+    // Three instructions before it on either way; the trap entry counts
+    // the load.
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3 + 1);
+  }
+}
+
+} // namespace
+} // namespace bttest
+} // namespace vorn

@@ -1,0 +1,256 @@
+//===- LoopBlockTest.cpp - A block that loops to itself -------------------===//
+//
+// A block whose branch goes back to its own start links to itself and
+// keeps its guest registers in host registers from one round to the next,
+// storing them only on its ways out. The loop here sums the words at
+// %g6 + %g1 into %g2, %g1 += 4 until it reaches %g4, and counts its rounds
+// in %g5 in the delay slot; each case leaves it another way (the branch
+// not taken, an event due at a round's start, a trap in a round, its link
+// to itself undone) and finds the record, pc, npc and Steps as after
+// exactly the rounds run, or looks at the record from a device read inside
+// every round. A loop that swaps two registers each round has them change
+// host registers on its way back.
+//
+//===----------------------------------------------------------------------===//
+
+#include "EmittedCodeBoard.h"
+
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
+
+#include <vector>
+
+namespace vorn {
+namespace bttest {
+namespace {
+
+constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, G6 = 6;
+constexpr int64_t Start = 1000;
+constexpr uint32_t RoundSteps = 6;
+constexpr uint32_t Data = RamBase + 0x1000;
+constexpr uint32_t BneToStart = 0x12bffffc; // bne .-16
+
+/// The loop's registers after some rounds.
+struct Registers {
+  uint32_t g1 = 0, g2 = 7, g3 = 0, g5 = 0;
+};
+
+class LoopBlock : public EmittedCodeBoard {
+protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EmittedCodeBoard::SetUp());
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+             assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+             BneToStart, assemble("add %g5, 1, %g5")});
+    setPhys(CodePage + 4 * uint32_t(Words.size()), 0); // unimp
+    for (uint32_t i = 0; i < 64; ++i)
+      setPhys(Data + 4 * i, word(i));
+  }
+
+  static uint32_t word(uint32_t i) { return 3 * i + 1; }
+
+  /// The registers after \p rounds rounds over words(i).
+  template <class Words> Registers after(unsigned rounds, Words words) {
+    Registers r;
+    for (unsigned i = 0; i < rounds; ++i) {
+      r.g3 = words(i);
+      r.g2 += r.g3;
+      r.g1 += 4;
+      r.g5 += 1;
+    }
+    return r;
+  }
+
+  /// Puts \p words at CodePage as the loop.
+  void setLoop(const std::vector<uint32_t> &words) {
+    Words = words;
+    for (uint32_t i = 0; i < Words.size(); ++i)
+      setPhys(CodePage + 4 * i, Words[i]);
+  }
+
+  /// Translates the loop and runs it from its start, with the words at
+  /// \p base and \p rounds rounds to go, up to the next event at
+  /// \p nextEvent.
+  Outcome runLoop(uint32_t base, uint32_t rounds, int64_t nextEvent) {
+    Registers initial;
+    __emu_setgpr(Cpu, G1, initial.g1);
+    __emu_setgpr(Cpu, G2, initial.g2);
+    __emu_setgpr(Cpu, G3, initial.g3);
+    __emu_setgpr(Cpu, G4, 4 * rounds);
+    __emu_setgpr(Cpu, G5, initial.g5);
+    __emu_setgpr(Cpu, G6, base);
+    return runFromStart(nextEvent);
+  }
+
+  /// Translates the loop afresh and runs it from its start, up to the next
+  /// event at \p nextEvent.
+  Outcome runFromStart(int64_t nextEvent) {
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    Rt->translate(CodePage, CodePage, 1024);
+    memory::CodeFragment *f =
+        Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+    EXPECT_TRUE(f && f->Code.Data) << "no block";
+    if (!f || !f->Code.Data)
+      return Outcome();
+    EXPECT_EQ(f->TakenTarget, f) << "the loop is not linked to itself";
+    Cpu->pc = CodePage;
+    Cpu->npc = CodePage + 4;
+    Cpu->Super.BlockSteps = Start;
+    Cpu->Super.Super.Steps = Start;
+    Cpu->Super.Super.NextEvent = nextEvent;
+    Cpu->Super.State = voCS_Nominal;
+    return run(f->Code.Data);
+  }
+
+  void expectRegisters(const Registers &r) {
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), r.g1);
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), r.g2);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), r.g3);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), r.g5);
+  }
+
+  std::vector<uint32_t> Words;
+};
+
+TEST_F(LoopBlock, LeavesWithItsRegistersStoredWhenTheBranchIsNotTaken) {
+  for (uint32_t rounds : {1u, 2u, 9u}) {
+    SCOPED_TRACE(rounds);
+    Outcome out = runLoop(Data, rounds, Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    EXPECT_EQ(out.Left, 0);
+    expectRegisters(after(rounds, word));
+    EXPECT_EQ(Cpu->pc, CodePage + 24);
+    EXPECT_EQ(Cpu->npc, CodePage + 28);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+  }
+}
+
+// A round starts only when all of it runs before the next event: the loop
+// leaves at the start of the round that would reach past it, with pc
+// there and the registers of the rounds before it.
+TEST_F(LoopBlock, LeavesForAnEventAtTheStartOfARoundWithItsRegistersStored) {
+  for (uint32_t done : {0u, 1u, 4u}) {
+    SCOPED_TRACE(done);
+    Outcome out =
+        runLoop(Data, 9, Start + int64_t(RoundSteps * done + RoundSteps - 1));
+    EXPECT_EQ(out.Result, 1u) << "an event was due";
+    expectRegisters(after(done, word));
+    EXPECT_EQ(Cpu->pc, CodePage);
+    EXPECT_EQ(Cpu->npc, CodePage + 4);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
+  }
+}
+
+// The load past the end of RAM in the fourth round traps: the trap sees
+// the registers of three rounds, at the load.
+TEST_F(LoopBlock, ATrapInARoundSeesTheRegistersOfTheRoundsBefore) {
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  for (uint32_t i = 0; i < 3; ++i)
+    setPhys(End - 12 + 4 * i, word(i));
+  Outcome out = runLoop(End - 12, 9, Start + 1000000);
+  EXPECT_NE(out.Trap, 0u);
+  EXPECT_EQ(out.TrapPc, CodePage);
+  EXPECT_EQ(out.TrapNpc, CodePage + 4);
+  expectRegisters(after(3, word));
+  // The trap entry counts the trapping load.
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 3 + 1);
+}
+
+// A device read in every round is a call out of the loop: the device finds
+// the record as after the rounds before, and a register it writes is what
+// the loop goes on with.
+TEST_F(LoopBlock, ADeviceReadInEveryRoundSeesTheRecordAndIsSeenAfter) {
+  for (uint32_t i = 0; i < 8; ++i)
+    Dev->Cells[i] = word(i);
+  std::vector<Registers> seen;
+  Dev->OnRead = [&] {
+    seen.push_back({__emu_getgpr(Cpu, G1), __emu_getgpr(Cpu, G2),
+                    __emu_getgpr(Cpu, G3), __emu_getgpr(Cpu, G5)});
+    if (seen.size() == 3)
+      __emu_setgpr(Cpu, G2, __emu_getgpr(Cpu, G2) + 1000);
+  };
+  Outcome out = runLoop(translatedtest::DeviceBase, 6, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_EQ(seen.size(), 6u);
+  for (unsigned i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    Registers r = after(i, word);
+    if (i > 2)
+      r.g2 += 1000;
+    EXPECT_EQ(seen[i].g1, r.g1);
+    EXPECT_EQ(seen[i].g2, r.g2);
+    EXPECT_EQ(seen[i].g3, r.g3);
+    EXPECT_EQ(seen[i].g5, r.g5);
+  }
+  Registers end = after(6, word);
+  end.g2 += 1000;
+  expectRegisters(end);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 6);
+}
+
+// A loop whose link to itself is undone (as when its code is dropped while
+// it runs, a store rewriting it) ends its round through the way out of its
+// taken exit, which must store what the loop head holds.
+TEST_F(LoopBlock, AnUnlinkedLoopLeavesAfterTheRoundWithItsRegistersStored) {
+  for (uint32_t i = 0; i < 8; ++i)
+    setPhys(Data + 4 * i, word(i));
+  __emu_setgpr(Cpu, G1, 0);
+  __emu_setgpr(Cpu, G2, 7);
+  __emu_setgpr(Cpu, G3, 0);
+  __emu_setgpr(Cpu, G4, 36);
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  Rt->translate(CodePage, CodePage, 1024);
+  memory::CodeFragment *f =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+  ASSERT_TRUE(f && f->Code.Data);
+  f->unpatchTaken(*Rt->fragments, f);
+  sparc::setPc(Cpu, CodePage);
+  Cpu->Super.BlockSteps = Start;
+  Cpu->Super.Super.Steps = Start;
+  Cpu->Super.Super.NextEvent = Start + 1000000;
+  Outcome out = run(f->Code.Data);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(Cpu->pc, CodePage);
+  EXPECT_EQ(Cpu->npc, CodePage + 4);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps);
+  expectRegisters(after(1, word));
+}
+
+// %g1 and %g2 swap every round by way of %g3, so each comes back in the
+// host register the other had at the head: the moves on the way back go
+// round a cycle.
+TEST_F(LoopBlock, RegistersSwappedEveryRoundComeBackRight) {
+  setLoop({assemble("or %g0, %g1, %g3"), assemble("or %g0, %g2, %g1"),
+           assemble("add %g3, 1, %g2"), assemble("subcc %g5, 1, %g5"),
+           BneToStart, assemble("add %g7, %g1, %g7")});
+  for (uint32_t rounds : {1u, 2u, 5u}) {
+    SCOPED_TRACE(rounds);
+    uint32_t g1 = 10, g2 = 20, g3 = 0, g7 = 0;
+    __emu_setgpr(Cpu, G1, g1);
+    __emu_setgpr(Cpu, G2, g2);
+    __emu_setgpr(Cpu, G3, g3);
+    __emu_setgpr(Cpu, G5, rounds);
+    __emu_setgpr(Cpu, 7, g7);
+    Outcome out = runFromStart(Start + 1000000);
+    for (uint32_t i = 0; i < rounds; ++i) {
+      g3 = g1;
+      g1 = g2;
+      g2 = g3 + 1;
+      g7 += g1;
+    }
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), g1);
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), g2);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), g3);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, 7), g7);
+    EXPECT_EQ(Cpu->pc, CodePage + 24);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+  }
+}
+
+} // namespace
+} // namespace bttest
+} // namespace vorn
