@@ -22,6 +22,7 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
+#include <utility>
 
 struct cpu_t;
 
@@ -51,6 +52,52 @@ public:
   uint64_t pseudoProfile = 0;
   /// The guest registers that host registers hold between instructions.
   HeldRegisters held;
+
+  /// Where icc is between instructions: HostFlags, except in a loop block
+  /// that sets it, whose captures leave it in the frame's icc slot
+  /// (IccSlot) instead, so that a round that sets icc and reads it no more
+  /// stores it in three instructions rather than seven. The slot holds the
+  /// overflow as a byte of 0 or 1 (seto) and then the flags byte of lahf;
+  /// the loop head has icc there. Every way out of the code (exit, call
+  /// out) and every read of HostFlags finds icc in HostFlags; a way back
+  /// to the head and the entry of the block find it in the slot.
+  struct IccPlace {
+    /// The block captures icc into the slot.
+    bool slotted = false;
+    bool inSlot = false;
+    bool inRecord = true;
+  } icc;
+  /// The slot of colour 63, which no value takes.
+  static constexpr int32_t IccSlot = -8 * 64;
+  /// For a new block: whether its captures go to the slot.
+  void startIcc(bool slotted) { icc = {slotted, false, true}; }
+  /// HostFlags := icc, for the code that follows too. rax is scratch; the
+  /// host flags are kept.
+  void iccToRecord();
+  /// HostFlags := icc on a way out that the code after it does not follow
+  /// (a call out, an exit): where the code that follows has icc does not
+  /// change. rax is scratch; the host flags are kept.
+  void emitIccOut();
+  /// After a call out: the slot := HostFlags, which the call may have
+  /// written, where the code that follows reads icc from the slot. rax is
+  /// scratch, and the host flags.
+  void emitIccBack();
+  /// The slot := icc, for the way back to the loop head: from HostFlags
+  /// when only HostFlags has it. rax is scratch, and the host flags.
+  void iccToSlot();
+  /// The slot := HostFlags at the entry of a block that keeps icc there.
+  void emitIccEntry();
+  /// HostFlags is written: it alone has icc.
+  void iccWritten() { icc = {icc.slotted, false, true}; }
+  /// icc := the host flags, which stay as they are, into the slot or
+  /// HostFlags; \p intoRecord takes HostFlags in any block. rax is scratch.
+  /// After a test, which clears the carry and overflow, \p afterTest
+  /// leaves the overflow out.
+  void emitIccCapture(bool afterTest, bool intoRecord = false);
+  /// The byte of the slot or the quadword of HostFlags, where icc is now,
+  /// that holds the flag at bit \p hostBit of the HostFlags layout, and
+  /// that flag's bit in it.
+  std::pair<asmjit::x86::Mem, unsigned> iccFlag(unsigned hostBit);
 
   // Target register access. The guest registers are read and written in
   // the processor record through cpuReg (where no host register holds them,
@@ -91,6 +138,9 @@ public:
   /// Whether the emitter of \p word keeps the rules of the held registers
   /// (HeldRegisters.h), so that it may start with dirty entries.
   static bool keepsHeldRegisters(uint32_t word);
+  /// Whether instruction \p word may write icc; more than it writes is
+  /// harmless.
+  static bool setsIcc(uint32_t word);
   /// The guest registers (bit n for register n) that instruction \p word
   /// may read; more than it reads is harmless.
   static uint32_t guestRegistersRead(uint32_t word);

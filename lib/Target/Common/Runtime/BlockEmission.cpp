@@ -62,6 +62,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
       if (held.holder(n) != HeldRegisters::None)
         target.emitGprLoad(regalloc.mapColor(RS_32, unsigned(held.holder(n))),
                            n);
+    if (target.icc.slotted)
+      target.emitIccEntry();
   }
   loopEntry = a.newLabel();
   a.bind(loopEntry);
@@ -93,6 +95,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.section(coldSection);
   a.bind(leave);
   target.emitHeldWriteBack(false);
+  target.emitIccOut();
   target.emitPcNPcNow(unsigned(pa & 0xfff), unsigned(pa & 0xfff) + 4);
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
@@ -132,8 +135,12 @@ void Runtime::emitCrossPageEntry(InstructionState &state,
 }
 
 void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
-                           bool taken, bool second) {
+                           bool taken, bool second, bool back) {
   x86::Assembler &a = assembler;
+  // The way back leaves icc in the slot for the loop head; its stub, the
+  // way out when the loop's link to itself is undone, takes it from there.
+  if (!back)
+    target.iccToRecord();
   // Steps is the block's start here (emitStepsAfterCall).
   a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
 
@@ -179,7 +186,8 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     const HeldRegisters::Table now = target.held.table();
     VORN_ASSERT(stubExit.to.pcOffset == pendingExit.pcOffset &&
                     stubExit.to.npcOffset == pendingExit.npcOffset &&
-                    stubExit.table.dirty == now.dirty,
+                    stubExit.table.dirty == now.dirty &&
+                    stubExit.iccFromSlot == (back && target.icc.slotted),
                 "the exits through one slot go alike");
     for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
       VORN_ASSERT(!(now.dirty >> g & 1) ||
@@ -187,13 +195,18 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
                   "the exits through one slot go alike");
     pendingExit.pending = false;
   } else if (pendingExit.pending) {
-    stubExit = {pendingExit, target.held.table()};
+    stubExit = {pendingExit, target.held.table(), back && target.icc.slotted};
     stub = a.newLabel();
     Section *hot = a.currentSection();
     a.section(coldSection);
     a.bind(stub);
-    // A loop's way back leaves its registers held for the head.
+    // A loop's way back leaves its registers held for the head, and icc
+    // in the slot.
     target.emitHeldWriteBack(false);
+    if (stubExit.iccFromSlot) {
+      target.icc.inRecord = false;
+      target.emitIccOut();
+    }
     emitPendingPcNPc();
     a.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode_normal)));
     a.section(hot);
@@ -205,11 +218,12 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
 void Runtime::emitLoopBack(InstructionState &state) {
   loop.back.seen = true;
   loop.back.table = target.held.table();
+  target.iccToSlot();
   target.emitHeldMoves(loop.head);
   unsigned start = unsigned(state.blockPa & 0xfff);
   emitPendingPcNPc();
   pendingExit = {true, start, start + 4};
-  emitBlockEnd(*state.branchInfo, state, true, true);
+  emitBlockEnd(*state.branchInfo, state, true, true, true);
 }
 
 HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,
@@ -268,8 +282,10 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
                            InstructionState &state, x86::Gp targetAddress,
                            uint64_t liveRegs) {
   x86::Assembler &a = assembler;
-  // rax holds the target; rcx is free at an exit.
-  VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx, "");
+  // rax holds the target; rcx is free at an exit. Only a loop keeps icc
+  // in the slot, and its transfers are conditional branches.
+  VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx && target.icc.inRecord,
+              "");
   target.emitHeldWriteBack(true);
   emitPendingPcNPc();
   a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));

@@ -302,6 +302,18 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
   if (loop.active)
     loop.afterBack = nextRead[n - 1];
+  // A loop keeps icc in the icc slot from one round to the next when it
+  // sets icc and every instruction of it keeps the held registers' rules,
+  // which read icc only where the slot has it or from HostFlags made
+  // exact first.
+  if (loop.active) {
+    bool setsIcc = false, keeps = true;
+    for (uint32_t i = 0; i < n; ++i) {
+      setsIcc = setsIcc || target.setsIcc(words[i]);
+      keeps = keeps && target.keepsHeldRegisters(words[i]);
+    }
+    loop.iccInSlot = setsIcc && keeps;
+  }
 
   // The steps of the longest way through the block, which its start
   // checks against the next event; the position of each inner branch's
@@ -403,6 +415,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   // Held registers go unstored only where nothing reads the record
   // between instructions.
   held.deferring = !traceInstructions;
+  target.startIcc(loop.active && loop.iccInSlot);
   emitBlockStart(steps, state.blockPa);
   emitPath(state, 0);
   held.forgetAll();
@@ -443,8 +456,12 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     // that keeps the table to the next, and into the delay slot of a
     // transfer that keeps the table for it; every other instruction finds
     // the record current and the table empty.
-    if (traceInstructions || !target.keepsHeldRegisters(block.words[i]))
+    if (traceInstructions || !target.keepsHeldRegisters(block.words[i])) {
       target.flushHeld();
+      // Such an instruction may read or write HostFlags.
+      target.iccToRecord();
+      target.iccWritten();
+    }
     emitInstrStart(record, state);
     held.dropForDelaySlot();
     held.allowed = !traceInstructions && !record.has(II_Branch);

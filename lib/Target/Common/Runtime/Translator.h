@@ -127,8 +127,10 @@ public:
   void emitInstrEnd(const InstructionInfo &, InstructionState &) {}
   /// An exit through the taken or the not-taken slot; \p second lets an
   /// exit to another page enter the target's translated code directly.
+  /// \p back: the way back of a loop, which leaves icc where the loop head
+  /// has it.
   void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
-                    bool taken, bool second);
+                    bool taken, bool second, bool back = false);
   /// An exit to the run-time address in \p target.
   void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
                     asmjit::x86::Gp target, uint64_t liveRegs);
@@ -226,6 +228,8 @@ public:
     HeldRegisters::Table head;
     /// What is read after the way back, from the head on.
     HeldRegisters::Distances afterBack = HeldRegisters::farDistances();
+    /// The block keeps icc in the icc slot (BTTargetInfo::IccPlace).
+    bool iccInSlot = false;
     /// The table on the way back before its moves, in the last pass.
     struct {
       bool seen = false;
@@ -248,6 +252,8 @@ public:
   struct StubExit {
     PendingExit to;
     HeldRegisters::Table table;
+    /// HostFlags is stale there: the icc slot has icc.
+    bool iccFromSlot = false;
   } takenStubExit, notTakenStubExit;
   bool traceBlock = false;
   uint64_t traceBlockPa = 0;

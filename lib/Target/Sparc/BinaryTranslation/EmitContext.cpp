@@ -472,6 +472,7 @@ void EmitContext::iccFromLogic(Value r) {
 }
 
 EmitValue EmitContext::saveIcc() {
+  runtime.target.iccToRecord();
   Value saved = make(RS_64);
   runtime.assembler.mov(reg(saved), hostFlags(runtime));
   return saved;
@@ -481,6 +482,7 @@ void EmitContext::setOverflowIf(Value v) {
   settle(v);
   x86::Assembler &as = runtime.assembler;
   liveFlags = false;
+  runtime.target.iccToRecord();
   Label overflow = as.newLabel();
   Label join = as.newLabel();
   as.cmp(reg(v), 0);
@@ -488,12 +490,14 @@ void EmitContext::setOverflowIf(Value v) {
   as.bind(overflow);
   as.or_(hostFlags(runtime), Imm(HostFlagOverflow));
   as.bind(join);
+  runtime.target.iccWritten();
 }
 
 uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
   liveFlags = false;
+  runtime.target.iccToRecord();
   Label trapLabel = as.newLabel();
   Label writeBack = as.newLabel();
   // V read back from HostFlags into the byte register of the flag.

@@ -255,7 +255,7 @@ void emitDivide(Runtime &runtime, InstructionState &state,
   emitLowWord(runtime, l, q);
   if (shape.cc) {
     as.test(l, l);
-    emitFlagCapture(runtime, true);
+    runtime.target.emitIccCapture(true, true);
   }
   as.mov(x86::rax, Imm(0x100000000ull));
   as.cmp(q, x86::rax);
@@ -353,7 +353,7 @@ void emitSignedDivide(Runtime &runtime, InstructionState &state, bool cc,
   auto finish = [&](bool overflow) {
     if (cc) {
       as.test(r.r32(), r.r32());
-      emitFlagCapture(runtime, true);
+      runtime.target.emitIccCapture(true, true);
       if (overflow)
         as.or_(hostFlags(runtime), Imm(0x800));
     }

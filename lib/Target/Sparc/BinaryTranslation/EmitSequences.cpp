@@ -5,6 +5,8 @@
 #include "Target/Sparc/SparcCpu.h"
 #include "Target/Sparc/SparcRegisters.h"
 
+#include "vorn/Support/Assert.h"
+
 using namespace asmjit;
 
 namespace emugen {
@@ -14,17 +16,65 @@ x86::Mem cpuField(Runtime &runtime, size_t offset, uint32_t bytes) {
 }
 
 x86::Mem hostFlags(Runtime &runtime) {
+  VORN_ASSERT(runtime.target.icc.inRecord,
+              "HostFlags read where only the icc slot has icc");
   return cpuField(runtime, offsetof(cpu_t, Super.HostFlags), 8);
 }
 
-void emitFlagCapture(Runtime &runtime, bool afterTest) {
-  // C, Z and N by lahf into ah, V by seto; they become V << 11 | the low
-  // flag byte by moves that change no flag, so that the flags stay live.
+namespace {
+
+x86::Mem iccSlot(unsigned byte, uint32_t bytes) {
+  return x86::ptr(x86::rbp, BTTargetInfo::IccSlot + int32_t(byte), bytes);
+}
+
+x86::Mem recordFlags(Runtime &runtime, uint32_t bytes = 8) {
+  return cpuField(runtime, offsetof(cpu_t, Super.HostFlags), bytes);
+}
+
+/// HostFlags := the slot, in the layout the capture into HostFlags makes.
+void emitSlotToRecord(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
+  as.movzx(x86::eax, iccSlot(0, 1));
+  as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
+  as.mov(x86::ah, iccSlot(1, 1));
+  as.bswap(x86::eax);
+  as.rorx(x86::eax, x86::eax, 16);
+  as.mov(recordFlags(runtime), x86::rax);
+}
+
+/// The slot := HostFlags.
+void emitRecordToSlot(Runtime &runtime) {
+  x86::Assembler &as = runtime.assembler;
+  as.bt(recordFlags(runtime, 4), Imm(11));
+  as.setc(x86::al);
+  as.mov(x86::ah, recordFlags(runtime, 1));
+  as.mov(iccSlot(0, 2), x86::ax);
+}
+
+} // namespace
+
+void emitFlagCapture(Runtime &runtime, bool afterTest) {
+  runtime.target.emitIccCapture(afterTest);
+}
+
+void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
+  // C, Z and N by lahf into ah, V by seto; for HostFlags they become
+  // V << 11 | the low flag byte by moves that change no flag, so that the
+  // flags stay live.
+  x86::Assembler &as = runtime.assembler;
+  if (icc.slotted && !intoRecord) {
+    as.seto(x86::al);
+    as.lahf();
+    as.mov(iccSlot(0, 2), x86::ax);
+    icc.inSlot = true;
+    icc.inRecord = false;
+    return;
+  }
+  iccWritten();
   if (afterTest) {
     as.lahf();
     as.movzx(x86::eax, x86::ah);
-    as.mov(hostFlags(runtime), x86::rax);
+    as.mov(recordFlags(runtime), x86::rax);
     return;
   }
   as.seto(x86::al);
@@ -33,7 +83,46 @@ void emitFlagCapture(Runtime &runtime, bool afterTest) {
   as.lahf();
   as.bswap(x86::eax);
   as.rorx(x86::eax, x86::eax, 16);
-  as.mov(hostFlags(runtime), x86::rax);
+  as.mov(recordFlags(runtime), x86::rax);
+}
+
+void BTTargetInfo::iccToRecord() {
+  if (icc.inRecord)
+    return;
+  emitSlotToRecord(runtime);
+  icc.inRecord = true;
+}
+
+void BTTargetInfo::emitIccOut() {
+  if (!icc.inRecord)
+    emitSlotToRecord(runtime);
+}
+
+void BTTargetInfo::emitIccBack() {
+  if (icc.inSlot)
+    emitRecordToSlot(runtime);
+}
+
+void BTTargetInfo::iccToSlot() {
+  if (icc.inSlot)
+    return;
+  emitRecordToSlot(runtime);
+  icc.inSlot = true;
+}
+
+void BTTargetInfo::emitIccEntry() {
+  emitRecordToSlot(runtime);
+  icc.inSlot = true;
+  icc.inRecord = false;
+}
+
+std::pair<x86::Mem, unsigned> BTTargetInfo::iccFlag(unsigned hostBit) {
+  if (icc.inRecord)
+    return {recordFlags(runtime), hostBit};
+  // V is the slot's first byte, the flags byte of lahf its second.
+  if (hostBit >= 8)
+    return {iccSlot(0, 1), 0};
+  return {iccSlot(1, 1), hostBit};
 }
 
 void emitFttWrite(Runtime &runtime, uint32_t ftt) {
@@ -44,6 +133,10 @@ void emitFttWrite(Runtime &runtime, uint32_t ftt) {
 
 void emitCarryLoad(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
+  if (!runtime.target.icc.inRecord) {
+    as.bt(iccSlot(0, 2), Imm(8));
+    return;
+  }
   as.mov(x86::rax, hostFlags(runtime));
   as.bt(x86::eax, Imm(0));
 }

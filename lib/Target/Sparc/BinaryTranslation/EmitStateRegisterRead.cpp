@@ -56,6 +56,7 @@ void emitRead(Runtime &runtime, InstructionState &state, Source source) {
                                {uint32_t(HostFlagV), 10},
                                {uint32_t(HostFlagC), 20}};
     x86::Gp b = ra.ensureReg(bit, BitColour);
+    runtime.target.iccToRecord();
     as.mov(x86::rax, hostFlags(runtime));
     for (const Move &m : icc) {
       as.mov(b, x86::eax);

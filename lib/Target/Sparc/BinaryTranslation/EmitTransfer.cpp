@@ -54,7 +54,12 @@ x86::Gp emitFlagRead(Runtime &runtime, unsigned bit, unsigned colour) {
   Value v = ra.allocVirtualRegister(RS_64, colour);
   x86::Gp r = ra.alloc(v, colour);
   ra.lock(r);
-  as.mov(r, hostFlags(runtime));
+  std::pair<x86::Mem, unsigned> flag = runtime.target.iccFlag(bit);
+  bit = flag.second;
+  if (flag.first.size() == 8)
+    as.mov(r, flag.first);
+  else
+    as.movzx(r.r32(), flag.first);
   if (bit)
     as.shr(r, Imm(bit));
   as.and_(r.r32(), Imm(1));
@@ -152,7 +157,12 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
     if (live) {
       emitJumpOnHostFlags(as, cond, notTaken);
     } else if (uint32_t mask = singleFlagMask(cond)) {
-      as.test(hostFlags(runtime).cloneResized(4), Imm(mask));
+      std::pair<x86::Mem, unsigned> flag =
+          runtime.target.iccFlag(unsigned(__builtin_ctz(mask)));
+      if (flag.first.size() == 8)
+        as.test(flag.first.cloneResized(4), Imm(mask));
+      else
+        as.test(flag.first, Imm(1u << flag.second));
       if (cond & 8)
         as.jne(notTaken);
       else
@@ -168,9 +178,12 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
         as.je(notTaken);
     }
     held.keepForDelaySlot();
+    // Each way starts from where icc is at the branch.
+    BTTargetInfo::IccPlace icc = runtime.target.icc;
     runtime.branchRelative(state, displacementOf(state));
     as.jmp(end);
     as.bind(notTaken);
+    runtime.target.icc = icc;
     runtime.fallThrough(state);
     as.bind(end);
   }

@@ -191,6 +191,14 @@ bool BTTargetInfo::keepsHeldRegisters(uint32_t word) {
   }
 }
 
+bool BTTargetInfo::setsIcc(uint32_t word) {
+  unsigned op3 = (word >> 19) & 0x3f;
+  // The cc forms of the arithmetic, logic, multiply and divide, the tagged
+  // forms and mulscc.
+  return word >> 30 == 2 && op3 >= 0x10 && op3 <= 0x24 && op3 != 0x19 &&
+         op3 != 0x1d;
+}
+
 uint32_t BTTargetInfo::guestRegistersWritten(uint32_t word) {
   unsigned n = (word >> 25) & 31;
   uint32_t rd = (1u << n) & ~1u;

@@ -47,6 +47,10 @@ void BTTargetInfo::emitDelaySlot(InstructionState &state, bool taken) {
   held.enterDelaySlot(runtime.afterDelaySlot(state, taken));
   if (!held.allowed || !keepsHeldRegisters(state.instr))
     flushHeld();
+  if (!keepsHeldRegisters(state.instr)) {
+    iccToRecord();
+    iccWritten();
+  }
   slot.emit(runtime, state);
   if (!held.kept)
     held.forgetAll();

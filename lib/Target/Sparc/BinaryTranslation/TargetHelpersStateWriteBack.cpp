@@ -2,8 +2,8 @@
 //
 // Inside a block pc and npc exist only as offsets known at translation
 // time; they are stored, as pcBaseReg plus an offset, at exits and before
-// every call into the processor model, together with Steps and the dirty
-// held registers. A trap in a
+// every call into the processor model, together with Steps, the dirty
+// held registers and icc where the icc slot has it. A trap in a
 // delay slot sees npc at the exit being taken: the branch target, the
 // jump target kept in JmplLoadTarget, or the next sequential address.
 //
@@ -80,6 +80,7 @@ void BTTargetInfo::emitStepsAfterCall() {
   as().push(x86::rax);
   as().mov(x86::rax, cpuQword(kBlockStepsOffset));
   as().mov(cpuQword(kStepsOffset), x86::rax);
+  emitIccBack();
   as().pop(x86::rax);
 }
 
@@ -93,6 +94,7 @@ void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   // The call may trap, or let a device or the run loop read them.
   emitHeldWriteBack(false);
   as().push(x86::rax);
+  emitIccOut();
   as().mov(x86::rax, cpuQword(kStepsOffset));
   as().mov(cpuQword(kBlockStepsOffset), x86::rax);
   as().add(x86::rax, int32_t(completed));
