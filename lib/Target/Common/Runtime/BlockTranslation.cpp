@@ -10,7 +10,8 @@
 //
 // A block whose taken exit is its own start is a loop: it links to itself
 // and keeps its guest registers in host registers from one round to the
-// next (HeldRegisters.h). Which host registers its head has them in is
+// next (HeldRegisters.h), and icc in a slot of the frame when it sets icc
+// (BTTargetInfo::IccPlace). Which host registers its head has them in is
 // found by emitting it again from the table its way back had.
 //
 //===----------------------------------------------------------------------===//

@@ -4,7 +4,8 @@
 // every intermediate value: colours 0-15 are the host general-purpose
 // registers (by asmjit number), colours 16-62 stack slots of the translated
 // code's frame. Every colour c also has the slot at rbp - 8 * (c + 1); the
-// entry stub reserves 512 bytes below rbp for them. The allocator turns
+// entry stub reserves 512 bytes below rbp for them. The slot of colour 63,
+// which no value takes, is the icc slot of a loop (BTTargetInfo::IccPlace). The allocator turns
 // colours into operands and emits the moves that the two-address x86 forms
 // need; it makes no allocation decision of its own, so it never runs out
 // of registers. The masks it keeps serve its checks and the call-save set.

@@ -7,6 +7,9 @@
 // operation, and a form that consumes the carry sets the host carry from
 // bit 0 of HostFlags right before adc or sbb (bt: loading the word into the
 // flags register with popf would cost more than the rest of the form).
+// A loop block keeps icc in a slot of the frame instead, where a capture
+// costs less (BTTargetInfo::IccPlace); the readers here read it from
+// there.
 //
 // A trap from translated code writes the instruction's pc, npc and step
 // count back first and never returns; nothing after the call runs.
@@ -26,14 +29,13 @@ namespace emugen {
 
 /// The field of the processor record at \p offset, \p bytes wide.
 asmjit::x86::Mem cpuField(Runtime &runtime, size_t offset, uint32_t bytes);
-/// HostFlags as a quadword operand.
+/// HostFlags as a quadword operand, where HostFlags has icc.
 asmjit::x86::Mem hostFlags(Runtime &runtime);
 
-/// HostFlags := the host flags, which stay as they are; rax is scratch.
-/// After a test, which clears the carry and overflow, \p afterTest leaves
-/// the overflow out.
+/// icc := the host flags, which stay as they are
+/// (BTTargetInfo::emitIccCapture); rax is scratch.
 void emitFlagCapture(Runtime &runtime, bool afterTest = false);
-/// mov rax, HostFlags; bt eax, 0: the host carry becomes icc.C.
+/// The host carry := icc.C, by bt from HostFlags or the icc slot.
 void emitCarryLoad(Runtime &runtime);
 /// The processor record made exact, then the call of the trap function
 /// with \p trap, the registers of \p liveRegs saved around it.

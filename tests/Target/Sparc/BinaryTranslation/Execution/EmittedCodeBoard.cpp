@@ -172,6 +172,7 @@ Outcome EmittedCodeBoard::run(uint8_t *code) {
   out.Trap = (Cpu->tbr >> 4) & 0xff;
   out.TrapPc = __emu_getgpr(Cpu, 17);
   out.TrapNpc = __emu_getgpr(Cpu, 18);
+  out.TrapPsr = sparc::getPsr(Cpu);
   emu__sparcSetPsr(Cpu, PsrS | PsrEt);
   return out;
 }

@@ -40,6 +40,7 @@ struct Outcome {
   uint32_t Trap = 0;   ///< tt, 0 for none
   uint32_t TrapPc = 0; ///< %l1 and %l2 of the trap window
   uint32_t TrapNpc = 0;
+  uint32_t TrapPsr = 0; ///< the PSR the trap entry left, icc included
   int Left = 0; ///< the run loop code of a long jump out, 0 for none
 };
 

@@ -251,6 +251,183 @@ TEST_F(LoopBlock, RegistersSwappedEveryRoundComeBackRight) {
   }
 }
 
+// A loop that sets icc keeps it in a slot of the frame from round to
+// round; every way out must leave it in the record as the last compare
+// made it, or as the loop found it before its first.
+
+/// icc, as the PSR has it (bits 23..20).
+uint32_t iccOf(cpu_t *cpu) { return sparc::getPsr(cpu) & 0x00f00000u; }
+
+/// The icc of subcc a, b.
+uint32_t subIcc(uint32_t a, uint32_t b) {
+  uint32_t r = a - b;
+  return (r >> 31) << 23 | uint32_t(r == 0) << 22 |
+         (((a ^ b) & (a ^ r)) >> 31) << 21 | uint32_t(a < b) << 20;
+}
+
+constexpr uint32_t IccN = 1u << 23, IccZ = 1u << 22, IccV = 1u << 21,
+                   IccC = 1u << 20;
+
+void setIcc(cpu_t *cpu, uint32_t icc) {
+  emu__sparcSetPsrIcc(cpu, icc & IccN, icc & IccZ, icc & IccV, icc & IccC);
+}
+
+/// The loop with addx for its sum: each round adds the carry of the
+/// compare before it, the first round the carry it was entered with.
+class IccLoop : public LoopBlock {
+protected:
+  static constexpr uint32_t Entered = IccN | IccV | IccC;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("addx %g2, %g3, %g2"),
+             assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+             BneToStart, assemble("add %g5, 1, %g5")});
+  }
+
+  struct Model {
+    Registers r;
+    uint32_t icc = Entered;
+  };
+  /// After \p rounds rounds of \p total, a device writing \p written
+  /// into icc at the load of round \p writtenAt.
+  Model model(unsigned rounds, unsigned total, unsigned writtenAt = ~0u,
+              uint32_t written = 0) {
+    Model m;
+    for (unsigned i = 0; i < rounds; ++i) {
+      if (i == writtenAt)
+        m.icc = written;
+      m.r.g3 = word(i);
+      m.r.g2 += m.r.g3 + (m.icc & IccC ? 1 : 0);
+      m.r.g1 += 4;
+      m.icc = subIcc(m.r.g1, 4 * total);
+      m.r.g5 += 1;
+    }
+    return m;
+  }
+  Outcome runIccLoop(uint32_t base, uint32_t rounds, int64_t nextEvent) {
+    setIcc(Cpu, Entered);
+    return runLoop(base, rounds, nextEvent);
+  }
+};
+
+TEST_F(IccLoop, EveryWayOutLeavesTheIccOfTheLastCompare) {
+  // The branch not taken: the last compare's Z.
+  for (uint32_t rounds : {1u, 3u}) {
+    SCOPED_TRACE(rounds);
+    Outcome out = runIccLoop(Data, rounds, Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    Model m = model(rounds, rounds);
+    expectRegisters(m.r);
+    EXPECT_EQ(iccOf(Cpu), m.icc);
+    EXPECT_EQ(iccOf(Cpu), IccZ);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+  }
+  // An event due at the start of a round: before the first, what the loop
+  // was entered with, V and C included.
+  for (uint32_t done : {0u, 2u}) {
+    SCOPED_TRACE(done);
+    Outcome out = runIccLoop(
+        Data, 9, Start + int64_t(RoundSteps * done + RoundSteps - 1));
+    EXPECT_EQ(out.Result, 1u);
+    Model m = model(done, 9);
+    expectRegisters(m.r);
+    EXPECT_EQ(iccOf(Cpu), m.icc);
+    EXPECT_EQ(Cpu->pc, CodePage);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
+  }
+  // A trap at the load of the fourth round: the trap entry sees it.
+  {
+    SCOPED_TRACE("trap");
+    constexpr uint32_t End = RamBase + translatedtest::RamSize;
+    for (uint32_t i = 0; i < 3; ++i)
+      setPhys(End - 12 + 4 * i, word(i));
+    Outcome out = runIccLoop(End - 12, 9, Start + 1000000);
+    EXPECT_NE(out.Trap, 0u);
+    Model m = model(3, 9);
+    expectRegisters(m.r);
+    EXPECT_EQ(out.TrapPsr & 0x00f00000u, m.icc);
+    EXPECT_EQ(m.icc, IccN | IccC);
+  }
+}
+
+// The loop's link to itself undone: the way back leaves through its stub,
+// which takes icc from the slot.
+TEST_F(IccLoop, TheWayBackLeavesTheIccOfTheRoundWhenUnlinked) {
+  __emu_setgpr(Cpu, G1, 0);
+  __emu_setgpr(Cpu, G2, 7);
+  __emu_setgpr(Cpu, G4, 36);
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  setIcc(Cpu, Entered);
+  Rt->translate(CodePage, CodePage, 1024);
+  memory::CodeFragment *f =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+  ASSERT_TRUE(f && f->Code.Data);
+  f->unpatchTaken(*Rt->fragments, f);
+  sparc::setPc(Cpu, CodePage);
+  Cpu->Super.BlockSteps = Start;
+  Cpu->Super.Super.Steps = Start;
+  Cpu->Super.Super.NextEvent = Start + 1000000;
+  Outcome out = run(f->Code.Data);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(Cpu->pc, CodePage);
+  Model m = model(1, 9);
+  expectRegisters(m.r);
+  EXPECT_EQ(iccOf(Cpu), m.icc);
+  EXPECT_EQ(iccOf(Cpu), IccN | IccC);
+}
+
+// A device read in every round is a call out: the device finds icc as the
+// compare before left it (the first round: as entered), and the icc it
+// writes is the carry that the addx after the load adds.
+TEST_F(IccLoop, ADeviceReadSeesIccAndTheLoopGoesOnWithTheIccItWrites) {
+  for (uint32_t i = 0; i < 8; ++i)
+    Dev->Cells[i] = word(i);
+  constexpr uint32_t Written = IccZ | IccV; // carry clear
+  std::vector<uint32_t> seen;
+  Dev->OnRead = [&] {
+    seen.push_back(iccOf(Cpu));
+    if (seen.size() == 3)
+      setIcc(Cpu, Written);
+  };
+  Outcome out = runIccLoop(translatedtest::DeviceBase, 6, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_EQ(seen.size(), 6u);
+  for (unsigned i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], model(i, 6).icc) << "round " << i;
+  Model m = model(6, 6, 2, Written);
+  expectRegisters(m.r);
+  EXPECT_EQ(iccOf(Cpu), m.icc);
+}
+
+// A branch apart from its compare reads icc from where the loop keeps it:
+// one flag tested in place (bne, bcs, bneg), two combined (bl).
+TEST_F(LoopBlock, ABranchApartFromItsCompareReadsTheIccOfTheRound) {
+  struct Case {
+    const char *name;
+    uint32_t cond;
+  };
+  const Case cases[] = {{"bne", 9}, {"bcs", 5}, {"bneg", 6}, {"bl", 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("add %g1, 4, %g1"),
+             assemble("subcc %g1, %g4, %g0"), assemble("add %g2, %g3, %g2"),
+             c.cond << 25 | 0x00800000u | 0x3ffffcu,
+             assemble("add %g5, 1, %g5")});
+    for (uint32_t rounds : {1u, 4u}) {
+      SCOPED_TRACE(rounds);
+      setIcc(Cpu, IccV);
+      Outcome out = runLoop(Data, rounds, Start + 1000000);
+      EXPECT_EQ(out.Result, 0u);
+      expectRegisters(after(rounds, word));
+      EXPECT_EQ(iccOf(Cpu), IccZ);
+      EXPECT_EQ(Cpu->pc, CodePage + 24);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+    }
+  }
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
