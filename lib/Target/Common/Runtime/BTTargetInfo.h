@@ -53,6 +53,17 @@ public:
   /// The guest registers that host registers hold between instructions.
   HeldRegisters held;
 
+  /// In a loop block that keeps it there, the host register that holds
+  /// the step count, Steps + stepsBias (the steps its head checks against
+  /// the next event), from the loop's entry to its exits: the record's
+  /// Steps is stale there, and each exit and call out stores it. -1: Steps
+  /// is in the record, the block's start there between calls.
+  int stepsHost = -1;
+  int32_t stepsBias = 0;
+  /// Steps := the round's start plus \p done from the step count's
+  /// register, through rax.
+  void emitStepsFromHost(int32_t done);
+
   /// Where icc is between instructions: HostFlags, except in a loop block
   /// that sets it, whose captures leave it in the frame's icc slot
   /// (IccSlot) instead, so that a round that sets icc and reads it no more

@@ -65,9 +65,19 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     if (target.icc.slotted)
       target.emitIccEntry();
   }
+  target.stepsBias = int32_t(count);
+  x86::Gp steps = x86::rax;
+  if (target.stepsHost >= 0) {
+    // The loop counts its steps in a register of its own, biased so that
+    // the head compares it as it is.
+    steps = regalloc.mapColor(RS_64, unsigned(target.stepsHost));
+    a.mov(steps, cpuQword(kStepsOffset));
+    a.add(steps, int32_t(count));
+  }
   loopEntry = a.newLabel();
   a.bind(loopEntry);
-  a.mov(x86::rax, cpuQword(kStepsOffset));
+  if (target.stepsHost < 0)
+    a.mov(x86::rax, cpuQword(kStepsOffset));
   // BlockSteps is stored by each call out (emitCpuUpdateForCall), and here
   // only for the logs, which show it.
   if (logBlockEntries || traceBlock || traceInstructions)
@@ -87,8 +97,9 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   Label leave = a.newLabel();
   if (logBlockEntries || (traceBlock && pa == traceBlockPa))
     a.mov(x86::rax, cpuQword(kStepsOffset));
-  a.add(x86::rax, int32_t(count));
-  a.cmp(x86::rax, cpuQword(kNextEventOffset));
+  if (target.stepsHost < 0)
+    a.add(x86::rax, int32_t(count));
+  a.cmp(steps, cpuQword(kNextEventOffset));
   a.ja(leave);
   // A link from another block enters with pc and npc not stored.
   Section *hot = a.currentSection();
@@ -96,6 +107,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.bind(leave);
   target.emitHeldWriteBack(false);
   target.emitIccOut();
+  if (target.stepsHost >= 0)
+    target.emitStepsFromHost(0);
   target.emitPcNPcNow(unsigned(pa & 0xfff), unsigned(pa & 0xfff) + 4);
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
@@ -141,8 +154,15 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   // way out when the loop's link to itself is undone, takes it from there.
   if (!back)
     target.iccToRecord();
-  // Steps is the block's start here (emitStepsAfterCall).
-  a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
+  // Steps is the block's start here (emitStepsAfterCall), or the step
+  // count's register, which the way back advances for the head.
+  int32_t done = int32_t(state.instrIndex + 1);
+  if (target.stepsHost < 0)
+    a.add(cpuQword(kStepsOffset), done);
+  else if (back)
+    a.add(regalloc.mapColor(RS_64, unsigned(target.stepsHost)), done);
+  else
+    target.emitStepsFromHost(done);
 
   Label exit = a.newLabel();
   (taken ? state.takenExitLabel : state.notTakenExitLabel) = exit;
@@ -187,7 +207,9 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     VORN_ASSERT(stubExit.to.pcOffset == pendingExit.pcOffset &&
                     stubExit.to.npcOffset == pendingExit.npcOffset &&
                     stubExit.table.dirty == now.dirty &&
-                    stubExit.iccFromSlot == (back && target.icc.slotted),
+                    stubExit.iccFromSlot == (back && target.icc.slotted) &&
+                    stubExit.stepsFromHost ==
+                        (back && target.stepsHost >= 0),
                 "the exits through one slot go alike");
     for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
       VORN_ASSERT(!(now.dirty >> g & 1) ||
@@ -195,7 +217,8 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
                   "the exits through one slot go alike");
     pendingExit.pending = false;
   } else if (pendingExit.pending) {
-    stubExit = {pendingExit, target.held.table(), back && target.icc.slotted};
+    stubExit = {pendingExit, target.held.table(), back && target.icc.slotted,
+                back && target.stepsHost >= 0};
     stub = a.newLabel();
     Section *hot = a.currentSection();
     a.section(coldSection);
@@ -207,6 +230,8 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
       target.icc.inRecord = false;
       target.emitIccOut();
     }
+    if (stubExit.stepsFromHost)
+      target.emitStepsFromHost(0);
     emitPendingPcNPc();
     a.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode_normal)));
     a.section(hot);

@@ -314,6 +314,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       keeps = keeps && target.keepsHeldRegisters(words[i]);
     }
     loop.iccInSlot = setsIcc && keeps;
+    loop.keepsRules = keeps;
   }
 
   // The steps of the longest way through the block, which its start
@@ -350,23 +351,44 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
 
   // A loop is emitted again from the table its way back had, until the
   // two agree (at most kLoopPasses times): its way back then needs no
-  // moves. Every pass's code is exact; the last one stays.
+  // moves. Every pass's code is exact; the last one stays. A host register
+  // that the first pass left alone counts the loop's steps in the next; a
+  // pass whose code finds no host without it is emitted again without.
   constexpr unsigned kLoopPasses = 2;
+  loop.stepsHost = HeldRegisters::None;
   InstructionState state(pa);
   for (unsigned pass = 1;; ++pass) {
     state = InstructionState(pa);
     loop.back.seen = false;
-    emitBlockCode(state, longest[0]);
-    if (!loop.active || !loop.back.seen || pass == kLoopPasses)
+    bool emitted = true;
+    try {
+      emitBlockCode(state, longest[0]);
+    } catch (const HeldRegisters::OutOfHosts &) {
+      emitted = false;
+    }
+    if (!emitted) {
+      loop.stepsHost = HeldRegisters::None;
+      reset();
+      blockVa = va;
+      continue;
+    }
+    if (!loop.active || !loop.back.seen || pass >= kLoopPasses)
       break;
     HeldRegisters::Table head =
         loopHead(loop.back.table, loop.afterBack, written);
     bool same = true;
     for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
       same = same && head.host[g] == loop.head.host[g];
-    if (same)
+    // The callee-saved ones, which a call out keeps.
+    int steps = HeldRegisters::None;
+    for (int id : {13, 12})
+      if (loop.keepsRules && steps == HeldRegisters::None &&
+          !(target.held.touched >> id & 1))
+        steps = id;
+    if (same && steps == HeldRegisters::None)
       break;
     loop.head = head;
+    loop.stepsHost = steps;
     reset();
     blockVa = va;
   }
@@ -417,6 +439,9 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   // between instructions.
   held.deferring = !traceInstructions;
   target.startIcc(loop.active && loop.iccInSlot);
+  target.stepsHost = loop.active ? loop.stepsHost : HeldRegisters::None;
+  held.reserved = target.stepsHost;
+  held.touched = 0;
   emitBlockStart(steps, state.blockPa);
   emitPath(state, 0);
   held.forgetAll();

@@ -38,7 +38,10 @@
 // dirty one (which costs a store); the colour's own register when it can
 // be; failing those, the one whose next read is farthest. A value read in
 // place takes no host. A plan's colours stay distinct, and a host register
-// outside the holdable set keeps its colour.
+// outside the holdable set keeps its colour. A loop may keep its step
+// count in a holdable register that its code leaves alone (reserved):
+// no colour takes that one, and a plan that finds no host without it
+// ends the pass (OutOfHosts), to be emitted again without the reserve.
 //
 //===----------------------------------------------------------------------===//
 
@@ -50,6 +53,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 
 namespace emugen {
 
@@ -57,6 +61,16 @@ class HeldRegisters {
 public:
   static constexpr unsigned GuestCount = 32;
   static constexpr int None = -1;
+
+  /// A plan found no host register while one is reserved.
+  struct OutOfHosts : std::runtime_error {
+    OutOfHosts() : std::runtime_error("no host register for a colour") {}
+  };
+  /// The host register that no colour takes, or None.
+  int reserved = None;
+  /// The holdable host registers (bit n for register n) that the code
+  /// emitted since the last clear has given to colours.
+  uint16_t touched = 0;
 
   HeldRegisters() { forgetAll(); }
 
@@ -168,8 +182,12 @@ public:
     for (unsigned c = 0; c < ColourCount; ++c)
       hostOfColour[c] = uint8_t(c);
     plannedHosts = 0xffff;
-    if (!allowed)
+    if (!allowed) {
+      VORN_ASSERT(reserved == None || !(colours >> reserved & 1),
+                  "a colour of the reserved host register");
+      touched = uint16_t(touched | colours);
       return;
+    }
     dirtyHosts = 0;
     for (unsigned id = 0; id < ColourCount; ++id)
       nearest[id] = Far;
@@ -186,7 +204,7 @@ public:
     }
     holdableSet = 0;
     for (unsigned id = 0; id < ColourCount; ++id)
-      if (holdable(id))
+      if (holdable(id) && int(id) != reserved)
         holdableSet = uint16_t(holdableSet | 1u << id);
     for (unsigned c = 0; c < ColourCount; ++c)
       if ((colours >> c & 1) && holdable(c))
@@ -237,10 +255,13 @@ public:
       for (unsigned id = 0; id < ColourCount; ++id)
         if ((free >> id & 1) && nearest[id] > nearest[chosen])
           chosen = int(id);
+      if (chosen == None && reserved != None)
+        throw OutOfHosts();
       VORN_ASSERT(chosen != None, "more colours than holdable registers");
       hostOfColour[colour] = uint8_t(chosen);
       plannedHosts = uint16_t(plannedHosts | 1u << chosen);
     }
+    touched = uint16_t(touched | 1u << hostOfColour[colour]);
     return hostOfColour[colour];
   }
   /// Colour \p colour, which has no host yet, takes host register \p id,
@@ -250,6 +271,7 @@ public:
                 "");
     hostOfColour[colour] = uint8_t(id);
     plannedHosts = uint16_t(plannedHosts | 1u << id);
+    touched = uint16_t(touched | 1u << id);
   }
   /// A mask of colours as the mask of their hosts; a colour without one
   /// yet holds no value.

@@ -230,6 +230,11 @@ public:
     HeldRegisters::Distances afterBack = HeldRegisters::farDistances();
     /// The block keeps icc in the icc slot (BTTargetInfo::IccPlace).
     bool iccInSlot = false;
+    /// Every instruction of the block keeps the held registers' rules, so
+    /// that a host register its code leaves alone may count its steps.
+    bool keepsRules = false;
+    /// That register (BTTargetInfo::stepsHost), or -1.
+    int stepsHost = -1;
     /// The table on the way back before its moves, in the last pass.
     struct {
       bool seen = false;
@@ -254,6 +259,8 @@ public:
     HeldRegisters::Table table;
     /// HostFlags is stale there: the icc slot has icc.
     bool iccFromSlot = false;
+    /// Steps is stale there: the step count's register has it.
+    bool stepsFromHost = false;
   } takenStubExit, notTakenStubExit;
   bool traceBlock = false;
   uint64_t traceBlockPa = 0;

@@ -84,18 +84,30 @@ void BTTargetInfo::emitStepsAfterCall() {
   as().pop(x86::rax);
 }
 
+void BTTargetInfo::emitStepsFromHost(int32_t done) {
+  as().lea(x86::rax,
+           x86::ptr(runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)),
+                    done - stepsBias));
+  as().mov(cpuQword(kStepsOffset), x86::rax);
+}
+
 void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   // Steps counts the instructions completed before this one; a delay slot
   // is emitted while instrIndex is still its transfer's, and the transfer
   // has completed, as it has when the interpreter runs the delay slot.
-  // Steps is the block's start here (emitStepsAfterCall); BlockSteps keeps
-  // it through the call.
+  // Steps is the block's start here (emitStepsAfterCall), or the step
+  // count's register less its bias; BlockSteps keeps it through the call,
+  // and that register, callee-saved, keeps its own.
   uint64_t completed = state.instrIndex + (state.inDelaySlot ? 1 : 0);
   // The call may trap, or let a device or the run loop read them.
   emitHeldWriteBack(false);
   as().push(x86::rax);
   emitIccOut();
-  as().mov(x86::rax, cpuQword(kStepsOffset));
+  if (stepsHost >= 0)
+    as().lea(x86::rax, x86::ptr(runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)),
+                                -stepsBias));
+  else
+    as().mov(x86::rax, cpuQword(kStepsOffset));
   as().mov(cpuQword(kBlockStepsOffset), x86::rax);
   as().add(x86::rax, int32_t(completed));
   as().mov(cpuQword(kStepsOffset), x86::rax);

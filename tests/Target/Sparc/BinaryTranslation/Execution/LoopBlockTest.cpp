@@ -18,6 +18,9 @@
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 
+#include <chrono>
+#include <limits>
+#include <thread>
 #include <vector>
 
 namespace vorn {
@@ -249,6 +252,77 @@ TEST_F(LoopBlock, RegistersSwappedEveryRoundComeBackRight) {
     EXPECT_EQ(Cpu->pc, CodePage + 24);
     EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
   }
+}
+
+// A loop whose code leaves a host register alone counts its steps there,
+// and the record's Steps is stale until it leaves; the loop of the fixture
+// is such a loop. Steps must be exact wherever the record is looked at.
+TEST_F(LoopBlock, CountsItsStepsInAHostRegisterAndStoresThemOnEveryWayOut) {
+  // The branch not taken, an event at the start of the round that would
+  // reach past it.
+  for (uint32_t rounds : {1u, 5u}) {
+    SCOPED_TRACE(rounds);
+    Outcome out = runLoop(Data, rounds, Start + 1000000);
+    EXPECT_GE(Rt->loop.stepsHost, 0) << "the steps are in the record";
+    EXPECT_EQ(out.Result, 0u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+  }
+  for (int64_t slack : {-1, 0, 5}) {
+    SCOPED_TRACE(slack);
+    Outcome out =
+        runLoop(Data, 9, Start + int64_t(RoundSteps * 3) + slack);
+    EXPECT_EQ(out.Result, 1u);
+    uint32_t done = slack < 0 ? 2 : 3;
+    expectRegisters(after(done, word));
+    EXPECT_EQ(Cpu->pc, CodePage);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
+  }
+  // A device read in every round sees the steps before its load; one that
+  // makes an event due by the next instruction ends the loop after it.
+  for (uint32_t i = 0; i < 8; ++i)
+    Dev->Cells[i] = word(i);
+  std::vector<int64_t> seen;
+  Dev->OnRead = [&] {
+    seen.push_back(Cpu->Super.Super.Steps);
+    if (seen.size() == 4)
+      Cpu->Super.Super.NextEvent = Cpu->Super.Super.Steps + 1;
+  };
+  Outcome out = runLoop(translatedtest::DeviceBase, 6, Start + 1000000);
+  ASSERT_EQ(seen.size(), 4u);
+  for (unsigned i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], Start + int64_t(RoundSteps * i)) << "round " << i;
+  EXPECT_EQ(out.Left, voCER_Event);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 3 + 1);
+  EXPECT_EQ(Cpu->pc, CodePage + 4);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), word(3));
+}
+
+// Another thread lowers the next event while the loop runs round after
+// round: the loop leaves at the start of a round, its steps those of the
+// rounds it ran, which its round counter %g5 tells.
+TEST_F(LoopBlock, LeavesWhenAnotherThreadForcesAnExit) {
+  __emu_setgpr(Cpu, G1, 0);
+  __emu_setgpr(Cpu, G2, 7);
+  __emu_setgpr(Cpu, G4, 1); // never reached: %g1 goes in steps of 4
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  // The loop reads its data words round and round.
+  setPhys(CodePage, assemble("ld [%g6 + 0], %g3"));
+  std::thread forcer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    __atomic_store_n(&Cpu->Super.Super.NextEvent, int64_t(0),
+                     __ATOMIC_RELAXED);
+  });
+  Outcome out = runFromStart(std::numeric_limits<int64_t>::max() / 2);
+  forcer.join();
+  EXPECT_GE(Rt->loop.stepsHost, 0) << "the steps are in the record";
+  EXPECT_EQ(out.Result, 1u);
+  uint32_t done = __emu_getgpr(Cpu, G5);
+  EXPECT_GT(done, 0u);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(RoundSteps) * done);
+  EXPECT_EQ(__emu_getgpr(Cpu, G1), 4 * done);
+  EXPECT_EQ(__emu_getgpr(Cpu, G2), 7 + word(0) * done);
+  EXPECT_EQ(Cpu->pc, CodePage);
 }
 
 // A loop that sets icc keeps it in a slot of the frame from round to
