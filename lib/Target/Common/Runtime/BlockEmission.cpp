@@ -59,9 +59,11 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     HeldRegisters &held = target.held;
     held.setTable(loop.head);
     for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
-      if (held.holder(n) != HeldRegisters::None)
+      if (held.holder(n) != HeldRegisters::None) {
         target.emitGprLoad(regalloc.mapColor(RS_32, unsigned(held.holder(n))),
                            n);
+        held.touched = uint16_t(held.touched | 1u << held.holder(n));
+      }
     if (target.icc.slotted)
       target.emitIccEntry();
   }

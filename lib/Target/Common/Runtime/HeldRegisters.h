@@ -69,7 +69,8 @@ public:
   /// The host register that no colour takes, or None.
   int reserved = None;
   /// The holdable host registers (bit n for register n) that the code
-  /// emitted since the last clear has given to colours.
+  /// emitted since the last clear has given to colours or loaded for a
+  /// loop head.
   uint16_t touched = 0;
 
   HeldRegisters() { forgetAll(); }

@@ -109,7 +109,19 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     as.movsxd(x86::rax, b.r32());
   else
     as.mov(x86::eax, b.r32());
-  unsigned productColour = held.hostFor(ProductColour);
+  // The product replaces rd in a host register that holds rd alone (an
+  // operand that is rd, read by now), so that rd stays where it was held.
+  unsigned rd = rdField(w);
+  int rdHost = held.hostOf(rd);
+  unsigned productColour;
+  if (rd != 0 && rdHost != HeldRegisters::None &&
+      held.guestsIn(unsigned(rdHost)) == 1u << rd) {
+    held.forget(rd);
+    held.useHost(ProductColour, unsigned(rdHost));
+    productColour = unsigned(rdHost);
+  } else {
+    productColour = held.hostFor(ProductColour);
+  }
   Value product = ra.allocVirtualRegister(RS_64, productColour);
   x86::Gp p = ra.ensureReg(product, productColour);
   target.releaseHost(p.id());
@@ -125,7 +137,6 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     as.test(p.r32(), p.r32());
     emitFlagCapture(runtime, true);
   }
-  unsigned rd = rdField(w);
   bool deferred = rd != 0 && held.mayHoldDirty(p.id());
   if (!deferred)
     target.emitGprStore(rd, p.r32());

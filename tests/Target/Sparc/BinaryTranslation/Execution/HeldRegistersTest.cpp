@@ -77,6 +77,25 @@ TEST_F(HeldRegisters, AnInstructionWithItsOwnEmitterEndsTheRun) {
   EXPECT_EQ(reg(G5), 49u);
 }
 
+// A product whose rd is an operand held alone in a host register replaces
+// it there: the other operand, rd's old value and what shares no host with
+// rd must come through, and Y takes the high word.
+TEST_F(HeldRegisters, AProductOverAnOperandHeldAloneKeepsTheOthers) {
+  setReg(G1, 0x10000);
+  setReg(G2, 3);
+  setReg(G3, 0xfffffffeu);
+  runBlock({"add %g2, 4, %g2", "umul %g2, %g1, %g2", "add %g2, %g1, %g4",
+            "smul %g3, %g2, %g2", "add %g2, %g3, %g5"});
+  uint32_t product = 7 * 0x10000;
+  EXPECT_EQ(reg(G4), product + 0x10000);
+  int64_t signedProduct = int64_t(-2) * int64_t(product);
+  EXPECT_EQ(reg(G2), uint32_t(signedProduct));
+  EXPECT_EQ(Cpu->asr[0], uint32_t(uint64_t(signedProduct) >> 32)); // Y
+  EXPECT_EQ(reg(G5), uint32_t(signedProduct) + 0xfffffffeu);
+  EXPECT_EQ(reg(G1), 0x10000u);
+  EXPECT_EQ(reg(G3), 0xfffffffeu);
+}
+
 // A device read is a call out, which may clobber host registers, and the
 // device may write guest registers: after it, the address register that
 // the load left in a host register comes from the record again.
