@@ -24,6 +24,7 @@
 #include "Target/Sparc/Interpreter/Tracing.h"
 #include "Target/Sparc/SparcTranslatedEntry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace asmjit;
@@ -269,10 +270,14 @@ HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,
     head.host[n] = int8_t(h);
     hosts |= 1u << h;
   };
-  for (unsigned d = 1; d < HeldRegisters::Far; ++d)
-    for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
-      if (live[n] == d)
-        take(n);
+  unsigned order[HeldRegisters::GuestCount], count = 0;
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    if (live[n] > 0 && live[n] < HeldRegisters::Far)
+      order[count++] = n;
+  std::stable_sort(order, order + count,
+                   [&](unsigned x, unsigned y) { return live[x] < live[y]; });
+  for (unsigned k = 0; k < count; ++k)
+    take(order[k]);
   for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
     if (back.dirty >> n & 1)
       take(n);

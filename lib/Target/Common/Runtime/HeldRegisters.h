@@ -50,6 +50,8 @@
 
 #include "vorn/Support/Assert.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -86,7 +88,10 @@ public:
 
   /// Whether host register \p id may hold a guest register: rbx and
   /// r8-r13, the emitters' own registers.
-  static bool holdable(unsigned id) { return id == 3 || (id >= 8 && id <= 13); }
+  static constexpr uint16_t HoldableHosts = 1u << 3 | 0x3f00;
+  static bool holdable(unsigned id) {
+    return id < 16 && (HoldableHosts >> id & 1);
+  }
 
   /// For each guest register, how many instructions after the one being
   /// emitted the next one that reads it comes, in the run that the table
@@ -192,9 +197,8 @@ public:
     dirtyHosts = 0;
     for (unsigned id = 0; id < ColourCount; ++id)
       nearest[id] = Far;
-    for (unsigned g = 1; g < GuestCount; ++g) {
-      if (host[g] == None)
-        continue;
+    for (uint32_t left = heldGuests(); left; left &= left - 1) {
+      unsigned g = unsigned(__builtin_ctz(left));
       uint8_t d = (reads >> g & 1)    ? 0
                   : (writes >> g & 1) ? Far
                                       : nextRead[g];
@@ -203,13 +207,10 @@ public:
       if (dirty >> g & 1)
         dirtyHosts = uint16_t(dirtyHosts | 1u << host[g]);
     }
-    holdableSet = 0;
-    for (unsigned id = 0; id < ColourCount; ++id)
-      if (holdable(id) && int(id) != reserved)
-        holdableSet = uint16_t(holdableSet | 1u << id);
-    for (unsigned c = 0; c < ColourCount; ++c)
-      if ((colours >> c & 1) && holdable(c))
-        hostOfColour[c] = Unassigned;
+    holdableSet =
+        uint16_t(HoldableHosts & ~(reserved == None ? 0u : 1u << reserved));
+    for (uint32_t left = colours & HoldableHosts; left; left &= left - 1)
+      hostOfColour[__builtin_ctz(left)] = Unassigned;
     plannedHosts = uint16_t(colours & ~holdableSet);
   }
   /// Whether host register \p id is one the instruction has written or
@@ -307,13 +308,9 @@ public:
   bool isDirty(unsigned guest) const { return dirty >> guest & 1; }
   /// The guest registers (bit n for register n) held in host register
   /// \p id.
-  uint32_t guestsIn(unsigned id) const {
-    uint32_t guests = 0;
-    for (unsigned g = 1; g < GuestCount; ++g)
-      if (host[g] == int(id))
-        guests |= 1u << g;
-    return guests;
-  }
+  uint32_t guestsIn(unsigned id) const { return guestsWhere(int8_t(id)); }
+  /// The guest registers that some host register holds.
+  uint32_t heldGuests() const { return ~guestsWhere(None) & ~1u; }
   /// The guest registers whose record is stale: each is in its holder.
   uint32_t dirtyGuests() const { return dirty; }
   /// The record has every dirty value now.
@@ -327,10 +324,10 @@ public:
   /// Forgets what host register \p id held, before it is written; a dirty
   /// value there must have been written back.
   void forgetHost(unsigned id) {
-    VORN_ASSERT(!(guestsIn(id) & dirty), "a dirty held register is lost");
-    for (int8_t &h : host)
-      if (h == int(id))
-        h = None;
+    uint32_t guests = guestsIn(id);
+    VORN_ASSERT(!(guests & dirty), "a dirty held register is lost");
+    for (; guests; guests &= guests - 1)
+      host[__builtin_ctz(guests)] = None;
   }
   void forgetAll() {
     VORN_ASSERT(!dirty, "a dirty held register is lost");
@@ -346,6 +343,20 @@ public:
 
 private:
   static constexpr unsigned ColourCount = 16;
+  /// The guest registers, %g0 aside, whose entry is \p value, all entries
+  /// compared at once: the table is asked that for every value an
+  /// instruction makes.
+  uint32_t guestsWhere(int8_t value) const {
+    static_assert(GuestCount == 32, "two rows of sixteen entries");
+    __m128i wanted = _mm_set1_epi8(value);
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(host));
+    __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(host + 16));
+    uint32_t lowBits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(low, wanted)));
+    uint32_t highBits =
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(high, wanted)));
+    return (lowBits | highBits << 16) & ~1u;
+  }
   static constexpr uint8_t Unassigned = 0xff;
   int8_t host[GuestCount];
   uint32_t dirty = 0;

@@ -105,10 +105,9 @@ void BTTargetInfo::emitHeldWriteBack(bool clean) {
 }
 
 void BTTargetInfo::releaseHost(unsigned id) {
-  uint32_t guests = held.guestsIn(id);
-  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
-    if (guests >> n & 1)
-      emitHeldWriteBack(n);
+  for (uint32_t dirty = held.guestsIn(id) & held.dirtyGuests(); dirty;
+       dirty &= dirty - 1)
+    emitHeldWriteBack(unsigned(__builtin_ctz(dirty)));
   held.forgetHost(id);
 }
 
