@@ -290,13 +290,16 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
                   (i > 0 && records[i - 1]->has(II_Branch) && !inner[i - 1]);
       if (loop.active || !ends) {
         uint32_t j = (i + 1) % n;
-        uint32_t r = target.guestRegistersRead(words[j]);
-        uint32_t w = target.guestRegistersWritten(words[j]);
         const Distances &later = nextRead[j];
-        for (unsigned g = 1; g < HeldRegisters::GuestCount; ++g)
-          d[g] = (r >> g & 1)                            ? 1
-                 : (w >> g & 1) || later[g] >= Far - 1 ? Far
-                                                       : uint8_t(later[g] + 1);
+        // %g0's distance stays Far, as later's does.
+        for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+          d[g] = later[g] >= Far - 1 ? Far : uint8_t(later[g] + 1);
+        for (uint32_t w = target.guestRegistersWritten(words[j]) & ~1u; w;
+             w &= w - 1)
+          d[unsigned(__builtin_ctz(w))] = Far;
+        for (uint32_t r = target.guestRegistersRead(words[j]) & ~1u; r;
+             r &= r - 1)
+          d[unsigned(__builtin_ctz(r))] = 1;
       }
       nextRead[i] = d;
     }
