@@ -239,24 +239,21 @@ public:
       // A host that holds nothing read later, and nothing dirty: the
       // colour's own first. Else one whose dirty value is read no more (a
       // store), else the one whose next read is farthest (a load then).
-      uint16_t free = uint16_t(holdableSet & ~plannedHosts);
-      uint16_t dead = 0;
-      for (unsigned id = 0; id < ColourCount; ++id)
-        if (nearest[id] == Far)
-          dead = uint16_t(dead | 1u << id);
+      uint32_t free = uint32_t(holdableSet & ~plannedHosts);
+      uint32_t dead = 0;
+      for (uint32_t left = free; left; left &= left - 1)
+        if (nearest[__builtin_ctz(left)] == Far)
+          dead |= left & -left;
       int chosen = None;
-      if ((free & dead & ~dirtyHosts) >> colour & 1)
+      if ((free & dead & ~uint32_t(dirtyHosts)) >> colour & 1)
         chosen = int(colour);
-      for (uint16_t wanted : {uint16_t(dead & ~dirtyHosts), dead})
-        for (unsigned id = 0; chosen == None && id < ColourCount; ++id)
-          if ((free & wanted) >> id & 1)
-            chosen = int(id);
-      for (unsigned id = 0; chosen == None && id < ColourCount; ++id)
-        if (free >> id & 1)
-          chosen = int(id);
-      for (unsigned id = 0; id < ColourCount; ++id)
-        if ((free >> id & 1) && nearest[id] > nearest[chosen])
-          chosen = int(id);
+      for (uint32_t wanted :
+           {free & dead & ~uint32_t(dirtyHosts), free & dead, free})
+        if (chosen == None && wanted)
+          chosen = __builtin_ctz(wanted);
+      for (uint32_t left = free; left; left &= left - 1)
+        if (nearest[__builtin_ctz(left)] > nearest[chosen])
+          chosen = __builtin_ctz(left);
       if (chosen == None && reserved != None)
         throw OutOfHosts();
       VORN_ASSERT(chosen != None, "more colours than holdable registers");
