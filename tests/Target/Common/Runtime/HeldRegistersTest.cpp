@@ -1,5 +1,9 @@
-//===- HeldRegistersTest.cpp - Hosts for colours beside a reserved one ----===//
+//===- HeldRegistersTest.cpp - The table and the hosts of colours ---------===//
 //
+// The table says which guest registers each host holds, in either half of
+// the guest registers, and forgets a host's alone. A colour takes its own
+// host when nothing live or dirty is there, else the lowest such host, else
+// one whose dirty value is read no more, else the one read farthest on.
 // A loop that counts its steps in a holdable host register reserves it: no
 // colour may take it, and a plan that finds no host without it ends the
 // pass with OutOfHosts, which the translator answers by emitting the loop
@@ -13,6 +17,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,108 @@ uint16_t coloursOf(std::initializer_list<unsigned> colours) {
   for (unsigned c : colours)
     mask = uint16_t(mask | 1u << c);
   return mask;
+}
+
+TEST(HeldRegistersTable, SaysWhichGuestsEachHostHoldsAndForgetsOneHost) {
+  HeldRegisters held;
+  held.active = true;
+  held.hold(1, 3);
+  held.hold(15, 8);
+  held.hold(16, 8);
+  held.hold(20, 13);
+  held.hold(31, 13);
+  // %g0 and a host outside the holdable set are never held.
+  held.hold(0, 3);
+  held.hold(2, 4);
+  EXPECT_EQ(held.guestsIn(3), 1u << 1);
+  EXPECT_EQ(held.guestsIn(8), 1u << 15 | 1u << 16);
+  EXPECT_EQ(held.guestsIn(13), 1u << 20 | 1u << 31);
+  EXPECT_EQ(held.guestsIn(9), 0u);
+  EXPECT_EQ(held.guestsIn(4), 0u);
+  EXPECT_EQ(held.heldGuests(),
+            1u << 1 | 1u << 15 | 1u << 16 | 1u << 20 | 1u << 31);
+
+  held.forgetHost(8);
+  EXPECT_EQ(held.guestsIn(8), 0u);
+  EXPECT_EQ(held.holder(15), HeldRegisters::None);
+  EXPECT_EQ(held.holder(16), HeldRegisters::None);
+  EXPECT_EQ(held.holder(1), 3);
+  EXPECT_EQ(held.holder(31), 13);
+  EXPECT_EQ(held.heldGuests(), 1u << 1 | 1u << 20 | 1u << 31);
+}
+
+TEST(HeldRegistersTable, AColourTakesTheHostThatCostsLeast) {
+  // A guest register in a host: whether its value is dirty and how far on
+  // it is read next (Far: read no more).
+  struct Entry {
+    unsigned guest, host;
+    bool dirty;
+    uint8_t nextRead;
+  };
+  constexpr uint8_t Far = HeldRegisters::Far;
+  struct Case {
+    const char *name;
+    std::vector<Entry> table;
+    unsigned colour, expected;
+  };
+  const Case cases[] = {
+      {"its own host, all free", {}, 9, 9},
+      {"its own host before a lower free one", {}, 12, 12},
+      {"the lowest free host when its own holds a live value",
+       {{5, 9, false, 2}},
+       9,
+       3},
+      {"a host whose value is read no more counts as free",
+       {{5, 9, false, 2}, {6, 3, false, Far}},
+       9,
+       3},
+      {"the only host without a live or dirty value",
+       {{1, 3, false, 1},
+        {2, 8, false, 2},
+        {3, 9, false, 3},
+        {4, 10, false, 4},
+        {5, 12, false, 5},
+        {6, 13, false, 6}},
+       9,
+       11},
+      {"a dirty value read no more, a store, before a live one",
+       {{1, 3, false, 1},
+        {2, 8, false, 2},
+        {3, 9, false, 3},
+        {4, 10, true, Far},
+        {5, 11, false, 4},
+        {6, 12, false, 5},
+        {7, 13, false, 6}},
+       9,
+       10},
+      {"else the lowest host of those read farthest on",
+       {{1, 3, false, 1},
+        {2, 8, false, 2},
+        {3, 9, false, 5},
+        {4, 10, false, 7},
+        {5, 11, true, 7},
+        {6, 12, false, 3},
+        {7, 13, false, 4}},
+       9,
+       10},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldRegisters held;
+    held.active = true;
+    held.deferring = true;
+    for (const Entry &e : c.table) {
+      if (e.dirty)
+        held.holdDirty(e.guest, e.host);
+      else
+        held.hold(e.guest, e.host);
+      held.nextRead[e.guest] = e.nextRead;
+    }
+    held.allowed = true;
+    held.chooseHosts(coloursOf({c.colour}), 0, 0);
+    EXPECT_EQ(held.hostFor(c.colour), c.expected);
+    held.dropAll();
+  }
 }
 
 TEST(HeldRegistersReserve, NoColourTakesTheReservedHost) {
