@@ -81,9 +81,11 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
     if constexpr (rdNeverG0(F))
       if (rdField(w) == 0)
         __builtin_unreachable();
-    // Each handler has a context of its own (VORN_RUN), so semantics the
-    // compiler keeps out of line never see the loop's own registers.
-    uint32_t tt = sem::Sem<F>::runOn(r, w);
+    // A copy, so that semantics the compiler keeps out of line never see
+    // the loop's own registers.
+    Regs c = r;
+    uint32_t tt = sem::Sem<F>::runOn(c, w);
+    r = c;
     if (tt)
       return tt;
     r.sequential();
@@ -316,7 +318,12 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   else goto H_##Name;                                                          \
   C_##Name : if constexpr (countsArcs(FormId::Name))                           \
                  VORN_HANDLER(Name, hasOnPage(FormId::Name), true);            \
-  else goto O_##Name;                                                          \
+  else goto O_##Name;
+#include "Target/Sparc/InstructionForms.def"
+
+  // --- The forms' handlers for words with a %g0 operand, apart from the
+  // others, so that those stay as close together as without them.
+#define SPARC_FORM(Name, ...)                                                  \
   Z1_##Name : if constexpr (hasShape(FormId::Name, Shape::ZeroRs1))            \
                   VORN_RUN(FormId::Name, false, false, Shape::ZeroRs1);        \
   else goto H_##Name;                                                          \
