@@ -29,7 +29,7 @@ const decentry_t *decodeInto(cpu_t *cpu, const HandlerTable &table,
                              Matcher &m, ext_ir_t *slot, uint32_t va,
                              uint64_t pa, uint32_t word) {
   decinst_t d = decodeWord(table, va, word, profilingMode(cpu));
-  storeDecoded(slot, d);
+  storeDecoded(slot, d, table);
   completesPattern(cpu, m, va, pa, word);
   return d.meta;
 }

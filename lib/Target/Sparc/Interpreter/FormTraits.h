@@ -19,7 +19,7 @@ namespace sparc {
 namespace interp {
 
 struct FormTrait {
-  uint32_t match, mask, flags;
+  uint32_t match, mask, flags, fields;
   InstructionKind kind;
   unsigned variants;
 };
@@ -27,7 +27,7 @@ struct FormTrait {
 inline constexpr FormTrait formTraits[] = {
 #define SPARC_FORM(Name, Mnemonic, Kind, Match, Mask, ExclMatch, ExclMask,    \
                    Flags, Fields, Variants, Syntax)                            \
-  {Match, Mask, Flags, InstructionKind::Kind, Variants},
+  {Match, Mask, Flags, Fields, InstructionKind::Kind, Variants},
 #include "Target/Sparc/InstructionForms.def"
 };
 
@@ -141,6 +141,27 @@ inline bool iccHolds(unsigned cond, uint64_t flags) {
   default: r = v; break;
   }
   return (cond & 8) ? !r : r;
+}
+
+/// Handlers of a form for words whose rs1 or rs2 is %g0, chosen when the
+/// slot is decoded: that operand is the constant 0, with no register read.
+/// ZeroRs1 serves the arithmetic, logic and shift forms (mov, neg, tst are
+/// such words), ZeroRs2 the plain loads and stores of [rs1 + %g0].
+enum class Shape : unsigned { Plain, ZeroRs1, ZeroRs2 };
+
+constexpr bool hasShape(FormId f, Shape s) {
+  const FormTrait &t = traitOf(f);
+  switch (s) {
+  case Shape::Plain:
+    return true;
+  case Shape::ZeroRs1:
+    return t.kind == InstructionKind::Alu && (t.fields & SPARC_F_rs1);
+  case Shape::ZeroRs2:
+    return (t.kind == InstructionKind::Load ||
+            t.kind == InstructionKind::Store) &&
+           (t.fields & SPARC_F_rs2) && !(t.fields & SPARC_F_asi);
+  }
+  return false;
 }
 
 /// The compares (subcc to %g0) whose handler runs the branch after them

@@ -10,9 +10,13 @@ namespace interp {
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets) {
   table.variant = v;
   const int32_t *p = offsets;
-  for (size_t i = 0; i < instructionFormCount; ++i, p += 3) {
+  for (size_t i = 0; i < instructionFormCount; ++i, p += 5) {
     FormId f = FormId(i);
     bool known = inVariant(f, v);
+    table.zeroRs1[i] =
+        known && hasShape(f, Shape::ZeroRs1) ? uint32_t(p[3]) : 0;
+    table.zeroRs2[i] =
+        known && hasShape(f, Shape::ZeroRs2) ? uint32_t(p[4]) : 0;
     table.form[i] = uint32_t(p[0]);
     table.onPage[i] = uint32_t(known && hasOnPage(f) ? p[1] : p[0]);
     // The counting handler serves the on-page row of branches and call and

@@ -52,10 +52,11 @@ namespace sparc {
 namespace interp {
 
 /// The work of form F in variant V on the word of \p slot: 0 when done,
-/// else the trap type.
-template <unsigned V, FormId F, bool OnPage, bool Count = false>
+/// else the trap type. S says which operand the decoder found to be %g0.
+template <unsigned V, FormId F, bool OnPage, bool Count = false,
+          Shape S = Shape::Plain>
 VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
-  SlotWord w{slot};
+  ShapedWord<S> w{{slot}};
   constexpr InstructionKind kind = kindOf(F);
   // V7 has no ancillary state register to read but %y (rs1 0).
   if constexpr (F == FormId::rdasr && V == SPARC_V7)
@@ -94,8 +95,9 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
   }
 }
 
-/// Handler offsets in table order: per form the plain, the on-page and the
-/// counting handler, then the illegal instruction and pseudo-operations 0 to 11.
+/// Handler offsets in table order: per form the plain, the on-page, the
+/// counting, the ZeroRs1 and the ZeroRs2 handler, then the illegal
+/// instruction and pseudo-operations 0 to 11.
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
 
 // GCC's straight-line vectoriser packs the slot pointers into a vector
@@ -115,7 +117,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
           static_cast<char *>(__extension__ &&H_badIr))
   static const int32_t offsets[] = {
 #define SPARC_FORM(Name, ...)                                                  \
-  VORN_OFFSET(H_##Name), VORN_OFFSET(O_##Name), VORN_OFFSET(C_##Name),
+  VORN_OFFSET(H_##Name), VORN_OFFSET(O_##Name), VORN_OFFSET(C_##Name),        \
+      VORN_OFFSET(Z1_##Name), VORN_OFFSET(Z2_##Name),
 #include "Target/Sparc/InstructionForms.def"
       VORN_OFFSET(H_illegal),   VORN_OFFSET(P_unknown),
       VORN_OFFSET(P_eop),       VORN_OFFSET(P_trampoline),
@@ -132,7 +135,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   static const DecidedHandlers decided = [] {
     DecidedHandlers d{};
     for (size_t k = 0; k < DecidedBranchCount; ++k)
-      d.target[k] = uint32_t(offsets[3 * size_t(decidedBranches[k]) + 1]);
+      d.target[k] = uint32_t(offsets[5 * size_t(decidedBranches[k]) + 1]);
     return d;
   }();
   if (__builtin_expect(fill != nullptr, 0)) {
@@ -237,33 +240,35 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
       VORN_NEXT_WATCHING(2);                                                   \
     }                                                                          \
   } while (0)
-#define VORN_HANDLER(Form, OnPage, Count)                                      \
+// The handler of form F for words of shape S.
+#define VORN_RUN(F, OnPage, Count, S)                                          \
   do {                                                                         \
     Regs r_{cpu, atc, ip, np, left, &frame, map};                              \
-    uint32_t tt_ =                                                             \
-        execute<V, FormId::Form, OnPage, Count>(r_, cur);                      \
+    uint32_t tt_ = execute<V, F, OnPage, Count, S>(r_, cur);                   \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
     left = r_.left;                                                            \
-    map = keepsWindow(FormId::Form) ? r_.map : cpu->gpr_map_win;               \
+    map = keepsWindow(F) ? r_.map : cpu->gpr_map_win;                          \
     if (tt_ == BranchFellThrough)                                              \
       VORN_NEXT();                                                             \
     if (__builtin_expect(tt_ != 0, 0)) {                                       \
       trapType = tt_;                                                          \
       goto trap_entry;                                                         \
     }                                                                          \
-    if constexpr (decidesNextBranch(FormId::Form)) {                           \
+    if constexpr (decidesNextBranch(F)) {                                      \
       static_assert(DecidedBranchCount == 2, "one VORN_DECIDE each");          \
       uint32_t next_ = ip->inst.target;                                        \
       VORN_DECIDE(0);                                                          \
       VORN_DECIDE(1);                                                          \
     }                                                                          \
-    if constexpr (keepsBound(FormId::Form))                                    \
+    if constexpr (keepsBound(F))                                               \
       VORN_NEXT();                                                             \
     else                                                                       \
       VORN_NEXT_WATCHING();                                                    \
   } while (0)
+#define VORN_HANDLER(Form, OnPage, Count)                                      \
+  VORN_RUN(FormId::Form, OnPage, Count, Shape::Plain)
 
   // Entry: the position becomes explicit and the loop starts through the
   // rebind slots, or in the slot where the last run stopped (Rebinding.h).
@@ -314,6 +319,17 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   C_##Name : if constexpr (countsArcs(FormId::Name))                           \
                  VORN_HANDLER(Name, hasOnPage(FormId::Name), true);            \
   else goto O_##Name;
+#include "Target/Sparc/InstructionForms.def"
+
+  // --- The forms' handlers for words with a %g0 operand, apart from the
+  // others, so that those stay as close together as without them.
+#define SPARC_FORM(Name, ...)                                                  \
+  Z1_##Name : if constexpr (hasShape(FormId::Name, Shape::ZeroRs1))            \
+                  VORN_RUN(FormId::Name, false, false, Shape::ZeroRs1);        \
+  else goto H_##Name;                                                          \
+  Z2_##Name : if constexpr (hasShape(FormId::Name, Shape::ZeroRs2))            \
+                  VORN_RUN(FormId::Name, false, false, Shape::ZeroRs2);        \
+  else goto H_##Name;
 #include "Target/Sparc/InstructionForms.def"
 
 H_illegal:
@@ -558,6 +574,7 @@ exit:
 #undef VORN_NEXT
 #undef VORN_NEXT_WATCHING
 #undef VORN_HANDLER
+#undef VORN_RUN
 #undef VORN_DECIDE
 }
 

@@ -52,6 +52,9 @@ struct HandlerTable {
   uint32_t illegal;                      ///< invalid words and unimp
   uint32_t badIr;                        ///< handler 0: no slot to run
   uint32_t pseudo[PseudoOpCount];        ///< kinds 0-11; 12 has none
+  /// Handlers for words whose rs1 (rs2) is %g0, 0 where the form has none
+  /// (FormTraits.h).
+  uint32_t zeroRs1[instructionFormCount], zeroRs2[instructionFormCount];
 };
 
 /// Flags of the rows besides the form's own.

@@ -35,10 +35,10 @@ void kvorn__installProfile(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
       handler == uint32_t(cpu->PseudoIdle))
     return;
   uint32_t word = words[(target & 0xfff) >> 2];
-  decinst_t d =
-      decodeWord(vorn::sparc::variantHandlerTable(), target, word, uint32_t(profileMode));
+  const HandlerTable &table = vorn::sparc::variantHandlerTable();
+  decinst_t d = decodeWord(table, target, word, uint32_t(profileMode));
   if (handler == uint32_t(cpu->PseudoUnknown))
-    storeDecoded(slot, d);
+    storeDecoded(slot, d, table);
   uint64_t targetPa = (cpu->ProbeEntry.Pa & 0xffffff000ull) | (target & 0xfff);
   Matcher m{cpu->Super.CodePatterns, nullptr, 0, 0};
   if (completesPattern(cpu, m, target, targetPa, word))

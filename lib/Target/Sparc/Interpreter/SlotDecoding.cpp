@@ -21,6 +21,24 @@ void storeDecoded(ext_ir_t *slot, const decinst_t &d) {
   slot->extpar = slotOperands(u.ir.params);
 }
 
+uint32_t slotHandler(const HandlerTable &table, const decinst_t &d) {
+  uint32_t handler = uint32_t(d.ir), word = uint32_t(d.ir >> 32);
+  FormId f = d.meta ? formOfRow(d.meta) : FormId::Count;
+  if (f == FormId::Count || handler != table.form[size_t(f)])
+    return handler;
+  if (table.zeroRs1[size_t(f)] && fieldValue(OperandField::rs1, word) == 0)
+    return table.zeroRs1[size_t(f)];
+  if (table.zeroRs2[size_t(f)] && fieldValue(OperandField::rs2, word) == 0)
+    return table.zeroRs2[size_t(f)];
+  return handler;
+}
+
+void storeDecoded(ext_ir_t *slot, const decinst_t &d,
+                  const HandlerTable &table) {
+  storeDecoded(slot, d);
+  slot->inst.target = slotHandler(table, d);
+}
+
 void runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
                       uint32_t param) {
   const vorn_PDCIfaceRef &pdc = cpu->PDCManager;

@@ -28,6 +28,14 @@ uint32_t profilingMode(const cpu_t *cpu);
 /// extra parameter (SlotOperands.h).
 void storeDecoded(ext_ir_t *slot, const decinst_t &d);
 
+/// The handler of \p table that a slot of \p d runs: \p d's, or the one
+/// for its word's shape (FormTraits.h).
+uint32_t slotHandler(const HandlerTable &table, const decinst_t &d);
+
+/// storeDecoded with the handler slotHandler chooses.
+void storeDecoded(ext_ir_t *slot, const decinst_t &d,
+                  const HandlerTable &table);
+
 /// Installs the operation of a completed code pattern at \p pa through the
 /// memory space's pre-decode interface (idle, skip, call or nothing).
 void runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,

@@ -16,6 +16,7 @@
 #ifndef VORN_TARGET_SPARC_INTERPRETER_SLOTOPERANDS_H
 #define VORN_TARGET_SPARC_INTERPRETER_SLOTOPERANDS_H
 
+#include "Target/Sparc/Interpreter/FormTraits.h"
 #include "Target/Sparc/InstructionForms.h"
 
 #include "vorn/PredecodedSlot.h"
@@ -75,6 +76,24 @@ inline unsigned rdField(SlotWord w) {
 inline uint32_t simm13(SlotWord w) {
   return uint32_t(w.at<int32_t>(offsetof(SlotOperands, imm)));
 }
+/// The word of a slot whose handler was chosen for words of shape S: the
+/// operand the shape names is register 0 as a constant, so that the
+/// semantics read it as 0 without a load.
+template <Shape S> struct ShapedWord : SlotWord {};
+
+template <Shape S> inline unsigned rs1Field(ShapedWord<S> w) {
+  if constexpr (S == Shape::ZeroRs1)
+    return 0;
+  else
+    return rs1Field(SlotWord(w));
+}
+template <Shape S> inline unsigned rs2Field(ShapedWord<S> w) {
+  if constexpr (S == Shape::ZeroRs2)
+    return 0;
+  else
+    return rs2Field(SlotWord(w));
+}
+
 /// The byte offset from a branch's slot to its target's, or from a call's
 /// to a target on its page.
 inline int32_t dispSlotBytes(SlotWord w) {

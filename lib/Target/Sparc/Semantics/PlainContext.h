@@ -118,7 +118,13 @@ public:
 
   VORN_SEM_INLINE Value constant(uint32_t k) const { return k; }
 
-  VORN_SEM_INLINE Value gpr(unsigned n) const { return *row()[n]; }
+  /// A register number known to be 0 where the body runs reads as the
+  /// constant, without a load.
+  VORN_SEM_INLINE Value gpr(unsigned n) const {
+    if (__builtin_constant_p(n) && n == 0)
+      return 0;
+    return *row()[n];
+  }
   /// %g0 ignores the write: through the loop's window row the write goes
   /// to the row's write twin, whose %g0 is a sink, else it is skipped.
   VORN_SEM_INLINE void setGpr(unsigned n, Value v) {

@@ -19,7 +19,7 @@ namespace sem {
 
 /// The second operand: rs2, or simm13 as a constant.
 template <bool Imm, class X, class W>
-inline typename X::Value operand2(X &x, W w) {
+inline __attribute__((always_inline)) typename X::Value operand2(X &x, W w) {
   if constexpr (Imm)
     return x.constant(simm13(w));
   else
@@ -28,7 +28,7 @@ inline typename X::Value operand2(X &x, W w) {
 
 /// The effective address of a memory form: rs1 + operand 2, modulo 2^32.
 template <bool Imm, class X, class W>
-inline typename X::Value address(X &x, W w) {
+inline __attribute__((always_inline)) typename X::Value address(X &x, W w) {
   auto base = x.gpr(rs1Field(w));
   return x.add(base, operand2<Imm>(x, w));
 }
