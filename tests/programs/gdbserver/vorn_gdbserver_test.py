@@ -167,9 +167,11 @@ cases = [
      "no machine named 'nosuch'"),
     (["--machine-file", machine], "no machine named 'machine0'"),
     (["--machine-file", machine, "--cpu", "cpu9"], "no cpu named 'cpu9'"),
-    (["--machine-file", machine, "--machine", "ms0"],
+    # A port of their own: the server listens before it finds no
+    # processor, and the default port may be another test's.
+    (["--machine-file", machine, "--machine", "ms0", "--port", str(free_port())],
      "'ms0' has no processor to serve"),
-    (["--machine-file", machine, "--cpu", "ram0"],
+    (["--machine-file", machine, "--cpu", "ram0", "--port", str(free_port())],
      "'ram0' has no processor to serve"),
     (["--machine-file", machine, "--cpu", "cpu0", "--port", str(busy)],
      "cannot serve on port %d" % busy),
