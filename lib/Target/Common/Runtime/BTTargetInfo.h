@@ -247,17 +247,19 @@ public:
 
   /// A byte or halfword comes extended to 32 bits in out's register, by
   /// its sign when \p isSigned, else by zeros. No access changes
-  /// \p address.
+  /// \p address, unless \p addressDies: then a byte or halfword access
+  /// leaves it changed, as it makes the datum's place there.
   void emitMemLoad(InstructionState &state, RegSize size,
                    asmjit::x86::Gp out, asmjit::x86::Gp address,
-                   uint64_t liveRegs, bool isSigned = false);
+                   uint64_t liveRegs, bool isSigned = false,
+                   bool addressDies = false);
   /// A 64-bit value register is left rotated by 32 bits.
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::x86::Gp value,
-                    uint64_t liveRegs);
+                    uint64_t liveRegs, bool addressDies = false);
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::Imm value,
-                    uint64_t liveRegs);
+                    uint64_t liveRegs, bool addressDies = false);
   void emitLockingMemLoad(InstructionState &state, RegSize size,
                           asmjit::x86::Gp out, asmjit::x86::Gp address,
                           uint64_t liveRegs);
@@ -294,7 +296,7 @@ private:
   void emitDataAccess(InstructionState &state, RegSize size, bool store,
                       asmjit::x86::Gp reg, const asmjit::Imm *constant,
                       asmjit::x86::Gp address, uint64_t liveRegs,
-                      bool isSigned = false);
+                      bool isSigned, bool addressDies);
   /// The value or constant into rdx, zero-extended from the access width.
   void emitValueToRdx(RegSize size, asmjit::x86::Gp value,
                       const asmjit::Imm *constant);
