@@ -12,7 +12,7 @@
 //   PSR.CWP. gpr_write_map, right after it, is the same but for %g0, whose
 //   writes go to G0Sink: a write through it needs no test for %g0.
 // - psr never holds the integer condition codes; they live in the header's
-//   HostFlags (C bit 0, Z bit 6, N bit 7, V bit 11).
+//   HostFlags (V bit 0, C bit 8, Z bit 14, N bit 15).
 // - pc is `pc` while i_pc points at RebindPC, `npc` while it points at
 //   RebindNPC, else the address of i_pc's entry; npc likewise, with one
 //   entry past RebindNPC (BranchTarget's place) meaning npc + 4.
@@ -71,6 +71,9 @@ struct cpu_t {
   uint32_t g[8];
   uint32_t *cwp; ///< exposed as a property; stays null
   uint32_t gprs[SparcWindows * 16];
+  /// Below Y, so that translated code stores a 64-bit product whole, its
+  /// high word into Y; never read.
+  uint32_t ProductLow;
   uint32_t asr[32]; ///< [0] is %y
   uint64_t align_fprs_to_8;
   uint32_t fprs[32]; ///< a double: even register high, odd register low

@@ -67,11 +67,11 @@ public:
   /// Where icc is between instructions: HostFlags, except in a loop block
   /// that sets it, whose captures leave it in the frame's icc slot
   /// (IccSlot) instead, so that a round that sets icc and reads it no more
-  /// stores it in three instructions rather than seven. The slot holds the
-  /// overflow as a byte of 0 or 1 (seto) and then the flags byte of lahf;
-  /// the loop head has icc there. Every way out of the code (exit, call
-  /// out) and every read of HostFlags finds icc in HostFlags; a way back
-  /// to the head and the entry of the block find it in the slot.
+  /// stores it in three instructions rather than four. The slot holds
+  /// HostFlags' low word, which seto and lahf make; the loop head has icc
+  /// there. Every way out of the code (exit, call out) and every read of
+  /// HostFlags finds icc in HostFlags; a way back to the head and the entry
+  /// of the block find it in the slot.
   struct IccPlace {
     /// The block captures icc into the slot.
     bool slotted = false;
@@ -247,17 +247,19 @@ public:
 
   /// A byte or halfword comes extended to 32 bits in out's register, by
   /// its sign when \p isSigned, else by zeros. No access changes
-  /// \p address.
+  /// \p address, unless \p addressDies: then a byte or halfword access
+  /// leaves it changed, as it makes the datum's place there.
   void emitMemLoad(InstructionState &state, RegSize size,
                    asmjit::x86::Gp out, asmjit::x86::Gp address,
-                   uint64_t liveRegs, bool isSigned = false);
+                   uint64_t liveRegs, bool isSigned = false,
+                   bool addressDies = false);
   /// A 64-bit value register is left rotated by 32 bits.
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::x86::Gp value,
-                    uint64_t liveRegs);
+                    uint64_t liveRegs, bool addressDies = false);
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::Imm value,
-                    uint64_t liveRegs);
+                    uint64_t liveRegs, bool addressDies = false);
   void emitLockingMemLoad(InstructionState &state, RegSize size,
                           asmjit::x86::Gp out, asmjit::x86::Gp address,
                           uint64_t liveRegs);
@@ -294,7 +296,7 @@ private:
   void emitDataAccess(InstructionState &state, RegSize size, bool store,
                       asmjit::x86::Gp reg, const asmjit::Imm *constant,
                       asmjit::x86::Gp address, uint64_t liveRegs,
-                      bool isSigned = false);
+                      bool isSigned, bool addressDies);
   /// The value or constant into rdx, zero-extended from the access width.
   void emitValueToRdx(RegSize size, asmjit::x86::Gp value,
                       const asmjit::Imm *constant);

@@ -22,7 +22,7 @@ namespace emugen {
 
 namespace {
 
-constexpr uint64_t HostFlagOverflow = 0x800;
+constexpr uint64_t HostFlagOverflow = HostFlagV;
 
 } // namespace
 
@@ -509,7 +509,8 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
   Value shifted = make(RS_64);
   x86::Gp s = ra.ensureCopyReg(shifted.handle, shifted.colour, loaded.colour);
   ra.unlock(s);
-  as.shr(s, 11);
+  if (constexpr unsigned at = __builtin_ctz(HostFlagOverflow))
+    as.shr(s, at);
   ra.bind(shifted.handle, s);
   Value low = make(RS_32);
   emitLowWord(runtime, reg(low), reg(shifted));
@@ -547,6 +548,18 @@ x86::Gp EmitContext::unchanged(Value v) {
   return reg(v);
 }
 
+bool EmitContext::addressDies(const Value &a, x86::Gp address) const {
+  // The plain byte and halfword forms read their address once: ldub,
+  // lduh, ldsb, ldsh, stb, sth.
+  uint32_t w = state.instr;
+  unsigned op3 = (w >> 19) & 0x3f;
+  if (w >> 30 != 3 || !(op3 == 0x01 || op3 == 0x02 || op3 == 0x05 ||
+                        op3 == 0x06 || op3 == 0x09 || op3 == 0x0a))
+    return false;
+  // Its register holds no guest register: it is the instruction's own.
+  return !isAlias(a) && !runtime.target.held.guestsIn(address.id());
+}
+
 EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
   if (!isAlias(a))
     settle(a);
@@ -559,8 +572,9 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
                  toRd ? int(rd) : HeldRegisters::None);
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
-  runtime.target.emitMemLoad(state, size, access, unchanged(a), liveRegs(),
-                             isSigned);
+  x86::Gp address = unchanged(a);
+  runtime.target.emitMemLoad(state, size, access, address, liveRegs(),
+                             isSigned, addressDies(a, address));
   runtime.regalloc.bind(v.handle, out);
   return v;
 }
@@ -570,12 +584,15 @@ uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
   x86::Gp address = unchanged(a);
   if (v.isConstant())
     runtime.target.emitMemStore(state, size, address, Imm(v.constant()),
-                                liveRegs());
+                                liveRegs(), addressDies(a, address));
   else if (size == RS_64)
     runtime.target.emitMemStore(state, size, address, reg(v), liveRegs());
-  else
-    runtime.target.emitMemStore(state, size, address, unchanged(v),
-                                liveRegs());
+  else {
+    x86::Gp value = unchanged(v);
+    runtime.target.emitMemStore(state, size, address, value, liveRegs(),
+                                addressDies(a, address) &&
+                                    value.id() != address.id());
+  }
   return 0;
 }
 

@@ -209,6 +209,10 @@ private:
   /// memory access's address, a store's value): an operation with 0 is its
   /// operand's, with no copy.
   asmjit::x86::Gp unchanged(Value v);
+  /// Whether the access of a plain byte or halfword form may change its
+  /// address register \p address, that of \p a: no guest register is
+  /// held there, and nothing reads it after the access.
+  bool addressDies(const Value &a, asmjit::x86::Gp address) const;
   /// The access into a new value, extended to 32 bits below a word.
   Value emitLoad(RegSize size, bool isSigned, Value a);
   /// A byte or halfword store's value: the next slot is taken, and the

@@ -10,9 +10,11 @@
 // rcx, which no load or store keeps a value in: rax the entry's offset in
 // the set (the entry index times 64, from the address rotated) and then the
 // page data less the page's address, rcx the tag and then, for a byte or
-// halfword, the address XOR 3 or 2. The datum is at the page data less the
-// page's address plus that; no other register changes. The miss path lies
-// in the block's cold section, so that a hit runs on without a jump.
+// halfword, the address XOR 3 or 2 (made in the address register itself
+// when nothing reads it after the access: those bits are in neither the
+// index nor the tag). The datum is at the page data less the page's
+// address plus that; no other register changes. The miss path lies in the
+// block's cold section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -200,7 +202,8 @@ void BTTargetInfo::emitLoadResult(RegSize size, x86::Gp out, bool isSigned) {
 void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                                   bool store, x86::Gp reg,
                                   const Imm *constant, x86::Gp address,
-                                  uint64_t liveRegs, bool isSigned) {
+                                  uint64_t liveRegs, bool isSigned,
+                                  bool addressDies) {
   x86::Assembler &a = as();
   const Regalloc &ra = runtime.regalloc;
   Label miss = a.newLabel(), done = a.newLabel();
@@ -211,6 +214,15 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   VORN_ASSERT(address.id() != x86::Gp::kIdCx &&
                   (constant || reg.id() != x86::Gp::kIdCx),
               "rcx is the access's scratch");
+  // An address that dies takes the byte or halfword's host-order place
+  // itself: the bits the XOR flips are in neither the index nor the tag.
+  uint32_t flip = byteOffsetXor(size);
+  VORN_ASSERT(!(flip & tagMask(size)) &&
+                  !((flip << (32 - 6)) & ((AtcEntries - 1) << 6)),
+              "the flipped bits are outside the tag and the index");
+  bool flipInPlace = addressDies && flip;
+  if (flipInPlace)
+    a.xor_(address.r32(), int32_t(flip));
   // The rotation's wrapped low bits fall outside the index mask.
   a.rorx(x86::eax, address.r32(), 12 - 6);
   a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
@@ -228,7 +240,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   // word, made in rcx.
   a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset));
   x86::Gp at = address.r64();
-  if (byteOffsetXor(size)) {
+  if (flip && !flipInPlace) {
     a.mov(x86::ecx, address.r32());
     a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
     at = x86::rcx;
@@ -257,6 +269,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   emitCpuUpdateForCall(state);
   runtime.spillBeforeCall(liveRegs);
   emitAddressToEsi(address);
+  if (flipInPlace)
+    a.xor_(x86::esi, int32_t(flip));
   if (store) {
     emitValueToRdx(size, reg, constant);
     a.mov(x86::ecx, uint32_t(size));
@@ -286,28 +300,31 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
 
 void BTTargetInfo::emitMemLoad(InstructionState &state, RegSize size,
                                x86::Gp out, x86::Gp address,
-                               uint64_t liveRegs, bool isSigned) {
+                               uint64_t liveRegs, bool isSigned,
+                               bool addressDies) {
   VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
               "out.id() != asmjit::x86::rdx.id()");
   emitDataAccess(state, size, false, out, nullptr, address, liveRegs,
-                 isSigned);
+                 isSigned, addressDies);
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
 }
 
 void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
                                 x86::Gp address, x86::Gp value,
-                                uint64_t liveRegs) {
+                                uint64_t liveRegs, bool addressDies) {
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[value.id()].registers[RS_64], 32);
-  emitDataAccess(state, size, true, value, nullptr, address, liveRegs);
+  emitDataAccess(state, size, true, value, nullptr, address, liveRegs, false,
+                 addressDies);
 }
 
 void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
                                 x86::Gp address, Imm value,
-                                uint64_t liveRegs) {
+                                uint64_t liveRegs, bool addressDies) {
   VORN_ASSERT(size != RS_64, "0 && \"cannot store 64 bit constants\"");
-  emitDataAccess(state, size, true, x86::Gp(), &value, address, liveRegs);
+  emitDataAccess(state, size, true, x86::Gp(), &value, address, liveRegs,
+                 false, addressDies);
 }
 
 void BTTargetInfo::emitLockingMemLoad(InstructionState &state, RegSize size,

@@ -49,13 +49,15 @@ protected:
     return state;
   }
 
-  /// Result = the load of \p size at \p address.
-  Outcome load(RegSize size, uint32_t address) {
+  /// Result = the load of \p size at \p address, whose register the access
+  /// may change when \p addressDies.
+  Outcome load(RegSize size, uint32_t address, bool addressDies = false) {
     emugen::InstructionState state = third();
     x86::Assembler &a = Rt->assembler;
     a.xor_(x86::r12d, x86::r12d);
     a.mov(x86::ebx, address);
-    Rt->target.emitMemLoad(state, size, x86::r12, x86::ebx, 0x1008);
+    Rt->target.emitMemLoad(state, size, x86::r12, x86::ebx, 0x1008, false,
+                           addressDies);
     a.mov(x86::rax, uint64_t(uintptr_t(&Result)));
     a.mov(x86::qword_ptr(x86::rax), x86::r12);
     emitExit();
@@ -64,13 +66,15 @@ protected:
 
   /// The store of \p value (\p size) at \p address; Result = the value
   /// register afterwards.
-  Outcome store(RegSize size, uint32_t address, uint64_t value) {
+  Outcome store(RegSize size, uint32_t address, uint64_t value,
+                bool addressDies = false) {
     emugen::InstructionState state = third();
     x86::Assembler &a = Rt->assembler;
     a.mov(x86::r13, value);
     a.mov(x86::ebx, address);
     Rt->target.emitMemStore(state, size, x86::ebx,
-                            Rt->regalloc.pregs[13].registers[size], 0x2008);
+                            Rt->regalloc.pregs[13].registers[size], 0x2008,
+                            addressDies);
     a.mov(x86::rax, uint64_t(uintptr_t(&Result)));
     a.mov(x86::qword_ptr(x86::rax), x86::r13);
     emitExit();
@@ -91,19 +95,23 @@ const LoadCase Loads[] = {
     {emugen::RS_32, 4, 0x55667788},    {emugen::RS_64, 0, 0x1122334455667788},
 };
 
+// An address register that dies is where a byte or halfword access makes
+// the datum's place; the slow path still gets the address.
 TEST_F(MemoryAccess, LoadsSeeBigEndianMemoryOnBothPaths) {
   Rt->countAtcHitsAndMisses = true;
   const vorn_ExecutionStatistics &s = Cpu->Super.Stats;
+  for (bool dies : {false, true})
   for (bool cached : {true, false}) {
     for (const LoadCase &c : Loads) {
       SCOPED_TRACE(testing::Message() << (cached ? "hit" : "miss") << " size "
-                                      << c.Size << " offset " << c.Offset);
+                                      << c.Size << " offset " << c.Offset
+                                      << (dies ? " address dies" : ""));
       if (cached)
         ASSERT_NO_FATAL_FAILURE(cacheBothWays(Data));
       else
         emptyDataAtc();
       uint64_t hits = s.AtcReadHits, misses = s.AtcReadMisses;
-      Outcome out = load(c.Size, Data + c.Offset);
+      Outcome out = load(c.Size, Data + c.Offset, dies);
       EXPECT_EQ(out.Trap, 0u);
       EXPECT_EQ(out.Result, 0u);
       EXPECT_EQ(Result, c.Expected);
@@ -131,17 +139,19 @@ const StoreCase Stores[] = {
 };
 
 TEST_F(MemoryAccess, StoresWriteBigEndianMemoryOnBothPaths) {
+  for (bool dies : {false, true})
   for (bool cached : {true, false}) {
     for (const StoreCase &c : Stores) {
       SCOPED_TRACE(testing::Message() << (cached ? "hit" : "miss") << " size "
-                                      << c.Size << " offset " << c.Offset);
+                                      << c.Size << " offset " << c.Offset
+                                      << (dies ? " address dies" : ""));
       setPhys(Data, 0x11223344);
       setPhys(Data + 4, 0x55667788);
       if (cached)
         ASSERT_NO_FATAL_FAILURE(cacheBothWays(Data));
       else
         emptyDataAtc();
-      Outcome out = store(c.Size, Data + c.Offset, c.Value);
+      Outcome out = store(c.Size, Data + c.Offset, c.Value, dies);
       EXPECT_EQ(out.Trap, 0u);
       EXPECT_EQ(phys(Data), c.Word0);
       EXPECT_EQ(phys(Data + 4), c.Word1);
@@ -187,18 +197,19 @@ const MisalignedCase Misaligned[] = {
 };
 
 TEST_F(MemoryAccess, MisalignedAccessesTrapWithExactPcNpcAndSteps) {
+  for (bool dies : {false, true})
   for (const MisalignedCase &c : Misaligned) {
     SCOPED_TRACE(testing::Message() << (c.Store ? "store" : "load")
                                     << " size " << c.Size << " offset "
-                                    << c.Offset);
+                                    << c.Offset << (dies ? " address dies" : ""));
     ASSERT_NO_FATAL_FAILURE(cacheBothWays(Data));
     setPhys(Data, 0x11223344);
     setPhys(RamBase + 0xffc, 0x01020304);
     sparc::setPc(Cpu, CodePage);
     Cpu->Super.Super.Steps = 40;
     uint32_t address = Data + c.Offset;
-    Outcome out = c.Store ? store(c.Size, address, 0xffffffffffffffff)
-                          : load(c.Size, address);
+    Outcome out = c.Store ? store(c.Size, address, 0xffffffffffffffff, dies)
+                          : load(c.Size, address, dies);
     EXPECT_EQ(out.Trap, 7u);
     EXPECT_EQ(out.TrapPc, CodePage + 8);
     EXPECT_EQ(out.TrapNpc, CodePage + 12);
