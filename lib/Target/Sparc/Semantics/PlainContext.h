@@ -41,59 +41,52 @@ namespace sem {
 #define VORN_SEM_HOST_FLAGS 1
 #endif
 
-#define VORN_SEM_FLAGS_OF(op)                                                  \
-  op "\n\tlahf\n\tseto %%al\n\tandl $0xc101, %%eax"
+#define VORN_SEM_FLAGS_OF(op) op "\n\tlahf\n\tseto %%al\n\tandl $0xc101, %%eax"
 static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0xc101,
               "the mask of VORN_SEM_FLAGS_OF keeps icc");
+/// Sets HostFlags to the icc of the host's \p Op of b into a, or of its
+/// carry form \p OpWithCarry when cin may be 1.
+#define VORN_SEM_HOST_ICC(Op, OpWithCarry)                                     \
+  do {                                                                         \
+    uint32_t f;                                                                \
+    if (__builtin_constant_p(cin) && cin == 0)                                 \
+      asm(VORN_SEM_FLAGS_OF(Op " %[b], %[a]")                                  \
+          : [a] "+r"(a), "=a"(f)                                               \
+          : [b] "r"(b)                                                         \
+          : "cc");                                                             \
+    else                                                                       \
+      asm(VORN_SEM_FLAGS_OF("btl $0, %[c]\n\t" OpWithCarry " %[b], %[a]")      \
+          : [a] "+r"(a), "=a"(f)                                               \
+          : [b] "r"(b), [c] "r"(cin)                                           \
+          : "cc");                                                             \
+    if (f & ~uint32_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))          \
+      __builtin_unreachable();                                                 \
+    cpu->Super.HostFlags = f;                                                  \
+  } while (0)
 
 /// icc of r = a + b + cin.
-VORN_SEM_INLINE void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b,
-                               uint32_t cin, uint32_t r) {
+VORN_SEM_INLINE void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
+                               uint32_t r) {
 #ifdef VORN_SEM_HOST_FLAGS
   (void)r;
-  uint32_t f;
-  if (__builtin_constant_p(cin) && cin == 0)
-    asm(VORN_SEM_FLAGS_OF("addl %[b], %[a]")
-        : [a] "+r"(a), "=a"(f)
-        : [b] "r"(b)
-        : "cc");
-  else
-    asm(VORN_SEM_FLAGS_OF("btl $0, %[c]\n\tadcl %[b], %[a]")
-        : [a] "+r"(a), "=a"(f)
-        : [b] "r"(b), [c] "r"(cin)
-        : "cc");
-  if (f & ~uint32_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))
-    __builtin_unreachable();
-  cpu->Super.HostFlags = f;
+  VORN_SEM_HOST_ICC("addl", "adcl");
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ r) & (b ^ r)) >> 31,
                       uint32_t((uint64_t(a) + b + cin) >> 32));
 #endif
 }
 /// icc of r = a - b - cin; C is the borrow.
-VORN_SEM_INLINE void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b,
-                               uint32_t cin, uint32_t r) {
+VORN_SEM_INLINE void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
+                               uint32_t r) {
 #ifdef VORN_SEM_HOST_FLAGS
   (void)r;
-  uint32_t f;
-  if (__builtin_constant_p(cin) && cin == 0)
-    asm(VORN_SEM_FLAGS_OF("subl %[b], %[a]")
-        : [a] "+r"(a), "=a"(f)
-        : [b] "r"(b)
-        : "cc");
-  else
-    asm(VORN_SEM_FLAGS_OF("btl $0, %[c]\n\tsbbl %[b], %[a]")
-        : [a] "+r"(a), "=a"(f)
-        : [b] "r"(b), [c] "r"(cin)
-        : "cc");
-  if (f & ~uint32_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))
-    __builtin_unreachable();
-  cpu->Super.HostFlags = f;
+  VORN_SEM_HOST_ICC("subl", "sbbl");
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ b) & (a ^ r)) >> 31,
                       uint64_t(a) < uint64_t(b) + cin);
 #endif
 }
+#undef VORN_SEM_HOST_ICC
 #undef VORN_SEM_FLAGS_OF
 /// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
 VORN_SEM_INLINE void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {

@@ -139,17 +139,26 @@ Outcome EmittedCodeBoard::runTranslated(const std::vector<uint32_t> &words,
   for (size_t i = 0; i < words.size(); ++i)
     setPhys(CodePage + 4 * uint32_t(i), words[i]);
   setPhys(CodePage + 4 * uint32_t(words.size()), Unimp);
+  return runBlock(translatedBlock(), steps, steps + 1000000);
+}
+
+memory::CodeFragment *EmittedCodeBoard::translatedBlock() {
   Rt->translate(CodePage, CodePage, 1024);
   memory::CodeFragment *f =
       Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
   EXPECT_TRUE(f && f->Code.Data) << "no block";
-  if (!f || !f->Code.Data)
+  return f && f->Code.Data ? f : nullptr;
+}
+
+Outcome EmittedCodeBoard::runBlock(memory::CodeFragment *f, int64_t steps,
+                                   int64_t nextEvent) {
+  if (!f)
     return Outcome();
   Cpu->pc = CodePage;
   Cpu->npc = CodePage + 4;
   Cpu->Super.BlockSteps = steps;
   Cpu->Super.Super.Steps = steps;
-  Cpu->Super.Super.NextEvent = steps + 1000000;
+  Cpu->Super.Super.NextEvent = nextEvent;
   Cpu->Super.State = voCS_Nominal;
   return run(f->Code.Data);
 }

@@ -17,6 +17,7 @@
 #include "Target/Common/Runtime/Translator.h"
 #include "Target/Sparc/BinaryTranslation/InstructionInfo.h"
 #include "Target/Sparc/BinaryTranslation/InstructionState.h"
+#include "vorn/Memory/CodeFragment.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,7 +42,7 @@ struct Outcome {
   uint32_t TrapPc = 0; ///< %l1 and %l2 of the trap window
   uint32_t TrapNpc = 0;
   uint32_t TrapPsr = 0; ///< the PSR the trap entry left, icc included
-  int Left = 0; ///< the run loop code of a long jump out, 0 for none
+  int Left = 0;         ///< the run loop code of a long jump out, 0 for none
 };
 
 class EmittedCodeBoard : public translatedtest::TranslatedCodeBoard {
@@ -62,11 +63,16 @@ protected:
   void emitExit();
   /// The word of \p text by the processor's assembler.
   uint32_t assemble(const char *text);
+  /// Translates the code at CodePage as the translator makes a block; its
+  /// fragment, or null (and a failure) when no block was made.
+  memory::CodeFragment *translatedBlock();
+  /// Runs \p f from CodePage with \p steps counted and the next event at
+  /// \p nextEvent.
+  Outcome runBlock(memory::CodeFragment *f, int64_t steps, int64_t nextEvent);
   /// Translates \p words at CodePage, ended by an untranslatable word, as
   /// the translator makes a block, and runs it from CodePage with \p steps
   /// counted and the next event far.
-  Outcome runTranslated(const std::vector<uint32_t> &words,
-                        int64_t steps = 0);
+  Outcome runTranslated(const std::vector<uint32_t> &words, int64_t steps = 0);
 
   emugen::Runtime *Rt = nullptr;
 };

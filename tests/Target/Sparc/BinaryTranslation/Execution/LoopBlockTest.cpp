@@ -89,20 +89,21 @@ protected:
   /// event at \p nextEvent.
   Outcome runFromStart(int64_t nextEvent) {
     Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    Rt->translate(CodePage, CodePage, 1024);
-    memory::CodeFragment *f =
-        Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
-    EXPECT_TRUE(f && f->Code.Data) << "no block";
-    if (!f || !f->Code.Data)
-      return Outcome();
-    EXPECT_EQ(f->TakenTarget, f) << "the loop is not linked to itself";
-    Cpu->pc = CodePage;
-    Cpu->npc = CodePage + 4;
-    Cpu->Super.BlockSteps = Start;
-    Cpu->Super.Super.Steps = Start;
-    Cpu->Super.Super.NextEvent = nextEvent;
-    Cpu->Super.State = voCS_Nominal;
-    return run(f->Code.Data);
+    memory::CodeFragment *f = translatedBlock();
+    if (f) {
+      EXPECT_EQ(f->TakenTarget, f) << "the loop is not linked to itself";
+    }
+    return runBlock(f, Start, nextEvent);
+  }
+
+  /// Translates the loop, undoes its link to itself and runs it from its
+  /// start, the next event far: it leaves after one round.
+  Outcome runUnlinked() {
+    memory::CodeFragment *f = translatedBlock();
+    if (f)
+      f->unpatchTaken(*Rt->fragments, f);
+    sparc::setPc(Cpu, CodePage);
+    return runBlock(f, Start, Start + 1000000);
   }
 
   void expectRegisters(const Registers &r) {
@@ -203,16 +204,7 @@ TEST_F(LoopBlock, AnUnlinkedLoopLeavesAfterTheRoundWithItsRegistersStored) {
   __emu_setgpr(Cpu, G4, 36);
   __emu_setgpr(Cpu, G5, 0);
   __emu_setgpr(Cpu, G6, Data);
-  Rt->translate(CodePage, CodePage, 1024);
-  memory::CodeFragment *f =
-      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
-  ASSERT_TRUE(f && f->Code.Data);
-  f->unpatchTaken(*Rt->fragments, f);
-  sparc::setPc(Cpu, CodePage);
-  Cpu->Super.BlockSteps = Start;
-  Cpu->Super.Super.Steps = Start;
-  Cpu->Super.Super.NextEvent = Start + 1000000;
-  Outcome out = run(f->Code.Data);
+  Outcome out = runUnlinked();
   EXPECT_EQ(out.Trap, 0u);
   EXPECT_EQ(out.Result, 0u);
   EXPECT_EQ(Cpu->pc, CodePage);
@@ -269,8 +261,7 @@ TEST_F(LoopBlock, CountsItsStepsInAHostRegisterAndStoresThemOnEveryWayOut) {
   }
   for (int64_t slack : {-1, 0, 5}) {
     SCOPED_TRACE(slack);
-    Outcome out =
-        runLoop(Data, 9, Start + int64_t(RoundSteps * 3) + slack);
+    Outcome out = runLoop(Data, 9, Start + int64_t(RoundSteps * 3) + slack);
     EXPECT_EQ(out.Result, 1u);
     uint32_t done = slack < 0 ? 2 : 3;
     expectRegisters(after(done, word));
@@ -310,8 +301,7 @@ TEST_F(LoopBlock, LeavesWhenAnotherThreadForcesAnExit) {
   setPhys(CodePage, assemble("ld [%g6 + 0], %g3"));
   std::thread forcer([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    __atomic_store_n(&Cpu->Super.Super.NextEvent, int64_t(0),
-                     __ATOMIC_RELAXED);
+    __atomic_store_n(&Cpu->Super.Super.NextEvent, int64_t(0), __ATOMIC_RELAXED);
   });
   Outcome out = runFromStart(std::numeric_limits<int64_t>::max() / 2);
   forcer.join();
@@ -434,16 +424,7 @@ TEST_F(IccLoop, TheWayBackLeavesTheIccOfTheRoundWhenUnlinked) {
   __emu_setgpr(Cpu, G5, 0);
   __emu_setgpr(Cpu, G6, Data);
   setIcc(Cpu, Entered);
-  Rt->translate(CodePage, CodePage, 1024);
-  memory::CodeFragment *f =
-      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
-  ASSERT_TRUE(f && f->Code.Data);
-  f->unpatchTaken(*Rt->fragments, f);
-  sparc::setPc(Cpu, CodePage);
-  Cpu->Super.BlockSteps = Start;
-  Cpu->Super.Super.Steps = Start;
-  Cpu->Super.Super.NextEvent = Start + 1000000;
-  Outcome out = run(f->Code.Data);
+  Outcome out = runUnlinked();
   EXPECT_EQ(out.Trap, 0u);
   EXPECT_EQ(Cpu->pc, CodePage);
   Model m = model(1, 9);
