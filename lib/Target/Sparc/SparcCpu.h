@@ -12,7 +12,7 @@
 //   PSR.CWP. gpr_write_map, right after it, is the same but for %g0, whose
 //   writes go to G0Sink: a write through it needs no test for %g0.
 // - psr never holds the integer condition codes; they live in the header's
-//   HostFlags (V bit 0, C bit 8, Z bit 14, N bit 15).
+//   HostFlags (C bit 0, Z bit 6, N bit 7, V bit 11).
 // - pc is `pc` while i_pc points at RebindPC, `npc` while it points at
 //   RebindNPC, else the address of i_pc's entry; npc likewise, with one
 //   entry past RebindNPC (BranchTarget's place) meaning npc + 4.

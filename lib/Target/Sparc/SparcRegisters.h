@@ -3,8 +3,7 @@
 // Integer registers go through the current window's row of the window map,
 // floating-point registers are 32-bit cells paired for doubles (high word
 // in the even register), and the PSR is kept apart from its condition
-// codes, which live in the header's HostFlags in the host's flag positions
-// (HostFlagC...).
+// codes, which live in the header's HostFlags in the host's flag positions.
 // The helpers only move the window; overflow and underflow checks belong to
 // SAVE and RESTORE.
 //
@@ -19,13 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Condition-code bits in HostFlags: the x86-64 flags byte that lahf loads
-// into AH (C bit 0, Z bit 6, N bit 7) at bits 15..8, the overflow that seto
-// makes in AL at bit 0, so that AX after lahf and seto is HostFlags.
-constexpr uint64_t HostFlagV = 1u << 0;
-constexpr uint64_t HostFlagC = 1u << 8;
-constexpr uint64_t HostFlagZ = 1u << 14;
-constexpr uint64_t HostFlagN = 1u << 15;
+// Condition-code bits in HostFlags.
+constexpr uint64_t HostFlagC = 1u << 0;
+constexpr uint64_t HostFlagZ = 1u << 6;
+constexpr uint64_t HostFlagN = 1u << 7;
+constexpr uint64_t HostFlagV = 1u << 11;
 
 // PSR fields.
 constexpr uint32_t PsrCwpMask = 0x1f;

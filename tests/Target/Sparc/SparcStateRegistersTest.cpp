@@ -86,9 +86,8 @@ TEST(SparcStateRegisters, TheWholePsrCarriesTheHostFlags) {
     uint64_t HostFlags;
     uint32_t Icc;
   } cases[] = {
-      // The flags byte of lahf in bits 15..8, seto's overflow in bit 0.
-      {0, 0},          {1u << 15, 0x8}, {1u << 14, 0x4},
-      {1u << 0, 0x2},  {1u << 8, 0x1},  {0xC101 | 0x12341600, 0xF},
+      {0, 0},          {1u << 7, 0x8},  {1u << 6, 0x4},
+      {1u << 11, 0x2}, {1u << 0, 0x1},  {0x8C1 | 0x1234000, 0xF},
   };
   for (const Case &c : cases) {
     cpu->Super.HostFlags = c.HostFlags;

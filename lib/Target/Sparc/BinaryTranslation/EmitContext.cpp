@@ -22,7 +22,7 @@ namespace emugen {
 
 namespace {
 
-constexpr uint64_t HostFlagOverflow = HostFlagV;
+constexpr uint64_t HostFlagOverflow = 0x800;
 
 } // namespace
 
@@ -509,8 +509,7 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
   Value shifted = make(RS_64);
   x86::Gp s = ra.ensureCopyReg(shifted.handle, shifted.colour, loaded.colour);
   ra.unlock(s);
-  if (constexpr unsigned at = __builtin_ctz(HostFlagOverflow))
-    as.shr(s, at);
+  as.shr(s, 11);
   ra.bind(shifted.handle, s);
   Value low = make(RS_32);
   emitLowWord(runtime, reg(low), reg(shifted));

@@ -31,17 +31,23 @@ x86::Mem recordFlags(Runtime &runtime, uint32_t bytes = 8) {
   return cpuField(runtime, offsetof(cpu_t, Super.HostFlags), bytes);
 }
 
-/// HostFlags := the slot, which holds its low word.
+/// HostFlags := the slot, in the layout the capture into HostFlags makes.
 void emitSlotToRecord(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
-  as.movzx(x86::eax, iccSlot(0, 2));
+  as.movzx(x86::eax, iccSlot(0, 1));
+  as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
+  as.mov(x86::ah, iccSlot(1, 1));
+  as.bswap(x86::eax);
+  as.rorx(x86::eax, x86::eax, 16);
   as.mov(recordFlags(runtime), x86::rax);
 }
 
 /// The slot := HostFlags.
 void emitRecordToSlot(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
-  as.movzx(x86::eax, recordFlags(runtime, 2));
+  as.bt(recordFlags(runtime, 4), Imm(11));
+  as.setc(x86::al);
+  as.mov(x86::ah, recordFlags(runtime, 1));
   as.mov(iccSlot(0, 2), x86::ax);
 }
 
@@ -52,11 +58,9 @@ void emitFlagCapture(Runtime &runtime, bool afterTest) {
 }
 
 void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
-  // C, Z and N by lahf into ah, V by seto into al: ax is HostFlags' low
-  // word. Nothing here changes a flag, so that the flags stay live.
-  static_assert(HostFlagV == 1 && HostFlagC == 1u << 8 &&
-                    HostFlagZ == 1u << 14 && HostFlagN == 1u << 15,
-                "HostFlags is the word of seto al and lahf");
+  // C, Z and N by lahf into ah, V by seto; for HostFlags they become
+  // V << 11 | the low flag byte by moves that change no flag, so that the
+  // flags stay live.
   x86::Assembler &as = runtime.assembler;
   if (icc.slotted && !intoRecord) {
     as.seto(x86::al);
@@ -68,14 +72,17 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
   }
   iccWritten();
   if (afterTest) {
-    as.mov(x86::eax, 0);
     as.lahf();
+    as.movzx(x86::eax, x86::ah);
     as.mov(recordFlags(runtime), x86::rax);
     return;
   }
   as.seto(x86::al);
+  as.movzx(x86::eax, x86::al);
+  as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
   as.lahf();
-  as.movzx(x86::eax, x86::ax);
+  as.bswap(x86::eax);
+  as.rorx(x86::eax, x86::eax, 16);
   as.mov(recordFlags(runtime), x86::rax);
 }
 
@@ -112,7 +119,10 @@ void BTTargetInfo::emitIccEntry() {
 std::pair<x86::Mem, unsigned> BTTargetInfo::iccFlag(unsigned hostBit) {
   if (icc.inRecord)
     return {recordFlags(runtime), hostBit};
-  return {iccSlot(hostBit / 8, 1), hostBit % 8};
+  // V is the slot's first byte, the flags byte of lahf its second.
+  if (hostBit >= 8)
+    return {iccSlot(0, 1), 0};
+  return {iccSlot(1, 1), hostBit};
 }
 
 void emitFttWrite(Runtime &runtime, uint32_t ftt) {
@@ -124,11 +134,11 @@ void emitFttWrite(Runtime &runtime, uint32_t ftt) {
 void emitCarryLoad(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
   if (!runtime.target.icc.inRecord) {
-    as.bt(iccSlot(0, 2), Imm(__builtin_ctz(HostFlagC)));
+    as.bt(iccSlot(0, 2), Imm(8));
     return;
   }
   as.mov(x86::rax, hostFlags(runtime));
-  as.bt(x86::eax, Imm(__builtin_ctz(HostFlagC)));
+  as.bt(x86::eax, Imm(0));
 }
 
 void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,

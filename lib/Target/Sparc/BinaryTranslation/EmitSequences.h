@@ -1,13 +1,12 @@
 //===- EmitSequences.h - Host sequences the emitters share ------*- C++ -*-===//
 //
-// Translated code holds icc in HostFlags as lahf and seto give it (the
-// host flags byte, C, Z and N, at bits 15..8, OF at bit 0), and the host
-// operations that define the SPARC codes (add, sub, adc, sbb, test) define
-// CF, ZF, SF and OF alike. So a cc form captures the whole flags image
-// right after its operation, and a form that consumes the carry sets the
-// host carry from HostFlags' C right before adc or sbb (bt: loading the
-// word into the flags register with popf would cost more than the rest of
-// the form).
+// Translated code holds icc in HostFlags in the layout of the host flags
+// register (C bit 0, Z bit 6, N bit 7, V bit 11), and the host operations
+// that define the SPARC codes (add, sub, adc, sbb, test) define CF, ZF, SF
+// and OF alike. So a cc form captures the whole flags image right after its
+// operation, and a form that consumes the carry sets the host carry from
+// bit 0 of HostFlags right before adc or sbb (bt: loading the word into the
+// flags register with popf would cost more than the rest of the form).
 // A loop block keeps icc in a slot of the frame instead, where a capture
 // costs less (BTTargetInfo::IccPlace); the readers here read it from
 // there.

@@ -1,9 +1,9 @@
 //===- EmitStateRegisterRead.cpp - rd of Y, PSR, WIM and TBR --------------===//
 //
 // The register's word from the record into rd. The PSR is read with icc
-// merged in from HostFlags (N to bit 23, Z to 22, V to 21, C to 20). The
-// privileged reads test PSR.S each time the code runs and take
-// privileged_instruction in user mode before rd is written.
+// merged in from HostFlags (N bit 7 to 23, Z bit 6 to 22, V bit 11 to 21, C
+// bit 0 to 20). The privileged reads test PSR.S each time the code runs
+// and take privileged_instruction in user mode before rd is written.
 //
 //===----------------------------------------------------------------------===//
 
@@ -51,13 +51,10 @@ void emitRead(Runtime &runtime, InstructionState &state, Source source) {
       uint32_t flag;
       unsigned shift;
     };
-    static const Move icc[] = {{uint32_t(HostFlagN), 23 - 15},
-                               {uint32_t(HostFlagZ), 22 - 14},
-                               {uint32_t(HostFlagV), 21 - 0},
-                               {uint32_t(HostFlagC), 20 - 8}};
-    static_assert(HostFlagN == 1u << 15 && HostFlagZ == 1u << 14 &&
-                      HostFlagV == 1u << 0 && HostFlagC == 1u << 8,
-                  "the shifts move each flag to its PSR bit");
+    static const Move icc[] = {{uint32_t(HostFlagN), 16},
+                               {uint32_t(HostFlagZ), 16},
+                               {uint32_t(HostFlagV), 10},
+                               {uint32_t(HostFlagC), 20}};
     x86::Gp b = ra.ensureReg(bit, BitColour);
     runtime.target.iccToRecord();
     as.mov(x86::rax, hostFlags(runtime));

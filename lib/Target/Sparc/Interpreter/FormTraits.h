@@ -11,7 +11,6 @@
 #define VORN_TARGET_SPARC_INTERPRETER_FORMTRAITS_H
 
 #include "Target/Sparc/InstructionForms.h"
-#include "Target/Sparc/SparcRegisters.h"
 
 #include <cstdint>
 
@@ -126,10 +125,10 @@ constexpr bool targetOnPage(uint32_t pc, uint32_t target) {
          (pc & 0xfffu) != 0xffcu;
 }
 
-/// The icc condition over HostFlags.
+/// The icc condition over HostFlags (C bit 0, Z bit 6, N bit 7, V bit 11).
 inline bool iccHolds(unsigned cond, uint64_t flags) {
-  bool c = flags & HostFlagC, z = flags & HostFlagZ, n = flags & HostFlagN,
-       v = flags & HostFlagV;
+  bool c = flags & 1, z = (flags >> 6) & 1, n = (flags >> 7) & 1,
+       v = (flags >> 11) & 1;
   bool r;
   switch (cond & 7) {
   case 0: r = false; break;

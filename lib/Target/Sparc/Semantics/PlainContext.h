@@ -32,17 +32,21 @@ namespace vorn {
 namespace sparc {
 namespace sem {
 
-// The host flags of x86-64 define icc as SPARC does for additions and
-// subtractions with carry alike: there the operation is done once more by
-// the host and its flags are taken as they are. lahf copies flags bits 7..0
-// into AH and seto gives OF in AL, which is HostFlags' layout; the mask
-// keeps the four (pushf would cost several cycles more).
+// The host flags of x86-64 hold icc in the places HostFlags keeps it (CF
+// bit 0, ZF bit 6, SF bit 7, OF bit 11), for additions and subtractions
+// with carry alike: there the operation is done once more by the host and
+// its flags are taken as they are. lahf copies flags bits 7..0 into AH and
+// seto gives OF, shifted to bit 3 of AL; swapping the two bytes puts OF at
+// bit 11, and the mask keeps the four (pushf would cost several cycles
+// more).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORN_SEM_HOST_FLAGS 1
 #endif
 
-#define VORN_SEM_FLAGS_OF(op) op "\n\tlahf\n\tseto %%al\n\tandl $0xc101, %%eax"
-static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0xc101,
+#define VORN_SEM_FLAGS_OF(op)                                                  \
+  op "\n\tlahf\n\tseto %%al\n\tshlb $3, %%al\n\trolw $8, %%ax\n\t"           \
+     "andl $0x8c1, %%eax"
+static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0x8c1,
               "the mask of VORN_SEM_FLAGS_OF keeps icc");
 /// Sets HostFlags to the icc of the host's \p Op of b into a, or of its
 /// carry form \p OpWithCarry when cin may be 1.

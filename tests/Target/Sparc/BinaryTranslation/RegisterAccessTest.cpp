@@ -309,9 +309,7 @@ TEST_F(RegisterAccessTest, NoAccessChangesTheHostFlags) {
       [&] { t.emitFprStore64(8, m); },
       [&] { t.emitFprStore64(8, Imm(-1)); },
   };
-  // CF, ZF, SF and OF of the host flags register.
-  const uint64_t cf = 1u << 0, zf = 1u << 6, sf = 1u << 7, of = 1u << 11;
-  const uint64_t icc = cf | zf | sf | of;
+  const uint64_t icc = HostFlagC | HostFlagZ | HostFlagV | HostFlagN;
   for (size_t i = 0; i < sizeof accesses / sizeof accesses[0]; ++i) {
     SCOPED_TRACE(i);
     for (uint32_t operand : {0x80000000u, 0x40000000u}) {
@@ -323,8 +321,9 @@ TEST_F(RegisterAccessTest, NoAccessChangesTheHostFlags) {
       accesses[i]();
       h().as().pushfq();
       h().as().pop(x86::rcx);
-      uint64_t expected =
-          operand == 0x80000000u ? (cf | zf | of) : (sf | of);
+      uint64_t expected = operand == 0x80000000u
+                              ? (HostFlagC | HostFlagZ | HostFlagV)
+                              : (HostFlagN | HostFlagV);
       EXPECT_EQ(h().run(x86::rcx) & icc, expected);
     }
   }

@@ -147,9 +147,9 @@ TEST_F(TransferEmitter, ABranchRightAfterItsCcInstructionTakesTheIccItSet) {
 }
 
 TEST_F(TransferEmitter, HostFlagBitsBesideIccDecideNothing) {
-  // Parity, auxiliary carry, the rest of the low word beside icc and the
-  // bits above it, as a captured host flags image may hold them.
-  const uint64_t noise = 0xffffffff00000000ull | 0x3efe;
+  // Parity, auxiliary carry, the direction flag and the bits above the low
+  // word, as a captured host flags image may hold them.
+  const uint64_t noise = 0xffffffff00000000ull | 0x0634;
   for (unsigned cond = 0; cond < 16; ++cond)
     for (unsigned nzvc : {0u, 5u, 10u, 15u}) {
       SCOPED_TRACE(testing::Message() << "cond " << cond << " icc " << nzvc);
@@ -165,7 +165,7 @@ TEST_F(TransferEmitter, HostFlagBitsBesideIccDecideNothing) {
 TEST_F(TransferEmitter, CarryConsumersReadOnlyTheCarryOfHostFlags) {
   const uint32_t addxG2 = 0x84402000; // addx %g0, 0, %g2: %g2 = C
   const uint32_t subxG3 = 0x86603fff; // subx %g0, -1, %g3: %g3 = 1 - C
-  const uint64_t noise = 0xffffffff00000000ull | 0x3efe;
+  const uint64_t noise = 0xffffffff00000000ull | 0x0634;
   for (unsigned nzvc = 0; nzvc < 16; ++nzvc) {
     SCOPED_TRACE(testing::Message() << "icc " << nzvc);
     setIcc(nzvc);
