@@ -71,9 +71,6 @@ struct cpu_t {
   uint32_t g[8];
   uint32_t *cwp; ///< exposed as a property; stays null
   uint32_t gprs[SparcWindows * 16];
-  /// Below Y, so that translated code stores a 64-bit product whole, its
-  /// high word into Y; never read.
-  uint32_t ProductLow;
   uint32_t asr[32]; ///< [0] is %y
   uint64_t align_fprs_to_8;
   uint32_t fprs[32]; ///< a double: even register high, odd register low

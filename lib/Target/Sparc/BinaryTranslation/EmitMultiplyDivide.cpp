@@ -37,9 +37,6 @@ x86::Mem yRegister(Runtime &runtime) {
   return cpuField(runtime, offsetof(cpu_t, asr), 4);
 }
 
-static_assert(offsetof(cpu_t, asr) == offsetof(cpu_t, ProductLow) + 4,
-              "a product stored at ProductLow has its high word in Y");
-
 /// A constant of the instruction's fields.
 Value fieldConstant(uint32_t k) { return Value{VK_Constant, RS_32, k}; }
 
@@ -134,9 +131,8 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     as.mov(p.r32(), a.r32());
   as.imul(p, x86::rax);
 
-  // rd takes the low word, Y then the high word by the store of the whole
-  // product; the product register keeps rd, zero-extended as every held
-  // register is.
+  // rd takes the low word, Y then the high word by way of rax; the
+  // product register keeps rd, zero-extended as every held register is.
   if (shape.cc) {
     as.test(p.r32(), p.r32());
     emitFlagCapture(runtime, true);
@@ -144,7 +140,8 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   bool deferred = rd != 0 && held.mayHoldDirty(p.id());
   if (!deferred)
     target.emitGprStore(rd, p.r32());
-  as.mov(cpuField(runtime, offsetof(cpu_t, ProductLow), 8), p);
+  as.rorx(x86::rax, p, 32);
+  as.mov(yRegister(runtime), x86::eax);
   held.forget(rd);
   if (rd != 0) {
     as.mov(p.r32(), p.r32());
