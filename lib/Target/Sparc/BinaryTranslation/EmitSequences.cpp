@@ -31,15 +31,22 @@ x86::Mem recordFlags(Runtime &runtime, uint32_t bytes = 8) {
   return cpuField(runtime, offsetof(cpu_t, Super.HostFlags), bytes);
 }
 
+/// HostFlags := V (in bit 3 of al) beside the low flag byte (in ah), by
+/// moves that change no flag.
+void emitRecordOfV8AndAh(Runtime &runtime) {
+  x86::Assembler &as = runtime.assembler;
+  as.bswap(x86::eax);
+  as.rorx(x86::eax, x86::eax, 16);
+  as.mov(recordFlags(runtime), x86::rax);
+}
+
 /// HostFlags := the slot, in the layout the capture into HostFlags makes.
 void emitSlotToRecord(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
   as.movzx(x86::eax, iccSlot(0, 1));
   as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
   as.mov(x86::ah, iccSlot(1, 1));
-  as.bswap(x86::eax);
-  as.rorx(x86::eax, x86::eax, 16);
-  as.mov(recordFlags(runtime), x86::rax);
+  emitRecordOfV8AndAh(runtime);
 }
 
 /// The slot := HostFlags.
@@ -81,9 +88,7 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
   as.movzx(x86::eax, x86::al);
   as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
   as.lahf();
-  as.bswap(x86::eax);
-  as.rorx(x86::eax, x86::eax, 16);
-  as.mov(recordFlags(runtime), x86::rax);
+  emitRecordOfV8AndAh(runtime);
 }
 
 void BTTargetInfo::iccToRecord() {
