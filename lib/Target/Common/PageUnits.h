@@ -10,14 +10,16 @@
 
 #include <cstdint>
 
+/// What the low address bits of a unit of 2^size bytes are flipped by to
+/// find it in a page's words.
+constexpr uint32_t unitSwap(unsigned size) {
+  return size == 0 ? 3 : size == 1 ? 2 : 0;
+}
+
 /// The host address of \p addr's unit of 2^size bytes in a page.
 inline unsigned char *pageUnit(void *page, uint32_t addr, unsigned size) {
-  uint32_t o = addr & 0xfff;
-  if (size == 0)
-    o ^= 3;
-  else if (size == 1)
-    o ^= 2;
-  return static_cast<unsigned char *>(page) + o;
+  return static_cast<unsigned char *>(page) +
+         ((addr & 0xfff) ^ unitSwap(size));
 }
 
 #endif

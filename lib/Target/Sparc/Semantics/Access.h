@@ -48,8 +48,7 @@ inline vorn_AtcEntry *atcEntry(vorn_ATC *atc, uint32_t a) {
 /// pageUnit swaps them within the page.
 template <unsigned Size>
 inline unsigned char *hitUnit(const vorn_AtcEntry *e, uint32_t a) {
-  constexpr uint32_t swap = Size == 0 ? 3 : Size == 1 ? 2 : 0;
-  return reinterpret_cast<unsigned char *>(e->Addend + (a ^ swap));
+  return reinterpret_cast<unsigned char *>(e->Addend + (a ^ unitSwap(Size)));
 }
 
 template <unsigned Size, class Ctx>
