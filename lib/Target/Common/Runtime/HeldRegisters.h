@@ -229,6 +229,9 @@ public:
   unsigned hostFor(unsigned colour, int becomes = None) {
     if (colour >= ColourCount)
       return colour;
+    // The reserve that hostForUnused lent the colour is no place for code.
+    if (reserved != None && hostOfColour[colour] == uint8_t(reserved))
+      throw OutOfHosts();
     if (hostOfColour[colour] == Unassigned && becomes != None &&
         host[becomes] != None && !planned(unsigned(host[becomes])) &&
         guestsIn(unsigned(host[becomes])) == 1u << becomes) {
@@ -262,6 +265,31 @@ public:
     }
     touched = uint16_t(touched | 1u << hostOfColour[colour]);
     return hostOfColour[colour];
+  }
+  /// The host register of colour \p colour for a value that code may never
+  /// use (an operation's result still in its operand's register): the
+  /// reserved register when there is one, else one chosen as hostFor
+  /// chooses; it counts as touched only once claimHost says code uses it.
+  unsigned hostForUnused(unsigned colour) {
+    if (colour < ColourCount && reserved != None &&
+        hostOfColour[colour] == Unassigned) {
+      hostOfColour[colour] = uint8_t(reserved);
+      plannedHosts = uint16_t(plannedHosts | 1u << reserved);
+      return unsigned(reserved);
+    }
+    uint16_t before = touched;
+    unsigned id = hostFor(colour);
+    touched = before;
+    return id;
+  }
+  /// Code is about to use host register \p id, which hostForUnused gave:
+  /// the reserved one has no room for it, and the pass ends.
+  void claimHost(unsigned id) {
+    if (id >= 16)
+      return;
+    if (int(id) == reserved)
+      throw OutOfHosts();
+    touched = uint16_t(touched | 1u << id);
   }
   /// Colour \p colour, which has no host yet, takes host register \p id,
   /// whatever holds it.

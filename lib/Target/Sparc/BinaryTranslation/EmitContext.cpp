@@ -59,6 +59,8 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond, int becomes,
     held.useHost(slot.colour, unsigned(reuse));
     colour = unsigned(reuse);
     becomes = int((state.instr >> 25) & 31);
+  } else if (resultMayStayUnused) {
+    colour = held.hostForUnused(slot.colour);
   } else {
     colour = held.hostFor(slot.colour, becomes);
   }
@@ -239,6 +241,7 @@ x86::Gp EmitContext::materialize(Value r, uint32_t k) {
 void EmitContext::settleLate() {
   x86::Assembler &as = runtime.assembler;
   late.pending = false;
+  runtime.target.held.claimHost(late.dst.id());
   // The sub sets the host flags again: still the live ones only if they
   // are its own.
   if (!late.flagsCaptured)
@@ -252,6 +255,7 @@ void EmitContext::settleLate() {
 
 void EmitContext::settleAlias() {
   Regalloc &ra = runtime.regalloc;
+  runtime.target.held.claimHost(alias.colour);
   runtime.assembler.mov(ra.mapColor(RS_64, alias.colour),
                         ra.mapColor(RS_64, alias.sourceColour));
   alias.pending = false;
@@ -276,15 +280,35 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   settle(a);
   settle(b);
   bool copiesSecond = false;
+  // An operation with 0 makes an alias below and a difference a late one:
+  // no code uses their register unless they are settled.
+  auto isZero = [](const Value &v) {
+    return v.isConstant() && v.constant() == 0;
+  };
+  resultMayStayUnused =
+      (op == Op::Sub && !a.isConstant()) ||
+      (zeroIsIdentity(op) &&
+       ((isZero(b) && !a.isConstant() && a.colour < 16) ||
+        (commutes && isZero(a) && !b.isConstant() && b.colour < 16)));
   // Where a's or b's register holds rd alone, the result may be made over
   // it: rd's old value is read no more.
   Value r = make(RS_32, &copiesSecond, HeldRegisters::None,
                  {inPlace(a, b), commutes ? inPlace(b, a) : HeldRegisters::None});
+  bool mayStayUnused = resultMayStayUnused;
+  resultMayStayUnused = false;
   VORN_ASSERT(commutes || !copiesSecond, "");
   Value copied = copiesSecond ? b : a;
   Value other = copiesSecond ? a : b;
   if (copied.isConstant() && !other.isConstant() && commutes)
     std::swap(copied, other);
+  bool aliases = !copied.isConstant() && other.isConstant() &&
+                 other.constant() == 0 && zeroIsIdentity(op) &&
+                 copied.colour < 16;
+  bool lateSub = !aliases && op == Op::Sub && !copied.isConstant() &&
+              r.colour != copied.colour &&
+              (other.isConstant() || r.colour != other.colour);
+  if (mayStayUnused && !aliases && !lateSub)
+    runtime.target.held.claimHost(r.colour);
   Regalloc &ra = runtime.regalloc;
   x86::Assembler &as = runtime.assembler;
   bool carries = op == Op::Sbb || op == Op::Adc;
@@ -310,8 +334,7 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   if (copied.isConstant()) {
     VORN_ASSERT(!src.isValid() || r.colour != other.colour, "");
     dst = materialize(r, copied.constant());
-  } else if (other.isConstant() && other.constant() == 0 &&
-             zeroIsIdentity(op) && copied.colour < 16) {
+  } else if (aliases) {
     // The result is the operand, until a step needs it in its own
     // register; one alias at a time.
     if (alias.pending)
@@ -333,8 +356,7 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
                  other.isConstant() ? other.constant() : 0};
     ra.bind(r.handle, dst);
     return r;
-  } else if (op == Op::Sub && r.colour != copied.colour &&
-             (other.isConstant() || r.colour != other.colour)) {
+  } else if (lateSub) {
     // dst := copied - other when a step reads it; a compare makes its
     // flags.
     if (late.pending)

@@ -255,6 +255,9 @@ private:
     bool flagsCaptured = false; ///< the host flags were made by its compare
   } late;
 
+  /// The value make() is about to give a host may stay an alias.
+  bool resultMayStayUnused = false;
+
   /// The result of an operation with 0, still only in its operand's
   /// register.
   struct Alias {

@@ -7,7 +7,9 @@
 // A loop that counts its steps in a holdable host register reserves it: no
 // colour may take it, and a plan that finds no host without it ends the
 // pass with OutOfHosts, which the translator answers by emitting the loop
-// again without the reserve. Without one, the same plan fits.
+// again without the reserve. Without one, the same plan fits. A value
+// that may stay unused takes the reserve, and ends the pass only if code
+// claims it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -173,6 +175,33 @@ TEST(HeldRegistersReserve, APlanOfEveryHoldableColourEndsThePassOnlyWithAReserve
   for (unsigned c : {3u, 8u, 9u, 10u, 11u, 12u})
     EXPECT_NE(reserving.hostFor(c), 13u);
   EXPECT_THROW(reserving.hostFor(13), HeldRegisters::OutOfHosts);
+}
+
+// A value that code may never use (an alias, a compare's difference) is
+// given a host that counts as touched only when code claims it; with a
+// reserve it is the reserved host, whose claim ends the pass.
+TEST(HeldRegistersReserve, AnUnusedValueTakesNoHostUntilClaimed) {
+  HeldRegisters held;
+  held.allowed = true;
+  held.chooseHosts(coloursOf({3, 13}), 0, 0);
+  unsigned h = held.hostForUnused(13);
+  EXPECT_TRUE(held.planned(h));
+  EXPECT_EQ(held.touched, 0) << "an unused value's host counts as touched";
+  EXPECT_NE(held.hostFor(3), h) << "two colours in host " << h;
+  held.claimHost(h);
+  EXPECT_TRUE(held.touched >> h & 1);
+
+  HeldRegisters reserving;
+  reserving.allowed = true;
+  reserving.reserved = 13;
+  reserving.chooseHosts(coloursOf({3, 12}), 0, 0);
+  EXPECT_EQ(reserving.hostForUnused(12), 13u);
+  EXPECT_NE(reserving.hostFor(3), 13u);
+  reserving.claimHost(3);
+  EXPECT_THROW(reserving.claimHost(13), HeldRegisters::OutOfHosts);
+  EXPECT_THROW(reserving.hostFor(12), HeldRegisters::OutOfHosts)
+      << "a later use of the colour would write the reserve";
+  EXPECT_FALSE(reserving.touched >> 13 & 1);
 }
 
 } // namespace

@@ -315,6 +315,51 @@ TEST_F(LoopBlock, LeavesWhenAnotherThreadForcesAnExit) {
   EXPECT_EQ(Cpu->pc, CodePage);
 }
 
+// A loop with six guest registers held, whose halfword loads take their
+// address as it is (%g0 added) and whose compare makes no difference,
+// leaves the seventh holdable host free for its steps: values that no
+// code uses take no host. The sum and the steps stay exact on every way
+// out.
+TEST_F(LoopBlock, ValuesNoCodeUsesLeaveAHostForTheSteps) {
+  constexpr uint32_t A = Data, B = Data + 0x800, Rows = 5;
+  setLoop({assemble("ldsh [%g2 + %g0], %g3"), assemble("ldsh [%g4 + %g0], %g5"),
+           assemble("smul %g5, %g3, %g5"), assemble("add %g2, 40, %g2"),
+           assemble("add %g1, %g5, %g1"), assemble("subcc %g6, %g2, %g0"),
+           0x12bffffa /* bne .-24 */, assemble("add %g4, 2, %g4")});
+  // Signed halfwords, the one at byte offset o of either table o - 300.
+  for (uint32_t o = 0; o < 0x800; o += 4) {
+    uint32_t hi = uint16_t(int32_t(o) - 300), lo = uint16_t(int32_t(o) - 298);
+    setPhys(A + o, hi << 16 | lo);
+    setPhys(B + o, hi << 16 | lo);
+  }
+  auto half = [](uint32_t o) { return int32_t(o) - 300; };
+  constexpr uint32_t Steps = 8;
+  for (uint32_t stopAfter : {Rows, 2u}) {
+    SCOPED_TRACE(stopAfter);
+    __emu_setgpr(Cpu, G1, 11);
+    __emu_setgpr(Cpu, G2, A);
+    __emu_setgpr(Cpu, G4, B);
+    __emu_setgpr(Cpu, G6, A + 40 * Rows);
+    Outcome out = runFromStart(stopAfter == Rows
+                                   ? Start + 1000000
+                                   : Start + int64_t(Steps * stopAfter));
+    EXPECT_GE(Rt->loop.stepsHost, 0) << "the steps are in the record";
+    uint32_t sum = 11, g3 = 0, g5 = 0;
+    for (uint32_t i = 0; i < stopAfter; ++i) {
+      g3 = uint32_t(half(40 * i));
+      g5 = uint32_t(half(2 * i)) * g3;
+      sum += g5;
+    }
+    EXPECT_EQ(out.Result, stopAfter == Rows ? 0u : 1u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), sum);
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), A + 40 * stopAfter);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), g3);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), B + 2 * stopAfter);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), g5);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps * stopAfter));
+  }
+}
+
 // A loop that sets icc keeps it in a slot of the frame from round to
 // round; every way out must leave it in the record as the last compare
 // made it, or as the loop found it before its first.
