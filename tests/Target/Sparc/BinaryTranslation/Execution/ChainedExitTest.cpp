@@ -10,6 +10,8 @@
 
 #include "EmittedCodeBoard.h"
 
+#include "Target/Sparc/SparcLifecycle.h"
+
 #include "vorn/Interfaces.h"
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/Objsys.h"
@@ -113,6 +115,30 @@ TEST_F(ChainedExit, AJumpGoesToTheTargetComputedBeforeItsDelaySlot) {
     EXPECT_EQ(Cpu->pc, target);
     EXPECT_EQ(Cpu->npc, target + 4);
     EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+  }
+}
+
+TEST_F(ChainedExit, AJumpEntersItsTargetAfterAFetchMissAndOnAHit) {
+  // The target's slot is looked up once through the miss's call, which
+  // fills the fetch entry, and then from the entry.
+  emugen::InstructionInfo jmpl = recordWith(JmplG4, emitJumpToG4);
+  Rt->countAtcHitsAndMisses = true;
+  sparc::emptyAtc(Cpu);
+  vorn_ExecutionStatistics &stats = Cpu->Super.Stats;
+  for (uint64_t run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    Cpu->g[4] = OtherPage;
+    Outcome out = runBlock({{AddG1, &Increments},
+                            {JmplG4, &jmpl},
+                            {AddG1, &ClearsG4}});
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(Cpu->g[1], 1u);
+    EXPECT_EQ(Cpu->g[3], 7u) << "the target's code ran";
+    EXPECT_EQ(Cpu->pc, OtherPage);
+    EXPECT_EQ(Cpu->npc, OtherPage + 4);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+    EXPECT_EQ(stats.AtcFetchMisses, 1u);
+    EXPECT_EQ(stats.AtcFetchHits, run - 1);
   }
 }
 
