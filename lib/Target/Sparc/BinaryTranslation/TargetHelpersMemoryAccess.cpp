@@ -393,7 +393,8 @@ void BTTargetInfo::emitMemProbe(InstructionState &state, x86::Gp out,
 }
 
 void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
-                                  x86::Gp address, uint64_t liveRegs) {
+                                  x86::Gp address, uint64_t liveRegs,
+                                  bool missWritesPc) {
   x86::Assembler &a = as();
   x86::Gp out64 = runtime.regalloc.pregs[out.id()].registers[RS_64];
   Label miss = a.newLabel(), done = a.newLabel();
@@ -425,6 +426,8 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   a.bind(miss);
   if (counting)
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchMisses));
+  if (missWritesPc)
+    emitWriteAbsolutePcNPc(x86::r8);
   runtime.spillBeforeCall(liveRegs | kR8);
   a.mov(x86::esi, x86::r8d);
   a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryFetchIr)));
