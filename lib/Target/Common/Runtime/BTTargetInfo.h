@@ -273,11 +273,13 @@ public:
   /// else 0.
   void emitMemProbe(InstructionState &state, asmjit::x86::Gp out,
                     asmjit::x86::Gp address, uint64_t liveRegs);
-  /// out = the pre-decoded slot of the instruction at \p address; the
-  /// caller has written pc and npc.
+  /// out = the pre-decoded slot of the instruction at \p address, whose
+  /// copy r8 keeps; the caller has written pc and npc, or with
+  /// \p missWritesPc the miss writes pc := address and npc := address + 4
+  /// before its call, which may trap there.
   void emitMemFetchIR(InstructionState &state, RegSize size,
                       asmjit::x86::Gp out, asmjit::x86::Gp address,
-                      uint64_t liveRegs);
+                      uint64_t liveRegs, bool missWritesPc = false);
 
   // Delay slots and block exits.
 

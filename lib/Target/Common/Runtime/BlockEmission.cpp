@@ -13,7 +13,9 @@
 // of the cold section that the unlinked slot holds (then the routine
 // __emu__exit_bt_mode_normal): a linked neighbour needs neither, as every
 // block stores pc and npc itself before anything reads them, and its
-// prologue stores its own start when it leaves at once for an event.
+// prologue stores its own start when it leaves at once for an event. An
+// exit to a run-time target likewise stores them on every way but the jump
+// into the target's translated code.
 //
 //===----------------------------------------------------------------------===//
 
@@ -326,6 +328,8 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
     emitFetchIRBranchAndInstallProfile(record, state, targetAddress, liveRegs,
                                        notEntered);
     a.bind(notEntered);
+  } else {
+    target.emitWriteAbsolutePcNPc(targetAddress);
   }
   if (logBlockEntries) {
     spillBeforeCall(liveRegs);
@@ -344,11 +348,13 @@ void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,
                                                  Label &done) {
   x86::Assembler &a = assembler;
   Label notTrampoline = a.newLabel();
-  target.emitMemFetchIR(state, RS_64, x86::rax, addressReg, liveRegs);
+  target.emitMemFetchIR(state, RS_64, x86::rax, addressReg, liveRegs, true);
   a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
         int32_t(uint32_t(target.pseudoTrampoline)));
   a.jne(notTrampoline);
+  // r8 has the target.
   if (logBlockEntries) {
+    target.emitWriteAbsolutePcNPc(x86::r8);
     a.push(x86::rax);
     a.push(x86::rax);
     spillBeforeCall(liveRegs);
@@ -359,6 +365,7 @@ void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,
   }
   a.jmp(x86::qword_ptr(x86::rax, offsetof(ext_ir_t, extpar)));
   a.bind(notTrampoline);
+  target.emitWriteAbsolutePcNPc(x86::r8);
   a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
         int32_t(uint32_t(target.pseudoProfile)));
   a.jne(done);

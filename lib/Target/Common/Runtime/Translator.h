@@ -131,9 +131,14 @@ public:
   /// has it.
   void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
                     bool taken, bool second, bool back = false);
-  /// An exit to the run-time address in \p target.
+  /// An exit to the run-time address in \p target, with rdx its page: pc
+  /// := target and npc := target + 4 are written on every way out but the
+  /// jump into the target's translated code, which writes its own.
   void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
                     asmjit::x86::Gp target, uint64_t liveRegs);
+  /// The jump into the translated code of the target in \p address when
+  /// its slot has a trampoline, else pc and npc of the target written, its
+  /// slot's profile installed if it has one, and on to \p done.
   void emitFetchIRBranchAndInstallProfile(const InstructionInfo &record,
                                           InstructionState &state,
                                           asmjit::x86::Gp address,

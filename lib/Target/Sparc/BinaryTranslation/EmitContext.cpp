@@ -263,11 +263,13 @@ void EmitContext::settleAlias() {
 
 int EmitContext::inPlace(const Value &v, const Value &other) const {
   // Forms whose one operation's result is rd, with no icc: add, and, or,
-  // xor, sub and the shifts.
+  // xor, sub, addx, subx and the shifts.
   uint32_t w = state.instr;
   unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 31;
   const HeldRegisters &held = runtime.target.held;
-  if (w >> 30 != 2 || !(op3 <= 4 || (op3 >= 0x25 && op3 <= 0x27)) ||
+  if (w >> 30 != 2 ||
+      !(op3 <= 4 || op3 == 0x08 || op3 == 0x0c ||
+        (op3 >= 0x25 && op3 <= 0x27)) ||
       rd == 0 || !held.deferring || v.isConstant() || isAlias(v) ||
       isLate(v) || held.holder(rd) != int(v.colour) ||
       held.guestsIn(v.colour) != 1u << rd ||
@@ -374,7 +376,7 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   if (src.isValid())
     ra.unlock(src);
   if (carries)
-    emitCarryLoad(runtime);
+    emitCarryLoad(runtime, carryLive());
   InstId id = instruction(op);
   if (other.isConstant())
     as.emit(id, dst, Imm(int32_t(other.constant())));
@@ -418,6 +420,18 @@ void EmitContext::captureFlagsOf(Value r) {
     unflagged.pending = false;
   }
   captureFlags();
+}
+
+bool EmitContext::carryLive() const {
+  // addx, subx, addxcc and subxcc read their operands by moves and make
+  // the sum with the carry first, so the host flags that the instruction
+  // before left live reach the carry's operation unchanged. A delay slot
+  // shares its transfer's index and comes after the transfer's test.
+  uint32_t w = state.instr;
+  unsigned op3 = (w >> 19) & 0x3f;
+  return w >> 30 == 2 && (op3 & 0x2b) == 0x08 && !state.inDelaySlot &&
+         runtime.liveFlagsInstr >= 0 &&
+         uint64_t(runtime.liveFlagsInstr) + 1 == state.instrIndex;
 }
 
 EmitValue EmitContext::add(Value a, Value b) {

@@ -199,6 +199,9 @@ private:
   /// Emits the difference into its register.
   void settleLate();
   Value binary(Op op, Value a, Value b, bool commutes);
+  /// Whether the host carry is icc.C where the carry of the instruction
+  /// being emitted is read, with no load.
+  bool carryLive() const;
   /// Whether x op 0 is x.
   static bool zeroIsIdentity(Op op);
   static uint32_t fold(Op op, uint32_t a, uint32_t b);

@@ -136,14 +136,15 @@ void emitFttWrite(Runtime &runtime, uint32_t ftt) {
   runtime.assembler.or_(fsr, Imm(int32_t(ftt << FsrFtt.Shift)));
 }
 
-void emitCarryLoad(Runtime &runtime) {
+void emitCarryLoad(Runtime &runtime, bool flagsLive) {
+  if (flagsLive)
+    return;
   x86::Assembler &as = runtime.assembler;
   if (!runtime.target.icc.inRecord) {
     as.bt(iccSlot(0, 2), Imm(8));
     return;
   }
-  as.mov(x86::rax, hostFlags(runtime));
-  as.bt(x86::eax, Imm(0));
+  as.bt(hostFlags(runtime).cloneResized(4), Imm(0));
 }
 
 void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,

@@ -35,8 +35,9 @@ asmjit::x86::Mem hostFlags(Runtime &runtime);
 /// icc := the host flags, which stay as they are
 /// (BTTargetInfo::emitIccCapture); rax is scratch.
 void emitFlagCapture(Runtime &runtime, bool afterTest = false);
-/// The host carry := icc.C, by bt from HostFlags or the icc slot.
-void emitCarryLoad(Runtime &runtime);
+/// The host carry := icc.C, by bt from HostFlags or the icc slot; nothing
+/// when \p flagsLive, where the host flags are icc already.
+void emitCarryLoad(Runtime &runtime, bool flagsLive = false);
 /// The processor record made exact, then the call of the trap function
 /// with \p trap, the registers of \p liveRegs saved around it.
 void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,

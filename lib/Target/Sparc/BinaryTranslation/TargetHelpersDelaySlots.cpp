@@ -135,10 +135,6 @@ void BTTargetInfo::absoluteBranchUpdate(InstructionState &state, x86::Gp) {
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
     as().mov(x86::eax, loadTarget);
-    as().mov(cpuDword(kPcOffset), x86::eax);
-    as().add(x86::eax, 4);
-    as().mov(cpuDword(kNpcOffset), x86::eax);
-    as().sub(x86::eax, 4);
     runtime.emitUpdatePcBaseAbsolute(x86::eax);
     state.inDelaySlot = false;
     runtime.emitBlockEnd(*state.delaySlotInfo, state, x86::eax, kJmplExitLive);

@@ -393,15 +393,18 @@ void BTTargetInfo::emitMemProbe(InstructionState &state, x86::Gp out,
 }
 
 void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
-                                  x86::Gp address, uint64_t liveRegs) {
+                                  x86::Gp address, uint64_t liveRegs,
+                                  bool missWritesPc) {
   x86::Assembler &a = as();
   x86::Gp out64 = runtime.regalloc.pregs[out.id()].registers[RS_64];
   Label miss = a.newLabel(), done = a.newLabel();
   bool counting = runtime.countAtcHitsAndMisses;
 
   // Called at exits only, where rcx holds nothing: it takes the tag and
-  // then the slot's offset, (address & 0xffc) * 4.
-  VORN_ASSERT(address.id() != x86::Gp::kIdCx, "rcx is the lookup's scratch");
+  // then the word's offset in the page, address & 0xffc, which scaled by
+  // four is its slot's. The miss lies in the cold section.
+  VORN_ASSERT(address.id() != x86::Gp::kIdCx && out64.id() != x86::Gp::kIdCx,
+              "rcx is the lookup's scratch");
   a.mov(x86::r8d, address.r32());
   a.rorx(x86::eax, address.r32(), 12 - 6);
   a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
@@ -414,20 +417,24 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchHits));
   a.mov(x86::ecx, x86::r8d);
   a.and_(x86::ecx, 0xffc);
-  a.shl(x86::ecx, 2);
-  a.add(x86::rcx, x86::qword_ptr(x86::rsi, x86::rax, 0,
-                                 offsetof(vorn_AtcEntry, IR)));
-  a.mov(out64, x86::rcx);
-  a.jmp(done);
+  a.mov(out64, x86::qword_ptr(x86::rsi, x86::rax, 0,
+                              offsetof(vorn_AtcEntry, IR)));
+  a.lea(out64, x86::ptr(out64, x86::rcx, 2));
+  Section *hot = a.currentSection();
+  a.section(runtime.coldSection);
 
   a.bind(miss);
   if (counting)
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchMisses));
+  if (missWritesPc)
+    emitWriteAbsolutePcNPc(x86::r8);
   runtime.spillBeforeCall(liveRegs | kR8);
   a.mov(x86::esi, x86::r8d);
   a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryFetchIr)));
   runtime.restoreAfterCall(liveRegs | kR8);
   a.mov(out64, x86::rax);
+  a.jmp(done);
+  a.section(hot);
   a.bind(done);
 }
 

@@ -4,11 +4,14 @@
 // pre-decoded slot up and jump straight into the code of a trampoline found
 // there; otherwise they return to the interpreter with pc at the target.
 // The code behind the trampoline stands for a translated block: it marks
-// g3 and leaves.
+// g3 and leaves with its own start as pc, as a block does that leaves at
+// once.
 //
 //===----------------------------------------------------------------------===//
 
 #include "EmittedCodeBoard.h"
+
+#include "Target/Sparc/SparcLifecycle.h"
 
 #include "vorn/Interfaces.h"
 #include "vorn/Memory/PDCIface.h"
@@ -60,6 +63,7 @@ protected:
     // The stand-in for the translated block at OtherPage.
     begin(OtherPage);
     Rt->assembler.mov(global(3), 7);
+    Rt->target.emitWriteAbsolutePcNPc(OtherPage);
     emitExit();
     uint8_t *marker = finish();
     vorn_PDCIface *pdc = static_cast<vorn_PDCIface *>(
@@ -114,6 +118,46 @@ TEST_F(ChainedExit, AJumpGoesToTheTargetComputedBeforeItsDelaySlot) {
     EXPECT_EQ(Cpu->npc, target + 4);
     EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
   }
+}
+
+TEST_F(ChainedExit, AJumpEntersItsTargetAfterAFetchMissAndOnAHit) {
+  // The target's slot is looked up once through the miss's call, which
+  // fills the fetch entry, and then from the entry.
+  emugen::InstructionInfo jmpl = recordWith(JmplG4, emitJumpToG4);
+  Rt->countAtcHitsAndMisses = true;
+  sparc::emptyAtc(Cpu);
+  vorn_ExecutionStatistics &stats = Cpu->Super.Stats;
+  for (uint64_t run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    Cpu->g[4] = OtherPage;
+    Outcome out = runBlock({{AddG1, &Increments},
+                            {JmplG4, &jmpl},
+                            {AddG1, &ClearsG4}});
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(Cpu->g[1], 1u);
+    EXPECT_EQ(Cpu->g[3], 7u) << "the target's code ran";
+    EXPECT_EQ(Cpu->pc, OtherPage);
+    EXPECT_EQ(Cpu->npc, OtherPage + 4);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+    EXPECT_EQ(stats.AtcFetchMisses, 1u);
+    EXPECT_EQ(stats.AtcFetchHits, run - 1);
+  }
+}
+
+TEST_F(ChainedExit, AJumpToAnAddressWithoutMemoryTrapsThereOnItsFetch) {
+  constexpr uint32_t Nowhere = 0xf0000100;
+  emugen::InstructionInfo jmpl = recordWith(JmplG4, emitJumpToG4);
+  Cpu->g[4] = Nowhere;
+  Outcome out = runBlock({{AddG1, &Increments},
+                          {JmplG4, &jmpl},
+                          {AddG1, &ClearsG4}});
+  EXPECT_EQ(out.Trap, 1u);
+  EXPECT_EQ(out.TrapPc, Nowhere);
+  EXPECT_EQ(out.TrapNpc, Nowhere + 4);
+  EXPECT_EQ(Cpu->g[4], 0u) << "the delay slot ran";
+  EXPECT_EQ(Cpu->g[3], 0u);
+  // The block's three instructions and the trap.
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4);
 }
 
 TEST_F(ChainedExit, ATrapInAJumpsDelaySlotSeesTheJumpTargetAsNpc) {

@@ -176,6 +176,80 @@ TEST_F(TransferEmitter, CarryConsumersReadOnlyTheCarryOfHostFlags) {
   }
 }
 
+TEST_F(TransferEmitter, ACarryConsumerTakesTheCarryOfTheCcInstructionBefore) {
+  // addcc, subcc and andcc %g1, %g4, %g0, then a consumer of the carry
+  // right after it or past an instruction that changes the host flags
+  // (xor %g5, 1, %g5), with HostFlags holding the opposite carry before.
+  constexpr uint32_t AddxToG2 = 0x84404004;   // addx %g1, %g4, %g2
+  constexpr uint32_t SubxOneToG3 = 0x86603fff; // subx %g0, -1, %g3
+  constexpr uint32_t SubxccToG3 = 0x86e04004; // subxcc %g1, %g4, %g3
+  constexpr uint32_t XorG5 = 0x8a196001;      // xor %g5, 1, %g5
+  struct Op {
+    uint32_t word;
+    unsigned (*carry)(uint32_t, uint32_t);
+  };
+  const Op ops[] = {
+      {0x80804004, [](uint32_t a, uint32_t b) { return unsigned(a + b < a); }},
+      {0x80a04004, [](uint32_t a, uint32_t b) { return unsigned(a < b); }},
+      {0x80884004, [](uint32_t, uint32_t) { return 0u; }},
+  };
+  const uint32_t pairs[][2] = {{0, 0}, {1, 2}, {0xffffffff, 1},
+                               {0x80000000, 0x80000000}, {5, 3}};
+  for (const Op &op : ops)
+    for (const auto &pair : pairs)
+      for (bool between : {false, true}) {
+        uint32_t a = pair[0], b = pair[1];
+        unsigned c = op.carry(a, b);
+        SCOPED_TRACE(testing::Message() << std::hex << op.word << " " << a
+                                        << " " << b << " between " << between);
+        std::vector<uint32_t> head = {op.word};
+        if (between)
+          head.push_back(XorG5);
+        auto runWith = [&](uint32_t consumer) {
+          __emu_setgpr(Cpu, 1, a);
+          __emu_setgpr(Cpu, 4, b);
+          __emu_setgpr(Cpu, 5, 0);
+          setIcc(c ? 0 : 1);
+          std::vector<uint32_t> words = head;
+          words.push_back(consumer);
+          Outcome out = runBlock(words);
+          EXPECT_EQ(out.Trap, NoTrap);
+          EXPECT_EQ(reg(5), between ? 1u : 0u);
+        };
+        runWith(AddxToG2);
+        EXPECT_EQ(reg(2), a + b + c);
+        runWith(SubxOneToG3);
+        EXPECT_EQ(reg(3), 1 - c);
+        runWith(SubxccToG3);
+        uint32_t r = a - b - c;
+        bool v = ((a ^ b) & (a ^ r)) >> 31;
+        unsigned borrow = uint64_t(a) < uint64_t(b) + c;
+        EXPECT_EQ(reg(3), r);
+        EXPECT_EQ(sparc::hostFlagsToIcc(Cpu->Super.HostFlags) >> 20,
+                  (r >> 31) << 3 | unsigned(r == 0) << 2 | unsigned(v) << 1 |
+                      borrow);
+      }
+}
+
+TEST_F(TransferEmitter, ACarryConsumerInADelaySlotTakesTheIccOfItsBranch) {
+  // subcc %g1, %g4, %g0 sets C; the delay slot's addx %g0, 0, %g2 after a
+  // branch that tests it runs with that carry on both ways.
+  constexpr uint32_t AddxCToG2 = 0x84402000;
+  const uint32_t pairs[][2] = {{1, 2}, {2, 1}};
+  for (const auto &pair : pairs)
+    for (unsigned cond : {3u, 5u, 9u, 13u}) {
+      SCOPED_TRACE(testing::Message() << pair[0] << " " << pair[1] << " cond "
+                                      << cond);
+      unsigned c = pair[0] < pair[1];
+      __emu_setgpr(Cpu, 1, pair[0]);
+      __emu_setgpr(Cpu, 4, pair[1]);
+      __emu_setgpr(Cpu, 2, 0x5a5a5a5a);
+      setIcc(c ? 0 : 1);
+      runBlock({0x80a04004, branch(cond, false, 3), AddxCToG2});
+      EXPECT_EQ(reg(2), c);
+    }
+}
+
 TEST_F(TransferEmitter, AnnulledDelaySlotsRunOnlyWhenTaken) {
   struct Case {
     unsigned cond;
