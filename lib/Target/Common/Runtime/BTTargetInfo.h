@@ -67,7 +67,7 @@ public:
   /// Where icc is between instructions: HostFlags, except in a loop block
   /// that sets it, whose captures leave it in the frame's icc slot
   /// (IccSlot) instead, so that a round that sets icc and reads it no more
-  /// stores it in three instructions rather than seven. The slot holds the
+  /// stores it in three instructions rather than four. The slot holds the
   /// overflow as a byte of 0 or 1 (seto) and then the flags byte of lahf;
   /// the loop head has icc there. Every way out of the code (exit, call
   /// out) and every read of HostFlags finds icc in HostFlags; a way back

@@ -32,12 +32,12 @@ x86::Mem recordFlags(Runtime &runtime, uint32_t bytes = 8) {
 }
 
 /// HostFlags := V (in bit 3 of al) beside the low flag byte (in ah), by
-/// moves that change no flag.
+/// a byte-swapped store of ax, which changes no flag. The bytes above
+/// hold no flag and stay as they are; the frequent readers (branches,
+/// the carry, the slot) read the low two bytes alone, which the store
+/// forwards to.
 void emitRecordOfV8AndAh(Runtime &runtime) {
-  x86::Assembler &as = runtime.assembler;
-  as.bswap(x86::eax);
-  as.rorx(x86::eax, x86::eax, 16);
-  as.mov(recordFlags(runtime), x86::rax);
+  runtime.assembler.movbe(recordFlags(runtime, 2), x86::ax);
 }
 
 /// HostFlags := the slot, in the layout the capture into HostFlags makes.
@@ -52,7 +52,7 @@ void emitSlotToRecord(Runtime &runtime) {
 /// The slot := HostFlags.
 void emitRecordToSlot(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
-  as.bt(recordFlags(runtime, 4), Imm(11));
+  as.bt(recordFlags(runtime, 2), Imm(11));
   as.setc(x86::al);
   as.mov(x86::ah, recordFlags(runtime, 1));
   as.mov(iccSlot(0, 2), x86::ax);
@@ -85,7 +85,6 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
     return;
   }
   as.seto(x86::al);
-  as.movzx(x86::eax, x86::al);
   as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
   as.lahf();
   emitRecordOfV8AndAh(runtime);
@@ -123,7 +122,9 @@ void BTTargetInfo::emitIccEntry() {
 
 std::pair<x86::Mem, unsigned> BTTargetInfo::iccFlag(unsigned hostBit) {
   if (icc.inRecord)
-    return {recordFlags(runtime), hostBit};
+    return hostBit >= 8 ? std::pair{recordFlags(runtime, 1).cloneAdjusted(1),
+                                    hostBit - 8}
+                        : std::pair{recordFlags(runtime, 1), hostBit};
   // V is the slot's first byte, the flags byte of lahf its second.
   if (hostBit >= 8)
     return {iccSlot(0, 1), 0};
@@ -144,7 +145,7 @@ void emitCarryLoad(Runtime &runtime, bool flagsLive) {
     as.bt(iccSlot(0, 2), Imm(8));
     return;
   }
-  as.bt(hostFlags(runtime).cloneResized(4), Imm(0));
+  as.bt(recordFlags(runtime, 2), Imm(0));
 }
 
 void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,

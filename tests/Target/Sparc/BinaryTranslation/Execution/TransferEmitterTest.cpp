@@ -146,6 +146,43 @@ TEST_F(TransferEmitter, ABranchRightAfterItsCcInstructionTakesTheIccItSet) {
       }
 }
 
+TEST_F(TransferEmitter, ABranchAfterAnotherInstructionReadsTheIccStored) {
+  // subcc or addcc %g1, %g4, %g0, an add that changes the host flags, the
+  // branch, and addx %g0, 0, %g2 in its delay slot: the branch and the
+  // addx read the stored icc, which replaces the set bits of HostFlags
+  // that hold no flag.
+  constexpr uint32_t Subcc = 0x80a04004, Addcc = 0x80804004;
+  constexpr uint32_t IncG5 = 0x8a016001, AddxG2 = 0x84402000;
+  auto icc = [](uint32_t word, uint32_t a, uint32_t b) {
+    bool sub = word == Subcc;
+    uint32_t r = sub ? a - b : a + b;
+    bool v = ((sub ? a ^ b : ~(a ^ b)) & (a ^ r)) >> 31;
+    bool c = sub ? a < b : r < a;
+    return (r >> 31) << 3 | unsigned(r == 0) << 2 | unsigned(v) << 1 |
+           unsigned(c);
+  };
+  const uint32_t pairs[][2] = {{0, 0},          {1, 2},
+                               {0x7fffffff, 1}, {0x80000000, 1},
+                               {0x80000000, 0x80000000},
+                               {0xffffffff, 1}};
+  for (uint32_t op : {Subcc, Addcc})
+    for (const auto &pair : pairs)
+      for (unsigned cond = 0; cond < 16; ++cond) {
+        SCOPED_TRACE(testing::Message() << std::hex << op << " " << pair[0]
+                                        << " " << pair[1] << " cond " << cond);
+        __emu_setgpr(Cpu, 1, pair[0]);
+        __emu_setgpr(Cpu, 4, pair[1]);
+        __emu_setgpr(Cpu, 2, 7);
+        Cpu->Super.HostFlags = ~uint64_t(0);
+        unsigned nzvc = icc(op, pair[0], pair[1]);
+        Outcome out = runBlock({op, IncG5, branch(cond, false, 3), AddxG2});
+        EXPECT_EQ(out.Trap, NoTrap);
+        EXPECT_EQ(Cpu->pc, taken(cond, nzvc) ? CodePage + 20 : CodePage + 16);
+        EXPECT_EQ(reg(2), nzvc & 1);
+        EXPECT_EQ(sparc::hostFlagsToIcc(Cpu->Super.HostFlags) >> 20, nzvc);
+      }
+}
+
 TEST_F(TransferEmitter, HostFlagBitsBesideIccDecideNothing) {
   // Parity, auxiliary carry, the direction flag and the bits above the low
   // word, as a captured host flags image may hold them.
