@@ -9,11 +9,13 @@
 
 #include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
 
+#include "Target/Common/Runtime/HostFeatures.h"
 #include "Target/Common/Runtime/Translator.h"
 #include "Target/Common/Runtime/TranslatorStatistics.h"
 #include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/Memory/CodeFragment.h"
+#include "vorn/Logging.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 
 #include <sstream>
@@ -29,6 +31,12 @@ Runtime &runtimeOf(void *rt) { return *static_cast<Runtime *>(rt); }
 
 void *create(cpu_t *cpu) {
   // A processor without a run time is interpreted only.
+  if (!hostRunsTranslatedCode()) {
+    vorn_logWarning(&cpu->Super.Super.Super,
+                    "this host lacks BMI2 or MOVBE, which translated code "
+                    "uses: the processor runs interpreted");
+    return nullptr;
+  }
   try {
     Runtime *rt = new Runtime();
     rt->cpu = cpu;
