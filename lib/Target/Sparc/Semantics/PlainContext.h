@@ -38,7 +38,8 @@ namespace sem {
 // its flags are taken as they are. lahf copies flags bits 7..0 into AH and
 // seto gives OF, shifted to bit 3 of AL; swapping the two bytes puts OF at
 // bit 11, and the mask keeps the four (pushf would cost several cycles
-// more).
+// more). The 32-bit and clears RAX's upper half, so the asm gives the
+// 64-bit word and its store needs no zero extension.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORN_SEM_HOST_FLAGS 1
 #endif
@@ -52,7 +53,7 @@ static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0x8c1,
 /// carry form \p OpWithCarry when cin may be 1.
 #define VORN_SEM_HOST_ICC(Op, OpWithCarry)                                     \
   do {                                                                         \
-    uint32_t f;                                                                \
+    uint64_t f;                                                                \
     if (__builtin_constant_p(cin) && cin == 0)                                 \
       asm(VORN_SEM_FLAGS_OF(Op " %[b], %[a]")                                  \
           : [a] "+r"(a), "=a"(f)                                               \
@@ -63,7 +64,7 @@ static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0x8c1,
           : [a] "+r"(a), "=a"(f)                                               \
           : [b] "r"(b), [c] "r"(cin)                                           \
           : "cc");                                                             \
-    if (f & ~uint32_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))          \
+    if (f & ~uint64_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))          \
       __builtin_unreachable();                                                 \
     cpu->Super.HostFlags = f;                                                  \
   } while (0)
