@@ -184,13 +184,7 @@ public:
 
   template <unsigned Size, bool Signed = false>
   VORN_SEM_INLINE uint32_t load(Value a, Value &v) {
-    using Unit = typename AccessUnit<Size>::Type;
-    using Extended = std::conditional_t<Signed, std::make_signed_t<Unit>, Unit>;
-    Unit u;
-    if (uint32_t tt = loadUnit<Unit, Size>(h, a, u))
-      return tt;
-    v = Value(Extended(u));
-    return 0;
+    return loadUnit<Value, Size, Signed>(h, a, v);
   }
   VORN_SEM_INLINE uint32_t loadPair(Value a, Pair &v) {
     return loadUnit<uint64_t, 3>(h, a, v);
