@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace vorn {
 namespace sparc {
@@ -88,16 +89,24 @@ inline bool misaligned(uint32_t a, unsigned size) {
 }
 
 /// Reads the unit of 2^Size bytes at \p a into \p v (a doubleword with the
-/// word at a in bits 63..32). 0 or the trap type. A hit's tag has the
-/// alignment bits clear, so the alignment is tested on the miss path only.
-template <class T, unsigned Size, class Ctx>
+/// word at a in bits 63..32), sign-extended when Signed. 0 or the trap type.
+/// A hit's tag has the alignment bits clear, so the alignment is tested on
+/// the miss path only.
+template <class T, unsigned Size, bool Signed = false, class Ctx>
 inline __attribute__((always_inline)) uint32_t loadUnit(Ctx &c, uint32_t a,
                                                         T &v) {
   using U = typename AccessUnit<Size>::Type;
+  using Extended = std::conditional_t<Signed, std::make_signed_t<U>, U>;
   U u;
   vorn_AtcEntry *e = atcEntry<false>(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
     std::memcpy(&u, hitUnit<Size>(e, a), sizeof(U));
+    // A byte or halfword is extended where it is loaded, in one host
+    // instruction; after the join with the miss path it would take a second.
+    if constexpr (Size < 2) {
+      v = T(Extended(u));
+      return 0;
+    }
   } else {
     if (misaligned(a, Size))
       return TrapMisaligned;
@@ -107,7 +116,7 @@ inline __attribute__((always_inline)) uint32_t loadUnit(Ctx &c, uint32_t a,
   }
   if constexpr (Size == 3)
     u = swapWords(u);
-  v = T(u);
+  v = T(Extended(u));
   return 0;
 }
 

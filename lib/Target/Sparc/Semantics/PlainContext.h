@@ -38,7 +38,8 @@ namespace sem {
 // its flags are taken as they are. lahf copies flags bits 7..0 into AH and
 // seto gives OF, shifted to bit 3 of AL; swapping the two bytes puts OF at
 // bit 11, and the mask keeps the four (pushf would cost several cycles
-// more).
+// more). The 32-bit and clears RAX's upper half, so the asm gives the
+// 64-bit word and its store needs no zero extension.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORN_SEM_HOST_FLAGS 1
 #endif
@@ -52,7 +53,7 @@ static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0x8c1,
 /// carry form \p OpWithCarry when cin may be 1.
 #define VORN_SEM_HOST_ICC(Op, OpWithCarry)                                     \
   do {                                                                         \
-    uint32_t f;                                                                \
+    uint64_t f;                                                                \
     if (__builtin_constant_p(cin) && cin == 0)                                 \
       asm(VORN_SEM_FLAGS_OF(Op " %[b], %[a]")                                  \
           : [a] "+r"(a), "=a"(f)                                               \
@@ -63,7 +64,7 @@ static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0x8c1,
           : [a] "+r"(a), "=a"(f)                                               \
           : [b] "r"(b), [c] "r"(cin)                                           \
           : "cc");                                                             \
-    if (f & ~uint32_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))          \
+    if (f & ~uint64_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))          \
       __builtin_unreachable();                                                 \
     cpu->Super.HostFlags = f;                                                  \
   } while (0)
@@ -183,13 +184,7 @@ public:
 
   template <unsigned Size, bool Signed = false>
   VORN_SEM_INLINE uint32_t load(Value a, Value &v) {
-    using Unit = typename AccessUnit<Size>::Type;
-    using Extended = std::conditional_t<Signed, std::make_signed_t<Unit>, Unit>;
-    Unit u;
-    if (uint32_t tt = loadUnit<Unit, Size>(h, a, u))
-      return tt;
-    v = Value(Extended(u));
-    return 0;
+    return loadUnit<Value, Size, Signed>(h, a, v);
   }
   VORN_SEM_INLINE uint32_t loadPair(Value a, Pair &v) {
     return loadUnit<uint64_t, 3>(h, a, v);
