@@ -115,8 +115,8 @@ TEST_F(InnerBranchTrap, ATrapAfterTheJoinSeesItsWay) {
 }
 
 // A block that runs off the end of its page, on either way of its branch,
-// goes on into the translated code of the next page's first word, and
-// profiles that word when it has none.
+// goes on into the translated code of the next page's first word, profiles
+// that word when it has none, and faults there when there is no next page.
 class InnerBranchOffPage : public EmittedCodeBoard {
 protected:
   static constexpr uint32_t Next = CodePage + 0x1000;
@@ -126,23 +126,27 @@ protected:
     ASSERT_NO_FATAL_FAILURE(EmittedCodeBoard::SetUp());
     ASSERT_EQ(vorn_connect(cpuObject(), "pdcManager", &Ms->Super, "PDCIface"),
               0);
-    // subcc; bl .+12; its delay slot; the add the taken way skips; the
-    // page's last word.
+    place(Tail);
+    setPhys(Next, assemble("add %g5, 1, %g5"));
+  }
+
+  /// subcc; bl .+12; its delay slot; the add the taken way skips; the
+  /// page's last word; from \p tail on.
+  void place(uint32_t tail) {
     const uint32_t words[] = {
         assemble("subcc %g1, %g2, %g0"), 0x06800003,
         assemble("add %g3, 1, %g3"), assemble("add %g4, 10, %g4"),
         assemble("add %g4, 100, %g4")};
     for (unsigned i = 0; i < 5; ++i)
-      setPhys(Tail + 4 * i, words[i]);
-    setPhys(Next, assemble("add %g5, 1, %g5"));
+      setPhys(tail + 4 * i, words[i]);
   }
 
-  /// Translates the block at Tail and runs it on the way \p taken.
-  Outcome runTail(bool taken) {
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), Tail);
-    Rt->translate(Tail, Tail, 1024);
+  /// Translates the block at \p tail and runs it on the way \p taken.
+  Outcome runTail(bool taken, uint32_t tail = Tail) {
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), tail);
+    Rt->translate(tail, tail, 1024);
     memory::CodeFragment *f =
-        Rt->fragments->findFragment(int(Cpu->Super.CPUId), Tail);
+        Rt->fragments->findFragment(int(Cpu->Super.CPUId), tail);
     EXPECT_TRUE(f && f->Code.Data) << "no block";
     if (!f || !f->Code.Data)
       return Outcome();
@@ -150,8 +154,8 @@ protected:
     __emu_setgpr(Cpu, G2, taken ? 2 : 1);
     for (unsigned g : {G3, G4, G5})
       __emu_setgpr(Cpu, g, 0);
-    Cpu->pc = Tail;
-    Cpu->npc = Tail + 4;
+    Cpu->pc = tail;
+    Cpu->npc = tail + 4;
     Cpu->Super.BlockSteps = Start;
     Cpu->Super.Super.Steps = Start;
     Cpu->Super.Super.NextEvent = Start + 1000000;
@@ -202,6 +206,19 @@ TEST_F(InnerBranchOffPage, EachWayEntersTheNextPagesTranslatedCode) {
     Outcome out = runTail(taken);
     expectWay(out, taken);
     EXPECT_EQ(__emu_getgpr(Cpu, G5), 7u) << "the next page's code ran";
+  }
+}
+
+TEST_F(InnerBranchOffPage, EachWayOntoAMissingPageFaultsThere) {
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  place(End - 20);
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Outcome out = runTail(taken, End - 20);
+    EXPECT_EQ(out.Trap, 1u) << "instruction_access_exception";
+    EXPECT_EQ(out.TrapPc, End);
+    EXPECT_EQ(out.TrapNpc, End + 4);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), taken ? 100u : 110u);
   }
 }
 
