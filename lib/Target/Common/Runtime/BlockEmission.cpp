@@ -192,8 +192,16 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     target.installProfileForCallTarget(
         branchVa, branchVa + uint32_t(state.branchDisplacement));
   }
-  if (!taken && chainBlocks &&
-      (branchPage == 0xff8 || branchPage == 0xffc)) {
+  // A way that runs off the end of the page goes on into the next page's
+  // code, as one past a branch in the page's last two words does.
+  bool offPageFall = block.offPageFall;
+  block.offPageFall = false;
+  if (!taken && chainBlocks && offPageFall) {
+    emitCrossPageEntry(state, toSlot);
+    uint32_t nextVa = uint32_t(blockVa + state.pcOffset);
+    target.installProfileForCallTarget(nextVa - 4, nextVa);
+  } else if (!taken && chainBlocks &&
+             (branchPage == 0xff8 || branchPage == 0xffc)) {
     emitCrossPageEntry(state, toSlot);
     uint32_t branchVa = uint32_t(blockVa + state.branchOffset);
     target.installProfileForCallTarget(branchVa,

@@ -525,7 +525,8 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
   --state.instrIndex;
   target.emitExitPcNPc(pageOffset(state, state.pcOffset),
                        pageOffset(state, state.pcOffset) + 4);
-  if (!samePage(pa + state.pcOffset, pa))
+  block.offPageFall = !samePage(pa + state.pcOffset, pa);
+  if (block.offPageFall)
     emitPcBaseReloadFromPc();
   emitBlockEnd(*records[n - 1], state, false, false);
 }

@@ -222,6 +222,8 @@ public:
     bool absoluteBranch = false;
     /// A way ran past the last instruction without a transfer.
     bool fellOff = false;
+    /// The exit being emitted is such a way's, off the end of the page.
+    bool offPageFall = false;
     asmjit::Label takenExit, notTakenExit;
   } block;
   /// The block being emitted as a loop: its taken exit is its own start.

@@ -11,7 +11,14 @@
 
 #include "EmittedCodeBoard.h"
 
+#include "Target/Sparc/Interpreter/Rebinding.h"
+
+#include "vorn/Interfaces.h"
 #include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Memory/PDCIface.h"
+#include "vorn/Objsys.h"
+
+#include <cstddef>
 
 #include <cctype>
 #include <string>
@@ -104,6 +111,114 @@ TEST_F(InnerBranchTrap, ATrapAfterTheJoinSeesItsWay) {
     // Three instructions before it on either way; the trap entry counts
     // the load.
     EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3 + 1);
+  }
+}
+
+// A block that runs off the end of its page, on either way of its branch,
+// goes on into the translated code of the next page's first word, profiles
+// that word when it has none, and faults there when there is no next page.
+class InnerBranchOffPage : public EmittedCodeBoard {
+protected:
+  static constexpr uint32_t Next = CodePage + 0x1000;
+  static constexpr uint32_t Tail = Next - 20;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(EmittedCodeBoard::SetUp());
+    ASSERT_EQ(vorn_connect(cpuObject(), "pdcManager", &Ms->Super, "PDCIface"),
+              0);
+    place(Tail);
+    setPhys(Next, assemble("add %g5, 1, %g5"));
+  }
+
+  /// subcc; bl .+12; its delay slot; the add the taken way skips; the
+  /// page's last word; from \p tail on.
+  void place(uint32_t tail) {
+    const uint32_t words[] = {
+        assemble("subcc %g1, %g2, %g0"), 0x06800003,
+        assemble("add %g3, 1, %g3"), assemble("add %g4, 10, %g4"),
+        assemble("add %g4, 100, %g4")};
+    for (unsigned i = 0; i < 5; ++i)
+      setPhys(tail + 4 * i, words[i]);
+  }
+
+  /// Translates the block at \p tail and runs it on the way \p taken.
+  Outcome runTail(bool taken, uint32_t tail = Tail) {
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), tail);
+    Rt->translate(tail, tail, 1024);
+    memory::CodeFragment *f =
+        Rt->fragments->findFragment(int(Cpu->Super.CPUId), tail);
+    EXPECT_TRUE(f && f->Code.Data) << "no block";
+    if (!f || !f->Code.Data)
+      return Outcome();
+    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
+    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+    Cpu->pc = tail;
+    Cpu->npc = tail + 4;
+    Cpu->Super.BlockSteps = Start;
+    Cpu->Super.Super.Steps = Start;
+    Cpu->Super.Super.NextEvent = Start + 1000000;
+    Cpu->Super.State = voCS_Nominal;
+    return run(f->Code.Data);
+  }
+
+  void expectWay(const Outcome &out, bool taken) {
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), 1u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), taken ? 100u : 110u);
+    EXPECT_EQ(Cpu->pc, Next);
+    EXPECT_EQ(Cpu->npc, Next + 4);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + (taken ? 4 : 5));
+  }
+};
+
+TEST_F(InnerBranchOffPage, EachWayProfilesTheNextPageWithoutCode) {
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Outcome out = runTail(taken);
+    expectWay(out, taken);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
+    ext_ir_t *slot = emu__getIR(Cpu, Next);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->inst.target, uint32_t(Cpu->PseudoProfile));
+  }
+}
+
+TEST_F(InnerBranchOffPage, EachWayEntersTheNextPagesTranslatedCode) {
+  // The stand-in for the block at Next: g5 = 7, and out with its own start
+  // as pc.
+  begin(Next);
+  Rt->assembler.mov(
+      asmjit::x86::dword_ptr(asmjit::x86::rdi,
+                             int32_t(offsetof(cpu_t, g) + 4 * G5)),
+      7);
+  Rt->target.emitWriteAbsolutePcNPc(Next);
+  emitExit();
+  uint8_t *marker = finish();
+  vorn_PDCIface *pdc = static_cast<vorn_PDCIface *>(
+      vorn_getInterface(&Ms->Super, "PDCIface", 0));
+  ASSERT_NE(pdc, nullptr);
+  pdc->installTrampolineForCpu(&Ms->Super, int(Cpu->Super.CPUId), Next,
+                               reinterpret_cast<void (*)(void *)>(marker));
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Outcome out = runTail(taken);
+    expectWay(out, taken);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 7u) << "the next page's code ran";
+  }
+}
+
+TEST_F(InnerBranchOffPage, EachWayOntoAMissingPageFaultsThere) {
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  place(End - 20);
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Outcome out = runTail(taken, End - 20);
+    EXPECT_EQ(out.Trap, 1u) << "instruction_access_exception";
+    EXPECT_EQ(out.TrapPc, End);
+    EXPECT_EQ(out.TrapNpc, End + 4);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), taken ? 100u : 110u);
   }
 }
 
