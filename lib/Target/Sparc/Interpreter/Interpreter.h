@@ -88,7 +88,12 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
     r = c;
     if (tt)
       return tt;
-    r.sequential();
+    // Only after the register operations: gcc's code for the other forms
+    // is no shorter with the copy, for some longer.
+    if constexpr (kind == InstructionKind::Alu || kind == InstructionKind::Sethi)
+      r.sequentialFromCopy();
+    else
+      r.sequential();
     return 0;
   } else {
     return TrapIllegal;

@@ -142,6 +142,16 @@ struct Regs {
     ip = np;
     np = np + 1;
   }
+  /// The same from an opaque copy of np, so that np's register is free for
+  /// the sum while the dispatch loads through the copy: after the register
+  /// operations gcc would otherwise put the sum in a third register first and
+  /// need a move more.
+  VORN_INTERP_INLINE void sequentialFromCopy() {
+    ext_ir_t *n = np;
+    asm("" : "+r"(n));
+    ip = n;
+    np = n + 1;
+  }
   VORN_INTERP_INLINE void toRebindSlots() {
     ip = &cpu->RebindPC;
     np = &cpu->RebindNPC;
