@@ -14,7 +14,6 @@
 #include "Target/Sparc/SparcLifecycle.h"
 
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/PDCIface.h"
 #include "vorn/Objsys.h"
 
 #include <cstddef>
@@ -61,16 +60,7 @@ protected:
     Increments = recordWith(AddG1, emitIncrementG1);
     ClearsG4 = recordWith(AddG1, emitClearG4);
     // The stand-in for the translated block at OtherPage.
-    begin(OtherPage);
-    Rt->assembler.mov(global(3), 7);
-    Rt->target.emitWriteAbsolutePcNPc(OtherPage);
-    emitExit();
-    uint8_t *marker = finish();
-    vorn_PDCIface *pdc = static_cast<vorn_PDCIface *>(
-        vorn_getInterface(&Ms->Super, "PDCIface", 0));
-    ASSERT_NE(pdc, nullptr);
-    pdc->installTrampolineForCpu(&Ms->Super, int(Cpu->Super.CPUId), OtherPage,
-                                 reinterpret_cast<void (*)(void *)>(marker));
+    ASSERT_NO_FATAL_FAILURE(installStandIn(OtherPage, 3));
   }
 
   Outcome runBlock(const std::vector<Instr> &block) {

@@ -8,7 +8,10 @@
 
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Interfaces.h"
+#include "vorn/Memory/PDCIface.h"
 #include "vorn/MemoryAccess.h"
+#include "vorn/Objsys.h"
 
 #include <csetjmp>
 #include <cstddef>
@@ -166,6 +169,20 @@ Outcome EmittedCodeBoard::runBlock(memory::CodeFragment *f, int64_t steps,
 void EmittedCodeBoard::emitExit() {
   Rt->assembler.mov(x86::eax, 0);
   Rt->assembler.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode)));
+}
+
+void EmittedCodeBoard::installStandIn(uint32_t pa, unsigned global) {
+  begin(pa);
+  Rt->assembler.mov(
+      x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 4 * global)), 7);
+  Rt->target.emitWriteAbsolutePcNPc(pa);
+  emitExit();
+  uint8_t *marker = finish();
+  vorn_PDCIface *pdc = static_cast<vorn_PDCIface *>(
+      vorn_getInterface(&Ms->Super, "PDCIface", 0));
+  ASSERT_NE(pdc, nullptr);
+  pdc->installTrampolineForCpu(&Ms->Super, int(Cpu->Super.CPUId), pa,
+                               reinterpret_cast<void (*)(void *)>(marker));
 }
 
 Outcome EmittedCodeBoard::run(uint8_t *code) {

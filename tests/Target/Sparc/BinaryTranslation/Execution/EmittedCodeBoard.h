@@ -61,6 +61,9 @@ protected:
   Outcome run(uint8_t *code);
   /// Emits mov eax, 0 and the jump to the exit routine.
   void emitExit();
+  /// Installs as the translated code of \p pa a stand-in block that sets
+  /// %g<\p global> to 7, writes pc := pa and npc := pa + 4 and exits.
+  void installStandIn(uint32_t pa, unsigned global);
   /// The word of \p text by the processor's assembler.
   uint32_t assemble(const char *text);
   /// Translates the code at CodePage as the translator makes a block; its

@@ -15,7 +15,6 @@
 
 #include "vorn/Interfaces.h"
 #include "vorn/Memory/CodeFragmentManager.h"
-#include "vorn/Memory/PDCIface.h"
 #include "vorn/Objsys.h"
 
 #include <cstddef>
@@ -188,19 +187,7 @@ TEST_F(InnerBranchOffPage, EachWayProfilesTheNextPageWithoutCode) {
 TEST_F(InnerBranchOffPage, EachWayEntersTheNextPagesTranslatedCode) {
   // The stand-in for the block at Next: g5 = 7, and out with its own start
   // as pc.
-  begin(Next);
-  Rt->assembler.mov(
-      asmjit::x86::dword_ptr(asmjit::x86::rdi,
-                             int32_t(offsetof(cpu_t, g) + 4 * G5)),
-      7);
-  Rt->target.emitWriteAbsolutePcNPc(Next);
-  emitExit();
-  uint8_t *marker = finish();
-  vorn_PDCIface *pdc = static_cast<vorn_PDCIface *>(
-      vorn_getInterface(&Ms->Super, "PDCIface", 0));
-  ASSERT_NE(pdc, nullptr);
-  pdc->installTrampolineForCpu(&Ms->Super, int(Cpu->Super.CPUId), Next,
-                               reinterpret_cast<void (*)(void *)>(marker));
+  ASSERT_NO_FATAL_FAILURE(installStandIn(Next, G5));
   for (bool taken : {true, false}) {
     SCOPED_TRACE(taken ? "taken" : "not taken");
     Outcome out = runTail(taken);
