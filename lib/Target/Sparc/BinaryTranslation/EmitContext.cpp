@@ -22,7 +22,7 @@ namespace emugen {
 
 namespace {
 
-constexpr uint64_t HostFlagOverflow = 0x800;
+constexpr uint64_t HostFlagOverflow = HostFlagV;
 
 } // namespace
 
@@ -545,7 +545,7 @@ uint32_t EmitContext::trapIfOverflow(Icc saved, uint32_t trap) {
   Value shifted = make(RS_64);
   x86::Gp s = ra.ensureCopyReg(shifted.handle, shifted.colour, loaded.colour);
   ra.unlock(s);
-  as.shr(s, 11);
+  as.shr(s, __builtin_ctz(HostFlagOverflow));
   ra.bind(shifted.handle, s);
   Value low = make(RS_32);
   emitLowWord(runtime, reg(low), reg(shifted));

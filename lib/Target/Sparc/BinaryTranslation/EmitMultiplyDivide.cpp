@@ -274,8 +274,8 @@ void emitDivide(Runtime &runtime, InstructionState &state,
   as.jb(join);
   as.bind(overflow);
   if (shape.cc) {
-    as.or_(hostFlags(runtime), Imm(0x880));
-    as.and_(hostFlags(runtime), Imm(-0x41));
+    as.or_(hostFlags(runtime), Imm(HostFlagN | HostFlagV));
+    as.and_(hostFlags(runtime), Imm(~int64_t(HostFlagZ)));
   }
   ra.bindBlockArgConst(result, fieldConstant(0xFFFFFFFFu), ResultColour,
                        ConstantResultColour, Imm(0xFFFFFFFFu));
@@ -366,7 +366,7 @@ void emitSignedDivide(Runtime &runtime, InstructionState &state, bool cc,
       as.test(r.r32(), r.r32());
       runtime.target.emitIccCapture(true, true);
       if (overflow)
-        as.or_(hostFlags(runtime), Imm(0x800));
+        as.or_(hostFlags(runtime), Imm(HostFlagV));
     }
     as.jmp(join);
   };

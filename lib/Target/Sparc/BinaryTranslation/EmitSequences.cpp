@@ -52,7 +52,7 @@ void emitSlotToRecord(Runtime &runtime) {
 /// The slot := HostFlags.
 void emitRecordToSlot(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
-  as.bt(recordFlags(runtime, 2), Imm(11));
+  as.bt(recordFlags(runtime, 2), Imm(__builtin_ctz(HostFlagV)));
   as.setc(x86::al);
   as.mov(x86::ah, recordFlags(runtime, 1));
   as.mov(iccSlot(0, 2), x86::ax);
@@ -142,10 +142,11 @@ void emitCarryLoad(Runtime &runtime, bool flagsLive) {
     return;
   x86::Assembler &as = runtime.assembler;
   if (!runtime.target.icc.inRecord) {
-    as.bt(iccSlot(0, 2), Imm(8));
+    // The slot's second byte is the flags byte of lahf.
+    as.bt(iccSlot(0, 2), Imm(8 + __builtin_ctz(HostFlagC)));
     return;
   }
-  as.bt(recordFlags(runtime, 2), Imm(0));
+  as.bt(recordFlags(runtime, 2), Imm(__builtin_ctz(HostFlagC)));
 }
 
 void emitTrapCall(Runtime &runtime, InstructionState &state, unsigned trap,

@@ -51,10 +51,11 @@ void emitRead(Runtime &runtime, InstructionState &state, Source source) {
       uint32_t flag;
       unsigned shift;
     };
-    static const Move icc[] = {{uint32_t(HostFlagN), 16},
-                               {uint32_t(HostFlagZ), 16},
-                               {uint32_t(HostFlagV), 10},
-                               {uint32_t(HostFlagC), 20}};
+    static const Move icc[] = {
+        {uint32_t(HostFlagN), 23 - __builtin_ctz(HostFlagN)},
+        {uint32_t(HostFlagZ), 22 - __builtin_ctz(HostFlagZ)},
+        {uint32_t(HostFlagV), 21 - __builtin_ctz(HostFlagV)},
+        {uint32_t(HostFlagC), 20 - __builtin_ctz(HostFlagC)}};
     x86::Gp b = ra.ensureReg(bit, BitColour);
     runtime.target.iccToRecord();
     as.mov(x86::rax, hostFlags(runtime));

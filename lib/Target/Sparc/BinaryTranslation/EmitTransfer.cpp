@@ -42,7 +42,12 @@ int64_t displacementOf(const InstructionState &state) {
 }
 
 /// Bit positions of the icc flags in HostFlags.
-enum : unsigned { FlagC = 0, FlagZ = 6, FlagN = 7, FlagV = 11 };
+enum : unsigned {
+  FlagC = __builtin_ctz(HostFlagC),
+  FlagZ = __builtin_ctz(HostFlagZ),
+  FlagN = __builtin_ctz(HostFlagN),
+  FlagV = __builtin_ctz(HostFlagV)
+};
 
 /// Host registers the condition is computed in.
 enum : unsigned { FirstColour = 3, SecondColour = 8, ThirdColour = 9 };

@@ -11,6 +11,7 @@
 #define VORN_TARGET_SPARC_INTERPRETER_FORMTRAITS_H
 
 #include "Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/SparcRegisters.h"
 
 #include <cstdint>
 
@@ -125,10 +126,10 @@ constexpr bool targetOnPage(uint32_t pc, uint32_t target) {
          (pc & 0xfffu) != 0xffcu;
 }
 
-/// The icc condition over HostFlags (C bit 0, Z bit 6, N bit 7, V bit 11).
+/// The icc condition over HostFlags.
 inline bool iccHolds(unsigned cond, uint64_t flags) {
-  bool c = flags & 1, z = (flags >> 6) & 1, n = (flags >> 7) & 1,
-       v = (flags >> 11) & 1;
+  bool c = flags & HostFlagC, z = flags & HostFlagZ, n = flags & HostFlagN,
+       v = flags & HostFlagV;
   bool r;
   switch (cond & 7) {
   case 0: r = false; break;
