@@ -13,7 +13,9 @@ run command's performance report and the MIPS:
     the one LEON4 run by itself;
   - one LEON4 by itself in each of four processes started together on
     the threaded run's cores, their MIPS summed: what the host gives four
-    busy cores, the bound of any four-thread figure;
+    busy cores, the bound of any four-thread figure; and four times the
+    slowest of them: the host's cores need not run at one speed, and four
+    threads in lock step go at the pace of the slowest each quantum;
 all at the machine's default quantum, which is printed. The machine runs
 its processors one after another in each quantum, so four of them cannot
 reach four times one; the threaded mode runs the same four on a global
@@ -188,9 +190,10 @@ def best_value(argv, pattern, env, runs, pick):
 
 
 def processes_at_once(vorn, board, script, image, env, cores):
-    """(instructions, summed MIPS) of one single-processor run in each of
-    as many processes as cores, started together, each pinned to its core:
-    what the host gives four cores at once, without any sharing."""
+    """(instructions, summed MIPS, the slowest one's MIPS) of one
+    single-processor run in each of as many processes as cores, started
+    together, each pinned to its core: what the host gives four cores at
+    once, without any sharing."""
     argv = [vorn, "--no-color", "-D", "image=" + image, "-D",
             "runner=gr740-cpu0", board, script, "--run-command-string",
             INSTRUCTIONS]
@@ -198,7 +201,7 @@ def processes_at_once(vorn, board, script, image, env, cores):
                                 stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE) for c in cores]
-    steps, mips = 0, 0.0
+    steps, mips, slowest = 0, 0.0, None
     for process in started:
         out, err = process.communicate()
         out = out.decode(errors="replace")
@@ -208,8 +211,10 @@ def processes_at_once(vorn, board, script, image, env, cores):
             sys.exit("a run of the processes at once failed:\n%s%s"
                      % (out, err.decode(errors="replace")))
         steps += int(numbers[-1])
-        mips += int(numbers[-1]) / sum(float(w) for w in wall) / 1e6
-    return steps, mips
+        one = int(numbers[-1]) / sum(float(w) for w in wall) / 1e6
+        mips += one
+        slowest = one if slowest is None else min(slowest, one)
+    return steps, mips, slowest
 
 
 def core_list(cores):
@@ -301,8 +306,10 @@ def main():
                    key=lambda r: r[1])
         print("one LEON4 in each of %d processes at once (cores %s, the "
               "host's bound): %.1f MIPS summed (best of %d), %.2fx one by "
-              "itself" % (len(cores), threaded_cores, best[1], runs,
-                          best[1] / alone))
+              "itself; the slowest %.1f MIPS, %d times it %.2fx (the pace "
+              "of lock step)" % (len(cores), threaded_cores, best[1], runs,
+                                 best[1] / alone, best[2], len(cores),
+                                 len(cores) * best[2] / alone))
 
     quanta = [int(q) for q in sys.argv[5].split(",")] \
         if len(sys.argv) > 5 else [None]
