@@ -276,10 +276,12 @@ public:
   /// out = the pre-decoded slot of the instruction at \p address, whose
   /// copy r8 keeps; the caller has written pc and npc, or with
   /// \p missWritesPc the miss writes pc := address and npc := address + 4
-  /// before its call, which may trap there.
+  /// before its call, which may trap there. A valid \p page holds
+  /// address & 0xfffff000 already, which the tag compare takes as it is.
   void emitMemFetchIR(InstructionState &state, RegSize size,
                       asmjit::x86::Gp out, asmjit::x86::Gp address,
-                      uint64_t liveRegs, bool missWritesPc = false);
+                      uint64_t liveRegs, bool missWritesPc = false,
+                      asmjit::x86::Gp page = asmjit::x86::Gp());
 
   // Delay slots and block exits.
 

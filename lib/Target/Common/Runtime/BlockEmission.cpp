@@ -356,7 +356,10 @@ void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,
                                                  Label &done) {
   x86::Assembler &a = assembler;
   Label notTrampoline = a.newLabel();
-  target.emitMemFetchIR(state, RS_64, x86::rax, addressReg, liveRegs, true);
+  // The code entered runs with pcBaseReg its page, which the exit has set
+  // already: the tag compare takes it.
+  target.emitMemFetchIR(state, RS_64, x86::rax, addressReg, liveRegs, true,
+                        x86::rdx);
   a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
         int32_t(uint32_t(target.pseudoTrampoline)));
   a.jne(notTrampoline);

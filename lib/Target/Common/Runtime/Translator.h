@@ -139,6 +139,7 @@ public:
   /// The jump into the translated code of the target in \p address when
   /// its slot has a trampoline, else pc and npc of the target written, its
   /// slot's profile installed if it has one, and on to \p done.
+  /// pcBaseReg holds the target's page, as the code entered needs.
   void emitFetchIRBranchAndInstallProfile(const InstructionInfo &record,
                                           InstructionState &state,
                                           asmjit::x86::Gp address,

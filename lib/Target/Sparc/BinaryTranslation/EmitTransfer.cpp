@@ -246,9 +246,12 @@ void emitJmpl(Runtime &runtime, InstructionState &state, bool immediate) {
   emitTrapCall(runtime, state, TrapMisaligned, TrapLiveRegs);
   as.bind(aligned);
 
-  x86::Gp l = ra.ensureReg(link, LinkColour);
-  emitLinkAddress(runtime, state, l);
-  target.emitGprStore(rdField(w), l);
+  // A return (rd %g0) writes no link.
+  if (rdField(w) != 0) {
+    x86::Gp l = ra.ensureReg(link, LinkColour);
+    emitLinkAddress(runtime, state, l);
+    target.emitGprStore(rdField(w), l);
+  }
   runtime.branchAbsolute(state, t);
   ra.resetVirtualRegisters();
 }

@@ -394,7 +394,7 @@ void BTTargetInfo::emitMemProbe(InstructionState &state, x86::Gp out,
 
 void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
                                   x86::Gp address, uint64_t liveRegs,
-                                  bool missWritesPc) {
+                                  bool missWritesPc, x86::Gp page) {
   x86::Assembler &a = as();
   x86::Gp out64 = runtime.regalloc.pregs[out.id()].registers[RS_64];
   Label miss = a.newLabel(), done = a.newLabel();
@@ -408,10 +408,15 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   a.mov(x86::r8d, address.r32());
   a.rorx(x86::eax, address.r32(), 12 - 6);
   a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
-  a.mov(x86::ecx, x86::r8d);
-  a.and_(x86::ecx, int32_t(0xfffff000u));
-  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
-                                 offsetof(vorn_AtcEntry, Tag)));
+  x86::Gp tag = x86::ecx;
+  if (page.isValid()) {
+    tag = page.r32();
+  } else {
+    a.mov(x86::ecx, x86::r8d);
+    a.and_(x86::ecx, int32_t(0xfffff000u));
+  }
+  a.cmp(tag, x86::dword_ptr(x86::rsi, x86::rax, 0,
+                            offsetof(vorn_AtcEntry, Tag)));
   a.jne(miss);
   if (counting)
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchHits));

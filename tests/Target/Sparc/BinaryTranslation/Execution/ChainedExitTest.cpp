@@ -134,6 +134,37 @@ TEST_F(ChainedExit, AJumpEntersItsTargetAfterAFetchMissAndOnAHit) {
   }
 }
 
+TEST_F(ChainedExit, AJumpMissesWhereItsFetchEntryHoldsAnotherPage) {
+  // The entry of the target's slot names another page of that slot, or
+  // the page of the jumping block: the jump misses, refills it and enters
+  // the target, and hits on the next run.
+  emugen::InstructionInfo jmpl = recordWith(JmplG4, emitJumpToG4);
+  Rt->countAtcHitsAndMisses = true;
+  vorn_ExecutionStatistics &stats = Cpu->Super.Stats;
+  const uint32_t targetPage = OtherPage & 0xfffff000u;
+  for (uint32_t stale :
+       {targetPage + (AtcEntries << 12), Block & 0xfffff000u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << stale);
+    sparc::emptyAtc(Cpu);
+    stats.AtcFetchMisses = stats.AtcFetchHits = 0;
+    for (uint64_t run = 1; run <= 3; ++run) {
+      SCOPED_TRACE(testing::Message() << "run " << run);
+      if (run == 2)
+        atc()->fetchEntries[atcSlot(OtherPage)].Tag = stale;
+      Cpu->g[4] = OtherPage;
+      Outcome out = runBlock({{AddG1, &Increments},
+                              {JmplG4, &jmpl},
+                              {AddG1, &ClearsG4}});
+      EXPECT_EQ(out.Trap, 0u);
+      EXPECT_EQ(Cpu->g[3], 7u) << "the target's code ran";
+      EXPECT_EQ(Cpu->pc, OtherPage);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+      EXPECT_EQ(stats.AtcFetchMisses, run == 1 ? 1u : 2u);
+      EXPECT_EQ(stats.AtcFetchHits, run == 3 ? 1u : 0u);
+    }
+  }
+}
+
 TEST_F(ChainedExit, AJumpToAnAddressWithoutMemoryTrapsThereOnItsFetch) {
   constexpr uint32_t Nowhere = 0xf0000100;
   emugen::InstructionInfo jmpl = recordWith(JmplG4, emitJumpToG4);

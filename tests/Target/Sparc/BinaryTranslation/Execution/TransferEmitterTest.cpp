@@ -346,15 +346,20 @@ TEST_F(TransferEmitter, JmplLinksAndJumpsToAnAlignedTarget) {
       {"jmpl %g3 + %g0, %o7", 0x9fc0c000, 15, RamBase + 0x100},
       {"jmpl %g3 + %g4, %o7", 0x9fc0c004, 15, RamBase + 0x120},
       {"jmpl %g3 + %g0, %g3", 0x87c0c000, 3, RamBase + 0x100},
+      {"jmpl %g3 + 8, %g0", 0x81c0e008, 0, RamBase + 0x108},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.form);
     __emu_setgpr(Cpu, 3, RamBase + 0x100);
     __emu_setgpr(Cpu, 4, 0x20);
-    // A jmpl past the page's first word links its own address.
+    __emu_setgpr(Cpu, 15, 0x1234);
+    // A jmpl past the page's first word links its own address; a return
+    // links nothing.
     Outcome out = runBlock({Nop, c.word, Nop});
     EXPECT_EQ(out.Trap, NoTrap);
-    EXPECT_EQ(reg(c.rd), CodePage + 4);
+    EXPECT_EQ(reg(c.rd), c.rd ? CodePage + 4 : 0u);
+    EXPECT_EQ(reg(15), c.rd == 15 ? CodePage + 4 : 0x1234u);
+    EXPECT_EQ(reg(4), 0x20u);
     EXPECT_EQ(Cpu->pc, c.target);
     EXPECT_EQ(Cpu->npc, c.target + 4);
   }
