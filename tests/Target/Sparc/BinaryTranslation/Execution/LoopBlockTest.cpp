@@ -192,6 +192,43 @@ TEST_F(LoopBlock, ADeviceReadInEveryRoundSeesTheRecordAndIsSeenAfter) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 6);
 }
 
+// Each round's load starts its lookup at the ATC entry of the round before.
+// Here the base alternates between two pages every round: RAM pages at two
+// entries, so that every round finds the other's entry, or RAM and the
+// device at one entry, so that the entry's RAM page never answers the
+// device's address. Every round reads its own page's word.
+TEST_F(LoopBlock, ALoadWhosePageChangesEveryRoundReadsEachRoundsPage) {
+  constexpr uint32_t RamPage = RamBase;
+  struct Case {
+    const char *name;
+    uint32_t other; ///< the page of the odd rounds
+  } cases[] = {{"two RAM pages", RamBase + 0x3000},
+               {"RAM and device at one entry", translatedtest::DeviceBase}};
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+           assemble("xor %g6, %g7, %g6"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g1, %g4, %g0"), 0x12bffffb, // bne .-20
+           assemble("add %g5, 1, %g5")});
+  constexpr uint32_t Rounds = 9, Steps = 7;
+  for (uint32_t i = 0; i < Rounds; ++i) {
+    setPhys(RamPage + 4 * i, word(i));
+    setPhys(RamBase + 0x3000 + 4 * i, word(i) + 100);
+    Dev->Cells[i] = word(i) + 100;
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    __emu_setgpr(Cpu, 7, RamPage ^ c.other);
+    Outcome out = runLoop(RamPage, Rounds, Start + 1000000);
+    EXPECT_EQ(out.Trap, 0u);
+    Registers r = after(Rounds, [](uint32_t i) {
+      return word(i) + (i & 1 ? 100 : 0);
+    });
+    expectRegisters(r);
+    EXPECT_EQ(__emu_getgpr(Cpu, G6), Rounds & 1 ? c.other : RamPage);
+    EXPECT_EQ(Cpu->pc, CodePage + 28);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + Steps * Rounds);
+  }
+}
+
 // A loop whose link to itself is undone (as when its code is dropped while
 // it runs, a store rewriting it) ends its round through the way out of its
 // taken exit, which must store what the loop head holds.
