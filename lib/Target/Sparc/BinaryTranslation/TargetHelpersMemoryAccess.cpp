@@ -9,7 +9,7 @@
 // refills the ATC and raises the traps. The fast path works in rax and
 // rcx, which no load or store keeps a value in: rax the entry's offset in
 // the set (the entry index times 64, from the address rotated; in a loop
-// block first the entry of the access's last round) and then the
+// block first the entry of the access's last run) and then the
 // page data less the page's address, rcx the tag and then, for a byte or
 // halfword, the address XOR 3 or 2 (made in the address register itself
 // when nothing reads it after the access: those bits are in neither the
@@ -28,7 +28,6 @@
 
 #include "vorn/Support/Assert.h"
 
-#include <algorithm>
 #include <csetjmp>
 
 using namespace asmjit;
@@ -41,6 +40,10 @@ static_assert(sizeof(vorn_AtcEntry) == 64, "an ATC entry is 1 << 6 bytes");
 static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
 static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
+static_assert(BTTargetInfo::AtcHintSlots == -504 &&
+                  BTTargetInfo::AtcHintCount * 4 == 16,
+              "the entry into translated code clears the hints' 16 bytes "
+              "from rbp - 504");
 
 // A block compares the step count with the next event only at its start.
 // An access that misses the ATC and makes an event due by the next
@@ -149,20 +152,6 @@ void *fn(uint64_t (*f)(cpu_t *, uint32_t, unsigned)) {
 
 } // namespace
 
-void BTTargetInfo::emitAtcHintsEntry(const std::vector<uint32_t> &words,
-                                     bool loop) {
-  atcHintsUsed = 0;
-  atcHints = 0;
-  if (!loop)
-    return;
-  for (uint32_t word : words)
-    atcHints += word >> 30 == 3;
-  atcHints = std::min(atcHints, AtcHintCount);
-  // Two hints a store.
-  for (unsigned k = 0; k < atcHints; k += 2)
-    as().mov(x86::qword_ptr(x86::rbp, AtcHintSlots + int32_t(4 * k)), Imm(0));
-}
-
 void BTTargetInfo::emitCount(uint64_t statisticOffset) {
   as().inc(cpuQword(statOffset(statisticOffset)));
 }
@@ -247,9 +236,9 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
   };
   Label lookup, hit;
-  if (atcHintsUsed < atcHints) {
-    x86::Mem hint = x86::dword_ptr(x86::rbp, AtcHintSlots +
-                                                 int32_t(4 * atcHintsUsed++));
+  if (atcHinted) {
+    unsigned k = atcHintsUsed++ % AtcHintCount;
+    x86::Mem hint = x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(4 * k));
     lookup = a.newLabel();
     hit = a.newLabel();
     a.mov(x86::eax, hint);
