@@ -80,6 +80,26 @@ public:
   } icc;
   /// The slot of colour 63, which no value takes.
   static constexpr int32_t IccSlot = -8 * 64;
+
+  /// A loop block's data accesses each start their ATC lookup at the entry
+  /// offset kept in their hint, a dword of the frame at AtcHintSlots +
+  /// 4 * k (colours 61-62, which no value takes), from the last time they
+  /// ran: the tag compare with that entry decides the hit as with the
+  /// computed one, since an entry holds only pages of its own index;
+  /// another entry's tag sends the access to its lookup, which keeps the
+  /// new offset there. The entry into translated code sets them to entry 0, and
+  /// the blocks write only entry offsets there, so that a hint outlives its
+  /// block: the next run of the loop starts from the pages of the last.
+  static constexpr int32_t AtcHintSlots = -8 * 63;
+  static constexpr unsigned AtcHintCount = 4;
+  /// Whether the block being emitted uses the hints, the k-th of its
+  /// accesses hint k modulo AtcHintCount.
+  bool atcHinted = false;
+  unsigned atcHintsUsed = 0;
+  void startAtcHints(bool loop) {
+    atcHinted = loop;
+    atcHintsUsed = 0;
+  }
   /// For a new block: whether its captures go to the slot.
   void startIcc(bool slotted) { icc = {slotted, false, true}; }
   /// HostFlags := icc, for the code that follows too. rax is scratch; the

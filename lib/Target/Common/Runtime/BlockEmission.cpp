@@ -58,6 +58,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   target.emitWindowMapLoad();
   linkedEntry = a.newLabel();
   a.bind(linkedEntry);
+  target.startAtcHints(loop.active);
   if (loop.active) {
     HeldRegisters &held = target.held;
     held.setTable(loop.head);

@@ -8,7 +8,8 @@
 // halves swapped); a miss calls the processor model, which walks the MMU,
 // refills the ATC and raises the traps. The fast path works in rax and
 // rcx, which no load or store keeps a value in: rax the entry's offset in
-// the set (the entry index times 64, from the address rotated) and then the
+// the set (the entry index times 64, from the address rotated; in a loop
+// block first the entry of the access's last run) and then the
 // page data less the page's address, rcx the tag and then, for a byte or
 // halfword, the address XOR 3 or 2 (made in the address register itself
 // when nothing reads it after the access: those bits are in neither the
@@ -39,6 +40,10 @@ static_assert(sizeof(vorn_AtcEntry) == 64, "an ATC entry is 1 << 6 bytes");
 static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
 static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
+static_assert(BTTargetInfo::AtcHintSlots == -504 &&
+                  BTTargetInfo::AtcHintCount * 4 == 16,
+              "the entry into translated code clears the hints' 16 bytes "
+              "from rbp - 504");
 
 // A block compares the step count with the next event only at its start.
 // An access that misses the ATC and makes an event due by the next
@@ -223,14 +228,41 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   bool flipInPlace = addressDies && flip;
   if (flipInPlace)
     a.xor_(address.r32(), int32_t(flip));
+  x86::Mem tag = x86::dword_ptr(x86::rsi, x86::rax, 0,
+                                int32_t(table + offsetof(vorn_AtcEntry, Tag)));
   // The rotation's wrapped low bits fall outside the index mask.
-  a.rorx(x86::eax, address.r32(), 12 - 6);
-  a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
-  a.mov(x86::ecx, address.r32());
-  a.and_(x86::ecx, int32_t(tagMask(size)));
-  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
-                                 int32_t(table + offsetof(vorn_AtcEntry, Tag))));
-  a.jne(miss);
+  auto emitEntryOffset = [&] {
+    a.rorx(x86::eax, address.r32(), 12 - 6);
+    a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
+  };
+  Label lookup, hit;
+  if (atcHinted) {
+    unsigned k = atcHintsUsed++ % AtcHintCount;
+    x86::Mem hint = x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(4 * k));
+    lookup = a.newLabel();
+    hit = a.newLabel();
+    a.mov(x86::eax, hint);
+    a.mov(x86::ecx, address.r32());
+    a.and_(x86::ecx, int32_t(tagMask(size)));
+    a.cmp(x86::ecx, tag);
+    a.jne(lookup);
+    a.bind(hit);
+    Section *hot = a.currentSection();
+    a.section(runtime.coldSection);
+    a.bind(lookup);
+    emitEntryOffset();
+    a.mov(hint, x86::eax);
+    a.cmp(x86::ecx, tag);
+    a.jne(miss);
+    a.jmp(hit);
+    a.section(hot);
+  } else {
+    emitEntryOffset();
+    a.mov(x86::ecx, address.r32());
+    a.and_(x86::ecx, int32_t(tagMask(size)));
+    a.cmp(x86::ecx, tag);
+    a.jne(miss);
+  }
   if (counting)
     emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));

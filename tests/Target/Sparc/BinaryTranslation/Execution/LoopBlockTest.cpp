@@ -192,6 +192,50 @@ TEST_F(LoopBlock, ADeviceReadInEveryRoundSeesTheRecordAndIsSeenAfter) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 6);
 }
 
+// Each round's load and store start their lookup at the ATC entry of the
+// round before. Here the base alternates between two pages every round:
+// RAM pages at two entries, so that every round finds the other's entry, or
+// RAM and the device at one entry, so that the entry's RAM page never
+// answers the device's address. Every round reads and writes its own
+// page's word.
+TEST_F(LoopBlock, AccessesWhosePageChangesEveryRoundReachEachRoundsPage) {
+  constexpr uint32_t RamPage = RamBase, OtherRam = RamBase + 0x3000;
+  constexpr uint32_t Device = translatedtest::DeviceBase;
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+           assemble("st %g2, [%g6 + %g1]"), assemble("xor %g6, %g7, %g6"),
+           assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+           0x12bffffa, // bne .-24
+           assemble("add %g5, 1, %g5")});
+  constexpr uint32_t Rounds = 9, Steps = 8;
+  for (uint32_t other : {OtherRam, Device}) {
+    SCOPED_TRACE(other == Device ? "RAM and device at one entry"
+                                 : "two RAM pages");
+    for (uint32_t i = 0; i < Rounds; ++i) {
+      setPhys(RamPage + 4 * i, word(i));
+      setPhys(OtherRam + 4 * i, word(i) + 100);
+      Dev->Cells[i] = word(i) + 100;
+    }
+    __emu_setgpr(Cpu, 7, RamPage ^ other);
+    Outcome out = runLoop(RamPage, Rounds, Start + 1000000);
+    EXPECT_EQ(out.Trap, 0u);
+    auto read = [](uint32_t i) { return word(i) + (i & 1 ? 100 : 0); };
+    expectRegisters(after(Rounds, read));
+    // Round i leaves the sum of its own and the rounds' before it.
+    uint32_t sum = Registers().g2;
+    for (uint32_t i = 0; i < Rounds; ++i) {
+      SCOPED_TRACE(i);
+      sum += read(i);
+      uint32_t written = i & 1 ? (other == Device ? uint32_t(Dev->Cells[i])
+                                                  : phys(OtherRam + 4 * i))
+                               : phys(RamPage + 4 * i);
+      EXPECT_EQ(written, sum);
+    }
+    EXPECT_EQ(__emu_getgpr(Cpu, G6), Rounds & 1 ? other : RamPage);
+    EXPECT_EQ(Cpu->pc, CodePage + 32);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + Steps * Rounds);
+  }
+}
+
 // A loop whose link to itself is undone (as when its code is dropped while
 // it runs, a store rewriting it) ends its round through the way out of its
 // taken exit, which must store what the loop head holds.
