@@ -115,6 +115,10 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   std::vector<bool> inner;
   std::vector<uint32_t> innerTargets;
   unsigned innerBranches = 0;
+  // The words between the delay slot of an inner branch that always
+  // transfers and its target, which no way of the block runs: a transfer
+  // among them does not end the block.
+  uint32_t deadFrom = 0, deadTo = 0;
   if (int32_t(maxCount) > 0) {
     uint64_t o = 0;
     for (uint32_t i = 0;; ++i) {
@@ -169,11 +173,26 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
               t < pa + 4 * uint64_t(maxCount)) {
             inner.resize(i + 1, false);
             inner[i - 1] = true;
-            innerTargets.push_back(uint32_t((t - pa) / 4));
+            uint32_t at = uint32_t((t - pa) / 4);
+            // Dead only while no earlier inner branch lands among them.
+            if (transfer->has(II_Always) && i >= deadTo &&
+                std::none_of(innerTargets.begin(), innerTargets.end(),
+                             [&](uint32_t x) { return x > i && x < at; })) {
+              deadFrom = i + 1;
+              deadTo = at;
+            }
+            innerTargets.push_back(at);
             ++innerBranches;
             o += record->size;
             continue;
           }
+        }
+        // A transfer that no way runs, its delay slot dead too: the fetch
+        // goes on to the target of the branch that jumps over it.
+        if (i - 1 >= deadFrom && i < deadTo && words.size() == i + 1 &&
+            !record->has(II_Branch)) {
+          o += record->size;
+          continue;
         }
         break;
       }
@@ -276,6 +295,12 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       transfer->branchTargetDecode(uint32_t(pa) + 4 * branchIndex,
                                    words[branchIndex]) == uint32_t(pa);
 
+  // The position of each inner branch's target.
+  std::vector<uint32_t> innerTarget(n, 0);
+  for (uint32_t i = 0, k = 0; i < n; ++i)
+    if (inner[i])
+      innerTarget[i] = innerTargets[k++];
+
   // nextRead[i]: for each guest register, the distance from instruction i
   // to the next that reads it, up to the delay slot of the next transfer,
   // where the run of held registers ends, or round a loop.
@@ -289,7 +314,11 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       bool ends = i + 1 == n ||
                   (i > 0 && records[i - 1]->has(II_Branch) && !inner[i - 1]);
       if (loop.active || !ends) {
-        uint32_t j = (i + 1) % n;
+        // Past the delay slot of an inner branch that always transfers
+        // comes its target.
+        uint32_t j = i > 0 && inner[i - 1] && records[i - 1]->has(II_Always)
+                         ? innerTarget[i - 1]
+                         : (i + 1) % n;
         const Distances &later = nextRead[j];
         // %g0's distance stays Far, as later's does.
         for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
@@ -321,12 +350,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
 
   // The steps of the longest way through the block, which its start
-  // checks against the next event; the position of each inner branch's
-  // target.
-  std::vector<uint32_t> innerTarget(n, 0);
-  for (uint32_t i = 0, k = 0; i < n; ++i)
-    if (inner[i])
-      innerTarget[i] = innerTargets[k++];
+  // checks against the next event.
   std::vector<uint32_t> longest(n + 1, 0);
   for (uint32_t i = n; i-- > 0;) {
     const InstructionInfo &record = *records[i];
@@ -554,8 +578,12 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
 HeldRegisters::Distances Runtime::afterDelaySlot(const InstructionState &state,
                                                  bool taken) const {
   uint32_t at = uint32_t(state.branchOffset / 4);
+  // The delay slot's own distances follow the way past it, but for a
+  // branch that may fall through: the taken way's are the target's.
   if (at < block.inner.size() && block.inner[at])
-    return block.nextRead[taken ? block.innerTarget[at] - 1 : at + 1];
+    return block.nextRead[taken && !block.records[at]->has(II_Always)
+                              ? block.innerTarget[at] - 1
+                              : at + 1];
   return taken && loop.active ? loop.afterBack : HeldRegisters::farDistances();
 }
 

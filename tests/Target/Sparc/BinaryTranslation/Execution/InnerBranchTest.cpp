@@ -86,6 +86,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, InnerBranch, ::testing::ValuesIn(Cases),
                            return name;
                          });
 
+// A ba that jumps over a transfer and its delay slot: no way runs them, so
+// the block goes on to its target and past it; the transfer, a bl whose
+// condition holds on one of the ways, never runs.
+class InnerBranchOverTransfer : public EmittedCodeBoard {};
+
+TEST_F(InnerBranchOverTransfer, TheBlockGoesOnPastTheDeadTransfer) {
+  for (bool less : {true, false}) {
+    SCOPED_TRACE(less ? "%g1 < %g2" : "%g1 > %g2");
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    __emu_setgpr(Cpu, G1, less ? 1 : 2);
+    __emu_setgpr(Cpu, G2, less ? 2 : 1);
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runTranslated(
+        {assemble("subcc %g1, %g2, %g0"), 0x10800004 /* ba .+16 */,
+         assemble("add %g3, 1, %g3"), 0x06800010 /* bl .+64 */,
+         assemble("add %g4, 10, %g4"), assemble("add %g4, 100, %g4"),
+         assemble("add %g5, %g3, %g5"), assemble("add %g5, %g4, %g5")},
+        Start);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), 1u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), 100u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 101u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 6);
+    EXPECT_EQ(Cpu->pc, CodePage + 32) << "the block ran to its end";
+    EXPECT_EQ(Cpu->npc, CodePage + 36);
+  }
+}
+
+// When an earlier inner branch lands on the transfer the ba jumps over,
+// that transfer runs on its way and ends the block: the block is cut
+// before it, and each way leaves where its instructions took it.
+TEST_F(InnerBranchOverTransfer, ATransferAnotherWayReachesEndsTheBlock) {
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
+    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runTranslated(
+        {assemble("subcc %g1, %g2, %g0"), 0x06800004 /* bl .+16 */,
+         assemble("add %g3, 1, %g3"), 0x10800004 /* ba .+16 */,
+         assemble("add %g4, 10, %g4"), 0x06800010 /* bl .+64 */,
+         assemble("add %g4, 100, %g4"), assemble("add %g5, %g4, %g5")},
+        Start);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), 1u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+    EXPECT_EQ(Cpu->pc, CodePage + (taken ? 20 : 12));
+    EXPECT_EQ(Cpu->npc, CodePage + (taken ? 24 : 16));
+  }
+}
+
 // A trap after the join sees the steps of its own way and what that way
 // left in the registers.
 class InnerBranchTrap : public EmittedCodeBoard {};
