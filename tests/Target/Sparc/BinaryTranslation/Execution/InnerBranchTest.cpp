@@ -142,6 +142,61 @@ TEST_F(InnerBranchOverTransfer, ATransferAnotherWayReachesEndsTheBlock) {
   }
 }
 
+// A loop with a branch out of it in the middle of its round: one block,
+// which goes on past that branch on its untaken way and leaves on its
+// taken way for the target. The loop counts %g3 up to %g1, leaving when
+// %g3 reaches %g2; %g4 counts the side branch's delay slot, %g5 the loop
+// branch's. Each case leaves another way: the side branch, the loop
+// branch not taken, an event due at a round's start.
+struct SideCase {
+  const char *name;
+  uint32_t g2;
+  int64_t event; ///< the next event, steps after the start
+  uint32_t pc;   ///< page offset of pc after
+  uint32_t g3, g4, g5;
+  int64_t steps;
+};
+
+const SideCase SideCases[] = {
+    {"side exit", 4, 1000000, 72, 4, 4, 3, 3 * 7 + 4},
+    {"loop falls out", 100, 1000000, 28, 10, 10, 10, 10 * 7},
+    {"event", 4, 2 * 7 + 3, 0, 2, 2, 2, 2 * 7},
+};
+
+class SideExit : public EmittedCodeBoard,
+                 public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(SideExit, EachWayLeavesAfterExactlyItsSteps) {
+  const SideCase &c = GetParam();
+  const uint32_t words[] = {
+      assemble("add %g3, 1, %g3"), assemble("subcc %g3, %g2, %g0"),
+      0x02800010 /* be .+64 */,    assemble("add %g4, 1, %g4"),
+      assemble("subcc %g3, %g1, %g0"), 0x06bffffb /* bl .-20 */,
+      assemble("add %g5, 1, %g5"), 0 /* unimp */};
+  for (unsigned i = 0; i < 8; ++i)
+    setPhys(CodePage + 4 * i, words[i]);
+  __emu_setgpr(Cpu, G1, 10);
+  __emu_setgpr(Cpu, G2, c.g2);
+  for (unsigned g : {G3, G4, G5})
+    __emu_setgpr(Cpu, g, 0);
+  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), c.g5);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+  EXPECT_EQ(Cpu->pc, CodePage + c.pc);
+  EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideExit, ::testing::ValuesIn(SideCases),
+                         [](const auto &info) {
+                           std::string name;
+                           for (const char *p = info.param.name; *p; ++p)
+                             name += std::isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
 // A trap after the join sees the steps of its own way and what that way
 // left in the registers.
 class InnerBranchTrap : public EmittedCodeBoard {};
