@@ -5,7 +5,9 @@
 // instructions it does not skip and the rest of the block, which ends with
 // the steps of that way counted and pc after it. Each case is run on both
 // ways of its branch, from %g1 = 1 and %g2 = 2 (taken: %g1 < %g2) or the
-// other way round, on a board of its own.
+// other way round, on a board of its own. A block also goes on past a
+// transfer that a ba jumps over, and past a branch out of a loop on that
+// branch's untaken way.
 //
 //===----------------------------------------------------------------------===//
 
@@ -196,6 +198,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SideExit, ::testing::ValuesIn(SideCases),
                              name += std::isalnum(*p) ? *p : '_';
                            return name;
                          });
+
+// A trap on the way past the side branch sees the steps and registers of
+// that way.
+TEST_F(SideExit, ATrapPastTheSideBranchSeesItsWay) {
+  const uint32_t words[] = {
+      assemble("add %g3, 1, %g3"),     assemble("subcc %g3, %g2, %g0"),
+      0x02800010 /* be .+64 */,        assemble("add %g4, 1, %g4"),
+      assemble("ld [%g6 + 0], %g7"),   assemble("subcc %g3, %g1, %g0"),
+      0x06bffffa /* bl .-24 */,        assemble("add %g5, 1, %g5"),
+      0 /* unimp */};
+  for (unsigned i = 0; i < 9; ++i)
+    setPhys(CodePage + 4 * i, words[i]);
+  __emu_setgpr(Cpu, G1, 10);
+  __emu_setgpr(Cpu, G2, 4);
+  for (unsigned g : {G3, G4, G5})
+    __emu_setgpr(Cpu, g, 0);
+  __emu_setgpr(Cpu, 6, RamBase + 2); // misaligned
+  Outcome out = runBlock(translatedBlock(), Start, Start + 1000000);
+  EXPECT_EQ(out.Trap, 7u);
+  EXPECT_EQ(out.TrapPc, CodePage + 16);
+  EXPECT_EQ(out.TrapNpc, CodePage + 20);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), 1u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), 1u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4 + 1);
+}
 
 // A trap after the join sees the steps of its own way and what that way
 // left in the registers.
