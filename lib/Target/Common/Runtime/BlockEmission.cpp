@@ -326,12 +326,14 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
                            uint64_t liveRegs) {
   x86::Assembler &a = assembler;
   // rax holds the target; rcx is free at an exit. Only a loop keeps icc
-  // in the slot, and its transfers are conditional branches.
+  // in the slot or its steps in a register, and leaves so only through its
+  // side exit, which has stored them.
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx && target.icc.inRecord,
               "");
   target.emitHeldWriteBack(true);
   emitPendingPcNPc();
-  a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
+  if (target.stepsHost < 0)
+    a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
   if (chainBlocks) {
     Label notEntered = a.newLabel();
     emitFetchIRBranchAndInstallProfile(record, state, targetAddress, liveRegs,
@@ -348,6 +350,16 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   a.mov(x86::eax, 0);
   a.jmp(Imm(exitRoutine()));
   target.held.dropAll();
+}
+
+void Runtime::emitSideExit(InstructionState &state, uint32_t targetOffset) {
+  target.iccToRecord();
+  // The step count's register, if any, goes out before rax takes the
+  // target.
+  if (target.stepsHost >= 0)
+    target.emitStepsFromHost(int32_t(state.instrIndex + 1));
+  assembler.lea(x86::eax, x86::ptr(regalloc.pcBaseReg, int32_t(targetOffset)));
+  emitBlockEnd(*state.delaySlotInfo, state, x86::rax, kExitLookupLive);
 }
 
 void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,

@@ -115,6 +115,15 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   std::vector<bool> inner;
   std::vector<uint32_t> innerTargets;
   unsigned innerBranches = 0;
+  // The words between the delay slot of an inner branch that always
+  // transfers and its target, which no way of the block runs: a transfer
+  // among them does not end the block.
+  uint32_t deadFrom = 0, deadTo = 0;
+  // A conditional branch to elsewhere on the page that the block goes on
+  // past on its untaken way, leaving on its taken way, so that a loop of
+  // two blocks becomes one.
+  int sideAt = -1;
+  uint64_t sideTarget = 0;
   if (int32_t(maxCount) > 0) {
     uint64_t o = 0;
     for (uint32_t i = 0;; ++i) {
@@ -169,8 +178,38 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
               t < pa + 4 * uint64_t(maxCount)) {
             inner.resize(i + 1, false);
             inner[i - 1] = true;
-            innerTargets.push_back(uint32_t((t - pa) / 4));
+            uint32_t at = uint32_t((t - pa) / 4);
+            // Dead only while no earlier inner branch lands among them.
+            if (transfer->has(II_Always) && i >= deadTo &&
+                std::none_of(innerTargets.begin(), innerTargets.end(),
+                             [&](uint32_t x) { return x > i && x < at; })) {
+              deadFrom = i + 1;
+              deadTo = at;
+            }
+            innerTargets.push_back(at);
             ++innerBranches;
+            o += record->size;
+            continue;
+          }
+        }
+        // A transfer that no way runs, its delay slot dead too: the fetch
+        // goes on to the target of the branch that jumps over it.
+        if (i - 1 >= deadFrom && i < deadTo && words.size() == i + 1 &&
+            !record->has(II_Branch)) {
+          o += record->size;
+          continue;
+        }
+        if (goesOn && sideAt < 0 && words.size() == i + 1 &&
+            !record->has(II_Branch) && !transfer->has(II_Call) &&
+            !transfer->has(II_Always) && !transfer->has(II_Never) &&
+            transfer->branchTargetDecode &&
+            delaySlotType(transfer->flags) == DelaySlotExecuted) {
+          uint64_t t = (pa & ~uint64_t(0xfff)) |
+                       transfer->branchTargetDecode(uint32_t(b) & 0xfff,
+                                                    words[i - 1]);
+          if (samePage(t, pa) && t != pa) {
+            sideAt = int(i - 1);
+            sideTarget = t;
             o += record->size;
             continue;
           }
@@ -191,21 +230,64 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // A block that does not reach the target of a branch it went on past
   // ends after that branch's delay slot.
   inner.resize(records.size(), false);
-  for (bool cut = true; cut;) {
-    cut = false;
-    for (size_t at = 0, k = 0; at < inner.size() && !cut; ++at) {
-      if (!inner[at])
-        continue;
-      if (innerTargets[k++] >= records.size()) {
-        words.resize(at + 2);
-        records.resize(at + 2);
-        inner.resize(at + 2);
-        inner[at] = false;
-        innerTargets.resize(k - 1);
-        chainAllowed = chainBlocks;
-        cut = true;
+  auto cutShort = [&] {
+    for (bool cut = true; cut;) {
+      cut = false;
+      for (size_t at = 0, k = 0; at < inner.size() && !cut; ++at) {
+        if (!inner[at])
+          continue;
+        if (innerTargets[k++] >= records.size()) {
+          words.resize(at + 2);
+          records.resize(at + 2);
+          inner.resize(at + 2);
+          inner[at] = false;
+          innerTargets.resize(k - 1);
+          chainAllowed = chainBlocks;
+          cut = true;
+        }
       }
     }
+  };
+  // The rest past the side branch stays only when it ends with the way
+  // back to the block's start, where the block loops, and the side branch
+  // leaves it: one back into what the block runs is an inner loop's,
+  // taken on most rounds.
+  auto endsLooping = [&] {
+    size_t last = records.size() - 1;
+    if (size_t(sideTarget - pa) / 4 <= last &&
+        !(sideTarget - pa >= 4 * uint64_t(deadFrom) &&
+          sideTarget - pa < 4 * uint64_t(deadTo)))
+      return false;
+    if (size_t(sideAt) + 2 >= last)
+      return false;
+    const InstructionInfo *back = records[last - 1];
+    return back->has(II_Branch) && !inner[last - 1] && !back->has(II_Call) &&
+           back->branchTargetDecode &&
+           (pa & ~uint64_t(0xfff)) +
+                   back->branchTargetDecode(
+                       uint32_t(pa + 4 * (last - 1)) & 0xfff,
+                       words[last - 1]) ==
+               pa;
+  };
+  auto cutAtSide = [&] {
+    if (size_t(sideAt) + 2 <= records.size()) {
+      size_t keep = size_t(sideAt) + 2;
+      innerTargets.resize(
+          size_t(std::count(inner.begin(), inner.begin() + sideAt, true)));
+      words.resize(keep);
+      records.resize(keep);
+      inner.resize(keep);
+      chainAllowed = chainBlocks;
+    }
+    sideAt = -1;
+  };
+  if (sideAt >= 0 && !endsLooping())
+    cutAtSide();
+  cutShort();
+  if (sideAt >= 0 &&
+      (size_t(sideAt) + 2 > records.size() || !endsLooping())) {
+    cutAtSide();
+    cutShort();
   }
   uint32_t n = uint32_t(records.size());
   if (n == 0) {
@@ -240,6 +322,12 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
 
   // A pattern's exit stays on the one way through the block.
+  if (match && sideAt >= 0) {
+    cutAtSide();
+    n = uint32_t(records.size());
+    if (matchStart >= pa + 4 * n)
+      match = nullptr;
+  }
   if (match)
     for (uint32_t i = 0; i < n; ++i)
       if (inner[i]) {
@@ -276,6 +364,12 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       transfer->branchTargetDecode(uint32_t(pa) + 4 * branchIndex,
                                    words[branchIndex]) == uint32_t(pa);
 
+  // The position of each inner branch's target.
+  std::vector<uint32_t> innerTarget(n, 0);
+  for (uint32_t i = 0, k = 0; i < n; ++i)
+    if (inner[i])
+      innerTarget[i] = innerTargets[k++];
+
   // nextRead[i]: for each guest register, the distance from instruction i
   // to the next that reads it, up to the delay slot of the next transfer,
   // where the run of held registers ends, or round a loop.
@@ -287,9 +381,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       Distances d = HeldRegisters::farDistances();
       // The run ends after the delay slot of a transfer.
       bool ends = i + 1 == n ||
-                  (i > 0 && records[i - 1]->has(II_Branch) && !inner[i - 1]);
+                  (i > 0 && records[i - 1]->has(II_Branch) && !inner[i - 1] &&
+                   int(i - 1) != sideAt);
       if (loop.active || !ends) {
-        uint32_t j = (i + 1) % n;
+        // Past the delay slot of an inner branch that always transfers
+        // comes its target.
+        uint32_t j = i > 0 && inner[i - 1] && records[i - 1]->has(II_Always)
+                         ? innerTarget[i - 1]
+                         : (i + 1) % n;
         const Distances &later = nextRead[j];
         // %g0's distance stays Far, as later's does.
         for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
@@ -321,12 +420,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
 
   // The steps of the longest way through the block, which its start
-  // checks against the next event; the position of each inner branch's
-  // target.
-  std::vector<uint32_t> innerTarget(n, 0);
-  for (uint32_t i = 0, k = 0; i < n; ++i)
-    if (inner[i])
-      innerTarget[i] = innerTargets[k++];
+  // checks against the next event.
   std::vector<uint32_t> longest(n + 1, 0);
   for (uint32_t i = n; i-- > 0;) {
     const InstructionInfo &record = *records[i];
@@ -337,6 +431,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           longest[i + 2];
       longest[i] = std::max(2 + longest[innerTarget[i]],
                             record.has(II_Always) ? 0u : notTaken);
+    } else if (int(i) == sideAt) {
+      longest[i] = 2 + longest[i + 2];
     } else if (record.has(II_Branch)) {
       longest[i] = i + 1 < n ? 2 : 1;
     } else {
@@ -349,6 +445,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   block.nextRead = std::move(nextRead);
   block.inner = std::move(inner);
   block.innerTarget = std::move(innerTarget);
+  block.side = sideAt >= 0 ? uint32_t(sideAt) : BlockCode::NoSide;
   block.match = match;
   block.matchStart = matchStart;
 
@@ -509,7 +606,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       held.forgetAll();
     held.allowed = false;
     if (record.has(II_Branch)) {
-      if (!block.inner[i]) {
+      if (!block.inner[i] && i != block.side) {
         block.lastBranch = &record;
         block.branchOffset = state.branchOffset;
         block.branchInstr = state.branchInstr;
@@ -533,7 +630,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
 
 bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   uint32_t at = uint32_t(state.branchOffset / 4);
-  if (at >= block.inner.size() || !block.inner[at])
+  if (at >= block.inner.size() || !(block.inner[at] || at == block.side))
     return false;
   uint32_t from = (nextOffset - uint32_t(state.blockPa & 0xfff)) / 4;
   InstructionState next(state.blockPa);
@@ -551,11 +648,21 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   return true;
 }
 
+bool Runtime::isSideBranch(const InstructionState &state) const {
+  return state.branchOffset / 4 == block.side;
+}
+
 HeldRegisters::Distances Runtime::afterDelaySlot(const InstructionState &state,
                                                  bool taken) const {
   uint32_t at = uint32_t(state.branchOffset / 4);
+  if (at == block.side)
+    return taken ? HeldRegisters::farDistances() : block.nextRead[at + 1];
+  // The delay slot's own distances follow the way past it, but for a
+  // branch that may fall through: the taken way's are the target's.
   if (at < block.inner.size() && block.inner[at])
-    return block.nextRead[taken ? block.innerTarget[at] - 1 : at + 1];
+    return block.nextRead[taken && !block.records[at]->has(II_Always)
+                              ? block.innerTarget[at] - 1
+                              : at + 1];
   return taken && loop.active ? loop.afterBack : HeldRegisters::farDistances();
 }
 

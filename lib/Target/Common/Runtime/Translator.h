@@ -111,6 +111,12 @@ public:
   /// next instruction is at page offset \p nextOffset: the rest of the
   /// block on that way. False for any other transfer.
   bool continuePath(InstructionState &state, uint32_t nextOffset);
+  /// Whether the transfer being emitted is the block's side branch.
+  bool isSideBranch(const InstructionState &state) const;
+  /// The taken way of the side branch, after its delay slot: out to the
+  /// target at page offset \p targetOffset, into its translated code when
+  /// it has some.
+  void emitSideExit(InstructionState &state, uint32_t targetOffset);
   /// What is read after the delay slot of the transfer being emitted, on
   /// its taken way or not.
   HeldRegisters::Distances afterDelaySlot(const InstructionState &state,
@@ -215,6 +221,10 @@ public:
     std::vector<HeldRegisters::Distances> nextRead;
     std::vector<bool> inner;
     std::vector<uint32_t> innerTarget;
+    /// The position of the branch it goes on past on the untaken way only,
+    /// leaving on the taken one.
+    static constexpr uint32_t NoSide = ~0u;
+    uint32_t side = NoSide;
     PatternEntry *match = nullptr;
     uint64_t matchStart = 0;
     const InstructionInfo *lastBranch = nullptr;

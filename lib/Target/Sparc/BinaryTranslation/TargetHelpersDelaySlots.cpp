@@ -110,6 +110,10 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   }
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
+    if (runtime.isSideBranch(state)) {
+      runtime.emitSideExit(state, target);
+      return;
+    }
     if (runtime.continuePath(state, target))
       return;
     if (runtime.loop.active) {

@@ -5,7 +5,9 @@
 // instructions it does not skip and the rest of the block, which ends with
 // the steps of that way counted and pc after it. Each case is run on both
 // ways of its branch, from %g1 = 1 and %g2 = 2 (taken: %g1 < %g2) or the
-// other way round, on a board of its own.
+// other way round, on a board of its own. A block also goes on past a
+// transfer that a ba jumps over, and past a branch out of a loop on that
+// branch's untaken way.
 //
 //===----------------------------------------------------------------------===//
 
@@ -85,6 +87,143 @@ INSTANTIATE_TEST_SUITE_P(Cases, InnerBranch, ::testing::ValuesIn(Cases),
                              name += std::isalnum(*p) ? *p : '_';
                            return name;
                          });
+
+// A ba that jumps over a transfer and its delay slot: no way runs them, so
+// the block goes on to its target and past it; the transfer, a bl whose
+// condition holds on one of the ways, never runs.
+class InnerBranchOverTransfer : public EmittedCodeBoard {};
+
+TEST_F(InnerBranchOverTransfer, TheBlockGoesOnPastTheDeadTransfer) {
+  for (bool less : {true, false}) {
+    SCOPED_TRACE(less ? "%g1 < %g2" : "%g1 > %g2");
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    __emu_setgpr(Cpu, G1, less ? 1 : 2);
+    __emu_setgpr(Cpu, G2, less ? 2 : 1);
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runTranslated(
+        {assemble("subcc %g1, %g2, %g0"), 0x10800004 /* ba .+16 */,
+         assemble("add %g3, 1, %g3"), 0x06800010 /* bl .+64 */,
+         assemble("add %g4, 10, %g4"), assemble("add %g4, 100, %g4"),
+         assemble("add %g5, %g3, %g5"), assemble("add %g5, %g4, %g5")},
+        Start);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), 1u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), 100u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 101u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 6);
+    EXPECT_EQ(Cpu->pc, CodePage + 32) << "the block ran to its end";
+    EXPECT_EQ(Cpu->npc, CodePage + 36);
+  }
+}
+
+// When an earlier inner branch lands on the transfer the ba jumps over,
+// that transfer runs on its way and ends the block: the block is cut
+// before it, and each way leaves where its instructions took it.
+TEST_F(InnerBranchOverTransfer, ATransferAnotherWayReachesEndsTheBlock) {
+  for (bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "taken" : "not taken");
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
+    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runTranslated(
+        {assemble("subcc %g1, %g2, %g0"), 0x06800004 /* bl .+16 */,
+         assemble("add %g3, 1, %g3"), 0x10800004 /* ba .+16 */,
+         assemble("add %g4, 10, %g4"), 0x06800010 /* bl .+64 */,
+         assemble("add %g4, 100, %g4"), assemble("add %g5, %g4, %g5")},
+        Start);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), 1u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+    EXPECT_EQ(Cpu->pc, CodePage + (taken ? 20 : 12));
+    EXPECT_EQ(Cpu->npc, CodePage + (taken ? 24 : 16));
+  }
+}
+
+// A loop with a branch out of it in the middle of its round: one block,
+// which goes on past that branch on its untaken way and leaves on its
+// taken way for the target. The loop counts %g3 up to %g1, leaving when
+// %g3 reaches %g2; %g4 counts the side branch's delay slot, %g5 the loop
+// branch's. Each case leaves another way: the side branch, the loop
+// branch not taken, an event due at a round's start.
+struct SideCase {
+  const char *name;
+  uint32_t g2;
+  int64_t event; ///< the next event, steps after the start
+  uint32_t pc;   ///< page offset of pc after
+  uint32_t g3, g4, g5;
+  int64_t steps;
+};
+
+const SideCase SideCases[] = {
+    {"side exit", 4, 1000000, 72, 4, 4, 3, 3 * 7 + 4},
+    {"loop falls out", 100, 1000000, 28, 10, 10, 10, 10 * 7},
+    {"event", 4, 2 * 7 + 3, 0, 2, 2, 2, 2 * 7},
+};
+
+class SideExit : public EmittedCodeBoard,
+                 public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(SideExit, EachWayLeavesAfterExactlyItsSteps) {
+  const SideCase &c = GetParam();
+  const uint32_t words[] = {
+      assemble("add %g3, 1, %g3"), assemble("subcc %g3, %g2, %g0"),
+      0x02800010 /* be .+64 */,    assemble("add %g4, 1, %g4"),
+      assemble("subcc %g3, %g1, %g0"), 0x06bffffb /* bl .-20 */,
+      assemble("add %g5, 1, %g5"), 0 /* unimp */};
+  for (unsigned i = 0; i < 8; ++i)
+    setPhys(CodePage + 4 * i, words[i]);
+  __emu_setgpr(Cpu, G1, 10);
+  __emu_setgpr(Cpu, G2, c.g2);
+  for (unsigned g : {G3, G4, G5})
+    __emu_setgpr(Cpu, g, 0);
+  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), c.g5);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+  EXPECT_EQ(Cpu->pc, CodePage + c.pc);
+  EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideExit, ::testing::ValuesIn(SideCases),
+                         [](const auto &info) {
+                           std::string name;
+                           for (const char *p = info.param.name; *p; ++p)
+                             name += std::isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+// A trap on the way past the side branch sees the steps and registers of
+// that way.
+TEST_F(SideExit, ATrapPastTheSideBranchSeesItsWay) {
+  const uint32_t words[] = {
+      assemble("add %g3, 1, %g3"),     assemble("subcc %g3, %g2, %g0"),
+      0x02800010 /* be .+64 */,        assemble("add %g4, 1, %g4"),
+      assemble("ld [%g6 + 0], %g7"),   assemble("subcc %g3, %g1, %g0"),
+      0x06bffffa /* bl .-24 */,        assemble("add %g5, 1, %g5"),
+      0 /* unimp */};
+  for (unsigned i = 0; i < 9; ++i)
+    setPhys(CodePage + 4 * i, words[i]);
+  __emu_setgpr(Cpu, G1, 10);
+  __emu_setgpr(Cpu, G2, 4);
+  for (unsigned g : {G3, G4, G5})
+    __emu_setgpr(Cpu, g, 0);
+  __emu_setgpr(Cpu, 6, RamBase + 2); // misaligned
+  Outcome out = runBlock(translatedBlock(), Start, Start + 1000000);
+  EXPECT_EQ(out.Trap, 7u);
+  EXPECT_EQ(out.TrapPc, CodePage + 16);
+  EXPECT_EQ(out.TrapNpc, CodePage + 20);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), 1u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), 1u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4 + 1);
+}
 
 // A trap after the join sees the steps of its own way and what that way
 // left in the registers.
