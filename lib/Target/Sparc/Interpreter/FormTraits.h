@@ -168,11 +168,12 @@ constexpr bool hasShape(FormId f, Shape s) {
 /// The compares (subcc to %g0) whose handler runs the branch after them
 /// when it is one of decidedBranches on the page, and those branches. Each
 /// costs the compare's handler a compare of the next slot's handler
-/// number, so only the two that follow compares most often.
+/// number, so only the two that follow compares most often, in the order
+/// tested: bne first, the one that closes counted and byte loops.
 constexpr bool decidesNextBranch(FormId f) {
   return f == FormId::subcc_rr_g0 || f == FormId::subcc_ri_g0;
 }
-inline constexpr FormId decidedBranches[] = {FormId::be_, FormId::bne_};
+inline constexpr FormId decidedBranches[] = {FormId::bne_, FormId::be_};
 constexpr size_t DecidedBranchCount =
     sizeof decidedBranches / sizeof decidedBranches[0];
 

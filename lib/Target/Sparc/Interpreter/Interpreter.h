@@ -195,20 +195,22 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))                       \
       goto exit_normal;                                                        \
   } while (0)
-#define VORN_NEXT(...)                                                         \
+// Counts N steps and dispatches, or goes to OnBound when nothing is left.
+#define VORN_NEXT_OR(OnBound, N)                                               \
   do {                                                                         \
-    if (__builtin_expect(countStep<__VA_ARGS__>(left), 0))                     \
-      goto bound_reached;                                                      \
+    if (__builtin_expect(countStep<N>(left), 0))                               \
+      goto OnBound;                                                            \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
+#define VORN_NEXT() VORN_NEXT_OR(bound_reached, 1)
 // Also the live NextEvent, which another thread may have lowered and this
 // handler may have changed without a reload.
 // On x86-64 the bound is compared where it lies in the frame.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define VORN_NEXT_WATCHING(...)                                                \
+#define VORN_NEXT_WATCHING_OR(OnBound, N)                                      \
   do {                                                                         \
-    if (__builtin_expect(countStep<__VA_ARGS__>(left), 0))                     \
-      goto bound_reached;                                                      \
+    if (__builtin_expect(countStep<N>(left), 0))                               \
+      goto OnBound;                                                            \
     asm goto("cmpq %[bound], %[next]\n\tjl %l[bound_reached]"                  \
              :                                                                 \
              : [next] "r"(liveNextEvent(ts)), [bound] "m"(frame.boundField())  \
@@ -217,22 +219,25 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
     VORN_DISPATCH(ip);                                                         \
   } while (0)
 #else
-#define VORN_NEXT_WATCHING()                                                   \
+#define VORN_NEXT_WATCHING_OR(OnBound, N)                                      \
   do {                                                                         \
-    if (__builtin_expect(countStep(left) || liveNextEvent(ts) < frame.bound(), \
-                         0))                                                   \
+    if (__builtin_expect(countStep<N>(left), 0))                               \
+      goto OnBound;                                                            \
+    if (__builtin_expect(liveNextEvent(ts) < frame.bound(), 0))                \
       goto bound_reached;                                                      \
     VORN_DISPATCH(ip);                                                         \
   } while (0)
 #endif
+#define VORN_NEXT_WATCHING() VORN_NEXT_WATCHING_OR(bound_reached, 1)
 // A compare whose next slot holds decidedBranches[K] (its on-page handler,
-// so that the branch and its delay slot are slots of the page), with no
-// bound after the compare's own step, runs the branch's handler on the icc
-// it has just made, counting both steps at once: no dispatch and no load of
-// HostFlags between the two. r_ is the compare's handler context.
+// so that the branch and its delay slot are slots of the page) runs the
+// branch's handler on the icc it has just made, counting both steps at
+// once: no dispatch and no load of HostFlags between the two. A bound
+// after the compare's own step takes the branch back (decided_bound).
+// r_ is the compare's handler context.
 #define VORN_DECIDE(K)                                                         \
   do {                                                                         \
-    if (__builtin_expect(next_ == decided.target[K] && left > 1, 1)) {        \
+    if (__builtin_expect(next_ == decided.target[K], 1)) {                     \
       if (np == &cpu->RebindNPC)                                               \
         __builtin_unreachable();                                               \
       r_.ip = ip;                                                              \
@@ -241,8 +246,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
       ip = r_.ip;                                                              \
       np = r_.np;                                                              \
       if (__builtin_expect(bt_ == BranchFellThrough, 0))                       \
-        VORN_NEXT(2);                                                          \
-      VORN_NEXT_WATCHING(2);                                                   \
+        VORN_NEXT_OR(decided_bound, 2);                                        \
+      VORN_NEXT_WATCHING_OR(decided_bound, 2);                                 \
     }                                                                          \
   } while (0)
 // The handler of form F for words of shape S.
@@ -460,6 +465,18 @@ P_call : {
 P_skipAndCall:
   VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
 
+  // A decided branch counted with its compare past the bound. When the
+  // bound came right after the compare, the branch is taken back, which
+  // moved only the slot pointers: it was ip with np one past it, and both
+  // of its ways go on in that next slot.
+decided_bound:
+  if (left < 0) {
+    ++left;
+    np = ip;
+    ip = ip - 1;
+  }
+  goto bound_reached;
+
   // The step count reached bound: the exact checks, as every instruction
   // has them.
 bound_reached:
@@ -576,7 +593,9 @@ exit:
 #undef VORN_PC
 #undef VORN_DUE
 #undef VORN_CHECK_BOUNDS
+#undef VORN_NEXT_OR
 #undef VORN_NEXT
+#undef VORN_NEXT_WATCHING_OR
 #undef VORN_NEXT_WATCHING
 #undef VORN_HANDLER
 #undef VORN_RUN

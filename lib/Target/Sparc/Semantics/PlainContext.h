@@ -94,7 +94,25 @@ VORN_SEM_INLINE void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
 #undef VORN_SEM_HOST_ICC
 #undef VORN_SEM_FLAGS_OF
 /// icc of a logical, multiply or divide result: N and Z, the V given, C 0.
+/// With V 0 on x86-64 the host's test of r makes them: its SF and ZF lie
+/// where HostFlags keeps N and Z, lahf copies them, and the mask drops the
+/// other flags of the byte.
 VORN_SEM_INLINE void setIccLogic(cpu_t *cpu, uint32_t r, uint32_t v = 0) {
+#ifdef VORN_SEM_HOST_FLAGS
+  static_assert(HostFlagN == 0x80 && HostFlagZ == 0x40,
+                "N and Z at the host's SF and ZF");
+  if (__builtin_constant_p(v) && v == 0) {
+    uint64_t f;
+    asm("testl %[r], %[r]\n\tlahf\n\tmovzbl %%ah, %%eax\n\tandl $0xc0, %%eax"
+        : "=a"(f)
+        : [r] "r"(r)
+        : "cc");
+    if (f & ~uint64_t(HostFlagN | HostFlagZ))
+      __builtin_unreachable();
+    cpu->Super.HostFlags = f;
+    return;
+  }
+#endif
   cpu->Super.HostFlags = ((r >> 31) ? HostFlagN : 0) |
                          (r == 0 ? HostFlagZ : 0) | (v ? HostFlagV : 0);
 }
