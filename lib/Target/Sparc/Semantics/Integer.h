@@ -136,33 +136,34 @@ VORN_SEM_INLINE uint32_t taggedForm(X &x, W w) {
 
 // --- Multiply, multiply step and divide
 
-// On x86-64 the one-operand multiply leaves the halves in two registers,
-// so that Y takes the high one without a shift of the 64-bit product.
-inline uint32_t opUmul(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
+/// The 64-bit product of \p a and \p b, signed or not: Y takes its high
+/// word, \p r its low one. On x86-64 the one-operand multiply leaves the
+/// halves in two registers, so that Y takes the high one without a shift
+/// of the 64-bit product.
+template <bool Signed>
+inline uint32_t multiplyIntoY(cpu_t *cpu, uint32_t a, uint32_t b,
+                              uint32_t &r) {
 #if defined(__x86_64__) && defined(__GNUC__)
   uint32_t low, high;
-  asm("mull %[b]" : "=a"(low), "=d"(high) : "a"(a), [b] "rm"(b) : "cc");
+  if constexpr (Signed)
+    asm("imull %[b]" : "=a"(low), "=d"(high) : "a"(a), [b] "rm"(b) : "cc");
+  else
+    asm("mull %[b]" : "=a"(low), "=d"(high) : "a"(a), [b] "rm"(b) : "cc");
   emu__sparcSetY(cpu, high);
   r = low;
 #else
-  uint64_t p = uint64_t(a) * b;
+  uint64_t p = Signed ? uint64_t(int64_t(int32_t(a)) * int32_t(b))
+                      : uint64_t(a) * b;
   emu__sparcSetY(cpu, uint32_t(p >> 32));
   r = uint32_t(p);
 #endif
   return 0;
 }
+inline uint32_t opUmul(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
+  return multiplyIntoY<false>(cpu, a, b, r);
+}
 inline uint32_t opSmul(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  uint32_t low, high;
-  asm("imull %[b]" : "=a"(low), "=d"(high) : "a"(a), [b] "rm"(b) : "cc");
-  emu__sparcSetY(cpu, high);
-  r = low;
-#else
-  uint64_t p = uint64_t(int64_t(int32_t(a)) * int32_t(b));
-  emu__sparcSetY(cpu, uint32_t(p >> 32));
-  r = uint32_t(p);
-#endif
-  return 0;
+  return multiplyIntoY<true>(cpu, a, b, r);
 }
 inline uint32_t opUmulcc(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t &r) {
   opUmul(cpu, a, b, r);
