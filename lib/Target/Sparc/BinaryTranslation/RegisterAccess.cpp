@@ -236,6 +236,45 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
   return reads & ~1u;
 }
 
+bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
+                                   Compare &compare) {
+  // The loop's transfer is a Bicc, its compare right before it, and its
+  // delay slot last.
+  if (count < 3)
+    return false;
+  unsigned at = count - 3;
+  uint32_t cmp = words[at], branch = words[count - 2];
+  if (cmp >> 30 != 2 || ((cmp >> 19) & 0x3f) != 0x14 || (cmp >> 25) & 31 ||
+      branch >> 30 != 0 || ((branch >> 22) & 7) != 2)
+    return false;
+  compare.first = (cmp >> 14) & 31;
+  compare.immediate = cmp & 0x2000;
+  compare.second = cmp & 31;
+  compare.constant = int32_t(cmp << 19) >> 19;
+  uint32_t operands = guestRegistersRead(cmp);
+  // Before the first write of an operand, an access's call out reads icc
+  // as the last round's compare made it; from there to the compare, and
+  // in the delay slot, nothing may read it.
+  bool unchanged = true;
+  for (unsigned i = 0; i < count; ++i) {
+    if (i == at || i == count - 2)
+      continue;
+    uint32_t word = words[i];
+    unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
+    if (!keepsHeldRegisters(word) || setsIcc(word) ||
+        (op == 0 && ((word >> 22) & 7) != 4) ||
+        (op == 2 && (op3 == 0x08 || op3 == 0x0c)))
+      return false;
+    bool writes = guestRegistersWritten(word) & operands;
+    if (i > at && writes)
+      return false;
+    unchanged = unchanged && i < at && !writes;
+    if (op == 3 && !unchanged)
+      return false;
+  }
+  return true;
+}
+
 x86::Mem BTTargetInfo::gprCell(unsigned n) {
   VORN_ASSERT(n > 0 && n < 32, "");
   if (n < FirstWindowed)
