@@ -138,8 +138,8 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
   }
   if (icc.deferred && !intoRecord) {
     // The compare, the one setter: its branch reads the host flags, and
-    // every way out makes HostFlags from its operands.
-    VORN_ASSERT(!afterTest, "a deferred icc from a test");
+    // every way out makes HostFlags from its operands (a compare with 0
+    // may be a test, whose flags are the compare's).
     icc.inRecord = false;
     icc.compared = true;
     return;

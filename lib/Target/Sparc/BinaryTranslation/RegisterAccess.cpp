@@ -252,9 +252,10 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
   compare.second = cmp & 31;
   compare.constant = int32_t(cmp << 19) >> 19;
   uint32_t operands = guestRegistersRead(cmp);
-  // Before the first write of an operand, an access's call out reads icc
-  // as the last round's compare made it; from there to the compare, and
-  // in the delay slot, nothing may read it.
+  // Up to the first write of an operand, an access's call out reads icc
+  // as the last round's compare made it (a load's comes before its own
+  // write, with the record as before the load); after it to the compare,
+  // and in the delay slot, nothing may read it.
   bool unchanged = true;
   for (unsigned i = 0; i < count; ++i) {
     if (i == at || i == count - 2)
@@ -266,11 +267,11 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
         (op == 2 && (op3 == 0x08 || op3 == 0x0c)))
       return false;
     bool writes = guestRegistersWritten(word) & operands;
-    if (i > at && writes)
+    if (i > at && (writes || op == 3))
       return false;
-    unchanged = unchanged && i < at && !writes;
     if (op == 3 && !unchanged)
       return false;
+    unchanged = unchanged && !writes;
   }
   return true;
 }

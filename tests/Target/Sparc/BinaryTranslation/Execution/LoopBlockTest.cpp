@@ -633,6 +633,32 @@ TEST_F(DeferredIcc, AReadAfterADeviceWritesIccSeesWhatItWrote) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + 7 * 6);
 }
 
+// A loop comparing the word its load brings: the load's own call out comes
+// before it writes the operand, and sees the compare of the word before.
+TEST_F(DeferredIcc, ALoadOfTheComparedRegisterSeesTheCompareOfTheWordBefore) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+           assemble("add %g1, 4, %g1"), assemble("subcc %g3, 0x19, %g0"),
+           BneToStart, assemble("add %g5, 1, %g5")});
+  // word(8) is 0x19: nine rounds, or an event after two, or a trap at the
+  // load of the fourth.
+  Outcome out = runFrom(Data, 0, Start + 1000000);
+  EXPECT_EQ(out.Result, 0u);
+  expectRegisters(after(9, word));
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+  out = runFrom(Data, 0, Start + int64_t(RoundSteps * 2 + RoundSteps - 1));
+  EXPECT_EQ(out.Result, 1u);
+  expectRegisters(after(2, word));
+  EXPECT_EQ(iccOf(Cpu), subIcc(word(1), 0x19));
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  for (uint32_t i = 0; i < 3; ++i)
+    setPhys(End - 12 + 4 * i, word(i));
+  out = runFrom(End - 12, 0, Start + 1000000);
+  EXPECT_NE(out.Trap, 0u);
+  expectRegisters(after(3, word));
+  EXPECT_EQ(out.TrapPsr & 0x00f00000u, subIcc(word(2), 0x19));
+  EXPECT_EQ(subIcc(word(2), 0x19), IccN | IccC);
+}
+
 // Where an operand of the compare changes before a later read (a load
 // after the operand's add, the delay slot's add), the loop keeps icc as
 // its compare made it: the operands' values then would make another.
