@@ -155,6 +155,10 @@ public:
   /// After a test, which clears the carry and overflow, \p afterTest
   /// leaves the overflow out.
   void emitIccCapture(bool afterTest, bool intoRecord = false);
+  /// The host flags := those of the deferred compare of the guest
+  /// registers' values, where this round's compare has run. rax is
+  /// scratch.
+  void emitDeferredCompare();
   /// The byte of the slot or the quadword of HostFlags, where icc is now,
   /// that holds the flag at bit \p hostBit of the HostFlags layout, and
   /// that flag's bit in it.

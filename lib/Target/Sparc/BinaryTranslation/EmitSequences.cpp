@@ -96,23 +96,7 @@ void emitCompareToRecord(Runtime &runtime) {
            iccSlot(0, 8));
     as.je(done);
   }
-  const BTTargetInfo::Compare &compare = target.compare;
-  Operand first = guestOperand(target, compare.first);
-  if (first.isImm())
-    as.mov(x86::eax, first.as<Imm>());
-  else if (first.isReg())
-    as.mov(x86::eax, first.as<x86::Gp>());
-  else
-    as.mov(x86::eax, first.as<x86::Mem>());
-  Operand second = compare.immediate
-                            ? Operand(Imm(compare.constant))
-                            : guestOperand(target, compare.second);
-  if (second.isImm())
-    as.cmp(x86::eax, second.as<Imm>());
-  else if (second.isReg())
-    as.cmp(x86::eax, second.as<x86::Gp>());
-  else
-    as.cmp(x86::eax, second.as<x86::Mem>());
+  target.emitDeferredCompare();
   emitCaptureToRecord(runtime, false);
   as.bind(done);
 }
@@ -146,6 +130,28 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
   }
   iccWritten();
   emitCaptureToRecord(runtime, afterTest);
+}
+
+void BTTargetInfo::emitDeferredCompare() {
+  x86::Assembler &as = runtime.assembler;
+  Operand first = guestOperand(*this, compare.first);
+  Operand second = compare.immediate ? Operand(Imm(compare.constant))
+                                     : guestOperand(*this, compare.second);
+  x86::Gp left = x86::eax;
+  if (first.isReg() && !second.isMem())
+    left = first.as<x86::Gp>();
+  else if (first.isImm())
+    as.mov(x86::eax, first.as<Imm>());
+  else if (first.isReg())
+    as.mov(x86::eax, first.as<x86::Gp>());
+  else
+    as.mov(x86::eax, first.as<x86::Mem>());
+  if (second.isImm())
+    as.cmp(left, second.as<Imm>());
+  else if (second.isReg())
+    as.cmp(left, second.as<x86::Gp>());
+  else
+    as.cmp(left, second.as<x86::Mem>());
 }
 
 void BTTargetInfo::iccToRecord() {

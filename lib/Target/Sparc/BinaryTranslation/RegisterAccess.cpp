@@ -238,14 +238,24 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
 
 bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
                                    Compare &compare) {
-  // The loop's transfer is a Bicc, its compare right before it, and its
-  // delay slot last.
+  // The loop's transfer is a Bicc before its delay slot, and its one
+  // setter of icc a compare before that.
   if (count < 3)
     return false;
-  unsigned at = count - 3;
-  uint32_t cmp = words[at], branch = words[count - 2];
-  if (cmp >> 30 != 2 || ((cmp >> 19) & 0x3f) != 0x14 || (cmp >> 25) & 31 ||
-      branch >> 30 != 0 || ((branch >> 22) & 7) != 2)
+  uint32_t branch = words[count - 2];
+  if (branch >> 30 != 0 || ((branch >> 22) & 7) != 2)
+    return false;
+  unsigned at = count;
+  for (unsigned i = 0; i + 2 < count; ++i)
+    if (setsIcc(words[i])) {
+      if (at != count)
+        return false;
+      at = i;
+    }
+  if (at == count)
+    return false;
+  uint32_t cmp = words[at];
+  if (cmp >> 30 != 2 || ((cmp >> 19) & 0x3f) != 0x14 || (cmp >> 25) & 31)
     return false;
   compare.first = (cmp >> 14) & 31;
   compare.immediate = cmp & 0x2000;
@@ -255,7 +265,8 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
   // Up to the first write of an operand, an access's call out reads icc
   // as the last round's compare made it (a load's comes before its own
   // write, with the record as before the load); after it to the compare,
-  // and in the delay slot, nothing may read it.
+  // and from the compare to the end of the delay slot, nothing may read it
+  // or change an operand.
   bool unchanged = true;
   for (unsigned i = 0; i < count; ++i) {
     if (i == at || i == count - 2)
