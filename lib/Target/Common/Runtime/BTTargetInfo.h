@@ -72,12 +72,33 @@ public:
   /// the loop head has icc there. Every way out of the code (exit, call
   /// out) and every read of HostFlags finds icc in HostFlags; a way back
   /// to the head and the entry of the block find it in the slot.
+  ///
+  /// A loop whose one setter of icc is a compare of guest values that the
+  /// round keeps unchanged wherever icc may be read before the next
+  /// compare (Compare) captures nothing: icc is that compare of the
+  /// registers' current values, which a way out makes HostFlags from. In
+  /// the round that entered the loop, and after a call out (which may have
+  /// written HostFlags), HostFlags has it until the compare instead: the
+  /// icc slot then holds the step count's register, which differs there
+  /// in every later round.
   struct IccPlace {
     /// The block captures icc into the slot.
     bool slotted = false;
     bool inSlot = false;
     bool inRecord = true;
+    /// The block keeps icc as its compare's.
+    bool deferred = false;
+    /// This round's compare has run: its operands give icc, with no test
+    /// of the round.
+    bool compared = false;
   } icc;
+  /// The compare of a block whose icc is deferred: rs1 with rs2 or simm13.
+  struct Compare {
+    unsigned first = 0;
+    bool immediate = false;
+    unsigned second = 0;
+    int32_t constant = 0;
+  } compare;
   /// The slot of colour 63, which no value takes.
   static constexpr int32_t IccSlot = -8 * 64;
 
@@ -100,8 +121,13 @@ public:
     atcHinted = loop;
     atcHintsUsed = 0;
   }
-  /// For a new block: whether its captures go to the slot.
-  void startIcc(bool slotted) { icc = {slotted, false, true}; }
+  /// For a new block: whether its captures go to the slot, or whether it
+  /// defers icc to its compare (\p deferred, then \p compare).
+  void startIcc(bool slotted) { startIcc(slotted, false, Compare()); }
+  void startIcc(bool slotted, bool deferred, const Compare &compare) {
+    icc = {slotted, false, !deferred, deferred, false};
+    this->compare = compare;
+  }
   /// HostFlags := icc, for the code that follows too. rax is scratch; the
   /// host flags are kept.
   void iccToRecord();
@@ -116,15 +142,23 @@ public:
   /// The slot := icc, for the way back to the loop head: from HostFlags
   /// when only HostFlags has it. rax is scratch, and the host flags.
   void iccToSlot();
-  /// The slot := HostFlags at the entry of a block that keeps icc there.
+  /// The slot := HostFlags at the entry of a block that keeps icc there;
+  /// the slot := the step count's register where icc is deferred.
   void emitIccEntry();
   /// HostFlags is written: it alone has icc.
-  void iccWritten() { icc = {icc.slotted, false, true}; }
+  void iccWritten() {
+    icc.inSlot = false;
+    icc.inRecord = true;
+  }
   /// icc := the host flags, which stay as they are, into the slot or
   /// HostFlags; \p intoRecord takes HostFlags in any block. rax is scratch.
   /// After a test, which clears the carry and overflow, \p afterTest
   /// leaves the overflow out.
   void emitIccCapture(bool afterTest, bool intoRecord = false);
+  /// The host flags := those of the deferred compare of the guest
+  /// registers' values, where this round's compare has run. rax is
+  /// scratch.
+  void emitDeferredCompare();
   /// The byte of the slot or the quadword of HostFlags, where icc is now,
   /// that holds the flag at bit \p hostBit of the HostFlags layout, and
   /// that flag's bit in it.
@@ -169,6 +203,12 @@ public:
   /// Whether the emitter of \p word keeps the rules of the held registers
   /// (HeldRegisters.h), so that it may start with dirty entries.
   static bool keepsHeldRegisters(uint32_t word);
+  /// Whether a loop of the \p count instructions \p words, back to its
+  /// start by its branch before the last, may defer icc to its compare
+  /// (IccPlace), which \p compare then describes. Its instructions keep the
+  /// held registers' rules.
+  static bool deferredCompare(const uint32_t *words, unsigned count,
+                              Compare &compare);
   /// Whether instruction \p word may write icc; more than it writes is
   /// harmless.
   static bool setsIcc(uint32_t word);

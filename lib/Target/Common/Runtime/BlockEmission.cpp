@@ -68,8 +68,6 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
                            n);
         held.touched = uint16_t(held.touched | 1u << held.holder(n));
       }
-    if (target.icc.slotted)
-      target.emitIccEntry();
   }
   target.stepsBias = int32_t(count);
   x86::Gp steps = x86::rax;
@@ -80,6 +78,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     a.mov(steps, cpuQword(kStepsOffset));
     a.add(steps, int32_t(count));
   }
+  if (loop.active && (target.icc.slotted || target.icc.deferred))
+    target.emitIccEntry();
   loopEntry = a.newLabel();
   a.bind(loopEntry);
   if (target.stepsHost < 0)
@@ -214,6 +214,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   a.jmp(x86::qword_ptr(slot));
   (taken ? block.takenExit : block.notTakenExit) = exit;
   Label &stub = taken ? takenExitStub : notTakenExitStub;
+  bool iccAway = target.icc.slotted || target.icc.deferred;
   StubExit &stubExit = taken ? takenStubExit : notTakenStubExit;
   if (pendingExit.pending && stub.isValid()) {
     // Another copy of this exit, on another way through the block.
@@ -221,7 +222,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     VORN_ASSERT(stubExit.to.pcOffset == pendingExit.pcOffset &&
                     stubExit.to.npcOffset == pendingExit.npcOffset &&
                     stubExit.table.dirty == now.dirty &&
-                    stubExit.iccFromSlot == (back && target.icc.slotted) &&
+                    stubExit.iccFromSlot == (back && iccAway) &&
                     stubExit.stepsFromHost ==
                         (back && target.stepsHost >= 0),
                 "the exits through one slot go alike");
@@ -231,7 +232,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
                   "the exits through one slot go alike");
     pendingExit.pending = false;
   } else if (pendingExit.pending) {
-    stubExit = {pendingExit, target.held.table(), back && target.icc.slotted,
+    stubExit = {pendingExit, target.held.table(), back && iccAway,
                 back && target.stepsHost >= 0};
     stub = a.newLabel();
     Section *hot = a.currentSection();

@@ -408,7 +408,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // A loop keeps icc in the icc slot from one round to the next when it
   // sets icc and every instruction of it keeps the held registers' rules,
   // which read icc only where the slot has it or from HostFlags made
-  // exact first.
+  // exact first; or defers icc to its compare where that is exact.
   if (loop.active) {
     bool setsIcc = false, keeps = true;
     for (uint32_t i = 0; i < n; ++i) {
@@ -417,6 +417,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     }
     loop.iccInSlot = setsIcc && keeps;
     loop.keepsRules = keeps;
+    loop.iccDeferred = keeps && branchIndex + 2 == n &&
+                       target.deferredCompare(words.data(), n, loop.compare);
   }
 
   // The steps of the longest way through the block, which its start
@@ -538,8 +540,10 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   // Held registers go unstored only where nothing reads the record
   // between instructions.
   held.deferring = !traceInstructions;
-  target.startIcc(loop.active && loop.iccInSlot);
   target.stepsHost = loop.active ? loop.stepsHost : HeldRegisters::None;
+  bool deferred = loop.active && loop.iccDeferred && target.stepsHost >= 0;
+  target.startIcc(loop.active && loop.iccInSlot && !deferred, deferred,
+                  loop.compare);
   held.reserved = target.stepsHost;
   held.touched = 0;
   emitBlockStart(steps, state.blockPa);

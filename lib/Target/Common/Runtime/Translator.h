@@ -248,6 +248,9 @@ public:
     HeldRegisters::Distances afterBack = HeldRegisters::farDistances();
     /// The block keeps icc in the icc slot (BTTargetInfo::IccPlace).
     bool iccInSlot = false;
+    /// Or defers it to this compare, where a host counts its steps.
+    bool iccDeferred = false;
+    BTTargetInfo::Compare compare;
     /// Every instruction of the block keeps the held registers' rules, so
     /// that a host register its code leaves alone may count its steps.
     bool keepsRules = false;

@@ -58,6 +58,49 @@ void emitRecordToSlot(Runtime &runtime) {
   as.mov(iccSlot(0, 2), x86::ax);
 }
 
+/// HostFlags := the host flags, which stay as they are; rax is scratch.
+void emitCaptureToRecord(Runtime &runtime, bool afterTest) {
+  x86::Assembler &as = runtime.assembler;
+  if (afterTest) {
+    as.lahf();
+    as.movzx(x86::eax, x86::ah);
+    as.mov(recordFlags(runtime), x86::rax);
+    return;
+  }
+  as.seto(x86::al);
+  as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
+  as.lahf();
+  emitRecordOfV8AndAh(runtime);
+}
+
+/// Guest register \p n where it is now: its host register, or the record.
+Operand guestOperand(BTTargetInfo &target, unsigned n) {
+  if (n == 0)
+    return Imm(0);
+  int holder = target.held.holder(n);
+  if (holder != HeldRegisters::None)
+    return target.runtime.regalloc.mapColor(RS_32, unsigned(holder));
+  return target.gprCell(n);
+}
+
+/// HostFlags := the deferred compare of the guest registers' values;
+/// before the round's compare, only in a round whose icc slot is not the
+/// step count (BTTargetInfo::IccPlace). rax is scratch, and the host
+/// flags.
+void emitCompareToRecord(Runtime &runtime) {
+  BTTargetInfo &target = runtime.target;
+  x86::Assembler &as = runtime.assembler;
+  Label done = as.newLabel();
+  if (!target.icc.compared) {
+    as.cmp(runtime.regalloc.mapColor(RS_64, unsigned(target.stepsHost)),
+           iccSlot(0, 8));
+    as.je(done);
+  }
+  target.emitDeferredCompare();
+  emitCaptureToRecord(runtime, false);
+  as.bind(done);
+}
+
 } // namespace
 
 void emitFlagCapture(Runtime &runtime, bool afterTest) {
@@ -77,50 +120,91 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
     icc.inRecord = false;
     return;
   }
-  iccWritten();
-  if (afterTest) {
-    as.lahf();
-    as.movzx(x86::eax, x86::ah);
-    as.mov(recordFlags(runtime), x86::rax);
+  if (icc.deferred && !intoRecord) {
+    // The compare, the one setter: its branch reads the host flags, and
+    // every way out makes HostFlags from its operands (a compare with 0
+    // may be a test, whose flags are the compare's).
+    icc.inRecord = false;
+    icc.compared = true;
     return;
   }
-  as.seto(x86::al);
-  as.lea(x86::eax, x86::ptr(0, x86::rax, 3));
-  as.lahf();
-  emitRecordOfV8AndAh(runtime);
+  iccWritten();
+  emitCaptureToRecord(runtime, afterTest);
+}
+
+void BTTargetInfo::emitDeferredCompare() {
+  x86::Assembler &as = runtime.assembler;
+  Operand first = guestOperand(*this, compare.first);
+  Operand second = compare.immediate ? Operand(Imm(compare.constant))
+                                     : guestOperand(*this, compare.second);
+  x86::Gp left = x86::eax;
+  if (first.isReg() && !second.isMem())
+    left = first.as<x86::Gp>();
+  else if (first.isImm())
+    as.mov(x86::eax, first.as<Imm>());
+  else if (first.isReg())
+    as.mov(x86::eax, first.as<x86::Gp>());
+  else
+    as.mov(x86::eax, first.as<x86::Mem>());
+  if (second.isImm())
+    as.cmp(left, second.as<Imm>());
+  else if (second.isReg())
+    as.cmp(left, second.as<x86::Gp>());
+  else
+    as.cmp(left, second.as<x86::Mem>());
 }
 
 void BTTargetInfo::iccToRecord() {
   if (icc.inRecord)
     return;
-  emitSlotToRecord(runtime);
+  emitIccOut();
   icc.inRecord = true;
 }
 
 void BTTargetInfo::emitIccOut() {
-  if (!icc.inRecord)
+  if (icc.inRecord)
+    return;
+  if (icc.deferred)
+    emitCompareToRecord(runtime);
+  else
     emitSlotToRecord(runtime);
 }
 
 void BTTargetInfo::emitIccBack() {
+  if (icc.deferred && !icc.inRecord) {
+    // HostFlags, which the call may have written, has icc for the rest of
+    // the round up to its compare.
+    VORN_ASSERT(!icc.compared, "a call out after a deferred compare");
+    as().mov(x86::ptr(x86::rbp, IccSlot, 8),
+             runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)));
+    return;
+  }
   if (icc.inSlot)
     emitRecordToSlot(runtime);
 }
 
 void BTTargetInfo::iccToSlot() {
-  if (icc.inSlot)
+  if (icc.inSlot || icc.deferred)
     return;
   emitRecordToSlot(runtime);
   icc.inSlot = true;
 }
 
 void BTTargetInfo::emitIccEntry() {
+  if (icc.deferred) {
+    // The round entered has icc in HostFlags.
+    as().mov(x86::ptr(x86::rbp, IccSlot, 8),
+             runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)));
+    return;
+  }
   emitRecordToSlot(runtime);
   icc.inSlot = true;
   icc.inRecord = false;
 }
 
 std::pair<x86::Mem, unsigned> BTTargetInfo::iccFlag(unsigned hostBit) {
+  if (icc.deferred)
+    iccToRecord();
   if (icc.inRecord)
     return hostBit >= 8 ? std::pair{recordFlags(runtime, 1).cloneAdjusted(1),
                                     hostBit - 8}

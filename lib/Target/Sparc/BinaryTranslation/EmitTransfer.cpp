@@ -159,6 +159,12 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
   } else {
     bool live = runtime.liveFlagsInstr >= 0 &&
                 uint64_t(runtime.liveFlagsInstr) + 1 == state.instrIndex;
+    BTTargetInfo::IccPlace place = runtime.target.icc;
+    if (!live && place.deferred && place.compared && !place.inRecord) {
+      // The compare again, on the values it compared.
+      runtime.target.emitDeferredCompare();
+      live = true;
+    }
     if (live) {
       emitJumpOnHostFlags(as, cond, notTaken);
     } else if (uint32_t mask = singleFlagMask(cond)) {

@@ -236,6 +236,57 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
   return reads & ~1u;
 }
 
+bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
+                                   Compare &compare) {
+  // The loop's transfer is a Bicc before its delay slot, and its one
+  // setter of icc a compare before that.
+  if (count < 3)
+    return false;
+  uint32_t branch = words[count - 2];
+  if (branch >> 30 != 0 || ((branch >> 22) & 7) != 2)
+    return false;
+  unsigned at = count;
+  for (unsigned i = 0; i + 2 < count; ++i)
+    if (setsIcc(words[i])) {
+      if (at != count)
+        return false;
+      at = i;
+    }
+  if (at == count)
+    return false;
+  uint32_t cmp = words[at];
+  if (cmp >> 30 != 2 || ((cmp >> 19) & 0x3f) != 0x14 || (cmp >> 25) & 31)
+    return false;
+  compare.first = (cmp >> 14) & 31;
+  compare.immediate = cmp & 0x2000;
+  compare.second = cmp & 31;
+  compare.constant = int32_t(cmp << 19) >> 19;
+  uint32_t operands = guestRegistersRead(cmp);
+  // Up to the first write of an operand, an access's call out reads icc
+  // as the last round's compare made it (a load's comes before its own
+  // write, with the record as before the load); after it to the compare,
+  // and from the compare to the end of the delay slot, nothing may read it
+  // or change an operand.
+  bool unchanged = true;
+  for (unsigned i = 0; i < count; ++i) {
+    if (i == at || i == count - 2)
+      continue;
+    uint32_t word = words[i];
+    unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
+    if (!keepsHeldRegisters(word) || setsIcc(word) ||
+        (op == 0 && ((word >> 22) & 7) != 4) ||
+        (op == 2 && (op3 == 0x08 || op3 == 0x0c)))
+      return false;
+    bool writes = guestRegistersWritten(word) & operands;
+    if (i > at && (writes || op == 3))
+      return false;
+    if (op == 3 && !unchanged)
+      return false;
+    unchanged = unchanged && !writes;
+  }
+  return true;
+}
+
 x86::Mem BTTargetInfo::gprCell(unsigned n) {
   VORN_ASSERT(n > 0 && n < 32, "");
   if (n < FirstWindowed)

@@ -545,6 +545,162 @@ TEST_F(IccLoop, ADeviceReadSeesIccAndTheLoopGoesOnWithTheIccItWrites) {
   EXPECT_EQ(iccOf(Cpu), m.icc);
 }
 
+// A loop whose one compare's operands stay as they are up to the loads of
+// the next round keeps no icc: every way out makes it from them, or, in
+// the round entered and after a call out, finds it in the record.
+class DeferredIcc : public LoopBlock {
+protected:
+  static constexpr uint32_t Entered = IccN | IccV | IccC;
+  /// The icc of the compare that round \p done - 1 ran, of 9 rounds.
+  static uint32_t iccAfter(uint32_t done) {
+    return done == 0 ? Entered : subIcc(4 * done, 36);
+  }
+  Outcome runFrom(uint32_t base, uint32_t rounds, int64_t nextEvent) {
+    setIcc(Cpu, Entered);
+    return runLoop(base, rounds, nextEvent);
+  }
+};
+
+TEST_F(DeferredIcc, EveryWayOutLeavesTheIccOfTheLastCompare) {
+  for (uint32_t rounds : {1u, 3u}) {
+    SCOPED_TRACE(rounds);
+    Outcome out = runFrom(Data, rounds, Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    expectRegisters(after(rounds, word));
+    EXPECT_EQ(iccOf(Cpu), IccZ);
+  }
+  // An event at the start of the round entered and of a later one.
+  for (uint32_t done : {0u, 1u, 2u}) {
+    SCOPED_TRACE(done);
+    Outcome out =
+        runFrom(Data, 9, Start + int64_t(RoundSteps * done + RoundSteps - 1));
+    EXPECT_EQ(out.Result, 1u);
+    expectRegisters(after(done, word));
+    EXPECT_EQ(iccOf(Cpu), iccAfter(done));
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
+  }
+  // A trap at the load of the first round and of the fourth.
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  for (uint32_t done : {0u, 3u}) {
+    SCOPED_TRACE(done);
+    for (uint32_t i = 0; i < done; ++i)
+      setPhys(End - 4 * done + 4 * i, word(i));
+    Outcome out = runFrom(End - 4 * done, 9, Start + 1000000);
+    EXPECT_NE(out.Trap, 0u);
+    expectRegisters(after(done, word));
+    EXPECT_EQ(out.TrapPsr & 0x00f00000u, iccAfter(done));
+  }
+  // The way back unlinked, after one round.
+  setIcc(Cpu, Entered);
+  __emu_setgpr(Cpu, G1, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  __emu_setgpr(Cpu, G4, 36);
+  Outcome out = runUnlinked();
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(Cpu->pc, CodePage);
+  EXPECT_EQ(iccOf(Cpu), iccAfter(1));
+}
+
+// Two device reads a round: the first of each round but the entered one
+// sees the compare before; what the device writes into icc at one read is
+// what the next read of that round sees, and the compare after overrides
+// it.
+TEST_F(DeferredIcc, AReadAfterADeviceWritesIccSeesWhatItWrote) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("ld [%g6 + %g1], %g3"),
+           assemble("add %g2, %g3, %g2"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g1, %g4, %g0"), 0x12bffffbu, // bne .-20
+           assemble("add %g5, 1, %g5")});
+  for (uint32_t i = 0; i < 8; ++i)
+    Dev->Cells[i] = word(i);
+  constexpr uint32_t Written = IccZ | IccV;
+  std::vector<uint32_t> seen;
+  Dev->OnRead = [&] {
+    seen.push_back(iccOf(Cpu));
+    if (seen.size() == 5)
+      setIcc(Cpu, Written);
+  };
+  Outcome out = runFrom(translatedtest::DeviceBase, 6, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_EQ(seen.size(), 12u);
+  for (uint32_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    uint32_t round = i / 2;
+    uint32_t expected = round == 0 ? Entered : subIcc(4 * round, 24);
+    EXPECT_EQ(seen[i], i == 5 ? Written : expected);
+  }
+  expectRegisters(after(6, word));
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 7 * 6);
+}
+
+// A loop comparing the word its load brings: the load's own call out comes
+// before it writes the operand, and sees the compare of the word before.
+TEST_F(DeferredIcc, ALoadOfTheComparedRegisterSeesTheCompareOfTheWordBefore) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+           assemble("add %g1, 4, %g1"), assemble("subcc %g3, 0x19, %g0"),
+           BneToStart, assemble("add %g5, 1, %g5")});
+  // word(8) is 0x19: nine rounds, or an event after two, or a trap at the
+  // load of the fourth.
+  Outcome out = runFrom(Data, 0, Start + 1000000);
+  EXPECT_EQ(out.Result, 0u);
+  expectRegisters(after(9, word));
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+  out = runFrom(Data, 0, Start + int64_t(RoundSteps * 2 + RoundSteps - 1));
+  EXPECT_EQ(out.Result, 1u);
+  expectRegisters(after(2, word));
+  EXPECT_EQ(iccOf(Cpu), subIcc(word(1), 0x19));
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  for (uint32_t i = 0; i < 3; ++i)
+    setPhys(End - 12 + 4 * i, word(i));
+  out = runFrom(End - 12, 0, Start + 1000000);
+  EXPECT_NE(out.Trap, 0u);
+  expectRegisters(after(3, word));
+  EXPECT_EQ(out.TrapPsr & 0x00f00000u, subIcc(word(2), 0x19));
+  EXPECT_EQ(subIcc(word(2), 0x19), IccN | IccC);
+}
+
+// Where an operand of the compare changes before a later read (a load
+// after the operand's add, the delay slot's add), the loop keeps icc as
+// its compare made it: the operands' values then would make another.
+TEST_F(DeferredIcc, AnOperandChangedBeforeAReadLeavesTheComparesIcc) {
+  struct Case {
+    const char *name;
+    std::vector<uint32_t> words;
+    uint32_t rounds; ///< to the branch not taken, %g4 = 12
+  };
+  const Case cases[] = {
+      {"load after the add",
+       {assemble("add %g1, 4, %g1"), assemble("ld [%g6 + %g1], %g3"),
+        assemble("add %g2, %g3, %g2"), assemble("subcc %g1, %g4, %g0"),
+        BneToStart, assemble("add %g5, 1, %g5")},
+       3},
+      {"delay slot's add",
+       {assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+        assemble("add %g5, 1, %g5"), assemble("subcc %g1, %g4, %g0"),
+        BneToStart, assemble("add %g1, 4, %g1")},
+       4},
+  };
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    setLoop(c.words);
+    Outcome out = runFrom(Data, 3, Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    EXPECT_EQ(iccOf(Cpu), IccZ);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * c.rounds);
+    // Against 10 the loop runs on until the load of End traps, in the
+    // round after the compare of 8 (N and C), where %g1 is 12.
+    __emu_setgpr(Cpu, G1, 0);
+    __emu_setgpr(Cpu, G4, 10);
+    __emu_setgpr(Cpu, G6, End - 12);
+    setIcc(Cpu, Entered);
+    Outcome trapped = runFromStart(Start + 1000000);
+    EXPECT_NE(trapped.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), 12u);
+    EXPECT_EQ(trapped.TrapPsr & 0x00f00000u, IccN | IccC);
+  }
+}
+
 // A branch apart from its compare reads icc from where the loop keeps it:
 // one flag tested in place (bne, bcs, bneg), two combined (bl).
 TEST_F(LoopBlock, ABranchApartFromItsCompareReadsTheIccOfTheRound) {
