@@ -51,18 +51,35 @@ const InnerCase Cases[] = {
     {"ba .+12", 0x10800003, {1, 100, 101, 6}, {1, 100, 101, 6}},
 };
 
-class InnerBranch : public EmittedCodeBoard,
+// Each way of a case starts from a code page with no fragments, %g1 and
+// %g2 set for that way (taken: %g1 < %g2) and %g3 to %g5 cleared.
+class WaysBoard : public EmittedCodeBoard {
+protected:
+  void startWay(bool taken) {
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
+    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+  }
+};
+
+/// A case's name with every character but letters and digits as '_'.
+template <typename Info> std::string caseName(const Info &info) {
+  std::string name;
+  for (const char *p = info.param.name; *p; ++p)
+    name += std::isalnum(*p) ? *p : '_';
+  return name;
+}
+
+class InnerBranch : public WaysBoard,
                     public ::testing::WithParamInterface<InnerCase> {};
 
 TEST_P(InnerBranch, EachWayRunsWhatItDoesNotSkipAndCountsItsSteps) {
   const InnerCase &c = GetParam();
   for (bool taken : {true, false}) {
     SCOPED_TRACE(taken ? "taken" : "not taken");
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
-    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
-    for (unsigned g : {G3, G4, G5})
-      __emu_setgpr(Cpu, g, 0);
+    startWay(taken);
     Outcome out = runTranslated(
         {assemble("subcc %g1, %g2, %g0"), c.branch, assemble("add %g3, 1, %g3"),
          assemble("add %g4, 10, %g4"), assemble("add %g4, 100, %g4"),
@@ -81,26 +98,17 @@ TEST_P(InnerBranch, EachWayRunsWhatItDoesNotSkipAndCountsItsSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InnerBranch, ::testing::ValuesIn(Cases),
-                         [](const auto &info) {
-                           std::string name;
-                           for (const char *p = info.param.name; *p; ++p)
-                             name += std::isalnum(*p) ? *p : '_';
-                           return name;
-                         });
+                         caseName<::testing::TestParamInfo<InnerCase>>);
 
 // A ba that jumps over a transfer and its delay slot: no way runs them, so
 // the block goes on to its target and past it; the transfer, a bl whose
 // condition holds on one of the ways, never runs.
-class InnerBranchOverTransfer : public EmittedCodeBoard {};
+class InnerBranchOverTransfer : public WaysBoard {};
 
 TEST_F(InnerBranchOverTransfer, TheBlockGoesOnPastTheDeadTransfer) {
   for (bool less : {true, false}) {
     SCOPED_TRACE(less ? "%g1 < %g2" : "%g1 > %g2");
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    __emu_setgpr(Cpu, G1, less ? 1 : 2);
-    __emu_setgpr(Cpu, G2, less ? 2 : 1);
-    for (unsigned g : {G3, G4, G5})
-      __emu_setgpr(Cpu, g, 0);
+    startWay(less);
     Outcome out = runTranslated(
         {assemble("subcc %g1, %g2, %g0"), 0x10800004 /* ba .+16 */,
          assemble("add %g3, 1, %g3"), 0x06800010 /* bl .+64 */,
@@ -123,11 +131,7 @@ TEST_F(InnerBranchOverTransfer, TheBlockGoesOnPastTheDeadTransfer) {
 TEST_F(InnerBranchOverTransfer, ATransferAnotherWayReachesEndsTheBlock) {
   for (bool taken : {true, false}) {
     SCOPED_TRACE(taken ? "taken" : "not taken");
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
-    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
-    for (unsigned g : {G3, G4, G5})
-      __emu_setgpr(Cpu, g, 0);
+    startWay(taken);
     Outcome out = runTranslated(
         {assemble("subcc %g1, %g2, %g0"), 0x06800004 /* bl .+16 */,
          assemble("add %g3, 1, %g3"), 0x10800004 /* ba .+16 */,
@@ -192,12 +196,7 @@ TEST_P(SideExit, EachWayLeavesAfterExactlyItsSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SideExit, ::testing::ValuesIn(SideCases),
-                         [](const auto &info) {
-                           std::string name;
-                           for (const char *p = info.param.name; *p; ++p)
-                             name += std::isalnum(*p) ? *p : '_';
-                           return name;
-                         });
+                         caseName<::testing::TestParamInfo<SideCase>>);
 
 // A trap on the way past the side branch sees the steps and registers of
 // that way.
@@ -227,15 +226,12 @@ TEST_F(SideExit, ATrapPastTheSideBranchSeesItsWay) {
 
 // A trap after the join sees the steps of its own way and what that way
 // left in the registers.
-class InnerBranchTrap : public EmittedCodeBoard {};
+class InnerBranchTrap : public WaysBoard {};
 
 TEST_F(InnerBranchTrap, ATrapAfterTheJoinSeesItsWay) {
   for (bool taken : {true, false}) {
     SCOPED_TRACE(taken ? "taken" : "not taken");
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    __emu_setgpr(Cpu, G1, taken ? 1 : 2);
-    __emu_setgpr(Cpu, G2, taken ? 2 : 1);
-    __emu_setgpr(Cpu, G4, 0);
+    startWay(taken);
     __emu_setgpr(Cpu, G5, RamBase + 1); // misaligned
     Outcome out = runTranslated(
         {assemble("subcc %g1, %g2, %g0"), 0x26800003 /* bl,a .+12 */,
