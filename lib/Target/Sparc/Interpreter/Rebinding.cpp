@@ -117,6 +117,18 @@ void emu__rebindPC(cpu_t *cpu) {
 }
 
 void emu__rebindNPC(cpu_t *cpu) {
+  ext_ir_t *after = cpu->i_npc;
+  if (!isRebindSlot(cpu, after)) {
+    // An on-page transfer in the delay slot of an off-page one left its
+    // target slot, of the page still bound, as next: the position is then
+    // what the pc rebind would take, both addresses explicit.
+    cpu->pc = cpu->npc;
+    cpu->npc = emu__irToVa(cpu, after);
+    cpu->i_pc = &cpu->RebindPC;
+    cpu->i_npc = &cpu->RebindNPC;
+    emu__rebindPC(cpu);
+    return;
+  }
   ext_ir_t *slot = emu__memoryFetchIr(cpu, emu__currentAtc(cpu), cpu->npc);
   cpu->i_pc = slot;
   cpu->i_npc = slot + 1;

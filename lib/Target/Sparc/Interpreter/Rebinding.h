@@ -76,7 +76,9 @@ void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code);
 void emu__syncPC(cpu_t *cpu);
 /// Binds i_pc to the slot of pc through the fetch path (may trap).
 void emu__rebindPC(cpu_t *cpu);
-/// Binds i_pc to the slot of npc, i_npc to the one after (may trap).
+/// Binds i_pc to the slot of npc, i_npc to the one after (may trap). An
+/// i_npc that is a slot of the bound page (an on-page transfer's target
+/// after an off-page one's) is npc after it: as emu__rebindPC from there.
 void emu__rebindNPC(cpu_t *cpu);
 void emu__rebindBranch(cpu_t *cpu);
 /// Rebuilds both pointers from pc and npc through the lookup path; where

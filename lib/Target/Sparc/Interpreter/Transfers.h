@@ -126,15 +126,13 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
         }
       } else if constexpr (OnPage) {
         // Conditional branches without annul count from the branch, the
-        // others from the delay slot.
+        // others from the delay slot. A delay slot that is RebindNPC (this
+        // branch in the delay slot of an off-page transfer) keeps the target
+        // slot as next: the rebind there takes it over.
         ext_ir_t *c = r.ip, *n = r.np;
-        if (__builtin_expect(n == &r.cpu->RebindNPC, 0)) {
-          delayedOffPage(r, target());
-        } else {
-          r.ip = n;
-          r.np = dispSlot(c, w);
-        }
-        countArc<Count>(r, cond != 8 && !annul ? c : n, dispSlot(c, w));
+        r.ip = n;
+        r.np = dispSlot(c, w);
+        countArc<Count>(r, cond != 8 && !annul ? c : n, r.np);
       } else {
         delayedOffPage(r, target());
       }
@@ -153,16 +151,11 @@ VORN_INTERP_INLINE uint32_t call(Regs &r, SlotWord w) {
   uint32_t pc = r.pcValue();
   gpr(r, 15) = pc;
   if constexpr (OnPage) {
-    // A delay slot reached through RebindNPC (a call in the delay slot of
-    // an off-page transfer) is no slot of this page: the rebind slots take
-    // the target.
+    // As for a branch, a delay slot that is RebindNPC keeps the target slot
+    // as next.
     ext_ir_t *c = r.ip, *n = r.np, *t = dispSlot(c, w);
-    if (__builtin_expect(n == &r.cpu->RebindNPC, 0)) {
-      delayedOffPage(r, disp30Target(pc, w));
-    } else {
-      r.ip = n;
-      r.np = t;
-    }
+    r.ip = n;
+    r.np = t;
     countArc<Count>(r, n, t);
   } else
     delayedOffPage(r, disp30Target(pc, w));
@@ -179,9 +172,10 @@ VORN_INTERP_INLINE uint32_t jmpl(Regs &r, SlotWord w) {
   if (unsigned rd = rdField(w))
     gpr(r, rd) = pc;
   cpu->JmplTarget = t;
-  // The target and the delay slot on the page of pc, in one compare.
-  if ((((t ^ pc) | ((pc + 4) ^ pc)) & ~0xfffu) == 0 &&
-      r.np != &cpu->RebindNPC) {
+  // The target and the word after on the page of pc, in one compare; a
+  // delay slot that is RebindNPC keeps the target slot as next, as for a
+  // branch.
+  if ((((t ^ pc) | ((pc + 4) ^ pc)) & ~0xfffu) == 0) {
     ext_ir_t *c = r.ip;
     r.ip = r.np;
     // Both word aligned: a word is a slot of four times its bytes.

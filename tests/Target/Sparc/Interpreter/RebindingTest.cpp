@@ -125,6 +125,31 @@ TEST_F(RebindingTest, RebindNpcBindsTheTargetPage) {
   EXPECT_EQ(emu__getPc(Cpu.get()), P + 0x1008);
 }
 
+TEST_F(RebindingTest, RebindNpcTakesATargetSlotLeftAsNext) {
+  // An on-page transfer in the delay slot of an off-page one left its
+  // target's slot as next: pc is the first target, npc the second.
+  struct Case {
+    uint32_t Npc;
+    unsigned After; // the slot of the page at P left as next
+    ext_ir_t *WantPc, *WantNext;
+  } cases[] = {
+      {P + 0x1008, 5, Next.get() + 2, &Cpu->RebindNPC}, // another page
+      {P + 0x100, 3, slot(64), &Cpu->RebindNPC},        // the same page
+      {P + 0x100, 65, slot(64), slot(65)},              // the word after
+  };
+  for (const Case &c : cases) {
+    bindPage(Cpu.get(), P, Array.get());
+    Cpu->i_pc = &Cpu->RebindNPC;
+    Cpu->i_npc = slot(c.After);
+    Cpu->npc = c.Npc;
+    emu__rebindNPC(Cpu.get());
+    EXPECT_EQ(Cpu->i_pc, c.WantPc);
+    EXPECT_EQ(Cpu->i_npc, c.WantNext);
+    EXPECT_EQ(emu__getPc(Cpu.get()), c.Npc);
+    EXPECT_EQ(emu__getNPc(Cpu.get()), P + 4 * c.After);
+  }
+}
+
 TEST_F(RebindingTest, SyncPcResolvesTheBranchTargetSentinel) {
   Cpu->i_pc = &Cpu->RebindNPC;
   Cpu->i_npc = branchTargetSentinel(Cpu.get());

@@ -9,6 +9,8 @@
 
 #include "Board.h"
 
+#include <vector>
+
 
 namespace vorn {
 namespace interptest {
@@ -333,16 +335,57 @@ TEST_F(TransfersTest, AnnulledDelaySlotIsNoStepAndNeverTraps) {
 }
 
 TEST_F(TransfersTest, TransferInTheDelaySlotOfAnOffPageTransfer) {
-  // ba far; ba back: the second transfer's target follows the first's.
-  const uint32_t b = RamBase + 0x100, far = RamBase + 0x2000;
-  poke(b, assemble(words("ba", int32_t(far - b) / 4)));
-  poke(b + 4, assemble(words("ba", 0x40)));
-  setPc(b);
-  EXPECT_EQ(step(2), voCER_Normal);
-  EXPECT_EQ(pc(), far);
-  EXPECT_EQ(npc(), b + 4 + 0x100);
-  EXPECT_EQ(step(1), voCER_Normal);
-  EXPECT_EQ(pc(), b + 4 + 0x100);
+  // A transfer to another page, then one on the page in its delay slot:
+  // the first target's one instruction runs (or %o2, 1), then the second
+  // target (or %o2, 4), never the word after the first target (or %o2, 2).
+  // Run in one go (twice, the second time decoded), stopped after each
+  // step, and stopped after the pair, where both targets are pending.
+  struct Case {
+    const char *What;
+    uint32_t At;        // the first transfer, offset from RamBase
+    const char *First;  // its word
+    const char *Second; // the delay slot's
+    uint32_t T1, T2;    // the targets, offsets from RamBase
+  } cases[] = {
+      {"ba; ba", 0x100, "ba 0x800", "ba 0x40", 0x2100, 0x204},
+      {"call; be taken", 0x100, "call 0x440", "be 8", 0x1200, 0x124},
+      {"call; be,a taken", 0x100, "call 0x440", "be,a 8", 0x1200, 0x124},
+      {"call; call", 0x100, "call 0x440", "call 8", 0x1200, 0x124},
+      {"call; jmpl", 0x100, "call 0x440", "jmpl %o3 + 0, %g0", 0x1200, 0x124},
+      {"ba, from the last word; ba to the word after the first target", 0xffc,
+       "ba 0x41", "ba 0x41", 0x1100, 0x1104},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    const uint32_t at = RamBase + c.At, t1 = RamBase + c.T1,
+                   t2 = RamBase + c.T2;
+    poke(at, assemble(c.First));
+    poke(at + 4, assemble(c.Second));
+    poke(t1, assemble("or %o2, 1, %o2"));
+    poke(t1 + 4, assemble("or %o2, 2, %o2"));
+    poke(t2, assemble("or %o2, 4, %o2"));
+    for (std::vector<uint64_t> runs :
+         {std::vector<uint64_t>{4}, {4}, {1, 1, 1, 1}, {2, 2}}) {
+      setPc(at);
+      setIcc(0, 1, 0, 0);
+      setReg(10, 0);
+      setReg(11, t2);
+      int64_t before = steps();
+      for (uint64_t n : runs) {
+        EXPECT_EQ(step(n), voCER_Normal);
+        if (steps() - before == 2) {
+          EXPECT_EQ(pc(), t1) << std::hex << pc();
+          EXPECT_EQ(npc(), t2) << std::hex << npc();
+        }
+      }
+      EXPECT_EQ(steps(), before + 4);
+      EXPECT_EQ(reg(10), 5u);
+      EXPECT_EQ(pc(), t2 + 4) << std::hex << pc();
+      EXPECT_EQ(npc(), t2 + 8) << std::hex << npc();
+    }
+    for (uint32_t a : {at, at + 4, t1, t1 + 4, t2})
+      poke(a, assemble(Nop));
+  }
 }
 
 } // namespace
