@@ -108,8 +108,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.cmp(steps, cpuQword(kNextEventOffset));
   a.ja(leave);
   // A link from another block enters with pc and npc not stored.
-  Section *hot = a.currentSection();
-  a.section(coldSection);
+  Section *hot = enterColdSection();
   a.bind(leave);
   target.emitHeldWriteBack(false);
   target.emitIccOut();
@@ -235,8 +234,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     stubExit = {pendingExit, target.held.table(), back && iccAway,
                 back && target.stepsHost >= 0};
     stub = a.newLabel();
-    Section *hot = a.currentSection();
-    a.section(coldSection);
+    Section *hot = enterColdSection();
     a.bind(stub);
     // A loop's way back leaves its registers held for the head, and icc
     // in the slot.

@@ -24,6 +24,7 @@
 #include "Target/Common/Runtime/Regalloc.h"
 
 #include "vorn/Memory/MemAccess.h"
+#include "vorn/Support/Assert.h"
 #include "vorn/MemTransaction.h"
 
 #include <asmjit/x86.h>
@@ -187,6 +188,15 @@ public:
   /// The section after the block's code (and its exit slots) that holds
   /// the paths taken rarely, so that the usual path runs straight on.
   asmjit::Section *coldSection = nullptr;
+  /// Switches emission to coldSection and returns the section to come
+  /// back to. Cold code opens no cold run of its own: the run would follow
+  /// its opener directly, and the opener's usual way would fall into it.
+  asmjit::Section *enterColdSection() {
+    asmjit::Section *hot = assembler.currentSection();
+    VORN_ASSERT(hot != coldSection, "cold code opens no cold run");
+    assembler.section(coldSection);
+    return hot;
+  }
   bool hardCodeReset = false;
   bool logBlockEntries = false;
   bool logTranslation = false;

@@ -247,8 +247,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.cmp(x86::ecx, tag);
     a.jne(lookup);
     a.bind(hit);
-    Section *hot = a.currentSection();
-    a.section(runtime.coldSection);
+    Section *hot = runtime.enterColdSection();
     a.bind(lookup);
     emitEntryOffset();
     a.mov(hint, x86::eax);
@@ -291,8 +290,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.mov(cell, *constant);
   else
     a.mov(cell, ra.pregs[reg.id()].registers[size]);
-  Section *hot = a.currentSection();
-  a.section(runtime.coldSection);
+  Section *hot = runtime.enterColdSection();
 
   a.bind(miss);
   if (counting)
@@ -457,8 +455,7 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   a.mov(out64, x86::qword_ptr(x86::rsi, x86::rax, 0,
                               offsetof(vorn_AtcEntry, IR)));
   a.lea(out64, x86::ptr(out64, x86::rcx, 2));
-  Section *hot = a.currentSection();
-  a.section(runtime.coldSection);
+  Section *hot = runtime.enterColdSection();
 
   a.bind(miss);
   if (counting)
