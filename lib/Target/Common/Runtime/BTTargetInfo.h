@@ -98,7 +98,12 @@ public:
     bool immediate = false;
     unsigned second = 0;
     int32_t constant = 0;
+    /// The round writes rs1 before an access that may read icc: icc is
+    /// made from rs1 as the compare read it, kept in compareCopy.
+    bool copied = false;
   } compare;
+  /// The host register that keeps rs1 from the compare on, or -1.
+  int compareCopy = -1;
   /// The slot of colour 63, which no value takes.
   static constexpr int32_t IccSlot = -8 * 64;
 

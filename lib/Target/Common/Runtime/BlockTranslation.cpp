@@ -458,6 +458,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // pass whose code finds no host without it is emitted again without.
   constexpr unsigned kLoopPasses = 2;
   loop.stepsHost = HeldRegisters::None;
+  loop.spareHost = HeldRegisters::None;
   InstructionState state(pa);
   for (unsigned pass = 1;; ++pass) {
     state = InstructionState(pa);
@@ -470,6 +471,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     }
     if (!emitted) {
       loop.stepsHost = HeldRegisters::None;
+      loop.spareHost = HeldRegisters::None;
       reset();
       blockVa = va;
       continue;
@@ -487,10 +489,20 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       if (loop.keepsRules && steps == HeldRegisters::None &&
           !(target.held.touched >> id & 1))
         steps = id;
+    // The copy of a deferred compare's operand: one that no code outside
+    // the plans uses either.
+    int spare = HeldRegisters::None;
+    if (steps != HeldRegisters::None && loop.iccDeferred &&
+        loop.compare.copied)
+      for (int id : {13, 12})
+        if (spare == HeldRegisters::None && id != steps &&
+            !(target.held.touched >> id & 1))
+          spare = id;
     if (same && steps == HeldRegisters::None)
       break;
     loop.head = head;
     loop.stepsHost = steps;
+    loop.spareHost = spare;
     reset();
     blockVa = va;
   }
@@ -541,10 +553,13 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   // between instructions.
   held.deferring = !traceInstructions;
   target.stepsHost = loop.active ? loop.stepsHost : HeldRegisters::None;
-  bool deferred = loop.active && loop.iccDeferred && target.stepsHost >= 0;
+  bool deferred = loop.active && loop.iccDeferred && target.stepsHost >= 0 &&
+                  (!loop.compare.copied || loop.spareHost >= 0);
   target.startIcc(loop.active && loop.iccInSlot && !deferred, deferred,
                   loop.compare);
+  target.compareCopy = deferred && loop.compare.copied ? loop.spareHost : -1;
   held.reserved = target.stepsHost;
+  held.spare = target.compareCopy;
   held.touched = 0;
   emitBlockStart(steps, state.blockPa);
   emitPath(state, 0);

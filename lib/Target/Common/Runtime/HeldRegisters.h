@@ -42,6 +42,8 @@
 // count in a holdable register that its code leaves alone (reserved):
 // no colour takes that one, and a plan that finds no host without it
 // ends the pass (OutOfHosts), to be emitted again without the reserve.
+// A spare register, which the loop's own code keeps a value in, is left
+// out of the plans alike.
 //
 //===----------------------------------------------------------------------===//
 
@@ -70,6 +72,8 @@ public:
   };
   /// The host register that no colour takes, or None.
   int reserved = None;
+  /// Another one, which only the code outside the plans writes, or None.
+  int spare = None;
   /// The holdable host registers (bit n for register n) that the code
   /// emitted since the last clear has given to colours or loaded for a
   /// loop head.
@@ -191,6 +195,8 @@ public:
     if (!allowed) {
       VORN_ASSERT(reserved == None || !(colours >> reserved & 1),
                   "a colour of the reserved host register");
+      VORN_ASSERT(spare == None || !(colours >> spare & 1),
+                  "a colour of the spare host register");
       touched = uint16_t(touched | colours);
       return;
     }
@@ -208,7 +214,8 @@ public:
         dirtyHosts = uint16_t(dirtyHosts | 1u << host[g]);
     }
     holdableSet =
-        uint16_t(HoldableHosts & ~(reserved == None ? 0u : 1u << reserved));
+        uint16_t(HoldableHosts & ~(reserved == None ? 0u : 1u << reserved) &
+                 ~(spare == None ? 0u : 1u << spare));
     for (uint32_t left = colours & HoldableHosts; left; left &= left - 1)
       hostOfColour[__builtin_ctz(left)] = Unassigned;
     plannedHosts = uint16_t(colours & ~holdableSet);
@@ -257,7 +264,7 @@ public:
       for (uint32_t left = free; left; left &= left - 1)
         if (nearest[__builtin_ctz(left)] > nearest[chosen])
           chosen = __builtin_ctz(left);
-      if (chosen == None && reserved != None)
+      if (chosen == None && (reserved != None || spare != None))
         throw OutOfHosts();
       VORN_ASSERT(chosen != None, "more colours than holdable registers");
       hostOfColour[colour] = uint8_t(chosen);

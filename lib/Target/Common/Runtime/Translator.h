@@ -266,6 +266,9 @@ public:
     bool keepsRules = false;
     /// That register (BTTargetInfo::stepsHost), or -1.
     int stepsHost = -1;
+    /// Another one the code leaves alone, which keeps a deferred compare's
+    /// first operand (BTTargetInfo::Compare::copied), or -1.
+    int spareHost = -1;
     /// The table on the way back before its moves, in the last pass.
     struct {
       bool seen = false;

@@ -126,6 +126,14 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
     // may be a test, whose flags are the compare's).
     icc.inRecord = false;
     icc.compared = true;
+    if (compareCopy >= 0) {
+      x86::Gp copy = runtime.regalloc.mapColor(RS_32, unsigned(compareCopy));
+      Operand first = guestOperand(*this, compare.first);
+      if (first.isReg())
+        as.mov(copy, first.as<x86::Gp>());
+      else
+        as.mov(copy, first.as<x86::Mem>());
+    }
     return;
   }
   iccWritten();
@@ -134,7 +142,10 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
 
 void BTTargetInfo::emitDeferredCompare() {
   x86::Assembler &as = runtime.assembler;
-  Operand first = guestOperand(*this, compare.first);
+  Operand first =
+      compareCopy >= 0
+          ? Operand(runtime.regalloc.mapColor(RS_32, unsigned(compareCopy)))
+          : guestOperand(*this, compare.first);
   Operand second = compare.immediate ? Operand(Imm(compare.constant))
                                      : guestOperand(*this, compare.second);
   x86::Gp left = x86::eax;

@@ -266,8 +266,13 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
   // as the last round's compare made it (a load's comes before its own
   // write, with the record as before the load); after it to the compare,
   // and from the compare to the end of the delay slot, nothing may read it
-  // or change an operand.
-  bool unchanged = true;
+  // or change an operand. Where rs1 alone has changed before an access,
+  // a copy of it from the compare on gives icc (Compare::copied).
+  uint32_t firstOnly = 1u << compare.first & ~1u;
+  if (!compare.immediate && compare.second == compare.first)
+    firstOnly = 0;
+  compare.copied = false;
+  uint32_t changed = 0;
   for (unsigned i = 0; i < count; ++i) {
     if (i == at || i == count - 2)
       continue;
@@ -277,12 +282,13 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
         (op == 0 && ((word >> 22) & 7) != 4) ||
         (op == 2 && (op3 == 0x08 || op3 == 0x0c)))
       return false;
-    bool writes = guestRegistersWritten(word) & operands;
+    uint32_t writes = guestRegistersWritten(word) & operands;
     if (i > at && (writes || op == 3))
       return false;
-    if (op == 3 && !unchanged)
+    if (op == 3 && changed & ~firstOnly)
       return false;
-    unchanged = unchanged && !writes;
+    compare.copied = compare.copied || (op == 3 && changed);
+    changed |= writes;
   }
   return true;
 }

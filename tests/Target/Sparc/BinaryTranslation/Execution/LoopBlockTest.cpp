@@ -701,6 +701,73 @@ TEST_F(DeferredIcc, AnOperandChangedBeforeAReadLeavesTheComparesIcc) {
   }
 }
 
+// A copy loop storing the word its load brought before comparing it: a
+// call out at the store finds the compare of the word before (in the round
+// entered, icc as entered), though the compared register has the new word;
+// after a device writes icc at the load, the store sees what it wrote.
+TEST_F(DeferredIcc, AStoreAfterTheLoadOfTheComparedRegisterSeesTheCompareBefore) {
+  constexpr unsigned G7 = 7;
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("st %g3, [%g7 + %g1]"),
+           assemble("add %g1, 4, %g1"), assemble("subcc %g3, 0x19, %g0"),
+           BneToStart, assemble("add %g5, 1, %g5")});
+  auto copied = [this](unsigned rounds) {
+    Registers r = after(rounds, word);
+    r.g2 = Registers().g2;
+    return r;
+  };
+  auto iccBefore = [](uint32_t round) {
+    return round == 0 ? Entered : subIcc(word(round - 1), 0x19);
+  };
+  constexpr uint32_t To = Data + 0x400;
+  // word(8) is 0x19: nine rounds, or an event after two.
+  __emu_setgpr(Cpu, G7, To);
+  Outcome out = runFrom(Data, 0, Start + 1000000);
+  EXPECT_EQ(out.Result, 0u);
+  expectRegisters(copied(9));
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+  EXPECT_EQ(phys(To + 4 * 8), word(8));
+  out = runFrom(Data, 0, Start + int64_t(RoundSteps * 2 + RoundSteps - 1));
+  EXPECT_EQ(out.Result, 1u);
+  expectRegisters(copied(2));
+  EXPECT_EQ(iccOf(Cpu), iccBefore(2));
+  // A trap at the store of the first round and of the fourth.
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  for (uint32_t done : {0u, 3u}) {
+    SCOPED_TRACE(done);
+    __emu_setgpr(Cpu, G7, End - 4 * done);
+    out = runFrom(Data, 0, Start + 1000000);
+    EXPECT_NE(out.Trap, 0u);
+    Registers r = copied(done);
+    r.g3 = word(done);
+    expectRegisters(r);
+    EXPECT_EQ(out.TrapPsr & 0x00f00000u, iccBefore(done));
+  }
+  EXPECT_EQ(iccBefore(3), IccN | IccC);
+  // Loads and stores at a device, which writes icc at the third round's
+  // load: that round's store sees it.
+  for (uint32_t i = 0; i < 9; ++i)
+    Dev->Cells[i] = word(i);
+  constexpr uint32_t Written = IccZ | IccV;
+  std::vector<uint32_t> seen;
+  auto look = [&] {
+    seen.push_back(iccOf(Cpu));
+    if (seen.size() == 5)
+      setIcc(Cpu, Written);
+  };
+  Dev->OnRead = look;
+  Dev->OnWrite = look;
+  __emu_setgpr(Cpu, G7, translatedtest::DeviceBase + 0x400);
+  out = runFrom(translatedtest::DeviceBase, 0, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_EQ(seen.size(), 18u);
+  for (uint32_t i = 0; i < 18; ++i)
+    EXPECT_EQ(seen[i], i == 5 ? Written : iccBefore(i / 2)) << "access " << i;
+  for (uint32_t i = 0; i < 9; ++i)
+    EXPECT_EQ(Dev->Cells[256 + i], word(i)) << "round " << i;
+  expectRegisters(copied(9));
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+}
+
 // A branch apart from its compare reads icc from where the loop keeps it:
 // one flag tested in place (bne, bcs, bneg), two combined (bl).
 TEST_F(LoopBlock, ABranchApartFromItsCompareReadsTheIccOfTheRound) {
