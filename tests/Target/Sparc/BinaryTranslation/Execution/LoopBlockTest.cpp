@@ -730,9 +730,10 @@ TEST_F(DeferredIcc, AStoreAfterTheLoadOfTheComparedRegisterSeesTheCompareBefore)
   EXPECT_EQ(out.Result, 1u);
   expectRegisters(copied(2));
   EXPECT_EQ(iccOf(Cpu), iccBefore(2));
-  // A trap at the store of the first round and of the fourth.
+  // A trap at the store of the first round, the fourth and the last,
+  // whose word alone compares equal.
   constexpr uint32_t End = RamBase + translatedtest::RamSize;
-  for (uint32_t done : {0u, 3u}) {
+  for (uint32_t done : {0u, 3u, 8u}) {
     SCOPED_TRACE(done);
     __emu_setgpr(Cpu, G7, End - 4 * done);
     out = runFrom(Data, 0, Start + 1000000);
