@@ -40,8 +40,11 @@ ui)
   ;;
 ui_terminal)
   command -v script >/dev/null || { echo "skipped: no script"; exit 77; }
+  # The shell stays a moment after vorn, so that script(1) has read all
+  # that reached the terminal before its child ends.
   HOME="$scratch/home" script -qec "$(printf '%q ' "$vorn" --no-color \
-    -D console=ui -D elf="$image" "$board") >'$scratch/out' 2>'$scratch/err'" \
+    -D console=ui -D elf="$image" "$board") >'$scratch/out' 2>'$scratch/err'
+    s=\$?; sleep 0.2; exit \$s" \
     "$scratch/typescript" </dev/null >/dev/null
   status=$?
   [ $status -eq 0 ] || fail "exit status $status"
