@@ -24,6 +24,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/Translator.h"
+#include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include <cstddef>
@@ -254,13 +255,15 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
     }
   if (at == count)
     return false;
+  namespace sem = vorn::sparc::sem;
   uint32_t cmp = words[at];
-  if (cmp >> 30 != 2 || ((cmp >> 19) & 0x3f) != 0x14 || (cmp >> 25) & 31)
+  if (cmp >> 30 != 2 || ((cmp >> 19) & 0x3f) != 0x14 || sem::rdField(cmp))
     return false;
-  compare.first = (cmp >> 14) & 31;
-  compare.immediate = cmp & 0x2000;
-  compare.second = cmp & 31;
-  compare.constant = int32_t(cmp << 19) >> 19;
+  compare.first = sem::rs1Field(cmp);
+  compare.immediate =
+      vorn::sparc::fieldValue(vorn::sparc::OperandField::i, cmp);
+  compare.second = sem::rs2Field(cmp);
+  compare.constant = int32_t(sem::simm13(cmp));
   uint32_t operands = guestRegistersRead(cmp);
   // Up to the first write of an operand, an access's call out reads icc
   // as the last round's compare made it (a load's comes before its own
