@@ -37,10 +37,13 @@ the interpreter benchmark on a LEON4 (Leon4InterpBench) against a
 LEON3 (Leon3InterpBench), and the IRQ(A)MP's raise and acknowledge of one
 line unmasked on four processors (GrlibDeviceBench).
 
-    bench/gr740_smp.py BUILD_DIR [RUNS] [CORE] [THREAD_CORES] [QUANTA]
+    bench/gr740_smp.py [--bt=0] BUILD_DIR [RUNS] [CORE] [THREAD_CORES] [QUANTA]
 
 RUNS defaults to 3, CORE (the host core every run is pinned to) to 2,
-THREAD_CORES (the host cores of the threaded run) to 2-5.
+THREAD_CORES (the host cores of the threaded run) to 2-5. With --bt=0
+every run leaves the processors to their interpreter (gr740.vorn's
+"-D bt=0"): a quantum then holds about four times the host time of a
+translated one, against the same cost of the barrier at its end.
 """
 import os
 import re
@@ -52,6 +55,9 @@ import tempfile
 sys.dont_write_bytecode = True  # nothing written beside the sources
 
 CPUS = ["gr740-cpu%d" % n for n in range(4)]
+
+# "-D" definitions of every run of vorn (--bt=0 adds "bt=0").
+DEFINES = []
 
 # The board without "elf", then the image: every processor starts at the
 # entry (processors 1 to 3 once processor 0 switches them on).
@@ -127,8 +133,8 @@ def guest_run(vorn, board, script, image, runner, processors, env, core,
               extra=()):
     """(instructions, wall seconds) of one run; the guest must have
     printed its checksum line. Extra are more "-D" definitions."""
-    out = run(["taskset", "-c", core, vorn, "--no-color",
-               "-D", "image=" + image, "-D", "runner=" + runner] + list(extra) +
+    out = run(["taskset", "-c", core, vorn, "--no-color"] + DEFINES +
+              ["-D", "image=" + image, "-D", "runner=" + runner] + list(extra) +
               [board, script, "--run-command-string", INSTRUCTIONS], env)
     if "processors %08x checksum" % processors not in out or \
             " same" not in out:
@@ -145,7 +151,8 @@ def threaded_smp_differs(vorn, board, script, image, expected, env):
     """(None when the smp guest prints on the threaded scheduler what it
     prints under the machine, the committed file, else the difference;
     the scheduler's quantum)."""
-    out = run([vorn, "--no-color", "-D", "image=" + image, board, script,
+    out = run([vorn, "--no-color"] + DEFINES + ["-D", "image=" + image,
+                                                board, script,
                "--run-command-string", "sched0.quanta"], env)
     lines = [l for l in out.splitlines()
              if not re.match(r"^start address = 0x[0-9a-f]{8}$", l)]
@@ -158,7 +165,8 @@ def threaded_smp_differs(vorn, board, script, image, expected, env):
 def halt_time(vorn, board, script, image, env):
     """The simulated seconds processor 0 of the threaded board takes to
     halt, at 250 MHz and one step a cycle."""
-    out = run([vorn, "--no-color", "-D", "image=" + image, board, script,
+    out = run([vorn, "--no-color"] + DEFINES + ["-D", "image=" + image,
+                                                board, script,
                "--run-command-string", "gr740-cpu0.state * 0x100000000 + "
                "gr740-cpu0.steps"], env)
     value = int(out.split()[-1])
@@ -194,7 +202,7 @@ def processes_at_once(vorn, board, script, image, env, cores):
     single-processor run in each of as many processes as cores, started
     together, each pinned to its core: what the host gives four cores at
     once, without any sharing."""
-    argv = [vorn, "--no-color", "-D", "image=" + image, "-D",
+    argv = [vorn, "--no-color"] + DEFINES + ["-D", "image=" + image, "-D",
             "runner=gr740-cpu0", board, script, "--run-command-string",
             INSTRUCTIONS]
     started = [subprocess.Popen(["taskset", "-c", c] + argv, env=env,
@@ -257,6 +265,10 @@ def threaded_mode(vorn, board, smp, smp_expected, four, env, runs, cores,
 
 
 def main():
+    if "--bt=0" in sys.argv:
+        sys.argv.remove("--bt=0")
+        DEFINES.extend(["-D", "bt=0"])
+        print("translation off: every processor runs on its interpreter")
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
