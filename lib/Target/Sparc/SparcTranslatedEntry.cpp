@@ -10,9 +10,17 @@
 // from rbp - 504, start at entry 0: translated code reads them as offsets
 // into the ATC.
 //
+// Translated code counts the steps in r13 (BTTargetInfo::StepsHost): the
+// entry loads it from the record's Steps and the exit stores it back.
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/SparcTranslatedEntry.h"
+
+#include <cstddef>
+
+static_assert(offsetof(cpu_t, Super.Super.Steps) == 0x60,
+              "the entry and the exit move Steps at rdi + 0x60");
 
 asm(R"(
   .text
@@ -33,6 +41,7 @@ kvorn__dotramp:
   subq $512, %rsp
   movq $0, -504(%rbp)
   movq $0, -496(%rbp)
+  movq 0x60(%rdi), %r13
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp
 
@@ -45,6 +54,7 @@ __emu__exit_bt_mode_normal:
   .globl __emu__exit_bt_mode
   .type __emu__exit_bt_mode, @function
 __emu__exit_bt_mode:
+  movq %r13, 0x60(%rdi)
   movq %rbp, %rsp
   popq %rbp
   movdqu (%rsp), %xmm0

@@ -53,16 +53,32 @@ public:
   /// The guest registers that host registers hold between instructions.
   HeldRegisters held;
 
-  /// In a loop block that keeps it there, the host register that holds
-  /// the step count, Steps + stepsBias (the steps its head checks against
-  /// the next event), from the loop's entry to its exits: the record's
-  /// Steps is stale there, and each exit and call out stores it. -1: Steps
-  /// is in the record, the block's start there between calls.
+  /// The host register that holds the step count wherever translated
+  /// code goes from one block to the next: the entry loads it from the
+  /// record's Steps, the exit stores it back, and in between the record's
+  /// Steps is stale except for a call out, which stores it.
+  static constexpr int StepsHost = 13;
+  /// In a loop block that counts there, StepsHost itself (-1 elsewhere):
+  /// from the loop's entry to its exits it holds Steps + stepsBias, the
+  /// steps its head checks against the next event.
   int stepsHost = -1;
   int32_t stepsBias = 0;
-  /// Steps := the round's start plus \p done from the step count's
-  /// register, through rax.
+  /// A block whose code may write StepsHost (an instruction outside the
+  /// held registers' rules, or a plan that needs every host) keeps Steps
+  /// in the record, the block's start there between calls, and StepsHost
+  /// only at its ways in and out: its start stores it, each way out loads
+  /// it back. Elsewhere StepsHost holds the block's start.
+  bool stepsInRecord = false;
+  /// StepsHost := the round's start plus \p done, in a loop that counts
+  /// there.
   void emitStepsFromHost(int32_t done);
+  /// StepsHost := the block's start plus \p done, at a way out of a block
+  /// that does not count in a loop's way.
+  void emitStepsAdvance(int32_t done);
+  /// The record's Steps := StepsHost (less a loop's bias), for a call out
+  /// that reads it but does not go through emitCpuUpdateForCall: the logs,
+  /// and a fetch's miss, which may trap.
+  void emitStepsToRecord();
 
   /// Where icc is between instructions: HostFlags, except in a loop block
   /// that sets it, whose captures leave it in the frame's icc slot
@@ -208,6 +224,8 @@ public:
   /// Whether the emitter of \p word keeps the rules of the held registers
   /// (HeldRegisters.h), so that it may start with dirty entries.
   static bool keepsHeldRegisters(uint32_t word);
+  /// Whether the emitter of \p word keeps a value in StepsHost.
+  static bool writesStepsHost(uint32_t word);
   /// Whether a loop of the \p count instructions \p words, back to its
   /// start by its branch before the last, may defer icc to its compare
   /// (IccPlace), which \p compare then describes. Its instructions keep the

@@ -58,6 +58,9 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   target.emitWindowMapLoad();
   linkedEntry = a.newLabel();
   a.bind(linkedEntry);
+  x86::Gp stepsHost = regalloc.mapColor(RS_64, unsigned(target.StepsHost));
+  if (target.stepsInRecord)
+    a.mov(cpuQword(kStepsOffset), stepsHost);
   target.startAtcHints(loop.active);
   if (loop.active) {
     HeldRegisters &held = target.held;
@@ -74,20 +77,28 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   if (target.stepsHost >= 0) {
     // The loop counts its steps in a register of its own, biased so that
     // the head compares it as it is.
-    steps = regalloc.mapColor(RS_64, unsigned(target.stepsHost));
-    a.mov(steps, cpuQword(kStepsOffset));
+    steps = stepsHost;
     a.add(steps, int32_t(count));
   }
   if (loop.active && (target.icc.slotted || target.icc.deferred))
     target.emitIccEntry();
   loopEntry = a.newLabel();
   a.bind(loopEntry);
-  if (target.stepsHost < 0)
+  bool logs = logBlockEntries || traceBlock || traceInstructions;
+  // The steps after the block, which the check compares.
+  bool added = target.stepsHost < 0 && !target.stepsInRecord && !logs;
+  if (added)
+    a.lea(x86::rax, x86::ptr(stepsHost, int32_t(count)));
+  else if (target.stepsHost < 0 && target.stepsInRecord)
     a.mov(x86::rax, cpuQword(kStepsOffset));
+  else if (target.stepsHost < 0)
+    a.mov(x86::rax, stepsHost);
   // BlockSteps is stored by each call out (emitCpuUpdateForCall), and here
-  // only for the logs, which show it.
-  if (logBlockEntries || traceBlock || traceInstructions)
+  // only for the logs, which show it and Steps.
+  if (logs) {
     a.mov(cpuQword(kBlockStepsOffset), x86::rax);
+    target.emitStepsToRecord();
+  }
   if (logBlockEntries || (traceBlock && pa == traceBlockPa)) {
     a.mov(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
                                        LastBlockPageVA))),
@@ -103,7 +114,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   Label leave = a.newLabel();
   if (logBlockEntries || (traceBlock && pa == traceBlockPa))
     a.mov(x86::rax, cpuQword(kStepsOffset));
-  if (target.stepsHost < 0)
+  if (target.stepsHost < 0 && !added)
     a.add(x86::rax, int32_t(count));
   a.cmp(steps, cpuQword(kNextEventOffset));
   a.ja(leave);
@@ -114,6 +125,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   target.emitIccOut();
   if (target.stepsHost >= 0)
     target.emitStepsFromHost(0);
+  else if (target.stepsInRecord)
+    a.mov(stepsHost, cpuQword(kStepsOffset));
   target.emitPcNPcNow(unsigned(pa & 0xfff), unsigned(pa & 0xfff) + 4);
   a.mov(x86::eax, 1);
   a.jmp(Imm(exitRoutine()));
@@ -134,6 +147,7 @@ void Runtime::emitInstrStart(const InstructionInfo &record,
     assembler.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
                                                ExecutedTranslatedInstructions))));
   if (traceInstructions && state.blockPa == traceInstructionsPa) {
+    target.emitStepsToRecord();
     spillBeforeCall(0);
     assembler.call(Imm(address(&kvorn__logInstrStart)));
     restoreAfterCall(0);
@@ -159,11 +173,13 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   // way out when the loop's link to itself is undone, takes it from there.
   if (!back)
     target.iccToRecord();
-  // Steps is the block's start here (emitStepsAfterCall), or the step
-  // count's register, which the way back advances for the head.
+  // StepsHost (or the record's Steps) is the block's start here, or the
+  // loop's count, which the way back advances for the head.
   int32_t done = int32_t(state.instrIndex + 1);
-  if (target.stepsHost < 0)
+  if (target.stepsHost < 0 && back && target.stepsInRecord)
     a.add(cpuQword(kStepsOffset), done);
+  else if (target.stepsHost < 0)
+    target.emitStepsAdvance(done);
   else if (back)
     a.add(regalloc.mapColor(RS_64, unsigned(target.stepsHost)), done);
   else
@@ -177,6 +193,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
 
   if (logBlockEntries || (traceBlock && state.blockPa == traceBlockPa)) {
     emitPendingPcNPc();
+    target.emitStepsToRecord();
     spillBeforeCall(0);
     a.mov(x86::rsi, x86::qword_ptr(slot));
     a.call(Imm(address(&kvorn__logExitBlockToTramp)));
@@ -245,6 +262,10 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     }
     if (stubExit.stepsFromHost)
       target.emitStepsFromHost(0);
+    // A loop's way back leaves the count in the record.
+    if (target.stepsInRecord)
+      a.mov(regalloc.mapColor(RS_64, unsigned(target.StepsHost)),
+            cpuQword(kStepsOffset));
     emitPendingPcNPc();
     a.jmp(Imm(reinterpret_cast<void *>(&__emu__exit_bt_mode_normal)));
     a.section(hot);
@@ -332,7 +353,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   target.emitHeldWriteBack(true);
   emitPendingPcNPc();
   if (target.stepsHost < 0)
-    a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));
+    target.emitStepsAdvance(int32_t(state.instrIndex + 1));
   if (chainBlocks) {
     Label notEntered = a.newLabel();
     emitFetchIRBranchAndInstallProfile(record, state, targetAddress, liveRegs,
@@ -342,6 +363,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
     target.emitWriteAbsolutePcNPc(targetAddress);
   }
   if (logBlockEntries) {
+    target.emitStepsToRecord();
     spillBeforeCall(liveRegs);
     a.call(Imm(address(&kvorn__logExitBlock)));
     restoreAfterCall(liveRegs);
@@ -378,6 +400,7 @@ void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,
   // r8 has the target.
   if (logBlockEntries) {
     target.emitWriteAbsolutePcNPc(x86::r8);
+    target.emitStepsToRecord();
     a.push(x86::rax);
     a.push(x86::rax);
     spillBeforeCall(liveRegs);

@@ -409,12 +409,15 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // sets icc and every instruction of it keeps the held registers' rules,
   // which read icc only where the slot has it or from HostFlags made
   // exact first; or defers icc to its compare where that is exact.
+  bool keeps = true, stepsHostFree = true;
+  for (uint32_t i = 0; i < n; ++i) {
+    keeps = keeps && target.keepsHeldRegisters(words[i]);
+    stepsHostFree = stepsHostFree && !target.writesStepsHost(words[i]);
+  }
   if (loop.active) {
-    bool setsIcc = false, keeps = true;
-    for (uint32_t i = 0; i < n; ++i) {
+    bool setsIcc = false;
+    for (uint32_t i = 0; i < n; ++i)
       setsIcc = setsIcc || target.setsIcc(words[i]);
-      keeps = keeps && target.keepsHeldRegisters(words[i]);
-    }
     loop.iccInSlot = setsIcc && keeps;
     loop.keepsRules = keeps;
     loop.iccDeferred = keeps && branchIndex + 2 == n &&
@@ -453,12 +456,17 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
 
   // A loop is emitted again from the table its way back had, until the
   // two agree (at most kLoopPasses times): its way back then needs no
-  // moves. Every pass's code is exact; the last one stays. A host register
-  // that the first pass left alone counts the loop's steps in the next; a
-  // pass whose code finds no host without it is emitted again without.
+  // moves. Every pass's code is exact; the last one stays. The loop counts
+  // its steps in StepsHost from the second pass on when the first left it
+  // alone, and keeps a deferred compare's operand in the other
+  // callee-saved register likewise. A block whose code needs StepsHost
+  // (outside the rules, or in a plan that finds no other host) is emitted
+  // again with Steps in the record.
   constexpr unsigned kLoopPasses = 2;
   loop.stepsHost = HeldRegisters::None;
   loop.spareHost = HeldRegisters::None;
+  // Every colour keeps its own register while instructions are traced.
+  block.stepsInRecord = !stepsHostFree || traceInstructions;
   InstructionState state(pa);
   for (unsigned pass = 1;; ++pass) {
     state = InstructionState(pa);
@@ -472,6 +480,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     if (!emitted) {
       loop.stepsHost = HeldRegisters::None;
       loop.spareHost = HeldRegisters::None;
+      block.stepsInRecord = true;
       reset();
       blockVa = va;
       continue;
@@ -485,24 +494,23 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       same = same && head.host[g] == loop.head.host[g];
     // The callee-saved ones, which a call out keeps.
     int steps = HeldRegisters::None;
-    for (int id : {13, 12})
-      if (loop.keepsRules && steps == HeldRegisters::None &&
-          !(target.held.touched >> id & 1))
-        steps = id;
+    if (loop.keepsRules &&
+        !(target.held.touched >> BTTargetInfo::StepsHost & 1))
+      steps = BTTargetInfo::StepsHost;
     // The copy of a deferred compare's operand: one that no code outside
     // the plans uses either.
+    constexpr int kSpareHost = 12;
     int spare = HeldRegisters::None;
     if (steps != HeldRegisters::None && loop.iccDeferred &&
-        loop.compare.copied)
-      for (int id : {13, 12})
-        if (spare == HeldRegisters::None && id != steps &&
-            !(target.held.touched >> id & 1))
-          spare = id;
+        loop.compare.copied && !(target.held.touched >> kSpareHost & 1))
+      spare = kSpareHost;
     if (same && steps == HeldRegisters::None)
       break;
     loop.head = head;
     loop.stepsHost = steps;
     loop.spareHost = spare;
+    if (steps != HeldRegisters::None)
+      block.stepsInRecord = false;
     reset();
     blockVa = va;
   }
@@ -558,7 +566,9 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   target.startIcc(loop.active && loop.iccInSlot && !deferred, deferred,
                   loop.compare);
   target.compareCopy = deferred && loop.compare.copied ? loop.spareHost : -1;
-  held.reserved = target.stepsHost;
+  target.stepsInRecord = block.stepsInRecord;
+  held.reserved = block.stepsInRecord ? HeldRegisters::None
+                                      : BTTargetInfo::StepsHost;
   held.spare = target.compareCopy;
   held.touched = 0;
   emitBlockStart(steps, state.blockPa);

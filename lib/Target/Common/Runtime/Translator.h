@@ -243,6 +243,8 @@ public:
     bool absoluteBranch = false;
     /// A way ran past the last instruction without a transfer.
     bool fellOff = false;
+    /// The block keeps Steps in the record (BTTargetInfo::stepsInRecord).
+    bool stepsInRecord = false;
     /// The exit being emitted is such a way's, off the end of the page.
     bool offPageFall = false;
     asmjit::Label takenExit, notTakenExit;

@@ -181,6 +181,9 @@ void emitDivide(Runtime &runtime, InstructionState &state,
   Label join = as.newLabel();
   uint32_t w = state.instr;
   bool immediate = shape.rs2Colour == NoRegister;
+  VORN_ASSERT(shape.divisorColour != unsigned(BTTargetInfo::StepsHost) ||
+                  target.stepsInRecord,
+              "a block with this divide keeps its steps in the record");
   Value y = ra.allocVirtualRegister(RS_32, shape.yColour);
   Value widenedY, shiftedY, rs1, widenedRs1, rs2;
   if (shape.cc) {

@@ -48,6 +48,8 @@ void emitSwap(Runtime &runtime, InstructionState &state,
   constexpr unsigned AddressColour = 8, DataColour = 13, OffsetColour = 3,
                      HostAddressColour = 8, OldColour = 3, ResultColour = 3;
 
+  VORN_ASSERT(target.stepsInRecord && DataColour == BTTargetInfo::StepsHost,
+              "a block with a swap keeps its steps in the record");
   state.instrLabel = as.newLabel();
   Label fast = as.newLabel();
   Label slow = as.newLabel();

@@ -191,6 +191,16 @@ bool BTTargetInfo::keepsHeldRegisters(uint32_t word) {
   }
 }
 
+bool BTTargetInfo::writesStepsHost(uint32_t word) {
+  // ldstub and swap, and their alternate-space forms, keep their datum in
+  // r13 (emitSwap), udiv and udivcc with an immediate their divisor
+  // (emitDivide).
+  unsigned op3 = (word >> 19) & 0x3f;
+  bool immediate = word >> 13 & 1;
+  return (word >> 30 == 3 && (op3 & 0x2d) == 0x0d) ||
+         (word >> 30 == 2 && (op3 & 0x2f) == 0x0e && immediate);
+}
+
 bool BTTargetInfo::setsIcc(uint32_t word) {
   unsigned op3 = (word >> 19) & 0x3f;
   // The cc forms of the arithmetic, logic, multiply and divide, the tagged

@@ -462,6 +462,7 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchMisses));
   if (missWritesPc)
     emitWriteAbsolutePcNPc(x86::r8);
+  emitStepsToRecord();
   runtime.spillBeforeCall(liveRegs | kR8);
   a.mov(x86::esi, x86::r8d);
   a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryFetchIr)));

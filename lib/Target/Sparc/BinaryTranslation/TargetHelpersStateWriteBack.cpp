@@ -85,19 +85,41 @@ void BTTargetInfo::emitStepsAfterCall() {
 }
 
 void BTTargetInfo::emitStepsFromHost(int32_t done) {
-  as().lea(x86::rax,
-           x86::ptr(runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)),
-                    done - stepsBias));
-  as().mov(cpuQword(kStepsOffset), x86::rax);
+  x86::Gp steps = runtime.regalloc.mapColor(RS_64, unsigned(stepsHost));
+  if (done != stepsBias)
+    as().lea(steps, x86::ptr(steps, done - stepsBias));
+}
+
+void BTTargetInfo::emitStepsAdvance(int32_t done) {
+  x86::Gp steps = runtime.regalloc.mapColor(RS_64, unsigned(StepsHost));
+  if (stepsInRecord) {
+    as().add(cpuQword(kStepsOffset), done);
+    as().mov(steps, cpuQword(kStepsOffset));
+  } else {
+    as().add(steps, done);
+  }
+}
+
+void BTTargetInfo::emitStepsToRecord() {
+  if (stepsInRecord)
+    return;
+  x86::Gp steps = runtime.regalloc.mapColor(RS_64, unsigned(StepsHost));
+  int32_t bias = stepsHost >= 0 ? stepsBias : 0;
+  if (bias)
+    as().lea(steps, x86::ptr(steps, -bias));
+  as().mov(cpuQword(kStepsOffset), steps);
+  if (bias)
+    as().lea(steps, x86::ptr(steps, bias));
 }
 
 void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   // Steps counts the instructions completed before this one; a delay slot
   // is emitted while instrIndex is still its transfer's, and the transfer
   // has completed, as it has when the interpreter runs the delay slot.
-  // Steps is the block's start here (emitStepsAfterCall), or the step
-  // count's register less its bias; BlockSteps keeps it through the call,
-  // and that register, callee-saved, keeps its own.
+  // The block's start is in StepsHost, or the record's Steps in a block
+  // that keeps it there (emitStepsAfterCall), or StepsHost less its bias
+  // in a loop; BlockSteps keeps it through the call, and StepsHost,
+  // callee-saved, keeps its own.
   uint64_t completed = state.instrIndex + (state.inDelaySlot ? 1 : 0);
   // The call may trap, or let a device or the run loop read them.
   emitHeldWriteBack(false);
@@ -106,8 +128,10 @@ void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   if (stepsHost >= 0)
     as().lea(x86::rax, x86::ptr(runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)),
                                 -stepsBias));
-  else
+  else if (stepsInRecord)
     as().mov(x86::rax, cpuQword(kStepsOffset));
+  else
+    as().mov(x86::rax, runtime.regalloc.mapColor(RS_64, unsigned(StepsHost)));
   as().mov(cpuQword(kBlockStepsOffset), x86::rax);
   as().add(x86::rax, int32_t(completed));
   as().mov(cpuQword(kStepsOffset), x86::rax);

@@ -38,6 +38,9 @@ HostCodeHarness::HostCodeHarness(cpu_t *cpu) : Cpu(cpu) { runtime.cpu = cpu; }
 
 void HostCodeHarness::begin() {
   runtime.reset();
+  // One instruction's code, which the harness enters and leaves itself,
+  // keeps the steps in the record as a block that may write r13 does.
+  runtime.target.stepsInRecord = true;
   state = emugen::InstructionState(Cpu->pc);
   state.npcOffset = 4;
   Cpu->Super.BlockSteps = uint64_t(Cpu->Super.Super.Steps);

@@ -53,14 +53,20 @@ extern "C" uint32_t vornTestFakeBlock(cpu_t *cpu, vorn_ATC *atc,
 }
 
 // Entered by the entry stub with the stack aligned; leaves through the
-// exit routine with the function's result.
+// exit routine with the function's result, the processor in rdi and its
+// steps in r13, as translated code does.
 extern "C" void vornTestFakeBlockCode();
 asm(R"(
   .text
   .p2align 4
   .type vornTestFakeBlockCode, @function
 vornTestFakeBlockCode:
+  pushq %rdi
+  subq $8, %rsp
   call vornTestFakeBlock
+  addq $8, %rsp
+  popq %rdi
+  movq 0x60(%rdi), %r13
   jmp __emu__exit_bt_mode
   .size vornTestFakeBlockCode, .-vornTestFakeBlockCode
 )");

@@ -1,7 +1,8 @@
 //===- SparcTranslatedEntryTest.cpp - Entry into and exit from host code --===//
 //
 // A hand-written "translated block" records what it finds on entry (the
-// three argument registers, its frame and the stack alignment), writes the
+// three argument registers, the step count, its frame and the stack
+// alignment), writes the
 // outermost and innermost spill slots, clobbers every register the entry
 // promises to keep, and leaves through the exit with a result. A harness,
 // also in assembly, fills those registers with known values before the
@@ -13,12 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 extern "C" {
 
-/// What the block saw: rsi, rdx, rbp - rsp, rsp mod 16, rdi.
-uint64_t EntrySeen[5];
+/// What the block saw: rsi, rdx, rbp - rsp, rsp mod 16, rdi, r13.
+uint64_t EntrySeen[6];
 /// rbx, r12, r13, r14, r15 and the low quadwords of xmm0 and xmm1 after
 /// the entry returned.
 uint64_t AfterEntry[7];
@@ -47,6 +49,7 @@ recordingBlock:
   andq $15, %rax
   movq %rax, EntrySeen+24(%rip)
   movq %rdi, EntrySeen+32(%rip)
+  movq %r13, EntrySeen+40(%rip)
   movq $-1, -8(%rbp)
   movq $-1, -512(%rbp)
   movq $-1, %rbx
@@ -92,10 +95,13 @@ enterWithSentinels:
 namespace {
 
 TEST(SparcTranslatedEntry, TheBlockGetsItsArgumentsAndAnAlignedFrame) {
-  alignas(16) static unsigned char record[64];
+  // Room up to Steps, which the entry and the exit move.
+  alignas(16) static unsigned char record[256];
   auto *cpu = reinterpret_cast<cpu_t *>(record);
   auto *atc = reinterpret_cast<vorn_ATC *>(record + 16);
   std::memset(EntrySeen, 0, sizeof EntrySeen);
+  static_assert(offsetof(cpu_t, Super.Super.Steps) + 8 <= sizeof record, "");
+  cpu->Super.Super.Steps = 0x123456789;
   uint32_t r = enterWithSentinels(cpu, atc, 0x40003000,
                                   reinterpret_cast<void *>(&recordingBlock));
   EXPECT_EQ(r, 1u) << "the block's eax comes back";
@@ -104,6 +110,8 @@ TEST(SparcTranslatedEntry, TheBlockGetsItsArgumentsAndAnAlignedFrame) {
   EXPECT_EQ(EntrySeen[2], 512u) << "the spill area below rbp";
   EXPECT_EQ(EntrySeen[3], 0u) << "calls out of the block are aligned";
   EXPECT_EQ(EntrySeen[4], uint64_t(uintptr_t(cpu)));
+  EXPECT_EQ(EntrySeen[5], 0x123456789u) << "r13 counts the steps";
+  EXPECT_EQ(cpu->Super.Super.Steps, -1) << "the exit stores r13";
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(AfterEntry[i], BeforeEntry[i]) << "register " << i;
 }

@@ -44,9 +44,9 @@ void emitMarkG3(emugen::Runtime &rt, emugen::InstructionState &) {
 void emitStoreG5AtG4(emugen::Runtime &rt, emugen::InstructionState &state) {
   rt.assembler.mov(x86::ebx,
                    x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 16)));
-  rt.assembler.mov(x86::r13d,
+  rt.assembler.mov(x86::r12d,
                    x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 20)));
-  rt.target.emitMemStore(state, emugen::RS_32, x86::ebx, x86::r13d, 0x2008);
+  rt.target.emitMemStore(state, emugen::RS_32, x86::ebx, x86::r12d, 0x1008);
 }
 
 class BlockInstallation : public EmittedCodeBoard {

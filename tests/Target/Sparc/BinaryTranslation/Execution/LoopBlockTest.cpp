@@ -332,6 +332,38 @@ TEST_F(LoopBlock, CountsItsStepsInAHostRegisterAndStoresThemOnEveryWayOut) {
   EXPECT_EQ(__emu_getgpr(Cpu, G3), word(3));
 }
 
+// A loop whose divide keeps its divisor in r13, where translated code
+// counts its steps, keeps them in the record instead: every way out leaves
+// them exact, and r13 has them again for the code that follows.
+TEST_F(LoopBlock, ALoopThatNeedsTheStepsRegisterCountsInTheRecord) {
+  setLoop({assemble("udiv %g1, 4, %g3"), assemble("add %g2, %g3, %g2"),
+           assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+           BneToStart, assemble("add %g5, 1, %g5")});
+  Cpu->asr[0] = 0; // Y, the dividend's upper half
+  auto quarter = [](uint32_t i) { return i; };
+  for (uint32_t rounds : {1u, 5u}) {
+    SCOPED_TRACE(rounds);
+    Outcome out = runLoop(Data, rounds, Start + 1000000);
+    EXPECT_TRUE(Rt->block.stepsInRecord);
+    EXPECT_LT(Rt->loop.stepsHost, 0);
+    EXPECT_EQ(out.Result, 0u);
+    expectRegisters(after(rounds, quarter));
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+  }
+  for (int64_t slack : {-1, 0, 5}) {
+    SCOPED_TRACE(slack);
+    Outcome out = runLoop(Data, 9, Start + int64_t(RoundSteps * 3) + slack);
+    EXPECT_EQ(out.Result, 1u);
+    uint32_t done = slack < 0 ? 2 : 3;
+    expectRegisters(after(done, quarter));
+    EXPECT_EQ(Cpu->pc, CodePage);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
+  }
+  Outcome out = runUnlinked();
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps);
+}
+
 // Another thread lowers the next event while the loop runs round after
 // round: the loop leaves at the start of a round, its steps those of the
 // rounds it ran, which its round counter %g5 tells.

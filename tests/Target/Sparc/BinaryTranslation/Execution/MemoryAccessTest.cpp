@@ -70,13 +70,13 @@ protected:
                 bool addressDies = false) {
     emugen::InstructionState state = third();
     x86::Assembler &a = Rt->assembler;
-    a.mov(x86::r13, value);
+    a.mov(x86::r12, value);
     a.mov(x86::ebx, address);
     Rt->target.emitMemStore(state, size, x86::ebx,
-                            Rt->regalloc.pregs[13].registers[size], 0x2008,
+                            Rt->regalloc.pregs[12].registers[size], 0x1008,
                             addressDies);
     a.mov(x86::rax, uint64_t(uintptr_t(&Result)));
-    a.mov(x86::qword_ptr(x86::rax), x86::r13);
+    a.mov(x86::qword_ptr(x86::rax), x86::r12);
     emitExit();
     return run(finish());
   }
