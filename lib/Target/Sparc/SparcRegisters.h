@@ -72,6 +72,14 @@ inline void selectWindow(cpu_t *cpu) {
   selectWindow(cpu, cpu->psr);
 }
 
+/// The write twin of window-map row \p row (gpr_write_map's row of the same
+/// window), addressed from the row itself.
+inline uint32_t *const *writeRowOf(uint32_t *const *row) {
+  return reinterpret_cast<uint32_t *const *>(
+      reinterpret_cast<const char *>(row) +
+      (offsetof(cpu_t, gpr_write_map) - offsetof(cpu_t, gpr_map)));
+}
+
 /// The full PSR, condition codes included.
 inline uint32_t getPsr(const cpu_t *cpu) {
   return cpu->psr | hostFlagsToIcc(cpu->Super.HostFlags);

@@ -52,9 +52,10 @@ namespace sparc {
 namespace interp {
 
 /// The work of form F in variant V on the word of \p slot: 0 when done,
-/// else the trap type. S says which operand the decoder found to be %g0.
+/// else the trap type. S says which operand the decoder found to be %g0;
+/// AtSlot that r.ip is the instruction's own slot.
 template <unsigned V, FormId F, bool OnPage, bool Count = false,
-          Shape S = Shape::Plain>
+          Shape S = Shape::Plain, bool AtSlot = false>
 VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
   ShapedWord<S> w{{slot}};
   constexpr InstructionKind kind = kindOf(F);
@@ -66,7 +67,7 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
     return TrapIllegal;
   } else if constexpr (kind == InstructionKind::Branch || kind == InstructionKind::FpBranch ||
                        kind == InstructionKind::CpBranch) {
-    return branch<F, OnPage, Count>(r, w);
+    return branch<F, OnPage, Count, AtSlot>(r, w);
   } else if constexpr (kind == InstructionKind::Call) {
     return call<OnPage, Count>(r, w);
   } else if constexpr (kind == InstructionKind::Jump) {
@@ -151,31 +152,41 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   char *const base = static_cast<char *>(__extension__ && H_badIr);
   vorn_TimeSource *const ts = &cpu->Super.Super;
   // The working registers; handlers get them as a Regs of their own, so
-  // that these stay in host registers.
+  // that these stay in host registers. ip is the entry whose handler runs:
+  // its slot, or an entry a pseudo-operation runs in its stead (frame says
+  // which slot then), so that one register serves the dispatch and the
+  // handler.
   ext_ir_t *ip = nullptr, *np = nullptr;
   // The step count as Regs keeps it: what is left to the bound in frame.
   RunFrame frame{end, Regs::boundOfEnd(end)};
   int64_t left = 0;
   vorn_ATC *atc = nullptr;
   uint32_t **map = nullptr; // the current window's row of the window map
-  ext_ir_t *cur = nullptr; // the entry whose handler runs
   ext_ir_t fresh;          // an instruction decoded for one execution
   uint32_t trapType = 0;
   vorn_CpuExitReason reason = voCER_Normal;
 
 #define VORN_DISPATCH(entry)                                                   \
   do {                                                                         \
-    cur = (entry);                                                             \
-    goto *(base + int32_t(cur->inst.target));                                  \
+    ip = (entry);                                                              \
+    goto *(base + int32_t(ip->inst.target));                                   \
+  } while (0)
+// Runs \p entry in the stead of the executing instruction's slot.
+#define VORN_DISPATCH_INSTEAD(entry)                                           \
+  do {                                                                         \
+    ext_ir_t *e_ = (entry);                                                    \
+    frame.runInStead(e_, frame.slotOf(ip));                                    \
+    VORN_DISPATCH(e_);                                                         \
   } while (0)
 #define VORN_SYNC()                                                            \
   do {                                                                         \
-    cpu->i_pc = ip;                                                            \
+    frame.storeSlotOf(cpu->i_pc, ip);                                          \
     cpu->i_npc = np;                                                           \
     ts->Steps = VORN_STEPS();                                                  \
   } while (0)
 #define VORN_RELOAD()                                                          \
   do {                                                                         \
+    frame.forgetDisplaced();                                                   \
     ip = cpu->i_pc;                                                            \
     np = cpu->i_npc;                                                           \
     atc = emu__currentAtc(cpu);                                                \
@@ -185,7 +196,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 #define VORN_STEPS() (frame.bound() - left)
 #define VORN_SET_STEPS(s) (left = Regs::leftAt((s), liveNextEvent(ts), frame))
 #define VORN_REFRESH_BOUND() VORN_SET_STEPS(VORN_STEPS())
-#define VORN_PC() uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4))
+#define VORN_PC()                                                              \
+  uint32_t(cpu->vi_diff + intptr_t(uintptr_t(frame.slotOf(ip)) / 4))
 #define VORN_DUE()                                                             \
   (VORN_STEPS() >= liveNextEvent(ts))
 #define VORN_CHECK_BOUNDS()                                                    \
@@ -242,7 +254,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
         __builtin_unreachable();                                               \
       r_.ip = ip;                                                              \
       r_.np = np;                                                              \
-      uint32_t bt_ = execute<V, decidedBranches[K], true>(r_, ip);             \
+      uint32_t bt_ = execute<V, decidedBranches[K], true, false, Shape::Plain, \
+                             true>(r_, ip);                                    \
       ip = r_.ip;                                                              \
       np = r_.np;                                                              \
       if (__builtin_expect(bt_ == BranchFellThrough, 0))                       \
@@ -254,7 +267,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 #define VORN_RUN(F, OnPage, Count, S)                                          \
   do {                                                                         \
     Regs r_{cpu, atc, ip, np, left, &frame, map};                              \
-    uint32_t tt_ = execute<V, F, OnPage, Count, S>(r_, cur);                   \
+    uint32_t tt_ = execute<V, F, OnPage, Count, S>(r_, ip);                    \
     atc = r_.atc;                                                              \
     ip = r_.ip;                                                                \
     np = r_.np;                                                                \
@@ -353,12 +366,15 @@ H_badIr:
 
   // --- Pseudo-operations; none counts a step.
 P_unknown : {
+  ext_ir_t *own = ip;
   VORN_SYNC();
   decinst_t d = kvorn__decode_sparc32Isa(cpu, atc, VORN_PC());
   VORN_RELOAD();
   if (!d.ir)
     goto H_badIr;
-  VORN_DISPATCH(cur);
+  if (own != ip)
+    VORN_DISPATCH_INSTEAD(own);
+  VORN_DISPATCH(ip);
 }
 
 P_eop:
@@ -385,31 +401,35 @@ P_attribCheck:
   VORN_RELOAD();
   if (ip->inst.target != uint32_t(cpu->PseudoAttribCheck))
     VORN_DISPATCH(ip);
-  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar)));
+  VORN_DISPATCH_INSTEAD(reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar)));
 
   // Counting below the threshold, and a counter past it (no translator took
   // the block), need no call: emu__profileOp would do just this.
 P_profile : {
-  uint32_t &counter = cur->inst.params;
+  ext_ir_t *own = ip;
+  uint32_t &counter = own->inst.params;
   uint32_t threshold = cpu->BinaryTranslationThreshold;
   if (counter > threshold)
-    VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+    VORN_DISPATCH_INSTEAD(reinterpret_cast<ext_ir_t *>(uintptr_t(own->extpar)));
   if (uint64_t(counter) + 1 < threshold) {
     ++counter;
-    VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+    VORN_DISPATCH_INSTEAD(reinterpret_cast<ext_ir_t *>(uintptr_t(own->extpar)));
   }
   VORN_SYNC();
-  emu__profileOp(cpu, cur);
+  emu__profileOp(cpu, own);
   VORN_RELOAD();
   // A translation replaces the counter by the trampoline into its code.
-  if (cur->inst.target != uint32_t(cpu->PseudoProfile))
-    VORN_DISPATCH(cur);
-  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+  if (own->inst.target != uint32_t(cpu->PseudoProfile)) {
+    if (own == ip)
+      VORN_DISPATCH(ip);
+    VORN_DISPATCH_INSTEAD(own);
+  }
+  VORN_DISPATCH_INSTEAD(reinterpret_cast<ext_ir_t *>(uintptr_t(own->extpar)));
 }
 
 P_trampoline : {
   VORN_SYNC();
-  uint32_t result = emu__trampoline(cpu, cur);
+  uint32_t result = emu__trampoline(cpu, ip);
   VORN_RELOAD();
   VORN_CHECK_BOUNDS();
   if (result == 0)
@@ -426,17 +446,17 @@ fresh_decode : {
   decinst_t d = kvorn__decode_instr_sparc32Isa(cpu, atc, VORN_PC());
   VORN_RELOAD();
   storeDecoded(&fresh, d);
-  VORN_DISPATCH(&fresh);
+  VORN_DISPATCH_INSTEAD(&fresh);
 }
 
 P_idle : {
-  ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar));
-  if (np != ip + 1)
-    VORN_DISPATCH(displaced);
+  ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar));
+  if (np != frame.slotOf(ip) + 1)
+    VORN_DISPATCH_INSTEAD(displaced);
   ts->NextEvent = VORN_STEPS();
-  if (passIdleOnce(cpu, cur->inst.params)) {
+  if (passIdleOnce(cpu, ip->inst.params)) {
     VORN_REFRESH_BOUND();
-    VORN_DISPATCH(displaced);
+    VORN_DISPATCH_INSTEAD(displaced);
   }
   cpu->pc = VORN_PC();
   cpu->npc = cpu->pc + 4;
@@ -444,26 +464,28 @@ P_idle : {
 }
 
 P_skip : {
-  ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar));
-  if (np != ip + 1)
-    VORN_DISPATCH(displaced);
+  ext_ir_t *displaced = reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar));
+  if (np != frame.slotOf(ip) + 1)
+    VORN_DISPATCH_INSTEAD(displaced);
+  uint32_t n = ip->inst.params;
   VORN_SYNC();
-  emu__skipOp(cpu, cur->inst.params);
+  emu__skipOp(cpu, n);
   VORN_RELOAD();
   VORN_DISPATCH(ip);
 }
 
 P_call : {
+  ext_ir_t *own = ip;
   VORN_SYNC();
-  bool moved = emu__callOp(cpu, cur);
+  bool moved = emu__callOp(cpu, own);
   VORN_RELOAD();
   if (moved)
     VORN_DISPATCH(ip);
-  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+  VORN_DISPATCH_INSTEAD(reinterpret_cast<ext_ir_t *>(uintptr_t(own->extpar)));
 }
 
 P_skipAndCall:
-  VORN_DISPATCH(reinterpret_cast<ext_ir_t *>(uintptr_t(cur->extpar)));
+  VORN_DISPATCH_INSTEAD(reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar)));
 
   // A decided branch counted with its compare past the bound. When the
   // bound came right after the compare, the branch is taken back, which
@@ -585,6 +607,7 @@ exit:
   return reason == voCER_Early ? cpu->Super.ForceReturnResult : reason;
 
 #undef VORN_DISPATCH
+#undef VORN_DISPATCH_INSTEAD
 #undef VORN_SYNC
 #undef VORN_RELOAD
 #undef VORN_REFRESH_BOUND

@@ -47,6 +47,12 @@ VORN_INTERP_INLINE int64_t liveNextEvent(const vorn_TimeSource *ts) {
 /// The step limit of a run, as given and as a signed bound, and the bound
 /// the step count runs to. They stay in the frame: only the slow paths read
 /// them, and in host registers they would take some that the handlers need.
+///
+/// The frame also knows the entry a pseudo-operation moved aside and runs in
+/// its slot's stead, with that slot: the loop keeps one pointer, to the entry
+/// whose handler runs, and this one pair gives the slot of the instruction
+/// where its position matters (slow paths, transfers). A real slot is never
+/// such an entry, and the pair is dropped when the loop reloads.
 class RunFrame {
 public:
   RunFrame(int64_t end, int64_t endBound) : End(end), EndBound(endBound) {}
@@ -59,8 +65,29 @@ public:
   VORN_INTERP_INLINE const int64_t &boundField() const { return Bound; }
   VORN_INTERP_INLINE void setBound(int64_t b) { Bound = b; }
 
+  /// The slot of the instruction whose handler runs on \p entry.
+  VORN_INTERP_INLINE ext_ir_t *slotOf(ext_ir_t *entry) const {
+    return __builtin_expect(entry == Displaced, 0) ? DisplacedSlot : entry;
+  }
+  /// \p entry runs in the stead of \p slot.
+  VORN_INTERP_INLINE void runInStead(ext_ir_t *entry, ext_ir_t *slot) {
+    Displaced = entry;
+    DisplacedSlot = slot;
+  }
+  VORN_INTERP_INLINE void forgetDisplaced() { Displaced = nullptr; }
+  /// Stores the slot of \p entry in \p to: the entry, and the slot over it
+  /// when the entry runs in its stead. Two stores rather than one of a value
+  /// chosen first, so that the usual way needs no register for the choice;
+  /// the second is atomic so that the compiler does not merge the two.
+  VORN_INTERP_INLINE void storeSlotOf(ext_ir_t *&to, ext_ir_t *entry) const {
+    to = entry;
+    if (__builtin_expect(entry == Displaced, 0))
+      __atomic_store_n(&to, DisplacedSlot, __ATOMIC_RELAXED);
+  }
+
 private:
   int64_t End, EndBound, Bound = 0;
+  ext_ir_t *Displaced = nullptr, *DisplacedSlot = nullptr;
 };
 
 /// Counts N steps: whether nothing is left to the bound after them. On
@@ -80,7 +107,7 @@ template <int N = 1> VORN_INTERP_INLINE bool countStep(int64_t &left) {
 struct Regs {
   cpu_t *cpu;
   vorn_ATC *atc;
-  ext_ir_t *ip; ///< the slot executing
+  ext_ir_t *ip; ///< the entry executing (slot() is its slot)
   ext_ir_t *np; ///< the slot after it (the delay slot of a transfer)
   int64_t left; ///< steps to the bound; the count is the bound less this
   RunFrame *frame;
@@ -113,8 +140,12 @@ struct Regs {
     left = leftAt(steps, liveNextEvent(&cpu->Super.Super), *frame);
   }
 
+  /// The slot of the instruction executing: ip, unless ip is an entry
+  /// run in its stead.
+  VORN_INTERP_INLINE ext_ir_t *slot() const { return frame->slotOf(ip); }
+
   VORN_INTERP_INLINE void sync() const {
-    cpu->i_pc = ip;
+    frame->storeSlotOf(cpu->i_pc, ip);
     cpu->i_npc = np;
     cpu->Super.Super.Steps = steps();
   }
@@ -132,9 +163,10 @@ struct Regs {
   VORN_INTERP_INLINE uint32_t va(const ext_ir_t *p) const {
     return uint32_t(cpu->vi_diff + intptr_t(uintptr_t(p) / 4));
   }
-  /// The executing instruction's address (ip is a slot of the bound page).
-  VORN_INTERP_INLINE uint32_t pc() const { return va(ip); }
-  VORN_INTERP_INLINE uint32_t pcValue() const { return va(ip); }
+  /// The executing instruction's address (its slot is one of the bound
+  /// page).
+  VORN_INTERP_INLINE uint32_t pc() const { return va(slot()); }
+  VORN_INTERP_INLINE uint32_t pcValue() const { return va(slot()); }
   VORN_INTERP_INLINE uint32_t npcValue() const {
     return np == &cpu->RebindNPC ? cpu->npc : va(np);
   }

@@ -89,7 +89,8 @@ VORN_INTERP_INLINE void annulDelay(Regs &r) {
   r.np = r.np + 2;
 }
 
-template <FormId F, bool OnPage, bool Count = false>
+/// AtSlot: ip is known to be the branch's own slot.
+template <FormId F, bool OnPage, bool Count = false, bool AtSlot = false>
 VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
   constexpr unsigned cond = condOf(F);
   constexpr bool annul = annulOf(F);
@@ -114,7 +115,7 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
       };
       if constexpr (cond == 8 && annul) {
         if constexpr (OnPage) {
-          ext_ir_t *c = r.ip;
+          ext_ir_t *c = AtSlot ? r.ip : r.slot();
           r.ip = dispSlot(c, w);
           r.np = r.ip + 1;
           countArc<Count>(r, c, r.ip);
@@ -129,7 +130,7 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
         // others from the delay slot. A delay slot that is RebindNPC (this
         // branch in the delay slot of an off-page transfer) keeps the target
         // slot as next: the rebind there takes it over.
-        ext_ir_t *c = r.ip, *n = r.np;
+        ext_ir_t *c = AtSlot ? r.ip : r.slot(), *n = r.np;
         r.ip = n;
         r.np = dispSlot(c, w);
         countArc<Count>(r, cond != 8 && !annul ? c : n, r.np);
@@ -148,12 +149,13 @@ VORN_INTERP_INLINE uint32_t branch(Regs &r, SlotWord w) {
 
 template <bool OnPage, bool Count = false>
 VORN_INTERP_INLINE uint32_t call(Regs &r, SlotWord w) {
-  uint32_t pc = r.pcValue();
+  ext_ir_t *c = r.slot();
+  uint32_t pc = r.va(c);
   gpr(r, 15) = pc;
   if constexpr (OnPage) {
     // As for a branch, a delay slot that is RebindNPC keeps the target slot
     // as next.
-    ext_ir_t *c = r.ip, *n = r.np, *t = dispSlot(c, w);
+    ext_ir_t *n = r.np, *t = dispSlot(c, w);
     r.ip = n;
     r.np = t;
     countArc<Count>(r, n, t);
@@ -168,7 +170,8 @@ VORN_INTERP_INLINE uint32_t jmpl(Regs &r, SlotWord w) {
   uint32_t t = sumOperands<F>(r, w);
   if (t & 3)
     return TrapMisaligned;
-  uint32_t pc = r.pcValue();
+  ext_ir_t *c = r.slot();
+  uint32_t pc = r.va(c);
   if (unsigned rd = rdField(w))
     gpr(r, rd) = pc;
   cpu->JmplTarget = t;
@@ -176,7 +179,6 @@ VORN_INTERP_INLINE uint32_t jmpl(Regs &r, SlotWord w) {
   // delay slot that is RebindNPC keeps the target slot as next, as for a
   // branch.
   if ((((t ^ pc) | ((pc + 4) ^ pc)) & ~0xfffu) == 0) {
-    ext_ir_t *c = r.ip;
     r.ip = r.np;
     // Both word aligned: a word is a slot of four times its bytes.
     r.np = reinterpret_cast<ext_ir_t *>(reinterpret_cast<char *>(c) +

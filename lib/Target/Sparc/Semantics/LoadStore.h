@@ -35,14 +35,16 @@ namespace sem {
 
 inline bool userMode(const cpu_t *cpu) { return (cpu->psr & PsrS) == 0; }
 
-/// Loads 2^Size bytes, extended as Signed says, into rd.
+/// Loads 2^Size bytes, extended as Signed says, into rd. rd is read first,
+/// so that nothing after the access reads the word.
 template <unsigned Size, bool Signed, bool Imm, class X, class W>
 VORN_SEM_INLINE uint32_t loadForm(X &x, W w) {
+  unsigned rd = rdField(w);
   auto a = address<Imm>(x, w);
   typename X::Value v;
   if (uint32_t tt = x.template load<Size, Signed>(a, v))
     return tt;
-  x.setGpr(rdField(w), v);
+  x.setGpr(rd, v);
   return 0;
 }
 

@@ -224,9 +224,7 @@ private:
   }
   /// gpr_write_map's row of the window whose gpr_map row is row().
   VORN_SEM_INLINE uint32_t *const *writeRow() const {
-    return reinterpret_cast<uint32_t *const *>(
-        reinterpret_cast<const char *>(row()) +
-        (offsetof(cpu_t, gpr_write_map) - offsetof(cpu_t, gpr_map)));
+    return writeRowOf(row());
   }
   VORN_SEM_INLINE Value carry() const {
     return (h.cpu->Super.HostFlags & HostFlagC) ? 1 : 0;

@@ -23,12 +23,13 @@ namespace sparc {
 namespace sem {
 
 /// Moves to window \p cwp (bits 4..3 of PSR keep their value) and writes
-/// rd there.
+/// rd there, through the window's write row, whose %g0 is a sink, so that
+/// the write needs no test of rd.
 template <class W>
 inline void enterWindow(cpu_t *cpu, W w, uint32_t cwp, uint32_t r) {
   cpu->psr = (cpu->psr & ~uint32_t(SparcWindows - 1)) | cwp;
   selectWindow(cpu, cwp);
-  setRd(cpu, w, r);
+  *writeRowOf(cpu->gpr_map_win)[rdField(w)] = r;
 }
 
 template <class W>

@@ -38,9 +38,10 @@ protected:
     for (uint32_t a = RamBase; a < RamBase + 0x3000; a += 4)
       poke(a, tn);
   }
-  void install(vorn_CodePatternAction action, uint32_t param) {
+  void install(vorn_CodePatternAction action, uint32_t param,
+               const char *marked = Marked) {
     static vorn_CodePatternEntry word;
-    word = {assemble(Marked), 0xffffffffu};
+    word = {assemble(marked), 0xffffffffu};
     vorn_CodePattern p = {};
     p.PhysAddrMask = 0;
     p.Action = action;
@@ -100,6 +101,41 @@ TEST_F(PseudoOpsTest, CallOfAMissingOperationIsReportedAndTheWordRuns) {
   EXPECT_EQ(steps(), before + 5);
   EXPECT_EQ(pc(), RamBase + 0x18);
   EXPECT_EQ(logged("call operation 99 of 0 does not exist"), 1);
+}
+
+// The word behind a call operation runs from an entry of its own: what
+// depends on its address (a transfer's target, the pc it writes or a trap
+// saves) must come from its slot.
+TEST_F(PseudoOpsTest, AWordBehindACallRunsAtItsOwnAddress) {
+  struct Case {
+    const char *word;
+    unsigned reg;      // a register the word or its trap writes
+    uint32_t value;    // as an offset from RamBase
+    int64_t pcAfter;   // after the word and its delay slot, or -1
+  } cases[] = {
+      {"call 16", 15, 0x10, 0x50},
+      {"ba 16", 0, 0, 0x50},
+      {"ta %g0 + 5", 17, 0x10, -1},         // %l1 of the trap window
+      {"ld [%g0 + 0x10], %g2", 17, 0x10, -1}, // a data access trap
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.word);
+    enableTraps();
+    install(voCPA_Call, 0, c.word);
+    poke(RamBase + 0x10, assemble(c.word));
+    EXPECT_EQ(step(c.pcAfter < 0 ? 5 : 6), voCER_Normal);
+    EXPECT_EQ(HookRuns, 1);
+    if (c.reg) {
+      EXPECT_EQ(reg(c.reg), RamBase + c.value);
+    }
+    if (c.pcAfter >= 0) {
+      EXPECT_EQ(pc(), RamBase + uint32_t(c.pcAfter));
+    } else {
+      EXPECT_EQ(Cpu->Super.Stats.TrapsRaised, 1u);
+    }
+    TearDown(); // a fresh board for the next
+    SetUp();
+  }
 }
 
 TEST_F(PseudoOpsTest, LongJumpCodeAboveTenIsAPanic) {
