@@ -107,6 +107,23 @@ public:
   /// The slot of colour 63, which no value takes.
   static constexpr int32_t IccSlot = -8 * 64;
 
+  /// A loop block whose one access to Y is a multiply keeps Y in the
+  /// upper half of the frame's Y slot (colour 60, which no value takes)
+  /// rather than the record, so that the multiply stores its whole product
+  /// there as it makes it. The entry and the return of each call out put
+  /// the record's Y there, and every way out of the code stores it back.
+  bool yDeferred = false;
+  static constexpr int32_t YSlot = -8 * 61;
+  /// Whether the loop of the \p count instructions \p words may keep Y in
+  /// the slot: its instructions keep the held registers' rules, and one
+  /// multiply is its only reader or writer of Y.
+  static bool deferredY(const uint32_t *words, unsigned count);
+  /// The slot := the record's Y. rax is scratch; the host flags are kept.
+  void emitYEntry();
+  /// The record's Y := the slot's on a way out; every register and the
+  /// host flags are kept.
+  void emitYOut();
+
   /// A loop block's data accesses each start their ATC lookup at the entry
   /// offset kept in their hint, a dword of the frame at AtcHintSlots +
   /// 4 * k (colours 61-62, which no value takes), from the last time they

@@ -80,6 +80,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   }
   if (loop.active && (target.icc.slotted || target.icc.deferred))
     target.emitIccEntry();
+  target.emitYEntry();
   loopEntry = a.newLabel();
   a.bind(loopEntry);
   if (target.stepsHost < 0)
@@ -112,6 +113,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.bind(leave);
   target.emitHeldWriteBack(false);
   target.emitIccOut();
+  target.emitYOut();
   if (target.stepsHost >= 0)
     target.emitStepsFromHost(0);
   target.emitPcNPcNow(unsigned(pa & 0xfff), unsigned(pa & 0xfff) + 4);
@@ -157,8 +159,10 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   x86::Assembler &a = assembler;
   // The way back leaves icc in the slot for the loop head; its stub, the
   // way out when the loop's link to itself is undone, takes it from there.
-  if (!back)
+  if (!back) {
     target.iccToRecord();
+    target.emitYOut();
+  }
   // Steps is the block's start here (emitStepsAfterCall), or the step
   // count's register, which the way back advances for the head.
   int32_t done = int32_t(state.instrIndex + 1);
@@ -239,6 +243,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     // A loop's way back leaves its registers held for the head, and icc
     // in the slot.
     target.emitHeldWriteBack(false);
+    target.emitYOut();
     if (stubExit.iccFromSlot) {
       target.icc.inRecord = false;
       target.emitIccOut();
@@ -330,6 +335,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx && target.icc.inRecord,
               "");
   target.emitHeldWriteBack(true);
+  target.emitYOut();
   emitPendingPcNPc();
   if (target.stepsHost < 0)
     a.add(cpuQword(kStepsOffset), int32_t(state.instrIndex + 1));

@@ -419,6 +419,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     loop.keepsRules = keeps;
     loop.iccDeferred = keeps && branchIndex + 2 == n &&
                        target.deferredCompare(words.data(), n, loop.compare);
+    loop.yDeferred = target.deferredY(words.data(), n);
   }
 
   // The steps of the longest way through the block, which its start
@@ -558,6 +559,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   target.startIcc(loop.active && loop.iccInSlot && !deferred, deferred,
                   loop.compare);
   target.compareCopy = deferred && loop.compare.copied ? loop.spareHost : -1;
+  target.yDeferred = loop.active && loop.yDeferred;
   held.reserved = target.stepsHost;
   held.spare = target.compareCopy;
   held.touched = 0;
