@@ -6,10 +6,6 @@
 //   rbp of the caller                 8 bytes  <- rbp
 //   spill slots                     512 bytes  <- rsp, 16-byte aligned
 //
-// The ATC entry hints of loops (BTTargetInfo::AtcHintSlots), the 16 bytes
-// from rbp - 504, start at entry 0: translated code reads them as offsets
-// into the ATC.
-//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/SparcTranslatedEntry.h"
@@ -31,8 +27,6 @@ kvorn__dotramp:
   pushq %rbp
   movq %rsp, %rbp
   subq $512, %rsp
-  movq $0, -504(%rbp)
-  movq $0, -496(%rbp)
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp
 

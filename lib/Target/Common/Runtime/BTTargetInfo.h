@@ -108,12 +108,12 @@ public:
   static constexpr int32_t IccSlot = -8 * 64;
 
   /// A loop block whose one access to Y is a multiply keeps Y in the
-  /// upper half of the frame's Y slot (colour 60, which no value takes)
+  /// upper half of the frame's Y slot (colour 54, which no value takes)
   /// rather than the record, so that the multiply stores its whole product
   /// there as it makes it. The entry and the return of each call out put
   /// the record's Y there, and every way out of the code stores it back.
   bool yDeferred = false;
-  static constexpr int32_t YSlot = -8 * 61;
+  static constexpr int32_t YSlot = -8 * 55;
   /// Whether the loop of the \p count instructions \p words may keep Y in
   /// the slot: its instructions keep the held registers' rules, and one
   /// multiply is its only reader or writer of Y.
@@ -124,17 +124,20 @@ public:
   /// host flags are kept.
   void emitYOut();
 
-  /// A loop block's data accesses each start their ATC lookup at the entry
-  /// offset kept in their hint, a dword of the frame at AtcHintSlots +
-  /// 4 * k (colours 61-62, which no value takes), from the last time they
-  /// ran: the tag compare with that entry decides the hit as with the
-  /// computed one, since an entry holds only pages of its own index;
-  /// another entry's tag sends the access to its lookup, which keeps the
-  /// new offset there. The entry into translated code sets them to entry 0, and
-  /// the blocks write only entry offsets there, so that a hint outlives its
-  /// block: the next run of the loop starts from the pages of the last.
+  /// A loop block's data accesses each keep a copy of the tag and the
+  /// addend of the ATC entry that last answered them in their hint, 16
+  /// bytes of the frame at AtcHintSlots + 16 * k (colours 55-62, which no
+  /// value takes): the tag compare with the copy decides the hit, and the
+  /// copy's addend reaches the page; another tag sends the access to its
+  /// lookup, which refreshes the copy from the entry it finds. Only a call
+  /// out changes the ATC while translated code runs: the loop's entry and
+  /// the return of each of its call outs empty the copies (tag 8, which no
+  /// address matches).
   static constexpr int32_t AtcHintSlots = -8 * 63;
   static constexpr unsigned AtcHintCount = 4;
+  /// The hints := empty, in a block that uses them. Registers and host
+  /// flags are kept.
+  void emitAtcHintsEmpty();
   /// Whether the block being emitted uses the hints, the k-th of its
   /// accesses hint k modulo AtcHintCount.
   bool atcHinted = false;

@@ -12,6 +12,8 @@
 
 #include "Target/Common/Runtime/Translator.h"
 
+#include "Target/Common/AddressTranslationCache.h"
+
 #include "vorn/Support/Assert.h"
 
 using namespace asmjit;
@@ -63,9 +65,20 @@ void Runtime::restoreAfterCall(uint64_t mask) {
     VORN_ASSERT(regColorToRestore == regToRestore.id(), "");
     assembler.pop(regToRestore);
   }
-  // The call may have moved the window.
+  // The call may have moved the window, and changed the ATC that the
+  // loop's hints copy.
   if (windowMapHeld)
     target.emitWindowMapLoad();
+  target.emitAtcHintsEmpty();
+}
+
+void BTTargetInfo::emitAtcHintsEmpty() {
+  if (!atcHinted)
+    return;
+  for (unsigned k = 0; k < AtcHintCount; ++k)
+    runtime.assembler.mov(
+        x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k)),
+        int32_t(AtcEmptyTag));
 }
 
 void Runtime::emitCall(InstructionState &, void *fn) {

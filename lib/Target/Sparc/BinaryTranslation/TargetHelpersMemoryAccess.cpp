@@ -8,8 +8,8 @@
 // halves swapped); a miss calls the processor model, which walks the MMU,
 // refills the ATC and raises the traps. The fast path works in rax and
 // rcx, which no load or store keeps a value in: rax the entry's offset in
-// the set (the entry index times 64, from the address rotated; in a loop
-// block first the entry of the access's last run) and then the
+// the set (the entry index times 64, from the address rotated; a loop
+// block compares the tag with its hint's copy first) and then the
 // page data less the page's address, rcx the tag and then, for a byte or
 // halfword, the address XOR 3 or 2 (made in the address register itself
 // when nothing reads it after the access: those bits are in neither the
@@ -40,10 +40,11 @@ static_assert(sizeof(vorn_AtcEntry) == 64, "an ATC entry is 1 << 6 bytes");
 static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
 static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
-static_assert(BTTargetInfo::AtcHintSlots == -504 &&
-                  BTTargetInfo::AtcHintCount * 4 == 16,
-              "the entry into translated code clears the hints' 16 bytes "
-              "from rbp - 504");
+static_assert(BTTargetInfo::IccSlot + 8 <= BTTargetInfo::AtcHintSlots &&
+                  BTTargetInfo::AtcHintSlots +
+                          16 * int32_t(BTTargetInfo::AtcHintCount) <=
+                      BTTargetInfo::YSlot,
+              "the icc slot, the hints and the Y slot lie apart");
 
 // A block compares the step count with the next event only at its start.
 // An access that misses the ATC and makes an event due by the next
@@ -235,24 +236,27 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.rorx(x86::eax, address.r32(), 12 - 6);
     a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
   };
-  Label lookup, hit;
+  int32_t addendOffset = int32_t(table + offsetof(vorn_AtcEntry, Addend));
+  x86::Mem addend = x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset);
   if (atcHinted) {
     unsigned k = atcHintsUsed++ % AtcHintCount;
-    x86::Mem hint = x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(4 * k));
-    lookup = a.newLabel();
-    hit = a.newLabel();
-    a.mov(x86::eax, hint);
+    int32_t at = AtcHintSlots + int32_t(16 * k);
+    x86::Mem tagCopy = x86::dword_ptr(x86::rbp, at);
+    addend = x86::qword_ptr(x86::rbp, at + 8);
+    Label lookup = a.newLabel(), hit = a.newLabel();
     a.mov(x86::ecx, address.r32());
     a.and_(x86::ecx, int32_t(tagMask(size)));
-    a.cmp(x86::ecx, tag);
+    a.cmp(x86::ecx, tagCopy);
     a.jne(lookup);
     a.bind(hit);
     Section *hot = runtime.enterColdSection();
     a.bind(lookup);
     emitEntryOffset();
-    a.mov(hint, x86::eax);
     a.cmp(x86::ecx, tag);
     a.jne(miss);
+    a.mov(tagCopy, x86::ecx);
+    a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset));
+    a.mov(addend, x86::rax);
     a.jmp(hit);
     a.section(hot);
   } else {
@@ -265,11 +269,10 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   if (counting)
     emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
                     : offsetof(vorn_ExecutionStatistics, AtcReadHits));
-  int32_t addendOffset = int32_t(table + offsetof(vorn_AtcEntry, Addend));
   // The page data of address 0 plus the whole address (a 32-bit value,
   // its upper half 0), of a byte or halfword its host-order place in the
   // word, made in rcx.
-  a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset));
+  a.mov(x86::rax, addend);
   x86::Gp at = address.r64();
   if (flip && !flipInPlace) {
     a.mov(x86::ecx, address.r32());

@@ -15,6 +15,8 @@
 
 #include "EmittedCodeBoard.h"
 
+#include "Target/Sparc/SparcAtc.h"
+
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 
@@ -969,10 +971,10 @@ TEST_F(YLoop, ADeviceReadSeesYAndTheYItWritesStaysUntilTheNextMultiply) {
         EXPECT_EQ(seen[i], uint32_t(p >> 32));
         g3 = value(i);
       }
-      EXPECT_EQ(Cpu->asr[0], writtenAt == Rounds - 1
-                                 ? Written
-                                 : uint32_t(product(form, value(Rounds - 2)) >>
-                                            32));
+      EXPECT_EQ(Cpu->asr[0],
+                writtenAt == Rounds - 1
+                    ? Written
+                    : uint32_t(product(form, value(Rounds - 2)) >> 32));
     }
   }
 }
@@ -989,6 +991,90 @@ TEST_F(YLoop, TwoMultipliesKeepYInTheRecord) {
   EXPECT_FALSE(Rt->loop.yDeferred);
   EXPECT_EQ(out.Result, 0u);
   EXPECT_EQ(Cpu->asr[0], uint32_t(uint64_t(value(2)) * Multiplier >> 32));
+}
+
+// A loop's accesses keep a copy of the ATC entry that answered them last.
+// Only a call out may change the ATC while translated code runs, and the
+// interpreter between two runs of the loop: here the entry of the loop's
+// data page is pointed at other page data (as a remap would), which every
+// later access must read.
+class LoopAtcCopy : public LoopBlock {
+protected:
+  static uint32_t other(uint32_t i) { return 1000 + 7 * i; }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    for (uint32_t i = 0; i < 1024; ++i)
+      Other[i] = other(i);
+  }
+
+  /// The read entry of Data's page := Other's data, its tag kept.
+  void remap() {
+    vorn_AtcEntry &e = emu__currentAtc(Cpu)->readEntries[(Data >> 12) % 512];
+    ASSERT_EQ(e.Tag, Data & 0xfffff000u) << "the loop did not fill the entry";
+    atcSetPage(e, e.Tag, Other);
+  }
+
+  uint32_t Other[1024];
+};
+
+// The loop runs twice in one run of translated code: the block after it
+// reads the device, whose read remaps the page, and branches back into
+// the loop, whose frame still holds the copies of the first pass.
+TEST_F(LoopAtcCopy, ALoopEnteredAgainAfterACallOutElsewhereReadsTheNewPage) {
+  uint32_t after[] = {assemble("ld [%g7 + 0], %o0"),
+                      assemble("add %g4, 12, %g4"),
+                      assemble("subcc %g4, 36, %g0"),
+                      0x12bffff7, // bne .-36, the loop
+                      0x01000000,
+                      0};
+  for (uint32_t i = 0; i < 6; ++i)
+    setPhys(CodePage + 24 + 4 * i, after[i]);
+  unsigned reads = 0;
+  Dev->OnRead = [&] {
+    if (++reads == 1)
+      remap();
+  };
+  __emu_setgpr(Cpu, G1, 0);
+  __emu_setgpr(Cpu, G2, 7);
+  __emu_setgpr(Cpu, G3, 0);
+  __emu_setgpr(Cpu, G4, 12);
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  __emu_setgpr(Cpu, 7, translatedtest::DeviceBase);
+  memory::CodeFragment *loop = translatedBlock();
+  Rt->translate(CodePage + 24, CodePage + 24, 1024);
+  memory::CodeFragment *next =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage + 24);
+  ASSERT_TRUE(loop && next && next->Code.Data);
+  EXPECT_EQ(loop->NotTakenTarget, next);
+  EXPECT_EQ(next->TakenTarget, loop);
+  Outcome out = runBlock(loop, Start, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(reads, 2u);
+  // Three rounds over Data, three over the new page.
+  expectRegisters(
+      this->after(6, [](uint32_t i) { return i < 3 ? word(i) : other(i); }));
+  EXPECT_EQ(Cpu->pc, CodePage + 44);
+}
+
+TEST_F(LoopAtcCopy, AnAccessAfterACallOutThatChangedTheEntryReadsItsNewPage) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("ld [%g7 + %g1], %g0"),
+           assemble("add %g2, %g3, %g2"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g1, %g4, %g0"), 0x12bffffb, // bne .-20
+           assemble("add %g5, 1, %g5")});
+  unsigned reads = 0;
+  Dev->OnRead = [&] {
+    if (++reads == 2)
+      remap();
+  };
+  __emu_setgpr(Cpu, 7, translatedtest::DeviceBase);
+  Outcome out = runLoop(Data, 5, Start + 1000000);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(reads, 5u);
+  // The first two rounds read Data, the others the new page.
+  Registers r = after(5, [](uint32_t i) { return i < 2 ? word(i) : other(i); });
+  expectRegisters(r);
 }
 
 } // namespace
