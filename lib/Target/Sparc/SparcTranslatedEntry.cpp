@@ -6,6 +6,9 @@
 //   rbp of the caller                 8 bytes  <- rbp
 //   spill slots                     512 bytes  <- rsp, 16-byte aligned
 //
+// The copies of ATC entries that loops keep (BTTargetInfo::AtcHintSlots),
+// 16 bytes each from rbp - 504, start empty: their tags 8.
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Sparc/SparcTranslatedEntry.h"
@@ -27,6 +30,14 @@ kvorn__dotramp:
   pushq %rbp
   movq %rsp, %rbp
   subq $512, %rsp
+  movl $8, -504(%rbp)
+  movl $8, -488(%rbp)
+  movl $8, -472(%rbp)
+  movl $8, -456(%rbp)
+  movl $8, -440(%rbp)
+  movl $8, -424(%rbp)
+  movl $8, -408(%rbp)
+  movl $8, -392(%rbp)
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp
 

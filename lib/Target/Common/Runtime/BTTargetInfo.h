@@ -108,12 +108,12 @@ public:
   static constexpr int32_t IccSlot = -8 * 64;
 
   /// A loop block whose one access to Y is a multiply keeps Y in the
-  /// upper half of the frame's Y slot (colour 54, which no value takes)
+  /// upper half of the frame's Y slot (colour 46, which no value takes)
   /// rather than the record, so that the multiply stores its whole product
   /// there as it makes it. The entry and the return of each call out put
   /// the record's Y there, and every way out of the code stores it back.
   bool yDeferred = false;
-  static constexpr int32_t YSlot = -8 * 55;
+  static constexpr int32_t YSlot = -8 * 47;
   /// Whether the loop of the \p count instructions \p words may keep Y in
   /// the slot: its instructions keep the held registers' rules, and one
   /// multiply is its only reader or writer of Y.
@@ -126,25 +126,27 @@ public:
 
   /// A loop block's data accesses each keep a copy of the tag and the
   /// addend of the ATC entry that last answered them in their hint, 16
-  /// bytes of the frame at AtcHintSlots + 16 * k (colours 55-62, which no
-  /// value takes): the tag compare with the copy decides the hit, and the
-  /// copy's addend reaches the page; another tag sends the access to its
-  /// lookup, which refreshes the copy from the entry it finds. Only a call
-  /// out changes the ATC while translated code runs: the loop's entry and
-  /// the return of each of its call outs empty the copies (tag 8, which no
-  /// address matches).
+  /// bytes of the frame at AtcHintSlots + 16 * k for loads, and 64 bytes
+  /// above for stores (colours 47-62, which no value takes): the tag
+  /// compare with the copy decides the hit, and the copy's addend reaches
+  /// the page; another tag sends the access to its lookup, which refreshes
+  /// the copy from the entry it finds. A copy holds only what its table
+  /// held for its tag, whichever block made it; only a call out changes
+  /// the ATC while translated code runs, so that the entry into translated
+  /// code and the return of every call out empty the copies (tag 8, which
+  /// no address matches), and a loop's next run starts from the pages of
+  /// its last.
   static constexpr int32_t AtcHintSlots = -8 * 63;
   static constexpr unsigned AtcHintCount = 4;
-  /// The hints := empty, in a block that uses them. Registers and host
-  /// flags are kept.
+  /// The hints := empty. Registers and host flags are kept.
   void emitAtcHintsEmpty();
-  /// Whether the block being emitted uses the hints, the k-th of its
-  /// accesses hint k modulo AtcHintCount.
+  /// Whether the block being emitted uses the hints, its k-th load and its
+  /// k-th store the hints k modulo AtcHintCount of their kind.
   bool atcHinted = false;
-  unsigned atcHintsUsed = 0;
+  unsigned atcLoadHints = 0, atcStoreHints = 0;
   void startAtcHints(bool loop) {
     atcHinted = loop;
-    atcHintsUsed = 0;
+    atcLoadHints = atcStoreHints = 0;
   }
   /// For a new block: whether its captures go to the slot, or whether it
   /// defers icc to its compare (\p deferred, then \p compare).

@@ -81,7 +81,6 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   if (loop.active && (target.icc.slotted || target.icc.deferred))
     target.emitIccEntry();
   target.emitYEntry();
-  target.emitAtcHintsEmpty();
   loopEntry = a.newLabel();
   a.bind(loopEntry);
   if (target.stepsHost < 0)

@@ -66,16 +66,14 @@ void Runtime::restoreAfterCall(uint64_t mask) {
     assembler.pop(regToRestore);
   }
   // The call may have moved the window, and changed the ATC that the
-  // loop's hints copy.
+  // loops' hints copy.
   if (windowMapHeld)
     target.emitWindowMapLoad();
   target.emitAtcHintsEmpty();
 }
 
 void BTTargetInfo::emitAtcHintsEmpty() {
-  if (!atcHinted)
-    return;
-  for (unsigned k = 0; k < AtcHintCount; ++k)
+  for (unsigned k = 0; k < 2 * AtcHintCount; ++k)
     runtime.assembler.mov(
         x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k)),
         int32_t(AtcEmptyTag));

@@ -42,9 +42,13 @@ static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
 static_assert(BTTargetInfo::IccSlot + 8 <= BTTargetInfo::AtcHintSlots &&
                   BTTargetInfo::AtcHintSlots +
-                          16 * int32_t(BTTargetInfo::AtcHintCount) <=
+                          32 * int32_t(BTTargetInfo::AtcHintCount) <=
                       BTTargetInfo::YSlot,
               "the icc slot, the hints and the Y slot lie apart");
+static_assert(BTTargetInfo::AtcHintSlots == -504 &&
+                  BTTargetInfo::AtcHintCount == 4 && AtcEmptyTag == 8,
+              "the entry into translated code empties the eight hints from "
+              "rbp - 504");
 
 // A block compares the step count with the next event only at its start.
 // An access that misses the ATC and makes an event due by the next
@@ -239,8 +243,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   int32_t addendOffset = int32_t(table + offsetof(vorn_AtcEntry, Addend));
   x86::Mem addend = x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset);
   if (atcHinted) {
-    unsigned k = atcHintsUsed++ % AtcHintCount;
-    int32_t at = AtcHintSlots + int32_t(16 * k);
+    unsigned k = (store ? atcStoreHints++ : atcLoadHints++) % AtcHintCount;
+    int32_t at = AtcHintSlots + int32_t(16 * (k + (store ? AtcHintCount : 0)));
     x86::Mem tagCopy = x86::dword_ptr(x86::rbp, at);
     addend = x86::qword_ptr(x86::rbp, at + 8);
     Label lookup = a.newLabel(), hit = a.newLabel();
