@@ -7,7 +7,7 @@
 //   spill slots                     512 bytes  <- rsp, 16-byte aligned
 //
 // The copies of ATC entries that loops keep (BTTargetInfo::AtcHintSlots),
-// 16 bytes each from rbp - 504, start empty: their tags 8.
+// 16 bytes each from rbp - 504, start empty: bit 32 of their tags set.
 //
 //===----------------------------------------------------------------------===//
 
@@ -30,14 +30,18 @@ kvorn__dotramp:
   pushq %rbp
   movq %rsp, %rbp
   subq $512, %rsp
-  movl $8, -504(%rbp)
-  movl $8, -488(%rbp)
-  movl $8, -472(%rbp)
-  movl $8, -456(%rbp)
-  movl $8, -440(%rbp)
-  movl $8, -424(%rbp)
-  movl $8, -408(%rbp)
-  movl $8, -392(%rbp)
+  movl $1, -500(%rbp)
+  movl $1, -484(%rbp)
+  movl $1, -468(%rbp)
+  movl $1, -452(%rbp)
+  movl $1, -436(%rbp)
+  movl $1, -420(%rbp)
+  movl $1, -404(%rbp)
+  movl $1, -388(%rbp)
+  movl $1, -372(%rbp)
+  movl $1, -356(%rbp)
+  movl $1, -340(%rbp)
+  movl $1, -324(%rbp)
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp
 

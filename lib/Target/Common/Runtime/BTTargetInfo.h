@@ -108,12 +108,12 @@ public:
   static constexpr int32_t IccSlot = -8 * 64;
 
   /// A loop block whose one access to Y is a multiply keeps Y in the
-  /// upper half of the frame's Y slot (colour 46, which no value takes)
+  /// upper half of the frame's Y slot (colour 38, which no value takes)
   /// rather than the record, so that the multiply stores its whole product
   /// there as it makes it. The entry and the return of each call out put
   /// the record's Y there, and every way out of the code stores it back.
   bool yDeferred = false;
-  static constexpr int32_t YSlot = -8 * 47;
+  static constexpr int32_t YSlot = -8 * 39;
   /// Whether the loop of the \p count instructions \p words may keep Y in
   /// the slot: its instructions keep the held registers' rules, and one
   /// multiply is its only reader or writer of Y.
@@ -124,29 +124,34 @@ public:
   /// host flags are kept.
   void emitYOut();
 
-  /// A loop block's data accesses each keep a copy of the tag and the
-  /// addend of the ATC entry that last answered them in their hint, 16
-  /// bytes of the frame at AtcHintSlots + 16 * k for loads, and 64 bytes
-  /// above for stores (colours 47-62, which no value takes): the tag
-  /// compare with the copy decides the hit, and the copy's addend reaches
-  /// the page; another tag sends the access to its lookup, which refreshes
-  /// the copy from the entry it finds. A copy holds only what its table
-  /// held for its tag, whichever block made it; only a call out changes
-  /// the ATC while translated code runs, so that the entry into translated
-  /// code and the return of every call out empty the copies (tag 8, which
-  /// no address matches), and a loop's next run starts from the pages of
-  /// its last.
+  /// A loop block's data accesses each keep a copy of the ATC entry that
+  /// last answered them in a hint, 16 bytes of the frame at AtcHintSlots
+  /// (colours 39-62, which no value takes): the entry's tag XORed with the
+  /// byte or halfword's flip (a quadword), then its page data. The address
+  /// XORed with that copy is the datum's offset in the page where the page
+  /// and alignment agree, and has other bits set where not, which send the
+  /// access to its lookup; the lookup refreshes the copy from the entry it
+  /// finds. The hints come in classes, AtcHintsPerClass each, by the table
+  /// and the flip, so that a copy serves only accesses of its table and
+  /// flip, whichever block made it; an access finding its class's hints
+  /// taken in its block looks the entry up as outside loops. Only a call
+  /// out changes the ATC while translated code runs: the entry into
+  /// translated code and the return of every call out empty the copies
+  /// (bit 32 of the tag set, which no address has), and a loop's next run
+  /// starts from the pages of its last.
   static constexpr int32_t AtcHintSlots = -8 * 63;
-  static constexpr unsigned AtcHintCount = 4;
+  static constexpr unsigned AtcHintClasses = 6, AtcHintsPerClass = 2,
+                            AtcHintCount = AtcHintClasses * AtcHintsPerClass;
   /// The hints := empty. Registers and host flags are kept.
   void emitAtcHintsEmpty();
-  /// Whether the block being emitted uses the hints, its k-th load and its
-  /// k-th store the hints k modulo AtcHintCount of their kind.
+  /// Whether the block being emitted uses the hints, and how many of each
+  /// class it has taken.
   bool atcHinted = false;
-  unsigned atcLoadHints = 0, atcStoreHints = 0;
+  unsigned atcHintsTaken[AtcHintClasses] = {};
   void startAtcHints(bool loop) {
     atcHinted = loop;
-    atcLoadHints = atcStoreHints = 0;
+    for (unsigned &taken : atcHintsTaken)
+      taken = 0;
   }
   /// For a new block: whether its captures go to the slot, or whether it
   /// defers icc to its compare (\p deferred, then \p compare).

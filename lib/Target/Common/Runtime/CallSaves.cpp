@@ -12,8 +12,6 @@
 
 #include "Target/Common/Runtime/Translator.h"
 
-#include "Target/Common/AddressTranslationCache.h"
-
 #include "vorn/Support/Assert.h"
 
 using namespace asmjit;
@@ -73,10 +71,9 @@ void Runtime::restoreAfterCall(uint64_t mask) {
 }
 
 void BTTargetInfo::emitAtcHintsEmpty() {
-  for (unsigned k = 0; k < 2 * AtcHintCount; ++k)
+  for (unsigned k = 0; k < AtcHintCount; ++k)
     runtime.assembler.mov(
-        x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k)),
-        int32_t(AtcEmptyTag));
+        x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k) + 4), 1);
 }
 
 void Runtime::emitCall(InstructionState &, void *fn) {
