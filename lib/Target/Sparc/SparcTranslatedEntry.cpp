@@ -7,7 +7,7 @@
 //   spill slots                     512 bytes  <- rsp, 16-byte aligned
 //
 // The copies of ATC entries that loops keep (BTTargetInfo::AtcHintSlots),
-// 16 bytes each from rbp - 504, start empty: bit 32 of their tags set.
+// 16 bytes each from rbp - 504, start empty: their tags all ones.
 //
 //===----------------------------------------------------------------------===//
 
@@ -30,18 +30,18 @@ kvorn__dotramp:
   pushq %rbp
   movq %rsp, %rbp
   subq $512, %rsp
-  movl $1, -500(%rbp)
-  movl $1, -484(%rbp)
-  movl $1, -468(%rbp)
-  movl $1, -452(%rbp)
-  movl $1, -436(%rbp)
-  movl $1, -420(%rbp)
-  movl $1, -404(%rbp)
-  movl $1, -388(%rbp)
-  movl $1, -372(%rbp)
-  movl $1, -356(%rbp)
-  movl $1, -340(%rbp)
-  movl $1, -324(%rbp)
+  movq $-1, -504(%rbp)
+  movq $-1, -488(%rbp)
+  movq $-1, -472(%rbp)
+  movq $-1, -456(%rbp)
+  movq $-1, -440(%rbp)
+  movq $-1, -424(%rbp)
+  movq $-1, -408(%rbp)
+  movq $-1, -392(%rbp)
+  movq $-1, -376(%rbp)
+  movq $-1, -360(%rbp)
+  movq $-1, -344(%rbp)
+  movq $-1, -328(%rbp)
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp
 

@@ -137,8 +137,9 @@ public:
   /// taken in its block looks the entry up as outside loops. Only a call
   /// out changes the ATC while translated code runs: the entry into
   /// translated code and the return of every call out empty the copies
-  /// (bit 32 of the tag set, which no address has), and a loop's next run
-  /// starts from the pages of its last.
+  /// (a tag of all ones, whose upper half no address has; stored whole,
+  /// as the access reads it), and a loop's next run starts from the pages
+  /// of its last.
   static constexpr int32_t AtcHintSlots = -8 * 63;
   static constexpr unsigned AtcHintClasses = 6, AtcHintsPerClass = 2,
                             AtcHintCount = AtcHintClasses * AtcHintsPerClass;

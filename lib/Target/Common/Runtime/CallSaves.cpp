@@ -73,7 +73,7 @@ void Runtime::restoreAfterCall(uint64_t mask) {
 void BTTargetInfo::emitAtcHintsEmpty() {
   for (unsigned k = 0; k < AtcHintCount; ++k)
     runtime.assembler.mov(
-        x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k) + 4), 1);
+        x86::qword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k)), -1);
 }
 
 void Runtime::emitCall(InstructionState &, void *fn) {

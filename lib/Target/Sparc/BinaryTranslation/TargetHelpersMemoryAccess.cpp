@@ -254,7 +254,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   if (hinted) {
     // The copy's tag, XORed with the flip, turns the address into the
     // datum's offset in the page data, leaving other bits set where the
-    // page or the alignment differs; an empty copy has bit 32 set.
+    // page or the alignment differs; an empty copy has its upper half set.
     unsigned k = hintClass * AtcHintsPerClass + atcHintsTaken[hintClass]++;
     int32_t slot = AtcHintSlots + int32_t(16 * k);
     x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);

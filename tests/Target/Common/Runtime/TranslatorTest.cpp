@@ -140,8 +140,8 @@ TEST(TranslatorTest, CallsSaveTheCallerSavedAndPinnedRegisters) {
   // After the restores the call's return empties the ATC copies of the
   // loops, which the call may have made stale.
   std::string emptied;
-  for (int at = -500; at < -312; at += 16)
-    emptied += "mov dword ptr [rbp" + std::to_string(at) + "], 1\n";
+  for (int at = -504; at < -312; at += 16)
+    emptied += "mov qword ptr [rbp" + std::to_string(at) + "], -1\n";
   ListedRuntime l;
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.mask);
