@@ -6,9 +6,8 @@
 //   rbp of the caller                 8 bytes  <- rbp
 //   spill slots                     512 bytes  <- rsp, 16-byte aligned
 //
-// The ATC entry hints of loops (BTTargetInfo::AtcHintSlots), the 16 bytes
-// from rbp - 504, start at entry 0: translated code reads them as offsets
-// into the ATC.
+// The copies of ATC entries that loops keep (BTTargetInfo::AtcHintSlots),
+// 16 bytes each from rbp - 504, start empty: their tags all ones.
 //
 // Translated code counts the steps in r13 (BTTargetInfo::StepsHost): the
 // entry loads it from the record's Steps and the exit stores it back.
@@ -39,8 +38,18 @@ kvorn__dotramp:
   pushq %rbp
   movq %rsp, %rbp
   subq $512, %rsp
-  movq $0, -504(%rbp)
-  movq $0, -496(%rbp)
+  movq $-1, -504(%rbp)
+  movq $-1, -488(%rbp)
+  movq $-1, -472(%rbp)
+  movq $-1, -456(%rbp)
+  movq $-1, -440(%rbp)
+  movq $-1, -424(%rbp)
+  movq $-1, -408(%rbp)
+  movq $-1, -392(%rbp)
+  movq $-1, -376(%rbp)
+  movq $-1, -360(%rbp)
+  movq $-1, -344(%rbp)
+  movq $-1, -328(%rbp)
   movq 0x60(%rdi), %r13
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp

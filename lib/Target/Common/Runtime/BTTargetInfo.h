@@ -123,24 +123,52 @@ public:
   /// The slot of colour 63, which no value takes.
   static constexpr int32_t IccSlot = -8 * 64;
 
-  /// A loop block's data accesses each start their ATC lookup at the entry
-  /// offset kept in their hint, a dword of the frame at AtcHintSlots +
-  /// 4 * k (colours 61-62, which no value takes), from the last time they
-  /// ran: the tag compare with that entry decides the hit as with the
-  /// computed one, since an entry holds only pages of its own index;
-  /// another entry's tag sends the access to its lookup, which keeps the
-  /// new offset there. The entry into translated code sets them to entry 0, and
-  /// the blocks write only entry offsets there, so that a hint outlives its
-  /// block: the next run of the loop starts from the pages of the last.
+  /// A loop block whose one access to Y is a multiply keeps Y in the
+  /// upper half of the frame's Y slot (colour 38, which no value takes)
+  /// rather than the record, so that the multiply stores its whole product
+  /// there as it makes it. The entry and the return of each call out put
+  /// the record's Y there, and every way out of the code stores it back.
+  bool yDeferred = false;
+  static constexpr int32_t YSlot = -8 * 39;
+  /// Whether the loop of the \p count instructions \p words may keep Y in
+  /// the slot: its instructions keep the held registers' rules, and one
+  /// multiply is its only reader or writer of Y.
+  static bool deferredY(const uint32_t *words, unsigned count);
+  /// The slot := the record's Y. rax is scratch; the host flags are kept.
+  void emitYEntry();
+  /// The record's Y := the slot's on a way out; every register and the
+  /// host flags are kept.
+  void emitYOut();
+
+  /// A loop block's data accesses each keep a copy of the ATC entry that
+  /// last answered them in a hint, 16 bytes of the frame at AtcHintSlots
+  /// (colours 39-62, which no value takes): the entry's tag XORed with the
+  /// byte or halfword's flip (a quadword), then its page data. The address
+  /// XORed with that copy is the datum's offset in the page where the page
+  /// and alignment agree, and has other bits set where not, which send the
+  /// access to its lookup; the lookup refreshes the copy from the entry it
+  /// finds. The hints come in classes, AtcHintsPerClass each, by the table
+  /// and the flip, so that a copy serves only accesses of its table and
+  /// flip, whichever block made it; an access finding its class's hints
+  /// taken in its block looks the entry up as outside loops. Only a call
+  /// out changes the ATC while translated code runs: the entry into
+  /// translated code and the return of every call out empty the copies
+  /// (a tag of all ones, whose upper half no address has; stored whole,
+  /// as the access reads it), and a loop's next run starts from the pages
+  /// of its last.
   static constexpr int32_t AtcHintSlots = -8 * 63;
-  static constexpr unsigned AtcHintCount = 4;
-  /// Whether the block being emitted uses the hints, the k-th of its
-  /// accesses hint k modulo AtcHintCount.
+  static constexpr unsigned AtcHintClasses = 6, AtcHintsPerClass = 2,
+                            AtcHintCount = AtcHintClasses * AtcHintsPerClass;
+  /// The hints := empty. Registers and host flags are kept.
+  void emitAtcHintsEmpty();
+  /// Whether the block being emitted uses the hints, and how many of each
+  /// class it has taken.
   bool atcHinted = false;
-  unsigned atcHintsUsed = 0;
+  unsigned atcHintsTaken[AtcHintClasses] = {};
   void startAtcHints(bool loop) {
     atcHinted = loop;
-    atcHintsUsed = 0;
+    for (unsigned &taken : atcHintsTaken)
+      taken = 0;
   }
   /// For a new block: whether its captures go to the slot, or whether it
   /// defers icc to its compare (\p deferred, then \p compare).

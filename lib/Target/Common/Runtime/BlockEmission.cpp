@@ -82,6 +82,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   }
   if (loop.active && (target.icc.slotted || target.icc.deferred))
     target.emitIccEntry();
+  target.emitYEntry();
   loopEntry = a.newLabel();
   a.bind(loopEntry);
   bool logs = logBlockEntries || traceBlock || traceInstructions;
@@ -123,6 +124,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.bind(leave);
   target.emitHeldWriteBack(false);
   target.emitIccOut();
+  target.emitYOut();
   if (target.stepsHost >= 0)
     target.emitStepsFromHost(0);
   else if (target.stepsInRecord)
@@ -171,8 +173,10 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   x86::Assembler &a = assembler;
   // The way back leaves icc in the slot for the loop head; its stub, the
   // way out when the loop's link to itself is undone, takes it from there.
-  if (!back)
+  if (!back) {
     target.iccToRecord();
+    target.emitYOut();
+  }
   // StepsHost (or the record's Steps) is the block's start here, or the
   // loop's count, which the way back advances for the head.
   int32_t done = int32_t(state.instrIndex + 1);
@@ -256,6 +260,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     // A loop's way back leaves its registers held for the head, and icc
     // in the slot.
     target.emitHeldWriteBack(false);
+    target.emitYOut();
     if (stubExit.iccFromSlot) {
       target.icc.inRecord = false;
       target.emitIccOut();
@@ -351,6 +356,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx && target.icc.inRecord,
               "");
   target.emitHeldWriteBack(true);
+  target.emitYOut();
   emitPendingPcNPc();
   if (target.stepsHost < 0)
     target.emitStepsAdvance(int32_t(state.instrIndex + 1));

@@ -422,6 +422,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     loop.keepsRules = keeps;
     loop.iccDeferred = keeps && branchIndex + 2 == n &&
                        target.deferredCompare(words.data(), n, loop.compare);
+    loop.yDeferred = target.deferredY(words.data(), n);
   }
 
   // The steps of the longest way through the block, which its start
@@ -569,6 +570,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   target.stepsInRecord = block.stepsInRecord;
   held.reserved = block.stepsInRecord ? HeldRegisters::None
                                       : BTTargetInfo::StepsHost;
+  target.yDeferred = loop.active && loop.yDeferred;
   held.spare = target.compareCopy;
   held.touched = 0;
   emitBlockStart(steps, state.blockPa);

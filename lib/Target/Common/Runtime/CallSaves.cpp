@@ -63,9 +63,17 @@ void Runtime::restoreAfterCall(uint64_t mask) {
     VORN_ASSERT(regColorToRestore == regToRestore.id(), "");
     assembler.pop(regToRestore);
   }
-  // The call may have moved the window.
+  // The call may have moved the window, and changed the ATC that the
+  // loops' hints copy.
   if (windowMapHeld)
     target.emitWindowMapLoad();
+  target.emitAtcHintsEmpty();
+}
+
+void BTTargetInfo::emitAtcHintsEmpty() {
+  for (unsigned k = 0; k < AtcHintCount; ++k)
+    runtime.assembler.mov(
+        x86::qword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k)), -1);
 }
 
 void Runtime::emitCall(InstructionState &, void *fn) {

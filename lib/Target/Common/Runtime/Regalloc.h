@@ -6,8 +6,9 @@
 // code's frame. Every colour c also has the slot at rbp - 8 * (c + 1); the
 // entry stub reserves 512 bytes below rbp for them. The slot of colour 63,
 // which no value takes, is the icc slot of a loop (BTTargetInfo::IccPlace),
-// and those of colours 61-62 its accesses' ATC entry hints
-// (BTTargetInfo::AtcHintSlots). The allocator turns
+// those of colours 47-62 its accesses' ATC entry hints
+// (BTTargetInfo::AtcHintSlots) and that of colour 46 its Y
+// (BTTargetInfo::yDeferred). The allocator turns
 // colours into operands and emits the moves that the two-address x86 forms
 // need; it makes no allocation decision of its own, so it never runs out
 // of registers. The masks it keeps serve its checks and the call-save set.

@@ -263,6 +263,8 @@ public:
     /// Or defers it to this compare, where a host counts its steps.
     bool iccDeferred = false;
     BTTargetInfo::Compare compare;
+    /// Whether it keeps Y in the frame (BTTargetInfo::yDeferred).
+    bool yDeferred = false;
     /// Every instruction of the block keeps the held registers' rules, so
     /// that a host register its code leaves alone may count its steps.
     bool keepsRules = false;

@@ -140,8 +140,14 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   bool deferred = rd != 0 && held.mayHoldDirty(p.id());
   if (!deferred)
     target.emitGprStore(rd, p.r32());
-  as.rorx(x86::rax, p, 32);
-  as.mov(yRegister(runtime), x86::eax);
+  // A loop that keeps Y in the frame (BTTargetInfo::yDeferred) takes the
+  // whole product there.
+  if (target.yDeferred) {
+    as.mov(x86::qword_ptr(x86::rbp, BTTargetInfo::YSlot), p);
+  } else {
+    as.rorx(x86::rax, p, 32);
+    as.mov(yRegister(runtime), x86::eax);
+  }
   held.forget(rd);
   if (rd != 0) {
     as.mov(p.r32(), p.r32());

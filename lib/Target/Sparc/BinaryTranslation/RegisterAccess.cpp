@@ -306,6 +306,21 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
   return true;
 }
 
+bool BTTargetInfo::deferredY(const uint32_t *words, unsigned count) {
+  // Of the forms that keep the held registers' rules only the multiplies
+  // (umul, smul and their cc twins) touch Y.
+  unsigned multiplies = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    uint32_t word = words[i];
+    if (!keepsHeldRegisters(word))
+      return false;
+    unsigned op3 = (word >> 19) & 0x3f;
+    multiplies += word >> 30 == 2 && op3 < 0x20 &&
+                  ((op3 & 0xf) == 0x0a || (op3 & 0xf) == 0x0b);
+  }
+  return multiplies == 1;
+}
+
 x86::Mem BTTargetInfo::gprCell(unsigned n) {
   VORN_ASSERT(n > 0 && n < 32, "");
   if (n < FirstWindowed)

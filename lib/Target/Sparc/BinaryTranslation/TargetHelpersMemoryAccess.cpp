@@ -8,14 +8,15 @@
 // halves swapped); a miss calls the processor model, which walks the MMU,
 // refills the ATC and raises the traps. The fast path works in rax and
 // rcx, which no load or store keeps a value in: rax the entry's offset in
-// the set (the entry index times 64, from the address rotated; in a loop
-// block first the entry of the access's last run) and then the
-// page data less the page's address, rcx the tag and then, for a byte or
-// halfword, the address XOR 3 or 2 (made in the address register itself
+// the set (the entry index times 64, from the address rotated) and then
+// the page data less the page's address, rcx the tag and then, for a byte
+// or halfword, the address XOR 3 or 2 (made in the address register itself
 // when nothing reads it after the access: those bits are in neither the
 // index nor the tag). The datum is at the page data less the page's
-// address plus that; no other register changes. The miss path lies in the
-// block's cold section, so that a hit runs on without a jump.
+// address plus that; no other register changes. A loop's access compares
+// with its hint's copy of the entry instead (BTTargetInfo::AtcHintSlots),
+// which leaves the datum's offset in rcx and the page data in rax. The miss
+// path lies in the block's cold section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -40,10 +41,15 @@ static_assert(sizeof(vorn_AtcEntry) == 64, "an ATC entry is 1 << 6 bytes");
 static_assert(sizeof(ext_ir_t) == 16, "a pre-decoded slot is 1 << 4 bytes");
 static_assert(offsetof(vorn_ATC, fetchEntries) == 0,
               "the fetch table starts the set");
+static_assert(BTTargetInfo::IccSlot + 8 <= BTTargetInfo::AtcHintSlots &&
+                  BTTargetInfo::AtcHintSlots +
+                          16 * int32_t(BTTargetInfo::AtcHintCount) <=
+                      BTTargetInfo::YSlot,
+              "the icc slot, the hints and the Y slot lie apart");
 static_assert(BTTargetInfo::AtcHintSlots == -504 &&
-                  BTTargetInfo::AtcHintCount * 4 == 16,
-              "the entry into translated code clears the hints' 16 bytes "
-              "from rbp - 504");
+                  BTTargetInfo::AtcHintCount == 12,
+              "the entry into translated code empties the twelve hints from "
+              "rbp - 504");
 
 // A block compares the step count with the next event only at its start.
 // An access that misses the ATC and makes an event due by the next
@@ -225,7 +231,11 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   VORN_ASSERT(!(flip & tagMask(size)) &&
                   !((flip << (32 - 6)) & ((AtcEntries - 1) << 6)),
               "the flipped bits are outside the tag and the index");
-  bool flipInPlace = addressDies && flip;
+  // A loop's access takes a hint of its table and flip while its block
+  // has one left.
+  unsigned hintClass = (store ? 3 : 0) + (flip == 3 ? 0 : flip == 2 ? 1 : 2);
+  bool hinted = atcHinted && atcHintsTaken[hintClass] < AtcHintsPerClass;
+  bool flipInPlace = addressDies && flip && !hinted;
   if (flipInPlace)
     a.xor_(address.r32(), int32_t(flip));
   x86::Mem tag = x86::dword_ptr(x86::rsi, x86::rax, 0,
@@ -235,46 +245,63 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.rorx(x86::eax, address.r32(), 12 - 6);
     a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
   };
-  Label lookup, hit;
-  if (atcHinted) {
-    unsigned k = atcHintsUsed++ % AtcHintCount;
-    x86::Mem hint = x86::dword_ptr(x86::rbp, AtcHintSlots + int32_t(4 * k));
-    lookup = a.newLabel();
-    hit = a.newLabel();
-    a.mov(x86::eax, hint);
+  auto emitCountHit = [&] {
+    if (counting)
+      emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
+                      : offsetof(vorn_ExecutionStatistics, AtcReadHits));
+  };
+  x86::Gp at = address.r64();
+  if (hinted) {
+    // The copy's tag, XORed with the flip, turns the address into the
+    // datum's offset in the page data, leaving other bits set where the
+    // page or the alignment differs; an empty copy has its upper half set.
+    unsigned k = hintClass * AtcHintsPerClass + atcHintsTaken[hintClass]++;
+    int32_t slot = AtcHintSlots + int32_t(16 * k);
+    x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
+    x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
+    Label check = a.newLabel(), lookup = a.newLabel();
+    a.bind(check);
     a.mov(x86::ecx, address.r32());
-    a.and_(x86::ecx, int32_t(tagMask(size)));
-    a.cmp(x86::ecx, tag);
-    a.jne(lookup);
-    a.bind(hit);
+    a.xor_(x86::rcx, tagCopy);
+    a.test(x86::rcx, Imm(int32_t(tagMask(size))));
+    a.jnz(lookup);
     Section *hot = runtime.enterColdSection();
     a.bind(lookup);
     emitEntryOffset();
-    a.mov(hint, x86::eax);
+    a.mov(x86::ecx, address.r32());
+    a.and_(x86::ecx, int32_t(tagMask(size)));
     a.cmp(x86::ecx, tag);
     a.jne(miss);
-    a.jmp(hit);
+    if (flip)
+      a.xor_(x86::ecx, int32_t(flip));
+    a.mov(tagCopy, x86::rcx);
+    a.mov(x86::rcx,
+          x86::qword_ptr(x86::rsi, x86::rax, 0,
+                         int32_t(table + offsetof(vorn_AtcEntry, PageData))));
+    a.mov(dataCopy, x86::rcx);
+    a.jmp(check);
     a.section(hot);
+    emitCountHit();
+    a.mov(x86::rax, dataCopy);
+    at = x86::rcx;
   } else {
     emitEntryOffset();
     a.mov(x86::ecx, address.r32());
     a.and_(x86::ecx, int32_t(tagMask(size)));
     a.cmp(x86::ecx, tag);
     a.jne(miss);
-  }
-  if (counting)
-    emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
-                    : offsetof(vorn_ExecutionStatistics, AtcReadHits));
-  int32_t addendOffset = int32_t(table + offsetof(vorn_AtcEntry, Addend));
-  // The page data of address 0 plus the whole address (a 32-bit value,
-  // its upper half 0), of a byte or halfword its host-order place in the
-  // word, made in rcx.
-  a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0, addendOffset));
-  x86::Gp at = address.r64();
-  if (flip && !flipInPlace) {
-    a.mov(x86::ecx, address.r32());
-    a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
-    at = x86::rcx;
+    emitCountHit();
+    // The page data of address 0 plus the whole address (a 32-bit value,
+    // its upper half 0), of a byte or halfword its host-order place in the
+    // word, made in rcx.
+    a.mov(x86::rax,
+          x86::qword_ptr(x86::rsi, x86::rax, 0,
+                         int32_t(table + offsetof(vorn_AtcEntry, Addend))));
+    if (flip && !flipInPlace) {
+      a.mov(x86::ecx, address.r32());
+      a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
+      at = x86::rcx;
+    }
   }
   x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
   // A byte or halfword is loaded into the whole register, so that the load

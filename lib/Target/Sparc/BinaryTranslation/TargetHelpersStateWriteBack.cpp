@@ -81,6 +81,24 @@ void BTTargetInfo::emitStepsAfterCall() {
   as().mov(x86::rax, cpuQword(kBlockStepsOffset));
   as().mov(cpuQword(kStepsOffset), x86::rax);
   emitIccBack();
+  // The call had Y in the record, where it may have changed it.
+  emitYEntry();
+  as().pop(x86::rax);
+}
+
+void BTTargetInfo::emitYEntry() {
+  if (!yDeferred)
+    return;
+  as().mov(x86::eax, cpuDword(offsetof(cpu_t, asr)));
+  as().mov(x86::dword_ptr(x86::rbp, YSlot + 4), x86::eax);
+}
+
+void BTTargetInfo::emitYOut() {
+  if (!yDeferred)
+    return;
+  as().push(x86::rax);
+  as().mov(x86::eax, x86::dword_ptr(x86::rbp, YSlot + 4));
+  as().mov(cpuDword(offsetof(cpu_t, asr)), x86::eax);
   as().pop(x86::rax);
 }
 
@@ -123,6 +141,7 @@ void BTTargetInfo::emitCpuUpdateForCall(InstructionState &state) {
   uint64_t completed = state.instrIndex + (state.inDelaySlot ? 1 : 0);
   // The call may trap, or let a device or the run loop read them.
   emitHeldWriteBack(false);
+  emitYOut();
   as().push(x86::rax);
   emitIccOut();
   if (stepsHost >= 0)

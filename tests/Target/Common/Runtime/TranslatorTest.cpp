@@ -137,13 +137,18 @@ TEST(TranslatorTest, CallsSaveTheCallerSavedAndPinnedRegisters) {
        "pop r11\npop r10\npop r9\npop r8\npop rdi\npop rsi\npop rdx\n"
        "pop rcx\n"},
   };
+  // After the restores the call's return empties the ATC copies of the
+  // loops, which the call may have made stale.
+  std::string emptied;
+  for (int at = -504; at < -312; at += 16)
+    emptied += "mov qword ptr [rbp" + std::to_string(at) + "], -1\n";
   ListedRuntime l;
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.mask);
     l.Rt.spillBeforeCall(c.mask);
     EXPECT_EQ(l.take(), c.spill);
     l.Rt.restoreAfterCall(c.mask);
-    EXPECT_EQ(l.take(), c.restore);
+    EXPECT_EQ(l.take(), c.restore + emptied);
   }
 }
 

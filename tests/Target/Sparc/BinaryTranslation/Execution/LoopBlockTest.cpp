@@ -15,6 +15,8 @@
 
 #include "EmittedCodeBoard.h"
 
+#include "Target/Sparc/SparcAtc.h"
+
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 
@@ -826,6 +828,285 @@ TEST_F(LoopBlock, ABranchApartFromItsCompareReadsTheIccOfTheRound) {
       EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
     }
   }
+}
+
+// A loop whose one access to Y is a multiply keeps the multiply's product
+// in the frame and stores Y from there on its ways out only. Each form is run
+// over words whose products have every kind of upper half.
+class YLoop : public LoopBlock {
+protected:
+  static constexpr uint32_t Entered = 0x5a5a1234, Multiplier = 0xfedcba98;
+  static constexpr int32_t Constant = -1000;
+
+  struct Form {
+    const char *text;
+    bool isSigned;
+    bool immediate;
+    bool rdIsRs1; ///< rd is %g3 rather than %g2
+  };
+  static constexpr Form Forms[] = {
+      {"smul %g3, %g7, %g2", true, false, false},
+      {"umul %g3, %g7, %g2", false, false, false},
+      {"smul %g3, -1000, %g2", true, true, false},
+      {"umul %g3, -1000, %g2", false, true, false},
+      {"smul %g3, %g7, %g3", true, false, true},
+      {"umulcc %g3, %g7, %g2", false, false, false},
+  };
+
+  static uint32_t value(uint32_t i) { return 0x9e3779b9u * (i + 1); }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    for (uint32_t i = 0; i < 64; ++i)
+      setPhys(Data + 4 * i, value(i));
+  }
+
+  /// The loop of \p form after the load, or before it.
+  void setForm(const Form &form, bool multiplyFirst = false) {
+    uint32_t load = assemble("ld [%g6 + %g1], %g3");
+    uint32_t multiply = assemble(form.text);
+    setLoop({multiplyFirst ? multiply : load, multiplyFirst ? load : multiply,
+             assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+             BneToStart, assemble("add %g5, 1, %g5")});
+  }
+
+  static uint64_t product(const Form &form, uint32_t a) {
+    uint32_t b = form.immediate ? uint32_t(Constant) : Multiplier;
+    if (form.isSigned)
+      return uint64_t(int64_t(int32_t(a)) * int64_t(int32_t(b)));
+    return uint64_t(a) * b;
+  }
+
+  struct Model {
+    Registers r;
+    uint32_t y = Entered;
+  };
+  /// The loop of \p form with the multiply after the load, after
+  /// \p rounds rounds.
+  static Model model(const Form &form, unsigned rounds) {
+    Model m;
+    for (unsigned i = 0; i < rounds; ++i) {
+      m.r.g3 = value(i);
+      uint64_t p = product(form, m.r.g3);
+      (form.rdIsRs1 ? m.r.g3 : m.r.g2) = uint32_t(p);
+      m.y = uint32_t(p >> 32);
+      m.r.g1 += 4;
+      m.r.g5 += 1;
+    }
+    return m;
+  }
+
+  Outcome runYLoop(uint32_t base, uint32_t rounds, int64_t nextEvent) {
+    Cpu->asr[0] = Entered;
+    __emu_setgpr(Cpu, 7, Multiplier);
+    Outcome out = runLoop(base, rounds, nextEvent);
+    EXPECT_TRUE(Rt->loop.yDeferred) << "Y is kept in the record";
+    return out;
+  }
+};
+
+constexpr YLoop::Form YLoop::Forms[];
+
+TEST_F(YLoop, EveryWayOutLeavesTheYOfTheLastMultiply) {
+  for (const Form &form : Forms) {
+    SCOPED_TRACE(form.text);
+    setForm(form);
+    // The branch not taken.
+    for (uint32_t rounds : {1u, 3u}) {
+      SCOPED_TRACE(rounds);
+      Outcome out = runYLoop(Data, rounds, Start + 1000000);
+      EXPECT_EQ(out.Result, 0u);
+      Model m = model(form, rounds);
+      expectRegisters(m.r);
+      EXPECT_EQ(Cpu->asr[0], m.y);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+    }
+    // An event due at the start of a round: before the first, Y as the
+    // loop was entered.
+    for (uint32_t done : {0u, 2u}) {
+      SCOPED_TRACE(done);
+      Outcome out = runYLoop(
+          Data, 9, Start + int64_t(RoundSteps * done + RoundSteps - 1));
+      EXPECT_EQ(out.Result, 1u);
+      Model m = model(form, done);
+      expectRegisters(m.r);
+      EXPECT_EQ(Cpu->asr[0], m.y);
+      EXPECT_EQ(Cpu->pc, CodePage);
+    }
+    // A trap at the load of the fourth round sees the third's Y.
+    {
+      SCOPED_TRACE("trap");
+      constexpr uint32_t End = RamBase + translatedtest::RamSize;
+      for (uint32_t i = 0; i < 3; ++i)
+        setPhys(End - 12 + 4 * i, value(i));
+      Outcome out = runYLoop(End - 12, 9, Start + 1000000);
+      EXPECT_NE(out.Trap, 0u);
+      Model m = model(form, 3);
+      expectRegisters(m.r);
+      EXPECT_EQ(Cpu->asr[0], m.y);
+    }
+    // The link to itself undone: the way back leaves through its stub.
+    {
+      SCOPED_TRACE("unlinked");
+      Cpu->asr[0] = Entered;
+      __emu_setgpr(Cpu, G1, 0);
+      __emu_setgpr(Cpu, G2, 7);
+      __emu_setgpr(Cpu, G3, 0);
+      __emu_setgpr(Cpu, G4, 36);
+      __emu_setgpr(Cpu, G5, 0);
+      __emu_setgpr(Cpu, G6, Data);
+      Outcome out = runUnlinked();
+      EXPECT_EQ(out.Result, 0u);
+      EXPECT_EQ(Cpu->pc, CodePage);
+      Model m = model(form, 1);
+      expectRegisters(m.r);
+      EXPECT_EQ(Cpu->asr[0], m.y);
+    }
+  }
+}
+
+// With the multiply before a device read, the device sees the Y of the
+// round's multiply, and a Y it writes is what the loop leaves with when
+// no multiply follows.
+TEST_F(YLoop, ADeviceReadSeesYAndTheYItWritesStaysUntilTheNextMultiply) {
+  constexpr uint32_t Written = 0x13572468, Rounds = 5;
+  for (const Form &form : Forms) {
+    SCOPED_TRACE(form.text);
+    setForm(form, true);
+    for (uint32_t i = 0; i < 8; ++i)
+      Dev->Cells[i] = value(i);
+    for (uint32_t writtenAt : {1u, Rounds - 1}) {
+      SCOPED_TRACE(writtenAt);
+      std::vector<uint32_t> seen;
+      Dev->OnRead = [&] {
+        seen.push_back(Cpu->asr[0]);
+        if (seen.size() == writtenAt + 1)
+          Cpu->asr[0] = Written;
+      };
+      __emu_setgpr(Cpu, G3, 77);
+      Cpu->asr[0] = Entered;
+      __emu_setgpr(Cpu, 7, Multiplier);
+      __emu_setgpr(Cpu, G1, 0);
+      __emu_setgpr(Cpu, G2, 7);
+      __emu_setgpr(Cpu, G4, 4 * Rounds);
+      __emu_setgpr(Cpu, G5, 0);
+      __emu_setgpr(Cpu, G6, translatedtest::DeviceBase);
+      Outcome out = runFromStart(Start + 1000000);
+      EXPECT_TRUE(Rt->loop.yDeferred);
+      EXPECT_EQ(out.Trap, 0u);
+      ASSERT_EQ(seen.size(), Rounds);
+      // Round i multiplies the word of round i - 1 (77 before the first).
+      uint32_t g3 = 77;
+      for (uint32_t i = 0; i < Rounds; ++i) {
+        SCOPED_TRACE(i);
+        uint64_t p = product(form, g3);
+        EXPECT_EQ(seen[i], uint32_t(p >> 32));
+        g3 = value(i);
+      }
+      EXPECT_EQ(Cpu->asr[0],
+                writtenAt == Rounds - 1
+                    ? Written
+                    : uint32_t(product(form, value(Rounds - 2)) >> 32));
+    }
+  }
+}
+
+// A loop with a second multiply, or a reader of Y, keeps Y in the record.
+TEST_F(YLoop, TwoMultipliesKeepYInTheRecord) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("smul %g3, %g7, %g2"),
+           assemble("umul %g3, %g7, %g0"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g1, %g4, %g0"), 0x12bffffb, // bne .-20
+           assemble("add %g5, 1, %g5")});
+  Cpu->asr[0] = Entered;
+  __emu_setgpr(Cpu, 7, Multiplier);
+  Outcome out = runLoop(Data, 3, Start + 1000000);
+  EXPECT_FALSE(Rt->loop.yDeferred);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(Cpu->asr[0], uint32_t(uint64_t(value(2)) * Multiplier >> 32));
+}
+
+// A loop's accesses keep a copy of the ATC entry that answered them last.
+// Only a call out may change the ATC while translated code runs, and the
+// interpreter between two runs of the loop: here the entry of the loop's
+// data page is pointed at other page data (as a remap would), which every
+// later access must read.
+class LoopAtcCopy : public LoopBlock {
+protected:
+  static uint32_t other(uint32_t i) { return 1000 + 7 * i; }
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    for (uint32_t i = 0; i < 1024; ++i)
+      Other[i] = other(i);
+  }
+
+  /// The read entry of Data's page := Other's data, its tag kept.
+  void remap() {
+    vorn_AtcEntry &e = emu__currentAtc(Cpu)->readEntries[(Data >> 12) % 512];
+    ASSERT_EQ(e.Tag, Data & 0xfffff000u) << "the loop did not fill the entry";
+    atcSetPage(e, e.Tag, Other);
+  }
+
+  uint32_t Other[1024];
+};
+
+// The loop runs twice in one run of translated code: the block after it
+// reads the device, whose read remaps the page, and branches back into
+// the loop, whose frame still holds the copies of the first pass.
+TEST_F(LoopAtcCopy, ALoopEnteredAgainAfterACallOutElsewhereReadsTheNewPage) {
+  uint32_t after[] = {assemble("ld [%g7 + 0], %o0"),
+                      assemble("add %g4, 12, %g4"),
+                      assemble("subcc %g4, 36, %g0"),
+                      0x12bffff7, // bne .-36, the loop
+                      0x01000000,
+                      0};
+  for (uint32_t i = 0; i < 6; ++i)
+    setPhys(CodePage + 24 + 4 * i, after[i]);
+  unsigned reads = 0;
+  Dev->OnRead = [&] {
+    if (++reads == 1)
+      remap();
+  };
+  __emu_setgpr(Cpu, G1, 0);
+  __emu_setgpr(Cpu, G2, 7);
+  __emu_setgpr(Cpu, G3, 0);
+  __emu_setgpr(Cpu, G4, 12);
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  __emu_setgpr(Cpu, 7, translatedtest::DeviceBase);
+  memory::CodeFragment *loop = translatedBlock();
+  Rt->translate(CodePage + 24, CodePage + 24, 1024);
+  memory::CodeFragment *next =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage + 24);
+  ASSERT_TRUE(loop && next && next->Code.Data);
+  EXPECT_EQ(loop->NotTakenTarget, next);
+  EXPECT_EQ(next->TakenTarget, loop);
+  Outcome out = runBlock(loop, Start, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(reads, 2u);
+  // Three rounds over Data, three over the new page.
+  expectRegisters(
+      this->after(6, [](uint32_t i) { return i < 3 ? word(i) : other(i); }));
+  EXPECT_EQ(Cpu->pc, CodePage + 44);
+}
+
+TEST_F(LoopAtcCopy, AnAccessAfterACallOutThatChangedTheEntryReadsItsNewPage) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("ld [%g7 + %g1], %g0"),
+           assemble("add %g2, %g3, %g2"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g1, %g4, %g0"), 0x12bffffb, // bne .-20
+           assemble("add %g5, 1, %g5")});
+  unsigned reads = 0;
+  Dev->OnRead = [&] {
+    if (++reads == 2)
+      remap();
+  };
+  __emu_setgpr(Cpu, 7, translatedtest::DeviceBase);
+  Outcome out = runLoop(Data, 5, Start + 1000000);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(reads, 5u);
+  // The first two rounds read Data, the others the new page.
+  Registers r = after(5, [](uint32_t i) { return i < 2 ? word(i) : other(i); });
+  expectRegisters(r);
 }
 
 } // namespace
