@@ -16,6 +16,11 @@ run command's performance report and the MIPS:
     busy cores, the bound of any four-thread figure; and four times the
     slowest of them: the host's cores need not run at one speed, and four
     threads in lock step go at the pace of the slowest each quantum;
+  - one LEON4 alone on a global scheduler of one thread at its default
+    quantum, kept on the first core of THREAD_CORES, the others unbound:
+    each quantum end leaves and enters the processor's run again, which
+    no other thread then makes dearer; four times it bounds the threaded
+    figure below;
 all at the machine's default quantum, which is printed. The machine runs
 its processors one after another in each quantum, so four of them cannot
 reach four times one; the threaded mode runs the same four on a global
@@ -79,38 +84,43 @@ THREADED = """
 memory-load obj=gr740-mem file=$image start-addr-var=entry
 %s
 Scheduler.new name=sched0
-%%s
-sched0.set-threads threads=4
 %s
-%%s""" % ("\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c) for c in CPUS),
-         "\n".join("sched0.bind-to-group group=%d cpu=%s" % (n, c)
-                   for n, c in enumerate(CPUS)))
+sched0.set-threads threads=%d
+%s
+%s"""
 
 
-def threaded(quantum, cores):
+def threaded(quantum, cores, processors=CPUS):
     """The threaded board at a quantum of that many ticks (None: the
-    default), thread n on the n-th of the host cores."""
+    default), a thread and a group for each of the processors (the others
+    stay unbound), thread n on the n-th of the host cores."""
     return THREADED % (
+        "\n".join("%s.pc = $entry\n%s.npc = $entry + 4" % (c, c)
+                  for c in CPUS),
         "\n".join("sched0.set-affinity thread-id=%d host-core=%s" % (n, c)
-                  for n, c in enumerate(cores[:len(CPUS)])),
+                  for n, c in enumerate(cores[:len(processors)])),
+        len(processors),
+        "\n".join("sched0.bind-to-group group=%d cpu=%s" % (n, c)
+                  for n, c in enumerate(processors)),
         "" if quantum is None else "sched0.quanta = %d\n" % quantum)
 
 
-def slices(quantum, cores):
+def slices(quantum, cores, processors=CPUS):
     """Runs of 10 ms until processor 0 halts, at most 30 s."""
-    return threaded(quantum, cores) + (
+    return threaded(quantum, cores, processors) + (
         "if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01\n"
         "} else {\n}\n") * 3000
 
 
-def timed(quantum, cores):
+def timed(quantum, cores, processors=CPUS):
     """The halt time of one run may fall short of another's: the run is
     longer by two quanta, and goes on in timed slices of 10 ms should
     processor 0 still not have halted (the report's hundredths of a
     second would lose slices of a quantum)."""
-    return threaded(quantum, cores) + "sched0.run secs=$secs perf=1\n" + (
-        "if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01 perf=1\n"
-        "} else {\n}\n") * 1000
+    return threaded(quantum, cores, processors) + \
+        "sched0.run secs=$secs perf=1\n" + (
+            "if gr740-cpu0.state != 1 {\n  sched0.run secs=0.01 perf=1\n"
+            "} else {\n}\n") * 1000
 
 
 WALL = re.compile(r"(?:Total execution time|Execution time):\s*([0-9.]+)s")
@@ -234,6 +244,34 @@ def core_list(cores):
     return found
 
 
+def one_thread_mode(vorn, board, one, env, runs, cores, alone):
+    """One LEON4 on a global scheduler of one thread, at its default
+    quantum, the other three unbound: what the quantum ends alone cost a
+    processor, with no other thread to wait for or to share lines with."""
+    processors = CPUS[:1]
+    with tempfile.NamedTemporaryFile("w", suffix=".vorn") as halting, \
+            tempfile.NamedTemporaryFile("w", suffix=".vorn") as measured:
+        halting.write(slices(None, cores, processors))
+        halting.flush()
+        ticks = run([vorn, "--no-color"] + DEFINES +
+                    ["-D", "image=" + one, board, halting.name,
+                     "--run-command-string", "sched0.quanta"], env).split()[-1]
+        measured.write(timed(None, cores, processors))
+        measured.flush()
+        secs = halt_time(vorn, board, halting.name, one, env) + \
+            2 * int(ticks) * 1e-9
+        steps, wall, mips = best_mips(
+            lambda: guest_run(vorn, board, measured.name, one, "sched0", 1,
+                              env, cores[0], ["-D", "secs=%.9f" % secs]),
+            runs)
+        print("one LEON4 on one scheduler thread (core %s), three unbound: %d "
+              "instructions in %.2f s, %.1f MIPS (best of %d), %.2fx one by "
+              "itself, %d times it %.2fx (four threads with no wait and "
+              "nothing shared)" % (cores[0], steps, wall, mips, runs,
+                                   mips / alone, len(CPUS),
+                                   len(CPUS) * mips / alone))
+
+
 def threaded_mode(vorn, board, smp, smp_expected, four, env, runs, cores,
                   alone, quantum):
     """The four processors on four threads at the quantum (None: the
@@ -322,6 +360,9 @@ def main():
               "of lock step)" % (len(cores), threaded_cores, best[1], runs,
                                  best[1] / alone, best[2], len(cores),
                                  len(cores) * best[2] / alone))
+
+    one_thread_mode(vorn, board, one, env, runs, core_list(threaded_cores),
+                    alone)
 
     quanta = [int(q) for q in sys.argv[5].split(",")] \
         if len(sys.argv) > 5 else [None]
