@@ -52,7 +52,8 @@ endif()
 
 # The GR740 benchmark's guest: the compute kernels on one and on four
 # LEON4 processors at once (bench/gr740_smp.py), with the LEON4 guests'
-# start code and UART helpers.
+# start code and UART helpers. Rounds enough that a translated run of one
+# processor lasts some 0.4 s: the run's report gives hundredths of a second.
 if(VORN_SPARC_GCC)
   set(leon4 ${CMAKE_SOURCE_DIR}/tests/guests/sparc/leon4)
   set(images)
@@ -60,7 +61,7 @@ if(VORN_SPARC_GCC)
     set(image ${VORN_BENCH_GUEST_DIR}/smpcompute${processors}.elf)
     vorn_sparc_guest(${image}
       FLAGS -mcpu=leon3 -mflat -O2 -fno-pic -no-pie -nostdlib -gdwarf-4
-            -Wall -Wextra -DPROCESSORS=${processors} -DROUNDS=1000
+            -Wall -Wextra -DPROCESSORS=${processors} -DROUNDS=4000
             -Wl,--build-id=none -I ${CMAKE_SOURCE_DIR}/tests/guests/sparc
       LINK_SCRIPT ${leon4}/leon4.ld
       SOURCES ${leon4}/leon4_start.S ${leon4}/leon4_uart.c
