@@ -38,18 +38,11 @@ kvorn__dotramp:
   pushq %rbp
   movq %rsp, %rbp
   subq $512, %rsp
-  movq $-1, -504(%rbp)
-  movq $-1, -488(%rbp)
-  movq $-1, -472(%rbp)
-  movq $-1, -456(%rbp)
-  movq $-1, -440(%rbp)
-  movq $-1, -424(%rbp)
-  movq $-1, -408(%rbp)
-  movq $-1, -392(%rbp)
-  movq $-1, -376(%rbp)
-  movq $-1, -360(%rbp)
-  movq $-1, -344(%rbp)
-  movq $-1, -328(%rbp)
+  .set copy, -504
+  .rept 12
+  movq $-1, copy(%rbp)
+  .set copy, copy + 16
+  .endr
   movq 0x60(%rdi), %r13
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp

@@ -108,6 +108,21 @@ protected:
     return runBlock(f, Start, Start + 1000000);
   }
 
+  /// An event just before, at and past the start of the fourth round of
+  /// nine: the loop leaves at the start of the last round that fits, with
+  /// the registers \p words make and exact steps.
+  template <class Words> void expectEventNearTheFourthRound(Words words) {
+    for (int64_t slack : {-1, 0, 5}) {
+      SCOPED_TRACE(slack);
+      Outcome out = runLoop(Data, 9, Start + int64_t(RoundSteps * 3) + slack);
+      EXPECT_EQ(out.Result, 1u);
+      uint32_t done = slack < 0 ? 2 : 3;
+      expectRegisters(after(done, words));
+      EXPECT_EQ(Cpu->pc, CodePage);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
+    }
+  }
+
   void expectRegisters(const Registers &r) {
     EXPECT_EQ(__emu_getgpr(Cpu, G1), r.g1);
     EXPECT_EQ(__emu_getgpr(Cpu, G2), r.g2);
@@ -305,15 +320,7 @@ TEST_F(LoopBlock, CountsItsStepsInAHostRegisterAndStoresThemOnEveryWayOut) {
     EXPECT_EQ(out.Result, 0u);
     EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
   }
-  for (int64_t slack : {-1, 0, 5}) {
-    SCOPED_TRACE(slack);
-    Outcome out = runLoop(Data, 9, Start + int64_t(RoundSteps * 3) + slack);
-    EXPECT_EQ(out.Result, 1u);
-    uint32_t done = slack < 0 ? 2 : 3;
-    expectRegisters(after(done, word));
-    EXPECT_EQ(Cpu->pc, CodePage);
-    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
-  }
+  expectEventNearTheFourthRound(word);
   // A device read in every round sees the steps before its load; one that
   // makes an event due by the next instruction ends the loop after it.
   for (uint32_t i = 0; i < 8; ++i)
@@ -352,15 +359,7 @@ TEST_F(LoopBlock, ALoopThatNeedsTheStepsRegisterCountsInTheRecord) {
     expectRegisters(after(rounds, quarter));
     EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
   }
-  for (int64_t slack : {-1, 0, 5}) {
-    SCOPED_TRACE(slack);
-    Outcome out = runLoop(Data, 9, Start + int64_t(RoundSteps * 3) + slack);
-    EXPECT_EQ(out.Result, 1u);
-    uint32_t done = slack < 0 ? 2 : 3;
-    expectRegisters(after(done, quarter));
-    EXPECT_EQ(Cpu->pc, CodePage);
-    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
-  }
+  expectEventNearTheFourthRound(quarter);
   Outcome out = runUnlinked();
   EXPECT_EQ(out.Result, 0u);
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps);
