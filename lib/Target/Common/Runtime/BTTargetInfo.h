@@ -263,6 +263,8 @@ public:
   /// Whether instruction \p word may write icc; more than it writes is
   /// harmless.
   static bool setsIcc(uint32_t word);
+  /// Whether instruction \p word loads or stores.
+  static bool accessesMemory(uint32_t word) { return word >> 30 == 3; }
   /// The guest registers (bit n for register n) that instruction \p word
   /// may read; more than it reads is harmless.
   static uint32_t guestRegistersRead(uint32_t word);

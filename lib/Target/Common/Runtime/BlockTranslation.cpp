@@ -289,6 +289,34 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     cutAtSide();
     cutShort();
   }
+  // A block whose last transfer goes back into it, to an instruction past
+  // its start, runs only the first round of a loop that begins there. When
+  // that loop loads or stores, whose round its own block makes cheaper
+  // (the ATC hints), the block ends before the loop and falls into it.
+  if (goesOn && chainAllowed && sideAt < 0 && records.size() >= 2) {
+    size_t last = records.size() - 1;
+    size_t at = records[last - 1]->has(II_Branch) ? last - 1 : last;
+    const InstructionInfo *back = records[at];
+    if (back->has(II_Branch) && !inner[at] && !back->has(II_Call) &&
+        !back->has(II_Never) && back->branchTargetDecode) {
+      uint64_t t = (pa & ~uint64_t(0xfff)) |
+                   back->branchTargetDecode(uint32_t(pa + 4 * at) & 0xfff,
+                                            words[at]);
+      size_t head = size_t((t - pa) / 4);
+      if (t > pa && t < pa + 4 * at && (t - pa) % 4 == 0 &&
+          std::none_of(records.begin(), records.begin() + head,
+                       [](const InstructionInfo *r) {
+                         return r->has(II_Branch);
+                       }) &&
+          std::any_of(words.begin() + head, words.end(),
+                      BTTargetInfo::accessesMemory)) {
+        words.resize(head);
+        records.resize(head);
+        inner.resize(head);
+        innerTargets.clear();
+      }
+    }
+  }
   uint32_t n = uint32_t(records.size());
   if (n == 0) {
     if (tracing)
@@ -781,6 +809,25 @@ void Runtime::installBlock(InstructionState &state,
     }
   }
 
+  // The not-taken slot goes to the instruction at f, whose fragment it is
+  // linked to once that has code.
+  auto linkNotTaken = [&](uint64_t f) {
+    CodeFragment *next = fragments->findFragment(cpuId, f);
+    if (!next || !next->Code.Data) {
+      next = fragments->reserveFragment(cpuId, f);
+      if (chainAllowed)
+        fragment->setNotTakenTargetFrag(next);
+    } else if (chainAllowed && fragment->NotTakenPatchSite) {
+      fragment->setNotTakenTargetFrag(next);
+      fragment->patchNotTaken(*fragments, next);
+      ++stats.ConnectedChains;
+    }
+  };
+  // A block that ends without a transfer, short of its page's end and
+  // before a word it may run, falls into the next instruction's block.
+  if (chainAllowed && !lastBranch && block.fellOff && !block.match &&
+      samePage(pa + 4 * uint64_t(n), pa))
+    linkNotTaken(pa + 4 * uint64_t(n));
   if (lastBranch && lastBranch->branchTargetDecode) {
     uint64_t b = pa + state.branchOffset;
     uint64_t t = lastBranch->branchTargetDecode(uint32_t(b), state.branchInstr);
@@ -799,19 +846,8 @@ void Runtime::installBlock(InstructionState &state,
         ++stats.ConnectedChains;
       }
     }
-    if (!lastBranch->has(II_Always) && samePage(f, b)) {
-      CodeFragment *next = fragments->findFragment(cpuId, f);
-      if (!next || !next->Code.Data) {
-        next = fragments->reserveFragment(cpuId, f);
-        if (chainAllowed)
-          fragment->setNotTakenTargetFrag(next);
-      } else if (next->Code.Data && chainAllowed &&
-                 fragment->NotTakenPatchSite) {
-        fragment->setNotTakenTargetFrag(next);
-        fragment->patchNotTaken(*fragments, next);
-        ++stats.ConnectedChains;
-      }
-    }
+    if (!lastBranch->has(II_Always) && samePage(f, b))
+      linkNotTaken(f);
     if (lastBranch->has(II_Call) && samePage(f, b)) {
       bool unimp = pageWords && isUnimp(pageWords[(f & 0xffc) / 4]);
       uint64_t r = unimp ? b + 12 : f;

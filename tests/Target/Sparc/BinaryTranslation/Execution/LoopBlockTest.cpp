@@ -1108,6 +1108,116 @@ TEST_F(LoopAtcCopy, AnAccessAfterACallOutThatChangedTheEntryReadsItsNewPage) {
   expectRegisters(r);
 }
 
+// Two words before the loop, which then starts at CodePage + 8: the block
+// from CodePage would end with the loop's branch back to its second
+// word, running one round of it.
+class BlockBeforeALoop : public LoopBlock {
+protected:
+  static constexpr uint32_t Head = CodePage + 8;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    setBody({assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2")});
+  }
+
+  /// The loop at Head with \p body before its counting words, after
+  /// %g1 := 0 and %g2 += 1.
+  void setBody(const std::vector<uint32_t> &body) {
+    std::vector<uint32_t> words = {assemble("or %g0, 0, %g1"),
+                                   assemble("add %g2, 1, %g2")};
+    words.insert(words.end(), body.begin(), body.end());
+    words.push_back(assemble("add %g1, 4, %g1"));
+    words.push_back(assemble("subcc %g1, %g4, %g0"));
+    // bne Head
+    uint32_t back = CodePage + 4 * uint32_t(words.size());
+    words.push_back(0x12800000 | ((Head - back) / 4 & 0x3fffff));
+    words.push_back(assemble("add %g5, 1, %g5"));
+    setLoop(words);
+    setPhys(CodePage + 4 * uint32_t(words.size()), 0); // unimp
+  }
+
+  memory::CodeFragment *fragment(uint32_t pa) {
+    return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
+  }
+
+  /// The registers after the two words and \p rounds rounds.
+  Registers afterRounds(unsigned rounds) {
+    Registers r = after(rounds, word);
+    r.g2 += 1;
+    return r;
+  }
+
+  void setRegisters(uint32_t rounds) {
+    Registers initial;
+    __emu_setgpr(Cpu, G1, 99);
+    __emu_setgpr(Cpu, G2, initial.g2);
+    __emu_setgpr(Cpu, G3, initial.g3);
+    __emu_setgpr(Cpu, G4, 4 * rounds);
+    __emu_setgpr(Cpu, G5, initial.g5);
+    __emu_setgpr(Cpu, G6, Data);
+  }
+};
+
+// The block ends before a loop that loads and falls into the loop's own
+// block, linked once that is translated: every round runs there, and the
+// way out and an event in a round leave exact registers, pc and steps.
+TEST_F(BlockBeforeALoop, EndsAtTheLoopThatLoadsAndFallsIntoItsBlock) {
+  memory::CodeFragment *before = translatedBlock();
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->GuestBytes, 8u);
+  Rt->translate(Head, Head, 1024);
+  memory::CodeFragment *loop = fragment(Head);
+  ASSERT_TRUE(loop && loop->Code.Data);
+  EXPECT_EQ(before->NotTakenTarget, loop);
+  EXPECT_EQ(loop->TakenTarget, loop);
+  struct Case {
+    int64_t nextEvent;
+    uint32_t result, rounds, pc;
+  } cases[] = {
+      {Start + 1000000, 0, 9, Head + 24},
+      // Room for the two words and three rounds, not for the fourth.
+      {Start + 2 + RoundSteps * 4 - 1, 1, 3, Head},
+      // Not even for the first round.
+      {Start + 2 + RoundSteps - 1, 1, 0, Head},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.nextEvent - Start);
+    setRegisters(9);
+    Outcome out = runBlock(before, Start, c.nextEvent);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(out.Result, c.result);
+    expectRegisters(afterRounds(c.rounds));
+    EXPECT_EQ(Cpu->pc, c.pc);
+    EXPECT_EQ(Cpu->npc, c.pc + 4);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 2 + RoundSteps * c.rounds);
+  }
+}
+
+// Until the loop has a block, the block's way out leaves translated code
+// at the loop's start, after its two words.
+TEST_F(BlockBeforeALoop, LeavesAtTheLoopWhileTheLoopHasNoBlock) {
+  memory::CodeFragment *before = translatedBlock();
+  ASSERT_NE(before, nullptr);
+  memory::CodeFragment *loop = fragment(Head);
+  EXPECT_TRUE(!loop || !loop->Code.Data);
+  setRegisters(9);
+  Outcome out = runBlock(before, Start, Start + 1000000);
+  EXPECT_EQ(out.Result, 0u);
+  expectRegisters(afterRounds(0));
+  EXPECT_EQ(Cpu->pc, Head);
+  EXPECT_EQ(Cpu->npc, Head + 4);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 2);
+}
+
+// A loop without a load or store keeps its first round in the block
+// before it.
+TEST_F(BlockBeforeALoop, KeepsTheFirstRoundOfALoopWithoutAccesses) {
+  setBody({assemble("add %g2, %g1, %g2"), assemble("or %g1, 0, %g3")});
+  memory::CodeFragment *before = translatedBlock();
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->GuestBytes, 8u + 4 * RoundSteps);
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
