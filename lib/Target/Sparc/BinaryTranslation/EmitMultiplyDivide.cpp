@@ -129,13 +129,19 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
     as.movsxd(p, a.r32());
   else
     as.mov(p.r32(), a.r32());
-  as.imul(p, x86::rax);
-
-  // rd takes the low word, Y then the high word by way of rax; the
-  // product register keeps rd, zero-extended as every held register is.
+  // Without cc the product is made in rax, and the product register takes
+  // rd by a move, zero-extended as every held register is, which the host
+  // makes without an operation; the flag capture of the cc forms needs
+  // rax, so they make it in the product register and zero-extend it last.
+  VORN_ASSERT(p.id() != x86::Gp::kIdAx, "the product needs rax apart");
+  x86::Gp scratch = x86::rax;
+  x86::Gp whole = shape.cc ? p : scratch;
+  as.imul(whole, shape.cc ? scratch : p);
   if (shape.cc) {
     as.test(p.r32(), p.r32());
     emitFlagCapture(runtime, true);
+  } else {
+    as.mov(p.r32(), x86::eax);
   }
   bool deferred = rd != 0 && held.mayHoldDirty(p.id());
   if (!deferred)
@@ -143,14 +149,18 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   // A loop that keeps Y in the frame (BTTargetInfo::yDeferred) takes the
   // whole product there.
   if (target.yDeferred) {
-    as.mov(x86::qword_ptr(x86::rbp, BTTargetInfo::YSlot), p);
-  } else {
+    as.mov(x86::qword_ptr(x86::rbp, BTTargetInfo::YSlot), whole);
+  } else if (shape.cc) {
     as.rorx(x86::rax, p, 32);
+    as.mov(yRegister(runtime), x86::eax);
+  } else {
+    as.shr(x86::rax, 32);
     as.mov(yRegister(runtime), x86::eax);
   }
   held.forget(rd);
   if (rd != 0) {
-    as.mov(p.r32(), p.r32());
+    if (shape.cc)
+      as.mov(p.r32(), p.r32());
     if (deferred)
       held.holdDirty(rd, p.id());
     else

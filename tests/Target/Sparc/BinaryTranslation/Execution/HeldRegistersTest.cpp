@@ -96,6 +96,34 @@ TEST_F(HeldRegisters, AProductOverAnOperandHeldAloneKeepsTheOthers) {
   EXPECT_EQ(reg(G3), 0xfffffffeu);
 }
 
+// A product whose 64 bits reach past the low word leaves rd zero-extended
+// in its host register: a load then takes that register as its address,
+// on the page that the first load put into the ATC.
+TEST_F(HeldRegisters, AProductTakenAsAnAddressIsItsLowWord) {
+  constexpr uint32_t Data = RamBase + 0x1000;
+  struct Case {
+    const char *multiply;
+    uint32_t a, b, y;
+  } cases[] = {
+      // (2^32 - 16) * 0xfbffff00 and -16 * 0x0bffff00, both Data modulo
+      // 2^32.
+      {"umul %g1, %g2, %g3", 0xfffffff0u, 0xfbffff00u, 0xfbfffef0u},
+      {"smul %g1, %g2, %g3", 0xfffffff0u, 0x0bffff00u, 0xffffffffu},
+  };
+  setPhys(Data, 0x12345678);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.multiply);
+    setReg(G1, c.a);
+    setReg(G2, c.b);
+    setReg(G5, Data);
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    runBlock({"ld [%g5 + %g0], %g0", c.multiply, "ld [%g3 + %g0], %g4"});
+    EXPECT_EQ(reg(G3), Data);
+    EXPECT_EQ(Cpu->asr[0], c.y); // Y
+    EXPECT_EQ(reg(G4), 0x12345678u);
+  }
+}
+
 // A device read is a call out, which may clobber host registers, and the
 // device may write guest registers: after it, the address register that
 // the load left in a host register comes from the record again.
