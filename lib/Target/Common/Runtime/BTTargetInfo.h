@@ -136,9 +136,9 @@ public:
   static bool deferredY(const uint32_t *words, unsigned count);
   /// The slot := the record's Y. rax is scratch; the host flags are kept.
   void emitYEntry();
-  /// The record's Y := the slot's on a way out; every register and the
-  /// host flags are kept.
-  void emitYOut();
+  /// The record's Y := the slot's on a way out; the host flags and every
+  /// register but \p scratch, when it is given, are kept.
+  void emitYOut(asmjit::x86::Gp scratch = asmjit::x86::Gp());
 
   /// A loop block's data accesses each keep a copy of the ATC entry that
   /// last answered them in a hint, 16 bytes of the frame at AtcHintSlots

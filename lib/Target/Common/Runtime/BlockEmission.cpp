@@ -124,7 +124,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.bind(leave);
   target.emitHeldWriteBack(false);
   target.emitIccOut();
-  target.emitYOut();
+  // rax is free on the ways out of translated code, rcx on an exit.
+  target.emitYOut(x86::rax);
   if (target.stepsHost >= 0)
     target.emitStepsFromHost(0);
   else if (target.stepsInRecord)
@@ -175,7 +176,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   // way out when the loop's link to itself is undone, takes it from there.
   if (!back) {
     target.iccToRecord();
-    target.emitYOut();
+    target.emitYOut(x86::rax);
   }
   // StepsHost (or the record's Steps) is the block's start here, or the
   // loop's count, which the way back advances for the head.
@@ -260,7 +261,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     // A loop's way back leaves its registers held for the head, and icc
     // in the slot.
     target.emitHeldWriteBack(false);
-    target.emitYOut();
+    target.emitYOut(x86::rax);
     if (stubExit.iccFromSlot) {
       target.icc.inRecord = false;
       target.emitIccOut();
@@ -356,7 +357,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &record,
   VORN_ASSERT(targetAddress.id() != x86::Gp::kIdCx && target.icc.inRecord,
               "");
   target.emitHeldWriteBack(true);
-  target.emitYOut();
+  target.emitYOut(x86::rcx);
   emitPendingPcNPc();
   if (target.stepsHost < 0)
     target.emitStepsAdvance(int32_t(state.instrIndex + 1));

@@ -93,13 +93,17 @@ void BTTargetInfo::emitYEntry() {
   as().mov(x86::dword_ptr(x86::rbp, YSlot + 4), x86::eax);
 }
 
-void BTTargetInfo::emitYOut() {
+void BTTargetInfo::emitYOut(x86::Gp scratch) {
   if (!yDeferred)
     return;
-  as().push(x86::rax);
-  as().mov(x86::eax, x86::dword_ptr(x86::rbp, YSlot + 4));
-  as().mov(cpuDword(offsetof(cpu_t, asr)), x86::eax);
-  as().pop(x86::rax);
+  bool kept = !scratch.isValid();
+  x86::Gp y = kept ? x86::eax : scratch.r32();
+  if (kept)
+    as().push(x86::rax);
+  as().mov(y, x86::dword_ptr(x86::rbp, YSlot + 4));
+  as().mov(cpuDword(offsetof(cpu_t, asr)), y);
+  if (kept)
+    as().pop(x86::rax);
 }
 
 void BTTargetInfo::emitStepsFromHost(int32_t done) {
