@@ -161,14 +161,29 @@ public:
                             AtcHintCount = AtcHintClasses * AtcHintsPerClass;
   /// The hints := empty. Registers and host flags are kept.
   void emitAtcHintsEmpty();
-  /// Whether the block being emitted uses the hints, and how many of each
-  /// class it has taken.
+  /// Whether the block being emitted uses the hints, how many of each
+  /// class it has taken, and the block offset of the access that took each:
+  /// an access emitted on several ways of the block takes one hint.
   bool atcHinted = false;
   unsigned atcHintsTaken[AtcHintClasses] = {};
+  uint64_t atcHintAccess[AtcHintCount] = {};
   void startAtcHints(bool loop) {
     atcHinted = loop;
     for (unsigned &taken : atcHintsTaken)
       taken = 0;
+  }
+  /// The hint of the access at block offset \p access in class \p hintClass,
+  /// taken for it when it has none yet; -1 when the class has none left.
+  int atcHintFor(unsigned hintClass, uint64_t access) {
+    unsigned first = hintClass * AtcHintsPerClass;
+    unsigned &taken = atcHintsTaken[hintClass];
+    for (unsigned k = first; k < first + taken; ++k)
+      if (atcHintAccess[k] == access)
+        return int(k);
+    if (taken == AtcHintsPerClass)
+      return -1;
+    atcHintAccess[first + taken] = access;
+    return int(first + taken++);
   }
   /// For a new block: whether its captures go to the slot, or whether it
   /// defers icc to its compare (\p deferred, then \p compare).

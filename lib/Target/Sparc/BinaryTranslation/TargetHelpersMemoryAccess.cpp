@@ -232,9 +232,10 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                   !((flip << (32 - 6)) & ((AtcEntries - 1) << 6)),
               "the flipped bits are outside the tag and the index");
   // A loop's access takes a hint of its table and flip while its block
-  // has one left.
+  // has one left, or the one it took on another way.
   unsigned hintClass = (store ? 3 : 0) + (flip == 3 ? 0 : flip == 2 ? 1 : 2);
-  bool hinted = atcHinted && atcHintsTaken[hintClass] < AtcHintsPerClass;
+  int hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
+  bool hinted = hint >= 0;
   bool flipInPlace = addressDies && flip && !hinted;
   if (flipInPlace)
     a.xor_(address.r32(), int32_t(flip));
@@ -255,8 +256,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     // The copy's tag, XORed with the flip, turns the address into the
     // datum's offset in the page data, leaving other bits set where the
     // page or the alignment differs; an empty copy has its upper half set.
-    unsigned k = hintClass * AtcHintsPerClass + atcHintsTaken[hintClass]++;
-    int32_t slot = AtcHintSlots + int32_t(16 * k);
+    int32_t slot = AtcHintSlots + 16 * hint;
     x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
     x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
     Label check = a.newLabel(), lookup = a.newLabel();
