@@ -278,6 +278,18 @@ public:
   /// Whether instruction \p word may write icc; more than it writes is
   /// harmless.
   static bool setsIcc(uint32_t word);
+  /// Whether the icc that \p setter makes is made again before anything
+  /// can see it: \p branch after it, a conditional branch, reads it from
+  /// the host flags, and \p slot, its delay slot on both ways, makes all of
+  /// icc from its operands alone, as \p setter does.
+  static bool iccSetAgainUnseen(uint32_t setter, uint32_t branch,
+                                uint32_t slot);
+  /// Set by the block loop while it emits an instruction whose icc is set
+  /// again unseen: where captures go to HostFlags, its capture is left out.
+  bool iccUnseen = false;
+  bool iccCaptureLeftOut() const {
+    return iccUnseen && !icc.slotted && !icc.deferred;
+  }
   /// The guest registers (bit n for register n) that instruction \p word
   /// may read; more than it reads is harmless.
   static uint32_t guestRegistersRead(uint32_t word);
