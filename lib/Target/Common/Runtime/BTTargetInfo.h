@@ -150,7 +150,11 @@ public:
   /// finds. The hints come in classes, AtcHintsPerClass each, by the table
   /// and the flip, so that a copy serves only accesses of its table and
   /// flip, whichever block made it; an access finding its class's hints
-  /// taken in its block looks the entry up as outside loops. Only a call
+  /// taken in its block looks the entry up. Outside loops, a byte or
+  /// halfword access takes the hint of its class that its base register
+  /// picks, so that the accesses through one pointer, which stay on its
+  /// page, share a copy from block to block; a word's, whose pointers go
+  /// to more pages (the stack's among them), looks the entry up. Only a call
   /// out changes the ATC while translated code runs: the entry into
   /// translated code and the return of every call out empty the copies
   /// (a tag of all ones, whose upper half no address has; stored whole,
