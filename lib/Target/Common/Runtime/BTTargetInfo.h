@@ -150,7 +150,11 @@ public:
   /// finds. The hints come in classes, AtcHintsPerClass each, by the table
   /// and the flip, so that a copy serves only accesses of its table and
   /// flip, whichever block made it; an access finding its class's hints
-  /// taken in its block looks the entry up as outside loops. Only a call
+  /// taken in its block looks the entry up. Outside loops, a byte or
+  /// halfword access takes the hint of its class that its base register
+  /// picks, so that the accesses through one pointer, which stay on its
+  /// page, share a copy from block to block; a word's, whose pointers go
+  /// to more pages (the stack's among them), looks the entry up. Only a call
   /// out changes the ATC while translated code runs: the entry into
   /// translated code and the return of every call out empty the copies
   /// (a tag of all ones, whose upper half no address has; stored whole,
@@ -161,14 +165,29 @@ public:
                             AtcHintCount = AtcHintClasses * AtcHintsPerClass;
   /// The hints := empty. Registers and host flags are kept.
   void emitAtcHintsEmpty();
-  /// Whether the block being emitted uses the hints, and how many of each
-  /// class it has taken.
+  /// Whether the block being emitted uses the hints, how many of each
+  /// class it has taken, and the block offset of the access that took each:
+  /// an access emitted on several ways of the block takes one hint.
   bool atcHinted = false;
   unsigned atcHintsTaken[AtcHintClasses] = {};
+  uint64_t atcHintAccess[AtcHintCount] = {};
   void startAtcHints(bool loop) {
     atcHinted = loop;
     for (unsigned &taken : atcHintsTaken)
       taken = 0;
+  }
+  /// The hint of the access at block offset \p access in class \p hintClass,
+  /// taken for it when it has none yet; -1 when the class has none left.
+  int atcHintFor(unsigned hintClass, uint64_t access) {
+    unsigned first = hintClass * AtcHintsPerClass;
+    unsigned &taken = atcHintsTaken[hintClass];
+    for (unsigned k = first; k < first + taken; ++k)
+      if (atcHintAccess[k] == access)
+        return int(k);
+    if (taken == AtcHintsPerClass)
+      return -1;
+    atcHintAccess[first + taken] = access;
+    return int(first + taken++);
   }
   /// For a new block: whether its captures go to the slot, or whether it
   /// defers icc to its compare (\p deferred, then \p compare).
@@ -265,6 +284,18 @@ public:
   static bool setsIcc(uint32_t word);
   /// Whether instruction \p word loads or stores.
   static bool accessesMemory(uint32_t word) { return word >> 30 == 3; }
+  /// Whether the icc that \p setter makes is made again before anything
+  /// can see it: \p branch after it, a conditional branch, reads it from
+  /// the host flags, and \p slot, its delay slot on both ways, makes all of
+  /// icc from its operands alone, as \p setter does.
+  static bool iccSetAgainUnseen(uint32_t setter, uint32_t branch,
+                                uint32_t slot);
+  /// Set by the block loop while it emits an instruction whose icc is set
+  /// again unseen: where captures go to HostFlags, its capture is left out.
+  bool iccUnseen = false;
+  bool iccCaptureLeftOut() const {
+    return iccUnseen && !icc.slotted && !icc.deferred;
+  }
   /// The guest registers (bit n for register n) that instruction \p word
   /// may read; more than it reads is harmless.
   static uint32_t guestRegistersRead(uint32_t word);

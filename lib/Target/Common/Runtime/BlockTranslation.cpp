@@ -474,8 +474,21 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     }
   }
 
+  // An instruction's icc that the branch after it reads from the host
+  // flags and its delay slot makes again on both ways needs no HostFlags:
+  // nothing between them calls out or leaves. Not where a pattern may
+  // leave, nor while blocks or instructions are traced. A delay slot,
+  // which its branch emits on each way it may go, keeps its capture.
+  std::vector<bool> iccUnseen(n, false);
+  if (!match && goesOn)
+    for (uint32_t i = 0; i + 2 < n; ++i)
+      iccUnseen[i] = records[i + 1]->has(II_Branch) &&
+                     target.iccSetAgainUnseen(words[i], words[i + 1],
+                                              words[i + 2]);
+
   block.words = std::move(words);
   block.records = std::move(records);
+  block.iccUnseen = std::move(iccUnseen);
   block.nextRead = std::move(nextRead);
   block.inner = std::move(inner);
   block.innerTarget = std::move(innerTarget);
@@ -660,7 +673,9 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       state.delaySlotInfo = i + 1 < n ? records[i + 1] : nullptr;
       state.delaySlotInstr = i + 1 < n ? block.words[i + 1] : 0;
     }
+    target.iccUnseen = block.iccUnseen[i];
     record.emit(*this, state);
+    target.iccUnseen = false;
     if (!held.kept)
       held.forgetAll();
     held.allowed = false;

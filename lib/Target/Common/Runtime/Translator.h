@@ -229,6 +229,9 @@ public:
     std::vector<uint32_t> words;
     std::vector<const InstructionInfo *> records;
     std::vector<HeldRegisters::Distances> nextRead;
+    /// Whether the icc that each instruction makes is set again unseen
+    /// (BTTargetInfo::iccSetAgainUnseen).
+    std::vector<bool> iccUnseen;
     std::vector<bool> inner;
     std::vector<uint32_t> innerTarget;
     /// The position of the branch it goes on past on the untaken way only,

@@ -166,7 +166,8 @@ private:
   /// HostFlags := the host flags, which stay live until the next value,
   /// memory access or test.
   void captureFlags(bool afterTest = false) {
-    emitFlagCapture(runtime, afterTest);
+    if (!runtime.target.iccCaptureLeftOut())
+      emitFlagCapture(runtime, afterTest);
     liveFlags = true;
   }
   /// The flags of the arithmetic that made \p r, emitted now if it was
@@ -304,6 +305,8 @@ void emitInstruction(Runtime &runtime, InstructionState &state,
     held.dropAll();
   } else {
     VORN_ASSERT(context.planUsed(), "");
+    VORN_ASSERT(context.flagsLive() || !runtime.target.iccCaptureLeftOut(),
+                "an icc left out of HostFlags is not in the host flags");
     held.kept = true;
     if (context.flagsLive())
       runtime.liveFlagsInstr = int64_t(state.instrIndex);

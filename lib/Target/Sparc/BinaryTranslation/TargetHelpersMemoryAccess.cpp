@@ -13,9 +13,10 @@
 // or halfword, the address XOR 3 or 2 (made in the address register itself
 // when nothing reads it after the access: those bits are in neither the
 // index nor the tag). The datum is at the page data less the page's
-// address plus that; no other register changes. A loop's access compares
-// with its hint's copy of the entry instead (BTTargetInfo::AtcHintSlots),
-// which leaves the datum's offset in rcx and the page data in rax. The miss
+// address plus that; no other register changes. A loop's access, and a
+// byte or halfword access elsewhere, compares with its hint's copy of the
+// entry instead (BTTargetInfo::AtcHintSlots), which leaves the datum's
+// offset in rcx and the page data in rax. The miss
 // path lies in the block's cold section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
@@ -23,6 +24,7 @@
 #include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 
 #include "Target/Sparc/Interpreter/IrFetch.h"
+#include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcAtomicAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
@@ -232,9 +234,14 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                   !((flip << (32 - 6)) & ((AtcEntries - 1) << 6)),
               "the flipped bits are outside the tag and the index");
   // A loop's access takes a hint of its table and flip while its block
-  // has one left.
+  // has one left, or the one it took on another way; a byte or halfword
+  // access outside loops, the hint of its base register.
   unsigned hintClass = (store ? 3 : 0) + (flip == 3 ? 0 : flip == 2 ? 1 : 2);
-  bool hinted = atcHinted && atcHintsTaken[hintClass] < AtcHintsPerClass;
+  int hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
+  if (!atcHinted && flip)
+    hint = int(hintClass * AtcHintsPerClass +
+               vorn::sparc::sem::rs1Field(state.instr) % AtcHintsPerClass);
+  bool hinted = hint >= 0;
   bool flipInPlace = addressDies && flip && !hinted;
   if (flipInPlace)
     a.xor_(address.r32(), int32_t(flip));
@@ -255,8 +262,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     // The copy's tag, XORed with the flip, turns the address into the
     // datum's offset in the page data, leaving other bits set where the
     // page or the alignment differs; an empty copy has its upper half set.
-    unsigned k = hintClass * AtcHintsPerClass + atcHintsTaken[hintClass]++;
-    int32_t slot = AtcHintSlots + int32_t(16 * k);
+    int32_t slot = AtcHintSlots + 16 * hint;
     x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
     x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
     Label check = a.newLabel(), lookup = a.newLabel();

@@ -51,6 +51,9 @@ void HostCodeHarness::begin() {
   a.push(x86::rbp);
   a.mov(x86::rbp, x86::rsp);
   a.sub(x86::rsp, 512);
+  // The copies of ATC entries in the slots are empty, as the entry into
+  // translated code leaves them.
+  runtime.target.emitAtcHintsEmpty();
   a.mov(x86::rax, Imm(&Pinned[4]));
   a.mov(x86::qword_ptr(x86::rax), x86::rsp);
   runtime.target.emitWindowMapLoad();

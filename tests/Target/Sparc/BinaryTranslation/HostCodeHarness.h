@@ -3,7 +3,8 @@
 // A function of host code made through a translator and entered as
 // translated code is: rdi holds the processor record, rsi the ATC set of
 // the current mode, rdx the page of pc, and 512 bytes of colour slots lie
-// below rbp with rsp 16-byte aligned. The emission state describes the
+// below rbp with rsp 16-byte aligned, the copies of ATC entries among them
+// empty. The emission state describes the
 // instruction at pc as the first of its block, so a call out writes back
 // pc, pc + 4 and the step count of the record. A trap leaves the function
 // by the long jump of the processor's trap entry, which the run catches.

@@ -1218,6 +1218,58 @@ TEST_F(BlockBeforeALoop, KeepsTheFirstRoundOfALoopWithoutAccesses) {
   EXPECT_EQ(before->GuestBytes, 8u + 4 * RoundSteps);
 }
 
+// An access after an inner branch is emitted on both its ways, which take
+// one copy of the entry; with more byte loads in the loop than copies, one
+// looks its entry up. Every round reads the page the delay slot's xor
+// leaves, the other page than the round's first load, alternating ways.
+TEST_F(LoopBlock, AnAccessOnBothWaysOfAnInnerBranchReadsEachRoundsPage) {
+  constexpr uint32_t Page = RamBase, OtherPage = RamBase + 0x3000;
+  setLoop({assemble("ldub [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+           assemble("andcc %g1, 1, %g0"),
+           0x02800004, // be .+16, past the untaken way's two
+           assemble("xor %g6, %g7, %g6"), assemble("ldsb [%g6 + %g1], %g3"),
+           assemble("add %g2, %g3, %g2"), assemble("ldub [%g6 + %g1], %g3"),
+           assemble("add %g2, %g3, %g2"), assemble("add %g1, 1, %g1"),
+           assemble("subcc %g1, %g4, %g0"),
+           0x12bffff5, // bne .-44
+           assemble("add %g5, 1, %g5")});
+  auto byte = [&](uint32_t page, uint32_t i) {
+    return page == Page ? 10 + i : 0x80 + 3 * i;
+  };
+  for (uint32_t i = 0; i < 4; ++i)
+    for (uint32_t page : {Page, OtherPage})
+      setPhys(page + 4 * i, byte(page, 4 * i) << 24 |
+                                byte(page, 4 * i + 1) << 16 |
+                                byte(page, 4 * i + 2) << 8 |
+                                byte(page, 4 * i + 3));
+  constexpr uint32_t Rounds = 9;
+  uint32_t g2 = 7, g3 = 0, base = Page, steps = 0;
+  for (uint32_t i = 0; i < Rounds; ++i) {
+    g2 += byte(base, i);
+    base ^= Page ^ OtherPage;
+    if (i & 1)
+      g2 += uint32_t(int32_t(int8_t(byte(base, i))));
+    g3 = byte(base, i);
+    g2 += g3;
+    steps += i & 1 ? 13 : 11;
+  }
+  __emu_setgpr(Cpu, G1, 0);
+  __emu_setgpr(Cpu, G2, 7);
+  __emu_setgpr(Cpu, G4, Rounds);
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Page);
+  __emu_setgpr(Cpu, 7, Page ^ OtherPage);
+  Outcome out = runFromStart(Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G1), Rounds);
+  EXPECT_EQ(__emu_getgpr(Cpu, G2), g2);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), g3);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), Rounds);
+  EXPECT_EQ(__emu_getgpr(Cpu, G6), base);
+  EXPECT_EQ(Cpu->pc, CodePage + 52);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps);
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn

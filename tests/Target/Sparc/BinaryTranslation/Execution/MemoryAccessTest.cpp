@@ -254,6 +254,31 @@ TEST_F(MemoryAccess, TheLockingPairHoldsTheDeviceLockFromReadToWrite) {
   EXPECT_EQ(Dev->Seen[1].LockOwner, cpuObject());
 }
 
+// Outside loops, the byte and halfword accesses through registers that pick
+// one copy of the ATC entry take turns on two pages: each finds the copy
+// of the other's page and reaches its own.
+TEST_F(MemoryAccess, BytesThroughPointersSharingACopyReachTheirOwnPages) {
+  constexpr uint32_t A = RamBase + 0x2000, B = RamBase + 0x5000;
+  setPhys(A, 0x11223344);
+  setPhys(B, 0xaabbccdd);
+  __emu_setgpr(Cpu, 2, A);
+  __emu_setgpr(Cpu, 6, B);
+  Outcome out = runTranslated(
+      {assemble("ldub [%g2 + 1], %g4"), assemble("ldub [%g6 + 2], %g5"),
+       assemble("lduh [%g2 + 2], %g7"), assemble("stb %g4, [%g6 + 3]"),
+       assemble("ldub [%g6 + 3], %o0"), assemble("ldsb [%g2 + 1], %o1"),
+       assemble("ldsb [%g6 + 0], %o2")});
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, 4), 0x22u);
+  EXPECT_EQ(__emu_getgpr(Cpu, 5), 0xccu);
+  EXPECT_EQ(__emu_getgpr(Cpu, 7), 0x3344u);
+  EXPECT_EQ(phys(B), 0xaabbcc22u);
+  EXPECT_EQ(__emu_getgpr(Cpu, 8), 0x22u);
+  EXPECT_EQ(__emu_getgpr(Cpu, 9), 0x22u);
+  EXPECT_EQ(__emu_getgpr(Cpu, 10), 0xffffffaau);
+  EXPECT_EQ(Cpu->pc, CodePage + 28);
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
