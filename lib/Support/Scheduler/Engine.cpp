@@ -162,13 +162,6 @@ void Scheduler::stopAllThreads() {
   runningGroups = 0;
 }
 
-void Scheduler::arrive_and_wait(int thread, bool flagged) {
-  if (RunUsesSpin)
-    spinBarrier.wait(thread, flagged);
-  else
-    stdBarrier->arriveAndWait();
-}
-
 //===----------------------------------------------------------------------===//
 // Runs
 //===----------------------------------------------------------------------===//
