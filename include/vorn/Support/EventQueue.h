@@ -305,6 +305,13 @@ inline int64_t trigger(vorn_TimeSource *ts, int64_t now) {
   return vorn_eventTrigger(ts, now);
 }
 
+/// vorn_eventTriggerThreadSafeCallbacks(ts) with its answer for none
+/// posted in line.
+inline void triggerThreadSafeCallbacks(vorn_TimeSource *ts) {
+  if (ts->Queue->AsyncPending.load(std::memory_order_relaxed) != 0)
+    vorn_eventTriggerThreadSafeCallbacks(ts);
+}
+
 /// vorn_eventGetFirstTime(ts) by the same lock-free reading, for a queue
 /// that no other thread changes meanwhile: the scheduler's own at a
 /// quantum end, while every group thread waits.

@@ -260,7 +260,7 @@ void Scheduler::stop() {
 
 void Scheduler::cutNextQuantum() {
   vorn_TimeSource &ts = owner->Super;
-  vorn_eventTriggerThreadSafeCallbacks(&ts);
+  event::triggerThreadSafeCallbacks(&ts);
   int64_t t = ts.TargetSteps;
   if (t >= ts.NextEvent) {
     event::trigger(&ts, t);

@@ -149,6 +149,12 @@ void Group::runTask() {
 }
 
 uint64_t Group::targetOf(int slot, int64_t end) {
+  return memberTarget(slot, end);
+}
+
+void Group::run(int slot, uint64_t target) { advance(slot, target); }
+
+inline uint64_t Group::memberTarget(int slot, int64_t end) {
   const vorn_ClockIfaceRef &ref = members[static_cast<size_t>(slot)];
   const uint64_t freq = static_cast<uint64_t>(ref.Iface->getFreq(ref.Obj));
   const uint64_t from = static_cast<uint64_t>(frequency);
@@ -179,18 +185,18 @@ void Group::runPass() {
     // they catch up once everything is resumed.
     if (only && timeSourceOf(members[static_cast<size_t>(i)]) != only)
       continue;
-    uint64_t target = targetOf(i, quantumEnd);
+    uint64_t target = memberTarget(i, quantumEnd);
     uint64_t steppingNow = stepping.load(std::memory_order_acquire);
     if ((steppingNow | breakpointHit | done) & bit) {
       if (steppingNow & bit)
         debuggerStepMember(i, target);
       continue;
     }
-    run(i, target);
+    advance(i, target);
   }
 }
 
-void Group::run(int slot, uint64_t target) {
+inline void Group::advance(int slot, uint64_t target) {
   const vorn_ClockIfaceRef &ref = members[static_cast<size_t>(slot)];
   vorn_TimeSource *ts = timeSourceOf(ref);
   // Compared in cycles: a member whose ratio is not 1.0 stands elsewhere

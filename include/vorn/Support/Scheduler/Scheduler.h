@@ -327,6 +327,9 @@ public:
 private:
   friend class Scheduler;
 
+  /// targetOf and run, for the group pass, which inlines them.
+  inline uint64_t memberTarget(int slot, int64_t end);
+  inline void advance(int slot, uint64_t target);
   VORN_SCHEDULER_LOCAL void record(int slot, vorn_ClockStopReason result);
   /// The mask that a member stopping for \p result joins; null for a
   /// normal end, which each caller counts in its own way.
