@@ -280,18 +280,36 @@ private:
 namespace vorn {
 namespace event {
 
+/// Whether nothing is due at \p now, by the same lock-free reading as the
+/// dispatcher's own; then \p next is what vorn_eventTrigger(ts, now) would
+/// return without dispatching anything.
+inline bool noneDue(const vorn_TimeSource *ts, int64_t now, int64_t &next) {
+  const vorn_EventQueue *q = ts->Queue;
+  if (q->AsyncPending.load(std::memory_order_relaxed) != 0 ||
+      q->QueuedCount.load(std::memory_order_relaxed) != 0)
+    return false;
+  int64_t head = q->HeadSteps.load(std::memory_order_relaxed);
+  if (head <= now)
+    return false;
+  next = std::min(head, ts->TargetSteps);
+  return true;
+}
+
 /// vorn_eventTrigger(ts, now) with its answer for nothing due in line: the
 /// run loops ask at every run end and quantum end, where as a rule nothing
-/// is. The same lock-free reading as the dispatcher's own.
+/// is.
 inline int64_t trigger(vorn_TimeSource *ts, int64_t now) {
-  vorn_EventQueue *q = ts->Queue;
-  if (q->AsyncPending.load(std::memory_order_relaxed) == 0 &&
-      q->QueuedCount.load(std::memory_order_relaxed) == 0) {
-    int64_t head = q->HeadSteps.load(std::memory_order_relaxed);
-    if (head > now)
-      return std::min(head, ts->TargetSteps);
-  }
+  int64_t next;
+  if (noneDue(ts, now, next))
+    return next;
   return vorn_eventTrigger(ts, now);
+}
+
+/// vorn_eventTriggerThreadSafeCallbacks(ts) with its answer for none
+/// posted in line.
+inline void triggerThreadSafeCallbacks(vorn_TimeSource *ts) {
+  if (ts->Queue->AsyncPending.load(std::memory_order_relaxed) != 0)
+    vorn_eventTriggerThreadSafeCallbacks(ts);
 }
 
 /// vorn_eventGetFirstTime(ts) by the same lock-free reading, for a queue

@@ -162,13 +162,6 @@ void Scheduler::stopAllThreads() {
   runningGroups = 0;
 }
 
-void Scheduler::arrive_and_wait(int thread, bool flagged) {
-  if (RunUsesSpin)
-    spinBarrier.wait(thread, flagged);
-  else
-    stdBarrier->arriveAndWait();
-}
-
 //===----------------------------------------------------------------------===//
 // Runs
 //===----------------------------------------------------------------------===//
@@ -267,7 +260,7 @@ void Scheduler::stop() {
 
 void Scheduler::cutNextQuantum() {
   vorn_TimeSource &ts = owner->Super;
-  vorn_eventTriggerThreadSafeCallbacks(&ts);
+  event::triggerThreadSafeCallbacks(&ts);
   int64_t t = ts.TargetSteps;
   if (t >= ts.NextEvent) {
     event::trigger(&ts, t);

@@ -115,6 +115,7 @@ int Group::add(vorn_TimeSource *ts) {
       vorn_getInterface(&ts->Super, "ClockIface", 0));
   members.push_back({&ts->Super, iface});
   stepCount.push_back(0);
+  Rates.emplace_back();
   scheduler->addWorkItem(members.back());
   return static_cast<int>(members.size()) - 1;
 }
@@ -147,11 +148,32 @@ void Group::runTask() {
   }
 }
 
-uint64_t Group::targetOf(int slot, int64_t end) const {
+uint64_t Group::targetOf(int slot, int64_t end) {
+  return memberTarget(slot, end);
+}
+
+void Group::run(int slot, uint64_t target) { advance(slot, target); }
+
+inline uint64_t Group::memberTarget(int slot, int64_t end) {
   const vorn_ClockIfaceRef &ref = members[static_cast<size_t>(slot)];
-  uint64_t freq = static_cast<uint64_t>(ref.Iface->getFreq(ref.Obj));
-  return vorn_cyclesToOtherFreqRoundedUp(
-      static_cast<uint64_t>(end), static_cast<uint64_t>(frequency), freq);
+  const uint64_t freq = static_cast<uint64_t>(ref.Iface->getFreq(ref.Obj));
+  const uint64_t from = static_cast<uint64_t>(frequency);
+  const uint64_t cycle = static_cast<uint64_t>(end);
+  // The frequencies change rarely, so the division that the general
+  // conversion makes of them every quantum is made once; a member at a
+  // whole fraction of the scheduler's clock then needs one division.
+  Rate &rate = Rates[static_cast<size_t>(slot)];
+  if (rate.from != from || rate.to != freq) {
+    rate.from = from;
+    rate.to = freq;
+    rate.ticksPerCycle = freq != 0 && from % freq == 0 ? from / freq : 0;
+  }
+  const uint64_t ticks = rate.ticksPerCycle;
+  if (ticks == 1)
+    return cycle;
+  if (ticks != 0)
+    return cycle / ticks + (cycle % ticks != 0);
+  return vorn_cyclesToOtherFreqRoundedUp(cycle, from, freq);
 }
 
 void Group::runPass() {
@@ -163,23 +185,26 @@ void Group::runPass() {
     // they catch up once everything is resumed.
     if (only && timeSourceOf(members[static_cast<size_t>(i)]) != only)
       continue;
-    uint64_t target = targetOf(i, quantumEnd);
+    uint64_t target = memberTarget(i, quantumEnd);
     uint64_t steppingNow = stepping.load(std::memory_order_acquire);
     if ((steppingNow | breakpointHit | done) & bit) {
       if (steppingNow & bit)
         debuggerStepMember(i, target);
       continue;
     }
-    run(i, target);
+    advance(i, target);
   }
 }
 
-void Group::run(int slot, uint64_t target) {
+inline void Group::advance(int slot, uint64_t target) {
   const vorn_ClockIfaceRef &ref = members[static_cast<size_t>(slot)];
   vorn_TimeSource *ts = timeSourceOf(ref);
   // Compared in cycles: a member whose ratio is not 1.0 stands elsewhere
   // in steps.
-  if (vorn_stepsToCycles(ts, static_cast<uint64_t>(ts->Steps)) >= target) {
+  const uint64_t steps = static_cast<uint64_t>(ts->Steps);
+  if ((ts->CyclesPerInstruction == 1.0 ? steps
+                                       : vorn_stepsToCycles(ts, steps)) >=
+      target) {
     done |= uint64_t(1) << slot;
     return;
   }

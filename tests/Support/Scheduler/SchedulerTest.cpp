@@ -694,6 +694,32 @@ TEST_F(SchedulerTest, AFrequencySetBetweenRunsConvertsTheNextRun) {
   EXPECT_EQ(targets, b->Targets);
 }
 
+// A member's quantum end is the scheduler's converted to the member's own
+// frequency, rounded up, at whole and other ratios, and follows the
+// member's frequency when it changes between runs.
+TEST_F(SchedulerTest, MemberTargetsFollowTheMembersFrequency) {
+  threads(1);
+  FakeCpu *c = cpu();
+  bind(0, c);
+  struct Case {
+    int64_t hz;
+    uint64_t target; ///< at the run's end, 10000 ticks after the last
+  };
+  const Case cases[] = {{250000000, 2501},   // 10001 / 4, rounded up
+                        {300000000, 6001},   // 20001 * 0.3, rounded up
+                        {1000000000, 30001}, // the scheduler's own
+                        {2000000000, 80002}};
+  std::vector<uint64_t> expected;
+  uint64_t ticks = 10001;
+  for (const Case &k : cases) {
+    c->Head.Super.Frequency = k.hz;
+    ASSERT_EQ(0, invoke("run", {intArg("ticks", int64_t(ticks))}));
+    expected.push_back(k.target);
+    ticks = 10000;
+  }
+  EXPECT_EQ(expected, c->Targets);
+}
+
 TEST_F(SchedulerTest, NewObjectHasTheDocumentedStart) {
   EXPECT_EQ(1000000000, schedTS()->Frequency);
   EXPECT_EQ(voSE_Machine, schedTS()->Level);

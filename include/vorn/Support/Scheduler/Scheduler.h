@@ -42,6 +42,11 @@
 #include <utility>
 #include <vector>
 
+/// A member of the exported classes below that only this library calls:
+/// hidden, so that no other object can replace it and the calls within the
+/// library may inline it.
+#define VORN_SCHEDULER_LOCAL __attribute__((visibility("hidden")))
+
 namespace vorn {
 
 class Scheduler;
@@ -127,7 +132,7 @@ public:
   void synchronize(bool flagged = true);
   /// The barrier's completion: the quantum-end step and any serial region;
   /// \p flagged as for synchronize.
-  void synchronizeThreads(bool flagged);
+  VORN_SCHEDULER_LOCAL void synchronizeThreads(bool flagged);
   void runSerially();
   void beginSerial();
   void endSerial();
@@ -138,7 +143,12 @@ public:
   void unsubscribeSerialization();
   /// The barrier; \p flagged when the thread's group has something for
   /// the quantum-end step (Group::needsQuantumEnd).
-  void arrive_and_wait(int thread, bool flagged);
+  void arrive_and_wait(int thread, bool flagged) {
+    if (RunUsesSpin)
+      spinBarrier.wait(thread, flagged);
+    else
+      stdBarrier->arriveAndWait();
+  }
   void notifyDone();
   /// Blocks until there is a command for a group that last joined run
   /// \p generation; 1 (and \p generation updated) for a run, 2 for exit.
@@ -225,7 +235,7 @@ private:
   friend class Group;
 
   /// Step 5 of the quantum-end step: due events and the next quantum.
-  void cutNextQuantum();
+  VORN_SCHEDULER_LOCAL void cutNextQuantum();
   /// Holds while `held` is set and a debugger is attached; `mutex` is held
   /// by \p lock.
   void holdLocked(std::unique_lock<std::mutex> &lock);
@@ -260,7 +270,7 @@ public:
   static void *startGroupTask(void *group);
   void runTask();
   /// Advances member \p slot to \p target (its own cycles).
-  void run(int slot, uint64_t target);
+  VORN_SCHEDULER_LOCAL void run(int slot, uint64_t target);
   /// The group's part of the quantum-end step: purges after synchronisation
   /// requests; whether there was one.
   bool synchronize();
@@ -289,7 +299,7 @@ public:
       done = 0;
   }
   /// Member \p slot's quantum end in its own cycles, for quantum end \p end.
-  uint64_t targetOf(int slot, int64_t end) const;
+  VORN_SCHEDULER_LOCAL uint64_t targetOf(int slot, int64_t end);
 
   Scheduler *scheduler;
   uint32_t id;
@@ -317,13 +327,23 @@ public:
 private:
   friend class Scheduler;
 
-  void record(int slot, vorn_ClockStopReason result);
+  /// targetOf and run, for the group pass, which inlines them.
+  inline uint64_t memberTarget(int slot, int64_t end);
+  inline void advance(int slot, uint64_t target);
+  VORN_SCHEDULER_LOCAL void record(int slot, vorn_ClockStopReason result);
   /// The mask that a member stopping for \p result joins; null for a
   /// normal end, which each caller counts in its own way.
-  uint64_t *maskFor(vorn_ClockStopReason result);
+  VORN_SCHEDULER_LOCAL uint64_t *maskFor(vorn_ClockStopReason result);
   /// The debugger step of member \p slot in this pass.
   void debuggerStepMember(int slot, uint64_t target);
 
+  /// The conversion of each member's quantum end as targetOf last made
+  /// it: from the scheduler's frequency to the member's, and the ticks per
+  /// member cycle when that is a whole number (0: the general conversion).
+  struct Rate {
+    uint64_t from = 0, to = 0, ticksPerCycle = 0;
+  };
+  std::vector<Rate> Rates;
   uint64_t Generation = 0;
   bool Joined = false;
 };

@@ -84,7 +84,37 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   return {u.bits, nullptr};
 }
 
-decinst_t kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
-  return decodeWord(vorn::sparc::variantHandlerTable(), pc, emu__memoryFetch(cpu, atc, pc),
-                    profilingMode(cpu));
+namespace {
+
+/// A word decoded for one execution, as its entry, with what the decode
+/// depends on.
+struct FreshDecode {
+  const HandlerTable *table = nullptr;
+  uint32_t pc = 0, word = 0, mode = 0;
+  ext_ir_t entry{};
+};
+
+/// The last such decodes of this thread, by pc. A run that stops short of
+/// the end of a translated block interprets the block's first instruction,
+/// whose slot holds the trampoline; at the quantum ends of a loop that is
+/// one of the same few instructions every time.
+thread_local FreshDecode FreshDecodes[16];
+
+} // namespace
+
+void kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
+                                    ext_ir_t *entry) {
+  const HandlerTable &table = vorn::sparc::variantHandlerTable();
+  const uint32_t word = emu__memoryFetch(cpu, atc, pc);
+  const uint32_t mode = profilingMode(cpu);
+  FreshDecode &last = FreshDecodes[(pc >> 2) & 15];
+  if (last.table != &table || last.pc != pc || last.word != word ||
+      last.mode != mode) {
+    last.table = &table;
+    last.pc = pc;
+    last.word = word;
+    last.mode = mode;
+    storeDecoded(&last.entry, decodeWord(table, pc, word, mode));
+  }
+  *entry = last.entry;
 }

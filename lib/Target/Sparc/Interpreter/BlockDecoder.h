@@ -19,7 +19,9 @@
 /// Decodes the block at pc into its page's array; the IR word now in the
 /// slot of pc with a null row, or all zero when pc has no slot.
 decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc);
-/// Decodes the word at pc for one execution, storing nothing.
-decinst_t kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc);
+/// Decodes the word at pc for one execution into \p entry, storing nothing
+/// in the page's array.
+void kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
+                                    ext_ir_t *entry);
 
 #endif

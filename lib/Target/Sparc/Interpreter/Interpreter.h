@@ -443,9 +443,8 @@ P_preTrampoline:
 
 fresh_decode : {
   VORN_SYNC();
-  decinst_t d = kvorn__decode_instr_sparc32Isa(cpu, atc, VORN_PC());
+  kvorn__decode_instr_sparc32Isa(cpu, atc, VORN_PC(), &fresh);
   VORN_RELOAD();
-  storeDecoded(&fresh, d);
   VORN_DISPATCH_INSTEAD(&fresh);
 }
 

@@ -6,6 +6,8 @@
 #include "Target/Sparc/Interpreter/Profiling.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 
+#include "vorn/Support/EventQueue.h"
+
 namespace {
 
 void toRebindSlots(cpu_t *cpu) {
@@ -79,11 +81,23 @@ void emu__rebindAll(cpu_t *cpu) {
 }
 
 void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code) {
-  const vorn_TimeSource *ts = &cpu->Super.Super;
-  if (code == 0 && cpu->Super.State == voCS_Nominal &&
-      ts->Steps < ts->NextEvent && uint64_t(ts->Steps) < uint64_t(end) &&
-      rebindInPlace(cpu))
-    return;
+  vorn_TimeSource *ts = &cpu->Super.Super;
+  if (code == 0 && cpu->Super.State == voCS_Nominal) {
+    // A run that ended at its limit with nothing due left NextEvent there,
+    // where this one starts. With nothing due now either and no exit asked
+    // for, the event boundary the loop would take first would dispatch
+    // nothing, and its interrupt check would find what the run's own check
+    // before the entry found; the next event time it would store is taken
+    // here instead.
+    int64_t next;
+    if (ts->NextEvent <= ts->Steps &&
+        (cpu->Super.Flags & (voCF_ExitRun | voCF_ForcedExit)) == 0 &&
+        vorn::event::noneDue(ts, ts->Steps, next))
+      ts->NextEvent = next;
+    if (ts->Steps < ts->NextEvent && uint64_t(ts->Steps) < uint64_t(end) &&
+        rebindInPlace(cpu))
+      return;
+  }
   emu__rebindAll(cpu);
 }
 

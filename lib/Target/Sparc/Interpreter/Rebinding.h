@@ -71,7 +71,10 @@ void emu__rebindAll(cpu_t *cpu);
 /// processor nominal, nothing due, the limit ahead) in the slot where the
 /// last run stopped, the next slot after it, on a page the current ATC still
 /// maps, gets at once what the rebind of pc would give there: pc and npc
-/// explicit, the slots bound, the indirect target checked.
+/// explicit, the slots bound, the indirect target checked. A nominal run
+/// that starts at the limit where the last one ended, with nothing due and
+/// no exit asked for, first takes the next event time that an event
+/// boundary there would.
 void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code);
 void emu__syncPC(cpu_t *cpu);
 /// Binds i_pc to the slot of pc through the fetch path (may trap).

@@ -5,11 +5,14 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Support/EventTestSupport.h"
 #include "Target/Sparc/SparcTestSupport.h"
 
 #include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/Interpreter/PseudoOps.h"
 #include "Target/Sparc/Interpreter/Rebinding.h"
+
+#include "vorn/Event.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,10 @@ constexpr uint32_t P = 0x40005000;
 
 class RebindingTest : public ::testing::Test {
 protected:
+  RebindingTest() {
+    vorn_initTimeSource(&Cpu->Super.Super, 250000000, voSE_Cpu);
+  }
+  ~RebindingTest() override { vorn_deinitTimeSource(&Cpu->Super.Super); }
   void SetUp() override {
     Array.reset(new ext_ir_t[1026]());
     Next.reset(new ext_ir_t[1026]());
@@ -246,18 +253,29 @@ TEST_F(RebindingTest, SkipMovesOnThePageAndRebindsOffIt) {
   EXPECT_EQ(Cpu->npc, P + 0x1004);
 }
 
+void tick(vorn_Event *) {}
+
+// A run that starts at the limit where the last one ended finds NextEvent
+// there; with nothing due it takes the next event time at once (SpentBound)
+// and is bound in place, with an event due (Due) or an exit asked for
+// (ExitAsked) it is not.
 TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
-  enum Change { None, OtherCode, Idling, Due, AtLimit, Transfer, Unmapped,
-                OtherArray, UserMode, RebindSlots, LastSlot };
+  enum Change { None, OtherCode, Idling, Due, SpentBound, ExitAsked, AtLimit,
+                Transfer, Unmapped, OtherArray, UserMode, RebindSlots,
+                LastSlot };
   struct Case {
     Change What;
     bool InPlace;
   } cases[] = {
-      {None, true},        {OtherCode, false}, {Idling, false},
-      {Due, false},        {AtLimit, false},   {Transfer, false},
-      {Unmapped, false},   {OtherArray, false}, {UserMode, false},
-      {RebindSlots, false}, {LastSlot, true},
+      {None, true},         {OtherCode, false}, {Idling, false},
+      {Due, false},         {SpentBound, true}, {ExitAsked, false},
+      {AtLimit, false},     {Transfer, false},  {Unmapped, false},
+      {OtherArray, false},  {UserMode, false},  {RebindSlots, false},
+      {LastSlot, true},
   };
+  eventtest::Owner dev;
+  const int64_t event = vorn_eventPublish("dev0.tick", &dev.Obj, tick);
+  vorn_TimeSource *ts = &Cpu->Super.Super;
   for (const Case &c : cases) {
     SCOPED_TRACE(int(c.What));
     SetUp();
@@ -266,9 +284,15 @@ TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
     Cpu->i_npc = c.What == Transfer ? slot(40) : slot(k + 1);
     Cpu->pc = Cpu->npc = 0; // stale: the slots say where the run stopped
     Cpu->Super.State = c.What == Idling ? voCS_Idling : voCS_Nominal;
-    Cpu->Super.Super.Steps = 100;
-    Cpu->Super.Super.NextEvent = c.What == Due ? 100 : 150;
+    ts->Steps = 100;
     int64_t end = c.What == AtLimit ? 100 : 200;
+    ts->TargetSteps = end;
+    const bool spent = c.What == Due || c.What == SpentBound ||
+                       c.What == ExitAsked;
+    if (spent)
+      vorn_eventPostSteps(ts, event, c.What == Due ? 0 : 30, voSE_Cpu);
+    ts->NextEvent = spent ? 100 : 150;
+    Cpu->Super.Flags = c.What == ExitAsked ? voCF_ExitRun : 0;
     if (c.What == Unmapped)
       Cpu->atc[1].fetchEntries[atcSlot(P)].Tag = AtcEmptyTag;
     if (c.What == OtherArray)
@@ -297,6 +321,10 @@ TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
       EXPECT_EQ(Cpu->i_npc, &Cpu->RebindNPC);
       EXPECT_EQ(Cpu->vi_diff, 0);
     }
+    if (spent) {
+      EXPECT_EQ(c.What == SpentBound ? 130 : 100, ts->NextEvent);
+    }
+    vorn_eventDeschedule(event);
   }
 }
 
