@@ -702,8 +702,12 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       state.delaySlotInstr = i + 1 < n ? block.words[i + 1] : 0;
     }
     target.iccUnseen = block.iccUnseen[i];
+    target.compareUnseen = loop.active && loop.iccDeferred && i + 1 < n &&
+                           target.setsIcc(block.words[i]) &&
+                           !records[i + 1]->has(II_Branch);
     record.emit(*this, state);
     target.iccUnseen = false;
+    target.compareUnseen = false;
     if (!held.kept)
       held.forgetAll();
     held.allowed = false;
