@@ -293,6 +293,10 @@ public:
   /// Set by the block loop while it emits an instruction whose icc is set
   /// again unseen: where captures go to HostFlags, its capture is left out.
   bool iccUnseen = false;
+  /// Set by the block loop while it emits a loop's deferred compare that
+  /// its branch does not follow at once: the branch compares again, so
+  /// the compare's own host flags would go unread.
+  bool compareUnseen = false;
   bool iccCaptureLeftOut() const {
     return iccUnseen && !icc.slotted && !icc.deferred;
   }

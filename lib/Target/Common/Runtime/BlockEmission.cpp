@@ -324,6 +324,16 @@ HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,
   return head;
 }
 
+unsigned Runtime::wayBackCost(const HeldRegisters::Table &back,
+                              const HeldRegisters::Table &head) {
+  unsigned cost = 0;
+  for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
+    cost += head.host[n] != HeldRegisters::None
+                ? back.host[n] != head.host[n]
+                : back.dirty >> n & 1;
+  return cost;
+}
+
 void Runtime::emitPendingPcNPc() {
   if (!pendingExit.pending)
     return;

@@ -498,17 +498,29 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
 
   // A loop is emitted again from the table its way back had, until the
   // two agree (at most kLoopPasses times): its way back then needs no
-  // moves. Every pass's code is exact; the last one stays. The loop counts
+  // moves. Every pass's code is exact. Where the tables go on changing (a
+  // head that makes a way back with two registers swapped, say), the
+  // first pass whose way back costs least from the second on stays,
+  // emitted once more unless it is the last. The loop counts
   // its steps in StepsHost from the second pass on when the first left it
   // alone, and keeps a deferred compare's operand in the other
   // callee-saved register likewise. A block whose code needs StepsHost
   // (outside the rules, or in a plan that finds no other host) is emitted
   // again with Steps in the record.
-  constexpr unsigned kLoopPasses = 2;
+  constexpr unsigned kLoopPasses = 4;
   loop.stepsHost = HeldRegisters::None;
   loop.spareHost = HeldRegisters::None;
   // Every colour keeps its own register while instructions are traced.
   block.stepsInRecord = !stepsHostFree || traceInstructions;
+  struct Choice {
+    unsigned cost = ~0u;
+    unsigned pass = 0;
+    HeldRegisters::Table head;
+    int stepsHost = HeldRegisters::None;
+    int spareHost = HeldRegisters::None;
+    bool stepsInRecord = false;
+  } best;
+  bool chosen = false;
   InstructionState state(pa);
   for (unsigned pass = 1;; ++pass) {
     state = InstructionState(pa);
@@ -527,8 +539,24 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       blockVa = va;
       continue;
     }
-    if (!loop.active || !loop.back.seen || pass >= kLoopPasses)
+    if (!loop.active || !loop.back.seen || chosen)
       break;
+    unsigned cost = wayBackCost(loop.back.table, loop.head);
+    if (pass >= 2 && cost < best.cost)
+      best = {cost, pass, loop.head, loop.stepsHost, loop.spareHost,
+              block.stepsInRecord};
+    if (pass >= kLoopPasses) {
+      if (best.pass == pass)
+        break;
+      loop.head = best.head;
+      loop.stepsHost = best.stepsHost;
+      loop.spareHost = best.spareHost;
+      block.stepsInRecord = best.stepsInRecord;
+      chosen = true;
+      reset();
+      blockVa = va;
+      continue;
+    }
     HeldRegisters::Table head =
         loopHead(loop.back.table, loop.afterBack, written);
     bool same = true;
@@ -546,7 +574,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     if (steps != HeldRegisters::None && loop.iccDeferred &&
         loop.compare.copied && !(target.held.touched >> kSpareHost & 1))
       spare = kSpareHost;
-    if (same && steps == HeldRegisters::None)
+    if (same && steps == loop.stepsHost && spare == loop.spareHost)
       break;
     loop.head = head;
     loop.stepsHost = steps;
@@ -674,8 +702,12 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       state.delaySlotInstr = i + 1 < n ? block.words[i + 1] : 0;
     }
     target.iccUnseen = block.iccUnseen[i];
+    target.compareUnseen = loop.active && loop.iccDeferred && i + 1 < n &&
+                           target.setsIcc(block.words[i]) &&
+                           !records[i + 1]->has(II_Branch);
     record.emit(*this, state);
     target.iccUnseen = false;
+    target.compareUnseen = false;
     if (!held.kept)
       held.forgetAll();
     held.allowed = false;

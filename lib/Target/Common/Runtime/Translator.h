@@ -331,6 +331,10 @@ private:
   static HeldRegisters::Table loopHead(const HeldRegisters::Table &back,
                                        const HeldRegisters::Distances &live,
                                        uint32_t written);
+  /// The moves, loads and stores of a way back that has \p back to a head
+  /// that has \p head.
+  static unsigned wayBackCost(const HeldRegisters::Table &back,
+                              const HeldRegisters::Table &head);
   void translateFunction(uint32_t va, uint64_t pa);
 
   /// The caller-saved registers that a call with \p mask saves.

@@ -388,6 +388,13 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
 
 void EmitContext::captureFlagsOf(Value r) {
   if (isLate(r)) {
+    BTTargetInfo &target = runtime.target;
+    if (target.compareUnseen && target.icc.deferred) {
+      // Its branch compares the operands again; nothing reads these flags.
+      captureFlags();
+      liveFlags = false;
+      return;
+    }
     x86::Assembler &as = runtime.assembler;
     if (late.secondReg.isValid())
       as.cmp(late.first.r32(), late.secondReg.r32());

@@ -829,6 +829,59 @@ TEST_F(LoopBlock, ABranchApartFromItsCompareReadsTheIccOfTheRound) {
   }
 }
 
+// A loop whose way back, from each head made of the last, swaps %g1 and
+// %g3 again (a shift of a loaded word by a count made beside it) is
+// emitted once more from the pass whose way back moves least; that code
+// leaves exact registers, icc and steps on the way out and at an event.
+// Its compare stands apart from the branch, which compares again.
+TEST_F(LoopBlock, ALoopWhoseTablesKeepChangingRunsTheCodeItChose) {
+  constexpr uint32_t FoldSteps = 9;
+  setLoop({assemble("sll %g2, 2, %g1"), assemble("ld [%g6 + %g1], %g1"),
+           assemble("and %g2, 7, %g3"), assemble("add %g2, 1, %g2"),
+           assemble("sra %g1, %g3, %g1"), assemble("subcc %g2, 20, %g0"),
+           assemble("and %g1, 255, %g1"), 0x12bffff9 /* bne .-28 */,
+           assemble("add %g5, %g1, %g5")});
+  for (uint32_t i = 0; i < 64; ++i)
+    setPhys(Data + 4 * i, 0x9e3779b9u * (i + 1));
+  auto expected = [&](uint32_t first, uint32_t rounds) {
+    Registers r;
+    uint32_t g2 = first;
+    for (uint32_t i = 0; i < rounds; ++i, ++g2) {
+      r.g3 = g2 & 7;
+      r.g1 = uint32_t(int32_t(0x9e3779b9u * (g2 + 1)) >> r.g3) & 0xff;
+      r.g5 += r.g1;
+    }
+    r.g2 = g2;
+    return r;
+  };
+  auto start = [&](uint32_t first) {
+    __emu_setgpr(Cpu, G1, 0);
+    __emu_setgpr(Cpu, G2, first);
+    __emu_setgpr(Cpu, G3, 0);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, Data);
+  };
+  for (uint32_t rounds : {1u, 2u, 3u, 20u}) {
+    SCOPED_TRACE(rounds);
+    start(20 - rounds);
+    Outcome out = runFromStart(Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    EXPECT_EQ(out.Trap, 0u);
+    expectRegisters(expected(20 - rounds, rounds));
+    EXPECT_EQ(iccOf(Cpu), IccZ);
+    EXPECT_EQ(Cpu->pc, CodePage + 4 * FoldSteps);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(FoldSteps * rounds));
+  }
+  // An event at the start of the fourth round of twenty.
+  start(0);
+  Outcome out = runFromStart(Start + int64_t(FoldSteps * 3));
+  EXPECT_EQ(out.Result, 1u);
+  expectRegisters(expected(0, 3));
+  EXPECT_EQ(iccOf(Cpu), IccN | IccC) << "the compare of 3 with 20";
+  EXPECT_EQ(Cpu->pc, CodePage);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(FoldSteps * 3));
+}
+
 // A loop whose one access to Y is a multiply keeps the multiply's product
 // in the frame and stores Y from there on its ways out only. Each form is run
 // over words whose products have every kind of upper half.
