@@ -501,7 +501,10 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // moves. Every pass's code is exact. Where the tables go on changing (a
   // head that makes a way back with two registers swapped, say), the
   // first pass whose way back costs least from the second on stays,
-  // emitted once more unless it is the last. The loop counts
+  // emitted once more unless it is the last; a pass from the second on
+  // whose way back is the cheapest yet and costs at most one move, load
+  // or store stays at once, as more passes would cost more time in the
+  // translator than they save. The loop counts
   // its steps in StepsHost from the second pass on when the first left it
   // alone, and keeps a deferred compare's operand in the other
   // callee-saved register likewise. A block whose code needs StepsHost
@@ -545,6 +548,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     if (pass >= 2 && cost < best.cost)
       best = {cost, pass, loop.head, loop.stepsHost, loop.spareHost,
               block.stepsInRecord};
+    // A way back of one move, load or store is not worth another pass.
+    if (best.pass == pass && cost <= 1)
+      break;
     if (pass >= kLoopPasses) {
       if (best.pass == pass)
         break;
