@@ -11,10 +11,17 @@ each side's peak memory; --translation on or off runs only that side.
     bench/sparc_guest_bench.py BUILD_DIR [--runs N] [--core C]
                                [--guests a,b,...] [--host-insns] [--no-qemu]
                                [--translation on|off|both]
-                               [--no-on-page-profiling]
+                               [--no-on-page-profiling] [--paired N]
 
 The ratios are wall time over wall time: "on/Q" translated over QEMU,
 "off/Q" interpreted over QEMU, "on/off" translated over interpreted.
+
+--paired N adds, for each side and guest, the median over N pairs of the
+ratio of host processor time (user and system) of vorn and QEMU started
+at the same moment on the same core: the two then share whatever the
+host gives that core, so the ratio holds where the core's speed changes
+from one run to the next, which best-of wall times on a shared host do
+not.
 
 The board counts the targets of branches within a page toward translation,
 so that a loop entered by falling into it becomes hot;
@@ -110,6 +117,30 @@ class Runner:
                     out.read().decode(errors="replace").replace("\r", ""),
                     err.read().decode(errors="replace"))
 
+    def cpuSecondsTogether(self, argvs, timeout=600):
+        """Host processor seconds of each of the commands, started at once
+        on the pinned core; their output is dropped."""
+        children = [subprocess.Popen(self.pin + argv, env=self.env,
+                                     stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+                    for argv in argvs]
+        killers = [threading.Timer(timeout, c.kill) for c in children]
+        for k in killers:
+            k.start()
+        seconds = []
+        for child, killer in zip(children, killers):
+            _, status, usage = os.wait4(child.pid, 0)
+            killer.cancel()
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit(f"{child.args} failed (status {status})")
+            seconds.append(usage.ru_utime + usage.ru_stime)
+        return seconds
+
+    def qemuArgv(self, qemu, image):
+        return [qemu, "-M", "leon3_generic", "-nographic", "-m", "64",
+                "-kernel", image]
+
     def vornRun(self, image, translated=True):
         """Wall seconds, peak KiB, guest steps and the guest's lines of one
         run."""
@@ -123,9 +154,7 @@ class Runner:
         return wall, peak, int(lines[-1]), guestLines
 
     def qemuRun(self, qemu, image):
-        wall, _, status, out, err = self.run(
-            [qemu, "-M", "leon3_generic", "-nographic", "-m", "64",
-             "-kernel", image])
+        wall, _, status, out, err = self.run(self.qemuArgv(qemu, image))
         return wall, [l for l in out.splitlines() if l.strip()]
 
 
@@ -192,6 +221,20 @@ def hostPerGuestCallgrind(runner, guest, translated):
     return (insns - shortInsns) / (steps - shortSteps)
 
 
+def pairedRatio(runner, qemu, image, translated, pairs):
+    """Median of vorn's over QEMU's processor time, the two started
+    together on one core, over \p pairs pairs."""
+    ratios = []
+    for _ in range(pairs):
+        vornSeconds, qemuSeconds = runner.cpuSecondsTogether(
+            [runner.vornArgv(image, translated), runner.qemuArgv(qemu, image)])
+        ratios.append(vornSeconds / qemuSeconds)
+    ratios.sort()
+    middle = len(ratios) // 2
+    return (ratios[middle] if len(ratios) % 2 else
+            (ratios[middle - 1] + ratios[middle]) / 2)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build")
@@ -209,6 +252,9 @@ def main():
     parser.add_argument("--no-on-page-profiling", action="store_true",
                         help="translated runs do not profile the targets of "
                         "branches within a page")
+    parser.add_argument("--paired", type=int, default=0, metavar="N",
+                        help="also the median ratio of processor times of "
+                        "N pairs of vorn and QEMU run together")
     args = parser.parse_args()
 
     runner = Runner(os.path.abspath(args.build), args.core,
@@ -243,6 +289,9 @@ def main():
             f" {names[t] + '/Q':>6}" for t in sides)
     if len(sides) == 2:
         header += f" {'on/off':>6}"
+    paired = args.paired if qemu else 0
+    if paired:
+        header += "".join(f" {names[t] + '/Q cpu':>9}" for t in sides)
     if hostMethod:
         header += "".join(f" {names[t] + ' h/g':>9}" for t in sides)
     print(header + "  output")
@@ -271,6 +320,8 @@ def main():
                 f" {best[t] / qbest:>6.2f}" for t in sides)
         if len(sides) == 2:
             row += f" {best[True] / best[False]:>6.2f}"
+        for t in sides if paired else []:
+            row += f" {pairedRatio(runner, qemu, image, t, paired):>9.2f}"
         for t in sides if hostMethod else []:
             if hostMethod == "perf":
                 perGuest = hostPerGuestPerf(runner, guest, steps[t], t)
@@ -301,7 +352,9 @@ def main():
           + "; vorn peak memory " + ", ".join(
               f"{peak[t] / 1024:.1f} MiB translation {names[t]}"
               for t in sides)
-          + (f"; host instructions by {hostMethod}" if hostMethod else ""))
+          + (f"; host instructions by {hostMethod}" if hostMethod else "")
+          + (f"; cpu ratios: median of {paired} pairs run together"
+             if paired else ""))
     shutil.rmtree(runner.home, ignore_errors=True)
     sys.exit(1 if failed else 0)
 
