@@ -271,6 +271,9 @@ public:
   /// Whether the emitter of \p word keeps the rules of the held registers
   /// (HeldRegisters.h), so that it may start with dirty entries.
   static bool keepsHeldRegisters(uint32_t word);
+  /// Whether the emitter of \p word, which does not keep those rules, may
+  /// read its sources where a clean table holds them (jmpl).
+  static bool readsHeldRegisters(uint32_t word);
   /// Whether the emitter of \p word keeps a value in StepsHost.
   static bool writesStepsHost(uint32_t word);
   /// Whether a loop of the \p count instructions \p words, back to its

@@ -689,7 +689,12 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     // transfer that keeps the table for it; every other instruction finds
     // the record current and the table empty.
     if (traceInstructions || !target.keepsHeldRegisters(block.words[i])) {
-      target.flushHeld();
+      // A jump reads its sources from the table, which stays once clean.
+      if (!traceInstructions && target.icc.inRecord &&
+          target.readsHeldRegisters(block.words[i]))
+        target.emitHeldWriteBack(true);
+      else
+        target.flushHeld();
       // Such an instruction may read or write HostFlags.
       target.iccToRecord();
       target.iccWritten();
