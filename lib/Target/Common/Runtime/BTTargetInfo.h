@@ -444,6 +444,10 @@ public:
   void fallthroughUpdate(InstructionState &state);
   void relativeBranchUpdate(InstructionState &state, long displacement);
   void absoluteBranchUpdate(InstructionState &state, asmjit::x86::Gp target);
+  /// Whether the jump being emitted keeps its target in its host register
+  /// through its delay slot, a nop in the block, which neither calls out
+  /// nor traps: then nothing reads the record's copy, JmplLoadTarget.
+  bool slotKeepsJumpTarget(const InstructionState &state) const;
 
 private:
   asmjit::x86::Assembler &as();

@@ -959,7 +959,8 @@ void Runtime::branchRelative(InstructionState &state, Imm displacement) {
 void Runtime::branchAbsolute(InstructionState &state, x86::Gp targetReg) {
   state.absoluteBranch = true;
   assembler.mov(cpuDword(offsetof(cpu_t, JmplTarget)), targetReg.r32());
-  assembler.mov(cpuDword(offsetof(cpu_t, JmplLoadTarget)), targetReg.r32());
+  if (cpu->LogCallAndJump || !target.slotKeepsJumpTarget(state))
+    assembler.mov(cpuDword(offsetof(cpu_t, JmplLoadTarget)), targetReg.r32());
   if (cpu->LogCallAndJump) {
     spillBeforeCall(0xffff);
     assembler.call(Imm(reinterpret_cast<void *>(&kvorn__logBranchAbsolute)));
