@@ -271,6 +271,9 @@ public:
   /// Whether the emitter of \p word keeps the rules of the held registers
   /// (HeldRegisters.h), so that it may start with dirty entries.
   static bool keepsHeldRegisters(uint32_t word);
+  /// Whether the emitter of \p word, which does not keep those rules, may
+  /// read its sources where a clean table holds them (jmpl).
+  static bool readsHeldRegisters(uint32_t word);
   /// Whether the emitter of \p word keeps a value in StepsHost.
   static bool writesStepsHost(uint32_t word);
   /// Whether a loop of the \p count instructions \p words, back to its
@@ -441,6 +444,10 @@ public:
   void fallthroughUpdate(InstructionState &state);
   void relativeBranchUpdate(InstructionState &state, long displacement);
   void absoluteBranchUpdate(InstructionState &state, asmjit::x86::Gp target);
+  /// Whether the jump being emitted keeps its target in its host register
+  /// through its delay slot, a nop in the block, which neither calls out
+  /// nor traps: then nothing reads the record's copy, JmplLoadTarget.
+  bool slotKeepsJumpTarget(const InstructionState &state) const;
 
 private:
   asmjit::x86::Assembler &as();

@@ -689,7 +689,12 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     // transfer that keeps the table for it; every other instruction finds
     // the record current and the table empty.
     if (traceInstructions || !target.keepsHeldRegisters(block.words[i])) {
-      target.flushHeld();
+      // A jump reads its sources from the table, which stays once clean.
+      if (!traceInstructions && target.icc.inRecord &&
+          target.readsHeldRegisters(block.words[i]))
+        target.emitHeldWriteBack(true);
+      else
+        target.flushHeld();
       // Such an instruction may read or write HostFlags.
       target.iccToRecord();
       target.iccWritten();
@@ -954,7 +959,8 @@ void Runtime::branchRelative(InstructionState &state, Imm displacement) {
 void Runtime::branchAbsolute(InstructionState &state, x86::Gp targetReg) {
   state.absoluteBranch = true;
   assembler.mov(cpuDword(offsetof(cpu_t, JmplTarget)), targetReg.r32());
-  assembler.mov(cpuDword(offsetof(cpu_t, JmplLoadTarget)), targetReg.r32());
+  if (cpu->LogCallAndJump || !target.slotKeepsJumpTarget(state))
+    assembler.mov(cpuDword(offsetof(cpu_t, JmplLoadTarget)), targetReg.r32());
   if (cpu->LogCallAndJump) {
     spillBeforeCall(0xffff);
     assembler.call(Imm(reinterpret_cast<void *>(&kvorn__logBranchAbsolute)));

@@ -16,9 +16,11 @@
 // and branch emitters, which follow the same rules) read and make
 // entries; the block loop writes back and forgets the table before any
 // other instruction (BTTargetInfo::keepsHeldRegisters), and forgets it
-// after one. A conditional branch, which writes no guest register, keeps
-// the table where it has decided its way, less the host registers its
-// test wrote, for each of its ways out: its delay slot, which is emitted
+// after one; before jmpl it only stores the dirty entries, as the jump
+// reads its sources from the clean table (readsHeldRegisters). A
+// conditional branch, which writes no guest register, keeps the table
+// where it has decided its way, less the host registers its test wrote,
+// for each of its ways out: its delay slot, which is emitted
 // on both ways, starts from that table on each, and each way's exit
 // writes back what its own table leaves dirty. The slow path of a memory
 // access, whose call out may clobber host registers and lets a device

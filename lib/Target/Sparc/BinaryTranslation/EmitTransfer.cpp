@@ -23,6 +23,8 @@
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcTraps.h"
 
+#include <utility>
+
 using namespace asmjit;
 using namespace vorn::sparc::sem;
 
@@ -209,47 +211,53 @@ void emitLinkAddress(Runtime &runtime, InstructionState &state,
                         int32_t(pageOffsetOf(state, state.pcOffset))));
 }
 
+/// A source operand of jmpl: the host register that holds guest register
+/// \p n, else its cell in the record.
+Operand jmplSource(BTTargetInfo &target, unsigned n) {
+  int host = target.held.holder(n);
+  if (host != HeldRegisters::None)
+    return target.runtime.regalloc.mapColor(RS_32, unsigned(host));
+  return target.gprCell(n);
+}
+
 void emitJmpl(Runtime &runtime, InstructionState &state, bool immediate) {
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
   BTTargetInfo &target = runtime.target;
-  constexpr unsigned Rs1Colour = 9, Rs2Colour = 8, TargetColour = 12,
-                     LinkColour = 3;
+  constexpr unsigned TargetColour = 12, LinkColour = 3;
   constexpr uint64_t TrapLiveRegs = 0xff;
 
   state.instrLabel = as.newLabel();
-  Label aligned = as.newLabel();
+  Label aligned = as.newLabel(), misaligned = as.newLabel();
   uint32_t w = state.instr;
-  Value rs1 = ra.allocVirtualRegister(RS_32, Rs1Colour);
-  Value rs2;
-  if (!immediate)
-    rs2 = ra.allocVirtualRegister(RS_32, Rs2Colour);
   Value jumpTarget = ra.allocVirtualRegister(RS_32, TargetColour);
   Value link = ra.allocVirtualRegister(RS_32, LinkColour);
   as.bind(state.instrLabel);
 
-  x86::Gp a = ra.ensureReg(rs1, Rs1Colour);
-  target.emitGprLoad(a, rs1Field(w));
-  x86::Gp t;
-  if (immediate) {
-    t = ra.ensureCopyReg(jumpTarget, TargetColour, Rs1Colour);
-    ra.unlock(t);
+  // The sources are read where the clean table holds them (the block
+  // loop has stored the dirty ones), else from the record; the target
+  // register is written first only when neither source is in it.
+  x86::Gp t = ra.ensureReg(jumpTarget, TargetColour);
+  unsigned first = rs1Field(w), second = immediate ? 0 : rs2Field(w);
+  if (second && (!first || target.held.holder(second) == int(t.id())))
+    std::swap(first, second);
+  Operand from = first ? jmplSource(target, first) : Operand(Imm(0));
+  if (!(from.isReg() && from.as<x86::Gp>().id() == t.id()))
+    as.emit(x86::Inst::kIdMov, t, from);
+  if (immediate && simm13(w))
     as.add(t, Imm(int32_t(simm13(w))));
-  } else if (rs2Field(w) == 0) {
-    // jmpl rs1 + %g0: the target is rs1.
-    t = ra.ensureCopyReg(jumpTarget, TargetColour, Rs1Colour);
-    ra.unlock(t);
-  } else {
-    x86::Gp b = ra.ensureReg(rs2, Rs2Colour);
-    target.emitGprLoad(b, rs2Field(w));
-    t = ra.ensureCopyReg(jumpTarget, TargetColour, Rs2Colour);
-    ra.unlock(t);
-    as.add(t, a);
-  }
+  else if (second)
+    as.emit(x86::Inst::kIdAdd, t, jmplSource(target, second));
+  // Nothing reads the table past the sources.
+  target.held.forgetAll();
   ra.bind(jumpTarget, t);
   as.test(t, Imm(3));
-  as.je(aligned);
+  as.jne(misaligned);
+  Section *hot = runtime.enterColdSection();
+  as.bind(misaligned);
   emitTrapCall(runtime, state, TrapMisaligned, TrapLiveRegs);
+  as.jmp(aligned);
+  as.section(hot);
   as.bind(aligned);
 
   // A return (rd %g0) writes no link.

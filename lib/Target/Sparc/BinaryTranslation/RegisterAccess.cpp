@@ -191,6 +191,10 @@ bool BTTargetInfo::keepsHeldRegisters(uint32_t word) {
   }
 }
 
+bool BTTargetInfo::readsHeldRegisters(uint32_t word) {
+  return word >> 30 == 2 && ((word >> 19) & 0x3f) == 0x38;
+}
+
 bool BTTargetInfo::writesStepsHost(uint32_t word) {
   // ldstub and swap, and their alternate-space forms, keep their datum in
   // r13 (emitSwap), udiv and udivcc with an immediate their divisor

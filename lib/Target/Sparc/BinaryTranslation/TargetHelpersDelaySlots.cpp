@@ -26,6 +26,9 @@ namespace {
 /// The live registers of a jmpl exit's slot lookup.
 constexpr uint64_t kJmplExitLive = 0xf7;
 
+/// sethi 0, %g0.
+constexpr uint32_t kNop = 0x01000000;
+
 } // namespace
 
 bool BTTargetInfo::mustAnnulLastInstruction(const InstructionInfo *branch,
@@ -132,13 +135,23 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   runtime.emitBlockEnd(*state.branchInfo, state, true, false);
 }
 
-void BTTargetInfo::absoluteBranchUpdate(InstructionState &state, x86::Gp) {
+bool BTTargetInfo::slotKeepsJumpTarget(const InstructionState &state) const {
+  return state.delaySlotInfo && state.delaySlotInstr == kNop &&
+         !runtime.traceInstructions;
+}
+
+void BTTargetInfo::absoluteBranchUpdate(InstructionState &state,
+                                        x86::Gp targetReg) {
   // branchAbsolute stored the target before the delay slot could change
-  // the register it came from.
+  // the register it came from; a nop slot emits no code, so eax keeps it.
   x86::Mem loadTarget = cpuDword(offsetof(cpu_t, JmplLoadTarget));
   if (state.delaySlotInfo) {
+    bool kept = slotKeepsJumpTarget(state);
+    if (kept)
+      as().mov(x86::eax, targetReg.r32());
     emitDelaySlot(state, true);
-    as().mov(x86::eax, loadTarget);
+    if (!kept)
+      as().mov(x86::eax, loadTarget);
     runtime.emitUpdatePcBaseAbsolute(x86::eax);
     state.inDelaySlot = false;
     runtime.emitBlockEnd(*state.delaySlotInfo, state, x86::eax, kJmplExitLive);

@@ -497,6 +497,74 @@ TEST_P(AddIntoCell, TheSumTakesTheOtherOperand) {
 INSTANTIATE_TEST_SUITE_P(Cases, AddIntoCell,
                          ::testing::ValuesIn(AddIntoCellCases));
 
+// jmpl reads its sources where the instructions before it left them,
+// whichever of its operands a host register holds, the target's own
+// among them; a link over a held source, and a trap on a misaligned sum,
+// see the values of the record. From %g1 = CodePage + 0x40, %g2 = 0x1000,
+// %g5 = (CodePage + 0x80) / 4 and the word at JumpData the target
+// CodePage + 0x20; each case on a board of its own.
+struct JumpCase {
+  std::vector<const char *> lines;
+  uint32_t target; ///< 0 for a misaligned one
+  unsigned rd;
+};
+
+constexpr uint32_t JumpData = RamBase + 0x1000;
+constexpr uint32_t JumpFrom = CodePage + 0x40;
+
+const JumpCase JumpCases[] = {
+    {{"add %g1, 0, %g4", "jmpl %g4 + %g0, %g0"}, JumpFrom, 0},
+    {{"add %g1, %g2, %g3", "add %g2, 4, %g4", "jmpl %g3 + %g4, %o7"},
+     JumpFrom + 0x2004, 15},
+    {{"or %g0, %g1, %g3", "jmpl %g0 + %g3, %o7"}, JumpFrom, 15},
+    {{"add %g2, %g2, %g4", "jmpl %g1 + %g4, %g4"}, JumpFrom + 0x2000, 4},
+    {{"add %g5, %g5, %g3", "jmpl %g3 + %g3, %g0"}, CodePage + 0x80, 0},
+    {{"add %g1, %g2, %g3", "add %g3, %g2, %g4", "add %g4, %g5, %g6",
+      "sub %g6, %g5, %o0", "jmpl %o0 + %g2, %o7"},
+     JumpFrom + 0x3000, 15},
+    // The chain leaves %o0 in the target's host register.
+    {{"add %g1, %g2, %g3", "add %g3, %g2, %g4", "add %g4, %g5, %g6",
+      "sub %g6, %g5, %o0", "jmpl %g2 + %o0, %o7"},
+     JumpFrom + 0x3000, 15},
+    {{"ld [%g7 + %g0], %g4", "jmpl %g4 + 8, %g0"}, CodePage + 0x28, 0},
+    {{"add %g1, 2, %g4", "jmpl %g4 + %g0, %o7"}, 0, 15},
+};
+
+class HeldJump : public HeldRegisters,
+                 public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(HeldJump, TheTargetAndLinkAreThoseOfTheRecord) {
+  const JumpCase &c = GetParam();
+  setReg(G1, JumpFrom);
+  setReg(G2, 0x1000);
+  setReg(G5, (CodePage + 0x80) / 4);
+  setReg(7, JumpData);
+  setReg(15, 0x1234);
+  setPhys(JumpData, CodePage + 0x20);
+  std::vector<uint32_t> words;
+  for (const char *line : c.lines)
+    words.push_back(assemble(line));
+  words.push_back(0x01000000); // nop
+  uint32_t jump = CodePage + 4 * uint32_t(words.size() - 2);
+  Outcome out = runTranslated(words);
+  if (!c.target) {
+    EXPECT_EQ(out.Trap, 7u);
+    EXPECT_EQ(out.TrapPc, jump);
+    EXPECT_EQ(out.TrapNpc, jump + 4);
+    return;
+  }
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(Cpu->pc, c.target);
+  EXPECT_EQ(Cpu->npc, c.target + 4);
+  EXPECT_EQ(reg(15), c.rd == 15 ? jump : 0x1234u);
+  if (c.rd && c.rd != 15) {
+    EXPECT_EQ(reg(c.rd), jump);
+  }
+  EXPECT_EQ(uint64_t(Cpu->Super.Super.Steps), words.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldJump, ::testing::ValuesIn(JumpCases));
+
 } // namespace
 } // namespace bttest
 } // namespace vorn

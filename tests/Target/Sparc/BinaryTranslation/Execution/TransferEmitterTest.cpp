@@ -365,6 +365,34 @@ TEST_F(TransferEmitter, JmplLinksAndJumpsToAnAlignedTarget) {
   }
 }
 
+// The target is formed before the delay slot: a slot that writes the
+// source register, or loads into it through a call out, leaves it; a nop
+// slot, after which the target is taken from its host register, too.
+TEST_F(TransferEmitter, JmplJumpsToTheTargetItFormedBeforeItsDelaySlot) {
+  struct Case {
+    const char *slot;
+    uint32_t word;
+    uint32_t g3; // after the slot
+  };
+  const Case cases[] = {
+      {"nop", Nop, RamBase + 0x100},
+      {"add %g3, 4, %g3", 0x8600e004, RamBase + 0x104},
+      {"ld [%g5], %g3", 0xc6014000, 0x5678},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.slot);
+    __emu_setgpr(Cpu, 3, RamBase + 0x100);
+    __emu_setgpr(Cpu, 5, RamBase + 0x200);
+    setPhys(RamBase + 0x200, 0x5678);
+    Outcome out = runBlock({JmplG3To07, c.word});
+    EXPECT_EQ(out.Trap, NoTrap);
+    EXPECT_EQ(reg(3), c.g3);
+    EXPECT_EQ(reg(15), CodePage);
+    EXPECT_EQ(Cpu->pc, RamBase + 0x108);
+    EXPECT_EQ(Cpu->npc, RamBase + 0x10c);
+  }
+}
+
 TEST_F(TransferEmitter, JmplToAMisalignedTargetTrapsBeforeLinking) {
   __emu_setgpr(Cpu, 3, RamBase + 0x102);
   __emu_setgpr(Cpu, 15, 0x1234);
