@@ -264,6 +264,9 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     target.emitYOut(x86::rax);
     if (stubExit.iccFromSlot) {
       target.icc.inRecord = false;
+      // An outer round comes back with icc in HostFlags.
+      if (block.tailAt)
+        target.icc.compared = false;
       target.emitIccOut();
     }
     if (stubExit.stepsFromHost)
@@ -289,6 +292,30 @@ void Runtime::emitLoopBack(InstructionState &state) {
   emitPendingPcNPc();
   pendingExit = {true, start, start + 4};
   emitBlockEnd(*state.branchInfo, state, true, true, true);
+}
+
+void Runtime::emitOuterBack(InstructionState &state) {
+  const BTTargetInfo::IccPlace loopIcc = block.loopIcc;
+  target.iccToRecord();
+  if (loopIcc.deferred) {
+    // The head's round finds icc in HostFlags until its compare, marked
+    // by the step count it starts with.
+    x86::Gp steps = regalloc.mapColor(RS_64, unsigned(target.stepsHost));
+    assembler.lea(x86::rax, x86::ptr(steps, int32_t(state.instrIndex + 1)));
+    assembler.mov(x86::ptr(x86::rbp, BTTargetInfo::IccSlot, 8), x86::rax);
+    target.icc = loopIcc;
+    target.icc.inRecord = false;
+    target.icc.compared = false;
+  } else if (loopIcc.slotted) {
+    target.icc = BTTargetInfo::IccPlace();
+    target.icc.slotted = true;
+    target.iccToSlot();
+  }
+  target.emitHeldMoves(loop.head);
+  unsigned start = unsigned(state.blockPa & 0xfff);
+  emitPendingPcNPc();
+  pendingExit = {true, start, start + 4};
+  emitBlockEnd(*block.records[block.tailAt - 2], state, true, true, true);
 }
 
 HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,

@@ -108,6 +108,9 @@ public:
   /// registers moved to where the loop head has them, Steps counted and
   /// the jump through the taken slot, which links to the head.
   void emitLoopBack(InstructionState &state);
+  /// The way back of a loop's outer round, after its last instruction:
+  /// icc put where the loop head has it, then as emitLoopBack.
+  void emitOuterBack(InstructionState &state);
   /// On a way of an inner branch of the block (one it goes on past) whose
   /// next instruction is at page offset \p nextOffset: the rest of the
   /// block on that way. False for any other transfer.
@@ -238,6 +241,16 @@ public:
     /// leaving on the taken one.
     static constexpr uint32_t NoSide = ~0u;
     uint32_t side = NoSide;
+    /// A loop's outer round (or 0): the position of the instructions past
+    /// the loop up to the outer loop's branch and its delay slot, that of
+    /// those from the branch's target (preHeadPa) up to the loop, and what
+    /// is read on the loop's way out into them.
+    uint32_t tailAt = 0;
+    uint32_t preHeadAt = 0;
+    uint64_t preHeadPa = 0;
+    HeldRegisters::Distances tailRead = HeldRegisters::farDistances();
+    /// Where the loop keeps icc, which the outer round keeps in HostFlags.
+    BTTargetInfo::IccPlace loopIcc;
     PatternEntry *match = nullptr;
     uint64_t matchStart = 0;
     const InstructionInfo *lastBranch = nullptr;
