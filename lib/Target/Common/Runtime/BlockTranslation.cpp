@@ -788,6 +788,8 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       target.iccToRecord();
       target.iccWritten();
     }
+    if (block.tailSwitch && i == block.tailSwitch)
+      target.icc = BTTargetInfo::IccPlace();
     emitInstrStart(record, state);
     held.dropForDelaySlot();
     held.allowed = !traceInstructions && !record.has(II_Branch);
@@ -860,10 +862,35 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
       (at >= block.inner.size() || !(block.inner[at] || at == block.side)))
     return false;
   if (intoTail) {
-    // The outer round keeps icc in HostFlags.
-    target.iccToRecord();
+    // The outer round keeps icc in HostFlags. A deferred icc stays so up
+    // to a word that makes all of icc anew, when the words before it leave
+    // icc and the compare's operands alone; the step count's mark of a
+    // call out earlier in the round is undone, as the compare has run.
     block.loopIcc = target.icc;
-    target.icc = BTTargetInfo::IccPlace();
+    block.tailSwitch = 0;
+    if (target.icc.deferred && !target.icc.inRecord) {
+      const BTTargetInfo::Compare &compare = target.compare;
+      uint32_t operands =
+          (1u << compare.first | (compare.immediate ? 0 : 1u << compare.second)) &
+          ~1u;
+      for (uint32_t i = block.tailAt; i + 2 < block.preHeadAt; ++i) {
+        uint32_t word = block.words[i];
+        if (target.setsIccAlone(word)) {
+          block.tailSwitch = i;
+          break;
+        }
+        if (!target.leavesIcc(word) ||
+            (target.guestRegistersWritten(word) & operands))
+          break;
+      }
+    }
+    if (block.tailSwitch) {
+      assembler.mov(x86::qword_ptr(x86::rbp, BTTargetInfo::IccSlot), -1);
+      target.icc.compared = false;
+    } else {
+      target.iccToRecord();
+      target.icc = BTTargetInfo::IccPlace();
+    }
   }
   // The instructions this way has run.
   next.instrIndex = state.instrIndex + 1;

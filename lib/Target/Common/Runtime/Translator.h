@@ -249,8 +249,10 @@ public:
     uint32_t preHeadAt = 0;
     uint64_t preHeadPa = 0;
     HeldRegisters::Distances tailRead = HeldRegisters::farDistances();
-    /// Where the loop keeps icc, which the outer round keeps in HostFlags.
+    /// Where the loop keeps icc, which the outer round keeps in HostFlags,
+    /// from the position tailSwitch on when not from its start.
     BTTargetInfo::IccPlace loopIcc;
+    uint32_t tailSwitch = 0;
     PatternEntry *match = nullptr;
     uint64_t matchStart = 0;
     const InstructionInfo *lastBranch = nullptr;

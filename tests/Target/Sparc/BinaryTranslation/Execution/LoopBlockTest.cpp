@@ -1506,20 +1506,24 @@ TEST_F(OuterRound, ATrapInTheOuterRoundOrAfterItSeesItsState) {
   memory::CodeFragment *f = loopBlock();
   ASSERT_NE(f, nullptr);
   constexpr uint32_t End = RamBase + translatedtest::RamSize;
-  setRegisters(2, 3);
-  __emu_setgpr(Cpu, O1, End);
-  Outcome out = runBlock(f, Start, Far);
-  EXPECT_NE(out.Trap, 0u);
-  EXPECT_EQ(out.TrapPc, Head + 24);
-  EXPECT_EQ(out.TrapPsr & 0x00f00000u, IccZ);
-  EXPECT_EQ(__emu_getgpr(Cpu, G5), 2u);
-  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 2 * 6 + 1);
+  // With one round, whose load looks its entry up first, and with two.
+  for (uint32_t inner : {1u, 2u}) {
+    SCOPED_TRACE(inner);
+    setRegisters(inner, 3);
+    __emu_setgpr(Cpu, O1, End);
+    Outcome out = runBlock(f, Start, Far);
+    EXPECT_NE(out.Trap, 0u);
+    EXPECT_EQ(out.TrapPc, Head + 24);
+    EXPECT_EQ(out.TrapPsr & 0x00f00000u, IccZ);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), inner);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + inner * 6 + 1);
+  }
 
   setRegisters(2, 3);
   __emu_setgpr(Cpu, G6, End - 8);
   setPhys(End - 8, word(0));
   setPhys(End - 4, word(1));
-  out = runBlock(f, Start, Far);
+  Outcome out = runBlock(f, Start, Far);
   EXPECT_NE(out.Trap, 0u);
   EXPECT_EQ(out.TrapPc, Head);
   EXPECT_EQ(out.TrapPsr & 0x00f00000u, subIcc(Out + 4, Out - 4));
