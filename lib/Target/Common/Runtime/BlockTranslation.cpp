@@ -742,6 +742,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   target.yDeferred = loop.active && loop.yDeferred;
   held.spare = target.compareCopy;
   held.touched = 0;
+  held.preferred = HeldRegisters::Table();
   emitBlockStart(steps, state.blockPa);
   emitPath(state, 0);
   held.forgetAll();
@@ -790,6 +791,10 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     }
     if (block.tailSwitch && i == block.tailSwitch)
       target.icc = BTTargetInfo::IccPlace();
+    uint32_t writes = target.guestRegistersWritten(block.words[i]) & ~1u;
+    held.writtenAlone = writes && !(writes & (writes - 1))
+                      ? __builtin_ctz(writes)
+                      : HeldRegisters::None;
     emitInstrStart(record, state);
     held.dropForDelaySlot();
     held.allowed = !traceInstructions && !record.has(II_Branch);
@@ -899,7 +904,11 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   HeldRegisters::BranchTable kept = target.held.branchTable();
   int64_t flags = liveFlagsInstr;
   liveFlagsInstr = -1;
+  // The words before the loop make their values where the head has them.
+  if (intoPreHead)
+    target.held.preferred = loop.head;
   emitPath(next, from);
+  target.held.preferred = HeldRegisters::Table();
   target.held.setBranchTable(kept);
   liveFlagsInstr = flags;
   return true;
