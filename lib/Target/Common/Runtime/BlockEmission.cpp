@@ -170,7 +170,8 @@ void Runtime::emitCrossPageEntry(InstructionState &state,
 }
 
 void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
-                           bool taken, bool second, bool back) {
+                           bool taken, bool second, bool back,
+                           bool marksIcc) {
   x86::Assembler &a = assembler;
   // The way back leaves icc in the slot for the loop head; its stub, the
   // way out when the loop's link to itself is undone, takes it from there.
@@ -189,6 +190,9 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     a.add(regalloc.mapColor(RS_64, unsigned(target.stepsHost)), done);
   else
     target.emitStepsFromHost(done);
+  if (marksIcc)
+    a.mov(x86::ptr(x86::rbp, BTTargetInfo::IccSlot, 8),
+          regalloc.mapColor(RS_64, unsigned(target.stepsHost)));
 
   Label exit = a.newLabel();
   (taken ? state.takenExitLabel : state.notTakenExitLabel) = exit;
@@ -300,9 +304,6 @@ void Runtime::emitOuterBack(InstructionState &state) {
   if (loopIcc.deferred) {
     // The head's round finds icc in HostFlags until its compare, marked
     // by the step count it starts with.
-    x86::Gp steps = regalloc.mapColor(RS_64, unsigned(target.stepsHost));
-    assembler.lea(x86::rax, x86::ptr(steps, int32_t(state.instrIndex + 1)));
-    assembler.mov(x86::ptr(x86::rbp, BTTargetInfo::IccSlot, 8), x86::rax);
     target.icc = loopIcc;
     target.icc.inRecord = false;
     target.icc.compared = false;
@@ -315,7 +316,8 @@ void Runtime::emitOuterBack(InstructionState &state) {
   unsigned start = unsigned(state.blockPa & 0xfff);
   emitPendingPcNPc();
   pendingExit = {true, start, start + 4};
-  emitBlockEnd(*block.records[block.tailAt - 2], state, true, true, true);
+  emitBlockEnd(*block.records[block.tailAt - 2], state, true, true, true,
+               loopIcc.deferred);
 }
 
 HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,

@@ -138,9 +138,11 @@ public:
   /// An exit through the taken or the not-taken slot; \p second lets an
   /// exit to another page enter the target's translated code directly.
   /// \p back: the way back of a loop, which leaves icc where the loop head
-  /// has it.
+  /// has it; \p marksIcc: one that leaves it in HostFlags for the round,
+  /// marked by the step count (BTTargetInfo::IccPlace).
   void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
-                    bool taken, bool second, bool back = false);
+                    bool taken, bool second, bool back = false,
+                    bool marksIcc = false);
   /// An exit to the run-time address in \p target, with rdx its page: pc
   /// := target and npc := target + 4 are written on every way out but the
   /// jump into the target's translated code, which writes its own.
