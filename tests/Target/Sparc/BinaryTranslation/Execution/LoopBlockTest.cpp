@@ -1482,6 +1482,37 @@ TEST_F(OuterRound, RunsTheOuterRoundsInTheLoopsBlock) {
   }
 }
 
+// Code after the loop that is not such a round leaves the loop's block as
+// it was: its way out leaves after the loop's rounds.
+TEST_F(OuterRound, TakesInNoRoundOfOtherCode) {
+  struct Case {
+    const char *what;
+    uint32_t at, word;
+  } cases[] = {
+      {"an annulling outer branch", Head + 36, 0x32bffff5}, // bne,a CodePage
+      {"a branch before the loop", CodePage, 0x10800004},   // ba .+16
+      {"a word outside the held registers' rules", Head + 28,
+       0x9b400000}, // rd %y, %o5
+      {"a transfer as the outer branch's delay slot", Head + 40,
+       0x10800002}, // ba .+8
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    setWords("add %g5, 1, %g5");
+    setPhys(c.at, c.word);
+    memory::CodeFragment *f = loopBlock();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GuestBytesBefore, 0u);
+    EXPECT_EQ(f->GuestBytes, 24u);
+    setRegisters(3, 4);
+    Outcome out = runBlock(f, Start, Far);
+    EXPECT_EQ(out.Result, 0u);
+    EXPECT_EQ(Cpu->pc, Head + 24);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 3u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3 * 6);
+  }
+}
+
 // A loop whose delay slot sets icc again keeps icc in its slot: the outer
 // round's way back puts the outer branch's icc there.
 TEST_F(OuterRound, ALoopWithIccInItsSlotGetsTheOuterRoundsIcc) {
