@@ -54,7 +54,8 @@ uint64_t granules(uint64_t base, uint64_t first, uint64_t last) {
 /// The granules a fragment's guest code may cover.
 uint64_t granulesOf(uint64_t base, const CodeFragment &fragment) {
   uint64_t bytes = fragment.GuestBytes ? fragment.GuestBytes : Page::Size;
-  return granules(base, fragment.PA, fragment.PA + bytes - 1);
+  return granules(base, fragment.PA - fragment.GuestBytesBefore,
+                  fragment.PA + bytes - 1);
 }
 
 } // namespace
@@ -138,7 +139,8 @@ uint64_t Page::dropFragmentsOver(int cpu, CodeFragmentManager &cfm,
     if (!fragment.Code.Data)
       continue;
     uint64_t bytes = fragment.GuestBytes ? fragment.GuestBytes : Size;
-    if (fragment.PA <= last && first < fragment.PA + bytes)
+    if (fragment.PA - fragment.GuestBytesBefore <= last &&
+        first < fragment.PA + bytes)
       covering.push_back(&fragment);
   }
   if (covering.empty())

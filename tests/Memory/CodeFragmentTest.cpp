@@ -318,6 +318,20 @@ TEST_F(CodeFragmentTest, ABlockWriteDropsEveryProcessorsFragmentsOverIt) {
   EXPECT_EQ(Cfm->findFragment(0, Base + 0x100), kept);
 }
 
+// A fragment that translates code below its address too (a loop's outer
+// round) is dropped by a write there, not by one below that.
+TEST_F(CodeFragmentTest, AWriteBelowAFragmentDropsItWhereItTranslatesThere) {
+  ASSERT_NE(Pdc->getPDCForCpu(Ms, 0, Base), nullptr);
+  CodeFragment *f = fragment(Base + 0x200);
+  f->GuestBytes = 16;
+  f->GuestBytesBefore = 8;
+  const uint8_t word[4] = {1, 0, 0, 0};
+  ASSERT_EQ(vorn_memoryWriteData(Ms, Base + 0x1f4, word, 0, 4, 0), 4);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x200), f);
+  ASSERT_EQ(vorn_memoryWriteData(Ms, Base + 0x1f8, word, 0, 4, 0), 4);
+  EXPECT_EQ(Cfm->findFragment(0, Base + 0x200), nullptr);
+}
+
 TEST_F(CodeFragmentTest, ADroppedBlockGoesToNoOtherProcessorUntilItsOwnTranslates) {
   // The store that drops a fragment may come from inside it: a translation
   // on another processor's thread must not take and overwrite its code.

@@ -96,6 +96,8 @@ public:
   /// The bytes of guest code from PA that the fragment translates; 0 when
   /// it has no code yet.
   uint64_t GuestBytes = 0;
+  /// The bytes of guest code just below PA that it translates too.
+  uint64_t GuestBytesBefore = 0;
   /// Where in Code an exit of the fragment to itself enters: past what
   /// only an entry from elsewhere needs.
   uint32_t LoopEntry = 0;

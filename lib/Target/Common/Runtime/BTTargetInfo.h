@@ -287,6 +287,25 @@ public:
   static bool setsIcc(uint32_t word);
   /// Whether instruction \p word loads or stores.
   static bool accessesMemory(uint32_t word) { return word >> 30 == 3; }
+  /// Whether instruction \p word makes all of icc from its operands alone,
+  /// with no trap: the cc forms of add, and, or, xor, sub, andn, orn and
+  /// xnor.
+  static bool setsIccAlone(uint32_t word) {
+    unsigned op3 = (word >> 19) & 0x3f;
+    return word >> 30 == 2 && op3 >= 0x10 && op3 <= 0x17;
+  }
+  /// Whether instruction \p word neither reads nor writes icc: a load, a
+  /// store, sethi, a shift or an arithmetic, logic or multiply form
+  /// without cc and without the carry.
+  static bool leavesIcc(uint32_t word) {
+    unsigned op3 = (word >> 19) & 0x3f;
+    if (word >> 30 == 3)
+      return true;
+    if (word >> 30 == 0)
+      return ((word >> 22) & 7) == 4;
+    return word >> 30 == 2 && ((op3 < 0x10 && op3 != 0x08 && op3 != 0x0c) ||
+                               (op3 >= 0x25 && op3 <= 0x27));
+  }
   /// Whether the icc that \p setter makes is made again before anything
   /// can see it: \p branch after it, a conditional branch, reads it from
   /// the host flags, and \p slot, its delay slot on both ways, makes all of

@@ -170,7 +170,8 @@ void Runtime::emitCrossPageEntry(InstructionState &state,
 }
 
 void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
-                           bool taken, bool second, bool back) {
+                           bool taken, bool second, bool back,
+                           bool marksIcc) {
   x86::Assembler &a = assembler;
   // The way back leaves icc in the slot for the loop head; its stub, the
   // way out when the loop's link to itself is undone, takes it from there.
@@ -189,6 +190,9 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     a.add(regalloc.mapColor(RS_64, unsigned(target.stepsHost)), done);
   else
     target.emitStepsFromHost(done);
+  if (marksIcc)
+    a.mov(x86::ptr(x86::rbp, BTTargetInfo::IccSlot, 8),
+          regalloc.mapColor(RS_64, unsigned(target.stepsHost)));
 
   Label exit = a.newLabel();
   (taken ? state.takenExitLabel : state.notTakenExitLabel) = exit;
@@ -264,6 +268,9 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     target.emitYOut(x86::rax);
     if (stubExit.iccFromSlot) {
       target.icc.inRecord = false;
+      // An outer round comes back with icc in HostFlags.
+      if (block.tailAt)
+        target.icc.compared = false;
       target.emitIccOut();
     }
     if (stubExit.stepsFromHost)
@@ -289,6 +296,28 @@ void Runtime::emitLoopBack(InstructionState &state) {
   emitPendingPcNPc();
   pendingExit = {true, start, start + 4};
   emitBlockEnd(*state.branchInfo, state, true, true, true);
+}
+
+void Runtime::emitOuterBack(InstructionState &state) {
+  const BTTargetInfo::IccPlace loopIcc = block.loopIcc;
+  target.iccToRecord();
+  if (loopIcc.deferred) {
+    // The head's round finds icc in HostFlags until its compare, marked
+    // by the step count it starts with.
+    target.icc = loopIcc;
+    target.icc.inRecord = false;
+    target.icc.compared = false;
+  } else if (loopIcc.slotted) {
+    target.icc = BTTargetInfo::IccPlace();
+    target.icc.slotted = true;
+    target.iccToSlot();
+  }
+  target.emitHeldMoves(loop.head);
+  unsigned start = unsigned(state.blockPa & 0xfff);
+  emitPendingPcNPc();
+  pendingExit = {true, start, start + 4};
+  emitBlockEnd(*block.records[block.tailAt - 2], state, true, true, true,
+               loopIcc.deferred);
 }
 
 HeldRegisters::Table Runtime::loopHead(const HeldRegisters::Table &back,

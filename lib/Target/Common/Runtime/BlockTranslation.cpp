@@ -56,6 +56,10 @@ bool samePage(uint64_t a, uint64_t b) { return ((a ^ b) >> 12) == 0; }
 /// of the block on each way stays small.
 constexpr unsigned kInnerBranches = 2, kInnerSkip = 8;
 
+/// The most instructions of a loop's way out to its outer loop's branch,
+/// and before the loop up to its head, that a loop block takes in.
+constexpr unsigned kTailLength = 8;
+
 /// An unimp word: the instruction after a call's delay slot in a call of
 /// a function that returns a structure.
 bool isUnimp(uint32_t word) { return (word & 0xc1c00000u) == 0; }
@@ -392,6 +396,80 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       transfer->branchTargetDecode(uint32_t(pa) + 4 * branchIndex,
                                    words[branchIndex]) == uint32_t(pa);
 
+  // A loop whose way out runs a few instructions to a branch back to the
+  // straight code before the loop, which falls into it (an outer loop's
+  // round), takes those in: the outer round runs in the block from the
+  // loop's way out to its head, keeping the head's table.
+  uint32_t tailAt = 0, preHeadAt = 0;
+  uint64_t preHeadPa = 0;
+  if (loop.active && goesOn && !annulled && branchIndex + 2 == n &&
+      sideAt < 0 && std::none_of(inner.begin(), inner.end(),
+                                 [](bool b) { return b; })) {
+    // A word of the page that the tail may hold: straight code that keeps
+    // the held registers' rules, or a branch.
+    auto tailWord = [&](uint64_t a, uint32_t &word,
+                        const InstructionInfo *&record) {
+      if (!samePage(a, pa) || fragments->hasBreakpoint(a, 4))
+        return false;
+      word = pageWords[(a & 0xffc) / 4];
+      record = decoder ? decoder(a, word) : decode(a, word);
+      return record && record->emit &&
+             !(noFloatingPoint && record->has(II_FloatingPoint)) &&
+             !record->has(II_EndsBlock) && target.keepsHeldRegisters(word) &&
+             !target.writesStepsHost(word);
+    };
+    std::vector<uint32_t> tailWords, preWords;
+    std::vector<const InstructionInfo *> tailRecords, preRecords;
+    uint32_t word = 0;
+    const InstructionInfo *record = nullptr;
+    uint64_t a = pa + 4 * uint64_t(n);
+    for (unsigned k = 0; k < kTailLength && tailWord(a, word, record);
+         ++k, a += 4) {
+      tailWords.push_back(word);
+      tailRecords.push_back(record);
+      if (record->has(II_Branch))
+        break;
+    }
+    uint32_t slotWord = 0;
+    const InstructionInfo *slot = nullptr;
+    const InstructionInfo *outer = tailRecords.empty() ? nullptr
+                                                       : tailRecords.back();
+    if (outer && outer->has(II_Branch) && !outer->has(II_Call) &&
+        !outer->has(II_Always) && !outer->has(II_Never) &&
+        outer->branchTargetDecode &&
+        delaySlotType(outer->flags) == DelaySlotExecuted &&
+        tailWord(a + 4, slotWord, slot) && !slot->has(II_Branch) &&
+        samePage(a + 8, pa)) {
+      uint64_t t = (pa & ~uint64_t(0xfff)) +
+                   uint64_t(int64_t(int32_t(outer->branchTargetDecode(
+                       uint32_t(a & 0xfff), tailWords.back()))));
+      bool straight = samePage(t, pa) && t < pa &&
+                      pa - t <= 4 * uint64_t(kTailLength);
+      for (uint64_t b = t; straight && b < pa; b += 4) {
+        straight = tailWord(b, word, record) && !record->has(II_Branch);
+        preWords.push_back(word);
+        preRecords.push_back(record);
+      }
+      if (straight) {
+        tailWords.push_back(slotWord);
+        tailRecords.push_back(slot);
+        tailAt = n;
+        preHeadAt = n + uint32_t(tailWords.size());
+        preHeadPa = t;
+        words.insert(words.end(), tailWords.begin(), tailWords.end());
+        words.insert(words.end(), preWords.begin(), preWords.end());
+        records.insert(records.end(), tailRecords.begin(), tailRecords.end());
+        records.insert(records.end(), preRecords.begin(), preRecords.end());
+        n = uint32_t(records.size());
+        inner.assign(n, false);
+        for (uint32_t i = tailAt; i < n; ++i)
+          written |= target.guestRegistersWritten(words[i]);
+      }
+    }
+  }
+  // The instructions of the loop itself.
+  uint32_t loopLength = tailAt ? tailAt : n;
+
   // The position of each inner branch's target.
   std::vector<uint32_t> innerTarget(n, 0);
   for (uint32_t i = 0, k = 0; i < n; ++i)
@@ -404,6 +482,21 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   using Distances = HeldRegisters::Distances;
   constexpr uint8_t Far = HeldRegisters::Far;
   std::vector<Distances> nextRead(n, HeldRegisters::farDistances());
+  // The distances before instruction j, from those after it.
+  auto before = [&](uint32_t j) {
+    Distances d;
+    const Distances &later = nextRead[j];
+    // %g0's distance stays Far, as later's does.
+    for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+      d[g] = later[g] >= Far - 1 ? Far : uint8_t(later[g] + 1);
+    for (uint32_t w = target.guestRegistersWritten(words[j]) & ~1u; w;
+         w &= w - 1)
+      d[unsigned(__builtin_ctz(w))] = Far;
+    for (uint32_t r = target.guestRegistersRead(words[j]) & ~1u; r;
+         r &= r - 1)
+      d[unsigned(__builtin_ctz(r))] = 1;
+    return d;
+  };
   for (unsigned round = 0; round < (loop.active ? 2u : 1u); ++round) {
     for (uint32_t i = n; i-- > 0;) {
       Distances d = HeldRegisters::farDistances();
@@ -413,24 +506,18 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
                    int(i - 1) != sideAt);
       if (loop.active || !ends) {
         // Past the delay slot of an inner branch that always transfers
-        // comes its target.
+        // comes its target, past the loop's own the head.
         uint32_t j = i > 0 && inner[i - 1] && records[i - 1]->has(II_Always)
                          ? innerTarget[i - 1]
-                         : (i + 1) % n;
-        const Distances &later = nextRead[j];
-        // %g0's distance stays Far, as later's does.
-        for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
-          d[g] = later[g] >= Far - 1 ? Far : uint8_t(later[g] + 1);
-        for (uint32_t w = target.guestRegistersWritten(words[j]) & ~1u; w;
-             w &= w - 1)
-          d[unsigned(__builtin_ctz(w))] = Far;
-        for (uint32_t r = target.guestRegistersRead(words[j]) & ~1u; r;
-             r &= r - 1)
-          d[unsigned(__builtin_ctz(r))] = 1;
+                     : i + 1 == loopLength ? 0
+                                           : (i + 1) % n;
+        d = before(j);
       }
       nextRead[i] = d;
     }
   }
+  if (tailAt)
+    block.tailRead = before(tailAt);
   if (loop.active)
     loop.afterBack = nextRead[n - 1];
   // A loop keeps icc in the icc slot from one round to the next when it
@@ -444,12 +531,13 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
   if (loop.active) {
     bool setsIcc = false;
-    for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < loopLength; ++i)
       setsIcc = setsIcc || target.setsIcc(words[i]);
     loop.iccInSlot = setsIcc && keeps;
     loop.keepsRules = keeps;
-    loop.iccDeferred = keeps && branchIndex + 2 == n &&
-                       target.deferredCompare(words.data(), n, loop.compare);
+    loop.iccDeferred =
+        keeps && branchIndex + 2 == loopLength &&
+        target.deferredCompare(words.data(), loopLength, loop.compare);
     loop.yDeferred = target.deferredY(words.data(), n);
   }
 
@@ -473,6 +561,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       longest[i] = 1 + longest[i + 1];
     }
   }
+  // The outer round is the longest way from the head back to it.
+  if (tailAt)
+    longest[0] = n;
 
   // An instruction's icc that the branch after it reads from the host
   // flags and its delay slot makes again on both ways needs no HostFlags:
@@ -493,6 +584,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   block.inner = std::move(inner);
   block.innerTarget = std::move(innerTarget);
   block.side = sideAt >= 0 ? uint32_t(sideAt) : BlockCode::NoSide;
+  block.tailAt = tailAt;
+  block.preHeadAt = preHeadAt;
+  block.preHeadPa = preHeadPa;
   block.match = match;
   block.matchStart = matchStart;
 
@@ -648,6 +742,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   target.yDeferred = loop.active && loop.yDeferred;
   held.spare = target.compareCopy;
   held.touched = 0;
+  held.preferred = HeldRegisters::Table();
   emitBlockStart(steps, state.blockPa);
   emitPath(state, 0);
   held.forgetAll();
@@ -699,6 +794,12 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       target.iccToRecord();
       target.iccWritten();
     }
+    if (block.tailSwitch && i == block.tailSwitch)
+      target.icc = BTTargetInfo::IccPlace();
+    uint32_t writes = target.guestRegistersWritten(block.words[i]) & ~1u;
+    held.writtenAlone = writes && !(writes & (writes - 1))
+                      ? __builtin_ctz(writes)
+                      : HeldRegisters::None;
     emitInstrStart(record, state);
     held.dropForDelaySlot();
     held.allowed = !traceInstructions && !record.has(II_Branch);
@@ -734,6 +835,12 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     state.pcOffset += record.size;
     ++state.instrIndex;
   }
+  // The outer round's end falls into the loop head.
+  if (block.tailAt && from == block.preHeadAt) {
+    --state.instrIndex;
+    emitOuterBack(state);
+    return;
+  }
   // No transfer ended the block: it goes on after its last instruction.
   block.fellOff = true;
   --state.instrIndex;
@@ -747,11 +854,54 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
 
 bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   uint32_t at = uint32_t(state.branchOffset / 4);
-  if (at >= block.inner.size() || !(block.inner[at] || at == block.side))
-    return false;
-  uint32_t from = (nextOffset - uint32_t(state.blockPa & 0xfff)) / 4;
+  uint32_t start = uint32_t(state.blockPa & 0xfff);
+  uint32_t from = (nextOffset - start) / 4;
   InstructionState next(state.blockPa);
-  next.pcOffset = next.npcOffset = 4 * from;
+  next.pcOffset = next.npcOffset = 4 * uint64_t(from);
+  // The loop's way out into its outer round, and the outer branch's way
+  // back to the instructions before the loop.
+  bool intoTail = block.tailAt && at + 2 == block.tailAt &&
+                  from == block.tailAt;
+  bool intoPreHead = block.tailAt && at + 2 == block.preHeadAt &&
+                     nextOffset == uint32_t(block.preHeadPa & 0xfff);
+  if (intoPreHead) {
+    from = block.preHeadAt;
+    next.pcOffset = next.npcOffset = block.preHeadPa - state.blockPa;
+  }
+  if (!intoTail && !intoPreHead &&
+      (at >= block.inner.size() || !(block.inner[at] || at == block.side)))
+    return false;
+  if (intoTail) {
+    // The outer round keeps icc in HostFlags. A deferred icc stays so up
+    // to a word that makes all of icc anew, when the words before it leave
+    // icc and the compare's operands alone; the step count's mark of a
+    // call out earlier in the round is undone, as the compare has run.
+    block.loopIcc = target.icc;
+    block.tailSwitch = 0;
+    if (target.icc.deferred && !target.icc.inRecord) {
+      const BTTargetInfo::Compare &compare = target.compare;
+      uint32_t operands =
+          (1u << compare.first | (compare.immediate ? 0 : 1u << compare.second)) &
+          ~1u;
+      for (uint32_t i = block.tailAt; i + 2 < block.preHeadAt; ++i) {
+        uint32_t word = block.words[i];
+        if (target.setsIccAlone(word)) {
+          block.tailSwitch = i;
+          break;
+        }
+        if (!target.leavesIcc(word) ||
+            (target.guestRegistersWritten(word) & operands))
+          break;
+      }
+    }
+    if (block.tailSwitch) {
+      assembler.mov(x86::qword_ptr(x86::rbp, BTTargetInfo::IccSlot), -1);
+      target.icc.compared = false;
+    } else {
+      target.iccToRecord();
+      target.icc = BTTargetInfo::IccPlace();
+    }
+  }
   // The instructions this way has run.
   next.instrIndex = state.instrIndex + 1;
   // The branch's table goes on to its other way, and the host flags of
@@ -759,7 +909,11 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   HeldRegisters::BranchTable kept = target.held.branchTable();
   int64_t flags = liveFlagsInstr;
   liveFlagsInstr = -1;
+  // The words before the loop make their values where the head has them.
+  if (intoPreHead)
+    target.held.preferred = loop.head;
   emitPath(next, from);
+  target.held.preferred = HeldRegisters::Table();
   target.held.setBranchTable(kept);
   liveFlagsInstr = flags;
   return true;
@@ -774,6 +928,10 @@ HeldRegisters::Distances Runtime::afterDelaySlot(const InstructionState &state,
   uint32_t at = uint32_t(state.branchOffset / 4);
   if (at == block.side)
     return taken ? HeldRegisters::farDistances() : block.nextRead[at + 1];
+  if (block.tailAt && at + 2 == block.tailAt && !taken)
+    return block.tailRead;
+  if (block.tailAt && at + 2 == block.preHeadAt)
+    return taken ? block.nextRead[at + 1] : HeldRegisters::farDistances();
   // The delay slot's own distances follow the way past it, but for a
   // branch that may fall through: the taken way's are the target's.
   if (at < block.inner.size() && block.inner[at])
@@ -821,8 +979,11 @@ void Runtime::installBlock(InstructionState &state,
   fragment->Code.Size = size;
   fragment->LoopEntry = uint32_t(code.labelOffsetFromBase(loopEntry));
   fragment->LinkedEntry = uint32_t(code.labelOffsetFromBase(linkedEntry));
-  // The block's instructions are four bytes each.
-  fragment->GuestBytes = uint64_t(n) * 4;
+  // The block's instructions are four bytes each; an outer round's from
+  // the loop's start on, and those before it.
+  uint64_t before = block.tailAt ? pa - block.preHeadPa : 0;
+  fragment->GuestBytes = (uint64_t(n) * 4 - before);
+  fragment->GuestBytesBefore = before;
   fragments->coverFragment(cpuId, *fragment);
   fragments->CodeBytes += size;
   if (tracing) {
@@ -889,7 +1050,8 @@ void Runtime::installBlock(InstructionState &state,
   if (lastBranch && lastBranch->branchTargetDecode) {
     uint64_t b = pa + state.branchOffset;
     uint64_t t = lastBranch->branchTargetDecode(uint32_t(b), state.branchInstr);
-    uint64_t f = b + 8;
+    // A loop's outer round leaves past its outer branch.
+    uint64_t f = block.tailAt ? pa + 4 * uint64_t(block.preHeadAt) : b + 8;
     // Each exit that stays on the page is linked, whatever the other does:
     // a branch to another page still falls through on this one.
     if (!lastBranch->has(II_Never) && samePage(t, b)) {

@@ -147,6 +147,13 @@ public:
     dirty = t.dirty;
   }
 
+  /// Where the code ahead wants the guest registers (a loop head's table,
+  /// on the way back to it): a value that becomes one goes there when it
+  /// can, as does a value of the instruction that writes only guest
+  /// register writtenAlone (set by the block loop).
+  Table preferred;
+  int writtenAlone = None;
+
   /// The table kept for the ways of a transfer, if any.
   struct BranchTable {
     Table table;
@@ -246,6 +253,21 @@ public:
         guestsIn(unsigned(host[becomes])) == 1u << becomes) {
       hostOfColour[colour] = uint8_t(host[becomes]);
       plannedHosts = uint16_t(plannedHosts | 1u << host[becomes]);
+    }
+    // Else the host that the code ahead wants it in, when that holds no
+    // value the instruction reads nor one the code ahead wants held.
+    int wants = becomes != None ? becomes : writtenAlone;
+    if (hostOfColour[colour] == Unassigned && wants != None &&
+        preferred.host[wants] != None) {
+      unsigned p = unsigned(preferred.host[wants]);
+      bool wanted = false;
+      for (uint32_t in = guestsIn(p); in; in &= in - 1)
+        wanted = wanted || preferred.host[__builtin_ctz(in)] != None;
+      if ((holdableSet & ~plannedHosts) >> p & 1 && nearest[p] != 0 &&
+          !wanted) {
+        hostOfColour[colour] = uint8_t(p);
+        plannedHosts = uint16_t(plannedHosts | 1u << p);
+      }
     }
     if (hostOfColour[colour] == Unassigned) {
       // A host that holds nothing read later, and nothing dirty: the

@@ -108,6 +108,9 @@ public:
   /// registers moved to where the loop head has them, Steps counted and
   /// the jump through the taken slot, which links to the head.
   void emitLoopBack(InstructionState &state);
+  /// The way back of a loop's outer round, after its last instruction:
+  /// icc put where the loop head has it, then as emitLoopBack.
+  void emitOuterBack(InstructionState &state);
   /// On a way of an inner branch of the block (one it goes on past) whose
   /// next instruction is at page offset \p nextOffset: the rest of the
   /// block on that way. False for any other transfer.
@@ -135,9 +138,11 @@ public:
   /// An exit through the taken or the not-taken slot; \p second lets an
   /// exit to another page enter the target's translated code directly.
   /// \p back: the way back of a loop, which leaves icc where the loop head
-  /// has it.
+  /// has it; \p marksIcc: one that leaves it in HostFlags for the round,
+  /// marked by the step count (BTTargetInfo::IccPlace).
   void emitBlockEnd(const InstructionInfo &record, InstructionState &state,
-                    bool taken, bool second, bool back = false);
+                    bool taken, bool second, bool back = false,
+                    bool marksIcc = false);
   /// An exit to the run-time address in \p target, with rdx its page: pc
   /// := target and npc := target + 4 are written on every way out but the
   /// jump into the target's translated code, which writes its own.
@@ -238,6 +243,18 @@ public:
     /// leaving on the taken one.
     static constexpr uint32_t NoSide = ~0u;
     uint32_t side = NoSide;
+    /// A loop's outer round (or 0): the position of the instructions past
+    /// the loop up to the outer loop's branch and its delay slot, that of
+    /// those from the branch's target (preHeadPa) up to the loop, and what
+    /// is read on the loop's way out into them.
+    uint32_t tailAt = 0;
+    uint32_t preHeadAt = 0;
+    uint64_t preHeadPa = 0;
+    HeldRegisters::Distances tailRead = HeldRegisters::farDistances();
+    /// Where the loop keeps icc, which the outer round keeps in HostFlags,
+    /// from the position tailSwitch on when not from its start.
+    BTTargetInfo::IccPlace loopIcc;
+    uint32_t tailSwitch = 0;
     PatternEntry *match = nullptr;
     uint64_t matchStart = 0;
     const InstructionInfo *lastBranch = nullptr;

@@ -215,16 +215,10 @@ bool BTTargetInfo::setsIcc(uint32_t word) {
 
 bool BTTargetInfo::iccSetAgainUnseen(uint32_t setter, uint32_t branch,
                                      uint32_t slot) {
-  // The cc forms of add, and, or, xor, sub, andn, orn and xnor: icc from
-  // the operands alone, with no trap.
-  auto setsAlone = [](uint32_t word) {
-    unsigned op3 = (word >> 19) & 0x3f;
-    return word >> 30 == 2 && op3 >= 0x10 && op3 <= 0x17;
-  };
   // A Bicc with the annul bit clear runs its delay slot on both ways.
   bool bicc = branch >> 30 == 0 && ((branch >> 22) & 7) == 2 &&
               !(branch >> 29 & 1);
-  return bicc && setsAlone(setter) && setsAlone(slot);
+  return bicc && setsIccAlone(setter) && setsIccAlone(slot);
 }
 
 uint32_t BTTargetInfo::guestRegistersWritten(uint32_t word) {

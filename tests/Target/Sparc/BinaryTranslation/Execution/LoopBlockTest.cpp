@@ -1323,6 +1323,268 @@ TEST_F(LoopBlock, AnAccessOnBothWaysOfAnInnerBranchReadsEachRoundsPage) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps);
 }
 
+// A loop inside an outer one: two words before it at CodePage (%g1 := 0,
+// %g6 += 8), the loop at Head, then past it the outer round's words, which
+// store %g2 at %o1, step %o1 down to %o2 and branch back to CodePage,
+// counting in %o3. The loop's block takes the outer round in: its way out
+// runs on to the outer branch, whose way back runs the two words and goes
+// on at the head.
+class OuterRound : public LoopBlock {
+protected:
+  static constexpr uint32_t Head = CodePage + 8, Out = Data + 0x400;
+  static constexpr unsigned O1 = 9, O2 = 10, O3 = 11;
+  static constexpr int64_t Far = Start + 1000000;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    setWords("add %g5, 1, %g5");
+  }
+
+  /// The code with \p slot as the loop's delay slot.
+  void setWords(const char *slot) {
+    setLoop({assemble("or %g0, 0, %g1"), assemble("add %g6, 8, %g6"),
+             assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+             assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+             BneToStart, assemble(slot),
+             assemble("st %g2, [%o1 + 0]"), assemble("add %o1, -4, %o1"),
+             assemble("subcc %o1, %o2, %g0"),
+             0x12bffff5, // bne CodePage
+             assemble("add %o3, 1, %o3"), 0});
+  }
+
+  /// What the code does from Head with \p inner rounds of the loop and
+  /// \p outer of the outer one, the next event at \p nextEvent: each round
+  /// of the loop starts where the longest way from the head (a round and
+  /// the outer round) fits before the event.
+  struct Model {
+    Registers r;
+    uint32_t g6 = Data, o1 = 0, o3 = 0, icc = 0, pc = Head;
+    int64_t steps = Start;
+    uint32_t result = 1;
+    std::vector<uint32_t> stored;
+  };
+  Model model(uint32_t inner, uint32_t outer, int64_t nextEvent) {
+    Model m;
+    m.o1 = Out + 4 * (outer - 1);
+    m.icc = Entered;
+    constexpr int64_t Longest = 6 + 5 + 2;
+    for (;;) {
+      if (m.steps + Longest > nextEvent)
+        return m;
+      m.r.g3 = word((m.g6 - Data + m.r.g1) / 4);
+      m.r.g2 += m.r.g3;
+      m.r.g1 += 4;
+      m.icc = subIcc(m.r.g1, 4 * inner);
+      if (SlotSetsIcc) {
+        // addcc %g5, -1, %g5
+        uint32_t r = m.r.g5 - 1;
+        m.icc = (r >> 31) << 23 | uint32_t(r == 0) << 22 |
+                uint32_t(m.r.g5 != 0) << 20;
+      }
+      m.r.g5 += SlotSetsIcc ? -1 : 1;
+      m.steps += 6;
+      if (m.r.g1 != 4 * inner)
+        continue;
+      m.stored.push_back(m.r.g2);
+      m.o1 -= 4;
+      m.icc = subIcc(m.o1, Out - 4);
+      m.o3 += 1;
+      m.steps += 5;
+      if (m.o1 == Out - 4) {
+        m.result = 0;
+        m.pc = Head + 44;
+        return m;
+      }
+      m.r.g1 = 0;
+      m.g6 += 8;
+      m.steps += 2;
+    }
+  }
+  static constexpr uint32_t Entered = IccN | IccV;
+  bool SlotSetsIcc = false;
+
+  void setRegisters(uint32_t inner, uint32_t outer) {
+    Registers initial;
+    __emu_setgpr(Cpu, G1, 0);
+    __emu_setgpr(Cpu, G2, initial.g2);
+    __emu_setgpr(Cpu, G3, initial.g3);
+    __emu_setgpr(Cpu, G4, 4 * inner);
+    __emu_setgpr(Cpu, G5, initial.g5);
+    __emu_setgpr(Cpu, G6, Data);
+    __emu_setgpr(Cpu, O1, Out + 4 * (outer - 1));
+    __emu_setgpr(Cpu, O2, Out - 4);
+    __emu_setgpr(Cpu, O3, 0);
+    for (uint32_t i = 0; i < outer; ++i)
+      setPhys(Out + 4 * i, 0);
+    setIcc(Cpu, Entered);
+  }
+
+  memory::CodeFragment *loopBlock() {
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    Rt->translate(Head, Head, 1024);
+    memory::CodeFragment *f =
+        Rt->fragments->findFragment(int(Cpu->Super.CPUId), Head);
+    EXPECT_TRUE(f && f->Code.Data) << "no block";
+    return f && f->Code.Data ? f : nullptr;
+  }
+
+  void expectModel(const Outcome &out, const Model &m, uint32_t outer) {
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(out.Result, m.result);
+    expectRegisters(m.r);
+    EXPECT_EQ(__emu_getgpr(Cpu, G6), m.g6);
+    EXPECT_EQ(__emu_getgpr(Cpu, O1), m.o1);
+    EXPECT_EQ(__emu_getgpr(Cpu, O3), m.o3);
+    EXPECT_EQ(iccOf(Cpu), m.icc);
+    EXPECT_EQ(Cpu->pc, m.pc);
+    EXPECT_EQ(Cpu->npc, m.pc + 4);
+    EXPECT_EQ(Cpu->Super.Super.Steps, m.steps);
+    for (uint32_t i = 0; i < outer; ++i) {
+      uint32_t v = 0;
+      ASSERT_EQ(vorn_memoryReadPhys32(Ms, Out + 4 * (outer - 1 - i), &v), 0);
+      EXPECT_EQ(v, i < m.stored.size() ? m.stored[i] : 0u) << i;
+    }
+  }
+};
+
+// The block covers the outer round and links its way out past it; every
+// way out (the outer branch not taken, an event at a head reached by
+// either way back) leaves exact registers, icc, stores, pc and steps.
+TEST_F(OuterRound, RunsTheOuterRoundsInTheLoopsBlock) {
+  memory::CodeFragment *f = loopBlock();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GuestBytesBefore, 8u);
+  EXPECT_EQ(f->GuestBytes, 44u);
+  EXPECT_EQ(f->TakenTarget, f);
+  EXPECT_EQ(f->NotTakenTarget,
+            Rt->fragments->findFragment(int(Cpu->Super.CPUId), Head + 44));
+  struct Case {
+    uint32_t inner, outer;
+    int64_t nextEvent;
+  } cases[] = {
+      {3, 4, Far},
+      {1, 5, Far},
+      {3, 1, Far},
+      // At the head of the first round, of the second after the entry,
+      // right after the first outer way back and in the third outer round.
+      {3, 4, Start + 12},
+      {3, 4, Start + 6 + 12},
+      {3, 4, Start + 3 * 6 + 7 + 12},
+      {3, 4, Start + 2 * (3 * 6 + 7) + 2 * 6 + 12},
+      {1, 5, Start + 2 * (6 + 7) + 12},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inner << " " << c.outer << " "
+                                    << c.nextEvent - Start);
+    setRegisters(c.inner, c.outer);
+    Outcome out = runBlock(f, Start, c.nextEvent);
+    expectModel(out, model(c.inner, c.outer, c.nextEvent), c.outer);
+  }
+}
+
+// Code after the loop that is not such a round leaves the loop's block as
+// it was: its way out leaves after the loop's rounds.
+TEST_F(OuterRound, TakesInNoRoundOfOtherCode) {
+  struct Case {
+    const char *what;
+    uint32_t at, word;
+  } cases[] = {
+      {"an annulling outer branch", Head + 36, 0x32bffff5}, // bne,a CodePage
+      {"a branch before the loop", CodePage, 0x10800004},   // ba .+16
+      {"a word outside the held registers' rules", Head + 28,
+       0x9b400000}, // rd %y, %o5
+      {"a transfer as the outer branch's delay slot", Head + 40,
+       0x10800002}, // ba .+8
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    setWords("add %g5, 1, %g5");
+    setPhys(c.at, c.word);
+    memory::CodeFragment *f = loopBlock();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GuestBytesBefore, 0u);
+    EXPECT_EQ(f->GuestBytes, 24u);
+    setRegisters(3, 4);
+    Outcome out = runBlock(f, Start, Far);
+    EXPECT_EQ(out.Result, 0u);
+    EXPECT_EQ(Cpu->pc, Head + 24);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 3u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3 * 6);
+  }
+}
+
+// A loop whose delay slot sets icc again keeps icc in its slot: the outer
+// round's way back puts the outer branch's icc there.
+TEST_F(OuterRound, ALoopWithIccInItsSlotGetsTheOuterRoundsIcc) {
+  SlotSetsIcc = true;
+  setWords("addcc %g5, -1, %g5");
+  memory::CodeFragment *f = loopBlock();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GuestBytesBefore, 8u);
+  for (int64_t nextEvent :
+       {Far, Start + 6 + 12, Start + 3 * 6 + 7 + 12, Start + 4 * 6 + 7 + 12}) {
+    SCOPED_TRACE(nextEvent - Start);
+    setRegisters(3, 4);
+    Outcome out = runBlock(f, Start, nextEvent);
+    expectModel(out, model(3, 4, nextEvent), 4);
+  }
+}
+
+// A trap at the outer round's store sees the registers and the icc of the
+// loop's last round; one at the load after an outer way back, those of
+// the outer round.
+TEST_F(OuterRound, ATrapInTheOuterRoundOrAfterItSeesItsState) {
+  memory::CodeFragment *f = loopBlock();
+  ASSERT_NE(f, nullptr);
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  // With one round, whose load looks its entry up first, and with two.
+  for (uint32_t inner : {1u, 2u}) {
+    SCOPED_TRACE(inner);
+    setRegisters(inner, 3);
+    __emu_setgpr(Cpu, O1, End);
+    Outcome out = runBlock(f, Start, Far);
+    EXPECT_NE(out.Trap, 0u);
+    EXPECT_EQ(out.TrapPc, Head + 24);
+    EXPECT_EQ(out.TrapPsr & 0x00f00000u, IccZ);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), inner);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + inner * 6 + 1);
+  }
+
+  setRegisters(2, 3);
+  __emu_setgpr(Cpu, G6, End - 8);
+  setPhys(End - 8, word(0));
+  setPhys(End - 4, word(1));
+  Outcome out = runBlock(f, Start, Far);
+  EXPECT_NE(out.Trap, 0u);
+  EXPECT_EQ(out.TrapPc, Head);
+  EXPECT_EQ(out.TrapPsr & 0x00f00000u, subIcc(Out + 4, Out - 4));
+  EXPECT_EQ(__emu_getgpr(Cpu, G1), 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G2), 7 + word(0) + word(1));
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), 2u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G6), End);
+  EXPECT_EQ(__emu_getgpr(Cpu, O1), Out + 4);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 2 * 6 + 5 + 2 + 1);
+}
+
+// Unlinked, the loop leaves at its head after the first way back: the
+// loop's own, or with one round a loop the outer round's, with its icc.
+TEST_F(OuterRound, UnlinkedLeavesAtTheHeadAfterEitherWayBack) {
+  for (uint32_t inner : {1u, 2u}) {
+    SCOPED_TRACE(inner);
+    memory::CodeFragment *f = loopBlock();
+    ASSERT_NE(f, nullptr);
+    f->unpatchTaken(*Rt->fragments, f);
+    setRegisters(inner, 3);
+    Outcome out = runBlock(f, Start, Far);
+    int64_t steps = inner == 1 ? 6 + 5 + 2 : 6;
+    Model m = model(inner, 3, Start + steps + 12);
+    EXPECT_EQ(m.steps, Start + steps);
+    // The way out of an unlinked slot.
+    m.result = 0;
+    expectModel(out, m, 3);
+  }
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
