@@ -396,18 +396,24 @@ public:
   /// A byte or halfword comes extended to 32 bits in out's register, by
   /// its sign when \p isSigned, else by zeros. No access changes
   /// \p address, unless \p addressDies: then a byte or halfword access
-  /// leaves it changed, as it makes the datum's place there.
+  /// leaves it changed, as it makes the datum's place there. A \p sum
+  /// is what \p address is to hold and does not yet: the access makes it
+  /// there on the ways that need it, and a hinted hit in its scratch
+  /// register alone, so that \p address then holds nothing after it.
   void emitMemLoad(InstructionState &state, RegSize size,
                    asmjit::x86::Gp out, asmjit::x86::Gp address,
                    uint64_t liveRegs, bool isSigned = false,
-                   bool addressDies = false);
+                   bool addressDies = false,
+                   const asmjit::x86::Mem *sum = nullptr);
   /// A 64-bit value register is left rotated by 32 bits.
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::x86::Gp value,
-                    uint64_t liveRegs, bool addressDies = false);
+                    uint64_t liveRegs, bool addressDies = false,
+                    const asmjit::x86::Mem *sum = nullptr);
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::Imm value,
-                    uint64_t liveRegs, bool addressDies = false);
+                    uint64_t liveRegs, bool addressDies = false,
+                    const asmjit::x86::Mem *sum = nullptr);
   void emitLockingMemLoad(InstructionState &state, RegSize size,
                           asmjit::x86::Gp out, asmjit::x86::Gp address,
                           uint64_t liveRegs);
@@ -448,7 +454,8 @@ private:
   void emitDataAccess(InstructionState &state, RegSize size, bool store,
                       asmjit::x86::Gp reg, const asmjit::Imm *constant,
                       asmjit::x86::Gp address, uint64_t liveRegs,
-                      bool isSigned, bool addressDies);
+                      bool isSigned, bool addressDies,
+                      const asmjit::x86::Mem *sum);
   /// The value or constant into rdx, zero-extended from the access width.
   void emitValueToRdx(RegSize size, asmjit::x86::Gp value,
                       const asmjit::Imm *constant);

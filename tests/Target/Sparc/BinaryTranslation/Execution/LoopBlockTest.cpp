@@ -1323,6 +1323,31 @@ TEST_F(LoopBlock, AnAccessOnBothWaysOfAnInnerBranchReadsEachRoundsPage) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps);
 }
 
+// A load into a register of its own address, as a walk along a chain of
+// indices makes, reads each round's element at the address of the index
+// before: the address is made before the value takes its register.
+TEST_F(LoopBlock, ALoadIntoARegisterOfItsAddressWalksAChain) {
+  setLoop({assemble("ldub [%g1 + %g6], %g1"), assemble("subcc %g1, 0, %g0"),
+           0x12bffffe, // bne .-8
+           assemble("add %g5, 1, %g5")});
+  // 5 -> 9 -> 2 -> 14 -> 0.
+  uint8_t next[16] = {};
+  next[5] = 9, next[9] = 2, next[2] = 14, next[14] = 0;
+  for (uint32_t i = 0; i < 4; ++i)
+    setPhys(Data + 4 * i, uint32_t(next[4 * i]) << 24 |
+                              uint32_t(next[4 * i + 1]) << 16 |
+                              uint32_t(next[4 * i + 2]) << 8 | next[4 * i + 3]);
+  __emu_setgpr(Cpu, G1, 5);
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  Outcome out = runFromStart(Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G1), 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), 4u);
+  EXPECT_EQ(Cpu->pc, CodePage + 16);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4 * 4);
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn
