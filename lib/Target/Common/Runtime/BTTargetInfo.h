@@ -135,6 +135,10 @@ public:
     bool copied() const { return count && at[count - 1].copied; }
   } compares;
   const Compare &compare() const { return compares.at[icc.compare]; }
+  /// Set while the delay slot of a loop's way back is emitted: the steps
+  /// that way adds, so that a call out there, after the loop's last
+  /// compare, marks HostFlags as having icc in the next round.
+  int32_t iccMarkAhead = 0;
   /// The host register that keeps the last compare's rs1 from it on, or
   /// CopyInFrame, or -1.
   int compareCopy = -1;

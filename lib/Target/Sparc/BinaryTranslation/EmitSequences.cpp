@@ -83,16 +83,16 @@ Operand guestOperand(BTTargetInfo &target, unsigned n) {
   return target.gprCell(n);
 }
 
-/// The step count's register plus the index of the compare that icc is
-/// now: what the icc slot holds where HostFlags has icc instead. rax is
-/// scratch where the index is not 0.
-x86::Gp emitIccMark(BTTargetInfo &target) {
+/// The step count's register, \p ahead more, plus the index of the
+/// compare that icc is now: what the icc slot holds where HostFlags has
+/// icc instead. rax is scratch where the sum is not the register.
+x86::Gp emitIccMark(BTTargetInfo &target, int32_t ahead = 0) {
   x86::Gp steps =
       target.runtime.regalloc.mapColor(RS_64, unsigned(target.stepsHost));
-  if (!target.icc.compare)
+  int32_t add = ahead + int32_t(target.icc.compare);
+  if (!add)
     return steps;
-  target.runtime.assembler.lea(x86::rax,
-                               x86::ptr(steps, int32_t(target.icc.compare)));
+  target.runtime.assembler.lea(x86::rax, x86::ptr(steps, add));
   return x86::rax;
 }
 
@@ -207,11 +207,12 @@ void BTTargetInfo::emitIccOut() {
 void BTTargetInfo::emitIccBack() {
   if (icc.deferred && !icc.inRecord) {
     // HostFlags, which the call may have written, has icc up to the next
-    // compare, which is in this round.
-    VORN_ASSERT(!icc.compared || icc.compare + 1 < compares.count,
-                "a call out after a loop's last deferred compare");
+    // compare: in this round, or past the way back that the delay slot
+    // after the last compare goes on to, in the next.
+    bool afterLast = icc.compared && icc.compare + 1 == compares.count;
     icc.compared = false;
-    as().mov(x86::ptr(x86::rbp, IccSlot, 8), emitIccMark(*this));
+    as().mov(x86::ptr(x86::rbp, IccSlot, 8),
+             emitIccMark(*this, afterLast ? iccMarkAhead : 0));
     return;
   }
   if (icc.inSlot)

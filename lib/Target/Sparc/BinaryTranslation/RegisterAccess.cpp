@@ -330,8 +330,8 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
   // after its delay slot), that compare's operands are as it read them:
   // a load's call out comes before its own write, with the record as
   // before the load. After the loop's last compare, nothing may read icc
-  // but its branch, nor change an operand, as the way back takes icc from
-  // the operands. Where rs1 alone of the loop's last compare has changed
+  // but its branch and an access in its delay slot, nor change an operand,
+  // as the way back takes icc from the operands. Where rs1 alone of the loop's last compare has changed
   // before an access of the next round, a copy of it from the compare on
   // gives icc (Compare::copied).
   Compare &lastCompare = compares.at[last];
@@ -358,7 +358,7 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
       return false;
     bool afterLast = i > lastCompare.position;
     uint32_t writes = guestRegistersWritten(word) & operands[current];
-    if (afterLast && (writes || op == 3 || bicc(word)))
+    if (afterLast && (writes || (op == 3 && i + 1 < count) || bicc(word)))
       return false;
     if (bicc(word)) {
       bool reads = ((word >> 25) & 7) != 0;

@@ -925,6 +925,68 @@ TEST_F(TwoCompares, WhatADeviceWritesLastsUntilTheNextCompare) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + Round * 6);
 }
 
+// A load in the delay slot of the loop's branch, after its last compare:
+// what a device writes into icc there is what the next round sees up to
+// its first compare, or the way out after the last round.
+TEST_F(TwoCompares, WhatADeviceWritesAfterTheLastCompareReachesTheNextRound) {
+  constexpr unsigned O0 = 8;
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("subcc %g3, 0x19, %g0"),
+           0x02800010u, // be .+64, out of the loop
+           assemble("add %g2, %g3, %g2"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g4, %g1, %g0"), 0x12bffffau, // bne .-24
+           assemble("ld [%o0 + %g1], %g5")});
+  ASSERT_NE(translatedBlock(), nullptr);
+  EXPECT_TRUE(Rt->loop.iccDeferred);
+  for (uint32_t i = 0; i < 7; ++i)
+    Dev->Cells[i] = word(i);
+  constexpr uint32_t Written = IccZ | IccV;
+  // At the load of the second round's slot, and of the last round's.
+  for (uint32_t writtenAt : {3u, 11u}) {
+    SCOPED_TRACE(writtenAt);
+    std::vector<uint32_t> seen;
+    Dev->OnRead = [&] {
+      seen.push_back(iccOf(Cpu));
+      if (seen.size() == writtenAt + 1)
+        setIcc(Cpu, Written);
+    };
+    __emu_setgpr(Cpu, O0, translatedtest::DeviceBase);
+    Outcome out = runFrom(translatedtest::DeviceBase, 6, Start + 1000000);
+    EXPECT_EQ(out.Trap, 0u);
+    ASSERT_EQ(seen.size(), 12u);
+    for (uint32_t i = 0; i < 12; ++i) {
+      uint32_t round = i / 2;
+      uint32_t expected = i % 2 ? subIcc(24, 4 * (round + 1))
+                          : round == 0 ? Entered
+                                       : subIcc(24, 4 * round);
+      EXPECT_EQ(seen[i], i == writtenAt + 1 ? Written : expected)
+          << "access " << i;
+    }
+    EXPECT_EQ(iccOf(Cpu), writtenAt == 11 ? Written : IccZ);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 8 * 6);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), word(6));
+  }
+  // The way back unlinked, after one round: the second compare, or what
+  // the device wrote at the slot's load.
+  for (bool writes : {false, true}) {
+    SCOPED_TRACE(writes);
+    unsigned reads = 0;
+    Dev->OnRead = [&] {
+      if (++reads == 2 && writes)
+        setIcc(Cpu, Written);
+    };
+    setIcc(Cpu, Entered);
+    __emu_setgpr(Cpu, G1, 0);
+    __emu_setgpr(Cpu, G4, 24);
+    __emu_setgpr(Cpu, G6, translatedtest::DeviceBase);
+    __emu_setgpr(Cpu, O0, translatedtest::DeviceBase);
+    Outcome out = runUnlinked();
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(reads, 2u);
+    EXPECT_EQ(Cpu->pc, CodePage);
+    EXPECT_EQ(iccOf(Cpu), writes ? Written : subIcc(24, 4));
+  }
+}
+
 // A branch apart from its compare reads icc from where the loop keeps it:
 // one flag tested in place (bne, bcs, bneg), two combined (bl).
 TEST_F(LoopBlock, ABranchApartFromItsCompareReadsTheIccOfTheRound) {
