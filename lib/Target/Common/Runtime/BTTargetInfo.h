@@ -126,20 +126,25 @@ public:
     /// made from rs1 as the compare read it, kept in compareCopy.
     bool copied = false;
   };
-  /// The compares of the block, in its order. Only the last is ever
-  /// copied.
+  /// The compares of the block, in its order. The copies share one place,
+  /// which has the rs1 of the compare run last.
   static constexpr unsigned MaxCompares = 4;
   struct Compares {
     Compare at[MaxCompares];
     unsigned count = 0;
-    bool copied() const { return count && at[count - 1].copied; }
+    bool copied() const {
+      for (unsigned k = 0; k < count; ++k)
+        if (at[k].copied)
+          return true;
+      return false;
+    }
   } compares;
   const Compare &compare() const { return compares.at[icc.compare]; }
   /// Set while the delay slot of a loop's way back is emitted: the steps
   /// that way adds, so that a call out there, after the loop's last
   /// compare, marks HostFlags as having icc in the next round.
   int32_t iccMarkAhead = 0;
-  /// The host register that keeps the last compare's rs1 from it on, or
+  /// The host register that keeps a copied compare's rs1 from it on, or
   /// CopyInFrame, or -1.
   int compareCopy = -1;
   /// The copy is in the Y slot (YSlot), in a loop that keeps Y in the

@@ -138,7 +138,7 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
     // may be a test, whose flags are the compare's).
     icc.inRecord = false;
     icc.compared = true;
-    if (compareCopy != -1 && icc.compare + 1 == compares.count) {
+    if (compareCopy != -1 && compare().copied) {
       Operand first = guestOperand(*this, compare().first);
       if (compareCopy == CopyInFrame) {
         if (first.isMem()) {
@@ -164,7 +164,7 @@ void BTTargetInfo::emitDeferredCompare() {
   x86::Assembler &as = runtime.assembler;
   const Compare &compare = this->compare();
   Operand first = guestOperand(*this, compare.first);
-  if (compareCopy != -1 && icc.compare + 1 == compares.count)
+  if (compareCopy != -1 && compare.copied)
     first = compareCopy == CopyInFrame
                 ? Operand(x86::dword_ptr(x86::rbp, YSlot))
                 : Operand(runtime.regalloc.mapColor(RS_32,

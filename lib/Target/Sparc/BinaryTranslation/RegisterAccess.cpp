@@ -331,13 +331,10 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
   // a load's call out comes before its own write, with the record as
   // before the load. After the loop's last compare, nothing may read icc
   // but its branch and an access in its delay slot, nor change an operand,
-  // as the way back takes icc from the operands. Where rs1 alone of the loop's last compare has changed
-  // before an access of the next round, a copy of it from the compare on
-  // gives icc (Compare::copied).
-  Compare &lastCompare = compares.at[last];
-  uint32_t firstOnly = 1u << lastCompare.first & ~1u;
-  if (!lastCompare.immediate && lastCompare.second == lastCompare.first)
-    firstOnly = 0;
+  // as the way back takes icc from the operands. Where rs1 alone of a
+  // compare has changed before an access, a copy of it from the compare
+  // on gives icc (Compare::copied).
+  const Compare &lastCompare = compares.at[last];
   uint32_t changed = 0;
   unsigned current = last;
   for (unsigned i = 0; i < count; ++i) {
@@ -368,9 +365,13 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
         return false;
     }
     if (op == 3 && changed) {
-      if (current != last || changed & ~firstOnly)
+      Compare &compare = compares.at[current];
+      uint32_t firstOnly = 1u << compare.first & ~1u;
+      if (!compare.immediate && compare.second == compare.first)
+        firstOnly = 0;
+      if (changed & ~firstOnly)
         return false;
-      lastCompare.copied = true;
+      compare.copied = true;
     }
     changed |= writes;
   }

@@ -925,6 +925,33 @@ TEST_F(TwoCompares, WhatADeviceWritesLastsUntilTheNextCompare) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + Round * 6);
 }
 
+// The first compare's register changed before the store after it: the
+// store's call out sees the compare of the word as loaded, from a copy.
+TEST_F(TwoCompares, AStoreAfterTheFirstComparesRegisterChangesSeesItsIcc) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("subcc %g3, 0x19, %g0"),
+           0x02800010u, // be .+64, out of the loop
+           assemble("add %g2, %g3, %g2"), assemble("add %g3, 0x20, %g3"),
+           assemble("st %g5, [%g7 + 0]"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g4, %g1, %g0"), 0x12bffff8u, // bne .-32
+           assemble("add %g5, 1, %g5")});
+  ASSERT_NE(translatedBlock(), nullptr);
+  EXPECT_TRUE(Rt->loop.iccDeferred);
+  std::vector<uint32_t> seen;
+  Dev->OnWrite = [&] { seen.push_back(iccOf(Cpu)); };
+  Outcome out = runOver(Data, translatedtest::DeviceBase, 6, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_EQ(seen.size(), 6u);
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(seen[i], iccBetween(i)) << "round " << i;
+  EXPECT_NE(iccBetween(2), subIcc(word(2) + 0x20, 0x19));
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+  // A trap at the first round's store.
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  out = runOver(Data, End, 9, Start + 1000000);
+  EXPECT_NE(out.Trap, 0u);
+  EXPECT_EQ(out.TrapPsr & 0x00f00000u, iccBetween(0));
+}
+
 // A load in the delay slot of the loop's branch, after its last compare:
 // what a device writes into icc there is what the next round sees up to
 // its first compare, or the way out after the last round.
