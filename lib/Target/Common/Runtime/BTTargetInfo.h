@@ -97,9 +97,10 @@ public:
   /// In the round that entered the loop, and after a call out (which may
   /// have written HostFlags), HostFlags has it until the next compare
   /// instead: the icc slot then holds the step count's register plus the
-  /// index of the compare whose icc HostFlags replaced. That sum differs
-  /// from every other that the loop makes, as a round passes every compare
-  /// and counts more steps than there are compares.
+  /// place after the compare whose icc HostFlags replaced (0 for the
+  /// loop's last, so that the round's start is marked by the count alone).
+  /// That sum differs from every other that the loop makes, as a round
+  /// passes every compare and counts more steps than there are compares.
   struct IccPlace {
     /// The block captures icc into the slot.
     bool slotted = false;
