@@ -148,8 +148,8 @@ public:
   /// The host register that keeps a copied compare's rs1 from it on, or
   /// CopyInFrame, or -1.
   int compareCopy = -1;
-  /// The copy is in the Y slot (YSlot), in a loop that keeps Y in the
-  /// record.
+  /// The copy is in the lower half of the Y slot (YSlot), in a loop that
+  /// keeps Y in the record.
   static constexpr int CopyInFrame = -2;
   /// The slot of colour 63, which no value takes.
   static constexpr int32_t IccSlot = -8 * 64;
