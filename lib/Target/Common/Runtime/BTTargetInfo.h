@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 struct cpu_t;
 
@@ -89,14 +90,17 @@ public:
   /// out) and every read of HostFlags finds icc in HostFlags; a way back
   /// to the head and the entry of the block find it in the slot.
   ///
-  /// A loop whose one setter of icc is a compare of guest values that the
+  /// A loop whose setters of icc are compares of guest values that the
   /// round keeps unchanged wherever icc may be read before the next
-  /// compare (Compare) captures nothing: icc is that compare of the
-  /// registers' current values, which a way out makes HostFlags from. In
-  /// the round that entered the loop, and after a call out (which may have
-  /// written HostFlags), HostFlags has it until the compare instead: the
-  /// icc slot then holds the step count's register, which differs there
-  /// in every later round.
+  /// compare (Compare) captures nothing: icc is the compare last run of
+  /// the registers' current values, which a way out makes HostFlags from.
+  /// In the round that entered the loop, and after a call out (which may
+  /// have written HostFlags), HostFlags has it until the next compare
+  /// instead: the icc slot then holds the step count's register plus the
+  /// place after the compare whose icc HostFlags replaced (0 for the
+  /// loop's last, so that the round's start is marked by the count alone).
+  /// That sum differs from every other that the loop makes, as a round
+  /// passes every compare and counts more steps than there are compares.
   struct IccPlace {
     /// The block captures icc into the slot.
     bool slotted = false;
@@ -104,12 +108,17 @@ public:
     bool inRecord = true;
     /// The block keeps icc as its compare's.
     bool deferred = false;
-    /// This round's compare has run: its operands give icc, with no test
-    /// of the round.
+    /// The compare of Compares whose operands give icc: the round's last
+    /// run so far, else the loop's last.
+    unsigned compare = 0;
+    /// That compare has run and no call out has come since: its operands
+    /// give icc, with no test of the slot.
     bool compared = false;
   } icc;
-  /// The compare of a block whose icc is deferred: rs1 with rs2 or simm13.
+  /// A compare of a block whose icc is deferred: rs1 with rs2 or simm13.
   struct Compare {
+    /// Its place in the block.
+    unsigned position = 0;
     unsigned first = 0;
     bool immediate = false;
     unsigned second = 0;
@@ -117,9 +126,31 @@ public:
     /// The round writes rs1 before an access that may read icc: icc is
     /// made from rs1 as the compare read it, kept in compareCopy.
     bool copied = false;
-  } compare;
-  /// The host register that keeps rs1 from the compare on, or -1.
+  };
+  /// The compares of the block, in its order. The copies share one place,
+  /// which has the rs1 of the compare run last.
+  static constexpr unsigned MaxCompares = 4;
+  struct Compares {
+    Compare at[MaxCompares];
+    unsigned count = 0;
+    bool copied() const {
+      for (unsigned k = 0; k < count; ++k)
+        if (at[k].copied)
+          return true;
+      return false;
+    }
+  } compares;
+  const Compare &compare() const { return compares.at[icc.compare]; }
+  /// Set while the delay slot of a loop's way back is emitted: the steps
+  /// that way adds, so that a call out there, after the loop's last
+  /// compare, marks HostFlags as having icc in the next round.
+  int32_t iccMarkAhead = 0;
+  /// The host register that keeps a copied compare's rs1 from it on, or
+  /// CopyInFrame, or -1.
   int compareCopy = -1;
+  /// The copy is in the lower half of the Y slot (YSlot), in a loop that
+  /// keeps Y in the record.
+  static constexpr int CopyInFrame = -2;
   /// The slot of colour 63, which no value takes.
   static constexpr int32_t IccSlot = -8 * 64;
 
@@ -191,10 +222,18 @@ public:
   }
   /// For a new block: whether its captures go to the slot, or whether it
   /// defers icc to its compare (\p deferred, then \p compare).
-  void startIcc(bool slotted) { startIcc(slotted, false, Compare()); }
-  void startIcc(bool slotted, bool deferred, const Compare &compare) {
-    icc = {slotted, false, !deferred, deferred, false};
-    this->compare = compare;
+  void startIcc(bool slotted) { startIcc(slotted, false, Compares()); }
+  void startIcc(bool slotted, bool deferred, const Compares &compares) {
+    unsigned last = compares.count ? compares.count - 1 : 0;
+    icc = {slotted, false, !deferred, deferred, last, false};
+    this->compares = compares;
+  }
+  /// Before the instruction at \p position of a block whose icc is
+  /// deferred: where it is one of the compares, icc becomes its.
+  void compareAhead(unsigned position) {
+    for (unsigned k = 0; k < compares.count; ++k)
+      if (compares.at[k].position == position)
+        icc.compare = k;
   }
   /// HostFlags := icc, for the code that follows too. rax is scratch; the
   /// host flags are kept.
@@ -277,11 +316,15 @@ public:
   /// Whether the emitter of \p word keeps a value in StepsHost.
   static bool writesStepsHost(uint32_t word);
   /// Whether a loop of the \p count instructions \p words, back to its
-  /// start by its branch before the last, may defer icc to its compare
-  /// (IccPlace), which \p compare then describes. Its instructions keep the
-  /// held registers' rules.
+  /// start by its branch before the last, may defer icc to its compares
+  /// (IccPlace), which \p compares then describes. Its instructions keep
+  /// the held registers' rules.
+  /// \p inner and \p innerTarget mark its inner branches and where they
+  /// go, as the block's are.
   static bool deferredCompare(const uint32_t *words, unsigned count,
-                              Compare &compare);
+                              const std::vector<bool> &inner,
+                              const std::vector<uint32_t> &innerTarget,
+                              Compares &compares);
   /// Whether instruction \p word may write icc; more than it writes is
   /// harmless.
   static bool setsIcc(uint32_t word);
@@ -418,18 +461,24 @@ public:
   /// A byte or halfword comes extended to 32 bits in out's register, by
   /// its sign when \p isSigned, else by zeros. No access changes
   /// \p address, unless \p addressDies: then a byte or halfword access
-  /// leaves it changed, as it makes the datum's place there.
+  /// leaves it changed, as it makes the datum's place there. A \p sum
+  /// is what \p address is to hold and does not yet: the access makes it
+  /// there on the ways that need it, and a hinted hit in its scratch
+  /// register alone, so that \p address then holds nothing after it.
   void emitMemLoad(InstructionState &state, RegSize size,
                    asmjit::x86::Gp out, asmjit::x86::Gp address,
                    uint64_t liveRegs, bool isSigned = false,
-                   bool addressDies = false);
+                   bool addressDies = false,
+                   const asmjit::x86::Mem *sum = nullptr);
   /// A 64-bit value register is left rotated by 32 bits.
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::x86::Gp value,
-                    uint64_t liveRegs, bool addressDies = false);
+                    uint64_t liveRegs, bool addressDies = false,
+                    const asmjit::x86::Mem *sum = nullptr);
   void emitMemStore(InstructionState &state, RegSize size,
                     asmjit::x86::Gp address, asmjit::Imm value,
-                    uint64_t liveRegs, bool addressDies = false);
+                    uint64_t liveRegs, bool addressDies = false,
+                    const asmjit::x86::Mem *sum = nullptr);
   void emitLockingMemLoad(InstructionState &state, RegSize size,
                           asmjit::x86::Gp out, asmjit::x86::Gp address,
                           uint64_t liveRegs);
@@ -474,7 +523,8 @@ private:
   void emitDataAccess(InstructionState &state, RegSize size, bool store,
                       asmjit::x86::Gp reg, const asmjit::Imm *constant,
                       asmjit::x86::Gp address, uint64_t liveRegs,
-                      bool isSigned, bool addressDies);
+                      bool isSigned, bool addressDies,
+                      const asmjit::x86::Mem *sum);
   /// The value or constant into rdx, zero-extended from the access width.
   void emitValueToRdx(RegSize size, asmjit::x86::Gp value,
                       const asmjit::Imm *constant);

@@ -537,7 +537,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     loop.keepsRules = keeps;
     loop.iccDeferred =
         keeps && branchIndex + 2 == loopLength &&
-        target.deferredCompare(words.data(), loopLength, loop.compare);
+        target.deferredCompare(words.data(), loopLength, inner, innerTarget,
+                               loop.compares);
     loop.yDeferred = target.deferredY(words.data(), n);
   }
 
@@ -672,7 +673,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     constexpr int kSpareHost = 12;
     int spare = HeldRegisters::None;
     if (steps != HeldRegisters::None && loop.iccDeferred &&
-        loop.compare.copied && !(target.held.touched >> kSpareHost & 1))
+        loop.compares.copied() &&
+        !(target.held.touched >> kSpareHost & 1))
       spare = kSpareHost;
     if (same && steps == loop.stepsHost && spare == loop.spareHost)
       break;
@@ -731,16 +733,24 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   // between instructions.
   held.deferring = !traceInstructions;
   target.stepsHost = loop.active ? loop.stepsHost : HeldRegisters::None;
+  // A copy of the compare's operand goes in the spare host, else in the
+  // frame where Y does not.
+  bool copyInFrame = loop.spareHost < 0 && !loop.yDeferred;
   bool deferred = loop.active && loop.iccDeferred && target.stepsHost >= 0 &&
-                  (!loop.compare.copied || loop.spareHost >= 0);
+                  (!loop.compares.copied() || loop.spareHost >= 0 ||
+                   copyInFrame);
   target.startIcc(loop.active && loop.iccInSlot && !deferred, deferred,
-                  loop.compare);
-  target.compareCopy = deferred && loop.compare.copied ? loop.spareHost : -1;
+                  loop.compares);
+  target.compareCopy = -1;
+  if (deferred && loop.compares.copied())
+    target.compareCopy =
+        loop.spareHost >= 0 ? loop.spareHost : BTTargetInfo::CopyInFrame;
   target.stepsInRecord = block.stepsInRecord;
   held.reserved = block.stepsInRecord ? HeldRegisters::None
                                       : BTTargetInfo::StepsHost;
   target.yDeferred = loop.active && loop.yDeferred;
-  held.spare = target.compareCopy;
+  held.spare = target.compareCopy >= 0 ? target.compareCopy
+                                       : HeldRegisters::None;
   held.touched = 0;
   held.preferred = HeldRegisters::Table();
   emitBlockStart(steps, state.blockPa);
@@ -813,6 +823,8 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       state.delaySlotInfo = i + 1 < n ? records[i + 1] : nullptr;
       state.delaySlotInstr = i + 1 < n ? block.words[i + 1] : 0;
     }
+    if (target.icc.deferred)
+      target.compareAhead(i);
     target.iccUnseen = block.iccUnseen[i];
     target.compareUnseen = loop.active && loop.iccDeferred && i + 1 < n &&
                            target.setsIcc(block.words[i]) &&
@@ -879,7 +891,7 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
     block.loopIcc = target.icc;
     block.tailSwitch = 0;
     if (target.icc.deferred && !target.icc.inRecord) {
-      const BTTargetInfo::Compare &compare = target.compare;
+      const BTTargetInfo::Compare &compare = target.compare();
       uint32_t operands =
           (1u << compare.first | (compare.immediate ? 0 : 1u << compare.second)) &
           ~1u;

@@ -280,9 +280,9 @@ public:
     HeldRegisters::Distances afterBack = HeldRegisters::farDistances();
     /// The block keeps icc in the icc slot (BTTargetInfo::IccPlace).
     bool iccInSlot = false;
-    /// Or defers it to this compare, where a host counts its steps.
+    /// Or defers it to these compares, where a host counts its steps.
     bool iccDeferred = false;
-    BTTargetInfo::Compare compare;
+    BTTargetInfo::Compares compares;
     /// Whether it keeps Y in the frame (BTTargetInfo::yDeferred).
     bool yDeferred = false;
     /// Every instruction of the block keeps the held registers' rules, so

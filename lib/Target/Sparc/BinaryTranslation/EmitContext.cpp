@@ -73,6 +73,11 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond, int becomes,
       (colour == late.dst.id() || colour == late.first.id() ||
        (late.secondReg.isValid() && colour == late.secondReg.id())))
     settleLate();
+  // So are the address sum's operands or its register.
+  if (sum.pending &&
+      (colour == sum.dst.id() || colour == sum.at.baseId() ||
+       (sum.at.hasIndex() && colour == sum.at.indexId())))
+    settleSum();
   // The host of the guest register the value becomes keeps it until the
   // value is written there: a call out of the access stores it from there.
   if (becomes == HeldRegisters::None ||
@@ -253,6 +258,19 @@ void EmitContext::settleLate() {
     as.sub(late.dst.r32(), Imm(int32_t(late.secondImm)));
 }
 
+void EmitContext::settleSum() {
+  sum.pending = false;
+  runtime.assembler.lea(sum.dst.r32(), sum.at);
+}
+
+bool EmitContext::accessMakesAddress() const {
+  // ld, ldub, lduh, st, stb, sth, ldsb and ldsh.
+  uint32_t w = state.instr;
+  unsigned op3 = (w >> 19) & 0x3f;
+  return w >> 30 == 3 && (op3 <= 0x02 || (op3 >= 0x04 && op3 <= 0x06) ||
+                          op3 == 0x09 || op3 == 0x0a);
+}
+
 void EmitContext::settleAlias() {
   Regalloc &ra = runtime.regalloc;
   runtime.target.held.claimHost(alias.colour);
@@ -350,10 +368,16 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
     // they are captured.
     dst = ra.alloc(r.handle, r.colour);
     x86::Gp from = ra.ensureReg(copied.handle, copied.colour).r64();
-    if (src.isValid())
-      as.lea(dst.r32(), x86::ptr(from, src.r64()));
-    else
-      as.lea(dst.r32(), x86::ptr(from, int32_t(other.constant())));
+    x86::Mem at = src.isValid()
+                      ? x86::ptr(from, src.r64())
+                      : x86::ptr(from, int32_t(other.constant()));
+    if (accessMakesAddress()) {
+      if (sum.pending)
+        settleSum();
+      sum = {true, r.handle.data, dst, at};
+    } else {
+      as.lea(dst.r32(), at);
+    }
     unflagged = {true, r.handle.data, op, dst, true, from, 0, src,
                  other.isConstant() ? other.constant() : 0};
     ra.bind(r.handle, dst);
@@ -585,6 +609,8 @@ EmitValue EmitContext::narrowForStore(Value w, RegSize size) {
 }
 
 x86::Gp EmitContext::unchanged(Value v) {
+  if (isSum(v))
+    return sum.dst;
   if (isAlias(v))
     return runtime.regalloc.mapColor(RS_32, alias.sourceColour);
   return reg(v);
@@ -603,7 +629,7 @@ bool EmitContext::addressDies(const Value &a, x86::Gp address) const {
 }
 
 EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
-  if (!isAlias(a))
+  if (!isAlias(a) && !isSum(a))
     settle(a);
   // An integer load's value becomes rd: ld, ldub, lduh, ldsb, ldsh.
   uint32_t w = state.instr;
@@ -615,25 +641,34 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
   x86::Gp address = unchanged(a);
+  const x86::Mem *made = takeSum(a);
   runtime.target.emitMemLoad(state, size, access, address, liveRegs(),
-                             isSigned, addressDies(a, address));
+                             isSigned, addressDies(a, address), made);
   runtime.regalloc.bind(v.handle, out);
   return v;
+}
+
+const x86::Mem *EmitContext::takeSum(const Value &a) {
+  if (!isSum(a))
+    return nullptr;
+  sum.pending = false;
+  return &sum.at;
 }
 
 uint32_t EmitContext::emitStore(RegSize size, Value a, Value v) {
   liveFlags = false;
   x86::Gp address = unchanged(a);
-  if (v.isConstant())
+  if (v.isConstant()) {
+    bool dies = addressDies(a, address);
     runtime.target.emitMemStore(state, size, address, Imm(v.constant()),
-                                liveRegs(), addressDies(a, address));
-  else if (size == RS_64)
+                                liveRegs(), dies, takeSum(a));
+  } else if (size == RS_64) {
     runtime.target.emitMemStore(state, size, address, reg(v), liveRegs());
-  else {
+  } else {
     x86::Gp value = unchanged(v);
-    runtime.target.emitMemStore(state, size, address, value, liveRegs(),
-                                addressDies(a, address) &&
-                                    value.id() != address.id());
+    bool dies = addressDies(a, address) && value.id() != address.id();
+    runtime.target.emitMemStore(state, size, address, value, liveRegs(), dies,
+                                takeSum(a));
   }
   return 0;
 }

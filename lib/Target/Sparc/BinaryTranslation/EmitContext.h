@@ -191,6 +191,8 @@ private:
       settleAlias();
     if (isLate(v))
       settleLate();
+    if (isSum(v))
+      settleSum();
   }
   void settleAlias();
   /// Whether \p v is the difference not yet emitted.
@@ -199,6 +201,15 @@ private:
   }
   /// Emits the difference into its register.
   void settleLate();
+  /// Whether \p v is the address sum not yet emitted.
+  bool isSum(const Value &v) const {
+    return sum.pending && v.handle.isVreg() && v.handle.data == sum.result;
+  }
+  /// Emits the address sum into its register.
+  void settleSum();
+  /// Whether the instruction is a plain load or store of a byte, halfword
+  /// or word, whose one sum is its address and whose access alone reads it.
+  bool accessMakesAddress() const;
   Value binary(Op op, Value a, Value b, bool commutes);
   /// Whether the host carry is icc.C where the carry of the instruction
   /// being emitted is read, with no load.
@@ -224,6 +235,8 @@ private:
   /// call out zero-extends them); a constant is narrowed.
   Value narrowForStore(Value w, RegSize size);
   uint32_t emitStore(RegSize size, Value a, Value v);
+  /// The address sum that \p a is, which the access now makes, or null.
+  const asmjit::x86::Mem *takeSum(const Value &a);
 
   Runtime &runtime;
   InstructionState &state;
@@ -258,6 +271,16 @@ private:
     uint32_t secondImm = 0;
     bool flagsCaptured = false; ///< the host flags were made by its compare
   } late;
+
+  /// The address of a plain access, left to the access to make where it
+  /// needs it: on the hit path of a hinted access, in the scratch register
+  /// alone.
+  struct Sum {
+    bool pending = false;
+    uint64_t result = 0;
+    asmjit::x86::Gp dst;
+    asmjit::x86::Mem at; ///< [first + second]
+  } sum;
 
   /// The value make() is about to give a host may stay an alias.
   bool resultMayStayUnused = false;

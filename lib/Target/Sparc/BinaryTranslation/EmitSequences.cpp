@@ -83,17 +83,31 @@ Operand guestOperand(BTTargetInfo &target, unsigned n) {
   return target.gprCell(n);
 }
 
+/// The step count's register, \p ahead more, plus the place after the
+/// compare that icc is now, the loop's last counting 0 as the round's
+/// start has it: what the icc slot holds where HostFlags has icc instead.
+/// rax is scratch where the sum is not the register.
+x86::Gp emitIccMark(BTTargetInfo &target, int32_t ahead = 0) {
+  x86::Gp steps =
+      target.runtime.regalloc.mapColor(RS_64, unsigned(target.stepsHost));
+  unsigned next = target.icc.compare + 1;
+  int32_t add = ahead + int32_t(next == target.compares.count ? 0 : next);
+  if (!add)
+    return steps;
+  target.runtime.assembler.lea(x86::rax, x86::ptr(steps, add));
+  return x86::rax;
+}
+
 /// HostFlags := the deferred compare of the guest registers' values;
-/// before the round's compare, only in a round whose icc slot is not the
-/// step count (BTTargetInfo::IccPlace). rax is scratch, and the host
-/// flags.
+/// where a call out may have come since the compare, only where the icc
+/// slot does not mark HostFlags as having icc (BTTargetInfo::IccPlace).
+/// rax is scratch, and the host flags.
 void emitCompareToRecord(Runtime &runtime) {
   BTTargetInfo &target = runtime.target;
   x86::Assembler &as = runtime.assembler;
   Label done = as.newLabel();
   if (!target.icc.compared) {
-    as.cmp(runtime.regalloc.mapColor(RS_64, unsigned(target.stepsHost)),
-           iccSlot(0, 8));
+    as.cmp(emitIccMark(target), iccSlot(0, 8));
     as.je(done);
   }
   target.emitDeferredCompare();
@@ -126,9 +140,17 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
     // may be a test, whose flags are the compare's).
     icc.inRecord = false;
     icc.compared = true;
-    if (compareCopy >= 0) {
+    if (compareCopy != -1 && compare().copied) {
+      Operand first = guestOperand(*this, compare().first);
+      if (compareCopy == CopyInFrame) {
+        if (first.isMem()) {
+          as.mov(x86::eax, first.as<x86::Mem>());
+          first = x86::eax;
+        }
+        as.mov(x86::dword_ptr(x86::rbp, YSlot), first.as<x86::Gp>());
+        return;
+      }
       x86::Gp copy = runtime.regalloc.mapColor(RS_32, unsigned(compareCopy));
-      Operand first = guestOperand(*this, compare.first);
       if (first.isReg())
         as.mov(copy, first.as<x86::Gp>());
       else
@@ -142,10 +164,13 @@ void BTTargetInfo::emitIccCapture(bool afterTest, bool intoRecord) {
 
 void BTTargetInfo::emitDeferredCompare() {
   x86::Assembler &as = runtime.assembler;
-  Operand first =
-      compareCopy >= 0
-          ? Operand(runtime.regalloc.mapColor(RS_32, unsigned(compareCopy)))
-          : guestOperand(*this, compare.first);
+  const Compare &compare = this->compare();
+  Operand first = guestOperand(*this, compare.first);
+  if (compareCopy != -1 && compare.copied)
+    first = compareCopy == CopyInFrame
+                ? Operand(x86::dword_ptr(x86::rbp, YSlot))
+                : Operand(runtime.regalloc.mapColor(RS_32,
+                                                    unsigned(compareCopy)));
   Operand second = compare.immediate ? Operand(Imm(compare.constant))
                                      : guestOperand(*this, compare.second);
   x86::Gp left = x86::eax;
@@ -183,11 +208,13 @@ void BTTargetInfo::emitIccOut() {
 
 void BTTargetInfo::emitIccBack() {
   if (icc.deferred && !icc.inRecord) {
-    // HostFlags, which the call may have written, has icc for the rest of
-    // the round up to its compare.
-    VORN_ASSERT(!icc.compared, "a call out after a deferred compare");
+    // HostFlags, which the call may have written, has icc up to the next
+    // compare: in this round, or past the way back that the delay slot
+    // after the last compare goes on to, in the next.
+    bool afterLast = icc.compared && icc.compare + 1 == compares.count;
+    icc.compared = false;
     as().mov(x86::ptr(x86::rbp, IccSlot, 8),
-             runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)));
+             emitIccMark(*this, afterLast ? iccMarkAhead : 0));
     return;
   }
   if (icc.inSlot)
@@ -204,8 +231,7 @@ void BTTargetInfo::iccToSlot() {
 void BTTargetInfo::emitIccEntry() {
   if (icc.deferred) {
     // The round entered has icc in HostFlags.
-    as().mov(x86::ptr(x86::rbp, IccSlot, 8),
-             runtime.regalloc.mapColor(RS_64, unsigned(stepsHost)));
+    as().mov(x86::ptr(x86::rbp, IccSlot, 8), emitIccMark(*this));
     return;
   }
   emitRecordToSlot(runtime);

@@ -260,59 +260,117 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
 }
 
 bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
-                                   Compare &compare) {
-  // The loop's transfer is a Bicc before its delay slot, and its one
-  // setter of icc a compare before that.
-  if (count < 3)
-    return false;
-  uint32_t branch = words[count - 2];
-  if (branch >> 30 != 0 || ((branch >> 22) & 7) != 2)
-    return false;
-  unsigned at = count;
-  for (unsigned i = 0; i + 2 < count; ++i)
-    if (setsIcc(words[i])) {
-      if (at != count)
-        return false;
-      at = i;
-    }
-  if (at == count)
-    return false;
+                                   const std::vector<bool> &inner,
+                                   const std::vector<uint32_t> &innerTarget,
+                                   Compares &compares) {
   namespace sem = vorn::sparc::sem;
-  uint32_t cmp = words[at];
-  if (cmp >> 30 != 2 || ((cmp >> 19) & 0x3f) != 0x14 || sem::rdField(cmp))
+  compares.count = 0;
+  if (count < 3 || inner.size() < count || innerTarget.size() < count)
     return false;
-  compare.first = sem::rs1Field(cmp);
-  compare.immediate =
-      vorn::sparc::fieldValue(vorn::sparc::OperandField::i, cmp);
-  compare.second = sem::rs2Field(cmp);
-  compare.constant = int32_t(sem::simm13(cmp));
-  uint32_t operands = guestRegistersRead(cmp);
-  // Up to the first write of an operand, an access's call out reads icc
-  // as the last round's compare made it (a load's comes before its own
-  // write, with the record as before the load); after it to the compare,
-  // and from the compare to the end of the delay slot, nothing may read it
-  // or change an operand. Where rs1 alone has changed before an access,
-  // a copy of it from the compare on gives icc (Compare::copied).
-  uint32_t firstOnly = 1u << compare.first & ~1u;
-  if (!compare.immediate && compare.second == compare.first)
-    firstOnly = 0;
-  compare.copied = false;
-  uint32_t changed = 0;
-  for (unsigned i = 0; i < count; ++i) {
-    if (i == at || i == count - 2)
+  auto bicc = [](uint32_t word) {
+    return word >> 30 == 0 && ((word >> 22) & 7) == 2;
+  };
+  if (!bicc(words[count - 2]))
+    return false;
+  // The words some way runs: an inner branch goes on to its target and,
+  // but where it always transfers, past its delay slot; every other
+  // branch leaves or goes on past its delay slot.
+  std::vector<bool> runs(count, false);
+  runs[0] = true;
+  for (unsigned i = 0; i + 1 < count; ++i) {
+    if (!runs[i] || (i > 0 && bicc(words[i - 1])))
       continue;
+    if (!bicc(words[i])) {
+      runs[i + 1] = true;
+      continue;
+    }
+    runs[i + 1] = true;
+    bool always = ((words[i] >> 25) & 0xf) == 8;
+    if (inner[i]) {
+      // Forward, and short of the way back.
+      if (innerTarget[i] <= i + 1 || innerTarget[i] + 2 > count)
+        return false;
+      runs[innerTarget[i]] = true;
+    }
+    if (i + 2 < count && !(inner[i] && always))
+      runs[i + 2] = true;
+  }
+  // The loop's setters of icc are compares before its branch, none in a
+  // delay slot, and no inner branch jumps over one.
+  uint32_t operands[MaxCompares] = {};
+  for (unsigned i = 0; i < count; ++i) {
     uint32_t word = words[i];
+    if (!runs[i] || !setsIcc(word))
+      continue;
+    if (i + 2 >= count || (i > 0 && bicc(words[i - 1])) ||
+        compares.count == MaxCompares || word >> 30 != 2 ||
+        ((word >> 19) & 0x3f) != 0x14 || sem::rdField(word))
+      return false;
+    for (unsigned j = 0; j < i; ++j)
+      if (runs[j] && inner[j] && innerTarget[j] > i)
+        return false;
+    Compare &compare = compares.at[compares.count];
+    compare.position = i;
+    compare.first = sem::rs1Field(word);
+    compare.immediate =
+        vorn::sparc::fieldValue(vorn::sparc::OperandField::i, word);
+    compare.second = sem::rs2Field(word);
+    compare.constant = int32_t(sem::simm13(word));
+    compare.copied = false;
+    operands[compares.count++] = guestRegistersRead(word);
+  }
+  if (!compares.count)
+    return false;
+  unsigned last = compares.count - 1;
+  // The compare whose icc is read at each instruction is the last before
+  // it, else the loop's last, of the round before. Where icc may be read
+  // (an access's call out, a branch's test, the exit of a branch out
+  // after its delay slot), that compare's operands are as it read them:
+  // a load's call out comes before its own write, with the record as
+  // before the load. After the loop's last compare, nothing may read icc
+  // but its branch and an access in its delay slot, nor change an operand,
+  // as the way back takes icc from the operands. Where rs1 alone of a
+  // compare has changed before an access, a copy of it from the compare
+  // on gives icc (Compare::copied).
+  const Compare &lastCompare = compares.at[last];
+  uint32_t changed = 0;
+  unsigned current = last;
+  for (unsigned i = 0; i < count; ++i) {
+    uint32_t word = words[i];
+    if (!runs[i])
+      continue;
+    if (setsIcc(word)) {
+      current = current == last ? 0 : current + 1;
+      changed = 0;
+      continue;
+    }
+    if (i == count - 2)
+      continue;
     unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
-    if (!keepsHeldRegisters(word) || setsIcc(word) ||
-        (op == 0 && ((word >> 22) & 7) != 4) ||
+    if (!keepsHeldRegisters(word) ||
+        (op == 0 && ((word >> 22) & 7) != 4 && !bicc(word)) ||
         (op == 2 && (op3 == 0x08 || op3 == 0x0c)))
       return false;
-    uint32_t writes = guestRegistersWritten(word) & operands;
-    if (i > at && (writes || op == 3))
+    bool afterLast = i > lastCompare.position;
+    uint32_t writes = guestRegistersWritten(word) & operands[current];
+    if (afterLast && (writes || (op == 3 && i + 1 < count) || bicc(word)))
       return false;
-    if (op == 3 && changed & ~firstOnly)
-      return false;
-    compare.copied = compare.copied || (op == 3 && changed);
+    if (bicc(word)) {
+      bool reads = ((word >> 25) & 7) != 0;
+      if ((changed && reads) ||
+          (!inner[i] && guestRegistersWritten(words[i + 1]) &
+                            operands[current]))
+        return false;
+    }
+    if (op == 3 && changed) {
+      Compare &compare = compares.at[current];
+      uint32_t firstOnly = 1u << compare.first & ~1u;
+      if (!compare.immediate && compare.second == compare.first)
+        firstOnly = 0;
+      if (changed & ~firstOnly)
+        return false;
+      compare.copied = true;
+    }
     changed |= writes;
   }
   return true;

@@ -54,7 +54,11 @@ void BTTargetInfo::emitDelaySlot(InstructionState &state, bool taken) {
     iccToRecord();
     iccWritten();
   }
+  // The way back adds the steps up to the slot's end.
+  iccMarkAhead =
+      taken && runtime.loop.active ? int32_t(state.instrIndex + 2) : 0;
   slot.emit(runtime, state);
+  iccMarkAhead = 0;
   if (!held.kept)
     held.forgetAll();
   held.leaveDelaySlot();

@@ -216,7 +216,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
                                   bool store, x86::Gp reg,
                                   const Imm *constant, x86::Gp address,
                                   uint64_t liveRegs, bool isSigned,
-                                  bool addressDies) {
+                                  bool addressDies, const x86::Mem *sum) {
   x86::Assembler &a = as();
   const Regalloc &ra = runtime.regalloc;
   Label miss = a.newLabel(), done = a.newLabel();
@@ -226,6 +226,9 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
 
   VORN_ASSERT(address.id() != x86::Gp::kIdCx &&
                   (constant || reg.id() != x86::Gp::kIdCx),
+              "rcx is the access's scratch");
+  VORN_ASSERT(!sum || (sum->baseId() != x86::Gp::kIdCx &&
+                       (!sum->hasIndex() || sum->indexId() != x86::Gp::kIdCx)),
               "rcx is the access's scratch");
   // An address that dies takes the byte or halfword's host-order place
   // itself: the bits the XOR flips are in neither the index nor the tag.
@@ -242,6 +245,14 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     hint = int(hintClass * AtcHintsPerClass +
                vorn::sparc::sem::rs1Field(state.instr) % AtcHintsPerClass);
   bool hinted = hint >= 0;
+  // A hinted hit needs the address in rcx alone; every other way, in its
+  // register.
+  auto makeAddress = [&] {
+    if (sum)
+      a.lea(address.r32(), *sum);
+  };
+  if (!hinted)
+    makeAddress();
   bool flipInPlace = addressDies && flip && !hinted;
   if (flipInPlace)
     a.xor_(address.r32(), int32_t(flip));
@@ -267,12 +278,16 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
     Label check = a.newLabel(), lookup = a.newLabel();
     a.bind(check);
-    a.mov(x86::ecx, address.r32());
+    if (sum)
+      a.lea(x86::ecx, *sum);
+    else
+      a.mov(x86::ecx, address.r32());
     a.xor_(x86::rcx, tagCopy);
     a.test(x86::rcx, Imm(int32_t(tagMask(size))));
     a.jnz(lookup);
     Section *hot = runtime.enterColdSection();
     a.bind(lookup);
+    makeAddress();
     emitEntryOffset();
     a.mov(x86::ecx, address.r32());
     a.and_(x86::ecx, int32_t(tagMask(size)));
@@ -364,30 +379,32 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
 void BTTargetInfo::emitMemLoad(InstructionState &state, RegSize size,
                                x86::Gp out, x86::Gp address,
                                uint64_t liveRegs, bool isSigned,
-                               bool addressDies) {
+                               bool addressDies, const x86::Mem *sum) {
   VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
               "out.id() != asmjit::x86::rdx.id()");
   emitDataAccess(state, size, false, out, nullptr, address, liveRegs,
-                 isSigned, addressDies);
+                 isSigned, addressDies, sum);
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
 }
 
 void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
                                 x86::Gp address, x86::Gp value,
-                                uint64_t liveRegs, bool addressDies) {
+                                uint64_t liveRegs, bool addressDies,
+                                const x86::Mem *sum) {
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[value.id()].registers[RS_64], 32);
   emitDataAccess(state, size, true, value, nullptr, address, liveRegs, false,
-                 addressDies);
+                 addressDies, sum);
 }
 
 void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
                                 x86::Gp address, Imm value,
-                                uint64_t liveRegs, bool addressDies) {
+                                uint64_t liveRegs, bool addressDies,
+                                const x86::Mem *sum) {
   VORN_ASSERT(size != RS_64, "0 && \"cannot store 64 bit constants\"");
   emitDataAccess(state, size, true, x86::Gp(), &value, address, liveRegs,
-                 false, addressDies);
+                 false, addressDies, sum);
 }
 
 void BTTargetInfo::emitLockingMemLoad(InstructionState &state, RegSize size,

@@ -802,6 +802,218 @@ TEST_F(DeferredIcc, AStoreAfterTheLoadOfTheComparedRegisterSeesTheCompareBefore)
   EXPECT_EQ(iccOf(Cpu), IccZ);
 }
 
+// A loop of two compares, the word it loads against 0x19 (leaving by a
+// branch out when equal) and %g4 against %g1, with a store and a load
+// between them: each way out and each access sees the icc of the compare
+// run last before it on its way, the round entered's icc before the first
+// compare, and what a device writes into icc until the next compare.
+class TwoCompares : public DeferredIcc {
+protected:
+  static constexpr unsigned O0 = 8, G7 = 7;
+  static constexpr uint32_t Round = 10;
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(DeferredIcc::SetUp());
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("subcc %g3, 0x19, %g0"),
+             0x02800010u, // be .+64, out of the loop
+             assemble("add %g2, %g3, %g2"), assemble("st %g5, [%g7 + 0]"),
+             assemble("ld [%o0 + %g1], %g3"), assemble("add %g1, 4, %g1"),
+             assemble("subcc %g4, %g1, %g0"), 0x12bffff8u, // bne .-32
+             assemble("add %g5, 1, %g5")});
+  }
+  /// Runs the loop over the words at \p loads (both loads) with \p rounds
+  /// rounds to go, storing at \p stores.
+  Outcome runOver(uint32_t loads, uint32_t stores, uint32_t rounds,
+                  int64_t nextEvent, uint32_t secondLoads = 0) {
+    __emu_setgpr(Cpu, G7, stores);
+    __emu_setgpr(Cpu, O0, secondLoads ? secondLoads : loads);
+    return runFrom(loads, rounds, nextEvent);
+  }
+  /// The icc before the first compare of round \p done of 9.
+  static uint32_t iccBefore(uint32_t done) {
+    return done == 0 ? Entered : subIcc(36, 4 * done);
+  }
+  /// The icc after the first compare of round \p done.
+  static uint32_t iccBetween(uint32_t done) { return subIcc(word(done), 0x19); }
+};
+
+TEST_F(TwoCompares, EachWayOutSeesTheCompareRunLastOnIt) {
+  ASSERT_NE(translatedBlock(), nullptr);
+  EXPECT_TRUE(Rt->loop.iccDeferred);
+  EXPECT_EQ(Rt->loop.compares.count, 2u);
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  constexpr uint32_t Far = Start + 1000000;
+  struct Case {
+    const char *name;
+    uint32_t loads, stores, secondLoads, rounds;
+    int64_t nextEvent;
+    uint32_t result;       ///< 1 for an event, 2 for a trap
+    uint32_t steps, icc, g5;
+  };
+  const Case cases[] = {
+      // The loop's branch not taken after three rounds: the second compare.
+      {"way out", Data, Data + 0x400, 0, 3, Far, 0, 30, IccZ, 3},
+      // %g4 = 0: the ninth word is 0x19, and the branch out leaves after
+      // its delay slot with the first compare's Z, where the second's of
+      // the round before is N and C.
+      {"branch out", Data, Data + 0x400, 0, 0, Far, 0, 84, IccZ, 8},
+      // Events at the start of the round entered and of later ones.
+      {"event, round 0", Data, Data + 0x400, 0, 9, Start + 9, 1, 0,
+       iccBefore(0), 0},
+      {"event, round 2", Data, Data + 0x400, 0, 9, Start + 29, 1, 20,
+       iccBefore(2), 2},
+      // A trap at the first load: the second compare of the round before.
+      {"first load traps, round 0", End, Data + 0x400, Data, 9, Far, 2, 0,
+       iccBefore(0), 0},
+      {"first load traps, round 3", End - 12, Data + 0x400, Data, 9, Far, 2,
+       30, iccBefore(3), 3},
+      // A trap at the store or the second load: this round's first compare.
+      {"store traps, round 0", Data, End, 0, 9, Far, 2, 4, iccBetween(0), 0},
+      {"second load traps, round 0", Data, Data + 0x400, End, 9, Far, 2, 5,
+       iccBetween(0), 0},
+      {"second load traps, round 3", Data, Data + 0x400, End - 12, 9, Far, 2,
+       35, iccBetween(3), 3},
+  };
+  for (uint32_t i = 0; i < 3; ++i)
+    setPhys(End - 12 + 4 * i, word(i));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome out = runOver(c.loads, c.stores, c.rounds, c.nextEvent,
+                          c.secondLoads);
+    if (c.result == 2) {
+      EXPECT_NE(out.Trap, 0u);
+      EXPECT_EQ(out.TrapPsr & 0x00f00000u, c.icc);
+    } else {
+      EXPECT_EQ(out.Trap, 0u);
+      EXPECT_EQ(out.Result, c.result);
+      EXPECT_EQ(iccOf(Cpu), c.icc);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+    }
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), c.g5);
+  }
+  EXPECT_NE(iccBetween(3), iccBefore(3));
+  EXPECT_NE(iccBetween(0), iccBefore(0));
+}
+
+// Every access at a device, which writes icc at the store of the second
+// round: that round's load after it sees what it wrote, the next round's
+// first load the second compare again.
+TEST_F(TwoCompares, WhatADeviceWritesLastsUntilTheNextCompare) {
+  for (uint32_t i = 0; i < 6; ++i)
+    Dev->Cells[i] = word(i);
+  constexpr uint32_t Written = IccZ | IccV;
+  std::vector<uint32_t> seen;
+  auto look = [&] {
+    seen.push_back(iccOf(Cpu));
+    if (seen.size() == 5)
+      setIcc(Cpu, Written);
+  };
+  Dev->OnRead = look;
+  Dev->OnWrite = look;
+  Outcome out = runOver(translatedtest::DeviceBase,
+                        translatedtest::DeviceBase + 0x400, 6, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_EQ(seen.size(), 18u);
+  for (uint32_t i = 0; i < 18; ++i) {
+    uint32_t round = i / 3;
+    uint32_t expected = i % 3 == 0 ? (round == 0 ? Entered
+                                                 : subIcc(24, 4 * round))
+                                   : iccBetween(round);
+    EXPECT_EQ(seen[i], i == 5 ? Written : expected) << "access " << i;
+  }
+  EXPECT_EQ(Dev->Cells[256], 5u);
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + Round * 6);
+}
+
+// The first compare's register changed before the store after it: the
+// store's call out sees the compare of the word as loaded, from a copy.
+TEST_F(TwoCompares, AStoreAfterTheFirstComparesRegisterChangesSeesItsIcc) {
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("subcc %g3, 0x19, %g0"),
+           0x02800010u, // be .+64, out of the loop
+           assemble("add %g2, %g3, %g2"), assemble("add %g3, 0x20, %g3"),
+           assemble("st %g5, [%g7 + 0]"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g4, %g1, %g0"), 0x12bffff8u, // bne .-32
+           assemble("add %g5, 1, %g5")});
+  ASSERT_NE(translatedBlock(), nullptr);
+  EXPECT_TRUE(Rt->loop.iccDeferred);
+  std::vector<uint32_t> seen;
+  Dev->OnWrite = [&] { seen.push_back(iccOf(Cpu)); };
+  Outcome out = runOver(Data, translatedtest::DeviceBase, 6, Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_EQ(seen.size(), 6u);
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(seen[i], iccBetween(i)) << "round " << i;
+  EXPECT_NE(iccBetween(2), subIcc(word(2) + 0x20, 0x19));
+  EXPECT_EQ(iccOf(Cpu), IccZ);
+  // A trap at the first round's store.
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  out = runOver(Data, End, 9, Start + 1000000);
+  EXPECT_NE(out.Trap, 0u);
+  EXPECT_EQ(out.TrapPsr & 0x00f00000u, iccBetween(0));
+}
+
+// A load in the delay slot of the loop's branch, after its last compare:
+// what a device writes into icc there is what the next round sees up to
+// its first compare, or the way out after the last round.
+TEST_F(TwoCompares, WhatADeviceWritesAfterTheLastCompareReachesTheNextRound) {
+  constexpr unsigned O0 = 8;
+  setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("subcc %g3, 0x19, %g0"),
+           0x02800010u, // be .+64, out of the loop
+           assemble("add %g2, %g3, %g2"), assemble("add %g1, 4, %g1"),
+           assemble("subcc %g4, %g1, %g0"), 0x12bffffau, // bne .-24
+           assemble("ld [%o0 + %g1], %g5")});
+  ASSERT_NE(translatedBlock(), nullptr);
+  EXPECT_TRUE(Rt->loop.iccDeferred);
+  for (uint32_t i = 0; i < 7; ++i)
+    Dev->Cells[i] = word(i);
+  constexpr uint32_t Written = IccZ | IccV;
+  // At the load of the second round's slot, and of the last round's.
+  for (uint32_t writtenAt : {3u, 11u}) {
+    SCOPED_TRACE(writtenAt);
+    std::vector<uint32_t> seen;
+    Dev->OnRead = [&] {
+      seen.push_back(iccOf(Cpu));
+      if (seen.size() == writtenAt + 1)
+        setIcc(Cpu, Written);
+    };
+    __emu_setgpr(Cpu, O0, translatedtest::DeviceBase);
+    Outcome out = runFrom(translatedtest::DeviceBase, 6, Start + 1000000);
+    EXPECT_EQ(out.Trap, 0u);
+    ASSERT_EQ(seen.size(), 12u);
+    for (uint32_t i = 0; i < 12; ++i) {
+      uint32_t round = i / 2;
+      uint32_t expected = i % 2 ? subIcc(24, 4 * (round + 1))
+                          : round == 0 ? Entered
+                                       : subIcc(24, 4 * round);
+      EXPECT_EQ(seen[i], i == writtenAt + 1 ? Written : expected)
+          << "access " << i;
+    }
+    EXPECT_EQ(iccOf(Cpu), writtenAt == 11 ? Written : IccZ);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 8 * 6);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), word(6));
+  }
+  // The way back unlinked, after one round: the second compare, or what
+  // the device wrote at the slot's load.
+  for (bool writes : {false, true}) {
+    SCOPED_TRACE(writes);
+    unsigned reads = 0;
+    Dev->OnRead = [&] {
+      if (++reads == 2 && writes)
+        setIcc(Cpu, Written);
+    };
+    setIcc(Cpu, Entered);
+    __emu_setgpr(Cpu, G1, 0);
+    __emu_setgpr(Cpu, G4, 24);
+    __emu_setgpr(Cpu, G6, translatedtest::DeviceBase);
+    __emu_setgpr(Cpu, O0, translatedtest::DeviceBase);
+    Outcome out = runUnlinked();
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(reads, 2u);
+    EXPECT_EQ(Cpu->pc, CodePage);
+    EXPECT_EQ(iccOf(Cpu), writes ? Written : subIcc(24, 4));
+  }
+}
+
 // A branch apart from its compare reads icc from where the loop keeps it:
 // one flag tested in place (bne, bcs, bneg), two combined (bl).
 TEST_F(LoopBlock, ABranchApartFromItsCompareReadsTheIccOfTheRound) {
@@ -1583,6 +1795,31 @@ TEST_F(OuterRound, UnlinkedLeavesAtTheHeadAfterEitherWayBack) {
     m.result = 0;
     expectModel(out, m, 3);
   }
+}
+
+// A load into a register of its own address, as a walk along a chain of
+// indices makes, reads each round's element at the address of the index
+// before: the address is made before the value takes its register.
+TEST_F(LoopBlock, ALoadIntoARegisterOfItsAddressWalksAChain) {
+  setLoop({assemble("ldub [%g1 + %g6], %g1"), assemble("subcc %g1, 0, %g0"),
+           0x12bffffe, // bne .-8
+           assemble("add %g5, 1, %g5")});
+  // 5 -> 9 -> 2 -> 14 -> 0.
+  uint8_t next[16] = {};
+  next[5] = 9, next[9] = 2, next[2] = 14, next[14] = 0;
+  for (uint32_t i = 0; i < 4; ++i)
+    setPhys(Data + 4 * i, uint32_t(next[4 * i]) << 24 |
+                              uint32_t(next[4 * i + 1]) << 16 |
+                              uint32_t(next[4 * i + 2]) << 8 | next[4 * i + 3]);
+  __emu_setgpr(Cpu, G1, 5);
+  __emu_setgpr(Cpu, G5, 0);
+  __emu_setgpr(Cpu, G6, Data);
+  Outcome out = runFromStart(Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G1), 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), 4u);
+  EXPECT_EQ(Cpu->pc, CodePage + 16);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4 * 4);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // Each access is emitted alone between a register set-up and a store of
 // the result, and run with its page in the ATC (the inline path) or not
 // (the processor model's path, which refills the ATC): both must give the
-// target's big-endian view of memory.
+// target's big-endian view of memory. An address may come as a sum of two
+// registers that the access makes itself, its own register left holding
+// something else.
 //
 //===----------------------------------------------------------------------===//
 
@@ -49,15 +51,31 @@ protected:
     return state;
   }
 
+  /// ebx := \p address, or with \p summed r8 + r9 := \p address and
+  /// ebx something else; the sum for the access, or null.
+  const x86::Mem *setAddress(uint32_t address, bool summed) {
+    x86::Assembler &a = Rt->assembler;
+    if (!summed) {
+      a.mov(x86::ebx, address);
+      return nullptr;
+    }
+    a.mov(x86::r8d, address - 0x40);
+    a.mov(x86::r9d, 0x40);
+    a.mov(x86::ebx, 0x5a5a5a5a);
+    Sum = x86::ptr(x86::r8, x86::r9);
+    return &Sum;
+  }
+
   /// Result = the load of \p size at \p address, whose register the access
   /// may change when \p addressDies.
-  Outcome load(RegSize size, uint32_t address, bool addressDies = false) {
+  Outcome load(RegSize size, uint32_t address, bool addressDies = false,
+               bool summed = false) {
     emugen::InstructionState state = third();
     x86::Assembler &a = Rt->assembler;
     a.xor_(x86::r12d, x86::r12d);
-    a.mov(x86::ebx, address);
+    const x86::Mem *sum = setAddress(address, summed);
     Rt->target.emitMemLoad(state, size, x86::r12, x86::ebx, 0x1008, false,
-                           addressDies);
+                           addressDies, sum);
     a.mov(x86::rax, uint64_t(uintptr_t(&Result)));
     a.mov(x86::qword_ptr(x86::rax), x86::r12);
     emitExit();
@@ -67,19 +85,21 @@ protected:
   /// The store of \p value (\p size) at \p address; Result = the value
   /// register afterwards.
   Outcome store(RegSize size, uint32_t address, uint64_t value,
-                bool addressDies = false) {
+                bool addressDies = false, bool summed = false) {
     emugen::InstructionState state = third();
     x86::Assembler &a = Rt->assembler;
     a.mov(x86::r12, value);
-    a.mov(x86::ebx, address);
+    const x86::Mem *sum = setAddress(address, summed);
     Rt->target.emitMemStore(state, size, x86::ebx,
                             Rt->regalloc.pregs[12].registers[size], 0x1008,
-                            addressDies);
+                            addressDies, sum);
     a.mov(x86::rax, uint64_t(uintptr_t(&Result)));
     a.mov(x86::qword_ptr(x86::rax), x86::r12);
     emitExit();
     return run(finish());
   }
+
+  x86::Mem Sum;
 };
 
 struct LoadCase {
@@ -100,18 +120,20 @@ const LoadCase Loads[] = {
 TEST_F(MemoryAccess, LoadsSeeBigEndianMemoryOnBothPaths) {
   Rt->countAtcHitsAndMisses = true;
   const vorn_ExecutionStatistics &s = Cpu->Super.Stats;
+  for (bool summed : {false, true})
   for (bool dies : {false, true})
   for (bool cached : {true, false}) {
     for (const LoadCase &c : Loads) {
       SCOPED_TRACE(testing::Message() << (cached ? "hit" : "miss") << " size "
                                       << c.Size << " offset " << c.Offset
-                                      << (dies ? " address dies" : ""));
+                                      << (dies ? " address dies" : "")
+                                      << (summed ? " summed" : ""));
       if (cached)
         ASSERT_NO_FATAL_FAILURE(cacheBothWays(Data));
       else
         emptyDataAtc();
       uint64_t hits = s.AtcReadHits, misses = s.AtcReadMisses;
-      Outcome out = load(c.Size, Data + c.Offset, dies);
+      Outcome out = load(c.Size, Data + c.Offset, dies, summed);
       EXPECT_EQ(out.Trap, 0u);
       EXPECT_EQ(out.Result, 0u);
       EXPECT_EQ(Result, c.Expected);
@@ -139,19 +161,21 @@ const StoreCase Stores[] = {
 };
 
 TEST_F(MemoryAccess, StoresWriteBigEndianMemoryOnBothPaths) {
+  for (bool summed : {false, true})
   for (bool dies : {false, true})
   for (bool cached : {true, false}) {
     for (const StoreCase &c : Stores) {
       SCOPED_TRACE(testing::Message() << (cached ? "hit" : "miss") << " size "
                                       << c.Size << " offset " << c.Offset
-                                      << (dies ? " address dies" : ""));
+                                      << (dies ? " address dies" : "")
+                                      << (summed ? " summed" : ""));
       setPhys(Data, 0x11223344);
       setPhys(Data + 4, 0x55667788);
       if (cached)
         ASSERT_NO_FATAL_FAILURE(cacheBothWays(Data));
       else
         emptyDataAtc();
-      Outcome out = store(c.Size, Data + c.Offset, c.Value, dies);
+      Outcome out = store(c.Size, Data + c.Offset, c.Value, dies, summed);
       EXPECT_EQ(out.Trap, 0u);
       EXPECT_EQ(phys(Data), c.Word0);
       EXPECT_EQ(phys(Data + 4), c.Word1);
@@ -197,19 +221,22 @@ const MisalignedCase Misaligned[] = {
 };
 
 TEST_F(MemoryAccess, MisalignedAccessesTrapWithExactPcNpcAndSteps) {
+  for (bool summed : {false, true})
   for (bool dies : {false, true})
   for (const MisalignedCase &c : Misaligned) {
     SCOPED_TRACE(testing::Message() << (c.Store ? "store" : "load")
                                     << " size " << c.Size << " offset "
-                                    << c.Offset << (dies ? " address dies" : ""));
+                                    << c.Offset << (dies ? " address dies" : "")
+                                    << (summed ? " summed" : ""));
     ASSERT_NO_FATAL_FAILURE(cacheBothWays(Data));
     setPhys(Data, 0x11223344);
     setPhys(RamBase + 0xffc, 0x01020304);
     sparc::setPc(Cpu, CodePage);
     Cpu->Super.Super.Steps = 40;
     uint32_t address = Data + c.Offset;
-    Outcome out = c.Store ? store(c.Size, address, 0xffffffffffffffff, dies)
-                          : load(c.Size, address, dies);
+    Outcome out =
+        c.Store ? store(c.Size, address, 0xffffffffffffffff, dies, summed)
+                : load(c.Size, address, dies, summed);
     EXPECT_EQ(out.Trap, 7u);
     EXPECT_EQ(out.TrapPc, CodePage + 8);
     EXPECT_EQ(out.TrapNpc, CodePage + 12);
