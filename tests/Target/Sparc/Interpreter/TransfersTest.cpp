@@ -218,6 +218,30 @@ TEST_F(TransfersTest, TaComputesItsTrapNumber) {
   }
 }
 
+TEST_F(TransfersTest, TrapTableEntryRunsInTheRunThatTrapped) {
+  // "ta 5", then its table entry (or %g5, 1) and the word after it, in one
+  // run, in single steps and stopped right after the trap.
+  enableTraps();
+  const uint32_t b = RamBase + 0x300, entry = Cpu->tbr + 0x850;
+  poke(b, assemble("ta %g0 + 5"));
+  poke(entry, assemble("or %g5, 1, %g5"));
+  poke(entry + 4, assemble(Nop));
+  for (std::vector<uint64_t> runs :
+       {std::vector<uint64_t>{3}, {3}, {1, 1, 1}, {1, 2}, {2, 1}}) {
+    enableTraps();
+    setReg(5, 0);
+    setPc(b);
+    int64_t before = steps();
+    for (uint64_t n : runs)
+      EXPECT_EQ(step(n), voCER_Normal);
+    EXPECT_EQ(steps(), before + 3);
+    EXPECT_EQ(reg(5), 1u);
+    EXPECT_EQ(reg(17), b);
+    EXPECT_EQ(pc(), entry + 8) << std::hex << pc();
+  }
+  poke(entry, assemble(Nop));
+}
+
 TEST_F(TransfersTest, ConditionalTrapsNotTakenAreOneStep) {
   setIcc(0, 1, 0, 0);
   runOne(RamBase + 0x300, "tne %g0 + 5", RamBase + 0x304, RamBase + 0x308);
