@@ -53,11 +53,33 @@ VORN_INTERP_INLINE uint32_t sumOperands(const Regs &r, SlotWord w) {
 
 /// Delayed transfer to \p target through the rebind slots: the delay
 /// instruction runs next, then the target.
-VORN_INTERP_INLINE void delayedOffPage(Regs &r, uint32_t target) {
+VORN_INTERP_INLINE void throughRebindSlots(Regs &r, uint32_t target) {
   cpu_t *cpu = r.cpu;
   cpu->pc = r.npcValue();
   cpu->npc = target;
   r.toRebindSlots();
+}
+
+/// The same for a transfer that leaves the mode as it is: a delay
+/// instruction in a slot of the page runs from it, and only the target is
+/// reached through RebindNPC, which is where the pc rebind would leave the
+/// position. A delay slot whose next word is the target goes through both,
+/// as that rebind would take the slot after it instead.
+VORN_INTERP_INLINE void delayedOffPage(Regs &r, uint32_t target) {
+  cpu_t *cpu = r.cpu;
+  ext_ir_t *n = r.np;
+  uint32_t at = r.va(n);
+  bool rebindSlot =
+      uintptr_t(n) - uintptr_t(&cpu->RebindPC) <= 2 * sizeof(ext_ir_t);
+  if (__builtin_expect(!rebindSlot && ((at ^ r.pcValue()) & ~0xfffu) == 0 &&
+                           target != at + 4,
+                       1)) {
+    cpu->npc = target;
+    r.ip = n;
+    r.np = &cpu->RebindNPC;
+    return;
+  }
+  throughRebindSlots(r, target);
 }
 
 /// The slot \p w's displacement leads to from \p c (of a call, one on the
@@ -228,7 +250,7 @@ template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, SlotWord w) {
   // slot, and the rebind after it meets %l2.
   uint32_t resume = r.npcValue();
   cpu->JmplTarget = t == resume + 4 ? resume : t;
-  delayedOffPage(r, t);
+  throughRebindSlots(r, t);
   return 0;
 }
 

@@ -218,6 +218,30 @@ TEST_F(TransfersTest, TaComputesItsTrapNumber) {
   }
 }
 
+TEST_F(TransfersTest, TrapTableEntryRunsInTheRunThatTrapped) {
+  // "ta 5", then its table entry (or %g5, 1) and the word after it, in one
+  // run, in single steps and stopped right after the trap.
+  enableTraps();
+  const uint32_t b = RamBase + 0x300, entry = Cpu->tbr + 0x850;
+  poke(b, assemble("ta %g0 + 5"));
+  poke(entry, assemble("or %g5, 1, %g5"));
+  poke(entry + 4, assemble(Nop));
+  for (std::vector<uint64_t> runs :
+       {std::vector<uint64_t>{3}, {3}, {1, 1, 1}, {1, 2}, {2, 1}}) {
+    enableTraps();
+    setReg(5, 0);
+    setPc(b);
+    int64_t before = steps();
+    for (uint64_t n : runs)
+      EXPECT_EQ(step(n), voCER_Normal);
+    EXPECT_EQ(steps(), before + 3);
+    EXPECT_EQ(reg(5), 1u);
+    EXPECT_EQ(reg(17), b);
+    EXPECT_EQ(pc(), entry + 8) << std::hex << pc();
+  }
+  poke(entry, assemble(Nop));
+}
+
 TEST_F(TransfersTest, ConditionalTrapsNotTakenAreOneStep) {
   setIcc(0, 1, 0, 0);
   runOne(RamBase + 0x300, "tne %g0 + 5", RamBase + 0x304, RamBase + 0x308);
@@ -318,6 +342,60 @@ TEST_F(TransfersTest, DelaySlotsAcrossThePageEnd) {
   runOne(last, words("be,a", -4), last + 8, last + 12);
   EXPECT_EQ(step(1), voCER_Normal);
   EXPECT_EQ(pc(), last + 12);
+}
+
+TEST_F(TransfersTest, DelaySlotOfAnOffPageTransferRunsOnceBeforeItsTarget) {
+  // The delay slot (or %o2, 1) runs once, then the target (or %o2, 2), in
+  // one run and in single steps; the delay slot may also be the page's last
+  // word, the target the word after it, or the delay slot a store that
+  // rewrites the target (st %o3, [%o4 + 0]: "or %o2, 4" in place of "or %o2,
+  // 2").
+  struct Case {
+    const char *What;
+    uint32_t At;      // offset from RamBase
+    const char *Word; // the transfer
+    bool Store;       // the delay slot writes the target
+    uint32_t Target;  // offset from RamBase
+    uint32_t Want;    // %o2 after the target
+  } cases[] = {
+      {"ba", 0x100, "ba 0x800", false, 0x2100, 3},
+      {"bne taken", 0x100, "bne 0x800", false, 0x2100, 3},
+      {"call", 0x100, "call 0x440", false, 0x1200, 3},
+      {"jmpl", 0x100, "jmpl %o5 + 0, %g0", false, 0x2100, 3},
+      {"ba, delay slot in the last word", 0xff8, "ba 0x402", false, 0x2000, 3},
+      {"ba, target after the delay slot", 0xff8, "ba 2", false, 0x1000, 3},
+      {"jmpl, target after the delay slot", 0xff8, "jmpl %o5 + 0, %g0", false,
+       0x1000, 3},
+      {"call, the delay slot rewrites the target", 0x100, "call 0x440", true,
+       0x1200, 5},
+      {"jmpl, the delay slot rewrites the target", 0x100, "jmpl %o5 + 0, %g0",
+       true, 0x2100, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    const uint32_t at = RamBase + c.At, t = RamBase + c.Target;
+    for (std::vector<uint64_t> runs :
+         {std::vector<uint64_t>{3}, {3}, {1, 1, 1}, {2, 1}}) {
+      poke(at, assemble(c.Word));
+      poke(at + 4, assemble(c.Store ? "st %o3, [%o4 + 0]" : "or %o2, 1, %o2"));
+      poke(t, assemble("or %o2, 2, %o2"));
+      setPc(at);
+      setIcc(0, 0, 0, 0);
+      setReg(10, c.Store ? 1 : 0);
+      setReg(11, assemble("or %o2, 4, %o2"));
+      setReg(12, t);
+      setReg(13, t);
+      int64_t before = steps();
+      for (uint64_t n : runs)
+        EXPECT_EQ(step(n), voCER_Normal);
+      EXPECT_EQ(steps(), before + 3);
+      EXPECT_EQ(reg(10), c.Want);
+      EXPECT_EQ(pc(), t + 4) << std::hex << pc();
+      EXPECT_EQ(npc(), t + 8) << std::hex << npc();
+    }
+    for (uint32_t a : {at, at + 4, t})
+      poke(a, assemble(Nop));
+  }
 }
 
 TEST_F(TransfersTest, AnnulledDelaySlotIsNoStepAndNeverTraps) {
