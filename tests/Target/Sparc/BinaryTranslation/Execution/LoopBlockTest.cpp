@@ -458,6 +458,19 @@ void setIcc(cpu_t *cpu, uint32_t icc) {
   emu__sparcSetPsrIcc(cpu, icc & IccN, icc & IccZ, icc & IccV, icc & IccC);
 }
 
+/// The device keeps in \p seen the icc at each of its accesses and
+/// writes \p written into icc at the fifth.
+void recordIcc(translatedtest::LockingDevice &dev, cpu_t *cpu,
+               std::vector<uint32_t> &seen, uint32_t written) {
+  auto look = [cpu, &seen, written] {
+    seen.push_back(iccOf(cpu));
+    if (seen.size() == 5)
+      setIcc(cpu, written);
+  };
+  dev.OnRead = look;
+  dev.OnWrite = look;
+}
+
 /// The loop with addx for its sum: each round adds the carry of the
 /// compare before it, the first round the carry it was entered with.
 class IccLoop : public LoopBlock {
@@ -783,13 +796,7 @@ TEST_F(DeferredIcc, AStoreAfterTheLoadOfTheComparedRegisterSeesTheCompareBefore)
     Dev->Cells[i] = word(i);
   constexpr uint32_t Written = IccZ | IccV;
   std::vector<uint32_t> seen;
-  auto look = [&] {
-    seen.push_back(iccOf(Cpu));
-    if (seen.size() == 5)
-      setIcc(Cpu, Written);
-  };
-  Dev->OnRead = look;
-  Dev->OnWrite = look;
+  recordIcc(*Dev, Cpu, seen, Written);
   __emu_setgpr(Cpu, G7, translatedtest::DeviceBase + 0x400);
   out = runFrom(translatedtest::DeviceBase, 0, Start + 1000000);
   EXPECT_EQ(out.Trap, 0u);
@@ -902,13 +909,7 @@ TEST_F(TwoCompares, WhatADeviceWritesLastsUntilTheNextCompare) {
     Dev->Cells[i] = word(i);
   constexpr uint32_t Written = IccZ | IccV;
   std::vector<uint32_t> seen;
-  auto look = [&] {
-    seen.push_back(iccOf(Cpu));
-    if (seen.size() == 5)
-      setIcc(Cpu, Written);
-  };
-  Dev->OnRead = look;
-  Dev->OnWrite = look;
+  recordIcc(*Dev, Cpu, seen, Written);
   Outcome out = runOver(translatedtest::DeviceBase,
                         translatedtest::DeviceBase + 0x400, 6, Start + 1000000);
   EXPECT_EQ(out.Trap, 0u);
