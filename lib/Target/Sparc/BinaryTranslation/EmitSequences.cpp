@@ -291,6 +291,9 @@ void emitCarryLoad(Runtime &runtime, bool flagsLive) {
   if (flagsLive)
     return;
   x86::Assembler &as = runtime.assembler;
+  // A deferred compare's carry is in HostFlags once made there.
+  if (runtime.target.icc.deferred)
+    runtime.target.iccToRecord();
   if (!runtime.target.icc.inRecord) {
     // The slot's second byte is the flags byte of lahf.
     as.bt(iccSlot(0, 2), Imm(8 + __builtin_ctz(HostFlagC)));
