@@ -114,6 +114,13 @@ public:
     /// That compare has run and no call out has come since: its operands
     /// give icc, with no test of the slot.
     bool compared = false;
+    /// Outside loops: the compare is deferred from itself up to the next
+    /// word that makes all of icc (heldCompareEnd), its one way; where
+    /// \p marked (more than one word there may call out), the compare
+    /// clears the icc slot and each call out's return sets it to 1, as
+    /// HostFlags then has icc.
+    bool held = false;
+    bool marked = false;
   } icc;
   /// A compare of a block whose icc is deferred: rs1 with rs2 or simm13.
   struct Compare {
@@ -325,6 +332,23 @@ public:
                               const std::vector<bool> &inner,
                               const std::vector<uint32_t> &innerTarget,
                               Compares &compares);
+  /// The compare (subcc to %g0) \p word at \p position.
+  static Compare compareOf(uint32_t word, unsigned position);
+  /// Outside loops, for the compare at \p position of the \p count words
+  /// \p words: the position of the next word that makes all of icc from
+  /// its operands alone, where the words between neither read icc (but for
+  /// addx or subx just after the compare, which take the host carry), nor
+  /// transfer, nor may call out but the loads and stores, none after a
+  /// write of the compare's operands; 0 where there is none. \p accesses
+  /// := the loads and stores between.
+  static unsigned heldCompareEnd(const uint32_t *words, unsigned count,
+                                 unsigned position, unsigned &accesses);
+  /// Before the compare \p word at \p position, whose window
+  /// heldCompareEnd gives, with \p accesses loads and stores: icc is
+  /// deferred to it (IccPlace::held).
+  void startHeldCompare(uint32_t word, unsigned position, unsigned accesses);
+  /// After the compare's own code: the slot cleared where it is marked.
+  void emitHeldCompareStart();
   /// Whether instruction \p word may write icc; more than it writes is
   /// harmless.
   static bool setsIcc(uint32_t word);

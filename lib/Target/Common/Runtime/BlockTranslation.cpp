@@ -578,9 +578,20 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
                      target.iccSetAgainUnseen(words[i], words[i + 1],
                                               words[i + 2]);
 
+  // A compare outside a delay slot whose icc nothing reads on the way to
+  // the next word that makes all of icc but the call outs of the accesses
+  // between is made only on their paths.
+  std::vector<std::pair<unsigned, unsigned>> heldCompare(n, {0u, 0u});
+  if (!match)
+    for (uint32_t i = 0; i + 2 < n; ++i)
+      if (!(i > 0 && records[i - 1]->has(II_Branch)))
+        heldCompare[i].first =
+            target.heldCompareEnd(words.data(), n, i, heldCompare[i].second);
+
   block.words = std::move(words);
   block.records = std::move(records);
   block.iccUnseen = std::move(iccUnseen);
+  block.heldCompare = std::move(heldCompare);
   block.nextRead = std::move(nextRead);
   block.inner = std::move(inner);
   block.innerTarget = std::move(innerTarget);
@@ -763,6 +774,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
   const std::vector<const InstructionInfo *> &records = block.records;
   uint32_t n = uint32_t(records.size());
   HeldRegisters &held = target.held;
+  unsigned heldEnd = 0;
   for (uint32_t i = from; i < n; ++i) {
     const InstructionInfo &record = *records[i];
     state.npcOffset += record.size;
@@ -806,6 +818,15 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     }
     if (block.tailSwitch && i == block.tailSwitch)
       target.icc = BTTargetInfo::IccPlace();
+    // The word that ends a held compare makes icc in HostFlags anew.
+    if (target.icc.held && i == heldEnd)
+      target.icc = BTTargetInfo::IccPlace();
+    bool holds = !loop.active && !traceInstructions && !target.icc.held &&
+                 block.heldCompare[i].first;
+    if (holds) {
+      heldEnd = block.heldCompare[i].first;
+      target.startHeldCompare(block.words[i], i, block.heldCompare[i].second);
+    }
     uint32_t writes = target.guestRegistersWritten(block.words[i]) & ~1u;
     held.writtenAlone = writes && !(writes & (writes - 1))
                       ? __builtin_ctz(writes)
@@ -830,6 +851,8 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
                            target.setsIcc(block.words[i]) &&
                            !records[i + 1]->has(II_Branch);
     record.emit(*this, state);
+    if (holds)
+      target.emitHeldCompareStart();
     target.iccUnseen = false;
     target.compareUnseen = false;
     if (!held.kept)

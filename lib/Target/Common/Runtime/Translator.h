@@ -30,6 +30,7 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct cpu_t;
@@ -237,6 +238,10 @@ public:
     /// Whether the icc that each instruction makes is set again unseen
     /// (BTTargetInfo::iccSetAgainUnseen).
     std::vector<bool> iccUnseen;
+    /// For each compare outside loops whose icc is deferred, the position
+    /// of the word that ends it and the accesses before that
+    /// (BTTargetInfo::heldCompareEnd); 0 elsewhere.
+    std::vector<std::pair<unsigned, unsigned>> heldCompare;
     std::vector<bool> inner;
     std::vector<uint32_t> innerTarget;
     /// The position of the branch it goes on past on the untaken way only,

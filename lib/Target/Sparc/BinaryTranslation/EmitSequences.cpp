@@ -107,7 +107,10 @@ void emitCompareToRecord(Runtime &runtime) {
   x86::Assembler &as = runtime.assembler;
   Label done = as.newLabel();
   if (!target.icc.compared) {
-    as.cmp(emitIccMark(target), iccSlot(0, 8));
+    if (target.icc.held)
+      as.cmp(iccSlot(0, 8), Imm(1));
+    else
+      as.cmp(emitIccMark(target), iccSlot(0, 8));
     as.je(done);
   }
   target.emitDeferredCompare();
@@ -207,6 +210,16 @@ void BTTargetInfo::emitIccOut() {
 }
 
 void BTTargetInfo::emitIccBack() {
+  if (icc.held) {
+    // HostFlags has icc, which the call may have written; the ways out
+    // after it look at the slot, as the code that did not call out has
+    // icc only in the compare.
+    if (icc.marked && !icc.inRecord) {
+      as().mov(x86::qword_ptr(x86::rbp, IccSlot), 1);
+      icc.compared = false;
+    }
+    return;
+  }
   if (icc.deferred && !icc.inRecord) {
     // HostFlags, which the call may have written, has icc up to the next
     // compare: in this round, or past the way back that the delay slot
@@ -219,6 +232,22 @@ void BTTargetInfo::emitIccBack() {
   }
   if (icc.inSlot)
     emitRecordToSlot(runtime);
+}
+
+void BTTargetInfo::startHeldCompare(uint32_t word, unsigned position,
+                                    unsigned accesses) {
+  compares.at[0] = compareOf(word, position);
+  compares.count = 1;
+  icc.deferred = true;
+  icc.held = true;
+  icc.marked = accesses > 1;
+  icc.compare = 0;
+  icc.compared = false;
+}
+
+void BTTargetInfo::emitHeldCompareStart() {
+  if (icc.marked)
+    as().mov(x86::qword_ptr(x86::rbp, IccSlot), 0);
 }
 
 void BTTargetInfo::iccToSlot() {
@@ -262,6 +291,9 @@ void emitCarryLoad(Runtime &runtime, bool flagsLive) {
   if (flagsLive)
     return;
   x86::Assembler &as = runtime.assembler;
+  // A deferred compare's carry is in HostFlags once made there.
+  if (runtime.target.icc.deferred)
+    runtime.target.iccToRecord();
   if (!runtime.target.icc.inRecord) {
     // The slot's second byte is the flags byte of lahf.
     as.bt(iccSlot(0, 2), Imm(8 + __builtin_ctz(HostFlagC)));

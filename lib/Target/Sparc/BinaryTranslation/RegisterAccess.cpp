@@ -259,6 +259,49 @@ uint32_t BTTargetInfo::guestRegistersRead(uint32_t word) {
   return reads & ~1u;
 }
 
+BTTargetInfo::Compare BTTargetInfo::compareOf(uint32_t word,
+                                              unsigned position) {
+  namespace sem = vorn::sparc::sem;
+  Compare compare;
+  compare.position = position;
+  compare.first = sem::rs1Field(word);
+  compare.immediate =
+      vorn::sparc::fieldValue(vorn::sparc::OperandField::i, word);
+  compare.second = sem::rs2Field(word);
+  compare.constant = int32_t(sem::simm13(word));
+  return compare;
+}
+
+unsigned BTTargetInfo::heldCompareEnd(const uint32_t *words, unsigned count,
+                                      unsigned position, unsigned &accesses) {
+  accesses = 0;
+  uint32_t word = words[position];
+  if (word >> 30 != 2 || ((word >> 19) & 0x3f) != 0x14 ||
+      vorn::sparc::sem::rdField(word))
+    return 0;
+  // A load's call out comes before its own write, with the record as
+  // before the load; after a write of an operand nothing may call out.
+  uint32_t operands = guestRegistersRead(word);
+  bool written = false;
+  for (unsigned k = position + 1; k < count; ++k) {
+    uint32_t next = words[k];
+    if (setsIccAlone(next))
+      return accesses ? k : 0;
+    unsigned op3 = (next >> 19) & 0x3f;
+    bool carry = next >> 30 == 2 && (op3 == 0x08 || op3 == 0x0c);
+    if (!(carry && k == position + 1) &&
+        !(leavesIcc(next) && keepsHeldRegisters(next)))
+      return 0;
+    if (accessesMemory(next)) {
+      if (written)
+        return 0;
+      ++accesses;
+    }
+    written = written || (guestRegistersWritten(next) & operands);
+  }
+  return 0;
+}
+
 bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
                                    const std::vector<bool> &inner,
                                    const std::vector<uint32_t> &innerTarget,
@@ -309,14 +352,7 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
     for (unsigned j = 0; j < i; ++j)
       if (runs[j] && inner[j] && innerTarget[j] > i)
         return false;
-    Compare &compare = compares.at[compares.count];
-    compare.position = i;
-    compare.first = sem::rs1Field(word);
-    compare.immediate =
-        vorn::sparc::fieldValue(vorn::sparc::OperandField::i, word);
-    compare.second = sem::rs2Field(word);
-    compare.constant = int32_t(sem::simm13(word));
-    compare.copied = false;
+    compares.at[compares.count] = compareOf(word, i);
     operands[compares.count++] = guestRegistersRead(word);
   }
   if (!compares.count)
