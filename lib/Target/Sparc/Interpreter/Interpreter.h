@@ -333,6 +333,135 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   VORN_CHECK_BOUNDS();
   VORN_DISPATCH(ip);
 
+  // The shared paths come before the handlers that jump to them: a jump
+  // back to a label the compiler has seen costs it nothing per scope.
+
+  // A decided branch counted with its compare past the bound. When the
+  // bound came right after the compare, the branch is taken back, which
+  // moved only the slot pointers: it was ip with np one past it, and both
+  // of its ways go on in that next slot.
+decided_bound:
+  if (left < 0) {
+    ++left;
+    np = ip;
+    ip = ip - 1;
+  }
+  goto bound_reached;
+
+  // The step count reached bound: the exact checks, as every instruction
+  // has them.
+bound_reached:
+  VORN_REFRESH_BOUND();
+  VORN_CHECK_BOUNDS();
+  VORN_DISPATCH(ip);
+
+  // --- Trap entry from a handler; the trapping instruction is one step.
+trap_entry : {
+  releaseDeviceLock(cpu);
+  VORN_SYNC();
+  emu__checkTrapBreak(cpu, trapType);
+  int state = emu__raiseTrapWithoutJmp(cpu, trapType);
+  ++ts->Steps;
+  // The trap table's pc rebind slot, which the dispatch would run next when
+  // nothing is due, in this one call out.
+  if (state != voCER_Halt && ts->Steps < liveNextEvent(ts) &&
+      uint64_t(ts->Steps) < uint64_t(frame.end()) &&
+      cpu->i_pc == &cpu->RebindPC)
+    emu__rebindPC(cpu);
+  VORN_RELOAD();
+  // Error mode ends the run as halted even on its last step, as the same
+  // trap taken through a long jump does.
+  if (state == voCER_Halt)
+    goto halted_wait;
+  VORN_CHECK_BOUNDS();
+  VORN_DISPATCH(ip);
+}
+
+event_boundary:
+  releaseDeviceLock(cpu);
+  VORN_SYNC();
+  ts->NextEvent = vorn::event::trigger(ts, ts->Steps);
+  if (cpu->Super.PowerState == voPS_On)
+    emu__raiseIrq(cpu);
+  VORN_RELOAD();
+  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()) ||
+      (cpu->Super.Flags & voCF_ExitRun))
+    goto exit_normal;
+  if (cpu->Super.Flags & voCF_ForcedExit) {
+    reason = voCER_Early;
+    goto exit;
+  }
+  switch (cpu->Super.State) {
+  case voCS_Nominal:
+    VORN_DISPATCH(ip);
+  case voCS_Idling:
+    goto idle_wait;
+  case voCS_Halted:
+    goto halted_wait;
+  default:
+    goto panic_exit;
+  }
+
+idle_wait : {
+  cpu->Super.State = voCS_Idling;
+  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))
+    goto exit_normal;
+  VORN_SYNC();
+  int idle = emu__idleLoop(cpu, frame.end());
+  VORN_RELOAD();
+  switch (idle) {
+  case 0:
+    VORN_DISPATCH(ip);
+  case voCER_Halt:
+    goto halted_wait;
+  case voCER_Early:
+    reason = voCER_Early;
+    goto exit;
+  case voCER_Panic:
+    goto panic_exit;
+  default:
+    goto exit_normal;
+  }
+}
+
+halted_wait:
+  releaseDeviceLock(cpu);
+  cpu->Super.State = voCS_Halted;
+  if (!(cpu->Super.StickyFlags & voSF_KeepRunningWhenHalted)) {
+    reason = voCER_Halt;
+    goto exit;
+  }
+  while (uint64_t(VORN_STEPS()) < uint64_t(frame.end())) {
+    VORN_SYNC();
+    emu__dispatchNextEvents(cpu);
+    VORN_RELOAD();
+    if (cpu->Super.State == voCS_Nominal) {
+      if (VORN_DUE())
+        goto event_boundary;
+      VORN_DISPATCH(ip);
+    }
+    if (cpu->Super.State == voCS_Idling)
+      goto panic_exit;
+  }
+  reason = voCER_Halt;
+  goto exit;
+
+panic_exit:
+  emu__panic(cpu);
+  reason = voCER_Panic;
+  goto exit;
+
+exit_normal:
+  reason = voCER_Normal;
+exit:
+  releaseDeviceLock(cpu);
+  VORN_SYNC();
+  // pc and npc explicit; a pointer whose meaning depends on them goes to
+  // its rebind slot, so that the stored position stays the same.
+  emu__syncPC(cpu);
+  return reason == voCER_Early ? cpu->Super.ForceReturnResult : reason;
+
+
   // --- Instruction forms.
 #define SPARC_FORM(Name, ...)                                                  \
   H_##Name : VORN_HANDLER(Name, false, false);                                 \
@@ -485,131 +614,6 @@ P_call : {
 
 P_skipAndCall:
   VORN_DISPATCH_INSTEAD(reinterpret_cast<ext_ir_t *>(uintptr_t(ip->extpar)));
-
-  // A decided branch counted with its compare past the bound. When the
-  // bound came right after the compare, the branch is taken back, which
-  // moved only the slot pointers: it was ip with np one past it, and both
-  // of its ways go on in that next slot.
-decided_bound:
-  if (left < 0) {
-    ++left;
-    np = ip;
-    ip = ip - 1;
-  }
-  goto bound_reached;
-
-  // The step count reached bound: the exact checks, as every instruction
-  // has them.
-bound_reached:
-  VORN_REFRESH_BOUND();
-  VORN_CHECK_BOUNDS();
-  VORN_DISPATCH(ip);
-
-  // --- Trap entry from a handler; the trapping instruction is one step.
-trap_entry : {
-  releaseDeviceLock(cpu);
-  VORN_SYNC();
-  emu__checkTrapBreak(cpu, trapType);
-  int state = emu__raiseTrapWithoutJmp(cpu, trapType);
-  ++ts->Steps;
-  // The trap table's pc rebind slot, which the dispatch would run next when
-  // nothing is due, in this one call out.
-  if (state != voCER_Halt && ts->Steps < liveNextEvent(ts) &&
-      uint64_t(ts->Steps) < uint64_t(frame.end()) &&
-      cpu->i_pc == &cpu->RebindPC)
-    emu__rebindPC(cpu);
-  VORN_RELOAD();
-  // Error mode ends the run as halted even on its last step, as the same
-  // trap taken through a long jump does.
-  if (state == voCER_Halt)
-    goto halted_wait;
-  VORN_CHECK_BOUNDS();
-  VORN_DISPATCH(ip);
-}
-
-event_boundary:
-  releaseDeviceLock(cpu);
-  VORN_SYNC();
-  ts->NextEvent = vorn::event::trigger(ts, ts->Steps);
-  if (cpu->Super.PowerState == voPS_On)
-    emu__raiseIrq(cpu);
-  VORN_RELOAD();
-  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()) ||
-      (cpu->Super.Flags & voCF_ExitRun))
-    goto exit_normal;
-  if (cpu->Super.Flags & voCF_ForcedExit) {
-    reason = voCER_Early;
-    goto exit;
-  }
-  switch (cpu->Super.State) {
-  case voCS_Nominal:
-    VORN_DISPATCH(ip);
-  case voCS_Idling:
-    goto idle_wait;
-  case voCS_Halted:
-    goto halted_wait;
-  default:
-    goto panic_exit;
-  }
-
-idle_wait : {
-  cpu->Super.State = voCS_Idling;
-  if (uint64_t(VORN_STEPS()) >= uint64_t(frame.end()))
-    goto exit_normal;
-  VORN_SYNC();
-  int idle = emu__idleLoop(cpu, frame.end());
-  VORN_RELOAD();
-  switch (idle) {
-  case 0:
-    VORN_DISPATCH(ip);
-  case voCER_Halt:
-    goto halted_wait;
-  case voCER_Early:
-    reason = voCER_Early;
-    goto exit;
-  case voCER_Panic:
-    goto panic_exit;
-  default:
-    goto exit_normal;
-  }
-}
-
-halted_wait:
-  releaseDeviceLock(cpu);
-  cpu->Super.State = voCS_Halted;
-  if (!(cpu->Super.StickyFlags & voSF_KeepRunningWhenHalted)) {
-    reason = voCER_Halt;
-    goto exit;
-  }
-  while (uint64_t(VORN_STEPS()) < uint64_t(frame.end())) {
-    VORN_SYNC();
-    emu__dispatchNextEvents(cpu);
-    VORN_RELOAD();
-    if (cpu->Super.State == voCS_Nominal) {
-      if (VORN_DUE())
-        goto event_boundary;
-      VORN_DISPATCH(ip);
-    }
-    if (cpu->Super.State == voCS_Idling)
-      goto panic_exit;
-  }
-  reason = voCER_Halt;
-  goto exit;
-
-panic_exit:
-  emu__panic(cpu);
-  reason = voCER_Panic;
-  goto exit;
-
-exit_normal:
-  reason = voCER_Normal;
-exit:
-  releaseDeviceLock(cpu);
-  VORN_SYNC();
-  // pc and npc explicit; a pointer whose meaning depends on them goes to
-  // its rebind slot, so that the stored position stays the same.
-  emu__syncPC(cpu);
-  return reason == voCER_Early ? cpu->Super.ForceReturnResult : reason;
 
 #undef VORN_DISPATCH
 #undef VORN_DISPATCH_INSTEAD
