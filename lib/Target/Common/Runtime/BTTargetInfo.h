@@ -9,7 +9,8 @@
 //
 // Every member runs at translation time and emits host code at the
 // assembler's position. rax is their scratch register and never carries a
-// value from one member to the next.
+// value from one member to the next, but for a data access's hit, which
+// the assembler follows (HitTracking.h).
 //
 //===----------------------------------------------------------------------===//
 

@@ -57,6 +57,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   // loop head holds too.
   target.emitWindowMapLoad();
   linkedEntry = a.newLabel();
+  assembler.markEntry(linkedEntry);
   a.bind(linkedEntry);
   x86::Gp stepsHost = regalloc.mapColor(RS_64, unsigned(target.StepsHost));
   if (target.stepsInRecord)
@@ -84,6 +85,7 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     target.emitIccEntry();
   target.emitYEntry();
   loopEntry = a.newLabel();
+  assembler.markEntry(loopEntry);
   a.bind(loopEntry);
   bool logs = logBlockEntries || traceBlock || traceInstructions;
   // The steps after the block, which the check compares.
@@ -260,6 +262,7 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     stubExit = {pendingExit, target.held.table(), back && iccAway,
                 back && target.stepsHost >= 0};
     stub = a.newLabel();
+    assembler.markEntry(stub);
     Section *hot = enterColdSection();
     a.bind(stub);
     // A loop's way back leaves its registers held for the head, and icc

@@ -82,6 +82,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   vorn_ExecutionStatistics &stats = cpu->Super.Stats;
 
   reset();
+  assembler.hitsDisabled = false;
   if (tracing)
     vorn_logTrace(cpu, "Translate block va: %.8x pa: %.8x", va, unsigned(pa));
   blockVa = va;
@@ -640,6 +641,15 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     } catch (const HeldRegisters::OutOfHosts &) {
       emitted = false;
     }
+    // Code whose jumps brought less than a hit test took is emitted again
+    // without the tests.
+    if (emitted && assembler.unsound && !assembler.hitsDisabled) {
+      assembler.hitsDisabled = true;
+      reset();
+      blockVa = va;
+      --pass;
+      continue;
+    }
     if (!emitted) {
       loop.stepsHost = HeldRegisters::None;
       loop.spareHost = HeldRegisters::None;
@@ -989,6 +999,8 @@ void Runtime::installBlock(InstructionState &state,
       static_cast<const uint32_t *>(cpu->ProbeEntry.PageData);
 
   emitExitSlots();
+  if (assembler.unsound)
+    throw std::runtime_error("a jump brought less than its label took");
   checked(*this, code.flatten());
   checked(*this, code.resolveUnresolvedLinks());
   uint64_t size = code.codeSize();

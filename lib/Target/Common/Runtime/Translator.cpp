@@ -40,6 +40,7 @@ void Runtime::reset() {
   code.setErrorHandler(&errorHandler);
   assembler.setErrorHandler(&errorHandler);
   code.attach(&assembler);
+  assembler.startTracking();
   coldSection = nullptr;
   error = code.newSection(&coldSection, ".cold", SIZE_MAX,
                           SectionFlags::kExecutable, 16);

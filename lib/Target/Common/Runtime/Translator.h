@@ -21,6 +21,7 @@
 #define VORN_TARGET_COMMON_RUNTIME_TRANSLATOR_H
 
 #include "Target/Common/Runtime/BTTargetInfo.h"
+#include "Target/Common/Runtime/HitTracking.h"
 #include "Target/Common/Runtime/Regalloc.h"
 
 #include "vorn/Memory/MemAccess.h"
@@ -179,7 +180,8 @@ public:
   VornAsmJitErrorHandler errorHandler;
   asmjit::JitRuntime jit;
   asmjit::CodeHolder code;
-  asmjit::x86::Assembler assembler;
+  /// Follows the ATC hits that rax and rcx hold (HitTracking.h).
+  HitTrackingAssembler assembler;
   Regalloc regalloc;
   BTTargetInfo target;
   uint32_t blockVa = 0;

@@ -16,8 +16,11 @@
 // address plus that; no other register changes. A loop's access, and a
 // byte or halfword access elsewhere, compares with its hint's copy of the
 // entry instead (BTTargetInfo::AtcHintSlots), which leaves the datum's
-// offset in rcx and the page data in rax. The miss
-// path lies in the block's cold section, so that a hit runs on without a jump.
+// offset in rcx and the page data in rax, which a later access of the same
+// address, table and size tests alone where nothing between changed them
+// (HitTracking.h); the miss path then leaves rcx failing that test. The
+// miss path lies in the block's cold section, so that a hit runs on without
+// a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -268,6 +271,23 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
       emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
                       : offsetof(vorn_ExecutionStatistics, AtcReadHits));
   };
+  // An access whose address is made as an earlier one's, of the same table
+  // and size, from host registers that nothing since wrote, finds that
+  // access's hit in rcx and rax (HitTracking.h) unless its miss path left
+  // rcx poisoned; then, and where the hit is another page's, its own check.
+  HitTrackingAssembler &tracker = runtime.assembler;
+  AccessKey key;
+  key.store = store;
+  key.size = uint8_t(size);
+  if (sum) {
+    key.base = sum->hasBaseReg() ? uint8_t(sum->baseId()) : 0xff;
+    key.index = sum->hasIndexReg() ? uint8_t(sum->indexId()) : 0xff;
+    key.shift = uint8_t(sum->shift());
+    key.displacement = sum->offsetLo32();
+  } else {
+    key.base = uint8_t(address.id());
+  }
+  bool shared = hinted && tracker.holdsHit(key);
   x86::Gp at = address.r64();
   if (hinted) {
     // The copy's tag, XORed with the flip, turns the address into the
@@ -276,7 +296,15 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     int32_t slot = AtcHintSlots + 16 * hint;
     x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
     x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
-    Label check = a.newLabel(), lookup = a.newLabel();
+    Label check = a.newLabel(), lookup = a.newLabel(), hit = a.newLabel();
+    Section *hot = nullptr;
+    if (shared) {
+      a.test(x86::rcx, Imm(int32_t(tagMask(size))));
+      a.jnz(check);
+      hot = runtime.enterColdSection();
+    }
+    // The lookup comes back here.
+    tracker.forget();
     a.bind(check);
     if (sum)
       a.lea(x86::ecx, *sum);
@@ -285,7 +313,12 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.xor_(x86::rcx, tagCopy);
     a.test(x86::rcx, Imm(int32_t(tagMask(size))));
     a.jnz(lookup);
-    Section *hot = runtime.enterColdSection();
+    if (shared) {
+      a.mov(x86::rax, dataCopy);
+      a.jmp(hit);
+    } else {
+      hot = runtime.enterColdSection();
+    }
     a.bind(lookup);
     makeAddress();
     emitEntryOffset();
@@ -302,8 +335,11 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.mov(dataCopy, x86::rcx);
     a.jmp(check);
     a.section(hot);
+    if (shared)
+      a.bind(hit);
     emitCountHit();
-    a.mov(x86::rax, dataCopy);
+    if (!shared)
+      a.mov(x86::rax, dataCopy);
     at = x86::rcx;
   } else {
     emitEntryOffset();
@@ -338,6 +374,12 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     a.mov(cell, *constant);
   else
     a.mov(cell, ra.pregs[reg.id()].registers[size]);
+  // A load into rax or into a register of the address leaves no hit.
+  unsigned loaded = store ? 0xff : ra.pregs[reg.id()].registers[RS_32].id();
+  bool leavesHit = hinted && !(!store && (loaded <= x86::Gp::kIdCx ||
+                                          key.reads(loaded)));
+  if (leavesHit)
+    tracker.setHit(key);
   Section *hot = runtime.enterColdSection();
 
   a.bind(miss);
@@ -371,6 +413,10 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   emitHeldRegistersReload();
   if (!store)
     emitLoadResult(size, reg, isSigned);
+  if (leavesHit) {
+    a.mov(x86::ecx, -1);
+    tracker.setPoisoned();
+  }
   a.jmp(done);
   a.section(hot);
   a.bind(done);

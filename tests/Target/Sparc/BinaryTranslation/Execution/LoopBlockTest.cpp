@@ -1823,6 +1823,69 @@ TEST_F(LoopBlock, ALoadIntoARegisterOfItsAddressWalksAChain) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4 * 4);
 }
 
+// A load of the byte that the round's load before the branch read, in the
+// branch's delay slot, takes that load's ATC hit; where that load missed
+// (its page not yet in the ATC, the device) it reads by its own lookup.
+TEST_F(LoopBlock, ALoadInTheDelaySlotOfTheByteJustLoadedReadsItAgain) {
+  setLoop({assemble("add %g5, %g3, %g5"), assemble("add %g1, 1, %g1"),
+           assemble("ldsb [%g1 + 0], %g2"), assemble("subcc %g2, 0, %g0"),
+           BneToStart, assemble("ldub [%g1 + 0], %g3")});
+  const uint8_t text[] = {0x41, 0xc3, 0x7f, 0x80, 0x05, 0xff, 0x21, 0};
+  constexpr uint32_t Rounds = sizeof text;
+  auto setByte = [&](uint32_t pa, uint8_t b) {
+    unsigned shift = 8 * (3 - (pa & 3));
+    setPhys(pa & ~3u, (phys(pa & ~3u) & ~(0xffu << shift)) | b << shift);
+  };
+  // Within a page, and from one page to the next.
+  for (uint32_t start : {Data, Data + 0xffc}) {
+    SCOPED_TRACE(start);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < Rounds; ++i) {
+      setByte(start + 1 + i, text[i]);
+      sum += i + 1 < Rounds ? text[i] : 0;
+    }
+    __emu_setgpr(Cpu, G1, start);
+    __emu_setgpr(Cpu, G3, 0);
+    __emu_setgpr(Cpu, G5, 0);
+    Outcome out = runFromStart(Start + 1000000);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), start + Rounds);
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), sum);
+    EXPECT_EQ(Cpu->pc, CodePage + 24);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 6 * Rounds);
+  }
+  // At the device each load reads: two reads a round, of one size, until
+  // the device answers 0.
+  Dev->Seen.clear();
+  for (uint64_t &cell : Dev->Cells)
+    cell = 0x41414141;
+  Dev->OnRead = [&] {
+    if (Dev->Seen.size() >= 5)
+      for (uint64_t &cell : Dev->Cells)
+        cell = 0;
+  };
+  __emu_setgpr(Cpu, G1, translatedtest::DeviceBase + 0x10);
+  Outcome out = runFromStart(Start + 1000000);
+  EXPECT_EQ(out.Trap, 0u);
+  ASSERT_GE(Dev->Seen.size(), 4u);
+  ASSERT_EQ(Dev->Seen.size() % 2, 0u);
+  for (size_t k = 0; k < Dev->Seen.size(); k += 2) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(Dev->Seen[k].Write);
+    EXPECT_FALSE(Dev->Seen[k + 1].Write);
+    EXPECT_EQ(Dev->Seen[k].Size, Dev->Seen[0].Size);
+    EXPECT_EQ(Dev->Seen[k + 1].Size, Dev->Seen[0].Size);
+    EXPECT_EQ(Dev->Seen[k].Offset, Dev->Seen[k + 1].Offset);
+    EXPECT_EQ(Dev->Seen[k].Offset, Dev->Seen[0].Offset + k / 2);
+  }
+  EXPECT_EQ(__emu_getgpr(Cpu, G2), 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), 0u);
+  EXPECT_EQ(Cpu->Super.Super.Steps,
+            Start + 6 * int64_t(Dev->Seen.size() / 2));
+}
+
 } // namespace
 } // namespace bttest
 } // namespace vorn

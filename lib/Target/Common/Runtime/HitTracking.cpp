@@ -1,0 +1,181 @@
+//===- HitTracking.cpp - What rax and rcx hold along emitted code ---------===//
+
+#include "Target/Common/Runtime/HitTracking.h"
+
+using namespace asmjit;
+
+namespace emugen {
+
+namespace {
+
+bool isJump(InstId id) {
+  return id >= x86::Inst::kIdJa && id <= x86::Inst::kIdJz;
+}
+
+/// The instructions that change no register but their first operand, and
+/// that only where it is a register.
+bool isPlain(InstId id) {
+  switch (id) {
+  case x86::Inst::kIdMov: case x86::Inst::kIdMovzx: case x86::Inst::kIdMovsx:
+  case x86::Inst::kIdMovsxd: case x86::Inst::kIdMovbe: case x86::Inst::kIdLea:
+  case x86::Inst::kIdAdd: case x86::Inst::kIdSub: case x86::Inst::kIdAnd:
+  case x86::Inst::kIdOr: case x86::Inst::kIdXor: case x86::Inst::kIdCmp:
+  case x86::Inst::kIdTest: case x86::Inst::kIdInc: case x86::Inst::kIdDec:
+  case x86::Inst::kIdNeg: case x86::Inst::kIdNot: case x86::Inst::kIdShl:
+  case x86::Inst::kIdShr: case x86::Inst::kIdSar: case x86::Inst::kIdRol:
+  case x86::Inst::kIdRor: case x86::Inst::kIdRorx: case x86::Inst::kIdAdc:
+  case x86::Inst::kIdSbb: case x86::Inst::kIdNop:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool writesFirst(InstId id) {
+  return id != x86::Inst::kIdCmp && id != x86::Inst::kIdTest &&
+         id != x86::Inst::kIdNop;
+}
+
+/// rax and rcx are registers 0 and 1.
+bool isScratch(uint32_t id) { return id <= 1; }
+
+} // namespace
+
+HitState meetHits(const HitState &a, const HitState &b) {
+  if (a.kind == HitState::Unreachable)
+    return b;
+  if (b.kind == HitState::Unreachable)
+    return a;
+  if (a.kind == HitState::Unknown || b.kind == HitState::Unknown)
+    return HitState();
+  if (a.kind == HitState::Poisoned)
+    return b;
+  if (b.kind == HitState::Poisoned)
+    return a;
+  return a.key == b.key ? a : HitState();
+}
+
+void HitTrackingAssembler::startTracking() {
+  state = HitState();
+  labels.clear();
+  sectionEnds.clear();
+  unsound = false;
+}
+
+HitTrackingAssembler::LabelState &
+HitTrackingAssembler::labelState(uint32_t id) {
+  // A label's id is its index in the code holder.
+  if (id >= labels.size())
+    labels.resize(size_t(id) + 1);
+  return labels[id];
+}
+
+void HitTrackingAssembler::markEntry(const Label &label) {
+  LabelState &l = labelState(label.id());
+  l.entry = true;
+  if (l.bound && l.taken.kind != HitState::Unknown)
+    unsound = true;
+}
+
+void HitTrackingAssembler::jumpTo(uint32_t id) {
+  LabelState &l = labelState(id);
+  if (!l.bound)
+    l.arriving = meetHits(l.arriving, state);
+  else if (!(meetHits(l.taken, state) == l.taken))
+    unsound = true;
+}
+
+void HitTrackingAssembler::follow(InstId instId, const Operand_ *ops,
+                                  unsigned count) {
+  bool plain = isPlain(instId), jump = isJump(instId);
+  HitState after = state;
+  if (!plain && !jump)
+    after = HitState();
+  for (unsigned k = 0; k < count; ++k) {
+    const Operand_ &op = ops[k];
+    if (op.isLabel()) {
+      if (jump)
+        jumpTo(op.id());
+      else
+        markEntry(op.as<Label>());
+    } else if (op.isReg()) {
+      const BaseReg &r = op.as<BaseReg>();
+      if (r.isGp() && (isScratch(r.id()) ||
+                       (k == 0 && writesFirst(instId) &&
+                        after.kind == HitState::Hit &&
+                        after.key.reads(r.id()))))
+        after = HitState();
+      if (!r.isGp() && k == 0 && plain)
+        after = HitState();
+    } else if (op.isMem()) {
+      const BaseMem &m = op.as<BaseMem>();
+      if (m.hasBaseLabel())
+        markEntry(Label(m.baseId()));
+      if ((m.hasBaseReg() && isScratch(m.baseId())) ||
+          (m.hasIndexReg() && isScratch(m.indexId())))
+        after = HitState();
+    }
+  }
+  if (instId == x86::Inst::kIdJmp)
+    after = {HitState::Unreachable, AccessKey()};
+  state = after;
+}
+
+Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
+                                  const Operand_ &o1, const Operand_ &o2,
+                                  const Operand_ *opExt) {
+  Operand_ ops[Globals::kMaxOpCount];
+  ops[0] = o0;
+  ops[1] = o1;
+  ops[2] = o2;
+  unsigned count = 3;
+  if (opExt)
+    for (unsigned k = 0; k < Globals::kMaxOpCount - 3; ++k)
+      ops[count++] = opExt[k];
+  // Prefixes and options (a lock, a rep) come with instructions that are
+  // not plain.
+  follow(instId, ops, count);
+  return x86::Assembler::_emit(instId, o0, o1, o2, opExt);
+}
+
+Error HitTrackingAssembler::bind(const Label &label) {
+  LabelState &l = labelState(label.id());
+  bool jumped = l.arriving.kind != HitState::Unreachable;
+  if (l.entry || (!jumped && state.kind == HitState::Unreachable))
+    state = HitState();
+  else
+    state = meetHits(state, l.arriving);
+  l.bound = true;
+  l.taken = state;
+  return x86::Assembler::bind(label);
+}
+
+Error HitTrackingAssembler::section(Section *next) {
+  if (Section *current = currentSection())
+    sectionEnds[current->id()] = state;
+  auto end = sectionEnds.find(next->id());
+  state = end != sectionEnds.end() ? end->second : HitState();
+  return x86::Assembler::section(next);
+}
+
+Error HitTrackingAssembler::embed(const void *data, size_t dataSize) {
+  state = HitState();
+  return x86::Assembler::embed(data, dataSize);
+}
+
+Error HitTrackingAssembler::embedLabel(const Label &label, size_t dataSize) {
+  markEntry(label);
+  state = HitState();
+  return x86::Assembler::embedLabel(label, dataSize);
+}
+
+Error HitTrackingAssembler::embedLabelDelta(const Label &label,
+                                            const Label &base,
+                                            size_t dataSize) {
+  markEntry(label);
+  markEntry(base);
+  state = HitState();
+  return x86::Assembler::embedLabelDelta(label, base, dataSize);
+}
+
+} // namespace emugen

@@ -1,0 +1,120 @@
+//===- HitTracking.h - What rax and rcx hold along emitted code -*- C++ -*-===//
+//
+// The assembler of translated code follows, along every path of the code
+// it emits, whether rcx and rax still hold what a data access's hit left
+// there: the datum's offset in the page data and the page data. A later
+// access of the same table and size whose address is made in the same way
+// from host registers that nothing between wrote then tests rcx alone.
+//
+// At each point the code is in one of four states: no path arrives (after
+// an unconditional jump); rcx has the upper bits set that every tag mask
+// tests, so that an access testing it goes its own way (a miss path's end,
+// Poisoned); an access's hit, named by its key; anything (Unknown). The
+// state after an instruction is Unknown unless it is one of a few plain
+// ones that name neither rax nor rcx; one of those that writes a register
+// the key's address reads makes it Unknown too. A call is not one of them.
+//
+// A label takes the meet of the jumps to it emitted before it is bound and
+// of the code falling into it; one whose address is taken (an entry from
+// elsewhere, a slot), and one that nothing reaches yet, takes Unknown. A
+// jump emitted after its label is bound must bring what the label took;
+// where it does not, the code is marked unsound and the block is emitted
+// again without the tests (hitsDisabled). Code that jumps back to a label
+// it binds forgets the hit before it binds it.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_COMMON_RUNTIME_HITTRACKING_H
+#define VORN_TARGET_COMMON_RUNTIME_HITTRACKING_H
+
+#include <asmjit/x86.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace emugen {
+
+/// A data access's table, size and address sum: the host registers (none
+/// as 0xff) and displacement that make the address.
+struct AccessKey {
+  bool store = false;
+  uint8_t size = 0;
+  uint8_t base = 0xff;
+  uint8_t index = 0xff;
+  uint8_t shift = 0;
+  int32_t displacement = 0;
+  bool operator==(const AccessKey &o) const {
+    return store == o.store && size == o.size && base == o.base &&
+           index == o.index && shift == o.shift &&
+           displacement == o.displacement;
+  }
+  bool reads(unsigned id) const { return id == base || id == index; }
+};
+
+struct HitState {
+  enum Kind : uint8_t { Unreachable, Poisoned, Hit, Unknown } kind = Unknown;
+  AccessKey key;
+  bool operator==(const HitState &o) const {
+    return kind == o.kind && (kind != Hit || key == o.key);
+  }
+};
+
+/// The state of the paths that meet: \p a's and \p b's.
+HitState meetHits(const HitState &a, const HitState &b);
+
+class HitTrackingAssembler : public asmjit::x86::Assembler {
+public:
+  /// For a new block: Unknown at its start, no labels known, sound.
+  void startTracking();
+  /// Whether rcx and rax hold the hit of an access of \p key here.
+  bool holdsHit(const AccessKey &key) const {
+    return !hitsDisabled && state.kind == HitState::Hit && state.key == key;
+  }
+  /// The code that follows holds the hit of an access of \p key.
+  void setHit(const AccessKey &key) { state = {HitState::Hit, key}; }
+  /// rcx or rax is about to change.
+  void forget() { state = HitState(); }
+  /// rcx was just given its upper bits set.
+  void setPoisoned() { state = {HitState::Poisoned, AccessKey()}; }
+  /// \p label is entered from code the tracker does not see.
+  void markEntry(const asmjit::Label &label);
+  /// A jump came to a label with less than the label took.
+  bool unsound = false;
+  /// The block is emitted with no access testing another's hit.
+  bool hitsDisabled = false;
+
+  asmjit::Error _emit(asmjit::InstId instId, const asmjit::Operand_ &o0,
+                      const asmjit::Operand_ &o1, const asmjit::Operand_ &o2,
+                      const asmjit::Operand_ *opExt) override;
+  asmjit::Error bind(const asmjit::Label &label) override;
+  asmjit::Error section(asmjit::Section *section) override;
+  asmjit::Error embed(const void *data, size_t dataSize) override;
+  asmjit::Error embedLabel(const asmjit::Label &label,
+                           size_t dataSize = 0) override;
+  asmjit::Error embedLabelDelta(const asmjit::Label &label,
+                                const asmjit::Label &base,
+                                size_t dataSize = 0) override;
+
+private:
+  struct LabelState {
+    bool bound = false;
+    bool entry = false;
+    /// The meet of the jumps before the bind; the state it took after.
+    HitState arriving{HitState::Unreachable, AccessKey()};
+    HitState taken;
+  };
+  LabelState &labelState(uint32_t id);
+  void jumpTo(uint32_t id);
+  void follow(asmjit::InstId instId, const asmjit::Operand_ *ops,
+              unsigned count);
+
+  HitState state;
+  std::vector<LabelState> labels;
+  /// The state at the end of each section left.
+  std::unordered_map<uint32_t, HitState> sectionEnds;
+};
+
+} // namespace emugen
+
+#endif
