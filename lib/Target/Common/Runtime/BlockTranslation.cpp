@@ -125,9 +125,11 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   uint32_t deadFrom = 0, deadTo = 0;
   // A conditional branch to elsewhere on the page that the block goes on
   // past on its untaken way, leaving on its taken way, so that a loop of
-  // two blocks becomes one.
+  // two blocks becomes one, or a block that ends with a jump to a run-time
+  // target takes in the one before it.
   int sideAt = -1;
   uint64_t sideTarget = 0;
+  bool sideAnnuls = false;
   if (int32_t(maxCount) > 0) {
     uint64_t o = 0;
     for (uint32_t i = 0;; ++i) {
@@ -206,14 +208,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         if (goesOn && sideAt < 0 && words.size() == i + 1 &&
             !record->has(II_Branch) && !transfer->has(II_Call) &&
             !transfer->has(II_Always) && !transfer->has(II_Never) &&
-            transfer->branchTargetDecode &&
-            delaySlotType(transfer->flags) == DelaySlotExecuted) {
+            transfer->branchTargetDecode) {
           uint64_t t = (pa & ~uint64_t(0xfff)) |
                        transfer->branchTargetDecode(uint32_t(b) & 0xfff,
                                                     words[i - 1]);
           if (samePage(t, pa) && t != pa) {
             sideAt = int(i - 1);
             sideTarget = t;
+            sideAnnuls = delaySlotType(transfer->flags) != DelaySlotExecuted;
             o += record->size;
             continue;
           }
@@ -258,6 +260,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // taken on most rounds.
   auto endsLooping = [&] {
     size_t last = records.size() - 1;
+    if (sideAnnuls)
+      return false;
     if (size_t(sideTarget - pa) / 4 <= last &&
         !(sideTarget - pa >= 4 * uint64_t(deadFrom) &&
           sideTarget - pa < 4 * uint64_t(deadTo)))
@@ -273,6 +277,16 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
                        words[last - 1]) ==
                pa;
   };
+  // Or when it ends with a jump to a run-time target and its delay slot,
+  // which leaves the taken slot to the side branch: each of the side
+  // branch's ways is then a linked exit, as in the two blocks it joins.
+  auto endsJumping = [&] {
+    size_t last = records.size() - 1;
+    if (size_t(sideAt) + 2 >= last)
+      return false;
+    const InstructionInfo *jump = records[last - 1];
+    return jump->has(II_Branch) && jump->has(II_Indirect) && !inner[last - 1];
+  };
   auto cutAtSide = [&] {
     if (size_t(sideAt) + 2 <= records.size()) {
       size_t keep = size_t(sideAt) + 2;
@@ -285,11 +299,11 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     }
     sideAt = -1;
   };
-  if (sideAt >= 0 && !endsLooping())
+  if (sideAt >= 0 && !endsLooping() && !endsJumping())
     cutAtSide();
   cutShort();
-  if (sideAt >= 0 &&
-      (size_t(sideAt) + 2 > records.size() || !endsLooping())) {
+  if (sideAt >= 0 && (size_t(sideAt) + 2 > records.size() ||
+                      (!endsLooping() && !endsJumping()))) {
     cutAtSide();
     cutShort();
   }
@@ -372,6 +386,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           match = nullptr;
         break;
       }
+
+  bool sideSlot = sideAt >= 0 && endsJumping();
 
   auto started = std::chrono::steady_clock::now();
   uint32_t written = 0;
@@ -596,6 +612,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   block.inner = std::move(inner);
   block.innerTarget = std::move(innerTarget);
   block.side = sideAt >= 0 ? uint32_t(sideAt) : BlockCode::NoSide;
+  block.sideSlot = sideSlot;
   block.tailAt = tailAt;
   block.preHeadAt = preHeadAt;
   block.preHeadPa = preHeadPa;
@@ -1031,7 +1048,8 @@ void Runtime::installBlock(InstructionState &state,
 
   uint64_t notTakenSlot = code.labelOffsetFromBase(exitNotTakenSlot);
   uint64_t takenSlot = code.labelOffsetFromBase(exitTakenSlot);
-  if (!state.absoluteBranch && state.takenExitLabel.isValid() &&
+  if ((!state.absoluteBranch || block.sideSlot) &&
+      state.takenExitLabel.isValid() &&
       code.isLabelBound(state.takenExitLabel))
     fragment->TakenPatchSite = reinterpret_cast<uint64_t *>(data + takenSlot);
   if (state.notTakenExitLabel.isValid() &&
@@ -1082,6 +1100,26 @@ void Runtime::installBlock(InstructionState &state,
   if (chainAllowed && !lastBranch && block.fellOff && !block.match &&
       samePage(pa + 4 * uint64_t(n), pa))
     linkNotTaken(pa + 4 * uint64_t(n));
+  // The taken slot goes to the instruction at t likewise.
+  auto linkTaken = [&](uint64_t t) {
+    CodeFragment *taken = fragments->findFragment(cpuId, t);
+    if (!taken || !taken->Code.Data) {
+      taken = fragments->reserveFragment(cpuId, t);
+      if (chainAllowed)
+        fragment->setTakenTargetFrag(taken);
+    } else if (chainAllowed && fragment->TakenPatchSite) {
+      fragment->setTakenTargetFrag(taken);
+      fragment->patchTaken(*fragments, taken);
+      ++stats.ConnectedChains;
+    }
+  };
+  if (block.sideSlot) {
+    const InstructionInfo &side = *block.records[block.side];
+    uint64_t b = pa + 4 * uint64_t(block.side);
+    linkTaken((pa & ~uint64_t(0xfff)) |
+              side.branchTargetDecode(uint32_t(b) & 0xfff,
+                                      block.words[block.side]));
+  }
   if (lastBranch && lastBranch->branchTargetDecode) {
     uint64_t b = pa + state.branchOffset;
     uint64_t t = lastBranch->branchTargetDecode(uint32_t(b), state.branchInstr);
@@ -1089,18 +1127,8 @@ void Runtime::installBlock(InstructionState &state,
     uint64_t f = block.tailAt ? pa + 4 * uint64_t(block.preHeadAt) : b + 8;
     // Each exit that stays on the page is linked, whatever the other does:
     // a branch to another page still falls through on this one.
-    if (!lastBranch->has(II_Never) && samePage(t, b)) {
-      CodeFragment *taken = fragments->findFragment(cpuId, t);
-      if (!taken || !taken->Code.Data) {
-        taken = fragments->reserveFragment(cpuId, t);
-        if (chainAllowed)
-          fragment->setTakenTargetFrag(taken);
-      } else if (chainAllowed && fragment->TakenPatchSite) {
-        fragment->setTakenTargetFrag(taken);
-        fragment->patchTaken(*fragments, taken);
-        ++stats.ConnectedChains;
-      }
-    }
+    if (!lastBranch->has(II_Never) && samePage(t, b))
+      linkTaken(t);
     if (!lastBranch->has(II_Always) && samePage(f, b))
       linkNotTaken(f);
     if (lastBranch->has(II_Call) && samePage(f, b)) {

@@ -248,6 +248,10 @@ public:
     /// leaving on the taken one.
     static constexpr uint32_t NoSide = ~0u;
     uint32_t side = NoSide;
+    /// The side branch's taken way leaves through the taken slot, which
+    /// the block's last transfer, a jump to a run-time target, leaves
+    /// free; else it looks its target up at run time.
+    bool sideSlot = false;
     /// A loop's outer round (or 0): the position of the instructions past
     /// the loop up to the outer loop's branch and its delay slot, that of
     /// those from the branch's target (preHeadPa) up to the loop, and what
