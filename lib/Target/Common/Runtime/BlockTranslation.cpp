@@ -1081,7 +1081,14 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   // this way are not those of the other.
   HeldRegisters::BranchTable kept = target.held.branchTable();
   int64_t flags = liveFlagsInstr;
-  liveFlagsInstr = -1;
+  // Outside loops, where icc is in the record, the host flags that the
+  // words up to the delay slot (or the branch, past an annulled one) left
+  // equal to HostFlags stay so up to this way's next word: no code between
+  // changes them.
+  bool flagsGoOn = !loop.active && !intoTail && !intoPreHead &&
+                   target.icc.inRecord && !target.icc.held && flags >= 0 &&
+                   flags + 1 == int64_t(state.instrIndex);
+  liveFlagsInstr = flagsGoOn ? int64_t(next.instrIndex) - 1 : -1;
   // The words before the loop make their values where the head has them.
   if (intoPreHead)
     target.held.preferred = loop.head;

@@ -102,6 +102,35 @@ TEST_P(InnerBranch, EachWayRunsWhatItDoesNotSkipAndCountsItsSteps) {
 INSTANTIATE_TEST_SUITE_P(Cases, InnerBranch, ::testing::ValuesIn(Cases),
                          caseName<::testing::TestParamInfo<InnerCase>>);
 
+// A delay slot that sets icc for the branch that starts a way of its own
+// branch, on both ways: subcc %g1, %g2, %g0; bl .+12; subcc %g3, %g5, %g0
+// (its delay slot); add %g4, 10, %g4; bl .+12; add %g4, 100, %g4 (its
+// delay slot); add %g4, 1000, %g4; add %g5, 1, %g5.
+class DelaySlotIcc : public WaysBoard {};
+
+TEST_F(DelaySlotIcc, ReachesTheBranchThatStartsEachWay) {
+  for (bool first : {true, false})
+    for (bool second : {true, false}) {
+      SCOPED_TRACE(std::string(first ? "first taken" : "first not taken") +
+                   (second ? ", second taken" : ", second not taken"));
+      startWay(first);
+      __emu_setgpr(Cpu, G3, second ? 1 : 9);
+      __emu_setgpr(Cpu, G5, 5);
+      Outcome out = runTranslated(
+          {assemble("subcc %g1, %g2, %g0"), 0x06800003 /* bl .+12 */,
+           assemble("subcc %g3, %g5, %g0"), assemble("add %g4, 10, %g4"),
+           0x06800003 /* bl .+12 */, assemble("add %g4, 100, %g4"),
+           assemble("add %g4, 1000, %g4"), assemble("add %g5, 1, %g5")},
+          Start);
+      EXPECT_EQ(out.Trap, 0u);
+      EXPECT_EQ(__emu_getgpr(Cpu, G4),
+                (first ? 0u : 10u) + 100u + (second ? 0u : 1000u));
+      EXPECT_EQ(__emu_getgpr(Cpu, G5), 6u);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + 6 + !first + !second);
+      EXPECT_EQ(Cpu->pc, CodePage + 32);
+    }
+}
+
 // A ba that jumps over a transfer and its delay slot: no way runs them, so
 // the block goes on to its target and past it; the transfer, a bl whose
 // condition holds on one of the ways, never runs.
@@ -316,7 +345,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, JumpSideExit,
 // The taken slot is linked to the side branch's target once that has
 // code, and the taken way then runs on into it; unlinked, it leaves with
 // the target as pc again.
-TEST_F(JumpSideExit, TheTakenWayRunsIntoTheTargetsBlock) {
+class JumpSideBlock : public JumpBoard {};
+
+TEST_F(JumpSideBlock, TheTakenWayRunsIntoTheTargetsBlock) {
   place(words(0x38800010));
   setPhys(CodePage + 68, assemble("or %g0, 7, %g7"));
   setPhys(CodePage + 72, 0 /* unimp */);
@@ -349,7 +380,7 @@ TEST_F(JumpSideExit, TheTakenWayRunsIntoTheTargetsBlock) {
 // A store to a word past the side branch drops the block, as one to any
 // word the block was made from does; one to the side branch's target, past
 // the block, leaves it.
-TEST_F(JumpSideExit, AStoreToTheWordsPastTheSideBranchDropsTheBlock) {
+TEST_F(JumpSideBlock, AStoreToTheWordsPastTheSideBranchDropsTheBlock) {
   // The space tells its processors of writes to their code.
   ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
   constexpr uint32_t Store = CodePage + 0x400;
@@ -414,8 +445,7 @@ const FollowCase FollowCases[] = {
     {"an event due in the block", 1, 20, 0, 8, 0, 0, 0, 0, 0, 0},
 };
 
-class FollowedBranch : public JumpBoard,
-                       public ::testing::WithParamInterface<FollowCase> {
+class FollowBoard : public JumpBoard {
 protected:
   void placeFollowing() {
     const uint32_t before[] = {assemble("subcc %g1, %g2, %g0"),
@@ -437,6 +467,9 @@ protected:
     __emu_setgpr(Cpu, G2, g2);
   }
 };
+
+class FollowedBranch : public FollowBoard,
+                       public ::testing::WithParamInterface<FollowCase> {};
 
 TEST_P(FollowedBranch, EachWayLeavesWithExactlyItsStepsAndRegisters) {
   const FollowCase &c = GetParam();
@@ -463,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FollowedBranch,
 
 // The not-taken slot is linked to the block after the branch's delay slot,
 // and the side branch's taken slot to its target's.
-TEST_F(FollowedBranch, EachSlotRunsIntoItsTargetsBlock) {
+TEST_F(FollowBoard, EachSlotRunsIntoItsTargetsBlock) {
   placeFollowing();
   setPhys(CodePage + 12, assemble("or %g0, 7, %g7"));
   setPhys(CodePage + 16, 0 /* unimp */);
@@ -497,7 +530,7 @@ TEST_F(FollowedBranch, EachSlotRunsIntoItsTargetsBlock) {
 
 // A store to a word the block followed drops it; one to a word past both
 // of its parts leaves it.
-TEST_F(FollowedBranch, AStoreToTheWordsFollowedDropsTheBlock) {
+TEST_F(FollowBoard, AStoreToTheWordsFollowedDropsTheBlock) {
   ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
   constexpr uint32_t Store = CodePage + 0x400;
   struct Case {
