@@ -60,6 +60,10 @@ constexpr unsigned kInnerBranches = 2, kInnerSkip = 8;
 /// and before the loop up to its head, that a loop block takes in.
 constexpr unsigned kTailLength = 8;
 
+/// The most instructions from the target of a branch that a block follows
+/// on its taken way to the jump that ends the block.
+constexpr unsigned kFollowLength = 10;
+
 /// An unimp word: the instruction after a call's delay slot in a call of
 /// a function that returns a structure.
 bool isUnimp(uint32_t word) { return (word & 0xc1c00000u) == 0; }
@@ -126,9 +130,54 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   uint32_t deadFrom = 0, deadTo = 0;
   // A conditional branch to elsewhere on the page that the block goes on
   // past on its untaken way, leaving on its taken way, so that a loop of
-  // two blocks becomes one.
+  // two blocks becomes one, or a block that ends with a jump to a run-time
+  // target takes in the one before it.
   int sideAt = -1;
   uint64_t sideTarget = 0;
+  bool sideAnnuls = false;
+  // A conditional branch whose taken way soon ends with a jump to a
+  // run-time target: the block goes on at its target (followPa) on that
+  // way and leaves through the not-taken slot on the other, so that a
+  // switch's jump runs in the block of the test before it. Its words
+  // follow the branch's delay slot in the block.
+  int followAt = -1;
+  uint64_t followPa = 0;
+  // The words from t that such a block takes in: straight code, at most
+  // one conditional branch out of it and the jump with its delay slot;
+  // its side branch's position among them, or -1. False for any other.
+  auto followWords = [&](uint64_t t, std::vector<uint32_t> &taken,
+                         std::vector<const InstructionInfo *> &takenRecords,
+                         int &side) {
+    side = -1;
+    for (uint64_t a = t; a < t + 4 * uint64_t(kFollowLength); a += 4) {
+      if (!samePage(a, pa) || fragments->hasBreakpoint(a, 4))
+        return false;
+      uint32_t word = pageWords[(a & 0xffc) / 4];
+      const InstructionInfo *record =
+          decoder ? decoder(a, word) : decode(a, word);
+      if (!record || !record->emit ||
+          (noFloatingPoint && record->has(II_FloatingPoint)) ||
+          record->has(II_EndsBlock))
+        return false;
+      bool slot = !taken.empty() && takenRecords.back()->has(II_Branch);
+      if (slot && record->has(II_Branch))
+        return false;
+      taken.push_back(word);
+      takenRecords.push_back(record);
+      if (slot && takenRecords[taken.size() - 2]->has(II_Indirect))
+        return true;
+      if (!record->has(II_Branch) || record->has(II_Indirect))
+        continue;
+      if (side >= 0 || record->has(II_Call) || record->has(II_Always) ||
+          record->has(II_Never) || !record->branchTargetDecode ||
+          !samePage((pa & ~uint64_t(0xfff)) |
+                        record->branchTargetDecode(uint32_t(a) & 0xfff, word),
+                    pa))
+        return false;
+      side = int(taken.size() - 1);
+    }
+    return false;
+  };
   if (int32_t(maxCount) > 0) {
     uint64_t o = 0;
     for (uint32_t i = 0;; ++i) {
@@ -207,14 +256,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         if (goesOn && sideAt < 0 && words.size() == i + 1 &&
             !record->has(II_Branch) && !transfer->has(II_Call) &&
             !transfer->has(II_Always) && !transfer->has(II_Never) &&
-            transfer->branchTargetDecode &&
-            delaySlotType(transfer->flags) == DelaySlotExecuted) {
+            transfer->branchTargetDecode) {
           uint64_t t = (pa & ~uint64_t(0xfff)) |
                        transfer->branchTargetDecode(uint32_t(b) & 0xfff,
                                                     words[i - 1]);
           if (samePage(t, pa) && t != pa) {
             sideAt = int(i - 1);
             sideTarget = t;
+            sideAnnuls = delaySlotType(transfer->flags) != DelaySlotExecuted;
             o += record->size;
             continue;
           }
@@ -259,6 +308,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // taken on most rounds.
   auto endsLooping = [&] {
     size_t last = records.size() - 1;
+    if (sideAnnuls)
+      return false;
     if (size_t(sideTarget - pa) / 4 <= last &&
         !(sideTarget - pa >= 4 * uint64_t(deadFrom) &&
           sideTarget - pa < 4 * uint64_t(deadTo)))
@@ -274,8 +325,27 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
                        words[last - 1]) ==
                pa;
   };
+  // Or when it ends with a jump to a run-time target and its delay slot,
+  // which leaves the taken slot to the side branch: each of the side
+  // branch's ways is then a linked exit, as in the two blocks it joins.
+  auto endsJumping = [&] {
+    size_t last = records.size() - 1;
+    if (size_t(sideAt) + 2 >= last)
+      return false;
+    const InstructionInfo *jump = records[last - 1];
+    return jump->has(II_Branch) && jump->has(II_Indirect) && !inner[last - 1];
+  };
   auto cutAtSide = [&] {
-    if (size_t(sideAt) + 2 <= records.size()) {
+    if (followAt >= 0) {
+      // Without the words it went on to, the followed branch ends the
+      // block.
+      size_t keep = size_t(followAt) + 2;
+      words.resize(keep);
+      records.resize(keep);
+      inner.resize(keep);
+      chainAllowed = chainBlocks;
+      followAt = -1;
+    } else if (size_t(sideAt) + 2 <= records.size()) {
       size_t keep = size_t(sideAt) + 2;
       innerTargets.resize(
           size_t(std::count(inner.begin(), inner.begin() + sideAt, true)));
@@ -286,11 +356,11 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     }
     sideAt = -1;
   };
-  if (sideAt >= 0 && !endsLooping())
+  if (sideAt >= 0 && !endsLooping() && !endsJumping())
     cutAtSide();
   cutShort();
-  if (sideAt >= 0 &&
-      (size_t(sideAt) + 2 > records.size() || !endsLooping())) {
+  if (sideAt >= 0 && (size_t(sideAt) + 2 > records.size() ||
+                      (!endsLooping() && !endsJumping()))) {
     cutAtSide();
     cutShort();
   }
@@ -322,6 +392,45 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       }
     }
   }
+  // A block that ends with a conditional branch, where no way of it loops,
+  // goes on at the branch's target when the jump comes soon after it.
+  if (goesOn && chainAllowed && sideAt < 0 && records.size() >= 2 &&
+      std::none_of(inner.begin(), inner.end(), [](bool b) { return b; })) {
+    size_t last = records.size() - 1;
+    const InstructionInfo *transfer = records[last - 1];
+    uint64_t b = pa + 4 * uint64_t(last - 1);
+    if (transfer->has(II_Branch) && !records[last]->has(II_Branch) &&
+        !transfer->has(II_Call) && !transfer->has(II_Always) &&
+        !transfer->has(II_Never) && transfer->branchTargetDecode &&
+        delaySlotType(transfer->flags) == DelaySlotExecuted) {
+      uint64_t t = (pa & ~uint64_t(0xfff)) |
+                   transfer->branchTargetDecode(uint32_t(b) & 0xfff,
+                                                words[last - 1]);
+      std::vector<uint32_t> taken;
+      std::vector<const InstructionInfo *> takenRecords;
+      int side = -1;
+      // Apart from the words before, within the block's length.
+      if (samePage(t, pa) && followWords(t, taken, takenRecords, side) &&
+          (t >= b + 8 || t + 4 * taken.size() <= pa) &&
+          records.size() + taken.size() <= maxCount) {
+        followAt = int(last - 1);
+        followPa = t;
+        if (side >= 0) {
+          sideAt = int(last + 1) + side;
+          const InstructionInfo *r = takenRecords[size_t(side)];
+          uint64_t at = t + 4 * uint64_t(side);
+          sideTarget = (pa & ~uint64_t(0xfff)) |
+                       r->branchTargetDecode(uint32_t(at) & 0xfff,
+                                             taken[size_t(side)]);
+          sideAnnuls = delaySlotType(r->flags) != DelaySlotExecuted;
+        }
+        words.insert(words.end(), taken.begin(), taken.end());
+        records.insert(records.end(), takenRecords.begin(),
+                       takenRecords.end());
+        inner.resize(records.size(), false);
+      }
+    }
+  }
   uint32_t n = uint32_t(records.size());
   if (n == 0) {
     if (tracing)
@@ -346,7 +455,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   uint64_t matchStart = 0;
   if (RootPattern *root = getPatternMatcher()) {
     Matcher matcher = {root, nullptr, 0, 0};
-    for (uint32_t i = 0; i < n; ++i) {
+    // The words before a followed branch's target lie in order.
+    uint32_t straight = followAt >= 0 ? uint32_t(followAt) + 2 : n;
+    for (uint32_t i = 0; i < straight; ++i) {
       matcher_matchAddress(&matcher, uint32_t(va + 4 * i), pa + 4 * i);
       matcher_match(&matcher, words[i], pa + 4 * i);
     }
@@ -355,6 +466,10 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   }
 
   // A pattern's exit stays on the one way through the block.
+  if (match && followAt >= 0) {
+    cutAtSide();
+    n = uint32_t(records.size());
+  }
   if (match && sideAt >= 0) {
     cutAtSide();
     n = uint32_t(records.size());
@@ -373,6 +488,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           match = nullptr;
         break;
       }
+
+  bool sideSlot = sideAt >= 0 && endsJumping();
 
   auto started = std::chrono::steady_clock::now();
   uint32_t written = 0;
@@ -504,7 +621,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       // The run ends after the delay slot of a transfer.
       bool ends = i + 1 == n ||
                   (i > 0 && records[i - 1]->has(II_Branch) && !inner[i - 1] &&
-                   int(i - 1) != sideAt);
+                   int(i - 1) != sideAt && int(i - 1) != followAt);
       if (loop.active || !ends) {
         // Past the delay slot of an inner branch that always transfers
         // comes its target, past the loop's own the head.
@@ -555,7 +672,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           longest[i + 2];
       longest[i] = std::max(2 + longest[innerTarget[i]],
                             record.has(II_Always) ? 0u : notTaken);
-    } else if (int(i) == sideAt) {
+    } else if (int(i) == sideAt || int(i) == followAt) {
       longest[i] = 2 + longest[i + 2];
     } else if (record.has(II_Branch)) {
       longest[i] = i + 1 < n ? 2 : 1;
@@ -597,6 +714,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   block.inner = std::move(inner);
   block.innerTarget = std::move(innerTarget);
   block.side = sideAt >= 0 ? uint32_t(sideAt) : BlockCode::NoSide;
+  block.sideSlot = sideSlot;
+  block.follow = followAt >= 0 ? uint32_t(followAt) : BlockCode::NoSide;
+  block.followOffset = followAt >= 0 ? followPa - pa : 0;
   block.tailAt = tailAt;
   block.preHeadAt = preHeadAt;
   block.preHeadPa = preHeadPa;
@@ -869,7 +989,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       held.forgetAll();
     held.allowed = false;
     if (record.has(II_Branch)) {
-      if (!block.inner[i] && i != block.side) {
+      if (!block.inner[i] && i != block.side && i != block.follow) {
         block.lastBranch = &record;
         block.branchOffset = state.branchOffset;
         block.branchInstr = state.branchInstr;
@@ -897,12 +1017,29 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
   emitBlockEnd(*records[n - 1], state, false, false);
 }
 
+uint64_t Runtime::offsetOf(uint32_t at) const {
+  uint32_t split = block.follow == BlockCode::NoSide ? ~0u : block.follow + 2;
+  return at < split ? 4 * uint64_t(at)
+                    : block.followOffset + 4 * uint64_t(at - split);
+}
+
+uint32_t Runtime::positionOf(uint64_t offset) const {
+  uint32_t split = block.follow == BlockCode::NoSide ? ~0u : block.follow + 2;
+  if (split == ~0u || offset < 4 * uint64_t(split))
+    return uint32_t(offset / 4);
+  return split + uint32_t((offset - block.followOffset) / 4);
+}
+
 bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
-  uint32_t at = uint32_t(state.branchOffset / 4);
+  uint32_t at = positionOf(state.branchOffset);
   uint32_t start = uint32_t(state.blockPa & 0xfff);
-  uint32_t from = (nextOffset - start) / 4;
+  uint64_t offset = uint64_t(int64_t(int32_t(nextOffset - start)));
+  // A followed branch goes on on its taken way only.
+  if (at == block.follow && offset != block.followOffset)
+    return false;
+  uint32_t from = positionOf(offset);
   InstructionState next(state.blockPa);
-  next.pcOffset = next.npcOffset = 4 * uint64_t(from);
+  next.pcOffset = next.npcOffset = offsetOf(from);
   // The loop's way out into its outer round, and the outer branch's way
   // back to the instructions before the loop.
   bool intoTail = block.tailAt && at + 2 == block.tailAt &&
@@ -914,7 +1051,8 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
     next.pcOffset = next.npcOffset = block.preHeadPa - state.blockPa;
   }
   if (!intoTail && !intoPreHead &&
-      (at >= block.inner.size() || !(block.inner[at] || at == block.side)))
+      (at >= block.inner.size() ||
+       !(block.inner[at] || at == block.side || at == block.follow)))
     return false;
   if (intoTail) {
     // The outer round keeps icc in HostFlags. A deferred icc stays so up
@@ -953,7 +1091,14 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   // this way are not those of the other.
   HeldRegisters::BranchTable kept = target.held.branchTable();
   int64_t flags = liveFlagsInstr;
-  liveFlagsInstr = -1;
+  // Outside loops, where icc is in the record, the host flags that the
+  // words up to the delay slot (or the branch, past an annulled one) left
+  // equal to HostFlags stay so up to this way's next word: no code between
+  // changes them.
+  bool flagsGoOn = !loop.active && !intoTail && !intoPreHead &&
+                   target.icc.inRecord && !target.icc.held && flags >= 0 &&
+                   flags + 1 == int64_t(state.instrIndex);
+  liveFlagsInstr = flagsGoOn ? int64_t(next.instrIndex) - 1 : -1;
   // The words before the loop make their values where the head has them.
   if (intoPreHead)
     target.held.preferred = loop.head;
@@ -965,14 +1110,16 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
 }
 
 bool Runtime::isSideBranch(const InstructionState &state) const {
-  return state.branchOffset / 4 == block.side;
+  return positionOf(state.branchOffset) == block.side;
 }
 
 HeldRegisters::Distances Runtime::afterDelaySlot(const InstructionState &state,
                                                  bool taken) const {
-  uint32_t at = uint32_t(state.branchOffset / 4);
+  uint32_t at = positionOf(state.branchOffset);
   if (at == block.side)
     return taken ? HeldRegisters::farDistances() : block.nextRead[at + 1];
+  if (at == block.follow)
+    return taken ? block.nextRead[at + 1] : HeldRegisters::farDistances();
   if (block.tailAt && at + 2 == block.tailAt && !taken)
     return block.tailRead;
   if (block.tailAt && at + 2 == block.preHeadAt)
@@ -1030,6 +1177,15 @@ void Runtime::installBlock(InstructionState &state,
   // the loop's start on, and those before it.
   uint64_t before = block.tailAt ? pa - block.preHeadPa : 0;
   fragment->GuestBytes = (uint64_t(n) * 4 - before);
+  if (block.follow != BlockCode::NoSide) {
+    // The words before the followed branch's target and those from it,
+    // with whatever lies between.
+    uint64_t from = pa + block.followOffset;
+    uint64_t to = from + 4 * uint64_t(n - block.follow - 2);
+    uint64_t straight = pa + 4 * uint64_t(block.follow + 2);
+    before = from < pa ? pa - from : 0;
+    fragment->GuestBytes = std::max(to, straight) - pa;
+  }
   fragment->GuestBytesBefore = before;
   fragments->coverFragment(cpuId, *fragment);
   fragments->CodeBytes += size;
@@ -1043,7 +1199,8 @@ void Runtime::installBlock(InstructionState &state,
 
   uint64_t notTakenSlot = code.labelOffsetFromBase(exitNotTakenSlot);
   uint64_t takenSlot = code.labelOffsetFromBase(exitTakenSlot);
-  if (!state.absoluteBranch && state.takenExitLabel.isValid() &&
+  if ((!state.absoluteBranch || block.sideSlot) &&
+      state.takenExitLabel.isValid() &&
       code.isLabelBound(state.takenExitLabel))
     fragment->TakenPatchSite = reinterpret_cast<uint64_t *>(data + takenSlot);
   if (state.notTakenExitLabel.isValid() &&
@@ -1094,6 +1251,29 @@ void Runtime::installBlock(InstructionState &state,
   if (chainAllowed && !lastBranch && block.fellOff && !block.match &&
       samePage(pa + 4 * uint64_t(n), pa))
     linkNotTaken(pa + 4 * uint64_t(n));
+  // The taken slot goes to the instruction at t likewise.
+  auto linkTaken = [&](uint64_t t) {
+    CodeFragment *taken = fragments->findFragment(cpuId, t);
+    if (!taken || !taken->Code.Data) {
+      taken = fragments->reserveFragment(cpuId, t);
+      if (chainAllowed)
+        fragment->setTakenTargetFrag(taken);
+    } else if (chainAllowed && fragment->TakenPatchSite) {
+      fragment->setTakenTargetFrag(taken);
+      fragment->patchTaken(*fragments, taken);
+      ++stats.ConnectedChains;
+    }
+  };
+  if (block.follow != BlockCode::NoSide &&
+      samePage(pa + 4 * uint64_t(block.follow) + 8, pa))
+    linkNotTaken(pa + 4 * uint64_t(block.follow) + 8);
+  if (block.sideSlot) {
+    const InstructionInfo &side = *block.records[block.side];
+    uint64_t b = pa + offsetOf(block.side);
+    linkTaken((pa & ~uint64_t(0xfff)) |
+              side.branchTargetDecode(uint32_t(b) & 0xfff,
+                                      block.words[block.side]));
+  }
   if (lastBranch && lastBranch->branchTargetDecode) {
     uint64_t b = pa + state.branchOffset;
     uint64_t t = lastBranch->branchTargetDecode(uint32_t(b), state.branchInstr);
@@ -1101,18 +1281,8 @@ void Runtime::installBlock(InstructionState &state,
     uint64_t f = block.tailAt ? pa + 4 * uint64_t(block.preHeadAt) : b + 8;
     // Each exit that stays on the page is linked, whatever the other does:
     // a branch to another page still falls through on this one.
-    if (!lastBranch->has(II_Never) && samePage(t, b)) {
-      CodeFragment *taken = fragments->findFragment(cpuId, t);
-      if (!taken || !taken->Code.Data) {
-        taken = fragments->reserveFragment(cpuId, t);
-        if (chainAllowed)
-          fragment->setTakenTargetFrag(taken);
-      } else if (chainAllowed && fragment->TakenPatchSite) {
-        fragment->setTakenTargetFrag(taken);
-        fragment->patchTaken(*fragments, taken);
-        ++stats.ConnectedChains;
-      }
-    }
+    if (!lastBranch->has(II_Never) && samePage(t, b))
+      linkTaken(t);
     if (!lastBranch->has(II_Always) && samePage(f, b))
       linkNotTaken(f);
     if (lastBranch->has(II_Call) && samePage(f, b)) {

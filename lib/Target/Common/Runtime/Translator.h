@@ -250,6 +250,16 @@ public:
     /// leaving on the taken one.
     static constexpr uint32_t NoSide = ~0u;
     uint32_t side = NoSide;
+    /// The side branch's taken way leaves through the taken slot, which
+    /// the block's last transfer, a jump to a run-time target, leaves
+    /// free; else it looks its target up at run time.
+    bool sideSlot = false;
+    /// The position of the branch it goes on past on the taken way only,
+    /// leaving through the not-taken slot on the other, and the offset
+    /// from the block's start of its target, whose words come after the
+    /// branch's delay slot.
+    uint32_t follow = NoSide;
+    uint64_t followOffset = 0;
     /// A loop's outer round (or 0): the position of the instructions past
     /// the loop up to the outer loop's branch and its delay slot, that of
     /// those from the branch's target (preHeadPa) up to the loop, and what
@@ -360,6 +370,11 @@ private:
   static unsigned wayBackCost(const HeldRegisters::Table &back,
                               const HeldRegisters::Table &head);
   void translateFunction(uint32_t va, uint64_t pa);
+
+  /// The offset from the block's start of the instruction at position
+  /// \p at of \c block, and the position of the one at \p offset.
+  uint64_t offsetOf(uint32_t at) const;
+  uint32_t positionOf(uint64_t offset) const;
 
   /// The caller-saved registers that a call with \p mask saves.
   uint16_t callSaveSet(uint64_t mask) const;

@@ -117,12 +117,15 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   }
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
+    // A side branch that has the taken slot leaves through it.
     if (runtime.isSideBranch(state)) {
-      runtime.emitSideExit(state, target);
+      if (!runtime.block.sideSlot) {
+        runtime.emitSideExit(state, target);
+        return;
+      }
+    } else if (runtime.continuePath(state, target)) {
       return;
     }
-    if (runtime.continuePath(state, target))
-      return;
     if (runtime.loop.active) {
       runtime.emitLoopBack(state);
       return;

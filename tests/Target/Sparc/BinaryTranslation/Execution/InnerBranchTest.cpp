@@ -6,8 +6,10 @@
 // the steps of that way counted and pc after it. Each case is run on both
 // ways of its branch, from %g1 = 1 and %g2 = 2 (taken: %g1 < %g2) or the
 // other way round, on a board of its own. A block also goes on past a
-// transfer that a ba jumps over, and past a branch out of a loop on that
-// branch's untaken way.
+// transfer that a ba jumps over, and past a branch out of a loop, or out
+// of a block that ends with a jump to a run-time target, on that branch's
+// untaken way; and a block that ends with a branch goes on at the branch's
+// target where a jump to a run-time target comes soon after it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -99,6 +101,35 @@ TEST_P(InnerBranch, EachWayRunsWhatItDoesNotSkipAndCountsItsSteps) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InnerBranch, ::testing::ValuesIn(Cases),
                          caseName<::testing::TestParamInfo<InnerCase>>);
+
+// A delay slot that sets icc for the branch that starts a way of its own
+// branch, on both ways: subcc %g1, %g2, %g0; bl .+12; subcc %g3, %g5, %g0
+// (its delay slot); add %g4, 10, %g4; bl .+12; add %g4, 100, %g4 (its
+// delay slot); add %g4, 1000, %g4; add %g5, 1, %g5.
+class DelaySlotIcc : public WaysBoard {};
+
+TEST_F(DelaySlotIcc, ReachesTheBranchThatStartsEachWay) {
+  for (bool first : {true, false})
+    for (bool second : {true, false}) {
+      SCOPED_TRACE(std::string(first ? "first taken" : "first not taken") +
+                   (second ? ", second taken" : ", second not taken"));
+      startWay(first);
+      __emu_setgpr(Cpu, G3, second ? 1 : 9);
+      __emu_setgpr(Cpu, G5, 5);
+      Outcome out = runTranslated(
+          {assemble("subcc %g1, %g2, %g0"), 0x06800003 /* bl .+12 */,
+           assemble("subcc %g3, %g5, %g0"), assemble("add %g4, 10, %g4"),
+           0x06800003 /* bl .+12 */, assemble("add %g4, 100, %g4"),
+           assemble("add %g4, 1000, %g4"), assemble("add %g5, 1, %g5")},
+          Start);
+      EXPECT_EQ(out.Trap, 0u);
+      EXPECT_EQ(__emu_getgpr(Cpu, G4),
+                (first ? 0u : 10u) + 100u + (second ? 0u : 1000u));
+      EXPECT_EQ(__emu_getgpr(Cpu, G5), 6u);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + 6 + !first + !second);
+      EXPECT_EQ(Cpu->pc, CodePage + 32);
+    }
+}
 
 // A ba that jumps over a transfer and its delay slot: no way runs them, so
 // the block goes on to its target and past it; the transfer, a bl whose
@@ -222,6 +253,315 @@ TEST_F(SideExit, ATrapPastTheSideBranchSeesItsWay) {
   EXPECT_EQ(__emu_getgpr(Cpu, G4), 1u);
   EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + 4 + 1);
+}
+
+// A block that ends with a jump to a run-time target goes on past a
+// conditional branch out of it on the branch's untaken way, and leaves
+// through its taken slot on the taken way. The block: subcc %g1, %g2, %g0;
+// the branch (to .+64); add %g4, 1, %g4 (its delay slot); add %g3, 10,
+// %g3; ld [%g6], %g7; jmp %g5; add %g3, 100, %g3 (its delay slot), from
+// %g1 = 2 and %g2 = 1 (bgu taken) or the other way round, %g6 at a word
+// of RAM or, misaligned, two bytes past it, and %g5 a word of the page.
+struct JumpSideCase {
+  const char *name;
+  uint32_t branch;
+  bool taken;
+  uint32_t g6;    ///< offset from RamBase
+  int64_t event;  ///< the next event, steps after the start
+  uint32_t trap;  ///< tt, 0 for none
+  uint32_t pc;    ///< page offset of pc after (the trap's pc for a trap)
+  uint32_t g3, g4, g7;
+  int64_t steps;
+};
+
+constexpr uint32_t JumpTo = 0x200, Loaded = 0x5eed;
+
+const JumpSideCase JumpSideCases[] = {
+    {"bgu,a taken", 0x38800010, true, 0, 1000, 0, 68, 0, 1, 0, 3},
+    {"bgu,a not taken", 0x38800010, false, 0, 1000, 0, JumpTo, 110, 0,
+     Loaded, 6},
+    {"bgu taken", 0x18800010, true, 0, 1000, 0, 68, 0, 1, 0, 3},
+    {"bgu not taken", 0x18800010, false, 0, 1000, 0, JumpTo, 110, 1, Loaded,
+     7},
+    // The trap entry counts the load.
+    {"a trap past the side branch", 0x38800010, false, 2, 1000, 7, 16, 10, 0,
+     0, 3 + 1},
+    {"an event due in the block", 0x38800010, false, 0, 5, 0, 0, 0, 0, 0, 0},
+};
+
+class JumpBoard : public EmittedCodeBoard {
+protected:
+  std::vector<uint32_t> words(uint32_t branch) {
+    return {assemble("subcc %g1, %g2, %g0"), branch,
+            assemble("add %g4, 1, %g4"),     assemble("add %g3, 10, %g3"),
+            assemble("ld [%g6 + 0], %g7"),   0x81c14000 /* jmp %g5 */,
+            assemble("add %g3, 100, %g3"),   0 /* unimp */};
+  }
+  void place(const std::vector<uint32_t> &block) {
+    for (unsigned i = 0; i < block.size(); ++i)
+      setPhys(CodePage + 4 * i, block[i]);
+  }
+  void startWay(bool taken, uint32_t g6) {
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    setPhys(RamBase, Loaded);
+    __emu_setgpr(Cpu, G1, taken ? 2 : 1);
+    __emu_setgpr(Cpu, G2, taken ? 1 : 2);
+    __emu_setgpr(Cpu, G5, CodePage + JumpTo);
+    __emu_setgpr(Cpu, 6, RamBase + g6);
+    for (unsigned g : {G3, G4, 7u})
+      __emu_setgpr(Cpu, g, 0);
+  }
+  memory::CodeFragment *fragment(uint32_t pa) {
+    return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
+  }
+};
+
+class JumpSideExit : public JumpBoard,
+                     public ::testing::WithParamInterface<JumpSideCase> {};
+
+TEST_P(JumpSideExit, EachWayLeavesWithExactlyItsStepsAndRegisters) {
+  const JumpSideCase &c = GetParam();
+  place(words(c.branch));
+  startWay(c.taken, c.g6);
+  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
+  EXPECT_EQ(out.Trap, c.trap);
+  if (c.trap) {
+    EXPECT_EQ(out.TrapPc, CodePage + c.pc);
+    EXPECT_EQ(out.TrapNpc, CodePage + c.pc + 4);
+  } else {
+    EXPECT_EQ(Cpu->pc, CodePage + c.pc);
+    EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
+  }
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
+  EXPECT_EQ(__emu_getgpr(Cpu, 7), c.g7);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JumpSideExit,
+                         ::testing::ValuesIn(JumpSideCases),
+                         caseName<::testing::TestParamInfo<JumpSideCase>>);
+
+// The taken slot is linked to the side branch's target once that has
+// code, and the taken way then runs on into it; unlinked, it leaves with
+// the target as pc again.
+class JumpSideBlock : public JumpBoard {};
+
+TEST_F(JumpSideBlock, TheTakenWayRunsIntoTheTargetsBlock) {
+  place(words(0x38800010));
+  setPhys(CodePage + 68, assemble("or %g0, 7, %g7"));
+  setPhys(CodePage + 72, 0 /* unimp */);
+  startWay(true, 0);
+  memory::CodeFragment *source = translatedBlock();
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(source->TakenTarget, nullptr) << "a placeholder for the target";
+  EXPECT_EQ(source->TakenTarget->PA, CodePage + 68);
+  Rt->translate(CodePage + 68, CodePage + 68, 1024);
+  memory::CodeFragment *target = fragment(CodePage + 68);
+  ASSERT_TRUE(target && target->Code.Data);
+  EXPECT_NE(*source->TakenPatchSite, source->TakenUnlinked) << "linked";
+  Outcome out = runBlock(source, Start, Start + 1000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, 7), 7u) << "ran on into the target's code";
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), 1u);
+  EXPECT_EQ(Cpu->pc, CodePage + 72);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3 + 1);
+
+  target->unlinkFragments(*Rt->fragments);
+  EXPECT_EQ(*source->TakenPatchSite, source->TakenUnlinked);
+  __emu_setgpr(Cpu, 7, 0);
+  out = runBlock(source, Start, Start + 1000);
+  EXPECT_EQ(__emu_getgpr(Cpu, 7), 0u);
+  EXPECT_EQ(Cpu->pc, CodePage + 68);
+  EXPECT_EQ(Cpu->npc, CodePage + 72);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+}
+
+// A store to a word past the side branch drops the block, as one to any
+// word the block was made from does; one to the side branch's target, past
+// the block, leaves it.
+TEST_F(JumpSideBlock, AStoreToTheWordsPastTheSideBranchDropsTheBlock) {
+  // The space tells its processors of writes to their code.
+  ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
+  constexpr uint32_t Store = CodePage + 0x400;
+  struct Case {
+    const char *written;
+    uint32_t offset;
+    bool kept;
+  } cases[] = {{"the side branch's target", 68, true},
+               {"the jump past the side branch", 20, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.written);
+    place(words(0x38800010));
+    setPhys(Store, 0xc0212000 /* st %g0, [%g4] */);
+    setPhys(Store + 4, 0 /* unimp */);
+    startWay(false, 0);
+    ASSERT_NE(translatedBlock(), nullptr);
+    Rt->translate(Store, Store, 1024);
+    memory::CodeFragment *store = fragment(Store);
+    ASSERT_TRUE(store && store->Code.Data);
+    for (vorn_AtcEntry &e : atc()->writeEntries)
+      e.Tag = AtcEmptyTag;
+    __emu_setgpr(Cpu, G4, CodePage + c.offset);
+    Cpu->pc = Store;
+    Cpu->npc = Store + 4;
+    Cpu->Super.Super.Steps = Start;
+    Cpu->Super.Super.NextEvent = Start + 1000;
+    Outcome out = run(store->Code.Data);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(phys(CodePage + c.offset), 0u);
+    memory::CodeFragment *f = fragment(CodePage);
+    EXPECT_EQ(f && f->Code.Data, c.kept);
+  }
+}
+
+// A block that ends with a conditional branch whose target soon reaches a
+// jump to a run-time target goes on at the target on the taken way and
+// leaves through its not-taken slot on the other. The block: subcc %g1,
+// %g2, %g0; bl .+64; add %g4, 1, %g4 (its delay slot); at the target add
+// %g3, 10, %g3; subcc %g3, %g2, %g0; bgu,a .+64; add %g4, 100, %g4 (its
+// delay slot); ld [%g6], %g7; jmp %g5; add %g3, 100, %g3 (its delay slot).
+struct FollowCase {
+  const char *name;
+  uint32_t g1, g2;
+  uint32_t g6;    ///< offset from RamBase: 2 misaligns the load
+  int64_t event;  ///< the next event, steps after the start
+  uint32_t trap;  ///< tt, 0 for none
+  uint32_t pc;    ///< page offset of pc after (the trap's pc for a trap)
+  uint32_t g3, g4, g7;
+  int64_t steps;
+};
+
+constexpr uint32_t Followed = 0x44;
+
+const FollowCase FollowCases[] = {
+    {"not taken", 30, 5, 0, 1000, 0, 12, 0, 1, 0, 3},
+    {"taken, then out of it", 1, 5, 0, 1000, 0, Followed + 0x48, 10, 101, 0,
+     7},
+    {"taken, to the jump", 1, 20, 0, 1000, 0, JumpTo, 110, 1, Loaded, 9},
+    // The trap entry counts the load.
+    {"a trap in the words followed", 1, 20, 2, 1000, 7, Followed + 16, 10, 1,
+     0, 6 + 1},
+    {"an event due in the block", 1, 20, 0, 8, 0, 0, 0, 0, 0, 0},
+};
+
+class FollowBoard : public JumpBoard {
+protected:
+  void placeFollowing() {
+    const uint32_t before[] = {assemble("subcc %g1, %g2, %g0"),
+                               0x06800010 /* bl .+64 */,
+                               assemble("add %g4, 1, %g4"), 0 /* unimp */};
+    const uint32_t followed[] = {
+        assemble("add %g3, 10, %g3"),  assemble("subcc %g3, %g2, %g0"),
+        0x38800010 /* bgu,a .+64 */,   assemble("add %g4, 100, %g4"),
+        assemble("ld [%g6 + 0], %g7"), 0x81c14000 /* jmp %g5 */,
+        assemble("add %g3, 100, %g3"), 0 /* unimp */};
+    for (unsigned i = 0; i < 4; ++i)
+      setPhys(CodePage + 4 * i, before[i]);
+    for (unsigned i = 0; i < 8; ++i)
+      setPhys(CodePage + Followed + 4 * i, followed[i]);
+  }
+  void startFollowing(uint32_t g1, uint32_t g2, uint32_t g6) {
+    startWay(false, g6);
+    __emu_setgpr(Cpu, G1, g1);
+    __emu_setgpr(Cpu, G2, g2);
+  }
+};
+
+class FollowedBranch : public FollowBoard,
+                       public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(FollowedBranch, EachWayLeavesWithExactlyItsStepsAndRegisters) {
+  const FollowCase &c = GetParam();
+  placeFollowing();
+  startFollowing(c.g1, c.g2, c.g6);
+  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
+  EXPECT_EQ(out.Trap, c.trap);
+  if (c.trap) {
+    EXPECT_EQ(out.TrapPc, CodePage + c.pc);
+    EXPECT_EQ(out.TrapNpc, CodePage + c.pc + 4);
+  } else {
+    EXPECT_EQ(Cpu->pc, CodePage + c.pc);
+    EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
+  }
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
+  EXPECT_EQ(__emu_getgpr(Cpu, 7), c.g7);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FollowedBranch,
+                         ::testing::ValuesIn(FollowCases),
+                         caseName<::testing::TestParamInfo<FollowCase>>);
+
+// The not-taken slot is linked to the block after the branch's delay slot,
+// and the side branch's taken slot to its target's.
+TEST_F(FollowBoard, EachSlotRunsIntoItsTargetsBlock) {
+  placeFollowing();
+  setPhys(CodePage + 12, assemble("or %g0, 7, %g7"));
+  setPhys(CodePage + 16, 0 /* unimp */);
+  setPhys(CodePage + Followed + 0x48, assemble("or %g0, 8, %g7"));
+  setPhys(CodePage + Followed + 0x4c, 0 /* unimp */);
+  memory::CodeFragment *source = translatedBlock();
+  ASSERT_NE(source, nullptr);
+  Rt->translate(CodePage + 12, CodePage + 12, 1024);
+  Rt->translate(CodePage + Followed + 0x48, CodePage + Followed + 0x48, 1024);
+  ASSERT_NE(source->NotTakenTarget, nullptr);
+  EXPECT_EQ(source->NotTakenTarget, fragment(CodePage + 12));
+  ASSERT_NE(source->TakenTarget, nullptr);
+  EXPECT_EQ(source->TakenTarget, fragment(CodePage + Followed + 0x48));
+  struct Way {
+    uint32_t g1, g2, g7, pc;
+    int64_t steps;
+  } ways[] = {{30, 5, 7, 16, 3 + 1}, {1, 5, 8, Followed + 0x4c, 7 + 1}};
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.g7);
+    __emu_setgpr(Cpu, G1, w.g1);
+    __emu_setgpr(Cpu, G2, w.g2);
+    for (unsigned g : {G3, G4, 7u})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runBlock(source, Start, Start + 1000);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, 7), w.g7) << "ran on into the target's code";
+    EXPECT_EQ(Cpu->pc, CodePage + w.pc);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + w.steps);
+  }
+}
+
+// A store to a word the block followed drops it; one to a word past both
+// of its parts leaves it.
+TEST_F(FollowBoard, AStoreToTheWordsFollowedDropsTheBlock) {
+  ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
+  constexpr uint32_t Store = CodePage + 0x400;
+  struct Case {
+    const char *written;
+    uint32_t offset;
+    bool kept;
+  } cases[] = {{"a word past the block", 0x100, true},
+               {"the jump followed", Followed + 20, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.written);
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    placeFollowing();
+    setPhys(Store, 0xc0212000 /* st %g0, [%g4] */);
+    setPhys(Store + 4, 0 /* unimp */);
+    ASSERT_NE(translatedBlock(), nullptr);
+    Rt->translate(Store, Store, 1024);
+    memory::CodeFragment *store = fragment(Store);
+    ASSERT_TRUE(store && store->Code.Data);
+    for (vorn_AtcEntry &e : atc()->writeEntries)
+      e.Tag = AtcEmptyTag;
+    __emu_setgpr(Cpu, G4, CodePage + c.offset);
+    Cpu->pc = Store;
+    Cpu->npc = Store + 4;
+    Cpu->Super.Super.Steps = Start;
+    Cpu->Super.Super.NextEvent = Start + 1000;
+    Outcome out = run(store->Code.Data);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(phys(CodePage + c.offset), 0u);
+    memory::CodeFragment *f = fragment(CodePage);
+    EXPECT_EQ(f && f->Code.Data, c.kept);
+  }
 }
 
 // A trap after the join sees the steps of its own way and what that way
