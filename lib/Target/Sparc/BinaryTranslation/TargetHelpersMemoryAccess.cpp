@@ -16,8 +16,10 @@
 // address plus that; no other register changes. A loop's access, and a
 // byte or halfword access elsewhere, compares with its hint's copy of the
 // entry instead (BTTargetInfo::AtcHintSlots), which leaves the datum's
-// offset in rcx and the page data in rax. The miss
-// path lies in the block's cold section, so that a hit runs on without a jump.
+// offset in rcx and the page data in rax; in a page run
+// (BTTargetInfo::PageRun) it skips the test, which its loop's head has made
+// for the rounds up to the limit. The miss path lies in the block's cold
+// section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -268,6 +270,23 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
       emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
                       : offsetof(vorn_ExecutionStatistics, AtcReadHits));
   };
+  // The datum at rax plus \p at.
+  auto emitAccessAt = [&](x86::Gp at) {
+    x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
+    // A byte or halfword is loaded into the whole register, so that the
+    // load waits for no earlier value of it.
+    bool narrow = size == RS_8 || size == RS_16;
+    if (!store && narrow && isSigned)
+      a.movsx(ra.pregs[reg.id()].registers[RS_32], cell);
+    else if (!store && narrow)
+      a.movzx(ra.pregs[reg.id()].registers[RS_32], cell);
+    else if (!store)
+      a.mov(ra.pregs[reg.id()].registers[size], cell);
+    else if (constant)
+      a.mov(cell, *constant);
+    else
+      a.mov(cell, ra.pregs[reg.id()].registers[size]);
+  };
   x86::Gp at = address.r64();
   if (hinted) {
     // The copy's tag, XORed with the flip, turns the address into the
@@ -276,6 +295,18 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     int32_t slot = AtcHintSlots + 16 * hint;
     x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
     x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
+    // In a page run the head has checked the page.
+    if (pageRunAccess(state.pcOffset, hint)) {
+      if (sum)
+        a.lea(x86::ecx, *sum);
+      else
+        a.mov(x86::ecx, address.r32());
+      a.xor_(x86::rcx, tagCopy);
+      emitCountHit();
+      a.mov(x86::rax, dataCopy);
+      emitAccessAt(x86::rcx);
+      return;
+    }
     Label check = a.newLabel(), lookup = a.newLabel();
     a.bind(check);
     if (sum)
@@ -324,20 +355,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
       at = x86::rcx;
     }
   }
-  x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
-  // A byte or halfword is loaded into the whole register, so that the load
-  // waits for no earlier value of it.
-  bool narrow = size == RS_8 || size == RS_16;
-  if (!store && narrow && isSigned)
-    a.movsx(ra.pregs[reg.id()].registers[RS_32], cell);
-  else if (!store && narrow)
-    a.movzx(ra.pregs[reg.id()].registers[RS_32], cell);
-  else if (!store)
-    a.mov(ra.pregs[reg.id()].registers[size], cell);
-  else if (constant)
-    a.mov(cell, *constant);
-  else
-    a.mov(cell, ra.pregs[reg.id()].registers[size]);
+  emitAccessAt(at);
   Section *hot = runtime.enterColdSection();
 
   a.bind(miss);
@@ -374,6 +392,207 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   a.jmp(done);
   a.section(hot);
   a.bind(done);
+}
+
+bool BTTargetInfo::pageRunOf(const uint32_t *words, unsigned count,
+                             PageRun &run) {
+  if (findPageRun(words, count, run))
+    return true;
+  run = PageRun();
+  return false;
+}
+
+bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
+                               PageRun &run) {
+  run = PageRun();
+  constexpr unsigned MostWords = 64;
+  if (count < 3 || count > MostWords)
+    return false;
+  run.steps = count;
+  uint32_t written[MostWords] = {};
+  for (unsigned i = 0; i < count; ++i) {
+    uint32_t word = words[i];
+    written[i] = guestRegistersWritten(word) & ~1u;
+    if (i + 2 == count)
+      continue;
+    unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
+    bool immediate = (word >> 13) & 1;
+    if (op == 0 && ((word >> 22) & 7) == 4)
+      continue;
+    // Of the arithmetic forms those that neither trap nor call out: the
+    // logic, add and subtract forms with their cc twins, the multiplies
+    // and the shifts.
+    if (op == 2 && keepsHeldRegisters(word) &&
+        ((op3 < 0x20 && (op3 & 0xf) != 0x09 && (op3 & 0xf) != 0x0d &&
+          (op3 & 0xf) != 0x0e && (op3 & 0xf) != 0x0f) ||
+         op3 == 0x25 || op3 == 0x26 || op3 == 0x27))
+      continue;
+    if (op != 3 || (!immediate && (word & 31) != 0))
+      return false;
+    unsigned size;
+    bool store;
+    switch (op3) {
+    case 0x00: size = 4; store = false; break;
+    case 0x01: case 0x09: size = 1; store = false; break;
+    case 0x02: case 0x0a: size = 2; store = false; break;
+    case 0x04: size = 4; store = true; break;
+    case 0x05: size = 1; store = true; break;
+    case 0x06: size = 2; store = true; break;
+    default: return false;
+    }
+    if (run.count == PageRun::Most)
+      return false;
+    int32_t offset = immediate ? vorn::sparc::sem::simm13(word) : 0;
+    run.at[run.count++] = {i, vorn::sparc::sem::rs1Field(word), offset, 0,
+                           size, store, -1};
+  }
+  if (!run.count)
+    return false;
+  for (unsigned k = 0; k < run.count; ++k) {
+    StridedAccess &access = run.at[k];
+    // The base is written once a round, by an add of a constant to itself
+    // that keeps the access aligned and moves it by at most half a page.
+    int writer = -1;
+    for (unsigned i = 0; i < count; ++i)
+      if (written[i] >> access.base & 1) {
+        if (writer >= 0)
+          return false;
+        writer = int(i);
+      }
+    if (access.base == 0 || writer < 0)
+      return false;
+    uint32_t add = words[writer];
+    int32_t stride = vorn::sparc::sem::simm13(add);
+    if (add >> 30 != 2 || ((add >> 19) & 0x3f) != 0 || !((add >> 13) & 1) ||
+        vorn::sparc::sem::rs1Field(add) != access.base ||
+        vorn::sparc::sem::rdField(add) != access.base || stride == 0 ||
+        stride % int32_t(access.size) != 0 || stride > 2048 ||
+        stride < -2048)
+      return false;
+    access.stride = stride;
+    if (unsigned(writer) < access.position)
+      access.offset += stride;
+  }
+  // Each access takes a hint of its class.
+  unsigned classes[AtcHintClasses] = {};
+  for (unsigned k = 0; k < run.count; ++k) {
+    const StridedAccess &access = run.at[k];
+    unsigned flip = access.size == 1 ? 0 : access.size == 2 ? 1 : 2;
+    if (++classes[(access.store ? 3 : 0) + flip] > AtcHintsPerClass)
+      return false;
+  }
+  return true;
+}
+
+void BTTargetInfo::claimPageRunHints() {
+  for (unsigned k = 0; k < pageRun.count; ++k) {
+    StridedAccess &access = pageRun.at[k];
+    unsigned flip = access.size == 1 ? 0 : access.size == 2 ? 1 : 2;
+    access.hint =
+        atcHintFor((access.store ? 3 : 0) + flip, 4 * uint64_t(access.position));
+    if (access.hint < 0) {
+      pageRun.count = 0;
+      return;
+    }
+  }
+}
+
+/// floor(x / divisor) for every x of a page offset as (x * multiplier) >>
+/// shift.
+static void pageDivision(uint32_t divisor, uint32_t &multiplier,
+                         unsigned &shift) {
+  for (shift = 12; shift < 31; ++shift) {
+    multiplier = uint32_t((uint64_t(1) << shift) / divisor + 1);
+    bool exact = true;
+    for (uint64_t x = 0; x < 0x1000 && exact; ++x)
+      exact = (x * multiplier) >> shift == x / divisor;
+    if (exact)
+      return;
+  }
+  VORN_UNREACHABLE("a page offset divides by a multiply and shift");
+}
+
+void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
+                                    const HeldRegisters::Table &head,
+                                    Label leave) {
+  x86::Assembler &a = as();
+  x86::Mem limit = x86::qword_ptr(x86::rbp, RunLimitSlot);
+  x86::Mem nextEvent =
+      x86::qword_ptr(runtime.regalloc.cpuReg,
+                     int32_t(offsetof(cpu_t, Super.Super.NextEvent)));
+  Label check = a.newLabel(), body = a.newLabel();
+  a.cmp(steps, limit);
+  a.ja(check);
+  Section *hot = runtime.enterColdSection();
+  a.bind(check);
+  a.cmp(steps, nextEvent);
+  a.ja(leave);
+  // The address of an access in this round, into ecx.
+  auto address = [&](const StridedAccess &access) {
+    int host = head.host[access.base];
+    if (host != HeldRegisters::None)
+      a.mov(x86::ecx, runtime.regalloc.mapColor(RS_32, unsigned(host)));
+    else
+      emitGprLoad(x86::ecx, access.base);
+    if (access.offset)
+      a.add(x86::ecx, access.offset);
+  };
+  for (unsigned k = 0; k < pageRun.count; ++k) {
+    const StridedAccess &access = pageRun.at[k];
+    RegSize size = access.size == 1 ? RS_8 : access.size == 2 ? RS_16 : RS_32;
+    uint32_t flip = byteOffsetXor(size);
+    size_t table = access.store ? offsetof(vorn_ATC, writeEntries)
+                                : offsetof(vorn_ATC, readEntries);
+    int32_t slot = AtcHintSlots + 16 * access.hint;
+    Label covered = a.newLabel();
+    address(access);
+    a.xor_(x86::rcx, x86::qword_ptr(x86::rbp, slot));
+    a.test(x86::rcx, Imm(int32_t(tagMask(size))));
+    a.jz(covered);
+    address(access);
+    a.rorx(x86::eax, x86::ecx, 12 - 6);
+    a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
+    a.and_(x86::ecx, int32_t(tagMask(size)));
+    a.cmp(x86::ecx,
+          x86::dword_ptr(x86::rsi, x86::rax, 0,
+                         int32_t(table + offsetof(vorn_AtcEntry, Tag))));
+    a.jne(leave);
+    if (flip)
+      a.xor_(x86::ecx, int32_t(flip));
+    a.mov(x86::qword_ptr(x86::rbp, slot), x86::rcx);
+    a.mov(x86::rcx,
+          x86::qword_ptr(x86::rsi, x86::rax, 0,
+                         int32_t(table + offsetof(vorn_AtcEntry, PageData))));
+    a.mov(x86::qword_ptr(x86::rbp, slot + 8), x86::rcx);
+    a.bind(covered);
+  }
+  // The rounds after this one that stay on every page, fewest first.
+  a.or_(x86::rax, -1);
+  for (unsigned k = 0; k < pageRun.count; ++k) {
+    const StridedAccess &access = pageRun.at[k];
+    address(access);
+    a.and_(x86::ecx, 0xfff);
+    if (access.stride > 0) {
+      a.neg(x86::ecx);
+      a.add(x86::ecx, int32_t(0x1000 - access.size));
+    }
+    uint32_t multiplier;
+    unsigned shift;
+    pageDivision(uint32_t(access.stride > 0 ? access.stride : -access.stride),
+                 multiplier, shift);
+    a.imul(x86::rcx, x86::rcx, Imm(multiplier));
+    a.shr(x86::rcx, shift);
+    a.cmp(x86::rcx, x86::rax);
+    a.cmovb(x86::rax, x86::rcx);
+  }
+  a.imul(x86::rax, x86::rax, Imm(int32_t(pageRun.steps)));
+  a.add(x86::rax, steps);
+  a.cmp(x86::rax, nextEvent);
+  a.cmova(x86::rax, nextEvent);
+  a.mov(limit, x86::rax);
+  a.jmp(body);
+  a.section(hot);
+  a.bind(body);
 }
 
 void BTTargetInfo::emitMemLoad(InstructionState &state, RegSize size,
