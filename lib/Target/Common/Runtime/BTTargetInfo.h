@@ -245,6 +245,10 @@ public:
     int32_t stride;
     unsigned size;     ///< in bytes
     bool store;
+    /// Its host place is the address plus one addend for the whole run:
+    /// a word's, or a byte's or halfword's whose stride keeps the bits
+    /// that place flips.
+    bool addend;
     int hint;
   };
   struct PageRun {
@@ -260,6 +264,10 @@ public:
                           PageRun &run);
   PageRun pageRun;
   static constexpr int32_t RunLimitSlot = -8 * 38;
+  /// The addends of the run's accesses, the host place less the address.
+  static constexpr int32_t runAddendSlot(unsigned access) {
+    return -8 * int32_t(34 + access);
+  }
   /// The access of the page run at block offset \p pcOffset with hint
   /// \p hint, or null.
   const StridedAccess *pageRunAccess(uint64_t pcOffset, int hint) const {

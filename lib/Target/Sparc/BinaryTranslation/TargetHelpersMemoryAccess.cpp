@@ -295,8 +295,17 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     int32_t slot = AtcHintSlots + 16 * hint;
     x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
     x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
-    // In a page run the head has checked the page.
-    if (pageRunAccess(state.pcOffset, hint)) {
+    // In a page run the head has checked the page; where the register
+    // holds the address, its addend places it.
+    const StridedAccess *run = pageRunAccess(state.pcOffset, hint);
+    if (run && run->addend && !sum) {
+      emitCountHit();
+      a.mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(unsigned(
+                                                  run - pageRun.at))));
+      emitAccessAt(address.r64());
+      return;
+    }
+    if (run) {
       if (sum)
         a.lea(x86::ecx, *sum);
       else
@@ -443,8 +452,10 @@ bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
     if (run.count == PageRun::Most)
       return false;
     int32_t offset = immediate ? vorn::sparc::sem::simm13(word) : 0;
-    run.at[run.count++] = {i, vorn::sparc::sem::rs1Field(word), offset, 0,
-                           size, store, -1};
+    run.at[run.count++] = {i,    vorn::sparc::sem::rs1Field(word),
+                           offset, 0,
+                           size, store,
+                           false, -1};
   }
   if (!run.count)
     return false;
@@ -470,6 +481,7 @@ bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
         stride < -2048)
       return false;
     access.stride = stride;
+    access.addend = access.size == 4 || stride % 4 == 0;
     if (unsigned(writer) < access.position)
       access.offset += stride;
   }
@@ -565,6 +577,22 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
                          int32_t(table + offsetof(vorn_AtcEntry, PageData))));
     a.mov(x86::qword_ptr(x86::rbp, slot + 8), x86::rcx);
     a.bind(covered);
+    if (!access.addend)
+      continue;
+    // The page data less the page, and the flip of the run's place in the
+    // word: flip - 2 * (address & flip).
+    address(access);
+    a.mov(x86::eax, x86::ecx);
+    a.and_(x86::eax, int32_t(0xfffff000u));
+    a.neg(x86::rax);
+    a.add(x86::rax, x86::qword_ptr(x86::rbp, slot + 8));
+    if (flip) {
+      a.and_(x86::ecx, int32_t(flip));
+      a.add(x86::ecx, x86::ecx);
+      a.sub(x86::rax, x86::rcx);
+      a.add(x86::rax, int32_t(flip));
+    }
+    a.mov(x86::qword_ptr(x86::rbp, runAddendSlot(k)), x86::rax);
   }
   // The rounds after this one that stay on every page, fewest first.
   a.or_(x86::rax, -1);

@@ -1390,10 +1390,12 @@ protected:
   static constexpr uint32_t Page = RamBase + 0x1000, Out = RamBase + 0x4000;
   static constexpr uint32_t Steps = 8;
 
-  void setRun(int32_t stride) {
+  /// The load at %g1 + \p offset, 0 taking the address as it is.
+  void setRun(int32_t stride, uint32_t offset = 2) {
+    Off = offset;
     char move[40];
     std::snprintf(move, sizeof move, "add %%g1, %d, %%g1", int(stride));
-    setLoop({assemble("ldsh [%g1 + 2], %g3"), assemble("add %g2, %g3, %g2"),
+    setLoop({assemble(offset ? "ldsh [%g1 + 2], %g3" : "ldsh [%g1 + %g0], %g3"), assemble("add %g2, %g3, %g2"),
              assemble("st %g3, [%g6 + 0]"), assemble(move),
              assemble("add %g6, 4, %g6"), assemble("subcc %g5, %g4, %g0"),
              0x12bffffa, // bne .-24
@@ -1427,7 +1429,7 @@ protected:
     uint32_t sum = 7;
     for (uint32_t i = 0; i < done; ++i) {
       SCOPED_TRACE(i);
-      uint32_t h = half(first + 2 + uint32_t(stride) * i);
+      uint32_t h = half(first + Off + uint32_t(stride) * i);
       sum += h;
       EXPECT_EQ(phys(Out + 4 * i), h);
     }
@@ -1438,15 +1440,18 @@ protected:
     EXPECT_EQ(__emu_getgpr(Cpu, G6), Out + 4 * done);
     EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps) * done);
   }
+
+  uint32_t Off = 2;
 };
 
 TEST_F(PageRun, ChecksThePagesAtTheHeadOnlyAndStaysExactAcrossThem) {
   struct Case {
     const char *name;
     int32_t stride;
-    uint32_t first;   ///< %g1 at the start, the load at %g1 + 2
+    uint32_t first;   ///< %g1 at the start
     bool nextInAtc;   ///< the page the load goes on to
     int64_t event;    ///< after Start, in rounds; 0 for none
+    uint32_t offset = 2; ///< of the load from %g1
   };
   const Case cases[] = {
       {"up, the next page in the ATC", 2, Page + 0xff0, true, 0},
@@ -1455,25 +1460,32 @@ TEST_F(PageRun, ChecksThePagesAtTheHeadOnlyAndStaysExactAcrossThem) {
       {"up, the next page not in the ATC", 2, Page + 0xff0, false, 0},
       {"an event on the first page", 2, Page + 0xff0, true, 3},
       {"an event on the next page", 2, Page + 0xff0, true, 11},
+      // The address as it is: one addend places the halfwords that a
+      // stride of 4 keeps at the word's high or low half.
+      {"up by 4 at high halves", 4, Page + 0xfe0, true, 0, 0},
+      {"up by 4 at low halves", 4, Page + 0xfe2, true, 0, 0},
+      {"down by 40 at low halves", -40, Page + 0x52, true, 0, 0},
+      {"up by 4, the next page not in the ATC", 4, Page + 0xfe2, false, 0, 0},
   };
   constexpr uint32_t Rounds = 16;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    setRun(c.stride);
-    setHalves(RamBase + 0x0f00, RamBase + 0x3000);
+    setRun(c.stride, c.offset);
+    setHalves(RamBase + 0x0c00, RamBase + 0x3000);
     for (uint32_t i = 0; i <= Rounds; ++i)
       setPhys(Out + 4 * i, 0);
     sparc::emptyAtc(Cpu);
     // The rounds on the first page.
     uint32_t onFirst = 0;
-    for (uint32_t a = c.first + 2; (a & ~0xfffu) == (c.first & ~0xfffu) &&
+    for (uint32_t a = c.first + c.offset;
+         (a & ~0xfffu) == (c.first & ~0xfffu) &&
                                    onFirst < Rounds;
          a += uint32_t(c.stride))
       ++onFirst;
-    cacheBothWays(c.first + 2);
+    cacheBothWays(c.first + c.offset);
     cacheBothWays(Out);
     if (c.nextInAtc)
-      cacheBothWays(c.first + 2 + uint32_t(c.stride) * onFirst);
+      cacheBothWays(c.first + c.offset + uint32_t(c.stride) * onFirst);
     int64_t event = c.event ? Start + int64_t(Steps) * c.event - 1
                             : Start + 1000000;
     Outcome out = run(c.first, Rounds, event);
