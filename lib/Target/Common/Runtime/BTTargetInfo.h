@@ -243,7 +243,7 @@ public:
     unsigned base;     ///< the guest register
     int32_t offset;    ///< the address less the base's value at the head
     int32_t stride;
-    unsigned size;     ///< in bytes
+    unsigned size; ///< in bytes
     bool store;
     /// Its host place is the address plus one addend for the whole run:
     /// a word's, or a byte's or halfword's whose stride keeps the bits
@@ -260,8 +260,6 @@ public:
   /// The page run of the round of \p count words, whose last but one is
   /// the loop's branch back; false when the round has none.
   static bool pageRunOf(const uint32_t *words, unsigned count, PageRun &run);
-  static bool findPageRun(const uint32_t *words, unsigned count,
-                          PageRun &run);
   PageRun pageRun;
   static constexpr int32_t RunLimitSlot = -8 * 38;
   /// The addends of the run's accesses, the host place less the address.

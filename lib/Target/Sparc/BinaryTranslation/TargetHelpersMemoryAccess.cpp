@@ -152,6 +152,16 @@ uint32_t byteOffsetXor(RegSize size) {
   return size == RS_8 ? 3 : size == RS_16 ? 2 : 0;
 }
 
+RegSize accessSize(unsigned bytes) {
+  return bytes == 1 ? RS_8 : bytes == 2 ? RS_16 : RS_32;
+}
+
+/// The hints' class of an access: by its table, then by its flip.
+unsigned hintClassOf(bool store, RegSize size) {
+  uint32_t flip = byteOffsetXor(size);
+  return (store ? 3 : 0) + (flip == 3 ? 0 : flip == 2 ? 1 : 2);
+}
+
 size_t statOffset(size_t counter) {
   return offsetof(cpu_t, Super.Stats) + counter;
 }
@@ -241,7 +251,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   // A loop's access takes a hint of its table and flip while its block
   // has one left, or the one it took on another way; a byte or halfword
   // access outside loops, the hint of its base register.
-  unsigned hintClass = (store ? 3 : 0) + (flip == 3 ? 0 : flip == 2 ? 1 : 2);
+  unsigned hintClass = hintClassOf(store, size);
   int hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
   if (!atcHinted && flip)
     hint = int(hintClass * AtcHintsPerClass +
@@ -300,8 +310,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     const StridedAccess *run = pageRunAccess(state.pcOffset, hint);
     if (run && run->addend && !sum) {
       emitCountHit();
-      a.mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(unsigned(
-                                                  run - pageRun.at))));
+      unsigned index = unsigned(run - pageRun.at);
+      a.mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(index)));
       emitAccessAt(address.r64());
       return;
     }
@@ -403,16 +413,12 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   a.bind(done);
 }
 
-bool BTTargetInfo::pageRunOf(const uint32_t *words, unsigned count,
-                             PageRun &run) {
-  if (findPageRun(words, count, run))
-    return true;
-  run = PageRun();
-  return false;
-}
+namespace {
 
-bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
-                               PageRun &run) {
+bool findPageRun(const uint32_t *words, unsigned count,
+                 BTTargetInfo::PageRun &run) {
+  using PageRun = BTTargetInfo::PageRun;
+  using StridedAccess = BTTargetInfo::StridedAccess;
   run = PageRun();
   constexpr unsigned MostWords = 64;
   if (count < 3 || count > MostWords)
@@ -421,7 +427,7 @@ bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
   uint32_t written[MostWords] = {};
   for (unsigned i = 0; i < count; ++i) {
     uint32_t word = words[i];
-    written[i] = guestRegistersWritten(word) & ~1u;
+    written[i] = BTTargetInfo::guestRegistersWritten(word) & ~1u;
     if (i + 2 == count)
       continue;
     unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
@@ -431,31 +437,23 @@ bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
     // Of the arithmetic forms those that neither trap nor call out: the
     // logic, add and subtract forms with their cc twins, the multiplies
     // and the shifts.
-    if (op == 2 && keepsHeldRegisters(word) &&
+    if (op == 2 && BTTargetInfo::keepsHeldRegisters(word) &&
         ((op3 < 0x20 && (op3 & 0xf) != 0x09 && (op3 & 0xf) != 0x0d &&
           (op3 & 0xf) != 0x0e && (op3 & 0xf) != 0x0f) ||
          op3 == 0x25 || op3 == 0x26 || op3 == 0x27))
       continue;
     if (op != 3 || (!immediate && (word & 31) != 0))
       return false;
-    unsigned size;
-    bool store;
-    switch (op3) {
-    case 0x00: size = 4; store = false; break;
-    case 0x01: case 0x09: size = 1; store = false; break;
-    case 0x02: case 0x0a: size = 2; store = false; break;
-    case 0x04: size = 4; store = true; break;
-    case 0x05: size = 1; store = true; break;
-    case 0x06: size = 2; store = true; break;
-    default: return false;
-    }
+    // ld, ldub, lduh, ldsb, ldsh, st, stb and sth.
+    if (op3 > 0x0a || !(0x677u >> op3 & 1))
+      return false;
+    bool store = op3 & 4;
+    unsigned size = op3 & 3 ? op3 & 3 : 4;
     if (run.count == PageRun::Most)
       return false;
     int32_t offset = immediate ? vorn::sparc::sem::simm13(word) : 0;
-    run.at[run.count++] = {i,    vorn::sparc::sem::rs1Field(word),
-                           offset, 0,
-                           size, store,
-                           false, -1};
+    run.at[run.count++] = {
+        i, vorn::sparc::sem::rs1Field(word), offset, 0, size, store, false, -1};
   }
   if (!run.count)
     return false;
@@ -477,8 +475,7 @@ bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
     if (add >> 30 != 2 || ((add >> 19) & 0x3f) != 0 || !((add >> 13) & 1) ||
         vorn::sparc::sem::rs1Field(add) != access.base ||
         vorn::sparc::sem::rdField(add) != access.base || stride == 0 ||
-        stride % int32_t(access.size) != 0 || stride > 2048 ||
-        stride < -2048)
+        stride % int32_t(access.size) != 0 || stride > 2048 || stride < -2048)
       return false;
     access.stride = stride;
     access.addend = access.size == 4 || stride % 4 == 0;
@@ -486,22 +483,31 @@ bool BTTargetInfo::findPageRun(const uint32_t *words, unsigned count,
       access.offset += stride;
   }
   // Each access takes a hint of its class.
-  unsigned classes[AtcHintClasses] = {};
+  unsigned classes[BTTargetInfo::AtcHintClasses] = {};
   for (unsigned k = 0; k < run.count; ++k) {
     const StridedAccess &access = run.at[k];
-    unsigned flip = access.size == 1 ? 0 : access.size == 2 ? 1 : 2;
-    if (++classes[(access.store ? 3 : 0) + flip] > AtcHintsPerClass)
+    unsigned hintClass = hintClassOf(access.store, accessSize(access.size));
+    if (++classes[hintClass] > BTTargetInfo::AtcHintsPerClass)
       return false;
   }
   return true;
 }
 
+} // namespace
+
+bool BTTargetInfo::pageRunOf(const uint32_t *words, unsigned count,
+                             PageRun &run) {
+  if (findPageRun(words, count, run))
+    return true;
+  run = PageRun();
+  return false;
+}
+
 void BTTargetInfo::claimPageRunHints() {
   for (unsigned k = 0; k < pageRun.count; ++k) {
     StridedAccess &access = pageRun.at[k];
-    unsigned flip = access.size == 1 ? 0 : access.size == 2 ? 1 : 2;
-    access.hint =
-        atcHintFor((access.store ? 3 : 0) + flip, 4 * uint64_t(access.position));
+    access.hint = atcHintFor(hintClassOf(access.store, accessSize(access.size)),
+                             4 * uint64_t(access.position));
     if (access.hint < 0) {
       pageRun.count = 0;
       return;
@@ -529,9 +535,8 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
                                     Label leave) {
   x86::Assembler &a = as();
   x86::Mem limit = x86::qword_ptr(x86::rbp, RunLimitSlot);
-  x86::Mem nextEvent =
-      x86::qword_ptr(runtime.regalloc.cpuReg,
-                     int32_t(offsetof(cpu_t, Super.Super.NextEvent)));
+  x86::Mem nextEvent = x86::qword_ptr(
+      runtime.regalloc.cpuReg, int32_t(offsetof(cpu_t, Super.Super.NextEvent)));
   Label check = a.newLabel(), body = a.newLabel();
   a.cmp(steps, limit);
   a.ja(check);
@@ -551,7 +556,7 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
   };
   for (unsigned k = 0; k < pageRun.count; ++k) {
     const StridedAccess &access = pageRun.at[k];
-    RegSize size = access.size == 1 ? RS_8 : access.size == 2 ? RS_16 : RS_32;
+    RegSize size = accessSize(access.size);
     uint32_t flip = byteOffsetXor(size);
     size_t table = access.store ? offsetof(vorn_ATC, writeEntries)
                                 : offsetof(vorn_ATC, readEntries);

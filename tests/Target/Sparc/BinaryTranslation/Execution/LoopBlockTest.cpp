@@ -1395,9 +1395,10 @@ protected:
     Off = offset;
     char move[40];
     std::snprintf(move, sizeof move, "add %%g1, %d, %%g1", int(stride));
-    setLoop({assemble(offset ? "ldsh [%g1 + 2], %g3" : "ldsh [%g1 + %g0], %g3"), assemble("add %g2, %g3, %g2"),
-             assemble("st %g3, [%g6 + 0]"), assemble(move),
-             assemble("add %g6, 4, %g6"), assemble("subcc %g5, %g4, %g0"),
+    setLoop({assemble(offset ? "ldsh [%g1 + 2], %g3" : "ldsh [%g1 + %g0], %g3"),
+             assemble("add %g2, %g3, %g2"), assemble("st %g3, [%g6 + 0]"),
+             assemble(move), assemble("add %g6, 4, %g6"),
+             assemble("subcc %g5, %g4, %g0"),
              0x12bffffa, // bne .-24
              assemble("add %g5, 1, %g5")});
     setPhys(CodePage + 32, 0); // unimp
@@ -1448,9 +1449,9 @@ TEST_F(PageRun, ChecksThePagesAtTheHeadOnlyAndStaysExactAcrossThem) {
   struct Case {
     const char *name;
     int32_t stride;
-    uint32_t first;   ///< %g1 at the start
-    bool nextInAtc;   ///< the page the load goes on to
-    int64_t event;    ///< after Start, in rounds; 0 for none
+    uint32_t first;      ///< %g1 at the start
+    bool nextInAtc;      ///< the page the load goes on to
+    int64_t event;       ///< after Start, in rounds; 0 for none
     uint32_t offset = 2; ///< of the load from %g1
   };
   const Case cases[] = {
@@ -1478,20 +1479,19 @@ TEST_F(PageRun, ChecksThePagesAtTheHeadOnlyAndStaysExactAcrossThem) {
     // The rounds on the first page.
     uint32_t onFirst = 0;
     for (uint32_t a = c.first + c.offset;
-         (a & ~0xfffu) == (c.first & ~0xfffu) &&
-                                   onFirst < Rounds;
+         (a & ~0xfffu) == (c.first & ~0xfffu) && onFirst < Rounds;
          a += uint32_t(c.stride))
       ++onFirst;
     cacheBothWays(c.first + c.offset);
     cacheBothWays(Out);
     if (c.nextInAtc)
       cacheBothWays(c.first + c.offset + uint32_t(c.stride) * onFirst);
-    int64_t event = c.event ? Start + int64_t(Steps) * c.event - 1
-                            : Start + 1000000;
+    int64_t event =
+        c.event ? Start + int64_t(Steps) * c.event - 1 : Start + 1000000;
     Outcome out = run(c.first, Rounds, event);
     EXPECT_EQ(Rt->loop.pageRun.count, 2u) << "not a page run";
     EXPECT_EQ(out.Trap, 0u);
-    uint32_t done = c.event ? uint32_t(c.event) - 1
+    uint32_t done = c.event       ? uint32_t(c.event) - 1
                     : c.nextInAtc ? Rounds
                                   : onFirst;
     expectRounds(c.first, c.stride, done);
