@@ -228,6 +228,64 @@ public:
     atcHintAccess[first + taken] = access;
     return int(first + taken++);
   }
+  /// A loop whose round runs straight through and whose accesses each
+  /// address through a register that the round advances by a constant
+  /// stride alone keeps those accesses on their hints' pages without
+  /// checking them: the head checks every access's address against its
+  /// hint (refreshing it from the ATC where the entry is there), counts the
+  /// rounds that stay on all the pages, and keeps in RunLimitSlot the step
+  /// count up to which the rounds need no check, never past the next
+  /// event. The prologue, the outer round's way back and the return of
+  /// every call out set the limit to 0, so that the next round checks
+  /// again; an address whose page the ATC does not hold leaves for the
+  /// interpreter at the head, as a due event does, which runs the round.
+  struct StridedAccess {
+    unsigned position; ///< in the round
+    unsigned base;     ///< the guest register
+    int32_t offset;    ///< the address less the base's value at the head
+    int32_t stride;
+    unsigned size; ///< in bytes
+    bool store;
+    /// Its host place is the address plus one addend for the whole run:
+    /// a word's, or a byte's or halfword's whose stride keeps the bits
+    /// that place flips.
+    bool addend;
+    int hint;
+  };
+  struct PageRun {
+    static constexpr unsigned Most = 4;
+    unsigned count = 0;
+    unsigned steps = 0; ///< of a round
+    StridedAccess at[Most];
+  };
+  /// The page run of the round of \p count words, whose last but one is
+  /// the loop's branch back; false when the round has none.
+  static bool pageRunOf(const uint32_t *words, unsigned count, PageRun &run);
+  PageRun pageRun;
+  static constexpr int32_t RunLimitSlot = -8 * 38;
+  /// The addends of the run's accesses, the host place less the address.
+  static constexpr int32_t runAddendSlot(unsigned access) {
+    return -8 * int32_t(34 + access);
+  }
+  /// The access of the page run at block offset \p pcOffset with hint
+  /// \p hint, or null.
+  const StridedAccess *pageRunAccess(uint64_t pcOffset, int hint) const {
+    for (unsigned k = 0; k < pageRun.count; ++k)
+      if (4 * uint64_t(pageRun.at[k].position) == pcOffset &&
+          pageRun.at[k].hint == hint)
+        return &pageRun.at[k];
+    return nullptr;
+  }
+  /// Takes the hints of the page run's accesses at the block's start;
+  /// drops the run when one has none.
+  void claimPageRunHints();
+  /// The head's check, where \p steps counts the steps and \p head is the
+  /// table: a round up to the limit goes on past it, another checks the
+  /// pages in the cold section, going to \p leave where an event is due or
+  /// a page is not in the ATC.
+  void emitPageRunCheck(asmjit::x86::Gp steps, const HeldRegisters::Table &head,
+                        asmjit::Label leave);
+
   /// For a new block: whether its captures go to the slot, or whether it
   /// defers icc to its compare (\p deferred, then \p compare).
   void startIcc(bool slotted) { startIcc(slotted, false, Compares()); }

@@ -63,6 +63,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   if (target.stepsInRecord)
     a.mov(cpuQword(kStepsOffset), stepsHost);
   target.startAtcHints(loop.active);
+  if (target.pageRun.count)
+    target.claimPageRunHints();
   if (loop.active) {
     HeldRegisters &held = target.held;
     held.setTable(loop.head);
@@ -84,6 +86,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   if (loop.active && (target.icc.slotted || target.icc.deferred))
     target.emitIccEntry();
   target.emitYEntry();
+  if (target.pageRun.count)
+    a.mov(x86::qword_ptr(x86::rbp, BTTargetInfo::RunLimitSlot), 0);
   loopEntry = a.newLabel();
   assembler.markEntry(loopEntry);
   a.bind(loopEntry);
@@ -119,8 +123,12 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     a.mov(x86::rax, cpuQword(kStepsOffset));
   if (target.stepsHost < 0 && !added)
     a.add(x86::rax, int32_t(count));
-  a.cmp(steps, cpuQword(kNextEventOffset));
-  a.ja(leave);
+  if (target.pageRun.count) {
+    target.emitPageRunCheck(steps, loop.head, leave);
+  } else {
+    a.cmp(steps, cpuQword(kNextEventOffset));
+    a.ja(leave);
+  }
   // A link from another block enters with pc and npc not stored.
   Section *hot = enterColdSection();
   a.bind(leave);
@@ -316,6 +324,9 @@ void Runtime::emitOuterBack(InstructionState &state) {
     target.iccToSlot();
   }
   target.emitHeldMoves(loop.head);
+  // The outer round has moved the page run's bases.
+  if (target.pageRun.count)
+    assembler.mov(x86::qword_ptr(x86::rbp, BTTargetInfo::RunLimitSlot), 0);
   unsigned start = unsigned(state.blockPa & 0xfff);
   emitPendingPcNPc();
   pendingExit = {true, start, start + 4};

@@ -658,6 +658,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         target.deferredCompare(words.data(), loopLength, inner, innerTarget,
                                loop.compares);
     loop.yDeferred = target.deferredY(words.data(), n);
+    if (keeps && branchIndex + 2 == loopLength && sideAt < 0 &&
+        std::none_of(inner.begin(), inner.end(), [](bool b) { return b; }))
+      BTTargetInfo::pageRunOf(words.data(), loopLength, loop.pageRun);
   }
 
   // The steps of the longest way through the block, which its start
@@ -890,6 +893,9 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   held.reserved = block.stepsInRecord ? HeldRegisters::None
                                       : BTTargetInfo::StepsHost;
   target.yDeferred = loop.active && loop.yDeferred;
+  target.pageRun = loop.active && loop.stepsHost >= 0 && !block.stepsInRecord
+                       ? loop.pageRun
+                       : BTTargetInfo::PageRun();
   held.spare = target.compareCopy >= 0 ? target.compareCopy
                                        : HeldRegisters::None;
   held.touched = 0;
@@ -897,6 +903,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   emitBlockStart(steps, state.blockPa);
   emitPath(state, 0);
   held.forgetAll();
+  target.pageRun = BTTargetInfo::PageRun();
 }
 
 void Runtime::emitPath(InstructionState &state, uint32_t from) {

@@ -74,6 +74,8 @@ void BTTargetInfo::emitAtcHintsEmpty() {
   for (unsigned k = 0; k < AtcHintCount; ++k)
     runtime.assembler.mov(
         x86::qword_ptr(x86::rbp, AtcHintSlots + int32_t(16 * k)), -1);
+  if (pageRun.count)
+    runtime.assembler.mov(x86::qword_ptr(x86::rbp, RunLimitSlot), 0);
 }
 
 void Runtime::emitCall(InstructionState &, void *fn) {

@@ -302,6 +302,8 @@ public:
     BTTargetInfo::Compares compares;
     /// Whether it keeps Y in the frame (BTTargetInfo::yDeferred).
     bool yDeferred = false;
+    /// Its accesses that need no check of their own (BTTargetInfo::PageRun).
+    BTTargetInfo::PageRun pageRun;
     /// Every instruction of the block keeps the held registers' rules, so
     /// that a host register its code leaves alone may count its steps.
     bool keepsRules = false;

@@ -18,9 +18,10 @@
 // entry instead (BTTargetInfo::AtcHintSlots), which leaves the datum's
 // offset in rcx and the page data in rax, which a later access of the same
 // address, table and size tests alone where nothing between changed them
-// (HitTracking.h); the miss path then leaves rcx failing that test. The
-// miss path lies in the block's cold section, so that a hit runs on without
-// a jump.
+// (HitTracking.h); the miss path then leaves rcx failing that test. In a
+// page run (BTTargetInfo::PageRun) it skips the test, which its loop's head
+// has made for the rounds up to the limit. The miss path lies in the
+// block's cold section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
 
@@ -153,6 +154,16 @@ uint32_t byteOffsetXor(RegSize size) {
   return size == RS_8 ? 3 : size == RS_16 ? 2 : 0;
 }
 
+RegSize accessSize(unsigned bytes) {
+  return bytes == 1 ? RS_8 : bytes == 2 ? RS_16 : RS_32;
+}
+
+/// The hints' class of an access: by its table, then by its flip.
+unsigned hintClassOf(bool store, RegSize size) {
+  uint32_t flip = byteOffsetXor(size);
+  return (store ? 3 : 0) + (flip == 3 ? 0 : flip == 2 ? 1 : 2);
+}
+
 size_t statOffset(size_t counter) {
   return offsetof(cpu_t, Super.Stats) + counter;
 }
@@ -242,7 +253,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   // A loop's access takes a hint of its table and flip while its block
   // has one left, or the one it took on another way; a byte or halfword
   // access outside loops, the hint of its base register.
-  unsigned hintClass = (store ? 3 : 0) + (flip == 3 ? 0 : flip == 2 ? 1 : 2);
+  unsigned hintClass = hintClassOf(store, size);
   int hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
   if (!atcHinted && flip)
     hint = int(hintClass * AtcHintsPerClass +
@@ -288,6 +299,23 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     key.base = uint8_t(address.id());
   }
   bool shared = hinted && tracker.holdsHit(key);
+  // The datum at rax plus \p at.
+  auto emitAccessAt = [&](x86::Gp at) {
+    x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
+    // A byte or halfword is loaded into the whole register, so that the
+    // load waits for no earlier value of it.
+    bool narrow = size == RS_8 || size == RS_16;
+    if (!store && narrow && isSigned)
+      a.movsx(ra.pregs[reg.id()].registers[RS_32], cell);
+    else if (!store && narrow)
+      a.movzx(ra.pregs[reg.id()].registers[RS_32], cell);
+    else if (!store)
+      a.mov(ra.pregs[reg.id()].registers[size], cell);
+    else if (constant)
+      a.mov(cell, *constant);
+    else
+      a.mov(cell, ra.pregs[reg.id()].registers[size]);
+  };
   x86::Gp at = address.r64();
   if (hinted) {
     // The copy's tag, XORed with the flip, turns the address into the
@@ -296,6 +324,27 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
     int32_t slot = AtcHintSlots + 16 * hint;
     x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
     x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
+    // In a page run the head has checked the page; where the register
+    // holds the address, its addend places it.
+    const StridedAccess *run = pageRunAccess(state.pcOffset, hint);
+    if (run && run->addend && !sum) {
+      emitCountHit();
+      unsigned index = unsigned(run - pageRun.at);
+      a.mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(index)));
+      emitAccessAt(address.r64());
+      return;
+    }
+    if (run) {
+      if (sum)
+        a.lea(x86::ecx, *sum);
+      else
+        a.mov(x86::ecx, address.r32());
+      a.xor_(x86::rcx, tagCopy);
+      emitCountHit();
+      a.mov(x86::rax, dataCopy);
+      emitAccessAt(x86::rcx);
+      return;
+    }
     Label check = a.newLabel(), lookup = a.newLabel(), hit = a.newLabel();
     Section *hot = nullptr;
     if (shared) {
@@ -360,20 +409,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
       at = x86::rcx;
     }
   }
-  x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
-  // A byte or halfword is loaded into the whole register, so that the load
-  // waits for no earlier value of it.
-  bool narrow = size == RS_8 || size == RS_16;
-  if (!store && narrow && isSigned)
-    a.movsx(ra.pregs[reg.id()].registers[RS_32], cell);
-  else if (!store && narrow)
-    a.movzx(ra.pregs[reg.id()].registers[RS_32], cell);
-  else if (!store)
-    a.mov(ra.pregs[reg.id()].registers[size], cell);
-  else if (constant)
-    a.mov(cell, *constant);
-  else
-    a.mov(cell, ra.pregs[reg.id()].registers[size]);
+  emitAccessAt(at);
   // A load into rax or into a register of the address leaves no hit.
   unsigned loaded = store ? 0xff : ra.pregs[reg.id()].registers[RS_32].id();
   bool leavesHit = hinted && !(!store && (loaded <= x86::Gp::kIdCx ||
@@ -420,6 +456,221 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   a.jmp(done);
   a.section(hot);
   a.bind(done);
+}
+
+namespace {
+
+bool findPageRun(const uint32_t *words, unsigned count,
+                 BTTargetInfo::PageRun &run) {
+  using PageRun = BTTargetInfo::PageRun;
+  using StridedAccess = BTTargetInfo::StridedAccess;
+  run = PageRun();
+  constexpr unsigned MostWords = 64;
+  if (count < 3 || count > MostWords)
+    return false;
+  run.steps = count;
+  uint32_t written[MostWords] = {};
+  for (unsigned i = 0; i < count; ++i) {
+    uint32_t word = words[i];
+    written[i] = BTTargetInfo::guestRegistersWritten(word) & ~1u;
+    if (i + 2 == count)
+      continue;
+    unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
+    bool immediate = (word >> 13) & 1;
+    if (op == 0 && ((word >> 22) & 7) == 4)
+      continue;
+    // Of the arithmetic forms those that neither trap nor call out: the
+    // logic, add and subtract forms with their cc twins, the multiplies
+    // and the shifts.
+    if (op == 2 && BTTargetInfo::keepsHeldRegisters(word) &&
+        ((op3 < 0x20 && (op3 & 0xf) != 0x09 && (op3 & 0xf) != 0x0d &&
+          (op3 & 0xf) != 0x0e && (op3 & 0xf) != 0x0f) ||
+         op3 == 0x25 || op3 == 0x26 || op3 == 0x27))
+      continue;
+    if (op != 3 || (!immediate && (word & 31) != 0))
+      return false;
+    // ld, ldub, lduh, ldsb, ldsh, st, stb and sth.
+    if (op3 > 0x0a || !(0x677u >> op3 & 1))
+      return false;
+    bool store = op3 & 4;
+    unsigned size = op3 & 3 ? op3 & 3 : 4;
+    if (run.count == PageRun::Most)
+      return false;
+    int32_t offset = immediate ? vorn::sparc::sem::simm13(word) : 0;
+    run.at[run.count++] = {
+        i, vorn::sparc::sem::rs1Field(word), offset, 0, size, store, false, -1};
+  }
+  if (!run.count)
+    return false;
+  for (unsigned k = 0; k < run.count; ++k) {
+    StridedAccess &access = run.at[k];
+    // The base is written once a round, by an add of a constant to itself
+    // that keeps the access aligned and moves it by at most half a page.
+    int writer = -1;
+    for (unsigned i = 0; i < count; ++i)
+      if (written[i] >> access.base & 1) {
+        if (writer >= 0)
+          return false;
+        writer = int(i);
+      }
+    if (access.base == 0 || writer < 0)
+      return false;
+    uint32_t add = words[writer];
+    int32_t stride = vorn::sparc::sem::simm13(add);
+    if (add >> 30 != 2 || ((add >> 19) & 0x3f) != 0 || !((add >> 13) & 1) ||
+        vorn::sparc::sem::rs1Field(add) != access.base ||
+        vorn::sparc::sem::rdField(add) != access.base || stride == 0 ||
+        stride % int32_t(access.size) != 0 || stride > 2048 || stride < -2048)
+      return false;
+    access.stride = stride;
+    access.addend = access.size == 4 || stride % 4 == 0;
+    if (unsigned(writer) < access.position)
+      access.offset += stride;
+  }
+  // Each access takes a hint of its class.
+  unsigned classes[BTTargetInfo::AtcHintClasses] = {};
+  for (unsigned k = 0; k < run.count; ++k) {
+    const StridedAccess &access = run.at[k];
+    unsigned hintClass = hintClassOf(access.store, accessSize(access.size));
+    if (++classes[hintClass] > BTTargetInfo::AtcHintsPerClass)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool BTTargetInfo::pageRunOf(const uint32_t *words, unsigned count,
+                             PageRun &run) {
+  if (findPageRun(words, count, run))
+    return true;
+  run = PageRun();
+  return false;
+}
+
+void BTTargetInfo::claimPageRunHints() {
+  for (unsigned k = 0; k < pageRun.count; ++k) {
+    StridedAccess &access = pageRun.at[k];
+    access.hint = atcHintFor(hintClassOf(access.store, accessSize(access.size)),
+                             4 * uint64_t(access.position));
+    if (access.hint < 0) {
+      pageRun.count = 0;
+      return;
+    }
+  }
+}
+
+/// floor(x / divisor) for every x of a page offset as (x * multiplier) >>
+/// shift.
+static void pageDivision(uint32_t divisor, uint32_t &multiplier,
+                         unsigned &shift) {
+  for (shift = 12; shift < 31; ++shift) {
+    multiplier = uint32_t((uint64_t(1) << shift) / divisor + 1);
+    bool exact = true;
+    for (uint64_t x = 0; x < 0x1000 && exact; ++x)
+      exact = (x * multiplier) >> shift == x / divisor;
+    if (exact)
+      return;
+  }
+  VORN_UNREACHABLE("a page offset divides by a multiply and shift");
+}
+
+void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
+                                    const HeldRegisters::Table &head,
+                                    Label leave) {
+  x86::Assembler &a = as();
+  x86::Mem limit = x86::qword_ptr(x86::rbp, RunLimitSlot);
+  x86::Mem nextEvent = x86::qword_ptr(
+      runtime.regalloc.cpuReg, int32_t(offsetof(cpu_t, Super.Super.NextEvent)));
+  Label check = a.newLabel(), body = a.newLabel();
+  a.cmp(steps, limit);
+  a.ja(check);
+  Section *hot = runtime.enterColdSection();
+  a.bind(check);
+  a.cmp(steps, nextEvent);
+  a.ja(leave);
+  // The address of an access in this round, into ecx.
+  auto address = [&](const StridedAccess &access) {
+    int host = head.host[access.base];
+    if (host != HeldRegisters::None)
+      a.mov(x86::ecx, runtime.regalloc.mapColor(RS_32, unsigned(host)));
+    else
+      emitGprLoad(x86::ecx, access.base);
+    if (access.offset)
+      a.add(x86::ecx, access.offset);
+  };
+  for (unsigned k = 0; k < pageRun.count; ++k) {
+    const StridedAccess &access = pageRun.at[k];
+    RegSize size = accessSize(access.size);
+    uint32_t flip = byteOffsetXor(size);
+    size_t table = access.store ? offsetof(vorn_ATC, writeEntries)
+                                : offsetof(vorn_ATC, readEntries);
+    int32_t slot = AtcHintSlots + 16 * access.hint;
+    Label covered = a.newLabel();
+    address(access);
+    a.xor_(x86::rcx, x86::qword_ptr(x86::rbp, slot));
+    a.test(x86::rcx, Imm(int32_t(tagMask(size))));
+    a.jz(covered);
+    address(access);
+    a.rorx(x86::eax, x86::ecx, 12 - 6);
+    a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
+    a.and_(x86::ecx, int32_t(tagMask(size)));
+    a.cmp(x86::ecx,
+          x86::dword_ptr(x86::rsi, x86::rax, 0,
+                         int32_t(table + offsetof(vorn_AtcEntry, Tag))));
+    a.jne(leave);
+    if (flip)
+      a.xor_(x86::ecx, int32_t(flip));
+    a.mov(x86::qword_ptr(x86::rbp, slot), x86::rcx);
+    a.mov(x86::rcx,
+          x86::qword_ptr(x86::rsi, x86::rax, 0,
+                         int32_t(table + offsetof(vorn_AtcEntry, PageData))));
+    a.mov(x86::qword_ptr(x86::rbp, slot + 8), x86::rcx);
+    a.bind(covered);
+    if (!access.addend)
+      continue;
+    // The page data less the page, and the flip of the run's place in the
+    // word: flip - 2 * (address & flip).
+    address(access);
+    a.mov(x86::eax, x86::ecx);
+    a.and_(x86::eax, int32_t(0xfffff000u));
+    a.neg(x86::rax);
+    a.add(x86::rax, x86::qword_ptr(x86::rbp, slot + 8));
+    if (flip) {
+      a.and_(x86::ecx, int32_t(flip));
+      a.add(x86::ecx, x86::ecx);
+      a.sub(x86::rax, x86::rcx);
+      a.add(x86::rax, int32_t(flip));
+    }
+    a.mov(x86::qword_ptr(x86::rbp, runAddendSlot(k)), x86::rax);
+  }
+  // The rounds after this one that stay on every page, fewest first.
+  a.or_(x86::rax, -1);
+  for (unsigned k = 0; k < pageRun.count; ++k) {
+    const StridedAccess &access = pageRun.at[k];
+    address(access);
+    a.and_(x86::ecx, 0xfff);
+    if (access.stride > 0) {
+      a.neg(x86::ecx);
+      a.add(x86::ecx, int32_t(0x1000 - access.size));
+    }
+    uint32_t multiplier;
+    unsigned shift;
+    pageDivision(uint32_t(access.stride > 0 ? access.stride : -access.stride),
+                 multiplier, shift);
+    a.imul(x86::rcx, x86::rcx, Imm(multiplier));
+    a.shr(x86::rcx, shift);
+    a.cmp(x86::rcx, x86::rax);
+    a.cmovb(x86::rax, x86::rcx);
+  }
+  a.imul(x86::rax, x86::rax, Imm(int32_t(pageRun.steps)));
+  a.add(x86::rax, steps);
+  a.cmp(x86::rax, nextEvent);
+  a.cmova(x86::rax, nextEvent);
+  a.mov(limit, x86::rax);
+  a.jmp(body);
+  a.section(hot);
+  a.bind(body);
 }
 
 void BTTargetInfo::emitMemLoad(InstructionState &state, RegSize size,

@@ -16,11 +16,13 @@
 #include "EmittedCodeBoard.h"
 
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcLifecycle.h"
 
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -411,6 +413,9 @@ TEST_F(LoopBlock, ValuesNoCodeUsesLeaveAHostForTheSteps) {
   }
   auto half = [](uint32_t o) { return int32_t(o) - 300; };
   constexpr uint32_t Steps = 8;
+  // A page run leaves for the interpreter where its pages are not in the
+  // ATC.
+  cacheBothWays(A);
   for (uint32_t stopAfter : {Rows, 2u}) {
     SCOPED_TRACE(stopAfter);
     __emu_setgpr(Cpu, G1, 11);
@@ -1372,6 +1377,162 @@ TEST_F(LoopAtcCopy, AnAccessAfterACallOutThatChangedTheEntryReadsItsNewPage) {
   // The first two rounds read Data, the others the new page.
   Registers r = after(5, [](uint32_t i) { return i < 2 ? word(i) : other(i); });
   expectRegisters(r);
+}
+
+// A loop whose accesses address through registers that each round moves
+// by a constant checks their pages at its head only, for as many rounds
+// as stay on them. Here a halfword load walks %g1 by \p stride from a page
+// end into the next page, and a word store walks %g6 by 4, so that each
+// round stores the halfword it loads; the load's next page is in the ATC
+// or not, and an event comes in the run or not.
+class PageRun : public LoopBlock {
+protected:
+  static constexpr uint32_t Page = RamBase + 0x1000, Out = RamBase + 0x4000;
+  static constexpr uint32_t Steps = 8;
+
+  /// The load at %g1 + \p offset, 0 taking the address as it is.
+  void setRun(int32_t stride, uint32_t offset = 2) {
+    Off = offset;
+    char move[40];
+    std::snprintf(move, sizeof move, "add %%g1, %d, %%g1", int(stride));
+    setLoop({assemble(offset ? "ldsh [%g1 + 2], %g3" : "ldsh [%g1 + %g0], %g3"),
+             assemble("add %g2, %g3, %g2"), assemble("st %g3, [%g6 + 0]"),
+             assemble(move), assemble("add %g6, 4, %g6"),
+             assemble("subcc %g5, %g4, %g0"),
+             0x12bffffa, // bne .-24
+             assemble("add %g5, 1, %g5")});
+    setPhys(CodePage + 32, 0); // unimp
+  }
+
+  /// The halfword at \p address, which the load sign-extends.
+  static uint32_t half(uint32_t address) {
+    return uint32_t(int32_t(int16_t(0x8000 + 3 * (address - Page))));
+  }
+
+  void setHalves(uint32_t from, uint32_t to) {
+    for (uint32_t a = from; a < to; a += 4)
+      setPhys(a, half(a) << 16 | (half(a + 2) & 0xffff));
+  }
+
+  /// Runs \p rounds rounds from the halfword before \p first + 2 up to the
+  /// event at \p nextEvent.
+  Outcome run(uint32_t first, uint32_t rounds, int64_t nextEvent) {
+    __emu_setgpr(Cpu, G1, first);
+    __emu_setgpr(Cpu, G2, 7);
+    __emu_setgpr(Cpu, G4, rounds - 1);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, Out);
+    return runFromStart(nextEvent);
+  }
+
+  /// The registers and stores after \p done rounds.
+  void expectRounds(uint32_t first, int32_t stride, uint32_t done) {
+    uint32_t sum = 7;
+    for (uint32_t i = 0; i < done; ++i) {
+      SCOPED_TRACE(i);
+      uint32_t h = half(first + Off + uint32_t(stride) * i);
+      sum += h;
+      EXPECT_EQ(phys(Out + 4 * i), h);
+    }
+    EXPECT_EQ(phys(Out + 4 * done), 0u) << "a round too many";
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), first + uint32_t(stride) * done);
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), sum);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), done);
+    EXPECT_EQ(__emu_getgpr(Cpu, G6), Out + 4 * done);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps) * done);
+  }
+
+  uint32_t Off = 2;
+};
+
+TEST_F(PageRun, ChecksThePagesAtTheHeadOnlyAndStaysExactAcrossThem) {
+  struct Case {
+    const char *name;
+    int32_t stride;
+    uint32_t first;      ///< %g1 at the start
+    bool nextInAtc;      ///< the page the load goes on to
+    int64_t event;       ///< after Start, in rounds; 0 for none
+    uint32_t offset = 2; ///< of the load from %g1
+  };
+  const Case cases[] = {
+      {"up, the next page in the ATC", 2, Page + 0xff0, true, 0},
+      {"up by 40", 40, Page + 0xf00, true, 0},
+      {"down", -4, Page + 0x10, true, 0},
+      {"up, the next page not in the ATC", 2, Page + 0xff0, false, 0},
+      {"an event on the first page", 2, Page + 0xff0, true, 3},
+      {"an event on the next page", 2, Page + 0xff0, true, 11},
+      // The address as it is: one addend places the halfwords that a
+      // stride of 4 keeps at the word's high or low half.
+      {"up by 4 at high halves", 4, Page + 0xfe0, true, 0, 0},
+      {"up by 4 at low halves", 4, Page + 0xfe2, true, 0, 0},
+      {"down by 40 at low halves", -40, Page + 0x52, true, 0, 0},
+      {"up by 4, the next page not in the ATC", 4, Page + 0xfe2, false, 0, 0},
+  };
+  constexpr uint32_t Rounds = 16;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    setRun(c.stride, c.offset);
+    setHalves(RamBase + 0x0c00, RamBase + 0x3000);
+    for (uint32_t i = 0; i <= Rounds; ++i)
+      setPhys(Out + 4 * i, 0);
+    sparc::emptyAtc(Cpu);
+    // The rounds on the first page.
+    uint32_t onFirst = 0;
+    for (uint32_t a = c.first + c.offset;
+         (a & ~0xfffu) == (c.first & ~0xfffu) && onFirst < Rounds;
+         a += uint32_t(c.stride))
+      ++onFirst;
+    cacheBothWays(c.first + c.offset);
+    cacheBothWays(Out);
+    if (c.nextInAtc)
+      cacheBothWays(c.first + c.offset + uint32_t(c.stride) * onFirst);
+    int64_t event =
+        c.event ? Start + int64_t(Steps) * c.event - 1 : Start + 1000000;
+    Outcome out = run(c.first, Rounds, event);
+    EXPECT_EQ(Rt->loop.pageRun.count, 2u) << "not a page run";
+    EXPECT_EQ(out.Trap, 0u);
+    uint32_t done = c.event       ? uint32_t(c.event) - 1
+                    : c.nextInAtc ? Rounds
+                                  : onFirst;
+    expectRounds(c.first, c.stride, done);
+    EXPECT_EQ(out.Result, done == Rounds ? 0u : 1u);
+    EXPECT_EQ(Cpu->pc, done == Rounds ? CodePage + 32 : CodePage);
+  }
+}
+
+// A data page that the ATC never holds (a device's) leaves at the head
+// before the round's first word, for the interpreter to run the round.
+TEST_F(PageRun, LeavesAtTheHeadForAPageTheAtcDoesNotHold) {
+  setRun(4);
+  Outcome out = run(translatedtest::DeviceBase, 4, Start + 1000000);
+  EXPECT_EQ(Rt->loop.pageRun.count, 2u);
+  EXPECT_EQ(out.Result, 1u);
+  EXPECT_EQ(Cpu->pc, CodePage);
+  expectRounds(translatedtest::DeviceBase, 4, 0);
+}
+
+// A loop whose base the round writes twice, or through a load, or by a
+// register, checks every access as before.
+TEST_F(PageRun, TakesNoRoundWhoseBasesMoveOtherwise) {
+  const char *moves[][2] = {
+      {"add %g1, 4, %g1", "add %g1, 4, %g1"},
+      {"add %g1, %g7, %g1", "or %g0, %g0, %g0"},
+      {"ld [%g6 + 0], %g1", "or %g0, %g0, %g0"},
+      {"add %g1, 6, %g1", "or %g0, %g0, %g0"}, // misaligned stride
+  };
+  for (auto &m : moves) {
+    SCOPED_TRACE(m[0]);
+    setLoop({assemble("ld [%g1 + 0], %g3"), assemble(m[0]), assemble(m[1]),
+             assemble("subcc %g5, %g4, %g0"), 0x12bffffc, // bne .-16
+             assemble("add %g5, 1, %g5")});
+    __emu_setgpr(Cpu, G1, Page);
+    __emu_setgpr(Cpu, G4, 0);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, Page);
+    __emu_setgpr(Cpu, 7, 8);
+    runFromStart(Start + 1000000);
+    EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+  }
 }
 
 // Two words before the loop, which then starts at CodePage + 8: the block
