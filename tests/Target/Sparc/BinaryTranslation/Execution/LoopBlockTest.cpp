@@ -1987,8 +1987,9 @@ TEST_F(LoopBlock, ALoadIntoARegisterOfItsAddressWalksAChain) {
 // A load of the byte that the round's load before the branch read, in the
 // branch's delay slot, takes that load's ATC hit; where that load missed
 // (its page not yet in the ATC, the device) it reads by its own lookup.
+// The stride in a register keeps the loop out of page runs.
 TEST_F(LoopBlock, ALoadInTheDelaySlotOfTheByteJustLoadedReadsItAgain) {
-  setLoop({assemble("add %g5, %g3, %g5"), assemble("add %g1, 1, %g1"),
+  setLoop({assemble("add %g5, %g3, %g5"), assemble("add %g1, %g4, %g1"),
            assemble("ldsb [%g1 + 0], %g2"), assemble("subcc %g2, 0, %g0"),
            BneToStart, assemble("ldub [%g1 + 0], %g3")});
   const uint8_t text[] = {0x41, 0xc3, 0x7f, 0x80, 0x05, 0xff, 0x21, 0};
@@ -2007,6 +2008,7 @@ TEST_F(LoopBlock, ALoadInTheDelaySlotOfTheByteJustLoadedReadsItAgain) {
     }
     __emu_setgpr(Cpu, G1, start);
     __emu_setgpr(Cpu, G3, 0);
+    __emu_setgpr(Cpu, G4, 1);
     __emu_setgpr(Cpu, G5, 0);
     Outcome out = runFromStart(Start + 1000000);
     EXPECT_EQ(out.Trap, 0u);
