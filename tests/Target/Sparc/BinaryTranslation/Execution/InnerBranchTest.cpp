@@ -314,6 +314,23 @@ protected:
   memory::CodeFragment *fragment(uint32_t pa) {
     return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
   }
+  /// Runs the block to the case's event and checks where it left: the trap
+  /// or pc and npc, the registers and the steps.
+  template <typename Case> void expectWayOut(const Case &c) {
+    Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
+    EXPECT_EQ(out.Trap, c.trap);
+    if (c.trap) {
+      EXPECT_EQ(out.TrapPc, CodePage + c.pc);
+      EXPECT_EQ(out.TrapNpc, CodePage + c.pc + 4);
+    } else {
+      EXPECT_EQ(Cpu->pc, CodePage + c.pc);
+      EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
+    }
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
+    EXPECT_EQ(__emu_getgpr(Cpu, 7), c.g7);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+  }
 };
 
 class JumpSideExit : public JumpBoard,
@@ -323,19 +340,7 @@ TEST_P(JumpSideExit, EachWayLeavesWithExactlyItsStepsAndRegisters) {
   const JumpSideCase &c = GetParam();
   place(words(c.branch));
   startWay(c.taken, c.g6);
-  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
-  EXPECT_EQ(out.Trap, c.trap);
-  if (c.trap) {
-    EXPECT_EQ(out.TrapPc, CodePage + c.pc);
-    EXPECT_EQ(out.TrapNpc, CodePage + c.pc + 4);
-  } else {
-    EXPECT_EQ(Cpu->pc, CodePage + c.pc);
-    EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
-  }
-  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
-  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
-  EXPECT_EQ(__emu_getgpr(Cpu, 7), c.g7);
-  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+  expectWayOut(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JumpSideExit,
@@ -475,19 +480,7 @@ TEST_P(FollowedBranch, EachWayLeavesWithExactlyItsStepsAndRegisters) {
   const FollowCase &c = GetParam();
   placeFollowing();
   startFollowing(c.g1, c.g2, c.g6);
-  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
-  EXPECT_EQ(out.Trap, c.trap);
-  if (c.trap) {
-    EXPECT_EQ(out.TrapPc, CodePage + c.pc);
-    EXPECT_EQ(out.TrapNpc, CodePage + c.pc + 4);
-  } else {
-    EXPECT_EQ(Cpu->pc, CodePage + c.pc);
-    EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
-  }
-  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
-  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
-  EXPECT_EQ(__emu_getgpr(Cpu, 7), c.g7);
-  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+  expectWayOut(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FollowedBranch,
