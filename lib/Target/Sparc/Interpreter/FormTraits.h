@@ -147,7 +147,9 @@ inline bool iccHolds(unsigned cond, uint64_t flags) {
 /// Handlers of a form for words whose rs1 or rs2 is %g0, chosen when the
 /// slot is decoded: that operand is the constant 0, with no register read.
 /// ZeroRs1 serves the arithmetic, logic and shift forms (mov, neg, tst are
-/// such words), ZeroRs2 the plain loads and stores of [rs1 + %g0].
+/// such words) and save and restore (the bare restore of every return, the
+/// save and restore of the window trap handlers), ZeroRs2 the plain loads
+/// and stores of [rs1 + %g0].
 enum class Shape : unsigned { Plain, ZeroRs1, ZeroRs2 };
 
 constexpr bool hasShape(FormId f, Shape s) {
@@ -156,7 +158,9 @@ constexpr bool hasShape(FormId f, Shape s) {
   case Shape::Plain:
     return true;
   case Shape::ZeroRs1:
-    return t.kind == InstructionKind::Alu && (t.fields & SPARC_F_rs1);
+    return (t.kind == InstructionKind::Alu ||
+            t.kind == InstructionKind::Window) &&
+           (t.fields & SPARC_F_rs1);
   case Shape::ZeroRs2:
     return (t.kind == InstructionKind::Load ||
             t.kind == InstructionKind::Store) &&
