@@ -93,8 +93,9 @@ TEST_F(ZeroOperandTest, TakesItsHandlerAndComputesTheWordOnBothPasses) {
                     : c.Handler == Pick::ZeroRs2 ? table().zeroRs2[f]
                                                  : table().form[f];
     EXPECT_NE(want, 0u);
-    if (c.Handler != Pick::Plain)
+    if (c.Handler != Pick::Plain) {
       EXPECT_NE(want, table().form[f]) << "a handler of its own";
+    }
     EXPECT_EQ(sparc::interp::slotHandler(table(), d), want);
 
     poke(at, word);
