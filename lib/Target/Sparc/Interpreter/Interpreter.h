@@ -384,12 +384,9 @@ trap_entry : {
   emu__checkTrapBreak(cpu, trapType);
   int state = emu__raiseTrapWithoutJmp(cpu, trapType);
   ++ts->Steps;
-  // The trap table's pc rebind slot, which the dispatch would run next when
-  // nothing is due, in this one call out.
-  if (state != voCER_Halt && ts->Steps < liveNextEvent(ts) &&
-      uint64_t(ts->Steps) < uint64_t(frame.end()) &&
-      cpu->i_pc == &cpu->RebindPC)
-    emu__rebindPC(cpu);
+  // The trap table's pc rebind slot in this one call out.
+  if (state != voCER_Halt)
+    rebindPcUnlessDue(cpu, frame);
   VORN_RELOAD();
   // Error mode ends the run as halted even on its last step, as the same
   // trap taken through a long jump does.
