@@ -147,7 +147,9 @@ inline bool iccHolds(unsigned cond, uint64_t flags) {
 /// Handlers of a form for words whose rs1 or rs2 is %g0, chosen when the
 /// slot is decoded: that operand is the constant 0, with no register read.
 /// ZeroRs1 serves the arithmetic, logic and shift forms (mov, neg, tst are
-/// such words), ZeroRs2 the plain loads and stores of [rs1 + %g0].
+/// such words) and save and restore (the bare restore of every return, the
+/// save and restore of the window trap handlers), ZeroRs2 the plain loads
+/// and stores of [rs1 + %g0].
 enum class Shape : unsigned { Plain, ZeroRs1, ZeroRs2 };
 
 constexpr bool hasShape(FormId f, Shape s) {
@@ -156,7 +158,9 @@ constexpr bool hasShape(FormId f, Shape s) {
   case Shape::Plain:
     return true;
   case Shape::ZeroRs1:
-    return t.kind == InstructionKind::Alu && (t.fields & SPARC_F_rs1);
+    return (t.kind == InstructionKind::Alu ||
+            t.kind == InstructionKind::Window) &&
+           (t.fields & SPARC_F_rs1);
   case Shape::ZeroRs2:
     return (t.kind == InstructionKind::Load ||
             t.kind == InstructionKind::Store) &&
@@ -168,12 +172,20 @@ constexpr bool hasShape(FormId f, Shape s) {
 /// The compares (subcc to %g0) whose handler runs the branch after them
 /// when it is one of decidedBranches on the page, and those branches. Each
 /// costs the compare's handler a compare of the next slot's handler
-/// number, so only the two that follow compares most often, in the order
-/// tested: bne first, the one that closes counted and byte loops.
+/// number, and a compare followed by none of them pays for all, so each
+/// compare form tests only those that follow it most often, in the order
+/// of decidedBranches (decides): a compare with an immediate bne first,
+/// the one that closes counted and byte loops, then be; a compare of two
+/// registers, that of list walks and string scans, bne,a and be,a.
 constexpr bool decidesNextBranch(FormId f) {
   return f == FormId::subcc_rr_g0 || f == FormId::subcc_ri_g0;
 }
-inline constexpr FormId decidedBranches[] = {FormId::bne_, FormId::be_};
+inline constexpr FormId decidedBranches[] = {FormId::bne_, FormId::be_,
+                                             FormId::bne_a, FormId::be_a};
+/// Whether compare form \p f tests for decidedBranches[k].
+constexpr bool decides(FormId f, size_t k) {
+  return f == FormId::subcc_ri_g0 ? k < 2 : f == FormId::subcc_rr_g0 && k >= 2;
+}
 constexpr size_t DecidedBranchCount =
     sizeof decidedBranches / sizeof decidedBranches[0];
 

@@ -16,6 +16,7 @@
 
 #include "Target/Sparc/Interpreter/ArcCounting.h"
 #include "Target/Sparc/Interpreter/FormTraits.h"
+#include "Target/Sparc/Interpreter/Rebinding.h"
 #include "Target/Sparc/Interpreter/Regs.h"
 #include "Target/Sparc/Interpreter/SlotOperands.h"
 #include "Target/Sparc/Semantics/Float.h"
@@ -49,6 +50,17 @@ VORN_INTERP_INLINE uint32_t sumOperands(const Regs &r, SlotWord w) {
     return gpr(r, rs1Field(w)) + simm13(w);
   else
     return gpr(r, rs1Field(w)) + gpr(r, rs2Field(w));
+}
+
+/// In a call out with the record synced and the position in the rebind
+/// slots: runs the pc rebind slot, which the dispatch would run next, when
+/// nothing is due at the record's step count and the limit is not reached.
+VORN_INTERP_INLINE void rebindPcUnlessDue(cpu_t *cpu, const RunFrame &frame) {
+  const vorn_TimeSource *ts = &cpu->Super.Super;
+  if (ts->Steps < liveNextEvent(ts) &&
+      uint64_t(ts->Steps) < uint64_t(frame.end()) &&
+      cpu->i_pc == &cpu->RebindPC)
+    emu__rebindPC(cpu);
 }
 
 /// Delayed transfer to \p target through the rebind slots: the delay
@@ -240,7 +252,6 @@ template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, SlotWord w) {
   emu__sparcSetPsr(cpu, (full & ~(PsrCwpMask | PsrS)) | s | PsrEt | cwp);
   r.sync();
   emu__irqControlChanged(cpu);
-  r.reload();
   // The jump-target profile goes where a block can start. In the usual
   // "jmp %l1; rett %l2" with %l2 = %l1 + 4 that is %l1, the trapped pc:
   // %l2 follows it slot by slot without a rebind, so a profile recorded for
@@ -251,6 +262,15 @@ template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, SlotWord w) {
   uint32_t resume = r.npcValue();
   cpu->JmplTarget = t == resume + 4 ? resume : t;
   throughRebindSlots(r, t);
+  // The pc rebind in this call out, counting rett's own step as the loop
+  // will after it.
+  cpu->i_pc = r.ip;
+  cpu->i_npc = r.np;
+  vorn_TimeSource *ts = &cpu->Super.Super;
+  ++ts->Steps;
+  rebindPcUnlessDue(cpu, *r.frame);
+  --ts->Steps;
+  r.reloadAll();
   return 0;
 }
 

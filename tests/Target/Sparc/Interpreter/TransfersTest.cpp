@@ -288,6 +288,35 @@ TEST_F(TransfersTest, RettReturnsToUserModeWithTrapsOn) {
   EXPECT_EQ(pc(), RamBase + 0x2008);
 }
 
+TEST_F(TransfersTest, RettTargetRunsInTheRunThatReturned) {
+  // "jmp %g1; rett %g2" to a word on another page, then that word (or %g5,
+  // 1, %g5) and the one after it, in one run, in single steps and stopped
+  // right after the rett.
+  const uint32_t b = RamBase + 0x300, t = RamBase + 0x2400;
+  poke(b, assemble("jmpl %g1 + 0, %g0"));
+  poke(b + 4, assemble("rett %g2 + 0"));
+  poke(t, assemble("or %g5, 1, %g5"));
+  for (std::vector<uint64_t> runs :
+       {std::vector<uint64_t>{4}, {4}, {1, 1, 1, 1}, {2, 2}, {2, 1, 1},
+        {1, 3}, {3, 1}}) {
+    // Supervisor, traps off, PS 1.
+    sparc::setSpr(Cpu, 1, PsrS | PsrPs);
+    Cpu->wim = 0;
+    setReg(1, t);
+    setReg(2, t + 4);
+    setReg(5, 0);
+    setPc(b);
+    int64_t before = steps();
+    for (uint64_t n : runs)
+      EXPECT_EQ(step(n), voCER_Normal);
+    EXPECT_EQ(steps(), before + 4);
+    EXPECT_EQ(reg(5), 1u);
+    EXPECT_TRUE(Cpu->psr & PsrEt);
+    EXPECT_EQ(pc(), t + 8) << std::hex << pc();
+  }
+  poke(t, assemble(Nop));
+}
+
 TEST_F(TransfersTest, RettErrorCases) {
   struct Case {
     const char *What;

@@ -1,10 +1,11 @@
 //===- ZeroOperandTest.cpp - Words whose rs1 or rs2 is %g0 -----------------===//
 //
-// A slot whose word reads %g0 as rs1 (mov, neg, tst and their kin) or as
-// rs2 of a plain load or store takes a handler that reads 0 for it without
-// a register read. Each word must take that handler exactly where the
-// operand is %g0, and compute what the word computes, on the first pass
-// (decoding the slot) and on the second (finding it decoded).
+// A slot whose word reads %g0 as rs1 (mov, neg, tst and their kin, save
+// and restore) or as rs2 of a plain load or store takes a handler that
+// reads 0 for it without a register read. Each word must take that
+// handler exactly where the operand is %g0, and compute what the word
+// computes, on the first pass (decoding the slot) and on the second
+// (finding it decoded).
 //
 //===----------------------------------------------------------------------===//
 
@@ -31,7 +32,9 @@ constexpr uint32_t Data = RamBase + 0x2000;
 constexpr uint32_t A = 0x80000005u, Stored = 0xa1b2c3d4u;
 
 struct Case {
-  const char *Text; // %o0 holds Data, %o1 holds A, %o2 is written
+  // %o0 holds Data, %o1 holds A, %o2 is written; save and restore write
+  // %o2 of the window they enter, where it is read.
+  const char *Text;
   Pick Handler;
   uint32_t O2;      // %o2 after the word
   uint32_t AtData;  // the word at Data after it
@@ -50,6 +53,14 @@ const Case Cases[] = {
      false},
     {"subcc %g0, 0, %o2", Pick::ZeroRs1, 0, Stored, false, true, false, false},
     {"sll %g0, %o1, %o2", Pick::ZeroRs1, 0, Stored, false, false, false, false},
+    {"restore %g0, %o1, %o2", Pick::ZeroRs1, A, Stored, false, false, false,
+     false},
+    {"restore %g0, 9, %o2", Pick::ZeroRs1, 9, Stored, false, false, false,
+     false},
+    {"save %g0, %o1, %o2", Pick::ZeroRs1, A, Stored, false, false, false,
+     false},
+    {"restore %o1, 2, %o2", Pick::Plain, A + 2, Stored, false, false, false,
+     false},
     // rs2 %g0 in arithmetic has no handler of its own.
     {"or %o1, %g0, %o2", Pick::Plain, A, Stored, false, false, false, false},
     {"ld [%o0 + %g0], %o2", Pick::ZeroRs2, Stored, Stored, false, false, false,
@@ -82,12 +93,16 @@ TEST_F(ZeroOperandTest, TakesItsHandlerAndComputesTheWordOnBothPasses) {
                     : c.Handler == Pick::ZeroRs2 ? table().zeroRs2[f]
                                                  : table().form[f];
     EXPECT_NE(want, 0u);
+    if (c.Handler != Pick::Plain) {
+      EXPECT_NE(want, table().form[f]) << "a handler of its own";
+    }
     EXPECT_EQ(sparc::interp::slotHandler(table(), d), want);
 
     poke(at, word);
     for (int pass = 0; pass < 2; ++pass) {
       SCOPED_TRACE(pass);
       poke(Data, Stored);
+      Cpu->wim = 0;
       setPc(at);
       setReg(8, Data);
       setReg(9, A);
