@@ -31,8 +31,11 @@
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcAtomicAccess.h"
+#include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
+#include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Support/Assert.h"
 
 #include <csetjmp>
@@ -69,22 +72,48 @@ bool eventDueNext(const cpu_t *cpu) {
   return uint64_t(ts.Steps) + 1 >= uint64_t(ts.NextEvent);
 }
 
-/// Completes the instruction whose call out this is and leaves for the
-/// event; pc, npc and the steps were made exact for the call.
-[[noreturn]] void leaveForEvent(cpu_t *cpu) {
+/// Completes the instruction whose call out this is and leaves the block
+/// with \p code; pc, npc and the steps were made exact for the call.
+[[noreturn]] void leaveAfter(cpu_t *cpu, int code) {
   cpu->pc = cpu->npc;
   cpu->npc += 4;
   ++cpu->Super.Super.Steps;
   cpu->i_pc = &cpu->RebindPC;
   cpu->i_npc = &cpu->RebindNPC;
-  longjmp(cpu->Super.jmpbuf.Buf, voCER_Event);
+  longjmp(cpu->Super.jmpbuf.Buf, code);
 }
 
+[[noreturn]] void leaveForEvent(cpu_t *cpu) { leaveAfter(cpu, voCER_Event); }
+
+/// The code of a long jump out after which the run loop goes on at pc, as
+/// after a trap entry.
+constexpr int GoOnAtPc = 1;
+
+/// The installed fragment of the block at \p blockPa, or null.
+const vorn::memory::CodeFragment *installedBlock(cpu_t *cpu,
+                                                 uint64_t blockPa) {
+  auto *rt = static_cast<const Runtime *>(cpu->RT);
+  if (!rt || !rt->fragments)
+    return nullptr;
+  const vorn::memory::CodeFragment *f =
+      rt->fragments->findFragment(int(cpu->Super.CPUId), blockPa);
+  return f && f->Code.Data ? f : nullptr;
+}
+
+// A store into the page of the running code drops the blocks over the
+// words it wrote, the running one among them when they are its own: that
+// block would go on with the old words, so it is left after the store and
+// the words run anew, interpreted or translated again.
 void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
-                         unsigned size) {
+                         unsigned size, uint64_t blockPa) {
+  const vorn::memory::CodeFragment *running = nullptr;
+  if ((addr & ~0xfffu) == (vorn::sparc::currentPc(cpu) & ~0xfffu))
+    running = installedBlock(cpu, blockPa);
   kvorn__memoryStoreMiss(cpu, addr, value, size);
   if (eventDueNext(cpu))
     leaveForEvent(cpu);
+  if (running && installedBlock(cpu, blockPa) != running)
+    leaveAfter(cpu, GoOnAtPc);
 }
 
 /// The load forms whose destination translatedLoadMiss writes: op3 of
@@ -430,6 +459,7 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   if (store) {
     emitValueToRdx(size, reg, constant);
     a.mov(x86::ecx, uint32_t(size));
+    a.mov(x86::r8, state.blockPa);
     // As the interpreter's store: into the page of the running code only
     // the written words lose their decoded and translated forms; a plain
     // code write would drop every block of the page, this one included.
