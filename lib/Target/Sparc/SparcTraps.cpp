@@ -65,6 +65,9 @@ void enterTrap(cpu_t *cpu, uint32_t tt, uint32_t pc, uint32_t npc) {
   emu__sparcSetTbrTt(cpu, tt & 0xff);
   cpu->pc = cpu->tbr;
   cpu->npc = cpu->tbr + 4;
+  // The vector is reached by no branch, which is where blocks are profiled:
+  // the rebind at it profiles it as a jump's target.
+  cpu->JmplTarget = cpu->tbr;
   cpu->i_pc = &cpu->RebindPC;
   cpu->i_npc = &cpu->RebindNPC;
   ++cpu->Super.Stats.TrapsRaised;

@@ -263,6 +263,20 @@ TEST_F(ProfilingTest, ATrapReturnProfilesWhereTheNextBlockStarts) {
   }
 }
 
+// No branch reaches a trap vector: its block is profiled as the trap
+// enters it, or a trap taken over and over runs it in the interpreter.
+TEST_F(ProfilingTest, ATrapProfilesItsVector) {
+  enableTraps();
+  Cpu->tbr = RamBase + 0x2000;
+  const uint32_t at = RamBase + 0x500, vector = RamBase + 0x2810;
+  poke(at, assemble("ta %g0 + 1"));
+  runFrom(at, 2);
+  EXPECT_EQ(pc(), vector + 4);
+  EXPECT_TRUE(profiled(vector));
+  EXPECT_FALSE(profiled(vector + 4));
+  EXPECT_EQ(Cpu->JmplTarget, 1u) << "forgotten once installed";
+}
+
 TEST_F(ProfilingTest, TheRebindingOfPcChecksForTheJumpTarget) {
   const uint32_t target = RamBase + 0x1900;
   struct Case {
