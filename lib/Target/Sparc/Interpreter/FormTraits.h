@@ -172,20 +172,12 @@ constexpr bool hasShape(FormId f, Shape s) {
 /// The compares (subcc to %g0) whose handler runs the branch after them
 /// when it is one of decidedBranches on the page, and those branches. Each
 /// costs the compare's handler a compare of the next slot's handler
-/// number, and a compare followed by none of them pays for all, so each
-/// compare form tests only those that follow it most often, in the order
-/// of decidedBranches (decides): a compare with an immediate bne first,
-/// the one that closes counted and byte loops, then be; a compare of two
-/// registers, that of list walks and string scans, bne,a and be,a.
+/// number, so only the two that follow compares most often, in the order
+/// tested: bne first, the one that closes counted and byte loops.
 constexpr bool decidesNextBranch(FormId f) {
   return f == FormId::subcc_rr_g0 || f == FormId::subcc_ri_g0;
 }
-inline constexpr FormId decidedBranches[] = {FormId::bne_, FormId::be_,
-                                             FormId::bne_a, FormId::be_a};
-/// Whether compare form \p f tests for decidedBranches[k].
-constexpr bool decides(FormId f, size_t k) {
-  return f == FormId::subcc_ri_g0 ? k < 2 : f == FormId::subcc_rr_g0 && k >= 2;
-}
+inline constexpr FormId decidedBranches[] = {FormId::bne_, FormId::be_};
 constexpr size_t DecidedBranchCount =
     sizeof decidedBranches / sizeof decidedBranches[0];
 

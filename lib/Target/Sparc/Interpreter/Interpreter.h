@@ -8,8 +8,7 @@
 // Step count, step bound, slot pointers and ATC set stay in locals; they go
 // to the record only around calls out (Regs.h says how one compare with the
 // bound stands for the event and limit checks). A compare to %g0 runs the
-// be or bne after it in its own handler (VORN_DECIDE): a compare with an
-// immediate the plain ones, a compare of two registers the annulled.
+// be or bne after it in its own handler (VORN_DECIDE).
 //
 // A variant instantiates the interpreter with one line in one of its source
 // files:
@@ -246,8 +245,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
 // so that the branch and its delay slot are slots of the page) runs the
 // branch's handler on the icc it has just made, counting both steps at
 // once: no dispatch and no load of HostFlags between the two. A bound
-// after the compare's own step takes the branch back (decided_bound, or
-// decided_annulled_bound after an annulled branch that fell through).
+// after the compare's own step takes the branch back (decided_bound).
 // r_ is the compare's handler context.
 #define VORN_DECIDE(K)                                                         \
   do {                                                                         \
@@ -260,12 +258,8 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
                              true>(r_, ip);                                    \
       ip = r_.ip;                                                              \
       np = r_.np;                                                              \
-      if (__builtin_expect(bt_ == BranchFellThrough, 0)) {                     \
-        if constexpr (annulOf(decidedBranches[K]))                             \
-          VORN_NEXT_OR(decided_annulled_bound, 2);                             \
-        else                                                                   \
-          VORN_NEXT_OR(decided_bound, 2);                                      \
-      }                                                                        \
+      if (__builtin_expect(bt_ == BranchFellThrough, 0))                       \
+        VORN_NEXT_OR(decided_bound, 2);                                        \
       VORN_NEXT_WATCHING_OR(decided_bound, 2);                                 \
     }                                                                          \
   } while (0)
@@ -286,16 +280,10 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
       goto trap_entry;                                                         \
     }                                                                          \
     if constexpr (decidesNextBranch(F)) {                                      \
-      static_assert(DecidedBranchCount == 4, "one VORN_DECIDE each");          \
+      static_assert(DecidedBranchCount == 2, "one VORN_DECIDE each");          \
       uint32_t next_ = ip->inst.target;                                        \
-      if constexpr (decides(F, 0))                                             \
-        VORN_DECIDE(0);                                                        \
-      if constexpr (decides(F, 1))                                             \
-        VORN_DECIDE(1);                                                        \
-      if constexpr (decides(F, 2))                                             \
-        VORN_DECIDE(2);                                                        \
-      if constexpr (decides(F, 3))                                             \
-        VORN_DECIDE(3);                                                        \
+      VORN_DECIDE(0);                                                          \
+      VORN_DECIDE(1);                                                          \
     }                                                                          \
     if constexpr (keepsBound(F))                                               \
       VORN_NEXT();                                                             \
@@ -357,16 +345,6 @@ decided_bound:
     ++left;
     np = ip;
     ip = ip - 1;
-  }
-  goto bound_reached;
-
-  // The same after an annulled branch that fell through, which skipped its
-  // delay slot: the branch is two slots before ip.
-decided_annulled_bound:
-  if (left < 0) {
-    ++left;
-    np = ip - 1;
-    ip = ip - 2;
   }
   goto bound_reached;
 
