@@ -413,6 +413,14 @@ public:
   static bool setsIcc(uint32_t word);
   /// Whether instruction \p word loads or stores.
   static bool accessesMemory(uint32_t word) { return word >> 30 == 3; }
+  /// Whether instruction \p word is a function's return: a jmpl to %o7 or
+  /// %i7 plus 8 or 12 that links nothing.
+  static bool returns(uint32_t word) {
+    unsigned rs1 = (word >> 14) & 0x1f, offset = word & 0x3fff;
+    return word >> 30 == 2 && ((word >> 19) & 0x3f) == 0x38 &&
+           ((word >> 25) & 0x1f) == 0 && (rs1 == 15 || rs1 == 31) &&
+           (offset == 0x2008 || offset == 0x200c);
+  }
   /// Whether instruction \p word makes all of icc from its operands alone,
   /// with no trap: the cc forms of add, and, or, xor, sub, andn, orn and
   /// xnor.

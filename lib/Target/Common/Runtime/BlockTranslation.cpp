@@ -142,6 +142,14 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // follow the branch's delay slot in the block.
   int followAt = -1;
   uint64_t followPa = 0;
+  // A side branch that ended the block, the words fetched past its delay
+  // slot and their records: a branch among them that the block follows
+  // makes it a side branch whose taken way looks its target up
+  // (lookupSideAt).
+  int cutSideAt = -1, lookupSideAt = -1;
+  bool cutSideAnnuls = false;
+  std::vector<uint32_t> pastSide;
+  std::vector<const InstructionInfo *> pastSideRecords;
   // The words from t that such a block takes in: straight code, at most
   // one conditional branch out of it and the jump with its delay slot;
   // its side branch's position among them, or -1. False for any other.
@@ -347,6 +355,13 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       followAt = -1;
     } else if (size_t(sideAt) + 2 <= records.size()) {
       size_t keep = size_t(sideAt) + 2;
+      if (std::none_of(inner.begin(), inner.end(),
+                       [](bool b) { return b; })) {
+        cutSideAt = sideAt;
+        cutSideAnnuls = sideAnnuls;
+        pastSide.assign(words.begin() + keep, words.end());
+        pastSideRecords.assign(records.begin() + keep, records.end());
+      }
       innerTargets.resize(
           size_t(std::count(inner.begin(), inner.begin() + sideAt, true)));
       words.resize(keep);
@@ -392,10 +407,33 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       }
     }
   }
+  // A block cut at a side branch whose delay slot runs on both ways takes
+  // back the words past it up to the next branch and its delay slot, for
+  // the test below: it keeps them when it follows that branch.
+  size_t cutLength = records.size();
+  if (goesOn && chainAllowed && sideAt < 0 && cutSideAt >= 0 &&
+      !cutSideAnnuls && size_t(cutSideAt) + 2 == records.size() &&
+      pastSide.size() >= 2 && pastSideRecords.size() == pastSide.size() &&
+      !pastSideRecords.back()->has(II_Branch) &&
+      std::count_if(pastSideRecords.begin(), pastSideRecords.end(),
+                    [](const InstructionInfo *r) {
+                      return r->has(II_Branch);
+                    }) == 1 &&
+      pastSideRecords[pastSide.size() - 2]->has(II_Branch) &&
+      records.size() + pastSide.size() <= maxCount) {
+    words.insert(words.end(), pastSide.begin(), pastSide.end());
+    records.insert(records.end(), pastSideRecords.begin(),
+                   pastSideRecords.end());
+    inner.resize(records.size(), false);
+    lookupSideAt = cutSideAt;
+  }
   // A block that ends with a conditional branch, where no way of it loops,
   // goes on at the branch's target when the jump comes soon after it.
-  if (goesOn && chainAllowed && sideAt < 0 && records.size() >= 2 &&
-      std::none_of(inner.begin(), inner.end(), [](bool b) { return b; })) {
+  auto followLast = [&] {
+    if (!(goesOn && chainAllowed && sideAt < 0 && records.size() >= 2 &&
+          std::none_of(inner.begin(), inner.end(),
+                       [](bool b) { return b; })))
+      return;
     size_t last = records.size() - 1;
     const InstructionInfo *transfer = records[last - 1];
     uint64_t b = pa + 4 * uint64_t(last - 1);
@@ -430,6 +468,18 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         inner.resize(records.size(), false);
       }
     }
+  };
+  followLast();
+  // Not before a return: a function's branches before it choose its
+  // result, each way often taken, where a switch's before its jump leave
+  // its loop or its text. The block cut at the side branch may follow that.
+  if (lookupSideAt >= 0 &&
+      (followAt < 0 || BTTargetInfo::returns(words[words.size() - 2]))) {
+    words.resize(cutLength);
+    records.resize(cutLength);
+    inner.resize(cutLength);
+    followAt = sideAt = lookupSideAt = -1;
+    followLast();
   }
   uint32_t n = uint32_t(records.size());
   if (n == 0) {
@@ -469,6 +519,16 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   if (match && followAt >= 0) {
     cutAtSide();
     n = uint32_t(records.size());
+  }
+  if (match && lookupSideAt >= 0) {
+    n = uint32_t(lookupSideAt) + 2;
+    words.resize(n);
+    records.resize(n);
+    inner.resize(n);
+    chainAllowed = chainBlocks;
+    followAt = sideAt = lookupSideAt = -1;
+    if (matchStart >= pa + 4 * n)
+      match = nullptr;
   }
   if (match && sideAt >= 0) {
     cutAtSide();
@@ -621,7 +681,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       // The run ends after the delay slot of a transfer.
       bool ends = i + 1 == n ||
                   (i > 0 && records[i - 1]->has(II_Branch) && !inner[i - 1] &&
-                   int(i - 1) != sideAt && int(i - 1) != followAt);
+                   int(i - 1) != sideAt && int(i - 1) != followAt &&
+                   int(i - 1) != lookupSideAt);
       if (loop.active || !ends) {
         // Past the delay slot of an inner branch that always transfers
         // comes its target, past the loop's own the head.
@@ -675,7 +736,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           longest[i + 2];
       longest[i] = std::max(2 + longest[innerTarget[i]],
                             record.has(II_Always) ? 0u : notTaken);
-    } else if (int(i) == sideAt || int(i) == followAt) {
+    } else if (int(i) == sideAt || int(i) == followAt ||
+               int(i) == lookupSideAt) {
       longest[i] = 2 + longest[i + 2];
     } else if (record.has(II_Branch)) {
       longest[i] = i + 1 < n ? 2 : 1;
@@ -720,6 +782,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   block.sideSlot = sideSlot;
   block.follow = followAt >= 0 ? uint32_t(followAt) : BlockCode::NoSide;
   block.followOffset = followAt >= 0 ? followPa - pa : 0;
+  block.lookupSide =
+      lookupSideAt >= 0 ? uint32_t(lookupSideAt) : BlockCode::NoSide;
   block.tailAt = tailAt;
   block.preHeadAt = preHeadAt;
   block.preHeadPa = preHeadPa;
@@ -996,7 +1060,8 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
       held.forgetAll();
     held.allowed = false;
     if (record.has(II_Branch)) {
-      if (!block.inner[i] && i != block.side && i != block.follow) {
+      if (!block.inner[i] && i != block.side && i != block.follow &&
+          i != block.lookupSide) {
         block.lastBranch = &record;
         block.branchOffset = state.branchOffset;
         block.branchInstr = state.branchInstr;
@@ -1059,7 +1124,8 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
   }
   if (!intoTail && !intoPreHead &&
       (at >= block.inner.size() ||
-       !(block.inner[at] || at == block.side || at == block.follow)))
+       !(block.inner[at] || at == block.side || at == block.follow ||
+         at == block.lookupSide)))
     return false;
   if (intoTail) {
     // The outer round keeps icc in HostFlags. A deferred icc stays so up
@@ -1120,10 +1186,15 @@ bool Runtime::isSideBranch(const InstructionState &state) const {
   return positionOf(state.branchOffset) == block.side;
 }
 
+bool Runtime::sideLooksUp(const InstructionState &state) const {
+  uint32_t at = positionOf(state.branchOffset);
+  return at == block.lookupSide || (at == block.side && !block.sideSlot);
+}
+
 HeldRegisters::Distances Runtime::afterDelaySlot(const InstructionState &state,
                                                  bool taken) const {
   uint32_t at = positionOf(state.branchOffset);
-  if (at == block.side)
+  if (at == block.side || at == block.lookupSide)
     return taken ? HeldRegisters::farDistances() : block.nextRead[at + 1];
   if (at == block.follow)
     return taken ? block.nextRead[at + 1] : HeldRegisters::farDistances();

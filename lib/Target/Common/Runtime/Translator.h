@@ -119,6 +119,9 @@ public:
   bool continuePath(InstructionState &state, uint32_t nextOffset);
   /// Whether the transfer being emitted is the block's side branch.
   bool isSideBranch(const InstructionState &state) const;
+  /// Whether the transfer being emitted is a side branch whose taken way
+  /// looks its target up at run time.
+  bool sideLooksUp(const InstructionState &state) const;
   /// The taken way of the side branch, after its delay slot: out to the
   /// target at page offset \p targetOffset, into its translated code when
   /// it has some.
@@ -254,6 +257,9 @@ public:
     /// the block's last transfer, a jump to a run-time target, leaves
     /// free; else it looks its target up at run time.
     bool sideSlot = false;
+    /// A branch before the followed one that the block goes on past on its
+    /// untaken way, its taken way looking its target up at run time.
+    uint32_t lookupSide = NoSide;
     /// The position of the branch it goes on past on the taken way only,
     /// leaving through the not-taken slot on the other, and the offset
     /// from the block's start of its target, whose words come after the

@@ -118,12 +118,11 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   if (state.delaySlotInfo) {
     emitDelaySlot(state, true);
     // A side branch that has the taken slot leaves through it.
-    if (runtime.isSideBranch(state)) {
-      if (!runtime.block.sideSlot) {
-        runtime.emitSideExit(state, target);
-        return;
-      }
-    } else if (runtime.continuePath(state, target)) {
+    if (runtime.sideLooksUp(state)) {
+      runtime.emitSideExit(state, target);
+      return;
+    }
+    if (!runtime.isSideBranch(state) && runtime.continuePath(state, target)) {
       return;
     }
     if (runtime.loop.active) {

@@ -9,7 +9,8 @@
 // transfer that a ba jumps over, and past a branch out of a loop, or out
 // of a block that ends with a jump to a run-time target, on that branch's
 // untaken way; and a block that ends with a branch goes on at the branch's
-// target where a jump to a run-time target comes soon after it.
+// target where a jump to a run-time target comes soon after it, past a
+// branch out of it before.
 //
 //===----------------------------------------------------------------------===//
 
@@ -555,6 +556,131 @@ TEST_F(FollowBoard, AStoreToTheWordsFollowedDropsTheBlock) {
     memory::CodeFragment *f = fragment(CodePage);
     EXPECT_EQ(f && f->Code.Data, c.kept);
   }
+}
+
+// A block cut at a side branch whose untaken way soon reaches a followed
+// branch goes on past both, the side branch's taken way looking its target
+// up: subcc %o0, 0, %g0; be .+128; add %g4, 1000, %g4 (its delay slot);
+// subcc %g1, %g2, %g0; bl to the words followed; add %g4, 1, %g4 (its
+// delay slot). Before a return, it ends at the side branch.
+struct SideFollowCase {
+  const char *name;
+  uint32_t o0, g1, g2;
+  uint32_t g6;   ///< offset from RamBase: 2 misaligns the load
+  int64_t event; ///< the next event, steps after the start
+  uint32_t trap; ///< tt, 0 for none
+  uint32_t pc;   ///< page offset of pc after (the trap's pc for a trap)
+  uint32_t g3, g4, g7;
+  int64_t steps;
+};
+
+constexpr uint32_t SideTo = 0x84;
+
+const SideFollowCase SideFollowCases[] = {
+    {"side taken", 0, 1, 20, 0, 1000, 0, SideTo, 0, 1000, 0, 3},
+    {"followed not taken", 1, 30, 5, 0, 1000, 0, 0x18, 0, 1001, 0, 6},
+    {"followed, then out of it", 1, 1, 5, 0, 1000, 0, Followed + 0x48, 10,
+     1101, 0, 10},
+    {"followed to the jump", 1, 1, 20, 0, 1000, 0, JumpTo, 110, 1001, Loaded,
+     12},
+    // The trap entry counts the load.
+    {"a trap in the words followed", 1, 1, 20, 2, 1000, 7, Followed + 16, 10,
+     1001, 0, 9 + 1},
+    {"an event due in the block", 1, 1, 20, 0, 11, 0, 0, 0, 0, 0, 0},
+};
+
+class SideFollowBoard : public FollowBoard {
+protected:
+  void placeSideFollowing(uint32_t jump = 0x81c14000 /* jmp %g5 */) {
+    placeFollowing();
+    const uint32_t before[] = {
+        assemble("subcc %o0, 0, %g0"),  0x02800020 /* be .+128 */,
+        assemble("add %g4, 1000, %g4"), assemble("subcc %g1, %g2, %g0"),
+        0x0680000d /* bl .+52 */,       assemble("add %g4, 1, %g4"),
+        0 /* unimp */};
+    for (unsigned i = 0; i < 7; ++i)
+      setPhys(CodePage + 4 * i, before[i]);
+    setPhys(CodePage + Followed + 20, jump);
+  }
+  void startSideFollowing(const SideFollowCase &c) {
+    startFollowing(c.g1, c.g2, c.g6);
+    __emu_setgpr(Cpu, 8, c.o0);
+  }
+};
+
+class SideThenFollowed
+    : public SideFollowBoard,
+      public ::testing::WithParamInterface<SideFollowCase> {};
+
+TEST_P(SideThenFollowed, EachWayLeavesWithExactlyItsStepsAndRegisters) {
+  const SideFollowCase &c = GetParam();
+  placeSideFollowing();
+  startSideFollowing(c);
+  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
+  EXPECT_EQ(out.Trap, c.trap);
+  if (c.trap) {
+    EXPECT_EQ(out.TrapPc, CodePage + c.pc);
+    EXPECT_EQ(out.TrapNpc, CodePage + c.pc + 4);
+  } else {
+    EXPECT_EQ(Cpu->pc, CodePage + c.pc);
+    EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
+  }
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
+  EXPECT_EQ(__emu_getgpr(Cpu, 7), c.g7);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideThenFollowed,
+                         ::testing::ValuesIn(SideFollowCases),
+                         caseName<::testing::TestParamInfo<SideFollowCase>>);
+
+// The slots stay with the followed branch's ways, linked to their targets'
+// blocks; the side branch's taken way leaves with its target as pc.
+TEST_F(SideFollowBoard, TheSlotsKeepTheFollowedWays) {
+  placeSideFollowing();
+  setPhys(CodePage + 0x18, assemble("or %g0, 7, %g7"));
+  setPhys(CodePage + 0x1c, 0 /* unimp */);
+  setPhys(CodePage + Followed + 0x48, assemble("or %g0, 8, %g7"));
+  setPhys(CodePage + Followed + 0x4c, 0 /* unimp */);
+  startSideFollowing(SideFollowCases[1]);
+  memory::CodeFragment *source = translatedBlock();
+  ASSERT_NE(source, nullptr);
+  Rt->translate(CodePage + 0x18, CodePage + 0x18, 1024);
+  Rt->translate(CodePage + Followed + 0x48, CodePage + Followed + 0x48, 1024);
+  EXPECT_EQ(source->NotTakenTarget, fragment(CodePage + 0x18));
+  EXPECT_EQ(source->TakenTarget, fragment(CodePage + Followed + 0x48));
+  struct Way {
+    uint32_t o0, g1, g2, g7, pc;
+    int64_t steps;
+  } ways[] = {{1, 30, 5, 7, 0x1c, 6 + 1},
+              {1, 1, 5, 8, Followed + 0x4c, 10 + 1},
+              {0, 30, 5, 0, SideTo, 3}};
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.pc);
+    __emu_setgpr(Cpu, 8, w.o0);
+    __emu_setgpr(Cpu, G1, w.g1);
+    __emu_setgpr(Cpu, G2, w.g2);
+    for (unsigned g : {G3, G4, 7u})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runBlock(source, Start, Start + 1000);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, 7), w.g7);
+    EXPECT_EQ(Cpu->pc, CodePage + w.pc);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + w.steps);
+  }
+}
+
+// Before a return the block ends after the side branch's delay slot.
+TEST_F(SideFollowBoard, BeforeAReturnTheBlockEndsAtTheSideBranch) {
+  placeSideFollowing(0x81c3e008 /* retl */);
+  startSideFollowing(SideFollowCases[1]);
+  Outcome out = runBlock(translatedBlock(), Start, Start + 1000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(Cpu->pc, CodePage + 12);
+  EXPECT_EQ(Cpu->npc, CodePage + 16);
+  EXPECT_EQ(__emu_getgpr(Cpu, G4), 1000u);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
 }
 
 // A trap after the join sees the steps of its own way and what that way
