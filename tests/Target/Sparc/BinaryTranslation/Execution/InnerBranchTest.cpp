@@ -315,6 +315,30 @@ protected:
   memory::CodeFragment *fragment(uint32_t pa) {
     return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
   }
+  /// Translates the block at the code page, then runs a translated
+  /// `st %g0, [%g4]` at Store into the code page's word at \p offset: the
+  /// word is written, and the block stays only when \p kept.
+  void storeFromElsewhere(uint32_t offset, bool kept) {
+    setPhys(Store, 0xc0212000 /* st %g0, [%g4] */);
+    setPhys(Store + 4, 0 /* unimp */);
+    ASSERT_NE(translatedBlock(), nullptr);
+    Rt->translate(Store, Store, 1024);
+    memory::CodeFragment *store = fragment(Store);
+    ASSERT_TRUE(store && store->Code.Data);
+    for (vorn_AtcEntry &e : atc()->writeEntries)
+      e.Tag = AtcEmptyTag;
+    __emu_setgpr(Cpu, G4, CodePage + offset);
+    Cpu->pc = Store;
+    Cpu->npc = Store + 4;
+    Cpu->Super.Super.Steps = Start;
+    Cpu->Super.Super.NextEvent = Start + 1000;
+    Outcome out = run(store->Code.Data);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(phys(CodePage + offset), 0u);
+    memory::CodeFragment *f = fragment(CodePage);
+    EXPECT_EQ(f && f->Code.Data, kept);
+  }
+  static constexpr uint32_t Store = CodePage + 0x400;
   /// Runs the block to the case's event and checks where it left: the trap
   /// or pc and npc, the registers and the steps.
   template <typename Case> void expectWayOut(const Case &c) {
@@ -389,7 +413,6 @@ TEST_F(JumpSideBlock, TheTakenWayRunsIntoTheTargetsBlock) {
 TEST_F(JumpSideBlock, AStoreToTheWordsPastTheSideBranchDropsTheBlock) {
   // The space tells its processors of writes to their code.
   ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
-  constexpr uint32_t Store = CodePage + 0x400;
   struct Case {
     const char *written;
     uint32_t offset;
@@ -399,25 +422,8 @@ TEST_F(JumpSideBlock, AStoreToTheWordsPastTheSideBranchDropsTheBlock) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.written);
     place(words(0x38800010));
-    setPhys(Store, 0xc0212000 /* st %g0, [%g4] */);
-    setPhys(Store + 4, 0 /* unimp */);
     startWay(false, 0);
-    ASSERT_NE(translatedBlock(), nullptr);
-    Rt->translate(Store, Store, 1024);
-    memory::CodeFragment *store = fragment(Store);
-    ASSERT_TRUE(store && store->Code.Data);
-    for (vorn_AtcEntry &e : atc()->writeEntries)
-      e.Tag = AtcEmptyTag;
-    __emu_setgpr(Cpu, G4, CodePage + c.offset);
-    Cpu->pc = Store;
-    Cpu->npc = Store + 4;
-    Cpu->Super.Super.Steps = Start;
-    Cpu->Super.Super.NextEvent = Start + 1000;
-    Outcome out = run(store->Code.Data);
-    EXPECT_EQ(out.Trap, 0u);
-    EXPECT_EQ(phys(CodePage + c.offset), 0u);
-    memory::CodeFragment *f = fragment(CodePage);
-    EXPECT_EQ(f && f->Code.Data, c.kept);
+    storeFromElsewhere(c.offset, c.kept);
   }
 }
 
@@ -526,7 +532,6 @@ TEST_F(FollowBoard, EachSlotRunsIntoItsTargetsBlock) {
 // of its parts leaves it.
 TEST_F(FollowBoard, AStoreToTheWordsFollowedDropsTheBlock) {
   ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
-  constexpr uint32_t Store = CodePage + 0x400;
   struct Case {
     const char *written;
     uint32_t offset;
@@ -537,24 +542,7 @@ TEST_F(FollowBoard, AStoreToTheWordsFollowedDropsTheBlock) {
     SCOPED_TRACE(c.written);
     Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
     placeFollowing();
-    setPhys(Store, 0xc0212000 /* st %g0, [%g4] */);
-    setPhys(Store + 4, 0 /* unimp */);
-    ASSERT_NE(translatedBlock(), nullptr);
-    Rt->translate(Store, Store, 1024);
-    memory::CodeFragment *store = fragment(Store);
-    ASSERT_TRUE(store && store->Code.Data);
-    for (vorn_AtcEntry &e : atc()->writeEntries)
-      e.Tag = AtcEmptyTag;
-    __emu_setgpr(Cpu, G4, CodePage + c.offset);
-    Cpu->pc = Store;
-    Cpu->npc = Store + 4;
-    Cpu->Super.Super.Steps = Start;
-    Cpu->Super.Super.NextEvent = Start + 1000;
-    Outcome out = run(store->Code.Data);
-    EXPECT_EQ(out.Trap, 0u);
-    EXPECT_EQ(phys(CodePage + c.offset), 0u);
-    memory::CodeFragment *f = fragment(CodePage);
-    EXPECT_EQ(f && f->Code.Data, c.kept);
+    storeFromElsewhere(c.offset, c.kept);
   }
 }
 
