@@ -376,6 +376,9 @@ public:
   /// Whether the emitter of \p word keeps the rules of the held registers
   /// (HeldRegisters.h), so that it may start with dirty entries.
   static bool keepsHeldRegisters(uint32_t word);
+  /// Whether \p word is a plain load or store of a byte, halfword or word
+  /// (ld, ldub, lduh, ldsb, ldsh, st, stb, sth): no alternate space.
+  static bool isPlainAccess(uint32_t word);
   /// Whether the emitter of \p word, which does not keep those rules, may
   /// read its sources where a clean table holds them (jmpl).
   static bool readsHeldRegisters(uint32_t word);

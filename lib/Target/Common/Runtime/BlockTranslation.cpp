@@ -51,6 +51,22 @@ constexpr uint32_t kFetchProbeFlags = 0x100100;
 
 bool samePage(uint64_t a, uint64_t b) { return ((a ^ b) >> 12) == 0; }
 
+/// The target, on the page of \p pa, of the branch \p record: the word
+/// \p word at \p at.
+uint64_t targetOnPage(uint64_t pa, const InstructionInfo *record, uint64_t at,
+                      uint32_t word) {
+  return (pa & ~uint64_t(0xfff)) |
+         record->branchTargetDecode(uint32_t(at) & 0xfff, word);
+}
+
+/// Whether \p record is a conditional branch whose word gives its target:
+/// not a call, nor one that always or never branches.
+bool conditionalBranch(const InstructionInfo *record) {
+  return record->has(II_Branch) && !record->has(II_Call) &&
+         !record->has(II_Always) && !record->has(II_Never) &&
+         record->branchTargetDecode;
+}
+
 /// The branches a block goes on past, and how far ahead their targets
 /// may lie (instructions after the delay slot), so that emitting the rest
 /// of the block on each way stays small.
@@ -176,11 +192,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
         return true;
       if (!record->has(II_Branch) || record->has(II_Indirect))
         continue;
-      if (side >= 0 || record->has(II_Call) || record->has(II_Always) ||
-          record->has(II_Never) || !record->branchTargetDecode ||
-          !samePage((pa & ~uint64_t(0xfff)) |
-                        record->branchTargetDecode(uint32_t(a) & 0xfff, word),
-                    pa))
+      if (side >= 0 || !conditionalBranch(record) ||
+          !samePage(targetOnPage(pa, record, a, word), pa))
         return false;
       side = int(taken.size() - 1);
     }
@@ -233,9 +246,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
             !record->has(II_Branch) && !transfer->has(II_Call) &&
             !transfer->has(II_Never) && transfer->branchTargetDecode &&
             delaySlotType(transfer->flags) != DelaySlotAnnulled) {
-          uint64_t t = (pa & ~uint64_t(0xfff)) |
-                       transfer->branchTargetDecode(uint32_t(b) & 0xfff,
-                                                    words[i - 1]);
+          uint64_t t = targetOnPage(pa, transfer, b, words[i - 1]);
           if (samePage(t, pa) && t >= b + 8 && t <= b + 8 + 4 * kInnerSkip &&
               t < pa + 4 * uint64_t(maxCount)) {
             inner.resize(i + 1, false);
@@ -265,9 +276,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
             !record->has(II_Branch) && !transfer->has(II_Call) &&
             !transfer->has(II_Always) && !transfer->has(II_Never) &&
             transfer->branchTargetDecode) {
-          uint64_t t = (pa & ~uint64_t(0xfff)) |
-                       transfer->branchTargetDecode(uint32_t(b) & 0xfff,
-                                                    words[i - 1]);
+          uint64_t t = targetOnPage(pa, transfer, b, words[i - 1]);
           if (samePage(t, pa) && t != pa) {
             sideAt = int(i - 1);
             sideTarget = t;
@@ -389,9 +398,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     const InstructionInfo *back = records[at];
     if (back->has(II_Branch) && !inner[at] && !back->has(II_Call) &&
         !back->has(II_Never) && back->branchTargetDecode) {
-      uint64_t t = (pa & ~uint64_t(0xfff)) |
-                   back->branchTargetDecode(uint32_t(pa + 4 * at) & 0xfff,
-                                            words[at]);
+      uint64_t t = targetOnPage(pa, back, pa + 4 * at, words[at]);
       size_t head = size_t((t - pa) / 4);
       if (t > pa && t < pa + 4 * at && (t - pa) % 4 == 0 &&
           std::none_of(records.begin(), records.begin() + head,
@@ -437,13 +444,9 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     size_t last = records.size() - 1;
     const InstructionInfo *transfer = records[last - 1];
     uint64_t b = pa + 4 * uint64_t(last - 1);
-    if (transfer->has(II_Branch) && !records[last]->has(II_Branch) &&
-        !transfer->has(II_Call) && !transfer->has(II_Always) &&
-        !transfer->has(II_Never) && transfer->branchTargetDecode &&
+    if (conditionalBranch(transfer) && !records[last]->has(II_Branch) &&
         delaySlotType(transfer->flags) == DelaySlotExecuted) {
-      uint64_t t = (pa & ~uint64_t(0xfff)) |
-                   transfer->branchTargetDecode(uint32_t(b) & 0xfff,
-                                                words[last - 1]);
+      uint64_t t = targetOnPage(pa, transfer, b, words[last - 1]);
       std::vector<uint32_t> taken;
       std::vector<const InstructionInfo *> takenRecords;
       int side = -1;
@@ -457,9 +460,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
           sideAt = int(last + 1) + side;
           const InstructionInfo *r = takenRecords[size_t(side)];
           uint64_t at = t + 4 * uint64_t(side);
-          sideTarget = (pa & ~uint64_t(0xfff)) |
-                       r->branchTargetDecode(uint32_t(at) & 0xfff,
-                                             taken[size_t(side)]);
+          sideTarget = targetOnPage(pa, r, at, taken[size_t(side)]);
           sideAnnuls = delaySlotType(r->flags) != DelaySlotExecuted;
         }
         words.insert(words.end(), taken.begin(), taken.end());
@@ -612,9 +613,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     const InstructionInfo *slot = nullptr;
     const InstructionInfo *outer = tailRecords.empty() ? nullptr
                                                        : tailRecords.back();
-    if (outer && outer->has(II_Branch) && !outer->has(II_Call) &&
-        !outer->has(II_Always) && !outer->has(II_Never) &&
-        outer->branchTargetDecode &&
+    if (outer && conditionalBranch(outer) &&
         delaySlotType(outer->flags) == DelaySlotExecuted &&
         tailWord(a + 4, slotWord, slot) && !slot->has(II_Branch) &&
         samePage(a + 8, pa)) {
@@ -1346,11 +1345,8 @@ void Runtime::installBlock(InstructionState &state,
       samePage(pa + 4 * uint64_t(block.follow) + 8, pa))
     linkNotTaken(pa + 4 * uint64_t(block.follow) + 8);
   if (block.sideSlot) {
-    const InstructionInfo &side = *block.records[block.side];
-    uint64_t b = pa + offsetOf(block.side);
-    linkTaken((pa & ~uint64_t(0xfff)) |
-              side.branchTargetDecode(uint32_t(b) & 0xfff,
-                                      block.words[block.side]));
+    linkTaken(targetOnPage(pa, block.records[block.side],
+                           pa + offsetOf(block.side), block.words[block.side]));
   }
   if (lastBranch && lastBranch->branchTargetDecode) {
     uint64_t b = pa + state.branchOffset;

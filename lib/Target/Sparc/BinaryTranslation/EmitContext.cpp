@@ -264,11 +264,7 @@ void EmitContext::settleSum() {
 }
 
 bool EmitContext::accessMakesAddress() const {
-  // ld, ldub, lduh, st, stb, sth, ldsb and ldsh.
-  uint32_t w = state.instr;
-  unsigned op3 = (w >> 19) & 0x3f;
-  return w >> 30 == 3 && (op3 <= 0x02 || (op3 >= 0x04 && op3 <= 0x06) ||
-                          op3 == 0x09 || op3 == 0x0a);
+  return BTTargetInfo::isPlainAccess(state.instr);
 }
 
 void EmitContext::settleAlias() {

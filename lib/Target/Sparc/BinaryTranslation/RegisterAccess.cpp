@@ -191,6 +191,12 @@ bool BTTargetInfo::keepsHeldRegisters(uint32_t word) {
   }
 }
 
+bool BTTargetInfo::isPlainAccess(uint32_t word) {
+  unsigned op3 = (word >> 19) & 0x3f;
+  return word >> 30 == 3 && (op3 <= 0x02 || (op3 >= 0x04 && op3 <= 0x06) ||
+                             op3 == 0x09 || op3 == 0x0a);
+}
+
 bool BTTargetInfo::readsHeldRegisters(uint32_t word) {
   return word >> 30 == 2 && ((word >> 19) & 0x3f) == 0x38;
 }

@@ -517,10 +517,8 @@ bool findPageRun(const uint32_t *words, unsigned count,
           (op3 & 0xf) != 0x0e && (op3 & 0xf) != 0x0f) ||
          op3 == 0x25 || op3 == 0x26 || op3 == 0x27))
       continue;
-    if (op != 3 || (!immediate && (word & 31) != 0))
-      return false;
-    // ld, ldub, lduh, ldsb, ldsh, st, stb and sth.
-    if (op3 > 0x0a || !(0x677u >> op3 & 1))
+    if (!BTTargetInfo::isPlainAccess(word) ||
+        (!immediate && (word & 31) != 0))
       return false;
     bool store = op3 & 4;
     unsigned size = op3 & 3 ? op3 & 3 : 4;
