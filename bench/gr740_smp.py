@@ -39,8 +39,8 @@ so: the measured run lasts two quanta beyond the halt time of a first
 run and goes on in slices of 10 ms should processor 0 still not have
 halted; its wall time is the sum of the parts. Then the integer loop of
 the interpreter benchmark on a LEON4 (Leon4InterpBench) against a
-LEON3 (Leon3InterpBench), and the IRQ(A)MP's raise and acknowledge of one
-line unmasked on four processors (GrlibDeviceBench).
+LEON3 (Leon3InterpBench), run in turn, and the IRQ(A)MP's raise and
+acknowledge of one line unmasked on four processors (GrlibDeviceBench).
 
     bench/gr740_smp.py [--bt=0] BUILD_DIR [RUNS] [CORE] [THREAD_CORES] [QUANTA]
 
@@ -370,15 +370,21 @@ def main():
         threaded_mode(vorn, board, smp, smp_expected, four, env, runs,
                       threaded_cores, alone, quantum)
 
-    loop = {}
-    for name in ("Leon4InterpBench", "Leon3InterpBench"):
-        loop[name] = best_value(["taskset", "-c", core,
-                                 os.path.join(build, "bench", name)],
-                                LOOP, env, runs, max)
+    # The two in turn, so that a change of the core's speed meets both:
+    # the ratio is the median of the pairs'.
+    loop = {"Leon4InterpBench": [], "Leon3InterpBench": []}
+    for _ in range(runs):
+        for name, found in loop.items():
+            found.append(best_value(["taskset", "-c", core,
+                                     os.path.join(build, "bench", name)],
+                                    LOOP, env, 1, max))
+    for name, found in loop.items():
         print("%s integer loop: %.0f MIPS (best of %d)"
-              % (name, loop[name], runs))
-    print("LEON4 / LEON3 on the integer loop: %.3f (target within 5%%)"
-          % (loop["Leon4InterpBench"] / loop["Leon3InterpBench"]))
+              % (name, max(found), runs))
+    ratios = sorted(four / three for four, three in
+                    zip(loop["Leon4InterpBench"], loop["Leon3InterpBench"]))
+    print("LEON4 / LEON3 on the integer loop: %.3f (median of %d pairs run "
+          "in turn; target within 5%%)" % (ratios[len(ratios) // 2], runs))
 
     raise_ack = best_value(["taskset", "-c", core,
                             os.path.join(build, "bench", "GrlibDeviceBench"),
