@@ -8,8 +8,8 @@
 // the memory space's lock between them. A word of this processor's code
 // that it rewrites loses its decoded and translated forms; when this
 // block is among them, the call leaves it after the instruction. The value
-// of rd is read before any access, and a misaligned address takes
-// mem_address_not_aligned before the call, so nothing changes.
+// of rd is read before the call, which takes mem_address_not_aligned for a
+// misaligned word before any access, so nothing changes.
 //
 // ldstub is the same exchange on a byte with 0xFF in place of rd's value:
 // no alignment to test, and the old byte zero-extended into rd.
@@ -19,7 +19,6 @@
 #include "Target/Sparc/BinaryTranslation/EmitSequences.h"
 #include "Target/Sparc/BinaryTranslation/Emitters.h"
 #include "Target/Sparc/Semantics/Operands.h"
-#include "Target/Sparc/SparcTraps.h"
 
 using namespace asmjit;
 using namespace vorn::sparc::sem;
@@ -29,7 +28,6 @@ namespace emugen {
 namespace {
 
 constexpr int NoRegister = -1;
-constexpr uint64_t TrapLiveRegs = 0x7df7;
 constexpr uint64_t ExchangeLiveRegs = 0x61ff;
 
 struct SwapShape {
@@ -48,7 +46,6 @@ void emitSwap(Runtime &runtime, InstructionState &state,
   VORN_ASSERT(target.stepsInRecord && DataColour == BTTargetInfo::StepsHost,
               "a block with a swap keeps its steps in the record");
   state.instrLabel = as.newLabel();
-  Label aligned = as.newLabel();
   uint32_t w = state.instr;
   bool immediate = shape.rs2Colour == NoRegister;
   Value rs1 = ra.allocVirtualRegister(RS_32, shape.rs1Colour);
@@ -77,15 +74,10 @@ void emitSwap(Runtime &runtime, InstructionState &state,
   }
   ra.bind(address, ea);
   x86::Gp value = ra.ensureReg(data, DataColour);
-  if (shape.byte) {
+  if (shape.byte)
     as.mov(value, Imm(0xff));
-  } else {
+  else
     target.emitGprLoad(value, rdField(w));
-    as.test(ea, Imm(3));
-    as.je(aligned);
-    emitTrapCall(runtime, state, TrapMisaligned, TrapLiveRegs);
-    as.bind(aligned);
-  }
 
   x86::Gp old = ra.ensureReg(result, ResultColour);
   target.emitExchange(state, shape.byte ? RS_8 : RS_32, old, ea, value,

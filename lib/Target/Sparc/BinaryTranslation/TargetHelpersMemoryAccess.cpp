@@ -33,6 +33,7 @@
 #include "Target/Sparc/SparcAtomicAccess.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
@@ -132,13 +133,16 @@ void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
     leaveAfter(cpu, code);
 }
 
-// The exchange of swap (size 2) and ldstub (size 0): on the host page the
-// probe gives, a host exchange, atomic against every other processor's;
+// The exchange of swap (size 2) and ldstub (size 0), a misaligned word's
+// trap taken first: on the host page the probe gives, a host exchange,
+// atomic against every other processor's;
 // elsewhere the locking read and the unlocking write, which marks a write
 // into the running code's page self-modifying. When the block is left
 // after it, the old value is first written to rd of \p word.
 uint64_t translatedExchange(cpu_t *cpu, uint32_t addr, uint64_t value,
                             unsigned size, uint64_t blockPa, uint32_t word) {
+  if (size == 2 && (addr & 3))
+    emu__raiseTrap(cpu, TrapMisaligned);
   const vorn::memory::CodeFragment *running = exposedBlock(cpu, addr, blockPa);
   uint32_t old;
   if (void *page = kvorn__memoryProbePage(cpu, addr)) {
