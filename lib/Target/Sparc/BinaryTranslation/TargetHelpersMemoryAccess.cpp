@@ -135,10 +135,10 @@ void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
 
 // The exchange of swap (size 2) and ldstub (size 0), a misaligned word's
 // trap taken first: on the host page the probe gives, a host exchange,
-// atomic against every other processor's;
-// elsewhere the locking read and the unlocking write, which marks a write
-// into the running code's page self-modifying. When the block is left
-// after it, the old value is first written to rd of \p word.
+// atomic against every other processor's; elsewhere the locking read and
+// the unlocking write, which marks a write into the running code's page
+// self-modifying. When the block is left after it, the old value is first
+// written to rd of \p word.
 uint64_t translatedExchange(cpu_t *cpu, uint32_t addr, uint64_t value,
                             unsigned size, uint64_t blockPa, uint32_t word) {
   if (size == 2 && (addr & 3))
