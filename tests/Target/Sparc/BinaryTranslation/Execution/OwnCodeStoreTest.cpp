@@ -151,10 +151,11 @@ protected:
   }
 
   /// Runs \p f from CodePage at step 0; the code of its long jump out
-  /// (which goes on at pc), 0 when it left through an exit.
+  /// (which goes on at pc), 0 when it left through an exit. The position
+  /// is set as the run loop sets it, so that the interpreter after an exit
+  /// goes on from pc, not from where the last run left it.
   int runFromStart(const memory::CodeFragment &f) {
-    Cpu->pc = CodePage;
-    Cpu->npc = CodePage + 4;
+    sparc::setPc(Cpu, CodePage);
     Cpu->Super.BlockSteps = 0;
     Cpu->Super.Super.Steps = 0;
     Cpu->Super.Super.NextEvent = 1000000;
