@@ -157,6 +157,21 @@ public:
   /// \p cpu, so that they are decoded again; true when one of them held
   /// decoded code.
   bool invalidateWord(int cpu, uint64_t offset);
+  /// A write of the processor, at its step \p steps, has rewritten bytes
+  /// \p first to \p last (physical addresses) of its own code: their words
+  /// are decoded again and its translated code over them goes, the
+  /// rewrite counting towards the page's translation back-off.
+  void dropOwnRewrite(vorn_MemSpace &ms, int cpu, uint64_t first,
+                      uint64_t last, int64_t steps);
+  /// Marks the page of \p ms written for processors that synchronise; true
+  /// when they do, and the drop of decoded code waits for their next
+  /// synchronisation point.
+  bool markDirty(vorn_MemSpace &ms);
+  /// A write that bypassed the space (an atomic on the host page) has
+  /// rewritten bytes of the processor's own code, as dropOwnRewrite says;
+  /// where processors synchronise, the page is marked dirty instead.
+  void rewrittenInPlace(vorn_MemSpace &ms, int cpu, uint64_t first,
+                        uint64_t last, int64_t steps);
 
   // Pseudo-operation marks (no lock).
   void addProfile(int cpu, unsigned flags, uint16_t slot);

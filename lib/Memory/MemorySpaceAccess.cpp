@@ -345,13 +345,8 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
                      uint64_t length) {
   if (!page->IRPresentMask)
     return;
-  if (map->Type == DeviceType::RAM) {
-    uint8_t was = page->Dirty.exchange(0xff);
-    if (!was && ms->ProcessorHasSync) {
-      std::lock_guard<std::mutex> guard(ms->DirtyPagesLock);
-      ms->DirtyPages.push_back(page);
-    }
-  }
+  if (map->Type == DeviceType::RAM)
+    page->markDirty(*ms);
   if (ms->ProcessorHasSync)
     return;
   vorn_Object *cpu = cpu::initiatingCpu(mt);
@@ -377,27 +372,19 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
     // Translated code over the written bytes would run the old words. A
     // page that loses its arrays no longer sees the writes that follow,
     // so it loses all of its translated code.
-    uint64_t first = page->PhysicalAddress + address;
-    uint64_t end = page->PhysicalAddress + last;
-    bool rewrote = false;
     if (selfModifying) {
-      for (uint64_t w = address & ~uint64_t(3); w <= last; w += 4)
-        rewrote |= page->invalidateWord(int(i), w);
-    } else {
-      page->flushAllIR(int(i));
-      cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
-      first = page->PhysicalAddress;
-      end = first + Page::Size - 1;
+      auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
+      page->dropOwnRewrite(*ms, int(i), page->PhysicalAddress + address,
+                           page->PhysicalAddress + last, ts ? ts->Steps : 0);
+      continue;
     }
+    page->flushAllIR(int(i));
+    cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
     if (ms->CodeFragments) {
       std::lock_guard<std::recursive_mutex> guard(page->PageLock);
-      uint64_t dropped =
-          page->dropFragmentsOver(int(i), *ms->CodeFragments, first, end);
-      if (rewrote) {
-        auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
-        dropped += page->noteCodeRewrite(int(i), *ms->CodeFragments,
-                                         ts ? ts->Steps : 0);
-      }
+      uint64_t dropped = page->dropFragmentsOver(
+          int(i), *ms->CodeFragments, page->PhysicalAddress,
+          page->PhysicalAddress + Page::Size - 1);
       ms->CodeFragments->CodeBytes -=
           std::min(ms->CodeFragments->CodeBytes, dropped);
     }

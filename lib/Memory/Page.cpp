@@ -307,6 +307,39 @@ bool Page::invalidateWord(int cpu, uint64_t offset) {
   return decoded;
 }
 
+void Page::dropOwnRewrite(vorn_MemSpace &ms, int cpu, uint64_t first,
+                          uint64_t last, int64_t steps) {
+  bool rewrote = false;
+  for (uint64_t w = first & ~uint64_t(3); w <= last; w += 4)
+    rewrote |= invalidateWord(cpu, w);
+  memory::CodeFragmentManager *cfm = ms.CodeFragments;
+  if (!cfm)
+    return;
+  std::lock_guard<std::recursive_mutex> guard(PageLock);
+  uint64_t dropped = dropFragmentsOver(cpu, *cfm, first, last);
+  if (rewrote)
+    dropped += noteCodeRewrite(cpu, *cfm, steps);
+  cfm->CodeBytes -= std::min(cfm->CodeBytes, dropped);
+}
+
+bool Page::markDirty(vorn_MemSpace &ms) {
+  uint8_t was = Dirty.exchange(0xff);
+  if (!ms.ProcessorHasSync)
+    return false;
+  if (!was) {
+    std::lock_guard<std::mutex> guard(ms.DirtyPagesLock);
+    ms.DirtyPages.push_back(this);
+  }
+  return true;
+}
+
+void Page::rewrittenInPlace(vorn_MemSpace &ms, int cpu, uint64_t first,
+                            uint64_t last, int64_t steps) {
+  if (!hasIR(cpu) || markDirty(ms))
+    return;
+  dropOwnRewrite(ms, cpu, first, last, steps);
+}
+
 void Page::flushAllIR(int cpu) {
   if (cpu < 0 || size_t(cpu) >= IRSets.size())
     return;

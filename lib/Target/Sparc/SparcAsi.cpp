@@ -3,6 +3,7 @@
 #include "Target/Sparc/SparcAsi.h"
 
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcPhysicalAccess.h"
 
 namespace {
 
@@ -63,5 +64,6 @@ void *emu__memoryProbeAsiPage(cpu_t *cpu, uint32_t addr, uint32_t asi) {
   mt.Initiator = &cpu->Super.Super.Super;
   mt.Flags = voMT_Probe | ProbeKinds | supervisorBit(cpu);
   cpu->asi_probe_handler[asi & 0xff](cpu, &mt);
+  vorn::sparc::physical::rewritesInPlace(cpu, mt);
   return mt.Page;
 }

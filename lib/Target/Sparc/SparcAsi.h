@@ -36,6 +36,8 @@ VORN_API void kvorn__sparcAsiUnlockingWrite(cpu_t *cpu, uint32_t addr,
                                             uint64_t value, unsigned size,
                                             uint32_t asi);
 /// The host page an alternate-space atomic could work on directly, or null.
+/// The word at \p addr first loses this processor's decoded and translated
+/// forms, which the atomic may rewrite (physical::rewritesInPlace).
 VORN_API void *emu__memoryProbeAsiPage(cpu_t *cpu, uint32_t addr,
                                        uint32_t asi);
 

@@ -3,6 +3,7 @@
 #include "Target/Sparc/SparcAtomicAccess.h"
 
 #include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcPhysicalAccess.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcVariantContract.h"
@@ -114,6 +115,7 @@ void *kvorn__memoryProbePage(cpu_t *cpu, uint32_t addr) {
       prepareTransaction(cpu, addr, 2, voMT_Probe | ReadWriteProbe);
   mt->IR = nullptr;
   cpu_memReadWriteProbe(cpu, mt);
+  vorn::sparc::physical::rewritesInPlace(cpu, *mt);
   return mt->Page;
 }
 

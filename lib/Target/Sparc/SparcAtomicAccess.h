@@ -65,7 +65,9 @@ VORN_API uint32_t emu__memoryExchange32(cpu_t *cpu, vorn_ATC *atc,
 /// write entry's page when the ATC holds the page both ways, else the
 /// read-write probe's answer; null for a device or nothing mapped.
 VORN_API void *emu__memoryProbePage(cpu_t *cpu, vorn_ATC *atc, uint32_t addr);
-/// The read-write probe alone (flags voMT_Probe and both probe kinds).
+/// The read-write probe alone (flags voMT_Probe and both probe kinds). The
+/// word at \p addr first loses this processor's decoded and translated
+/// forms, which the atomic may rewrite (physical::rewritesInPlace).
 VORN_API void *kvorn__memoryProbePage(cpu_t *cpu, uint32_t addr);
 VORN_API void *kvorn__memoryReadWriteProbePage(cpu_t *cpu, uint32_t addr);
 

@@ -8,6 +8,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Memory/PageTable.h"
+#include "vorn/Page.h"
 
 #include <atomic>
 #include <cstring>
@@ -48,6 +49,18 @@ vorn_MemSpace *memorySpace(cpu_t *cpu) {
     spaceClass.store(cls, std::memory_order_relaxed);
   }
   return reinterpret_cast<vorn_MemSpace *>(obj);
+}
+
+void rewritesInPlace(cpu_t *cpu, const vorn_MemTransaction &mt) {
+  if (!mt.Page || !mt.IR)
+    return;
+  vorn_MemSpace *ms = memorySpace(cpu);
+  Page *page = ms ? ms->pageFor(mt.Pa) : nullptr;
+  if (!page)
+    return;
+  uint64_t word = mt.Pa & ~uint64_t(3);
+  page->rewrittenInPlace(*ms, int(cpu->Super.CPUId), word, word + 3,
+                         cpu->Super.Super.Steps);
 }
 
 void untranslated(vorn_MemTransaction *mt) {

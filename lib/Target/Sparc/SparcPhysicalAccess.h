@@ -42,6 +42,13 @@ enum class Level { L2, L1 };
 /// as memAccess; null when neither is a memory space.
 vorn_MemSpace *memorySpace(cpu_t *cpu);
 
+/// After a read-write probe that gave an atomic the host page: where the
+/// page holds the processor's decoded code, the word at the probed address
+/// loses its decoded and translated forms, as on a self-modifying write,
+/// before the atomic rewrites it in place (the processor runs nothing in
+/// between). Another processor's code there is left as by its own stores.
+void rewritesInPlace(cpu_t *cpu, const vorn_MemTransaction &mt);
+
 /// The ATC set of the transaction's mode: 0 user, 1 supervisor.
 inline unsigned setOf(const vorn_MemTransaction *mt) {
   return (mt->Flags & (1u << 5)) ? 1 : 0;

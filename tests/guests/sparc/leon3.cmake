@@ -4,7 +4,7 @@
 # the board tests of the device commands (tests/scripts/vorn/board) and of
 # the vorn program (tests/programs).
 set(VORN_LEON3_GUESTS hello.c timer.c compute.c uart_done.c upset_read.c
-    irq_handler.c forever.c uart_bad_register.c smp_counter.S)
+    irq_handler.c forever.c uart_bad_register.c smp_counter.S smp_own_code.S)
 set(VORN_LEON3_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon3)
 if(VORN_SPARC_GCC)
   set(images)

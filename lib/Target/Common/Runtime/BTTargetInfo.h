@@ -573,19 +573,12 @@ public:
                     asmjit::x86::Gp address, asmjit::Imm value,
                     uint64_t liveRegs, bool addressDies = false,
                     const asmjit::x86::Mem *sum = nullptr);
-  void emitLockingMemLoad(InstructionState &state, RegSize size,
-                          asmjit::x86::Gp out, asmjit::x86::Gp address,
-                          uint64_t liveRegs);
-  void emitUnlockingMemStore(InstructionState &state, RegSize size,
-                             asmjit::x86::Gp address, asmjit::x86::Gp value,
-                             uint64_t liveRegs);
-  void emitUnlockingMemStore(InstructionState &state, RegSize size,
-                             asmjit::x86::Gp address, asmjit::Imm value,
-                             uint64_t liveRegs);
-  /// out = the host page of \p address when it may be exchanged directly,
-  /// else 0.
-  void emitMemProbe(InstructionState &state, asmjit::x86::Gp out,
-                    asmjit::x86::Gp address, uint64_t liveRegs);
+  /// out = the old byte or word at \p address, where \p value is written
+  /// atomically; the block is left after the instruction where the write
+  /// dropped it (its own words rewritten) or made an event due.
+  void emitExchange(InstructionState &state, RegSize size,
+                    asmjit::x86::Gp out, asmjit::x86::Gp address,
+                    asmjit::x86::Gp value, uint64_t liveRegs);
   /// out = the pre-decoded slot of the instruction at \p address, whose
   /// copy r8 keeps; the caller has written pc and npc, or with
   /// \p missWritesPc the miss writes pc := address and npc := address + 4

@@ -33,6 +33,7 @@
 #include "Target/Sparc/SparcAtomicAccess.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
@@ -100,20 +101,70 @@ const vorn::memory::CodeFragment *installedBlock(cpu_t *cpu,
   return f && f->Code.Data ? f : nullptr;
 }
 
+/// The running block, at \p blockPa, when a write to \p addr may drop it:
+/// one into the page of the running code.
+const vorn::memory::CodeFragment *exposedBlock(cpu_t *cpu, uint32_t addr,
+                                               uint64_t blockPa) {
+  if ((addr & ~0xfffu) != (vorn::sparc::currentPc(cpu) & ~0xfffu))
+    return nullptr;
+  return installedBlock(cpu, blockPa);
+}
+
+/// The code to leave with after a call out's write, 0 to go on: an event
+/// due by the next instruction, or the drop of \p running, which would go
+/// on with the old words. The words then run anew, interpreted or
+/// translated again.
+int leaveAfterWrite(cpu_t *cpu, const vorn::memory::CodeFragment *running,
+                    uint64_t blockPa) {
+  if (eventDueNext(cpu))
+    return voCER_Event;
+  if (running && installedBlock(cpu, blockPa) != running)
+    return GoOnAtPc;
+  return 0;
+}
+
 // A store into the page of the running code drops the blocks over the
-// words it wrote, the running one among them when they are its own: that
-// block would go on with the old words, so it is left after the store and
-// the words run anew, interpreted or translated again.
+// words it wrote, the running one among them when they are its own.
 void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
                          unsigned size, uint64_t blockPa) {
-  const vorn::memory::CodeFragment *running = nullptr;
-  if ((addr & ~0xfffu) == (vorn::sparc::currentPc(cpu) & ~0xfffu))
-    running = installedBlock(cpu, blockPa);
+  const vorn::memory::CodeFragment *running = exposedBlock(cpu, addr, blockPa);
   kvorn__memoryStoreMiss(cpu, addr, value, size);
-  if (eventDueNext(cpu))
-    leaveForEvent(cpu);
-  if (running && installedBlock(cpu, blockPa) != running)
-    leaveAfter(cpu, GoOnAtPc);
+  if (int code = leaveAfterWrite(cpu, running, blockPa))
+    leaveAfter(cpu, code);
+}
+
+// The exchange of swap (size 2) and ldstub (size 0), a misaligned word's
+// trap taken first: on the host page the probe gives, a host exchange,
+// atomic against every other processor's; elsewhere the locking read and
+// the unlocking write, which marks a write into the running code's page
+// self-modifying. When the block is left after it, the old value is first
+// written to rd of \p word.
+uint64_t translatedExchange(cpu_t *cpu, uint32_t addr, uint64_t value,
+                            unsigned size, uint64_t blockPa, uint32_t word) {
+  if (size == 2 && (addr & 3))
+    emu__raiseTrap(cpu, TrapMisaligned);
+  const vorn::memory::CodeFragment *running = exposedBlock(cpu, addr, blockPa);
+  uint32_t old;
+  if (void *page = kvorn__memoryProbePage(cpu, addr)) {
+    if (size == 0)
+      old = __atomic_exchange_n(pageUnit(page, addr, 0), uint8_t(value),
+                                __ATOMIC_SEQ_CST);
+    else
+      old = __atomic_exchange_n(
+          reinterpret_cast<uint32_t *>(pageUnit(page, addr, 2)),
+          uint32_t(value), __ATOMIC_SEQ_CST);
+  } else if (size == 0) {
+    old = emu__memoryLockingRead8(cpu, nullptr, addr);
+    emu__memoryUnlockingWrite8(cpu, nullptr, addr, uint8_t(value));
+  } else {
+    old = emu__memoryLockingRead32(cpu, nullptr, addr);
+    emu__memoryUnlockingWrite32(cpu, nullptr, addr, uint32_t(value));
+  }
+  if (int code = leaveAfterWrite(cpu, running, blockPa)) {
+    __emu_setgpr(cpu, vorn::sparc::sem::rdField(word), old);
+    leaveAfter(cpu, code);
+  }
+  return old;
 }
 
 /// The load forms whose destination translatedLoadMiss writes: op3 of
@@ -170,8 +221,6 @@ uint64_t translatedLoadMiss(cpu_t *cpu, uint32_t addr, unsigned size,
   leaveForEvent(cpu);
 }
 
-constexpr uint32_t kLockFlag = 0x20000;
-constexpr uint32_t kUnlockFlag = 0x40000;
 /// r8: emitMemFetchIR's copy of the address, kept across its call.
 constexpr uint64_t kR8 = 0x100;
 
@@ -732,69 +781,23 @@ void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
                  false, addressDies, sum);
 }
 
-void BTTargetInfo::emitLockingMemLoad(InstructionState &state, RegSize size,
-                                      x86::Gp out, x86::Gp address,
-                                      uint64_t liveRegs) {
+void BTTargetInfo::emitExchange(InstructionState &state, RegSize size,
+                                x86::Gp out, x86::Gp address, x86::Gp value,
+                                uint64_t liveRegs) {
+  VORN_ASSERT(size == RS_8 || size == RS_32, "a byte or a word is exchanged");
   VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
               "out.id() != asmjit::x86::rdx.id()");
-  if (runtime.countAtcHitsAndMisses)
-    emitCount(offsetof(vorn_ExecutionStatistics, AtcReadMisses));
-  emitCpuUpdateForCall(state);
-  runtime.spillBeforeCall(liveRegs);
-  emitAddressToEsi(address);
-  as().mov(x86::edx, uint32_t(size));
-  as().mov(x86::ecx, kLockFlag);
-  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryReadWithFlags)));
-  runtime.restoreAfterCall(liveRegs);
-  emitStepsAfterCall();
-  emitLoadResult(size, out, false);
-  if (size == RS_64)
-    as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
-}
-
-void BTTargetInfo::emitUnlockingMemStore(InstructionState &state, RegSize size,
-                                         x86::Gp address, x86::Gp value,
-                                         uint64_t liveRegs) {
-  if (runtime.countAtcHitsAndMisses)
-    emitCount(offsetof(vorn_ExecutionStatistics, AtcWriteMisses));
   emitCpuUpdateForCall(state);
   runtime.spillBeforeCall(liveRegs);
   emitAddressToEsi(address);
   emitValueToRdx(size, value, nullptr);
   as().mov(x86::ecx, uint32_t(size));
-  as().mov(x86::r8d, kUnlockFlag);
-  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryWriteWithFlags)));
+  as().mov(x86::r8, state.blockPa);
+  as().mov(x86::r9d, state.instr);
+  as().call(Imm(reinterpret_cast<void *>(&translatedExchange)));
   runtime.restoreAfterCall(liveRegs);
   emitStepsAfterCall();
-}
-
-void BTTargetInfo::emitUnlockingMemStore(InstructionState &state, RegSize size,
-                                         x86::Gp address, Imm value,
-                                         uint64_t liveRegs) {
-  if (runtime.countAtcHitsAndMisses)
-    emitCount(offsetof(vorn_ExecutionStatistics, AtcWriteMisses));
-  emitCpuUpdateForCall(state);
-  runtime.spillBeforeCall(liveRegs);
-  emitAddressToEsi(address);
-  emitValueToRdx(size, x86::Gp(), &value);
-  as().mov(x86::ecx, uint32_t(size));
-  as().mov(x86::r8d, kUnlockFlag);
-  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryWriteWithFlags)));
-  runtime.restoreAfterCall(liveRegs);
-  emitStepsAfterCall();
-}
-
-void BTTargetInfo::emitMemProbe(InstructionState &state, x86::Gp out,
-                                x86::Gp address, uint64_t liveRegs) {
-  VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
-              "out.id() != asmjit::x86::rdx.id()");
-  emitCpuUpdateForCall(state);
-  runtime.spillBeforeCall(liveRegs);
-  emitAddressToEsi(address);
-  as().call(Imm(reinterpret_cast<void *>(&kvorn__memoryProbePage)));
-  runtime.restoreAfterCall(liveRegs);
-  emitStepsAfterCall();
-  as().mov(runtime.regalloc.pregs[out.id()].registers[RS_64], x86::rax);
+  emitLoadResult(size, out, false);
 }
 
 void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,

@@ -1,11 +1,11 @@
 //===- DeviceEventExitTest.cpp - Events a device access makes due ---------===//
 //
 // A block compares the step count with the next event only at its start.
-// A device load or store inside it that makes an event due by the next
-// instruction ends the block after its instruction, with the loaded value
-// written as the form writes it and pc, npc and the steps of the next
-// instruction, so that the event is dispatched at the step the interpreter
-// dispatches it. An event that is not due lets the block run on.
+// A device load, store or exchange inside it that makes an event due by
+// the next instruction ends the block after its instruction, with the
+// loaded value written as the form writes it and pc, npc and the steps of
+// the next instruction, so that the event is dispatched at the step the
+// interpreter dispatches it. An event that is not due lets the block run on.
 //
 //===----------------------------------------------------------------------===//
 
@@ -103,6 +103,28 @@ TEST_F(DeviceEventExit, AStoreMakingAnEventDueEndsTheBlock) {
   Outcome out = runAccess("st %g5, [%g4 + 8]");
   expectLeftAfterTheAccess(out);
   EXPECT_EQ(Dev->Cells[2], 0x5a5a5a5au);
+}
+
+TEST_F(DeviceEventExit, AnExchangeMakingAnEventDueEndsTheBlockWithRdWritten) {
+  const struct {
+    const char *Text;
+    uint32_t Old; ///< rd after
+  } cases[] = {
+      {"swap [%g4 + 8], %g5", 0x89abcdef},
+      {"ldstub [%g4 + 8], %g5", 0xef},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Text);
+    Dev->Cells[2] = 0x0123456789abcdef;
+    __emu_setgpr(Cpu, 1, 0);
+    __emu_setgpr(Cpu, 5, 0x5a5a5a5a);
+    Dev->OnWrite = postsDueEvent();
+    expectLeftAfterTheAccess(runAccess(c.Text));
+    EXPECT_EQ(__emu_getgpr(Cpu, 5), c.Old);
+    ASSERT_FALSE(Dev->Seen.empty());
+    EXPECT_TRUE(Dev->Seen.back().Write);
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+  }
 }
 
 TEST_F(DeviceEventExit, AnAccessWithoutADueEventLetsTheBlockRunOn) {

@@ -260,19 +260,16 @@ TEST_F(MemoryAccess, TheLockingPairHoldsTheDeviceLockFromReadToWrite) {
   emugen::InstructionState state = third();
   x86::Assembler &a = Rt->assembler;
   a.mov(x86::ebx, translatedtest::DeviceBase + 4);
-  Rt->target.emitMemProbe(state, x86::r12, x86::ebx, 0x1008);
+  a.mov(x86::r12d, 255);
+  Rt->target.emitExchange(state, emugen::RS_8, x86::r12, x86::ebx, x86::r12,
+                          0x1008);
   a.mov(x86::rax, uint64_t(uintptr_t(&Result)));
   a.mov(x86::qword_ptr(x86::rax), x86::r12);
-  Rt->target.emitLockingMemLoad(state, emugen::RS_8, x86::r12, x86::ebx,
-                                0x1008);
-  Rt->target.emitUnlockingMemStore(state, emugen::RS_8, x86::ebx, Imm(255),
-                                   0x1008);
   emitExit();
   Dev->Cells[1] = 0x5a;
-  Result = 1;
   Outcome out = run(finish());
   EXPECT_EQ(out.Trap, 0u);
-  EXPECT_EQ(Result, 0u) << "a device page is not exchanged in place";
+  EXPECT_EQ(Result, 0x5au);
   ASSERT_EQ(Dev->Seen.size(), 2u);
   EXPECT_FALSE(Dev->Seen[0].Write);
   EXPECT_TRUE(Dev->Seen[1].Write);
