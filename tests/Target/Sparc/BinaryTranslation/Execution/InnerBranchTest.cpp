@@ -478,6 +478,22 @@ protected:
     __emu_setgpr(Cpu, G1, g1);
     __emu_setgpr(Cpu, G2, g2);
   }
+  /// Runs \p source with %g1 and %g2 set and %g3, %g4 and %g7 cleared: a
+  /// way out through a linked slot runs on into its target's block, which
+  /// sets %g7, and leaves at pc (a page offset) after its steps.
+  void expectRunThroughSlot(memory::CodeFragment *source, uint32_t g1,
+                            uint32_t g2, uint32_t g7, uint32_t pc,
+                            int64_t steps) {
+    __emu_setgpr(Cpu, G1, g1);
+    __emu_setgpr(Cpu, G2, g2);
+    for (unsigned g : {G3, G4, 7u})
+      __emu_setgpr(Cpu, g, 0);
+    Outcome out = runBlock(source, Start, Start + 1000);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, 7), g7) << "ran on into the target's code";
+    EXPECT_EQ(Cpu->pc, CodePage + pc);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps);
+  }
 };
 
 class FollowedBranch : public FollowBoard,
@@ -516,15 +532,7 @@ TEST_F(FollowBoard, EachSlotRunsIntoItsTargetsBlock) {
   } ways[] = {{30, 5, 7, 16, 3 + 1}, {1, 5, 8, Followed + 0x4c, 7 + 1}};
   for (const Way &w : ways) {
     SCOPED_TRACE(w.g7);
-    __emu_setgpr(Cpu, G1, w.g1);
-    __emu_setgpr(Cpu, G2, w.g2);
-    for (unsigned g : {G3, G4, 7u})
-      __emu_setgpr(Cpu, g, 0);
-    Outcome out = runBlock(source, Start, Start + 1000);
-    EXPECT_EQ(out.Trap, 0u);
-    EXPECT_EQ(__emu_getgpr(Cpu, 7), w.g7) << "ran on into the target's code";
-    EXPECT_EQ(Cpu->pc, CodePage + w.pc);
-    EXPECT_EQ(Cpu->Super.Super.Steps, Start + w.steps);
+    expectRunThroughSlot(source, w.g1, w.g2, w.g7, w.pc, w.steps);
   }
 }
 
@@ -604,19 +612,7 @@ TEST_P(SideThenFollowed, EachWayLeavesWithExactlyItsStepsAndRegisters) {
   const SideFollowCase &c = GetParam();
   placeSideFollowing();
   startSideFollowing(c);
-  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
-  EXPECT_EQ(out.Trap, c.trap);
-  if (c.trap) {
-    EXPECT_EQ(out.TrapPc, CodePage + c.pc);
-    EXPECT_EQ(out.TrapNpc, CodePage + c.pc + 4);
-  } else {
-    EXPECT_EQ(Cpu->pc, CodePage + c.pc);
-    EXPECT_EQ(Cpu->npc, CodePage + c.pc + 4);
-  }
-  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.g3);
-  EXPECT_EQ(__emu_getgpr(Cpu, G4), c.g4);
-  EXPECT_EQ(__emu_getgpr(Cpu, 7), c.g7);
-  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.steps);
+  expectWayOut(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SideThenFollowed,
@@ -647,15 +643,7 @@ TEST_F(SideFollowBoard, TheSlotsKeepTheFollowedWays) {
   for (const Way &w : ways) {
     SCOPED_TRACE(w.pc);
     __emu_setgpr(Cpu, 8, w.o0);
-    __emu_setgpr(Cpu, G1, w.g1);
-    __emu_setgpr(Cpu, G2, w.g2);
-    for (unsigned g : {G3, G4, 7u})
-      __emu_setgpr(Cpu, g, 0);
-    Outcome out = runBlock(source, Start, Start + 1000);
-    EXPECT_EQ(out.Trap, 0u);
-    EXPECT_EQ(__emu_getgpr(Cpu, 7), w.g7);
-    EXPECT_EQ(Cpu->pc, CodePage + w.pc);
-    EXPECT_EQ(Cpu->Super.Super.Steps, Start + w.steps);
+    expectRunThroughSlot(source, w.g1, w.g2, w.g7, w.pc, w.steps);
   }
 }
 
