@@ -268,8 +268,10 @@ std::string stderrOf(const std::function<void()> &make) {
 #ifdef VORN_LLVM_DISASSEMBLER
 TEST(TranslatorListingTest, WithoutThePluginLlvmListsInEitherSyntax) {
   inFreshProcess([] {
-    // mov %rax, %rdi; ret
-    const uint8_t code[] = {0x48, 0x89, 0xc7, 0xc3};
+    // mov %rax, %rdi; imul %rdi, %rax; ret. LLVM lists only latencies of
+    // two cycles or more, and imul's is three in every scheduling model,
+    // "generic" (a host it does not know) included.
+    const uint8_t code[] = {0x48, 0x89, 0xc7, 0x48, 0x0f, 0xaf, 0xc7, 0xc3};
     std::string made = stderrOf([] { Runtime rt; });
     if (made.find("HostDisassembler") != std::string::npos)
       return "a translator's creation wrote: " + made;
