@@ -35,7 +35,9 @@ iteration counts divided by the difference of their steps, so that the
 board's start-up and the first execution of each page cancel out: from
 `perf stat -e instructions` on the benchmark and the short image when the
 host's counters are usable, else from callgrind on the profile and the
-short image, counting only inside the processor's run function.
+short image, counting only inside the processor's run function. With
+QEMU it adds QEMU's the same way, counting its whole process, over the
+steps vorn counted on the same images.
 """
 import argparse
 import os
@@ -171,9 +173,13 @@ def perfCounts():
 
 
 def perfInstructions(runner, image, translated):
+    return perfInstructionsOf(runner, runner.vornArgv(image, translated))
+
+
+def perfInstructionsOf(runner, argv):
     done = subprocess.run(
         runner.pin + ["perf", "stat", "-x,", "-e", "instructions:u", "--"] +
-        runner.vornArgv(image, translated), env=runner.env,
+        argv, env=runner.env,
         stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     for line in done.stderr.decode().splitlines():
@@ -195,21 +201,26 @@ def callgrindInstructions(runner, image, translated):
     """Steps of a run and the host instructions inside the processor's run
     function."""
     _, _, steps, _ = runner.vornRun(image, translated)
+    return steps, callgrindTotal(runner, runner.vornArgv(image, translated),
+                                 ["--collect-atstart=no",
+                                  "--toggle-collect=*emu__emulate*"])
+
+
+def callgrindTotal(runner, argv, options):
+    """The host instructions callgrind counts in a run of \p argv."""
     out = os.path.join(runner.home, "callgrind.out")
     done = subprocess.run(
         runner.pin + ["valgrind", "--tool=callgrind",
-                      "--callgrind-out-file=" + out, "--collect-atstart=no",
-                      "--toggle-collect=*emu__emulate*"] +
-        runner.vornArgv(image, translated), env=runner.env,
-        stdin=subprocess.DEVNULL,
+                      "--callgrind-out-file=" + out] + options + argv,
+        env=runner.env, stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if done.returncode != 0 or not os.path.exists(out):
-        sys.exit(f"callgrind failed on {image}")
+        sys.exit(f"callgrind failed on {argv}")
     with open(out) as f:
         for line in f:
             if line.startswith("totals:"):
                 os.remove(out)
-                return steps, int(line.split()[1])
+                return int(line.split()[1])
     sys.exit(f"no totals in {out}")
 
 
@@ -219,6 +230,23 @@ def hostPerGuestCallgrind(runner, guest, translated):
     steps, insns = callgrindInstructions(
         runner, runner.image(guest, "profile"), translated)
     return (insns - shortInsns) / (steps - shortSteps)
+
+
+def qemuHostPerGuest(runner, qemu, guest, method):
+    """QEMU's host instructions per guest instruction: its whole process on
+    two images of the guest, over the difference of the steps vorn counts
+    on them (the same programs, run to the same end)."""
+    images = ([runner.image(guest, "short"), runner.image(guest)]
+              if method == "perf" else
+              [runner.image(guest, "short"), runner.image(guest, "profile")])
+    steps = [runner.vornRun(image, False)[2] for image in images]
+    if method == "perf":
+        insns = [perfInstructionsOf(runner, runner.qemuArgv(qemu, image))
+                 for image in images]
+    else:
+        insns = [callgrindTotal(runner, runner.qemuArgv(qemu, image), [])
+                 for image in images]
+    return (insns[1] - insns[0]) / (steps[1] - steps[0])
 
 
 def pairedRatio(runner, qemu, image, translated, pairs):
@@ -294,6 +322,8 @@ def main():
         header += "".join(f" {names[t] + '/Q cpu':>9}" for t in sides)
     if hostMethod:
         header += "".join(f" {names[t] + ' h/g':>9}" for t in sides)
+        if qemu:
+            header += f" {'QEMU h/g':>9}"
     print(header + "  output")
     failed = False
     peak = {t: 0 for t in sides}
@@ -328,6 +358,8 @@ def main():
             else:
                 perGuest = hostPerGuestCallgrind(runner, guest, t)
             row += f" {perGuest:>9.1f}"
+        if hostMethod and qemu:
+            row += f" {qemuHostPerGuest(runner, qemu, guest, hostMethod):>9.1f}"
         checks = []
         if len(sides) == 2 and (vornLines[True] != vornLines[False] or
                                 steps[True] != steps[False]):
