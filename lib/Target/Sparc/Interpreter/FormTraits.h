@@ -149,8 +149,17 @@ inline bool iccHolds(unsigned cond, uint64_t flags) {
 /// ZeroRs1 serves the arithmetic, logic and shift forms (mov, neg, tst are
 /// such words) and save and restore (the bare restore of every return, the
 /// save and restore of the window trap handlers), ZeroRs2 the plain loads
-/// and stores of [rs1 + %g0].
-enum class Shape : unsigned { Plain, ZeroRs1, ZeroRs2 };
+/// and stores of [rs1 + %g0]. RdIsRs1 serves the arithmetic, logic and
+/// shift forms whose rd is their rs1 and not %g0 (the increments and
+/// accumulations of loops): rd's cell is the one rs1 was read from.
+enum class Shape : unsigned { Plain, ZeroRs1, ZeroRs2, RdIsRs1 };
+
+/// The forms with an RdIsRs1 handler: only those that loops run most, as
+/// every handler the loop holds weighs on how its registers are allocated.
+#define VORN_RD_IS_RS1_FORMS(X)                                                \
+  X(add_ri) X(add_rr) X(sub_ri) X(sub_rr) X(and_ri) X(and_rr) X(or_ri)         \
+      X(or_rr) X(xor_ri) X(xor_rr) X(sll_ri) X(srl_ri) X(sra_ri) X(addcc_ri)  \
+          X(subcc_ri) X(umul_rr) X(smul_rr)
 
 constexpr bool hasShape(FormId f, Shape s) {
   const FormTrait &t = traitOf(f);
@@ -165,9 +174,23 @@ constexpr bool hasShape(FormId f, Shape s) {
     return (t.kind == InstructionKind::Load ||
             t.kind == InstructionKind::Store) &&
            (t.fields & SPARC_F_rs2) && !(t.fields & SPARC_F_asi);
+  case Shape::RdIsRs1:
+#define VORN_IS_FORM(Name) f == FormId::Name ||
+    return VORN_RD_IS_RS1_FORMS(VORN_IS_FORM) false;
+#undef VORN_IS_FORM
   }
   return false;
 }
+
+// Each RdIsRs1 form computes rd from rs1, and its words with rd 0 are its
+// _g0 sibling's: its rd is never %g0.
+#define VORN_RD_IS_RS1_CHECK(Name)                                             \
+  static_assert(kindOf(FormId::Name) == InstructionKind::Alu &&                \
+                    (traitOf(FormId::Name).fields & SPARC_F_rs1) &&            \
+                    rdNeverG0(FormId::Name),                                   \
+                "an arithmetic form with rs1 and an rd that is never %g0");
+VORN_RD_IS_RS1_FORMS(VORN_RD_IS_RS1_CHECK)
+#undef VORN_RD_IS_RS1_CHECK
 
 /// The compares (subcc to %g0) whose handler runs the branch after them
 /// when it is one of decidedBranches on the page, and those branches. Each

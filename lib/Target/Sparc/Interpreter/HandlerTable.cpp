@@ -32,6 +32,14 @@ void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets) {
   for (unsigned kind = 0; kind < PseudoMultiPage; ++kind)
     table.pseudo[kind] = uint32_t(*p++);
   table.pseudo[PseudoMultiPage] = 0;
+  for (uint32_t &h : table.rdIsRs1)
+    h = 0;
+#define VORN_RD_IS_RS1_ENTRY(Name)                                             \
+  if (inVariant(FormId::Name, v))                                              \
+    table.rdIsRs1[size_t(FormId::Name)] = uint32_t(*p);                        \
+  ++p;
+  VORN_RD_IS_RS1_FORMS(VORN_RD_IS_RS1_ENTRY)
+#undef VORN_RD_IS_RS1_ENTRY
 }
 
 uint64_t pseudoOp(const HandlerTable &table, int kind) {

@@ -57,7 +57,7 @@ namespace interp {
 template <unsigned V, FormId F, bool OnPage, bool Count = false,
           Shape S = Shape::Plain, bool AtSlot = false>
 VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
-  ShapedWord<S> w{{slot}};
+  ShapedWord<S> w(slot);
   constexpr InstructionKind kind = kindOf(F);
   // V7 has no ancillary state register to read but %y (rs1 0).
   if constexpr (F == FormId::rdasr && V == SPARC_V7)
@@ -103,7 +103,7 @@ VORN_INTERP_INLINE uint32_t execute(Regs &r, const ext_ir_t *slot) {
 
 /// Handler offsets in table order: per form the plain, the on-page, the
 /// counting, the ZeroRs1 and the ZeroRs2 handler, then the illegal
-/// instruction and pseudo-operations 0 to 11.
+/// instruction, pseudo-operations 0 to 11 and the RdIsRs1 handlers.
 void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
 
 // GCC's straight-line vectoriser packs the slot pointers into a vector
@@ -132,7 +132,11 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
       VORN_OFFSET(P_attribCheck), VORN_OFFSET(P_profile),
       VORN_OFFSET(P_preTrampoline), VORN_OFFSET(P_idle),
       VORN_OFFSET(P_skip),      VORN_OFFSET(P_call),
-      VORN_OFFSET(P_skipAndCall)};
+      VORN_OFFSET(P_skipAndCall),
+#define VORN_RD_IS_RS1_OFFSET(Name) VORN_OFFSET(R1_##Name),
+      VORN_RD_IS_RS1_FORMS(VORN_RD_IS_RS1_OFFSET)
+#undef VORN_RD_IS_RS1_OFFSET
+  };
 #undef VORN_OFFSET
   // The on-page handlers of decidedBranches.
   struct DecidedHandlers {
@@ -480,6 +484,12 @@ exit:
                   VORN_RUN(FormId::Name, false, false, Shape::ZeroRs2);        \
   else goto H_##Name;
 #include "Target/Sparc/InstructionForms.def"
+
+  // --- The RdIsRs1 handlers.
+#define VORN_RD_IS_RS1_HANDLER(Name)                                           \
+  R1_##Name : VORN_RUN(FormId::Name, false, false, Shape::RdIsRs1);
+  VORN_RD_IS_RS1_FORMS(VORN_RD_IS_RS1_HANDLER)
+#undef VORN_RD_IS_RS1_HANDLER
 
 H_illegal:
   trapType = TrapIllegal;

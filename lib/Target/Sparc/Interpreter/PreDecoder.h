@@ -52,9 +52,10 @@ struct HandlerTable {
   uint32_t illegal;                      ///< invalid words and unimp
   uint32_t badIr;                        ///< handler 0: no slot to run
   uint32_t pseudo[PseudoOpCount];        ///< kinds 0-11; 12 has none
-  /// Handlers for words whose rs1 (rs2) is %g0, 0 where the form has none
-  /// (FormTraits.h).
+  /// Handlers for words whose rs1 (rs2) is %g0, and for those whose rd is
+  /// their rs1, 0 where the form has none (FormTraits.h).
   uint32_t zeroRs1[instructionFormCount], zeroRs2[instructionFormCount];
+  uint32_t rdIsRs1[instructionFormCount];
 };
 
 /// Flags of the rows besides the form's own.

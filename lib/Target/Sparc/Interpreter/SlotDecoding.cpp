@@ -30,6 +30,9 @@ uint32_t slotHandler(const HandlerTable &table, const decinst_t &d) {
     return table.zeroRs1[size_t(f)];
   if (table.zeroRs2[size_t(f)] && fieldValue(OperandField::rs2, word) == 0)
     return table.zeroRs2[size_t(f)];
+  if (table.rdIsRs1[size_t(f)] && fieldValue(OperandField::rd, word) ==
+                                      fieldValue(OperandField::rs1, word))
+    return table.rdIsRs1[size_t(f)];
   return handler;
 }
 

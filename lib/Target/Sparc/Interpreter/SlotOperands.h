@@ -18,6 +18,7 @@
 
 #include "Target/Sparc/Interpreter/FormTraits.h"
 #include "Target/Sparc/InstructionForms.h"
+#include "Target/Sparc/Semantics/Operands.h"
 
 #include "vorn/PredecodedSlot.h"
 
@@ -77,13 +78,24 @@ inline uint32_t simm13(SlotWord w) {
   return uint32_t(w.at<int32_t>(offsetof(SlotOperands, imm)));
 }
 /// The word of a slot whose handler was chosen for words of shape S: the
-/// operand the shape names is register 0 as a constant, so that the
-/// semantics read it as 0 without a load.
-template <Shape S> struct ShapedWord : SlotWord {};
+/// operand a zero shape names is register 0 as a constant, so that the
+/// semantics read it as 0 without a load. Of RdIsRs1 the word keeps rs1 as
+/// read once, so that rd's cell is the one found for rs1, even after the
+/// handler stored flags or %y.
+template <Shape S> struct ShapedWord : SlotWord {
+  explicit ShapedWord(const ext_ir_t *slot) : SlotWord{slot} {}
+};
+template <> struct ShapedWord<Shape::RdIsRs1> : SlotWord {
+  explicit ShapedWord(const ext_ir_t *slot)
+      : SlotWord{slot}, rs1(rs1Field(SlotWord{slot})) {}
+  unsigned rs1;
+};
 
 template <Shape S> inline unsigned rs1Field(ShapedWord<S> w) {
   if constexpr (S == Shape::ZeroRs1)
     return 0;
+  else if constexpr (S == Shape::RdIsRs1)
+    return w.rs1;
   else
     return rs1Field(SlotWord(w));
 }
@@ -92,6 +104,13 @@ template <Shape S> inline unsigned rs2Field(ShapedWord<S> w) {
     return 0;
   else
     return rs2Field(SlotWord(w));
+}
+
+template <Shape S> inline auto rdField(ShapedWord<S> w) {
+  if constexpr (S == Shape::RdIsRs1)
+    return sem::NonZeroGpr{w.rs1};
+  else
+    return rdField(SlotWord(w));
 }
 
 /// The byte offset from a branch's slot to its target's, or from a call's

@@ -18,6 +18,13 @@ namespace vorn {
 namespace sparc {
 namespace sem {
 
+/// A register number known not to be %g0: a write to it needs neither a
+/// test nor the sink, so it goes through the row reads use.
+struct NonZeroGpr {
+  unsigned n;
+  constexpr operator unsigned() const { return n; }
+};
+
 inline unsigned rdField(uint32_t w) { return fieldValue(OperandField::rd, w); }
 inline unsigned rs1Field(uint32_t w) { return fieldValue(OperandField::rs1, w); }
 inline unsigned rs2Field(uint32_t w) { return fieldValue(OperandField::rs2, w); }

@@ -148,6 +148,7 @@ public:
     else if (n != 0)
       *row()[n] = v;
   }
+  VORN_SEM_INLINE void setGpr(NonZeroGpr n, Value v) { *row()[n] = v; }
   VORN_SEM_INLINE Pair gprPair(unsigned n) const {
     return Pair(gpr(n)) << 32 | gpr(n + 1);
   }

@@ -1,11 +1,12 @@
-//===- ZeroOperandTest.cpp - Words whose rs1 or rs2 is %g0 -----------------===//
+//===- OperandShapeTest.cpp - Words with a handler for their operands -----===//
 //
 // A slot whose word reads %g0 as rs1 (mov, neg, tst and their kin, save
 // and restore) or as rs2 of a plain load or store takes a handler that
-// reads 0 for it without a register read. Each word must take that
-// handler exactly where the operand is %g0, and compute what the word
-// computes, on the first pass (decoding the slot) and on the second
-// (finding it decoded).
+// reads 0 for it without a register read; one whose arithmetic writes its
+// own rs1 takes a handler that writes the cell it read. Each word must
+// take that handler exactly where its operands have that shape, and
+// compute what the word computes, on the first pass (decoding the slot)
+// and on the second (finding it decoded).
 //
 //===----------------------------------------------------------------------===//
 
@@ -26,7 +27,7 @@ using sparc::interp::HandlerTable;
 
 const HandlerTable &table() { return sparc::variantHandlerTable(); }
 
-enum class Pick { Plain, ZeroRs1, ZeroRs2 };
+enum class Pick { Plain, ZeroRs1, ZeroRs2, RdIsRs1 };
 
 constexpr uint32_t Data = RamBase + 0x2000;
 constexpr uint32_t A = 0x80000005u, Stored = 0xa1b2c3d4u;
@@ -77,11 +78,42 @@ const Case Cases[] = {
      false},
     {"ld [%g0 + %o0], %o2", Pick::Plain, Stored, Stored, false, false, false,
      false},
+    // %o2 starts at 0x55.
+    {"add %o2, 3, %o2", Pick::RdIsRs1, 0x58, Stored, false, false, false,
+     false},
+    {"add %o2, %o1, %o2", Pick::RdIsRs1, 0x55 + A, Stored, false, false, false,
+     false},
+    {"add %o2, %o2, %o2", Pick::RdIsRs1, 0xaa, Stored, false, false, false,
+     false},
+    {"sub %o2, %o1, %o2", Pick::RdIsRs1, 0x55 - A, Stored, false, false, false,
+     false},
+    {"and %o2, 0xf, %o2", Pick::RdIsRs1, 5, Stored, false, false, false,
+     false},
+    {"or %o2, %o1, %o2", Pick::RdIsRs1, 0x80000055u, Stored, false, false,
+     false, false},
+    {"xor %o2, -1, %o2", Pick::RdIsRs1, ~0x55u, Stored, false, false, false,
+     false},
+    {"sll %o2, 4, %o2", Pick::RdIsRs1, 0x550, Stored, false, false, false,
+     false},
+    {"sra %o2, 2, %o2", Pick::RdIsRs1, 0x15, Stored, false, false, false,
+     false},
+    {"addcc %o2, -0x55, %o2", Pick::RdIsRs1, 0, Stored, false, true, false,
+     true},
+    {"subcc %o2, 0x56, %o2", Pick::RdIsRs1, 0xffffffffu, Stored, true, false,
+     false, true},
+    {"smul %o2, %o1, %o2", Pick::RdIsRs1, 0x800001a9u, Stored, false, false,
+     false, false},
+    // Another rd, or an rs1 that is %g0, is not that shape.
+    {"add %o1, 3, %o2", Pick::Plain, A + 3, Stored, false, false, false,
+     false},
+    {"sub %o2, %o2, %o1", Pick::Plain, 0x55, Stored, false, false, false,
+     false},
+    {"add %g0, 3, %o2", Pick::ZeroRs1, 3, Stored, false, false, false, false},
 };
 
-class ZeroOperandTest : public Board {};
+class OperandShapeTest : public Board {};
 
-TEST_F(ZeroOperandTest, TakesItsHandlerAndComputesTheWordOnBothPasses) {
+TEST_F(OperandShapeTest, TakesItsHandlerAndComputesTheWordOnBothPasses) {
   const uint32_t at = RamBase + 0x100;
   for (const Case &c : Cases) {
     SCOPED_TRACE(c.Text);
@@ -91,6 +123,7 @@ TEST_F(ZeroOperandTest, TakesItsHandlerAndComputesTheWordOnBothPasses) {
     size_t f = size_t(sparc::interp::formOfRow(d.meta));
     uint32_t want = c.Handler == Pick::ZeroRs1   ? table().zeroRs1[f]
                     : c.Handler == Pick::ZeroRs2 ? table().zeroRs2[f]
+                    : c.Handler == Pick::RdIsRs1 ? table().rdIsRs1[f]
                                                  : table().form[f];
     EXPECT_NE(want, 0u);
     if (c.Handler != Pick::Plain) {
