@@ -34,8 +34,9 @@ namespace sem {
 
 // The host flags of x86-64 hold icc in the places HostFlags keeps it (CF
 // bit 0, ZF bit 6, SF bit 7, OF bit 11), for additions and subtractions
-// with carry alike: there the operation is done once more by the host and
-// its flags are taken as they are. lahf copies flags bits 7..0 into AH and
+// with carry alike: there the host does the operation, and its result
+// replaces the one computed before, so that the operation is done once
+// and its flags are taken as they are. lahf copies flags bits 7..0 into AH and
 // seto gives OF, shifted to bit 3 of AL; swapping the two bytes puts OF at
 // bit 11, and the mask keeps the four (pushf would cost several cycles
 // more). The 32-bit and clears RAX's upper half, so the asm gives the
@@ -67,24 +68,23 @@ static_assert((HostFlagN | HostFlagZ | HostFlagC | HostFlagV) == 0x8c1,
     if (f & ~uint64_t(HostFlagN | HostFlagZ | HostFlagV | HostFlagC))          \
       __builtin_unreachable();                                                 \
     cpu->Super.HostFlags = f;                                                  \
+    r = a;                                                                     \
   } while (0)
 
-/// icc of r = a + b + cin.
+/// icc of r = a + b + cin; r may take the same sum as the host made it.
 VORN_SEM_INLINE void setIccAdd(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
-                               uint32_t r) {
+                               uint32_t &r) {
 #ifdef VORN_SEM_HOST_FLAGS
-  (void)r;
   VORN_SEM_HOST_ICC("addl", "adcl");
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ r) & (b ^ r)) >> 31,
                       uint32_t((uint64_t(a) + b + cin) >> 32));
 #endif
 }
-/// icc of r = a - b - cin; C is the borrow.
+/// icc of r = a - b - cin, C the borrow; r as for setIccAdd.
 VORN_SEM_INLINE void setIccSub(cpu_t *cpu, uint32_t a, uint32_t b, uint32_t cin,
-                               uint32_t r) {
+                               uint32_t &r) {
 #ifdef VORN_SEM_HOST_FLAGS
-  (void)r;
   VORN_SEM_HOST_ICC("subl", "sbbl");
 #else
   emu__sparcSetPsrIcc(cpu, r >> 31, r == 0, ((a ^ b) & (a ^ r)) >> 31,
@@ -182,10 +182,10 @@ public:
     return Value(int32_t(a) >> (n & 31));
   }
 
-  VORN_SEM_INLINE void iccFromAdd(Value a, Value b, Value r) {
+  VORN_SEM_INLINE void iccFromAdd(Value a, Value b, Value &r) {
     setIccAdd(h.cpu, a, b, carryIn, r);
   }
-  VORN_SEM_INLINE void iccFromSub(Value a, Value b, Value r) {
+  VORN_SEM_INLINE void iccFromSub(Value a, Value b, Value &r) {
     setIccSub(h.cpu, a, b, carryIn, r);
   }
   VORN_SEM_INLINE void iccFromLogic(Value r) { setIccLogic(h.cpu, r); }
