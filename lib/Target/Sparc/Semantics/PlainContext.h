@@ -34,13 +34,13 @@ namespace sem {
 
 // The host flags of x86-64 hold icc in the places HostFlags keeps it (CF
 // bit 0, ZF bit 6, SF bit 7, OF bit 11), for additions and subtractions
-// with carry alike: there the host does the operation, and its result
-// replaces the one computed before, so that the operation is done once
-// and its flags are taken as they are. lahf copies flags bits 7..0 into AH and
-// seto gives OF, shifted to bit 3 of AL; swapping the two bytes puts OF at
-// bit 11, and the mask keeps the four (pushf would cost several cycles
-// more). The 32-bit and clears RAX's upper half, so the asm gives the
-// 64-bit word and its store needs no zero extension.
+// with carry alike: there the host does the operation, its result
+// replaces the one computed before, so that the operation is done once,
+// and its flags are taken as they are. lahf copies flags bits 7..0 into
+// AH and seto gives OF, shifted to bit 3 of AL; swapping the two bytes
+// puts OF at bit 11, and the mask keeps the four (pushf would cost
+// several cycles more). The 32-bit and clears RAX's upper half, so the
+// asm gives the 64-bit word and its store needs no zero extension.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORN_SEM_HOST_FLAGS 1
 #endif
