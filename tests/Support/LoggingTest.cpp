@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -467,6 +468,83 @@ TEST_F(LoggingTest, StringCallbackLines) {
               vorn_logInfo(nullptr, "back");
             }),
             ":info:: back\n");
+}
+
+// A message one object repeats unchanged as simulated time passes is
+// written once, then as counts at growing intervals; the end of a command
+// writes what is still held and forgets, and nothing else is held.
+TEST_F(LoggingTest, RepeatsOfAMessageAreWrittenAsCounts) {
+  Log->endRepeats();
+  vorn_logSetFunc(captureLine);
+  const std::string prefix = ":warning: dev0 : ";
+  auto repeat = [this](unsigned times, const char *text) {
+    for (unsigned i = 0; i < times; ++i) {
+      ++W.Cpu.Steps;
+      vorn_logWarning(&W.Dev, "%s", text);
+    }
+  };
+  W.Cpu.Frequency = 0;
+  repeat(1 + 10 + 100 + 7, "IODIR 15 is configured as input");
+  // Another text from the same object in between, and the same text from
+  // another object, are messages of their own.
+  repeat(3, "other");
+  vorn_logWarning(&W.Cpu, "IODIR 15 is configured as input");
+  EXPECT_EQ(takeLines(),
+            (std::vector<std::string>{
+                prefix + "IODIR 15 is configured as input\n",
+                prefix + "IODIR 15 is configured as input (repeated 10 times)\n",
+                prefix + "IODIR 15 is configured as input (repeated 100 times)\n",
+                prefix + "other\n",
+                ":warning: cpu0 : IODIR 15 is configured as input\n",
+            }));
+  Log->endRepeats();
+  std::vector<std::string> ended = takeLines();
+  std::sort(ended.begin(), ended.end());
+  EXPECT_EQ(ended, (std::vector<std::string>{
+                       prefix + "IODIR 15 is configured as input (repeated 7 "
+                                "times)\n",
+                       prefix + "other (repeated 2 times)\n",
+                   }));
+  // Forgotten: the next one is written again.
+  repeat(1, "other");
+  EXPECT_EQ(takeLines(), (std::vector<std::string>{prefix + "other\n"}));
+
+  // Within one instant, and from objects without a time source, every
+  // message is written.
+  for (int i = 0; i < 3; ++i) {
+    vorn_logWarning(&W.Dev, "same instant");
+    vorn_logWarning(&W.Plain, "no time");
+  }
+  EXPECT_EQ(takeLines().size(), 6u);
+  Log->endRepeats();
+  EXPECT_TRUE(takeLines().empty());
+  vorn_logSetFunc(nullptr);
+}
+
+// A held message whose slot another message takes has its repeats written
+// first: of many messages repeated twice each, every repeat is reported.
+TEST_F(LoggingTest, NoRepeatGoesUnreported) {
+  Log->endRepeats();
+  vorn_logSetFunc(captureLine);
+  W.Cpu.Frequency = 0;
+  unsigned reported = 0;
+  for (unsigned n = 0; n < 2000; ++n) {
+    for (int twice = 0; twice < 2; ++twice) {
+      ++W.Cpu.Steps;
+      vorn_logWarning(&W.Dev, "message %u", n);
+    }
+  }
+  Log->endRepeats();
+  unsigned written = 0;
+  for (const std::string &line : takeLines()) {
+    if (line.find("(repeated 1 times)") != std::string::npos)
+      ++reported;
+    else
+      ++written;
+  }
+  EXPECT_EQ(written, 2000u);
+  EXPECT_EQ(reported, 2000u);
+  vorn_logSetFunc(nullptr);
 }
 
 TEST_F(LoggingTest, AdvancedCallbackGetsTheBareMessage) {
