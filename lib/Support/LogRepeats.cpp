@@ -25,16 +25,15 @@ uint64_t hashOf(const void *obj, unsigned level, unsigned category,
 } // namespace
 
 LogRepeats::Verdict LogRepeats::note(const void *obj, unsigned level,
-                                     unsigned category, const char *text,
-                                     uint64_t stamp) {
+                                     unsigned category, const char *text) {
   uint64_t hash = hashOf(obj, level, category, text);
   Entry &slot = Slots[(hash ^ hash >> 32) % SlotCount];
   if (slot.Used && slot.Hash == hash && slot.Obj == obj &&
       slot.Level == level && slot.Category == category && slot.Text == text) {
-    // Within one instant nothing is held: only time lets a guest repeat.
-    if (stamp == slot.Stamp)
+    if (slot.Written < WrittenAsIs) {
+      ++slot.Written;
       return Write;
-    slot.Stamp = stamp;
+    }
     if (++slot.Held < slot.Interval)
       return Hold;
     LastCount = slot.Held;
@@ -50,12 +49,11 @@ LogRepeats::Verdict LogRepeats::note(const void *obj, unsigned level,
   slot.Level = level;
   slot.Category = category;
   slot.Hash = hash;
-  slot.Stamp = stamp;
+  slot.Written = 1;
   slot.Text.assign(text);
   slot.Held = 0;
   slot.Interval = FirstInterval;
   slot.Used = true;
-  Noted = true;
   return Write;
 }
 

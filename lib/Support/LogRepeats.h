@@ -1,14 +1,13 @@
 //===- LogRepeats.h - Holding back messages that repeat unchanged -*- C++ -*-===//
 //
-// A message that one object logs again with the same level, category and
-// text, at a later simulated time of the object's time source, is written
-// the first time only; its repeats are counted and written
-// as one line with the count after 10, then 100, 1000, 10 000 and from then
-// on every 100 000 of them. A message pushed out of the table by another
-// one, and every message at a flush, has its uncounted repeats written
-// first, so that no repeat goes unreported. Messages of objects without a
-// time source, and those repeated within one instant (a command, a
-// configuration step), are all written. Outside input (a guest polling
+// A message that one object with a time source logs again with the same
+// level, category and text is written as it is the first 100 times; its
+// repeats after that are counted and written as one line with the count
+// after 10, then 100, 1000, 10 000 and from then on every 100 000 of them.
+// A message pushed out of the table by another one, and every message at
+// the end of a command, has its uncounted repeats written first, so that no
+// repeat goes unreported. Messages of objects without a time source
+// (configuration, commands) are all written. Outside input (a guest polling
 // an unmapped address, a descriptor list that loops) then cannot fill the
 // host's disk through the log.
 //
@@ -34,7 +33,7 @@ public:
     unsigned Level = 0;
     unsigned Category = 0;
     uint64_t Hash = 0;
-    uint64_t Stamp = 0;
+    uint64_t Written = 0;
     std::string Text;
     uint64_t Held = 0;
     uint64_t Interval = FirstInterval;
@@ -47,11 +46,10 @@ public:
     WriteCount, ///< a repeat that completes an interval: write the count
   };
 
-  /// Notes one message of \p obj, whose time source stands at \p stamp
-  /// steps. Before a Write, pushedOut() may hold a message whose repeats
-  /// must be written first.
+  /// Notes one message of \p obj. Before a Write of a new message,
+  /// pushedOut() may hold one whose repeats must be written first.
   Verdict note(const void *obj, unsigned level, unsigned category,
-               const char *text, uint64_t stamp);
+               const char *text);
 
   /// The entry the last Write replaced while it has uncounted repeats; the
   /// caller writes them and clears Held.
@@ -60,20 +58,18 @@ public:
   /// The repeats a WriteCount completed.
   uint64_t lastCount() const { return LastCount; }
 
-  /// Calls \p write(entry) for every entry with uncounted repeats, then
-  /// forgets every message: the next one is written again.
+  /// Calls \p write(entry) for every entry with uncounted repeats and
+  /// clears them; the messages stay known, so that their repeats go on
+  /// being counted.
   template <typename Fn> void drain(Fn &&write) {
-    if (!Noted)
-      return;
-    for (Entry &entry : Slots) {
-      if (entry.Held)
+    for (Entry &entry : Slots)
+      if (entry.Held) {
         write(static_cast<const Entry &>(entry));
-      entry.Held = 0;
-      entry.Used = false;
-    }
-    Noted = false;
+        entry.Held = 0;
+      }
   }
 
+  static constexpr uint64_t WrittenAsIs = 100;
   static constexpr uint64_t FirstInterval = 10;
   static constexpr uint64_t LastInterval = 100000;
   static constexpr unsigned SlotCount = 256;
@@ -81,7 +77,6 @@ public:
 private:
   Entry Slots[SlotCount];
   Entry PushedOut;
-  bool Noted = false;
   uint64_t LastCount = 0;
 };
 

@@ -357,17 +357,12 @@ LoggingEngine::~LoggingEngine() {
 void LoggingEngine::deliver(vorn_LogLevel level, void *obj, unsigned category,
                             const char *format, va_list args) {
   std::lock_guard<std::mutex> guard(Lock);
-  vorn_TimeSource *ts =
-      level != voLL_Fatal ? getTimeSource(static_cast<vorn_Object *>(obj))
-                          : nullptr;
-  if (ts) {
+  if (level != voLL_Fatal && getTimeSource(static_cast<vorn_Object *>(obj))) {
     va_list copy;
     va_copy(copy, args);
     vsnprintf(Text, sizeof Text, format, copy);
     va_end(copy);
-    LogRepeats::Verdict verdict =
-        Repeats.note(obj, level, category, Text,
-                     uint64_t(__atomic_load_n(&ts->Steps, __ATOMIC_RELAXED)));
+    LogRepeats::Verdict verdict = Repeats.note(obj, level, category, Text);
     if (verdict == LogRepeats::Hold)
       return;
     if (verdict == LogRepeats::WriteCount) {
@@ -437,12 +432,12 @@ void LoggingEngine::setColour(bool enable) {
     client->setColor(enable);
 }
 
-void LoggingEngine::endRepeats() {
+void LoggingEngine::writeHeldRepeats() {
   std::lock_guard<std::mutex> guard(Lock);
-  endRepeatsLocked();
+  writeHeldRepeatsLocked();
 }
 
-void LoggingEngine::endRepeatsLocked() {
+void LoggingEngine::writeHeldRepeatsLocked() {
   Repeats.drain([this](const LogRepeats::Entry &entry) {
     writeRepeats(entry.Obj, entry.Level, entry.Category, entry.Text.c_str(),
                  entry.Held);
@@ -452,7 +447,7 @@ void LoggingEngine::endRepeatsLocked() {
 void LoggingEngine::flush() {
   {
     std::lock_guard<std::mutex> guard(Lock);
-    endRepeatsLocked();
+    writeHeldRepeatsLocked();
     for (const std::unique_ptr<LoggingClient> &client : Clients)
       client->flushOutput();
   }

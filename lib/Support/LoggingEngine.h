@@ -79,8 +79,9 @@ public:
   }
 
   /// Hands the message to the client under the lock; a client's exception
-  /// releases the lock and propagates. A message that repeats unchanged is
-  /// held back and counted (see LogRepeats.h); fatal ones never are.
+  /// releases the lock and propagates. A message that repeats unchanged many
+  /// times is held back and counted (see LogRepeats.h); fatal ones never
+  /// are.
   void deliver(vorn_LogLevel level, void *obj, unsigned category,
                const char *format, va_list args) VORN_PRINTF(5, 0);
   /// Replaces the client; waits for a delivery in progress, so no thread
@@ -90,9 +91,8 @@ public:
   /// Writes the counts of held repeats, flushes the client and the
   /// standard streams.
   void flush();
-  /// Writes the counts of held repeats and forgets every message, so that
-  /// the next of each is written (at the end of every command).
-  void endRepeats();
+  /// Writes the counts of held repeats (at the end of every command).
+  void writeHeldRepeats();
 
   uint64_t getLevelWord() const {
     return LevelWord.load(std::memory_order_relaxed);
@@ -111,7 +111,7 @@ public:
 private:
   void toClients(vorn_LogLevel level, void *obj, unsigned category,
                  const char *format, va_list args) VORN_PRINTF(5, 0);
-  void endRepeatsLocked();
+  void writeHeldRepeatsLocked();
   void writeRepeats(const void *obj, unsigned level, unsigned category,
                     const char *text, uint64_t count);
   void toClientsFormatted(vorn_LogLevel level, void *obj, unsigned category,

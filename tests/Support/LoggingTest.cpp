@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -470,80 +469,68 @@ TEST_F(LoggingTest, StringCallbackLines) {
             ":info:: back\n");
 }
 
-// A message one object repeats unchanged as simulated time passes is
-// written once, then as counts at growing intervals; the end of a command
-// writes what is still held and forgets, and nothing else is held.
+// A message one object repeats unchanged is written as it is a hundred
+// times, then as counts at growing intervals; the end of a command writes
+// what is held, and the message goes on being counted. Messages of objects
+// without a time source are all written.
 TEST_F(LoggingTest, RepeatsOfAMessageAreWrittenAsCounts) {
-  Log->endRepeats();
+  Log->writeHeldRepeats();
   vorn_logSetFunc(captureLine);
-  const std::string prefix = ":warning: dev0 : ";
-  auto repeat = [this](unsigned times, const char *text) {
-    for (unsigned i = 0; i < times; ++i) {
-      ++W.Cpu.Steps;
-      vorn_logWarning(&W.Dev, "%s", text);
-    }
-  };
   W.Cpu.Frequency = 0;
-  repeat(1 + 10 + 100 + 7, "IODIR 15 is configured as input");
+  const std::string text = "IODIR 15 is configured as input";
+  const std::string line = ":warning: dev0 : " + text;
+  auto repeat = [](unsigned times, void *obj, const std::string &what) {
+    for (unsigned i = 0; i < times; ++i)
+      vorn_logWarning(obj, "%s", what.c_str());
+  };
+  repeat(100 + 10 + 100 + 7, &W.Dev, text);
   // Another text from the same object in between, and the same text from
   // another object, are messages of their own.
-  repeat(3, "other");
-  vorn_logWarning(&W.Cpu, "IODIR 15 is configured as input");
-  EXPECT_EQ(takeLines(),
-            (std::vector<std::string>{
-                prefix + "IODIR 15 is configured as input\n",
-                prefix + "IODIR 15 is configured as input (repeated 10 times)\n",
-                prefix + "IODIR 15 is configured as input (repeated 100 times)\n",
-                prefix + "other\n",
-                ":warning: cpu0 : IODIR 15 is configured as input\n",
-            }));
-  Log->endRepeats();
-  std::vector<std::string> ended = takeLines();
-  std::sort(ended.begin(), ended.end());
-  EXPECT_EQ(ended, (std::vector<std::string>{
-                       prefix + "IODIR 15 is configured as input (repeated 7 "
-                                "times)\n",
-                       prefix + "other (repeated 2 times)\n",
-                   }));
-  // Forgotten: the next one is written again.
-  repeat(1, "other");
-  EXPECT_EQ(takeLines(), (std::vector<std::string>{prefix + "other\n"}));
+  repeat(3, &W.Dev, "other");
+  repeat(1, &W.Cpu, text);
+  std::vector<std::string> expected(100, line + "\n");
+  expected.push_back(line + " (repeated 10 times)\n");
+  expected.push_back(line + " (repeated 100 times)\n");
+  for (int i = 0; i < 3; ++i)
+    expected.push_back(":warning: dev0 : other\n");
+  expected.push_back(":warning: cpu0 : " + text + "\n");
+  EXPECT_EQ(takeLines(), expected);
 
-  // Within one instant, and from objects without a time source, every
-  // message is written.
-  for (int i = 0; i < 3; ++i) {
-    vorn_logWarning(&W.Dev, "same instant");
-    vorn_logWarning(&W.Plain, "no time");
-  }
-  EXPECT_EQ(takeLines().size(), 6u);
-  Log->endRepeats();
+  Log->writeHeldRepeats();
+  EXPECT_EQ(takeLines(),
+            (std::vector<std::string>{line + " (repeated 7 times)\n"}));
+  repeat(2, &W.Dev, text);
   EXPECT_TRUE(takeLines().empty());
+  Log->writeHeldRepeats();
+  EXPECT_EQ(takeLines(),
+            (std::vector<std::string>{line + " (repeated 2 times)\n"}));
+
+  repeat(150, &W.Plain, "no time");
+  EXPECT_EQ(takeLines().size(), 150u);
   vorn_logSetFunc(nullptr);
 }
 
 // A held message whose slot another message takes has its repeats written
-// first: of many messages repeated twice each, every repeat is reported.
+// first: of many messages repeated past the hundred, every repeat is
+// reported.
 TEST_F(LoggingTest, NoRepeatGoesUnreported) {
-  Log->endRepeats();
+  Log->writeHeldRepeats();
   vorn_logSetFunc(captureLine);
   W.Cpu.Frequency = 0;
-  unsigned reported = 0;
-  for (unsigned n = 0; n < 2000; ++n) {
-    for (int twice = 0; twice < 2; ++twice) {
-      ++W.Cpu.Steps;
+  for (unsigned n = 0; n < 2000; ++n)
+    for (int i = 0; i < 102; ++i)
       vorn_logWarning(&W.Dev, "message %u", n);
-    }
-  }
-  Log->endRepeats();
-  unsigned written = 0;
+  Log->writeHeldRepeats();
+  unsigned long long written = 0, reported = 0;
   for (const std::string &line : takeLines()) {
-    if (line.find("(repeated 1 times)") != std::string::npos)
-      ++reported;
-    else
+    size_t at = line.find(" (repeated ");
+    if (at == std::string::npos)
       ++written;
+    else
+      reported += std::stoull(line.substr(at + 11));
   }
-  EXPECT_EQ(written, 2000u);
-  EXPECT_EQ(reported, 2000u);
+  EXPECT_EQ(written, 2000u * 100u);
+  EXPECT_EQ(reported, 2000u * 2u);
   vorn_logSetFunc(nullptr);
 }
 

@@ -78,14 +78,14 @@ struct NamedValue {
 int Interpreter::guardedInvoke(const char *what,
                                const std::function<int()> &invoke) {
   // The repeats a command's messages held back are counted at its end.
-  struct EndRepeats {
-    ~EndRepeats() {
+  struct WriteHeldRepeats {
+    ~WriteHeldRepeats() {
       try {
-        Log->endRepeats();
+        Log->writeHeldRepeats();
       } catch (...) {
       }
     }
-  } endRepeats;
+  } writeHeldRepeats;
   try {
     return invoke();
   } catch (const std::exception &e) {
