@@ -176,6 +176,21 @@ TEST_F(AccessTest, ValuesAreConvertedForLittleEndianDevices) {
   vorn_MemTransaction back = transaction(0x40000000, 2);
   read(back);
   EXPECT_EQ(back.Value, 0x44332211u);
+
+  // A block of bytes makes the word in the device's own order.
+  le->Seen.clear();
+  const uint8_t out[4] = {0x11, 0x22, 0x33, 0x44};
+  vorn_MemTransaction w = transaction(0x90000000, 4 << 2);
+  w.Value = reinterpret_cast<uint64_t>(out);
+  write(w);
+  ASSERT_EQ(le->Seen.size(), 1u);
+  EXPECT_EQ(le->Seen[0].Value, 0x44332211u);
+  le->Answer = 0x44332211;
+  uint8_t in[4] = {};
+  vorn_MemTransaction bytes = transaction(0x90000000, 4 << 2);
+  bytes.Value = reinterpret_cast<uint64_t>(in);
+  read(bytes);
+  EXPECT_EQ(std::memcmp(in, out, 4), 0);
 }
 
 TEST_F(AccessTest, BlocksAreSplitForDevicesWithoutLargeTransactions) {
@@ -710,26 +725,6 @@ TEST_F(AccessTest, ByteBlocksReachRegistersInTheirOwnWidth) {
   EXPECT_EQ(std::memcmp(in, expected, 6), 0);
 }
 
-// A little-endian device sees the word the bytes make in its own order.
-TEST_F(AccessTest, ByteBlocksToLittleEndianRegistersAreSwapped) {
-  TestDevice *le = testDevice("le0");
-  ASSERT_EQ(spaceIface(Ms)->mapExplicitMemoryIface(
-                Ms, 0x90000000, 0x100, &le->Super,
-                accessOf(&le->Super, "LittleAccessIface"), 0),
-            0);
-  const uint8_t out[4] = {0x11, 0x22, 0x33, 0x44};
-  vorn_MemTransaction w = transaction(0x90000000, 4 << 2);
-  w.Value = reinterpret_cast<uint64_t>(out);
-  write(w);
-  ASSERT_EQ(le->Seen.size(), 1u);
-  EXPECT_EQ(le->Seen[0].Value, 0x44332211u);
-  le->Answer = 0x44332211;
-  uint8_t in[4] = {};
-  vorn_MemTransaction r = transaction(0x90000000, 4 << 2);
-  r.Value = reinterpret_cast<uint64_t>(in);
-  read(r);
-  EXPECT_EQ(std::memcmp(in, out, 4), 0);
-}
 
 TEST_F(AccessTest, AttributesSelectOneHandler) {
   TestCpu *cpu = testCpu(Ms, "cpu0", 0);

@@ -77,11 +77,13 @@ struct NamedValue {
 
 int Interpreter::guardedInvoke(const char *what,
                                const std::function<int()> &invoke) {
-  // The repeats a command's messages held back are counted at its end.
+  // The repeats a command's messages held back are counted at its end; a
+  // process that has logged nothing yet has nothing held.
   struct WriteHeldRepeats {
     ~WriteHeldRepeats() {
       try {
-        Log->writeHeldRepeats();
+        if (Log.isConstructed())
+          Log->writeHeldRepeats();
       } catch (...) {
       }
     }
