@@ -1959,6 +1959,37 @@ TEST_F(OuterRound, UnlinkedLeavesAtTheHeadAfterEitherWayBack) {
   }
 }
 
+// Where the outer round's icc moves (its compare, the ninth word from the
+// head) belongs to that block alone: a loop translated next whose ninth
+// word lies between its compare and its branch still branches on its own
+// compare, with each of the ways it may keep icc (deferred to the compare,
+// or in its slot when the delay slot sets icc again).
+TEST_F(OuterRound, TheNextLoopBranchesOnItsOwnCompare) {
+  constexpr uint32_t BneNineBack = 0x12bffff7; // bne .-36
+  for (const char *slot : {"add %g5, 1, %g5", "addcc %g5, 1, %g5"}) {
+    SCOPED_TRACE(slot);
+    setWords("add %g5, 1, %g5");
+    ASSERT_NE(loopBlock(), nullptr);
+    setLoop({assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+             assemble("add %g2, 1, %g2"), assemble("add %g3, 2, %g3"),
+             assemble("add %g5, 3, %g5"), assemble("add %g3, 1, %g3"),
+             assemble("add %g2, 2, %g2"), assemble("add %g5, 1, %g5"),
+             assemble("add %g2, 3, %g2"), BneNineBack, assemble(slot), 0});
+    for (uint32_t rounds : {1u, 4u}) {
+      SCOPED_TRACE(rounds);
+      setIcc(Cpu, IccN | IccV);
+      Outcome out = runLoop(Data, rounds, Far);
+      EXPECT_EQ(out.Result, 0u);
+      EXPECT_EQ(__emu_getgpr(Cpu, G1), 4 * rounds);
+      EXPECT_EQ(__emu_getgpr(Cpu, G2), 7 + 6 * rounds);
+      EXPECT_EQ(__emu_getgpr(Cpu, G3), 3 * rounds);
+      EXPECT_EQ(__emu_getgpr(Cpu, G5), 5 * rounds);
+      EXPECT_EQ(Cpu->pc, CodePage + 44);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + 11 * int64_t(rounds));
+    }
+  }
+}
+
 // A load into a register of its own address, as a walk along a chain of
 // indices makes, reads each round's element at the address of the index
 // before: the address is made before the value takes its register.
