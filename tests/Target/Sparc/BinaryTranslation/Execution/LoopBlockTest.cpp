@@ -1990,6 +1990,47 @@ TEST_F(OuterRound, TheNextLoopBranchesOnItsOwnCompare) {
   }
 }
 
+// So does a block of straight code translated next whose compare's icc
+// only the call outs up to the next compare read: a device load at its
+// ninth word, and a trap there, see that compare's icc. The second run's
+// store finds its page in the ATC and calls nothing.
+TEST_F(OuterRound, TheNextBlocksCallOutsSeeItsOwnCompare) {
+  std::vector<uint32_t> words = {assemble("subcc %g0, %g1, %g0")};
+  for (int k = 0; k < 6; ++k)
+    words.push_back(assemble("add %g2, 1, %g2"));
+  for (const char *text : {"st %g4, [%g5 + 0]", "ldub [%g6 + 0], %g1",
+                           "sll %g1, 24, %g3", "subcc %g3, 0, %g0"})
+    words.push_back(assemble(text));
+  words.push_back(0); // unimp
+  std::vector<uint32_t> seen;
+  Dev->OnRead = [&] { seen.push_back(iccOf(Cpu)); };
+  for (uint32_t load : {translatedtest::DeviceBase, translatedtest::Unmapped}) {
+    SCOPED_TRACE(load);
+    setWords("add %g5, 1, %g5");
+    ASSERT_NE(loopBlock(), nullptr);
+    setLoop(words);
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    memory::CodeFragment *f = translatedBlock();
+    Outcome out;
+    for (int run = 0; run < 2; ++run) {
+      seen.clear();
+      __emu_setgpr(Cpu, G1, 5);
+      __emu_setgpr(Cpu, G5, Data);
+      __emu_setgpr(Cpu, G6, load);
+      setIcc(Cpu, IccZ);
+      out = runBlock(f, Start, Far);
+    }
+    if (load == translatedtest::DeviceBase) {
+      EXPECT_EQ(seen, std::vector<uint32_t>{subIcc(0, 5)});
+      EXPECT_EQ(out.Trap, 0u);
+      continue;
+    }
+    EXPECT_NE(out.Trap, 0u);
+    EXPECT_EQ(out.TrapPc, CodePage + 32);
+    EXPECT_EQ(out.TrapPsr & 0x00f00000u, subIcc(0, 5));
+  }
+}
+
 // A load into a register of its own address, as a walk along a chain of
 // indices makes, reads each round's element at the address of the index
 // before: the address is made before the value takes its register.
