@@ -17,11 +17,13 @@ unsigned sumRows(const unsigned *table, unsigned rows, unsigned rowBytes);
 enum { Strings = 4000, MaxDigits = 14, MaxTimes = 40 };
 enum { Rows = 16, Columns = 8 };
 
+/* The data starts a page of its own: a store into the code's page would
+ * drop the page's translated code. */
+static unsigned seed __attribute__((aligned(4096))) = 2024;
 /* Room for the appended digits of MaxTimes rounds and the zero byte. */
 static char text[MaxDigits + MaxTimes + 2];
 static char expected[MaxDigits + MaxTimes + 2];
 static unsigned table[Rows][Columns];
-static unsigned seed = 2024;
 
 static unsigned nextRandom(void) {
   seed = seed * 1103515245u + 12345u;
