@@ -71,11 +71,11 @@ std::string whyNotAnImage(const char *file) {
     kind = "is a device, FIFO or socket";
   else if (status.st_size == 0)
     kind = "is empty";
-  else if (vorn_identifyImageFormat(file) == voFT_ELF)
-    return ""; // the loader says what is wrong with the image
-  else if (vorn_identifyImageFormat(file) == voFT_SRec && holdsSrecData(file))
-    return "";
   if (!kind) {
+    // What is wrong with an ELF image the loader says.
+    vorn_FileType type = vorn_identifyImageFormat(file);
+    if (type == voFT_ELF || (type == voFT_SRec && holdsSrecData(file)))
+      return "";
     std::ifstream in(file, std::ios::binary);
     if (!in)
       return std::string("cannot be read: ") + std::strerror(errno);
