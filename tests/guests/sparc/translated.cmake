@@ -1,9 +1,10 @@
 # Guests run with the interpreter alone, with hot code translated, and
-# translated with every statistic of the translator counting: the same
-# console output, final step counts, pcs and simulated times. The signature
-# guests run through their board's run_signature.vorn, the other guests on
-# their board scripts, whose -D bt=0 leaves the processors to the
-# interpreter and whose "extra" script switches the statistics on.
+# translated with each statistic of the translator on alone and with all
+# five on: the same console output, final step counts, pcs and simulated
+# times. The signature guests run through their board's
+# run_signature.vorn, the other guests on their board scripts, whose
+# -D bt=0 leaves the processors to the interpreter and whose "extra" script
+# switches the statistics on.
 set(VORN_TRANSLATED_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/sparc/harness)
 
 # vorn_translated_leon3(name image)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Boots a signature guest three times on a board script (the LEON3's unless
-# told otherwise): with the translator switched off, as the board makes it
-# (hot code translated), and translated with every statistic of the
-# translator counting; and compares the console output and the final step
-# count, pc and simulated time of each translated run with the
+# Boots a signature guest on a board script (the LEON3's unless told
+# otherwise) with the translator switched off, as the board makes it (hot
+# code translated), translated with each statistic of the translator on
+# alone, and with all five on; and compares the console output and the
+# final step count, pc and simulated time of each translated run with the
 # interpreter's:
 #
 #   run_translated.sh VORN BOARD_SCRIPT RUN_SCRIPT IMAGE [PLUGIN CPU]
@@ -23,7 +23,6 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-translated-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/home"
 bash "$harness/position_script.sh" "$cpu" >"$scratch/position.vorn"
-bash "$harness/statistics_script.sh" "$cpu" >"$scratch/statistics.vorn"
 lines=$(wc -l <"$scratch/position.vorn")
 failed=0
 # runOnce NAME [SCRIPT...]: the scripts run between the board and the guest.
@@ -45,8 +44,13 @@ runOnce() {
 }
 runOnce off "$harness/interpreted.vorn"
 runOnce on
-runOnce counting "$scratch/statistics.vorn"
-for name in on counting; do
+# counting-NAME: the one statistic NAME on; counting-all: all five.
+runs=(on)
+for stat in $(bash "$harness/statistics_script.sh" "$cpu" "$scratch"); do
+  runOnce "counting-$stat" "$scratch/$stat.vorn"
+  runs+=("counting-$stat")
+done
+for name in "${runs[@]}"; do
   if ! diff -u "$scratch/off.console" "$scratch/$name.console"; then
     echo "FAILED: the console output differs with translation $name"
     failed=1

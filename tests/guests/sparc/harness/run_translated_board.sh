@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Boots a guest three times on a board script that runs it (its "elf"
-# variable): with -D bt=0 (the interpreter alone), as the board makes it
-# (hot code translated), and translated with every statistic of the
-# translator counting (the board's "extra" script switches them on); and
+# Boots a guest on a board script that runs it (its "elf" variable) with
+# -D bt=0 (the interpreter alone), as the board makes it (hot code
+# translated), translated with each statistic of the translator on alone,
+# and with all five on (the board's "extra" script switches them on); and
 # compares what vorn printed, its exit status, and each processor's final
 # step count, pc and simulated time of each translated run with the
 # interpreter's:
@@ -26,7 +26,6 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-translated-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/home"
 bash "$harness/position_script.sh" "$cpus" >"$scratch/position.vorn"
-bash "$harness/statistics_script.sh" "$cpus" >"$scratch/statistics.vorn"
 lines=$(wc -l <"$scratch/position.vorn")
 failed=0
 # runOnce NAME [ARG...]: the arguments go before the caller's.
@@ -53,8 +52,13 @@ runOnce() {
 args=("$@")
 runOnce off -D bt=0
 runOnce on
-runOnce counting -D extra="$scratch/statistics.vorn"
-for name in on counting; do
+# counting-NAME: the one statistic NAME on; counting-all: all five.
+runs=(on)
+for stat in $(bash "$harness/statistics_script.sh" "$cpus" "$scratch"); do
+  runOnce "counting-$stat" -D extra="$scratch/$stat.vorn"
+  runs+=("counting-$stat")
+done
+for name in "${runs[@]}"; do
   if ! diff -u "$scratch/off.out" "$scratch/$name.out"; then
     echo "FAILED: the output, step counts, pcs or times differ with" \
          "translation $name"
