@@ -15,7 +15,10 @@
 // running system as it was. Then come the objects (components before their
 // members, so that a component can create them itself), the properties,
 // and last the models' own data, when every object exists and holds its
-// saved connections.
+// saved connections. What no check can foresee (a model that refuses its
+// own data half way, an object that cannot be made) still changes nothing:
+// the system is saved aside before it is changed and put back on any
+// failure, in place or, in a full restore, as objects made anew.
 //
 // The "Class" and "Name" properties are not written back: they are the
 // object's header, which the object system owns. A restore compares them
@@ -350,6 +353,21 @@ void withContext(const char *Verb, const std::string &ObjName,
   }
 }
 
+/// Throws the failure that a call into the model of \p Name recorded, with
+/// the object named unless the text names its operation already.
+void checkModelCallOf(Operation &Op, const char *Verb,
+                      const std::string &Name) {
+  try {
+    Op.checkModelCall();
+  } catch (const SnapshotError &E) {
+    std::string Text = E.what();
+    if (Text.compare(0, 9, "snapshot ") == 0)
+      throw;
+    throw SnapshotError(std::string("snapshot ") + Verb + ": " + Name + ": " +
+                        Text);
+  }
+}
+
 //===----------------------------------------------------------------------===//
 // Plug-ins
 //===----------------------------------------------------------------------===//
@@ -455,7 +473,7 @@ json buildDocument(const char *Path, Operation &Op) {
         vorn_getInterface(Obj, "ObjectIface", 0));
     if (Iface && Iface->serialise) {
       Iface->serialise(Obj, Path, &Extra);
-      Op.checkModelCall();
+      checkModelCallOf(Op, "serialize", Name);
     }
     Entry["extra"] = std::move(Extra);
     Objects[Name] = std::move(Entry);
@@ -551,14 +569,7 @@ void runModelCheck(const std::string &Name, const std::string &ClassName,
   json &Extra = const_cast<json &>(Entry.at("extra"));
   Check(Name.c_str(), Path, Props.is_object() ? &Props : nullptr,
         Extra.is_object() ? &Extra : nullptr);
-  try {
-    Op.checkModelCall();
-  } catch (const SnapshotError &E) {
-    std::string Text = E.what();
-    if (Text.compare(0, 9, "snapshot ") == 0)
-      throw;
-    throw SnapshotError("snapshot deserialize: " + Name + ": " + Text);
-  }
+  checkModelCallOf(Op, "deserialize", Name);
 }
 
 /// Everything a restore reads, checked before anything is changed.
@@ -724,6 +735,125 @@ std::set<std::string> createObjects(const json &Objects, bool &Incomplete) {
   return Skipped;
 }
 
+/// Applies a checked document: in a full restore the objects are made
+/// first. Returns true when some entry could not be made or found; a
+/// failure throws.
+bool applyDocument(const json &Doc, const char *Path, bool InPlace,
+                   Operation &Op) {
+  const json &Objects = Doc.at("objects");
+  bool Incomplete = false;
+  std::set<std::string> Skipped;
+  if (!InPlace) {
+    vorn_objsysClearObjects();
+    Skipped = createObjects(Objects, Incomplete);
+  }
+
+  for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+    const std::string &Name = It.key();
+    if (Skipped.count(Name))
+      continue;
+    const json &Entry = It.value();
+    vorn_Object *Obj = vorn_objectForName(Name.c_str());
+    if (!Obj) {
+      if (asString(Entry.at("className")) != "Simulator") {
+        errs().error() << "snapshot deserialize: there is no object '" << Name
+                       << "' to restore\n";
+        Incomplete = true;
+      }
+      Skipped.insert(Name);
+      continue;
+    }
+    if (DebugLogging)
+      errs() << "snapshot deserialize: restoring properties for " << Name
+             << "\n";
+    const json &Props = Entry.at("properties");
+    if (Props.is_null())
+      continue;
+    for (auto P = Props.begin(); P != Props.end(); ++P)
+      withContext("deserialize", Name, P.key(),
+                  [&] { restoreProperty(Props, Obj, P.key().c_str()); });
+  }
+
+  for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+    const std::string &Name = It.key();
+    if (Skipped.count(Name))
+      continue;
+    if (DebugLogging)
+      errs() << "snapshot deserialize: custom logic for " << Name << "\n";
+    const json &Extra = It.value().at("extra");
+    vorn_Object *Obj = vorn_objectForName(Name.c_str());
+    auto *Iface = static_cast<const vorn_ObjectIface *>(
+        vorn_getInterface(Obj, "ObjectIface", 0));
+    if (Iface && Iface->deserialise) {
+      Iface->deserialise(Obj, Path, const_cast<json *>(&Extra));
+      Op.checkModelCall();
+    }
+  }
+  return Incomplete;
+}
+
+/// The running system as it was before a restore changed it, saved in
+/// memory with the side files in a private directory, so that a restore
+/// that fails half way puts every object back: what the check before
+/// cannot see (a model that refuses its own data, an object that cannot be
+/// made) still leaves the system as it was.
+class PriorState {
+public:
+  PriorState() = default;
+  PriorState(const PriorState &) = delete;
+  PriorState &operator=(const PriorState &) = delete;
+  ~PriorState() {
+    if (Dir.empty())
+      return;
+    std::error_code Ignored;
+    std::filesystem::remove_all(Dir, Ignored);
+  }
+
+  /// Saves the system; throws a SnapshotError saying why it cannot.
+  void capture() {
+    const char *Base = std::getenv("TMPDIR");
+    std::string Pattern =
+        std::string(Base && *Base ? Base : "/tmp") + "/vorn-restore-XXXXXX";
+    if (!::mkdtemp(&Pattern[0]))
+      throw SnapshotError(std::string("no private directory: ") +
+                          std::strerror(errno));
+    Dir = Pattern;
+    Operation Op;
+    try {
+      Doc = buildDocument(file().c_str(), Op);
+    } catch (const json::exception &E) {
+      throw SnapshotError(describe(E));
+    }
+    Held = true;
+  }
+
+  /// Puts the saved system back (in a full restore: objects made anew).
+  void putBack(bool InPlace) {
+    if (!Held)
+      return;
+    Held = false;
+    Operation Op;
+    try {
+      if (!applyDocument(Doc, file().c_str(), InPlace, Op))
+        return;
+    } catch (const std::exception &E) {
+      errs().error() << (dynamic_cast<const json::exception *>(&E)
+                             ? describe(E)
+                             : std::string(E.what()))
+                     << "\n";
+    }
+    errs().error() << "snapshot deserialize: the system could not be put "
+                      "back as it was before the restore\n";
+  }
+
+private:
+  std::string file() const { return Dir + "/prior.json"; }
+
+  std::string Dir;
+  json Doc;
+  bool Held = false;
+};
+
 int deserialise(const char *Path, bool InPlace) {
   if (vorn_configGetBool("snapshots/json/debug", false) ||
       std::getenv(DebugVariable))
@@ -736,74 +866,45 @@ int deserialise(const char *Path, bool InPlace) {
     return -1;
   }
 
-  Operation Op;
-  try {
-    json Doc = json::parse(Text, nullptr, true, false);
-    std::string().swap(Text);
-    if (!InPlace) {
-      checkPluginList(Doc);
-      loadPlugins(Doc.at("plugins"));
-    }
-    checkDocument(Doc, InPlace, Path, Op);
-
-    // Only now is anything changed.
-    const json &Objects = Doc.at("objects");
-    bool Incomplete = false;
-    std::set<std::string> Skipped;
-    if (!InPlace) {
-      vorn_objsysClearObjects();
-      Skipped = createObjects(Objects, Incomplete);
-    }
-
-    for (auto It = Objects.begin(); It != Objects.end(); ++It) {
-      const std::string &Name = It.key();
-      if (Skipped.count(Name))
-        continue;
-      const json &Entry = It.value();
-      vorn_Object *Obj = vorn_objectForName(Name.c_str());
-      if (!Obj) {
-        if (asString(Entry.at("className")) != "Simulator") {
-          errs().error() << "snapshot deserialize: there is no object '" << Name
-                         << "' to restore\n";
-          Incomplete = true;
-        }
-        Skipped.insert(Name);
-        continue;
+  PriorState Prior;
+  {
+    Operation Op;
+    try {
+      json Doc = json::parse(Text, nullptr, true, false);
+      std::string().swap(Text);
+      if (!InPlace) {
+        checkPluginList(Doc);
+        loadPlugins(Doc.at("plugins"));
       }
-      if (DebugLogging)
-        errs() << "snapshot deserialize: restoring properties for " << Name
-               << "\n";
-      const json &Props = Entry.at("properties");
-      if (Props.is_null())
-        continue;
-      for (auto P = Props.begin(); P != Props.end(); ++P)
-        withContext("deserialize", Name, P.key(),
-                    [&] { restoreProperty(Props, Obj, P.key().c_str()); });
-    }
-
-    for (auto It = Objects.begin(); It != Objects.end(); ++It) {
-      const std::string &Name = It.key();
-      if (Skipped.count(Name))
-        continue;
-      if (DebugLogging)
-        errs() << "snapshot deserialize: custom logic for " << Name << "\n";
-      const json &Extra = It.value().at("extra");
-      vorn_Object *Obj = vorn_objectForName(Name.c_str());
-      auto *Iface = static_cast<const vorn_ObjectIface *>(
-          vorn_getInterface(Obj, "ObjectIface", 0));
-      if (Iface && Iface->deserialise) {
-        Iface->deserialise(Obj, Path, const_cast<json *>(&Extra));
-        Op.checkModelCall();
+      checkDocument(Doc, InPlace, Path, Op);
+      // Only now is anything changed.
+      try {
+        Prior.capture();
+      } catch (const SnapshotError &E) {
+        std::string Why = E.what();
+        if (InPlace)
+          throw SnapshotError("snapshot deserialize: the running system "
+                              "cannot be kept to be put back on a failure, "
+                              "so nothing is restored: " +
+                              Why);
+        // A full restore replaces the system all the same.
+        errs().warn() << "snapshot deserialize: the running system cannot be "
+                         "kept to be put back on a failure: "
+                      << Why << "\n";
       }
+      if (!applyDocument(Doc, Path, InPlace, Op))
+        return 0;
+      errs().error() << "snapshot deserialize: the restore is incomplete and "
+                        "is undone\n";
+    } catch (const json::exception &E) {
+      errs().error() << describe(E) << "\n";
+    } catch (const SnapshotError &E) {
+      errs().error() << E.what() << "\n";
+    } catch (...) {
+      errs() << "could not load the file '" << Path << "'\n";
     }
-    return Incomplete ? 1 : 0;
-  } catch (const json::exception &E) {
-    errs().error() << describe(E) << "\n";
-  } catch (const SnapshotError &E) {
-    errs().error() << E.what() << "\n";
-  } catch (...) {
-    errs() << "could not load the file '" << Path << "'\n";
   }
+  Prior.putBack(InPlace);
   return 1;
 }
 

@@ -359,7 +359,15 @@ double asReal(const json &J) {
 uint64_t readPair(const json &Data, size_t First) {
   uint64_t High = asUnsigned(Data.at(First));
   uint64_t Low = asUnsigned(Data.at(First + 1));
-  return (High << 32) | (Low & 0xffffffffu);
+  // A half with bits that the rebuilt value would drop is a damaged file,
+  // not a value: the low half holds 32 bits, the high half 32 bits or a
+  // signed high word.
+  if (Low > 0xffffffffu ||
+      (High > 0xffffffffu && High < 0xffffffff80000000u))
+    throw SnapshotError("the 64-bit value " + Data.at(First).dump() + ", " +
+                        Data.at(First + 1).dump() +
+                        " has a half beyond 32 bits");
+  return (High << 32) | Low;
 }
 
 void requireArrayOrNull(const json &J) {
@@ -923,8 +931,9 @@ bool checkNumbers(const json &Data, vorn_Type Kind) {
   for (size_t I = 0; I < Count; ++I)
     checkNumber(Data.at(I), Kind);
   // A split pair without its second number fails as reading it would.
-  if (isSplitKind(Kind) && Count % 2)
-    (void)Data.at(Count);
+  if (isSplitKind(Kind))
+    for (size_t I = 0; I < Count; I += 2)
+      (void)readPair(Data, I);
   return true;
 }
 
