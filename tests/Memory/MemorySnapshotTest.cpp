@@ -115,6 +115,32 @@ TEST_F(SnapshotTest, AMissingSideFileIsRefusedAndChangesNothing) {
   }
 }
 
+TEST_F(SnapshotTest, ARestoredSizeGetsStorageOfExactlyThatSize) {
+  // The saved size is written into the object before its contents come:
+  // the contents must go into storage of that size, whatever was mapped.
+  const uint64_t saved = 0x10000;
+  for (uint64_t live : {uint64_t(0), uint64_t(0x1000), uint64_t(0x40000)}) {
+    SCOPED_TRACE(live);
+    vorn_Object *ram = memory("Ram", "ram0", saved);
+    uint32_t word = 0xc0ffee11;
+    ASSERT_EQ(bytesOf(ram)->writeBytes(ram, saved - 4, 4, &word, 2), 4);
+    std::string path = Dir / "size.json";
+    ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+    vorn_writeValueU64(ram, "size", live, 0);
+    ASSERT_EQ(vorn_getValueUnsigned(ram, "size", 0), live);
+
+    ASSERT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 0);
+    EXPECT_EQ(vorn_getValueUnsigned(ram, "size", 0), saved);
+    uint32_t back = 0;
+    ASSERT_EQ(bytesOf(ram)->readBytes(ram, &back, saved - 4, 4, 2), 4);
+    EXPECT_EQ(back, word);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(bytesOf(ram)->readBytes(ram, &back, saved, 4, 2), -1);
+    testing::internal::GetCapturedStderr();
+    vorn_objsysClearObjects();
+  }
+}
+
 TEST_F(SnapshotTest, AnEmptyMemoryWritesNoSideFile) {
   vorn_MemSpace *ms = space();
   (void)ms;

@@ -360,14 +360,15 @@ uint64_t readPair(const json &Data, size_t First) {
   uint64_t High = asUnsigned(Data.at(First));
   uint64_t Low = asUnsigned(Data.at(First + 1));
   // A half with bits that the rebuilt value would drop is a damaged file,
-  // not a value: the low half holds 32 bits, the high half 32 bits or a
-  // signed high word.
-  if (Low > 0xffffffffu ||
-      (High > 0xffffffffu && High < 0xffffffff80000000u))
+  // not a value: each half holds 32 bits, unsigned or signed.
+  auto Fits = [](uint64_t Half) {
+    return Half <= 0xffffffffu || Half >= 0xffffffff80000000u;
+  };
+  if (!Fits(High) || !Fits(Low))
     throw SnapshotError("the 64-bit value " + Data.at(First).dump() + ", " +
                         Data.at(First + 1).dump() +
                         " has a half beyond 32 bits");
-  return (High << 32) | Low;
+  return (High << 32) | (Low & 0xffffffffu);
 }
 
 void requireArrayOrNull(const json &J) {
