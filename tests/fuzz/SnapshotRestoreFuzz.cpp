@@ -7,7 +7,8 @@
 // files are written with fixed bytes of the right sizes). The input is
 // restored in place and then in full. A restore that fails must leave the
 // system exactly as it was (objects, classes, mappings and contents); one
-// that succeeds must leave a system that saves again. A broken rule aborts.
+// that succeeds must leave a system that saves again, each of its memories
+// of the size the file gives. A broken rule aborts.
 //
 // An input whose first line names a board ("leon2" or "e500") is instead
 // the snapshot of that whole board, built by its own script with small
@@ -204,11 +205,39 @@ void buildBoard(const Board &board) {
   built[index] = true;
   vorn_objsysClearObjects();
   std::filesystem::create_directories(boardDir(board));
+  // The ROM is larger than the LEON2 component makes it by default, as a
+  // restore makes it before it takes the saved size.
   vorn_cmdSetVariable("ramsize", "0x10000");
-  vorn_cmdSetVariable("romsize", "0x1000");
+  vorn_cmdSetVariable("romsize", "0x4000");
   std::string script = std::string(VORN_SYSCONFIG_DIR) + "/" + board.Script;
   check(vorn_execCommandFile(script.c_str()) == 0, "the board script runs");
   check(vorn_serialiseJSON(base.c_str()) == 0, "the board saves");
+}
+
+/// After a restore that succeeded: every RAM and ROM of the file has the
+/// size that the file gives, its two numbers taken whole.
+bool memoriesHaveTheirSavedSizes(const std::string &path) {
+  nlohmann::json doc =
+      nlohmann::json::parse(readFile(path), nullptr, false, false);
+  if (!doc.is_object() || !doc["objects"].is_object())
+    return true;
+  for (auto &entry : doc["objects"].items()) {
+    nlohmann::json &node = entry.value();
+    if (!node.is_object() || !node["className"].is_string() ||
+        (node["className"] != "Ram" && node["className"] != "Rom"))
+      continue;
+    const nlohmann::json &data = node["properties"]["size"]["data"];
+    if (!data.is_array() || data.size() != 2 ||
+        !data[0].is_number_unsigned() || !data[1].is_number_unsigned())
+      continue;
+    uint64_t high = data[0].get<uint64_t>(), low = data[1].get<uint64_t>();
+    bool whole = high <= 0xffffffffu && low <= 0xffffffffu;
+    vorn_Object *obj = vorn_objectForName(entry.key().c_str());
+    if (obj && (!whole || vorn_getValueUnsigned(obj, "size", 0) !=
+                              (high << 32 | low)))
+      return false;
+  }
+  return true;
 }
 
 /// Restores \p path into the system that \p setUp makes, checked as the
@@ -225,6 +254,7 @@ void restoreOnce(const std::string &path, bool inPlace, SetUp setUp,
     check(fingerprintOf() == before, "a failed restore changes nothing");
     return;
   }
+  check(memoriesHaveTheirSavedSizes(path), "a memory has the size its file gives");
   int saved = vorn_serialiseJSON(again.c_str());
   check(saved == 0 || saved == 1, "a restored system saves");
 }
