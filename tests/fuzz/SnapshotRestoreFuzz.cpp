@@ -150,7 +150,7 @@ std::string readFile(const std::string &path) {
   return text.str();
 }
 
-/// A whole board: the script that builds it and where its save lies.
+/// A whole board: its name (also that of its directory) and its script.
 struct Board {
   const char *Name;
   const char *Script;
@@ -183,7 +183,8 @@ std::string boardFingerprint(const Board &board, bool anew) {
       }
     }
   std::string out = doc.dump();
-  for (const auto &entry : std::filesystem::directory_iterator(boardDir(board))) {
+  namespace fsys = std::filesystem;
+  for (const auto &entry : fsys::directory_iterator(boardDir(board))) {
     std::string name = entry.path().filename().string();
     if (name.compare(0, 8, "fp.json.") == 0)
       out += "\n" + name + "\n" + readFile(entry.path().string());
@@ -217,20 +218,26 @@ void buildBoard(const Board &board) {
 /// After a restore that succeeded: every RAM and ROM of the file has the
 /// size that the file gives, its two numbers taken whole.
 bool memoriesHaveTheirSavedSizes(const std::string &path) {
-  nlohmann::json doc =
-      nlohmann::json::parse(readFile(path), nullptr, false, false);
+  using nlohmann::json;
+  json doc = json::parse(readFile(path), nullptr, false, false);
   if (!doc.is_object() || !doc["objects"].is_object())
     return true;
   for (auto &entry : doc["objects"].items()) {
-    nlohmann::json &node = entry.value();
-    if (!node.is_object() || !node["className"].is_string() ||
-        (node["className"] != "Ram" && node["className"] != "Rom"))
+    const json &node = entry.value();
+    if (!node.is_object())
       continue;
-    const nlohmann::json &data = node["properties"]["size"]["data"];
-    if (!data.is_array() || data.size() != 2 ||
-        !data[0].is_number_unsigned() || !data[1].is_number_unsigned())
+    json cls = node.value("className", json());
+    if (cls != "Ram" && cls != "Rom")
       continue;
-    uint64_t high = data[0].get<uint64_t>(), low = data[1].get<uint64_t>();
+    const json *data = &node;
+    for (const char *key : {"properties", "size", "data"})
+      data = data->is_object() && data->contains(key) ? &(*data)[key]
+                                                       : nullptr;
+    if (!data || !data->is_array() || data->size() != 2 ||
+        !(*data)[0].is_number_unsigned() || !(*data)[1].is_number_unsigned())
+      continue;
+    uint64_t high = (*data)[0].get<uint64_t>();
+    uint64_t low = (*data)[1].get<uint64_t>();
     bool whole = high <= 0xffffffffu && low <= 0xffffffffu;
     vorn_Object *obj = vorn_objectForName(entry.key().c_str());
     if (obj && (!whole || vorn_getValueUnsigned(obj, "size", 0) !=
@@ -254,7 +261,8 @@ void restoreOnce(const std::string &path, bool inPlace, SetUp setUp,
     check(fingerprintOf() == before, "a failed restore changes nothing");
     return;
   }
-  check(memoriesHaveTheirSavedSizes(path), "a memory has the size its file gives");
+  check(memoriesHaveTheirSavedSizes(path),
+        "a memory has the size its file gives");
   int saved = vorn_serialiseJSON(again.c_str());
   check(saved == 0 || saved == 1, "a restored system saves");
 }
