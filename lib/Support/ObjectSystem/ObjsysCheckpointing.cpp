@@ -4,7 +4,9 @@
 // property. A save builds the complete document in memory, turns it into
 // text and only then writes it, into a temporary file beside the target
 // that is renamed over it once complete: a failed save leaves the old file
-// as it was, and a target that is not a regular file is refused.
+// as it was, its side files too (the models write theirs into a private
+// directory beside it, moved into place once the document is whole), and
+// a target that is not a regular file is refused.
 //
 // A restore reads and parses the whole file, loads the plug-ins it names
 // (by load name only), and checks every entry before it disposes or writes
@@ -55,6 +57,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -485,15 +488,78 @@ json buildDocument(const char *Path, Operation &Op) {
   return Doc;
 }
 
+/// A new directory of this process's own inside \p Parent; empty when
+/// none can be made (errno says why).
+std::string privateDirectory(const std::string &Parent) {
+  std::string Pattern = Parent + "/.vorn-snapshot-XXXXXX";
+  return ::mkdtemp(&Pattern[0]) ? Pattern : std::string();
+}
+
+/// Side files written by the models while a save builds its document go
+/// into a private directory beside the snapshot, under the names they will
+/// have, and are moved into place only once the whole document is built:
+/// a save that fails half way leaves the side files of the snapshot it
+/// would have replaced as they were.
+class StagedSideFiles {
+public:
+  explicit StagedSideFiles(const char *Path) : Target(Path) {
+    std::filesystem::path File(Path);
+    std::filesystem::path Parent = File.parent_path();
+    Dir = privateDirectory(Parent.empty() ? "." : Parent.string());
+    if (!Dir.empty())
+      Staged = (std::filesystem::path(Dir) / File.filename()).string();
+  }
+  StagedSideFiles(const StagedSideFiles &) = delete;
+  StagedSideFiles &operator=(const StagedSideFiles &) = delete;
+  ~StagedSideFiles() {
+    if (Dir.empty())
+      return;
+    std::error_code Ignored;
+    std::filesystem::remove_all(Dir, Ignored);
+  }
+
+  /// The path the models save beside: the staged one, else the target.
+  const char *path() const {
+    return Staged.empty() ? Target : Staged.c_str();
+  }
+
+  /// Moves every staged side file beside the target; false, with \p Why
+  /// set, when one cannot be moved.
+  bool moveIntoPlace(std::string &Why) {
+    if (Dir.empty())
+      return true;
+    std::filesystem::path Parent = std::filesystem::path(Target).parent_path();
+    std::error_code Error;
+    for (const auto &Entry : std::filesystem::directory_iterator(Dir, Error)) {
+      std::filesystem::path To = Parent / Entry.path().filename();
+      if (::rename(Entry.path().c_str(), To.c_str()) != 0) {
+        Why = "cannot move the side file into '" + To.string() +
+              "': " + std::strerror(errno);
+        return false;
+      }
+    }
+    if (Error)
+      Why = "cannot list the side files: " + Error.message();
+    return !Error;
+  }
+
+private:
+  const char *Target;
+  std::string Dir;
+  std::string Staged;
+};
+
 int serialise(const char *Path) {
   if (std::getenv(DebugVariable))
     DebugLogging = true;
   std::string Text;
+  std::unique_ptr<StagedSideFiles> Sides;
   {
     Operation Op;
     try {
       if (Path) {
-        json Doc = buildDocument(Path, Op);
+        Sides = std::make_unique<StagedSideFiles>(Path);
+        json Doc = buildDocument(Sides->path(), Op);
         Text = Doc.dump(2, ' ', false, json::error_handler_t::strict);
         Text.push_back('\n');
       }
@@ -509,7 +575,8 @@ int serialise(const char *Path) {
     }
   }
   std::string Why;
-  if (!Path || !fs::replaceFile(Path, Text.data(), Text.size(), true, &Why)) {
+  if (!Path || !Sides->moveIntoPlace(Why) ||
+      !fs::replaceFile(Path, Text.data(), Text.size(), true, &Why)) {
     if (!Why.empty())
       errs().error() << "snapshot serialize: " << Why << "\n";
     if (DebugLogging)
@@ -812,12 +879,10 @@ public:
   /// Saves the system; throws a SnapshotError saying why it cannot.
   void capture() {
     const char *Base = std::getenv("TMPDIR");
-    std::string Pattern =
-        std::string(Base && *Base ? Base : "/tmp") + "/vorn-restore-XXXXXX";
-    if (!::mkdtemp(&Pattern[0]))
+    Dir = privateDirectory(Base && *Base ? Base : "/tmp");
+    if (Dir.empty())
       throw SnapshotError(std::string("no private directory: ") +
                           std::strerror(errno));
-    Dir = Pattern;
     Operation Op;
     try {
       Doc = buildDocument(file().c_str(), Op);
