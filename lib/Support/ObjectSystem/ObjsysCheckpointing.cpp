@@ -876,10 +876,18 @@ public:
     std::filesystem::remove_all(Dir, Ignored);
   }
 
-  /// Saves the system; throws a SnapshotError saying why it cannot.
+  /// Saves the system; throws a SnapshotError saying why it cannot. The
+  /// directory is made in the working directory, where the simulator
+  /// writes, else in the host's temporary one.
   void capture() {
-    const char *Base = std::getenv("TMPDIR");
-    Dir = privateDirectory(Base && *Base ? Base : "/tmp");
+    std::error_code NoCwd;
+    std::filesystem::path Cwd = std::filesystem::current_path(NoCwd);
+    if (!NoCwd)
+      Dir = privateDirectory(Cwd.string());
+    if (Dir.empty()) {
+      const char *Base = std::getenv("TMPDIR");
+      Dir = privateDirectory(Base && *Base ? Base : "/tmp");
+    }
     if (Dir.empty())
       throw SnapshotError(std::string("no private directory: ") +
                           std::strerror(errno));
