@@ -488,12 +488,35 @@ json buildDocument(const char *Path, Operation &Op) {
   return Doc;
 }
 
-/// A new directory of this process's own inside \p Parent; empty when
-/// none can be made (errno says why).
-std::string privateDirectory(const std::string &Parent) {
-  std::string Pattern = Parent + "/.vorn-snapshot-XXXXXX";
-  return ::mkdtemp(&Pattern[0]) ? Pattern : std::string();
-}
+/// A directory of this process's own, removed with everything in it when
+/// the record goes.
+class PrivateDirectory {
+public:
+  PrivateDirectory() = default;
+  PrivateDirectory(const PrivateDirectory &) = delete;
+  PrivateDirectory &operator=(const PrivateDirectory &) = delete;
+  ~PrivateDirectory() {
+    if (Path.empty())
+      return;
+    std::error_code Ignored;
+    std::filesystem::remove_all(Path, Ignored);
+  }
+
+  /// Makes it inside \p Parent; false (errno says why) when it cannot be.
+  bool make(const std::string &Parent) {
+    std::string Pattern = Parent + "/.vorn-snapshot-XXXXXX";
+    if (!::mkdtemp(&Pattern[0]))
+      return false;
+    Path = Pattern;
+    return true;
+  }
+
+  /// Empty until made.
+  const std::string &path() const { return Path; }
+
+private:
+  std::string Path;
+};
 
 /// Side files written by the models while a save builds its document go
 /// into a private directory beside the snapshot, under the names they will
@@ -505,17 +528,8 @@ public:
   explicit StagedSideFiles(const char *Path) : Target(Path) {
     std::filesystem::path File(Path);
     std::filesystem::path Parent = File.parent_path();
-    Dir = privateDirectory(Parent.empty() ? "." : Parent.string());
-    if (!Dir.empty())
-      Staged = (std::filesystem::path(Dir) / File.filename()).string();
-  }
-  StagedSideFiles(const StagedSideFiles &) = delete;
-  StagedSideFiles &operator=(const StagedSideFiles &) = delete;
-  ~StagedSideFiles() {
-    if (Dir.empty())
-      return;
-    std::error_code Ignored;
-    std::filesystem::remove_all(Dir, Ignored);
+    if (Dir.make(Parent.empty() ? "." : Parent.string()))
+      Staged = (std::filesystem::path(Dir.path()) / File.filename()).string();
   }
 
   /// The path the models save beside: the staged one, else the target.
@@ -526,11 +540,12 @@ public:
   /// Moves every staged side file beside the target; false, with \p Why
   /// set, when one cannot be moved.
   bool moveIntoPlace(std::string &Why) {
-    if (Dir.empty())
+    if (Dir.path().empty())
       return true;
     std::filesystem::path Parent = std::filesystem::path(Target).parent_path();
     std::error_code Error;
-    for (const auto &Entry : std::filesystem::directory_iterator(Dir, Error)) {
+    for (const auto &Entry :
+         std::filesystem::directory_iterator(Dir.path(), Error)) {
       std::filesystem::path To = Parent / Entry.path().filename();
       if (::rename(Entry.path().c_str(), To.c_str()) != 0) {
         Why = "cannot move the side file into '" + To.string() +
@@ -545,7 +560,7 @@ public:
 
 private:
   const char *Target;
-  std::string Dir;
+  PrivateDirectory Dir;
   std::string Staged;
 };
 
@@ -866,15 +881,6 @@ bool applyDocument(const json &Doc, const char *Path, bool InPlace,
 /// made) still leaves the system as it was.
 class PriorState {
 public:
-  PriorState() = default;
-  PriorState(const PriorState &) = delete;
-  PriorState &operator=(const PriorState &) = delete;
-  ~PriorState() {
-    if (Dir.empty())
-      return;
-    std::error_code Ignored;
-    std::filesystem::remove_all(Dir, Ignored);
-  }
 
   /// Saves the system; throws a SnapshotError saying why it cannot. The
   /// directory is made in the working directory, where the simulator
@@ -882,13 +888,9 @@ public:
   void capture() {
     std::error_code NoCwd;
     std::filesystem::path Cwd = std::filesystem::current_path(NoCwd);
-    if (!NoCwd)
-      Dir = privateDirectory(Cwd.string());
-    if (Dir.empty()) {
-      const char *Base = std::getenv("TMPDIR");
-      Dir = privateDirectory(Base && *Base ? Base : "/tmp");
-    }
-    if (Dir.empty())
+    const char *Base = std::getenv("TMPDIR");
+    if (!(!NoCwd && Dir.make(Cwd.string())) &&
+        !Dir.make(Base && *Base ? Base : "/tmp"))
       throw SnapshotError(std::string("no private directory: ") +
                           std::strerror(errno));
     Operation Op;
@@ -920,9 +922,9 @@ public:
   }
 
 private:
-  std::string file() const { return Dir + "/prior.json"; }
+  std::string file() const { return Dir.path() + "/prior.json"; }
 
-  std::string Dir;
+  PrivateDirectory Dir;
   json Doc;
   bool Held = false;
 };
