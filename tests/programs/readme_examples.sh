@@ -6,7 +6,8 @@
 #
 # An example is the code block (indented four blanks more than the marker)
 # that follows a line "<!-- example NAME -->"; NAME is unique over all the
-# pages. A line "$ build/bin/vorn ..." outside such a block is an example
+# pages. A command line "build/bin/vorn ..." (or "$ build/bin/vorn ...")
+# indented outside such a block is an example
 # that no marker makes run, and fails the test.
 # In the block, the line "$ build/bin/vorn ARGS" is the command (run from the
 # top of the source tree, the README's directory, with VORN in place of
@@ -15,17 +16,15 @@
 # other lines are what it prints: its standard output, then its standard
 # error. Blank lines inside the block belong to the output; blanks at the
 # ends of lines are not compared. A block whose output ends in a line "..."
-# is compared up to that line only. HOME is a fresh directory.
+# is compared up to that line only. HOME is a fresh directory holding an
+# empty settings file, as the set-up leaves it.
 set -u
 
 vorn=$(realpath "$1") || exit 1
 readme=$(realpath "$2") || exit 1
 top=$(dirname "$readme")
-shift
-pages=()
-for page in "$@"; do
-  pages+=("$(realpath "$page")") || exit 1
-done
+shift 2
+pages=("$@")
 
 for name in $(env | sed -n 's/^\(VORN_[A-Za-z0-9_]*\)=.*/\1/p'); do
   unset "$name"
@@ -52,7 +51,8 @@ run_example() {
   esac
   local args=${command#build/bin/vorn}
   rm -rf "$scratch/home"
-  mkdir "$scratch/home"
+  mkdir -p "$scratch/home/.config/vorn"
+  : >"$scratch/home/.config/vorn/config.yaml"
   # The command line is the README's own text, split as a shell splits it.
   (cd "$top" && printf '%s\n' "$input" |
     eval "HOME=\"\$scratch/home\" \"\$vorn\" $args") \
@@ -75,7 +75,7 @@ run_example() {
 # Cut the blocks out: the marker, then the indented lines (blank lines in
 # between belong to the block while more indented lines follow).
 cut_blocks() {
-  awk -v dir="$scratch" -v top="$top/" '
+  awk -v dir="$scratch" '
     function flush() {
       if (name != "") {
         printf "%s\n", body > (dir "/" name ".block")
@@ -84,7 +84,7 @@ cut_blocks() {
       }
       name = ""; body = ""; pending = ""; started = 0
     }
-    FNR == 1 { flush(); page = substr(FILENAME, length(top) + 1) }
+    FNR == 1 { flush(); page = FILENAME }
     /^ *<!-- example [A-Za-z0-9_-]+ -->$/ {
       flush()
       match($0, /^ */)
@@ -101,7 +101,7 @@ cut_blocks() {
       next
     }
     name != "" { flush() }
-    /^ +\$ build\/bin\/vorn/ { print page ":" FNR > (dir "/unmarked") }
+    /^ +(\$ )?build\/bin\/vorn/ { print page ":" FNR > (dir "/unmarked") }
     END { flush() }
   ' "$@"
 }
