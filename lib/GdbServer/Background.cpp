@@ -109,6 +109,7 @@ void GdbServer::serverThread() {
   Background = true;
   DebuggerConnected = true;
   vorn_debuggerConnected();
+  ClientAccepted = true;
   // No packet is served while a processor may still run: GDB's first
   // writes would race with it.
   vorn_debuggerWaitForHold();
@@ -159,6 +160,8 @@ void GdbServer::serverThread() {
   }
   vorn_debuggerCont();
   DebuggerConnected = false;
+  if (EndRunOnLeave)
+    vorn_asyncStop();
 }
 
 int GdbServer::waitMessage(std::vector<uint8_t> &Packet) {

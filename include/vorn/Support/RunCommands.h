@@ -61,6 +61,23 @@ VORN_API void reportRunStopped(double simulatedSeconds);
 /// end.
 VORN_API bool runWasInterrupted();
 
+/// Marks this process's run as ended by Ctrl-C without a run's own report,
+/// as when Ctrl-C ends a wait for a debugger.
+VORN_API void noteRunInterrupted();
+
+/// The simulated time a halted processor's devices get to finish what the
+/// guest left them, such as the UART's last characters.
+constexpr double HaltGraceSeconds = 0.01;
+
+/// Whether \p cpu is halted and its run returns at once (bit 0 of
+/// "stickyFlags" clear).
+VORN_API bool haltedForGood(vorn_Object *cpu);
+
+/// Runs the halted \p cpu for up to HaltGraceSeconds, at most \p limit
+/// cycles, so that its devices finish while it stays halted.
+VORN_API void letDevicesFinish(vorn_Object *cpu, vorn_CpuIface *iface,
+                               int64_t limit);
+
 VORN_API int cpuRunCmd(const RunArgs &args, vorn_Object *cpu,
                        vorn_CpuIface *iface);
 VORN_API int machineRunCmd(const RunArgs &args, vorn_Object *machine,
