@@ -8,6 +8,8 @@
 // SIGINT handler installed for the duration of a run sets; the previous
 // SIGINT disposition is put back before a routine returns. Every routine
 // reads its options from the command's named arguments and returns 0.
+// A processor's or a machine's run that ends in a halt gives the halted
+// processor's devices HaltGraceSeconds more, within the run's length.
 //
 //===----------------------------------------------------------------------===//
 

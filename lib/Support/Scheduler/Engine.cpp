@@ -204,7 +204,9 @@ void Scheduler::run(int64_t steps, bool measure) {
     state.store(1);
     RunUsesSpin = useSpinBarrier != 0;
     stdBarrier = RunUsesSpin ? nullptr : &runBarrier;
-    stopping = 0;
+    // A stop asked before the start, or while a debugger held it there,
+    // leaves the run without a quantum.
+    stopping = stopRequested.load();
     if (owner->currentProcessor == 0 && owner->syncBits == 0)
       initQuantas(static_cast<uint64_t>(steps));
     runEnd = addSaturated(ts.StartSteps, steps);
@@ -313,6 +315,10 @@ void Scheduler::synchronize(bool flagged) {
     waitOnAttachedDebugger();
   else if (debuggerStopRequested.load())
     notifyInterrupt();
+  // A stop asked while the debugger held the simulation ends the run
+  // before another quantum.
+  if (stopping == 0 && stopRequested.load())
+    stopping = 1;
 }
 
 void Scheduler::synchronizeThreads(bool flagged) {
