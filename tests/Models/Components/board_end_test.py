@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""How a run on every SPARC board script ends. ^C ends a guest that never
-ends with status 130, and so does ^C while the board waits for GDB; -D
-time= ends it after that much simulated time with status 0; without an
-image the script says so in one line and runs nothing.
+"""How a run on the board scripts ends. ^C ends a guest that never
+ends with status 130 on every SPARC board, and so does ^C while the board
+waits for GDB; -D time= ends it after that much simulated time with
+status 0; without an image every script that boots one of -D elf= says so
+in one line and runs nothing.
 
 SIGINT is sent only once the program catches it (SigCgt in its /proc
 status), that is once the run or the wait for GDB has begun: sent
@@ -29,8 +30,9 @@ BOARDS = [
 ]
 # Board scripts that serve GDB with -D gdb=.
 GDB_BOARDS = ["leon3", "ut700", "gr740", "ngmp", "leon2", "erc32"]
-# Every board script that boots an image of -D elf=.
-IMAGE_BOARDS = [b for b, _, _ in BOARDS] + ["leon3-pci", "leon3-ti"]
+# Every board script that boots an image of -D elf= alone.
+IMAGE_BOARDS = [b for b, _, _ in BOARDS] + ["leon3-pci", "leon3-ti", "e500",
+                                           "ppc750"]
 
 home = tempfile.mkdtemp()
 env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
