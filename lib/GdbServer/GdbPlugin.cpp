@@ -26,10 +26,10 @@
 // the scheduler's, and the server guards its own state; the noted watches
 // have a lock of their own.
 //
-// "serve" is how a board script hands its processors to GDB: it waits for
-// GDB to connect, then runs the scheduler, which holds every processor
-// before its next instruction until GDB resumes them, and ends the run once
-// GDB has closed the connection. Meanwhile a halted processor keeps its
+// "serve" is how a board script hands its processors to GDB: it runs the
+// scheduler held at its start, every processor before its first
+// instruction, until GDB has connected and resumes them, and ends the run
+// once GDB has closed the connection. Meanwhile a halted processor keeps its
 // time and events (bit 0 of "stickyFlags"), so that GDB can load and start
 // a program on it. After a detach the run goes on, for "secs" at most,
 // until the processor "until" halts (at once when it has halted already).
@@ -56,7 +56,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -394,8 +393,8 @@ void interruptServe(int) {
 }
 
 /// For its lifetime Ctrl-C ends the server (the wait for a client, the
-/// connection, and with it the scheduler's run) from a thread of its own,
-/// since a signal handler may not.
+/// connection) and releases the scheduler's hold, so that the scheduler's
+/// run ends; from a thread of its own, since a signal handler may not.
 class ServeInterrupt {
 public:
   explicit ServeInterrupt(vorn::GdbServer *Server) {
@@ -409,13 +408,18 @@ public:
     Installed = sigaction(SIGINT, &Action, &Previous) == 0;
     if (Fds[0] >= 0)
       Watcher = std::thread([this, Server] {
-        char Byte = 0;
-        ssize_t Got;
-        while ((Got = ::read(Fds[0], &Byte, 1)) < 0 && errno == EINTR) {
-        }
-        if (Got == 1 && Byte == 1) {
+        // Every ^C, until the destructor's 0.
+        for (;;) {
+          char Byte = 0;
+          ssize_t Got = ::read(Fds[0], &Byte, 1);
+          if (Got < 0 && errno == EINTR)
+            continue;
+          if (Got != 1 || Byte != 1)
+            return;
           Fired = true;
           Server->stopServer();
+          vorn_asyncStop();
+          vorn_debuggerCont();
         }
       });
   }
@@ -489,8 +493,6 @@ double schedulerSeconds() {
       Freq);
 }
 
-constexpr auto ClientPoll = std::chrono::milliseconds(10);
-
 /// Whether \p cpu is halted.
 bool isHalted(vorn_Object *Cpu) {
   vorn_Propval State = vorn_readValue(Cpu, "state", 0);
@@ -518,19 +520,19 @@ int serveCommand(vorn_Object *Obj, void *Interp, int Argc,
   if (!vorn::globalScheduler)
     return vorn_raiseCmdError(Interp, "serve: there is no scheduler to run");
   G->Server->endRunWhenClientLeaves();
+  // Held at its start as for a connected debugger, before GDB can connect:
+  // GDB finds the processors before their first instruction, and a GDB
+  // that leaves without resuming them lets none of it run. The run ends
+  // once GDB has left.
+  vorn_debuggerConnected();
   ServeInterrupt Interrupt(G->Server);
-  while (!G->Server->clientAccepted() && !Interrupt.fired())
-    std::this_thread::sleep_for(ClientPoll);
-  if (!G->Server->clientAccepted()) {
+  HaltedKeepTime Keep;
+  vorn_run();
+  if (Interrupt.fired() && !G->Server->clientAccepted()) {
     vorn::noteRunInterrupted();
     return vorn_raiseCmdError(Interp,
                               "GDB server stopped by ^C before GDB connected");
   }
-  vorn::outs() << "GDB Connected!\n";
-  vorn::outs().flush();
-  HaltedKeepTime Keep;
-  // Held at its start while GDB is connected; ended once GDB leaves.
-  vorn_run();
   if (!Interrupt.fired()) {
     vorn::outs() << "GDB Stopped!\n";
     vorn::outs().flush();
