@@ -20,7 +20,7 @@
 // For the same reason a list whose run Ctrl-C stopped ends there with the
 // status a shell gives a process that SIGINT ended (130), although the run
 // command itself succeeded, and so does one that failed after the stop
-// (a board script that finds its guest unfinished, a wait for GDB that
+// (a script that checks an end the stop cut short, a wait for GDB that
 // Ctrl-C ended); with --interactive the prompt follows instead.
 //
 //===----------------------------------------------------------------------===//
