@@ -8,8 +8,8 @@
 #define SLOTS 64
 #define LEN (1 + 1024)
 
-static struct txdesc tx[SLOTS] __attribute__((aligned(1024)));
-static unsigned char packet[LEN];
+static struct txdesc tx[SLOTS] __attribute__((aligned(4096)));
+static unsigned char packet[LEN] __attribute__((aligned(4096)));
 
 int main(void) {
   unsigned irq = 0;
