@@ -11,6 +11,8 @@
 #define SINK_COUNT ((volatile unsigned *)0x40100000u)
 #define SINK_BAD ((volatile unsigned *)0x40100004u)
 
+/* What the controller reads and writes lies on pages apart from the code:
+ * a device write into a page of code drops its translated code. */
 static struct rxdesc rx[SLOTS] __attribute__((aligned(4096)));
 static unsigned char buf[SLOTS][MAXLEN] __attribute__((aligned(4096)));
 

@@ -10,6 +10,8 @@
 
 enum { Ring = 64 };
 
+/* What the controller reads and writes lies on pages apart from the code:
+ * a device write into a page of code drops its translated code. */
 static volatile struct rxdesc rx[128] __attribute__((aligned(4096)));
 static unsigned char store[Ring][1024] __attribute__((aligned(4096)));
 
