@@ -1,6 +1,7 @@
 //===- DifferentialRun.cpp - One program, interpreted and translated ------===//
 
 #include "DifferentialRun.h"
+#include "IsolatedRun.h"
 
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/SparcBoard.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -225,7 +227,12 @@ RunResult runProgram(const Program &program, const RunMode &mode) {
   }
 
   {
-    QuietOutput quiet;
+    nameRun(std::string(variantUnderTest().className) + " seed " +
+            std::to_string(program.seed) + ", mode " + mode.name);
+    std::optional<QuietOutput> quiet;
+    if (mode.statistic && (std::strcmp(mode.statistic, "all") == 0 ||
+                           std::strcmp(mode.statistic, "per-block-jit-timing") == 0))
+      quiet.emplace();
     while (uint64_t(cpu->Super.Super.Steps) < MaxSteps) {
       vorn_CpuExitReason exit = cpu::step(cpu, CheckpointSteps);
       result.checkpoints.push_back(stateOf(cpu, ms, int(exit)));

@@ -16,6 +16,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "DifferentialRun.h"
+#include "IsolatedRun.h"
 #include "Shrinking.h"
 
 #include "Target/Sparc/Sparc32Isa.h"
@@ -175,51 +176,95 @@ TEST(DifferentialShrinking, KeepsWhatDivergesAndDropsTheRest) {
             true);
 }
 
+// The translator makes blocks of the programs and runs them.
+TEST(DifferentialRuns, TranslatedRunsRunBlocks) {
+  uint64_t blocks = 0, entries = 0;
+  for (uint64_t seed = CiFirstSeed; seed < CiFirstSeed + 3; ++seed) {
+    RunResult r = runProgram(generateProgram(variant(), seed), runModes()[1]);
+    blocks += r.generatedBlocks;
+    entries += r.blockEntries;
+  }
+  EXPECT_GT(blocks, 0u);
+  EXPECT_GT(entries, blocks);
+}
+
+/// Whether \p p runs alike in every mode; when it does not, prints the
+/// divergence and the program shrunk to what still diverges.
+bool runsAlike(const Program &p) {
+  std::optional<Divergence> d = findDivergence(p);
+  if (!d)
+    return true;
+  std::string mode = d->mode;
+  Program small = shrink(p, [&](const Program &q) {
+    return findDivergence(q, mode.c_str()).has_value();
+  });
+  std::optional<Divergence> still = findDivergence(small, mode.c_str());
+  std::printf("%s seed %llu, mode %s: %s\nshrunk to %zu items (%s):\n%s",
+              variantUnderTest().className,
+              static_cast<unsigned long long>(p.seed), mode.c_str(),
+              d->what.c_str(), programSize(small),
+              still ? still->what.c_str() : "-", listing(small).c_str());
+  return false;
+}
+
+void printVerbose(const Program &p) {
+  RunResult r = runProgram(p, runModes()[0]);
+  RunResult t = runProgram(p, runModes()[1]);
+  std::printf("seed %llu: %zu items, %lld steps, %llu blocks, %llu entries, "
+              "%llu traps:",
+              static_cast<unsigned long long>(p.seed), programSize(p),
+              static_cast<long long>(r.checkpoints.back().steps),
+              static_cast<unsigned long long>(t.generatedBlocks),
+              static_cast<unsigned long long>(t.blockEntries),
+              static_cast<unsigned long long>(r.checkpoints.back().traps));
+  std::map<uint32_t, unsigned> types;
+  for (uint32_t at = TrapLog - RamBase; at < TrapLog - RamBase + 0x1000; at += 8)
+    ++types[uint32_t(r.memory[at] | r.memory[at + 3])];
+  for (const auto &[tt, n] : types)
+    if (tt)
+      std::printf(" %x:%u", tt, n);
+  std::printf("\n");
+}
+
+// Each program runs in a child, so that one that crashes the translator
+// is named and shrunk to a program that still crashes it.
 TEST(DifferentialRuns, TranslatedRunsLeaveTheInterpretersState) {
-  uint64_t ran = 0, diverged = 0, blocks = 0;
+  uint64_t ran = 0, diverged = 0;
   for (uint64_t seed : seeds()) {
     Program p = generateProgram(variant(), seed);
-    std::optional<Divergence> d = findDivergence(p, nullptr, &blocks);
+    if (std::getenv("VORN_TEST_DIFFERENTIAL_VERBOSE"))
+      printVerbose(p);
+    ChildEnd end = runIsolated([&] { return runsAlike(p); });
     ++ran;
-    if (std::getenv("VORN_TEST_DIFFERENTIAL_VERBOSE")) {
-      RunResult r = runProgram(p, runModes()[0]);
-      RunResult t = runProgram(p, runModes()[1]);
-      std::printf("translated: %llu blocks, %llu entries; ",
-                  static_cast<unsigned long long>(t.generatedBlocks),
-                  static_cast<unsigned long long>(t.blockEntries));
-      std::printf("seed %llu: %zu items, %lld steps, %llu traps:",
-                  static_cast<unsigned long long>(seed), programSize(p),
-                  static_cast<long long>(r.checkpoints.back().steps),
-                  static_cast<unsigned long long>(r.checkpoints.back().traps));
-      std::map<uint32_t, unsigned> types;
-      for (uint32_t at = TrapLog - RamBase; at < TrapLog - RamBase + 0x1000;
-           at += 8)
-        ++types[uint32_t(r.memory[at] | r.memory[at + 3])];
-      for (const auto &[tt, n] : types)
-        if (tt)
-          std::printf(" %x:%u", tt, n);
-      std::printf("\n");
-    }
-    if (!d)
+    if (end.kind == ChildEnd::Held)
       continue;
     ++diverged;
-    std::string mode = d->mode;
+    if (end.kind == ChildEnd::Failed) {
+      ADD_FAILURE() << variantUnderTest().className << " seed " << seed
+                    << " diverged: above, its shrunk program";
+      continue;
+    }
+    size_t at = end.runName.find(", mode ");
+    std::string mode =
+        at == std::string::npos ? "" : end.runName.substr(at + 7);
     Program small = shrink(p, [&](const Program &q) {
-      return findDivergence(q, mode.c_str()).has_value();
+      return runIsolated(
+                 [&] {
+                   findDivergence(q, mode.empty() ? nullptr : mode.c_str());
+                   return true;
+                 },
+                 true)
+                 .kind == ChildEnd::Died;
     });
-    std::optional<Divergence> still = findDivergence(small, mode.c_str());
-    ADD_FAILURE() << variantUnderTest().className << " seed " << seed
-                  << ", mode " << mode << ": " << d->what
-                  << "\nshrunk to " << programSize(small) << " items ("
-                  << (still ? still->what : std::string("-"))
-                  << "):\n"
+    ADD_FAILURE() << variantUnderTest().className << " seed " << seed << ": "
+                  << end.signal << " in the run of " << end.runName
+                  << "\nshrunk to " << programSize(small) << " items:\n"
                   << listing(small);
   }
   std::printf("%s random programs: %llu ran, %llu diverged\n",
               variantUnderTest().className,
               static_cast<unsigned long long>(ran),
               static_cast<unsigned long long>(diverged));
-  EXPECT_GT(blocks, 0u) << "nothing was translated";
 }
 
 } // namespace
