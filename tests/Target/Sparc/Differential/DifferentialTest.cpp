@@ -92,7 +92,8 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
   for (const char *shape :
        {"straight", "loop entered in the middle", "loops sharing a branch",
         "branches", "deep calls", "software trap", "store into own code",
-        "strides", "floating point", "state registers", "user mode"})
+        "strides", "floating point", "state registers", "user mode",
+        "tangled loop"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 
@@ -224,6 +225,30 @@ void printVerbose(const Program &p) {
     if (tt)
       std::printf(" %x:%u", tt, n);
   std::printf("\n");
+}
+
+// Programs that once diverged, by variant and seed; each executable runs
+// those of its own variant.
+struct Found {
+  sparc::Variant variant;
+  uint64_t seed;
+  const char *what;
+};
+const Found Regressions[] = {
+    {sparc::SPARC_MAC, 5116, "tsubcctv after a branch: no host for a colour"},
+    {sparc::SPARC_MAC, 5186, "the same"},
+};
+
+TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
+  for (const Found &f : Regressions) {
+    if (f.variant != variant())
+      continue;
+    SCOPED_TRACE(f.what);
+    Program p = generateProgram(variant(), f.seed);
+    ChildEnd end = runIsolated([&] { return runsAlike(p); });
+    EXPECT_EQ(end.kind, ChildEnd::Held)
+        << "seed " << f.seed << ": " << end.signal << " " << end.runName;
+  }
 }
 
 // Each program runs in a child, so that one that crashes the translator

@@ -435,7 +435,10 @@ private:
   }
 
   Piece randomPiece() {
-    switch (below(12)) {
+    switch (below(14)) {
+    case 12:
+    case 13:
+      return tangledLoop();
     case 0:
       return straight();
     case 1:
@@ -509,6 +512,45 @@ private:
     word(p, aluRi("subcc_ri", L6, L6, 1));
     transfer(p, "bg_", shared);
     word(p, aluRi("add_ri", L7, L7, 2));
+    return p;
+  }
+
+  // Segments that branch forward to later segments on random conditions
+  // and back to earlier ones (or their own start) on %l7, which each way
+  // back counts down first: loops of several blocks that share branches
+  // and are entered in the middle, with random code (a compare, say) in
+  // the delay slots that decides the branch at the target.
+  Piece tangledLoop() {
+    Piece p{"tangled loop", {}};
+    unsigned n = 3 + below(5);
+    std::vector<int> segments;
+    for (unsigned i = 0; i <= n; ++i)
+      segments.push_back(newLabel()); // the last one is the way out
+    word(p, mov(L7, int32_t(2 + below(7))));
+    if (chance(40)) {
+      transfer(p, "ba_", segments[1 + below(n - 1)]);
+      delaySlot(p);
+    }
+    for (unsigned k = 0; k < n; ++k) {
+      label(p, segments[k]);
+      fillers(p, chance(25) ? 0 : 1 + below(4));
+      switch (below(3)) {
+      case 0: { // forward, on whatever icc holds
+        const InstructionForm *f = pick(Pools.bicc);
+        transfer(p, *f, segments[k + 1 + below(n - k)]);
+        delaySlot(p);
+        break;
+      }
+      case 1: // back, counted
+        word(p, aluRi("subcc_ri", L7, L7, 1));
+        transfer(p, chance(70) ? "bg_" : "bg_a", segments[below(k + 1)]);
+        delaySlot(p, chance(50) ? Mix::Integer : Mix::Memory);
+        break;
+      default:
+        break;
+      }
+    }
+    label(p, segments[n]);
     return p;
   }
 

@@ -1,8 +1,9 @@
 //===- Shrinking.h - A diverging program made small -------------*- C++ -*-===//
 //
-// Whole pieces first, then single random instructions (removed, or made
-// nops where they fill a delay slot), are taken out of a program while it
-// still diverges, until no more can go or the tries are spent.
+// Whole pieces first, then random instructions (removed, or made nops
+// where they fill a delay slot), are taken out of a program while it
+// still diverges, in runs from half of them down to one, until no more
+// can go or the tries are spent.
 //
 //===----------------------------------------------------------------------===//
 
@@ -20,7 +21,7 @@ namespace difftest {
 /// (it holds for \p program), trying at most \p tries smaller ones.
 Program shrink(Program program,
                const std::function<bool(const Program &)> &diverges,
-               unsigned tries = 300);
+               unsigned tries = 400);
 
 } // namespace difftest
 } // namespace vorn
