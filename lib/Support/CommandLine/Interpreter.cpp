@@ -16,6 +16,7 @@
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/MemoryBuffer.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/RunCommands.h"
 #include "vorn/Support/SupportOptions.h"
 
 #include <algorithm>
@@ -398,8 +399,9 @@ int Interpreter::readEvalCommands() {
       return -1;
     if (sequence->Items.empty())
       continue;
+    uint64_t stops = runStopCount();
     status = runLine(*sequence, line, false);
-    if (status != 0)
+    if (status != 0 || runStopCount() != stops)
       return status;
   }
   return status;
