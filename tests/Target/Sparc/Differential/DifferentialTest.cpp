@@ -35,7 +35,7 @@ namespace vorn {
 namespace difftest {
 namespace {
 
-constexpr uint64_t CiFirstSeed = 1, CiSeeds = 12;
+constexpr uint64_t CiFirstSeed = 1, CiSeeds = 24;
 
 uint64_t fromEnvironment(const char *name, uint64_t otherwise) {
   const char *text = std::getenv(name);
