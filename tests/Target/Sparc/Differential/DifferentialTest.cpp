@@ -177,6 +177,21 @@ TEST(DifferentialShrinking, KeepsWhatDivergesAndDropsTheRest) {
             true);
 }
 
+TEST(DifferentialIsolation, AChildTellsHeldFailedAndDiedByItsRun) {
+  EXPECT_EQ(runIsolated([] { return true; }).kind, ChildEnd::Held);
+  EXPECT_EQ(runIsolated([] { return false; }).kind, ChildEnd::Failed);
+  ChildEnd died = runIsolated(
+      [] {
+        nameRun("the run that aborts");
+        std::abort();
+        return true;
+      },
+      true);
+  EXPECT_EQ(died.kind, ChildEnd::Died);
+  EXPECT_EQ(died.runName, "the run that aborts");
+  EXPECT_NE(died.signal.find("Abort"), std::string::npos) << died.signal;
+}
+
 // The translator makes blocks of the programs and runs them.
 TEST(DifferentialRuns, TranslatedRunsRunBlocks) {
   uint64_t blocks = 0, entries = 0;
