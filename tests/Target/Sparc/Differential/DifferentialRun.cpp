@@ -243,6 +243,8 @@ RunResult runProgram(const Program &program, const RunMode &mode) {
   result.memory = readAreas(ms);
   result.generatedBlocks = cpu->Super.Stats.GeneratedBlocks;
   result.blockEntries = cpu->Super.Stats.ExecutedTrampolines;
+  result.countedBlocks = cpu->Super.Stats.ExecutedTranslatedBlocks;
+  result.countedInstructions = cpu->Super.Stats.ExecutedTranslatedInstructions;
   vorn_objsysClearObjects();
   vorn_logSetAdvancedFunc(nullptr, nullptr);
   return result;

@@ -62,6 +62,8 @@ struct RunResult {
   std::vector<MachineState> checkpoints; ///< the last one at the end
   std::vector<uint8_t> memory;           ///< of the program's areas, at the end
   uint64_t generatedBlocks = 0, blockEntries = 0;
+  /// What the statistics counted.
+  uint64_t countedBlocks = 0, countedInstructions = 0;
 };
 
 /// Steps between checkpoints, and the most a run takes.

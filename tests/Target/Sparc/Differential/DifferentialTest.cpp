@@ -192,16 +192,23 @@ TEST(DifferentialIsolation, AChildTellsHeldFailedAndDiedByItsRun) {
   EXPECT_NE(died.signal.find("Abort"), std::string::npos) << died.signal;
 }
 
-// The translator makes blocks of the programs and runs them.
-TEST(DifferentialRuns, TranslatedRunsRunBlocks) {
-  uint64_t blocks = 0, entries = 0;
+// The translator makes blocks of the programs and runs them; the
+// statistics count only where they are on.
+TEST(DifferentialRuns, TranslatedRunsRunBlocksAndCountWithTheStatistics) {
+  const RunMode &plain = runModes()[1], &every = runModes().back();
+  ASSERT_STREQ(every.statistic, "all");
   for (uint64_t seed = CiFirstSeed; seed < CiFirstSeed + 3; ++seed) {
-    RunResult r = runProgram(generateProgram(variant(), seed), runModes()[1]);
-    blocks += r.generatedBlocks;
-    entries += r.blockEntries;
+    SCOPED_TRACE(seed);
+    Program p = generateProgram(variant(), seed);
+    RunResult r = runProgram(p, plain);
+    EXPECT_GT(r.generatedBlocks, 0u);
+    EXPECT_GT(r.blockEntries, r.generatedBlocks);
+    EXPECT_EQ(r.countedBlocks, 0u);
+    EXPECT_EQ(r.countedInstructions, 0u);
+    RunResult counted = runProgram(p, every);
+    EXPECT_GT(counted.countedBlocks, 0u);
+    EXPECT_GT(counted.countedInstructions, counted.countedBlocks);
   }
-  EXPECT_GT(blocks, 0u);
-  EXPECT_GT(entries, blocks);
 }
 
 /// Whether \p p runs alike in every mode; when it does not, prints the
