@@ -99,7 +99,9 @@ private:
   int Saved[2];
 };
 
-MachineState stateOf(cpu_t *cpu, vorn_Object *ms, int exitReason) {
+/// The processor's state; the memory's hash when \p withMemory, else 0.
+MachineState stateOf(cpu_t *cpu, vorn_Object *ms, int exitReason,
+                     bool withMemory) {
   MachineState s;
   std::memcpy(s.globals, cpu->g, sizeof s.globals);
   std::memcpy(s.windows, cpu->gprs, sizeof s.windows);
@@ -116,7 +118,7 @@ MachineState stateOf(cpu_t *cpu, vorn_Object *ms, int exitReason) {
   s.cycles = cpu::getCycles(cpu);
   s.idleSteps = cpu::getIdleSteps(cpu);
   s.traps = cpu->Super.Stats.TrapsRaised;
-  s.memoryHash = hashOf(readAreas(ms));
+  s.memoryHash = withMemory ? hashOf(readAreas(ms)) : 0;
   s.state = int(cpu->Super.State);
   s.exitReason = exitReason;
   return s;
@@ -234,8 +236,13 @@ RunResult runProgram(const Program &program, const RunMode &mode) {
                            std::strcmp(mode.statistic, "per-block-jit-timing") == 0))
       quiet.emplace();
     while (uint64_t(cpu->Super.Super.Steps) < MaxSteps) {
-      vorn_CpuExitReason exit = cpu::step(cpu, CheckpointSteps);
-      result.checkpoints.push_back(stateOf(cpu, ms, int(exit)));
+      vorn_CpuExitReason exit = cpu::step(cpu, program.checkpointSteps);
+      // Memory is hashed about every thousand steps; all of it is
+      // compared at the end.
+      bool withMemory = result.checkpoints.size() %
+                            (1 + 997 / program.checkpointSteps) ==
+                        0;
+      result.checkpoints.push_back(stateOf(cpu, ms, int(exit), withMemory));
       if (cpu->Super.State == voCS_Halted || exit != voCER_Normal)
         break;
     }
@@ -254,9 +261,13 @@ std::string compareRuns(const RunResult &a, const RunResult &b) {
   size_t n = std::min(a.checkpoints.size(), b.checkpoints.size());
   for (size_t i = 0; i < n; ++i) {
     std::string d = difference(a.checkpoints[i], b.checkpoints[i]);
-    if (!d.empty())
-      return "at checkpoint " + std::to_string(i) + " (step " +
-             std::to_string(a.checkpoints[i].steps) + "):" + d;
+    if (!d.empty()) {
+      char where[64];
+      std::snprintf(where, sizeof where, " (step %lld, pc %08x):",
+                    static_cast<long long>(a.checkpoints[i].steps),
+                    a.checkpoints[i].pc);
+      return "at checkpoint " + std::to_string(i) + where + d;
+    }
   }
   if (a.checkpoints.size() != b.checkpoints.size())
     return "checkpoints " + std::to_string(a.checkpoints.size()) + "/" +

@@ -9,7 +9,8 @@
 // FSR and the floating-point registers, pc and npc, the steps, the
 // simulated time, the traps taken and a hash of the memory the program
 // uses); at the end it also keeps that memory. Every mode must leave what
-// the interpreter leaves, at every checkpoint.
+// the interpreter leaves, at every checkpoint (the memory's hash at about
+// every thousandth step).
 //
 //===----------------------------------------------------------------------===//
 
@@ -66,8 +67,7 @@ struct RunResult {
   uint64_t countedBlocks = 0, countedInstructions = 0;
 };
 
-/// Steps between checkpoints, and the most a run takes.
-constexpr uint64_t CheckpointSteps = 997;
+/// The most steps a run takes.
 constexpr uint64_t MaxSteps = 300000;
 
 RunResult runProgram(const Program &program, const RunMode &mode);

@@ -187,6 +187,9 @@ public:
     word(end, nop());
     word(end, encode("ta_ri", {rs1(G0), {OperandField::uimm13, EndTrap}}));
     p.pieces.push_back(end);
+    static const uint64_t spacings[] = {7, 13, 61, 211};
+    if (chance(40))
+      p.checkpointSteps = spacings[below(4)];
     return p;
   }
 
@@ -951,9 +954,11 @@ std::string listing(const Program &program) {
   std::string out;
   char line[160];
   std::snprintf(line, sizeof line,
-                "! seed %llu, translation threshold %u, on-page profiles %s\n",
+                "! seed %llu, translation threshold %u, on-page profiles %s, "
+                "checkpoints every %llu steps\n",
                 static_cast<unsigned long long>(program.seed),
-                program.threshold, program.onPageProfiles ? "on" : "off");
+                program.threshold, program.onPageProfiles ? "on" : "off",
+                static_cast<unsigned long long>(program.checkpointSteps));
   out += line;
   out += "! data: address word\n";
   for (const auto &d : program.data) {

@@ -80,6 +80,9 @@ struct Program {
   std::vector<std::pair<uint32_t, uint32_t>> data; ///< (address, word)
   unsigned threshold = 2;     ///< translation threshold of the runs
   bool onPageProfiles = true; ///< on-page branch targets profiled
+  /// Steps between the runs' checkpoints: often few, so that runs stop
+  /// at every kind of place (between a branch and its delay slot, say).
+  uint64_t checkpointSteps = 997;
 };
 
 /// The program of \p seed for \p variant.
