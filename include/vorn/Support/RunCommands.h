@@ -61,11 +61,6 @@ VORN_API void reportRunStopped(double simulatedSeconds);
 /// end.
 VORN_API bool runWasInterrupted();
 
-/// How many runs and steps Ctrl-C has ended so far: a command during which
-/// the count grew was stopped by the user, and the script that gave it
-/// runs no further command.
-VORN_API uint64_t runStopCount();
-
 VORN_API int cpuRunCmd(const RunArgs &args, vorn_Object *cpu,
                        vorn_CpuIface *iface);
 VORN_API int machineRunCmd(const RunArgs &args, vorn_Object *machine,

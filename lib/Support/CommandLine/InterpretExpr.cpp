@@ -15,7 +15,6 @@
 #include "vorn/Properties.h"
 #include "vorn/Support/Assert.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/RunCommands.h"
 
 #include <set>
 
@@ -206,12 +205,7 @@ int Interpreter::interpretCommandSeq(const ASTNode *node) {
   const auto &sequence = static_cast<const CmdSequence &>(*node);
   for (size_t i = 0; i < sequence.Items.size(); ++i) {
     const ASTNode *item = sequence.Items[i].get();
-    uint64_t stops = runStopCount();
     int status = interpretCommand(item);
-    // Ctrl-C ended a run within the command: the user has asked the whole
-    // script to stop, however it loops.
-    if (status == 0 && runStopCount() != stops)
-      return 0;
     if (status == 0)
       continue;
     // The report names the line of the command that failed, not the line

@@ -16,7 +16,6 @@
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/MemoryBuffer.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/RunCommands.h"
 #include "vorn/Support/SupportOptions.h"
 
 #include <algorithm>
@@ -399,9 +398,8 @@ int Interpreter::readEvalCommands() {
       return -1;
     if (sequence->Items.empty())
       continue;
-    uint64_t stops = runStopCount();
     status = runLine(*sequence, line, false);
-    if (status != 0 || runStopCount() != stops)
+    if (status != 0)
       return status;
   }
   return status;

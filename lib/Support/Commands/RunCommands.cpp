@@ -42,8 +42,6 @@ namespace {
 
 /// Set on the command thread once a loop has ended on a stop request.
 bool RunInterrupted = false;
-/// The loops ended so, on the command thread.
-uint64_t RunStops = 0;
 
 void stopped(int) { g_WasStopped.store(1); }
 
@@ -335,7 +333,6 @@ void letDevicesFinish(vorn_Object *cpu, vorn_CpuIface *iface, int64_t limit) {
 
 void reportRunStopped(double simulatedSeconds) {
   RunInterrupted = true;
-  ++RunStops;
   char text[64];
   std::snprintf(text, sizeof text, "%.9g", simulatedSeconds);
   outs() << "\nstopped at simulated time " << text << " s\n";
@@ -343,8 +340,6 @@ void reportRunStopped(double simulatedSeconds) {
 }
 
 bool runWasInterrupted() { return RunInterrupted; }
-
-uint64_t runStopCount() { return RunStops; }
 
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   setPcOption(args, cpu, iface);

@@ -940,6 +940,10 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   block.fellOff = false;
   block.takenExit = Label();
   block.notTakenExit = Label();
+  // The outer round's way in finds these anew; a block without one has
+  // none, whatever the block before it had.
+  block.loopIcc = BTTargetInfo::IccPlace();
+  block.tailSwitch = 0;
   HeldRegisters &held = target.held;
   held.dropAll();
   // Held registers go unstored only where nothing reads the record
@@ -1294,6 +1298,8 @@ void Runtime::installBlock(InstructionState &state,
   fragment->TakenUnlinked = *reinterpret_cast<uint64_t *>(data + takenSlot);
   fragment->NotTakenUnlinked =
       *reinterpret_cast<uint64_t *>(data + notTakenSlot);
+  fragment->DataOffset = uint32_t(notTakenSlot);
+  fragment->DataSize = uint32_t(takenSlot + 8 - notTakenSlot);
   fragment->CRCLength = notTakenSlot;
   if (fragmentCrc)
     fragment->calculateCRC();
