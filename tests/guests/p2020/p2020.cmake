@@ -109,6 +109,22 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
             ${VORN_P2020_SOURCE_DIR}/spirom.vorn)
   set_tests_properties(guest.p2020.hello-spi-rom PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
+  # The same boot image in the board's own SPI ROM (-D spirom), with no
+  # script of the test's; a name of no file is refused before anything runs.
+  add_test(NAME guest.p2020.hello-board-spirom
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+            ${VORN_P2020_SOURCE_DIR}/expected/hello.out
+            -D spirom=${VORN_P2020_GUEST_DIR}/hello.boot
+            -D ccsr=0xE0000000 -D time=0.05)
+  set_tests_properties(guest.p2020.hello-board-spirom PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
+  add_test(NAME guest.p2020.board-spirom-missing
+    COMMAND $<TARGET_FILE:vorn> --no-color
+            -D spirom=${VORN_P2020_GUEST_DIR}/no-such.boot
+            ${VORN_SHARE_DIR}/sysconfig/p2020.vorn)
+  set_tests_properties(guest.p2020.board-spirom-missing PROPERTIES TIMEOUT 60
+    PASS_REGULAR_EXPRESSION "spirom names no file")
   # The eTSEC guest's frames on the link: lengths, check sequences and
   # IPv4/UDP checksums as tshark finds them.
   add_test(NAME guest.p2020.etsec-capture
