@@ -125,8 +125,9 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
             ${VORN_SHARE_DIR}/sysconfig/p2020.vorn)
   set_tests_properties(guest.p2020.board-spirom-missing PROPERTIES TIMEOUT 60
     PASS_REGULAR_EXPRESSION "spirom names no file")
-  # The eTSEC guest's frames on the link: lengths, check sequences and
-  # IPv4/UDP checksums as tshark finds them.
+  # The eTSEC guest's frames on the link: lengths, check sequences,
+  # IPv4/UDP checksums and the zero bytes that pad the short frames (ARP of
+  # 42 bytes, UDP of 53) to 60 as tshark finds them.
   add_test(NAME guest.p2020.etsec-capture
     COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/check_capture.py
             ${VORN_P2020_GUEST_DIR}/etsec.pcapng
