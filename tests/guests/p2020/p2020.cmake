@@ -119,16 +119,24 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
             ${VORN_P2020_SOURCE_DIR}/spirom.vorn)
   set_tests_properties(guest.p2020.hello-spi-rom PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
-  # The same boot image in the board's own SPI ROM (-D spirom), with no
-  # script of the test's; a name of no file is refused before anything runs.
-  add_test(NAME guest.p2020.hello-board-spirom
-    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
-            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
-            ${VORN_P2020_SOURCE_DIR}/expected/hello.out
-            -D spirom=${VORN_P2020_GUEST_DIR}/hello.boot
-            -D ccsr=0xE0000000 -D time=0.05)
-  set_tests_properties(guest.p2020.hello-board-spirom PROPERTIES TIMEOUT 120
-                       SKIP_RETURN_CODE 77)
+  # hello's boot image through the board script alone, each with hello's
+  # transcript: from the file (-D bootimage: records applied, code copied,
+  # TLB1 entry 0 set and the core started at the entry point) and from the
+  # board's own SPI ROM (-D spirom); a ROM file that is not there is
+  # refused before anything runs.
+  foreach(test_boot hello-boot-image:bootimage hello-board-spirom:spirom)
+    string(REPLACE ":" ";" test_boot ${test_boot})
+    list(GET test_boot 0 test)
+    list(GET test_boot 1 boot)
+    add_test(NAME guest.p2020.${test}
+      COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
+              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+              ${VORN_P2020_SOURCE_DIR}/expected/hello.out
+              -D ${boot}=${VORN_P2020_GUEST_DIR}/hello.boot
+              -D ccsr=0xE0000000 -D time=0.05)
+    set_tests_properties(guest.p2020.${test} PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
   add_test(NAME guest.p2020.board-spirom-missing
     COMMAND $<TARGET_FILE:vorn> --no-color
             -D spirom=${VORN_P2020_GUEST_DIR}/no-such.boot
@@ -154,14 +162,4 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
             ${VORN_P2020_SOURCE_DIR}/expected/etsec.capture)
   set_tests_properties(guest.p2020.etsec-capture PROPERTIES TIMEOUT 60
                        DEPENDS guest.p2020.etsec SKIP_RETURN_CODE 77)
-  # The boot sequencer path: records applied, code copied, TLB1 entry 0
-  # set and the core started at the entry point, with hello's transcript.
-  add_test(NAME guest.p2020.hello-boot-image
-    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
-            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
-            ${VORN_P2020_SOURCE_DIR}/expected/hello.out
-            -D bootimage=${VORN_P2020_GUEST_DIR}/hello.boot
-            -D ccsr=0xE0000000 -D time=0.05)
-  set_tests_properties(guest.p2020.hello-boot-image PROPERTIES TIMEOUT 120
-                       SKIP_RETURN_CODE 77)
 endif()
