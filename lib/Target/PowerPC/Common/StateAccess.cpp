@@ -10,6 +10,7 @@
 #include "Target/PowerPC/Common/PowerPCClass.h"
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -91,6 +92,8 @@ void setMSR(void *obj, uint64_t v) {
   invalidateBothAtcs(cpu);
   if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->updateInterrupts)
     cpu->IrqClient.Iface->updateInterrupts(cpu->IrqClient.Obj);
+  if ((cpu->msr & MsrEE) && decrementerAsserted(cpu))
+    wakeEventCheck(cpu);
   if (cpu->msr & MsrWE) {
     cpu->Super.State = voCS_Idling;
     wakeEventCheck(cpu);
