@@ -177,11 +177,12 @@ TEST_F(MachineTest, IdleProcessorsWithoutEventsIdleThroughTheRunAtOnce) {
   TimedCpu *Cpus[] = {addCpu("cpu0"), addCpu("cpu1")};
   for (TimedCpu *Cpu : Cpus)
     Cpu->State = voCS_Idling;
-  // 1000 s: the first quantum, then one to the target (5e10 cycles).
-  EXPECT_EQ(Iface->run(M, 1000000000000ull), voCER_Normal);
+  // 1 s: the first quantum, then one to the target (5e7 cycles), not
+  // 100000 quanta.
+  EXPECT_EQ(Iface->run(M, 1000000000), voCER_Normal);
   for (TimedCpu *Cpu : Cpus)
-    EXPECT_EQ(Cpu->trace(), (Trace{"runUntil 500", "runUntil 50000000000"}));
-  EXPECT_EQ(Iface->getTime(M), 1000000000000ull);
+    EXPECT_EQ(Cpu->trace(), (Trace{"runUntil 500", "runUntil 50000000"}));
+  EXPECT_EQ(Iface->getTime(M), 1000000000u);
 }
 
 TEST_F(MachineTest, AnIdleQuantumEndsAtAProcessorsEventAndAtTheMachines) {
