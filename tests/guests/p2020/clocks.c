@@ -8,13 +8,7 @@
  * print as the nominal; others print as they are, after "got". */
 #include "out.h"
 #include "p2020.h"
-
-#define SPR_DEC 22
-#define SPR_SRR0 26
-#define SPR_SRR1 27
-#define SPR_DECAR 54
-#define SPR_TSR 336
-#define SPR_TCR 340
+#include "spr.h"
 
 #define TSR_DIS 0x08000000u
 #define TCR_DIE 0x04000000u
@@ -23,14 +17,6 @@
 #define MSR_EE 0x00008000u
 
 #define TICKS_PER_MS 41667u
-
-#define MFSPR(n)                                                             \
-  ({                                                                         \
-    unsigned v_;                                                             \
-    __asm__ volatile("mfspr %0, %1" : "=r"(v_) : "i"(n));                    \
-    v_;                                                                      \
-  })
-#define MTSPR(n, v) __asm__ volatile("mtspr %0, %1" : : "i"(n), "r"(v))
 
 static volatile unsigned taken, tb_at[8], srr0_at[8];
 /* Set by a case that enters the wait state: the handler returns awake. */
