@@ -18,6 +18,7 @@ assembler ("memory-assemble"); then code that stores the registers to a
 result page and branches to itself. The result and data pages are the
 state compared. random_compare.md lists what differed and why."""
 import os, random, re, shutil, socket, struct, subprocess, sys, tempfile
+import time
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,10 +26,13 @@ FORMS = os.path.join(HERE, "..", "..", "..", "lib", "Target", "PowerPC",
                      "InstructionForms.def")
 
 CODE = 0x00100000   # entry, the sequence and the store code
+DATA_INIT = 0x0010E000  # the data page's initial bytes
+INIT = 0x0010F000   # the initial register values the set-up code loads
 DATA = 0x00110000   # the data page the sequence loads and stores
 RESULT = 0x00111000  # where the store code leaves the registers
-INIT = 0x00112000   # the initial register values the set-up code loads
-END = 0x00113000
+END = 0x00112000
+# The image's file ends at DATA: QEMU's e500 loader leaves what an image
+# file holds unwritable, so the set-up code copies the data page.
 LENGTH = 24         # instructions in a sequence
 
 # Registers the sequence reads but never writes: r29 an index into the
@@ -44,11 +48,12 @@ sc rfi rfci rfmci mtmsr mfmsr mfsr mfsrin mtsr mtsrin mftb mfpmr mtpmr
 wrtee wrteei tlbia tlbie tlbsync tlbre tlbwe tlbsx tlbivax tlbld tlbli
 msync sync isync eieio mbar icbi icbt icblc icbtls dcbi dcba dcbf dcbst
 dcbt dcbtst dcblc dcbtls dcbtstls dcbz eciwx ecowx tw twi
-lmw stmw lswi lswx stswi stswx fres fres. frsqrte frsqrte. fre fre.
-frsqrtes frsqrtes. mtfsf mtfsf. mtfsb0 mtfsb0. mtfsb1 mtfsb1. mtfsfi.
+lmw stmw lswi lswx stswi stswx fres fres. frsqrte frsqrte. fre fre. fsqrt fsqrt.
+frsqrtes frsqrtes. fsqrts fsqrts. fsels fsels. mtfsf mtfsf. mtfsb0 mtfsb0. mtfsb1 mtfsb1. mtfsfi.
 bclr bclrl bcctr bcctrl ba bla bca bcla bbelr bblels
 evmhesmi evmheumi evmhesmf evmhosmi evmhoumi evmhosmf evmwhsmi evmwhumi
-evmwlumi evdivws evdivwu evaddumiaaw
+evmwlumi evdivws evdivwu evaddumiaaw evmhesmia evmheumia evmhesmfa evmhosmia
+evmhoumia evmhosmfa evmwhsmia evmwhumia evmwlumia
 """.split())
 
 LOAD_SIZE = [("evl", 8), ("evst", 8), ("lfd", 8), ("stfd", 8), ("lfs", 4),
@@ -65,6 +70,9 @@ def read_forms(cpu):
         mnemonic, variants, syntax = m.group(1), m.group(3), m.group(4)
         has = ("SHARED" in variants or
                ("E500" in variants if cpu == "e500" else "750" in variants))
+        if cpu == "e500" and mnemonic in ("mcrfs", "mffs", "mffs.",
+                                          "mtfsfi"):
+            continue  # the e500 has no FPSCR
         if not has or mnemonic in EXCLUDED:
             continue
         if mnemonic.endswith("u") and re.match(r"(l|st)\w+u$", mnemonic):
@@ -156,7 +164,7 @@ def li32(reg, value):
 
 def fpr_value(rng):
     """A binary64 that arithmetic keeps interesting: mostly moderate
-    numbers, now and then a special value."""
+    numbers, now and then a special value or random bits."""
     kind = rng.randrange(10)
     if kind == 0:
         return rng.choice((0, 1 << 63, 0x7FF0000000000000, 0xFFF0000000000000,
@@ -164,7 +172,11 @@ def fpr_value(rng):
                            0x7FEFFFFFFFFFFFFF, 0x3FF0000000000000))
     if kind == 1:
         return rng.getrandbits(64)
+    # Mostly binary32 values: a single-precision form on an operand that
+    # binary32 cannot hold has an undefined result.
     value = rng.uniform(-1e6, 1e6) * 10 ** rng.randrange(-5, 6)
+    if kind > 3:
+        value = struct.unpack(">f", struct.pack(">f", value))[0]
     return struct.unpack(">Q", struct.pack(">d", value))[0]
 
 
@@ -194,7 +206,7 @@ def program(cpu, seed, forms):
         gprs.append(value if cpu == "e500" else value & 0xFFFFFFFF)
     gprs[29] = (gprs[29] & ~0xFFFFFFFF) | rng.randrange(0, 2048, 8)
     gprs[30] = (gprs[30] & ~0xFFFFFFFF) | DATA
-    gprs[31] = (gprs[31] & ~0xFFFFFFFF) | RESULT
+    gprs[31] = RESULT
     if cpu == "750":
         gprs = [g & 0xFFFFFFFF for g in gprs]
     cr = rng.getrandbits(32)
@@ -210,7 +222,10 @@ def program(cpu, seed, forms):
     for i, value in enumerate(fprs):
         struct.pack_into(">Q", init, 1024 + 8 * i, value)
 
-    code = li32(31, INIT)
+    code = li32(31, DATA_INIT - 4) + li32(30, DATA - 4)
+    code += ["addi r0, r0, 1024", "mtspr 9, r0", "lwzu r0, 4(r31)",
+             "stwu r0, 4(r30)", "bc 16, 0, -2"]
+    code += li32(31, INIT)
     if cpu == "e500":
         code += ["addis r0, r0, 512", "mtmsr r0",  # MSR[SPE]
                  "lwz r0, 20(r31)", "mtspr 512, r0"]  # SPEFSCR rounding
@@ -223,7 +238,8 @@ def program(cpu, seed, forms):
              "lwz r0, 12(r31)", "mtspr 9, r0"]
     code += ["addi r31, r31, 256"]
     if cpu == "e500":
-        code += ["evldd r%d, %d(r31)" % (i, 8 * i) for i in range(32)]
+        code += ["evldd r%d, %d(r31)" % (i, 8 * i) for i in range(31)]
+        code += li32(31, RESULT)
     else:
         code += ["lwz r%d, %d(r31)" % (i, 8 * i + 4) for i in range(32)]
     body = [instruction(rng, forms, LENGTH - i) for i in range(LENGTH)]
@@ -268,16 +284,16 @@ def state_of(cpu, result, data):
 
 def elf_image(words, data, init):
     """A big-endian ELF32 executable with one segment from CODE to END."""
-    blob = bytearray(END - CODE)
+    blob = bytearray(DATA - CODE)
     for i, word in enumerate(words):
         struct.pack_into(">I", blob, 4 * i, word)
-    blob[DATA - CODE:DATA - CODE + 4096] = data
+    blob[DATA_INIT - CODE:DATA_INIT - CODE + 4096] = data
     blob[INIT - CODE:INIT - CODE + 4096] = init
     header = struct.pack(">4sBBBB8xHHIIIIIHHHHHH", b"\x7fELF", 1, 2, 1, 0,
                          2, 20, 1, CODE, 52, 0, 0, 52, 32, 1, 0, 0, 0)
-    segment = struct.pack(">8I", 1, 0x1000, CODE, CODE, len(blob), len(blob),
-                          7, 0x1000)
-    return header + segment + bytes(0x1000 - 52 - 32) + bytes(blob)
+    segment = struct.pack(">8I", 1, 0x10000, CODE, CODE, len(blob),
+                          END - CODE, 7, 0x10000)
+    return header + segment + bytes(0x10000 - 52 - 32) + bytes(blob)
 
 
 DUMP_LINE = re.compile(r"^[0-9a-f]{9}: ((?: [0-9a-f]{2,8})+) : ")
@@ -369,8 +385,7 @@ def run_qemu(cpu, image, final, scratch):
     port = s.getsockname()[1]
     s.close()
     if cpu == "e500":
-        machine = ["-M", "ppce500", "-cpu", "e500v2", "-bios", image, "-device",
-                   "loader,file=%s,cpu-num=0" % image]
+        machine = ["-M", "ppce500", "-cpu", "e500v2", "-bios", image]
         arch = "powerpc:e500"
     else:
         machine = ["-M", "g3beige", "-cpu", "750", "-device",
@@ -388,18 +403,22 @@ def run_qemu(cpu, image, final, scratch):
         if os.path.exists(path):
             os.remove(path)
     try:
+        # A probe connection would be taken as the debugger's, so wait
+        # until the port cannot be bound instead.
         for _ in range(100):
+            probe = socket.socket()
             try:
-                socket.create_connection(("127.0.0.1", port)).close()
-                break
+                probe.bind(("127.0.0.1", port))
             except OSError:
-                import time
-                time.sleep(0.05)
+                break
+            finally:
+                probe.close()
+            time.sleep(0.05)
         subprocess.run(
             ["gdb-multiarch", "-nx", "-batch", "-ex", "set confirm off",
              "-ex", "set architecture " + arch, "-ex",
              "target remote 127.0.0.1:%d" % port, "-ex",
-             "break *0x%x" % final, "-ex", "continue", "-ex",
+             "hbreak *0x%x" % final, "-ex", "continue", "-ex",
              "dump binary memory %s 0x%x 0x%x" % (result, RESULT,
                                                   RESULT + 4096),
              "-ex", "dump binary memory %s 0x%x 0x%x" % (data, DATA,
