@@ -73,6 +73,9 @@ def read_forms(cpu):
         if cpu == "e500" and mnemonic in ("mcrfs", "mffs", "mffs.",
                                           "mtfsfi"):
             continue  # the e500 has no FPSCR
+        if cpu == "e500" and (re.match(r"evm[hw]", mnemonic) or
+                              re.match(r"ev(add|subf)\w+iaaw$", mnemonic)):
+            continue  # the multiply forms QEMU's e500 takes as illegal
         if not has or mnemonic in EXCLUDED:
             continue
         if mnemonic.endswith("u") and re.match(r"(l|st)\w+u$", mnemonic):
@@ -204,8 +207,10 @@ def program(cpu, seed, forms):
         if rng.randrange(6) == 0:
             value = rng.choice((0, 1, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF))
         gprs.append(value if cpu == "e500" else value & 0xFFFFFFFF)
-    gprs[29] = (gprs[29] & ~0xFFFFFFFF) | rng.randrange(0, 2048, 8)
-    gprs[30] = (gprs[30] & ~0xFFFFFFFF) | DATA
+    # The address registers' upper halves are zero: QEMU's e500 faults on
+    # some SPE accesses through a register whose upper half is not.
+    gprs[29] = rng.randrange(0, 2048, 8)
+    gprs[30] = DATA
     gprs[31] = RESULT
     if cpu == "750":
         gprs = [g & 0xFFFFFFFF for g in gprs]
