@@ -272,7 +272,7 @@ int showFieldValueCmd(vorn_Object *obj, void *interp, int argc,
   std::string modelText, fieldText;
   if (!splitPath(path, modelText, fieldText))
     return showModel(obj, interp, path);
-  std::unique_ptr<cl::ExprNode> expression = helper::parseFieldPath(fieldText);
+  helper::FieldPathTree expression = helper::parseFieldPath(fieldText);
   if (!expression)
     return vorn_raiseCmdError(interp, "Wrong path");
   if (modelText.empty())
@@ -305,7 +305,7 @@ int setFieldValueCmd(vorn_Object *obj, void *interp, int argc,
   std::string modelText, fieldText;
   if (!splitPath(path, modelText, fieldText))
     return vorn_raiseCmdError(interp, "Can set only simple type values");
-  std::unique_ptr<cl::ExprNode> expression = helper::parseFieldPath(fieldText);
+  helper::FieldPathTree expression = helper::parseFieldPath(fieldText);
   bool written = false;
   if (!expression) {
     vorn::outs() << "Wrong path \n";
