@@ -12,7 +12,9 @@
 //
 // The sanitizers' run-time libraries refuse deep binding (their
 // interceptors would be bypassed): a sanitized build opens model libraries
-// without it and relies on the version nodes alone.
+// without it and relies on the version nodes alone; a model library that
+// must keep its own definitions there binds them to itself when it is
+// linked (-Bsymbolic).
 //
 //===----------------------------------------------------------------------===//
 
