@@ -93,7 +93,8 @@ TEST_F(Smp2ScheduleLoaderTest, EventsTakeTheirCycleAndRepeat) {
       schedule(t +
                event("Schedule:SimulationEvent", "tick",
                      "<CycleTime>PT0.5S</CycleTime><Repeat>0x10</Repeat>") +
-               event("Schedule:MissionEvent", "tick", "") +
+               event("Schedule:MissionEvent", "tick",
+                     "<CycleTime>PT2S</CycleTime>") +
                event("Schedule:EpochEvent", "tick", "<Repeat>0</Repeat>") +
                event("Schedule:ZuluEvent", "tick",
                      "<Repeat>1</Repeat>"
@@ -101,8 +102,52 @@ TEST_F(Smp2ScheduleLoaderTest, EventsTakeTheirCycleAndRepeat) {
   ASSERT_EQ(0, outcome.status) << outcome.error;
   EXPECT_EQ("", outcome.printed);
   std::vector<std::pair<int64_t, int64_t>> expected = {
-      {500000000, 16}, {0, -1}, {0, 0}};
+      {500000000, 16}, {2000000000, -1}, {0, 0}};
   EXPECT_EQ(expected, events());
+}
+
+// An event that repeats without moving on in time, or whose times leave
+// the range of nanoseconds, would hold a run at one instant for ever: the
+// load refuses it, naming it, and schedules nothing for it.
+TEST_F(Smp2ScheduleLoaderTest, EventsThatWouldStayAtOneInstantFailTheLoad) {
+  struct Case {
+    std::string children, time, error;
+  } cases[] = {
+      {"", "PT1S", "Event 'e' of task 'tick' repeats without a positive cycle "
+                   "time"},
+      {"<CycleTime>PT0S</CycleTime>", "PT1S",
+       "Event 'e' of task 'tick' repeats without a positive cycle time"},
+      {"<CycleTime>PT-0.001S</CycleTime><Repeat>-1</Repeat>", "PT1S",
+       "Event 'e' of task 'tick' repeats without a positive cycle time"},
+      {"<CycleTime>PT0S</CycleTime><Repeat>-3</Repeat>", "PT1S",
+       "Event 'e' of task 'tick' repeats without a positive cycle time"},
+      {"<CycleTime>PT1S</CycleTime><Repeat>-1</Repeat>", "PT9223372037S",
+       "Event 'e' of task 'tick': SimulationTime PT9223372037S is out of "
+       "range"},
+      {"<CycleTime>PT1S</CycleTime><Repeat>-1</Repeat>", "P99999999999DT1S",
+       "Event 'e' of task 'tick': SimulationTime P99999999999DT1S is out of "
+       "range"},
+      {"<CycleTime>P99999999999DT1S</CycleTime>", "PT1S",
+       "Event 'e' of task 'tick': CycleTime P99999999999DT1S is out of "
+       "range"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.children + " at " + c.time);
+    TearDown();
+    SetUp();
+    std::string e =
+        event("Schedule:SimulationEvent", "tick", c.children, c.time);
+    e.insert(std::string("<Event ").size(), "Name=\"e\" ");
+    Outcome outcome = load(schedule(task("tick", Transfer) + e));
+    EXPECT_EQ(-1, outcome.status);
+    EXPECT_EQ(c.error, outcome.error);
+    EXPECT_TRUE(events().empty());
+  }
+  // Without a name, the task names the event.
+  Outcome unnamed = load(schedule(event("Schedule:SimulationEvent", "tick",
+                                        "<Repeat>-1</Repeat>")));
+  EXPECT_EQ("Event of task 'tick' repeats without a positive cycle time",
+            unnamed.error);
 }
 
 TEST_F(Smp2ScheduleLoaderTest, ARepeatWithoutCycleTimeFailsTheLoad) {

@@ -3,7 +3,9 @@
 #include "Smp2TestSupport.h"
 
 #include "vorn/Event.h"
+#include "vorn/Support/RunCommands.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -218,6 +220,42 @@ TEST_F(Smp2SchedulerTest, AFailingEntryPointIsLoggedAndTheRunGoesOn) {
   EXPECT_EQ((Trace{"i@0", "a@10", "a@20"}), trace);
   EXPECT_EQ(2u, log.count(voLL_Error, "SMP2 entry point failed: boom"));
   EXPECT_EQ(1u, log.count(voLL_Error, "SMP2 entry point failed: now"));
+}
+
+// Events that never leave their instant hold a run at one time for ever;
+// once Ctrl-C has asked the run to stop, each due event waits a step, so
+// the run reaches its end. Each model adds such an event through the
+// interface, which no schedule document can do.
+TEST_F(Smp2SchedulerTest, AStopRequestLetsARunPastEventsThatStayAtOneInstant) {
+  struct Case {
+    const char *name;
+    std::function<void(Smp2SchedulerTest &)> setUp;
+  } cases[] = {
+      {"a time event with no cycle time that repeats for ever",
+       [](Smp2SchedulerTest &t) {
+         t.scheduler()->AddSimulationTimeEvent(t.entry("a"), 10, 0, -1);
+       }},
+      {"an immediate event that adds itself again",
+       [](Smp2SchedulerTest &t) {
+         auto self = std::make_shared<Smp::IEntryPoint *>(nullptr);
+         *self = t.entry("i", [&t, self] {
+           t.scheduler()->AddImmediateEvent(*self);
+         });
+         t.scheduler()->AddImmediateEvent(*self);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.setUp(*this);
+    vorn::g_WasStopped.store(1);
+    advance(100);
+    vorn::g_WasStopped.store(0);
+    // At most one run a step, each at a time no later than the run's end.
+    EXPECT_LE(trace.size(), 102u);
+    EXPECT_FALSE(trace.empty());
+  }
 }
 
 TEST_F(Smp2SchedulerTest, ADestroyedSchedulerLeavesNoPostedEvent) {

@@ -5,11 +5,14 @@
 // A transfer runs to completion inside the register write that starts it.
 // Descriptor walks are bounded: a chain or list that comes back to a
 // descriptor it has already taken ends the transfer with a transfer error.
+// The byte count holds the chip's 26 bits, and data moves in bounded
+// pieces, whatever count the guest gives.
 //
 //===----------------------------------------------------------------------===//
 
 #include "P2020Device.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_set>
 #include <vector>
@@ -117,55 +120,86 @@ Stride strideOf(uint32_t Register) {
   return {(Register >> 12) & 0xFFF, Register & 0xFFF};
 }
 
+/// The byte count register holds 26 bits.
+constexpr uint32_t ByteCountMask = (1u << 26) - 1;
+/// A copy moves at most this many bytes at a time, read and then written,
+/// so that its buffer never takes the size a guest asked for.
+constexpr uint32_t PieceBytes = 64 * 1024;
+
+/// Where one side of a copy of Count bytes lays them: blocks of the stride
+/// size, each the stride distance after the previous one, while at least a
+/// block remains, then the rest in one run.
+struct Layout {
+  uint64_t Base;
+  Stride S;
+  uint32_t Blocks;
+  Layout(uint32_t Address, Stride Str, uint32_t Count)
+      : Base(Address), S(Str), Blocks(Str.Size ? Count / Str.Size : 0) {}
+  uint32_t stridedBytes() const { return Blocks * S.Size; }
+  /// The address of stream byte Pos, and how many bytes from it on stay
+  /// in one access.
+  uint64_t locate(uint32_t Count, uint32_t Pos, uint32_t &Run) const {
+    if (Pos < stridedBytes()) {
+      uint32_t offset = Pos % S.Size;
+      Run = S.Size - offset;
+      return Base + uint64_t(Pos / S.Size) * S.Distance + offset;
+    }
+    Run = Count - Pos;
+    return Base + uint64_t(Blocks) * S.Distance + (Pos - stridedBytes());
+  }
+};
+
+/// Reads or writes stream bytes [Begin, End) of one side through Buffer,
+/// which holds byte Begin first. A write of the last byte of a block takes
+/// the block's size off BCR.
+bool moveSide(DMA *D, unsigned N, bool Write, const Layout &L, uint32_t Count,
+              uint32_t Begin, uint32_t End, uint8_t *Buffer) {
+  for (uint32_t pos = Begin; pos < End;) {
+    uint32_t run = 0;
+    uint64_t at = L.locate(Count, pos, run);
+    uint32_t n = std::min(run, End - pos);
+    bool strided = pos < L.stridedBytes();
+    if (strided)
+      vorn_logDebugFunc(D,
+                        Write ? "Write  %d bytes to address ox%x"
+                              : "Read %d bytes from address ox%x",
+                        int(n), unsigned(at));
+    else if (Write)
+      vorn_logDebugFunc(D, "Write %d bytes to address ox%x", int(n),
+                        unsigned(at));
+    else
+      vorn_logDebugFunc(D, "Read %d bytes from address ox%x, offset = 0x%x",
+                        int(n), unsigned(at), unsigned(pos));
+    if (!access(D, Write, at, Buffer + (pos - Begin), uint64_t(n) * 4)) {
+      vorn_logError(D, Write ? "Memory write failed" : "Memory read failed");
+      return false;
+    }
+    pos += n;
+    if (Write && strided && pos % L.S.Size == 0)
+      D->BCR[N] -= L.S.Size;
+  }
+  return true;
+}
+
+/// Copies in pieces of PieceBytes: a copy of one piece or less reads all
+/// its source before it writes, as one buffer would. A larger one goes
+/// front to back, or back to front when it moves plain bytes to a
+/// destination that overlaps the end of its source, so that every byte
+/// is read before it is overwritten there too.
 bool copy(DMA *D, unsigned N, uint32_t Count, uint32_t Source,
           uint32_t Destination, Stride Src, Stride Dst) {
-  std::vector<uint8_t> buffer(Count, 0);
-  uint32_t done = 0;
-  uint64_t at = Source;
-  if (Src.Size > 0 && Count >= Src.Size) {
-    while (Count - done >= Src.Size) {
-      vorn_logDebugFunc(D, "Read %d bytes from address ox%x", int(Src.Size),
-                        unsigned(at));
-      if (!access(D, false, at, buffer.data() + done, uint64_t(Src.Size) * 4)) {
-        vorn_logError(D, "Memory read failed");
-        return false;
-      }
-      done += Src.Size;
-      at += Src.Distance;
-    }
-  }
-  if (done < Count) {
-    vorn_logDebugFunc(D, "Read %d bytes from address ox%x, offset = 0x%x",
-                      int(Count - done), unsigned(at), unsigned(done));
-    if (!access(D, false, at, buffer.data() + done,
-                uint64_t(Count - done) * 4)) {
-      vorn_logError(D, "Memory read failed");
+  Layout from(Source, Src, Count), to(Destination, Dst, Count);
+  std::vector<uint8_t> buffer(std::min(Count, PieceBytes), 0);
+  bool backward = !Src.Size && !Dst.Size && Destination > Source &&
+                  Destination - Source < Count;
+  uint32_t pieces = Count / PieceBytes + (Count % PieceBytes != 0);
+  for (uint32_t i = 0; i < pieces; ++i) {
+    uint32_t piece = backward ? pieces - 1 - i : i;
+    uint32_t begin = piece * PieceBytes;
+    uint32_t end = begin + std::min(PieceBytes, Count - begin);
+    if (!moveSide(D, N, false, from, Count, begin, end, buffer.data()) ||
+        !moveSide(D, N, true, to, Count, begin, end, buffer.data()))
       return false;
-    }
-  }
-  done = 0;
-  at = Destination;
-  if (Dst.Size > 0 && Count >= Dst.Size) {
-    while (Count - done >= Dst.Size) {
-      vorn_logDebugFunc(D, "Write  %d bytes to address ox%x", int(Dst.Size),
-                        unsigned(at));
-      if (!access(D, true, at, buffer.data() + done, uint64_t(Dst.Size) * 4)) {
-        vorn_logError(D, "Memory write failed");
-        return false;
-      }
-      done += Dst.Size;
-      at += Dst.Distance;
-      D->BCR[N] -= Dst.Size;
-    }
-  }
-  if (done < Count) {
-    vorn_logDebugFunc(D, "Write %d bytes to address ox%x", int(Count - done),
-                      unsigned(at));
-    if (!access(D, true, at, buffer.data() + done,
-                uint64_t(Count - done) * 4)) {
-      vorn_logError(D, "Memory write failed");
-      return false;
-    }
   }
   return true;
 }
@@ -233,7 +267,7 @@ bool linkChain(DMA *D, unsigned N, uint32_t Mode) {
     D->DAR[N] = w[3];
     D->ENLNDAR[N] = w[4];
     D->NLNDAR[N] = w[5];
-    D->BCR[N] = w[6];
+    D->BCR[N] = w[6] & ByteCountMask;
     if (!segment(D, N, Mode))
       return false;
     if (D->CLNDAR[N] & 4) {
@@ -429,7 +463,7 @@ void writeRegister(DMA *D, unsigned N, unsigned Reg, uint32_t V) {
     D->DATR[N] = V;
     break;
   case 0x20:
-    D->BCR[N] = V;
+    D->BCR[N] = V & ByteCountMask;
     break;
   case 0x24:
     D->ENLNDAR[N] = V;

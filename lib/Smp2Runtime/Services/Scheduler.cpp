@@ -1,10 +1,20 @@
 //===- Scheduler.cpp - SMP2 events on the core event queue ----------------===//
+//
+// Once Ctrl-C has asked the running command to stop, events already due
+// wait one step each and immediate events are run no further in one
+// dispatch, so that the run reaches its next chunk boundary and stops
+// however the models schedule: a model may add events that never leave
+// the current instant.
+//
+//===----------------------------------------------------------------------===//
 
 #include "Smp2Runtime/Services/Scheduler.h"
 
 #include "Smp2Runtime/Simulator.h"
 
 #include "vorn/Logging.h"
+#include "vorn/Support/RunCommands.h"
+#include "vorn/Time.h"
 
 #include <cstdio>
 #include <exception>
@@ -88,13 +98,21 @@ Scheduler::CreateTimeEvent(const Smp::IEntryPoint *entryPoint,
   return id;
 }
 
+static bool stopRequested() {
+  return g_WasStopped.load(std::memory_order_relaxed) != 0;
+}
+
 void Scheduler::armHead() {
   // An entry point may have armed the core event already while it ran.
   if (vorn_eventIsScheduled(timeEvent))
     vorn_eventDeschedule(timeEvent);
-  if (getBestTimeEvent())
-    vorn_eventPostNanosAbsolute(timeSource, timeEvent, timeQueue.top().time,
-                                voSE_Cpu);
+  if (!getBestTimeEvent())
+    return;
+  int64_t at = timeQueue.top().time;
+  if (stopRequested() && at <= int64_t(vorn_getNanos(timeSource)))
+    vorn_eventPostSteps(timeSource, timeEvent, 1, voSE_Cpu);
+  else
+    vorn_eventPostNanosAbsolute(timeSource, timeEvent, at, voSE_Cpu);
 }
 
 void Scheduler::ScheduleBestEventAfterNewAdded(Smp::Services::EventId id) {
@@ -232,11 +250,19 @@ void Scheduler::ExecuteTimeEvent() {
         reportEntryPointFailure("unknown exception");
       }
       // The repeat count and cycle time in force after the run decide.
-      if (data->repeat == -1) {
-        timeQueue.push({head.id, head.time + data->cycleTime});
-      } else if (data->repeat != 0) {
-        --data->repeat;
-        timeQueue.push({head.id, head.time + data->cycleTime});
+      int64_t next = 0;
+      bool again = data->repeat != 0;
+      if (again && __builtin_add_overflow(head.time, data->cycleTime, &next)) {
+        vorn_logWarning(nullptr,
+                        "SMP2 event %lld ends: its next time is out of the "
+                        "range of simulated time",
+                        (long long)head.id);
+        again = false;
+      }
+      if (again) {
+        if (data->repeat != -1)
+          --data->repeat;
+        timeQueue.push({head.id, next});
       }
     }
   }
@@ -245,7 +271,13 @@ void Scheduler::ExecuteTimeEvent() {
 }
 
 void Scheduler::ExecuteImmediateEvents() {
-  while (!immediateQueue.empty()) {
+  for (bool first = true; !immediateQueue.empty(); first = false) {
+    if (!first && stopRequested()) {
+      // The rest run a step later, or in the next run.
+      if (!vorn_eventIsScheduled(immediateEvent))
+        vorn_eventPostSteps(timeSource, immediateEvent, 1, voSE_Cpu);
+      return;
+    }
     const Smp::IEntryPoint *entryPoint = immediateQueue.front();
     try {
       entryPoint->Execute();

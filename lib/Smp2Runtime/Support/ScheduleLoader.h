@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace vorn {
@@ -30,14 +31,26 @@ public:
     }
   };
 
-  /// Throws OpenError for an unreadable document, or for an event that
-  /// repeats without a cycle time.
+  /// An event refused at load; the text names it and says why.
+  class EventError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+  };
+
+  /// Throws OpenError for an unreadable document, or for an event with a
+  /// repeat count above 0 and no cycle time; EventError for any other
+  /// event that repeats without a positive cycle time, or whose time or
+  /// cycle time is out of the range of nanoseconds.
   ScheduleLoader(Simulator *simulator, const char *fileName);
 
   /// A Repeat text read with base 0, kept as a signed 32-bit value.
   static int32_t readRepeat(const char *text);
-  /// A duration text in nanoseconds, truncated towards zero.
+  /// A duration text in nanoseconds, truncated towards zero; saturated
+  /// when out of range.
   static int64_t readNanoseconds(const char *text);
+  /// \p seconds in nanoseconds, truncated towards zero; false, with
+  /// \p nanos saturated, when they do not fit a signed 64-bit count.
+  static bool inNanoseconds(double seconds, int64_t &nanos);
 
 private:
   Simulator *simulator;

@@ -176,6 +176,109 @@ TEST_F(DMATest, SingleWriteStartsInDirectMode) {
   EXPECT_EQ(getBytes(0x5000, 8), getBytes(0x1000, 8));
 }
 
+// The byte count register keeps its 26 bits, written or loaded from a
+// link descriptor.
+TEST_F(DMATest, TheByteCountHoldsTwentySixBits) {
+  write(Dma, reg(0, 0x20), 0xFFFFFFFF);
+  EXPECT_EQ(read(Dma, reg(0, 0x20)), 0x03FFFFFFu);
+  pattern(0x1000, 32, 0x20);
+  link(0x8000, 0x1000, 0x3000, 0xFC000010, 0x1);
+  write(Dma, reg(0, 0x0C), 0x8000);
+  write(Dma, reg(0, 0x00), 0x00);
+  write(Dma, reg(0, 0x00), 0x01);
+  EXPECT_EQ(read(Dma, reg(0, 0x04)), 0u);
+  EXPECT_EQ(getBytes(0x3000, 16), getBytes(0x1000, 16));
+  EXPECT_EQ(getBytes(0x3010, 16), std::vector<uint8_t>(16, 0));
+}
+
+// The largest count, as a guest may write it: 26 bits of it move in
+// pieces of 64 KiB at most. A buffer of the count would have taken 4 GiB
+// before the first access.
+TEST_F(DMATest, AHugeCountMovesInBoundedPieces) {
+  StubSink *sink = stub<StubSink>("P2020StubSink", "sink");
+  vorn_Object *dma = create("DMA", "dma1");
+  connect(dma, "memAccess", &sink->Super, "MemAccessIface");
+  write(dma, reg(0, 0x10), 0x00050000);
+  write(dma, reg(0, 0x18), 0x00050000);
+  write(dma, reg(0, 0x14), 0);
+  write(dma, reg(0, 0x1C), 0x01000000);
+  write(dma, reg(0, 0x20), 0xFFFFFFFF);
+  write(dma, reg(0, 0x00), 0x4);
+  write(dma, reg(0, 0x00), 0x5);
+  EXPECT_EQ(read(dma, reg(0, 0x04)), 0u);
+  EXPECT_EQ(read(dma, reg(0, 0x20)), 0u);
+  EXPECT_EQ(sink->Bytes, 2 * uint64_t(0x03FFFFFF));
+  EXPECT_LE(sink->Largest, 0x10000u);
+}
+
+struct Stride {
+  uint32_t Size, Distance;
+};
+
+/// What a copy gives by its definition: every source byte read, in
+/// stream order, then written; blocks of Size bytes Distance apart on a
+/// side with a stride while a whole block remains.
+std::vector<uint64_t> sideAddresses(uint32_t Base, uint32_t Size,
+                                    uint32_t Distance, uint32_t Count) {
+  std::vector<uint64_t> out;
+  uint64_t at = Base;
+  uint32_t done = 0;
+  if (Size)
+    for (; Count - done >= Size; done += Size, at += Distance)
+      for (uint32_t i = 0; i < Size; ++i)
+        out.push_back(at + i);
+  for (uint32_t i = 0; done + i < Count; ++i)
+    out.push_back(at + i);
+  return out;
+}
+
+// Copies of more than one piece, plain and strided, overlapping or not,
+// end as one buffer of the whole count would leave them.
+TEST_F(DMATest, CopiesOfManyPiecesEndAsOneBufferWould) {
+  struct Case {
+    const char *Name;
+    uint32_t Src, Dst, Count, Ssr, Dsr;
+  } cases[] = {
+      {"plain, apart", 0x10000, 0x60000, 0x24000, 0, 0},
+      {"plain, destination over the source's end", 0x10000, 0x18000, 0x24000,
+       0, 0},
+      {"plain, destination over the source's start", 0x18000, 0x10000,
+       0x24000, 0, 0},
+      {"source blocks of 0xC0 every 0x100", 0x10000, 0x60000, 0x15008,
+       0x000C0100, 0},
+      {"destination blocks of 0x30 every 0x40", 0x10000, 0x60000, 0x11010, 0,
+       0x00030040},
+      {"both strided", 0x10000, 0x60000, 0x12345, 0x00100020, 0x000C0010},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    pattern(0x10000, 0x70000, 0x5A);
+    std::vector<uint8_t> before = getBytes(0, 0xE0000);
+    Stride src = {(c.Ssr >> 12) & 0xFFF, c.Ssr & 0xFFF};
+    Stride dst = {(c.Dsr >> 12) & 0xFFF, c.Dsr & 0xFFF};
+    std::vector<uint64_t> from =
+        sideAddresses(c.Src, src.Size, src.Distance, c.Count);
+    std::vector<uint64_t> to =
+        sideAddresses(c.Dst, dst.Size, dst.Distance, c.Count);
+    std::vector<uint8_t> expected = before;
+    for (size_t i = 0; i < from.size(); ++i)
+      expected[to[i]] = before[from[i]];
+    write(Dma, reg(0, 0x04), 0xFF);
+    write(Dma, reg(0, 0x10), Attr | (c.Ssr ? 0x01000000 : 0));
+    write(Dma, reg(0, 0x18), Attr | (c.Dsr ? 0x01000000 : 0));
+    write(Dma, reg(0, 0x14), c.Src);
+    write(Dma, reg(0, 0x1C), c.Dst);
+    write(Dma, reg(0, 0x20), c.Count);
+    write(Dma, reg(0, 0x40), c.Ssr);
+    write(Dma, reg(0, 0x44), c.Dsr);
+    write(Dma, reg(0, 0x00), 0x24); // extended direct
+    write(Dma, reg(0, 0x00), 0x25);
+    EXPECT_EQ(read(Dma, reg(0, 0x04)), 0u);
+    EXPECT_EQ(read(Dma, reg(0, 0x20)), 0u);
+    EXPECT_TRUE(getBytes(0, 0xE0000) == expected);
+  }
+}
+
 } // namespace
 } // namespace p2020test
 } // namespace vorn

@@ -7,7 +7,7 @@
 // "P2020StubSerial", a serial peer recording each byte with its cycle;
 // "P2020StubSignal", a signal sink; "P2020StubSpace", a memory space that
 // records its map and unmap calls; "P2020StubDeadBus", where every access
-// fails.
+// fails; "P2020StubSink", which takes every access and counts its bytes.
 //
 //===----------------------------------------------------------------------===//
 
@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -143,6 +144,19 @@ inline void deadAccess(void *, vorn_MemTransaction *Mt) {
   Mt->Flags |= voMT_Failed;
 }
 
+/// Takes every access; counts the bytes and the largest access.
+struct StubSink {
+  vorn_Object Super;
+  uint64_t Bytes = 0;
+  uint64_t Largest = 0;
+};
+inline void sinkAccess(void *Obj, vorn_MemTransaction *Mt) {
+  StubSink *sink = static_cast<StubSink *>(Obj);
+  uint64_t bytes = (Mt->Size >> 2) << (Mt->Size & 3);
+  sink->Bytes += bytes;
+  sink->Largest = std::max(sink->Largest, bytes);
+}
+
 inline void registerStubs() {
   static bool done = false;
   if (done)
@@ -196,6 +210,13 @@ inline void registerStubs() {
                                           nullptr,    nullptr,    nullptr,
                                           nullptr};
   vorn_addInterface(dead, "MemAccessIface", "MemAccessIface", &deadIface, 0,
+                    "");
+
+  vorn_Class *sink = test::registerPlainClass<StubSink>("P2020StubSink");
+  static vorn_MemAccessIface sinkIface = {sinkAccess, sinkAccess, sinkAccess,
+                                          nullptr,    nullptr,    nullptr,
+                                          nullptr};
+  vorn_addInterface(sink, "MemAccessIface", "MemAccessIface", &sinkIface, 0,
                     "");
 
   vorn_Class *space = test::registerPlainClass<StubSpace>("P2020StubSpace");

@@ -4,6 +4,8 @@
 // tables are built from one template. Routing looks only at the first
 // byte: the router ignores the packet type, the flags, the link states and
 // the input port, so a packet may leave through the port it came in on.
+// A packet that reaches another router's port goes on as a pass of the
+// chain that vorn_spwRouterReceive runs, not as a nested call.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +18,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/SpwRouterHops.h"
 
 #include <cstddef>
 #include <cstring>
@@ -55,6 +58,11 @@ void route(SpwRouter *Router, unsigned Port, void *Sender,
   vorn_logDebugFunc(Router, "Forwarding to port %d.", int(out));
   if (peer.Iface && peer.Iface->receive)
     peer.Iface->receive(peer.Obj, Sender, Pkt);
+}
+
+void routePass(void *Router, unsigned Port, void *Sender,
+               vorn_SpwPacket *Pkt) {
+  route(self(Router), Port, Sender, Pkt);
 }
 
 void peerStateChanged(SpwRouter *Router, unsigned Port,
@@ -97,7 +105,7 @@ void disconnectPort(SpwRouter *Router, unsigned Port) {
 
 template <unsigned N>
 void spwPortIfaceReceive(void *Obj, void *Sender, vorn_SpwPacket *Pkt) {
-  route(self(Obj), N, Sender, Pkt);
+  vorn_spwRouterReceive(Obj, N, Sender, Pkt, routePass);
 }
 template <unsigned N>
 void spwPortIfaceSignalLinkStateChange(void *Obj, vorn_SpwLinkState State) {

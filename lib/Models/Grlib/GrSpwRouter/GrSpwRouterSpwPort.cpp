@@ -5,7 +5,8 @@
 // tells the device at the other end about every change through an event on
 // the stack queue of the router's time source, never by a direct call: the
 // handler reports the state current when it runs. Packets travel
-// synchronously and are accepted only in Run.
+// synchronously and are accepted only in Run; one that arrives from a
+// router goes on as a pass of its chain of routers, not as a nested call.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +17,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Properties.h"
 #include "vorn/SpwLinkStateMachine.h"
+#include "vorn/SpwRouterHops.h"
 
 #include <array>
 #include <cstddef>
@@ -70,8 +72,13 @@ void spwPortIfaceReceive(void *Obj, void *, vorn_SpwPacket *Pkt, unsigned K) {
   grSpwRouterRoute(R, int(K + 1), Pkt);
 }
 
+/// One pass of a chain of routers; Port is the router port, K + 1.
+void receivePass(void *Obj, unsigned Port, void *Sender, vorn_SpwPacket *P) {
+  spwPortIfaceReceive(Obj, Sender, P, Port - 1);
+}
+
 template <unsigned K> void receiveK(void *Obj, void *Sender, vorn_SpwPacket *P) {
-  spwPortIfaceReceive(Obj, Sender, P, K);
+  vorn_spwRouterReceive(Obj, K + 1, Sender, P, receivePass);
 }
 
 template <unsigned K>

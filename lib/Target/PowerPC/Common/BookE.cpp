@@ -8,6 +8,7 @@
 
 #include "Target/PowerPC/Common/BookE.h"
 
+#include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
 #include "vorn/CpuNotifications.h"
@@ -223,22 +224,7 @@ void emu_raiseInstructionTLBErrorNow(cpu_t *cpu) {
   emu__raiseTrap(cpu, IntInstructionTLBError);
 }
 
-void emu__raiseIrq(cpu_t *cpu) {
-  if (cpu->Super.PowerState == voPS_Off)
-    return;
-  if (cpu->Irq == 0 && (cpu->msr & MsrEE))
-    emu__raiseExternalInput(cpu);
-  else if (cpu->Irq == 1 && (cpu->msr & MsrCE))
-    emu__raiseCriticalInput(cpu);
-  else
-    return;
-  cpu->i_pc = &cpu->RebindPC;
-  if (cpu->Super.State == voCS_Idling)
-    cpu->Super.State = voCS_Nominal;
-  ++cpu->Super.Stats.InterruptsTaken;
-  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
-    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
-}
+void emu__raiseIrq(cpu_t *cpu) { vorn::powerpc::ppcIrq(cpu); }
 
 void emu__setSRR1ForProgramTrap(cpu_t *cpu, uint32_t nibble) {
   cpu->srr[1] = (cpu->msr & 0x87c0ffffu) | (nibble << 17);

@@ -5,6 +5,7 @@
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
 
 #include "vorn/CpuNotifications.h"
 #include "vorn/Logging.h"
@@ -115,7 +116,7 @@ void raiseInterrupt(void *obj, uint8_t irq) {
 void lowerInterrupt(void *obj, uint8_t) { ppcCpu(obj)->Irq = -1; }
 
 void ppcIrq(cpu_t *cpu) {
-  if (cpu->Super.PowerState == voPS_Off)
+  if (cpu_variantAcceptInput(cpu) || cpu->Super.PowerState == voPS_Off)
     return;
   if (cpu->Irq == 1 && (cpu->msr & MsrCE))
     emu__raiseCriticalInput(cpu);

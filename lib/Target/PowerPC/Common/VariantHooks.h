@@ -37,4 +37,9 @@ const vorn_PpcSprAccess *cpu_variantSprAccess();
 /// or the effective address. Answering false leaves the Book-E delivery.
 bool cpu_variantInterrupt(cpu_t *cpu, int number, uint32_t arg);
 
+/// A variant with its own interrupt inputs takes a pending one itself (if
+/// enabled, returning to the instruction currentPc names) and answers true;
+/// false leaves the Book-E acceptance of Irq 0 and 1.
+bool cpu_variantAcceptInput(cpu_t *cpu);
+
 #endif

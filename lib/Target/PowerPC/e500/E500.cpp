@@ -41,6 +41,7 @@ void cpu_variantReset(cpu_t *cpu, int) {
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_E500; }
 const vorn_PpcSprAccess *cpu_variantSprAccess() { return nullptr; }
 bool cpu_variantInterrupt(cpu_t *, int, uint32_t) { return false; }
+bool cpu_variantAcceptInput(cpu_t *) { return false; }
 
 namespace vorn {
 namespace powerpc {

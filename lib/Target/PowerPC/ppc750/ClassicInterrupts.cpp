@@ -177,18 +177,6 @@ uint32_t alignmentDsisr(uint32_t inst, AlignmentForm form) {
   return v;
 }
 
-void takeExternalInput(cpu_t *cpu) {
-  if (cpu->Super.PowerState == voPS_Off || cpu->Irq < 0)
-    return;
-  enterInterrupt(cpu, VecExternalInput);
-  cpu->i_pc = &cpu->RebindPC;
-  if (cpu->Super.State == voCS_Idling)
-    cpu->Super.State = voCS_Nominal;
-  ++cpu->Super.Stats.InterruptsTaken;
-  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
-    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
-}
-
 } // namespace ppc750
 } // namespace powerpc
 } // namespace vorn
@@ -218,6 +206,21 @@ bool cpu_variantInterrupt(cpu_t *cpu, int number, uint32_t arg) {
   }
   const Entry *e = entryOf(vector);
   deliver(cpu, *e, cause);
+  return true;
+}
+
+// Any pending number is the one external input (vector 0x500), held off
+// while MSR[EE] is clear; it stays pending until the controller lowers it.
+bool cpu_variantAcceptInput(cpu_t *cpu) {
+  if (cpu->Super.PowerState == voPS_Off || cpu->Irq < 0 || !(cpu->msr & MsrEE))
+    return true;
+  enterInterrupt(cpu, VecExternalInput);
+  cpu->i_pc = &cpu->RebindPC;
+  if (cpu->Super.State == voCS_Idling)
+    cpu->Super.State = voCS_Nominal;
+  ++cpu->Super.Stats.InterruptsTaken;
+  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
+    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
   return true;
 }
 

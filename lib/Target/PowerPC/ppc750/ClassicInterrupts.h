@@ -83,10 +83,6 @@ enum class AlignmentForm { DS = 0, D = 1, X = 2 };
 /// DSISR of an alignment interrupt from the instruction word.
 uint32_t alignmentDsisr(uint32_t inst, AlignmentForm form);
 
-/// Takes a pending external input: the deferred entry, rebind, wake from
-/// idle, count, acknowledge. Nothing while powered off or none pending.
-void takeExternalInput(cpu_t *cpu);
-
 } // namespace ppc750
 } // namespace powerpc
 } // namespace vorn

@@ -5,6 +5,7 @@
 #include "Spw/SpwRouter.h"
 
 #include "vorn/Properties.h"
+#include "vorn/SpwRouterHops.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@ protected:
   }
   void attach(unsigned Port, TestNode *N) {
     port(Router, "SpwPortIface", int(Port))->connect(Router, ref(N));
+  }
+  static void join(vorn_SpwPortIfaceRef A, vorn_SpwPortIfaceRef B) {
+    A.Iface->connect(A.Obj, B);
+    B.Iface->connect(B.Obj, A);
   }
   vorn_Object *Router = nullptr;
 };
@@ -107,6 +112,71 @@ TEST_F(SpwRouterTest, APacketMayLeaveThroughThePortItCameIn) {
   port(Router, "SpwPortIface", 4)->receive(Router, n, pkt.get());
   ASSERT_EQ(1u, n->Packets.size());
   EXPECT_EQ(Bytes{0x20}, n->Packets[0].Data);
+}
+
+// Ports joined to each other, of one router or of two, make a packet go
+// round: each pass strips a header byte, so a long path keeps it going.
+struct LoopCase {
+  const char *Name;
+  bool TwoRouters;
+  unsigned DropPort; ///< where the router that refuses it takes it
+};
+
+TEST_F(SpwRouterTest, ALoopingPacketIsDroppedAfterTheBoundOfPasses) {
+  const LoopCase cases[] = {{"ports 1 and 2 of one router", false, 2},
+                            {"two routers pointing at each other", true, 0}};
+  for (const LoopCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    vorn_Object *other = Router;
+    unsigned out = 1, in = 2;
+    if (c.TwoRouters) {
+      other = make("SpwRouter", "router2");
+      out = in = 0;
+    }
+    std::memset(router()->routingTable, 0, sizeof(router()->routingTable));
+    router()->routingTable[0] = uint8_t(out);
+    join(ref(Router, "SpwPortIface", int(out)),
+         ref(other, "SpwPortIface", int(in)));
+    Log.clear();
+    Packet pkt(Bytes(100001, 0));
+    port(Router, "SpwPortIface", 12)->receive(Router, nullptr, pkt.get());
+    // Pass 4097, odd, would have been the first router's: it refuses it.
+    size_t warnings = 0;
+    for (const eventtest::LogEntry &e : Log.entries())
+      if (e.Level == voLL_Warning) {
+        ++warnings;
+        EXPECT_EQ(Router, e.Obj);
+        EXPECT_EQ("Packet dropped on port " + std::to_string(c.DropPort) +
+                      ": it has passed through 4096 routers, a routing loop",
+                  e.Message);
+      }
+    EXPECT_EQ(1u, warnings);
+    EXPECT_EQ(size_t(100001 - VORN_SPW_MAX_ROUTER_PASSES), pkt.bytes().size());
+    for (vorn_SpwPortIfaceRef end : {ref(Router, "SpwPortIface", int(out)),
+                                      ref(other, "SpwPortIface", int(in))})
+      end.Iface->disconnect(end.Obj);
+  }
+}
+
+TEST_F(SpwRouterTest, ALongPathTakesNoMoreStackThanOneHop) {
+  TestNode *n = makeNode("n");
+  attach(3, n);
+  router()->routingTable[1] = 1;
+  router()->routingTable[5] = 3;
+  join(ref(Router, "SpwPortIface", 1), ref(Router, "SpwPortIface", 2));
+  // 4000 passes from port 2 to port 1 and back in, then out to the node.
+  Bytes path(4000, 1);
+  path.push_back(5);
+  path.push_back(0xAA);
+  Packet pkt(path);
+  port(Router, "SpwPortIface", 12)->receive(Router, nullptr, pkt.get());
+  ASSERT_EQ(1u, n->Packets.size());
+  EXPECT_EQ(Bytes{0xAA}, n->Packets[0].Data);
+  EXPECT_EQ(Bytes{0xAA}, pkt.bytes()) << "the sender's record lost the path";
+  // Nested calls would take a frame or more per hop, far past this.
+  const char *here = static_cast<const char *>(__builtin_frame_address(0));
+  const char *there = static_cast<const char *>(n->Packets[0].Frame);
+  EXPECT_LT(here - there, 16 * 1024);
 }
 
 struct LinkCase {

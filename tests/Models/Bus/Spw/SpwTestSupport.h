@@ -41,6 +41,7 @@ struct Received {
   uint32_t Type;
   uint8_t Flags;
   void *Sender;
+  const void *Frame; ///< the receive call's frame, to tell nesting depth
 };
 
 struct TestNode {
@@ -76,7 +77,7 @@ inline vorn_SpwPortIface &testNodeTable() {
         const uint8_t *p = vorn_buffReadableData(&Pkt->Data);
         node(Obj)->Packets.push_back(
             {Bytes(p, p + vorn_buffLen(&Pkt->Data)), Pkt->PacketType,
-             Pkt->Flags, Sender});
+             Pkt->Flags, Sender, __builtin_frame_address(0)});
       },
       [](void *Obj, vorn_SpwLinkState State) {
         node(Obj)->Told.push_back(int(State));

@@ -234,6 +234,51 @@ TEST_F(RoutingTest, TimeCodesReachEveryOtherRunningPortUnchanged) {
                       "state. Packet Discarded."));
 }
 
+// SpaceWire ports 1 and 2 (router ports 2 and 3) joined to each other, and
+// logical address 40 routed to port 2 without header deletion: a packet
+// for 40 goes round for ever unless the bound of passes ends it.
+TEST_F(RoutingTest, ALoopingPacketIsDroppedAfterTheBoundOfPasses) {
+  struct Case {
+    const char *Name;
+    uint32_t PortSetup;
+    const char *Port; ///< named in the warning; null when it may vary
+  } cases[] = {{"group-adaptive to port 2", 0x4u << 0, "3"},
+               {"distribution to ports 2 and 3, doubling each pass",
+                0xCu | 1u, nullptr}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    rebuild();
+    Peer *sender = attach(3);
+    port(1)->connect(Router, {Router, port(2)});
+    port(2)->connect(Router, {Router, port(1)});
+    for (unsigned p : {2u, 3u})
+      wr(0x800 + 4 * p, ctrl(p) | 0x2); // link start
+    settle();
+    for (unsigned k = 1; k <= 3; ++k)
+      ASSERT_EQ(voSLS_Run, prop("internal.spwSpwLinkState", int(k))) << k;
+    wr(0x480 + 4 * 8, 0x4);
+    wr(0x0A0, c.PortSetup);
+    Log.clear();
+    send(3, {40, 0xA1});
+    int warnings = 0;
+    for (const LogLine &l : Log) {
+      if (l.Level != voLL_Warning)
+        continue;
+      ++warnings;
+      const std::string tail =
+          ": it has passed through 4096 routers, a routing loop";
+      if (c.Port)
+        EXPECT_EQ(std::string("Packet dropped on port ") + c.Port + tail,
+                  l.Text);
+      else
+        EXPECT_EQ(0u, l.Text.find("Packet dropped on port ")) << l.Text;
+      EXPECT_NE(std::string::npos, l.Text.find(tail)) << l.Text;
+    }
+    EXPECT_EQ(1, warnings);
+    EXPECT_TRUE(sender->Packets.empty());
+  }
+}
+
 TEST_F(RoutingTest, PacketsAreAcceptedOnlyInRun) {
   Peer *p = attach(0);
   send(0, {2, 1});

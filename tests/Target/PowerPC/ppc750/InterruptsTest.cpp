@@ -9,6 +9,9 @@
 
 #include "Board.h"
 
+#include "Target/PowerPC/Common/RuntimeSupport.h"
+
+#include "vorn/Event.h"
 #include "vorn/IrqIface.h"
 
 #include <cstring>
@@ -180,6 +183,146 @@ TEST_F(Ppc750Interrupts, MessagesAndTheirLevels) {
   ASSERT_EQ(Log.size(), 1u);
   EXPECT_EQ(Log[0].Level, voLL_Error);
   EXPECT_EQ(Log[0].Text, "unknown trap 2305 cannot be raised");
+}
+
+void pendFive(vorn_Event *e) { powerpc::ppcCpu(e->Obj)->Irq = 5; }
+void pendZero(vorn_Event *e) { powerpc::ppcCpu(e->Obj)->Irq = 0; }
+void pendMax(vorn_Event *e) { powerpc::ppcCpu(e->Obj)->Irq = 127; }
+// A controller that withdraws its request once it is acknowledged.
+void lowerOnAck(void *obj, uint8_t) { powerpc::ppcCpu(obj)->Irq = -1; }
+vorn_IrqClientIface LoweringController = {lowerOnAck, nullptr};
+
+class Ppc750ExternalInput : public Ppc750Interrupts {
+protected:
+  void SetUp() override {
+    Ppc750Interrupts::SetUp();
+    // The Book-E vector registers are not the 750's: they must not steer it.
+    Cpu->ivpr = 0x00770000;
+    Cpu->ivor[4] = 0x900;
+  }
+  vorn_Object *object() { return powerpc::objectOf(Cpu); }
+  int64_t post(const char *name, void (*handler)(vorn_Event *), int64_t at) {
+    int64_t id = vorn_eventPublish(name, object(), handler);
+    vorn_eventPostSteps(&Cpu->Super.Super, id, at, voSE_Cpu);
+    return id;
+  }
+};
+
+TEST_F(Ppc750ExternalInput, AnyPendingNumberEntersVector0x500WhereverItIsTaken) {
+  // Pending at the start of a step, or raised by an event inside a run;
+  // MSR 0x00019232 is the processor manual's example (BE survives, ILE not).
+  struct Case {
+    bool FromEvent;
+    void (*Pend)(vorn_Event *);
+    uint32_t Msr, Vector;
+  } cases[] = {
+      {false, pendZero, 0x00019232, 0x500},
+      {false, pendFive, 0x00019232, 0x500},
+      {true, pendFive, 0x00019232, 0x500},
+      {true, pendMax, 0x00019272, 0xFFF00500},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.FromEvent);
+    SCOPED_TRACE(c.Msr);
+    load(0x1000, {"addi r3, r0, 1", "addi r4, r0, 2"});
+    load(0x500, {"addi r5, r5, 1"});
+    setReg(3, 0);
+    setReg(4, 0);
+    setReg(5, 0);
+    Cpu->Irq = -1;
+    setMsr(c.Msr);
+    setPc(0x1000);
+    uint64_t taken = Cpu->Super.Stats.InterruptsTaken;
+    if (c.FromEvent) {
+      // After the first instruction, at the run's last event point.
+      int64_t id = post("test.pend", c.Pend, 1);
+      step(1);
+      vorn_eventDeschedule(id);
+      EXPECT_EQ(reg(3), 1u);
+      EXPECT_EQ(pc(), c.Vector);
+      EXPECT_EQ(Cpu->srr[0], 0x1004u);
+    } else {
+      vorn_Event e{};
+      e.Obj = object();
+      c.Pend(&e);
+      step(1);
+      EXPECT_EQ(reg(3), 0u);
+      EXPECT_EQ(reg(5), 1u);
+      EXPECT_EQ(pc(), c.Vector + 4);
+      EXPECT_EQ(Cpu->srr[0], 0x1000u);
+    }
+    EXPECT_EQ(reg(4), 0u);
+    EXPECT_EQ(Cpu->srr[1], c.Msr);
+    EXPECT_EQ(Cpu->msr, c.Msr & 0x00021200u);
+    EXPECT_EQ(Cpu->Super.Stats.InterruptsTaken, taken + 1);
+    EXPECT_NE(Cpu->Irq, -1); // pending until the controller lowers it
+  }
+}
+
+TEST_F(Ppc750ExternalInput, WaitsWhileEEIsClearAndIsTakenOnceMtmsrSetsIt) {
+  load(0x1000, {"addi r6, r0, 1", "mtmsr r3, 0", "addi r4, r0, 2"});
+  load(0x500, {"addi r5, r0, 9"});
+  setReg(3, 0x00009032);
+  setMsr(0x00001032);
+  setPc(0x1000);
+  Cpu->Irq = 0;
+  step(1);
+  EXPECT_EQ(reg(6), 1u);
+  EXPECT_EQ(pc(), 0x1004u);
+  step(2);
+  EXPECT_EQ(reg(4), 0u);
+  EXPECT_EQ(reg(5), 9u);
+  EXPECT_EQ(pc(), 0x504u);
+  EXPECT_EQ(Cpu->srr[0], 0x1008u);
+  EXPECT_EQ(Cpu->srr[1], 0x00009032u);
+}
+
+TEST_F(Ppc750ExternalInput, AHandlerCountsTheInputsADeviceRaisesDuringARun) {
+  // A counting loop; three requests, each withdrawn on acknowledge; the
+  // handler counts in r5 and returns. Run whole and one step at a time.
+  for (bool stepping : {false, true}) {
+    SCOPED_TRACE(stepping);
+    load(0x1000, {"addi r3, r3, 1", "b -1"});
+    load(0x500, {"addi r5, r5, 1", "rfi"});
+    setReg(3, 0);
+    setReg(5, 0);
+    Cpu->Irq = -1;
+    Cpu->IrqClient.Obj = object();
+    Cpu->IrqClient.Iface = &LoweringController;
+    setMsr(0x00009032);
+    setPc(0x1000);
+    int64_t ids[] = {post("test.irq1", pendFive, 101),
+                     post("test.irq2", pendZero, 250),
+                     post("test.irq3", pendMax, 399)};
+    if (stepping) {
+      for (int i = 0; i < 600; ++i)
+        step(1);
+    } else {
+      step(600);
+    }
+    for (int64_t id : ids)
+      vorn_eventDeschedule(id);
+    EXPECT_EQ(reg(5), 3u);
+    // 600 steps less two handler instructions per input, half of the rest
+    // being branches.
+    EXPECT_EQ(reg(3), (600u - 6u) / 2u);
+    EXPECT_EQ(Cpu->Irq, -1);
+    EXPECT_EQ(Cpu->msr, 0x00009032u);
+  }
+}
+
+TEST_F(Ppc750ExternalInput, AnIdlingProcessorIsWokenAtTheVector) {
+  setMsr(0x00009032);
+  setPc(0x1000);
+  Cpu->Irq = -1;
+  Cpu->Super.Super.Steps = 0;
+  int64_t id = post("test.wake", pendFive, 200);
+  EXPECT_EQ(emu__idleLoop(Cpu, 1000), 0);
+  vorn_eventDeschedule(id);
+  EXPECT_EQ(Cpu->Super.State, voCS_Nominal);
+  EXPECT_EQ(Cpu->Super.Super.Steps, 200);
+  EXPECT_EQ(pc(), 0x500u);
+  EXPECT_EQ(Cpu->srr[0], 0x1000u);
 }
 
 TEST(Ppc750Syndromes, AlignmentDsisrAndDar) {

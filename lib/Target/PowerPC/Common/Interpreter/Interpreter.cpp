@@ -68,6 +68,8 @@ ext_ir_t *bindPage(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
 /// external before critical, both returning to the instruction that was
 /// about to run. Costs no step; Irq is left for the controller.
 void boundaryIrq(cpu_t *cpu) {
+  if (cpu_variantAcceptInput(cpu))
+    return;
   uint32_t next = currentPc(cpu);
   uint32_t vector;
   if (cpu->Irq == 0 && (cpu->msr & MsrEE)) {
