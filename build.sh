@@ -4,8 +4,8 @@
 #                     the arguments given)
 #   ./build.sh test   build and run every test
 #   ./build.sh build  build only
-set -euo pipefail
-cd "$(dirname "$0")"
+# Each also makes the user's settings file (~/.config/vorn/config.yaml),
+# with no setting in it, where there is none.
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libyaml-cpp-dev nlohmann-json3-dev libffi-dev libpugixml-dev
@@ -34,6 +34,25 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# settings_file: makes an empty settings file where the user has none, so
+# that vorn does not report it missing at every start; a file that is there
+# (even a dangling link) is never touched, and one that cannot be made does
+# not stop the build.
+settings_file() {
+  [ -n "${HOME:-}" ] || return 0
+  local file="$HOME/.config/vorn/config.yaml"
+  { [ -e "$file" ] || [ -L "$file" ]; } && return 0
+  if mkdir -p "${file%/*}" 2>/dev/null &&
+     (set -o noclobber
+      echo "# vorn's settings (YAML); none set: each has its default" >"$file"
+     ) 2>/dev/null; then
+    echo "Made an empty settings file: $file"
+  else
+    echo "Could not make $file: vorn will report it missing" >&2
+  fi
+  return 0
+}
+
 # build [TARGET...]: configures build/ and builds the targets (all without).
 build() {
   install_missing
@@ -47,21 +66,31 @@ build() {
   cmake --build build -j "$jobs" "${targets[@]}"
 }
 
-case "${1:-run}" in
-  build) build ;;
-  test)
-    build
-    cd build
-    ctest --output-on-failure -j "$(nproc)" --timeout 300
-    ;;
-  run)
-    # The program, its plug-ins and the bundled guests; not the tests.
-    build simulator
-    shift || true
-    # Without arguments the LEON3 board boots the bundled guest.
-    [ $# -eq 0 ] && set -- -D elf=build/examples/leon3/primes.elf \
-      build/share/vorn/sysconfig/leon3.vorn
-    exec build/bin/vorn "$@"
-    ;;
-  *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
-esac
+main() {
+  set -euo pipefail
+  cd "$(dirname "$0")"
+  settings_file
+  case "${1:-run}" in
+    build) build ;;
+    test)
+      build
+      cd build
+      ctest --output-on-failure -j "$(nproc)" --timeout 300
+      ;;
+    run)
+      # The program, its plug-ins and the bundled guests; not the tests.
+      build simulator
+      shift || true
+      # Without arguments the LEON3 board boots the bundled guest.
+      [ $# -eq 0 ] && set -- -D elf=build/examples/leon3/primes.elf \
+        build/share/vorn/sysconfig/leon3.vorn
+      exec build/bin/vorn "$@"
+      ;;
+    *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+  esac
+}
+
+# Sourced (as the tests do) it only defines the functions.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  main "$@"
+fi

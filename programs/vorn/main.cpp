@@ -130,7 +130,7 @@ int runOperation(const Operation &op) {
     }
     std::string text((std::istreambuf_iterator<char>(in)),
                      std::istreambuf_iterator<char>());
-    int result = scripting::run(scripting::Python, text);
+    int result = scripting::run(scripting::Python, text, op.text);
     if (result != 0)
       outs() << "'" << op.text << "' has errors\n";
     return result;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace vorn;
 using namespace vorn::memtest;
 
@@ -155,6 +157,72 @@ TEST_F(ImageLoadCommandTest, FailedLoads) {
     }
     EXPECT_EQ(Interp.getVar("v"), nullptr);
   }
+}
+
+TEST_F(ImageLoadCommandTest, RawZeroRefusesWhatIsNoImageSayingWhatItIs) {
+  std::filesystem::create_directory(Dir / "images");
+  std::string fifo = Dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string Path;
+    const char *What;
+  };
+  const Case cases[] = {
+      {Dir / "images", "is a directory"},
+      {Dir.write("empty", ""), "is empty"},
+      {Dir.write("notes.txt", "a note\n\tindented, caf\xc3\xa9\r\n"),
+       "is a text file"},
+      // Its first byte makes it S-records to look at, but no line is one.
+      {Dir.write("Summary", "Summary of the run\n"), "is a text file"},
+      {Dir.write("data", std::string("ab\0cd", 5)), "holds raw data"},
+      {Dir.write("image.bin", "bytes"), "is a text file"},
+      {fifo, "is a device, FIFO or socket"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Path);
+    Interp.clearError();
+    CommandResult r = load({file(c.Path), intArg("raw", 0),
+                            textArg("start-addr-var", "v")});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(Interp.getErrorMessage(),
+              "'" + c.Path + "' " + c.What + ", not an ELF or S-record image");
+    EXPECT_EQ(bytesAt(0, 8), std::string(8, '\0'));
+    EXPECT_EQ(Interp.getVar("v"), nullptr);
+  }
+  Interp.clearError();
+  CommandResult r = load({file(Dir / "missing"), intArg("raw", 0)});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(Interp.getErrorMessage(),
+            "'" + (Dir / "missing") + "' cannot be read: No such file or "
+                                      "directory");
+}
+
+TEST_F(ImageLoadCommandTest, RawZeroStillLoadsImagesAndRawFilesAtAnAddress) {
+  std::string srec =
+      Dir.write("image", "S3094000020001020304AA\nS70540000204B4\n");
+  CommandResult r = load({file(srec), intArg("raw", 0)});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "start address = 0x40000204\n");
+  EXPECT_EQ(bytesAt(0x40000200, 4), "\x01\x02\x03\x04");
+
+  // With an address the file is raw bytes by request.
+  std::string text = Dir.write("notes.txt", "a note");
+  r = load({file(text), intArg("raw", 0), intArg("addr", 0x40000010)});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(bytesAt(0x40000010, 6), "a note");
+
+  // An ELF file is the ELF loader's to judge.
+  Log.clear();
+  r = load({file(Dir.write("notes.elf", "a note")), intArg("raw", 0)});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(logged("is not a readable elf-file"));
+
+  // Without raw=0 a text file is still raw bytes at 0.
+  r = load({file(text)});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "start address = 0x00000000\n");
+  EXPECT_EQ(bytesAt(0, 6), "a note");
 }
 
 #ifdef VORN_SPARC_IMAGE

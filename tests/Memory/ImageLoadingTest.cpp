@@ -342,3 +342,64 @@ TEST_F(ImageLoadingTest, ImageForAnotherMachineIsRefusedUntouched) {
   }
 #endif
 }
+
+TEST_F(ImageLoadingTest, ImageHeaderAloneNamesTheMachine) {
+  // Only the identification bytes and e_machine: the machine is named
+  // before the rest of the image is read, whatever its class.
+  struct Case {
+    const char *Name;
+    unsigned char Class, Data;
+    unsigned Machine;
+    const char *Target;
+  };
+  const Case cases[] = {
+      {"x86-64", 2, 1, 62, "AMD x86-64 64-bit little-endian"},
+      {"sparc64", 2, 2, 43, "SPARCv9 64-bit big-endian"},
+      // A SPARC machine number does not make a 64-bit image runnable.
+      {"sparc-class64", 2, 2, 2, "SPARC 64-bit big-endian"},
+      {"powerpc64", 2, 2, 21, "PowerPC64 64-bit big-endian"},
+      // Too short to be read, yet the header says enough.
+      {"i386", 1, 1, 3, "Intel 80386 32-bit little-endian"},
+  };
+  vorn_MemSpace *ms = spaceWithRam(0x40000000, 0x1000);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string header(64, '\0');
+    header.replace(0, 4, "\x7f"
+                         "ELF");
+    header[4] = char(c.Class);
+    header[5] = char(c.Data);
+    header[6] = 1;
+    unsigned char high = c.Machine >> 8, low = c.Machine & 0xff;
+    header[18] = char(c.Data == 2 ? high : low);
+    header[19] = char(c.Data == 2 ? low : high);
+    std::string path = Dir.write(std::string(c.Name) + ".elf", header);
+    Log.clear();
+    uint64_t start = 0x77;
+    EXPECT_EQ(vorn_loadImageAndStartAddr(ms, path.c_str(), &start), -1);
+    EXPECT_EQ(vorn_loadElfImagePhys(ms, path.c_str(), &start), -1);
+    EXPECT_EQ(start, 0x77u);
+    EXPECT_TRUE(logged("'" + path + "' is an image for " + c.Target +
+                       ": no processor of this system runs it"));
+    EXPECT_FALSE(logged("not a readable elf-file"));
+  }
+}
+
+TEST_F(ImageLoadingTest, UnnamedMachineOrShortHeaderIsNotReadable) {
+  vorn_MemSpace *ms = spaceWithRam(0x40000000, 0x1000);
+  std::string unnamed(64, '\0');
+  unnamed.replace(0, 4, "\x7f"
+                        "ELF");
+  unnamed[4] = 2;
+  unnamed[5] = 1;
+  unnamed[18] = char(0xfe); // machine 0x7efe has no name
+  unnamed[19] = 0x7e;
+  for (const std::string &bytes : {unnamed, std::string("\x7f"
+                                                        "ELF\x02\x01")}) {
+    std::string path = Dir.write("bad.elf", bytes);
+    Log.clear();
+    uint64_t start = 0;
+    EXPECT_EQ(vorn_loadElfImageAndStartAddr(ms, path.c_str(), &start), -1);
+    EXPECT_TRUE(logged("'" + path + "' is not a readable elf-file"));
+  }
+}

@@ -28,6 +28,10 @@ VORN_API void clean();
 /// Runs `text`: 1 for a language other than Python or without the runtime
 /// (which is logged), else 0, or -1 when the script raised.
 VORN_API int run(ScriptLang language, const std::string &text);
+/// The same for the text of the file `fileName`: a traceback names the
+/// file and the line.
+VORN_API int run(ScriptLang language, const std::string &text,
+                 const std::string &fileName);
 
 } // namespace scripting
 } // namespace vorn

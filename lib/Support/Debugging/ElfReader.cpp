@@ -281,6 +281,13 @@ private:
   size_t Terminated = 0;
 };
 
+/// The byte-order code of an EI_DATA value.
+uint32_t byteOrderOf(unsigned char elfData) {
+  return elfData == 1   ? ObjectFile::EndianLittle
+         : elfData == 2 ? ObjectFile::EndianBig
+                        : ObjectFile::EndianUnknown;
+}
+
 [[noreturn]] void reject(const std::string &what) {
   throw std::runtime_error(what);
 }
@@ -321,9 +328,7 @@ ELFObjectFile::ELFObjectFile(std::unique_ptr<MemoryBuffer> buffer,
   if (file[4] != 1)
     reject("64 bit elfs not supported yet");
   Is32Bit = true;
-  ByteOrder = file[5] == 1   ? EndianLittle
-              : file[5] == 2 ? EndianBig
-                             : EndianUnknown;
+  ByteOrder = byteOrderOf(file[5]);
 
   FieldReader read(ByteOrder);
   std::memcpy(Header.e_ident, file, sizeof(Header.e_ident));
@@ -558,19 +563,34 @@ const ELFSection *ELFObjectFile::getNamedSection(std::string_view name) const {
 }
 
 std::string ELFObjectFile::getTargetString() const {
-  const char *machine = getElfMachineName(Header.e_machine);
-  if (!machine)
+  return ElfIdentity{Header.e_machine, Header.e_ident[4], Header.e_ident[5]}
+      .targetString();
+}
+
+std::string ElfIdentity::targetString() const {
+  const char *name = getElfMachineName(Machine);
+  if (!name)
     throw std::out_of_range("map::at:  key not found");
-  std::string text = machine;
-  unsigned char elfClass = Header.e_ident[4];
-  text += elfClass == 1   ? " 32-bit"
-          : elfClass == 2 ? " 64-bit"
-                          : " unknown-bits";
-  unsigned char elfData = Header.e_ident[5];
-  text += elfData == 2   ? " big-endian"
-          : elfData == 1 ? " little-endian"
-                         : " unknown-endian";
+  std::string text = name;
+  text += Class == 1 ? " 32-bit" : Class == 2 ? " 64-bit" : " unknown-bits";
+  text += Data == 2   ? " big-endian"
+          : Data == 1 ? " little-endian"
+                      : " unknown-endian";
   return text;
+}
+
+std::optional<ElfIdentity> readElfIdentity(const unsigned char *bytes,
+                                           size_t size) {
+  constexpr size_t MachineEnd = 20; // e_machine ends here in both classes
+  if (!bytes || size < MachineEnd || std::memcmp(bytes, "\x7f"
+                                                        "ELF",
+                                                 4) != 0)
+    return std::nullopt;
+  ElfIdentity identity;
+  identity.Class = bytes[4];
+  identity.Data = bytes[5];
+  identity.Machine = FieldReader(byteOrderOf(bytes[5])).u16(bytes + 18);
+  return identity;
 }
 
 dwarf::DebugInfo *ELFObjectFile::getDebugInfo() {

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,12 @@ unsigned elfMachineOf(const char *arch) {
 /// Whether a processor of the system runs the image; when not, the reason
 /// is logged on \p mem. With processors on the memory space ("cpus") one of
 /// them must run it, else the machine must be one a processor model runs.
-bool runsHere(void *mem, const ObjectFile &file, const char *path) {
-  const auto *elf = dynamic_cast<const ELFObjectFile *>(&file);
-  if (!elf)
-    return true;
-  unsigned machine = elf->getHeader().e_machine;
+/// Every processor here is 32-bit, so a 64-bit image runs on none of them
+/// whatever its machine.
+bool runsHere(void *mem, const ElfIdentity &image, const char *path) {
+  auto runs = [&](const char *arch) {
+    return image.Class == 1 && elfMachineOf(arch) == image.Machine;
+  };
   auto *space = static_cast<vorn_Object *>(mem);
   std::string others;
   int count = space && vorn_objectHasProp(space, "cpus")
@@ -81,7 +83,7 @@ bool runsHere(void *mem, const ObjectFile &file, const char *path) {
         cpu && cpu->getCPUInfo ? cpu->getCPUInfo(ref.IfaceRef.Obj) : nullptr;
     if (!info)
       continue;
-    if (elfMachineOf(info->ArchName) == machine)
+    if (runs(info->ArchName))
       return true;
     const char *name = vorn_nameForObject(ref.IfaceRef.Obj);
     others += std::string(others.empty() ? "" : ", ") + (name ? name : "?") +
@@ -89,14 +91,14 @@ bool runsHere(void *mem, const ObjectFile &file, const char *path) {
   }
   if (!others.empty()) {
     vorn_logError(mem, "'%s' is an image for %s: %s does not run it", path,
-                  elf->getTargetString().c_str(), others.c_str());
+                  image.targetString().c_str(), others.c_str());
     return false;
   }
-  if (machine == elfMachineOf("sparc") || machine == elfMachineOf("powerpc"))
+  if (runs("sparc") || runs("powerpc"))
     return true;
   vorn_logError(mem,
                 "'%s' is an image for %s: no processor of this system runs it",
-                path, elf->getTargetString().c_str());
+                path, image.targetString().c_str());
   return false;
 }
 
@@ -107,10 +109,15 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
       vorn_logError(mem, "'%s' is not a readable elf-file", path ? path : "");
       return -1;
     }
+    // The machine is checked before the rest is read, so that an image for
+    // another machine is named as such even where the reader reads no
+    // further (a 64-bit one).
+    std::optional<ElfIdentity> identity =
+        readElfIdentity(buffer->start, buffer->size());
+    if (identity && !runsHere(mem, *identity, path))
+      return -1;
     std::unique_ptr<ObjectFile> elf =
         ObjectFile::createELFObjectFile(std::move(buffer), path);
-    if (!runsHere(mem, *elf, path))
-      return -1;
     size_t count = elf->getNumSegments();
     if (startAddr)
       *startAddr = elf->getStartAddress().value_or(0);

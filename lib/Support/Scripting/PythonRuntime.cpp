@@ -105,7 +105,8 @@ PythonInterpreter::PythonInterpreter() {
                   lookUp(Handle, "Py_IsInitialized", IsInitialized) &&
                   lookUp(Handle, "PyImport_AddModule", ImportAddModule) &&
                   lookUp(Handle, "PyModule_GetDict", ModuleGetDict) &&
-                  lookUp(Handle, "PyRun_StringFlags", RunStringIn) &&
+                  lookUp(Handle, "Py_CompileString", CompileString) &&
+                  lookUp(Handle, "PyEval_EvalCode", EvalCode) &&
                   lookUp(Handle, "PyErr_ExceptionMatches", ErrExceptionMatches) &&
                   lookUp(Handle, "PyExc_SystemExit", ExcSystemExit) &&
                   lookUp(Handle, "PyErr_Fetch", ErrFetch) &&
@@ -204,22 +205,28 @@ std::string PythonInterpreter::typeName(Obj *value) {
   return text;
 }
 
-int PythonInterpreter::run(const std::string &text) {
+int PythonInterpreter::run(const std::string &text,
+                           const std::string &fileName) {
   outs().flush();
   errs().flush();
   Lock lock(*this);
   int result = -1;
   Obj *main = ImportAddModule("__main__");
   Obj *globals = main ? ModuleGetDict(main) : nullptr;
-  if (!globals) {
-    ErrPrint();
-  } else if (Obj *done = RunStringIn(text.c_str(), python::FileInput, globals,
-                                     globals, nullptr)) {
+  Obj *code = globals ? CompileString(text.c_str(), fileName.c_str(),
+                                      python::FileInput)
+                      : nullptr;
+  Obj *done = code ? EvalCode(code, globals, globals) : nullptr;
+  if (done) {
     DecRef(done);
     result = 0;
+  } else if (!globals) {
+    ErrPrint();
   } else {
-    result = takeException();
+    result = takeException(); // a syntax error or what the script raised
   }
+  if (code)
+    DecRef(code);
   RunString("import sys as _vorn_sys\n"
             "for _vorn_stream in (_vorn_sys.stdout, _vorn_sys.stderr):\n"
             "    try:\n"

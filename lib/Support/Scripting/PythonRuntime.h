@@ -101,7 +101,10 @@ struct PythonInterpreter {
   int (*IsInitialized)() = nullptr;
   Obj *(*ImportAddModule)(const char *) = nullptr;
   Obj *(*ModuleGetDict)(Obj *) = nullptr;
-  Obj *(*RunStringIn)(const char *, int, Obj *, Obj *, void *) = nullptr;
+  // A script is compiled under its file's name, so that its traceback
+  // names the file and its lines.
+  Obj *(*CompileString)(const char *, const char *, int) = nullptr;
+  Obj *(*EvalCode)(Obj *, Obj *, Obj *) = nullptr;
   int (*ErrExceptionMatches)(Obj *) = nullptr;
   Obj **ExcSystemExit = nullptr;
   void (*ErrFetch)(Obj **, Obj **, Obj **) = nullptr;
@@ -136,8 +139,9 @@ struct PythonInterpreter {
   /// Runs `text` in the main module (taking the runtime's lock), then
   /// flushes Python's standard streams so that its output stays in order
   /// with the simulator's; 0, -1 when the script raised (the traceback is
-  /// printed), or the status a SystemExit carried.
-  int run(const std::string &text);
+  /// printed, naming `fileName` and the line), or the status a SystemExit
+  /// carried.
+  int run(const std::string &text, const std::string &fileName = "<string>");
   /// After a call that raised: the status of a SystemExit (its code: None
   /// is 0, an integer itself, anything else is printed and gives 1), with
   /// the exception cleared; otherwise the traceback is printed and the

@@ -166,6 +166,11 @@ void init() {}
 void clean() {}
 
 int run(ScriptLang language, const std::string &text) {
+  return run(language, text, "<string>");
+}
+
+int run(ScriptLang language, const std::string &text,
+        const std::string &fileName) {
   if (language != Python)
     return 1;
   PythonInterpreter &py = pythonRuntime();
@@ -173,7 +178,7 @@ int run(ScriptLang language, const std::string &text) {
     vorn_logError(nullptr, "%s", PythonNotLoadedMessage);
     return 1;
   }
-  return py.run(text);
+  return py.run(text, fileName);
 }
 
 namespace {
@@ -202,7 +207,7 @@ int scriptRun(cl::Interpreter *, const Named &named, const Positional &) {
     errs() << "unsupported language '" << language << "'\n";
     return 1;
   }
-  return run(Python, text);
+  return script ? run(Python, text) : run(Python, text, file);
 }
 
 cl::Command ScriptRunCommand("script-run",

@@ -48,7 +48,9 @@ if(VORN_SPARC_GCC)
 endif()
 
 # Guests of the translator's tests: a loop that the debugger stops in once
-# it runs as host code, and programs that keep rewriting their own code.
+# it runs as host code, programs that keep rewriting their own code, and
+# the carry loops of a number-to-text routine (whose expected output, made
+# with QEMU by make_expected.sh, lies in expected/).
 if(VORN_SPARC_GCC)
   set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
   set(hotloop ${VORN_LEON3_GUEST_DIR}/hotloop.elf)
@@ -60,7 +62,11 @@ if(VORN_SPARC_GCC)
   vorn_leon3_guest(${rewrite} SOURCES ${rt}/rewrite.c)
   set(rewriteStates ${VORN_LEON3_GUEST_DIR}/rewrite_states.elf)
   vorn_leon3_guest(${rewriteStates} SOURCES ${rt}/rewrite_states.c)
+  set(decimalCarry ${VORN_LEON3_GUEST_DIR}/decimal_carry.elf)
+  vorn_leon3_guest(${decimalCarry} SOURCES ${rt}/decimal_carry.c
+                   ${rt}/decimal_carry.S ${rt}/row_sums.S)
   add_custom_target(vorn_translator_guests ALL
-                    DEPENDS ${hotloop} ${rewrite} ${rewriteStates})
+                    DEPENDS ${hotloop} ${rewrite} ${rewriteStates}
+                            ${decimalCarry})
   set(VORN_LEON3_HOTLOOP_GUEST ${hotloop} PARENT_SCOPE)
 endif()

@@ -9,7 +9,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 images=$1/tests/guests/sparc/leon3
-for name in hello timer compute; do
+for name in hello timer compute decimal_carry; do
   timeout 60 qemu-system-sparc -M leon3_generic -nographic -m 64 \
     -kernel "$images/$name.elf" </dev/null 2>/dev/null \
     | tr -d '\r' >"$here/expected/$name.out"

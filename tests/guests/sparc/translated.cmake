@@ -34,6 +34,17 @@ if(VORN_SPARC_GCC)
   vorn_translated_leon3(rewrite ${VORN_LEON3_GUEST_DIR}/rewrite.elf)
   vorn_translated_leon3(rewrite_states
     ${VORN_LEON3_GUEST_DIR}/rewrite_states.elf)
+  # The carry loops of a number-to-text routine, translated after a loop
+  # whose block holds its outer loop's round: the output expected too.
+  set(decimalCarry ${VORN_LEON3_GUEST_DIR}/decimal_carry.elf)
+  vorn_translated_leon3(decimal_carry ${decimalCarry})
+  add_test(NAME guest.leon3.decimal_carry
+    COMMAND bash ${VORN_TRANSLATED_HARNESS}/run_signature.sh
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+            ${VORN_TRANSLATED_HARNESS}/run_signature.vorn ${decimalCarry}
+            ${CMAKE_CURRENT_SOURCE_DIR}/sparc/expected/decimal_carry.out)
+  set_tests_properties(guest.leon3.decimal_carry PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
   foreach(name hello timer compute uart_done upset_read gdbprog
                uart_bad_register)
     vorn_translated_leon3(${name} ${VORN_LEON3_GUEST_DIR}/${name}.elf)

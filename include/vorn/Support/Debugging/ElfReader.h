@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,6 +213,24 @@ private:
 /// The short name of ELF machine number \p machine, or null when the System
 /// V ABI assigns none.
 VORN_API const char *getElfMachineName(unsigned machine);
+
+/// What the first bytes of an ELF file say of the code it holds. They lie
+/// at the same offsets in both classes, so an image the reader does not
+/// read (a 64-bit one) can still be named.
+struct ElfIdentity {
+  unsigned Machine = 0;     ///< e_machine
+  unsigned char Class = 0;  ///< EI_CLASS: 1 32-bit, 2 64-bit
+  unsigned char Data = 0;   ///< EI_DATA: 1 little-endian, 2 big-endian
+
+  /// "<machine> 32-bit big-endian" and the like. Throws std::out_of_range
+  /// "map::at:  key not found" for a machine number without a name.
+  VORN_API std::string targetString() const;
+};
+
+/// The identity of the ELF file whose first \p size bytes are \p bytes, or
+/// nothing when they do not start with the ELF magic and a machine number.
+VORN_API std::optional<ElfIdentity> readElfIdentity(const unsigned char *bytes,
+                                                    size_t size);
 
 } // namespace vorn
 

@@ -934,6 +934,10 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   block.fellOff = false;
   block.takenExit = Label();
   block.notTakenExit = Label();
+  // The outer round's way in finds these anew; a block without one has
+  // none, whatever the block before it had.
+  block.loopIcc = BTTargetInfo::IccPlace();
+  block.tailSwitch = 0;
   HeldRegisters &held = target.held;
   held.dropAll();
   // Held registers go unstored only where nothing reads the record

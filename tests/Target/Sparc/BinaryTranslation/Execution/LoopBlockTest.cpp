@@ -1959,6 +1959,78 @@ TEST_F(OuterRound, UnlinkedLeavesAtTheHeadAfterEitherWayBack) {
   }
 }
 
+// Where the outer round's icc moves (its compare, the ninth word from the
+// head) belongs to that block alone: a loop translated next whose ninth
+// word lies between its compare and its branch still branches on its own
+// compare, with each of the ways it may keep icc (deferred to the compare,
+// or in its slot when the delay slot sets icc again).
+TEST_F(OuterRound, TheNextLoopBranchesOnItsOwnCompare) {
+  constexpr uint32_t BneNineBack = 0x12bffff7; // bne .-36
+  for (const char *slot : {"add %g5, 1, %g5", "addcc %g5, 1, %g5"}) {
+    SCOPED_TRACE(slot);
+    setWords("add %g5, 1, %g5");
+    ASSERT_NE(loopBlock(), nullptr);
+    setLoop({assemble("add %g1, 4, %g1"), assemble("subcc %g1, %g4, %g0"),
+             assemble("add %g2, 1, %g2"), assemble("add %g3, 2, %g3"),
+             assemble("add %g5, 3, %g5"), assemble("add %g3, 1, %g3"),
+             assemble("add %g2, 2, %g2"), assemble("add %g5, 1, %g5"),
+             assemble("add %g2, 3, %g2"), BneNineBack, assemble(slot), 0});
+    for (uint32_t rounds : {1u, 4u}) {
+      SCOPED_TRACE(rounds);
+      setIcc(Cpu, IccN | IccV);
+      Outcome out = runLoop(Data, rounds, Far);
+      EXPECT_EQ(out.Result, 0u);
+      EXPECT_EQ(__emu_getgpr(Cpu, G1), 4 * rounds);
+      EXPECT_EQ(__emu_getgpr(Cpu, G2), 7 + 6 * rounds);
+      EXPECT_EQ(__emu_getgpr(Cpu, G3), 3 * rounds);
+      EXPECT_EQ(__emu_getgpr(Cpu, G5), 5 * rounds);
+      EXPECT_EQ(Cpu->pc, CodePage + 44);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + 11 * int64_t(rounds));
+    }
+  }
+}
+
+// So does a block of straight code translated next whose compare's icc
+// only the call outs up to the next compare read: a device load at its
+// ninth word, and a trap there, see that compare's icc. The second run's
+// store finds its page in the ATC and calls nothing.
+TEST_F(OuterRound, TheNextBlocksCallOutsSeeItsOwnCompare) {
+  std::vector<uint32_t> words = {assemble("subcc %g0, %g1, %g0")};
+  for (int k = 0; k < 6; ++k)
+    words.push_back(assemble("add %g2, 1, %g2"));
+  for (const char *text : {"st %g4, [%g5 + 0]", "ldub [%g6 + 0], %g1",
+                           "sll %g1, 24, %g3", "subcc %g3, 0, %g0"})
+    words.push_back(assemble(text));
+  words.push_back(0); // unimp
+  std::vector<uint32_t> seen;
+  Dev->OnRead = [&] { seen.push_back(iccOf(Cpu)); };
+  for (uint32_t load : {translatedtest::DeviceBase, translatedtest::Unmapped}) {
+    SCOPED_TRACE(load);
+    setWords("add %g5, 1, %g5");
+    ASSERT_NE(loopBlock(), nullptr);
+    setLoop(words);
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    memory::CodeFragment *f = translatedBlock();
+    Outcome out;
+    for (int run = 0; run < 2; ++run) {
+      seen.clear();
+      __emu_setgpr(Cpu, G1, 5);
+      __emu_setgpr(Cpu, G5, Data);
+      __emu_setgpr(Cpu, G6, load);
+      setIcc(Cpu, IccZ);
+      out = runBlock(f, Start, Far);
+    }
+    if (load == translatedtest::DeviceBase) {
+      EXPECT_EQ(seen, std::vector<uint32_t>{subIcc(0, 5)});
+      EXPECT_EQ(out.Trap, 0u);
+      continue;
+    }
+    EXPECT_NE(out.Trap, 0u);
+    EXPECT_EQ(out.TrapPc, CodePage + 32);
+    EXPECT_EQ(out.TrapPsr & 0x00f00000u, subIcc(0, 5));
+  }
+}
+
 // A load into a register of its own address, as a walk along a chain of
 // indices makes, reads each round's element at the address of the index
 // before: the address is made before the value takes its register.
