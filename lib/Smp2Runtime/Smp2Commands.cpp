@@ -208,7 +208,10 @@ int instantiateComponentCmd(vorn_Object *obj, void *interp, int argc,
       std::string name = stringArg(argc, argv, "name");
       model->SetName(const_cast<char *>(name.c_str()));
       model->SetParent(simulator);
+      // Refused (a name already taken): nothing else holds the instance.
+      std::unique_ptr<Smp::IComponent> unowned(instance);
       simulator->AddModel(model);
+      unowned.release();
     }
   } catch (const std::runtime_error &e) {
     return vorn_raiseCmdError(interp, "%s", e.what());
