@@ -2,7 +2,9 @@
 integer loop and compute on one board and the same sources on the LEON3
 board (leon3.vorn), each pinned to one host core, with per guest and board
 the best wall time, the guest instructions and the MIPS, and per guest the
-board's MIPS over the LEON3's.
+board's MIPS over the LEON3's. Every run has translation off (-D bt=0), so
+that the figures are the interpreter's alone: the boards translate hot code
+by default.
 
     main(BOARD, LABEL, USAGE) with sys.argv BUILD_DIR [RUNS] [CORE]
 
@@ -40,13 +42,14 @@ def main(board_name, label, usage):
     env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}
     env["HOME"] = home
     mips = {}
+    print("The interpreter alone: translation off (-D bt=0) in every run")
     for board, (script, cpu, images) in boards.items():
         for guest, image in images.items():
             path = os.path.join(guests, image)
             if not os.path.exists(path):
                 print(f"{board} {guest}: no {path}")
                 continue
-            argv = ["taskset", "-c", core, vorn, "--no-color",
+            argv = ["taskset", "-c", core, vorn, "--no-color", "-D", "bt=0",
                     "-D", "elf=" + path, script, "--run-command-string",
                     f"{cpu}.steps - {cpu}.idleSteps"]
             wall, out = best_run(argv, env, runs)

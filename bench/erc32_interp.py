@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the integer loop and compute on the ERC32 board (erc32.vorn) and the
-same sources on the LEON3 board (leon3.vorn), pinned to one host core, and
-prints per guest and board the best wall time, the guest instructions and
-the MIPS, and the ERC32/LEON3 MIPS ratio of each guest (the target is 0.9
+same sources on the LEON3 board (leon3.vorn), pinned to one host core and
+with translation off (-D bt=0): the interpreter alone. Prints per guest
+and board the best wall time, the guest instructions and the MIPS, and
+the ERC32/LEON3 MIPS ratio of each guest (the target is 0.9
 or more).
 
     bench/erc32_interp.py BUILD_DIR [RUNS] [CORE]

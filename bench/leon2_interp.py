@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the integer loop and compute on the LEON2 board (leon2.vorn) and the
-same sources on the LEON3 board (leon3.vorn), pinned to one host core, and
-prints per guest and board the best wall time, the guest instructions and
-the MIPS, and the LEON2/LEON3 MIPS ratio of each guest.
+same sources on the LEON3 board (leon3.vorn), pinned to one host core and
+with translation off (-D bt=0): the interpreter alone. Prints per guest
+and board the best wall time, the guest instructions and the MIPS, and
+the LEON2/LEON3 MIPS ratio of each guest.
 
     bench/leon2_interp.py BUILD_DIR [RUNS] [CORE]
 

@@ -17,6 +17,9 @@
 // After "Hc" naming one thread, c and s resume that processor alone: GDB
 // steps a thread over a breakpoint that way, and expects no other to move.
 //
+// Once the client has left, the simulation is released; a server told to
+// end the run then (endRunWhenClientLeaves) also asks the scheduler to stop.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/GdbServer/Packet.h"
@@ -109,6 +112,7 @@ void GdbServer::serverThread() {
   Background = true;
   DebuggerConnected = true;
   vorn_debuggerConnected();
+  ClientAccepted = true;
   // No packet is served while a processor may still run: GDB's first
   // writes would race with it.
   vorn_debuggerWaitForHold();
@@ -157,8 +161,12 @@ void GdbServer::serverThread() {
       break;
     }
   }
-  vorn_debuggerCont();
+  // Gone before the run ends, and the stop asked before the release, so
+  // that nothing runs on after a kill and what runs next sees no client.
   DebuggerConnected = false;
+  if (EndRunOnLeave)
+    vorn_asyncStop();
+  vorn_debuggerCont();
 }
 
 int GdbServer::waitMessage(std::vector<uint8_t> &Packet) {

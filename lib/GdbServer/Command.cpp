@@ -5,7 +5,8 @@
 // "all-interfaces=1" is given. A port outside 0 to 65535 is refused, not
 // truncated to another one. The command fails when ^C ends the wait for
 // GDB and when GDB killed the target before closing the connection, so
-// that a script serving GDB before it runs the target stops there.
+// that a script serving GDB before it runs the target stops there; ^C
+// counts as a run that ^C stopped, so that the program ends with 130.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +17,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/RunCommands.h"
 
 #include <unistd.h>
 
@@ -90,6 +92,7 @@ int runGdbServer(cl::Interpreter *Interp,
       return vorn_raiseCmdError(Interp, "GDB killed the target");
     return 0;
   } catch (const GdbInterrupted &) {
+    noteRunInterrupted();
     return vorn_raiseCmdError(Interp,
                               "GDB server stopped by ^C before GDB connected");
   } catch (const GdbSystemError &Error) {

@@ -26,6 +26,17 @@
 // the scheduler's, and the server guards its own state; the noted watches
 // have a lock of their own.
 //
+// "serve" is how a board script hands its processors to GDB: it runs the
+// scheduler held at its start, every processor before its first
+// instruction, until GDB has connected and resumes them, and ends the run
+// once GDB has closed the connection. Meanwhile a halted processor keeps its
+// time and events (bit 0 of "stickyFlags"), so that GDB can load and start
+// a program on it. After a detach the run goes on, for "secs" at most,
+// until the processor "until" halts (at once when it has halted already).
+// Ctrl-C ends the wait or a run and closes the connection; the command
+// fails then, and when GDB killed the target, so that the script stops
+// there.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Commands.h"
@@ -36,14 +47,25 @@
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Scheduler.h"
+#include "vorn/Properties.h"
+#include "vorn/Propval.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/RunCommands.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
+#include "vorn/Time.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,6 +86,9 @@ struct GdbServerObject {
   uint16_t Port;
   vorn_Object *Mem; ///< the memory space, not owned
   vorn_Object *Cpu; ///< the only processor acted upon, or null for all
+  /// While "serve" runs on after GDB has left: the processor whose halt
+  /// ends that run.
+  std::atomic<vorn_Object *> EndsRun{nullptr};
   std::mutex WatchMutex;
   std::vector<PendingWatch> Watches; ///< at most one per processor
 };
@@ -199,7 +224,10 @@ int handleBreakpoint(void *Obj, vorn_TimeSource *Ts, int N,
   // that tells GDB, when GDB waits for one.
   vorn::GdbCpu *Adapter = G->Server->getCpu(cpuIndexOf(Ts));
   if (!Mt && Adapter && !Adapter->isAlive()) {
-    if (!ignored(G, Ts))
+    if (Ts && &Ts->Super == G->EndsRun.load() &&
+        !G->Server->debuggerConnected())
+      vorn_asyncStop();
+    else if (!ignored(G, Ts))
       G->Server->processorHalted(cpuIndexOf(Ts));
     return 1;
   }
@@ -347,6 +375,182 @@ void disposeGdbServer(void *Obj) {
   destroy(G);
 }
 
+//===----------------------------------------------------------------------===//
+// serve
+//===----------------------------------------------------------------------===//
+
+/// The write end of the pipe that tells the watcher of a Ctrl-C.
+std::atomic<int> InterruptPipe{-1};
+
+void interruptServe(int) {
+  vorn::g_WasStopped.store(1);
+  vorn_asyncStop();
+  int Fd = InterruptPipe.load();
+  char Byte = 1;
+  if (Fd >= 0)
+    while (::write(Fd, &Byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+/// For its lifetime Ctrl-C ends the server (the wait for a client, the
+/// connection) and releases the scheduler's hold, so that the scheduler's
+/// run ends; from a thread of its own, since a signal handler may not.
+class ServeInterrupt {
+public:
+  explicit ServeInterrupt(vorn::GdbServer *Server) {
+    if (::pipe2(Fds, O_CLOEXEC) != 0)
+      Fds[0] = Fds[1] = -1;
+    InterruptPipe = Fds[1];
+    vorn::g_WasStopped.store(0);
+    struct sigaction Action = {};
+    Action.sa_handler = interruptServe;
+    sigemptyset(&Action.sa_mask);
+    Installed = sigaction(SIGINT, &Action, &Previous) == 0;
+    if (Fds[0] >= 0)
+      Watcher = std::thread([this, Server] {
+        // Every ^C, until the destructor's 0.
+        for (;;) {
+          char Byte = 0;
+          ssize_t Got = ::read(Fds[0], &Byte, 1);
+          if (Got < 0 && errno == EINTR)
+            continue;
+          if (Got != 1 || Byte != 1)
+            return;
+          Fired = true;
+          Server->stopServer();
+          vorn_asyncStop();
+          vorn_debuggerCont();
+        }
+      });
+  }
+  ~ServeInterrupt() {
+    if (Installed)
+      sigaction(SIGINT, &Previous, nullptr);
+    InterruptPipe = -1;
+    char Done = 0;
+    if (Fds[1] >= 0)
+      while (::write(Fds[1], &Done, 1) < 0 && errno == EINTR) {
+      }
+    if (Watcher.joinable())
+      Watcher.join();
+    for (int Fd : Fds)
+      if (Fd >= 0)
+        ::close(Fd);
+  }
+  ServeInterrupt(const ServeInterrupt &) = delete;
+  ServeInterrupt &operator=(const ServeInterrupt &) = delete;
+
+  bool fired() const { return Fired || vorn::g_WasStopped.load(); }
+
+private:
+  int Fds[2] = {-1, -1};
+  bool Installed = false;
+  struct sigaction Previous = {};
+  std::thread Watcher;
+  std::atomic<bool> Fired{false};
+};
+
+/// Bit 0 of every scheduled processor's "stickyFlags" set for its
+/// lifetime: a halted processor keeps running time.
+class HaltedKeepTime {
+public:
+  HaltedKeepTime() {
+    int Count = vorn_getScheduledProcessorCount();
+    for (int I = 0; I < Count; ++I) {
+      auto *Obj = static_cast<vorn_Object *>(
+          vorn_getScheduledProcessor(static_cast<unsigned>(I)));
+      if (!Obj || !vorn_objectHasProp(Obj, "stickyFlags"))
+        continue;
+      uint32_t Flags = static_cast<uint32_t>(
+          vorn_asUnsigned(vorn_readValue(Obj, "stickyFlags", 0)));
+      Saved.push_back({Obj, Flags});
+      write(Obj, Flags | 1);
+    }
+  }
+  ~HaltedKeepTime() {
+    for (const auto &Entry : Saved)
+      write(Entry.first, Entry.second);
+  }
+  HaltedKeepTime(const HaltedKeepTime &) = delete;
+  HaltedKeepTime &operator=(const HaltedKeepTime &) = delete;
+
+private:
+  static void write(vorn_Object *Obj, uint32_t Flags) {
+    vorn_writeValue(Obj, "stickyFlags", vorn_unsignedPropval(voTY_U32, Flags),
+                    0);
+  }
+  std::vector<std::pair<vorn_Object *, uint32_t>> Saved;
+};
+
+double schedulerSeconds() {
+  vorn::ParallelScheduler *Sched = vorn::globalScheduler;
+  if (!Sched)
+    return 0.0;
+  auto Freq = static_cast<uint64_t>(Sched->Super.Frequency);
+  return vorn_cyclesToSecs(
+      vorn_stepsToCycles(&Sched->Super,
+                         static_cast<uint64_t>(Sched->Super.Steps)),
+      Freq);
+}
+
+/// Whether \p cpu is halted.
+bool isHalted(vorn_Object *Cpu) {
+  vorn_Propval State = vorn_readValue(Cpu, "state", 0);
+  return vorn_isDiscrete(State) && vorn_asInteger(State) == voCS_Halted;
+}
+
+/// The scheduler's run for \p Secs, or without an end when negative.
+void runScheduler(double Secs) {
+  if (Secs < 0)
+    vorn_run();
+  else
+    vorn_runForTime(Secs);
+}
+
+int serveCommand(vorn_Object *Obj, void *Interp, int Argc,
+                 const vorn_CmdArg *Argv) {
+  GdbServerObject *G = self(Obj);
+  const vorn_CmdArg *Until = vorn_classCmdGetOption(Argc, Argv, "until");
+  const vorn_CmdArg *SecsArg = vorn_classCmdGetOption(Argc, Argv, "secs");
+  double Secs = SecsArg ? SecsArg->Real : -1.0;
+  if (SecsArg && !(Secs >= 0 && Secs < HUGE_VAL))
+    return vorn_raiseCmdError(
+        Interp, "serve: secs %g is not a finite number of seconds, 0 or more",
+        Secs);
+  if (!vorn::globalScheduler)
+    return vorn_raiseCmdError(Interp, "serve: there is no scheduler to run");
+  G->Server->endRunWhenClientLeaves();
+  // Held at its start as for a connected debugger, before GDB can connect:
+  // GDB finds the processors before their first instruction, and a GDB
+  // that leaves without resuming them lets none of it run. The run ends
+  // once GDB has left.
+  vorn_debuggerConnected();
+  ServeInterrupt Interrupt(G->Server);
+  HaltedKeepTime Keep;
+  vorn_run();
+  if (Interrupt.fired() && !G->Server->clientAccepted()) {
+    vorn::noteRunInterrupted();
+    return vorn_raiseCmdError(Interp,
+                              "GDB server stopped by ^C before GDB connected");
+  }
+  if (!Interrupt.fired()) {
+    vorn::outs() << "GDB Stopped!\n";
+    vorn::outs().flush();
+    if (G->Server->killRequested())
+      return vorn_raiseCmdError(Interp, "GDB killed the target");
+    if (Until && Until->Obj && !isHalted(Until->Obj)) {
+      G->EndsRun = Until->Obj;
+      runScheduler(Secs);
+      G->EndsRun = nullptr;
+    }
+  }
+  if (Interrupt.fired()) {
+    vorn::reportRunStopped(schedulerSeconds());
+    return vorn_raiseCmdError(Interp, "GDB server stopped by ^C");
+  }
+  return 0;
+}
+
 int startCommand(vorn_Object *Obj, void *, int, const vorn_CmdArg *) {
   self(Obj)->Server->startServer();
   return 0;
@@ -382,6 +586,17 @@ extern "C" VORN_API void vorn_pluginInit(void) {
                       startCommand);
   vorn_createClassCmd(Cls, "stop-server", "Stop GDB server thread",
                       stopCommand);
+  void *Serve = vorn_createClassCmd(
+      Cls, "serve",
+      "Wait for GDB, then run the scheduler, every processor held until GDB "
+      "resumes it, until GDB leaves, and after a detach until the processor "
+      "until halts; fails when GDB killed the target",
+      serveCommand);
+  vorn_classCmdAddParam(Serve, "until", voCOK_Obj, 0,
+                        "After GDB detaches, the run ends when this "
+                        "processor halts");
+  vorn_classCmdAddParam(Serve, "secs", voCOK_Double, 0,
+                        "The longest run after GDB detaches, in seconds");
   vorn_addInterface(Cls, "DebuggerIface", "vorn::DebuggerIface",
                     &DebuggerTable, 0, "Debugger interface");
 }

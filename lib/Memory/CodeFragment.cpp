@@ -13,6 +13,11 @@
 #include "vorn/Support/Checksums.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
 
 using namespace vorn::memory;
 
@@ -147,5 +152,35 @@ void CodeFragment::unlinkTrampoline(int cpu, CodeFragmentManager &cfm) {
 }
 
 void CodeFragment::disassemble(std::ostream &os, uint64_t flags) const {
-  os << vorn::memory::disassemble(Code.Data, Code.Size, flags) << "\n";
+  uint64_t start = std::min<uint64_t>(DataOffset, Code.Size);
+  uint64_t end = std::min<uint64_t>(start + DataSize, Code.Size);
+  if (start == end) {
+    os << vorn::memory::disassemble(Code.Data, Code.Size, flags) << "\n";
+    return;
+  }
+  // The code before the data and after it, each listing on lines of its
+  // own; the data only beside a listing.
+  std::string before = vorn::memory::disassemble(Code.Data, start, flags);
+  std::string after = vorn::memory::disassemble(Code.Data + end,
+                                                Code.Size - end, flags);
+  if (before.empty() && after.empty()) {
+    os << "\n";
+    return;
+  }
+  auto lines = [&os](const std::string &text) {
+    os << text;
+    if (!text.empty() && text.back() != '\n')
+      os << "\n";
+  };
+  lines(before);
+  for (uint64_t at = start; at + 8 <= end; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, Code.Data + at, sizeof word);
+    char line[64];
+    std::snprintf(line, sizeof line, "0x%016" PRIx64 ":\t.quad\t0x%016" PRIx64,
+                  uint64_t(uintptr_t(Code.Data + at)), word);
+    lines(line);
+  }
+  lines(after);
+  os << "\n";
 }

@@ -4,8 +4,8 @@
 // the "HostDisassembleIface" of its object "hostDisassembler"; without the
 // plug-in by LLVM's disassembler when the build has it. Only when neither
 // is there is a warning printed, once, and every listing is empty. The
-// first listing binds the disassembler: binding at every processor's
-// creation would print the plug-in loader's errors among a guest's output.
+// first listing binds the disassembler, and a plug-in that is not there is
+// no error of the loader's: only the warning tells of it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,8 +16,8 @@
 #include "vorn/HostDisassembleIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
-#include "vorn/Plugin.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/PluginManager.h"
 
 #include <mutex>
 
@@ -30,7 +30,7 @@ const vorn_HostDisassembleIface *DisassemblerIface = nullptr;
 
 /// The plug-in's object and interface, or false when it does not load.
 bool bindPlugin() {
-  int loaded = vorn_loadPlugin("HostDisassembler");
+  int loaded = objsys::loadOptionalPlugin("HostDisassembler");
   // 1: an earlier user loaded it already.
   if (loaded != 0 && loaded != 1)
     return false;

@@ -63,14 +63,15 @@ void (*deviceSlot(const ObjectMap *map, AccessKind kind))(void *,
                               : map->Iface->write;
 }
 
-/// Nothing mapped: only a processor hears of it, through the absent
-/// handlers and its own invalid-access table.
+/// Nothing mapped: the access fails for whoever made it, a device's DMA
+/// or an access without an initiator too. A processor also hears of it
+/// through the absent handlers and its own invalid-access table.
 void unmappedAccess(vorn_MemSpace *ms, AccessKind kind,
                     vorn_MemTransaction *mt) {
+  mt->Flags |= voMT_Failed;
   vorn_Object *cpu = cpu::initiatingCpu(mt);
   if (!cpu)
     return;
-  mt->Flags |= voMT_Failed;
   callSlot(ms->AbsentHandlers, kind, mt);
   if (const vorn_MemAccessIface *invalid = cpu::invalidAccessOf(cpu)) {
     vorn_MemAccessIfaceRef ref = {cpu,
@@ -158,6 +159,57 @@ bool mustSwap(const Page *page, const ObjectMap *map,
          ((map->Flags ^ mt->Flags) & voMT_LittleEndian);
 }
 
+/// A unit of a byte access done by transactions: a byte at odd addresses
+/// and for the last byte, a half-word at addresses 2 modulo 4 and for the
+/// last two or three bytes, else a word.
+unsigned registerUnitCode(uint64_t address, uint64_t remaining) {
+  if ((address & 1) || remaining == 1)
+    return 0;
+  if ((address & 3) == 2 || remaining < 4)
+    return 1;
+  return 2;
+}
+
+/// A block of bytes for a device that takes no blocks, in the units a
+/// processor would use: a word where one is aligned and whole, else a
+/// half-word or a byte, each made of the buffer's bytes in memory order, so
+/// that a register sees one access of its width and byte order.
+void bytesAsRegisterUnits(const ObjectMap *map, AccessKind kind,
+                          vorn_MemTransaction *mt, bool swap) {
+  auto fn = deviceSlot(map, kind);
+  auto *buffer = reinterpret_cast<uint8_t *>(mt->Value);
+  uint64_t va = mt->Va, pa = mt->Pa, offset = mt->Offset, size = mt->Size;
+  uint64_t count = size >> 2;
+  uint64_t done = 0;
+  while (done < count) {
+    unsigned code = registerUnitCode(offset + done, count - done);
+    unsigned width = 1u << code;
+    mt->Size = code;
+    mt->Va = va + done;
+    mt->Pa = pa + done;
+    mt->Offset = offset + done;
+    if (kind == WriteAccess) {
+      uint64_t v = 0;
+      for (unsigned b = 0; b < width; ++b)
+        v = v << 8 | buffer[done + b];
+      mt->Value = swap ? swapUnit(v, code) : v;
+      fn(map->Object, mt);
+    } else {
+      mt->Value = 0;
+      fn(map->Object, mt);
+      uint64_t v = swap ? swapUnit(mt->Value, code) : mt->Value;
+      for (unsigned b = width; b-- > 0; v >>= 8)
+        buffer[done + b] = uint8_t(v);
+    }
+    done += width;
+  }
+  mt->Va = va;
+  mt->Pa = pa;
+  mt->Offset = offset;
+  mt->Size = size;
+  mt->Value = reinterpret_cast<uint64_t>(buffer);
+}
+
 /// The device call of a read or write, splitting a block for a device that
 /// does not take blocks. Single units are converted before a write and
 /// after a read.
@@ -181,6 +233,10 @@ void callDevice(const ObjectMap *map, AccessKind kind, vorn_MemTransaction *mt,
   auto *buffer = reinterpret_cast<uint8_t *>(mt->Value);
   if (!buffer) {
     mt->Flags |= voMT_Failed;
+    return;
+  }
+  if (code == 0) {
+    bytesAsRegisterUnits(map, kind, mt, swap);
     return;
   }
   uint64_t va = mt->Va, pa = mt->Pa, offset = mt->Offset, size = mt->Size;
@@ -755,17 +811,6 @@ const vorn_MemAccessCapabilities *memspaceGetCaps(void *) {
 
 namespace {
 
-/// A unit of a byte access done by transactions: a byte at odd addresses
-/// and for the last byte, a half-word at addresses 2 modulo 4 and for the
-/// last two or three bytes, else a word.
-unsigned unitCode(uint64_t address, uint64_t remaining) {
-  if ((address & 1) || remaining == 1)
-    return 0;
-  if ((address & 3) == 2 || remaining < 4)
-    return 1;
-  return 2;
-}
-
 /// Buffer bytes of a unit value as \p swap asks (see vorn_MemoryIface).
 void putUnit(uint8_t *dst, unsigned code, uint64_t value, int swap) {
   if (code == 0) {
@@ -810,7 +855,7 @@ bool bytesByTransactions(const ObjectMap *map, uint8_t *buffer,
   uint64_t done = 0;
   while (done < count) {
     uint64_t at = address + done;
-    unsigned code = unitCode(at, count - done);
+    unsigned code = registerUnitCode(at, count - done);
     vorn_MemTransaction mt;
     std::memset(&mt, 0, sizeof(mt));
     mt.Va = firstAddress;

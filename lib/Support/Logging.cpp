@@ -357,6 +357,52 @@ LoggingEngine::~LoggingEngine() {
 void LoggingEngine::deliver(vorn_LogLevel level, void *obj, unsigned category,
                             const char *format, va_list args) {
   std::lock_guard<std::mutex> guard(Lock);
+  if (level != voLL_Fatal && getTimeSource(static_cast<vorn_Object *>(obj))) {
+    va_list copy;
+    va_copy(copy, args);
+    vsnprintf(Text, sizeof Text, format, copy);
+    va_end(copy);
+    LogRepeats::Verdict verdict = Repeats.note(obj, level, category, Text);
+    if (verdict == LogRepeats::Hold)
+      return;
+    if (verdict == LogRepeats::WriteCount) {
+      writeRepeats(obj, level, category, Text, Repeats.lastCount());
+      return;
+    }
+    if (LogRepeats::Entry *out = Repeats.pushedOut()) {
+      writeRepeats(out->Obj, out->Level, out->Category, out->Text.c_str(),
+                   out->Held);
+      out->Held = 0;
+    }
+  }
+  toClients(level, obj, category, format, args);
+}
+
+void LoggingEngine::writeRepeats(const void *obj, unsigned level,
+                                 unsigned category, const char *text,
+                                 uint64_t count) {
+  toClientsFormatted(vorn_LogLevel(level), const_cast<void *>(obj), category,
+                     "%s (repeated %llu times)", text,
+                     (unsigned long long)count);
+}
+
+void LoggingEngine::toClientsFormatted(vorn_LogLevel level, void *obj,
+                                       unsigned category, const char *format,
+                                       ...) {
+  va_list args;
+  va_start(args, format);
+  try {
+    toClients(level, obj, category, format, args);
+  } catch (...) {
+    va_end(args);
+    throw;
+  }
+  va_end(args);
+}
+
+void LoggingEngine::toClients(vorn_LogLevel level, void *obj,
+                              unsigned category, const char *format,
+                              va_list args) {
   for (const std::unique_ptr<LoggingClient> &client : Clients) {
     va_list copy;
     va_copy(copy, args);
@@ -386,9 +432,22 @@ void LoggingEngine::setColour(bool enable) {
     client->setColor(enable);
 }
 
+void LoggingEngine::writeHeldRepeats() {
+  std::lock_guard<std::mutex> guard(Lock);
+  writeHeldRepeatsLocked();
+}
+
+void LoggingEngine::writeHeldRepeatsLocked() {
+  Repeats.drain([this](const LogRepeats::Entry &entry) {
+    writeRepeats(entry.Obj, entry.Level, entry.Category, entry.Text.c_str(),
+                 entry.Held);
+  });
+}
+
 void LoggingEngine::flush() {
   {
     std::lock_guard<std::mutex> guard(Lock);
+    writeHeldRepeatsLocked();
     for (const std::unique_ptr<LoggingClient> &client : Clients)
       client->flushOutput();
   }

@@ -10,6 +10,7 @@
 #ifndef VORN_SUPPORT_LOGGINGENGINE_H
 #define VORN_SUPPORT_LOGGINGENGINE_H
 
+#include "Support/LogRepeats.h"
 #include "vorn/Logging.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/TimeSource.h"
@@ -78,15 +79,20 @@ public:
   }
 
   /// Hands the message to the client under the lock; a client's exception
-  /// releases the lock and propagates.
+  /// releases the lock and propagates. A message that repeats unchanged many
+  /// times is held back and counted (see LogRepeats.h); fatal ones never
+  /// are.
   void deliver(vorn_LogLevel level, void *obj, unsigned category,
                const char *format, va_list args) VORN_PRINTF(5, 0);
   /// Replaces the client; waits for a delivery in progress, so no thread
   /// uses a client after it is destroyed.
   void install(std::unique_ptr<LoggingClient> client, bool standard);
   void setColour(bool enable);
-  /// Flushes the client and the standard streams.
+  /// Writes the counts of held repeats, flushes the client and the
+  /// standard streams.
   void flush();
+  /// Writes the counts of held repeats (at the end of every command).
+  void writeHeldRepeats();
 
   uint64_t getLevelWord() const {
     return LevelWord.load(std::memory_order_relaxed);
@@ -103,7 +109,17 @@ public:
   }
 
 private:
+  void toClients(vorn_LogLevel level, void *obj, unsigned category,
+                 const char *format, va_list args) VORN_PRINTF(5, 0);
+  void writeHeldRepeatsLocked();
+  void writeRepeats(const void *obj, unsigned level, unsigned category,
+                    const char *text, uint64_t count);
+  void toClientsFormatted(vorn_LogLevel level, void *obj, unsigned category,
+                          const char *format, ...) VORN_PRINTF(5, 6);
+
   std::vector<std::unique_ptr<LoggingClient>> Clients;
+  LogRepeats Repeats;
+  char Text[1024];
   std::atomic<uint64_t> LevelWord;
   std::mutex Lock;
   std::atomic<bool> StandardClient;

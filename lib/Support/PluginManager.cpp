@@ -167,28 +167,34 @@ int PluginManager::doLoad(const char *file, bool global) {
   if (!file)
     return -1;
   if (loadedPlugins.count(file)) {
-    vorn_logWarning(nullptr, "plugin '%s' already loaded", file);
+    if (!quiet)
+      vorn_logWarning(nullptr, "plugin '%s' already loaded", file);
     return 1;
   }
 
   dlerror();
   void *handle = dlopen(file, RTLD_NOW | (global ? RTLD_GLOBAL : RTLD_LOCAL));
   if (!handle) {
-    vorn_logError(nullptr, "'%s'", loaderError());
+    const char *why = loaderError();
+    if (!quiet)
+      vorn_logError(nullptr, "'%s'", why);
     return 2;
   }
   // The same library under another name: the dynamic loader hands back the
   // handle it already has. The extra reference is never dropped, like all
   // others.
   if (libraryHandles.count(handle)) {
-    vorn_logWarning(nullptr, "plugin '%s' already loaded", file);
+    if (!quiet)
+      vorn_logWarning(nullptr, "plugin '%s' already loaded", file);
     return 1;
   }
 
   dlerror();
   void *symbol = dlsym(handle, "vorn_pluginInit");
   if (!symbol) {
-    vorn_logError(nullptr, "'%s'", loaderError());
+    const char *why = loaderError();
+    if (!quiet)
+      vorn_logError(nullptr, "'%s'", why);
     dlclose(handle);
     return 3;
   }
@@ -324,6 +330,14 @@ int loadQuietly(const char *name, bool global) {
 } // namespace
 
 int vorn_loadPlugin(const char *name) { return loadQuietly(name, false); }
+
+int vorn::objsys::loadOptionalPlugin(const char *name) {
+  bool before = Loader->quiet;
+  Loader->quiet = true;
+  int result = loadQuietly(name, false);
+  Loader->quiet = before;
+  return result;
+}
 
 int vorn_loadPluginGlobal(const char *name) { return loadQuietly(name, true); }
 

@@ -19,7 +19,9 @@
 // the user asked for must not read as a success to the script that ran it.
 // For the same reason a list whose run Ctrl-C stopped ends there with the
 // status a shell gives a process that SIGINT ended (130), although the run
-// command itself succeeded; with --interactive the prompt follows instead.
+// command itself succeeded, and so does one that failed after the stop
+// (a script that checks an end the stop cut short, a wait for GDB that
+// Ctrl-C ended); with --interactive the prompt follows instead.
 //
 //===----------------------------------------------------------------------===//
 
@@ -196,7 +198,7 @@ int main(int argc, char **argv) {
   for (const Operation &op : ops) {
     int result = runOperation(op);
     if (result != 0)
-      return result;
+      return runWasInterrupted() ? InterruptedStatus : result;
     if (runWasInterrupted())
       break;
   }

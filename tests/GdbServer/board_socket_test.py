@@ -55,8 +55,10 @@ proc = board_on(port)
 if proc:
     gdb = Client(port, failures)
     gdb.expect(b"?", b"S05")
-    # The UART takes word accesses only: the byte writes GDB's M makes fail.
-    gdb.expect(b"M80000100,4:00000041", b"E00")
+    # Four bytes to the UART's data register are one word store, as the
+    # processor's; a write where nothing is mapped is refused.
+    gdb.expect(b"M80000100,4:00000041", b"OK")
+    gdb.expect(b"M30000000,4:00000041", b"E00")
     for packet in (b"Z0,40000000,ffffffff", b"Z2,fffffffffffffff0,100",
                    b"Z2,ffffffff0,100", b"Z0,40000000,8",
                    b"Z3,40000000,100000"):

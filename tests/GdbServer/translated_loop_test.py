@@ -67,7 +67,7 @@ def session(interpreter):
 def serve(interpreter, children):
     """session's work; the vorn it starts goes into children."""
     port = free_port()
-    args = [vorn, "--no-color", "-D", "image=" + elf, "-D", "gdb=%d" % port]
+    args = [vorn, "--no-color", "-D", "image=" + elf, "-D", "gdbport=%d" % port]
     if interpreter:
         args += ["-D", "interpreter=1"]
     proc = subprocess.Popen(args + [board, script], stdin=subprocess.DEVNULL,

@@ -33,7 +33,7 @@ protected:
   vorn_MemAccessIface *Access = nullptr;
 };
 
-TEST_F(AccessTest, ProcessorsHearOfUnmappedAccessesAnonymousOnesDoNot) {
+TEST_F(AccessTest, UnmappedAccessesFailForEveryInitiatorOnlyProcessorsHearMore) {
   TestCpu *cpu = testCpu(Ms, "cpu0", 0);
   TestDevice *absent = testDevice("absent");
   ASSERT_EQ(vorn_connect(&Ms->Super, "absentHandlers", &absent->Super,
@@ -61,12 +61,31 @@ TEST_F(AccessTest, ProcessorsHearOfUnmappedAccessesAnonymousOnesDoNot) {
     EXPECT_EQ(calls(), (std::vector<std::string>{"absent:write",
                                                  "cpu0:invalid-write"}));
 
-    calls().clear();
-    vorn_MemTransaction anon = transaction(c.Address, 2);
-    vorn_MemTransaction copy = anon;
-    read(anon);
-    EXPECT_EQ(std::memcmp(&anon, &copy, sizeof anon), 0);
-    EXPECT_TRUE(calls().empty());
+    // A device's DMA, and an access without an initiator, fail as well,
+    // the value unchanged and no handler called.
+    TestDevice *dma = testDevice(c.What);
+    vorn_Object *initiators[] = {&dma->Super, nullptr};
+    for (vorn_Object *initiator : initiators) {
+      for (bool writing : {false, true}) {
+        calls().clear();
+        vorn_MemTransaction anon = transaction(c.Address, 2, 0x77, initiator);
+        if (initiator)
+          anon.InitiatorType = voIT_Device;
+        vorn_MemTransaction copy = anon;
+        writing ? write(anon) : read(anon);
+        EXPECT_TRUE(anon.Flags & voMT_Failed);
+        EXPECT_EQ(anon.Value, copy.Value);
+        EXPECT_TRUE(calls().empty());
+      }
+    }
+    // So does a device's block that runs from RAM into nothing.
+    uint32_t words[4] = {};
+    vorn_MemTransaction block =
+        transaction(0x4000fff8, (4 << 2) | 2, 0, &dma->Super);
+    block.InitiatorType = voIT_Device;
+    block.Value = reinterpret_cast<uint64_t>(words);
+    read(block);
+    EXPECT_TRUE(block.Flags & voMT_Failed);
   }
 }
 
@@ -157,6 +176,21 @@ TEST_F(AccessTest, ValuesAreConvertedForLittleEndianDevices) {
   vorn_MemTransaction back = transaction(0x40000000, 2);
   read(back);
   EXPECT_EQ(back.Value, 0x44332211u);
+
+  // A block of bytes makes the word in the device's own order.
+  le->Seen.clear();
+  const uint8_t out[4] = {0x11, 0x22, 0x33, 0x44};
+  vorn_MemTransaction w = transaction(0x90000000, 4 << 2);
+  w.Value = reinterpret_cast<uint64_t>(out);
+  write(w);
+  ASSERT_EQ(le->Seen.size(), 1u);
+  EXPECT_EQ(le->Seen[0].Value, 0x44332211u);
+  le->Answer = 0x44332211;
+  uint8_t in[4] = {};
+  vorn_MemTransaction bytes = transaction(0x90000000, 4 << 2);
+  bytes.Value = reinterpret_cast<uint64_t>(in);
+  read(bytes);
+  EXPECT_EQ(std::memcmp(in, out, 4), 0);
 }
 
 TEST_F(AccessTest, BlocksAreSplitForDevicesWithoutLargeTransactions) {
@@ -638,26 +672,59 @@ TEST_F(AccessTest, TheFastInterfaceOnlyDecodes) {
   EXPECT_TRUE(miss.Flags & voMT_Failed);
 }
 
-// A debugger's block (vorn_memoryWriteData/ReadData, the fast interface)
-// to a device that takes no blocks reaches it unit by unit, values and not
-// the buffer's address.
-TEST_F(AccessTest, FastBlocksAreSplitForDevicesWithoutLargeTransactions) {
-  const uint8_t out[4] = {0x12, 0x34, 0x56, 0x78};
-  ASSERT_EQ(vorn_memoryWriteData(Ms, 0x80000118, out, 0, 4, 0), 4);
-  ASSERT_EQ(Dev->Seen.size(), 4u);
-  for (unsigned i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(Dev->Seen[i].Size, 0u);
-    EXPECT_EQ(Dev->Seen[i].Offset, 0x18u + i);
-    EXPECT_EQ(Dev->Seen[i].Value, out[i]);
+// A block of bytes (a debugger's, an RMAP command's) to a device that takes
+// no blocks reaches it in the units a processor would use, values in memory
+// order and not the buffer's address, on the checked and the fast interface.
+TEST_F(AccessTest, ByteBlocksReachRegistersInTheirOwnWidth) {
+  struct Case {
+    uint64_t Address;
+    unsigned Count;
+    std::vector<std::pair<unsigned, uint64_t>> Units; // size code, value
+  } cases[] = {
+      {0x80000118, 4, {{2, 0x12345678}}},
+      {0x80000119, 7, {{0, 0x12}, {1, 0x3456}, {2, 0x789abcde}}},
+      {0x8000011a, 3, {{1, 0x1234}, {0, 0x56}}},
+      {0x80000118, 9, {{2, 0x12345678}, {2, 0x9abcdef0}, {0, 0x11}}},
+  };
+  const uint8_t out[9] = {0x12, 0x34, 0x56, 0x78, 0x9a,
+                          0xbc, 0xde, 0xf0, 0x11};
+  for (bool fast : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << c.Address << " fast "
+                                      << fast);
+      Dev->Seen.clear();
+      if (fast) {
+        ASSERT_EQ(vorn_memoryWriteData(Ms, c.Address, out, 0, c.Count, 0),
+                  int(c.Count));
+      } else {
+        vorn_MemTransaction w = transaction(c.Address, uint64_t(c.Count) << 2);
+        w.Value = reinterpret_cast<uint64_t>(out);
+        write(w);
+        EXPECT_FALSE(w.Flags & voMT_Failed);
+      }
+      ASSERT_EQ(Dev->Seen.size(), c.Units.size());
+      uint64_t at = c.Address - 0x80000100;
+      for (size_t i = 0; i < c.Units.size(); ++i) {
+        EXPECT_EQ(Dev->Seen[i].Size, c.Units[i].first);
+        EXPECT_EQ(Dev->Seen[i].Offset, at);
+        EXPECT_EQ(Dev->Seen[i].Value, c.Units[i].second);
+        at += 1u << c.Units[i].first;
+      }
+    }
   }
-  uint8_t in[2] = {0xee, 0xee};
-  ASSERT_EQ(vorn_memoryReadData(Ms, 0x80000110, in, 0, 2, 0), 2);
-  ASSERT_EQ(Dev->Seen.size(), 6u);
-  EXPECT_EQ(Dev->Seen[5].Offset, 0x11u);
-  EXPECT_EQ(in[0], 0x10);
-  EXPECT_EQ(in[1], 0x11);
+  // A read of a register gives its bytes in memory order: 6 reads 00 00 00 06.
+  Dev->Answer = 6;
+  uint8_t in[6] = {0xee, 0xee, 0xee, 0xee, 0xee, 0xee};
+  Dev->Seen.clear();
+  ASSERT_EQ(vorn_memoryReadData(Ms, 0x80000110, in, 0, 6, 0), 6);
+  ASSERT_EQ(Dev->Seen.size(), 2u);
+  EXPECT_EQ(Dev->Seen[0].Size, 2u);
+  EXPECT_EQ(Dev->Seen[1].Size, 1u);
+  EXPECT_EQ(Dev->Seen[1].Offset, 0x14u);
+  const uint8_t expected[6] = {0, 0, 0, 6, 0, 6};
+  EXPECT_EQ(std::memcmp(in, expected, 6), 0);
 }
+
 
 TEST_F(AccessTest, AttributesSelectOneHandler) {
   TestCpu *cpu = testCpu(Ms, "cpu0", 0);

@@ -240,9 +240,9 @@ TEST_F(CommandsTest, InjectedTransactionsHaveNoInitiator) {
   EXPECT_EQ(dev->Seen[0].InitiatorType, voIT_Unknown);
   EXPECT_EQ(out, "");
 
-  // Unmapped, without an initiator: nothing fails.
+  // Unmapped, without an initiator: the access fails as any other would.
   ASSERT_EQ(command(ms, "inject-read", {intArg("va", 0x30000000)}, &out), 0);
-  EXPECT_EQ(out, "");
+  EXPECT_EQ(out, "Read transaction resulted in the failed flag being set\n");
 
   // A device that fails the access: the message, and success.
   dev->SetFlags = voMT_Failed;

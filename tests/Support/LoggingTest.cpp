@@ -469,6 +469,71 @@ TEST_F(LoggingTest, StringCallbackLines) {
             ":info:: back\n");
 }
 
+// A message one object repeats unchanged is written as it is a hundred
+// times, then as counts at growing intervals; the end of a command writes
+// what is held, and the message goes on being counted. Messages of objects
+// without a time source are all written.
+TEST_F(LoggingTest, RepeatsOfAMessageAreWrittenAsCounts) {
+  Log->writeHeldRepeats();
+  vorn_logSetFunc(captureLine);
+  W.Cpu.Frequency = 0;
+  const std::string text = "IODIR 15 is configured as input";
+  const std::string line = ":warning: dev0 : " + text;
+  auto repeat = [](unsigned times, void *obj, const std::string &what) {
+    for (unsigned i = 0; i < times; ++i)
+      vorn_logWarning(obj, "%s", what.c_str());
+  };
+  repeat(100 + 10 + 100 + 7, &W.Dev, text);
+  // Another text from the same object in between, and the same text from
+  // another object, are messages of their own.
+  repeat(3, &W.Dev, "other");
+  repeat(1, &W.Cpu, text);
+  std::vector<std::string> expected(100, line + "\n");
+  expected.push_back(line + " (repeated 10 times)\n");
+  expected.push_back(line + " (repeated 100 times)\n");
+  for (int i = 0; i < 3; ++i)
+    expected.push_back(":warning: dev0 : other\n");
+  expected.push_back(":warning: cpu0 : " + text + "\n");
+  EXPECT_EQ(takeLines(), expected);
+
+  Log->writeHeldRepeats();
+  EXPECT_EQ(takeLines(),
+            (std::vector<std::string>{line + " (repeated 7 times)\n"}));
+  repeat(2, &W.Dev, text);
+  EXPECT_TRUE(takeLines().empty());
+  Log->writeHeldRepeats();
+  EXPECT_EQ(takeLines(),
+            (std::vector<std::string>{line + " (repeated 2 times)\n"}));
+
+  repeat(150, &W.Plain, "no time");
+  EXPECT_EQ(takeLines().size(), 150u);
+  vorn_logSetFunc(nullptr);
+}
+
+// A held message whose slot another message takes has its repeats written
+// first: of many messages repeated past the hundred, every repeat is
+// reported.
+TEST_F(LoggingTest, NoRepeatGoesUnreported) {
+  Log->writeHeldRepeats();
+  vorn_logSetFunc(captureLine);
+  W.Cpu.Frequency = 0;
+  for (unsigned n = 0; n < 2000; ++n)
+    for (int i = 0; i < 102; ++i)
+      vorn_logWarning(&W.Dev, "message %u", n);
+  Log->writeHeldRepeats();
+  unsigned long long written = 0, reported = 0;
+  for (const std::string &line : takeLines()) {
+    size_t at = line.find(" (repeated ");
+    if (at == std::string::npos)
+      ++written;
+    else
+      reported += std::stoull(line.substr(at + 11));
+  }
+  EXPECT_EQ(written, 2000u * 100u);
+  EXPECT_EQ(reported, 2000u * 2u);
+  vorn_logSetFunc(nullptr);
+}
+
 TEST_F(LoggingTest, AdvancedCallbackGetsTheBareMessage) {
   struct Seen {
     void *Data = nullptr;

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# Runs the examples of the README and compares what they print with what the
-# README says they print, so that the README stays true.
+# Runs the examples of the README and the pages of docs/ and compares what
+# they print with what the pages say they print, so that they stay true.
 #
-#   readme_examples.sh VORN README
+#   readme_examples.sh VORN README [PAGE...]
 #
 # An example is the code block (indented four blanks more than the marker)
-# that follows a line "<!-- example NAME -->".
+# that follows a line "<!-- example NAME -->"; NAME is unique over all the
+# pages. A command line "build/bin/vorn ..." (or "$ build/bin/vorn ...")
+# indented outside such a block is an example
+# that no marker makes run, and fails the test.
 # In the block, the line "$ build/bin/vorn ARGS" is the command (run from the
-# top of the source tree with VORN in place of build/bin/vorn), lines
+# top of the source tree, the README's directory, with VORN in place of
+# build/bin/vorn), lines
 # beginning with "> " are typed at its prompt (its standard input), and the
 # other lines are what it prints: its standard output, then its standard
 # error. Blank lines inside the block belong to the output; blanks at the
 # ends of lines are not compared. A block whose output ends in a line "..."
-# is compared up to that line only. HOME is a fresh directory.
+# is compared up to that line only. HOME is a fresh directory holding an
+# empty settings file, as the set-up leaves it.
 set -u
 
 vorn=$(realpath "$1") || exit 1
 readme=$(realpath "$2") || exit 1
 top=$(dirname "$readme")
+shift 2
+pages=("$@")
 
 for name in $(env | sed -n 's/^\(VORN_[A-Za-z0-9_]*\)=.*/\1/p'); do
   unset "$name"
@@ -44,7 +51,8 @@ run_example() {
   esac
   local args=${command#build/bin/vorn}
   rm -rf "$scratch/home"
-  mkdir "$scratch/home"
+  mkdir -p "$scratch/home/.config/vorn"
+  : >"$scratch/home/.config/vorn/config.yaml"
   # The command line is the README's own text, split as a shell splits it.
   (cd "$top" && printf '%s\n' "$input" |
     eval "HOME=\"\$scratch/home\" \"\$vorn\" $args") \
@@ -66,36 +74,51 @@ run_example() {
 
 # Cut the blocks out: the marker, then the indented lines (blank lines in
 # between belong to the block while more indented lines follow).
-awk -v dir="$scratch" '
-  function flush() {
-    if (name != "") {
-      printf "%s\n", body > (dir "/" name ".block")
-      close(dir "/" name ".block")
-      print name > (dir "/names")
+cut_blocks() {
+  awk -v dir="$scratch" '
+    function flush() {
+      if (name != "") {
+        printf "%s\n", body > (dir "/" name ".block")
+        close(dir "/" name ".block")
+        print name > (dir "/names")
+      }
+      name = ""; body = ""; pending = ""; started = 0
     }
-    name = ""; body = ""; pending = ""; started = 0
-  }
-  /^ *<!-- example [A-Za-z0-9_-]+ -->$/ {
-    flush()
-    match($0, /^ */)
-    indent = RLENGTH + 4
-    name = $3
-    next
-  }
-  name != "" && /^$/ { if (started) pending = pending "\n"; next }
-  name != "" && substr($0, 1, indent) == sprintf("%" indent "s", "") {
-    body = body (started ? "\n" : "") pending substr($0, indent + 1)
-    pending = ""; started = 1
-    next
-  }
-  name != "" { flush() }
-  END { flush() }
-' "$readme"
+    FNR == 1 { flush(); page = FILENAME }
+    /^ *<!-- example [A-Za-z0-9_-]+ -->$/ {
+      flush()
+      match($0, /^ */)
+      indent = RLENGTH + 4
+      name = $3
+      if (name in seen) print page ": " name > (dir "/twice")
+      seen[name] = 1
+      next
+    }
+    name != "" && /^$/ { if (started) pending = pending "\n"; next }
+    name != "" && substr($0, 1, indent) == sprintf("%" indent "s", "") {
+      body = body (started ? "\n" : "") pending substr($0, indent + 1)
+      pending = ""; started = 1
+      next
+    }
+    name != "" { flush() }
+    /^ +(\$ )?build\/bin\/vorn/ { print page ":" FNR > (dir "/unmarked") }
+    END { flush() }
+  ' "$@"
+}
+cut_blocks "$readme" "${pages[@]}"
 
+if [ -s "$scratch/twice" ]; then
+  sed 's/^/FAILED: an example name given twice, /' "$scratch/twice"
+  failed=1
+fi
+if [ -s "$scratch/unmarked" ]; then
+  sed 's/^/FAILED: an example without a marker, at /' "$scratch/unmarked"
+  failed=1
+fi
 [ -s "$scratch/names" ] || { echo "FAILED: no examples in $readme"; exit 1; }
 while read -r name; do
   run_example "$name" "$scratch/$name.block"
 done <"$scratch/names"
 
-[ "$failed" -eq 0 ] && echo "$count README examples passed"
+[ "$failed" -eq 0 ] && echo "$count examples passed"
 exit $failed

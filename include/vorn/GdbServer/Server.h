@@ -103,6 +103,11 @@ public:
   /// While GDB waits for the target to stop, the scheduler is asked to
   /// stop, and stopped() tells GDB that this processor's thread stopped.
   void processorHalted(int Cpu);
+  /// Whether the background thread has taken a client (and told the
+  /// scheduler so); stays true after the client has left.
+  bool clientAccepted() const { return ClientAccepted; }
+  /// Once the client leaves, the scheduler's run is asked to stop.
+  void endRunWhenClientLeaves() { EndRunOnLeave = true; }
   /// The index of the adapter of processor object Obj; -1 for none.
   int cpuIndexOfObject(const void *Obj) const;
   bool debuggerConnected() const { return DebuggerConnected; }
@@ -245,6 +250,8 @@ private:
   /// Packets come from the background thread: c and s go to the scheduler.
   bool Background = false;
   std::atomic<bool> DebuggerConnected{false};
+  std::atomic<bool> ClientAccepted{false};
+  std::atomic<bool> EndRunOnLeave{false};
   std::mutex StopMutex;
   std::condition_variable StopCondition;
   bool WaitingForStop = false;

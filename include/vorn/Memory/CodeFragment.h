@@ -74,7 +74,8 @@ public:
   void linkTrampoline(int cpu, CodeFragmentManager &cfm);
   void unlinkTrampoline(int cpu, CodeFragmentManager &cfm);
 
-  /// Writes the host listing of the code and a newline.
+  /// Writes the host listing of the code and a newline; the data bytes
+  /// (DataOffset) as 8-byte words.
   void disassemble(std::ostream &os, uint64_t flags) const;
 
   uint64_t PA;
@@ -91,6 +92,10 @@ public:
   /// code; 0 stands for the manager's DefaultExit.
   uint64_t TakenUnlinked = 0;
   uint64_t NotTakenUnlinked = 0;
+  /// The DataSize bytes of Code from DataOffset on hold data (the exit
+  /// slots), no instructions.
+  uint32_t DataOffset = 0;
+  uint32_t DataSize = 0;
   uint64_t CRCLength = 0;
   uint32_t CRC = 0;
   /// The bytes of guest code from PA that the fragment translates; 0 when

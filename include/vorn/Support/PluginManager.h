@@ -73,6 +73,10 @@ public:
   int unloadPlugin(const char *name);
   /// Forgets every loaded plug-in without closing any; the path stays.
   void clear();
+  /// While set, a candidate that fails to load is not logged, nor one
+  /// loaded already: the caller of a plug-in that may be missing says
+  /// itself what is missing.
+  bool quiet = false;
 
 private:
   /// The load name being resolved, recorded by doLoad for what it opens.
@@ -89,6 +93,9 @@ VORN_API std::string getPluginLoadName(const std::string &file);
 VORN_API void addInstallationPluginDir(const std::string &dir);
 /// PluginManager::isInSearchPath on the process-wide loader.
 VORN_API bool isInPluginSearchPath(const std::string &file);
+/// As vorn_loadPlugin, for a plug-in that may be missing: the process-wide
+/// loader logs nothing when it cannot load it.
+VORN_API int loadOptionalPlugin(const char *name);
 /// Clears the process-wide loader (as PluginManager::clear). The object
 /// system calls it when it is cleared, after disposing everything, so that
 /// the next load of a plug-in registers its classes anew. Does nothing when

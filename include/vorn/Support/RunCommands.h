@@ -8,6 +8,8 @@
 // SIGINT handler installed for the duration of a run sets; the previous
 // SIGINT disposition is put back before a routine returns. Every routine
 // reads its options from the command's named arguments and returns 0.
+// A processor's or a machine's run that ends in a halt gives the halted
+// processor's devices HaltGraceSeconds more, within the run's length.
 //
 //===----------------------------------------------------------------------===//
 
@@ -60,6 +62,23 @@ VORN_API void reportRunStopped(double simulatedSeconds);
 /// that ran it succeeded, yet what the user asked for did not run to its
 /// end.
 VORN_API bool runWasInterrupted();
+
+/// Marks this process's run as ended by Ctrl-C without a run's own report,
+/// as when Ctrl-C ends a wait for a debugger.
+VORN_API void noteRunInterrupted();
+
+/// The simulated time a halted processor's devices get to finish what the
+/// guest left them, such as the UART's last characters.
+constexpr double HaltGraceSeconds = 0.01;
+
+/// Whether \p cpu is halted and its run returns at once (bit 0 of
+/// "stickyFlags" clear).
+VORN_API bool haltedForGood(vorn_Object *cpu);
+
+/// Runs the halted \p cpu for up to HaltGraceSeconds, at most \p limit
+/// cycles, so that its devices finish while it stays halted.
+VORN_API void letDevicesFinish(vorn_Object *cpu, vorn_CpuIface *iface,
+                               int64_t limit);
 
 VORN_API int cpuRunCmd(const RunArgs &args, vorn_Object *cpu,
                        vorn_CpuIface *iface);

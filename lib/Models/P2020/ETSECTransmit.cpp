@@ -7,6 +7,8 @@
 // ready descriptors without a last one keeps its entries for a later pass
 // instead of collecting for ever. A frame whose data cannot be read is
 // dropped with its collected entries; its descriptors stay as they were.
+// So is a frame of more descriptors or bytes than any real frame has, so
+// that the guest's descriptors never size what the model allocates.
 //
 //===----------------------------------------------------------------------===//
 
@@ -29,6 +31,8 @@ constexpr uint16_t TxWrap = 0x2000;
 constexpr uint16_t TxInterrupt = 0x1000;
 constexpr uint16_t TxLast = 0x0800;
 constexpr uint16_t TxControlBlock = 0x0200;
+constexpr size_t MaxFrameDescriptors = 1024;
+constexpr uint64_t MaxFrameBytes = 0x10000;
 
 bool ringEnabled(const ETSEC *E, unsigned N) {
   return E->TQUEUE & (0x8000u >> N);
@@ -166,6 +170,12 @@ void transmitOnRingN(ETSEC *E, uint8_t Ring) {
                   unsigned(t.Flags), unsigned(t.Length), unsigned(t.Pointer));
     if (!(t.Flags & TxReady))
       break;
+    if (pending.size() == MaxFrameDescriptors) {
+      vorn_logSimError(E, "frame continues past %u descriptors, dropping",
+                       unsigned(MaxFrameDescriptors));
+      pending.clear();
+      return;
+    }
     pending.push_back(t);
     if (t.Flags & TxWrap)
       E->TBPTR[n] = E->TBASE[n] & ~7u;
@@ -188,6 +198,13 @@ void transmitOnRingN(ETSEC *E, uint8_t Ring) {
   uint64_t length = 0;
   for (const TxInfo &t : pending)
     length += t.Length;
+  if (length > MaxFrameBytes) {
+    vorn_logSimError(E, "frame of %llu bytes is longer than %llu, dropping",
+                     (unsigned long long)length,
+                     (unsigned long long)MaxFrameBytes);
+    pending.clear();
+    return;
+  }
   bool preamble = false, controlBlock = false;
   unsigned p = 0;
   if (first.Flags & TxControlBlock) {

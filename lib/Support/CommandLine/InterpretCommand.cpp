@@ -15,6 +15,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "InterpreterInternal.h"
+#include "Support/LoggingEngine.h"
 
 #include "vorn/Commands.h"
 #include "vorn/DynCallIface.h"
@@ -76,6 +77,17 @@ struct NamedValue {
 
 int Interpreter::guardedInvoke(const char *what,
                                const std::function<int()> &invoke) {
+  // The repeats a command's messages held back are counted at its end; a
+  // process that has logged nothing yet has nothing held.
+  struct WriteHeldRepeats {
+    ~WriteHeldRepeats() {
+      try {
+        if (Log.isConstructed())
+          Log->writeHeldRepeats();
+      } catch (...) {
+      }
+    }
+  } writeHeldRepeats;
   try {
     return invoke();
   } catch (const std::exception &e) {

@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -292,41 +293,39 @@ uint64_t physicalPc(vorn_Object *cpu, uint64_t va) {
   return pa;
 }
 
-/// The simulated time a halted processor's devices get to finish.
-constexpr double HaltGraceSeconds = 0.01;
-
-/// Whether \p cpu is halted and its run returns at once (bit 0 of
-/// "stickyFlags" clear).
-bool haltedForGood(vorn_Object *cpu) {
-  if (!vorn_objectHasProp(cpu, "state") ||
-      !vorn_objectHasProp(cpu, "stickyFlags"))
-    return false;
-  vorn_Propval state = vorn_readValue(cpu, "state", 0);
-  vorn_Propval sticky = vorn_readValue(cpu, "stickyFlags", 0);
-  return vorn_isDiscrete(state) && vorn_asInteger(state) == voCS_Halted &&
-         vorn_isDiscrete(sticky) && !(vorn_asUnsigned(sticky) & 1);
-}
-
 void reportHalted(vorn_Object *cpu) {
   const char *name = vorn_nameForObject(cpu);
   errs() << (name ? name : "") << " is halted: it runs again after a reset ("
          << "reset cpu=" << (name ? name : "") << ", then set its pc)\n";
 }
 
-/// A processor that halts leaves its devices work in hand, such as the
-/// UART's last characters: they get up to HaltGraceSeconds more, at most
-/// \p limit cycles, while the processor stays halted.
-void letDevicesFinish(vorn_Object *cpu, vorn_CpuIface *iface, int64_t limit) {
-  int64_t cycles = std::min(
-      limit, toSignedSaturated(HaltGraceSeconds * double(iface->getFreq(cpu))));
-  if (cycles <= 0)
+/// After a machine's run ended in a halt: the machine runs on for up to
+/// HaltGraceSeconds, within the run's \p limit nanoseconds, its halted
+/// processors keeping their time (bit 0 of "stickyFlags"), so that their
+/// devices finish what the guest left them. A processor that halts
+/// meanwhile ends it.
+void letMachineDevicesFinish(vorn_Object *machine, vorn_MachineIface *iface,
+                             uint64_t limit) {
+  uint64_t nanos = std::min(limit, uint64_t(HaltGraceSeconds * 1e9));
+  if (nanos == 0)
     return;
-  uint32_t flags =
-      uint32_t(vorn_asUnsigned(vorn_readValue(cpu, "stickyFlags", 0)));
-  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags | 1),
-                  0);
-  iface->run(cpu, uint64_t(cycles));
-  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags), 0);
+  std::vector<std::pair<vorn_Object *, uint32_t>> halted;
+  for (unsigned i = 0;; ++i) {
+    vorn_CpuRef ref = iface->getCpu(machine, i);
+    if (!ref.Obj)
+      break;
+    if (!haltedForGood(ref.Obj))
+      continue;
+    uint32_t flags =
+        uint32_t(vorn_asUnsigned(vorn_readValue(ref.Obj, "stickyFlags", 0)));
+    halted.push_back({ref.Obj, flags});
+    vorn_writeValue(ref.Obj, "stickyFlags",
+                    vorn_unsignedPropval(voTY_U32, flags | 1), 0);
+  }
+  iface->run(machine, nanos);
+  for (const auto &entry : halted)
+    vorn_writeValue(entry.first, "stickyFlags",
+                    vorn_unsignedPropval(voTY_U32, entry.second), 0);
 }
 
 } // namespace
@@ -340,6 +339,31 @@ void reportRunStopped(double simulatedSeconds) {
 }
 
 bool runWasInterrupted() { return RunInterrupted; }
+
+void noteRunInterrupted() { RunInterrupted = true; }
+
+bool haltedForGood(vorn_Object *cpu) {
+  if (!vorn_objectHasProp(cpu, "state") ||
+      !vorn_objectHasProp(cpu, "stickyFlags"))
+    return false;
+  vorn_Propval state = vorn_readValue(cpu, "state", 0);
+  vorn_Propval sticky = vorn_readValue(cpu, "stickyFlags", 0);
+  return vorn_isDiscrete(state) && vorn_asInteger(state) == voCS_Halted &&
+         vorn_isDiscrete(sticky) && !(vorn_asUnsigned(sticky) & 1);
+}
+
+void letDevicesFinish(vorn_Object *cpu, vorn_CpuIface *iface, int64_t limit) {
+  int64_t cycles = std::min(
+      limit, toSignedSaturated(HaltGraceSeconds * double(iface->getFreq(cpu))));
+  if (cycles <= 0)
+    return;
+  uint32_t flags =
+      uint32_t(vorn_asUnsigned(vorn_readValue(cpu, "stickyFlags", 0)));
+  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags | 1),
+                  0);
+  iface->run(cpu, uint64_t(cycles));
+  vorn_writeValue(cpu, "stickyFlags", vorn_unsignedPropval(voTY_U32, flags), 0);
+}
 
 int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
   setPcOption(args, cpu, iface);
@@ -401,12 +425,21 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
   {
     SigintScope sigint(stopMachine);
     MachineReport report(machine, iface, perf != 0);
+    uint64_t start = iface->getTime(machine);
+    vorn_CpuExitReason reason;
     if (hasTime) {
-      iface->run(machine, duration);
+      reason = iface->run(machine, duration);
     } else {
-      while (iface->run(machine, MachineRunNanos) == voCER_Normal &&
+      while ((reason = iface->run(machine, MachineRunNanos)) ==
+                 voCER_Normal &&
              !g_WasStopped.load()) {
       }
+    }
+    if (reason == voCER_Halt && !g_WasStopped.load()) {
+      uint64_t spent = iface->getTime(machine) - start;
+      letMachineDevicesFinish(machine, iface,
+                              hasTime ? (duration > spent ? duration - spent : 0)
+                                      : UINT64_MAX);
     }
     reportIfStopped(machineSeconds(machine, iface));
     report.finish();

@@ -9,10 +9,25 @@
 // not-a-number "time" and a negative "steps" are refused with the values
 // that are valid. A negative "cycles" stays accepted and runs nothing.
 //
+// "board-run" is the end of every board script: it runs the board until
+// its processor 0 halts (or for "time"), and judges the end. A guest ends
+// normally with "ta 0" while traps are disabled (error mode through trap
+// 0x80); error mode through any other trap fails the command, and so does
+// a machine that stops before processor 0 halted without a time bound.
+// A processor 0 that is halted already (a debugger ran the guest to its
+// end) is not run again: its devices only get their time to finish.
+// Without "obj" nothing runs (a debugger's server has run the board): the
+// end is only judged.
+// Ctrl-C ends the run and the command succeeds; the program then ends with
+// the status of an interrupted run. Without an image the command says in
+// one line that the board stands built and idle.
+//
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Interfaces.h"
 #include "vorn/Object.h"
+#include "vorn/Properties.h"
+#include "vorn/Propval.h"
 #include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
@@ -115,6 +130,69 @@ int runBody(cl::Interpreter *interp, const RunArgs &args, const Positional &) {
   return 1;
 }
 
+/// The trap number that brought \p cpu into error mode, -1 when it has
+/// none.
+int64_t errorModeTrapOf(vorn_Object *cpu) {
+  if (!vorn_objectHasProp(cpu, "errorModeTrap"))
+    return -1;
+  vorn_Propval trap = vorn_readValue(cpu, "errorModeTrap", 0);
+  return vorn_isDiscrete(trap) ? vorn_asInteger(trap) : -1;
+}
+
+constexpr int64_t NormalEndTrap = 0x80;
+
+int boardRunBody(cl::Interpreter *interp, const RunArgs &args,
+                 const Positional &) {
+  const char *board = cl::textArg(args, "board");
+  if (!board)
+    board = "board";
+  if (cl::integerOr(args, "image", 1) == 0) {
+    outs() << board
+           << ": no image given (-D elf=FILE): the board is built and "
+              "nothing runs\n";
+    return 0;
+  }
+  Runnable r;
+  if (!classify(args, false, r))
+    return 1;
+  if (r.Obj && !r.Cpu && !r.Machine)
+    return vorn_raiseCmdError(interp, "%s: obj must name a machine or a cpu",
+                              board);
+  if (!checkTime(interp, args))
+    return -1;
+  vorn_Object *cpu = cl::objectArg(args, "cpu");
+  auto *cpuIface =
+      cpu ? static_cast<vorn_CpuIface *>(vorn_getInterface(cpu, "CpuIface", 0))
+          : nullptr;
+  if (!cpuIface)
+    return vorn_raiseCmdError(interp, "%s: cpu must name a processor", board);
+
+  // A machine's run gives a halted processor's devices their time itself.
+  if (!r.Machine && haltedForGood(cpu)) {
+    letDevicesFinish(cpu, cpuIface, INT64_MAX);
+  } else if (r.Obj) {
+    g_WasStopped.store(0);
+    int result = r.Machine ? machineRunCmd(args, r.Obj, r.Machine)
+                           : cpuRunCmd(args, r.Obj, r.Cpu);
+    if (result != 0)
+      return result;
+    if (g_WasStopped.load())
+      return 0;
+  }
+  vorn_Propval state = vorn_readValue(cpu, "state", 0);
+  if (vorn_isDiscrete(state) && vorn_asInteger(state) == voCS_Halted) {
+    // The processor has named any other trap, at warning level.
+    if (errorModeTrapOf(cpu) == NormalEndTrap)
+      return 0;
+    return vorn_raiseCmdError(
+        interp, "%s: the guest ended in error mode, not with ta 0", board);
+  }
+  if (r.Machine && !cl::findArg(args, "time"))
+    return vorn_raiseCmdError(
+        interp, "%s: the machine stopped before processor 0 halted", board);
+  return 0;
+}
+
 /// The shared body of step and trace.
 int stepOrTrace(cl::Interpreter *interp, const RunArgs &args, bool trace) {
   Runnable r;
@@ -155,6 +233,29 @@ cl::Command ObjectRunCommand(
     "machine or CPU will run forever (or until a non-normal stop\n(halt, "
     "break, watch hit etc.))",
     {"run"}, {});
+
+cl::Command BoardRunCommand(
+    "board-run",
+    {cl::Option("obj", voCOK_Obj, false,
+                "What runs the board (machine or cpu); without it the "
+                "board has run already and its end is only judged.",
+                "", false),
+     cl::Option("cpu", voCOK_Obj, false,
+                "Processor 0, whose halt ends the run.", "", false),
+     cl::Option("time", voCOK_Double, false,
+                "Longest run in simulated seconds; without it the run "
+                "lasts until processor 0 halts.",
+                "", false),
+     cl::Option("board", voCOK_String, false,
+                "The board script's name, which the messages begin with.", "",
+                false),
+     cl::Option("image", voCOK_Int, false,
+                "0: no image was given; the command only says so.", "",
+                false)},
+    boardRunBody,
+    "Run a board's guest to its end: processor 0 halted through ta 0, then\n"
+    "10 simulated milliseconds for the devices to finish",
+    {}, {});
 
 cl::Command ObjectStepCommand(
     "object-step",

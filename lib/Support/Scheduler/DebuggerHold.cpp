@@ -44,11 +44,13 @@ void Scheduler::holdLocked(std::unique_lock<std::mutex> &lock) {
   debuggerCond.wait(lock, [&] { return !held || !debugger; });
 }
 
-void Scheduler::holdAtRunStart(std::unique_lock<std::mutex> &lock) {
+bool Scheduler::holdAtRunStart(std::unique_lock<std::mutex> &lock) {
   // Checked under the lock that marks the run as started, so a debugger
   // that finds the scheduler idle may rely on being held for here.
+  bool heldHere = false;
   while (debugger &&
          (debuggerConnected.load() || debuggerStopRequested.load())) {
+    heldHere = true;
     lock.unlock();
     if (debuggerConnected.load())
       waitOnAttachedDebugger();
@@ -56,6 +58,7 @@ void Scheduler::holdAtRunStart(std::unique_lock<std::mutex> &lock) {
       notifyInterrupt();
     lock.lock();
   }
+  return heldHere;
 }
 
 void Scheduler::waitForDebuggerHold() {

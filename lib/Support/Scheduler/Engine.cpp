@@ -199,7 +199,7 @@ void Scheduler::run(int64_t steps, bool measure) {
   uint64_t startTime = 0;
   {
     std::unique_lock<std::mutex> guard(mutex);
-    holdAtRunStart(guard);
+    const bool heldAtStart = holdAtRunStart(guard);
     if (measure) {
       startSteps.clear();
       endSteps.clear();
@@ -212,7 +212,9 @@ void Scheduler::run(int64_t steps, bool measure) {
     state.store(1);
     RunUsesSpin = useSpinBarrier != 0;
     stdBarrier = RunUsesSpin ? nullptr : &runBarrier;
-    stopping = 0;
+    // A stop asked while a debugger held the run at its start (it killed
+    // the target there) leaves the run without a quantum.
+    stopping = heldAtStart ? stopRequested.load() : 0;
     if (owner->currentProcessor == 0 && owner->syncBits == 0)
       initQuantas(static_cast<uint64_t>(steps));
     runEnd = addSaturated(ts.StartSteps, steps);

@@ -129,8 +129,9 @@ protected:
     return reinterpret_cast<Dev *>(
         vorn_objectForName(("board-" + std::string(key)).c_str()));
   }
+  /// The objects of \p comp; none for a component that was not made.
   size_t members(vorn_Object *comp) {
-    return reinterpret_cast<vorn_Component *>(comp)->Objects.Size;
+    return comp ? reinterpret_cast<vorn_Component *>(comp)->Objects.Size : 0;
   }
   bool failed(const std::string &path) {
     return Log.count(voLL_Error, "Could not load '" + path + "'") == 1;
@@ -218,20 +219,20 @@ TEST_F(YAMLComponentTest, SmallFilesAndWhatTheyLeave) {
       {"configuration of a missing object",
        "name: x\nobjects: [{a: YDev}]\n"
        "configuration: [{z: {u8: 1}}]\n",
-       false, 1, "z does not exist\n"},
+       false, 0, "z does not exist\n"},
       {"a value of the wrong type",
        "name: x\nobjects: [{a: YDev}]\n"
        "configuration: [{a: {u8: -1}}]\n",
-       false, 1, ""},
+       false, 0, ""},
       {"a text where a number belongs",
        "name: x\nobjects: [{a: YDev}]\n"
        "configuration: [{a: {i32: twelve}}]\n",
-       false, 1, ""},
+       false, 0, ""},
       {"connect to a missing target stops the rest",
        "name: x\nobjects: [{a: YDev}, {b: YDev}]\n"
        "connect: [{from: a.peer, to: b:DevIface}, {from: b.peer, to: "
        "q:DevIface}, {from: b.peer, to: a:DevIface}]\n",
-       false, 2, "q does not exist\n"},
+       false, 0, "q does not exist\n"},
       {"connect from a missing source",
        "name: x\nconnect: [{from: s.peer, "
        "to: s:DevIface}]\n",
@@ -246,25 +247,32 @@ TEST_F(YAMLComponentTest, SmallFilesAndWhatTheyLeave) {
       {"a length naming a missing object",
        "name: x\nplugins: [Memory]\nobjects: [{s: MemorySpace}, {r: Ram}]\n"
        "maps: {s: [{addr: 0, length: q.size, iface: r:MemAccessIface}]}\n",
-       false, 2, "q does not exist\n"},
+       false, 0, "q does not exist\n"},
       {"objects as a map creates nothing", "name: x\nobjects: {a: YDev}\n",
        true, 0, ""},
       {"an element of objects that is not a map",
-       "name: x\nobjects: [{a: YDev}, b, {c: YDev}]\n", false, 1, ""},
+       "name: x\nobjects: [{a: YDev}, b, {c: YDev}]\n", false, 0, ""},
       {"an element of configuration that is a list",
-       "name: x\nobjects: [{a: YDev}]\nconfiguration: [[a]]\n", false, 1, ""},
+       "name: x\nobjects: [{a: YDev}]\nconfiguration: [[a]]\n", false, 0, ""},
       {"a key with a hyphen is made but not found later",
        "name: x\nobjects: [{cpu-0: YDev}]\nconfiguration: [{cpu-0: {u8: 1}}]\n",
-       false, 1, "cpu-0 does not exist\n"},
+       false, 0, "cpu-0 does not exist\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.What);
     vorn_objsysClearObjects();
     Log.clear();
     vorn_Object *comp = build(c.Text);
-    ASSERT_NE(nullptr, comp);
+    // A file that does not load leaves no component and none of the
+    // objects made before the failure.
+    EXPECT_EQ(c.Loads, comp != nullptr);
     EXPECT_EQ(!c.Loads, failed(Dir / "board.yaml"));
     EXPECT_EQ(c.Members, members(comp));
+    if (!c.Loads) {
+      EXPECT_EQ(nullptr, vorn_objectForName("board"));
+      EXPECT_EQ(nullptr, dev("a"));
+      EXPECT_EQ(nullptr, dev("b"));
+    }
     EXPECT_EQ(c.Err, Err);
   }
 }
@@ -284,12 +292,18 @@ TEST_F(YAMLComponentTest, PluginPathsOutsideThePluginPathAreNotLoaded) {
             Err);
 }
 
-TEST_F(YAMLComponentTest, ConnectionsBeforeAFailureStay) {
-  build("name: x\nobjects: [{a: YDev}, {b: YDev}]\n"
-        "connect: [{from: a.peer, to: b:DevIface}, {from: b.peer, to: "
-        "q:DevIface}, {from: b.peer, to: a:DevIface}]\n");
-  EXPECT_EQ(&dev("b")->Super, dev("a")->Peer.Obj);
-  EXPECT_EQ(nullptr, dev("b")->Peer.Obj);
+// A load that fails takes what it made with it, so that the name is free
+// for a file that loads.
+TEST_F(YAMLComponentTest, AFailedLoadLeavesNothingBehind) {
+  EXPECT_EQ(nullptr,
+            build("name: x\nobjects: [{a: YDev}, {b: YDev}]\n"
+                  "connect: [{from: a.peer, to: b:DevIface}, {from: b.peer, "
+                  "to: q:DevIface}]\n"));
+  EXPECT_EQ(nullptr, dev("a"));
+  EXPECT_EQ(nullptr, dev("b"));
+  vorn_Object *comp = build("name: x\nobjects: [{a: YDev}]\n");
+  ASSERT_NE(nullptr, comp);
+  EXPECT_EQ(1u, members(comp));
 }
 
 TEST_F(YAMLComponentTest, KeysResolveToTheFirstWithThatEnding) {

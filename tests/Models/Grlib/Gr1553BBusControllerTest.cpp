@@ -368,18 +368,30 @@ TEST_F(Gr1553BBcTest, ActionNeedsTheKey) {
   EXPECT_EQ(primary(), 0u);
 }
 
+// In a window whose device fails the accesses, and where nothing is mapped
+// at all: the memory space fails the device's DMA there itself.
 TEST_F(Gr1553BBcTest, UnmappedListSuspendsAndUnmappedAsyncListStops) {
-  start(0x20000000);
-  EXPECT_EQ(primary(), 3u);
-  EXPECT_EQ(logged("Failed reading next transfer list element at address "
-                   "0x20000000"),
-            1);
-  write(Dev, RegBcAsyncNext, 0x20000100);
-  write(Dev, RegBcAction, BcAsyncStart);
-  EXPECT_EQ((read(Dev, RegBcStatCfg) >> 8) & 3, 0u);
-  EXPECT_EQ(logged("Failed reading async transfer list @ 0x20000100. Schedule "
-                   "is stopped."),
-            1);
+  for (uint32_t base : {0x20000000u, 0x30000000u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << base);
+    resetDevice(Dev, 0);
+    Log.clear();
+    char text[96];
+    start(base);
+    EXPECT_EQ(primary(), 3u);
+    std::snprintf(text, sizeof text,
+                  "Failed reading next transfer list element at address "
+                  "0x%.8x",
+                  base);
+    EXPECT_EQ(logged(text), 1);
+    write(Dev, RegBcAsyncNext, base + 0x100);
+    write(Dev, RegBcAction, BcAsyncStart);
+    EXPECT_EQ((read(Dev, RegBcStatCfg) >> 8) & 3, 0u);
+    std::snprintf(text, sizeof text,
+                  "Failed reading async transfer list @ 0x%.8x. Schedule is "
+                  "stopped.",
+                  base + 0x100);
+    EXPECT_EQ(logged(text), 1);
+  }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // A GR1553B "gr0" on the stub processor (50 MHz: 1 us is 50 cycles), its
 // interrupt line on the processor and its DMA into a memory space with RAM
 // at 0x40000000 (1 MiB) and a window at 0x20000000 whose accesses fail
-// (a device's access to unmapped memory is not reported), the real 1553 bus
+// (as accesses where nothing is mapped do), the real 1553 bus
 // "milbus" from the bus plug-in. Around them "Gr1553bPeer", a device that
 // records every message it gets with its time ("20 rt5 <- cmd 0x2822") in
 // one shared trace and may answer inside the call as a terminal does, and

@@ -273,29 +273,37 @@ TEST_F(GrethDmaTest, ChecksumsAreLeftAloneWithoutGigabit) {
 }
 
 TEST_F(GrethDmaTest, TransmitDmaErrors) {
-  // Descriptor ring where accesses fail: nothing sent, TA, TE cleared.
-  failingBus();
-  write(Eth, Ethtdp, 0x90000000);
-  write(Eth, Ethctr, 0x01);
-  drain();
-  EXPECT_TRUE(Phy->Sent.empty());
-  EXPECT_EQ(read(Eth, Ethsis) & 0x20, 0x20u);
-  EXPECT_EQ(read(Eth, Ethctr) & 1, 0u);
+  // Through a bus that answers with an error, and through the memory
+  // space itself, which fails what reaches unmapped addresses.
+  for (bool onBus : {true, false}) {
+    SCOPED_TRACE(onBus ? "bus error" : "unmapped");
+    rebuild();
+    // Descriptor ring where accesses fail: nothing sent, TA, TE cleared.
+    if (onBus)
+      failingBus();
+    write(Eth, Ethtdp, 0x90000000);
+    write(Eth, Ethctr, 0x01);
+    drain();
+    EXPECT_TRUE(Phy->Sent.empty());
+    EXPECT_EQ(read(Eth, Ethsis) & 0x20, 0x20u);
+    EXPECT_EQ(read(Eth, Ethctr) & 1, 0u);
 
-  // Buffer outside memory: the frame still goes, zero-filled, with TA.
-  rebuild();
-  failingBus();
-  descriptor(TxRing, Enable | 60, 0x90000000);
-  startTx();
-  ASSERT_TRUE(step());
-  ASSERT_EQ(Phy->Sent.size(), 1u);
-  EXPECT_EQ(Phy->Sent[0], [] {
-    Bytes z(60, 0);
-    appendCrc(z);
-    return z;
-  }());
-  EXPECT_EQ(read(Eth, Ethsis) & 0x28, 0x28u);
-  EXPECT_EQ(read(Eth, Ethctr) & 1, 0u);
+    // Buffer outside memory: the frame still goes, zero-filled, with TA.
+    rebuild();
+    if (onBus)
+      failingBus();
+    descriptor(TxRing, Enable | 60, 0x90000000);
+    startTx();
+    ASSERT_TRUE(step());
+    ASSERT_EQ(Phy->Sent.size(), 1u);
+    EXPECT_EQ(Phy->Sent[0], [] {
+      Bytes z(60, 0);
+      appendCrc(z);
+      return z;
+    }());
+    EXPECT_EQ(read(Eth, Ethsis) & 0x28, 0x28u);
+    EXPECT_EQ(read(Eth, Ethctr) & 1, 0u);
+  }
 }
 
 TEST_F(GrethDmaTest, TransmitWithoutMemoryOrPhy) {
@@ -502,26 +510,34 @@ TEST_F(GrethDmaTest, RingWrapsAndInterruptMessages) {
 }
 
 TEST_F(GrethDmaTest, ReceiveDmaErrors) {
-  // Data buffer outside memory: RA and RE, receiver stopped, descriptor
-  // completed.
-  failingBus();
-  setProp(Eth, "config.logTraffic", 1);
-  startRx(0x0A);
-  descriptor(RxRing, Enable | Irq, 0x90000000);
-  EXPECT_EQ(deliver(Eth, frameBytes(OwnMac, 2, 0x0800, 64)), 0);
-  EXPECT_EQ(read(Eth, Ethsis), 0x11u);
-  EXPECT_EQ(read(Eth, Ethctr), 0x08u);
-  EXPECT_EQ(get32(RxRing), 64u);
-  EXPECT_EQ(logged("Received data DMA write to 0x90000000failed."), 1);
+  // Through a bus that answers with an error, and through the memory
+  // space itself, which fails what reaches unmapped addresses.
+  for (bool onBus : {true, false}) {
+    SCOPED_TRACE(onBus ? "bus error" : "unmapped");
+    rebuild();
+    // Data buffer outside memory: RA and RE, receiver stopped, descriptor
+    // completed.
+    if (onBus)
+      failingBus();
+    setProp(Eth, "config.logTraffic", 1);
+    startRx(0x0A);
+    descriptor(RxRing, Enable | Irq, 0x90000000);
+    EXPECT_EQ(deliver(Eth, frameBytes(OwnMac, 2, 0x0800, 64)), 0);
+    EXPECT_EQ(read(Eth, Ethsis), 0x11u);
+    EXPECT_EQ(read(Eth, Ethctr), 0x08u);
+    EXPECT_EQ(get32(RxRing), 64u);
+    EXPECT_EQ(logged("Received data DMA write to 0x90000000failed."), 1);
 
-  // Descriptor ring outside memory: RA, receiver stopped, nothing stored.
-  rebuild();
-  failingBus();
-  write(Eth, Ethrdp, 0x90000000);
-  write(Eth, Ethctr, 0x02);
-  EXPECT_EQ(deliver(Eth, frameBytes(OwnMac, 2, 0x0800, 64)), 0);
-  EXPECT_EQ(read(Eth, Ethsis), 0x10u);
-  EXPECT_EQ(read(Eth, Ethctr), 0u);
+    // Descriptor ring outside memory: RA, receiver stopped, nothing stored.
+    rebuild();
+    if (onBus)
+      failingBus();
+    write(Eth, Ethrdp, 0x90000000);
+    write(Eth, Ethctr, 0x02);
+    EXPECT_EQ(deliver(Eth, frameBytes(OwnMac, 2, 0x0800, 64)), 0);
+    EXPECT_EQ(read(Eth, Ethsis), 0x10u);
+    EXPECT_EQ(read(Eth, Ethctr), 0u);
+  }
 }
 
 /// An IPv4 frame to the device: protocol Protocol, upper-layer segment

@@ -257,6 +257,36 @@ TEST_F(Grspw2RmapTest, ReplyOfUnmappedMemoryIsZeroed) {
   EXPECT_EQ(Bytes(got[0].begin() + 12, got[0].end() - 1), Bytes(8, 0));
 }
 
+// RMAP to the device's own registers: a 4-byte write is one 32-bit store of
+// the bytes in memory order, a read gives the register's bytes in that
+// order, as a processor's accesses would.
+TEST_F(Grspw2RmapTest, RegistersKeepTheirWidthAndByteOrder) {
+  constexpr uint32_t RegBase = 0x80000100;
+  auto *space = static_cast<const MemorySpaceIface *>(
+      vorn_getInterface(Ms, "MemorySpaceIface", 0));
+  ASSERT_EQ(space->mapMemorySpaceFlags(reinterpret_cast<vorn_MemSpace *>(Ms),
+                                       RegBase, 0x100, Spw, 0),
+            0);
+  uint32_t before = read(Spw, Ctrl);
+  uint32_t wanted = before ^ 1u << 3; // the interrupt enable
+  Bytes big = {uint8_t(wanted >> 24), uint8_t(wanted >> 16),
+               uint8_t(wanted >> 8), uint8_t(wanted)};
+  std::vector<Bytes> got =
+      replies(withData(command(0xFE, Cmd | Wr | Ack | Inc, 0, RegBase + Ctrl, 4),
+                       big));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][3], 0) << "status";
+  uint32_t now = read(Spw, Ctrl);
+  EXPECT_EQ(now & 1u << 3, wanted & 1u << 3);
+  EXPECT_EQ(now & ~(1u << 3), before & ~(1u << 3));
+
+  got = replies(command(0xFE, Cmd | Ack | Inc, 0, RegBase + Ctrl, 4));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(Bytes(got[0].begin() + 12, got[0].end() - 1),
+            (Bytes{uint8_t(now >> 24), uint8_t(now >> 16), uint8_t(now >> 8),
+                   uint8_t(now)}));
+}
+
 TEST_F(Grspw2RmapTest, AReplyInFlightStaysQueuedWhenTheLinkDrops) {
   Peer->Script.clear();
   deliver(withData(command(0xFE, Cmd | Wr | Ack | Inc, 0, PatternBase, 4),

@@ -105,6 +105,42 @@ TEST_F(TransmitTest, RingOfReadyDescriptorsWithoutLastEndsTheWalk) {
   EXPECT_EQ(Phy->Frames[0].size(), 64u) << "40 bytes padded";
 }
 
+// Descriptors never size what the model allocates: a frame that goes on
+// past 1024 descriptors (here a run of ready ones through memory without a
+// wrap, collected over several passes too) or past 64 KiB is dropped, and
+// the frames after it go out alone.
+TEST_F(TransmitTest, AFrameBeyondAnyRealOneIsDropped) {
+  struct Case {
+    const char *What;
+    unsigned Descriptors;
+    uint16_t Length;
+    unsigned Passes;
+  } cases[] = {{"1025 descriptors in one pass", 1025, 10, 1},
+               {"three a pass, 342 passes", 3, 10, 342},
+               {"two of 40000 bytes", 2, 40000, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    write(E, 0x204, 0x1000); // TBASE0, and TBPTR0 with it
+    Phy->Frames.clear();
+    for (unsigned i = 0; i < c.Descriptors; ++i)
+      descriptor(0x1000 + 8 * i,
+                 Ready | (i + 1 == c.Descriptors && c.Passes > 1 ? Wrap : 0),
+                 c.Length, 0x2000);
+    if (c.Length > 10)
+      descriptor(0x1000 + 8 * (c.Descriptors - 1), Ready | Last, c.Length,
+                 0x2000);
+    for (unsigned p = 0; p < c.Passes; ++p)
+      write(E, 0x104, 0x80000000);
+    EXPECT_TRUE(Phy->Frames.empty());
+    // A short frame now goes out with nothing of the dropped one.
+    uint32_t next = read(E, 0x184);
+    descriptor(next, Ready | Wrap | Last, 42, 0x2000);
+    write(E, 0x104, 0x80000000);
+    ASSERT_EQ(Phy->Frames.size(), 1u);
+    EXPECT_EQ(Phy->Frames[0].size(), 64u);
+  }
+}
+
 TEST_F(TransmitTest, FrameControlBlockIsSkipped) {
   pattern(0x2000, 68, 0);
   descriptor(0x1000, Ready | Wrap | Last | Fcb, 68, 0x2000);

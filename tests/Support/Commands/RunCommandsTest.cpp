@@ -442,12 +442,19 @@ TEST_F(RunCommandsTest, MachineRunAndStep) {
   EXPECT_EQ(Log.Log, Calls{"run 500000000"});
   EXPECT_EQ(out, "rmach: cpuidx = 0\n");
 
-  // Without time: one second a call until a call stops.
+  // Without time: one second a call until a call stops. A halt, its
+  // processor halted, gives the devices 10 ms more; another stop does not.
   Log.Log.clear();
   Log.StopAt = 3;
   captureOut([&] { machineRunCmd({}, &Machine->Head, &machineIface()); });
+  EXPECT_EQ(Log.Log, (Calls{"run 1000000000", "run 1000000000",
+                            "run 1000000000", "run 10000000"}));
+  Log.Log.clear();
+  Log.Stop = voCER_Break;
+  captureOut([&] { machineRunCmd({}, &Machine->Head, &machineIface()); });
   EXPECT_EQ(Log.Log,
             (Calls{"run 1000000000", "run 1000000000", "run 1000000000"}));
+  Log.Stop = voCER_Halt;
 
   // With time, one call whatever it returns.
   Log.Log.clear();

@@ -454,6 +454,26 @@ TEST_F(SchedulerStepOfOneProcessor, APlainStepEndsTheStepAlone) {
 
 // A stop the debugger asked for while the simulation holds (a ^C that
 // crossed the stop reply) is answered by the release: the run goes on.
+TEST_F(SchedulerDebuggerTest, AStopAskedWhileHeldAtTheRunStartRunsNothing) {
+  // A debugger that kills the target before resuming it: the stop comes
+  // before the release, and no quantum runs.
+  FakeCpu *p = cpu();
+  threads(1);
+  bind(0, p);
+  attach();
+  vorn_debuggerConnected();
+  Runner run([] { vorn_runForSteps(40000); });
+  ASSERT_TRUE(waitUntil([&] { return held(); }));
+  vorn_asyncStop();
+  vorn_debuggerCont();
+  run.join();
+  EXPECT_EQ(0, p->now());
+
+  // The request is gone: the next run is whole.
+  vorn_runForSteps(40000);
+  EXPECT_EQ(40000, p->now());
+}
+
 TEST_F(SchedulerDebuggerTest, AReleaseAnswersAStopAskedWhileHeld) {
   FakeCpu *p = cpu();
   threads(1);

@@ -1,8 +1,10 @@
-# Guests run with hot code translated and with the interpreter alone: the
-# same console output, final step counts and pcs. The LEON3 guests run
-# through harness/run_signature.vorn on the LEON3 board, those of the other
-# systems on their board scripts, whose -D bt=0 leaves the processors to
-# the interpreter.
+# Guests run with the interpreter alone, with hot code translated, and
+# translated with each statistic of the translator on alone and with all
+# five on: the same console output, final step counts, pcs and simulated
+# times. The signature guests run through their board's
+# run_signature.vorn, the other guests on their board scripts, whose
+# -D bt=0 leaves the processors to the interpreter and whose "extra" script
+# switches the statistics on.
 set(VORN_TRANSLATED_HARNESS ${CMAKE_CURRENT_SOURCE_DIR}/sparc/harness)
 
 # vorn_translated_leon3(name image)
@@ -12,6 +14,17 @@ function(vorn_translated_leon3 name image)
             $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
             ${VORN_TRANSLATED_HARNESS}/run_signature.vorn ${image})
   set_tests_properties(guest.leon3.${name}.translated PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
+endfunction()
+
+# vorn_translated_signature(name board runtime image plugin cpu): a
+# signature guest on board's script, run by runtime/run_signature.vorn.
+function(vorn_translated_signature name board runtime image plugin cpu)
+  add_test(NAME guest.${name}.translated
+    COMMAND bash ${VORN_TRANSLATED_HARNESS}/run_translated.sh
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/${board}.vorn
+            ${runtime}/run_signature.vorn ${image} ${plugin} ${cpu})
+  set_tests_properties(guest.${name}.translated PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
 endfunction()
 
@@ -89,13 +102,22 @@ if(VORN_SPARC_GCC)
 
   # The instruction-set signature guests rebuilt for the LEON2.
   foreach(name ${VORN_LEON2_SIGNATURE_IMAGES})
-    add_test(NAME guest.leon2.isa.${name}.translated
-      COMMAND bash ${VORN_TRANSLATED_HARNESS}/run_translated.sh
-              $<TARGET_FILE:vorn> ${boards}/leon2.vorn
-              ${VORN_LEON2_RUNTIME_DIR}/run_signature.vorn
-              ${VORN_LEON2_GUEST_DIR}/isa/${name}.elf libVORNLeon2.so leon2-cpu)
-    set_tests_properties(guest.leon2.isa.${name}.translated PROPERTIES
-                         TIMEOUT 120 SKIP_RETURN_CODE 77)
+    vorn_translated_signature(leon2.isa.${name} leon2 ${VORN_LEON2_RUNTIME_DIR}
+      ${VORN_LEON2_GUEST_DIR}/isa/${name}.elf ${leon2})
+  endforeach()
+
+  # The ERC32 guests on their board script, and the signature guests
+  # rebuilt for it.
+  set(erc32 libVORNErc32.so erc32-cpu)
+  foreach(source ${VORN_ERC32_GUESTS})
+    get_filename_component(name ${source} NAME_WE)
+    vorn_translated_board(erc32.${name} ${erc32}
+      -D elf=${VORN_ERC32_GUEST_DIR}/${name}.elf ${boards}/erc32.vorn)
+  endforeach()
+  foreach(guest ${VORN_ERC32_SIGNATURE_IMAGES})
+    string(REPLACE "/" "." name ${guest})
+    vorn_translated_signature(erc32.${name} erc32 ${VORN_ERC32_RUNTIME_DIR}
+      ${VORN_ERC32_GUEST_DIR}/${guest}.elf ${erc32})
   endforeach()
 
   # The four LEON4 processors of the GR740 and the NGMP.
@@ -110,6 +132,9 @@ if(VORN_SPARC_GCC)
         -D irqamp=1 -D elf=${guests}/leon4/${name}.elf ${boards}/${board}.vorn)
     endforeach()
   endforeach()
+  vorn_translated_board(gr740.irqamp libVORNLeon4.so
+    gr740-cpu0,gr740-cpu1,gr740-cpu2,gr740-cpu3
+    -D irqamp=1 -D elf=${guests}/leon4/irqamp.elf ${boards}/gr740.vorn)
   vorn_translated_board(gr740.socregs libVORNLeon4.so
     gr740-cpu0,gr740-cpu1,gr740-cpu2,gr740-cpu3
     -D image=${guests}/leon4/socregs.elf ${boards}/gr740.vorn

@@ -172,8 +172,8 @@ public:
   void waitOnDebugger();
   void waitOnAttachedDebugger();
   /// The holds of a run start, under \p lock, which holds `mutex` and is
-  /// held again on return.
-  void holdAtRunStart(std::unique_lock<std::mutex> &lock);
+  /// held again on return; whether the run was held.
+  bool holdAtRunStart(std::unique_lock<std::mutex> &lock);
   /// After attachRemote: blocks until the simulation holds, or runs no
   /// more, so that the debugger finds every processor still.
   void waitForDebuggerHold();

@@ -424,8 +424,10 @@ void registerClasses() {
   }
   vorn_classCmdAddParam(newCmd, "fmt", voCOK_String, 1,
                         "Format (csv|pcap|pcapng|log).");
+  // By name, so that a name that is no object reaches the constructor,
+  // which refuses it and fails the command.
   vorn_classCmdAddParam(
-      newCmd, "bus", voCOK_Obj, 0,
+      newCmd, "bus", voCOK_String, 0,
       "Bus object to attach to (see also attach/detach commands).");
   vorn_addProperty(cls, "bus", int(offsetof(MilBusLogger, bus)), voTY_Obj, 1,
                    writeBus, readBus, "Bus object to monitor.");

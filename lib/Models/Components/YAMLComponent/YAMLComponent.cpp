@@ -254,8 +254,13 @@ vorn_Object *create(const char *name, int32_t argc,
     return nullptr;
   if (file) {
     Loader loader{comp, file, "", ""};
-    if (!loader.load())
+    // A file that does not load leaves no half-made component behind, and
+    // the command that asked for it fails.
+    if (!loader.load()) {
       vorn_logError(nullptr, "Could not load '%s'", file);
+      vorn_componentDispose(comp);
+      return nullptr;
+    }
   }
   return reinterpret_cast<vorn_Object *>(comp);
 }

@@ -604,6 +604,11 @@ public:
   /// nor traps: then nothing reads the record's copy, JmplLoadTarget.
   bool slotKeepsJumpTarget(const InstructionState &state) const;
 
+  /// Adds one to the 64-bit counter at \p statisticOffset of the
+  /// processor's statistics, changing no host register and no host flag:
+  /// counting may stand wherever the code keeps icc in the flags.
+  void emitCount(uint64_t statisticOffset);
+
 private:
   asmjit::x86::Assembler &as();
   /// The fast path's tag compare, page access and the slow path's call.
@@ -619,7 +624,6 @@ private:
   /// rax's loaded value into \p out, a byte or halfword extended to 32
   /// bits.
   void emitLoadResult(RegSize size, asmjit::x86::Gp out, bool isSigned);
-  void emitCount(uint64_t statisticOffset);
   /// The delay-slot instruction emitted on an exit, on the taken path or
   /// not.
   void emitDelaySlot(InstructionState &state, bool taken);

@@ -145,21 +145,19 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   a.jmp(Imm(exitRoutine()));
   a.section(hot);
   if (countExecutedBlocks)
-    a.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
-                                       ExecutedTranslatedBlocks))));
+    target.emitCount(offsetof(vorn_ExecutionStatistics,
+                              ExecutedTranslatedBlocks));
 }
 
 void Runtime::emitInstrStart(const InstructionInfo &record,
                              InstructionState &state) {
   if (perBlockJitTiming)
     std::fprintf(stderr, "\tinstruction %s\n", record.name);
-  if (countExecutedInstructions ||
-      (traceInstructions && state.blockPa == traceInstructionsPa))
-    liveFlagsInstr = -1;
   if (countExecutedInstructions)
-    assembler.inc(cpuQword(statOffset(offsetof(vorn_ExecutionStatistics,
-                                               ExecutedTranslatedInstructions))));
+    target.emitCount(offsetof(vorn_ExecutionStatistics,
+                              ExecutedTranslatedInstructions));
   if (traceInstructions && state.blockPa == traceInstructionsPa) {
+    liveFlagsInstr = -1;
     target.emitStepsToRecord();
     spillBeforeCall(0);
     assembler.call(Imm(address(&kvorn__logInstrStart)));

@@ -1292,6 +1292,8 @@ void Runtime::installBlock(InstructionState &state,
   fragment->TakenUnlinked = *reinterpret_cast<uint64_t *>(data + takenSlot);
   fragment->NotTakenUnlinked =
       *reinterpret_cast<uint64_t *>(data + notTakenSlot);
+  fragment->DataOffset = uint32_t(notTakenSlot);
+  fragment->DataSize = uint32_t(takenSlot + 8 - notTakenSlot);
   fragment->CRCLength = notTakenSlot;
   if (fragmentCrc)
     fragment->calculateCRC();

@@ -253,7 +253,13 @@ void *fn(uint64_t (*f)(cpu_t *, uint32_t, unsigned)) {
 } // namespace
 
 void BTTargetInfo::emitCount(uint64_t statisticOffset) {
-  as().inc(cpuQword(statOffset(statisticOffset)));
+  // inc and add write the flags; lea does not.
+  x86::Mem counter = cpuQword(statOffset(statisticOffset));
+  as().push(x86::rax);
+  as().mov(x86::rax, counter);
+  as().lea(x86::rax, x86::ptr(x86::rax, 1));
+  as().mov(counter, x86::rax);
+  as().pop(x86::rax);
 }
 
 void BTTargetInfo::emitAddressToEsi(x86::Gp address) {

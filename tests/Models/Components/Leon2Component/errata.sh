@@ -21,6 +21,7 @@ for kind in errata component; do
   HOME="$scratch/home" "$vorn" --no-color "${define[@]}" -D image="$image" \
     "$board" "$run" >"$scratch/out" 2>"$scratch/err" </dev/null
   status=$?
+  sed -i -e '/^[a-z0-9-]*\.vorn: no image given (-D elf=FILE): the board is built and nothing runs$/d' "$scratch/out"
   sed -i '1{/^start address = 0x[0-9a-f]\{8\}$/d}' "$scratch/out"
   # The report goes to the terminal between the guest's characters.
   got=$(cat "$scratch/out" "$scratch/err" | grep -cF "$message")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Boots a guest on the LEON2 system and compares what the consoles printed
-# (after the image's start address) with the expected output:
+# (after the image's start address, without the board script's line that
+# it was given no image) with the expected output:
 #
 #   run_guest.sh VORN EXPECTED ARGS...
 #
@@ -16,6 +17,7 @@ HOME="$scratch/home" "$vorn" --no-color "$@" \
   >"$scratch/out" 2>"$scratch/err" </dev/null
 status=$?
 # memory-load reports the image's entry first; the rest is the guests'.
+sed -i -e '/^[a-z0-9-]*\.vorn: no image given (-D elf=FILE): the board is built and nothing runs$/d' "$scratch/out"
 sed -i '1{/^start address = 0x[0-9a-f]\{8\}$/d}' "$scratch/out"
 failed=0
 if [ "$status" -ne 0 ]; then

@@ -8,6 +8,7 @@
 #include "vorn/Cpu.h"
 #include "vorn/HostDisassembleIface.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -322,15 +324,66 @@ TEST(TranslatorListingTest, WithoutThePluginTheFirstListingWarnsOnce) {
 }
 #endif
 
+TEST(TranslatorListingTest, AMissingPluginIsNoErrorOfTheLoader) {
+  inFreshProcess([] {
+    const uint8_t ret = 0xc3;
+    testing::internal::CaptureStdout();
+    std::string errors = stderrOf([&] {
+      vorn::memory::disassemble(&ret, 1, 0);
+      vorn::outs().flush();
+      std::fflush(stdout);
+    });
+    std::string out = testing::internal::GetCapturedStdout();
+    // The loader's error names each file it tried.
+    if ((out + errors).find("libVORNHostDisassembler") != std::string::npos)
+      return "the first listing wrote: " + out + errors;
+    return std::string();
+  });
+}
+
+/// Installs the stand-in listing plug-in as "HostDisassembler".
+void installFakeDisassembler() {
+  const char *tmp = std::getenv("VORN_TEST_TMP");
+  std::string dir = std::string(tmp ? tmp : "/tmp") + "/host-disassembler-" +
+                    std::to_string(getpid());
+  vorn::test::installPlugin(vorn::test::testPluginDir() +
+                                "/libVORNFakeHostDisassembler.so",
+                            dir, "libVORNHostDisassembler.so");
+  vorn_pluginPathAppend(dir.c_str());
+}
+
+TEST(TranslatorListingTest, AFragmentsDataIsListedAsWordsBetweenItsCode) {
+  inFreshProcess([] {
+    installFakeDisassembler();
+    // 16 bytes of code, two 8-byte words of data, 8 bytes of code.
+    uint8_t code[40];
+    std::memset(code, 0x90, sizeof code);
+    const uint64_t words[2] = {0x1122334455667788, 0x0102030405060708};
+    std::memcpy(code + 16, words, sizeof words);
+    code[32] = 0xc3;
+    vorn::memory::CodeFragment fragment;
+    fragment.Code = {code, sizeof code};
+    fragment.DataOffset = 16;
+    fragment.DataSize = 16;
+    std::ostringstream os;
+    fragment.disassemble(os, voHDF_Latency);
+    char want[256];
+    std::snprintf(want, sizeof want,
+                  "16 bytes from 90 with flags 2\n"
+                  "0x%016llx:\t.quad\t0x1122334455667788\n"
+                  "0x%016llx:\t.quad\t0x0102030405060708\n"
+                  "8 bytes from c3 with flags 2\n\n",
+                  static_cast<unsigned long long>(uintptr_t(code + 16)),
+                  static_cast<unsigned long long>(uintptr_t(code + 24)));
+    if (os.str() != want)
+      return "listing: " + os.str();
+    return std::string();
+  });
+}
+
 TEST(TranslatorListingTest, ThePluginListsAndItsObjectIsShared) {
   inFreshProcess([] {
-    const char *tmp = std::getenv("VORN_TEST_TMP");
-    std::string dir = std::string(tmp ? tmp : "/tmp") + "/host-disassembler-" +
-                      std::to_string(getpid());
-    vorn::test::installPlugin(vorn::test::testPluginDir() +
-                                  "/libVORNFakeHostDisassembler.so",
-                              dir, "libVORNHostDisassembler.so");
-    vorn_pluginPathAppend(dir.c_str());
+    installFakeDisassembler();
     if (vorn_objectForName("hostDisassembler"))
       return std::string("a listing object before any translator");
     const uint8_t code[] = {0x90, 0xc3};

@@ -60,6 +60,10 @@ if(VORN_SPARC_GCC)
   vorn_erc32_guest(${VORN_ERC32_GUEST_DIR}/intloop.elf
                    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon2/intloop.c)
   list(APPEND images ${VORN_ERC32_GUEST_DIR}/intloop.elf)
+  # A guest that never ends, for runs that ^C or a time bound ends.
+  vorn_erc32_guest(${VORN_ERC32_GUEST_DIR}/forever.elf
+                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/forever.c)
+  list(APPEND images ${VORN_ERC32_GUEST_DIR}/forever.elf)
   add_custom_target(vorn_erc32_guests ALL DEPENDS ${images})
 endif()
 

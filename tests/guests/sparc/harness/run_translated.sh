@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Boots a signature guest twice on a board script (the LEON3's unless told
-# otherwise), once as the board makes it (hot code translated) and once
-# with the translator switched off, and compares the console output and
-# the final step count and pc of the two runs:
+# Boots a signature guest on a board script (the LEON3's unless told
+# otherwise) with the translator switched off, as the board makes it (hot
+# code translated), translated with each statistic of the translator on
+# alone, and with all five on; and compares the console output and the
+# final step count, pc and simulated time of each translated run with the
+# interpreter's:
 #
 #   run_translated.sh VORN BOARD_SCRIPT RUN_SCRIPT IMAGE [PLUGIN CPU]
 #
@@ -10,7 +12,7 @@
 # plug-in and CPU its processor's object name. Exits with 77 (skipped),
 # saying why, while the processor plug-in is not built.
 set -u
-vorn=$1 board=$2 run=$3 image=$4 plugin=${5:-libVORNLeon3.so} cpu=${6:-}
+vorn=$1 board=$2 run=$3 image=$4 plugin=${5:-libVORNLeon3.so} cpu=${6:-cpu0}
 harness=$(dirname "$0")
 plugins=$(dirname "$vorn")/../lib
 if [ ! -e "$plugins/$plugin" ]; then
@@ -20,11 +22,8 @@ fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-translated-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/home"
-position=$harness/report_position.vorn
-if [ -n "$cpu" ]; then
-  position=$scratch/position.vorn
-  printf '%s.steps\n%s.pc\n' "$cpu" "$cpu" >"$position"
-fi
+bash "$harness/position_script.sh" "$cpu" >"$scratch/position.vorn"
+lines=$(wc -l <"$scratch/position.vorn")
 failed=0
 # runOnce NAME [SCRIPT...]: the scripts run between the board and the guest.
 runOnce() {
@@ -33,7 +32,7 @@ runOnce() {
   : >"$scratch/$name.console"
   HOME="$scratch/home" "$vorn" --no-color -D image="$image" \
     -D consolefile="$scratch/$name.console" "$board" "$@" "$run" \
-    "$position" >"$scratch/$name.out" \
+    "$scratch/position.vorn" >"$scratch/$name.out" \
     2>"$scratch/$name.err" </dev/null
   local status=$?
   if [ "$status" -ne 0 ]; then
@@ -41,17 +40,25 @@ runOnce() {
     tail -n 20 "$scratch/$name.out" "$scratch/$name.err"
     failed=1
   fi
+  tail -n "$lines" "$scratch/$name.out" >"$scratch/$name.position"
 }
-runOnce on
 runOnce off "$harness/interpreted.vorn"
-if ! diff -u "$scratch/off.console" "$scratch/on.console"; then
-  echo "FAILED: the console output differs with translation on"
-  failed=1
-fi
-tail -n 2 "$scratch/off.out" >"$scratch/off.position"
-tail -n 2 "$scratch/on.out" >"$scratch/on.position"
-if ! diff -u "$scratch/off.position" "$scratch/on.position"; then
-  echo "FAILED: the final step count and pc differ with translation on"
-  failed=1
-fi
+runOnce on
+# counting-NAME: the one statistic NAME on; counting-all: all five.
+runs=(on)
+for stat in $(bash "$harness/statistics_script.sh" "$cpu" "$scratch"); do
+  runOnce "counting-$stat" "$scratch/$stat.vorn"
+  runs+=("counting-$stat")
+done
+for name in "${runs[@]}"; do
+  if ! diff -u "$scratch/off.console" "$scratch/$name.console"; then
+    echo "FAILED: the console output differs with translation $name"
+    failed=1
+  fi
+  if ! diff -u "$scratch/off.position" "$scratch/$name.position"; then
+    echo "FAILED: the final step count, pc or time differs with" \
+         "translation $name"
+    failed=1
+  fi
+done
 exit $failed

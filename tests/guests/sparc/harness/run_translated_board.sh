@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Boots a guest twice on a board script that runs it (its "elf" variable),
-# once as the board makes it (hot code translated) and once with -D bt=0
-# (the interpreter alone), and compares what vorn printed, its exit status,
-# and each processor's final step count and pc:
+# Boots a guest on a board script that runs it (its "elf" variable) with
+# -D bt=0 (the interpreter alone), as the board makes it (hot code
+# translated), translated with each statistic of the translator on alone,
+# and with all five on (the board's "extra" script switches them on); and
+# compares what vorn printed, its exit status, and each processor's final
+# step count, pc and simulated time of each translated run with the
+# interpreter's:
 #
 #   run_translated_board.sh VORN PLUGIN CPUS ARGS...
 #
@@ -13,6 +16,7 @@
 set -u
 vorn=$1 plugin=$2 cpus=$3
 shift 3
+harness=$(dirname "$0")
 plugins=$(dirname "$vorn")/../lib
 if [ ! -e "$plugins/$plugin" ]; then
   echo "skipped: no $plugin in $plugins"
@@ -21,10 +25,8 @@ fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-translated-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/home"
-: >"$scratch/position.vorn"
-for cpu in ${cpus//,/ }; do
-  printf '%s.steps\n%s.pc\n' "$cpu" "$cpu" >>"$scratch/position.vorn"
-done
+bash "$harness/position_script.sh" "$cpus" >"$scratch/position.vorn"
+lines=$(wc -l <"$scratch/position.vorn")
 failed=0
 # runOnce NAME [ARG...]: the arguments go before the caller's.
 runOnce() {
@@ -39,18 +41,28 @@ runOnce() {
     tail -n 20 "$scratch/$name.out" "$scratch/$name.err"
     failed=1
   fi
+  # Each run must have reported every processor's position.
+  if [ "$(tail -n "$lines" "$scratch/$name.out" | grep -c .)" -ne "$lines" ]
+  then
+    echo "FAILED: the processors' positions were not reported with" \
+         "translation $name"
+    failed=1
+  fi
 }
 args=("$@")
-runOnce on
 runOnce off -D bt=0
-if ! diff -u "$scratch/off.out" "$scratch/on.out"; then
-  echo "FAILED: the output, step counts or pcs differ with translation on"
-  failed=1
-fi
-# Each run must have reported every processor's position.
-lines=$(wc -l <"$scratch/position.vorn")
-if [ "$(tail -n "$lines" "$scratch/on.out" | grep -c .)" -ne "$lines" ]; then
-  echo "FAILED: the processors' positions were not reported"
-  failed=1
-fi
+runOnce on
+# counting-NAME: the one statistic NAME on; counting-all: all five.
+runs=(on)
+for stat in $(bash "$harness/statistics_script.sh" "$cpus" "$scratch"); do
+  runOnce "counting-$stat" -D extra="$scratch/$stat.vorn"
+  runs+=("counting-$stat")
+done
+for name in "${runs[@]}"; do
+  if ! diff -u "$scratch/off.out" "$scratch/$name.out"; then
+    echo "FAILED: the output, step counts, pcs or times differ with" \
+         "translation $name"
+    failed=1
+  fi
+done
 exit $failed

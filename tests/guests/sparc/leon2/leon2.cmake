@@ -36,6 +36,10 @@ if(VORN_SPARC_GCC)
     vorn_leon2_guest(${image} SOURCES ${VORN_LEON2_RUNTIME_DIR}/${source})
     list(APPEND images ${image})
   endforeach()
+  # A guest that never ends, for runs that ^C or a time bound ends.
+  vorn_leon2_guest(${VORN_LEON2_GUEST_DIR}/forever.elf
+                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/forever.c)
+  list(APPEND images ${VORN_LEON2_GUEST_DIR}/forever.elf)
   add_custom_target(vorn_leon2_guests ALL DEPENDS ${images})
 endif()
 

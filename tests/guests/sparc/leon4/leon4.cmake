@@ -1,14 +1,16 @@
 # The LEON4 guests, linked at 0 for the GR740 and NGMP systems with their
 # own start code and UART helpers (tests/guests/sparc/leon4): hello, the
 # LEON3 guests' compute (its checksums equal QEMU's for the same source),
-# smp on all four processors and socregs on the register-only blocks.
+# smp on all four processors, socregs on the register-only blocks,
+# lastchars, which halts before the UART has sent its line, and forever,
+# which never ends.
 # Their expected output is in leon4/expected/ (see leon4/HAND.md).
 set(VORN_LEON4_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon4)
 if(VORN_SPARC_GCC)
   set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4)
   set(images)
   foreach(source leon4/hello.c compute.c leon4/smp.c leon4/socregs.c
-                 leon4/bootaddr.c leon4/irqamp.c)
+                 leon4/bootaddr.c leon4/irqamp.c leon4/lastchars.c forever.c)
     get_filename_component(name ${source} NAME_WE)
     set(image ${VORN_LEON4_GUEST_DIR}/${name}.elf)
     set(extra)

@@ -5,7 +5,8 @@
 #
 # The program runs in a fresh directory with HOME a fresh directory below
 # it; its standard output without the log lines at info and debug level
-# and without the start address that loading an image reports must equal
+# and without the start address that loading an image reports (nor the
+# board script's line that it was given no image) must equal
 # the file EXPECTED, and its exit status must be 0. Each CHECK is one of:
 #   nocpu              the board is built without a processor
 #   image=PATH         the guest image, given to the script as $image; the
@@ -51,7 +52,7 @@ failed=0
 if [ "$status" -ne 0 ]; then
   echo "FAILED: exit status $status"; cat err; failed=1
 fi
-grep -Ev '^[0-9.]*:(config/)?(info|debug): |^start address = ' out >out.plain
+grep -Ev '^[0-9.]*:(config/)?(info|debug): |^start address = |^[a-z0-9-]*\.vorn: no image given \(-D elf=FILE\): ' out >out.plain
 if ! diff -u "$expected" out.plain; then
   echo "FAILED: standard output differs from $expected"; failed=1
 fi

@@ -37,7 +37,7 @@ board() {
   printf '%s\n' "$1" >script.vorn
   HOME="$scratch/home" "$vorn" --no-color --log-stderr -D "image=$image" \
     -D ramsize=16777216 "$board" script.vorn 2>err </dev/null |
-    grep -Ev '^[0-9.]*:(config/)?[a-z]+: |^start address = '
+    grep -Ev '^[0-9.]*:(config/)?[a-z]+: |^start address = |^[a-z0-9-]*\.vorn: no image given \(-D elf=FILE\): '
 }
 
 failed=0

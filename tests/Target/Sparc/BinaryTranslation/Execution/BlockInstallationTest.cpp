@@ -164,6 +164,11 @@ TEST_F(BlockInstallation, AWaitingBlockIsPatchedWhenItsTargetArrives) {
   ASSERT_NE(source->NotTakenTarget, nullptr);
   EXPECT_EQ(source->NotTakenTarget->PA, Branch + 8);
   EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 0u);
+  // The two slots are the code's data, which a listing shows as words.
+  uint8_t *data = source->Code.Data + source->DataOffset;
+  EXPECT_EQ(data, reinterpret_cast<uint8_t *>(source->NotTakenPatchSite));
+  EXPECT_EQ(data + 8, reinterpret_cast<uint8_t *>(source->TakenPatchSite));
+  EXPECT_EQ(source->DataSize, 16u);
 
   ASSERT_TRUE(install(Target, {{AddG1, &Marks}}));
   EXPECT_EQ(Cpu->Super.Stats.ConnectedChains, 1u);

@@ -7,7 +7,8 @@
 // icc, registers and pc that the instructions run leave: the slot's icc
 // where it runs, the compare's where the slot is annulled, reads the carry
 // or traps, and that of a setter in a delay slot whose branch goes past
-// the next compare.
+// the next compare; with no statistic counting and with each counter that
+// translated code keeps, which must change none of it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,6 +19,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace vorn {
@@ -76,11 +78,29 @@ const Case Cases[] = {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
-class IccSetAgain : public EmittedCodeBoard,
-                    public ::testing::WithParamInterface<Case> {};
+/// A counter that translated code may keep, switched on before the block
+/// translates.
+struct Counting {
+  const char *name;
+  bool emugen::Runtime::*on; ///< null for none
+};
+
+const Counting Counters[] = {
+    {"no counter", nullptr},
+    {"instructions counted", &emugen::Runtime::countExecutedInstructions},
+    {"blocks counted", &emugen::Runtime::countExecutedBlocks},
+    {"cache hits counted", &emugen::Runtime::countAtcHitsAndMisses}};
+
+void PrintTo(const Counting &c, std::ostream *os) { *os << c.name; }
+
+class IccSetAgain
+    : public EmittedCodeBoard,
+      public ::testing::WithParamInterface<std::tuple<Case, Counting>> {};
 
 TEST_P(IccSetAgain, EachWayLeavesTheIccOfTheLastSetterItRan) {
-  const Case &c = GetParam();
+  const Case &c = std::get<0>(GetParam());
+  if (bool emugen::Runtime::*on = std::get<1>(GetParam()).on)
+    Rt->*on = true;
   std::vector<uint32_t> block = {assemble("subcc %g1, %g2, %g0")};
   size_t raw = 0;
   for (const char *text : c.rest)
@@ -111,10 +131,13 @@ TEST_P(IccSetAgain, EachWayLeavesTheIccOfTheLastSetterItRan) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IccSetAgain, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                           return std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IccSetAgain,
+    ::testing::Combine(::testing::ValuesIn(Cases),
+                       ::testing::ValuesIn(Counters)),
+    [](const ::testing::TestParamInfo<std::tuple<Case, Counting>> &info) {
+      return std::to_string(info.index);
+    });
 
 } // namespace
 } // namespace bttest
