@@ -19,6 +19,7 @@
 #include "vorn/Support/Compiler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
@@ -108,6 +109,9 @@ public:
     return __atomic_load_n(&CodeBytes, __ATOMIC_RELAXED);
   }
   uint64_t BlockBytes = 0;
+  /// Goes up each time fragments of any processor are dropped, so that
+  /// code which saw no change knows that its own block is still there.
+  std::atomic<uint64_t> Drops{0};
   vorn_PDCIfaceRef Trampolines = {nullptr, nullptr};
   std::vector<uint8_t *> Regions;
   uint8_t *FreeLists[kFragmentLists] = {};

@@ -7,7 +7,7 @@
 # QEMU's board does not model have hand-made expected files (NOTES.md).
 set(VORN_P2020_E500_GUESTS hello arith logic memory branch compiled
   interrupts tlb)
-set(VORN_P2020_OWN_GUESTS pic dma ecc pcie etsec espi espi_events)
+set(VORN_P2020_OWN_GUESTS pic dma ecc pcie etsec espi espi_events clocks)
 set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/p2020)
 set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/p2020)
 
@@ -118,6 +118,17 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
             -D ccsr=0xE0000000 -D time=0.05
             ${VORN_P2020_SOURCE_DIR}/spirom.vorn)
   set_tests_properties(guest.p2020.hello-spi-rom PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
+  # A finished program idles through the rest of a long run at once: the
+  # machine and core 0 reach the run's end, 1000 simulated seconds.
+  add_test(NAME guest.p2020.hello-finished
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+            ${VORN_P2020_SOURCE_DIR}/expected/hello-finished.out
+            -D elf=${VORN_P2020_GUEST_DIR}/hello.elf
+            -D ccsr=0xE0000000 -D time=1000
+            ${VORN_P2020_SOURCE_DIR}/finished.vorn)
+  set_tests_properties(guest.p2020.hello-finished PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
   # hello's boot image through the board script alone, each with hello's
   # transcript: from the file (-D bootimage: records applied, code copied,
