@@ -29,7 +29,7 @@
 namespace vorn {
 namespace brm {
 
-#define FIELD(Name) int(offsetof(B1553Brm, Name))
+#define FIELD(Name) VORN_OFFSETOF(B1553Brm, Name)
 
 // --- DMA --------------------------------------------------------------
 

@@ -119,7 +119,7 @@ using grlib::RegisterMap;
 using grlib::RegisterSlot;
 using grlib::RegisterSpec;
 
-#define FIELD(Name) int(offsetof(Gr1553B, Name))
+#define FIELD(Name) VORN_OFFSETOF(Gr1553B, Name)
 
 // --- Register handlers -----------------------------------------------------
 

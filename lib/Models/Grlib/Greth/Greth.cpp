@@ -52,7 +52,7 @@ void startTransmitter(Greth &G) {
 
 namespace {
 
-#define FIELD(Name) int(offsetof(Greth, Name))
+#define FIELD(Name) VORN_OFFSETOF(Greth, Name)
 
 using grlib::RegisterSpec;
 

@@ -145,7 +145,7 @@ void receiveTimecode(Grspw2 &G, const vorn_Buff &Payload) {
 
 namespace {
 
-#define FIELD(Name) int(offsetof(Grspw2, Name))
+#define FIELD(Name) VORN_OFFSETOF(Grspw2, Name)
 
 /// Nanoseconds per byte from the transmit clock, the divisor byte and the
 /// data rate. A byte rate of 0 counts as the lowest one, one byte a second.

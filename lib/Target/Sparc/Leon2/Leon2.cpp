@@ -76,8 +76,6 @@ void applyFrequency(cpu_t *cpu, const char *name, int32_t argc,
   leon::applyCreateArguments(cpu, name, int32_t(freq.size()), freq.data());
 }
 
-int at(size_t offset) { return int(offset); }
-
 } // namespace
 
 vorn_Object *create(const char *name, int32_t argc,
@@ -123,10 +121,10 @@ vorn_Class *registerClass() {
     return nullptr;
   cpuIface().getCPUInfo = getCPUInfo;
   leon::registerAssembler(cls, FeatureSet);
-  vorn_addInterfaceReference(cls, "iCache", at(offsetof(cpu_t, ICache)),
+  vorn_addInterfaceReference(cls, "iCache", VORN_OFFSETOF(cpu_t, ICache),
                              "vorn::CacheIface", 1, 0, nullptr, nullptr,
                              "L1 instruction cache (optional)");
-  vorn_addInterfaceReference(cls, "dCache", at(offsetof(cpu_t, DCache)),
+  vorn_addInterfaceReference(cls, "dCache", VORN_OFFSETOF(cpu_t, DCache),
                              "vorn::CacheIface", 1, 0, nullptr, nullptr,
                              "L1 data cache (optional)");
   void *newCmd = leon::addCreateParameters(cls);

@@ -60,8 +60,6 @@ void applyCpuType(cpu_t *cpu, int32_t argc, const vorn_CreateArg *args) {
   }
 }
 
-int at(size_t offset) { return int(offset); }
-
 } // namespace
 
 vorn_Object *create(const char *name, int32_t argc,
@@ -121,10 +119,10 @@ vorn_Class *registerClass() {
   void *newCmd = leon::addCreateParameters(cls);
   vorn_classCmdAddParam(newCmd, "cputype", voCOK_String, 0,
                         "CPU type (none, ngmp, gr740)");
-  vorn_addProperty(cls, "resetPc", at(offsetof(cpu_t, pc_reset)), voTY_U32, 1,
+  vorn_addProperty(cls, "resetPc", VORN_OFFSETOF(cpu_t, pc_reset), voTY_U32, 1,
                    nullptr, nullptr, "Reset PC (for LEON4)");
-  vorn_addProperty(cls, "resetNpc", at(offsetof(cpu_t, npc_reset)), voTY_U32, 1,
-                   nullptr, nullptr, "Reset nPC (for LEON4)");
+  vorn_addProperty(cls, "resetNpc", VORN_OFFSETOF(cpu_t, npc_reset),
+                   voTY_U32, 1, nullptr, nullptr, "Reset nPC (for LEON4)");
   return cls;
 }
 
