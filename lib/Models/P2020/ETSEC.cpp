@@ -13,6 +13,7 @@
 #include "vorn/CmdArg.h"
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/Support/Checksums.h"
 
 #include <cstddef>
@@ -36,25 +37,12 @@ void errorEvent(ETSEC *E, uint32_t Bit) {
 }
 
 bool dma(ETSEC *E, bool Write, uint64_t Address, void *Buffer, uint32_t Len) {
-  const vorn_MemAccessIfaceRef &m = E->MemAccess;
-  if (!m.Obj || !m.Iface)
-    return false;
-  auto fn = Write ? m.Iface->write : m.Iface->read;
-  if (!fn)
-    return false;
-  if (Len == 0)
-    return true;
-  vorn_MemTransaction &mt = E->DmaTransaction;
-  mt.Va = mt.Pa = mt.Offset = Address;
-  mt.Value = uint64_t(reinterpret_cast<uintptr_t>(Buffer));
-  mt.Size = uint64_t(Len) << 2;
-  mt.Flags = 0;
-  mt.Cycles = 0;
-  mt.Page = nullptr;
-  mt.InitiatorType = voIT_Device;
-  mt.Initiator = &E->Super;
-  fn(m.Obj, &mt);
-  return !(mt.Flags & voMT_Failed);
+  if (Len == 0) {
+    const vorn_MemAccessIfaceRef &m = E->MemAccess;
+    return m.Obj && m.Iface && (Write ? m.Iface->write : m.Iface->read);
+  }
+  return vorn_dmaBlock(&E->MemAccess, &E->DmaTransaction, Write, Address,
+                       Buffer, Len, 0);
 }
 
 uint64_t stationAddress(const ETSEC *E) {
