@@ -65,7 +65,7 @@ void applyCpuType(cpu_t *cpu, int32_t argc, const vorn_CreateArg *args) {
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
-  leon::installAsiHandlers(cpu, leon::SharedAsis);
+  leon::installSharedAsiHandlers(cpu);
   leon::installAsiHandlers(cpu, Asis);
   cpu->asr[17] = Asr17;
   cpu->Super.CPUType = PlainType;

@@ -60,7 +60,7 @@ vorn_AhbIface AhbIfaceTable = {getAhbPnp};
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
-  leon::installAsiHandlers(cpu, leon::SharedAsis);
+  leon::installSharedAsiHandlers(cpu);
   leon::installAsiHandlers(cpu, LeonAsis);
   cpu->asr[17] = 0x707;
   cpu->Super.CPUType = 5;
