@@ -10,6 +10,7 @@
 #ifndef VORN_TARGET_SPARC_LEONASIMAP_H
 #define VORN_TARGET_SPARC_LEONASIMAP_H
 
+#include "Target/Sparc/LeonCacheRegisters.h"
 #include "Target/Sparc/LeonVariant.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/SparcCacheAsi.h"
@@ -40,6 +41,13 @@ inline const AsiHandlers SharedAsis[] = {
     {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
     {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
     {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
+};
+
+/// The cache-control registers as the system-control space 0x02, as the
+/// LEON3 and LEON4 have it; every other space keeps the default handlers,
+/// which log the access and perform none.
+inline const AsiHandlers CacheRegisterAsis[] = {
+    {0x02, cacheRegistersRead, cacheRegistersWrite, nullptr},
 };
 
 /// Installs the spaces the LEON3 and later share.

@@ -29,12 +29,6 @@ const char *const ISANames[] = {"sparcv8/mac/casa"};
 const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon4", 32, 36, 4, 8, 32, 32,
                               voEN_Big, voEN_Big, 1, ISANames};
 
-// The LEON4's own alternate space beside the shared ones; every other keeps
-// the default handlers, which log the access and perform none.
-const leon::AsiHandlers Asis[] = {
-    {0x02, systemControlRead, systemControlWrite, nullptr},
-};
-
 const leon::AsrHandlers Asrs[] = {{19, asr19Write}};
 
 vorn_AhbPnp Pnp = {};
@@ -66,7 +60,7 @@ vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   leon::installSharedAsiHandlers(cpu);
-  leon::installAsiHandlers(cpu, Asis);
+  leon::installAsiHandlers(cpu, leon::CacheRegisterAsis);
   cpu->asr[17] = Asr17;
   cpu->Super.CPUType = PlainType;
   leon::applyCreateArguments(cpu, name, argc, args);
