@@ -505,14 +505,14 @@ void registerEthLink() {
   vorn_Class *cls = vorn_registerClass(ClassName, create, dispose);
   if (!cls)
     return;
-  vorn_addProperty(cls, "bytesSent", int(offsetof(EthernetLink, BytesSent)),
+  vorn_addProperty(cls, "bytesSent", VORN_OFFSETOF(EthernetLink, BytesSent),
                    voTY_U64, 1, nullptr, nullptr, "Total bytes sent on link");
   vorn_addProperty(cls, "bytesSentInLastReport",
-                   int(offsetof(EthernetLink, BytesSentInLastReport)), voTY_U64,
+                   VORN_OFFSETOF(EthernetLink, BytesSentInLastReport), voTY_U64,
                    1, nullptr, nullptr, "Last reported data");
-  vorn_addProperty(cls, "bitRate", int(offsetof(EthernetLink, BitRate)),
+  vorn_addProperty(cls, "bitRate", VORN_OFFSETOF(EthernetLink, BitRate),
                    voTY_U64, 1, nullptr, nullptr, "Bit rate in bit/s");
-  vorn_addProperty(cls, "framesSent", int(offsetof(EthernetLink, FramesSent)),
+  vorn_addProperty(cls, "framesSent", VORN_OFFSETOF(EthernetLink, FramesSent),
                    voTY_U64, 1, nullptr, nullptr, "Number of frames sent");
   vorn_addInterface(cls, "EthernetIface", "vorn::EthernetIface", &LinkIface, 0,
                     "");
