@@ -192,10 +192,10 @@ public:
   /// flags still equal the HostFlags it stored, or -1: a branch right
   /// after it may test the host flags themselves.
   int64_t liveFlagsInstr = -1;
-  /// Whether the code being emitted holds the window's addresses in
-  /// windowOutsReg and windowInsReg (set by their load): a call out then
-  /// loads them again.
-  bool windowMapHeld = false;
+  /// What the code being emitted holds in host registers that a call out
+  /// may change (the window's addresses in windowOutsReg and windowInsReg,
+  /// set by their load): the target's emitter of its load again, or null.
+  void (*reloadAfterCall)(BTTargetInfo &target) = nullptr;
   /// The section after the block's code (and its exit slots) that holds
   /// the paths taken rarely, so that the usual path runs straight on.
   asmjit::Section *coldSection = nullptr;
