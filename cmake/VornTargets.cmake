@@ -22,9 +22,11 @@ function(vorn_add_plugin name)
   endif()
 endfunction()
 
-# A unit-test executable of one area, registered with CTest test by test.
+# A unit-test executable of one area, registered with CTest test by test;
+# TEST_PREFIX, when given, goes before each test's name.
 function(vorn_add_unittest name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX" "")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     INSTALL_RPATH "$ORIGIN/../lib")
@@ -33,7 +35,7 @@ function(vorn_add_unittest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/lib)
   vorn_test_compile_options(${name})
   vorn_test_precompiled_headers(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${arg_TEST_PREFIX}"
     PROPERTIES ENVIRONMENT "VORN_TEST_TMP=${CMAKE_BINARY_DIR}/tests/tmp")
 endfunction()
 

@@ -4,7 +4,10 @@
 // its quantum length, quantum bounds and run targets. Each quantum runs the
 // processors one after another, in list order, to the quantum end converted
 // to each processor's cycles, then the machine's own due events. A quantum
-// ends early at the machine's next event.
+// ends early at the machine's next event. While every processor idles, a
+// quantum reaches on to the first event of any of them, the earliest time
+// at which anything can change: a finished program idles through the rest
+// of a run at once.
 //
 // A run or step that returns before the quantum is done (a breakpoint, a
 // watchpoint, a halt, or a step count reached) leaves the quantum in
@@ -35,9 +38,12 @@
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <mutex>
 
 namespace {
 
@@ -91,10 +97,53 @@ bool readFrequencies(Machine *M, uint64_t (&Freqs)[MaxCpus]) {
   return true;
 }
 
-/// The quantum end: the quantum length on from its start, cut at Limit and
-/// at the machine's next event time Next.
-uint64_t cutQuantum(Machine *M, uint64_t Limit, int64_t Next) {
+/// The step time of the processor's first waiting event: its current steps
+/// while anything waits to run now, none (INT64_MAX) when nothing waits.
+int64_t firstWaiting(vorn_TimeSource *TS) {
+  vorn_EventQueue *Q = TS->Queue;
+  std::lock_guard<vorn::event::QueueLock> Guard(Q->Lock);
+  if (!Q->StackQueue.empty() || !Q->ImmediateQueue.empty() ||
+      !Q->AsyncCallbacks.empty())
+    return TS->Steps;
+  return Q->Heap.empty() ? std::numeric_limits<int64_t>::max()
+                         : Q->Heap.front()->Steps;
+}
+
+/// While every processor idles, nothing changes before the first event of
+/// any of them: the machine time at which that event falls due (rounded up
+/// to the nanosecond), or 0 when a processor does not idle.
+uint64_t idleUntil(Machine *M, const uint64_t (&Freqs)[MaxCpus]) {
+  if (M->Cpus.Size == 0)
+    return 0;
+  for (uint32_t I = 0; I < M->Cpus.Size; ++I) {
+    const vorn_IfaceRef &Ref = M->Cpus.Ifaces[I];
+    if (cpuIface(Ref)->getState(Ref.Obj) != voCS_Idling)
+      return 0;
+  }
+  uint64_t Wake = ~uint64_t(0);
+  for (uint32_t I = 0; I < M->Cpus.Size; ++I) {
+    // Every processor record begins with its time source.
+    auto *TS = reinterpret_cast<vorn_TimeSource *>(M->Cpus.Ifaces[I].Obj);
+    int64_t Due = firstWaiting(TS);
+    if (Due == std::numeric_limits<int64_t>::max())
+      continue;
+    uint64_t Cycles = vorn_stepsToCycles(TS, static_cast<uint64_t>(Due));
+    uint64_t Nanos = vorn_cyclesToNanos(Cycles, Freqs[I]);
+    if (vorn_nanosToCycles(Nanos, Freqs[I]) < Cycles)
+      ++Nanos;
+    Wake = std::min(Wake, Nanos);
+  }
+  return Wake;
+}
+
+/// The quantum end: the quantum length on from its start, or on to Idle
+/// when that is later (the time to which every processor idles), cut at
+/// Limit and at the machine's next event time Next.
+uint64_t cutQuantum(Machine *M, uint64_t Limit, int64_t Next,
+                    uint64_t Idle = 0) {
   uint64_t End = M->QuantumStart + M->QuantumLength;
+  if (Idle > End)
+    End = Idle;
   if (End > Limit)
     End = Limit;
   if (Next < static_cast<int64_t>(End))
@@ -154,9 +203,10 @@ vorn_CpuExitReason runMachine(void *Obj, uint64_t Nanoseconds) {
   // The target steps stay put for the whole run, so the next event time
   // that ends one quantum cuts the next: one queue look-up per quantum.
   int64_t Next = vorn_eventGetFirstTime(&M->Super);
+  uint64_t Idle = 0;
   while (static_cast<int64_t>(M->QuantumStart) < static_cast<int64_t>(Target)) {
     M->CompletedMask = 0;
-    M->QuantumEnd = cutQuantum(M, Target, Next);
+    M->QuantumEnd = cutQuantum(M, Target, Next, Idle);
     for (uint32_t I = static_cast<uint32_t>(M->CurrentCpuIdx);
          I < M->Cpus.Size; ++I) {
       selectCpu(M, I);
@@ -180,6 +230,7 @@ vorn_CpuExitReason runMachine(void *Obj, uint64_t Nanoseconds) {
     Next = finishQuantum(M);
     if (M->StopFlag)
       return voCER_Normal;
+    Idle = idleUntil(M, Freqs);
   }
   return voCER_Normal;
 }

@@ -37,6 +37,7 @@ struct TimedCpu : RecordingCpu {
   std::map<size_t, vorn_CpuExitReason> Reasons;
   size_t RunCalls = 0;
   std::function<void()> DuringRun;
+  vorn_CpuState State = voCS_Nominal; ///< what getState answers
 };
 
 TimedCpu *timed(void *Obj) { return static_cast<TimedCpu *>(Obj); }
@@ -47,6 +48,8 @@ uint64_t answer(RecordingCpu &Base, const test::CpuCall &Call) {
     if (Cycle > Cpu.Cycles)
       Cpu.advance(static_cast<uint64_t>(Cycle - Cpu.Cycles));
   };
+  if (Call.Slot == "getState")
+    return Cpu.State;
   if (Call.Slot == "runUntil")
     MoveTo(static_cast<int64_t>(Call.Args[0]));
   else if (Call.Slot == "stepUntil")
@@ -69,7 +72,7 @@ vorn_Object *createTimed(const char *, int32_t, const vorn_CreateArg *) {
   TimedCpu *Cpu = new TimedCpu();
   Cpu->KeepsState = true;
   Cpu->Freq = 50000000;
-  Cpu->Quiet = {"getFreq", "getCycles", "getSteps"};
+  Cpu->Quiet = {"getFreq", "getCycles", "getSteps", "getState"};
   Cpu->OnCall = answer;
   vorn_initTimeSource(Cpu->ts(), Cpu->Freq, voSE_Cpu);
   return Cpu->obj();
@@ -168,6 +171,43 @@ TEST_F(MachineTest, AnEventCutsTheQuantum) {
   EXPECT_EQ(Iface->run(M, 10000), voCER_Normal);
   EXPECT_EQ(Cpu->trace(), (Trace{"runUntil 150", "runUntil 500"}));
   EXPECT_EQ(firings(), (std::vector<int64_t>{3000}));
+}
+
+TEST_F(MachineTest, IdleProcessorsWithoutEventsIdleThroughTheRunAtOnce) {
+  TimedCpu *Cpus[] = {addCpu("cpu0"), addCpu("cpu1")};
+  for (TimedCpu *Cpu : Cpus)
+    Cpu->State = voCS_Idling;
+  // 1 s: the first quantum, then one to the target (5e7 cycles), not
+  // 100000 quanta.
+  EXPECT_EQ(Iface->run(M, 1000000000), voCER_Normal);
+  for (TimedCpu *Cpu : Cpus)
+    EXPECT_EQ(Cpu->trace(), (Trace{"runUntil 500", "runUntil 50000000"}));
+  EXPECT_EQ(Iface->getTime(M), 1000000000u);
+}
+
+TEST_F(MachineTest, AnIdleQuantumEndsAtAProcessorsEventAndAtTheMachines) {
+  firings().clear();
+  TimedCpu *Idle = addCpu("cpu0");
+  TimedCpu *Woken = addCpu("cpu1");
+  Idle->State = Woken->State = voCS_Idling;
+  // cpu1's own event at cycle 2001 (40020 ns) wakes it; the machine's at
+  // 30000 ns comes first.
+  int64_t CpuEvent = vorn_eventPublish("machine-test-cpu-event", Woken, fire);
+  vorn_eventPostCycles(Woken->ts(), CpuEvent, 2001, voSE_Cpu);
+  int64_t MachineEvent = vorn_eventPublish("machine-test-event", M, fire);
+  vorn_eventPostNanos(ts(), MachineEvent, 30000, voSE_Cpu);
+  Woken->DuringRun = [Woken] {
+    if (Woken->Cycles >= 2001)
+      Woken->State = voCS_Nominal;
+  };
+  EXPECT_EQ(Iface->run(M, 60000), voCER_Normal);
+  // 10000 ns, the machine's event, cpu1's (40020 ns, 2001 cycles rounded
+  // up to 2001), then quanta of 10000 ns again.
+  Trace Expected{"runUntil 500", "runUntil 1500", "runUntil 2001",
+                 "runUntil 2501", "runUntil 3000"};
+  EXPECT_EQ(Woken->trace(), Expected);
+  EXPECT_EQ(Idle->trace(), Expected);
+  EXPECT_EQ(firings(), (std::vector<int64_t>{30000}));
 }
 
 TEST_F(MachineTest, WithoutProcessorsTheEventsStillRun) {

@@ -7,13 +7,13 @@
 # QEMU's board does not model have hand-made expected files (NOTES.md).
 set(VORN_P2020_E500_GUESTS hello arith logic memory branch compiled
   interrupts tlb)
-set(VORN_P2020_OWN_GUESTS pic dma ecc pcie etsec espi espi_events)
+set(VORN_P2020_OWN_GUESTS pic dma ecc pcie etsec espi espi_events clocks)
 set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/p2020)
 set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/p2020)
 
-# vorn_p2020_guest(<output.elf> <CCSR_HI> SOURCES <file>...)
+# vorn_p2020_guest(<output.elf> <CCSR_HI> SOURCES <file>... [FLAGS <flag>...])
 function(vorn_p2020_guest image ccsr_hi)
-  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "" "" "SOURCES;FLAGS" ${ARGN})
   if(NOT VORN_PPC_GCC)
     return()
   endif()
@@ -25,7 +25,7 @@ function(vorn_p2020_guest image ccsr_hi)
           -gdwarf-4 -Wall -Wextra -fno-pic -no-pie
           -fno-asynchronous-unwind-tables -I ${rt} -I ${own}
           -DCCSR_HI=${ccsr_hi} -Wl,--build-id=none -Wl,--no-warn-rwx-segments
-          -Wl,--wrap=main
+          -Wl,--wrap=main ${G_FLAGS}
     LINK_SCRIPT ${rt}/e500.ld
     SOURCES ${rt}/start.S ${own}/uart_out.c ${rt}/show.c ${G_SOURCES}
     LIBS -lgcc
@@ -47,6 +47,16 @@ foreach(name ${VORN_P2020_E500_GUESTS} ${VORN_P2020_OWN_GUESTS})
   list(APPEND images ${VORN_P2020_GUEST_DIR}/${name}.elf
     ${VORN_P2020_GUEST_DIR}/${name}-qemu.elf)
 endforeach()
+# The LEON3's TCP echo server (tests/guests/sparc/eth) on the first eTSEC,
+# at the station address the board gives it, for the NAT bridge's test.
+if(VORN_PPC_GCC)
+  set(eth ${CMAKE_CURRENT_SOURCE_DIR}/sparc/eth)
+  vorn_p2020_guest(${VORN_P2020_GUEST_DIR}/tcp_echo.elf 0
+    SOURCES ${VORN_P2020_SOURCE_DIR}/etsec_board.c ${eth}/net.c
+            ${eth}/tcp_echo.c
+    FLAGS -I ${eth} -DOWN_MAC_LOW=0x01)
+  list(APPEND images ${VORN_P2020_GUEST_DIR}/tcp_echo.elf)
+endif()
 find_package(Python3 COMPONENTS Interpreter)
 # hello.elf again as an SPI/SD boot image, with one configuration write
 # (core 0's task priority at the moved CCSR block) before its end record.
@@ -109,22 +119,58 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
             ${VORN_P2020_SOURCE_DIR}/spirom.vorn)
   set_tests_properties(guest.p2020.hello-spi-rom PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
-  # The eTSEC guest's frames on the link: lengths, check sequences and
-  # IPv4/UDP checksums as tshark finds them.
+  # A finished program idles through the rest of a long run at once: the
+  # machine and core 0 reach the run's end, 1000 simulated seconds.
+  add_test(NAME guest.p2020.hello-finished
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+            ${VORN_P2020_SOURCE_DIR}/expected/hello-finished.out
+            -D elf=${VORN_P2020_GUEST_DIR}/hello.elf
+            -D ccsr=0xE0000000 -D time=1000
+            ${VORN_P2020_SOURCE_DIR}/finished.vorn)
+  set_tests_properties(guest.p2020.hello-finished PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
+  # hello's boot image through the board script alone, each with hello's
+  # transcript: from the file (-D bootimage: records applied, code copied,
+  # TLB1 entry 0 set and the core started at the entry point) and from the
+  # board's own SPI ROM (-D spirom); a ROM file that is not there is
+  # refused before anything runs.
+  foreach(test_boot hello-boot-image:bootimage hello-board-spirom:spirom)
+    string(REPLACE ":" ";" test_boot ${test_boot})
+    list(GET test_boot 0 test)
+    list(GET test_boot 1 boot)
+    add_test(NAME guest.p2020.${test}
+      COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
+              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+              ${VORN_P2020_SOURCE_DIR}/expected/hello.out
+              -D ${boot}=${VORN_P2020_GUEST_DIR}/hello.boot
+              -D ccsr=0xE0000000 -D time=0.05)
+    set_tests_properties(guest.p2020.${test} PROPERTIES TIMEOUT 120
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+  add_test(NAME guest.p2020.board-spirom-missing
+    COMMAND $<TARGET_FILE:vorn> --no-color
+            -D spirom=${VORN_P2020_GUEST_DIR}/no-such.boot
+            ${VORN_SHARE_DIR}/sysconfig/p2020.vorn)
+  set_tests_properties(guest.p2020.board-spirom-missing PROPERTIES TIMEOUT 60
+    PASS_REGULAR_EXPRESSION "spirom names no file")
+  # NAT: a host client on 127.0.0.1 through the board's NAT bridge
+  # (-D natport) to the TCP echo server on eth0, the capture read back by
+  # tshark, as on the LEON3 board.
+  add_test(NAME guest.p2020.nat-echo
+    COMMAND ${Python3_EXECUTABLE}
+            ${CMAKE_SOURCE_DIR}/tests/Models/Bus/Ethernet/nat_echo/nat_echo.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+            ${VORN_P2020_GUEST_DIR}/tcp_echo.elf
+            ${VORN_P2020_SOURCE_DIR}/nat_echo -D ccsr=0xE0000000)
+  set_tests_properties(guest.p2020.nat-echo PROPERTIES TIMEOUT 300)
+  # The eTSEC guest's frames on the link: lengths, check sequences,
+  # IPv4/UDP checksums and the zero bytes that pad the short frames (ARP of
+  # 42 bytes, UDP of 53) to 60 as tshark finds them.
   add_test(NAME guest.p2020.etsec-capture
     COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/check_capture.py
             ${VORN_P2020_GUEST_DIR}/etsec.pcapng
             ${VORN_P2020_SOURCE_DIR}/expected/etsec.capture)
   set_tests_properties(guest.p2020.etsec-capture PROPERTIES TIMEOUT 60
                        DEPENDS guest.p2020.etsec SKIP_RETURN_CODE 77)
-  # The boot sequencer path: records applied, code copied, TLB1 entry 0
-  # set and the core started at the entry point, with hello's transcript.
-  add_test(NAME guest.p2020.hello-boot-image
-    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/run_guest.py
-            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
-            ${VORN_P2020_SOURCE_DIR}/expected/hello.out
-            -D bootimage=${VORN_P2020_GUEST_DIR}/hello.boot
-            -D ccsr=0xE0000000 -D time=0.05)
-  set_tests_properties(guest.p2020.hello-boot-image PROPERTIES TIMEOUT 120
-                       SKIP_RETURN_CODE 77)
 endif()

@@ -43,7 +43,10 @@
 // outside the holdable set keeps its colour. A loop may keep its step
 // count in a holdable register that its code leaves alone (reserved):
 // no colour takes that one, and a plan that finds no host without it
-// ends the pass (OutOfHosts), to be emitted again without the reserve.
+// ends the pass (OutOfHosts), to be emitted again without the reserve;
+// one that finds none with every holdable register at hand (its values
+// read in place take the rest) ends it too, to be emitted again with no
+// guest register held.
 // A spare register, which the loop's own code keeps a value in, is left
 // out of the plans alike.
 //
@@ -288,9 +291,10 @@ public:
       for (uint32_t left = free; left; left &= left - 1)
         if (nearest[__builtin_ctz(left)] > nearest[chosen])
           chosen = __builtin_ctz(left);
-      if (chosen == None && (reserved != None || spare != None))
+      // The pass ends, to be emitted again without the reserve, or else
+      // holding nothing.
+      if (chosen == None)
         throw OutOfHosts();
-      VORN_ASSERT(chosen != None, "more colours than holdable registers");
       hostOfColour[colour] = uint8_t(chosen);
       plannedHosts = uint16_t(plannedHosts | 1u << chosen);
     }

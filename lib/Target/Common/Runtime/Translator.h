@@ -344,6 +344,9 @@ public:
     bool fellOff = false;
     /// The block keeps Steps in the record (BTTargetInfo::stepsInRecord).
     bool stepsInRecord = false;
+    /// Every colour keeps its own register, no guest register stays held:
+    /// a plan found no host for a colour with every holdable one at hand.
+    bool holdsNothing = false;
     /// The exit being emitted is such a way's, off the end of the page.
     bool offPageFall = false;
     asmjit::Label takenExit, notTakenExit;

@@ -40,6 +40,9 @@ constexpr Kind FPUnavailable{7, Save::Srr, false, MsrKeptOnInterrupt};
 constexpr Kind Syscall{8, Save::Srr, true, MsrKeptOnInterrupt};
 constexpr Kind AuxProcUnavailable{9, Save::Srr, false, MsrKeptOnInterrupt};
 constexpr Kind Decrementer{10, Save::Srr, true, MsrKeptOnInterrupt};
+/// The decrementer taken at an instruction boundary returns to the
+/// instruction it came before.
+constexpr Kind DecrementerAtBoundary{10, Save::Srr, false, MsrKeptOnInterrupt};
 constexpr Kind FixedIntervalTimer{11, Save::Srr, true, MsrKeptOnInterrupt};
 constexpr Kind WatchdogTimer{12, Save::Csrr, true, MsrME};
 constexpr Kind DataTLBError{13, Save::Srr, false, MsrKeptOnInterrupt};
@@ -142,6 +145,7 @@ void emu__raiseDecrementer(cpu_t *cpu) {
   deliver(cpu, Decrementer);
   cpu->tsr |= 0x08000000u;
 }
+void emu__takeDecrementer(cpu_t *cpu) { deliver(cpu, DecrementerAtBoundary); }
 void emu__raiseFixedIntervalTimer(cpu_t *cpu) {
   deliver(cpu, FixedIntervalTimer);
   cpu->tsr |= 0x04000000u;

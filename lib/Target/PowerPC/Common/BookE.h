@@ -53,6 +53,9 @@ void emu__raiseFPUnavailable(cpu_t *cpu);
 void emu__raiseSyscall(cpu_t *cpu);
 void emu__raiseAuxProcUnavailable(cpu_t *cpu);
 void emu__raiseDecrementer(cpu_t *cpu);
+/// The asserted decrementer taken between instructions: SRR0 = the next
+/// instruction; TSR is not changed.
+void emu__takeDecrementer(cpu_t *cpu);
 void emu__raiseFixedIntervalTimer(cpu_t *cpu);
 void emu__raiseWatchdogTimer(cpu_t *cpu);
 void emu__raiseDataTLBError(cpu_t *cpu, uint32_t ea, uint32_t esr);

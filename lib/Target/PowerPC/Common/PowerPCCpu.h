@@ -113,6 +113,7 @@ struct cpu_t {
   int64_t WDEventID, FixedTimerEventID, DecrementerEventID;
   uint64_t ClockDivisor;
   uint64_t tbWrittenAtCycle;
+  uint64_t DecWrittenAtCycle; ///< the cycle at which dec was written
 
   uint64_t acc;
   uint32_t reserve;
@@ -142,7 +143,6 @@ struct cpu_t {
   uint32_t mmcr[2], pmc[4], thrm[3], ummcr[2], upmc[4];
   uint32_t dabr, dar, dmal, dmau, dsisr, ear, iabr, ictc, l2cr, sdr1, sia,
       tdch, tdcl, uisa, wpar;
-  uint64_t DecWrittenAtCycle; ///< the cycle at which dec was written
   uint8_t DecPending;         ///< a decrementer interrupt waits for MSR[EE]
 };
 

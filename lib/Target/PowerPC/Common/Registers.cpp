@@ -9,6 +9,7 @@
 
 #include "Target/PowerPC/Common/Registers.h"
 
+#include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
 #include "vorn/Logging.h"
@@ -40,7 +41,8 @@ const RegisterEntry SprTable[] = {
     {1, "xer", FIELD(xer)},
     {8, "lr", FIELD(lr)},
     {9, "ctr", FIELD(ctr)},
-    {22, "dec", FIELD(dec)},
+    {22, "dec", vorn::powerpc::readBookEDecrementer,
+     vorn::powerpc::writeBookEDecrementer},
     {26, "srr0", FIELD(srr[0])},
     {27, "srr1", FIELD(srr[1])},
     {48, "pid0", FIELD(pid0)},
@@ -81,7 +83,7 @@ const RegisterEntry SprTable[] = {
     {318, "dvc1", FIELD(dvc1)},
     {319, "dvc2", FIELD(dvc2)},
     {336, "tsr", emu__get_tsr, emu__ppc_setTSR},
-    {340, "tcr", FIELD(tcr)},
+    {340, "tcr", emu__get_tcr, vorn::powerpc::writeBookETimerControl},
     {400, "ivor0", FIELD(ivor[0])},
     {401, "ivor1", FIELD(ivor[1])},
     {402, "ivor2", FIELD(ivor[2])},

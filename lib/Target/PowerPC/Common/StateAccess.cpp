@@ -10,6 +10,7 @@
 #include "Target/PowerPC/Common/PowerPCClass.h"
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -91,6 +92,8 @@ void setMSR(void *obj, uint64_t v) {
   invalidateBothAtcs(cpu);
   if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->updateInterrupts)
     cpu->IrqClient.Iface->updateInterrupts(cpu->IrqClient.Obj);
+  if ((cpu->msr & MsrEE) && decrementerAsserted(cpu))
+    wakeEventCheck(cpu);
   if (cpu->msr & MsrWE) {
     cpu->Super.State = voCS_Idling;
     wakeEventCheck(cpu);
@@ -183,6 +186,8 @@ const char *const SavedSegments = "sr";
 const char *const SavedTimeBaseLow = "tbl";
 const char *const SavedTimeBaseHigh = "tbu";
 const char *const SavedTimeBaseCycle = "tbWrittenAtCycle";
+/// DEC counts from the cycle it was written at, as the time base does.
+const char *const SavedDecrementerCycle = "decWrittenAtCycle";
 
 /// Reads Count 32-bit words saved under Name into Into; a value that is
 /// missing, short or of another kind leaves Into as it is.
@@ -218,6 +223,14 @@ void readSavedTimeBase(void *ctx, cpu_t *cpu) {
   cpu->tbWrittenAtCycle = cycle.u64;
 }
 
+void readSavedDecrementerCycle(void *ctx, cpu_t *cpu) {
+  if (!vorn_snapshotHasValue(ctx, SavedDecrementerCycle))
+    return;
+  vorn_Propval cycle = vorn_snapshotGetValue(ctx, SavedDecrementerCycle, 0);
+  if (cycle.Typ == voTY_U64)
+    cpu->DecWrittenAtCycle = cycle.u64;
+}
+
 } // namespace
 
 void cpuSerialise(void *obj, const char *, void *ctx) {
@@ -229,6 +242,8 @@ void cpuSerialise(void *obj, const char *, void *ctx) {
   vorn_serialiseProp(ctx, SavedTimeBaseHigh, voTY_U32, 1, &cpu->tbu);
   vorn_serialiseProp(ctx, SavedTimeBaseCycle, voTY_U64, 1,
                      &cpu->tbWrittenAtCycle);
+  vorn_serialiseProp(ctx, SavedDecrementerCycle, voTY_U64, 1,
+                     &cpu->DecWrittenAtCycle);
 }
 void cpuDeserialise(void *obj, const char *, void *ctx) {
   cpu_t *cpu = ppcCpu(obj);
@@ -236,6 +251,7 @@ void cpuDeserialise(void *obj, const char *, void *ctx) {
   readSavedWords(ctx, SavedFpscr, &cpu->fpscr, 1);
   readSavedWords(ctx, SavedSegments, cpu->sr, 16);
   readSavedTimeBase(ctx, cpu);
+  readSavedDecrementerCycle(ctx, cpu);
   // Last, as it empties the translation caches the segments feed.
   cpu->i_pc = &cpu->RebindPC;
   cpu->vi_diff = 0;

@@ -8,6 +8,7 @@
 
 #include "Target/PowerPC/e500/E500.h"
 
+#include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/Registers.h"
@@ -36,12 +37,19 @@ void cpu_tlbivax(cpu_t *cpu, uint32_t ea) {
 }
 void cpu_variantReset(cpu_t *cpu, int) {
   vorn::powerpc::e500::resetMmu(cpu);
+  vorn::powerpc::e500::resetTimers(cpu);
   cpu->pc = 0xFFFFFFFCu;
 }
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_E500; }
 const vorn_PpcSprAccess *cpu_variantSprAccess() { return nullptr; }
 bool cpu_variantInterrupt(cpu_t *, int, uint32_t) { return false; }
-bool cpu_variantAcceptInput(cpu_t *) { return false; }
+// The external and critical inputs come before the decrementer.
+bool cpu_variantAcceptInput(cpu_t *cpu) {
+  if ((cpu->Irq == 0 && (cpu->msr & MsrEE)) ||
+      (cpu->Irq == 1 && (cpu->msr & MsrCE)))
+    return false;
+  return vorn::powerpc::takeBookEDecrementer(cpu);
+}
 
 namespace vorn {
 namespace powerpc {
@@ -55,7 +63,9 @@ const vorn_CpuInfo CpuInfo = {"powerpc", "e500v2", 32, 32, 4, 8, 32, 32,
 
 void wdEvent(vorn_Event *e) { ppcCpu(e->Obj)->tsr |= 0x40000000u; }
 void fixedTimerEvent(vorn_Event *e) { ppcCpu(e->Obj)->tsr |= 0x04000000u; }
-void decrementerEvent(vorn_Event *e) { ppcCpu(e->Obj)->tsr |= 0x08000000u; }
+void decrementerEvent(vorn_Event *e) {
+  bookEDecrementerExpired(ppcCpu(e->Obj));
+}
 
 /// A clock value the divisor rule can divide by; else the error.
 bool acceptClock(cpu_t *cpu, const char *name, uint64_t value,
@@ -216,6 +226,11 @@ vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args) 
 }
 
 void dispose(void *obj) { powerpc::dispose(obj); }
+
+void resetTimers(cpu_t *cpu) {
+  cpu->tcr = 0;
+  startDecrementer(cpu, 0, 0);
+}
 
 vorn_Class *registerClass() {
   vorn_Class *cls = powerpc::createClass("e500v2", create, dispose);

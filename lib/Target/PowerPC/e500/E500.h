@@ -14,6 +14,8 @@ namespace e500 {
 
 vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args);
 void dispose(void *obj);
+/// TCR cleared and the decrementer stopped at 0, as at power-on.
+void resetTimers(cpu_t *cpu);
 /// Registers "e500v2".
 vorn_Class *registerClass();
 

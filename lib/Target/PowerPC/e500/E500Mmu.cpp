@@ -244,6 +244,13 @@ void loadMas(cpu_t *cpu, const TLB_Entry &e) {
 
 void resetMmu(cpu_t *cpu) {
   std::memset(&cpu->mmu, 0, sizeof(cpu->mmu));
+  // The e500v2's MMU as its configuration registers describe it. TLB0:
+  // 4-way, 512 entries, 4 KiB pages. TLB1: fully associative, 16 entries
+  // with IPROT, pages of 4 KiB to 4 GiB. MMUCFG: 36-bit real addresses,
+  // three 8-bit PIDs, two TLBs.
+  cpu->tlb0cfg = 0x04110200u;
+  cpu->tlb1cfg = 0x101CC010u;
+  cpu->mmucfg = 0x004819C4u;
   cpu->mmu.tlb1[0] = {0xC0000100u, 0xFFFFF008u, 0xFFFFF015u, 0};
 }
 

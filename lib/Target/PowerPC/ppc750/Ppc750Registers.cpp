@@ -2,6 +2,7 @@
 
 #include "Target/PowerPC/ppc750/Ppc750Registers.h"
 
+#include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -165,23 +166,13 @@ void fpr_set(cpu_t *cpu, uint32_t id, uint32_t value) {
 bool fpr_isValidId(uint32_t id) { return id < 32; }
 
 uint32_t readDecrementer(cpu_t *cpu) {
-  uint64_t ticks = (cycleCount(cpu) - cpu->DecWrittenAtCycle) /
-                   (cpu->ClockDivisor ? cpu->ClockDivisor : 1);
-  return cpu->dec - uint32_t(ticks);
+  return cpu->dec - uint32_t(decrementerTicks(cpu));
 }
 
 void writeDecrementer(cpu_t *cpu, uint32_t value) {
-  cpu->dec = value;
-  cpu->DecWrittenAtCycle = cycleCount(cpu);
   cpu->DecPending = 0;
-  if (!cpu->DecrementerEventID)
-    return;
-  vorn_eventDeschedule(cpu->DecrementerEventID);
   // The interrupt comes when DEC passes from 0 to -1.
-  uint64_t ticks = uint64_t(value) + 1;
-  vorn_eventPostCycles(&cpu->Super.Super, cpu->DecrementerEventID,
-                       int64_t(ticks * (cpu->ClockDivisor ? cpu->ClockDivisor : 1)),
-                       voSE_Cpu);
+  startDecrementer(cpu, value, uint64_t(value) + 1);
 }
 
 void decrementerEvent(cpu_t *cpu) {

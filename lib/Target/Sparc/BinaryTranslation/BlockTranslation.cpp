@@ -869,6 +869,7 @@ InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,
   loop.spareHost = HeldRegisters::None;
   // Every colour keeps its own register while instructions are traced.
   block.stepsInRecord = !stepsHostFree || traceInstructions;
+  block.holdsNothing = traceInstructions;
   struct Choice {
     unsigned cost = ~0u;
     unsigned pass = 0;
@@ -898,6 +899,11 @@ InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,
       continue;
     }
     if (!emitted) {
+      if (target.held.reserved == HeldRegisters::None &&
+          target.held.spare == HeldRegisters::None) {
+        VORN_ASSERT(!block.holdsNothing, "no host for a colour held nowhere");
+        block.holdsNothing = true;
+      }
       loop.stepsHost = HeldRegisters::None;
       loop.spareHost = HeldRegisters::None;
       block.stepsInRecord = true;
@@ -997,7 +1003,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   held.dropAll();
   // Held registers go unstored only where nothing reads the record
   // between instructions.
-  held.deferring = !traceInstructions;
+  held.deferring = !block.holdsNothing;
   target.stepsHost = loop.active ? loop.stepsHost : HeldRegisters::None;
   // A copy of the compare's operand goes in the spare host, else in the
   // frame where Y does not.
@@ -1064,9 +1070,9 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     // that keeps the table to the next, and into the delay slot of a
     // transfer that keeps the table for it; every other instruction finds
     // the record current and the table empty.
-    if (traceInstructions || !target.keepsHeldRegisters(block.words[i])) {
+    if (block.holdsNothing || !target.keepsHeldRegisters(block.words[i])) {
       // A jump reads its sources from the table, which stays once clean.
-      if (!traceInstructions && target.icc.inRecord &&
+      if (!block.holdsNothing && target.icc.inRecord &&
           target.readsHeldRegisters(block.words[i]))
         target.emitHeldWriteBack(true);
       else
@@ -1080,7 +1086,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     // The word that ends a held compare makes icc in HostFlags anew.
     if (target.icc.held && i == heldEnd)
       target.icc = BTTargetInfo::IccPlace();
-    bool holds = !loop.active && !traceInstructions && !target.icc.held &&
+    bool holds = !loop.active && !block.holdsNothing && !target.icc.held &&
                  block.heldCompare[i].first;
     if (holds) {
       heldEnd = block.heldCompare[i].first;
@@ -1092,7 +1098,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
                       : HeldRegisters::None;
     emitInstrStart(record, state);
     held.dropForDelaySlot();
-    held.allowed = !traceInstructions && !record.has(II_Branch);
+    held.allowed = !block.holdsNothing && !record.has(II_Branch);
     held.nextRead = block.nextRead[i];
     held.kept = false;
     if (record.has(II_Branch)) {

@@ -35,6 +35,31 @@ TEST_F(Board, TheTimeBaseSurvivesASnapshotIntoAFreshObject) {
   EXPECT_EQ(emu__readTimeBase(Cpu), saved + 3);
 }
 
+TEST_F(Board, TheDecrementerGoesOnCountingAndExpiresAfterARestore) {
+  vorn_writeValueUnsigned(object(), "config.CCBFrequency", 1000000000, 0);
+  ASSERT_EQ(Cpu->ClockDivisor, 4u); // 500 MHz over 125 MHz
+  Cpu->Super.Super.Steps = 1000;
+  spr_set(Cpu, 340, 0);  // TCR: no interrupt, no reload
+  spr_set(Cpu, 22, 50);  // DEC expires 200 cycles on
+  Cpu->Super.Super.Steps = 1040;
+  ASSERT_EQ(spr_get(Cpu, 22), 40u);
+  test::TempDir dir;
+  std::string path = dir / "e500-dec.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+
+  vorn_objsysClearObjects();
+  ASSERT_NO_FATAL_FAILURE(SetUp());
+  ASSERT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 0);
+  EXPECT_EQ(Cpu->ClockDivisor, 4u);
+  EXPECT_EQ(spr_get(Cpu, 22), 40u);
+  // A run to the expiry and past it: DEC stops at 0 with TSR[DIS] set.
+  load(0x1000, std::vector<std::string>(400, "addi r4, r4, 1"));
+  setPc(0x1000);
+  step(200);
+  EXPECT_EQ(spr_get(Cpu, 22), 0u);
+  EXPECT_EQ(Cpu->tsr, 0x08000000u);
+}
+
 } // namespace
 } // namespace e500test
 } // namespace vorn

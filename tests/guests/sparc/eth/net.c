@@ -1,8 +1,7 @@
 /* ARP, IPv4 and UDP of the Ethernet guests. Frames are built and parsed
  * byte by byte (network order), so nothing depends on structure layout. */
 #include "net.h"
-#include "greth.h"
-#include "leon3_uart.h"
+#include "board_net.h"
 
 /* An unanswered ARP request is sent again after ARP_WAIT polls. */
 #define ARP_ATTEMPTS 5
@@ -61,7 +60,7 @@ static int arpSend(const struct node *self, unsigned op,
   copy(a + 14, self->ip, 4);
   copy(a + 18, op == 1 ? none : mac, 6);
   copy(a + 24, ip, 4);
-  return grethSend(frame, ETH_HEADER + 28);
+  return netSend(frame, ETH_HEADER + 28);
 }
 
 /* Handles an ARP frame: answers a request for the node's address (the
@@ -87,7 +86,7 @@ int arpResolve(const struct node *self, const unsigned char ip[4],
     if (arpSend(self, 1, 0, ip))
       return 1;
     int len;
-    while ((len = grethReceive(rx, sizeof rx, ARP_WAIT)) >= 0)
+    while ((len = netReceive(rx, sizeof rx, ARP_WAIT)) >= 0)
       if (get16(rx + 12) == 0x0806 && arpInput(self, rx, len, 0) &&
           same(rx + ETH_HEADER + 14, ip, 4)) {
         copy(mac, rx + ETH_HEADER + 8, 6);
@@ -124,13 +123,13 @@ int udpSend(const struct node *self, const unsigned char mac[6],
   unsigned pseudo = inetSum(h + 12, 8, 17 + UDP_HEADER + len);
   unsigned sum = ~inetSum(u, UDP_HEADER + len, pseudo) & 0xFFFF;
   put16(u + 6, sum ? sum : 0xFFFF);
-  return grethSend(frame, ETH_HEADER + IP_HEADER + UDP_HEADER + len);
+  return netSend(frame, ETH_HEADER + IP_HEADER + UDP_HEADER + len);
 }
 
 int udpReceive(const struct node *self, struct datagram *d,
                unsigned char arpFrom[4]) {
   for (;;) {
-    int len = grethReceive(rx, sizeof rx, 0);
+    int len = netReceive(rx, sizeof rx, 0);
     if (len < 0)
       return 1;
     unsigned type = get16(rx + 12);
@@ -145,7 +144,7 @@ int udpReceive(const struct node *self, struct datagram *d,
     unsigned total = get16(h + 2);
     if (total < IP_HEADER + UDP_HEADER || ETH_HEADER + total > (unsigned)len ||
         inetSum(h, IP_HEADER, 0) != 0xFFFF) {
-      uartPuts("net: bad IPv4 header\n");
+      conPuts("net: bad IPv4 header\n");
       return 1;
     }
     const unsigned char *u = h + IP_HEADER;
@@ -153,7 +152,7 @@ int udpReceive(const struct node *self, struct datagram *d,
     if (ulen != total - IP_HEADER ||
         (get16(u + 6) != 0 &&
          inetSum(u, ulen, inetSum(h + 12, 8, 17 + ulen)) != 0xFFFF)) {
-      uartPuts("net: bad UDP checksum\n");
+      conPuts("net: bad UDP checksum\n");
       return 1;
     }
     copy(d->srcMac, rx + 6, 6);
@@ -174,13 +173,13 @@ void putDec(unsigned v) {
     v /= 10;
   } while (v);
   while (n)
-    uartPutc(digits[--n]);
+    conPutc(digits[--n]);
 }
 
 void putIp(const unsigned char ip[4]) {
   for (int i = 0; i < 4; ++i) {
     if (i)
-      uartPutc('.');
+      conPutc('.');
     putDec(ip[i]);
   }
 }
@@ -188,8 +187,8 @@ void putIp(const unsigned char ip[4]) {
 void putMac(const unsigned char mac[6]) {
   for (int i = 0; i < 6; ++i) {
     if (i)
-      uartPutc(':');
-    uartPutc("0123456789abcdef"[mac[i] >> 4]);
-    uartPutc("0123456789abcdef"[mac[i] & 15]);
+      conPutc(':');
+    conPutc("0123456789abcdef"[mac[i] >> 4]);
+    conPutc("0123456789abcdef"[mac[i] & 15]);
   }
 }

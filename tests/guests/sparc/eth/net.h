@@ -1,5 +1,5 @@
-/* ARP, IPv4 and UDP framing of the Ethernet guests, over the GRETH
- * driver: a node with one MAC and one IPv4 address that answers ARP
+/* ARP, IPv4 and UDP framing of the Ethernet guests, over the board's
+ * controller (board_net.h): a node with one MAC and one IPv4 address that answers ARP
  * requests for its address and sends and receives UDP datagrams. */
 #ifndef NET_H
 #define NET_H

@@ -1,12 +1,11 @@
-/* A TCP echo server on port 7 of 10.0.0.2 (MAC 02:00:00:00:00:02), for one
- * connection: it answers ARP requests for its address, accepts a SYN,
- * sends back every segment's payload in one segment that also carries the
- * acknowledgement, and answers the client's FIN with its own. It never
- * sends ARP requests itself, so a peer learns its MAC only by asking. The
- * program ends once the connection is closed, or after MAX_IDLE receive
- * waits with nothing received. */
-#include "greth.h"
-#include "leon3_uart.h"
+/* A TCP echo server on port 7 of 10.0.0.2 (MAC 02:00:00:00:00:02 unless
+ * the build says another), for one connection: it answers ARP requests
+ * for its address, accepts a SYN, sends back every segment's payload in
+ * one segment that also carries the acknowledgement, and answers the
+ * client's FIN with its own. It never sends ARP requests itself, so a peer
+ * learns its MAC only by asking. The program ends once the connection is
+ * closed, or after MAX_IDLE receive waits with nothing received. */
+#include "board_net.h"
 #include "net.h"
 
 /* Receive waits without a message, as the client may take a while. */
@@ -18,7 +17,13 @@
 enum { LISTEN, SYN_RECEIVED, ESTABLISHED, LAST_ACK, CLOSED };
 enum { FIN = 0x01, SYN = 0x02, RST = 0x04, PSH = 0x08, ACK = 0x10 };
 
-static const unsigned char ownMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
+/* The last byte of the MAC address: a board whose link knows its
+ * controller by another address builds with its own. */
+#ifndef OWN_MAC_LOW
+#define OWN_MAC_LOW 0x02
+#endif
+static const unsigned char ownMac[6] = {0x02, 0x00, 0x00,
+                                        0x00, 0x00, OWN_MAC_LOW};
 static const unsigned char ownIp[4] = {10, 0, 0, 2};
 
 static unsigned char rx[1536];
@@ -77,8 +82,8 @@ static void answerArp(const unsigned char *frame, int len) {
   copy(tx + 22, ownMac, 6);
   copy(tx + 28, ownIp, 4);
   copy(tx + 32, arp + 8, 10);
-  grethSend(tx, 42);
-  uartPuts("tcp_echo: ARP reply sent\n");
+  netSend(tx, 42);
+  conPuts("tcp_echo: ARP reply sent\n");
 }
 
 /* Sends one segment to the peer with the current numbers. */
@@ -111,7 +116,7 @@ static void sendSegment(unsigned flags, const unsigned char *data,
   copy(tcp + 20, data, n);
   unsigned pseudo = inetSum(ip + 12, 8, 6 + 20 + n);
   put16(tcp + 16, checksum(tcp, 20 + n, pseudo));
-  grethSend(tx, 54 + n);
+  netSend(tx, 54 + n);
   ++segments;
 }
 
@@ -142,24 +147,24 @@ static void handleTcp(const unsigned char *frame, int len) {
     sendSegment(SYN | ACK, 0, 0);
     sndNext += 1;
     state = SYN_RECEIVED;
-    uartPuts("tcp_echo: SYN received, SYN-ACK sent\n");
+    conPuts("tcp_echo: SYN received, SYN-ACK sent\n");
     return;
   }
   if (get16(tcp) != peerPort || !same(ip + 12, peerIp, 4))
     return;
   if (flags & RST) {
-    uartPuts("tcp_echo: connection reset\n");
+    conPuts("tcp_echo: connection reset\n");
     state = CLOSED;
     return;
   }
   if (state == SYN_RECEIVED && (flags & ACK)) {
     state = ESTABLISHED;
-    uartPuts("tcp_echo: connection established\n");
+    conPuts("tcp_echo: connection established\n");
   }
   if (state == LAST_ACK) {
     if (flags & ACK) {
       state = CLOSED;
-      uartPuts("tcp_echo: connection closed\n");
+      conPuts("tcp_echo: connection closed\n");
     }
     return;
   }
@@ -176,29 +181,29 @@ static void handleTcp(const unsigned char *frame, int len) {
     sendSegment(ACK | PSH, data, n);
     sndNext += n;
     echoed += n;
-    uartPuts("tcp_echo: echoed ");
+    conPuts("tcp_echo: echoed ");
     putDec(n);
-    uartPuts(" bytes\n");
+    conPuts(" bytes\n");
   }
   if (flags & FIN) {
     rcvNext += 1;
     sendSegment(FIN | ACK, 0, 0);
     sndNext += 1;
     state = LAST_ACK;
-    uartPuts("tcp_echo: FIN received, FIN sent\n");
+    conPuts("tcp_echo: FIN received, FIN sent\n");
   }
 }
 
 int main(void) {
-  if (grethInit(ownMac))
+  if (netInit(ownMac))
     return 1;
-  uartPuts("tcp_echo: listening on 10.0.0.2 port 7\n");
+  conPuts("tcp_echo: listening on 10.0.0.2 port 7\n");
   unsigned idle = 0;
   while (state != CLOSED) {
-    int len = grethReceive(rx, sizeof rx, RECEIVE_WAIT);
+    int len = netReceive(rx, sizeof rx, RECEIVE_WAIT);
     if (len < 0) {
       if (++idle == MAX_IDLE) {
-        uartPuts("tcp_echo: gave up waiting\n");
+        conPuts("tcp_echo: gave up waiting\n");
         return 1;
       }
       continue;
@@ -211,9 +216,9 @@ int main(void) {
     else if (type == 0x0800 && len >= 34 && rx[14 + 9] == 6)
       handleTcp(rx, len);
   }
-  uartPuts("tcp_echo: ");
+  conPuts("tcp_echo: ");
   putDec(echoed);
-  uartPuts(" bytes echoed\n");
-  uartFlush();
+  conPuts(" bytes echoed\n");
+  conFlush();
   return 0;
 }

@@ -12,6 +12,7 @@
 #define VORN_TARGET_POWERPC_COMMON_INTERPRETER_CONTEXT_H
 
 #include "Target/PowerPC/Common/BookE.h"
+#include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/InstructionForms.h"
@@ -115,7 +116,9 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   if ((old ^ v) & (MsrIS | MsrDS))
     invalidateBothAtcs(cpu);
   c.atc = emu__getCurrentAtc(cpu);
-  bool pending = (cpu->Irq == 0 && (v & MsrEE)) || (cpu->Irq == 1 && (v & MsrCE));
+  bool pending = (cpu->Irq == 0 && (v & MsrEE)) ||
+                 (cpu->Irq == 1 && (v & MsrCE)) ||
+                 ((v & MsrEE) && decrementerAsserted(cpu));
   if (pending)
     cpu->Super.Super.NextEvent = c.steps;
   // The controller may raise a request under the new MSR; an accepted one

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """A host client talks through the NAT bridge to the TCP echo guest.
 
-    nat_echo.py VORN LEON3_SCRIPT ECHO_ELF DIR
+    nat_echo.py VORN BOARD_SCRIPT ECHO_ELF DIR [-D name=value]...
 
-Runs the LEON3 board with nat_echo.vorn from DIR, connects to the bridge's
+Runs the board (the LEON3's, or another whose DIR/nat_echo.vorn joins the
+guest to a NAT bridge in the same way; the -D arguments go to vorn) with
+nat_echo.vorn from DIR, connects to the bridge's
 host port on 127.0.0.1 while the guest's MAC is still unknown, sends three
 lines and checks each comes back, then closes. Afterwards compares, with
 the repeated wait messages taken out, vorn's output (the port written
@@ -63,6 +65,7 @@ def connect(port, proc, out):
 
 def main():
     vorn, board, elf, here = sys.argv[1:5]
+    defines = sys.argv[5:]
     if not shutil.which("tshark"):
         fail("tshark is needed (Debian package tshark; build.sh installs it)")
     scratch = tempfile.mkdtemp(prefix="vorn-nat-echo-")
@@ -76,7 +79,7 @@ def main():
         with open(out, "wb") as log:
             proc = subprocess.Popen(
                 [vorn, "--no-color", "-D", "natport=%d" % port,
-                 "-D", "echoelf=" + elf, board,
+                 "-D", "echoelf=" + elf] + defines + [board,
                  os.path.join(here, "nat_echo.vorn")],
                 cwd=scratch, env=env, stdout=log, stderr=subprocess.STDOUT)
             try:

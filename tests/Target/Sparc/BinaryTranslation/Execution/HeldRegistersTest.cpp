@@ -200,6 +200,26 @@ TEST_F(HeldRegisters, ADelaySlotReadsRegistersHeldBeforeItsBranch) {
   }
 }
 
+// The tagged subtract that traps on overflow plans more values than the
+// holdable registers less the two its operands are held in (the add and
+// the branch before it leave them there): it finds a host for each only
+// in a block emitted again with nothing held.
+TEST_F(HeldRegisters, APlanWiderThanTheFreeHostsIsEmittedHoldingNothing) {
+  std::vector<uint32_t> words = {
+      assemble("addxcc %i6, -1660, %l0"), 0x38800002, // bgu,a .+8
+      assemble("sethi 0, %g0"), assemble("tsubcctv %i6, %l0, %i4")};
+  for (uint32_t fp : {0x40007000u, 0x400u}) {
+    SCOPED_TRACE(fp);
+    Cpu->Super.HostFlags = 0;
+    setReg(30, fp);
+    Outcome out = runTranslated(words);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(reg(16), fp - 1660);
+    EXPECT_EQ(reg(28), 1660u);
+    EXPECT_EQ(Cpu->pc, CodePage + 16);
+  }
+}
+
 // Random arithmetic, multiplies, word, halfword and byte loads and stores
 // over globals and windowed registers, and short forward branches on a
 // compare, with a model of the registers and of the data words at %g7. A

@@ -1,0 +1,1004 @@
+//===- RandomProgram.cpp - SPARC programs written from a seed -------------===//
+
+#include "RandomProgram.h"
+
+#include "Target/Sparc/Sparc32Isa.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+namespace vorn {
+namespace difftest {
+
+using sparc::InstructionForm;
+using sparc::InstructionKind;
+using sparc::OperandField;
+
+namespace {
+
+// Register numbers.
+constexpr unsigned G0 = 0, G1 = 1, G5 = 5, G6 = 6, G7 = 7, O0 = 8, SP = 14,
+                   O7 = 15, L0 = 16, L1 = 17, L2 = 18, L3 = 19, L4 = 20,
+                   L5 = 21, L6 = 22, L7 = 23, I0 = 24, I6 = 30, I7 = 31;
+constexpr unsigned Windows = 8;
+
+/// What random code may write: every register but %g0, %g5 (the pieces'
+/// pointer), %g6 (the data base), %g7 (the trap log), the stack and frame
+/// pointers, the return addresses and %l6, %l7 (the loop counters).
+constexpr uint32_t WritableMask = ~((1u << G0) | (1u << G5) | (1u << G6) |
+                                    (1u << G7) | (1u << SP) | (1u << O7) |
+                                    (1u << L6) | (1u << L7) | (1u << I6) |
+                                    (1u << I7));
+
+const InstructionForm &form(const char *name) {
+  static const std::map<std::string, const InstructionForm *> byName = [] {
+    std::map<std::string, const InstructionForm *> m;
+    for (size_t i = 0; i < sparc::instructionFormCount; ++i)
+      m[sparc::instructionForms()[i].name] = &sparc::instructionForms()[i];
+    return m;
+  }();
+  auto it = byName.find(name);
+  if (it == byName.end())
+    throw std::logic_error(std::string("no instruction form ") + name);
+  return *it->second;
+}
+
+struct Operand {
+  OperandField field;
+  uint32_t value;
+};
+
+uint32_t encode(const InstructionForm &f, std::initializer_list<Operand> ops) {
+  uint32_t word = f.match;
+  for (const Operand &op : ops)
+    word |= sparc::fieldPlaced(op.field, op.value);
+  return word;
+}
+uint32_t encode(const char *name, std::initializer_list<Operand> ops) {
+  return encode(form(name), ops);
+}
+
+Operand rd(unsigned r) { return {OperandField::rd, r}; }
+Operand rs1(unsigned r) { return {OperandField::rs1, r}; }
+Operand rs2(unsigned r) { return {OperandField::rs2, r}; }
+Operand simm(int32_t v) { return {OperandField::simm13, uint32_t(v)}; }
+
+uint32_t nop() { return encode("sethi", {}); }
+uint32_t aluRi(const char *name, unsigned d, unsigned s, int32_t imm) {
+  return encode(name, {rd(d), rs1(s), simm(imm)});
+}
+uint32_t aluRr(const char *name, unsigned d, unsigned s1, unsigned s2) {
+  return encode(name, {rd(d), rs1(s1), rs2(s2)});
+}
+uint32_t mov(unsigned d, int32_t imm) { return aluRi("or_ri", d, G0, imm); }
+uint32_t sethi(unsigned d, uint32_t value) {
+  return encode("sethi", {rd(d), {OperandField::imm22, value >> 10}});
+}
+
+/// The register class that the syntax of \p f gives operand \p field:
+/// "" for a general register or an immediate, none when the syntax lacks
+/// the field (whose bits then stay 0).
+std::optional<std::string> syntaxClass(const InstructionForm &f,
+                                       const char *field) {
+  std::string syntax = f.syntax, name = field;
+  size_t at = 0;
+  while ((at = syntax.find(name, at)) != std::string::npos) {
+    bool starts = at == 0 || syntax[at - 1] == ' ';
+    size_t end = at + name.size();
+    if (starts && (end == syntax.size() || syntax[end] == ' '))
+      return "";
+    if (starts && syntax[end] == ':') {
+      size_t stop = syntax.find(' ', end);
+      return syntax.substr(end + 1, stop == std::string::npos
+                                         ? std::string::npos
+                                         : stop - end - 1);
+    }
+    at = end;
+  }
+  return std::nullopt;
+}
+
+bool isMemory(InstructionKind k) {
+  return k == InstructionKind::Load || k == InstructionKind::Store ||
+         k == InstructionKind::Atomic || k == InstructionKind::FpLoad ||
+         k == InstructionKind::FpStore || k == InstructionKind::Flush;
+}
+
+/// The kinds of instruction a run of random code draws from.
+enum class Mix { Any, Integer, Memory, Float };
+
+/// The forms of one variant that random code may use, by what they do.
+struct FormPools {
+  std::vector<const InstructionForm *> alu, sethi, memory, stateRead, writeY,
+      fpop, quad, fcmp, barrier, traps, bicc, fbfcc;
+
+  explicit FormPools(sparc::Variant v) {
+    for (size_t i = 0; i < sparc::instructionFormCount; ++i) {
+      const InstructionForm &f = sparc::instructionForms()[i];
+      if (!f.inVariant(v))
+        continue;
+      std::string name = f.name;
+      switch (f.kind) {
+      case InstructionKind::Alu:
+        alu.push_back(&f);
+        break;
+      case InstructionKind::Sethi:
+        sethi.push_back(&f);
+        break;
+      case InstructionKind::StateRead:
+        stateRead.push_back(&f);
+        break;
+      case InstructionKind::StateWrite:
+        if (name.rfind("wry", 0) == 0)
+          writeY.push_back(&f);
+        break;
+      case InstructionKind::Fpop:
+        (name.rfind("fcmp", 0) == 0 ? fcmp
+         : name.find('q') != std::string::npos ? quad
+                                               : fpop)
+            .push_back(&f);
+        break;
+      case InstructionKind::Barrier:
+        barrier.push_back(&f);
+        break;
+      case InstructionKind::Trap:
+        traps.push_back(&f);
+        break;
+      case InstructionKind::Branch:
+        bicc.push_back(&f);
+        break;
+      case InstructionKind::FpBranch:
+        fbfcc.push_back(&f);
+        break;
+      default:
+        if (isMemory(f.kind) && name != "stdfq_ri" && name != "stdfq_rr")
+          memory.push_back(&f);
+        break;
+      }
+    }
+  }
+};
+
+class Generator {
+public:
+  Generator(sparc::Variant variant, uint64_t seed)
+      : Variant(variant), State(mixed(seed ^ (uint64_t(variant) << 48))),
+        Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
+
+  Program generate(uint64_t seed) {
+    Program p;
+    p.variant = Variant;
+    p.seed = seed;
+    p.threshold = 1 + below(3);
+    p.onPageProfiles = chance(80);
+    makePool(p);
+    makeData(p);
+    int rounds = newLabel();
+    p.pieces.push_back(setUp(rounds));
+    unsigned pieces = 6 + below(18);
+    for (unsigned i = 0; i < pieces; ++i)
+      p.pieces.push_back(randomPiece());
+    Piece end{"end", {}, false};
+    word(end, aluRi("subcc_ri", I7, I7, 1));
+    transfer(end, "bne_", rounds);
+    word(end, nop());
+    word(end, encode("ta_ri", {rs1(G0), {OperandField::uimm13, EndTrap}}));
+    p.pieces.push_back(end);
+    static const uint64_t spacings[] = {7, 13, 61, 211};
+    if (chance(40))
+      p.checkpointSteps = spacings[below(4)];
+    return p;
+  }
+
+private:
+  // Random numbers: splitmix64, the same on every host, started from the
+  // seed mixed so that near seeds start far apart.
+  static uint64_t mixed(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  uint64_t next() { return mixed(State += 0x9E3779B97F4A7C15ull); }
+  uint32_t below(uint32_t n) { return uint32_t(next() % n); }
+  bool chance(unsigned percent) { return below(100) < percent; }
+  template <class T> const T &pick(const std::vector<T> &v) {
+    return v[below(uint32_t(v.size()))];
+  }
+
+  int newLabel() { return ++Labels; }
+
+  // Items.
+  static void word(Piece &p, uint32_t bits, Item::Shrink s = Item::Keep) {
+    Item i;
+    i.bits = bits;
+    i.shrink = s;
+    p.items.push_back(i);
+  }
+  static void label(Piece &p, int l) {
+    Item i;
+    i.kind = Item::Label;
+    i.target = l;
+    p.items.push_back(i);
+  }
+  static void transfer(Piece &p, const InstructionForm &f, int l) {
+    Item i;
+    i.kind = Item::Transfer;
+    i.bits = f.match;
+    i.target = l;
+    p.items.push_back(i);
+  }
+  static void transfer(Piece &p, const char *name, int l) {
+    transfer(p, form(name), l);
+  }
+  static void setAddress(Piece &p, unsigned reg, int l) {
+    Item i;
+    i.kind = Item::SetAddress;
+    i.reg = uint8_t(reg);
+    i.target = l;
+    p.items.push_back(i);
+  }
+  static void setValue(Piece &p, unsigned reg, uint32_t value,
+                       Item::Shrink s = Item::Keep) {
+    Item i;
+    i.kind = Item::SetValue;
+    i.reg = uint8_t(reg);
+    i.value = value;
+    i.shrink = s;
+    p.items.push_back(i);
+  }
+
+  // Operands.
+  unsigned writable() {
+    for (;;) {
+      unsigned r = below(32);
+      if (((WritableMask & ~Protected) >> r) & 1)
+        return r;
+    }
+  }
+  unsigned fpRegister() {
+    unsigned r = below(32);
+    return chance(92) ? r & ~1u : r;
+  }
+  int32_t immediate() {
+    static const int32_t edges[] = {0, 1, -1, 2, 31, 32, 4095, -4096, 255};
+    switch (below(4)) {
+    case 0:
+      return int32_t(below(33)) - 16;
+    case 1:
+      return edges[below(sizeof edges / sizeof edges[0])];
+    default:
+      return int32_t(below(8192)) - 4096;
+    }
+  }
+  int32_t offset(int32_t span) {
+    int32_t o = int32_t(below(uint32_t(2 * span))) - span;
+    return chance(85) ? o & ~7 : o;
+  }
+  uint32_t value() {
+    static const uint32_t edges[] = {0,          1,          0xffffffff,
+                                     0x7fffffff, 0x80000000, 0x80000001,
+                                     0xfffff000, 0x3ff};
+    switch (below(3)) {
+    case 0:
+      return edges[below(sizeof edges / sizeof edges[0])];
+    case 1:
+      return below(64);
+    default:
+      return uint32_t(next());
+    }
+  }
+
+  /// An instance of \p f: registers, immediates and address operands
+  /// chosen for random code; memory forms address [base + offset].
+  uint32_t instance(const InstructionForm &f, unsigned base, int32_t span) {
+    bool memory = isMemory(f.kind);
+    bool writesRd = !(f.kind == InstructionKind::Store ||
+                      f.kind == InstructionKind::FpStore ||
+                      f.kind == InstructionKind::StateWrite);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      uint32_t w = f.match;
+      auto place = [&](OperandField field, uint32_t v) {
+        w |= sparc::fieldPlaced(field, v);
+      };
+      if (auto cls = syntaxClass(f, "rd"))
+        place(OperandField::rd, *cls == "fpr" ? fpRegister()
+                                : writesRd   ? writable()
+                                             : below(32));
+      if (auto cls = syntaxClass(f, "rs1"))
+        place(OperandField::rs1, memory         ? base
+                                 : *cls == "fpr" ? fpRegister()
+                                 : *cls == "asr" ? 1 + below(31)
+                                                 : below(32));
+      if (auto cls = syntaxClass(f, "rs2"))
+        place(OperandField::rs2, memory         ? G0
+                                 : *cls == "fpr" ? fpRegister()
+                                                 : below(32));
+      if (syntaxClass(f, "simm13"))
+        place(OperandField::simm13,
+              uint32_t(memory ? offset(span) : immediate()));
+      if (syntaxClass(f, "asi"))
+        place(OperandField::asi, chance(50) ? 0x0a : 0x0b);
+      if (syntaxClass(f, "imm22"))
+        place(OperandField::imm22, uint32_t(next()));
+      if (!f.matches(w))
+        continue;
+      const sparc::sparc32Isa::InstDef *def = Set.lookup(w);
+      if (def && def->form->kind == f.kind)
+        return w;
+    }
+    return nop();
+  }
+
+  const InstructionForm &randomForm(Mix mix) {
+    for (;;) {
+      unsigned roll = below(100);
+      const std::vector<const InstructionForm *> *pool = nullptr;
+      switch (mix) {
+      case Mix::Integer:
+        pool = roll < 85 ? &Pools.alu : roll < 92 ? &Pools.sethi
+               : roll < 97                        ? &Pools.stateRead
+                                                  : &Pools.writeY;
+        break;
+      case Mix::Memory:
+        pool = roll < 80 ? &Pools.memory : &Pools.alu;
+        break;
+      case Mix::Float:
+        pool = roll < 58   ? &Pools.fpop
+               : roll < 60 ? &Pools.quad
+               : roll < 70 ? &Pools.fcmp
+               : roll < 85 ? &Pools.memory
+                           : &Pools.alu;
+        break;
+      case Mix::Any:
+        pool = roll < 45   ? &Pools.alu
+               : roll < 50 ? &Pools.sethi
+               : roll < 75 ? &Pools.memory
+               : roll < 80 ? &Pools.stateRead
+               : roll < 83 ? &Pools.writeY
+               : roll < 95 ? &Pools.fpop
+               : roll < 98 ? &Pools.fcmp
+                           : &Pools.barrier;
+        break;
+      }
+      if (!pool->empty())
+        return *pick(*pool);
+    }
+  }
+
+  uint32_t filler(Mix mix, unsigned base = G6, int32_t span = 2048) {
+    return instance(randomForm(mix), base, span);
+  }
+  void fillers(Piece &p, unsigned n, Mix mix = Mix::Any) {
+    for (unsigned i = 0; i < n; ++i)
+      word(p, filler(mix), Item::Remove);
+  }
+  void delaySlot(Piece &p, Mix mix = Mix::Any) {
+    word(p, chance(15) ? nop() : filler(mix), Item::MakeNop);
+  }
+  const InstructionForm &storeForm() {
+    for (;;) {
+      const InstructionForm &f = *pick(Pools.memory);
+      if (f.kind == InstructionKind::Store || f.kind == InstructionKind::Atomic)
+        return f;
+    }
+  }
+
+  // The pool: FSR words, then doubles of every class.
+  void makePool(Program &p) {
+    p.pool.push_back(0); // the set-up's FSR: no traps, nearest
+    for (unsigned i = 1; i < PoolFsrWords; ++i) {
+      uint32_t rd = below(4) << 30;
+      uint32_t tem = chance(70) ? 0 : below(32) << 23;
+      p.pool.push_back(rd | tem);
+    }
+    static const uint64_t doubles[] = {
+        0x0000000000000000, 0x8000000000000000, 0x3ff0000000000000,
+        0xbff0000000000000, 0x7ff0000000000000, 0xfff0000000000000,
+        0x7ff8000000000000, 0x7ff4000000000000, 0x0000000000000001,
+        0x000fffffffffffff, 0x7fefffffffffffff, 0x4000000000000000,
+        0x3fe5555555555555, 0x41dfffffffc00000, 0xc1e0000000000000,
+        0x47efffffe0000000};
+    for (unsigned i = 0; i < 32; ++i) {
+      uint64_t d = chance(60) ? doubles[below(sizeof doubles / 8)] : next();
+      p.pool.push_back(uint32_t(d >> 32));
+      p.pool.push_back(uint32_t(d));
+    }
+  }
+
+  void makeData(Program &p) {
+    for (uint32_t a = DataBase - 0x800; a < DataBase + 0x800; a += 4)
+      if (chance(70))
+        p.data.push_back({a, uint32_t(value())});
+  }
+
+  // Shapes.
+  /// The registers' first values, and the count of the rounds that the
+  /// program's pieces run, in %i7 of the first window, with the label of
+  /// the rounds' start.
+  Piece setUp(int rounds) {
+    Piece p{"set-up", {}, false};
+    for (unsigned r = 1; r < 32; ++r)
+      if ((WritableMask >> r) & 1)
+        setValue(p, r, value(), Item::Remove);
+    setValue(p, G5, Pool);
+    word(p, encode("ldfsr_ri", {rs1(G5), simm(0)}));
+    for (unsigned f = 0; f < 32; f += 2)
+      word(p,
+           encode("lddf_ri", {rd(f), rs1(G5),
+                              simm(int32_t(4 * PoolFsrWords + 8 * below(32)))}),
+           Item::Remove);
+    word(p, encode("wry_ri", {rs1(G0), simm(immediate())}), Item::Remove);
+    word(p, aluRr("subcc_rr", G0, writable(), writable()), Item::Remove);
+    word(p, mov(I7, int32_t(4 + below(37))));
+    label(p, rounds);
+    return p;
+  }
+
+  Piece randomPiece() {
+    switch (below(14)) {
+    case 12:
+    case 13:
+      return tangledLoop();
+    case 0:
+      return straight();
+    case 1:
+      return loopEnteredInTheMiddle();
+    case 2:
+      return loopsSharingABranch();
+    case 3:
+      return branches();
+    case 4:
+      return deepCalls();
+    case 5:
+      return softwareTrap();
+    case 6:
+      return ownCodeStore();
+    case 7:
+      return strides();
+    case 8:
+    case 9:
+      return floatingPoint();
+    case 10:
+      if (chance(50))
+        return userMode();
+      return stateRegisters();
+    default:
+      return stateRegisters();
+    }
+  }
+
+  Piece straight() {
+    Piece p{"straight", {}};
+    fillers(p, 4 + below(16));
+    return p;
+  }
+
+  // A loop of %l7 rounds whose first round starts at its second half.
+  Piece loopEnteredInTheMiddle() {
+    Piece p{"loop entered in the middle", {}};
+    int top = newLabel(), middle = newLabel();
+    word(p, mov(L7, int32_t(2 + below(5))));
+    transfer(p, chance(50) ? "ba_a" : "ba_", middle);
+    delaySlot(p);
+    label(p, top);
+    fillers(p, 1 + below(5));
+    label(p, middle);
+    fillers(p, 1 + below(5));
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, chance(70) ? "bne_" : "bne_a", top);
+    delaySlot(p, Mix::Memory);
+    return p;
+  }
+
+  // Two loops that share a compare's branch: the first entered at its
+  // compare, the second branching back to the shared branch, whose delay
+  // slot stores, with the first loop's compare in its own delay slot.
+  Piece loopsSharingABranch() {
+    Piece p{"loops sharing a branch", {}};
+    int first = newLabel(), compare = newLabel(), shared = newLabel();
+    word(p, mov(L7, int32_t(1 + below(4))));
+    word(p, mov(L6, int32_t(1 + below(4))));
+    transfer(p, "ba_", compare);
+    delaySlot(p);
+    label(p, first);
+    fillers(p, 1 + below(4));
+    word(p, aluRi("sub_ri", L7, L7, 1));
+    label(p, compare);
+    word(p, aluRi("subcc_ri", G0, L7, 0));
+    label(p, shared);
+    transfer(p, chance(75) ? "bg_" : "bg_a", first);
+    word(p, instance(storeForm(), G6, 2048), Item::MakeNop);
+    fillers(p, below(4));
+    word(p, aluRi("subcc_ri", L6, L6, 1));
+    transfer(p, "bg_", shared);
+    word(p, aluRi("add_ri", L7, L7, 2));
+    return p;
+  }
+
+  // Segments that branch forward to later segments on random conditions
+  // and back to earlier ones (or their own start) on %l7, which each way
+  // back counts down first: loops of several blocks that share branches
+  // and are entered in the middle, with random code (a compare, say) in
+  // the delay slots that decides the branch at the target.
+  Piece tangledLoop() {
+    Piece p{"tangled loop", {}};
+    unsigned n = 3 + below(5);
+    std::vector<int> segments;
+    for (unsigned i = 0; i <= n; ++i)
+      segments.push_back(newLabel()); // the last one is the way out
+    word(p, mov(L7, int32_t(2 + below(7))));
+    if (chance(40)) {
+      transfer(p, "ba_", segments[1 + below(n - 1)]);
+      delaySlot(p);
+    }
+    for (unsigned k = 0; k < n; ++k) {
+      label(p, segments[k]);
+      fillers(p, chance(25) ? 0 : 1 + below(4));
+      switch (below(3)) {
+      case 0: { // forward, on whatever icc holds
+        const InstructionForm *f = pick(Pools.bicc);
+        transfer(p, *f, segments[k + 1 + below(n - k)]);
+        delaySlot(p);
+        break;
+      }
+      case 1: // back, counted
+        word(p, aluRi("subcc_ri", L7, L7, 1));
+        transfer(p, chance(70) ? "bg_" : "bg_a", segments[below(k + 1)]);
+        delaySlot(p, chance(50) ? Mix::Integer : Mix::Memory);
+        break;
+      default:
+        break;
+      }
+    }
+    label(p, segments[n]);
+    return p;
+  }
+
+  // A forward conditional branch; sometimes a branch before it goes to
+  // its delay slot.
+  Piece branches() {
+    Piece p{"branches", {}};
+    int slot = newLabel(), past = newLabel();
+    fillers(p, 1 + below(3), Mix::Integer);
+    bool intoSlot = chance(40);
+    if (intoSlot) {
+      transfer(p, chance(50) ? "ba_" : "ba_a", slot);
+      delaySlot(p);
+      fillers(p, below(3));
+    }
+    transfer(p, *pick(Pools.bicc), past);
+    label(p, slot);
+    word(p, filler(chance(60) ? Mix::Memory : Mix::Any), Item::MakeNop);
+    fillers(p, below(5));
+    label(p, past);
+    fillers(p, below(3));
+    return p;
+  }
+
+  // A function that calls itself %o0 deep, so that windows spill and fill;
+  // half the time through a register.
+  Piece deepCalls() {
+    Piece p{"deep calls", {}};
+    int function = newLabel(), after = newLabel(), back = newLabel();
+    transfer(p, "ba_a", after);
+    word(p, nop());
+    label(p, function);
+    word(p, aluRi("save_ri", SP, SP, -96));
+    Protected = (1u << I0) | (1u << O0);
+    fillers(p, below(5), Mix::Integer);
+    word(p, aluRi("subcc_ri", O0, I0, 1));
+    transfer(p, "ble_", back);
+    word(p, nop());
+    bool indirect = chance(50);
+    if (indirect) {
+      setAddress(p, G5, function);
+      word(p, encode("jmpl_ri", {rd(O7), rs1(G5), simm(0)}));
+    } else {
+      transfer(p, "call", function);
+    }
+    delaySlot(p, Mix::Integer);
+    label(p, back);
+    Protected = 0;
+    fillers(p, below(4), Mix::Integer);
+    word(p, encode("jmpl_ri", {rd(G0), rs1(I7), simm(8)}));
+    word(p, aluRr("restore_rr", G0, G0, G0));
+    label(p, after);
+    word(p, mov(O0, int32_t(1 + below(12))));
+    transfer(p, "call", function);
+    Protected = 1u << O0;
+    delaySlot(p, Mix::Integer);
+    Protected = 0;
+    return p;
+  }
+
+  Piece softwareTrap() {
+    Piece p{"software trap", {}};
+    fillers(p, below(3), Mix::Integer);
+    const InstructionForm &f = *pick(Pools.traps);
+    uint32_t w = f.hasField(OperandField::uimm13)
+                     ? encode(f, {rs1(G0),
+                                  {OperandField::uimm13, 1 + below(SupervisorTrap - 1)}})
+                     : encode(f, {rs1(G0), rs2(G0)});
+    word(p, w);
+    fillers(p, below(3));
+    return p;
+  }
+
+  // A loop whose word at its label is rewritten each round by a store, a
+  // swap or an ldstub: before the word, after it, or in the delay slot of
+  // the loop's branch.
+  Piece ownCodeStore() {
+    Piece p{"store into own code", {}};
+    int top = newLabel(), patched = newLabel();
+    uint32_t original = 0;
+    for (int i = 0; i < 16 && !original; ++i) {
+      const InstructionForm &f = *pick(Pools.alu);
+      if (f.hasField(OperandField::simm13))
+        original = instance(f, G6, 0);
+    }
+    if (!original)
+      original = mov(G1, 0);
+    std::vector<uint32_t> stores = {
+        encode("st_ri", {rd(L6), rs1(G5), simm(0)})};
+    if (form("swap_ri").inVariant(Variant))
+      stores.push_back(encode("swap_ri", {rd(L6), rs1(G5), simm(0)}));
+    if (form("ldstub_ri").inVariant(Variant))
+      stores.push_back(encode("ldstub_ri", {rd(L6), rs1(G5), simm(3)}));
+    uint32_t store = pick(stores);
+    unsigned where = below(3);
+    setAddress(p, G5, patched);
+    word(p, mov(L7, int32_t(2 + below(4))));
+    setValue(p, L6, original);
+    label(p, top);
+    fillers(p, below(3));
+    if (where == 0)
+      word(p, store);
+    label(p, patched);
+    word(p, original);
+    fillers(p, below(3));
+    if (where == 1)
+      word(p, store);
+    word(p, aluRi("add_ri", L6, L6, 1));
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, "bne_", top);
+    word(p, where == 2 ? store : nop());
+    return p;
+  }
+
+  // Loads and stores through %g5, which steps by a constant across page
+  // ends.
+  Piece strides() {
+    Piece p{"strides", {}};
+    static const uint32_t steps[] = {4, 8, 12, 16, 24, 60, 64, 4092, 4096, 4100};
+    uint32_t stride = steps[below(sizeof steps / sizeof steps[0])];
+    uint32_t rounds = 3 + below(6);
+    while (rounds > 2 && stride * rounds > 0x3000)
+      --rounds;
+    uint32_t pageEnd = DataBase + (below(4) - 2) * 0x1000;
+    uint32_t start = pageEnd - stride * below(rounds) - 4 * below(4);
+    start &= ~3u;
+    if (chance(20))
+      start += 1 + below(3);
+    setValue(p, G5, start);
+    word(p, mov(L7, int32_t(rounds)));
+    int top = newLabel();
+    label(p, top);
+    for (unsigned n = 1 + below(3); n; --n)
+      word(p, instance(*pick(Pools.memory), G5, 16), Item::Remove);
+    fillers(p, below(3), Mix::Integer);
+    word(p, aluRi("add_ri", G5, G5, int32_t(stride)));
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, "bne_", top);
+    word(p, instance(*pick(Pools.memory), G5, 16), Item::MakeNop);
+    return p;
+  }
+
+  // Floating-point code under an FSR from the pool (traps enabled or not,
+  // any rounding), ended by a compare and a floating-point branch.
+  Piece floatingPoint() {
+    Piece p{"floating point", {}};
+    setValue(p, G5, Pool + 4 * below(PoolFsrWords));
+    word(p, encode("ldfsr_ri", {rs1(G5), simm(0)}));
+    fillers(p, 3 + below(8), Mix::Float);
+    if (!Pools.fcmp.empty() && !Pools.fbfcc.empty()) {
+      int past = newLabel();
+      word(p, instance(*pick(Pools.fcmp), G6, 2048));
+      word(p, nop());
+      transfer(p, *pick(Pools.fbfcc), past);
+      delaySlot(p, Mix::Float);
+      fillers(p, below(4), Mix::Float);
+      label(p, past);
+    }
+    return p;
+  }
+
+  // %psr read, its condition codes, PIL and EF flipped by a write, random
+  // code, EF flipped back; %y written and read around multiply steps.
+  Piece stateRegisters() {
+    Piece p{"state registers", {}};
+    unsigned r = writable();
+    bool ef = chance(30);
+    uint32_t flip = (below(16) << 20) | (ef ? 0x1000 : 0) |
+                    (chance(20) ? below(16) << 8 : 0);
+    word(p, encode("rdpsr", {rd(r)}));
+    setValue(p, G5, flip);
+    word(p, aluRr("wrpsr_rr", G0, r, G5));
+    fillers(p, 1 + below(4));
+    if (ef) {
+      word(p, encode("rdpsr", {rd(r)}));
+      setValue(p, G5, 0x1000);
+      word(p, aluRr("wrpsr_rr", G0, r, G5));
+    }
+    word(p, encode("wry_ri", {rs1(below(32)), simm(immediate())}));
+    for (unsigned n = below(4); n; --n)
+      word(p, aluRr("mulscc_rr", writable(), below(32), below(32)),
+           Item::Remove);
+    fillers(p, below(3), Mix::Integer);
+    word(p, encode("rdy", {rd(writable())}));
+    return p;
+  }
+
+  // Random code in user mode, where the privileged forms trap; the
+  // supervisor trap comes back.
+  Piece userMode() {
+    Piece p{"user mode", {}};
+    unsigned r = writable();
+    word(p, encode("rdpsr", {rd(r)}));
+    word(p, encode("wrpsr_ri", {rs1(r), simm(0x80)}));
+    fillers(p, 2 + below(8));
+    word(p, encode("ta_ri", {rs1(G0), {OperandField::uimm13, SupervisorTrap}}));
+    return p;
+  }
+
+  sparc::Variant Variant;
+  uint64_t State;
+  const sparc::sparc32Isa::InstructionSet &Set;
+  FormPools Pools;
+  int Labels = 0;
+  uint32_t Protected = 0; ///< registers random code must leave alone now
+};
+
+/// The trap handlers: every trap is logged as (tt, pc) at %g7 and left
+/// after the trapping instruction, but for the window traps, which spill
+/// and fill a window of 8, the supervisor trap, which leaves in supervisor
+/// mode, and the end trap, which traps again with traps disabled and so
+/// halts the processor.
+struct TrapHandlers {
+  std::vector<uint32_t> words;
+  uint32_t logAndSkip, overflow, underflow, supervisor, end;
+
+  TrapHandlers() {
+    logAndSkip = here();
+    add(encode("st_ri", {rd(L3), rs1(G7), simm(0)}));
+    add(encode("st_ri", {rd(L1), rs1(G7), simm(4)}));
+    add(aluRi("add_ri", L6, G7, 8));
+    add(aluRi("and_ri", L6, L6, 0xff8));
+    add(sethi(L5, TrapLog));
+    add(aluRr("or_rr", G7, L6, L5));
+    add(encode("jmpl_ri", {rd(G0), rs1(L2), simm(0)}));
+    add(encode("rett_ri", {rs1(L2), simm(4)}));
+
+    overflow = here();
+    add(encode("rdwim", {rd(L3)}));
+    add(aluRr("or_rr", L7, G1, G0));
+    add(aluRi("srl_ri", G1, L3, 1));
+    add(aluRi("sll_ri", L4, L3, Windows - 1));
+    add(aluRr("or_rr", G1, L4, G1));
+    add(aluRi("and_ri", G1, G1, (1 << Windows) - 1));
+    add(aluRr("save_rr", G0, G0, G0));
+    add(encode("wrwim_rr", {rs1(G1), rs2(G0)}));
+    add(nop());
+    add(nop());
+    add(nop());
+    spillOrFill("std_ri");
+    add(aluRr("restore_rr", G0, G0, G0));
+    add(aluRr("or_rr", G1, L7, G0));
+    add(encode("jmpl_ri", {rd(G0), rs1(L1), simm(0)}));
+    add(encode("rett_ri", {rs1(L2), simm(0)}));
+
+    underflow = here();
+    add(encode("rdwim", {rd(L3)}));
+    add(aluRi("sll_ri", L4, L3, 1));
+    add(aluRi("srl_ri", L5, L3, Windows - 1));
+    add(aluRr("or_rr", L5, L5, L4));
+    add(aluRi("and_ri", L5, L5, (1 << Windows) - 1));
+    add(encode("wrwim_rr", {rs1(L5), rs2(G0)}));
+    add(nop());
+    add(nop());
+    add(nop());
+    add(aluRr("restore_rr", G0, G0, G0));
+    add(aluRr("restore_rr", G0, G0, G0));
+    spillOrFill("ldd_ri");
+    add(aluRr("save_rr", G0, G0, G0));
+    add(aluRr("save_rr", G0, G0, G0));
+    add(encode("jmpl_ri", {rd(G0), rs1(L1), simm(0)}));
+    add(encode("rett_ri", {rs1(L2), simm(0)}));
+
+    supervisor = here();
+    add(aluRi("or_ri", L0, L0, 0x40)); // PS
+    add(encode("wrpsr_ri", {rs1(L0), simm(0)}));
+    add(nop());
+    add(nop());
+    add(nop());
+    add(encode("jmpl_ri", {rd(G0), rs1(L2), simm(0)}));
+    add(encode("rett_ri", {rs1(L2), simm(4)}));
+
+    end = here();
+    add(encode("ta_ri", {rs1(G0), {OperandField::uimm13, 0}}));
+  }
+
+  uint32_t handlerOf(unsigned tt) const {
+    return tt == 5                        ? overflow
+           : tt == 6                      ? underflow
+           : tt == 0x80 + SupervisorTrap ? supervisor
+           : tt == 0x80 + EndTrap         ? end
+                                          : logAndSkip;
+  }
+
+private:
+  uint32_t here() const { return Handlers + 4 * uint32_t(words.size()); }
+  void add(uint32_t w) { words.push_back(w); }
+  /// The window's locals and ins to or from its stack frame.
+  void spillOrFill(const char *name) {
+    const unsigned regs[] = {L0, L2, L4, L6, I0, I0 + 2, I0 + 4, I6};
+    for (unsigned i = 0; i < 8; ++i)
+      add(encode(name, {rd(regs[i]), rs1(SP), simm(int32_t(8 * i))}));
+  }
+};
+
+const TrapHandlers &trapHandlers() {
+  static const TrapHandlers handlers;
+  return handlers;
+}
+
+/// The words of an item at \p pc, with labels resolved.
+std::vector<uint32_t> itemWords(const Item &item, uint32_t pc,
+                                const std::vector<int64_t> &labels) {
+  auto address = [&](int l) {
+    if (l <= 0 || size_t(l) >= labels.size() || labels[l] < 0)
+      throw std::logic_error("a label without a place");
+    return uint32_t(labels[l]);
+  };
+  switch (item.kind) {
+  case Item::Word:
+    return {item.bits};
+  case Item::Label:
+    return {};
+  case Item::Transfer: {
+    uint32_t disp = (address(item.target) - pc) >> 2;
+    bool call = (item.bits >> 30) == 1;
+    return {item.bits | (call ? disp & 0x3fffffff : disp & 0x3fffff)};
+  }
+  case Item::SetAddress:
+  case Item::SetValue: {
+    uint32_t v =
+        item.kind == Item::SetValue ? item.value : address(item.target);
+    return {sethi(item.reg, v), aluRi("or_ri", item.reg, item.reg,
+                                      int32_t(v & 0x3ff))};
+  }
+  }
+  return {};
+}
+
+/// \p text with "%sp" and "%fp" written "%o6" and "%i6", the names of
+/// those registers that the assembler reads.
+std::string assemblerText(std::string text) {
+  for (auto [from, to] : {std::pair{"%sp", "%o6"}, std::pair{"%fp", "%i6"}})
+    for (size_t at; (at = text.find(from)) != std::string::npos;)
+      text.replace(at, 3, to);
+  return text;
+}
+
+size_t itemSize(const Item &item) {
+  return item.kind == Item::Label ? 0
+         : item.kind == Item::SetAddress || item.kind == Item::SetValue ? 2
+                                                                       : 1;
+}
+
+} // namespace
+
+Program generateProgram(sparc::Variant variant, uint64_t seed) {
+  return Generator(variant, seed).generate(seed);
+}
+
+Image layOut(const Program &program) {
+  Image image;
+  const TrapHandlers &h = trapHandlers();
+  for (unsigned tt = 0; tt < 256; ++tt) {
+    uint32_t entry = TrapTable + 16 * tt, target = h.handlerOf(tt);
+    uint32_t words[] = {
+        encode("rdpsr", {rd(L0)}), sethi(L4, target),
+        encode("jmpl_ri", {rd(G0), rs1(L4), simm(int32_t(target & 0x3ff))}),
+        mov(L3, int32_t(tt))};
+    for (unsigned i = 0; i < 4; ++i)
+      image.words.push_back({entry + 4 * i, words[i]});
+  }
+  for (size_t i = 0; i < h.words.size(); ++i)
+    image.words.push_back({Handlers + 4 * uint32_t(i), h.words[i]});
+  for (size_t i = 0; i < program.pool.size(); ++i)
+    image.words.push_back({Pool + 4 * uint32_t(i), program.pool[i]});
+  for (const auto &d : program.data)
+    image.words.push_back(d);
+
+  uint32_t pc = Code;
+  for (const Piece &piece : program.pieces)
+    for (const Item &item : piece.items) {
+      if (item.kind == Item::Label) {
+        if (image.labels.size() <= size_t(item.target))
+          image.labels.resize(size_t(item.target) + 1, -1);
+        image.labels[size_t(item.target)] = pc;
+      }
+      pc += 4 * uint32_t(itemSize(item));
+    }
+  if (pc > CodeEnd)
+    throw std::length_error("a program longer than its code area");
+  image.codeEnd = pc;
+  pc = Code;
+  for (const Piece &piece : program.pieces)
+    for (const Item &item : piece.items)
+      for (uint32_t w : itemWords(item, pc, image.labels)) {
+        image.words.push_back({pc, w});
+        pc += 4;
+      }
+  return image;
+}
+
+std::string listing(const Program &program) {
+  const sparc::sparc32Isa::InstructionSet &set =
+      sparc::sparc32Isa::instructionSet(program.variant);
+  Image image = layOut(program);
+  std::map<uint32_t, uint32_t> words(image.words.begin(), image.words.end());
+  std::string out;
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "! seed %llu, translation threshold %u, on-page profiles %s, "
+                "checkpoints every %llu steps\n",
+                static_cast<unsigned long long>(program.seed),
+                program.threshold, program.onPageProfiles ? "on" : "off",
+                static_cast<unsigned long long>(program.checkpointSteps));
+  out += line;
+  out += "! data: address word\n";
+  for (const auto &d : program.data) {
+    std::snprintf(line, sizeof line, "!   %08x %08x\n", d.first, d.second);
+    out += line;
+  }
+  uint32_t pc = Code;
+  for (const Piece &piece : program.pieces) {
+    out += std::string("! ") + piece.shape + "\n";
+    for (const Item &item : piece.items) {
+      if (item.kind == Item::Label) {
+        std::snprintf(line, sizeof line, "L%d:\n", item.target);
+        out += line;
+        continue;
+      }
+      for (size_t i = 0; i < itemSize(item); ++i, pc += 4) {
+        uint32_t w = words[pc];
+        std::string text = assemblerText(set.disassemble(w));
+        std::snprintf(line, sizeof line, "  %-36s ! %08x: %08x", text.c_str(),
+                      pc, w);
+        out += line;
+        if (item.kind == Item::Transfer || item.kind == Item::SetAddress) {
+          std::snprintf(line, sizeof line, " L%d", item.target);
+          out += line;
+        }
+        out += "\n";
+      }
+    }
+  }
+  return out;
+}
+
+uint32_t nopWord() { return nop(); }
+
+size_t programSize(const Program &program) {
+  size_t n = 0;
+  for (const Piece &piece : program.pieces)
+    n += piece.items.size();
+  return n;
+}
+
+} // namespace difftest
+} // namespace vorn

@@ -1,0 +1,115 @@
+//===- RandomProgram.h - SPARC programs written from a seed -----*- C++ -*-===//
+//
+// A program of one SPARC variant, made from a seed out of the forms of the
+// instruction-forms description that the variant has: pieces of code of a
+// few shapes (straight code, loops entered in the middle, two loops sharing
+// a branch, branches with loads, stores and other branches' targets in
+// their delay slots, deep calls, software traps, stores, swap and ldstub
+// into the program's own code, strided accesses across page ends,
+// floating-point code with traps on and off, reads and writes of %y and
+// %psr), filled with random instructions. The same seed gives the same
+// program. A program lays out into words at fixed places in RAM, behind a
+// trap table whose handlers log each trap and go on after it, spill and
+// fill register windows, and halt the processor at the end trap.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TESTS_TARGET_SPARC_DIFFERENTIAL_RANDOMPROGRAM_H
+#define VORN_TESTS_TARGET_SPARC_DIFFERENTIAL_RANDOMPROGRAM_H
+
+#include "Target/Sparc/InstructionForms.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn {
+namespace difftest {
+
+// Where a program lives.
+constexpr uint32_t RamBase = 0x40000000;
+constexpr uint32_t RamSize = 0x100000;
+constexpr uint32_t TrapTable = RamBase;          ///< 256 entries of 4 words
+constexpr uint32_t Handlers = RamBase + 0x1000;  ///< the trap handlers
+constexpr uint32_t TrapLog = RamBase + 0x2000;   ///< (tt, pc) pairs, a ring
+constexpr uint32_t Pool = RamBase + 0x3000;      ///< FSR words, then doubles
+constexpr uint32_t Code = RamBase + 0x4000;      ///< the pieces, in order
+constexpr uint32_t CodeEnd = RamBase + 0x10000;
+constexpr uint32_t DataBase = RamBase + 0x14000; ///< %g6; data lies around it
+constexpr uint32_t DataStart = RamBase + 0x10000, DataEnd = RamBase + 0x18000;
+constexpr uint32_t StackTop = RamBase + 0x80000;
+constexpr uint32_t StackBottom = RamBase + 0x70000;
+/// "ta EndTrap" ends a program: its handler halts the processor.
+constexpr unsigned EndTrap = 0x7f;
+/// "ta SupervisorTrap" goes on after it in supervisor mode.
+constexpr unsigned SupervisorTrap = 0x7e;
+constexpr unsigned PoolFsrWords = 16; ///< then 32 doubles
+
+/// One item of a piece: a word, or a word that layout completes.
+struct Item {
+  enum Kind : uint8_t {
+    Word,       ///< bits as they stand
+    Label,      ///< defines label target; no word
+    Transfer,   ///< bits with the displacement to label target
+    SetAddress, ///< sethi and or of label target's address into reg
+    SetValue,   ///< sethi and or of value into reg
+  };
+  /// What shrinking may do with the item.
+  enum Shrink : uint8_t { Keep, Remove, MakeNop };
+
+  Kind kind = Word;
+  Shrink shrink = Keep;
+  uint8_t reg = 0;
+  int target = 0;
+  uint32_t bits = 0;
+  uint32_t value = 0;
+};
+
+struct Piece {
+  const char *shape;
+  std::vector<Item> items;
+  bool removable = true; ///< the set-up and the end are not
+};
+
+struct Program {
+  sparc::Variant variant;
+  uint64_t seed = 0;
+  std::vector<Piece> pieces;
+  std::vector<uint32_t> pool;                      ///< from Pool on
+  std::vector<std::pair<uint32_t, uint32_t>> data; ///< (address, word)
+  unsigned threshold = 2;     ///< translation threshold of the runs
+  bool onPageProfiles = true; ///< on-page branch targets profiled
+  /// Steps between the runs' checkpoints: often few, so that runs stop
+  /// at every kind of place (between a branch and its delay slot, say).
+  uint64_t checkpointSteps = 997;
+};
+
+/// The program of \p seed for \p variant.
+Program generateProgram(sparc::Variant variant, uint64_t seed);
+
+/// The words of a laid-out program, each at its address: the trap table,
+/// the handlers, the pool and the pieces from Code on.
+struct Image {
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+  /// The address of every label, by its number; -1 for none.
+  std::vector<int64_t> labels;
+  uint32_t codeEnd = Code;
+};
+Image layOut(const Program &program);
+
+/// The program as text that a reader can keep: the seed, the variant, the
+/// data and, line by line, each word's address, the tree's assembly of it
+/// (which the tree's assembler takes back) and its label.
+std::string listing(const Program &program);
+
+/// The word of "nop".
+uint32_t nopWord();
+
+/// How many items the pieces have, in all.
+size_t programSize(const Program &program);
+
+} // namespace difftest
+} // namespace vorn
+
+#endif
