@@ -8,6 +8,11 @@
 // being translated (no host memory behind it, no code space for it, code
 // already there) leaves it to the interpreter.
 //
+// Translation runs in four stages: scanBlock fetches the words and decides
+// where the block's ways run and end (BlockScan), planBlock finds the loop,
+// the reads ahead and the longest way (BlockPlan, block and loop),
+// emitBlock emits the code, and linkBlock installs it (installBlock).
+//
 // A block whose taken exit is its own start is a loop: it links to itself
 // and keeps its guest registers in host registers from one round to the
 // next (HeldRegisters.h), and icc in a slot of the frame when it sets icc

@@ -25,16 +25,16 @@ namespace {
 constexpr uint32_t Unimp = 0;
 
 /// add, add, a branch far ahead and its delay slot (a nop).
-const std::vector<std::string> Straight = {
-    "add %g1, 1, %g1", "add %g2, 2, %g2", "ba 0x100", "sethi 0, %g0"};
+const std::vector<std::string> Straight = {"add %g1, 1, %g1", "add %g2, 2, %g2",
+                                           "ba 0x100", "sethi 0, %g0"};
 /// A short forward branch whose target is in the block (position 4), then
 /// the branch that ends it.
 const std::vector<std::string> Inner = {
-    "subcc %g1, 0, %g0",      "bne 3",           "add %g2, 1, %g2", "add %g3, 1, %g3",
-    "add %g4, 1, %g4", "ba 0x100",        "sethi 0, %g0"};
+    "subcc %g1, 0, %g0", "bne 3",    "add %g2, 1, %g2", "add %g3, 1, %g3",
+    "add %g4, 1, %g4",   "ba 0x100", "sethi 0, %g0"};
 /// g1 += 1 until g2 counts down to 0: a block that branches to its start.
-const std::vector<std::string> Loop = {
-    "add %g1, 1, %g1", "subcc %g2, 1, %g2", "bne -2", "sethi 0, %g0"};
+const std::vector<std::string> Loop = {"add %g1, 1, %g1", "subcc %g2, 1, %g2",
+                                       "bne -2", "sethi 0, %g0"};
 
 class BlockStages : public EmittedCodeBoard {
 protected:
