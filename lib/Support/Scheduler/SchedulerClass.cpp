@@ -296,6 +296,9 @@ int bindToGroup(vorn_Object *obj, void *interp, int argc,
     return vorn_raiseCmdError(
         interp, "Group %lld is full: it holds 32 time sources, %s refused",
         static_cast<long long>(group), nameOf(cpu));
+  std::string across = linkAcrossGroups(*sched, ts, static_cast<int>(group));
+  if (!across.empty())
+    return vorn_raiseCmdError(interp, "%s", across.c_str());
   engine.bindToGroup(static_cast<unsigned>(group), ts);
   cpu->TimeSource = &sched->Super;
   ts->ParentTimeSource = &sched->Super;

@@ -23,6 +23,7 @@
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Scheduler.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -309,6 +310,7 @@ void disconnect(void *obj, int rt) {
   if (!former.Obj && !former.Iface)
     return;
   bus->devices[rt] = vorn_Mil1553DevIfaceRef{nullptr, nullptr};
+  vorn_partOnOneThread(&bus->Super, former.Obj);
   if (former.Obj && former.Iface && former.Iface->disconnect)
     former.Iface->disconnect(former.Obj, selfRef(bus), rt);
 }
