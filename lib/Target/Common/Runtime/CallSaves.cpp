@@ -65,8 +65,8 @@ void Runtime::restoreAfterCall(uint64_t mask) {
   }
   // The call may have moved the window, and changed the ATC that the
   // loops' hints copy.
-  if (windowMapHeld)
-    target.emitWindowMapLoad();
+  if (reloadAfterCall)
+    reloadAfterCall(target);
   target.emitAtcHintsEmpty();
 }
 

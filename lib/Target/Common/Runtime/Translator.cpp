@@ -48,7 +48,7 @@ void Runtime::reset() {
     errorHandler.handleError(error, DebugUtils::errorAsString(error), nullptr);
   regalloc.reset();
   liveFlagsInstr = -1;
-  windowMapHeld = false;
+  reloadAfterCall = nullptr;
   // Labels of the code holder just emptied.
   takenExitStub = asmjit::Label();
   notTakenExitStub = asmjit::Label();

@@ -49,6 +49,52 @@ namespace emugen {
 struct InstructionInfo;
 struct InstructionState;
 
+/// What the scan of a block takes from its page: its words and their
+/// records by position, and how its ways run through them.
+struct BlockScan {
+  /// Empty when the block's first word cannot be translated.
+  std::vector<uint32_t> words;
+  std::vector<const InstructionInfo *> records;
+  /// Whether each word is a branch the block goes on past on both ways
+  /// (an inner branch), and the positions of their targets in order.
+  std::vector<bool> inner;
+  std::vector<uint32_t> innerTargets;
+  /// The positions of the branch the block goes on past on its untaken way
+  /// only (its side branch), of the one it follows on its taken way (its
+  /// words then come from followPa on), and of a side branch whose taken
+  /// way looks its target up; -1 for none.
+  int sideAt = -1;
+  int followAt = -1;
+  uint64_t followPa = 0;
+  int lookupSideAt = -1;
+  /// The side branch's taken way leaves through the taken slot.
+  bool sideSlot = false;
+  /// Whether the block's exits may be linked to other blocks.
+  bool chainAllowed = false;
+  /// Whether the block may go on past its branches (nothing is traced).
+  bool goesOn = false;
+  /// The code pattern found among the words and its address, or null.
+  PatternEntry *match = nullptr;
+  uint64_t matchStart = 0;
+  /// The page's words.
+  const uint32_t *pageWords = nullptr;
+};
+
+/// What the plan of a block decides beside Runtime::block and
+/// Runtime::loop, which the emitters read.
+struct BlockPlan {
+  /// The instructions emitted, a loop's outer round included.
+  uint32_t count = 0;
+  /// The steps of the longest way from each position to the block's end;
+  /// the block's start checks longest[0] against the next event.
+  std::vector<uint32_t> longest;
+  /// The guest registers that the block writes, a bit each.
+  uint32_t written = 0;
+  /// No word of the block writes StepsHost.
+  bool stepsHostFree = true;
+  bool chainAllowed = false;
+};
+
 /// Every error of the code holder and the assembler ends the process.
 class VornAsmJitErrorHandler : public asmjit::ErrorHandler {
 public:
@@ -91,6 +137,16 @@ public:
   /// instructions; a block that cannot be translated stays with the
   /// interpreter.
   void translate(uint32_t va, uint64_t pa, uint32_t maxCount);
+  // The stages of a block's translation, in order. The scan fetches the
+  // block's words from the page of va/pa, at most \p maxCount, and decides
+  // where its ways run and end. The plan finds the loop, the reads ahead
+  // of each word and the longest way, filling block and loop. The emission
+  // emits the block into the emptied code holder, again for a loop until
+  // its head and way back agree. The link installs it (installBlock).
+  BlockScan scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount);
+  BlockPlan planBlock(uint64_t pa, BlockScan &&scan);
+  InstructionState emitBlock(uint32_t va, uint64_t pa, const BlockPlan &plan);
+  void linkBlock(InstructionState &state, const BlockPlan &plan, bool tracing);
   /// Finishes the block emitted into the code holder and installs it as
   /// the fragment of its address: the exit slots, the copy into fragment
   /// code, the links with the fragments of its page and the trampoline.
@@ -192,10 +248,10 @@ public:
   /// flags still equal the HostFlags it stored, or -1: a branch right
   /// after it may test the host flags themselves.
   int64_t liveFlagsInstr = -1;
-  /// Whether the code being emitted holds the window's addresses in
-  /// windowOutsReg and windowInsReg (set by their load): a call out then
-  /// loads them again.
-  bool windowMapHeld = false;
+  /// What the code being emitted holds in host registers that a call out
+  /// may change (the window's addresses in windowOutsReg and windowInsReg,
+  /// set by their load): the target's emitter of its load again, or null.
+  void (*reloadAfterCall)(BTTargetInfo &target) = nullptr;
   /// The section after the block's code (and its exit slots) that holds
   /// the paths taken rarely, so that the usual path runs straight on.
   asmjit::Section *coldSection = nullptr;

@@ -68,7 +68,9 @@ x86::Mem withSize(const x86::Mem &m, uint32_t bytes) {
 } // namespace
 
 void BTTargetInfo::emitWindowMapLoad() {
-  runtime.windowMapHeld = true;
+  runtime.reloadAfterCall = [](BTTargetInfo &target) {
+    target.emitWindowMapLoad();
+  };
   Regalloc &ra = runtime.regalloc;
   x86::Assembler &as = runtime.assembler;
   // The row of the window map holds the cells' addresses; windowOutsReg

@@ -8,6 +8,11 @@
 // being translated (no host memory behind it, no code space for it, code
 // already there) leaves it to the interpreter.
 //
+// Translation runs in four stages: scanBlock fetches the words and decides
+// where the block's ways run and end (BlockScan), planBlock finds the loop,
+// the reads ahead and the longest way (BlockPlan, block and loop),
+// emitBlock emits the code, and linkBlock installs it (installBlock).
+//
 // A block whose taken exit is its own start is a loop: it links to itself
 // and keeps its guest registers in host registers from one round to the
 // next (HeldRegisters.h), and icc in a slot of the frame when it sets icc
@@ -99,7 +104,6 @@ void Runtime::translate(uint32_t va, uint64_t pa, uint32_t maxCount) {
 
 void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   bool tracing = logTranslation || (traceBlock && pa == traceBlockPa);
-  vorn_ExecutionStatistics &stats = cpu->Super.Stats;
 
   reset();
   assembler.hitsDisabled = false;
@@ -107,6 +111,30 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     vorn_logTrace(cpu, "Translate block va: %.8x pa: %.8x", va, unsigned(pa));
   blockVa = va;
 
+  BlockScan scan = scanBlock(va, pa, maxCount);
+  if (scan.words.empty()) {
+    if (tracing)
+      vorn_logTrace(cpu, "No translatable instructions fetched");
+    return;
+  }
+  auto started = std::chrono::steady_clock::now();
+  BlockPlan plan = planBlock(pa, std::move(scan));
+  InstructionState state = emitBlock(va, pa, plan);
+  linkBlock(state, plan, tracing);
+
+  if (jitTiming) {
+    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count());
+    totalJitTime += elapsed;
+    if (perBlockJitTiming)
+      std::cerr << "Block with " << plan.count << " instructions jitted in "
+                << elapsed / 1000000000 << " s " << elapsed % 1000000000
+                << " ns\n";
+  }
+}
+
+BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // The page's data and the processor's pre-decoded array of it.
   vorn_MemTransaction &probe = probeTransaction;
   probe.Va = va;
@@ -483,11 +511,8 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     followLast();
   }
   uint32_t n = uint32_t(records.size());
-  if (n == 0) {
-    if (tracing)
-      vorn_logTrace(cpu, "No translatable instructions fetched");
-    return;
-  }
+  if (n == 0)
+    return BlockScan();
 
   if (traceBlock && pa == traceBlockPa) {
     vorn_logTrace(cpu, "Disassembly for target:");
@@ -552,7 +577,35 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
 
   bool sideSlot = sideAt >= 0 && endsJumping();
 
-  auto started = std::chrono::steady_clock::now();
+  BlockScan scan;
+  scan.words = std::move(words);
+  scan.records = std::move(records);
+  scan.inner = std::move(inner);
+  scan.innerTargets = std::move(innerTargets);
+  scan.sideAt = sideAt;
+  scan.sideSlot = sideSlot;
+  scan.followAt = followAt;
+  scan.followPa = followPa;
+  scan.lookupSideAt = lookupSideAt;
+  scan.chainAllowed = chainAllowed;
+  scan.goesOn = goesOn;
+  scan.match = match;
+  scan.matchStart = matchStart;
+  scan.pageWords = pageWords;
+  return scan;
+}
+
+BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
+  std::vector<uint32_t> &words = scan.words;
+  std::vector<const InstructionInfo *> &records = scan.records;
+  std::vector<bool> &inner = scan.inner;
+  const std::vector<uint32_t> &innerTargets = scan.innerTargets;
+  const int sideAt = scan.sideAt, followAt = scan.followAt,
+            lookupSideAt = scan.lookupSideAt;
+  const bool chainAllowed = scan.chainAllowed, goesOn = scan.goesOn;
+  PatternEntry *const match = scan.match;
+  const uint32_t *const pageWords = scan.pageWords;
+  uint32_t n = uint32_t(records.size());
   uint32_t written = 0;
   for (uint32_t i = 0; i < n; ++i)
     written |= target.guestRegistersWritten(words[i]);
@@ -778,17 +831,30 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   block.inner = std::move(inner);
   block.innerTarget = std::move(innerTarget);
   block.side = sideAt >= 0 ? uint32_t(sideAt) : BlockCode::NoSide;
-  block.sideSlot = sideSlot;
+  block.sideSlot = scan.sideSlot;
   block.follow = followAt >= 0 ? uint32_t(followAt) : BlockCode::NoSide;
-  block.followOffset = followAt >= 0 ? followPa - pa : 0;
+  block.followOffset = followAt >= 0 ? scan.followPa - pa : 0;
   block.lookupSide =
       lookupSideAt >= 0 ? uint32_t(lookupSideAt) : BlockCode::NoSide;
   block.tailAt = tailAt;
   block.preHeadAt = preHeadAt;
   block.preHeadPa = preHeadPa;
   block.match = match;
-  block.matchStart = matchStart;
+  block.matchStart = scan.matchStart;
+  BlockPlan result;
+  result.count = n;
+  result.longest = std::move(longest);
+  result.written = written;
+  result.stepsHostFree = stepsHostFree;
+  result.chainAllowed = chainAllowed;
+  return result;
+}
 
+InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,
+                                    const BlockPlan &plan) {
+  const std::vector<uint32_t> &longest = plan.longest;
+  const uint32_t written = plan.written;
+  const bool stepsHostFree = plan.stepsHostFree;
   // A loop is emitted again from the table its way back had, until the
   // two agree (at most kLoopPasses times): its way back then needs no
   // moves. Every pass's code is exact. Where the tables go on changing (a
@@ -899,7 +965,12 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     reset();
     blockVa = va;
   }
+  return state;
+}
 
+void Runtime::linkBlock(InstructionState &state, const BlockPlan &plan,
+                        bool tracing) {
+  vorn_ExecutionStatistics &stats = cpu->Super.Stats;
   const InstructionInfo *lastBranch = block.lastBranch;
   if (lastBranch) {
     stats.BlocksWithAnnulledBranches += lastBranch->has(II_Annul);
@@ -919,18 +990,7 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   state.takenExitLabel = block.takenExit;
   state.notTakenExitLabel = block.notTakenExit;
 
-  installBlock(state, lastBranch, n, chainAllowed, tracing);
-
-  if (jitTiming) {
-    uint64_t elapsed = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now() - started)
-                                    .count());
-    totalJitTime += elapsed;
-    if (perBlockJitTiming)
-      std::cerr << "Block with " << n << " instructions jitted in "
-                << elapsed / 1000000000 << " s " << elapsed % 1000000000
-                << " ns\n";
-  }
+  installBlock(state, lastBranch, plan.count, plan.chainAllowed, tracing);
 }
 
 void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
