@@ -85,7 +85,10 @@ int runGdbServer(cl::Interpreter *Interp,
                 Host, static_cast<unsigned>(Server.port()));
     Server.waitForConnection();
     vorn_printf("GDB Connected!\n");
-    if (Server.run() != 0)
+    // The connection GDB closes after a kill may read as a failed receive
+    // (a stopped server): the kill is asked for all the same.
+    int Status = Server.run();
+    if (Status != 0 && !Server.killRequested())
       return 0;
     vorn_printf("GDB Stopped!\n");
     if (Server.killRequested())
