@@ -49,7 +49,8 @@ import tempfile
 import threading
 import time
 
-GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls"]
+GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls", "busy",
+          "busybeside"]
 
 # What the board script does with its "elf" variable.
 RUN_SCRIPT = """memory-load obj=mem file=$image start-addr-var=entry

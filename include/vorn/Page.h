@@ -229,6 +229,10 @@ public:
   /// and its profile counter counts again while the back-off has restarts
   /// left; past them the block's slot loses its counter.
   bool declineTranslation(int cpu, uint64_t pa);
+  /// False when the processor's fragments on the page are known to cover
+  /// no byte from \p first to \p last (physical addresses), without the
+  /// page lock: on the processor's own thread, as its stores come.
+  bool fragmentsMayCover(int cpu, uint64_t first, uint64_t last) const;
   /// Adds the guest code of the processor's fragment, once its length is
   /// known, to the granules its stores are checked against.
   void coverFragment(int cpu, const memory::CodeFragment &fragment);

@@ -313,7 +313,8 @@ void Page::dropOwnRewrite(vorn_MemSpace &ms, int cpu, uint64_t first,
   for (uint64_t w = first & ~uint64_t(3); w <= last; w += 4)
     rewrote |= invalidateWord(cpu, w);
   memory::CodeFragmentManager *cfm = ms.CodeFragments;
-  if (!cfm)
+  // A store beside the code, the common case, takes no lock.
+  if (!cfm || (!rewrote && !fragmentsMayCover(cpu, first, last)))
     return;
   std::lock_guard<std::recursive_mutex> guard(PageLock);
   uint64_t dropped = dropFragmentsOver(cpu, *cfm, first, last);
@@ -323,9 +324,14 @@ void Page::dropOwnRewrite(vorn_MemSpace &ms, int cpu, uint64_t first,
 }
 
 bool Page::markDirty(vorn_MemSpace &ms) {
-  uint8_t was = Dirty.exchange(0xff);
-  if (!ms.ProcessorHasSync)
+  // Without synchronising processors the mark is only kept: a page that
+  // has it is not written again, as stores into a page of code keep coming.
+  if (!ms.ProcessorHasSync) {
+    if (Dirty.load(std::memory_order_relaxed) != 0xff)
+      Dirty.store(0xff);
     return false;
+  }
+  uint8_t was = Dirty.exchange(0xff);
   if (!was) {
     std::lock_guard<std::mutex> guard(ms.DirtyPagesLock);
     ms.DirtyPages.push_back(this);

@@ -75,6 +75,13 @@ Page::FragmentCover &Page::cover(int cpu) {
   return c;
 }
 
+bool Page::fragmentsMayCover(int cpu, uint64_t first, uint64_t last) const {
+  if (cpu < 0 || size_t(cpu) >= Covers.size())
+    return size_t(cpu) < Fragments.size();
+  const FragmentCover &c = Covers[size_t(cpu)];
+  return c.Stale || (c.Granules & granules(PhysicalAddress, first, last));
+}
+
 void Page::coverFragment(int cpu, const CodeFragment &fragment) {
   if (cpu < 0)
     return;
@@ -124,6 +131,7 @@ void Page::removeFragment(int cpu, CodeFragmentManager &cfm, uint64_t pa) {
   if (fragment->Code.Data)
     cfm.freeTextFragment(cpu, fragment->Code.Data, fragment->Code.Size);
   Fragments[size_t(cpu)].erase(pa);
+  cfm.Drops.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint64_t Page::dropFragmentsOver(int cpu, CodeFragmentManager &cfm,
@@ -169,6 +177,8 @@ uint64_t Page::dropFragmentsOver(int cpu, CodeFragmentManager &cfm,
     map.erase(pa);
   }
   Covers[size_t(cpu)].Stale = true;
+  if (!covering.empty())
+    cfm.Drops.fetch_add(1, std::memory_order_relaxed);
   return total;
 }
 
@@ -195,6 +205,8 @@ uint64_t Page::clearPageFragments(int cpu, CodeFragmentManager &cfm) {
       cfm.freeTextFragment(cpu, fragment.Code.Data, fragment.Code.Size);
     total += fragment.Code.Size;
   }
+  if (!map.empty())
+    cfm.Drops.fetch_add(1, std::memory_order_relaxed);
   map.clear();
   return total;
 }

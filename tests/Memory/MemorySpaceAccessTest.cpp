@@ -417,6 +417,52 @@ TEST_F(AccessTest, StoresBesideTranslatedCodeKeepItAndSeeLaterFragments) {
   (void)last;
 }
 
+// What a store of the writer into its own page of code drops, and the
+// fragments' drop count, by which translated code that stored knows that
+// its block is still there: a store beside the code drops nothing, one into
+// a decoded word resets that word only, one into a fragment's guest code
+// drops the fragment and counts.
+TEST_F(AccessTest, AStoreIntoAPageOfCodeDropsOnlyWhatItWrites) {
+  using vorn::memory::CodeFragment;
+  struct {
+    const char *Name;
+    uint64_t Pa;
+    bool SlotReset, FragmentKept, Counted;
+  } cases[] = {
+      {"beside the code", 0x800, false, true, false},
+      {"into a decoded word", 0x400, true, true, false},
+      {"into a fragment's code", 0x104, false, false, true},
+  };
+  Ms = space("ms4");
+  ASSERT_EQ(map(Ms, 0x0, 0x1000, memory("Ram", "ram12", 0x1000)), 0);
+  TestCpu *cpu0 = testCpu(Ms, "cpu0", 0);
+  vorn::memory::CodeFragmentManager *cfm = Ms->CodeFragments;
+  ASSERT_NE(cfm, nullptr);
+  Page *page = Ms->pageFor(0);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    vorn_MemTransaction f = transaction(0x100, 2, 0, &cpu0->Head.Super.Super);
+    accessOf(&Ms->Super)->fetch(Ms, &f);
+    ext_ir_t *ir = page->irArray(0, 0);
+    ASSERT_NE(ir, nullptr);
+    ir[0x400 / 4].inst.target = 77;
+    CodeFragment *block = cfm->reserveFragment(0, 0x100);
+    ASSERT_NE(block->reserveCode(0, *cfm, 64), nullptr);
+    block->GuestBytes = 8;
+    cfm->coverFragment(0, *block);
+    uint64_t drops = cfm->Drops.load();
+
+    vorn_MemTransaction w = transaction(c.Pa, 2, 1, &cpu0->Head.Super.Super);
+    w.Flags = voMT_SelfModifying;
+    accessOf(&Ms->Super)->write(Ms, &w);
+    EXPECT_EQ(ir[0x400 / 4].inst.target != 77, c.SlotReset);
+    EXPECT_EQ(cfm->findFragment(0, 0x100) == block, c.FragmentKept);
+    EXPECT_EQ(cfm->Drops.load() != drops, c.Counted);
+    EXPECT_EQ(w.Page, nullptr) << "the page is never cached for writing";
+    cfm->removeFragment(0, 0x100);
+  }
+}
+
 // A processor that keeps rewriting decoded code of a page with its
 // translations: the eighth rewrite drops all of its translations of the
 // page, not only those over the word, and leaves the other processor's.

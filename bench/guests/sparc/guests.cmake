@@ -1,6 +1,8 @@
 # The benchmark guests: compute programs of the CoreMark and Dhrystone kind
 # that run on the LEON3 board with register windows and traps on (the trap
 # table and output of the signature guests), data on pages apart from code.
+# busy and busybeside are one busy loop, its counter on a page of its own
+# (bench.ld) and right after the code (beside.ld).
 # Each is linked three times: <name>.elf with the benchmark's iteration
 # count (about 600 million instructions) for bench/sparc_guest_bench.py,
 # <name>-short.elf with a few iterations for the correctness test, and
@@ -10,10 +12,12 @@
 # Included from the tests and from bench/, built once.
 include_guard(GLOBAL)
 
-# name:benchmark iterations:test iterations
+# name:benchmark iterations:test iterations[:source:linker script], by
+# default the source <name>.c and bench.ld
 set(VORN_BENCH_GUESTS
   list:14000:20 matrix:7500:10 state:90000:100 crc:14500:20
-  string:60000:100 dhry:300000:500 calls:22000:40)
+  string:60000:100 dhry:300000:500 calls:22000:40 busy:100000:20
+  busybeside:100000:20:busy:beside)
 set(VORN_BENCH_GUEST_DIR ${CMAKE_BINARY_DIR}/bench/guests/sparc)
 set(VORN_BENCH_SHORT_GUESTS)
 if(VORN_SPARC_GCC)
@@ -25,6 +29,13 @@ if(VORN_SPARC_GCC)
     list(GET guest 0 name)
     list(GET guest 1 long)
     list(GET guest 2 short)
+    set(source ${name})
+    set(script bench)
+    list(LENGTH guest fields)
+    if(fields GREATER 3)
+      list(GET guest 3 source)
+      list(GET guest 4 script)
+    endif()
     math(EXPR profile "${short} * 10")
     foreach(variant ${name}:${long} ${name}-short:${short}
                     ${name}-profile:${profile})
@@ -37,9 +48,9 @@ if(VORN_SPARC_GCC)
               -Wextra -fno-tree-loop-distribute-patterns
               -DITERATIONS=${iterations} -I${sig} -I${dir}
               -Wl,--build-id=none
-        LINK_SCRIPT ${dir}/bench.ld
+        LINK_SCRIPT ${dir}/${script}.ld
         SOURCES ${sig}/sig_start.S ${sig}/sig.c ${dir}/bench.c
-                ${dir}/${name}.c
+                ${dir}/${source}.c
         LIBS -lgcc
         DEPENDS ${sig}/sig.h ${dir}/bench.h
         COMMENT "Linking benchmark guest ${file}.elf")

@@ -18,6 +18,7 @@
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/Support/Compiler.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
@@ -91,6 +92,9 @@ public:
   /// Statistics: bytes handed out (the first also counts reserved code).
   uint64_t CodeBytes = 0;
   uint64_t BlockBytes = 0;
+  /// Goes up each time fragments of any processor are dropped, so that
+  /// code which saw no change knows that its own block is still there.
+  std::atomic<uint64_t> Drops{0};
   vorn_PDCIfaceRef Trampolines = {nullptr, nullptr};
   std::vector<uint8_t *> Regions;
   uint8_t *FreeLists[kFragmentLists] = {};

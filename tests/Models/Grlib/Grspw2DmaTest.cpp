@@ -133,6 +133,31 @@ TEST_F(Grspw2DmaTest, PacketLayoutAndCrcs) {
   }
 }
 
+// Packets of one chain, shorter and longer ones, to a peer that holds every
+// payload: each held payload keeps the bytes it was sent with.
+TEST_F(Grspw2DmaTest, HeldPayloadsKeepTheirBytes) {
+  setProp(Spw, "config.infiniteSpeed", 1);
+  runLink();
+  setTxTables();
+  const uint32_t lengths[] = {64, 16, 200, 200, 8};
+  std::vector<Bytes> sent;
+  for (unsigned i = 0; i < 5; ++i) {
+    uint32_t at = Data + 0x100 * i;
+    sent.push_back(counting(lengths[i], uint8_t(0x10 * i)));
+    putBytes(at, sent.back());
+    txDescriptor(0, i, TxEn, lengths[i], Headers, at);
+  }
+  Peer->Hold = true;
+  write(Spw, dmaCtrl(0), 0x1);
+  runAll();
+  ASSERT_EQ(Peer->Held.size(), 5u);
+  for (unsigned i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const uint8_t *d = vorn_buffReadableData(&Peer->Held[i]);
+    EXPECT_EQ(Bytes(d, d + vorn_buffLen(&Peer->Held[i])), sent[i]);
+  }
+}
+
 TEST_F(Grspw2DmaTest, TransmissionTakesTheLinkTime) {
   runLink();
   setTxTables();

@@ -76,6 +76,14 @@ struct StubSpwPeer {
   std::map<int, int> Script; ///< told state -> state to answer
   std::vector<int> Told;
   std::vector<SentPacket> Received;
+  /// With Hold, the peer also keeps a reference to every payload, as a
+  /// receiver that queues packets does.
+  bool Hold = false;
+  std::vector<vorn_Buff> Held;
+  ~StubSpwPeer() {
+    for (vorn_Buff &b : Held)
+      vorn_buffDispose(&b);
+  }
 };
 
 inline StubSpwPeer *peerOf(void *Obj) { return static_cast<StubSpwPeer *>(Obj); }
@@ -84,6 +92,8 @@ inline void peerReceive(void *Obj, void *, vorn_SpwPacket *P) {
   const uint8_t *d = vorn_buffReadableData(&P->Data);
   peerOf(Obj)->Received.push_back(
       {P->PacketType, Bytes(d, d + vorn_buffLen(&P->Data)), P->Flags});
+  if (peerOf(Obj)->Hold)
+    peerOf(Obj)->Held.push_back(vorn_buffCopy(&P->Data));
 }
 inline void peerSignal(void *Obj, vorn_SpwLinkState S) {
   StubSpwPeer *p = peerOf(Obj);

@@ -17,6 +17,7 @@
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/SpwPacket.h"
+#include "vorn/SpwPayloadBlock.h"
 
 #include <cstdint>
 
@@ -73,6 +74,8 @@ struct GrAmbaPort {
   GrAmbaPortSendHook Send;
   GrAmbaPortResetHook Reset;
   uint8_t Index;
+  /// The bytes of the descriptor packet being sent.
+  SpwPayloadBlock TxPayload;
 };
 
 /// Number of DMA channels, from bits 28:27 of the control register.

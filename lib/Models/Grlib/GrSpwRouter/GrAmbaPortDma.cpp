@@ -442,11 +442,8 @@ void ambaPortSendScheduledPacket(GrSpwRouter *R, GrAmbaPort *P) {
   } else {
     uint32_t headerCrc = h > 0 ? (w0 >> 16) & 1u : 0;
     uint32_t dataCrc = (w0 >> 17) & 1u;
-    vorn_SpwPacket pkt = {};
-    pkt.PacketType = voSPT_Data;
-    pkt.Data = vorn_buffCreate(len + h + headerCrc + dataCrc);
-    uint8_t *bytes = vorn_buffWritableData(&pkt.Data);
-    std::memset(bytes, 0, len + h + headerCrc + dataCrc);
+    uint32_t size = len + h + headerCrc + dataCrc;
+    uint8_t *bytes = spwPayloadBegin(P->TxPayload, size);
     uint32_t at = h;
     if (h > 0) {
       vorn_logDebugFunc(R, "(AMBA port %u) Reading header at address 0x%.8x "
@@ -477,6 +474,9 @@ void ambaPortSendScheduledPacket(GrSpwRouter *R, GrAmbaPort *P) {
                         int(at + len));
       bytes[at + len] = len ? vorn_spwRmapCRC(bytes + at, len) : 0;
     }
+    vorn_SpwPacket pkt = {};
+    pkt.PacketType = voSPT_Data;
+    pkt.Data = spwPayloadWindow(P->TxPayload, size);
     if (P->LogTxPkt) {
       vorn_logInfo(R, "%s", Rule);
       vorn_logInfo(R, "(AMBA port %u) SpaceWire Packet transmitted", i);

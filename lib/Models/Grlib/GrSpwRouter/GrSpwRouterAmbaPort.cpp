@@ -106,8 +106,10 @@ void grSpwRouterAmbaPortCreate(GrSpwRouter *R) {
 }
 
 void grSpwRouterAmbaPortDispose(GrSpwRouter *R) {
-  for (GrAmbaPort &p : R->AmbaPorts)
+  for (GrAmbaPort &p : R->AmbaPorts) {
     vorn_listDispose(&p.RmapReplies);
+    spwPayloadDispose(p.TxPayload);
+  }
 }
 
 void grSpwRouterAmbaPortRegister(vorn_Class *Cls) {

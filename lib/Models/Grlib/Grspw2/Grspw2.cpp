@@ -441,6 +441,7 @@ void dispose(void *Obj) {
   for (vorn_Buff &b : *g->RmapQueue)
     vorn_buffDispose(&b);
   delete g->RmapQueue;
+  spwPayloadDispose(g->TxPayload);
   std::free(g);
 }
 

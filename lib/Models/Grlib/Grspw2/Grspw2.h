@@ -23,6 +23,7 @@
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
+#include "vorn/SpwPayloadBlock.h"
 #include "vorn/SpwPortIface.h"
 
 #include <cstdint>
@@ -132,6 +133,8 @@ struct Grspw2 {
   uint32_t StaleStackEntries;
 
   std::deque<vorn_Buff> *RmapQueue; ///< oldest first, each a reference
+  /// The bytes of the descriptor packet being sent.
+  SpwPayloadBlock TxPayload;
 
   bool uplinkConnected(unsigned Port = 0) const {
     return Uplink[Port].Obj && Uplink[Port].Iface;

@@ -12,9 +12,8 @@
 #include "vorn/Buffer.h"
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
+#include "vorn/SpwPayloadBlock.h"
 #include "vorn/SpwRmap.h"
-
-#include <algorithm>
 
 namespace vorn {
 namespace grlib {
@@ -52,9 +51,7 @@ void sendDescriptor(Grspw2 &G) {
   } else {
     uint32_t headerPart = h ? h + (hc ? 1 : 0) : 0;
     uint32_t len = d + (dc ? 1 : 0) + headerPart;
-    vorn_Buff b = vorn_buffCreate(len);
-    uint8_t *p = vorn_buffWritableData(&b);
-    std::fill(p, p + len, uint8_t(0));
+    uint8_t *p = spwPayloadBegin(G.TxPayload, len);
     if (h) {
       vorn_logDebugFunc(&G, "Reading header at address 0x%X size %d.",
                         G.TxHAddr, int(h));
@@ -73,6 +70,7 @@ void sendDescriptor(Grspw2 &G) {
       vorn_logDebugFunc(&G, "Appending data crc at %d.", int(len - 1));
       p[len - 1] = vorn_spwRmapCRC(p + headerPart, d);
     }
+    vorn_Buff b = spwPayloadWindow(G.TxPayload, len);
     sendToUplink(G, b, voSPT_Data);
     vorn_buffDispose(&b);
   }

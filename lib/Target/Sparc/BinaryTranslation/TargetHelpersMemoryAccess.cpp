@@ -101,24 +101,39 @@ const vorn::memory::CodeFragment *installedBlock(cpu_t *cpu,
   return f && f->Code.Data ? f : nullptr;
 }
 
-/// The running block, at \p blockPa, when a write to \p addr may drop it:
-/// one into the page of the running code.
-const vorn::memory::CodeFragment *exposedBlock(cpu_t *cpu, uint32_t addr,
-                                               uint64_t blockPa) {
-  if ((addr & ~0xfffu) != (vorn::sparc::currentPc(cpu) & ~0xfffu))
-    return nullptr;
-  return installedBlock(cpu, blockPa);
-}
+/// What a call out's write may do to the running block, at \p blockPa: a
+/// write into the page of the running code may drop it. The fragments'
+/// drop count, taken before the write, spares looking the block up again
+/// when the write dropped nothing, as a store beside the code does.
+struct RunningBlockWatch {
+  RunningBlockWatch(cpu_t *cpu, uint32_t addr) {
+    if ((addr & ~0xfffu) != (vorn::sparc::currentPc(cpu) & ~0xfffu))
+      return;
+    auto *rt = static_cast<const Runtime *>(cpu->RT);
+    if (!rt || !rt->fragments)
+      return;
+    fragments = rt->fragments;
+    drops = fragments->Drops.load(std::memory_order_relaxed);
+  }
+  /// True when the write dropped the running block, which would go on
+  /// with the old words.
+  bool dropped(cpu_t *cpu, uint64_t blockPa) const {
+    return fragments &&
+           fragments->Drops.load(std::memory_order_relaxed) != drops &&
+           !installedBlock(cpu, blockPa);
+  }
+  vorn::memory::CodeFragmentManager *fragments = nullptr;
+  uint64_t drops = 0;
+};
 
 /// The code to leave with after a call out's write, 0 to go on: an event
-/// due by the next instruction, or the drop of \p running, which would go
-/// on with the old words. The words then run anew, interpreted or
-/// translated again.
-int leaveAfterWrite(cpu_t *cpu, const vorn::memory::CodeFragment *running,
+/// due by the next instruction, or the drop of the running block. The
+/// words then run anew, interpreted or translated again.
+int leaveAfterWrite(cpu_t *cpu, const RunningBlockWatch &running,
                     uint64_t blockPa) {
   if (eventDueNext(cpu))
     return voCER_Event;
-  if (running && installedBlock(cpu, blockPa) != running)
+  if (running.dropped(cpu, blockPa))
     return GoOnAtPc;
   return 0;
 }
@@ -127,7 +142,7 @@ int leaveAfterWrite(cpu_t *cpu, const vorn::memory::CodeFragment *running,
 // words it wrote, the running one among them when they are its own.
 void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
                          unsigned size, uint64_t blockPa) {
-  const vorn::memory::CodeFragment *running = exposedBlock(cpu, addr, blockPa);
+  RunningBlockWatch running(cpu, addr);
   kvorn__memoryStoreMiss(cpu, addr, value, size);
   if (int code = leaveAfterWrite(cpu, running, blockPa))
     leaveAfter(cpu, code);
@@ -143,7 +158,7 @@ uint64_t translatedExchange(cpu_t *cpu, uint32_t addr, uint64_t value,
                             unsigned size, uint64_t blockPa, uint32_t word) {
   if (size == 2 && (addr & 3))
     emu__raiseTrap(cpu, TrapMisaligned);
-  const vorn::memory::CodeFragment *running = exposedBlock(cpu, addr, blockPa);
+  RunningBlockWatch running(cpu, addr);
   uint32_t old;
   if (void *page = kvorn__memoryProbePage(cpu, addr)) {
     if (size == 0)

@@ -7,9 +7,11 @@
 #define SLOTS 128
 #define MAXLEN 1032
 
-static struct rxdesc rx[SLOTS] __attribute__((aligned(1024)));
-static struct txdesc tx[64] __attribute__((aligned(1024)));
-static unsigned char buf[SLOTS][MAXLEN] __attribute__((aligned(8)));
+/* What the controller reads and writes lies on pages apart from the code:
+ * a device write into a page of code drops its translated code. */
+static struct rxdesc rx[SLOTS] __attribute__((aligned(4096)));
+static struct txdesc tx[64] __attribute__((aligned(4096)));
+static unsigned char buf[SLOTS][MAXLEN] __attribute__((aligned(4096)));
 
 static unsigned rxEnabled(unsigned n) {
   return SPW_RX_EN | (n == SLOTS - 1 ? SPW_RX_WR : 0);

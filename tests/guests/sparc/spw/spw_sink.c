@@ -11,8 +11,10 @@
 #define SINK_COUNT ((volatile unsigned *)0x40100000u)
 #define SINK_BAD ((volatile unsigned *)0x40100004u)
 
-static struct rxdesc rx[SLOTS] __attribute__((aligned(1024)));
-static unsigned char buf[SLOTS][MAXLEN] __attribute__((aligned(8)));
+/* What the controller reads and writes lies on pages apart from the code:
+ * a device write into a page of code drops its translated code. */
+static struct rxdesc rx[SLOTS] __attribute__((aligned(4096)));
+static unsigned char buf[SLOTS][MAXLEN] __attribute__((aligned(4096)));
 
 static unsigned enabled(unsigned n) {
   return SPW_RX_EN | SPW_RX_IE | (n == SLOTS - 1 ? SPW_RX_WR : 0);

@@ -8,8 +8,10 @@
 #define SLOTS 64
 #define LEN (1 + 1024)
 
-static struct txdesc tx[SLOTS] __attribute__((aligned(1024)));
-static unsigned char packet[LEN];
+/* What the controller reads and writes lies on pages apart from the code:
+ * a device write into a page of code drops its translated code. */
+static struct txdesc tx[SLOTS] __attribute__((aligned(4096)));
+static unsigned char packet[LEN] __attribute__((aligned(4096)));
 
 int main(void) {
   unsigned irq = 0;

@@ -16,10 +16,12 @@
 
 enum { DmaCtrl = 8, RxMaxLen = 9, TxTable = 10, RxTable = 11, Ring = 64 };
 
-static volatile unsigned tx[Ring * 4] __attribute__((aligned(1024)));
-static volatile unsigned rx[Ring * 2] __attribute__((aligned(1024)));
-static unsigned char data[2][1024];
-static unsigned char store[Ring][1024];
+/* What the controller reads and writes lies on pages apart from the code:
+ * a device write into a page of code drops its translated code. */
+static volatile unsigned tx[Ring * 4] __attribute__((aligned(4096)));
+static volatile unsigned rx[Ring * 2] __attribute__((aligned(4096)));
+static unsigned char data[2][1024] __attribute__((aligned(4096)));
+static unsigned char store[Ring][1024] __attribute__((aligned(4096)));
 
 static void putDec(unsigned v) {
   char d[10];

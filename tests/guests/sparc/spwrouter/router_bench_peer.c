@@ -10,8 +10,10 @@
 
 enum { Ring = 64 };
 
-static volatile struct rxdesc rx[128] __attribute__((aligned(1024)));
-static unsigned char store[Ring][1024];
+/* What the controller reads and writes lies on pages apart from the code:
+ * a device write into a page of code drops its translated code. */
+static volatile struct rxdesc rx[128] __attribute__((aligned(4096)));
+static unsigned char store[Ring][1024] __attribute__((aligned(4096)));
 
 static void arm(unsigned i) {
   rx[i].addr = (unsigned)store[i];

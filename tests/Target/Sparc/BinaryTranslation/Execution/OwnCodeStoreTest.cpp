@@ -15,6 +15,7 @@
 #include "Target/Sparc/SparcTranslatedEntry.h"
 
 #include "vorn/Memory/CodeFragment.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Objsys.h"
 
 #include <csetjmp>
@@ -208,6 +209,38 @@ TEST_F(OwnCodeStore, TheBlockRunsTheWordsAsTheInterpreterDoes) {
     EXPECT_EQ(alone.Written, assemble(c.Becomes ? c.Becomes : c.Stored));
     EXPECT_EQ(alone.G1, c.G1);
   }
+}
+
+// A store that drops another block of the page, not the running one, moves
+// the fragments' drop count: the running block is looked up again, found,
+// and runs to its end.
+TEST_F(OwnCodeStore, AStoreIntoAnotherBlockOfThePageDropsItAndGoesOn) {
+  const uint32_t other = CodePage + 0x800;
+  Case c = {"st: another block of the page",
+            {"st %g5, [%g4 + 0]", "add %g1, 1, %g1", "add %g1, 2, %g1",
+             "add %g1, 4, %g1"},
+            other, "add %g1, 0x40, %g1", nullptr, 4, 7, Ending::RunsToEnd};
+  load(c);
+  setPhys(other, assemble("add %g1, 8, %g1"));
+  setPhys(other + 4, assemble("add %g1, 8, %g1"));
+  setPhys(other + 8, 0);
+  Rt->translate(other, other, 1024);
+  memory::CodeFragment *dropped =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), other);
+  ASSERT_TRUE(dropped && dropped->Code.Data);
+  memory::CodeFragment *f = translatedBlock();
+  ASSERT_NE(f, nullptr);
+  uint64_t drops = Rt->fragments->Drops.load();
+
+  EXPECT_EQ(runFromStart(*f), 0);
+  EXPECT_EQ(Cpu->Super.Super.Steps, c.Steps);
+  EXPECT_EQ(Cpu->g[1], c.G1);
+  EXPECT_EQ(phys(other), assemble(c.Stored));
+  EXPECT_NE(Rt->fragments->Drops.load(), drops);
+  memory::CodeFragment *after =
+      Rt->fragments->findFragment(int(Cpu->Super.CPUId), other);
+  EXPECT_FALSE(after && after->Code.Data) << "the written block stays";
+  EXPECT_EQ(Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage), f);
 }
 
 } // namespace
