@@ -262,6 +262,11 @@ struct Found {
 const Found Regressions[] = {
     {sparc::SPARC_MAC, 5116, "tsubcctv after a branch: no host for a colour"},
     {sparc::SPARC_MAC, 5186, "the same"},
+    {sparc::SPARC_V8, 1364,
+     "a stop at a loop's way out past a store in its delay slot: the "
+     "round's entry icc"},
+    {sparc::SPARC_V8, 1730, "the same"},
+    {sparc::SPARC_L4, 1090, "the same"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
