@@ -72,7 +72,7 @@ struct Setup {
     vorn_Class *cls = vorn_registerClass("BenchCpu", createCpu, disposeCpu);
     vorn_addInterface(cls, "IrqIface", "IrqCtrlIface", &CpuIrq, 0, "");
     vorn_addInterfaceReference(cls, "irqClient",
-                               int(offsetof(BenchCpu, IrqClient)),
+                               VORN_OFFSETOF(BenchCpu, IrqClient),
                                "IrqClientIface", 1, 0, nullptr, nullptr, "");
     vorn_addPort(cls, "irqClient", "IrqIface", "");
 

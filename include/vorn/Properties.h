@@ -28,6 +28,7 @@
 #include "vorn/Propval.h"
 #include "vorn/Support/Compiler.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 VORN_EXTERN_C_BEGIN
@@ -74,6 +75,9 @@ typedef struct vorn_PropInfo {
   uint64_t Offset;  /* 0 for a pseudo-property */
   const void *Type; /* the property's vorn::Type */
 } vorn_PropInfo;
+
+/* The offset of a member in a model's record, as the declarations take it. */
+#define VORN_OFFSETOF(Record, Member) ((int)offsetof(Record, Member))
 
 /* Declaration, while the class is registered and before it has objects.
  * A name the class already has is left as it is; the scalar and array forms

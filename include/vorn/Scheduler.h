@@ -148,6 +148,21 @@ VORN_API uint64_t vorn_schedulerGetWaitTime(int Thread);
 VORN_API void vorn_schedulerSetAffinity(unsigned Thread, int Core);
 VORN_API int64_t vorn_schedulerGetAffinity(unsigned Thread);
 
+/* The ends of a link or bus (Ethernet, SpaceWire, MIL-STD-1553, CAN) call
+   one another directly, inside the sender's call, so one host thread must
+   advance all of them: the processors that the objects joined through
+   links run on (where an object's time source leads, up its parent chain)
+   must be bound to one group of a scheduler. vorn_joinOnOneThread records
+   that a link joins A and B (a link and a device on it, or two ports) and
+   answers 1; when a scheduler already runs them, or objects linked with
+   them, in different groups it records nothing, logs an error that names
+   the objects, their processors and groups, and answers 0. Binding a
+   processor to a group is refused as long as one of its objects is linked
+   with one of a processor in another group. vorn_partOnOneThread forgets
+   what joined A and B. */
+VORN_API int vorn_joinOnOneThread(vorn_Object *A, vorn_Object *B);
+VORN_API void vorn_partOnOneThread(vorn_Object *A, vorn_Object *B);
+
 VORN_EXTERN_C_END
 
 #ifdef __cplusplus

@@ -42,7 +42,7 @@ uint8_t *CodeFragment::reserveCode(int cpu, CodeFragmentManager &cfm,
   VORN_ASSERT(sizeToIndex(size) < kFragmentLists, "Code.Data");
   Code.Data = cfm.allocTextFragment(cpu, size);
   if (Code.Data)
-    cfm.CodeBytes += size;
+    cfm.countCodeBytes(size);
   return Code.Data;
 }
 

@@ -94,7 +94,7 @@ uint8_t *CodeFragmentManager::allocTextFragment(int cpu, uint64_t size) {
     block = Cursor[k];
     Cursor[k] += blockSize;
   }
-  CodeBytes += blockSize;
+  countCodeBytes(blockSize);
   BlockBytes += blockSize;
   std::memset(block, 0, size);
   return block;
@@ -139,7 +139,7 @@ void CodeFragmentManager::freeLocked(uint8_t *block, uint64_t size) {
   if (k >= kFragmentLists || !block)
     return;
   uint64_t blockSize = uint64_t(1) << k;
-  CodeBytes -= std::min(CodeBytes, blockSize);
+  uncountCodeBytes(blockSize);
   BlockBytes -= std::min(BlockBytes, blockSize);
   std::memcpy(block, &FreeLists[k], sizeof FreeLists[k]);
   FreeLists[k] = block;
@@ -190,7 +190,7 @@ uint64_t CodeFragmentManager::clearPageFragments(int cpu, uint64_t pa) {
   if (!page)
     return 0;
   uint64_t dropped = page->clearPageFragments(cpu, *this);
-  CodeBytes -= std::min(CodeBytes, dropped);
+  uncountCodeBytes(dropped);
   return dropped;
 }
 

@@ -410,19 +410,19 @@ void InitGenericCache() {
   if (!cls)
     return;
   vorn_addInterfaceReference(cls, "preTransaction",
-                             int(offsetof(GenericCache, PreTransaction)),
+                             VORN_OFFSETOF(GenericCache, PreTransaction),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "Pre transaction interface for chaining");
   vorn_addInterfaceReference(cls, "postTransaction",
-                             int(offsetof(GenericCache, PostTransaction)),
+                             VORN_OFFSETOF(GenericCache, PostTransaction),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "Post transaction interface for chaining");
   vorn_addInterfaceReference(cls, "icacheCtrl",
-                             int(offsetof(GenericCache, ICacheCtrl)),
+                             VORN_OFFSETOF(GenericCache, ICacheCtrl),
                              "vorn::CacheCtrlIface", 1, 0, nullptr, nullptr,
                              "instruction cache controller");
   vorn_addInterfaceReference(cls, "dcacheCtrl",
-                             int(offsetof(GenericCache, DCacheCtrl)),
+                             VORN_OFFSETOF(GenericCache, DCacheCtrl),
                              "vorn::CacheCtrlIface", 1, 0, nullptr, nullptr,
                              "data cache controller");
 

@@ -185,11 +185,11 @@ void InitTracer() {
       {"conf.writeAddr", offsetof(MemTracer, WriteAddr), voTY_U64},
   });
   vorn_addInterfaceReference(cls, "preTransaction",
-                             int(offsetof(MemTracer, PreTransaction)),
+                             VORN_OFFSETOF(MemTracer, PreTransaction),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "Pre transaction interface for chaining.");
   vorn_addInterfaceReference(cls, "postTransaction",
-                             int(offsetof(MemTracer, PostTransaction)),
+                             VORN_OFFSETOF(MemTracer, PostTransaction),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "Post transaction interface for chaining.");
   vorn_addInterface(cls, "PreAccessIface", "MemAccessIface", &PreAccessIface, 0,

@@ -320,9 +320,8 @@ void dropDeferredPages(void *arg) {
       // Nothing runs now: the page's translated code goes with its arrays.
       if (ms->CodeFragments) {
         std::lock_guard<std::recursive_mutex> guard(page->PageLock);
-        ms->CodeFragments->CodeBytes -=
-            std::min(ms->CodeFragments->CodeBytes,
-                     page->clearPageFragments(int(i), *ms->CodeFragments));
+        ms->CodeFragments->uncountCodeBytes(
+            page->clearPageFragments(int(i), *ms->CodeFragments));
       }
     }
   }
@@ -441,8 +440,7 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
       uint64_t dropped = page->dropFragmentsOver(
           int(i), *ms->CodeFragments, page->PhysicalAddress,
           page->PhysicalAddress + Page::Size - 1);
-      ms->CodeFragments->CodeBytes -=
-          std::min(ms->CodeFragments->CodeBytes, dropped);
+      ms->CodeFragments->uncountCodeBytes(dropped);
     }
   }
 }
@@ -720,10 +718,8 @@ void invalidateWritten(vorn_MemSpace *ms, uint64_t address, uint64_t count) {
         // of the space's target.
         if (ms->CodeFragments) {
           std::lock_guard<std::recursive_mutex> guard(page->PageLock);
-          ms->CodeFragments->CodeBytes -= std::min(
-              ms->CodeFragments->CodeBytes,
-              page->dropFragmentsOver(int(cpu), *ms->CodeFragments, at,
-                                      at + part - 1));
+          ms->CodeFragments->uncountCodeBytes(page->dropFragmentsOver(
+              int(cpu), *ms->CodeFragments, at, at + part - 1));
         }
       }
     }

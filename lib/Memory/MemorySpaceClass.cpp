@@ -74,8 +74,7 @@ void resizeProcessors(vorn_MemSpace *ms, uint32_t count) {
         page->flushAllIR(int(p));
       page->IRSets.resize(count);
       for (size_t p = count; p < page->Fragments.size(); ++p)
-        ms->CodeFragments->CodeBytes -= std::min(
-            ms->CodeFragments->CodeBytes,
+        ms->CodeFragments->uncountCodeBytes(
             page->clearPageFragments(int(p), *ms->CodeFragments));
       if (page->Fragments.size() > count)
         page->Fragments.resize(count);

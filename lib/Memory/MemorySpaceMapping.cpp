@@ -356,9 +356,8 @@ void vorn::memory::dropPredecodedState(vorn_MemSpace *ms) {
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     for (Page *page : pages) {
       if (ms->CodeFragments)
-        ms->CodeFragments->CodeBytes -=
-            std::min(ms->CodeFragments->CodeBytes,
-                     page->clearPageFragments(int(p), *ms->CodeFragments));
+        ms->CodeFragments->uncountCodeBytes(
+            page->clearPageFragments(int(p), *ms->CodeFragments));
       page->flushAllIR(int(p));
     }
   }

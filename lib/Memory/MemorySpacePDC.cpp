@@ -65,10 +65,8 @@ void disposePDCForCpu(void *msp, int cpu, uint64_t pa) {
   if (ms->CodeFragments) {
     std::lock_guard<std::recursive_mutex> guard(page->PageLock);
     uint64_t first = page->PhysicalAddress;
-    ms->CodeFragments->CodeBytes -= std::min(
-        ms->CodeFragments->CodeBytes,
-        page->dropFragmentsOver(cpu, *ms->CodeFragments, first,
-                                first + Page::Size - 1));
+    ms->CodeFragments->uncountCodeBytes(page->dropFragmentsOver(
+        cpu, *ms->CodeFragments, first, first + Page::Size - 1));
   }
 }
 

@@ -320,7 +320,7 @@ void Page::dropOwnRewrite(vorn_MemSpace &ms, int cpu, uint64_t first,
   uint64_t dropped = dropFragmentsOver(cpu, *cfm, first, last);
   if (rewrote)
     dropped += noteCodeRewrite(cpu, *cfm, steps);
-  cfm->CodeBytes -= std::min(cfm->CodeBytes, dropped);
+  cfm->uncountCodeBytes(dropped);
 }
 
 bool Page::markDirty(vorn_MemSpace &ms) {
@@ -491,7 +491,7 @@ void Page::addAttribCheck(memory::CodeFragmentManager *cfm, int cpu,
     return;
   // Translated code of the page would bypass the check.
   if (cfm) {
-    cfm->CodeBytes -= std::min(cfm->CodeBytes, clearPageFragments(cpu, *cfm));
+    cfm->uncountCodeBytes(clearPageFragments(cpu, *cfm));
     e = entry(cpu, flags, slot);
     if (!e || e->inst.target == check)
       return;
@@ -572,8 +572,7 @@ void Page::setAttr(memory::CodeFragmentManager *cfm, uint16_t offset,
   // whose arrays are gone while its fragments stay.
   if (cfm && offset < end)
     for (size_t cpu = 0; cpu < Fragments.size(); ++cpu)
-      cfm->CodeBytes -=
-          std::min(cfm->CodeBytes, clearPageFragments(int(cpu), *cfm));
+      cfm->uncountCodeBytes(clearPageFragments(int(cpu), *cfm));
   // A byte that carries a bit of attr already is left as it is, so a page
   // whose bytes all carry one stays as it is.
   bool changed = false;

@@ -121,9 +121,9 @@ void InitRAM() {
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &RamObjectIface, 0, "");
   vorn_addInterface(cls, "DeviceIface", "DeviceIface", &RamDeviceIface, 0, "");
   vorn_addInterface(cls, "ResetIface", "ResetIface", &RamResetIface, 0, "");
-  vorn_addProperty(cls, "size", int(offsetof(vorn_MemoryStore, size)),
+  vorn_addProperty(cls, "size", VORN_OFFSETOF(vorn_MemoryStore, size),
                    voTY_U64, 1, ramSizeWr, nullptr, "");
-  vorn_addProperty(cls, "ws", int(offsetof(vorn_MemoryStore, ws)), voTY_U16, 1,
+  vorn_addProperty(cls, "ws", VORN_OFFSETOF(vorn_MemoryStore, ws), voTY_U16, 1,
                    nullptr, nullptr, "");
   vorn_qualifyAsMemory(cls);
   vorn_setSnapshotCheck(cls, checkStorage);

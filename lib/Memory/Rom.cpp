@@ -141,9 +141,9 @@ void InitROM() {
                     0, "");
   vorn_addInterface(cls, "MemoryIface", "MemoryIface", &RomMemoryIface, 0, "");
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &RomObjectIface, 0, "");
-  vorn_addProperty(cls, "size", int(offsetof(vorn_MemoryStore, size)),
+  vorn_addProperty(cls, "size", VORN_OFFSETOF(vorn_MemoryStore, size),
                    voTY_U64, 1, romSizeWr, nullptr, "");
-  vorn_addProperty(cls, "ws", int(offsetof(vorn_MemoryStore, ws)), voTY_U16, 1,
+  vorn_addProperty(cls, "ws", VORN_OFFSETOF(vorn_MemoryStore, ws), voTY_U16, 1,
                    nullptr, nullptr, "");
   vorn_qualifyAsMemory(cls);
   vorn_setSnapshotCheck(cls, checkStorage);

@@ -136,7 +136,7 @@ vorn_PropAccessor getFieldAccessor(vorn_Object *obj,
   vorn_PropAccessor accessor{};
   accessor.Typ = voTY_Invalid;
   Simulator *simulator = self(obj)->simulator;
-  std::unique_ptr<cl::ExprNode> path = helper::parseFieldPath(fieldText);
+  helper::FieldPathTree path = helper::parseFieldPath(fieldText);
   if (!path) {
     vorn::outs() << "Wrong path \n";
     return accessor;
@@ -164,7 +164,7 @@ vorn_PropAccessor getFieldAccessor(vorn_Object *obj,
   if (!address)
     return accessor;
 
-  std::unique_ptr<cl::ExprNode> again = helper::parseFieldPath(fieldText);
+  helper::FieldPathTree again = helper::parseFieldPath(fieldText);
   if (!again) {
     vorn::outs() << "Wrong path \n";
     return accessor;

@@ -2,6 +2,8 @@
 
 #include "Smp2Runtime/PluginManager.h"
 
+#include "Smp2Runtime/ModelLibraryFlags.h"
+
 #include "vorn/Support/Assert.h"
 
 #include <dlfcn.h>
@@ -21,10 +23,8 @@ Plugin::Plugin(const char *path, Smp::IDynamicSimulator *simulator,
   VORN_ASSERT(simulator && "Plugin::Plugin simulator is null", "");
   VORN_ASSERT(typeRegistry && "Plugin::Plugin typeRegistry is null", "");
   dlerror();
-  // The library's own definitions and its dependencies (this runtime and
-  // its kit) come before any library loaded with global symbols, such as
-  // the ECSS SMP runtime with its same-named Smp classes.
-  handle = dlopen(this->path.c_str(), RTLD_NOW | RTLD_DEEPBIND);
+  // Deep binding where the build allows it (ModelLibraryFlags.h).
+  handle = dlopen(this->path.c_str(), ModelLibraryFlags);
   if (!handle)
     throw std::runtime_error(loaderError());
   void *init = dlsym(handle, "Initialise");

@@ -208,7 +208,10 @@ int instantiateComponentCmd(vorn_Object *obj, void *interp, int argc,
       std::string name = stringArg(argc, argv, "name");
       model->SetName(const_cast<char *>(name.c_str()));
       model->SetParent(simulator);
+      // Refused (a name already taken): nothing else holds the instance.
+      std::unique_ptr<Smp::IComponent> unowned(instance);
       simulator->AddModel(model);
+      unowned.release();
     }
   } catch (const std::runtime_error &e) {
     return vorn_raiseCmdError(interp, "%s", e.what());
@@ -272,7 +275,7 @@ int showFieldValueCmd(vorn_Object *obj, void *interp, int argc,
   std::string modelText, fieldText;
   if (!splitPath(path, modelText, fieldText))
     return showModel(obj, interp, path);
-  std::unique_ptr<cl::ExprNode> expression = helper::parseFieldPath(fieldText);
+  helper::FieldPathTree expression = helper::parseFieldPath(fieldText);
   if (!expression)
     return vorn_raiseCmdError(interp, "Wrong path");
   if (modelText.empty())
@@ -305,7 +308,7 @@ int setFieldValueCmd(vorn_Object *obj, void *interp, int argc,
   std::string modelText, fieldText;
   if (!splitPath(path, modelText, fieldText))
     return vorn_raiseCmdError(interp, "Can set only simple type values");
-  std::unique_ptr<cl::ExprNode> expression = helper::parseFieldPath(fieldText);
+  helper::FieldPathTree expression = helper::parseFieldPath(fieldText);
   bool written = false;
   if (!expression) {
     vorn::outs() << "Wrong path \n";

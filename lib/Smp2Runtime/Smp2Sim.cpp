@@ -305,7 +305,7 @@ void registerSmp2Sim() {
     for (const Param &param : command.params)
       vorn_classCmdAddParam(cmd, param.name, param.kind, 1, param.description);
     if (std::strcmp(command.name, "close-sample-csv") == 0)
-      vorn_addProperty(cls, "sampleFreq", int(offsetof(Smp2Sim, sampleFreq)),
+      vorn_addProperty(cls, "sampleFreq", VORN_OFFSETOF(Smp2Sim, sampleFreq),
                        voTY_Double, 1, nullptr, nullptr,
                        "Frequency of sampler");
   }

@@ -2,6 +2,7 @@
 
 #include "PluginManager.h"
 
+#include "Smp2Runtime/ModelLibraryFlags.h"
 #include "vorn/Logging.h"
 
 #include <dlfcn.h>
@@ -31,10 +32,8 @@ void *lookUp(void *handle, const char *name) {
 Plugin::Plugin(const std::string &path, Smp::ISimulator *simulator,
                Smp::Publication::ITypeRegistry *typeRegistry)
     : path(path), simulator(simulator) {
-  // The library's own dependencies (this runtime among them) come before
-  // the global scope, where another runtime's same-named Smp classes may
-  // stand when it was loaded with global symbols.
-  handle = dlopen(path.c_str(), RTLD_NOW | RTLD_DEEPBIND);
+  // Deep binding where the build allows it (ModelLibraryFlags.h).
+  handle = dlopen(path.c_str(), smp2::ModelLibraryFlags);
   if (!handle)
     throw std::runtime_error(loaderError());
   initialise = reinterpret_cast<InitialiseFunc>(lookUp(handle, "Initialise"));

@@ -2,9 +2,10 @@
 //
 // A model library exports Initialise(simulator, typeRegistry), which
 // reports success, and Finalise(simulator). Loading opens the library with
-// RTLD_NOW (its symbols stay its own) and RTLD_DEEPBIND (its references
-// bind to its own dependencies, this runtime, before any library loaded
-// with global symbols), looks both up and initialises;
+// RTLD_NOW (its symbols stay its own) and, outside sanitized builds,
+// RTLD_DEEPBIND (its references bind to its own dependencies, this
+// runtime, before any library loaded with global symbols;
+// Smp2Runtime/ModelLibraryFlags.h), looks both up and initialises;
 // every failure is a std::runtime_error and leaves nothing in the list.
 // The manager finalises its libraries last loaded first when it goes.
 // Libraries are never closed: model code may still be referenced by what

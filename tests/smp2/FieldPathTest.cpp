@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -83,7 +85,7 @@ protected:
   };
   Resolved resolve(const std::string &path) {
     Resolved result;
-    std::unique_ptr<vorn::cl::ExprNode> tree = parseFieldPath(path);
+    FieldPathTree tree = parseFieldPath(path);
     if (tree)
       result.type =
           findFieldParameters(&receiver, tree.get(), path.c_str(), result.field,
@@ -91,7 +93,7 @@ protected:
     return result;
   }
   bool set(const std::string &path, const std::string &value) {
-    std::unique_ptr<vorn::cl::ExprNode> tree = parseFieldPath(path);
+    FieldPathTree tree = parseFieldPath(path);
     return setFieldValue(&receiver, &model, tree.get(), value, path);
   }
 
@@ -155,7 +157,7 @@ TEST_F(Smp2FieldPathTest, PathsResolveToTypeOffsetAndMember) {
 
 TEST_F(Smp2FieldPathTest, AddressesStayInsideTheField) {
   size_t size = 0;
-  std::unique_ptr<vorn::cl::ExprNode> tree = parseFieldPath("pos.v[1].x");
+  FieldPathTree tree = parseFieldPath("pos.v[1].x");
   EXPECT_EQ(reinterpret_cast<char *>(&pos.v[1].x),
             getFieldPtr(&receiver, &model, tree.get(), "pos.v[1].x", size));
   EXPECT_EQ(4u, size);
@@ -168,6 +170,19 @@ TEST_F(Smp2FieldPathTest, AddressesStayInsideTheField) {
   EXPECT_EQ(nullptr, getFieldPtr(nullptr, &model, tree.get(), "count", size));
   EXPECT_EQ(nullptr,
             getFieldPtr(&receiver, nullptr, tree.get(), "count", size));
+}
+
+TEST_F(Smp2FieldPathTest, ATreeOutlivesTheTextItWasParsedFrom) {
+  size_t size = 0;
+  auto text = std::make_unique<std::string>("pos.v[1].x");
+  FieldPathTree tree = parseFieldPath(*text);
+  text->assign(text->size(), '#');
+  text.reset();
+  EXPECT_EQ(reinterpret_cast<char *>(&pos.v[1].x),
+            getFieldPtr(&receiver, &model, tree.get(), "pos.v[1].x", size));
+  FieldPathTree moved = std::move(tree);
+  EXPECT_EQ(reinterpret_cast<char *>(&pos.v[1].x),
+            getFieldPtr(&receiver, &model, moved.get(), "pos.v[1].x", size));
 }
 
 TEST_F(Smp2FieldPathTest, SettingValuesByPath) {
@@ -218,7 +233,7 @@ TEST_F(Smp2FieldPathTest, ACharArrayTakesNoMoreThanItsElements) {
 }
 
 TEST_F(Smp2FieldPathTest, ReadingValuesByPath) {
-  std::unique_ptr<vorn::cl::ExprNode> tree = parseFieldPath("pos.v[0].y");
+  FieldPathTree tree = parseFieldPath("pos.v[0].y");
   Smp::AnySimple value =
       getFieldValue(&receiver, &model, tree.get(), "pos.v[0].y");
   EXPECT_EQ(Smp::ST_Int32, value.type);

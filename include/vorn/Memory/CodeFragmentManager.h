@@ -18,6 +18,7 @@
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/Support/Compiler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -90,7 +91,23 @@ public:
   /// The host address an exit without a target jumps to.
   uint64_t DefaultExit = 0;
   /// Statistics: bytes handed out (the first also counts reserved code).
+  /// Processors on several host threads translate and drop code at once:
+  /// CodeBytes changes through the two operations below only.
   uint64_t CodeBytes = 0;
+  void countCodeBytes(uint64_t bytes) {
+    __atomic_fetch_add(&CodeBytes, bytes, __ATOMIC_RELAXED);
+  }
+  /// Takes \p bytes off CodeBytes, stopping at 0.
+  void uncountCodeBytes(uint64_t bytes) {
+    uint64_t held = __atomic_load_n(&CodeBytes, __ATOMIC_RELAXED);
+    while (!__atomic_compare_exchange_n(&CodeBytes, &held,
+                                        held - std::min(held, bytes), true,
+                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+    }
+  }
+  uint64_t codeBytes() const {
+    return __atomic_load_n(&CodeBytes, __ATOMIC_RELAXED);
+  }
   uint64_t BlockBytes = 0;
   /// Goes up each time fragments of any processor are dropped, so that
   /// code which saw no change knows that its own block is still there.

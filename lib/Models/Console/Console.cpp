@@ -306,7 +306,7 @@ void ignoreSigpipe() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-#define FIELD(Name) int(offsetof(Console, Name))
+#define FIELD(Name) VORN_OFFSETOF(Console, Name)
 
 } // namespace
 

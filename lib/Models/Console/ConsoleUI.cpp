@@ -279,7 +279,7 @@ void dispose(void *Obj) {
   std::free(c);
 }
 
-#define FIELD(Name) int(offsetof(ConsoleUI, Name))
+#define FIELD(Name) VORN_OFFSETOF(ConsoleUI, Name)
 
 } // namespace
 

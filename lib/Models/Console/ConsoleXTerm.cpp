@@ -254,7 +254,7 @@ vorn_Object *create(const char *Name, int32_t, const vorn_CreateArg *) {
 
 void dispose(void *Obj) { release(self(Obj)); }
 
-#define FIELD(Name) int(offsetof(ConsoleXTerm, Name))
+#define FIELD(Name) VORN_OFFSETOF(ConsoleXTerm, Name)
 
 } // namespace
 

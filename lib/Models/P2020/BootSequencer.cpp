@@ -156,7 +156,7 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   return b ? &b->Super : nullptr;
 }
 
-#define FIELD(Name) int(offsetof(P2020BootSequencer, Name))
+#define FIELD(Name) VORN_OFFSETOF(P2020BootSequencer, Name)
 
 } // namespace
 

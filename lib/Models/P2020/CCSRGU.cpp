@@ -305,7 +305,7 @@ vorn_MemAccessIface AccessIface = {nullptr, memRead, memWrite, nullptr,
 vorn_ResetIface ResetIface = {reset};
 vorn_DeviceIface DeviceIface = {reset, nullptr};
 
-#define FIELD(Name) int(offsetof(CCSRGU, Name))
+#define FIELD(Name) VORN_OFFSETOF(CCSRGU, Name)
 
 void reference(vorn_Class *Cls, const char *Name, int Offset, int Count,
                const char *Doc) {

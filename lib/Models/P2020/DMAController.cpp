@@ -12,6 +12,8 @@
 
 #include "P2020Device.h"
 
+#include "vorn/Memory/DeviceDma.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <unordered_set>
@@ -68,7 +70,6 @@ constexpr uint32_t GsEndOfSegment = 1u << 25;
 constexpr uint32_t GsEndOfLists = 1u << 24;
 
 constexpr uint32_t StrideEnable = 1u << 24;
-constexpr uint64_t Failed = voMT_Failed;
 
 void raise(DMA *D, unsigned N) { raiseIrq(D->irqCtrl, D->interrupt[N]); }
 void global(DMA *D, unsigned N, uint32_t Bit) { D->DGSR |= Bit >> (8 * N); }
@@ -88,25 +89,15 @@ void programmingError(DMA *D, unsigned N, uint32_t Mode) {
   global(D, N, GsError);
 }
 
-/// One access of the channel's transaction; false when it failed.
+/// One block through the channel's transaction; false when it failed.
 bool access(DMA *D, bool Write, uint64_t Address, void *Buffer,
-            uint64_t Size) {
-  const vorn_MemAccessIfaceRef &m = D->memAccess;
-  if (!m.Obj || !m.Iface || !(Write ? m.Iface->write : m.Iface->read))
-    return false;
-  vorn_MemTransaction &mt = D->Mt;
-  mt.Va = mt.Pa = mt.Offset = Address;
-  mt.Size = Size;
-  mt.Value = uint64_t(reinterpret_cast<uintptr_t>(Buffer));
-  mt.Flags = 0;
-  mt.InitiatorType = voIT_Device;
-  mt.Initiator = &D->Super;
-  (Write ? m.Iface->write : m.Iface->read)(m.Obj, &mt);
-  return !(mt.Flags & Failed);
+            uint64_t Count, unsigned Log2Unit) {
+  return vorn_dmaBlock(&D->memAccess, &D->Mt, Write, Address, Buffer, Count,
+                       Log2Unit);
 }
 
 bool readDescriptor(DMA *D, uint64_t Address, uint32_t Words[8]) {
-  return access(D, false, Address, Words, 0x22);
+  return access(D, false, Address, Words, 8, 2);
 }
 
 uint64_t descriptorAddress(uint32_t Extended, uint32_t Low) {
@@ -170,7 +161,7 @@ bool moveSide(DMA *D, unsigned N, bool Write, const Layout &L, uint32_t Count,
     else
       vorn_logDebugFunc(D, "Read %d bytes from address ox%x, offset = 0x%x",
                         int(n), unsigned(at), unsigned(pos));
-    if (!access(D, Write, at, Buffer + (pos - Begin), uint64_t(n) * 4)) {
+    if (!access(D, Write, at, Buffer + (pos - Begin), n, 0)) {
       vorn_logError(D, Write ? "Memory write failed" : "Memory read failed");
       return false;
     }

@@ -7,14 +7,15 @@
 //===----------------------------------------------------------------------===//
 
 #include "ETSEC.h"
+#include "Ethernet/MacSetting.h"
 
 #include "vorn/Buffer.h"
 #include "vorn/CmdArg.h"
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/Support/Checksums.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -36,25 +37,12 @@ void errorEvent(ETSEC *E, uint32_t Bit) {
 }
 
 bool dma(ETSEC *E, bool Write, uint64_t Address, void *Buffer, uint32_t Len) {
-  const vorn_MemAccessIfaceRef &m = E->MemAccess;
-  if (!m.Obj || !m.Iface)
-    return false;
-  auto fn = Write ? m.Iface->write : m.Iface->read;
-  if (!fn)
-    return false;
-  if (Len == 0)
-    return true;
-  vorn_MemTransaction &mt = E->DmaTransaction;
-  mt.Va = mt.Pa = mt.Offset = Address;
-  mt.Value = uint64_t(reinterpret_cast<uintptr_t>(Buffer));
-  mt.Size = uint64_t(Len) << 2;
-  mt.Flags = 0;
-  mt.Cycles = 0;
-  mt.Page = nullptr;
-  mt.InitiatorType = voIT_Device;
-  mt.Initiator = &E->Super;
-  fn(m.Obj, &mt);
-  return !(mt.Flags & voMT_Failed);
+  if (Len == 0) {
+    const vorn_MemAccessIfaceRef &m = E->MemAccess;
+    return m.Obj && m.Iface && (Write ? m.Iface->write : m.Iface->read);
+  }
+  return vorn_dmaBlock(&E->MemAccess, &E->DmaTransaction, Write, Address,
+                       Buffer, Len, 0);
 }
 
 uint64_t stationAddress(const ETSEC *E) {
@@ -221,82 +209,12 @@ void reset(void *Obj, int) {
   }
 }
 
-// --- MAC address text ---------------------------------------------------
-
-bool hexPart(const char *Text, size_t Len, uint64_t &Out) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < Len; ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(Text[i])))
-      return false;
-    int c = std::tolower(static_cast<unsigned char>(Text[i]));
-    v = v * 16 + uint64_t(c <= '9' ? c - '0' : c - 'a' + 10);
-  }
-  Out = v;
-  return true;
-}
-
-/// Reads a MAC text: 12 characters as one number (Pairs false) or as six
-/// pairs (Pairs true), or 17 characters as six separated pairs. Null on
-/// success, else the failure text.
-const char *parseMac(const char *Text, bool Pairs, uint64_t &Mac) {
-  size_t len = std::strlen(Text);
-  uint64_t v = 0;
-  if (len == 12 && !Pairs) {
-    if (!hexPart(Text, 12, v))
-      return "MAC contained non hex characters";
-  } else if (len == 12 || len == 17) {
-    size_t step = len == 12 ? 2 : 3;
-    for (size_t i = 0; i < 6; ++i) {
-      uint64_t part;
-      if (!hexPart(Text + i * step, 2, part))
-        return "MAC contained non hex characters";
-      v = (v << 8) | part;
-    }
-  } else {
-    return "MAC is not valid";
-  }
-  Mac = v;
-  return nullptr;
-}
-
-const char *setMacFromText(ETSEC *E, const char *Text) {
-  uint64_t mac = 0;
-  if (const char *failure = parseMac(Text, false, mac))
-    return failure;
-  vorn_logConfigInfo(E, "mac set to %s %.12lx", Text, (unsigned long)mac);
-  vorn_logInfo(E, "set mac %.12lx", (unsigned long)mac);
-  setStationAddress(E, mac);
-  return nullptr;
-}
-
-const char *stringArgument(int Argc, const vorn_CmdArg *Argv,
-                           const char *Name) {
-  const vorn_CmdArg *arg = vorn_classCmdGetOption(Argc, Argv, Name);
-  if (!arg || (arg->Type != voCOK_String && arg->Type != voCOK_Path))
-    return "";
-  return arg->String ? arg->String : "";
-}
-
-int setMacCommand(vorn_Object *Obj, void *Interp, int Argc,
-                  const vorn_CmdArg *Argv) {
-  if (const char *failure =
-          setMacFromText(self(Obj), stringArgument(Argc, Argv, "mac")))
-    return vorn_raiseCmdError(Interp, "%s", failure);
-  return 0;
-}
-
-void writeMacProperty(void *Obj, vorn_Propval Val, int) {
-  const char *text = Val.Typ == voTY_String && Val.String ? Val.String : "";
-  if (const char *failure = setMacFromText(self(Obj), text))
-    vorn_logConfigError(Obj, "%s", failure);
-}
-
 int sendFrameCommand(vorn_Object *Obj, void *Interp, int Argc,
                      const vorn_CmdArg *Argv) {
   ETSEC *e = self(Obj);
-  const char *text = stringArgument(Argc, Argv, "mac");
+  const char *text = bus::ethernet::textOption(Argc, Argv, "mac");
   uint64_t target = 0;
-  if (const char *failure = parseMac(text, true, target))
+  if (const char *failure = bus::ethernet::parseMacAddress(text, target))
     return vorn_raiseCmdError(Interp, "%s", failure);
   uint64_t source = stationAddress(e);
   vorn_logInfo(e, "source mac = %.12lx", (unsigned long)source);
@@ -716,13 +634,11 @@ void init() {
                     "Reset Interface");
   vorn_addInterface(cls, "DeviceIface", "DeviceIface", &DeviceIface, 0,
                     "Device Interface");
+  bus::ethernet::addSetMacCommand<macSet>(cls);
   void *cmd =
-      vorn_createClassCmd(cls, "setMAC", "Set MAC address", setMacCommand);
-  vorn_classCmdAddParam(cmd, "mac", voCOK_String, 1, "MAC address to set");
-  cmd = vorn_createClassCmd(cls, "sendFrame", "Send frame", sendFrameCommand);
+      vorn_createClassCmd(cls, "sendFrame", "Send frame", sendFrameCommand);
   vorn_classCmdAddParam(cmd, "mac", voCOK_String, 1, "MAC address of target");
-  vorn_addPseudoProperty(cls, "mac", voTY_String, 1, writeMacProperty, nullptr,
-                         writeMacProperty, nullptr, "Set MAC by string");
+  bus::ethernet::addMacProperty<macSet>(cls);
   vorn_RegisterBank *bank = vorn_addRegisterBank(cls, "default");
   addProperties(bank, RegisterProperties);
   addProperties(bank, CounterProperties);

@@ -157,14 +157,14 @@ void init() {
   vorn_Class *cls = vorn_registerClass("GPIO", create, freeRecord);
   if (!cls)
     return;
-  vorn_addInterfaceReference(cls, "outSignals", int(offsetof(GPIO, OutSignals)),
+  vorn_addInterfaceReference(cls, "outSignals", VORN_OFFSETOF(GPIO, OutSignals),
                              "SignalIface", int(PinCount), 0, nullptr, nullptr,
                              "");
   vorn_requireInterface(cls, "outSignals", "SignalIface");
   vorn_addInterfaceArray(cls, "SignalIface", "SignalIface", SignalTables.data(),
                          PinCount, sizeof(vorn_SignalIface),
                          "Incomming signals");
-  vorn_addInterfaceReference(cls, "irqCtrl", int(offsetof(GPIO, IrqCtrl)),
+  vorn_addInterfaceReference(cls, "irqCtrl", VORN_OFFSETOF(GPIO, IrqCtrl),
                              "IrqCtrlIface", 1, 0, nullptr, nullptr, "");
   addRegisterBlockInterfaces(cls, &AccessIface, &ResetIface, &DeviceIface, "",
                              "", "");

@@ -325,7 +325,7 @@ const char *const TimerEventNames[8] = {
     "pic.timerEvent3", "pic.timerEvent4", "pic.timerEvent5",
     "pic.timerEvent6", "pic.timerEvent7"};
 
-#define FIELD(Name) int(offsetof(PIC, Name))
+#define FIELD(Name) VORN_OFFSETOF(PIC, Name)
 
 } // namespace
 

@@ -81,7 +81,7 @@ struct TI_RTI {
 
 TI_RTI *self(void *Obj) { return static_cast<TI_RTI *>(Obj); }
 
-#define FIELD(Name) int(offsetof(TI_RTI, Name))
+#define FIELD(Name) VORN_OFFSETOF(TI_RTI, Name)
 
 int64_t now(const TI_RTI *R) {
   return R->Super.TimeSource ? int64_t(vorn_getNanos(R->Super.TimeSource)) : 0;

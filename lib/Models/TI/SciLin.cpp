@@ -51,7 +51,7 @@ struct TI_SCI_LIN {
 
 TI_SCI_LIN *self(void *Obj) { return static_cast<TI_SCI_LIN *>(Obj); }
 
-#define FIELD(Name) int(offsetof(TI_SCI_LIN, Name))
+#define FIELD(Name) VORN_OFFSETOF(TI_SCI_LIN, Name)
 
 uint32_t readReceived(void *Obj, unsigned) {
   TI_SCI_LIN *s = self(Obj);

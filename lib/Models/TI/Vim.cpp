@@ -61,7 +61,7 @@ struct TI_VIM {
 
 TI_VIM *self(void *Obj) { return static_cast<TI_VIM *>(Obj); }
 
-#define FIELD(Name) int(offsetof(TI_VIM, Name))
+#define FIELD(Name) VORN_OFFSETOF(TI_VIM, Name)
 
 unsigned channelOf(const TI_VIM *V, unsigned Request) {
   return (V->CHANCTRL[Request / 4] >> (24 - 8 * (Request % 4))) & 0x7F;

@@ -256,7 +256,7 @@ void AssemblyLoader::configureFieldValues(const pugi::xml_node &instance) {
     std::pair<std::string, std::string> entry =
         helper::readFieldNameAndValue(fieldValue);
     PublishedModel *publisher = simulator->getModelPublisher(model);
-    std::unique_ptr<cl::ExprNode> path = helper::parseFieldPath(entry.first);
+    helper::FieldPathTree path = helper::parseFieldPath(entry.first);
     if (!path)
       continue;
     helper::setFieldValue(publisher, model, path.get(), entry.second,

@@ -29,7 +29,7 @@ unsigned char *resolveSide(Simulator *simulator, Smp::IModel *model,
     refusal = std::string("no publication receiver for ") + model->GetName();
     return nullptr;
   }
-  std::unique_ptr<cl::ExprNode> expression = parseFieldPath(path);
+  FieldPathTree expression = parseFieldPath(path);
   size_t sliceSize = 0;
   void *address = expression ? getFieldPtr(receiver, model, expression.get(),
                                            path, sliceSize)

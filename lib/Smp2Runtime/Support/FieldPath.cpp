@@ -111,9 +111,15 @@ bool isDot(cl::ExprNode *node) {
 
 } // namespace
 
-std::unique_ptr<cl::ExprNode> parseFieldPath(const std::string &text) {
+FieldPathTree::FieldPathTree(const std::string &text) {
   cl::Parser parser(text.c_str(), cl::SourceLoc(1, 1));
-  return parser.parseExpr();
+  Tree = parser.parseExpr();
+  if (Tree)
+    Tree->cloneStrings(Text);
+}
+
+FieldPathTree parseFieldPath(const std::string &text) {
+  return FieldPathTree(text);
 }
 
 const ::vorn::Type *analyzeNodes(cl::ExprNode *node,

@@ -21,6 +21,7 @@
 #include "vorn/Support/CommandLine/AST.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace vorn {
@@ -28,9 +29,26 @@ class Type;
 namespace smp2 {
 namespace helper {
 
-/// The expression of \p text (line 1, column 1), or null after the
-/// parser's own message. The text must outlive the tree.
-SMP2_API std::unique_ptr<cl::ExprNode> parseFieldPath(const std::string &text);
+/// A parsed field path. Its tokens point into text it keeps itself, so it
+/// outlives the string it was parsed from.
+class SMP2_API FieldPathTree {
+public:
+  FieldPathTree() = default;
+  /// The expression of \p text (line 1, column 1), or none after the
+  /// parser's own message.
+  explicit FieldPathTree(const std::string &text);
+
+  explicit operator bool() const { return Tree != nullptr; }
+  cl::ExprNode *get() const { return Tree.get(); }
+
+private:
+  /// The token texts; a set's entries stay where they are when it moves.
+  std::set<std::string> Text;
+  std::unique_ptr<cl::ExprNode> Tree;
+};
+
+/// The parsed path of \p text; empty after the parser's own message.
+SMP2_API FieldPathTree parseFieldPath(const std::string &text);
 
 /// The type of the slice \p path addresses, or null; sets the published
 /// field's name, the last member name and the slice's byte offset within

@@ -293,14 +293,14 @@ void vorn::clockmodel::registerClock() {
     return;
   // Declared ahead of the time-source properties so that "freq" gets the
   // writer that refuses frequencies of 0 and below.
-  vorn_addProperty(cls, "freq", int(offsetof(vorn_TimeSource, Frequency)),
+  vorn_addProperty(cls, "freq", VORN_OFFSETOF(vorn_TimeSource, Frequency),
                    voTY_I64, 1, writeFreq, nullptr, "Frequency in Hz");
   vorn_publishTimeSource(cls);
-  vorn_addProperty(cls, "config.syncFreq", int(offsetof(vorn_Clock, SyncFreq)),
+  vorn_addProperty(cls, "config.syncFreq", VORN_OFFSETOF(vorn_Clock, SyncFreq),
                    voTY_U64, 1, nullptr, nullptr,
                    "Set frequency for sync event in steps");
   vorn_addProperty(cls, "config.enableRealTime",
-                   int(offsetof(vorn_Clock, EnableRealTime)), voTY_U8, 1,
+                   VORN_OFFSETOF(vorn_Clock, EnableRealTime), voTY_U8, 1,
                    writeEnableRealTime, readEnableRealTime,
                    "Enable real-time syncing event");
   vorn_addInterface(cls, "ClockIface", "ClockIface", &ClockIfaceTable, 0,

@@ -215,7 +215,7 @@ void vorn::matchermodel::registerMatcher() {
   vorn_classCmdAddParam(add, "regex", voCOK_String, 1,
                         "Matching string pattern");
   vorn::serial::addLineEnds(
-      cls, {int(offsetof(SerialMatcher, Out)), int(offsetof(SerialMatcher, In)),
+      cls, {VORN_OFFSETOF(SerialMatcher, Out), VORN_OFFSETOF(SerialMatcher, In),
             &UartIfaceTable, &SerialIfaceTable, "Serial connection."});
   vorn_createClassCmd(cls, "list-breakpoints", "Add search log", listCmd);
   void *del =

@@ -344,7 +344,7 @@ void vorn::profilermodel::registerProfiler() {
     vorn_addProperty(cls, f.Name, int(f.Offset), f.Typ, 1, nullptr, nullptr,
                      f.Text);
   vorn_addInterfaceReference(
-      cls, "memorySpace", int(offsetof(ExecutionProfiler, MemorySpace)),
+      cls, "memorySpace", VORN_OFFSETOF(ExecutionProfiler, MemorySpace),
       "vorn::MemorySpaceIface", 1, 0, nullptr, nullptr,
       "Attach to monitor certain memory related statistics");
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,

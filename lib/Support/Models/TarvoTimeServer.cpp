@@ -214,14 +214,14 @@ void vorn::tarvo::init() {
   if (!cls)
     return;
   vorn_addProperty(cls, "coarseTimeBytes",
-                   int(offsetof(TarvoTimeServer, CoarseTimeBytes)), voTY_U8, 1,
+                   VORN_OFFSETOF(TarvoTimeServer, CoarseTimeBytes), voTY_U8, 1,
                    writeCoarseTimeBytes, nullptr,
                    "Number of coarse time bytes [1,4]");
   vorn_addProperty(cls, "fineTimeBytes",
-                   int(offsetof(TarvoTimeServer, FineTimeBytes)), voTY_U8, 1,
+                   VORN_OFFSETOF(TarvoTimeServer, FineTimeBytes), voTY_U8, 1,
                    writeFineTimeBytes, nullptr,
                    "Number of fine time bytes [1,4]");
-  vorn_addProperty(cls, "period", int(offsetof(TarvoTimeServer, Period)),
+  vorn_addProperty(cls, "period", VORN_OFFSETOF(TarvoTimeServer, Period),
                    voTY_Double, 1, writePeriod, nullptr,
                    "Time in simulated time between time datagrams");
   vorn_addPseudoProperty(cls, "hostname", voTY_String, 1, writeHostName,

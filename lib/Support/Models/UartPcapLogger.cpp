@@ -280,16 +280,16 @@ void vorn::pcaplogger::registerUartPcapLogger() {
   vorn_addInterface(cls, "PcapLoggerIface", "PcapLoggerIface",
                     &PcapLoggerIfaceTable, 0,
                     "Connection used for writing uart data to buffers");
-  vorn_addProperty(cls, "file", int(offsetof(PcapLogger, File)), voTY_String, 1,
+  vorn_addProperty(cls, "file", VORN_OFFSETOF(PcapLogger, File), voTY_String, 1,
                    nullptr, nullptr, "Result file");
   vorn_addProperty(cls, "loggingIsActive",
-                   int(offsetof(PcapLogger, LoggingIsActive)), voTY_U8, 1,
+                   VORN_OFFSETOF(PcapLogger, LoggingIsActive), voTY_U8, 1,
                    nullptr, nullptr,
                    "Shows if logging is already active or not");
   // The capture goes on where it was started, or does not start.
   vorn_snapshotKeepLive(cls, "file");
   vorn_snapshotKeepLive(cls, "loggingIsActive");
   vorn::serial::addLineEnds(
-      cls, {int(offsetof(PcapLogger, Out)), int(offsetof(PcapLogger, In)),
+      cls, {VORN_OFFSETOF(PcapLogger, Out), VORN_OFFSETOF(PcapLogger, In),
             &SerialIfaceOut, &SerialIfaceIn, "Transmit from serial connection."});
 }

@@ -177,36 +177,36 @@ void vorn_writePCIeConfigRegister(vorn_Object *Dev, uint32_t Offset,
 
 void vorn_pciExpressDeviceRegister(vorn_Class *Cls) {
   vorn_addProperty(
-      Cls, "primaryBus", int(offsetof(PCIeDeviceRecord, PrimaryBus)),
+      Cls, "primaryBus", VORN_OFFSETOF(PCIeDeviceRecord, PrimaryBus),
       voTY_Obj, 1, nullptr, nullptr,
       "Access to the primary bus that is connected to the upstream interface");
 }
 
 void vorn_pciExpressBridgeRegister(vorn_Class *Cls) {
   vorn_addProperty(
-      Cls, "primaryBus", int(offsetof(PCIeBridgeRecord, PrimaryBus)),
+      Cls, "primaryBus", VORN_OFFSETOF(PCIeBridgeRecord, PrimaryBus),
       voTY_Obj, 1, nullptr, nullptr,
       "Access to the primary bus that is connected to the upstream interface");
-  vorn_addProperty(Cls, "primBusId", int(offsetof(PCIeBridgeRecord, PrimBusId)),
+  vorn_addProperty(Cls, "primBusId", VORN_OFFSETOF(PCIeBridgeRecord, PrimBusId),
                    voTY_U8, 1, nullptr, nullptr, "Primary bus id");
-  vorn_addProperty(Cls, "secBusId", int(offsetof(PCIeBridgeRecord, SecBusId)),
+  vorn_addProperty(Cls, "secBusId", VORN_OFFSETOF(PCIeBridgeRecord, SecBusId),
                    voTY_U8, 1, nullptr, nullptr, "Secondary bus id");
-  vorn_addProperty(Cls, "subBusId", int(offsetof(PCIeBridgeRecord, SubBusId)),
+  vorn_addProperty(Cls, "subBusId", VORN_OFFSETOF(PCIeBridgeRecord, SubBusId),
                    voTY_U8, 1, nullptr, nullptr, "Subordinate bus id");
   vorn_addProperty(Cls, "secondaryBus",
-                   int(offsetof(PCIeBridgeRecord, SecondaryBus)), voTY_Obj, 1,
+                   VORN_OFFSETOF(PCIeBridgeRecord, SecondaryBus), voTY_Obj, 1,
                    nullptr, nullptr,
                    "Access to the secondary bus that is connected to the "
                    "downstream interface");
 }
 
 void vorn_pciExpressBusRegister(vorn_Class *Cls) {
-  vorn_addProperty(Cls, "busId", int(offsetof(PCIeBusRecord, BusId)), voTY_U8,
+  vorn_addProperty(Cls, "busId", VORN_OFFSETOF(PCIeBusRecord, BusId), voTY_U8,
                    1, nullptr, nullptr, "Bus id");
-  vorn_addProperty(Cls, "pcieDevices", int(offsetof(PCIeBusRecord, Devices)),
+  vorn_addProperty(Cls, "pcieDevices", VORN_OFFSETOF(PCIeBusRecord, Devices),
                    voTY_IfaceRefArray, 1, nullptr, nullptr,
                    "Attached PCI devices");
   vorn_addProperty(Cls, "parentBridge",
-                   int(offsetof(PCIeBusRecord, ParentBridge)), voTY_Obj, 1,
+                   VORN_OFFSETOF(PCIeBusRecord, ParentBridge), voTY_Obj, 1,
                    nullptr, nullptr, "Access to an upstream bridge device");
 }

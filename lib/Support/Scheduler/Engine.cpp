@@ -92,6 +92,14 @@ void Scheduler::addWorkItem(vorn_ClockIfaceRef ref) {
   stepCounters.push_back(0);
 }
 
+int Scheduler::groupOf(const vorn_TimeSource *ts) const {
+  for (size_t g = 0; g < groups.size(); ++g)
+    for (const vorn_ClockIfaceRef &member : groups[g]->members)
+      if (member.Obj == &ts->Super)
+        return static_cast<int>(g);
+  return -1;
+}
+
 bool Scheduler::isBound(const vorn_TimeSource *ts) const {
   for (const vorn_ClockIfaceRef &ref : workItems)
     if (ref.Obj == &ts->Super)

@@ -296,6 +296,9 @@ int bindToGroup(vorn_Object *obj, void *interp, int argc,
     return vorn_raiseCmdError(
         interp, "Group %lld is full: it holds 32 time sources, %s refused",
         static_cast<long long>(group), nameOf(cpu));
+  std::string across = linkAcrossGroups(*sched, ts, static_cast<int>(group));
+  if (!across.empty())
+    return vorn_raiseCmdError(interp, "%s", across.c_str());
   engine.bindToGroup(static_cast<unsigned>(group), ts);
   cpu->TimeSource = &sched->Super;
   ts->ParentTimeSource = &sched->Super;
@@ -356,23 +359,23 @@ void scheduler::init() {
   if (!cls)
     return;
   vorn_publishTimeSource(cls);
-  vorn_addProperty(cls, "quanta", int(offsetof(ParallelScheduler, quanta)),
+  vorn_addProperty(cls, "quanta", VORN_OFFSETOF(ParallelScheduler, quanta),
                    voTY_I64, 1, nullptr, nullptr, "Scheduler Quanta");
-  vorn_addProperty(cls, "syncBits", int(offsetof(ParallelScheduler, syncBits)),
+  vorn_addProperty(cls, "syncBits", VORN_OFFSETOF(ParallelScheduler, syncBits),
                    voTY_U64, 1, nullptr, nullptr, "Synchronization bits");
   vorn_addProperty(cls, "currentProcessor",
-                   int(offsetof(ParallelScheduler, currentProcessor)), voTY_I32,
+                   VORN_OFFSETOF(ParallelScheduler, currentProcessor), voTY_I32,
                    1, nullptr, nullptr, "Current processor");
   vorn_addProperty(cls, "serializationTime",
-                   int(offsetof(ParallelScheduler, serializationTime)),
+                   VORN_OFFSETOF(ParallelScheduler, serializationTime),
                    voTY_Double, 1, nullptr, nullptr,
                    "Serialization time for event");
   vorn_addProperty(cls, "measureTime",
-                   int(offsetof(ParallelScheduler, measureTime)), voTY_U8, 1,
+                   VORN_OFFSETOF(ParallelScheduler, measureTime), voTY_U8, 1,
                    writeMeasureTime, nullptr,
                    "Enable time measurements for run functions");
   vorn_addProperty(cls, "accumulatedTime",
-                   int(offsetof(ParallelScheduler, accumulatedTime)), voTY_U64,
+                   VORN_OFFSETOF(ParallelScheduler, accumulatedTime), voTY_U64,
                    1, nullptr, nullptr, "Accumulated time (ns)");
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &SchedulerObjectIface, 0,
                     "");

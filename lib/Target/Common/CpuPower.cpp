@@ -3,6 +3,7 @@
 #include "Target/Common/CpuOperations.h"
 
 #include "vorn/Support/Assert.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
 
 #include <csetjmp>
 
@@ -14,10 +15,24 @@ namespace {
 /// The run loop looks at its events before the next instruction.
 void wakeEventCheck(vorn_Cpu *cpu) { cpu->Super.NextEvent = cpu->Super.Steps; }
 
+/// True, with \p change handed to the quantum-end step, when another host
+/// thread runs the processor: its state and next-event time are that
+/// thread's until then (a processor powered on from another processor's
+/// thread wakes at the quantum end, as an interrupt posted from there is
+/// taken).
+bool deferredToQuantumEnd(vorn_Cpu *cpu, void (*change)(void *)) {
+  if (!runsOnOtherThread(&cpu->Super))
+    return false;
+  vorn_postCallbackInQueue(cpu->Super.ParentTimeSource, change, cpu);
+  return true;
+}
+
 } // namespace
 
 void powerOn(void *obj) {
   vorn_Cpu *cpu = header(obj);
+  if (deferredToQuantumEnd(cpu, powerOn))
+    return;
   if (cpu->PowerState == voPS_On)
     return;
   if (cpu->State == voCS_Idling) {
@@ -29,6 +44,8 @@ void powerOn(void *obj) {
 
 void powerOff(void *obj) {
   vorn_Cpu *cpu = header(obj);
+  if (deferredToQuantumEnd(cpu, powerOff))
+    return;
   if (cpu->PowerState == voPS_Off)
     return;
   if (cpu->State == voCS_Nominal) {
@@ -41,13 +58,12 @@ void powerOff(void *obj) {
 vorn_PowerState getPowerState(void *obj) { return header(obj)->PowerState; }
 
 void setPowerState(void *obj, vorn_PowerState state) {
-  vorn_Cpu *cpu = header(obj);
-  if (state == voPS_On && cpu->PowerState == voPS_Off)
+  if (state == voPS_On)
     powerOn(obj);
-  else if (state == voPS_Off && cpu->PowerState == voPS_On)
+  else if (state == voPS_Off)
     powerOff(obj);
   else
-    cpu->PowerState = state;
+    header(obj)->PowerState = state;
 }
 
 void enterIdleMode(void *obj) {

@@ -10,6 +10,7 @@
 #ifndef VORN_TARGET_SPARC_LEONASIMAP_H
 #define VORN_TARGET_SPARC_LEONASIMAP_H
 
+#include "Target/Sparc/LeonCacheRegisters.h"
 #include "Target/Sparc/LeonVariant.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/SparcCacheAsi.h"
@@ -19,8 +20,9 @@ namespace vorn {
 namespace sparc {
 namespace leon {
 
-inline const AsiHandlers SharedAsis[] = {
-    {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
+/// The user and supervisor instruction and data spaces and the cache tag
+/// and data spaces, which every LEON has, the LEON2 included.
+inline const AsiHandlers SpaceAndCacheAsis[] = {
     {0x08, userInstructionRead, userInstructionWrite, userInstructionProbe},
     {0x09, superInstructionRead, superInstructionWrite, superInstructionProbe},
     {0x0A, userDataRead, userDataWrite, userDataProbe},
@@ -29,12 +31,30 @@ inline const AsiHandlers SharedAsis[] = {
     {0x0D, cache::icacheDataRead, cache::icacheDataWrite, nullptr},
     {0x0E, cache::dcacheTagsRead, cache::dcacheTagsWrite, nullptr},
     {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
+};
+
+/// The rest of what the LEON3 and later share.
+inline const AsiHandlers SharedAsis[] = {
+    {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
     {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
     {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
     {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
     {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
     {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
 };
+
+/// The cache-control registers as the system-control space 0x02, as the
+/// LEON3 and LEON4 have it; every other space keeps the default handlers,
+/// which log the access and perform none.
+inline const AsiHandlers CacheRegisterAsis[] = {
+    {0x02, cacheRegistersRead, cacheRegistersWrite, nullptr},
+};
+
+/// Installs the spaces the LEON3 and later share.
+inline void installSharedAsiHandlers(cpu_t *cpu) {
+  installAsiHandlers(cpu, SpaceAndCacheAsis);
+  installAsiHandlers(cpu, SharedAsis);
+}
 
 } // namespace leon
 } // namespace sparc

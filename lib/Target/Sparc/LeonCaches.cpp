@@ -59,8 +59,6 @@ void icacheEvictionCompleted(void *obj) { clearBits(obj, ICacheEvicting); }
 void dcacheEvictionInProgress(void *obj) { setBits(obj, DCacheEvicting); }
 void dcacheEvictionCompleted(void *obj) { clearBits(obj, DCacheEvicting); }
 
-int at(size_t offset) { return int(offset); }
-
 } // namespace
 
 uint32_t cacheConfigWord(uint32_t policy, uint32_t ways, uint32_t sets,
@@ -97,10 +95,10 @@ const CacheCtrlIface &dcacheCtrlIface() {
 }
 
 void registerCacheMembers(vorn_Class *cls) {
-  vorn_addInterfaceReference(cls, "iCache", at(offsetof(cpu_t, ICache)),
+  vorn_addInterfaceReference(cls, "iCache", VORN_OFFSETOF(cpu_t, ICache),
                              "vorn::CacheIface", 1, 0, icacheWrite, nullptr,
                              "L1 instruction cache (optional)");
-  vorn_addInterfaceReference(cls, "dCache", at(offsetof(cpu_t, DCache)),
+  vorn_addInterfaceReference(cls, "dCache", VORN_OFFSETOF(cpu_t, DCache),
                              "vorn::CacheIface", 1, 0, dcacheWrite, nullptr,
                              "L1 data cache (optional)");
   vorn_addInterface(cls, "ICacheCtrlIface", "vorn::CacheCtrlIface",

@@ -67,28 +67,43 @@ void installAsrHandlers(cpu_t *cpu, const AsrHandlers *rows, size_t count) {
     cpu->asr_write_handler[rows[i].Asr] = rows[i].Write;
 }
 
-void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
-                          const vorn_CreateArg *args) {
+namespace {
+
+bool isFrequency(const vorn_CreateArg &a) {
+  return a.Key && std::strcmp(a.Key, "freq") == 0 && vorn_isNumber(a.Val);
+}
+
+void applyFrequency(cpu_t *cpu, const char *name, const vorn_CreateArg &a) {
   // The object has neither its name nor its logging flags before create
   // returns: the message names it itself.
-  if (!name)
-    name = "";
+  if (int64_t hz = vorn_frequencyOf(a.Val))
+    cpu->Super.Super.Frequency = hz;
+  else
+    vorn_warnFrequencyRefused(nullptr, name ? name : "", a.Val,
+                              cpu->Super.Super.Frequency);
+}
+
+} // namespace
+
+void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
+                          const vorn_CreateArg *args) {
   for (int32_t i = 0; i < argc; ++i) {
     const vorn_CreateArg &a = args[i];
-    if (!a.Key)
-      continue;
-    if (std::strcmp(a.Key, "cpuid") == 0 && vorn_isDiscrete(a.Val)) {
+    if (a.Key && std::strcmp(a.Key, "cpuid") == 0 && vorn_isDiscrete(a.Val)) {
       uint64_t n = vorn_asUnsigned(a.Val);
       cpu->asr[17] |= uint32_t(n & 0xF) << 28;
       cpu->Super.CPUId = uint32_t(n);
-    } else if (std::strcmp(a.Key, "freq") == 0 && vorn_isNumber(a.Val)) {
-      if (int64_t hz = vorn_frequencyOf(a.Val))
-        cpu->Super.Super.Frequency = hz;
-      else
-        vorn_warnFrequencyRefused(nullptr, name, a.Val,
-                                  cpu->Super.Super.Frequency);
+    } else if (isFrequency(a)) {
+      applyFrequency(cpu, name, a);
     }
   }
+}
+
+void applyFrequencyArgument(cpu_t *cpu, const char *name, int32_t argc,
+                            const vorn_CreateArg *args) {
+  for (int32_t i = 0; i < argc; ++i)
+    if (isFrequency(args[i]))
+      applyFrequency(cpu, name, args[i]);
 }
 
 void *addCreateParameters(vorn_Class *cls) {

@@ -60,6 +60,11 @@ void installAsrHandlers(cpu_t *cpu, const AsrHandlers (&rows)[N]) {
 void applyCreateArguments(cpu_t *cpu, const char *name, int32_t argc,
                           const vorn_CreateArg *args);
 
+/// Applies "freq" alone, as applyCreateArguments does, for the processors
+/// without a "cpuid".
+void applyFrequencyArgument(cpu_t *cpu, const char *name, int32_t argc,
+                            const vorn_CreateArg *args);
+
 /// Adds "cpuid" and "freq" to the class's "new" command, which it returns
 /// for a variant's own parameters.
 void *addCreateParameters(vorn_Class *cls);

@@ -26,8 +26,6 @@ namespace sparc {
 
 namespace {
 
-int at(size_t offset) { return int(offset); }
-
 // --- Pseudo properties
 
 void writePsr(void *obj, vorn_Propval v, int) {
@@ -193,7 +191,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
     cpu::addPlainProperty(cls, p);
   vorn_addPseudoProperty(cls, "psr", voTY_U32, 1, nullptr, nullptr, writePsr,
                          readPsr, "Processor state register");
-  vorn_addScalarProperty(cls, "fsr", at(offsetof(cpu_t, fsr)), voTY_U32, "");
+  vorn_addScalarProperty(cls, "fsr", VORN_OFFSETOF(cpu_t, fsr), voTY_U32, "");
   vorn_addPseudoProperty(cls, "pc", voTY_U32, 1, nullptr, nullptr, setPcProp,
                          getPcProp, "Program counter register (%pc)");
   vorn_addPseudoProperty(cls, "npc", voTY_U32, 1, nullptr, nullptr, setNPcProp,
@@ -211,10 +209,10 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   vorn_addPseudoInterfaceReference(
       cls, "pdcManager", "PDCIface", 1, 0, nullptr, nullptr, writePDCManagerProp,
       readPDCManagerProp, "Pre-decode cache manager (normally memory space)");
-  vorn_addInterfaceReference(cls, "memory", at(offsetof(cpu_t, memory)),
+  vorn_addInterfaceReference(cls, "memory", VORN_OFFSETOF(cpu_t, memory),
                              "MemoryIface", 1, 0, nullptr, nullptr,
                              "Memory interface");
-  vorn_addInterfaceReference(cls, "irqClient", at(offsetof(cpu_t, IrqClient)),
+  vorn_addInterfaceReference(cls, "irqClient", VORN_OFFSETOF(cpu_t, IrqClient),
                              "IrqClientIface", 1, 0, nullptr, nullptr,
                              "Interrupt controller (for ACKs)");
   for (const Plain &p : MmuProperties)

@@ -149,7 +149,7 @@ uint64_t getStatistics(void *obj, vorn_BTStatID stat) {
   switch (stat) {
   case voBTS_CodeSize: {
     memory::CodeFragmentManager *cfm = fragmentManager(cpu);
-    return cfm ? cfm->CodeBytes : 0;
+    return cfm ? cfm->codeBytes() : 0;
   }
   case voBTS_TranslatedInstructions:
     return s.TranslatedInstructions;

@@ -95,7 +95,7 @@ void registerDev() {
     vorn_addProperty(cls, p.Name, int(p.Offset), p.Kind, 1, nullptr, nullptr,
                      "");
   vorn_addInterface(cls, "DevIface", "DevIface", &TheDevIface, 0, "");
-  vorn_addInterfaceReference(cls, "peer", int(offsetof(Dev, Peer)), "DevIface",
+  vorn_addInterfaceReference(cls, "peer", VORN_OFFSETOF(Dev, Peer), "DevIface",
                              1, 0, nullptr, nullptr, "");
 }
 

@@ -57,7 +57,7 @@ protected:
           vorn_registerClass("ConsoleFakeUart", createFake, disposeFake);
       ASSERT_NE(cls, nullptr);
       vorn_addInterface(cls, "UartIface", "SerialIface", &FakeIface, 0, "");
-      vorn_addInterfaceReference(cls, "tx", int(offsetof(FakeUart, Console)),
+      vorn_addInterfaceReference(cls, "tx", VORN_OFFSETOF(FakeUart, Console),
                                  "SerialIface", 1, 0, nullptr, nullptr, "");
       vorn_addPort(cls, "tx", "UartIface", "");
     }

@@ -150,7 +150,7 @@ inline void setUpOnce() {
   ASSERT_NE(serial, nullptr);
   vorn_addInterface(serial, "SerialIface", "SerialIface", &stubSerialIface(),
                     0, "");
-  vorn_addInterfaceReference(serial, "uart", int(offsetof(StubSerial, Uart)),
+  vorn_addInterfaceReference(serial, "uart", VORN_OFFSETOF(StubSerial, Uart),
                              "SerialIface", 1, 0, nullptr, nullptr, "");
   vorn_addPort(serial, "uart", "SerialIface", "");
 }

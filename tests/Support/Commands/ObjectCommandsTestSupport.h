@@ -76,7 +76,7 @@ inline void registerClasses() {
 
   vorn_Class *cls = vorn_registerClass("OcDev", objsys_test::createDevice,
                                        objsys_test::disposeDevice);
-#define OC_OFF(field) int(offsetof(Device, field))
+#define OC_OFF(field) VORN_OFFSETOF(Device, field)
   struct Decl {
     const char *Name;
     int Offset;

@@ -45,9 +45,9 @@ protected:
   void SetUp() override {
     ObjectCommandsTest::SetUp();
     Cls = vorn_registerClass("OcWired", createWired, disposeWired);
-    vorn_addInterfaceReference(Cls, "ports", int(offsetof(Wired, Ports)),
+    vorn_addInterfaceReference(Cls, "ports", VORN_OFFSETOF(Wired, Ports),
                                "PingIface", 3, 0, nullptr, nullptr, "");
-    vorn_addInterfaceReference(Cls, "one", int(offsetof(Wired, One)),
+    vorn_addInterfaceReference(Cls, "one", VORN_OFFSETOF(Wired, One),
                                "NoSuchIface", 1, 0, nullptr, nullptr,
                                "unbound");
     vorn_RegisterBank *bank = vorn_addRegisterBank(Cls, "bank");
@@ -261,7 +261,7 @@ TEST_F(ObjsysCommandsTest, SanityCountsUnconnectedSingleReferences) {
                                  nullptr};
   vorn_Class *checked = vorn_registerClass("OcChecked", createWired,
                                            disposeWired);
-  vorn_addInterfaceReference(checked, "one", int(offsetof(Wired, One)),
+  vorn_addInterfaceReference(checked, "one", VORN_OFFSETOF(Wired, One),
                              "PingIface", 1, 0, nullptr, nullptr, "");
   vorn_addInterface(checked, "ObjectIface", "ObjectIface", &own, 0, "");
   create("OcChecked", "c0");

@@ -51,7 +51,7 @@ protected:
     ASSERT_NE(serialtest::registerSerialEnd(), nullptr);
     vorn_Class *uart = vorn_registerClass("TestUart", createUart, disposeUart);
     ASSERT_NE(uart, nullptr);
-    vorn_addInterfaceReference(uart, "tx", int(offsetof(TestUart, Tx)),
+    vorn_addInterfaceReference(uart, "tx", VORN_OFFSETOF(TestUart, Tx),
                                "SerialIface", 1, 0, nullptr, nullptr, "");
     Uart = vorn_createObject("TestUart", "uart0", nullptr);
     Console = vorn_createObject("TestSerialEnd", "console0", nullptr);

@@ -35,9 +35,9 @@ protected:
     clockmodel::registerClock();
     samplermodel::registerSampler();
     vorn_Class *dev = deviceClass();
-    vorn_addProperty(dev, "value", int(offsetof(objsys_test::Device, U32)),
+    vorn_addProperty(dev, "value", VORN_OFFSETOF(objsys_test::Device, U32),
                      voTY_U32, 1, nullptr, nullptr, "a value");
-    vorn_addProperty(dev, "regs", int(offsetof(objsys_test::Device, Regs)),
+    vorn_addProperty(dev, "regs", VORN_OFFSETOF(objsys_test::Device, Regs),
                      voTY_U32, 4, nullptr, nullptr, "registers");
     Clk = vorn_createObject("Clock", "clk", nullptr);
     Dev = vorn_createObject("Device", "dev0", nullptr);

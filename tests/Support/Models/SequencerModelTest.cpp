@@ -35,9 +35,9 @@ protected:
     clockmodel::registerClock();
     sequencermodel::registerSequencer();
     vorn_Class *dev = deviceClass();
-    vorn_addProperty(dev, "count", int(offsetof(objsys_test::Device, U32)),
+    vorn_addProperty(dev, "count", VORN_OFFSETOF(objsys_test::Device, U32),
                      voTY_U32, 1, nullptr, nullptr, "runs");
-    vorn_addProperty(dev, "last", int(offsetof(objsys_test::Device, U64)),
+    vorn_addProperty(dev, "last", VORN_OFFSETOF(objsys_test::Device, U64),
                      voTY_U64, 1, nullptr, nullptr, "last file");
     Clk = vorn_createObject("Clock", "clk", nullptr);
     Dev = vorn_createObject("Device", "dev0", nullptr);

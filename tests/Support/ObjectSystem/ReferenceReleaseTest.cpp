@@ -64,7 +64,7 @@ Holder *holder(const char *name) {
 // while it has no objects is searched as well.
 TEST_F(ReferenceReleaseTest, APropertyAddedLaterIsClearedToo) {
   vorn_Class *cls = vorn_registerClass("Holder", createHolder, std::free);
-  vorn_addProperty(cls, "first", int(offsetof(Holder, First)), voTY_Obj, 1,
+  vorn_addProperty(cls, "first", VORN_OFFSETOF(Holder, First), voTY_Obj, 1,
                    nullptr, nullptr, "");
   ASSERT_NE(vorn_createObject("Holder", "h1", nullptr), nullptr);
   ASSERT_NE(vorn_createObject("Holder", "t1", nullptr), nullptr);
@@ -73,7 +73,7 @@ TEST_F(ReferenceReleaseTest, APropertyAddedLaterIsClearedToo) {
   EXPECT_EQ(holder("h1")->First, nullptr);
   vorn_disposeObject(&holder("h1")->Super);
 
-  vorn_addProperty(cls, "second", int(offsetof(Holder, Second)), voTY_Obj, 1,
+  vorn_addProperty(cls, "second", VORN_OFFSETOF(Holder, Second), voTY_Obj, 1,
                    nullptr, nullptr, "");
   ASSERT_NE(vorn_createObject("Holder", "h2", nullptr), nullptr);
   ASSERT_NE(vorn_createObject("Holder", "t2", nullptr), nullptr);

@@ -116,7 +116,7 @@ void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("TestCanBus", create, dispose);
   if (!cls)
     return;
-  vorn_addProperty(cls, "stats.sentBits", int(offsetof(TestCanBus, SentBits)),
+  vorn_addProperty(cls, "stats.sentBits", VORN_OFFSETOF(TestCanBus, SentBits),
                    voTY_U64, 1, nullptr, nullptr, "Bits sent on the bus.");
   vorn_addPseudoInterfaceReference(cls, "devices", "CanDevIface", MaxDevices, 0,
                                    writeDevice, readDevice, writeDevice,

@@ -525,7 +525,7 @@ void registerTestCpu() {
                     "byte access through the connected memory");
   vorn_addInterface(cls, "AssemblerIface", "AssemblerIface", &Assembler, 0,
                     "instruction texts");
-  vorn_addInterfaceReference(cls, "memory", int(offsetof(TestCpu, Memory)),
+  vorn_addInterfaceReference(cls, "memory", VORN_OFFSETOF(TestCpu, Memory),
                              "MemoryIface", 1, 0, nullptr, nullptr,
                              "memory space");
   property(cls, "mmuCtrl", offsetof(TestCpu, MmuCtrl), voTY_U32,

@@ -158,14 +158,14 @@ void vorn::testcpu::registerTestMachine() {
   vorn_setVTable(cls, &VTable);
   vorn_addInterface(cls, "MachineIface", "MachineIface", &MachineIface, 0,
                     "machine");
-  vorn_addProperty(cls, "cpus", int(offsetof(TestMachine, Cpus)),
+  vorn_addProperty(cls, "cpus", VORN_OFFSETOF(TestMachine, Cpus),
                    voTY_IfaceRefArray, 1, nullptr, nullptr,
                    "the processors' CpuIface");
   vorn_requireInterface(cls, "cpus", "CpuIface");
-  vorn_addProperty(cls, "quantaStart", int(offsetof(TestMachine, QuantaStart)),
+  vorn_addProperty(cls, "quantaStart", VORN_OFFSETOF(TestMachine, QuantaStart),
                    voTY_U64, 1, nullptr, nullptr,
                    "simulated nanoseconds at the end of the last run");
-  vorn_addProperty(cls, "log", int(offsetof(TestMachine, Log)), voTY_U8, 1,
+  vorn_addProperty(cls, "log", VORN_OFFSETOF(TestMachine, Log), voTY_U8, 1,
                    nullptr, nullptr, "1: print each call");
   addCallsProperty<TestMachine>(cls);
   vorn_classCmdAddParam(newCommand(cls), "log", voCOK_Int, 0,

@@ -46,7 +46,7 @@ void vorn_pluginInit(void) {
           vorn_registerClass("TestDev", createTestDev, disposeTestDev)) {
     vorn_addInterface(cls, "IrqIface", "IrqIface", &IrqIface, 0,
                       "interrupt input");
-    vorn_addInterfaceReference(cls, "irq", int(offsetof(TestDev, Irq)),
+    vorn_addInterfaceReference(cls, "irq", VORN_OFFSETOF(TestDev, Irq),
                                "IrqIface", 1, 0, nullptr, nullptr,
                                "interrupt output");
     vorn_addPort(cls, "irq", "IrqIface", "interrupt port");

@@ -53,8 +53,6 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
 
 void dispose(void *obj) { std::free(obj); }
 
-int at(size_t offset) { return int(offset); }
-
 } // namespace
 
 void vorn_pluginInit(void) {
@@ -63,12 +61,12 @@ void vorn_pluginInit(void) {
     return;
   vorn_addInterface(cls, "SignalIface", "SignalIface", &Receiver, 0,
                     "Counts the raises and lowers it receives");
-  vorn_addInterfaceReference(cls, "line", at(offsetof(TestSignal, Line)),
+  vorn_addInterfaceReference(cls, "line", VORN_OFFSETOF(TestSignal, Line),
                              "SignalIface", 1, 0, nullptr, nullptr,
                              "The signal input driven by high and low");
-  vorn_addProperty(cls, "raised", at(offsetof(TestSignal, Raised)), voTY_U32,
+  vorn_addProperty(cls, "raised", VORN_OFFSETOF(TestSignal, Raised), voTY_U32,
                    1, nullptr, nullptr, "Raises received");
-  vorn_addProperty(cls, "lowered", at(offsetof(TestSignal, Lowered)),
+  vorn_addProperty(cls, "lowered", VORN_OFFSETOF(TestSignal, Lowered),
                    voTY_U32, 1, nullptr, nullptr, "Lowers received");
   vorn_createClassCmd(cls, "high", "Raise the connected signal line", raiseCmd);
   vorn_createClassCmd(cls, "low", "Lower the connected signal line", lowerCmd);

@@ -114,6 +114,8 @@ public:
   void addWorkItem(vorn_ClockIfaceRef ref);
   /// Whether \p ts is a work item.
   bool isBound(const vorn_TimeSource *ts) const;
+  /// The group \p ts is a member of, or -1.
+  int groupOf(const vorn_TimeSource *ts) const;
 
   //===--- Running -------------------------------------------------------===//
 
@@ -347,6 +349,12 @@ private:
   uint64_t Generation = 0;
   bool Joined = false;
 };
+
+/// Why \p ts may not join \p group of \p sched: one of its objects is
+/// joined through a link to an object of a processor in another group
+/// (vorn_joinOnOneThread); empty when it may.
+VORN_API std::string linkAcrossGroups(const ParallelScheduler &sched,
+                                      const vorn_TimeSource *ts, int group);
 
 /// Calls purgeDirtyPages of a processor; nothing for other time sources.
 VORN_API void purgeDirtyPagesOf(vorn_Object *obj);

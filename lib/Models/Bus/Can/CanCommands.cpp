@@ -17,6 +17,7 @@
 #include "vorn/CmdArg.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Scheduler.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 
@@ -54,6 +55,8 @@ int connectDevice(cl::Interpreter *, const Named &Args, const Positional &) {
     vorn_logError(nullptr, "invalid interface");
     return -1;
   }
+  if (!vorn_joinOnOneThread(bus.Obj, dev.Obj))
+    return -1;
   static_cast<vorn_CanBusIface *>(bus.Iface)
       ->connect(bus.Obj, {dev.Obj, static_cast<vorn_CanDevIface *>(dev.Iface)});
   return 0;
@@ -67,6 +70,7 @@ int disconnectDevice(cl::Interpreter *, const Named &Args,
     vorn_logError(nullptr, "invalid interface");
     return -1;
   }
+  vorn_partOnOneThread(bus.Obj, dev->Iface.Obj);
   static_cast<vorn_CanBusIface *>(bus.Iface)
       ->disconnect(bus.Obj, {dev->Iface.Obj,
                              static_cast<vorn_CanDevIface *>(dev->Iface.Iface)});

@@ -136,14 +136,14 @@ void registerClasses() {
   vorn_Class *cls = vorn_registerClass("SimpleCANBus", create, dispose);
   if (!cls)
     return;
-  vorn_addProperty(cls, "devices", int(offsetof(SimpleCanBus, devices)),
+  vorn_addProperty(cls, "devices", VORN_OFFSETOF(SimpleCanBus, devices),
                    voTY_IfaceRefArray, 1, nullptr, nullptr,
                    "CAN devices attached to bus");
   vorn_addProperty(cls, "stats.lastReportSentBits",
-                   int(offsetof(SimpleCanBus, stats.lastReportSentBits)),
+                   VORN_OFFSETOF(SimpleCanBus, stats.lastReportSentBits),
                    voTY_U64, 1, nullptr, nullptr, "Statistics");
   vorn_addProperty(cls, "stats.sentBits",
-                   int(offsetof(SimpleCanBus, stats.sentBits)), voTY_U64, 1,
+                   VORN_OFFSETOF(SimpleCanBus, stats.sentBits), voTY_U64, 1,
                    nullptr, nullptr, "Statistics");
   vorn_addInterface(cls, "CanBusIface", "CanBusIface", &BusIface, 0,
                     "CAN Bus Interface");

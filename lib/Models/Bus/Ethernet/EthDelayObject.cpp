@@ -269,18 +269,18 @@ void registerEthDelayObject() {
     return;
   vorn_addInterface(cls, "PHYIface", "vorn::PHYIface", &DelayTable, 0,
                     "PHYIface interface");
-  vorn_addInterfaceReference(cls, "Link", int(offsetof(EthDelayObject, Link)),
+  vorn_addInterfaceReference(cls, "Link", VORN_OFFSETOF(EthDelayObject, Link),
                              "vorn::PHYIface", 1, 0, nullptr, nullptr,
                              "Other end port interface");
   vorn_addPort(cls, "Link", "PHYIface", "Link port");
-  vorn_addProperty(cls, "delay", int(offsetof(EthDelayObject, Delay)),
+  vorn_addProperty(cls, "delay", VORN_OFFSETOF(EthDelayObject, Delay),
                    voTY_Double, 1, nullptr, nullptr, "Delay in seconds");
-  vorn_addProperty(cls, "buffer", int(offsetof(EthDelayObject, Buffers)),
+  vorn_addProperty(cls, "buffer", VORN_OFFSETOF(EthDelayObject, Buffers),
                    voTY_List, 1, nullptr, nullptr, "Packet data buffer");
-  vorn_addProperty(cls, "timeStamps", int(offsetof(EthDelayObject, TimeStamps)),
+  vorn_addProperty(cls, "timeStamps", VORN_OFFSETOF(EthDelayObject, TimeStamps),
                    voTY_List, 1, nullptr, nullptr,
                    "Time in nanoseconds when to receive the packet");
-  vorn_addProperty(cls, "preambles", int(offsetof(EthDelayObject, Preambles)),
+  vorn_addProperty(cls, "preambles", VORN_OFFSETOF(EthDelayObject, Preambles),
                    voTY_List, 1, nullptr, nullptr,
                    "Packet info: [0-3] flags, [4] sfd, [5-19] preambles");
 }

@@ -21,6 +21,7 @@
 #include "vorn/EthDelayIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Scheduler.h"
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
@@ -291,8 +292,7 @@ int connectCmd(vorn_Object *Obj, void *Interp, int Argc,
   vorn_PHYIfaceRef phy = phyArg(Interp, Argc, Argv, "device");
   if (!phy.Obj)
     return -1;
-  connect(Obj, phy);
-  return 0;
+  return linkConnect(Obj, phy) ? 0 : -1;
 }
 
 int disconnectCmd(vorn_Object *Obj, void *Interp, int Argc,
@@ -300,7 +300,7 @@ int disconnectCmd(vorn_Object *Obj, void *Interp, int Argc,
   vorn_PHYIfaceRef phy = phyArg(Interp, Argc, Argv, "device");
   if (!phy.Obj)
     return -1;
-  disconnect(Obj, phy);
+  linkDisconnect(Obj, phy);
   return 0;
 }
 
@@ -483,11 +483,15 @@ bool isEthernetLink(vorn_Object *Obj) {
                             ClassName) == 0;
 }
 
-void linkConnect(vorn_Object *Link, vorn_PHYIfaceRef Phy) {
+bool linkConnect(vorn_Object *Link, vorn_PHYIfaceRef Phy) {
+  if (!isPHYIface(Phy) || !vorn_joinOnOneThread(Link, Phy.Obj))
+    return false;
   connect(Link, Phy);
+  return true;
 }
 
 void linkDisconnect(vorn_Object *Link, vorn_PHYIfaceRef Phy) {
+  vorn_partOnOneThread(Link, Phy.Obj);
   disconnect(Link, Phy);
 }
 
@@ -501,14 +505,14 @@ void registerEthLink() {
   vorn_Class *cls = vorn_registerClass(ClassName, create, dispose);
   if (!cls)
     return;
-  vorn_addProperty(cls, "bytesSent", int(offsetof(EthernetLink, BytesSent)),
+  vorn_addProperty(cls, "bytesSent", VORN_OFFSETOF(EthernetLink, BytesSent),
                    voTY_U64, 1, nullptr, nullptr, "Total bytes sent on link");
   vorn_addProperty(cls, "bytesSentInLastReport",
-                   int(offsetof(EthernetLink, BytesSentInLastReport)), voTY_U64,
+                   VORN_OFFSETOF(EthernetLink, BytesSentInLastReport), voTY_U64,
                    1, nullptr, nullptr, "Last reported data");
-  vorn_addProperty(cls, "bitRate", int(offsetof(EthernetLink, BitRate)),
+  vorn_addProperty(cls, "bitRate", VORN_OFFSETOF(EthernetLink, BitRate),
                    voTY_U64, 1, nullptr, nullptr, "Bit rate in bit/s");
-  vorn_addProperty(cls, "framesSent", int(offsetof(EthernetLink, FramesSent)),
+  vorn_addProperty(cls, "framesSent", VORN_OFFSETOF(EthernetLink, FramesSent),
                    voTY_U64, 1, nullptr, nullptr, "Number of frames sent");
   vorn_addInterface(cls, "EthernetIface", "vorn::EthernetIface", &LinkIface, 0,
                     "");

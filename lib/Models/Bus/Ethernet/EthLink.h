@@ -35,7 +35,9 @@ bool isPHYIface(const vorn_PHYIfaceRef &Ref);
 /// The link's operations, for the global commands. \p Link must be an
 /// EthernetLink (see isEthernetLink).
 bool isEthernetLink(vorn_Object *Obj);
-void linkConnect(vorn_Object *Link, vorn_PHYIfaceRef Phy);
+/// False, with nothing connected, when a scheduler runs \p Phy and the
+/// link's other ends on different threads (vorn_joinOnOneThread).
+bool linkConnect(vorn_Object *Link, vorn_PHYIfaceRef Phy);
 void linkDisconnect(vorn_Object *Link, vorn_PHYIfaceRef Phy);
 EthCapture::OpenResult linkEnableCapture(vorn_Object *Link,
                                          const std::string &Path,

@@ -65,11 +65,11 @@ int connectBody(cl::Interpreter *Interp, const Named &Args, bool Connect) {
   vorn_PHYIfaceRef phy = deviceArg(Interp, Args);
   if (!phy.Obj)
     return -1;
-  if (Connect)
-    linkConnect(link, phy);
-  else
+  if (!Connect) {
     linkDisconnect(link, phy);
-  return 0;
+    return 0;
+  }
+  return linkConnect(link, phy) ? 0 : -1;
 }
 
 int enableCaptureBody(cl::Interpreter *Interp, const Named &Args) {

@@ -280,11 +280,11 @@ void registerMII() {
                    registerOffset(AutoNegExpansion), voTY_U16, 1, ignoreWrite,
                    nullptr, "Auto negotiation expansion register");
   vorn_addInterfaceReference(cls, "macDevice",
-                             int(offsetof(GenericPHY, MacDevice)),
+                             VORN_OFFSETOF(GenericPHY, MacDevice),
                              "vorn::MACIface", 1, 0, nullptr, nullptr,
                              "MAC device.");
   vorn_addInterfaceReference(cls, "ethernetLink",
-                             int(offsetof(GenericPHY, EthernetLink)),
+                             VORN_OFFSETOF(GenericPHY, EthernetLink),
                              "vorn::EthernetIface", 1, 0, nullptr, nullptr,
                              "Ethernet link.");
   vorn_addInterface(cls, "MDIOIface", "vorn::MDIOIface",

@@ -69,10 +69,10 @@ void registerMIIBus() {
   if (!cls)
     return;
   vorn_addInterfaceReference(cls, "phyDevices",
-                             int(offsetof(MDIOBus, PhyDevices)),
+                             VORN_OFFSETOF(MDIOBus, PhyDevices),
                              "vorn::MDIOIface", int(PhyAddresses), 0, nullptr,
                              nullptr, "MDIO interface of PHYs.");
-  vorn_addInterfaceReference(cls, "macDevice", int(offsetof(MDIOBus, MacDevice)),
+  vorn_addInterfaceReference(cls, "macDevice", VORN_OFFSETOF(MDIOBus, MacDevice),
                              "vorn::MACIface", 1, 0, nullptr, nullptr,
                              "MAC controller.");
   vorn_addInterface(cls, "MDIOIface", "vorn::MDIOIface",

@@ -3,8 +3,9 @@
 // Commands take MAC addresses as twelve hexadecimal digits ("0a1b2c3d4e5f")
 // or as six two-digit groups with any one-character separator between them
 // ("0a:1b:2c:3d:4e:5f", "0a-1b-2c-3d-4e-5f"). The separators are not
-// examined. The first group becomes bits 47..40 of the address. Digits are
-// read as the C library reads base-16 numbers.
+// examined. The first group becomes bits 47..40 of the address. Bus objects
+// read digits as the C library reads base-16 numbers; a device's own address
+// is read strictly.
 //
 //===----------------------------------------------------------------------===//
 
@@ -30,6 +31,11 @@ bool hasMacTextLength(const char *Text);
 /// The address of a text of 12 or 17 characters, or -1 when a character
 /// that should be a digit is not one (or the text has another length).
 int64_t calculateMAC(const char *Text);
+
+/// Reads a device address text strictly: twelve hexadecimal digits, or six
+/// two-digit groups with any separators (17 characters). Null with the
+/// address in \p Mac, else the failure text.
+const char *parseMacAddress(const char *Text, uint64_t &Mac);
 
 } // namespace ethernet
 } // namespace bus

@@ -54,7 +54,7 @@ constexpr int DataWaitMs = 100;
 /// Pause before a client whose target is still unresolved is tried again.
 constexpr int UnresolvedRetryMs = 100;
 
-#define FIELD(Name) int(offsetof(NATBridge, Name))
+#define FIELD(Name) VORN_OFFSETOF(NATBridge, Name)
 
 NATBridge *self(void *Obj) { return static_cast<NATBridge *>(Obj); }
 

@@ -84,9 +84,9 @@ void registerClasses() {
   vorn_Class *cls = vorn_registerClass("GpioBus", create, dispose);
   if (!cls)
     return;
-  vorn_addProperty(cls, "Bits", int(offsetof(GpioBus, Bits)), voTY_U64, 1,
+  vorn_addProperty(cls, "Bits", VORN_OFFSETOF(GpioBus, Bits), voTY_U64, 1,
                    writeBits, readBits, "");
-  vorn_addProperty(cls, "Clients", int(offsetof(GpioBus, Clients)),
+  vorn_addProperty(cls, "Clients", VORN_OFFSETOF(GpioBus, Clients),
                    voTY_IfaceRefArray, 1, nullptr, nullptr, "");
   vorn_addInterface(cls, "GpioBusIface", "GpioBusIface",
                     const_cast<vorn_GpioBusIface *>(&BusTable), 0, "");

@@ -12,6 +12,7 @@
 
 #include "vorn/Interfaces.h"
 #include "vorn/Mil1553Iface.h"
+#include "vorn/Scheduler.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"
 
@@ -74,7 +75,8 @@ int connectBody(cl::Interpreter *, const Named &named,
   if (!busTable)
     return 1;
   vorn_Mil1553DevIface *devTable = deviceOf(named, "rt", &dev);
-  if (!devTable || !addressOf(named, &rt))
+  if (!devTable || !addressOf(named, &rt) ||
+      !vorn_joinOnOneThread(bus, dev))
     return 1;
   busTable->connect(bus, rt, {dev, devTable});
   return 0;
@@ -98,7 +100,7 @@ int setBcBody(cl::Interpreter *, const Named &named,
   if (!busTable)
     return 1;
   vorn_Mil1553DevIface *devTable = deviceOf(named, "bc", &dev);
-  if (!devTable)
+  if (!devTable || !vorn_joinOnOneThread(bus, dev))
     return 1;
   busTable->setBusController(bus, {dev, devTable});
   return 0;

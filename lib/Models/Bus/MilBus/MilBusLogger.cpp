@@ -429,10 +429,10 @@ void registerClasses() {
   vorn_classCmdAddParam(
       newCmd, "bus", voCOK_String, 0,
       "Bus object to attach to (see also attach/detach commands).");
-  vorn_addProperty(cls, "bus", int(offsetof(MilBusLogger, bus)), voTY_Obj, 1,
+  vorn_addProperty(cls, "bus", VORN_OFFSETOF(MilBusLogger, bus), voTY_Obj, 1,
                    writeBus, readBus, "Bus object to monitor.");
   vorn_addProperty(
-      cls, "statPeriod", int(offsetof(MilBusLogger, statPeriod)), voTY_Double,
+      cls, "statPeriod", VORN_OFFSETOF(MilBusLogger, statPeriod), voTY_Double,
       1, writeStatPeriod, readStatPeriod,
       "Statistics report period in seconds, set to positive enables reports.");
   void *cmd =

@@ -23,6 +23,7 @@
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Scheduler.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -309,6 +310,7 @@ void disconnect(void *obj, int rt) {
   if (!former.Obj && !former.Iface)
     return;
   bus->devices[rt] = vorn_Mil1553DevIfaceRef{nullptr, nullptr};
+  vorn_partOnOneThread(&bus->Super, former.Obj);
   if (former.Obj && former.Iface && former.Iface->disconnect)
     former.Iface->disconnect(former.Obj, selfRef(bus), rt);
 }
@@ -434,11 +436,11 @@ void registerClasses() {
   vorn_Class *cls = vorn_registerClass("MilStd1553Bus", create, dispose);
   if (!cls)
     return;
-  vorn_addInterfaceReference(cls, "bc", int(offsetof(MilStd1553Bus, bc)),
+  vorn_addInterfaceReference(cls, "bc", VORN_OFFSETOF(MilStd1553Bus, bc),
                              "Mil1553DevIface", 1, 0, nullptr, nullptr,
                              "Bus controller.");
   vorn_addInterfaceReference(
-      cls, "devices", int(offsetof(MilStd1553Bus, devices)), "Mil1553DevIface",
+      cls, "devices", VORN_OFFSETOF(MilStd1553Bus, devices), "Mil1553DevIface",
       TerminalSlots, 0, nullptr, nullptr, "Remote terminals.");
   struct Plain {
     const char *Name;

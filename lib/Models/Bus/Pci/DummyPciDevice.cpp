@@ -224,7 +224,7 @@ void dispose(void *Obj) {
 
 } // namespace
 
-#define FIELD(f) int(offsetof(PlaceholderPCIDevice, f))
+#define FIELD(f) VORN_OFFSETOF(PlaceholderPCIDevice, f)
 
 void registerPciDummyDev() {
   vorn_Class *cls =

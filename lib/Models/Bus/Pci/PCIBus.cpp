@@ -46,17 +46,17 @@ void registerClasses() {
                                        Mapping::dispose);
   if (!cls)
     return;
-  vorn_addInterfaceReference(cls, "bridge", int(offsetof(PCIBus, Bridge)),
+  vorn_addInterfaceReference(cls, "bridge", VORN_OFFSETOF(PCIBus, Bridge),
                              "vorn::PCIBridgeIface", 1, 0, nullptr, nullptr,
                              "PCI bridge object.");
-  vorn_addInterfaceReference(cls, "memSpace", int(offsetof(PCIBus, MemSpace)),
+  vorn_addInterfaceReference(cls, "memSpace", VORN_OFFSETOF(PCIBus, MemSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCI memory space.");
   vorn_addInterfaceReference(cls, "configSpace",
-                             int(offsetof(PCIBus, ConfigSpace)),
+                             VORN_OFFSETOF(PCIBus, ConfigSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCI configuration space.");
-  vorn_addInterfaceReference(cls, "ioSpace", int(offsetof(PCIBus, IoSpace)),
+  vorn_addInterfaceReference(cls, "ioSpace", VORN_OFFSETOF(PCIBus, IoSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCI I/O space.");
   vorn_addInterface(cls, "PCIBusIface", "vorn::PCIBusIface",

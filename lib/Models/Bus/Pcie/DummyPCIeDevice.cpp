@@ -364,7 +364,7 @@ void dispose(void *Obj) {
 
 } // namespace
 
-#define FIELD(f) int(offsetof(PlaceholderPCIeDevice, f))
+#define FIELD(f) VORN_OFFSETOF(PlaceholderPCIeDevice, f)
 
 void registerPCIeDummyDev() {
   vorn_Class *cls =

@@ -172,7 +172,7 @@ void registerPCIeDummyBridge() {
   if (!cls)
     return;
   vorn_pciExpressBridgeRegister(cls);
-  vorn_addProperty(cls, "pciDevice", int(offsetof(DummyPCIeBridge, PciDevice)),
+  vorn_addProperty(cls, "pciDevice", VORN_OFFSETOF(DummyPCIeBridge, PciDevice),
                    voTY_Obj, 1, nullptr, nullptr, "PCIe rc device");
   vorn_addInterface(cls, "PCIDevIface", "vorn::PCIDeviceIface", &DeviceTable,
                     0, "PCIe device interface");

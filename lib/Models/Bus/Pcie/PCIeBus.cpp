@@ -57,14 +57,14 @@ void registerPCIeBusClasses() {
   if (!cls)
     return;
   vorn_pciExpressBusRegister(cls);
-  vorn_addInterfaceReference(cls, "memSpace", int(offsetof(PCIeBus, MemSpace)),
+  vorn_addInterfaceReference(cls, "memSpace", VORN_OFFSETOF(PCIeBus, MemSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCIe memory space");
   vorn_addInterfaceReference(cls, "configSpace",
-                             int(offsetof(PCIeBus, ConfigSpace)),
+                             VORN_OFFSETOF(PCIeBus, ConfigSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCIe configuration space");
-  vorn_addInterfaceReference(cls, "ioSpace", int(offsetof(PCIeBus, IoSpace)),
+  vorn_addInterfaceReference(cls, "ioSpace", VORN_OFFSETOF(PCIeBus, IoSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCIe I/O space");
   vorn_addInterface(cls, "PCIeBusIface", "vorn::PCIExpressBusIface",

@@ -134,14 +134,14 @@ void registerSpiBusClasses() {
   if (!cls)
     return;
   vorn_addInterfaceReference(cls, "spiMasterDevice",
-                             int(offsetof(SpiBus, Master)),
+                             VORN_OFFSETOF(SpiBus, Master),
                              "vorn::SpiMasterDeviceIface", 1, 0, nullptr,
                              nullptr, "eSpi master communication Iface");
-  vorn_addProperty(cls, "spiSlaveDevices", int(offsetof(SpiBus, Slaves)),
+  vorn_addProperty(cls, "spiSlaveDevices", VORN_OFFSETOF(SpiBus, Slaves),
                    voTY_IfaceRefArray, 1, nullptr, nullptr,
                    "eSPI slave devices");
   vorn_addProperty(cls, "currentChipNumber",
-                   int(offsetof(SpiBus, CurrentChip)), voTY_U8, 1, nullptr,
+                   VORN_OFFSETOF(SpiBus, CurrentChip), voTY_U8, 1, nullptr,
                    nullptr, "Last chosen chip");
   vorn_addInterface(cls, "SpiBusIface", "vorn::SpiBusIface",
                     const_cast<SpiBusIface *>(&BusTable), 0, "Bus interface.");

@@ -439,10 +439,10 @@ void registerAdapter() {
   vorn_Class *cls = vorn_registerClass("SpwCcsdsAdapter", create, dispose);
   if (!cls)
     return;
-  vorn_addProperty(cls, "rxUdpPort", int(offsetof(SpwCcsdsAdapter, rxUdpPort)),
+  vorn_addProperty(cls, "rxUdpPort", VORN_OFFSETOF(SpwCcsdsAdapter, rxUdpPort),
                    voTY_U16, 1, writeRxUdpPort, readRxUdpPort,
                    "Udp port used to receive.");
-  vorn_addProperty(cls, "txUdpPort", int(offsetof(SpwCcsdsAdapter, txUdpPort)),
+  vorn_addProperty(cls, "txUdpPort", VORN_OFFSETOF(SpwCcsdsAdapter, txUdpPort),
                    voTY_U16, 1, writeTxUdpPort, readTxUdpPort,
                    "Udp port used to send.");
   vorn_addPseudoProperty(cls, "txHost", voTY_String, 1, ccsdsAdapterTxHostWr,
@@ -452,31 +452,31 @@ void registerAdapter() {
                          rxHostWr, rxHostRd,
                          "Local address to receive on (default 127.0.0.1); "
                          "takes effect at the next start.");
-  vorn_addProperty(cls, "targetAddr", int(offsetof(SpwCcsdsAdapter, targetAddr)),
+  vorn_addProperty(cls, "targetAddr", VORN_OFFSETOF(SpwCcsdsAdapter, targetAddr),
                    voTY_U8, 16, nullptr, nullptr,
                    "Addresses to use to forard a packet received via UDP.");
   vorn_addProperty(cls, "targetAddrLength",
-                   int(offsetof(SpwCcsdsAdapter, targetAddrLength)), voTY_U8, 1,
+                   VORN_OFFSETOF(SpwCcsdsAdapter, targetAddrLength), voTY_U8, 1,
                    writeTargetAddrLength, readTargetAddrLength,
                    "Number of valid addresses in targetAddr array.");
-  vorn_addProperty(cls, "protocolId", int(offsetof(SpwCcsdsAdapter, protocolId)),
+  vorn_addProperty(cls, "protocolId", VORN_OFFSETOF(SpwCcsdsAdapter, protocolId),
                    voTY_U8, 1, nullptr, nullptr, "Protocol ID to be used.");
-  vorn_addProperty(cls, "enabled", int(offsetof(SpwCcsdsAdapter, enabled)),
+  vorn_addProperty(cls, "enabled", VORN_OFFSETOF(SpwCcsdsAdapter, enabled),
                    voTY_U8, 1, writeEnabled, readEnabled,
                    "Enable/Disable UDP. Required to change properties.");
-  vorn_addProperty(cls, "count.Rx", int(offsetof(SpwCcsdsAdapter, countRx)),
+  vorn_addProperty(cls, "count.Rx", VORN_OFFSETOF(SpwCcsdsAdapter, countRx),
                    voTY_U32, 1, nullptr, nullptr,
                    "Counter for received messages.");
-  vorn_addProperty(cls, "count.Tx", int(offsetof(SpwCcsdsAdapter, countTx)),
+  vorn_addProperty(cls, "count.Tx", VORN_OFFSETOF(SpwCcsdsAdapter, countTx),
                    voTY_U32, 1, nullptr, nullptr, "Counter for sent messages.");
   vorn_addInterfaceArray(cls, "SpwPortIface", "SpwPortIface", PortIface, 1,
                          sizeof(vorn_SpwPortIface),
                          "Input spacewire port interfaces");
-  vorn_addInterfaceReference(cls, "port", int(offsetof(SpwCcsdsAdapter, port)),
+  vorn_addInterfaceReference(cls, "port", VORN_OFFSETOF(SpwCcsdsAdapter, port),
                              "SpwPortIface", 1, 0, nullptr, nullptr,
                              "Connected SpaceWire device.");
   vorn_addProperty(cls, "internal.linkState",
-                   int(offsetof(SpwCcsdsAdapter, linkState)), voTY_I32, 1,
+                   VORN_OFFSETOF(SpwCcsdsAdapter, linkState), voTY_I32, 1,
                    nullptr, nullptr, "Holds the link state of the port");
 }
 

@@ -13,6 +13,7 @@
 #include "vorn/CmdArg.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Scheduler.h"
 #include "vorn/SpwPortIface.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
@@ -52,7 +53,8 @@ bool bothPorts(const Named &Args, vorn_SpwPortIfaceRef &Port1,
 
 int connectPorts(cl::Interpreter *, const Named &Args, const Positional &) {
   vorn_SpwPortIfaceRef port1 = {}, port2 = {};
-  if (!bothPorts(Args, port1, port2))
+  if (!bothPorts(Args, port1, port2) ||
+      !vorn_joinOnOneThread(port1.Obj, port2.Obj))
     return -1;
   if (port1.Iface->connect)
     port1.Iface->connect(port1.Obj, port2);
@@ -65,6 +67,7 @@ int disconnectPorts(cl::Interpreter *, const Named &Args, const Positional &) {
   vorn_SpwPortIfaceRef port1 = {}, port2 = {};
   if (!bothPorts(Args, port1, port2))
     return -1;
+  vorn_partOnOneThread(port1.Obj, port2.Obj);
   if (port1.Iface->disconnect)
     port1.Iface->disconnect(port1.Obj);
   if (port2.Iface->disconnect)

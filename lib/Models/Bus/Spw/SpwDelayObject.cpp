@@ -237,11 +237,11 @@ void registerSpwDelayObject() {
   vorn_addInterface(cls, "SpwPortIface2", "SpwPortIface", &PortIface2, 0,
                     "SpaceWire port interface");
   vorn_addInterfaceReference(cls, "Link1",
-                             int(offsetof(SpwDelayObject, Link[0])),
+                             VORN_OFFSETOF(SpwDelayObject, Link[0]),
                              "SpwPortIface", 1, 0, nullptr, nullptr,
                              "Other end port interface");
   vorn_addInterfaceReference(cls, "Link2",
-                             int(offsetof(SpwDelayObject, Link[1])),
+                             VORN_OFFSETOF(SpwDelayObject, Link[1]),
                              "SpwPortIface", 1, 0, nullptr, nullptr,
                              "Other end port interface");
   vorn_addPort(cls, "Link1", "SpwPortIface2", "spw port");

@@ -155,7 +155,7 @@ void initSpwInjector() {
     return;
   vorn_addInterface(cls, "SpwPortIface", "SpwPortIface", &PortIface, 0,
                     "SpaceWire port interface");
-  vorn_addInterfaceReference(cls, "uplink", int(offsetof(SpwInjector, uplink)),
+  vorn_addInterfaceReference(cls, "uplink", VORN_OFFSETOF(SpwInjector, uplink),
                              "SpwPortIface", 1, 0, nullptr, nullptr,
                              "Other end port interface");
   vorn_addPort(cls, "uplink", "SpwPortIface", "Link port");

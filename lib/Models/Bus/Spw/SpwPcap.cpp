@@ -176,10 +176,10 @@ void initSpwPcap() {
                     &SpwPortOutIface, 0, "Outbound SpaceWire port interface");
   vorn_addInterface(cls, "InboundSpwPortIface", "SpwPortIface",
                     &SpwPortInIface, 0, "Inbound SpaceWire port interface");
-  vorn_addInterfaceReference(cls, "out", int(offsetof(SpwPcap, out)),
+  vorn_addInterfaceReference(cls, "out", VORN_OFFSETOF(SpwPcap, out),
                              "SpwPortIface", 1, 0, nullptr, nullptr,
                              "Other end port interface");
-  vorn_addInterfaceReference(cls, "in", int(offsetof(SpwPcap, in)),
+  vorn_addInterfaceReference(cls, "in", VORN_OFFSETOF(SpwPcap, in),
                              "SpwPortIface", 1, 0, nullptr, nullptr,
                              "Other end port interface");
   vorn_addPort(cls, "out", "InboundSpwPortIface", "Outbound port");

@@ -146,18 +146,18 @@ void dispose(void *Obj) { delete self(Obj); }
 void registerClasses() {
   vorn_Class *cls = vorn_registerClass("SpwRouter", create, dispose);
   if (cls) {
-    vorn_addProperty(cls, "routingTable", int(offsetof(SpwRouter, routingTable)),
+    vorn_addProperty(cls, "routingTable", VORN_OFFSETOF(SpwRouter, routingTable),
                      voTY_U8, 256, nullptr, nullptr,
                      "Configure packet-address/forwarding-port mapping");
     vorn_addInterfaceArray(cls, "SpwPortIface", "SpwPortIface",
                            PortTables.data(), PortTables.size(),
                            sizeof(vorn_SpwPortIface),
                            "Input spacewire ports interfaces");
-    vorn_addInterfaceReference(cls, "ports", int(offsetof(SpwRouter, ports)),
+    vorn_addInterfaceReference(cls, "ports", VORN_OFFSETOF(SpwRouter, ports),
                                "SpwPortIface", int(RouterPorts), 0, nullptr,
                                nullptr, "Connected SpaceWire devices.");
     vorn_addProperty(cls, "internal.linkState",
-                     int(offsetof(SpwRouter, linkState)), voTY_I32,
+                     VORN_OFFSETOF(SpwRouter, linkState), voTY_I32,
                      int(RouterPorts), nullptr, nullptr,
                      "Holds the link state of the ports");
   }

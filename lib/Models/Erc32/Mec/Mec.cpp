@@ -28,7 +28,7 @@ namespace {
 
 using grlib::RegisterSpec;
 
-#define FIELD(Name) int(offsetof(Mec, Name))
+#define FIELD(Name) VORN_OFFSETOF(Mec, Name)
 
 template <unsigned N>
 constexpr auto timerCounter = grlib::readElement<Mec, timerCounterRead, N>;

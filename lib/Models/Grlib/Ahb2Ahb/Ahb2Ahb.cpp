@@ -59,10 +59,10 @@ void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("AHB2AHB", create, dispose);
   if (!cls)
     return;
-  vorn::grlib::addAhbPnpProperties(cls, int(offsetof(Ahb2Ahb, MasterPnp)),
+  vorn::grlib::addAhbPnpProperties(cls, VORN_OFFSETOF(Ahb2Ahb, MasterPnp),
                                    "masterPnp.ident", "masterPnp.user",
                                    "masterPnp.bar", true);
-  vorn::grlib::addAhbPnpProperties(cls, int(offsetof(Ahb2Ahb, SlavePnp)),
+  vorn::grlib::addAhbPnpProperties(cls, VORN_OFFSETOF(Ahb2Ahb, SlavePnp),
                                    "slavePnp.ident", "slavePnp.user",
                                    "slavePnp.bar", true);
   vorn_addInterface(cls, "MasterAhbIface", "AhbIface", &MasterIface, 0, "");

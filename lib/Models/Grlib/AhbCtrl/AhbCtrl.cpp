@@ -116,16 +116,16 @@ void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("AhbCtrl", create, dispose);
   if (!cls)
     return;
-  vorn_addInterfaceReference(cls, "masters", int(offsetof(AhbCtrl, Masters)),
+  vorn_addInterfaceReference(cls, "masters", VORN_OFFSETOF(AhbCtrl, Masters),
                              "AhbIface", ListSize, 0, nullptr, nullptr,
                              "AHB master devices.");
-  vorn_addInterfaceReference(cls, "slaves", int(offsetof(AhbCtrl, Slaves)),
+  vorn_addInterfaceReference(cls, "slaves", VORN_OFFSETOF(AhbCtrl, Slaves),
                              "AhbIface", ListSize, 0, nullptr, nullptr,
                              "AHB slave devices.");
   vorn_addProperty(cls, "config.enableSoCID",
-                   int(offsetof(AhbCtrl, EnableSoCID)), voTY_U8, 1, nullptr,
+                   VORN_OFFSETOF(AhbCtrl, EnableSoCID), voTY_U8, 1, nullptr,
                    nullptr, "Enable SoCID at offset 0xff0.");
-  vorn_addProperty(cls, "config.SoCID", int(offsetof(AhbCtrl, SoCID)),
+  vorn_addProperty(cls, "config.SoCID", VORN_OFFSETOF(AhbCtrl, SoCID),
                    voTY_U32, 1, nullptr, nullptr,
                    "SoCID to return at offset 0xff0 if enabled.");
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &AccessIface, 0,

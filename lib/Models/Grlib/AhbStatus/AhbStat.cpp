@@ -51,7 +51,7 @@ void writeStatus(void *Obj, unsigned, uint32_t V) {
   self(Obj)->Status = (V & StatusNE) ? V : V & ~StatusCE;
 }
 
-#define FIELD(Name) int(offsetof(AhbStat, Name))
+#define FIELD(Name) VORN_OFFSETOF(AhbStat, Name)
 
 // The bus window only: the class publishes no register bank.
 constexpr RegisterSpec Registers[] = {

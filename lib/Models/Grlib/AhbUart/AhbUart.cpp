@@ -48,7 +48,7 @@ struct AhbUart {
 
 AhbUart *self(void *Obj) { return static_cast<AhbUart *>(Obj); }
 
-#define FIELD(Name) int(offsetof(AhbUart, Name))
+#define FIELD(Name) VORN_OFFSETOF(AhbUart, Name)
 
 // The bus window only: the class publishes no register bank. Offset 0, the
 // data register of the real link, has no register here.

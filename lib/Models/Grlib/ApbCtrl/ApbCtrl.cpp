@@ -105,10 +105,10 @@ void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("ApbCtrl", create, dispose);
   if (!cls)
     return;
-  vorn::grlib::addAhbPnpProperties(cls, int(offsetof(ApbCtrl, Pnp)),
+  vorn::grlib::addAhbPnpProperties(cls, VORN_OFFSETOF(ApbCtrl, Pnp),
                                    "pnp.identReg", "pnp.userDef", "pnp.bar",
                                    false);
-  vorn_addInterfaceReference(cls, "slaves", int(offsetof(ApbCtrl, Slaves)),
+  vorn_addInterfaceReference(cls, "slaves", VORN_OFFSETOF(ApbCtrl, Slaves),
                              "ApbIface", ListSize, 0, nullptr, nullptr,
                              "APB slaves.");
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &AccessIface, 0,

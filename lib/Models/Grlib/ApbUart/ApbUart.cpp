@@ -292,7 +292,7 @@ void writeFifoDebug(void *Obj, unsigned, uint32_t) {
   vorn_logTargetError(Obj, "write to unsupported fifo debug register");
 }
 
-#define FIELD(Name) int(offsetof(ApbUart, Name))
+#define FIELD(Name) VORN_OFFSETOF(ApbUart, Name)
 
 constexpr vorn_FieldInfo StatusFields[] = {
     {"DR", "Data ready", DR, 0, 0},
@@ -436,16 +436,16 @@ void addFifoProperties(vorn_Class *Cls, int Offset, const char *Prefix,
   std::string prefix = Prefix;
   std::string side = Side;
   vorn_addProperty(Cls, (prefix + ".start").c_str(),
-                   Offset + int(offsetof(Fifo, Start)), voTY_U8, 1, nullptr,
+                   Offset + VORN_OFFSETOF(Fifo, Start), voTY_U8, 1, nullptr,
                    nullptr, (side + " start index").c_str());
   vorn_addProperty(Cls, (prefix + ".usage").c_str(),
-                   Offset + int(offsetof(Fifo, Usage)), voTY_U8, 1, nullptr,
+                   Offset + VORN_OFFSETOF(Fifo, Usage), voTY_U8, 1, nullptr,
                    nullptr, (side + " usage").c_str());
   vorn_addProperty(Cls, (prefix + ".size").c_str(),
-                   Offset + int(offsetof(Fifo, Size)), voTY_U8, 1, nullptr,
+                   Offset + VORN_OFFSETOF(Fifo, Size), voTY_U8, 1, nullptr,
                    nullptr, (side + " size").c_str());
   vorn_addProperty(Cls, (prefix + ".data").c_str(),
-                   Offset + int(offsetof(Fifo, Data)), voTY_U8, FifoCapacity,
+                   Offset + VORN_OFFSETOF(Fifo, Data), voTY_U8, FifoCapacity,
                    nullptr, nullptr, (side + " FIFO data").c_str());
 }
 

@@ -15,6 +15,7 @@
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
@@ -29,7 +30,7 @@
 namespace vorn {
 namespace brm {
 
-#define FIELD(Name) int(offsetof(B1553Brm, Name))
+#define FIELD(Name) VORN_OFFSETOF(B1553Brm, Name)
 
 // --- DMA --------------------------------------------------------------
 
@@ -37,23 +38,10 @@ namespace {
 
 bool transfer(B1553Brm &B, uint16_t Word, uint16_t *Buffer, unsigned Count,
               bool Write) {
-  if (!B.MemAccess.Obj || !B.MemAccess.Iface || Count == 0)
+  if (Count == 0)
     return false;
-  auto access = Write ? B.MemAccess.Iface->write : B.MemAccess.Iface->read;
-  if (!access)
-    return false;
-  vorn_MemTransaction &mt = B.Dma;
   uint64_t address = uint64_t(B.AmbaAhbPageAddress | (uint32_t(Word) * 2));
-  mt.Va = mt.Pa = mt.Offset = address;
-  mt.Value = reinterpret_cast<uint64_t>(Buffer);
-  mt.Size = (uint64_t(Count) << 2) | 1;
-  mt.Flags = 0;
-  mt.Page = nullptr;
-  mt.Cycles = 0;
-  mt.InitiatorType = voIT_Device;
-  mt.Initiator = &B.Super;
-  access(B.MemAccess.Obj, &mt);
-  return !(mt.Flags & voMT_Failed);
+  return vorn_dmaBlock(&B.MemAccess, &B.Dma, Write, address, Buffer, Count, 1);
 }
 
 } // namespace

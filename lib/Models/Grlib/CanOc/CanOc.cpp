@@ -37,7 +37,7 @@ namespace {
 using ReadFn = uint8_t (*)(CanOc &, unsigned Index);
 using WriteFn = void (*)(CanOc &, unsigned Index, uint8_t Value);
 
-#define FIELD(Name) int(offsetof(CanOc, Name))
+#define FIELD(Name) VORN_OFFSETOF(CanOc, Name)
 
 uint8_t &byteAt(CanOc &C, int Storage, unsigned Index) {
   return reinterpret_cast<uint8_t *>(&C)[Storage + int(Index)];

@@ -35,7 +35,7 @@ struct ClkGate {
   uint32_t Override;
 };
 
-#define FIELD(Name) int(offsetof(ClkGate, Name))
+#define FIELD(Name) VORN_OFFSETOF(ClkGate, Name)
 
 constexpr RegisterSpec UnlockReg = {"unlockReg",   "",      0x00,    1,     4,
                                     FIELD(Unlock), nullptr, nullptr, false, 0,

@@ -34,24 +34,24 @@ void addApbPnpProperties(vorn_Class *Cls, int Offset, const char *Prefix,
                          bool WithDocs) {
   std::string prefix = Prefix;
   vorn_addProperty(Cls, (prefix + "config").c_str(),
-                   Offset + int(offsetof(vorn_ApbPnp, Config)), voTY_U32, 1,
+                   Offset + VORN_OFFSETOF(vorn_ApbPnp, Config), voTY_U32, 1,
                    nullptr, nullptr,
                    WithDocs ? "AMBA plug and play config word" : "");
   vorn_addProperty(Cls, (prefix + "bar").c_str(),
-                   Offset + int(offsetof(vorn_ApbPnp, Bar)), voTY_U32, 1,
+                   Offset + VORN_OFFSETOF(vorn_ApbPnp, Bar), voTY_U32, 1,
                    nullptr, nullptr,
                    WithDocs ? "AMBA plug and play base address register" : "");
 }
 
 void addAhbPnpProperties(vorn_Class *Cls, int Offset, const char *Ident,
                          const char *User, const char *Bar, bool WithDocs) {
-  vorn_addProperty(Cls, Ident, Offset + int(offsetof(vorn_AhbPnp, Ident)),
+  vorn_addProperty(Cls, Ident, Offset + VORN_OFFSETOF(vorn_AhbPnp, Ident),
                    voTY_U32, 1, nullptr, nullptr,
                    WithDocs ? "AMBA plug and play config word" : "");
-  vorn_addProperty(Cls, User, Offset + int(offsetof(vorn_AhbPnp, User)),
+  vorn_addProperty(Cls, User, Offset + VORN_OFFSETOF(vorn_AhbPnp, User),
                    voTY_U32, 3, nullptr, nullptr,
                    WithDocs ? "AMBA plug and play user words" : "");
-  vorn_addProperty(Cls, Bar, Offset + int(offsetof(vorn_AhbPnp, Bar)),
+  vorn_addProperty(Cls, Bar, Offset + VORN_OFFSETOF(vorn_AhbPnp, Bar),
                    voTY_U32, 4, nullptr, nullptr,
                    WithDocs ? "AMBA plug and play base address register" : "");
 }

@@ -68,7 +68,7 @@ void writeMcfg3(void *Obj, unsigned, uint32_t V) {
     vorn_logWarning(ctrl, "MCFG2.RM should be set before enabling EDAC");
 }
 
-#define FIELD(Name) int(offsetof(FtmCtrl, Name))
+#define FIELD(Name) VORN_OFFSETOF(FtmCtrl, Name)
 #define MCFG(N) int(offsetof(FtmCtrl, Mcfg) + 4 * (N))
 
 // Every reset, cold or warm, gives mcfg2 and mcfg3 their reset values but

@@ -51,7 +51,7 @@ void writeThres(void *Obj, unsigned, uint32_t V) {
   self(Obj)->Thres = V & 0x7Fu;
 }
 
-#define FIELD(Name) int(offsetof(ThSense, Name))
+#define FIELD(Name) VORN_OFFSETOF(ThSense, Name)
 
 // The register docs are the ones the sensor's register bank has always
 // carried.

@@ -337,7 +337,7 @@ void writeControl(void *Obj, unsigned N, uint32_t V) {
   control = (control & (EN | IP)) | (V & (RS | IE | CH));
 }
 
-#define FIELD(Name) int(offsetof(GpTimer, Name))
+#define FIELD(Name) VORN_OFFSETOF(GpTimer, Name)
 
 constexpr vorn_FieldInfo ControlFields[] = {
     {"EN", "Enable", EN, 0, 1},

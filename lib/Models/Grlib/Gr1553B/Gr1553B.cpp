@@ -20,6 +20,7 @@
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
@@ -54,22 +55,10 @@ namespace {
 
 bool dma(Gr1553B &D, bool Write, uint32_t Address, void *Buffer,
          unsigned Units, unsigned Log2) {
-  if (!D.MemAccess.Obj || !D.MemAccess.Iface)
-    return false;
-  auto fn = Write ? D.MemAccess.Iface->write : D.MemAccess.Iface->read;
-  if (!fn)
-    return false;
-  vorn_MemTransaction &mt = D.Dma;
-  mt.Va = mt.Pa = mt.Offset = Address;
-  mt.Value = reinterpret_cast<uint64_t>(Buffer);
-  mt.Size = uint64_t(Units) << 2 | Log2;
-  mt.Flags = 0;
-  mt.Cycles = 0;
-  mt.Page = nullptr;
-  mt.IR = nullptr;
-  mt.Meta = nullptr;
-  fn(D.MemAccess.Obj, &mt);
-  return !(mt.Flags & voMT_Failed);
+  D.Dma.IR = nullptr;
+  D.Dma.Meta = nullptr;
+  return vorn_dmaBlock(&D.MemAccess, &D.Dma, Write, Address, Buffer, Units,
+                       Log2);
 }
 
 } // namespace
@@ -119,7 +108,7 @@ using grlib::RegisterMap;
 using grlib::RegisterSlot;
 using grlib::RegisterSpec;
 
-#define FIELD(Name) int(offsetof(Gr1553B, Name))
+#define FIELD(Name) VORN_OFFSETOF(Gr1553B, Name)
 
 // --- Register handlers -----------------------------------------------------
 

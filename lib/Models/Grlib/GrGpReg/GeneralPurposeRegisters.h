@@ -55,7 +55,7 @@ template <typename Core> struct GeneralPurposeRegisters {
 
   static constexpr RegisterSpec Registers[] = {
       {"GPREG", "General purpose register", 0, N, 4,
-       int(offsetof(Record, Regs)), nullptr, writeMasked, /*Plain=*/true, 0,
+       VORN_OFFSETOF(Record, Regs), nullptr, writeMasked, /*Plain=*/true, 0,
        nullptr}};
   using Table = RegisterTable<Registers>;
 
@@ -125,11 +125,11 @@ template <typename Core> struct GeneralPurposeRegisters {
     vorn_Class *cls = vorn_registerClass(Core::ClassName, create, dispose);
     if (!cls)
       return;
-    addApbPnpProperties(cls, int(offsetof(Record, Pnp)), "pnp.", true);
+    addApbPnpProperties(cls, VORN_OFFSETOF(Record, Pnp), "pnp.", true);
     Table::publish(cls);
-    vorn_addProperty(cls, "GPREG_MASK", int(offsetof(Record, Mask)), voTY_U32,
+    vorn_addProperty(cls, "GPREG_MASK", VORN_OFFSETOF(Record, Mask), voTY_U32,
                      int(N), nullptr, nullptr, "General purpose register mask");
-    vorn_addProperty(cls, "GPREG_RESET", int(offsetof(Record, Reset)), voTY_U32,
+    vorn_addProperty(cls, "GPREG_RESET", VORN_OFFSETOF(Record, Reset), voTY_U32,
                      int(N), nullptr, nullptr,
                      "General purpose register reset value");
     addApbDeviceInterfaces(

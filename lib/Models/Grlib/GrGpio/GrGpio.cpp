@@ -63,7 +63,7 @@ struct GrGPIO {
 
 GrGPIO *self(void *Obj) { return static_cast<GrGPIO *>(Obj); }
 
-#define FIELD(Name) int(offsetof(GrGPIO, Name))
+#define FIELD(Name) VORN_OFFSETOF(GrGPIO, Name)
 
 void drive(GrGPIO *Dev, unsigned N, bool High) {
   const vorn_SignalIfaceRef &out = Dev->OutSignals[N];

@@ -560,7 +560,7 @@ void dispose(void *Obj) { delete self(Obj); }
 } // namespace griommu
 } // namespace vorn
 
-#define FIELD(f) int(offsetof(vorn::griommu::GrIommu, f))
+#define FIELD(f) VORN_OFFSETOF(vorn::griommu::GrIommu, f)
 
 void vorn_pluginInit(void) {
   using namespace vorn::griommu;

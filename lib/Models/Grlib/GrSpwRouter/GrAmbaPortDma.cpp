@@ -16,6 +16,7 @@
 #include "vorn/Buffer.h"
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/SpwRmap.h"
 
 #include <cstring>
@@ -35,18 +36,8 @@ bool access(GrSpwRouter *R, GrAmbaPort *P, bool Write, uint32_t Address,
                   unsigned(P->Index));
     return false;
   }
-  auto op = Write ? P->MemAccess.Iface->write : P->MemAccess.Iface->read;
-  if (!op)
-    return false;
-  vorn_MemTransaction &mt = P->Mt;
-  mt.Va = mt.Pa = mt.Offset = Address;
-  mt.Value = uint64_t(reinterpret_cast<uintptr_t>(Buffer));
-  mt.Size = uint64_t(Units) << 2 | Log2;
-  mt.Flags = 0;
-  mt.Initiator = &R->Super;
-  mt.InitiatorType = voIT_Device;
-  op(P->MemAccess.Obj, &mt);
-  return !(mt.Flags & voMT_Failed);
+  return vorn_dmaBlock(&P->MemAccess, &P->Mt, Write, Address, Buffer, Units,
+                       Log2);
 }
 
 uint64_t transferNs(const GrAmbaPort *P, uint64_t Bytes) {

@@ -231,7 +231,7 @@ void grSpwRouterDispose(void *Obj) {
   std::free(R);
 }
 
-#define FIELD(F) int(offsetof(GrSpwRouter, F))
+#define FIELD(F) VORN_OFFSETOF(GrSpwRouter, F)
 
 } // namespace
 

@@ -256,12 +256,12 @@ void grSpwRouterSpwPortRegister(vorn_Class *Cls) {
                          InSpwPortIf.data(), InSpwPortIf.size(),
                          sizeof(vorn_SpwPortIface), "SpaceWire ports interfaces");
   vorn_addInterfaceReference(Cls, "spwUplink",
-                             int(offsetof(GrSpwRouter, SpwUplink)),
+                             VORN_OFFSETOF(GrSpwRouter, SpwUplink),
                              "SpwPortIface", GRSPWROUTER_MAX_SPW_PORT, 0,
                              nullptr, nullptr,
                              "SpaceWire devices connected to the port");
   vorn_addProperty(Cls, "internal.spwSpwLinkState",
-                   int(offsetof(GrSpwRouter, SpwLinkState)), voTY_I32,
+                   VORN_OFFSETOF(GrSpwRouter, SpwLinkState), voTY_I32,
                    GRSPWROUTER_MAX_SPW_PORT, nullptr, nullptr,
                    "Link state of the SpaceWire port");
   for (unsigned k = 0; k < 32; ++k) {
@@ -269,10 +269,10 @@ void grSpwRouterSpwPortRegister(vorn_Class *Cls) {
     int at = int(offsetof(GrSpwRouter, SpwPacketLog) +
                  k * sizeof(GrSpwRouterPacketLog));
     vorn_addProperty(Cls, (base + "logTxPkt").c_str(),
-                     at + int(offsetof(GrSpwRouterPacketLog, LogTx)), voTY_U8, 1,
+                     at + VORN_OFFSETOF(GrSpwRouterPacketLog, LogTx), voTY_U8, 1,
                      nullptr, nullptr, "Log Packet transmitted from port");
     vorn_addProperty(Cls, (base + "logRxPkt").c_str(),
-                     at + int(offsetof(GrSpwRouterPacketLog, LogRx)), voTY_U8, 1,
+                     at + VORN_OFFSETOF(GrSpwRouterPacketLog, LogRx), voTY_U8, 1,
                      nullptr, nullptr, "Log Packet received by the port");
   }
 }

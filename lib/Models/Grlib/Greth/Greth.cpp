@@ -9,6 +9,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Ethernet/MacSetting.h"
 #include "FrameChecks.h"
 #include "Greth.h"
 #include "GrlibDevice.h"
@@ -24,7 +25,6 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +52,7 @@ void startTransmitter(Greth &G) {
 
 namespace {
 
-#define FIELD(Name) int(offsetof(Greth, Name))
+#define FIELD(Name) VORN_OFFSETOF(Greth, Name)
 
 using grlib::RegisterSpec;
 
@@ -223,74 +223,11 @@ void reset(void *Obj, int) { resetRegisters(*self(Obj)); }
 
 // --- The MAC address ----------------------------------------------------
 
-void storeMac(Greth &G, uint64_t Mac) {
-  vorn_logInfo(&G, "set mac %.12lx", static_cast<unsigned long>(Mac));
-  G.Macmsb = uint32_t(Mac >> 32);
-  G.Maclsb = uint32_t(Mac);
-}
-
-bool hexPair(const char *Text, uint64_t &Byte) {
-  if (!std::isxdigit(static_cast<unsigned char>(Text[0])) ||
-      !std::isxdigit(static_cast<unsigned char>(Text[1])))
-    return false;
-  char pair[3] = {Text[0], Text[1], 0};
-  Byte = std::strtoul(pair, nullptr, 16);
-  return true;
-}
-
-/// Null with the address, or the failure text. Twelve characters are six
-/// hexadecimal pairs, seventeen are six pairs with any separators.
-const char *parseMac(const char *Text, uint64_t &Mac) {
-  size_t len = Text ? std::strlen(Text) : 0;
-  unsigned step;
-  if (len == 12)
-    step = 2;
-  else if (len == 17)
-    step = 3;
-  else
-    return "MAC is not valid";
-  uint64_t mac = 0;
-  for (unsigned i = 0; i < 6; ++i) {
-    uint64_t byte;
-    if (!hexPair(Text + i * step, byte))
-      return "MAC contained non hex characters";
-    mac = mac << 8 | byte;
-  }
-  Mac = mac;
-  return nullptr;
-}
-
-const char *setMacFromText(Greth &G, const char *Text) {
-  uint64_t mac = 0;
-  if (const char *failure = parseMac(Text, mac))
-    return failure;
-  vorn_logConfigInfo(&G, "mac set to %s %.12lx", Text,
-                     static_cast<unsigned long>(mac));
-  storeMac(G, mac);
-  return nullptr;
-}
-
-const char *stringArgument(int Argc, const vorn_CmdArg *Argv,
-                           const char *Name) {
-  const vorn_CmdArg *arg = vorn_classCmdGetOption(Argc, Argv, Name);
-  if (!arg || (arg->Type != voCOK_String && arg->Type != voCOK_Path))
-    return "";
-  return arg->String ? arg->String : "";
-}
-
-int setMacCommand(vorn_Object *Obj, void *Interp, int Argc,
-                  const vorn_CmdArg *Argv) {
-  if (const char *failure =
-          setMacFromText(*self(Obj), stringArgument(Argc, Argv, "mac")))
-    return vorn_raiseCmdError(Interp, "%s", failure);
-  return 0;
-}
-
-void writeMacProperty(void *Obj, vorn_Propval Val, int) {
+void storeMac(void *Obj, uint64_t Mac) {
   Greth &g = *self(Obj);
-  const char *text = Val.Typ == voTY_String && Val.String ? Val.String : "";
-  if (const char *failure = setMacFromText(g, text))
-    vorn_logConfigError(&g, "%s", failure);
+  vorn_logInfo(&g, "set mac %.12lx", static_cast<unsigned long>(Mac));
+  g.Macmsb = uint32_t(Mac >> 32);
+  g.Maclsb = uint32_t(Mac);
 }
 
 /// The fixed test frame: to Destination from the device, a length field of
@@ -299,9 +236,9 @@ void writeMacProperty(void *Obj, vorn_Propval Val, int) {
 int sendFrameCommand(vorn_Object *Obj, void *Interp, int Argc,
                      const vorn_CmdArg *Argv) {
   Greth &g = *self(Obj);
-  const char *text = stringArgument(Argc, Argv, "mac");
+  const char *text = bus::ethernet::textOption(Argc, Argv, "mac");
   uint64_t destination = 0;
-  if (const char *failure = parseMac(text, destination))
+  if (const char *failure = bus::ethernet::parseMacAddress(text, destination))
     return vorn_raiseCmdError(Interp, "%s", failure);
   vorn_logInfo(&g, "source mac = %.12lx", static_cast<unsigned long>(g.mac()));
   vorn_logConfigInfo(&g, "send frame to %s", text);
@@ -348,7 +285,7 @@ void macDisconnected(void *Obj) { vorn_logInfo(Obj, "disconnected"); }
 void macUp(void *Obj) { vorn_logInfo(Obj, "link up"); }
 void macDown(void *Obj) { vorn_logInfo(Obj, "link down"); }
 uint64_t macGet(void *Obj) { return self(Obj)->mac(); }
-void macSet(void *Obj, uint64_t Mac) { storeMac(*self(Obj), Mac); }
+void macSet(void *Obj, uint64_t Mac) { storeMac(Obj, Mac); }
 
 vorn_ApbPnp *apbPnp(void *Obj) { return &self(Obj)->Pnp; }
 
@@ -413,12 +350,9 @@ void vorn_pluginInit(void) {
   vorn::grlib::addApbPnpProperties(cls, FIELD(Pnp), "pnp.", true);
   Table::publishBank(cls, "registers");
 
-  vorn_addPseudoProperty(cls, "mac", voTY_String, 1, writeMacProperty, nullptr,
-                         writeMacProperty, nullptr, "Set MAC by string");
-  void *cmd = vorn_createClassCmd(cls, "setMAC", "Set MAC address",
-                                  setMacCommand);
-  vorn_classCmdAddParam(cmd, "mac", voCOK_String, 1, "MAC address to set");
-  cmd = vorn_createClassCmd(cls, "sendFrame", "Send frame", sendFrameCommand);
+  vorn::bus::ethernet::addMacProperty<storeMac>(cls);
+  vorn::bus::ethernet::addSetMacCommand<storeMac>(cls);
+  void *cmd = vorn_createClassCmd(cls, "sendFrame", "Send frame", sendFrameCommand);
   vorn_classCmdAddParam(cmd, "mac", voCOK_String, 1, "MAC address of target");
 
   vorn_addInterfaceReference(cls, "phy", FIELD(Phy), "vorn::PHYIface", 1, 0,

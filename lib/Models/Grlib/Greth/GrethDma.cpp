@@ -16,6 +16,7 @@
 #include "Greth.h"
 
 #include "vorn/Buffer.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
 
@@ -38,37 +39,23 @@ constexpr uint32_t MinFrame = 64;
 constexpr uint8_t ProtocolTcp = 6;
 constexpr uint8_t ProtocolUdp = 17;
 
-/// One DMA block through memAccess; false when it failed (also when no
-/// memory is connected).
 bool dma(Greth &G, bool Write, uint32_t Address, void *Buffer,
-         uint64_t Size) {
-  if (!G.MemAccess.Obj || !G.MemAccess.Iface)
-    return false;
-  auto fn = Write ? G.MemAccess.Iface->write : G.MemAccess.Iface->read;
-  if (!fn)
-    return false;
-  vorn_MemTransaction &mt = G.Dma;
-  mt.Va = mt.Pa = mt.Offset = Address;
-  mt.Value = reinterpret_cast<uint64_t>(Buffer);
-  mt.Size = Size;
-  mt.Flags = 0;
-  mt.Cycles = 0;
-  mt.Page = nullptr;
-  fn(G.MemAccess.Obj, &mt);
-  return !(mt.Flags & voMT_Failed);
+         uint64_t Count, unsigned Log2Unit) {
+  return vorn_dmaBlock(&G.MemAccess, &G.Dma, Write, Address, Buffer, Count,
+                       Log2Unit);
 }
 
 bool readDescriptor(Greth &G, uint32_t Address, uint32_t Words[2]) {
-  return dma(G, false, Address, Words, 2 << 2 | 2);
+  return dma(G, false, Address, Words, 2, 2);
 }
 bool writeWord(Greth &G, uint32_t Address, uint32_t Word) {
-  return dma(G, true, Address, &Word, 1 << 2 | 2);
+  return dma(G, true, Address, &Word, 1, 2);
 }
 bool moveBytes(Greth &G, bool Write, uint32_t Address, uint8_t *Bytes,
                uint32_t Len) {
   if (!Len)
     return true;
-  return dma(G, Write, Address, Bytes, uint64_t(Len) << 2);
+  return dma(G, Write, Address, Bytes, Len, 0);
 }
 
 uint16_t be16(const uint8_t *P) { return uint16_t(P[0] << 8 | P[1]); }

@@ -673,7 +673,7 @@ constexpr vorn_FieldInfo DmaCtrlFields[] = {
 } // namespace grpci2
 } // namespace vorn
 
-#define FIELD(f) int(offsetof(vorn::grpci2::Grpci2, f))
+#define FIELD(f) VORN_OFFSETOF(vorn::grpci2::Grpci2, f)
 
 void vorn_pluginInit(void) {
   using namespace vorn::grpci2;

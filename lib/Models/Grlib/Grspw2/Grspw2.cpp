@@ -13,6 +13,7 @@
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
@@ -32,20 +33,9 @@ void raiseInterrupt(Grspw2 &G) {
     G.IrqCtrl.Iface->raiseInterrupt(G.IrqCtrl.Obj, G.Interrupt);
 }
 
-void dma(Grspw2 &G, bool Write, uint32_t Address, void *Host, uint64_t Size) {
-  if (!G.MemAccess.Obj || !G.MemAccess.Iface)
-    return;
-  auto fn = Write ? G.MemAccess.Iface->write : G.MemAccess.Iface->read;
-  if (!fn)
-    return;
-  vorn_MemTransaction &mt = G.Dma;
-  mt.Va = mt.Pa = mt.Offset = Address;
-  mt.Value = reinterpret_cast<uint64_t>(Host);
-  mt.Size = Size;
-  mt.Flags = 0;
-  mt.Cycles = 0;
-  mt.Page = nullptr;
-  fn(G.MemAccess.Obj, &mt);
+void dma(Grspw2 &G, bool Write, uint32_t Address, void *Host, uint64_t Count,
+         unsigned Log2Unit) {
+  vorn_dmaBlock(&G.MemAccess, &G.Dma, Write, Address, Host, Count, Log2Unit);
 }
 
 void sendToUplink(Grspw2 &G, const vorn_Buff &Payload, uint32_t Type) {
@@ -145,7 +135,7 @@ void receiveTimecode(Grspw2 &G, const vorn_Buff &Payload) {
 
 namespace {
 
-#define FIELD(Name) int(offsetof(Grspw2, Name))
+#define FIELD(Name) VORN_OFFSETOF(Grspw2, Name)
 
 /// Nanoseconds per byte from the transmit clock, the divisor byte and the
 /// data rate. A byte rate of 0 counts as the lowest one, one byte a second.

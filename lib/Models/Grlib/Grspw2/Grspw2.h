@@ -161,9 +161,10 @@ void handleLinkError(Grspw2 &G);
 void receiveTimecode(Grspw2 &G, const vorn_Buff &Payload);
 /// Sends Payload to uplink 0 as a packet of Type with clear CRC flags.
 void sendToUplink(Grspw2 &G, const vorn_Buff &Payload, uint32_t Type);
-/// One DMA block; Size is the transaction size code. A read without a
+/// One DMA block of Count units of 2^Log2Unit bytes. A read without a
 /// memory leaves the host bytes as they are.
-void dma(Grspw2 &G, bool Write, uint32_t Address, void *Host, uint64_t Size);
+void dma(Grspw2 &G, bool Write, uint32_t Address, void *Host, uint64_t Count,
+         unsigned Log2Unit);
 /// The table register Reg after a descriptor of Size bytes (16 transmit,
 /// 8 receive) in a table of 1024 << K bytes: back to the base with Wrap,
 /// else the next descriptor modulo the table.

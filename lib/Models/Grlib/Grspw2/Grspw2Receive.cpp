@@ -114,7 +114,7 @@ void storeToChannel(Grspw2 &G, const vorn_Buff &Payload, uint32_t Type,
   uint32_t address = G.DmaRxTable[N];
   vorn_logDebugFunc(&G, "Reading rx descriptor at address 0x%X.", address);
   uint32_t words[2] = {0, 0};
-  dma(G, false, address, words, 2 << 2 | 2);
+  dma(G, false, address, words, 2, 2);
   uint32_t old = words[0];
   if (!(old & RxEnable)) {
     vorn_logDebugFunc(&G, "The descriptor is not enabled (word0=%d).",
@@ -140,13 +140,13 @@ void storeToChannel(Grspw2 &G, const vorn_Buff &Payload, uint32_t Type,
                     static_cast<unsigned long>(len), words[1]);
   if (stored)
     dma(G, true, words[1], const_cast<uint8_t *>(vorn_buffReadableData(&Payload)),
-        uint64_t(stored) << 2);
+        stored, 0);
   if (Type == voSPT_EarlyEndPacket) {
     info |= RxErrorEnd;
     G.DmaControl[N] |= DmaErrorEnd;
   }
   words[0] = (stored & RxLength) | info;
-  dma(G, true, address, words, 2 << 2 | 2);
+  dma(G, true, address, words, 2, 2);
   G.DmaControl[N] |= DmaPacketReceived;
   if ((words[0] & RxInterrupt) && (G.DmaControl[N] & DmaRxInterrupt)) {
     vorn_logDebugFunc(&G, "Raise interrupt for rx transfer.");

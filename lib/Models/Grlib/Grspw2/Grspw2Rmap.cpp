@@ -79,7 +79,7 @@ void postDataReply(Grspw2 &G, const vorn_SpwRmapDecodedPacket &D,
   if (Old)
     std::memcpy(p + header, Old, Length);
   else if (Length)
-    dma(G, false, Address, p + header, uint64_t(Length) << 2);
+    dma(G, false, Address, p + header, Length, 0);
   p[size - 1] = vorn_spwRmapCRC(p + header, Length);
   postRmapPacket(G, b);
   vorn_buffDispose(&b);
@@ -134,7 +134,7 @@ void writeCommand(Grspw2 &G, const vorn_SpwPacket &P,
     uint32_t n = std::min(length, available);
     if (n && D.WriteData) {
       std::vector<uint8_t> bytes(D.WriteData, D.WriteData + n);
-      dma(G, true, address, bytes.data(), uint64_t(n) << 2);
+      dma(G, true, address, bytes.data(), n, 0);
     }
   } else {
     vorn_logDebugFunc(&G, "RMAP command write failed with code %d",
@@ -187,11 +187,11 @@ void rmwCommand(Grspw2 &G, const vorn_SpwPacket &P,
   uint8_t old[4] = {0, 0, 0, 0};
   uint8_t fresh[4];
   if (n) {
-    dma(G, false, address, old, uint64_t(n) << 2);
+    dma(G, false, address, old, n, 0);
     for (uint32_t i = 0; i < n; ++i)
       fresh[i] = uint8_t((D.RmwData[i] & D.RmwMask[i]) |
                          (old[i] & ~D.RmwMask[i]));
-    dma(G, true, address, fresh, uint64_t(n) << 2);
+    dma(G, true, address, fresh, n, 0);
   }
   if (status == StatusSuccess && n)
     postDataReply(G, D, address, n, old);

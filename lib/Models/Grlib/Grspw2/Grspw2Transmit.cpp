@@ -55,7 +55,7 @@ void sendDescriptor(Grspw2 &G) {
     if (h) {
       vorn_logDebugFunc(&G, "Reading header at address 0x%X size %d.",
                         G.TxHAddr, int(h));
-      dma(G, false, G.TxHAddr, p, uint64_t(h) << 2);
+      dma(G, false, G.TxHAddr, p, h, 0);
       if (hc) {
         vorn_logDebugFunc(&G, "Appending header crc.");
         p[h] = k < h ? vorn_spwRmapCRC(p + k, h - k) : 0;
@@ -64,7 +64,7 @@ void sendDescriptor(Grspw2 &G) {
     if (d) {
       vorn_logDebugFunc(&G, "Reading data at address 0x%X size %d.", G.TxDAddr,
                         int(d));
-      dma(G, false, G.TxDAddr, p + headerPart, uint64_t(d) << 2);
+      dma(G, false, G.TxDAddr, p + headerPart, d, 0);
     }
     if (dc) {
       vorn_logDebugFunc(&G, "Appending data crc at %d.", int(len - 1));
@@ -75,7 +75,7 @@ void sendDescriptor(Grspw2 &G) {
     vorn_buffDispose(&b);
   }
   uint32_t words[4] = {info & TxWriteBack, G.TxHAddr, G.TxDLength, G.TxDAddr};
-  dma(G, true, G.DmaTxTable[n], words, 4 << 2 | 2);
+  dma(G, true, G.DmaTxTable[n], words, 4, 2);
   G.DmaControl[n] |= DmaPacketSent;
   if ((info & TxInterrupt) && (G.DmaControl[n] & DmaTxInterrupt)) {
     vorn_logDebugFunc(&G, "Raise interrupt for tx transfer.");
@@ -161,7 +161,7 @@ void scheduleTransmission(Grspw2 &G, bool Advance) {
     vorn_logDebugFunc(&G, "Reading tx descriptor at address 0x%X.",
                       G.DmaTxTable[n]);
     uint32_t words[4] = {0, 0, 0, 0};
-    dma(G, false, G.DmaTxTable[n], words, 4 << 2 | 2);
+    dma(G, false, G.DmaTxTable[n], words, 4, 2);
     G.TxFlags = words[0];
     G.TxHAddr = words[1];
     G.TxDLength = words[2];

@@ -375,17 +375,17 @@ int raiseExternalIrqCmd(vorn_Object *Obj, void *Interp, int Argc,
 template <typename M>
 void addRoutingInterfaces(vorn_Class *Cls, vorn_IrqCtrlIface *IrqIface,
                           const char *IrqCtrlDoc) {
-  constexpr int state = int(offsetof(M, Irq));
+  constexpr int state = VORN_OFFSETOF(M, Irq);
   vorn_addInterface(Cls, "IrqIface", "IrqCtrlIface", IrqIface, 0, "");
   vorn_addInterfaceArray(Cls, "IrqClientIface", "IrqClientIface",
                          clientIfaces<M>().data(), MaxIrqCpus,
                          sizeof(vorn_IrqClientIface),
                          "uptree interrupt handlers (e.g. CPUs)");
   vorn_addInterfaceReference(
-      Cls, "irqCtrl", state + int(offsetof(InterruptState, IrqCtrl)),
+      Cls, "irqCtrl", state + VORN_OFFSETOF(InterruptState, IrqCtrl),
       "IrqCtrlIface", MaxIrqCpus, 0, nullptr, nullptr, IrqCtrlDoc);
   vorn_addInterfaceReference(
-      Cls, "cpu", state + int(offsetof(InterruptState, Cpu)), "CpuIface",
+      Cls, "cpu", state + VORN_OFFSETOF(InterruptState, Cpu), "CpuIface",
       MaxIrqCpus, 0, nullptr, nullptr, "Processors");
 }
 

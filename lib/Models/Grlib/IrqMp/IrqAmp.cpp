@@ -109,7 +109,7 @@ uint32_t asmpCtrlWord(const IrqAmp &Dev) {
   return (uint32_t(cpuCount(Dev.Irq) - 1) << 28) | Dev.AsmpCtrl;
 }
 
-#define FIELD(Name) int(offsetof(IrqAmp, Name))
+#define FIELD(Name) VORN_OFFSETOF(IrqAmp, Name)
 
 inline constexpr vorn_FieldInfo SelectFields[] = {
     {"ICSEL",

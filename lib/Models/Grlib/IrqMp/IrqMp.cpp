@@ -91,7 +91,7 @@ void writeBootAddress(void *Obj, unsigned N, uint32_t V) {
   ctrl->BootAddress[N] = V;
 }
 
-#define FIELD(Name) int(offsetof(IrqMp, Name))
+#define FIELD(Name) VORN_OFFSETOF(IrqMp, Name)
 
 constexpr RegisterSpec Registers[] = {
     {"irqLevel", "Interrupt level", 0x000, 1, 4, FIELD(Irq.Level), nullptr,

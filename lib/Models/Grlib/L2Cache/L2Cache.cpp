@@ -52,7 +52,7 @@ struct L2Cache {
   uint32_t Mtrr[MtrrCount];
 };
 
-#define FIELD(Name) int(offsetof(L2Cache, Name))
+#define FIELD(Name) VORN_OFFSETOF(L2Cache, Name)
 
 constexpr RegisterSpec Registers[] = {
     {"control", "L2C Control Register", 0x00, 1, 4, FIELD(Control), nullptr,
@@ -165,7 +165,7 @@ void vorn_pluginInit(void) {
   if (!cls)
     return;
   // Of the plug-and-play record only bank address register 0 is published.
-  vorn_addProperty(cls, "pnp.bar", FIELD(Pnp) + int(offsetof(vorn_AhbPnp, Bar)),
+  vorn_addProperty(cls, "pnp.bar", FIELD(Pnp) + VORN_OFFSETOF(vorn_AhbPnp, Bar),
                    voTY_U32, 1, nullptr, nullptr, "");
   Table::publish(cls);
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &AccessIface, 0,

@@ -39,7 +39,7 @@ struct L4Stat {
   uint32_t Timestamp;
 };
 
-#define FIELD(Name) int(offsetof(L4Stat, Name))
+#define FIELD(Name) VORN_OFFSETOF(L4Stat, Name)
 
 constexpr uint32_t All = 0xFFFFFFFFu;
 

@@ -33,7 +33,7 @@ namespace {
 
 using grlib::RegisterSpec;
 
-#define FIELD(Name) int(offsetof(Leon2SoC, Name))
+#define FIELD(Name) VORN_OFFSETOF(Leon2SoC, Name)
 
 // --- Register handlers that name their element -----------------------------
 

@@ -28,7 +28,7 @@ struct MCtrl {
   uint32_t Mcfg[4];
 };
 
-#define FIELD(Name) int(offsetof(MCtrl, Name))
+#define FIELD(Name) VORN_OFFSETOF(MCtrl, Name)
 #define MCFG(N) int(offsetof(MCtrl, Mcfg) + 4 * (N))
 
 constexpr RegisterSpec Registers[] = {

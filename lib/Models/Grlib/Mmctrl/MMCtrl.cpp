@@ -214,7 +214,7 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
 
 void dispose(void *Obj) { std::free(Obj); }
 
-#define FIELD(Name) int(offsetof(MMCtrl, Name))
+#define FIELD(Name) VORN_OFFSETOF(MMCtrl, Name)
 
 } // namespace
 

@@ -64,7 +64,7 @@ void writeInit(void *Obj, unsigned, uint32_t V) {
   vorn_logSimError(Obj, "INIT register is not yet implemented");
 }
 
-#define FIELD(Name) int(offsetof(Scrubber, Name))
+#define FIELD(Name) VORN_OFFSETOF(Scrubber, Name)
 
 // Start and position registers drop the low five bits, end registers set
 // them; the rest store through their write masks.

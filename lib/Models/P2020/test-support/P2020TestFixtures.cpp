@@ -98,9 +98,9 @@ void vorn_pluginInit(void) {
       [](void *Obj) { delete static_cast<SpiSlave *>(Obj); });
   if (slave) {
     vorn_addProperty(slave, "chipNumber",
-                     int(offsetof(vorn::SpiSlaveHeader, ChipNumber)), voTY_U8,
+                     VORN_OFFSETOF(vorn::SpiSlaveHeader, ChipNumber), voTY_U8,
                      1, nullptr, nullptr, "Chip select of the slave");
-    vorn_addInterfaceReference(slave, "spiBus", int(offsetof(SpiSlave, spiBus)),
+    vorn_addInterfaceReference(slave, "spiBus", VORN_OFFSETOF(SpiSlave, spiBus),
                                "vorn::SpiBusIface", 1, 0, nullptr, nullptr,
                                "SPI bus");
     vorn_addInterface(slave, "SpiSlaveDeviceIface", "vorn::SpiSlaveDeviceIface",

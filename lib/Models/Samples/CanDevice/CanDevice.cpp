@@ -71,7 +71,7 @@ void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("CanDevice", create, destroy);
   if (!cls)
     return;
-  vorn_addInterfaceReference(cls, "bus", int(offsetof(CanDevice, bus)),
+  vorn_addInterfaceReference(cls, "bus", VORN_OFFSETOF(CanDevice, bus),
                              "CanBusIface", 1, 0, nullptr, nullptr,
                              "Can bus reference");
   vorn_addInterface(cls, "CanDevIface", "CanDevIface",

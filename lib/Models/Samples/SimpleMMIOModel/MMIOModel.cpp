@@ -84,7 +84,7 @@ void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("MMIOModel", create, destroy);
   if (!cls)
     return;
-  vorn_addProperty(cls, "regA", int(offsetof(MMIOModel, regA)), voTY_U32, 1,
+  vorn_addProperty(cls, "regA", VORN_OFFSETOF(MMIOModel, regA), voTY_U32, 1,
                    writeRegA, readRegA, "Register A triggers foo");
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface",
                     const_cast<vorn_MemAccessIface *>(&AccessIface), 1,

@@ -123,7 +123,7 @@ void destroy(void *obj) { std::free(obj); }
 
 using namespace vorn::samples;
 
-#define FIELD(Name) int(offsetof(SpwDevice, Name))
+#define FIELD(Name) VORN_OFFSETOF(SpwDevice, Name)
 
 void vorn_pluginInit(void) {
   vorn_Class *cls = vorn_registerClass("SpwDevice", create, destroy);

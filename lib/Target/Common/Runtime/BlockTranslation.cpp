@@ -1275,7 +1275,7 @@ void Runtime::installBlock(InstructionState &state,
   }
   fragment->GuestBytesBefore = before;
   fragments->coverFragment(cpuId, *fragment);
-  fragments->CodeBytes += size;
+  fragments->countCodeBytes(size);
   if (tracing) {
     vorn_logTrace(cpu, "Copied %u bytes to %p", unsigned(size),
                   static_cast<void *>(data));

@@ -21,8 +21,6 @@ namespace powerpc {
 
 namespace {
 
-int at(size_t offset) { return int(offset); }
-
 vorn_CpuIface makeCpuIface() {
   vorn_CpuIface i{};
   cpu::fillCommonSlots(i);
@@ -83,23 +81,23 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
     cpu::addPlainProperty(cls, p);
   vorn_addPseudoProperty(cls, "pc", voTY_U32, 1, setPcProp, getPcProp,
                          setPcProp, getPcProp, "Program counter");
-  vorn_addProperty(cls, "cr", at(offsetof(cpu_t, cr)), voTY_U32, 1, nullptr,
+  vorn_addProperty(cls, "cr", VORN_OFFSETOF(cpu_t, cr), voTY_U32, 1, nullptr,
                    nullptr, "");
   vorn_addPseudoInterfaceReference(cls, "memAccessL2", "MemAccessIface", 1, 0,
                                    writeMemAccessL2, readMemAccessL2,
                                    writeMemAccessL2, readMemAccessL2,
                                    "Level 2 memory access interface (physical)");
-  vorn_addInterfaceReference(cls, "memory", at(offsetof(cpu_t, memory)),
+  vorn_addInterfaceReference(cls, "memory", VORN_OFFSETOF(cpu_t, memory),
                              "MemoryIface", 1, 0, nullptr, nullptr, "");
   vorn_requireInterface(cls, "memory", "MemoryIface");
-  vorn_addInterfaceReference(cls, "irqClient", at(offsetof(cpu_t, IrqClient)),
+  vorn_addInterfaceReference(cls, "irqClient", VORN_OFFSETOF(cpu_t, IrqClient),
                              "IrqClientIface", 1, 0, nullptr, nullptr, "");
   vorn_requireInterface(cls, "irqClient", "IrqClientIface");
-  vorn_addProperty(cls, "devices", at(offsetof(cpu_t, Devices)),
+  vorn_addProperty(cls, "devices", VORN_OFFSETOF(cpu_t, Devices),
                    voTY_IfaceRefArray, 1, nullptr, nullptr, "");
-  vorn_addProperty(cls, "irq", at(offsetof(cpu_t, Irq)), voTY_I8, 1, nullptr,
+  vorn_addProperty(cls, "irq", VORN_OFFSETOF(cpu_t, Irq), voTY_I8, 1, nullptr,
                    nullptr, "");
-  vorn_addProperty(cls, "msr", at(offsetof(cpu_t, msr)), voTY_U32, 1, nullptr,
+  vorn_addProperty(cls, "msr", VORN_OFFSETOF(cpu_t, msr), voTY_U32, 1, nullptr,
                    nullptr, "");
   vorn_addPseudoInterfaceReference(
       cls, "pdcManager", "PDCIface", 1, 0, writePDCManagerProp,

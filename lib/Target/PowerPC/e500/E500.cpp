@@ -236,7 +236,7 @@ vorn_Class *registerClass() {
   vorn_Class *cls = powerpc::createClass("e500v2", create, dispose);
   if (!cls)
     return nullptr;
-  vorn_addProperty(cls, "acc", int(offsetof(cpu_t, acc)), voTY_U64, 1, nullptr,
+  vorn_addProperty(cls, "acc", VORN_OFFSETOF(cpu_t, acc), voTY_U64, 1, nullptr,
                    nullptr, "Accumulator register");
   if (void *newCmd = vorn_classGetCmd(cls->Super.Class, "new"))
     vorn_classCmdAddParam(newCmd, "cpuid", voCOK_Int, 0, "Processor number");
@@ -262,17 +262,17 @@ vorn_Class *registerClass() {
               {"mas3", "MAS3"},
               {"mas7", "MAS7"}});
   cpuIface().getCPUInfo = getCPUInfo;
-  vorn_addProperty(cls, "config.CCBFrequency", int(offsetof(cpu_t, CCBClock)),
+  vorn_addProperty(cls, "config.CCBFrequency", VORN_OFFSETOF(cpu_t, CCBClock),
                    voTY_U64, 1, writeCCBClock, nullptr, "CCB Clock Frequency");
-  vorn_addProperty(cls, "config.TBFrequency", int(offsetof(cpu_t, TBClock)),
+  vorn_addProperty(cls, "config.TBFrequency", VORN_OFFSETOF(cpu_t, TBClock),
                    voTY_U64, 1, writeTBClock, nullptr,
                    "Time Base Clock Frequency (same as RTC on e500)");
-  vorn_addProperty(cls, "ClockDivider", int(offsetof(cpu_t, ClockDivisor)),
+  vorn_addProperty(cls, "ClockDivider", VORN_OFFSETOF(cpu_t, ClockDivisor),
                    voTY_U64, 1, nullptr, nullptr,
                    "Current clock divider (relation CPU freq and CCB or TB "
                    "freq).");
   vorn_addProperty(cls, "config.experimentalIgnoreSpeUnavailable",
-                   int(offsetof(cpu_t, IgnoreSPEUnavailable)), voTY_U8, 1,
+                   VORN_OFFSETOF(cpu_t, IgnoreSPEUnavailable), voTY_U8, 1,
                    nullptr, nullptr, "Experimental flag to disable SPE traps");
   initE500v2MMU(cls);
   return cls;

@@ -50,7 +50,7 @@ std::string percentOf(uint64_t part, uint64_t whole) {
 /// processor is not attached to a memory space.
 uint64_t nativeCodeSize(const cpu_t *cpu) {
   const vorn_MemSpace *ms = memorySpaceOf(cpu->Super.memSpace);
-  return ms && ms->CodeFragments ? ms->CodeFragments->CodeBytes : 0;
+  return ms && ms->CodeFragments ? ms->CodeFragments->codeBytes() : 0;
 }
 
 } // namespace

@@ -12,8 +12,6 @@
 #include "vorn/Logging.h"
 #include "vorn/Propval.h"
 
-#include <cstring>
-#include <vector>
 
 namespace vorn {
 namespace sparc {
@@ -27,15 +25,6 @@ const vorn_CpuInfo CpuInfo = {"sparc-v7", "erc32", 32, 32, 4, 4, 32, 32,
                               voEN_Big, voEN_Big, 1, ISANames};
 
 /// The ERC32 reads "freq" alone: it has no %asr17 for a processor index.
-void applyFrequency(cpu_t *cpu, const char *name, int32_t argc,
-                    const vorn_CreateArg *args) {
-  std::vector<vorn_CreateArg> freq;
-  for (int32_t i = 0; i < argc; ++i)
-    if (args[i].Key && std::strcmp(args[i].Key, "freq") == 0)
-      freq.push_back(args[i]);
-  leon::applyCreateArguments(cpu, name, int32_t(freq.size()), freq.data());
-}
-
 } // namespace
 
 vorn_Object *create(const char *name, int32_t argc,
@@ -46,7 +35,7 @@ vorn_Object *create(const char *name, int32_t argc,
   // The words of the V8 multiplies and divides stay with the interpreter,
   // which makes them illegal instructions.
   emugen::useDecoder(cpu->RT, &emugen::decodeSparcV7);
-  applyFrequency(cpu, name, argc, args);
+  leon::applyFrequencyArgument(cpu, name, argc, args);
   sparc::reset(cpu, 0);
   return &cpu->Super.Super.Super;
 }

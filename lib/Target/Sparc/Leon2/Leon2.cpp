@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/Leon2/Leon2Cpu.h"
 
+#include "Target/Sparc/LeonAsiMap.h"
 #include "Target/Sparc/LeonVariant.h"
 #include "Target/Sparc/SparcCacheAsi.h"
 #include "Target/Sparc/SparcClass.h"
@@ -18,7 +19,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 namespace vorn {
 namespace sparc {
@@ -33,8 +33,8 @@ const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon2", 32, 36, 4, 8, 32, 32,
 
 using leon::AsiHandlers;
 
-// Installed in this order; every other space keeps the default handlers,
-// which log the access and perform none.
+// Installed after the spaces every LEON has; every other space keeps the
+// default handlers, which log the access and perform none.
 const AsiHandlers Asis[] = {
     {0x00, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
     {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
@@ -44,14 +44,6 @@ const AsiHandlers Asis[] = {
     {0x07, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
     {0x05, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
     {0x06, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
-    {0x08, userInstructionRead, userInstructionWrite, userInstructionProbe},
-    {0x09, superInstructionRead, superInstructionWrite, superInstructionProbe},
-    {0x0A, userDataRead, userDataWrite, userDataProbe},
-    {0x0B, superDataRead, superDataWrite, superDataProbe},
-    {0x0C, cache::icacheTagsRead, cache::icacheTagsWrite, nullptr},
-    {0x0D, cache::icacheDataRead, cache::icacheDataWrite, nullptr},
-    {0x0E, cache::dcacheTagsRead, cache::dcacheTagsWrite, nullptr},
-    {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
 };
 
 const char *const ErrataKey = "at697f-errata";
@@ -67,27 +59,17 @@ bool errataRequested(int32_t argc, const vorn_CreateArg *args) {
 }
 
 /// The LEON2 reads "freq" alone: it has no %asr17 for a processor index.
-void applyFrequency(cpu_t *cpu, const char *name, int32_t argc,
-                    const vorn_CreateArg *args) {
-  std::vector<vorn_CreateArg> freq;
-  for (int32_t i = 0; i < argc; ++i)
-    if (args[i].Key && std::strcmp(args[i].Key, "freq") == 0)
-      freq.push_back(args[i]);
-  leon::applyCreateArguments(cpu, name, int32_t(freq.size()), freq.data());
-}
-
-int at(size_t offset) { return int(offset); }
-
 } // namespace
 
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   bool errata = errataRequested(argc, args);
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
+  leon::installAsiHandlers(cpu, leon::SpaceAndCacheAsis);
   leon::installAsiHandlers(cpu, Asis);
   cpu->Super.CPUType = 1;
   cpu->PsrCwpWraps = 1;
-  applyFrequency(cpu, name, argc, args);
+  leon::applyFrequencyArgument(cpu, name, argc, args);
   sparc::reset(cpu, 0);
   vorn_Object *obj = &cpu->Super.Super.Super;
   if (errata)
@@ -123,10 +105,10 @@ vorn_Class *registerClass() {
     return nullptr;
   cpuIface().getCPUInfo = getCPUInfo;
   leon::registerAssembler(cls, FeatureSet);
-  vorn_addInterfaceReference(cls, "iCache", at(offsetof(cpu_t, ICache)),
+  vorn_addInterfaceReference(cls, "iCache", VORN_OFFSETOF(cpu_t, ICache),
                              "vorn::CacheIface", 1, 0, nullptr, nullptr,
                              "L1 instruction cache (optional)");
-  vorn_addInterfaceReference(cls, "dCache", at(offsetof(cpu_t, DCache)),
+  vorn_addInterfaceReference(cls, "dCache", VORN_OFFSETOF(cpu_t, DCache),
                              "vorn::CacheIface", 1, 0, nullptr, nullptr,
                              "L1 data cache (optional)");
   void *newCmd = leon::addCreateParameters(cls);

@@ -24,12 +24,7 @@ const char *const ISANames[] = {"sparcv8/mac"};
 const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon3", 32, 36, 4, 8, 32, 32,
                               voEN_Big, voEN_Big, 1, ISANames};
 
-// The LEON3's own alternate space beside the shared ones; every other keeps
-// the default handlers, which log the access and perform none. Writes to
-// %asr17 change nothing; writes to %asr19 power down.
-const leon::AsiHandlers Asis[] = {
-    {0x02, systemControlRead, systemControlWrite, nullptr},
-};
+// Writes to %asr17 change nothing; writes to %asr19 power down.
 
 const leon::AsrHandlers Asrs[] = {{17, asr17Write}, {19, asr19Write}};
 
@@ -41,8 +36,8 @@ vorn_AhbIface AhbIfaceTable = {getAhbPnp};
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
-  leon::installAsiHandlers(cpu, leon::SharedAsis);
-  leon::installAsiHandlers(cpu, Asis);
+  leon::installSharedAsiHandlers(cpu);
+  leon::installAsiHandlers(cpu, leon::CacheRegisterAsis);
   leon::installAsrHandlers(cpu, Asrs);
   cpu->asr[17] = Asr17;
   cpu->psr |= 0xF3000000u; // implementation 0xF, version 3

@@ -29,12 +29,6 @@ const char *const ISANames[] = {"sparcv8/mac/casa"};
 const vorn_CpuInfo CpuInfo = {"sparc-v8", "leon4", 32, 36, 4, 8, 32, 32,
                               voEN_Big, voEN_Big, 1, ISANames};
 
-// The LEON4's own alternate space beside the shared ones; every other keeps
-// the default handlers, which log the access and perform none.
-const leon::AsiHandlers Asis[] = {
-    {0x02, systemControlRead, systemControlWrite, nullptr},
-};
-
 const leon::AsrHandlers Asrs[] = {{19, asr19Write}};
 
 vorn_AhbPnp Pnp = {};
@@ -60,15 +54,13 @@ void applyCpuType(cpu_t *cpu, int32_t argc, const vorn_CreateArg *args) {
   }
 }
 
-int at(size_t offset) { return int(offset); }
-
 } // namespace
 
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
-  leon::installAsiHandlers(cpu, leon::SharedAsis);
-  leon::installAsiHandlers(cpu, Asis);
+  leon::installSharedAsiHandlers(cpu);
+  leon::installAsiHandlers(cpu, leon::CacheRegisterAsis);
   cpu->asr[17] = Asr17;
   cpu->Super.CPUType = PlainType;
   leon::applyCreateArguments(cpu, name, argc, args);
@@ -121,10 +113,10 @@ vorn_Class *registerClass() {
   void *newCmd = leon::addCreateParameters(cls);
   vorn_classCmdAddParam(newCmd, "cputype", voCOK_String, 0,
                         "CPU type (none, ngmp, gr740)");
-  vorn_addProperty(cls, "resetPc", at(offsetof(cpu_t, pc_reset)), voTY_U32, 1,
+  vorn_addProperty(cls, "resetPc", VORN_OFFSETOF(cpu_t, pc_reset), voTY_U32, 1,
                    nullptr, nullptr, "Reset PC (for LEON4)");
-  vorn_addProperty(cls, "resetNpc", at(offsetof(cpu_t, npc_reset)), voTY_U32, 1,
-                   nullptr, nullptr, "Reset nPC (for LEON4)");
+  vorn_addProperty(cls, "resetNpc", VORN_OFFSETOF(cpu_t, npc_reset),
+                   voTY_U32, 1, nullptr, nullptr, "Reset nPC (for LEON4)");
   return cls;
 }
 

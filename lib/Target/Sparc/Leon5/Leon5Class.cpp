@@ -55,14 +55,12 @@ vorn_Propval readCpuToCpuRef(void *obj, int) {
 
 vorn_AhbIface AhbIfaceTable = {getAhbPnp};
 
-int at(size_t offset) { return int(offset); }
-
 } // namespace
 
 vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
-  leon::installAsiHandlers(cpu, leon::SharedAsis);
+  leon::installSharedAsiHandlers(cpu);
   leon::installAsiHandlers(cpu, LeonAsis);
   cpu->asr[17] = 0x707;
   cpu->Super.CPUType = 5;
@@ -99,10 +97,10 @@ vorn_Class *registerClass() {
   vorn_addInterface(cls, "Leon5Iface", "vorn::Leon5Iface",
                     const_cast<Leon5Iface *>(&leon5Iface()), 0, "");
   leon::addCreateParameters(cls);
-  vorn_addProperty(cls, "resetPc", at(offsetof(cpu_t, pc_reset)), voTY_U32, 1,
+  vorn_addProperty(cls, "resetPc", VORN_OFFSETOF(cpu_t, pc_reset), voTY_U32, 1,
                    nullptr, nullptr, "Reset PC (for LEON5)");
-  vorn_addProperty(cls, "resetNpc", at(offsetof(cpu_t, npc_reset)), voTY_U32, 1,
-                   nullptr, nullptr, "Reset nPC (for LEON5)");
+  vorn_addProperty(cls, "resetNpc", VORN_OFFSETOF(cpu_t, npc_reset),
+                   voTY_U32, 1, nullptr, nullptr, "Reset nPC (for LEON5)");
   vorn_addPseudoInterfaceReference(cls, "cpuToCpu", "MemAccessIface", 1, 0,
                                    writeCpuToCpuRef, readCpuToCpuRef,
                                    writeCpuToCpuRef, readCpuToCpuRef,

@@ -80,4 +80,42 @@ TEST(MacTextTest, LengthCheckAcceptsTwelveAndSeventeenOnly) {
   EXPECT_FALSE(hasMacTextLength(nullptr));
 }
 
+// A device's own address is read digit by digit: what strtoull would skip
+// before the digits is refused, and the failure says which rule failed.
+TEST(MacTextTest, DeviceAddressIsReadStrictly) {
+  struct Case {
+    const char *Text;
+    const char *Failure;
+    uint64_t Mac;
+  };
+  const Case cases[] = {
+      {"0a1b2c3d4e5f", nullptr, 0x0A1B2C3D4E5Full},
+      {"0A:1B:2C:3D:4E:5F", nullptr, 0x0A1B2C3D4E5Full},
+      {"0a.1b 2c_3dx4eg5f", nullptr, 0x0A1B2C3D4E5Full},
+      {"ffffffffffff", nullptr, 0xFFFFFFFFFFFFull},
+      {"0x1b2c3d4e5f", "MAC contained non hex characters", 0},
+      {" a1b2c3d4e5f", "MAC contained non hex characters", 0},
+      {"+a1b2c3d4e5f", "MAC contained non hex characters", 0},
+      {"0a:1b:2c: 3:4e:5f", "MAC contained non hex characters", 0},
+      {"0a:1b:2c:3d:4e:5g", "MAC contained non hex characters", 0},
+      {"", "MAC is not valid", 0},
+      {"0a1b2c3d4e5", "MAC is not valid", 0},
+      {"0a:1b:2c:3d:4e:5f:", "MAC is not valid", 0},
+      {nullptr, "MAC is not valid", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text ? c.Text : "(null)");
+    uint64_t mac = 0x123;
+    const char *failure = parseMacAddress(c.Text, mac);
+    if (c.Failure) {
+      ASSERT_NE(failure, nullptr);
+      EXPECT_STREQ(failure, c.Failure);
+      EXPECT_EQ(mac, 0x123u) << "a refused text leaves the address as it was";
+    } else {
+      EXPECT_EQ(failure, nullptr);
+      EXPECT_EQ(mac, c.Mac);
+    }
+  }
+}
+
 } // namespace

@@ -201,7 +201,9 @@ TEST_F(E500MemoryAndRun, AHaltedProcessor) {
 TEST_F(E500MemoryAndRun, AnUnknownStatePanics) {
   load(0x1000, {"addi r3,r0,1"});
   setPc(0x1000);
-  Cpu->Super.State = vorn_CpuState(7);
+  // 3 is no state, yet a value of the enumeration (its two bits): storing
+  // one beyond them would be undefined.
+  Cpu->Super.State = vorn_CpuState(3);
   EXPECT_EQ(iface().step(Cpu, 10), voCER_Panic);
   EXPECT_EQ(logged("panic!"), 1);
   EXPECT_EQ(reg(3), 0u);

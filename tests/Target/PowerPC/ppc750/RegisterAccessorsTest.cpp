@@ -13,6 +13,8 @@
 #include "Target/PowerPC/ppc750/RegisterAccessors.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace vorn {
 namespace ppc750test {
@@ -38,28 +40,106 @@ std::vector<size_t> changedBytes(const std::vector<uint8_t> &before,
   return changed;
 }
 
-/// Where each register lives, from the same list as the accessors.
+/// Where a register lives in the processor's record.
 struct Place {
-  const char *Name;
+  std::string Name;
   size_t Offset, Size;
 };
-const Place Places[] = {
-#define PPC750_REGISTER(Name, Field)                                           \
-  {#Name, offsetof(cpu_t, Field), sizeof(static_cast<cpu_t *>(nullptr)->Field)},
-#include "Target/PowerPC/ppc750/RegisterList.def"
-};
+
+template <class Field>
+Place placeOf(const cpu_t *cpu, std::string Name, const Field &F) {
+  size_t offset = size_t(reinterpret_cast<const uint8_t *>(&F) -
+                         reinterpret_cast<const uint8_t *>(cpu));
+  return {std::move(Name), offset, sizeof(F)};
+}
+
+/// The registers the 750 names, in the order the accessors list them,
+/// written from the processor's register set: the general and floating
+/// registers, the eight instruction and data BAT pairs (upper word first),
+/// the quantisation registers, HID0-2 and HID4, the monitor and thermal
+/// registers and the other supervisor and user registers.
+std::vector<Place> placesOf750(const cpu_t *cpu) {
+  std::vector<Place> all;
+  for (unsigned i = 0; i < 32; ++i)
+    all.push_back(placeOf(cpu, "r" + std::to_string(i), cpu->gpr[i]));
+  for (unsigned i = 0; i < 32; ++i)
+    all.push_back(placeOf(cpu, "f" + std::to_string(i), cpu->fpr[i]));
+  for (unsigned i = 0; i < 8; ++i) {
+    all.push_back(
+        placeOf(cpu, "ibat" + std::to_string(i) + "u", cpu->ibat[i][0]));
+    all.push_back(
+        placeOf(cpu, "ibat" + std::to_string(i) + "l", cpu->ibat[i][1]));
+  }
+  for (unsigned i = 0; i < 8; ++i) {
+    all.push_back(
+        placeOf(cpu, "dbat" + std::to_string(i) + "u", cpu->dbat[i][0]));
+    all.push_back(
+        placeOf(cpu, "dbat" + std::to_string(i) + "l", cpu->dbat[i][1]));
+  }
+  for (unsigned i = 0; i < 8; ++i)
+    all.push_back(placeOf(cpu, "gqr" + std::to_string(i), cpu->gqr[i]));
+  const std::vector<Place> named = {
+      placeOf(cpu, "hid0", cpu->hid[0]),
+      placeOf(cpu, "hid1", cpu->hid[1]),
+      placeOf(cpu, "hid2", cpu->hid[2]),
+      placeOf(cpu, "hid4", cpu->hid[3]),
+      placeOf(cpu, "mmcr0", cpu->mmcr[0]),
+      placeOf(cpu, "mmcr1", cpu->mmcr[1]),
+      placeOf(cpu, "pmc1", cpu->pmc[0]),
+      placeOf(cpu, "pmc2", cpu->pmc[1]),
+      placeOf(cpu, "pmc3", cpu->pmc[2]),
+      placeOf(cpu, "pmc4", cpu->pmc[3]),
+      placeOf(cpu, "thrm1", cpu->thrm[0]),
+      placeOf(cpu, "thrm2", cpu->thrm[1]),
+      placeOf(cpu, "thrm3", cpu->thrm[2]),
+      placeOf(cpu, "ummcr0", cpu->ummcr[0]),
+      placeOf(cpu, "ummcr1", cpu->ummcr[1]),
+      placeOf(cpu, "upmc1", cpu->upmc[0]),
+      placeOf(cpu, "upmc2", cpu->upmc[1]),
+      placeOf(cpu, "upmc3", cpu->upmc[2]),
+      placeOf(cpu, "upmc4", cpu->upmc[3]),
+      placeOf(cpu, "dabr", cpu->dabr),
+      placeOf(cpu, "dar", cpu->dar),
+      placeOf(cpu, "dmal", cpu->dmal),
+      placeOf(cpu, "dmau", cpu->dmau),
+      placeOf(cpu, "dsisr", cpu->dsisr),
+      placeOf(cpu, "ear", cpu->ear),
+      placeOf(cpu, "iabr", cpu->iabr),
+      placeOf(cpu, "ictc", cpu->ictc),
+      placeOf(cpu, "l2cr", cpu->l2cr),
+      placeOf(cpu, "sdr1", cpu->sdr1),
+      placeOf(cpu, "sia", cpu->sia),
+      placeOf(cpu, "tdch", cpu->tdch),
+      placeOf(cpu, "tdcl", cpu->tdcl),
+      placeOf(cpu, "uisa", cpu->uisa),
+      placeOf(cpu, "wpar", cpu->wpar),
+      placeOf(cpu, "sprg0", cpu->sprg[0]),
+      placeOf(cpu, "sprg1", cpu->sprg[1]),
+      placeOf(cpu, "sprg2", cpu->sprg[2]),
+      placeOf(cpu, "sprg3", cpu->sprg[3]),
+      placeOf(cpu, "srr0", cpu->srr[0]),
+      placeOf(cpu, "srr1", cpu->srr[1]),
+      placeOf(cpu, "ctr", cpu->ctr),
+      placeOf(cpu, "dec", cpu->dec),
+      placeOf(cpu, "lr", cpu->lr),
+      placeOf(cpu, "pvr", cpu->pvr),
+      placeOf(cpu, "xer", cpu->xer),
+  };
+  all.insert(all.end(), named.begin(), named.end());
+  return all;
+}
 
 TEST_F(Board, EveryNamedAccessorReachesOnlyItsField) {
+  const std::vector<Place> places = placesOf750(Cpu);
   size_t count = 0;
   const RegisterAccessor *all = registerAccessors(&count);
-  ASSERT_EQ(count, std::size(Places));
-  EXPECT_EQ(count, 149u);
+  ASSERT_EQ(count, places.size());
   for (size_t i = 0; i < count; ++i) {
     const RegisterAccessor &a = all[i];
-    const Place &p = Places[i];
-    SCOPED_TRACE(a.Name);
-    EXPECT_STREQ(a.Name, p.Name);
-    EXPECT_EQ(findRegisterAccessor(a.Name), &a);
+    const Place &p = places[i];
+    SCOPED_TRACE(p.Name);
+    EXPECT_STREQ(a.Name, p.Name.c_str());
+    EXPECT_EQ(findRegisterAccessor(p.Name.c_str()), &a);
     std::memset(reinterpret_cast<uint8_t *>(Cpu) + p.Offset, 0xEE, p.Size);
     std::vector<uint8_t> before = image(Cpu);
     a.Set(Cpu, 0x11223344u);

@@ -115,9 +115,9 @@ void registerSmallSparc() {
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &MemAccess, 0,
                     "");
   vorn_addInterfaceReference(cls, "memAccessL2",
-                             int(offsetof(SmallSparc, MemL2)),
+                             VORN_OFFSETOF(SmallSparc, MemL2),
                              "MemAccessIface", 1, 0, nullptr, nullptr, "");
-  vorn_addInterfaceReference(cls, "memory", int(offsetof(SmallSparc, Mem)),
+  vorn_addInterfaceReference(cls, "memory", VORN_OFFSETOF(SmallSparc, Mem),
                              "MemAccessIface", 1, 0, nullptr, nullptr, "");
   vorn::sparc::registerAssemblerIface(cls, vorn::sparc::SPARC_MAC);
 }

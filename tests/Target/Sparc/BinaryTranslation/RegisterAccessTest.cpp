@@ -203,12 +203,14 @@ TEST_F(RegisterAccessTest, AWindowChangeInsideTheBlockIsSeenByTheNextAccess) {
   uint32_t oldL0 = __emu_getgpr(cpu(), 16);
   h().begin();
   emugen::Runtime &rt = h().runtime;
+  // The old %l0 goes to %g1 before the call: r9 is not among the
+  // registers the call saves.
   rt.target.emitGprLoad(x86::r9d, 16);
+  rt.target.emitGprStore(1, x86::r9d);
   rt.spillBeforeCall(0xff);
   rt.emitCall(h().state, reinterpret_cast<void *>(&enterNextWindow));
   rt.restoreAfterCall(0xff);
   rt.target.emitGprLoad(x86::r10d, 16);
-  rt.target.emitGprStore(1, x86::r9d);
   uint64_t newL0 = h().run(x86::r10);
   EXPECT_EQ(cpu()->psr & PsrCwpMask, 1u);
   EXPECT_EQ(newL0, __emu_getgpr(cpu(), 16));

@@ -102,9 +102,7 @@ PPC_SEM(addicDot) {
 PPC_SEM(subfic) {
   finishAdd<false, false, true>(c, w, addWithCarry(~c.r(ra(w)), simm(w), 1));
 }
-PPC_SEM(mulli) {
-  c.set(rt(w), uint32_t(int32_t(c.r(ra(w))) * int32_t(simm(w))));
-}
+PPC_SEM(mulli) { c.set(rt(w), c.r(ra(w)) * simm(w)); }
 
 // --- Multiply and divide.
 
