@@ -10,8 +10,7 @@ program.
         [--first SEED] [--batch N] [--variants Leon2,Leon3,...]
 
 --seeds runs N programs on each variant (default 200); --seconds goes on in
-batches until that much time has passed. Unlike the fixed set of CI, these
-programs take their checkpoints every few steps too, as their seeds say. The programs of one seed are the
+batches until that much time has passed. The programs of one seed are the
 same on every run; a divergence's seed and variant reproduce it:
 
     VORN_TEST_DIFFERENTIAL_FIRST=SEED VORN_TEST_DIFFERENTIAL_SEEDS=1 \\
@@ -35,8 +34,7 @@ def run_batch(build, variant, first, count):
     """(ran, diverged, reports, output) of one batch of seeds."""
     exe = os.path.join(build, "tests", "Sparc%sDifferentialTests" % variant)
     env = dict(os.environ, VORN_TEST_DIFFERENTIAL_FIRST=str(first),
-               VORN_TEST_DIFFERENTIAL_SEEDS=str(count),
-               VORN_TEST_DIFFERENTIAL_ALL_STOPS="1")
+               VORN_TEST_DIFFERENTIAL_SEEDS=str(count))
     out = subprocess.run([exe, "--gtest_filter=" + TEST], env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True, errors="replace").stdout

@@ -122,6 +122,11 @@ public:
     /// HostFlags then has icc.
     bool held = false;
     bool marked = false;
+    /// The loop's last compare has run on this way of the round: a call
+    /// out's mark after it, where the way does not go back, is the count
+    /// plus the compares' number, so that it differs from the mark of the
+    /// round's start, which the slot still holds where nothing called out.
+    bool pastLast = false;
   } icc;
   /// A compare of a block whose icc is deferred: rs1 with rs2 or simm13.
   struct Compare {
@@ -298,8 +303,10 @@ public:
   /// deferred: where it is one of the compares, icc becomes its.
   void compareAhead(unsigned position) {
     for (unsigned k = 0; k < compares.count; ++k)
-      if (compares.at[k].position == position)
+      if (compares.at[k].position == position) {
         icc.compare = k;
+        icc.pastLast = k + 1 == compares.count;
+      }
   }
   /// HostFlags := icc, for the code that follows too. rax is scratch; the
   /// host flags are kept.

@@ -276,7 +276,9 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
     target.emitHeldWriteBack(false);
     target.emitYOut(x86::rax);
     if (stubExit.iccFromSlot) {
+      // The slot's mark is the next round's start.
       target.icc.inRecord = false;
+      target.icc.pastLast = false;
       // An outer round comes back with icc in HostFlags.
       if (block.tailAt)
         target.icc.compared = false;
@@ -316,6 +318,7 @@ void Runtime::emitOuterBack(InstructionState &state) {
     target.icc = loopIcc;
     target.icc.inRecord = false;
     target.icc.compared = false;
+    target.icc.pastLast = false;
   } else if (loopIcc.slotted) {
     target.icc = BTTargetInfo::IccPlace();
     target.icc.slotted = true;

@@ -85,13 +85,16 @@ Operand guestOperand(BTTargetInfo &target, unsigned n) {
 
 /// The step count's register, \p ahead more, plus the place after the
 /// compare that icc is now, the loop's last counting 0 as the round's
-/// start has it: what the icc slot holds where HostFlags has icc instead.
-/// rax is scratch where the sum is not the register.
+/// start has it (and as the next round's start has it on the way back,
+/// \p ahead its steps): what the icc slot holds where HostFlags has icc
+/// instead. rax is scratch where the sum is not the register.
 x86::Gp emitIccMark(BTTargetInfo &target, int32_t ahead = 0) {
   x86::Gp steps =
       target.runtime.regalloc.mapColor(RS_64, unsigned(target.stepsHost));
   unsigned next = target.icc.compare + 1;
-  int32_t add = ahead + int32_t(next == target.compares.count ? 0 : next);
+  bool roundStart = next == target.compares.count &&
+                    (ahead != 0 || !target.icc.pastLast);
+  int32_t add = ahead + int32_t(roundStart ? 0 : next);
   if (!add)
     return steps;
   target.runtime.assembler.lea(x86::rax, x86::ptr(steps, add));

@@ -44,16 +44,8 @@ uint64_t fromEnvironment(const char *name, uint64_t otherwise) {
 
 sparc::Variant variant() { return variantUnderTest().variant; }
 
-/// The program of \p seed. Its checkpoints stay 997 steps apart unless
-/// VORN_TEST_DIFFERENTIAL_ALL_STOPS is set: runs that stop at every kind
-/// of place still diverge (icc at a stop after a block's exit), which the
-/// bench shows until that is mended.
-Program programOf(uint64_t seed) {
-  Program p = generateProgram(variant(), seed);
-  if (!std::getenv("VORN_TEST_DIFFERENTIAL_ALL_STOPS"))
-    p.checkpointSteps = 997;
-  return p;
-}
+/// The program of \p seed, with the checkpoints its seed gives.
+Program programOf(uint64_t seed) { return generateProgram(variant(), seed); }
 
 /// The seeds of this run.
 std::vector<uint64_t> seeds() {
@@ -270,6 +262,11 @@ struct Found {
 const Found Regressions[] = {
     {sparc::SPARC_MAC, 5116, "tsubcctv after a branch: no host for a colour"},
     {sparc::SPARC_MAC, 5186, "the same"},
+    {sparc::SPARC_V8, 1364,
+     "a stop at a loop's way out past a store in its delay slot: the "
+     "round's entry icc"},
+    {sparc::SPARC_V8, 1730, "the same"},
+    {sparc::SPARC_L4, 1090, "the same"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {

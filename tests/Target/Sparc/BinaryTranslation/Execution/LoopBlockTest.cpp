@@ -814,6 +814,40 @@ TEST_F(DeferredIcc, AStoreAfterTheLoadOfTheComparedRegisterSeesTheCompareBefore)
   EXPECT_EQ(iccOf(Cpu), IccZ);
 }
 
+// A loop whose branch has a store in its delay slot, left by the branch
+// not taken into a flush: its way out leaves the icc of the last compare,
+// after one round or two, with the steps ending there or far on, and
+// with the store's page in the ATC (no call out at the store) or not.
+TEST_F(DeferredIcc, AWayOutPastAStoreInTheDelaySlotLeavesTheLastCompare) {
+  constexpr unsigned L6 = 22, L7 = 23;
+  setLoop({assemble("ldub [%g6 + 2008], %o1"), assemble("sub %l7, 1, %l7"),
+           assemble("subcc %l7, 0, %g0"), 0x14bffffdu, // bg CodePage
+           assemble("sth %o2, [%g6 + 0]"), assemble("flush %g6 + 0"),
+           assemble("subcc %l6, 1, %l6"), 0x14bffffcu, // bg CodePage + 12
+           assemble("add %l7, 2, %l7"), 0});
+  for (uint32_t rounds : {1u, 2u}) {
+    for (bool exact : {true, false}) {
+      for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(testing::Message() << rounds << " rounds, steps end "
+                                        << (exact ? "there" : "far")
+                                        << ", run " << pass);
+        __emu_setgpr(Cpu, G6, Data);
+        __emu_setgpr(Cpu, L6, 3);
+        __emu_setgpr(Cpu, L7, rounds);
+        setIcc(Cpu, IccN | IccV | IccC);
+        int64_t steps = Start + 5 * int64_t(rounds);
+        Outcome out = runFromStart(exact ? steps : Start + 1000000);
+        EXPECT_EQ(out.Trap, 0u);
+        EXPECT_EQ(Cpu->pc, CodePage + 20);
+        EXPECT_EQ(Cpu->Super.Super.Steps, steps);
+        EXPECT_EQ(__emu_getgpr(Cpu, L6), 3u);
+        EXPECT_EQ(__emu_getgpr(Cpu, L7), 0u);
+        EXPECT_EQ(iccOf(Cpu), IccZ);
+      }
+    }
+  }
+}
+
 // A loop of two compares, the word it loads against 0x19 (leaving by a
 // branch out when equal) and %g4 against %g1, with a store and a load
 // between them: each way out and each access sees the icc of the compare
