@@ -165,7 +165,8 @@ def threaded_smp_differs(vorn, board, script, image, expected, env):
                                                 board, script,
                "--run-command-string", "sched0.quanta"], env)
     lines = [l for l in out.splitlines()
-             if not re.match(r"^start address = 0x[0-9a-f]{8}$", l)]
+             if not re.match(r"^start address = 0x[0-9a-f]{8}$", l)
+             and "no image given (-D elf=FILE)" not in l]
     quanta = lines.pop() if lines else "?"
     with open(expected) as f:
         want = f.read().splitlines()

@@ -152,8 +152,11 @@ class Runner:
         lines = out.splitlines()
         if status != 0 or not lines or not lines[-1].strip().isdigit():
             sys.exit(f"vorn failed on {image} (status {status}):\n{out}{err}")
+        # The board's own lines: the image's start address, and its notice
+        # that no -D elf was given (this script loads the image itself).
         guestLines = [l for l in lines[:-1]
-                      if not l.startswith("start address = ")]
+                      if not l.startswith("start address = ")
+                      and "no image given (-D elf=FILE)" not in l]
         return wall, peak, int(lines[-1]), guestLines
 
     def qemuRun(self, qemu, image):

@@ -51,6 +51,9 @@ const char *getTrapName(void *obj, int id);
 void raiseInterrupt(void *obj, uint8_t irq);
 void lowerInterrupt(void *obj, uint8_t irq);
 void ppcIrq(cpu_t *cpu);
+/// After an interrupt input is entered: resume at its vector, wake from
+/// idle, count it and acknowledge it to the controller.
+void inputTaken(cpu_t *cpu);
 using cpu::enterIdleMode;
 using cpu::exitEmuCore;
 using cpu::getPowerState;

@@ -124,6 +124,10 @@ void ppcIrq(cpu_t *cpu) {
     emu__raiseExternalInput(cpu);
   else
     return;
+  inputTaken(cpu);
+}
+
+void inputTaken(cpu_t *cpu) {
   cpu->i_pc = &cpu->RebindPC;
   if (cpu->Super.State == voCS_Idling)
     cpu->Super.State = voCS_Nominal;

@@ -3,6 +3,7 @@
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
 
 #include "Target/PowerPC/Common/BookE.h"
+#include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
@@ -215,12 +216,7 @@ bool cpu_variantAcceptInput(cpu_t *cpu) {
   if (cpu->Super.PowerState == voPS_Off || cpu->Irq < 0 || !(cpu->msr & MsrEE))
     return true;
   enterInterrupt(cpu, VecExternalInput);
-  cpu->i_pc = &cpu->RebindPC;
-  if (cpu->Super.State == voCS_Idling)
-    cpu->Super.State = voCS_Nominal;
-  ++cpu->Super.Stats.InterruptsTaken;
-  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
-    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
+  vorn::powerpc::inputTaken(cpu);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
 #include "Target/PowerPC/ppc750/ClassicSemantics.h"
 #include "Target/PowerPC/ppc750/FloatSemantics.h"
@@ -86,13 +87,8 @@ void boundaryIrq(cpu_t *cpu) {
     return;
   }
   cpu->pc = (cpu->ivpr & 0xffff0000u) | vector;
-  cpu->i_pc = &cpu->RebindPC;
   cpu->vi_diff = 0;
-  if (cpu->Super.State == voCS_Idling)
-    cpu->Super.State = voCS_Nominal;
-  ++cpu->Super.Stats.InterruptsTaken;
-  if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->ackInterrupt)
-    cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
+  inputTaken(cpu);
 }
 
 } // namespace
