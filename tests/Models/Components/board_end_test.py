@@ -32,7 +32,7 @@ BOARDS = [
 GDB_BOARDS = ["leon3", "ut700", "gr740", "ngmp", "leon2", "erc32"]
 # Every board script that boots an image of -D elf= alone.
 IMAGE_BOARDS = [b for b, _, _ in BOARDS] + ["leon3-pci", "leon3-ti", "e500",
-                                           "ppc750"]
+                                           "ppc750", "p2020"]
 
 home = tempfile.mkdtemp()
 env = {k: v for k, v in os.environ.items() if not k.startswith("VORN_")}

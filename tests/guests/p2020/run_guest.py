@@ -57,8 +57,9 @@ def main():
             text=True, env=env, timeout=100)
     finally:
         shutil.rmtree(home, ignore_errors=True)
-    # The loader's line comes first, the machine's report after each run.
-    got = proc.stdout
+    # The board's notice when a script after it loads the image, then the
+    # loader's line, and the machine's report after each run.
+    got = re.sub(r"^p2020\.vorn: no image given .*\n", "", proc.stdout)
     if got.startswith("start address = "):
         got = got.split("\n", 1)[1] if "\n" in got else ""
     got = re.sub(r"^machine: cpuidx = \d+\n", "", got, flags=re.M)
