@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ctrl-C on the two-board script: both guests count for ever, so the
 # script's run in doubling slices would start again after every stop
-# unless the stop ends the script. One SIGINT ends vorn with status 130,
+# unless a slice cut short ends them. One SIGINT ends vorn with status 130,
 # after the stop report.
 #
 #   sigint_pair.sh VORN BOARD IMAGE
