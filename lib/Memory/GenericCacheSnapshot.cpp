@@ -5,7 +5,7 @@
 // the lines made for each side and each side's sets, ways, line size and
 // replacement policy. Restoring goes into an object made with the default
 // geometry, so the geometry is put back first, with a line array of the
-// saved size; a record that does not describe a cache changes nothing.
+// saved size; a record that does not describe a cache fails the restore.
 //
 //===----------------------------------------------------------------------===//
 
@@ -16,6 +16,7 @@
 #include "vorn/Snapshot.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace vorn::memory;
@@ -40,6 +41,13 @@ enum GeometryWord : unsigned {
 };
 
 bool powerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
+
+/// A record the cache cannot take: logged, and the restore fails (and is
+/// undone) rather than going on with the cache as it was.
+void refuse(GenericCache *c, const std::string &text) {
+  vorn_logError(c, "%s", text.c_str());
+  vorn_snapshotRefuse(text.c_str());
+}
 
 /// The \p name words of the snapshot; false when absent or not numbers.
 bool readWords(void *extra, const char *name, std::vector<uint32_t> &words) {
@@ -90,16 +98,15 @@ bool restoreGeometry(GenericCache *c, const std::vector<uint32_t> &g) {
       total > MaxLines || (!split && dataCap != instrCap) ||
       !validSide(&g[FirstSide], instrCap) ||
       !validSide(&g[FirstSide + SideWords], dataCap)) {
-    vorn_logError(c, "restoring cache geometry failed: the saved record "
-                     "describes no cache");
+    refuse(c, "restoring cache geometry failed: the saved record describes "
+              "no cache");
     return false;
   }
   if (total != c->Lines.Capacity) {
     vorn_cacheLineInfoArray lines = vorn_cacheLineInfoArrayAlloc(uint32_t(total));
     if (!lines.Values) {
-      vorn_logError(c, "restoring cache geometry failed: no memory for %u "
-                       "lines",
-                    unsigned(total));
+      refuse(c, "restoring cache geometry failed: no memory for " +
+                    std::to_string(total) + " lines");
       return false;
     }
     std::free(c->Lines.Values);
@@ -142,8 +149,8 @@ void vorn::memory::cacheDeserialise(void *obj, const char *, void *extra) {
   std::vector<uint32_t> geometry, tags;
   if (vorn_checkpointGetLength(extra, "geometry") > 0) {
     if (!readWords(extra, "geometry", geometry)) {
-      vorn_logError(c, "restoring cache geometry failed: the saved record "
-                       "describes no cache");
+      refuse(c, "restoring cache geometry failed: the saved record describes "
+                "no cache");
       return;
     }
     if (!restoreGeometry(c, geometry))
@@ -153,8 +160,9 @@ void vorn::memory::cacheDeserialise(void *obj, const char *, void *extra) {
     return;
   if (!readWords(extra, "tags", tags) ||
       tags.size() != size_t(c->Lines.Capacity) * 2) {
-    vorn_logError(c, "restoring cache lines failed: %u tag words for %u lines",
-                  unsigned(tags.size()), c->Lines.Capacity);
+    refuse(c, "restoring cache lines failed: " + std::to_string(tags.size()) +
+                  " tag words for " + std::to_string(c->Lines.Capacity) +
+                  " lines");
     return;
   }
   for (size_t i = 0; i < tags.size(); ++i) {

@@ -58,9 +58,9 @@ inline bool inRange(const vorn_MemoryStore *m, uint64_t offset, unsigned code,
                     uint64_t units) {
   uint64_t width = uint64_t(1) << code;
   uint64_t start = offset & ~(width - 1);
-  if (start >= m->size || !m->storage)
+  if (start >= m->mapped || !m->storage)
     return false;
-  return units <= (m->size - start) / width;
+  return units <= (m->mapped - start) / width;
 }
 
 inline uint64_t loadRaw(const uint8_t *storage, uint64_t offset,
@@ -125,8 +125,9 @@ void *mapStorage(uint64_t size) {
 
 void vorn::memory::releaseStorage(vorn_MemoryStore *m) {
   if (m->storage)
-    ::munmap(m->storage, size_t(m->size));
+    ::munmap(m->storage, size_t(m->mapped));
   m->storage = nullptr;
+  m->mapped = 0;
 }
 
 void vorn::memory::resizeStorage(vorn_MemoryStore *m, uint64_t size,
@@ -151,6 +152,7 @@ void vorn::memory::resizeStorage(vorn_MemoryStore *m, uint64_t size,
     return;
   }
   m->storage = static_cast<uint8_t *>(at);
+  m->mapped = size;
   m->size = size;
 }
 
@@ -159,8 +161,8 @@ void vorn::memory::clearStorage(vorn_MemoryStore *m) {
     return;
   // Dropping the pages of a private anonymous mapping makes them read as
   // zero again at the same addresses.
-  if (::madvise(m->storage, size_t(m->size), MADV_DONTNEED) != 0)
-    std::memset(m->storage, 0, size_t(m->size));
+  if (::madvise(m->storage, size_t(m->mapped), MADV_DONTNEED) != 0)
+    std::memset(m->storage, 0, size_t(m->mapped));
 }
 
 bool vorn::memory::applySizeArgs(vorn_MemoryStore *m, const char *name,
@@ -190,7 +192,8 @@ void vorn::memory::writeSize(vorn_MemoryStore *m, vorn_Propval value) {
   if (!vorn_isDiscrete(value))
     return;
   uint64_t size = vorn_asUnsigned(value);
-  if (size == m->size && m->storage) {
+  if (size == m->mapped && m->storage) {
+    m->size = size;
     clearStorage(m);
     return;
   }
@@ -198,7 +201,7 @@ void vorn::memory::writeSize(vorn_MemoryStore *m, vorn_Propval value) {
 }
 
 void *vorn::memory::storagePage(const vorn_MemoryStore *m, uint64_t offset) {
-  if (offset >= m->size || !m->storage)
+  if (offset >= m->mapped || !m->storage)
     return nullptr;
   return m->storage + (offset & ~PageMask);
 }
@@ -303,7 +306,7 @@ void vorn::memory::storageExchange(vorn_MemoryStore *m,
 namespace {
 
 bool bytesInBounds(const vorn_MemoryStore *m, uint64_t address, uint32_t size) {
-  return address <= m->size && size <= m->size - address &&
+  return address <= m->mapped && size <= m->mapped - address &&
          (m->storage || size == 0);
 }
 
@@ -441,10 +444,10 @@ bool vorn::memory::readSideFile(const char *file, uint8_t *storage,
 
 void vorn::memory::serialiseStorage(vorn_MemoryStore *m, const char *path,
                                     void *extra, const char *writeError) {
-  if (m->size == 0 || !m->storage)
+  if (m->mapped == 0 || !m->storage)
     return;
   std::string file = sideFileName(path, vorn_nameForObject(&m->Super));
-  if (!writeSideFile(file, m->storage, m->size)) {
+  if (!writeSideFile(file, m->storage, m->mapped)) {
     vorn_logError(m, "%s", writeError);
     return;
   }
@@ -480,20 +483,25 @@ void vorn::memory::checkStorage(const char *objName, const char *path,
 
 void vorn::memory::deserialiseStorage(vorn_MemoryStore *m, const char *path,
                                       void *extra) {
-  if (m->size == 0)
+  if (m->size == 0) {
+    releaseStorage(m);
     return;
+  }
   const char *name = vorn_nameForObject(&m->Super);
   std::string file = checkedSideFile(path, name, extra, m->size);
   if (file.empty())
     return;
-  if (m->storage)
+  // The restored size may differ from the mapping's: the contents go only
+  // into storage of exactly that size.
+  uint64_t size = m->size;
+  if (m->storage && m->mapped == size)
     clearStorage(m);
   else
-    resizeStorage(m, m->size, name);
-  if (!m->storage) {
+    resizeStorage(m, size, name);
+  if (!m->storage || m->mapped != size) {
     refuse(std::string("no storage for '") + name + "'");
     return;
   }
-  if (!readSideFile(file.c_str(), m->storage, m->size))
+  if (!readSideFile(file.c_str(), m->storage, m->mapped))
     refuse(std::string("could not read the side file of '") + name + "'");
 }

@@ -1,10 +1,16 @@
 //===- MemoryStorage.h - The storage shared by RAM and ROM ------*- C++ -*-===//
 //
 // RAM and ROM share one record and one storage: a private anonymous host
-// mapping of exactly `size` bytes holding big-endian simulated memory as
+// mapping of `mapped` bytes holding big-endian simulated memory as
 // host-order 32-bit words. Clearing keeps the mapping (and so every page
 // pointer a processor holds) and only zeroes the contents; only a change of
 // size makes a new mapping.
+//
+// `size` is what the "size" property shows, and writing the property
+// through the object system's plain setter changes it without a new mapping
+// (a restore does so before the model's own data comes): every access and
+// every copy is bounded by `mapped`, never by `size`, and a restore maps
+// anew whenever the two differ.
 //
 //===----------------------------------------------------------------------===//
 
@@ -24,6 +30,7 @@ struct vorn_MemoryStore {
   uint64_t size; ///< bytes of storage ("size")
   uint16_t ws;   ///< wait states: the cycles of every access ("ws")
   uint8_t *storage;
+  uint64_t mapped; ///< bytes mapped at storage (0 without storage)
 };
 
 namespace vorn {

@@ -8,6 +8,9 @@
 #include "vorn/Memory/CacheIface.h"
 #include "vorn/Snapshot.h"
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -345,6 +348,48 @@ TEST_F(GenericCacheTest, ASnapshotKeepsAGeometryBeyondTheDefaultOne) {
   EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x40000100), 1);
   EXPECT_EQ(side(fresh, "DCacheIface")->isValid(fresh, 0x4001f100), 1);
   EXPECT_FALSE(logged("failed"));
+}
+
+TEST_F(GenericCacheTest, ARecordTheCacheCannotTakeFailsTheRestore) {
+  using nlohmann::json;
+  struct Case {
+    const char *Name;
+    void (*Damage)(json &extra);
+    const char *Message;
+  } const cases[] = {
+      {"no ways", [](json &e) { e["geometry"]["data"][8] = 0; },
+       "restoring cache geometry failed: the saved record describes no "
+       "cache"},
+      {"a short geometry", [](json &e) { e["geometry"]["data"].erase(0); },
+       "restoring cache geometry failed: the saved record describes no "
+       "cache"},
+      {"a tag word short", [](json &e) { e["tags"]["data"].erase(0); },
+       "restoring cache lines failed"},
+  };
+  GenericCache *c = create({number("ways", 2)});
+  side(c, "DCacheIface")->enable(c);
+  read(c, 0x40000100);
+  test::TempDir dir;
+  std::string path = dir / "cache.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  json saved = json::parse(test::readWhole(path));
+  side(c, "DCacheIface")->invalidateAll(c);
+  read(c, 0x40008100);
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.Name);
+    json doc = saved;
+    k.Damage(doc["objects"]["cache0"]["extra"]);
+    std::ofstream(path, std::ios::trunc) << doc.dump();
+    Log.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(k.Message), std::string::npos) << err;
+    // Put back: the lines of the running cache, not the saved ones.
+    EXPECT_EQ(c->Data.Ways, 2u);
+    EXPECT_EQ(side(c, "DCacheIface")->isValid(c, 0x40008100), 1);
+    EXPECT_EQ(side(c, "DCacheIface")->isValid(c, 0x40000100), 0);
+  }
 }
 
 TEST_F(GenericCacheTest, ChainedModelsSeeEveryTransaction) {

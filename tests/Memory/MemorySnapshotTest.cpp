@@ -115,6 +115,76 @@ TEST_F(SnapshotTest, AMissingSideFileIsRefusedAndChangesNothing) {
   }
 }
 
+TEST_F(SnapshotTest, ARestoredSizeGetsStorageOfExactlyThatSize) {
+  // The saved size is written into the object before its contents come:
+  // the contents must go into storage of that size, whatever was mapped.
+  const uint64_t saved = 0x10000;
+  for (uint64_t live : {uint64_t(0), uint64_t(0x1000), uint64_t(0x40000)}) {
+    SCOPED_TRACE(live);
+    vorn_Object *ram = memory("Ram", "ram0", saved);
+    uint32_t word = 0xc0ffee11;
+    ASSERT_EQ(bytesOf(ram)->writeBytes(ram, saved - 4, 4, &word, 2), 4);
+    std::string path = Dir / "size.json";
+    ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+    vorn_writeValueU64(ram, "size", live, 0);
+    ASSERT_EQ(vorn_getValueUnsigned(ram, "size", 0), live);
+
+    ASSERT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 0);
+    EXPECT_EQ(vorn_getValueUnsigned(ram, "size", 0), saved);
+    uint32_t back = 0;
+    ASSERT_EQ(bytesOf(ram)->readBytes(ram, &back, saved - 4, 4, 2), 4);
+    EXPECT_EQ(back, word);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(bytesOf(ram)->readBytes(ram, &back, saved, 4, 2), -1);
+    testing::internal::GetCapturedStderr();
+    vorn_objsysClearObjects();
+  }
+}
+
+void refusingSerialise(void *, const char *, void *) {
+  vorn_snapshotRefuse("this model cannot be saved now");
+}
+vorn_ObjectIface RefusingObjectIface = {refusingSerialise, nullptr, nullptr,
+                                        nullptr, nullptr};
+
+TEST_F(SnapshotTest, AFailedSaveLeavesTheSideFilesItWouldHaveReplaced) {
+  vorn_Object *ram = memory("Ram", "ram0", 0x1000);
+  uint32_t word = 0x600dcafe;
+  ASSERT_EQ(bytesOf(ram)->writeBytes(ram, 0, 4, &word, 2), 4);
+  std::string path = Dir / "s.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+  std::string json = test::readWhole(path);
+  std::string side = test::readWhole(path + ".ram0.bin");
+
+  // Saved after the RAM, in name order, a model that refuses.
+  vorn_Class *cls = vorn_registerClass(
+      "Refuser",
+      [](const char *, int32_t, const vorn_CreateArg *) {
+        return static_cast<vorn_Object *>(std::calloc(1, sizeof(vorn_Object)));
+      },
+      [](void *obj) { std::free(obj); });
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &RefusingObjectIface,
+                    0, "");
+  ASSERT_NE(vorn_createObject("Refuser", "zzz", nullptr), nullptr);
+  word = 0x0badf00d;
+  ASSERT_EQ(bytesOf(ram)->writeBytes(ram, 0, 4, &word, 2), 4);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vorn_serialiseJSON(path.c_str()), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("snapshot serialize: zzz: this model cannot be saved now"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(test::readWhole(path), json);
+  EXPECT_EQ(test::readWhole(path + ".ram0.bin"), side);
+  // Nothing else is left beside the snapshot.
+  size_t files = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(Dir.path()))
+    files += entry.path().filename().string().compare(0, 6, "s.json") == 0;
+  EXPECT_EQ(files, size_t(std::distance(
+                       std::filesystem::directory_iterator(Dir.path()),
+                       std::filesystem::directory_iterator())));
+}
+
 TEST_F(SnapshotTest, AnEmptyMemoryWritesNoSideFile) {
   vorn_MemSpace *ms = space();
   (void)ms;

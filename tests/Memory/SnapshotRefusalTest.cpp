@@ -5,7 +5,9 @@
 // the file is then edited in the ways a user or an attacker might (side
 // files through links, pending events and references that do not fit), and
 // each edit must be refused with its message, in full and in place, while
-// the running system, RAM contents included, stays exactly as it was.
+// the running system, RAM contents included, stays exactly as it was (made
+// anew, in a full restore, where only a model finds the fault once it
+// runs).
 //
 //===----------------------------------------------------------------------===//
 
@@ -61,10 +63,12 @@ protected:
     auto *clock = reinterpret_cast<vorn_Clock *>(vorn_objectForName("clock0"));
     vorn_eventPostCycles(&clock->Super, clock->SyncEvent, 500, voSE_Cpu);
     Before = fingerprint();
+    BeforeAnew = fingerprint(false);
   }
 
-  /// Objects and classes, mappings, memory sizes and contents, the clock.
-  std::string fingerprint() {
+  /// Objects and classes, mappings, memory sizes and contents, the clock;
+  /// with \p identity also whether the memory space is the same object.
+  std::string fingerprint(bool identity = true) {
     std::string out;
     for (const auto &entry : getObjSys().getNameMap())
       out += entry.first + ":" + vorn_nameForClass(entry.second->Class) + "\n";
@@ -72,7 +76,8 @@ protected:
         reinterpret_cast<vorn_MemSpace *>(vorn_objectForName("ms0"));
     if (!ms)
       return out + "no ms0";
-    out += ms == Ms ? "same ms0\n" : "new ms0\n";
+    if (identity)
+      out += ms == Ms ? "same ms0\n" : "new ms0\n";
     for (const vorn_MemSpaceMapEntry &e : ms->MapEntries)
       out += std::to_string(e.Base) + "+" + std::to_string(e.Length) + "=" +
              e.Object->Name + "\n";
@@ -100,7 +105,7 @@ protected:
   test::TempDir Dir;
   std::string Path;
   json Saved;
-  std::string Before;
+  std::string Before, BeforeAnew;
   /// Files outside the snapshot's directory.
   test::TempDir Elsewhere;
 };
@@ -111,6 +116,9 @@ struct Edit {
   const char *Message;
   /// Where an in-place restore words it otherwise.
   const char *InPlaceMessage = nullptr;
+  /// Refused only once the restore has begun to change the system: a full
+  /// restore then puts it back as objects made anew.
+  bool MadeAnew = false;
 };
 
 json &props(json &doc, const char *obj) {
@@ -292,6 +300,19 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
        },
        "ms0.ifaceRefs: the interface 'MemAccessIface' of 'rom0' has no "
        "element 3"},
+      {"size beyond the 32 bits of its low half",
+       [](json &doc, const std::string &) {
+         props(doc, "ram0")["size"]["data"] = {0, uint64_t(1) << 40};
+       },
+       "the 64-bit value 0, 1099511627776 has a half beyond 32 bits"},
+      // The space refuses the second mapping only after it has dropped its
+      // map, and the clock's properties are written by then.
+      {"mapping the space refuses",
+       [](json &doc, const std::string &) {
+         extra(doc, "ms0")["ifaceRefs"]["data"][1] = {
+             {"obj", "ms0"}, {"iface", "MemAccessIface"}, {"idx", 0}};
+       },
+       "restoring memspace failed, a mapping was refused", nullptr, true},
   };
   std::string side = test::readWhole(Path + ".ram0.bin");
   for (const Edit &e : edits) {
@@ -318,7 +339,12 @@ TEST_F(SnapshotRefusalTest, EditedSnapshotsAreRefusedAndChangeNothing) {
       const char *message =
           inPlace && e.InPlaceMessage ? e.InPlaceMessage : e.Message;
       EXPECT_NE(err.find(message), std::string::npos) << err;
-      ASSERT_EQ(fingerprint(), Before);
+      if (e.MadeAnew && !inPlace) {
+        ASSERT_EQ(fingerprint(false), BeforeAnew);
+        Ms = reinterpret_cast<vorn_MemSpace *>(vorn_objectForName("ms0"));
+      } else {
+        ASSERT_EQ(fingerprint(), Before);
+      }
     }
   }
 }

@@ -7,13 +7,22 @@
 // files are written with fixed bytes of the right sizes). The input is
 // restored in place and then in full. A restore that fails must leave the
 // system exactly as it was (objects, classes, mappings and contents); one
-// that succeeds must leave a system that saves again. A broken rule aborts.
+// that succeeds must leave a system that saves again, each of its memories
+// of the size the file gives. A broken rule aborts.
+//
+// An input whose first line names a board ("leon2" or "e500") is instead
+// the snapshot of that whole board, built by its own script with small
+// memories and saved once as "board.json" (its side files beside it, where
+// the input's names find them): each case starts from that save, restored
+// in full, and a failed restore must leave the board's own save of itself
+// as it was, every side file included.
 //
 // Built with libFuzzer (VORN_FUZZ) this file also defines the libFuzzer
 // entry; otherwise the corpus replay calls vorn_fuzzSnapshotRestore.
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemAccess.h"
@@ -26,11 +35,15 @@
 
 #include "FuzzCheck.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -130,19 +143,152 @@ void writeFile(const std::string &path, const char *data, size_t size) {
   out.write(data, std::streamsize(size));
 }
 
-void restoreOnce(const std::string &path, bool inPlace) {
-  build();
-  std::string before = fingerprint();
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// A whole board: its name (also that of its directory) and its script.
+struct Board {
+  const char *Name;
+  const char *Script;
+};
+
+const Board Boards[] = {{"leon2", "leon2.vorn"}, {"e500", "e500.vorn"}};
+
+std::string boardDir(const Board &board) {
+  return workDir() + "/" + board.Name;
+}
+
+/// The board's own save of itself: the file, then every side file by name.
+/// Objects made anew hold other host addresses: \p anew leaves out the
+/// pointer-sized properties, which hold them.
+std::string boardFingerprint(const Board &board, bool anew) {
+  std::string file = boardDir(board) + "/fp.json";
+  check(vorn_serialiseJSON(file.c_str()) == 0, "the board saves itself");
+  nlohmann::json doc = nlohmann::json::parse(readFile(file));
+  if (anew)
+    for (auto &entry : doc["objects"].items()) {
+      nlohmann::json &props = entry.value()["properties"];
+      if (!props.is_object())
+        continue;
+      for (auto it = props.begin(); it != props.end();) {
+        const nlohmann::json &type = (*it)["type"];
+        if (type == "uintptr_t" || type == "intptr_t")
+          it = props.erase(it);
+        else
+          ++it;
+      }
+    }
+  std::string out = doc.dump();
+  namespace fsys = std::filesystem;
+  for (const auto &entry : fsys::directory_iterator(boardDir(board))) {
+    std::string name = entry.path().filename().string();
+    if (name.compare(0, 8, "fp.json.") == 0)
+      out += "\n" + name + "\n" + readFile(entry.path().string());
+  }
+  return out;
+}
+
+/// Builds the board once with its script, then saves it as "board.json";
+/// later calls restore that save in full.
+void buildBoard(const Board &board) {
+  static bool built[sizeof Boards / sizeof Boards[0]];
+  size_t index = size_t(&board - Boards);
+  std::string base = boardDir(board) + "/board.json";
+  if (built[index]) {
+    check(vorn_deserialiseJSON(base.c_str()) == 0,
+          "the board's own save restores");
+    return;
+  }
+  built[index] = true;
+  vorn_objsysClearObjects();
+  std::filesystem::create_directories(boardDir(board));
+  // The ROM is larger than the LEON2 component makes it by default, as a
+  // restore makes it before it takes the saved size.
+  vorn_cmdSetVariable("ramsize", "0x10000");
+  vorn_cmdSetVariable("romsize", "0x4000");
+  std::string script = std::string(VORN_SYSCONFIG_DIR) + "/" + board.Script;
+  check(vorn_execCommandFile(script.c_str()) == 0, "the board script runs");
+  check(vorn_serialiseJSON(base.c_str()) == 0, "the board saves");
+}
+
+/// After a restore that succeeded: every RAM and ROM of the file has the
+/// size that the file gives, its two numbers taken whole.
+bool memoriesHaveTheirSavedSizes(const std::string &path) {
+  using nlohmann::json;
+  json doc = json::parse(readFile(path), nullptr, false, false);
+  if (!doc.is_object() || !doc["objects"].is_object())
+    return true;
+  for (auto &entry : doc["objects"].items()) {
+    const json &node = entry.value();
+    if (!node.is_object())
+      continue;
+    json cls = node.value("className", json());
+    if (cls != "Ram" && cls != "Rom")
+      continue;
+    const json *data = &node;
+    for (const char *key : {"properties", "size", "data"})
+      data = data->is_object() && data->contains(key) ? &(*data)[key]
+                                                       : nullptr;
+    if (!data || !data->is_array() || data->size() != 2 ||
+        !(*data)[0].is_number_unsigned() || !(*data)[1].is_number_unsigned())
+      continue;
+    uint64_t high = (*data)[0].get<uint64_t>();
+    uint64_t low = (*data)[1].get<uint64_t>();
+    bool whole = high <= 0xffffffffu && low <= 0xffffffffu;
+    vorn_Object *obj = vorn_objectForName(entry.key().c_str());
+    if (obj && (!whole || vorn_getValueUnsigned(obj, "size", 0) !=
+                              (high << 32 | low)))
+      return false;
+  }
+  return true;
+}
+
+/// Restores \p path into the system that \p setUp makes, checked as the
+/// file comment says.
+template <class SetUp, class Fingerprint>
+void restoreOnce(const std::string &path, bool inPlace, SetUp setUp,
+                 Fingerprint fingerprintOf, const std::string &again) {
+  setUp();
+  std::string before = fingerprintOf();
   int result = inPlace ? vorn_inlineDeserialiseJSON(path.c_str())
                        : vorn_deserialiseJSON(path.c_str());
   check(result == 0 || result == 1, "a restore answers 0 or 1");
   if (result != 0) {
-    check(fingerprint() == before, "a failed restore changes nothing");
+    check(fingerprintOf() == before, "a failed restore changes nothing");
     return;
   }
-  std::string again = workDir() + "/again.json";
+  check(memoriesHaveTheirSavedSizes(path),
+        "a memory has the size its file gives");
   int saved = vorn_serialiseJSON(again.c_str());
   check(saved == 0 || saved == 1, "a restored system saves");
+}
+
+/// The board whose name is the first line of the input, or null.
+const Board *boardOf(const char *text, size_t size) {
+  for (const Board &board : Boards) {
+    size_t length = std::strlen(board.Name);
+    if (size > length && std::memcmp(text, board.Name, length) == 0 &&
+        text[length] == '\n')
+      return &board;
+  }
+  return nullptr;
+}
+
+void restoreIntoBoard(const Board &board, const char *text, size_t size) {
+  std::string path = boardDir(board) + "/case.json";
+  size_t skip = std::strlen(board.Name) + 1;
+  // The board is built before the case is written, into its directory.
+  buildBoard(board);
+  writeFile(path, text + skip, size - skip);
+  for (bool inPlace : {true, false})
+    restoreOnce(
+        path, inPlace, [&] { buildBoard(board); },
+        [&] { return boardFingerprint(board, !inPlace); },
+        boardDir(board) + "/again.json");
 }
 
 } // namespace
@@ -153,6 +299,12 @@ int vorn_fuzzSnapshotRestore(const uint8_t *data, size_t size) {
   const char *text = reinterpret_cast<const char *>(data);
   const void *nul = std::memchr(data, 0, size);
   size_t textSize = nul ? size_t(static_cast<const uint8_t *>(nul) - data) : size;
+  if (const Board *board = boardOf(text, textSize)) {
+    restoreIntoBoard(*board, text, textSize);
+    vorn_objsysClearObjects();
+    vorn_logSetAdvancedFunc(nullptr, nullptr);
+    return 0;
+  }
   std::string path = workDir() + "/case.json";
   writeFile(path, text, textSize);
   std::string side = path + ".ram0.bin";
@@ -165,8 +317,8 @@ int vorn_fuzzSnapshotRestore(const uint8_t *data, size_t size) {
   writeFile(path + ".rom0.bin", page.data(), page.size());
   writeFile(path + ".spare.bin", page.data(), page.size());
 
-  restoreOnce(path, true);
-  restoreOnce(path, false);
+  for (bool inPlace : {true, false})
+    restoreOnce(path, inPlace, build, fingerprint, workDir() + "/again.json");
   vorn_objsysClearObjects();
   vorn_logSetAdvancedFunc(nullptr, nullptr);
   return 0;

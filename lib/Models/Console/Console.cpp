@@ -174,6 +174,11 @@ void injectEvent(vorn_Event *Ev) {
   Console *c = self(Ev->Obj);
   if (!c->InjectedString)
     return;
+  // The three are properties, which a snapshot restores as they come: the
+  // text's own length bounds the size.
+  size_t length = std::strlen(c->InjectedString);
+  if (c->InjectedSize > length)
+    c->InjectedSize = uint32_t(length);
   if (c->InjectedIndex < c->InjectedSize)
     sendToUart(c, uint8_t(c->InjectedString[c->InjectedIndex++]));
   if (c->InjectedIndex < c->InjectedSize) {

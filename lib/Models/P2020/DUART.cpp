@@ -37,20 +37,30 @@ struct Fifo {
   uint8_t start, usage, size;
   uint8_t data[FifoRoom];
 
+  /// The ring size in force: the fields are properties, which a snapshot
+  /// restores as they come, so a size that is no power of two within the
+  /// room counts as 1 and every index is taken inside the ring.
+  unsigned ring() const {
+    return size && size <= FifoRoom && !(size & (size - 1)) ? size : 1;
+  }
   bool empty() const { return usage == 0; }
-  bool full() const { return usage >= size; }
+  bool full() const { return usage >= ring(); }
   void clear() { start = usage = 0; }
   void push(uint8_t B) {
-    if (usage < size) {
-      data[(start + usage) & (size - 1)] = B;
+    unsigned mask = ring() - 1;
+    if (usage < ring()) {
+      data[(start + usage) & mask] = B;
       ++usage;
     } else {
-      data[(start + usage - 1) & (size - 1)] = B;
+      data[(start + usage - 1) & mask] = B;
     }
   }
   uint8_t pop() {
-    uint8_t b = data[start];
-    start = uint8_t((start + 1) & (size - 1));
+    if (usage == 0)
+      return 0;
+    unsigned mask = ring() - 1;
+    uint8_t b = data[start & mask];
+    start = uint8_t((start + 1) & mask);
     --usage;
     return b;
   }

@@ -55,9 +55,14 @@ struct Fifo {
       data[(start + usage - 1) % n] = B;
     }
   }
+  // The fields are properties, which a snapshot restores as they come:
+  // every index is taken inside the ring.
   uint8_t pop() {
-    uint8_t b = data[start];
-    start = uint8_t((start + 1) % room());
+    unsigned n = room();
+    if (n == 0 || usage == 0)
+      return 0;
+    uint8_t b = data[start % n];
+    start = uint8_t((start % n + 1) % n);
     --usage;
     return b;
   }

@@ -4,7 +4,9 @@
 // property. A save builds the complete document in memory, turns it into
 // text and only then writes it, into a temporary file beside the target
 // that is renamed over it once complete: a failed save leaves the old file
-// as it was, and a target that is not a regular file is refused.
+// as it was, its side files too (the models write theirs into a private
+// directory beside it, moved into place once the document is whole), and
+// a target that is not a regular file is refused.
 //
 // A restore reads and parses the whole file, loads the plug-ins it names
 // (by load name only), and checks every entry before it disposes or writes
@@ -15,7 +17,10 @@
 // running system as it was. Then come the objects (components before their
 // members, so that a component can create them itself), the properties,
 // and last the models' own data, when every object exists and holds its
-// saved connections.
+// saved connections. What no check can foresee (a model that refuses its
+// own data half way, an object that cannot be made) still changes nothing:
+// the system is saved aside before it is changed and put back on any
+// failure, in place or, in a full restore, as objects made anew.
 //
 // The "Class" and "Name" properties are not written back: they are the
 // object's header, which the object system owns. A restore compares them
@@ -52,6 +57,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -350,6 +356,21 @@ void withContext(const char *Verb, const std::string &ObjName,
   }
 }
 
+/// Throws the failure that a call into the model of \p Name recorded, with
+/// the object named unless the text names its operation already.
+void checkModelCallOf(Operation &Op, const char *Verb,
+                      const std::string &Name) {
+  try {
+    Op.checkModelCall();
+  } catch (const SnapshotError &E) {
+    std::string Text = E.what();
+    if (Text.compare(0, 9, "snapshot ") == 0)
+      throw;
+    throw SnapshotError(std::string("snapshot ") + Verb + ": " + Name + ": " +
+                        Text);
+  }
+}
+
 //===----------------------------------------------------------------------===//
 // Plug-ins
 //===----------------------------------------------------------------------===//
@@ -455,7 +476,7 @@ json buildDocument(const char *Path, Operation &Op) {
         vorn_getInterface(Obj, "ObjectIface", 0));
     if (Iface && Iface->serialise) {
       Iface->serialise(Obj, Path, &Extra);
-      Op.checkModelCall();
+      checkModelCallOf(Op, "serialize", Name);
     }
     Entry["extra"] = std::move(Extra);
     Objects[Name] = std::move(Entry);
@@ -467,15 +488,93 @@ json buildDocument(const char *Path, Operation &Op) {
   return Doc;
 }
 
+/// A directory of this process's own, removed with everything in it when
+/// the record goes.
+class PrivateDirectory {
+public:
+  PrivateDirectory() = default;
+  PrivateDirectory(const PrivateDirectory &) = delete;
+  PrivateDirectory &operator=(const PrivateDirectory &) = delete;
+  ~PrivateDirectory() {
+    if (Path.empty())
+      return;
+    std::error_code Ignored;
+    std::filesystem::remove_all(Path, Ignored);
+  }
+
+  /// Makes it inside \p Parent; false (errno says why) when it cannot be.
+  bool make(const std::string &Parent) {
+    std::string Pattern = Parent + "/.vorn-snapshot-XXXXXX";
+    if (!::mkdtemp(&Pattern[0]))
+      return false;
+    Path = Pattern;
+    return true;
+  }
+
+  /// Empty until made.
+  const std::string &path() const { return Path; }
+
+private:
+  std::string Path;
+};
+
+/// Side files written by the models while a save builds its document go
+/// into a private directory beside the snapshot, under the names they will
+/// have, and are moved into place only once the whole document is built:
+/// a save that fails half way leaves the side files of the snapshot it
+/// would have replaced as they were.
+class StagedSideFiles {
+public:
+  explicit StagedSideFiles(const char *Path) : Target(Path) {
+    std::filesystem::path File(Path);
+    std::filesystem::path Parent = File.parent_path();
+    if (Dir.make(Parent.empty() ? "." : Parent.string()))
+      Staged = (std::filesystem::path(Dir.path()) / File.filename()).string();
+  }
+
+  /// The path the models save beside: the staged one, else the target.
+  const char *path() const {
+    return Staged.empty() ? Target : Staged.c_str();
+  }
+
+  /// Moves every staged side file beside the target; false, with \p Why
+  /// set, when one cannot be moved.
+  bool moveIntoPlace(std::string &Why) {
+    if (Dir.path().empty())
+      return true;
+    std::filesystem::path Parent = std::filesystem::path(Target).parent_path();
+    std::error_code Error;
+    for (const auto &Entry :
+         std::filesystem::directory_iterator(Dir.path(), Error)) {
+      std::filesystem::path To = Parent / Entry.path().filename();
+      if (::rename(Entry.path().c_str(), To.c_str()) != 0) {
+        Why = "cannot move the side file into '" + To.string() +
+              "': " + std::strerror(errno);
+        return false;
+      }
+    }
+    if (Error)
+      Why = "cannot list the side files: " + Error.message();
+    return !Error;
+  }
+
+private:
+  const char *Target;
+  PrivateDirectory Dir;
+  std::string Staged;
+};
+
 int serialise(const char *Path) {
   if (std::getenv(DebugVariable))
     DebugLogging = true;
   std::string Text;
+  std::unique_ptr<StagedSideFiles> Sides;
   {
     Operation Op;
     try {
       if (Path) {
-        json Doc = buildDocument(Path, Op);
+        Sides = std::make_unique<StagedSideFiles>(Path);
+        json Doc = buildDocument(Sides->path(), Op);
         Text = Doc.dump(2, ' ', false, json::error_handler_t::strict);
         Text.push_back('\n');
       }
@@ -491,7 +590,8 @@ int serialise(const char *Path) {
     }
   }
   std::string Why;
-  if (!Path || !fs::replaceFile(Path, Text.data(), Text.size(), true, &Why)) {
+  if (!Path || !Sides->moveIntoPlace(Why) ||
+      !fs::replaceFile(Path, Text.data(), Text.size(), true, &Why)) {
     if (!Why.empty())
       errs().error() << "snapshot serialize: " << Why << "\n";
     if (DebugLogging)
@@ -551,14 +651,7 @@ void runModelCheck(const std::string &Name, const std::string &ClassName,
   json &Extra = const_cast<json &>(Entry.at("extra"));
   Check(Name.c_str(), Path, Props.is_object() ? &Props : nullptr,
         Extra.is_object() ? &Extra : nullptr);
-  try {
-    Op.checkModelCall();
-  } catch (const SnapshotError &E) {
-    std::string Text = E.what();
-    if (Text.compare(0, 9, "snapshot ") == 0)
-      throw;
-    throw SnapshotError("snapshot deserialize: " + Name + ": " + Text);
-  }
+  checkModelCallOf(Op, "deserialize", Name);
 }
 
 /// Everything a restore reads, checked before anything is changed.
@@ -724,6 +817,118 @@ std::set<std::string> createObjects(const json &Objects, bool &Incomplete) {
   return Skipped;
 }
 
+/// Applies a checked document: in a full restore the objects are made
+/// first. Returns true when some entry could not be made or found; a
+/// failure throws.
+bool applyDocument(const json &Doc, const char *Path, bool InPlace,
+                   Operation &Op) {
+  const json &Objects = Doc.at("objects");
+  bool Incomplete = false;
+  std::set<std::string> Skipped;
+  if (!InPlace) {
+    vorn_objsysClearObjects();
+    Skipped = createObjects(Objects, Incomplete);
+  }
+
+  for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+    const std::string &Name = It.key();
+    if (Skipped.count(Name))
+      continue;
+    const json &Entry = It.value();
+    vorn_Object *Obj = vorn_objectForName(Name.c_str());
+    if (!Obj) {
+      if (asString(Entry.at("className")) != "Simulator") {
+        errs().error() << "snapshot deserialize: there is no object '" << Name
+                       << "' to restore\n";
+        Incomplete = true;
+      }
+      Skipped.insert(Name);
+      continue;
+    }
+    if (DebugLogging)
+      errs() << "snapshot deserialize: restoring properties for " << Name
+             << "\n";
+    const json &Props = Entry.at("properties");
+    if (Props.is_null())
+      continue;
+    for (auto P = Props.begin(); P != Props.end(); ++P)
+      withContext("deserialize", Name, P.key(),
+                  [&] { restoreProperty(Props, Obj, P.key().c_str()); });
+  }
+
+  for (auto It = Objects.begin(); It != Objects.end(); ++It) {
+    const std::string &Name = It.key();
+    if (Skipped.count(Name))
+      continue;
+    if (DebugLogging)
+      errs() << "snapshot deserialize: custom logic for " << Name << "\n";
+    const json &Extra = It.value().at("extra");
+    vorn_Object *Obj = vorn_objectForName(Name.c_str());
+    auto *Iface = static_cast<const vorn_ObjectIface *>(
+        vorn_getInterface(Obj, "ObjectIface", 0));
+    if (Iface && Iface->deserialise) {
+      Iface->deserialise(Obj, Path, const_cast<json *>(&Extra));
+      Op.checkModelCall();
+    }
+  }
+  return Incomplete;
+}
+
+/// The running system as it was before a restore changed it, saved in
+/// memory with the side files in a private directory, so that a restore
+/// that fails half way puts every object back: what the check before
+/// cannot see (a model that refuses its own data, an object that cannot be
+/// made) still leaves the system as it was.
+class PriorState {
+public:
+
+  /// Saves the system; throws a SnapshotError saying why it cannot. The
+  /// directory is made in the working directory, where the simulator
+  /// writes, else in the host's temporary one.
+  void capture() {
+    std::error_code NoCwd;
+    std::filesystem::path Cwd = std::filesystem::current_path(NoCwd);
+    const char *Base = std::getenv("TMPDIR");
+    if (!(!NoCwd && Dir.make(Cwd.string())) &&
+        !Dir.make(Base && *Base ? Base : "/tmp"))
+      throw SnapshotError(std::string("no private directory: ") +
+                          std::strerror(errno));
+    Operation Op;
+    try {
+      Doc = buildDocument(file().c_str(), Op);
+    } catch (const json::exception &E) {
+      throw SnapshotError(describe(E));
+    }
+    Held = true;
+  }
+
+  /// Puts the saved system back (in a full restore: objects made anew).
+  void putBack(bool InPlace) {
+    if (!Held)
+      return;
+    Held = false;
+    Operation Op;
+    try {
+      if (!applyDocument(Doc, file().c_str(), InPlace, Op))
+        return;
+    } catch (const std::exception &E) {
+      errs().error() << (dynamic_cast<const json::exception *>(&E)
+                             ? describe(E)
+                             : std::string(E.what()))
+                     << "\n";
+    }
+    errs().error() << "snapshot deserialize: the system could not be put "
+                      "back as it was before the restore\n";
+  }
+
+private:
+  std::string file() const { return Dir.path() + "/prior.json"; }
+
+  PrivateDirectory Dir;
+  json Doc;
+  bool Held = false;
+};
+
 int deserialise(const char *Path, bool InPlace) {
   if (vorn_configGetBool("snapshots/json/debug", false) ||
       std::getenv(DebugVariable))
@@ -736,74 +941,45 @@ int deserialise(const char *Path, bool InPlace) {
     return -1;
   }
 
-  Operation Op;
-  try {
-    json Doc = json::parse(Text, nullptr, true, false);
-    std::string().swap(Text);
-    if (!InPlace) {
-      checkPluginList(Doc);
-      loadPlugins(Doc.at("plugins"));
-    }
-    checkDocument(Doc, InPlace, Path, Op);
-
-    // Only now is anything changed.
-    const json &Objects = Doc.at("objects");
-    bool Incomplete = false;
-    std::set<std::string> Skipped;
-    if (!InPlace) {
-      vorn_objsysClearObjects();
-      Skipped = createObjects(Objects, Incomplete);
-    }
-
-    for (auto It = Objects.begin(); It != Objects.end(); ++It) {
-      const std::string &Name = It.key();
-      if (Skipped.count(Name))
-        continue;
-      const json &Entry = It.value();
-      vorn_Object *Obj = vorn_objectForName(Name.c_str());
-      if (!Obj) {
-        if (asString(Entry.at("className")) != "Simulator") {
-          errs().error() << "snapshot deserialize: there is no object '" << Name
-                         << "' to restore\n";
-          Incomplete = true;
-        }
-        Skipped.insert(Name);
-        continue;
+  PriorState Prior;
+  {
+    Operation Op;
+    try {
+      json Doc = json::parse(Text, nullptr, true, false);
+      std::string().swap(Text);
+      if (!InPlace) {
+        checkPluginList(Doc);
+        loadPlugins(Doc.at("plugins"));
       }
-      if (DebugLogging)
-        errs() << "snapshot deserialize: restoring properties for " << Name
-               << "\n";
-      const json &Props = Entry.at("properties");
-      if (Props.is_null())
-        continue;
-      for (auto P = Props.begin(); P != Props.end(); ++P)
-        withContext("deserialize", Name, P.key(),
-                    [&] { restoreProperty(Props, Obj, P.key().c_str()); });
-    }
-
-    for (auto It = Objects.begin(); It != Objects.end(); ++It) {
-      const std::string &Name = It.key();
-      if (Skipped.count(Name))
-        continue;
-      if (DebugLogging)
-        errs() << "snapshot deserialize: custom logic for " << Name << "\n";
-      const json &Extra = It.value().at("extra");
-      vorn_Object *Obj = vorn_objectForName(Name.c_str());
-      auto *Iface = static_cast<const vorn_ObjectIface *>(
-          vorn_getInterface(Obj, "ObjectIface", 0));
-      if (Iface && Iface->deserialise) {
-        Iface->deserialise(Obj, Path, const_cast<json *>(&Extra));
-        Op.checkModelCall();
+      checkDocument(Doc, InPlace, Path, Op);
+      // Only now is anything changed.
+      try {
+        Prior.capture();
+      } catch (const SnapshotError &E) {
+        std::string Why = E.what();
+        if (InPlace)
+          throw SnapshotError("snapshot deserialize: the running system "
+                              "cannot be kept to be put back on a failure, "
+                              "so nothing is restored: " +
+                              Why);
+        // A full restore replaces the system all the same.
+        errs().warn() << "snapshot deserialize: the running system cannot be "
+                         "kept to be put back on a failure: "
+                      << Why << "\n";
       }
+      if (!applyDocument(Doc, Path, InPlace, Op))
+        return 0;
+      errs().error() << "snapshot deserialize: the restore is incomplete and "
+                        "is undone\n";
+    } catch (const json::exception &E) {
+      errs().error() << describe(E) << "\n";
+    } catch (const SnapshotError &E) {
+      errs().error() << E.what() << "\n";
+    } catch (...) {
+      errs() << "could not load the file '" << Path << "'\n";
     }
-    return Incomplete ? 1 : 0;
-  } catch (const json::exception &E) {
-    errs().error() << describe(E) << "\n";
-  } catch (const SnapshotError &E) {
-    errs().error() << E.what() << "\n";
-  } catch (...) {
-    errs() << "could not load the file '" << Path << "'\n";
   }
+  Prior.putBack(InPlace);
   return 1;
 }
 

@@ -103,7 +103,8 @@ int64_t asSigned(const json &J);
 /// A real; the texts "nan", "inf" and "-inf" stand for the values JSON has
 /// no numbers for.
 double asReal(const json &J);
-/// Numbers \p First and \p First + 1 of \p Data rebuilt as one 64-bit value.
+/// Numbers \p First and \p First + 1 of \p Data rebuilt as one 64-bit value;
+/// a half with bits beyond its 32 throws a SnapshotError.
 uint64_t readPair(const json &Data, size_t First);
 /// Throws the library's type error unless \p J is null or an array.
 void requireArrayOrNull(const json &J);

@@ -359,6 +359,15 @@ double asReal(const json &J) {
 uint64_t readPair(const json &Data, size_t First) {
   uint64_t High = asUnsigned(Data.at(First));
   uint64_t Low = asUnsigned(Data.at(First + 1));
+  // A half with bits that the rebuilt value would drop is a damaged file,
+  // not a value: each half holds 32 bits, unsigned or signed.
+  auto Fits = [](uint64_t Half) {
+    return Half <= 0xffffffffu || Half >= 0xffffffff80000000u;
+  };
+  if (!Fits(High) || !Fits(Low))
+    throw SnapshotError("the 64-bit value " + Data.at(First).dump() + ", " +
+                        Data.at(First + 1).dump() +
+                        " has a half beyond 32 bits");
   return (High << 32) | (Low & 0xffffffffu);
 }
 
@@ -923,8 +932,9 @@ bool checkNumbers(const json &Data, vorn_Type Kind) {
   for (size_t I = 0; I < Count; ++I)
     checkNumber(Data.at(I), Kind);
   // A split pair without its second number fails as reading it would.
-  if (isSplitKind(Kind) && Count % 2)
-    (void)Data.at(Count);
+  if (isSplitKind(Kind))
+    for (size_t I = 0; I < Count; I += 2)
+      (void)readPair(Data, I);
   return true;
 }
 

@@ -9,7 +9,8 @@
 //
 // Only the timing survives (due step, due cycle, period). Stack and
 // immediate entries have no time to save, so a queue that holds any refuses
-// both directions rather than dropping them quietly.
+// both directions rather than dropping them quietly: the save fails, so
+// that no file is written that the restore would refuse.
 //
 // A restore checks the saved arrays with the rest of the file before it
 // changes anything (checkEventQueue): what the restore itself finds wrong
@@ -219,7 +220,11 @@ void vorn_eventSerialise(vorn_TimeSource *ts, void *ctx) {
   }
   vorn_EventQueue *q = ts->Queue;
   if (const char *message = busyQueue(q, true)) {
+    // A file without the queue would not restore: the save fails instead.
     vorn_logError(nullptr, "%s", message);
+    vorn_snapshotRefuse("its event queue holds events that run before the "
+                        "next timed one, which a snapshot cannot keep: run "
+                        "on a little and save again");
     return;
   }
 

@@ -90,6 +90,23 @@ TEST_F(DUARTTest, OverrunKeepsTheFifoSize) {
   EXPECT_EQ(logged("Trying to pop from empty fifo!"), 1);
 }
 
+TEST_F(DUARTTest, RestoredFifoFieldsStayInsideTheRing) {
+  // The ring's fields are properties, restored as a snapshot gives them: a
+  // size that is no power of two within the room counts as one byte, and
+  // a start beyond it wraps.
+  setProp(Uart, "config.fifoSize", 16);
+  receive('a');
+  receive('b');
+  setProp(Uart, "rxFifo.size", 200);
+  setProp(Uart, "rxFifo.start", 250);
+  EXPECT_EQ(read8(Uart, 0), 'a');
+  receive('c');
+  EXPECT_EQ(prop(Uart, "rxFifo.data", 0), uint64_t('c'));
+  setProp(Uart, "rxFifo.size", 0);
+  setProp(Uart, "rxFifo.usage", 1);
+  EXPECT_EQ(read8(Uart, 0), 'c');
+}
+
 TEST_F(DUARTTest, ReceiveWithoutFifos) {
   receive('1');
   EXPECT_EQ(read8(Uart, 0x10) & 1, 0) << "RXRDY asserted (low)";

@@ -408,13 +408,18 @@ TEST_F(ModelDataTest, AskingForWhatWasNotSavedFailsTheRestore) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
     bool after = false;
+    int calls = 0;
     EXPECT_EQ(restored([&](void *e) {
+                if (calls++)
+                  return;
                 c.Ask(e);
                 // The model goes on; its later reads still work.
                 after = vorn_checkpointGetLength(e, "n") == 2;
               }),
               1);
     EXPECT_TRUE(after);
+    // Called once more with what it held before: the restore is undone.
+    EXPECT_EQ(calls, 2);
     EXPECT_NE(Errors.find(c.Message), std::string::npos) << Errors;
   }
 }

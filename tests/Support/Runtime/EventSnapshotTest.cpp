@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -307,9 +308,17 @@ TEST_F(EventSnapshotTest, QueuedEventsBlockSavingAndRestoring) {
     Log.clear();
 
     if (c.Saving) {
-      ASSERT_EQ(0, vorn_serialiseJSON(File.c_str()));
-      // Not one of the five arrays is written.
-      EXPECT_TRUE(readFile()["objects"]["clk"]["extra"].is_null());
+      // A file without the queue would not restore: the save fails, saying
+      // why, and writes nothing.
+      std::filesystem::remove(File);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(1, vorn_serialiseJSON(File.c_str()));
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find("snapshot serialize: clk: its event queue holds "
+                         "events that run before the next timed one"),
+                std::string::npos)
+          << err;
+      EXPECT_FALSE(std::filesystem::exists(File));
       EXPECT_EQ(1u, Log.count(voLL_Error, c.Message));
     } else {
       // Moved after the save: a restore that went ahead would move it back.
