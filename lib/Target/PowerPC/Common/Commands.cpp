@@ -166,20 +166,29 @@ void disposeCallbackScripts(cpu_t *cpu) {
 }
 
 void addInstrumentationCommands(vorn_Class *cls) {
-  void *c = vorn_createClassCmd(cls, "add-skip", "Skip instructions at an address",
-                                addSkipCommand);
-  vorn_classCmdAddParam(c, "pa", voCOK_Int, 1, "Physical address");
-  vorn_classCmdAddParam(c, "steps", voCOK_Int, 1, "Instructions to skip");
-  c = vorn_createClassCmd(cls, "add-idle", "Idle at an address",
-                          addIdleCommand);
-  vorn_classCmdAddParam(c, "pa", voCOK_Int, 1, "Physical address");
-  vorn_classCmdAddParam(c, "tag", voCOK_Int, 0, "Idle tag");
-  c = vorn_createClassCmd(cls, "add-call", "Call out at an address",
-                          addCallCommand);
-  vorn_classCmdAddParam(c, "pa", voCOK_Int, 1, "Physical address");
-  vorn_classCmdAddParam(c, "script", voCOK_Path, 0, "Script to run");
-  vorn_createClassCmd(cls, "stacktrace", "Print the stack frames",
-                      stackTraceCommand);
+  void *c = vorn_createClassCmd(
+      cls, "add-call",
+      "Adds a call at the specific address. The call operation calls a "
+      "predefined method which logs that it is invoked.It is primarily useful "
+      "for debugging.",
+      addCallCommand);
+  vorn_classCmdAddParam(c, "pa", voCOK_Int, 1, "Physical Address");
+  vorn_classCmdAddParam(c, "script", voCOK_Path, 0,
+                        "Script to run when reaching address");
+  c = vorn_createClassCmd(
+      cls, "add-skip",
+      "Adds a skip operation at the specific address. After this, the given "
+      "number of instructions will be skipped.",
+      addSkipCommand);
+  vorn_classCmdAddParam(c, "pa", voCOK_Int, 1, "Physical Address");
+  vorn_classCmdAddParam(c, "steps", voCOK_Int, 1, "Steps to skip");
+  c = vorn_createClassCmd(
+      cls, "add-idle",
+      "Adds an explicit idle operation at the specific address.",
+      addIdleCommand);
+  vorn_classCmdAddParam(c, "pa", voCOK_Int, 1, "Physical Address");
+  vorn_classCmdAddParam(c, "tag", voCOK_Int, 0, "Tag of idle operation");
+  vorn_createClassCmd(cls, "stacktrace", "ABI stack trace", stackTraceCommand);
 }
 
 } // namespace powerpc

@@ -41,16 +41,10 @@ vorn_CodePatternIface CodePatternIface = {installPattern};
 
 using Plain = cpu::PlainProperty;
 
-const Plain ArrayProperties[] = {
-    {"csrrs", offsetof(cpu_t, csrr), voTY_U32, 2},
-    {"dbcrs", offsetof(cpu_t, dbcr), voTY_U32, 3},
-    {"gprs", offsetof(cpu_t, gpr), voTY_U64, 32},
-    {"ivors", offsetof(cpu_t, ivor), voTY_U32, 64},
-    {"mass", offsetof(cpu_t, mas), voTY_U32, 7},
-    {"mcsrrs", offsetof(cpu_t, mcsrr), voTY_U32, 2},
-    {"sprgs", offsetof(cpu_t, sprg), voTY_U32, 8},
+// The registers both variants have; each adds its own (createClass).
+const Plain SharedRegisters[] = {
     {"srrs", offsetof(cpu_t, srr), voTY_U32, 2},
-#define PPC_SCALAR(Name) {#Name, offsetof(cpu_t, Name), voTY_U32, 1},
+#define PPC_SHARED_SCALAR(Name) {#Name, offsetof(cpu_t, Name), voTY_U32, 1},
 #include "Target/PowerPC/Common/ScalarRegisters.def"
 };
 
@@ -64,7 +58,8 @@ vorn_CpuIface &cpuIface() {
 }
 
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
-                        vorn_ObjectDisposeFunc dispose) {
+                        vorn_ObjectDisposeFunc dispose,
+                        const VariantRegisters &registers) {
   vorn_Class *cls = vorn_registerClass(name, create, dispose);
   if (!cls)
     return nullptr;
@@ -77,8 +72,12 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   vorn_publishTimeSource(cls);
   cpu::registerCommonProperties(cls);
 
-  for (const Plain &p : ArrayProperties)
+  for (const Plain &p : SharedRegisters)
     cpu::addPlainProperty(cls, p);
+  for (size_t i = 0; i < registers.PlainCount; ++i)
+    cpu::addPlainProperty(cls, registers.Plain[i]);
+  if (registers.AddOthers)
+    registers.AddOthers(cls);
   vorn_addPseudoProperty(cls, "pc", voTY_U32, 1, setPcProp, getPcProp,
                          setPcProp, getPcProp, "Program counter");
   vorn_addProperty(cls, "cr", VORN_OFFSETOF(cpu_t, cr), voTY_U32, 1, nullptr,

@@ -21,6 +21,7 @@
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /// "PowerPCIface": the interface of CpuAccess.h, then the resources.
@@ -95,10 +96,18 @@ void addInstrumentationCommands(vorn_Class *cls);
 vorn_CpuIface &cpuIface();
 /// The class "IrqIface", shared likewise.
 vorn_IrqCtrlIface &irqControllerIface();
-/// Registers the class "e500v2"-like with the shared properties,
-/// interfaces and commands.
+/// A variant's own register properties: fields of cpu_t, then any that
+/// need accessors.
+struct VariantRegisters {
+  const cpu::PlainProperty *Plain;
+  size_t PlainCount;
+  void (*AddOthers)(vorn_Class *cls);
+};
+/// Registers a PowerPC class with the properties both variants have, the
+/// variant's \p registers, and the shared interfaces and commands.
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
-                        vorn_ObjectDisposeFunc dispose);
+                        vorn_ObjectDisposeFunc dispose,
+                        const VariantRegisters &registers);
 
 } // namespace powerpc
 } // namespace vorn

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 void cpu_tlbwe(cpu_t *cpu) { vorn::powerpc::e500::tlbwe(cpu); }
 void cpu_tlbre(cpu_t *cpu) { vorn::powerpc::e500::tlbre(cpu); }
@@ -200,6 +201,20 @@ void addCommand(vorn_Class *cls, const char *name, const char *doc,
 
 const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
 
+// The e500's registers beyond those it shares with the 750.
+const cpu::PlainProperty Registers[] = {
+    {"csrrs", offsetof(cpu_t, csrr), voTY_U32, 2},
+    {"dbcrs", offsetof(cpu_t, dbcr), voTY_U32, 3},
+    {"gprs", offsetof(cpu_t, gpr), voTY_U64, 32},
+    {"ivors", offsetof(cpu_t, ivor), voTY_U32, 64},
+    {"mass", offsetof(cpu_t, mas), voTY_U32, 7},
+    {"mcsrrs", offsetof(cpu_t, mcsrr), voTY_U32, 2},
+    {"sprgs", offsetof(cpu_t, sprg), voTY_U32, 8},
+#define PPC_SCALAR(Name) {#Name, offsetof(cpu_t, Name), voTY_U32, 1},
+#define PPC_SHARED_SCALAR(Name)
+#include "Target/PowerPC/Common/ScalarRegisters.def"
+};
+
 } // namespace
 
 vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args) {
@@ -233,7 +248,8 @@ void resetTimers(cpu_t *cpu) {
 }
 
 vorn_Class *registerClass() {
-  vorn_Class *cls = powerpc::createClass("e500v2", create, dispose);
+  vorn_Class *cls = powerpc::createClass(
+      "e500v2", create, dispose, {Registers, std::size(Registers), nullptr});
   if (!cls)
     return nullptr;
   vorn_addProperty(cls, "acc", VORN_OFFSETOF(cpu_t, acc), voTY_U64, 1, nullptr,

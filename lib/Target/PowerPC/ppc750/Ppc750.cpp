@@ -24,10 +24,12 @@
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Propval.h"
 
 #include <csetjmp>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_750; }
 
@@ -54,15 +56,8 @@ const vorn_CpuInfo CpuInfo = {"powerpc", "ppc750", 32, 32, 4, 8, 32, 32,
 
 void onDecrementer(vorn_Event *e) { decrementerEvent(ppcCpu(e->Obj)); }
 
-struct Plain {
-  const char *Name;
-  size_t Offset;
-  vorn_Type Kind;
-  int Count;
-};
-
-// The 750's registers beyond the shared properties.
-const Plain Properties[] = {
+// The 750's registers beyond those it shares with the e500.
+const cpu::PlainProperty Registers[] = {
     {"dbats", offsetof(cpu_t, dbat), voTY_U32, 16},
     {"fprs", offsetof(cpu_t, fpr), voTY_U64, 32},
     {"gqrs", offsetof(cpu_t, gqr), voTY_U32, 8},
@@ -70,6 +65,7 @@ const Plain Properties[] = {
     {"ibats", offsetof(cpu_t, ibat), voTY_U32, 16},
     {"mmcrs", offsetof(cpu_t, mmcr), voTY_U32, 2},
     {"pmcs", offsetof(cpu_t, pmc), voTY_U32, 4},
+    {"sprgs", offsetof(cpu_t, sprg), voTY_U32, 4},
     {"thrms", offsetof(cpu_t, thrm), voTY_U32, 3},
     {"ummcrs", offsetof(cpu_t, ummcr), voTY_U32, 2},
     {"upmcs", offsetof(cpu_t, upmc), voTY_U32, 4},
@@ -89,6 +85,21 @@ const Plain Properties[] = {
     {"uisa", offsetof(cpu_t, uisa), voTY_U32, 1},
     {"wpar", offsetof(cpu_t, wpar), voTY_U32, 1},
 };
+
+// "gprs" shows the low words of the record's 64-bit registers, which the
+// 750 keeps zero-extended.
+void writeGprProp(void *obj, vorn_Propval v, int i) {
+  if (i >= 0 && i < 32)
+    ppcCpu(obj)->gpr[i] = uint32_t(vorn_asUnsigned(v));
+}
+vorn_Propval readGprProp(void *obj, int i) {
+  return vorn_unsignedPropval(
+      voTY_U32, i >= 0 && i < 32 ? uint32_t(ppcCpu(obj)->gpr[i]) : 0);
+}
+void addGprProperty(vorn_Class *cls) {
+  vorn_addPseudoProperty(cls, "gprs", voTY_U32, 32, writeGprProp, readGprProp,
+                         writeGprProp, readGprProp, "");
+}
 
 /// The 750's general-purpose registers are 32 bits wide.
 void setGpr(void *obj, int id, uint64_t v) {
@@ -156,12 +167,11 @@ void dispose(void *obj) { powerpc::dispose(obj); }
 const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
 
 vorn_Class *registerClass() {
-  vorn_Class *cls = powerpc::createClass("ppc750", create, dispose);
+  vorn_Class *cls =
+      powerpc::createClass("ppc750", create, dispose,
+                           {Registers, std::size(Registers), addGprProperty});
   if (!cls)
     return nullptr;
-  for (const Plain &p : Properties)
-    vorn_addProperty(cls, p.Name, int(p.Offset), p.Kind, p.Count, nullptr,
-                     nullptr, "");
   vorn_CpuIface &i = cpuIface();
   i.getCPUInfo = getCPUInfo;
   i.setGpr = setGpr;

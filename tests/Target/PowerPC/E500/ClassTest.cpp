@@ -8,6 +8,8 @@
 
 #include "Board.h"
 
+#include "Target/PowerPC/ClassProperties.h"
+
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/e500/E500Mmu.h"
 
@@ -33,6 +35,57 @@ protected:
     return *static_cast<const vorn_PowerPCIface *>(i);
   }
 };
+
+// The e500v2's properties, as they stood before the 750 had its own.
+TEST_F(E500Class, PublishesTheE500Registers) {
+  std::vector<ppctest::PropertyShape> expected = {
+      {"csrrs", voTY_U32, 2},
+      {"dbcrs", voTY_U32, 3},
+      {"gprs", voTY_U64, 32},
+      {"ivors", voTY_U32, 64},
+      {"mass", voTY_U32, 7},
+      {"mcsrrs", voTY_U32, 2},
+      {"sprgs", voTY_U32, 8},
+      {"srrs", voTY_U32, 2},
+      {"pc", voTY_U32, 1},
+      {"cr", voTY_U32, 1},
+      {"msr", voTY_U32, 1},
+      {"irq", voTY_I8, 1},
+      {"memAccessL2", voTY_IfaceRef, 1},
+      {"memory", voTY_IfaceRef, 1},
+      {"irqClient", voTY_IfaceRef, 1},
+      {"pdcManager", voTY_IfaceRef, 1},
+      {"devices", voTY_IfaceRefArray, 1},
+      {"acc", voTY_U64, 1},
+      {"config.CCBFrequency", voTY_U64, 1},
+      {"config.TBFrequency", voTY_U64, 1},
+      {"ClockDivider", voTY_U64, 1},
+      {"config.experimentalIgnoreSpeUnavailable", voTY_U8, 1},
+      {"tlb0Nv", voTY_U32, 1},
+      {"tlb0Entries", voTY_U32, 8192},
+      {"tlb1Entries", voTY_U32, 64},
+  };
+  const char *const words[] = {
+      "atbl",    "atbu",    "bbear",   "bbtar",   "bucsr",   "ctr",
+      "dac1",    "dac2",    "dbsr",    "dear",    "dec",     "decar",
+      "dvc1",    "dvc2",    "esr",     "hid0",    "hid1",    "iac1",
+      "iac2",    "ivpr",    "l1cfg0",  "l1cfg1",  "l1csr0",  "l1csr1",
+      "lr",      "mcar",    "mcsr",    "mmucfg",  "mmucsr0", "pid0",
+      "pid1",    "pid2",    "pir",     "pmc0",    "pmc1",    "pmc2",
+      "pmc3",    "pmgc0",   "pmlca0",  "pmlca1",  "pmlca2",  "pmlca3",
+      "pmlcb0",  "pmlcb1",  "pmlcb2",  "pmlcb3",  "pvr",     "spefscr",
+      "spr976",  "svr",     "tcr",     "tlb0cfg", "tlb1cfg", "tsr",
+      "upmc0",   "upmc1",   "upmc2",   "upmc3",   "upmgc0",  "upmlca0",
+      "upmlca1", "upmlca2", "upmlca3", "upmlcb0", "upmlcb1", "upmlcb2",
+      "upmlcb3", "usrpg0",  "xer",
+  };
+  for (const char *w : words)
+    expected.push_back({w, voTY_U32, 1});
+  EXPECT_EQ(ppctest::modelProperties("e500v2"), ppctest::sorted(expected));
+  // The 64-bit registers keep their upper halves.
+  vorn_setValueU64(object(), "gprs", 0x123456789ull, 3);
+  EXPECT_EQ(Cpu->gpr[3], 0x123456789ull);
+}
 
 TEST_F(E500Class, AResetKeepsRegistersAndRestartsAtTheVector) {
   setReg(7, 0x77);
