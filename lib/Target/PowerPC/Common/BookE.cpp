@@ -4,9 +4,19 @@
 // CSRR0/CSRR1), the MSR reduced to a kept mask, the syndrome updates
 // (DEAR before ESR), then pc = (IVPR & 0xFFFF0000) | IVOR[n].
 //
+// It is shared because the one interpreter of both plug-ins raises every
+// interrupt by these names: the immediate forms and the trap-entry step
+// serve both variants, and the deferred forms deliver on the e500's record
+// unless the variant takes the interrupt itself (cpu_variantInterrupt; the
+// 750 takes every one it has). The kinds the 750 lacks (the TLB errors,
+// the timers, SPE and embedded floating point) are raised only by the
+// e500's forms and MMU.
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/PowerPC/Common/BookE.h"
+
+#include "Target/PowerPC/Common/E500Cpu.h"
 
 #include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -17,6 +27,7 @@
 #include <csetjmp>
 
 using vorn::powerpc::currentPc;
+using vorn::powerpc::e500Cpu;
 
 namespace {
 
@@ -55,7 +66,7 @@ constexpr Kind EmbeddedFPRound{18, Save::Srr, false, MsrKeptOnInterrupt};
 void enter(cpu_t *cpu, const Kind &k) {
   uint32_t pc = currentPc(cpu);
   uint32_t ret = k.AfterInstruction ? pc + 4 : pc;
-  uint32_t *pair = k.Into == Save::Srr ? cpu->srr : cpu->csrr;
+  uint32_t *pair = k.Into == Save::Srr ? cpu->srr : e500Cpu(cpu)->csrr;
   pair[0] = ret;
   pair[1] = cpu->msr;
   // WE is never kept, so the MSR write cannot enter the wait state.
@@ -63,7 +74,8 @@ void enter(cpu_t *cpu, const Kind &k) {
 }
 
 void finish(cpu_t *cpu, const Kind &k) {
-  cpu->pc = (cpu->ivpr & 0xffff0000u) | cpu->ivor[k.Ivor];
+  const E500Cpu *e = e500Cpu(cpu);
+  cpu->pc = (e->ivpr & 0xffff0000u) | e->ivor[k.Ivor];
 }
 
 void deliver(cpu_t *cpu, const Kind &k) {
@@ -73,10 +85,11 @@ void deliver(cpu_t *cpu, const Kind &k) {
 
 /// MAS0 proposal after an instruction TLB miss.
 void proposeVictim(cpu_t *cpu) {
-  if (((cpu->mas[4] >> 28) & 3) != 0)
+  E500Cpu *e = e500Cpu(cpu);
+  if (((e->mas[4] >> 28) & 3) != 0)
     return;
-  uint32_t nv = cpu->mmu.tlb0_nv;
-  cpu->mas[0] = (cpu->mas[0] & ~0x000f0003u) | (nv << 16) | ((nv + 1) & 3);
+  uint32_t nv = e->mmu.tlb0_nv;
+  e->mas[0] = (e->mas[0] & ~0x000f0003u) | (nv << 16) | ((nv + 1) & 3);
 }
 
 void notifyTrapEntry(cpu_t *cpu, int number) {
@@ -96,20 +109,20 @@ void emu__raiseMachineCheck(cpu_t *cpu) {
   if (cpu_variantInterrupt(cpu, IntMachineCheck, 0))
     return;
   deliver(cpu, MachineCheck);
-  cpu->esr = 0;
+  e500Cpu(cpu)->esr = 0;
 }
 void emu__raiseDataStorage(cpu_t *cpu, uint32_t ea, uint32_t esr) {
   if (cpu_variantInterrupt(cpu, IntDataStorage, ea))
     return;
   deliver(cpu, DataStorage);
-  cpu->dear = ea;
-  cpu->esr = esr;
+  e500Cpu(cpu)->dear = ea;
+  e500Cpu(cpu)->esr = esr;
 }
 void emu__raiseInstructionStorage(cpu_t *cpu, uint32_t esr) {
   if (cpu_variantInterrupt(cpu, IntInstructionStorage, 0))
     return;
   deliver(cpu, InstructionStorage);
-  cpu->esr = esr;
+  e500Cpu(cpu)->esr = esr;
 }
 void emu__raiseExternalInput(cpu_t *cpu) {
   if (!cpu_variantInterrupt(cpu, IntExternalInput, 0))
@@ -119,14 +132,14 @@ void emu__raiseAlignmentInterrupt(cpu_t *cpu, uint32_t ea, uint32_t esr) {
   if (cpu_variantInterrupt(cpu, IntAlignment, ea))
     return;
   deliver(cpu, Alignment);
-  cpu->dear = ea;
-  cpu->esr = esr;
+  e500Cpu(cpu)->dear = ea;
+  e500Cpu(cpu)->esr = esr;
 }
 void emu__raiseProgramInterrupt(cpu_t *cpu, uint32_t reason) {
   if (cpu_variantInterrupt(cpu, IntProgram, reason))
     return;
   deliver(cpu, Program);
-  cpu->esr = reason << 24;
+  e500Cpu(cpu)->esr = reason << 24;
 }
 void emu__raiseFPUnavailable(cpu_t *cpu) {
   if (!cpu_variantInterrupt(cpu, IntFPUnavailable, 0))
@@ -143,21 +156,21 @@ void emu__raiseDecrementer(cpu_t *cpu) {
   if (cpu_variantInterrupt(cpu, IntDecrementer, 0))
     return;
   deliver(cpu, Decrementer);
-  cpu->tsr |= 0x08000000u;
+  e500Cpu(cpu)->tsr |= 0x08000000u;
 }
 void emu__takeDecrementer(cpu_t *cpu) { deliver(cpu, DecrementerAtBoundary); }
 void emu__raiseFixedIntervalTimer(cpu_t *cpu) {
   deliver(cpu, FixedIntervalTimer);
-  cpu->tsr |= 0x04000000u;
+  e500Cpu(cpu)->tsr |= 0x04000000u;
 }
 void emu__raiseWatchdogTimer(cpu_t *cpu) {
   deliver(cpu, WatchdogTimer);
-  cpu->tsr |= 0x40000000u;
+  e500Cpu(cpu)->tsr |= 0x40000000u;
 }
 void emu__raiseDataTLBError(cpu_t *cpu, uint32_t ea, uint32_t esr) {
   deliver(cpu, DataTLBError);
-  cpu->dear = ea;
-  cpu->esr = esr;
+  e500Cpu(cpu)->dear = ea;
+  e500Cpu(cpu)->esr = esr;
 }
 void emu__raiseInstructionTLBError(cpu_t *cpu) {
   enter(cpu, InstructionTLBError);
@@ -166,15 +179,15 @@ void emu__raiseInstructionTLBError(cpu_t *cpu) {
 }
 void emu__raiseSpeApuUnavailable(cpu_t *cpu) {
   deliver(cpu, SpeApuUnavailable);
-  cpu->esr = EsrSPE;
+  e500Cpu(cpu)->esr = EsrSPE;
 }
 void emu__raiseEmbeddedFPDataInterrupt(cpu_t *cpu) {
   deliver(cpu, EmbeddedFPData);
-  cpu->esr = EsrSPE;
+  e500Cpu(cpu)->esr = EsrSPE;
 }
 void emu__raiseEmbeddedFPRoundInterrupt(cpu_t *cpu) {
   deliver(cpu, EmbeddedFPRound);
-  cpu->esr = EsrSPE;
+  e500Cpu(cpu)->esr = EsrSPE;
 }
 
 int emu__raiseTrapWithoutJmp(cpu_t *cpu, int number) {
@@ -248,18 +261,4 @@ void emu__setSRR1ForInstructionStorage(cpu_t *cpu, bool isAccessDenied,
       v |= 0x08000000u;
   }
   cpu->srr[1] = v;
-}
-
-void InvalidateTlbEntry(cpu_t *cpu, uint32_t ea) {
-  unsigned set = (ea >> 12) & 0x3f;
-  for (auto &table : cpu->tlb)
-    for (tlb_entry_t &e : table[set])
-      e.VPN &= ~(uint64_t(1) << 63);
-}
-
-void InvalidateAllTlbEntries(cpu_t *cpu) {
-  for (auto &table : cpu->tlb)
-    for (auto &set : table)
-      for (tlb_entry_t &e : set)
-        e.VPN &= ~(uint64_t(1) << 63);
 }

@@ -98,7 +98,5 @@ void emu__setSRR1ForProgramTrap(cpu_t *cpu, uint32_t nibble);
 void emu__setSRR1ForAlignmentOrFloatingPointOrSystemTrap(cpu_t *cpu);
 void emu__setSRR1ForInstructionStorage(cpu_t *cpu, bool isAccessDenied,
                                        bool noExec, bool ptegMiss);
-void InvalidateTlbEntry(cpu_t *cpu, uint32_t ea);
-void InvalidateAllTlbEntries(cpu_t *cpu);
 
 #endif

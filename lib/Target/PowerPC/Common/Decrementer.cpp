@@ -42,14 +42,15 @@ void writeBookEDecrementer(cpu_t *cpu, uint32_t value) {
 }
 
 void writeBookETimerControl(cpu_t *cpu, uint32_t value) {
-  cpu->tcr = value;
+  e500Cpu(cpu)->tcr = value;
   if (decrementerAsserted(cpu) && (cpu->msr & MsrEE))
     wakeEventCheck(cpu);
 }
 
 void bookEDecrementerExpired(cpu_t *cpu) {
-  cpu->tsr |= TsrDIS;
-  uint32_t reload = (cpu->tcr & TcrARE) ? cpu->decar : 0;
+  E500Cpu *e = e500Cpu(cpu);
+  e->tsr |= TsrDIS;
+  uint32_t reload = (e->tcr & TcrARE) ? e->decar : 0;
   startDecrementer(cpu, reload, reload);
   // The event point that runs this event takes the interrupt after it.
 }

@@ -10,7 +10,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_DECREMENTER_H
 #define VORN_TARGET_POWERPC_COMMON_DECREMENTER_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/E500Cpu.h"
 
 #include <cstdint>
 
@@ -32,7 +32,8 @@ constexpr uint32_t TsrDIS = 0x08000000, TcrDIE = 0x04000000,
                    TcrARE = 0x00400000;
 
 inline bool decrementerAsserted(const cpu_t *cpu) {
-  return (cpu->tsr & TsrDIS) && (cpu->tcr & TcrDIE);
+  const E500Cpu *e = e500Cpu(cpu);
+  return (e->tsr & TsrDIS) && (e->tcr & TcrDIE);
 }
 
 uint32_t readBookEDecrementer(cpu_t *cpu);

@@ -37,7 +37,9 @@ namespace vorn {
 namespace powerpc {
 
 // Lifecycle.
-void *create(const char *name, int argc, const vorn_CreateArg *args);
+/// A zero-filled variant record of \p recordSize bytes, beginning with
+/// its cpu_t, set up as every PowerPC processor starts.
+void *create(size_t recordSize);
 void dispose(void *obj);
 void reset(void *obj, int kind);
 using cpu::installPattern;

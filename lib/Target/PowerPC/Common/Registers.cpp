@@ -31,20 +31,20 @@ struct RegisterEntry {
 };
 
 #define FIELD(expr)                                                            \
-  [](cpu_t *c) -> uint32_t { return c->expr; },                               \
-      [](cpu_t *c, uint32_t v) { c->expr = v; }
+  [](cpu_t *c) -> uint32_t { return vorn::powerpc::e500Cpu(c)->expr; },        \
+      [](cpu_t *c, uint32_t v) { vorn::powerpc::e500Cpu(c)->expr = v; }
 
 uint32_t readZero(cpu_t *) { return 0; }
 void ignoreWrite(cpu_t *, uint32_t) {}
 
 const RegisterEntry SprTable[] = {
-    {1, "xer", FIELD(xer)},
-    {8, "lr", FIELD(lr)},
-    {9, "ctr", FIELD(ctr)},
+    {1, "xer", FIELD(Super.xer)},
+    {8, "lr", FIELD(Super.lr)},
+    {9, "ctr", FIELD(Super.ctr)},
     {22, "dec", vorn::powerpc::readBookEDecrementer,
      vorn::powerpc::writeBookEDecrementer},
-    {26, "srr0", FIELD(srr[0])},
-    {27, "srr1", FIELD(srr[1])},
+    {26, "srr0", FIELD(Super.srr[0])},
+    {27, "srr1", FIELD(Super.srr[1])},
     {48, "pid0", FIELD(pid0)},
     {54, "decar", FIELD(decar)},
     {58, "csrr0", FIELD(csrr[0])},
@@ -71,7 +71,7 @@ const RegisterEntry SprTable[] = {
     {284, "tbl", readZero, emu__setTBL},
     {285, "tbu", readZero, emu__setTBU},
     {286, "pir", FIELD(pir)},
-    {287, "pvr", FIELD(pvr)},
+    {287, "pvr", FIELD(Super.pvr)},
     {304, "dbsr", FIELD(dbsr)},
     {308, "dbcr0", FIELD(dbcr[0])},
     {309, "dbcr1", FIELD(dbcr[1])},
@@ -206,8 +206,12 @@ uint32_t gpr_get(cpu_t *cpu, uint32_t id) {
   return id < 32 ? emu__get_gpr(cpu, id) : 0;
 }
 void gpr_set(cpu_t *cpu, uint32_t id, uint32_t v) {
-  if (id < 32)
-    emu__set_gpr(cpu, id, v);
+  if (id >= 32)
+    return;
+  emu__set_gpr(cpu, id, v);
+  // The class write clears the upper half of an SPE register.
+  if (cpu_variantForms() == vorn::powerpc::PPC_E500)
+    emu__setRegHi(cpu, id, 0);
 }
 bool gpr_isValidId(cpu_t *, uint32_t id) { return id < 32; }
 
@@ -249,19 +253,6 @@ namespace powerpc {
 uint64_t cycleCount(cpu_t *cpu) {
   const vorn_TimeSource *ts = &cpu->Super.Super;
   return vorn_stepsToCycles(ts, uint64_t(ts->Steps));
-}
-
-void updateClockDivisor(cpu_t *cpu) {
-  uint64_t freq = cpu->Super.Super.Frequency;
-  uint64_t clock =
-      (cpu->hid0 & 0x00002000u) ? cpu->TBClock : (cpu->CCBClock >> 3);
-  if (clock == 0)
-    return;
-  uint64_t divisor = freq / clock;
-  // A divisor of 0 would fault at the next time-base read.
-  if (divisor == 0)
-    divisor = 1;
-  cpu->ClockDivisor = divisor;
 }
 
 const IdNameMap &gpr_idNameMap = gprNames().IdNames;
@@ -315,14 +306,22 @@ uint32_t emu__ppc_getATBU(cpu_t *cpu) {
 }
 
 void emu__ppc_setHID0(cpu_t *cpu, uint32_t v) {
-  cpu->hid0 = v;
+  vorn::powerpc::e500Cpu(cpu)->hid0 = v;
   vorn::powerpc::updateClockDivisor(cpu);
 }
 
-void emu__ppc_setTSR(cpu_t *cpu, uint32_t v) { cpu->tsr &= ~v; }
-uint32_t emu__ppc_getIvpr(cpu_t *cpu) { return cpu->ivpr & 0xffff0000u; }
+void emu__ppc_setTSR(cpu_t *cpu, uint32_t v) {
+  vorn::powerpc::e500Cpu(cpu)->tsr &= ~v;
+}
+uint32_t emu__ppc_getIvpr(cpu_t *cpu) {
+  return vorn::powerpc::e500Cpu(cpu)->ivpr & 0xffff0000u;
+}
 
 /// Bits 1-8 of L1CSR0 and L1CSR1 always read as 0 through their numbers.
 constexpr uint32_t L1CsrHidden = 0x000001feu;
-void emu__ppc_setL1CSR0(cpu_t *cpu, uint32_t v) { cpu->l1csr0 = v & ~L1CsrHidden; }
-uint32_t emu__ppc_getL1CSR1(cpu_t *cpu) { return cpu->l1csr1 & ~L1CsrHidden; }
+void emu__ppc_setL1CSR0(cpu_t *cpu, uint32_t v) {
+  vorn::powerpc::e500Cpu(cpu)->l1csr0 = v & ~L1CsrHidden;
+}
+uint32_t emu__ppc_getL1CSR1(cpu_t *cpu) {
+  return vorn::powerpc::e500Cpu(cpu)->l1csr1 & ~L1CsrHidden;
+}

@@ -13,7 +13,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_REGISTERS_H
 #define VORN_TARGET_POWERPC_COMMON_REGISTERS_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/E500Cpu.h"
 
 #include <cstdint>
 #include <map>
@@ -31,45 +31,56 @@ uint32_t spr_get(cpu_t *cpu, uint32_t regid);
 void spr_set(cpu_t *cpu, uint32_t regid, uint32_t value);
 bool spr_isValidId(cpu_t *cpu, uint32_t regid);
 
-// Plain accessors of the scalar registers.
-#define PPC_SCALAR(Name)                                                       \
-  inline uint32_t emu__get_##Name(cpu_t *cpu) { return cpu->Name; }           \
+// Plain accessors of the scalar registers, the e500's own through its
+// record.
+#define PPC_SHARED_SCALAR(Name)                                                \
+  inline uint32_t emu__get_##Name(cpu_t *cpu) { return cpu->Name; }            \
   inline void emu__set_##Name(cpu_t *cpu, uint32_t v) { cpu->Name = v; }
+#define PPC_SCALAR(Name)                                                       \
+  inline uint32_t emu__get_##Name(cpu_t *cpu) {                                \
+    return vorn::powerpc::e500Cpu(cpu)->Name;                                  \
+  }                                                                            \
+  inline void emu__set_##Name(cpu_t *cpu, uint32_t v) {                        \
+    vorn::powerpc::e500Cpu(cpu)->Name = v;                                     \
+  }
 #include "Target/PowerPC/Common/ScalarRegisters.def"
 
-// General-purpose registers: the class writes clear the upper half.
-inline uint32_t emu__get_gpr(cpu_t *cpu, unsigned i) {
-  return uint32_t(cpu->gpr[i]);
-}
+// General-purpose registers. The low words are shared; the upper halves of
+// the e500's SPE registers are its own.
+inline uint32_t emu__get_gpr(cpu_t *cpu, unsigned i) { return cpu->gpr[i]; }
 inline void emu__set_gpr(cpu_t *cpu, unsigned i, uint32_t v) {
   cpu->gpr[i] = v;
 }
-inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned i) {
-  return uint32_t(cpu->gpr[i]);
-}
-/// Replaces the low word and keeps the upper half.
+inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned i) { return cpu->gpr[i]; }
+/// Replaces the low word; an upper half stays.
 inline void __emu_setgpr(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->gpr[i] = (cpu->gpr[i] & 0xffffffff00000000ull) | v;
-}
-inline uint64_t emu__getRegFull(cpu_t *cpu, unsigned i) { return cpu->gpr[i]; }
-inline void emu__setRegFull(cpu_t *cpu, unsigned i, uint64_t v) {
   cpu->gpr[i] = v;
 }
+inline uint64_t emu__getRegFull(cpu_t *cpu, unsigned i) {
+  return vorn::powerpc::fullGpr(cpu, i);
+}
+inline void emu__setRegFull(cpu_t *cpu, unsigned i, uint64_t v) {
+  vorn::powerpc::setFullGpr(cpu, i, v);
+}
 inline uint32_t emu__getRegHi(cpu_t *cpu, unsigned i) {
-  return uint32_t(cpu->gpr[i] >> 32);
+  return vorn::powerpc::e500Cpu(cpu)->gprHigh[i];
 }
 inline void emu__setRegHi(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->gpr[i] = (uint64_t(v) << 32) | uint32_t(cpu->gpr[i]);
+  vorn::powerpc::e500Cpu(cpu)->gprHigh[i] = v;
 }
 
 // Indexed arrays; the index is the caller's to keep in range.
-inline uint32_t emu__ppc_getIvor(cpu_t *cpu, unsigned i) { return cpu->ivor[i]; }
-inline void emu__ppc_setIvor(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->ivor[i] = v;
+inline uint32_t emu__ppc_getIvor(cpu_t *cpu, unsigned i) {
+  return vorn::powerpc::e500Cpu(cpu)->ivor[i];
 }
-inline uint32_t emu__ppc_getCsrr(cpu_t *cpu, unsigned i) { return cpu->csrr[i]; }
+inline void emu__ppc_setIvor(cpu_t *cpu, unsigned i, uint32_t v) {
+  vorn::powerpc::e500Cpu(cpu)->ivor[i] = v;
+}
+inline uint32_t emu__ppc_getCsrr(cpu_t *cpu, unsigned i) {
+  return vorn::powerpc::e500Cpu(cpu)->csrr[i];
+}
 inline void emu__ppc_setCsrr(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->csrr[i] = v;
+  vorn::powerpc::e500Cpu(cpu)->csrr[i] = v;
 }
 
 /// A bit field of a register: the bits of Mask, shifted down on read.
@@ -81,16 +92,16 @@ inline uint32_t setField(uint32_t reg, uint32_t mask, uint32_t value) {
 }
 constexpr uint32_t IvoMask = 0x0001fff0;
 inline uint32_t emu__get_ivor_ivo(cpu_t *cpu, unsigned i) {
-  return getField(cpu->ivor[i], IvoMask);
+  return getField(emu__ppc_getIvor(cpu, i), IvoMask);
 }
 inline void emu__set_ivor_ivo(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->ivor[i] = setField(cpu->ivor[i], IvoMask, v);
+  emu__ppc_setIvor(cpu, i, setField(emu__ppc_getIvor(cpu, i), IvoMask, v));
 }
 inline uint32_t emu__get_csrr_ivo(cpu_t *cpu, unsigned i) {
-  return getField(cpu->csrr[i], IvoMask);
+  return getField(emu__ppc_getCsrr(cpu, i), IvoMask);
 }
 inline void emu__set_csrr_ivo(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->csrr[i] = setField(cpu->csrr[i], IvoMask, v);
+  emu__ppc_setCsrr(cpu, i, setField(emu__ppc_getCsrr(cpu, i), IvoMask, v));
 }
 
 // Time base and the registers whose access does more than load or store.
@@ -121,8 +132,7 @@ namespace powerpc {
 
 /// The processor's cycle count now.
 uint64_t cycleCount(cpu_t *cpu);
-/// ClockDivisor from the frequency, HID0[SEL_TBCLK] and the clocks. A
-/// selected clock that would divide by zero keeps the previous divisor.
+/// ClockDivisor from the variant's clocks (each variant defines it).
 void updateClockDivisor(cpu_t *cpu);
 
 using IdNameMap = std::unordered_map<uint32_t, std::vector<std::string>>;

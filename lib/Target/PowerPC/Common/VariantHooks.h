@@ -37,9 +37,19 @@ const vorn_PpcSprAccess *cpu_variantSprAccess();
 /// or the effective address. Answering false leaves the Book-E delivery.
 bool cpu_variantInterrupt(cpu_t *cpu, int number, uint32_t arg);
 
+/// Whether the variant's decrementer interrupt waits only for MSR[EE]
+/// (the e500's Book-E decrementer; the 750 holds its own and answers
+/// false).
+bool cpu_decrementerAsserted(const cpu_t *cpu);
+
 /// A variant with its own interrupt inputs takes a pending one itself (if
 /// enabled, returning to the instruction currentPc names) and answers true;
 /// false leaves the Book-E acceptance of Irq 0 and 1.
 bool cpu_variantAcceptInput(cpu_t *cpu);
+
+/// The interrupt check of an instruction boundary: takes at most one
+/// pending input, returning to the instruction that was about to run.
+/// Costs no step; Irq is left for the controller.
+void cpu_acceptInputAtBoundary(cpu_t *cpu);
 
 #endif

@@ -144,13 +144,13 @@ void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,
   if (store || in == Instruction_dcbz || in == Instruction_ecowx)
     v |= 0x02000000u;
   if ((in == Instruction_eciwx || in == Instruction_ecowx) &&
-      !(cpu->ear & 0x80000000u))
+      !(ppc750Cpu(cpu)->ear & 0x80000000u))
     v |= 0x00100000u;
-  cpu->dsisr = v;
+  ppc750Cpu(cpu)->dsisr = v;
 }
 
 void setDataStorageDar(cpu_t *cpu, uint32_t ea) {
-  cpu->dar = (ea + 7) & 0xFFFFFFF8u;
+  ppc750Cpu(cpu)->dar = (ea + 7) & 0xFFFFFFF8u;
 }
 
 void setInstructionStorageSrr1(cpu_t *cpu, bool accessDenied, bool noExecute,
@@ -219,4 +219,6 @@ bool cpu_variantAcceptInput(cpu_t *cpu) {
   vorn::powerpc::inputTaken(cpu);
   return true;
 }
-
+void cpu_acceptInputAtBoundary(cpu_t *cpu) { cpu_variantAcceptInput(cpu); }
+// The 750 holds its decrementer interrupt itself while MSR[EE] is clear.
+bool cpu_decrementerAsserted(const cpu_t *) { return false; }

@@ -11,7 +11,7 @@
 #ifndef VORN_TARGET_POWERPC_PPC750_CLASSICINTERRUPTS_H
 #define VORN_TARGET_POWERPC_PPC750_CLASSICINTERRUPTS_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 #include "vorn/Support/Compiler.h"
 
 #include <cstdint>

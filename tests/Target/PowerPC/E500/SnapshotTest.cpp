@@ -57,7 +57,7 @@ TEST_F(Board, TheDecrementerGoesOnCountingAndExpiresAfterARestore) {
   setPc(0x1000);
   step(200);
   EXPECT_EQ(spr_get(Cpu, 22), 0u);
-  EXPECT_EQ(Cpu->tsr, 0x08000000u);
+  EXPECT_EQ(Own->tsr, 0x08000000u);
 }
 
 } // namespace
