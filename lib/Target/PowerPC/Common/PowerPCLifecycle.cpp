@@ -6,7 +6,6 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
 #include "Target/Common/PseudoOps.h"
-#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"

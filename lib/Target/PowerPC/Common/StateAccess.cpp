@@ -9,7 +9,7 @@
 
 #include "Target/PowerPC/Common/PowerPCClass.h"
 
-#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/Common/PseudoOps.h"
 #include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
