@@ -2,7 +2,6 @@
 
 #include "Target/PowerPC/Common/Decrementer.h"
 
-#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/Registers.h"
 
 #include "vorn/Event.h"
@@ -53,19 +52,6 @@ void bookEDecrementerExpired(cpu_t *cpu) {
   uint32_t reload = (e->tcr & TcrARE) ? e->decar : 0;
   startDecrementer(cpu, reload, reload);
   // The event point that runs this event takes the interrupt after it.
-}
-
-bool takeBookEDecrementer(cpu_t *cpu) {
-  if (!decrementerAsserted(cpu) || !(cpu->msr & MsrEE) ||
-      cpu->Super.PowerState == voPS_Off)
-    return false;
-  emu__takeDecrementer(cpu);
-  cpu->i_pc = &cpu->RebindPC;
-  cpu->vi_diff = 0;
-  if (cpu->Super.State == voCS_Idling)
-    cpu->Super.State = voCS_Nominal;
-  ++cpu->Super.Stats.InterruptsTaken;
-  return true;
 }
 
 } // namespace powerpc

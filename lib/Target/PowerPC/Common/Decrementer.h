@@ -42,9 +42,6 @@ void writeBookEDecrementer(cpu_t *cpu, uint32_t value);
 void writeBookETimerControl(cpu_t *cpu, uint32_t value);
 /// The decrementer event: DEC has reached 0.
 void bookEDecrementerExpired(cpu_t *cpu);
-/// Takes the asserted decrementer interrupt if MSR[EE] allows; true if it
-/// was taken.
-bool takeBookEDecrementer(cpu_t *cpu);
 
 } // namespace powerpc
 } // namespace vorn

@@ -47,9 +47,6 @@ void installPatterns(void *obj, const vorn_CodePatternIface *iface);
 void defaultErrorModeListner(void *arg, vorn_Object *source, void *info);
 
 // Run control.
-void ppcTrap(cpu_t *cpu, int id);
-void raiseTrap(void *obj, int id);
-void raiseTrapNoJmp(void *obj, int id);
 const char *getTrapName(void *obj, int id);
 void raiseInterrupt(void *obj, uint8_t irq);
 void lowerInterrupt(void *obj, uint8_t irq);

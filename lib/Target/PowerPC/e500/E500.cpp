@@ -8,10 +8,12 @@
 
 #include "Target/PowerPC/e500/E500.h"
 
+#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/Registers.h"
+#include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/e500/E500Mmu.h"
 
@@ -43,17 +45,44 @@ void cpu_variantReset(cpu_t *cpu, int) {
 }
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_E500; }
 const vorn_PpcSprAccess *cpu_variantSprAccess() { return nullptr; }
-bool cpu_variantInterrupt(cpu_t *, int, uint32_t) { return false; }
-// The external and critical inputs come before the decrementer.
-bool cpu_variantAcceptInput(cpu_t *cpu) {
+namespace {
+/// Takes the asserted decrementer interrupt if MSR[EE] allows; true if it
+/// was taken.
+bool takeBookEDecrementer(cpu_t *cpu) {
+  if (!vorn::powerpc::decrementerAsserted(cpu) || !(cpu->msr & MsrEE) ||
+      cpu->Super.PowerState == voPS_Off)
+    return false;
+  emu__takeDecrementer(cpu);
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->vi_diff = 0;
+  if (cpu->Super.State == voCS_Idling)
+    cpu->Super.State = voCS_Nominal;
+  ++cpu->Super.Stats.InterruptsTaken;
+  return true;
+}
+/// The decrementer, when no external or critical input comes before it.
+bool decrementerFirst(cpu_t *cpu) {
   if ((cpu->Irq == 0 && (cpu->msr & MsrEE)) ||
       (cpu->Irq == 1 && (cpu->msr & MsrCE)))
     return false;
-  return vorn::powerpc::takeBookEDecrementer(cpu);
+  return takeBookEDecrementer(cpu);
+}
+} // namespace
+// Critical before external.
+void cpu_acceptInput(cpu_t *cpu) {
+  if (decrementerFirst(cpu) || cpu->Super.PowerState == voPS_Off)
+    return;
+  if (cpu->Irq == 1 && (cpu->msr & MsrCE))
+    emu__raiseCriticalInput(cpu);
+  else if (cpu->Irq == 0 && (cpu->msr & MsrEE))
+    emu__raiseExternalInput(cpu);
+  else
+    return;
+  vorn::powerpc::inputTaken(cpu);
 }
 // External before critical, both returning to the next instruction.
 void cpu_acceptInputAtBoundary(cpu_t *cpu) {
-  if (cpu_variantAcceptInput(cpu))
+  if (decrementerFirst(cpu))
     return;
   E500Cpu *e = vorn::powerpc::e500Cpu(cpu);
   uint32_t next = vorn::powerpc::currentPc(cpu);
@@ -95,6 +124,70 @@ void updateClockDivisor(cpu_t *cpu) {
   if (divisor == 0)
     divisor = 1;
   cpu->ClockDivisor = divisor;
+}
+
+namespace {
+
+bool raisable(int id) {
+  return (id >= 0 && id <= 14) || (id >= 32 && id <= 34);
+}
+
+} // namespace
+
+void ppcTrap(cpu_t *cpu, int id) {
+  switch (id) {
+  case IntCriticalInput: return emu__raiseCriticalInput(cpu);
+  case IntMachineCheck: return emu__raiseMachineCheck(cpu);
+  case IntDataStorage: return emu__raiseDataStorage(cpu, 0, 0);
+  case IntInstructionStorage: return emu__raiseInstructionStorage(cpu, 0);
+  case IntExternalInput: return emu__raiseExternalInput(cpu);
+  case IntAlignment: return emu__raiseAlignmentInterrupt(cpu, 0, 0);
+  case IntProgram: return emu__raiseProgramInterrupt(cpu, 0);
+  case IntFPUnavailable: return emu__raiseFPUnavailable(cpu);
+  case IntSyscall: return emu__raiseSyscall(cpu);
+  case IntAuxProcUnavailable: return emu__raiseAuxProcUnavailable(cpu);
+  case IntDecrementer: return emu__raiseDecrementer(cpu);
+  case IntFixedIntervalTimer: return emu__raiseFixedIntervalTimer(cpu);
+  case IntWatchdogTimer: return emu__raiseWatchdogTimer(cpu);
+  case IntDataTLBError: return emu__raiseDataTLBError(cpu, 0, 0);
+  case IntInstructionTLBError: return emu__raiseInstructionTLBError(cpu);
+  case IntSpeApuUnavailable: return emu__raiseSpeApuUnavailable(cpu);
+  case IntEmbeddedFPData: return emu__raiseEmbeddedFPDataInterrupt(cpu);
+  case IntEmbeddedFPRound: return emu__raiseEmbeddedFPRoundInterrupt(cpu);
+  }
+  static const char *const Unraisable[] = {
+      "performance_monitor", "processor_doorbell", "processor_doorbell_critical",
+      "guest_doorbell", "guest_doorbell_critical", "embedded_hypervisor_call",
+      "embedded_hypervisor_privilege", "lrat_error"};
+  vorn_Object *obj = objectOf(cpu);
+  if (id == IntDebug)
+    vorn_logError(obj, "debug trap cannot be raised");
+  else if (id >= 35 && id <= 42)
+    vorn_logError(obj, "%s trap cannot be raised", Unraisable[id - 35]);
+  else
+    vorn_logError(obj, "unknown trap %u cannot be raised", unsigned(id));
+}
+
+void raiseTrapNoJmp(void *obj, int id) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (!raisable(id)) {
+    ppcTrap(cpu, id);
+    return;
+  }
+  emu__callTrapNotifyer(cpu, uint32_t(id));
+  ppcTrap(cpu, id);
+  cpu->i_pc = &cpu->RebindPC;
+  cpu->Super.State = voCS_Nominal;
+}
+
+void raiseTrap(void *obj, int id) {
+  cpu_t *cpu = ppcCpu(obj);
+  if (!raisable(id)) {
+    ppcTrap(cpu, id);
+    return;
+  }
+  raiseTrapNoJmp(obj, id);
+  longjmp(cpu->Super.jmpbuf.Buf, 2);
 }
 
 namespace e500 {
@@ -337,6 +430,8 @@ vorn_Class *registerClass() {
               {"mas3", "MAS3"},
               {"mas7", "MAS7"}});
   cpuIface().getCPUInfo = getCPUInfo;
+  cpuIface().raiseTrap = raiseTrap;
+  cpuIface().raiseTrapNoJmp = raiseTrapNoJmp;
   vorn_addProperty(cls, "config.CCBFrequency", VORN_OFFSETOF(E500Cpu, CCBClock),
                    voTY_U64, 1, writeCCBClock, nullptr, "CCB Clock Frequency");
   vorn_addProperty(cls, "config.TBFrequency", VORN_OFFSETOF(E500Cpu, TBClock),

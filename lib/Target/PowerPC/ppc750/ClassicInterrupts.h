@@ -4,7 +4,7 @@
 // into SRR0/SRR1, the MSR reduced to a keep mask, execution at the vector
 // offset, or at 0xFFF00000 plus the offset while MSR[IP] is set. The
 // shared instruction semantics raise interrupts by their Book-E names;
-// the 750's answer to that hook maps them onto these vectors.
+// the 750's deferred forms of those names deliver at these vectors.
 //
 //===----------------------------------------------------------------------===//
 
