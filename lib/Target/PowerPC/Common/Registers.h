@@ -1,9 +1,10 @@
 //===- Registers.h - Register classes, accessors and the time base --------===//
 //
 // Three register classes address the registers by number: gpr (r0-r31),
-// pmcr (PMR numbers of mfpmr/mtpmr) and spr (SPR numbers of mfspr/mtspr).
-// Numbers outside a class read 0, are ignored on write and test invalid;
-// callers that must reject them test validity first.
+// pmcr (PMR numbers of mfpmr/mtpmr) and spr (SPR numbers of mfspr/mtspr);
+// the variant's register access serves the last two. Numbers outside a
+// class read 0, are ignored on write and test invalid; callers that must
+// reject them test validity first.
 //
 // The time base is kept as the value last written and the cycle count at
 // that moment; a read adds the ticks since (cycles / ClockDivisor).
@@ -31,18 +32,10 @@ uint32_t spr_get(cpu_t *cpu, uint32_t regid);
 void spr_set(cpu_t *cpu, uint32_t regid, uint32_t value);
 bool spr_isValidId(cpu_t *cpu, uint32_t regid);
 
-// Plain accessors of the scalar registers, the e500's own through its
-// record.
+// Plain accessors of the scalar registers both variants have.
 #define PPC_SHARED_SCALAR(Name)                                                \
   inline uint32_t emu__get_##Name(cpu_t *cpu) { return cpu->Name; }            \
   inline void emu__set_##Name(cpu_t *cpu, uint32_t v) { cpu->Name = v; }
-#define PPC_SCALAR(Name)                                                       \
-  inline uint32_t emu__get_##Name(cpu_t *cpu) {                                \
-    return vorn::powerpc::e500Cpu(cpu)->Name;                                  \
-  }                                                                            \
-  inline void emu__set_##Name(cpu_t *cpu, uint32_t v) {                        \
-    vorn::powerpc::e500Cpu(cpu)->Name = v;                                     \
-  }
 #include "Target/PowerPC/Common/ScalarRegisters.def"
 
 // General-purpose registers. The low words are shared; the upper halves of
@@ -56,33 +49,6 @@ inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned i) { return cpu->gpr[i]; }
 inline void __emu_setgpr(cpu_t *cpu, unsigned i, uint32_t v) {
   cpu->gpr[i] = v;
 }
-inline uint64_t emu__getRegFull(cpu_t *cpu, unsigned i) {
-  return vorn::powerpc::fullGpr(cpu, i);
-}
-inline void emu__setRegFull(cpu_t *cpu, unsigned i, uint64_t v) {
-  vorn::powerpc::setFullGpr(cpu, i, v);
-}
-inline uint32_t emu__getRegHi(cpu_t *cpu, unsigned i) {
-  return vorn::powerpc::e500Cpu(cpu)->gprHigh[i];
-}
-inline void emu__setRegHi(cpu_t *cpu, unsigned i, uint32_t v) {
-  vorn::powerpc::e500Cpu(cpu)->gprHigh[i] = v;
-}
-
-// Indexed arrays; the index is the caller's to keep in range.
-inline uint32_t emu__ppc_getIvor(cpu_t *cpu, unsigned i) {
-  return vorn::powerpc::e500Cpu(cpu)->ivor[i];
-}
-inline void emu__ppc_setIvor(cpu_t *cpu, unsigned i, uint32_t v) {
-  vorn::powerpc::e500Cpu(cpu)->ivor[i] = v;
-}
-inline uint32_t emu__ppc_getCsrr(cpu_t *cpu, unsigned i) {
-  return vorn::powerpc::e500Cpu(cpu)->csrr[i];
-}
-inline void emu__ppc_setCsrr(cpu_t *cpu, unsigned i, uint32_t v) {
-  vorn::powerpc::e500Cpu(cpu)->csrr[i] = v;
-}
-
 /// A bit field of a register: the bits of Mask, shifted down on read.
 inline uint32_t getField(uint32_t reg, uint32_t mask) {
   return (reg & mask) >> __builtin_ctz(mask);
@@ -90,34 +56,13 @@ inline uint32_t getField(uint32_t reg, uint32_t mask) {
 inline uint32_t setField(uint32_t reg, uint32_t mask, uint32_t value) {
   return (reg & ~mask) | (value << __builtin_ctz(mask));
 }
-constexpr uint32_t IvoMask = 0x0001fff0;
-inline uint32_t emu__get_ivor_ivo(cpu_t *cpu, unsigned i) {
-  return getField(emu__ppc_getIvor(cpu, i), IvoMask);
-}
-inline void emu__set_ivor_ivo(cpu_t *cpu, unsigned i, uint32_t v) {
-  emu__ppc_setIvor(cpu, i, setField(emu__ppc_getIvor(cpu, i), IvoMask, v));
-}
-inline uint32_t emu__get_csrr_ivo(cpu_t *cpu, unsigned i) {
-  return getField(emu__ppc_getCsrr(cpu, i), IvoMask);
-}
-inline void emu__set_csrr_ivo(cpu_t *cpu, unsigned i, uint32_t v) {
-  emu__ppc_setCsrr(cpu, i, setField(emu__ppc_getCsrr(cpu, i), IvoMask, v));
-}
-
-// Time base and the registers whose access does more than load or store.
+// The time base.
 uint64_t emu__readTimeBase(cpu_t *cpu);
 void emu__updateTimeBase(cpu_t *cpu);
 void emu__setTBL(cpu_t *cpu, uint32_t v);
 void emu__setTBU(cpu_t *cpu, uint32_t v);
 uint32_t emu__readTBL_u(cpu_t *cpu);
 uint32_t emu__readTBU_u(cpu_t *cpu);
-uint32_t emu__ppc_getATBL(cpu_t *cpu);
-uint32_t emu__ppc_getATBU(cpu_t *cpu);
-void emu__ppc_setHID0(cpu_t *cpu, uint32_t v);
-void emu__ppc_setTSR(cpu_t *cpu, uint32_t v);
-uint32_t emu__ppc_getIvpr(cpu_t *cpu);
-void emu__ppc_setL1CSR0(cpu_t *cpu, uint32_t v);
-uint32_t emu__ppc_getL1CSR1(cpu_t *cpu);
 
 inline uint64_t emu__getSpr(cpu_t *cpu, uint32_t id) { return spr_get(cpu, id); }
 inline void emu__setSpr(cpu_t *cpu, uint32_t id, uint32_t v) {
@@ -140,10 +85,6 @@ using NameIdMap = std::unordered_map<std::string, uint32_t>;
 
 extern const IdNameMap &gpr_idNameMap;
 extern const NameIdMap &gpr_nameIdMap;
-extern const IdNameMap &pmcr_idNameMap;
-extern const NameIdMap &pmcr_nameIdMap;
-extern const IdNameMap &spr_idNameMap;
-extern const NameIdMap &spr_nameIdMap;
 /// Trap names by number; nothing adds to it.
 extern const std::map<uint32_t, std::string> &Traps;
 

@@ -24,13 +24,16 @@ void cpu_variantReset(cpu_t *cpu, int kind);
 /// The forms the variant decodes.
 vorn::powerpc::Variant cpu_variantForms();
 
-/// SPR access by number for a variant with its own SPR set.
+/// The variant's SPR access by number, and its PMR access (null for a
+/// variant without performance-monitor registers).
 struct vorn_PpcSprAccess {
   uint32_t (*get)(cpu_t *cpu, uint32_t id);
   void (*set)(cpu_t *cpu, uint32_t id, uint32_t value);
   bool (*isValid)(cpu_t *cpu, uint32_t id);
+  uint32_t (*pmcrGet)(cpu_t *cpu, uint32_t id);
+  void (*pmcrSet)(cpu_t *cpu, uint32_t id, uint32_t value);
+  bool (*pmcrIsValid)(cpu_t *cpu, uint32_t id);
 };
-/// The variant's SPR access, or null for the shared table.
 const vorn_PpcSprAccess *cpu_variantSprAccess();
 
 /// Whether the variant's decrementer interrupt waits only for MSR[EE]

@@ -9,13 +9,13 @@
 #include "Target/PowerPC/e500/E500.h"
 
 #include "Target/PowerPC/Common/BookE.h"
-#include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
-#include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
+#include "Target/PowerPC/e500/BookEDecrementer.h"
 #include "Target/PowerPC/e500/E500Mmu.h"
+#include "Target/PowerPC/e500/E500Registers.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
@@ -44,7 +44,6 @@ void cpu_variantReset(cpu_t *cpu, int) {
   cpu->pc = 0xFFFFFFFCu;
 }
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_E500; }
-const vorn_PpcSprAccess *cpu_variantSprAccess() { return nullptr; }
 namespace {
 /// Takes the asserted decrementer interrupt if MSR[EE] allows; true if it
 /// was taken.

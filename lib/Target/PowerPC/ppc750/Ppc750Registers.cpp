@@ -205,7 +205,9 @@ void sprSetHook(cpu_t *cpu, uint32_t id, uint32_t v) {
 bool sprValidHook(cpu_t *, uint32_t id) {
   return vorn::powerpc::ppc750::sprIsValid(id);
 }
-const vorn_PpcSprAccess SprAccess = {sprGetHook, sprSetHook, sprValidHook};
+// The 750 has no PMRs.
+const vorn_PpcSprAccess SprAccess = {sprGetHook, sprSetHook, sprValidHook,
+                                     nullptr,    nullptr,    nullptr};
 
 } // namespace
 

@@ -15,8 +15,8 @@
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
 #include "Target/PowerPC/Common/E500Cpu.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
-#include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/e500/E500.h"
+#include "Target/PowerPC/e500/E500Registers.h"
 
 #include "Support/LogRecorder.h"
 

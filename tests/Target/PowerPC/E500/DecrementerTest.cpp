@@ -10,7 +10,7 @@
 
 #include "Board.h"
 
-#include "Target/PowerPC/Common/Decrementer.h"
+#include "Target/PowerPC/e500/BookEDecrementer.h"
 
 #include "vorn/Event.h"
 
