@@ -20,7 +20,7 @@ namespace {
 enum class Save { Srr, Csrr };
 
 struct Kind {
-  unsigned Ivor; ///< element of cpu_t::ivor
+  unsigned Ivor; ///< element of E500Cpu::ivor
   Save Into;
   bool AfterInstruction; ///< the return address is pc + 4
   uint32_t Kept;         ///< MSR bits kept
