@@ -2,7 +2,7 @@
 //
 // What follows the variant's deferred delivery of an interrupt raised
 // while an instruction runs, for the kinds the shared instruction
-// semantics raise.
+// semantics raise; and the SRR1 helpers of the classic format.
 //
 //===----------------------------------------------------------------------===//
 
@@ -40,3 +40,25 @@ VORN_PPC_IMMEDIATE(emu__raiseEmbeddedFPRoundInterrupt, IntEmbeddedFPRound,
                    (cpu_t * cpu), (cpu))
 
 void emu__raiseIrq(cpu_t *cpu) { vorn::powerpc::ppcIrq(cpu); }
+
+// SRR1 in the classic format: MSR AND 0x87C0FFFF with the cause bits; the
+// instruction storage causes only while MSR[IS] (the classic MSR[IR]).
+void emu__setSRR1ForProgramTrap(cpu_t *cpu, uint32_t nibble) {
+  cpu->srr[1] = (cpu->msr & 0x87c0ffffu) | (nibble << 17);
+}
+void emu__setSRR1ForAlignmentOrFloatingPointOrSystemTrap(cpu_t *cpu) {
+  cpu->srr[1] = cpu->msr & 0x87c0ffffu;
+}
+void emu__setSRR1ForInstructionStorage(cpu_t *cpu, bool isAccessDenied,
+                                       bool noExec, bool ptegMiss) {
+  uint32_t v = cpu->msr & 0x87c0ffffu;
+  if (cpu->msr & MsrIS) {
+    if (ptegMiss)
+      v |= 0x40000000u;
+    if (noExec)
+      v |= 0x10000000u;
+    if (isAccessDenied)
+      v |= 0x08000000u;
+  }
+  cpu->srr[1] = v;
+}

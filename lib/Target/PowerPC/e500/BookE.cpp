@@ -169,23 +169,3 @@ void emu_raiseInstructionTLBErrorNow(cpu_t *cpu) {
   emu__raiseInstructionTLBError(cpu);
   emu__raiseTrap(cpu, IntInstructionTLBError);
 }
-
-void emu__setSRR1ForProgramTrap(cpu_t *cpu, uint32_t nibble) {
-  cpu->srr[1] = (cpu->msr & 0x87c0ffffu) | (nibble << 17);
-}
-void emu__setSRR1ForAlignmentOrFloatingPointOrSystemTrap(cpu_t *cpu) {
-  cpu->srr[1] = cpu->msr & 0x87c0ffffu;
-}
-void emu__setSRR1ForInstructionStorage(cpu_t *cpu, bool isAccessDenied,
-                                       bool noExec, bool ptegMiss) {
-  uint32_t v = cpu->msr & 0x87c0ffffu;
-  if (cpu->msr & MsrIS) {
-    if (ptegMiss)
-      v |= 0x40000000u;
-    if (noExec)
-      v |= 0x10000000u;
-    if (isAccessDenied)
-      v |= 0x08000000u;
-  }
-  cpu->srr[1] = v;
-}

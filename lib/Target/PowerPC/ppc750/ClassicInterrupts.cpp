@@ -145,19 +145,6 @@ void setDataStorageDar(cpu_t *cpu, uint32_t ea) {
   ppc750Cpu(cpu)->dar = (ea + 7) & 0xFFFFFFF8u;
 }
 
-void setInstructionStorageSrr1(cpu_t *cpu, bool accessDenied, bool noExecute,
-                               bool pteMiss) {
-  uint32_t v = cpu->msr & Srr1CopyMask;
-  if (cpu->msr & MsrIR) {
-    if (pteMiss)
-      v |= 0x40000000u;
-    if (noExecute)
-      v |= 0x10000000u;
-    if (accessDenied)
-      v |= 0x08000000u;
-  }
-  cpu->srr[1] = v;
-}
 
 uint32_t alignmentDsisr(uint32_t inst, AlignmentForm form) {
   uint32_t regs = ((inst >> 21) & 0x1F) << 5 | ((inst >> 16) & 0x1F);

@@ -74,10 +74,6 @@ void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,
                          bool pteMiss, bool store = false);
 /// DAR of a data storage interrupt: the address rounded up to 8.
 void setDataStorageDar(cpu_t *cpu, uint32_t ea);
-/// SRR1 of an instruction storage interrupt with its cause bits (each only
-/// while MSR[IR] is set).
-void setInstructionStorageSrr1(cpu_t *cpu, bool accessDenied, bool noExecute,
-                               bool pteMiss);
 
 enum class AlignmentForm { DS = 0, D = 1, X = 2 };
 /// DSISR of an alignment interrupt from the instruction word.

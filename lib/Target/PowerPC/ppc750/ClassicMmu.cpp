@@ -2,6 +2,7 @@
 
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 
+#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
@@ -25,7 +26,7 @@ bool problemState(const cpu_t *cpu) { return cpu->msr & MsrPR; }
 /// The fetch path's instruction storage interrupt.
 [[noreturn]] void instructionStorage(cpu_t *cpu, bool denied, bool noExec,
                                      bool miss) {
-  setInstructionStorageSrr1(cpu, denied, noExec, miss);
+  emu__setSRR1ForInstructionStorage(cpu, denied, noExec, miss);
   genericTrapEntryNow(cpu, VecInstructionStorage);
 }
 
