@@ -145,7 +145,6 @@ void setDataStorageDar(cpu_t *cpu, uint32_t ea) {
   ppc750Cpu(cpu)->dar = (ea + 7) & 0xFFFFFFF8u;
 }
 
-
 uint32_t alignmentDsisr(uint32_t inst, AlignmentForm form) {
   uint32_t regs = ((inst >> 21) & 0x1F) << 5 | ((inst >> 16) & 0x1F);
   if (form == AlignmentForm::X)
