@@ -53,6 +53,21 @@ inline const Ppc750Cpu *ppc750Cpu(const cpu_t *cpu) {
 }
 inline Ppc750Cpu *ppc750Cpu(void *obj) { return static_cast<Ppc750Cpu *>(obj); }
 
+/// tlbie: both ways of the effective address's set, in both halves.
+inline void InvalidateTlbEntry(cpu_t *cpu, uint32_t ea) {
+  unsigned set = (ea >> 12) & 0x3f;
+  for (auto &table : ppc750Cpu(cpu)->tlb)
+    for (tlb_entry_t &e : table[set])
+      e.VPN &= ~(uint64_t(1) << 63);
+}
+/// tlbia: every entry.
+inline void InvalidateAllTlbEntries(cpu_t *cpu) {
+  for (auto &table : ppc750Cpu(cpu)->tlb)
+    for (auto &set : table)
+      for (tlb_entry_t &e : set)
+        e.VPN &= ~(uint64_t(1) << 63);
+}
+
 } // namespace powerpc
 } // namespace vorn
 

@@ -101,21 +101,6 @@ private:
   bool noTrap;
 };
 
-/// tlbie: both ways of the effective address's set, in both halves.
-inline void InvalidateTlbEntry(cpu_t *cpu, uint32_t ea) {
-  unsigned set = (ea >> 12) & 0x3f;
-  for (auto &table : powerpc::ppc750Cpu(cpu)->tlb)
-    for (tlb_entry_t &e : table[set])
-      e.VPN &= ~(uint64_t(1) << 63);
-}
-/// tlbia: every entry.
-inline void InvalidateAllTlbEntries(cpu_t *cpu) {
-  for (auto &table : powerpc::ppc750Cpu(cpu)->tlb)
-    for (auto &set : table)
-      for (tlb_entry_t &e : set)
-        e.VPN &= ~(uint64_t(1) << 63);
-}
-
 /// One 32-bit word of physical memory; 0, with the error logged, where
 /// nothing is mapped.
 uint32_t ReadPhysicalAddr(uint32_t pa, cpu_t *cpu);

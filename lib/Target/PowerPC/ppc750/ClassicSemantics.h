@@ -14,7 +14,6 @@
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
-#include "Target/PowerPC/ppc750/ClassicMmu.h"
 #include "Target/PowerPC/ppc750/FloatSemantics.h"
 
 namespace vorn {
@@ -32,11 +31,11 @@ namespace interp {
 
 // No privilege check: both run in problem state as in supervisor state.
 PPC_CLASSIC_SEM(tlbie) {
-  ppc::mmu::InvalidateTlbEntry(c.cpu, c.r(rb(w)));
+  InvalidateTlbEntry(c.cpu, c.r(rb(w)));
   invalidateBothAtcs(c.cpu);
 }
 PPC_CLASSIC_SEM(tlbia) {
-  ppc::mmu::InvalidateAllTlbEntries(c.cpu);
+  InvalidateAllTlbEntries(c.cpu);
   invalidateBothAtcs(c.cpu);
 }
 
