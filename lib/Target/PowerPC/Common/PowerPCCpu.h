@@ -60,7 +60,9 @@ struct cpu_t {
   vorn_MemAccessIfaceRef MemAccessL2;
   vorn_MemoryIfaceRef memory;
   vorn_PDCIfaceRef PDCManager;
-  int8_t Irq; ///< -1 none, 0 external input, 1 critical input
+  /// -1 none; on the e500 0 is the external and 1 the critical input, on
+  /// the 750 any number is its one external input
+  int8_t Irq;
   vorn_IrqClientIfaceRef IrqClient;
   vorn_DeviceIfaceRefArray Devices;
   int64_t Events[8]; ///< notification ids by CpuEventSlot; 0 is off
