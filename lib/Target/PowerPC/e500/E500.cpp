@@ -44,7 +44,9 @@ void cpu_variantReset(cpu_t *cpu, int) {
   cpu->pc = 0xFFFFFFFCu;
 }
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_E500; }
+
 namespace {
+
 /// Takes the asserted decrementer interrupt if MSR[EE] allows; true if it
 /// was taken.
 bool takeBookEDecrementer(cpu_t *cpu) {
@@ -59,6 +61,7 @@ bool takeBookEDecrementer(cpu_t *cpu) {
   ++cpu->Super.Stats.InterruptsTaken;
   return true;
 }
+
 /// The decrementer, when no external or critical input comes before it.
 bool decrementerFirst(cpu_t *cpu) {
   if ((cpu->Irq == 0 && (cpu->msr & MsrEE)) ||
@@ -66,7 +69,9 @@ bool decrementerFirst(cpu_t *cpu) {
     return false;
   return takeBookEDecrementer(cpu);
 }
+
 } // namespace
+
 // Critical before external.
 void cpu_acceptInput(cpu_t *cpu) {
   if (decrementerFirst(cpu) || cpu->Super.PowerState == voPS_Off)
@@ -79,6 +84,7 @@ void cpu_acceptInput(cpu_t *cpu) {
     return;
   vorn::powerpc::inputTaken(cpu);
 }
+
 // External before critical, both returning to the next instruction.
 void cpu_acceptInputAtBoundary(cpu_t *cpu) {
   if (decrementerFirst(cpu))
@@ -103,6 +109,7 @@ void cpu_acceptInputAtBoundary(cpu_t *cpu) {
   cpu->vi_diff = 0;
   vorn::powerpc::inputTaken(cpu);
 }
+
 bool cpu_decrementerAsserted(const cpu_t *cpu) {
   return vorn::powerpc::decrementerAsserted(cpu);
 }

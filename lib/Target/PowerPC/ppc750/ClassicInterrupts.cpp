@@ -169,6 +169,7 @@ void deliverAt(cpu_t *cpu, uint32_t vector, uint32_t cause = 0) {
   deliver(cpu, *entryOf(vector), cause);
 }
 } // namespace
+
 void emu__raiseAlignmentInterrupt(cpu_t *cpu, uint32_t, uint32_t) {
   deliverAt(cpu, VecAlignment);
 }
