@@ -45,8 +45,9 @@ WRITABLE = list(range(29))
 
 # Forms left out, and why: privileged or system forms, timing, traps,
 # forms whose register lists or updates would write r29-r31, estimates
-# whose low bits are left to the implementation, and the SPE forms QEMU
-# has not (expected e500 QEMU.md).
+# whose low bits are left to the implementation, the SPE forms QEMU has
+# not (expected e500 QEMU.md) and those it computes wrongly whatever the
+# operands (random_compare.md).
 EXCLUDED = set("""
 sc rfi rfci rfmci mtmsr mfmsr mfsr mfsrin mtsr mtsrin mftb mfpmr mtpmr
 wrtee wrteei tlbia tlbie tlbsync tlbre tlbwe tlbsx tlbivax tlbld tlbli
@@ -58,6 +59,9 @@ bclr bclrl bcctr bcctrl ba bla bca bcla bbelr bblels
 evmhesmi evmheumi evmhesmf evmhosmi evmhoumi evmhosmf evmwhsmi evmwhumi
 evmwlumi evdivws evdivwu evaddumiaaw evmhesmia evmheumia evmhesmfa evmhosmia
 evmhoumia evmhosmfa evmwhsmia evmwhumia evmwlumia
+evslw evsrwu evsrws evrndw evlwhsplat evlwhsplatx evldh evldhx
+efscfsf efsctsf efdcfsf efdctsf evfscfsf evfsctsf evfscmpgt evfscmplt
+evfscmpeq evfststgt evfststlt evfststeq
 """.split())
 
 LOAD_SIZE = [("evl", 8), ("evst", 8), ("lfd", 8), ("stfd", 8), ("lfs", 4),
