@@ -34,8 +34,8 @@ INIT = 0x0010F000   # the initial register values the set-up code loads
 DATA = 0x00110000   # the data page the sequence loads and stores
 RESULT = 0x00111000  # where the store code leaves the registers
 END = 0x00112000
-# The image's file ends at DATA: QEMU's e500 loader leaves what an image
-# file holds unwritable, so the set-up code copies the data page.
+# The image's file ends at DATA; the set-up code copies the data page in
+# from DATA_INIT, so the pages compared start in zeroed memory on both.
 SPEFSCR_CONTROL = 0x0000007F  # FINXE to FOVFE, FRMC
 LENGTH = 24         # instructions in a sequence
 
@@ -217,8 +217,7 @@ def program(cpu, seed, forms, keep=LENGTH):
         if rng.randrange(6) == 0:
             value = rng.choice((0, 1, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF))
         gprs.append(value if cpu == "e500" else value & 0xFFFFFFFF)
-    # The address registers' upper halves are zero: QEMU's e500 faults on
-    # some SPE accesses through a register whose upper half is not.
+    # The address registers, their upper halves zero.
     gprs[29] = rng.randrange(0, 2048, 8)
     gprs[30] = DATA
     gprs[31] = RESULT
@@ -399,7 +398,14 @@ def run_vorn(cpu, vorn, image, scratch):
 
 
 def run_qemu(cpu, image, final, scratch):
-    """The final state of the image on QEMU, stopped at FINAL."""
+    """The final state of the image on QEMU, stopped at FINAL; a run that
+    misses the stop (the debugger's connection lost on a loaded host) is
+    tried once more."""
+    return qemu_once(cpu, image, final, scratch) or \
+        qemu_once(cpu, image, final, scratch)
+
+
+def qemu_once(cpu, image, final, scratch):
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
