@@ -64,6 +64,11 @@ efscfsf efsctsf efdcfsf efdctsf evfscfsf evfsctsf evfscmpgt evfscmplt
 evfscmpeq evfststgt evfststlt evfststeq
 """.split())
 
+# The single-precision forms, whose FPR operands are f0-f15 (frsp's source
+# may be any FPR), and the loads and stores of singles.
+SINGLE_FORM = re.compile(r"f(add|sub|mul|div|madd|msub|nmadd|nmsub)s\.?$|"
+                         r"frsp|lfs|stfs")
+
 LOAD_SIZE = [("evl", 8), ("evst", 8), ("lfd", 8), ("stfd", 8), ("lfs", 4),
              ("stfs", 4), ("stfiwx", 4), ("lw", 4), ("stw", 4), ("lh", 2),
              ("sth", 2), ("lb", 1), ("stb", 1)]
@@ -120,6 +125,15 @@ def operand(rng, mnemonic, field, fields, index, remaining):
     if field == "rs":
         return "r%d" % rng.randrange(32)
     if field in ("frt", "fra", "frb", "frc", "frs"):
+        # f0-f15 hold only binary32 values: the single-precision forms read
+        # and write them, and every other form that writes an FPR writes
+        # f16-f31, so that no single form meets an operand binary32 cannot
+        # hold (its result is undefined).
+        if SINGLE_FORM.match(mnemonic) and (field != "frb" or
+                                            mnemonic[:4] != "frsp"):
+            return "f%d" % rng.randrange(16)
+        if field == "frt":
+            return "f%d" % rng.randrange(16, 32)
         return "f%d" % rng.randrange(32)
     if field == "d":
         return str(rng.randrange(0, 4096 - 8, max(memory, 1)))
@@ -174,20 +188,35 @@ def li32(reg, value):
             "ori r%d, r%d, %d" % (reg, reg, value & 0xFFFF)]
 
 
-def fpr_value(rng):
+def single_in_double(bits):
+    """The binary64 image of a binary32 pattern, NaNs kept signalling or
+    quiet as they are."""
+    if bits & 0x7F800000 == 0x7F800000 and bits & 0x7FFFFF:
+        return (bits >> 31) << 63 | 0x7FF << 52 | (bits & 0x7FFFFF) << 29
+    value = struct.unpack(">f", struct.pack(">I", bits))[0]
+    return struct.unpack(">Q", struct.pack(">d", value))[0]
+
+
+def fpr_value(rng, single):
     """A binary64 that arithmetic keeps interesting: mostly moderate
-    numbers, now and then a special value or random bits."""
+    numbers, now and then a special value or random bits; a binary32
+    value when SINGLE."""
     kind = rng.randrange(10)
     if kind == 0:
+        if single:
+            return rng.choice((0, 1 << 63, 0x7FF0000000000000,
+                               0xFFF0000000000000, 0x7FF8000000000000,
+                               0x36A0000000000000, 0x47EFFFFFE0000000,
+                               0x3FF0000000000000))
         return rng.choice((0, 1 << 63, 0x7FF0000000000000, 0xFFF0000000000000,
                            0x7FF8000000000000, 0x0000000000000001,
                            0x7FEFFFFFFFFFFFFF, 0x3FF0000000000000))
     if kind == 1:
+        if single:
+            return single_in_double(rng.getrandbits(32))
         return rng.getrandbits(64)
-    # Mostly binary32 values: a single-precision form on an operand that
-    # binary32 cannot hold has an undefined result.
     value = rng.uniform(-1e6, 1e6) * 10 ** rng.randrange(-5, 6)
-    if kind > 3:
+    if single or kind > 3:
         value = struct.unpack(">f", struct.pack(">f", value))[0]
     return struct.unpack(">Q", struct.pack(">d", value))[0]
 
@@ -234,7 +263,7 @@ def program(cpu, seed, forms, keep=LENGTH):
     struct.pack_into(">Q", init, 16, mode)
     for i, value in enumerate(gprs):
         struct.pack_into(">Q", init, 256 + 8 * i, value)
-    fprs = [fpr_value(rng) for _ in range(32)]
+    fprs = [fpr_value(rng, cpu == "750" and i < 16) for i in range(32)]
     for i, value in enumerate(fprs):
         struct.pack_into(">Q", init, 1024 + 8 * i, value)
 
