@@ -54,7 +54,6 @@ wrtee wrteei tlbia tlbie tlbsync tlbre tlbwe tlbsx tlbivax tlbld tlbli
 msync sync isync eieio mbar icbi icbt icblc icbtls dcbi dcba dcbf dcbst
 dcbt dcbtst dcblc dcbtls dcbtstls dcbz eciwx ecowx tw twi
 lmw stmw lswi lswx stswi stswx fres fres. frsqrte frsqrte.
-mtfsf mtfsf. mtfsb0 mtfsb0. mtfsb1 mtfsb1. mtfsfi.
 bclr bclrl bcctr bcctrl ba bla bca bcla bbelr bblels
 evmhesmi evmheumi evmhesmf evmhosmi evmhoumi evmhosmf evmwhsmi evmwhumi
 evmwlumi evdivws evdivwu evaddumiaaw evmhesmia evmheumia evmhesmfa evmhosmia
@@ -68,6 +67,9 @@ evfscmpeq evfststgt evfststlt evfststeq
 # may be any FPR), and the loads and stores of singles.
 SINGLE_FORM = re.compile(r"f(add|sub|mul|div|madd|msub|nmadd|nmsub)s\.?$|"
                          r"frsp|lfs|stfs")
+
+# The FPSCR bits below the enables, by the architecture's numbering.
+FPSCR_STATUS_BITS = list(range(24))
 
 LOAD_SIZE = [("evl", 8), ("evst", 8), ("lfd", 8), ("stfd", 8), ("lfs", 4),
              ("stfs", 4), ("stfiwx", 4), ("lw", 4), ("stw", 4), ("lh", 2),
@@ -83,8 +85,8 @@ def read_forms(cpu):
         mnemonic, flags, variants, syntax = m.groups()
         has = ("SHARED" in variants or
                ("E500" in variants if cpu == "e500" else "750" in variants))
-        if cpu == "e500" and mnemonic in ("mcrfs", "mffs", "mffs.",
-                                          "mtfsfi"):
+        if cpu == "e500" and (mnemonic.startswith("mtfs") or
+                              mnemonic in ("mcrfs", "mffs", "mffs.")):
             continue  # the e500 has no FPSCR
         if cpu == "e500" and (re.match(r"evm[hw]", mnemonic) or
                               re.match(r"ev(add|subf)\w+iaaw$", mnemonic)):
@@ -169,8 +171,18 @@ def instruction(rng, forms, remaining):
     while True:
         mnemonic, syntax = rng.choice(forms)
         fields = [f for f in syntax if f not in (",", "(", ")")]
-        if mnemonic == "mtfsfi":
-            return "mtfsfi 7, %d" % rng.randrange(4)  # the rounding mode
+        # The FPSCR moves leave the enables (VE to XE) and NI alone: fields
+        # 0-5 and the rounding mode of field 7.
+        if mnemonic.startswith("mtfsfi"):
+            field = rng.randrange(7)
+            if field == 6:
+                return "%s 7, %d" % (mnemonic, rng.randrange(4))
+            return "%s %d, %d" % (mnemonic, field, rng.randrange(16))
+        if mnemonic.startswith("mtfsb"):
+            return "%s %d" % (mnemonic, rng.choice(FPSCR_STATUS_BITS))
+        if mnemonic.startswith("mtfsf"):
+            return "%s %d, f%d" % (mnemonic, rng.randrange(256) & 0xFC,
+                                   rng.randrange(32))
         text = []
         for i, token in enumerate(syntax):
             if token in (",", "(", ")"):
