@@ -30,7 +30,7 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace emugen {
@@ -106,13 +106,15 @@ private:
   };
   LabelState &labelState(uint32_t id);
   void jumpTo(uint32_t id);
-  void follow(asmjit::InstId instId, const asmjit::Operand_ *ops,
-              unsigned count);
+  /// What a label or memory operand of an instruction (a jump or not)
+  /// does to the state \p after it.
+  void followAddress(const asmjit::Operand_ &op, bool jump, HitState &after);
 
   HitState state;
   std::vector<LabelState> labels;
-  /// The state at the end of each section left.
-  std::unordered_map<uint32_t, HitState> sectionEnds;
+  /// The state at the end of each section left, by section id: whether
+  /// it was left, and what it held.
+  std::vector<std::pair<bool, HitState>> sectionEnds;
 };
 
 } // namespace emugen
