@@ -135,6 +135,13 @@ Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
   if (instId == x86::Inst::kIdJmp)
     after = {HitState::Unreachable, AccessKey()};
   state = after;
+  if (dry) {
+    // What encoding would have consumed.
+    resetInstOptions();
+    resetExtraReg();
+    resetInlineComment();
+    return kErrorOk;
+  }
   return x86::Assembler::_emit(instId, o0, o1, o2, opExt);
 }
 
@@ -147,7 +154,7 @@ Error HitTrackingAssembler::bind(const Label &label) {
     state = meetHits(state, l.arriving);
   l.bound = true;
   l.taken = state;
-  return x86::Assembler::bind(label);
+  return dry ? kErrorOk : x86::Assembler::bind(label);
 }
 
 Error HitTrackingAssembler::section(Section *next) {
@@ -164,13 +171,13 @@ Error HitTrackingAssembler::section(Section *next) {
 
 Error HitTrackingAssembler::embed(const void *data, size_t dataSize) {
   state = HitState();
-  return x86::Assembler::embed(data, dataSize);
+  return dry ? kErrorOk : x86::Assembler::embed(data, dataSize);
 }
 
 Error HitTrackingAssembler::embedLabel(const Label &label, size_t dataSize) {
   markEntry(label);
   state = HitState();
-  return x86::Assembler::embedLabel(label, dataSize);
+  return dry ? kErrorOk : x86::Assembler::embedLabel(label, dataSize);
 }
 
 Error HitTrackingAssembler::embedLabelDelta(const Label &label,
@@ -179,7 +186,8 @@ Error HitTrackingAssembler::embedLabelDelta(const Label &label,
   markEntry(label);
   markEntry(base);
   state = HitState();
-  return x86::Assembler::embedLabelDelta(label, base, dataSize);
+  return dry ? kErrorOk
+             : x86::Assembler::embedLabelDelta(label, base, dataSize);
 }
 
 } // namespace emugen

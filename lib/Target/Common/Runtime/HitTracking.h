@@ -83,6 +83,10 @@ public:
   bool unsound = false;
   /// The block is emitted with no access testing another's hit.
   bool hitsDisabled = false;
+  /// The code is followed but not encoded: a pass of a block whose code
+  /// is thrown away, which only decides how the next pass goes. Labels
+  /// are made, and their states followed, as when encoding.
+  bool dry = false;
 
   asmjit::Error _emit(asmjit::InstId instId, const asmjit::Operand_ &o0,
                       const asmjit::Operand_ &o1, const asmjit::Operand_ &o2,

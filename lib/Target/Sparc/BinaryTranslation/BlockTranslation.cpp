@@ -886,6 +886,9 @@ InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,
   bool chosen = false;
   InstructionState state(pa);
   for (unsigned pass = 1;; ++pass) {
+    // A loop's first pass mostly only finds the table of its way back:
+    // it is followed without being encoded, and encoded once it stays.
+    assembler.dry = loop.active && pass == 1;
     state = InstructionState(pa);
     loop.back.seen = false;
     bool emitted = true;
@@ -964,6 +967,14 @@ InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,
       block.stepsInRecord = false;
     reset();
     blockVa = va;
+  }
+  if (assembler.dry) {
+    // The same pass again, encoded: it decides as it did.
+    reset();
+    blockVa = va;
+    state = InstructionState(pa);
+    loop.back.seen = false;
+    emitBlockCode(state, longest[0]);
   }
   return state;
 }
