@@ -478,8 +478,10 @@ BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       std::vector<uint32_t> taken;
       std::vector<const InstructionInfo *> takenRecords;
       int side = -1;
-      // Apart from the words before, within the block's length.
-      if (samePage(t, pa) && followWords(t, taken, takenRecords, side) &&
+      // Apart from the words before, within the block's length: a target
+      // among them is not fetched again.
+      if (samePage(t, pa) && (t >= b + 8 || t < pa) &&
+          followWords(t, taken, takenRecords, side) &&
           (t >= b + 8 || t + 4 * taken.size() <= pa) &&
           records.size() + taken.size() <= maxCount) {
         followAt = int(last - 1);
