@@ -186,7 +186,8 @@ if(VORN_SPARC_GCC)
       ARGS -D image=${VORN_LEON3_GUEST_DIR}/${image}.elf -D cpus=${cpus}
            -D length=${length} ${leon3Board} -- ${smp})
   endforeach()
-  # The sample memory-mapped register, the TI peripherals, the sample
+  # The sample memory-mapped register, the TI peripherals (below: the PCI
+  # bridge and the GPIO ports), the sample
   # on-board program with its SpaceWire peers and the SMP2 probe.
   vorn_translated_guest(leon3.mmio_read ${leon3}
     ARGS -D image=${VORN_SAMPLES_GUEST_DIR}/mmio_read.elf ${leon3Board}
@@ -194,6 +195,18 @@ if(VORN_SPARC_GCC)
   vorn_translated_guest(leon3.ti ${leon3} OPTIONS --files console.log
     ARGS -D image=${VORN_TI_GUEST_DIR}/ti.elf -D consolefile=console.log
          ${boards}/leon3-ti.vorn -- ${runImage})
+  # The PCI host bridge with what its guest left in the targets' memory,
+  # and the GPIO ports.
+  vorn_translated_guest(leon3.pci_scan ${leon3} OPTIONS --files console.log
+    ARGS -D image=${VORN_TI_GUEST_DIR}/pci_scan.elf -D consolefile=console.log
+         ${boards}/leon3-pci.vorn -- ${runImage}
+         --run-command-string "hex(pci0.mem_data[4])"
+         --run-command-string "hex(pci1.mem_data[4])")
+  vorn_translated_guest(leon3.gpio ${leon3} OPTIONS --files console.log
+    ARGS -D image=${VORN_TI_GUEST_DIR}/gpio.elf -D consolefile=console.log
+         --run-command-string "exec-path-append \"${boards}\""
+         ${CMAKE_SOURCE_DIR}/tests/scripts/vorn/gpio/gpio_board.vorn
+         -- ${runImage})
   foreach(peer injector spw_device no_handshake)
     vorn_translated_guest(leon3.obsw_${peer} ${leon3}
       OPTIONS --files console.log
