@@ -244,18 +244,22 @@ if(VORN_SPARC_GCC)
     ARGS -D elfa=${VORN_SPW_GUEST_DIR}/spw_tx_routed.elf
          -D elfb=${VORN_SPW_GUEST_DIR}/spw_rx_routed.elf -D scriptdir=${grspw2}
          ${pairBoard})
+  # The router's guests on board a, hello on board b where they need no
+  # peer.
   set(router ${boards}/leon3-router.vorn)
-  foreach(run link:router_link:router_peer
-              rmap:router_rmap_target:router_rmap)
+  set(routerGuests ${VORN_SPWROUTER_GUEST_DIR})
+  foreach(run cfg:router_cfg:${VORN_LEON3_GUEST_DIR}/hello
+              dma:router_dma:${VORN_LEON3_GUEST_DIR}/hello
+              link:router_link:${routerGuests}/router_peer
+              rmap:router_rmap_target:${routerGuests}/router_rmap)
     string(REPLACE ":" ";" run ${run})
     list(GET run 0 name)
     list(GET run 1 a)
     list(GET run 2 b)
     vorn_translated_guest(pair.spwrouter_${name} ${pair}
       OPTIONS --extra ${router} --files ${consoles}
-      ARGS -D elfa=${VORN_SPWROUTER_GUEST_DIR}/${a}.elf
-           -D elfb=${VORN_SPWROUTER_GUEST_DIR}/${b}.elf -D scriptdir=${boards}
-           ${pairBoard})
+      ARGS -D elfa=${routerGuests}/${a}.elf -D elfb=${b}.elf
+           -D scriptdir=${boards} ${pairBoard})
   endforeach()
   set(milbus ${CMAKE_SOURCE_DIR}/tests/guests/sparc/milbus)
   foreach(run brm_pair:brm_bc:brm_rt gr1553b_pair:gr1553b_bc:gr1553b_rt
