@@ -60,6 +60,7 @@ HitState meetHits(const HitState &a, const HitState &b) {
 void HitTrackingAssembler::startTracking() {
   state = HitState();
   labels.clear();
+  dryLabels = 0;
   sectionEnds.clear();
   unsound = false;
 }
@@ -102,6 +103,12 @@ void HitTrackingAssembler::followAddress(const Operand_ &op, bool jump,
   if ((m.hasBaseReg() && isScratch(m.baseId())) ||
       (m.hasIndexReg() && isScratch(m.indexId())))
     after = HitState();
+}
+
+Label HitTrackingAssembler::newLabel() {
+  if (dry)
+    return Label(uint32_t(code()->labelCount()) + dryLabels++);
+  return x86::Assembler::newLabel();
 }
 
 Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,

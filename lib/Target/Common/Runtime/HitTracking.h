@@ -85,9 +85,12 @@ public:
   bool hitsDisabled = false;
   /// The code is followed but not encoded: a pass of a block whose code
   /// is thrown away, which only decides how the next pass goes. Labels
-  /// are made, and their states followed, as when encoding.
+  /// are the tracker's own, past those of the code holder, and their
+  /// states are followed as when encoding.
   bool dry = false;
 
+  /// A label of the code holder; followed dry, one of the tracker's own.
+  asmjit::Label newLabel() override;
   asmjit::Error _emit(asmjit::InstId instId, const asmjit::Operand_ &o0,
                       const asmjit::Operand_ &o1, const asmjit::Operand_ &o2,
                       const asmjit::Operand_ *opExt) override;
@@ -116,6 +119,8 @@ private:
 
   HitState state;
   std::vector<LabelState> labels;
+  /// The labels made while following dry.
+  uint32_t dryLabels = 0;
   /// The state at the end of each section left, by section id: whether
   /// it was left, and what it held.
   std::vector<std::pair<bool, HitState>> sectionEnds;

@@ -205,6 +205,7 @@ TEST_F(HitTracking, ADryPassFollowsTheCodeAsEncodingDoesAndEncodesNothing) {
   EXPECT_EQ(follow(dry, dryCold), encoded);
   EXPECT_EQ(dryCode.textSection()->bufferSize(), 0u);
   EXPECT_EQ(dryCold->bufferSize(), 0u);
+  EXPECT_EQ(dryCode.labelCount(), 0u) << "its labels are the tracker's";
 }
 
 } // namespace
