@@ -64,8 +64,7 @@ private:
   void setExitSlots();
   void linkWaitingBlocks();
   void linkExits();
-  void linkNotTaken(uint64_t f);
-  void linkTaken(uint64_t t);
+  void linkExit(bool taken, uint64_t to);
   void linkCallReturn(uint64_t b, uint64_t f);
   void announce();
 
@@ -203,33 +202,28 @@ void BlockInstaller::linkWaitingBlocks() {
   }
 }
 
-/// The not-taken slot goes to the instruction at f, whose fragment it is
-/// linked to once that has code.
-void BlockInstaller::linkNotTaken(uint64_t f) {
-  CodeFragment *next = fragments.findFragment(cpuId, f);
-  if (!next || !next->Code.Data) {
-    next = fragments.reserveFragment(cpuId, f);
-    if (chainAllowed)
-      fragment->setNotTakenTargetFrag(next);
-  } else if (chainAllowed && fragment->NotTakenPatchSite) {
+/// The taken or the not-taken slot goes to the instruction at \p to,
+/// whose fragment it is linked to once that has code.
+void BlockInstaller::linkExit(bool taken, uint64_t to) {
+  CodeFragment *next = fragments.findFragment(cpuId, to);
+  bool translated = next && next->Code.Data;
+  if (!translated)
+    next = fragments.reserveFragment(cpuId, to);
+  else if (!(taken ? fragment->TakenPatchSite : fragment->NotTakenPatchSite))
+    return;
+  if (!chainAllowed)
+    return;
+  if (taken)
+    fragment->setTakenTargetFrag(next);
+  else
     fragment->setNotTakenTargetFrag(next);
+  if (!translated)
+    return;
+  if (taken)
+    fragment->patchTaken(fragments, next);
+  else
     fragment->patchNotTaken(fragments, next);
-    ++stats.ConnectedChains;
-  }
-}
-
-/// The taken slot goes to the instruction at t likewise.
-void BlockInstaller::linkTaken(uint64_t t) {
-  CodeFragment *taken = fragments.findFragment(cpuId, t);
-  if (!taken || !taken->Code.Data) {
-    taken = fragments.reserveFragment(cpuId, t);
-    if (chainAllowed)
-      fragment->setTakenTargetFrag(taken);
-  } else if (chainAllowed && fragment->TakenPatchSite) {
-    fragment->setTakenTargetFrag(taken);
-    fragment->patchTaken(fragments, taken);
-    ++stats.ConnectedChains;
-  }
+  ++stats.ConnectedChains;
 }
 
 /// A call at b returns past its delay slot at f, or past the unimp word
@@ -252,14 +246,14 @@ void BlockInstaller::linkExits() {
   // before a word it may run, falls into the next instruction's block.
   if (chainAllowed && !lastBranch && block.fellOff && !block.match &&
       samePage(pa + 4 * uint64_t(n), pa))
-    linkNotTaken(pa + 4 * uint64_t(n));
+    linkExit(false, pa + 4 * uint64_t(n));
   if (block.follow != Runtime::BlockCode::NoSide &&
       samePage(pa + 4 * uint64_t(block.follow) + 8, pa))
-    linkNotTaken(pa + 4 * uint64_t(block.follow) + 8);
+    linkExit(false, pa + 4 * uint64_t(block.follow) + 8);
   if (block.sideSlot)
-    linkTaken(targetOnPage(pa, block.records[block.side],
-                           pa + rt.offsetOf(block.side),
-                           block.words[block.side]));
+    linkExit(true, targetOnPage(pa, block.records[block.side],
+                                pa + rt.offsetOf(block.side),
+                                block.words[block.side]));
   if (!lastBranch || !lastBranch->branchTargetDecode)
     return;
   uint64_t b = pa + state.branchOffset;
@@ -269,9 +263,9 @@ void BlockInstaller::linkExits() {
   // Each exit that stays on the page is linked, whatever the other does: a
   // branch to another page still falls through on this one.
   if (!lastBranch->has(II_Never) && samePage(t, b))
-    linkTaken(t);
+    linkExit(true, t);
   if (!lastBranch->has(II_Always) && samePage(f, b))
-    linkNotTaken(f);
+    linkExit(false, f);
   if (lastBranch->has(II_Call) && samePage(f, b))
     linkCallReturn(b, f);
 }
