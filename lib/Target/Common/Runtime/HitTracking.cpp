@@ -136,8 +136,10 @@ Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
   follow(o0, 0);
   follow(o1, 1);
   follow(o2, 2);
+  // Operands follow one another: the first that is none ends them.
   if (opExt)
-    for (unsigned k = 0; k < Globals::kMaxOpCount - 3; ++k)
+    for (unsigned k = 0; k < Globals::kMaxOpCount - 3 && !opExt[k].isNone();
+         ++k)
       follow(opExt[k], 3 + k);
   if (instId == x86::Inst::kIdJmp)
     after = {HitState::Unreachable, AccessKey()};

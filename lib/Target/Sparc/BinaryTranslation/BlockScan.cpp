@@ -168,6 +168,10 @@ BlockScan BlockScanner::scan() {
 void BlockScanner::fetch() {
   if (int32_t(maxCount) <= 0)
     return;
+  // Room for a block as long as most, grown only for longer ones.
+  constexpr uint32_t kUsualLength = 64;
+  s.words.reserve(std::min(maxCount, kUsualLength));
+  s.records.reserve(std::min(maxCount, kUsualLength));
   uint64_t o = 0;
   for (uint32_t i = 0;; ++i) {
     uint64_t a = pa + o;
