@@ -49,4 +49,9 @@ static inline unsigned benchNext(unsigned *seed) {
   *seed = *seed * 1103515245u + 12345u;
   return *seed >> 8;
 }
+
+/* V folded into the checksum Sum. */
+static inline unsigned benchMix(unsigned sum, unsigned v) {
+  return (sum ^ v) * 16777619u + (sum >> 27);
+}
 #endif

@@ -14,10 +14,6 @@ struct Node {
 
 static BENCH_DATA struct Node pool[NODES];
 
-static unsigned mix(unsigned sum, unsigned v) {
-  return (sum ^ v) * 16777619u + (sum >> 27);
-}
-
 static struct Node *build(unsigned seed) {
   struct Node *head = 0;
   for (unsigned i = NODES; i-- > 0;) {
@@ -96,21 +92,22 @@ static struct Node *sort(struct Node *list,
 
 static unsigned fold(const struct Node *list, unsigned sum) {
   for (; list; list = list->next)
-    sum = mix(sum, (unsigned)list->value << 16 | list->index);
+    sum = benchMix(sum, (unsigned)list->value << 16 | list->index);
   return sum;
 }
 
 static unsigned listRound(unsigned sum, unsigned i) {
   struct Node *list = build(sum + i);
   for (unsigned k = 0; k < 8; ++k)
-    sum = mix(sum, (unsigned)find(list, pool[(sum + k * 11) % NODES].value));
-  sum = mix(sum, (unsigned)find(list, (unsigned short)(sum + i)));
+    sum = benchMix(sum,
+                   (unsigned)find(list, pool[(sum + k * 11) % NODES].value));
+  sum = benchMix(sum, (unsigned)find(list, (unsigned short)(sum + i)));
   list = sort(list, byValue);
   sum = fold(list, sum);
   list = reverse(list);
-  sum = mix(sum, list->value);
+  sum = benchMix(sum, list->value);
   list = sort(list, byIndex);
-  return mix(sum, list->index + list->next->value);
+  return benchMix(sum, list->index + list->next->value);
 }
 
 const struct BenchKernel listKernel = {"list", 0x811c9dc5u, 0, listRound, 0};

@@ -105,18 +105,14 @@ static int ascending(const void *a, const void *b) {
   return x < y ? -1 : x > y;
 }
 
-static unsigned mix(unsigned sum, unsigned v) {
-  return (sum ^ v) * 16777619u + (sum >> 27);
-}
-
 /* Folds the keys in their order, and the number of neighbours out of it. */
 static unsigned foldEntries(unsigned sum, Compare compare) {
   unsigned disorder = 0;
   for (unsigned k = 0; k < ENTRIES; ++k) {
-    sum = mix(sum, entries[k].key);
+    sum = benchMix(sum, entries[k].key);
     disorder += k && compare(&entries[k - 1], &entries[k]) > 0;
   }
-  return mix(sum, disorder);
+  return benchMix(sum, disorder);
 }
 
 static unsigned qsortRound(unsigned sum, unsigned i) {
@@ -140,10 +136,10 @@ static unsigned qsortRound(unsigned sum, unsigned i) {
   sum = foldEntries(sum, byPriority);
   sort(values, VALUES, sizeof values[0], ascending);
   for (unsigned k = 0; k < VALUES; k += 7)
-    sum = mix(sum, (unsigned)values[k]);
+    sum = benchMix(sum, (unsigned)values[k]);
   /* Sorted input, the quicksort's worst case without the median. */
   sort(values, VALUES, sizeof values[0], ascending);
-  return mix(sum, (unsigned)(values[0] + values[VALUES - 1]));
+  return benchMix(sum, (unsigned)(values[0] + values[VALUES - 1]));
 }
 
 const struct BenchKernel qsortKernel = {"qsort", 0x9e3779b9u, 0, qsortRound,
