@@ -610,6 +610,11 @@ public:
   /// through its delay slot, a nop in the block, which neither calls out
   /// nor traps: then nothing reads the record's copy, JmplLoadTarget.
   bool slotKeepsJumpTarget(const InstructionState &state) const;
+  /// After the delay slot of a routine's return whose call the block went
+  /// on from (Runtime::returnsToCall), with the target in eax: the exit to
+  /// the call's return point at page offset \p backOffset when the target
+  /// is that, else on to the code after.
+  void emitReturnToCall(InstructionState &state, uint32_t backOffset);
 
   /// Adds one to the 64-bit counter at \p statisticOffset of the
   /// processor's statistics, changing no host register and no host flag:

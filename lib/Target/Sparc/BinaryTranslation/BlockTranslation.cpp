@@ -85,6 +85,17 @@ constexpr unsigned kTailLength = 8;
 /// on its taken way to the jump that ends the block.
 constexpr unsigned kFollowLength = 10;
 
+/// The most instructions of a routine, its return and that return's delay
+/// slot included, that a block ending with a call to it takes in.
+constexpr unsigned kCalleeLength = 16;
+
+/// Whether \p word is a call: its target is in its word.
+bool isCall(uint32_t word) { return word >> 30 == 1; }
+
+/// Whether \p word is retl, the return of a routine that keeps its
+/// caller's window: jmpl %o7 + 8, %g0.
+bool isLeafReturn(uint32_t word) { return word == 0x81c3e008u; }
+
 /// An unimp word: the instruction after a call's delay slot in a call of
 /// a function that returns a structure.
 bool isUnimp(uint32_t word) { return (word & 0xc1c00000u) == 0; }
@@ -199,9 +210,9 @@ BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
   // its side branch's position among them, or -1. False for any other.
   auto followWords = [&](uint64_t t, std::vector<uint32_t> &taken,
                          std::vector<const InstructionInfo *> &takenRecords,
-                         int &side) {
+                         int &side, unsigned length) {
     side = -1;
-    for (uint64_t a = t; a < t + 4 * uint64_t(kFollowLength); a += 4) {
+    for (uint64_t a = t; a < t + 4 * uint64_t(length); a += 4) {
       if (!samePage(a, pa) || fragments->hasBreakpoint(a, 4))
         return false;
       uint32_t word = pageWords[(a & 0xffc) / 4];
@@ -463,7 +474,9 @@ BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     lookupSideAt = cutSideAt;
   }
   // A block that ends with a conditional branch, where no way of it loops,
-  // goes on at the branch's target when the jump comes soon after it.
+  // goes on at the branch's target when the jump comes soon after it; one
+  // that ends with a call goes on into the routine called when that is
+  // straight code up to its return (Runtime::returnsToCall).
   auto followLast = [&] {
     if (!(goesOn && chainAllowed && sideAt < 0 && records.size() >= 2 &&
           std::none_of(inner.begin(), inner.end(),
@@ -472,14 +485,21 @@ BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     size_t last = records.size() - 1;
     const InstructionInfo *transfer = records[last - 1];
     uint64_t b = pa + 4 * uint64_t(last - 1);
-    if (conditionalBranch(transfer) && !records[last]->has(II_Branch) &&
+    bool call = isCall(words[last - 1]) && transfer->branchTargetDecode &&
+                samePage(b + 8, pa);
+    if ((conditionalBranch(transfer) || call) &&
+        !records[last]->has(II_Branch) &&
         delaySlotType(transfer->flags) == DelaySlotExecuted) {
       uint64_t t = targetOnPage(pa, transfer, b, words[last - 1]);
       std::vector<uint32_t> taken;
       std::vector<const InstructionInfo *> takenRecords;
       int side = -1;
-      // Apart from the words before, within the block's length.
-      if (samePage(t, pa) && followWords(t, taken, takenRecords, side) &&
+      // Apart from the words before, within the block's length; a routine
+      // called with no branch before its return.
+      if (samePage(t, pa) &&
+          followWords(t, taken, takenRecords, side,
+                      call ? kCalleeLength : kFollowLength) &&
+          (!call || (side < 0 && isLeafReturn(taken[taken.size() - 2]))) &&
           (t >= b + 8 || t + 4 * taken.size() <= pa) &&
           records.size() + taken.size() <= maxCount) {
         followAt = int(last - 1);
@@ -1253,6 +1273,17 @@ bool Runtime::continuePath(InstructionState &state, uint32_t nextOffset) {
 
 bool Runtime::isSideBranch(const InstructionState &state) const {
   return positionOf(state.branchOffset) == block.side;
+}
+
+bool Runtime::returnsToCall(const InstructionState &state,
+                            uint32_t &backOffset) const {
+  if (block.follow == BlockCode::NoSide || !isCall(block.words[block.follow]))
+    return false;
+  uint32_t at = positionOf(state.branchOffset);
+  if (at + 2 != block.words.size() || !isLeafReturn(block.words[at]))
+    return false;
+  backOffset = pageOffset(state, offsetOf(block.follow) + 8);
+  return true;
 }
 
 bool Runtime::sideLooksUp(const InstructionState &state) const {
