@@ -339,6 +339,24 @@ protected:
     EXPECT_EQ(f && f->Code.Data, kept);
   }
   static constexpr uint32_t Store = CodePage + 0x400;
+  struct StoreCase {
+    const char *written;
+    uint32_t offset;
+    bool kept;
+  };
+  /// storeFromElsewhere for each case, on the code page emptied and made
+  /// again by \p place.
+  template <typename Place>
+  void expectStores(const std::vector<StoreCase> &cases, Place place) {
+    // The space tells its processors of writes to their code.
+    ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
+    for (const StoreCase &c : cases) {
+      SCOPED_TRACE(c.written);
+      Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+      place();
+      storeFromElsewhere(c.offset, c.kept);
+    }
+  }
   /// Runs the block to the case's event and checks where it left: the trap
   /// or pc and npc, the registers and the steps.
   template <typename Case> void expectWayOut(const Case &c) {
@@ -539,19 +557,9 @@ TEST_F(FollowBoard, EachSlotRunsIntoItsTargetsBlock) {
 // A store to a word the block followed drops it; one to a word past both
 // of its parts leaves it.
 TEST_F(FollowBoard, AStoreToTheWordsFollowedDropsTheBlock) {
-  ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
-  struct Case {
-    const char *written;
-    uint32_t offset;
-    bool kept;
-  } cases[] = {{"a word past the block", 0x100, true},
-               {"the jump followed", Followed + 20, false}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.written);
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    placeFollowing();
-    storeFromElsewhere(c.offset, c.kept);
-  }
+  expectStores({{"a word past the block", 0x100, true},
+                {"the jump followed", Followed + 20, false}},
+               [&] { placeFollowing(); });
 }
 
 // A block that ends with a call of a routine on its page that is straight
@@ -565,25 +573,28 @@ struct CallCase {
   const char *name;
   uint32_t word; ///< the routine's third word
   uint32_t g6;   ///< offset from RamBase: 2 misaligns the load
-  int64_t event; ///< the next event, steps after the start
-  uint32_t trap; ///< tt, 0 for none
-  uint32_t pc;   ///< page offset of pc after (the trap's pc for a trap)
-  uint32_t g3, g4, g7;
-  int64_t steps;
-  bool called;   ///< %o7 still holds the call's address
+  /// What expectWayOut checks: the next event (steps after the start),
+  /// tt or 0, the page offset of pc after (the trap's pc for a trap), the
+  /// registers and the steps.
+  struct {
+    int64_t event;
+    uint32_t trap, pc, g3, g4, g7;
+    int64_t steps;
+  } out;
+  bool called; ///< %o7 still holds the call's address
 };
 
 constexpr uint32_t Routine = 0x80, ReturnPoint = 12;
 
 const CallCase CallCases[] = {
-    {"returns to its call", 0x01000000 /* nop */, 0, 1000, 0, ReturnPoint, 11,
-     101, Loaded, 8, true},
+    {"returns to its call", 0x01000000 /* nop */, 0,
+     {1000, 0, ReturnPoint, 11, 101, Loaded, 8}, true},
     {"returns past its call's return point", 0x9e03e004 /* add %o7, 4, %o7 */,
-     0, 1000, 0, ReturnPoint + 4, 11, 101, Loaded, 8, false},
+     0, {1000, 0, ReturnPoint + 4, 11, 101, Loaded, 8}, false},
     // The trap entry counts the load.
-    {"a trap in the routine", 0x01000000, 2, 1000, 7, Routine + 4, 11, 1, 0,
-     4 + 1, true},
-    {"an event due in the block", 0x01000000, 0, 7, 0, 0, 0, 0, 0, 0, true},
+    {"a trap in the routine", 0x01000000, 2,
+     {1000, 7, Routine + 4, 11, 1, 0, 4 + 1}, true},
+    {"an event due in the block", 0x01000000, 0, {7, 0, 0, 0, 0, 0, 0}, true},
 };
 
 class CallBoard : public JumpBoard {
@@ -614,10 +625,10 @@ TEST_P(CalledRoutine, EachWayLeavesWithExactlyItsStepsAndRegisters) {
   const CallCase &c = GetParam();
   placeCall(c.word);
   startCall(c.g6);
-  expectWayOut(c);
+  expectWayOut(c.out);
   // The call's return address, moved by the routine or, where nothing
   // ran, none.
-  uint32_t o7 = c.steps ? CodePage + 4 + (c.called ? 0 : 4) : 0;
+  uint32_t o7 = c.out.steps ? CodePage + 4 + (c.called ? 0 : 4) : 0;
   EXPECT_EQ(__emu_getgpr(Cpu, 15), o7);
 }
 
@@ -655,19 +666,9 @@ TEST_F(CallBoard, TheReturnRunsIntoTheReturnPointsBlock) {
 // A store to a word of the routine drops the block; one past both of its
 // parts leaves it.
 TEST_F(CallBoard, AStoreToTheRoutineDropsTheBlock) {
-  ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
-  struct Case {
-    const char *written;
-    uint32_t offset;
-    bool kept;
-  } cases[] = {{"a word past the block", 0x100, true},
-               {"the routine's return", Routine + 12, false}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.written);
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    placeCall(0x01000000);
-    storeFromElsewhere(c.offset, c.kept);
-  }
+  expectStores({{"a word past the block", 0x100, true},
+                {"the routine's return", Routine + 12, false}},
+               [&] { placeCall(0x01000000); });
 }
 
 // A block cut at a side branch whose untaken way soon reaches a followed
