@@ -431,6 +431,11 @@ public:
            ((word >> 25) & 0x1f) == 0 && (rs1 == 15 || rs1 == 31) &&
            (offset == 0x2008 || offset == 0x200c);
   }
+  /// Whether instruction \p word is a call, whose word holds its target.
+  static bool isCall(uint32_t word) { return word >> 30 == 1; }
+  /// Whether instruction \p word is retl, the return of a routine that
+  /// keeps its caller's window: jmpl %o7 + 8, %g0.
+  static bool leafReturns(uint32_t word) { return word == 0x81c3e008u; }
   /// Whether instruction \p word makes all of icc from its operands alone,
   /// with no trap: the cc forms of add, and, or, xor, sub, andn, orn and
   /// xnor.

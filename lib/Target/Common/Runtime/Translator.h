@@ -178,8 +178,7 @@ public:
   /// Whether the jump being emitted is the return of the routine that the
   /// block's call goes on into (the block follows a call), and the page
   /// offset of the call's return point, where the not-taken slot leads.
-  bool returnsToCall(const InstructionState &state,
-                     uint32_t &backOffset) const;
+  bool returnsToCall(const InstructionState &state, uint32_t &backOffset) const;
   /// Whether the transfer being emitted is a side branch whose taken way
   /// looks its target up at run time.
   bool sideLooksUp(const InstructionState &state) const;

@@ -89,13 +89,6 @@ constexpr unsigned kFollowLength = 10;
 /// slot included, that a block ending with a call to it takes in.
 constexpr unsigned kCalleeLength = 16;
 
-/// Whether \p word is a call: its target is in its word.
-bool isCall(uint32_t word) { return word >> 30 == 1; }
-
-/// Whether \p word is retl, the return of a routine that keeps its
-/// caller's window: jmpl %o7 + 8, %g0.
-bool isLeafReturn(uint32_t word) { return word == 0x81c3e008u; }
-
 /// An unimp word: the instruction after a call's delay slot in a call of
 /// a function that returns a structure.
 bool isUnimp(uint32_t word) { return (word & 0xc1c00000u) == 0; }
@@ -485,8 +478,8 @@ BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
     size_t last = records.size() - 1;
     const InstructionInfo *transfer = records[last - 1];
     uint64_t b = pa + 4 * uint64_t(last - 1);
-    bool call = isCall(words[last - 1]) && transfer->branchTargetDecode &&
-                samePage(b + 8, pa);
+    bool call = BTTargetInfo::isCall(words[last - 1]) &&
+                transfer->branchTargetDecode && samePage(b + 8, pa);
     if ((conditionalBranch(transfer) || call) &&
         !records[last]->has(II_Branch) &&
         delaySlotType(transfer->flags) == DelaySlotExecuted) {
@@ -495,11 +488,17 @@ BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
       std::vector<const InstructionInfo *> takenRecords;
       int side = -1;
       // Apart from the words before, within the block's length; a routine
-      // called with no branch before its return.
+      // called with no branch before its return, which is not in its page's
+      // last two words, whose exits profile the next page.
+      auto leafRoutine = [&] {
+        uint64_t back = t + 4 * uint64_t(taken.size() - 2);
+        return side < 0 && BTTargetInfo::leafReturns(taken[taken.size() - 2]) &&
+               (back & 0xfff) < 0xff8;
+      };
       if (samePage(t, pa) &&
           followWords(t, taken, takenRecords, side,
                       call ? kCalleeLength : kFollowLength) &&
-          (!call || (side < 0 && isLeafReturn(taken[taken.size() - 2]))) &&
+          (!call || leafRoutine()) &&
           (t >= b + 8 || t + 4 * taken.size() <= pa) &&
           records.size() + taken.size() <= maxCount) {
         followAt = int(last - 1);
@@ -1277,10 +1276,12 @@ bool Runtime::isSideBranch(const InstructionState &state) const {
 
 bool Runtime::returnsToCall(const InstructionState &state,
                             uint32_t &backOffset) const {
-  if (block.follow == BlockCode::NoSide || !isCall(block.words[block.follow]))
+  if (block.follow == BlockCode::NoSide ||
+      !BTTargetInfo::isCall(block.words[block.follow]))
     return false;
   uint32_t at = positionOf(state.branchOffset);
-  if (at + 2 != block.words.size() || !isLeafReturn(block.words[at]))
+  if (at + 2 != block.words.size() ||
+      !BTTargetInfo::leafReturns(block.words[at]))
     return false;
   backOffset = pageOffset(state, offsetOf(block.follow) + 8);
   return true;

@@ -370,8 +370,7 @@ x86::Mem hintDataCopy(int hint) {
 
 } // namespace
 
-void BTTargetInfo::emitDataAccess(InstructionState &state,
-                                  DataAccess &access) {
+void BTTargetInfo::emitDataAccess(InstructionState &state, DataAccess &access) {
   planDataAccess(state, access);
   // A hinted hit needs the address in rcx alone; every other way, in its
   // register.
@@ -391,9 +390,9 @@ void BTTargetInfo::emitDataAccess(InstructionState &state,
   const Regalloc &ra = runtime.regalloc;
   unsigned loaded =
       access.store ? 0xff : ra.pregs[access.reg.id()].registers[RS_32].id();
-  bool leavesHit =
-      access.hinted() && !(!access.store && (loaded <= x86::Gp::kIdCx ||
-                                             access.key.reads(loaded)));
+  bool leavesHit = access.hinted() &&
+                   !(!access.store &&
+                     (loaded <= x86::Gp::kIdCx || access.key.reads(loaded)));
   if (leavesHit)
     runtime.assembler.setHit(access.key);
   emitAccessMiss(state, access, leavesHit);
@@ -426,9 +425,9 @@ void BTTargetInfo::planDataAccess(const InstructionState &state,
   unsigned hintClass = hintClassOf(access.store, access.size);
   access.hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
   if (!atcHinted && flip)
-    access.hint = int(hintClass * AtcHintsPerClass +
-                      vorn::sparc::sem::rs1Field(state.instr) %
-                          AtcHintsPerClass);
+    access.hint =
+        int(hintClass * AtcHintsPerClass +
+            vorn::sparc::sem::rs1Field(state.instr) % AtcHintsPerClass);
   access.flipInPlace = access.addressDies && flip && !access.hinted();
   // An access whose address is made as an earlier one's, of the same table
   // and size, from host registers that nothing since wrote, finds that
@@ -600,9 +599,8 @@ void BTTargetInfo::emitAccessMiss(InstructionState &state,
   Section *hot = runtime.enterColdSection();
   a.bind(access.miss);
   if (runtime.countAtcHitsAndMisses)
-    emitCount(access.store
-                  ? offsetof(vorn_ExecutionStatistics, AtcWriteMisses)
-                  : offsetof(vorn_ExecutionStatistics, AtcReadMisses));
+    emitCount(access.store ? offsetof(vorn_ExecutionStatistics, AtcWriteMisses)
+                           : offsetof(vorn_ExecutionStatistics, AtcReadMisses));
   emitCpuUpdateForCall(state);
   runtime.spillBeforeCall(access.liveRegs);
   emitAddressToEsi(access.address);
