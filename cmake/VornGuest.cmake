@@ -1,7 +1,11 @@
 # The one rule that builds guest programs with a cross compiler, and the
 # SPARC and LEON3 forms of it that the tests and examples use.
 find_program(VORN_SPARC_GCC sparc64-linux-gnu-gcc)
-set(VORN_LEON3_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/sparc)
+# The one tree of guest programs, by architecture and board.
+set(VORN_GUEST_SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/guests)
+set(VORN_LEON3_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/sparc/leon3)
+# The window trap handlers of the start files of guests with windows.
+set(VORN_SPARC_WINDOWS_H ${VORN_GUEST_SOURCE_DIR}/sparc/windows.h)
 # LEON3 programs in assembly alone, each with its own link script.
 set(VORN_LEON3_ASM_FLAGS -mcpu=leon3 -Wa,-Aleon -fno-pic -no-pie -nostdlib
     -gdwarf-4 -Wl,--build-id=none)
@@ -64,7 +68,7 @@ endfunction()
 
 # vorn_leon3_guest(<output.elf> SOURCES <file>... [FLAGS <flag>...])
 # Links a bare-metal LEON3 program for RAM at 0x40000000, with the start-up
-# code and UART helpers of the guests in tests/guests/sparc; optimised, in
+# code and UART helpers of the guests in tests/guests/sparc/leon3; optimised, in
 # the flat register model, unless FLAGS gives the code-generation flags.
 function(vorn_leon3_guest image)
   cmake_parse_arguments(G "" "" "SOURCES;FLAGS" ${ARGN})
@@ -83,9 +87,11 @@ endfunction()
 
 # The e500 (PowerPC e500v2) form: bare-metal programs for RAM at 0x00100000
 # with the start-up code, interrupt vectors and output buffer of the guests
-# in tests/guests/e500; does nothing without the cross compiler.
+# in tests/guests/powerpc/e500; does nothing without the cross compiler.
 find_program(VORN_PPC_GCC powerpc-linux-gnu-gcc)
-set(VORN_E500_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/e500)
+set(VORN_E500_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/powerpc/e500)
+# The start-up macros of the e500 and 750 start files.
+set(VORN_PPC_START_H ${VORN_GUEST_SOURCE_DIR}/powerpc/guest_start.h)
 
 # vorn_e500_guest(<output.elf> SOURCES <file>...)
 function(vorn_e500_guest image)
@@ -103,7 +109,7 @@ function(vorn_e500_guest image)
     LINK_SCRIPT ${rt}/e500.ld
     SOURCES ${rt}/start.S ${rt}/out.c ${rt}/show.c ${G_SOURCES}
     LIBS -lgcc
-    DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h
+    DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h ${VORN_PPC_START_H}
     COMMENT "Linking e500 guest ${name}")
 endfunction()
 
@@ -129,14 +135,14 @@ function(vorn_e500_spe_guest image)
     LINK_SCRIPT ${rt}/e500.ld
     SOURCES ${rt}/spe_start.S ${rt}/start.S ${rt}/out.c ${rt}/spe_show.c
             ${G_SOURCES}
-    DEPENDS ${rt}/out.h ${rt}/spe.h
+    DEPENDS ${rt}/out.h ${rt}/spe.h ${VORN_PPC_START_H}
     COMMENT "Linking e500 SPE guest ${name}")
 endfunction()
 
 # vorn_ppc750_guest(<output.elf> [HARD_FLOAT] SOURCES <file>...): a 750
-# guest with the start-up of tests/guests/ppc750 and the text output of the
+# guest with the start-up of tests/guests/powerpc/ppc750 and the text output of the
 # e500 guests; HARD_FLOAT compiles for the 750's floating-point unit.
-set(VORN_PPC750_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/ppc750)
+set(VORN_PPC750_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/powerpc/ppc750)
 function(vorn_ppc750_guest image)
   cmake_parse_arguments(G "HARD_FLOAT" "" "SOURCES" ${ARGN})
   if(NOT VORN_PPC_GCC)
@@ -156,6 +162,6 @@ function(vorn_ppc750_guest image)
     LINK_SCRIPT ${rt}/ppc750.ld
     SOURCES ${rt}/start.S ${VORN_E500_RUNTIME_DIR}/out.c ${G_SOURCES}
     LIBS -lgcc
-    DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h
+    DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h ${VORN_PPC_START_H}
     COMMENT "Linking 750 guest ${name}")
 endfunction()

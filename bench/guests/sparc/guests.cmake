@@ -22,7 +22,7 @@ set(VORN_BENCH_GUEST_DIR ${CMAKE_BINARY_DIR}/bench/guests/sparc)
 set(VORN_BENCH_SHORT_GUESTS)
 if(VORN_SPARC_GCC)
   set(dir ${CMAKE_SOURCE_DIR}/bench/guests/sparc)
-  set(sig ${VORN_LEON3_RUNTIME_DIR}/sig)
+  set(sig ${VORN_GUEST_SOURCE_DIR}/sparc/sig)
   set(images)
   foreach(guest ${VORN_BENCH_GUESTS})
     string(REPLACE ":" ";" guest ${guest})
@@ -52,7 +52,7 @@ if(VORN_SPARC_GCC)
         SOURCES ${sig}/sig_start.S ${sig}/sig.c ${dir}/bench.c
                 ${dir}/${source}.c
         LIBS -lgcc
-        DEPENDS ${sig}/sig.h ${dir}/bench.h
+        DEPENDS ${sig}/sig.h ${dir}/bench.h ${VORN_SPARC_WINDOWS_H}
         COMMENT "Linking benchmark guest ${file}.elf")
       list(APPEND images ${image})
     endforeach()
@@ -73,11 +73,11 @@ if(VORN_SPARC_GCC)
     vorn_sparc_guest(${image}
       FLAGS -mcpu=leon3 -mflat -O2 -fno-pic -no-pie -nostdlib -gdwarf-4
             -Wall -Wextra -DPROCESSORS=${processors} -DROUNDS=4000
-            -Wl,--build-id=none -I ${CMAKE_SOURCE_DIR}/tests/guests/sparc
+            -Wl,--build-id=none -I ${VORN_LEON3_RUNTIME_DIR}
       LINK_SCRIPT ${leon4}/leon4.ld
       SOURCES ${leon4}/leon4_start.S ${leon4}/leon4_uart.c
               ${CMAKE_SOURCE_DIR}/bench/guests/sparc/smpcompute.c
-      DEPENDS ${CMAKE_SOURCE_DIR}/tests/guests/sparc/leon3_uart.h
+      DEPENDS ${VORN_LEON3_RUNTIME_DIR}/leon3_uart.h
       COMMENT "Linking benchmark guest smpcompute${processors}.elf")
     list(APPEND images ${image})
   endforeach()

@@ -5,7 +5,7 @@
 # Each image is checked to hold V7 code alone (../sig/check_v8.cmake in its
 # V7 mode); the assembler takes V7 alone, so that neither the code nor its
 # alignment padding holds another word. compute is the LEON3 guest's
-# source, whose output QEMU gave (../expected/compute.out); the expected
+# source, whose output QEMU gave (../leon3/expected/compute.out); the expected
 # output of the others, worked out by hand, is in expected/ (see
 # expected/README.md: QEMU has no ERC32).
 set(VORN_ERC32_RUNTIME_DIR ${CMAKE_CURRENT_SOURCE_DIR}/sparc/erc32)
@@ -40,14 +40,15 @@ function(vorn_erc32_guest image)
           -I ${VORN_LEON3_RUNTIME_DIR}
     LINK_SCRIPT ${rt}/erc32.ld
     SOURCES ${rt}/erc32_start.S ${rt}/erc32_uart.c
-            ${VORN_LEON3_RUNTIME_DIR}/compiled/divdi3.c ${G_SOURCES}
+            ${VORN_GUEST_SOURCE_DIR}/sparc/compiled/divdi3.c ${G_SOURCES}
     ${check}
     DEPENDS ${rt}/erc32_regs.h ${VORN_LEON3_RUNTIME_DIR}/leon3_uart.h
+            ${VORN_SPARC_WINDOWS_H}
             ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake
     COMMENT "Linking ERC32 guest ${name}")
 endfunction()
 
-set(VORN_ERC32_GUESTS hello.c ../compute.c v7traps.c timer.c)
+set(VORN_ERC32_GUESTS hello.c ../leon3/compute.c v7traps.c timer.c)
 if(VORN_SPARC_GCC)
   set(images)
   foreach(source ${VORN_ERC32_GUESTS})
@@ -62,7 +63,7 @@ if(VORN_SPARC_GCC)
   list(APPEND images ${VORN_ERC32_GUEST_DIR}/intloop.elf)
   # A guest that never ends, for runs that ^C or a time bound ends.
   vorn_erc32_guest(${VORN_ERC32_GUEST_DIR}/forever.elf
-                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/forever.c)
+                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/forever.c)
   list(APPEND images ${VORN_ERC32_GUEST_DIR}/forever.elf)
   add_custom_target(vorn_erc32_guests ALL DEPENDS ${images})
 endif()
@@ -76,7 +77,7 @@ if(TARGET vorn_erc32_guests)
     get_filename_component(name ${source} NAME_WE)
     set(expected ${VORN_ERC32_RUNTIME_DIR}/expected/${name}.out)
     if(name STREQUAL "compute")
-      set(expected ${CMAKE_CURRENT_SOURCE_DIR}/sparc/expected/compute.out)
+      set(expected ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/expected/compute.out)
     endif()
     add_test(NAME erc32.guest_${name}
       COMMAND bash ${run} $<TARGET_FILE:vorn> ${expected}
@@ -128,6 +129,7 @@ if(VORN_SPARC_GCC)
                 ${dir}/compiled/divdi3.c ${extra} ${dir}/${suite}/${name}.c
         ${check}
         DEPENDS ${dir}/sig/sig.h ${dir}/isa/isa.h ${dir}/isa/fp.h
+                ${VORN_SPARC_WINDOWS_H}
                 ${dir}/sig/check_v8.cmake
         COMMENT "Linking ERC32 signature guest ${suite}/${name}.elf")
       list(APPEND images ${image})
@@ -181,3 +183,9 @@ if(VORN_ERC32_CHECK AND TARGET vorn_leon3_guests)
       TIMEOUT 60 PASS_REGULAR_EXPRESSION "${refused_${name}}")
   endforeach()
 endif()
+
+# The plug-in as the real vorn loads it: a script builds an ERC32, uses its
+# assembler and runs a word V7 lacks (output compared with the golden files
+# in scripts/).
+vorn_script_test(erc32.v7 ${VORN_ERC32_RUNTIME_DIR}/scripts v7
+  --run-commands v7.vs)

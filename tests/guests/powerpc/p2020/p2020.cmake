@@ -1,4 +1,4 @@
-# The P2020 guests: the e500 guest set (tests/guests/e500) printing on the
+# The P2020 guests: the e500 guest set (tests/guests/powerpc/e500) printing on the
 # first DUART channel (uart_out.c instead of out.c), and the guests of the
 # board's own devices. Each image is built twice: <name>.elf with the CCSR
 # block at physical 0xE0000000 for the board script (-D ccsr=0xE0000000),
@@ -8,8 +8,8 @@
 set(VORN_P2020_E500_GUESTS hello arith logic memory branch compiled
   interrupts tlb)
 set(VORN_P2020_OWN_GUESTS pic dma ecc pcie etsec espi espi_events clocks)
-set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/p2020)
-set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/p2020)
+set(VORN_P2020_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/powerpc/p2020)
+set(VORN_P2020_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/p2020)
 
 # vorn_p2020_guest(<output.elf> <CCSR_HI> SOURCES <file>... [FLAGS <flag>...])
 function(vorn_p2020_guest image ccsr_hi)
@@ -30,6 +30,7 @@ function(vorn_p2020_guest image ccsr_hi)
     SOURCES ${rt}/start.S ${own}/uart_out.c ${rt}/show.c ${G_SOURCES}
     LIBS -lgcc
     DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h ${own}/p2020.h
+            ${VORN_PPC_START_H}
     COMMENT "Linking P2020 guest ${name}")
 endfunction()
 

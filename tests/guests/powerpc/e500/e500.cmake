@@ -10,8 +10,8 @@ set(VORN_E500_GUESTS hello arith logic memory branch compiled interrupts tlb
 # The MMU guests share their TLB helpers and interrupt handler.
 set(VORN_E500_EXTRA_mmu mmu_support.c)
 set(VORN_E500_EXTRA_mmu_edges mmu_support.c)
-set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/e500)
-set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/e500)
+set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/powerpc/e500)
+set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500)
 set(images)
 foreach(name ${VORN_E500_GUESTS})
   set(image ${VORN_E500_GUEST_DIR}/${name}.elf)

@@ -3,8 +3,8 @@
 # written by make_expected.sh from QEMU's g3beige (expected/QEMU.md). A
 # guest runs with the e500 guests' dump script after the 750 board script.
 set(VORN_PPC750_GUESTS mmu vectors fp)
-set(VORN_PPC750_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/ppc750)
-set(VORN_PPC750_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/ppc750)
+set(VORN_PPC750_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/powerpc/ppc750)
+set(VORN_PPC750_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/ppc750)
 set(images)
 foreach(name ${VORN_PPC750_GUESTS})
   set(image ${VORN_PPC750_GUEST_DIR}/${name}.elf)
@@ -39,7 +39,7 @@ if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
     add_test(NAME guest.ppc750.${name}
       COMMAND ${Python3_EXECUTABLE} ${VORN_PPC750_SOURCE_DIR}/run_guest.py
               $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
-              ${CMAKE_CURRENT_SOURCE_DIR}/e500/run_guest.vorn
+              ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500/run_guest.vorn
               ${VORN_PPC750_GUEST_DIR}/${name}.elf ${expected})
     set_tests_properties(guest.ppc750.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
@@ -63,10 +63,10 @@ if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
       set(test ${test}.translated)
     endif()
     add_test(NAME ${test}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e500/run_guest.py
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500/run_guest.py
               --snapshot ${seconds} $<TARGET_FILE:vorn>
               ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
-              ${CMAKE_CURRENT_SOURCE_DIR}/e500
+              ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500
               ${VORN_PPC750_GUEST_DIR}/${name}.elf
               ${VORN_PPC750_SOURCE_DIR}/expected/${name}.out)
     set_tests_properties(${test} PROPERTIES TIMEOUT 120

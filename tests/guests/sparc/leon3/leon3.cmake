@@ -11,7 +11,7 @@ if(VORN_SPARC_GCC)
   foreach(source ${VORN_LEON3_GUESTS})
     get_filename_component(name ${source} NAME_WE)
     set(image ${VORN_LEON3_GUEST_DIR}/${name}.elf)
-    vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${source})
+    vorn_leon3_guest(${image} SOURCES ${VORN_LEON3_RUNTIME_DIR}/${source})
     list(APPEND images ${image})
   endforeach()
   add_custom_target(vorn_leon3_guests ALL DEPENDS ${images})
@@ -21,7 +21,7 @@ endif()
 # windows, so a backtrace goes through the window overlay.
 if(VORN_SPARC_GCC)
   set(image ${VORN_LEON3_GUEST_DIR}/gdbprog.elf)
-  vorn_leon3_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/gdbprog.c
+  vorn_leon3_guest(${image} SOURCES ${VORN_LEON3_RUNTIME_DIR}/gdbprog.c
                    FLAGS -O0 -g -Wl,--build-id=none)
   add_custom_target(vorn_leon3_gdb_guest ALL DEPENDS ${image})
   set(VORN_LEON3_GDB_GUEST ${image} PARENT_SCOPE)
@@ -31,7 +31,7 @@ endif()
 # fixed addresses: a store and a fetch where nothing is mapped, and a V8+
 # program (marked SPARC32+ for its V9 instruction).
 if(VORN_SPARC_GCC)
-  set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
+  set(rt ${VORN_LEON3_RUNTIME_DIR})
   set(images)
   foreach(guest bad_store:leon3 bad_fetch:leon3 v8plus:v9)
     string(REPLACE ":" ";" guest ${guest})
@@ -52,7 +52,7 @@ endif()
 # the carry loops of a number-to-text routine (whose expected output, made
 # with QEMU by make_expected.sh, lies in expected/).
 if(VORN_SPARC_GCC)
-  set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc)
+  set(rt ${VORN_LEON3_RUNTIME_DIR})
   set(hotloop ${VORN_LEON3_GUEST_DIR}/hotloop.elf)
   vorn_sparc_guest(${hotloop}
     FLAGS -mcpu=leon3 -fno-pic -nostdlib -no-pie -Wl,--build-id=none
@@ -69,4 +69,29 @@ if(VORN_SPARC_GCC)
                     DEPENDS ${hotloop} ${rewrite} ${rewriteStates}
                             ${decimalCarry})
   set(VORN_LEON3_HOTLOOP_GUEST ${hotloop} PARENT_SCOPE)
+endif()
+
+# Programs in assembly booted by the real vorn on the LEON3 board: one that
+# reads and writes the LEON3's own registers (what it stored is compared
+# with the golden files in scripts/), and one whose cache control register
+# drives real cache models.
+if(VORN_SPARC_GCC)
+  set(rt ${VORN_LEON3_RUNTIME_DIR})
+  set(images)
+  foreach(program leon3regs cachectl)
+    set(elf ${VORN_LEON3_GUEST_DIR}/${program}.elf)
+    vorn_sparc_guest(${elf} FLAGS ${VORN_LEON3_ASM_FLAGS}
+      LINK_SCRIPT ${rt}/leon3regs.ld SOURCES ${rt}/${program}.S
+      COMMENT "Linking the LEON3 program ${program}.elf")
+    list(APPEND images ${elf})
+  endforeach()
+  add_custom_target(vorn_leon3_register_guests ALL DEPENDS ${images})
+  vorn_script_test(leon3.registers ${rt}/scripts leon3regs
+    -D elf=${VORN_LEON3_GUEST_DIR}/leon3regs.elf
+    ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
+    --run-command-string "memory-read obj=mem addr=0x40010010 length=64"
+    --run-command-string "cpu0.state"
+    --run-command-string "cpu0.stats.takenInterrupts")
+  vorn_script_test(leon3.cache_control ${rt}/scripts cachectl
+    -D image=${VORN_LEON3_GUEST_DIR}/cachectl.elf --run-commands cachectl.vs)
 endif()

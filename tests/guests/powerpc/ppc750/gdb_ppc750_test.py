@@ -13,7 +13,7 @@ import os, re, shutil, subprocess, sys, time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "..", "GdbServer"))
+                                "..", "..", "..", "GdbServer"))
 from gdbwire import free_port, listening
 from gdbsession import clean_env, connect, gdb_or_skip, sections_of, symbol
 

@@ -13,7 +13,7 @@ import os, re, shutil, subprocess, sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "..", "GdbServer"))
+                                "..", "..", "..", "GdbServer"))
 from gdbwire import free_port
 from gdbsession import (clean_env, connect, gdb_or_skip, run_batch,
                         sections_of, start_board, symbol)

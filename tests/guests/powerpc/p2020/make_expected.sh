@@ -4,7 +4,7 @@
 #
 #   make_expected.sh BUILD_DIR [GUEST...]
 #
-# Each GUEST-qemu.elf from BUILD_DIR/tests/guests/p2020 (every image of the
+# Each GUEST-qemu.elf from BUILD_DIR/tests/guests/powerpc/p2020 (every image of the
 # e500 guest set without a GUEST list) boots with
 # "qemu-system-ppc -M ppce500 -cpu e500v2 -bios IMAGE"; what it prints on
 # the first serial port, up to its write of RSTCR (which ends QEMU with
@@ -14,7 +14,7 @@
 # Needs qemu-system-ppc; the test suite only reads the files.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-images=$1/tests/guests/p2020
+images=$1/tests/guests/powerpc/p2020
 shift
 guests=${*:-hello arith logic memory branch compiled interrupts tlb}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/p2020-expected-XXXXXX")
