@@ -23,6 +23,8 @@ script is missing."""
 import os, re, shutil, sys, tempfile
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                ".."))
 from elfsym import symbol
 from vornrun import run_vorn, text_of
 

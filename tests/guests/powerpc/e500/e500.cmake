@@ -1,9 +1,9 @@
 # The e500 guests: bare-metal programs that leave their text, NUL-terminated,
 # in the buffer outbuf. Each image's expected text is expected/<name>.out,
-# written by make_expected.sh from QEMU (expected/QEMU.md says which cases
+# written by ../make_expected.sh from QEMU (expected/QEMU.md says which cases
 # the programs leave out because QEMU departs there), or by hand for the
 # guests that need the simulator's commands (expected/HAND.md). A guest
-# runs with run_guest.vorn after the board script, or with <name>.vorn
+# runs with ../run_guest.vorn after the board script, or with <name>.vorn
 # where the run needs more than the dump.
 set(VORN_E500_GUESTS hello arith logic memory branch compiled interrupts tlb
   external mmu mmu_edges)
@@ -12,6 +12,8 @@ set(VORN_E500_EXTRA_mmu mmu_support.c)
 set(VORN_E500_EXTRA_mmu_edges mmu_support.c)
 set(VORN_E500_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/powerpc/e500)
 set(VORN_E500_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500)
+# The runner, dump and snapshot scripts of the e500 and 750 guests.
+set(VORN_PPC_RUNNER_DIR ${CMAKE_CURRENT_SOURCE_DIR}/powerpc)
 set(images)
 foreach(name ${VORN_E500_GUESTS})
   set(image ${VORN_E500_GUEST_DIR}/${name}.elf)
@@ -40,7 +42,7 @@ if(VORN_PPC_GCC)
   add_custom_target(vorn_e500_guests ALL DEPENDS ${images})
 endif()
 
-# Each guest runs on the e500 board script; run_guest.py compares the text
+# Each guest runs on the e500 board script; ../run_guest.py compares the text
 # in outbuf after the run with the expected file. It skips (77), saying
 # why, while the e500 plug-in or the board script is not built.
 find_package(Python3 COMPONENTS Interpreter)
@@ -50,13 +52,13 @@ if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
     if(NOT EXISTS ${expected})
       message(FATAL_ERROR "e500 guest ${name} has no ${expected}")
     endif()
-    set(run ${VORN_E500_SOURCE_DIR}/run_guest.vorn)
+    set(run ${VORN_PPC_RUNNER_DIR}/run_guest.vorn)
     if(EXISTS ${VORN_E500_SOURCE_DIR}/${name}.vorn)
       set(run ${VORN_E500_SOURCE_DIR}/${name}.vorn)
     endif()
     add_test(NAME guest.e500.${name}
-      COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/run_guest.py
-              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn ${run}
+      COMMAND ${Python3_EXECUTABLE} ${VORN_PPC_RUNNER_DIR}/run_guest.py
+              VORNE500 $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn ${run}
               ${VORN_E500_GUEST_DIR}/${name}.elf ${expected})
     set_tests_properties(guest.e500.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
@@ -73,9 +75,9 @@ if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
     list(GET point 0 name)
     list(GET point 1 seconds)
     add_test(NAME guest.e500.${name}.snapshot
-      COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/run_guest.py
-              --snapshot ${seconds} $<TARGET_FILE:vorn>
-              ${VORN_SHARE_DIR}/sysconfig/e500.vorn ${VORN_E500_SOURCE_DIR}
+      COMMAND ${Python3_EXECUTABLE} ${VORN_PPC_RUNNER_DIR}/run_guest.py
+              --snapshot ${seconds} VORNE500 $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/e500.vorn ${VORN_PPC_RUNNER_DIR}
               ${VORN_E500_GUEST_DIR}/${name}.elf
               ${VORN_E500_SOURCE_DIR}/expected/${name}.out)
     set_tests_properties(guest.e500.${name}.snapshot PROPERTIES TIMEOUT 120
@@ -98,8 +100,8 @@ endif()
 # plug-in or the board script.
 if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
   add_test(NAME guest.e500.gdb_multiarch
-    COMMAND ${Python3_EXECUTABLE} ${VORN_E500_SOURCE_DIR}/gdb_e500_test.py
-            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
+    COMMAND ${Python3_EXECUTABLE} ${VORN_PPC_RUNNER_DIR}/gdb_test.py
+            e500 $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/e500.vorn
             ${VORN_E500_GUEST_DIR}/interrupts.elf)
   set_tests_properties(guest.e500.gdb_multiarch PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)

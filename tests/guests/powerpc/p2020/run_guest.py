@@ -17,7 +17,7 @@ import difflib, os, re, shutil, subprocess, sys, tempfile
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "e500"))
+                                ".."))
 from elfsym import symbol
 
 

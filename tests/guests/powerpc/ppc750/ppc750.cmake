@@ -1,7 +1,8 @@
 # The 750 guests: bare-metal programs that leave their text, NUL-terminated,
 # in the buffer outbuf. Each image's expected text is expected/<name>.out,
-# written by make_expected.sh from QEMU's g3beige (expected/QEMU.md). A
-# guest runs with the e500 guests' dump script after the 750 board script.
+# written by ../make_expected.sh from QEMU's g3beige (expected/QEMU.md). A
+# guest runs with the PowerPC guests' dump script (../run_guest.vorn) after
+# the 750 board script.
 set(VORN_PPC750_GUESTS mmu vectors fp)
 set(VORN_PPC750_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/powerpc/ppc750)
 set(VORN_PPC750_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/ppc750)
@@ -26,7 +27,7 @@ if(VORN_PPC_GCC)
   add_custom_target(vorn_ppc750_guests ALL DEPENDS ${images})
 endif()
 
-# Each guest runs on the 750 board script; run_guest.py compares the text
+# Each guest runs on the 750 board script; ../run_guest.py compares the text
 # in outbuf after the run with the expected file, and skips (77) while the
 # plug-in or the board script is not built.
 find_package(Python3 COMPONENTS Interpreter)
@@ -37,9 +38,10 @@ if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
       message(FATAL_ERROR "750 guest ${name} has no ${expected}")
     endif()
     add_test(NAME guest.ppc750.${name}
-      COMMAND ${Python3_EXECUTABLE} ${VORN_PPC750_SOURCE_DIR}/run_guest.py
-              $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
-              ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500/run_guest.vorn
+      COMMAND ${Python3_EXECUTABLE} ${VORN_PPC_RUNNER_DIR}/run_guest.py
+              VORNPPC750 $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
+              ${VORN_PPC_RUNNER_DIR}/run_guest.vorn
               ${VORN_PPC750_GUEST_DIR}/${name}.elf ${expected})
     set_tests_properties(guest.ppc750.${name} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
@@ -49,8 +51,7 @@ endif()
 # Saved part of the way (after the simulated seconds given here, while the
 # guest is still printing) and restored into a fresh vorn, a guest ends
 # with the same text: BATs, segment registers, SDR1, the page table's
-# effects and the decrementer (mmu), FPRs and MSR (fp) survive. The e500
-# guests' runner and snapshot scripts serve, on the 750 board script. At
+# effects and the decrementer (mmu), FPRs and MSR (fp) survive. At
 # the mmu guest's second point translation is on and the segment register
 # it set is in use.
 if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
@@ -63,10 +64,9 @@ if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
       set(test ${test}.translated)
     endif()
     add_test(NAME ${test}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500/run_guest.py
-              --snapshot ${seconds} $<TARGET_FILE:vorn>
-              ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
-              ${CMAKE_CURRENT_SOURCE_DIR}/powerpc/e500
+      COMMAND ${Python3_EXECUTABLE} ${VORN_PPC_RUNNER_DIR}/run_guest.py
+              --snapshot ${seconds} VORNPPC750 $<TARGET_FILE:vorn>
+              ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn ${VORN_PPC_RUNNER_DIR}
               ${VORN_PPC750_GUEST_DIR}/${name}.elf
               ${VORN_PPC750_SOURCE_DIR}/expected/${name}.out)
     set_tests_properties(${test} PROPERTIES TIMEOUT 120
@@ -78,8 +78,8 @@ endif()
 # board script.
 if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
   add_test(NAME guest.ppc750.gdb_multiarch
-    COMMAND ${Python3_EXECUTABLE} ${VORN_PPC750_SOURCE_DIR}/gdb_ppc750_test.py
-            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
+    COMMAND ${Python3_EXECUTABLE} ${VORN_PPC_RUNNER_DIR}/gdb_test.py
+            750 $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/ppc750.vorn
             ${VORN_PPC750_GUEST_DIR}/mmu.elf)
   set_tests_properties(guest.ppc750.gdb_multiarch PROPERTIES TIMEOUT 240
                        SKIP_RETURN_CODE 77)

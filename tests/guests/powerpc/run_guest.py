@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Runs an e500 guest on the e500 board script and compares the text it
+"""Runs an e500 or 750 guest on its board script and compares the text it
 left in outbuf with the expected file:
 
-    run_guest.py VORN BOARD_SCRIPT RUN_SCRIPT IMAGE EXPECTED
-    run_guest.py --snapshot SECONDS VORN BOARD_SCRIPT SCRIPT_DIR IMAGE EXPECTED
+    run_guest.py PLUGIN VORN BOARD_SCRIPT RUN_SCRIPT IMAGE EXPECTED
+    run_guest.py --snapshot SECONDS PLUGIN VORN BOARD_SCRIPT SCRIPT_DIR IMAGE
+                 EXPECTED
+
+PLUGIN names the processor's plug-in (VORNE500, VORNPPC750).
 
 The board script loads the image and runs it for a twentieth of a
 simulated second, long enough for every guest to reach the loop at its
@@ -17,7 +20,7 @@ of its end; a fresh vorn restores the snapshot into the board
 built without an image (snapshot_restore.vorn), runs on and must end with
 the expected text.
 
-Exits with 77 (skipped), saying why, while the e500 plug-in or the board
+Exits with 77 (skipped), saying why, while the plug-in or the board
 script is missing."""
 import difflib, os, shutil, sys, tempfile
 
@@ -38,9 +41,11 @@ def main():
     snapshot_at = None
     if args[0] == "--snapshot":
         snapshot_at, args = args[1], args[2:]
+    name, args = args[0], args[1:]
     # The runs happen in a scratch directory: the paths must not be relative.
     vorn, board, run, image, expected = map(os.path.abspath, args[:5])
-    plugin = os.path.join(os.path.dirname(vorn), "..", "lib", "libVORNE500.so")
+    plugin = os.path.join(os.path.dirname(vorn), "..", "lib",
+                          "lib%s.so" % name)
     for needed in (plugin, board):
         if not os.path.exists(needed):
             print("skipped: %s is not built" % needed)

@@ -1,4 +1,4 @@
-"""Running vorn on an e500 guest from a scratch directory, and the text a
+"""Running vorn on a PowerPC guest from a scratch directory, and the text a
 memory-read dump of the guest's output buffer holds."""
 import os, re, subprocess
 
