@@ -4,8 +4,10 @@ find_program(VORN_SPARC_GCC sparc64-linux-gnu-gcc)
 # The one tree of guest programs, by architecture and board.
 set(VORN_GUEST_SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/guests)
 set(VORN_LEON3_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/sparc/leon3)
-# The window trap handlers of the start files of guests with windows.
-set(VORN_SPARC_WINDOWS_H ${VORN_GUEST_SOURCE_DIR}/sparc/windows.h)
+# The macros the start files of the SPARC guests share: the window trap
+# handlers and the flat register model's entry.
+set(VORN_SPARC_START_HEADERS ${VORN_GUEST_SOURCE_DIR}/sparc/windows.h
+    ${VORN_GUEST_SOURCE_DIR}/sparc/flat_entry.h)
 # LEON3 programs in assembly alone, each with its own link script.
 set(VORN_LEON3_ASM_FLAGS -mcpu=leon3 -Wa,-Aleon -fno-pic -no-pie -nostdlib
     -gdwarf-4 -Wl,--build-id=none)
@@ -59,10 +61,12 @@ endfunction()
 # (callers test VORN_SPARC_GCC). The compiler defaults to PIE and then runs
 # the assembler with -K PIC, which turns "set sym, %reg" into GOT
 # relocations that a -no-pie link resolves to the symbol's GOT offset, not
-# its address; -fno-pic keeps them %hi/%lo of the address.
+# its address; -fno-pic keeps them %hi/%lo of the address. Each image
+# depends on the start files' shared macros.
 function(vorn_sparc_guest image)
   if(VORN_SPARC_GCC)
-    vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 -fno-pic ${ARGN})
+    vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 -fno-pic ${ARGN}
+               DEPENDS ${VORN_SPARC_START_HEADERS})
   endif()
 endfunction()
 

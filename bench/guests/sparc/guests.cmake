@@ -52,7 +52,7 @@ if(VORN_SPARC_GCC)
         SOURCES ${sig}/sig_start.S ${sig}/sig.c ${dir}/bench.c
                 ${dir}/${source}.c
         LIBS -lgcc
-        DEPENDS ${sig}/sig.h ${dir}/bench.h ${VORN_SPARC_WINDOWS_H}
+        DEPENDS ${sig}/sig.h ${dir}/bench.h
         COMMENT "Linking benchmark guest ${file}.elf")
       list(APPEND images ${image})
     endforeach()

@@ -40,7 +40,7 @@ if(VORN_SPARC_GCC)
         LINK_SCRIPT ${dir}/sig/sig.ld
         SOURCES ${runtime} ${extra} ${dir}/${suite}/${name}.c LIBS -lgcc
         ${check}
-        DEPENDS ${headers} ${dir}/sig/check_v8.cmake ${VORN_SPARC_WINDOWS_H}
+        DEPENDS ${headers} ${dir}/sig/check_v8.cmake
         COMMENT "Linking signature guest ${suite}/${name}.elf")
       list(APPEND images ${image})
       list(APPEND VORN_SIGNATURE_IMAGES ${suite}/${name})

@@ -43,7 +43,6 @@ function(vorn_erc32_guest image)
             ${VORN_GUEST_SOURCE_DIR}/sparc/compiled/divdi3.c ${G_SOURCES}
     ${check}
     DEPENDS ${rt}/erc32_regs.h ${VORN_LEON3_RUNTIME_DIR}/leon3_uart.h
-            ${VORN_SPARC_WINDOWS_H}
             ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake
     COMMENT "Linking ERC32 guest ${name}")
 endfunction()
@@ -129,7 +128,6 @@ if(VORN_SPARC_GCC)
                 ${dir}/compiled/divdi3.c ${extra} ${dir}/${suite}/${name}.c
         ${check}
         DEPENDS ${dir}/sig/sig.h ${dir}/isa/isa.h ${dir}/isa/fp.h
-                ${VORN_SPARC_WINDOWS_H}
                 ${dir}/sig/check_v8.cmake
         COMMENT "Linking ERC32 signature guest ${suite}/${name}.elf")
       list(APPEND images ${image})

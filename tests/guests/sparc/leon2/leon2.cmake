@@ -89,7 +89,7 @@ if(VORN_SPARC_GCC)
       SOURCES ${dir}/sig/sig_start.S ${dir}/sig/sig.c ${dir}/isa/isa.c
               ${dir}/isa/${name}.c
       LIBS -lgcc
-      DEPENDS ${dir}/sig/sig.h ${dir}/isa/isa.h ${dir}/isa/fp.h ${VORN_SPARC_WINDOWS_H}
+      DEPENDS ${dir}/sig/sig.h ${dir}/isa/isa.h ${dir}/isa/fp.h
       COMMENT "Linking LEON2 signature guest isa/${name}.elf")
     list(APPEND images ${image})
     list(APPEND VORN_LEON2_SIGNATURE_IMAGES ${name})
