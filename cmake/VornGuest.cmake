@@ -8,6 +8,10 @@ set(VORN_LEON3_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/sparc/leon3)
 # handlers and the flat register model's entry.
 set(VORN_SPARC_START_HEADERS ${VORN_GUEST_SOURCE_DIR}/sparc/windows.h
     ${VORN_GUEST_SOURCE_DIR}/sparc/flat_entry.h)
+# The check that fails the build of a SPARC image that is not plain V8 (and,
+# with -DMODE=v7 and OBJDUMP, of one holding a word V7 lacks).
+find_program(VORN_SPARC_READELF sparc64-linux-gnu-readelf)
+set(VORN_SPARC_IMAGE_CHECK ${VORN_GUEST_SOURCE_DIR}/sparc/check_v8.cmake)
 # LEON3 programs in assembly alone, each with its own link script.
 set(VORN_LEON3_ASM_FLAGS -mcpu=leon3 -Wa,-Aleon -fno-pic -no-pie -nostdlib
     -gdwarf-4 -Wl,--build-id=none)
@@ -62,12 +66,23 @@ endfunction()
 # the assembler with -K PIC, which turns "set sym, %reg" into GOT
 # relocations that a -no-pie link resolves to the symbol's GOT offset, not
 # its address; -fno-pic keeps them %hi/%lo of the address. Each image
-# depends on the start files' shared macros.
+# depends on the start files' shared macros, and is checked to be plain V8
+# code (VORN_SPARC_IMAGE_CHECK) unless the caller gives a check of its own
+# (THEN) or marks it V8PLUS, an image made to hold V9 words.
 function(vorn_sparc_guest image)
-  if(VORN_SPARC_GCC)
-    vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 -fno-pic ${ARGN}
-               DEPENDS ${VORN_SPARC_START_HEADERS})
+  if(NOT VORN_SPARC_GCC)
+    return()
   endif()
+  cmake_parse_arguments(S "V8PLUS" "" "" ${ARGN})
+  set(check)
+  list(FIND S_UNPARSED_ARGUMENTS THEN then)
+  if(then EQUAL -1 AND NOT S_V8PLUS AND VORN_SPARC_READELF)
+    set(check THEN ${CMAKE_COMMAND} -DREADELF=${VORN_SPARC_READELF}
+              -DIMAGE=${image} -P ${VORN_SPARC_IMAGE_CHECK})
+  endif()
+  vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 -fno-pic
+             ${S_UNPARSED_ARGUMENTS} ${check}
+             DEPENDS ${VORN_SPARC_START_HEADERS} ${VORN_SPARC_IMAGE_CHECK})
 endfunction()
 
 # vorn_leon3_guest(<output.elf> SOURCES <file>... [FLAGS <flag>...])

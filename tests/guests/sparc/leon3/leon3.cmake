@@ -38,7 +38,11 @@ if(VORN_SPARC_GCC)
     list(GET guest 0 name)
     list(GET guest 1 cpu)
     set(image ${VORN_LEON3_GUEST_DIR}/${name}.elf)
-    vorn_sparc_guest(${image}
+    set(v8plus)
+    if(cpu STREQUAL "v9")
+      set(v8plus V8PLUS)
+    endif()
+    vorn_sparc_guest(${image} ${v8plus}
       FLAGS -mcpu=${cpu} -nostdlib -no-pie -Wl,--build-id=none
       LINK_SCRIPT ${rt}/leon3.ld SOURCES ${rt}/${name}.S
       COMMENT "Linking LEON3 guest ${name}")
