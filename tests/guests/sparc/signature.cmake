@@ -3,8 +3,8 @@
 # isa/ tests instruction behaviour case by case, compiled/ runs compiled C
 # (windows, 64-bit division, hard floating point, atomics, MAC). Each
 # image's expected console output is <suite>/expected/<name>.out;
-# make_signatures.sh made those that QEMU can show, expected/HAND.md
-# explains the others.
+# "make_expected.sh signature" made those that QEMU can show,
+# expected/HAND.md explains the others.
 set(VORN_SIGNATURE_ISA
   divide tagged window branch rett traps priv userasi align alignstrict
   atomic asi fpu fpreg cop cpop oddpair mac mmu smc irq)

@@ -1,8 +1,8 @@
 # The LEON3 guest programs, linked for RAM at 0x40000000 in the flat
 # register model. The expected console output of hello, timer and compute,
-# made with QEMU by make_expected.sh, lies in expected/; the others serve
-# the board tests of the device commands (tests/scripts/vorn/board) and of
-# the vorn program (tests/programs).
+# made with QEMU by "../make_expected.sh leon3", lies in expected/; the
+# others serve the board tests of the device commands
+# (tests/scripts/vorn/board) and of the vorn program (tests/programs).
 set(VORN_LEON3_GUESTS hello.c timer.c compute.c uart_done.c upset_read.c
     irq_handler.c forever.c uart_bad_register.c smp_counter.S smp_own_code.S)
 set(VORN_LEON3_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon3)
@@ -54,7 +54,7 @@ endif()
 # Guests of the translator's tests: a loop that the debugger stops in once
 # it runs as host code, programs that keep rewriting their own code, and
 # the carry loops of a number-to-text routine (whose expected output, made
-# with QEMU by make_expected.sh, lies in expected/).
+# with QEMU by "../make_expected.sh leon3", lies in expected/).
 if(VORN_SPARC_GCC)
   set(rt ${VORN_LEON3_RUNTIME_DIR})
   set(hotloop ${VORN_LEON3_GUEST_DIR}/hotloop.elf)
