@@ -9,8 +9,7 @@
 #       (signature.cmake; BUILD_DIR/tests/guests/sparc/signature) into
 #       isa/expected/ and compiled/expected/
 #   make_expected.sh bench BUILD_DIR       each benchmark guest, from its
-#       short image (BUILD_DIR/bench/guests/sparc), into
-#       ../../bench/expected/
+#       short image (BUILD_DIR/bench/guests/sparc), into bench/expected/
 #
 # The signature guests whose behaviour QEMU does not share with the SPARC V8
 # and LEON3 manuals, or with this simulator's defined choices, have
@@ -65,7 +64,7 @@ case $1 in
   bench)
     for image in "$build"/bench/guests/sparc/*-short.elf; do
       expect "$image" \
-        "$here/../../bench/expected/$(basename "$image" -short.elf).out"
+        "$here/bench/expected/$(basename "$image" -short.elf).out"
     done ;;
   *) echo "usage: $0 leon3|signature|bench BUILD_DIR" >&2; exit 2 ;;
 esac

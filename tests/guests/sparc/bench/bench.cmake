@@ -23,10 +23,11 @@ set(VORN_BENCH_GUESTS
   string:60000:100 dhry:300000:500 calls:22000:40 busy:100000:20
   format:31000:30 qsort:5400:20
   mixed:1900:4:mixed+list+matrix+state+crc+format+qsort)
+set(VORN_BENCH_SOURCE_DIR ${VORN_GUEST_SOURCE_DIR}/sparc/bench)
 set(VORN_BENCH_GUEST_DIR ${CMAKE_BINARY_DIR}/bench/guests/sparc)
 set(VORN_BENCH_SHORT_GUESTS)
 if(VORN_SPARC_GCC)
-  set(dir ${CMAKE_SOURCE_DIR}/bench/guests/sparc)
+  set(dir ${VORN_BENCH_SOURCE_DIR})
   set(sig ${VORN_GUEST_SOURCE_DIR}/sparc/sig)
   set(images)
   foreach(guest ${VORN_BENCH_GUESTS})
@@ -77,7 +78,7 @@ endif()
 # start code and UART helpers. Rounds enough that a translated run of one
 # processor lasts some 0.4 s: the run's report gives hundredths of a second.
 if(VORN_SPARC_GCC)
-  set(leon4 ${CMAKE_SOURCE_DIR}/tests/guests/sparc/leon4)
+  set(leon4 ${VORN_GUEST_SOURCE_DIR}/sparc/leon4)
   set(images)
   foreach(processors 1 4)
     set(image ${VORN_BENCH_GUEST_DIR}/smpcompute${processors}.elf)
@@ -87,7 +88,7 @@ if(VORN_SPARC_GCC)
             -Wl,--build-id=none -I ${VORN_LEON3_RUNTIME_DIR}
       LINK_SCRIPT ${leon4}/leon4.ld
       SOURCES ${leon4}/leon4_start.S ${leon4}/leon4_uart.c
-              ${CMAKE_SOURCE_DIR}/bench/guests/sparc/smpcompute.c
+              ${VORN_BENCH_SOURCE_DIR}/smpcompute.c
       DEPENDS ${VORN_LEON3_RUNTIME_DIR}/leon3_uart.h
       COMMENT "Linking benchmark guest smpcompute${processors}.elf")
     list(APPEND images ${image})
