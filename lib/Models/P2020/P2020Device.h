@@ -40,6 +40,7 @@ namespace ccsrgu { void init(); }
 namespace espi { void init(); }
 namespace guts { void init(); }
 namespace boot { void init(); }
+namespace spirom { void init(); }
 
 template <class T> T *newRecord() {
   return static_cast<T *>(std::calloc(1, sizeof(T)));
