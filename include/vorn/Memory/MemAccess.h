@@ -21,9 +21,9 @@
 #ifndef VORN_MEMORY_MEMACCESS_H
 #define VORN_MEMORY_MEMACCESS_H
 
+#include "vorn/Assert.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -15,9 +15,9 @@
 #ifndef VORN_SUPPORT_EVENTQUEUE_H
 #define VORN_SUPPORT_EVENTQUEUE_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Event.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
 
 #include <algorithm>
 #include <atomic>

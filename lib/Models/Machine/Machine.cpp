@@ -24,6 +24,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Assert.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
@@ -33,7 +34,6 @@
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/EventQueue.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"

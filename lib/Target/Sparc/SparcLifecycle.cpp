@@ -18,6 +18,7 @@
 #include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
+#include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -25,7 +26,6 @@
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Notifications.h"
 #include "vorn/Snapshot.h"
-#include "vorn/Support/Assert.h"
 
 #include <csetjmp>
 #include <cstdlib>

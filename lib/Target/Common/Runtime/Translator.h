@@ -25,7 +25,7 @@
 #include "Target/Common/Runtime/Regalloc.h"
 
 #include "vorn/Memory/MemAccess.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/MemTransaction.h"
 
 #include <asmjit/x86.h>
