@@ -19,6 +19,7 @@
 #include "vorn/Memory/DeviceIface.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/Snapshot.h"
+#include "vorn/Support/EventQueue.h"
 
 #include <nlohmann/json.hpp>
 
