@@ -17,8 +17,8 @@
 
 #include "vorn/Compiler.h"
 #include "vorn/CpuIface.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/DeviceIface.h"
+#include "vorn/MemAccess.h"
 #include "vorn/TimeSource.h"
 
 #include <setjmp.h>

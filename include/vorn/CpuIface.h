@@ -15,7 +15,7 @@
 
 #include "vorn/Clock.h"
 #include "vorn/Compiler.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 
 #include <stddef.h>
 #include <stdint.h>

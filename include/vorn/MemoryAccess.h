@@ -11,8 +11,8 @@
 #define VORN_MEMORYACCESS_H
 
 #include "vorn/Compiler.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
 
 #include <stdint.h>

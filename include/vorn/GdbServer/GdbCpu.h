@@ -12,7 +12,7 @@
 
 #include "vorn/Compiler.h"
 #include "vorn/CpuAccess.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 
 #include <cstdint>
 #include <string>

@@ -25,9 +25,9 @@
 #define VORN_MEMORY_MEMORYSPACE_H
 
 #include "vorn/Logging.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/DeviceLock.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/ObjectMap.h"
 #include "vorn/Object.h"
 #include "vorn/PredecodedSlot.h"

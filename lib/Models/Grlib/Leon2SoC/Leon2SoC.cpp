@@ -12,11 +12,11 @@
 
 #include "RegisterTable.h"
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemoryMappedRegisters.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"

@@ -24,7 +24,7 @@
 #include "Target/Common/Runtime/HitTracking.h"
 #include "Target/Common/Runtime/Regalloc.h"
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Assert.h"
 #include "vorn/MemTransaction.h"
 

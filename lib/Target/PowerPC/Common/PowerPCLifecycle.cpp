@@ -13,10 +13,10 @@
 
 #include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Notifications.h"
 
 #include <cstdlib>

@@ -18,8 +18,8 @@
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 
-#ifndef VORN_MEMORY_MEMACCESS_H
-#define VORN_MEMORY_MEMACCESS_H
+#ifndef VORN_MEMACCESS_H
+#define VORN_MEMACCESS_H
 
 #include "vorn/Assert.h"
 #include "vorn/MemTransaction.h"
