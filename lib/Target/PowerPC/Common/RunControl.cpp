@@ -8,10 +8,10 @@
 #include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
+#include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Time.h"
 
 #include <csetjmp>

@@ -17,13 +17,13 @@
 #include "Target/PowerPC/e500/E500Mmu.h"
 #include "Target/PowerPC/e500/E500Registers.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cinttypes>
