@@ -8,7 +8,8 @@
  * vector offset into r3, an absolute branch to vector_common. That saves
  * the volatile registers, LR, CR, CTR and XER on the current stack and
  * calls on_interrupt(v); the C handler may change SRR0 and SRR1 to choose
- * where rfi returns. Translation is off in the handler: the stack and the
+ * where rfi returns (a program without one gets the weak default here,
+ * which returns). Translation is off in the handler: the stack and the
  * image lie where their effective and physical addresses agree. */
 
 #define FRAME 96
@@ -83,6 +84,10 @@ vector_common:
 	lwz	%r3, 8(%r1)
 	addi	%r1, %r1, FRAME
 	rfi
+
+	.weak	on_interrupt
+on_interrupt:
+	blr
 
 	.section .bss
 	.balign	16
