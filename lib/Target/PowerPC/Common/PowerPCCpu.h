@@ -19,6 +19,11 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_POWERPCCPU_H
 #define VORN_TARGET_POWERPC_COMMON_POWERPCCPU_H
 
+/// The interpreter's handlers and the fast paths they use: inlined into
+/// the one large interpreter function, where the compiler's size limits
+/// would otherwise leave them calls.
+#define VORN_PPC_INLINE inline __attribute__((always_inline))
+
 #include "Target/Common/AddressTranslationCache.h"
 #include "Target/Common/CpuEventSlots.h"
 

@@ -46,6 +46,11 @@ constexpr bool inAVariant(FormId f) {
 int64_t liveNextEvent(vorn_TimeSource *ts) {
   return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
 }
+/// The same from the processor's record, which the handlers hold in a
+/// host register anyway.
+VORN_PPC_INLINE int64_t liveNextEvent(cpu_t *cpu) {
+  return liveNextEvent(&cpu->Super.Super);
+}
 
 /// The slot of pc through the fetch ATC, else the slow fetch; binds vi_diff
 /// and bac_i_diff to its page. Null when the memory there has no slots.
@@ -89,6 +94,15 @@ void boundaryIrq(cpu_t *cpu) {
   cpu->pc = (cpu->ivpr & 0xffff0000u) | vector;
   cpu->vi_diff = 0;
   inputTaken(cpu);
+}
+
+/// Runs a handler's semantics on a copy of the context: where they call
+/// something not inlined, only the copy's address is taken, and the
+/// interpreter's own context stays in host registers.
+template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
+  Ctx copy = c;
+  S::run(copy, w);
+  c = copy;
 }
 
 } // namespace
@@ -170,7 +184,7 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
 #define VORN_TAIL()                                                            \
   do {                                                                         \
     ++c.steps;                                                                 \
-    if (__builtin_expect(c.steps >= liveNextEvent(ts), 0))                     \
+    if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))                  \
       goto event_point;                                                        \
     if (__builtin_expect(uint64_t(c.steps) >= uint64_t(target), 0))            \
       goto exit_normal;                                                        \
@@ -326,16 +340,40 @@ H_illegal:
   ++ts->Steps;
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
+// The profiling handlers run the normal ones. A form that sets a CR field
+// for a branch counts its step and, when the next slot is an on-page bc,
+// runs it here (its step counted and checked as its own handler would).
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
-  O_##Name : goto H_##Name;                                                    \
-  Q_##Name : goto H_##Name;                                                    \
+  Q_##Name : goto O_##Name;                                                    \
+  O_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && OnPageSem<F>::Defined) {                    \
+      OnPageSem<F>::run(c, w);                                                 \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }                                                                            \
   H_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
-    if constexpr (inAVariant(F) && Sem<F>::Defined) {                              \
-      Sem<F>::run(c, w);                                                       \
+    if constexpr (inAVariant(F) && Sem<F>::Defined) {                          \
+      runOnCopy<Sem<F>>(c, w);                                                 \
       if constexpr (!Sem<F>::Transfers)                                        \
         c.next();                                                              \
+      if constexpr (setsCrForBranch(F)) {                                      \
+        ++c.steps;                                                             \
+        if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))              \
+          goto event_point;                                                    \
+        if (__builtin_expect(uint64_t(c.steps) >= uint64_t(target), 0))        \
+          goto exit_normal;                                                    \
+        slot = c.ip;                                                           \
+        w = slot->inst.params;                                                 \
+        void *next = base + int32_t(slot->inst.target);                        \
+        if (next != &&O_bc)                                                    \
+          goto *next;                                                          \
+        OnPageSem<FormId::bc>::run(c, w);                                      \
+      }                                                                        \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_unimplemented;                                                    \
