@@ -168,7 +168,8 @@ constexpr uint32_t XerSO = 0x80000000, XerOV = 0x40000000, XerCA = 0x20000000;
 
 // ESR bits.
 constexpr uint32_t EsrPIL = 0x08000000, EsrPPR = 0x04000000,
-                   EsrPTR = 0x02000000, EsrST = 0x00800000, EsrSPE = 0x00000080;
+                   EsrPTR = 0x02000000, EsrFP = 0x01000000, EsrST = 0x00800000,
+                   EsrSPE = 0x00000080;
 
 namespace vorn {
 namespace powerpc {

@@ -2,7 +2,8 @@
 
 #include "Target/PowerPC/ppc750/FloatRegisters.h"
 
-using namespace vorn::powerpc::ppc750;
+using vorn::powerpc::singleStore;
+using vorn::powerpc::singleView;
 
 uint64_t emu__get_fpr(cpu_t *cpu, unsigned n) { return cpu->fpr[n]; }
 void emu__set_fpr(cpu_t *cpu, unsigned n, uint64_t v) { cpu->fpr[n] = v; }

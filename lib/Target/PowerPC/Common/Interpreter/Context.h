@@ -193,10 +193,22 @@ VORN_PPC_INLINE void store8(Ctx &c, uint32_t a, uint8_t v) {
 }
 /// A doubleword, the word at the lower address in the upper half.
 VORN_PPC_INLINE uint64_t load64(Ctx &c, uint32_t a) {
+  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
+    uint64_t v;
+    std::memcpy(&v, pageUnit(e->PageData, a, 3), 8);
+    return vorn_swap64Word(v);
+  }
   c.sync();
   return emu__memoryRead64(c.cpu, c.atc, a);
 }
 VORN_PPC_INLINE void store64(Ctx &c, uint32_t a, uint64_t v) {
+  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
+    uint64_t exchanged = vorn_swap64Word(v);
+    std::memcpy(pageUnit(e->PageData, a, 3), &exchanged, 8);
+    return;
+  }
   c.sync();
   emu__memoryWrite64(c.cpu, c.atc, a, v);
 }

@@ -17,9 +17,8 @@
 
 #include "Target/Common/CpuOperations.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
+#include "Target/PowerPC/Common/Interpreter/FloatSemantics.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
-#include "Target/PowerPC/ppc750/ClassicSemantics.h"
-#include "Target/PowerPC/ppc750/FloatSemantics.h"
 
 #include "vorn/Event.h"
 #include "vorn/Logging.h"

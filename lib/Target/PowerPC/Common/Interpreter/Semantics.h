@@ -842,7 +842,15 @@ PPC_SEM(tlbivax) {
     cpu_tlbivax(c.cpu, xEa(c, w));
 }
 PPC_SEM(tlbsync) { privileged(c); }
+// The classic MMU's: no privilege check, both run in problem state as in
+// supervisor state.
+PPC_SEM(tlbie) { cpu_tlbie(c.cpu, c.r(rb(w))); }
+PPC_SEM(tlbia) { cpu_tlbia(c.cpu); }
 
+// The SPE and embedded floating-point forms, which only the e500 decodes,
+// are here for the reason the classic FPU's are (FloatSemantics.h): the
+// interpreter holds one handler for every form of the family, whichever
+// variant decodes it, and their semantics need nothing of a variant.
 #include "Target/PowerPC/Common/Interpreter/SpeVectors.h"
 #include "Target/PowerPC/Common/Interpreter/SpeLoadStore.h"
 #include "Target/PowerPC/Common/Interpreter/SpeInteger.h"
