@@ -37,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "guests", "e500"))
 from elfsym import symbol  # noqa: E402
-from sparc_guest_bench import Runner  # noqa: E402
+from sparc_guest_bench import Runner, medianOfPairs  # noqa: E402
 
 GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls", "busy"]
 
@@ -182,17 +182,6 @@ def waitForPort(port):
     sys.exit("QEMU's GDB port %d never opened" % port)
 
 
-def pairedRatio(runner, qemu, image, pairs):
-    ratios = []
-    for _ in range(pairs):
-        vornSeconds, qemuSeconds = runner.cpuSecondsWithQemu(qemu, image)
-        ratios.append(vornSeconds / qemuSeconds)
-    ratios.sort()
-    middle = len(ratios) // 2
-    return (ratios[middle] if len(ratios) % 2 else
-            (ratios[middle - 1] + ratios[middle]) / 2)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build")
@@ -245,7 +234,9 @@ def main():
             if qemu:
                 row += f" {qbest:>8.3f} {best / qbest:>6.2f}"
             if paired:
-                row += f" {pairedRatio(runner, qemu, image, paired):>8.2f}"
+                ratio = medianOfPairs(paired, lambda: runner.cpuSecondsWithQemu(
+                    qemu, image))
+                row += f" {ratio:>8.2f}"
             if not qemu:
                 check = "not compared with QEMU: %s" % vornLines[0]
             elif vornLines == qemuLines:

@@ -253,18 +253,24 @@ def qemuHostPerGuest(runner, qemu, guest, method):
     return (insns[1] - insns[0]) / (steps[1] - steps[0])
 
 
-def pairedRatio(runner, qemu, image, translated, pairs):
-    """Median of vorn's over QEMU's processor time, the two started
-    together on one core, over \p pairs pairs."""
+def medianOfPairs(pairs, together):
+    """Median over \p pairs runs of vorn's over QEMU's processor seconds,
+    as together() returns them for one pair started at once."""
     ratios = []
     for _ in range(pairs):
-        vornSeconds, qemuSeconds = runner.cpuSecondsTogether(
-            [runner.vornArgv(image, translated), runner.qemuArgv(qemu, image)])
+        vornSeconds, qemuSeconds = together()
         ratios.append(vornSeconds / qemuSeconds)
     ratios.sort()
     middle = len(ratios) // 2
     return (ratios[middle] if len(ratios) % 2 else
             (ratios[middle - 1] + ratios[middle]) / 2)
+
+
+def pairedRatio(runner, qemu, image, translated, pairs):
+    """Median of vorn's over QEMU's processor time, the two started
+    together on one core, over \p pairs pairs."""
+    return medianOfPairs(pairs, lambda: runner.cpuSecondsTogether(
+        [runner.vornArgv(image, translated), runner.qemuArgv(qemu, image)]))
 
 
 def main():

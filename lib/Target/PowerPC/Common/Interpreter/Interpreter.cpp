@@ -42,7 +42,7 @@ constexpr bool inAVariant(FormId f) {
   }
 }
 
-int64_t liveNextEvent(vorn_TimeSource *ts) {
+VORN_PPC_INLINE int64_t liveNextEvent(vorn_TimeSource *ts) {
   return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
 }
 /// The same from the processor's record, which the handlers hold in a

@@ -220,13 +220,18 @@ VORN_PPC_INLINE uint32_t rotl(uint32_t v, unsigned n) {
   n &= 31;
   return (v << n) | (v >> ((32 - n) & 31));
 }
-VORN_PPC_INLINE uint32_t emu__ppc_genMask32(unsigned mb, unsigned me) {
-  uint32_t begin = uint32_t((uint64_t(1) << (32 - mb)) - 1);
-  uint32_t end = ~uint32_t((uint64_t(1) << (31 - me)) - 1);
-  return mb <= me ? begin & end : begin ^ end;
-}
+/// The masks of the rotate instructions by MB << 5 | ME, the word's bits
+/// 1 to 10: one load where the handler would build it.
+struct RotateMasks {
+  uint32_t Mask[1024];
+  constexpr RotateMasks() : Mask() {
+    for (unsigned i = 0; i < 1024; ++i)
+      Mask[i] = emu__ppc_genMask32(i >> 5, i & 31);
+  }
+};
+inline constexpr RotateMasks rotateMasks{};
 VORN_PPC_INLINE uint32_t rotateMask(uint32_t w) {
-  return emu__ppc_genMask32((w >> 6) & 31, (w >> 1) & 31);
+  return rotateMasks.Mask[(w >> 1) & 0x3ff];
 }
 
 #define PPC_RECORDED(Stem, Body)                                               \
