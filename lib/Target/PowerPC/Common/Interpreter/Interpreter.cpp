@@ -7,8 +7,10 @@
 // around calls that may leave or read them.
 //
 // Every instruction costs one step; after it the step count is compared
-// with the record's NextEvent (which the run functions lower to the
-// target) and with the target. Long jumps on the header's jmpbuf re-enter
+// with the record's NextEvent alone: the run functions lower it to the
+// target and the event queue keeps it there (NextEvent never passes
+// TargetSteps, the target they pass), and the event point, which checks
+// the target, lowers it again should it have passed. Long jumps on the header's jmpbuf re-enter
 // at the top with their code; the record then says where to resume.
 //
 //===----------------------------------------------------------------------===//
@@ -23,7 +25,9 @@
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 
 namespace vorn {
 namespace powerpc {
@@ -49,6 +53,11 @@ VORN_PPC_INLINE int64_t liveNextEvent(vorn_TimeSource *ts) {
 /// host register anyway.
 VORN_PPC_INLINE int64_t liveNextEvent(cpu_t *cpu) {
   return liveNextEvent(&cpu->Super.Super);
+}
+
+/// The target as the highest NextEvent the handlers may meet.
+int64_t highestNextEvent(int64_t target) {
+  return uint64_t(target) > uint64_t(INT64_MAX) ? INT64_MAX : target;
 }
 
 /// The slot of pc through the fetch ATC, else the slow fetch; binds vi_diff
@@ -147,6 +156,8 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
 
   char *const base = static_cast<char *>(__extension__ && H_base);
   vorn_TimeSource *const ts = &cpu->Super.Super;
+  if (ts->NextEvent > highestNextEvent(target))
+    ts->NextEvent = highestNextEvent(target);
   Ctx c{cpu, nullptr, 0, nullptr};
   uint32_t w = 0;             // the word of the slot being executed
   ext_ir_t *slot = nullptr;   // the slot whose handler runs
@@ -185,8 +196,6 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
     ++c.steps;                                                                 \
     if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))                  \
       goto event_point;                                                        \
-    if (__builtin_expect(uint64_t(c.steps) >= uint64_t(target), 0))            \
-      goto exit_normal;                                                        \
     VORN_DISPATCH(c.ip);                                                       \
   } while (0)
 
@@ -228,7 +237,8 @@ by_state:
 event_point:
   vorn_eventUnlock(ts);
   c.sync();
-  ts->NextEvent = vorn_eventTrigger(ts, c.steps);
+  ts->NextEvent =
+      std::min(vorn_eventTrigger(ts, c.steps), highestNextEvent(target));
   VORN_RELOAD();
   if (cpu->Super.PowerState == voPS_On) {
     boundaryIrq(cpu);
@@ -364,8 +374,6 @@ H_illegal:
         ++c.steps;                                                             \
         if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))              \
           goto event_point;                                                    \
-        if (__builtin_expect(uint64_t(c.steps) >= uint64_t(target), 0))        \
-          goto exit_normal;                                                    \
         slot = c.ip;                                                           \
         w = slot->inst.params;                                                 \
         void *next = base + int32_t(slot->inst.target);                        \
