@@ -16,6 +16,8 @@
 // Instructions whose emitters are not written stay with the interpreter:
 // the cost line says how many instructions a block really took.
 // Pin it to one core: taskset -c N build/bench/SparcTranslatorBench
+// With the argument "translation" it measures the translation cost alone,
+// as a profiler wants it (perf record, valgrind --tool=callgrind).
 //
 //===----------------------------------------------------------------------===//
 
@@ -266,11 +268,13 @@ void runtimeShare() {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
   loadMemoryPlugin();
   emugen::installTranslator();
   vorn::sparc::leon5::registerClass();
   translationCost();
+  if (argc > 1 && std::string(argv[1]) == "translation")
+    return 0;
   runtimeShare();
   loopMips("integer", IntegerLoop, false);
   loopMips("integer", IntegerLoop, true);

@@ -30,6 +30,10 @@ enum Variant : unsigned {
 // Pre-decoder flags of a form.
 enum FormFlags : uint32_t {
   PPC_ENDS_BLOCK = 0x1, // a control transfer: block pre-decode stops after it
+  // Beyond the processor's user's manual: the model executes it, the chip
+  // takes it as an illegal instruction (the 750's square roots, fre,
+  // frsqrtes and the single-precision select).
+  PPC_BEYOND_CHIP = 0x2,
 };
 
 // The operand fields of an instruction word.

@@ -5,6 +5,9 @@ on QEMU and compared register by register and over a data page.
     random_compare.py compare CPU VORN FIRST COUNT [REPORT]
         runs seeds FIRST .. FIRST+COUNT-1 on vorn and on QEMU and prints
         every difference (needs qemu-system-ppc and gdb-multiarch)
+    random_compare.py locate CPU VORN SEED...
+        finds in each seed the first instruction after which vorn's and
+        QEMU's states differ, and prints how they differ there
     random_compare.py expect CPU VORN DIR SEED...
         writes QEMU's final state of each seed to DIR/CPU-SEED.state
     random_compare.py replay CPU VORN DIR
@@ -31,8 +34,9 @@ INIT = 0x0010F000   # the initial register values the set-up code loads
 DATA = 0x00110000   # the data page the sequence loads and stores
 RESULT = 0x00111000  # where the store code leaves the registers
 END = 0x00112000
-# The image's file ends at DATA: QEMU's e500 loader leaves what an image
-# file holds unwritable, so the set-up code copies the data page.
+# The image's file ends at DATA; the set-up code copies the data page in
+# from DATA_INIT, so the pages compared start in zeroed memory on both.
+SPEFSCR_CONTROL = 0x0000007F  # FINXE to FOVFE, FRMC
 LENGTH = 24         # instructions in a sequence
 
 # Registers the sequence reads but never writes: r29 an index into the
@@ -41,20 +45,31 @@ WRITABLE = list(range(29))
 
 # Forms left out, and why: privileged or system forms, timing, traps,
 # forms whose register lists or updates would write r29-r31, estimates
-# whose low bits are left to the implementation, and the SPE forms QEMU
-# has not (expected e500 QEMU.md).
+# whose low bits are left to the implementation, the SPE forms QEMU has
+# not (expected e500 QEMU.md) and those it computes wrongly whatever the
+# operands (random_compare.md).
 EXCLUDED = set("""
 sc rfi rfci rfmci mtmsr mfmsr mfsr mfsrin mtsr mtsrin mftb mfpmr mtpmr
 wrtee wrteei tlbia tlbie tlbsync tlbre tlbwe tlbsx tlbivax tlbld tlbli
 msync sync isync eieio mbar icbi icbt icblc icbtls dcbi dcba dcbf dcbst
 dcbt dcbtst dcblc dcbtls dcbtstls dcbz eciwx ecowx tw twi
-lmw stmw lswi lswx stswi stswx fres fres. frsqrte frsqrte. fre fre. fsqrt fsqrt.
-frsqrtes frsqrtes. fsqrts fsqrts. fsels fsels. mtfsf mtfsf. mtfsb0 mtfsb0. mtfsb1 mtfsb1. mtfsfi.
+lmw stmw lswi lswx stswi stswx fres fres. frsqrte frsqrte.
 bclr bclrl bcctr bcctrl ba bla bca bcla bbelr bblels
 evmhesmi evmheumi evmhesmf evmhosmi evmhoumi evmhosmf evmwhsmi evmwhumi
 evmwlumi evdivws evdivwu evaddumiaaw evmhesmia evmheumia evmhesmfa evmhosmia
 evmhoumia evmhosmfa evmwhsmia evmwhumia evmwlumia
+evslw evsrwu evsrws evrndw evlwhsplat evlwhsplatx evldh evldhx
+efscfsf efsctsf efdcfsf efdctsf evfscfsf evfsctsf evfscmpgt evfscmplt
+evfscmpeq evfststgt evfststlt evfststeq
 """.split())
+
+# The single-precision forms, whose FPR operands are f0-f15 (frsp's source
+# may be any FPR), and the loads and stores of singles.
+SINGLE_FORM = re.compile(r"f(add|sub|mul|div|madd|msub|nmadd|nmsub)s\.?$|"
+                         r"frsp|lfs|stfs")
+
+# The FPSCR bits below the enables, by the architecture's numbering.
+FPSCR_STATUS_BITS = list(range(24))
 
 LOAD_SIZE = [("evl", 8), ("evst", 8), ("lfd", 8), ("stfd", 8), ("lfs", 4),
              ("stfs", 4), ("stfiwx", 4), ("lw", 4), ("stw", 4), ("lh", 2),
@@ -67,16 +82,17 @@ def read_forms(cpu):
     text = open(FORMS).read()
     for m in re.finditer(r'PPC_FORM\(\w+, "([^"]+)", \w+, \w+, ([^,]+), '
                          r'([^,]+), "([^"]*)"\)', text):
-        mnemonic, variants, syntax = m.group(1), m.group(3), m.group(4)
+        mnemonic, flags, variants, syntax = m.groups()
         has = ("SHARED" in variants or
                ("E500" in variants if cpu == "e500" else "750" in variants))
-        if cpu == "e500" and mnemonic in ("mcrfs", "mffs", "mffs.",
-                                          "mtfsfi"):
+        if cpu == "e500" and (mnemonic.startswith("mtfs") or
+                              mnemonic in ("mcrfs", "mffs", "mffs.")):
             continue  # the e500 has no FPSCR
         if cpu == "e500" and (re.match(r"evm[hw]", mnemonic) or
                               re.match(r"ev(add|subf)\w+iaaw$", mnemonic)):
             continue  # the multiply forms QEMU's e500 takes as illegal
-        if not has or mnemonic in EXCLUDED:
+        if not has or mnemonic in EXCLUDED or "PPC_BEYOND_CHIP" in flags:
+            # the model's forms beyond the chip: QEMU takes them as illegal
             continue
         if mnemonic.endswith("u") and re.match(r"(l|st)\w+u$", mnemonic):
             continue  # update forms write rA
@@ -111,11 +127,20 @@ def operand(rng, mnemonic, field, fields, index, remaining):
     if field == "rs":
         return "r%d" % rng.randrange(32)
     if field in ("frt", "fra", "frb", "frc", "frs"):
+        # f0-f15 hold only binary32 values: the single-precision forms read
+        # and write them, and every other form that writes an FPR writes
+        # f16-f31, so that no single form meets an operand binary32 cannot
+        # hold (its result is undefined).
+        if SINGLE_FORM.match(mnemonic) and (field != "frb" or
+                                            mnemonic[:4] != "frsp"):
+            return "f%d" % rng.randrange(16)
+        if field == "frt":
+            return "f%d" % rng.randrange(16, 32)
         return "f%d" % rng.randrange(32)
     if field == "d":
         return str(rng.randrange(0, 4096 - 8, max(memory, 1)))
     if field == "uimm" and memory:
-        return str(rng.randrange(0, 32) * memory)
+        return str(rng.randrange(32))  # the raw field: the offset / size
     if field in ("si",):
         return str(rng.randrange(-32768, 32768))
     if field in ("ui",):
@@ -146,8 +171,18 @@ def instruction(rng, forms, remaining):
     while True:
         mnemonic, syntax = rng.choice(forms)
         fields = [f for f in syntax if f not in (",", "(", ")")]
-        if mnemonic == "mtfsfi":
-            return "mtfsfi 7, %d" % rng.randrange(4)  # the rounding mode
+        # The FPSCR moves leave the enables (VE to XE) and NI alone: fields
+        # 0-5 and the rounding mode of field 7.
+        if mnemonic.startswith("mtfsfi"):
+            field = rng.randrange(7)
+            if field == 6:
+                return "%s 7, %d" % (mnemonic, rng.randrange(4))
+            return "%s %d, %d" % (mnemonic, field, rng.randrange(16))
+        if mnemonic.startswith("mtfsb"):
+            return "%s %d" % (mnemonic, rng.choice(FPSCR_STATUS_BITS))
+        if mnemonic.startswith("mtfsf"):
+            return "%s %d, f%d" % (mnemonic, rng.randrange(256) & 0xFC,
+                                   rng.randrange(32))
         text = []
         for i, token in enumerate(syntax):
             if token in (",", "(", ")"):
@@ -165,20 +200,35 @@ def li32(reg, value):
             "ori r%d, r%d, %d" % (reg, reg, value & 0xFFFF)]
 
 
-def fpr_value(rng):
+def single_in_double(bits):
+    """The binary64 image of a binary32 pattern, NaNs kept signalling or
+    quiet as they are."""
+    if bits & 0x7F800000 == 0x7F800000 and bits & 0x7FFFFF:
+        return (bits >> 31) << 63 | 0x7FF << 52 | (bits & 0x7FFFFF) << 29
+    value = struct.unpack(">f", struct.pack(">I", bits))[0]
+    return struct.unpack(">Q", struct.pack(">d", value))[0]
+
+
+def fpr_value(rng, single):
     """A binary64 that arithmetic keeps interesting: mostly moderate
-    numbers, now and then a special value or random bits."""
+    numbers, now and then a special value or random bits; a binary32
+    value when SINGLE."""
     kind = rng.randrange(10)
     if kind == 0:
+        if single:
+            return rng.choice((0, 1 << 63, 0x7FF0000000000000,
+                               0xFFF0000000000000, 0x7FF8000000000000,
+                               0x36A0000000000000, 0x47EFFFFFE0000000,
+                               0x3FF0000000000000))
         return rng.choice((0, 1 << 63, 0x7FF0000000000000, 0xFFF0000000000000,
                            0x7FF8000000000000, 0x0000000000000001,
                            0x7FEFFFFFFFFFFFFF, 0x3FF0000000000000))
     if kind == 1:
+        if single:
+            return single_in_double(rng.getrandbits(32))
         return rng.getrandbits(64)
-    # Mostly binary32 values: a single-precision form on an operand that
-    # binary32 cannot hold has an undefined result.
     value = rng.uniform(-1e6, 1e6) * 10 ** rng.randrange(-5, 6)
-    if kind > 3:
+    if single or kind > 3:
         value = struct.unpack(">f", struct.pack(">f", value))[0]
     return struct.unpack(">Q", struct.pack(">d", value))[0]
 
@@ -195,8 +245,9 @@ def spe_value(rng):
     return (words[0] << 32) | words[1]
 
 
-def program(cpu, seed, forms):
-    """(code lines, data page bytes, init page bytes) of a seed."""
+def program(cpu, seed, forms, keep=LENGTH):
+    """(code lines, body, data page bytes, init page bytes) of a seed, its
+    sequence cut after KEEP instructions."""
     rng = random.Random("%s-%d" % (cpu, seed))
     data = bytes(rng.getrandbits(8) for _ in range(4096))
     init = bytearray(4096)
@@ -207,8 +258,7 @@ def program(cpu, seed, forms):
         if rng.randrange(6) == 0:
             value = rng.choice((0, 1, 0xFFFFFFFF, 0x80000000, 0x7FFFFFFF))
         gprs.append(value if cpu == "e500" else value & 0xFFFFFFFF)
-    # The address registers' upper halves are zero: QEMU's e500 faults on
-    # some SPE accesses through a register whose upper half is not.
+    # The address registers, their upper halves zero.
     gprs[29] = rng.randrange(0, 2048, 8)
     gprs[30] = DATA
     gprs[31] = RESULT
@@ -219,11 +269,13 @@ def program(cpu, seed, forms):
     lr = rng.getrandbits(32)
     ctr = rng.choice((0, 1, 2, rng.getrandbits(32)))
     mode = rng.randrange(4)
+    if cpu == "e500":
+        mode = 0  # QEMU's e500 rounds to nearest whatever SPEFSCR[FRMC] says
     struct.pack_into(">4I", init, 0, cr, xer, lr, ctr)
     struct.pack_into(">Q", init, 16, mode)
     for i, value in enumerate(gprs):
         struct.pack_into(">Q", init, 256 + 8 * i, value)
-    fprs = [fpr_value(rng) for _ in range(32)]
+    fprs = [fpr_value(rng, cpu == "750" and i < 16) for i in range(32)]
     for i, value in enumerate(fprs):
         struct.pack_into(">Q", init, 1024 + 8 * i, value)
 
@@ -243,15 +295,16 @@ def program(cpu, seed, forms):
              "lwz r0, 12(r31)", "mtspr 9, r0"]
     code += ["addi r31, r31, 256"]
     if cpu == "e500":
-        code += ["evldd r%d, %d(r31)" % (i, 8 * i) for i in range(31)]
+        # The SPE displacement is the raw field, the byte offset / 8.
+        code += ["evldd r%d, %d(r31)" % (i, i) for i in range(31)]
         code += li32(31, RESULT)
     else:
         code += ["lwz r%d, %d(r31)" % (i, 8 * i + 4) for i in range(32)]
-    body = [instruction(rng, forms, LENGTH - i) for i in range(LENGTH)]
+    body = [instruction(rng, forms, LENGTH - i) for i in range(LENGTH)][:keep]
     code += body
     # The store code: r31 is the result page.
     if cpu == "e500":
-        code += ["evstdd r%d, %d(r31)" % (i, 8 * i) for i in range(31)]
+        code += ["evstdd r%d, %d(r31)" % (i, i) for i in range(31)]
         code += ["mfspr r0, 512", "stw r0, 272(r31)"]
     else:
         code += ["stw r%d, %d(r31)" % (i, 8 * i + 4) for i in range(31)]
@@ -276,7 +329,9 @@ def state_of(cpu, result, data):
     lines += ["cr %08x" % cr, "xer %08x" % xer, "lr %08x" % lr,
               "ctr %08x" % ctr]
     if cpu == "e500":
-        lines.append("spefscr %08x" % spefscr)
+        # QEMU's e500 sets none of SPEFSCR's status bits: only the enables
+        # and the rounding mode are compared.
+        lines.append("spefscr %08x" % (spefscr & SPEFSCR_CONTROL))
     else:
         lines.append("fpscr %08x" % struct.unpack_from(">Q", result, 264)[0])
         for i in range(32):
@@ -384,7 +439,14 @@ def run_vorn(cpu, vorn, image, scratch):
 
 
 def run_qemu(cpu, image, final, scratch):
-    """The final state of the image on QEMU, stopped at FINAL."""
+    """The final state of the image on QEMU, stopped at FINAL; a run that
+    misses the stop (the debugger's connection lost on a loaded host) is
+    tried once more."""
+    return qemu_once(cpu, image, final, scratch) or \
+        qemu_once(cpu, image, final, scratch)
+
+
+def qemu_once(cpu, image, final, scratch):
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
@@ -440,17 +502,60 @@ def run_qemu(cpu, image, final, scratch):
     return open(result, "rb").read(), open(data, "rb").read()
 
 
-def build(cpu, vorn, seeds, scratch):
+def build(cpu, vorn, seeds, scratch, keep=LENGTH):
     """(seed, image path, final address, body) of every seed."""
     forms = read_forms(cpu)
-    programs = [program(cpu, seed, forms) for seed in seeds]
+    programs = [program(cpu, seed, forms, keep) for seed in seeds]
     words = assemble(cpu, vorn, [p[0] for p in programs], scratch)
     built = []
     for seed, (code, body, data, init), w in zip(seeds, programs, words):
-        image = os.path.join(scratch, "%s-%d.elf" % (cpu, seed))
+        image = os.path.join(scratch, "%s-%d-%d.elf" % (cpu, seed, keep))
         open(image, "wb").write(elf_image(w, data, init))
         built.append((seed, image, CODE + 4 * (len(code) - 1), body))
     return built
+
+
+def both_states(cpu, vorn, seed, scratch, keep):
+    """QEMU's and vorn's final state of a seed cut after KEEP instructions
+    (QEMU's None when it did not reach the end)."""
+    [(_, image, final, body)] = build(cpu, vorn, [seed], scratch, keep)
+    qemu = run_qemu(cpu, image, final, scratch)
+    got = state_of(cpu, *run_vorn(cpu, vorn, image, scratch))
+    return (state_of(cpu, *qemu) if qemu else None), got, body
+
+
+def locate(cpu, vorn, seed, scratch):
+    """The first instruction of a seed after which the two states differ,
+    by bisection over the sequence's prefixes; prints it and how the
+    states differ there."""
+    low, high = 0, LENGTH  # the prefix of LOW agrees, that of HIGH differs
+    want, got, body = both_states(cpu, vorn, seed, scratch, high)
+    if want == got:
+        print("seed %d: the states agree" % seed)
+        return
+    at_high = (want, got)
+    before = None
+    while high - low > 1:
+        middle = (low + high) // 2
+        want, got, _ = both_states(cpu, vorn, seed, scratch, middle)
+        if want == got:
+            low, before = middle, got
+        else:
+            high, at_high = middle, (want, got)
+    if before is None:
+        before = both_states(cpu, vorn, seed, scratch, low)[1]
+    text = body[high - 1]
+    print("seed %d: after instruction %d, %s" % (seed, high, text))
+    named = set(re.findall(r"\b([rf]\d+)\b", text)) | {"cr", "xer", "fpscr",
+                                                    "spefscr"}
+    print("  before: " + " ".join(
+        "%s %s" % tuple(line.split()) for line in before.splitlines()
+        if line.split()[0] in named))
+    want, got = at_high
+    if want is None:
+        print("  QEMU did not reach the end")
+    else:
+        print("\n".join(differences(want, got)))
 
 
 def differences(want, got):
@@ -483,6 +588,9 @@ def main():
                     print("  sequence: " + "; ".join(body))
             print("%s: %d sequences compared, %d differed" %
                   (cpu, count, differed))
+        elif mode == "locate":
+            for seed in sys.argv[4:]:
+                locate(cpu, vorn, int(seed), scratch)
         elif mode == "expect":
             out = sys.argv[4]
             for seed, image, final, body in build(

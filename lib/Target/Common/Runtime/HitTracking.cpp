@@ -2,6 +2,8 @@
 
 #include "Target/Common/Runtime/HitTracking.h"
 
+#include <algorithm>
+
 using namespace asmjit;
 
 namespace emugen {
@@ -58,6 +60,7 @@ HitState meetHits(const HitState &a, const HitState &b) {
 void HitTrackingAssembler::startTracking() {
   state = HitState();
   labels.clear();
+  dryLabels = 0;
   sectionEnds.clear();
   unsound = false;
 }
@@ -66,7 +69,7 @@ HitTrackingAssembler::LabelState &
 HitTrackingAssembler::labelState(uint32_t id) {
   // A label's id is its index in the code holder.
   if (id >= labels.size())
-    labels.resize(size_t(id) + 1);
+    labels.resize(std::max(size_t(id) + 1, 2 * labels.size()));
   return labels[id];
 }
 
@@ -85,56 +88,69 @@ void HitTrackingAssembler::jumpTo(uint32_t id) {
     unsound = true;
 }
 
-void HitTrackingAssembler::follow(InstId instId, const Operand_ *ops,
-                                  unsigned count) {
-  bool plain = isPlain(instId), jump = isJump(instId);
-  HitState after = state;
-  if (!plain && !jump)
-    after = HitState();
-  for (unsigned k = 0; k < count; ++k) {
-    const Operand_ &op = ops[k];
-    if (op.isLabel()) {
-      if (jump)
-        jumpTo(op.id());
-      else
-        markEntry(op.as<Label>());
-    } else if (op.isReg()) {
-      const BaseReg &r = op.as<BaseReg>();
-      if (r.isGp() && (isScratch(r.id()) ||
-                       (k == 0 && writesFirst(instId) &&
-                        after.kind == HitState::Hit &&
-                        after.key.reads(r.id()))))
-        after = HitState();
-      if (!r.isGp() && k == 0 && plain)
-        after = HitState();
-    } else if (op.isMem()) {
-      const BaseMem &m = op.as<BaseMem>();
-      if (m.hasBaseLabel())
-        markEntry(Label(m.baseId()));
-      if ((m.hasBaseReg() && isScratch(m.baseId())) ||
-          (m.hasIndexReg() && isScratch(m.indexId())))
-        after = HitState();
-    }
+void HitTrackingAssembler::followAddress(const Operand_ &op, bool jump,
+                                         HitState &after) {
+  if (op.isLabel()) {
+    if (jump)
+      jumpTo(op.id());
+    else
+      markEntry(op.as<Label>());
+    return;
   }
-  if (instId == x86::Inst::kIdJmp)
-    after = {HitState::Unreachable, AccessKey()};
-  state = after;
+  const BaseMem &m = op.as<BaseMem>();
+  if (m.hasBaseLabel())
+    markEntry(Label(m.baseId()));
+  if ((m.hasBaseReg() && isScratch(m.baseId())) ||
+      (m.hasIndexReg() && isScratch(m.indexId())))
+    after = HitState();
+}
+
+Label HitTrackingAssembler::newLabel() {
+  if (dry)
+    return Label(uint32_t(code()->labelCount()) + dryLabels++);
+  return x86::Assembler::newLabel();
 }
 
 Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
                                   const Operand_ &o1, const Operand_ &o2,
                                   const Operand_ *opExt) {
-  Operand_ ops[Globals::kMaxOpCount];
-  ops[0] = o0;
-  ops[1] = o1;
-  ops[2] = o2;
-  unsigned count = 3;
-  if (opExt)
-    for (unsigned k = 0; k < Globals::kMaxOpCount - 3; ++k)
-      ops[count++] = opExt[k];
   // Prefixes and options (a lock, a rep) come with instructions that are
   // not plain.
-  follow(instId, ops, count);
+  bool plain = isPlain(instId), jump = isJump(instId);
+  HitState after = plain || jump ? state : HitState();
+  // Operand k: registers here, as every instruction has them; labels and
+  // memory operands out of line.
+  auto follow = [&](const Operand_ &op, unsigned k) {
+    if (op.isReg()) {
+      const BaseReg &r = op.as<BaseReg>();
+      if (r.isGp() ? isScratch(r.id()) ||
+                         (k == 0 && writesFirst(instId) &&
+                          after.kind == HitState::Hit &&
+                          after.key.reads(r.id()))
+                   : k == 0 && plain)
+        after = HitState();
+    } else if (op.isLabel() || op.isMem()) {
+      followAddress(op, jump, after);
+    }
+  };
+  follow(o0, 0);
+  follow(o1, 1);
+  follow(o2, 2);
+  // Operands follow one another: the first that is none ends them.
+  if (opExt)
+    for (unsigned k = 0; k < Globals::kMaxOpCount - 3 && !opExt[k].isNone();
+         ++k)
+      follow(opExt[k], 3 + k);
+  if (instId == x86::Inst::kIdJmp)
+    after = {HitState::Unreachable, AccessKey()};
+  state = after;
+  if (dry) {
+    // What encoding would have consumed.
+    resetInstOptions();
+    resetExtraReg();
+    resetInlineComment();
+    return kErrorOk;
+  }
   return x86::Assembler::_emit(instId, o0, o1, o2, opExt);
 }
 
@@ -147,26 +163,30 @@ Error HitTrackingAssembler::bind(const Label &label) {
     state = meetHits(state, l.arriving);
   l.bound = true;
   l.taken = state;
-  return x86::Assembler::bind(label);
+  return dry ? kErrorOk : x86::Assembler::bind(label);
 }
 
 Error HitTrackingAssembler::section(Section *next) {
-  if (Section *current = currentSection())
-    sectionEnds[current->id()] = state;
-  auto end = sectionEnds.find(next->id());
-  state = end != sectionEnds.end() ? end->second : HitState();
+  if (Section *current = currentSection()) {
+    if (current->id() >= sectionEnds.size())
+      sectionEnds.resize(size_t(current->id()) + 1);
+    sectionEnds[current->id()] = {true, state};
+  }
+  state = next->id() < sectionEnds.size() && sectionEnds[next->id()].first
+              ? sectionEnds[next->id()].second
+              : HitState();
   return x86::Assembler::section(next);
 }
 
 Error HitTrackingAssembler::embed(const void *data, size_t dataSize) {
   state = HitState();
-  return x86::Assembler::embed(data, dataSize);
+  return dry ? kErrorOk : x86::Assembler::embed(data, dataSize);
 }
 
 Error HitTrackingAssembler::embedLabel(const Label &label, size_t dataSize) {
   markEntry(label);
   state = HitState();
-  return x86::Assembler::embedLabel(label, dataSize);
+  return dry ? kErrorOk : x86::Assembler::embedLabel(label, dataSize);
 }
 
 Error HitTrackingAssembler::embedLabelDelta(const Label &label,
@@ -175,7 +195,8 @@ Error HitTrackingAssembler::embedLabelDelta(const Label &label,
   markEntry(label);
   markEntry(base);
   state = HitState();
-  return x86::Assembler::embedLabelDelta(label, base, dataSize);
+  return dry ? kErrorOk
+             : x86::Assembler::embedLabelDelta(label, base, dataSize);
 }
 
 } // namespace emugen

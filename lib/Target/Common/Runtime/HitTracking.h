@@ -30,7 +30,7 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace emugen {
@@ -83,7 +83,14 @@ public:
   bool unsound = false;
   /// The block is emitted with no access testing another's hit.
   bool hitsDisabled = false;
+  /// The code is followed but not encoded: a pass of a block whose code
+  /// is thrown away, which only decides how the next pass goes. Labels
+  /// are the tracker's own, past those of the code holder, and their
+  /// states are followed as when encoding.
+  bool dry = false;
 
+  /// A label of the code holder; followed dry, one of the tracker's own.
+  asmjit::Label newLabel() override;
   asmjit::Error _emit(asmjit::InstId instId, const asmjit::Operand_ &o0,
                       const asmjit::Operand_ &o1, const asmjit::Operand_ &o2,
                       const asmjit::Operand_ *opExt) override;
@@ -106,13 +113,17 @@ private:
   };
   LabelState &labelState(uint32_t id);
   void jumpTo(uint32_t id);
-  void follow(asmjit::InstId instId, const asmjit::Operand_ *ops,
-              unsigned count);
+  /// What a label or memory operand of an instruction (a jump or not)
+  /// does to the state \p after it.
+  void followAddress(const asmjit::Operand_ &op, bool jump, HitState &after);
 
   HitState state;
   std::vector<LabelState> labels;
-  /// The state at the end of each section left.
-  std::unordered_map<uint32_t, HitState> sectionEnds;
+  /// The labels made while following dry.
+  uint32_t dryLabels = 0;
+  /// The state at the end of each section left, by section id: whether
+  /// it was left, and what it held.
+  std::vector<std::pair<bool, HitState>> sectionEnds;
 };
 
 } // namespace emugen

@@ -41,6 +41,7 @@ void Runtime::reset() {
   assembler.setErrorHandler(&errorHandler);
   code.attach(&assembler);
   assembler.startTracking();
+  assembler.dry = false;
   coldSection = nullptr;
   error = code.newSection(&coldSection, ".cold", SIZE_MAX,
                           SectionFlags::kExecutable, 16);

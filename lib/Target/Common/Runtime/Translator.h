@@ -189,6 +189,10 @@ public:
   /// Writes the processor's fragments and their links, page by page, to
   /// the error stream.
   void printBlockGraph() const;
+  /// The offset from the block's start of the instruction at position
+  /// \p at of \c block, and the position of the one at \p offset.
+  uint64_t offsetOf(uint32_t at) const;
+  uint32_t positionOf(uint64_t offset) const;
 
   // Block emission services: the prologue, the instruction hooks and the
   // exits through the block's two 8-byte exit slots.
@@ -437,11 +441,6 @@ private:
   static unsigned wayBackCost(const HeldRegisters::Table &back,
                               const HeldRegisters::Table &head);
   void translateFunction(uint32_t va, uint64_t pa);
-
-  /// The offset from the block's start of the instruction at position
-  /// \p at of \c block, and the position of the one at \p offset.
-  uint64_t offsetOf(uint32_t at) const;
-  uint32_t positionOf(uint64_t offset) const;
 
   /// The caller-saved registers that a call with \p mask saves.
   uint16_t callSaveSet(uint64_t mask) const;

@@ -9,9 +9,10 @@
 // already there) leaves it to the interpreter.
 //
 // Translation runs in four stages: scanBlock fetches the words and decides
-// where the block's ways run and end (BlockScan), planBlock finds the loop,
-// the reads ahead and the longest way (BlockPlan, block and loop),
-// emitBlock emits the code, and linkBlock installs it (installBlock).
+// where the block's ways run and end (BlockScan, in BlockScan.cpp),
+// planBlock finds the loop, the reads ahead and the longest way (BlockPlan,
+// block and loop), emitBlock emits the code, and linkBlock installs it
+// (installBlock, in BlockInstallation.cpp).
 //
 // A block whose taken exit is its own start is a loop: it links to itself
 // and keeps its guest registers in host registers from one round to the
@@ -25,7 +26,7 @@
 
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/Runtime/TranslationGuard.h"
-#include "Target/Sparc/BinaryTranslation/Decoder.h"
+#include "Target/Sparc/BinaryTranslation/BlockPage.h"
 #include "Target/Sparc/BinaryTranslation/DelaySlot.h"
 #include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 #include "Target/Sparc/Interpreter/Tracing.h"
@@ -50,50 +51,9 @@ namespace emugen {
 
 namespace {
 
-/// The flags of a user-mode instruction-fetch probe that makes the page's
-/// pre-decoded array.
-constexpr uint32_t kFetchProbeFlags = 0x100100;
-
-bool samePage(uint64_t a, uint64_t b) { return ((a ^ b) >> 12) == 0; }
-
-/// The target, on the page of \p pa, of the branch \p record: the word
-/// \p word at \p at.
-uint64_t targetOnPage(uint64_t pa, const InstructionInfo *record, uint64_t at,
-                      uint32_t word) {
-  return (pa & ~uint64_t(0xfff)) |
-         record->branchTargetDecode(uint32_t(at) & 0xfff, word);
-}
-
-/// Whether \p record is a conditional branch whose word gives its target:
-/// not a call, nor one that always or never branches.
-bool conditionalBranch(const InstructionInfo *record) {
-  return record->has(II_Branch) && !record->has(II_Call) &&
-         !record->has(II_Always) && !record->has(II_Never) &&
-         record->branchTargetDecode;
-}
-
-/// The branches a block goes on past, and how far ahead their targets
-/// may lie (instructions after the delay slot), so that emitting the rest
-/// of the block on each way stays small.
-constexpr unsigned kInnerBranches = 2, kInnerSkip = 8;
-
 /// The most instructions of a loop's way out to its outer loop's branch,
 /// and before the loop up to its head, that a loop block takes in.
 constexpr unsigned kTailLength = 8;
-
-/// The most instructions from the target of a branch that a block follows
-/// on its taken way to the jump that ends the block.
-constexpr unsigned kFollowLength = 10;
-
-/// An unimp word: the instruction after a call's delay slot in a call of
-/// a function that returns a structure.
-bool isUnimp(uint32_t word) { return (word & 0xc1c00000u) == 0; }
-
-void checked(Runtime &rt, Error error) {
-  if (error != kErrorOk)
-    rt.errorHandler.handleError(error, DebugUtils::errorAsString(error),
-                                nullptr);
-}
 
 } // namespace
 
@@ -132,467 +92,6 @@ void Runtime::translateBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
                 << elapsed / 1000000000 << " s " << elapsed % 1000000000
                 << " ns\n";
   }
-}
-
-BlockScan Runtime::scanBlock(uint32_t va, uint64_t pa, uint32_t maxCount) {
-  // The page's data and the processor's pre-decoded array of it.
-  vorn_MemTransaction &probe = probeTransaction;
-  probe.Va = va;
-  probe.Pa = pa;
-  probe.Offset = pa;
-  probe.Page = nullptr;
-  probe.Meta = nullptr;
-  probe.IR = nullptr;
-  probe.Flags = kFetchProbeFlags;
-  if (!memAccess.Iface || !memAccess.Iface->probe || !fragments)
-    throw std::runtime_error("no memory space to translate from");
-  memAccess.Iface->probe(memAccess.Obj, &probe);
-  if (!probe.Page || !probe.IR)
-    throw std::runtime_error("no host memory behind the block");
-  vorn_AtcEntry &entry = cpu->ProbeEntry;
-  atcSetPage(entry, uint32_t(probe.Va) & 0xfffff000u, probe.Page);
-  entry.Pa = uint32_t(probe.Pa) & 0xfffff000u;
-  entry.IR = static_cast<ext_ir_t *>(probe.IR);
-  entry.PageInfo = probe.Meta;
-  entry.Cycles = 0;
-  const uint32_t *pageWords = static_cast<const uint32_t *>(probe.Page);
-
-  // Fetch.
-  // Whether the block may go on past its inner branches: not while its
-  // instructions or its block are traced.
-  bool goesOn = chainBlocks && !traceInstructions && !logBlockEntries &&
-                !(traceBlock && pa == traceBlockPa);
-  bool chainAllowed = chainBlocks;
-  std::vector<uint32_t> words;
-  std::vector<const InstructionInfo *> records;
-  std::vector<bool> inner;
-  std::vector<uint32_t> innerTargets;
-  unsigned innerBranches = 0;
-  // The words between the delay slot of an inner branch that always
-  // transfers and its target, which no way of the block runs: a transfer
-  // among them does not end the block.
-  uint32_t deadFrom = 0, deadTo = 0;
-  // A conditional branch to elsewhere on the page that the block goes on
-  // past on its untaken way, leaving on its taken way, so that a loop of
-  // two blocks becomes one, or a block that ends with a jump to a run-time
-  // target takes in the one before it.
-  int sideAt = -1;
-  uint64_t sideTarget = 0;
-  bool sideAnnuls = false;
-  // A conditional branch whose taken way soon ends with a jump to a
-  // run-time target: the block goes on at its target (followPa) on that
-  // way and leaves through the not-taken slot on the other, so that a
-  // switch's jump runs in the block of the test before it. Its words
-  // follow the branch's delay slot in the block.
-  int followAt = -1;
-  uint64_t followPa = 0;
-  // A side branch that ended the block, the words fetched past its delay
-  // slot and their records: a branch among them that the block follows
-  // makes it a side branch whose taken way looks its target up
-  // (lookupSideAt).
-  int cutSideAt = -1, lookupSideAt = -1;
-  bool cutSideAnnuls = false;
-  std::vector<uint32_t> pastSide;
-  std::vector<const InstructionInfo *> pastSideRecords;
-  // The words from t that such a block takes in: straight code, at most
-  // one conditional branch out of it and the jump with its delay slot;
-  // its side branch's position among them, or -1. False for any other.
-  auto followWords = [&](uint64_t t, std::vector<uint32_t> &taken,
-                         std::vector<const InstructionInfo *> &takenRecords,
-                         int &side) {
-    side = -1;
-    for (uint64_t a = t; a < t + 4 * uint64_t(kFollowLength); a += 4) {
-      if (!samePage(a, pa) || fragments->hasBreakpoint(a, 4))
-        return false;
-      uint32_t word = pageWords[(a & 0xffc) / 4];
-      const InstructionInfo *record =
-          decoder ? decoder(a, word) : decode(a, word);
-      if (!record || !record->emit ||
-          (noFloatingPoint && record->has(II_FloatingPoint)) ||
-          record->has(II_EndsBlock))
-        return false;
-      bool slot = !taken.empty() && takenRecords.back()->has(II_Branch);
-      if (slot && record->has(II_Branch))
-        return false;
-      taken.push_back(word);
-      takenRecords.push_back(record);
-      if (slot && takenRecords[taken.size() - 2]->has(II_Indirect))
-        return true;
-      if (!record->has(II_Branch) || record->has(II_Indirect))
-        continue;
-      if (side >= 0 || !conditionalBranch(record) ||
-          !samePage(targetOnPage(pa, record, a, word), pa))
-        return false;
-      side = int(taken.size() - 1);
-    }
-    return false;
-  };
-  if (int32_t(maxCount) > 0) {
-    uint64_t o = 0;
-    for (uint32_t i = 0;; ++i) {
-      uint64_t a = pa + o;
-      if (!samePage(a, pa)) {
-        chainAllowed = false;
-        break;
-      }
-      // The interpreter must reach a breakpoint: the block ends before it,
-      // and one in a delay slot takes its branch out of the block too.
-      if (fragments->hasBreakpoint(a, 4)) {
-        if (i > 0 && records[i - 1]->has(II_Branch)) {
-          words.pop_back();
-          records.pop_back();
-        }
-        chainAllowed = false;
-        break;
-      }
-      uint32_t word = pageWords[(a & 0xffc) / 4];
-      const InstructionInfo *record =
-          decoder ? decoder(a, word) : decode(a, word);
-      // A form whose emitter is not written stays with the interpreter.
-      if (!record || !record->emit ||
-          (noFloatingPoint && record->has(II_FloatingPoint))) {
-        chainAllowed = false;
-        break;
-      }
-      words.push_back(word);
-      records.push_back(record);
-      if (record->has(II_EndsBlock)) {
-        chainAllowed = false;
-        break;
-      }
-      if (i > 0 && records[i - 1]->has(II_Branch)) {
-        if (target.mustAnnulLastInstruction(records[i - 1], record)) {
-          words.pop_back();
-          records.pop_back();
-        }
-        chainAllowed = record->has(II_Branch) ? false : chainBlocks;
-        uint64_t b = a - 4;
-        // A short forward branch of the page whose delay slot is in the
-        // block: the block goes on past it, on both its ways.
-        const InstructionInfo *transfer = records[i - 1];
-        if (goesOn && innerBranches < kInnerBranches && words.size() == i + 1 &&
-            !record->has(II_Branch) && !transfer->has(II_Call) &&
-            !transfer->has(II_Never) && transfer->branchTargetDecode &&
-            delaySlotType(transfer->flags) != DelaySlotAnnulled) {
-          uint64_t t = targetOnPage(pa, transfer, b, words[i - 1]);
-          if (samePage(t, pa) && t >= b + 8 && t <= b + 8 + 4 * kInnerSkip &&
-              t < pa + 4 * uint64_t(maxCount)) {
-            inner.resize(i + 1, false);
-            inner[i - 1] = true;
-            uint32_t at = uint32_t((t - pa) / 4);
-            // Dead only while no earlier inner branch lands among them.
-            if (transfer->has(II_Always) && i >= deadTo &&
-                std::none_of(innerTargets.begin(), innerTargets.end(),
-                             [&](uint32_t x) { return x > i && x < at; })) {
-              deadFrom = i + 1;
-              deadTo = at;
-            }
-            innerTargets.push_back(at);
-            ++innerBranches;
-            o += record->size;
-            continue;
-          }
-        }
-        // A transfer that no way runs, its delay slot dead too: the fetch
-        // goes on to the target of the branch that jumps over it.
-        if (i - 1 >= deadFrom && i < deadTo && words.size() == i + 1 &&
-            !record->has(II_Branch)) {
-          o += record->size;
-          continue;
-        }
-        if (goesOn && sideAt < 0 && words.size() == i + 1 &&
-            !record->has(II_Branch) && !transfer->has(II_Call) &&
-            !transfer->has(II_Always) && !transfer->has(II_Never) &&
-            transfer->branchTargetDecode) {
-          uint64_t t = targetOnPage(pa, transfer, b, words[i - 1]);
-          if (samePage(t, pa) && t != pa) {
-            sideAt = int(i - 1);
-            sideTarget = t;
-            sideAnnuls = delaySlotType(transfer->flags) != DelaySlotExecuted;
-            o += record->size;
-            continue;
-          }
-        }
-        break;
-      }
-      if (record->has(II_Branch) && target.stopFetchAfterBranch()) {
-        chainAllowed = chainBlocks;
-        break;
-      }
-      o += record->size;
-      if (i + 1 == maxCount) {
-        chainAllowed = chainBlocks;
-        break;
-      }
-    }
-  }
-  // A block that does not reach the target of a branch it went on past
-  // ends after that branch's delay slot.
-  inner.resize(records.size(), false);
-  auto cutShort = [&] {
-    for (bool cut = true; cut;) {
-      cut = false;
-      for (size_t at = 0, k = 0; at < inner.size() && !cut; ++at) {
-        if (!inner[at])
-          continue;
-        if (innerTargets[k++] >= records.size()) {
-          words.resize(at + 2);
-          records.resize(at + 2);
-          inner.resize(at + 2);
-          inner[at] = false;
-          innerTargets.resize(k - 1);
-          chainAllowed = chainBlocks;
-          cut = true;
-        }
-      }
-    }
-  };
-  // The rest past the side branch stays only when it ends with the way
-  // back to the block's start, where the block loops, and the side branch
-  // leaves it: one back into what the block runs is an inner loop's,
-  // taken on most rounds.
-  auto endsLooping = [&] {
-    size_t last = records.size() - 1;
-    if (sideAnnuls)
-      return false;
-    if (size_t(sideTarget - pa) / 4 <= last &&
-        !(sideTarget - pa >= 4 * uint64_t(deadFrom) &&
-          sideTarget - pa < 4 * uint64_t(deadTo)))
-      return false;
-    if (size_t(sideAt) + 2 >= last)
-      return false;
-    const InstructionInfo *back = records[last - 1];
-    return back->has(II_Branch) && !inner[last - 1] && !back->has(II_Call) &&
-           back->branchTargetDecode &&
-           (pa & ~uint64_t(0xfff)) +
-                   back->branchTargetDecode(
-                       uint32_t(pa + 4 * (last - 1)) & 0xfff,
-                       words[last - 1]) ==
-               pa;
-  };
-  // Or when it ends with a jump to a run-time target and its delay slot,
-  // which leaves the taken slot to the side branch: each of the side
-  // branch's ways is then a linked exit, as in the two blocks it joins.
-  auto endsJumping = [&] {
-    size_t last = records.size() - 1;
-    if (size_t(sideAt) + 2 >= last)
-      return false;
-    const InstructionInfo *jump = records[last - 1];
-    return jump->has(II_Branch) && jump->has(II_Indirect) && !inner[last - 1];
-  };
-  auto cutAtSide = [&] {
-    if (followAt >= 0) {
-      // Without the words it went on to, the followed branch ends the
-      // block.
-      size_t keep = size_t(followAt) + 2;
-      words.resize(keep);
-      records.resize(keep);
-      inner.resize(keep);
-      chainAllowed = chainBlocks;
-      followAt = -1;
-    } else if (size_t(sideAt) + 2 <= records.size()) {
-      size_t keep = size_t(sideAt) + 2;
-      if (std::none_of(inner.begin(), inner.end(),
-                       [](bool b) { return b; })) {
-        cutSideAt = sideAt;
-        cutSideAnnuls = sideAnnuls;
-        pastSide.assign(words.begin() + keep, words.end());
-        pastSideRecords.assign(records.begin() + keep, records.end());
-      }
-      innerTargets.resize(
-          size_t(std::count(inner.begin(), inner.begin() + sideAt, true)));
-      words.resize(keep);
-      records.resize(keep);
-      inner.resize(keep);
-      chainAllowed = chainBlocks;
-    }
-    sideAt = -1;
-  };
-  if (sideAt >= 0 && !endsLooping() && !endsJumping())
-    cutAtSide();
-  cutShort();
-  if (sideAt >= 0 && (size_t(sideAt) + 2 > records.size() ||
-                      (!endsLooping() && !endsJumping()))) {
-    cutAtSide();
-    cutShort();
-  }
-  // A block whose last transfer goes back into it, to an instruction past
-  // its start, runs only the first round of a loop that begins there. When
-  // that loop loads or stores, whose round its own block makes cheaper
-  // (the ATC hints), the block ends before the loop and falls into it.
-  if (goesOn && chainAllowed && sideAt < 0 && records.size() >= 2) {
-    size_t last = records.size() - 1;
-    size_t at = records[last - 1]->has(II_Branch) ? last - 1 : last;
-    const InstructionInfo *back = records[at];
-    if (back->has(II_Branch) && !inner[at] && !back->has(II_Call) &&
-        !back->has(II_Never) && back->branchTargetDecode) {
-      uint64_t t = targetOnPage(pa, back, pa + 4 * at, words[at]);
-      size_t head = size_t((t - pa) / 4);
-      if (t > pa && t < pa + 4 * at && (t - pa) % 4 == 0 &&
-          std::none_of(records.begin(), records.begin() + head,
-                       [](const InstructionInfo *r) {
-                         return r->has(II_Branch);
-                       }) &&
-          std::any_of(words.begin() + head, words.end(),
-                      BTTargetInfo::accessesMemory)) {
-        words.resize(head);
-        records.resize(head);
-        inner.resize(head);
-        innerTargets.clear();
-      }
-    }
-  }
-  // A block cut at a side branch whose delay slot runs on both ways takes
-  // back the words past it up to the next branch and its delay slot, for
-  // the test below: it keeps them when it follows that branch.
-  size_t cutLength = records.size();
-  if (goesOn && chainAllowed && sideAt < 0 && cutSideAt >= 0 &&
-      !cutSideAnnuls && size_t(cutSideAt) + 2 == records.size() &&
-      pastSide.size() >= 2 && pastSideRecords.size() == pastSide.size() &&
-      !pastSideRecords.back()->has(II_Branch) &&
-      std::count_if(pastSideRecords.begin(), pastSideRecords.end(),
-                    [](const InstructionInfo *r) {
-                      return r->has(II_Branch);
-                    }) == 1 &&
-      pastSideRecords[pastSide.size() - 2]->has(II_Branch) &&
-      records.size() + pastSide.size() <= maxCount) {
-    words.insert(words.end(), pastSide.begin(), pastSide.end());
-    records.insert(records.end(), pastSideRecords.begin(),
-                   pastSideRecords.end());
-    inner.resize(records.size(), false);
-    lookupSideAt = cutSideAt;
-  }
-  // A block that ends with a conditional branch, where no way of it loops,
-  // goes on at the branch's target when the jump comes soon after it.
-  auto followLast = [&] {
-    if (!(goesOn && chainAllowed && sideAt < 0 && records.size() >= 2 &&
-          std::none_of(inner.begin(), inner.end(),
-                       [](bool b) { return b; })))
-      return;
-    size_t last = records.size() - 1;
-    const InstructionInfo *transfer = records[last - 1];
-    uint64_t b = pa + 4 * uint64_t(last - 1);
-    if (conditionalBranch(transfer) && !records[last]->has(II_Branch) &&
-        delaySlotType(transfer->flags) == DelaySlotExecuted) {
-      uint64_t t = targetOnPage(pa, transfer, b, words[last - 1]);
-      std::vector<uint32_t> taken;
-      std::vector<const InstructionInfo *> takenRecords;
-      int side = -1;
-      // Apart from the words before, within the block's length.
-      if (samePage(t, pa) && followWords(t, taken, takenRecords, side) &&
-          (t >= b + 8 || t + 4 * taken.size() <= pa) &&
-          records.size() + taken.size() <= maxCount) {
-        followAt = int(last - 1);
-        followPa = t;
-        if (side >= 0) {
-          sideAt = int(last + 1) + side;
-          const InstructionInfo *r = takenRecords[size_t(side)];
-          uint64_t at = t + 4 * uint64_t(side);
-          sideTarget = targetOnPage(pa, r, at, taken[size_t(side)]);
-          sideAnnuls = delaySlotType(r->flags) != DelaySlotExecuted;
-        }
-        words.insert(words.end(), taken.begin(), taken.end());
-        records.insert(records.end(), takenRecords.begin(),
-                       takenRecords.end());
-        inner.resize(records.size(), false);
-      }
-    }
-  };
-  followLast();
-  // Not before a return: a function's branches before it choose its
-  // result, each way often taken, where a switch's before its jump leave
-  // its loop or its text. The block cut at the side branch may follow that.
-  if (lookupSideAt >= 0 &&
-      (followAt < 0 || BTTargetInfo::returns(words[words.size() - 2]))) {
-    words.resize(cutLength);
-    records.resize(cutLength);
-    inner.resize(cutLength);
-    followAt = sideAt = lookupSideAt = -1;
-    followLast();
-  }
-  uint32_t n = uint32_t(records.size());
-  if (n == 0)
-    return BlockScan();
-
-  if (traceBlock && pa == traceBlockPa) {
-    vorn_logTrace(cpu, "Disassembly for target:");
-    for (uint32_t i = 0; i < n; ++i) {
-      unsigned long address = static_cast<unsigned long>(pa + 4 * i);
-      const char *text = vorn_disassembleAuto(cpu, words[i]);
-      if (text)
-        vorn_logTrace(cpu, "%.9lx: %s", address, text);
-      else
-        vorn_logTrace(cpu, "%.9lx: <unimplemented>", address);
-    }
-  }
-
-  // Code patterns (idle loops and the like) among the fetched words.
-  PatternEntry *match = nullptr;
-  uint64_t matchStart = 0;
-  if (RootPattern *root = getPatternMatcher()) {
-    Matcher matcher = {root, nullptr, 0, 0};
-    // The words before a followed branch's target lie in order.
-    uint32_t straight = followAt >= 0 ? uint32_t(followAt) + 2 : n;
-    for (uint32_t i = 0; i < straight; ++i) {
-      matcher_matchAddress(&matcher, uint32_t(va + 4 * i), pa + 4 * i);
-      matcher_match(&matcher, words[i], pa + 4 * i);
-    }
-    match = matcher_getMatch(&matcher);
-    matchStart = matcher.StartOfMatchPA;
-  }
-
-  // A pattern's exit stays on the one way through the block.
-  if (match && followAt >= 0) {
-    cutAtSide();
-    n = uint32_t(records.size());
-  }
-  if (match && lookupSideAt >= 0) {
-    n = uint32_t(lookupSideAt) + 2;
-    words.resize(n);
-    records.resize(n);
-    inner.resize(n);
-    chainAllowed = chainBlocks;
-    followAt = sideAt = lookupSideAt = -1;
-    if (matchStart >= pa + 4 * n)
-      match = nullptr;
-  }
-  if (match && sideAt >= 0) {
-    cutAtSide();
-    n = uint32_t(records.size());
-    if (matchStart >= pa + 4 * n)
-      match = nullptr;
-  }
-  if (match)
-    for (uint32_t i = 0; i < n; ++i)
-      if (inner[i]) {
-        n = i + 2;
-        words.resize(n);
-        records.resize(n);
-        inner.assign(n, false);
-        chainAllowed = chainBlocks;
-        if (matchStart >= pa + 4 * n)
-          match = nullptr;
-        break;
-      }
-
-  bool sideSlot = sideAt >= 0 && endsJumping();
-
-  BlockScan scan;
-  scan.words = std::move(words);
-  scan.records = std::move(records);
-  scan.inner = std::move(inner);
-  scan.innerTargets = std::move(innerTargets);
-  scan.sideAt = sideAt;
-  scan.sideSlot = sideSlot;
-  scan.followAt = followAt;
-  scan.followPa = followPa;
-  scan.lookupSideAt = lookupSideAt;
-  scan.chainAllowed = chainAllowed;
-  scan.goesOn = goesOn;
-  scan.match = match;
-  scan.matchStart = matchStart;
-  scan.pageWords = pageWords;
-  return scan;
 }
 
 BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
@@ -644,10 +143,9 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
       if (!samePage(a, pa) || fragments->hasBreakpoint(a, 4))
         return false;
       word = pageWords[(a & 0xffc) / 4];
-      record = decoder ? decoder(a, word) : decode(a, word);
-      return record && record->emit &&
-             !(noFloatingPoint && record->has(II_FloatingPoint)) &&
-             !record->has(II_EndsBlock) && target.keepsHeldRegisters(word) &&
+      record = decodeWord(*this, a, word);
+      return emittable(*this, record) && !record->has(II_EndsBlock) &&
+             target.keepsHeldRegisters(word) &&
              !target.writesStepsHost(word);
     };
     std::vector<uint32_t> tailWords, preWords;
@@ -886,6 +384,9 @@ InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,
   bool chosen = false;
   InstructionState state(pa);
   for (unsigned pass = 1;; ++pass) {
+    // A loop's first pass mostly only finds the table of its way back:
+    // it is followed without being encoded, and encoded once it stays.
+    assembler.dry = loop.active && pass == 1;
     state = InstructionState(pa);
     loop.back.seen = false;
     bool emitted = true;
@@ -964,6 +465,14 @@ InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,
       block.stepsInRecord = false;
     reset();
     blockVa = va;
+  }
+  if (assembler.dry) {
+    // The same pass again, encoded: it decides as it did.
+    reset();
+    blockVa = va;
+    state = InstructionState(pa);
+    loop.back.seen = false;
+    emitBlockCode(state, longest[0]);
   }
   return state;
 }
@@ -1278,178 +787,6 @@ HeldRegisters::Distances Runtime::afterDelaySlot(const InstructionState &state,
                               ? block.innerTarget[at] - 1
                               : at + 1];
   return taken && loop.active ? loop.afterBack : HeldRegisters::farDistances();
-}
-
-void Runtime::installBlock(InstructionState &state,
-                           const InstructionInfo *lastBranch, uint32_t count,
-                           bool chainAllowed, bool tracing) {
-  using vorn::memory::CodeFragment;
-  uint64_t pa = state.blockPa;
-  uint32_t n = count;
-  vorn_ExecutionStatistics &stats = cpu->Super.Stats;
-  int cpuId = int(cpu->Super.CPUId);
-  bool chain = chainBlocks;
-  const uint32_t *pageWords =
-      static_cast<const uint32_t *>(cpu->ProbeEntry.PageData);
-
-  emitExitSlots();
-  if (assembler.unsound)
-    throw std::runtime_error("a jump brought less than its label took");
-  checked(*this, code.flatten());
-  checked(*this, code.resolveUnresolvedLinks());
-  uint64_t size = code.codeSize();
-
-  CodeFragment *fragment = fragments->reserveFragment(cpuId, pa);
-  if (fragment->Code.Data)
-    throw std::runtime_error("the block already has code");
-  // Null above the largest fragment, or when no memory could be mapped.
-  uint8_t *data = fragments->allocTextFragment(cpuId, size);
-  if (!data)
-    throw std::runtime_error("no code space for the block");
-  checked(*this, code.relocateToBase(uint64_t(uintptr_t(data))));
-  // Relocation may not grow the code past the space it was given.
-  if (code.codeSize() > size) {
-    fragments->freeTextFragment(cpuId, data, size);
-    throw std::runtime_error("the relocated block outgrew its fragment");
-  }
-  if (tracing)
-    vorn_logTrace(cpu, "Translation of block complete, copying flattened data");
-  checked(*this, code.copyFlattenedData(data, size,
-                                        CopySectionFlags::kPadTargetBuffer));
-  fragment->Code.Data = data;
-  fragment->Code.Size = size;
-  fragment->LoopEntry = uint32_t(code.labelOffsetFromBase(loopEntry));
-  fragment->LinkedEntry = uint32_t(code.labelOffsetFromBase(linkedEntry));
-  // The block's instructions are four bytes each; an outer round's from
-  // the loop's start on, and those before it.
-  uint64_t before = block.tailAt ? pa - block.preHeadPa : 0;
-  fragment->GuestBytes = (uint64_t(n) * 4 - before);
-  if (block.follow != BlockCode::NoSide) {
-    // The words before the followed branch's target and those from it,
-    // with whatever lies between.
-    uint64_t from = pa + block.followOffset;
-    uint64_t to = from + 4 * uint64_t(n - block.follow - 2);
-    uint64_t straight = pa + 4 * uint64_t(block.follow + 2);
-    before = from < pa ? pa - from : 0;
-    fragment->GuestBytes = std::max(to, straight) - pa;
-  }
-  fragment->GuestBytesBefore = before;
-  fragments->coverFragment(cpuId, *fragment);
-  fragments->countCodeBytes(size);
-  if (tracing) {
-    vorn_logTrace(cpu, "Copied %u bytes to %p", unsigned(size),
-                  static_cast<void *>(data));
-    for (uint64_t i = 0; i < size; ++i)
-      std::printf("%02x%c", data[i], (i - 1) % 32 == 0 ? '\n' : ' ');
-    std::printf("\n");
-  }
-
-  uint64_t notTakenSlot = code.labelOffsetFromBase(exitNotTakenSlot);
-  uint64_t takenSlot = code.labelOffsetFromBase(exitTakenSlot);
-  if ((!state.absoluteBranch || block.sideSlot) &&
-      state.takenExitLabel.isValid() &&
-      code.isLabelBound(state.takenExitLabel))
-    fragment->TakenPatchSite = reinterpret_cast<uint64_t *>(data + takenSlot);
-  if (state.notTakenExitLabel.isValid() &&
-      code.isLabelBound(state.notTakenExitLabel))
-    fragment->NotTakenPatchSite =
-        reinterpret_cast<uint64_t *>(data + notTakenSlot);
-  // What each slot holds unlinked: unlinking writes it back.
-  fragment->TakenUnlinked = *reinterpret_cast<uint64_t *>(data + takenSlot);
-  fragment->NotTakenUnlinked =
-      *reinterpret_cast<uint64_t *>(data + notTakenSlot);
-  fragment->DataOffset = uint32_t(notTakenSlot);
-  fragment->DataSize = uint32_t(takenSlot + 8 - notTakenSlot);
-  fragment->CRCLength = notTakenSlot;
-  if (fragmentCrc)
-    fragment->calculateCRC();
-
-  if (tracing)
-    vorn_logTrace(cpu, "Will chain known sources and targets");
-  if (chain) {
-    for (CodeFragment *source : fragment->Incoming) {
-      if (!source->Code.Data)
-        continue;
-      if (source->TakenTarget == fragment && source->TakenPatchSite) {
-        source->patchTaken(*fragments, fragment);
-        ++stats.ConnectedChains;
-      }
-      if (source->NotTakenTarget == fragment && source->NotTakenPatchSite) {
-        source->patchNotTaken(*fragments, fragment);
-        ++stats.ConnectedChains;
-      }
-    }
-  }
-
-  // The not-taken slot goes to the instruction at f, whose fragment it is
-  // linked to once that has code.
-  auto linkNotTaken = [&](uint64_t f) {
-    CodeFragment *next = fragments->findFragment(cpuId, f);
-    if (!next || !next->Code.Data) {
-      next = fragments->reserveFragment(cpuId, f);
-      if (chainAllowed)
-        fragment->setNotTakenTargetFrag(next);
-    } else if (chainAllowed && fragment->NotTakenPatchSite) {
-      fragment->setNotTakenTargetFrag(next);
-      fragment->patchNotTaken(*fragments, next);
-      ++stats.ConnectedChains;
-    }
-  };
-  // A block that ends without a transfer, short of its page's end and
-  // before a word it may run, falls into the next instruction's block.
-  if (chainAllowed && !lastBranch && block.fellOff && !block.match &&
-      samePage(pa + 4 * uint64_t(n), pa))
-    linkNotTaken(pa + 4 * uint64_t(n));
-  // The taken slot goes to the instruction at t likewise.
-  auto linkTaken = [&](uint64_t t) {
-    CodeFragment *taken = fragments->findFragment(cpuId, t);
-    if (!taken || !taken->Code.Data) {
-      taken = fragments->reserveFragment(cpuId, t);
-      if (chainAllowed)
-        fragment->setTakenTargetFrag(taken);
-    } else if (chainAllowed && fragment->TakenPatchSite) {
-      fragment->setTakenTargetFrag(taken);
-      fragment->patchTaken(*fragments, taken);
-      ++stats.ConnectedChains;
-    }
-  };
-  if (block.follow != BlockCode::NoSide &&
-      samePage(pa + 4 * uint64_t(block.follow) + 8, pa))
-    linkNotTaken(pa + 4 * uint64_t(block.follow) + 8);
-  if (block.sideSlot) {
-    linkTaken(targetOnPage(pa, block.records[block.side],
-                           pa + offsetOf(block.side), block.words[block.side]));
-  }
-  if (lastBranch && lastBranch->branchTargetDecode) {
-    uint64_t b = pa + state.branchOffset;
-    uint64_t t = lastBranch->branchTargetDecode(uint32_t(b), state.branchInstr);
-    // A loop's outer round leaves past its outer branch.
-    uint64_t f = block.tailAt ? pa + 4 * uint64_t(block.preHeadAt) : b + 8;
-    // Each exit that stays on the page is linked, whatever the other does:
-    // a branch to another page still falls through on this one.
-    if (!lastBranch->has(II_Never) && samePage(t, b))
-      linkTaken(t);
-    if (!lastBranch->has(II_Always) && samePage(f, b))
-      linkNotTaken(f);
-    if (lastBranch->has(II_Call) && samePage(f, b)) {
-      bool unimp = pageWords && isUnimp(pageWords[(f & 0xffc) / 4]);
-      uint64_t r = unimp ? b + 12 : f;
-      if (samePage(r, b)) {
-        CodeFragment *ret = fragments->reserveFragment(cpuId, r);
-        if (chainAllowed)
-          fragment->setCallRetFrag(ret);
-      }
-    }
-  }
-
-  if (tracing) {
-    vorn_logTrace(cpu, "Install trampoline for fragment");
-    cpu->LogTrampolines = 1;
-  }
-  fragment->linkTrampoline(cpuId, *fragments);
-  ++stats.GeneratedBlocks;
-  stats.TranslatedInstructions += n;
-
 }
 
 void Runtime::branchRelative(InstructionState &state, int64_t displacement) {

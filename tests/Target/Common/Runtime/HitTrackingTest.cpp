@@ -5,13 +5,16 @@
 // reach a label and into another section and back; it drops it at
 // anything else, at a label entered from elsewhere and where the paths
 // that meet hold different hits. A jump back to a label that took a hit,
-// bringing none, marks the code unsound.
+// bringing none, marks the code unsound. Followed dry, the code is the
+// same to the tracker and nothing is encoded.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/HitTracking.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace asmjit;
 
@@ -158,6 +161,51 @@ TEST_F(HitTracking, ADisabledBlockHoldsNoHit) {
   a.hitsDisabled = true;
   a.setHit(key);
   EXPECT_FALSE(a.holdsHit(key));
+}
+
+TEST_F(HitTracking, ADryPassFollowsTheCodeAsEncodingDoesAndEncodesNothing) {
+  // What the tracker finds along a few paths, a jump back that brings
+  // less than its label took among them.
+  auto follow = [this](HitTrackingAssembler &as, Section *coldSection) {
+    std::vector<int> seen;
+    Label head = as.newLabel(), next = as.newLabel(), slot = as.newLabel();
+    as.setHit(key);
+    as.bind(head);
+    as.jnz(next);
+    as.add(x86::ebx, 1);
+    as.bind(next);
+    seen.push_back(as.holdsHit(key));
+    Section *hot = as.currentSection();
+    as.section(coldSection);
+    as.embedLabel(slot, 8);
+    seen.push_back(as.holdsHit(key));
+    as.section(hot);
+    seen.push_back(as.holdsHit(key));
+    as.lock().add(x86::dword_ptr(x86::rdi), 1);
+    seen.push_back(as.instOptions() == InstOptions::kNone);
+    seen.push_back(as.holdsHit(key));
+    as.mov(x86::ecx, 0);
+    as.jz(head);
+    seen.push_back(as.unsound);
+    return seen;
+  };
+  std::vector<int> encoded = follow(a, cold);
+  EXPECT_EQ(encoded, (std::vector<int>{1, 0, 1, 1, 1, 1}));
+  EXPECT_NE(code.textSection()->bufferSize(), 0u);
+
+  CodeHolder dryCode;
+  dryCode.init(Environment::host());
+  HitTrackingAssembler dry;
+  dryCode.attach(&dry);
+  Section *dryCold = nullptr;
+  dryCode.newSection(&dryCold, ".cold", SIZE_MAX, SectionFlags::kExecutable,
+                     16);
+  dry.startTracking();
+  dry.dry = true;
+  EXPECT_EQ(follow(dry, dryCold), encoded);
+  EXPECT_EQ(dryCode.textSection()->bufferSize(), 0u);
+  EXPECT_EQ(dryCold->bufferSize(), 0u);
+  EXPECT_EQ(dryCode.labelCount(), 0u) << "its labels are the tracker's";
 }
 
 } // namespace

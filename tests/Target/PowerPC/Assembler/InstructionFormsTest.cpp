@@ -68,6 +68,24 @@ TEST(PowerPCFormsTest, TableHoldsTheVariantsForms) {
               std::string(instructionForms()[i].name));
 }
 
+// The 750 user's manual has fsel, fres and frsqrte but neither the square
+// roots nor fre, frsqrtes and a single-precision select; the model executes
+// those too, and marks them, so that comparisons with the chip leave them out.
+TEST(PowerPCFormsTest, FormsBeyondThe750sManualAreMarked) {
+  const std::set<std::string> beyond = {
+      "fre",    "fre.",    "frsqrtes", "frsqrtes.", "fsels",
+      "fsels.", "fsqrt",   "fsqrt.",   "fsqrts",    "fsqrts."};
+  std::set<std::string> marked;
+  for (size_t i = 0; i < instructionFormCount; ++i) {
+    const InstructionForm &f = instructionForms()[i];
+    if (f.flags & PPC_BEYOND_CHIP) {
+      marked.insert(f.mnemonic);
+      EXPECT_TRUE(f.inVariant(PPC_750)) << f.mnemonic;
+    }
+  }
+  EXPECT_EQ(marked, beyond);
+}
+
 TEST(PowerPCFormsTest, NamesAndMnemonics) {
   struct Case {
     const char *name, *mnemonic;

@@ -2,8 +2,8 @@
 //
 // The 750 runs the integer, load/store-multiple, string and branch forms
 // through the handlers it shares with the e500: carry, overflow and CR0 of
-// the edge cases, the string instructions with their invalid form, lmw's
-// alignment, and bc's CTR decrement and BO bits.
+// the edge cases, mcrxr, the string instructions with their invalid form,
+// lmw's alignment, and bc's CTR decrement and BO bits.
 //
 //===----------------------------------------------------------------------===//
 
@@ -67,6 +67,27 @@ TEST_F(Ppc750SharedInteger, CarryOverflowAndCr0) {
     EXPECT_EQ(reg(3), c.result);
     EXPECT_EQ(Cpu->xer, c.xerOut);
     EXPECT_EQ(Cpu->cr >> 28, c.cr0);
+  }
+}
+
+// The 750's mcrxr moves SO, OV, CA and bit 28 into the CR field and clears
+// them in XER (the e500 model leaves XER as it was).
+TEST_F(Ppc750SharedInteger, McrxrClearsTheXerBitsItMoves) {
+  struct Case {
+    const char *text;
+    uint32_t xerIn, crOut, xerOut;
+  } cases[] = {
+      {"mcrxr 0", 0xE000007F, 0xE0000000, 0x0000007F},
+      {"mcrxr 7", 0x9000FF41, 0x00000009, 0x0000FF41},
+      {"mcrxr 3", 0x00000041, 0x00000000, 0x00000041},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    Cpu->xer = c.xerIn;
+    Cpu->cr = 0;
+    runAt({c.text}, 1);
+    EXPECT_EQ(Cpu->cr, c.crOut);
+    EXPECT_EQ(Cpu->xer, c.xerOut);
   }
 }
 

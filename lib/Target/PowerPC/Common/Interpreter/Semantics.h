@@ -319,6 +319,8 @@ PPC_SEM(mcrf) {
 PPC_SEM(mcrxr) {
   unsigned to = 28 - 4 * crfd(w);
   c.cpu->cr = (c.cpu->cr & ~(0xfu << to)) | ((c.cpu->xer >> 28) << to);
+  if (cpu_variantForms() == PPC_750) // the e500 model leaves XER
+    c.cpu->xer &= 0x0FFFFFFF;
 }
 PPC_SEM(mfcr) { c.set(rt(w), c.cpu->cr); }
 
