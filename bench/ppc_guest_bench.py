@@ -37,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "guests", "e500"))
 from elfsym import symbol  # noqa: E402
-from sparc_guest_bench import Runner, medianOfPairs  # noqa: E402
+from sparc_guest_bench import Runner, addRunArguments, medianOfPairs  # noqa: E402
 
 GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls", "busy"]
 
@@ -184,11 +184,7 @@ def waitForPort(port):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("build")
-    parser.add_argument("--runs", type=int, default=3,
-                        help="runs of each side, the best counts (3)")
-    parser.add_argument("--core", type=int, default=15,
-                        help="the host core both simulators run on (15)")
+    addRunArguments(parser)
     parser.add_argument("--cpus", default=",".join(CPUS))
     parser.add_argument("--guests", default=",".join(GUESTS))
     parser.add_argument("--no-qemu", action="store_true")

@@ -273,13 +273,19 @@ def pairedRatio(runner, qemu, image, translated, pairs):
         [runner.vornArgv(image, translated), runner.qemuArgv(qemu, image)]))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def addRunArguments(parser):
+    """The build directory, the runs of each side and the host core, as
+    the guest benchmarks take them."""
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=3,
                         help="runs of each side, the best counts (3)")
     parser.add_argument("--core", type=int, default=15,
                         help="the host core both simulators run on (15)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    addRunArguments(parser)
     parser.add_argument("--guests", default=",".join(GUESTS))
     parser.add_argument("--host-insns", action="store_true")
     parser.add_argument("--no-qemu", action="store_true")
