@@ -39,7 +39,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "guests", "e500"))
 from elfsym import symbol  # noqa: E402
 from sparc_guest_bench import Runner, addRunArguments, medianOfPairs  # noqa: E402
 
-GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls", "busy"]
+GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls", "busy",
+          "format", "qsort", "mixed"]
 
 # Each processor: its board script, QEMU's machine arguments for an image,
 # its plug-in and gdb's architecture name.
@@ -73,6 +74,11 @@ class PowerPCRunner(Runner):
     def image(self, guest, variant=""):
         return os.path.join(self.images, "%s-%s%s.elf" % (
             self.cpu, guest, "-" + variant if variant else ""))
+
+    def guests(self):
+        """The guests built for this processor, in GUESTS order."""
+        return [g for g in GUESTS if os.path.exists(self.image(g)) and
+                os.path.exists(self.image(g, "short"))]
 
     def vornArgv(self, image, translated=False):
         """The board runs the image to its end; the steps and the dump of
@@ -186,7 +192,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     addRunArguments(parser)
     parser.add_argument("--cpus", default=",".join(CPUS))
-    parser.add_argument("--guests", default=",".join(GUESTS))
+    parser.add_argument("--guests", help="the guests to run, a,b,... "
+                        "(every guest built for the processor)")
     parser.add_argument("--no-qemu", action="store_true")
     parser.add_argument("--paired", type=int, default=0, metavar="N",
                         help="also the median ratio of processor times of "
@@ -205,7 +212,8 @@ def main():
         plugin = os.path.join(build, "lib", CPUS[cpu][2])
         if not os.path.exists(plugin):
             sys.exit(f"no {plugin} in the build tree")
-        guests = [g for g in args.guests.split(",") if g]
+        guests = ([g for g in args.guests.split(",") if g] if args.guests
+                  else runner.guests())
         for g in guests:
             if not os.path.exists(runner.image(g)):
                 sys.exit(f"no guest image {runner.image(g)} (build target "

@@ -6,7 +6,12 @@ instructions executed, the best wall time of each, vorn's MIPS and the ratio
 of the two times, and checks that both printed the same checksum line.
 vorn runs each guest with hot code translated (as the board makes the
 processor) and with the interpreter alone, and prints both, their ratio and
-each side's peak memory; --translation on or off runs only that side.
+each side's peak memory, which must stay under 32 MiB; --translation on or
+off runs only that side.
+
+The guests are every image the build made there with its short and
+profile variants (target vorn_bench_guests): each program with its data
+apart from its code (<name>) and right after it (<name>beside).
 
     bench/sparc_guest_bench.py BUILD_DIR [--runs N] [--core C]
                                [--guests a,b,...] [--host-insns] [--no-qemu]
@@ -49,8 +54,8 @@ import tempfile
 import threading
 import time
 
-GUESTS = ["list", "matrix", "state", "crc", "string", "dhry", "calls", "busy",
-          "busybeside"]
+# The most a run may hold resident.
+PEAK_LIMIT_KIB = 32 * 1024
 
 # What the board script does with its "elf" variable.
 RUN_SCRIPT = """memory-load obj=mem file=$image start-addr-var=entry
@@ -72,6 +77,16 @@ class Runner:
                     if not k.startswith("VORN_")}
         self.env["HOME"] = self.home
         self.onPage = onPage
+
+    def guests(self):
+        """The guests built: the images with a short and a profile
+        variant."""
+        names = [f[:-len("-short.elf")] for f in os.listdir(self.images)
+                 if f.endswith("-short.elf")] if os.path.isdir(
+                     self.images) else []
+        return sorted(n for n in names
+                      if os.path.exists(self.image(n)) and
+                      os.path.exists(self.image(n, "profile")))
 
     def image(self, guest, variant=""):
         """The benchmark image, or its "short" or "profile" variant."""
@@ -260,10 +275,14 @@ def medianOfPairs(pairs, together):
     for _ in range(pairs):
         vornSeconds, qemuSeconds = together()
         ratios.append(vornSeconds / qemuSeconds)
-    ratios.sort()
-    middle = len(ratios) // 2
-    return (ratios[middle] if len(ratios) % 2 else
-            (ratios[middle - 1] + ratios[middle]) / 2)
+    return median(ratios)
+
+
+def median(values):
+    values = sorted(values)
+    middle = len(values) // 2
+    return (values[middle] if len(values) % 2 else
+            (values[middle - 1] + values[middle]) / 2)
 
 
 def pairedRatio(runner, qemu, image, translated, pairs):
@@ -286,7 +305,8 @@ def addRunArguments(parser):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     addRunArguments(parser)
-    parser.add_argument("--guests", default=",".join(GUESTS))
+    parser.add_argument("--guests", help="the guests to run, a,b,... "
+                        "(every guest built)")
     parser.add_argument("--host-insns", action="store_true")
     parser.add_argument("--no-qemu", action="store_true")
     parser.add_argument("--translation", choices=("on", "off", "both"),
@@ -306,7 +326,11 @@ def main():
     if not os.path.exists(os.path.join(os.path.dirname(runner.vorn), "..",
                                        "lib", "libVORNLeon3.so")):
         sys.exit("no LEON3 processor plug-in in the build tree")
-    guests = [g for g in args.guests.split(",") if g]
+    guests = ([g for g in args.guests.split(",") if g] if args.guests
+              else runner.guests())
+    if not guests:
+        sys.exit(f"no guest images in {runner.images} (build target "
+                 "vorn_bench_guests)")
     for g in guests:
         for variant in ("", "short", "profile"):
             if not os.path.exists(runner.image(g, variant)):
@@ -325,9 +349,11 @@ def main():
         args.translation]
     names = {True: "on", False: "off"}
 
-    header = f"{'guest':8} {'steps':>11}"
+    width = max(8, max(len(g) for g in guests))
+    header = f"{'guest':{width}} {'steps':>11}"
     for t in sides:
-        header += f" {names[t] + ' s':>8} {names[t] + ' MIPS':>8}"
+        header += (f" {names[t] + ' s':>8} {names[t] + ' MIPS':>8}"
+                   f" {names[t] + ' MiB':>7}")
     if qemu:
         header += f" {'QEMU s':>8}" + "".join(
             f" {names[t] + '/Q':>6}" for t in sides)
@@ -343,9 +369,11 @@ def main():
     print(header + "  output")
     failed = False
     peak = {t: 0 for t in sides}
+    pairedRatios = {t: [] for t in sides}
     for guest in guests:
         image = runner.image(guest)
         best = {t: None for t in sides}
+        guestPeak = {t: 0 for t in sides}
         qbest = None
         vornLines = {}
         qemuLines = None
@@ -354,20 +382,23 @@ def main():
             for t in sides:
                 wall, rss, steps[t], vornLines[t] = runner.vornRun(image, t)
                 best[t] = wall if best[t] is None else min(best[t], wall)
+                guestPeak[t] = max(guestPeak[t], rss)
                 peak[t] = max(peak[t], rss)
             if qemu:
                 qwall, qemuLines = runner.qemuRun(qemu, image)
                 qbest = qwall if qbest is None else min(qbest, qwall)
-        row = f"{guest:8} {steps[sides[0]]:>11}"
+        row = f"{guest:{width}} {steps[sides[0]]:>11}"
         for t in sides:
-            row += f" {best[t]:>8.3f} {steps[t] / best[t] / 1e6:>8.1f}"
+            row += (f" {best[t]:>8.3f} {steps[t] / best[t] / 1e6:>8.1f}"
+                    f" {guestPeak[t] / 1024:>7.1f}")
         if qemu:
             row += f" {qbest:>8.3f}" + "".join(
                 f" {best[t] / qbest:>6.2f}" for t in sides)
         if len(sides) == 2:
             row += f" {best[True] / best[False]:>6.2f}"
         for t in sides if paired else []:
-            row += f" {pairedRatio(runner, qemu, image, t, paired):>9.2f}"
+            pairedRatios[t].append(pairedRatio(runner, qemu, image, t, paired))
+            row += f" {pairedRatios[t][-1]:>9.2f}"
         for t in sides if hostMethod else []:
             if hostMethod == "perf":
                 perGuest = hostPerGuestPerf(runner, guest, steps[t], t)
@@ -377,6 +408,11 @@ def main():
         if hostMethod and qemu:
             row += f" {qemuHostPerGuest(runner, qemu, guest, hostMethod):>9.1f}"
         checks = []
+        for t in sides:
+            if guestPeak[t] >= PEAK_LIMIT_KIB:
+                checks.append(f"OVER {PEAK_LIMIT_KIB // 1024} MiB with "
+                              f"translation {names[t]}")
+                failed = True
         if len(sides) == 2 and (vornLines[True] != vornLines[False] or
                                 steps[True] != steps[False]):
             checks.append("DIFFERS with translation on: %r in %d steps, "
@@ -403,6 +439,9 @@ def main():
           + (f"; host instructions by {hostMethod}" if hostMethod else "")
           + (f"; cpu ratios: median of {paired} pairs run together"
              if paired else ""))
+    for t in sides if paired else []:
+        print(f"median over the guests of {names[t]}/Q cpu: "
+              f"{median(pairedRatios[t]):.2f}")
     shutil.rmtree(runner.home, ignore_errors=True)
     sys.exit(1 if failed else 0)
 

@@ -14,7 +14,7 @@ import sys
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
-from ppc_guest_bench import CPUS, GUESTS, PowerPCRunner  # noqa: E402
+from ppc_guest_bench import CPUS, PowerPCRunner  # noqa: E402
 
 
 def main():
@@ -26,7 +26,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     for cpu in CPUS:
         runner = PowerPCRunner(build, 0, cpu)
-        for guest in GUESTS:
+        for guest in runner.guests():
             _, lines = runner.qemuRun(qemu, runner.image(guest, "short"))
             if not lines[0]:
                 sys.exit(f"{cpu} {guest}: no output from QEMU")

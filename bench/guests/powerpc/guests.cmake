@@ -1,48 +1,74 @@
 # The compute guests of bench/guests/sparc built for the PowerPC boards:
-# the same C sources with the start-up and output buffer of the e500 and
-# 750 guests (tests/guests/e500, tests/guests/ppc750), sig.h here in
-# place of the LEON3 signature runtime and their link scripts here with the
-# data on pages apart from the code, as bench/guests/sparc/bench.ld has it. Each is linked for the e500
-# (e500-<name>.elf) and the 750 (ppc750-<name>.elf), with the benchmark's
-# iteration count for bench/ppc_guest_bench.py and as <name>-short with
-# the test's count. busybeside is left out: its point is the LEON3 link
-# script's data beside the code.
+# the same kernels with the start-up and output buffer of the e500 and 750
+# guests (tests/guests/e500, tests/guests/ppc750), sig.h here in place of
+# the LEON3 signature runtime and their link scripts here with the data on
+# pages apart from the code, as bench/guests/sparc/bench.ld has it. Each is
+# linked for the e500 (e500-<name>.elf) and the 750 (ppc750-<name>.elf),
+# with the benchmark's iteration count for bench/ppc_guest_bench.py and as
+# <name>-short with the test's count; the guests that format doubles
+# (format, mixed) for the 750 alone.
 # Included from the tests and from bench/, built once.
 include_guard(GLOBAL)
 include(${CMAKE_SOURCE_DIR}/bench/guests/sparc/guests.cmake)
 
 set(VORN_PPC_BENCH_GUEST_DIR ${CMAKE_BINARY_DIR}/bench/guests/powerpc)
-set(VORN_PPC_BENCH_SHORT_GUESTS)
+set(VORN_PPC_BENCH_SHORT_GUESTS_e500)
+set(VORN_PPC_BENCH_SHORT_GUESTS_ppc750)
 if(VORN_PPC_GCC)
   set(sources ${CMAKE_SOURCE_DIR}/bench/guests/sparc)
   set(here ${CMAKE_SOURCE_DIR}/bench/guests/powerpc)
   set(images)
   foreach(guest ${VORN_BENCH_GUESTS})
     string(REPLACE ":" ";" guest ${guest})
-    list(LENGTH guest fields)
-    if(fields GREATER 3)
-      continue()
-    endif()
     list(GET guest 0 name)
     list(GET guest 1 long)
     list(GET guest 2 short)
+    set(kernels ${name})
+    list(LENGTH guest fields)
+    if(fields GREATER 3)
+      list(GET guest 3 kernels)
+      string(REPLACE "+" ";" kernels ${kernels})
+    endif()
+    set(kernelSources)
+    foreach(kernel ${kernels})
+      list(APPEND kernelSources ${sources}/${kernel}.c)
+    endforeach()
+    # The formatter's doubles: the 750's FPU; the e500 has none, and the
+    # cross compiler's libgcc no soft binary64 to link instead.
+    set(doubles)
+    set(fpuSources)
+    set(fpuFlags)
+    if(format IN_LIST kernels)
+      set(doubles HARD_FLOAT)
+      set(fpuSources ${here}/fpu_main.c)
+      set(fpuFlags -Wl,--wrap=main)
+    endif()
     foreach(variant ${name}:${long} ${name}-short:${short})
       string(REPLACE ":" ";" variant ${variant})
       list(GET variant 0 file)
       list(GET variant 1 iterations)
-      set(flags -DITERATIONS=${iterations} -I${here} -I${sources}
-                -fno-tree-loop-distribute-patterns)
-      set(common SOURCES ${sources}/bench.c ${sources}/${name}.c
-                 FLAGS ${flags}
-                 DEPENDS ${here}/sig.h ${sources}/bench.h)
-      vorn_e500_guest(${VORN_PPC_BENCH_GUEST_DIR}/e500-${file}.elf ${common}
-                      LINK_SCRIPT ${here}/e500.ld)
+      set(flags -DITERATIONS=${iterations} -DBENCH_KERNEL=${name}Kernel
+                -I${here} -I${sources} -fno-tree-loop-distribute-patterns)
+      if(NOT doubles)
+        vorn_e500_guest(${VORN_PPC_BENCH_GUEST_DIR}/e500-${file}.elf
+                        SOURCES ${sources}/bench.c ${kernelSources}
+                        FLAGS ${flags}
+                        DEPENDS ${here}/sig.h ${sources}/bench.h
+                        LINK_SCRIPT ${here}/e500.ld)
+        list(APPEND images ${VORN_PPC_BENCH_GUEST_DIR}/e500-${file}.elf)
+      endif()
       vorn_ppc750_guest(${VORN_PPC_BENCH_GUEST_DIR}/ppc750-${file}.elf
-                        ${common} LINK_SCRIPT ${here}/ppc750.ld)
-      list(APPEND images ${VORN_PPC_BENCH_GUEST_DIR}/e500-${file}.elf
-                         ${VORN_PPC_BENCH_GUEST_DIR}/ppc750-${file}.elf)
+                        SOURCES ${sources}/bench.c ${kernelSources}
+                                ${fpuSources}
+                        FLAGS ${flags} ${fpuFlags}
+                        DEPENDS ${here}/sig.h ${sources}/bench.h
+                        LINK_SCRIPT ${here}/ppc750.ld ${doubles})
+      list(APPEND images ${VORN_PPC_BENCH_GUEST_DIR}/ppc750-${file}.elf)
     endforeach()
-    list(APPEND VORN_PPC_BENCH_SHORT_GUESTS ${name})
+    if(NOT doubles)
+      list(APPEND VORN_PPC_BENCH_SHORT_GUESTS_e500 ${name})
+    endif()
+    list(APPEND VORN_PPC_BENCH_SHORT_GUESTS_ppc750 ${name})
   endforeach()
   add_custom_target(vorn_ppc_bench_guests ALL DEPENDS ${images})
 endif()

@@ -1,5 +1,6 @@
-/* The iteration count and the report line of the benchmark guests, and the
- * block copy and fill that the compiler calls for structure assignments. */
+/* The iteration count, main and report line of the benchmark guests, and
+ * the block copy and fill that the compiler calls for structure
+ * assignments. */
 #include "bench.h"
 
 volatile unsigned benchIterations = ITERATIONS;
@@ -12,6 +13,19 @@ void benchReport(const char *name, unsigned checksum) {
   sigDec("underflows", sigWindowTraps.underflows);
   sigTrapReport();
   sigEnd();
+}
+
+int main(void) {
+  const struct BenchKernel *kernel = &BENCH_KERNEL;
+  unsigned sum = kernel->checksum;
+  if (kernel->setup)
+    kernel->setup();
+  for (unsigned i = 0, n = benchIterations; i < n; ++i)
+    sum = kernel->round(sum, i);
+  if (kernel->finish)
+    sum = kernel->finish(sum);
+  benchReport(kernel->name, sum);
+  return 0;
 }
 
 void *memcpy(void *to, const void *from, __SIZE_TYPE__ n) {

@@ -8,9 +8,13 @@
  * the code (.bss follows the guests' large stacks). */
 static volatile unsigned counter = 1;
 
-int main(void) {
-  for (unsigned i = 0, n = benchIterations * 1000; i < n; ++i)
-    counter += i;
-  benchReport("busy", counter);
-  return 0;
+/* A thousand rounds of the loop. */
+static unsigned busyRound(unsigned sum, unsigned i) {
+  for (unsigned k = i * 1000, end = k + 1000; k < end; ++k)
+    counter += k;
+  return sum;
 }
+
+static unsigned finish(unsigned sum) { return sum + counter; }
+
+const struct BenchKernel busyKernel = {"busy", 0, 0, busyRound, finish};

@@ -4,8 +4,6 @@
  * that window overflow and underflow traps are a large part of the work. */
 #include "bench.h"
 
-#define NOINLINE __attribute__((noinline))
-
 static NOINLINE unsigned tree(unsigned depth, unsigned seed) {
   if (depth == 0)
     return seed * 2654435761u >> 7;
@@ -36,13 +34,10 @@ static unsigned pong(unsigned n, unsigned acc) {
   return n ? pingCall(n - 1, acc ^ (acc >> 3) ^ n) : acc;
 }
 
-int main(void) {
-  unsigned sum = 3;
-  for (unsigned i = 0, n = benchIterations; i < n; ++i) {
-    sum += tree(9 + (i & 1), sum);
-    sum ^= descend(12 + (sum & 3), i, sum, 3, 4, 5, 6, 7);
-    sum += ping(20 + (i & 7), sum);
-  }
-  benchReport("calls", sum);
-  return 0;
+static unsigned callsRound(unsigned sum, unsigned i) {
+  sum += tree(9 + (i & 1), sum);
+  sum ^= descend(12 + (sum & 3), i, sum, 3, 4, 5, 6, 7);
+  return sum + ping(20 + (i & 7), sum);
 }
+
+const struct BenchKernel callsKernel = {"calls", 3, 0, callsRound, 0};

@@ -5,8 +5,8 @@
 
 #define BLOCK 1024
 
-static unsigned char block[BLOCK];
-static unsigned table[256];
+static BENCH_DATA unsigned char block[BLOCK];
+static BENCH_DATA unsigned table[256];
 
 static unsigned crc16(const unsigned char *p, unsigned n, unsigned crc) {
   while (n--) {
@@ -43,20 +43,19 @@ static unsigned crc32Bits(const unsigned char *p, unsigned n) {
   return ~crc;
 }
 
-int main(void) {
+static void setup(void) {
   unsigned seed = 4242;
   for (unsigned i = 0; i < BLOCK; ++i)
     block[i] = (unsigned char)benchNext(&seed);
   makeTable();
-
-  unsigned sum = 0;
-  for (unsigned i = 0, n = benchIterations; i < n; ++i) {
-    unsigned c16 = crc16(block, BLOCK / 4, 0xffff);
-    unsigned c32 = crc32Table(block, BLOCK);
-    unsigned bits = crc32Bits(block + (c16 & 0x1ff), BLOCK / 4);
-    block[(c32 >> 3) % BLOCK] ^= (unsigned char)(bits ^ i);
-    sum = (sum << 5 | sum >> 27) ^ c16 ^ c32 ^ bits;
-  }
-  benchReport("crc", sum);
-  return 0;
 }
+
+static unsigned crcRound(unsigned sum, unsigned i) {
+  unsigned c16 = crc16(block, BLOCK / 4, 0xffff);
+  unsigned c32 = crc32Table(block, BLOCK);
+  unsigned bits = crc32Bits(block + (c16 & 0x1ff), BLOCK / 4);
+  block[(c32 >> 3) % BLOCK] ^= (unsigned char)(bits ^ i);
+  return (sum << 5 | sum >> 27) ^ c16 ^ c32 ^ bits;
+}
+
+const struct BenchKernel crcKernel = {"crc", 0, setup, crcRound, 0};

@@ -5,8 +5,6 @@
  * kept out of line, so that each is a real call. */
 #include "bench.h"
 
-#define NOINLINE __attribute__((noinline))
-
 enum Mode { IDLE, ARMED, FIRING, COOLING, FAULT };
 
 struct Record {
@@ -17,12 +15,12 @@ struct Record {
   char label[32];
 };
 
-static struct Record first, second, *current;
-static int ticks;
-static char flag;
-static char lastChar;
-static int table[40];
-static int grid[40][40];
+static BENCH_DATA struct Record first, second, *current;
+static BENCH_DATA int ticks;
+static BENCH_DATA char flag;
+static BENCH_DATA char lastChar;
+static BENCH_DATA int table[40];
+static BENCH_DATA int grid[40][40];
 
 static NOINLINE void assignText(char *to, const char *from) {
   while ((*to++ = *from++))
@@ -95,13 +93,11 @@ static NOINLINE int classify(const char *a, const char *b) {
   return sameText(a, b) ? -matches : matches;
 }
 
-int main(void) {
-  static const char a[] = "HOUSEKEEPING PACKET 1ST_STRING";
-  static const char b[] = "HOUSEKEEPING PACKET 2ND_STRING";
-  static const char c[] = "HOUSEKEEPING PACKET 3RD_STRING";
-  char scratch[32];
-  unsigned sum = 0;
+static const char a[] = "HOUSEKEEPING PACKET 1ST_STRING";
+static const char b[] = "HOUSEKEEPING PACKET 2ND_STRING";
+static const char c[] = "HOUSEKEEPING PACKET 3RD_STRING";
 
+static void setup(void) {
   current = &first;
   first.link = &second;
   first.mode = ARMED;
@@ -109,33 +105,39 @@ int main(void) {
   assignText(first.label, a);
   second.link = &first;
   grid[8][7] = 10;
+}
 
-  for (unsigned i = 0, n = benchIterations; i < n; ++i) {
-    int x = 2, y = 3, z;
-    flag = (char)(i & 1 ? 'A' : 'B');
-    assignText(scratch, i & 2 ? b : c);
-    z = classify(scratch, first.label);
-    while (x < y) {
-      z = 5 * x - y;
-      adjust(&z, x);
-      ++x;
-    }
-    spread(x + (int)(i & 7), z & 31);
-    refresh(current);
-    for (char ch = 'A'; ch <= lastChar && ch <= 'C'; ++ch)
-      if (isSeparator(ch, flag))
-        first.mode = advance(first.mode, (int)(i & 15));
-    y = x * z;
-    x = y / (z | 1);
-    y = 7 * (y - x) - z;
-    current = current->link;
-    sum = sum * 31 + (unsigned)(x + y + z + ticks) + (unsigned)first.mode +
-          (unsigned)second.count + (unsigned)table[(i % 36) + 3];
-    if (ticks > 1000000)
-      ticks = 0;
+static unsigned dhryRound(unsigned sum, unsigned i) {
+  char scratch[32];
+  int x = 2, y = 3, z;
+  flag = (char)(i & 1 ? 'A' : 'B');
+  assignText(scratch, i & 2 ? b : c);
+  z = classify(scratch, first.label);
+  while (x < y) {
+    z = 5 * x - y;
+    adjust(&z, x);
+    ++x;
   }
+  spread(x + (int)(i & 7), z & 31);
+  refresh(current);
+  for (char ch = 'A'; ch <= lastChar && ch <= 'C'; ++ch)
+    if (isSeparator(ch, flag))
+      first.mode = advance(first.mode, (int)(i & 15));
+  y = x * z;
+  x = y / (z | 1);
+  y = 7 * (y - x) - z;
+  current = current->link;
+  sum = sum * 31 + (unsigned)(x + y + z + ticks) + (unsigned)first.mode +
+        (unsigned)second.count + (unsigned)table[(i % 36) + 3];
+  if (ticks > 1000000)
+    ticks = 0;
+  return sum;
+}
+
+static unsigned finish(unsigned sum) {
   for (int k = 0; k < 40; ++k)
     sum += (unsigned)grid[k][k] * (unsigned)k;
-  benchReport("dhry", sum);
-  return 0;
+  return sum;
 }
+
+const struct BenchKernel dhryKernel = {"dhry", 0, setup, dhryRound, finish};

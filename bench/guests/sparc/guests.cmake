@@ -1,23 +1,28 @@
 # The benchmark guests: compute programs of the CoreMark and Dhrystone kind
 # that run on the LEON3 board with register windows and traps on (the trap
-# table and output of the signature guests), data on pages apart from code.
-# busy and busybeside are one busy loop, its counter on a page of its own
-# (bench.ld) and right after the code (beside.ld).
-# Each is linked three times: <name>.elf with the benchmark's iteration
-# count (about 600 million instructions) for bench/sparc_guest_bench.py,
-# <name>-short.elf with a few iterations for the correctness test, and
-# <name>-profile.elf with ten times as many, which the benchmark runs under
-# callgrind against the short one, so that start-up and first-touch costs
-# cancel out.
+# table and output of the signature guests), the FPU enabled. Each is a
+# kernel of rounds in <name>.c (bench.h); mixed runs a round of several
+# kernels in turn.
+# Each is linked with its data on pages apart from its code (bench.ld) as
+# <name>, and with its data right after its code without alignment
+# (beside.ld), as bare-metal images often place them, as <name>beside; busy
+# is a busy loop whose counter is all its data.
+# Each of those is linked three times: <name>.elf with the benchmark's
+# iteration count (about 600 million instructions) for
+# bench/sparc_guest_bench.py, <name>-short.elf with a few iterations for
+# the correctness test, and <name>-profile.elf with ten times as many,
+# which the benchmark runs under callgrind against the short one, so that
+# start-up and first-touch costs cancel out.
 # Included from the tests and from bench/, built once.
 include_guard(GLOBAL)
 
-# name:benchmark iterations:test iterations[:source:linker script], by
-# default the source <name>.c and bench.ld
+# name:benchmark iterations:test iterations[:kernel+kernel...], the kernels
+# linked in by default <name> alone
 set(VORN_BENCH_GUESTS
   list:14000:20 matrix:7500:10 state:90000:100 crc:14500:20
   string:60000:100 dhry:300000:500 calls:22000:40 busy:100000:20
-  busybeside:100000:20:busy:beside)
+  format:31000:30 qsort:5400:20
+  mixed:1900:4:mixed+list+matrix+state+crc+format+qsort)
 set(VORN_BENCH_GUEST_DIR ${CMAKE_BINARY_DIR}/bench/guests/sparc)
 set(VORN_BENCH_SHORT_GUESTS)
 if(VORN_SPARC_GCC)
@@ -29,34 +34,40 @@ if(VORN_SPARC_GCC)
     list(GET guest 0 name)
     list(GET guest 1 long)
     list(GET guest 2 short)
-    set(source ${name})
-    set(script bench)
+    set(kernels ${name})
     list(LENGTH guest fields)
     if(fields GREATER 3)
-      list(GET guest 3 source)
-      list(GET guest 4 script)
+      list(GET guest 3 kernels)
+      string(REPLACE "+" ";" kernels ${kernels})
     endif()
-    math(EXPR profile "${short} * 10")
-    foreach(variant ${name}:${long} ${name}-short:${short}
-                    ${name}-profile:${profile})
-      string(REPLACE ":" ";" variant ${variant})
-      list(GET variant 0 file)
-      list(GET variant 1 iterations)
-      set(image ${VORN_BENCH_GUEST_DIR}/${file}.elf)
-      vorn_sparc_guest(${image}
-        FLAGS -mcpu=leon3 -O2 -fno-pic -no-pie -nostdlib -gdwarf-4 -Wall
-              -Wextra -fno-tree-loop-distribute-patterns
-              -DITERATIONS=${iterations} -I${sig} -I${dir}
-              -Wl,--build-id=none
-        LINK_SCRIPT ${dir}/${script}.ld
-        SOURCES ${sig}/sig_start.S ${sig}/sig.c ${dir}/bench.c
-                ${dir}/${source}.c
-        LIBS -lgcc
-        DEPENDS ${sig}/sig.h ${dir}/bench.h
-        COMMENT "Linking benchmark guest ${file}.elf")
-      list(APPEND images ${image})
+    set(sources)
+    foreach(kernel ${kernels})
+      list(APPEND sources ${dir}/${kernel}.c)
     endforeach()
-    list(APPEND VORN_BENCH_SHORT_GUESTS ${name})
+    math(EXPR profile "${short} * 10")
+    foreach(layout ${name}:bench ${name}beside:beside)
+      string(REPLACE ":" ";" layout ${layout})
+      list(GET layout 0 image)
+      list(GET layout 1 script)
+      foreach(variant ${image}:${long} ${image}-short:${short}
+                      ${image}-profile:${profile})
+        string(REPLACE ":" ";" variant ${variant})
+        list(GET variant 0 file)
+        list(GET variant 1 iterations)
+        vorn_sparc_guest(${VORN_BENCH_GUEST_DIR}/${file}.elf
+          FLAGS -mcpu=leon3 -O2 -fno-pic -no-pie -nostdlib -gdwarf-4 -Wall
+                -Wextra -fno-tree-loop-distribute-patterns
+                -DITERATIONS=${iterations} -DBENCH_KERNEL=${name}Kernel
+                -I${sig} -I${dir} -Wl,--build-id=none
+          LINK_SCRIPT ${dir}/${script}.ld
+          SOURCES ${sig}/sig_start.S ${sig}/sig.c ${dir}/bench.c ${sources}
+          LIBS -lgcc
+          DEPENDS ${sig}/sig.h ${dir}/bench.h
+          COMMENT "Linking benchmark guest ${file}.elf")
+        list(APPEND images ${VORN_BENCH_GUEST_DIR}/${file}.elf)
+      endforeach()
+      list(APPEND VORN_BENCH_SHORT_GUESTS ${image})
+    endforeach()
   endforeach()
   add_custom_target(vorn_bench_guests ALL DEPENDS ${images})
 endif()

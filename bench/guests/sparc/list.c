@@ -12,11 +12,7 @@ struct Node {
   unsigned short index;
 };
 
-static struct Node pool[NODES];
-
-static unsigned mix(unsigned sum, unsigned v) {
-  return (sum ^ v) * 16777619u + (sum >> 27);
-}
+static BENCH_DATA struct Node pool[NODES];
 
 static struct Node *build(unsigned seed) {
   struct Node *head = 0;
@@ -96,24 +92,22 @@ static struct Node *sort(struct Node *list,
 
 static unsigned fold(const struct Node *list, unsigned sum) {
   for (; list; list = list->next)
-    sum = mix(sum, (unsigned)list->value << 16 | list->index);
+    sum = benchMix(sum, (unsigned)list->value << 16 | list->index);
   return sum;
 }
 
-int main(void) {
-  unsigned sum = 0x811c9dc5u;
-  for (unsigned i = 0, n = benchIterations; i < n; ++i) {
-    struct Node *list = build(sum + i);
-    for (unsigned k = 0; k < 8; ++k)
-      sum = mix(sum, (unsigned)find(list, pool[(sum + k * 11) % NODES].value));
-    sum = mix(sum, (unsigned)find(list, (unsigned short)(sum + i)));
-    list = sort(list, byValue);
-    sum = fold(list, sum);
-    list = reverse(list);
-    sum = mix(sum, list->value);
-    list = sort(list, byIndex);
-    sum = mix(sum, list->index + list->next->value);
-  }
-  benchReport("list", sum);
-  return 0;
+static unsigned listRound(unsigned sum, unsigned i) {
+  struct Node *list = build(sum + i);
+  for (unsigned k = 0; k < 8; ++k)
+    sum = benchMix(sum,
+                   (unsigned)find(list, pool[(sum + k * 11) % NODES].value));
+  sum = benchMix(sum, (unsigned)find(list, (unsigned short)(sum + i)));
+  list = sort(list, byValue);
+  sum = fold(list, sum);
+  list = reverse(list);
+  sum = benchMix(sum, list->value);
+  list = sort(list, byIndex);
+  return benchMix(sum, list->index + list->next->value);
 }
+
+const struct BenchKernel listKernel = {"list", 0x811c9dc5u, 0, listRound, 0};

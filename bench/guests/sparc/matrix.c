@@ -1,4 +1,5 @@
-/* Integer matrix work: a product of two 16-bit matrices into 32-bit sums,
+/* Integer matrix work: a product of two 16-bit matrices into 32-bit sums
+ * (a call for each element),
  * a scaled addition and a matrix-vector product (modulo 2^32), the inputs
  * perturbed each iteration by the previous checksum. The entries stay
  * within 12 bits, so that no signed sum overflows. */
@@ -6,10 +7,10 @@
 
 #define N 20
 
-static short a[N][N], b[N][N];
-static int c[N][N];
-static int vector[N];
-static unsigned product[N];
+static BENCH_DATA short a[N][N], b[N][N];
+static BENCH_DATA int c[N][N];
+static BENCH_DATA int vector[N];
+static BENCH_DATA unsigned product[N];
 
 static void fill(unsigned seed) {
   for (int i = 0; i < N; ++i)
@@ -21,14 +22,18 @@ static void fill(unsigned seed) {
     vector[i] = (int)(benchNext(&seed) & 0xffff) - 0x8000;
 }
 
+/* One element of the product, a call of its own. */
+static NOINLINE int dot(const short *row, const short *column) {
+  int s = 0;
+  for (int k = 0; k < N; ++k)
+    s += row[k] * column[k * N];
+  return s;
+}
+
 static void multiply(void) {
   for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) {
-      int s = 0;
-      for (int k = 0; k < N; ++k)
-        s += a[i][k] * b[k][j];
-      c[i][j] = s;
-    }
+    for (int j = 0; j < N; ++j)
+      c[i][j] = dot(a[i], &b[0][j]);
 }
 
 static void addScaled(int scale, int offset) {
@@ -55,17 +60,15 @@ static unsigned fold(unsigned sum) {
   return sum;
 }
 
-int main(void) {
-  unsigned sum = 1;
-  fill(12345);
-  for (unsigned i = 0, n = benchIterations; i < n; ++i) {
-    a[i % N][(i / N) % N] ^= (short)(sum & 0x3ff);
-    b[(sum >> 3) % N][i % N] ^= (short)(i & 0x3ff);
-    multiply();
-    addScaled((int)(sum & 7) - 3, (int)i);
-    timesVector();
-    sum = fold(sum);
-  }
-  benchReport("matrix", sum);
-  return 0;
+static void setup(void) { fill(12345); }
+
+static unsigned matrixRound(unsigned sum, unsigned i) {
+  a[i % N][(i / N) % N] ^= (short)(sum & 0x3ff);
+  b[(sum >> 3) % N][i % N] ^= (short)(i & 0x3ff);
+  multiply();
+  addScaled((int)(sum & 7) - 3, (int)i);
+  timesVector();
+  return fold(sum);
 }
+
+const struct BenchKernel matrixKernel = {"matrix", 1, setup, matrixRound, 0};

@@ -14,8 +14,8 @@ static const char *const tokens[] = {
     "999999", ".5",     "4.2.1",   "+",     "61e-9", "0x7g",  "-1234567",
     "8.125",  "1e1",    "x12",     "00017", "2.5E7", "-0x10", "314159"};
 
-static char text[512];
-static unsigned textLength;
+static BENCH_DATA char text[512];
+static BENCH_DATA unsigned textLength;
 
 static int isDigit(char c) { return c >= '0' && c <= '9'; }
 static int isHex(char c) {
@@ -93,7 +93,7 @@ static void scan(unsigned final[STATES], unsigned *changes) {
   }
 }
 
-int main(void) {
+static void setup(void) {
   unsigned n = 0;
   for (unsigned t = 0; t < sizeof tokens / sizeof tokens[0]; ++t) {
     for (const char *c = tokens[t]; *c; ++c)
@@ -102,26 +102,25 @@ int main(void) {
   }
   text[--n] = 0;
   textLength = n;
-
-  unsigned sum = 0;
-  for (unsigned i = 0, count = benchIterations; i < count; ++i) {
-    unsigned final[STATES] = {0}, changes = 0;
-    unsigned at[4];
-    char kept[4];
-    for (unsigned k = 0; k < 4; ++k) {
-      at[k] = (i * 7 + k * 61 + sum) % textLength;
-      kept[k] = text[at[k]];
-      if (kept[k] != ',')
-        text[at[k]] = "1.e-+x9z"[(i + k) & 7];
-    }
-    scan(final, &changes);
-    for (unsigned k = 4; k-- > 0;)
-      text[at[k]] = kept[k];
-    scan(final, &changes);
-    for (unsigned s = 0; s < STATES; ++s)
-      sum = sum * 33 + final[s];
-    sum ^= changes << 7;
-  }
-  benchReport("state", sum);
-  return 0;
 }
+
+static unsigned stateRound(unsigned sum, unsigned i) {
+  unsigned final[STATES] = {0}, changes = 0;
+  unsigned at[4];
+  char kept[4];
+  for (unsigned k = 0; k < 4; ++k) {
+    at[k] = (i * 7 + k * 61 + sum) % textLength;
+    kept[k] = text[at[k]];
+    if (kept[k] != ',')
+      text[at[k]] = "1.e-+x9z"[(i + k) & 7];
+  }
+  scan(final, &changes);
+  for (unsigned k = 4; k-- > 0;)
+    text[at[k]] = kept[k];
+  scan(final, &changes);
+  for (unsigned s = 0; s < STATES; ++s)
+    sum = sum * 33 + final[s];
+  return sum ^ changes << 7;
+}
+
+const struct BenchKernel stateKernel = {"state", 0, setup, stateRound, 0};

@@ -11,8 +11,8 @@ static const char *const words[] = {
     "BATTERY_HEATER",      "TM",       "ANTENNA_DEPLOY_SEQUENCE_STEP_2"};
 #define WORDS (sizeof words / sizeof words[0])
 
-static char copies[WORDS][40];
-static char joined[WORDS * 40];
+static BENCH_DATA char copies[WORDS][40];
+static BENCH_DATA char joined[WORDS * 40];
 
 static unsigned length(const char *s) {
   const char *p = s;
@@ -52,25 +52,22 @@ static void upper(char *s) {
       *s = (char)(*s - 32);
 }
 
-int main(void) {
-  unsigned sum = 7;
-  for (unsigned i = 0, n = benchIterations; i < n; ++i) {
-    unsigned at = 0;
-    for (unsigned w = 0; w < WORDS; ++w) {
-      copy(copies[w], words[(w + i) % WORDS]);
-      copies[w][0] = (char)(copies[w][0] | ((i & 1) << 5));
-      copy(joined + at, copies[w]);
-      at += length(copies[w]);
-      joined[at++] = ' ';
-    }
-    joined[at] = 0;
-    upper(joined);
-    for (unsigned w = 0; w + 1 < WORDS; ++w)
-      sum = sum * 17 + (unsigned)compare(copies[w], copies[w + 1]);
-    sum += (unsigned)search(joined, words[sum % WORDS]);
-    sum ^= (unsigned)search(joined, "_X_") << 9;
-    sum += length(joined) + (unsigned)compare(joined, copies[i % WORDS]);
+static unsigned stringRound(unsigned sum, unsigned i) {
+  unsigned at = 0;
+  for (unsigned w = 0; w < WORDS; ++w) {
+    copy(copies[w], words[(w + i) % WORDS]);
+    copies[w][0] = (char)(copies[w][0] | ((i & 1) << 5));
+    copy(joined + at, copies[w]);
+    at += length(copies[w]);
+    joined[at++] = ' ';
   }
-  benchReport("string", sum);
-  return 0;
+  joined[at] = 0;
+  upper(joined);
+  for (unsigned w = 0; w + 1 < WORDS; ++w)
+    sum = sum * 17 + (unsigned)compare(copies[w], copies[w + 1]);
+  sum += (unsigned)search(joined, words[sum % WORDS]);
+  sum ^= (unsigned)search(joined, "_X_") << 9;
+  return sum + length(joined) + (unsigned)compare(joined, copies[i % WORDS]);
 }
+
+const struct BenchKernel stringKernel = {"string", 7, 0, stringRound, 0};
