@@ -39,15 +39,15 @@ constexpr CrcTables Crc = makeCrcTables();
 /// Eight bytes at once, the first in the least significant byte as the
 /// reflected CRC takes them.
 uint32_t crcOfEight(uint32_t crc, const uint8_t *p) {
-  uint32_t low = uint32_t(p[0]) | uint32_t(p[1]) << 8 |
-                 uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  uint32_t high = uint32_t(p[4]) | uint32_t(p[5]) << 8 |
-                  uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+  uint32_t low = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                 uint32_t(p[3]) << 24;
+  uint32_t high = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 |
+                  uint32_t(p[7]) << 24;
   low ^= crc;
   return Crc[7][low & 0xFF] ^ Crc[6][(low >> 8) & 0xFF] ^
-         Crc[5][(low >> 16) & 0xFF] ^ Crc[4][low >> 24] ^
-         Crc[3][high & 0xFF] ^ Crc[2][(high >> 8) & 0xFF] ^
-         Crc[1][(high >> 16) & 0xFF] ^ Crc[0][high >> 24];
+         Crc[5][(low >> 16) & 0xFF] ^ Crc[4][low >> 24] ^ Crc[3][high & 0xFF] ^
+         Crc[2][(high >> 8) & 0xFF] ^ Crc[1][(high >> 16) & 0xFF] ^
+         Crc[0][high >> 24];
 }
 
 } // namespace

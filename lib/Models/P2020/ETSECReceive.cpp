@@ -235,8 +235,7 @@ uint32_t writePreamble(ETSEC *e, const vorn_EthFrame *Frame, uint32_t buffer,
     return 0;
   const uint8_t *pre;
   uint32_t p;
-  if (e->InterfaceMode != 1 && e->InterfaceMode != 2 &&
-      (Frame->Flags & 0x20)) {
+  if (e->InterfaceMode != 1 && e->InterfaceMode != 2 && (Frame->Flags & 0x20)) {
     p = (Frame->Flags >> 6) & 0xF;
     if (p > sizeof Frame->Preamble)
       p = sizeof Frame->Preamble;
@@ -352,8 +351,7 @@ int receive(void *Obj, vorn_EthFrame *Frame) {
   uint32_t preamble = writePreamble(e, Frame, buffer, good);
   vorn_logTrace(e, "Copy received frame to %.8x", unsigned(buffer));
   // A DMA write only reads its buffer: the link's frame stays untouched.
-  if (!dma(e, true, uint64_t(buffer) + preamble, const_cast<uint8_t *>(f),
-           L)) {
+  if (!dma(e, true, uint64_t(buffer) + preamble, const_cast<uint8_t *>(f), L)) {
     vorn_logSimError(e, "Memory write failed");
     good = false;
   }

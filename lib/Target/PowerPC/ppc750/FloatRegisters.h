@@ -1,4 +1,5 @@
-//===- FloatRegisters.h - The 750's FPRs as binary64 and binary32 -*- C++ -*-===//
+//===- FloatRegisters.h - The 750's FPRs as binary64 and binary32 -*- C++
+//-*-===//
 //
 // FPRs hold binary64 images, read and written as binary32 through the
 // views of FloatViews.h. Register numbers are not checked.

@@ -631,10 +631,10 @@ TEST_F(E500Execution, ACompareAndTheBranchAfterIt) {
       {"cmp 3,0,r3,r4", "bc 12,12,0x10", 0xFFFFFFFF, 1, true}, // blt cr3
       {"cmpl 3,0,r3,r4", "bc 12,12,0x10", 0xFFFFFFFF, 1, false},
       {"cmpli 0,0,r3,7", "bc 4,1,0x10", 7, 0, true}, // ble
-      {"andi. r5,r3,1", "bc 4,2,0x10", 3, 0, true}, // bne
+      {"andi. r5,r3,1", "bc 4,2,0x10", 3, 0, true},  // bne
       {"andi. r5,r3,1", "bc 4,2,0x10", 2, 0, false},
       {"add. r5,r3,r4", "bc 12,0,0x10", 1, 0xFFFFFFFE, true}, // blt
-      {"cmpi 0,0,r3,0", "bc 16,0,0x10", 1, 0, true},           // bdnz with CTR 2
+      {"cmpi 0,0,r3,0", "bc 16,0,0x10", 1, 0, true},          // bdnz with CTR 2
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message()

@@ -68,11 +68,15 @@ struct Ctx {
   VORN_PPC_INLINE void next() { ++ip; }
 };
 
-VORN_PPC_INLINE uint32_t field(OperandField f, uint32_t w) { return fieldValue(f, w); }
+VORN_PPC_INLINE uint32_t field(OperandField f, uint32_t w) {
+  return fieldValue(f, w);
+}
 VORN_PPC_INLINE unsigned rt(uint32_t w) { return (w >> 21) & 31; }
 VORN_PPC_INLINE unsigned ra(uint32_t w) { return (w >> 16) & 31; }
 VORN_PPC_INLINE unsigned rb(uint32_t w) { return (w >> 11) & 31; }
-VORN_PPC_INLINE uint32_t simm(uint32_t w) { return uint32_t(int32_t(int16_t(w))); }
+VORN_PPC_INLINE uint32_t simm(uint32_t w) {
+  return uint32_t(int32_t(int16_t(w)));
+}
 VORN_PPC_INLINE uint32_t uimm(uint32_t w) { return w & 0xffff; }
 VORN_PPC_INLINE bool rcBit(uint32_t w) { return w & 1; }
 
@@ -84,7 +88,7 @@ VORN_PPC_INLINE void setCrField(cpu_t *cpu, unsigned f, int32_t a, int32_t b) {
   cpu->cr = (cpu->cr & ~(0xfu << shift)) | (bits << shift);
 }
 VORN_PPC_INLINE void setCrFieldUnsigned(cpu_t *cpu, unsigned f, uint32_t a,
-                               uint32_t b) {
+                                        uint32_t b) {
   uint32_t bits = a < b ? 8 : a > b ? 4 : 2;
   bits |= (cpu->xer >> 31) & 1;
   unsigned shift = 28 - 4 * f;
@@ -142,7 +146,8 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
 }
 
 // Loads and stores: the fast path inline, the slow path after a sync.
-VORN_PPC_INLINE uint32_t load32(Ctx &c, uint32_t a, Instruction k = Instruction_other) {
+VORN_PPC_INLINE uint32_t load32(Ctx &c, uint32_t a,
+                                Instruction k = Instruction_other) {
   vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 2), 1))
     return *reinterpret_cast<uint32_t *>(pageUnit(e->PageData, a, 2));
@@ -164,7 +169,7 @@ VORN_PPC_INLINE uint8_t load8(Ctx &c, uint32_t a) {
   return emu__memoryRead8(c.cpu, c.atc, a);
 }
 VORN_PPC_INLINE void store32(Ctx &c, uint32_t a, uint32_t v,
-                    Instruction k = Instruction_other) {
+                             Instruction k = Instruction_other) {
   vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 2), 1)) {
     *reinterpret_cast<uint32_t *>(pageUnit(e->PageData, a, 2)) = v;

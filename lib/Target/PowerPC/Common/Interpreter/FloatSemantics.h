@@ -44,9 +44,8 @@ VORN_PPC_INLINE sf_ctxt_t operationRecord(const cpu_t *cpu) {
   return {0, uint8_t(cpu->fpscr & RN)};
 }
 
-
 VORN_PPC_INLINE void setResultClass(cpu_t *cpu, bool qnan, bool inf, bool zero,
-                           bool denorm, bool neg) {
+                                    bool denorm, bool neg) {
   uint32_t bits = 0;
   if (qnan || denorm || (zero && neg))
     bits |= C;
@@ -128,15 +127,20 @@ struct Double {
   static bool zero(T v) { return f64_isZero(v); }
   static bool neg(T v) { return f64_sign(v); }
   static void resultClass(cpu_t *cpu, T r) {
-    setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r), neg(r));
+    setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r),
+                   neg(r));
   }
   static T add(sf_ctxt_t *s, T a, T b) { return sf::f64_add(s, a, b); }
   static T sub(sf_ctxt_t *s, T a, T b) { return sf::f64_sub(s, a, b); }
   static T mul(sf_ctxt_t *s, T a, T b) { return sf::f64_mul(s, a, b); }
   static T div(sf_ctxt_t *s, T a, T b) { return sf::f64_div(s, a, b); }
   static T sqrt(sf_ctxt_t *s, T a) { return sf::f64_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) { return sf::f64_mulAdd(s, a, b, c); }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) { return sf::f64_mulSub(s, a, b, c); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulSub(s, a, b, c);
+  }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f64_lt(s, a, b); }
 };
 
@@ -156,21 +160,27 @@ struct Single {
   static bool zero(T v) { return f32_isZero(v); }
   static bool neg(T v) { return f32_sign(v); }
   static void resultClass(cpu_t *cpu, T r) {
-    setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r), neg(r));
+    setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r),
+                   neg(r));
   }
   static T add(sf_ctxt_t *s, T a, T b) { return sf::f32_add(s, a, b); }
   static T sub(sf_ctxt_t *s, T a, T b) { return sf::f32_sub(s, a, b); }
   static T mul(sf_ctxt_t *s, T a, T b) { return sf::f32_mul(s, a, b); }
   static T div(sf_ctxt_t *s, T a, T b) { return sf::f32_div(s, a, b); }
   static T sqrt(sf_ctxt_t *s, T a) { return sf::f32_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) { return sf::f32_mulAdd(s, a, b, c); }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) { return sf::f32_mulSub(s, a, b, c); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulSub(s, a, b, c);
+  }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f32_lt(s, a, b); }
 };
 
 enum class Arith { Add, Sub, Mul, Div };
 
-template <class P, Arith Op> VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w, bool record) {
+template <class P, Arith Op>
+VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -179,10 +189,18 @@ template <class P, Arith Op> VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w,
   sf_ctxt_t s = operationRecord(cpu);
   T r;
   switch (Op) {
-  case Arith::Add: r = P::add(&s, a, b); break;
-  case Arith::Sub: r = P::sub(&s, a, b); break;
-  case Arith::Mul: r = P::mul(&s, a, b); break;
-  default: r = P::div(&s, a, b); break;
+  case Arith::Add:
+    r = P::add(&s, a, b);
+    break;
+  case Arith::Sub:
+    r = P::sub(&s, a, b);
+    break;
+  case Arith::Mul:
+    r = P::mul(&s, a, b);
+    break;
+  default:
+    r = P::div(&s, a, b);
+    break;
   }
   P::put(cpu, rt(w), r);
   P::resultClass(cpu, r);
@@ -217,7 +235,8 @@ template <class P, Arith Op> VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w,
 
 enum class MulAddKind { Add, Sub, NegAdd, NegSub };
 
-template <class P, MulAddKind Op> VORN_PPC_INLINE void multiplyAdd(Ctx &c, uint32_t w, bool record) {
+template <class P, MulAddKind Op>
+VORN_PPC_INLINE void multiplyAdd(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -226,8 +245,12 @@ template <class P, MulAddKind Op> VORN_PPC_INLINE void multiplyAdd(Ctx &c, uint3
   sf_ctxt_t s = operationRecord(cpu);
   T r;
   switch (Op) {
-  case MulAddKind::Add: r = P::mulAdd(&s, a, m, b); break;
-  case MulAddKind::Sub: r = P::mulSub(&s, a, m, b); break;
+  case MulAddKind::Add:
+    r = P::mulAdd(&s, a, m, b);
+    break;
+  case MulAddKind::Sub:
+    r = P::mulSub(&s, a, m, b);
+    break;
   case MulAddKind::NegAdd:
     // -(a * m + b) rounded in the mode's own direction.
     if (!anyNaN) {
@@ -284,7 +307,8 @@ template <class P> inline void squareRoot(Ctx &c, uint32_t w, bool record) {
 
 /// The correctly rounded reciprocal; only a zero or a signalling operand
 /// changes FPSCR beyond FPRF.
-template <class P> inline void reciprocalEstimate(Ctx &c, uint32_t w, bool record) {
+template <class P>
+inline void reciprocalEstimate(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -300,7 +324,8 @@ template <class P> inline void reciprocalEstimate(Ctx &c, uint32_t w, bool recor
   finish(c, record);
 }
 
-template <class P> inline void reciprocalSqrtEstimate(Ctx &c, uint32_t w, bool record) {
+template <class P>
+inline void reciprocalSqrtEstimate(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -356,10 +381,17 @@ template <Move Op> VORN_PPC_INLINE void move(Ctx &c, uint32_t w, bool record) {
   cpu_t *cpu = c.cpu;
   uint64_t b = cpu->fpr[rb(w)];
   switch (Op) {
-  case Move::Copy: break;
-  case Move::Negate: b ^= Double::Sign; break;
-  case Move::Absolute: b &= ~Double::Sign; break;
-  default: b |= Double::Sign; break;
+  case Move::Copy:
+    break;
+  case Move::Negate:
+    b ^= Double::Sign;
+    break;
+  case Move::Absolute:
+    b &= ~Double::Sign;
+    break;
+  default:
+    b |= Double::Sign;
+    break;
   }
   cpu->fpr[rt(w)] = b;
   cpu->fpscr &= ~FI;
@@ -380,7 +412,8 @@ inline void roundToSingle(Ctx &c, uint32_t w, bool record) {
 }
 
 /// The whole FPR receives the 64-bit image of the conversion.
-template <bool TowardZero> inline void convertToWord(Ctx &c, uint32_t w, bool record) {
+template <bool TowardZero>
+inline void convertToWord(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   uint64_t b = cpu->fpr[rb(w)];
@@ -497,12 +530,14 @@ VORN_PPC_INLINE void writeDouble(Ctx &c, uint32_t ea, uint64_t v) {
 
 enum class Address { D, X };
 
-template <Address Mode, bool Update> VORN_PPC_INLINE uint32_t effectiveAddress(Ctx &c, uint32_t w) {
+template <Address Mode, bool Update>
+VORN_PPC_INLINE uint32_t effectiveAddress(Ctx &c, uint32_t w) {
   uint32_t base = Update ? updateBase(c, w) : c.ra0(ra(w));
   return base + (Mode == Address::D ? simm(w) : c.r(rb(w)));
 }
 
-template <Address Mode, bool Update, bool IsDouble> VORN_PPC_INLINE void loadFloat(Ctx &c, uint32_t w) {
+template <Address Mode, bool Update, bool IsDouble>
+VORN_PPC_INLINE void loadFloat(Ctx &c, uint32_t w) {
   uint32_t ea = effectiveAddress<Mode, Update>(c, w);
   uint64_t v = IsDouble ? readDouble(c, ea) : singleStore(readWord(c, ea));
   if (Update)
@@ -510,7 +545,8 @@ template <Address Mode, bool Update, bool IsDouble> VORN_PPC_INLINE void loadFlo
   c.cpu->fpr[rt(w)] = v;
 }
 
-template <Address Mode, bool Update, bool IsDouble> VORN_PPC_INLINE void storeFloat(Ctx &c, uint32_t w) {
+template <Address Mode, bool Update, bool IsDouble>
+VORN_PPC_INLINE void storeFloat(Ctx &c, uint32_t w) {
   uint32_t ea = effectiveAddress<Mode, Update>(c, w);
   uint64_t s = c.cpu->fpr[rt(w)];
   if (IsDouble)

@@ -10,17 +10,18 @@
 // with the record's NextEvent alone: the run functions lower it to the
 // target and the event queue keeps it there (NextEvent never passes
 // TargetSteps, the target they pass), and the event point, which checks
-// the target, lowers it again should it have passed. Long jumps on the header's jmpbuf re-enter
-// at the top with their code; the record then says where to resume.
+// the target, lowers it again should it have passed. Long jumps on the
+// header's jmpbuf re-enter at the top with their code; the record then
+// says where to resume.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 
 #include "Target/Common/CpuOperations.h"
-#include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/Interpreter/FloatSemantics.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
+#include "Target/PowerPC/Common/PowerPCClass.h"
 
 #include "vorn/Event.h"
 #include "vorn/Logging.h"

@@ -32,11 +32,11 @@ template <FormId F> struct Sem {
   template <> struct Sem<FormId::Name> {                                       \
     static constexpr bool Defined = true;                                      \
     static constexpr bool Transfers = Transfer;                                \
-    static VORN_PPC_INLINE void run([[maybe_unused]] Ctx &c,                            \
-                           [[maybe_unused]] uint32_t w);                       \
+    static VORN_PPC_INLINE void run([[maybe_unused]] Ctx &c,                   \
+                                    [[maybe_unused]] uint32_t w);              \
   };                                                                           \
-  VORN_PPC_INLINE void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,                  \
-                                     [[maybe_unused]] uint32_t w)
+  VORN_PPC_INLINE void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,         \
+                                              [[maybe_unused]] uint32_t w)
 #define PPC_SEM(Name) PPC_SEM_DECL(Name, false)
 #define PPC_TRANSFER(Name) PPC_SEM_DECL(Name, true)
 
@@ -106,7 +106,8 @@ PPC_SEM(mulli) { c.set(rt(w), c.r(ra(w)) * simm(w)); }
 
 // --- Multiply and divide.
 
-template <bool Record, bool Overflow> VORN_PPC_INLINE void mullw(Ctx &c, uint32_t w) {
+template <bool Record, bool Overflow>
+VORN_PPC_INLINE void mullw(Ctx &c, uint32_t w) {
   int64_t p = int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)));
   uint32_t v = uint32_t(p);
   c.set(rt(w), v);
@@ -120,7 +121,8 @@ PPC_SEM(mullwrc) { mullw<true, false>(c, w); }
 PPC_SEM(mullwo) { mullw<false, true>(c, w); }
 PPC_SEM(mullworc) { mullw<true, true>(c, w); }
 
-template <bool Record, bool Signed> VORN_PPC_INLINE void mulhw(Ctx &c, uint32_t w) {
+template <bool Record, bool Signed>
+VORN_PPC_INLINE void mulhw(Ctx &c, uint32_t w) {
   uint32_t v;
   if (Signed)
     v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >>
@@ -398,9 +400,15 @@ PPC_SEM(isel) {
 
 // --- Loads and stores.
 
-VORN_PPC_INLINE uint32_t dEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + simm(w); }
-VORN_PPC_INLINE uint32_t dEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + simm(w); }
-VORN_PPC_INLINE uint32_t xEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + c.r(rb(w)); }
+VORN_PPC_INLINE uint32_t dEa(Ctx &c, uint32_t w) {
+  return c.ra0(ra(w)) + simm(w);
+}
+VORN_PPC_INLINE uint32_t dEaUpdate(Ctx &c, uint32_t w) {
+  return c.r(ra(w)) + simm(w);
+}
+VORN_PPC_INLINE uint32_t xEa(Ctx &c, uint32_t w) {
+  return c.ra0(ra(w)) + c.r(rb(w));
+}
 VORN_PPC_INLINE uint32_t xEaUpdate(Ctx &c, uint32_t w) {
   return c.r(ra(w)) + c.r(rb(w));
 }
@@ -471,7 +479,8 @@ PPC_SEM(stmw) {
 // String instructions: n bytes in ascending address order through k =
 // (n + 3) / 4 registers from rT, wrapping from r31 to r0, each register
 // filled from its most significant byte down.
-VORN_PPC_INLINE bool amongStringRegisters(unsigned first, unsigned k, unsigned r) {
+VORN_PPC_INLINE bool amongStringRegisters(unsigned first, unsigned k,
+                                          unsigned r) {
   return ((r - first) & 31) < k;
 }
 VORN_PPC_INLINE void illegalStringForm(Ctx &c) {
@@ -633,7 +642,7 @@ template <FormId F> struct OnPageSem {
 #define PPC_ON_PAGE(Name, Disp, Link, Cond)                                    \
   template <> struct OnPageSem<FormId::Name> {                                 \
     static constexpr bool Defined = true;                                      \
-    static VORN_PPC_INLINE void run(Ctx &c, uint32_t w) {                               \
+    static VORN_PPC_INLINE void run(Ctx &c, uint32_t w) {                      \
       if (Link)                                                                \
         c.cpu->lr = c.pc() + 4;                                                \
       if (Cond)                                                                \
