@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Runs the compute guests of bench/guests/powerpc (the SPARC benchmark's C
-sources built for PowerPC) on the e500 board (e500.vorn) and the 750 board
-(ppc750.vorn) and, when qemu-system-ppc and gdb-multiarch are installed, on
+"""Runs the compute guests of tests/guests/powerpc/bench (the SPARC
+benchmark's kernels built for PowerPC, in build/bench/guests/powerpc) on
+the e500 board (e500.vorn) and the 750 board (ppc750.vorn) and, when qemu-system-ppc and gdb-multiarch are installed, on
 QEMU's ppce500 machine with an e500v2 and its g3beige machine with a 750,
 in alternating runs pinned to one host core; prints per processor and
 guest the guest instructions executed, the best wall time of each, vorn's
@@ -35,7 +35,7 @@ import time
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "guests", "e500"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "guests", "powerpc"))
 from elfsym import symbol  # noqa: E402
 from sparc_guest_bench import Runner, addRunArguments, medianOfPairs  # noqa: E402
 
