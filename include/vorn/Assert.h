@@ -11,10 +11,10 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SUPPORT_ASSERT_H
-#define VORN_SUPPORT_ASSERT_H
+#ifndef VORN_ASSERT_H
+#define VORN_ASSERT_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

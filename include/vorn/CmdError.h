@@ -5,10 +5,10 @@
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 
-#ifndef VORN_SUPPORT_COMMANDLINE_CMDERROR_H
-#define VORN_SUPPORT_COMMANDLINE_CMDERROR_H
+#ifndef VORN_CMDERROR_H
+#define VORN_CMDERROR_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

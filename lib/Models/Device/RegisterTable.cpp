@@ -5,7 +5,7 @@
 #include "vorn/Interfaces.h"
 
 namespace vorn {
-namespace grlib {
+namespace device {
 
 RegisterMap::RegisterMap(const RegisterSpec *Specs, size_t Count,
                          uint64_t (*MetaRead)(vorn_Object *, uint32_t),
@@ -84,5 +84,5 @@ void RegisterMap::publishBank(vorn_Class *Cls, const char *BankName,
   }
 }
 
-} // namespace grlib
+} // namespace device
 } // namespace vorn

@@ -19,8 +19,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_MODELS_GRLIB_REGISTERTABLE_H
-#define VORN_MODELS_GRLIB_REGISTERTABLE_H
+#ifndef VORN_MODELS_DEVICE_REGISTERTABLE_H
+#define VORN_MODELS_DEVICE_REGISTERTABLE_H
 
 #include "vorn/MemTransaction.h"
 #include "vorn/MemoryMappedRegisters.h"
@@ -38,7 +38,7 @@
 #include <vector>
 
 namespace vorn {
-namespace grlib {
+namespace device {
 
 struct RegisterSpec {
   const char *Name;
@@ -241,7 +241,7 @@ public:
   }
 };
 
-} // namespace grlib
+} // namespace device
 } // namespace vorn
 
 #endif

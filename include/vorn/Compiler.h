@@ -5,8 +5,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SUPPORT_COMPILER_H
-#define VORN_SUPPORT_COMPILER_H
+#ifndef VORN_COMPILER_H
+#define VORN_COMPILER_H
 
 #define VORN_API __attribute__((visibility("default")))
 

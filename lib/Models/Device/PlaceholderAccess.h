@@ -7,15 +7,15 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_MODELS_GRLIB_PLACEHOLDERACCESS_H
-#define VORN_MODELS_GRLIB_PLACEHOLDERACCESS_H
+#ifndef VORN_MODELS_DEVICE_PLACEHOLDERACCESS_H
+#define VORN_MODELS_DEVICE_PLACEHOLDERACCESS_H
 
 #include "RegisterTable.h"
 
 #include "vorn/MemTransaction.h"
 
 namespace vorn {
-namespace grlib {
+namespace device {
 
 /// Reads the register at the transaction's offset; the element read, or
 /// null for an offset with no register.
@@ -25,7 +25,7 @@ const RegisterSlot *placeholderRead(void *Dev, vorn_MemTransaction *Mt,
 void placeholderWrite(void *Dev, vorn_MemTransaction *Mt,
                       const RegisterMap &Map, const char *Device);
 
-} // namespace grlib
+} // namespace device
 } // namespace vorn
 
-#endif // VORN_MODELS_GRLIB_PLACEHOLDERACCESS_H
+#endif // VORN_MODELS_DEVICE_PLACEHOLDERACCESS_H

@@ -5,7 +5,7 @@
 #include "vorn/Logging.h"
 
 namespace vorn {
-namespace grlib {
+namespace device {
 
 const RegisterSlot *placeholderRead(void *Dev, vorn_MemTransaction *Mt,
                                     const RegisterMap &Map,
@@ -45,5 +45,5 @@ void placeholderWrite(void *Dev, vorn_MemTransaction *Mt,
   Mt->Cycles = 0;
 }
 
-} // namespace grlib
+} // namespace device
 } // namespace vorn

@@ -6,8 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SUPPORT_FFICALLINTERFACE_H
-#define VORN_SUPPORT_FFICALLINTERFACE_H
+#ifndef VORN_SUPPORT_OBJECTSYSTEM_FFICALLINTERFACE_H
+#define VORN_SUPPORT_OBJECTSYSTEM_FFICALLINTERFACE_H
 
 #include "vorn/Support/TypeSystem.h"
 

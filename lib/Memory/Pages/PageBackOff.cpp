@@ -21,7 +21,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Page.h"
+#include "vorn/Memory/Page.h"
 
 #include "vorn/Memory/CodeFragmentManager.h"
 

@@ -18,12 +18,12 @@
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 
-#ifndef VORN_MEMORY_MEMACCESS_H
-#define VORN_MEMORY_MEMACCESS_H
+#ifndef VORN_MEMACCESS_H
+#define VORN_MEMACCESS_H
 
+#include "vorn/Assert.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -8,8 +8,8 @@
 
 #include "vorn/Memory/CodeFragment.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Memory/CodeFragmentManager.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/Checksums.h"
 
 #include <algorithm>

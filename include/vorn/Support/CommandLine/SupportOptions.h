@@ -7,11 +7,11 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SUPPORT_SUPPORTOPTIONS_H
-#define VORN_SUPPORT_SUPPORTOPTIONS_H
+#ifndef VORN_SUPPORT_COMMANDLINE_SUPPORTOPTIONS_H
+#define VORN_SUPPORT_COMMANDLINE_SUPPORTOPTIONS_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Support/CommandLine/Options.h"
-#include "vorn/Support/Compiler.h"
 
 #include <string>
 

@@ -34,15 +34,15 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_PAGE_H
-#define VORN_PAGE_H
+#ifndef VORN_MEMORY_PAGE_H
+#define VORN_MEMORY_PAGE_H
 
+#include "vorn/Compiler.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/CodeFragment.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/ObjectMap.h"
 #include "vorn/Object.h"
 #include "vorn/PredecodedSlot.h"
-#include "vorn/Support/Compiler.h"
 
 #include <array>
 #include <atomic>

@@ -9,8 +9,8 @@
 |*                                                                            *|
 \*===----------------------------------------------------------------------===*/
 
-#ifndef VORN_MEMORY_DEVICEIFACE_H
-#define VORN_MEMORY_DEVICEIFACE_H
+#ifndef VORN_DEVICEIFACE_H
+#define VORN_DEVICEIFACE_H
 
 #include "vorn/Object.h"
 

@@ -15,7 +15,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Page.h"
+#include "vorn/Memory/Page.h"
 
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"

@@ -12,7 +12,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Page.h"
+#include "vorn/Memory/Page.h"
 
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Support/OutStream.h"

@@ -9,10 +9,10 @@
 
 #include "vorn/Memory/CodeFragmentManager.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Memory/PageTable.h"
-#include "vorn/Support/Assert.h"
 
 #include <cerrno>
 #include <cstring>
