@@ -17,24 +17,10 @@ set(VORN_PPC_BENCH_GUEST_DIR ${CMAKE_BINARY_DIR}/bench/guests/powerpc)
 set(VORN_PPC_BENCH_SHORT_GUESTS_e500)
 set(VORN_PPC_BENCH_SHORT_GUESTS_ppc750)
 if(VORN_PPC_GCC)
-  set(sources ${VORN_BENCH_SOURCE_DIR})
   set(here ${VORN_GUEST_SOURCE_DIR}/powerpc/bench)
   set(images)
   foreach(guest ${VORN_BENCH_GUESTS})
-    string(REPLACE ":" ";" guest ${guest})
-    list(GET guest 0 name)
-    list(GET guest 1 long)
-    list(GET guest 2 short)
-    set(kernels ${name})
-    list(LENGTH guest fields)
-    if(fields GREATER 3)
-      list(GET guest 3 kernels)
-      string(REPLACE "+" ";" kernels ${kernels})
-    endif()
-    set(kernelSources)
-    foreach(kernel ${kernels})
-      list(APPEND kernelSources ${sources}/${kernel}.c)
-    endforeach()
+    vorn_bench_guest_fields(${guest})
     # The formatter's doubles: the 750's FPU; the e500 has none, and the
     # cross compiler's libgcc no soft binary64 to link instead.
     set(doubles)
@@ -50,20 +36,21 @@ if(VORN_PPC_GCC)
       list(GET variant 0 file)
       list(GET variant 1 iterations)
       set(flags -DITERATIONS=${iterations} -DBENCH_KERNEL=${name}Kernel
-                -I${here} -I${sources} -fno-tree-loop-distribute-patterns)
+                -I${here} -I${VORN_BENCH_SOURCE_DIR}
+                -fno-tree-loop-distribute-patterns)
       if(NOT doubles)
         vorn_e500_guest(${VORN_PPC_BENCH_GUEST_DIR}/e500-${file}.elf
-                        SOURCES ${sources}/bench.c ${kernelSources}
+                        SOURCES ${VORN_BENCH_SOURCE_DIR}/bench.c ${sources}
                         FLAGS ${flags}
-                        DEPENDS ${here}/sig.h ${sources}/bench.h
+                        DEPENDS ${here}/sig.h ${VORN_BENCH_SOURCE_DIR}/bench.h
                         LINK_SCRIPT ${here}/e500.ld)
         list(APPEND images ${VORN_PPC_BENCH_GUEST_DIR}/e500-${file}.elf)
       endif()
       vorn_ppc750_guest(${VORN_PPC_BENCH_GUEST_DIR}/ppc750-${file}.elf
-                        SOURCES ${sources}/bench.c ${kernelSources}
+                        SOURCES ${VORN_BENCH_SOURCE_DIR}/bench.c ${sources}
                                 ${fpuSources}
                         FLAGS ${flags} ${fpuFlags}
-                        DEPENDS ${here}/sig.h ${sources}/bench.h
+                        DEPENDS ${here}/sig.h ${VORN_BENCH_SOURCE_DIR}/bench.h
                         LINK_SCRIPT ${here}/ppc750.ld ${doubles})
       list(APPEND images ${VORN_PPC_BENCH_GUEST_DIR}/ppc750-${file}.elf)
     endforeach()
