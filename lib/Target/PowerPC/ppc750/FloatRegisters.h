@@ -1,5 +1,4 @@
-//===- FloatRegisters.h - The 750's FPRs as binary64 and binary32 -*- C++
-//-*-===//
+//===- FloatRegisters.h - The 750's FPRs as binary64 and binary32 -*- C++ -*-===//
 //
 // FPRs hold binary64 images, read and written as binary32 through the
 // views of FloatViews.h. Register numbers are not checked.
@@ -10,7 +9,7 @@
 #define VORN_TARGET_POWERPC_PPC750_FLOATREGISTERS_H
 
 #include "Target/PowerPC/Common/FloatViews.h"
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 
 #include <cstdint>
 

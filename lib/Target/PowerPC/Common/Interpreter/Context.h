@@ -15,6 +15,7 @@
 #include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/RuntimeSupport.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/InstructionForms.h"
 
 #include <cstdint>
@@ -23,9 +24,6 @@
 namespace vorn {
 namespace powerpc {
 namespace interp {
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "a register's lower half is its first word");
 
 struct Ctx {
   cpu_t *cpu;
@@ -40,19 +38,11 @@ struct Ctx {
     cpu->i_pc = ip;
     cpu->Super.Super.Steps = steps;
   }
-  /// The lower half of a register, read and written as a word of its own
-  /// (the host is little-endian): no read of the upper half to merge.
-  VORN_PPC_INLINE uint32_t r(unsigned i) const {
-    uint32_t v;
-    std::memcpy(&v, &cpu->gpr[i], sizeof v);
-    return v;
-  }
+  VORN_PPC_INLINE uint32_t r(unsigned i) const { return cpu->gpr[i]; }
   /// rA, or 0 for register 0 in an address.
   VORN_PPC_INLINE uint32_t ra0(unsigned i) const { return i ? r(i) : 0; }
-  /// 32-bit instructions leave the upper half of the register.
-  VORN_PPC_INLINE void set(unsigned i, uint32_t v) const {
-    std::memcpy(&cpu->gpr[i], &v, sizeof v);
-  }
+  /// 32-bit instructions leave the upper half of an SPE register.
+  VORN_PPC_INLINE void set(unsigned i, uint32_t v) const { cpu->gpr[i] = v; }
   /// Continues at \p target: within the page by slot arithmetic, else
   /// through the rebind slot.
   VORN_PPC_INLINE void jump(uint32_t target) {
@@ -132,7 +122,7 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   c.atc = emu__getCurrentAtc(cpu);
   bool pending = (cpu->Irq == 0 && (v & MsrEE)) ||
                  (cpu->Irq == 1 && (v & MsrCE)) ||
-                 ((v & MsrEE) && decrementerAsserted(cpu));
+                 ((v & MsrEE) && cpu_decrementerAsserted(cpu));
   if (pending)
     cpu->Super.Super.NextEvent = c.steps;
   // The controller may raise a request under the new MSR; an accepted one
