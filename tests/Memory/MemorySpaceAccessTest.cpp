@@ -573,6 +573,59 @@ TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
   EXPECT_FALSE(cfm->translationHeldBack(0, 0x100));
 }
 
+// Stores from code on other pages (no self-modifying mark) drop every
+// processor's decoded code and translations of the page each time; while
+// a processor keeps getting the page translated again between them, the
+// eighth such drop within 65536 steps of the one before backs that
+// processor's translation of the page off, as rewrites of its code do.
+// Drops far apart, and drops of a page it keeps no translation of, count
+// nothing.
+TEST_F(AccessTest, StoresFromElsewhereThatKeepDroppingAPageBackItOff) {
+  using vorn::memory::CodeFragment;
+  Ms = space("ms5", 2);
+  ASSERT_EQ(map(Ms, 0x0, 0x1000, memory("Ram", "ram13", 0x1000)), 0);
+  TestCpu *cpus[2] = {testCpu(Ms, "cpu0", 0), testCpu(Ms, "cpu1", 1)};
+  vorn::memory::CodeFragmentManager *cfm = Ms->CodeFragments;
+  ASSERT_NE(cfm, nullptr);
+  // The page's code runs (and is translated for \p cpu) before the store.
+  auto runThenStore = [&](int translated) {
+    for (TestCpu *cpu : cpus) {
+      vorn_MemTransaction f = transaction(0x100, 2, 0, &cpu->Head.Super.Super);
+      accessOf(&Ms->Super)->fetch(Ms, &f);
+    }
+    if (translated >= 0) {
+      CodeFragment *c = cfm->reserveFragment(translated, 0x100);
+      EXPECT_NE(c->reserveCode(translated, *cfm, 64), nullptr);
+      c->GuestBytes = 8;
+      cfm->coverFragment(translated, *c);
+    }
+    vorn_MemTransaction w =
+        transaction(0x800, 2, 1, &cpus[0]->Head.Super.Super);
+    accessOf(&Ms->Super)->write(Ms, &w);
+    EXPECT_EQ(cfm->findFragment(0, 0x100), nullptr) << "the page's code goes";
+    EXPECT_EQ(cfm->findFragment(1, 0x100), nullptr);
+  };
+  int64_t &steps1 = cpus[1]->Head.Super.Steps;
+
+  for (int i = 0; i < 20; ++i)
+    runThenStore(-1);
+  EXPECT_FALSE(cfm->translationHeldBack(0, 0x100)) << "nothing translated";
+  for (int i = 0; i < 20; ++i) {
+    steps1 += 0x10001;
+    runThenStore(1);
+  }
+  EXPECT_FALSE(cfm->translationHeldBack(1, 0x100)) << "drops far apart";
+  steps1 += 0x10001;
+  for (int i = 0; i < 7; ++i) {
+    runThenStore(1);
+    steps1 += 0x10000;
+  }
+  EXPECT_FALSE(cfm->translationHeldBack(1, 0x100));
+  runThenStore(1);
+  EXPECT_TRUE(cfm->translationHeldBack(1, 0x100)) << "the eighth drop";
+  EXPECT_FALSE(cfm->translationHeldBack(0, 0x100)) << "its own count";
+}
+
 TEST_F(AccessTest, ByteReadsUseTheLargestUnitTheAddressAllows) {
   uint8_t dst[4] = {0xee, 0xee, 0xee, 0xee};
   ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, dst, 0x80000100, 3, 0), 3);
