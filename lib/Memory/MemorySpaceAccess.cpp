@@ -442,8 +442,7 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
       // loses its translations at each of them: such drops close together
       // back the page's translation off as rewrites do, so that it is not
       // translated again each time only to be dropped.
-      uint64_t dropped =
-          page->noteCodeRewrite(int(i), *ms->CodeFragments, steps);
+      uint64_t dropped = page->noteCodeDrop(int(i), *ms->CodeFragments, steps);
       dropped += page->dropFragmentsOver(
           int(i), *ms->CodeFragments, page->PhysicalAddress,
           page->PhysicalAddress + Page::Size - 1);
