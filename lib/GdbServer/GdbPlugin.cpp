@@ -422,6 +422,9 @@ public:
           vorn_debuggerCont();
         }
       });
+    // A ^C kept from before the server began ends it as one now would.
+    if (vorn::interruptedBeforeRun(0.0))
+      interruptServe(SIGINT);
   }
   ~ServeInterrupt() {
     if (Installed)
