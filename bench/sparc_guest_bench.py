@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Runs the compute guests of bench/guests/sparc on the LEON3 board and, when
-qemu-system-sparc is installed, on QEMU's leon3_generic machine, in
-alternating runs pinned to one host core; prints per guest the guest
-instructions executed, the best wall time of each, vorn's MIPS and the ratio
-of the two times, and checks that both printed the same checksum line.
+"""Runs the compute guests of tests/guests/sparc/bench (built into
+build/bench/guests/sparc) on the LEON3 board and, when qemu-system-sparc is
+installed, on QEMU's leon3_generic machine, in alternating runs pinned to
+one host core; prints per guest the guest instructions executed, the best
+wall time of each, vorn's MIPS and the ratio of the two times, and checks
+that both printed the same checksum line.
 vorn runs each guest with hot code translated (as the board makes the
 processor) and with the interpreter alone, and prints both, their ratio and
 each side's peak memory, which must stay under 32 MiB; --translation on or

@@ -1,7 +1,17 @@
 # The one rule that builds guest programs with a cross compiler, and the
 # SPARC and LEON3 forms of it that the tests and examples use.
 find_program(VORN_SPARC_GCC sparc64-linux-gnu-gcc)
-set(VORN_LEON3_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/sparc)
+# The one tree of guest programs, by architecture and board.
+set(VORN_GUEST_SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/guests)
+set(VORN_LEON3_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/sparc/leon3)
+# The macros the start files of the SPARC guests share: the window trap
+# handlers and the flat register model's entry.
+set(VORN_SPARC_START_HEADERS ${VORN_GUEST_SOURCE_DIR}/sparc/windows.h
+    ${VORN_GUEST_SOURCE_DIR}/sparc/flat_entry.h)
+# The check that fails the build of a SPARC image that is not plain V8 (and,
+# with -DMODE=v7 and OBJDUMP, of one holding a word V7 lacks).
+find_program(VORN_SPARC_READELF sparc64-linux-gnu-readelf)
+set(VORN_SPARC_IMAGE_CHECK ${VORN_GUEST_SOURCE_DIR}/sparc/check_v8.cmake)
 # LEON3 programs in assembly alone, each with its own link script.
 set(VORN_LEON3_ASM_FLAGS -mcpu=leon3 -Wa,-Aleon -fno-pic -no-pie -nostdlib
     -gdwarf-4 -Wl,--build-id=none)
@@ -55,16 +65,29 @@ endfunction()
 # (callers test VORN_SPARC_GCC). The compiler defaults to PIE and then runs
 # the assembler with -K PIC, which turns "set sym, %reg" into GOT
 # relocations that a -no-pie link resolves to the symbol's GOT offset, not
-# its address; -fno-pic keeps them %hi/%lo of the address.
+# its address; -fno-pic keeps them %hi/%lo of the address. Each image
+# depends on the start files' shared macros, and is checked to be plain V8
+# code (VORN_SPARC_IMAGE_CHECK) unless the caller gives a check of its own
+# (THEN) or marks it V8PLUS, an image made to hold V9 words.
 function(vorn_sparc_guest image)
-  if(VORN_SPARC_GCC)
-    vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 -fno-pic ${ARGN})
+  if(NOT VORN_SPARC_GCC)
+    return()
   endif()
+  cmake_parse_arguments(S "V8PLUS" "" "" ${ARGN})
+  set(check)
+  list(FIND S_UNPARSED_ARGUMENTS THEN then)
+  if(then EQUAL -1 AND NOT S_V8PLUS AND VORN_SPARC_READELF)
+    set(check THEN ${CMAKE_COMMAND} -DREADELF=${VORN_SPARC_READELF}
+              -DIMAGE=${image} -P ${VORN_SPARC_IMAGE_CHECK})
+  endif()
+  vorn_guest(${image} COMPILER ${VORN_SPARC_GCC} -m32 -fno-pic
+             ${S_UNPARSED_ARGUMENTS} ${check}
+             DEPENDS ${VORN_SPARC_START_HEADERS} ${VORN_SPARC_IMAGE_CHECK})
 endfunction()
 
 # vorn_leon3_guest(<output.elf> SOURCES <file>... [FLAGS <flag>...])
 # Links a bare-metal LEON3 program for RAM at 0x40000000, with the start-up
-# code and UART helpers of the guests in tests/guests/sparc; optimised, in
+# code and UART helpers of the guests in tests/guests/sparc/leon3; optimised, in
 # the flat register model, unless FLAGS gives the code-generation flags.
 function(vorn_leon3_guest image)
   cmake_parse_arguments(G "" "" "SOURCES;FLAGS" ${ARGN})
@@ -83,9 +106,11 @@ endfunction()
 
 # The e500 (PowerPC e500v2) form: bare-metal programs for RAM at 0x00100000
 # with the start-up code, interrupt vectors and output buffer of the guests
-# in tests/guests/e500; does nothing without the cross compiler.
+# in tests/guests/powerpc/e500; does nothing without the cross compiler.
 find_program(VORN_PPC_GCC powerpc-linux-gnu-gcc)
-set(VORN_E500_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/e500)
+set(VORN_E500_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/powerpc/e500)
+# The start-up macros of the e500 and 750 start files.
+set(VORN_PPC_START_H ${VORN_GUEST_SOURCE_DIR}/powerpc/guest_start.h)
 
 # vorn_e500_guest(<output.elf> SOURCES <file>...)
 function(vorn_e500_guest image)
@@ -103,7 +128,7 @@ function(vorn_e500_guest image)
     LINK_SCRIPT ${rt}/e500.ld
     SOURCES ${rt}/start.S ${rt}/out.c ${rt}/show.c ${G_SOURCES}
     LIBS -lgcc
-    DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h
+    DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h ${VORN_PPC_START_H}
     COMMENT "Linking e500 guest ${name}")
 endfunction()
 
@@ -129,14 +154,14 @@ function(vorn_e500_spe_guest image)
     LINK_SCRIPT ${rt}/e500.ld
     SOURCES ${rt}/spe_start.S ${rt}/start.S ${rt}/out.c ${rt}/spe_show.c
             ${G_SOURCES}
-    DEPENDS ${rt}/out.h ${rt}/spe.h
+    DEPENDS ${rt}/out.h ${rt}/spe.h ${VORN_PPC_START_H}
     COMMENT "Linking e500 SPE guest ${name}")
 endfunction()
 
 # vorn_ppc750_guest(<output.elf> [HARD_FLOAT] SOURCES <file>...): a 750
-# guest with the start-up of tests/guests/ppc750 and the text output of the
+# guest with the start-up of tests/guests/powerpc/ppc750 and the text output of the
 # e500 guests; HARD_FLOAT compiles for the 750's floating-point unit.
-set(VORN_PPC750_RUNTIME_DIR ${CMAKE_SOURCE_DIR}/tests/guests/ppc750)
+set(VORN_PPC750_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/powerpc/ppc750)
 function(vorn_ppc750_guest image)
   cmake_parse_arguments(G "HARD_FLOAT" "" "SOURCES" ${ARGN})
   if(NOT VORN_PPC_GCC)
@@ -156,6 +181,6 @@ function(vorn_ppc750_guest image)
     LINK_SCRIPT ${rt}/ppc750.ld
     SOURCES ${rt}/start.S ${VORN_E500_RUNTIME_DIR}/out.c ${G_SOURCES}
     LIBS -lgcc
-    DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h
+    DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h ${VORN_PPC_START_H}
     COMMENT "Linking 750 guest ${name}")
 endfunction()

@@ -39,6 +39,20 @@ function(vorn_add_unittest name)
     PROPERTIES ENVIRONMENT "VORN_TEST_TMP=${CMAKE_BINARY_DIR}/tests/tmp")
 endfunction()
 
+# Test code that several test executables link, compiled once as they
+# compile their own: position independent as an executable is, with the
+# tests' options and precompiled headers. Executables take it as
+# $<TARGET_OBJECTS:name>.
+function(vorn_add_test_objects name)
+  add_library(${name} OBJECT ${ARGN})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${name} PRIVATE -fPIE)
+  target_link_libraries(${name} PRIVATE VORNSupport GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/lib)
+  vorn_test_compile_options(${name})
+  vorn_test_precompiled_headers(${name})
+endfunction()
+
 # A SPARC variant plug-in, VORN<name> (load name <name>): the variant's
 # SOURCES, its plug-in ENTRY (the file with vorn_pluginInit), the objects of
 # its MEMORY_PATHS ("Mmu" or "PassThrough"), any further OBJECTS and the

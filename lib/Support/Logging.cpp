@@ -20,10 +20,10 @@
 #include "vorn/Logging.h"
 #include "Support/LoggingEngine.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Configuration.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 #include "vorn/Time.h"
 
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "Support/LoggingEngine.h"
 
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 

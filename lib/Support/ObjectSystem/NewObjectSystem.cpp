@@ -15,8 +15,8 @@
 
 #include "vorn/Support/NewObjectSystem.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Cpu.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/ObjectUse.h"
 #include "vorn/Support/OutStream.h"

@@ -3,8 +3,8 @@
 # isa/ tests instruction behaviour case by case, compiled/ runs compiled C
 # (windows, 64-bit division, hard floating point, atomics, MAC). Each
 # image's expected console output is <suite>/expected/<name>.out;
-# make_signatures.sh made those that QEMU can show, expected/HAND.md
-# explains the others.
+# "make_expected.sh signature" made those that QEMU can show,
+# expected/HAND.md explains the others.
 set(VORN_SIGNATURE_ISA
   divide tagged window branch rett traps priv userasi align alignstrict
   atomic asi fpu fpreg cop cpop oddpair mac mmu smc irq)
@@ -28,19 +28,13 @@ if(VORN_SPARC_GCC)
     endif()
     foreach(name ${VORN_SIGNATURE_${upper}})
       set(image ${VORN_SIGNATURE_GUEST_DIR}/${suite}/${name}.elf)
-      set(check)
-      if(VORN_SPARC_READELF)
-        set(check THEN ${CMAKE_COMMAND} -DREADELF=${VORN_SPARC_READELF}
-                  -DIMAGE=${image} -P ${dir}/sig/check_v8.cmake)
-      endif()
       vorn_sparc_guest(${image}
         FLAGS -mcpu=leon3 -O2 -fno-math-errno -fno-pic -no-pie -nostdlib
               -gdwarf-4 -Wall -Wextra -I${dir}/sig -I${dir}/isa
               -Wl,--build-id=none
         LINK_SCRIPT ${dir}/sig/sig.ld
         SOURCES ${runtime} ${extra} ${dir}/${suite}/${name}.c LIBS -lgcc
-        ${check}
-        DEPENDS ${headers} ${dir}/sig/check_v8.cmake
+        DEPENDS ${headers}
         COMMENT "Linking signature guest ${suite}/${name}.elf")
       list(APPEND images ${image})
       list(APPEND VORN_SIGNATURE_IMAGES ${suite}/${name})

@@ -65,7 +65,7 @@ if(VORN_SPARC_GCC)
     COMMAND bash ${VORN_TRANSLATED_HARNESS}/run_signature.sh
             $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/leon3.vorn
             ${VORN_TRANSLATED_HARNESS}/run_signature.vorn ${decimalCarry}
-            ${CMAKE_CURRENT_SOURCE_DIR}/sparc/expected/decimal_carry.out)
+            ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/expected/decimal_carry.out)
   set_tests_properties(guest.leon3.decimal_carry PROPERTIES TIMEOUT 120
                        SKIP_RETURN_CODE 77)
   foreach(name hello timer compute uart_done upset_read gdbprog

@@ -431,6 +431,11 @@ public:
            ((word >> 25) & 0x1f) == 0 && (rs1 == 15 || rs1 == 31) &&
            (offset == 0x2008 || offset == 0x200c);
   }
+  /// Whether instruction \p word is a call, whose word holds its target.
+  static bool isCall(uint32_t word) { return word >> 30 == 1; }
+  /// Whether instruction \p word is retl, the return of a routine that
+  /// keeps its caller's window: jmpl %o7 + 8, %g0.
+  static bool leafReturns(uint32_t word) { return word == 0x81c3e008u; }
   /// Whether instruction \p word makes all of icc from its operands alone,
   /// with no trap: the cc forms of add, and, or, xor, sub, andn, orn and
   /// xnor.
@@ -610,6 +615,11 @@ public:
   /// through its delay slot, a nop in the block, which neither calls out
   /// nor traps: then nothing reads the record's copy, JmplLoadTarget.
   bool slotKeepsJumpTarget(const InstructionState &state) const;
+  /// After the delay slot of a routine's return whose call the block went
+  /// on from (Runtime::returnsToCall), with the target in eax: the exit to
+  /// the call's return point at page offset \p backOffset when the target
+  /// is that, else on to the code after.
+  void emitReturnToCall(InstructionState &state, uint32_t backOffset);
 
   /// Adds one to the 64-bit counter at \p statisticOffset of the
   /// processor's statistics, changing no host register and no host flag:
@@ -618,12 +628,36 @@ public:
 
 private:
   asmjit::x86::Assembler &as();
-  /// The fast path's tag compare, page access and the slow path's call.
-  void emitDataAccess(InstructionState &state, RegSize size, bool store,
-                      asmjit::x86::Gp reg, const asmjit::Imm *constant,
-                      asmjit::x86::Gp address, uint64_t liveRegs,
-                      bool isSigned, bool addressDies,
-                      const asmjit::x86::Mem *sum);
+  /// A load or store of translated code (TargetHelpersMemoryAccess.cpp).
+  struct DataAccess;
+  /// The fast path's tag compare, page access and the slow path's call,
+  /// in the steps below.
+  void emitDataAccess(InstructionState &state, DataAccess &access);
+  /// Its table, flip, hint and the hit it may share; no code.
+  void planDataAccess(const InstructionState &state, DataAccess &access);
+  /// The address made from its sum, if it has one.
+  void emitAddressSum(const DataAccess &access);
+  void emitAddressToRcx(const DataAccess &access);
+  /// eax = the offset in the set of the entry of \p address.
+  void emitAtcEntryOffset(asmjit::x86::Gp address);
+  /// The entry's tag compared with the address's, a miss to its path.
+  void emitTagCompare(const DataAccess &access);
+  void emitAtcHitCount(bool store);
+  /// A hinted access in its loop's page run, with no check: false when
+  /// it is in none.
+  bool emitPageRunAccess(const InstructionState &state,
+                         const DataAccess &access);
+  /// The compare with the hint's copy of the entry, and the lookup that
+  /// refills the copy in the cold section; the datum's offset in rcx.
+  asmjit::x86::Gp emitHintedLookup(const DataAccess &access);
+  /// The entry's lookup; the register that places the datum.
+  asmjit::x86::Gp emitEntryLookup(const DataAccess &access);
+  /// The datum at rax plus \p at loaded or stored.
+  void emitDatum(const DataAccess &access, asmjit::x86::Gp at);
+  /// The miss's call out to the processor model in the cold section, and
+  /// the poisoned rcx where the access leaves a hit.
+  void emitAccessMiss(InstructionState &state, const DataAccess &access,
+                      bool leavesHit);
   /// The value or constant into rdx, zero-extended from the access width.
   void emitValueToRdx(RegSize size, asmjit::x86::Gp value,
                       const asmjit::Imm *constant);

@@ -24,8 +24,8 @@
 #include "Target/Common/Runtime/HitTracking.h"
 #include "Target/Common/Runtime/Regalloc.h"
 
-#include "vorn/Memory/MemAccess.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/MemAccess.h"
+#include "vorn/Assert.h"
 #include "vorn/MemTransaction.h"
 
 #include <asmjit/x86.h>
@@ -175,6 +175,10 @@ public:
   bool continuePath(InstructionState &state, uint32_t nextOffset);
   /// Whether the transfer being emitted is the block's side branch.
   bool isSideBranch(const InstructionState &state) const;
+  /// Whether the jump being emitted is the return of the routine that the
+  /// block's call goes on into (the block follows a call), and the page
+  /// offset of the call's return point, where the not-taken slot leads.
+  bool returnsToCall(const InstructionState &state, uint32_t &backOffset) const;
   /// Whether the transfer being emitted is a side branch whose taken way
   /// looks its target up at run time.
   bool sideLooksUp(const InstructionState &state) const;
@@ -323,7 +327,8 @@ public:
     /// The position of the branch it goes on past on the taken way only,
     /// leaving through the not-taken slot on the other, and the offset
     /// from the block's start of its target, whose words come after the
-    /// branch's delay slot.
+    /// branch's delay slot. For a call, the routine's return leaves
+    /// through the not-taken slot to the call's return point.
     uint32_t follow = NoSide;
     uint64_t followOffset = 0;
     /// A loop's outer round (or 0): the position of the instructions past

@@ -15,7 +15,7 @@
 #define VORN_TARGET_POWERPC_COMMON_BOOKE_H
 
 #include "Target/PowerPC/Common/PowerPCCpu.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 

@@ -23,7 +23,7 @@
 
 #include "Target/Common/PageUnits.h"
 #include "Target/PowerPC/Common/PowerPCCpu.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <cstring>

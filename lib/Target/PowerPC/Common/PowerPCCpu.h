@@ -25,8 +25,8 @@
 #include "vorn/Cpu.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/IrqIface.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/PredecodedSlot.h"
 

@@ -11,13 +11,13 @@
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
+#include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 
 #include <cstdlib>
 #include <limits>

@@ -7,10 +7,10 @@
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
+#include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Time.h"
 
 #include <csetjmp>

@@ -15,13 +15,13 @@
 #include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/e500/E500Mmu.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cinttypes>

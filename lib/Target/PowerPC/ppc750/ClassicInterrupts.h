@@ -12,7 +12,7 @@
 #define VORN_TARGET_POWERPC_PPC750_CLASSICINTERRUPTS_H
 
 #include "Target/PowerPC/Common/PowerPCCpu.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 

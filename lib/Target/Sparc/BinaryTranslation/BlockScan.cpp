@@ -48,6 +48,10 @@ constexpr unsigned kInnerBranches = 2, kInnerSkip = 8;
 /// on its taken way to the jump that ends the block.
 constexpr unsigned kFollowLength = 10;
 
+/// The most instructions of a routine, its return and that return's delay
+/// slot included, that a block ending with a call to it takes in.
+constexpr unsigned kCalleeLength = 16;
+
 /// The page data of the block at va/pa and its pre-decoded array, which
 /// the processor's probe entry takes; throws when there is none.
 const uint32_t *probePage(Runtime &rt, uint32_t va, uint64_t pa) {
@@ -112,7 +116,7 @@ private:
   void cutAtSide();
   bool followWords(uint64_t t, std::vector<uint32_t> &taken,
                    std::vector<const InstructionInfo *> &takenRecords,
-                   int &side) const;
+                   int &side, unsigned length) const;
   /// The block's first \p n words only, chainable.
   void keepFirst(size_t n);
 
@@ -443,9 +447,10 @@ void BlockScanner::takeBackPastSide() {
 /// False for any other.
 bool BlockScanner::followWords(
     uint64_t t, std::vector<uint32_t> &taken,
-    std::vector<const InstructionInfo *> &takenRecords, int &side) const {
+    std::vector<const InstructionInfo *> &takenRecords, int &side,
+    unsigned length) const {
   side = -1;
-  for (uint64_t a = t; a < t + 4 * uint64_t(kFollowLength); a += 4) {
+  for (uint64_t a = t; a < t + 4 * uint64_t(length); a += 4) {
     if (!samePage(a, pa) || rt.fragments->hasBreakpoint(a, 4))
       return false;
     uint32_t word = wordAt(a);
@@ -470,7 +475,9 @@ bool BlockScanner::followWords(
 }
 
 /// A block that ends with a conditional branch, where no way of it loops,
-/// goes on at the branch's target when the jump comes soon after it.
+/// goes on at the branch's target when the jump comes soon after it; one
+/// that ends with a call goes on into the routine called when that is
+/// straight code up to its return (Runtime::returnsToCall).
 void BlockScanner::followLast() {
   if (!(s.goesOn && s.chainAllowed && s.sideAt < 0 && s.records.size() >= 2 &&
         !anyInner(s.inner)))
@@ -478,17 +485,29 @@ void BlockScanner::followLast() {
   size_t last = s.records.size() - 1;
   const InstructionInfo *transfer = s.records[last - 1];
   uint64_t b = pa + 4 * uint64_t(last - 1);
-  if (!conditionalBranch(transfer) || s.records[last]->has(II_Branch) ||
+  bool call = BTTargetInfo::isCall(s.words[last - 1]) &&
+              transfer->branchTargetDecode && samePage(b + 8, pa);
+  if (!(conditionalBranch(transfer) || call) ||
+      s.records[last]->has(II_Branch) ||
       delaySlotType(transfer->flags) != DelaySlotExecuted)
     return;
   uint64_t t = targetOnPage(pa, transfer, b, s.words[last - 1]);
   std::vector<uint32_t> taken;
   std::vector<const InstructionInfo *> takenRecords;
   int side = -1;
+  // A routine called with no branch before its return, which is not in
+  // its page's last two words, whose exits profile the next page.
+  auto leafRoutine = [&] {
+    uint64_t back = t + 4 * uint64_t(taken.size() - 2);
+    return side < 0 && BTTargetInfo::leafReturns(taken[taken.size() - 2]) &&
+           (back & 0xfff) < 0xff8;
+  };
   // Apart from the words before, within the block's length: a target
   // among them is not fetched again.
   if (!samePage(t, pa) || !(t >= b + 8 || t < pa) ||
-      !followWords(t, taken, takenRecords, side) ||
+      !followWords(t, taken, takenRecords, side,
+                   call ? kCalleeLength : kFollowLength) ||
+      (call && !leafRoutine()) ||
       !(t >= b + 8 || t + 4 * taken.size() <= pa) ||
       s.records.size() + taken.size() > maxCount)
     return;

@@ -764,6 +764,19 @@ bool Runtime::isSideBranch(const InstructionState &state) const {
   return positionOf(state.branchOffset) == block.side;
 }
 
+bool Runtime::returnsToCall(const InstructionState &state,
+                            uint32_t &backOffset) const {
+  if (block.follow == BlockCode::NoSide ||
+      !BTTargetInfo::isCall(block.words[block.follow]))
+    return false;
+  uint32_t at = positionOf(state.branchOffset);
+  if (at + 2 != block.words.size() ||
+      !BTTargetInfo::leafReturns(block.words[at]))
+    return false;
+  backOffset = pageOffset(state, offsetOf(block.follow) + 8);
+  return true;
+}
+
 bool Runtime::sideLooksUp(const InstructionState &state) const {
   uint32_t at = positionOf(state.branchOffset);
   return at == block.lookupSide || (at == block.side && !block.sideSlot);

@@ -35,9 +35,9 @@
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
-#include "vorn/Support/Assert.h"
 
 #include <csetjmp>
 
@@ -325,70 +325,117 @@ void BTTargetInfo::emitLoadResult(RegSize size, x86::Gp out, bool isSigned) {
   }
 }
 
-void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
-                                  bool store, x86::Gp reg,
-                                  const Imm *constant, x86::Gp address,
-                                  uint64_t liveRegs, bool isSigned,
-                                  bool addressDies, const x86::Mem *sum) {
-  x86::Assembler &a = as();
-  const Regalloc &ra = runtime.regalloc;
-  Label miss = a.newLabel(), done = a.newLabel();
-  size_t table = store ? offsetof(vorn_ATC, writeEntries)
-                       : offsetof(vorn_ATC, readEntries);
-  bool counting = runtime.countAtcHitsAndMisses;
+/// A load or store being emitted: what its emitter asks for, then what
+/// planDataAccess decides of it.
+struct BTTargetInfo::DataAccess {
+  RegSize size;
+  bool store;
+  /// The register loaded, or the value stored where constant is null.
+  x86::Gp reg;
+  const Imm *constant;
+  /// A byte or halfword loaded is extended by its sign.
+  bool isSigned;
+  x86::Gp address;
+  uint64_t liveRegs;
+  bool addressDies;
+  /// What address is to hold and does not yet, or null.
+  const x86::Mem *sum;
 
+  /// The ATC table's offset in the set.
+  size_t table = 0;
+  /// The XOR that takes a byte or halfword to its host-order place.
+  uint32_t flip = 0;
+  /// The hint the access compares with, or -1.
+  int hint = -1;
+  /// An earlier access left its hit in rcx and rax (HitTracking.h).
+  bool shared = false;
+  /// The flip is made in the address register itself.
+  bool flipInPlace = false;
+  AccessKey key = AccessKey();
+  Label miss = Label(), done = Label();
+
+  bool hinted() const { return hint >= 0; }
+};
+
+namespace {
+
+/// A hint's copy of its entry's tag, XORed with the flip, and of its page
+/// data.
+x86::Mem hintTagCopy(int hint) {
+  return x86::qword_ptr(x86::rbp, BTTargetInfo::AtcHintSlots + 16 * hint);
+}
+x86::Mem hintDataCopy(int hint) {
+  return x86::qword_ptr(x86::rbp, BTTargetInfo::AtcHintSlots + 16 * hint + 8);
+}
+
+} // namespace
+
+void BTTargetInfo::emitDataAccess(InstructionState &state, DataAccess &access) {
+  planDataAccess(state, access);
+  // A hinted hit needs the address in rcx alone; every other way, in its
+  // register.
+  if (!access.hinted())
+    emitAddressSum(access);
+  if (access.flipInPlace)
+    as().xor_(access.address.r32(), int32_t(access.flip));
+  x86::Gp at;
+  if (!access.hinted())
+    at = emitEntryLookup(access);
+  else if (emitPageRunAccess(state, access))
+    return;
+  else
+    at = emitHintedLookup(access);
+  emitDatum(access, at);
+  // A load into rax or into a register of the address leaves no hit.
+  const Regalloc &ra = runtime.regalloc;
+  unsigned loaded =
+      access.store ? 0xff : ra.pregs[access.reg.id()].registers[RS_32].id();
+  bool leavesHit = access.hinted() &&
+                   !(!access.store &&
+                     (loaded <= x86::Gp::kIdCx || access.key.reads(loaded)));
+  if (leavesHit)
+    runtime.assembler.setHit(access.key);
+  emitAccessMiss(state, access, leavesHit);
+}
+
+void BTTargetInfo::planDataAccess(const InstructionState &state,
+                                  DataAccess &access) {
+  access.miss = as().newLabel();
+  access.done = as().newLabel();
+  access.table = access.store ? offsetof(vorn_ATC, writeEntries)
+                              : offsetof(vorn_ATC, readEntries);
+  x86::Gp address = access.address;
+  const x86::Mem *sum = access.sum;
   VORN_ASSERT(address.id() != x86::Gp::kIdCx &&
-                  (constant || reg.id() != x86::Gp::kIdCx),
+                  (access.constant || access.reg.id() != x86::Gp::kIdCx),
               "rcx is the access's scratch");
   VORN_ASSERT(!sum || (sum->baseId() != x86::Gp::kIdCx &&
                        (!sum->hasIndex() || sum->indexId() != x86::Gp::kIdCx)),
               "rcx is the access's scratch");
   // An address that dies takes the byte or halfword's host-order place
   // itself: the bits the XOR flips are in neither the index nor the tag.
-  uint32_t flip = byteOffsetXor(size);
-  VORN_ASSERT(!(flip & tagMask(size)) &&
+  uint32_t flip = byteOffsetXor(access.size);
+  VORN_ASSERT(!(flip & tagMask(access.size)) &&
                   !((flip << (32 - 6)) & ((AtcEntries - 1) << 6)),
               "the flipped bits are outside the tag and the index");
+  access.flip = flip;
   // A loop's access takes a hint of its table and flip while its block
   // has one left, or the one it took on another way; a byte or halfword
   // access outside loops, the hint of its base register.
-  unsigned hintClass = hintClassOf(store, size);
-  int hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
+  unsigned hintClass = hintClassOf(access.store, access.size);
+  access.hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
   if (!atcHinted && flip)
-    hint = int(hintClass * AtcHintsPerClass +
-               vorn::sparc::sem::rs1Field(state.instr) % AtcHintsPerClass);
-  bool hinted = hint >= 0;
-  // A hinted hit needs the address in rcx alone; every other way, in its
-  // register.
-  auto makeAddress = [&] {
-    if (sum)
-      a.lea(address.r32(), *sum);
-  };
-  if (!hinted)
-    makeAddress();
-  bool flipInPlace = addressDies && flip && !hinted;
-  if (flipInPlace)
-    a.xor_(address.r32(), int32_t(flip));
-  x86::Mem tag = x86::dword_ptr(x86::rsi, x86::rax, 0,
-                                int32_t(table + offsetof(vorn_AtcEntry, Tag)));
-  // The rotation's wrapped low bits fall outside the index mask.
-  auto emitEntryOffset = [&] {
-    a.rorx(x86::eax, address.r32(), 12 - 6);
-    a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
-  };
-  auto emitCountHit = [&] {
-    if (counting)
-      emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
-                      : offsetof(vorn_ExecutionStatistics, AtcReadHits));
-  };
+    access.hint =
+        int(hintClass * AtcHintsPerClass +
+            vorn::sparc::sem::rs1Field(state.instr) % AtcHintsPerClass);
+  access.flipInPlace = access.addressDies && flip && !access.hinted();
   // An access whose address is made as an earlier one's, of the same table
   // and size, from host registers that nothing since wrote, finds that
   // access's hit in rcx and rax (HitTracking.h) unless its miss path left
   // rcx poisoned; then, and where the hit is another page's, its own check.
-  HitTrackingAssembler &tracker = runtime.assembler;
-  AccessKey key;
-  key.store = store;
-  key.size = uint8_t(size);
+  AccessKey &key = access.key;
+  key.store = access.store;
+  key.size = uint8_t(access.size);
   if (sum) {
     key.base = sum->hasBaseReg() ? uint8_t(sum->baseId()) : 0xff;
     key.index = sum->hasIndexReg() ? uint8_t(sum->indexId()) : 0xff;
@@ -397,165 +444,198 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, RegSize size,
   } else {
     key.base = uint8_t(address.id());
   }
-  bool shared = hinted && tracker.holdsHit(key);
-  // The datum at rax plus \p at.
-  auto emitAccessAt = [&](x86::Gp at) {
-    x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
-    // A byte or halfword is loaded into the whole register, so that the
-    // load waits for no earlier value of it.
-    bool narrow = size == RS_8 || size == RS_16;
-    if (!store && narrow && isSigned)
-      a.movsx(ra.pregs[reg.id()].registers[RS_32], cell);
-    else if (!store && narrow)
-      a.movzx(ra.pregs[reg.id()].registers[RS_32], cell);
-    else if (!store)
-      a.mov(ra.pregs[reg.id()].registers[size], cell);
-    else if (constant)
-      a.mov(cell, *constant);
-    else
-      a.mov(cell, ra.pregs[reg.id()].registers[size]);
-  };
-  x86::Gp at = address.r64();
-  if (hinted) {
-    // The copy's tag, XORed with the flip, turns the address into the
-    // datum's offset in the page data, leaving other bits set where the
-    // page or the alignment differs; an empty copy has its upper half set.
-    int32_t slot = AtcHintSlots + 16 * hint;
-    x86::Mem tagCopy = x86::qword_ptr(x86::rbp, slot);
-    x86::Mem dataCopy = x86::qword_ptr(x86::rbp, slot + 8);
-    // In a page run the head has checked the page; where the register
-    // holds the address, its addend places it.
-    const StridedAccess *run = pageRunAccess(state.pcOffset, hint);
-    if (run && run->addend && !sum) {
-      emitCountHit();
-      unsigned index = unsigned(run - pageRun.at);
-      a.mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(index)));
-      emitAccessAt(address.r64());
-      return;
-    }
-    if (run) {
-      if (sum)
-        a.lea(x86::ecx, *sum);
-      else
-        a.mov(x86::ecx, address.r32());
-      a.xor_(x86::rcx, tagCopy);
-      emitCountHit();
-      a.mov(x86::rax, dataCopy);
-      emitAccessAt(x86::rcx);
-      return;
-    }
-    Label check = a.newLabel(), lookup = a.newLabel(), hit = a.newLabel();
-    Section *hot = nullptr;
-    if (shared) {
-      a.test(x86::rcx, Imm(int32_t(tagMask(size))));
-      a.jnz(check);
-      hot = runtime.enterColdSection();
-    }
-    // The lookup comes back here.
-    tracker.forget();
-    a.bind(check);
-    if (sum)
-      a.lea(x86::ecx, *sum);
-    else
-      a.mov(x86::ecx, address.r32());
-    a.xor_(x86::rcx, tagCopy);
-    a.test(x86::rcx, Imm(int32_t(tagMask(size))));
-    a.jnz(lookup);
-    if (shared) {
-      a.mov(x86::rax, dataCopy);
-      a.jmp(hit);
-    } else {
-      hot = runtime.enterColdSection();
-    }
-    a.bind(lookup);
-    makeAddress();
-    emitEntryOffset();
-    a.mov(x86::ecx, address.r32());
-    a.and_(x86::ecx, int32_t(tagMask(size)));
-    a.cmp(x86::ecx, tag);
-    a.jne(miss);
-    if (flip)
-      a.xor_(x86::ecx, int32_t(flip));
-    a.mov(tagCopy, x86::rcx);
-    a.mov(x86::rcx,
-          x86::qword_ptr(x86::rsi, x86::rax, 0,
-                         int32_t(table + offsetof(vorn_AtcEntry, PageData))));
-    a.mov(dataCopy, x86::rcx);
-    a.jmp(check);
-    a.section(hot);
-    if (shared)
-      a.bind(hit);
-    emitCountHit();
-    if (!shared)
-      a.mov(x86::rax, dataCopy);
-    at = x86::rcx;
-  } else {
-    emitEntryOffset();
-    a.mov(x86::ecx, address.r32());
-    a.and_(x86::ecx, int32_t(tagMask(size)));
-    a.cmp(x86::ecx, tag);
-    a.jne(miss);
-    emitCountHit();
-    // The page data of address 0 plus the whole address (a 32-bit value,
-    // its upper half 0), of a byte or halfword its host-order place in the
-    // word, made in rcx.
-    a.mov(x86::rax,
-          x86::qword_ptr(x86::rsi, x86::rax, 0,
-                         int32_t(table + offsetof(vorn_AtcEntry, Addend))));
-    if (flip && !flipInPlace) {
-      a.mov(x86::ecx, address.r32());
-      a.xor_(x86::ecx, int32_t(byteOffsetXor(size)));
-      at = x86::rcx;
-    }
-  }
-  emitAccessAt(at);
-  // A load into rax or into a register of the address leaves no hit.
-  unsigned loaded = store ? 0xff : ra.pregs[reg.id()].registers[RS_32].id();
-  bool leavesHit = hinted && !(!store && (loaded <= x86::Gp::kIdCx ||
-                                          key.reads(loaded)));
-  if (leavesHit)
-    tracker.setHit(key);
-  Section *hot = runtime.enterColdSection();
+  access.shared = access.hinted() && runtime.assembler.holdsHit(key);
+}
 
-  a.bind(miss);
-  if (counting)
-    emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteMisses)
-                    : offsetof(vorn_ExecutionStatistics, AtcReadMisses));
+void BTTargetInfo::emitAddressSum(const DataAccess &access) {
+  if (access.sum)
+    as().lea(access.address.r32(), *access.sum);
+}
+
+void BTTargetInfo::emitAtcEntryOffset(x86::Gp address) {
+  // The rotation's wrapped low bits fall outside the index mask.
+  as().rorx(x86::eax, address.r32(), 12 - 6);
+  as().and_(x86::eax, int32_t((AtcEntries - 1) << 6));
+}
+
+void BTTargetInfo::emitAtcHitCount(bool store) {
+  if (runtime.countAtcHitsAndMisses)
+    emitCount(store ? offsetof(vorn_ExecutionStatistics, AtcWriteHits)
+                    : offsetof(vorn_ExecutionStatistics, AtcReadHits));
+}
+
+void BTTargetInfo::emitAddressToRcx(const DataAccess &access) {
+  if (access.sum)
+    as().lea(x86::ecx, *access.sum);
+  else
+    as().mov(x86::ecx, access.address.r32());
+}
+
+bool BTTargetInfo::emitPageRunAccess(const InstructionState &state,
+                                     const DataAccess &access) {
+  // In a page run the head has checked the page; where the register
+  // holds the address, its addend places it.
+  const StridedAccess *run = pageRunAccess(state.pcOffset, access.hint);
+  if (!run)
+    return false;
+  if (run->addend && !access.sum) {
+    emitAtcHitCount(access.store);
+    unsigned index = unsigned(run - pageRun.at);
+    as().mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(index)));
+    emitDatum(access, access.address.r64());
+    return true;
+  }
+  emitAddressToRcx(access);
+  as().xor_(x86::rcx, hintTagCopy(access.hint));
+  emitAtcHitCount(access.store);
+  as().mov(x86::rax, hintDataCopy(access.hint));
+  emitDatum(access, x86::rcx);
+  return true;
+}
+
+x86::Gp BTTargetInfo::emitHintedLookup(const DataAccess &access) {
+  // The copy's tag, XORed with the flip, turns the address into the
+  // datum's offset in the page data, leaving other bits set where the
+  // page or the alignment differs; an empty copy has its upper half set.
+  x86::Assembler &a = as();
+  HitTrackingAssembler &tracker = runtime.assembler;
+  x86::Mem tagCopy = hintTagCopy(access.hint);
+  x86::Mem dataCopy = hintDataCopy(access.hint);
+  uint32_t tagBits = tagMask(access.size);
+  Label check = a.newLabel(), lookup = a.newLabel(), hit = a.newLabel();
+  Section *hot = nullptr;
+  if (access.shared) {
+    a.test(x86::rcx, Imm(int32_t(tagBits)));
+    a.jnz(check);
+    hot = runtime.enterColdSection();
+  }
+  // The lookup comes back here.
+  tracker.forget();
+  a.bind(check);
+  emitAddressToRcx(access);
+  a.xor_(x86::rcx, tagCopy);
+  a.test(x86::rcx, Imm(int32_t(tagBits)));
+  a.jnz(lookup);
+  if (access.shared) {
+    a.mov(x86::rax, dataCopy);
+    a.jmp(hit);
+  } else {
+    hot = runtime.enterColdSection();
+  }
+  // The entry copied into the hint.
+  a.bind(lookup);
+  emitAddressSum(access);
+  emitAtcEntryOffset(access.address);
+  emitTagCompare(access);
+  if (access.flip)
+    a.xor_(x86::ecx, int32_t(access.flip));
+  a.mov(tagCopy, x86::rcx);
+  a.mov(x86::rcx, x86::qword_ptr(x86::rsi, x86::rax, 0,
+                                 int32_t(access.table +
+                                         offsetof(vorn_AtcEntry, PageData))));
+  a.mov(dataCopy, x86::rcx);
+  a.jmp(check);
+  a.section(hot);
+  if (access.shared)
+    a.bind(hit);
+  emitAtcHitCount(access.store);
+  if (!access.shared)
+    a.mov(x86::rax, dataCopy);
+  return x86::rcx;
+}
+
+void BTTargetInfo::emitTagCompare(const DataAccess &access) {
+  x86::Mem tag =
+      x86::dword_ptr(x86::rsi, x86::rax, 0,
+                     int32_t(access.table + offsetof(vorn_AtcEntry, Tag)));
+  as().mov(x86::ecx, access.address.r32());
+  as().and_(x86::ecx, int32_t(tagMask(access.size)));
+  as().cmp(x86::ecx, tag);
+  as().jne(access.miss);
+}
+
+x86::Gp BTTargetInfo::emitEntryLookup(const DataAccess &access) {
+  emitAtcEntryOffset(access.address);
+  emitTagCompare(access);
+  emitAtcHitCount(access.store);
+  // The page data of address 0 plus the whole address (a 32-bit value,
+  // its upper half 0), of a byte or halfword its host-order place in the
+  // word, made in rcx.
+  as().mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0,
+                                    int32_t(access.table +
+                                            offsetof(vorn_AtcEntry, Addend))));
+  if (!access.flip || access.flipInPlace)
+    return access.address.r64();
+  as().mov(x86::ecx, access.address.r32());
+  as().xor_(x86::ecx, int32_t(access.flip));
+  return x86::rcx;
+}
+
+void BTTargetInfo::emitDatum(const DataAccess &access, x86::Gp at) {
+  x86::Assembler &a = as();
+  RegSize size = access.size;
+  x86::Mem cell = x86::ptr(x86::rax, at, 0, 0, regSizeBytes(size));
+  if (access.constant) {
+    a.mov(cell, *access.constant);
+    return;
+  }
+  const PhysReg &reg = runtime.regalloc.pregs[access.reg.id()];
+  // A byte or halfword is loaded into the whole register, so that the
+  // load waits for no earlier value of it.
+  bool narrow = size == RS_8 || size == RS_16;
+  if (!access.store && narrow && access.isSigned)
+    a.movsx(reg.registers[RS_32], cell);
+  else if (!access.store && narrow)
+    a.movzx(reg.registers[RS_32], cell);
+  else if (!access.store)
+    a.mov(reg.registers[size], cell);
+  else
+    a.mov(cell, reg.registers[size]);
+}
+
+void BTTargetInfo::emitAccessMiss(InstructionState &state,
+                                  const DataAccess &access, bool leavesHit) {
+  x86::Assembler &a = as();
+  Section *hot = runtime.enterColdSection();
+  a.bind(access.miss);
+  if (runtime.countAtcHitsAndMisses)
+    emitCount(access.store ? offsetof(vorn_ExecutionStatistics, AtcWriteMisses)
+                           : offsetof(vorn_ExecutionStatistics, AtcReadMisses));
   emitCpuUpdateForCall(state);
-  runtime.spillBeforeCall(liveRegs);
-  emitAddressToEsi(address);
-  if (flipInPlace)
-    a.xor_(x86::esi, int32_t(flip));
-  if (store) {
-    emitValueToRdx(size, reg, constant);
-    a.mov(x86::ecx, uint32_t(size));
+  runtime.spillBeforeCall(access.liveRegs);
+  emitAddressToEsi(access.address);
+  if (access.flipInPlace)
+    a.xor_(x86::esi, int32_t(access.flip));
+  if (access.store) {
+    emitValueToRdx(access.size, access.reg, access.constant);
+    a.mov(x86::ecx, uint32_t(access.size));
     a.mov(x86::r8, state.blockPa);
     // As the interpreter's store: into the page of the running code only
     // the written words lose their decoded and translated forms; a plain
     // code write would drop every block of the page, this one included.
     a.call(Imm(reinterpret_cast<void *>(&translatedStoreMiss)));
   } else if (writesLoadedValue(state.instr)) {
-    a.mov(x86::edx, uint32_t(size));
+    a.mov(x86::edx, uint32_t(access.size));
     a.mov(x86::ecx, state.instr);
     a.call(Imm(reinterpret_cast<void *>(&translatedLoadMiss)));
   } else {
-    a.mov(x86::edx, uint32_t(size));
+    a.mov(x86::edx, uint32_t(access.size));
     a.call(Imm(fn(&kvorn__memoryRead)));
   }
-  runtime.restoreAfterCall(liveRegs);
+  runtime.restoreAfterCall(access.liveRegs);
   emitStepsAfterCall();
   // The value's register may still hold the old value of its destination,
   // which the reload brings back: the value goes there after it.
   emitHeldRegistersReload();
-  if (!store)
-    emitLoadResult(size, reg, isSigned);
+  if (!access.store)
+    emitLoadResult(access.size, access.reg, access.isSigned);
   if (leavesHit) {
     a.mov(x86::ecx, -1);
-    tracker.setPoisoned();
+    runtime.assembler.setPoisoned();
   }
-  a.jmp(done);
+  a.jmp(access.done);
   a.section(hot);
-  a.bind(done);
+  a.bind(access.done);
 }
 
 namespace {
@@ -777,8 +857,9 @@ void BTTargetInfo::emitMemLoad(InstructionState &state, RegSize size,
                                bool addressDies, const x86::Mem *sum) {
   VORN_ASSERT(out.id() != asmjit::x86::rdx.id(),
               "out.id() != asmjit::x86::rdx.id()");
-  emitDataAccess(state, size, false, out, nullptr, address, liveRegs,
-                 isSigned, addressDies, sum);
+  DataAccess access{size,    false,    out,         nullptr, isSigned,
+                    address, liveRegs, addressDies, sum};
+  emitDataAccess(state, access);
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[out.id()].registers[RS_64], 32);
 }
@@ -789,8 +870,9 @@ void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
                                 const x86::Mem *sum) {
   if (size == RS_64)
     as().ror(runtime.regalloc.pregs[value.id()].registers[RS_64], 32);
-  emitDataAccess(state, size, true, value, nullptr, address, liveRegs, false,
-                 addressDies, sum);
+  DataAccess access{size,    true,     value,       nullptr, false,
+                    address, liveRegs, addressDies, sum};
+  emitDataAccess(state, access);
 }
 
 void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
@@ -798,8 +880,9 @@ void BTTargetInfo::emitMemStore(InstructionState &state, RegSize size,
                                 uint64_t liveRegs, bool addressDies,
                                 const x86::Mem *sum) {
   VORN_ASSERT(size != RS_64, "0 && \"cannot store 64 bit constants\"");
-  emitDataAccess(state, size, true, x86::Gp(), &value, address, liveRegs,
-                 false, addressDies, sum);
+  DataAccess access{size,    true,     x86::Gp(),   &value, false,
+                    address, liveRegs, addressDies, sum};
+  emitDataAccess(state, access);
 }
 
 void BTTargetInfo::emitExchange(InstructionState &state, RegSize size,

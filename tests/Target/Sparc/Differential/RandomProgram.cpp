@@ -438,10 +438,12 @@ private:
   }
 
   Piece randomPiece() {
-    switch (below(14)) {
+    switch (below(15)) {
     case 12:
     case 13:
       return tangledLoop();
+    case 14:
+      return leafCalls();
     case 0:
       return straight();
     case 1:
@@ -611,6 +613,32 @@ private:
     Protected = 1u << O0;
     delaySlot(p, Mix::Integer);
     Protected = 0;
+    return p;
+  }
+
+  // A routine that keeps its caller's window, called a few times: straight
+  // code up to its retl. At times it moves its return point past the word
+  // after the call's delay slot, which its callers then skip.
+  Piece leafCalls() {
+    Piece p{"leaf calls", {}};
+    int routine = newLabel(), after = newLabel();
+    transfer(p, "ba_a", after);
+    word(p, nop());
+    label(p, routine);
+    fillers(p, below(12));
+    bool moved = chance(25);
+    if (moved)
+      word(p, aluRi("add_ri", O7, O7, 4));
+    word(p, encode("jmpl_ri", {rd(G0), rs1(O7), simm(8)}));
+    delaySlot(p);
+    label(p, after);
+    for (unsigned calls = 1 + below(3); calls > 0; --calls) {
+      transfer(p, "call", routine);
+      delaySlot(p);
+      if (moved)
+        fillers(p, 1);
+      fillers(p, below(3));
+    }
     return p;
   }
 

@@ -4,7 +4,8 @@
 // instruction-forms description that the variant has: pieces of code of a
 // few shapes (straight code, loops entered in the middle, two loops sharing
 // a branch, branches with loads, stores and other branches' targets in
-// their delay slots, deep calls, software traps, stores, swap and ldstub
+// their delay slots, deep calls, calls of routines that keep the caller's
+// window, software traps, stores, swap and ldstub
 // into the program's own code, strided accesses across page ends,
 // floating-point code with traps on and off, reads and writes of %y and
 // %psr), filled with random instructions. The same seed gives the same

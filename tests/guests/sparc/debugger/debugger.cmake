@@ -20,7 +20,7 @@ if(VORN_SPARC_GCC)
   foreach(name prog prog-plain prog-dwarf5)
     vorn_sparc_guest(${bindir}/${name}.elf
       FLAGS -mcpu=leon3 -mflat -O0 ${flags_${name}} -fno-pic -no-pie -nostdlib
-      LINK_SCRIPT ../leon3.ld SOURCES ../leon3_start.S prog.c
+      LINK_SCRIPT ../leon3/leon3.ld SOURCES ../leon3/leon3_start.S prog.c
       WORKING_DIRECTORY ${dir}
       COMMENT "Linking the debugger guest ${name}.elf")
   endforeach()

@@ -2,10 +2,10 @@
 # window handlers and UART A console of erc32_start.S and erc32_uart.c,
 # linked for RAM at 0x02000000, with V7 forms of the compiler's integer
 # helpers (../compiled/divdi3.c): the packaged 32-bit libgcc is V8+ code.
-# Each image is checked to hold V7 code alone (../sig/check_v8.cmake in its
+# Each image is checked to hold V7 code alone (../check_v8.cmake in its
 # V7 mode); the assembler takes V7 alone, so that neither the code nor its
 # alignment padding holds another word. compute is the LEON3 guest's
-# source, whose output QEMU gave (../expected/compute.out); the expected
+# source, whose output QEMU gave (../leon3/expected/compute.out); the expected
 # output of the others, worked out by hand, is in expected/ (see
 # expected/README.md: QEMU has no ERC32).
 set(VORN_ERC32_RUNTIME_DIR ${CMAKE_CURRENT_SOURCE_DIR}/sparc/erc32)
@@ -32,7 +32,7 @@ function(vorn_erc32_guest image)
   set(check)
   if(VORN_ERC32_CHECK)
     set(check THEN ${VORN_ERC32_CHECK} -DIMAGE=${image}
-              -P ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake)
+              -P ${VORN_SPARC_IMAGE_CHECK})
   endif()
   vorn_sparc_guest(${image}
     FLAGS -mcpu=v7 -Wa,-Av7 ${G_FLAGS} -fno-pic -no-pie -nostdlib -gdwarf-4
@@ -40,14 +40,13 @@ function(vorn_erc32_guest image)
           -I ${VORN_LEON3_RUNTIME_DIR}
     LINK_SCRIPT ${rt}/erc32.ld
     SOURCES ${rt}/erc32_start.S ${rt}/erc32_uart.c
-            ${VORN_LEON3_RUNTIME_DIR}/compiled/divdi3.c ${G_SOURCES}
+            ${VORN_GUEST_SOURCE_DIR}/sparc/compiled/divdi3.c ${G_SOURCES}
     ${check}
     DEPENDS ${rt}/erc32_regs.h ${VORN_LEON3_RUNTIME_DIR}/leon3_uart.h
-            ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake
     COMMENT "Linking ERC32 guest ${name}")
 endfunction()
 
-set(VORN_ERC32_GUESTS hello.c ../compute.c v7traps.c timer.c)
+set(VORN_ERC32_GUESTS hello.c ../leon3/compute.c v7traps.c timer.c)
 if(VORN_SPARC_GCC)
   set(images)
   foreach(source ${VORN_ERC32_GUESTS})
@@ -62,7 +61,7 @@ if(VORN_SPARC_GCC)
   list(APPEND images ${VORN_ERC32_GUEST_DIR}/intloop.elf)
   # A guest that never ends, for runs that ^C or a time bound ends.
   vorn_erc32_guest(${VORN_ERC32_GUEST_DIR}/forever.elf
-                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/forever.c)
+                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/forever.c)
   list(APPEND images ${VORN_ERC32_GUEST_DIR}/forever.elf)
   add_custom_target(vorn_erc32_guests ALL DEPENDS ${images})
 endif()
@@ -76,7 +75,7 @@ if(TARGET vorn_erc32_guests)
     get_filename_component(name ${source} NAME_WE)
     set(expected ${VORN_ERC32_RUNTIME_DIR}/expected/${name}.out)
     if(name STREQUAL "compute")
-      set(expected ${CMAKE_CURRENT_SOURCE_DIR}/sparc/expected/compute.out)
+      set(expected ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/expected/compute.out)
     endif()
     add_test(NAME erc32.guest_${name}
       COMMAND bash ${run} $<TARGET_FILE:vorn> ${expected}
@@ -117,7 +116,7 @@ if(VORN_SPARC_GCC)
       set(check)
       if(VORN_ERC32_CHECK)
         set(check THEN ${VORN_ERC32_CHECK} -DIMAGE=${image}
-                  -P ${dir}/sig/check_v8.cmake)
+                  -P ${VORN_SPARC_IMAGE_CHECK})
       endif()
       vorn_sparc_guest(${image}
         FLAGS -mcpu=v7 -Wa,-Av8 -DSIG_ERC32 -O2 -fno-math-errno -fno-pic
@@ -128,7 +127,6 @@ if(VORN_SPARC_GCC)
                 ${dir}/compiled/divdi3.c ${extra} ${dir}/${suite}/${name}.c
         ${check}
         DEPENDS ${dir}/sig/sig.h ${dir}/isa/isa.h ${dir}/isa/fp.h
-                ${dir}/sig/check_v8.cmake
         COMMENT "Linking ERC32 signature guest ${suite}/${name}.elf")
       list(APPEND images ${image})
       list(APPEND VORN_ERC32_SIGNATURE_IMAGES ${suite}/${name})
@@ -165,7 +163,7 @@ endif()
 # code multiplies with smul and umul, and the V8+ program (marked SPARC32+
 # for its V9 word); it runs on a copy, since it removes what it refuses.
 if(VORN_ERC32_CHECK AND TARGET vorn_leon3_guests)
-  set(check ${CMAKE_CURRENT_SOURCE_DIR}/sparc/sig/check_v8.cmake)
+  set(check ${VORN_SPARC_IMAGE_CHECK})
   # CMake wraps the message where the build directory's length puts it.
   set(s "[ \n]+")
   set(refused_compute "V7${s}code:${s}[0-9]+${s}words${s}V7${s}lacks.*\tsmul ")
@@ -181,3 +179,9 @@ if(VORN_ERC32_CHECK AND TARGET vorn_leon3_guests)
       TIMEOUT 60 PASS_REGULAR_EXPRESSION "${refused_${name}}")
   endforeach()
 endif()
+
+# The plug-in as the real vorn loads it: a script builds an ERC32, uses its
+# assembler and runs a word V7 lacks (output compared with the golden files
+# in scripts/).
+vorn_script_test(erc32.v7 ${VORN_ERC32_RUNTIME_DIR}/scripts v7
+  --run-commands v7.vs)

@@ -12,8 +12,7 @@
  * Before returning it brings the trapped window back into the registers
  * when the handler's calls spilled it; erc32Trap's result chooses between
  * running the trapped instruction again (0) and going on after it. */
-#define NWINDOWS 8
-#define WIM_MASK ((1 << NWINDOWS) - 1)
+#include "../windows.h"
 #define PSR_EF 0x1000
 #define PSR_PIL 0xf00
 #define PSR_S 0x80
@@ -56,59 +55,12 @@ trapTable:
 	.set	tt, tt + 1
 	.endr
 
-/* A SAVE found window CWP - 1 invalid; the trap runs in that window, with
- * %wim in %l3. Window CWP - 2, the oldest in the registers, goes to its
- * stack and becomes the invalid one, then the SAVE runs again. */
+/* Traps 5 and 6, with %wim read in their table entries (../windows.h). */
 windowOverflow:
-	mov	%g1, %l7
-	srl	%l3, 1, %g1
-	sll	%l3, NWINDOWS - 1, %l4
-	or	%l4, %g1, %g1
-	and	%g1, WIM_MASK, %g1
-	save
-	wr	%g1, %wim
-	nop
-	nop
-	nop
-	std	%l0, [%sp + 0]
-	std	%l2, [%sp + 8]
-	std	%l4, [%sp + 16]
-	std	%l6, [%sp + 24]
-	std	%i0, [%sp + 32]
-	std	%i2, [%sp + 40]
-	std	%i4, [%sp + 48]
-	std	%i6, [%sp + 56]
-	restore
-	mov	%l7, %g1
-	jmp	%l1
-	 rett	%l2
+	WINDOW_OVERFLOW
 
-/* A RESTORE found window CWP + 1 invalid; the trap runs in window
- * CWP - 1, with %wim in %l3. Window CWP + 1 is read back from its stack,
- * window CWP + 2 becomes the invalid one, then the RESTORE runs again. */
 windowUnderflow:
-	sll	%l3, 1, %l4
-	srl	%l3, NWINDOWS - 1, %l5
-	or	%l5, %l4, %l5
-	and	%l5, WIM_MASK, %l5
-	wr	%l5, %wim
-	nop
-	nop
-	nop
-	restore
-	restore
-	ldd	[%sp + 0], %l0
-	ldd	[%sp + 8], %l2
-	ldd	[%sp + 16], %l4
-	ldd	[%sp + 24], %l6
-	ldd	[%sp + 32], %i0
-	ldd	[%sp + 40], %i2
-	ldd	[%sp + 48], %i4
-	ldd	[%sp + 56], %i6
-	save
-	save
-	jmp	%l1
-	 rett	%l2
+	WINDOW_UNDERFLOW
 
 /* In the trap window: %l0 the PSR, %l1 and %l2 the trapped pc and npc, %l3
  * the TBR, %fp the trapped stack pointer. */
@@ -132,14 +84,7 @@ trapCommon:
 	nop
 	nop
 	nop
-	std	%l0, [%sp + 0]
-	std	%l2, [%sp + 8]
-	std	%l4, [%sp + 16]
-	std	%l6, [%sp + 24]
-	std	%i0, [%sp + 32]
-	std	%i2, [%sp + 40]
-	std	%i4, [%sp + 48]
-	std	%i6, [%sp + 56]
+	STORE_WINDOW
 	restore
 1:	mov	%l7, %g1
 	sub	%fp, FRAME, %sp
@@ -186,14 +131,7 @@ trapCommon:
 	nop
 	nop
 	restore
-	ldd	[%sp + 0], %l0
-	ldd	[%sp + 8], %l2
-	ldd	[%sp + 16], %l4
-	ldd	[%sp + 24], %l6
-	ldd	[%sp + 32], %i0
-	ldd	[%sp + 40], %i2
-	ldd	[%sp + 48], %i4
-	ldd	[%sp + 56], %i6
+	LOAD_WINDOW
 	save
 2:	tst	%l6
 	bne	3f

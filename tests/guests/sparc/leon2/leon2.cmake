@@ -1,7 +1,7 @@
 # The LEON2 guests, built for the LEON2 with the start-up code, trap table
 # and UART 1 console of leon2_start.S and leon2_uart.c, linked for RAM at
 # 0x40000000 in the flat register model. compute is the LEON3 guest's
-# source, whose output QEMU gave (../expected/compute.out); the expected
+# source, whose output QEMU gave (../leon3/expected/compute.out); the expected
 # output of the others, worked out by hand, is in expected/ (see
 # expected/README.md: QEMU has no LEON2 machine).
 set(VORN_LEON2_RUNTIME_DIR ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon2)
@@ -26,7 +26,7 @@ function(vorn_leon2_guest image)
     COMMENT "Linking LEON2 guest ${name}")
 endfunction()
 
-set(VORN_LEON2_GUESTS hello.c ../compute.c errata.c timer.c irq.c
+set(VORN_LEON2_GUESTS hello.c ../leon3/compute.c errata.c timer.c irq.c
     v8only.c psrcwp.c ioport.c)
 if(VORN_SPARC_GCC)
   set(images)
@@ -38,7 +38,7 @@ if(VORN_SPARC_GCC)
   endforeach()
   # A guest that never ends, for runs that ^C or a time bound ends.
   vorn_leon2_guest(${VORN_LEON2_GUEST_DIR}/forever.elf
-                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/forever.c)
+                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/forever.c)
   list(APPEND images ${VORN_LEON2_GUEST_DIR}/forever.elf)
   add_custom_target(vorn_leon2_guests ALL DEPENDS ${images})
 endif()
@@ -57,7 +57,7 @@ endif()
 # near the top of the 8 MiB of RAM.
 if(VORN_SPARC_GCC)
   set(image ${VORN_LEON2_GUEST_DIR}/gdbprog.elf)
-  vorn_leon2_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/gdbprog.c
+  vorn_leon2_guest(${image} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/gdbprog.c
                    FLAGS -mflat -O0 -g)
   set(spin ${VORN_LEON2_GUEST_DIR}/spin.elf)
   vorn_sparc_guest(${spin}
@@ -118,3 +118,9 @@ if(TARGET vorn_leon2_signature_guests)
                          SKIP_RETURN_CODE 77)
   endforeach()
 endif()
+
+# The plug-in as the real vorn loads it: a script builds a LEON2 with the
+# errata detector and runs software traps (output compared with the golden
+# files in scripts/).
+vorn_script_test(leon2.errata ${VORN_LEON2_RUNTIME_DIR}/scripts errata
+  --run-commands errata.vs)

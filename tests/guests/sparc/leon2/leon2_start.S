@@ -9,18 +9,12 @@
  * below the interrupted stack, keeping the globals and %y. leon2Trap
  * returns 0 to retry the trapped instruction (interrupts) or 1 to go on
  * after it (software traps, a skipped faulting instruction). */
+#include "../flat_entry.h"
+
 	.section .text.start, "ax"
 	.global _start
 _start:
-	rd	%psr, %g1
-	andn	%g1, 0x20, %g1		/* ET = 0 */
-	or	%g1, 0xf80, %g1		/* PIL = 15, S = 1 */
-	set	0x1000, %g2
-	or	%g1, %g2, %g1		/* EF = 1 */
-	andn	%g1, 0x1f, %g1		/* CWP = 0 */
-	wr	%g1, %psr
-	mov	2, %g1			/* window 1 invalid */
-	wr	%g1, %wim
+	ENTER_FLAT_SUPERVISOR
 	set	trapTable, %g1
 	wr	%g1, %tbr
 	nop

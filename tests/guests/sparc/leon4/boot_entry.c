@@ -1,6 +1,6 @@
 /* The start of a processor booted through the IRQ(A)MP's boot address
  * register: it records its index and the address it started at. */
-#include "leon4/boot_entry.h"
+#include "boot_entry.h"
 
 volatile unsigned bootedIndex = ~0u, bootedAt = ~0u;
 

@@ -6,7 +6,7 @@
  * register before and after, the index, and whether processor 1 started
  * at bootEntry. */
 #include "leon3_uart.h"
-#include "leon4/boot_entry.h"
+#include "boot_entry.h"
 
 #define MPSTATUS ((volatile unsigned *)0xFF904010u)
 #define BOOTADDRESS1 ((volatile unsigned *)0xFF904204u)

@@ -15,7 +15,7 @@
  *
  * Each line gives a register read back, or 1/0 for a relation. */
 #include "leon3_uart.h"
-#include "leon4/boot_entry.h"
+#include "boot_entry.h"
 
 #define IRQAMP(offset) ((volatile unsigned *)(0xFF904000u + (offset)))
 #define PENDING IRQAMP(0x004)

@@ -9,8 +9,8 @@ set(VORN_LEON4_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/leon4)
 if(VORN_SPARC_GCC)
   set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4)
   set(images)
-  foreach(source leon4/hello.c compute.c leon4/smp.c leon4/socregs.c
-                 leon4/bootaddr.c leon4/irqamp.c leon4/lastchars.c forever.c)
+  foreach(source leon4/hello.c leon3/compute.c leon4/smp.c leon4/socregs.c
+                 leon4/bootaddr.c leon4/irqamp.c leon4/lastchars.c leon3/forever.c)
     get_filename_component(name ${source} NAME_WE)
     set(image ${VORN_LEON4_GUEST_DIR}/${name}.elf)
     set(extra)
@@ -19,11 +19,11 @@ if(VORN_SPARC_GCC)
     endif()
     vorn_sparc_guest(${image}
       FLAGS -mcpu=leon3 -mflat -O2 -fno-pic -no-pie -nostdlib -gdwarf-4
-            -Wl,--build-id=none -I ${CMAKE_CURRENT_SOURCE_DIR}/sparc
+            -Wl,--build-id=none -I ${VORN_LEON3_RUNTIME_DIR}
       LINK_SCRIPT ${rt}/leon4.ld
       SOURCES ${rt}/leon4_start.S ${rt}/leon4_uart.c
               ${CMAKE_CURRENT_SOURCE_DIR}/sparc/${source} ${extra}
-      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3_uart.h
+      DEPENDS ${VORN_LEON3_RUNTIME_DIR}/leon3_uart.h
       COMMENT "Linking LEON4 guest ${name}")
     list(APPEND images ${image})
   endforeach()
@@ -55,4 +55,19 @@ if(VORN_SPARC_GCC)
               -DSYMBOL=go
               -P ${CMAKE_CURRENT_SOURCE_DIR}/sparc/check_set_address.cmake)
   endif()
+endif()
+
+# The leon4regs program, linked at 0 by binutils and booted by the real vorn
+# on a GR740-type processor with RAM at 0, an interrupt controller and a
+# timer unit at the chip's addresses (scripts/leon4regs.vs); what it stored
+# is compared with the golden files in scripts/ (scripts/HAND.md).
+if(VORN_SPARC_GCC)
+  set(rt ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon4)
+  set(elf ${VORN_LEON4_GUEST_DIR}/leon4regs.elf)
+  vorn_sparc_guest(${elf} FLAGS ${VORN_LEON3_ASM_FLAGS}
+    LINK_SCRIPT ${rt}/leon4regs.ld SOURCES ${rt}/leon4regs.S
+    COMMENT "Linking the LEON4 program leon4regs.elf")
+  add_custom_target(vorn_leon4_register_guests ALL DEPENDS ${elf})
+  vorn_script_test(leon4.registers ${rt}/scripts leon4regs
+    -D image=${elf} --run-commands leon4regs.vs)
 endif()

@@ -14,7 +14,7 @@
  *
  * After main the signature is written to the UART and the processor halts
  * by trapping with traps disabled (error mode). */
-#define NWINDOWS 8
+#include "../windows.h"
 #define PSR_EF 0x1000
 #define PSR_S 0x80
 #define PSR_PS 0x40
@@ -49,9 +49,8 @@ sigTrapTable:
 	.set	tt, tt + 1
 	.endr
 
-/* Window overflow: the SAVE found window CWP - 1 invalid. The trap runs in
- * that window; window CWP - 2 is written to its stack and becomes the
- * invalid one, then the SAVE is executed again. */
+/* Traps 5 and 6 (../windows.h), each counted in sigWindowTraps with its tt
+ * kept beside the count. */
 sigWindowOverflow:
 	sethi	%hi(sigWindowTraps), %l4
 	or	%l4, %lo(sigWindowTraps), %l4
@@ -63,32 +62,8 @@ sigWindowOverflow:
 	and	%l5, 0xff, %l5
 	st	%l5, [%l4 + 8]
 	rd	%wim, %l3
-	mov	%g1, %l7
-	srl	%l3, 1, %g1
-	sll	%l3, NWINDOWS - 1, %l4
-	or	%l4, %g1, %g1
-	and	%g1, 0xff, %g1
-	save
-	wr	%g1, %wim
-	nop
-	nop
-	nop
-	std	%l0, [%sp + 0]
-	std	%l2, [%sp + 8]
-	std	%l4, [%sp + 16]
-	std	%l6, [%sp + 24]
-	std	%i0, [%sp + 32]
-	std	%i2, [%sp + 40]
-	std	%i4, [%sp + 48]
-	std	%i6, [%sp + 56]
-	restore
-	mov	%l7, %g1
-	jmp	%l1
-	 rett	%l2
+	WINDOW_OVERFLOW
 
-/* Window underflow: the RESTORE found window CWP + 1 invalid. Window
- * CWP + 1 is read back from the stack of window CWP and window CWP + 2
- * becomes the invalid one, then the RESTORE is executed again. */
 sigWindowUnderflow:
 	sethi	%hi(sigWindowTraps), %l4
 	or	%l4, %lo(sigWindowTraps), %l4
@@ -100,28 +75,7 @@ sigWindowUnderflow:
 	and	%l5, 0xff, %l5
 	st	%l5, [%l4 + 12]
 	rd	%wim, %l3
-	sll	%l3, 1, %l4
-	srl	%l3, NWINDOWS - 1, %l5
-	or	%l5, %l4, %l5
-	and	%l5, 0xff, %l5
-	wr	%l5, %wim
-	nop
-	nop
-	nop
-	restore
-	restore
-	ldd	[%sp + 0], %l0
-	ldd	[%sp + 8], %l2
-	ldd	[%sp + 16], %l4
-	ldd	[%sp + 24], %l6
-	ldd	[%sp + 32], %i0
-	ldd	[%sp + 40], %i2
-	ldd	[%sp + 48], %i4
-	ldd	[%sp + 56], %i6
-	save
-	save
-	jmp	%l1
-	 rett	%l2
+	WINDOW_UNDERFLOW
 
 /* Any other trap: record it and go on after the trapping instruction. */
 sigTrapRecord:

@@ -23,7 +23,7 @@ if(VORN_SPARC_GCC)
   set(image ${VORN_UT700_GUEST_DIR}/spin.elf)
   vorn_sparc_guest(${image}
     FLAGS ${VORN_LEON3_ASM_FLAGS}
-    LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3.ld
+    LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/sparc/leon3/leon3.ld
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sparc/ut700/spin.S
     COMMENT "Linking UT700 guest spin")
   add_custom_target(vorn_ut700_spin_guest ALL DEPENDS ${image})

@@ -339,6 +339,24 @@ protected:
     EXPECT_EQ(f && f->Code.Data, kept);
   }
   static constexpr uint32_t Store = CodePage + 0x400;
+  struct StoreCase {
+    const char *written;
+    uint32_t offset;
+    bool kept;
+  };
+  /// storeFromElsewhere for each case, on the code page emptied and made
+  /// again by \p place.
+  template <typename Place>
+  void expectStores(const std::vector<StoreCase> &cases, Place place) {
+    // The space tells its processors of writes to their code.
+    ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
+    for (const StoreCase &c : cases) {
+      SCOPED_TRACE(c.written);
+      Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+      place();
+      storeFromElsewhere(c.offset, c.kept);
+    }
+  }
   /// Runs the block to the case's event and checks where it left: the trap
   /// or pc and npc, the registers and the steps.
   template <typename Case> void expectWayOut(const Case &c) {
@@ -539,19 +557,118 @@ TEST_F(FollowBoard, EachSlotRunsIntoItsTargetsBlock) {
 // A store to a word the block followed drops it; one to a word past both
 // of its parts leaves it.
 TEST_F(FollowBoard, AStoreToTheWordsFollowedDropsTheBlock) {
-  ASSERT_EQ(vorn_connect(&Ms->Super, "cpus", cpuObject(), "CpuIface"), 0);
-  struct Case {
-    const char *written;
-    uint32_t offset;
-    bool kept;
-  } cases[] = {{"a word past the block", 0x100, true},
-               {"the jump followed", Followed + 20, false}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.written);
-    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
-    placeFollowing();
-    storeFromElsewhere(c.offset, c.kept);
+  expectStores({{"a word past the block", 0x100, true},
+                {"the jump followed", Followed + 20, false}},
+               [&] { placeFollowing(); });
+}
+
+// A block that ends with a call of a routine on its page that is straight
+// code up to its retl goes on into the routine, and the return leaves
+// through the not-taken slot to the call's return point; a return
+// elsewhere, as after the routine moved %o7, goes on as any jump. The
+// block: add %g4, 1, %g4; call Routine; add %g3, 1, %g3 (its delay slot);
+// at Routine add %g3, 10, %g3; ld [%g6], %g7; the case's word; retl; add
+// %g4, 100, %g4 (its delay slot).
+struct CallCase {
+  const char *name;
+  uint32_t word; ///< the routine's third word
+  uint32_t g6;   ///< offset from RamBase: 2 misaligns the load
+  /// What expectWayOut checks: the next event (steps after the start),
+  /// tt or 0, the page offset of pc after (the trap's pc for a trap), the
+  /// registers and the steps.
+  struct {
+    int64_t event;
+    uint32_t trap, pc, g3, g4, g7;
+    int64_t steps;
+  } out;
+  bool called; ///< %o7 still holds the call's address
+};
+
+constexpr uint32_t Routine = 0x80, ReturnPoint = 12;
+
+const CallCase CallCases[] = {
+    {"returns to its call", 0x01000000 /* nop */, 0,
+     {1000, 0, ReturnPoint, 11, 101, Loaded, 8}, true},
+    {"returns past its call's return point", 0x9e03e004 /* add %o7, 4, %o7 */,
+     0, {1000, 0, ReturnPoint + 4, 11, 101, Loaded, 8}, false},
+    // The trap entry counts the load.
+    {"a trap in the routine", 0x01000000, 2,
+     {1000, 7, Routine + 4, 11, 1, 0, 4 + 1}, true},
+    {"an event due in the block", 0x01000000, 0, {7, 0, 0, 0, 0, 0, 0}, true},
+};
+
+class CallBoard : public JumpBoard {
+protected:
+  void placeCall(uint32_t word) {
+    const uint32_t caller[] = {assemble("add %g4, 1, %g4"),
+                               0x40000000 | (Routine - 4) / 4 /* call */,
+                               assemble("add %g3, 1, %g3"),
+                               assemble("or %g0, 7, %g5"), 0 /* unimp */};
+    const uint32_t routine[] = {assemble("add %g3, 10, %g3"),
+                                assemble("ld [%g6 + 0], %g7"), word,
+                                0x81c3e008 /* retl */,
+                                assemble("add %g4, 100, %g4"), 0 /* unimp */};
+    place(std::vector<uint32_t>(std::begin(caller), std::end(caller)));
+    for (unsigned i = 0; i < 6; ++i)
+      setPhys(CodePage + Routine + 4 * i, routine[i]);
   }
+  void startCall(uint32_t g6) {
+    startWay(false, g6);
+    __emu_setgpr(Cpu, 15, 0);
+  }
+};
+
+class CalledRoutine : public CallBoard,
+                      public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(CalledRoutine, EachWayLeavesWithExactlyItsStepsAndRegisters) {
+  const CallCase &c = GetParam();
+  placeCall(c.word);
+  startCall(c.g6);
+  expectWayOut(c.out);
+  // The call's return address, moved by the routine or, where nothing
+  // ran, none.
+  uint32_t o7 = c.out.steps ? CodePage + 4 + (c.called ? 0 : 4) : 0;
+  EXPECT_EQ(__emu_getgpr(Cpu, 15), o7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CalledRoutine, ::testing::ValuesIn(CallCases),
+                         caseName<::testing::TestParamInfo<CallCase>>);
+
+// The not-taken slot is linked to the return point's block, which a return
+// there runs on into; a return elsewhere still leaves by its target.
+TEST_F(CallBoard, TheReturnRunsIntoTheReturnPointsBlock) {
+  struct Way {
+    const char *name;
+    uint32_t word, g5, pc;
+    int64_t steps;
+  } ways[] = {{"to the return point", 0x01000000, 7, ReturnPoint + 4, 8 + 1},
+              {"past it", 0x9e03e004, CodePage + JumpTo, ReturnPoint + 4, 8}};
+  for (const Way &w : ways) {
+    SCOPED_TRACE(w.name);
+    placeCall(w.word);
+    startCall(0);
+    memory::CodeFragment *source = translatedBlock();
+    ASSERT_NE(source, nullptr);
+    Rt->translate(CodePage + ReturnPoint, CodePage + ReturnPoint, 1024);
+    ASSERT_NE(source->NotTakenTarget, nullptr);
+    EXPECT_EQ(source->NotTakenTarget, fragment(CodePage + ReturnPoint));
+    EXPECT_EQ(source->TakenPatchSite, nullptr);
+    Outcome out = runBlock(source, Start, Start + 1000);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), w.g5) << "ran on into the return point";
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), 101u);
+    EXPECT_EQ(Cpu->pc, CodePage + w.pc);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + w.steps);
+  }
+}
+
+// A store to a word of the routine drops the block; one past both of its
+// parts leaves it.
+TEST_F(CallBoard, AStoreToTheRoutineDropsTheBlock) {
+  expectStores({{"a word past the block", 0x100, true},
+                {"the routine's return", Routine + 12, false}},
+               [&] { placeCall(0x01000000); });
 }
 
 // A block cut at a side branch whose untaken way soon reaches a followed
