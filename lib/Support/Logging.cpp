@@ -19,6 +19,7 @@
 
 #include "vorn/Logging.h"
 #include "Support/LoggingEngine.h"
+#include "vorn/Support/ForgetLoggedObject.h"
 
 #include "vorn/Assert.h"
 #include "vorn/Configuration.h"
@@ -435,6 +436,19 @@ void LoggingEngine::setColour(bool enable) {
 void LoggingEngine::writeHeldRepeats() {
   std::lock_guard<std::mutex> guard(Lock);
   writeHeldRepeatsLocked();
+}
+
+void LoggingEngine::forgetObject(const void *obj, bool writeHeld) {
+  std::lock_guard<std::mutex> guard(Lock);
+  Repeats.forget(obj, [this, writeHeld](const LogRepeats::Entry &entry) {
+    if (writeHeld)
+      writeRepeats(entry.Obj, entry.Level, entry.Category,
+                   entry.Text.c_str(), entry.Held);
+  });
+}
+
+void forgetLoggedObject(const void *obj, bool writeHeld) {
+  Log->forgetObject(obj, writeHeld);
 }
 
 void LoggingEngine::writeHeldRepeatsLocked() {

@@ -237,6 +237,22 @@ inline ext_ir_t *emu__memoryFetchIr(cpu_t *cpu, vorn_ATC *atc, uint32_t a) {
   return kvorn__memoryFetchIr(cpu, a);
 }
 
+// The MMU's side of a translated access, the same for every variant: the
+// access through "memAccessL2" at the transaction's Pa, then the ATC of
+// the current privilege level filled with its page.
+
+/// One access by \p op of "memAccessL2". Without the reference the access
+/// fails, logged, with no page.
+void physicalAccess(cpu_t *cpu, vorn_MemTransaction *mt,
+                    void (*vorn_MemAccessIface::*op)(void *,
+                                                     vorn_MemTransaction *));
+/// The fetch; its page's write entry is emptied so that a store there is
+/// seen as self-modifying.
+void completeFetch(cpu_t *cpu, vorn_MemTransaction *mt);
+void completeRead(cpu_t *cpu, vorn_MemTransaction *mt);
+/// The write; a page that is also fetched from is emptied first.
+void completeWrite(cpu_t *cpu, vorn_MemTransaction *mt);
+
 // ATC maintenance.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool fetch);

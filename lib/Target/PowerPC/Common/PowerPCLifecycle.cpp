@@ -6,7 +6,6 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
 #include "Target/Common/PseudoOps.h"
-#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -50,8 +49,8 @@ void defaultErrorModeListner(void *, vorn_Object *source, void *info) {
                ppcCpu(source)->pc);
 }
 
-void *create(const char *, int, const vorn_CreateArg *) {
-  cpu_t *cpu = static_cast<cpu_t *>(std::calloc(1, sizeof(cpu_t)));
+void *create(size_t recordSize) {
+  cpu_t *cpu = static_cast<cpu_t *>(std::calloc(1, recordSize));
   VORN_ASSERT(cpu, "out of memory");
   vorn_Cpu &h = cpu->Super;
   cpu->Devices = vorn_ifaceRefArrayAlloc(4);

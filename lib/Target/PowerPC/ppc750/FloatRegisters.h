@@ -12,7 +12,7 @@
 #define VORN_TARGET_POWERPC_PPC750_FLOATREGISTERS_H
 
 #include "Target/PowerPC/Common/FpscrHelpers.h"
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 
 #include "vorn/Target/SoftFloat.h"
 

@@ -122,8 +122,8 @@ struct Double {
   static constexpr T Infinity = 0x7FF0000000000000ull;
   static constexpr T DefaultNaN = 0x7FF8000000000000ull;
   static constexpr T Quiet = 0x0008000000000000ull;
-  static T get(const cpu_t *cpu, unsigned i) { return cpu->fpr[i]; }
-  static void put(cpu_t *cpu, unsigned i, T v) { cpu->fpr[i] = v; }
+  static T get(const cpu_t *cpu, unsigned i) { return ppc750Cpu(cpu)->fpr[i]; }
+  static void put(cpu_t *cpu, unsigned i, T v) { ppc750Cpu(cpu)->fpr[i] = v; }
   static bool nan(T v) { return f64_isNan(v); }
   static bool snan(T v) { return f64_isNan(v) && !f64_isqNan(v); }
   static bool inf(T v) { return f64_isInf(v); }
@@ -150,8 +150,12 @@ struct Single {
   static constexpr T Infinity = 0x7F800000u;
   static constexpr T DefaultNaN = 0x7FC00000u;
   static constexpr T Quiet = 0x00400000u;
-  static T get(const cpu_t *cpu, unsigned i) { return singleView(cpu->fpr[i]); }
-  static void put(cpu_t *cpu, unsigned i, T v) { cpu->fpr[i] = singleStore(v); }
+  static T get(const cpu_t *cpu, unsigned i) {
+    return singleView(ppc750Cpu(cpu)->fpr[i]);
+  }
+  static void put(cpu_t *cpu, unsigned i, T v) {
+    ppc750Cpu(cpu)->fpr[i] = singleStore(v);
+  }
   static bool nan(T v) { return f32_isNan(v); }
   static bool snan(T v) { return f32_isNan(v) && !f32_isqNan(v); }
   static bool inf(T v) { return f32_isInf(v); }
@@ -342,7 +346,7 @@ template <class P> inline void select(Ctx &c, uint32_t w, bool record) {
   bool below = P::lt(&s, a, 0);
   unsigned from = (below || P::nan(a)) ? rb(w) : frc(w);
   if constexpr (sizeof(T) == 8)
-    cpu->fpr[rt(w)] = cpu->fpr[from];
+    ppc750Cpu(cpu)->fpr[rt(w)] = ppc750Cpu(cpu)->fpr[from];
   else
     P::put(cpu, rt(w), P::get(cpu, from));
   mergeFlags(cpu, s.exceptionFlags);
@@ -356,14 +360,14 @@ enum class Move { Copy, Negate, Absolute, NegativeAbsolute };
 template <Move Op> inline void move(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
-  uint64_t b = cpu->fpr[rb(w)];
+  uint64_t b = ppc750Cpu(cpu)->fpr[rb(w)];
   switch (Op) {
   case Move::Copy: break;
   case Move::Negate: b ^= Double::Sign; break;
   case Move::Absolute: b &= ~Double::Sign; break;
   default: b |= Double::Sign; break;
   }
-  cpu->fpr[rt(w)] = b;
+  ppc750Cpu(cpu)->fpr[rt(w)] = b;
   cpu->fpscr &= ~FI;
   finish(c, record);
 }
@@ -372,8 +376,9 @@ inline void roundToSingle(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   sf_ctxt_t s = operationRecord(cpu), widen = operationRecord(cpu);
-  uint64_t r = sf::f32_to_f64(&widen, sf::f64_to_f32(&s, cpu->fpr[rb(w)]));
-  cpu->fpr[rt(w)] = r;
+  uint64_t r =
+      sf::f32_to_f64(&widen, sf::f64_to_f32(&s, ppc750Cpu(cpu)->fpr[rb(w)]));
+  ppc750Cpu(cpu)->fpr[rt(w)] = r;
   Double::resultClass(cpu, r);
   mergeFlags(cpu, s.exceptionFlags);
   if (s.exceptionFlags & FlagInvalid)
@@ -385,13 +390,13 @@ inline void roundToSingle(Ctx &c, uint32_t w, bool record) {
 template <bool TowardZero> inline void convertToWord(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
-  uint64_t b = cpu->fpr[rb(w)];
+  uint64_t b = ppc750Cpu(cpu)->fpr[rb(w)];
   sf_ctxt_t s = operationRecord(cpu);
   if (TowardZero)
     s.roundingMode = 1;
   uint64_t r = TowardZero ? sf::f64_to_i32_r_minMag(&s, b, true)
                           : sf::f64_to_i32(&s, b, s.roundingMode, true);
-  cpu->fpr[rt(w)] = r;
+  ppc750Cpu(cpu)->fpr[rt(w)] = r;
   mergeFlags(cpu, s.exceptionFlags);
   if (s.exceptionFlags & FlagInvalid) {
     if (Double::snan(b))
@@ -405,7 +410,7 @@ template <bool Ordered> inline void compare(Ctx &c, uint32_t w) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   cpu->fpscr &= ~FI;
-  uint64_t a = cpu->fpr[ra(w)], b = cpu->fpr[rb(w)];
+  uint64_t a = ppc750Cpu(cpu)->fpr[ra(w)], b = ppc750Cpu(cpu)->fpr[rb(w)];
   sf_ctxt_t s = operationRecord(cpu);
   uint32_t cond;
   if (Double::nan(a) || Double::nan(b))
@@ -496,12 +501,12 @@ template <Address Mode, bool Update, bool IsDouble> inline void loadFloat(Ctx &c
   uint64_t v = IsDouble ? readDouble(c, ea) : singleStore(readWord(c, ea));
   if (Update)
     c.set(ra(w), ea);
-  c.cpu->fpr[rt(w)] = v;
+  ppc750Cpu(c.cpu)->fpr[rt(w)] = v;
 }
 
 template <Address Mode, bool Update, bool IsDouble> inline void storeFloat(Ctx &c, uint32_t w) {
   uint32_t ea = effectiveAddress<Mode, Update>(c, w);
-  uint64_t s = c.cpu->fpr[rt(w)];
+  uint64_t s = ppc750Cpu(c.cpu)->fpr[rt(w)];
   if (IsDouble)
     writeDouble(c, ea, s);
   else
@@ -561,15 +566,16 @@ PPC_FLOAT_SEM(fcmpo) { fp::compare<true>(c, w); }
 
 // --- FPSCR moves: no availability test, no enabled-exception check.
 
-PPC_FLOAT_SEM(mffs_) { c.cpu->fpr[rt(w)] = c.cpu->fpscr; }
+PPC_FLOAT_SEM(mffs_) { ppc750Cpu(c.cpu)->fpr[rt(w)] = c.cpu->fpscr; }
 PPC_FLOAT_SEM(mffslk) {
-  c.cpu->fpr[rt(w)] = c.cpu->fpscr;
+  ppc750Cpu(c.cpu)->fpr[rt(w)] = c.cpu->fpscr;
   fp::copyFpscrToCr1(c.cpu);
 }
 // mcrfs, mtfsb0, mtfsb1 and mtfsfi are the shared handlers.
 namespace fp {
 inline void moveToFields(Ctx &c, uint32_t w, bool record) {
-  uint32_t mask = (w >> 17) & 0xFF, source = uint32_t(c.cpu->fpr[rb(w)]);
+  uint32_t mask = (w >> 17) & 0xFF,
+           source = uint32_t(ppc750Cpu(c.cpu)->fpr[rb(w)]);
   for (unsigned i = 0; i < 8; ++i)
     if (mask & (0x80u >> i))
       ppc_setFpscrFieldNibbleHW(c.cpu, i, (source >> (28 - 4 * i)) & 15, true);
@@ -598,7 +604,7 @@ PPC_FLOAT_SEM(stfdx) { fp::storeFloat<fp::Address::X, false, true>(c, w); }
 PPC_FLOAT_SEM(stfdux) { fp::storeFloat<fp::Address::X, true, true>(c, w); }
 PPC_FLOAT_SEM(stfiwx) {
   uint32_t ea = c.ra0(ra(w)) + c.r(rb(w));
-  fp::writeWord(c, ea, uint32_t(c.cpu->fpr[rt(w)]));
+  fp::writeWord(c, ea, uint32_t(ppc750Cpu(c.cpu)->fpr[rt(w)]));
 }
 
 #undef PPC_FLOAT_PAIR

@@ -15,6 +15,7 @@
 #include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/RuntimeSupport.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/InstructionForms.h"
 
 #include <cstdint>
@@ -36,13 +37,11 @@ struct Ctx {
     cpu->i_pc = ip;
     cpu->Super.Super.Steps = steps;
   }
-  uint32_t r(unsigned i) const { return uint32_t(cpu->gpr[i]); }
+  uint32_t r(unsigned i) const { return cpu->gpr[i]; }
   /// rA, or 0 for register 0 in an address.
   uint32_t ra0(unsigned i) const { return i ? r(i) : 0; }
-  /// 32-bit instructions leave the upper half of the register.
-  void set(unsigned i, uint32_t v) const {
-    cpu->gpr[i] = (cpu->gpr[i] & 0xffffffff00000000ull) | v;
-  }
+  /// 32-bit instructions leave the upper half of an SPE register.
+  void set(unsigned i, uint32_t v) const { cpu->gpr[i] = v; }
   /// Continues at \p target: within the page by slot arithmetic, else
   /// through the rebind slot.
   void jump(uint32_t target) {
@@ -118,7 +117,7 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   c.atc = emu__getCurrentAtc(cpu);
   bool pending = (cpu->Irq == 0 && (v & MsrEE)) ||
                  (cpu->Irq == 1 && (v & MsrCE)) ||
-                 ((v & MsrEE) && decrementerAsserted(cpu));
+                 ((v & MsrEE) && cpu_decrementerAsserted(cpu));
   if (pending)
     cpu->Super.Super.NextEvent = c.steps;
   // The controller may raise a request under the new MSR; an accepted one

@@ -65,31 +65,8 @@ ext_ir_t *bindPage(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   return slot;
 }
 
-/// The interrupt check of an instruction boundary: at most one input,
-/// external before critical, both returning to the instruction that was
-/// about to run. Costs no step; Irq is left for the controller.
-void boundaryIrq(cpu_t *cpu) {
-  if (cpu_variantAcceptInput(cpu))
-    return;
-  uint32_t next = currentPc(cpu);
-  uint32_t vector;
-  if (cpu->Irq == 0 && (cpu->msr & MsrEE)) {
-    cpu->srr[0] = next;
-    cpu->srr[1] = cpu->msr;
-    cpu->msr &= MsrKeptOnInterrupt;
-    vector = cpu->ivor[4];
-  } else if (cpu->Irq == 1 && (cpu->msr & MsrCE)) {
-    cpu->csrr[0] = next;
-    cpu->csrr[1] = cpu->msr;
-    cpu->msr &= MsrME;
-    vector = cpu->ivor[0];
-  } else {
-    return;
-  }
-  cpu->pc = (cpu->ivpr & 0xffff0000u) | vector;
-  cpu->vi_diff = 0;
-  inputTaken(cpu);
-}
+/// The interrupt check of an instruction boundary, the variant's.
+void boundaryIrq(cpu_t *cpu) { cpu_acceptInputAtBoundary(cpu); }
 
 } // namespace
 

@@ -387,8 +387,8 @@ PPC_SEM(mtcrf) {
 /// Selects all 64 bits: rA (0 for field 0) or rB.
 PPC_SEM(isel) {
   unsigned bc = (w >> 6) & 31;
-  uint64_t a = ra(w) ? c.cpu->gpr[ra(w)] : 0;
-  c.cpu->gpr[rt(w)] = crBit(c.cpu, bc) ? a : c.cpu->gpr[rb(w)];
+  uint64_t a = ra(w) ? fullGpr(c.cpu, ra(w)) : 0;
+  setFullGpr(c.cpu, rt(w), crBit(c.cpu, bc) ? a : fullGpr(c.cpu, rb(w)));
 }
 
 // --- Loads and stores.
@@ -648,8 +648,8 @@ inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept), c.ip);
 }
 PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr, 0x783F0000u); }
-PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr, 0x783F0000u); }
-PPC_TRANSFER(rfmci) { returnFrom(c, c.cpu->mcsrr, 0); }
+PPC_TRANSFER(rfci) { returnFrom(c, e500Cpu(c.cpu)->csrr, 0x783F0000u); }
+PPC_TRANSFER(rfmci) { returnFrom(c, e500Cpu(c.cpu)->mcsrr, 0); }
 
 PPC_SEM(sc) {
   c.sync();

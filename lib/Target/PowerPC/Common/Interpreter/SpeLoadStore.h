@@ -59,13 +59,13 @@ inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
     uint32_t ea = spe::scaledEa<Unit>(c, w);                                   \
     spe::checkAligned<Unit>(c, ea);                                            \
     auto v = Load;                                                             \
-    c.cpu->gpr[rt(w)] = Result;                                                \
+    setFullGpr(c.cpu, rt(w), Result);                                          \
   }                                                                            \
   PPC_SEM(Name##x) {                                                           \
     uint32_t ea = spe::indexedEa(c, w);                                        \
     spe::checkAligned<Unit>(c, ea);                                            \
     auto v = Load;                                                             \
-    c.cpu->gpr[rt(w)] = Result;                                                \
+    setFullGpr(c.cpu, rt(w), Result);                                          \
   }
 // Big-endian memory puts a doubleword, its words and its halfwords in the
 // same bytes, so the three doubleword loads agree.
@@ -92,13 +92,13 @@ PPC_SPE_LOAD(evlhhossplat, 2, uint32_t(load16(c, ea)),
   PPC_SEM(Name) {                                                              \
     uint32_t ea = spe::scaledEa<Unit>(c, w);                                   \
     spe::checkAligned<Unit>(c, ea);                                            \
-    uint64_t s = c.cpu->gpr[rt(w)];                                            \
+    uint64_t s = fullGpr(c.cpu, rt(w));                                        \
     Store;                                                                     \
   }                                                                            \
   PPC_SEM(Name##x) {                                                           \
     uint32_t ea = spe::indexedEa(c, w);                                        \
     spe::checkAligned<Unit>(c, ea);                                            \
-    uint64_t s = c.cpu->gpr[rt(w)];                                            \
+    uint64_t s = fullGpr(c.cpu, rt(w));                                        \
     Store;                                                                     \
   }
 PPC_SPE_STORE(evstdd, 8, spe::store64(c, ea, s))
