@@ -40,24 +40,24 @@ void cpu_memProbe(cpu_t *cpu, vorn_MemTransaction *mt);
 /// Transaction flag of a problem-state access.
 constexpr uint32_t MTUser = 0x20;
 
-inline vorn_ATC *emu__getCurrentAtc(cpu_t *cpu) {
+VORN_PPC_INLINE vorn_ATC *emu__getCurrentAtc(cpu_t *cpu) {
   return &cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
 }
 /// The tag a hit of an access of 2^size bytes must equal.
-inline uint32_t atcTag(uint32_t addr, unsigned size) {
+VORN_PPC_INLINE uint32_t atcTag(uint32_t addr, unsigned size) {
   return addr & (0xfffff000u | ((1u << size) - 1));
 }
-inline vorn_AtcEntry *emu__atcReadLookup(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcReadLookup(vorn_ATC *atc, uint32_t a) {
   return &atc->readEntries[atcSlot(a)];
 }
-inline vorn_AtcEntry *emu__atcWriteLookup(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcWriteLookup(vorn_ATC *atc, uint32_t a) {
   return &atc->writeEntries[atcSlot(a)];
 }
-inline vorn_AtcEntry *emu__atcFetchLookup(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcFetchLookup(vorn_ATC *atc, uint32_t a) {
   return &atc->fetchEntries[atcSlot(a)];
 }
 /// The fetch entry of the page, or null.
-inline vorn_AtcEntry *emu__atcFetchProbe(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcFetchProbe(vorn_ATC *atc, uint32_t a) {
   vorn_AtcEntry *e = emu__atcFetchLookup(atc, a);
   return e->Tag == (a & 0xfffff000u) ? e : nullptr;
 }

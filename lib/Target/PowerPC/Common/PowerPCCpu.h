@@ -21,6 +21,11 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_POWERPCCPU_H
 #define VORN_TARGET_POWERPC_COMMON_POWERPCCPU_H
 
+/// The interpreter's handlers and the fast paths they use: inlined into
+/// the one large interpreter function, where the compiler's size limits
+/// would otherwise leave them calls.
+#define VORN_PPC_INLINE inline __attribute__((always_inline))
+
 #include "Target/Common/AddressTranslationCache.h"
 #include "Target/Common/CpuEventSlots.h"
 
@@ -116,7 +121,8 @@ constexpr uint32_t XerSO = 0x80000000, XerOV = 0x40000000, XerCA = 0x20000000;
 
 // ESR bits.
 constexpr uint32_t EsrPIL = 0x08000000, EsrPPR = 0x04000000,
-                   EsrPTR = 0x02000000, EsrST = 0x00800000, EsrSPE = 0x00000080;
+                   EsrPTR = 0x02000000, EsrFP = 0x01000000, EsrST = 0x00800000,
+                   EsrSPE = 0x00000080;
 
 namespace vorn {
 namespace powerpc {

@@ -19,6 +19,10 @@ void cpu_tlbwe(cpu_t *cpu);
 void cpu_tlbre(cpu_t *cpu);
 void cpu_tlbsx(cpu_t *cpu, uint32_t ea);
 void cpu_tlbivax(cpu_t *cpu, uint32_t ea);
+/// The classic MMU's TLB invalidations, of the entries of \p ea's page and
+/// of all; either empties the address-translation caches.
+void cpu_tlbie(cpu_t *cpu, uint32_t ea);
+void cpu_tlbia(cpu_t *cpu);
 /// The variant's part of a processor reset (its MMU, its boot state).
 void cpu_variantReset(cpu_t *cpu, int kind);
 /// The forms the variant decodes.

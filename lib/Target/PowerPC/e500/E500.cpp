@@ -38,6 +38,9 @@ void cpu_tlbsx(cpu_t *cpu, uint32_t ea) { vorn::powerpc::e500::tlbsx(cpu, ea); }
 void cpu_tlbivax(cpu_t *cpu, uint32_t ea) {
   vorn::powerpc::e500::tlbivax(cpu, ea);
 }
+// The e500 has no classic TLB instructions; the forms are not decoded.
+void cpu_tlbie(cpu_t *, uint32_t) {}
+void cpu_tlbia(cpu_t *) {}
 void cpu_variantReset(cpu_t *cpu, int) {
   vorn::powerpc::e500::resetMmu(cpu);
   vorn::powerpc::e500::resetTimers(cpu);

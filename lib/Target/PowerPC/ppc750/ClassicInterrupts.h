@@ -53,7 +53,7 @@ constexpr uint32_t ProgramTrap = 1, ProgramPrivileged = 2, ProgramIllegal = 4,
                    ProgramFloatingPoint = 8;
 /// The reason the shared raise routines take for an enabled floating-point
 /// exception: the Book-E ESR[FP] bit shifted as the other reasons are.
-constexpr uint32_t ReasonFloatingPointEnabled = 0x01000000u >> 24;
+constexpr uint32_t ReasonFloatingPointEnabled = EsrFP >> 24;
 
 /// The deferred entry of the interrupt at \p vector: notification, SRR0,
 /// SRR1 (with the program \p cause), MSR and pc. False, with nothing

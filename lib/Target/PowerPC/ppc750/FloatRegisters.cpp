@@ -3,8 +3,8 @@
 #include "Target/PowerPC/ppc750/FloatRegisters.h"
 
 using vorn::powerpc::ppc750Cpu;
-
-using namespace vorn::powerpc::ppc750;
+using vorn::powerpc::singleStore;
+using vorn::powerpc::singleView;
 
 uint64_t emu__get_fpr(cpu_t *cpu, unsigned n) { return ppc750Cpu(cpu)->fpr[n]; }
 void emu__set_fpr(cpu_t *cpu, unsigned n, uint64_t v) {

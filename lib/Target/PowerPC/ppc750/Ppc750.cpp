@@ -10,6 +10,7 @@
 
 #include "Target/PowerPC/ppc750/Ppc750.h"
 
+#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -40,6 +41,15 @@ void cpu_tlbwe(cpu_t *) {}
 void cpu_tlbre(cpu_t *) {}
 void cpu_tlbsx(cpu_t *, uint32_t) {}
 void cpu_tlbivax(cpu_t *, uint32_t) {}
+// The translations behind the caches may have changed: both are emptied.
+void cpu_tlbie(cpu_t *cpu, uint32_t ea) {
+  vorn::powerpc::InvalidateTlbEntry(cpu, ea);
+  invalidateBothAtcs(cpu);
+}
+void cpu_tlbia(cpu_t *cpu) {
+  vorn::powerpc::InvalidateAllTlbEntries(cpu);
+  invalidateBothAtcs(cpu);
+}
 
 namespace vorn {
 namespace powerpc {

@@ -616,6 +616,53 @@ TEST_F(E500Execution, ConditionalBranches) {
   }
 }
 
+// A compare runs the on-page bc after it in its own handler: run in one
+// go the branch must follow the field the compare just set, and a run
+// that ends after the compare must stop before the branch, with one step
+// counted and the field set.
+TEST_F(E500Execution, ACompareAndTheBranchAfterIt) {
+  struct Case {
+    const char *Compare, *Branch;
+    uint32_t R3, R4;
+    bool Taken;
+  } cases[] = {
+      {"cmpi 0,0,r3,5", "bc 12,2,0x10", 5, 0, true}, // beq
+      {"cmpi 0,0,r3,5", "bc 12,2,0x10", 6, 0, false},
+      {"cmp 3,0,r3,r4", "bc 12,12,0x10", 0xFFFFFFFF, 1, true}, // blt cr3
+      {"cmpl 3,0,r3,r4", "bc 12,12,0x10", 0xFFFFFFFF, 1, false},
+      {"cmpli 0,0,r3,7", "bc 4,1,0x10", 7, 0, true}, // ble
+      {"andi. r5,r3,1", "bc 4,2,0x10", 3, 0, true},  // bne
+      {"andi. r5,r3,1", "bc 4,2,0x10", 2, 0, false},
+      {"add. r5,r3,r4", "bc 12,0,0x10", 1, 0xFFFFFFFE, true}, // blt
+      {"cmpi 0,0,r3,0", "bc 16,0,0x10", 1, 0, true},          // bdnz with CTR 2
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.Compare << "; " << c.Branch << " r3=" << c.R3);
+    for (bool together : {true, false}) {
+      Cpu->cr = 0;
+      Cpu->ctr = 2;
+      setReg(3, c.R3);
+      setReg(4, c.R4);
+      load(0x1000, {c.Compare, c.Branch});
+      setPc(0x1000);
+      int64_t before = steps();
+      if (!together) {
+        step(1);
+        EXPECT_EQ(pc(), 0x1004u);
+        EXPECT_EQ(steps() - before, 1);
+        uint32_t cr = Cpu->cr;
+        step(1);
+        EXPECT_EQ(Cpu->cr, cr);
+      } else {
+        step(2);
+      }
+      EXPECT_EQ(steps() - before, 2);
+      EXPECT_EQ(pc(), c.Taken ? 0x1044u : 0x1008u);
+    }
+  }
+}
+
 TEST_F(E500Execution, SystemCallAndReturn) {
   Cpu->msr = MsrEE | MsrME | MsrPR;
   load(0x1000, {"sc 0", "addi r3,r3,1"});

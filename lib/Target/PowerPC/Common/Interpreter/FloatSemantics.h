@@ -1,12 +1,13 @@
-//===- FloatSemantics.h - The 750's floating-point instructions -*- C++ -*-===//
+//===- FloatSemantics.h - The classic FPU's instructions --------*- C++ -*-===//
 //
 // Arithmetic, multiply-add, square root, estimates, select, moves, rounding,
 // conversion and compare of primary opcodes 59 and 63, the FPSCR moves and
 // the floating-point loads and stores, on the 750 operations of the IEEE
-// layer. A computational instruction runs, in order: the FP-available
-// check, the operation on a fresh state record, the result write, FPRF, the
-// flag merge, its invalid-operation tests (only when the operation flagged
-// invalid), CR1 for the record form, and the enabled-exception check.
+// layer (the 750 is the variant that decodes them). A computational
+// instruction runs, in order: the FP-available check, the operation on a
+// fresh state record, the result write, FPRF, the flag merge, its
+// invalid-operation tests (only when the operation flagged invalid), CR1
+// for the record form, and the enabled-exception check.
 //
 // FPRs hold binary64 images. Single-precision operands are read through the
 // single view (toward zero, never an infinity from a finite value, a
@@ -15,14 +16,14 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_TARGET_POWERPC_PPC750_FLOATSEMANTICS_H
-#define VORN_TARGET_POWERPC_PPC750_FLOATSEMANTICS_H
+#ifndef VORN_TARGET_POWERPC_COMMON_INTERPRETER_FLOATSEMANTICS_H
+#define VORN_TARGET_POWERPC_COMMON_INTERPRETER_FLOATSEMANTICS_H
 
 #include "Target/PowerPC/Common/BookE.h"
+#include "Target/PowerPC/Common/FloatViews.h"
 #include "Target/PowerPC/Common/FpscrHelpers.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
-#include "Target/PowerPC/ppc750/ClassicInterrupts.h"
-#include "Target/PowerPC/ppc750/FloatRegisters.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 
 #include "vorn/Target/SoftFloat.h"
 
@@ -36,19 +37,16 @@ using sf::sf_ctxt_t;
 using namespace ::vorn::powerpc::fpscr;
 constexpr uint8_t FlagInvalid = ::vorn::softfloat::FlagInvalid;
 
-inline unsigned frc(uint32_t w) { return (w >> 6) & 31; }
-inline unsigned crfD(uint32_t w) { return (w >> 23) & 7; }
+VORN_PPC_INLINE unsigned frc(uint32_t w) { return (w >> 6) & 31; }
+VORN_PPC_INLINE unsigned crfD(uint32_t w) { return (w >> 23) & 7; }
 
 /// The operation record: no flags, FPSCR[RN].
-inline sf_ctxt_t operationRecord(const cpu_t *cpu) {
+VORN_PPC_INLINE sf_ctxt_t operationRecord(const cpu_t *cpu) {
   return {0, uint8_t(cpu->fpscr & RN)};
 }
 
-using ppc750::singleStore;
-using ppc750::singleView;
-
-inline void setResultClass(cpu_t *cpu, bool qnan, bool inf, bool zero,
-                           bool denorm, bool neg) {
+VORN_PPC_INLINE void setResultClass(cpu_t *cpu, bool qnan, bool inf, bool zero,
+                                    bool denorm, bool neg) {
   uint32_t bits = 0;
   if (qnan || denorm || (zero && neg))
     bits |= C;
@@ -65,7 +63,7 @@ inline void setResultClass(cpu_t *cpu, bool qnan, bool inf, bool zero,
 
 /// Library flags into FPSCR: OX UX ZX XX sticky, FX on a new one, FI
 /// overwritten by inexact; the summary follows a new exception.
-inline void mergeFlags(cpu_t *cpu, uint8_t flags) {
+VORN_PPC_INLINE void mergeFlags(cpu_t *cpu, uint8_t flags) {
   uint32_t bits = uint32_t(flags & 0xF) << 25;
   uint32_t v = cpu->fpscr;
   bool fresh = (bits & ~v) != 0;
@@ -93,11 +91,11 @@ inline void setWithFx(cpu_t *cpu, uint32_t bit) {
   ppc_evalFpscrSummaryFields(cpu, false);
 }
 
-inline void copyFpscrToCr1(cpu_t *cpu) {
+VORN_PPC_INLINE void copyFpscrToCr1(cpu_t *cpu) {
   cpu->cr = (cpu->cr & ~0x0F000000u) | ((cpu->fpscr >> 28) << 24);
 }
 
-inline void requireFpu(Ctx &c) {
+VORN_PPC_INLINE void requireFpu(Ctx &c) {
   if (c.cpu->msr & MsrFP)
     return;
   c.sync();
@@ -105,12 +103,12 @@ inline void requireFpu(Ctx &c) {
 }
 
 /// CR1 for a record form, then the enabled-exception check.
-inline void finish(Ctx &c, bool record) {
+VORN_PPC_INLINE void finish(Ctx &c, bool record) {
   if (record)
     copyFpscrToCr1(c.cpu);
   if ((c.cpu->msr & (MsrFE0 | MsrFE1)) && (c.cpu->fpscr & FEX)) {
     c.sync();
-    emu__raiseProgramInterruptNow(c.cpu, ppc750::ReasonFloatingPointEnabled);
+    emu__raiseProgramInterruptNow(c.cpu, EsrFP >> 24);
   }
 }
 
@@ -130,15 +128,20 @@ struct Double {
   static bool zero(T v) { return f64_isZero(v); }
   static bool neg(T v) { return f64_sign(v); }
   static void resultClass(cpu_t *cpu, T r) {
-    setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r), neg(r));
+    setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r),
+                   neg(r));
   }
   static T add(sf_ctxt_t *s, T a, T b) { return sf::f64_add(s, a, b); }
   static T sub(sf_ctxt_t *s, T a, T b) { return sf::f64_sub(s, a, b); }
   static T mul(sf_ctxt_t *s, T a, T b) { return sf::f64_mul(s, a, b); }
   static T div(sf_ctxt_t *s, T a, T b) { return sf::f64_div(s, a, b); }
   static T sqrt(sf_ctxt_t *s, T a) { return sf::f64_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) { return sf::f64_mulAdd(s, a, b, c); }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) { return sf::f64_mulSub(s, a, b, c); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulSub(s, a, b, c);
+  }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f64_lt(s, a, b); }
 };
 
@@ -162,21 +165,27 @@ struct Single {
   static bool zero(T v) { return f32_isZero(v); }
   static bool neg(T v) { return f32_sign(v); }
   static void resultClass(cpu_t *cpu, T r) {
-    setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r), neg(r));
+    setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r),
+                   neg(r));
   }
   static T add(sf_ctxt_t *s, T a, T b) { return sf::f32_add(s, a, b); }
   static T sub(sf_ctxt_t *s, T a, T b) { return sf::f32_sub(s, a, b); }
   static T mul(sf_ctxt_t *s, T a, T b) { return sf::f32_mul(s, a, b); }
   static T div(sf_ctxt_t *s, T a, T b) { return sf::f32_div(s, a, b); }
   static T sqrt(sf_ctxt_t *s, T a) { return sf::f32_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) { return sf::f32_mulAdd(s, a, b, c); }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) { return sf::f32_mulSub(s, a, b, c); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulSub(s, a, b, c);
+  }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f32_lt(s, a, b); }
 };
 
 enum class Arith { Add, Sub, Mul, Div };
 
-template <class P, Arith Op> inline void arithmetic(Ctx &c, uint32_t w, bool record) {
+template <class P, Arith Op>
+VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -185,10 +194,18 @@ template <class P, Arith Op> inline void arithmetic(Ctx &c, uint32_t w, bool rec
   sf_ctxt_t s = operationRecord(cpu);
   T r;
   switch (Op) {
-  case Arith::Add: r = P::add(&s, a, b); break;
-  case Arith::Sub: r = P::sub(&s, a, b); break;
-  case Arith::Mul: r = P::mul(&s, a, b); break;
-  default: r = P::div(&s, a, b); break;
+  case Arith::Add:
+    r = P::add(&s, a, b);
+    break;
+  case Arith::Sub:
+    r = P::sub(&s, a, b);
+    break;
+  case Arith::Mul:
+    r = P::mul(&s, a, b);
+    break;
+  default:
+    r = P::div(&s, a, b);
+    break;
   }
   P::put(cpu, rt(w), r);
   P::resultClass(cpu, r);
@@ -223,7 +240,8 @@ template <class P, Arith Op> inline void arithmetic(Ctx &c, uint32_t w, bool rec
 
 enum class MulAddKind { Add, Sub, NegAdd, NegSub };
 
-template <class P, MulAddKind Op> inline void multiplyAdd(Ctx &c, uint32_t w, bool record) {
+template <class P, MulAddKind Op>
+VORN_PPC_INLINE void multiplyAdd(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -232,8 +250,12 @@ template <class P, MulAddKind Op> inline void multiplyAdd(Ctx &c, uint32_t w, bo
   sf_ctxt_t s = operationRecord(cpu);
   T r;
   switch (Op) {
-  case MulAddKind::Add: r = P::mulAdd(&s, a, m, b); break;
-  case MulAddKind::Sub: r = P::mulSub(&s, a, m, b); break;
+  case MulAddKind::Add:
+    r = P::mulAdd(&s, a, m, b);
+    break;
+  case MulAddKind::Sub:
+    r = P::mulSub(&s, a, m, b);
+    break;
   case MulAddKind::NegAdd:
     // -(a * m + b) rounded in the mode's own direction.
     if (!anyNaN) {
@@ -290,7 +312,8 @@ template <class P> inline void squareRoot(Ctx &c, uint32_t w, bool record) {
 
 /// The correctly rounded reciprocal; only a zero or a signalling operand
 /// changes FPSCR beyond FPRF.
-template <class P> inline void reciprocalEstimate(Ctx &c, uint32_t w, bool record) {
+template <class P>
+inline void reciprocalEstimate(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -306,7 +329,8 @@ template <class P> inline void reciprocalEstimate(Ctx &c, uint32_t w, bool recor
   finish(c, record);
 }
 
-template <class P> inline void reciprocalSqrtEstimate(Ctx &c, uint32_t w, bool record) {
+template <class P>
+inline void reciprocalSqrtEstimate(Ctx &c, uint32_t w, bool record) {
   using T = typename P::T;
   requireFpu(c);
   cpu_t *cpu = c.cpu;
@@ -357,15 +381,22 @@ template <class P> inline void select(Ctx &c, uint32_t w, bool record) {
 
 enum class Move { Copy, Negate, Absolute, NegativeAbsolute };
 
-template <Move Op> inline void move(Ctx &c, uint32_t w, bool record) {
+template <Move Op> VORN_PPC_INLINE void move(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   uint64_t b = ppc750Cpu(cpu)->fpr[rb(w)];
   switch (Op) {
-  case Move::Copy: break;
-  case Move::Negate: b ^= Double::Sign; break;
-  case Move::Absolute: b &= ~Double::Sign; break;
-  default: b |= Double::Sign; break;
+  case Move::Copy:
+    break;
+  case Move::Negate:
+    b ^= Double::Sign;
+    break;
+  case Move::Absolute:
+    b &= ~Double::Sign;
+    break;
+  default:
+    b |= Double::Sign;
+    break;
   }
   ppc750Cpu(cpu)->fpr[rt(w)] = b;
   cpu->fpscr &= ~FI;
@@ -387,7 +418,8 @@ inline void roundToSingle(Ctx &c, uint32_t w, bool record) {
 }
 
 /// The whole FPR receives the 64-bit image of the conversion.
-template <bool TowardZero> inline void convertToWord(Ctx &c, uint32_t w, bool record) {
+template <bool TowardZero>
+inline void convertToWord(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   uint64_t b = ppc750Cpu(cpu)->fpr[rb(w)];
@@ -442,7 +474,7 @@ template <bool Ordered> inline void compare(Ctx &c, uint32_t w) {
 
 /// The update forms with rA 0 are invalid: the program interrupt, before
 /// any access.
-inline uint32_t updateBase(Ctx &c, uint32_t w) {
+VORN_PPC_INLINE uint32_t updateBase(Ctx &c, uint32_t w) {
   if (ra(w) == 0) {
     c.sync();
     emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);
@@ -450,7 +482,7 @@ inline uint32_t updateBase(Ctx &c, uint32_t w) {
   return c.r(ra(w));
 }
 
-inline uint32_t readWord(Ctx &c, uint32_t ea) {
+VORN_PPC_INLINE uint32_t readWord(Ctx &c, uint32_t ea) {
   if ((ea & 3) == 0)
     return load32(c, ea);
   uint32_t v = 0;
@@ -459,8 +491,15 @@ inline uint32_t readWord(Ctx &c, uint32_t ea) {
   return v;
 }
 
-inline uint64_t readDouble(Ctx &c, uint32_t ea) {
+VORN_PPC_INLINE uint64_t readDouble(Ctx &c, uint32_t ea) {
   if ((ea & 7) == 0) {
+    // From a page in the cache at once, else word by word.
+    vorn_AtcEntry *e = emu__atcReadLookup(c.atc, ea);
+    if (__builtin_expect(e->Tag == atcTag(ea, 3), 1)) {
+      uint64_t v;
+      std::memcpy(&v, pageUnit(e->PageData, ea, 3), 8);
+      return vorn_swap64Word(v);
+    }
     uint64_t high = load32(c, ea);
     return (high << 32) | load32(c, ea + 4);
   }
@@ -470,7 +509,7 @@ inline uint64_t readDouble(Ctx &c, uint32_t ea) {
   return v;
 }
 
-inline void writeWord(Ctx &c, uint32_t ea, uint32_t v) {
+VORN_PPC_INLINE void writeWord(Ctx &c, uint32_t ea, uint32_t v) {
   if ((ea & 3) == 0) {
     store32(c, ea, v);
     return;
@@ -479,8 +518,14 @@ inline void writeWord(Ctx &c, uint32_t ea, uint32_t v) {
     store8(c, ea + unsigned(i), uint8_t(v));
 }
 
-inline void writeDouble(Ctx &c, uint32_t ea, uint64_t v) {
+VORN_PPC_INLINE void writeDouble(Ctx &c, uint32_t ea, uint64_t v) {
   if ((ea & 7) == 0) {
+    vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, ea);
+    if (__builtin_expect(e->Tag == atcTag(ea, 3), 1)) {
+      uint64_t exchanged = vorn_swap64Word(v);
+      std::memcpy(pageUnit(e->PageData, ea, 3), &exchanged, 8);
+      return;
+    }
     store32(c, ea + 4, uint32_t(v));
     store32(c, ea, uint32_t(v >> 32));
     return;
@@ -491,12 +536,14 @@ inline void writeDouble(Ctx &c, uint32_t ea, uint64_t v) {
 
 enum class Address { D, X };
 
-template <Address Mode, bool Update> inline uint32_t effectiveAddress(Ctx &c, uint32_t w) {
+template <Address Mode, bool Update>
+VORN_PPC_INLINE uint32_t effectiveAddress(Ctx &c, uint32_t w) {
   uint32_t base = Update ? updateBase(c, w) : c.ra0(ra(w));
   return base + (Mode == Address::D ? simm(w) : c.r(rb(w)));
 }
 
-template <Address Mode, bool Update, bool IsDouble> inline void loadFloat(Ctx &c, uint32_t w) {
+template <Address Mode, bool Update, bool IsDouble>
+VORN_PPC_INLINE void loadFloat(Ctx &c, uint32_t w) {
   uint32_t ea = effectiveAddress<Mode, Update>(c, w);
   uint64_t v = IsDouble ? readDouble(c, ea) : singleStore(readWord(c, ea));
   if (Update)
@@ -504,7 +551,8 @@ template <Address Mode, bool Update, bool IsDouble> inline void loadFloat(Ctx &c
   ppc750Cpu(c.cpu)->fpr[rt(w)] = v;
 }
 
-template <Address Mode, bool Update, bool IsDouble> inline void storeFloat(Ctx &c, uint32_t w) {
+template <Address Mode, bool Update, bool IsDouble>
+VORN_PPC_INLINE void storeFloat(Ctx &c, uint32_t w) {
   uint32_t ea = effectiveAddress<Mode, Update>(c, w);
   uint64_t s = ppc750Cpu(c.cpu)->fpr[rt(w)];
   if (IsDouble)
@@ -521,10 +569,10 @@ template <Address Mode, bool Update, bool IsDouble> inline void storeFloat(Ctx &
   template <> struct Sem<FormId::Name> {                                       \
     static constexpr bool Defined = true;                                      \
     static constexpr bool Transfers = false;                                   \
-    static inline void run(Ctx &c, uint32_t w);                                \
+    static VORN_PPC_INLINE void run(Ctx &c, uint32_t w);                       \
   };                                                                           \
-  inline void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,                  \
-                                     [[maybe_unused]] uint32_t w)
+  VORN_PPC_INLINE void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,         \
+                                              [[maybe_unused]] uint32_t w)
 /// The plain form (Name_) and the record form (Namelk).
 #define PPC_FLOAT_PAIR(Stem, ...)                                              \
   PPC_FLOAT_SEM(Stem##_) { fp::__VA_ARGS__(c, w, false); }                     \
