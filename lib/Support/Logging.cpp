@@ -448,7 +448,10 @@ void LoggingEngine::forgetObject(const void *obj, bool writeHeld) {
 }
 
 void forgetLoggedObject(const void *obj, bool writeHeld) {
-  Log->forgetObject(obj, writeHeld);
+  // An engine not made yet has logged nothing; making it would read the
+  // settings.
+  if (Log.isConstructed())
+    Log->forgetObject(obj, writeHeld);
 }
 
 void LoggingEngine::writeHeldRepeatsLocked() {
