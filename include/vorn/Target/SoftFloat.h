@@ -88,6 +88,17 @@ bool f64Le(float64 a, float64 b, uint8_t *flags);
 bool f64LtQuiet(float64 a, float64 b, uint8_t *flags);
 bool f64LeQuiet(float64 a, float64 b, uint8_t *flags);
 
+// How a compares with b, in one pass; the values are those of the SPARC
+// fcc field. The invalid flag is raised as by the equality of the same kind.
+enum Relation : uint8_t {
+  RelationEqual = 0,
+  RelationLess = 1,
+  RelationGreater = 2,
+  RelationUnordered = 3,
+};
+Relation f32Compare(float32 a, float32 b, bool signaling, uint8_t *flags);
+Relation f64Compare(float64 a, float64 b, bool signaling, uint8_t *flags);
+
 // Classification.
 inline bool f32IsNaN(float32 a) { return (a & 0x7FFFFFFFu) > 0x7F800000u; }
 inline bool f64IsNaN(float64 a) {

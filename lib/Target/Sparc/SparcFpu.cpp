@@ -62,21 +62,6 @@ template <class Op> auto spilled(cpu_t *cpu, Op op) {
   return result;
 }
 
-template <class Eq, class Lt> uint32_t compare(cpu_t *cpu, Eq eq, Lt lt) {
-  uint8_t flags = 0;
-  uint32_t fcc;
-  if (eq(&flags))
-    fcc = 0;
-  else if (lt(false, &flags))
-    fcc = 1;
-  else if (lt(true, &flags))
-    fcc = 2;
-  else
-    fcc = 3;
-  cpu->CExc = int8_t(flags);
-  return fcc;
-}
-
 } // namespace
 
 namespace vorn {
@@ -96,21 +81,11 @@ void initFpuState(cpu_t *cpu) {
 }
 
 uint32_t compareSingle(cpu_t *cpu, uint32_t a, uint32_t b, bool signaling) {
-  return compare(
-      cpu,
-      [&](uint8_t *f) { return signaling ? sf::f32EqSignaling(a, b, f) : sf::f32Eq(a, b, f); },
-      [&](bool swap, uint8_t *f) {
-        return swap ? sf::f32LtQuiet(b, a, f) : sf::f32LtQuiet(a, b, f);
-      });
+  return flagged(cpu, [&](uint8_t *f) { return sf::f32Compare(a, b, signaling, f); });
 }
 
 uint32_t compareDouble(cpu_t *cpu, uint64_t a, uint64_t b, bool signaling) {
-  return compare(
-      cpu,
-      [&](uint8_t *f) { return signaling ? sf::f64EqSignaling(a, b, f) : sf::f64Eq(a, b, f); },
-      [&](bool swap, uint8_t *f) {
-        return swap ? sf::f64LtQuiet(b, a, f) : sf::f64LtQuiet(a, b, f);
-      });
+  return flagged(cpu, [&](uint8_t *f) { return sf::f64Compare(a, b, signaling, f); });
 }
 
 } // namespace sparc

@@ -48,6 +48,16 @@ inline bool less(typename F::Bits a, typename F::Bits b, bool orEqual, bool sign
   return ordered<F>(a, b, signaling, flags) && lessOrdered<F>(a, b, orEqual);
 }
 
+template <class F>
+inline Relation relation(typename F::Bits a, typename F::Bits b, bool signaling,
+                         uint8_t &flags) {
+  if (!ordered<F>(a, b, signaling, flags))
+    return RelationUnordered;
+  if (a == b || ((a | b) & ~F::SignMask) == 0)
+    return RelationEqual;
+  return lessOrdered<F>(a, b, false) ? RelationLess : RelationGreater;
+}
+
 } // namespace vorn::softfloat::core
 
 #endif // VORN_LIB_TARGET_COMMON_SOFTFLOAT_COMPARE_H

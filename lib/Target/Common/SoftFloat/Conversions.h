@@ -55,6 +55,20 @@ template <class F> inline typename F::Bits fromI32(int32_t a, RoundingMode rm, u
   return roundPack<F>(sign, F::Bias + 62 - shift, magnitude << shift, rm, flags);
 }
 
+// A 32-bit integer in a format whose significand holds it whole: packed
+// straight from its leading one, as nothing is rounded.
+template <class F> inline typename F::Bits fromI32Exact(int32_t a) {
+  static_assert(F::Precision >= 32, "every int32 must fit the significand");
+  using Bits = typename F::Bits;
+  if (a == 0)
+    return 0;
+  bool sign = a < 0;
+  uint64_t magnitude = sign ? uint64_t(-int64_t(a)) : uint64_t(a);
+  int top = 63 - leadingZeros64(magnitude);
+  Bits fraction = Bits(magnitude << (F::FracBits - top)) & F::FracMask;
+  return F::signBit(sign) | Bits(F::Bias + top) << F::FracBits | fraction;
+}
+
 // Rounds to an integer by `rm`; NaN and values outside int32 flag invalid
 // alone and give 0x7FFFFFFF (NaN or positive) or 0x80000000 (negative).
 template <class F> inline int32_t toI32(typename F::Bits a, RoundingMode rm, uint8_t &flags) {

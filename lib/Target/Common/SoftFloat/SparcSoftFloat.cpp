@@ -31,10 +31,7 @@ float64 f32ToF64(float32 a, uint8_t *flags) { return convert<F32, F64>(a, RoundN
 float32 f64ToF32(float64 a, RoundingMode rm, uint8_t *flags) { return convert<F64, F32>(a, rm, *flags); }
 float64 f32WidenKeepNaN(float32 a) { return widenKeepNaN<F32, F64>(a); }
 float32 i32ToF32(int32_t a, RoundingMode rm, uint8_t *flags) { return fromI32<F32>(a, rm, *flags); }
-float64 i32ToF64(int32_t a) {
-  uint8_t exact = 0;
-  return fromI32<F64>(a, RoundNearestEven, exact);
-}
+float64 i32ToF64(int32_t a) { return fromI32Exact<F64>(a); }
 
 int32_t f32ToI32(float32 a, RoundingMode rm, uint8_t *flags) { return toI32<F32>(a, rm, *flags); }
 int32_t f64ToI32(float64 a, RoundingMode rm, uint8_t *flags) { return toI32<F64>(a, rm, *flags); }
@@ -53,5 +50,12 @@ bool f64Lt(float64 a, float64 b, uint8_t *flags) { return less<F64>(a, b, false,
 bool f64Le(float64 a, float64 b, uint8_t *flags) { return less<F64>(a, b, true, true, *flags); }
 bool f64LtQuiet(float64 a, float64 b, uint8_t *flags) { return less<F64>(a, b, false, false, *flags); }
 bool f64LeQuiet(float64 a, float64 b, uint8_t *flags) { return less<F64>(a, b, true, false, *flags); }
+
+Relation f32Compare(float32 a, float32 b, bool signaling, uint8_t *flags) {
+  return relation<F32>(a, b, signaling, *flags);
+}
+Relation f64Compare(float64 a, float64 b, bool signaling, uint8_t *flags) {
+  return relation<F64>(a, b, signaling, *flags);
+}
 
 } // namespace vorn::softfloat

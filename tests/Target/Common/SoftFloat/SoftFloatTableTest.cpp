@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <vector>
+
 using namespace vorn::softfloat;
 
 namespace {
@@ -220,6 +224,88 @@ TEST(SoftFloatTable, IntegerToFloat) {
   EXPECT_EQ(i32ToF32(-16777217, RoundUp, &flags), 0xCB800000u);
   EXPECT_EQ(i32ToF32(0, RoundDown, &flags), 0u);
   EXPECT_EQ(flags, FlagInexact);
+}
+
+struct CompareCase {
+  const char *name;
+  float64 a, b;
+  bool signaling;
+  Relation expected;
+  uint8_t flags;
+};
+
+// One pass gives what the equality and the two orderings give: the fcc of
+// SPARC's fcmp, and invalid as the compare's kind asks.
+TEST(SoftFloatTable, CompareRelations) {
+  constexpr float64 Two = 0x4000000000000000, MinusOne = 0xBFF0000000000000;
+  constexpr float64 Denormal = 0x0000000000000001, Inf = 0x7FF0000000000000;
+  constexpr float64 QNaN = 0x7FF8000000000001, SNaN = 0x7FF0000000000001;
+  const CompareCase cases[] = {
+      {"1=1", One64, One64, false, RelationEqual, 0},
+      {"-0=+0", 0x8000000000000000, 0, true, RelationEqual, 0},
+      {"1<2", One64, Two, false, RelationLess, 0},
+      {"2>1", Two, One64, true, RelationGreater, 0},
+      {"-1<1", MinusOne, One64, false, RelationLess, 0},
+      {"-1<-0", MinusOne, 0x8000000000000000, false, RelationLess, 0},
+      {"-2<-1", 0xC000000000000000, MinusOne, false, RelationLess, 0},
+      {"-1>-2", MinusOne, 0xC000000000000000, false, RelationGreater, 0},
+      {"denormal>0", Denormal, 0, false, RelationGreater, 0},
+      {"-denormal<+0", Denormal | 0x8000000000000000, 0, false, RelationLess, 0},
+      {"inf>max", Inf, 0x7FEFFFFFFFFFFFFF, false, RelationGreater, 0},
+      {"-inf<-max", Inf | 0x8000000000000000, 0xFFEFFFFFFFFFFFFF, true, RelationLess, 0},
+      {"inf=inf", Inf, Inf, true, RelationEqual, 0},
+      {"qnan quiet", QNaN, One64, false, RelationUnordered, 0},
+      {"qnan rs2 quiet", One64, QNaN, false, RelationUnordered, 0},
+      {"qnan signaling", One64, QNaN, true, RelationUnordered, FlagInvalid},
+      {"snan quiet", SNaN, One64, false, RelationUnordered, FlagInvalid},
+      {"snan rs2 quiet", QNaN, SNaN, false, RelationUnordered, FlagInvalid},
+      {"nan=nan quiet", QNaN, QNaN, false, RelationUnordered, 0},
+  };
+  for (const CompareCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t flags = 0;
+    EXPECT_EQ(f64Compare(c.a, c.b, c.signaling, &flags), c.expected);
+    EXPECT_EQ(flags, c.flags);
+  }
+  const struct {
+    const char *name;
+    float32 a, b;
+    bool signaling;
+    Relation expected;
+    uint8_t flags;
+  } singles[] = {
+      {"-0=+0", 0x80000000, Zero32, false, RelationEqual, 0},
+      {"-1<-denormal", 0xBF800000, 0x80000001, false, RelationLess, 0},
+      {"inf>1", Inf32, One32, true, RelationGreater, 0},
+      {"qnan quiet", QNaN32, One32, false, RelationUnordered, 0},
+      {"qnan signaling", One32, QNaN32, true, RelationUnordered, FlagInvalid},
+      {"snan quiet", One32, SNaN32, false, RelationUnordered, FlagInvalid},
+  };
+  for (const auto &c : singles) {
+    SCOPED_TRACE(c.name);
+    uint8_t flags = 0;
+    EXPECT_EQ(f32Compare(c.a, c.b, c.signaling, &flags), c.expected);
+    EXPECT_EQ(flags, c.flags);
+  }
+}
+
+// Every int32 has an exact double, which the host's conversion gives too.
+TEST(SoftFloatTable, IntegerToDoubleIsExact) {
+  std::mt19937 random(7);
+  std::vector<int32_t> values = {0, 1, -1, 2, -2, 3, 0x7FFFFFFF, int32_t(0x80000000),
+                                 int32_t(0x80000001), 0x40000000, -0x40000000, 0x00FFFFFF,
+                                 0x01000001};
+  for (int shift = 0; shift < 31; ++shift)
+    for (int32_t delta : {-1, 0, 1})
+      values.push_back(int32_t((1u << shift) + delta)), values.push_back(-int32_t(1u << shift) + delta);
+  for (int k = 0; k < 100000; ++k)
+    values.push_back(int32_t(random()));
+  for (int32_t v : values) {
+    double host = v;
+    float64 bits;
+    std::memcpy(&bits, &host, sizeof bits);
+    ASSERT_EQ(i32ToF64(v), bits) << v;
+  }
 }
 
 } // namespace
