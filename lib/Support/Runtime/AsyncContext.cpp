@@ -306,15 +306,16 @@ void AsyncContext::clearDeadEvents() {
     std::lock_guard<std::mutex> guard(deletionLock);
     dead = deadEvents;
   }
-  for (AsyncEvent *event : dead) {
+  for (AsyncEvent *event : dead)
     vorn_eventRemoveAsync(event->timeSource, eventCb, event, voSE_Cpu);
-    delete event;
-  }
+  // Out of the list before it is freed: a waiter reads the listed events.
   {
     std::lock_guard<std::mutex> guard(deletionLock);
     for (AsyncEvent *event : dead)
       deadEvents.erase(std::find(deadEvents.begin(), deadEvents.end(), event));
   }
+  for (AsyncEvent *event : dead)
+    delete event;
   rearmDeleteNotifications();
   deletionDone.notify_all();
 }
