@@ -13,9 +13,9 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Interfaces.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Memory/CacheIface.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"

@@ -10,8 +10,8 @@
 #include "vorn/CanIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 

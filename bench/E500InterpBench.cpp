@@ -15,8 +15,8 @@
 #include "MemoryPluginLoader.h"
 
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
+#include "Target/PowerPC/Common/E500Cpu.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
-#include "Target/PowerPC/Common/PowerPCCpu.h"
 #include "Target/PowerPC/e500/E500.h"
 
 #include "vorn/CpuIface.h"
@@ -50,7 +50,7 @@ struct Machine {
     vorn_Object *o = benchboard::createBoard("e500v2", 0, Size, Ms, Ram);
     Cpu = vorn::powerpc::ppcCpu(o);
     // 256 MiB at 0 with every permission.
-    Cpu->mmu.tlb1[1] = {0xC0000900, 0, 0x3F, 0};
+    vorn::powerpc::e500Cpu(Cpu)->mmu.tlb1[1] = {0xC0000900, 0, 0x3F, 0};
     iface().invalidateAtc(Cpu, 0, 0, 0);
   }
   ~Machine() { vorn_objsysClearObjects(); }
@@ -148,8 +148,8 @@ double fourLoads(const uint32_t (&page)[4], uint64_t n) {
   Machine m;
   constexpr uint32_t Base = 0x40000000;
   for (uint32_t way = 0; way < 4; ++way)
-    m.Cpu->mmu.tlb0[0][way] = {0x80000100, Base + way * 0x200000,
-                               (0x20000 + way * 0x1000) | 0x3F, 0};
+    vorn::powerpc::e500Cpu(m.Cpu)->mmu.tlb0[0][way] = {
+        0x80000100, Base + way * 0x200000, (0x20000 + way * 0x1000) | 0x3F, 0};
   iface().invalidateAtc(m.Cpu, 0, 0, 0);
   m.load(0x1000, FourLoads);
   m.start(0x1000);

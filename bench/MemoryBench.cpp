@@ -14,8 +14,8 @@
 
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"

@@ -15,7 +15,7 @@
 
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 #include "Target/PowerPC/ppc750/Ppc750.h"
 
 #include "vorn/CpuIface.h"
@@ -105,8 +105,9 @@ void dotProduct() {
   space.Typ = voTY_Obj;
   space.Obj = ms;
   vorn_setValue(o, "memSpace", space, 0);
-  cpu->ibat[0][0] = cpu->dbat[0][0] = 0x00001FFF;
-  cpu->ibat[0][1] = cpu->dbat[0][1] = 0x00000002;
+  Ppc750Cpu *own = vorn::powerpc::ppc750Cpu(cpu);
+  own->ibat[0][0] = own->dbat[0][0] = 0x00001FFF;
+  own->ibat[0][1] = own->dbat[0][1] = 0x00000002;
   uint32_t at = 0x1000;
   for (const std::string &l : DotProduct) {
     vorn_memoryWritePhys32(ms, at, vorn::powerpc::ppc32::instructionSet(vorn::powerpc::PPC_750).assemble(l));
@@ -135,8 +136,8 @@ void dotProduct() {
               2 * fmadds / t / 1e6, steps / t / 1e6, steps, t, int(r),
               [&] {
                 double a, b;
-                std::memcpy(&a, &cpu->fpr[0], 8);
-                std::memcpy(&b, &cpu->fpr[5], 8);
+                std::memcpy(&a, &vorn::powerpc::ppc750Cpu(cpu)->fpr[0], 8);
+                std::memcpy(&b, &vorn::powerpc::ppc750Cpu(cpu)->fpr[5], 8);
                 return a + b;
               }());
   vorn_objsysClearObjects();

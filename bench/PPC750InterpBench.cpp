@@ -16,7 +16,7 @@
 
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 #include "Target/PowerPC/ppc750/Ppc750.h"
 
@@ -65,8 +65,9 @@ struct Machine {
     space.Obj = Ms;
     vorn_setValue(o, "memSpace", space, 0);
     // IBAT0 and DBAT0: 256 MiB at 0, one to one, read-write.
-    Cpu->ibat[0][0] = Cpu->dbat[0][0] = 0x00001FFF;
-    Cpu->ibat[0][1] = Cpu->dbat[0][1] = 0x00000002;
+    Ppc750Cpu *own = vorn::powerpc::ppc750Cpu(Cpu);
+    own->ibat[0][0] = own->dbat[0][0] = 0x00001FFF;
+    own->ibat[0][1] = own->dbat[0][1] = 0x00000002;
   }
   ~Machine() { vorn_objsysClearObjects(); }
 
@@ -121,9 +122,9 @@ const std::vector<std::string> FloatLoop = {
 void floatLoop() {
   Machine m;
   m.load(0x1000, FloatLoop);
-  m.Cpu->fpr[1] = 0x3FF0000000000000; // 1.0
-  m.Cpu->fpr[2] = 0x3FB999999999999A; // 0.1
-  m.Cpu->fpr[3] = 0x3FEFFFFFFFFFFFFF; // just below 1
+  vorn::powerpc::ppc750Cpu(m.Cpu)->fpr[1] = 0x3FF0000000000000; // 1.0
+  vorn::powerpc::ppc750Cpu(m.Cpu)->fpr[2] = 0x3FB999999999999A; // 0.1
+  vorn::powerpc::ppc750Cpu(m.Cpu)->fpr[3] = 0x3FEFFFFFFFFFFFFF; // just below 1
   iface().setPc(m.Cpu, 0x1000);
   m.Cpu->msr = 0x00003030; // FP, ME, IR, DR
   iface().invalidateAtc(m.Cpu, 0, 0, 0);
@@ -144,7 +145,7 @@ void floatLoop() {
 void pageTableWalk() {
   Machine m;
   constexpr uint32_t Htab = 0x00200000, Vsid = 0x123, Pages = 512;
-  m.Cpu->sdr1 = Htab;
+  vorn::powerpc::ppc750Cpu(m.Cpu)->sdr1 = Htab;
   m.Cpu->sr[8] = Vsid;
   using vorn::ppc::mmu::PTEParser;
   for (uint32_t p = 0; p < Pages; ++p) {

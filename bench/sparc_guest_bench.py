@@ -269,13 +269,12 @@ def qemuHostPerGuest(runner, qemu, guest, method):
     return (insns[1] - insns[0]) / (steps[1] - steps[0])
 
 
-def pairedRatio(runner, qemu, image, translated, pairs):
-    """Median of vorn's over QEMU's processor time, the two started
-    together on one core, over \p pairs pairs."""
+def medianOfPairs(pairs, together):
+    """Median over \p pairs runs of vorn's over QEMU's processor seconds,
+    as together() returns them for one pair started at once."""
     ratios = []
     for _ in range(pairs):
-        vornSeconds, qemuSeconds = runner.cpuSecondsTogether(
-            [runner.vornArgv(image, translated), runner.qemuArgv(qemu, image)])
+        vornSeconds, qemuSeconds = together()
         ratios.append(vornSeconds / qemuSeconds)
     return median(ratios)
 
@@ -287,13 +286,26 @@ def median(values):
             (values[middle - 1] + values[middle]) / 2)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def pairedRatio(runner, qemu, image, translated, pairs):
+    """Median of vorn's over QEMU's processor time, the two started
+    together on one core, over \p pairs pairs."""
+    return medianOfPairs(pairs, lambda: runner.cpuSecondsTogether(
+        [runner.vornArgv(image, translated), runner.qemuArgv(qemu, image)]))
+
+
+def addRunArguments(parser):
+    """The build directory, the runs of each side and the host core, as
+    the guest benchmarks take them."""
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=3,
                         help="runs of each side, the best counts (3)")
     parser.add_argument("--core", type=int, default=15,
                         help="the host core both simulators run on (15)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    addRunArguments(parser)
     parser.add_argument("--guests", help="the guests to run, a,b,... "
                         "(every guest built)")
     parser.add_argument("--host-insns", action="store_true")

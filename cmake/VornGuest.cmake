@@ -112,23 +112,29 @@ set(VORN_E500_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/powerpc/e500)
 # The start-up macros of the e500 and 750 start files.
 set(VORN_PPC_START_H ${VORN_GUEST_SOURCE_DIR}/powerpc/guest_start.h)
 
-# vorn_e500_guest(<output.elf> SOURCES <file>...)
+# vorn_e500_guest(<output.elf> SOURCES <file>... [FLAGS <flag>...]
+#                 [DEPENDS <file>...] [LINK_SCRIPT <file>]): FLAGS are added
+# to the compiler's; LINK_SCRIPT replaces e500.ld.
 function(vorn_e500_guest image)
-  cmake_parse_arguments(G "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "" "LINK_SCRIPT" "SOURCES;FLAGS;DEPENDS" ${ARGN})
   if(NOT VORN_PPC_GCC)
     return()
   endif()
   set(rt ${VORN_E500_RUNTIME_DIR})
+  if(NOT G_LINK_SCRIPT)
+    set(G_LINK_SCRIPT ${rt}/e500.ld)
+  endif()
   get_filename_component(name ${image} NAME)
   vorn_guest(${image} COMPILER ${VORN_PPC_GCC}
     FLAGS -mcpu=8548 -msoft-float -ffreestanding -nostdlib -static -O2
           -gdwarf-4 -Wall -Wextra -fno-pic -no-pie
           -fno-asynchronous-unwind-tables -I ${rt} -Wl,--build-id=none
-          -Wl,--no-warn-rwx-segments
-    LINK_SCRIPT ${rt}/e500.ld
+          -Wl,--no-warn-rwx-segments ${G_FLAGS}
+    LINK_SCRIPT ${G_LINK_SCRIPT}
     SOURCES ${rt}/start.S ${rt}/out.c ${rt}/show.c ${G_SOURCES}
     LIBS -lgcc
     DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h ${VORN_PPC_START_H}
+            ${G_DEPENDS}
     COMMENT "Linking e500 guest ${name}")
 endfunction()
 
@@ -158,12 +164,16 @@ function(vorn_e500_spe_guest image)
     COMMENT "Linking e500 SPE guest ${name}")
 endfunction()
 
-# vorn_ppc750_guest(<output.elf> [HARD_FLOAT] SOURCES <file>...): a 750
-# guest with the start-up of tests/guests/powerpc/ppc750 and the text output of the
-# e500 guests; HARD_FLOAT compiles for the 750's floating-point unit.
+# vorn_ppc750_guest(<output.elf> [HARD_FLOAT] SOURCES <file>...
+#                   [FLAGS <flag>...] [DEPENDS <file>...]
+#                   [LINK_SCRIPT <file>]): a 750 guest with the start-up of
+# tests/guests/powerpc/ppc750 and the text output of the e500 guests;
+# HARD_FLOAT compiles for the 750's floating-point unit, FLAGS are added to
+# the compiler's, LINK_SCRIPT replaces ppc750.ld.
 set(VORN_PPC750_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/powerpc/ppc750)
 function(vorn_ppc750_guest image)
-  cmake_parse_arguments(G "HARD_FLOAT" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(G "HARD_FLOAT" "LINK_SCRIPT" "SOURCES;FLAGS;DEPENDS"
+                        ${ARGN})
   if(NOT VORN_PPC_GCC)
     return()
   endif()
@@ -172,15 +182,18 @@ function(vorn_ppc750_guest image)
     set(float -mhard-float)
   endif()
   set(rt ${VORN_PPC750_RUNTIME_DIR})
+  if(NOT G_LINK_SCRIPT)
+    set(G_LINK_SCRIPT ${rt}/ppc750.ld)
+  endif()
   get_filename_component(name ${image} NAME)
   vorn_guest(${image} COMPILER ${VORN_PPC_GCC}
     FLAGS -mcpu=750 ${float} -ffreestanding -nostdlib -static -O2
           -gdwarf-4 -Wall -Wextra -fno-pic -no-pie
           -fno-asynchronous-unwind-tables -I ${VORN_E500_RUNTIME_DIR}
-          -Wl,--build-id=none -Wl,--no-warn-rwx-segments
-    LINK_SCRIPT ${rt}/ppc750.ld
+          -Wl,--build-id=none -Wl,--no-warn-rwx-segments ${G_FLAGS}
+    LINK_SCRIPT ${G_LINK_SCRIPT}
     SOURCES ${rt}/start.S ${VORN_E500_RUNTIME_DIR}/out.c ${G_SOURCES}
     LIBS -lgcc
-    DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h ${VORN_PPC_START_H}
+    DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h ${VORN_PPC_START_H} ${G_DEPENDS}
     COMMENT "Linking 750 guest ${name}")
 endfunction()

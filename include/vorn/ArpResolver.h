@@ -22,8 +22,8 @@
 #ifndef VORN_ARPRESOLVER_H
 #define VORN_ARPRESOLVER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

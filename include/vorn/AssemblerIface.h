@@ -12,7 +12,7 @@
 #ifndef VORN_ASSEMBLERIFACE_H
 #define VORN_ASSEMBLERIFACE_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <stdint.h>
 

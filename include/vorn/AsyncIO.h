@@ -19,7 +19,7 @@
 #ifndef VORN_ASYNCIO_H
 #define VORN_ASYNCIO_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/TimeSource.h"
 
 VORN_EXTERN_C_BEGIN

@@ -16,8 +16,8 @@
 #ifndef VORN_BUFFER_H
 #define VORN_BUFFER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

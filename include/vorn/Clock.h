@@ -15,9 +15,9 @@
 #ifndef VORN_CLOCK_H
 #define VORN_CLOCK_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/TimeSource.h"
 
 #include <stddef.h>

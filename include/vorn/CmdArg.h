@@ -10,9 +10,9 @@
 #ifndef VORN_CMDARG_H
 #define VORN_CMDARG_H
 
+#include "vorn/Assert.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Assert.h"
 
 #include <stddef.h>
 #include <stdint.h>

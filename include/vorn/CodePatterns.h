@@ -10,8 +10,8 @@
 #ifndef VORN_CODEPATTERNS_H
 #define VORN_CODEPATTERNS_H
 
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 
 #include <stdint.h>
 

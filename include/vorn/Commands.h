@@ -19,8 +19,8 @@
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
 #include "vorn/CmdArg.h"
-#include "vorn/Support/CommandLine/CmdError.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/CmdError.h"
+#include "vorn/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -22,10 +22,10 @@
 #ifndef VORN_COMPONENT_H
 #define VORN_COMPONENT_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

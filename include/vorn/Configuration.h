@@ -15,7 +15,7 @@
 #ifndef VORN_CONFIGURATION_H
 #define VORN_CONFIGURATION_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <stdbool.h>
 #include <stdint.h>

@@ -15,10 +15,10 @@
 #ifndef VORN_CPU_H
 #define VORN_CPU_H
 
+#include "vorn/Compiler.h"
 #include "vorn/CpuIface.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/DeviceIface.h"
+#include "vorn/MemAccess.h"
 #include "vorn/TimeSource.h"
 
 #include <setjmp.h>

@@ -17,10 +17,10 @@
 #ifndef VORN_CPUACCESS_H
 #define VORN_CPUACCESS_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Event.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/TimeSource.h"
 
 #include <stdint.h>

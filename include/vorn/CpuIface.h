@@ -14,8 +14,8 @@
 #define VORN_CPUIFACE_H
 
 #include "vorn/Clock.h"
-#include "vorn/Memory/MemAccess.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
+#include "vorn/MemAccess.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -11,8 +11,8 @@
 #ifndef VORN_DICT_H
 #define VORN_DICT_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

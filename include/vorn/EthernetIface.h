@@ -21,9 +21,9 @@
 #ifndef VORN_ETHERNETIFACE_H
 #define VORN_ETHERNETIFACE_H
 
+#include "vorn/Assert.h"
 #include "vorn/Buffer.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
 
 #include <stddef.h>
 #include <stdint.h>

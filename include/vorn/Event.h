@@ -25,9 +25,9 @@
 #ifndef VORN_EVENT_H
 #define VORN_EVENT_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/TimeSource.h"
 
 #include <stddef.h>

@@ -10,8 +10,8 @@
 #ifndef VORN_FREQUENCY_H
 #define VORN_FREQUENCY_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

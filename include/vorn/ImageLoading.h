@@ -11,13 +11,19 @@
 #ifndef VORN_IMAGELOADING_H
 #define VORN_IMAGELOADING_H
 
+#include "vorn/Compiler.h"
 #include "vorn/ImageSymtab.h"
-#include "vorn/Support/Compiler.h"
-#include "vorn/Support/Debugging/SRecord.h"
 
 #include <stdint.h>
 
 VORN_EXTERN_C_BEGIN
+
+/* One memory range to write as S-records. A list of them ends with an entry
+ * whose Size is all ones; that entry's Address is not used. */
+typedef struct vorn_SrecRegion {
+  uint64_t Address;
+  uint64_t Size;
+} vorn_SrecRegion;
 
 typedef enum vorn_FileType {
   voFT_SRec = 0,

@@ -10,7 +10,7 @@
 #ifndef VORN_IMAGESYMTAB_H
 #define VORN_IMAGESYMTAB_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <stdint.h>
 

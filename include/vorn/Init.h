@@ -16,10 +16,19 @@
 #ifndef VORN_INIT_H
 #define VORN_INIT_H
 
-#include "vorn/Support/Compiler.h"
-#include "vorn/Support/Paths.h"
+#include "vorn/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
+
+/* Finds the installation from command (argv[0]) and puts its lib
+ * directory, when there is one, on the plug-in search path before ".". */
+VORN_API void vorn_initPathSupport(const char *command);
+
+/* Creates the user configuration directory with its missing parents when it
+ * does not exist; when that fails, logs "could not create config dir '%s'"
+ * and ends the process with status 1. An empty configuration directory
+ * (no home directory) creates and reports nothing. */
+VORN_API void vorn_initConfigDirs(void);
 
 /* Makes the configuration directory when it is missing (one level, no
  * parents), initialises the events, registers the built-in model classes

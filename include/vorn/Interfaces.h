@@ -20,10 +20,10 @@
 #ifndef VORN_INTERFACES_H
 #define VORN_INTERFACES_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -9,8 +9,8 @@
 #ifndef VORN_LINEDATA_H
 #define VORN_LINEDATA_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

@@ -11,8 +11,8 @@
 #ifndef VORN_LIST_H
 #define VORN_LIST_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 typedef struct vorn_ListNode vorn_ListNode;
 

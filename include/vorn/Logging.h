@@ -27,8 +27,8 @@
 #ifndef VORN_LOGGING_H
 #define VORN_LOGGING_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdarg.h>
 #include <stdint.h>

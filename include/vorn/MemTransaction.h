@@ -14,9 +14,9 @@
 #ifndef VORN_MEMTRANSACTION_H
 #define VORN_MEMTRANSACTION_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -10,10 +10,10 @@
 #ifndef VORN_MEMORYACCESS_H
 #define VORN_MEMORYACCESS_H
 
+#include "vorn/Compiler.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

@@ -27,11 +27,11 @@
 #ifndef VORN_MEMORYMAPPEDREGISTERS_H
 #define VORN_MEMORYMAPPEDREGISTERS_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Object.h"
 #include "vorn/Registers.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

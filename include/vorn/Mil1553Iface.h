@@ -17,9 +17,9 @@
 #ifndef VORN_MIL1553IFACE_H
 #define VORN_MIL1553IFACE_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -17,8 +17,8 @@
 #ifndef VORN_NOTIFICATIONS_H
 #define VORN_NOTIFICATIONS_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

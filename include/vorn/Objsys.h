@@ -21,7 +21,7 @@
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
 #include "vorn/CmdArg.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

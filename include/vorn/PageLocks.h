@@ -9,7 +9,7 @@
 #ifndef VORN_PAGELOCKS_H
 #define VORN_PAGELOCKS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 namespace vorn {
 class Page;

@@ -12,7 +12,7 @@
 #ifndef VORN_PCAPNG_H
 #define VORN_PCAPNG_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <stdint.h>
 #include <stdio.h>

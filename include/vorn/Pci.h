@@ -23,9 +23,9 @@
 #ifndef VORN_PCI_H
 #define VORN_PCI_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

@@ -16,7 +16,7 @@
 #ifndef VORN_PCIIFACE_H
 #define VORN_PCIIFACE_H
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Object.h"
 #include "vorn/Pci.h"
 

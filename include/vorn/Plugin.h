@@ -22,7 +22,7 @@
 #ifndef VORN_PLUGIN_H
 #define VORN_PLUGIN_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

@@ -24,9 +24,9 @@
 #ifndef VORN_PROPERTIES_H
 #define VORN_PROPERTIES_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

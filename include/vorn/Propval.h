@@ -14,8 +14,8 @@
 #ifndef VORN_PROPVAL_H
 #define VORN_PROPVAL_H
 
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -20,11 +20,11 @@
 #ifndef VORN_REGISTERS_H
 #define VORN_REGISTERS_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stddef.h>
 #include <stdint.h>

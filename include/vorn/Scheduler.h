@@ -21,8 +21,8 @@
 #ifndef VORN_SCHEDULER_H
 #define VORN_SCHEDULER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/TimeSource.h"
 
 #include <stdint.h>

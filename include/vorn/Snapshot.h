@@ -25,9 +25,9 @@
 #ifndef VORN_SNAPSHOT_H
 #define VORN_SNAPSHOT_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

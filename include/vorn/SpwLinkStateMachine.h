@@ -11,8 +11,8 @@
 #ifndef VORN_SPWLINKSTATEMACHINE_H
 #define VORN_SPWLINKSTATEMACHINE_H
 
+#include "vorn/Compiler.h"
 #include "vorn/SpwPacket.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

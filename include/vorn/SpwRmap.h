@@ -16,8 +16,8 @@
 #define VORN_SPWRMAP_H
 
 #include "vorn/Buffer.h"
+#include "vorn/Compiler.h"
 #include "vorn/SpwPacket.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

@@ -22,8 +22,8 @@
 #ifndef VORN_SPWROUTERHOPS_H
 #define VORN_SPWROUTERHOPS_H
 
+#include "vorn/Compiler.h"
 #include "vorn/SpwPacket.h"
-#include "vorn/Support/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

@@ -14,7 +14,7 @@
 #ifndef VORN_TIME_H
 #define VORN_TIME_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/TimeSource.h"
 
 #include <stdint.h>

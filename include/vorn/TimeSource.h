@@ -12,8 +12,8 @@
 #ifndef VORN_TIMESOURCE_H
 #define VORN_TIMESOURCE_H
 
+#include "vorn/Assert.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -17,8 +17,8 @@
 #ifndef VORN_VECTOR_H
 #define VORN_VECTOR_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

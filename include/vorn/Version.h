@@ -8,7 +8,7 @@
 #ifndef VORN_VERSION_H
 #define VORN_VERSION_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

@@ -15,7 +15,7 @@
 #include "vorn/GdbServer/Server.h"
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/CmdError.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/RunCommands.h"
 

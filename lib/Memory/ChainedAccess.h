@@ -9,7 +9,7 @@
 #ifndef VORN_LIB_MEMORY_CHAINEDACCESS_H
 #define VORN_LIB_MEMORY_CHAINEDACCESS_H
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 
 namespace vorn {
 namespace memory {

@@ -11,8 +11,8 @@
 #ifndef VORN_LIB_MEMORY_GENERICCACHE_H
 #define VORN_LIB_MEMORY_GENERICCACHE_H
 
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/CacheIface.h"
-#include "vorn/Memory/MemAccess.h"
 
 #include <cstdint>
 

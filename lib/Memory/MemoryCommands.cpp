@@ -11,11 +11,11 @@
 
 #include "MemorySpaceInternal.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"

@@ -17,13 +17,13 @@
 
 #include "MemorySpaceInternal.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemCopy.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
 #include "vorn/Time.h"

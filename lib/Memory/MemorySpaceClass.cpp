@@ -11,10 +11,10 @@
 #include "MemorySpaceInternal.h"
 
 #include "vorn/Commands.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/CodeFragmentManager.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Scheduler.h"

@@ -9,7 +9,7 @@
 #ifndef VORN_LIB_MEMORY_MEMORYSPACEINTERNAL_H
 #define VORN_LIB_MEMORY_MEMORYSPACEINTERNAL_H
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/Memory/PDCIface.h"

@@ -19,11 +19,11 @@
 
 #include "MemorySpaceInternal.h"
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/CpuCalls.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Memory/MemoryAttrNames.h"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 
 #include "MemorySpaceInternal.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/CodeFragmentManager.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 
 #include <algorithm>

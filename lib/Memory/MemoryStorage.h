@@ -17,8 +17,8 @@
 #ifndef VORN_LIB_MEMORY_MEMORYSTORAGE_H
 #define VORN_LIB_MEMORY_MEMORYSTORAGE_H
 
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
 
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include "MemorySpaceInternal.h"
 
 #include "vorn/Commands.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Snapshot.h"

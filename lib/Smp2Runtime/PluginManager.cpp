@@ -4,7 +4,7 @@
 
 #include "Smp2Runtime/ModelLibraryFlags.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <dlfcn.h>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -13,11 +13,11 @@
 
 #include "vorn/Configuration.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Paths.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <yaml-cpp/yaml.h>
 

@@ -8,7 +8,7 @@
 
 #include "vorn/Support/Diagnostics.h"
 
-#include "vorn/Support/SupportOptions.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 
 #include <cstdio>
 

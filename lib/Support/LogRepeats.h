@@ -69,6 +69,19 @@ public:
       }
   }
 
+  /// Calls \p write(entry) for every entry of \p obj with uncounted
+  /// repeats and forgets all its messages, so that an object made later at
+  /// the same address starts with none.
+  template <typename Fn> void forget(const void *obj, Fn &&write) {
+    for (Entry &entry : Slots)
+      if (entry.Used && entry.Obj == obj) {
+        if (entry.Held)
+          write(static_cast<const Entry &>(entry));
+        entry.Held = 0;
+        entry.Used = false;
+      }
+  }
+
   static constexpr uint64_t WrittenAsIs = 100;
   static constexpr uint64_t FirstInterval = 10;
   static constexpr uint64_t LastInterval = 100000;

@@ -19,11 +19,12 @@
 
 #include "vorn/Logging.h"
 #include "Support/LoggingEngine.h"
+#include "vorn/Support/ForgetLoggedObject.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Configuration.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 #include "vorn/Time.h"
 
 #include <cmath>
@@ -435,6 +436,22 @@ void LoggingEngine::setColour(bool enable) {
 void LoggingEngine::writeHeldRepeats() {
   std::lock_guard<std::mutex> guard(Lock);
   writeHeldRepeatsLocked();
+}
+
+void LoggingEngine::forgetObject(const void *obj, bool writeHeld) {
+  std::lock_guard<std::mutex> guard(Lock);
+  Repeats.forget(obj, [this, writeHeld](const LogRepeats::Entry &entry) {
+    if (writeHeld)
+      writeRepeats(entry.Obj, entry.Level, entry.Category,
+                   entry.Text.c_str(), entry.Held);
+  });
+}
+
+void forgetLoggedObject(const void *obj, bool writeHeld) {
+  // An engine not made yet has logged nothing; making it would read the
+  // settings.
+  if (Log.isConstructed())
+    Log->forgetObject(obj, writeHeld);
 }
 
 void LoggingEngine::writeHeldRepeatsLocked() {

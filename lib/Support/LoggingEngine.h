@@ -93,6 +93,11 @@ public:
   void flush();
   /// Writes the counts of held repeats (at the end of every command).
   void writeHeldRepeats();
+  /// Forgets \p obj's messages, writing their held repeats first when
+  /// \p writeHeld (the object must then still be whole); the object system
+  /// calls it as it disposes of an object, so that one made later at the
+  /// same address has its messages written.
+  void forgetObject(const void *obj, bool writeHeld);
 
   uint64_t getLevelWord() const {
     return LevelWord.load(std::memory_order_relaxed);

@@ -13,7 +13,7 @@
 
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/FileSystem.h"
-#include "vorn/Support/SupportOptions.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 
 #include <cerrno>
 #include <cmath>

@@ -14,6 +14,7 @@
 
 #include "vorn/Support/Paths.h"
 
+#include "vorn/Init.h"
 #include "vorn/Logging.h"
 #include "vorn/Plugin.h"
 #include "vorn/Support/FileSystem.h"

@@ -17,10 +17,10 @@
 #include "vorn/Configuration.h"
 #include "vorn/Logging.h"
 #include "vorn/Plugin.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <algorithm>
 #include <cstdlib>

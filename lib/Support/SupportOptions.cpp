@@ -5,7 +5,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Support/SupportOptions.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 
 namespace vorn {
 

@@ -13,7 +13,7 @@
 
 #include "vorn/Support/TablePrinter.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/OutStream.h"
 

@@ -25,8 +25,8 @@ void record(void *Obj, vorn_MemTransaction *Mt) {
 }
 
 TEST(DeviceDmaTest, BlockSizeNamesCountAndUnit) {
-  EXPECT_EQ(VORN_BLOCK_SIZE(2, 2), uint64_t(2 << 2 | 2));
-  EXPECT_EQ(VORN_BLOCK_SIZE(1500, 0), uint64_t(1500) << 2);
+  EXPECT_EQ(VORN_BLOCK_SIZE(2, 2), uint64_t(0x0A));
+  EXPECT_EQ(VORN_BLOCK_SIZE(1500, 0), uint64_t(6000));
   EXPECT_EQ(VORN_BLOCK_SIZE(8, 3), uint64_t(0x23));
 }
 
@@ -70,7 +70,7 @@ TEST(DeviceDmaTest, ReportsWhetherTheBusAnswered) {
     EXPECT_EQ(mem.Seen.Pa, 0x40001000u);
     EXPECT_EQ(mem.Seen.Va, 0x40001000u);
     EXPECT_EQ(mem.Seen.Offset, 0x40001000u);
-    EXPECT_EQ(mem.Seen.Size, VORN_BLOCK_SIZE(3, 2));
+    EXPECT_EQ(mem.Seen.Size, uint64_t(0x0E)) << "three units of four bytes";
     EXPECT_EQ(mem.Seen.Value, uint64_t(reinterpret_cast<uintptr_t>(words)));
     EXPECT_EQ(mem.Seen.Flags, 0u);
     EXPECT_EQ(mem.Seen.Cycles, 0u);

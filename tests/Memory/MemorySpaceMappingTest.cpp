@@ -2,7 +2,7 @@
 
 #include "MemoryTestSupport.h"
 
-#include "vorn/Memory/DeviceIface.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Memory/PageTable.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Page.h"
+#include "vorn/Memory/Page.h"
 #include "vorn/PageLocks.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 //===- PageTest.cpp - Device map, attributes and pre-decode slots ---------===//
 
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/Page.h"
 #include "vorn/Memory/PageTable.h"
-#include "vorn/Page.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,10 @@
 #include "../Support/TempDir.h"
 
 #include "vorn/Clock.h"
-#include "vorn/Memory/DeviceIface.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/Snapshot.h"
+#include "vorn/Support/EventQueue.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 #define NDEBUG
 #endif
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <gtest/gtest.h>
 

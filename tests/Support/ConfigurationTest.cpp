@@ -10,8 +10,8 @@
 #include "vorn/Configuration.h"
 
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 

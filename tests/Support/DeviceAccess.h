@@ -10,8 +10,8 @@
 #define VORN_TESTS_DEVICEACCESS_H
 
 #include "vorn/Interfaces.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 
 #include <cstdint>
 

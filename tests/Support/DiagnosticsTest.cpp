@@ -1,7 +1,7 @@
 //===- DiagnosticsTest.cpp - Sinks of file-and-line diagnostics -----------===//
 
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/Diagnostics.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 //===- ErrorHandlingTest.cpp - The fatal stop -----------------------------===//
 
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "Support/LoggingEngine.h"
 
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -507,6 +507,28 @@ TEST_F(LoggingTest, RepeatsOfAMessageAreWrittenAsCounts) {
 
   repeat(150, &W.Plain, "no time");
   EXPECT_EQ(takeLines().size(), 150u);
+  vorn_logSetFunc(nullptr);
+}
+
+// An object disposed of has its held repeats written and its messages
+// forgotten: one made later at the same address is written from the start.
+TEST_F(LoggingTest, ADisposedObjectsMessagesAreForgotten) {
+  Log->writeHeldRepeats();
+  vorn_logSetFunc(captureLine);
+  W.Cpu.Frequency = 0;
+  const std::string line = ":warning: dev0 : link down";
+  for (int i = 0; i < 105; ++i)
+    vorn_logWarning(&W.Dev, "link down");
+  EXPECT_EQ(takeLines().size(), 100u);
+  Log->forgetObject(&W.Dev, true);
+  EXPECT_EQ(takeLines(),
+            (std::vector<std::string>{line + " (repeated 5 times)\n"}));
+  for (int i = 0; i < 3; ++i)
+    vorn_logWarning(&W.Dev, "link down");
+  EXPECT_EQ(takeLines(), std::vector<std::string>(3, line + "\n"));
+  Log->forgetObject(&W.Dev, false);
+  Log->writeHeldRepeats();
+  EXPECT_TRUE(takeLines().empty());
   vorn_logSetFunc(nullptr);
 }
 

@@ -1,7 +1,7 @@
 //===- OutStreamTest.cpp - Formatting, colours and console printing -------===//
 
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 

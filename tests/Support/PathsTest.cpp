@@ -2,6 +2,7 @@
 
 #include "vorn/Support/Paths.h"
 
+#include "vorn/Init.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/OutStream.h"

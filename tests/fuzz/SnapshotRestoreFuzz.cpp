@@ -25,7 +25,7 @@
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"

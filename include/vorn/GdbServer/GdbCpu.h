@@ -10,9 +10,9 @@
 #ifndef VORN_GDBSERVER_GDBCPU_H
 #define VORN_GDBSERVER_GDBCPU_H
 
+#include "vorn/Compiler.h"
 #include "vorn/CpuAccess.h"
-#include "vorn/Memory/MemAccess.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/MemAccess.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #ifndef VORN_GDBSERVER_GDBSERVER_H
 #define VORN_GDBSERVER_GDBSERVER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 

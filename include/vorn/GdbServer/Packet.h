@@ -10,7 +10,7 @@
 #ifndef VORN_GDBSERVER_PACKET_H
 #define VORN_GDBSERVER_PACKET_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <string>

@@ -11,10 +11,10 @@
 #ifndef VORN_GDBSERVER_SERVER_H
 #define VORN_GDBSERVER_SERVER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/GdbServer/GdbCpu.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Support/Compiler.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -13,7 +13,7 @@
 #ifndef VORN_MEMORY_CODEFRAGMENT_H
 #define VORN_MEMORY_CODEFRAGMENT_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <ostream>

@@ -14,9 +14,9 @@
 #ifndef VORN_MEMORY_CODEFRAGMENTMANAGER_H
 #define VORN_MEMORY_CODEFRAGMENTMANAGER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/PDCIface.h"
-#include "vorn/Support/Compiler.h"
 
 #include <algorithm>
 #include <atomic>

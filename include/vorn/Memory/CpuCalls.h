@@ -14,7 +14,7 @@
 
 #include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Propval.h"
 

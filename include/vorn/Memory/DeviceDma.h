@@ -10,8 +10,8 @@
 #ifndef VORN_MEMORY_DEVICEDMA_H
 #define VORN_MEMORY_DEVICEDMA_H
 
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 
 #include <stdint.h>
 

@@ -15,7 +15,7 @@
 #ifndef VORN_MEMORY_MEMCOPY_H
 #define VORN_MEMORY_MEMCOPY_H
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <cstdint>
 #include <cstring>

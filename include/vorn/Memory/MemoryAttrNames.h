@@ -8,7 +8,7 @@
 #ifndef VORN_MEMORY_MEMORYATTRNAMES_H
 #define VORN_MEMORY_MEMORYATTRNAMES_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 namespace vorn {
 namespace memory {

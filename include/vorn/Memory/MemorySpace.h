@@ -25,13 +25,13 @@
 #define VORN_MEMORY_MEMORYSPACE_H
 
 #include "vorn/Logging.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/CpuCalls.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/Memory/DeviceLock.h"
 #include "vorn/Memory/ObjectMap.h"
 #include "vorn/Object.h"
 #include "vorn/PredecodedSlot.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/EventQueue.h"
 
 #include <array>
 #include <atomic>

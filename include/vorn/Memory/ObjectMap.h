@@ -9,7 +9,7 @@
 #ifndef VORN_MEMORY_OBJECTMAP_H
 #define VORN_MEMORY_OBJECTMAP_H
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Object.h"
 
 #include <stdint.h>

@@ -17,7 +17,7 @@
 #ifndef VORN_MEMORY_PDCIFACE_H
 #define VORN_MEMORY_PDCIFACE_H
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Object.h"
 
 #include <stdint.h>

@@ -13,8 +13,8 @@
 #include "vorn/Logging.h"
 #include "vorn/Memory/CpuCalls.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/Page.h"
 #include "vorn/Objsys.h"
-#include "vorn/Page.h"
 
 #include <atomic>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #ifndef VORN_MEMORY_PHYSICALRANGE_H
 #define VORN_MEMORY_PHYSICALRANGE_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Compiler.h"
 
 #include <cstdint>
 

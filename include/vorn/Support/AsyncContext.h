@@ -17,7 +17,7 @@
 #define VORN_SUPPORT_ASYNCCONTEXT_H
 
 #include "vorn/AsyncIO.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #ifndef VORN_SUPPORT_CHECKSUMS_H
 #define VORN_SUPPORT_CHECKSUMS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #ifndef VORN_SUPPORT_DIAGNOSTICS_H
 #define VORN_SUPPORT_DIAGNOSTICS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdarg>
 #include <memory>

@@ -17,7 +17,7 @@
 #ifndef VORN_SUPPORT_DIAGNOSTICSENGINE_H
 #define VORN_SUPPORT_DIAGNOSTICSENGINE_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Diagnostics.h"
 
 #include <memory>

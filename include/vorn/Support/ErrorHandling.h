@@ -10,7 +10,7 @@
 #ifndef VORN_SUPPORT_ERRORHANDLING_H
 #define VORN_SUPPORT_ERRORHANDLING_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 namespace vorn {
 

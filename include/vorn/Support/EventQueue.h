@@ -15,9 +15,10 @@
 #ifndef VORN_SUPPORT_EVENTQUEUE_H
 #define VORN_SUPPORT_EVENTQUEUE_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Event.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Memory/DeviceLock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -119,31 +120,6 @@ struct AsyncEntry {
   vorn_AsyncCallback Func;
   void *Arg;
 };
-
-/// The device lock of a memory space: a mutex with an owner, or a spin word
-/// swapped by compare-and-swap when the space runs in spin mode. The members
-/// are in the order in which a memory space record carries them.
-struct VORN_API DeviceLock {
-  std::mutex Mutex;
-  vorn_Object *Owner = nullptr;
-  std::atomic<void *> SpinWord{nullptr};
-  uint8_t UseSpinLocks = 0;
-
-  void lock(void *owner);
-  /// Releases only when \p owner holds the lock.
-  void unlock(void *owner);
-  /// True when \p owner holds the lock; the holder's own answer is
-  /// exact, another thread's answer is never true.
-  bool heldBy(const void *owner) const {
-    return UseSpinLocks ? SpinWord.load(std::memory_order_relaxed) == owner
-                        : __atomic_load_n(&Owner, __ATOMIC_RELAXED) == owner;
-  }
-};
-
-/// Finds the device lock inside a memory-space record. The memory models
-/// install it; without one an attached memory space locks nothing.
-using DeviceLockLocator = DeviceLock *(*)(vorn_Object *memorySpace);
-VORN_API void setDeviceLockLocator(DeviceLockLocator locator);
 
 } // namespace event
 } // namespace vorn

@@ -18,8 +18,8 @@
 #ifndef VORN_SUPPORT_EVENTREGISTRY_H
 #define VORN_SUPPORT_EVENTREGISTRY_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Event.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/Support/ManagedStatic.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #ifndef VORN_SUPPORT_FILESYSTEM_H
 #define VORN_SUPPORT_FILESYSTEM_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -22,8 +22,8 @@
 #ifndef VORN_SUPPORT_FUNCTION_H
 #define VORN_SUPPORT_FUNCTION_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #ifndef VORN_SUPPORT_INTERFACE_H
 #define VORN_SUPPORT_INTERFACE_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <string>
 #include <vector>

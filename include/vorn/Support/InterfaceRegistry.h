@@ -16,7 +16,7 @@
 #ifndef VORN_SUPPORT_INTERFACEREGISTRY_H
 #define VORN_SUPPORT_INTERFACEREGISTRY_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/TypeSystem.h"
 
 #include <map>

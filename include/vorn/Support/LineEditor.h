@@ -23,7 +23,7 @@
 #ifndef VORN_SUPPORT_LINEEDITOR_H
 #define VORN_SUPPORT_LINEEDITOR_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #ifndef VORN_SUPPORT_MANAGEDSTATIC_H
 #define VORN_SUPPORT_MANAGEDSTATIC_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <atomic>
 #include <mutex>

@@ -14,7 +14,7 @@
 #ifndef VORN_SUPPORT_MEMORYBUFFER_H
 #define VORN_SUPPORT_MEMORYBUFFER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <memory>

@@ -21,8 +21,8 @@
 #ifndef VORN_SUPPORT_MEMORYBUFFERSTREAM_H
 #define VORN_SUPPORT_MEMORYBUFFERSTREAM_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Support/ByteRangeReader.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <cstddef>

@@ -18,9 +18,9 @@
 #ifndef VORN_SUPPORT_NEWOBJECTSYSTEM_H
 #define VORN_SUPPORT_NEWOBJECTSYSTEM_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Objsys.h"
 #include "vorn/Support/Bimap.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/Support/Function.h"
 #include "vorn/Support/Interface.h"
 #include "vorn/Support/TypeSystem.h"

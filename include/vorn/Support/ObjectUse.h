@@ -10,8 +10,8 @@
 #ifndef VORN_SUPPORT_OBJECTUSE_H
 #define VORN_SUPPORT_OBJECTUSE_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Compiler.h"
 
 namespace vorn {
 

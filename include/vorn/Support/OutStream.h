@@ -22,7 +22,7 @@
 #ifndef VORN_SUPPORT_OUTSTREAM_H
 #define VORN_SUPPORT_OUTSTREAM_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <cstdint>

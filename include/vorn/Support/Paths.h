@@ -24,7 +24,7 @@
 #ifndef VORN_SUPPORT_PATHS_H
 #define VORN_SUPPORT_PATHS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #ifdef __cplusplus
 #include <string>
@@ -79,19 +79,5 @@ VORN_API std::string getConfDir();
 } // namespace os
 } // namespace vorn
 #endif
-
-VORN_EXTERN_C_BEGIN
-
-/// Finds the installation from \p command (argv[0]) and puts its lib
-/// directory, when there is one, on the plug-in search path before ".".
-VORN_API void vorn_initPathSupport(const char *command);
-
-/// Creates the user configuration directory with its missing parents when it
-/// does not exist; when that fails, logs "could not create config dir '%s'"
-/// and ends the process with status 1. An empty configuration directory
-/// (no home directory) creates and reports nothing.
-VORN_API void vorn_initConfigDirs(void);
-
-VORN_EXTERN_C_END
 
 #endif

@@ -17,7 +17,7 @@
 #ifndef VORN_SUPPORT_PLUGINMANAGER_H
 #define VORN_SUPPORT_PLUGINMANAGER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <map>
 #include <set>

@@ -8,7 +8,7 @@
 #ifndef VORN_SUPPORT_PROCESS_H
 #define VORN_SUPPORT_PROCESS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <string>
 #include <utility>

@@ -17,10 +17,10 @@
 #ifndef VORN_SUPPORT_REGISTERBANK_H
 #define VORN_SUPPORT_REGISTERBANK_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
 #include "vorn/Registers.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/Support/TypeSystem.h"
 
 #include <cstdint>

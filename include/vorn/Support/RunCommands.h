@@ -20,7 +20,7 @@
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
 #include "vorn/CmdArg.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <atomic>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #ifndef VORN_SUPPORT_SOCKETS_H
 #define VORN_SUPPORT_SOCKETS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <cstdint>

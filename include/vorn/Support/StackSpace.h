@@ -9,7 +9,7 @@
 #ifndef VORN_SUPPORT_STACKSPACE_H
 #define VORN_SUPPORT_STACKSPACE_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 

@@ -23,8 +23,8 @@
 #ifndef VORN_SUPPORT_TABLEPRINTER_H
 #define VORN_SUPPORT_TABLEPRINTER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <cstdint>
 #include <string>

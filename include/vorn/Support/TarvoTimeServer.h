@@ -14,7 +14,7 @@
 #ifndef VORN_SUPPORT_TARVOTIMESERVER_H
 #define VORN_SUPPORT_TARVOTIMESERVER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #ifndef VORN_SUPPORT_TERMINAL_H
 #define VORN_SUPPORT_TERMINAL_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 namespace vorn {
 namespace term {

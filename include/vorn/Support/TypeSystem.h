@@ -23,11 +23,11 @@
 #ifndef VORN_SUPPORT_TYPESYSTEM_H
 #define VORN_SUPPORT_TYPESYSTEM_H
 
+#include "vorn/Assert.h"
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/Bimap.h"
-#include "vorn/Support/Compiler.h"
 
 #include <cstdint>
 #include <memory>

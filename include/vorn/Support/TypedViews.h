@@ -23,7 +23,7 @@
 #ifndef VORN_SUPPORT_TYPEDVIEWS_H
 #define VORN_SUPPORT_TYPEDVIEWS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <string>

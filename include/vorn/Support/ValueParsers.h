@@ -19,7 +19,7 @@
 #ifndef VORN_SUPPORT_VALUEPARSERS_H
 #define VORN_SUPPORT_VALUEPARSERS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <string>
 

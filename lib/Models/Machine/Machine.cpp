@@ -24,16 +24,16 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Assert.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/EventQueue.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"

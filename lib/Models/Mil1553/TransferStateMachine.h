@@ -17,8 +17,8 @@
 #ifndef VORN_MODELS_MIL1553_TRANSFERSTATEMACHINE_H
 #define VORN_MODELS_MIL1553_TRANSFERSTATEMACHINE_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Mil1553Iface.h"
-#include "vorn/Support/Compiler.h"
 
 #include <stdint.h>
 

@@ -12,11 +12,11 @@
 #include "SpiRomIface.h"
 
 #include "vorn/CmdArg.h"
+#include "vorn/CmdError.h"
 #include "vorn/Commands.h"
 #include "vorn/CpuAccess.h"
 #include "vorn/E500MMUIface.h"
 #include "vorn/MemoryAccess.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <cstddef>

@@ -38,4 +38,5 @@ void vorn_pluginInit(void) {
   ccsrgu::init();
   guts::init();
   boot::init();
+  spirom::init();
 }

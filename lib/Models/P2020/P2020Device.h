@@ -11,12 +11,12 @@
 #ifndef VORN_MODELS_P2020_P2020DEVICE_H
 #define VORN_MODELS_P2020_P2020DEVICE_H
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
@@ -40,6 +40,7 @@ namespace ccsrgu { void init(); }
 namespace espi { void init(); }
 namespace guts { void init(); }
 namespace boot { void init(); }
+namespace spirom { void init(); }
 
 template <class T> T *newRecord() {
   return static_cast<T *>(std::calloc(1, sizeof(T)));

@@ -10,9 +10,9 @@
 #include "PIC.h"
 
 #include "vorn/CmdArg.h"
+#include "vorn/CmdError.h"
 #include "vorn/Commands.h"
 #include "vorn/CpuIface.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 
 #include <cstddef>
 #include <cstdio>

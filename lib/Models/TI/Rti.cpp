@@ -25,7 +25,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Time.h"
@@ -40,9 +40,9 @@ namespace vorn {
 namespace ti {
 namespace {
 
-using grlib::RegisterMap;
-using grlib::RegisterSlot;
-using grlib::RegisterSpec;
+using device::RegisterMap;
+using device::RegisterSlot;
+using device::RegisterSpec;
 
 using u128 = unsigned __int128;
 
@@ -468,7 +468,7 @@ constexpr RegisterSpec Registers[] = {
           nullptr),
 };
 
-using Table = grlib::RegisterTable<Registers>;
+using Table = device::RegisterTable<Registers>;
 
 bool checkAccess(TI_RTI *R, const vorn_MemTransaction *Mt) {
   if (Mt->Size != 2) {

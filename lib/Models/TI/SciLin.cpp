@@ -14,7 +14,7 @@
 
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/SerialIface.h"
 
@@ -25,9 +25,9 @@ namespace vorn {
 namespace ti {
 namespace {
 
-using grlib::RegisterMap;
-using grlib::RegisterSlot;
-using grlib::RegisterSpec;
+using device::RegisterMap;
+using device::RegisterSlot;
+using device::RegisterSpec;
 
 constexpr uint32_t TxReady = 1u << 8;
 constexpr uint32_t RxReady = 1u << 9;
@@ -155,7 +155,7 @@ constexpr RegisterSpec Registers[] = {
     PLAIN(IODFTCTRL, "Input/Output Error Enable Register", 0x90),
 };
 
-using Table = grlib::RegisterTable<Registers>;
+using Table = device::RegisterTable<Registers>;
 
 const RegisterSlot *registerAt(TI_SCI_LIN *S, const vorn_MemTransaction *Mt) {
   const RegisterSlot *slot = Mt->Offset > 0xFF

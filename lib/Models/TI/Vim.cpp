@@ -19,7 +19,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 
 #include <cstddef>
@@ -29,9 +29,9 @@ namespace vorn {
 namespace ti {
 namespace {
 
-using grlib::RegisterMap;
-using grlib::RegisterSlot;
-using grlib::RegisterSpec;
+using device::RegisterMap;
+using device::RegisterSlot;
+using device::RegisterSpec;
 
 constexpr unsigned Requests = 128;
 constexpr uint32_t None = 255;
@@ -187,9 +187,9 @@ void writeChanctrl(void *Obj, unsigned N, uint32_t Value) {
 
 constexpr RegisterSpec ControlRegisters[] = {
     {"IRQINDEX", "IRQ Index Offset Vector Register", 0x00, 1, 4,
-     FIELD(IRQINDEX), nullptr, grlib::ignoresWrite, false, 0, nullptr},
+     FIELD(IRQINDEX), nullptr, device::ignoresWrite, false, 0, nullptr},
     {"FIQINDEX", "FIQ Index Offset Vector Register", 0x04, 1, 4,
-     FIELD(FIQINDEX), nullptr, grlib::ignoresWrite, false, 0, nullptr},
+     FIELD(FIQINDEX), nullptr, device::ignoresWrite, false, 0, nullptr},
     {"FIRQPR", "FIQ/IRQ Program Control Register", 0x10, 4, 4, FIELD(FIRQPR),
      nullptr, writeFirqpr, false, 0, nullptr},
     {"INTREQ", "Pending Interrupt Read Location Register", 0x20, 4, 4,
@@ -225,8 +225,8 @@ constexpr RegisterSpec EccRegisters[] = {
      FIELD(SBERRADDR), nullptr, nullptr, false, 0, nullptr},
 };
 
-using ControlTable = grlib::RegisterTable<ControlRegisters>;
-using EccTable = grlib::RegisterTable<EccRegisters>;
+using ControlTable = device::RegisterTable<ControlRegisters>;
+using EccTable = device::RegisterTable<EccRegisters>;
 
 bool wordSized(TI_VIM *V, const vorn_MemTransaction *Mt) {
   if (Mt->Size == 2)

@@ -7,8 +7,8 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/CommandLine/Function.h"
-#include "vorn/Support/Assert.h"
-#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/Assert.h"
+#include "vorn/CmdError.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Properties.h"
 #include "vorn/Support/FileSystem.h"

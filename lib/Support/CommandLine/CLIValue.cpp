@@ -17,7 +17,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/CommandLine/Lexer.h"
 #include "vorn/Support/OutStream.h"
 

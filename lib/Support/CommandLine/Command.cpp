@@ -7,7 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/CommandLine/Command.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/CommandLine/EscapeAndExpand.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Objsys.h"

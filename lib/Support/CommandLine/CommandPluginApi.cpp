@@ -6,8 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Assert.h"
 #include "vorn/Commands.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/CommandLine/PlainCCommand.h"
 #include "vorn/Support/NewObjectSystem.h"

@@ -10,10 +10,10 @@
 
 #include "InterpreterInternal.h"
 
+#include "vorn/Assert.h"
 #include "vorn/DynCallIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/OutStream.h"
 
 #include <set>

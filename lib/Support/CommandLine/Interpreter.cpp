@@ -13,10 +13,10 @@
 
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/CommandLine/Parser.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Support/MemoryBuffer.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,8 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Assert.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/CommandLine/Command.h"
 
 namespace vorn {

@@ -19,8 +19,8 @@
 #include "vorn/Support/CommandLine/Lexer.h"
 #include "vorn/Support/CommandLine/LineReader.h"
 #include "vorn/Support/CommandLine/Parser.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/CommandLine/Token.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <cctype>
 #include <utility>

@@ -10,7 +10,7 @@
 
 #include "vorn/Support/CommandLine/Token.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 
 #include <cstdlib>

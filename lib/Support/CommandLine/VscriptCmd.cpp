@@ -7,7 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/CommandLine/VscriptCmd.h"
-#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/CmdError.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 
 namespace vorn {

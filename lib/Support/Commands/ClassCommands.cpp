@@ -8,8 +8,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/CmdError.h"
 #include "vorn/MemoryMappedRegisters.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/ObjectUse.h"

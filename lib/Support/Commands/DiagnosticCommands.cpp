@@ -6,7 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/OutStream.h"
 

@@ -9,10 +9,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/CmdArg.h"
+#include "vorn/CmdError.h"
 #include "vorn/EthDelayIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 

@@ -14,8 +14,8 @@
 
 #include "../Runtime/NotificationsInternal.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Event.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/EventRegistry.h"
 #include "vorn/Support/NewObjectSystem.h"

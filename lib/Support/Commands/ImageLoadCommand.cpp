@@ -12,8 +12,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/CmdError.h"
 #include "vorn/ImageLoading.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"

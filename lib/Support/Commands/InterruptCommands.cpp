@@ -12,9 +12,9 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/CmdArg.h"
+#include "vorn/CmdError.h"
 #include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 

@@ -16,7 +16,7 @@
 
 #include "vorn/CmdArg.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/MemoryAttrNames.h"
 #include "vorn/Memory/PhysicalRange.h"
 #include "vorn/MemoryAccess.h"

@@ -11,13 +11,13 @@
 
 #include "ObjectCommandSupport.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Notifications.h"
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"

@@ -16,9 +16,9 @@
 
 #include "../ObjectSystem/MemoryMappedRegistersInternal.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/MemoryMappedRegisters.h"
 #include "vorn/Object.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"

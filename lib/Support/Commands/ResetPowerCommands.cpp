@@ -9,8 +9,8 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/CmdArg.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/PowerIface.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"

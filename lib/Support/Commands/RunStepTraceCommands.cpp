@@ -24,11 +24,11 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/CmdError.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Object.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"

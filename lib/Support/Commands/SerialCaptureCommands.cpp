@@ -15,11 +15,11 @@
 #include "../Models/SerialPassThrough.h"
 
 #include "vorn/CmdArg.h"
+#include "vorn/CmdError.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/PcapLogger.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 

@@ -13,9 +13,9 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/CmdError.h"
 #include "vorn/Objsys.h"
 #include "vorn/Snapshot.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"

@@ -15,9 +15,9 @@
 #include "../Models/SerialPattern.h"
 
 #include "vorn/CmdArg.h"
+#include "vorn/CmdError.h"
 #include "vorn/Interfaces.h"
 #include "vorn/StringBreakpointIface.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 

@@ -4,7 +4,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/Debugging/BranchCounters.h"
 

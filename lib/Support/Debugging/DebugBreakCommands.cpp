@@ -11,7 +11,7 @@
 #include "DebugCommandSupport.h"
 
 #include "vorn/Logging.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/Debugging/DWARF/DwarfConstants.h"
 #include "vorn/Support/Debugging/DWARF/SourceRecords.h"

@@ -14,7 +14,7 @@
 
 #include "vorn/Support/Debugging/ElfReader.h"
 
-#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/OutStream.h"

@@ -11,7 +11,7 @@
 
 #include "vorn/Commands.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
 #include "vorn/Propval.h"
 #include "vorn/Support/OutStream.h"

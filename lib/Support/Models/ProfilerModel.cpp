@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "CsvReportCommands.h"
+#include "vorn/Assert.h"
 #include "vorn/Commands.h"
 #include "vorn/Cpu.h"
 #include "vorn/CpuIface.h"
@@ -20,7 +21,6 @@
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
 #include "vorn/Scheduler.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/BuiltinModels.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Time.h"

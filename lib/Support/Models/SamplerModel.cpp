@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "CsvReportCommands.h"
+#include "vorn/Assert.h"
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -14,7 +15,6 @@
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/BuiltinModels.h"
 #include "vorn/Support/OutStream.h"
 

@@ -18,6 +18,7 @@
 
 #include "SerialPassThrough.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -26,7 +27,6 @@
 #include "vorn/Properties.h"
 #include "vorn/SerialIface.h"
 #include "vorn/Snapshot.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/BuiltinModels.h"
 #include "vorn/Support/FileSystem.h"
 #include "vorn/Time.h"

@@ -10,9 +10,9 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Assert.h"
 #include "vorn/Buffer.h"
 #include "vorn/Logging.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cstdlib>

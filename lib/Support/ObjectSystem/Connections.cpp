@@ -17,10 +17,10 @@
 #include "InterfacesInternal.h"
 #include "ObjsysGuard.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/Interface.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Vector.h"

@@ -10,9 +10,9 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Assert.h"
 #include "vorn/Dict.h"
 #include "vorn/Logging.h"
-#include "vorn/Support/Assert.h"
 
 #include <cstring>
 #include <map>

@@ -14,7 +14,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/Function.h"
-#include "Support/FfiCallInterface.h"
+#include "Support/ObjectSystem/FfiCallInterface.h"
 
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/OutStream.h"

@@ -12,7 +12,7 @@
 #include "vorn/List.h"
 #include "vorn/Buffer.h"
 #include "vorn/Logging.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <cstdlib>
 #include <cstring>

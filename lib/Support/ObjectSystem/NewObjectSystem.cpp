@@ -15,8 +15,9 @@
 
 #include "vorn/Support/NewObjectSystem.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Cpu.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Support/ForgetLoggedObject.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/ObjectUse.h"
 #include "vorn/Support/OutStream.h"
@@ -352,10 +353,12 @@ bool ObjectSystem::disposeObject(vorn_Object *obj) {
       eraseAll(m_WithDebugger, obj);
 
     char *name = obj->Name;
+    forgetLoggedObject(obj, true);
     {
       DisposingScope scope(m_Disposing, obj);
       cls->disposeObject(obj);
     }
+    forgetLoggedObject(obj, false);
     std::free(name);
     m_ClassOfObject.erase(obj);
   }

@@ -7,8 +7,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vorn/Assert.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
 
 extern "C" {
 

@@ -14,10 +14,10 @@
 
 #include "PropertiesInternal.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Buffer.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/RegisterBank.h"
 #include "vorn/Vector.h"

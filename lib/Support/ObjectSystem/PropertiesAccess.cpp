@@ -12,10 +12,10 @@
 
 #include "ObjsysGuard.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Vector.h"
 

@@ -10,7 +10,7 @@
 
 #include "vorn/Propval.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 
 #include <cstring>

@@ -14,8 +14,8 @@
 #include "ObjsysGuard.h"
 #include "RegisterFields.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Registers.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/RegisterBank.h"
 

@@ -21,7 +21,7 @@
 
 #include "vorn/Snapshot.h"
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/TypeSystem.h"
-#include "Support/FfiCallInterface.h"
+#include "Support/ObjectSystem/FfiCallInterface.h"
 
 #include "vorn/Support/OutStream.h"
 

@@ -10,7 +10,7 @@
 
 #include "vorn/Support/TypedViews.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/TypeSystem.h"
 
 #include <cstring>

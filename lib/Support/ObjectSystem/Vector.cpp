@@ -11,7 +11,7 @@
 #include "vorn/Buffer.h"
 #include "vorn/Dict.h"
 #include "vorn/Logging.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -17,6 +17,7 @@
 
 #include "../ObjectSystem/ObjsysGuard.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Clock.h"
 #include "vorn/Component.h"
 #include "vorn/Dict.h"
@@ -24,7 +25,6 @@
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"

@@ -10,10 +10,10 @@
 
 #include "vorn/CpuAccess.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -16,9 +16,9 @@
 
 #include "vorn/Support/EventRegistry.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/EventQueue.h"
 
 #include <cstdlib>

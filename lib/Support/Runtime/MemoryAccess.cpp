@@ -10,6 +10,7 @@
 #include "vorn/MemoryAccess.h"
 
 #include "vorn/AssemblerIface.h"
+#include "vorn/Assert.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -17,7 +18,6 @@
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/Assert.h"
 
 #include <cstring>
 #include <string>

@@ -15,9 +15,9 @@
 #include "NotificationsInternal.h"
 #include "../ObjectSystem/ObjsysGuard.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/OutStream.h"
 

@@ -8,7 +8,7 @@
 
 #include "vorn/PageLocks.h"
 
-#include "vorn/Page.h"
+#include "vorn/Memory/Page.h"
 
 void vorn_pageLock(vorn::Page *Page) { Page->PageLock.lock(); }
 

@@ -15,7 +15,7 @@
 
 #include "vorn/Time.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/Saturating.h"
 
 #include <cmath>

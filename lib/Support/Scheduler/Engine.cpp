@@ -21,13 +21,13 @@
 
 #include "vorn/Support/Scheduler/Scheduler.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Cpu.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/EventQueue.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/Saturating.h"

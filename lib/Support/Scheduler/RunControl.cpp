@@ -13,10 +13,10 @@
 
 #include "vorn/Scheduler.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/NewObjectSystem.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Scheduler/Scheduler.h"

@@ -13,11 +13,11 @@
 #include "PythonRuntime.h"
 
 #include "vorn/Logging.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/ManagedStatic.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/Paths.h"
 #include "vorn/Support/Scripting.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -14,10 +14,10 @@
 
 #include "PythonRuntime.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Object.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/OutStream.h"

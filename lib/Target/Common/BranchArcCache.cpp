@@ -4,9 +4,9 @@
 
 #include "Target/Common/CpuOperations.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/Debugging/BranchCounters.h"
 
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "Target/Common/BranchArcCache.h"
 #include "Target/Common/CodePatternMatcher.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Event.h"
-#include "vorn/Support/Assert.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "Target/Common/CpuOperations.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
 
 #include <csetjmp>

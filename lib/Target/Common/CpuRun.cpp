@@ -2,8 +2,8 @@
 
 #include "Target/Common/CpuOperations.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Event.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 #include "vorn/Time.h"
 

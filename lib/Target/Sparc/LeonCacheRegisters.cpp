@@ -17,7 +17,7 @@ void storeCacheControl(void *obj, unsigned, uint32_t v) {
   driveCaches(cpu, v);
 }
 
-constexpr grlib::RegisterSpec Registers[] = {
+constexpr device::RegisterSpec Registers[] = {
     {"cacheControl", "Cache control", 0x00, 1, 4, extraRegister(CacheControl),
      nullptr, storeCacheControl, false, 0, nullptr},
     {"icacheConfig", "Instruction cache configuration", 0x08, 1, 4,

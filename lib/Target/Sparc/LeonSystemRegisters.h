@@ -13,7 +13,7 @@
 #ifndef VORN_TARGET_SPARC_LEONSYSTEMREGISTERS_H
 #define VORN_TARGET_SPARC_LEONSYSTEMREGISTERS_H
 
-#include "Models/Grlib/Device/RegisterTable.h"
+#include "Models/Device/RegisterTable.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include <cstddef>
@@ -30,16 +30,16 @@ constexpr int extraRegister(unsigned element) {
 
 /// The alternate-space handlers and the reset of the table \p Registers.
 template <const auto &Registers> struct SystemRegisterSpace {
-  static const grlib::RegisterMap &map() {
-    return grlib::RegisterTable<Registers>::map();
+  static const device::RegisterMap &map() {
+    return device::RegisterTable<Registers>::map();
   }
   static void read(void *obj, vorn_MemTransaction *mt) {
-    const grlib::RegisterSlot *s = map().find(mt->Pa);
-    mt->Value = s ? grlib::RegisterMap::read(obj, *s) : 0;
+    const device::RegisterSlot *s = map().find(mt->Pa);
+    mt->Value = s ? device::RegisterMap::read(obj, *s) : 0;
   }
   static void write(void *obj, vorn_MemTransaction *mt) {
-    if (const grlib::RegisterSlot *s = map().find(mt->Pa))
-      grlib::RegisterMap::write(obj, *s, uint32_t(mt->Value));
+    if (const device::RegisterSlot *s = map().find(mt->Pa))
+      device::RegisterMap::write(obj, *s, uint32_t(mt->Value));
   }
   static void reset(cpu_t *cpu, bool warm) { map().reset(cpu, warm); }
 };

@@ -32,7 +32,7 @@
 #include "vorn/Memory/CacheIface.h"
 #include "vorn/Memory/PDCIface.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/PredecodedSlot.h"
 #include "vorn/Propval.h"
 

@@ -23,7 +23,7 @@
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <array>
 #include <cstdint>

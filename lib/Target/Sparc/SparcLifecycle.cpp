@@ -18,14 +18,14 @@
 #include "Target/Sparc/SparcTraps.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
+#include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Notifications.h"
 #include "vorn/Snapshot.h"
-#include "vorn/Support/Assert.h"
 
 #include <csetjmp>
 #include <cstdlib>

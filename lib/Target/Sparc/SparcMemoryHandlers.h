@@ -13,7 +13,7 @@
 
 #include "Target/Sparc/SparcCpu.h"
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Memory/PDCIface.h"
 
 #include <cstdint>

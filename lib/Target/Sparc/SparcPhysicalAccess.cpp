@@ -7,8 +7,8 @@
 
 #include "vorn/Logging.h"
 #include "vorn/Memory/MemorySpace.h"
+#include "vorn/Memory/Page.h"
 #include "vorn/Memory/PageTable.h"
-#include "vorn/Page.h"
 
 #include <atomic>
 #include <cstring>

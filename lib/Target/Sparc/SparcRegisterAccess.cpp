@@ -5,8 +5,8 @@
 #include "Target/Sparc/SparcRegisterNames.h"
 #include "Target/Sparc/SparcRegisters.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Logging.h"
-#include "vorn/Support/Assert.h"
 
 #include <atomic>
 

@@ -18,7 +18,7 @@
 
 #include "Target/Sparc/SparcCpu.h"
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "SampleLog.h"
 
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"

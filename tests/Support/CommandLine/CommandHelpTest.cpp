@@ -1,8 +1,8 @@
 //===- CommandHelpTest.cpp - Console help, listing and AsciiDoc reference -===//
 
 #include "vorn/Support/CommandLine/Command.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/Command.h"
-#include "vorn/Support/CommandLine/CmdError.h"
+#include "vorn/CmdError.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/OutStream.h"
 

@@ -9,7 +9,7 @@
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/CommandLine/Scope.h"
-#include "vorn/Support/SupportOptions.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 
 #include "../TempDir.h"
 

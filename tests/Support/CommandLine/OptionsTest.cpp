@@ -7,8 +7,8 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/CommandLine/Options.h"
+#include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
-#include "vorn/Support/SupportOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "../CommandTestSupport.h"
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/PowerIface.h"
 #include "vorn/Support/CommandLine/Interpreter.h"

@@ -2,7 +2,7 @@
 
 #include "vorn/Support/Function.h"
 #include "vorn/Support/TypeSystem.h"
-#include "Support/FfiCallInterface.h"
+#include "Support/ObjectSystem/FfiCallInterface.h"
 
 #include <gtest/gtest.h>
 

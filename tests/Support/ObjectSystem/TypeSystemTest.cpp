@@ -1,7 +1,7 @@
 //===- TypeSystemTest.cpp - Layout rules, built-ins and the registry ------===//
 
 #include "vorn/Support/TypeSystem.h"
-#include "Support/FfiCallInterface.h"
+#include "Support/ObjectSystem/FfiCallInterface.h"
 
 #include "vorn/Object.h"
 #include "vorn/Propval.h"

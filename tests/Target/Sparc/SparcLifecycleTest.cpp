@@ -9,8 +9,8 @@
 #include "Target/Sparc/SparcVariantContract.h"
 
 #include "vorn/CpuNotifications.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Notifications.h"
 
 #include <gtest/gtest.h>

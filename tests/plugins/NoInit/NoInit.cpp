@@ -5,7 +5,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 VORN_EXTERN_C_BEGIN
 VORN_API int vorn_testNoInitAnswer(void);

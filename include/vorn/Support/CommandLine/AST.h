@@ -18,8 +18,8 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_AST_H
 #define VORN_SUPPORT_COMMANDLINE_AST_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Support/CommandLine/Token.h"
-#include "vorn/Support/Compiler.h"
 
 #include <cstdint>
 #include <memory>

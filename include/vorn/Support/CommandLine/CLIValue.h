@@ -23,7 +23,7 @@
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
 #include "vorn/CmdArg.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <map>

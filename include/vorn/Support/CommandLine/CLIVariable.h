@@ -12,7 +12,7 @@
 
 #include "vorn/Support/CommandLine/CLIValue.h"
 #include "vorn/CmdArg.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_CLASSCOMMANDHELP_H
 #define VORN_SUPPORT_COMMANDLINE_CLASSCOMMANDHELP_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <string>
 #include <vector>

@@ -12,7 +12,7 @@
 #define VORN_SUPPORT_COMMANDLINE_COMMAND_H
 
 #include "vorn/CmdArg.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/ManagedStatic.h"
 
 #include <cstddef>

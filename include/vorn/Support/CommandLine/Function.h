@@ -14,8 +14,8 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_FUNCTION_H
 #define VORN_SUPPORT_COMMANDLINE_FUNCTION_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Support/CommandLine/CLIValue.h"
-#include "vorn/Support/Compiler.h"
 
 #include <functional>
 #include <string>

@@ -10,7 +10,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_HISTORYPATH_H
 #define VORN_SUPPORT_COMMANDLINE_HISTORYPATH_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <string>
 

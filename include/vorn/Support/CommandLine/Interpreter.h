@@ -31,7 +31,7 @@
 #include "vorn/Support/CommandLine/Function.h"
 #include "vorn/Support/CommandLine/LineReader.h"
 #include "vorn/Support/CommandLine/VscriptCmd.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdarg>
 #include <cstddef>

@@ -11,7 +11,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_LANGUAGECOMMANDS_H
 #define VORN_SUPPORT_COMMANDLINE_LANGUAGECOMMANDS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <string>
 

@@ -22,7 +22,7 @@
 
 #include "vorn/Support/DiagnosticsEngine.h"
 #include "vorn/Support/CommandLine/Token.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 namespace vorn {
 namespace cl {

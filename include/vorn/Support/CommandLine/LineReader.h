@@ -17,7 +17,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_LINEREADER_H
 #define VORN_SUPPORT_COMMANDLINE_LINEREADER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/LineEditor.h"
 #include "vorn/Support/MemoryBuffer.h"
 

@@ -19,7 +19,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_OPTIONS_H
 #define VORN_SUPPORT_COMMANDLINE_OPTIONS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <cstdint>

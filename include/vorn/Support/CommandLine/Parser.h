@@ -26,7 +26,7 @@
 #include "vorn/Support/CommandLine/AST.h"
 #include "vorn/Support/DiagnosticsEngine.h"
 #include "vorn/Support/CommandLine/Lexer.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Diagnostics.h"
 
 #include <memory>

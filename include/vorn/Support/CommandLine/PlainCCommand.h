@@ -11,8 +11,8 @@
 #define VORN_SUPPORT_COMMANDLINE_PLAINCCOMMAND_H
 
 #include "vorn/Commands.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/CommandLine/Command.h"
-#include "vorn/Support/Compiler.h"
 
 #include <map>
 #include <string>

@@ -16,8 +16,8 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_REPL_H
 #define VORN_SUPPORT_COMMANDLINE_REPL_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
-#include "vorn/Support/Compiler.h"
 
 #include <string>
 #include <vector>

@@ -14,9 +14,9 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_SCOPE_H
 #define VORN_SUPPORT_COMMANDLINE_SCOPE_H
 
+#include "vorn/Compiler.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Compiler.h"
 
 #include <cstdint>
 #include <map>

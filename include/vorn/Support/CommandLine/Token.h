@@ -14,7 +14,7 @@
 #ifndef VORN_SUPPORT_COMMANDLINE_TOKEN_H
 #define VORN_SUPPORT_COMMANDLINE_TOKEN_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <string>

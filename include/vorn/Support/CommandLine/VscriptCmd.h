@@ -13,7 +13,7 @@
 
 #include "vorn/Support/CommandLine/AST.h"
 #include "vorn/CmdArg.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <map>
 #include <memory>

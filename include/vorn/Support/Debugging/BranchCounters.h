@@ -9,7 +9,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_BRANCHCOUNTERS_H
 #define VORN_SUPPORT_DEBUGGING_BRANCHCOUNTERS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <stdint.h>
 

@@ -13,8 +13,8 @@
 #ifndef VORN_SUPPORT_DEBUGGING_BREAKMANAGER_H
 #define VORN_SUPPORT_DEBUGGING_BREAKMANAGER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Support/Compiler.h"
 
 #include <cstdint>
 #include <map>

@@ -14,7 +14,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DEBUGGINGCONTEXT_H
 #define VORN_SUPPORT_DEBUGGING_DEBUGGINGCONTEXT_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/BreakManager.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
 

@@ -15,8 +15,8 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DEBUGGINGMANAGER_H
 #define VORN_SUPPORT_DEBUGGING_DEBUGGINGMANAGER_H
 
+#include "vorn/Compiler.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/Support/Debugging/DebuggingContext.h"
 
 #include <map>

@@ -17,7 +17,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_ELFREADER_H
 #define VORN_SUPPORT_DEBUGGING_ELFREADER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_OBJECTFILE_H
 #define VORN_SUPPORT_DEBUGGING_OBJECTFILE_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <cstddef>

@@ -9,28 +9,16 @@
 //
 // writeSrecImage writes memory ranges out as S3 records. It does not know
 // about simulated memory: the bytes come from a reader function, so the
-// memory front end passes one that reads through vorn_memoryRead. The
-// region record is plain C, so C plug-ins may include this header for it.
+// memory front end passes one that reads through vorn_memoryRead, and the
+// ranges are the plain-C region records of ImageLoading.h.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_SUPPORT_DEBUGGING_SRECORD_H
 #define VORN_SUPPORT_DEBUGGING_SRECORD_H
 
-#include "vorn/Support/Compiler.h"
-
-#include <stdint.h>
-
-VORN_EXTERN_C_BEGIN
-
-/// One memory range to write. A list of them ends with an entry whose Size
-/// is all ones; that entry's Address is not used.
-typedef struct vorn_SrecRegion {
-  uint64_t Address;
-  uint64_t Size;
-} vorn_SrecRegion;
-
-VORN_EXTERN_C_END
+#include "vorn/Compiler.h"
+#include "vorn/ImageLoading.h"
 
 #ifdef __cplusplus
 

@@ -9,7 +9,7 @@
 #define VORN_SUPPORT_DEBUGGING_SYMBOLMAPFILE_H
 
 #include "vorn/Support/DiagnosticsEngine.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/SymbollessObjectFile.h"
 
 namespace vorn {

@@ -10,7 +10,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_SYMBOLLESSOBJECTFILE_H
 #define VORN_SUPPORT_DEBUGGING_SYMBOLLESSOBJECTFILE_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/ObjectFile.h"
 
 namespace vorn {

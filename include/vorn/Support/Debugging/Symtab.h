@@ -15,7 +15,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_SYMTAB_H
 #define VORN_SUPPORT_DEBUGGING_SYMTAB_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <functional>

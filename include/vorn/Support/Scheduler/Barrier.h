@@ -24,7 +24,7 @@
 #ifndef VORN_SUPPORT_SCHEDULER_BARRIER_H
 #define VORN_SUPPORT_SCHEDULER_BARRIER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -27,8 +27,8 @@
 #define VORN_SUPPORT_SCHEDULER_SCHEDULER_H
 
 #include "vorn/Clock.h"
+#include "vorn/Compiler.h"
 #include "vorn/Scheduler.h"
-#include "vorn/Support/Compiler.h"
 #include "vorn/Support/Scheduler/Barrier.h"
 #include "vorn/TimeSource.h"
 

@@ -10,8 +10,8 @@
 #include "BusRegistration.h"
 #include "Ethernet/EthLink.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 

@@ -20,13 +20,13 @@
 #include "BusRegistration.h"
 #include "Ethernet/MacText.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/OutStream.h"
 
 #include <arpa/inet.h>

@@ -11,6 +11,7 @@
 
 #include "BusRegistration.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -18,7 +19,6 @@
 #include "vorn/Objsys.h"
 #include "vorn/PciIface.h"
 #include "vorn/Properties.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 
 #include <cstddef>
 #include <cstring>

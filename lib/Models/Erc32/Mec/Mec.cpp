@@ -10,11 +10,11 @@
 #include "RegisterTable.h"
 
 #include "vorn/CpuIface.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
@@ -26,23 +26,24 @@ namespace vorn {
 namespace erc32 {
 namespace {
 
-using grlib::RegisterSpec;
+using device::RegisterSpec;
 
 #define FIELD(Name) VORN_OFFSETOF(Mec, Name)
 
 template <unsigned N>
-constexpr auto timerCounter = grlib::readElement<Mec, timerCounterRead, N>;
+constexpr auto timerCounter = device::readElement<Mec, timerCounterRead, N>;
 template <unsigned N>
 constexpr auto timerCounterStore =
-    grlib::writeElement<Mec, timerCounterWrite, N>;
+    device::writeElement<Mec, timerCounterWrite, N>;
 template <unsigned N>
-constexpr auto timerScalerStore = grlib::writeElement<Mec, timerScalerWrite, N>;
+constexpr auto timerScalerStore =
+    device::writeElement<Mec, timerScalerWrite, N>;
 template <unsigned N>
-constexpr auto uartData = grlib::readElement<Mec, uartDataRead, N>;
+constexpr auto uartData = device::readElement<Mec, uartDataRead, N>;
 template <unsigned N>
-constexpr auto uartDataStore = grlib::writeElement<Mec, uartDataWrite, N>;
-using grlib::ignoresWrite;
-using grlib::readsZero;
+constexpr auto uartDataStore = device::writeElement<Mec, uartDataWrite, N>;
+using device::ignoresWrite;
+using device::readsZero;
 
 // Name, doc, offset, count, stride, storage, read, write, plain, reset,
 // fields, write mask.
@@ -88,18 +89,18 @@ constexpr RegisterSpec Registers[] = {
      nullptr, uartStatusWrite, false, 0x00060006, nullptr},
 };
 
-using Table = grlib::RegisterTable<Registers>;
+using Table = device::RegisterTable<Registers>;
 
 constexpr uint64_t WindowSize = 0x80000;
 
-const grlib::RegisterSlot *decode(Mec *Dev, vorn_MemTransaction *Mt,
-                                  const char *What) {
+const device::RegisterSlot *decode(Mec *Dev, vorn_MemTransaction *Mt,
+                                   const char *What) {
   if (Mt->Size != 2 || (Mt->Offset & 3) != 0) {
     vorn_logError(Dev, "Mec: %s of a non-word at offset 0x%x refused", What,
                   unsigned(Mt->Offset));
     return nullptr;
   }
-  const grlib::RegisterSlot *slot =
+  const device::RegisterSlot *slot =
       Mt->Offset < WindowSize ? Table::map().find(Mt->Offset) : nullptr;
   if (!slot)
     vorn_logError(Dev, "Mec: %s of unknown register offset 0x%x", What,
@@ -110,15 +111,15 @@ const grlib::RegisterSlot *decode(Mec *Dev, vorn_MemTransaction *Mt,
 void mecRead(void *Obj, vorn_MemTransaction *Mt) {
   Mec *dev = self(Obj);
   Mt->Cycles = 0;
-  const grlib::RegisterSlot *slot = decode(dev, Mt, "read");
-  Mt->Value = slot ? grlib::RegisterMap::read(dev, *slot) : 0;
+  const device::RegisterSlot *slot = decode(dev, Mt, "read");
+  Mt->Value = slot ? device::RegisterMap::read(dev, *slot) : 0;
 }
 
 void mecWrite(void *Obj, vorn_MemTransaction *Mt) {
   Mec *dev = self(Obj);
   Mt->Cycles = 0;
-  if (const grlib::RegisterSlot *slot = decode(dev, Mt, "write"))
-    grlib::RegisterMap::write(dev, *slot, uint32_t(Mt->Value));
+  if (const device::RegisterSlot *slot = decode(dev, Mt, "write"))
+    device::RegisterMap::write(dev, *slot, uint32_t(Mt->Value));
 }
 
 void mecReset(void *Obj, int) {

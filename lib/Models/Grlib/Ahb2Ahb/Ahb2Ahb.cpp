@@ -7,8 +7,8 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/AmbaPnp.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"

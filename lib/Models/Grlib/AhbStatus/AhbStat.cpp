@@ -28,7 +28,7 @@
 
 namespace {
 
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterSpec;
 
 constexpr uint32_t StatusCE = 1u << 9;
 constexpr uint32_t StatusNE = 1u << 8;
@@ -61,7 +61,7 @@ constexpr RegisterSpec Registers[] = {
      nullptr, false, 0, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 vorn_Propval readStatusProp(void *Obj, int) {
   return vorn_unsignedPropval(voTY_U32, self(Obj)->Status);

@@ -29,9 +29,9 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
-using vorn::grlib::RegisterSlot;
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterMap;
+using vorn::device::RegisterSlot;
+using vorn::device::RegisterSpec;
 
 struct AhbUart {
   vorn_Object Super;
@@ -61,7 +61,7 @@ constexpr RegisterSpec Registers[] = {
      nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
   if (!vorn::grlib::isWordAccess(Mt))

@@ -31,7 +31,7 @@
 
 namespace {
 
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterSpec;
 
 constexpr unsigned FifoCapacity = 32;
 
@@ -339,12 +339,12 @@ constexpr RegisterSpec Registers[] = {
      FIELD(FifoDebugSlot), readFifoDebug, writeFifoDebug, false, 0, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 /// The register a checked word access names; null, logged, for none.
-const vorn::grlib::RegisterSlot *decode(ApbUart *U,
-                                        const vorn_MemTransaction *Mt) {
-  const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
+const vorn::device::RegisterSlot *decode(ApbUart *U,
+                                         const vorn_MemTransaction *Mt) {
+  const vorn::device::RegisterSlot *slot = Table::map().find(Mt->Offset);
   if (!slot)
     vorn_logTargetError(U, "Unknown register at offset 0x%x",
                         unsigned(Mt->Offset));
@@ -356,8 +356,8 @@ void memRead(void *Obj, vorn_MemTransaction *Mt) {
   Mt->Cycles = 0;
   if (!vorn::grlib::checkWordRead(u, Mt))
     return;
-  if (const vorn::grlib::RegisterSlot *slot = decode(u, Mt))
-    Mt->Value = vorn::grlib::RegisterMap::read(u, *slot);
+  if (const vorn::device::RegisterSlot *slot = decode(u, Mt))
+    Mt->Value = vorn::device::RegisterMap::read(u, *slot);
 }
 
 void memWrite(void *Obj, vorn_MemTransaction *Mt) {
@@ -365,8 +365,8 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
   Mt->Cycles = 0;
   if (!vorn::grlib::checkWordWrite(u, Mt))
     return;
-  if (const vorn::grlib::RegisterSlot *slot = decode(u, Mt))
-    vorn::grlib::RegisterMap::write(u, *slot, uint32_t(Mt->Value));
+  if (const vorn::device::RegisterSlot *slot = decode(u, Mt))
+    vorn::device::RegisterMap::write(u, *slot, uint32_t(Mt->Value));
 }
 
 void reset(void *Obj, int Kind) {

@@ -22,9 +22,9 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
-using vorn::grlib::RegisterSlot;
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterMap;
+using vorn::device::RegisterSlot;
+using vorn::device::RegisterSpec;
 
 struct ClkGate {
   vorn_Object Super;
@@ -55,9 +55,9 @@ constexpr RegisterSpec GateRegisters[] = {UnlockReg, ClockEnableReg,
 constexpr RegisterSpec Gate2xRegisters[] = {UnlockReg, ClockEnableReg,
                                             CoreResetReg, OverrideReg};
 
-using GateTable = vorn::grlib::RegisterTable<GateRegisters>;
+using GateTable = vorn::device::RegisterTable<GateRegisters>;
 /// The bus window of both classes.
-using WindowTable = vorn::grlib::RegisterTable<Gate2xRegisters>;
+using WindowTable = vorn::device::RegisterTable<Gate2xRegisters>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
   Mt->Cycles = 0;

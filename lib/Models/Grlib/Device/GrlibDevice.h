@@ -11,9 +11,9 @@
 #define VORN_MODELS_GRLIB_GRLIBDEVICE_H
 
 #include "vorn/AmbaPnp.h"
+#include "vorn/DeviceIface.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterSpec;
 
 enum : uint32_t {
   Mcfg2RamReadModifyWrite = 1u << 6, ///< MCFG2.RM
@@ -84,7 +84,7 @@ constexpr RegisterSpec Registers[] = {
      0xFFFFFFFFu, 0, 0, true},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/true); }
 

@@ -23,8 +23,8 @@
 
 namespace {
 
-using vorn::grlib::RegisterSlot;
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterSlot;
+using vorn::device::RegisterSpec;
 
 constexpr uint32_t StatusClearedByRead = 1u << 9;
 constexpr uint32_t StatusWriteEnable = 1u << 10;
@@ -64,18 +64,18 @@ constexpr RegisterSpec Registers[] = {
      writeThres, true, 0, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
   const RegisterSlot *slot =
-      vorn::grlib::placeholderRead(Obj, Mt, Table::map(), "GR740THSENS");
+      vorn::device::placeholderRead(Obj, Mt, Table::map(), "GR740THSENS");
   // Only a bus read acknowledges; tools read the register unchanged.
   if (slot && slot->Spec->Storage == FIELD(Status))
     self(Obj)->Status &= ~StatusClearedByRead;
 }
 
 void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  vorn::grlib::placeholderWrite(Obj, Mt, Table::map(), "GR740THSENS");
+  vorn::device::placeholderWrite(Obj, Mt, Table::map(), "GR740THSENS");
 }
 
 void reset(void *Obj, int) { Table::map().reset(Obj, /*Warm=*/false); }

@@ -34,7 +34,7 @@
 
 namespace {
 
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterSpec;
 
 constexpr unsigned MaxTimers = 7;
 constexpr unsigned Lines = 32;
@@ -368,7 +368,7 @@ constexpr RegisterSpec Registers[] = {
      nullptr, nullptr, false, 0, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 const char *registerName(uint64_t Offset, char *Buffer, size_t Size) {
   static const char *const Common[] = {"scaler value", "scaler reload",
@@ -399,9 +399,9 @@ void memRead(void *Obj, vorn_MemTransaction *Mt) {
     vorn_logTargetError(t, "got read transaction of size %d",
                         1 << int(Mt->Size & 3));
   uint32_t value = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset)) {
+  if (const vorn::device::RegisterSlot *slot = Table::map().find(Mt->Offset)) {
     t->AccessTime = initiatorTime(Mt);
-    value = vorn::grlib::RegisterMap::read(t, *slot);
+    value = vorn::device::RegisterMap::read(t, *slot);
     t->AccessTime = nullptr;
   } else {
     vorn_logTargetError(t, "read unknown register @ 0x%.8x", uint32_t(Mt->Offset));
@@ -426,11 +426,11 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
     vorn_logInfo(t, "write 0x%.8x 0x%.8x %s", uint32_t(Mt->Pa), value,
                  registerName(Mt->Offset, name, sizeof name));
   }
-  const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
+  const vorn::device::RegisterSlot *slot = Table::map().find(Mt->Offset);
   if (!slot)
     return;
   t->AccessTime = initiatorTime(Mt);
-  vorn::grlib::RegisterMap::write(t, *slot, value);
+  vorn::device::RegisterMap::write(t, *slot, value);
   t->AccessTime = nullptr;
 }
 

@@ -17,11 +17,11 @@
 #include "GrlibDevice.h"
 #include "RegisterTable.h"
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Memory/DeviceDma.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
@@ -104,9 +104,9 @@ uint16_t refreshTimeTag(Gr1553B &D) {
 
 namespace {
 
-using grlib::RegisterMap;
-using grlib::RegisterSlot;
-using grlib::RegisterSpec;
+using device::RegisterMap;
+using device::RegisterSlot;
+using device::RegisterSpec;
 
 #define FIELD(Name) VORN_OFFSETOF(Gr1553B, Name)
 
@@ -203,15 +203,15 @@ constexpr RegisterSpec Window[] = {
         FIELD(Regs.Bc.TransferListNextPtr), 0),
     reg("regs.bc.asyncListNextPtr", 0x4C, FIELD(Regs.Bc.AsyncListNextPtr), 0),
     reg("regs.bc.timer", 0x50, FIELD(Regs.Bc.Timer), 0, nullptr,
-        grlib::ignoresWrite),
+        device::ignoresWrite),
     reg("regs.bc.timerWakeup", 0x54, FIELD(Regs.Bc.TimerWakeup), 0, nullptr,
         writeBcTimerWakeup),
     reg("regs.bc.trigIrqRingPos", 0x58, FIELD(Regs.Bc.TrigIrqRingPos), 0),
     reg("regs.bc.perRtBusSwap", 0x5C, FIELD(Regs.Bc.PerRtBusSwap), 0),
     reg("regs.bc.transListCurrentSlot", 0x68,
-        FIELD(Regs.Bc.TransListCurrentSlot), 0, nullptr, grlib::ignoresWrite),
+        FIELD(Regs.Bc.TransListCurrentSlot), 0, nullptr, device::ignoresWrite),
     reg("regs.bc.asyncListCurrentSlot", 0x6C,
-        FIELD(Regs.Bc.AsyncListCurrentSlot), 0, nullptr, grlib::ignoresWrite),
+        FIELD(Regs.Bc.AsyncListCurrentSlot), 0, nullptr, device::ignoresWrite),
     reg("regs.rt.status", 0x80, FIELD(Regs.Rt.Status), 0x80000000u, nullptr,
         writeRtStatus),
     reg("regs.rt.cfg", 0x84, FIELD(Regs.Rt.Cfg), 0xE000u, readRtCfg,
@@ -242,7 +242,7 @@ constexpr RegisterSpec Window[] = {
     reg("regs.bm.timeTagCtrl", 0xE0, FIELD(Regs.Bm.TimeTagCtrl), 0),
 };
 
-using WindowTable = grlib::RegisterTable<Window>;
+using WindowTable = device::RegisterTable<Window>;
 
 /// A 32-bit access; any other size is reported and served as one.
 void checkSize(Gr1553B &D, const vorn_MemTransaction *Mt, const char *Kind) {

@@ -18,8 +18,8 @@
 
 #include "vorn/AmbaPnp.h"
 #include "vorn/IrqIface.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Mil1553Iface.h"
 #include "vorn/Object.h"
 #include "vorn/Propval.h"

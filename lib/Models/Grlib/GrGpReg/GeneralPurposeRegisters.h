@@ -53,15 +53,15 @@ template <typename Core> struct GeneralPurposeRegisters {
     self(Obj)->Regs[Index] = self(Obj)->Mask[Index] & Value;
   }
 
-  static constexpr RegisterSpec Registers[] = {
+  static constexpr device::RegisterSpec Registers[] = {
       {"GPREG", "General purpose register", 0, N, 4,
        VORN_OFFSETOF(Record, Regs), nullptr, writeMasked, /*Plain=*/true, 0,
        nullptr}};
-  using Table = RegisterTable<Registers>;
+  using Table = device::RegisterTable<Registers>;
 
   /// The register an access reaches, or null after refusing the access.
-  static const RegisterSlot *accepted(Record *Dev, vorn_MemTransaction *Mt,
-                                      bool Write) {
+  static const device::RegisterSlot *
+  accepted(Record *Dev, vorn_MemTransaction *Mt, bool Write) {
     if (!isWordAccess(Mt)) {
       Mt->Flags |= voMT_Failed;
       if (Write)
@@ -87,12 +87,12 @@ template <typename Core> struct GeneralPurposeRegisters {
   }
 
   static void memRead(void *Obj, vorn_MemTransaction *Mt) {
-    if (const RegisterSlot *slot = accepted(self(Obj), Mt, false))
-      Mt->Value = RegisterMap::read(Obj, *slot);
+    if (const device::RegisterSlot *slot = accepted(self(Obj), Mt, false))
+      Mt->Value = device::RegisterMap::read(Obj, *slot);
   }
   static void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-    if (const RegisterSlot *slot = accepted(self(Obj), Mt, true))
-      RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
+    if (const device::RegisterSlot *slot = accepted(self(Obj), Mt, true))
+      device::RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
   }
 
   static void reset(void *Obj, int) {

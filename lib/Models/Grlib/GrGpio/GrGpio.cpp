@@ -29,9 +29,9 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
-using vorn::grlib::RegisterSlot;
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterMap;
+using vorn::device::RegisterSlot;
+using vorn::device::RegisterSpec;
 
 constexpr unsigned Pins = 32;
 
@@ -295,7 +295,7 @@ void writeIrqFlag(void *Obj, unsigned, uint32_t V) {
 }
 
 constexpr RegisterSpec Registers[] = {
-    {"data", "", 0x00, 1, 4, FIELD(Data), readData, vorn::grlib::ignoresWrite,
+    {"data", "", 0x00, 1, 4, FIELD(Data), readData, vorn::device::ignoresWrite,
      false, 0, nullptr},
     {"output", "", 0x04, 1, 4, FIELD(Output), nullptr, writeOutputReg, false,
      0, nullptr},
@@ -319,7 +319,7 @@ constexpr RegisterSpec Registers[] = {
      nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 // --- Bus window --------------------------------------------------------------
 

@@ -14,12 +14,12 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/AmbaPnp.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"

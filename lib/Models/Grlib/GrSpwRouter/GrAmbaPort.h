@@ -14,8 +14,8 @@
 #include "vorn/AmbaPnp.h"
 #include "vorn/IrqIface.h"
 #include "vorn/List.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/SpwPacket.h"
 #include "vorn/SpwPayloadBlock.h"
 

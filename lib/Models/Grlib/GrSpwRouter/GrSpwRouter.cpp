@@ -12,10 +12,10 @@
 
 #include "GrSpwRouter/GrSpwRouter.h"
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"

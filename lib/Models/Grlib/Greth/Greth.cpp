@@ -17,10 +17,10 @@
 
 #include "vorn/Buffer.h"
 #include "vorn/Commands.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
@@ -54,7 +54,7 @@ namespace {
 
 #define FIELD(Name) VORN_OFFSETOF(Greth, Name)
 
-using grlib::RegisterSpec;
+using device::RegisterSpec;
 
 /// The register reset: the capability bits of ETHCTR, the low status bits,
 /// the PHY address and the ring bases stay; the MAC address, the
@@ -194,24 +194,24 @@ constexpr RegisterSpec Registers[] = {
     {"ETHRDP", "Ethernet Receiver Descriptor Pointer Register", 0x18, 1, 4,
      FIELD(Ethrdp), nullptr, nullptr, false, 0, EthrdpFields, ~7u},
 };
-using Table = grlib::RegisterTable<Registers>;
+using Table = device::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
-  const grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
+  const device::RegisterSlot *slot = Table::map().find(Mt->Offset);
   if (!slot) {
     vorn_logError(Obj, "invalid register read");
     return;
   }
-  Mt->Value = grlib::RegisterMap::read(Obj, *slot);
+  Mt->Value = device::RegisterMap::read(Obj, *slot);
 }
 
 void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  const grlib::RegisterSlot *slot = Table::map().find(Mt->Offset);
+  const device::RegisterSlot *slot = Table::map().find(Mt->Offset);
   if (!slot) {
     vorn_logError(Obj, "invalid register write");
     return;
   }
-  grlib::RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
+  device::RegisterMap::write(Obj, *slot, uint32_t(Mt->Value));
 }
 
 void mapped(void *Obj, uint64_t Address, uint64_t) {

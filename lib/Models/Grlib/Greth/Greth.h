@@ -23,8 +23,8 @@
 #include "vorn/EthernetIface.h"
 #include "vorn/Event.h"
 #include "vorn/IrqIface.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
 
 #include <cstdint>

@@ -140,7 +140,7 @@ inline constexpr vorn_FieldInfo ProcessorBootFields[] = {
     {nullptr, nullptr, 0, 0, 0},
 };
 
-constexpr RegisterSpec Registers[] = {
+constexpr vorn::device::RegisterSpec Registers[] = {
     {"irqLevel", "Interrupt level", 0x000, 1, 4, FIELD(Irq.Level), nullptr,
      writeLevel<IrqAmp>, true, 0, LevelFields},
     {"irqPending", "Interrupt pending", 0x004, 1, 4, FIELD(Irq.Pending),
@@ -178,9 +178,9 @@ constexpr RegisterSpec Registers[] = {
      nullptr, nullptr, false, 0, InterruptMapFields},
 };
 
-using Table = RegisterTable<Registers>;
-const RegisterSpec &MaskSpec = Registers[6];
-const RegisterSpec &ForceSpec = Registers[7];
+using Table = vorn::device::RegisterTable<Registers>;
+const vorn::device::RegisterSpec &MaskSpec = Registers[6];
+const vorn::device::RegisterSpec &ForceSpec = Registers[7];
 
 // --- Bus -------------------------------------------------------------------
 
@@ -253,8 +253,8 @@ void memRead(void *Obj, vorn_MemTransaction *Mt) {
   uint32_t offset = uint32_t(Mt->Offset) & WindowMask;
   uint32_t value = 0;
   if (!readBusOnly(dev, offset, value)) {
-    if (const RegisterSlot *slot = Table::map().find(offset))
-      value = RegisterMap::read(&dev, *slot);
+    if (const vorn::device::RegisterSlot *slot = Table::map().find(offset))
+      value = vorn::device::RegisterMap::read(&dev, *slot);
     else
       vorn_logError(&dev, "read unknown register @ 0x%.8x", uint32_t(Mt->Pa));
   }
@@ -275,14 +275,14 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
   unsigned controller = unsigned(Mt->Offset >> 12) & 0xF;
   if (writeBusOnly(dev, offset, controller, value))
     return;
-  const RegisterSlot *slot = Table::map().find(offset);
+  const vorn::device::RegisterSlot *slot = Table::map().find(offset);
   if (!slot)
     return;
   bool isMask = slot->Spec == &MaskSpec;
   if ((isMask || slot->Spec == &ForceSpec) &&
       !mayWriteThrough(dev, isMask, slot->Index, controller, value, offset))
     return;
-  RegisterMap::write(&dev, *slot, value);
+  vorn::device::RegisterMap::write(&dev, *slot, value);
 }
 
 // --- Lifecycle -------------------------------------------------------------

@@ -93,7 +93,7 @@ void writeBootAddress(void *Obj, unsigned N, uint32_t V) {
 
 #define FIELD(Name) VORN_OFFSETOF(IrqMp, Name)
 
-constexpr RegisterSpec Registers[] = {
+constexpr vorn::device::RegisterSpec Registers[] = {
     {"irqLevel", "Interrupt level", 0x000, 1, 4, FIELD(Irq.Level), nullptr,
      writeLevel<IrqMp>, true, 0, LevelFields},
     {"irqPending", "Interrupt pending", 0x004, 1, 4, FIELD(Irq.Pending),
@@ -120,14 +120,14 @@ constexpr RegisterSpec Registers[] = {
      nullptr, nullptr, false, 0, InterruptMapFields},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
   IrqMp *ctrl = self(Obj);
   Mt->Cycles = 0;
   uint32_t value = 0;
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    value = vorn::grlib::RegisterMap::read(ctrl, *slot);
+  if (const vorn::device::RegisterSlot *slot = Table::map().find(Mt->Offset))
+    value = vorn::device::RegisterMap::read(ctrl, *slot);
   else
     vorn_logTargetError(ctrl, "read unknown register @ 0x%.8x",
                         uint32_t(Mt->Pa));
@@ -142,8 +142,8 @@ void memWrite(void *Obj, vorn_MemTransaction *Mt) {
   uint32_t value = uint32_t(Mt->Value);
   if (ctrl->TraceWrites)
     vorn_logInfo(ctrl, "write 0x%.8x 0x%.8x", uint32_t(Mt->Offset), value);
-  if (const vorn::grlib::RegisterSlot *slot = Table::map().find(Mt->Offset))
-    vorn::grlib::RegisterMap::write(ctrl, *slot, value);
+  if (const vorn::device::RegisterSlot *slot = Table::map().find(Mt->Offset))
+    vorn::device::RegisterMap::write(ctrl, *slot, value);
 }
 
 void reset(void *Obj, int) { identityMap(self(Obj)->Irq); }

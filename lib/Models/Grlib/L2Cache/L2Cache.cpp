@@ -26,9 +26,9 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
-using vorn::grlib::RegisterSlot;
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterMap;
+using vorn::device::RegisterSlot;
+using vorn::device::RegisterSpec;
 
 constexpr unsigned MtrrCount = 32;
 constexpr uint32_t MtrrBase = 0x80;
@@ -87,7 +87,7 @@ constexpr RegisterSpec Registers[] = {
      FIELD(Mtrr), nullptr, nullptr, false, 0, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 /// The register element an access at Offset reaches, or null. Within the
 /// memory type range registers the low two bits of the offset are ignored.

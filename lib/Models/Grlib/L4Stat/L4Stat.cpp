@@ -26,7 +26,7 @@
 
 namespace {
 
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterSpec;
 
 constexpr unsigned Counters = 16;
 
@@ -55,14 +55,14 @@ constexpr RegisterSpec Registers[] = {
      nullptr, true, 0, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
-  vorn::grlib::placeholderRead(Obj, Mt, Table::map(), "L4STAT");
+  vorn::device::placeholderRead(Obj, Mt, Table::map(), "L4STAT");
 }
 
 void memWrite(void *Obj, vorn_MemTransaction *Mt) {
-  vorn::grlib::placeholderWrite(Obj, Mt, Table::map(), "L4STAT");
+  vorn::device::placeholderWrite(Obj, Mt, Table::map(), "L4STAT");
 }
 
 /// Both kinds alike, through the warm path's kept bits.

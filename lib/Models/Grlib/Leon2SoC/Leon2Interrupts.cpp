@@ -9,10 +9,10 @@
 
 #include "Leon2SoC.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/Commands.h"
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 
 #include <string_view>
 

@@ -12,11 +12,11 @@
 
 #include "RegisterTable.h"
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemoryMappedRegisters.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"
@@ -31,22 +31,23 @@ namespace vorn {
 namespace leon2 {
 namespace {
 
-using grlib::RegisterSpec;
+using device::RegisterSpec;
 
 #define FIELD(Name) VORN_OFFSETOF(Leon2SoC, Name)
 
 // --- Register handlers that name their element -----------------------------
 
 template <unsigned N>
-constexpr auto timerCounter = grlib::readElement<Leon2SoC, timerCounterRead, N>;
+constexpr auto timerCounter =
+    device::readElement<Leon2SoC, timerCounterRead, N>;
 template <unsigned N>
 constexpr auto timerControl =
-    grlib::writeElement<Leon2SoC, timerControlWrite, N>;
+    device::writeElement<Leon2SoC, timerControlWrite, N>;
 template <unsigned N>
-constexpr auto uartData = grlib::readElement<Leon2SoC, uartDataRead, N>;
+constexpr auto uartData = device::readElement<Leon2SoC, uartDataRead, N>;
 template <unsigned N>
-constexpr auto uartDataStore = grlib::writeElement<Leon2SoC, uartDataWrite, N>;
-using grlib::ignoresWrite;
+constexpr auto uartDataStore = device::writeElement<Leon2SoC, uartDataWrite, N>;
+using device::ignoresWrite;
 
 // --- Field descriptions ----------------------------------------------------
 
@@ -293,7 +294,7 @@ constexpr RegisterSpec Registers[] = {
      FIELD(GpioIrqCfg2), nullptr, gpioIrqCfg2Write, false, 0, nullptr},
 };
 
-using Table = grlib::RegisterTable<Registers>;
+using Table = device::RegisterTable<Registers>;
 
 /// Where the bank's properties give way to the UART data properties.
 size_t specIndex(const char *Name) {
@@ -372,14 +373,14 @@ void leon2Read(void *Obj, vorn_MemTransaction *Mt) {
     Mt->Value = *side;
     return;
   }
-  const grlib::RegisterSlot *slot = offset <= 0xE8 ? Table::map().find(offset)
-                                                   : nullptr;
+  const device::RegisterSlot *slot =
+      offset <= 0xE8 ? Table::map().find(offset) : nullptr;
   if (!slot) {
     vorn_logError(dev, "Invalid LEON2 device address 0x%.8x", uint32_t(Mt->Pa));
     Mt->Value = 0;
     return;
   }
-  Mt->Value = grlib::RegisterMap::read(dev, *slot);
+  Mt->Value = device::RegisterMap::read(dev, *slot);
 }
 
 void leon2Write(void *Obj, vorn_MemTransaction *Mt) {
@@ -398,14 +399,14 @@ void leon2Write(void *Obj, vorn_MemTransaction *Mt) {
     *side = sideMerge(offset, *side, value);
     return;
   }
-  const grlib::RegisterSlot *slot = offset <= 0xE8 ? Table::map().find(offset)
-                                                   : nullptr;
+  const device::RegisterSlot *slot =
+      offset <= 0xE8 ? Table::map().find(offset) : nullptr;
   if (!slot) {
     vorn_logError(dev, "Invalid write of 0x%.8x to LEON2 device address 0x%.8x",
                   value, uint32_t(Mt->Pa));
     return;
   }
-  grlib::RegisterMap::write(dev, *slot, value);
+  device::RegisterMap::write(dev, *slot, value);
 }
 
 // --- Reset, creation ---------------------------------------------------------

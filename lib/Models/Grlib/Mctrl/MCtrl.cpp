@@ -19,7 +19,7 @@
 
 namespace {
 
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterSpec;
 
 struct MCtrl {
   vorn_Object Super;
@@ -38,7 +38,7 @@ constexpr RegisterSpec Registers[] = {
     {"mcfg4", "", 0x0C, 1, 4, MCFG(3), nullptr, nullptr, false, 0, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 void reset(void *, int) {}
 

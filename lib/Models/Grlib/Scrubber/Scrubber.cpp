@@ -26,9 +26,9 @@
 
 namespace {
 
-using vorn::grlib::RegisterMap;
-using vorn::grlib::RegisterSlot;
-using vorn::grlib::RegisterSpec;
+using vorn::device::RegisterMap;
+using vorn::device::RegisterSlot;
+using vorn::device::RegisterSpec;
 
 constexpr uint32_t StatDone = 1u << 13; ///< cleared by writing it as 0
 constexpr uint32_t RangeAlign = 0x1F;   ///< ranges are in 32-byte blocks
@@ -112,7 +112,7 @@ constexpr RegisterSpec Registers[] = {
      nullptr, writeBlockEnd<FIELD(RangeH2)>, true, 0x0000001F, nullptr},
 };
 
-using Table = vorn::grlib::RegisterTable<Registers>;
+using Table = vorn::device::RegisterTable<Registers>;
 
 void memRead(void *Obj, vorn_MemTransaction *Mt) {
   Mt->Cycles = 0;

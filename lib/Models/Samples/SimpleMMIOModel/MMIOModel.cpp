@@ -9,7 +9,7 @@
 
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"

@@ -5,7 +5,7 @@
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 
 namespace vorn {
 namespace dwarf {

@@ -12,7 +12,7 @@
 
 #include "Target/Common/Runtime/Translator.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 using namespace asmjit;
 

@@ -55,7 +55,7 @@
 #ifndef VORN_TARGET_COMMON_RUNTIME_HELDREGISTERS_H
 #define VORN_TARGET_COMMON_RUNTIME_HELDREGISTERS_H
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <emmintrin.h>
 

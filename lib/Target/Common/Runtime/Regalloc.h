@@ -31,7 +31,7 @@
 #ifndef VORN_TARGET_COMMON_RUNTIME_REGALLOC_H
 #define VORN_TARGET_COMMON_RUNTIME_REGALLOC_H
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 #include "vorn/Support/ErrorHandling.h"
 
 #include <asmjit/x86.h>

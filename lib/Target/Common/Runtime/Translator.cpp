@@ -10,9 +10,9 @@
 
 #include "Target/Common/Runtime/Translator.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Cpu.h"
 #include "vorn/Logging.h"
-#include "vorn/Support/Assert.h"
 
 #include <cstring>
 

@@ -24,8 +24,8 @@
 #include "Target/Common/Runtime/HitTracking.h"
 #include "Target/Common/Runtime/Regalloc.h"
 
-#include "vorn/Memory/MemAccess.h"
-#include "vorn/Support/Assert.h"
+#include "vorn/MemAccess.h"
+#include "vorn/Assert.h"
 #include "vorn/MemTransaction.h"
 
 #include <asmjit/x86.h>

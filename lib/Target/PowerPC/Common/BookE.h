@@ -1,11 +1,18 @@
-//===- BookE.h - Book-E interrupt delivery --------------------------------===//
+//===- BookE.h - The interrupts by their Book-E names ---------------------===//
 //
-// Each interrupt kind has a deferred form, which only changes the
-// architectural state (save/restore pair, MSR, syndrome registers, pc at
-// the vector) and returns, and an immediate form ("...Now"), which then
-// abandons the instruction being executed: trap-entry notification, i_pc to
-// RebindPC, one step counted and a long jump with code 0. The immediate
-// forms need i_pc and Steps written back by the interpreter beforehand.
+// The shared code raises every interrupt by these names. Each interrupt
+// kind has a deferred form, which only changes the architectural state
+// (save/restore pair, MSR, syndrome registers, pc at the vector) and
+// returns, and an immediate form ("...Now"), which then abandons the
+// instruction being executed: trap-entry notification, i_pc to RebindPC,
+// one step counted and a long jump with code 0. The immediate forms need
+// i_pc and Steps written back by the interpreter beforehand.
+//
+// Each variant delivers the deferred forms: the e500 by Book-E
+// (e500/BookE.cpp), the 750 at its classic vectors
+// (ppc750/ClassicInterrupts.cpp). The trap-entry step and the immediate
+// forms the shared instruction semantics use are shared
+// (InterruptEntry.cpp); those of the kinds only the e500 raises are its.
 //
 // Interrupt numbers are the IVOR numbers (0-15, 32-42).
 //
@@ -15,7 +22,7 @@
 #define VORN_TARGET_POWERPC_COMMON_BOOKE_H
 
 #include "Target/PowerPC/Common/PowerPCCpu.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 
@@ -86,19 +93,25 @@ VORN_NORETURN void emu__raiseSpeApuUnavailableNow(cpu_t *cpu);
 VORN_NORETURN void emu__raiseEmbeddedFPDataInterruptNow(cpu_t *cpu);
 VORN_NORETURN void emu__raiseEmbeddedFPRoundInterruptNow(cpu_t *cpu);
 
-/// Accepts an asserted external or critical input; the only routine here
-/// that wakes an idling processor.
+/// Accepts an asserted external or critical input (the variant's
+/// acceptance); the only routine here that wakes an idling processor.
 void emu__raiseIrq(cpu_t *cpu);
 /// The trap-entry step: notification, rebind, one step, long jump code 0.
 VORN_NORETURN void emu__raiseTrap(cpu_t *cpu, int number);
 /// The trap-entry step without the step and the jump; returns 0.
 int emu__raiseTrapWithoutJmp(cpu_t *cpu, int number);
 
+/// Defines the immediate form of a deferred one: the deferred form, then
+/// the trap-entry step.
+#define VORN_PPC_IMMEDIATE(Name, Number, Params, Args)                         \
+  void Name##Now Params {                                                      \
+    Name Args;                                                                 \
+    emu__raiseTrap(cpu, Number);                                               \
+  }
+
 void emu__setSRR1ForProgramTrap(cpu_t *cpu, uint32_t nibble);
 void emu__setSRR1ForAlignmentOrFloatingPointOrSystemTrap(cpu_t *cpu);
 void emu__setSRR1ForInstructionStorage(cpu_t *cpu, bool isAccessDenied,
                                        bool noExec, bool ptegMiss);
-void InvalidateTlbEntry(cpu_t *cpu, uint32_t ea);
-void InvalidateAllTlbEntries(cpu_t *cpu);
 
 #endif

@@ -11,12 +11,12 @@
 
 #include "Target/PowerPC/Common/MemoryPath.h"
 
+#include "vorn/CmdError.h"
 #include "vorn/CodePatterns.h"
 #include "vorn/Commands.h"
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Objsys.h"
-#include "vorn/Support/CommandLine/CmdError.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cinttypes>

@@ -2,7 +2,6 @@
 
 #include "Target/PowerPC/Common/Decrementer.h"
 
-#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/Registers.h"
 
 #include "vorn/Event.h"
@@ -29,42 +28,6 @@ void startDecrementer(cpu_t *cpu, uint32_t value, uint64_t ticksToEvent) {
   if (ticksToEvent)
     vorn_eventPostCycles(&cpu->Super.Super, cpu->DecrementerEventID,
                          int64_t(ticksToEvent * cyclesPerTick(cpu)), voSE_Cpu);
-}
-
-uint32_t readBookEDecrementer(cpu_t *cpu) {
-  uint64_t ticks = decrementerTicks(cpu);
-  return ticks >= cpu->dec ? 0 : cpu->dec - uint32_t(ticks);
-}
-
-void writeBookEDecrementer(cpu_t *cpu, uint32_t value) {
-  // Written 0, it stays 0 and sets no status.
-  startDecrementer(cpu, value, value);
-}
-
-void writeBookETimerControl(cpu_t *cpu, uint32_t value) {
-  cpu->tcr = value;
-  if (decrementerAsserted(cpu) && (cpu->msr & MsrEE))
-    wakeEventCheck(cpu);
-}
-
-void bookEDecrementerExpired(cpu_t *cpu) {
-  cpu->tsr |= TsrDIS;
-  uint32_t reload = (cpu->tcr & TcrARE) ? cpu->decar : 0;
-  startDecrementer(cpu, reload, reload);
-  // The event point that runs this event takes the interrupt after it.
-}
-
-bool takeBookEDecrementer(cpu_t *cpu) {
-  if (!decrementerAsserted(cpu) || !(cpu->msr & MsrEE) ||
-      cpu->Super.PowerState == voPS_Off)
-    return false;
-  emu__takeDecrementer(cpu);
-  cpu->i_pc = &cpu->RebindPC;
-  cpu->vi_diff = 0;
-  if (cpu->Super.State == voCS_Idling)
-    cpu->Super.State = voCS_Nominal;
-  ++cpu->Super.Stats.InterruptsTaken;
-  return true;
 }
 
 } // namespace powerpc

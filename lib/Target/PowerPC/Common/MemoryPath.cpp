@@ -8,6 +8,9 @@
 #include "Target/PowerPC/Common/MemoryPath.h"
 
 #include "Target/PowerPC/Common/BookE.h"
+#include "Target/PowerPC/Common/PowerPCClass.h"
+
+#include "vorn/Logging.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -110,6 +113,51 @@ void emu__invalidFetch(cpu_t *cpu) {
 void emu__invalidData(cpu_t *cpu) {
   cpu->pc = currentPc(cpu) + 4;
   emu__raiseTrap(cpu, 0);
+}
+
+// --- The MMU's physical access
+
+void physicalAccess(cpu_t *cpu, vorn_MemTransaction *mt,
+                    void (*vorn_MemAccessIface::*op)(void *,
+                                                     vorn_MemTransaction *)) {
+  const vorn_MemAccessIfaceRef &ref = cpu->MemAccessL2;
+  if (!ref.Iface || !(ref.Iface->*op)) {
+    vorn_logTargetError(vorn::powerpc::objectOf(cpu),
+                        "memAccessL2 not connected: access at 0x%.8x ignored",
+                        unsigned(mt->Va));
+    mt->Page = nullptr;
+    mt->Flags |= voMT_Failed;
+    return;
+  }
+  (ref.Iface->*op)(ref.Obj, mt);
+}
+
+void completeFetch(cpu_t *cpu, vorn_MemTransaction *mt) {
+  uint32_t ea = uint32_t(mt->Va);
+  mt->Flags |= voMT_NeedIR;
+  physicalAccess(cpu, mt, &vorn_MemAccessIface::fetch);
+  vorn_ATC &atc = *emu__getCurrentAtc(cpu);
+  atcFill(atc.fetchEntries, atc.fetchValid, ea, mt, true);
+  atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(ea));
+}
+
+void completeRead(cpu_t *cpu, vorn_MemTransaction *mt) {
+  physicalAccess(cpu, mt, &vorn_MemAccessIface::read);
+  if (!mt->Page)
+    return;
+  vorn_ATC &atc = *emu__getCurrentAtc(cpu);
+  atcFill(atc.readEntries, atc.readValid, uint32_t(mt->Va), mt, false);
+}
+
+void completeWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
+  uint32_t ea = uint32_t(mt->Va);
+  physicalAccess(cpu, mt, &vorn_MemAccessIface::write);
+  if (!mt->Page || (mt->Flags & voMT_SelfModifying))
+    return;
+  vorn_ATC &atc = *emu__getCurrentAtc(cpu);
+  if (atc.fetchEntries[atcSlot(ea)].Tag == (ea & 0xfffff000u))
+    atc_invalidatePage(&atc, ea);
+  atcFill(atc.writeEntries, atc.writeValid, ea, mt, false);
 }
 
 // --- ATC upkeep

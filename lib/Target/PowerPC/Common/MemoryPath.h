@@ -23,7 +23,7 @@
 
 #include "Target/Common/PageUnits.h"
 #include "Target/PowerPC/Common/PowerPCCpu.h"
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <cstring>
@@ -40,24 +40,24 @@ void cpu_memProbe(cpu_t *cpu, vorn_MemTransaction *mt);
 /// Transaction flag of a problem-state access.
 constexpr uint32_t MTUser = 0x20;
 
-inline vorn_ATC *emu__getCurrentAtc(cpu_t *cpu) {
+VORN_PPC_INLINE vorn_ATC *emu__getCurrentAtc(cpu_t *cpu) {
   return &cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
 }
 /// The tag a hit of an access of 2^size bytes must equal.
-inline uint32_t atcTag(uint32_t addr, unsigned size) {
+VORN_PPC_INLINE uint32_t atcTag(uint32_t addr, unsigned size) {
   return addr & (0xfffff000u | ((1u << size) - 1));
 }
-inline vorn_AtcEntry *emu__atcReadLookup(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcReadLookup(vorn_ATC *atc, uint32_t a) {
   return &atc->readEntries[atcSlot(a)];
 }
-inline vorn_AtcEntry *emu__atcWriteLookup(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcWriteLookup(vorn_ATC *atc, uint32_t a) {
   return &atc->writeEntries[atcSlot(a)];
 }
-inline vorn_AtcEntry *emu__atcFetchLookup(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcFetchLookup(vorn_ATC *atc, uint32_t a) {
   return &atc->fetchEntries[atcSlot(a)];
 }
 /// The fetch entry of the page, or null.
-inline vorn_AtcEntry *emu__atcFetchProbe(vorn_ATC *atc, uint32_t a) {
+VORN_PPC_INLINE vorn_AtcEntry *emu__atcFetchProbe(vorn_ATC *atc, uint32_t a) {
   vorn_AtcEntry *e = emu__atcFetchLookup(atc, a);
   return e->Tag == (a & 0xfffff000u) ? e : nullptr;
 }
@@ -236,6 +236,22 @@ inline ext_ir_t *emu__memoryFetchIr(cpu_t *cpu, vorn_ATC *atc, uint32_t a) {
     return e->IR + ((a >> 2) & 0x3ff);
   return kvorn__memoryFetchIr(cpu, a);
 }
+
+// The MMU's side of a translated access, the same for every variant: the
+// access through "memAccessL2" at the transaction's Pa, then the ATC of
+// the current privilege level filled with its page.
+
+/// One access by \p op of "memAccessL2". Without the reference the access
+/// fails, logged, with no page.
+void physicalAccess(cpu_t *cpu, vorn_MemTransaction *mt,
+                    void (*vorn_MemAccessIface::*op)(void *,
+                                                     vorn_MemTransaction *));
+/// The fetch; its page's write entry is emptied so that a store there is
+/// seen as self-modifying.
+void completeFetch(cpu_t *cpu, vorn_MemTransaction *mt);
+void completeRead(cpu_t *cpu, vorn_MemTransaction *mt);
+/// The write; a page that is also fetched from is emptied first.
+void completeWrite(cpu_t *cpu, vorn_MemTransaction *mt);
 
 // ATC maintenance.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,

@@ -37,7 +37,9 @@ namespace vorn {
 namespace powerpc {
 
 // Lifecycle.
-void *create(const char *name, int argc, const vorn_CreateArg *args);
+/// A zero-filled variant record of \p recordSize bytes, beginning with
+/// its cpu_t, set up as every PowerPC processor starts.
+void *create(size_t recordSize);
 void dispose(void *obj);
 void reset(void *obj, int kind);
 using cpu::installPattern;
@@ -45,9 +47,6 @@ void installPatterns(void *obj, const vorn_CodePatternIface *iface);
 void defaultErrorModeListner(void *arg, vorn_Object *source, void *info);
 
 // Run control.
-void ppcTrap(cpu_t *cpu, int id);
-void raiseTrap(void *obj, int id);
-void raiseTrapNoJmp(void *obj, int id);
 const char *getTrapName(void *obj, int id);
 void raiseInterrupt(void *obj, uint8_t irq);
 void lowerInterrupt(void *obj, uint8_t irq);

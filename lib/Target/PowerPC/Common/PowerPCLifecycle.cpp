@@ -6,18 +6,17 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
 #include "Target/Common/PseudoOps.h"
-#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
+#include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
-#include "vorn/Memory/DeviceIface.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 
 #include <cstdlib>
 #include <limits>
@@ -50,8 +49,8 @@ void defaultErrorModeListner(void *, vorn_Object *source, void *info) {
                ppcCpu(source)->pc);
 }
 
-void *create(const char *, int, const vorn_CreateArg *) {
-  cpu_t *cpu = static_cast<cpu_t *>(std::calloc(1, sizeof(cpu_t)));
+void *create(size_t recordSize) {
+  cpu_t *cpu = static_cast<cpu_t *>(std::calloc(1, recordSize));
   VORN_ASSERT(cpu, "out of memory");
   vorn_Cpu &h = cpu->Super;
   cpu->Devices = vorn_ifaceRefArrayAlloc(4);

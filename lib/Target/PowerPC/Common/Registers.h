@@ -1,9 +1,10 @@
 //===- Registers.h - Register classes, accessors and the time base --------===//
 //
 // Three register classes address the registers by number: gpr (r0-r31),
-// pmcr (PMR numbers of mfpmr/mtpmr) and spr (SPR numbers of mfspr/mtspr).
-// Numbers outside a class read 0, are ignored on write and test invalid;
-// callers that must reject them test validity first.
+// pmcr (PMR numbers of mfpmr/mtpmr) and spr (SPR numbers of mfspr/mtspr);
+// the variant's register access serves the last two. Numbers outside a
+// class read 0, are ignored on write and test invalid; callers that must
+// reject them test validity first.
 //
 // The time base is kept as the value last written and the cycle count at
 // that moment; a read adds the ticks since (cycles / ClockDivisor).
@@ -13,7 +14,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_REGISTERS_H
 #define VORN_TARGET_POWERPC_COMMON_REGISTERS_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/E500Cpu.h"
 
 #include <cstdint>
 #include <map>
@@ -31,47 +32,23 @@ uint32_t spr_get(cpu_t *cpu, uint32_t regid);
 void spr_set(cpu_t *cpu, uint32_t regid, uint32_t value);
 bool spr_isValidId(cpu_t *cpu, uint32_t regid);
 
-// Plain accessors of the scalar registers.
-#define PPC_SCALAR(Name)                                                       \
-  inline uint32_t emu__get_##Name(cpu_t *cpu) { return cpu->Name; }           \
+// Plain accessors of the scalar registers both variants have.
+#define PPC_SHARED_SCALAR(Name)                                                \
+  inline uint32_t emu__get_##Name(cpu_t *cpu) { return cpu->Name; }            \
   inline void emu__set_##Name(cpu_t *cpu, uint32_t v) { cpu->Name = v; }
 #include "Target/PowerPC/Common/ScalarRegisters.def"
 
-// General-purpose registers: the class writes clear the upper half.
-inline uint32_t emu__get_gpr(cpu_t *cpu, unsigned i) {
-  return uint32_t(cpu->gpr[i]);
-}
+// General-purpose registers. The low words are shared; the upper halves of
+// the e500's SPE registers are its own.
+inline uint32_t emu__get_gpr(cpu_t *cpu, unsigned i) { return cpu->gpr[i]; }
 inline void emu__set_gpr(cpu_t *cpu, unsigned i, uint32_t v) {
   cpu->gpr[i] = v;
 }
-inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned i) {
-  return uint32_t(cpu->gpr[i]);
-}
-/// Replaces the low word and keeps the upper half.
+inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned i) { return cpu->gpr[i]; }
+/// Replaces the low word; an upper half stays.
 inline void __emu_setgpr(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->gpr[i] = (cpu->gpr[i] & 0xffffffff00000000ull) | v;
-}
-inline uint64_t emu__getRegFull(cpu_t *cpu, unsigned i) { return cpu->gpr[i]; }
-inline void emu__setRegFull(cpu_t *cpu, unsigned i, uint64_t v) {
   cpu->gpr[i] = v;
 }
-inline uint32_t emu__getRegHi(cpu_t *cpu, unsigned i) {
-  return uint32_t(cpu->gpr[i] >> 32);
-}
-inline void emu__setRegHi(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->gpr[i] = (uint64_t(v) << 32) | uint32_t(cpu->gpr[i]);
-}
-
-// Indexed arrays; the index is the caller's to keep in range.
-inline uint32_t emu__ppc_getIvor(cpu_t *cpu, unsigned i) { return cpu->ivor[i]; }
-inline void emu__ppc_setIvor(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->ivor[i] = v;
-}
-inline uint32_t emu__ppc_getCsrr(cpu_t *cpu, unsigned i) { return cpu->csrr[i]; }
-inline void emu__ppc_setCsrr(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->csrr[i] = v;
-}
-
 /// A bit field of a register: the bits of Mask, shifted down on read.
 inline uint32_t getField(uint32_t reg, uint32_t mask) {
   return (reg & mask) >> __builtin_ctz(mask);
@@ -79,34 +56,13 @@ inline uint32_t getField(uint32_t reg, uint32_t mask) {
 inline uint32_t setField(uint32_t reg, uint32_t mask, uint32_t value) {
   return (reg & ~mask) | (value << __builtin_ctz(mask));
 }
-constexpr uint32_t IvoMask = 0x0001fff0;
-inline uint32_t emu__get_ivor_ivo(cpu_t *cpu, unsigned i) {
-  return getField(cpu->ivor[i], IvoMask);
-}
-inline void emu__set_ivor_ivo(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->ivor[i] = setField(cpu->ivor[i], IvoMask, v);
-}
-inline uint32_t emu__get_csrr_ivo(cpu_t *cpu, unsigned i) {
-  return getField(cpu->csrr[i], IvoMask);
-}
-inline void emu__set_csrr_ivo(cpu_t *cpu, unsigned i, uint32_t v) {
-  cpu->csrr[i] = setField(cpu->csrr[i], IvoMask, v);
-}
-
-// Time base and the registers whose access does more than load or store.
+// The time base.
 uint64_t emu__readTimeBase(cpu_t *cpu);
 void emu__updateTimeBase(cpu_t *cpu);
 void emu__setTBL(cpu_t *cpu, uint32_t v);
 void emu__setTBU(cpu_t *cpu, uint32_t v);
 uint32_t emu__readTBL_u(cpu_t *cpu);
 uint32_t emu__readTBU_u(cpu_t *cpu);
-uint32_t emu__ppc_getATBL(cpu_t *cpu);
-uint32_t emu__ppc_getATBU(cpu_t *cpu);
-void emu__ppc_setHID0(cpu_t *cpu, uint32_t v);
-void emu__ppc_setTSR(cpu_t *cpu, uint32_t v);
-uint32_t emu__ppc_getIvpr(cpu_t *cpu);
-void emu__ppc_setL1CSR0(cpu_t *cpu, uint32_t v);
-uint32_t emu__ppc_getL1CSR1(cpu_t *cpu);
 
 inline uint64_t emu__getSpr(cpu_t *cpu, uint32_t id) { return spr_get(cpu, id); }
 inline void emu__setSpr(cpu_t *cpu, uint32_t id, uint32_t v) {
@@ -121,8 +77,7 @@ namespace powerpc {
 
 /// The processor's cycle count now.
 uint64_t cycleCount(cpu_t *cpu);
-/// ClockDivisor from the frequency, HID0[SEL_TBCLK] and the clocks. A
-/// selected clock that would divide by zero keeps the previous divisor.
+/// ClockDivisor from the variant's clocks (each variant defines it).
 void updateClockDivisor(cpu_t *cpu);
 
 using IdNameMap = std::unordered_map<uint32_t, std::vector<std::string>>;
@@ -130,10 +85,6 @@ using NameIdMap = std::unordered_map<std::string, uint32_t>;
 
 extern const IdNameMap &gpr_idNameMap;
 extern const NameIdMap &gpr_nameIdMap;
-extern const IdNameMap &pmcr_idNameMap;
-extern const NameIdMap &pmcr_nameIdMap;
-extern const IdNameMap &spr_idNameMap;
-extern const NameIdMap &spr_nameIdMap;
 /// Trap names by number; nothing adds to it.
 extern const std::map<uint32_t, std::string> &Traps;
 

@@ -5,12 +5,13 @@
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
+#include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
+#include "vorn/Assert.h"
 #include "vorn/CpuNotifications.h"
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Time.h"
 
 #include <csetjmp>
@@ -18,77 +19,6 @@
 
 namespace vorn {
 namespace powerpc {
-
-void ppcTrap(cpu_t *cpu, int id) {
-  switch (id) {
-  case IntCriticalInput: return emu__raiseCriticalInput(cpu);
-  case IntMachineCheck: return emu__raiseMachineCheck(cpu);
-  case IntDataStorage: return emu__raiseDataStorage(cpu, 0, 0);
-  case IntInstructionStorage: return emu__raiseInstructionStorage(cpu, 0);
-  case IntExternalInput: return emu__raiseExternalInput(cpu);
-  case IntAlignment: return emu__raiseAlignmentInterrupt(cpu, 0, 0);
-  case IntProgram: return emu__raiseProgramInterrupt(cpu, 0);
-  case IntFPUnavailable: return emu__raiseFPUnavailable(cpu);
-  case IntSyscall: return emu__raiseSyscall(cpu);
-  case IntAuxProcUnavailable: return emu__raiseAuxProcUnavailable(cpu);
-  case IntDecrementer: return emu__raiseDecrementer(cpu);
-  case IntFixedIntervalTimer: return emu__raiseFixedIntervalTimer(cpu);
-  case IntWatchdogTimer: return emu__raiseWatchdogTimer(cpu);
-  case IntDataTLBError: return emu__raiseDataTLBError(cpu, 0, 0);
-  case IntInstructionTLBError: return emu__raiseInstructionTLBError(cpu);
-  case IntSpeApuUnavailable: return emu__raiseSpeApuUnavailable(cpu);
-  case IntEmbeddedFPData: return emu__raiseEmbeddedFPDataInterrupt(cpu);
-  case IntEmbeddedFPRound: return emu__raiseEmbeddedFPRoundInterrupt(cpu);
-  }
-  static const char *const Unraisable[] = {
-      "performance_monitor", "processor_doorbell", "processor_doorbell_critical",
-      "guest_doorbell", "guest_doorbell_critical", "embedded_hypervisor_call",
-      "embedded_hypervisor_privilege", "lrat_error"};
-  vorn_Object *obj = objectOf(cpu);
-  if (id == IntDebug)
-    vorn_logError(obj, "debug trap cannot be raised");
-  else if (id >= 35 && id <= 42)
-    vorn_logError(obj, "%s trap cannot be raised", Unraisable[id - 35]);
-  else
-    vorn_logError(obj, "unknown trap %u cannot be raised", unsigned(id));
-}
-
-namespace {
-
-bool raisable(int id) {
-  return (id >= 0 && id <= 14) || (id >= 32 && id <= 34);
-}
-
-void notifyTrapEntry(cpu_t *cpu, int id) {
-  if (int64_t n = cpu->Events[TrapEntryEvent]) {
-    vorn_TrapEventInfo info{uint32_t(id), 0, 0};
-    vorn_notify(n, &info);
-  }
-}
-
-} // namespace
-
-void raiseTrapNoJmp(void *obj, int id) {
-  cpu_t *cpu = ppcCpu(obj);
-  if (!raisable(id)) {
-    ppcTrap(cpu, id);
-    return;
-  }
-  notifyTrapEntry(cpu, id);
-  ppcTrap(cpu, id);
-  cpu->i_pc = &cpu->RebindPC;
-  cpu->Super.State = voCS_Nominal;
-}
-
-void raiseTrap(void *obj, int id) {
-  cpu_t *cpu = ppcCpu(obj);
-  if (!raisable(id)) {
-    ppcTrap(cpu, id);
-    return;
-  }
-  raiseTrapNoJmp(obj, id);
-  longjmp(cpu->Super.jmpbuf.Buf, 2);
-}
 
 const char *getTrapName(void *, int id) {
   if (id >= 128 && id <= 255) {
@@ -115,17 +45,7 @@ void raiseInterrupt(void *obj, uint8_t irq) {
 
 void lowerInterrupt(void *obj, uint8_t) { ppcCpu(obj)->Irq = -1; }
 
-void ppcIrq(cpu_t *cpu) {
-  if (cpu_variantAcceptInput(cpu) || cpu->Super.PowerState == voPS_Off)
-    return;
-  if (cpu->Irq == 1 && (cpu->msr & MsrCE))
-    emu__raiseCriticalInput(cpu);
-  else if (cpu->Irq == 0 && (cpu->msr & MsrEE))
-    emu__raiseExternalInput(cpu);
-  else
-    return;
-  inputTaken(cpu);
-}
+void ppcIrq(cpu_t *cpu) { cpu_acceptInput(cpu); }
 
 void inputTaken(cpu_t *cpu) {
   cpu->i_pc = &cpu->RebindPC;
@@ -250,7 +170,6 @@ const vorn_MemAccessIface &invalidMemAccessIface() {
 }
 
 void fillRunControlSlots(vorn_CpuIface &i) {
-  i.raiseTrap = raiseTrap;
   i.enableTraps = enableTraps;
   i.disableTraps = disableTraps;
   i.invalidateAtc = invalidateAtc;
@@ -259,7 +178,6 @@ void fillRunControlSlots(vorn_CpuIface &i) {
   i.disableTrapEvents = disableTrapEvents;
   i.enableErrorModeEvents = enableErrorModeEvents;
   i.disableErrorModeEvents = disableErrorModeEvents;
-  i.raiseTrapNoJmp = raiseTrapNoJmp;
   i.getTrapName = getTrapName;
   i.enableModeSwitchEvents = enableModeSwitchEvents;
   i.disableModeSwitchEvents = disableModeSwitchEvents;

@@ -93,13 +93,13 @@ inline void emu__ppc_setReserve(cpu_t *cpu, uint32_t v) { cpu->reserve = v; }
 inline uint32_t emu__ppc_getRealAddress(cpu_t *, uint32_t ea) { return ea; }
 
 // The masks of the rotate instructions.
-inline uint32_t emu__ppc_beginMask32(unsigned mb) {
+constexpr uint32_t emu__ppc_beginMask32(unsigned mb) {
   return uint32_t((uint64_t(1) << (32 - (mb & 31))) - 1);
 }
-inline uint32_t emu__ppc_endMask32(unsigned me) {
+constexpr uint32_t emu__ppc_endMask32(unsigned me) {
   return ~uint32_t((uint64_t(1) << (31 - (me & 31))) - 1);
 }
-inline uint32_t emu__ppc_genMask32(unsigned mb, unsigned me) {
+constexpr uint32_t emu__ppc_genMask32(unsigned mb, unsigned me) {
   uint32_t b = emu__ppc_beginMask32(mb), e = emu__ppc_endMask32(me);
   return (mb & 31) <= (me & 31) ? (b & e) : (b ^ e);
 }

@@ -9,7 +9,7 @@
 
 #include "Target/PowerPC/Common/PowerPCClass.h"
 
-#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/Common/PseudoOps.h"
 #include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/Registers.h"
@@ -41,13 +41,19 @@ void setGpr(void *obj, int id, uint64_t value) {
     vorn_logError(obj, "no general-purpose register %d", id);
     return;
   }
-  ppcCpu(obj)->gpr[id] = value;
+  // The e500's registers are the 64-bit SPE registers.
+  if (cpu_variantForms() == PPC_E500)
+    setFullGpr(ppcCpu(obj), unsigned(id), value);
+  else
+    ppcCpu(obj)->gpr[id] = uint32_t(value);
 }
 uint64_t getGpr(void *obj, unsigned id) {
   if (id > 31) {
     vorn_logError(obj, "no general-purpose register %u", id);
     return 0;
   }
+  if (cpu_variantForms() == PPC_E500)
+    return fullGpr(ppcCpu(obj), id);
   return ppcCpu(obj)->gpr[id];
 }
 void setFpr32(void *, unsigned, uint32_t) {}
@@ -92,7 +98,7 @@ void setMSR(void *obj, uint64_t v) {
   invalidateBothAtcs(cpu);
   if (cpu->IrqClient.Iface && cpu->IrqClient.Iface->updateInterrupts)
     cpu->IrqClient.Iface->updateInterrupts(cpu->IrqClient.Obj);
-  if ((cpu->msr & MsrEE) && decrementerAsserted(cpu))
+  if ((cpu->msr & MsrEE) && cpu_decrementerAsserted(cpu))
     wakeEventCheck(cpu);
   if (cpu->msr & MsrWE) {
     cpu->Super.State = voCS_Idling;

@@ -10,6 +10,14 @@
 
 namespace vorn {
 namespace powerpc {
+
+/// Raises the Book-E interrupt \p id (an IVOR number) by its deferred form;
+/// the ones the e500 cannot raise are logged.
+void ppcTrap(cpu_t *cpu, int id);
+// The processor interface's trap operations, by IVOR number.
+void raiseTrap(void *obj, int id);
+void raiseTrapNoJmp(void *obj, int id);
+
 namespace e500 {
 
 vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args);

@@ -18,6 +18,8 @@
 
 #include <cstring>
 
+using vorn::powerpc::e500Cpu;
+
 namespace {
 
 constexpr uint32_t MasV = 0x80000000u, MasIprot = 0x40000000u,
@@ -40,7 +42,8 @@ bool contextMatches(const cpu_t *cpu, const TLB_Entry &e, bool space) {
   if (bool(e.mas1 & MasTs) != space)
     return false;
   uint32_t t = tid(e);
-  return t == 0 || t == cpu->pid0 || t == cpu->pid1 || t == cpu->pid2;
+  return t == 0 || t == e500Cpu(cpu)->pid0 || t == e500Cpu(cpu)->pid1 ||
+         t == e500Cpu(cpu)->pid2;
 }
 
 bool tlb0PageMatches(const TLB_Entry &e, uint32_t ea) {
@@ -52,20 +55,21 @@ bool tlb1PageMatches(const TLB_Entry &e, uint32_t ea) {
 }
 
 TLB_Entry *lookupTlb0(cpu_t *cpu, uint32_t ea, bool space) {
-  for (TLB_Entry &e : cpu->mmu.tlb0[(ea >> 12) & 0xff])
+  for (TLB_Entry &e : e500Cpu(cpu)->mmu.tlb0[(ea >> 12) & 0xff])
     if (tlb0PageMatches(e, ea) && contextMatches(cpu, e, space))
       return &e;
   return nullptr;
 }
 TLB_Entry *lookupTlb1(cpu_t *cpu, uint32_t ea, bool space) {
-  for (TLB_Entry &e : cpu->mmu.tlb1)
+  for (TLB_Entry &e : e500Cpu(cpu)->mmu.tlb1)
     if (tlb1PageMatches(e, ea) && contextMatches(cpu, e, space))
       return &e;
   return nullptr;
 }
 
 bool isTlb1(const cpu_t *cpu, const TLB_Entry *e) {
-  return e >= &cpu->mmu.tlb1[0] && e < &cpu->mmu.tlb1[Tlb1Entries];
+  return e >= &e500Cpu(cpu)->mmu.tlb1[0] &&
+         e < &e500Cpu(cpu)->mmu.tlb1[Tlb1Entries];
 }
 
 uint64_t physicalAddress(const cpu_t *cpu, const TLB_Entry *e, uint32_t ea) {
@@ -98,20 +102,6 @@ bool permitted(const cpu_t *cpu, const TLB_Entry *e, uint32_t user,
   return e->mas3 & ((cpu->msr & MsrPR) ? user : super);
 }
 
-void access(cpu_t *cpu, vorn_MemTransaction *mt,
-            void (*vorn_MemAccessIface::*op)(void *, vorn_MemTransaction *)) {
-  const vorn_MemAccessIfaceRef &ref = cpu->MemAccessL2;
-  if (!ref.Iface || !(ref.Iface->*op)) {
-    vorn_logTargetError(vorn::powerpc::objectOf(cpu),
-                        "memAccessL2 not connected: access at 0x%.8x ignored",
-                        unsigned(mt->Va));
-    mt->Page = nullptr;
-    mt->Flags |= voMT_Failed;
-    return;
-  }
-  (ref.Iface->*op)(ref.Obj, mt);
-}
-
 } // namespace
 
 TLB_Entry *cpu_lookupTLB0Instr(cpu_t *cpu, uint32_t ea) {
@@ -140,11 +130,7 @@ void cpu_memFetch(cpu_t *cpu, vorn_MemTransaction *mt) {
   mt->Pa = mt->Offset = physicalAddress(cpu, e, ea);
   if (!permitted(cpu, e, PermUX, PermSX))
     emu__raiseInstructionStorageNow(cpu, 0);
-  mt->Flags |= voMT_NeedIR;
-  access(cpu, mt, &vorn_MemAccessIface::fetch);
-  vorn_ATC &atc = cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
-  atcFill(atc.fetchEntries, atc.fetchValid, ea, mt, true);
-  atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(ea));
+  completeFetch(cpu, mt);
 }
 
 void cpu_memRead(cpu_t *cpu, vorn_MemTransaction *mt) {
@@ -155,11 +141,7 @@ void cpu_memRead(cpu_t *cpu, vorn_MemTransaction *mt) {
   mt->Pa = mt->Offset = physicalAddress(cpu, e, ea);
   if (!permitted(cpu, e, PermUR, PermSR))
     emu__raiseDataStorageNow(cpu, ea, 0);
-  access(cpu, mt, &vorn_MemAccessIface::read);
-  if (!mt->Page)
-    return;
-  vorn_ATC &atc = cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
-  atcFill(atc.readEntries, atc.readValid, ea, mt, false);
+  completeRead(cpu, mt);
 }
 
 void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
@@ -170,13 +152,7 @@ void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
   mt->Pa = mt->Offset = physicalAddress(cpu, e, ea);
   if (!permitted(cpu, e, PermUW, PermSW))
     emu__raiseDataStorageNow(cpu, ea, EsrST);
-  vorn_ATC &atc = cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
-  access(cpu, mt, &vorn_MemAccessIface::write);
-  if (!mt->Page || (mt->Flags & voMT_SelfModifying))
-    return;
-  if (atc.fetchEntries[atcSlot(ea)].Tag == (ea & 0xfffff000u))
-    atc_invalidatePage(&atc, ea);
-  atcFill(atc.writeEntries, atc.writeValid, ea, mt, false);
+  completeWrite(cpu, mt);
 }
 
 void cpu_memProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
@@ -192,7 +168,7 @@ void cpu_memProbe(cpu_t *cpu, vorn_MemTransaction *mt) {
     return;
   }
   if (!(mt->Flags & voMT_Failed))
-    access(cpu, mt, &vorn_MemAccessIface::probe);
+    physicalAccess(cpu, mt, &vorn_MemAccessIface::probe);
 }
 
 void cpu_invalidateTLBEntry(cpu_t *cpu, TLB_Entry *e) {
@@ -209,13 +185,13 @@ void cpu_invalidateTLBEntry(cpu_t *cpu, TLB_Entry *e) {
 }
 
 void cpu_invalidateTLB1(cpu_t *cpu, uint32_t ea, uint32_t id) {
-  for (TLB_Entry &e : cpu->mmu.tlb1)
+  for (TLB_Entry &e : e500Cpu(cpu)->mmu.tlb1)
     if ((e.mas1 & MasV) && tlb1PageMatches(e, ea) && (id == 0 || tid(e) == id))
       cpu_invalidateTLBEntry(cpu, &e);
 }
 
 void cpu_invalidateTLB0(cpu_t *cpu, uint32_t ea, uint32_t id) {
-  for (TLB_Entry &e : cpu->mmu.tlb0[(ea >> 12) & 0xff])
+  for (TLB_Entry &e : e500Cpu(cpu)->mmu.tlb0[(ea >> 12) & 0xff])
     if ((e.mas1 & MasV) && tlb0PageMatches(e, ea) && (id == 0 || tid(e) == id))
       cpu_invalidateTLBEntry(cpu, &e);
 }
@@ -227,40 +203,42 @@ namespace e500 {
 namespace {
 
 TLB_Entry &selected(cpu_t *cpu) {
-  uint32_t mas0 = cpu->mas[0];
+  uint32_t mas0 = e500Cpu(cpu)->mas[0];
   if (mas0 & 0x10000000u)
-    return cpu->mmu.tlb1[(mas0 >> 16) & 0xf];
-  return cpu->mmu.tlb0[(cpu->mas[2] >> 12) & 0xff][(mas0 >> 16) & 3];
+    return e500Cpu(cpu)->mmu.tlb1[(mas0 >> 16) & 0xf];
+  return e500Cpu(cpu)
+      ->mmu.tlb0[(e500Cpu(cpu)->mas[2] >> 12) & 0xff][(mas0 >> 16) & 3];
 }
 
 void loadMas(cpu_t *cpu, const TLB_Entry &e) {
-  cpu->mas[1] = e.mas1;
-  cpu->mas[2] = e.mas2;
-  cpu->mas[3] = e.mas3;
-  cpu->mas[6] = e.mas7;
+  e500Cpu(cpu)->mas[1] = e.mas1;
+  e500Cpu(cpu)->mas[2] = e.mas2;
+  e500Cpu(cpu)->mas[3] = e.mas3;
+  e500Cpu(cpu)->mas[6] = e.mas7;
 }
 
 } // namespace
 
 void resetMmu(cpu_t *cpu) {
-  std::memset(&cpu->mmu, 0, sizeof(cpu->mmu));
+  std::memset(&e500Cpu(cpu)->mmu, 0, sizeof(e500Cpu(cpu)->mmu));
   // The e500v2's MMU as its configuration registers describe it. TLB0:
   // 4-way, 512 entries, 4 KiB pages. TLB1: fully associative, 16 entries
   // with IPROT, pages of 4 KiB to 4 GiB. MMUCFG: 36-bit real addresses,
   // three 8-bit PIDs, two TLBs.
-  cpu->tlb0cfg = 0x04110200u;
-  cpu->tlb1cfg = 0x101CC010u;
-  cpu->mmucfg = 0x004819C4u;
-  cpu->mmu.tlb1[0] = {0xC0000100u, 0xFFFFF008u, 0xFFFFF015u, 0};
+  e500Cpu(cpu)->tlb0cfg = 0x04110200u;
+  e500Cpu(cpu)->tlb1cfg = 0x101CC010u;
+  e500Cpu(cpu)->mmucfg = 0x004819C4u;
+  e500Cpu(cpu)->mmu.tlb1[0] = {0xC0000100u, 0xFFFFF008u, 0xFFFFF015u, 0};
 }
 
 void tlbwe(cpu_t *cpu) {
-  if (!(cpu->mas[0] & 0x10000000u))
-    cpu->mmu.tlb0_nv = cpu->mas[0] & 3;
+  if (!(e500Cpu(cpu)->mas[0] & 0x10000000u))
+    e500Cpu(cpu)->mmu.tlb0_nv = e500Cpu(cpu)->mas[0] & 3;
   TLB_Entry &e = selected(cpu);
   if (e.mas1 & MasV)
     cpu_invalidateTLBEntry(cpu, &e);
-  e = {cpu->mas[1], cpu->mas[2], cpu->mas[3], cpu->mas[6]};
+  e = {e500Cpu(cpu)->mas[1], e500Cpu(cpu)->mas[2], e500Cpu(cpu)->mas[3],
+       e500Cpu(cpu)->mas[6]};
 }
 
 void tlbre(cpu_t *cpu) { loadMas(cpu, selected(cpu)); }
@@ -277,11 +255,11 @@ void tlbsx(cpu_t *cpu, uint32_t ea) {
   if (e)
     loadMas(cpu, *e);
   else
-    cpu->mas[1] = 0;
+    e500Cpu(cpu)->mas[1] = 0;
 }
 
 void tlbivax(cpu_t *cpu, uint32_t ea) {
-  uint32_t id = (cpu->mas[5] >> 16) & 0xff;
+  uint32_t id = (e500Cpu(cpu)->mas[5] >> 16) & 0xff;
   cpu_invalidateTLB1(cpu, ea, id);
   cpu_invalidateTLB0(cpu, ea, id);
 }
@@ -333,9 +311,11 @@ uint32_t &tlbWord(TLB_Entry &e, unsigned w) {
   }
 }
 
-void writeTlb0Nv(void *obj, vorn_Propval v, int) { ppcCpu(obj)->mmu.tlb0_nv = v.u32; }
+void writeTlb0Nv(void *obj, vorn_Propval v, int) {
+  e500Cpu(obj)->mmu.tlb0_nv = v.u32;
+}
 vorn_Propval readTlb0Nv(void *obj, int) {
-  return vorn_unsignedPropval(voTY_U32, ppcCpu(obj)->mmu.tlb0_nv);
+  return vorn_unsignedPropval(voTY_U32, e500Cpu(obj)->mmu.tlb0_nv);
 }
 
 constexpr int Tlb0Words = 8192, Tlb1Words = 64;
@@ -344,27 +324,29 @@ void writeTlb0(void *obj, vorn_Propval v, int k) {
   cpu_t *cpu = ppcCpu(obj);
   if (k < 0 || k >= Tlb0Words)
     return;
-  tlbWord(cpu->mmu.tlb0[k >> 4][(k >> 2) & 3], unsigned(k)) = v.u32;
+  tlbWord(e500Cpu(cpu)->mmu.tlb0[k >> 4][(k >> 2) & 3], unsigned(k)) = v.u32;
   invalidateBothAtcs(cpu);
 }
 vorn_Propval readTlb0(void *obj, int k) {
   cpu_t *cpu = ppcCpu(obj);
-  uint32_t w = k >= 0 && k < Tlb0Words
-                   ? tlbWord(cpu->mmu.tlb0[k >> 4][(k >> 2) & 3], unsigned(k))
-                   : 0;
+  uint32_t w =
+      k >= 0 && k < Tlb0Words
+          ? tlbWord(e500Cpu(cpu)->mmu.tlb0[k >> 4][(k >> 2) & 3], unsigned(k))
+          : 0;
   return vorn_unsignedPropval(voTY_U32, w);
 }
 void writeTlb1(void *obj, vorn_Propval v, int k) {
   cpu_t *cpu = ppcCpu(obj);
   if (k < 0 || k >= Tlb1Words)
     return;
-  tlbWord(cpu->mmu.tlb1[k >> 2], unsigned(k)) = v.u32;
+  tlbWord(e500Cpu(cpu)->mmu.tlb1[k >> 2], unsigned(k)) = v.u32;
   invalidateBothAtcs(cpu);
 }
 vorn_Propval readTlb1(void *obj, int k) {
   cpu_t *cpu = ppcCpu(obj);
-  uint32_t w =
-      k >= 0 && k < Tlb1Words ? tlbWord(cpu->mmu.tlb1[k >> 2], unsigned(k)) : 0;
+  uint32_t w = k >= 0 && k < Tlb1Words
+                   ? tlbWord(e500Cpu(cpu)->mmu.tlb1[k >> 2], unsigned(k))
+                   : 0;
   return vorn_unsignedPropval(voTY_U32, w);
 }
 

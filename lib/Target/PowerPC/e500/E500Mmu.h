@@ -11,7 +11,7 @@
 #ifndef VORN_TARGET_POWERPC_E500_E500MMU_H
 #define VORN_TARGET_POWERPC_E500_E500MMU_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/E500Cpu.h"
 
 #include "vorn/E500MMUIface.h"
 #include "vorn/Object.h"

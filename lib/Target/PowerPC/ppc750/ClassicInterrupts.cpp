@@ -3,13 +3,12 @@
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
 
 #include "Target/PowerPC/Common/BookE.h"
-#include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
+#include "Target/PowerPC/Common/PowerPCClass.h"
+#include "Target/PowerPC/Common/RuntimeSupport.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
-#include "vorn/CpuNotifications.h"
 #include "vorn/Logging.h"
-#include "vorn/Notifications.h"
 
 #include <csetjmp>
 
@@ -54,13 +53,6 @@ const Entry *entryOf(uint32_t vector) {
   return nullptr;
 }
 
-void notifyTrapEntry(cpu_t *cpu, uint32_t vector) {
-  if (int64_t id = cpu->Events[TrapEntryEvent]) {
-    vorn_TrapEventInfo info{vector, 0, 0};
-    vorn_notify(id, &info);
-  }
-}
-
 uint32_t vectorAddress(uint32_t oldMsr, uint32_t vector) {
   return (oldMsr & MsrIP) ? (HighVectorBase | vector) : vector;
 }
@@ -94,7 +86,7 @@ bool enterInterrupt(cpu_t *cpu, uint32_t vector, uint32_t cause) {
   const Entry *e = entryOf(vector);
   if (!e)
     return false;
-  notifyTrapEntry(cpu, vector);
+  emu__callTrapNotifyer(cpu, vector);
   deliver(cpu, *e, vector == VecProgram ? cause & 0xF : 0);
   return true;
 }
@@ -106,7 +98,7 @@ void trapByVector(cpu_t *cpu, uint32_t vector) {
 
 int genericTrapEntry(cpu_t *cpu, uint32_t trapid) {
   uint32_t v = trapid & ~0xFu;
-  notifyTrapEntry(cpu, v);
+  emu__callTrapNotifyer(cpu, v);
   uint32_t pc = currentPc(cpu);
   uint32_t old = cpu->msr;
   uint32_t srr1 = old & Srr1CopyMask;
@@ -144,27 +136,13 @@ void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,
   if (store || in == Instruction_dcbz || in == Instruction_ecowx)
     v |= 0x02000000u;
   if ((in == Instruction_eciwx || in == Instruction_ecowx) &&
-      !(cpu->ear & 0x80000000u))
+      !(ppc750Cpu(cpu)->ear & 0x80000000u))
     v |= 0x00100000u;
-  cpu->dsisr = v;
+  ppc750Cpu(cpu)->dsisr = v;
 }
 
 void setDataStorageDar(cpu_t *cpu, uint32_t ea) {
-  cpu->dar = (ea + 7) & 0xFFFFFFF8u;
-}
-
-void setInstructionStorageSrr1(cpu_t *cpu, bool accessDenied, bool noExecute,
-                               bool pteMiss) {
-  uint32_t v = cpu->msr & Srr1CopyMask;
-  if (cpu->msr & MsrIR) {
-    if (pteMiss)
-      v |= 0x40000000u;
-    if (noExecute)
-      v |= 0x10000000u;
-    if (accessDenied)
-      v |= 0x08000000u;
-  }
-  cpu->srr[1] = v;
+  ppc750Cpu(cpu)->dar = (ea + 7) & 0xFFFFFFF8u;
 }
 
 uint32_t alignmentDsisr(uint32_t inst, AlignmentForm form) {
@@ -184,39 +162,42 @@ uint32_t alignmentDsisr(uint32_t inst, AlignmentForm form) {
 
 using namespace vorn::powerpc::ppc750;
 
-// The shared semantics name their interrupts the Book-E way; the trap
-// entry that follows an immediate form sends the notification.
-bool cpu_variantInterrupt(cpu_t *cpu, int number, uint32_t arg) {
-  uint32_t vector;
-  uint32_t cause = 0;
-  switch (number) {
-  case IntMachineCheck: vector = VecMachineCheck; break;
-  case IntDataStorage: vector = VecDataStorage; break;
-  case IntInstructionStorage: vector = VecInstructionStorage; break;
-  case IntCriticalInput:
-  case IntExternalInput: vector = VecExternalInput; break;
-  case IntAlignment: vector = VecAlignment; break;
-  case IntProgram:
-    vector = VecProgram;
-    cause = programCause(arg);
-    break;
-  case IntFPUnavailable: vector = VecFPUnavailable; break;
-  case IntSyscall: vector = VecSyscall; break;
-  case IntDecrementer: vector = VecDecrementer; break;
-  default: return false;
-  }
-  const Entry *e = entryOf(vector);
-  deliver(cpu, *e, cause);
-  return true;
+// The shared semantics raise their interrupts by the Book-E names; the
+// trap entry that follows an immediate form sends the notification.
+namespace {
+void deliverAt(cpu_t *cpu, uint32_t vector, uint32_t cause = 0) {
+  deliver(cpu, *entryOf(vector), cause);
+}
+} // namespace
+
+void emu__raiseAlignmentInterrupt(cpu_t *cpu, uint32_t, uint32_t) {
+  deliverAt(cpu, VecAlignment);
+}
+void emu__raiseProgramInterrupt(cpu_t *cpu, uint32_t reason) {
+  deliverAt(cpu, VecProgram, programCause(reason));
+}
+void emu__raiseFPUnavailable(cpu_t *cpu) { deliverAt(cpu, VecFPUnavailable); }
+void emu__raiseSyscall(cpu_t *cpu) { deliverAt(cpu, VecSyscall); }
+// The 750 decodes no SPE or embedded floating-point form; one that ran
+// would be an illegal instruction.
+void emu__raiseSpeApuUnavailable(cpu_t *cpu) {
+  deliverAt(cpu, VecProgram, ProgramIllegal);
+}
+void emu__raiseEmbeddedFPDataInterrupt(cpu_t *cpu) {
+  deliverAt(cpu, VecProgram, ProgramIllegal);
+}
+void emu__raiseEmbeddedFPRoundInterrupt(cpu_t *cpu) {
+  deliverAt(cpu, VecProgram, ProgramIllegal);
 }
 
 // Any pending number is the one external input (vector 0x500), held off
 // while MSR[EE] is clear; it stays pending until the controller lowers it.
-bool cpu_variantAcceptInput(cpu_t *cpu) {
+void cpu_acceptInput(cpu_t *cpu) {
   if (cpu->Super.PowerState == voPS_Off || cpu->Irq < 0 || !(cpu->msr & MsrEE))
-    return true;
+    return;
   enterInterrupt(cpu, VecExternalInput);
   vorn::powerpc::inputTaken(cpu);
-  return true;
 }
-
+void cpu_acceptInputAtBoundary(cpu_t *cpu) { cpu_acceptInput(cpu); }
+// The 750 holds its decrementer interrupt itself while MSR[EE] is clear.
+bool cpu_decrementerAsserted(const cpu_t *) { return false; }

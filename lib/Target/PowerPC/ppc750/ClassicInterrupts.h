@@ -4,15 +4,15 @@
 // into SRR0/SRR1, the MSR reduced to a keep mask, execution at the vector
 // offset, or at 0xFFF00000 plus the offset while MSR[IP] is set. The
 // shared instruction semantics raise interrupts by their Book-E names;
-// the 750's answer to that hook maps them onto these vectors.
+// the 750's deferred forms of those names deliver at these vectors.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_POWERPC_PPC750_CLASSICINTERRUPTS_H
 #define VORN_TARGET_POWERPC_PPC750_CLASSICINTERRUPTS_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
-#include "vorn/Support/Compiler.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 
@@ -53,7 +53,7 @@ constexpr uint32_t ProgramTrap = 1, ProgramPrivileged = 2, ProgramIllegal = 4,
                    ProgramFloatingPoint = 8;
 /// The reason the shared raise routines take for an enabled floating-point
 /// exception: the Book-E ESR[FP] bit shifted as the other reasons are.
-constexpr uint32_t ReasonFloatingPointEnabled = 0x01000000u >> 24;
+constexpr uint32_t ReasonFloatingPointEnabled = EsrFP >> 24;
 
 /// The deferred entry of the interrupt at \p vector: notification, SRR0,
 /// SRR1 (with the program \p cause), MSR and pc. False, with nothing
@@ -74,10 +74,6 @@ void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,
                          bool pteMiss, bool store = false);
 /// DAR of a data storage interrupt: the address rounded up to 8.
 void setDataStorageDar(cpu_t *cpu, uint32_t ea);
-/// SRR1 of an instruction storage interrupt with its cause bits (each only
-/// while MSR[IR] is set).
-void setInstructionStorageSrr1(cpu_t *cpu, bool accessDenied, bool noExecute,
-                               bool pteMiss);
 
 enum class AlignmentForm { DS = 0, D = 1, X = 2 };
 /// DSISR of an alignment interrupt from the instruction word.

@@ -2,6 +2,7 @@
 
 #include "Target/PowerPC/ppc750/ClassicMmu.h"
 
+#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
@@ -15,6 +16,7 @@ namespace ppc {
 namespace mmu {
 
 using powerpc::objectOf;
+using powerpc::ppc750Cpu;
 using namespace powerpc::ppc750;
 
 namespace {
@@ -24,7 +26,7 @@ bool problemState(const cpu_t *cpu) { return cpu->msr & MsrPR; }
 /// The fetch path's instruction storage interrupt.
 [[noreturn]] void instructionStorage(cpu_t *cpu, bool denied, bool noExec,
                                      bool miss) {
-  setInstructionStorageSrr1(cpu, denied, noExec, miss);
+  emu__setSRR1ForInstructionStorage(cpu, denied, noExec, miss);
   genericTrapEntryNow(cpu, VecInstructionStorage);
 }
 
@@ -43,7 +45,8 @@ constexpr uint64_t TlbValid = uint64_t(1) << 63;
 void BatParser::parse() {
   if (batKind > 1)
     return;
-  const uint32_t(*bats)[2] = batKind == 0 ? cpu->ibat : cpu->dbat;
+  const uint32_t(*bats)[2] =
+      batKind == 0 ? ppc750Cpu(cpu)->ibat : ppc750Cpu(cpu)->dbat;
   bool user = problemState(cpu);
   for (uint32_t n = 0; n < 8; ++n) {
     uint32_t u = bats[n][0], l = bats[n][1];
@@ -113,7 +116,7 @@ void PTEParser::parse() {
     instructionStorage(cpu, true, true, false);
   key = problemState(cpu) ? (sr & 0x20000000u) : (sr & 0x40000000u);
   vsid = sr & 0x00FFFFFF;
-  sdr1 = cpu->sdr1;
+  sdr1 = ppc750Cpu(cpu)->sdr1;
   searchTLB();
   if (tlbHit && access == Read)
     return;
@@ -137,7 +140,7 @@ void PTEParser::searchTLB() {
   tlbHit = false;
   unsigned set = (ea >> 12) & 63;
   uint64_t tag = TlbValid | uint64_t(getVpn());
-  for (tlb_entry_t &e : cpu->tlb[reg][set]) {
+  for (tlb_entry_t &e : ppc750Cpu(cpu)->tlb[reg][set]) {
     if (e.VPN != tag)
       continue;
     tlbHit = true;
@@ -184,12 +187,12 @@ int PTEParser::traversePTEsAndGetAddress(bool primary) {
 void PTEParser::updateTLB() {
   uint32_t w1 = ReadPhysicalAddr(getPTEAddress() + 4, cpu);
   unsigned set = (ea >> 12) & 63;
-  unsigned way = (cpu->tlb_lru[reg] >> set) & 1;
-  tlb_entry_t &e = cpu->tlb[reg][set][way];
+  unsigned way = (ppc750Cpu(cpu)->tlb_lru[reg] >> set) & 1;
+  tlb_entry_t &e = ppc750Cpu(cpu)->tlb[reg][set][way];
   e.pte_part1 = w1;
   e.VPN = TlbValid | uint64_t(getVpn());
   // The other way is replaced next.
-  cpu->tlb_lru[reg] ^= uint64_t(1) << set;
+  ppc750Cpu(cpu)->tlb_lru[reg] ^= uint64_t(1) << set;
 }
 
 uint32_t ReadPhysicalAddr(uint32_t pa, cpu_t *cpu) {
@@ -313,21 +316,6 @@ uint64_t translateAddress(void *obj, uint64_t va, uint32_t *flags) {
 
 namespace {
 
-void physicalAccess(cpu_t *cpu, vorn_MemTransaction *mt,
-                    void (*vorn_MemAccessIface::*op)(void *,
-                                                     vorn_MemTransaction *)) {
-  const vorn_MemAccessIfaceRef &ref = cpu->MemAccessL2;
-  if (!ref.Iface || !(ref.Iface->*op)) {
-    vorn_logTargetError(vorn::powerpc::objectOf(cpu),
-                        "memAccessL2 not connected: access at 0x%.8x ignored",
-                        unsigned(mt->Va));
-    mt->Page = nullptr;
-    mt->Flags |= voMT_Failed;
-    return;
-  }
-  (ref.Iface->*op)(ref.Obj, mt);
-}
-
 ::Instruction kindOf(cpu_t *cpu, vorn_MemTransaction *mt) {
   return mt == &cpu->MT.Super ? cpu->MT.instruction : Instruction_other;
 }
@@ -335,36 +323,20 @@ void physicalAccess(cpu_t *cpu, vorn_MemTransaction *mt,
 } // namespace
 
 void cpu_memFetch(cpu_t *cpu, vorn_MemTransaction *mt) {
-  uint32_t ea = uint32_t(mt->Va);
-  vorn_ATC &atc = cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
-  mt->Pa = mt->Offset = vorn::ppc::mmu::translateFetch(cpu, ea);
-  mt->Flags |= voMT_NeedIR;
-  physicalAccess(cpu, mt, &vorn_MemAccessIface::fetch);
-  atcFill(atc.fetchEntries, atc.fetchValid, ea, mt, true);
-  atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(ea));
+  mt->Pa = mt->Offset = vorn::ppc::mmu::translateFetch(cpu, uint32_t(mt->Va));
+  completeFetch(cpu, mt);
 }
 
 void cpu_memRead(cpu_t *cpu, vorn_MemTransaction *mt) {
-  uint32_t ea = uint32_t(mt->Va);
-  vorn_ATC &atc = cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
-  mt->Pa = mt->Offset =
-      vorn::ppc::mmu::translateData(cpu, ea, false, kindOf(cpu, mt));
-  physicalAccess(cpu, mt, &vorn_MemAccessIface::read);
-  if (mt->Page)
-    atcFill(atc.readEntries, atc.readValid, ea, mt, false);
+  mt->Pa = mt->Offset = vorn::ppc::mmu::translateData(cpu, uint32_t(mt->Va),
+                                                      false, kindOf(cpu, mt));
+  completeRead(cpu, mt);
 }
 
 void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
-  uint32_t ea = uint32_t(mt->Va);
-  vorn_ATC &atc = cpu->atc[(cpu->msr & MsrPR) ? 1 : 0];
-  mt->Pa = mt->Offset =
-      vorn::ppc::mmu::translateData(cpu, ea, true, kindOf(cpu, mt));
-  physicalAccess(cpu, mt, &vorn_MemAccessIface::write);
-  if (!mt->Page || (mt->Flags & voMT_SelfModifying))
-    return;
-  if (atc.fetchEntries[atcSlot(ea)].Tag == (ea & 0xfffff000u))
-    atc_invalidatePage(&atc, ea);
-  atcFill(atc.writeEntries, atc.writeValid, ea, mt, false);
+  mt->Pa = mt->Offset = vorn::ppc::mmu::translateData(cpu, uint32_t(mt->Va),
+                                                      true, kindOf(cpu, mt));
+  completeWrite(cpu, mt);
 }
 
 void cpu_memProbe(cpu_t *cpu, vorn_MemTransaction *mt) {

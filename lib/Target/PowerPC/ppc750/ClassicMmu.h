@@ -14,7 +14,7 @@
 #ifndef VORN_TARGET_POWERPC_PPC750_CLASSICMMU_H
 #define VORN_TARGET_POWERPC_PPC750_CLASSICMMU_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 
 #include "vorn/Object.h"
 

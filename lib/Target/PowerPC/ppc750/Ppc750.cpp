@@ -10,6 +10,7 @@
 
 #include "Target/PowerPC/ppc750/Ppc750.h"
 
+#include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -33,19 +34,29 @@
 
 vorn::powerpc::Variant cpu_variantForms() { return vorn::powerpc::PPC_750; }
 
-void cpu_variantReset(cpu_t *cpu, int) {
-  cpu->pc = 0;
-  cpu->ClockDivisor = 1;
-}
+void cpu_variantReset(cpu_t *cpu, int) { cpu->pc = 0; }
 
 // The 750 has no Book-E TLB instructions; the forms are not decoded.
 void cpu_tlbwe(cpu_t *) {}
 void cpu_tlbre(cpu_t *) {}
 void cpu_tlbsx(cpu_t *, uint32_t) {}
 void cpu_tlbivax(cpu_t *, uint32_t) {}
+// The translations behind the caches may have changed: both are emptied.
+void cpu_tlbie(cpu_t *cpu, uint32_t ea) {
+  vorn::powerpc::InvalidateTlbEntry(cpu, ea);
+  invalidateBothAtcs(cpu);
+}
+void cpu_tlbia(cpu_t *cpu) {
+  vorn::powerpc::InvalidateAllTlbEntries(cpu);
+  invalidateBothAtcs(cpu);
+}
 
 namespace vorn {
 namespace powerpc {
+
+/// The time base counts processor cycles.
+void updateClockDivisor(cpu_t *cpu) { cpu->ClockDivisor = 1; }
+
 namespace ppc750 {
 
 namespace {
@@ -58,48 +69,34 @@ void onDecrementer(vorn_Event *e) { decrementerEvent(ppcCpu(e->Obj)); }
 
 // The 750's registers beyond those it shares with the e500.
 const cpu::PlainProperty Registers[] = {
-    {"dbats", offsetof(cpu_t, dbat), voTY_U32, 16},
-    {"fprs", offsetof(cpu_t, fpr), voTY_U64, 32},
-    {"gqrs", offsetof(cpu_t, gqr), voTY_U32, 8},
-    {"hids", offsetof(cpu_t, hid), voTY_U32, 4},
-    {"ibats", offsetof(cpu_t, ibat), voTY_U32, 16},
-    {"mmcrs", offsetof(cpu_t, mmcr), voTY_U32, 2},
-    {"pmcs", offsetof(cpu_t, pmc), voTY_U32, 4},
-    {"sprgs", offsetof(cpu_t, sprg), voTY_U32, 4},
-    {"thrms", offsetof(cpu_t, thrm), voTY_U32, 3},
-    {"ummcrs", offsetof(cpu_t, ummcr), voTY_U32, 2},
-    {"upmcs", offsetof(cpu_t, upmc), voTY_U32, 4},
-    {"dabr", offsetof(cpu_t, dabr), voTY_U32, 1},
-    {"dar", offsetof(cpu_t, dar), voTY_U32, 1},
-    {"dmal", offsetof(cpu_t, dmal), voTY_U32, 1},
-    {"dmau", offsetof(cpu_t, dmau), voTY_U32, 1},
-    {"dsisr", offsetof(cpu_t, dsisr), voTY_U32, 1},
-    {"ear", offsetof(cpu_t, ear), voTY_U32, 1},
-    {"iabr", offsetof(cpu_t, iabr), voTY_U32, 1},
-    {"ictc", offsetof(cpu_t, ictc), voTY_U32, 1},
-    {"l2cr", offsetof(cpu_t, l2cr), voTY_U32, 1},
-    {"sdr1", offsetof(cpu_t, sdr1), voTY_U32, 1},
-    {"sia", offsetof(cpu_t, sia), voTY_U32, 1},
-    {"tdch", offsetof(cpu_t, tdch), voTY_U32, 1},
-    {"tdcl", offsetof(cpu_t, tdcl), voTY_U32, 1},
-    {"uisa", offsetof(cpu_t, uisa), voTY_U32, 1},
-    {"wpar", offsetof(cpu_t, wpar), voTY_U32, 1},
+    {"gprs", offsetof(cpu_t, gpr), voTY_U32, 32},
+    {"dbats", offsetof(Ppc750Cpu, dbat), voTY_U32, 16},
+    {"fprs", offsetof(Ppc750Cpu, fpr), voTY_U64, 32},
+    {"gqrs", offsetof(Ppc750Cpu, gqr), voTY_U32, 8},
+    {"hids", offsetof(Ppc750Cpu, hid), voTY_U32, 4},
+    {"ibats", offsetof(Ppc750Cpu, ibat), voTY_U32, 16},
+    {"mmcrs", offsetof(Ppc750Cpu, mmcr), voTY_U32, 2},
+    {"pmcs", offsetof(Ppc750Cpu, pmc), voTY_U32, 4},
+    {"sprgs", offsetof(Ppc750Cpu, sprg), voTY_U32, 4},
+    {"thrms", offsetof(Ppc750Cpu, thrm), voTY_U32, 3},
+    {"ummcrs", offsetof(Ppc750Cpu, ummcr), voTY_U32, 2},
+    {"upmcs", offsetof(Ppc750Cpu, upmc), voTY_U32, 4},
+    {"dabr", offsetof(Ppc750Cpu, dabr), voTY_U32, 1},
+    {"dar", offsetof(Ppc750Cpu, dar), voTY_U32, 1},
+    {"dmal", offsetof(Ppc750Cpu, dmal), voTY_U32, 1},
+    {"dmau", offsetof(Ppc750Cpu, dmau), voTY_U32, 1},
+    {"dsisr", offsetof(Ppc750Cpu, dsisr), voTY_U32, 1},
+    {"ear", offsetof(Ppc750Cpu, ear), voTY_U32, 1},
+    {"iabr", offsetof(Ppc750Cpu, iabr), voTY_U32, 1},
+    {"ictc", offsetof(Ppc750Cpu, ictc), voTY_U32, 1},
+    {"l2cr", offsetof(Ppc750Cpu, l2cr), voTY_U32, 1},
+    {"sdr1", offsetof(Ppc750Cpu, sdr1), voTY_U32, 1},
+    {"sia", offsetof(Ppc750Cpu, sia), voTY_U32, 1},
+    {"tdch", offsetof(Ppc750Cpu, tdch), voTY_U32, 1},
+    {"tdcl", offsetof(Ppc750Cpu, tdcl), voTY_U32, 1},
+    {"uisa", offsetof(Ppc750Cpu, uisa), voTY_U32, 1},
+    {"wpar", offsetof(Ppc750Cpu, wpar), voTY_U32, 1},
 };
-
-// "gprs" shows the low words of the record's 64-bit registers, which the
-// 750 keeps zero-extended.
-void writeGprProp(void *obj, vorn_Propval v, int i) {
-  if (i >= 0 && i < 32)
-    ppcCpu(obj)->gpr[i] = uint32_t(vorn_asUnsigned(v));
-}
-vorn_Propval readGprProp(void *obj, int i) {
-  return vorn_unsignedPropval(
-      voTY_U32, i >= 0 && i < 32 ? uint32_t(ppcCpu(obj)->gpr[i]) : 0);
-}
-void addGprProperty(vorn_Class *cls) {
-  vorn_addPseudoProperty(cls, "gprs", voTY_U32, 32, writeGprProp, readGprProp,
-                         writeGprProp, readGprProp, "");
-}
 
 /// The 750's general-purpose registers are 32 bits wide.
 void setGpr(void *obj, int id, uint64_t v) {
@@ -149,8 +146,8 @@ void raiseTrap(void *obj, int vector) {
 
 } // namespace
 
-vorn_Object *create(const char *name, int32_t argc, const vorn_CreateArg *args) {
-  cpu_t *cpu = ppcCpu(powerpc::create(name, argc, args));
+vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
+  cpu_t *cpu = ppcCpu(powerpc::create(sizeof(Ppc750Cpu)));
   cpu->Super.CPUType = 750;
   for (int32_t i = 0; i < argc; ++i)
     if (args[i].Key && std::strcmp(args[i].Key, "freq") == 0 &&
@@ -167,9 +164,8 @@ void dispose(void *obj) { powerpc::dispose(obj); }
 const vorn_CpuInfo *getCPUInfo(void *) { return &CpuInfo; }
 
 vorn_Class *registerClass() {
-  vorn_Class *cls =
-      powerpc::createClass("ppc750", create, dispose,
-                           {Registers, std::size(Registers), addGprProperty});
+  vorn_Class *cls = powerpc::createClass(
+      "ppc750", create, dispose, {Registers, std::size(Registers), nullptr});
   if (!cls)
     return nullptr;
   vorn_CpuIface &i = cpuIface();

@@ -157,11 +157,11 @@ void sprSet(cpu_t *cpu, uint32_t id, uint32_t value) {
 bool sprIsValid(uint32_t id) { return id < 1024 && sprClass().Valid.test(id); }
 
 uint32_t fpr_get(cpu_t *cpu, uint32_t id) {
-  return id < 32 ? uint32_t(cpu->fpr[id]) : 0;
+  return id < 32 ? uint32_t(ppc750Cpu(cpu)->fpr[id]) : 0;
 }
 void fpr_set(cpu_t *cpu, uint32_t id, uint32_t value) {
   if (id < 32)
-    cpu->fpr[id] = value;
+    ppc750Cpu(cpu)->fpr[id] = value;
 }
 bool fpr_isValidId(uint32_t id) { return id < 32; }
 
@@ -170,19 +170,19 @@ uint32_t readDecrementer(cpu_t *cpu) {
 }
 
 void writeDecrementer(cpu_t *cpu, uint32_t value) {
-  cpu->DecPending = 0;
+  ppc750Cpu(cpu)->DecPending = 0;
   // The interrupt comes when DEC passes from 0 to -1.
   startDecrementer(cpu, value, uint64_t(value) + 1);
 }
 
 void decrementerEvent(cpu_t *cpu) {
   if (!(cpu->msr & MsrEE) || cpu->Super.PowerState == voPS_Off) {
-    cpu->DecPending = 1;
+    ppc750Cpu(cpu)->DecPending = 1;
     vorn_eventPostCycles(&cpu->Super.Super, cpu->DecrementerEventID,
                          PendingRetryCycles, voSE_Cpu);
     return;
   }
-  cpu->DecPending = 0;
+  ppc750Cpu(cpu)->DecPending = 0;
   enterInterrupt(cpu, VecDecrementer);
   cpu->i_pc = &cpu->RebindPC;
   if (cpu->Super.State == voCS_Idling)
@@ -205,7 +205,9 @@ void sprSetHook(cpu_t *cpu, uint32_t id, uint32_t v) {
 bool sprValidHook(cpu_t *, uint32_t id) {
   return vorn::powerpc::ppc750::sprIsValid(id);
 }
-const vorn_PpcSprAccess SprAccess = {sprGetHook, sprSetHook, sprValidHook};
+// The 750 has no PMRs.
+const vorn_PpcSprAccess SprAccess = {sprGetHook, sprSetHook, sprValidHook,
+                                     nullptr,    nullptr,    nullptr};
 
 } // namespace
 

@@ -12,7 +12,7 @@
 #ifndef VORN_TARGET_POWERPC_PPC750_PPC750REGISTERS_H
 #define VORN_TARGET_POWERPC_PPC750_PPC750REGISTERS_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 
 #include <cstdint>
 

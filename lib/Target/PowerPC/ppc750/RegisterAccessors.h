@@ -11,7 +11,7 @@
 #ifndef VORN_TARGET_POWERPC_PPC750_REGISTERACCESSORS_H
 #define VORN_TARGET_POWERPC_PPC750_REGISTERACCESSORS_H
 
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,18 +21,22 @@ namespace powerpc {
 namespace ppc750 {
 
 #define PPC750_REGISTER(Name, Field)                                           \
-  inline uint32_t emu__get_##Name(cpu_t *cpu) { return uint32_t(cpu->Field); } \
-  inline void emu__set_##Name(cpu_t *cpu, uint32_t v) { cpu->Field = v; }
+  inline uint32_t emu__get_##Name(cpu_t *cpu) {                                \
+    return uint32_t(ppc750Cpu(cpu)->Field);                                    \
+  }                                                                            \
+  inline void emu__set_##Name(cpu_t *cpu, uint32_t v) {                        \
+    ppc750Cpu(cpu)->Field = v;                                                 \
+  }
 #include "Target/PowerPC/ppc750/RegisterList.def"
 
 #define PPC750_FAMILY(Name, Field)                                             \
   inline uint32_t emu__get_##Name(cpu_t *cpu, unsigned idx0) {                 \
-    return uint32_t(cpu->Field[idx0]);                                         \
+    return uint32_t(ppc750Cpu(cpu)->Field[idx0]);                              \
   }                                                                            \
   inline void emu__set_##Name(cpu_t *cpu, unsigned idx0, uint32_t v) {         \
-    cpu->Field[idx0] = v;                                                      \
+    ppc750Cpu(cpu)->Field[idx0] = v;                                           \
   }
-PPC750_FAMILY(gpr, gpr)
+PPC750_FAMILY(gpr, Super.gpr)
 PPC750_FAMILY(gqr, gqr)
 PPC750_FAMILY(hid, hid)
 PPC750_FAMILY(mmcr, mmcr)
@@ -42,26 +46,24 @@ PPC750_FAMILY(ummcr, ummcr)
 PPC750_FAMILY(upmc, upmc)
 #undef PPC750_FAMILY
 
-inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned idx) {
-  return uint32_t(cpu->gpr[idx]);
-}
+inline uint32_t __emu_getgpr(cpu_t *cpu, unsigned idx) { return cpu->gpr[idx]; }
 inline void __emu_setgpr(cpu_t *cpu, unsigned idx, uint32_t v) {
   cpu->gpr[idx] = v;
 }
 
 inline uint32_t emu__get_ibat(cpu_t *cpu, unsigned idx0, unsigned idx1) {
-  return cpu->ibat[idx0][idx1];
+  return ppc750Cpu(cpu)->ibat[idx0][idx1];
 }
 inline void emu__set_ibat(cpu_t *cpu, unsigned idx0, unsigned idx1,
                           uint32_t v) {
-  cpu->ibat[idx0][idx1] = v;
+  ppc750Cpu(cpu)->ibat[idx0][idx1] = v;
 }
 inline uint32_t emu__get_dbat(cpu_t *cpu, unsigned idx0, unsigned idx1) {
-  return cpu->dbat[idx0][idx1];
+  return ppc750Cpu(cpu)->dbat[idx0][idx1];
 }
 inline void emu__set_dbat(cpu_t *cpu, unsigned idx0, unsigned idx1,
                           uint32_t v) {
-  cpu->dbat[idx0][idx1] = v;
+  ppc750Cpu(cpu)->dbat[idx0][idx1] = v;
 }
 
 /// Stores the MSR and does nothing else.

@@ -41,7 +41,7 @@
 #include "Target/Sparc/BinaryTranslation/InstructionState.h"
 #include "Target/Sparc/Semantics/Sem.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 #include "Target/Sparc/SparcCpu.h"
 #include "Target/Sparc/SparcRegisters.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 using namespace asmjit;
 

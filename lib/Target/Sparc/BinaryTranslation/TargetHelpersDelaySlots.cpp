@@ -15,7 +15,7 @@
 #include "Target/Sparc/BinaryTranslation/DelaySlot.h"
 #include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 using namespace asmjit;
 

@@ -19,7 +19,7 @@
 #include "Target/Sparc/SparcCpu.h"
 #include "Target/Sparc/SparcFpu.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -35,9 +35,9 @@
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
-#include "vorn/Support/Assert.h"
 
 #include <csetjmp>
 

@@ -16,7 +16,7 @@
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcTraps.h"
 
-#include "vorn/Support/Assert.h"
+#include "vorn/Assert.h"
 
 using namespace asmjit;
 

@@ -1,7 +1,8 @@
 //===- ClassCommands.cpp - The command table of a SPARC processor class ---===//
 //
 // Commands are data: name, description, handler and parameters, added in
-// this order, the translator's among the others.
+// this order, the translator's among the others. registerClassCommands adds
+// them group by group, each group a table of its own.
 //
 //===----------------------------------------------------------------------===//
 
@@ -11,6 +12,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace vorn {
@@ -68,10 +70,18 @@ const char *const AddSkipDoc =
     "Adds a skip operation at the specific address. After this, the given "
     "number of instructions will be skipped.";
 
-} // namespace
+/// Adds the commands and their parameters in the order given.
+void addCommands(vorn_Class *cls, std::initializer_list<CommandSpec> commands) {
+  for (const CommandSpec &c : commands) {
+    void *cmd = vorn_createClassCmd(cls, c.Name, c.Doc, c.Handler);
+    for (const Param &p : c.Params)
+      vorn_classCmdAddParam(cmd, p.Name, p.Kind, p.Required, p.Doc);
+  }
+}
 
-void registerClassCommands(vorn_Class *cls) {
-  const CommandSpec commands[] = {
+/// The guest code listed and assembled in place.
+void addCodeCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"disassemble",
        "Disassemble code",
        disassembleCmd,
@@ -84,6 +94,13 @@ void registerClassCommands(vorn_Class *cls) {
        {{"va", voCOK_Int, 0, "Virtual address"},
         {"pa", voCOK_Int, 0, "Physical address"},
         {"inst", voCOK_String, 1, "Instruction to assemble."}}},
+  });
+}
+
+/// The translated blocks' connectivity, and the translator switched on and
+/// off with its block chaining, code checks and floating point.
+void addTranslationSwitchCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"print-blocks", "Show block connectivity", printBlocksCmd, {}},
       {"enableTranslation", "Enable binary translation.",
        enableTranslationCmd, {}},
@@ -101,6 +118,13 @@ void registerClassCommands(vorn_Class *cls) {
       {"disable-floating-point-translation",
        "Disable binary translation of floating point instructions.",
        disableFloatingPointTranslationCmd, {}},
+  });
+}
+
+/// Blocks translated, listed and chained by hand, and the translator's
+/// statistics.
+void addTranslatedBlockCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"translateBlock",
        "Translate block.",
        translateBlockCmd,
@@ -141,6 +165,12 @@ void registerClassCommands(vorn_Class *cls) {
         {"target", voCOK_Int, 1, "Physical start address of target block."},
         {"arm", voCOK_String, 0, ChainArmDoc}}},
       {"resetStats", "Reset statistics counters", resetStatsCmd, {}},
+  });
+}
+
+/// The processor's registers, windows and address translation cache.
+void addStateCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"pstat", "Print CPU stats", pstatCmd, {}},
       {"pregs", "Print registers for CPU", pregsCmd, {}},
       {"pfregs", "Print floating point registers for CPU", pfregsCmd, {}},
@@ -160,6 +190,12 @@ void registerClassCommands(vorn_Class *cls) {
        {{"win", voCOK_Int, 0,
          "Window ID (-1 = default == current window)."}}},
       {"print-atc", "Print ATC for CPU", printAtcCmd, {}},
+  });
+}
+
+/// The execution profile, and the traps taken or stopped at.
+void addProfilingAndTrapCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"enableProfiling", "Enable profiling mode", enableProfilingCmd, {}},
       {"disableProfiling", "Disable profiling mode", disableProfilingCmd, {}},
       {"flushProfile", "Flush profile data", flushProfileCmd, {}},
@@ -169,6 +205,12 @@ void registerClassCommands(vorn_Class *cls) {
        "Break on trap",
        breakOnTrapCmd,
        {{"trap", voCOK_String, 1, "Trap name"}}},
+  });
+}
+
+/// What the translator logs, times and checks while it works.
+void addTranslatorLoggingCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"enable-block-entry-logging", "Enable logging on block entries.",
        enableBlockEntryLoggingCmd, {}},
       {"disable-block-entry-logging", "Disable logging on block entries.",
@@ -207,6 +249,12 @@ void registerClassCommands(vorn_Class *cls) {
        "Log instructions in block with the given address",
        autoLogInstructionsCmd,
        {{"pa", voCOK_Int, 1, "Physical Address"}}},
+  });
+}
+
+/// Which targets are counted to trigger translation.
+void addTranslationTriggerCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"enable-call-target-profiling",
        "Enable call target profiling for triggering DBT.",
        enableCallTargetProfilingCmd, {}},
@@ -237,6 +285,13 @@ void registerClassCommands(vorn_Class *cls) {
       {"disable-fallthrough-profiling",
        "Dis profiling of fallthroughs for triggering DBT.",
        disableFallthroughProfilingCmd, {}},
+  });
+}
+
+/// Debugging aids: the stack trace, the page-table root search, operations
+/// placed at an address, the wake-up and the check of constant data.
+void addDebuggingCommands(vorn_Class *cls) {
+  addCommands(cls, {
       {"stacktrace", StacktraceDoc, stacktraceCmd, {}},
       {"find-page-table-root",
        FindRootDoc,
@@ -260,12 +315,20 @@ void registerClassCommands(vorn_Class *cls) {
         {"tag", voCOK_Int, 0, "Tag of idle operation"}}},
       {"wake-up", "Wakes up the processor.", wakeUpCmd, {}},
       {"validate", "Validates constant data.", validateCmd, {}},
-  };
-  for (const CommandSpec &c : commands) {
-    void *cmd = vorn_createClassCmd(cls, c.Name, c.Doc, c.Handler);
-    for (const Param &p : c.Params)
-      vorn_classCmdAddParam(cmd, p.Name, p.Kind, p.Required, p.Doc);
-  }
+  });
+}
+
+} // namespace
+
+void registerClassCommands(vorn_Class *cls) {
+  addCodeCommands(cls);
+  addTranslationSwitchCommands(cls);
+  addTranslatedBlockCommands(cls);
+  addStateCommands(cls);
+  addProfilingAndTrapCommands(cls);
+  addTranslatorLoggingCommands(cls);
+  addTranslationTriggerCommands(cls);
+  addDebuggingCommands(cls);
 }
 
 std::string hex(uint64_t value, int digits) {

@@ -13,7 +13,7 @@
 #ifndef VORN_TARGET_SPARC_INTERPRETER_PREDECODER_H
 #define VORN_TARGET_SPARC_INTERPRETER_PREDECODER_H
 
-#include "vorn/Page.h"
+#include "vorn/Memory/Page.h"
 #include "Target/Sparc/InstructionForms.h"
 
 #include <cstdint>

@@ -8,11 +8,11 @@
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
+#include "vorn/Assert.h"
 #include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
-#include "vorn/Support/Assert.h"
 #include "vorn/Time.h"
 
 #include <cstddef>

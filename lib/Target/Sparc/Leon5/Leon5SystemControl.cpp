@@ -21,13 +21,13 @@ void storeCacheControl(void *obj, unsigned, uint32_t v) {
 constexpr uint32_t CacheConfigCold = 0x09200008;
 
 /// A register at \p address stored in ExtraRegs element \p element.
-constexpr grlib::RegisterSpec reg(const char *name, uint32_t address,
-                                  unsigned element, uint32_t cold,
-                                  uint32_t writeMask, uint32_t clearMask,
-                                  uint32_t warmKeep, bool persistent = false) {
-  grlib::RegisterSpec r = {name, nullptr, address, 1, 4,
-                           leon::extraRegister(element), nullptr, nullptr,
-                           false, cold, nullptr};
+constexpr device::RegisterSpec reg(const char *name, uint32_t address,
+                                   unsigned element, uint32_t cold,
+                                   uint32_t writeMask, uint32_t clearMask,
+                                   uint32_t warmKeep, bool persistent = false) {
+  device::RegisterSpec r = {name, nullptr, address, 1, 4,
+                            leon::extraRegister(element), nullptr, nullptr,
+                            false, cold, nullptr};
   r.WriteMask = writeMask;
   r.ClearMask = clearMask;
   r.WarmKeep = warmKeep;
@@ -35,9 +35,9 @@ constexpr grlib::RegisterSpec reg(const char *name, uint32_t address,
   return r;
 }
 
-constexpr grlib::RegisterSpec cacheControl() {
-  grlib::RegisterSpec r = reg("cacheControl", 0x00, CacheControl, 0,
-                              0x5FE03FFF, 0, 0x601A0000);
+constexpr device::RegisterSpec cacheControl() {
+  device::RegisterSpec r = reg("cacheControl", 0x00, CacheControl, 0,
+                               0x5FE03FFF, 0, 0x601A0000);
   r.Write = storeCacheControl;
   return r;
 }
@@ -45,7 +45,7 @@ constexpr grlib::RegisterSpec cacheControl() {
 // Name, address, element, cold value, write mask, clear-on-one mask, bits a
 // warm reset keeps. 0x38 clears bits of the element behind 0x34, which
 // resets it; 0x44 keeps its value over every reset.
-constexpr grlib::RegisterSpec Registers[] = {
+constexpr device::RegisterSpec Registers[] = {
     cacheControl(),
     reg("icacheConfig", 0x08, ICacheConfig, CacheConfigCold, 0, 0, 0x0FFB0000),
     reg("dcacheConfig", 0x0C, DCacheConfig, CacheConfigCold, 0, 0, 0x0FFB0000),

@@ -11,8 +11,8 @@
 #ifndef VORN_TARGET_SPARC_MMU_SRMMUTRANSLATION_H
 #define VORN_TARGET_SPARC_MMU_SRMMUTRANSLATION_H
 
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Object.h"
 
 #include <cstdint>

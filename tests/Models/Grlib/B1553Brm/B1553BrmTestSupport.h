@@ -14,13 +14,13 @@
 #ifndef VORN_TESTS_MODELS_GRLIB_B1553BRM_B1553BRMTESTSUPPORT_H
 #define VORN_TESTS_MODELS_GRLIB_B1553BRM_B1553BRMTESTSUPPORT_H
 
+#include "vorn/DeviceIface.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
-#include "vorn/Memory/DeviceIface.h"
-#include "vorn/Memory/MemAccess.h"
 #include "vorn/Mil1553Iface.h"
 #include "vorn/Objsys.h"
 #include "vorn/Plugin.h"

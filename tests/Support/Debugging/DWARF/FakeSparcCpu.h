@@ -14,7 +14,7 @@
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Object.h"
 #include "vorn/Objsys.h"
 

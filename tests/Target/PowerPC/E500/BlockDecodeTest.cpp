@@ -72,8 +72,8 @@ TEST_F(E500BlockDecode, AnIllegalWordEndsTheRun) {
 void raiseExternalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
 
 TEST_F(E500BlockDecode, ABranchToItselfIdlesUntilAnInputEndsIt) {
-  Cpu->ivpr = Vectors;
-  Cpu->ivor[4] = 0x400;
+  Own->ivpr = Vectors;
+  Own->ivor[4] = 0x400;
   load(0x2000, {"b 0"});
   load(Vectors + 0x400, {"addi r5,r0,5", "b 0"});
   Cpu->msr = MsrME | MsrEE;

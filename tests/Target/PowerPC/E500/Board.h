@@ -13,10 +13,10 @@
 
 #include "Support/MemoryPluginOnce.h"
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
+#include "Target/PowerPC/Common/E500Cpu.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
-#include "Target/PowerPC/Common/PowerPCCpu.h"
-#include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/e500/E500.h"
+#include "Target/PowerPC/e500/E500Registers.h"
 
 #include "Support/LogRecorder.h"
 
@@ -58,6 +58,7 @@ protected:
     vorn_Object *o = vorn_createObject("e500v2", "cpu0", none);
     ASSERT_NE(o, nullptr);
     Cpu = powerpc::ppcCpu(o);
+    Own = powerpc::e500Cpu(Cpu);
     ASSERT_EQ(vorn_connect(o, "memAccessL2", Ms, "MemAccessIface"), 0);
     ASSERT_EQ(vorn_connect(o, "memory", Ms, "MemoryIface"), 0);
     ASSERT_EQ(vorn_connect(o, "pdcManager", Ms, "PDCIface"), 0);
@@ -79,7 +80,7 @@ protected:
   }
   vorn_Object *object() { return powerpc::objectOf(Cpu); }
   void setTlb1(unsigned i, uint32_t mas1, uint32_t mas2, uint32_t mas3) {
-    Cpu->mmu.tlb1[i] = {mas1, mas2, mas3, 0};
+    Own->mmu.tlb1[i] = {mas1, mas2, mas3, 0};
     iface().invalidateAtc(Cpu, 0, 0, 0);
   }
   static vorn_CpuIface &iface() { return powerpc::cpuIface(); }
@@ -107,14 +108,19 @@ protected:
   }
   void setPc(uint32_t pc) { iface().setPc(Cpu, pc); }
   uint32_t pc() { return uint32_t(iface().getPc(Cpu)); }
-  uint32_t reg(unsigned r) { return uint32_t(Cpu->gpr[r]); }
-  void setReg(unsigned r, uint32_t v) { Cpu->gpr[r] = v; }
+  uint32_t reg(unsigned r) { return Cpu->gpr[r]; }
+  /// The 32-bit value, the upper half of the SPE register cleared.
+  void setReg(unsigned r, uint32_t v) { set64(r, v); }
+  /// The whole 64-bit SPE register.
+  void set64(unsigned r, uint64_t v) { powerpc::setFullGpr(Cpu, r, v); }
+  uint64_t get64(unsigned r) { return powerpc::fullGpr(Cpu, r); }
   int64_t steps() { return Cpu->Super.Super.Steps; }
   vorn_CpuExitReason step(uint64_t n) { return iface().step(Cpu, n); }
 
   std::vector<LogLine> Log;
   vorn_Object *Ms = nullptr;
   cpu_t *Cpu = nullptr;
+  E500Cpu *Own = nullptr; ///< the same record with the e500's own part
 };
 
 } // namespace e500test

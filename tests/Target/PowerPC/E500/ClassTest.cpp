@@ -84,7 +84,7 @@ TEST_F(E500Class, PublishesTheE500Registers) {
   EXPECT_EQ(ppctest::modelProperties("e500v2"), ppctest::sorted(expected));
   // The 64-bit registers keep their upper halves.
   vorn_setValueU64(object(), "gprs", 0x123456789ull, 3);
-  EXPECT_EQ(Cpu->gpr[3], 0x123456789ull);
+  EXPECT_EQ(get64(3), 0x123456789ull);
 }
 
 TEST_F(E500Class, AResetKeepsRegistersAndRestartsAtTheVector) {
@@ -160,8 +160,8 @@ TEST_F(E500Class, InterruptLines) {
 }
 
 TEST_F(E500Class, APendingExternalInputIsTakenOnlyWhilePowered) {
-  Cpu->ivpr = Vectors;
-  Cpu->ivor[4] = 0x400;
+  Own->ivpr = Vectors;
+  Own->ivor[4] = 0x400;
   Cpu->msr = MsrEE;
   Cpu->Irq = 0;
   Cpu->Super.PowerState = voPS_Off;
@@ -203,13 +203,13 @@ TEST_F(E500Class, TlbEntryRecords) {
   EXPECT_EQ(boot.Attributes, 0x0808u);
   vorn_E500TLBEntry sequencer{1, 0x07B00000, 0x0800};
   mmu().setTLB1Entry(Cpu, 0, &sequencer);
-  EXPECT_EQ(Cpu->mmu.tlb1[0].mas1, 0xC0000B00u);
-  EXPECT_EQ(Cpu->mmu.tlb1[0].mas2, 0u);
-  EXPECT_EQ(Cpu->mmu.tlb1[0].mas3, 0x00000015u);
-  EXPECT_EQ(Cpu->mmu.tlb1[0].mas7, 0u);
+  EXPECT_EQ(Own->mmu.tlb1[0].mas1, 0xC0000B00u);
+  EXPECT_EQ(Own->mmu.tlb1[0].mas2, 0u);
+  EXPECT_EQ(Own->mmu.tlb1[0].mas3, 0x00000015u);
+  EXPECT_EQ(Own->mmu.tlb1[0].mas7, 0u);
   vorn_E500TLBEntry page{(0x12345u << 4) | 1, 0, 0};
   mmu().setTLB0Entry(Cpu, 7, 2, &page);
-  EXPECT_EQ(Cpu->mmu.tlb0[7][2].mas2 >> 12, 0x12345u);
+  EXPECT_EQ(Own->mmu.tlb0[7][2].mas2 >> 12, 0x12345u);
   EXPECT_EQ(mmu().getTLB0Entry(Cpu, 7, 2).VirtualPage >> 4, 0x12345u);
 }
 

@@ -186,8 +186,8 @@ TEST_F(E500Commands, TlbEntriesOutOfBoundsAreRefused) {
                                     intArg("mas1", 1), intArg("mas2", 2),
                                     intArg("mas3", 3), intArg("mas7", 4)}),
             0);
-  EXPECT_EQ(Cpu->mmu.tlb0[127][3].mas1, 1u);
-  EXPECT_EQ(Cpu->mmu.tlb0[127][3].mas7, 4u);
+  EXPECT_EQ(Own->mmu.tlb0[127][3].mas1, 1u);
+  EXPECT_EQ(Own->mmu.tlb0[127][3].mas7, 4u);
 }
 
 } // namespace

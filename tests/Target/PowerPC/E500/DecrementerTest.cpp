@@ -10,7 +10,7 @@
 
 #include "Board.h"
 
-#include "Target/PowerPC/Common/Decrementer.h"
+#include "Target/PowerPC/e500/BookEDecrementer.h"
 
 #include "vorn/Event.h"
 
@@ -33,8 +33,8 @@ protected:
     vorn_writeValueUnsigned(object(), "config.CCBFrequency", 1000000000, 0);
     ASSERT_EQ(vorn_getValueUnsigned(object(), "ClockDivider", 0),
               CyclesPerTick);
-    Cpu->ivpr = 0;
-    Cpu->ivor[10] = Vector;
+    Own->ivpr = 0;
+    Own->ivor[10] = Vector;
     load(Vector, {"addi r5, r5, 1", "0x48000000"}); // b .
   }
   /// "mtspr 22, r3" then \p count additions to r4 from 0x1000.
@@ -52,8 +52,8 @@ protected:
     setReg(3, value);
     setReg(4, 0);
     setReg(5, 0);
-    Cpu->tsr = 0;
-    Cpu->tcr = tcr;
+    Own->tsr = 0;
+    Own->tcr = tcr;
     Cpu->msr = msr;
   }
 };
@@ -74,38 +74,38 @@ TEST_F(E500Decrementer, CountsDownAtTheTimeBaseRateAndStopsAtZero) {
     EXPECT_EQ(dec(), r.Dec);
   }
   // Stopped, not wrapped: the status is set, no interrupt without DIE.
-  EXPECT_EQ(Cpu->tsr, TsrDIS);
+  EXPECT_EQ(Own->tsr, TsrDIS);
   EXPECT_EQ(reg(5), 0u);
   EXPECT_EQ(reg(4), 199u);
 }
 
 TEST_F(E500Decrementer, AutoReloadStartsAgainFromDecar) {
   program(200);
-  Cpu->decar = 5;
-  Cpu->tcr = TcrARE;
+  Own->decar = 5;
+  Own->tcr = TcrARE;
   setReg(3, 10);
   // Expiry at cycle 40, DEC 5 from there: 3 at cycle 48, expired again at
   // 60, then 4 at 64.
   step(48);
   EXPECT_EQ(dec(), 3u);
-  EXPECT_EQ(Cpu->tsr, TsrDIS);
+  EXPECT_EQ(Own->tsr, TsrDIS);
   spr_set(Cpu, 336, TsrDIS); // write one to clear
-  EXPECT_EQ(Cpu->tsr, 0u);
+  EXPECT_EQ(Own->tsr, 0u);
   step(16);
   EXPECT_EQ(dec(), 4u);
-  EXPECT_EQ(Cpu->tsr, TsrDIS);
+  EXPECT_EQ(Own->tsr, TsrDIS);
   EXPECT_EQ(reg(5), 0u);
 }
 
 TEST_F(E500Decrementer, AZeroWriteSetsNoStatus) {
   program(100);
   setReg(3, 0);
-  Cpu->tcr = TcrDIE | TcrARE;
-  Cpu->decar = 3;
+  Own->tcr = TcrDIE | TcrARE;
+  Own->decar = 3;
   Cpu->msr = MsrEE;
   step(100);
   EXPECT_EQ(dec(), 0u);
-  EXPECT_EQ(Cpu->tsr, 0u);
+  EXPECT_EQ(Own->tsr, 0u);
   EXPECT_EQ(reg(5), 0u);
 }
 
@@ -125,7 +125,7 @@ TEST_F(E500Decrementer, TheInterruptNeedsDieAndEe) {
     program(100);
     restart(10, k.Tcr, k.Msr);
     step(60);
-    EXPECT_EQ(Cpu->tsr, TsrDIS);
+    EXPECT_EQ(Own->tsr, TsrDIS);
     EXPECT_EQ(reg(5), k.Taken ? 1u : 0u);
     if (!k.Taken) {
       EXPECT_EQ(reg(4), 59u);
@@ -174,7 +174,7 @@ TEST_F(E500Decrementer, TheWaitStateEndsAtTheInterrupt) {
   load(0x1004, {"mtmsr r6", "addi r4, r4, 1"});
   setReg(3, 25); // expires at cycle 100
   setReg(6, MsrWE | MsrEE);
-  Cpu->tcr = TcrDIE;
+  Own->tcr = TcrDIE;
   // Asleep from cycle 2: the idle steps reach the expiry, where the
   // interrupt returns after the mtmsr.
   iface().run(Cpu, 200);
@@ -188,11 +188,11 @@ TEST_F(E500Decrementer, TheWaitStateEndsAtTheInterrupt) {
 TEST_F(E500Decrementer, AResetStopsItAndClearsTcr) {
   program(10);
   setReg(3, 10);
-  Cpu->tcr = TcrDIE | TcrARE;
-  Cpu->decar = 10;
+  Own->tcr = TcrDIE | TcrARE;
+  Own->decar = 10;
   step(2);
   iface().reset(Cpu, 0);
-  EXPECT_EQ(Cpu->tcr, 0u);
+  EXPECT_EQ(Own->tcr, 0u);
   EXPECT_EQ(dec(), 0u);
   EXPECT_FALSE(vorn_eventIsScheduled(Cpu->DecrementerEventID));
 }

@@ -24,21 +24,21 @@ class E500EmbeddedFloat : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    Cpu->ivpr = Vectors;
+    Own->ivpr = Vectors;
     for (unsigned i = 0; i < 19; ++i)
-      Cpu->ivor[i] = 0x100 * i;
+      Own->ivor[i] = 0x100 * i;
   }
   /// Runs one instruction at 0x1000 on r3 = D, r4 = A, r5 = B.
   void run1(const std::string &line, uint64_t a, uint64_t b, uint64_t d,
             uint32_t spefscr, uint32_t msr = MsrME | MsrSPE) {
     Cpu->msr = msr;
-    Cpu->spefscr = spefscr;
+    Own->spefscr = spefscr;
     Cpu->cr = 0;
-    Cpu->esr = 0;
+    Own->esr = 0;
     Cpu->srr[0] = 0;
-    Cpu->gpr[3] = d;
-    Cpu->gpr[4] = a;
-    Cpu->gpr[5] = b;
+    set64(3, d);
+    set64(4, a);
+    set64(5, b);
     load(0x1000, {line});
     setPc(0x1000);
     step(1);
@@ -75,8 +75,8 @@ TEST_F(E500EmbeddedFloat, ArithmeticResultsAndStatus) {
     SCOPED_TRACE(c.Line);
     run1(c.Line, c.A, c.B, pair(0xDEADBEEF, 0x12345678), c.Before);
     ASSERT_EQ(pc(), 0x1004u);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
-    EXPECT_EQ(Cpu->spefscr, c.After);
+    EXPECT_EQ(get64(3), c.D);
+    EXPECT_EQ(Own->spefscr, c.After);
   }
 }
 
@@ -107,15 +107,15 @@ TEST_F(E500EmbeddedFloat, EnabledFlagsInterruptAfterWriting) {
     EXPECT_EQ(pc(), Vectors + 0x100 * c.Ivor);
     EXPECT_EQ(Cpu->srr[0], 0x1000u);
     EXPECT_EQ(Cpu->srr[1], MsrME | MsrSPE);
-    EXPECT_EQ(Cpu->esr, 0x80u);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
-    EXPECT_EQ(Cpu->spefscr, c.After);
+    EXPECT_EQ(Own->esr, 0x80u);
+    EXPECT_EQ(get64(3), c.D);
+    EXPECT_EQ(Own->spefscr, c.After);
     EXPECT_EQ(Cpu->cr, c.Cr);
   }
   // Without the enable the same compare completes.
   run1("efdcmplt 1,r4,r5", DQNaN, DOne, 0, 0);
   EXPECT_EQ(pc(), 0x1004u);
-  EXPECT_EQ(Cpu->spefscr, FINV | FINVS);
+  EXPECT_EQ(Own->spefscr, FINV | FINVS);
 }
 
 TEST_F(E500EmbeddedFloat, SpeUnavailableOnlyWhereChecked) {
@@ -137,18 +137,18 @@ TEST_F(E500EmbeddedFloat, SpeUnavailableOnlyWhereChecked) {
     if (c.Checked) {
       EXPECT_EQ(pc(), Vectors + 0x1000);
       EXPECT_EQ(Cpu->srr[0], 0x1000u);
-      EXPECT_EQ(Cpu->esr, 0x80u);
-      EXPECT_EQ(Cpu->gpr[3], 0x55u);
-      EXPECT_EQ(Cpu->spefscr, FINV);
+      EXPECT_EQ(Own->esr, 0x80u);
+      EXPECT_EQ(get64(3), 0x55u);
+      EXPECT_EQ(Own->spefscr, FINV);
       EXPECT_EQ(Cpu->cr, 0u);
     } else {
       EXPECT_EQ(pc(), 0x1004u);
     }
   }
-  Cpu->IgnoreSPEUnavailable = 1;
+  Own->IgnoreSPEUnavailable = 1;
   run1("efdadd r3,r4,r5", DOne, DTwo, 0, 0, MsrME);
   EXPECT_EQ(pc(), 0x1004u);
-  EXPECT_EQ(Cpu->gpr[3], 0x4008000000000000ull);
+  EXPECT_EQ(get64(3), 0x4008000000000000ull);
 }
 
 TEST_F(E500EmbeddedFloat, ComparesAndTests) {
@@ -185,7 +185,7 @@ TEST_F(E500EmbeddedFloat, ComparesAndTests) {
     run1(c.Line, c.A, c.B, 0, 0);
     ASSERT_EQ(pc(), 0x1004u);
     EXPECT_EQ(Cpu->cr, c.Field << 24);
-    EXPECT_EQ(Cpu->spefscr, c.After);
+    EXPECT_EQ(Own->spefscr, c.After);
   }
 }
 
@@ -243,8 +243,8 @@ TEST_F(E500EmbeddedFloat, ConversionsAndSignsLeaveStatus) {
     uint32_t before = FX | FINVH | c.Frmc;
     run1(line, sign ? c.B : 0, c.B, pair(0xDEADBEEF, 0x12345678), before);
     ASSERT_EQ(pc(), 0x1004u);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
-    EXPECT_EQ(Cpu->spefscr, before);
+    EXPECT_EQ(get64(3), c.D);
+    EXPECT_EQ(Own->spefscr, before);
   }
 }
 

@@ -18,9 +18,9 @@ class E500Execution : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    Cpu->ivpr = Vectors;
+    Own->ivpr = Vectors;
     for (unsigned i = 0; i < 16; ++i)
-      Cpu->ivor[i] = 0x100 * i;
+      Own->ivor[i] = 0x100 * i;
   }
   /// Runs the lines from 0x1000 for one step each.
   void run(const std::vector<std::string> &lines) {
@@ -130,12 +130,12 @@ TEST_F(E500Execution, ArithmeticEdges) {
     Cpu->xer = c.XerIn;
     Cpu->cr = 0;
     setReg(0, 7);
-    Cpu->gpr[3] = 0x5555555500000000ull;
-    Cpu->gpr[4] = 0xAAAAAAAA00000000ull | c.R4;
-    Cpu->gpr[5] = 0x1234567800000000ull | c.R5;
+    set64(3, 0x5555555500000000ull);
+    set64(4, 0xAAAAAAAA00000000ull | c.R4);
+    set64(5, 0x1234567800000000ull | c.R5);
     run({c.Text});
     EXPECT_EQ(reg(3), c.R3);
-    EXPECT_EQ(Cpu->gpr[3] >> 32, 0x55555555u);
+    EXPECT_EQ(get64(3) >> 32, 0x55555555u);
     EXPECT_EQ(Cpu->xer & 0xE0000000, c.XerOut);
     if (c.Cr0 != ~0u) {
       EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
@@ -208,12 +208,12 @@ TEST_F(E500Execution, LogicShiftAndCountEdges) {
     SCOPED_TRACE(c.Text);
     Cpu->xer = c.XerIn;
     Cpu->cr = 0;
-    Cpu->gpr[3] = 0x5555555500000000ull;
+    set64(3, 0x5555555500000000ull);
     setReg(4, c.R4);
     setReg(5, c.R5);
     run({c.Text});
     EXPECT_EQ(reg(3), c.R3);
-    EXPECT_EQ(Cpu->gpr[3] >> 32, 0x55555555u);
+    EXPECT_EQ(get64(3) >> 32, 0x55555555u);
     EXPECT_EQ((Cpu->xer >> 29) & 1, c.Ca);
     if (c.Cr0 != ~0u) {
       EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
@@ -222,14 +222,14 @@ TEST_F(E500Execution, LogicShiftAndCountEdges) {
 }
 
 TEST_F(E500Execution, IselSelectsAll64Bits) {
-  Cpu->gpr[3] = 0x1111111122222222ull;
-  Cpu->gpr[5] = 0x3333333344444444ull;
+  set64(3, 0x1111111122222222ull);
+  set64(5, 0x3333333344444444ull);
   Cpu->cr = 0x80000000;
   run({"isel r3,r0,r5,0"});
-  EXPECT_EQ(Cpu->gpr[3], 0u);
+  EXPECT_EQ(get64(3), 0u);
   Cpu->cr = 0;
   run({"isel r3,r0,r5,0"});
-  EXPECT_EQ(Cpu->gpr[3], 0x3333333344444444ull);
+  EXPECT_EQ(get64(3), 0x3333333344444444ull);
 }
 
 TEST_F(E500Execution, TrapsOnTheirConditions) {
@@ -245,7 +245,7 @@ TEST_F(E500Execution, TrapsOnTheirConditions) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
     Cpu->msr = MsrME;
-    Cpu->esr = 0;
+    Own->esr = 0;
     setReg(4, c.R4);
     setReg(5, c.R5);
     int64_t before = steps();
@@ -254,7 +254,7 @@ TEST_F(E500Execution, TrapsOnTheirConditions) {
     if (c.Traps) {
       EXPECT_EQ(pc(), Vectors + 0x600);
       EXPECT_EQ(Cpu->srr[0], 0x1000u);
-      EXPECT_EQ(Cpu->esr, EsrPTR);
+      EXPECT_EQ(Own->esr, EsrPTR);
     } else {
       EXPECT_EQ(pc(), 0x1004u);
     }
@@ -335,8 +335,8 @@ TEST_F(E500Execution, MultipleWordsMustBeAligned) {
     poke(0, 0x11111111);
     run({c.Text});
     EXPECT_EQ(pc(), Vectors + 0x500);
-    EXPECT_EQ(Cpu->dear, uint32_t(c.Text[0] == 'l' ? 2 : 3));
-    EXPECT_EQ(Cpu->esr, c.Esr);
+    EXPECT_EQ(Own->dear, uint32_t(c.Text[0] == 'l' ? 2 : 3));
+    EXPECT_EQ(Own->esr, c.Esr);
     EXPECT_EQ(reg(29), 0x29u);
     EXPECT_EQ(peek(0), 0x11111111u);
   }
@@ -386,7 +386,7 @@ TEST_F(E500Execution, InvalidStringLoads) {
     SCOPED_TRACE(testing::Message() << c.Text << " " << c.Xer);
     Cpu->msr = MsrME;
     Cpu->xer = c.Xer;
-    Cpu->esr = 0;
+    Own->esr = 0;
     setReg(3, 0x33);
     setReg(10, 0x1010);
     setReg(4, 0x2000);
@@ -394,7 +394,7 @@ TEST_F(E500Execution, InvalidStringLoads) {
     run({c.Text});
     if (c.Illegal) {
       EXPECT_EQ(pc(), Vectors + 0x600);
-      EXPECT_EQ(Cpu->esr, EsrPIL);
+      EXPECT_EQ(Own->esr, EsrPIL);
       EXPECT_EQ(Cpu->srr[0], 0x1000u);
       EXPECT_EQ(reg(3), 0x33u);
     } else {
@@ -430,17 +430,17 @@ TEST_F(E500Execution, SpeLoads) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
     Cpu->msr = MsrME; // MSR[SPE] clear: executes all the same
-    Cpu->gpr[3] = 0x5555555555555555ull;
+    set64(3, 0x5555555555555555ull);
     setReg(4, 0x2000);
     setReg(5, 0);
     run({c.Text});
     EXPECT_EQ(pc(), 0x1004u);
-    EXPECT_EQ(Cpu->gpr[3], c.Rd);
+    EXPECT_EQ(get64(3), c.Rd);
   }
 }
 
 TEST_F(E500Execution, SpeStores) {
-  Cpu->gpr[3] = 0x1111222233334444ull;
+  set64(3, 0x1111222233334444ull);
   setReg(4, 0x2000);
   // The assembler takes the unscaled offset field.
   run({"evstdd r3,0(r4)", "evstwhe r3,2(r4)", "evstwho r3,3(r4)",
@@ -470,13 +470,13 @@ TEST_F(E500Execution, SpeUnitsMustBeAligned) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
     Cpu->msr = MsrME;
-    Cpu->esr = 0x77;
+    Own->esr = 0x77;
     setReg(4, 0x1004 + 0x1000);
     run({c.Text});
     EXPECT_EQ(pc(), c.Aligns ? Vectors + 0x500 : 0x1004u);
     if (c.Aligns) {
-      EXPECT_EQ(Cpu->dear, 0x2004u);
-      EXPECT_EQ(Cpu->esr, 0u);
+      EXPECT_EQ(Own->dear, 0x2004u);
+      EXPECT_EQ(Own->esr, 0u);
     }
   }
 }
@@ -486,8 +486,8 @@ TEST_F(E500Execution, SpeOffsetsScaleWithTheUnit) {
   poke(252, 0x11223344);
   poke(60, 0x0000BEEF);
   run({"evldd r3,31(r0)", "evlhhesplat r5,31(r0)"}); // 248 and 62
-  EXPECT_EQ(Cpu->gpr[3], 0xAABBCCDD11223344ull);
-  EXPECT_EQ(Cpu->gpr[5], 0xBEEF0000BEEF0000ull);
+  EXPECT_EQ(get64(3), 0xAABBCCDD11223344ull);
+  EXPECT_EQ(get64(5), 0xBEEF0000BEEF0000ull);
 }
 
 TEST_F(E500Execution, MisalignedAccessesCrossPages) {
@@ -539,7 +539,7 @@ TEST_F(E500Execution, ReservationsAndAlignment) {
     Cpu->msr = MsrME;
     Cpu->cr = 0;
     Cpu->reserve = 0;
-    Cpu->dear = 0;
+    Own->dear = 0;
     setReg(3, 0x77);
     setReg(4, c.R4);
     setReg(5, c.R5);
@@ -549,8 +549,8 @@ TEST_F(E500Execution, ReservationsAndAlignment) {
     if (c.Aligns) {
       EXPECT_EQ(pc(), Vectors + 0x500);
       EXPECT_EQ(Cpu->srr[0], 0x1000u + 4 * (c.Lines.size() - 1));
-      EXPECT_EQ(Cpu->dear, c.R4 + c.R5);
-      EXPECT_EQ(Cpu->esr, c.Esr);
+      EXPECT_EQ(Own->dear, c.R4 + c.R5);
+      EXPECT_EQ(Own->esr, c.Esr);
     } else {
       EXPECT_EQ(pc(), 0x1000u + 4 * c.Lines.size());
       EXPECT_EQ(Cpu->cr >> 28, c.Cr0);
@@ -568,8 +568,8 @@ TEST_F(E500Execution, AReservedMisalignedStoreTakesTheAlignmentInterrupt) {
   setReg(4, 0x2002);
   run({"stwcx. r3,r0,r4"});
   EXPECT_EQ(pc(), Vectors + 0x500);
-  EXPECT_EQ(Cpu->esr, EsrST);
-  EXPECT_EQ(Cpu->dear, 0x2002u);
+  EXPECT_EQ(Own->esr, EsrST);
+  EXPECT_EQ(Own->dear, 0x2002u);
   EXPECT_EQ(Cpu->reserve, 1u);
 }
 
@@ -616,6 +616,53 @@ TEST_F(E500Execution, ConditionalBranches) {
   }
 }
 
+// A compare runs the on-page bc after it in its own handler: run in one
+// go the branch must follow the field the compare just set, and a run
+// that ends after the compare must stop before the branch, with one step
+// counted and the field set.
+TEST_F(E500Execution, ACompareAndTheBranchAfterIt) {
+  struct Case {
+    const char *Compare, *Branch;
+    uint32_t R3, R4;
+    bool Taken;
+  } cases[] = {
+      {"cmpi 0,0,r3,5", "bc 12,2,0x10", 5, 0, true}, // beq
+      {"cmpi 0,0,r3,5", "bc 12,2,0x10", 6, 0, false},
+      {"cmp 3,0,r3,r4", "bc 12,12,0x10", 0xFFFFFFFF, 1, true}, // blt cr3
+      {"cmpl 3,0,r3,r4", "bc 12,12,0x10", 0xFFFFFFFF, 1, false},
+      {"cmpli 0,0,r3,7", "bc 4,1,0x10", 7, 0, true}, // ble
+      {"andi. r5,r3,1", "bc 4,2,0x10", 3, 0, true},  // bne
+      {"andi. r5,r3,1", "bc 4,2,0x10", 2, 0, false},
+      {"add. r5,r3,r4", "bc 12,0,0x10", 1, 0xFFFFFFFE, true}, // blt
+      {"cmpi 0,0,r3,0", "bc 16,0,0x10", 1, 0, true},          // bdnz with CTR 2
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.Compare << "; " << c.Branch << " r3=" << c.R3);
+    for (bool together : {true, false}) {
+      Cpu->cr = 0;
+      Cpu->ctr = 2;
+      setReg(3, c.R3);
+      setReg(4, c.R4);
+      load(0x1000, {c.Compare, c.Branch});
+      setPc(0x1000);
+      int64_t before = steps();
+      if (!together) {
+        step(1);
+        EXPECT_EQ(pc(), 0x1004u);
+        EXPECT_EQ(steps() - before, 1);
+        uint32_t cr = Cpu->cr;
+        step(1);
+        EXPECT_EQ(Cpu->cr, cr);
+      } else {
+        step(2);
+      }
+      EXPECT_EQ(steps() - before, 2);
+      EXPECT_EQ(pc(), c.Taken ? 0x1044u : 0x1008u);
+    }
+  }
+}
+
 TEST_F(E500Execution, SystemCallAndReturn) {
   Cpu->msr = MsrEE | MsrME | MsrPR;
   load(0x1000, {"sc 0", "addi r3,r3,1"});
@@ -649,8 +696,8 @@ TEST_F(E500Execution, ReturnsFromInterrupts) {
     SCOPED_TRACE(c.Text);
     Cpu->msr = c.Msr;
     uint32_t *pair = c.Text[2] == 'i'   ? Cpu->srr
-                     : c.Text[2] == 'c' ? Cpu->csrr
-                                        : Cpu->mcsrr;
+                     : c.Text[2] == 'c' ? Own->csrr
+                                        : Own->mcsrr;
     pair[0] = c.Saved0;
     pair[1] = c.Saved1;
     load(0x1000, {c.Text});
@@ -675,7 +722,7 @@ TEST_F(E500Execution, IllegalWordTakesTheProgramInterrupt) {
   run({"0x00000000"});
   EXPECT_EQ(pc(), Vectors + 0x600);
   EXPECT_EQ(Cpu->srr[0], 0x1000u);
-  EXPECT_EQ(Cpu->esr, EsrPIL);
+  EXPECT_EQ(Own->esr, EsrPIL);
 }
 
 TEST_F(E500Execution, PrivilegedInstructionInProblemState) {
@@ -683,7 +730,7 @@ TEST_F(E500Execution, PrivilegedInstructionInProblemState) {
   run({"mtmsr r3"});
   EXPECT_EQ(pc(), Vectors + 0x600);
   EXPECT_EQ(Cpu->srr[0], 0x1000u);
-  EXPECT_EQ(Cpu->esr, EsrPPR);
+  EXPECT_EQ(Own->esr, EsrPPR);
 }
 
 TEST_F(E500Execution, SpecialRegisterAccessChecks) {
@@ -715,12 +762,12 @@ TEST_F(E500Execution, SpecialRegisterAccessChecks) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
     Cpu->msr = c.Msr;
-    Cpu->esr = 0;
+    Own->esr = 0;
     run({c.Text});
     if (c.Esr) {
       EXPECT_EQ(pc(), Vectors + 0x600);
       EXPECT_EQ(Cpu->srr[0], 0x1000u);
-      EXPECT_EQ(Cpu->esr, c.Esr);
+      EXPECT_EQ(Own->esr, c.Esr);
     } else {
       EXPECT_EQ(pc(), 0x1004u);
     }
@@ -732,8 +779,8 @@ TEST_F(E500Execution, DataAccessOutsideEveryEntryTakesTheDataTlbError) {
   run({"stw r3,8(r4)"});
   EXPECT_EQ(pc(), Vectors + 0xD00);
   EXPECT_EQ(Cpu->srr[0], 0x1000u);
-  EXPECT_EQ(Cpu->dear, 0x20000008u);
-  EXPECT_EQ(Cpu->esr & EsrST, EsrST);
+  EXPECT_EQ(Own->dear, 0x20000008u);
+  EXPECT_EQ(Own->esr & EsrST, EsrST);
 }
 
 TEST_F(E500Execution, FetchOutsideEveryEntryTakesTheInstructionTlbError) {
@@ -755,7 +802,7 @@ TEST_F(E500Execution, TlbWriteMapsAPage) {
   run({"mtspr 624,r10", "mtspr 625,r11", "mtspr 626,r12", "mtspr 627,r13",
        "tlbwe", "isync", "lwz r3,0(r4)"});
   EXPECT_EQ(reg(3), 0x5A5A5A5Au);
-  EXPECT_EQ(Cpu->mmu.tlb1[2].mas1, 0x80000100u);
+  EXPECT_EQ(Own->mmu.tlb1[2].mas1, 0x80000100u);
 }
 
 TEST_F(E500Execution, StepsCountInstructions) {
@@ -783,13 +830,13 @@ TEST_F(E500Execution, StoresOverExecutedCodeTakeEffect) {
     SCOPED_TRACE(c.Store);
     load(0x1000, {"addi r3,r0,1", "addi r4,r0,1", "cmpi 0,0,r8,0", "bc 4,2,4",
                   "addi r8,r0,1", c.Store, "b -6", "ori r0,r0,0"});
-    Cpu->gpr[6] = (uint64_t(new3) << 32) | new3;
-    Cpu->gpr[30] = new3;
-    Cpu->gpr[31] = new4;
+    set64(6, (uint64_t(new3) << 32) | new3);
+    set64(30, new3);
+    set64(31, new4);
     if (std::string(c.Store).rfind("evstdd", 0) == 0)
-      Cpu->gpr[6] = (uint64_t(new3) << 32) | new4;
-    Cpu->gpr[7] = 0x1000;
-    Cpu->gpr[8] = 0;
+      set64(6, (uint64_t(new3) << 32) | new4);
+    set64(7, 0x1000);
+    set64(8, 0);
     setPc(0x1000);
     step(11);
     EXPECT_EQ(pc(), 0x101Cu);

@@ -28,9 +28,9 @@ class E500Interrupts : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    Cpu->ivpr = Vectors | 0x1234;
+    Own->ivpr = Vectors | 0x1234;
     for (unsigned i = 0; i < 19; ++i)
-      Cpu->ivor[i] = 0x100 * i;
+      Own->ivor[i] = 0x100 * i;
     Cpu->msr = AllEnables;
     setPc(0x1000);
   }
@@ -63,18 +63,18 @@ TEST_F(E500Interrupts, EachInterruptSavesAndEntersItsVector) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Id);
     Cpu->msr = AllEnables;
-    Cpu->tsr = 0;
-    Cpu->srr[0] = Cpu->srr[1] = Cpu->csrr[0] = Cpu->csrr[1] = 0;
+    Own->tsr = 0;
+    Cpu->srr[0] = Cpu->srr[1] = Own->csrr[0] = Own->csrr[1] = 0;
     setPc(0x1000);
     iface().raiseTrapNoJmp(Cpu, c.Id);
     EXPECT_EQ(pc(), Vectors + 0x100 * c.Ivor);
-    const uint32_t *saved = c.Critical ? Cpu->csrr : Cpu->srr;
-    const uint32_t *other = c.Critical ? Cpu->srr : Cpu->csrr;
+    const uint32_t *saved = c.Critical ? Own->csrr : Cpu->srr;
+    const uint32_t *other = c.Critical ? Cpu->srr : Own->csrr;
     EXPECT_EQ(saved[0], c.Return);
     EXPECT_EQ(saved[1], AllEnables);
     EXPECT_EQ(other[0], 0u);
     EXPECT_EQ(Cpu->msr, c.Msr);
-    EXPECT_EQ(Cpu->tsr, c.Tsr);
+    EXPECT_EQ(Own->tsr, c.Tsr);
   }
 }
 
@@ -171,8 +171,8 @@ TEST_F(E500Interrupts, ACriticalInputAtABoundaryReturnsToTheNextInstruction) {
   EXPECT_EQ(reg(3), 1u);
   EXPECT_EQ(reg(4), 0u);
   EXPECT_EQ(reg(5), 3u);
-  EXPECT_EQ(Cpu->csrr[0], 0x1004u);
-  EXPECT_EQ(Cpu->csrr[1], MsrCE | MsrEE | MsrME);
+  EXPECT_EQ(Own->csrr[0], 0x1004u);
+  EXPECT_EQ(Own->csrr[1], MsrCE | MsrEE | MsrME);
   EXPECT_EQ(Cpu->msr, MsrME);
   EXPECT_EQ(Cpu->srr[0], 0u);
 }
@@ -188,7 +188,7 @@ TEST_F(E500Interrupts, ACriticalInputPendingAtTheStartOfARunReturnsPastIt) {
   powerpc::raiseInterrupt(Cpu, 1);
   step(1);
   EXPECT_EQ(pc(), Vectors + 4);
-  EXPECT_EQ(Cpu->csrr[0], 0x1008u);
+  EXPECT_EQ(Own->csrr[0], 0x1008u);
 }
 
 TEST_F(E500Interrupts, ACriticalLevelIsNeverTakenAsAnExternalOne) {
@@ -224,13 +224,14 @@ TEST_F(E500Interrupts, WrteeOpensTheWayForAPendingInput) {
 class E500Wait : public E500Interrupts {
 protected:
   void waitsThenTakesAnInput(const char *line, uint32_t resume) {
+    E500Cpu *e = Own;
     cpu_t *cpu = Cpu;
     load(0x1000, {line, "addi r4,r0,2"});
     load(0x1100, {"addi r4,r0,2"});
     load(Vectors + 0x400, {"addi r5,r0,3"});
     cpu->msr = MsrME;
-    cpu->gpr[6] = cpu->mcsrr[1] = MsrWE | MsrEE | MsrME;
-    cpu->mcsrr[0] = 0x1100;
+    setReg(6, e->mcsrr[1] = MsrWE | MsrEE | MsrME);
+    e->mcsrr[0] = 0x1100;
     setPc(0x1000);
     int64_t steps = cpu->Super.Super.Steps, idle = cpu->Super.IdleSteps;
     step(5);

@@ -25,9 +25,9 @@ class E500MemoryAndRun : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    Cpu->ivpr = Vectors;
+    Own->ivpr = Vectors;
     for (unsigned i = 0; i < 16; ++i)
-      Cpu->ivor[i] = 0x100 * i;
+      Own->ivor[i] = 0x100 * i;
     Cpu->msr = MsrME;
   }
   void atCycle(uint64_t c) { Cpu->Super.Super.Steps = int64_t(c); }
@@ -94,8 +94,8 @@ TEST_F(E500MemoryAndRun, ASplitStoreFaultingOnItsLowestByteWroteTheOthers) {
   setPc(0x1000);
   step(1);
   EXPECT_EQ(pc(), Vectors + 0xD00);
-  EXPECT_EQ(Cpu->dear, 0x20000FFFu);
-  EXPECT_EQ(Cpu->esr, EsrST);
+  EXPECT_EQ(Own->dear, 0x20000FFFu);
+  EXPECT_EQ(Own->esr, EsrST);
   EXPECT_EQ(peek(0x5000), 0x223344AAu);
 }
 
@@ -137,7 +137,7 @@ TEST_F(E500MemoryAndRun, AnUpdateKeepsTheFractionOfATick) {
 
 TEST_F(E500MemoryAndRun, AHid0WriteChangesTheRateAtOnce) {
   // 500 MHz over a time-base clock of 83333333 Hz is 6.
-  Cpu->TBClock = 83333333;
+  Own->TBClock = 83333333;
   spr_set(Cpu, 1008, 0);
   Cpu->ClockDivisor = 12;
   Cpu->tbWrittenAtCycle = 0;
@@ -179,7 +179,7 @@ TEST_F(E500MemoryAndRun, TheIllegalWordCostsOneStep) {
   step(1);
   EXPECT_EQ(steps() - before, 1);
   EXPECT_EQ(pc(), Vectors + 0x600);
-  EXPECT_EQ(Cpu->esr, EsrPIL);
+  EXPECT_EQ(Own->esr, EsrPIL);
   EXPECT_EQ(Cpu->srr[0], 0x1000u);
 }
 
@@ -220,11 +220,11 @@ TEST_F(E500MemoryAndRun, AnInstructionTlbErrorProposesAVictim) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Mas0);
-    Cpu->mas[4] = c.Mas4;
-    Cpu->mas[0] = 0x12345678;
-    Cpu->mmu.tlb0_nv = c.Nv;
+    Own->mas[4] = c.Mas4;
+    Own->mas[0] = 0x12345678;
+    Own->mmu.tlb0_nv = c.Nv;
     iface().raiseTrapNoJmp(Cpu, IntInstructionTLBError);
-    EXPECT_EQ(Cpu->mas[0], c.Mas0);
+    EXPECT_EQ(Own->mas[0], c.Mas0);
   }
 }
 

@@ -23,9 +23,9 @@ class E500Mmu : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    Cpu->ivpr = Vectors;
+    Own->ivpr = Vectors;
     for (unsigned i = 0; i < 16; ++i)
-      Cpu->ivor[i] = 0x100 * i;
+      Own->ivor[i] = 0x100 * i;
     Cpu->msr = MsrME;
     poke(0x3000, 0x33333333);
     poke(0x4000, 0x44444444);
@@ -65,7 +65,7 @@ TEST_F(E500Mmu, WhichEntryTranslates) {
   EXPECT_EQ(loadAt(0x40000000), 0x44444444u);
   setTlb1(2, Page4K, 0x40000000, 0x3000 | AllRights);
   EXPECT_EQ(loadAt(0x40000000), 0x33333333u); // the lower index wins
-  Cpu->mmu.tlb0[0][1] = {Page4K, 0x40000000, 0x5000 | AllRights, 0};
+  Own->mmu.tlb0[0][1] = {Page4K, 0x40000000, 0x5000 | AllRights, 0};
   iface().invalidateAtc(Cpu, 0, 0, 0);
   EXPECT_EQ(loadAt(0x40000000), 0x55555555u); // TLB0 before TLB1
 }
@@ -73,8 +73,8 @@ TEST_F(E500Mmu, WhichEntryTranslates) {
 TEST_F(E500Mmu, TidsMatchThePids) {
   setTlb1(2, Page4K | 0x00050000, 0x50000000, 0x6000 | AllRights);
   EXPECT_EQ(loadAt(0x50000000), ~0u);
-  EXPECT_EQ(Cpu->dear, 0x50000000u);
-  Cpu->pid1 = 5;
+  EXPECT_EQ(Own->dear, 0x50000000u);
+  Own->pid1 = 5;
   iface().invalidateAtc(Cpu, 0, 0, 0);
   EXPECT_EQ(loadAt(0x50000000), 0x66666666u);
 }
@@ -86,45 +86,45 @@ TEST_F(E500Mmu, AFourGigabyteEntryMapsEveryAddress) {
 }
 
 TEST_F(E500Mmu, TlbWriteAndReadThroughTheMas) {
-  Cpu->mas[0] = 0x00020001; // TLB0, way 2, next victim 1
-  Cpu->mas[1] = Page4K;
-  Cpu->mas[2] = 0x12345000;
-  Cpu->mas[3] = 0x00007000 | AllRights;
-  Cpu->mas[6] = 0;
+  Own->mas[0] = 0x00020001; // TLB0, way 2, next victim 1
+  Own->mas[1] = Page4K;
+  Own->mas[2] = 0x12345000;
+  Own->mas[3] = 0x00007000 | AllRights;
+  Own->mas[6] = 0;
   run1("tlbwe");
-  EXPECT_EQ(Cpu->mmu.tlb0[0x45][2].mas2, 0x12345000u);
-  EXPECT_EQ(Cpu->mmu.tlb0[0x45][2].mas3, 0x00007000u | AllRights);
-  EXPECT_EQ(Cpu->mmu.tlb0_nv, 1u);
-  Cpu->mas[1] = Cpu->mas[3] = 0;
+  EXPECT_EQ(Own->mmu.tlb0[0x45][2].mas2, 0x12345000u);
+  EXPECT_EQ(Own->mmu.tlb0[0x45][2].mas3, 0x00007000u | AllRights);
+  EXPECT_EQ(Own->mmu.tlb0_nv, 1u);
+  Own->mas[1] = Own->mas[3] = 0;
   run1("tlbre");
-  EXPECT_EQ(Cpu->mas[1] & 0x80000000, 0x80000000u);
-  EXPECT_EQ(Cpu->mas[3], 0x00007000u | AllRights);
-  Cpu->mas[0] = 0x10030000; // TLB1 entry 3
-  Cpu->mas[1] = Page4K;
-  Cpu->mas[2] = 0x60000000;
-  Cpu->mas[3] = 0x00004000 | AllRights;
+  EXPECT_EQ(Own->mas[1] & 0x80000000, 0x80000000u);
+  EXPECT_EQ(Own->mas[3], 0x00007000u | AllRights);
+  Own->mas[0] = 0x10030000; // TLB1 entry 3
+  Own->mas[1] = Page4K;
+  Own->mas[2] = 0x60000000;
+  Own->mas[3] = 0x00004000 | AllRights;
   run1("tlbwe");
-  EXPECT_EQ(Cpu->mmu.tlb1[3].mas2, 0x60000000u);
+  EXPECT_EQ(Own->mmu.tlb1[3].mas2, 0x60000000u);
   EXPECT_EQ(loadAt(0x60000000), 0x44444444u);
 }
 
 TEST_F(E500Mmu, ASearchMissClearsMas1Only) {
-  Cpu->mas[0] = 0x11111111;
-  Cpu->mas[1] = 0x22222222;
-  Cpu->mas[2] = 0x33333333;
-  Cpu->mas[3] = 0x44444444;
-  Cpu->mas[6] = 0x55555555;
+  Own->mas[0] = 0x11111111;
+  Own->mas[1] = 0x22222222;
+  Own->mas[2] = 0x33333333;
+  Own->mas[3] = 0x44444444;
+  Own->mas[6] = 0x55555555;
   setReg(4, 0x70000000);
   run1("tlbsx r0,r4");
-  EXPECT_EQ(Cpu->mas[1], 0u);
-  EXPECT_EQ(Cpu->mas[0], 0x11111111u);
-  EXPECT_EQ(Cpu->mas[2], 0x33333333u);
-  EXPECT_EQ(Cpu->mas[3], 0x44444444u);
-  EXPECT_EQ(Cpu->mas[6], 0x55555555u);
+  EXPECT_EQ(Own->mas[1], 0u);
+  EXPECT_EQ(Own->mas[0], 0x11111111u);
+  EXPECT_EQ(Own->mas[2], 0x33333333u);
+  EXPECT_EQ(Own->mas[3], 0x44444444u);
+  EXPECT_EQ(Own->mas[6], 0x55555555u);
 }
 
 TEST_F(E500Mmu, TheEntryPropertiesAtTheirBounds) {
-  Cpu->mmu.tlb1[15] = {1, 2, 3, 4};
+  Own->mmu.tlb1[15] = {1, 2, 3, 4};
   EXPECT_EQ(vorn_getValueU32(object(), "tlb1Entries", 63), 4u);
   EXPECT_EQ(vorn_getValueU32(object(), "tlb1Entries", 64), 0u);
   EXPECT_EQ(vorn_getValueU32(object(), "tlb0Entries", 8192), 0u);

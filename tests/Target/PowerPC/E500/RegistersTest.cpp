@@ -24,10 +24,10 @@ TEST_F(E500Registers, ANewProcessorStartsAtItsResetVector) {
   cpu_t *c = powerpc::ppcCpu(o);
   EXPECT_EQ(iface().getPc(c), 0xFFFFFFFCu);
   EXPECT_EQ(c->pvr, 0x80210010u);
-  EXPECT_EQ(c->mmu.tlb1[0].mas1, 0xC0000100u);
-  EXPECT_EQ(c->mmu.tlb1[0].mas2, 0xFFFFF008u);
-  EXPECT_EQ(c->mmu.tlb1[0].mas3, 0xFFFFF015u);
-  EXPECT_EQ(c->mmu.tlb1[0].mas7, 0u);
+  EXPECT_EQ(powerpc::e500Cpu(c)->mmu.tlb1[0].mas1, 0xC0000100u);
+  EXPECT_EQ(powerpc::e500Cpu(c)->mmu.tlb1[0].mas2, 0xFFFFF008u);
+  EXPECT_EQ(powerpc::e500Cpu(c)->mmu.tlb1[0].mas3, 0xFFFFF015u);
+  EXPECT_EQ(powerpc::e500Cpu(c)->mmu.tlb1[0].mas7, 0u);
   // 500 MHz over the CCB clock of 333 divided by 8.
   EXPECT_EQ(vorn_getValueUnsigned(o, "ClockDivider", 0), 12195121u);
   EXPECT_EQ(c->Super.Super.Frequency, 500000000u);
@@ -60,7 +60,7 @@ TEST_F(E500Registers, SpecialRegistersByNumber) {
 }
 
 TEST_F(E500Registers, TsrBitsClearWhereOnesAreWritten) {
-  Cpu->tsr = 0xFC000000;
+  Own->tsr = 0xFC000000;
   spr_set(Cpu, 336, 0x48000000);
   EXPECT_EQ(spr_get(Cpu, 336), 0xB4000000u);
 }
@@ -134,8 +134,8 @@ TEST_F(E500Registers, ClocksThatWouldStopTheTimeBaseAreRefused) {
   uint64_t divisor = Cpu->ClockDivisor;
   vorn_writeValueUnsigned(object(), "config.CCBFrequency", 7, 0);
   vorn_writeValueUnsigned(object(), "config.TBFrequency", 0, 0);
-  EXPECT_EQ(Cpu->CCBClock, 333u);
-  EXPECT_EQ(Cpu->TBClock, 64u);
+  EXPECT_EQ(Own->CCBClock, 333u);
+  EXPECT_EQ(Own->TBClock, 64u);
   EXPECT_EQ(Cpu->ClockDivisor, divisor);
   EXPECT_EQ(logged("CCB"), 1);
   vorn_writeValueUnsigned(object(), "config.CCBFrequency", 400, 0);

@@ -1,7 +1,9 @@
 //===- SnapshotTest.cpp - What an e500's snapshot keeps -------------------===//
 //
 // The time base has no property: it comes back from the model data of the
-// snapshot, also into a fresh object, and goes on counting from there.
+// snapshot, also into a fresh object, and goes on counting from there. The
+// 64-bit SPE registers, whose halves the record keeps apart, come back
+// whole through "gprs".
 //
 //===----------------------------------------------------------------------===//
 
@@ -57,7 +59,26 @@ TEST_F(Board, TheDecrementerGoesOnCountingAndExpiresAfterARestore) {
   setPc(0x1000);
   step(200);
   EXPECT_EQ(spr_get(Cpu, 22), 0u);
-  EXPECT_EQ(Cpu->tsr, 0x08000000u);
+  EXPECT_EQ(Own->tsr, 0x08000000u);
+}
+
+TEST_F(Board, TheWholeSpeRegistersSurviveASnapshotIntoAFreshObject) {
+  const uint64_t values[] = {0x123456789ABCDEF0ull, 0xFFFFFFFF00000000ull,
+                             0x00000000FFFFFFFFull, 0x8000000000000001ull};
+  for (unsigned r = 0; r < 4; ++r)
+    set64(r + 3, values[r]);
+  test::TempDir dir;
+  std::string path = dir / "e500-gprs.json";
+  ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+
+  vorn_objsysClearObjects();
+  ASSERT_NO_FATAL_FAILURE(SetUp());
+  ASSERT_EQ(get64(3), 0u);
+  ASSERT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 0);
+  for (unsigned r = 0; r < 4; ++r) {
+    EXPECT_EQ(get64(r + 3), values[r]) << "r" << r + 3;
+    EXPECT_EQ(vorn_getValueUnsigned(object(), "gprs", int(r + 3)), values[r]);
+  }
 }
 
 } // namespace

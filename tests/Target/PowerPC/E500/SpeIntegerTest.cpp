@@ -55,10 +55,10 @@ TEST_F(E500SpeInteger, ElementOperations) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
-    Cpu->gpr[4] = c.A;
-    Cpu->gpr[5] = c.B;
+    set64(4, c.A);
+    set64(5, c.B);
     run1(c.Text);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
+    EXPECT_EQ(get64(3), c.D);
   }
 }
 
@@ -79,10 +79,10 @@ TEST_F(E500SpeInteger, Immediates) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
-    Cpu->gpr[5] = pair(0x10, 0x20);
-    Cpu->gpr[6] = pair(0x80000000, 0x70000000);
+    set64(5, pair(0x10, 0x20));
+    set64(6, pair(0x80000000, 0x70000000));
     run1(c.Text);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
+    EXPECT_EQ(get64(3), c.D);
   }
 }
 
@@ -98,16 +98,16 @@ TEST_F(E500SpeInteger, ComparesAndSelect) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Field);
     Cpu->cr = 0x12345678;
-    Cpu->gpr[4] = c.A;
-    Cpu->gpr[5] = c.B;
+    set64(4, c.A);
+    set64(5, c.B);
     run1("evcmpeq 2,r4,r5");
     EXPECT_EQ(Cpu->cr, (0x12345678u & ~0x00F00000u) | (c.Field << 20));
   }
   Cpu->cr = 0x40000000; // field 0: GT only
-  Cpu->gpr[4] = pair(1, 2);
-  Cpu->gpr[5] = pair(3, 4);
+  set64(4, pair(1, 2));
+  set64(5, pair(3, 4));
   run1("evsel r3,r4,r5,0");
-  EXPECT_EQ(Cpu->gpr[3], pair(3, 2));
+  EXPECT_EQ(get64(3), pair(3, 2));
 }
 
 TEST_F(E500SpeInteger, DividesAndTheirOverflow) {
@@ -126,19 +126,19 @@ TEST_F(E500SpeInteger, DividesAndTheirOverflow) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
-    Cpu->spefscr = 0;
-    Cpu->gpr[4] = c.A;
-    Cpu->gpr[5] = c.B;
+    Own->spefscr = 0;
+    set64(4, c.A);
+    set64(5, c.B);
     run1(c.Text);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
-    EXPECT_EQ(Cpu->spefscr, c.Spefscr);
+    EXPECT_EQ(get64(3), c.D);
+    EXPECT_EQ(Own->spefscr, c.Spefscr);
   }
   // A division without overflow clears OV and OVH, the sticky bits stay.
-  Cpu->spefscr = 0xC000C000;
-  Cpu->gpr[4] = pair(6, 6);
-  Cpu->gpr[5] = pair(2, 3);
+  Own->spefscr = 0xC000C000;
+  set64(4, pair(6, 6));
+  set64(5, pair(2, 3));
   run1("evdivws r3,r4,r5");
-  EXPECT_EQ(Cpu->spefscr, 0x80008000u);
+  EXPECT_EQ(Own->spefscr, 0x80008000u);
 }
 
 TEST_F(E500SpeInteger, Accumulator) {
@@ -158,26 +158,26 @@ TEST_F(E500SpeInteger, Accumulator) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
-    Cpu->spefscr = 0;
+    Own->spefscr = 0;
     Cpu->acc = c.Acc;
-    Cpu->gpr[4] = c.A;
+    set64(4, c.A);
     run1(c.Text);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
+    EXPECT_EQ(get64(3), c.D);
     EXPECT_EQ(Cpu->acc, c.D);
-    EXPECT_EQ(Cpu->spefscr, c.Spefscr);
+    EXPECT_EQ(Own->spefscr, c.Spefscr);
   }
 }
 
 TEST_F(E500SpeInteger, BitReversedIncrement) {
-  Cpu->gpr[3] = pair(0xAAAAAAAA, 0);
-  Cpu->gpr[4] = pair(0x55555555, 0);
-  Cpu->gpr[5] = 0xFFFF;
+  set64(3, pair(0xAAAAAAAA, 0));
+  set64(4, pair(0x55555555, 0));
+  set64(5, 0xFFFF);
   const uint32_t sequence[] = {0x8000, 0x4000, 0xC000};
   for (uint32_t expected : sequence) {
     run1("brinc r3,r4,r5");
-    EXPECT_EQ(uint32_t(Cpu->gpr[3]), expected);
-    EXPECT_EQ(Cpu->gpr[3] >> 32, 0xAAAAAAAAu);
-    Cpu->gpr[4] = Cpu->gpr[3];
+    EXPECT_EQ(uint32_t(get64(3)), expected);
+    EXPECT_EQ(get64(3) >> 32, 0xAAAAAAAAu);
+    set64(4, Cpu->gpr[3]);
   }
 }
 

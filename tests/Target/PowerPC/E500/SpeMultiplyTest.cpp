@@ -71,17 +71,17 @@ TEST_F(E500SpeMultiply, Members) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
     Cpu->msr = MsrME;
-    Cpu->spefscr = 0;
+    Own->spefscr = 0;
     Cpu->acc = c.Acc;
-    Cpu->gpr[4] = c.A;
-    Cpu->gpr[5] = c.B;
+    set64(4, c.A);
+    set64(5, c.B);
     load(0x1000, {std::string(c.Name) + " r3,r4,r5"});
     setPc(0x1000);
     step(1);
     ASSERT_EQ(pc(), 0x1004u);
-    EXPECT_EQ(Cpu->gpr[3], c.D);
+    EXPECT_EQ(get64(3), c.D);
     EXPECT_EQ(Cpu->acc, c.Accumulates ? c.D : c.Acc);
-    EXPECT_EQ(Cpu->spefscr, c.Spefscr);
+    EXPECT_EQ(Own->spefscr, c.Spefscr);
   }
 }
 

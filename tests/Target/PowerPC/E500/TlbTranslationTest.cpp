@@ -34,14 +34,14 @@ class E500TlbTranslation : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    Cpu->ivpr = Vectors;
+    Own->ivpr = Vectors;
     for (unsigned i = 0; i < 16; ++i)
-      Cpu->ivor[i] = 0x100 * i;
+      Own->ivor[i] = 0x100 * i;
     Cpu->msr = MsrME;
   }
   void put(const Entry &e) {
-    TLB_Entry &t = e.Tlb == 0 ? Cpu->mmu.tlb0[(e.Mas2 >> 12) & 0xff][e.Index]
-                              : Cpu->mmu.tlb1[e.Index];
+    TLB_Entry &t = e.Tlb == 0 ? Own->mmu.tlb0[(e.Mas2 >> 12) & 0xff][e.Index]
+                              : Own->mmu.tlb1[e.Index];
     t = {e.Mas1, e.Mas2, e.Mas3, e.Mas7};
   }
   /// The physical address of ea on the data side, ~0 when no entry hits:
@@ -75,11 +75,11 @@ protected:
   }
   /// Runs tlbwe in supervisor state with the given MAS words.
   void tlbwe(uint32_t mas0, uint32_t mas1, uint32_t mas2, uint32_t mas3) {
-    Cpu->mas[0] = mas0;
-    Cpu->mas[1] = mas1;
-    Cpu->mas[2] = mas2;
-    Cpu->mas[3] = mas3;
-    Cpu->mas[6] = 0;
+    Own->mas[0] = mas0;
+    Own->mas[1] = mas1;
+    Own->mas[2] = mas2;
+    Own->mas[3] = mas3;
+    Own->mas[6] = 0;
     Cpu->msr = MsrME;
     load(0x1100, {"tlbwe"});
     setPc(0x1100);
@@ -165,11 +165,11 @@ TEST_F(E500TlbTranslation, WhichEntryHitsAndItsPhysicalAddress) {
   };
   for (const HitCase &c : cases) {
     SCOPED_TRACE(c.What);
-    std::memset(&Cpu->mmu, 0, sizeof Cpu->mmu);
+    std::memset(&Own->mmu, 0, sizeof Own->mmu);
     for (const Entry &e : c.Entries)
       put(e);
-    Cpu->pid0 = c.Pid0;
-    Cpu->pid2 = c.Pid2;
+    Own->pid0 = c.Pid0;
+    Own->pid2 = c.Pid2;
     Cpu->msr = c.Msr;
     EXPECT_EQ(translate(c.Ea), c.Pa);
   }
@@ -186,7 +186,7 @@ TEST_F(E500TlbTranslation, RewritingALargeTlb1EntryDropsBothCaches) {
   constexpr uint32_t Page = 0x40000000, Old = 0x80000000;
   for (const DropCase &c : cases) {
     SCOPED_TRACE(c.OldSize);
-    std::memset(&Cpu->mmu, 0, sizeof Cpu->mmu);
+    std::memset(&Own->mmu, 0, sizeof Own->mmu);
     setTlb1(1, 0xC0000900, 0, AllRights); // code and vectors
     put({1, 5, V | tsize(1), Page, 0x00030000 | AllRights, 0});
     put({1, 7, V | tsize(c.OldSize), Old, 0x00000000 | AllRights, 0});
@@ -216,7 +216,7 @@ TEST_F(E500TlbTranslation, InvalidatingAMegabyteEntryDropsOnlyItsPages) {
   EXPECT_EQ(loadAt(Big + 0xFF000), peek(0xFF000));
   EXPECT_EQ(loadAt(Big + 0x3000), 0x33333333u);
   EXPECT_EQ(loadAt(Other), 0x44444444u);
-  cpu_invalidateTLBEntry(Cpu, &Cpu->mmu.tlb1[5]);
+  cpu_invalidateTLBEntry(Cpu, &Own->mmu.tlb1[5]);
   EXPECT_FALSE(cached(0, Big + 0xFF000)); // the last page of the MiB
   EXPECT_FALSE(cached(0, Big + 0x3000));
   EXPECT_TRUE(cached(0, Other));
@@ -226,12 +226,12 @@ TEST_F(E500TlbTranslation, InvalidatingAMegabyteEntryDropsOnlyItsPages) {
 TEST_F(E500TlbTranslation, SearchesAndProbesOfEmptySetsFindNothing) {
   for (uint32_t ea : {0x00000000u, 0x000FF000u, 0xFFFFFFFFu, 0x12345678u}) {
     SCOPED_TRACE(ea);
-    std::memset(&Cpu->mmu, 0, sizeof Cpu->mmu);
-    Cpu->mas[1] = 0xFFFFFFFF;
-    Cpu->mas[2] = 0x22222222;
+    std::memset(&Own->mmu, 0, sizeof Own->mmu);
+    Own->mas[1] = 0xFFFFFFFF;
+    Own->mas[2] = 0x22222222;
     powerpc::e500::tlbsx(Cpu, ea);
-    EXPECT_EQ(Cpu->mas[1], 0u);
-    EXPECT_EQ(Cpu->mas[2], 0x22222222u);
+    EXPECT_EQ(Own->mas[1], 0u);
+    EXPECT_EQ(Own->mas[2], 0x22222222u);
     vorn_MemTransaction mt{};
     mt.Va = mt.Pa = mt.Offset = ea;
     mt.Size = 2;
@@ -262,26 +262,26 @@ TEST_F(E500TlbTranslation, AProbeChecksReadPermissionByPrivilege) {
 TEST_F(E500TlbTranslation, TlbInstructionsAreRefusedInUserState) {
   put({1, 4, V | tsize(1), 0x40000000, 0x00003000 | AllRights, 0});
   put({0, 1, V | tsize(1), 0x40000000, 0x00004000 | AllRights, 0});
-  Cpu->mas[0] = 0x10040000;
-  Cpu->mas[1] = 0;
-  Cpu->mas[2] = 0x40000000;
+  Own->mas[0] = 0x10040000;
+  Own->mas[1] = 0;
+  Own->mas[2] = 0x40000000;
   setReg(4, 0x40000000);
   for (const char *text :
        {"tlbwe", "tlbre", "tlbsx r0,r4", "tlbivax r0,r4", "tlbsync"}) {
     SCOPED_TRACE(text);
-    E500v2_L2MMU before = Cpu->mmu;
+    E500v2_L2MMU before = Own->mmu;
     uint32_t mas[7];
-    std::memcpy(mas, Cpu->mas, sizeof mas);
+    std::memcpy(mas, Own->mas, sizeof mas);
     Cpu->msr = MsrPR | MsrME;
-    Cpu->esr = 0;
+    Own->esr = 0;
     load(0x1000, {text});
     setPc(0x1000);
     step(1);
     EXPECT_EQ(pc(), Vectors + 0x600);
     EXPECT_EQ(Cpu->srr[0], 0x1000u);
-    EXPECT_EQ(Cpu->esr, 0x04000000u);
-    EXPECT_EQ(std::memcmp(&before, &Cpu->mmu, sizeof before), 0);
-    EXPECT_EQ(std::memcmp(mas, Cpu->mas, sizeof mas), 0);
+    EXPECT_EQ(Own->esr, 0x04000000u);
+    EXPECT_EQ(std::memcmp(&before, &Own->mmu, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(mas, Own->mas, sizeof mas), 0);
   }
 }
 
@@ -294,17 +294,17 @@ TEST_F(E500TlbTranslation, TlbivaxMatchesThePageAndTheSearchPid) {
                         {7, true, true, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Spid);
-    std::memset(&Cpu->mmu, 0, sizeof Cpu->mmu);
+    std::memset(&Own->mmu, 0, sizeof Own->mmu);
     // IPROT and the translation space do not protect an entry.
     put({1, 4, V | 0x40000000 | tid(5) | tsize(2), 0x40000000, 0, 0});
     put({0, 2, V | Ts | tid(3) | tsize(1), 0x40002000, 0, 0});
     put({1, 5, V | tsize(1), 0x40004000, 0, 0});
-    Cpu->mas[5] = c.Spid << 16;
+    Own->mas[5] = c.Spid << 16;
     powerpc::e500::tlbivax(Cpu, 0x40002ffc);
-    EXPECT_EQ(bool(Cpu->mmu.tlb1[4].mas1 & V), c.Tid5Stays);
-    EXPECT_EQ(bool(Cpu->mmu.tlb0[2][2].mas1 & V), c.Tid3Stays);
-    EXPECT_EQ(bool(Cpu->mmu.tlb1[5].mas1 & V), c.OtherPageStays);
-    EXPECT_EQ(Cpu->mmu.tlb1[4].mas1 & 0x40000000, 0x40000000u);
+    EXPECT_EQ(bool(Own->mmu.tlb1[4].mas1 & V), c.Tid5Stays);
+    EXPECT_EQ(bool(Own->mmu.tlb0[2][2].mas1 & V), c.Tid3Stays);
+    EXPECT_EQ(bool(Own->mmu.tlb1[5].mas1 & V), c.OtherPageStays);
+    EXPECT_EQ(Own->mmu.tlb1[4].mas1 & 0x40000000, 0x40000000u);
   }
 }
 
@@ -314,15 +314,15 @@ TEST_F(E500TlbTranslation, PseudoPropertiesAddressTheEntryWords) {
   EXPECT_EQ(loadAt(0x3000), peek(0x3000));
   ASSERT_TRUE(cached(0, 0x3000));
   vorn_setValueU32(object(), "tlb0Entries", 0x12345000, int(k));
-  EXPECT_EQ(Cpu->mmu.tlb0[0x45][2].mas2, 0x12345000u);
+  EXPECT_EQ(Own->mmu.tlb0[0x45][2].mas2, 0x12345000u);
   EXPECT_EQ(vorn_getValueU32(object(), "tlb0Entries", int(k)), 0x12345000u);
   EXPECT_FALSE(cached(0, 0x3000));
-  Cpu->mmu.tlb0[511][3].mas7 = 7;
+  Own->mmu.tlb0[511][3].mas7 = 7;
   EXPECT_EQ(vorn_getValueU32(object(), "tlb0Entries", 8191), 7u);
   vorn_setValueU32(object(), "tlb1Entries", 0xabcd0000, 4 * 9 + 2);
-  EXPECT_EQ(Cpu->mmu.tlb1[9].mas3, 0xabcd0000u);
+  EXPECT_EQ(Own->mmu.tlb1[9].mas3, 0xabcd0000u);
   vorn_setValueU32(object(), "tlb0Nv", 3, 0);
-  EXPECT_EQ(Cpu->mmu.tlb0_nv, 3u);
+  EXPECT_EQ(Own->mmu.tlb0_nv, 3u);
   EXPECT_EQ(vorn_getValueU32(object(), "tlb0Nv", 0), 3u);
 }
 

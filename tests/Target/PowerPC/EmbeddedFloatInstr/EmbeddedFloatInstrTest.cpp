@@ -33,15 +33,15 @@ protected:
     set64(4, a);
     set64(5, b);
     set64(3, HighKept | 0x12345678);
-    Cpu->spefscr = fscr;
-    Cpu->esr = 0;
+    Own->spefscr = fscr;
+    Own->esr = 0;
     runOne(text);
     EXPECT_EQ(get64(3), rd);
-    EXPECT_EQ(Cpu->spefscr, fscrOut);
+    EXPECT_EQ(Own->spefscr, fscrOut);
     EXPECT_EQ(pc(), pcOut);
     if (pcOut != Next) {
       EXPECT_EQ(Cpu->srr[0], 0x1000u);
-      EXPECT_EQ(Cpu->esr, 0x00000080u);
+      EXPECT_EQ(Own->esr, 0x00000080u);
     }
   }
 };
@@ -118,8 +118,8 @@ TEST_F(EmbeddedFloatInstr, SpeUnavailableChangesNothing) {
     KeepMsr = true;
     Cpu->msr = 0x00001000; // ME only; SPE clear
     Cpu->cr = 0x11111111;
-    Cpu->spefscr = 0x00000003;
-    Cpu->esr = 0;
+    Own->spefscr = 0x00000003;
+    Own->esr = 0;
     set64(3, 0x0123456789ABCDEFull);
     set64(4, 0x3F8000003F800000ull);
     set64(5, 0x400000003F800000ull);
@@ -128,10 +128,10 @@ TEST_F(EmbeddedFloatInstr, SpeUnavailableChangesNothing) {
       EXPECT_EQ(pc(), vector(32));
       EXPECT_EQ(Cpu->srr[0], 0x1000u);
       EXPECT_EQ(Cpu->srr[1], 0x00001000u);
-      EXPECT_EQ(Cpu->esr, 0x00000080u);
+      EXPECT_EQ(Own->esr, 0x00000080u);
       EXPECT_EQ(get64(3), 0x0123456789ABCDEFull);
       EXPECT_EQ(Cpu->cr, 0x11111111u);
-      EXPECT_EQ(Cpu->spefscr, 0x00000003u);
+      EXPECT_EQ(Own->spefscr, 0x00000003u);
     } else {
       EXPECT_EQ(pc(), Next);
     }
@@ -139,7 +139,7 @@ TEST_F(EmbeddedFloatInstr, SpeUnavailableChangesNothing) {
   // The property that waives the test lets the instruction run.
   KeepMsr = true;
   Cpu->msr = 0;
-  Cpu->IgnoreSPEUnavailable = 1;
+  Own->IgnoreSPEUnavailable = 1;
   set64(4, 0x3FF0000000000000ull);
   set64(5, 0x3FF0000000000000ull);
   runOne("efdadd r3,r4,r5");
@@ -179,11 +179,11 @@ TEST_F(EmbeddedFloatInstr, ComparesAndTests) {
     Cpu->cr = 0xFFFFFFFF;
     set64(4, c.A);
     set64(5, c.B);
-    Cpu->spefscr = c.Fscr;
+    Own->spefscr = c.Fscr;
     runOne(c.Text);
     EXPECT_EQ(crField(2), c.Field);
     EXPECT_EQ(Cpu->cr | 0x00F00000u, 0xFFFFFFFFu);
-    EXPECT_EQ(Cpu->spefscr, c.FscrOut);
+    EXPECT_EQ(Own->spefscr, c.FscrOut);
     EXPECT_EQ(pc(), c.Pc);
   }
 }
@@ -223,7 +223,7 @@ TEST_F(EmbeddedFloatInstr, ConversionsAndSignOperationsRaiseNoStatus) {
     SCOPED_TRACE(c.Text);
     set64(3, HighKept | 0x12345678);
     set64(5, c.B);
-    Cpu->spefscr = c.Fscr;
+    Own->spefscr = c.Fscr;
     std::string t = c.Text;
     // The sign operations read ra: give them the operand there as well.
     set64(4, c.B);
@@ -231,7 +231,7 @@ TEST_F(EmbeddedFloatInstr, ConversionsAndSignOperationsRaiseNoStatus) {
       t.replace(t.find("r5"), 2, "r4");
     runOne(t);
     EXPECT_EQ(get64(3), c.Rd);
-    EXPECT_EQ(Cpu->spefscr, c.Fscr);
+    EXPECT_EQ(Own->spefscr, c.Fscr);
     EXPECT_EQ(pc(), Next);
   }
 }
@@ -253,10 +253,10 @@ TEST_F(EmbeddedFloatInstr, FractionalConversionsScaleAndLeaveStatus) {
     SCOPED_TRACE(k.Text);
     set64(3, 0x1122334455667788ull);
     set64(5, k.Source);
-    Cpu->spefscr = 0;
+    Own->spefscr = 0;
     runOne(k.Text);
     EXPECT_EQ(get64(3) & k.Mask, k.Result);
-    EXPECT_EQ(Cpu->spefscr, 0u);
+    EXPECT_EQ(Own->spefscr, 0u);
     EXPECT_EQ(pc(), Next);
   }
 }

@@ -25,14 +25,12 @@ class SpeBoard : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    Cpu->ivpr = SpeVectors;
+    Own->ivpr = SpeVectors;
     for (unsigned i = 0; i < 64; ++i)
-      Cpu->ivor[i] = 0x100 * (i < 16 ? i : i + 16);
+      Own->ivor[i] = 0x100 * (i < 16 ? i : i + 16);
     Cpu->msr = MsrSpe;
   }
   static uint32_t vector(unsigned ivor) { return SpeVectors + 0x100 * ivor; }
-  void set64(unsigned r, uint64_t v) { Cpu->gpr[r] = v; }
-  uint64_t get64(unsigned r) { return Cpu->gpr[r]; }
   /// Executes one instruction at 0x1000: text, or a word given as "0x...".
   /// MSR[SPE] is set again before each (an interrupt clears it).
   void runOne(const std::string &text) {

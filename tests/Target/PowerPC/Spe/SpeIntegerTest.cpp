@@ -74,12 +74,12 @@ TEST_F(SpeInteger, ElementOperations) {
     set64(5, c.B);
     set64(3, 0xDEADBEEFDEADBEEFull);
     Cpu->acc = c.Acc;
-    Cpu->spefscr = c.Fscr;
+    Own->spefscr = c.Fscr;
     runOne(c.Text);
     EXPECT_EQ(pc(), 0x1004u);
     EXPECT_EQ(get64(3), c.Rd);
     EXPECT_EQ(Cpu->acc, c.AccOut);
-    EXPECT_EQ(Cpu->spefscr, c.FscrOut);
+    EXPECT_EQ(Own->spefscr, c.FscrOut);
   }
 }
 

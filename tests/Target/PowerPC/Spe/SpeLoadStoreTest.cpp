@@ -127,12 +127,12 @@ TEST_F(SpeLoadStore, MisalignedUnitTakesAlignmentAndChangesNothing) {
     poke(0x1000 + 0x3008, 0xCCCCCCCC);
     set64(3, 0x0123456789ABCDEFull);
     setReg(4, 0x4004);
-    Cpu->esr = 0xFFFFFFFF;
+    Own->esr = 0xFFFFFFFF;
     runOne(c.Text);
     if (c.Faults) {
       EXPECT_EQ(pc(), vector(5));
-      EXPECT_EQ(Cpu->dear, 0x4004u);
-      EXPECT_EQ(Cpu->esr, 0u);
+      EXPECT_EQ(Own->dear, 0x4004u);
+      EXPECT_EQ(Own->esr, 0u);
       EXPECT_EQ(Cpu->srr[0], 0x1000u);
       EXPECT_EQ(get64(3), 0x0123456789ABCDEFull);
       EXPECT_EQ(peek(0x4004), 0xBBBBBBBBu);

@@ -14,7 +14,7 @@
 #include "Support/MemoryPluginOnce.h"
 #include "Target/PowerPC/Assembler/Ppc32Isa.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
-#include "Target/PowerPC/Common/PowerPCCpu.h"
+#include "Target/PowerPC/Common/Ppc750Cpu.h"
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
 #include "Target/PowerPC/ppc750/Ppc750.h"
 
@@ -61,6 +61,7 @@ protected:
     vorn_Object *o = vorn_createObject("ppc750", "cpu0", none);
     ASSERT_NE(o, nullptr);
     Cpu = powerpc::ppcCpu(o);
+    Own = powerpc::ppc750Cpu(Cpu);
     ASSERT_EQ(vorn_connect(o, "memAccessL2", Ms, "MemAccessIface"), 0);
     ASSERT_EQ(vorn_connect(o, "memory", Ms, "MemoryIface"), 0);
     ASSERT_EQ(vorn_connect(o, "pdcManager", Ms, "PDCIface"), 0);
@@ -88,8 +89,8 @@ protected:
   }
   /// IBAT0 and DBAT0: 256 MiB at 0, one to one, read-write, both levels.
   void flatBats() {
-    Cpu->ibat[0][0] = Cpu->dbat[0][0] = 0x00001FFF;
-    Cpu->ibat[0][1] = Cpu->dbat[0][1] = 0x00000002;
+    Own->ibat[0][0] = Own->dbat[0][0] = 0x00001FFF;
+    Own->ibat[0][1] = Own->dbat[0][1] = 0x00000002;
     iface().invalidateAtc(Cpu, 0, 0, 0);
   }
   static vorn_CpuIface &iface() { return powerpc::cpuIface(); }
@@ -129,6 +130,7 @@ protected:
   std::vector<LogLine> Log;
   vorn_Object *Ms = nullptr;
   cpu_t *Cpu = nullptr;
+  Ppc750Cpu *Own = nullptr; ///< the same record with the 750's own part
 };
 
 } // namespace ppc750test

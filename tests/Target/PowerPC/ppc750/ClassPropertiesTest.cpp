@@ -80,11 +80,11 @@ TEST_F(Board, RegisterPropertiesReachTheirFields) {
     int Index;
     uint32_t *Field;
   } cases[] = {
-      {"sprgs", 0, &Cpu->sprg[0]},     {"sprgs", 3, &Cpu->sprg[3]},
-      {"srrs", 1, &Cpu->srr[1]},       {"dbats", 5, &Cpu->dbat[2][1]},
-      {"ibats", 14, &Cpu->ibat[7][0]}, {"hids", 1, &Cpu->hid[1]},
-      {"hids", 3, &Cpu->hid[3]},       {"pmcs", 3, &Cpu->pmc[3]},
-      {"upmcs", 0, &Cpu->upmc[0]},     {"sdr1", 0, &Cpu->sdr1},
+      {"sprgs", 0, &Own->sprg[0]},     {"sprgs", 3, &Own->sprg[3]},
+      {"srrs", 1, &Cpu->srr[1]},       {"dbats", 5, &Own->dbat[2][1]},
+      {"ibats", 14, &Own->ibat[7][0]}, {"hids", 1, &Own->hid[1]},
+      {"hids", 3, &Own->hid[3]},       {"pmcs", 3, &Own->pmc[3]},
+      {"upmcs", 0, &Own->upmc[0]},     {"sdr1", 0, &Own->sdr1},
       {"dec", 0, &Cpu->dec},           {"pvr", 0, &Cpu->pvr},
   };
   uint32_t v = 0x5A000000;
@@ -135,9 +135,7 @@ nlohmann::json readJson(const std::string &path) {
 TEST_F(Board, ASnapshotCarriesThe750GprsAndNoBookERegister) {
   for (unsigned r = 0; r < 32; ++r)
     Cpu->gpr[r] = 0xC0DE0000u + r;
-  Cpu->sprg[3] = 0x33;
-  Cpu->ivor[4] = 0x900;
-  Cpu->esr = 0x0800000;
+  Own->sprg[3] = 0x33;
   test::TempDir dir;
   std::string path = dir / "ppc750.json";
   ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
@@ -147,14 +145,11 @@ TEST_F(Board, ASnapshotCarriesThe750GprsAndNoBookERegister) {
 
   for (unsigned r = 0; r < 32; ++r)
     Cpu->gpr[r] = 0xDEAD;
-  Cpu->sprg[3] = 0;
-  Cpu->ivor[4] = 0x500;
+  Own->sprg[3] = 0;
   ASSERT_EQ(vorn_inlineDeserialiseJSON(path.c_str()), 0);
   for (unsigned r = 0; r < 32; ++r)
     EXPECT_EQ(Cpu->gpr[r], 0xC0DE0000u + r) << "r" << r;
-  EXPECT_EQ(Cpu->sprg[3], 0x33u);
-  // Not the 750's: the snapshot leaves it as it is.
-  EXPECT_EQ(Cpu->ivor[4], 0x500u);
+  EXPECT_EQ(Own->sprg[3], 0x33u);
 }
 
 } // namespace

@@ -66,8 +66,8 @@ TEST_F(Ppc750Commands, SetPcMovesTheProgramCounter) {
 
 TEST_F(Ppc750Commands, StacktraceThroughTheBats) {
   // DBAT0 maps 0x80000000 onto RAM at 0: the stack lives there.
-  Cpu->dbat[1][0] = 0x80001FFE;
-  Cpu->dbat[1][1] = 0x00000002;
+  Own->dbat[1][0] = 0x80001FFE;
+  Own->dbat[1][1] = 0x00000002;
   load(0x1200, {"bl 0x40", "addi r3,r0,1"});
   poke(0x8000, 0x80008100);
   poke(0x8104, 0x1204);

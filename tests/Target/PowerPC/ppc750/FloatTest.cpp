@@ -56,7 +56,7 @@ TEST_F(Ppc750FloatAccess, LoadSingleGivesTheSameNumberInBinary64) {
     poke(0x5000, c.Single);
     setReg(3, 0x5000);
     run({"lfs f1, 0(r3)", "stfd f1, 8(r3)"});
-    EXPECT_EQ(Cpu->fpr[1], c.Double);
+    EXPECT_EQ(Own->fpr[1], c.Double);
     EXPECT_EQ(peek64(0x5008), c.Double);
   }
 }
@@ -79,7 +79,7 @@ TEST_F(Ppc750FloatAccess, StoreSingleTruncatesTowardZero) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Double);
-    Cpu->fpr[2] = c.Double;
+    Own->fpr[2] = c.Double;
     setReg(3, 0x5000);
     run({"stfs f2, 0(r3)"});
     EXPECT_EQ(peek(0x5000), c.Single);
@@ -98,7 +98,7 @@ TEST_F(Ppc750FloatAccess, InterfaceSingleAccessorsUseTheSingleFormat) {
   };
   for (const View &v : views) {
     SCOPED_TRACE(v.Double);
-    Cpu->fpr[7] = v.Double;
+    Own->fpr[7] = v.Double;
     EXPECT_EQ(iface().getFpr32(Cpu, 7), v.Single);
   }
   struct Store {
@@ -112,7 +112,7 @@ TEST_F(Ppc750FloatAccess, InterfaceSingleAccessorsUseTheSingleFormat) {
   for (const Store &st : stores) {
     SCOPED_TRACE(st.Single);
     iface().setFpr32(Cpu, 7, st.Single);
-    EXPECT_EQ(Cpu->fpr[7], st.Double);
+    EXPECT_EQ(Own->fpr[7], st.Double);
     EXPECT_EQ(iface().getFpr64(Cpu, 7), st.Double);
   }
 }
@@ -120,7 +120,7 @@ TEST_F(Ppc750FloatAccess, InterfaceSingleAccessorsUseTheSingleFormat) {
 TEST_F(Ppc750FloatAccess, LoadsAndStoresByForm) {
   poke(0x5000, 0x11223344);
   poke(0x5004, 0x55667788);
-  Cpu->fpr[4] = 0xCAFEF00DDEADBEEF;
+  Own->fpr[4] = 0xCAFEF00DDEADBEEF;
   setReg(3, 0x4FF8);
   setReg(5, 8);
   setReg(6, 0x6000);
@@ -130,8 +130,8 @@ TEST_F(Ppc750FloatAccess, LoadsAndStoresByForm) {
        "stfdux f4, r6, r5",     // r6 = 0x6008
        "stfiwx f4, r6, r5",     // low word at 0x6010
        "stfsu f1, 0x20(r6)"});  // r6 = 0x6028
-  EXPECT_EQ(Cpu->fpr[1], 0x1122334455667788u);
-  EXPECT_EQ(Cpu->fpr[2], 0x1122334455667788u);
+  EXPECT_EQ(Own->fpr[1], 0x1122334455667788u);
+  EXPECT_EQ(Own->fpr[2], 0x1122334455667788u);
   EXPECT_EQ(reg(3), 0x5000u);
   EXPECT_EQ(peek64(0x6008), 0xCAFEF00DDEADBEEFu);
   EXPECT_EQ(peek(0x6010), 0xDEADBEEFu);
@@ -143,10 +143,10 @@ TEST_F(Ppc750FloatAccess, UnalignedAccessesGoByBytes) {
   poke(0x5004, 0x01020304);
   poke(0x5008, 0x05060708);
   setReg(3, 0x5004);
-  Cpu->fpr[3] = 0x1112131415161718;
+  Own->fpr[3] = 0x1112131415161718;
   run({"lfd f1, 0(r3)", "lfs f2, 1(r3)", "stfd f3, 0x103(r3)"});
-  EXPECT_EQ(Cpu->fpr[1], 0x0102030405060708u);
-  EXPECT_EQ(Cpu->fpr[2], 0x38406080A0000000u); // 0x02030405 as binary64
+  EXPECT_EQ(Own->fpr[1], 0x0102030405060708u);
+  EXPECT_EQ(Own->fpr[2], 0x38406080A0000000u); // 0x02030405 as binary64
   EXPECT_EQ(peek(0x5104), 0x00000011u);
   EXPECT_EQ(peek(0x5108), 0x12131415u);
   EXPECT_EQ(peek(0x510C), 0x16171800u);
@@ -154,23 +154,23 @@ TEST_F(Ppc750FloatAccess, UnalignedAccessesGoByBytes) {
 
 TEST_F(Ppc750FloatAccess, UpdateFormWithRaZeroIsIllegal) {
   setReg(0, 0x5000);
-  Cpu->fpr[1] = 7;
+  Own->fpr[1] = 7;
   run({"lfsu f1, 0(r0)"}, MsrFP);
   EXPECT_EQ(pc(), 0x700u);
   EXPECT_EQ(Cpu->srr[0], 0x2000u);
   EXPECT_EQ(Cpu->srr[1] & 0x001F0000, 0x00080000u);
-  EXPECT_EQ(Cpu->fpr[1], 7u);
+  EXPECT_EQ(Own->fpr[1], 7u);
   EXPECT_EQ(reg(0), 0x5000u);
 }
 
 TEST_F(Ppc750FloatAccess, MovesChangeOnlyTheSign) {
-  Cpu->fpr[1] = 0x7FF0000000000001; // signalling NaN
+  Own->fpr[1] = 0x7FF0000000000001; // signalling NaN
   Cpu->fpscr = 0x00020000;          // FI
   run({"fmr f2, f1", "fneg f3, f1", "fabs f4, f3", "fnabs f5, f1"});
-  EXPECT_EQ(Cpu->fpr[2], 0x7FF0000000000001u);
-  EXPECT_EQ(Cpu->fpr[3], 0xFFF0000000000001u);
-  EXPECT_EQ(Cpu->fpr[4], 0x7FF0000000000001u);
-  EXPECT_EQ(Cpu->fpr[5], 0xFFF0000000000001u);
+  EXPECT_EQ(Own->fpr[2], 0x7FF0000000000001u);
+  EXPECT_EQ(Own->fpr[3], 0xFFF0000000000001u);
+  EXPECT_EQ(Own->fpr[4], 0x7FF0000000000001u);
+  EXPECT_EQ(Own->fpr[5], 0xFFF0000000000001u);
   EXPECT_EQ(Cpu->fpscr, 0u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(Ppc750FloatAccess, RecordFormsCopyFpscrFieldZeroToCrOne) {
   EXPECT_EQ(Cpu->cr, 0xF9FFFFFFu);
   Cpu->cr = 0;
   run({"mffs. f6"});
-  EXPECT_EQ(Cpu->fpr[6], 0x92000000u);
+  EXPECT_EQ(Own->fpr[6], 0x92000000u);
   EXPECT_EQ(Cpu->cr, 0x09000000u);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Ppc750FloatAccess, MtfsfRestoresWhatMffsRead) {
   Cpu->fpscr = 0x82000008 | 0x60000000 | 0x00000002;
   run({"mffs f1", "mtfsf 0xff, f1"});
   EXPECT_EQ(Cpu->fpscr, 0xC200000Au); // FEX kept (XX and XE), VX cleared
-  Cpu->fpr[1] = 0x00000000F0000003;
+  Own->fpr[1] = 0x00000000F0000003;
   Cpu->fpscr = 0;
   run({"mtfsf 0x81, f1"});          // fields 0 and 7
   EXPECT_EQ(Cpu->fpscr, 0x90000003u); // FX and OX written; VX, FEX recomputed
@@ -208,30 +208,30 @@ TEST_F(Ppc750FloatAccess, ComputationalInstructionsNeedMsrFp) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
-    Cpu->fpr[2] = 5;
+    Own->fpr[2] = 5;
     run({c.Text}, c.Msr);
     EXPECT_EQ(pc(), c.Pc);
     EXPECT_EQ(Cpu->srr[0], 0x2000u);
     EXPECT_EQ(Cpu->srr[1] & 0x001F0000, c.Srr1Cause);
-    EXPECT_EQ(Cpu->fpr[2], 5u);
+    EXPECT_EQ(Own->fpr[2], 5u);
   }
 }
 
 TEST_F(Ppc750FloatAccess, FpscrMovesLoadsAndStoresRunWithoutMsrFp) {
   Cpu->fpscr = 0x00000004;
-  Cpu->fpr[1] = 0x0123456789ABCDEF;
+  Own->fpr[1] = 0x0123456789ABCDEF;
   setReg(3, 0x5000);
   run({"mffs f2", "stfd f1, 0(r3)", "lfd f3, 0(r3)"}, 0);
-  EXPECT_EQ(Cpu->fpr[2], 4u);
-  EXPECT_EQ(Cpu->fpr[3], 0x0123456789ABCDEFu);
+  EXPECT_EQ(Own->fpr[2], 4u);
+  EXPECT_EQ(Own->fpr[3], 0x0123456789ABCDEFu);
   EXPECT_EQ(pc(), 0x200Cu);
 }
 
 TEST_F(Ppc750FloatAccess, EnabledExceptionRaisedAfterTheMove) {
   Cpu->fpscr = 0x42000008; // FEX from XX with XE
-  Cpu->fpr[1] = 0x4000000000000000;
+  Own->fpr[1] = 0x4000000000000000;
   run({"fmr f2, f1"}, MsrFP | MsrFE0);
-  EXPECT_EQ(Cpu->fpr[2], 0x4000000000000000u);
+  EXPECT_EQ(Own->fpr[2], 0x4000000000000000u);
   EXPECT_EQ(pc(), 0x700u);
   EXPECT_EQ(Cpu->srr[0], 0x2000u);
   EXPECT_EQ(Cpu->srr[1] & 0x001F0000, 0x00100000u);
@@ -340,12 +340,12 @@ TEST_F(Ppc750FloatAccess, ArithmeticResultsAndExceptionBits) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
     SCOPED_TRACE(c.B);
-    Cpu->fpr[1] = c.A;
-    Cpu->fpr[2] = c.B;
-    Cpu->fpr[3] = c.C;
+    Own->fpr[1] = c.A;
+    Own->fpr[2] = c.B;
+    Own->fpr[3] = c.C;
     Cpu->fpscr = c.FpscrIn;
     run({c.Text});
-    EXPECT_EQ(Cpu->fpr[4], c.Result);
+    EXPECT_EQ(Own->fpr[4], c.Result);
     EXPECT_EQ(Cpu->fpscr, c.FpscrOut);
     EXPECT_EQ(pc(), 0x2004u);
   }
@@ -381,14 +381,14 @@ TEST_F(Ppc750FloatAccess, FusedMultiplyAddRoundsOnceInEveryMode) {
     double expected = hostFma(bits(a), bits(m), bits(b), hostModes[rn]);
     SCOPED_TRACE(::testing::Message() << std::hex << a << " " << m << " " << b
                                       << " mode " << rn);
-    Cpu->fpr[1] = a;
-    Cpu->fpr[2] = b;
-    Cpu->fpr[3] = m;
+    Own->fpr[1] = a;
+    Own->fpr[2] = b;
+    Own->fpr[3] = m;
     Cpu->fpscr = rn;
     setMsr(MsrFP);
     setPc(0x2000);
     step(1);
-    ASSERT_EQ(Cpu->fpr[4], bitsOf(expected));
+    ASSERT_EQ(Own->fpr[4], bitsOf(expected));
   }
 }
 
@@ -410,8 +410,8 @@ TEST_F(Ppc750FloatAccess, ComparesSetCrFieldAndFpcc) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
-    Cpu->fpr[1] = c.A;
-    Cpu->fpr[2] = c.B;
+    Own->fpr[1] = c.A;
+    Own->fpr[2] = c.B;
     Cpu->fpscr = c.FpscrIn;
     Cpu->cr = 0;
     run({c.Text});
@@ -426,21 +426,21 @@ TEST_F(Ppc750FloatAccess, RoundingModeFromFpscr) {
   const uint64_t expected[4] = {One, One, 0x3FF0000000000001, One};
   for (uint32_t rn = 0; rn < 4; ++rn) {
     SCOPED_TRACE(rn);
-    Cpu->fpr[1] = One;
-    Cpu->fpr[2] = Half;
+    Own->fpr[1] = One;
+    Own->fpr[2] = Half;
     Cpu->fpscr = rn;
     run({"fadd f4, f1, f2"});
-    EXPECT_EQ(Cpu->fpr[4], expected[rn]);
+    EXPECT_EQ(Own->fpr[4], expected[rn]);
     EXPECT_EQ(Cpu->fpscr, 0x82024000u | rn);
   }
 }
 
 TEST_F(Ppc750FloatAccess, InexactAdditionWithXeRaisesAfterWriting) {
-  Cpu->fpr[1] = One;
-  Cpu->fpr[2] = 0x3C30000000000000; // 2^-60
+  Own->fpr[1] = One;
+  Own->fpr[2] = 0x3C30000000000000; // 2^-60
   Cpu->fpscr = 0x00000008;          // XE
   run({"fadd. f4, f1, f2"}, MsrFP | MsrFE0);
-  EXPECT_EQ(Cpu->fpr[4], One);
+  EXPECT_EQ(Own->fpr[4], One);
   EXPECT_EQ(Cpu->fpscr, 0xC2024008u); // FX FEX XX FI, FPRF +normal, XE
   EXPECT_EQ(Cpu->cr >> 24, 0xCu);            // CR1 = FX FEX 0 0
   EXPECT_EQ(pc(), 0x700u);

@@ -159,8 +159,8 @@ TEST_F(Ppc750Interrupts, MessagesAndTheirLevels) {
   const auto *irq = static_cast<const vorn_IrqCtrlIface *>(
       vorn_getInterface(powerpc::objectOf(Cpu), "IrqIface", 0));
   ASSERT_NE(irq, nullptr);
-  std::vector<uint8_t> before(reinterpret_cast<uint8_t *>(Cpu),
-                              reinterpret_cast<uint8_t *>(Cpu + 1));
+  std::vector<uint8_t> before(reinterpret_cast<uint8_t *>(Own),
+                              reinterpret_cast<uint8_t *>(Own + 1));
   Log.clear();
   irq->raiseInterrupt(Cpu, 3);
   // A controller's raise is logged, not delivered, and the run goes on.
@@ -169,7 +169,7 @@ TEST_F(Ppc750Interrupts, MessagesAndTheirLevels) {
   EXPECT_EQ(Log[0].Text, "Raising interrupt 3");
   EXPECT_EQ(Log[1].Level, voLL_Fatal);
   EXPECT_EQ(Log[1].Text, "ppc750 interrupts not yet implemented");
-  EXPECT_EQ(std::memcmp(before.data(), Cpu, sizeof(cpu_t)), 0);
+  EXPECT_EQ(std::memcmp(before.data(), Own, sizeof(Ppc750Cpu)), 0);
   EXPECT_EQ(Cpu->Irq, -1);
   load(0x1000, {"addi r3, r3, 1"});
   setPc(0x1000);
@@ -194,12 +194,7 @@ vorn_IrqClientIface LoweringController = {lowerOnAck, nullptr};
 
 class Ppc750ExternalInput : public Ppc750Interrupts {
 protected:
-  void SetUp() override {
-    Ppc750Interrupts::SetUp();
-    // The Book-E vector registers are not the 750's: they must not steer it.
-    Cpu->ivpr = 0x00770000;
-    Cpu->ivor[4] = 0x900;
-  }
+  void SetUp() override { Ppc750Interrupts::SetUp(); }
   vorn_Object *object() { return powerpc::objectOf(Cpu); }
   int64_t post(const char *name, void (*handler)(vorn_Event *), int64_t at) {
     int64_t id = vorn_eventPublish(name, object(), handler);
@@ -347,15 +342,15 @@ TEST_F(Ppc750Interrupts, DataStorageSyndromes) {
   };
   setMsr(MsrDR);
   for (const Case &c : cases) {
-    Cpu->ear = c.Ear;
+    Own->ear = c.Ear;
     setDataStorageDsisr(Cpu, c.In, c.Protection, c.Miss, c.Store);
-    EXPECT_EQ(Cpu->dsisr, c.Dsisr);
+    EXPECT_EQ(Own->dsisr, c.Dsisr);
   }
   for (auto [ea, dar] : {std::pair<uint32_t, uint32_t>{0x1001, 0x1008},
                          {0x1008, 0x1008},
                          {0xFFFFFFF9, 0}}) {
     setDataStorageDar(Cpu, ea);
-    EXPECT_EQ(Cpu->dar, dar);
+    EXPECT_EQ(Own->dar, dar);
   }
 }
 

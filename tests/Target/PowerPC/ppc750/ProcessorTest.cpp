@@ -113,11 +113,11 @@ TEST_F(Board, SprNumbers) {
     uint32_t Spr;
     uint32_t *Field;
   } cases[] = {
-      {18, &Cpu->dsisr},      {19, &Cpu->dar},        {25, &Cpu->sdr1},
-      {282, &Cpu->ear},       {287, &Cpu->pvr},       {529, &Cpu->ibat[0][1]},
-      {543, &Cpu->dbat[3][1]}, {560, &Cpu->ibat[4][0]}, {575, &Cpu->dbat[7][1]},
-      {919, &Cpu->gqr[7]},    {920, &Cpu->hid[2]},    {939, &Cpu->uisa},
-      {953, &Cpu->pmc[0]},    {1011, &Cpu->hid[3]},   {1022, &Cpu->thrm[2]},
+      {18, &Own->dsisr},       {19, &Own->dar},         {25, &Own->sdr1},
+      {282, &Own->ear},        {287, &Cpu->pvr},        {529, &Own->ibat[0][1]},
+      {543, &Own->dbat[3][1]}, {560, &Own->ibat[4][0]}, {575, &Own->dbat[7][1]},
+      {919, &Own->gqr[7]},     {920, &Own->hid[2]},     {939, &Own->uisa},
+      {953, &Own->pmc[0]},     {1011, &Own->hid[3]},    {1022, &Own->thrm[2]},
   };
   uint32_t v = 0x1000;
   for (const Case &c : cases) {
@@ -127,15 +127,15 @@ TEST_F(Board, SprNumbers) {
     EXPECT_EQ(sprGet(Cpu, c.Spr), v);
   }
   // Unknown numbers read 0 and change nothing.
-  std::vector<uint8_t> before(reinterpret_cast<uint8_t *>(Cpu),
-                              reinterpret_cast<uint8_t *>(Cpu + 1));
+  std::vector<uint8_t> before(reinterpret_cast<uint8_t *>(Own),
+                              reinterpret_cast<uint8_t *>(Own + 1));
   for (uint32_t n : {0u, 276u, 1014u, 1023u, 5000u}) {
     EXPECT_EQ(sprGet(Cpu, n), 0u);
     sprSet(Cpu, n, 0xFFFFFFFF);
   }
-  EXPECT_EQ(std::memcmp(before.data(), Cpu, sizeof(cpu_t)), 0);
+  EXPECT_EQ(std::memcmp(before.data(), Own, sizeof(Ppc750Cpu)), 0);
   fpr_set(Cpu, 5, 0x12345678);
-  EXPECT_EQ(Cpu->fpr[5], 0x12345678u);
+  EXPECT_EQ(Own->fpr[5], 0x12345678u);
   EXPECT_EQ(fpr_get(Cpu, 32), 0u);
 }
 
@@ -253,11 +253,11 @@ TEST_F(Board, PcInsideAPageFollowsTheSlot) {
 TEST_F(Board, MisalignedStoreIntoAFaultingPageStoresNothing) {
   flatBats();
   // Data through the page table: only page 0x1000 is mapped, 1:1.
-  Cpu->dbat[0][0] = 0;
-  Cpu->sdr1 = 0x00100000;
+  Own->dbat[0][0] = 0;
+  Own->sdr1 = 0x00100000;
   Cpu->sr[0] = 0x00000000;
   uint32_t hash = ppc::mmu::PTEParser::HashFunc_primary(0, 1);
-  uint32_t group = ppc::mmu::PTEParser::getPTEGAddress(hash, Cpu->sdr1);
+  uint32_t group = ppc::mmu::PTEParser::getPTEGAddress(hash, Own->sdr1);
   poke(group, 0x80000000);
   poke(group + 4, 0x00001002);
   poke(0x1FFC, 0xAAAAAAAA);
@@ -268,7 +268,7 @@ TEST_F(Board, MisalignedStoreIntoAFaultingPageStoresNothing) {
   setPc(0x3000);
   step(1);
   EXPECT_EQ(pc(), 0x300u);
-  EXPECT_EQ(Cpu->dar, 0x2008u); // the faulting byte 0x2001 rounded up to 8
+  EXPECT_EQ(Own->dar, 0x2008u); // the faulting byte 0x2001 rounded up to 8
   // The bytes go from the highest address down: the first, at 0x2001,
   // faults, so nothing is stored.
   EXPECT_EQ(peek(0x1FFC), 0xAAAAAAAAu);

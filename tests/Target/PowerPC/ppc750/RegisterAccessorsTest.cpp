@@ -26,7 +26,7 @@ namespace p750 = powerpc::ppc750;
 
 std::vector<uint8_t> image(const cpu_t *cpu) {
   const uint8_t *p = reinterpret_cast<const uint8_t *>(cpu);
-  return std::vector<uint8_t>(p, p + sizeof(cpu_t));
+  return std::vector<uint8_t>(p, p + sizeof(Ppc750Cpu));
 }
 
 /// Offsets of the bytes that differ.
@@ -59,64 +59,65 @@ Place placeOf(const cpu_t *cpu, std::string Name, const Field &F) {
 /// the quantisation registers, HID0-2 and HID4, the monitor and thermal
 /// registers and the other supervisor and user registers.
 std::vector<Place> placesOf750(const cpu_t *cpu) {
+  const Ppc750Cpu *own = powerpc::ppc750Cpu(cpu);
   std::vector<Place> all;
   for (unsigned i = 0; i < 32; ++i)
     all.push_back(placeOf(cpu, "r" + std::to_string(i), cpu->gpr[i]));
   for (unsigned i = 0; i < 32; ++i)
-    all.push_back(placeOf(cpu, "f" + std::to_string(i), cpu->fpr[i]));
+    all.push_back(placeOf(cpu, "f" + std::to_string(i), own->fpr[i]));
   for (unsigned i = 0; i < 8; ++i) {
     all.push_back(
-        placeOf(cpu, "ibat" + std::to_string(i) + "u", cpu->ibat[i][0]));
+        placeOf(cpu, "ibat" + std::to_string(i) + "u", own->ibat[i][0]));
     all.push_back(
-        placeOf(cpu, "ibat" + std::to_string(i) + "l", cpu->ibat[i][1]));
+        placeOf(cpu, "ibat" + std::to_string(i) + "l", own->ibat[i][1]));
   }
   for (unsigned i = 0; i < 8; ++i) {
     all.push_back(
-        placeOf(cpu, "dbat" + std::to_string(i) + "u", cpu->dbat[i][0]));
+        placeOf(cpu, "dbat" + std::to_string(i) + "u", own->dbat[i][0]));
     all.push_back(
-        placeOf(cpu, "dbat" + std::to_string(i) + "l", cpu->dbat[i][1]));
+        placeOf(cpu, "dbat" + std::to_string(i) + "l", own->dbat[i][1]));
   }
   for (unsigned i = 0; i < 8; ++i)
-    all.push_back(placeOf(cpu, "gqr" + std::to_string(i), cpu->gqr[i]));
+    all.push_back(placeOf(cpu, "gqr" + std::to_string(i), own->gqr[i]));
   const std::vector<Place> named = {
-      placeOf(cpu, "hid0", cpu->hid[0]),
-      placeOf(cpu, "hid1", cpu->hid[1]),
-      placeOf(cpu, "hid2", cpu->hid[2]),
-      placeOf(cpu, "hid4", cpu->hid[3]),
-      placeOf(cpu, "mmcr0", cpu->mmcr[0]),
-      placeOf(cpu, "mmcr1", cpu->mmcr[1]),
-      placeOf(cpu, "pmc1", cpu->pmc[0]),
-      placeOf(cpu, "pmc2", cpu->pmc[1]),
-      placeOf(cpu, "pmc3", cpu->pmc[2]),
-      placeOf(cpu, "pmc4", cpu->pmc[3]),
-      placeOf(cpu, "thrm1", cpu->thrm[0]),
-      placeOf(cpu, "thrm2", cpu->thrm[1]),
-      placeOf(cpu, "thrm3", cpu->thrm[2]),
-      placeOf(cpu, "ummcr0", cpu->ummcr[0]),
-      placeOf(cpu, "ummcr1", cpu->ummcr[1]),
-      placeOf(cpu, "upmc1", cpu->upmc[0]),
-      placeOf(cpu, "upmc2", cpu->upmc[1]),
-      placeOf(cpu, "upmc3", cpu->upmc[2]),
-      placeOf(cpu, "upmc4", cpu->upmc[3]),
-      placeOf(cpu, "dabr", cpu->dabr),
-      placeOf(cpu, "dar", cpu->dar),
-      placeOf(cpu, "dmal", cpu->dmal),
-      placeOf(cpu, "dmau", cpu->dmau),
-      placeOf(cpu, "dsisr", cpu->dsisr),
-      placeOf(cpu, "ear", cpu->ear),
-      placeOf(cpu, "iabr", cpu->iabr),
-      placeOf(cpu, "ictc", cpu->ictc),
-      placeOf(cpu, "l2cr", cpu->l2cr),
-      placeOf(cpu, "sdr1", cpu->sdr1),
-      placeOf(cpu, "sia", cpu->sia),
-      placeOf(cpu, "tdch", cpu->tdch),
-      placeOf(cpu, "tdcl", cpu->tdcl),
-      placeOf(cpu, "uisa", cpu->uisa),
-      placeOf(cpu, "wpar", cpu->wpar),
-      placeOf(cpu, "sprg0", cpu->sprg[0]),
-      placeOf(cpu, "sprg1", cpu->sprg[1]),
-      placeOf(cpu, "sprg2", cpu->sprg[2]),
-      placeOf(cpu, "sprg3", cpu->sprg[3]),
+      placeOf(cpu, "hid0", own->hid[0]),
+      placeOf(cpu, "hid1", own->hid[1]),
+      placeOf(cpu, "hid2", own->hid[2]),
+      placeOf(cpu, "hid4", own->hid[3]),
+      placeOf(cpu, "mmcr0", own->mmcr[0]),
+      placeOf(cpu, "mmcr1", own->mmcr[1]),
+      placeOf(cpu, "pmc1", own->pmc[0]),
+      placeOf(cpu, "pmc2", own->pmc[1]),
+      placeOf(cpu, "pmc3", own->pmc[2]),
+      placeOf(cpu, "pmc4", own->pmc[3]),
+      placeOf(cpu, "thrm1", own->thrm[0]),
+      placeOf(cpu, "thrm2", own->thrm[1]),
+      placeOf(cpu, "thrm3", own->thrm[2]),
+      placeOf(cpu, "ummcr0", own->ummcr[0]),
+      placeOf(cpu, "ummcr1", own->ummcr[1]),
+      placeOf(cpu, "upmc1", own->upmc[0]),
+      placeOf(cpu, "upmc2", own->upmc[1]),
+      placeOf(cpu, "upmc3", own->upmc[2]),
+      placeOf(cpu, "upmc4", own->upmc[3]),
+      placeOf(cpu, "dabr", own->dabr),
+      placeOf(cpu, "dar", own->dar),
+      placeOf(cpu, "dmal", own->dmal),
+      placeOf(cpu, "dmau", own->dmau),
+      placeOf(cpu, "dsisr", own->dsisr),
+      placeOf(cpu, "ear", own->ear),
+      placeOf(cpu, "iabr", own->iabr),
+      placeOf(cpu, "ictc", own->ictc),
+      placeOf(cpu, "l2cr", own->l2cr),
+      placeOf(cpu, "sdr1", own->sdr1),
+      placeOf(cpu, "sia", own->sia),
+      placeOf(cpu, "tdch", own->tdch),
+      placeOf(cpu, "tdcl", own->tdcl),
+      placeOf(cpu, "uisa", own->uisa),
+      placeOf(cpu, "wpar", own->wpar),
+      placeOf(cpu, "sprg0", own->sprg[0]),
+      placeOf(cpu, "sprg1", own->sprg[1]),
+      placeOf(cpu, "sprg2", own->sprg[2]),
+      placeOf(cpu, "sprg3", own->sprg[3]),
       placeOf(cpu, "srr0", cpu->srr[0]),
       placeOf(cpu, "srr1", cpu->srr[1]),
       placeOf(cpu, "ctr", cpu->ctr),
@@ -158,12 +159,12 @@ TEST_F(Board, NamedAccessorsByTheArchitectureNames) {
     const char *Name;
     uint32_t *Field;
   } cases[] = {
-      {"hid4", &Cpu->hid[3]},       {"hid2", &Cpu->hid[2]},
-      {"pmc1", &Cpu->pmc[0]},       {"upmc4", &Cpu->upmc[3]},
-      {"thrm3", &Cpu->thrm[2]},     {"dbat3l", &Cpu->dbat[3][1]},
-      {"ibat7u", &Cpu->ibat[7][0]}, {"gqr5", &Cpu->gqr[5]},
-      {"sprg3", &Cpu->sprg[3]},     {"srr1", &Cpu->srr[1]},
-      {"uisa", &Cpu->uisa},         {"pvr", &Cpu->pvr},
+      {"hid4", &Own->hid[3]},       {"hid2", &Own->hid[2]},
+      {"pmc1", &Own->pmc[0]},       {"upmc4", &Own->upmc[3]},
+      {"thrm3", &Own->thrm[2]},     {"dbat3l", &Own->dbat[3][1]},
+      {"ibat7u", &Own->ibat[7][0]}, {"gqr5", &Own->gqr[5]},
+      {"sprg3", &Own->sprg[3]},     {"srr1", &Cpu->srr[1]},
+      {"uisa", &Own->uisa},         {"pvr", &Cpu->pvr},
   };
   uint32_t v = 0xA5000000;
   for (const Case &c : cases) {
@@ -182,14 +183,14 @@ TEST_F(Board, NamedAccessorsByTheArchitectureNames) {
 }
 
 TEST_F(Board, FloatingAccessorsSeeTheLowWord) {
-  Cpu->fpr[5] = 0xFFFFFFFF00000000ull | 0x11223344u;
+  Own->fpr[5] = 0xFFFFFFFF00000000ull | 0x11223344u;
   EXPECT_EQ(p750::emu__get_f5(Cpu), 0x11223344u);
   EXPECT_EQ(fpr_get(Cpu, 5), 0x11223344u);
   p750::emu__set_f5(Cpu, 0x55667788u);
-  EXPECT_EQ(Cpu->fpr[5], 0x55667788ull);
-  Cpu->fpr[5] = ~0ull;
+  EXPECT_EQ(Own->fpr[5], 0x55667788ull);
+  Own->fpr[5] = ~0ull;
   fpr_set(Cpu, 5, 0x01020304u);
-  EXPECT_EQ(Cpu->fpr[5], 0x01020304ull);
+  EXPECT_EQ(Own->fpr[5], 0x01020304ull);
 }
 
 TEST_F(Board, SprNumbersReachTheRegisterOfTheSameName) {

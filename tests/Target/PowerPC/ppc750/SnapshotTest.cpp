@@ -30,20 +30,20 @@ struct Kept {
 
 TEST_F(Board, SnapshotKeepsThePropertiesFpscrAndSegments) {
   Kept kept[] = {
-      {"dbat3l", &Cpu->dbat[3][1]}, {"ibat7u", &Cpu->ibat[7][0]},
-      {"hid4", &Cpu->hid[3]},       {"gqr5", &Cpu->gqr[5]},
-      {"pmc2", &Cpu->pmc[1]},       {"thrm3", &Cpu->thrm[2]},
-      {"ummcr1", &Cpu->ummcr[1]},   {"upmc4", &Cpu->upmc[3]},
-      {"mmcr0", &Cpu->mmcr[0]},     {"sdr1", &Cpu->sdr1},
-      {"dsisr", &Cpu->dsisr},       {"dar", &Cpu->dar},
-      {"l2cr", &Cpu->l2cr},         {"uisa", &Cpu->uisa},
-      {"sprg2", &Cpu->sprg[2]},     {"srr1", &Cpu->srr[1]},
+      {"dbat3l", &Own->dbat[3][1]}, {"ibat7u", &Own->ibat[7][0]},
+      {"hid4", &Own->hid[3]},       {"gqr5", &Own->gqr[5]},
+      {"pmc2", &Own->pmc[1]},       {"thrm3", &Own->thrm[2]},
+      {"ummcr1", &Own->ummcr[1]},   {"upmc4", &Own->upmc[3]},
+      {"mmcr0", &Own->mmcr[0]},     {"sdr1", &Own->sdr1},
+      {"dsisr", &Own->dsisr},       {"dar", &Own->dar},
+      {"l2cr", &Own->l2cr},         {"uisa", &Own->uisa},
+      {"sprg2", &Own->sprg[2]},     {"srr1", &Cpu->srr[1]},
       {"msr", &Cpu->msr},           {"lr", &Cpu->lr},
   };
   uint32_t v = 0x10000;
   for (const Kept &k : kept)
     *k.Field = ++v;
-  Cpu->fpr[7] = 0x400921FB54442D18ull;
+  Own->fpr[7] = 0x400921FB54442D18ull;
   Cpu->fpscr = 0x000000F8;
   Cpu->sr[5] = 0x00000123;
   setPc(0x2468);
@@ -54,7 +54,7 @@ TEST_F(Board, SnapshotKeepsThePropertiesFpscrAndSegments) {
 
   for (const Kept &k : kept)
     *k.Field = 0xDEAD;
-  Cpu->fpr[7] = 0;
+  Own->fpr[7] = 0;
   Cpu->fpscr = 0x00000003;
   Cpu->sr[5] = 0x00000456;
   setPc(0x1000);
@@ -63,7 +63,7 @@ TEST_F(Board, SnapshotKeepsThePropertiesFpscrAndSegments) {
   v = 0x10000;
   for (const Kept &k : kept)
     EXPECT_EQ(*k.Field, ++v) << k.What;
-  EXPECT_EQ(Cpu->fpr[7], 0x400921FB54442D18ull);
+  EXPECT_EQ(Own->fpr[7], 0x400921FB54442D18ull);
   EXPECT_EQ(pc(), 0x2468u);
   EXPECT_EQ(Cpu->fpscr, 0x000000F8u);
   EXPECT_EQ(Cpu->sr[5], 0x00000123u);

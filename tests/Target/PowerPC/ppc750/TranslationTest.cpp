@@ -26,7 +26,7 @@ protected:
   static constexpr uint32_t HtabOrg = 0x00100000;
   void SetUp() override {
     Board::SetUp();
-    Cpu->sdr1 = HtabOrg;
+    Own->sdr1 = HtabOrg;
     Cpu->sr[1] = 0x00000ABC;
   }
   /// The data side's translation for a debugger; ~0 when it fails.
@@ -61,8 +61,8 @@ TEST_F(Ppc750Translation, BlockTranslation) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Ea);
-    Cpu->dbat[0][0] = c.Upper;
-    Cpu->dbat[0][1] = c.Lower;
+    Own->dbat[0][0] = c.Upper;
+    Own->dbat[0][1] = c.Lower;
     Cpu->msr = c.Msr;
     BatParser bat(Cpu, c.Ea, 1);
     bat.parse();
@@ -76,10 +76,10 @@ TEST_F(Ppc750Translation, BlockTranslation) {
 }
 
 TEST_F(Ppc750Translation, LowerPairWinsAndKindsStayApart) {
-  Cpu->dbat[2][0] = 0x00000002;
-  Cpu->dbat[2][1] = 0x00200002;
-  Cpu->dbat[5][0] = 0x00000002;
-  Cpu->dbat[5][1] = 0x00400002;
+  Own->dbat[2][0] = 0x00000002;
+  Own->dbat[2][1] = 0x00200002;
+  Own->dbat[5][0] = 0x00000002;
+  Own->dbat[5][1] = 0x00400002;
   Cpu->msr = MsrDR | MsrIR;
   BatParser data(Cpu, 0x1234, 1);
   data.parse();
@@ -91,8 +91,8 @@ TEST_F(Ppc750Translation, LowerPairWinsAndKindsStayApart) {
 }
 
 TEST_F(Ppc750Translation, TranslationOffUsesTheAddress) {
-  Cpu->dbat[0][0] = 0x00000002;
-  Cpu->dbat[0][1] = 0x00400002;
+  Own->dbat[0][0] = 0x00000002;
+  Own->dbat[0][1] = 0x00400002;
   Cpu->msr = 0;
   EXPECT_EQ(translateData(0x1234), 0x1234u);
   Cpu->msr = MsrDR;
@@ -145,7 +145,7 @@ TEST_F(Ppc750Translation, PrimaryAndSecondaryGroups) {
     for (uint32_t a = 0x00100000; a < 0x00110000; a += 4)
       poke(a, 0);
     iface().invalidateAtc(Cpu, 0, 0, 0);
-    std::memset(Cpu->tlb, 0, sizeof Cpu->tlb);
+    std::memset(Own->tlb, 0, sizeof Own->tlb);
     pte(c.Group, 3, c.W0, 0x00345002);
     uint32_t pa = translateData(0x12345678);
     EXPECT_EQ(pa, c.Found ? 0x00345678u : ~0u);
@@ -155,7 +155,7 @@ TEST_F(Ppc750Translation, PrimaryAndSecondaryGroups) {
 
 TEST_F(Ppc750Translation, LoadsAndStoresKeepReferencedAndChanged) {
   flatBats();
-  Cpu->dbat[0][0] = 0; // data through the page table
+  Own->dbat[0][0] = 0; // data through the page table
   pte(0x00107E40, 0, 0x80055E08, 0x00345002);
   load(0x1000, {"lwz r4, 0 ( r3 )", "stw r5, 4 ( r3 )", "stw r5, 8 ( r3 )"});
   setReg(3, 0x12345678 & ~0xFFFu);
@@ -193,11 +193,11 @@ TEST_F(Ppc750Translation, FaultsRaiseDataStorage) {
       {"lwz r4, 0 ( r3 )", 0x80000ABC, 2, MsrIR | MsrDR, 0x08000000},
   };
   flatBats();
-  Cpu->dbat[0][0] = 0;
+  Own->dbat[0][0] = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Text);
     SCOPED_TRACE(c.Sr);
-    std::memset(Cpu->tlb, 0, sizeof Cpu->tlb);
+    std::memset(Own->tlb, 0, sizeof Own->tlb);
     Cpu->sr[1] = c.Sr;
     pte(0x00107E40, 0, 0x80055E08, 0x00345000 | c.Pp);
     load(0x1000, {c.Text});
@@ -207,8 +207,8 @@ TEST_F(Ppc750Translation, FaultsRaiseDataStorage) {
     step(1);
     EXPECT_EQ(pc(), 0x300u);
     EXPECT_EQ(Cpu->srr[0], 0x1000u);
-    EXPECT_EQ(Cpu->dsisr, c.Dsisr);
-    EXPECT_EQ(Cpu->dar, (0x12345678u + 7) & ~7u);
+    EXPECT_EQ(Own->dsisr, c.Dsisr);
+    EXPECT_EQ(Own->dar, (0x12345678u + 7) & ~7u);
     EXPECT_EQ(Cpu->msr, c.Msr & ~powerpc::ppc750::GenericClearMask);
   }
 }
@@ -225,13 +225,13 @@ TEST_F(Ppc750Translation, FetchFaultsRaiseInstructionStorage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Srr1Cause);
     Cpu->sr[1] = c.Sr;
-    std::memset(Cpu->tlb, 0, sizeof Cpu->tlb);
+    std::memset(Own->tlb, 0, sizeof Own->tlb);
     pte(0x00107E40, 0, 0x80055E08, 0x00345002);
     if (c.IbatLower != ~0u) {
-      Cpu->ibat[0][0] = 0x10001FFE; // 256 MiB at 0x10000000
-      Cpu->ibat[0][1] = c.IbatLower;
+      Own->ibat[0][0] = 0x10001FFE; // 256 MiB at 0x10000000
+      Own->ibat[0][1] = c.IbatLower;
     } else {
-      Cpu->ibat[0][0] = 0;
+      Own->ibat[0][0] = 0;
     }
     setMsr(MsrIR | MsrDR);
     setPc(0x12345678 & ~3u);
@@ -243,7 +243,7 @@ TEST_F(Ppc750Translation, FetchFaultsRaiseInstructionStorage) {
 }
 
 TEST_F(Ppc750Translation, WalkOverUnmappedMemoryMisses) {
-  Cpu->sdr1 = 0x40000000; // nothing mapped there
+  Own->sdr1 = 0x40000000; // nothing mapped there
   Cpu->msr = MsrDR;
   EXPECT_EQ(translateData(0x12345678), ~0u);
   EXPECT_GE(logged("Unable to read physical address 0x4000"), 1);
@@ -268,7 +268,7 @@ TEST_F(Ppc750Translation, TlbInvalidation) {
 
 TEST_F(Ppc750Translation, SegmentWriteTakesEffectAtOnce) {
   flatBats();
-  Cpu->dbat[0][0] = 0; // data through the page table
+  Own->dbat[0][0] = 0; // data through the page table
   pte(0x00107E40, 0, 0x80055E08, 0x00345002);
   poke(0x00345000, 0x11223344);
   load(0x1000, {"lwz r4, 0 ( r3 )", "mtsr r6, 1", "lwz r5, 0 ( r3 )"});

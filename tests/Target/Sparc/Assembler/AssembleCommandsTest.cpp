@@ -12,7 +12,7 @@
 #include "vorn/CpuAccess.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/MemTransaction.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Objsys.h"

@@ -16,7 +16,7 @@
 #include "Target/Sparc/SparcBoard.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 
 #include <gtest/gtest.h>

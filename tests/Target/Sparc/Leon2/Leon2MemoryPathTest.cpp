@@ -15,7 +15,7 @@
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
-#include "vorn/Memory/MemAccess.h"
+#include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 
 #include <gtest/gtest.h>

@@ -18,9 +18,9 @@
 #include "vorn/Cpu.h"
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
+#include "vorn/Memory/Page.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/Objsys.h"
-#include "vorn/Page.h"
 
 #include <map>
 #include <memory>

@@ -7,9 +7,10 @@
  * install_vector(v) (C) writes a three-word stub at v: r3 into SPRG0, the
  * vector offset into r3, an absolute branch to vector_common. That pushes
  * a frame, saves r0 and the r3 kept in SPRG0 and calls on_interrupt(v)
- * through CALL_ON_INTERRUPT (../guest_start.h). Translation is off in the
- * handler: the stack and the image lie where their effective and physical
- * addresses agree. */
+ * through CALL_ON_INTERRUPT (../guest_start.h): the program's, or the weak
+ * default here, which returns. Translation is off in the handler: the
+ * stack and the image lie where their effective and physical addresses
+ * agree. */
 
 #include "../guest_start.h"
 
@@ -34,6 +35,10 @@ vector_common:
 	mfsprg	%r0, 0
 	stw	%r0, 8(%r1)
 	CALL_ON_INTERRUPT
+
+	.weak	on_interrupt
+on_interrupt:
+	blr
 
 	GUEST_STACK
 

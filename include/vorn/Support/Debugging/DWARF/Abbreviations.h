@@ -9,7 +9,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_ABBREVIATIONS_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_ABBREVIATIONS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <cstdint>

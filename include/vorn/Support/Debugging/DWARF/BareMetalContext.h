@@ -16,7 +16,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_BAREMETALCONTEXT_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_BAREMETALCONTEXT_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/DWARF/DwarfExpr.h"
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_CALLFRAMEINFO_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_CALLFRAMEINFO_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_DEBUGINFO_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_DEBUGINFO_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/DWARF/Abbreviations.h"
 #include "vorn/Support/Debugging/DWARF/SourceRecords.h"
 #include "vorn/Support/Debugging/DWARF/Unit.h"

@@ -18,7 +18,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_DWARFEXPR_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_DWARFEXPR_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/DWARF/CallFrameInfo.h"
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_DWARFLINENUMBER_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_DWARFLINENUMBER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstddef>
 #include <cstdint>

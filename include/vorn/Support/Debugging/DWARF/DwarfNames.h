@@ -11,7 +11,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_DWARFNAMES_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_DWARFNAMES_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstdint>
 #include <map>

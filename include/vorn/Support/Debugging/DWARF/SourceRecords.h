@@ -8,7 +8,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_SOURCERECORDS_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_SOURCERECORDS_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <stdint.h>
 

@@ -10,7 +10,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_TYPEPRINTER_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_TYPEPRINTER_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 namespace vorn {
 namespace dwarf {

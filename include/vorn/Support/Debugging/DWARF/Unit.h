@@ -18,7 +18,7 @@
 #ifndef VORN_SUPPORT_DEBUGGING_DWARF_UNIT_H
 #define VORN_SUPPORT_DEBUGGING_DWARF_UNIT_H
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 #include "vorn/Support/Debugging/DWARF/Abbreviations.h"
 #include "vorn/Support/Debugging/DWARF/Attribute.h"
 #include "vorn/Support/MemoryBufferStream.h"

@@ -15,9 +15,11 @@
 #include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/RuntimeSupport.h"
+#include "Target/PowerPC/Common/VariantHooks.h"
 #include "Target/PowerPC/InstructionForms.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vorn {
 namespace powerpc {
@@ -29,23 +31,21 @@ struct Ctx {
   int64_t steps;
   vorn_ATC *atc;
 
-  uint32_t pc() const {
+  VORN_PPC_INLINE uint32_t pc() const {
     return uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4));
   }
-  void sync() const {
+  VORN_PPC_INLINE void sync() const {
     cpu->i_pc = ip;
     cpu->Super.Super.Steps = steps;
   }
-  uint32_t r(unsigned i) const { return uint32_t(cpu->gpr[i]); }
+  VORN_PPC_INLINE uint32_t r(unsigned i) const { return cpu->gpr[i]; }
   /// rA, or 0 for register 0 in an address.
-  uint32_t ra0(unsigned i) const { return i ? r(i) : 0; }
-  /// 32-bit instructions leave the upper half of the register.
-  void set(unsigned i, uint32_t v) const {
-    cpu->gpr[i] = (cpu->gpr[i] & 0xffffffff00000000ull) | v;
-  }
+  VORN_PPC_INLINE uint32_t ra0(unsigned i) const { return i ? r(i) : 0; }
+  /// 32-bit instructions leave the upper half of an SPE register.
+  VORN_PPC_INLINE void set(unsigned i, uint32_t v) const { cpu->gpr[i] = v; }
   /// Continues at \p target: within the page by slot arithmetic, else
   /// through the rebind slot.
-  void jump(uint32_t target) {
+  VORN_PPC_INLINE void jump(uint32_t target) {
     uint32_t here = pc();
     if (((target ^ here) & 0xfffff000u) == 0) {
       ip += (int32_t(target - here) >> 2);
@@ -55,44 +55,48 @@ struct Ctx {
     }
     cpu->JmpTarget = target;
   }
-  void next() { ++ip; }
+  VORN_PPC_INLINE void next() { ++ip; }
 };
 
-inline uint32_t field(OperandField f, uint32_t w) { return fieldValue(f, w); }
-inline unsigned rt(uint32_t w) { return (w >> 21) & 31; }
-inline unsigned ra(uint32_t w) { return (w >> 16) & 31; }
-inline unsigned rb(uint32_t w) { return (w >> 11) & 31; }
-inline uint32_t simm(uint32_t w) { return uint32_t(int32_t(int16_t(w))); }
-inline uint32_t uimm(uint32_t w) { return w & 0xffff; }
-inline bool rcBit(uint32_t w) { return w & 1; }
+VORN_PPC_INLINE uint32_t field(OperandField f, uint32_t w) {
+  return fieldValue(f, w);
+}
+VORN_PPC_INLINE unsigned rt(uint32_t w) { return (w >> 21) & 31; }
+VORN_PPC_INLINE unsigned ra(uint32_t w) { return (w >> 16) & 31; }
+VORN_PPC_INLINE unsigned rb(uint32_t w) { return (w >> 11) & 31; }
+VORN_PPC_INLINE uint32_t simm(uint32_t w) {
+  return uint32_t(int32_t(int16_t(w)));
+}
+VORN_PPC_INLINE uint32_t uimm(uint32_t w) { return w & 0xffff; }
+VORN_PPC_INLINE bool rcBit(uint32_t w) { return w & 1; }
 
 /// CR field f from a signed comparison, with XER[SO].
-inline void setCrField(cpu_t *cpu, unsigned f, int32_t a, int32_t b) {
+VORN_PPC_INLINE void setCrField(cpu_t *cpu, unsigned f, int32_t a, int32_t b) {
   uint32_t bits = a < b ? 8 : a > b ? 4 : 2;
   bits |= (cpu->xer >> 31) & 1;
   unsigned shift = 28 - 4 * f;
   cpu->cr = (cpu->cr & ~(0xfu << shift)) | (bits << shift);
 }
-inline void setCrFieldUnsigned(cpu_t *cpu, unsigned f, uint32_t a,
-                               uint32_t b) {
+VORN_PPC_INLINE void setCrFieldUnsigned(cpu_t *cpu, unsigned f, uint32_t a,
+                                        uint32_t b) {
   uint32_t bits = a < b ? 8 : a > b ? 4 : 2;
   bits |= (cpu->xer >> 31) & 1;
   unsigned shift = 28 - 4 * f;
   cpu->cr = (cpu->cr & ~(0xfu << shift)) | (bits << shift);
 }
-inline void setCr0(cpu_t *cpu, uint32_t result) {
+VORN_PPC_INLINE void setCr0(cpu_t *cpu, uint32_t result) {
   setCrField(cpu, 0, int32_t(result), 0);
 }
-inline void setOv(cpu_t *cpu, bool ov) {
+VORN_PPC_INLINE void setOv(cpu_t *cpu, bool ov) {
   cpu->xer = ov ? (cpu->xer | XerOV | XerSO) : (cpu->xer & ~XerOV);
 }
-inline void setCa(cpu_t *cpu, bool ca) {
+VORN_PPC_INLINE void setCa(cpu_t *cpu, bool ca) {
   cpu->xer = ca ? (cpu->xer | XerCA) : (cpu->xer & ~XerCA);
 }
-inline uint32_t ca(const cpu_t *cpu) { return (cpu->xer >> 29) & 1; }
+VORN_PPC_INLINE uint32_t ca(const cpu_t *cpu) { return (cpu->xer >> 29) & 1; }
 
 /// The program interrupt of a privileged instruction in problem state.
-inline bool privileged(Ctx &c) {
+VORN_PPC_INLINE bool privileged(Ctx &c) {
   if (!(c.cpu->msr & MsrPR))
     return false;
   c.sync();
@@ -118,7 +122,7 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   c.atc = emu__getCurrentAtc(cpu);
   bool pending = (cpu->Irq == 0 && (v & MsrEE)) ||
                  (cpu->Irq == 1 && (v & MsrCE)) ||
-                 ((v & MsrEE) && decrementerAsserted(cpu));
+                 ((v & MsrEE) && cpu_decrementerAsserted(cpu));
   if (pending)
     cpu->Super.Super.NextEvent = c.steps;
   // The controller may raise a request under the new MSR; an accepted one
@@ -132,29 +136,30 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
 }
 
 // Loads and stores: the fast path inline, the slow path after a sync.
-inline uint32_t load32(Ctx &c, uint32_t a, Instruction k = Instruction_other) {
+VORN_PPC_INLINE uint32_t load32(Ctx &c, uint32_t a,
+                                Instruction k = Instruction_other) {
   vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 2), 1))
     return *reinterpret_cast<uint32_t *>(pageUnit(e->PageData, a, 2));
   c.sync();
   return emu__memoryRead32(c.cpu, c.atc, a, k);
 }
-inline uint16_t load16(Ctx &c, uint32_t a) {
+VORN_PPC_INLINE uint16_t load16(Ctx &c, uint32_t a) {
   vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 1), 1))
     return *reinterpret_cast<uint16_t *>(pageUnit(e->PageData, a, 1));
   c.sync();
   return emu__memoryRead16(c.cpu, c.atc, a);
 }
-inline uint8_t load8(Ctx &c, uint32_t a) {
+VORN_PPC_INLINE uint8_t load8(Ctx &c, uint32_t a) {
   vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 0), 1))
     return *pageUnit(e->PageData, a, 0);
   c.sync();
   return emu__memoryRead8(c.cpu, c.atc, a);
 }
-inline void store32(Ctx &c, uint32_t a, uint32_t v,
-                    Instruction k = Instruction_other) {
+VORN_PPC_INLINE void store32(Ctx &c, uint32_t a, uint32_t v,
+                             Instruction k = Instruction_other) {
   vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 2), 1)) {
     *reinterpret_cast<uint32_t *>(pageUnit(e->PageData, a, 2)) = v;
@@ -163,7 +168,7 @@ inline void store32(Ctx &c, uint32_t a, uint32_t v,
   c.sync();
   emu__memoryWrite32(c.cpu, c.atc, a, v, k);
 }
-inline void store16(Ctx &c, uint32_t a, uint16_t v) {
+VORN_PPC_INLINE void store16(Ctx &c, uint32_t a, uint16_t v) {
   vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 1), 1)) {
     *reinterpret_cast<uint16_t *>(pageUnit(e->PageData, a, 1)) = v;
@@ -172,7 +177,7 @@ inline void store16(Ctx &c, uint32_t a, uint16_t v) {
   c.sync();
   emu__memoryWrite16(c.cpu, c.atc, a, v);
 }
-inline void store8(Ctx &c, uint32_t a, uint8_t v) {
+VORN_PPC_INLINE void store8(Ctx &c, uint32_t a, uint8_t v) {
   vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
   if (__builtin_expect(e->Tag == atcTag(a, 0), 1)) {
     *pageUnit(e->PageData, a, 0) = v;
@@ -182,11 +187,23 @@ inline void store8(Ctx &c, uint32_t a, uint8_t v) {
   emu__memoryWrite8(c.cpu, c.atc, a, v);
 }
 /// A doubleword, the word at the lower address in the upper half.
-inline uint64_t load64(Ctx &c, uint32_t a) {
+VORN_PPC_INLINE uint64_t load64(Ctx &c, uint32_t a) {
+  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
+    uint64_t v;
+    std::memcpy(&v, pageUnit(e->PageData, a, 3), 8);
+    return vorn_swap64Word(v);
+  }
   c.sync();
   return emu__memoryRead64(c.cpu, c.atc, a);
 }
-inline void store64(Ctx &c, uint32_t a, uint64_t v) {
+VORN_PPC_INLINE void store64(Ctx &c, uint32_t a, uint64_t v) {
+  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
+  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
+    uint64_t exchanged = vorn_swap64Word(v);
+    std::memcpy(pageUnit(e->PageData, a, 3), &exchanged, 8);
+    return;
+  }
   c.sync();
   emu__memoryWrite64(c.cpu, c.atc, a, v);
 }

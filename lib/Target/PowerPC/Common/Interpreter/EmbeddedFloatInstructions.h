@@ -29,20 +29,21 @@ constexpr uint32_t KeptByScalarCompare = 0xFFFFF0FFu;
 
 /// The SPE-unavailable interrupt when MSR[SPE] is clear.
 inline void requireSpe(Ctx &c) {
-  if (__builtin_expect(!(c.cpu->msr & MsrSPE) && !c.cpu->IgnoreSPEUnavailable, 0)) {
+  if (__builtin_expect(
+          !(c.cpu->msr & MsrSPE) && !e500Cpu(c.cpu)->IgnoreSPEUnavailable, 0)) {
     c.sync();
     emu__raiseSpeApuUnavailableNow(c.cpu);
   }
 }
 
 inline ef::sf_ctxt_t freshState(const cpu_t *cpu) {
-  return {0, uint8_t(cpu->spefscr & SpefscrFRMC)};
+  return {0, uint8_t(e500Cpu(cpu)->spefscr & SpefscrFRMC)};
 }
 
 /// The interrupt of the raised flags whose enable is set: data for
 /// overflow, underflow, divide by zero or invalid, else round for inexact.
 inline void takeEnabled(Ctx &c, uint8_t raised) {
-  uint32_t enabled = raised & (c.cpu->spefscr >> 2) & 0x1f;
+  uint32_t enabled = raised & (e500Cpu(c.cpu)->spefscr >> 2) & 0x1f;
   if (!enabled)
     return;
   c.sync();
@@ -51,23 +52,25 @@ inline void takeEnabled(Ctx &c, uint8_t raised) {
   emu__raiseEmbeddedFPRoundInterruptNow(c.cpu);
 }
 
-inline uint32_t low(Ctx &c, unsigned r) { return uint32_t(c.cpu->gpr[r]); }
-inline uint32_t high(Ctx &c, unsigned r) { return uint32_t(c.cpu->gpr[r] >> 32); }
-inline uint64_t whole(Ctx &c, unsigned r) { return c.cpu->gpr[r]; }
+inline uint32_t low(Ctx &c, unsigned r) { return c.cpu->gpr[r]; }
+inline uint32_t high(Ctx &c, unsigned r) { return e500Cpu(c.cpu)->gprHigh[r]; }
+inline uint64_t whole(Ctx &c, unsigned r) { return fullGpr(c.cpu, r); }
 
 template <class Op> inline void scalarSingle(Ctx &c, uint32_t w, Op op) {
   ef::sf_ctxt_t st = freshState(c.cpu);
   ef::float32_t r = op(&st, ef::float32_t{low(c, ra(w))}, ef::float32_t{low(c, rb(w))});
   c.set(rt(w), r.v);
-  c.cpu->spefscr = (c.cpu->spefscr & KeptByArithmetic) | (uint32_t(st.exceptionFlags) << 8);
+  e500Cpu(c.cpu)->spefscr = (e500Cpu(c.cpu)->spefscr & KeptByArithmetic) |
+                            (uint32_t(st.exceptionFlags) << 8);
   takeEnabled(c, st.exceptionFlags);
 }
 template <class Op> inline void scalarDouble(Ctx &c, uint32_t w, Op op) {
   requireSpe(c);
   ef::sf_ctxt_t st = freshState(c.cpu);
   ef::float64_t r = op(&st, ef::float64_t{whole(c, ra(w))}, ef::float64_t{whole(c, rb(w))});
-  c.cpu->gpr[rt(w)] = r.v;
-  c.cpu->spefscr = (c.cpu->spefscr & KeptByArithmetic) | (uint32_t(st.exceptionFlags) << 8);
+  setFullGpr(c.cpu, rt(w), r.v);
+  e500Cpu(c.cpu)->spefscr = (e500Cpu(c.cpu)->spefscr & KeptByArithmetic) |
+                            (uint32_t(st.exceptionFlags) << 8);
   takeEnabled(c, st.exceptionFlags);
 }
 template <class Op> inline void vectorSingle(Ctx &c, uint32_t w, Op op) {
@@ -78,15 +81,15 @@ template <class Op> inline void vectorSingle(Ctx &c, uint32_t w, Op op) {
   st.exceptionFlags = 0;
   ef::float32_t l = op(&st, ef::float32_t{low(c, ra(w))}, ef::float32_t{low(c, rb(w))});
   uint8_t fl = st.exceptionFlags;
-  c.cpu->gpr[rt(w)] = (uint64_t(h.v) << 32) | l.v;
-  uint32_t s = c.cpu->spefscr;
+  setFullGpr(c.cpu, rt(w), (uint64_t(h.v) << 32) | l.v);
+  uint32_t s = e500Cpu(c.cpu)->spefscr;
   uint32_t sticky = 0;
   if (((fh | fl) & ef::FlagInexact) && !(s & SpefscrFINXE))
     sticky |= SpefscrFINXS;
   if (((fh | fl) & ef::FlagDivideByZero) && !(s & SpefscrFDBZE))
     sticky |= SpefscrFDBZS;
-  c.cpu->spefscr = (s & KeptByArithmetic) | (uint32_t(fl) << 8) |
-                   (uint32_t(fh) << 24) | sticky;
+  e500Cpu(c.cpu)->spefscr = (s & KeptByArithmetic) | (uint32_t(fl) << 8) |
+                            (uint32_t(fh) << 24) | sticky;
   takeEnabled(c, fh | fl);
 }
 
@@ -105,7 +108,8 @@ template <class Pred> inline void compareSingle(Ctx &c, uint32_t w, Pred p) {
   bool holds = p(&st, ef::float32_t{low(c, ra(w))}, ef::float32_t{low(c, rb(w))});
   setScalarCr(c.cpu, crfd(w), holds);
   uint32_t f = st.exceptionFlags;
-  c.cpu->spefscr = (c.cpu->spefscr & KeptByScalarCompare) | (f << 8) | (f << 17);
+  e500Cpu(c.cpu)->spefscr =
+      (e500Cpu(c.cpu)->spefscr & KeptByScalarCompare) | (f << 8) | (f << 17);
 }
 template <bool TrapOnInvalid, class Pred>
 inline void compareDouble(Ctx &c, uint32_t w, Pred p) {
@@ -114,8 +118,10 @@ inline void compareDouble(Ctx &c, uint32_t w, Pred p) {
   bool holds = p(&st, ef::float64_t{whole(c, ra(w))}, ef::float64_t{whole(c, rb(w))});
   setScalarCr(c.cpu, crfd(w), holds);
   uint32_t f = st.exceptionFlags;
-  c.cpu->spefscr = (c.cpu->spefscr & KeptByScalarCompare) | (f << 8) | (f << 17);
-  if (TrapOnInvalid && (f & ef::FlagInvalid) && (c.cpu->spefscr & SpefscrFINVE)) {
+  e500Cpu(c.cpu)->spefscr =
+      (e500Cpu(c.cpu)->spefscr & KeptByScalarCompare) | (f << 8) | (f << 17);
+  if (TrapOnInvalid && (f & ef::FlagInvalid) &&
+      (e500Cpu(c.cpu)->spefscr & SpefscrFINVE)) {
     c.sync();
     emu__raiseEmbeddedFPDataInterruptNow(c.cpu);
   }
@@ -129,8 +135,8 @@ template <class Pred> inline void compareVector(Ctx &c, uint32_t w, Pred p) {
   bool cl = p(&st, ef::float32_t{low(c, ra(w))}, ef::float32_t{low(c, rb(w))});
   uint32_t fl = st.exceptionFlags;
   spe::setCrNibble(c.cpu, crfd(w), spe::vectorCrField(ch, cl));
-  c.cpu->spefscr = (c.cpu->spefscr & KeptByArithmetic) | (fl << 8) | (fh << 24) |
-                   (((fl | fh) & 0x0f) << 17);
+  e500Cpu(c.cpu)->spefscr = (e500Cpu(c.cpu)->spefscr & KeptByArithmetic) |
+                            (fl << 8) | (fh << 24) | (((fl | fh) & 0x0f) << 17);
 }
 
 inline bool lt32(ef::sf_ctxt_t *s, ef::float32_t a, ef::float32_t b) { return ef::f32_lt(s, a, b); }
@@ -180,27 +186,27 @@ PPC_SEM(efsnabs) { c.set(rt(w), efp::low(c, ra(w)) | efp::Sign32); }
 PPC_SEM(efsneg) { c.set(rt(w), efp::low(c, ra(w)) ^ efp::Sign32); }
 PPC_SEM(efdabs) {
   efp::requireSpe(c);
-  c.cpu->gpr[rt(w)] = efp::whole(c, ra(w)) & ~efp::Sign64;
+  setFullGpr(c.cpu, rt(w), efp::whole(c, ra(w)) & ~efp::Sign64);
 }
 PPC_SEM(efdnabs) {
   efp::requireSpe(c);
-  c.cpu->gpr[rt(w)] = efp::whole(c, ra(w)) | efp::Sign64;
+  setFullGpr(c.cpu, rt(w), efp::whole(c, ra(w)) | efp::Sign64);
 }
 PPC_SEM(efdneg) {
   efp::requireSpe(c);
-  c.cpu->gpr[rt(w)] = efp::whole(c, ra(w)) ^ efp::Sign64;
+  setFullGpr(c.cpu, rt(w), efp::whole(c, ra(w)) ^ efp::Sign64);
 }
 PPC_SEM(evfsabs) {
   efp::requireSpe(c);
-  c.cpu->gpr[rt(w)] = efp::whole(c, ra(w)) & ~efp::BothSigns;
+  setFullGpr(c.cpu, rt(w), efp::whole(c, ra(w)) & ~efp::BothSigns);
 }
 PPC_SEM(evfsnabs) {
   efp::requireSpe(c);
-  c.cpu->gpr[rt(w)] = efp::whole(c, ra(w)) | efp::BothSigns;
+  setFullGpr(c.cpu, rt(w), efp::whole(c, ra(w)) | efp::BothSigns);
 }
 PPC_SEM(evfsneg) {
   efp::requireSpe(c);
-  c.cpu->gpr[rt(w)] = efp::whole(c, ra(w)) ^ efp::BothSigns;
+  setFullGpr(c.cpu, rt(w), efp::whole(c, ra(w)) ^ efp::BothSigns);
 }
 
 // --- Conversions: the flags they raise are dropped.
@@ -214,7 +220,7 @@ PPC_SEM(evfsneg) {
     Convert;                                                                   \
   }
 #define PPC_EF_TO_LOW(Expr) c.set(rt(w), uint32_t(Expr))
-#define PPC_EF_TO_WHOLE(Expr) c.cpu->gpr[rt(w)] = (Expr)
+#define PPC_EF_TO_WHOLE(Expr) setFullGpr(c.cpu, rt(w), (Expr))
 namespace efp {
 using F32 = ef::float32_t;
 using F64 = ef::float64_t;
@@ -249,7 +255,7 @@ PPC_EF_CONVERT(efdctuiz, true,
     efp::ef::sf_ctxt_t st = efp::freshState(c.cpu);                            \
     auto one = [&st](uint32_t b) { return uint32_t(Expr); };                   \
     uint32_t hi = one(efp::high(c, rb(w)));                                    \
-    c.cpu->gpr[rt(w)] = (uint64_t(hi) << 32) | one(efp::low(c, rb(w)));        \
+    setFullGpr(c.cpu, rt(w), (uint64_t(hi) << 32) | one(efp::low(c, rb(w))));  \
   }
 PPC_EF_VECTOR_CONVERT(evfscfsi, efp::ef::i32_to_f32(&st, int32_t(b)).v)
 PPC_EF_VECTOR_CONVERT(evfscfui, efp::ef::ui32_to_f32(&st, b).v)
@@ -317,7 +323,7 @@ PPC_EF_CONVERT(efdctuf, true, PPC_EF_TO_LOW(efp::fractionFromDouble<false>(&st, 
     efp::ef::sf_ctxt_t st = efp::freshState(c.cpu);                            \
     auto one = [&st](uint32_t b) { return uint32_t(Expr); };                   \
     uint32_t hi = one(efp::high(c, rb(w)));                                    \
-    c.cpu->gpr[rt(w)] = (uint64_t(hi) << 32) | one(efp::low(c, rb(w)));        \
+    setFullGpr(c.cpu, rt(w), (uint64_t(hi) << 32) | one(efp::low(c, rb(w))));  \
   }
 PPC_EF_VECTOR_CONVERT(evfscfsf, efp::singleFromFraction<true>(&st, b))
 PPC_EF_VECTOR_CONVERT(evfscfuf, efp::singleFromFraction<false>(&st, b))

@@ -7,24 +7,28 @@
 // around calls that may leave or read them.
 //
 // Every instruction costs one step; after it the step count is compared
-// with the record's NextEvent (which the run functions lower to the
-// target) and with the target. Long jumps on the header's jmpbuf re-enter
-// at the top with their code; the record then says where to resume.
+// with the record's NextEvent alone: the run functions lower it to the
+// target and the event queue keeps it there (NextEvent never passes
+// TargetSteps, the target they pass), and the event point, which checks
+// the target, lowers it again should it have passed. Long jumps on the
+// header's jmpbuf re-enter at the top with their code; the record then
+// says where to resume.
 //
 //===----------------------------------------------------------------------===//
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 
 #include "Target/Common/CpuOperations.h"
-#include "Target/PowerPC/Common/PowerPCClass.h"
+#include "Target/PowerPC/Common/Interpreter/FloatSemantics.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
-#include "Target/PowerPC/ppc750/ClassicSemantics.h"
-#include "Target/PowerPC/ppc750/FloatSemantics.h"
+#include "Target/PowerPC/Common/PowerPCClass.h"
 
 #include "vorn/Event.h"
 #include "vorn/Logging.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 
 namespace vorn {
 namespace powerpc {
@@ -43,8 +47,18 @@ constexpr bool inAVariant(FormId f) {
   }
 }
 
-int64_t liveNextEvent(vorn_TimeSource *ts) {
+VORN_PPC_INLINE int64_t liveNextEvent(vorn_TimeSource *ts) {
   return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
+}
+/// The same from the processor's record, which the handlers hold in a
+/// host register anyway.
+VORN_PPC_INLINE int64_t liveNextEvent(cpu_t *cpu) {
+  return liveNextEvent(&cpu->Super.Super);
+}
+
+/// The target as the highest NextEvent the handlers may meet.
+int64_t highestNextEvent(int64_t target) {
+  return uint64_t(target) > uint64_t(INT64_MAX) ? INT64_MAX : target;
 }
 
 /// The slot of pc through the fetch ATC, else the slow fetch; binds vi_diff
@@ -65,30 +79,16 @@ ext_ir_t *bindPage(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   return slot;
 }
 
-/// The interrupt check of an instruction boundary: at most one input,
-/// external before critical, both returning to the instruction that was
-/// about to run. Costs no step; Irq is left for the controller.
-void boundaryIrq(cpu_t *cpu) {
-  if (cpu_variantAcceptInput(cpu))
-    return;
-  uint32_t next = currentPc(cpu);
-  uint32_t vector;
-  if (cpu->Irq == 0 && (cpu->msr & MsrEE)) {
-    cpu->srr[0] = next;
-    cpu->srr[1] = cpu->msr;
-    cpu->msr &= MsrKeptOnInterrupt;
-    vector = cpu->ivor[4];
-  } else if (cpu->Irq == 1 && (cpu->msr & MsrCE)) {
-    cpu->csrr[0] = next;
-    cpu->csrr[1] = cpu->msr;
-    cpu->msr &= MsrME;
-    vector = cpu->ivor[0];
-  } else {
-    return;
-  }
-  cpu->pc = (cpu->ivpr & 0xffff0000u) | vector;
-  cpu->vi_diff = 0;
-  inputTaken(cpu);
+/// The interrupt check of an instruction boundary, the variant's.
+void boundaryIrq(cpu_t *cpu) { cpu_acceptInputAtBoundary(cpu); }
+
+/// Runs a handler's semantics on a copy of the context: where they call
+/// something not inlined, only the copy's address is taken, and the
+/// interpreter's own context stays in host registers.
+template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
+  Ctx copy = c;
+  S::run(copy, w);
+  c = copy;
 }
 
 } // namespace
@@ -134,6 +134,8 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
 
   char *const base = static_cast<char *>(__extension__ && H_base);
   vorn_TimeSource *const ts = &cpu->Super.Super;
+  if (ts->NextEvent > highestNextEvent(target))
+    ts->NextEvent = highestNextEvent(target);
   Ctx c{cpu, nullptr, 0, nullptr};
   uint32_t w = 0;             // the word of the slot being executed
   ext_ir_t *slot = nullptr;   // the slot whose handler runs
@@ -170,10 +172,8 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
 #define VORN_TAIL()                                                            \
   do {                                                                         \
     ++c.steps;                                                                 \
-    if (__builtin_expect(c.steps >= liveNextEvent(ts), 0))                     \
+    if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))                  \
       goto event_point;                                                        \
-    if (__builtin_expect(uint64_t(c.steps) >= uint64_t(target), 0))            \
-      goto exit_normal;                                                        \
     VORN_DISPATCH(c.ip);                                                       \
   } while (0)
 
@@ -215,7 +215,8 @@ by_state:
 event_point:
   vorn_eventUnlock(ts);
   c.sync();
-  ts->NextEvent = vorn_eventTrigger(ts, c.steps);
+  ts->NextEvent =
+      std::min(vorn_eventTrigger(ts, c.steps), highestNextEvent(target));
   VORN_RELOAD();
   if (cpu->Super.PowerState == voPS_On) {
     boundaryIrq(cpu);
@@ -326,16 +327,38 @@ H_illegal:
   ++ts->Steps;
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
+// The profiling handlers run the normal ones. A form that sets a CR field
+// for a branch counts its step and, when the next slot is an on-page bc,
+// runs it here (its step counted and checked as its own handler would).
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
-  O_##Name : goto H_##Name;                                                    \
-  Q_##Name : goto H_##Name;                                                    \
+  Q_##Name : goto O_##Name;                                                    \
+  O_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && OnPageSem<F>::Defined) {                    \
+      OnPageSem<F>::run(c, w);                                                 \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }                                                                            \
   H_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
-    if constexpr (inAVariant(F) && Sem<F>::Defined) {                              \
-      Sem<F>::run(c, w);                                                       \
+    if constexpr (inAVariant(F) && Sem<F>::Defined) {                          \
+      runOnCopy<Sem<F>>(c, w);                                                 \
       if constexpr (!Sem<F>::Transfers)                                        \
         c.next();                                                              \
+      if constexpr (setsCrForBranch(F)) {                                      \
+        ++c.steps;                                                             \
+        if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))              \
+          goto event_point;                                                    \
+        slot = c.ip;                                                           \
+        w = slot->inst.params;                                                 \
+        void *next = base + int32_t(slot->inst.target);                        \
+        if (next != &&O_bc)                                                    \
+          goto *next;                                                          \
+        OnPageSem<FormId::bc>::run(c, w);                                      \
+      }                                                                        \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_unimplemented;                                                    \

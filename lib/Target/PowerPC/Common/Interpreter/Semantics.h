@@ -32,11 +32,11 @@ template <FormId F> struct Sem {
   template <> struct Sem<FormId::Name> {                                       \
     static constexpr bool Defined = true;                                      \
     static constexpr bool Transfers = Transfer;                                \
-    static inline void run([[maybe_unused]] Ctx &c,                            \
-                           [[maybe_unused]] uint32_t w);                       \
+    static VORN_PPC_INLINE void run([[maybe_unused]] Ctx &c,                   \
+                                    [[maybe_unused]] uint32_t w);              \
   };                                                                           \
-  inline void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,                  \
-                                     [[maybe_unused]] uint32_t w)
+  VORN_PPC_INLINE void Sem<FormId::Name>::run([[maybe_unused]] Ctx &c,         \
+                                              [[maybe_unused]] uint32_t w)
 #define PPC_SEM(Name) PPC_SEM_DECL(Name, false)
 #define PPC_TRANSFER(Name) PPC_SEM_DECL(Name, true)
 
@@ -47,14 +47,14 @@ struct AddResult {
   uint32_t value;
   bool carry, overflow;
 };
-inline AddResult addWithCarry(uint32_t a, uint32_t b, uint32_t cin) {
+VORN_PPC_INLINE AddResult addWithCarry(uint32_t a, uint32_t b, uint32_t cin) {
   uint64_t wide = uint64_t(a) + b + cin;
   uint32_t r = uint32_t(wide);
   return {r, bool(wide >> 32), bool(((a ^ r) & (b ^ r)) >> 31)};
 }
 
 template <bool Record, bool Overflow, bool Carry>
-inline void finishAdd(Ctx &c, uint32_t w, AddResult r) {
+VORN_PPC_INLINE void finishAdd(Ctx &c, uint32_t w, AddResult r) {
   c.set(rt(w), r.value);
   if (Carry)
     setCa(c.cpu, r.carry);
@@ -106,7 +106,8 @@ PPC_SEM(mulli) { c.set(rt(w), c.r(ra(w)) * simm(w)); }
 
 // --- Multiply and divide.
 
-template <bool Record, bool Overflow> inline void mullw(Ctx &c, uint32_t w) {
+template <bool Record, bool Overflow>
+VORN_PPC_INLINE void mullw(Ctx &c, uint32_t w) {
   int64_t p = int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)));
   uint32_t v = uint32_t(p);
   c.set(rt(w), v);
@@ -120,7 +121,8 @@ PPC_SEM(mullwrc) { mullw<true, false>(c, w); }
 PPC_SEM(mullwo) { mullw<false, true>(c, w); }
 PPC_SEM(mullworc) { mullw<true, true>(c, w); }
 
-template <bool Record, bool Signed> inline void mulhw(Ctx &c, uint32_t w) {
+template <bool Record, bool Signed>
+VORN_PPC_INLINE void mulhw(Ctx &c, uint32_t w) {
   uint32_t v;
   if (Signed)
     v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >>
@@ -139,7 +141,7 @@ PPC_SEM(mulhwurc) { mulhw<true, false>(c, w); }
 /// An undefined quotient (division by zero, or the most negative number
 /// by -1 when signed) is 0 with OV set.
 template <bool Record, bool Overflow, bool Signed>
-inline void divw(Ctx &c, uint32_t w) {
+VORN_PPC_INLINE void divw(Ctx &c, uint32_t w) {
   uint32_t a = c.r(ra(w)), b = c.r(rb(w));
   bool undefined = b == 0 || (Signed && a == 0x80000000u && b == 0xffffffffu);
   uint32_t v = 0;
@@ -216,17 +218,22 @@ PPC_UNARY(extsh, uint32_t(int32_t(int16_t(s))))
 
 // --- Rotate and shift.
 
-inline uint32_t rotl(uint32_t v, unsigned n) {
+VORN_PPC_INLINE uint32_t rotl(uint32_t v, unsigned n) {
   n &= 31;
-  return n ? (v << n) | (v >> (32 - n)) : v;
+  return (v << n) | (v >> ((32 - n) & 31));
 }
-inline uint32_t emu__ppc_genMask32(unsigned mb, unsigned me) {
-  uint32_t begin = uint32_t((uint64_t(1) << (32 - mb)) - 1);
-  uint32_t end = ~uint32_t((uint64_t(1) << (31 - me)) - 1);
-  return mb <= me ? begin & end : begin ^ end;
-}
-inline uint32_t rotateMask(uint32_t w) {
-  return emu__ppc_genMask32((w >> 6) & 31, (w >> 1) & 31);
+/// The masks of the rotate instructions by MB << 5 | ME, the word's bits
+/// 1 to 10: one load where the handler would build it.
+struct RotateMasks {
+  uint32_t Mask[1024];
+  constexpr RotateMasks() : Mask() {
+    for (unsigned i = 0; i < 1024; ++i)
+      Mask[i] = emu__ppc_genMask32(i >> 5, i & 31);
+  }
+};
+inline constexpr RotateMasks rotateMasks{};
+VORN_PPC_INLINE uint32_t rotateMask(uint32_t w) {
+  return rotateMasks.Mask[(w >> 1) & 0x3ff];
 }
 
 #define PPC_RECORDED(Stem, Body)                                               \
@@ -248,7 +255,7 @@ PPC_RECORDED(srw, (c.r(rb(w)) & 32) ? 0u : c.r(rt(w)) >> (c.r(rb(w)) & 31))
 #undef PPC_RECORDED
 
 /// Arithmetic shift right; CA when a negative value loses one bits.
-inline uint32_t sraw(Ctx &c, uint32_t s, unsigned n) {
+VORN_PPC_INLINE uint32_t sraw(Ctx &c, uint32_t s, unsigned n) {
   int32_t v = int32_t(s);
   if (n > 31) {
     setCa(c.cpu, v < 0);
@@ -273,7 +280,7 @@ PPC_SEM(srawirc) {
 
 // --- Compare.
 
-inline unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
+VORN_PPC_INLINE unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
 PPC_SEM(cmp) {
   setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w))));
 }
@@ -285,10 +292,10 @@ PPC_SEM(cmpli) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), uimm(w)); }
 
 // --- Condition register.
 
-inline uint32_t crBit(const cpu_t *cpu, unsigned n) {
+VORN_PPC_INLINE uint32_t crBit(const cpu_t *cpu, unsigned n) {
   return (cpu->cr >> (31 - n)) & 1;
 }
-inline void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
+VORN_PPC_INLINE void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
   cpu->cr = (cpu->cr & ~(1u << (31 - n))) | ((v & 1) << (31 - n));
 }
 #define PPC_CR_LOGICAL(Name, Expr)                                             \
@@ -324,7 +331,7 @@ PPC_SEM(bbelr) {}
 PPC_SEM(bblels) {}
 
 // FPSCR operations: no availability test; they act on FPSCR alone.
-inline void fpscrToCr1(Ctx &c) {
+VORN_PPC_INLINE void fpscrToCr1(Ctx &c) {
   ppc_setCrFieldNibbleHW(c.cpu, 1, ppc_getFpscrFieldNibble(c.cpu, 0));
 }
 PPC_SEM(mcrfs) {
@@ -334,7 +341,7 @@ PPC_SEM(mcrfs) {
   ppc_evalFpscrSummaryFields(c.cpu, false);
 }
 /// mtfsb0/mtfsb1: FEX and VX (bits 1 and 2) cannot be written.
-inline void fpscrBit(Ctx &c, uint32_t w, bool set, bool record) {
+VORN_PPC_INLINE void fpscrBit(Ctx &c, uint32_t w, bool set, bool record) {
   unsigned bt = (w >> 21) & 31;
   if (bt != 1 && bt != 2) {
     uint32_t m = 1u << (31 - bt);
@@ -387,16 +394,22 @@ PPC_SEM(mtcrf) {
 /// Selects all 64 bits: rA (0 for field 0) or rB.
 PPC_SEM(isel) {
   unsigned bc = (w >> 6) & 31;
-  uint64_t a = ra(w) ? c.cpu->gpr[ra(w)] : 0;
-  c.cpu->gpr[rt(w)] = crBit(c.cpu, bc) ? a : c.cpu->gpr[rb(w)];
+  uint64_t a = ra(w) ? fullGpr(c.cpu, ra(w)) : 0;
+  setFullGpr(c.cpu, rt(w), crBit(c.cpu, bc) ? a : fullGpr(c.cpu, rb(w)));
 }
 
 // --- Loads and stores.
 
-inline uint32_t dEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + simm(w); }
-inline uint32_t dEaUpdate(Ctx &c, uint32_t w) { return c.r(ra(w)) + simm(w); }
-inline uint32_t xEa(Ctx &c, uint32_t w) { return c.ra0(ra(w)) + c.r(rb(w)); }
-inline uint32_t xEaUpdate(Ctx &c, uint32_t w) {
+VORN_PPC_INLINE uint32_t dEa(Ctx &c, uint32_t w) {
+  return c.ra0(ra(w)) + simm(w);
+}
+VORN_PPC_INLINE uint32_t dEaUpdate(Ctx &c, uint32_t w) {
+  return c.r(ra(w)) + simm(w);
+}
+VORN_PPC_INLINE uint32_t xEa(Ctx &c, uint32_t w) {
+  return c.ra0(ra(w)) + c.r(rb(w));
+}
+VORN_PPC_INLINE uint32_t xEaUpdate(Ctx &c, uint32_t w) {
   return c.r(ra(w)) + c.r(rb(w));
 }
 
@@ -444,7 +457,7 @@ PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
 #undef PPC_STORE
 
 /// The alignment interrupt of the multiple-word accesses.
-inline void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
+VORN_PPC_INLINE void alignWord(Ctx &c, uint32_t ea, uint32_t esr) {
   if (ea & 3) {
     c.sync();
     emu__raiseAlignmentInterruptNow(c.cpu, ea, esr);
@@ -466,14 +479,15 @@ PPC_SEM(stmw) {
 // String instructions: n bytes in ascending address order through k =
 // (n + 3) / 4 registers from rT, wrapping from r31 to r0, each register
 // filled from its most significant byte down.
-inline bool amongStringRegisters(unsigned first, unsigned k, unsigned r) {
+VORN_PPC_INLINE bool amongStringRegisters(unsigned first, unsigned k,
+                                          unsigned r) {
   return ((r - first) & 31) < k;
 }
-inline void illegalStringForm(Ctx &c) {
+VORN_PPC_INLINE void illegalStringForm(Ctx &c) {
   c.sync();
   emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);
 }
-inline void loadString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
+VORN_PPC_INLINE void loadString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
   unsigned first = rt(w), k = (n + 3) / 4;
   for (unsigned j = 0; j < k; ++j) {
     uint32_t v = 0;
@@ -485,14 +499,14 @@ inline void loadString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
     c.set((first + j) & 31, v);
   }
 }
-inline void storeString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
+VORN_PPC_INLINE void storeString(Ctx &c, uint32_t w, uint32_t ea, unsigned n) {
   unsigned first = rt(w);
   for (unsigned i = 0; i < n; ++i) {
     uint32_t v = c.r((first + i / 4) & 31);
     store8(c, ea + i, uint8_t(v >> (24 - 8 * (i % 4))));
   }
 }
-inline unsigned immediateCount(uint32_t w) {
+VORN_PPC_INLINE unsigned immediateCount(uint32_t w) {
   unsigned nb = (w >> 11) & 31;
   return nb ? nb : 32;
 }
@@ -579,7 +593,7 @@ PPC_NO_EFFECT(icbtls)
 // --- Branches.
 
 /// The BO/BI test of the conditional branches; decrements CTR unless BO2.
-inline bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
+VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
   unsigned bo = (w >> 21) & 31, bi = (w >> 16) & 31;
   bool ctrOk = true;
   if (mayDecrement && !(bo & 0x04)) {
@@ -590,10 +604,10 @@ inline bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
   return ctrOk && condOk;
 }
 
-inline uint32_t liDisp(uint32_t w) {
+VORN_PPC_INLINE uint32_t liDisp(uint32_t w) {
   return uint32_t(int32_t(w << 6) >> 6) & ~3u;
 }
-inline uint32_t bdDisp(uint32_t w) {
+VORN_PPC_INLINE uint32_t bdDisp(uint32_t w) {
   return uint32_t(int32_t(int16_t(w & 0xfffc)));
 }
 
@@ -617,6 +631,60 @@ PPC_DIRECT(bca, bdDisp(w), false, branchTaken(c.cpu, w, true))
 PPC_DIRECT(bcla, bdDisp(w), true, branchTaken(c.cpu, w, true))
 #undef PPC_DIRECT
 
+/// The on-page handlers of the relative direct branches: the pre-decoder
+/// chose them for a target on the branch's own page, so a taken branch
+/// moves the slot by its displacement alone, as the page's slots follow
+/// its words. The absolute ones keep their normal handler.
+template <FormId F> struct OnPageSem {
+  static constexpr bool Defined = false;
+  static void run(Ctx &, uint32_t) {}
+};
+#define PPC_ON_PAGE(Name, Disp, Link, Cond)                                    \
+  template <> struct OnPageSem<FormId::Name> {                                 \
+    static constexpr bool Defined = true;                                      \
+    static VORN_PPC_INLINE void run(Ctx &c, uint32_t w) {                      \
+      if (Link)                                                                \
+        c.cpu->lr = c.pc() + 4;                                                \
+      if (Cond)                                                                \
+        c.ip += int32_t(Disp) >> 2;                                            \
+      else                                                                     \
+        c.next();                                                              \
+    }                                                                          \
+  };
+PPC_ON_PAGE(b, liDisp(w), false, true)
+PPC_ON_PAGE(bl, liDisp(w), true, true)
+PPC_ON_PAGE(bc, bdDisp(w), false, branchTaken(c.cpu, w, true))
+PPC_ON_PAGE(bcl, bdDisp(w), true, branchTaken(c.cpu, w, true))
+#undef PPC_ON_PAGE
+
+/// Forms that set a CR field a following conditional branch mostly tests:
+/// their handler runs an on-page bc in the next slot itself (one dispatch
+/// fewer, and the field still in a host register).
+constexpr bool setsCrForBranch(FormId f) {
+  switch (f) {
+  case FormId::cmp:
+  case FormId::cmpl:
+  case FormId::cmpi:
+  case FormId::cmpli:
+  case FormId::andiDot:
+  case FormId::andisDot:
+  case FormId::addicDot:
+  case FormId::addrc:
+  case FormId::subfrc:
+  case FormId::andrc:
+  case FormId::orrc:
+  case FormId::xorrc:
+  case FormId::negrc:
+  case FormId::rlwinmrc:
+  case FormId::srawirc:
+  case FormId::extsbrc:
+  case FormId::extshrc:
+    return true;
+  default:
+    return false;
+  }
+}
+
 #define PPC_INDIRECT(Name, Reg, Link, Decrement)                               \
   PPC_TRANSFER(Name) {                                                         \
     uint32_t pc = c.pc();                                                      \
@@ -638,7 +706,7 @@ PPC_INDIRECT(bcctrl, ctr, true, false)
 /// Returns from an interrupt through a save/restore pair; \p kept are the
 /// bits of the current MSR that stay (CE and WE among them for rfi and
 /// rfci), the others come from the pair.
-inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
+VORN_PPC_INLINE void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   if (privileged(c))
     return;
   uint32_t target = pair[0] & ~3u;
@@ -648,8 +716,8 @@ inline void returnFrom(Ctx &c, const uint32_t *pair, uint32_t kept) {
   writeMsr(c, (pair[1] & ~kept) | (c.cpu->msr & kept), c.ip);
 }
 PPC_TRANSFER(rfi) { returnFrom(c, c.cpu->srr, 0x783F0000u); }
-PPC_TRANSFER(rfci) { returnFrom(c, c.cpu->csrr, 0x783F0000u); }
-PPC_TRANSFER(rfmci) { returnFrom(c, c.cpu->mcsrr, 0); }
+PPC_TRANSFER(rfci) { returnFrom(c, e500Cpu(c.cpu)->csrr, 0x783F0000u); }
+PPC_TRANSFER(rfmci) { returnFrom(c, e500Cpu(c.cpu)->mcsrr, 0); }
 
 PPC_SEM(sc) {
   c.sync();
@@ -657,13 +725,13 @@ PPC_SEM(sc) {
 }
 
 /// The trap condition of tw and twi.
-inline bool trapCondition(uint32_t w, uint32_t a, uint32_t b) {
+VORN_PPC_INLINE bool trapCondition(uint32_t w, uint32_t a, uint32_t b) {
   unsigned to = (w >> 21) & 31;
   return ((to & 0x10) && int32_t(a) < int32_t(b)) ||
          ((to & 0x08) && int32_t(a) > int32_t(b)) || ((to & 0x04) && a == b) ||
          ((to & 0x02) && a < b) || ((to & 0x01) && a > b);
 }
-inline void trapIf(Ctx &c, bool condition) {
+VORN_PPC_INLINE void trapIf(Ctx &c, bool condition) {
   if (!condition)
     return;
   c.sync();
@@ -674,12 +742,12 @@ PPC_SEM(twi) { trapIf(c, trapCondition(w, c.r(ra(w)), simm(w))); }
 
 // --- System registers.
 
-inline uint32_t sprNumber(uint32_t w) {
+VORN_PPC_INLINE uint32_t sprNumber(uint32_t w) {
   return ((w >> 6) & 0x3e0) | ((w >> 16) & 0x1f);
 }
 /// The checks of the move instructions: an unknown number is illegal, a
 /// number above 9 is privileged in problem state.
-inline void checkSpr(Ctx &c, uint32_t n, bool valid) {
+VORN_PPC_INLINE void checkSpr(Ctx &c, uint32_t n, bool valid) {
   if (!valid) {
     c.sync();
     emu__raiseProgramInterruptNow(c.cpu, EsrPIL >> 24);
@@ -689,14 +757,25 @@ inline void checkSpr(Ctx &c, uint32_t n, bool valid) {
     emu__raiseProgramInterruptNow(c.cpu, EsrPPR >> 24);
   }
 }
+// LR and CTR, which every variant has as plain registers open to problem
+// state, are moved without the SPR table.
+constexpr uint32_t SprLr = 8, SprCtr = 9;
 PPC_SEM(mfspr) {
   uint32_t n = sprNumber(w);
+  if (n == SprLr || n == SprCtr) {
+    c.set(rt(w), n == SprLr ? c.cpu->lr : c.cpu->ctr);
+    return;
+  }
   checkSpr(c, n, spr_isValidId(c.cpu, n));
   c.sync(); // the time base reads the step count
   c.set(rt(w), spr_get(c.cpu, n));
 }
 PPC_SEM(mtspr) {
   uint32_t n = sprNumber(w);
+  if (n == SprLr || n == SprCtr) {
+    (n == SprLr ? c.cpu->lr : c.cpu->ctr) = c.r(rt(w));
+    return;
+  }
   checkSpr(c, n, spr_isValidId(c.cpu, n));
   c.sync();
   spr_set(c.cpu, n, c.r(rt(w)));
@@ -718,7 +797,7 @@ PPC_SEM(mftb) {
 }
 /// A performance-monitor number with bit 4 set is privileged; an unknown
 /// one is illegal, or privileged in problem state when it has that bit.
-inline void checkPmr(Ctx &c, uint32_t n) {
+VORN_PPC_INLINE void checkPmr(Ctx &c, uint32_t n) {
   bool privilegedNumber = (n & 0x10) && (c.cpu->msr & MsrPR);
   if (!pmcr_isValidId(c.cpu, n) || privilegedNumber) {
     c.sync();
@@ -740,7 +819,7 @@ PPC_SEM(mtpmr) {
 PPC_SEM(mfmsr) { c.set(rt(w), c.cpu->msr); }
 /// The 750's mtmsr: problem state implies EE, IR and DR; with the L field
 /// only the bits under 0xFFFE change.
-inline uint32_t classicMtmsr(Ctx &c, uint32_t w) {
+VORN_PPC_INLINE uint32_t classicMtmsr(Ctx &c, uint32_t w) {
   uint32_t v = c.r(rt(w));
   if (w & 0x10000)
     return (c.cpu->msr & ~0xFFFEu) | (v & 0xFFFEu);
@@ -779,7 +858,15 @@ PPC_SEM(tlbivax) {
     cpu_tlbivax(c.cpu, xEa(c, w));
 }
 PPC_SEM(tlbsync) { privileged(c); }
+// The classic MMU's: no privilege check, both run in problem state as in
+// supervisor state.
+PPC_SEM(tlbie) { cpu_tlbie(c.cpu, c.r(rb(w))); }
+PPC_SEM(tlbia) { cpu_tlbia(c.cpu); }
 
+// The SPE and embedded floating-point forms, which only the e500 decodes,
+// are here for the reason the classic FPU's are (FloatSemantics.h): the
+// interpreter holds one handler for every form of the family, whichever
+// variant decodes it, and their semantics need nothing of a variant.
 #include "Target/PowerPC/Common/Interpreter/SpeVectors.h"
 #include "Target/PowerPC/Common/Interpreter/SpeLoadStore.h"
 #include "Target/PowerPC/Common/Interpreter/SpeInteger.h"

@@ -12,7 +12,7 @@
 
 namespace spe {
 
-inline uint64_t reg(Ctx &c, unsigned i) { return c.cpu->gpr[i]; }
+inline uint64_t reg(Ctx &c, unsigned i) { return fullGpr(c.cpu, i); }
 
 inline uint32_t countLeadingZeros(uint32_t x) {
   return x ? uint32_t(__builtin_clz(x)) : 32u;
@@ -92,7 +92,7 @@ template <AccumulateOp Op> inline void accumulateSaturating(Ctx &c, uint32_t w) 
   uint32_t hi = saturatingAccumulate<Op>(uint32_t(acc >> 32), uint32_t(a >> 32), ovh);
   uint32_t lo = saturatingAccumulate<Op>(uint32_t(acc), uint32_t(a), ovl);
   uint64_t v = words(hi, lo);
-  c.cpu->gpr[rt(w)] = v;
+  setFullGpr(c.cpu, rt(w), v);
   c.cpu->acc = v;
   setIntegerOverflow(c.cpu, ovh, ovl);
 }
@@ -101,7 +101,7 @@ template <bool Subtract> inline void accumulateModulo(Ctx &c, uint32_t w) {
   uint64_t v = eachWord(c.cpu->acc, reg(c, ra(w)), [](uint32_t x, uint32_t y) {
     return Subtract ? x - y : x + y;
   });
-  c.cpu->gpr[rt(w)] = v;
+  setFullGpr(c.cpu, rt(w), v);
   c.cpu->acc = v;
 }
 
@@ -111,11 +111,10 @@ template <bool Subtract> inline void accumulateModulo(Ctx &c, uint32_t w) {
 #define PPC_SPE_EACH(Name, Expr)                                               \
   PPC_SEM(Name) {                                                              \
     [[maybe_unused]] uint32_t imm = (w >> 11) & 31;                            \
-    c.cpu->gpr[rt(w)] = spe::eachWord(                                         \
-        spe::reg(c, ra(w)), spe::reg(c, rb(w)),                                \
-        [imm](uint32_t x, [[maybe_unused]] uint32_t y) -> uint32_t {           \
-          return Expr;                                                         \
-        });                                                                    \
+    setFullGpr(c.cpu, rt(w),                                                   \
+               spe::eachWord(spe::reg(c, ra(w)), spe::reg(c, rb(w)),           \
+                             [imm](uint32_t x, [[maybe_unused]] uint32_t y)    \
+                                 -> uint32_t { return Expr; }));               \
   }
 PPC_SPE_EACH(evaddw, x + y)
 PPC_SPE_EACH(evsubfw, y - x)
@@ -139,27 +138,29 @@ PPC_SPE_EACH(evrlwi, spe::vorn_rotate32Left(x, imm))
 // The immediate forms whose only register source is rb; uimm at bit 16.
 PPC_SEM(evaddiw) {
   uint32_t imm = (w >> 16) & 31;
-  c.cpu->gpr[rt(w)] = spe::eachWord(spe::reg(c, rb(w)), 0,
-                                    [imm](uint32_t y, uint32_t) { return y + imm; });
+  setFullGpr(c.cpu, rt(w),
+             spe::eachWord(spe::reg(c, rb(w)), 0,
+                           [imm](uint32_t y, uint32_t) { return y + imm; }));
 }
 PPC_SEM(evsubifw) {
   uint32_t imm = (w >> 16) & 31;
-  c.cpu->gpr[rt(w)] = spe::eachWord(spe::reg(c, rb(w)), 0,
-                                    [imm](uint32_t y, uint32_t) { return y - imm; });
+  setFullGpr(c.cpu, rt(w),
+             spe::eachWord(spe::reg(c, rb(w)), 0,
+                           [imm](uint32_t y, uint32_t) { return y - imm; }));
 }
 PPC_SEM(evsplati) {
   uint32_t v = uint32_t(int32_t((w >> 16) << 27) >> 27);
-  c.cpu->gpr[rt(w)] = spe::words(v, v);
+  setFullGpr(c.cpu, rt(w), spe::words(v, v));
 }
 PPC_SEM(evsplatfi) {
   uint32_t v = ((w >> 16) & 31) << 27;
-  c.cpu->gpr[rt(w)] = spe::words(v, v);
+  setFullGpr(c.cpu, rt(w), spe::words(v, v));
 }
 
 #define PPC_SPE_BITWISE(Name, Expr)                                            \
   PPC_SEM(Name) {                                                              \
     uint64_t a = spe::reg(c, ra(w)), b = spe::reg(c, rb(w));                   \
-    c.cpu->gpr[rt(w)] = Expr;                                                  \
+    setFullGpr(c.cpu, rt(w), Expr);                                            \
   }
 PPC_SPE_BITWISE(evand, a & b)
 PPC_SPE_BITWISE(evandc, a & ~b)
@@ -194,9 +195,9 @@ PPC_SEM(evsel) {
   unsigned f = w & 7;
   uint32_t field = (c.cpu->cr >> (28 - 4 * f)) & 0xf;
   uint64_t a = spe::reg(c, ra(w)), b = spe::reg(c, rb(w));
-  c.cpu->gpr[rt(w)] =
-      spe::words((field & 8) ? spe::upperWord(a) : spe::upperWord(b),
-                 (field & 4) ? spe::lowerWord(a) : spe::lowerWord(b));
+  setFullGpr(c.cpu, rt(w),
+             spe::words((field & 8) ? spe::upperWord(a) : spe::upperWord(b),
+                        (field & 4) ? spe::lowerWord(a) : spe::lowerWord(b)));
 }
 
 #define PPC_SPE_DIVIDE(Name, Divide)                                           \
@@ -205,7 +206,7 @@ PPC_SEM(evsel) {
     bool ovh, ovl;                                                             \
     uint32_t hi = Divide(spe::upperWord(a), spe::upperWord(b), ovh);           \
     uint32_t lo = Divide(spe::lowerWord(a), spe::lowerWord(b), ovl);           \
-    c.cpu->gpr[rt(w)] = spe::words(hi, lo);                                    \
+    setFullGpr(c.cpu, rt(w), spe::words(hi, lo));                              \
     spe::setIntegerOverflow(c.cpu, ovh, ovl);                                  \
   }
 PPC_SPE_DIVIDE(evdivws, spe::divideSigned)
@@ -223,7 +224,7 @@ PPC_SEM(evsubfsmiaaw) { spe::accumulateModulo<true>(c, w); }
 PPC_SEM(evmra) {
   uint64_t a = spe::reg(c, ra(w));
   c.cpu->acc = a;
-  c.cpu->gpr[rt(w)] = a;
+  setFullGpr(c.cpu, rt(w), a);
 }
 
 /// Bit-reversed increment of the lower word under the mask of rb; the

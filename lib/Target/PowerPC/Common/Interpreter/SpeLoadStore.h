@@ -27,28 +27,6 @@ template <unsigned Unit> inline void checkAligned(Ctx &c, uint32_t ea) {
   }
 }
 
-/// The doubleword at EA: the word at EA in the upper half.
-inline uint64_t load64(Ctx &c, uint32_t a) {
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
-    uint64_t v;
-    std::memcpy(&v, pageUnit(e->PageData, a, 3), 8);
-    return vorn_swap64Word(v);
-  }
-  c.sync();
-  return vorn_swap64Word(kvorn__memoryRead(c.cpu, c.atc, a, 3, Instruction_other));
-}
-inline void store64(Ctx &c, uint32_t a, uint64_t v) {
-  uint64_t exchanged = vorn_swap64Word(v);
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
-    std::memcpy(pageUnit(e->PageData, a, 3), &exchanged, 8);
-    return;
-  }
-  c.sync();
-  kvorn__memoryStoreMiss(c.cpu, c.atc, a, exchanged, 3, Instruction_other);
-}
-
 inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
 
 } // namespace spe
@@ -59,19 +37,19 @@ inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
     uint32_t ea = spe::scaledEa<Unit>(c, w);                                   \
     spe::checkAligned<Unit>(c, ea);                                            \
     auto v = Load;                                                             \
-    c.cpu->gpr[rt(w)] = Result;                                                \
+    setFullGpr(c.cpu, rt(w), Result);                                          \
   }                                                                            \
   PPC_SEM(Name##x) {                                                           \
     uint32_t ea = spe::indexedEa(c, w);                                        \
     spe::checkAligned<Unit>(c, ea);                                            \
     auto v = Load;                                                             \
-    c.cpu->gpr[rt(w)] = Result;                                                \
+    setFullGpr(c.cpu, rt(w), Result);                                          \
   }
 // Big-endian memory puts a doubleword, its words and its halfwords in the
 // same bytes, so the three doubleword loads agree.
-PPC_SPE_LOAD(evldd, 8, spe::load64(c, ea), v)
-PPC_SPE_LOAD(evldw, 8, spe::load64(c, ea), v)
-PPC_SPE_LOAD(evldh, 8, spe::load64(c, ea), v)
+PPC_SPE_LOAD(evldd, 8, load64(c, ea), v)
+PPC_SPE_LOAD(evldw, 8, load64(c, ea), v)
+PPC_SPE_LOAD(evldh, 8, load64(c, ea), v)
 PPC_SPE_LOAD(evlwhe, 4, load32(c, ea), spe::words(v & 0xffff0000u, v << 16))
 PPC_SPE_LOAD(evlwhou, 4, load32(c, ea), spe::words(v >> 16, v & 0xffffu))
 PPC_SPE_LOAD(evlwhos, 4, load32(c, ea),
@@ -92,18 +70,18 @@ PPC_SPE_LOAD(evlhhossplat, 2, uint32_t(load16(c, ea)),
   PPC_SEM(Name) {                                                              \
     uint32_t ea = spe::scaledEa<Unit>(c, w);                                   \
     spe::checkAligned<Unit>(c, ea);                                            \
-    uint64_t s = c.cpu->gpr[rt(w)];                                            \
+    uint64_t s = fullGpr(c.cpu, rt(w));                                        \
     Store;                                                                     \
   }                                                                            \
   PPC_SEM(Name##x) {                                                           \
     uint32_t ea = spe::indexedEa(c, w);                                        \
     spe::checkAligned<Unit>(c, ea);                                            \
-    uint64_t s = c.cpu->gpr[rt(w)];                                            \
+    uint64_t s = fullGpr(c.cpu, rt(w));                                        \
     Store;                                                                     \
   }
-PPC_SPE_STORE(evstdd, 8, spe::store64(c, ea, s))
-PPC_SPE_STORE(evstdw, 8, spe::store64(c, ea, s))
-PPC_SPE_STORE(evstdh, 8, spe::store64(c, ea, s))
+PPC_SPE_STORE(evstdd, 8, store64(c, ea, s))
+PPC_SPE_STORE(evstdw, 8, store64(c, ea, s))
+PPC_SPE_STORE(evstdh, 8, store64(c, ea, s))
 PPC_SPE_STORE(evstwwe, 4, store32(c, ea, spe::upperWord(s)))
 PPC_SPE_STORE(evstwwo, 4, store32(c, ea, spe::lowerWord(s)))
 PPC_SPE_STORE(evstwhe, 4,

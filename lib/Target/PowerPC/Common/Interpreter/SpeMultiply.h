@@ -98,7 +98,8 @@ inline uint32_t accumulateWord(uint32_t c, uint32_t p, bool &overflow) {
 template <Accumulate A, Product K, bool Signed, class Fn>
 inline void perWordMultiply(Ctx &c, uint32_t w, Fn product) {
   constexpr bool sat = saturates(K);
-  uint64_t a = c.cpu->gpr[ra(w)], b = c.cpu->gpr[rb(w)], acc = c.cpu->acc;
+  uint64_t a = fullGpr(c.cpu, ra(w)), b = fullGpr(c.cpu, rb(w)),
+           acc = c.cpu->acc;
   bool mh = false, ml = false, oh = false, ol = false;
   uint32_t ph = product(upperWord(a), upperWord(b), mh);
   uint32_t pl = product(lowerWord(a), lowerWord(b), ml);
@@ -107,7 +108,7 @@ inline void perWordMultiply(Ctx &c, uint32_t w, Fn product) {
   uint32_t hi = accumulateWord<A, sat, accSigned>(upperWord(acc), ph, oh);
   uint32_t lo = accumulateWord<A, sat, accSigned>(lowerWord(acc), pl, ol);
   uint64_t v = words(hi, lo);
-  c.cpu->gpr[rt(w)] = v;
+  setFullGpr(c.cpu, rt(w), v);
   if (A != Accumulate::None)
     c.cpu->acc = v;
   if (sat)
@@ -118,8 +119,8 @@ inline void perWordMultiply(Ctx &c, uint32_t w, Fn product) {
 template <Accumulate A, Product K, bool Signed>
 inline void doubleWordMultiply(Ctx &c, uint32_t w) {
   bool m = false;
-  uint64_t q = wordProduct<Signed, K>(lowerWord(c.cpu->gpr[ra(w)]),
-                                      lowerWord(c.cpu->gpr[rb(w)]), m);
+  uint64_t q = wordProduct<Signed, K>(lowerWord(fullGpr(c.cpu, ra(w))),
+                                      lowerWord(fullGpr(c.cpu, rb(w))), m);
   uint64_t acc = c.cpu->acc, v = q;
   bool accOverflow = false;
   if (A == Accumulate::Add64) {
@@ -129,17 +130,17 @@ inline void doubleWordMultiply(Ctx &c, uint32_t w) {
     v = acc - q;
     accOverflow = ((acc ^ q) & (acc ^ v)) >> 63;
   }
-  c.cpu->gpr[rt(w)] = v;
+  setFullGpr(c.cpu, rt(w), v);
   if (A != Accumulate::None)
     c.cpu->acc = v;
   if (K == Product::SatFrac) {
     // OVH is cleared, SOVH kept; SOV also collects a 64-bit wrap.
-    uint32_t s = c.cpu->spefscr & ~(SpefscrOV | SpefscrOVH);
+    uint32_t s = e500Cpu(c.cpu)->spefscr & ~(SpefscrOV | SpefscrOVH);
     if (m)
       s |= SpefscrOV | SpefscrSOV;
     if (accOverflow)
       s |= SpefscrSOV;
-    c.cpu->spefscr = s;
+    e500Cpu(c.cpu)->spefscr = s;
   }
 }
 
@@ -147,13 +148,13 @@ inline void doubleWordMultiply(Ctx &c, uint32_t w) {
 /// the whole 64-bit ACC; never saturated, SPEFSCR unchanged.
 template <bool Odd, bool Signed, Product K, bool Subtract>
 inline void guardedMultiply(Ctx &c, uint32_t w) {
-  int64_t x = halfword<Odd, Signed>(lowerWord(c.cpu->gpr[ra(w)]));
-  int64_t y = halfword<Odd, Signed>(lowerWord(c.cpu->gpr[rb(w)]));
+  int64_t x = halfword<Odd, Signed>(lowerWord(fullGpr(c.cpu, ra(w))));
+  int64_t y = halfword<Odd, Signed>(lowerWord(fullGpr(c.cpu, rb(w))));
   uint64_t q = uint64_t(x * y);
   if (K == Product::ModuloFrac)
     q <<= 1;
   uint64_t v = Subtract ? c.cpu->acc - q : c.cpu->acc + q;
-  c.cpu->gpr[rt(w)] = v;
+  setFullGpr(c.cpu, rt(w), v);
   c.cpu->acc = v;
 }
 

@@ -90,12 +90,12 @@ constexpr uint32_t SpefscrSOVH = 0x80000000u, SpefscrOVH = 0x40000000u,
 
 /// OV and OVH show this instruction's overflow; SOV and SOVH collect it.
 inline void setIntegerOverflow(cpu_t *cpu, bool ovh, bool ovl) {
-  uint32_t s = cpu->spefscr & ~(SpefscrOV | SpefscrOVH);
+  uint32_t s = e500Cpu(cpu)->spefscr & ~(SpefscrOV | SpefscrOVH);
   if (ovl)
     s |= SpefscrOV | SpefscrSOV;
   if (ovh)
     s |= SpefscrOVH | SpefscrSOVH;
-  cpu->spefscr = s;
+  e500Cpu(cpu)->spefscr = s;
 }
 
 } // namespace spe

@@ -11,7 +11,7 @@
 
 #include "Target/Common/Runtime/Translator.h"
 
-#include "vorn/Support/Compiler.h"
+#include "vorn/Compiler.h"
 
 #include <cstring>
 #include <sys/mman.h>

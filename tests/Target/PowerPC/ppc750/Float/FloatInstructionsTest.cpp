@@ -67,10 +67,10 @@ protected:
   /// Runs \p word at At with the MSR; FPRs 2, 3, 4 = a, b, c.
   void run(uint32_t word, uint64_t a, uint64_t b, uint64_t c, uint32_t fpscr,
            uint32_t msr = MsrFp | MsrMe | MsrIR | MsrDR) {
-    Cpu->fpr[1] = 0xDEADBEEFDEADBEEFull;
-    Cpu->fpr[2] = a;
-    Cpu->fpr[3] = b;
-    Cpu->fpr[4] = c;
+    Own->fpr[1] = 0xDEADBEEFDEADBEEFull;
+    Own->fpr[2] = a;
+    Own->fpr[3] = b;
+    Own->fpr[4] = c;
     Cpu->fpscr = fpscr;
     Cpu->cr = 0;
     poke(At, word);
@@ -152,7 +152,7 @@ TEST_F(Ppc750Float, ComputationalEdgeCases) {
     SCOPED_TRACE(k.What);
     run(k.Word, k.A, k.B, k.C, k.FpscrIn);
     EXPECT_EQ(pc(), At + 4);
-    EXPECT_EQ(Cpu->fpr[1], k.Result) << std::hex << Cpu->fpr[1];
+    EXPECT_EQ(Own->fpr[1], k.Result) << std::hex << Own->fpr[1];
     EXPECT_EQ(Cpu->fpscr, k.FpscrOut) << std::hex << Cpu->fpscr;
   }
 }
@@ -210,8 +210,8 @@ TEST_F(Ppc750Float, FpscrMoves) {
   // mffs, then mtfsf 0xFF of the same register, restores all but FEX/VX.
   const uint32_t saved = FX | FEX | VX | XX | FI | 0x40000 | ClassPlusNormal | 0x3;
   run(Mffs, 0, 0, 0, saved);
-  EXPECT_EQ(Cpu->fpr[1], uint64_t(saved));
-  run(63u << 26 | 0xFFu << 17 | 2u << 11 | 711u << 1, Cpu->fpr[1], 0, 0, 0);
+  EXPECT_EQ(Own->fpr[1], uint64_t(saved));
+  run(63u << 26 | 0xFFu << 17 | 2u << 11 | 711u << 1, Own->fpr[1], 0, 0, 0);
   EXPECT_EQ(Cpu->fpscr, FX | XX | FI | 0x40000u | ClassPlusNormal | 0x3);
 }
 
@@ -255,13 +255,13 @@ TEST_F(Ppc750Float, LoadsAndStoresUseTheSingleViewAndStore) {
     poke(k.Addr, k.High);
     poke(k.Addr + 4, k.Low);
     run(k.Word, 0, 0, 0, 0);
-    EXPECT_EQ(Cpu->fpr[1], k.Result) << std::hex << Cpu->fpr[1];
+    EXPECT_EQ(Own->fpr[1], k.Result) << std::hex << Own->fpr[1];
   }
   // lfdu updates rA after the access.
   poke(0x8010, 0x3FF00000);
   poke(0x8014, 0);
   run(dForm(51, 1, 5, 0x10), 0, 0, 0, 0);
-  EXPECT_EQ(Cpu->fpr[1], One);
+  EXPECT_EQ(Own->fpr[1], One);
   EXPECT_EQ(reg(5), 0x8010u);
 }
 
@@ -270,7 +270,7 @@ TEST_F(Ppc750Float, UpdateFormWithRaZeroIsIllegal) {
   EXPECT_EQ(pc(), 0x700u);
   EXPECT_EQ(Cpu->srr[0], At);
   EXPECT_EQ(Cpu->srr[1] & 0x001F0000u, 0x00080000u);
-  EXPECT_EQ(Cpu->fpr[1], 0xDEADBEEFDEADBEEFull);
+  EXPECT_EQ(Own->fpr[1], 0xDEADBEEFDEADBEEFull);
 }
 
 TEST_F(Ppc750Float, FpUnavailableChangesNothing) {
@@ -278,12 +278,12 @@ TEST_F(Ppc750Float, FpUnavailableChangesNothing) {
   run(Fmr, 0, One, 0, FI, msr);
   EXPECT_EQ(pc(), 0x800u);
   EXPECT_EQ(Cpu->srr[0], At);
-  EXPECT_EQ(Cpu->fpr[1], 0xDEADBEEFDEADBEEFull);
+  EXPECT_EQ(Own->fpr[1], 0xDEADBEEFDEADBEEFull);
   EXPECT_EQ(Cpu->fpscr, FI);
   // The FPSCR moves and the loads and stores run whatever MSR[FP] holds.
   run(Mffs, 0, 0, 0, XX, msr);
   EXPECT_EQ(pc(), At + 4);
-  EXPECT_EQ(Cpu->fpr[1], uint64_t(XX));
+  EXPECT_EQ(Own->fpr[1], uint64_t(XX));
   setReg(5, 0x8000);
   run(dForm(54, 3, 5, 0), 0, One, 0, 0, msr);
   EXPECT_EQ(pc(), At + 4);
@@ -297,13 +297,13 @@ TEST_F(Ppc750Float, EnabledExceptionsInterruptAfterTheResult) {
   EXPECT_EQ(pc(), 0x700u);
   EXPECT_EQ(Cpu->srr[0], At);
   EXPECT_EQ(Cpu->srr[1] & 0x001F0000u, 0x00100000u);
-  EXPECT_EQ(Cpu->fpr[1], One);
+  EXPECT_EQ(Own->fpr[1], One);
   EXPECT_EQ(Cpu->fpscr, FX | FEX | XX | FI | XE | ClassPlusNormal);
   EXPECT_EQ(Cpu->msr & (MsrFe0 | 0x100), 0u);
   // An earlier XX with XE: even fmr interrupts, after copying.
   run(Fmr, 0, One, 0, FEX | XX | XE, msr);
   EXPECT_EQ(pc(), 0x700u);
-  EXPECT_EQ(Cpu->fpr[1], One);
+  EXPECT_EQ(Own->fpr[1], One);
   // Without FE0/FE1 only the bits are set.
   run(Fadd, One, 0x3C30000000000000, 0, XE, msr & ~MsrFe0);
   EXPECT_EQ(pc(), At + 4);
@@ -335,7 +335,7 @@ TEST_F(Ppc750Float, CpuInterfaceReadsTheSingleViewAndWritesTheSingleStore) {
       {0x7FF0000000000001, 0x7F800000},
   };
   for (const View &v : views) {
-    Cpu->fpr[7] = v.Reg;
+    Own->fpr[7] = v.Reg;
     EXPECT_EQ(iface().getFpr32(Cpu, 7), v.Single) << std::hex << v.Reg;
   }
   struct Store {
@@ -348,7 +348,7 @@ TEST_F(Ppc750Float, CpuInterfaceReadsTheSingleViewAndWritesTheSingleStore) {
   };
   for (const Store &s : stores) {
     iface().setFpr32(Cpu, 7, s.Single);
-    EXPECT_EQ(Cpu->fpr[7], s.Reg) << std::hex << s.Single;
+    EXPECT_EQ(Own->fpr[7], s.Reg) << std::hex << s.Single;
   }
   iface().setFpr64(Cpu, 7, 0x0123456789ABCDEF);
   EXPECT_EQ(iface().getFpr64(Cpu, 7), 0x0123456789ABCDEFu);
@@ -372,7 +372,7 @@ TEST_F(Ppc750Float, UndefinedWordsAreIllegal) {
     EXPECT_EQ(pc(), 0x700u);
     EXPECT_EQ(Cpu->srr[0], At);
     EXPECT_EQ(Cpu->srr[1] & 0x001F0000u, 0x00080000u);
-    EXPECT_EQ(Cpu->fpr[1], 0xDEADBEEFDEADBEEFull);
+    EXPECT_EQ(Own->fpr[1], 0xDEADBEEFDEADBEEFull);
     EXPECT_EQ(Cpu->fpscr, 0u);
   }
 }

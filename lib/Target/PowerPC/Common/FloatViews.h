@@ -1,0 +1,42 @@
+//===- FloatViews.h - An FPR's binary64 image read and written as binary32 ===//
+//
+// FPRs hold binary64 images. The single view reads one as binary32: toward
+// zero, a finite value beyond the range as the largest finite value, a
+// signalling NaN still signalling (or an infinity when its leading payload
+// bits are zero). The single store widens a binary32 value exactly and
+// keeps a signalling NaN signalling.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_POWERPC_COMMON_FLOATVIEWS_H
+#define VORN_TARGET_POWERPC_COMMON_FLOATVIEWS_H
+
+#include "Target/PowerPC/Common/FpscrHelpers.h"
+
+#include "vorn/Target/SoftFloat.h"
+
+#include <cstdint>
+
+namespace vorn {
+namespace powerpc {
+
+inline uint32_t singleView(uint64_t d) {
+  softfloat::ppc750::sf_ctxt_t boundary{0, softfloat::RoundTowardZero};
+  uint32_t s = softfloat::ppc750::f64_to_f32(&boundary, d);
+  if (f64_isNan(d) && !f64_isqNan(d))
+    s &= 0xFFBFFFFFu;
+  return s;
+}
+
+inline uint64_t singleStore(uint32_t s) {
+  softfloat::ppc750::sf_ctxt_t boundary{0, softfloat::RoundTowardZero};
+  uint64_t d = softfloat::ppc750::f32_to_f64(&boundary, s);
+  if (f32_isNan(s) && !f32_isqNan(s))
+    d &= 0xFFF7FFFFFFFFFFFFull;
+  return d;
+}
+
+} // namespace powerpc
+} // namespace vorn
+
+#endif
