@@ -308,14 +308,15 @@ void AsyncContext::clearDeadEvents() {
   }
   for (AsyncEvent *event : dead)
     vorn_eventRemoveAsync(event->timeSource, eventCb, event, voSE_Cpu);
-  // Out of the list before it is freed: a waiter reads the listed events.
+  // Freed and taken out of the list at once: a waiter reads the listed
+  // events, and goes on only once each is out of epoll too.
   {
     std::lock_guard<std::mutex> guard(deletionLock);
-    for (AsyncEvent *event : dead)
+    for (AsyncEvent *event : dead) {
       deadEvents.erase(std::find(deadEvents.begin(), deadEvents.end(), event));
+      delete event;
+    }
   }
-  for (AsyncEvent *event : dead)
-    delete event;
   rearmDeleteNotifications();
   deletionDone.notify_all();
 }
