@@ -427,17 +427,23 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
     // Translated code over the written bytes would run the old words. A
     // page that loses its arrays no longer sees the writes that follow,
     // so it loses all of its translated code.
+    auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
+    int64_t steps = ts ? ts->Steps : 0;
     if (selfModifying) {
-      auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
       page->dropOwnRewrite(*ms, int(i), page->PhysicalAddress + address,
-                           page->PhysicalAddress + last, ts ? ts->Steps : 0);
+                           page->PhysicalAddress + last, steps);
       continue;
     }
     page->flushAllIR(int(i));
     cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
     if (ms->CodeFragments) {
       std::lock_guard<std::recursive_mutex> guard(page->PageLock);
-      uint64_t dropped = page->dropFragmentsOver(
+      // Code that runs between stores from other pages into its own page
+      // loses its translations at each of them: such drops close together
+      // back the page's translation off as rewrites do, so that it is not
+      // translated again each time only to be dropped.
+      uint64_t dropped = page->noteCodeDrop(int(i), *ms->CodeFragments, steps);
+      dropped += page->dropFragmentsOver(
           int(i), *ms->CodeFragments, page->PhysicalAddress,
           page->PhysicalAddress + Page::Size - 1);
       ms->CodeFragments->uncountCodeBytes(dropped);

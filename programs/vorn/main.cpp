@@ -195,6 +195,8 @@ int main(int argc, char **argv) {
     cl::Repl(argv[0]);
     return 0;
   }
+  // A Ctrl-C between two runs of a script ends it as one during a run does.
+  holdInterruptsBetweenRuns();
   for (const Operation &op : ops) {
     int result = runOperation(op);
     if (result != 0)
@@ -202,6 +204,7 @@ int main(int argc, char **argv) {
     if (runWasInterrupted())
       break;
   }
+  releaseInterruptsBetweenRuns();
   if (Interactive) {
     cl::Repl(argv[0]);
     return 0;

@@ -573,6 +573,60 @@ TEST_F(AccessTest, APageWhoseCodeKeepsBeingRewrittenBacksOffTranslation) {
   EXPECT_FALSE(cfm->translationHeldBack(0, 0x100));
 }
 
+// Stores from code on other pages (no self-modifying mark) drop every
+// processor's decoded code and translations of the page each time. The
+// eighth such drop within 65536 steps of the one before backs each
+// processor's translation of the page off, whether or not it had the page
+// translated again in between: its next 64 requests are declined, and a
+// drop meanwhile starts them again. Drops far apart count nothing.
+TEST_F(AccessTest, StoresFromElsewhereThatKeepDroppingAPageBackItOff) {
+  using vorn::memory::CodeFragment;
+  Ms = space("ms5", 2);
+  ASSERT_EQ(map(Ms, 0x0, 0x1000, memory("Ram", "ram13", 0x1000)), 0);
+  TestCpu *cpus[2] = {testCpu(Ms, "cpu0", 0), testCpu(Ms, "cpu1", 1)};
+  vorn::memory::CodeFragmentManager *cfm = Ms->CodeFragments;
+  ASSERT_NE(cfm, nullptr);
+  // The page's code runs on both, and is translated for cpu1, before each
+  // store.
+  auto runThenStore = [&](int64_t stepsBefore) {
+    for (TestCpu *cpu : cpus) {
+      cpu->Head.Super.Steps += stepsBefore;
+      vorn_MemTransaction f = transaction(0x100, 2, 0, &cpu->Head.Super.Super);
+      accessOf(&Ms->Super)->fetch(Ms, &f);
+    }
+    CodeFragment *c = cfm->reserveFragment(1, 0x100);
+    EXPECT_NE(c->reserveCode(1, *cfm, 64), nullptr);
+    c->GuestBytes = 8;
+    cfm->coverFragment(1, *c);
+    vorn_MemTransaction w =
+        transaction(0x800, 2, 1, &cpus[0]->Head.Super.Super);
+    accessOf(&Ms->Super)->write(Ms, &w);
+    EXPECT_EQ(cfm->findFragment(1, 0x100), nullptr) << "the page's code goes";
+  };
+  auto declines = [&](int cpu) {
+    unsigned n = 0;
+    while (cfm->translationHeldBack(cpu, 0x100) && n < 1000)
+      ++n;
+    return n;
+  };
+
+  for (int i = 0; i < 20; ++i)
+    runThenStore(0x10001);
+  EXPECT_EQ(declines(0), 0u) << "drops far apart";
+  EXPECT_EQ(declines(1), 0u);
+  for (int i = 0; i < 7; ++i)
+    runThenStore(i ? 0x10000 : 0x10001);
+  EXPECT_EQ(declines(0), 0u);
+  EXPECT_EQ(declines(1), 0u);
+  runThenStore(0x10000);
+  for (int cpu = 0; cpu < 2; ++cpu)
+    for (int i = 0; i < 60; ++i)
+      ASSERT_TRUE(cfm->translationHeldBack(cpu, 0x100)) << cpu;
+  runThenStore(100);
+  EXPECT_EQ(declines(0), 64u) << "untranslated, the eighth drop";
+  EXPECT_EQ(declines(1), 64u) << "translated";
+}
+
 TEST_F(AccessTest, ByteReadsUseTheLargestUnitTheAddressAllows) {
   uint8_t dst[4] = {0xee, 0xee, 0xee, 0xee};
   ASSERT_EQ(bytesOf(&Ms->Super)->readBytes(Ms, dst, 0x80000100, 3, 0), 3);

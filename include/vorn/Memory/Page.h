@@ -224,6 +224,12 @@ public:
   /// dropped.
   uint64_t noteCodeRewrite(int cpu, memory::CodeFragmentManager &cfm,
                            int64_t steps);
+  /// A store from elsewhere, at the processor's step \p steps, is about to
+  /// drop all of its decoded code of the page: counted as a rewrite is,
+  /// also while it keeps no translation of the page. The code bytes
+  /// dropped.
+  uint64_t noteCodeDrop(int cpu, memory::CodeFragmentManager &cfm,
+                        int64_t steps);
   /// True while the processor's translation of the page backs off: the
   /// request for the block at \p pa is declined (one fewer to decline),
   /// and its profile counter counts again while the back-off has restarts
@@ -291,6 +297,11 @@ public:
   std::atomic<uint8_t> DropQueued{0};
 
 private:
+  /// The rewrite count of noteCodeRewrite and noteCodeDrop; a rewrite
+  /// counts only while the processor keeps a translation of the page when
+  /// \p onlyWhileTranslated is set.
+  uint64_t countTowardBackOff(int cpu, memory::CodeFragmentManager &cfm,
+                              int64_t steps, bool onlyWhileTranslated);
   /// The processor's granules, worked out again when stale.
   FragmentCover &cover(int cpu);
   /// The processor's handler number of a pseudo-operation kind (0 without

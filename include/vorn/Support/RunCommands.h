@@ -67,6 +67,17 @@ VORN_API bool runWasInterrupted();
 /// as when Ctrl-C ends a wait for a debugger.
 VORN_API void noteRunInterrupted();
 
+/// For the commands of a batch run: SIGINT between two runs is kept rather
+/// than ignored or fatal, so that it stops the batch as one during a run
+/// does. releaseInterruptsBetweenRuns gives SIGINT its previous disposition.
+VORN_API void holdInterruptsBetweenRuns();
+VORN_API void releaseInterruptsBetweenRuns();
+
+/// Called by a run once its own SIGINT handler is installed: true when the
+/// batch was interrupted before it (the stop is reported once, at
+/// \p simulatedSeconds), and then the run must not start.
+VORN_API bool interruptedBeforeRun(double simulatedSeconds);
+
 /// The simulated time a halted processor's devices get to finish what the
 /// guest left them, such as the UART's last characters.
 constexpr double HaltGraceSeconds = 0.01;

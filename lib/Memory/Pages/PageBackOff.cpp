@@ -18,6 +18,10 @@
 // again and would cost a dispatch at every entry, and gets one again when
 // a branch to it is decoded again.
 // Each back-off doubles the next one, up to kLastLevel.
+// Stores from code on other pages drop all of the page's decoded code and
+// translations; such drops count the same way, whether or not the page was
+// translated again since the last one: code that runs only a few thousand
+// steps between them loses its translation before it pays for it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -46,6 +50,16 @@ uint32_t holdLength(const Page::TranslationBackOff &b) {
 
 uint64_t Page::noteCodeRewrite(int cpu, CodeFragmentManager &cfm,
                                int64_t steps) {
+  return countTowardBackOff(cpu, cfm, steps, true);
+}
+
+uint64_t Page::noteCodeDrop(int cpu, CodeFragmentManager &cfm,
+                            int64_t steps) {
+  return countTowardBackOff(cpu, cfm, steps, false);
+}
+
+uint64_t Page::countTowardBackOff(int cpu, CodeFragmentManager &cfm,
+                                  int64_t steps, bool onlyWhileTranslated) {
   if (cpu < 0 || size_t(cpu) >= BackOffs.size())
     return 0;
   TranslationBackOff &b = BackOffs[size_t(cpu)];
@@ -53,10 +67,11 @@ uint64_t Page::noteCodeRewrite(int cpu, CodeFragmentManager &cfm,
     b.Declines = holdLength(b);
     return 0;
   }
-  if (size_t(cpu) >= Fragments.size() ||
-      std::none_of(Fragments[size_t(cpu)].begin(),
-                   Fragments[size_t(cpu)].end(),
-                   [](const auto &kept) { return kept.second.Code.Data; }))
+  if (onlyWhileTranslated &&
+      (size_t(cpu) >= Fragments.size() ||
+       std::none_of(Fragments[size_t(cpu)].begin(),
+                    Fragments[size_t(cpu)].end(),
+                    [](const auto &kept) { return kept.second.Code.Data; })))
     return 0;
   // A processor reset or a snapshot may have taken its steps back.
   if (uint64_t(steps - b.LastRewrite) > kRewriteSpan)

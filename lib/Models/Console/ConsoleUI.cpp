@@ -111,12 +111,14 @@ void startTtyview(ConsoleUI *C) {
   C->ChildPid = r.Pid;
 }
 
-/// Stops listening and reaps ttyview once it has closed its output.
+/// Stops listening and reaps ttyview once it has closed its output. A
+/// process that ends closes its files before it can be reaped, so the
+/// reap waits a moment for it; one still running is reaped at disposal.
 void programEnded(ConsoleUI *C) {
   if (C->Listening)
     vorn_asyncSocketRemove(C->IngoingPipe[0], voASF_Read);
   C->Listening = false;
-  if (C->ChildPid > 0 && reapIfEnded(C->ChildPid))
+  if (C->ChildPid > 0 && awaitEnd(C->ChildPid, 200))
     C->ChildPid = 0;
 }
 

@@ -46,6 +46,20 @@ bool RunInterrupted = false;
 
 void stopped(int) { g_WasStopped.store(1); }
 
+/// Set by the batch's SIGINT handler between runs.
+std::atomic<int> StopPendingBetweenRuns{0};
+bool HoldingInterrupts = false;
+struct sigaction BeforeHolding = {};
+
+/// A second Ctrl-C before a run took the first ends the process, so that a
+/// command that blocks outside any run still gives way.
+void pendStop(int) {
+  if (StopPendingBetweenRuns.exchange(1)) {
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+  }
+}
+
 void stopClock(int) { g_WasStopped.store(1); }
 
 void stopMachine(int) {
@@ -338,7 +352,30 @@ void reportRunStopped(double simulatedSeconds) {
   outs().flush();
 }
 
-bool runWasInterrupted() { return RunInterrupted; }
+bool runWasInterrupted() {
+  return RunInterrupted || StopPendingBetweenRuns.load();
+}
+
+void holdInterruptsBetweenRuns() {
+  struct sigaction action = {};
+  action.sa_handler = pendStop;
+  sigemptyset(&action.sa_mask);
+  HoldingInterrupts = sigaction(SIGINT, &action, &BeforeHolding) == 0;
+}
+
+void releaseInterruptsBetweenRuns() {
+  if (HoldingInterrupts)
+    sigaction(SIGINT, &BeforeHolding, nullptr);
+  HoldingInterrupts = false;
+}
+
+bool interruptedBeforeRun(double simulatedSeconds) {
+  if (!HoldingInterrupts)
+    return false;
+  if (StopPendingBetweenRuns.exchange(0) && !RunInterrupted)
+    reportRunStopped(simulatedSeconds);
+  return RunInterrupted;
+}
 
 void noteRunInterrupted() { RunInterrupted = true; }
 
@@ -384,6 +421,8 @@ int cpuRunCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface) {
 
   g_WasStopped.store(0);
   SigintScope sigint(stopped);
+  if (interruptedBeforeRun(cpuSeconds(cpu, iface)))
+    return 0;
   CpuReport report(cpu, perf != 0);
 
   int64_t now = iface->getCycles(cpu);
@@ -424,6 +463,8 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
   g_WasStopped.store(0);
   {
     SigintScope sigint(stopMachine);
+    if (interruptedBeforeRun(machineSeconds(machine, iface)))
+      return 0;
     MachineReport report(machine, iface, perf != 0);
     uint64_t start = iface->getTime(machine);
     vorn_CpuExitReason reason;
@@ -467,6 +508,8 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
 
   g_WasStopped.store(0);
   SigintScope sigint(stopClock);
+  if (interruptedBeforeRun(freq > 0 ? double(now) / freq : 0.0))
+    return 0;
   int64_t target = addSaturated(now, amount);
   while (target > now) {
     uint64_t cycles = std::min(uint64_t(target - now), chunk);

@@ -176,7 +176,8 @@ int boardRunBody(cl::Interpreter *interp, const RunArgs &args,
                            : cpuRunCmd(args, r.Obj, r.Cpu);
     if (result != 0)
       return result;
-    if (g_WasStopped.load())
+    // Stopped by a ^C during the run or one kept from before it.
+    if (g_WasStopped.load() || runWasInterrupted())
       return 0;
   }
   vorn_Propval state = vorn_readValue(cpu, "state", 0);

@@ -225,14 +225,21 @@ int runCommand(vorn_Object *obj, void *interp, int argc,
   action.sa_handler = stopSched;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
+  g_WasStopped.store(0);
   sigaction(SIGINT, &action, &previous);
+  auto seconds = [&] {
+    return vorn_cyclesToSecs(
+        vorn_stepsToCycles(ts, static_cast<uint64_t>(ts->Steps)), freq);
+  };
+  if (interruptedBeforeRun(seconds())) {
+    sigaction(SIGINT, &previous, nullptr);
+    return 0;
+  }
 
   const bool measure = perf && perf->Integer != 0;
-  g_WasStopped.store(0);
   sched->scheduler->run(length, measure);
   if (g_WasStopped.load())
-    reportRunStopped(vorn_cyclesToSecs(
-        vorn_stepsToCycles(ts, static_cast<uint64_t>(ts->Steps)), freq));
+    reportRunStopped(seconds());
 
   if (measure) {
     Scheduler &engine = *sched->scheduler;
