@@ -11,7 +11,8 @@
 # that no marker makes run, and fails the test.
 # In the block, the line "$ build/bin/vorn ARGS" is the command (run from the
 # top of the source tree, the README's directory, with VORN in place of
-# build/bin/vorn), lines
+# build/bin/vorn and build/ the tree VORN was built in, whatever its name),
+# lines
 # beginning with "> " are typed at its prompt (its standard input), and the
 # other lines are what it prints: its standard output, then its standard
 # error. Blank lines inside the block belong to the output; blanks at the
@@ -32,6 +33,16 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-readme-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
+
+# The examples name build/ for the build tree; a tree of another name
+# (build-asan) stands there in a copy of the top made of links.
+tree=$(dirname "$(dirname "$vorn")")
+mkdir "$scratch/top" || exit 1
+for entry in "$top"/* "$top"/.[!.]*; do
+  [ -e "$entry" ] && [ "$(basename "$entry")" != build ] &&
+    ln -s "$entry" "$scratch/top/"
+done
+ln -s "$tree" "$scratch/top/build"
 
 failed=0 count=0
 run_example() {
@@ -54,7 +65,7 @@ run_example() {
   mkdir -p "$scratch/home/.config/vorn"
   : >"$scratch/home/.config/vorn/config.yaml"
   # The command line is the README's own text, split as a shell splits it.
-  (cd "$top" && printf '%s\n' "$input" |
+  (cd "$scratch/top" && printf '%s\n' "$input" |
     eval "HOME=\"\$scratch/home\" \"\$vorn\" $args") \
     >"$scratch/out" 2>"$scratch/err"
   local actual

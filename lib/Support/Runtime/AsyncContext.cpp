@@ -306,14 +306,16 @@ void AsyncContext::clearDeadEvents() {
     std::lock_guard<std::mutex> guard(deletionLock);
     dead = deadEvents;
   }
-  for (AsyncEvent *event : dead) {
+  for (AsyncEvent *event : dead)
     vorn_eventRemoveAsync(event->timeSource, eventCb, event, voSE_Cpu);
-    delete event;
-  }
+  // Freed and taken out of the list at once: a waiter reads the listed
+  // events, and goes on only once each is out of epoll too.
   {
     std::lock_guard<std::mutex> guard(deletionLock);
-    for (AsyncEvent *event : dead)
+    for (AsyncEvent *event : dead) {
       deadEvents.erase(std::find(deadEvents.begin(), deadEvents.end(), event));
+      delete event;
+    }
   }
   rearmDeleteNotifications();
   deletionDone.notify_all();

@@ -58,9 +58,15 @@ TEST_F(StackLimitTest, RecursionOnASmallStackIsTheNestingError) {
     EXPECT_NE(job.Status, 0);
     EXPECT_NE(run.Err.find("error: nesting too deep"), std::string::npos)
         << run.Err;
-    // The thread learnt its own stack, not the main thread's.
+    // The thread learnt its own stack, not the main thread's. The C
+    // library takes the thread's static TLS from the same block (nearly
+    // 1 MiB in a ThreadSanitizer build), so only the largest stack is
+    // mostly left.
     EXPECT_LE(job.Left, stack);
-    EXPECT_GT(job.Left, stack / 2);
+    EXPECT_GT(job.Left, 0u);
+    if (stack >= size_t(4) << 20) {
+      EXPECT_GT(job.Left, stack / 2);
+    }
   }
 }
 

@@ -44,6 +44,8 @@ public:
     Thread.join();
   }
   void join() { Thread.join(); }
+  /// The body has returned (what it moved may be read once this is true).
+  bool done() const { return Done; }
 
 private:
   std::atomic<bool> Done{false};
@@ -484,7 +486,7 @@ TEST_F(SchedulerDebuggerTest, AReleaseAnswersAStopAskedWhileHeld) {
   ASSERT_TRUE(waitUntil([&] { return held(); }));
   vorn_debuggerStop();
   vorn_debuggerCont();
-  ASSERT_TRUE(waitUntil([&] { return p->now() == 40000 || held(); }));
+  ASSERT_TRUE(waitUntil([&] { return run.done() || held(); }));
   EXPECT_EQ(40000, p->now());
   EXPECT_EQ(0, Dbg.Stops.load());
   if (held())

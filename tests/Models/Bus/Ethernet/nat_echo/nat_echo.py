@@ -51,16 +51,25 @@ def free_port():
         return s.getsockname()[1]
 
 
+# The waits below last while vorn runs, however slowly (a loaded host, a
+# sanitized build): ctest's time-out stops a vorn that hangs.
 def connect(port, proc, out):
-    deadline = time.time() + 60
-    while time.time() < deadline:
+    while True:
         if proc.poll() is not None:
             fail("vorn ended before the bridge listened", out)
         try:
-            return socket.create_connection(("127.0.0.1", port), timeout=60)
-        except ConnectionRefusedError:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except (ConnectionRefusedError, socket.timeout):
             time.sleep(0.01)
-    fail("the bridge never listened", out)
+
+
+def receive(client, proc, out):
+    while True:
+        try:
+            return client.recv(4096)
+        except socket.timeout:
+            if proc.poll() is not None:
+                fail("vorn ended before the guest answered", out)
 
 
 def main():
@@ -88,14 +97,14 @@ def main():
                     client.sendall(line)
                     back = b""
                     while len(back) < len(line):
-                        chunk = client.recv(4096)
+                        chunk = receive(client, proc, out)
                         if not chunk:
                             break
                         back += chunk
                     if back != line:
                         fail("sent %r, got back %r" % (line, back), out)
                 client.close()
-                status = proc.wait(timeout=120)
+                status = proc.wait()
             finally:
                 if proc.poll() is None:
                     proc.kill()
