@@ -12,6 +12,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Notifications.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/RunCommands.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -145,6 +146,9 @@ int GdbServer::waitForConnection() {
   int Fd;
   {
     InterruptScope Interrupts;
+    // A ^C kept from before the wait ends it as one during the wait does.
+    if (interruptedBeforeRun(0.0))
+      throw GdbInterrupted();
     do
       Fd = acceptOnce();
     while (Fd < 0 && errno == EINTR && !g_GdbServerStopped);
