@@ -423,7 +423,7 @@ public:
         }
       });
     // A ^C kept from before the server began ends it as one now would.
-    if (vorn::interruptedBeforeRun(0.0))
+    if (vorn::interruptedBeforeWait())
       interruptServe(SIGINT);
   }
   ~ServeInterrupt() {

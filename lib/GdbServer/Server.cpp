@@ -147,7 +147,7 @@ int GdbServer::waitForConnection() {
   {
     InterruptScope Interrupts;
     // A ^C kept from before the wait ends it as one during the wait does.
-    if (interruptedBeforeRun(0.0))
+    if (interruptedBeforeWait())
       throw GdbInterrupted();
     do
       Fd = acceptOnce();

@@ -78,6 +78,10 @@ VORN_API void releaseInterruptsBetweenRuns();
 /// \p simulatedSeconds), and then the run must not start.
 VORN_API bool interruptedBeforeRun(double simulatedSeconds);
 
+/// The same for a wait that is not a run (for a debugger to connect): no
+/// stop is reported, as none is for a ^C during the wait.
+VORN_API bool interruptedBeforeWait();
+
 /// The simulated time a halted processor's devices get to finish what the
 /// guest left them, such as the UART's last characters.
 constexpr double HaltGraceSeconds = 0.01;

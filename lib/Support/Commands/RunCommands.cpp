@@ -377,6 +377,14 @@ bool interruptedBeforeRun(double simulatedSeconds) {
   return RunInterrupted;
 }
 
+bool interruptedBeforeWait() {
+  if (!HoldingInterrupts)
+    return false;
+  if (StopPendingBetweenRuns.exchange(0))
+    RunInterrupted = true;
+  return RunInterrupted;
+}
+
 void noteRunInterrupted() { RunInterrupted = true; }
 
 bool haltedForGood(vorn_Object *cpu) {
