@@ -25,6 +25,7 @@
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
 #include "Target/PowerPC/Common/Ppc750Cpu.h"
 
+#include "vorn/Target/HostFloat.h"
 #include "vorn/Target/SoftFloat.h"
 
 namespace vorn {
@@ -33,6 +34,8 @@ namespace interp {
 namespace fp {
 
 namespace sf = ::vorn::softfloat::ppc750;
+namespace host = ::vorn::softfloat::host;
+using ::vorn::softfloat::RoundingMode;
 using sf::sf_ctxt_t;
 using namespace ::vorn::powerpc::fpscr;
 constexpr uint8_t FlagInvalid = ::vorn::softfloat::FlagInvalid;
@@ -112,8 +115,84 @@ VORN_PPC_INLINE void finish(Ctx &c, bool record) {
   }
 }
 
+/// The library's operations on one format.
+template <class T> struct Soft;
+template <> struct Soft<uint64_t> {
+  using T = uint64_t;
+  static T add(sf_ctxt_t *s, T a, T b) { return sf::f64_add(s, a, b); }
+  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f64_sub(s, a, b); }
+  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f64_mul(s, a, b); }
+  static T div(sf_ctxt_t *s, T a, T b) { return sf::f64_div(s, a, b); }
+  static T sqrt(sf_ctxt_t *s, T a) { return sf::f64_sqrt(s, a); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulSub(s, a, b, c);
+  }
+};
+template <> struct Soft<uint32_t> {
+  using T = uint32_t;
+  static T add(sf_ctxt_t *s, T a, T b) { return sf::f32_add(s, a, b); }
+  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f32_sub(s, a, b); }
+  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f32_mul(s, a, b); }
+  static T div(sf_ctxt_t *s, T a, T b) { return sf::f32_div(s, a, b); }
+  static T sqrt(sf_ctxt_t *s, T a) { return sf::f32_sqrt(s, a); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulSub(s, a, b, c);
+  }
+};
+
+/// The host's result where it is the library's (vorn/Target/HostFloat.h),
+/// else the library's; the state record gains the flags either way.
+template <class T> struct HostFirst {
+  static RoundingMode mode(const sf_ctxt_t *s) {
+    return RoundingMode(s->roundingMode & 3);
+  }
+  static T add(sf_ctxt_t *s, T a, T b) {
+    T r;
+    return host::add(a, b, mode(s), r, s->exceptionFlags) ? r
+                                                          : Soft<T>::add(s, a, b);
+  }
+  static T sub(sf_ctxt_t *s, T a, T b) {
+    T r;
+    return host::sub(a, b, mode(s), r, s->exceptionFlags) ? r
+                                                          : Soft<T>::sub(s, a, b);
+  }
+  static T mul(sf_ctxt_t *s, T a, T b) {
+    T r;
+    return host::mul(a, b, mode(s), r, s->exceptionFlags) ? r
+                                                          : Soft<T>::mul(s, a, b);
+  }
+  static T div(sf_ctxt_t *s, T a, T b) {
+    T r;
+    return host::div(a, b, mode(s), r, s->exceptionFlags) ? r
+                                                          : Soft<T>::div(s, a, b);
+  }
+  static T sqrt(sf_ctxt_t *s, T a) {
+    T r;
+    return host::sqrt(a, mode(s), r, s->exceptionFlags) ? r
+                                                        : Soft<T>::sqrt(s, a);
+  }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    T r;
+    return host::mulAdd(a, b, c, false, mode(s), r, s->exceptionFlags)
+               ? r
+               : Soft<T>::mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    T r;
+    return host::mulAdd(a, b, c, true, mode(s), r, s->exceptionFlags)
+               ? r
+               : Soft<T>::mulSub(s, a, b, c);
+  }
+};
+
 /// Binary64 values: raw registers.
-struct Double {
+struct Double : HostFirst<uint64_t> {
   using T = uint64_t;
   static constexpr T Sign = 0x8000000000000000ull;
   static constexpr T One = 0x3FF0000000000000ull;
@@ -131,22 +210,11 @@ struct Double {
     setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r),
                    neg(r));
   }
-  static T add(sf_ctxt_t *s, T a, T b) { return sf::f64_add(s, a, b); }
-  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f64_sub(s, a, b); }
-  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f64_mul(s, a, b); }
-  static T div(sf_ctxt_t *s, T a, T b) { return sf::f64_div(s, a, b); }
-  static T sqrt(sf_ctxt_t *s, T a) { return sf::f64_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f64_mulAdd(s, a, b, c);
-  }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f64_mulSub(s, a, b, c);
-  }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f64_lt(s, a, b); }
 };
 
 /// Binary32 values: the single view in, the single store out.
-struct Single {
+struct Single : HostFirst<uint32_t> {
   using T = uint32_t;
   static constexpr T Sign = 0x80000000u;
   static constexpr T One = 0x3F800000u;
@@ -167,17 +235,6 @@ struct Single {
   static void resultClass(cpu_t *cpu, T r) {
     setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r),
                    neg(r));
-  }
-  static T add(sf_ctxt_t *s, T a, T b) { return sf::f32_add(s, a, b); }
-  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f32_sub(s, a, b); }
-  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f32_mul(s, a, b); }
-  static T div(sf_ctxt_t *s, T a, T b) { return sf::f32_div(s, a, b); }
-  static T sqrt(sf_ctxt_t *s, T a) { return sf::f32_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f32_mulAdd(s, a, b, c);
-  }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f32_mulSub(s, a, b, c);
   }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f32_lt(s, a, b); }
 };
