@@ -30,24 +30,25 @@ namespace vorn::softfloat::host {
 
 #if defined(__x86_64__)
 
+#define VORN_HOST_FLOAT_INLINE inline __attribute__((always_inline))
+
 constexpr uint32_t DefaultControl = 0x1F80; // exceptions masked, nearest
 constexpr uint32_t InexactFlag = 0x20;
 
 /// MXCSR for a rounding mode in FPSCR[RN] / FSR.RD numbering.
 inline uint32_t controlWord(RoundingMode rm) {
   // x86 RC: 0 nearest, 1 down, 2 up, 3 toward zero.
-  constexpr uint32_t RC[4] = {0u << 13, 3u << 13, 2u << 13, 1u << 13};
-  return DefaultControl | RC[rm & 3];
+  return DefaultControl | ((-unsigned(rm) & 3) << 13);
 }
 
-/// The processor has FMA3 and the system saves its registers.
-inline bool hasFusedMultiplyAdd() {
-  static const bool Has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") != 0;
-  }();
-  return Has;
+/// The processor has FMA3 and the system saves its registers. False until
+/// the library's static initialisation has run, which only declines.
+inline bool detectFusedMultiplyAdd() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("fma") != 0;
 }
+inline const bool HasFusedMultiplyAdd = detectFusedMultiplyAdd();
+inline bool hasFusedMultiplyAdd() { return HasFusedMultiplyAdd; }
 
 template <class T> struct Traits;
 template <> struct Traits<float64> {
@@ -63,7 +64,7 @@ template <> struct Traits<float32> {
 
 /// Biased exponent in [2, max - 1]: a normal result the software would give
 /// with no exception but inexact.
-template <class T> inline bool plainResult(T r) {
+template <class T> VORN_HOST_FLOAT_INLINE bool plainResult(T r) {
   unsigned e = unsigned(r >> Traits<T>::FracBits) & Traits<T>::ExpMask;
   return e - 2 < Traits<T>::ExpMask - 3;
 }
@@ -83,8 +84,8 @@ template <class T> inline T fromHost(typename Traits<T>::Host v) {
 /// Keeps a plain result: its bits into r, inexact ORed into flags. Any
 /// other mode than nearest is undone on the thread.
 template <class T>
-inline bool accept(typename Traits<T>::Host v, uint32_t status, RoundingMode rm,
-                   T &r, uint8_t &flags) {
+VORN_HOST_FLOAT_INLINE bool accept(typename Traits<T>::Host v, uint32_t status,
+                                   RoundingMode rm, T &r, uint8_t &flags) {
   if (rm != RoundNearestEven) {
     uint32_t restore = DefaultControl;
     asm volatile("ldmxcsr %0" : : "m"(restore));
@@ -100,7 +101,8 @@ inline bool accept(typename Traits<T>::Host v, uint32_t status, RoundingMode rm,
 // One instruction between loading the control word and storing the status.
 #define VORN_HOST_FLOAT_BINARY(Name, Insn)                                     \
   template <class T>                                                           \
-  inline bool Name(T a, T b, RoundingMode rm, T &r, uint8_t &flags) {          \
+  VORN_HOST_FLOAT_INLINE bool Name(T a, T b, RoundingMode rm, T &r,            \
+                                   uint8_t &flags) {                           \
     auto x = toHost(a), y = toHost(b);                                         \
     uint32_t control = controlWord(rm), status;                                \
     if constexpr (sizeof(T) == 8)                                              \
@@ -120,7 +122,8 @@ VORN_HOST_FLOAT_BINARY(mul, "mul")
 VORN_HOST_FLOAT_BINARY(div, "div")
 #undef VORN_HOST_FLOAT_BINARY
 
-template <class T> inline bool sqrt(T a, RoundingMode rm, T &r, uint8_t &flags) {
+template <class T>
+VORN_HOST_FLOAT_INLINE bool sqrt(T a, RoundingMode rm, T &r, uint8_t &flags) {
   auto x = toHost(a);
   uint32_t control = controlWord(rm), status;
   if constexpr (sizeof(T) == 8)
@@ -136,8 +139,8 @@ template <class T> inline bool sqrt(T a, RoundingMode rm, T &r, uint8_t &flags) 
 
 /// a * b + c, or a * b - c, with one rounding.
 template <class T>
-inline bool mulAdd(T a, T b, T c, bool subtractAddend, RoundingMode rm, T &r,
-                   uint8_t &flags) {
+VORN_HOST_FLOAT_INLINE bool mulAdd(T a, T b, T c, bool subtractAddend,
+                                   RoundingMode rm, T &r, uint8_t &flags) {
   if (!hasFusedMultiplyAdd())
     return false;
   auto x = toHost(a), y = toHost(b), z = toHost(c);

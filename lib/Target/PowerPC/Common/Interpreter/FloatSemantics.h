@@ -79,6 +79,24 @@ VORN_PPC_INLINE void mergeFlags(cpu_t *cpu, uint8_t flags) {
     ppc_evalFpscrSummaryFields(cpu, false);
 }
 
+/// FPRF and the flag merge of a plain result (vorn/Target/HostFloat.h: a
+/// normal number whose only possible exception is inexact) in one write,
+/// as setResultClass and mergeFlags leave them; the summary follows only a
+/// new XX.
+VORN_PPC_INLINE void plainStatus(cpu_t *cpu, bool negative, uint8_t flags) {
+  uint32_t v = cpu->fpscr;
+  uint32_t inexact = (flags & 1) ? XX | FI : 0;
+  bool fresh = inexact & ~v & XX;
+  cpu->fpscr = (v & ~(C | FL | FG | FE | FU | FI)) | (negative ? FL : FG) |
+               inexact | (fresh ? FX : 0);
+  if (fresh)
+    ppc_evalFpscrSummaryFields(cpu, false);
+}
+
+VORN_PPC_INLINE RoundingMode roundingMode(const cpu_t *cpu) {
+  return RoundingMode(cpu->fpscr & RN);
+}
+
 inline void setVx(cpu_t *cpu, uint32_t bit) {
   cpu->fpscr |= bit;
   ppc_evalFpscrSummaryFields(cpu, false);
@@ -115,84 +133,8 @@ VORN_PPC_INLINE void finish(Ctx &c, bool record) {
   }
 }
 
-/// The library's operations on one format.
-template <class T> struct Soft;
-template <> struct Soft<uint64_t> {
-  using T = uint64_t;
-  static T add(sf_ctxt_t *s, T a, T b) { return sf::f64_add(s, a, b); }
-  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f64_sub(s, a, b); }
-  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f64_mul(s, a, b); }
-  static T div(sf_ctxt_t *s, T a, T b) { return sf::f64_div(s, a, b); }
-  static T sqrt(sf_ctxt_t *s, T a) { return sf::f64_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f64_mulAdd(s, a, b, c);
-  }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f64_mulSub(s, a, b, c);
-  }
-};
-template <> struct Soft<uint32_t> {
-  using T = uint32_t;
-  static T add(sf_ctxt_t *s, T a, T b) { return sf::f32_add(s, a, b); }
-  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f32_sub(s, a, b); }
-  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f32_mul(s, a, b); }
-  static T div(sf_ctxt_t *s, T a, T b) { return sf::f32_div(s, a, b); }
-  static T sqrt(sf_ctxt_t *s, T a) { return sf::f32_sqrt(s, a); }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f32_mulAdd(s, a, b, c);
-  }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
-    return sf::f32_mulSub(s, a, b, c);
-  }
-};
-
-/// The host's result where it is the library's (vorn/Target/HostFloat.h),
-/// else the library's; the state record gains the flags either way.
-template <class T> struct HostFirst {
-  static RoundingMode mode(const sf_ctxt_t *s) {
-    return RoundingMode(s->roundingMode & 3);
-  }
-  static T add(sf_ctxt_t *s, T a, T b) {
-    T r;
-    return host::add(a, b, mode(s), r, s->exceptionFlags) ? r
-                                                          : Soft<T>::add(s, a, b);
-  }
-  static T sub(sf_ctxt_t *s, T a, T b) {
-    T r;
-    return host::sub(a, b, mode(s), r, s->exceptionFlags) ? r
-                                                          : Soft<T>::sub(s, a, b);
-  }
-  static T mul(sf_ctxt_t *s, T a, T b) {
-    T r;
-    return host::mul(a, b, mode(s), r, s->exceptionFlags) ? r
-                                                          : Soft<T>::mul(s, a, b);
-  }
-  static T div(sf_ctxt_t *s, T a, T b) {
-    T r;
-    return host::div(a, b, mode(s), r, s->exceptionFlags) ? r
-                                                          : Soft<T>::div(s, a, b);
-  }
-  static T sqrt(sf_ctxt_t *s, T a) {
-    T r;
-    return host::sqrt(a, mode(s), r, s->exceptionFlags) ? r
-                                                        : Soft<T>::sqrt(s, a);
-  }
-  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
-    T r;
-    return host::mulAdd(a, b, c, false, mode(s), r, s->exceptionFlags)
-               ? r
-               : Soft<T>::mulAdd(s, a, b, c);
-  }
-  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
-    T r;
-    return host::mulAdd(a, b, c, true, mode(s), r, s->exceptionFlags)
-               ? r
-               : Soft<T>::mulSub(s, a, b, c);
-  }
-};
-
 /// Binary64 values: raw registers.
-struct Double : HostFirst<uint64_t> {
+struct Double {
   using T = uint64_t;
   static constexpr T Sign = 0x8000000000000000ull;
   static constexpr T One = 0x3FF0000000000000ull;
@@ -206,15 +148,26 @@ struct Double : HostFirst<uint64_t> {
   static bool inf(T v) { return f64_isInf(v); }
   static bool zero(T v) { return f64_isZero(v); }
   static bool neg(T v) { return f64_sign(v); }
-  static void resultClass(cpu_t *cpu, T r) {
+  static VORN_PPC_INLINE void resultClass(cpu_t *cpu, T r) {
     setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r),
                    neg(r));
+  }
+  static T add(sf_ctxt_t *s, T a, T b) { return sf::f64_add(s, a, b); }
+  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f64_sub(s, a, b); }
+  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f64_mul(s, a, b); }
+  static T div(sf_ctxt_t *s, T a, T b) { return sf::f64_div(s, a, b); }
+  static T sqrt(sf_ctxt_t *s, T a) { return sf::f64_sqrt(s, a); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f64_mulSub(s, a, b, c);
   }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f64_lt(s, a, b); }
 };
 
 /// Binary32 values: the single view in, the single store out.
-struct Single : HostFirst<uint32_t> {
+struct Single {
   using T = uint32_t;
   static constexpr T Sign = 0x80000000u;
   static constexpr T One = 0x3F800000u;
@@ -232,9 +185,20 @@ struct Single : HostFirst<uint32_t> {
   static bool inf(T v) { return f32_isInf(v); }
   static bool zero(T v) { return f32_isZero(v); }
   static bool neg(T v) { return f32_sign(v); }
-  static void resultClass(cpu_t *cpu, T r) {
+  static VORN_PPC_INLINE void resultClass(cpu_t *cpu, T r) {
     setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r),
                    neg(r));
+  }
+  static T add(sf_ctxt_t *s, T a, T b) { return sf::f32_add(s, a, b); }
+  static T sub(sf_ctxt_t *s, T a, T b) { return sf::f32_sub(s, a, b); }
+  static T mul(sf_ctxt_t *s, T a, T b) { return sf::f32_mul(s, a, b); }
+  static T div(sf_ctxt_t *s, T a, T b) { return sf::f32_div(s, a, b); }
+  static T sqrt(sf_ctxt_t *s, T a) { return sf::f32_sqrt(s, a); }
+  static T mulAdd(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulAdd(s, a, b, c);
+  }
+  static T mulSub(sf_ctxt_t *s, T a, T b, T c) {
+    return sf::f32_mulSub(s, a, b, c);
   }
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f32_lt(s, a, b); }
 };
@@ -248,8 +212,30 @@ VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w, bool record) {
   cpu_t *cpu = c.cpu;
   T a = P::get(cpu, ra(w));
   T b = P::get(cpu, Op == Arith::Mul ? frc(w) : rb(w));
-  sf_ctxt_t s = operationRecord(cpu);
   T r;
+  uint8_t hostFlags = 0;
+  bool plain;
+  switch (Op) {
+  case Arith::Add:
+    plain = host::add(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  case Arith::Sub:
+    plain = host::sub(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  case Arith::Mul:
+    plain = host::mul(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  default:
+    plain = host::div(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  }
+  if (plain) {
+    P::put(cpu, rt(w), r);
+    plainStatus(cpu, P::neg(r), hostFlags);
+    finish(c, record);
+    return;
+  }
+  sf_ctxt_t s = operationRecord(cpu);
   switch (Op) {
   case Arith::Add:
     r = P::add(&s, a, b);
@@ -303,6 +289,34 @@ VORN_PPC_INLINE void multiplyAdd(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   T a = P::get(cpu, ra(w)), m = P::get(cpu, frc(w)), b = P::get(cpu, rb(w));
+  {
+    T r;
+    uint8_t hostFlags = 0;
+    RoundingMode rm = roundingMode(cpu);
+    bool plain;
+    switch (Op) {
+    case MulAddKind::Add:
+      plain = host::mulAdd(a, m, b, false, rm, r, hostFlags);
+      break;
+    case MulAddKind::Sub:
+      plain = host::mulAdd(a, m, b, true, rm, r, hostFlags);
+      break;
+    case MulAddKind::NegAdd:
+      plain = host::mulAdd(T(a ^ P::Sign), m, T(b ^ P::Sign), false, rm, r,
+                           hostFlags);
+      break;
+    default:
+      plain = host::mulAdd(a, m, b, true, rm, r, hostFlags);
+      r ^= P::Sign;
+      break;
+    }
+    if (plain) {
+      P::put(cpu, rt(w), r);
+      plainStatus(cpu, P::neg(r), hostFlags);
+      finish(c, record);
+      return;
+    }
+  }
   bool anyNaN = P::nan(a) || P::nan(m) || P::nan(b);
   sf_ctxt_t s = operationRecord(cpu);
   T r;
@@ -351,8 +365,16 @@ template <class P> inline void squareRoot(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   T b = P::get(cpu, rb(w));
+  T r;
+  uint8_t hostFlags = 0;
+  if (host::sqrt(b, roundingMode(cpu), r, hostFlags)) {
+    P::put(cpu, rt(w), r);
+    plainStatus(cpu, false, hostFlags);
+    finish(c, record);
+    return;
+  }
   sf_ctxt_t s = operationRecord(cpu);
-  T r = P::sqrt(&s, b);
+  r = P::sqrt(&s, b);
   P::put(cpu, rt(w), r);
   P::resultClass(cpu, r);
   mergeFlags(cpu, s.exceptionFlags);
