@@ -150,6 +150,9 @@ std::vector<FmaCase> directed64() {
       // A tiny product next to a large addend: only the sticky bit counts.
       {0x0000000000000001, 0x0000000000000001, 0x3FF0000000000000},
       {0x0000000000000001, 0x0000000000000001, 0xBFF0000000000000},
+      // Normal factors whose product lies far below the smallest subnormal.
+      {0x0100000000000000, 0x0100000000000000, 0x3FF0000000000000},
+      {0x0100000000000000, 0x8100000000000000, 0x3FF0000000000000},
       // Zeros and infinities without NaN operands.
       {0x0000000000000000, 0x8000000000000000, 0x0000000000000000},
       {0x8000000000000000, 0x3FF0000000000000, 0x8000000000000000},
