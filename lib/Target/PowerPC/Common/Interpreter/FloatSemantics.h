@@ -517,21 +517,23 @@ inline void convertToWord(Ctx &c, uint32_t w, bool record) {
   finish(c, record);
 }
 
-template <bool Ordered> inline void compare(Ctx &c, uint32_t w) {
+/// How two numbers (no NaN) compare, as the library's f64_lt and f64_le
+/// tell it, from their bits: 8 less, 4 greater, 2 equal (+0 and -0 too).
+VORN_PPC_INLINE uint32_t orderOf(uint64_t a, uint64_t b) {
+  auto key = [](uint64_t x) {
+    int64_t magnitude = int64_t(x & ~Double::Sign);
+    return (x >> 63) ? -magnitude : magnitude;
+  };
+  int64_t ka = key(a), kb = key(b);
+  return ka < kb ? 8 : ka > kb ? 4 : 2;
+}
+
+template <bool Ordered> VORN_PPC_INLINE void compare(Ctx &c, uint32_t w) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   cpu->fpscr &= ~FI;
   uint64_t a = ppc750Cpu(cpu)->fpr[ra(w)], b = ppc750Cpu(cpu)->fpr[rb(w)];
-  sf_ctxt_t s = operationRecord(cpu);
-  uint32_t cond;
-  if (Double::nan(a) || Double::nan(b))
-    cond = 1;
-  else if (sf::f64_lt(&s, a, b))
-    cond = 8;
-  else if (!sf::f64_le(&s, a, b))
-    cond = 4;
-  else
-    cond = 2;
+  uint32_t cond = (Double::nan(a) || Double::nan(b)) ? 1 : orderOf(a, b);
   ppc_setFpscrFieldNibbleHW(cpu, 4, cond, false);
   unsigned shift = 28 - 4 * crfD(w);
   cpu->cr = (cpu->cr & ~(0xFu << shift)) | (cond << shift);

@@ -524,6 +524,28 @@ TEST_F(Ppc750Float, ArithmeticMatchesTheLibraryInEveryModeFromAnyStatus) {
   EXPECT_GT(compared, 9u * 2 * 4 * 150);
 }
 
+// fcmpu orders every pair of numbers as the library's comparisons do:
+// subnormals, zeros of either sign, infinities, equal and negated values.
+TEST_F(Ppc750Float, CompareOrdersNumbersLikeTheLibrary) {
+  std::mt19937_64 rng(0xFC3B);
+  for (int i = 0; i < 3000; ++i) {
+    uint64_t a = oracle::operand(rng), b = oracle::operand(rng);
+    if (i % 4 == 1)
+      b = a;
+    else if (i % 4 == 2)
+      b = a ^ 0x8000000000000000ull;
+    else if (i % 8 == 3)
+      a = (i & 16 ? MinusInf : Inf);
+    softfloat::ppc750::sf_ctxt_t s{0, 0};
+    uint32_t want = softfloat::ppc750::f64_lt(&s, a, b)    ? 8
+                    : !softfloat::ppc750::f64_le(&s, a, b) ? 4
+                                                           : 2;
+    run(Fcmpu, a, b, 0, FI);
+    EXPECT_EQ(Cpu->cr, want << 16) << std::hex << a << " " << b;
+    EXPECT_EQ(Cpu->fpscr, want << 12) << std::hex << a << " " << b;
+  }
+}
+
 // Words of opcodes 59 and 63 that no form has, SPE words and primary
 // opcode 4 are illegal: the program interrupt, nothing written.
 TEST_F(Ppc750Float, UndefinedWordsAreIllegal) {
