@@ -174,6 +174,8 @@ VORN_HOST_FLOAT_INLINE bool mulAdd(T a, T b, T c, bool subtractAddend,
 
 #else // no fast path on other hosts
 
+inline bool hasFusedMultiplyAdd() { return false; }
+
 template <class T> inline bool add(T, T, RoundingMode, T &, uint8_t &) { return false; }
 template <class T> inline bool sub(T, T, RoundingMode, T &, uint8_t &) { return false; }
 template <class T> inline bool mul(T, T, RoundingMode, T &, uint8_t &) { return false; }

@@ -79,6 +79,9 @@ std::pair<uint64_t, uint64_t> ordinary(Op op, std::mt19937_64 &rng) {
 class HostFloatMpfr : public testing::TestWithParam<Op> {};
 
 TEST_P(HostFloatMpfr, KeepsExactlyThePlainResultsAndAgreesOnThem) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "no fast path on this host";
+#endif
   Op op = GetParam();
   for (RoundingMode rm : HostModes) {
     SCOPED_TRACE(modeName(rm));
