@@ -203,6 +203,16 @@ struct Single {
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f32_lt(s, a, b); }
 };
 
+/// The rest of an instruction whose result r is plain: the register,
+/// FPSCR in one write, CR1 and the enabled-exception check.
+template <class P>
+VORN_PPC_INLINE void finishPlain(Ctx &c, uint32_t w, typename P::T r,
+                                 uint8_t flags, bool record) {
+  P::put(c.cpu, rt(w), r);
+  plainStatus(c.cpu, P::neg(r), flags);
+  finish(c, record);
+}
+
 enum class Arith { Add, Sub, Mul, Div };
 
 template <class P, Arith Op>
@@ -230,9 +240,7 @@ VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w, bool record) {
     break;
   }
   if (plain) {
-    P::put(cpu, rt(w), r);
-    plainStatus(cpu, P::neg(r), hostFlags);
-    finish(c, record);
+    finishPlain<P>(c, w, r, hostFlags, record);
     return;
   }
   sf_ctxt_t s = operationRecord(cpu);
@@ -311,9 +319,7 @@ VORN_PPC_INLINE void multiplyAdd(Ctx &c, uint32_t w, bool record) {
       break;
     }
     if (plain) {
-      P::put(cpu, rt(w), r);
-      plainStatus(cpu, P::neg(r), hostFlags);
-      finish(c, record);
+      finishPlain<P>(c, w, r, hostFlags, record);
       return;
     }
   }
@@ -368,9 +374,7 @@ template <class P> inline void squareRoot(Ctx &c, uint32_t w, bool record) {
   T r;
   uint8_t hostFlags = 0;
   if (host::sqrt(b, roundingMode(cpu), r, hostFlags)) {
-    P::put(cpu, rt(w), r);
-    plainStatus(cpu, false, hostFlags);
-    finish(c, record);
+    finishPlain<P>(c, w, r, hostFlags, record);
     return;
   }
   sf_ctxt_t s = operationRecord(cpu);
