@@ -36,7 +36,7 @@ constexpr uint32_t DefaultControl = 0x1F80; // exceptions masked, nearest
 constexpr uint32_t InexactFlag = 0x20;
 
 /// MXCSR for a rounding mode in FPSCR[RN] / FSR.RD numbering.
-inline uint32_t controlWord(RoundingMode rm) {
+VORN_HOST_FLOAT_INLINE uint32_t controlWord(RoundingMode rm) {
   // x86 RC: 0 nearest, 1 down, 2 up, 3 toward zero.
   return DefaultControl | ((-unsigned(rm) & 3) << 13);
 }
@@ -69,13 +69,13 @@ template <class T> VORN_HOST_FLOAT_INLINE bool plainResult(T r) {
   return e - 2 < Traits<T>::ExpMask - 3;
 }
 
-template <class T> inline typename Traits<T>::Host toHost(T bits) {
+template <class T> VORN_HOST_FLOAT_INLINE typename Traits<T>::Host toHost(T bits) {
   typename Traits<T>::Host v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
 }
 
-template <class T> inline T fromHost(typename Traits<T>::Host v) {
+template <class T> VORN_HOST_FLOAT_INLINE T fromHost(typename Traits<T>::Host v) {
   T bits;
   std::memcpy(&bits, &v, sizeof bits);
   return bits;

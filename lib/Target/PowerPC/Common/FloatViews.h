@@ -24,7 +24,7 @@ namespace powerpc {
 // are bit moves: toward zero drops the 29 low fraction bits, widening
 // appends them as zeros. Every other value goes through the library.
 
-inline uint32_t singleView(uint64_t d) {
+VORN_PPC_INLINE uint32_t singleView(uint64_t d) {
   unsigned e = unsigned(d >> 52) & 0x7FF; // binary32 exponent e - 896
   if (e - 897 < 254)
     return uint32_t(d >> 32 & 0x80000000u) | (e - 896) << 23 |
@@ -38,7 +38,7 @@ inline uint32_t singleView(uint64_t d) {
   return s;
 }
 
-inline uint64_t singleStore(uint32_t s) {
+VORN_PPC_INLINE uint64_t singleStore(uint32_t s) {
   unsigned e = (s >> 23) & 0xFF;
   if (e - 1 < 254)
     return uint64_t(s & 0x80000000u) << 32 | uint64_t(e + 896) << 52 |

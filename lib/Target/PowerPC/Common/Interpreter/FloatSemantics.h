@@ -500,12 +500,39 @@ inline void roundToSingle(Ctx &c, uint32_t w, bool record) {
   finish(c, record);
 }
 
+/// b toward zero when |b| < 2^31, from its bits: the integer and whether
+/// bits below the point were dropped; otherwise false.
+VORN_PPC_INLINE bool truncateSmall(uint64_t b, int32_t &v, bool &inexact) {
+  unsigned e = unsigned(b >> 52) & 0x7FF;
+  if (e >= 1023 + 31)
+    return false;
+  uint32_t magnitude = 0;
+  if (e < 1023) {
+    inexact = uint64_t(b << 1) != 0;
+  } else {
+    uint64_t significand = (b & 0xFFFFFFFFFFFFFull) | 1ull << 52;
+    unsigned shift = 52 - (e - 1023);
+    magnitude = uint32_t(significand >> shift);
+    inexact = (significand & ((1ull << shift) - 1)) != 0;
+  }
+  v = (b >> 63) ? -int32_t(magnitude) : int32_t(magnitude);
+  return true;
+}
+
 /// The whole FPR receives the 64-bit image of the conversion.
 template <bool TowardZero>
-inline void convertToWord(Ctx &c, uint32_t w, bool record) {
+VORN_PPC_INLINE void convertToWord(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   uint64_t b = ppc750Cpu(cpu)->fpr[rb(w)];
+  int32_t v;
+  bool inexact;
+  if (TowardZero && truncateSmall(b, v, inexact)) {
+    ppc750Cpu(cpu)->fpr[rt(w)] = uint64_t(int64_t(v));
+    mergeFlags(cpu, inexact ? ::vorn::softfloat::FlagInexact : 0);
+    finish(c, record);
+    return;
+  }
   sf_ctxt_t s = operationRecord(cpu);
   if (TowardZero)
     s.roundingMode = 1;

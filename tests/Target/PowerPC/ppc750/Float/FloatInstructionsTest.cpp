@@ -546,6 +546,30 @@ TEST_F(Ppc750Float, CompareOrdersNumbersLikeTheLibrary) {
   }
 }
 
+// fctiwz gives the library's register image and flags for values on both
+// sides of every power of two up to 2^34 (the invalid conversions beyond
+// the range too), fractions, zeros and subnormals; the sticky XX sets FX
+// only when new.
+TEST_F(Ppc750Float, ConvertTowardZeroMatchesTheLibrary) {
+  std::mt19937_64 rng(0xC71);
+  for (int i = 0; i < 4000; ++i) {
+    uint64_t sign = rng() & 1, frac = rng() & 0xFFFFFFFFFFFFFull;
+    if (i % 3 == 0)
+      frac &= ~uint64_t(0) << (rng() % 53);
+    uint64_t e = i % 8 == 0 ? rng() % 1023 : 1023 - 4 + rng() % 38;
+    uint64_t b = sign << 63 | e << 52 | frac;
+    softfloat::ppc750::sf_ctxt_t s{0, 1};
+    uint64_t want = softfloat::ppc750::f64_to_i32_r_minMag(&s, b, true);
+    uint32_t in = i % 2 ? XX : 0;
+    uint32_t out = s.exceptionFlags ? (in ? XX | FI : FX | XX | FI) : in;
+    if (s.exceptionFlags & softfloat::FlagInvalid) // beyond the range
+      out = in | FX | VX | VXCVI;
+    run(Fctiwz, 0, b, 0, in);
+    EXPECT_EQ(Own->fpr[1], want) << std::hex << b;
+    EXPECT_EQ(Cpu->fpscr, out) << std::hex << b;
+  }
+}
+
 // Words of opcodes 59 and 63 that no form has, SPE words and primary
 // opcode 4 are illegal: the program interrupt, nothing written.
 TEST_F(Ppc750Float, UndefinedWordsAreIllegal) {
