@@ -146,29 +146,22 @@ VORN_HOST_FLOAT_INLINE bool mulAdd(T a, T b, T c, bool subtractAddend,
   auto x = toHost(a), y = toHost(b), z = toHost(c);
   uint32_t control = controlWord(rm), status;
   // vfm*231: z = x * y +- z.
+#define VORN_HOST_FLOAT_FMA(Insn)                                              \
+  asm volatile("ldmxcsr %[c]\n\t" Insn " %[y], %[x], %[z]\n\tstmxcsr %[s]"    \
+               : [z] "+x"(z), [s] "=m"(status)                                 \
+               : [x] "x"(x), [y] "x"(y), [c] "m"(control))
   if constexpr (sizeof(T) == 8) {
     if (subtractAddend)
-      asm volatile("ldmxcsr %[c]\n\tvfmsub231sd %[y], %[x], %[z]\n\t"
-                   "stmxcsr %[s]"
-                   : [z] "+x"(z), [s] "=m"(status)
-                   : [x] "x"(x), [y] "x"(y), [c] "m"(control));
+      VORN_HOST_FLOAT_FMA("vfmsub231sd");
     else
-      asm volatile("ldmxcsr %[c]\n\tvfmadd231sd %[y], %[x], %[z]\n\t"
-                   "stmxcsr %[s]"
-                   : [z] "+x"(z), [s] "=m"(status)
-                   : [x] "x"(x), [y] "x"(y), [c] "m"(control));
+      VORN_HOST_FLOAT_FMA("vfmadd231sd");
   } else {
     if (subtractAddend)
-      asm volatile("ldmxcsr %[c]\n\tvfmsub231ss %[y], %[x], %[z]\n\t"
-                   "stmxcsr %[s]"
-                   : [z] "+x"(z), [s] "=m"(status)
-                   : [x] "x"(x), [y] "x"(y), [c] "m"(control));
+      VORN_HOST_FLOAT_FMA("vfmsub231ss");
     else
-      asm volatile("ldmxcsr %[c]\n\tvfmadd231ss %[y], %[x], %[z]\n\t"
-                   "stmxcsr %[s]"
-                   : [z] "+x"(z), [s] "=m"(status)
-                   : [x] "x"(x), [y] "x"(y), [c] "m"(control));
+      VORN_HOST_FLOAT_FMA("vfmadd231ss");
   }
+#undef VORN_HOST_FLOAT_FMA
   return accept<T>(z, status, rm, r, flags);
 }
 
