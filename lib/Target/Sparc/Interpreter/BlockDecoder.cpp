@@ -28,10 +28,10 @@ bool undecoded(cpu_t *cpu, const ext_ir_t *slot) {
 const decentry_t *decodeInto(cpu_t *cpu, const HandlerTable &table,
                              Matcher &m, ext_ir_t *slot, uint32_t va,
                              uint64_t pa, uint32_t word) {
-  decinst_t d = decodeWord(table, va, word, profilingMode(cpu));
-  storeDecoded(slot, d, table);
+  const DecodedSlot &d = decodeSlot(table, va, word, profilingMode(cpu));
+  *slot = d.Entry;
   completesPattern(cpu, m, va, pa, word);
-  return d.meta;
+  return d.Decoded.meta;
 }
 
 constexpr uint64_t EndsBlock = 0x1000 | 0x4000;
@@ -84,37 +84,12 @@ decinst_t kvorn__decode_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   return {u.bits, nullptr};
 }
 
-namespace {
-
-/// A word decoded for one execution, as its entry, with what the decode
-/// depends on.
-struct FreshDecode {
-  const HandlerTable *table = nullptr;
-  uint32_t pc = 0, word = 0, mode = 0;
-  ext_ir_t entry{};
-};
-
-/// The last such decodes of this thread, by pc. A run that stops short of
-/// the end of a translated block interprets the block's first instruction,
-/// whose slot holds the trampoline; at the quantum ends of a loop that is
-/// one of the same few instructions every time.
-thread_local FreshDecode FreshDecodes[16];
-
-} // namespace
-
 void kvorn__decode_instr_sparc32Isa(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
                                     ext_ir_t *entry) {
   const HandlerTable &table = vorn::sparc::variantHandlerTable();
   const uint32_t word = emu__memoryFetch(cpu, atc, pc);
-  const uint32_t mode = profilingMode(cpu);
-  FreshDecode &last = FreshDecodes[(pc >> 2) & 15];
-  if (last.table != &table || last.pc != pc || last.word != word ||
-      last.mode != mode) {
-    last.table = &table;
-    last.pc = pc;
-    last.word = word;
-    last.mode = mode;
-    storeDecoded(&last.entry, decodeWord(table, pc, word, mode));
-  }
-  *entry = last.entry;
+  // A run that stops short of the end of a translated block interprets
+  // the block's first instruction, whose slot holds the trampoline; at the
+  // quantum ends of a loop that is one of the same few instructions.
+  storeDecoded(entry, decodeSlot(table, pc, word, profilingMode(cpu)).Decoded);
 }
