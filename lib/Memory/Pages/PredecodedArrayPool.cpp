@@ -2,6 +2,7 @@
 
 #include "PredecodedArrayPool.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vorn;
@@ -45,9 +46,16 @@ ext_ir_t *memory::takePredecodedArray(unsigned entries, unsigned slots,
   unsigned form = formOf(entries);
   ext_ir_t *array = Kept.Count[form] ? Kept.Arrays[form][--Kept.Count[form]]
                                      : new ext_ir_t[entries];
-  // One 16-byte copy per entry, which the compiler makes a single store.
-  for (unsigned i = 0; i < slots; ++i)
-    std::memcpy(&array[i], &fill, sizeof(fill));
+  // A few entries one by one, then the filled part doubled by block
+  // copies, which the host's copy routine makes wide.
+  unsigned filled = std::min(slots, 16u);
+  for (unsigned i = 0; i < filled; ++i)
+    array[i] = fill;
+  while (filled < slots) {
+    unsigned more = std::min(filled, slots - filled);
+    std::memcpy(&array[filled], array, more * sizeof(ext_ir_t));
+    filled += more;
+  }
   for (unsigned i = slots; i < entries; ++i)
     array[i] = tail;
   return array;
