@@ -44,8 +44,8 @@ void storeDecoded(ext_ir_t *slot, const decinst_t &d,
 
 namespace {
 
-/// One remembered decode with what it depends on.
-struct RememberedDecode {
+/// One remembered decode with what it depends on, a cache line each.
+struct alignas(64) RememberedDecode {
   const HandlerTable *Table = nullptr;
   uint32_t Pc = 0, Word = 0, Mode = 0;
   DecodedSlot Slot{};
