@@ -9,7 +9,6 @@
 
 #include "Board.h"
 
-#include "vorn/CodePatterns.h"
 #include "vorn/Memory/MemorySpace.h"
 
 namespace vorn {
@@ -55,8 +54,6 @@ TEST_F(BlockRedecodeTest, AWordRewrittenByAStoreFromElsewhereRunsAsWritten) {
 }
 
 TEST_F(BlockRedecodeTest, APatternAddedSinceTheLastDecodeIsFound) {
-  static vorn_CodePatternEntry word;
-  word = {assemble("tn %g1 + 7"), 0xffffffffu};
   loadCallee("tn %g1 + 7");
   load(Caller, {"call 0x400", Nop, "st %g0, [%g3 + 0]", "call 0x3fd", Nop});
   setReg(3, Callee + 0x800);
@@ -65,14 +62,7 @@ TEST_F(BlockRedecodeTest, APatternAddedSinceTheLastDecodeIsFound) {
   ASSERT_EQ(step(6 + 1), voCER_Normal);
   ASSERT_NE(handler(Callee + 4), uint32_t(Cpu->PseudoIdle));
 
-  vorn_CodePattern p = {};
-  p.Action = voCPA_Idle;
-  p.EntryCount = 1;
-  p.Entries = &word;
-  auto *iface = static_cast<vorn_CodePatternIface *>(
-      vorn_getInterface(object(), "CodePatternIface", 0));
-  ASSERT_NE(iface, nullptr);
-  iface->installPattern(object(), &p);
+  installPattern("tn %g1 + 7", voCPA_Idle);
   ASSERT_EQ(step(3), voCER_Normal);
   ASSERT_EQ(pc(), Callee + 4);
   step(1);
