@@ -11,8 +11,8 @@
 // target and the event queue keeps it there (NextEvent never passes
 // TargetSteps, the target they pass), and the event point, which checks
 // the target, lowers it again should it have passed. Long jumps on the
-// header's jmpbuf re-enter at the top with their code; the record then
-// says where to resume.
+// header's jmpbuf land in run, which enters the handler chain again with
+// their code; the record then says where to resume.
 //
 //===----------------------------------------------------------------------===//
 
@@ -95,13 +95,18 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
 
 // GCC's vectoriser would merge the dispatches into one shared jump.
 #if defined(__GNUC__) && !defined(__clang__)
-#define VORN_PPC_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize")))
+#define VORN_PPC_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize", "no-gcse")))
 #else
 #define VORN_PPC_LOOP __attribute__((noinline))
 #endif
 
-VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
-                                     HandlerTable *fill) {
+namespace {
+
+/// The handler chain, entered with the code of the long jump that came
+/// back to run's restart point (0 on the first entry). It calls no setjmp
+/// itself, so that the processor and the slot stay in host registers.
+VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
+                                      HandlerTable *fill) {
 #define VORN_OFFSET(L)                                                         \
   int32_t(static_cast<char *>(__extension__ &&L) -                            \
           static_cast<char *>(__extension__ &&H_base))
@@ -141,7 +146,6 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
   ext_ir_t *slot = nullptr;   // the slot whose handler runs
   vorn_CpuExitReason reason = voCER_Normal;
 
-  int code = setjmp(cpu->Super.jmpbuf.Buf);
   cpu->pc = currentPc(cpu);
   cpu->i_pc = &cpu->RebindPC;
   cpu->vi_diff = 0;
@@ -458,6 +462,15 @@ P_noMultiPage:
 #undef VORN_DISPATCH_DISPLACED
 #undef VORN_RELOAD
 #undef VORN_TAIL
+}
+
+} // namespace
+
+vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill) {
+  if (fill)
+    return loop(cpu, target, 0, fill);
+  int code = setjmp(cpu->Super.jmpbuf.Buf);
+  return loop(cpu, target, code, nullptr);
 }
 
 } // namespace interp
