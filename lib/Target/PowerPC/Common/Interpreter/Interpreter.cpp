@@ -50,10 +50,20 @@ constexpr bool inAVariant(FormId f) {
 VORN_PPC_INLINE int64_t liveNextEvent(vorn_TimeSource *ts) {
   return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
 }
-/// The same from the processor's record, which the handlers hold in a
-/// host register anyway.
-VORN_PPC_INLINE int64_t liveNextEvent(cpu_t *cpu) {
-  return liveNextEvent(&cpu->Super.Super);
+/// Whether an event is due at \p steps, NextEvent read afresh from the
+/// processor's record, which the handlers hold in a host register anyway:
+/// on x86-64 one compare with the field itself, which gcc would not make
+/// of an atomic load.
+VORN_PPC_INLINE bool eventDue(cpu_t *cpu, int64_t steps) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  bool due;
+  asm volatile("cmpq %[next], %[steps]"
+               : "=@ccge"(due)
+               : [steps] "r"(steps), [next] "m"(cpu->Super.Super.NextEvent));
+  return due;
+#else
+  return steps >= liveNextEvent(&cpu->Super.Super);
+#endif
 }
 
 /// The target as the highest NextEvent the handlers may meet.
@@ -93,9 +103,11 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
 
 } // namespace
 
-// GCC's vectoriser would merge the dispatches into one shared jump.
+// GCC's vectoriser would merge the dispatches into one shared jump, and
+// its global CSE spill the slot and the processor to the stack.
 #if defined(__GNUC__) && !defined(__clang__)
-#define VORN_PPC_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize", "no-gcse")))
+#define VORN_PPC_LOOP                                                          \
+  __attribute__((noinline, optimize("no-tree-slp-vectorize", "no-gcse")))
 #else
 #define VORN_PPC_LOOP __attribute__((noinline))
 #endif
@@ -176,7 +188,7 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
 #define VORN_TAIL()                                                            \
   do {                                                                         \
     ++c.steps;                                                                 \
-    if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))                  \
+    if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     VORN_DISPATCH(c.ip);                                                       \
   } while (0)
@@ -354,7 +366,7 @@ H_illegal:
         c.next();                                                              \
       if constexpr (setsCrForBranch(F)) {                                      \
         ++c.steps;                                                             \
-        if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))              \
+        if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                     \
           goto event_point;                                                    \
         slot = c.ip;                                                           \
         w = slot->inst.params;                                                 \
