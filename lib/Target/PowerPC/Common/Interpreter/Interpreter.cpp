@@ -129,6 +129,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][Profiling] = VORN_OFFSET(P_##Name);                            \
   fill->Form[i][OnPage] = VORN_OFFSET(O_##Name);                               \
   fill->Form[i][OnPageProfiling] = VORN_OFFSET(Q_##Name);                      \
+  fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
+                                    ? VORN_OFFSET(B_##Name)                    \
+                                    : VORN_OFFSET(H_##Name);                   \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
     fill->Illegal = VORN_OFFSET(H_illegal);
@@ -344,8 +347,21 @@ H_illegal:
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
 // The profiling handlers run the normal ones. A form that sets a CR field
-// for a branch counts its step and, when the next slot is an on-page bc,
-// runs it here (its step counted and checked as its own handler would).
+// for a branch, and the pair handler the block decoder put in front of an
+// on-page bc, count the step and, when the next slot is (still) that bc,
+// run it here (its step counted and checked as its own handler would).
+#define VORN_FOLLOWING_BC()                                                    \
+  do {                                                                         \
+    ++c.steps;                                                                 \
+    if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
+      goto event_point;                                                        \
+    slot = c.ip;                                                               \
+    w = slot->inst.params;                                                     \
+    void *next = base + int32_t(slot->inst.target);                            \
+    if (next != &&O_bc)                                                        \
+      goto *next;                                                              \
+    OnPageSem<FormId::bc>::run(c, w);                                          \
+  } while (0)
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -364,20 +380,22 @@ H_illegal:
       runOnCopy<Sem<F>>(c, w);                                                 \
       if constexpr (!Sem<F>::Transfers)                                        \
         c.next();                                                              \
-      if constexpr (setsCrForBranch(F)) {                                      \
-        ++c.steps;                                                             \
-        if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                     \
-          goto event_point;                                                    \
-        slot = c.ip;                                                           \
-        w = slot->inst.params;                                                 \
-        void *next = base + int32_t(slot->inst.target);                        \
-        if (next != &&O_bc)                                                    \
-          goto *next;                                                          \
-        OnPageSem<FormId::bc>::run(c, w);                                      \
-      }                                                                        \
+      if constexpr (setsCrForBranch(F))                                        \
+        VORN_FOLLOWING_BC();                                                   \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_unimplemented;                                                    \
+    }                                                                          \
+  }                                                                            \
+  B_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
+      VORN_FOLLOWING_BC();                                                     \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
     }                                                                          \
   }
 #include "Target/PowerPC/InstructionForms.def"
@@ -474,6 +492,7 @@ P_noMultiPage:
 #undef VORN_DISPATCH_DISPLACED
 #undef VORN_RELOAD
 #undef VORN_TAIL
+#undef VORN_FOLLOWING_BC
 }
 
 } // namespace
