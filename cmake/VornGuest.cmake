@@ -131,7 +131,8 @@ function(vorn_e500_guest image)
           -fno-asynchronous-unwind-tables -I ${rt} -Wl,--build-id=none
           -Wl,--no-warn-rwx-segments ${G_FLAGS}
     LINK_SCRIPT ${G_LINK_SCRIPT}
-    SOURCES ${rt}/start.S ${rt}/out.c ${rt}/show.c ${G_SOURCES}
+    SOURCES ${rt}/start.S ${rt}/out.c ${rt}/out_format.c ${rt}/show.c
+            ${G_SOURCES}
     LIBS -lgcc
     DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h ${VORN_PPC_START_H}
             ${G_DEPENDS}
@@ -158,8 +159,8 @@ function(vorn_e500_spe_guest image)
           -Wextra -I ${rt} --ld-path=${VORN_PPC_LD} -Wl,--build-id=none
           -Wl,--no-warn-rwx-segments -Wl,-e,spe_start
     LINK_SCRIPT ${rt}/e500.ld
-    SOURCES ${rt}/spe_start.S ${rt}/start.S ${rt}/out.c ${rt}/spe_show.c
-            ${G_SOURCES}
+    SOURCES ${rt}/spe_start.S ${rt}/start.S ${rt}/out.c ${rt}/out_format.c
+            ${rt}/spe_show.c ${G_SOURCES}
     DEPENDS ${rt}/out.h ${rt}/spe.h ${VORN_PPC_START_H}
     COMMENT "Linking e500 SPE guest ${name}")
 endfunction()
@@ -192,7 +193,8 @@ function(vorn_ppc750_guest image)
           -fno-asynchronous-unwind-tables -I ${VORN_E500_RUNTIME_DIR}
           -Wl,--build-id=none -Wl,--no-warn-rwx-segments ${G_FLAGS}
     LINK_SCRIPT ${G_LINK_SCRIPT}
-    SOURCES ${rt}/start.S ${VORN_E500_RUNTIME_DIR}/out.c ${G_SOURCES}
+    SOURCES ${rt}/start.S ${VORN_E500_RUNTIME_DIR}/out.c
+            ${VORN_E500_RUNTIME_DIR}/out_format.c ${G_SOURCES}
     LIBS -lgcc
     DEPENDS ${VORN_E500_RUNTIME_DIR}/out.h ${VORN_PPC_START_H} ${G_DEPENDS}
     COMMENT "Linking 750 guest ${name}")

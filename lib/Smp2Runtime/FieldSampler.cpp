@@ -8,10 +8,10 @@
 
 #include "Smp2Runtime/Smp2Commands.h"
 
+#include "Smp2Runtime/FieldPath.h"
 #include "Smp2Runtime/Services/Resolver.h"
 #include "Smp2Runtime/Services/TimeKeeper.h"
 #include "Smp2Runtime/Smp2Sim.h"
-#include "Smp2Runtime/Support/FieldPath.h"
 
 #include "vorn/Commands.h"
 #include "vorn/Logging.h"

@@ -7,7 +7,7 @@
 #include "Smp2Runtime/Services/Resolver.h"
 #include "Smp2Runtime/Services/Scheduler.h"
 #include "Smp2Runtime/Services/TimeKeeper.h"
-#include "Smp2Runtime/Support/Task.h"
+#include "Smp2Runtime/Task.h"
 
 #include "Smp/Management/IManagedContainer.h"
 #include "vorn/Logging.h"
@@ -322,6 +322,11 @@ void Simulator::AddModelIntoContainer(Smp::IModel *model,
   managed->AddComponent(model);
   own(model);
   makePublisher(model);
+}
+
+vorn_Object *hostObjectOf(Smp::IComposite *parent) {
+  auto *simulator = dynamic_cast<Simulator *>(parent);
+  return simulator ? simulator->getHostObject() : nullptr;
 }
 
 Smp::IModel *findModel(Smp::IComposite *composite, const char *name) {

@@ -17,8 +17,8 @@
 #define VORN_SMP2RUNTIME_SIMULATOR_H
 
 #include "Smp2Runtime/Container.h"
+#include "Smp2Runtime/FieldLink.h"
 #include "Smp2Runtime/PublishedModel.h"
-#include "Smp2Runtime/Support/FieldLink.h"
 #include "Smp2Runtime/TypeRegistry.h"
 #include "Smp2Runtime/Uuid.h"
 

@@ -7,13 +7,13 @@
 
 #include "Smp2Runtime/Smp2Commands.h"
 
+#include "Smp2Runtime/AssemblyLoader.h"
+#include "Smp2Runtime/FieldPath.h"
+#include "Smp2Runtime/ScheduleLoader.h"
 #include "Smp2Runtime/Services/Scheduler.h"
 #include "Smp2Runtime/Smp2Sim.h"
-#include "Smp2Runtime/Support/AssemblyLoader.h"
 #include "Smp2Runtime/Support/Conversions.h"
-#include "Smp2Runtime/Support/FieldPath.h"
-#include "Smp2Runtime/Support/ScheduleLoader.h"
-#include "Smp2Runtime/Support/Task.h"
+#include "Smp2Runtime/Task.h"
 
 #include "Smp/IFactory.h"
 #include "Smp/Management/IEntryPointPublisher.h"

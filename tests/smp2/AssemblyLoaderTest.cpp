@@ -2,8 +2,8 @@
 
 #include "Smp2SimFixture.h"
 
-#include "Smp2Runtime/Support/AssemblyLoader.h"
-#include "Smp2Runtime/Support/FieldPath.h"
+#include "Smp2Runtime/AssemblyLoader.h"
+#include "Smp2Runtime/FieldPath.h"
 
 #include "Smp/IAggregate.h"
 

@@ -1,6 +1,6 @@
 //===- FieldPathTest.cpp - Field paths, field values and field links ------===//
 
-#include "Smp2Runtime/Support/FieldPath.h"
+#include "Smp2Runtime/FieldPath.h"
 #include "Smp2Runtime/PublishedModel.h"
 #include "Smp2Runtime/TypeRegistry.h"
 

@@ -2,8 +2,8 @@
 
 #include "Smp2SimFixture.h"
 
-#include "Smp2Runtime/Support/ScheduleLoader.h"
-#include "Smp2Runtime/Support/Task.h"
+#include "Smp2Runtime/ScheduleLoader.h"
+#include "Smp2Runtime/Task.h"
 
 namespace {
 

@@ -219,8 +219,11 @@ void Page::unregisterArray(int cpu, const ext_ir_t *array) {
 ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
   if (cpu < 0 || size_t(cpu) >= IRSets.size())
     return nullptr;
-  if (ext_ir_t *made = irArray(cpu, flags))
-    return made;
+  // Another thread may be making the processor's set under the lock: the
+  // set is looked at without it only once its bit shows it published.
+  if (hasIR(cpu))
+    if (ext_ir_t *made = irArray(cpu, flags))
+      return made;
   std::lock_guard<std::recursive_mutex> guard(PageLock);
   if (ext_ir_t *made = irArray(cpu, flags))
     return made;

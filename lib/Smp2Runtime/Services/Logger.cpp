@@ -2,8 +2,6 @@
 
 #include "Smp2Runtime/Services/Logger.h"
 
-#include "Smp2Runtime/Simulator.h"
-
 namespace vorn {
 namespace smp2 {
 
@@ -31,8 +29,7 @@ Logger::GetLogMessageKind(Smp::String8 messageKindName) {
 
 void Logger::Log(const Smp::IObject *sender, Smp::String8 message,
                  Smp::Services::LogMessageKind kind) {
-  auto *simulator = dynamic_cast<Simulator *>(GetParent());
-  vorn_Object *host = simulator ? simulator->getHostObject() : nullptr;
+  vorn_Object *host = hostObjectOf(GetParent());
   auto it = levelByKind.find(kind);
   if (it == levelByKind.end())
     it = levelByKind.emplace(kind, voLL_Fatal).first;

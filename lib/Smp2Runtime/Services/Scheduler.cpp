@@ -10,8 +10,6 @@
 
 #include "Smp2Runtime/Services/Scheduler.h"
 
-#include "Smp2Runtime/Simulator.h"
-
 #include "vorn/Logging.h"
 #include "vorn/Support/RunCommands.h"
 #include "vorn/Time.h"
@@ -46,11 +44,9 @@ Scheduler::Scheduler(Smp::IComposite *parent, vorn_TimeSource *timeSource,
 
 int64_t Scheduler::publish(const char *name, SchedulerEvent &event,
                            vorn_EventFunc handler) {
-  auto *simulator = dynamic_cast<Simulator *>(GetParent());
   event.scheduler = this;
-  return vorn_eventPublishStruct(
-      name, &event.record, simulator ? simulator->getHostObject() : nullptr,
-      handler);
+  return vorn_eventPublishStruct(name, &event.record, hostObjectOf(GetParent()),
+                                 handler);
 }
 
 Scheduler::~Scheduler() {
@@ -63,9 +59,7 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::reportEntryPointFailure(const char *what) const {
-  auto *simulator = dynamic_cast<Simulator *>(GetParent());
-  vorn_logError(simulator ? simulator->getHostObject() : nullptr,
-                "SMP2 entry point failed: %s", what);
+  vorn_logError(hostObjectOf(GetParent()), "SMP2 entry point failed: %s", what);
 }
 
 void Scheduler::AddImmediateEvent(const Smp::IEntryPoint *entryPoint) {

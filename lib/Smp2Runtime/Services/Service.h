@@ -5,6 +5,7 @@
 
 #include "Smp/IComposite.h"
 #include "Smp/IService.h"
+#include "vorn/Object.h"
 
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ private:
   std::string description;
   Smp::IComposite *parent;
 };
+
+/// The host object of \p parent when it is the runtime's simulator, which
+/// owns the services; null for any other parent.
+vorn_Object *hostObjectOf(Smp::IComposite *parent);
 
 } // namespace smp2
 } // namespace vorn

@@ -9,6 +9,14 @@
 // skipped on the queue's atomic counts without locking at all. The memory
 // space's device lock is held around each handler instead, so that handlers
 // are mutually excluded with device accesses of processors on other threads.
+// It is taken before the event leaves its queue and released once the event
+// has run (and a cyclic one is back on the heap): a device access of another
+// thread, which asks under that lock whether the event is scheduled, never
+// finds a due event neither queued nor run, and so never starts its work a
+// second time beside the run. The order is device lock, then queue lock, as
+// for a device access that posts. Only a real-time event's wait for its
+// deadline is made without the device lock, so that other processors' device
+// accesses are not held up by a sleep.
 //
 // A handler may depublish its own event or dispose its owner. The record is
 // then still needed until the handler returns, so every running handler
@@ -116,9 +124,9 @@ bool waitForDeadline(vorn_Event *ev) {
   return false;
 }
 
-/// Runs the handler once with the device lock held; true when the record
-/// was depublished meanwhile (the frame owns it then). \p cyclic: the event
-/// goes back on the heap after the run, \p late saying how.
+/// Runs the handler once; the caller holds the device lock. True when the
+/// record was depublished meanwhile (the frame owns it then). \p cyclic: the
+/// event goes back on the heap after the run, \p late saying how.
 __attribute__((noinline)) bool runHandler(vorn_EventQueue *q,
                                           vorn_TimeSource *ts, vorn_Event *ev,
                                           const char *failure,
@@ -133,15 +141,12 @@ __attribute__((noinline)) bool runHandler(vorn_EventQueue *q,
   RunningFrames[index] =
       RunFrame{ev, mark, false, false, cyclic ? q : nullptr, ts, late};
   ++ev->TriggerCount;
-  DeviceLock *device = q->Device;
-  if (device)
-    device->lock(ts);
   try {
     if (ev->Func)
       ev->Func(ev);
   } catch (abi::__forced_unwind &) {
     // Thread cancellation must go on unwinding.
-    if (device)
+    if (DeviceLock *device = q->Device)
       device->unlock(ts);
     RunningDepth = index;
     throw;
@@ -150,8 +155,6 @@ __attribute__((noinline)) bool runHandler(vorn_EventQueue *q,
     vorn_logError(RunningFrames[index].Released ? nullptr : ev->Obj, "%s",
                   failure);
   }
-  if (device)
-    device->unlock(ts);
   RunFrame frame = RunningFrames[index];
   RunningDepth = index;
   if (frame.Frees)
@@ -177,13 +180,20 @@ void reinsertCyclic(vorn_EventQueue *q, vorn_TimeSource *ts, vorn_Event *ev,
   q->eventInsertInternal(ev);
 }
 
-/// Real-time wait, run and release of an event just taken off the heap.
-/// Returns the event when it is cyclic and still to be re-inserted.
+/// Real-time wait, run and release of an event just taken off the heap,
+/// the device lock held. Returns the event when it is cyclic and still to
+/// be re-inserted.
 vorn_Event *runFromHeap(vorn_EventQueue *q, vorn_TimeSource *ts,
                         vorn_Event *ev, bool &late) {
   late = false;
-  if (ev->Flags & voEF_RealTime)
+  if (ev->Flags & voEF_RealTime) {
+    DeviceLock *device = q->Device;
+    if (device)
+      device->unlock(ts);
     late = waitForDeadline(ev);
+    if (device)
+      device->lock(ts);
+  }
   bool cyclic = (ev->Flags & (voEF_Cyclic | voEF_AdHoc)) == voEF_Cyclic;
   if (runHandler(q, ts, ev, HeapFailure, cyclic, late))
     return nullptr;
@@ -288,18 +298,26 @@ int64_t vorn_eventTrigger(vorn_TimeSource *ts, int64_t now) {
   // posted from the immediate phase on wait for the next call.
   enum { Stack, Immediate, Heap } phase =
       q->QueuedCount.load(std::memory_order_relaxed) != 0 ? Stack : Heap;
+  DeviceLock *device = q->Device;
+  // A cyclic event that ran keeps the device lock until it is back on the
+  // heap, under the next step's hold of the queue lock.
   vorn_Event *cyclic = nullptr;
   bool late = false;
   for (;;) {
-    if (phase == Heap && !cyclic) {
-      // Nothing due on the heap: the next-event rule without the lock.
-      int64_t head = q->HeadSteps.load(std::memory_order_relaxed);
-      if (head > now)
-        return q->QueuedCount.load(std::memory_order_relaxed) != 0
-                   ? ts->Steps
-                   : std::min(head, ts->TargetSteps);
+    if (!cyclic) {
+      if (phase == Heap) {
+        // Nothing due on the heap: the next-event rule without the lock.
+        int64_t head = q->HeadSteps.load(std::memory_order_relaxed);
+        if (head > now)
+          return q->QueuedCount.load(std::memory_order_relaxed) != 0
+                     ? ts->Steps
+                     : std::min(head, ts->TargetSteps);
+      }
+      if (device)
+        device->lock(ts);
     }
     vorn_Event *ev = nullptr;
+    int64_t next = 0;
     {
       std::lock_guard<QueueLock> guard(q->Lock);
       if (cyclic) {
@@ -320,22 +338,32 @@ int64_t vorn_eventTrigger(vorn_TimeSource *ts, int64_t now) {
       }
       if (ev) {
         q->noteQueued();
+      } else if (q->Heap.empty() || q->Heap.front()->Steps > now) {
+        next = q->nextEventTime();
       } else {
-        if (q->Heap.empty() || q->Heap.front()->Steps > now)
-          return q->nextEventTime();
         ev = q->Heap.front();
         q->eventRemoveHeadInternal();
       }
+    }
+    if (!ev) {
+      if (device)
+        device->unlock(ts);
+      return next;
     }
     if (phase == Heap)
       cyclic = runFromHeap(q, ts, ev, late);
     else
       runHandler(q, ts, ev, StackFailure);
+    if (!cyclic && device)
+      device->unlock(ts);
   }
 }
 
 int64_t vorn_eventTriggerFirst(vorn_TimeSource *ts) {
   vorn_EventQueue *q = ts->Queue;
+  DeviceLock *device = q->Device;
+  if (device)
+    device->lock(ts);
   vorn_Event *ev = nullptr;
   bool fromHeap = false;
   {
@@ -359,10 +387,16 @@ int64_t vorn_eventTriggerFirst(vorn_TimeSource *ts) {
     else
       runHandler(q, ts, ev, StackFailure);
   }
-  std::lock_guard<QueueLock> guard(q->Lock);
-  if (cyclic)
-    reinsertCyclic(q, ts, cyclic, late);
-  return q->nextEventTime();
+  int64_t next;
+  {
+    std::lock_guard<QueueLock> guard(q->Lock);
+    if (cyclic)
+      reinsertCyclic(q, ts, cyclic, late);
+    next = q->nextEventTime();
+  }
+  if (device)
+    device->unlock(ts);
+  return next;
 }
 
 void vorn_eventTriggerThreadSafeCallbacks(vorn_TimeSource *ts) {

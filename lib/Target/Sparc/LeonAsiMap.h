@@ -1,8 +1,8 @@
 //===- LeonAsiMap.h - The alternate spaces the LEON variants share --------===//
 //
 // Forced cache misses, the user and supervisor instruction and data spaces,
-// the cache-control spaces, the MMU's flush-and-probe and register spaces
-// and its bypass. A variant installs these and then its own: at least the
+// the cache-control spaces. A variant installs these, the MMU's
+// (Mmu/SrmmuAsi.h) when it has one, and then its own: at least the
 // system-control space 0x02.
 //
 //===----------------------------------------------------------------------===//
@@ -12,7 +12,6 @@
 
 #include "Target/Sparc/LeonCacheRegisters.h"
 #include "Target/Sparc/LeonVariant.h"
-#include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/SparcCacheAsi.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 
@@ -33,14 +32,11 @@ inline const AsiHandlers SpaceAndCacheAsis[] = {
     {0x0F, cache::dcacheDataRead, cache::dcacheDataWrite, nullptr},
 };
 
-/// The rest of what the LEON3 and later share.
+/// The rest of what the LEON3 and later share, beside the MMU's spaces.
 inline const AsiHandlers SharedAsis[] = {
     {0x01, cache::forceCacheMissRead, cache::forceCacheMissWrite, probeMemory},
     {0x10, cache::flushICacheRead, cache::flushICacheWrite, nullptr},
     {0x11, cache::flushDCacheRead, cache::flushDCacheWrite, nullptr},
-    {0x18, srmmu::flushProbeRead, srmmu::flushProbeWrite, nullptr},
-    {0x19, srmmu::registerRead, srmmu::registerWrite, nullptr},
-    {0x1C, srmmu::passThroughRead, srmmu::passThroughWrite, bypassProbeMemory},
 };
 
 /// The cache-control registers as the system-control space 0x02, as the
@@ -50,7 +46,7 @@ inline const AsiHandlers CacheRegisterAsis[] = {
     {0x02, cacheRegistersRead, cacheRegistersWrite, nullptr},
 };
 
-/// Installs the spaces the LEON3 and later share.
+/// Installs the spaces the LEON3 and later share but the MMU's.
 inline void installSharedAsiHandlers(cpu_t *cpu) {
   installAsiHandlers(cpu, SpaceAndCacheAsis);
   installAsiHandlers(cpu, SharedAsis);

@@ -2,14 +2,14 @@
 
 #include "Target/Sparc/LeonVariant.h"
 
-#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcCpuIface.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 
+#include "Target/Sparc/Sparc32Isa.h"
 #include "vorn/Commands.h"
 #include "vorn/Frequency.h"
 #include "vorn/Logging.h"
 #include "vorn/Propval.h"
-#include "Target/Sparc/Sparc32Isa.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include "Target/Sparc/SparcExecution.h"
 
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcCpu.h"
+#include "Target/Sparc/SparcCpuIface.h"
 #include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/Logging.h"

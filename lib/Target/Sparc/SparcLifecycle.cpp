@@ -6,7 +6,7 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Common/CpuOperations.h"
 #include "Target/Common/PseudoOps.h"
-#include "Target/Sparc/Commands/CallScripts.h"
+#include "Target/Sparc/SparcCallScriptList.h"
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcFpu.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"

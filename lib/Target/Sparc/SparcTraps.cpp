@@ -3,6 +3,7 @@
 #include "Target/Sparc/SparcTraps.h"
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/Common/PublishedSteps.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
@@ -137,7 +138,7 @@ void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt) {
 void emu__raiseTrap(cpu_t *cpu, uint32_t tt) {
   emu__checkTrapBreak(cpu, tt);
   int code = trapState(cpu, tt);
-  ++cpu->Super.Super.Steps; // the trapping instruction
+  vorn::cpu::addSteps(cpu->Super.Super, 1); // the trapping instruction
   unwind(cpu, code);
 }
 
@@ -190,13 +191,13 @@ void raiseTrap(void *obj, int tt) {
   uint32_t type = uint32_t(tt);
   if (cpu->psr & PsrEt) {
     emu__callTrapNotifyer(cpu, currentPc(cpu), nextPc(cpu), type);
-    ++cpu->Super.Super.Steps;
+    vorn::cpu::addSteps(cpu->Super.Super, 1);
     sparcTrap(cpu, type);
     cpu->Super.State = voCS_Nominal;
     unwind(cpu, ContinueAfterObjectTrap);
   }
   enterErrorMode(cpu, type, 0, 0);
-  ++cpu->Super.Super.Steps;
+  vorn::cpu::addSteps(cpu->Super.Super, 1);
   unwind(cpu, Halted);
 }
 

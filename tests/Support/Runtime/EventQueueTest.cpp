@@ -682,20 +682,37 @@ vorn::event::DeviceLock *locateSpaceLock(vorn_Object *) {
   return &TheSpaceLock;
 }
 
-TEST_F(EventQueueTest, HandlersRunUnderTheMemorySpacesDeviceLock) {
-  if (!vorn_classForName("MemorySpace")) {
-    ASSERT_NE(nullptr, vorn_registerClass(
-                           "MemorySpace",
-                           [](const char *, int32_t, const vorn_CreateArg *) {
-                             return static_cast<vorn_Object *>(
-                                 calloc(1, sizeof(vorn_Object)));
-                           },
-                           [](void *obj) { free(obj); }));
+/// A memory space attached to \p ts for as long as it lives, whose device
+/// lock is TheSpaceLock.
+class AttachedSpace {
+public:
+  explicit AttachedSpace(vorn_TimeSource *ts) : TS(ts) {
+    if (!vorn_classForName("MemorySpace"))
+      vorn_registerClass(
+          "MemorySpace",
+          [](const char *, int32_t, const vorn_CreateArg *) {
+            return static_cast<vorn_Object *>(calloc(1, sizeof(vorn_Object)));
+          },
+          [](void *obj) { free(obj); });
+    Space = vorn_createObject("MemorySpace", "evtestSpace", nullptr);
+    vorn::event::setDeviceLockLocator(locateSpaceLock);
+    if (Space)
+      vorn_eventSetMemorySpace(TS, Space);
   }
-  vorn_Object *space = vorn_createObject("MemorySpace", "evtestSpace", nullptr);
+  ~AttachedSpace() {
+    vorn_eventSetMemorySpace(TS, nullptr);
+    vorn::event::setDeviceLockLocator(nullptr);
+    if (Space)
+      vorn_disposeObject(Space);
+  }
+  vorn_TimeSource *TS;
+  vorn_Object *Space = nullptr;
+};
+
+TEST_F(EventQueueTest, HandlersRunUnderTheMemorySpacesDeviceLock) {
+  AttachedSpace attached(TS);
+  vorn_Object *space = attached.Space;
   ASSERT_NE(nullptr, space);
-  vorn::event::setDeviceLockLocator(locateSpaceLock);
-  vorn_eventSetMemorySpace(TS, space);
   EXPECT_EQ(space, TS->Queue->MemorySpace);
 
   int64_t heap = publish(), stacked = publish();
@@ -716,10 +733,70 @@ TEST_F(EventQueueTest, HandlersRunUnderTheMemorySpacesDeviceLock) {
   EXPECT_EQ(static_cast<void *>(TS), TheSpaceLock.Owner);
   vorn_eventUnlock(TS);
   EXPECT_EQ(nullptr, TheSpaceLock.Owner);
+}
 
-  vorn_eventSetMemorySpace(TS, nullptr);
-  vorn::event::setDeviceLockLocator(nullptr);
-  vorn_disposeObject(space);
+// A processor on another host thread that accesses a device holds the
+// device lock and asks whether the device's event is scheduled, to start
+// its work only when it is not (a UART's next character). It must find a
+// due event still queued or already run, never taken off the heap and
+// waiting for the lock to run: it would start the work beside that run.
+TEST_F(EventQueueTest, ADueEventStaysScheduledWhileADeviceAccessHoldsTheLock) {
+  AttachedSpace attached(TS);
+  ASSERT_NE(nullptr, attached.Space);
+  int64_t id = publish();
+  vorn_eventPostSteps(TS, id, 1, voSE_Cpu);
+  TS->Steps = 1;
+  std::atomic<bool> started{false};
+  TheSpaceLock.lock(&Dev.Obj);
+  std::thread dispatcher([&] {
+    started.store(true);
+    vorn_eventTrigger(TS, 1);
+  });
+  while (!started.load())
+    std::this_thread::yield();
+  // The dispatcher runs beside this loop; it cannot run the handler yet.
+  bool scheduled = true;
+  for (int i = 0; i < 20000 && scheduled; ++i) {
+    scheduled = vorn_eventIsScheduled(id) != 0;
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(scheduled) << "taken off the heap before the lock was free";
+  EXPECT_TRUE(Rec.Runs.empty());
+  TheSpaceLock.unlock(&Dev.Obj);
+  dispatcher.join();
+  EXPECT_EQ((std::vector<int64_t>{id}), idsOf(Rec.Runs));
+  EXPECT_EQ(0, vorn_eventIsScheduled(id));
+}
+
+// The same for a cyclic event: between its runs it goes back on the heap
+// before the lock is free, so that a device access never finds it
+// unscheduled.
+TEST_F(EventQueueTest, ACyclicEventIsBackOnTheHeapBeforeTheLockIsFree) {
+  AttachedSpace attached(TS);
+  ASSERT_NE(nullptr, attached.Space);
+  int64_t id = publish();
+  vorn_eventSetPeriodCycles(id, 1);
+  vorn_eventPostSteps(TS, id, 1, voSE_Cpu);
+  constexpr int64_t Runs = 20000;
+  std::atomic<bool> done{false};
+  std::thread dispatcher([&] {
+    for (int64_t now = 1; now <= Runs; ++now) {
+      TS->Steps = now;
+      vorn_eventTrigger(TS, now);
+    }
+    done.store(true);
+  });
+  bool alwaysScheduled = true;
+  while (!done.load() && alwaysScheduled) {
+    TheSpaceLock.lock(&Dev.Obj);
+    alwaysScheduled = vorn_eventIsScheduled(id) != 0;
+    TheSpaceLock.unlock(&Dev.Obj);
+    std::this_thread::yield();
+  }
+  dispatcher.join();
+  EXPECT_TRUE(alwaysScheduled) << "found off the heap between two runs";
+  EXPECT_EQ(static_cast<size_t>(Runs), Rec.Runs.size());
+  EXPECT_EQ(1, vorn_eventIsScheduled(id));
 }
 
 void logToStderr(void *, vorn_Object *, unsigned, vorn_LogLevel,

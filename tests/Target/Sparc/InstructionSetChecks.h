@@ -11,9 +11,9 @@
 #ifndef VORN_TESTS_TARGET_SPARC_INSTRUCTIONSETCHECKS_H
 #define VORN_TESTS_TARGET_SPARC_INSTRUCTIONSETCHECKS_H
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Sparc32Isa.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
 #include <gtest/gtest.h>

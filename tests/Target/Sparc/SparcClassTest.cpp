@@ -3,7 +3,7 @@
 #include "SparcTestSupport.h"
 
 #include "Target/Common/CpuOperations.h"
-#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTraps.h"

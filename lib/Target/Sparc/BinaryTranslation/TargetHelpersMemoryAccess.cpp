@@ -70,7 +70,9 @@ static_assert(BTTargetInfo::AtcHintSlots == -504 &&
 
 bool eventDueNext(const cpu_t *cpu) {
   const vorn_TimeSource &ts = cpu->Super.Super;
-  return uint64_t(ts.Steps) + 1 >= uint64_t(ts.NextEvent);
+  // Another thread that posts an event lowers the next event meanwhile.
+  int64_t next = __atomic_load_n(&ts.NextEvent, __ATOMIC_RELAXED);
+  return uint64_t(ts.Steps) + 1 >= uint64_t(next);
 }
 
 /// Completes the instruction whose call out this is and leaves the block

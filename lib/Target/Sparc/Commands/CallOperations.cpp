@@ -91,17 +91,6 @@ void runScript(cpu_t *cpu, uintptr_t number) {
 
 } // namespace
 
-CallScripts &callScripts(cpu_t *cpu) {
-  if (!cpu->CallbackScripts)
-    cpu->CallbackScripts = new CallScripts();
-  return *static_cast<CallScripts *>(cpu->CallbackScripts);
-}
-
-void disposeCallScripts(cpu_t *cpu) {
-  delete static_cast<CallScripts *>(cpu->CallbackScripts);
-  cpu->CallbackScripts = nullptr;
-}
-
 void genericCallHandler(void *obj, void *data) {
   cpu_t *cpu = sparcCpu(obj);
   if (!data) {

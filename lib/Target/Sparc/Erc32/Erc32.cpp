@@ -4,8 +4,8 @@
 
 #include "Target/Sparc/BinaryTranslation/Decoder.h"
 #include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/LeonVariant.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
 #include "vorn/Commands.h"

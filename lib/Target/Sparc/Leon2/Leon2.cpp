@@ -2,10 +2,10 @@
 
 #include "Target/Sparc/Leon2/Leon2Cpu.h"
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/LeonAsiMap.h"
 #include "Target/Sparc/LeonVariant.h"
 #include "Target/Sparc/SparcCacheAsi.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"

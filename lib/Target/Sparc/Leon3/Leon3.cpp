@@ -2,11 +2,11 @@
 
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/LeonAsiMap.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcCacheAsi.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 
@@ -37,6 +37,7 @@ vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   leon::installSharedAsiHandlers(cpu);
+  leon::installAsiHandlers(cpu, srmmu::Asis);
   leon::installAsiHandlers(cpu, leon::CacheRegisterAsis);
   leon::installAsrHandlers(cpu, Asrs);
   cpu->asr[17] = Asr17;

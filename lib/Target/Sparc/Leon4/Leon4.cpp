@@ -2,9 +2,10 @@
 
 #include "Target/Sparc/Leon4/Leon4Cpu.h"
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/LeonAsiMap.h"
+#include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
@@ -60,6 +61,7 @@ vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   leon::installSharedAsiHandlers(cpu);
+  leon::installAsiHandlers(cpu, srmmu::Asis);
   leon::installAsiHandlers(cpu, leon::CacheRegisterAsis);
   cpu->asr[17] = Asr17;
   cpu->Super.CPUType = PlainType;

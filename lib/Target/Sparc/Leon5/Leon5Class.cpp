@@ -6,14 +6,14 @@
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/SparcCacheAsi.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 
-#include "vorn/Commands.h"
 #include "Target/Sparc/Sparc32Isa.h"
+#include "vorn/Commands.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
 #include "vorn/Properties.h"
@@ -61,6 +61,7 @@ vorn_Object *create(const char *name, int32_t argc,
                     const vorn_CreateArg *args) {
   cpu_t *cpu = sparcCpu(sparc::create(name, argc, args));
   leon::installSharedAsiHandlers(cpu);
+  leon::installAsiHandlers(cpu, srmmu::Asis);
   leon::installAsiHandlers(cpu, LeonAsis);
   cpu->asr[17] = 0x707;
   cpu->Super.CPUType = 5;

@@ -9,7 +9,7 @@
 #include "Target/Sparc/Leon5/Leon5Cpu.h"
 
 #include "Target/Common/CpuOperations.h"
-#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 
 #include "vorn/Event.h"

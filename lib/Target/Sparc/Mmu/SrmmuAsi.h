@@ -6,12 +6,16 @@
 // access untranslated and uncached to "memAccessL2". Guest mistakes are
 // logged in the target category and never trap. A handler that drops
 // translations sets flag bit 21, so that the instruction position is looked
-// up afresh after the access.
+// up afresh after the access. Asis maps the three spaces as every LEON
+// with the MMU has them.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_SPARC_MMU_SRMMUASI_H
 #define VORN_TARGET_SPARC_MMU_SRMMUASI_H
+
+#include "Target/Sparc/LeonVariant.h"
+#include "Target/Sparc/SparcMemoryHandlers.h"
 
 #include "vorn/MemTransaction.h"
 
@@ -25,6 +29,13 @@ void registerRead(void *cpu, vorn_MemTransaction *mt);
 void registerWrite(void *cpu, vorn_MemTransaction *mt);
 void passThroughRead(void *cpu, vorn_MemTransaction *mt);
 void passThroughWrite(void *cpu, vorn_MemTransaction *mt);
+
+/// The MMU's flush-and-probe and register spaces and its bypass.
+inline const leon::AsiHandlers Asis[] = {
+    {0x18, flushProbeRead, flushProbeWrite, nullptr},
+    {0x19, registerRead, registerWrite, nullptr},
+    {0x1C, passThroughRead, passThroughWrite, bypassProbeMemory},
+};
 
 } // namespace srmmu
 } // namespace sparc

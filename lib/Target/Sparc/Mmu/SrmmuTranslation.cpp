@@ -4,7 +4,7 @@
 
 #include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/Mmu/SrmmuWalk.h"
-#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/SparcCpuIface.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcVariantContract.h"
 

@@ -6,12 +6,12 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/Erc32/Erc32Cpu.h"
 #include "Target/Sparc/Erc32/Erc32TestSupport.h"
 #include "Target/Sparc/InstructionSetChecks.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Sparc32Isa.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
 #include <gtest/gtest.h>

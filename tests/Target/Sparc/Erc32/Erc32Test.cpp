@@ -1,8 +1,8 @@
 //===- Erc32Test.cpp - The ERC32 processor class --------------------------===//
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/Erc32/Erc32Cpu.h"
 #include "Target/Sparc/Erc32/Erc32TestSupport.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcRegisterAccess.h"

@@ -6,12 +6,12 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/InstructionSetChecks.h"
 #include "Target/Sparc/Interpreter/PreDecoder.h"
 #include "Target/Sparc/Leon2/Leon2Cpu.h"
 #include "Target/Sparc/Leon2/Leon2TestSupport.h"
 #include "Target/Sparc/Sparc32Isa.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcVariantContract.h"
 

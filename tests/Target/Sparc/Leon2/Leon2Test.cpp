@@ -1,10 +1,10 @@
 //===- Leon2Test.cpp - The LEON2 processor class --------------------------===//
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/Leon2/Leon2Cpu.h"
 #include "Target/Sparc/Leon2/Leon2TestSupport.h"
 #include "Target/Sparc/LeonFakeCache.h"
 #include "Target/Sparc/SparcCacheAsi.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"

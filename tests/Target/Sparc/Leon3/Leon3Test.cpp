@@ -1,12 +1,12 @@
 //===- Leon3Test.cpp - The LEON3 processor class --------------------------===//
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/Leon3/Leon3Cpu.h"
 #include "Target/Sparc/Leon3/Leon3TestSupport.h"
 #include "Target/Sparc/LeonFakeCache.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/SparcAsi.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"

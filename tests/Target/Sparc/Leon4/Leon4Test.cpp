@@ -1,9 +1,9 @@
 //===- Leon4Test.cpp - The LEON4 processor class --------------------------===//
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/Leon4/Leon4Cpu.h"
 #include "Target/Sparc/Leon4/Leon4TestSupport.h"
 #include "Target/Sparc/LeonFakeCache.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcClassTestSupport.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcRegisterAccess.h"

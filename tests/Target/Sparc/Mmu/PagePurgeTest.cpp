@@ -2,7 +2,7 @@
 
 #include "MmuTestSupport.h"
 
-#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcPhysicalAccess.h"
 

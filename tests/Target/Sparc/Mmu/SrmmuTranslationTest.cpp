@@ -5,10 +5,10 @@
 #include "Support/CommandTestSupport.h"
 #include "Support/ModelCommandSupport.h"
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/Mmu/SrmmuAsi.h"
 #include "Target/Sparc/Mmu/SrmmuTranslation.h"
 #include "Target/Sparc/Mmu/SrmmuWalk.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 
 using namespace vorn;

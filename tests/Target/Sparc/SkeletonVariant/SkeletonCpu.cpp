@@ -9,8 +9,8 @@
 
 #include "SkeletonCpu.h"
 
+#include "Target/Sparc/Class/SparcClass.h"
 #include "Target/Sparc/LeonVariant.h"
-#include "Target/Sparc/SparcClass.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
 #include "Target/Sparc/SparcVariantContract.h"

@@ -27,7 +27,8 @@ function(vorn_p2020_guest image ccsr_hi)
           -DCCSR_HI=${ccsr_hi} -Wl,--build-id=none -Wl,--no-warn-rwx-segments
           -Wl,--wrap=main ${G_FLAGS}
     LINK_SCRIPT ${rt}/e500.ld
-    SOURCES ${rt}/start.S ${own}/uart_out.c ${rt}/show.c ${G_SOURCES}
+    SOURCES ${rt}/start.S ${own}/uart_out.c ${rt}/out_format.c ${rt}/show.c
+            ${G_SOURCES}
     LIBS -lgcc
     DEPENDS ${rt}/out.h ${rt}/ops.h ${rt}/spr.h ${own}/p2020.h
             ${VORN_PPC_START_H}

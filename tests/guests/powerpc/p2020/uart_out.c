@@ -1,5 +1,5 @@
-/* Text output of the P2020 guests: the functions of out.h, printing on the
- * first DUART channel instead of filling outbuf.
+/* Text output of the P2020 guests: out_char of out.h, printing on the
+ * first DUART channel instead of filling outbuf (out_format.c formats).
  *
  * The e500 guests expect only low memory to be mapped, as QEMU's loader
  * leaves it; the board's boot translation maps all 4 GiB. Before main runs,
@@ -49,46 +49,6 @@ void out_char(char c) {
   while (!(reg8(DUART0 + 5) & 0x20))
     ;
   reg8(DUART0) = (unsigned char)c;
-}
-
-void out_str(const char *s) {
-  while (*s)
-    out_char(*s++);
-}
-
-void out_hex(unsigned v) {
-  for (int shift = 28; shift >= 0; shift -= 4)
-    out_char("0123456789abcdef"[(v >> shift) & 15]);
-}
-
-void out_dec(int v) {
-  char digits[12];
-  int n = 0;
-  unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
-  if (v < 0)
-    out_char('-');
-  do {
-    digits[n++] = (char)('0' + u % 10);
-    u /= 10;
-  } while (u);
-  while (n)
-    out_char(digits[--n]);
-}
-
-void out_field(const char *name, unsigned v) {
-  out_str(name);
-  out_char('=');
-  out_hex(v);
-  out_char(' ');
-}
-
-void out_nl(void) { out_char('\n'); }
-
-void out_line(const char *name, unsigned v) {
-  out_str(name);
-  out_char(' ');
-  out_hex(v);
-  out_nl();
 }
 
 int __real_main(void);

@@ -1,6 +1,6 @@
 //===- FieldPath.cpp - Slices of published fields named by path -----------===//
 
-#include "Smp2Runtime/Support/FieldPath.h"
+#include "Smp2Runtime/FieldPath.h"
 
 #include "Smp2Runtime/PublishedModel.h"
 #include "Smp2Runtime/Support/Conversions.h"

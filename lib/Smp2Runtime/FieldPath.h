@@ -10,8 +10,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SMP2RUNTIME_SUPPORT_FIELDPATH_H
-#define VORN_SMP2RUNTIME_SUPPORT_FIELDPATH_H
+#ifndef VORN_SMP2RUNTIME_FIELDPATH_H
+#define VORN_SMP2RUNTIME_FIELDPATH_H
 
 #include "Smp/IComponent.h"
 #include "Smp/IModel.h"

@@ -1,9 +1,9 @@
 //===- AssemblyLoader.cpp - Model tree from an assembly document ----------===//
 
-#include "Smp2Runtime/Support/AssemblyLoader.h"
+#include "Smp2Runtime/AssemblyLoader.h"
 
+#include "Smp2Runtime/FieldPath.h"
 #include "Smp2Runtime/Simulator.h"
-#include "Smp2Runtime/Support/FieldPath.h"
 #include "Smp2Runtime/Utilities/ModelIntegration.h"
 
 #include "Smp/Management/IManagedModel.h"

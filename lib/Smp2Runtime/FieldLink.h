@@ -8,8 +8,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SMP2RUNTIME_SUPPORT_FIELDLINK_H
-#define VORN_SMP2RUNTIME_SUPPORT_FIELDLINK_H
+#ifndef VORN_SMP2RUNTIME_FIELDLINK_H
+#define VORN_SMP2RUNTIME_FIELDLINK_H
 
 #include "Smp/IModel.h"
 

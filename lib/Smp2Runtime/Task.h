@@ -7,10 +7,10 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SMP2RUNTIME_SUPPORT_TASK_H
-#define VORN_SMP2RUNTIME_SUPPORT_TASK_H
+#ifndef VORN_SMP2RUNTIME_TASK_H
+#define VORN_SMP2RUNTIME_TASK_H
 
-#include "Smp2Runtime/Support/FieldLink.h"
+#include "Smp2Runtime/FieldLink.h"
 
 #include "Smp/IModel.h"
 #include "Smp/ISimulator.h"

@@ -1,18 +1,18 @@
 //===- SparcClass.cpp - The object-system class of a SPARC processor ------===//
 
-#include "Target/Sparc/SparcClass.h"
+#include "Target/Sparc/Class/SparcClass.h"
 
 #include "Target/Common/CpuOperations.h"
 #include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
 #include "Target/Sparc/Commands/SparcCommands.h"
-#include "Target/Sparc/SparcAtc.h"
+#include "Target/Sparc/SparcCpuIface.h"
 #include "Target/Sparc/SparcExecution.h"
 #include "Target/Sparc/SparcLifecycle.h"
 #include "Target/Sparc/SparcMemoryHandlers.h"
-#include "Target/Sparc/SparcPagePurge.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
-#include "Target/Sparc/SparcTraps.h"
+#include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTranslationControl.h"
+#include "Target/Sparc/SparcTraps.h"
 
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
@@ -132,28 +132,6 @@ const Plain MmuProperties[] = {
     {"config.logCallAndJump", offsetof(cpu_t, LogCallAndJump), voTY_U32, 1},
 };
 
-vorn_CpuIface makeCpuIface() {
-  vorn_CpuIface i{};
-  cpu::fillCommonSlots(i);
-  fillRegisterSlots(i);
-  i.reset = reset;
-  i.raiseTrap = raiseTrap;
-  i.invalidateAtc = invalidateAtc;
-  i.translateAddress = translateAddress;
-  i.enableTrapEvents = enableTrapEvents;
-  i.disableTrapEvents = disableTrapEvents;
-  i.enableErrorModeEvents = enableErrorModeEvents;
-  i.disableErrorModeEvents = disableErrorModeEvents;
-  i.raiseTrapNoJmp = raiseTrapNoJmp;
-  i.enableModeSwitchEvents = enableModeSwitchEvents;
-  i.disableModeSwitchEvents = disableModeSwitchEvents;
-  i.purgeDirtyPages = purgeDirtyPages;
-  i.invalidateFetchAtc = invalidateFetchAtc;
-  i.translateAddressWithRoot = translateAddressWithRoot;
-  i.translateIRAddress = translateIRAddress;
-  return i;
-}
-
 vorn_ObjectIface ObjectIfaceTable = {cpuSerialise, cpuDeserialise, nullptr,
                                      nullptr, nullptr};
 vorn_ResetIface ResetIfaceTable = {reset};
@@ -167,11 +145,6 @@ vorn_CodePatternIface CodePatternTable = codePatternIface();
 vorn_RegisterIface RegisterIfaceTable = registerIface();
 
 } // namespace
-
-vorn_CpuIface &cpuIface() {
-  static vorn_CpuIface iface = makeCpuIface();
-  return iface;
-}
 
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                         vorn_ObjectDisposeFunc dispose) {

@@ -2,13 +2,17 @@
 //
 // One registration serves every SPARC variant: the class is a processor
 // class with its fast-call record, the time-source, common processor and
-// SPARC properties and references, and the interfaces of the model. The
-// variant adds its own members afterwards.
+// SPARC properties and references, the interfaces of the model, the class
+// commands and the translator. It assembles the class from the processor
+// core, the translator and the commands, above all three; the variant adds
+// its own members afterwards.
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_TARGET_SPARC_SPARCCLASS_H
-#define VORN_TARGET_SPARC_SPARCCLASS_H
+#ifndef VORN_TARGET_SPARC_CLASS_SPARCCLASS_H
+#define VORN_TARGET_SPARC_CLASS_SPARCCLASS_H
+
+#include "Target/Sparc/SparcCpuIface.h"
 
 #include "vorn/CpuIface.h"
 #include "vorn/Object.h"
@@ -32,10 +36,6 @@ inline vorn_Propval ifaceRefValue(vorn_Object *obj, void *iface) {
 /// Registers the class \p name of a SPARC variant.
 vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
                         vorn_ObjectDisposeFunc dispose);
-
-/// The class's "CpuIface" table, one per plug-in; a variant fills the
-/// slots it provides (getCPUInfo, translation with an MMU).
-vorn_CpuIface &cpuIface();
 
 } // namespace sparc
 } // namespace vorn

@@ -1,6 +1,6 @@
 //===- Task.cpp - A schedule's program of transfers and triggers ----------===//
 
-#include "Smp2Runtime/Support/Task.h"
+#include "Smp2Runtime/Task.h"
 
 #include "Smp2Runtime/Simulator.h"
 

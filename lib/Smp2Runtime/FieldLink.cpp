@@ -1,9 +1,9 @@
 //===- FieldLink.cpp - Link between an output and an input field ----------===//
 
-#include "Smp2Runtime/Support/FieldLink.h"
+#include "Smp2Runtime/FieldLink.h"
 
+#include "Smp2Runtime/FieldPath.h"
 #include "Smp2Runtime/Simulator.h"
-#include "Smp2Runtime/Support/FieldPath.h"
 
 #include "vorn/Support/OutStream.h"
 

@@ -1,6 +1,6 @@
 //===- ScheduleLoader.cpp - Tasks and events of a schedule document -------===//
 
-#include "Smp2Runtime/Support/ScheduleLoader.h"
+#include "Smp2Runtime/ScheduleLoader.h"
 
 #include "Smp2Runtime/Services/Scheduler.h"
 #include "Smp2Runtime/Simulator.h"

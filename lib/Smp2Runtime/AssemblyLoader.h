@@ -9,8 +9,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SMP2RUNTIME_SUPPORT_ASSEMBLYLOADER_H
-#define VORN_SMP2RUNTIME_SUPPORT_ASSEMBLYLOADER_H
+#ifndef VORN_SMP2RUNTIME_ASSEMBLYLOADER_H
+#define VORN_SMP2RUNTIME_ASSEMBLYLOADER_H
 
 #include "Smp/IComponent.h"
 #include "Smp/IComposite.h"

@@ -6,8 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#ifndef VORN_SMP2RUNTIME_SUPPORT_SCHEDULELOADER_H
-#define VORN_SMP2RUNTIME_SUPPORT_SCHEDULELOADER_H
+#ifndef VORN_SMP2RUNTIME_SCHEDULELOADER_H
+#define VORN_SMP2RUNTIME_SCHEDULELOADER_H
 
 #include "Smp/Platform.h"
 
