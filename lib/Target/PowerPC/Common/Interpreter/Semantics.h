@@ -697,6 +697,12 @@ constexpr bool pairsWithBranch(FormId f) {
   case FormId::mullw_:
   case FormId::rlwinm_:
   case FormId::or_:
+  case FormId::xor_:
+  case FormId::and_:
+  case FormId::oriDot:
+  case FormId::xoriDot:
+  case FormId::xorisDot:
+  case FormId::isel:
   case FormId::lwz:
   case FormId::lwzu:
   case FormId::lwzx:
