@@ -57,10 +57,10 @@ bool acceptable(const cpu_t *cpu, int level) {
 /// New window, supervisor, traps off; %l1/%l2 = pc/npc; pc = the trap
 /// table entry, looked up afresh.
 void enterTrap(cpu_t *cpu, uint32_t tt, uint32_t pc, uint32_t npc) {
-  uint32_t psr = vorn::sparc::getPsr(cpu);
+  uint32_t psr = cpu->psr;
   uint32_t s = psr & PsrS;
   uint32_t low = emu__sparcCwpDec(psr & PsrCwpMask) | PsrS | (s ? PsrPs : 0);
-  emu__sparcSetPsr(cpu, (psr & ~0xffu) | low); // notifies a mode switch
+  emu__sparcSetPsrKeepingIcc(cpu, (psr & ~0xffu) | low); // notifies a mode switch
   __emu_setgpr(cpu, 17, pc);
   __emu_setgpr(cpu, 18, npc);
   emu__sparcSetTbrTt(cpu, tt & 0xff);
