@@ -7,9 +7,17 @@
 //===----------------------------------------------------------------------===//
 
 #include "GrlibTestSupport.h"
+#include "../../Support/CommandTestSupport.h"
 
 #include "vorn/DynamicResetAddressIface.h"
 #include "vorn/SignalIface.h"
+#include "vorn/Clock.h"
+#include "vorn/Commands.h"
+#include "vorn/Event.h"
+#include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
+
+#include <atomic>
 
 namespace vorn {
 namespace grlibtest {
@@ -414,6 +422,57 @@ TEST_F(IrqAmpTest, StampSetsExtendedAndForcedAcknowledges) {
   setProp(Ctrl, "config.numberOfTimeStamps", 40);
   EXPECT_EQ(prop(Ctrl, "config.numberOfTimeStamps"), 16u);
   EXPECT_EQ(logged("config.numberOfTimeStamps 40 above 16, using 16"), 1);
+}
+
+std::atomic<uint64_t> CounterSeenElsewhere{0};
+
+// A processor other than the one whose clock the controller counts reads
+// the counter on its own thread, while that clock's thread advances it:
+// the count is the clock's at a quantum boundary, read from what its
+// thread published, not from the Steps it is writing (a data race, which
+// ThreadSanitizer reports).
+TEST_F(IrqAmpTest, CounterReadOnAnotherThreadGivesAQuantumBoundary) {
+  build(1);
+  if (!vorn_classForName("Clock"))
+    clockmodel::registerClock();
+  if (!vorn_classForName("Scheduler"))
+    scheduler::init();
+  vorn_Object *sched = vorn_createObject("Scheduler", "ampSched", nullptr);
+  ASSERT_NE(sched, nullptr);
+  cl::Interpreter interp;
+  auto invoke = [&](const char *Command, std::vector<vorn_CmdArg> Args) {
+    return vorn_objectInvokeCmd(sched, &interp, Command, int(Args.size()),
+                                Args.data());
+  };
+  auto makeClock = [](const char *Name) {
+    vorn_CreateArg args[] = {
+        {"freq", vorn_floatingPointPropval(voTY_Double, 1e9)}, {nullptr, {}}};
+    return reinterpret_cast<vorn_Clock *>(vorn_createObject("Clock", Name, args));
+  };
+  vorn_Clock *reader = makeClock("readerClock");
+  vorn_Clock *counted = makeClock("countedClock");
+  ASSERT_NE(reader, nullptr);
+  ASSERT_NE(counted, nullptr);
+  ASSERT_EQ(0, invoke("set-threads", {cmdtest::intArg("threads", 2)}));
+  ASSERT_EQ(0, invoke("bind-to-group",
+                      {cmdtest::intArg("group", 0),
+                       cmdtest::objectArg("cpu", &reader->Super.Super)}));
+  ASSERT_EQ(0, invoke("bind-to-group",
+                      {cmdtest::intArg("group", 1),
+                       cmdtest::objectArg("cpu", &counted->Super.Super)}));
+  vorn_setTimeSource(Ctrl, &counted->Super);
+  static vorn_Object *Counting;
+  Counting = Ctrl;
+  int64_t readId = vorn_eventPublish(
+      "ampTest.read", &reader->Super.Super, [](vorn_Event *) {
+        CounterSeenElsewhere = read(Counting, Counter);
+      });
+  // Inside the second quantum, 20000 to 40000 ns.
+  vorn_eventPostCycles(&reader->Super, readId, 30000, voSE_Cpu);
+  ASSERT_EQ(0, invoke("run", {cmdtest::intArg("ticks", 60000)}));
+  uint64_t seen = CounterSeenElsewhere.load();
+  EXPECT_TRUE(seen == 20000u || seen == 40000u) << seen;
+  vorn_disposeObject(sched);
 }
 
 TEST_F(IrqAmpTest, TimestampCounterRisesAndStampsAreReadOnly) {
