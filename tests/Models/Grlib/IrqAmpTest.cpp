@@ -6,16 +6,11 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ClocksOnTwoThreads.h"
 #include "GrlibTestSupport.h"
-#include "../../Support/CommandTestSupport.h"
 
 #include "vorn/DynamicResetAddressIface.h"
 #include "vorn/SignalIface.h"
-#include "vorn/Clock.h"
-#include "vorn/Commands.h"
-#include "vorn/Event.h"
-#include "vorn/Support/CommandLine/Interpreter.h"
-#include "vorn/Support/Scheduler/Scheduler.h"
 
 #include <atomic>
 
@@ -433,33 +428,9 @@ std::atomic<uint64_t> CounterSeenElsewhere{0};
 // ThreadSanitizer reports).
 TEST_F(IrqAmpTest, CounterReadOnAnotherThreadGivesAQuantumBoundary) {
   build(1);
-  if (!vorn_classForName("Clock"))
-    clockmodel::registerClock();
-  if (!vorn_classForName("Scheduler"))
-    scheduler::init();
-  vorn_Object *sched = vorn_createObject("Scheduler", "ampSched", nullptr);
-  ASSERT_NE(sched, nullptr);
-  cl::Interpreter interp;
-  auto invoke = [&](const char *Command, std::vector<vorn_CmdArg> Args) {
-    return vorn_objectInvokeCmd(sched, &interp, Command, int(Args.size()),
-                                Args.data());
-  };
-  auto makeClock = [](const char *Name) {
-    vorn_CreateArg args[] = {
-        {"freq", vorn_floatingPointPropval(voTY_Double, 1e9)}, {nullptr, {}}};
-    return reinterpret_cast<vorn_Clock *>(vorn_createObject("Clock", Name, args));
-  };
-  vorn_Clock *reader = makeClock("readerClock");
-  vorn_Clock *counted = makeClock("countedClock");
-  ASSERT_NE(reader, nullptr);
-  ASSERT_NE(counted, nullptr);
-  ASSERT_EQ(0, invoke("set-threads", {cmdtest::intArg("threads", 2)}));
-  ASSERT_EQ(0, invoke("bind-to-group",
-                      {cmdtest::intArg("group", 0),
-                       cmdtest::objectArg("cpu", &reader->Super.Super)}));
-  ASSERT_EQ(0, invoke("bind-to-group",
-                      {cmdtest::intArg("group", 1),
-                       cmdtest::objectArg("cpu", &counted->Super.Super)}));
+  ClocksOnTwoThreads clocks("ampSched");
+  vorn_Clock *reader = clocks.First, *counted = clocks.Second;
+  ASSERT_TRUE(reader && counted);
   vorn_setTimeSource(Ctrl, &counted->Super);
   static vorn_Object *Counting;
   Counting = Ctrl;
@@ -469,10 +440,10 @@ TEST_F(IrqAmpTest, CounterReadOnAnotherThreadGivesAQuantumBoundary) {
       });
   // Inside the second quantum, 20000 to 40000 ns.
   vorn_eventPostCycles(&reader->Super, readId, 30000, voSE_Cpu);
-  ASSERT_EQ(0, invoke("run", {cmdtest::intArg("ticks", 60000)}));
+  ASSERT_EQ(0, clocks.run(60000));
   uint64_t seen = CounterSeenElsewhere.load();
   EXPECT_TRUE(seen == 20000u || seen == 40000u) << seen;
-  vorn_disposeObject(sched);
+  vorn_disposeObject(clocks.Sched);
 }
 
 TEST_F(IrqAmpTest, TimestampCounterRisesAndStampsAreReadOnly) {
