@@ -36,10 +36,12 @@ const char *const PseudoOpNames[PseudoOpCount] = {
     "pseudo.multipage"};
 
 /// Makes the processor's 4-byte array of set 0 when it has none, and the
-/// 2-byte one too when \p both.
+/// 2-byte one too when \p both and the processor has no array on the page
+/// at all: a page its fetches reached first keeps only the 4-byte array.
 void ensureArrays(Page *page, int cpu, bool both) {
+  bool none = !page->hasIR(cpu);
   page->allocIR(cpu, 0);
-  if (both)
+  if (both && none)
     page->allocIR(cpu, Page::Form2);
 }
 

@@ -130,6 +130,7 @@ public:
   void flush() override {}
   void clear() { Text.clear(); }
   const char *c_str() const { return Text.c_str(); }
+  size_t size() const { return Text.size(); }
 
 private:
   std::string Text;
@@ -144,25 +145,31 @@ public:
     vsnprintf(Buffer, BufferSize, format, args);
     LineParts parts(level, obj, category);
     OutStream &os = stream();
+    // The line is made apart and written whole: the stream's one-shot
+    // settings (width, fill, base, prefix) belong to its other writers, on
+    // this thread or another, whose next item they are set for.
+    Line.clear();
+    Line.colorCapable = os.colorCapable;
     if (parts.TimeSource) {
       if (LogWithCycles.Value) {
-        os << static_cast<unsigned long long>(parts.cycles());
+        Line << static_cast<unsigned long long>(parts.cycles());
       } else {
         double secs = parts.secs();
         if (!std::isnan(secs))
-          os << secs;
+          Line << secs;
       }
     }
-    os << ':';
+    Line << ':';
     // With the colour flag clear nothing is written in place of the colour,
     // rather than an explicit black.
     if (Colour)
-      os.changeColor(levelColour(level), false);
-    os << parts.Category << parts.Slash << parts.Level;
+      Line.changeColor(levelColour(level), false);
+    Line << parts.Category << parts.Slash << parts.Level;
     if (Colour)
-      os.changeStyle(OutStream::Reset);
-    os << ':' << parts.Spacer << parts.Name << parts.Spacer << ": " << Buffer
-       << '\n';
+      Line.changeStyle(OutStream::Reset);
+    Line << ':' << parts.Spacer << parts.Name << parts.Spacer << ": "
+         << Buffer << '\n';
+    os.write(Line.c_str(), Line.size());
   }
 
   void setColor(bool enable) override { Colour = enable; }
@@ -171,6 +178,7 @@ public:
 
 private:
   bool Colour;
+  LineStream Line;
   char Buffer[BufferSize];
 };
 

@@ -1,5 +1,6 @@
 //===- BackgroundTest.cpp - The server on its own thread over TCP ---------===//
 
+#include "../Support/Scheduler/SchedulerTestSupport.h"
 #include "GdbTestSupport.h"
 
 #include <arpa/inet.h>
@@ -100,7 +101,9 @@ TEST(GdbBackground, ContinueAndStepReplyLater) {
   // A resume address is set before the step is handed to the scheduler.
   C.send(gdb::generatePacketForData("s400"));
   EXPECT_EQ(C.receive(), "+");
-  EXPECT_EQ(C.Fake->Pc, 0x400u);
+  // The acknowledgement goes out before the packet is served.
+  EXPECT_TRUE(
+      schedtest::waitUntil([&] { return C.Fake->getPc() == 0x400u; }));
   // The stop reply is the host's to send.
   C.Server->handleStepDone(0);
   EXPECT_EQ(C.receive(), gdb::generatePacketForData("T05thread:0001;"));

@@ -28,10 +28,13 @@ public:
   int getNumRegs() override { return static_cast<int>(Regs.size()); }
   void setReg(int N, uint64_t Value) override { Regs.at(N) = Value; }
   uint64_t getReg(int N) override { return Regs.at(N); }
-  uint64_t getPc() override { return Pc; }
+  // The server's thread sets it while a test's thread may look.
+  uint64_t getPc() override { return __atomic_load_n(&Pc, __ATOMIC_ACQUIRE); }
   bool isAlive() override { return Alive; }
   void wakeUp() override { ++WakeUps; }
-  void setPc(uint64_t Value) override { Pc = Value; }
+  void setPc(uint64_t Value) override {
+    __atomic_store_n(&Pc, Value, __ATOMIC_RELEASE);
+  }
   void reset() override {}
   uint64_t translateAddress(uint64_t Address) override {
     if (Address >= Mapped)

@@ -172,6 +172,24 @@ TEST_F(PDCIfaceTest, MarksGoIntoTheFourByteArrayAndComeOutAgain) {
   EXPECT_EQ(entry(pa)->inst.target, 100u + PseudoProfile);
 }
 
+// The install slots make both arrays of set 0 where the processor has none
+// on the page, and no 2-byte array where its fetches made the 4-byte one.
+TEST_F(PDCIfaceTest, MarksMakeTheTwoByteArrayOnlyOnAPageWithoutArrays) {
+  Page *bare = Ms->pageFor(Base + 0x1000);
+  Pdc->installProfileForCpu(Ms, 0, Base + 0x1010);
+  EXPECT_NE(bare->irArray(0, 0), nullptr);
+  EXPECT_NE(bare->irArray(0, Page::Form2), nullptr);
+
+  Page *fetched = Ms->pageFor(Base + 0x2000);
+  ASSERT_NE(entry(Base + 0x2000), nullptr);
+  Pdc->installProfileForCpu(Ms, 0, Base + 0x2010);
+  Pdc->installIdleForCpu(Ms, 0, Base + 0x2020, 1);
+  Pdc->installTrampolineForCpu(Ms, 0, Base + 0x2030,
+                               reinterpret_cast<void (*)(void *)>(0x1234));
+  EXPECT_EQ(entry(Base + 0x2010)->inst.target, 100u + PseudoProfile);
+  EXPECT_EQ(fetched->irArray(0, Page::Form2), nullptr);
+}
+
 TEST_F(PDCIfaceTest, TrampolinesAreInstalledAndRemoved) {
   ext_ir_t *e = entry(Base + 0x40);
   *e = ext_ir_t{{7, 1}, 0};

@@ -394,4 +394,44 @@ TEST_F(PageTest, MovingAPageTakesItsArraysAndAttributes) {
   EXPECT_EQ(P->Attributes, nullptr);
 }
 
+// Arrays that a drop gives back are taken again by the next page's first
+// fetch: whatever the old page's slots held, the new array starts as a
+// fresh one, every slot unknown, the end-of-page entries in place, the
+// attribute checks of its own page only, and its address listed for the
+// new page alone.
+TEST_F(PageTest, AnArrayDroppedAndMadeAgainStartsFresh) {
+  for (unsigned flags : {0u, unsigned(Page::Form2)}) {
+    SCOPED_TRACE(flags);
+    unsigned slots = flags ? Page::Slots2 : Page::Slots4;
+    unsigned entries = flags ? Page::Entries2 : Page::Entries4;
+    P->allocIR(0, flags);
+    for (uint16_t n = 0; n < slots; n += 7)
+      slot(n, flags) = ext_ir_t{{77, 0x1234}, 0x5678};
+    P->addProfile(0, flags, 3);
+    P->flushAllIR(0);
+    EXPECT_EQ(P->irArray(0, flags), nullptr);
+
+    Page other(2);
+    other.Owner = Owner.get();
+    other.PhysicalAddress = 0x40001000;
+    other.setAttr(nullptr, 8, 1, voMA_Break);
+    ext_ir_t *made = other.allocIR(0, flags);
+    ASSERT_NE(made, nullptr);
+    unsigned checked = flags ? 4 : 2;
+    for (unsigned n = 0; n < entries; ++n) {
+      uint32_t want = n >= slots        ? h(PseudoEop)
+                      : n == checked    ? h(PseudoAttribCheck)
+                                        : h(PseudoUnknown);
+      ASSERT_EQ(made[n].inst.target, want) << n;
+      if (n != checked) {
+        ASSERT_EQ(made[n].inst.params | made[n].extpar, 0u) << n;
+      }
+    }
+    auto listed = Owner->irToPage[0].find(reinterpret_cast<uintptr_t>(made));
+    ASSERT_NE(listed, Owner->irToPage[0].end());
+    EXPECT_EQ(listed->second, &other);
+    other.flushAllIR(0);
+  }
+}
+
 } // namespace

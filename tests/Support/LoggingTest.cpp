@@ -410,6 +410,22 @@ TEST_F(LoggingTest, StreamLineWithColours) {
             ":\x1b[32minfo\x1b[0m:: i\n");
 }
 
+// A line is written whole: it neither takes nor clears the one-shot
+// settings that the stream's other writer set for its next item, as a line
+// from a device's host thread would in the midst of a command's table.
+TEST_F(LoggingTest, AStreamLineLeavesTheStreamsPendingSettings) {
+  vorn_logSetDefaultFile(stdout);
+  vorn_logSetColour(0);
+  EXPECT_EQ(stdoutOf([&] {
+              OutStream &os = outs();
+              os.width = 6;
+              os.fill = '.';
+              vorn_logSimError(&W.Cpu, "bad access");
+              os << 42 << "\n";
+            }),
+            "1.50:sim/error: cpu0 : bad access\n....42\n");
+}
+
 TEST_F(LoggingTest, FileClientWritesStreamLinesWithoutColour) {
   std::string path = homePath("client.log");
   {

@@ -15,3 +15,6 @@ config.substitutions.append(("%FileCheck", config.filecheck))
 config.substitutions.append(
     ("%not", os.path.join(os.path.dirname(config.filecheck), "not")))
 config.substitutions.append(("%python", config.python))
+# lit passes the sanitizers' options on but for ThreadSanitizer's.
+if "TSAN_OPTIONS" in os.environ:
+    config.environment["TSAN_OPTIONS"] = os.environ["TSAN_OPTIONS"]

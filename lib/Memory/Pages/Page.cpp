@@ -22,6 +22,8 @@
 #include "vorn/Memory/MemorySpace.h"
 #include "vorn/Memory/PageTable.h"
 
+#include "PredecodedArrayPool.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -219,8 +221,11 @@ void Page::unregisterArray(int cpu, const ext_ir_t *array) {
 ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
   if (cpu < 0 || size_t(cpu) >= IRSets.size())
     return nullptr;
-  if (ext_ir_t *made = irArray(cpu, flags))
-    return made;
+  // Another thread may be making the processor's set under the lock: the
+  // set is looked at without it only once its bit shows it published.
+  if (hasIR(cpu))
+    if (ext_ir_t *made = irArray(cpu, flags))
+      return made;
   std::lock_guard<std::recursive_mutex> guard(PageLock);
   if (ext_ir_t *made = irArray(cpu, flags))
     return made;
@@ -241,12 +246,9 @@ ext_ir_t *Page::allocIR(int cpu, unsigned flags) {
     BackOffs.resize(IRSets.size());
   IR &set = (*sets)[(flags & Set1) ? 1 : 0];
 
-  std::unique_ptr<ext_ir_t[]> array(new ext_ir_t[entries]);
-  ext_ir_t unknown = makeEntry(handler(cpu, PseudoUnknown), 0, 0);
-  for (unsigned i = 0; i < slots; ++i)
-    array[i] = unknown;
-  for (unsigned i = slots; i < entries; ++i)
-    array[i] = makeEntry(handler(cpu, PseudoEop), 0, 0);
+  std::unique_ptr<ext_ir_t[]> array(memory::takePredecodedArray(
+      entries, slots, makeEntry(handler(cpu, PseudoUnknown), 0, 0),
+      makeEntry(handler(cpu, PseudoEop), 0, 0)));
   if (AttributeCount) {
     unsigned width = form2 ? 2 : 4;
     for (unsigned s = 0; s < slots; ++s) {
@@ -355,7 +357,8 @@ void Page::flushAllIR(int cpu) {
       for (std::atomic<ext_ir_t *> *held : {&set.IR4, &set.IR2}) {
         ext_ir_t *array = held->exchange(nullptr, std::memory_order_acq_rel);
         unregisterArray(cpu, array);
-        delete[] array;
+        memory::givePredecodedArray(array, held == &set.IR4 ? Entries4
+                                                            : Entries2);
       }
   if (cpu < 64)
     IRPresentMask.fetch_and(~(uint64_t(1) << cpu), std::memory_order_release);

@@ -99,10 +99,15 @@ uint64_t vorn_cyclesToStepsRoundedUp(const vorn_TimeSource *ts,
       std::ceil(static_cast<double>(cycles) * ts->InstructionsPerCycle));
 }
 
-int64_t vorn_getSteps(const vorn_TimeSource *ts) { return ts->Steps; }
+// Other threads read a running processor's steps (another processor, a
+// device's host thread stamping a log line): the processor's interpreter
+// stores them with relaxed atomic stores, and they are loaded so here.
+int64_t vorn_getSteps(const vorn_TimeSource *ts) {
+  return __atomic_load_n(&ts->Steps, __ATOMIC_RELAXED);
+}
 
 uint64_t vorn_getCycles(const vorn_TimeSource *ts) {
-  return vorn_stepsToCycles(ts, static_cast<uint64_t>(ts->Steps));
+  return vorn_stepsToCycles(ts, static_cast<uint64_t>(vorn_getSteps(ts)));
 }
 
 uint64_t vorn_getNanos(const vorn_TimeSource *ts) {

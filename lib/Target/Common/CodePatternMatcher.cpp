@@ -2,6 +2,8 @@
 
 #include "Target/Common/CodePatternMatcher.h"
 
+#include <atomic>
+
 namespace {
 
 PatternEntry makeEntry(const vorn_CodePatternEntry &word, uint64_t addrValue,
@@ -55,6 +57,10 @@ PatternEntry *PatternEntry::match(uint64_t word, uint64_t pa) {
 void RootPattern::insertPattern(const vorn_CodePattern *p) {
   if (p->EntryCount == 0 || !p->Entries)
     return;
+  // Unique across tries, so that a trie made where another was freed
+  // never passes for it.
+  static std::atomic<uint32_t> inserted{0};
+  Generation = ++inserted;
   int count = int(p->EntryCount);
   const vorn_CodePatternEntry &first = p->Entries[0];
   uint64_t addr = p->PhysAddrValue & p->PhysAddrMask;

@@ -37,6 +37,9 @@ struct PatternEntry {
 
 struct RootPattern {
   std::vector<PatternEntry> Entries;
+  /// Changes with every pattern inserted, so that what was decoded against
+  /// the trie can tell when it changed; 0 while it is empty.
+  uint32_t Generation = 0;
 
   void insertPattern(const vorn_CodePattern *p);
   /// The first root entry matching the word and address, or null.

@@ -165,6 +165,10 @@ void emu__callModeSwitchNotifyer(cpu_t *cpu, uint32_t oldMode, uint32_t newMode)
 /// The PSR write rule: a change of S is notified first, icc goes to
 /// HostFlags, the writable bits are stored and the window row follows CWP.
 void emu__sparcSetPsr(cpu_t *cpu, uint32_t value);
+/// The same write with icc as it stands (as a write of getPsr's icc would
+/// leave it, but without the trip through the PSR's bits): trap entry and
+/// RETT change no condition code. \p value's icc bits are ignored.
+void emu__sparcSetPsrKeepingIcc(cpu_t *cpu, uint32_t value);
 
 inline uint32_t emu__sparcGetPsrEt(cpu_t *cpu) { return (cpu->psr >> 5) & 1; }
 inline uint32_t emu__sparcGetPsrPs(cpu_t *cpu) { return (cpu->psr >> 6) & 1; }

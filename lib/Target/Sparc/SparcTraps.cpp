@@ -3,6 +3,7 @@
 #include "Target/Sparc/SparcTraps.h"
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/Common/PublishedSteps.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
@@ -56,10 +57,10 @@ bool acceptable(const cpu_t *cpu, int level) {
 /// New window, supervisor, traps off; %l1/%l2 = pc/npc; pc = the trap
 /// table entry, looked up afresh.
 void enterTrap(cpu_t *cpu, uint32_t tt, uint32_t pc, uint32_t npc) {
-  uint32_t psr = vorn::sparc::getPsr(cpu);
+  uint32_t psr = cpu->psr;
   uint32_t s = psr & PsrS;
   uint32_t low = emu__sparcCwpDec(psr & PsrCwpMask) | PsrS | (s ? PsrPs : 0);
-  emu__sparcSetPsr(cpu, (psr & ~0xffu) | low); // notifies a mode switch
+  emu__sparcSetPsrKeepingIcc(cpu, (psr & ~0xffu) | low); // notifies a mode switch
   __emu_setgpr(cpu, 17, pc);
   __emu_setgpr(cpu, 18, npc);
   emu__sparcSetTbrTt(cpu, tt & 0xff);
@@ -137,7 +138,7 @@ void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt) {
 void emu__raiseTrap(cpu_t *cpu, uint32_t tt) {
   emu__checkTrapBreak(cpu, tt);
   int code = trapState(cpu, tt);
-  ++cpu->Super.Super.Steps; // the trapping instruction
+  vorn::cpu::addSteps(cpu->Super.Super, 1); // the trapping instruction
   unwind(cpu, code);
 }
 
@@ -190,13 +191,13 @@ void raiseTrap(void *obj, int tt) {
   uint32_t type = uint32_t(tt);
   if (cpu->psr & PsrEt) {
     emu__callTrapNotifyer(cpu, currentPc(cpu), nextPc(cpu), type);
-    ++cpu->Super.Super.Steps;
+    vorn::cpu::addSteps(cpu->Super.Super, 1);
     sparcTrap(cpu, type);
     cpu->Super.State = voCS_Nominal;
     unwind(cpu, ContinueAfterObjectTrap);
   }
   enterErrorMode(cpu, type, 0, 0);
-  ++cpu->Super.Super.Steps;
+  vorn::cpu::addSteps(cpu->Super.Super, 1);
   unwind(cpu, Halted);
 }
 

@@ -61,7 +61,13 @@ struct FakeCpu {
 
   vorn_TimeSource *ts() { return &Head.Super; }
   vorn_Object *obj() { return &Head.Super.Super; }
-  int64_t now() const { return Head.Super.Steps; }
+  /// Tests look while the scheduler's threads move it.
+  int64_t now() const {
+    return __atomic_load_n(&Head.Super.Steps, __ATOMIC_RELAXED);
+  }
+  void moveTo(int64_t steps) {
+    __atomic_store_n(&Head.Super.Steps, steps, __ATOMIC_RELAXED);
+  }
 };
 
 inline FakeCpu *fake(void *obj) { return static_cast<FakeCpu *>(obj); }
@@ -70,12 +76,12 @@ inline FakeCpu *fake(void *obj) { return static_cast<FakeCpu *>(obj); }
 inline vorn_ClockStopReason fakeAdvance(FakeCpu *cpu, int64_t target) {
   vorn_TimeSource *ts = cpu->ts();
   if (cpu->StopAt >= ts->Steps && cpu->StopAt < target) {
-    ts->Steps = cpu->StopAt;
+    cpu->moveTo(cpu->StopAt);
     cpu->StopAt = -1;
     return cpu->StopReason;
   }
   if (target > ts->Steps)
-    ts->Steps = target;
+    cpu->moveTo(target);
   return voCSR_Normal;
 }
 

@@ -81,6 +81,38 @@ TEST(SparcPsr, ConditionCodesRoundTripThroughHostFlags) {
   EXPECT_EQ(cpu->Super.HostFlags, HostFlagN | HostFlagV);
 }
 
+// Trap entry and RETT write the PSR with icc as HostFlags has it, which
+// translated code may leave with other host flag bits set: the result must
+// be that of a write of getPsr's icc, the other bits cleared.
+TEST(SparcPsr, AWriteKeepingIccEqualsAWriteOfTheCurrentIcc) {
+  struct Case {
+    uint64_t hostFlags;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {0, PsrS | PsrEt | 3},
+      {HostFlagN | HostFlagC, PsrS | PsrPs | 6},
+      {0xFFFFFFFFFFFFFFFFull, PsrS | 0xF00 | 1},
+      {0x8D5, 0xFFFFFFFF},           // every host flag of an x86 compare
+      {HostFlagZ | 0x4, 0x00F00000 | PsrEf}, // icc bits of value ignored
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.hostFlags);
+    CpuPtr kept = newCpu(), written = newCpu();
+    kept->psr = written->psr = 0x12000000 | PsrS | 2;
+    kept->Super.HostFlags = written->Super.HostFlags = c.hostFlags;
+    uint32_t icc = sparc::getPsr(written.get()) & PsrIccMask;
+    emu__sparcSetPsrKeepingIcc(kept.get(), c.value);
+    emu__sparcSetPsr(written.get(), (c.value & ~PsrIccMask) | icc);
+    EXPECT_EQ(kept->psr, written->psr);
+    EXPECT_EQ(kept->Super.HostFlags, written->Super.HostFlags);
+    EXPECT_EQ(kept->Super.HostFlags & ~(HostFlagN | HostFlagZ | HostFlagV | HostFlagC),
+              0u);
+    EXPECT_EQ(kept->gpr_map_win - &kept->gpr_map[0][0],
+              written->gpr_map_win - &written->gpr_map[0][0]);
+  }
+}
+
 TEST(SparcPsr, SingleFlagWritersChangeOneBit) {
   CpuPtr cpu = newCpu();
   emu__sparcSetPsrIcc(cpu.get(), 1, 0, 1, 0);

@@ -213,6 +213,12 @@ if(VORN_SPARC_GCC)
       ARGS -D spw=1 -D image=${VORN_OBSW_GUEST_DIR}/obsw-sample.elf
            ${leon3Board}
            -- ${CMAKE_SOURCE_DIR}/tests/Models/Samples/obsw/obsw_${peer}.vorn)
+    # Seven runs of the whole sample: several minutes under
+    # ThreadSanitizer.
+    if(VORN_SANITIZE_KIND STREQUAL "thread")
+      set_tests_properties(guest.leon3.obsw_${peer}.translated PROPERTIES
+                           TIMEOUT 600)
+    endif()
   endforeach()
   if(VORN_SMP_PROBE_GUEST)
     vorn_translated_guest(leon3.smp_probe ${leon3}

@@ -436,6 +436,11 @@ public:
   /// Whether instruction \p word is retl, the return of a routine that
   /// keeps its caller's window: jmpl %o7 + 8, %g0.
   static bool leafReturns(uint32_t word) { return word == 0x81c3e008u; }
+  /// Whether instruction \p word jumps to an address its caller left,
+  /// jmpl %o7 or %i7 plus a constant, %g0: retl, ret and their kin.
+  static bool returnsToCaller(uint32_t word) {
+    return (word & ~0x41fffu) == 0x81c3e000u;
+  }
   /// Whether instruction \p word makes all of icc from its operands alone,
   /// with no trap: the cc forms of add, and, or, xor, sub, andn, orn and
   /// xnor.
@@ -595,11 +600,14 @@ public:
   /// copy r8 keeps; the caller has written pc and npc, or with
   /// \p missWritesPc the miss writes pc := address and npc := address + 4
   /// before its call, which may trap there. A valid \p page holds
-  /// address & 0xfffff000 already, which the tag compare takes as it is.
+  /// address & 0xfffff000 already, which the tag compare takes as it is;
+  /// with it, \p onBlockPage, the address most likely lies on the page of
+  /// the block, whose entry is compared first.
   void emitMemFetchIR(InstructionState &state, RegSize size,
                       asmjit::x86::Gp out, asmjit::x86::Gp address,
                       uint64_t liveRegs, bool missWritesPc = false,
-                      asmjit::x86::Gp page = asmjit::x86::Gp());
+                      asmjit::x86::Gp page = asmjit::x86::Gp(),
+                      bool onBlockPage = false);
 
   // Delay slots and block exits.
 

@@ -2,6 +2,7 @@
 
 #include "Target/PowerPC/Common/RuntimeSupport.h"
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
@@ -134,7 +135,7 @@ int32_t emu__idleLoop(cpu_t *cpu, uint64_t endSteps) {
   while (h.State == voCS_Idling && uint64_t(ts.Steps) < endSteps) {
     vorn_eventUnlock(&ts);
     h.IdleSteps += ts.NextEvent - ts.Steps;
-    ts.Steps = ts.NextEvent;
+    vorn::cpu::publishSteps(ts, ts.NextEvent);
     ts.NextEvent = vorn_eventTrigger(&ts, ts.Steps);
     if (h.PowerState == voPS_On)
       emu__raiseIrq(cpu);

@@ -2,6 +2,7 @@
 
 #include "Target/PowerPC/ppc750/ClassicInterrupts.h"
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
@@ -118,7 +119,7 @@ int genericTrapEntry(cpu_t *cpu, uint32_t trapid) {
 
 void genericTrapEntryNow(cpu_t *cpu, uint32_t trapid) {
   genericTrapEntry(cpu, trapid);
-  ++cpu->Super.Super.Steps;
+  vorn::cpu::addSteps(cpu->Super.Super, 1);
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 }
 

@@ -452,9 +452,13 @@ void Runtime::emitFetchIRBranchAndInstallProfile(const InstructionInfo &,
   x86::Assembler &a = assembler;
   Label notTrampoline = a.newLabel();
   // The code entered runs with pcBaseReg its page, which the exit has set
-  // already: the tag compare takes it.
+  // already: the tag compare takes it. A side exit stays on the block's
+  // page, and so mostly does a jump through a table, but a return goes
+  // back to its caller's.
+  bool onBlockPage = !(state.absoluteBranch &&
+                       BTTargetInfo::returnsToCaller(state.branchInstr));
   target.emitMemFetchIR(state, RS_64, x86::rax, addressReg, liveRegs, true,
-                        x86::rdx);
+                        x86::rdx, onBlockPage);
   a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
         int32_t(uint32_t(target.pseudoTrampoline)));
   a.jne(notTrampoline);

@@ -7,7 +7,8 @@
 // that word with shifts and masks into host registers, combines them into
 // one 0/1 value and tests it: loading the word into the host flags register
 // instead (popf) costs more than the rest of a short loop together. A
-// condition of one flag tests its bit in memory. A branch right after the
+// condition of one flag, and bleu and bgu on C or Z, test their bits in
+// memory at once. A branch right after the
 // instruction that set icc, with the host flags still as it stored them,
 // tests the host flags themselves: the host operations define CF, ZF, SF
 // and OF as SPARC defines C, Z, N and V.
@@ -82,40 +83,25 @@ x86::Gp emitSignedLess(Runtime &runtime, unsigned colour, unsigned scratch) {
   return n;
 }
 
-/// The 0/1 value whose truth takes a branch of condition \p cond & 7
-/// (be, ble, bl, bleu, bcs, bneg, bvs); conditions 9 to 15 take the branch
-/// on its falsehood.
-x86::Gp emitConditionValue(Runtime &runtime, unsigned cond) {
-  x86::Assembler &as = runtime.assembler;
-  switch (cond & 7) {
-  case 1:
-    return emitFlagRead(runtime, FlagZ, FirstColour);
-  case 2: {
-    x86::Gp z = emitFlagRead(runtime, FlagZ, FirstColour);
-    as.or_(z, emitSignedLess(runtime, SecondColour, ThirdColour));
-    return z;
-  }
-  case 3:
+/// The 0/1 value whose truth takes a branch of the signed condition \p cond
+/// & 7, ble (2) or bl (3), which combine N xor V; conditions 10 and 11 take
+/// the branch on its falsehood.
+x86::Gp emitSignedConditionValue(Runtime &runtime, unsigned cond) {
+  if ((cond & 7) == 3)
     return emitSignedLess(runtime, FirstColour, SecondColour);
-  case 4: {
-    x86::Gp c = emitFlagRead(runtime, FlagC, FirstColour);
-    as.or_(c, emitFlagRead(runtime, FlagZ, SecondColour));
-    return c;
-  }
-  case 5:
-    return emitFlagRead(runtime, FlagC, FirstColour);
-  case 6:
-    return emitFlagRead(runtime, FlagN, FirstColour);
-  default:
-    return emitFlagRead(runtime, FlagV, FirstColour);
-  }
+  x86::Gp z = emitFlagRead(runtime, FlagZ, FirstColour);
+  runtime.assembler.or_(z, emitSignedLess(runtime, SecondColour, ThirdColour));
+  return z;
 }
 
-/// The bit of HostFlags that condition \p cond & 7 tests alone, or 0.
-uint32_t singleFlagMask(unsigned cond) {
+/// The bits of HostFlags of which condition \p cond & 7 tests whether any
+/// is set, when they lie in one byte of it, or 0.
+uint32_t anyFlagMask(unsigned cond) {
   switch (cond & 7) {
   case 1:
     return 1u << FlagZ;
+  case 4:
+    return 1u << FlagC | 1u << FlagZ;
   case 5:
     return 1u << FlagC;
   case 6:
@@ -169,13 +155,13 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
     }
     if (live) {
       emitJumpOnHostFlags(as, cond, notTaken);
-    } else if (uint32_t mask = singleFlagMask(cond)) {
-      std::pair<x86::Mem, unsigned> flag =
-          runtime.target.iccFlag(unsigned(__builtin_ctz(mask)));
+    } else if (uint32_t mask = anyFlagMask(cond)) {
+      unsigned low = unsigned(__builtin_ctz(mask));
+      std::pair<x86::Mem, unsigned> flag = runtime.target.iccFlag(low);
       if (flag.first.size() == 8)
         as.test(flag.first.cloneResized(4), Imm(mask));
       else
-        as.test(flag.first, Imm(1u << flag.second));
+        as.test(flag.first, Imm(mask >> low << flag.second));
       if (cond & 8)
         as.jne(notTaken);
       else
@@ -183,7 +169,7 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
     } else {
       for (unsigned colour : {FirstColour, SecondColour, ThirdColour})
         runtime.target.releaseHost(colour);
-      x86::Gp value = emitConditionValue(runtime, cond);
+      x86::Gp value = emitSignedConditionValue(runtime, cond);
       as.cmp(value, Imm(0));
       if (cond & 8)
         as.jne(notTaken);

@@ -70,7 +70,9 @@ static_assert(BTTargetInfo::AtcHintSlots == -504 &&
 
 bool eventDueNext(const cpu_t *cpu) {
   const vorn_TimeSource &ts = cpu->Super.Super;
-  return uint64_t(ts.Steps) + 1 >= uint64_t(ts.NextEvent);
+  // Another thread that posts an event lowers the next event meanwhile.
+  int64_t next = __atomic_load_n(&ts.NextEvent, __ATOMIC_RELAXED);
+  return uint64_t(ts.Steps) + 1 >= uint64_t(next);
 }
 
 /// Completes the instruction whose call out this is and leaves the block
@@ -906,39 +908,70 @@ void BTTargetInfo::emitExchange(InstructionState &state, RegSize size,
 
 void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
                                   x86::Gp address, uint64_t liveRegs,
-                                  bool missWritesPc, x86::Gp page) {
+                                  bool missWritesPc, x86::Gp page,
+                                  bool onBlockPage) {
   x86::Assembler &a = as();
   x86::Gp out64 = runtime.regalloc.pregs[out.id()].registers[RS_64];
   Label miss = a.newLabel(), done = a.newLabel();
+  Label lookUp = a.newLabel(), found = a.newLabel();
   bool counting = runtime.countAtcHitsAndMisses;
+  bool guessed = onBlockPage && page.isValid();
+  int32_t likelyEntry =
+      int32_t(((runtime.blockVa >> 12) & (AtcEntries - 1)) << 6);
 
-  // Called at exits only, where rcx holds nothing: it takes the tag and
-  // then the word's offset in the page, address & 0xffc, which scaled by
-  // four is its slot's. The miss lies in the cold section.
-  VORN_ASSERT(address.id() != x86::Gp::kIdCx && out64.id() != x86::Gp::kIdCx,
-              "rcx is the lookup's scratch");
+  // Called at exits only, where rcx holds nothing: it takes the entry's
+  // offset in the set and then the page's slots, and r8 the address for
+  // the miss; out, which may be the address, takes the tag and then the
+  // word's offset in the page, address & 0xffc, which scaled by four is its
+  // slot's. The miss lies in the cold section. The block page's entry is
+  // compared first where the address most likely lies there: the ATC fills
+  // each entry by its tag's own index, so that entry, if it holds the
+  // address's page, is its entry, and its slots load without waiting for
+  // the address; otherwise the cold section looks the page up.
+  VORN_ASSERT(address.id() != x86::Gp::kIdCx && out64.id() != x86::Gp::kIdCx &&
+                  out64.id() != x86::Gp::kIdR8,
+              "rcx and r8 are the lookup's scratch");
+  x86::Gp offset = out64.r32();
+  // rcx := the slots of the page of r8d's entry, which must hold tag.
+  auto lookUpSlots = [&](x86::Gp tag) {
+    a.rorx(x86::ecx, x86::r8d, 12 - 6);
+    a.and_(x86::ecx, int32_t((AtcEntries - 1) << 6));
+    a.cmp(tag, x86::dword_ptr(x86::rsi, x86::rcx, 0,
+                              offsetof(vorn_AtcEntry, Tag)));
+    a.jne(miss);
+    a.mov(x86::rcx, x86::qword_ptr(x86::rsi, x86::rcx, 0,
+                                   offsetof(vorn_AtcEntry, IR)));
+  };
   a.mov(x86::r8d, address.r32());
-  a.rorx(x86::eax, address.r32(), 12 - 6);
-  a.and_(x86::eax, int32_t((AtcEntries - 1) << 6));
-  x86::Gp tag = x86::ecx;
-  if (page.isValid()) {
-    tag = page.r32();
+  if (guessed) {
+    a.cmp(page.r32(),
+          x86::dword_ptr(x86::rsi,
+                         likelyEntry + int32_t(offsetof(vorn_AtcEntry, Tag))));
+    a.jne(lookUp);
+    a.mov(x86::rcx,
+          x86::qword_ptr(x86::rsi,
+                         likelyEntry + int32_t(offsetof(vorn_AtcEntry, IR))));
+  } else if (page.isValid()) {
+    lookUpSlots(page.r32());
   } else {
-    a.mov(x86::ecx, x86::r8d);
-    a.and_(x86::ecx, int32_t(0xfffff000u));
+    a.mov(offset, x86::r8d);
+    a.and_(offset, int32_t(0xfffff000u));
+    lookUpSlots(offset);
   }
-  a.cmp(tag, x86::dword_ptr(x86::rsi, x86::rax, 0,
-                            offsetof(vorn_AtcEntry, Tag)));
-  a.jne(miss);
+  a.bind(found);
   if (counting)
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchHits));
-  a.mov(x86::ecx, x86::r8d);
-  a.and_(x86::ecx, 0xffc);
-  a.mov(out64, x86::qword_ptr(x86::rsi, x86::rax, 0,
-                              offsetof(vorn_AtcEntry, IR)));
-  a.lea(out64, x86::ptr(out64, x86::rcx, 2));
+  if (offset.id() != address.id() || !page.isValid())
+    a.mov(offset, x86::r8d);
+  a.and_(offset, 0xffc);
+  a.lea(out64, x86::ptr(x86::rcx, out64, 2));
   Section *hot = runtime.enterColdSection();
 
+  if (guessed) {
+    a.bind(lookUp);
+    lookUpSlots(page.r32());
+    a.jmp(found);
+  }
   a.bind(miss);
   if (counting)
     emitCount(offsetof(vorn_ExecutionStatistics, AtcFetchMisses));

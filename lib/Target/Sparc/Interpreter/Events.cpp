@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/Interpreter/Events.h"
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcTraps.h"
 
@@ -48,7 +49,7 @@ vorn_CpuState emu__dispatchNextEvents(cpu_t *cpu) {
   vorn_TimeSource *ts = timeSource(cpu);
   if (ts->NextEvent > ts->Steps) {
     cpu->Super.IdleSteps += ts->NextEvent - ts->Steps;
-    ts->Steps = ts->NextEvent;
+    vorn::cpu::publishSteps(*ts, ts->NextEvent);
   }
   ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
   return cpu->Super.State;

@@ -186,7 +186,7 @@ run(cpu_t *cpu, int64_t end, int code, HandlerTable *fill) {
   do {                                                                         \
     frame.storeSlotOf(cpu->i_pc, ip);                                          \
     cpu->i_npc = np;                                                           \
-    ts->Steps = VORN_STEPS();                                                  \
+    vorn::cpu::publishSteps(*ts, VORN_STEPS());                                \
   } while (0)
 #define VORN_RELOAD()                                                          \
   do {                                                                         \

@@ -36,9 +36,11 @@ void kvorn__installProfile(cpu_t *cpu, vorn_ATC *atc, uint32_t pc,
     return;
   uint32_t word = words[(target & 0xfff) >> 2];
   const HandlerTable &table = vorn::sparc::variantHandlerTable();
-  decinst_t d = decodeWord(table, target, word, uint32_t(profileMode));
+  const DecodedSlot &decoded =
+      decodeSlot(table, target, word, uint32_t(profileMode));
+  const decinst_t d = decoded.Decoded;
   if (handler == uint32_t(cpu->PseudoUnknown))
-    storeDecoded(slot, d, table);
+    *slot = decoded.Entry;
   uint64_t targetPa = (cpu->ProbeEntry.Pa & 0xffffff000ull) | (target & 0xfff);
   Matcher m{cpu->Super.CodePatterns, nullptr, 0, 0};
   if (completesPattern(cpu, m, target, targetPa, word))

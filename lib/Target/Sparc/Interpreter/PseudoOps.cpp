@@ -28,7 +28,8 @@ uint32_t emu__trampoline(cpu_t *cpu, const ext_ir_t *slot) {
                   uint32_t(cpu->PseudoTrampoline));
   if (cpu->i_npc != cpu->i_pc + 1)
     return 1;
-  uint32_t pc = emu__getPc(cpu);
+  // i_pc is the trampoline's own slot, of the bound page.
+  uint32_t pc = emu__irToVa(cpu, cpu->i_pc);
   cpu->pc = pc;
   cpu->npc = pc + 4;
   cpu->i_pc = &cpu->RebindPC;

@@ -39,13 +39,6 @@ bool rebindInPlace(cpu_t *cpu) {
 
 } // namespace
 
-void bindPage(cpu_t *cpu, uint32_t addr, ext_ir_t *slot) {
-  cpu->vi_diff = emu__computeViDiff(addr, slot);
-  ext_ir_t *base = slot - slotIndex(addr);
-  cpu->Super.bac_i_diff = intptr_t(uintptr_t(base)) -
-                          intptr_t(uintptr_t(cpu->Super.branchArcCache));
-}
-
 ext_ir_t *emu__getIR(cpu_t *cpu, uint32_t addr) {
   if (vorn_AtcEntry *e = emu__atcFetchProbe(emu__currentAtc(cpu), addr))
     if (e->IR)

@@ -11,6 +11,7 @@
 #ifndef VORN_TARGET_SPARC_INTERPRETER_REBINDING_H
 #define VORN_TARGET_SPARC_INTERPRETER_REBINDING_H
 
+#include "Target/Sparc/Interpreter/IrFetch.h"
 #include "Target/Sparc/SparcCpu.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 
@@ -53,7 +54,13 @@ inline void emu__setIPCToDelayOp(cpu_t *, uint32_t) {}
 inline void emu__setINPCToDelayOp(cpu_t *, uint32_t) {}
 
 /// Binds vi_diff and bac_i_diff to the page whose slot of addr is \p slot.
-void bindPage(cpu_t *cpu, uint32_t addr, ext_ir_t *slot);
+/// Inline: each entry into translated code and each rebind binds a page.
+inline void bindPage(cpu_t *cpu, uint32_t addr, ext_ir_t *slot) {
+  cpu->vi_diff = emu__computeViDiff(addr, slot);
+  ext_ir_t *base = slot - slotIndex(addr);
+  cpu->Super.bac_i_diff = intptr_t(uintptr_t(base)) -
+                          intptr_t(uintptr_t(cpu->Super.branchArcCache));
+}
 /// The slot of addr without side effects (the processor's translation and
 /// the memory space's array), or null.
 ext_ir_t *emu__getIR(cpu_t *cpu, uint32_t addr);

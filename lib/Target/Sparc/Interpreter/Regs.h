@@ -19,6 +19,7 @@
 #ifndef VORN_TARGET_SPARC_INTERPRETER_REGS_H
 #define VORN_TARGET_SPARC_INTERPRETER_REGS_H
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcCpu.h"
 
@@ -147,7 +148,7 @@ struct Regs {
   VORN_INTERP_INLINE void sync() const {
     frame->storeSlotOf(cpu->i_pc, ip);
     cpu->i_npc = np;
-    cpu->Super.Super.Steps = steps();
+    vorn::cpu::publishSteps(cpu->Super.Super, steps());
   }
   VORN_INTERP_INLINE void reload() {
     np = cpu->i_npc;

@@ -9,6 +9,7 @@
 #ifndef VORN_TARGET_SPARC_INTERPRETER_RUNSERVICES_H
 #define VORN_TARGET_SPARC_INTERPRETER_RUNSERVICES_H
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/Cpu.h"
@@ -54,13 +55,15 @@ inline uint64_t emu__getSteps(cpu_t *cpu) {
   return uint64_t(cpu->Super.Super.Steps);
 }
 inline void emu__setSteps(cpu_t *cpu, uint64_t steps) {
-  cpu->Super.Super.Steps = int64_t(steps);
+  vorn::cpu::publishSteps(cpu->Super.Super, int64_t(steps));
 }
-inline void emu__incSteps(cpu_t *cpu) { ++cpu->Super.Super.Steps; }
+inline void emu__incSteps(cpu_t *cpu) {
+  vorn::cpu::addSteps(cpu->Super.Super, 1);
+}
 inline void emu__incIdleSteps(cpu_t *cpu) { ++cpu->Super.IdleSteps; }
 inline void emu__stall(cpu_t *cpu, uint64_t cycles) {
   vorn_logInfo(cpu, "stalling");
-  cpu->Super.Super.Steps += int64_t(cycles);
+  vorn::cpu::addSteps(cpu->Super.Super, int64_t(cycles));
 }
 inline uint64_t emu__getEvent(cpu_t *cpu) {
   return uint64_t(cpu->Super.Super.NextEvent);

@@ -42,6 +42,35 @@ void storeDecoded(ext_ir_t *slot, const decinst_t &d,
   slot->inst.target = slotHandler(table, d);
 }
 
+namespace {
+
+/// One remembered decode with what it depends on, a cache line each.
+struct alignas(64) RememberedDecode {
+  const HandlerTable *Table = nullptr;
+  uint32_t Pc = 0, Word = 0, Mode = 0;
+  DecodedSlot Slot{};
+};
+
+/// Direct-mapped by pc: the code of a page and some of the next.
+constexpr unsigned kRemembered = 512;
+thread_local RememberedDecode Remembered[kRemembered];
+
+} // namespace
+
+const DecodedSlot &decodeSlot(const HandlerTable &table, uint32_t pc,
+                              uint32_t word, uint32_t mode) {
+  RememberedDecode &r = Remembered[((pc >> 2) ^ (pc >> 11)) % kRemembered];
+  if (r.Table != &table || r.Pc != pc || r.Word != word || r.Mode != mode) {
+    r.Table = &table;
+    r.Pc = pc;
+    r.Word = word;
+    r.Mode = mode;
+    r.Slot.Decoded = decodeWord(table, pc, word, mode);
+    storeDecoded(&r.Slot.Entry, r.Slot.Decoded, table);
+  }
+  return r.Slot;
+}
+
 void runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,
                       uint32_t param) {
   const vorn_PDCIfaceRef &pdc = cpu->PDCManager;

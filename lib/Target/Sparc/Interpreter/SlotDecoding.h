@@ -36,6 +36,20 @@ uint32_t slotHandler(const HandlerTable &table, const decinst_t &d);
 void storeDecoded(ext_ir_t *slot, const decinst_t &d,
                   const HandlerTable &table);
 
+/// A word decoded as decodeWord does, with the slot entry storeDecoded
+/// makes of it for \p table.
+struct DecodedSlot {
+  decinst_t Decoded;
+  ext_ir_t Entry;
+};
+
+/// decodeWord and storeDecoded of \p word at \p pc in \p mode, kept by the
+/// thread for the words it decodes most: code that shares its page with
+/// data loses the page's decoded slots at each store from code elsewhere
+/// and decodes the same words again. Valid until the thread's next call.
+const DecodedSlot &decodeSlot(const HandlerTable &table, uint32_t pc,
+                              uint32_t word, uint32_t mode);
+
 /// Installs the operation of a completed code pattern at \p pa through the
 /// memory space's pre-decode interface (idle, skip, call or nothing).
 void runPatternAction(cpu_t *cpu, uint32_t action, uint64_t pa,

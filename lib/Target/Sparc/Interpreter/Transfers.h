@@ -247,9 +247,10 @@ template <FormId F> VORN_INTERP_INLINE uint32_t rett(Regs &r, SlotWord w) {
     return TrapMisaligned;
   }
   emu__callTrapExitNotifyer(cpu, r.pcValue(), t);
-  uint32_t full = getPsr(cpu);
-  uint32_t s = (full & PsrPs) ? PsrS : 0;
-  emu__sparcSetPsr(cpu, (full & ~(PsrCwpMask | PsrS)) | s | PsrEt | cwp);
+  // As the notified code left it.
+  uint32_t now = cpu->psr;
+  uint32_t s = (now & PsrPs) ? PsrS : 0;
+  emu__sparcSetPsrKeepingIcc(cpu, (now & ~(PsrCwpMask | PsrS)) | s | PsrEt | cwp);
   r.sync();
   emu__irqControlChanged(cpu);
   // The jump-target profile goes where a block can start. In the usual

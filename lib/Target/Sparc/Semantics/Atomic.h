@@ -14,6 +14,7 @@
 #ifndef VORN_TARGET_SPARC_SEMANTICS_ATOMIC_H
 #define VORN_TARGET_SPARC_SEMANTICS_ATOMIC_H
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/Sparc/Semantics/LoadStore.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/Semantics/Sem.h"
@@ -140,7 +141,7 @@ template <class Ctx> inline uint32_t compareAndSwap(Ctx &c, uint32_t w) {
   cpu->npc += 4;
   cpu->vi_diff = 0;
   cpu->Super.bac_i_diff = 0;
-  ++cpu->Super.Super.Steps;
+  vorn::cpu::addSteps(cpu->Super.Super, 1);
   longjmp(cpu->Super.jmpbuf.Buf, code);
 }
 

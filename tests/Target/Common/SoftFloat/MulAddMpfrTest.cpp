@@ -9,8 +9,11 @@
 //===----------------------------------------------------------------------===//
 #include "MpfrReference.h"
 
+#include "vorn/Target/HostFloat.h"
+
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <random>
 
 using namespace vorn::softfloat;
@@ -147,6 +150,9 @@ std::vector<FmaCase> directed64() {
       // A tiny product next to a large addend: only the sticky bit counts.
       {0x0000000000000001, 0x0000000000000001, 0x3FF0000000000000},
       {0x0000000000000001, 0x0000000000000001, 0xBFF0000000000000},
+      // Normal factors whose product lies far below the smallest subnormal.
+      {0x0100000000000000, 0x0100000000000000, 0x3FF0000000000000},
+      {0x0100000000000000, 0x8100000000000000, 0x3FF0000000000000},
       // Zeros and infinities without NaN operands.
       {0x0000000000000000, 0x8000000000000000, 0x0000000000000000},
       {0x8000000000000000, 0x3FF0000000000000, 0x8000000000000000},
@@ -188,6 +194,52 @@ TEST(MulAddMpfr, RandomCasesAgreeInEveryMode) {
         uint64_t seed = 0xF3A0000u + f->precision * 8 + rm * 2 + subtract;
         std::vector<FmaCase> cases = randomCases(*f, FmaRandomPerFormat / 8, seed);
         EXPECT_EQ(fmaCompare(*f, cases, rm, subtract), 0u);
+      }
+    }
+  }
+}
+
+// The host's fused multiply-add keeps exactly the results with a biased
+// exponent in [2, max - 1], each MPFR's in bits and flags.
+TEST(MulAddMpfr, HostFastPathKeepsExactlyThePlainResults) {
+  if (!host::hasFusedMultiplyAdd())
+    GTEST_SKIP() << "no FMA on this host";
+  for (const FormatInfo *f : {&Binary32, &Binary64}) {
+    SCOPED_TRACE(f->precision);
+    unsigned max = (1u << f->expBits) - 1;
+    for (RoundingMode rm : FmaModes) {
+      SCOPED_TRACE(modeName(rm));
+      for (bool subtract : {false, true}) {
+        std::vector<FmaCase> cases =
+            randomCases(*f, FmaRandomPerFormat / 32, 0xFA570u + f->precision * 8 + rm * 2 + subtract);
+        std::vector<FmaCase> more = f->precision == 24 ? directed32() : directed64();
+        cases.insert(cases.end(), more.begin(), more.end());
+        uint64_t taken = 0, bad = 0;
+        for (const FmaCase &k : cases) {
+          Outcome want = fmaExpected(*f, rm, k, subtract), got;
+          bool kept;
+          if (f->precision == 24) {
+            uint32_t r = 0;
+            kept = host::mulAdd(uint32_t(k.a), uint32_t(k.b), uint32_t(k.c), subtract, rm, r,
+                                got.flags);
+            got.bits = r;
+          } else {
+            kept = host::mulAdd(k.a, k.b, k.c, subtract, rm, got.bits, got.flags);
+          }
+          unsigned e = unsigned(want.bits >> f->fracBits) & max;
+          bool mustKeep = e >= 2 && e <= max - 2;
+          taken += kept;
+          if (kept == mustKeep && (!kept || got == want))
+            continue;
+          if (++bad <= 5)
+            ADD_FAILURE() << std::hex << "a=0x" << k.a << " b=0x" << k.b << " c=0x" << k.c
+                          << ": want 0x" << want.bits << " flags 0x" << int(want.flags)
+                          << (mustKeep ? " kept" : " declined") << ", got 0x" << got.bits
+                          << " flags 0x" << int(got.flags) << (kept ? " kept" : " declined");
+        }
+        EXPECT_EQ(bad, 0u);
+        EXPECT_GT(taken, cases.size() / 4);
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
       }
     }
   }

@@ -9,8 +9,10 @@
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTranslationControl.h"
 
+#include "vorn/CpuNotifications.h"
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
+#include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +183,31 @@ std::string difference(const MachineState &a, const MachineState &b) {
   return out;
 }
 
-RunResult runProgram(const Program &program, const RunMode &mode) {
+namespace {
+
+/// The window traps of a run, from its trap-entry notifications: translated
+/// code runs with the position in the rebind slots, the interpreter with
+/// the trapping instruction's slot.
+struct WindowTrapCount {
+  cpu_t *cpu;
+  RunResult *result;
+};
+
+void countWindowTrap(void *arg, vorn_Object *, void *info) {
+  auto *count = static_cast<WindowTrapCount *>(arg);
+  auto *trap = static_cast<vorn_TrapEventInfo *>(info);
+  if (count->cpu->i_pc != &count->cpu->RebindPC)
+    return;
+  if (trap->TrapId == 5)
+    ++count->result->translatedOverflows;
+  if (trap->TrapId == 6)
+    ++count->result->translatedUnderflows;
+}
+
+} // namespace
+
+RunResult runProgram(const Program &program, const RunMode &mode,
+                     bool countWindowTraps) {
   RunResult result;
   const VariantUnderTest &v = variantUnderTest();
   static vorn_Class *cls = v.registerClass();
@@ -213,6 +239,14 @@ RunResult runProgram(const Program &program, const RunMode &mode) {
   __emu_setgpr(cpu, 14, StackTop - 0x1000);
   __emu_setgpr(cpu, 30, StackTop - 0x800);
 
+  WindowTrapCount windowTraps{cpu, &result};
+  vorn_Object *cpuObject = &cpu->Super.Super.Super;
+  if (countWindowTraps) {
+    cpu->Events[TrapEntryEvent] =
+        vorn_publishNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, cpuObject);
+    vorn_subscribeNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, cpuObject,
+                               &windowTraps, countWindowTrap);
+  }
   cpu->BinaryTranslationEnabled = mode.translated;
   cpu->BinaryTranslationThreshold = program.threshold;
   cpu->ProfileOnPageBranchTargets = program.onPageProfiles;
@@ -247,6 +281,9 @@ RunResult runProgram(const Program &program, const RunMode &mode) {
         break;
     }
   }
+  if (countWindowTraps)
+    vorn_unsubscribeNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, cpuObject,
+                                 countWindowTrap);
   result.memory = readAreas(ms);
   result.generatedBlocks = cpu->Super.Stats.GeneratedBlocks;
   result.blockEntries = cpu->Super.Stats.ExecutedTrampolines;

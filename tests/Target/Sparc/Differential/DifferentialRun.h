@@ -65,12 +65,18 @@ struct RunResult {
   uint64_t generatedBlocks = 0, blockEntries = 0;
   /// What the statistics counted.
   uint64_t countedBlocks = 0, countedInstructions = 0;
+  /// The window overflow and underflow traps that translated code raised,
+  /// counted where the run was asked to.
+  uint64_t translatedOverflows = 0, translatedUnderflows = 0;
 };
 
 /// The most steps a run takes.
 constexpr uint64_t MaxSteps = 300000;
 
-RunResult runProgram(const Program &program, const RunMode &mode);
+/// With \p countWindowTraps the trap-entry notification counts the window
+/// traps raised in translated code.
+RunResult runProgram(const Program &program, const RunMode &mode,
+                     bool countWindowTraps = false);
 
 /// What tells \p b from the reference \p a: the first checkpoint that
 /// differs and how, or the first memory word; empty when alike.

@@ -214,6 +214,18 @@ TEST(DifferentialRuns, TranslatedRunsRunBlocksAndCountWithTheStatistics) {
   }
 }
 
+// The deep calls of the CI set's programs go past the windows both ways in
+// translated code, so that its window traps are compared with the
+// interpreter's. How many seeds do depends on the generator's other shapes.
+TEST(DifferentialRuns, DeepCallsTrapBothWaysInTranslatedCode) {
+  unsigned both = 0;
+  for (uint64_t seed = CiFirstSeed; seed < CiFirstSeed + CiSeeds; ++seed) {
+    RunResult r = runProgram(programOf(seed), runModes()[1], true);
+    both += r.translatedOverflows > 0 && r.translatedUnderflows > 0;
+  }
+  EXPECT_GT(both, 0u) << "no CI seed traps both ways in translated code";
+}
+
 /// Whether \p p runs alike in every mode; when it does not, prints the
 /// divergence and the program shrunk to what still diverges.
 bool runsAlike(const Program &p) {

@@ -438,7 +438,9 @@ private:
   }
 
   Piece randomPiece() {
-    switch (below(15)) {
+    switch (below(16)) {
+    case 15:
+      return switchJump();
     case 12:
     case 13:
       return tangledLoop();
@@ -556,6 +558,37 @@ private:
       }
     }
     label(p, segments[n]);
+    return p;
+  }
+
+  // A switch: a loop of %l7 rounds that jumps through a register into a
+  // table of four cases of four words, one case per round by the round
+  // count, so that the jump's target changes from round to round; each
+  // case branches to the loop's count.
+  Piece switchJump() {
+    Piece p{"switch", {}};
+    int top = newLabel(), cases = newLabel(), join = newLabel();
+    constexpr unsigned CaseWords = 4;
+    Protected = (1u << L4) | (1u << L5);
+    word(p, mov(L7, int32_t(2 + below(7))));
+    label(p, top);
+    setAddress(p, L5, cases);
+    word(p, aluRi("and_ri", L4, L7, 3));
+    word(p, aluRi("sll_ri", L4, L4, 4));
+    word(p, encode("jmpl_rr", {rd(G0), rs1(L5), rs2(L4)}));
+    delaySlot(p, Mix::Integer);
+    label(p, cases);
+    for (unsigned c = 0; c < 4; ++c) {
+      for (unsigned w = 0; w + 2 < CaseWords; ++w)
+        word(p, filler(Mix::Any), Item::MakeNop);
+      transfer(p, "ba_", join);
+      delaySlot(p, Mix::Integer);
+    }
+    label(p, join);
+    Protected = 0;
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, chance(70) ? "bne_" : "bne_a", top);
+    delaySlot(p);
     return p;
   }
 

@@ -15,6 +15,7 @@
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 
+#include "vorn/CodePatterns.h"
 #include "vorn/Event.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Logging.h"
@@ -100,6 +101,22 @@ protected:
                            (v ? HostFlagV : 0) | (c ? HostFlagC : 0);
   }
   vorn_CpuExitReason step(uint64_t n) { return cpu::step(Cpu, n); }
+  /// Gives the processor a code pattern of the one instruction \p marked.
+  void installPattern(const char *marked, vorn_CodePatternAction action,
+                      uint64_t callee = 0, uint32_t param = 0) {
+    static vorn_CodePatternEntry word;
+    word = {assemble(marked), 0xffffffffu};
+    vorn_CodePattern p = {};
+    p.Action = action;
+    p.Callee = callee;
+    p.Parameter = param;
+    p.EntryCount = 1;
+    p.Entries = &word;
+    auto *iface = static_cast<vorn_CodePatternIface *>(
+        vorn_getInterface(object(), "CodePatternIface", 0));
+    ASSERT_NE(iface, nullptr);
+    iface->installPattern(object(), &p);
+  }
 
   std::vector<LogLine> Log;
   vorn_Object *Ms = nullptr, *Ram = nullptr;

@@ -145,18 +145,9 @@ TEST_F(ProfilingTest, AFloatingPointTargetIsDecodedButNotProfiled) {
 }
 
 TEST_F(ProfilingTest, APatternWordGetsThePatternAndNoProfile) {
-  static vorn_CodePatternEntry word;
-  word = {assemble("tn %g1 + 7"), 0xffffffffu};
-  vorn_CodePattern p = {};
-  p.Action = voCPA_Idle;
-  p.EntryCount = 1;
-  p.Entries = &word;
-  auto *iface = static_cast<vorn_CodePatternIface *>(
-      vorn_getInterface(object(), "CodePatternIface", 0));
-  ASSERT_NE(iface, nullptr);
-  iface->installPattern(object(), &p);
+  installPattern("tn %g1 + 7", voCPA_Idle);
   const uint32_t at = RamBase + 0x340;
-  poke(at, word.Value);
+  poke(at, assemble("tn %g1 + 7"));
   install(at);
   EXPECT_EQ(handler(at), uint32_t(Cpu->PseudoIdle));
 }

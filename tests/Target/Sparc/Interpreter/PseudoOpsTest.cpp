@@ -40,19 +40,7 @@ protected:
   }
   void install(vorn_CodePatternAction action, uint32_t param,
                const char *marked = Marked) {
-    static vorn_CodePatternEntry word;
-    word = {assemble(marked), 0xffffffffu};
-    vorn_CodePattern p = {};
-    p.PhysAddrMask = 0;
-    p.Action = action;
-    p.Callee = uint64_t(uintptr_t(&runHook));
-    p.Parameter = param;
-    p.EntryCount = 1;
-    p.Entries = &word;
-    auto *iface = static_cast<vorn_CodePatternIface *>(
-        vorn_getInterface(object(), "CodePatternIface", 0));
-    ASSERT_NE(iface, nullptr);
-    iface->installPattern(object(), &p);
+    installPattern(marked, action, uint64_t(uintptr_t(&runHook)), param);
   }
 };
 

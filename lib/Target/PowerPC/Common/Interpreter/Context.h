@@ -11,6 +11,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_INTERPRETER_CONTEXT_H
 #define VORN_TARGET_POWERPC_COMMON_INTERPRETER_CONTEXT_H
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/PowerPC/Common/BookE.h"
 #include "Target/PowerPC/Common/Decrementer.h"
 #include "Target/PowerPC/Common/MemoryPath.h"
@@ -36,7 +37,7 @@ struct Ctx {
   }
   VORN_PPC_INLINE void sync() const {
     cpu->i_pc = ip;
-    cpu->Super.Super.Steps = steps;
+    vorn::cpu::publishSteps(cpu->Super.Super, steps);
   }
   VORN_PPC_INLINE uint32_t r(unsigned i) const { return cpu->gpr[i]; }
   /// rA, or 0 for register 0 in an address.

@@ -25,6 +25,7 @@
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
 #include "Target/PowerPC/Common/Ppc750Cpu.h"
 
+#include "vorn/Target/HostFloat.h"
 #include "vorn/Target/SoftFloat.h"
 
 namespace vorn {
@@ -33,6 +34,8 @@ namespace interp {
 namespace fp {
 
 namespace sf = ::vorn::softfloat::ppc750;
+namespace host = ::vorn::softfloat::host;
+using ::vorn::softfloat::RoundingMode;
 using sf::sf_ctxt_t;
 using namespace ::vorn::powerpc::fpscr;
 constexpr uint8_t FlagInvalid = ::vorn::softfloat::FlagInvalid;
@@ -74,6 +77,24 @@ VORN_PPC_INLINE void mergeFlags(cpu_t *cpu, uint8_t flags) {
   cpu->fpscr = v;
   if (fresh)
     ppc_evalFpscrSummaryFields(cpu, false);
+}
+
+/// FPRF and the flag merge of a plain result (vorn/Target/HostFloat.h: a
+/// normal number whose only possible exception is inexact) in one write,
+/// as setResultClass and mergeFlags leave them; the summary follows only a
+/// new XX.
+VORN_PPC_INLINE void plainStatus(cpu_t *cpu, bool negative, uint8_t flags) {
+  uint32_t v = cpu->fpscr;
+  uint32_t inexact = (flags & 1) ? XX | FI : 0;
+  bool fresh = inexact & ~v & XX;
+  cpu->fpscr = (v & ~(C | FL | FG | FE | FU | FI)) | (negative ? FL : FG) |
+               inexact | (fresh ? FX : 0);
+  if (fresh)
+    ppc_evalFpscrSummaryFields(cpu, false);
+}
+
+VORN_PPC_INLINE RoundingMode roundingMode(const cpu_t *cpu) {
+  return RoundingMode(cpu->fpscr & RN);
 }
 
 inline void setVx(cpu_t *cpu, uint32_t bit) {
@@ -127,7 +148,7 @@ struct Double {
   static bool inf(T v) { return f64_isInf(v); }
   static bool zero(T v) { return f64_isZero(v); }
   static bool neg(T v) { return f64_sign(v); }
-  static void resultClass(cpu_t *cpu, T r) {
+  static VORN_PPC_INLINE void resultClass(cpu_t *cpu, T r) {
     setResultClass(cpu, f64_isqNan(r), inf(r), zero(r), f64_isDenorm(r),
                    neg(r));
   }
@@ -164,7 +185,7 @@ struct Single {
   static bool inf(T v) { return f32_isInf(v); }
   static bool zero(T v) { return f32_isZero(v); }
   static bool neg(T v) { return f32_sign(v); }
-  static void resultClass(cpu_t *cpu, T r) {
+  static VORN_PPC_INLINE void resultClass(cpu_t *cpu, T r) {
     setResultClass(cpu, f32_isqNan(r), inf(r), zero(r), f32_isDenorm(r),
                    neg(r));
   }
@@ -182,6 +203,16 @@ struct Single {
   static bool lt(sf_ctxt_t *s, T a, T b) { return sf::f32_lt(s, a, b); }
 };
 
+/// The rest of an instruction whose result r is plain: the register,
+/// FPSCR in one write, CR1 and the enabled-exception check.
+template <class P>
+VORN_PPC_INLINE void finishPlain(Ctx &c, uint32_t w, typename P::T r,
+                                 uint8_t flags, bool record) {
+  P::put(c.cpu, rt(w), r);
+  plainStatus(c.cpu, P::neg(r), flags);
+  finish(c, record);
+}
+
 enum class Arith { Add, Sub, Mul, Div };
 
 template <class P, Arith Op>
@@ -191,8 +222,28 @@ VORN_PPC_INLINE void arithmetic(Ctx &c, uint32_t w, bool record) {
   cpu_t *cpu = c.cpu;
   T a = P::get(cpu, ra(w));
   T b = P::get(cpu, Op == Arith::Mul ? frc(w) : rb(w));
-  sf_ctxt_t s = operationRecord(cpu);
   T r;
+  uint8_t hostFlags = 0;
+  bool plain;
+  switch (Op) {
+  case Arith::Add:
+    plain = host::add(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  case Arith::Sub:
+    plain = host::sub(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  case Arith::Mul:
+    plain = host::mul(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  default:
+    plain = host::div(a, b, roundingMode(cpu), r, hostFlags);
+    break;
+  }
+  if (plain) {
+    finishPlain<P>(c, w, r, hostFlags, record);
+    return;
+  }
+  sf_ctxt_t s = operationRecord(cpu);
   switch (Op) {
   case Arith::Add:
     r = P::add(&s, a, b);
@@ -246,6 +297,32 @@ VORN_PPC_INLINE void multiplyAdd(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   T a = P::get(cpu, ra(w)), m = P::get(cpu, frc(w)), b = P::get(cpu, rb(w));
+  {
+    T r;
+    uint8_t hostFlags = 0;
+    RoundingMode rm = roundingMode(cpu);
+    bool plain;
+    switch (Op) {
+    case MulAddKind::Add:
+      plain = host::mulAdd(a, m, b, false, rm, r, hostFlags);
+      break;
+    case MulAddKind::Sub:
+      plain = host::mulAdd(a, m, b, true, rm, r, hostFlags);
+      break;
+    case MulAddKind::NegAdd:
+      plain = host::mulAdd(T(a ^ P::Sign), m, T(b ^ P::Sign), false, rm, r,
+                           hostFlags);
+      break;
+    default:
+      plain = host::mulAdd(a, m, b, true, rm, r, hostFlags);
+      r ^= P::Sign;
+      break;
+    }
+    if (plain) {
+      finishPlain<P>(c, w, r, hostFlags, record);
+      return;
+    }
+  }
   bool anyNaN = P::nan(a) || P::nan(m) || P::nan(b);
   sf_ctxt_t s = operationRecord(cpu);
   T r;
@@ -294,8 +371,14 @@ template <class P> inline void squareRoot(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   T b = P::get(cpu, rb(w));
+  T r;
+  uint8_t hostFlags = 0;
+  if (host::sqrt(b, roundingMode(cpu), r, hostFlags)) {
+    finishPlain<P>(c, w, r, hostFlags, record);
+    return;
+  }
   sf_ctxt_t s = operationRecord(cpu);
-  T r = P::sqrt(&s, b);
+  r = P::sqrt(&s, b);
   P::put(cpu, rt(w), r);
   P::resultClass(cpu, r);
   mergeFlags(cpu, s.exceptionFlags);
@@ -417,12 +500,39 @@ inline void roundToSingle(Ctx &c, uint32_t w, bool record) {
   finish(c, record);
 }
 
+/// b toward zero when |b| < 2^31, from its bits: the integer and whether
+/// bits below the point were dropped; otherwise false.
+VORN_PPC_INLINE bool truncateSmall(uint64_t b, int32_t &v, bool &inexact) {
+  unsigned e = unsigned(b >> 52) & 0x7FF;
+  if (e >= 1023 + 31)
+    return false;
+  uint32_t magnitude = 0;
+  if (e < 1023) {
+    inexact = uint64_t(b << 1) != 0;
+  } else {
+    uint64_t significand = (b & 0xFFFFFFFFFFFFFull) | 1ull << 52;
+    unsigned shift = 52 - (e - 1023);
+    magnitude = uint32_t(significand >> shift);
+    inexact = (significand & ((1ull << shift) - 1)) != 0;
+  }
+  v = (b >> 63) ? -int32_t(magnitude) : int32_t(magnitude);
+  return true;
+}
+
 /// The whole FPR receives the 64-bit image of the conversion.
 template <bool TowardZero>
-inline void convertToWord(Ctx &c, uint32_t w, bool record) {
+VORN_PPC_INLINE void convertToWord(Ctx &c, uint32_t w, bool record) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   uint64_t b = ppc750Cpu(cpu)->fpr[rb(w)];
+  int32_t v;
+  bool inexact;
+  if (TowardZero && truncateSmall(b, v, inexact)) {
+    ppc750Cpu(cpu)->fpr[rt(w)] = uint64_t(int64_t(v));
+    mergeFlags(cpu, inexact ? ::vorn::softfloat::FlagInexact : 0);
+    finish(c, record);
+    return;
+  }
   sf_ctxt_t s = operationRecord(cpu);
   if (TowardZero)
     s.roundingMode = 1;
@@ -438,21 +548,23 @@ inline void convertToWord(Ctx &c, uint32_t w, bool record) {
   finish(c, record);
 }
 
-template <bool Ordered> inline void compare(Ctx &c, uint32_t w) {
+/// How two numbers (no NaN) compare, as the library's f64_lt and f64_le
+/// tell it, from their bits: 8 less, 4 greater, 2 equal (+0 and -0 too).
+VORN_PPC_INLINE uint32_t orderOf(uint64_t a, uint64_t b) {
+  auto key = [](uint64_t x) {
+    int64_t magnitude = int64_t(x & ~Double::Sign);
+    return (x >> 63) ? -magnitude : magnitude;
+  };
+  int64_t ka = key(a), kb = key(b);
+  return ka < kb ? 8 : ka > kb ? 4 : 2;
+}
+
+template <bool Ordered> VORN_PPC_INLINE void compare(Ctx &c, uint32_t w) {
   requireFpu(c);
   cpu_t *cpu = c.cpu;
   cpu->fpscr &= ~FI;
   uint64_t a = ppc750Cpu(cpu)->fpr[ra(w)], b = ppc750Cpu(cpu)->fpr[rb(w)];
-  sf_ctxt_t s = operationRecord(cpu);
-  uint32_t cond;
-  if (Double::nan(a) || Double::nan(b))
-    cond = 1;
-  else if (sf::f64_lt(&s, a, b))
-    cond = 8;
-  else if (!sf::f64_le(&s, a, b))
-    cond = 4;
-  else
-    cond = 2;
+  uint32_t cond = (Double::nan(a) || Double::nan(b)) ? 1 : orderOf(a, b);
   ppc_setFpscrFieldNibbleHW(cpu, 4, cond, false);
   unsigned shift = 28 - 4 * crfD(w);
   cpu->cr = (cpu->cr & ~(0xFu << shift)) | (cond << shift);

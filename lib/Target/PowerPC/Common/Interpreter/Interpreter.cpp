@@ -249,7 +249,7 @@ halted_loop:
     }
     cpu->i_pc = c.ip;
     cpu->Super.IdleSteps += ts->NextEvent - c.steps;
-    ts->Steps = ts->NextEvent;
+    vorn::cpu::publishSteps(*ts, ts->NextEvent);
     ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
     c.ip = cpu->i_pc;
     c.steps = ts->Steps + 1;
@@ -271,7 +271,7 @@ idle_loop:
     vorn_eventUnlock(ts);
     cpu->i_pc = c.ip;
     cpu->Super.IdleSteps += ts->NextEvent - c.steps;
-    ts->Steps = ts->NextEvent;
+    vorn::cpu::publishSteps(*ts, ts->NextEvent);
     ts->NextEvent = vorn_eventTrigger(ts, ts->Steps);
     VORN_RELOAD();
     if (cpu->Super.PowerState == voPS_On) {
@@ -324,7 +324,7 @@ H_illegal:
   c.sync();
   emu__raiseProgramInterrupt(cpu, EsrPIL >> 24);
   emu__raiseTrapWithoutJmp(cpu, 0);
-  ++ts->Steps;
+  vorn::cpu::addSteps(*ts, 1);
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
 // The profiling handlers run the normal ones. A form that sets a CR field

@@ -10,6 +10,11 @@
 
 #include "Target/PowerPC/ppc750/Board.h"
 
+#include "vorn/Target/SoftFloat.h"
+
+#include <random>
+#include <string>
+
 namespace vorn {
 namespace ppc750test {
 namespace {
@@ -361,6 +366,209 @@ TEST_F(Ppc750Float, CpuInterfaceReadsTheSingleViewAndWritesTheSingleStore) {
 namespace vorn {
 namespace ppc750test {
 namespace {
+
+// The arithmetic and multiply-add forms on ordinary operands (where the
+// host computes them) and on edge values (where the library does), in every
+// rounding mode, from varied sticky and enable bits: the register, the whole
+// FPSCR and CR1 must be what the library's result and flags give by the
+// FPRF, flag-merge and summary rules. Cases the library flags invalid are
+// the edge cases' concern and skipped here.
+namespace oracle {
+namespace sf = softfloat::ppc750;
+
+enum class Kind { Add, Sub, Mul, Div, Sqrt, MulAdd, MulSub, NegMulAdd, NegMulSub };
+
+struct Form {
+  const char *Name;
+  uint32_t Xo;
+  Kind K;
+};
+constexpr Form Forms[] = {
+    {"add", 21, Kind::Add},         {"sub", 20, Kind::Sub},
+    {"mul", 25, Kind::Mul},         {"div", 18, Kind::Div},
+    {"sqrt", 22, Kind::Sqrt},       {"madd", 29, Kind::MulAdd},
+    {"msub", 28, Kind::MulSub},     {"nmadd", 31, Kind::NegMulAdd},
+    {"nmsub", 30, Kind::NegMulSub},
+};
+
+uint32_t viewOf(uint64_t d) {
+  sf::sf_ctxt_t s{0, softfloat::RoundTowardZero};
+  return sf::f64_to_f32(&s, d);
+}
+
+template <class T> uint64_t compute(Kind k, sf::sf_ctxt_t *s, T a, T b, T c) {
+  constexpr bool Wide = sizeof(T) == 8;
+  constexpr T Sign = Wide ? T(0x8000000000000000ull) : T(0x80000000u);
+  auto add = [&](T x, T y) { return Wide ? sf::f64_add(s, x, y) : sf::f32_add(s, x, y); };
+  auto sub = [&](T x, T y) { return Wide ? sf::f64_sub(s, x, y) : sf::f32_sub(s, x, y); };
+  auto mul = [&](T x, T y) { return Wide ? sf::f64_mul(s, x, y) : sf::f32_mul(s, x, y); };
+  auto div = [&](T x, T y) { return Wide ? sf::f64_div(s, x, y) : sf::f32_div(s, x, y); };
+  auto fma = [&](T x, T y, T z, bool minus) {
+    if constexpr (Wide)
+      return minus ? sf::f64_mulSub(s, x, y, z) : sf::f64_mulAdd(s, x, y, z);
+    else
+      return minus ? sf::f32_mulSub(s, x, y, z) : sf::f32_mulAdd(s, x, y, z);
+  };
+  switch (k) {
+  case Kind::Add: return add(a, b);
+  case Kind::Sub: return sub(a, b);
+  case Kind::Mul: return mul(a, c);
+  case Kind::Div: return div(a, b);
+  case Kind::Sqrt: return Wide ? sf::f64_sqrt(s, b) : sf::f32_sqrt(s, b);
+  case Kind::MulAdd: return fma(a, c, b, false);
+  case Kind::MulSub: return fma(a, c, b, true);
+  case Kind::NegMulAdd: {
+    T r = fma(T(a ^ Sign), c, T(b ^ Sign), false);
+    return r == 0 ? Sign : r;
+  }
+  default: return T(fma(a, c, b, true) ^ Sign);
+  }
+}
+
+/// C FL FG FE FU of a result, binary64 or binary32.
+uint32_t resultClass(uint64_t r, bool wide) {
+  unsigned expBits = wide ? 11 : 8, fracBits = wide ? 52 : 23;
+  bool neg = r >> (expBits + fracBits) & 1;
+  uint64_t exp = r >> fracBits & ((1u << expBits) - 1), frac = r & ((uint64_t(1) << fracBits) - 1);
+  if (exp == (1u << expBits) - 1)
+    return frac ? 0x11000 : neg ? 0x09000 : 0x05000;
+  if (exp == 0 && frac == 0)
+    return neg ? 0x12000 : 0x02000;
+  if (exp == 0)
+    return neg ? 0x18000 : 0x14000;
+  return neg ? 0x08000 : 0x04000;
+}
+
+uint32_t summary(uint32_t v) {
+  bool vx = v & 0x01F80700, fex = (vx && (v & 0x80)) || (v >> 22 & v & 0x78);
+  return (v & ~(FEX | VX)) | (fex ? FEX : 0) | (vx ? VX : 0);
+}
+
+struct Outcome {
+  uint64_t Fr;
+  uint32_t Fpscr;
+  bool Invalid;
+};
+
+Outcome expected(const Form &f, bool single, uint64_t a, uint64_t b, uint64_t c, uint32_t fpscr) {
+  sf::sf_ctxt_t s{0, uint8_t(fpscr & 3)};
+  uint64_t r;
+  uint32_t cls;
+  if (single) {
+    uint32_t r32 = uint32_t(compute<uint32_t>(f.K, &s, viewOf(a), viewOf(b), viewOf(c)));
+    sf::sf_ctxt_t widen{0, 0};
+    r = sf::f32_to_f64(&widen, r32);
+    cls = resultClass(r32, false);
+  } else {
+    r = compute<uint64_t>(f.K, &s, a, b, c);
+    cls = resultClass(r, true);
+  }
+  uint32_t bits = uint32_t(s.exceptionFlags & 0xF) << 25;
+  bool fresh = bits & ~fpscr;
+  uint32_t v = (fpscr & ~0x1F000u) | cls | bits | (fresh ? FX : 0);
+  v = (v & ~FI) | (s.exceptionFlags & 1 ? FI : 0);
+  if (fresh)
+    v = summary(v);
+  return {r, v, (s.exceptionFlags & softfloat::FlagInvalid) != 0};
+}
+
+/// Mostly ordinary numbers, now and then one with a short significand, an
+/// extreme exponent or a special value.
+uint64_t operand(std::mt19937_64 &rng) {
+  uint64_t sign = rng() & 1, frac = rng() & 0xFFFFFFFFFFFFFull;
+  if (rng() % 4 == 0)
+    frac &= ~uint64_t(0) << (rng() % 53);
+  switch (rng() % 16) {
+  case 0: return sign << 63 | frac >> (rng() % 53);                    // subnormal
+  case 1: return sign << 63 | uint64_t(1 + rng() % 60) << 52 | frac;    // near the bottom
+  case 2: return sign << 63 | uint64_t(0x7FE - rng() % 60) << 52 | frac; // near the top
+  case 3: return sign << 63 | uint64_t(0x380 + rng() % 4) << 52 | frac;  // binary32's bottom
+  case 4: return sign << 63;                                           // zero
+  default: return sign << 63 | uint64_t(1023 - 40 + rng() % 80) << 52 | frac;
+  }
+}
+} // namespace oracle
+
+TEST_F(Ppc750Float, ArithmeticMatchesTheLibraryInEveryModeFromAnyStatus) {
+  std::mt19937_64 rng(0x750F1A7);
+  unsigned compared = 0;
+  for (const oracle::Form &f : oracle::Forms)
+    for (bool single : {false, true})
+      for (uint32_t mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(std::string("f") + f.Name + (single ? "s" : "") + " mode " +
+                     std::to_string(mode));
+        // Fields a form does not read are zero.
+        bool usesC = f.K == oracle::Kind::Mul || f.K >= oracle::Kind::MulAdd;
+        uint32_t fa = f.K == oracle::Kind::Sqrt ? 0 : 2, fb = f.K == oracle::Kind::Mul ? 0 : 3;
+        for (int i = 0; i < 300; ++i) {
+          uint64_t a = oracle::operand(rng), b = oracle::operand(rng), c = oracle::operand(rng);
+          if (i % 3 == 0) // an addend that cancels much of the product
+            b = c ^ 0x8000000000000000ull;
+          // Sticky, enable and FPRF bits at random, summaries consistent.
+          uint32_t in = oracle::summary((uint32_t(rng()) & 0x9FFFF0F8u) | mode);
+          if (!(in & FEX) && !(in & VX) && rng() % 2)
+            in &= ~FX;
+          uint32_t rc = i % 2;
+          uint32_t word = aForm(single ? 59 : 63, f.Xo, fa, fb, usesC ? 4 : 0, rc);
+          oracle::Outcome want = oracle::expected(f, single, a, b, c, in);
+          if (want.Invalid)
+            continue;
+          run(word, a, b, c, in);
+          ++compared;
+          ASSERT_EQ(pc(), At + 4) << std::hex << a << " " << b << " " << c;
+          EXPECT_EQ(Own->fpr[1], want.Fr) << std::hex << a << " " << b << " " << c;
+          EXPECT_EQ(Cpu->fpscr, want.Fpscr) << std::hex << a << " " << b << " " << c << " in " << in;
+          EXPECT_EQ(Cpu->cr, rc ? (want.Fpscr >> 28) << 24 : 0u);
+        }
+      }
+  EXPECT_GT(compared, 9u * 2 * 4 * 150);
+}
+
+// fcmpu orders every pair of numbers as the library's comparisons do:
+// subnormals, zeros of either sign, infinities, equal and negated values.
+TEST_F(Ppc750Float, CompareOrdersNumbersLikeTheLibrary) {
+  std::mt19937_64 rng(0xFC3B);
+  for (int i = 0; i < 3000; ++i) {
+    uint64_t a = oracle::operand(rng), b = oracle::operand(rng);
+    if (i % 4 == 1)
+      b = a;
+    else if (i % 4 == 2)
+      b = a ^ 0x8000000000000000ull;
+    else if (i % 8 == 3)
+      a = (i & 16 ? MinusInf : Inf);
+    softfloat::ppc750::sf_ctxt_t s{0, 0};
+    uint32_t want = softfloat::ppc750::f64_lt(&s, a, b)    ? 8
+                    : !softfloat::ppc750::f64_le(&s, a, b) ? 4
+                                                           : 2;
+    run(Fcmpu, a, b, 0, FI);
+    EXPECT_EQ(Cpu->cr, want << 16) << std::hex << a << " " << b;
+    EXPECT_EQ(Cpu->fpscr, want << 12) << std::hex << a << " " << b;
+  }
+}
+
+// fctiwz gives the library's register image and flags for values on both
+// sides of every power of two up to 2^34 (the invalid conversions beyond
+// the range too), fractions, zeros and subnormals; the sticky XX sets FX
+// only when new.
+TEST_F(Ppc750Float, ConvertTowardZeroMatchesTheLibrary) {
+  std::mt19937_64 rng(0xC71);
+  for (int i = 0; i < 4000; ++i) {
+    uint64_t sign = rng() & 1, frac = rng() & 0xFFFFFFFFFFFFFull;
+    if (i % 3 == 0)
+      frac &= ~uint64_t(0) << (rng() % 53);
+    uint64_t e = i % 8 == 0 ? rng() % 1023 : 1023 - 4 + rng() % 38;
+    uint64_t b = sign << 63 | e << 52 | frac;
+    softfloat::ppc750::sf_ctxt_t s{0, 1};
+    uint64_t want = softfloat::ppc750::f64_to_i32_r_minMag(&s, b, true);
+    uint32_t in = i % 2 ? XX : 0;
+    uint32_t out = s.exceptionFlags ? (in ? XX | FI : FX | XX | FI) : in;
+    if (s.exceptionFlags & softfloat::FlagInvalid) // beyond the range
+      out = in | FX | VX | VXCVI;
+    run(Fctiwz, 0, b, 0, in);
+    EXPECT_EQ(Own->fpr[1], want) << std::hex << b;
+    EXPECT_EQ(Cpu->fpscr, out) << std::hex << b;
+  }
+}
 
 // Words of opcodes 59 and 63 that no form has, SPE words and primary
 // opcode 4 are illegal: the program interrupt, nothing written.

@@ -161,7 +161,9 @@ Outcome EmittedCodeBoard::runBlock(memory::CodeFragment *f, int64_t steps,
   Cpu->npc = CodePage + 4;
   Cpu->Super.BlockSteps = steps;
   Cpu->Super.Super.Steps = steps;
-  Cpu->Super.Super.NextEvent = nextEvent;
+  // Another thread may lower it meanwhile, as an event posted from there
+  // does.
+  __atomic_store_n(&Cpu->Super.Super.NextEvent, nextEvent, __ATOMIC_RELAXED);
   Cpu->Super.State = voCS_Nominal;
   return run(f->Code.Data);
 }

@@ -21,6 +21,7 @@
 #include "vorn/Memory/CodeFragment.h"
 #include "vorn/Memory/CodeFragmentManager.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -378,11 +379,18 @@ TEST_F(LoopBlock, LeavesWhenAnotherThreadForcesAnExit) {
   __emu_setgpr(Cpu, G6, Data);
   // The loop reads its data words round and round.
   setPhys(CodePage, assemble("ld [%g6 + 0], %g3"));
-  std::thread forcer([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    __atomic_store_n(&Cpu->Super.Super.NextEvent, int64_t(0), __ATOMIC_RELAXED);
+  // Lowered again until the loop has left: a lowering made before the run
+  // sets the next event would otherwise be lost, and the loop never leave.
+  std::atomic<bool> left{false};
+  std::thread forcer([this, &left] {
+    while (!left.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      __atomic_store_n(&Cpu->Super.Super.NextEvent, int64_t(0),
+                       __ATOMIC_RELAXED);
+    }
   });
   Outcome out = runFromStart(std::numeric_limits<int64_t>::max() / 2);
+  left = true;
   forcer.join();
   EXPECT_GE(Rt->loop.stepsHost, 0) << "the steps are in the record";
   EXPECT_EQ(out.Result, 1u);
