@@ -6,28 +6,10 @@
 
 namespace vorn {
 
-namespace {
-
-uint64_t hashOf(const void *obj, unsigned level, unsigned category,
-                const char *text) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  auto mix = [&hash](uint64_t v) {
-    hash ^= v;
-    hash *= 0x100000001b3ull;
-  };
-  mix(reinterpret_cast<uintptr_t>(obj));
-  mix(uint64_t(level) << 32 | category);
-  for (const char *c = text; *c; ++c)
-    mix(uint8_t(*c));
-  return hash;
-}
-
-} // namespace
-
 LogRepeats::Verdict LogRepeats::note(const void *obj, unsigned level,
                                      unsigned category, const char *text) {
   uint64_t hash = hashOf(obj, level, category, text);
-  Entry &slot = Slots[(hash ^ hash >> 32) % SlotCount];
+  Entry &slot = Slots[slotOfHash(hash)];
   if (slot.Used && slot.Hash == hash && slot.Obj == obj &&
       slot.Level == level && slot.Category == category && slot.Text == text) {
     if (slot.Written < WrittenAsIs) {

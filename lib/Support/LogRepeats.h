@@ -82,12 +82,35 @@ public:
       }
   }
 
+  /// The slot of a message: two messages of one slot push each other out.
+  static unsigned slotOf(const void *obj, unsigned level, unsigned category,
+                         const char *text) {
+    return slotOfHash(hashOf(obj, level, category, text));
+  }
+
   static constexpr uint64_t WrittenAsIs = 100;
   static constexpr uint64_t FirstInterval = 10;
   static constexpr uint64_t LastInterval = 100000;
   static constexpr unsigned SlotCount = 256;
 
 private:
+  static uint64_t hashOf(const void *obj, unsigned level, unsigned category,
+                         const char *text) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    auto mix = [&hash](uint64_t v) {
+      hash ^= v;
+      hash *= 0x100000001b3ull;
+    };
+    mix(reinterpret_cast<uintptr_t>(obj));
+    mix(uint64_t(level) << 32 | category);
+    for (const char *c = text; *c; ++c)
+      mix(uint8_t(*c));
+    return hash;
+  }
+  static unsigned slotOfHash(uint64_t hash) {
+    return unsigned((hash ^ hash >> 32) % SlotCount);
+  }
+
   Entry Slots[SlotCount];
   Entry PushedOut;
   uint64_t LastCount = 0;

@@ -11,6 +11,10 @@
 // compare-and-swap loop so that two threads changing different fields do not
 // lose one of the changes.
 //
+// A line is stamped with its object's time as the logging thread may read
+// it: a device of one processor that logs on another processor's thread
+// shows the time its processor published at its last quantum boundary.
+//
 // No exception leaves a plain entry point: a client that throws has its
 // message dropped there (vorn_log, of the library's own linkage, lets it
 // through to the caller).
@@ -25,6 +29,7 @@
 #include "vorn/Configuration.h"
 #include "vorn/Support/CommandLine/SupportOptions.h"
 #include "vorn/Support/OutStream.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
 #include "vorn/Time.h"
 
 #include <cmath>
@@ -101,6 +106,17 @@ struct LineParts {
       Category = name ? name : "";
     }
   }
+
+  /// The time source's cycle count; there must be one.
+  uint64_t cycles() const { return readableCycles(TimeSource); }
+  /// Its seconds, NaN without a frequency (as vorn_getSecs gives them);
+  /// NaN too without a time source.
+  double secs() const {
+    return TimeSource
+               ? vorn_cyclesToSecs(cycles(),
+                                   static_cast<uint64_t>(TimeSource->Frequency))
+               : NAN;
+  }
 };
 
 /// An OutStream over a string that is emptied for every line; it keeps its
@@ -136,10 +152,9 @@ public:
     Line.colorCapable = os.colorCapable;
     if (parts.TimeSource) {
       if (LogWithCycles.Value) {
-        Line << static_cast<unsigned long long>(
-            vorn_getCycles(parts.TimeSource));
+        Line << static_cast<unsigned long long>(parts.cycles());
       } else {
-        double secs = vorn_getSecs(parts.TimeSource);
+        double secs = parts.secs();
         if (!std::isnan(secs))
           Line << secs;
       }
@@ -197,11 +212,9 @@ public:
            const char *format, va_list args) override {
     Line.clear();
     LineParts parts(level, obj, category);
-    if (parts.TimeSource) {
-      double secs = vorn_getSecs(parts.TimeSource);
-      if (!std::isnan(secs))
-        Line << secs;
-    }
+    double secs = parts.secs();
+    if (!std::isnan(secs))
+      Line << secs;
     vsnprintf(Buffer, BufferSize, format, args);
     Line << ':' << parts.Category << parts.Slash << parts.Level << ':'
          << parts.Spacer << parts.Name << parts.Spacer << ": " << Buffer
@@ -224,7 +237,7 @@ public:
   void log(vorn_LogLevel level, void *obj, unsigned category,
            const char *format, va_list args) override {
     LineParts parts(level, obj, category);
-    double secs = parts.TimeSource ? vorn_getSecs(parts.TimeSource) : NAN;
+    double secs = parts.secs();
     // The prefix and the message share 1,022 characters; the newline and
     // the terminator take the last two bytes of the buffer.
     constexpr size_t TextLimit = BufferSize - 2;

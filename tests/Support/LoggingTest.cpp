@@ -493,7 +493,27 @@ TEST_F(LoggingTest, RepeatsOfAMessageAreWrittenAsCounts) {
   Log->writeHeldRepeats();
   vorn_logSetFunc(captureLine);
   W.Cpu.Frequency = 0;
-  const std::string text = "IODIR 15 is configured as input";
+  // Messages that share a slot of the table push each other out, and the
+  // objects' addresses move from run to run: the texts are chosen so that
+  // the three messages below have slots of their own.
+  auto slot = [](const void *obj, const std::string &what) {
+    return LogRepeats::slotOf(obj, voLL_Warning, 0, what.c_str());
+  };
+  std::string text, other;
+  for (const char *t : {"IODIR 15 is configured as input",
+                        "IODIR 14 is configured as input",
+                        "IODIR 13 is configured as input"})
+    if (slot(&W.Dev, t) != slot(&W.Cpu, t)) {
+      text = t;
+      break;
+    }
+  for (const char *t : {"other", "another", "yet another"})
+    if (slot(&W.Dev, t) != slot(&W.Dev, text) &&
+        slot(&W.Dev, t) != slot(&W.Cpu, text)) {
+      other = t;
+      break;
+    }
+  ASSERT_FALSE(text.empty() || other.empty());
   const std::string line = ":warning: dev0 : " + text;
   auto repeat = [](unsigned times, void *obj, const std::string &what) {
     for (unsigned i = 0; i < times; ++i)
@@ -502,13 +522,13 @@ TEST_F(LoggingTest, RepeatsOfAMessageAreWrittenAsCounts) {
   repeat(100 + 10 + 100 + 7, &W.Dev, text);
   // Another text from the same object in between, and the same text from
   // another object, are messages of their own.
-  repeat(3, &W.Dev, "other");
+  repeat(3, &W.Dev, other);
   repeat(1, &W.Cpu, text);
   std::vector<std::string> expected(100, line + "\n");
   expected.push_back(line + " (repeated 10 times)\n");
   expected.push_back(line + " (repeated 100 times)\n");
   for (int i = 0; i < 3; ++i)
-    expected.push_back(":warning: dev0 : other\n");
+    expected.push_back(":warning: dev0 : " + other + "\n");
   expected.push_back(":warning: cpu0 : " + text + "\n");
   EXPECT_EQ(takeLines(), expected);
 

@@ -225,6 +225,10 @@ void Scheduler::run(int64_t steps, bool measure) {
   // Subscribers run without the engine's lock: they may ask for a stop.
   vorn_notify(owner->startNotification, nullptr);
 
+  // Steps moved between runs (a step, a debugger, a property) are what
+  // the other threads read until each member's first advance.
+  for (std::unique_ptr<Group> &g : groups)
+    g->publishSteps();
   {
     std::lock_guard<std::mutex> guard(mutex);
     command = 1;

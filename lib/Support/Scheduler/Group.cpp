@@ -21,7 +21,9 @@
 // Each group thread knows its group, so that code running for one member
 // can tell whether another time source is advanced by a different thread
 // (runsOnOtherThread): models then leave that time source's queue and
-// state to the quantum-end step.
+// state to the quantum-end step. Its time they read from what its thread
+// publishes when each advance returns (readableCycles), never from the
+// Steps that thread is writing.
 //
 //===----------------------------------------------------------------------===//
 
@@ -75,6 +77,17 @@ bool runsOnOtherThread(const vorn_TimeSource *ts) {
   return true;
 }
 
+uint64_t readableCycles(const vorn_TimeSource *ts) {
+  int64_t steps;
+  if (!runsOnOtherThread(ts))
+    return vorn_getCycles(ts);
+  for (const std::unique_ptr<Group> &g : RunningGroup->scheduler->groups)
+    if (g->publishedSteps(ts, steps))
+      return vorn_stepsToCycles(ts, static_cast<uint64_t>(steps));
+  // One that no group holds keeps its Steps: no thread advances it.
+  return vorn_getCycles(ts);
+}
+
 void purgeDirtyPagesOf(vorn_Object *obj) {
   // Other time sources have class tables of their own layout.
   if (!vorn_isCpu(obj))
@@ -116,8 +129,24 @@ int Group::add(vorn_TimeSource *ts) {
   members.push_back({&ts->Super, iface});
   stepCount.push_back(0);
   Rates.emplace_back();
+  PublishedSteps.emplace_back(ts->Steps);
   scheduler->addWorkItem(members.back());
   return static_cast<int>(members.size()) - 1;
+}
+
+void Group::publishSteps() {
+  for (size_t i = 0; i < members.size(); ++i)
+    PublishedSteps[i].store(timeSourceOf(members[i])->Steps,
+                            std::memory_order_relaxed);
+}
+
+bool Group::publishedSteps(const vorn_TimeSource *ts, int64_t &steps) const {
+  for (size_t i = 0; i < members.size(); ++i)
+    if (timeSourceOf(members[i]) == ts) {
+      steps = PublishedSteps[i].load(std::memory_order_relaxed);
+      return true;
+    }
+  return false;
 }
 
 void *Group::startGroupTask(void *group) {
@@ -214,6 +243,8 @@ inline void Group::advance(int slot, uint64_t target) {
       (scheduler->fastForms || !ref.Iface->synchronizingAdvanceToCycles)
           ? ref.Iface->advanceToCycles(ref.Obj, target)
           : ref.Iface->synchronizingAdvanceToCycles(ref.Obj, target);
+  PublishedSteps[static_cast<size_t>(slot)].store(ts->Steps,
+                                                  std::memory_order_relaxed);
   record(slot, result);
 }
 

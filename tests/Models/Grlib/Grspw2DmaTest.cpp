@@ -6,14 +6,11 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ClocksOnTwoThreads.h"
 #include "Grspw2TestSupport.h"
 
-#include "../../Support/CommandTestSupport.h"
 
-#include "vorn/Clock.h"
-#include "vorn/Commands.h"
 #include "vorn/Event.h"
-#include "vorn/Support/CommandLine/Interpreter.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
 
 #include <atomic>
@@ -219,33 +216,9 @@ std::atomic<int> PostedFromOtherThread{-1};
 // cancelled before then, it must leave nothing behind that a later timed
 // send would be taken for.
 TEST_F(Grspw2DmaTest, CancelledSendFromAnotherThreadLeavesTheNextTimedSend) {
-  if (!vorn_classForName("Clock"))
-    clockmodel::registerClock();
-  if (!vorn_classForName("Scheduler"))
-    scheduler::init();
-  vorn_Object *sched = vorn_createObject("Scheduler", "spwSched", nullptr);
-  ASSERT_NE(sched, nullptr);
-  cl::Interpreter interp;
-  auto invoke = [&](const char *Command, std::vector<vorn_CmdArg> Args) {
-    return vorn_objectInvokeCmd(sched, &interp, Command, int(Args.size()),
-                                Args.data());
-  };
-  auto makeClock = [](const char *Name) {
-    vorn_CreateArg args[] = {
-        {"freq", vorn_floatingPointPropval(voTY_Double, 1e9)}, {nullptr, {}}};
-    return reinterpret_cast<vorn_Clock *>(vorn_createObject("Clock", Name, args));
-  };
-  vorn_Clock *other = makeClock("otherClock");
-  vorn_Clock *own = makeClock("spwClock");
-  ASSERT_NE(other, nullptr);
-  ASSERT_NE(own, nullptr);
-  ASSERT_EQ(0, invoke("set-threads", {cmdtest::intArg("threads", 2)}));
-  ASSERT_EQ(0, invoke("bind-to-group",
-                      {cmdtest::intArg("group", 0),
-                       cmdtest::objectArg("cpu", &other->Super.Super)}));
-  ASSERT_EQ(0, invoke("bind-to-group",
-                      {cmdtest::intArg("group", 1),
-                       cmdtest::objectArg("cpu", &own->Super.Super)}));
+  ClocksOnTwoThreads clocks("spwSched");
+  vorn_Clock *other = clocks.First, *own = clocks.Second;
+  ASSERT_TRUE(other && own);
   vorn_setTimeSource(Spw, &own->Super);
 
   setProp(Spw, "config.infiniteSpeed", 1);
@@ -263,7 +236,7 @@ TEST_F(Grspw2DmaTest, CancelledSendFromAnotherThreadLeavesTheNextTimedSend) {
   int64_t kick = vorn_eventPublish("spwTest.kick", &other->Super.Super,
                                    [](vorn_Event *) { OnOtherThread(); });
   vorn_eventPostCycles(&other->Super, kick, 100, voSE_Cpu);
-  ASSERT_EQ(0, invoke("run", {cmdtest::intArg("ticks", 40000)}));
+  ASSERT_EQ(0, clocks.run(40000));
   EXPECT_EQ(PostedFromOtherThread.load(), 1);
   EXPECT_EQ(prop(Spw, "internal.linkState"), 5u);
   EXPECT_TRUE(Peer->Received.empty());
@@ -272,7 +245,7 @@ TEST_F(Grspw2DmaTest, CancelledSendFromAnotherThreadLeavesTheNextTimedSend) {
   setProp(Spw, "config.infiniteSpeed", 0);
   txDescriptor(0, 0, 1 | TxEn, 0, Headers + 1);
   write(Spw, dmaCtrl(0), 0x1);
-  ASSERT_EQ(0, invoke("run", {cmdtest::intArg("ticks", 40000)}));
+  ASSERT_EQ(0, clocks.run(40000));
   ASSERT_EQ(Peer->Received.size(), 1u);
   EXPECT_EQ(Peer->Received[0].Data, Bytes{0xC1});
   EXPECT_EQ(read(Spw, txTable(0)), TxTables + 16);

@@ -6,10 +6,13 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "ClocksOnTwoThreads.h"
 #include "GrlibTestSupport.h"
 
 #include "vorn/DynamicResetAddressIface.h"
 #include "vorn/SignalIface.h"
+
+#include <atomic>
 
 namespace vorn {
 namespace grlibtest {
@@ -414,6 +417,33 @@ TEST_F(IrqAmpTest, StampSetsExtendedAndForcedAcknowledges) {
   setProp(Ctrl, "config.numberOfTimeStamps", 40);
   EXPECT_EQ(prop(Ctrl, "config.numberOfTimeStamps"), 16u);
   EXPECT_EQ(logged("config.numberOfTimeStamps 40 above 16, using 16"), 1);
+}
+
+std::atomic<uint64_t> CounterSeenElsewhere{0};
+
+// A processor other than the one whose clock the controller counts reads
+// the counter on its own thread, while that clock's thread advances it:
+// the count is the clock's at a quantum boundary, read from what its
+// thread published, not from the Steps it is writing (a data race, which
+// ThreadSanitizer reports).
+TEST_F(IrqAmpTest, CounterReadOnAnotherThreadGivesAQuantumBoundary) {
+  build(1);
+  ClocksOnTwoThreads clocks("ampSched");
+  vorn_Clock *reader = clocks.First, *counted = clocks.Second;
+  ASSERT_TRUE(reader && counted);
+  vorn_setTimeSource(Ctrl, &counted->Super);
+  static vorn_Object *Counting;
+  Counting = Ctrl;
+  int64_t readId = vorn_eventPublish(
+      "ampTest.read", &reader->Super.Super, [](vorn_Event *) {
+        CounterSeenElsewhere = read(Counting, Counter);
+      });
+  // Inside the second quantum, 20000 to 40000 ns.
+  vorn_eventPostCycles(&reader->Super, readId, 30000, voSE_Cpu);
+  ASSERT_EQ(0, clocks.run(60000));
+  uint64_t seen = CounterSeenElsewhere.load();
+  EXPECT_TRUE(seen == 20000u || seen == 40000u) << seen;
+  vorn_disposeObject(clocks.Sched);
 }
 
 TEST_F(IrqAmpTest, TimestampCounterRisesAndStampsAreReadOnly) {

@@ -24,7 +24,9 @@
 
 using namespace vorn;
 using namespace vorn::schedtest;
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -605,6 +607,48 @@ TEST_F(SchedulerTest, PostsForATimeSourceOfAnotherThreadWaitForTheQuantumEnd) {
   EXPECT_EQ(0, vorn_eventIsScheduled(cancelled));
   // Outside a run no thread is another's.
   EXPECT_FALSE(runsOnOtherThread(b->ts()));
+}
+
+// A device clocked by one processor that logs on another processor's thread
+// (a bus access of that one): the line bears the first processor's time as
+// its thread published it at a quantum boundary, not the Steps that thread
+// is writing meanwhile (a data race, which ThreadSanitizer reports).
+std::mutex ForeignLinesLock;
+std::vector<std::string> ForeignLines;
+
+TEST_F(SchedulerTest, ALineAboutAnotherThreadsTimeSourceBearsAQuantumBoundary) {
+  threads(2);
+  FakeCpu *a = cpu(), *b = cpu();
+  bind(0, a);
+  bind(1, b);
+  vorn_logSetFunc([](const char *line) {
+    std::lock_guard<std::mutex> guard(ForeignLinesLock);
+    ForeignLines.emplace_back(line);
+  });
+  b->OnAdvance = [a](FakeCpu *self) {
+    if (self->Advances == 2)
+      vorn_logWarning(a->obj(), "touched from b");
+  };
+  // A line of a's own, on its own thread, a quantum later: the logging
+  // lock would order the two threads' accesses of the second.
+  a->OnAdvance = [](FakeCpu *self) {
+    if (self->Advances == 3)
+      vorn_logWarning(self->obj(), "own line");
+  };
+  ASSERT_EQ(0, invoke("run", {intArg("ticks", 60000)}));
+  vorn_logSetDefaultFile(stdout);
+  std::lock_guard<std::mutex> guard(ForeignLinesLock);
+  // The second quantum runs from 20000 to 40000 ns; a stands at one of the
+  // two, as b found it, and at the third's start when it logs itself.
+  EXPECT_THAT(ForeignLines,
+              UnorderedElementsAre(
+                  AnyOf("0.000020: warning: " + std::string(a->obj()->Name) +
+                            " : touched from b\n",
+                        "0.000040: warning: " + std::string(a->obj()->Name) +
+                            " : touched from b\n"),
+                  "0.000040: warning: " + std::string(a->obj()->Name) +
+                      " : own line\n"));
+  ForeignLines.clear();
 }
 
 // Four processors on four threads, each posting at every quantum for the

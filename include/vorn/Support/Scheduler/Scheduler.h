@@ -35,6 +35,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -302,6 +303,11 @@ public:
   }
   /// Member \p slot's quantum end in its own cycles, for quantum end \p end.
   VORN_SCHEDULER_LOCAL uint64_t targetOf(int slot, int64_t end);
+  /// Publishes every member's Steps for the other threads to read.
+  void publishSteps();
+  /// The Steps that member \p ts last published, into \p steps; false
+  /// when \p ts is no member.
+  bool publishedSteps(const vorn_TimeSource *ts, int64_t &steps) const;
 
   Scheduler *scheduler;
   uint32_t id;
@@ -325,6 +331,9 @@ public:
   int64_t quantumEnd = 0;
   std::vector<vorn_ClockIfaceRef> members;
   std::vector<uint64_t> stepCount;
+  /// Each member's Steps as it stood when its last advance returned (or
+  /// the run began): what another thread may read of its time.
+  std::deque<std::atomic<int64_t>> PublishedSteps;
 
 private:
   friend class Scheduler;
@@ -364,6 +373,12 @@ VORN_API void purgeDirtyPagesOf(vorn_Object *obj);
 /// until the quantum end, whose step runs on one thread with every other
 /// waiting (and counts as no group's thread).
 VORN_API bool runsOnOtherThread(const vorn_TimeSource *ts);
+/// The cycle count of \p ts that the calling thread may read: its own, or,
+/// while another group thread advances it (runsOnOtherThread), the count
+/// that thread published when the member's last advance returned, at a
+/// quantum boundary. Log lines and device time stamps read a processor's
+/// clock so from a thread that does not run it.
+VORN_API uint64_t readableCycles(const vorn_TimeSource *ts);
 /// Marks the calling thread as the one that advances \p group's members
 /// (null: none); the previous mark.
 const Group *markRunningGroup(const Group *group);

@@ -7,21 +7,23 @@
 // line the acknowledge stamp (S2); with KS set a taken stamp is kept until
 // software clears S1 or S2 by writing them as 1. Stamps are the low 32 bits
 // of the controller's time source cycle count and are taken only while
-// config.numberOfTimeStamps is not 0.
+// config.numberOfTimeStamps is not 0. A processor other than the one whose
+// clock the controller counts takes stamps on its own thread: they are that
+// clock's count at its last quantum boundary.
 //
 //===----------------------------------------------------------------------===//
 
 #include "IrqAmp.h"
 
 #include "vorn/Logging.h"
-#include "vorn/Time.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
 
 namespace vorn {
 namespace grlib {
 
 uint32_t stampTime(const IrqAmp &Dev) {
   const vorn_TimeSource *ts = Dev.Super.TimeSource;
-  return ts ? uint32_t(vorn_getCycles(ts)) : 0;
+  return ts ? uint32_t(readableCycles(ts)) : 0;
 }
 
 namespace {

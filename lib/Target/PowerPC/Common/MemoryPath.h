@@ -21,6 +21,7 @@
 #ifndef VORN_TARGET_POWERPC_COMMON_MEMORYPATH_H
 #define VORN_TARGET_POWERPC_COMMON_MEMORYPATH_H
 
+#include "Target/Common/AtcHit.h"
 #include "Target/Common/PageUnits.h"
 #include "Target/PowerPC/Common/PowerPCCpu.h"
 #include "vorn/Compiler.h"
@@ -64,6 +65,26 @@ VORN_PPC_INLINE vorn_AtcEntry *emu__atcFetchProbe(vorn_ATC *atc, uint32_t a) {
 
 inline uint64_t vorn_swap64Word(uint64_t v) { return (v << 32) | (v >> 32); }
 
+/// The fast path of a read of 2^Size bytes at a: on an ATC hit the unit
+/// goes to v and the result is true.
+template <unsigned Size, class T>
+VORN_PPC_INLINE bool atcReadHit(vorn_ATC *atc, uint32_t a, T &v) {
+  uintptr_t slot = vorn::atcSlot16(a);
+  if (!vorn::atcTagIs<false>(atc, slot, atcTag(a, Size)))
+    return false;
+  std::memcpy(&v, vorn::hitUnit<Size, false>(atc, slot, a), sizeof(T));
+  return true;
+}
+/// The same for a write of v.
+template <unsigned Size, class T>
+VORN_PPC_INLINE bool atcWriteHit(vorn_ATC *atc, uint32_t a, T v) {
+  uintptr_t slot = vorn::atcSlot16(a);
+  if (!vorn::atcTagIs<true>(atc, slot, atcTag(a, Size)))
+    return false;
+  std::memcpy(vorn::hitUnit<Size, true>(atc, slot, a), &v, sizeof(T));
+  return true;
+}
+
 
 uint64_t kvorn__memoryRead(cpu_t *cpu, vorn_ATC *atc, uint32_t addr,
                            uint8_t size, Instruction kind);
@@ -84,19 +105,16 @@ VORN_NORETURN void emu__invalidData(cpu_t *cpu);
 
 inline uint8_t emu__memoryRead8(cpu_t *cpu, vorn_ATC *atc, uint32_t a,
                                 Instruction k = Instruction_other) {
-  vorn_AtcEntry *e = emu__atcReadLookup(atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 0), 1))
-    return *pageUnit(e->PageData, a, 0);
+  uint8_t v;
+  if (__builtin_expect(atcReadHit<0>(atc, a, v), 1))
+    return v;
   return uint8_t(kvorn__memoryRead(cpu, atc, a, 0, k));
 }
 
 inline void emu__memoryWrite8(cpu_t *cpu, vorn_ATC *atc, uint32_t a, uint8_t v,
                               Instruction k = Instruction_other) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 0), 1)) {
-    *pageUnit(e->PageData, a, 0) = v;
+  if (__builtin_expect(atcWriteHit<0>(atc, a, v), 1))
     return;
-  }
   kvorn__memoryStoreMiss(cpu, atc, a, v, 0, k);
 }
 
@@ -120,12 +138,9 @@ inline void misalignedWrite(cpu_t *cpu, vorn_ATC *atc, uint32_t a, T v,
 
 template <class T, unsigned Size>
 inline T atcRead(cpu_t *cpu, vorn_ATC *atc, uint32_t a, Instruction k) {
-  vorn_AtcEntry *e = emu__atcReadLookup(atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    T v;
-    std::memcpy(&v, pageUnit(e->PageData, a, Size), sizeof(T));
+  T v;
+  if (__builtin_expect(atcReadHit<Size>(atc, a, v), 1))
     return v;
-  }
   if (a & (sizeof(T) - 1))
     return misalignedRead<T>(cpu, atc, a, k);
   return T(kvorn__memoryRead(cpu, atc, a, Size, k));
@@ -134,11 +149,8 @@ inline T atcRead(cpu_t *cpu, vorn_ATC *atc, uint32_t a, Instruction k) {
 template <class T, unsigned Size>
 inline void atcWrite(cpu_t *cpu, vorn_ATC *atc, uint32_t a, T v,
                      Instruction k) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, Size), 1)) {
-    std::memcpy(pageUnit(e->PageData, a, Size), &v, sizeof(T));
+  if (__builtin_expect(atcWriteHit<Size>(atc, a, v), 1))
     return;
-  }
   if (a & (sizeof(T) - 1))
     return misalignedWrite<T>(cpu, atc, a, v, k);
   kvorn__memoryStoreMiss(cpu, atc, a, v, Size, k);
@@ -154,12 +166,9 @@ inline uint32_t emu__memoryRead32(cpu_t *cpu, vorn_ATC *atc, uint32_t a,
 }
 inline uint64_t emu__memoryRead64(cpu_t *cpu, vorn_ATC *atc, uint32_t a,
                                   Instruction k = Instruction_other) {
-  vorn_AtcEntry *e = emu__atcReadLookup(atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
-    uint64_t v;
-    std::memcpy(&v, pageUnit(e->PageData, a, 3), 8);
+  uint64_t v;
+  if (__builtin_expect(atcReadHit<3>(atc, a, v), 1))
     return vorn_swap64Word(v);
-  }
   if (a & 7)
     return misalignedRead<uint64_t>(cpu, atc, a, k);
   return vorn_swap64Word(kvorn__memoryRead(cpu, atc, a, 3, k));
@@ -174,12 +183,8 @@ inline void emu__memoryWrite32(cpu_t *cpu, vorn_ATC *atc, uint32_t a,
 }
 inline void emu__memoryWrite64(cpu_t *cpu, vorn_ATC *atc, uint32_t a,
                                uint64_t v, Instruction k = Instruction_other) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
-    uint64_t s = vorn_swap64Word(v);
-    std::memcpy(pageUnit(e->PageData, a, 3), &s, 8);
+  if (__builtin_expect(atcWriteHit<3>(atc, a, vorn_swap64Word(v)), 1))
     return;
-  }
   if (a & 7)
     return misalignedWrite<uint64_t>(cpu, atc, a, v, k);
   kvorn__memoryStoreMiss(cpu, atc, a, vorn_swap64Word(v), 3, k);

@@ -69,6 +69,66 @@ TEST_F(E500BlockDecode, AnIllegalWordEndsTheRun) {
   EXPECT_FALSE(decoded(0x100C));
 }
 
+// A loop body's last instruction before an on-page bc runs both in one
+// handler; the steps, a run ending between the two and a rewritten branch
+// are as with one handler each.
+class E500BranchPair : public E500BlockDecode {
+protected:
+  void SetUp() override {
+    E500BlockDecode::SetUp();
+    poke(0x1004, assemble("bc 16,0,-1"));
+    setReg(3, 0);
+    Cpu->ctr = 10;
+    setPc(0x1000);
+  }
+  static uint32_t addiHandler(powerpc::interp::HandlerKind kind) {
+    return uint32_t(powerpc::interp::handlerTable()
+                        .Form[size_t(powerpc::FormId::addi)][kind]);
+  }
+};
+
+TEST_F(E500BranchPair, TheSlotBeforeTheBranchTakesThePairHandler) {
+  kvorn__decode_ppc32(Cpu, atc(), 0x1000);
+  EXPECT_NE(addiHandler(powerpc::interp::BeforeBranch),
+            addiHandler(powerpc::interp::Normal));
+  EXPECT_EQ(slot(0x1000)->inst.target,
+            addiHandler(powerpc::interp::BeforeBranch));
+}
+
+TEST_F(E500BranchPair, EachHalfCountsAStep) {
+  struct Case {
+    uint64_t Steps;
+    uint32_t R3, Ctr, Pc;
+  } cases[] = {{20, 10, 0, 0x1008}, {5, 3, 8, 0x1004}, {1, 1, 10, 0x1004}};
+  for (const Case &c : cases) {
+    setReg(3, 0);
+    Cpu->ctr = 10;
+    setPc(0x1000);
+    int64_t before = steps();
+    step(c.Steps);
+    EXPECT_EQ(steps() - before, int64_t(c.Steps)) << c.Steps;
+    EXPECT_EQ(reg(3), c.R3) << c.Steps;
+    EXPECT_EQ(Cpu->ctr, c.Ctr) << c.Steps;
+    EXPECT_EQ(pc(), c.Pc) << c.Steps;
+  }
+}
+
+// The branch's slot replaced on its own (as an operation installed over
+// it replaces it): the pair runs what the slot now holds.
+TEST_F(E500BranchPair, ABranchSlotReplacedIsNotRunByThePair) {
+  step(4);
+  ASSERT_EQ(reg(3), 2u);
+  ASSERT_EQ(slot(0x1000)->inst.target,
+            addiHandler(powerpc::interp::BeforeBranch));
+  slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
+  slot(0x1004)->inst.params = assemble("addi r3,r3,100");
+  setReg(3, 0);
+  setPc(0x1000);
+  step(2);
+  EXPECT_EQ(reg(3), 101u);
+  EXPECT_EQ(pc(), 0x1008u);
+}
+
 void raiseExternalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
 
 TEST_F(E500BlockDecode, ABranchToItselfIdlesUntilAnInputEndsIt) {

@@ -28,6 +28,8 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   bool firstReplaced = false;
   Matcher matcher{cpu->Super.CodePatterns, nullptr, 0, 0};
   const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
+  decinst_t previous{0, nullptr};
+  ext_ir_t *previousSlot = nullptr;
   for (uint32_t i = 0; (pc & 0xfff) + 4 * i < 4096; ++i) {
     ext_ir_t *slot = ir + i;
     if (slot->inst.target == uint32_t(cpu->PseudoAttribCheck))
@@ -40,6 +42,14 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     slot->inst.target = uint32_t(d.ir);
     slot->inst.params = uint32_t(d.ir >> 32);
     slot->extpar = 0;
+    // The slot before an on-page bc of this run may run both, unless an
+    // operation has been installed over it since.
+    if (i > 0 && !profile &&
+        previousSlot->inst.target == uint32_t(previous.ir))
+      if (uint32_t pair = vorn::powerpc::interp::beforeBranchHandler(previous, d))
+        previousSlot->inst.target = pair;
+    previous = d;
+    previousSlot = slot;
     uint64_t pa = blockStartPA + 4 * i;
     if (matcher.Root) {
       matcher_matchAddress(&matcher, a, pa);

@@ -139,72 +139,56 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
 // Loads and stores: the fast path inline, the slow path after a sync.
 VORN_PPC_INLINE uint32_t load32(Ctx &c, uint32_t a,
                                 Instruction k = Instruction_other) {
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 2), 1))
-    return *reinterpret_cast<uint32_t *>(pageUnit(e->PageData, a, 2));
+  uint32_t v;
+  if (__builtin_expect(atcReadHit<2>(c.atc, a, v), 1))
+    return v;
   c.sync();
   return emu__memoryRead32(c.cpu, c.atc, a, k);
 }
 VORN_PPC_INLINE uint16_t load16(Ctx &c, uint32_t a) {
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 1), 1))
-    return *reinterpret_cast<uint16_t *>(pageUnit(e->PageData, a, 1));
+  uint16_t v;
+  if (__builtin_expect(atcReadHit<1>(c.atc, a, v), 1))
+    return v;
   c.sync();
   return emu__memoryRead16(c.cpu, c.atc, a);
 }
 VORN_PPC_INLINE uint8_t load8(Ctx &c, uint32_t a) {
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 0), 1))
-    return *pageUnit(e->PageData, a, 0);
+  uint8_t v;
+  if (__builtin_expect(atcReadHit<0>(c.atc, a, v), 1))
+    return v;
   c.sync();
   return emu__memoryRead8(c.cpu, c.atc, a);
 }
 VORN_PPC_INLINE void store32(Ctx &c, uint32_t a, uint32_t v,
                              Instruction k = Instruction_other) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 2), 1)) {
-    *reinterpret_cast<uint32_t *>(pageUnit(e->PageData, a, 2)) = v;
+  if (__builtin_expect(atcWriteHit<2>(c.atc, a, v), 1))
     return;
-  }
   c.sync();
   emu__memoryWrite32(c.cpu, c.atc, a, v, k);
 }
 VORN_PPC_INLINE void store16(Ctx &c, uint32_t a, uint16_t v) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 1), 1)) {
-    *reinterpret_cast<uint16_t *>(pageUnit(e->PageData, a, 1)) = v;
+  if (__builtin_expect(atcWriteHit<1>(c.atc, a, v), 1))
     return;
-  }
   c.sync();
   emu__memoryWrite16(c.cpu, c.atc, a, v);
 }
 VORN_PPC_INLINE void store8(Ctx &c, uint32_t a, uint8_t v) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 0), 1)) {
-    *pageUnit(e->PageData, a, 0) = v;
+  if (__builtin_expect(atcWriteHit<0>(c.atc, a, v), 1))
     return;
-  }
   c.sync();
   emu__memoryWrite8(c.cpu, c.atc, a, v);
 }
 /// A doubleword, the word at the lower address in the upper half.
 VORN_PPC_INLINE uint64_t load64(Ctx &c, uint32_t a) {
-  vorn_AtcEntry *e = emu__atcReadLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
-    uint64_t v;
-    std::memcpy(&v, pageUnit(e->PageData, a, 3), 8);
+  uint64_t v;
+  if (__builtin_expect(atcReadHit<3>(c.atc, a, v), 1))
     return vorn_swap64Word(v);
-  }
   c.sync();
   return emu__memoryRead64(c.cpu, c.atc, a);
 }
 VORN_PPC_INLINE void store64(Ctx &c, uint32_t a, uint64_t v) {
-  vorn_AtcEntry *e = emu__atcWriteLookup(c.atc, a);
-  if (__builtin_expect(e->Tag == atcTag(a, 3), 1)) {
-    uint64_t exchanged = vorn_swap64Word(v);
-    std::memcpy(pageUnit(e->PageData, a, 3), &exchanged, 8);
+  if (__builtin_expect(atcWriteHit<3>(c.atc, a, vorn_swap64Word(v)), 1))
     return;
-  }
   c.sync();
   emu__memoryWrite64(c.cpu, c.atc, a, v);
 }

@@ -4,7 +4,9 @@
 // base label; the interpreter reports those offsets once (handlerTable).
 // Each form has four: normal, profiling, and for the direct branches the
 // on-page pair. The pre-decoder maps a word to its form through the decode
-// tree of the form description and picks one of the four.
+// tree of the form description and picks one of the four. A fifth, which
+// the block decoder alone chooses, runs the form and an on-page bc in the
+// next slot in one handler.
 //
 //===----------------------------------------------------------------------===//
 
@@ -40,16 +42,27 @@ namespace powerpc {
 namespace interp {
 
 /// Handler kinds of a form, in offset order.
-enum HandlerKind : unsigned { Normal = 0, Profiling, OnPage, OnPageProfiling };
+enum HandlerKind : unsigned {
+  Normal = 0,
+  Profiling,
+  OnPage,
+  OnPageProfiling,
+  BeforeBranch,
+  HandlerKinds
+};
 
 struct HandlerTable {
-  int32_t Form[instructionFormCount][4];
+  int32_t Form[instructionFormCount][HandlerKinds];
   int32_t Illegal;
   int32_t Pseudo[PseudoOpCount];
 };
 
 /// Filled once from the interpreter.
 const HandlerTable &handlerTable();
+
+/// The handler of \p first's word that also runs an on-page bc decoded as
+/// \p next in the slot after it; 0 when there is none for the pair.
+uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

@@ -11,8 +11,8 @@
 // target and the event queue keeps it there (NextEvent never passes
 // TargetSteps, the target they pass), and the event point, which checks
 // the target, lowers it again should it have passed. Long jumps on the
-// header's jmpbuf re-enter at the top with their code; the record then
-// says where to resume.
+// header's jmpbuf land in run, which enters the handler chain again with
+// their code; the record then says where to resume.
 //
 //===----------------------------------------------------------------------===//
 
@@ -50,10 +50,20 @@ constexpr bool inAVariant(FormId f) {
 VORN_PPC_INLINE int64_t liveNextEvent(vorn_TimeSource *ts) {
   return __atomic_load_n(&ts->NextEvent, __ATOMIC_RELAXED);
 }
-/// The same from the processor's record, which the handlers hold in a
-/// host register anyway.
-VORN_PPC_INLINE int64_t liveNextEvent(cpu_t *cpu) {
-  return liveNextEvent(&cpu->Super.Super);
+/// Whether an event is due at \p steps, NextEvent read afresh from the
+/// processor's record, which the handlers hold in a host register anyway:
+/// on x86-64 one compare with the field itself, which gcc would not make
+/// of an atomic load.
+VORN_PPC_INLINE bool eventDue(cpu_t *cpu, int64_t steps) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  bool due;
+  asm volatile("cmpq %[next], %[steps]"
+               : "=@ccge"(due)
+               : [steps] "r"(steps), [next] "m"(cpu->Super.Super.NextEvent));
+  return due;
+#else
+  return steps >= liveNextEvent(&cpu->Super.Super);
+#endif
 }
 
 /// The target as the highest NextEvent the handlers may meet.
@@ -93,15 +103,22 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
 
 } // namespace
 
-// GCC's vectoriser would merge the dispatches into one shared jump.
+// GCC's vectoriser would merge the dispatches into one shared jump, and
+// its global CSE spill the slot and the processor to the stack.
 #if defined(__GNUC__) && !defined(__clang__)
-#define VORN_PPC_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize")))
+#define VORN_PPC_LOOP                                                          \
+  __attribute__((noinline, optimize("no-tree-slp-vectorize", "no-gcse")))
 #else
 #define VORN_PPC_LOOP __attribute__((noinline))
 #endif
 
-VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
-                                     HandlerTable *fill) {
+namespace {
+
+/// The handler chain, entered with the code of the long jump that came
+/// back to run's restart point (0 on the first entry). It calls no setjmp
+/// itself, so that the processor and the slot stay in host registers.
+VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
+                                      HandlerTable *fill) {
 #define VORN_OFFSET(L)                                                         \
   int32_t(static_cast<char *>(__extension__ &&L) -                            \
           static_cast<char *>(__extension__ &&H_base))
@@ -112,6 +129,9 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
   fill->Form[i][Profiling] = VORN_OFFSET(P_##Name);                            \
   fill->Form[i][OnPage] = VORN_OFFSET(O_##Name);                               \
   fill->Form[i][OnPageProfiling] = VORN_OFFSET(Q_##Name);                      \
+  fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
+                                    ? VORN_OFFSET(B_##Name)                    \
+                                    : VORN_OFFSET(H_##Name);                   \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
     fill->Illegal = VORN_OFFSET(H_illegal);
@@ -141,7 +161,6 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
   ext_ir_t *slot = nullptr;   // the slot whose handler runs
   vorn_CpuExitReason reason = voCER_Normal;
 
-  int code = setjmp(cpu->Super.jmpbuf.Buf);
   cpu->pc = currentPc(cpu);
   cpu->i_pc = &cpu->RebindPC;
   cpu->vi_diff = 0;
@@ -172,7 +191,7 @@ VORN_PPC_LOOP vorn_CpuExitReason run(cpu_t *cpu, int64_t target,
 #define VORN_TAIL()                                                            \
   do {                                                                         \
     ++c.steps;                                                                 \
-    if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))                  \
+    if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     VORN_DISPATCH(c.ip);                                                       \
   } while (0)
@@ -328,8 +347,21 @@ H_illegal:
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
 // The profiling handlers run the normal ones. A form that sets a CR field
-// for a branch counts its step and, when the next slot is an on-page bc,
-// runs it here (its step counted and checked as its own handler would).
+// for a branch, and the pair handler the block decoder put in front of an
+// on-page bc, count the step and, when the next slot is (still) that bc,
+// run it here (its step counted and checked as its own handler would).
+#define VORN_FOLLOWING_BC()                                                    \
+  do {                                                                         \
+    ++c.steps;                                                                 \
+    if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
+      goto event_point;                                                        \
+    slot = c.ip;                                                               \
+    w = slot->inst.params;                                                     \
+    void *next = base + int32_t(slot->inst.target);                            \
+    if (next != &&O_bc)                                                        \
+      goto *next;                                                              \
+    OnPageSem<FormId::bc>::run(c, w);                                          \
+  } while (0)
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -348,20 +380,22 @@ H_illegal:
       runOnCopy<Sem<F>>(c, w);                                                 \
       if constexpr (!Sem<F>::Transfers)                                        \
         c.next();                                                              \
-      if constexpr (setsCrForBranch(F)) {                                      \
-        ++c.steps;                                                             \
-        if (__builtin_expect(c.steps >= liveNextEvent(c.cpu), 0))              \
-          goto event_point;                                                    \
-        slot = c.ip;                                                           \
-        w = slot->inst.params;                                                 \
-        void *next = base + int32_t(slot->inst.target);                        \
-        if (next != &&O_bc)                                                    \
-          goto *next;                                                          \
-        OnPageSem<FormId::bc>::run(c, w);                                      \
-      }                                                                        \
+      if constexpr (setsCrForBranch(F))                                        \
+        VORN_FOLLOWING_BC();                                                   \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_unimplemented;                                                    \
+    }                                                                          \
+  }                                                                            \
+  B_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
+      VORN_FOLLOWING_BC();                                                     \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
     }                                                                          \
   }
 #include "Target/PowerPC/InstructionForms.def"
@@ -458,6 +492,16 @@ P_noMultiPage:
 #undef VORN_DISPATCH_DISPLACED
 #undef VORN_RELOAD
 #undef VORN_TAIL
+#undef VORN_FOLLOWING_BC
+}
+
+} // namespace
+
+vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill) {
+  if (fill)
+    return loop(cpu, target, 0, fill);
+  int code = setjmp(cpu->Super.jmpbuf.Buf);
+  return loop(cpu, target, code, nullptr);
 }
 
 } // namespace interp

@@ -17,7 +17,7 @@ using namespace vorn::powerpc::interp;
 namespace {
 
 struct Entries {
-  std::array<std::array<decentry_t, 4>, instructionFormCount> Form;
+  std::array<std::array<decentry_t, BeforeBranch>, instructionFormCount> Form;
   decentry_t Illegal{"", DecodeIllegal, nullptr};
 
   Entries() {
@@ -25,7 +25,7 @@ struct Entries {
       const InstructionForm &f = instructionForms()[i];
       uint64_t flags = (f.flags & PPC_ENDS_BLOCK) ? uint64_t(DecodeEndsBlock) : 0;
       uint32_t (*target)(uint32_t, uint32_t) = branchTargetFunction(FormId(i));
-      for (unsigned k = 0; k < 4; ++k)
+      for (unsigned k = 0; k < BeforeBranch; ++k)
         Form[i][k] = {"", flags | (k >= OnPage ? uint64_t(DecodeOnPage) : 0), target};
     }
   }
@@ -91,6 +91,19 @@ int emu__getPseudoOpCount() { return vorn::PseudoOpCount; }
 namespace vorn {
 namespace powerpc {
 namespace interp {
+
+uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
+  const HandlerTable &t = handlerTable();
+  const decentry_t *base = &entries().Form[0][0];
+  if (first.meta < base || first.meta >= base + instructionFormCount * BeforeBranch ||
+      uint32_t(next.ir) != uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
+    return 0;
+  size_t index = size_t(first.meta - base);
+  if (index % BeforeBranch != Normal)
+    return 0;
+  const int32_t *handlers = t.Form[index / BeforeBranch];
+  return handlers[BeforeBranch] != handlers[Normal] ? uint32_t(handlers[BeforeBranch]) : 0;
+}
 
 const HandlerTable &handlerTable() {
   static const HandlerTable table = [] {

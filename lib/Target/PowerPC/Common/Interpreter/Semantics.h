@@ -685,6 +685,45 @@ constexpr bool setsCrForBranch(FormId f) {
   }
 }
 
+/// Forms that often end a loop's body before its closing bc or bdnz: where
+/// the block decoder finds one before an on-page bc, it gives the slot a
+/// handler that runs both (the pair's own dispatch, well predicted).
+constexpr bool pairsWithBranch(FormId f) {
+  switch (f) {
+  case FormId::add_:
+  case FormId::addi:
+  case FormId::addis:
+  case FormId::subf_:
+  case FormId::mullw_:
+  case FormId::rlwinm_:
+  case FormId::or_:
+  case FormId::xor_:
+  case FormId::and_:
+  case FormId::oriDot:
+  case FormId::xoriDot:
+  case FormId::xorisDot:
+  case FormId::isel:
+  case FormId::lwz:
+  case FormId::lwzu:
+  case FormId::lwzx:
+  case FormId::lbz:
+  case FormId::lbzu:
+  case FormId::lhz:
+  case FormId::lha:
+  case FormId::lhau:
+  case FormId::stw:
+  case FormId::stwu:
+  case FormId::stwx:
+  case FormId::stb:
+  case FormId::stbu:
+  case FormId::sth:
+  case FormId::sthu:
+    return true;
+  default:
+    return false;
+  }
+}
+
 #define PPC_INDIRECT(Name, Reg, Link, Decrement)                               \
   PPC_TRANSFER(Name) {                                                         \
     uint32_t pc = c.pc();                                                      \
