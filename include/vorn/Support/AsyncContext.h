@@ -50,6 +50,10 @@ struct VORN_API AsyncEvent {
 
   /// Arms the descriptor again with its kind's readiness.
   void rearm();
+  /// Takes the descriptor out of epoll, once. A removal does so at once,
+  /// while its caller still has the descriptor open: freed later, the
+  /// event would take out whatever has been given its number meanwhile.
+  void leaveEpoll();
 
   AsyncKind kind;
   vorn_TimeSource *timeSource;
@@ -63,6 +67,7 @@ struct VORN_API AsyncEvent {
 
 private:
   void registerWithEpoll();
+  bool watched = false; ///< the descriptor is in the epoll set
 };
 
 /// Runs on the dispatching thread: the model's callback, then re-arming.

@@ -73,8 +73,18 @@ void AsyncEvent::registerWithEpoll() {
   epoll_event request{};
   request.events = readinessOf(kind) | EPOLLONESHOT;
   request.data.ptr = this;
-  if (epoll_ctl(g_Ctxt->epollFd, EPOLL_CTL_ADD, fd, &request) != 0)
+  watched = epoll_ctl(g_Ctxt->epollFd, EPOLL_CTL_ADD, fd, &request) == 0;
+  if (!watched)
     std::perror(kind == Control ? "epoll ctl terminate event" : "epoll_ctl");
+}
+
+void AsyncEvent::leaveEpoll() {
+  if (!watched)
+    return;
+  watched = false;
+  if (epoll_ctl(g_Ctxt->epollFd, EPOLL_CTL_DEL, fd, nullptr) != 0 &&
+      errno != EBADF)
+    std::perror("epoll_ctl(delete)");
 }
 
 AsyncEvent::AsyncEvent(AsyncKind kind, int fd)
@@ -119,9 +129,7 @@ AsyncEvent::AsyncEvent(vorn_TimeSource *ts, int fd, unsigned flags,
 }
 
 AsyncEvent::~AsyncEvent() {
-  if (fd >= 0 && epoll_ctl(g_Ctxt->epollFd, EPOLL_CTL_DEL, fd, nullptr) != 0 &&
-      errno != EBADF)
-    std::perror("epoll_ctl(delete)");
+  leaveEpoll();
   g_Ctxt->removeEvent(this);
 }
 
@@ -255,6 +263,7 @@ void AsyncContext::signalDeletion(Match match, const char *what) {
   }
   if (found) {
     found->dead = true;
+    found->leaveEpoll();
     deadEvents.push_back(found);
   }
   if (!signalCounter(deleteFd))

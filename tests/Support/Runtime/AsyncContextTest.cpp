@@ -230,6 +230,31 @@ TEST_F(AsyncContextTest, ACallbackMayRemoveItselfAndItsNeighbour) {
   expectQuiet(1);
 }
 
+// A descriptor removed inside its own callback leaves epoll at once: the
+// callback may close it, and a descriptor given its number is watched anew,
+// not taken out when the I/O thread frees the old event later.
+TEST_F(AsyncContextTest, ANumberRemovedInsideItsCallbackMayBeWatchedAnew) {
+  ASSERT_EQ(Pair[0], vorn_asyncSocketAdd(TS.get(), Pair[0], voASF_Read, record,
+                                         &SocketWatch));
+  send(Pair[1]);
+  ASSERT_TRUE(waitFor([&] { return pending() == 1; }));
+  Rec.OnCall = [&](const std::string &name) {
+    if (name != "socket")
+      return;
+    vorn_asyncSocketRemove(Pair[0], voASF_Read);
+    // The number now names the socket of Other[0].
+    ASSERT_EQ(Pair[0], dup2(Other[0], Pair[0]));
+    ASSERT_EQ(Pair[0], vorn_asyncSocketAdd(TS.get(), Pair[0], voASF_Read,
+                                           record, &OtherWatch));
+  };
+  vorn_eventTriggerThreadSafeCallbacks(TS.get());
+  ASSERT_TRUE(waitFor([&] { return liveEvents() == Baseline + 1; }));
+  send(Other[1]);
+  EXPECT_TRUE(waitFor([&] { return Rec.Calls.size() == 2; }, TS.get()));
+  EXPECT_EQ(std::vector<std::string>({"socket", "other"}), Rec.Calls);
+  vorn_asyncSocketRemove(Pair[0], voASF_Read);
+}
+
 TEST_F(AsyncContextTest, ATimeSourceGoesOnlyAfterRemovalsMadeInItsCallbacks) {
   // The I/O thread frees an event removed inside its own callback later,
   // withdrawing it from its time source: the time source must outlive that.

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/PowerPC/Common/BookE.h"
 
 #include "Target/PowerPC/Common/PowerPCClass.h"
@@ -21,7 +22,7 @@ int emu__raiseTrapWithoutJmp(cpu_t *cpu, int number) {
 
 void emu__raiseTrap(cpu_t *cpu, int number) {
   emu__raiseTrapWithoutJmp(cpu, number);
-  ++cpu->Super.Super.Steps;
+  vorn::cpu::addSteps(cpu->Super.Super, 1);
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 }
 

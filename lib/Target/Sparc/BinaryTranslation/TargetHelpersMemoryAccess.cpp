@@ -25,6 +25,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "Target/Common/PublishedSteps.h"
 #include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 
 #include "Target/Sparc/Interpreter/IrFetch.h"
@@ -80,7 +81,7 @@ bool eventDueNext(const cpu_t *cpu) {
 [[noreturn]] void leaveAfter(cpu_t *cpu, int code) {
   cpu->pc = cpu->npc;
   cpu->npc += 4;
-  ++cpu->Super.Super.Steps;
+  vorn::cpu::addSteps(cpu->Super.Super, 1);
   cpu->i_pc = &cpu->RebindPC;
   cpu->i_npc = &cpu->RebindNPC;
   longjmp(cpu->Super.jmpbuf.Buf, code);

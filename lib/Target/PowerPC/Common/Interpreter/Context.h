@@ -113,7 +113,7 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   uint32_t old = cpu->msr;
   if (v & MsrWE) {
     cpu->i_pc = resume;
-    cpu->Super.Super.Steps = c.steps;
+    vorn::cpu::publishSteps(cpu->Super.Super, c.steps);
     emu__ppc_setMsrReg(cpu, v);
   }
   cpu->msr = v;

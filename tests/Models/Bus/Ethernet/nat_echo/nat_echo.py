@@ -70,6 +70,8 @@ def receive(client, proc, out):
         except socket.timeout:
             if proc.poll() is not None:
                 fail("vorn ended before the guest answered", out)
+        except ConnectionResetError:
+            fail("the bridge reset the connection", out)
 
 
 def main():
