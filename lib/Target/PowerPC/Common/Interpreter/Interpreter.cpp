@@ -104,12 +104,15 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
 } // namespace
 
 // GCC's vectoriser would merge the dispatches into one shared jump, and
-// its global CSE spill the slot and the processor to the stack.
+// its global CSE spill the slot and the processor to the stack. The chain
+// starts on a cache line, so that its handlers lie on the same boundaries
+// however the code before it grows.
 #if defined(__GNUC__) && !defined(__clang__)
 #define VORN_PPC_LOOP                                                          \
-  __attribute__((noinline, optimize("no-tree-slp-vectorize", "no-gcse")))
+  __attribute__((noinline, aligned(64),                                        \
+                 optimize("no-tree-slp-vectorize", "no-gcse")))
 #else
-#define VORN_PPC_LOOP __attribute__((noinline))
+#define VORN_PPC_LOOP __attribute__((noinline, aligned(64)))
 #endif
 
 namespace {
