@@ -165,7 +165,8 @@ BlockScan BlockScanner::scan() {
   traceWords();
   matchPatterns();
   keepPatternOnOneWay();
-  s.sideSlot = s.sideAt >= 0 && endsJumping();
+  // A slot links only to the page's blocks.
+  s.sideSlot = s.sideAt >= 0 && endsJumping() && samePage(sideTarget, pa);
   return std::move(s);
 }
 
@@ -466,8 +467,8 @@ bool BlockScanner::followWords(
       return true;
     if (!record->has(II_Branch) || record->has(II_Indirect))
       continue;
-    if (side >= 0 || !conditionalBranch(record) ||
-        !samePage(targetOnPage(pa, record, a, word), pa))
+    // Its target may lie on another page: the way out looks it up.
+    if (side >= 0 || !conditionalBranch(record))
       return false;
     side = int(taken.size() - 1);
   }
