@@ -272,10 +272,10 @@ bool BlockScanner::takesInner(uint32_t i, uint64_t b,
   return true;
 }
 
-/// A conditional branch to elsewhere on the page that the block goes on
-/// past on its untaken way, leaving on its taken way, so that a loop of
-/// two blocks becomes one, or a block that ends with a jump to a run-time
-/// target takes in the one before it.
+/// A conditional branch to elsewhere on the page, or to another page, that
+/// the block goes on past on its untaken way, leaving on its taken way, so
+/// that a loop of two blocks becomes one, or a block that ends with a jump
+/// to a run-time target takes in the one before it.
 bool BlockScanner::takesSide(uint32_t i, uint64_t b,
                              const InstructionInfo *transfer) {
   if (!s.goesOn || s.sideAt >= 0 || transfer->has(II_Call) ||
@@ -283,7 +283,7 @@ bool BlockScanner::takesSide(uint32_t i, uint64_t b,
       !transfer->branchTargetDecode)
     return false;
   uint64_t t = targetOnPage(pa, transfer, b, s.words[i - 1]);
-  if (!samePage(t, pa) || t == pa)
+  if (t == pa)
     return false;
   s.sideAt = int(i - 1);
   sideTarget = t;
