@@ -135,6 +135,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
                                     ? VORN_OFFSET(B_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
+                                    ? VORN_OFFSET(R_##Name)                    \
+                                    : VORN_OFFSET(H_##Name);                   \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
     fill->Illegal = VORN_OFFSET(H_illegal);
@@ -407,6 +410,18 @@ H_illegal:
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
       VORN_FOLLOWING_BC();                                                     \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }                                                                            \
+  R_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && hasRegisterBase(F)) {    \
+      if (ra(w) == 0)                                                          \
+        __builtin_unreachable();                                               \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \

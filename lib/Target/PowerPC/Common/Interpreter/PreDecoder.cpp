@@ -105,6 +105,21 @@ uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
   return handlers[BeforeBranch] != handlers[Normal] ? uint32_t(handlers[BeforeBranch]) : 0;
 }
 
+uint32_t registerBaseHandler(decinst_t d) {
+  const HandlerTable &t = handlerTable();
+  const decentry_t *base = &entries().Form[0][0];
+  if (d.meta < base || d.meta >= base + instructionFormCount * BeforeBranch ||
+      ((d.ir >> 48) & 31) == 0)
+    return 0;
+  size_t index = size_t(d.meta - base);
+  if (index % BeforeBranch != Normal)
+    return 0;
+  const int32_t *handlers = t.Form[index / BeforeBranch];
+  return handlers[RegisterBase] != handlers[Normal]
+             ? uint32_t(handlers[RegisterBase])
+             : 0;
+}
+
 const HandlerTable &handlerTable() {
   static const HandlerTable table = [] {
     HandlerTable t{};
