@@ -744,6 +744,14 @@ constexpr bool hasRegisterBase(FormId f) {
   case FormId::stwx:
   case FormId::stbx:
   case FormId::sthx:
+  case FormId::lfs:
+  case FormId::lfd:
+  case FormId::stfs:
+  case FormId::stfd:
+  case FormId::lfsx:
+  case FormId::lfdx:
+  case FormId::stfsx:
+  case FormId::stfdx:
     return true;
   default:
     return false;
