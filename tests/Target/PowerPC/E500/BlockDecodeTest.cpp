@@ -129,6 +129,63 @@ TEST_F(E500BranchPair, ABranchSlotReplacedIsNotRunByThePair) {
   EXPECT_EQ(pc(), 0x1008u);
 }
 
+// A loop body's instruction before a compare and its bc runs the three in
+// one handler, each counting its step; CR0 with XER[SO], a run ending
+// after any of them and a rewritten compare are as with one handler each.
+class E500ComparePair : public E500BranchPair {
+protected:
+  void SetUp() override {
+    E500BranchPair::SetUp();
+    poke(0x1004, assemble("cmpi 0,0,r3,5"));
+    poke(0x1008, assemble("bc 4,2,-2"));
+  }
+};
+
+TEST_F(E500ComparePair, TheSlotBeforeTheCompareTakesThePairHandler) {
+  kvorn__decode_ppc32(Cpu, atc(), 0x1000);
+  EXPECT_NE(addiHandler(powerpc::interp::BeforeCmpi),
+            addiHandler(powerpc::interp::Normal));
+  EXPECT_EQ(slot(0x1000)->inst.target,
+            addiHandler(powerpc::interp::BeforeCmpi));
+}
+
+TEST_F(E500ComparePair, EachOfTheThreeCountsAStep) {
+  struct Case {
+    uint64_t Steps;
+    uint32_t Xer, R3, Cr, Pc;
+  } cases[] = {{15, 0, 5, 0x20000000, 0x100C},
+               {15, 0x80000000, 5, 0x30000000, 0x100C},
+               {4, 0, 2, 0x80000000, 0x1004},
+               {5, 0x80000000, 2, 0x90000000, 0x1008},
+               {1, 0, 1, 0, 0x1004}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Steps);
+    setReg(3, 0);
+    Cpu->xer = c.Xer;
+    Cpu->cr = 0x0000000F;
+    setPc(0x1000);
+    int64_t before = steps();
+    step(c.Steps);
+    EXPECT_EQ(steps() - before, int64_t(c.Steps));
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->cr, c.Cr | 0x0000000Fu); // field 7 kept
+    EXPECT_EQ(pc(), c.Pc);
+  }
+}
+
+TEST_F(E500ComparePair, ACompareSlotReplacedIsNotRunByThePair) {
+  step(3);
+  ASSERT_EQ(slot(0x1000)->inst.target,
+            addiHandler(powerpc::interp::BeforeCmpi));
+  slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
+  slot(0x1004)->inst.params = assemble("addi r3,r3,100");
+  setReg(3, 0);
+  setPc(0x1000);
+  step(2);
+  EXPECT_EQ(reg(3), 101u);
+  EXPECT_EQ(pc(), 0x1008u);
+}
+
 void raiseExternalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
 
 TEST_F(E500BlockDecode, ABranchToItselfIdlesUntilAnInputEndsIt) {

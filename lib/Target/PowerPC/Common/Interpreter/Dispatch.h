@@ -6,7 +6,8 @@
 // on-page pair. The pre-decoder maps a word to its form through the decode
 // tree of the form description and picks one of the four. A fifth, which
 // the block decoder alone chooses, runs the form and an on-page bc in the
-// next slot in one handler.
+// next slot in one handler; four more, also the block decoder's, run the
+// form and the compare in the next slot, with the bc that may follow it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -48,6 +49,10 @@ enum HandlerKind : unsigned {
   OnPage,
   OnPageProfiling,
   BeforeBranch,
+  BeforeCmp,
+  BeforeCmpl,
+  BeforeCmpi,
+  BeforeCmpli,
   HandlerKinds
 };
 
@@ -60,9 +65,10 @@ struct HandlerTable {
 /// Filled once from the interpreter.
 const HandlerTable &handlerTable();
 
-/// The handler of \p first's word that also runs an on-page bc decoded as
-/// \p next in the slot after it; 0 when there is none for the pair.
-uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
+/// The handler of \p first's word that also runs the slot after it, decoded
+/// as \p next: an on-page bc, or a compare with its following bc; 0 when
+/// there is none for the pair.
+uint32_t pairHandler(decinst_t first, decinst_t next);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

@@ -103,6 +103,14 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
 
 } // namespace
 
+/// Runs M(Name, compare, kind) for each compare a pair handler of Name's
+/// may run after it.
+#define VORN_FOR_COMPARES(M, Name)                                             \
+  M(Name, cmp, BeforeCmp)                                                      \
+  M(Name, cmpl, BeforeCmpl)                                                    \
+  M(Name, cmpi, BeforeCmpi)                                                    \
+  M(Name, cmpli, BeforeCmpli)
+
 // GCC's vectoriser would merge the dispatches into one shared jump, and
 // its global CSE spill the slot and the processor to the stack. The chain
 // starts on a cache line, so that its handlers lie on the same boundaries
@@ -127,6 +135,10 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
           static_cast<char *>(__extension__ &&H_base))
   if (__builtin_expect(fill != nullptr, 0)) {
     size_t i = 0;
+#define VORN_FILL_BEFORE_COMPARE(Name, Cmp, Kind)                              \
+  fill->Form[i][Kind] = pairsWithBranch(FormId::Name)                          \
+                            ? VORN_OFFSET(K_##Cmp##_##Name)                    \
+                            : VORN_OFFSET(H_##Name);
 #define PPC_FORM(Name, ...)                                                    \
   fill->Form[i][Normal] = VORN_OFFSET(H_##Name);                               \
   fill->Form[i][Profiling] = VORN_OFFSET(P_##Name);                            \
@@ -135,8 +147,10 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
                                     ? VORN_OFFSET(B_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  VORN_FOR_COMPARES(VORN_FILL_BEFORE_COMPARE, Name)                            \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
+#undef VORN_FILL_BEFORE_COMPARE
     fill->Illegal = VORN_OFFSET(H_illegal);
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -350,10 +364,11 @@ H_illegal:
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
 // The profiling handlers run the normal ones. A form that sets a CR field
-// for a branch, and the pair handler the block decoder put in front of an
-// on-page bc, count the step and, when the next slot is (still) that bc,
-// run it here (its step counted and checked as its own handler would).
-#define VORN_FOLLOWING_BC()                                                    \
+// for a branch, and the pair handlers the block decoder put in front of an
+// on-page bc or a compare, count the step and, when the next slot (still)
+// holds that handler, run its instruction here (its step counted and
+// checked as its own handler would).
+#define VORN_FOLLOWING(Label)                                                  \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
@@ -361,10 +376,30 @@ H_illegal:
     slot = c.ip;                                                               \
     w = slot->inst.params;                                                     \
     void *next = base + int32_t(slot->inst.target);                            \
-    if (next != &&O_bc)                                                        \
+    if (next != &&Label)                                                       \
       goto *next;                                                              \
+  } while (0)
+#define VORN_FOLLOWING_BC()                                                    \
+  do {                                                                         \
+    VORN_FOLLOWING(O_bc);                                                      \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
+// The form, then the compare as its own handler runs it.
+#define VORN_BEFORE_COMPARE(Name, Cmp, Kind)                                   \
+  K_##Cmp##_##Name : {                                                         \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
+      VORN_FOLLOWING(H_##Cmp);                                                 \
+      Sem<FormId::Cmp>::run(c, w);                                             \
+      c.next();                                                                \
+      VORN_FOLLOWING_BC();                                                     \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -400,7 +435,8 @@ H_illegal:
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
-  }
+  }                                                                            \
+  VORN_FOR_COMPARES(VORN_BEFORE_COMPARE, Name)
 #include "Target/PowerPC/InstructionForms.def"
 
 H_unimplemented:
@@ -496,6 +532,8 @@ P_noMultiPage:
 #undef VORN_RELOAD
 #undef VORN_TAIL
 #undef VORN_FOLLOWING_BC
+#undef VORN_FOLLOWING
+#undef VORN_BEFORE_COMPARE
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Target/PowerPC/Common/VariantHooks.h"
 
 #include <array>
+#include <utility>
 
 using namespace vorn::powerpc;
 using namespace vorn::powerpc::interp;
@@ -92,17 +93,30 @@ namespace vorn {
 namespace powerpc {
 namespace interp {
 
-uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
+uint32_t pairHandler(decinst_t first, decinst_t next) {
   const HandlerTable &t = handlerTable();
   const decentry_t *base = &entries().Form[0][0];
-  if (first.meta < base || first.meta >= base + instructionFormCount * BeforeBranch ||
-      uint32_t(next.ir) != uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
+  if (first.meta < base || first.meta >= base + instructionFormCount * BeforeBranch)
     return 0;
   size_t index = size_t(first.meta - base);
   if (index % BeforeBranch != Normal)
     return 0;
+  // The kind that runs next's handler after first's.
+  const std::pair<FormId, HandlerKind> seconds[] = {
+      {FormId::cmp, BeforeCmp},
+      {FormId::cmpl, BeforeCmpl},
+      {FormId::cmpi, BeforeCmpi},
+      {FormId::cmpli, BeforeCmpli}};
+  HandlerKind kind = HandlerKinds;
+  if (uint32_t(next.ir) == uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
+    kind = BeforeBranch;
+  for (const auto &[form, k] : seconds)
+    if (uint32_t(next.ir) == uint32_t(t.Form[size_t(form)][Normal]))
+      kind = k;
+  if (kind == HandlerKinds)
+    return 0;
   const int32_t *handlers = t.Form[index / BeforeBranch];
-  return handlers[BeforeBranch] != handlers[Normal] ? uint32_t(handlers[BeforeBranch]) : 0;
+  return handlers[kind] != handlers[Normal] ? uint32_t(handlers[kind]) : 0;
 }
 
 const HandlerTable &handlerTable() {
