@@ -435,8 +435,10 @@ H_illegal:
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
-  }                                                                            \
-  VORN_FOR_COMPARES(VORN_BEFORE_COMPARE, Name)
+  }
+#include "Target/PowerPC/InstructionForms.def"
+// After the others, which keep their places in the chain.
+#define PPC_FORM(Name, ...) VORN_FOR_COMPARES(VORN_BEFORE_COMPARE, Name)
 #include "Target/PowerPC/InstructionForms.def"
 
 H_unimplemented:
