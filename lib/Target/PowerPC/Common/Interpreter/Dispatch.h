@@ -6,8 +6,9 @@
 // on-page pair. The pre-decoder maps a word to its form through the decode
 // tree of the form description and picks one of the four. A fifth, which
 // the block decoder alone chooses, runs the form and an on-page bc in the
-// next slot in one handler; four more, also the block decoder's, run the
-// form and the compare in the next slot, with the bc that may follow it.
+// next slot in one handler; more, also the block decoder's, run the form
+// and one of a few common forms in the next slot (a compare with the bc
+// that may follow it, the masks and logical forms of a checksum loop).
 //
 //===----------------------------------------------------------------------===//
 
@@ -53,8 +54,22 @@ enum HandlerKind : unsigned {
   BeforeCmpl,
   BeforeCmpi,
   BeforeCmpli,
+  BeforeRlwinm,
+  BeforeXor,
+  BeforeAndiDot,
   HandlerKinds
 };
+
+/// M(first, form, kind) for each form that a pair handler of kind runs
+/// after the form (first) of its own slot.
+#define VORN_PPC_PAIR_SECONDS(M, First)                                        \
+  M(First, cmp, BeforeCmp)                                                     \
+  M(First, cmpl, BeforeCmpl)                                                   \
+  M(First, cmpi, BeforeCmpi)                                                   \
+  M(First, cmpli, BeforeCmpli)                                                 \
+  M(First, rlwinm_, BeforeRlwinm)                                              \
+  M(First, xor_, BeforeXor)                                                    \
+  M(First, andiDot, BeforeAndiDot)
 
 struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
@@ -66,7 +81,7 @@ struct HandlerTable {
 const HandlerTable &handlerTable();
 
 /// The handler of \p first's word that also runs the slot after it, decoded
-/// as \p next: an on-page bc, or a compare with its following bc; 0 when
+/// as \p next: an on-page bc or a form of VORN_PPC_PAIR_SECONDS; 0 when
 /// there is none for the pair.
 uint32_t pairHandler(decinst_t first, decinst_t next);
 

@@ -103,14 +103,6 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
 
 } // namespace
 
-/// Runs M(Name, compare, kind) for each compare a pair handler of Name's
-/// may run after it.
-#define VORN_FOR_COMPARES(M, Name)                                             \
-  M(Name, cmp, BeforeCmp)                                                      \
-  M(Name, cmpl, BeforeCmpl)                                                    \
-  M(Name, cmpi, BeforeCmpi)                                                    \
-  M(Name, cmpli, BeforeCmpli)
-
 // GCC's vectoriser would merge the dispatches into one shared jump, and
 // its global CSE spill the slot and the processor to the stack. The chain
 // starts on a cache line, so that its handlers lie on the same boundaries
@@ -135,9 +127,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
           static_cast<char *>(__extension__ &&H_base))
   if (__builtin_expect(fill != nullptr, 0)) {
     size_t i = 0;
-#define VORN_FILL_BEFORE_COMPARE(Name, Cmp, Kind)                              \
+#define VORN_FILL_PAIR(Name, Second, Kind)                                     \
   fill->Form[i][Kind] = pairsWithBranch(FormId::Name)                          \
-                            ? VORN_OFFSET(K_##Cmp##_##Name)                    \
+                            ? VORN_OFFSET(K_##Second##_##Name)                 \
                             : VORN_OFFSET(H_##Name);
 #define PPC_FORM(Name, ...)                                                    \
   fill->Form[i][Normal] = VORN_OFFSET(H_##Name);                               \
@@ -147,10 +139,10 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
                                     ? VORN_OFFSET(B_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
-  VORN_FOR_COMPARES(VORN_FILL_BEFORE_COMPARE, Name)                            \
+  VORN_PPC_PAIR_SECONDS(VORN_FILL_PAIR, Name)                                   \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
-#undef VORN_FILL_BEFORE_COMPARE
+#undef VORN_FILL_PAIR
     fill->Illegal = VORN_OFFSET(H_illegal);
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -384,17 +376,19 @@ H_illegal:
     VORN_FOLLOWING(O_bc);                                                      \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
-// The form, then the compare as its own handler runs it.
-#define VORN_BEFORE_COMPARE(Name, Cmp, Kind)                                   \
-  K_##Cmp##_##Name : {                                                         \
-    constexpr FormId F = FormId::Name;                                         \
+// The form, then the second as its own handler runs it.
+#define VORN_PAIR(Name, Second, Kind)                                          \
+  K_##Second##_##Name : {                                                      \
+    constexpr FormId F = FormId::Name, S = FormId::Second;                     \
     if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
+      static_assert(!Sem<S>::Transfers);                                       \
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
-      VORN_FOLLOWING(H_##Cmp);                                                 \
-      Sem<FormId::Cmp>::run(c, w);                                             \
+      VORN_FOLLOWING(H_##Second);                                              \
+      runOnCopy<Sem<S>>(c, w);                                                 \
       c.next();                                                                \
-      VORN_FOLLOWING_BC();                                                     \
+      if constexpr (setsCrForBranch(S))                                        \
+        VORN_FOLLOWING_BC();                                                   \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \
@@ -438,7 +432,7 @@ H_illegal:
   }
 #include "Target/PowerPC/InstructionForms.def"
 // After the others, which keep their places in the chain.
-#define PPC_FORM(Name, ...) VORN_FOR_COMPARES(VORN_BEFORE_COMPARE, Name)
+#define PPC_FORM(Name, ...) VORN_PPC_PAIR_SECONDS(VORN_PAIR, Name)
 #include "Target/PowerPC/InstructionForms.def"
 
 H_unimplemented:
@@ -535,7 +529,7 @@ P_noMultiPage:
 #undef VORN_TAIL
 #undef VORN_FOLLOWING_BC
 #undef VORN_FOLLOWING
-#undef VORN_BEFORE_COMPARE
+#undef VORN_PAIR
 }
 
 } // namespace

@@ -102,11 +102,10 @@ uint32_t pairHandler(decinst_t first, decinst_t next) {
   if (index % BeforeBranch != Normal)
     return 0;
   // The kind that runs next's handler after first's.
+#define VORN_SECOND(First, Form, Kind) {FormId::Form, Kind},
   const std::pair<FormId, HandlerKind> seconds[] = {
-      {FormId::cmp, BeforeCmp},
-      {FormId::cmpl, BeforeCmpl},
-      {FormId::cmpi, BeforeCmpi},
-      {FormId::cmpli, BeforeCmpli}};
+      VORN_PPC_PAIR_SECONDS(VORN_SECOND, )};
+#undef VORN_SECOND
   HandlerKind kind = HandlerKinds;
   if (uint32_t(next.ir) == uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
     kind = BeforeBranch;
