@@ -130,8 +130,9 @@ TEST_F(E500BranchPair, ABranchSlotReplacedIsNotRunByThePair) {
 }
 
 // A loop body's instruction before a compare and its bc runs the three in
-// one handler, each counting its step; CR0 with XER[SO], a run ending
-// after any of them and a rewritten compare are as with one handler each.
+// one handler (and before a mask or logical form of a checksum loop, the
+// two), each counting its step; CR0 with XER[SO], a run ending after any
+// of them and a rewritten compare are as with one handler each.
 class E500ComparePair : public E500BranchPair {
 protected:
   void SetUp() override {
@@ -141,12 +142,29 @@ protected:
   }
 };
 
-TEST_F(E500ComparePair, TheSlotBeforeTheCompareTakesThePairHandler) {
-  kvorn__decode_ppc32(Cpu, atc(), 0x1000);
-  EXPECT_NE(addiHandler(powerpc::interp::BeforeCmpi),
-            addiHandler(powerpc::interp::Normal));
-  EXPECT_EQ(slot(0x1000)->inst.target,
-            addiHandler(powerpc::interp::BeforeCmpi));
+TEST_F(E500ComparePair, TheSlotBeforeASecondFormTakesItsPairHandler) {
+  struct Case {
+    const char *Second;
+    powerpc::interp::HandlerKind Kind;
+  } cases[] = {{"cmpi 0,0,r3,5", powerpc::interp::BeforeCmpi},
+               {"cmp 7,0,r3,r4", powerpc::interp::BeforeCmp},
+               {"cmpli 0,0,r3,5", powerpc::interp::BeforeCmpli},
+               {"cmpl 0,0,r3,r4", powerpc::interp::BeforeCmpl},
+               {"rlwinm r4,r3,1,0,30", powerpc::interp::BeforeRlwinm},
+               {"xor r4,r4,r3", powerpc::interp::BeforeXor},
+               {"andi. r4,r3,1", powerpc::interp::BeforeAndiDot},
+               {"subf r4,r4,r3", powerpc::interp::Normal}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Second);
+    for (uint32_t a = 0x1000; a < 0x100C; a += 4)
+      slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
+    poke(0x1004, assemble(c.Second));
+    kvorn__decode_ppc32(Cpu, atc(), 0x1000);
+    EXPECT_EQ(slot(0x1000)->inst.target, addiHandler(c.Kind));
+    if (c.Kind != powerpc::interp::Normal) {
+      EXPECT_NE(addiHandler(c.Kind), addiHandler(powerpc::interp::Normal));
+    }
+  }
 }
 
 TEST_F(E500ComparePair, EachOfTheThreeCountsAStep) {
