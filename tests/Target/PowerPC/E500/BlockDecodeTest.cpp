@@ -85,6 +85,18 @@ protected:
     return uint32_t(powerpc::interp::handlerTable()
                         .Form[size_t(powerpc::FormId::addi)][kind]);
   }
+  /// The slot after the pair's first replaced on its own (as an operation
+  /// installed over it replaces it): the pair runs what the slot now holds.
+  void expectTheReplacedSecondRun(powerpc::interp::HandlerKind pair) {
+    ASSERT_EQ(slot(0x1000)->inst.target, addiHandler(pair));
+    slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
+    slot(0x1004)->inst.params = assemble("addi r3,r3,100");
+    setReg(3, 0);
+    setPc(0x1000);
+    step(2);
+    EXPECT_EQ(reg(3), 101u);
+    EXPECT_EQ(pc(), 0x1008u);
+  }
 };
 
 TEST_F(E500BranchPair, TheSlotBeforeTheBranchTakesThePairHandler) {
@@ -113,20 +125,10 @@ TEST_F(E500BranchPair, EachHalfCountsAStep) {
   }
 }
 
-// The branch's slot replaced on its own (as an operation installed over
-// it replaces it): the pair runs what the slot now holds.
 TEST_F(E500BranchPair, ABranchSlotReplacedIsNotRunByThePair) {
   step(4);
   ASSERT_EQ(reg(3), 2u);
-  ASSERT_EQ(slot(0x1000)->inst.target,
-            addiHandler(powerpc::interp::BeforeBranch));
-  slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
-  slot(0x1004)->inst.params = assemble("addi r3,r3,100");
-  setReg(3, 0);
-  setPc(0x1000);
-  step(2);
-  EXPECT_EQ(reg(3), 101u);
-  EXPECT_EQ(pc(), 0x1008u);
+  expectTheReplacedSecondRun(powerpc::interp::BeforeBranch);
 }
 
 // A loop body's instruction before a compare and its bc runs the three in
@@ -193,15 +195,7 @@ TEST_F(E500ComparePair, EachOfTheThreeCountsAStep) {
 
 TEST_F(E500ComparePair, ACompareSlotReplacedIsNotRunByThePair) {
   step(3);
-  ASSERT_EQ(slot(0x1000)->inst.target,
-            addiHandler(powerpc::interp::BeforeCmpi));
-  slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
-  slot(0x1004)->inst.params = assemble("addi r3,r3,100");
-  setReg(3, 0);
-  setPc(0x1000);
-  step(2);
-  EXPECT_EQ(reg(3), 101u);
-  EXPECT_EQ(pc(), 0x1008u);
+  expectTheReplacedSecondRun(powerpc::interp::BeforeCmpi);
 }
 
 void raiseExternalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
