@@ -13,6 +13,8 @@
 
 #include "vorn/Event.h"
 
+#include <iterator>
+
 namespace vorn {
 namespace e500test {
 namespace {
@@ -155,7 +157,8 @@ TEST_F(E500ComparePair, TheSlotBeforeASecondFormTakesItsPairHandler) {
                {"rlwinm r4,r3,1,0,30", powerpc::interp::BeforeRlwinm},
                {"xor r4,r4,r3", powerpc::interp::BeforeXor},
                {"andi. r4,r3,1", powerpc::interp::BeforeAndiDot},
-               {"subf r4,r4,r3", powerpc::interp::Normal}};
+               // none: the slot keeps the handler it has on its own
+               {"subf r4,r4,r3", powerpc::interp::RegisterBase}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Second);
     for (uint32_t a = 0x1000; a < 0x100C; a += 4)
@@ -163,9 +166,7 @@ TEST_F(E500ComparePair, TheSlotBeforeASecondFormTakesItsPairHandler) {
     poke(0x1004, assemble(c.Second));
     kvorn__decode_ppc32(Cpu, atc(), 0x1000);
     EXPECT_EQ(slot(0x1000)->inst.target, addiHandler(c.Kind));
-    if (c.Kind != powerpc::interp::Normal) {
-      EXPECT_NE(addiHandler(c.Kind), addiHandler(powerpc::interp::Normal));
-    }
+    EXPECT_NE(addiHandler(c.Kind), addiHandler(powerpc::interp::Normal));
   }
 }
 
@@ -196,6 +197,57 @@ TEST_F(E500ComparePair, EachOfTheThreeCountsAStep) {
 TEST_F(E500ComparePair, ACompareSlotReplacedIsNotRunByThePair) {
   step(3);
   expectTheReplacedSecondRun(powerpc::interp::BeforeCmpi);
+}
+
+// A sum or address whose rA is a register other than r0 takes the handler
+// that adds rA without testing it; rA of 0 keeps the normal handler and
+// reads as 0. Both compute the same values.
+TEST_F(E500BlockDecode, ANonZeroRaTakesTheRegisterBaseHandler) {
+  using powerpc::FormId;
+  using namespace powerpc::interp;
+  struct Case {
+    const char *Word;
+    FormId Form;
+    HandlerKind Kind;
+  } cases[] = {
+      {"addi r3,r3,1", FormId::addi, RegisterBase},
+      {"addi r4,r0,7", FormId::addi, Normal},
+      {"lwz r5,0x2ff0(r0)", FormId::lwz, Normal},
+      {"lwz r6,0x2ff0(r7)", FormId::lwz, RegisterBase},
+      {"stw r3,0x2ff4(r7)", FormId::stw, RegisterBase},
+      {"lbzx r8,r0,r9", FormId::lbzx, Normal},
+      {"lbzx r10,r7,r9", FormId::lbzx, RegisterBase},
+      {"stb r4,0x2ff8(r0)", FormId::stb, Normal},
+  };
+  uint32_t a = 0x1000;
+  for (const Case &c : cases) {
+    poke(a, assemble(c.Word));
+    a += 4;
+  }
+  poke(0x2ff0, 0x11223344);
+  setReg(3, 10);
+  setReg(7, 0);
+  setReg(9, 0x2ff1);
+  setPc(0x1000);
+  step(std::size(cases));
+  a = 0x1000;
+  for (const Case &c : cases) {
+    EXPECT_EQ(slot(a)->inst.target,
+              uint32_t(handlerTable().Form[size_t(c.Form)][c.Kind]))
+        << c.Word;
+    a += 4;
+  }
+  EXPECT_NE(handlerTable().Form[size_t(FormId::lwz)][RegisterBase],
+            handlerTable().Form[size_t(FormId::lwz)][Normal]);
+  EXPECT_EQ(reg(3), 11u);
+  EXPECT_EQ(reg(4), 7u);
+  EXPECT_EQ(reg(5), 0x11223344u);
+  EXPECT_EQ(reg(6), 0x11223344u);
+  EXPECT_EQ(peek(0x2ff4), 11u);
+  EXPECT_EQ(reg(8), 0x22u);
+  EXPECT_EQ(reg(10), 0x22u);
+  EXPECT_EQ(peek(0x2ff8) >> 24, 7u);
+  EXPECT_EQ(pc(), a);
 }
 
 void raiseExternalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }

@@ -6,9 +6,12 @@
 // on-page pair. The pre-decoder maps a word to its form through the decode
 // tree of the form description and picks one of the four. A fifth, which
 // the block decoder alone chooses, runs the form and an on-page bc in the
-// next slot in one handler; more, also the block decoder's, run the form
-// and one of a few common forms in the next slot (a compare with the bc
-// that may follow it, the masks and logical forms of a checksum loop).
+// next slot in one handler; a sixth, also the block decoder's, runs a form
+// whose rA of 0 reads as 0 (addi, the loads and stores) for a word whose
+// rA is another register, without the test; more, the block decoder's too,
+// run the form and one of a few common forms in the next slot (a compare
+// with the bc that may follow it, the masks and logical forms of a
+// checksum loop).
 //
 //===----------------------------------------------------------------------===//
 
@@ -50,6 +53,7 @@ enum HandlerKind : unsigned {
   OnPage,
   OnPageProfiling,
   BeforeBranch,
+  RegisterBase,
   BeforeCmp,
   BeforeCmpl,
   BeforeCmpi,
@@ -84,6 +88,10 @@ const HandlerTable &handlerTable();
 /// as \p next: an on-page bc or a form of VORN_PPC_PAIR_SECONDS; 0 when
 /// there is none for the pair.
 uint32_t pairHandler(decinst_t first, decinst_t next);
+
+/// The handler of \p d's word, an address or sum whose rA is not 0, that
+/// adds rA without testing it for 0; 0 when the form has none or rA is 0.
+uint32_t registerBaseHandler(decinst_t d);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);
