@@ -9,6 +9,7 @@
 
 #include "vorn/CmdArg.h"
 #include "vorn/Commands.h"
+#include "vorn/Memory/MemorySpace.h"
 #include "vorn/Support/CommandLine/Interpreter.h"
 
 #include "vorn/Support/OutStream.h"
@@ -121,6 +122,56 @@ TEST_F(E500Commands, CallsRunTheirScriptsInOrder) {
   EXPECT_EQ(reg(5), 3u);
   EXPECT_EQ(logged("Execution of " + second + " failed"), 1);
   EXPECT_EQ(logged("Execution of " + first), 0);
+}
+
+// A word under a write watch gets an attribute check in its slot, and an
+// operation added there runs behind it, from the check's own entry: the
+// call, the call that moves the pc on the page, and the idle whose tag is
+// to be skipped act as they do on a slot of their own.
+TEST_F(E500Commands, OperationsBehindAnAttributeCheckActAsTheirOwn) {
+  std::string dir = ::testing::TempDir();
+  std::string jump = dir + "e500_call_jump.vs";
+  std::ofstream(jump) << "cpu0.setPC pc=0x100c\n";
+  struct Case {
+    const char *Command;
+    std::vector<vorn_CmdArg> Args;
+    uint64_t Steps;
+    uint32_t R4, R5, R6, Pc;
+    int Logged;
+  };
+  const Case cases[] = {
+      {"add-call", {intArg("pa", 0x1004)}, 3, 2, 3, 0, 0x100c, 1},
+      {"add-call",
+       {intArg("pa", 0x1004), pathArg("script", jump.c_str())},
+       2, 0, 0, 4, 0x1010, 0},
+      {"add-idle", {intArg("pa", 0x1004), intArg("tag", 3)}, 3, 2, 3, 0,
+       0x100c, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Command);
+    TearDown();
+    SetUp();
+    Log.clear();
+    load(0x1000, {"addi r3,r0,1", "addi r4,r0,2", "addi r5,r0,3",
+                  "addi r6,r0,4", "bc 20,0,-1"});
+    auto *space = static_cast<const MemorySpaceIface *>(
+        vorn_getInterface(Ms, "MemorySpaceIface", 0));
+    ASSERT_NE(space, nullptr);
+    space->setMemAttr(Ms, 0x1004, 4, voMA_WatchWrite);
+    ASSERT_EQ(invoke(c.Command, c.Args), 0);
+    Cpu->Super.SkipNextIdleTag = ~uint64_t(0);
+    setPc(0x1000);
+    step(c.Steps);
+    EXPECT_EQ(reg(3), 1u);
+    EXPECT_EQ(reg(4), c.R4);
+    EXPECT_EQ(reg(5), c.R5);
+    EXPECT_EQ(reg(6), c.R6);
+    EXPECT_EQ(pc(), c.Pc);
+    EXPECT_EQ(logged("Call handler invoked at 00001004"), c.Logged);
+    EXPECT_EQ(emu__memoryFetchIr(Cpu, &Cpu->atc[0], 0x1004)->inst.target,
+              uint32_t(Cpu->PseudoAttribCheck))
+        << "the operation ran behind the check";
+  }
 }
 
 TEST_F(E500Commands, SetPcMovesTheProgramCounter) {

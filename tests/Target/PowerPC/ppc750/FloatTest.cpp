@@ -61,6 +61,21 @@ TEST_F(Ppc750FloatAccess, LoadSingleGivesTheSameNumberInBinary64) {
   }
 }
 
+// rA of 0 reads as 0, any other rA as the register, in the D and X forms.
+TEST_F(Ppc750FloatAccess, BaseOfR0IsZero) {
+  poke(0x5000, 0x3F800000);
+  setReg(3, 0x5000);
+  setReg(4, 0x10);
+  setReg(0, 0x100);
+  run({"lfs f1, 0x5000(r0)", "stfd f1, 8(r3)", "lfsx f2, r0, r3",
+       "stfdx f2, r3, r4", "stfs f1, 0x5018(r0)"});
+  EXPECT_EQ(Own->fpr[1], 0x3FF0000000000000u);
+  EXPECT_EQ(Own->fpr[2], 0x3FF0000000000000u);
+  EXPECT_EQ(peek64(0x5008), 0x3FF0000000000000u);
+  EXPECT_EQ(peek64(0x5010), 0x3FF0000000000000u);
+  EXPECT_EQ(peek(0x5018), 0x3F800000u);
+}
+
 TEST_F(Ppc750FloatAccess, StoreSingleTruncatesTowardZero) {
   struct Case {
     uint64_t Double;

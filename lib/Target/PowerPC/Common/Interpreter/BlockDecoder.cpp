@@ -14,6 +14,18 @@
 
 #include "vorn/Logging.h"
 
+namespace {
+
+/// A slot that still holds the handler decoded for it (no pair, no
+/// operation installed over it) takes the one without the rA test.
+void giveRegisterBase(ext_ir_t *slot, decinst_t d) {
+  if (slot->inst.target == uint32_t(d.ir))
+    if (uint32_t h = vorn::powerpc::interp::registerBaseHandler(d))
+      slot->inst.target = h;
+}
+
+} // namespace
+
 decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   uint32_t profile = (cpu->Super.StickyFlags >> 1) & 1;
   decinst_t result{0, nullptr};
@@ -42,12 +54,14 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     slot->inst.target = uint32_t(d.ir);
     slot->inst.params = uint32_t(d.ir >> 32);
     slot->extpar = 0;
-    // The slot before an on-page bc of this run may run both, unless an
-    // operation has been installed over it since.
+    // The slot before an on-page bc or a compare of this run may run both,
+    // unless an operation has been installed over it since.
     if (i > 0 && !profile &&
         previousSlot->inst.target == uint32_t(previous.ir))
-      if (uint32_t pair = vorn::powerpc::interp::beforeBranchHandler(previous, d))
+      if (uint32_t pair = vorn::powerpc::interp::pairHandler(previous, d))
         previousSlot->inst.target = pair;
+    if (i > 0 && !profile)
+      giveRegisterBase(previousSlot, previous);
     previous = d;
     previousSlot = slot;
     uint64_t pa = blockStartPA + 4 * i;
@@ -77,6 +91,8 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     if (d.meta->flags & (DecodeEndsBlock | DecodeIllegal | 0x4000))
       break;
   }
+  if (previousSlot && !profile)
+    giveRegisterBase(previousSlot, previous);
   return result;
 }
 

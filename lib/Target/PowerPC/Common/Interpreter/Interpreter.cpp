@@ -127,6 +127,10 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
           static_cast<char *>(__extension__ &&H_base))
   if (__builtin_expect(fill != nullptr, 0)) {
     size_t i = 0;
+#define VORN_FILL_PAIR(Name, Second, Kind)                                     \
+  fill->Form[i][Kind] = pairsWithBranch(FormId::Name)                          \
+                            ? VORN_OFFSET(K_##Second##_##Name)                 \
+                            : VORN_OFFSET(H_##Name);
 #define PPC_FORM(Name, ...)                                                    \
   fill->Form[i][Normal] = VORN_OFFSET(H_##Name);                               \
   fill->Form[i][Profiling] = VORN_OFFSET(P_##Name);                            \
@@ -135,8 +139,13 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
                                     ? VORN_OFFSET(B_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
+                                    ? VORN_OFFSET(R_##Name)                    \
+                                    : VORN_OFFSET(H_##Name);                   \
+  VORN_PPC_PAIR_SECONDS(VORN_FILL_PAIR, Name)                                   \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
+#undef VORN_FILL_PAIR
     fill->Illegal = VORN_OFFSET(H_illegal);
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -160,8 +169,11 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   if (ts->NextEvent > highestNextEvent(target))
     ts->NextEvent = highestNextEvent(target);
   Ctx c{cpu, nullptr, 0, nullptr};
-  uint32_t w = 0;             // the word of the slot being executed
-  ext_ir_t *slot = nullptr;   // the slot whose handler runs
+  uint32_t w = 0; // the word of the entry being executed
+  // The entry whose pseudo-operation runs: c.ip's, or one that runs in
+  // c.ip's stead. Set on entry to those handlers only, so that no register
+  // holds it across a dispatch beside c.ip.
+  ext_ir_t *self = nullptr;
   vorn_CpuExitReason reason = voCER_Normal;
 
   cpu->pc = currentPc(cpu);
@@ -174,16 +186,25 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
 
 #define VORN_DISPATCH(entry)                                                   \
   do {                                                                         \
-    c.ip = slot = (entry);                                                     \
-    w = slot->inst.params;                                                     \
-    goto *(base + int32_t(slot->inst.target));                                 \
+    c.ip = (entry);                                                            \
+    w = c.ip->inst.params;                                                     \
+    goto *(base + int32_t(c.ip->inst.target));                                 \
   } while (0)
-// A pseudo-operation runs the instruction it displaced; c.ip stays.
+// A pseudo-operation runs the instruction it displaced; c.ip stays. A
+// displaced pseudo-operation that reads its own entry is entered past the
+// point where its normal entry takes c.ip's.
 #define VORN_DISPATCH_DISPLACED(entry)                                         \
   do {                                                                         \
-    slot = (entry);                                                            \
-    w = slot->inst.params;                                                     \
-    goto *(base + int32_t(slot->inst.target));                                 \
+    self = (entry);                                                            \
+    w = self->inst.params;                                                     \
+    void *h_ = base + int32_t(self->inst.target);                              \
+    if (h_ == &&P_displaced || h_ == &&P_skipAndCall)                          \
+      goto displaced_body;                                                     \
+    if (h_ == &&P_idle)                                                        \
+      goto idle_body;                                                          \
+    if (h_ == &&P_call)                                                        \
+      goto call_body;                                                          \
+    goto *h_;                                                                  \
   } while (0)
 #define VORN_RELOAD()                                                          \
   do {                                                                         \
@@ -350,21 +371,43 @@ H_illegal:
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
 // The profiling handlers run the normal ones. A form that sets a CR field
-// for a branch, and the pair handler the block decoder put in front of an
-// on-page bc, count the step and, when the next slot is (still) that bc,
-// run it here (its step counted and checked as its own handler would).
-#define VORN_FOLLOWING_BC()                                                    \
+// for a branch, and the pair handlers the block decoder put in front of an
+// on-page bc or a compare, count the step and, when the next slot (still)
+// holds that handler, run its instruction here (its step counted and
+// checked as its own handler would).
+#define VORN_FOLLOWING(Label)                                                  \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
-    slot = c.ip;                                                               \
-    w = slot->inst.params;                                                     \
-    void *next = base + int32_t(slot->inst.target);                            \
-    if (next != &&O_bc)                                                        \
+    w = c.ip->inst.params;                                                     \
+    void *next = base + int32_t(c.ip->inst.target);                            \
+    if (next != &&Label)                                                       \
       goto *next;                                                              \
+  } while (0)
+#define VORN_FOLLOWING_BC()                                                    \
+  do {                                                                         \
+    VORN_FOLLOWING(O_bc);                                                      \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
+// The form, then the second as its own handler runs it.
+#define VORN_PAIR(Name, Second, Kind)                                          \
+  K_##Second##_##Name : {                                                      \
+    constexpr FormId F = FormId::Name, S = FormId::Second;                     \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
+      static_assert(!Sem<S>::Transfers);                                       \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
+      VORN_FOLLOWING(H_##Second);                                              \
+      runOnCopy<Sem<S>>(c, w);                                                 \
+      c.next();                                                                \
+      if constexpr (setsCrForBranch(S))                                        \
+        VORN_FOLLOWING_BC();                                                   \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -400,7 +443,22 @@ H_illegal:
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
+  }                                                                            \
+  R_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && hasRegisterBase(F)) {    \
+      if (ra(w) == 0)                                                          \
+        __builtin_unreachable();                                               \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
   }
+#include "Target/PowerPC/InstructionForms.def"
+// After the others, which keep their places in the chain.
+#define PPC_FORM(Name, ...) VORN_PPC_PAIR_SECONDS(VORN_PAIR, Name)
 #include "Target/PowerPC/InstructionForms.def"
 
 H_unimplemented:
@@ -416,7 +474,6 @@ P_unknown : {
   VORN_RELOAD();
   if (d.ir == 0)
     VORN_DISPATCH(c.ip);
-  slot = c.ip;
   w = uint32_t(d.ir >> 32);
   goto *(base + int32_t(uint32_t(d.ir)));
 }
@@ -448,22 +505,26 @@ P_attribCheck:
 
 P_displaced:
 P_skipAndCall:
-  VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(slot->extpar)));
+  self = c.ip;
+displaced_body:
+  VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(self->extpar)));
 
-P_idle : {
-  uint32_t tag = slot->inst.params;
+P_idle:
+  self = c.ip;
+idle_body : {
+  uint32_t tag = w;
   ts->NextEvent = c.steps;
   uint64_t bit = uint64_t(1) << (tag % 64);
   if (tag != 0 && (cpu->Super.SkipNextIdleTag & bit)) {
     cpu->Super.SkipNextIdleTag &= ~bit;
-    VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(slot->extpar)));
+    VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(self->extpar)));
   }
   cpu->pc = c.pc();
   goto idle_loop;
 }
 
 P_skip : {
-  uint32_t k = slot->inst.params ? slot->inst.params : 1;
+  uint32_t k = w ? w : 1;
   uint32_t pc = c.pc(), next = pc + 4 * k;
   if ((next ^ pc) < 0x1000)
     VORN_DISPATCH(c.ip + k);
@@ -471,18 +532,21 @@ P_skip : {
   VORN_DISPATCH(&cpu->RebindPC);
 }
 
-P_call : {
+P_call:
+  self = c.ip;
+call_body : {
+  ext_ir_t *at = c.ip; // the reload below takes the operation's pc
   uint32_t old = c.pc();
   cpu->pc = old;
   c.sync();
-  const vorn_CallOp &op = cpu->Super.CallOps[slot->inst.params];
+  const vorn_CallOp &op = cpu->Super.CallOps[w];
   op.Call(cpu, op.Data);
   VORN_RELOAD();
   uint32_t now = cpu->pc;
   if (now == old)
-    VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(slot->extpar)));
+    VORN_DISPATCH_DISPLACED(reinterpret_cast<ext_ir_t *>(uintptr_t(self->extpar)));
   if ((now ^ old) < 0x1000)
-    VORN_DISPATCH(slot + (int32_t(now - old) >> 2));
+    VORN_DISPATCH(at + (int32_t(now - old) >> 2));
   VORN_DISPATCH(&cpu->RebindPC);
 }
 
@@ -496,6 +560,8 @@ P_noMultiPage:
 #undef VORN_RELOAD
 #undef VORN_TAIL
 #undef VORN_FOLLOWING_BC
+#undef VORN_FOLLOWING
+#undef VORN_PAIR
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Target/PowerPC/Common/VariantHooks.h"
 
 #include <array>
+#include <utility>
 
 using namespace vorn::powerpc;
 using namespace vorn::powerpc::interp;
@@ -92,17 +93,42 @@ namespace vorn {
 namespace powerpc {
 namespace interp {
 
-uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
-  const HandlerTable &t = handlerTable();
+namespace {
+
+/// The handler of \p kind of \p d's form where \p d has the form's normal
+/// handler and the form has such a handler of its own; else 0.
+uint32_t blockDecodeHandler(decinst_t d, HandlerKind kind) {
   const decentry_t *base = &entries().Form[0][0];
-  if (first.meta < base || first.meta >= base + instructionFormCount * BeforeBranch ||
-      uint32_t(next.ir) != uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
+  if (d.meta < base || d.meta >= base + instructionFormCount * BeforeBranch)
     return 0;
-  size_t index = size_t(first.meta - base);
+  size_t index = size_t(d.meta - base);
   if (index % BeforeBranch != Normal)
     return 0;
-  const int32_t *handlers = t.Form[index / BeforeBranch];
-  return handlers[BeforeBranch] != handlers[Normal] ? uint32_t(handlers[BeforeBranch]) : 0;
+  const int32_t *handlers = handlerTable().Form[index / BeforeBranch];
+  return handlers[kind] != handlers[Normal] ? uint32_t(handlers[kind]) : 0;
+}
+
+} // namespace
+
+uint32_t pairHandler(decinst_t first, decinst_t next) {
+  const HandlerTable &t = handlerTable();
+  // The kind that runs next's handler after first's.
+#define VORN_SECOND(First, Form, Kind) {FormId::Form, Kind},
+  const std::pair<FormId, HandlerKind> seconds[] = {
+      VORN_PPC_PAIR_SECONDS(VORN_SECOND, )};
+#undef VORN_SECOND
+  if (uint32_t(next.ir) == uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
+    return blockDecodeHandler(first, BeforeBranch);
+  for (const auto &[form, kind] : seconds)
+    if (uint32_t(next.ir) == uint32_t(t.Form[size_t(form)][Normal]))
+      return blockDecodeHandler(first, kind);
+  return 0;
+}
+
+uint32_t registerBaseHandler(decinst_t d) {
+  if (((d.ir >> 48) & 31) == 0) // rA of the word
+    return 0;
+  return blockDecodeHandler(d, RegisterBase);
 }
 
 const HandlerTable &handlerTable() {

@@ -724,6 +724,40 @@ constexpr bool pairsWithBranch(FormId f) {
   }
 }
 
+/// Forms whose rA of 0 reads as 0, common with another rA: the block
+/// decoder gives such a word a handler that knows rA is not 0.
+constexpr bool hasRegisterBase(FormId f) {
+  switch (f) {
+  case FormId::addi:
+  case FormId::addis:
+  case FormId::lwz:
+  case FormId::lbz:
+  case FormId::lhz:
+  case FormId::lha:
+  case FormId::stw:
+  case FormId::stb:
+  case FormId::sth:
+  case FormId::lwzx:
+  case FormId::lbzx:
+  case FormId::lhzx:
+  case FormId::lhax:
+  case FormId::stwx:
+  case FormId::stbx:
+  case FormId::sthx:
+  case FormId::lfs:
+  case FormId::lfd:
+  case FormId::stfs:
+  case FormId::stfd:
+  case FormId::lfsx:
+  case FormId::lfdx:
+  case FormId::stfsx:
+  case FormId::stfdx:
+    return true;
+  default:
+    return false;
+  }
+}
+
 #define PPC_INDIRECT(Name, Reg, Link, Decrement)                               \
   PPC_TRANSFER(Name) {                                                         \
     uint32_t pc = c.pc();                                                      \
