@@ -575,7 +575,6 @@ private:
   Piece switchJump() {
     Piece p{"switch", {}};
     int top = newLabel(), cases = newLabel(), join = newLabel();
-    constexpr unsigned CaseWords = 4;
     Protected = (1u << L4) | (1u << L5);
     word(p, mov(L7, int32_t(2 + below(7))));
     label(p, top);
@@ -584,6 +583,18 @@ private:
     word(p, aluRi("sll_ri", L4, L4, 4));
     word(p, encode("jmpl_rr", {rd(G0), rs1(L5), rs2(L4)}));
     delaySlot(p, Mix::Integer);
+    switchCases(p, cases, join);
+    Protected = 0;
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, chance(70) ? "bne_" : "bne_a", top);
+    delaySlot(p);
+    return p;
+  }
+
+  // The four cases of a switch at cases, of four words each (the jump's
+  // index is the round count's low bits times 16), each going on to join.
+  void switchCases(Piece &p, int cases, int join) {
+    constexpr unsigned CaseWords = 4;
     label(p, cases);
     for (unsigned c = 0; c < 4; ++c) {
       for (unsigned w = 0; w + 2 < CaseWords; ++w)
@@ -592,11 +603,6 @@ private:
       delaySlot(p, Mix::Integer);
     }
     label(p, join);
-    Protected = 0;
-    word(p, aluRi("subcc_ri", L7, L7, 1));
-    transfer(p, chance(70) ? "bne_" : "bne_a", top);
-    delaySlot(p);
-    return p;
   }
 
   // A switch whose dispatch, before the loop and reached by a conditional
@@ -610,7 +616,7 @@ private:
                                               "bcc_", "bcs_"};
     int top = newLabel(), dispatch = newLabel(), cases = newLabel(),
         join = newLabel(), far = newLabel(), past = newLabel();
-    constexpr unsigned CaseWords = 4, PageWords = 1024;
+    constexpr unsigned PageWords = 1024;
     Protected = (1u << L4) | (1u << L5);
     word(p, mov(L7, int32_t(2 + below(7))));
     transfer(p, "ba_", top);
@@ -633,14 +639,7 @@ private:
     delaySlot(p, Mix::Integer);
     transfer(p, "ba_", dispatch);
     delaySlot(p, Mix::Integer);
-    label(p, cases);
-    for (unsigned c = 0; c < 4; ++c) {
-      for (unsigned w = 0; w + 2 < CaseWords; ++w)
-        word(p, filler(Mix::Any), Item::MakeNop);
-      transfer(p, "ba_", join);
-      delaySlot(p, Mix::Integer);
-    }
-    label(p, join);
+    switchCases(p, cases, join);
     word(p, aluRi("subcc_ri", L7, L7, 1));
     transfer(p, chance(70) ? "bne_" : "bne_a", top);
     delaySlot(p);
