@@ -281,6 +281,37 @@ public:
         return &pageRun.at[k];
     return nullptr;
   }
+  /// A loop whose round runs straight through, with a word load and then
+  /// a word store of the same address, whose base (and index) the loop
+  /// never writes, takes the loaded value in the rounds after the first
+  /// from the stored register, where nothing from the store to the next
+  /// round's load writes that register or memory: only the arithmetic that
+  /// neither traps nor calls out, and plain loads, lie between. The store
+  /// still writes memory each round. The load's hint, emptied where the
+  /// block is entered from outside the loop, tells the rounds apart: it
+  /// holds its page only after the load itself looked the page up in the
+  /// read table since then, and no call out since; so the first round, the
+  /// round after a call out, and a page that is not plain RAM (a device, a
+  /// watched or a faulting page, which the read table never holds) load
+  /// from memory.
+  struct StoreForward {
+    unsigned load;  ///< its position in the round
+    unsigned value; ///< the guest register the store writes
+    int hint;
+  };
+  struct StoreForwards {
+    static constexpr unsigned Most = 2;
+    unsigned count = 0;
+    StoreForward at[Most];
+  };
+  /// The store forwards of the round of \p count words, whose last but one
+  /// is the loop's branch back.
+  static void storeForwardsOf(const uint32_t *words, unsigned count,
+                              StoreForwards &forwards);
+  StoreForwards storeForwards;
+  /// Takes the hints of the forwarded loads at the block's start and
+  /// empties them; drops a forward whose class has none left.
+  void claimStoreForwardHints();
   /// Takes the hints of the page run's accesses at the block's start;
   /// drops the run when one has none.
   void claimPageRunHints();
@@ -651,6 +682,10 @@ private:
   /// The entry's tag compared with the address's, a miss to its path.
   void emitTagCompare(const DataAccess &access);
   void emitAtcHitCount(bool store);
+  /// A hinted load of a store forward (StoreForward): false when it is
+  /// none.
+  bool emitForwardedLoad(InstructionState &state,
+                         const DataAccess &access);
   /// A hinted access in its loop's page run, with no check: false when
   /// it is in none.
   bool emitPageRunAccess(const InstructionState &state,

@@ -378,6 +378,8 @@ public:
     bool yDeferred = false;
     /// Its accesses that need no check of their own (BTTargetInfo::PageRun).
     BTTargetInfo::PageRun pageRun;
+    /// Its loads that take a stored value (BTTargetInfo::StoreForward).
+    BTTargetInfo::StoreForwards storeForwards;
     /// Every instruction of the block keeps the held registers' rules, so
     /// that a host register its code leaves alone may count its steps.
     bool keepsRules = false;

@@ -65,6 +65,8 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   target.startAtcHints(loop.active);
   if (target.pageRun.count)
     target.claimPageRunHints();
+  if (target.storeForwards.count)
+    target.claimStoreForwardHints();
   if (loop.active) {
     HeldRegisters &held = target.held;
     held.setTable(loop.head);

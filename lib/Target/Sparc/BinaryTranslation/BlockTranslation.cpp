@@ -272,6 +272,11 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
     if (keeps && branchIndex + 2 == loopLength && sideAt < 0 &&
         std::none_of(inner.begin(), inner.end(), [](bool b) { return b; }))
       BTTargetInfo::pageRunOf(words.data(), loopLength, loop.pageRun);
+    // Not with an outer round, whose tail runs between a store and the
+    // head: the branch back is then not the block's last but one.
+    if (keeps && branchIndex + 2 == n && sideAt < 0 &&
+        std::none_of(inner.begin(), inner.end(), [](bool b) { return b; }))
+      BTTargetInfo::storeForwardsOf(words.data(), n, loop.storeForwards);
   }
 
   // The steps of the longest way through the block, which its start
@@ -538,6 +543,8 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   target.pageRun = loop.active && loop.stepsHost >= 0 && !block.stepsInRecord
                        ? loop.pageRun
                        : BTTargetInfo::PageRun();
+  target.storeForwards =
+      loop.active ? loop.storeForwards : BTTargetInfo::StoreForwards();
   held.spare = target.compareCopy >= 0 ? target.compareCopy
                                        : HeldRegisters::None;
   held.touched = 0;
@@ -546,6 +553,7 @@ void Runtime::emitBlockCode(InstructionState &state, uint32_t steps) {
   emitPath(state, 0);
   held.forgetAll();
   target.pageRun = BTTargetInfo::PageRun();
+  target.storeForwards = BTTargetInfo::StoreForwards();
 }
 
 void Runtime::emitPath(InstructionState &state, uint32_t from) {

@@ -20,7 +20,9 @@
 // address, table and size tests alone where nothing between changed them
 // (HitTracking.h); the miss path then leaves rcx failing that test. In a
 // page run (BTTargetInfo::PageRun) it skips the test, which its loop's head
-// has made for the rounds up to the limit. The miss path lies in the
+// has made for the rounds up to the limit. A loop's load of the word that
+// its round stores back takes the stored register's value where its hint
+// holds the page (BTTargetInfo::StoreForward). The miss path lies in the
 // block's cold section, so that a hit runs on without a jump.
 //
 //===----------------------------------------------------------------------===//
@@ -384,6 +386,8 @@ void BTTargetInfo::emitDataAccess(InstructionState &state, DataAccess &access) {
   x86::Gp at;
   if (!access.hinted())
     at = emitEntryLookup(access);
+  else if (emitForwardedLoad(state, access))
+    return;
   else if (emitPageRunAccess(state, access))
     return;
   else
@@ -472,6 +476,53 @@ void BTTargetInfo::emitAddressToRcx(const DataAccess &access) {
     as().lea(x86::ecx, *access.sum);
   else
     as().mov(x86::ecx, access.address.r32());
+}
+
+bool BTTargetInfo::emitForwardedLoad(InstructionState &state,
+                                     const DataAccess &access) {
+  const StoreForward *forward = nullptr;
+  for (unsigned k = 0; k < storeForwards.count; ++k)
+    if (4 * uint64_t(storeForwards.at[k].load) == state.pcOffset &&
+        storeForwards.at[k].hint == access.hint)
+      forward = &storeForwards.at[k];
+  if (access.store || !forward)
+    return false;
+  // The hint holds the page only where this load looked it up since the
+  // block was entered and nothing called out since: the store's value is
+  // then the word's. Else the lookup loads it.
+  x86::Assembler &a = as();
+  runtime.assembler.forget();
+  Label lookup = a.newLabel();
+  emitAddressToRcx(access);
+  a.xor_(x86::rcx, hintTagCopy(access.hint));
+  a.test(x86::rcx, Imm(int32_t(tagMask(access.size))));
+  a.jnz(lookup);
+  emitAtcHitCount(false);
+  x86::Gp out = runtime.regalloc.pregs[access.reg.id()].registers[RS_32];
+  int holder =
+      forward->value ? held.hostOf(forward->value) : HeldRegisters::None;
+  if (holder != HeldRegisters::None)
+    a.mov(out, runtime.regalloc.mapColor(RS_32, unsigned(holder)));
+  else
+    emitGprLoad(out, forward->value);
+  Section *hot = runtime.enterColdSection();
+  a.bind(lookup);
+  emitAddressSum(access);
+  emitAtcEntryOffset(access.address);
+  emitTagCompare(access);
+  a.mov(hintTagCopy(access.hint), x86::rcx);
+  a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0,
+                                 int32_t(access.table +
+                                         offsetof(vorn_AtcEntry, PageData))));
+  a.mov(hintDataCopy(access.hint), x86::rax);
+  emitAtcHitCount(false);
+  emitAddressToRcx(access);
+  a.and_(x86::ecx, 0xfff);
+  emitDatum(access, x86::rcx);
+  a.jmp(access.done);
+  a.section(hot);
+  emitAccessMiss(state, access, false);
+  return true;
 }
 
 bool BTTargetInfo::emitPageRunAccess(const InstructionState &state,
@@ -643,6 +694,19 @@ void BTTargetInfo::emitAccessMiss(InstructionState &state,
 
 namespace {
 
+/// sethi, and of the arithmetic forms those that neither trap nor call
+/// out: the logic, add and subtract forms with their cc twins, the
+/// multiplies and the shifts.
+bool quietArithmetic(uint32_t word) {
+  unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
+  if (op == 0 && ((word >> 22) & 7) == 4)
+    return true;
+  return op == 2 && BTTargetInfo::keepsHeldRegisters(word) &&
+         ((op3 < 0x20 && (op3 & 0xf) != 0x09 && (op3 & 0xf) != 0x0d &&
+           (op3 & 0xf) != 0x0e && (op3 & 0xf) != 0x0f) ||
+          op3 == 0x25 || op3 == 0x26 || op3 == 0x27);
+}
+
 bool findPageRun(const uint32_t *words, unsigned count,
                  BTTargetInfo::PageRun &run) {
   using PageRun = BTTargetInfo::PageRun;
@@ -658,17 +722,9 @@ bool findPageRun(const uint32_t *words, unsigned count,
     written[i] = BTTargetInfo::guestRegistersWritten(word) & ~1u;
     if (i + 2 == count)
       continue;
-    unsigned op = word >> 30, op3 = (word >> 19) & 0x3f;
+    unsigned op3 = (word >> 19) & 0x3f;
     bool immediate = (word >> 13) & 1;
-    if (op == 0 && ((word >> 22) & 7) == 4)
-      continue;
-    // Of the arithmetic forms those that neither trap nor call out: the
-    // logic, add and subtract forms with their cc twins, the multiplies
-    // and the shifts.
-    if (op == 2 && BTTargetInfo::keepsHeldRegisters(word) &&
-        ((op3 < 0x20 && (op3 & 0xf) != 0x09 && (op3 & 0xf) != 0x0d &&
-          (op3 & 0xf) != 0x0e && (op3 & 0xf) != 0x0f) ||
-         op3 == 0x25 || op3 == 0x26 || op3 == 0x27))
+    if (quietArithmetic(word))
       continue;
     if (!BTTargetInfo::isPlainAccess(word) ||
         (!immediate && (word & 31) != 0))
@@ -739,6 +795,64 @@ void BTTargetInfo::claimPageRunHints() {
       return;
     }
   }
+}
+
+void BTTargetInfo::storeForwardsOf(const uint32_t *words, unsigned count,
+                                   StoreForwards &forwards) {
+  using vorn::sparc::sem::rdField;
+  using vorn::sparc::sem::rs1Field;
+  forwards = StoreForwards();
+  uint32_t written = 0;
+  for (unsigned i = 0; i < count; ++i)
+    written |= guestRegistersWritten(words[i]);
+  written &= ~1u;
+  // ld and st of one address: the same rs1 and operand 2.
+  constexpr uint32_t AddressBits = 0x0007ffffu, OpBits = 0xc1f80000u;
+  constexpr uint32_t Ld = 0xc0000000u, St = 0xc0200000u;
+  for (unsigned load = 0; load + 2 < count; ++load) {
+    uint32_t word = words[load];
+    if ((word & OpBits) != Ld || rdField(word) == 0)
+      continue;
+    bool immediate = (word >> 13) & 1;
+    uint32_t bases = 1u << rs1Field(word) | (immediate ? 0 : 1u << (word & 31));
+    if (written & bases)
+      continue;
+    for (unsigned store = load + 1; store < count; ++store) {
+      uint32_t stored = words[store];
+      if ((stored & OpBits) != St ||
+          (stored & AddressBits) != (word & AddressBits))
+        continue;
+      // From the store round to the load: nothing writes memory or the
+      // stored register, nothing calls out but a load's miss, whose
+      // return empties the hint.
+      unsigned value = rdField(stored);
+      bool quiet = true;
+      for (unsigned i = (store + 1) % count; quiet && i != load;
+           i = (i + 1) % count) {
+        uint32_t between = words[i];
+        bool reads = isPlainAccess(between) && !((between >> 19) & 4);
+        quiet = (i + 2 == count || quietArithmetic(between) || reads) &&
+                !(guestRegistersWritten(between) >> value & 1);
+      }
+      if (quiet && forwards.count < StoreForwards::Most)
+        forwards.at[forwards.count++] = {load, value, -1};
+      break;
+    }
+  }
+}
+
+void BTTargetInfo::claimStoreForwardHints() {
+  unsigned kept = 0;
+  for (unsigned k = 0; k < storeForwards.count; ++k) {
+    StoreForward forward = storeForwards.at[k];
+    forward.hint = atcHintFor(hintClassOf(false, RS_32),
+                              4 * uint64_t(forward.load));
+    if (forward.hint < 0)
+      continue;
+    as().mov(hintTagCopy(forward.hint), -1);
+    storeForwards.at[kept++] = forward;
+  }
+  storeForwards.count = kept;
 }
 
 /// floor(x / divisor) for every x of a page offset as (x * multiplier) >>

@@ -438,7 +438,9 @@ private:
   }
 
   Piece randomPiece() {
-    switch (below(16)) {
+    switch (below(17)) {
+    case 16:
+      return storedWord();
     case 15:
       return switchJump();
     case 12:
@@ -726,6 +728,58 @@ private:
     word(p, aluRi("subcc_ri", L7, L7, 1));
     transfer(p, "bne_", top);
     word(p, where == 2 ? store : nop());
+    return p;
+  }
+
+  // A loop that loads a word, changes it and stores it back each round,
+  // as a counter in memory is kept: the word in the data, or beside the
+  // loop on its own page. Between the store and the next round's load
+  // there may be a store to the same word through another register, a
+  // byte store into it, a load, a write of the stored register, or a
+  // change of the base, which moves the word from round to round.
+  Piece storedWord() {
+    Piece p{"stored word", {}};
+    int top = newLabel(), beside = newLabel(), past = newLabel();
+    bool onCodePage = chance(25);
+    int32_t at = onCodePage ? 0 : offset(256) & ~3;
+    if (onCodePage)
+      setAddress(p, G5, beside);
+    else
+      setValue(p, G5, DataBase + uint32_t(at));
+    // The other pointer to the word stays one.
+    unsigned other = writable();
+    Protected = 1u << other;
+    unsigned counter = writable(), addend = writable();
+    word(p, aluRi("add_ri", other, G5, 0));
+    word(p, mov(L7, int32_t(3 + below(30))));
+    label(p, top);
+    fillers(p, below(2), Mix::Integer);
+    word(p, encode("ld_ri", {rd(counter), rs1(G5), simm(0)}));
+    if (chance(70))
+      word(p, aluRr("add_rr", counter, counter, addend));
+    else
+      fillers(p, 1 + below(2), Mix::Integer);
+    word(p, encode("st_ri", {rd(counter), rs1(G5), simm(0)}));
+    std::vector<uint32_t> between = {
+        encode("st_ri", {rd(addend), rs1(other), simm(0)}),
+        encode("stb_ri", {rd(addend), rs1(G5), simm(int32_t(below(4)))}),
+        encode("ld_ri", {rd(addend), rs1(G6), simm(offset(256) & ~3)}),
+        aluRi("add_ri", counter, counter, 1),
+        aluRi("xor_ri", G5, G5, 4)};
+    unsigned ways = below(3);
+    for (unsigned k = 0; k < ways; ++k)
+      word(p, chance(60) ? pick(between) : filler(Mix::Integer),
+           Item::Remove);
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, "bne_", top);
+    word(p, chance(70) ? nop() : pick(between), Item::MakeNop);
+    transfer(p, "ba_", past);
+    word(p, nop());
+    label(p, beside);
+    word(p, value());
+    word(p, value());
+    label(p, past);
+    Protected = 0;
     return p;
   }
 

@@ -6,7 +6,8 @@
 // a branch, branches with loads, stores and other branches' targets in
 // their delay slots, deep calls, calls of routines that keep the caller's
 // window, software traps, stores, swap and ldstub
-// into the program's own code, strided accesses across page ends,
+// into the program's own code, strided accesses across page ends, a word
+// loaded and stored back each round with or without an alias between,
 // floating-point code with traps on and off, reads and writes of %y and
 // %psr), filled with random instructions. The same seed gives the same
 // program. A program lays out into words at fixed places in RAM, behind a
