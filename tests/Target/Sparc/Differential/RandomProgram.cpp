@@ -775,9 +775,10 @@ private:
     word(p, chance(70) ? nop() : pick(between), Item::MakeNop);
     transfer(p, "ba_", past);
     word(p, nop());
+    // Words of code that never run, so that every word is a form.
     label(p, beside);
-    word(p, value());
-    word(p, value());
+    word(p, filler(Mix::Integer));
+    word(p, filler(Mix::Integer));
     label(p, past);
     Protected = 0;
     return p;
