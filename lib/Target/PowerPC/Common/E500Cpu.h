@@ -56,17 +56,17 @@ namespace vorn {
 namespace powerpc {
 
 /// The e500 record of a processor of the e500 plug-in.
-inline E500Cpu *e500Cpu(cpu_t *cpu) { return reinterpret_cast<E500Cpu *>(cpu); }
-inline const E500Cpu *e500Cpu(const cpu_t *cpu) {
+VORN_PPC_INLINE E500Cpu *e500Cpu(cpu_t *cpu) { return reinterpret_cast<E500Cpu *>(cpu); }
+VORN_PPC_INLINE const E500Cpu *e500Cpu(const cpu_t *cpu) {
   return reinterpret_cast<const E500Cpu *>(cpu);
 }
 inline E500Cpu *e500Cpu(void *obj) { return static_cast<E500Cpu *>(obj); }
 
 /// GPR n as the 64-bit SPE register.
-inline uint64_t fullGpr(const cpu_t *cpu, unsigned n) {
+VORN_PPC_INLINE uint64_t fullGpr(const cpu_t *cpu, unsigned n) {
   return uint64_t(e500Cpu(cpu)->gprHigh[n]) << 32 | cpu->gpr[n];
 }
-inline void setFullGpr(cpu_t *cpu, unsigned n, uint64_t v) {
+VORN_PPC_INLINE void setFullGpr(cpu_t *cpu, unsigned n, uint64_t v) {
   cpu->gpr[n] = uint32_t(v);
   e500Cpu(cpu)->gprHigh[n] = uint32_t(v >> 32);
 }

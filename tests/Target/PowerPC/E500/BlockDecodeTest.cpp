@@ -87,18 +87,6 @@ protected:
     return uint32_t(powerpc::interp::handlerTable()
                         .Form[size_t(powerpc::FormId::addi)][kind]);
   }
-  /// The slot after the pair's first replaced on its own (as an operation
-  /// installed over it replaces it): the pair runs what the slot now holds.
-  void expectTheReplacedSecondRun(powerpc::interp::HandlerKind pair) {
-    ASSERT_EQ(slot(0x1000)->inst.target, addiHandler(pair));
-    slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
-    slot(0x1004)->inst.params = assemble("addi r3,r3,100");
-    setReg(3, 0);
-    setPc(0x1000);
-    step(2);
-    EXPECT_EQ(reg(3), 101u);
-    EXPECT_EQ(pc(), 0x1008u);
-  }
 };
 
 TEST_F(E500BranchPair, TheSlotBeforeTheBranchTakesThePairHandler) {
@@ -127,76 +115,20 @@ TEST_F(E500BranchPair, EachHalfCountsAStep) {
   }
 }
 
+// The branch's slot replaced on its own (as an operation installed over
+// it replaces it): the pair runs what the slot now holds.
 TEST_F(E500BranchPair, ABranchSlotReplacedIsNotRunByThePair) {
   step(4);
   ASSERT_EQ(reg(3), 2u);
-  expectTheReplacedSecondRun(powerpc::interp::BeforeBranch);
-}
-
-// A loop body's instruction before a compare and its bc runs the three in
-// one handler (and before a mask or logical form of a checksum loop, the
-// two), each counting its step; CR0 with XER[SO], a run ending after any
-// of them and a rewritten compare are as with one handler each.
-class E500ComparePair : public E500BranchPair {
-protected:
-  void SetUp() override {
-    E500BranchPair::SetUp();
-    poke(0x1004, assemble("cmpi 0,0,r3,5"));
-    poke(0x1008, assemble("bc 4,2,-2"));
-  }
-};
-
-TEST_F(E500ComparePair, TheSlotBeforeASecondFormTakesItsPairHandler) {
-  struct Case {
-    const char *Second;
-    powerpc::interp::HandlerKind Kind;
-  } cases[] = {{"cmpi 0,0,r3,5", powerpc::interp::BeforeCmpi},
-               {"cmp 7,0,r3,r4", powerpc::interp::BeforeCmp},
-               {"cmpli 0,0,r3,5", powerpc::interp::BeforeCmpli},
-               {"cmpl 0,0,r3,r4", powerpc::interp::BeforeCmpl},
-               {"rlwinm r4,r3,1,0,30", powerpc::interp::BeforeRlwinm},
-               {"xor r4,r4,r3", powerpc::interp::BeforeXor},
-               {"andi. r4,r3,1", powerpc::interp::BeforeAndiDot},
-               // none: the slot keeps the handler it has on its own
-               {"subf r4,r4,r3", powerpc::interp::RegisterBase}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Second);
-    for (uint32_t a = 0x1000; a < 0x100C; a += 4)
-      slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
-    poke(0x1004, assemble(c.Second));
-    kvorn__decode_ppc32(Cpu, atc(), 0x1000);
-    EXPECT_EQ(slot(0x1000)->inst.target, addiHandler(c.Kind));
-    EXPECT_NE(addiHandler(c.Kind), addiHandler(powerpc::interp::Normal));
-  }
-}
-
-TEST_F(E500ComparePair, EachOfTheThreeCountsAStep) {
-  struct Case {
-    uint64_t Steps;
-    uint32_t Xer, R3, Cr, Pc;
-  } cases[] = {{15, 0, 5, 0x20000000, 0x100C},
-               {15, 0x80000000, 5, 0x30000000, 0x100C},
-               {4, 0, 2, 0x80000000, 0x1004},
-               {5, 0x80000000, 2, 0x90000000, 0x1008},
-               {1, 0, 1, 0, 0x1004}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Steps);
-    setReg(3, 0);
-    Cpu->xer = c.Xer;
-    Cpu->cr = 0x0000000F;
-    setPc(0x1000);
-    int64_t before = steps();
-    step(c.Steps);
-    EXPECT_EQ(steps() - before, int64_t(c.Steps));
-    EXPECT_EQ(reg(3), c.R3);
-    EXPECT_EQ(Cpu->cr, c.Cr | 0x0000000Fu); // field 7 kept
-    EXPECT_EQ(pc(), c.Pc);
-  }
-}
-
-TEST_F(E500ComparePair, ACompareSlotReplacedIsNotRunByThePair) {
-  step(3);
-  expectTheReplacedSecondRun(powerpc::interp::BeforeCmpi);
+  ASSERT_EQ(slot(0x1000)->inst.target,
+            addiHandler(powerpc::interp::BeforeBranch));
+  slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
+  slot(0x1004)->inst.params = assemble("addi r3,r3,100");
+  setReg(3, 0);
+  setPc(0x1000);
+  step(2);
+  EXPECT_EQ(reg(3), 101u);
+  EXPECT_EQ(pc(), 0x1008u);
 }
 
 // A sum or address whose rA is a register other than r0 takes the handler
@@ -248,6 +180,42 @@ TEST_F(E500BlockDecode, ANonZeroRaTakesTheRegisterBaseHandler) {
   EXPECT_EQ(reg(10), 0x22u);
   EXPECT_EQ(peek(0x2ff8) >> 24, 7u);
   EXPECT_EQ(pc(), a);
+}
+
+// A loop of an addi, a compare and the bc that tests it: each counts its
+// step, the compare writes CR0 with XER[SO] and leaves the other fields,
+// and a run may end after any of them.
+class E500CompareLoop : public E500BranchPair {
+protected:
+  void SetUp() override {
+    E500BranchPair::SetUp();
+    poke(0x1004, assemble("cmpi 0,0,r3,5"));
+    poke(0x1008, assemble("bc 4,2,-2"));
+  }
+};
+
+TEST_F(E500CompareLoop, EachOfTheThreeCountsAStep) {
+  struct Case {
+    uint64_t Steps;
+    uint32_t Xer, R3, Cr, Pc;
+  } cases[] = {{15, 0, 5, 0x20000000, 0x100C},
+               {15, 0x80000000, 5, 0x30000000, 0x100C},
+               {4, 0, 2, 0x80000000, 0x1004},
+               {5, 0x80000000, 2, 0x90000000, 0x1008},
+               {1, 0, 1, 0, 0x1004}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Steps);
+    setReg(3, 0);
+    Cpu->xer = c.Xer;
+    Cpu->cr = 0x0000000F;
+    setPc(0x1000);
+    int64_t before = steps();
+    step(c.Steps);
+    EXPECT_EQ(steps() - before, int64_t(c.Steps));
+    EXPECT_EQ(reg(3), c.R3);
+    EXPECT_EQ(Cpu->cr, c.Cr | 0x0000000Fu); // field 7 kept
+    EXPECT_EQ(pc(), c.Pc);
+  }
 }
 
 void raiseExternalEvent(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }

@@ -54,11 +54,11 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     slot->inst.target = uint32_t(d.ir);
     slot->inst.params = uint32_t(d.ir >> 32);
     slot->extpar = 0;
-    // The slot before an on-page bc or a compare of this run may run both,
-    // unless an operation has been installed over it since.
+    // The slot before an on-page bc of this run may run both, unless an
+    // operation has been installed over it since.
     if (i > 0 && !profile &&
         previousSlot->inst.target == uint32_t(previous.ir))
-      if (uint32_t pair = vorn::powerpc::interp::pairHandler(previous, d))
+      if (uint32_t pair = vorn::powerpc::interp::beforeBranchHandler(previous, d))
         previousSlot->inst.target = pair;
     if (i > 0 && !profile)
       giveRegisterBase(previousSlot, previous);

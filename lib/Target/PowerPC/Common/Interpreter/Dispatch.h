@@ -8,10 +8,7 @@
 // the block decoder alone chooses, runs the form and an on-page bc in the
 // next slot in one handler; a sixth, also the block decoder's, runs a form
 // whose rA of 0 reads as 0 (addi, the loads and stores) for a word whose
-// rA is another register, without the test; more, the block decoder's too,
-// run the form and one of a few common forms in the next slot (a compare
-// with the bc that may follow it, the masks and logical forms of a
-// checksum loop).
+// rA is another register, without the test.
 //
 //===----------------------------------------------------------------------===//
 
@@ -54,26 +51,8 @@ enum HandlerKind : unsigned {
   OnPageProfiling,
   BeforeBranch,
   RegisterBase,
-  BeforeCmp,
-  BeforeCmpl,
-  BeforeCmpi,
-  BeforeCmpli,
-  BeforeRlwinm,
-  BeforeXor,
-  BeforeAndiDot,
   HandlerKinds
 };
-
-/// M(first, form, kind) for each form that a pair handler of kind runs
-/// after the form (first) of its own slot.
-#define VORN_PPC_PAIR_SECONDS(M, First)                                        \
-  M(First, cmp, BeforeCmp)                                                     \
-  M(First, cmpl, BeforeCmpl)                                                   \
-  M(First, cmpi, BeforeCmpi)                                                   \
-  M(First, cmpli, BeforeCmpli)                                                 \
-  M(First, rlwinm_, BeforeRlwinm)                                              \
-  M(First, xor_, BeforeXor)                                                    \
-  M(First, andiDot, BeforeAndiDot)
 
 struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
@@ -84,10 +63,9 @@ struct HandlerTable {
 /// Filled once from the interpreter.
 const HandlerTable &handlerTable();
 
-/// The handler of \p first's word that also runs the slot after it, decoded
-/// as \p next: an on-page bc or a form of VORN_PPC_PAIR_SECONDS; 0 when
-/// there is none for the pair.
-uint32_t pairHandler(decinst_t first, decinst_t next);
+/// The handler of \p first's word that also runs an on-page bc decoded as
+/// \p next in the slot after it; 0 when there is none for the pair.
+uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 
 /// The handler of \p d's word, an address or sum whose rA is not 0, that
 /// adds rA without testing it for 0; 0 when the form has none or rA is 0.

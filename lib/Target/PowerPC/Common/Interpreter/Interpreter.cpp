@@ -127,10 +127,6 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
           static_cast<char *>(__extension__ &&H_base))
   if (__builtin_expect(fill != nullptr, 0)) {
     size_t i = 0;
-#define VORN_FILL_PAIR(Name, Second, Kind)                                     \
-  fill->Form[i][Kind] = pairsWithBranch(FormId::Name)                          \
-                            ? VORN_OFFSET(K_##Second##_##Name)                 \
-                            : VORN_OFFSET(H_##Name);
 #define PPC_FORM(Name, ...)                                                    \
   fill->Form[i][Normal] = VORN_OFFSET(H_##Name);                               \
   fill->Form[i][Profiling] = VORN_OFFSET(P_##Name);                            \
@@ -142,10 +138,8 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
                                     ? VORN_OFFSET(R_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
-  VORN_PPC_PAIR_SECONDS(VORN_FILL_PAIR, Name)                                   \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
-#undef VORN_FILL_PAIR
     fill->Illegal = VORN_OFFSET(H_illegal);
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -371,43 +365,20 @@ H_illegal:
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
 // The profiling handlers run the normal ones. A form that sets a CR field
-// for a branch, and the pair handlers the block decoder put in front of an
-// on-page bc or a compare, count the step and, when the next slot (still)
-// holds that handler, run its instruction here (its step counted and
-// checked as its own handler would).
-#define VORN_FOLLOWING(Label)                                                  \
+// for a branch, and the pair handler the block decoder put in front of an
+// on-page bc, count the step and, when the next slot is (still) that bc,
+// run it here (its step counted and checked as its own handler would).
+#define VORN_FOLLOWING_BC()                                                    \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     w = c.ip->inst.params;                                                     \
     void *next = base + int32_t(c.ip->inst.target);                            \
-    if (next != &&Label)                                                       \
+    if (next != &&O_bc)                                                        \
       goto *next;                                                              \
-  } while (0)
-#define VORN_FOLLOWING_BC()                                                    \
-  do {                                                                         \
-    VORN_FOLLOWING(O_bc);                                                      \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
-// The form, then the second as its own handler runs it.
-#define VORN_PAIR(Name, Second, Kind)                                          \
-  K_##Second##_##Name : {                                                      \
-    constexpr FormId F = FormId::Name, S = FormId::Second;                     \
-    if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
-      static_assert(!Sem<S>::Transfers);                                       \
-      runOnCopy<Sem<F>>(c, w);                                                 \
-      c.next();                                                                \
-      VORN_FOLLOWING(H_##Second);                                              \
-      runOnCopy<Sem<S>>(c, w);                                                 \
-      c.next();                                                                \
-      if constexpr (setsCrForBranch(S))                                        \
-        VORN_FOLLOWING_BC();                                                   \
-      VORN_TAIL();                                                             \
-    } else {                                                                   \
-      goto H_##Name;                                                           \
-    }                                                                          \
-  }
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -456,9 +427,6 @@ H_illegal:
       goto H_##Name;                                                           \
     }                                                                          \
   }
-#include "Target/PowerPC/InstructionForms.def"
-// After the others, which keep their places in the chain.
-#define PPC_FORM(Name, ...) VORN_PPC_PAIR_SECONDS(VORN_PAIR, Name)
 #include "Target/PowerPC/InstructionForms.def"
 
 H_unimplemented:
@@ -560,8 +528,6 @@ P_noMultiPage:
 #undef VORN_RELOAD
 #undef VORN_TAIL
 #undef VORN_FOLLOWING_BC
-#undef VORN_FOLLOWING
-#undef VORN_PAIR
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "Target/PowerPC/Common/VariantHooks.h"
 
 #include <array>
-#include <utility>
 
 using namespace vorn::powerpc;
 using namespace vorn::powerpc::interp;
@@ -110,19 +109,11 @@ uint32_t blockDecodeHandler(decinst_t d, HandlerKind kind) {
 
 } // namespace
 
-uint32_t pairHandler(decinst_t first, decinst_t next) {
-  const HandlerTable &t = handlerTable();
-  // The kind that runs next's handler after first's.
-#define VORN_SECOND(First, Form, Kind) {FormId::Form, Kind},
-  const std::pair<FormId, HandlerKind> seconds[] = {
-      VORN_PPC_PAIR_SECONDS(VORN_SECOND, )};
-#undef VORN_SECOND
-  if (uint32_t(next.ir) == uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
-    return blockDecodeHandler(first, BeforeBranch);
-  for (const auto &[form, kind] : seconds)
-    if (uint32_t(next.ir) == uint32_t(t.Form[size_t(form)][Normal]))
-      return blockDecodeHandler(first, kind);
-  return 0;
+uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
+  if (uint32_t(next.ir) !=
+      uint32_t(handlerTable().Form[size_t(FormId::bc)][OnPage]))
+    return 0;
+  return blockDecodeHandler(first, BeforeBranch);
 }
 
 uint32_t registerBaseHandler(decinst_t d) {

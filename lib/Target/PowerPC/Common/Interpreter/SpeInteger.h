@@ -12,7 +12,7 @@
 
 namespace spe {
 
-inline uint64_t reg(Ctx &c, unsigned i) { return fullGpr(c.cpu, i); }
+VORN_PPC_INLINE uint64_t reg(Ctx &c, unsigned i) { return fullGpr(c.cpu, i); }
 
 inline uint32_t countLeadingZeros(uint32_t x) {
   return x ? uint32_t(__builtin_clz(x)) : 32u;

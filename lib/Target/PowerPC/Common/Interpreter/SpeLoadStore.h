@@ -13,21 +13,21 @@
 namespace spe {
 
 /// EA of a base form: the five-bit offset scaled by the unit.
-template <unsigned Unit> inline uint32_t scaledEa(Ctx &c, uint32_t w) {
+template <unsigned Unit> VORN_PPC_INLINE uint32_t scaledEa(Ctx &c, uint32_t w) {
   return c.ra0(ra(w)) + ((w >> 11) & 31) * Unit;
 }
-inline uint32_t indexedEa(Ctx &c, uint32_t w) {
+VORN_PPC_INLINE uint32_t indexedEa(Ctx &c, uint32_t w) {
   return c.ra0(ra(w)) + c.r(rb(w));
 }
 
-template <unsigned Unit> inline void checkAligned(Ctx &c, uint32_t ea) {
+template <unsigned Unit> VORN_PPC_INLINE void checkAligned(Ctx &c, uint32_t ea) {
   if (__builtin_expect(ea & (Unit - 1), 0)) {
     c.sync();
     emu__raiseAlignmentInterruptNow(c.cpu, ea, 0);
   }
 }
 
-inline uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
+VORN_PPC_INLINE uint32_t sext16(uint32_t h) { return uint32_t(int32_t(int16_t(h))); }
 
 } // namespace spe
 

@@ -11,11 +11,11 @@
 
 namespace spe {
 
-inline uint64_t words(uint32_t upper, uint32_t lower) {
+VORN_PPC_INLINE uint64_t words(uint32_t upper, uint32_t lower) {
   return (uint64_t(upper) << 32) | lower;
 }
-inline uint32_t upperWord(uint64_t v) { return uint32_t(v >> 32); }
-inline uint32_t lowerWord(uint64_t v) { return uint32_t(v); }
+VORN_PPC_INLINE uint32_t upperWord(uint64_t v) { return uint32_t(v >> 32); }
+VORN_PPC_INLINE uint32_t lowerWord(uint64_t v) { return uint32_t(v); }
 
 struct uint32_vec2 {
   uint32_t e[2];
