@@ -443,6 +443,12 @@ void Runtime::emitSideExit(InstructionState &state, uint32_t targetOffset) {
   if (target.stepsHost >= 0)
     target.emitStepsFromHost(int32_t(state.instrIndex + 1));
   assembler.lea(x86::eax, x86::ptr(regalloc.pcBaseReg, int32_t(targetOffset)));
+  // A target on another page is looked up in its own page, which the
+  // code entered there runs with.
+  if (targetOffset > 0xfff) {
+    emitPendingPcNPc();
+    emitUpdatePcBaseAbsolute(x86::eax);
+  }
   emitBlockEnd(*state.delaySlotInfo, state, x86::rax, kExitLookupLive);
 }
 

@@ -19,12 +19,15 @@ namespace emugen {
 
 inline bool samePage(uint64_t a, uint64_t b) { return ((a ^ b) >> 12) == 0; }
 
-/// The target, on the page of \p pa, of the branch \p record: the word
-/// \p word at \p at.
+/// The target, from the page of \p pa, of the branch \p record: the word
+/// \p word at \p at. The decoder adds the displacement to the page
+/// offset, so that a target on another page, before or after, keeps its
+/// page.
 inline uint64_t targetOnPage(uint64_t pa, const InstructionInfo *record,
                              uint64_t at, uint32_t word) {
-  return (pa & ~uint64_t(0xfff)) |
-         record->branchTargetDecode(uint32_t(at) & 0xfff, word);
+  return (pa & ~uint64_t(0xfff)) +
+         uint64_t(int64_t(int32_t(
+             record->branchTargetDecode(uint32_t(at) & 0xfff, word))));
 }
 
 /// Whether \p record is a conditional branch whose word gives its target:

@@ -165,7 +165,8 @@ BlockScan BlockScanner::scan() {
   traceWords();
   matchPatterns();
   keepPatternOnOneWay();
-  s.sideSlot = s.sideAt >= 0 && endsJumping();
+  // A slot links only to the page's blocks.
+  s.sideSlot = s.sideAt >= 0 && endsJumping() && samePage(sideTarget, pa);
   return std::move(s);
 }
 
@@ -271,10 +272,10 @@ bool BlockScanner::takesInner(uint32_t i, uint64_t b,
   return true;
 }
 
-/// A conditional branch to elsewhere on the page that the block goes on
-/// past on its untaken way, leaving on its taken way, so that a loop of
-/// two blocks becomes one, or a block that ends with a jump to a run-time
-/// target takes in the one before it.
+/// A conditional branch to elsewhere on the page, or to another page, that
+/// the block goes on past on its untaken way, leaving on its taken way, so
+/// that a loop of two blocks becomes one, or a block that ends with a jump
+/// to a run-time target takes in the one before it.
 bool BlockScanner::takesSide(uint32_t i, uint64_t b,
                              const InstructionInfo *transfer) {
   if (!s.goesOn || s.sideAt >= 0 || transfer->has(II_Call) ||
@@ -282,7 +283,7 @@ bool BlockScanner::takesSide(uint32_t i, uint64_t b,
       !transfer->branchTargetDecode)
     return false;
   uint64_t t = targetOnPage(pa, transfer, b, s.words[i - 1]);
-  if (!samePage(t, pa) || t == pa)
+  if (t == pa)
     return false;
   s.sideAt = int(i - 1);
   sideTarget = t;
@@ -466,8 +467,8 @@ bool BlockScanner::followWords(
       return true;
     if (!record->has(II_Branch) || record->has(II_Indirect))
       continue;
-    if (side >= 0 || !conditionalBranch(record) ||
-        !samePage(targetOnPage(pa, record, a, word), pa))
+    // Its target may lie on another page: the way out looks it up.
+    if (side >= 0 || !conditionalBranch(record))
       return false;
     side = int(taken.size() - 1);
   }

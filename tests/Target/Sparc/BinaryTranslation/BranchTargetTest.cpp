@@ -1,5 +1,6 @@
 //===- BranchTargetTest.cpp - Targets of the pc-relative transfers --------===//
 
+#include "Target/Sparc/BinaryTranslation/BlockPage.h"
 #include "Target/Sparc/BinaryTranslation/MetaRecords.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,31 @@ TEST(BranchTargetTest, EveryDecoderAddsItsSignedDisplacement) {
     }
   }
   EXPECT_EQ(decoders, 33u);
+}
+
+// A block's scan places a branch's target from the page of the block: one
+// on another page, before or after it, keeps that page, whichever bits the
+// block's page number has.
+TEST(BranchTargetTest, TargetFromTheBlocksPage) {
+  struct Case {
+    uint64_t pa, at;
+    uint32_t word;
+    uint64_t target;
+  } cases[] = {
+      {0x40002000, 0x40002bc0, 0x38800118, 0x40003020}, // bgu,a +0x460
+      {0x40003000, 0x40003bc0, 0x38800118, 0x40004020}, // odd page
+      {0x40003000, 0x40003010, 0x10bffff8, 0x40002ff0}, // ba -0x20
+      {0x40003f00, 0x40003ff8, 0x12800002, 0x40004000}, // bne past the end
+      {0x40003000, 0x40003100, 0x12bfffc0, 0x40003000}, // on the page
+  };
+  for (const Case &c : cases) {
+    const InstructionInfo *r = decode(c.at, c.word);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(targetOnPage(c.pa, r, c.at, c.word), c.target)
+        << std::hex << c.at << " " << c.word;
+    EXPECT_EQ(samePage(targetOnPage(c.pa, r, c.at, c.word), c.pa),
+              samePage(c.target, c.pa));
+  }
 }
 
 } // namespace

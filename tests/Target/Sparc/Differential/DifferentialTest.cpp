@@ -96,7 +96,7 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
        {"straight", "loop entered in the middle", "loops sharing a branch",
         "branches", "deep calls", "software trap", "store into own code",
         "strides", "floating point", "state registers", "user mode",
-        "tangled loop", "stored word"})
+        "tangled loop", "stored word", "switch with a far case"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 

@@ -174,6 +174,7 @@ public:
     p.seed = seed;
     p.threshold = 1 + below(3);
     p.onPageProfiles = chance(80);
+    FarCaseDrawn = false;
     makePool(p);
     makeData(p);
     int rounds = newLabel();
@@ -442,6 +443,10 @@ private:
     case 16:
       return storedWord();
     case 15:
+      if (!FarCaseDrawn && chance(30)) {
+        FarCaseDrawn = true;
+        return switchWithFarCase();
+      }
       return switchJump();
     case 12:
     case 13:
@@ -570,7 +575,6 @@ private:
   Piece switchJump() {
     Piece p{"switch", {}};
     int top = newLabel(), cases = newLabel(), join = newLabel();
-    constexpr unsigned CaseWords = 4;
     Protected = (1u << L4) | (1u << L5);
     word(p, mov(L7, int32_t(2 + below(7))));
     label(p, top);
@@ -579,6 +583,18 @@ private:
     word(p, aluRi("sll_ri", L4, L4, 4));
     word(p, encode("jmpl_rr", {rd(G0), rs1(L5), rs2(L4)}));
     delaySlot(p, Mix::Integer);
+    switchCases(p, cases, join);
+    Protected = 0;
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, chance(70) ? "bne_" : "bne_a", top);
+    delaySlot(p);
+    return p;
+  }
+
+  // The four cases of a switch at cases, of four words each (the jump's
+  // index is the round count's low bits times 16), each going on to join.
+  void switchCases(Piece &p, int cases, int join) {
+    constexpr unsigned CaseWords = 4;
     label(p, cases);
     for (unsigned c = 0; c < 4; ++c) {
       for (unsigned w = 0; w + 2 < CaseWords; ++w)
@@ -587,10 +603,58 @@ private:
       delaySlot(p, Mix::Integer);
     }
     label(p, join);
-    Protected = 0;
+  }
+
+  // A switch whose dispatch, before the loop and reached by a conditional
+  // branch back after a branch out to the loop's count, first leaves on a
+  // condition for a case a page away, as a state machine's default does;
+  // each case goes on to the loop's count.
+  Piece switchWithFarCase() {
+    Piece p{"switch with a far case", {}};
+    static const char *const conditional[] = {"bne_", "be_",   "bg_",
+                                              "ble_", "bgu_",  "bleu_",
+                                              "bcc_", "bcs_"};
+    int top = newLabel(), dispatch = newLabel(), cases = newLabel(),
+        join = newLabel(), far = newLabel(), past = newLabel();
+    constexpr unsigned PageWords = 1024;
+    Protected = (1u << L4) | (1u << L5);
+    word(p, mov(L7, int32_t(2 + below(7))));
+    transfer(p, "ba_", top);
+    word(p, nop());
+    label(p, dispatch);
+    transfer(p, *pick(Pools.bicc), far);
+    delaySlot(p, Mix::Integer);
+    fillers(p, below(3), Mix::Integer);
+    word(p, encode("jmpl_rr", {rd(G0), rs1(L5), rs2(L4)}));
+    delaySlot(p, Mix::Integer);
+    label(p, top);
+    setAddress(p, L5, cases);
+    word(p, aluRi("and_ri", L4, L7, 3));
+    word(p, aluRi("sll_ri", L4, L4, 4));
+    word(p, aluRi("subcc_ri", G0, L7, int32_t(below(6))));
+    transfer(p, conditional[below(8)], join);
+    delaySlot(p, Mix::Integer);
+    fillers(p, below(3), Mix::Integer);
+    transfer(p, conditional[below(8)], dispatch);
+    delaySlot(p, Mix::Integer);
+    transfer(p, "ba_", dispatch);
+    delaySlot(p, Mix::Integer);
+    switchCases(p, cases, join);
     word(p, aluRi("subcc_ri", L7, L7, 1));
     transfer(p, chance(70) ? "bne_" : "bne_a", top);
     delaySlot(p);
+    transfer(p, "ba_", past);
+    word(p, nop());
+    // Never run: it puts the far case a page after the count, at the same
+    // offset in its page.
+    for (unsigned w = 0; w + 5 < PageWords; ++w)
+      word(p, nop());
+    label(p, far);
+    fillers(p, 1 + below(3), Mix::Integer);
+    transfer(p, "ba_", join);
+    delaySlot(p, Mix::Integer);
+    label(p, past);
+    Protected = 0;
     return p;
   }
 
@@ -875,6 +939,7 @@ private:
   FormPools Pools;
   int Labels = 0;
   uint32_t Protected = 0; ///< registers random code must leave alone now
+  bool FarCaseDrawn = false; ///< a program has one page-long piece at most
 };
 
 /// The trap handlers: every trap is logged as (tt, pc) at %g7 and left
