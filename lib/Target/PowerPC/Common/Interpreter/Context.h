@@ -136,61 +136,73 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
   }
 }
 
-// Loads and stores: the fast path inline, the slow path after a sync.
+// Loads and stores: the fast path inline; a miss calls the slow access of
+// MemoryPath.h out of line, after a sync. The miss takes the context's
+// values as arguments and is cold, so that the hit path holds no more
+// across it than the dispatch already does.
+
+/// \p Access(cpu, atc, args...) after writing slot and steps back, as an
+/// \p R.
+template <class R, auto Access, class... Args>
+[[gnu::noinline, gnu::cold]] R accessMiss(cpu_t *cpu, ext_ir_t *ip,
+                                          int64_t steps, vorn_ATC *atc,
+                                          Args... args) {
+  Ctx{cpu, ip, steps, atc}.sync();
+  return R(Access(cpu, atc, args...));
+}
+template <class R, auto Access, class... Args>
+VORN_PPC_INLINE R miss(Ctx &c, Args... args) {
+  return accessMiss<R, Access>(c.cpu, c.ip, c.steps, c.atc, args...);
+}
+
 VORN_PPC_INLINE uint32_t load32(Ctx &c, uint32_t a,
                                 Instruction k = Instruction_other) {
   uint32_t v;
   if (__builtin_expect(atcReadHit<2>(c.atc, a, v), 1))
     return v;
-  c.sync();
-  return emu__memoryRead32(c.cpu, c.atc, a, k);
+  return miss<uint32_t, emu__memoryRead32>(c, a, k);
 }
-VORN_PPC_INLINE uint16_t load16(Ctx &c, uint32_t a) {
+// A byte or halfword comes zero-extended from both paths, so that the
+// handler extends it once.
+VORN_PPC_INLINE uint32_t load16(Ctx &c, uint32_t a) {
   uint16_t v;
   if (__builtin_expect(atcReadHit<1>(c.atc, a, v), 1))
     return v;
-  c.sync();
-  return emu__memoryRead16(c.cpu, c.atc, a);
+  return miss<uint32_t, emu__memoryRead16>(c, a, Instruction_other);
 }
-VORN_PPC_INLINE uint8_t load8(Ctx &c, uint32_t a) {
+VORN_PPC_INLINE uint32_t load8(Ctx &c, uint32_t a) {
   uint8_t v;
   if (__builtin_expect(atcReadHit<0>(c.atc, a, v), 1))
     return v;
-  c.sync();
-  return emu__memoryRead8(c.cpu, c.atc, a);
+  return miss<uint32_t, emu__memoryRead8>(c, a, Instruction_other);
 }
 VORN_PPC_INLINE void store32(Ctx &c, uint32_t a, uint32_t v,
                              Instruction k = Instruction_other) {
   if (__builtin_expect(atcWriteHit<2>(c.atc, a, v), 1))
     return;
-  c.sync();
-  emu__memoryWrite32(c.cpu, c.atc, a, v, k);
+  miss<void, emu__memoryWrite32>(c, a, v, k);
 }
 VORN_PPC_INLINE void store16(Ctx &c, uint32_t a, uint16_t v) {
   if (__builtin_expect(atcWriteHit<1>(c.atc, a, v), 1))
     return;
-  c.sync();
-  emu__memoryWrite16(c.cpu, c.atc, a, v);
+  miss<void, emu__memoryWrite16>(c, a, v, Instruction_other);
 }
 VORN_PPC_INLINE void store8(Ctx &c, uint32_t a, uint8_t v) {
   if (__builtin_expect(atcWriteHit<0>(c.atc, a, v), 1))
     return;
-  c.sync();
-  emu__memoryWrite8(c.cpu, c.atc, a, v);
+  miss<void, emu__memoryWrite8>(c, a, v, Instruction_other);
 }
 /// A doubleword, the word at the lower address in the upper half.
 VORN_PPC_INLINE uint64_t load64(Ctx &c, uint32_t a) {
   uint64_t v;
   if (__builtin_expect(atcReadHit<3>(c.atc, a, v), 1))
     return vorn_swap64Word(v);
-  c.sync();
-  return emu__memoryRead64(c.cpu, c.atc, a);
+  return miss<uint64_t, emu__memoryRead64>(c, a, Instruction_other);
 }
 VORN_PPC_INLINE void store64(Ctx &c, uint32_t a, uint64_t v) {
   if (__builtin_expect(atcWriteHit<3>(c.atc, a, vorn_swap64Word(v)), 1))
     return;
-  c.sync();
-  emu__memoryWrite64(c.cpu, c.atc, a, v);
+  miss<void, emu__memoryWrite64>(c, a, v, Instruction_other);
 }
 
 } // namespace interp

@@ -94,11 +94,14 @@ void boundaryIrq(cpu_t *cpu) { cpu_acceptInputAtBoundary(cpu); }
 
 /// Runs a handler's semantics on a copy of the context: where they call
 /// something not inlined, only the copy's address is taken, and the
-/// interpreter's own context stays in host registers.
+/// interpreter's own context stays in host registers. The processor is not
+/// taken back, so that one register holds it, not two.
 template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
   Ctx copy = c;
   S::run(copy, w);
-  c = copy;
+  c.ip = copy.ip;
+  c.steps = copy.steps;
+  c.atc = copy.atc;
 }
 
 } // namespace
