@@ -10,7 +10,11 @@
 // 16 bytes each from rbp - 504, start empty: their tags all ones.
 //
 // Translated code counts the steps in r13 (BTTargetInfo::StepsHost): the
-// entry loads it from the record's Steps and the exit stores it back.
+// entry loads it from the record's Steps and the exit stores it back. It
+// addresses the current window's registers from r15 and r14 (%o0 and %i0,
+// Regalloc::windowOutsReg and windowInsReg), which the entry loads from
+// the record's window map and translated code keeps current wherever the
+// window moves, so that a block needs no loads of its own.
 //
 //===----------------------------------------------------------------------===//
 
@@ -20,6 +24,10 @@
 
 static_assert(offsetof(cpu_t, Super.Super.Steps) == 0x60,
               "the entry and the exit move Steps at rdi + 0x60");
+static_assert(offsetof(cpu_t, gpr_map_win) == 0x31cf0,
+              "the entry loads the window map at rdi + 0x31cf0");
+static_assert(sizeof(*cpu_t::gpr_map_win) == 8,
+              "the window map's %o0 and %i0 are at 64 and 192");
 
 asm(R"(
   .text
@@ -44,6 +52,9 @@ kvorn__dotramp:
   .set copy, copy + 16
   .endr
   movq 0x60(%rdi), %r13
+  movq 0x31cf0(%rdi), %r15
+  movq 192(%r15), %r14
+  movq 64(%r15), %r15
   jmpq *%rcx
   .size kvorn__dotramp, .-kvorn__dotramp
 

@@ -6,9 +6,11 @@
 // at the stack top and opens 512 bytes below it for the code's spill
 // slots (colour c at rbp - 8 * (c + 1)), with rsp 16-byte aligned there;
 // then it jumps to the code with the processor record in rdi, the ATC set
-// of the current mode in rsi, the page's virtual address in rdx and the
+// of the current mode in rsi, the page's virtual address in rdx, the
 // record's Steps in r13, which the code keeps current at every way out
-// and the exit stores back. The
+// and the exit stores back, and in r15 and r14 the addresses of the
+// current window's %o0 and %i0 (from the record's gpr_map_win), which the
+// code keeps current wherever it moves the window. The
 // code must keep rbp and leave the 512 bytes as it found them (balanced
 // pushes), and ends by jumping to __emu__exit_bt_mode with its result in
 // eax: 0 after a normal exit, 1 when an event was due. The exit restores

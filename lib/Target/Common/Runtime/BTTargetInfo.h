@@ -386,9 +386,12 @@ public:
   // register n in the upper half. rax is scratch; no operation changes the
   // host flags.
   /// windowOutsReg and windowInsReg := the addresses of %o0 and %i0 in the
-  /// record's current window: at block entry and wherever a call out may
-  /// have moved the window.
+  /// record's current window: wherever a call out may have moved the
+  /// window (the entry into translated code loads them first).
   void emitWindowMapLoad();
+  /// Makes every call out of the block being emitted reload the window's
+  /// addresses after it.
+  void reloadWindowMapAfterCalls();
   /// The record's cell of guest register \p n (1-31) in the current
   /// window.
   asmjit::x86::Mem gprCell(unsigned n);

@@ -18,8 +18,8 @@
 // running code (pcBaseReg), rsi the address-translation cache of the
 // current mode (atcReg), rdi the processor record (cpuReg), rsp and rbp the
 // stack and the slot base, r15 and r14 the addresses of the current
-// window's %o0 and %i0 (windowOutsReg, windowInsReg), loaded by every
-// block's prologue and again after every call and window change. Emitters
+// window's %o0 and %i0 (windowOutsReg, windowInsReg), loaded by the entry
+// into translated code and again after every call and window change. Emitters
 // use only rbx, r8-r13 and colour 16.
 //
 // No virtual register outlives its SPARC instruction: every emitter

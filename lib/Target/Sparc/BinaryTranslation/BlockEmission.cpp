@@ -51,11 +51,12 @@ template <class F> void *address(F *f) { return reinterpret_cast<void *>(f); }
 void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
   x86::Assembler &a = assembler;
   liveFlagsInstr = -1;
-  // Translated code keeps the window's addresses in windowOutsReg and
-  // windowInsReg wherever it goes, so an exit of another block enters past
-  // their loads, and an exit to itself past the loads of the registers its
-  // loop head holds too.
-  target.emitWindowMapLoad();
+  // Translated code has the window's addresses in windowOutsReg and
+  // windowInsReg from its entry on (kvorn__dotramp) wherever it goes, so
+  // a block loads them only after a call out that may move the window. An
+  // exit to itself enters past the loads of the registers its loop head
+  // holds.
+  target.reloadWindowMapAfterCalls();
   linkedEntry = a.newLabel();
   assembler.markEntry(linkedEntry);
   a.bind(linkedEntry);

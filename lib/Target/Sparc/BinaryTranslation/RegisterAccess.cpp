@@ -9,10 +9,10 @@
 // record's layout and the instruction words. A windowed register is
 // addressed from the
 // current window's %o0 (outs and locals) or %i0 (ins), which windowOutsReg
-// and windowInsReg hold for the block: the prologue loads them from the
-// row of gpr_map_win, and so do a save or a restore and every return from
-// a call out, so that the next access sees the window that is current
-// then.
+// and windowInsReg hold: the entry into translated code loads them from
+// the row of gpr_map_win (kvorn__dotramp), and so do a save or a restore
+// and every return from a call out, so that every access, in any block,
+// sees the window that is current then.
 //
 // In the record a pair is two adjacent words, register n at the lower
 // address, which a little-endian quadword load puts in the low half; the
@@ -67,10 +67,13 @@ x86::Mem withSize(const x86::Mem &m, uint32_t bytes) {
 
 } // namespace
 
-void BTTargetInfo::emitWindowMapLoad() {
+void BTTargetInfo::reloadWindowMapAfterCalls() {
   runtime.reloadAfterCall = [](BTTargetInfo &target) {
     target.emitWindowMapLoad();
   };
+}
+
+void BTTargetInfo::emitWindowMapLoad() {
   Regalloc &ra = runtime.regalloc;
   x86::Assembler &as = runtime.assembler;
   // The row of the window map holds the cells' addresses; windowOutsReg

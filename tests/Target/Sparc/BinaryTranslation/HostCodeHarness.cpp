@@ -56,7 +56,10 @@ void HostCodeHarness::begin() {
   runtime.target.emitAtcHintsEmpty();
   a.mov(x86::rax, Imm(&Pinned[4]));
   a.mov(x86::qword_ptr(x86::rax), x86::rsp);
+  // The window's addresses, as the entry into translated code loads them,
+  // and again after each call out, as a block's prologue asks.
   runtime.target.emitWindowMapLoad();
+  runtime.target.reloadWindowMapAfterCalls();
 }
 
 uint64_t HostCodeHarness::run(x86::Gp result) {

@@ -1,8 +1,8 @@
 //===- SparcTranslatedEntryTest.cpp - Entry into and exit from host code --===//
 //
 // A hand-written "translated block" records what it finds on entry (the
-// three argument registers, the step count, its frame and the stack
-// alignment), writes the
+// three argument registers, the step count, the current window's register
+// addresses, its frame and the stack alignment), writes the
 // outermost and innermost spill slots, clobbers every register the entry
 // promises to keep, and leaves through the exit with a result. A harness,
 // also in assembly, fills those registers with known values before the
@@ -19,8 +19,9 @@
 
 extern "C" {
 
-/// What the block saw: rsi, rdx, rbp - rsp, rsp mod 16, rdi, r13.
-uint64_t EntrySeen[6];
+/// What the block saw: rsi, rdx, rbp - rsp, rsp mod 16, rdi, r13, r15,
+/// r14.
+uint64_t EntrySeen[8];
 /// rbx, r12, r13, r14, r15 and the low quadwords of xmm0 and xmm1 after
 /// the entry returned.
 uint64_t AfterEntry[7];
@@ -50,6 +51,8 @@ recordingBlock:
   movq %rax, EntrySeen+24(%rip)
   movq %rdi, EntrySeen+32(%rip)
   movq %r13, EntrySeen+40(%rip)
+  movq %r15, EntrySeen+48(%rip)
+  movq %r14, EntrySeen+56(%rip)
   movq $-1, -8(%rbp)
   movq $-1, -512(%rbp)
   movq $-1, %rbx
@@ -95,13 +98,18 @@ enterWithSentinels:
 namespace {
 
 TEST(SparcTranslatedEntry, TheBlockGetsItsArgumentsAndAnAlignedFrame) {
-  // Room up to Steps, which the entry and the exit move.
-  alignas(16) static unsigned char record[256];
+  // A record with a step count and a window map row, which the entry
+  // loads.
+  alignas(16) static unsigned char record[sizeof(cpu_t)];
   auto *cpu = reinterpret_cast<cpu_t *>(record);
   auto *atc = reinterpret_cast<vorn_ATC *>(record + 16);
   std::memset(EntrySeen, 0, sizeof EntrySeen);
-  static_assert(offsetof(cpu_t, Super.Super.Steps) + 8 <= sizeof record, "");
   cpu->Super.Super.Steps = 0x123456789;
+  static uint32_t cells[32];
+  static uint32_t *row[32];
+  for (unsigned n = 0; n < 32; ++n)
+    row[n] = &cells[n ^ 5];
+  cpu->gpr_map_win = row;
   uint32_t r = enterWithSentinels(cpu, atc, 0x40003000,
                                   reinterpret_cast<void *>(&recordingBlock));
   EXPECT_EQ(r, 1u) << "the block's eax comes back";
@@ -111,6 +119,9 @@ TEST(SparcTranslatedEntry, TheBlockGetsItsArgumentsAndAnAlignedFrame) {
   EXPECT_EQ(EntrySeen[3], 0u) << "calls out of the block are aligned";
   EXPECT_EQ(EntrySeen[4], uint64_t(uintptr_t(cpu)));
   EXPECT_EQ(EntrySeen[5], 0x123456789u) << "r13 counts the steps";
+  EXPECT_EQ(EntrySeen[6], uint64_t(uintptr_t(row[8]))) << "r15 is %o0's cell";
+  EXPECT_EQ(EntrySeen[7], uint64_t(uintptr_t(row[24])))
+      << "r14 is %i0's cell";
   EXPECT_EQ(cpu->Super.Super.Steps, -1) << "the exit stores r13";
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(AfterEntry[i], BeforeEntry[i]) << "register " << i;
