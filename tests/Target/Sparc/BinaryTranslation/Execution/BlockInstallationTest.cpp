@@ -62,10 +62,10 @@ protected:
   memory::CodeFragment *fragment(uint32_t pa) {
     return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
   }
-  /// Where an exit of another block enters \p f: past the loads of the
-  /// window's addresses, which translated code keeps from block to block.
+  /// Where an exit of another block enters \p f: past what only an entry
+  /// from outside translated code needs.
   static uint64_t linkedEntry(const memory::CodeFragment *f) {
-    EXPECT_GT(f->LinkedEntry, 0u) << "the window's addresses are loaded first";
+    EXPECT_LT(f->LinkedEntry, f->Code.Size);
     return uint64_t(uintptr_t(f->Code.Data)) + f->LinkedEntry;
   }
 
@@ -228,7 +228,7 @@ TEST_F(BlockInstallation, ABlockThatBranchesToItselfLoopsThroughItsLoopEntry) {
                               {AddG1, &Increments}}));
   memory::CodeFragment *f = fragment(Block);
   ASSERT_EQ(f->TakenTarget, f);
-  EXPECT_GT(f->LoopEntry, 0u) << "the window's addresses are loaded first";
+  EXPECT_LT(f->LoopEntry, f->Code.Size);
   EXPECT_EQ(*f->TakenPatchSite, uint64_t(uintptr_t(f->Code.Data + f->LoopEntry)));
 
   // Three rounds of three steps, then the event check leaves at the start.
