@@ -696,6 +696,9 @@ private:
   /// The compare with the hint's copy of the entry, and the lookup that
   /// refills the copy in the cold section; the datum's offset in rcx.
   asmjit::x86::Gp emitHintedLookup(const DataAccess &access);
+  /// The address's entry looked up (a miss to its path) and copied into
+  /// the access's hint, with its page data in \p data (rcx or rax).
+  void emitHintFill(const DataAccess &access, asmjit::x86::Gp data);
   /// The entry's lookup; the register that places the datum.
   asmjit::x86::Gp emitEntryLookup(const DataAccess &access);
   /// The datum at rax plus \p at loaded or stored.

@@ -269,13 +269,15 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
         target.deferredCompare(words.data(), loopLength, inner, innerTarget,
                                loop.compares);
     loop.yDeferred = target.deferredY(words.data(), n);
-    if (keeps && branchIndex + 2 == loopLength && sideAt < 0 &&
-        std::none_of(inner.begin(), inner.end(), [](bool b) { return b; }))
+    // A round that runs straight through from its head to its branch.
+    bool straight =
+        keeps && sideAt < 0 &&
+        std::none_of(inner.begin(), inner.end(), [](bool b) { return b; });
+    if (straight && branchIndex + 2 == loopLength)
       BTTargetInfo::pageRunOf(words.data(), loopLength, loop.pageRun);
     // Not with an outer round, whose tail runs between a store and the
     // head: the branch back is then not the block's last but one.
-    if (keeps && branchIndex + 2 == n && sideAt < 0 &&
-        std::none_of(inner.begin(), inner.end(), [](bool b) { return b; }))
+    if (straight && branchIndex + 2 == n)
       BTTargetInfo::storeForwardsOf(words.data(), n, loop.storeForwards);
   }
 

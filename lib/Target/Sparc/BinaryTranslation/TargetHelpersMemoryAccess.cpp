@@ -507,14 +507,7 @@ bool BTTargetInfo::emitForwardedLoad(InstructionState &state,
     emitGprLoad(out, forward->value);
   Section *hot = runtime.enterColdSection();
   a.bind(lookup);
-  emitAddressSum(access);
-  emitAtcEntryOffset(access.address);
-  emitTagCompare(access);
-  a.mov(hintTagCopy(access.hint), x86::rcx);
-  a.mov(x86::rax, x86::qword_ptr(x86::rsi, x86::rax, 0,
-                                 int32_t(access.table +
-                                         offsetof(vorn_AtcEntry, PageData))));
-  a.mov(hintDataCopy(access.hint), x86::rax);
+  emitHintFill(access, x86::rax);
   emitAtcHitCount(false);
   emitAddressToRcx(access);
   a.and_(x86::ecx, 0xfff);
@@ -547,6 +540,21 @@ bool BTTargetInfo::emitPageRunAccess(const InstructionState &state,
   return true;
 }
 
+void BTTargetInfo::emitHintFill(const DataAccess &access, x86::Gp data) {
+  // The entry copied into the hint, its page data through \p data.
+  x86::Assembler &a = as();
+  emitAddressSum(access);
+  emitAtcEntryOffset(access.address);
+  emitTagCompare(access);
+  if (access.flip)
+    a.xor_(x86::ecx, int32_t(access.flip));
+  a.mov(hintTagCopy(access.hint), x86::rcx);
+  a.mov(data, x86::qword_ptr(x86::rsi, x86::rax, 0,
+                             int32_t(access.table +
+                                     offsetof(vorn_AtcEntry, PageData))));
+  a.mov(hintDataCopy(access.hint), data);
+}
+
 x86::Gp BTTargetInfo::emitHintedLookup(const DataAccess &access) {
   // The copy's tag, XORed with the flip, turns the address into the
   // datum's offset in the page data, leaving other bits set where the
@@ -576,18 +584,8 @@ x86::Gp BTTargetInfo::emitHintedLookup(const DataAccess &access) {
   } else {
     hot = runtime.enterColdSection();
   }
-  // The entry copied into the hint.
   a.bind(lookup);
-  emitAddressSum(access);
-  emitAtcEntryOffset(access.address);
-  emitTagCompare(access);
-  if (access.flip)
-    a.xor_(x86::ecx, int32_t(access.flip));
-  a.mov(tagCopy, x86::rcx);
-  a.mov(x86::rcx, x86::qword_ptr(x86::rsi, x86::rax, 0,
-                                 int32_t(access.table +
-                                         offsetof(vorn_AtcEntry, PageData))));
-  a.mov(dataCopy, x86::rcx);
+  emitHintFill(access, x86::rcx);
   a.jmp(check);
   a.section(hot);
   if (access.shared)
