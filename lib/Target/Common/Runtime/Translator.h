@@ -258,6 +258,11 @@ public:
   Regalloc regalloc;
   BTTargetInfo target;
   uint32_t blockVa = 0;
+  /// The address where the function being translated is entered, where
+  /// the processor stands: its registers are those there; or NoEntry
+  /// outside function translation, where they are the block's.
+  static constexpr uint64_t NoEntry = ~uint64_t(0);
+  uint64_t functionEntry = NoEntry;
   /// The index in the block of the instruction after whose code the host
   /// flags still equal the HostFlags it stored, or -1: a branch right
   /// after it may test the host flags themselves.

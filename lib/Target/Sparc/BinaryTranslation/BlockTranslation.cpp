@@ -813,10 +813,11 @@ uint32_t Runtime::predictJump(uint32_t va, const uint32_t *pageWords) const {
   if (!cpu->gpr_map_win)
     return BlockCode::NoSide;
   // A function translated from its entry, the processor standing at its
-  // save: the block runs after the save, where the ins are the outs now.
-  uint32_t pc = cpu->pc;
-  bool beforeSave = pc != va && !((pc ^ va) & 0xfffff000u) &&
-                    BTTargetInfo::isSave(pageWords[(pc & 0xffc) / 4]);
+  // save (its pc in the record may be older): its blocks run after the
+  // save, where the ins are the outs now.
+  uint32_t at = functionEntry != NoEntry ? uint32_t(functionEntry) : va;
+  bool beforeSave = !((at ^ va) & 0xfffff000u) &&
+                    BTTargetInfo::isSave(pageWords[(at & 0xffc) / 4]);
   auto now = [&](unsigned r) {
     return __emu_getgpr(cpu, beforeSave && r >= 24 ? r - 16 : r);
   };

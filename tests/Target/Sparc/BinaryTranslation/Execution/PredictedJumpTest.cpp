@@ -5,7 +5,8 @@
 // compares the target with it: there the jump leaves through the
 // not-taken slot, linked to that target's block; elsewhere it leaves by
 // its target as any jump. The block: add %g4, 1, %g4; the jump; add %g3,
-// 1, %g3 (its delay slot). The block at Predicted: or %g0, 7, %g5.
+// 1, %g3 (its delay slot). The block at Predicted: or %g0, 7, %g5; at
+// SaveAt a function's save.
 //
 //===----------------------------------------------------------------------===//
 
@@ -28,7 +29,9 @@ struct JumpCase {
   const char *name;
   uint32_t jump;         ///< the jump's word
   unsigned reg;          ///< the register the jump adds 8 to or jumps to
-  uint32_t translatedAt; ///< page offset of pc as the block is translated
+  /// Page offset of the entry of the function being translated, where
+  /// the processor stands, or 0 for the block translated alone.
+  uint32_t functionAt;
   /// The register's value as the block is translated and as it runs,
   /// page offsets (0x1000 and more: the next page).
   uint32_t atTranslation, atRun;
@@ -76,8 +79,12 @@ TEST_P(PredictedJump, LeavesForItsTargetThroughTheSlotOnlyWhereItIsThat) {
   // %o7 returns to Predicted: before a save it is the %i7 after it.
   __emu_setgpr(Cpu, O7, CodePage + Predicted - 8);
   __emu_setgpr(Cpu, c.reg, CodePage + c.atTranslation);
-  Cpu->pc = CodePage + c.translatedAt;
+  // The record's pc may be older than where the processor stands.
+  Cpu->pc = CodePage + 0x200;
+  if (c.functionAt)
+    Rt->functionEntry = CodePage + c.functionAt;
   Rt->translate(CodePage, CodePage, 1024);
+  Rt->functionEntry = emugen::Runtime::NoEntry;
   memory::CodeFragment *source = fragment(CodePage);
   ASSERT_TRUE(source && source->Code.Data);
   Rt->translate(CodePage + Predicted, CodePage + Predicted, 1024);
