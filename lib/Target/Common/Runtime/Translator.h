@@ -180,7 +180,8 @@ public:
   /// offset of the call's return point, where the not-taken slot leads.
   bool returnsToCall(const InstructionState &state, uint32_t &backOffset) const;
   /// The page offset of the jump's target that the block's last transfer,
-  /// a jump to a run-time target, would reach with the registers as they
+  /// a jump to a run-time target that links nothing in %o7 (a return, most
+  /// often), would reach with the registers as they
   /// are now, where that lies on the block's page (whose words are
   /// \p pageWords) and the not-taken slot is free for it
   /// (BlockCode::predictedJump); NoSide otherwise.

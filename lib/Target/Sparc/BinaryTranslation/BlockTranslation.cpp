@@ -801,14 +801,16 @@ uint32_t Runtime::predictJump(uint32_t va, const uint32_t *pageWords) const {
       std::any_of(block.inner.begin(), block.inner.end(),
                   [](bool b) { return b; }))
     return BlockCode::NoSide;
+  // Not a call through a register (a jmpl that links %o7): a callback's
+  // routine changes from one caller to the next more often than not.
   const InstructionInfo *jump = block.records[n - 2];
   uint32_t w = block.words[n - 2];
   if (!jump->has(II_Branch) || !jump->has(II_Indirect) ||
-      block.records[n - 1]->has(II_Branch) || w >> 30 != 2)
+      block.records[n - 1]->has(II_Branch) || w >> 30 != 2 ||
+      ((w >> 25) & 0x1f) == 15)
     return BlockCode::NoSide;
-  // Where the jump would go now: a return to the caller that is running
-  // this routine, or the routine that a call through a register reached
-  // last. A wrong guess costs a compare.
+  // Where the jump would go now, as a return to the caller that is running
+  // this routine. A wrong guess costs a compare.
   using namespace vorn::sparc::sem;
   if (!cpu->gpr_map_win)
     return BlockCode::NoSide;

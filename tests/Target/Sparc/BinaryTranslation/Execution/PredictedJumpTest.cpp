@@ -46,6 +46,8 @@ const JumpCase Cases[] = {
      Elsewhere, false},
     {"jmp %g1 misaligned then", 0x81c04000, G1, 0, Predicted + 2, Elsewhere,
      false},
+    // A callback's routine changes from one call to the next.
+    {"call %g1", 0x9fc04000, G1, 0, Predicted, Elsewhere, false},
     {"retl", 0x81c3e008, O7, 0, Predicted - 8, Predicted - 8, true},
     // Translated from a function's entry at its save, ret takes %o7
     // (Predicted - 8), which becomes its %i7, not the %i7 there.
