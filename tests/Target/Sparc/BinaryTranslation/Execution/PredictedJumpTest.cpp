@@ -6,7 +6,7 @@
 // not-taken slot, linked to that target's block; elsewhere it leaves by
 // its target as any jump. The block: add %g4, 1, %g4; the jump; add %g3,
 // 1, %g3 (its delay slot). The block at Predicted: or %g0, 7, %g5; at
-// SaveAt a function's save.
+// SaveAt a function's save and a ba to the block.
 //
 //===----------------------------------------------------------------------===//
 
@@ -29,8 +29,9 @@ struct JumpCase {
   const char *name;
   uint32_t jump;         ///< the jump's word
   unsigned reg;          ///< the register the jump adds 8 to or jumps to
-  /// Page offset of the entry of the function being translated, where
-  /// the processor stands, or 0 for the block translated alone.
+  /// Page offset of the entry of the function translated, where the
+  /// processor stands and whose ba leads to the block, or 0 for the block
+  /// translated alone.
   uint32_t functionAt;
   /// The register's value as the block is translated and as it runs,
   /// page offsets (0x1000 and more: the next page).
@@ -76,6 +77,10 @@ TEST_P(PredictedJump, LeavesForItsTargetThroughTheSlotOnlyWhereItIsThat) {
   setPhys(CodePage + Predicted, assemble("or %g0, 7, %g5"));
   setPhys(CodePage + Predicted + 4, 0 /* unimp */);
   setPhys(CodePage + SaveAt, 0x9de3bfa0 /* save %sp, -96, %sp */);
+  setPhys(CodePage + SaveAt + 4,
+          0x10800000u | ((0u - SaveAt - 4) / 4 & 0x3fffffu) /* ba CodePage */);
+  setPhys(CodePage + SaveAt + 8, 0x01000000 /* nop */);
+  setPhys(CodePage + SaveAt + 12, 0 /* unimp */);
   for (unsigned g : {G3, G4, G5})
     __emu_setgpr(Cpu, g, 0);
   // %o7 returns to Predicted: before a save it is the %i7 after it.
@@ -84,9 +89,9 @@ TEST_P(PredictedJump, LeavesForItsTargetThroughTheSlotOnlyWhereItIsThat) {
   // The record's pc may be older than where the processor stands.
   Cpu->pc = CodePage + 0x200;
   if (c.functionAt)
-    Rt->functionEntry = CodePage + c.functionAt;
-  Rt->translate(CodePage, CodePage, 1024);
-  Rt->functionEntry = emugen::Runtime::NoEntry;
+    Rt->translateFunc(CodePage + c.functionAt, CodePage + c.functionAt);
+  else
+    Rt->translate(CodePage, CodePage, 1024);
   memory::CodeFragment *source = fragment(CodePage);
   ASSERT_TRUE(source && source->Code.Data);
   Rt->translate(CodePage + Predicted, CodePage + Predicted, 1024);
