@@ -465,6 +465,10 @@ public:
            ((word >> 25) & 0x1f) == 0 && (rs1 == 15 || rs1 == 31) &&
            (offset == 0x2008 || offset == 0x200c);
   }
+  /// Whether instruction \p word is a save.
+  static bool isSave(uint32_t word) {
+    return word >> 30 == 2 && ((word >> 19) & 0x3f) == 0x3c;
+  }
   /// Whether instruction \p word is a call, whose word holds its target.
   static bool isCall(uint32_t word) { return word >> 30 == 1; }
   /// Whether instruction \p word is retl, the return of a routine that
@@ -657,11 +661,13 @@ public:
   /// through its delay slot, a nop in the block, which neither calls out
   /// nor traps: then nothing reads the record's copy, JmplLoadTarget.
   bool slotKeepsJumpTarget(const InstructionState &state) const;
-  /// After the delay slot of a routine's return whose call the block went
-  /// on from (Runtime::returnsToCall), with the target in eax: the exit to
-  /// the call's return point at page offset \p backOffset when the target
-  /// is that, else on to the code after.
-  void emitReturnToCall(InstructionState &state, uint32_t backOffset);
+  /// After the delay slot of a jump to a run-time target, with the target
+  /// in eax: the exit through the not-taken slot to page offset \p offset
+  /// of the block's page when the target is that, else on to the code
+  /// after. The slot links to the return point of the call the block went
+  /// on from (Runtime::returnsToCall), or to the target the jump was
+  /// predicted to reach (Runtime::predictJump).
+  void emitJumpToKnown(InstructionState &state, uint32_t offset);
 
   /// Adds one to the 64-bit counter at \p statisticOffset of the
   /// processor's statistics, changing no host register and no host flag:

@@ -179,6 +179,13 @@ public:
   /// block's call goes on into (the block follows a call), and the page
   /// offset of the call's return point, where the not-taken slot leads.
   bool returnsToCall(const InstructionState &state, uint32_t &backOffset) const;
+  /// The page offset of the jump's target that the block's last transfer,
+  /// a jump to a run-time target that links nothing in %o7 (a return, most
+  /// often), would reach with the registers as they
+  /// are now, where that lies on the block's page (whose words are
+  /// \p pageWords) and the not-taken slot is free for it
+  /// (BlockCode::predictedJump); NoSide otherwise.
+  uint32_t predictJump(uint32_t va, const uint32_t *pageWords) const;
   /// Whether the transfer being emitted is a side branch whose taken way
   /// looks its target up at run time.
   bool sideLooksUp(const InstructionState &state) const;
@@ -252,6 +259,11 @@ public:
   Regalloc regalloc;
   BTTargetInfo target;
   uint32_t blockVa = 0;
+  /// The address where the function being translated is entered, where
+  /// the processor stands: its registers are those there; or NoEntry
+  /// outside function translation, where they are the block's.
+  static constexpr uint64_t NoEntry = ~uint64_t(0);
+  uint64_t functionEntry = NoEntry;
   /// The index in the block of the instruction after whose code the host
   /// flags still equal the HostFlags it stored, or -1: a branch right
   /// after it may test the host flags themselves.
@@ -331,6 +343,11 @@ public:
     /// through the not-taken slot to the call's return point.
     uint32_t follow = NoSide;
     uint64_t followOffset = 0;
+    /// The page offset that the block's last transfer, a jump to a
+    /// run-time target, went to as the block was planned, where the jump
+    /// leaves through the not-taken slot when it goes there again; NoSide
+    /// when it lay elsewhere or the slot is taken.
+    uint32_t predictedJump = NoSide;
     /// A loop's outer round (or 0): the position of the instructions past
     /// the loop up to the outer loop's branch and its delay slot, that of
     /// those from the branch's target (preHeadPa) up to the loop, and what

@@ -250,6 +250,8 @@ void BlockInstaller::linkExits() {
   if (block.follow != Runtime::BlockCode::NoSide &&
       samePage(pa + 4 * uint64_t(block.follow) + 8, pa))
     linkExit(false, pa + 4 * uint64_t(block.follow) + 8);
+  if (block.predictedJump != Runtime::BlockCode::NoSide)
+    linkExit(false, (pa & ~uint64_t(0xfff)) + block.predictedJump);
   if (block.sideSlot)
     linkExit(true, targetOnPage(pa, block.records[block.side],
                                 pa + rt.offsetOf(block.side),

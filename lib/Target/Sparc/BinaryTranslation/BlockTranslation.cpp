@@ -30,6 +30,8 @@
 #include "Target/Sparc/BinaryTranslation/DelaySlot.h"
 #include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 #include "Target/Sparc/Interpreter/Tracing.h"
+#include "Target/Sparc/Semantics/Operands.h"
+#include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTranslatedEntry.h"
 
 #include "vorn/CodePatterns.h"
@@ -346,6 +348,9 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
   block.preHeadPa = preHeadPa;
   block.match = match;
   block.matchStart = scan.matchStart;
+  block.predictedJump = chainAllowed && goesOn && !loop.active
+                            ? predictJump(blockVa, pageWords)
+                            : BlockCode::NoSide;
   BlockPlan result;
   result.count = n;
   result.longest = std::move(longest);
@@ -785,6 +790,43 @@ bool Runtime::returnsToCall(const InstructionState &state,
     return false;
   backOffset = pageOffset(state, offsetOf(block.follow) + 8);
   return true;
+}
+
+uint32_t Runtime::predictJump(uint32_t va, const uint32_t *pageWords) const {
+  size_t n = block.words.size();
+  // The jump's code is emitted once, on the one way that reaches it, and
+  // nothing else leaves through the not-taken slot.
+  if (n < 2 || block.follow != BlockCode::NoSide || block.tailAt ||
+      block.match ||
+      std::any_of(block.inner.begin(), block.inner.end(),
+                  [](bool b) { return b; }))
+    return BlockCode::NoSide;
+  // Not a call through a register (a jmpl that links %o7): a callback's
+  // routine changes from one caller to the next more often than not.
+  const InstructionInfo *jump = block.records[n - 2];
+  uint32_t w = block.words[n - 2];
+  if (!jump->has(II_Branch) || !jump->has(II_Indirect) ||
+      block.records[n - 1]->has(II_Branch) || w >> 30 != 2 ||
+      ((w >> 25) & 0x1f) == 15)
+    return BlockCode::NoSide;
+  // Where the jump would go now, as a return to the caller that is running
+  // this routine. A wrong guess costs a compare.
+  using namespace vorn::sparc::sem;
+  if (!cpu->gpr_map_win)
+    return BlockCode::NoSide;
+  // A function translated from its entry, the processor standing at its
+  // save (its pc in the record may be older): its blocks run after the
+  // save, where the ins are the outs now.
+  uint32_t at = functionEntry != NoEntry ? uint32_t(functionEntry) : va;
+  bool beforeSave = !((at ^ va) & 0xfffff000u) &&
+                    BTTargetInfo::isSave(pageWords[(at & 0xffc) / 4]);
+  auto now = [&](unsigned r) {
+    return __emu_getgpr(cpu, beforeSave && r >= 24 ? r - 16 : r);
+  };
+  uint32_t to = now(rs1Field(w)) + ((w >> 13 & 1) ? simm13(w) : now(rs2Field(w)));
+  if ((to & 3) || ((to ^ va) & 0xfffff000u))
+    return BlockCode::NoSide;
+  return to & 0xfff;
 }
 
 bool Runtime::sideLooksUp(const InstructionState &state) const {

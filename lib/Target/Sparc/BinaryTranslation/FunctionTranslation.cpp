@@ -31,8 +31,10 @@ constexpr uint32_t kFunctionBlockLimit = 64;
 } // namespace
 
 void Runtime::translateFunc(uint32_t va, uint64_t pa) {
+  functionEntry = va;
   runGuarded(*this, functionTranslationFailure,
              [&] { translateFunction(va, pa); });
+  functionEntry = NoEntry;
 }
 
 void Runtime::translateFunction(uint32_t va, uint64_t pa) {

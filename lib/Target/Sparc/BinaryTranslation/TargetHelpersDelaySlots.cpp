@@ -141,19 +141,20 @@ void BTTargetInfo::relativeBranchUpdate(InstructionState &state,
   runtime.emitBlockEnd(*state.branchInfo, state, true, false);
 }
 
-void BTTargetInfo::emitReturnToCall(InstructionState &state,
-                                    uint32_t backOffset) {
-  // eax has the jump's target. Where it is the call's return point, as
-  // it is unless the routine or a device changed %o7, the exit is the
-  // one through the not-taken slot, which links to the return point's
-  // block; elsewhere the jump goes on as any other, from the same table.
+void BTTargetInfo::emitJumpToKnown(InstructionState &state,
+                                   uint32_t offset) {
+  // eax has the jump's target. Where it is the known one (a call's return
+  // point, as it is unless the routine or a device changed %o7), the exit
+  // is the one through the not-taken slot, which links to that target's
+  // block: it lies on the block's page, which pcBaseReg maps. Elsewhere
+  // the jump goes on as any other, from the same table.
   Label elsewhere = as().newLabel();
-  as().lea(x86::ecx, x86::ptr(x86::rdx, int32_t(backOffset)));
+  as().lea(x86::ecx, x86::ptr(x86::rdx, int32_t(offset)));
   as().cmp(x86::eax, x86::ecx);
   as().jne(elsewhere);
   const HeldRegisters::Table table = held.table();
   const Runtime::PendingExit pending = runtime.pendingExit;
-  emitExitPcNPc(backOffset, backOffset + 4);
+  emitExitPcNPc(offset, offset + 4);
   runtime.emitBlockEnd(*state.delaySlotInfo, state, false, true);
   as().bind(elsewhere);
   held.setTable(table);
@@ -177,9 +178,11 @@ void BTTargetInfo::absoluteBranchUpdate(InstructionState &state,
     emitDelaySlot(state, true);
     if (!kept)
       as().mov(x86::eax, loadTarget);
-    uint32_t back = 0;
-    if (runtime.returnsToCall(state, back))
-      emitReturnToCall(state, back);
+    uint32_t known = 0;
+    if (runtime.returnsToCall(state, known))
+      emitJumpToKnown(state, known);
+    else if (runtime.block.predictedJump != Runtime::BlockCode::NoSide)
+      emitJumpToKnown(state, runtime.block.predictedJump);
     runtime.emitUpdatePcBaseAbsolute(x86::eax);
     state.inDelaySlot = false;
     runtime.emitBlockEnd(*state.delaySlotInfo, state, x86::eax, kJmplExitLive);
