@@ -8,7 +8,10 @@
 // the block decoder alone chooses, runs the form and an on-page bc in the
 // next slot in one handler; a sixth, also the block decoder's, runs a form
 // whose rA of 0 reads as 0 (addi, the loads and stores) for a word whose
-// rA is another register, without the test.
+// rA is another register, without the test. A compare into CR0 has seven
+// more: one with the field's place fixed, and one for each bc on CR0's
+// LT, GT or EQ bit that may follow it, which runs that bc from the
+// compare's own outcome.
 //
 //===----------------------------------------------------------------------===//
 
@@ -51,8 +54,30 @@ enum HandlerKind : unsigned {
   OnPageProfiling,
   BeforeBranch,
   RegisterBase,
+  IntoCr0,
+  ThenBlt,
+  ThenBge,
+  ThenBgt,
+  ThenBle,
+  ThenBeq,
+  ThenBne,
   HandlerKinds
 };
+
+/// An on-page bc on bit Bit of CR0 (0 LT, 1 GT, 2 EQ), taken when the bit
+/// is Sense, that leaves CTR: a word is one when its BO's top three bits
+/// and its BI, under Mask, are bits().
+struct Cr0Branch {
+  static constexpr uint32_t Mask = 0x039f0000;
+  unsigned Bit;
+  bool Sense;
+  constexpr uint32_t bits() const {
+    return ((Sense ? 0x0cu : 0x04u) << 21) | (Bit << 16);
+  }
+};
+/// In the order of the kinds ThenBlt to ThenBne.
+inline constexpr Cr0Branch cr0Branches[] = {
+    {0, true}, {0, false}, {1, true}, {1, false}, {2, true}, {2, false}};
 
 struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
@@ -70,6 +95,11 @@ uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 /// The handler of \p d's word, an address or sum whose rA is not 0, that
 /// adds rA without testing it for 0; 0 when the form has none or rA is 0.
 uint32_t registerBaseHandler(decinst_t d);
+
+/// The handler of \p d's word, a compare into CR0, that fixes the field's
+/// place or, when \p next is an on-page bc on that field, runs it too; 0
+/// for any other word.
+uint32_t compareHandler(decinst_t d, const decinst_t *next);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

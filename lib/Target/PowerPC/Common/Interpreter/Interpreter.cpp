@@ -141,6 +141,23 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
                                     ? VORN_OFFSET(R_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  {                                                                            \
+    constexpr bool compare = Compare<FormId::Name>::Defined;                   \
+    fill->Form[i][IntoCr0] =                                                   \
+        compare ? VORN_OFFSET(Z_##Name) : VORN_OFFSET(H_##Name);               \
+    fill->Form[i][ThenBlt] =                                                   \
+        compare ? VORN_OFFSET(ThenBlt_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBge] =                                                   \
+        compare ? VORN_OFFSET(ThenBge_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBgt] =                                                   \
+        compare ? VORN_OFFSET(ThenBgt_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBle] =                                                   \
+        compare ? VORN_OFFSET(ThenBle_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBeq] =                                                   \
+        compare ? VORN_OFFSET(ThenBeq_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBne] =                                                   \
+        compare ? VORN_OFFSET(ThenBne_##Name) : VORN_OFFSET(H_##Name);         \
+  }                                                                            \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
     fill->Illegal = VORN_OFFSET(H_illegal);
@@ -382,6 +399,30 @@ H_illegal:
       goto *next;                                                              \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
+// A compare into CR0 before a bc on one of its bits (Dispatch.h): the
+// field written, the step counted and checked, then the bc run from the
+// compare's outcome while the next slot still holds that bc.
+#define VORN_COMPARE_THEN(Name, Kind)                                          \
+  Kind##_##Name : {                                                            \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
+      constexpr Cr0Branch branch = cr0Branches[Kind - ThenBlt];                \
+      Ordering o = Compare<F>::order(c, w);                                    \
+      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
+      c.next();                                                                \
+      ++c.steps;                                                               \
+      if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                       \
+        goto event_point;                                                      \
+      w = c.ip->inst.params;                                                   \
+      void *next = base + int32_t(c.ip->inst.target);                          \
+      if (next != &&O_bc || (w & Cr0Branch::Mask) != branch.bits())            \
+        goto *next;                                                            \
+      c.ip += taken(branch, o) ? int32_t(bdDisp(w)) >> 2 : 1;                  \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -429,8 +470,26 @@ H_illegal:
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
-  }
+  }                                                                            \
+  Z_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
+      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, Compare<F>::order(c, w)));     \
+      c.next();                                                                \
+      VORN_FOLLOWING_BC();                                                     \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }                                                                            \
+  VORN_COMPARE_THEN(Name, ThenBlt)                                             \
+  VORN_COMPARE_THEN(Name, ThenBge)                                             \
+  VORN_COMPARE_THEN(Name, ThenBgt)                                             \
+  VORN_COMPARE_THEN(Name, ThenBle)                                             \
+  VORN_COMPARE_THEN(Name, ThenBeq)                                             \
+  VORN_COMPARE_THEN(Name, ThenBne)
 #include "Target/PowerPC/InstructionForms.def"
+#undef VORN_COMPARE_THEN
 
 H_unimplemented:
   vorn_logTargetError(objectOf(cpu),

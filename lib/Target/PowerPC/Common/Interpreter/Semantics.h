@@ -281,14 +281,47 @@ PPC_SEM(srawirc) {
 // --- Compare.
 
 VORN_PPC_INLINE unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
-PPC_SEM(cmp) {
-  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w))));
+
+/// What a compare found: rA below, above or equal to its second operand.
+struct Ordering {
+  bool lt, gt;
+  VORN_PPC_INLINE bool eq() const { return !lt && !gt; }
+};
+/// The compare forms: rA against \p b, signed or not.
+template <FormId F> struct Compare {
+  static constexpr bool Defined = false;
+  static Ordering order(const Ctx &, uint32_t) { return {}; }
+};
+#define PPC_COMPARE(Name, IsSigned, B)                                         \
+  template <> struct Compare<FormId::Name> {                                   \
+    static constexpr bool Defined = true;                                      \
+    static VORN_PPC_INLINE Ordering order(const Ctx &c, uint32_t w) {          \
+      uint32_t a = c.r(ra(w)), b = B;                                          \
+      if (IsSigned)                                                            \
+        return {int32_t(a) < int32_t(b), int32_t(a) > int32_t(b)};             \
+      return {a < b, a > b};                                                   \
+    }                                                                          \
+  };                                                                           \
+  PPC_SEM(Name) {                                                              \
+    setCrFieldBits(c.cpu, crfd(w),                                             \
+                   crFieldOf(c.cpu, Compare<FormId::Name>::order(c, w)));      \
+  }
+/// The field of an ordering, with XER[SO].
+VORN_PPC_INLINE uint32_t crFieldOf(const cpu_t *cpu, Ordering o) {
+  return (o.lt ? 8u : o.gt ? 4u : 2u) | ((cpu->xer >> 31) & 1);
 }
-PPC_SEM(cmpl) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), c.r(rb(w))); }
-PPC_SEM(cmpi) {
-  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w)));
+PPC_COMPARE(cmp, true, c.r(rb(w)))
+PPC_COMPARE(cmpl, false, c.r(rb(w)))
+PPC_COMPARE(cmpi, true, simm(w))
+PPC_COMPARE(cmpli, false, uimm(w))
+#undef PPC_COMPARE
+
+/// Whether the bc that \p b describes is taken after a compare into CR0
+/// that found \p o.
+VORN_PPC_INLINE bool taken(Cr0Branch b, Ordering o) {
+  bool set = b.Bit == 0 ? o.lt : b.Bit == 1 ? o.gt : o.eq();
+  return set == b.Sense;
 }
-PPC_SEM(cmpli) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), uimm(w)); }
 
 // --- Condition register.
 
