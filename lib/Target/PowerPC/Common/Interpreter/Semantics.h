@@ -425,10 +425,14 @@ PPC_SEM(mtcrf) {
   c.cpu->cr = (c.cpu->cr & ~mask) | (c.r(rt(w)) & mask);
 }
 /// Selects all 64 bits: rA (0 for field 0) or rB.
+/// Both operands read and one picked by a mask: the CR bit is mostly data
+/// (a checksum's top bit), which a branch would mispredict.
 PPC_SEM(isel) {
   unsigned bc = (w >> 6) & 31;
   uint64_t a = ra(w) ? fullGpr(c.cpu, ra(w)) : 0;
-  setFullGpr(c.cpu, rt(w), crBit(c.cpu, bc) ? a : fullGpr(c.cpu, rb(w)));
+  uint64_t b = fullGpr(c.cpu, rb(w));
+  uint64_t pickA = uint64_t(0) - crBit(c.cpu, bc);
+  setFullGpr(c.cpu, rt(w), (a & pickA) | (b & ~pickA));
 }
 
 // --- Loads and stores.
