@@ -1,10 +1,11 @@
 //===- CompareBranchTest.cpp - A compare and the bc after it -------------===//
 //
-// A compare into CR0 runs the bc on CR0 that follows it in its own handler:
-// each still counts its step, the field is written with XER[SO], a run or
-// an interrupt may come between the two, and a bc rewritten under the pair
-// is run as it now reads. The expected fields and outcomes come from the
-// architecture's rules written out here, not from the interpreter's.
+// A compare into CR0, or andi. or andis., runs the bc on CR0 that follows
+// it in its own handler: each still counts its step, the field is written
+// with XER[SO], a run or an interrupt may come between the two, and a bc
+// rewritten under the pair is run as it now reads. The expected fields and
+// outcomes come from the architecture's rules written out here, not from
+// the interpreter's.
 //
 //===----------------------------------------------------------------------===//
 
@@ -157,6 +158,63 @@ TEST_F(E500CompareBranch, EachPairComputesAsTwoInstructions) {
               HandlerKind kind = field == 0 ? next.AfterIntoCr0 : Normal;
               EXPECT_EQ(slot(Code)->inst.target, handler(form.Form, kind));
             }
+}
+
+// andi. and andis. before each kind of word, on results below, equal to
+// and above 0: the result written, CR0 from its sign and SO, the bc by
+// that field.
+TEST_F(E500CompareBranch, RecordFormsBeforeEachWordComputeAsTwoInstructions) {
+  struct Record {
+    const char *Text;
+    FormId Form;
+    uint32_t Mask;
+  } records[] = {{"andi. r8,r3,0xffff", FormId::andiDot, 0x0000FFFF},
+                 {"andis. r8,r3,0xffff", FormId::andisDot, 0xFFFF0000}};
+  const uint32_t values[] = {0x80008000u, 0, 0x12345678u};
+  for (const Record &record : records)
+    for (const Follower &next : followers)
+      for (uint32_t a : values)
+        for (bool so : {false, true})
+          for (bool split : {false, true}) {
+            SCOPED_TRACE(std::string(record.Text) + " / " + next.Text +
+                         " a=" + std::to_string(a) + " so=" +
+                         std::to_string(so) + " split=" +
+                         std::to_string(split));
+            loadPair(record.Text, next.Text);
+            setReg(3, a);
+            setReg(6, 0);
+            setReg(8, 0x5A5A5A5A);
+            Cpu->xer = so ? 0x80000000u : 0;
+            Cpu->cr = CrBefore;
+            Cpu->ctr = 2;
+            setPc(Code);
+            int64_t before = steps();
+            uint32_t result = a & record.Mask;
+            uint32_t cr = (CrBefore & 0x0FFFFFFFu) |
+                          (fieldOf(result, 0, true, so) << 28);
+            if (split) {
+              step(1);
+              EXPECT_EQ(pc(), Code + 4);
+              EXPECT_EQ(Cpu->cr, cr);
+              step(1);
+            } else {
+              step(2);
+            }
+            EXPECT_EQ(steps() - before, 2);
+            EXPECT_EQ(reg(8), result);
+            EXPECT_EQ(Cpu->cr, cr);
+            uint32_t ctr = 2;
+            if (next.Bo < 0) {
+              EXPECT_EQ(pc(), Code + 8);
+            } else {
+              bool taken = bcTaken(next.Bo, next.Bi, cr, ctr);
+              EXPECT_EQ(pc(), taken ? Code + 0x10 : Code + 8);
+            }
+            EXPECT_EQ(Cpu->ctr, ctr);
+            HandlerKind kind =
+                next.AfterIntoCr0 == IntoCr0 ? Normal : next.AfterIntoCr0;
+            EXPECT_EQ(slot(Code)->inst.target, handler(record.Form, kind));
+          }
 }
 
 TEST_F(E500CompareBranch, EveryKindOfACompareHasAHandlerOfItsOwn) {

@@ -18,7 +18,7 @@ namespace {
 
 /// A slot that still holds the handler decoded for it (no pair, no
 /// operation installed over it) takes the one for its operands: without
-/// the rA test, or a compare's into CR0 with the bc decoded after it
+/// the rA test, or one that writes CR0 for the bc decoded after it
 /// (\p next, null when none was).
 void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
   using namespace vorn::powerpc::interp;
@@ -26,7 +26,7 @@ void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
     return;
   uint32_t h = registerBaseHandler(d);
   if (!h)
-    h = compareHandler(d, next);
+    h = cr0Handler(d, next);
   if (h)
     slot->inst.target = h;
 }

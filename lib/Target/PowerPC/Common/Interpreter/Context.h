@@ -76,10 +76,22 @@ VORN_PPC_INLINE void setCrFieldBits(cpu_t *cpu, unsigned f, uint32_t bits) {
   unsigned shift = 28 - 4 * f;
   cpu->cr = (cpu->cr & ~(0xfu << shift)) | (bits << shift);
 }
-/// CR0 from a result compared with 0, with XER[SO].
+/// What a compare found: below, above or equal to its second operand.
+struct Ordering {
+  bool lt, gt;
+  VORN_PPC_INLINE bool eq() const { return !lt && !gt; }
+};
+/// A result against 0, as a record form compares it.
+VORN_PPC_INLINE Ordering signOf(uint32_t result) {
+  return {int32_t(result) < 0, int32_t(result) > 0};
+}
+/// The CR field of an ordering, with XER[SO].
+VORN_PPC_INLINE uint32_t crFieldOf(const cpu_t *cpu, Ordering o) {
+  return (o.lt ? 8u : o.gt ? 4u : 2u) | ((cpu->xer >> 31) & 1);
+}
+/// CR0 from a result compared with 0.
 VORN_PPC_INLINE void setCr0(cpu_t *cpu, uint32_t result) {
-  int32_t v = int32_t(result);
-  setCrFieldBits(cpu, 0, (v < 0 ? 8u : v > 0 ? 4u : 2u) | ((cpu->xer >> 31) & 1));
+  setCrFieldBits(cpu, 0, crFieldOf(cpu, signOf(result)));
 }
 VORN_PPC_INLINE void setOv(cpu_t *cpu, bool ov) {
   cpu->xer = ov ? (cpu->xer | XerOV | XerSO) : (cpu->xer & ~XerOV);

@@ -11,7 +11,7 @@
 // rA is another register, without the test. A compare into CR0 has seven
 // more: one with the field's place fixed, and one for each bc on CR0's
 // LT, GT or EQ bit that may follow it, which runs that bc from the
-// compare's own outcome.
+// compare's own outcome; andi. and andis. have the last six.
 //
 //===----------------------------------------------------------------------===//
 
@@ -96,10 +96,10 @@ uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 /// adds rA without testing it for 0; 0 when the form has none or rA is 0.
 uint32_t registerBaseHandler(decinst_t d);
 
-/// The handler of \p d's word, a compare into CR0, that fixes the field's
-/// place or, when \p next is an on-page bc on that field, runs it too; 0
-/// for any other word.
-uint32_t compareHandler(decinst_t d, const decinst_t *next);
+/// The handler of \p d's word, a compare into CR0 or a record form, that
+/// runs \p next too when that is an on-page bc on CR0, or else a compare's
+/// that fixes the field's place; 0 for any other word.
+uint32_t cr0Handler(decinst_t d, const decinst_t *next);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

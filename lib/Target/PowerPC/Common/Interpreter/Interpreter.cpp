@@ -142,9 +142,10 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
                                     ? VORN_OFFSET(R_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
   {                                                                            \
-    constexpr bool compare = Compare<FormId::Name>::Defined;                   \
-    fill->Form[i][IntoCr0] =                                                   \
-        compare ? VORN_OFFSET(Z_##Name) : VORN_OFFSET(H_##Name);               \
+    fill->Form[i][IntoCr0] = Compare<FormId::Name>::Defined                    \
+                                 ? VORN_OFFSET(Z_##Name)                       \
+                                 : VORN_OFFSET(H_##Name);                      \
+    constexpr bool compare = hasCr0Outcome<FormId::Name>;                      \
     fill->Form[i][ThenBlt] =                                                   \
         compare ? VORN_OFFSET(ThenBlt_##Name) : VORN_OFFSET(H_##Name);         \
     fill->Form[i][ThenBge] =                                                   \
@@ -399,15 +400,15 @@ H_illegal:
       goto *next;                                                              \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
-// A compare into CR0 before a bc on one of its bits (Dispatch.h): the
-// field written, the step counted and checked, then the bc run from the
+// A compare into CR0, or a record form, before a bc on one of CR0's bits
+// (Dispatch.h): the field written, the step counted and checked, then the bc run from the
 // compare's outcome while the next slot still holds that bc.
 #define VORN_COMPARE_THEN(Name, Kind)                                          \
   Kind##_##Name : {                                                            \
     constexpr FormId F = FormId::Name;                                         \
-    if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
+    if constexpr (inAVariant(F) && hasCr0Outcome<F>) {                         \
       constexpr Cr0Branch branch = cr0Branches[Kind - ThenBlt];                \
-      Ordering o = Compare<F>::order(c, w);                                    \
+      Ordering o = cr0Outcome<F>(c, w);                                        \
       setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
       c.next();                                                                \
       ++c.steps;                                                               \

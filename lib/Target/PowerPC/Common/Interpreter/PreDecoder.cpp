@@ -123,8 +123,9 @@ uint32_t registerBaseHandler(decinst_t d) {
   return blockDecodeHandler(d, RegisterBase);
 }
 
-uint32_t compareHandler(decinst_t d, const decinst_t *next) {
-  if (((d.ir >> 55) & 7) != 0) // the word's crfD
+uint32_t cr0Handler(decinst_t d, const decinst_t *next) {
+  // Only the compares have an IntoCr0 handler; their crfD must be 0.
+  if (blockDecodeHandler(d, IntoCr0) && ((d.ir >> 55) & 7) != 0)
     return 0;
   HandlerKind kind = IntoCr0;
   if (next && uint32_t(next->ir) ==

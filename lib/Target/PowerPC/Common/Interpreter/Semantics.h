@@ -189,16 +189,29 @@ PPC_SEM(oriDot) { c.set(ra(w), c.r(rt(w)) | uimm(w)); }
 PPC_SEM(orisDot) { c.set(ra(w), c.r(rt(w)) | (uimm(w) << 16)); }
 PPC_SEM(xoriDot) { c.set(ra(w), c.r(rt(w)) ^ uimm(w)); }
 PPC_SEM(xorisDot) { c.set(ra(w), c.r(rt(w)) ^ (uimm(w) << 16)); }
-PPC_SEM(andiDot) {
-  uint32_t v = c.r(rt(w)) & uimm(w);
-  c.set(ra(w), v);
-  setCr0(c.cpu, v);
-}
-PPC_SEM(andisDot) {
-  uint32_t v = c.r(rt(w)) & (uimm(w) << 16);
-  c.set(ra(w), v);
-  setCr0(c.cpu, v);
-}
+/// Record forms that a bc on CR0 often follows: run(c, w) does all but
+/// the CR0 write and gives the result's sign, so that the handler that
+/// also runs the bc (Interpreter.cpp) takes it from there.
+template <FormId F> struct Recorded {
+  static constexpr bool Defined = false;
+  static Ordering run(Ctx &, uint32_t) { return {}; }
+};
+#define PPC_RECORDED_BEFORE_BRANCH(Name, Value)                                \
+  template <> struct Recorded<FormId::Name> {                                  \
+    static constexpr bool Defined = true;                                      \
+    static VORN_PPC_INLINE Ordering run(Ctx &c, uint32_t w) {                  \
+      uint32_t v = Value;                                                      \
+      c.set(ra(w), v);                                                         \
+      return signOf(v);                                                        \
+    }                                                                          \
+  };                                                                           \
+  PPC_SEM(Name) {                                                              \
+    setCrFieldBits(c.cpu, 0,                                                   \
+                   crFieldOf(c.cpu, Recorded<FormId::Name>::run(c, w)));       \
+  }
+PPC_RECORDED_BEFORE_BRANCH(andiDot, c.r(rt(w)) & uimm(w))
+PPC_RECORDED_BEFORE_BRANCH(andisDot, c.r(rt(w)) & (uimm(w) << 16))
+#undef PPC_RECORDED_BEFORE_BRANCH
 
 #define PPC_UNARY(Stem, Expr)                                                  \
   PPC_SEM(Stem##_) {                                                           \
@@ -282,11 +295,6 @@ PPC_SEM(srawirc) {
 
 VORN_PPC_INLINE unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
 
-/// What a compare found: rA below, above or equal to its second operand.
-struct Ordering {
-  bool lt, gt;
-  VORN_PPC_INLINE bool eq() const { return !lt && !gt; }
-};
 /// The compare forms: rA against \p b, signed or not.
 template <FormId F> struct Compare {
   static constexpr bool Defined = false;
@@ -306,15 +314,24 @@ template <FormId F> struct Compare {
     setCrFieldBits(c.cpu, crfd(w),                                             \
                    crFieldOf(c.cpu, Compare<FormId::Name>::order(c, w)));      \
   }
-/// The field of an ordering, with XER[SO].
-VORN_PPC_INLINE uint32_t crFieldOf(const cpu_t *cpu, Ordering o) {
-  return (o.lt ? 8u : o.gt ? 4u : 2u) | ((cpu->xer >> 31) & 1);
-}
 PPC_COMPARE(cmp, true, c.r(rb(w)))
 PPC_COMPARE(cmpl, false, c.r(rb(w)))
 PPC_COMPARE(cmpi, true, simm(w))
 PPC_COMPARE(cmpli, false, uimm(w))
 #undef PPC_COMPARE
+
+/// The forms whose handlers may run a bc on CR0 from their own outcome:
+/// the compares into CR0 and the record forms above.
+template <FormId F>
+inline constexpr bool hasCr0Outcome = Compare<F>::Defined || Recorded<F>::Defined;
+/// What such a form found, CR0 not yet written; a record form's result
+/// written.
+template <FormId F> VORN_PPC_INLINE Ordering cr0Outcome(Ctx &c, uint32_t w) {
+  if constexpr (Compare<F>::Defined)
+    return Compare<F>::order(c, w);
+  else
+    return Recorded<F>::run(c, w);
+}
 
 /// Whether the bc that \p b describes is taken after a compare into CR0
 /// that found \p o.
