@@ -11,7 +11,8 @@
 // rA is another register, without the test. A compare into CR0 has seven
 // more: one with the field's place fixed, and one for each bc on CR0's
 // LT, GT or EQ bit that may follow it, which runs that bc from the
-// compare's own outcome; andi. and andis. have the last six.
+// compare's own outcome; andi. and andis. have the last six. A form that
+// has the pair handler before a bc has one more before a bdnz.
 //
 //===----------------------------------------------------------------------===//
 
@@ -61,7 +62,15 @@ enum HandlerKind : unsigned {
   ThenBle,
   ThenBeq,
   ThenBne,
+  BeforeBdnz,
   HandlerKinds
+};
+
+/// An on-page bc that decrements CTR and branches while it is not 0,
+/// whatever CR holds (bdnz): a word is one when its BO under Mask is Bits.
+struct CountBranch {
+  static constexpr uint32_t Mask = 0x16u << 21;
+  static constexpr uint32_t Bits = 0x10u << 21;
 };
 
 /// An on-page bc on bit Bit of CR0 (0 LT, 1 GT, 2 EQ), taken when the bit
@@ -89,7 +98,8 @@ struct HandlerTable {
 const HandlerTable &handlerTable();
 
 /// The handler of \p first's word that also runs an on-page bc decoded as
-/// \p next in the slot after it; 0 when there is none for the pair.
+/// \p next in the slot after it, the one for a bdnz when it is one; 0 when
+/// there is none for the pair.
 uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 
 /// The handler of \p d's word, an address or sum whose rA is not 0, that

@@ -138,6 +138,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
                                     ? VORN_OFFSET(B_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  fill->Form[i][BeforeBdnz] = pairsWithBranch(FormId::Name)                    \
+                                  ? VORN_OFFSET(N_##Name)                      \
+                                  : VORN_OFFSET(H_##Name);                     \
   fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
                                     ? VORN_OFFSET(R_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
@@ -385,7 +388,8 @@ H_illegal:
   vorn::cpu::addSteps(*ts, 1);
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
-// The profiling handlers run the normal ones. A form that sets a CR field
+// A pair handler before a bdnz (Dispatch.h) runs it by CTR alone while the
+// next slot still holds it. The profiling handlers run the normal ones. A form that sets a CR field
 // for a branch, and the pair handler the block decoder put in front of an
 // on-page bc, count the step and, when the next slot is (still) that bc,
 // run it here (its step counted and checked as its own handler would).
@@ -455,6 +459,24 @@ H_illegal:
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
       VORN_FOLLOWING_BC();                                                     \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }                                                                            \
+  N_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
+      ++c.steps;                                                               \
+      if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                       \
+        goto event_point;                                                      \
+      w = c.ip->inst.params;                                                   \
+      void *next = base + int32_t(c.ip->inst.target);                          \
+      if (next != &&O_bc || (w & CountBranch::Mask) != CountBranch::Bits)      \
+        goto *next;                                                            \
+      c.ip += --c.cpu->ctr != 0 ? int32_t(bdDisp(w)) >> 2 : 1;                 \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \

@@ -114,7 +114,8 @@ uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
   if (uint32_t(next.ir) !=
       uint32_t(handlerTable().Form[size_t(FormId::bc)][OnPage]))
     return 0;
-  return blockDecodeHandler(first, BeforeBranch);
+  bool bdnz = (uint32_t(next.ir >> 32) & CountBranch::Mask) == CountBranch::Bits;
+  return blockDecodeHandler(first, bdnz ? BeforeBdnz : BeforeBranch);
 }
 
 uint32_t registerBaseHandler(decinst_t d) {
