@@ -101,6 +101,35 @@ protected:
     setPc(Code);
     step(2);
   }
+  /// Runs the pair from Code, in one go or with the run ending between the
+  /// two: each counts a step, CR becomes \p cr after the first, and the
+  /// second runs as its word says.
+  void runPair(const Follower &next, uint32_t cr, bool split) {
+    setReg(6, 0);
+    Cpu->ctr = 2;
+    setPc(Code);
+    int64_t before = steps();
+    if (split) {
+      step(1);
+      EXPECT_EQ(pc(), Code + 4);
+      EXPECT_EQ(Cpu->cr, cr);
+      EXPECT_EQ(steps() - before, 1);
+      step(1);
+    } else {
+      step(2);
+    }
+    EXPECT_EQ(steps() - before, 2);
+    EXPECT_EQ(Cpu->cr, cr);
+    uint32_t ctr = 2;
+    if (next.Bo < 0) {
+      EXPECT_EQ(reg(6), 1u);
+      EXPECT_EQ(pc(), Code + 8);
+    } else {
+      bool taken = bcTaken(next.Bo, next.Bi, cr, ctr);
+      EXPECT_EQ(pc(), taken ? Code + 0x10 : Code + 8);
+    }
+    EXPECT_EQ(Cpu->ctr, ctr);
+  }
   static std::string compareText(const CompareForm &f, unsigned field,
                                  uint32_t b) {
     return std::string(f.Mnemonic) + " " + std::to_string(field) + ",0,r3," +
@@ -126,35 +155,12 @@ TEST_F(E500CompareBranch, EachPairComputesAsTwoInstructions) {
               loadPair(compareText(form, field, 5), next.Text);
               setReg(3, a);
               setReg(4, 5);
-              setReg(6, 0);
               Cpu->xer = so ? 0x80000000u : 0;
               Cpu->cr = CrBefore;
-              Cpu->ctr = 2;
-              setPc(Code);
-              int64_t before = steps();
               unsigned shift = 28 - 4 * field;
               uint32_t cr = (CrBefore & ~(0xFu << shift)) |
                             (fieldOf(a, 5, form.Signed, so) << shift);
-              if (split) {
-                step(1);
-                EXPECT_EQ(pc(), Code + 4);
-                EXPECT_EQ(Cpu->cr, cr);
-                EXPECT_EQ(steps() - before, 1);
-                step(1);
-              } else {
-                step(2);
-              }
-              EXPECT_EQ(steps() - before, 2);
-              EXPECT_EQ(Cpu->cr, cr);
-              uint32_t ctr = 2;
-              if (next.Bo < 0) {
-                EXPECT_EQ(reg(6), 1u);
-                EXPECT_EQ(pc(), Code + 8);
-              } else {
-                bool taken = bcTaken(next.Bo, next.Bi, cr, ctr);
-                EXPECT_EQ(pc(), taken ? Code + 0x10 : Code + 8);
-              }
-              EXPECT_EQ(Cpu->ctr, ctr);
+              runPair(next, cr, split);
               HandlerKind kind = field == 0 ? next.AfterIntoCr0 : Normal;
               EXPECT_EQ(slot(Code)->inst.target, handler(form.Form, kind));
             }
@@ -182,35 +188,15 @@ TEST_F(E500CompareBranch, RecordFormsBeforeEachWordComputeAsTwoInstructions) {
                          std::to_string(split));
             loadPair(record.Text, next.Text);
             setReg(3, a);
-            setReg(6, 0);
             setReg(8, 0x5A5A5A5A);
             Cpu->xer = so ? 0x80000000u : 0;
             Cpu->cr = CrBefore;
-            Cpu->ctr = 2;
-            setPc(Code);
-            int64_t before = steps();
             uint32_t result = a & record.Mask;
-            uint32_t cr = (CrBefore & 0x0FFFFFFFu) |
-                          (fieldOf(result, 0, true, so) << 28);
-            if (split) {
-              step(1);
-              EXPECT_EQ(pc(), Code + 4);
-              EXPECT_EQ(Cpu->cr, cr);
-              step(1);
-            } else {
-              step(2);
-            }
-            EXPECT_EQ(steps() - before, 2);
+            runPair(next,
+                    (CrBefore & 0x0FFFFFFFu) |
+                        (fieldOf(result, 0, true, so) << 28),
+                    split);
             EXPECT_EQ(reg(8), result);
-            EXPECT_EQ(Cpu->cr, cr);
-            uint32_t ctr = 2;
-            if (next.Bo < 0) {
-              EXPECT_EQ(pc(), Code + 8);
-            } else {
-              bool taken = bcTaken(next.Bo, next.Bi, cr, ctr);
-              EXPECT_EQ(pc(), taken ? Code + 0x10 : Code + 8);
-            }
-            EXPECT_EQ(Cpu->ctr, ctr);
             HandlerKind kind =
                 next.AfterIntoCr0 == IntoCr0 ? Normal : next.AfterIntoCr0;
             EXPECT_EQ(slot(Code)->inst.target, handler(record.Form, kind));

@@ -393,20 +393,27 @@ H_illegal:
 // for a branch, and the pair handler the block decoder put in front of an
 // on-page bc, count the step and, when the next slot is (still) that bc,
 // run it here (its step counted and checked as its own handler would).
-#define VORN_FOLLOWING_BC()                                                    \
+// VORN_BC_NEXT_IF counts the step of the instruction run, checks for an
+// event and dispatches the next slot unless it holds an on-page bc whose
+// word under Mask is Bits, which the handler then runs from w.
+#define VORN_BC_NEXT_IF(Mask, Bits)                                            \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     w = c.ip->inst.params;                                                     \
     void *next = base + int32_t(c.ip->inst.target);                            \
-    if (next != &&O_bc)                                                        \
+    if (next != &&O_bc || (w & (Mask)) != (Bits))                              \
       goto *next;                                                              \
+  } while (0)
+#define VORN_FOLLOWING_BC()                                                    \
+  do {                                                                         \
+    VORN_BC_NEXT_IF(0u, 0u);                                                   \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
 // A compare into CR0, or a record form, before a bc on one of CR0's bits
-// (Dispatch.h): the field written, the step counted and checked, then the bc run from the
-// compare's outcome while the next slot still holds that bc.
+// (Dispatch.h): the field written, then the bc run from the compare's
+// outcome while the next slot still holds that bc.
 #define VORN_COMPARE_THEN(Name, Kind)                                          \
   Kind##_##Name : {                                                            \
     constexpr FormId F = FormId::Name;                                         \
@@ -415,13 +422,7 @@ H_illegal:
       Ordering o = cr0Outcome<F>(c, w);                                        \
       setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
       c.next();                                                                \
-      ++c.steps;                                                               \
-      if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                       \
-        goto event_point;                                                      \
-      w = c.ip->inst.params;                                                   \
-      void *next = base + int32_t(c.ip->inst.target);                          \
-      if (next != &&O_bc || (w & Cr0Branch::Mask) != branch.bits())            \
-        goto *next;                                                            \
+      VORN_BC_NEXT_IF(Cr0Branch::Mask, branch.bits());                         \
       c.ip += taken(branch, o) ? int32_t(bdDisp(w)) >> 2 : 1;                  \
       VORN_TAIL();                                                             \
     } else {                                                                   \
@@ -469,13 +470,7 @@ H_illegal:
     if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
-      ++c.steps;                                                               \
-      if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                       \
-        goto event_point;                                                      \
-      w = c.ip->inst.params;                                                   \
-      void *next = base + int32_t(c.ip->inst.target);                          \
-      if (next != &&O_bc || (w & CountBranch::Mask) != CountBranch::Bits)      \
-        goto *next;                                                            \
+      VORN_BC_NEXT_IF(CountBranch::Mask, CountBranch::Bits);                   \
       c.ip += --c.cpu->ctr != 0 ? int32_t(bdDisp(w)) >> 2 : 1;                 \
       VORN_TAIL();                                                             \
     } else {                                                                   \
@@ -613,6 +608,7 @@ P_noMultiPage:
 #undef VORN_RELOAD
 #undef VORN_TAIL
 #undef VORN_FOLLOWING_BC
+#undef VORN_BC_NEXT_IF
 }
 
 } // namespace
