@@ -14,6 +14,7 @@
 #include "vorn/Event.h"
 
 #include <iterator>
+#include <string>
 
 namespace vorn {
 namespace e500test {
@@ -89,12 +90,61 @@ protected:
   }
 };
 
+// A bdnz (the hint bits aside) takes the pair handler of its own.
 TEST_F(E500BranchPair, TheSlotBeforeTheBranchTakesThePairHandler) {
-  kvorn__decode_ppc32(Cpu, atc(), 0x1000);
-  EXPECT_NE(addiHandler(powerpc::interp::BeforeBranch),
-            addiHandler(powerpc::interp::Normal));
-  EXPECT_EQ(slot(0x1000)->inst.target,
-            addiHandler(powerpc::interp::BeforeBranch));
+  using namespace powerpc::interp;
+  struct Case {
+    const char *Branch;
+    HandlerKind Kind;
+  } cases[] = {{"bc 16,0,-1", BeforeBdnz}, {"bc 17,5,-1", BeforeBdnz},
+               {"bc 25,0,-1", BeforeBdnz}, {"bc 18,0,-1", BeforeBranch},
+               {"bc 0,2,-1", BeforeBranch}, {"bc 12,2,-1", BeforeBranch},
+               {"bc 20,0,-1", BeforeBranch}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Branch);
+    slot(0x1000)->inst.target = uint32_t(Cpu->PseudoUnknown);
+    slot(0x1004)->inst.target = uint32_t(Cpu->PseudoUnknown);
+    poke(0x1004, assemble(c.Branch));
+    kvorn__decode_ppc32(Cpu, atc(), 0x1000);
+    EXPECT_NE(addiHandler(c.Kind), addiHandler(Normal));
+    EXPECT_EQ(slot(0x1000)->inst.target, addiHandler(c.Kind));
+  }
+}
+
+// The bdnz rewritten under its pair into other branches: each runs as it
+// now reads, CTR counted as that word says.
+TEST_F(E500BranchPair, ARewrittenBdnzRunsAsItNowReads) {
+  struct Case {
+    const char *Branch;
+    uint32_t Ctr, CtrAfter, Pc;
+  } cases[] = {{"bc 16,0,-1", 2, 1, 0x1000}, {"bc 16,0,-1", 1, 0, 0x1008},
+               {"bc 18,0,-1", 2, 1, 0x1008}, {"bc 18,0,-1", 1, 0, 0x1000},
+               {"bc 12,2,-1", 2, 2, 0x1000}, {"bc 4,2,-1", 2, 2, 0x1008},
+               {"addi r4,r4,1", 2, 2, 0x1008}};
+  step(2);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Branch) + " ctr " + std::to_string(c.Ctr));
+    ASSERT_EQ(slot(0x1000)->inst.target,
+              addiHandler(powerpc::interp::BeforeBdnz));
+    poke(0x1004, assemble(c.Branch));
+    slot(0x1004)->inst.target = uint32_t(Cpu->PseudoUnknown);
+    Cpu->cr = 0x20000000; // EQ
+    for (int round = 0; round < 2; ++round) { // decoded alone, then paired
+      setReg(3, 0);
+      Cpu->ctr = c.Ctr;
+      setPc(0x1000);
+      int64_t before = steps();
+      step(2);
+      EXPECT_EQ(steps() - before, 2);
+      EXPECT_EQ(reg(3), 1u);
+      EXPECT_EQ(Cpu->ctr, c.CtrAfter);
+      EXPECT_EQ(pc(), c.Pc);
+    }
+    poke(0x1004, assemble("bc 16,0,-1"));
+    slot(0x1004)->inst.target = uint32_t(Cpu->PseudoUnknown);
+    setPc(0x1000);
+    step(2);
+  }
 }
 
 TEST_F(E500BranchPair, EachHalfCountsAStep) {
@@ -121,7 +171,7 @@ TEST_F(E500BranchPair, ABranchSlotReplacedIsNotRunByThePair) {
   step(4);
   ASSERT_EQ(reg(3), 2u);
   ASSERT_EQ(slot(0x1000)->inst.target,
-            addiHandler(powerpc::interp::BeforeBranch));
+            addiHandler(powerpc::interp::BeforeBdnz));
   slot(0x1004)->inst.target = addiHandler(powerpc::interp::Normal);
   slot(0x1004)->inst.params = assemble("addi r3,r3,100");
   setReg(3, 0);

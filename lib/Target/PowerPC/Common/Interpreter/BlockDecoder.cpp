@@ -17,11 +17,18 @@
 namespace {
 
 /// A slot that still holds the handler decoded for it (no pair, no
-/// operation installed over it) takes the one without the rA test.
-void giveRegisterBase(ext_ir_t *slot, decinst_t d) {
-  if (slot->inst.target == uint32_t(d.ir))
-    if (uint32_t h = vorn::powerpc::interp::registerBaseHandler(d))
-      slot->inst.target = h;
+/// operation installed over it) takes the one for its operands: without
+/// the rA test, or one that writes CR0 for the bc decoded after it
+/// (\p next, null when none was).
+void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
+  using namespace vorn::powerpc::interp;
+  if (slot->inst.target != uint32_t(d.ir))
+    return;
+  uint32_t h = registerBaseHandler(d);
+  if (!h)
+    h = cr0Handler(d, next);
+  if (h)
+    slot->inst.target = h;
 }
 
 } // namespace
@@ -61,7 +68,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
       if (uint32_t pair = vorn::powerpc::interp::beforeBranchHandler(previous, d))
         previousSlot->inst.target = pair;
     if (i > 0 && !profile)
-      giveRegisterBase(previousSlot, previous);
+      giveOperandShape(previousSlot, previous, &d);
     previous = d;
     previousSlot = slot;
     uint64_t pa = blockStartPA + 4 * i;
@@ -92,7 +99,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
       break;
   }
   if (previousSlot && !profile)
-    giveRegisterBase(previousSlot, previous);
+    giveOperandShape(previousSlot, previous, nullptr);
   return result;
 }
 

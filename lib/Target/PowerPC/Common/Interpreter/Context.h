@@ -71,22 +71,27 @@ VORN_PPC_INLINE uint32_t simm(uint32_t w) {
 VORN_PPC_INLINE uint32_t uimm(uint32_t w) { return w & 0xffff; }
 VORN_PPC_INLINE bool rcBit(uint32_t w) { return w & 1; }
 
-/// CR field f from a signed comparison, with XER[SO].
-VORN_PPC_INLINE void setCrField(cpu_t *cpu, unsigned f, int32_t a, int32_t b) {
-  uint32_t bits = a < b ? 8 : a > b ? 4 : 2;
-  bits |= (cpu->xer >> 31) & 1;
+/// CR field f set to \p bits (LT GT EQ SO from the top).
+VORN_PPC_INLINE void setCrFieldBits(cpu_t *cpu, unsigned f, uint32_t bits) {
   unsigned shift = 28 - 4 * f;
   cpu->cr = (cpu->cr & ~(0xfu << shift)) | (bits << shift);
 }
-VORN_PPC_INLINE void setCrFieldUnsigned(cpu_t *cpu, unsigned f, uint32_t a,
-                                        uint32_t b) {
-  uint32_t bits = a < b ? 8 : a > b ? 4 : 2;
-  bits |= (cpu->xer >> 31) & 1;
-  unsigned shift = 28 - 4 * f;
-  cpu->cr = (cpu->cr & ~(0xfu << shift)) | (bits << shift);
+/// What a compare found: below, above or equal to its second operand.
+struct Ordering {
+  bool lt, gt;
+  VORN_PPC_INLINE bool eq() const { return !lt && !gt; }
+};
+/// A result against 0, as a record form compares it.
+VORN_PPC_INLINE Ordering signOf(uint32_t result) {
+  return {int32_t(result) < 0, int32_t(result) > 0};
 }
+/// The CR field of an ordering, with XER[SO].
+VORN_PPC_INLINE uint32_t crFieldOf(const cpu_t *cpu, Ordering o) {
+  return (o.lt ? 8u : o.gt ? 4u : 2u) | ((cpu->xer >> 31) & 1);
+}
+/// CR0 from a result compared with 0.
 VORN_PPC_INLINE void setCr0(cpu_t *cpu, uint32_t result) {
-  setCrField(cpu, 0, int32_t(result), 0);
+  setCrFieldBits(cpu, 0, crFieldOf(cpu, signOf(result)));
 }
 VORN_PPC_INLINE void setOv(cpu_t *cpu, bool ov) {
   cpu->xer = ov ? (cpu->xer | XerOV | XerSO) : (cpu->xer & ~XerOV);

@@ -8,7 +8,11 @@
 // the block decoder alone chooses, runs the form and an on-page bc in the
 // next slot in one handler; a sixth, also the block decoder's, runs a form
 // whose rA of 0 reads as 0 (addi, the loads and stores) for a word whose
-// rA is another register, without the test.
+// rA is another register, without the test. A compare into CR0 has seven
+// more: one with the field's place fixed, and one for each bc on CR0's
+// LT, GT or EQ bit that may follow it, which runs that bc from the
+// compare's own outcome; andi. and andis. have the last six. A form that
+// has the pair handler before a bc has one more before a bdnz.
 //
 //===----------------------------------------------------------------------===//
 
@@ -51,8 +55,38 @@ enum HandlerKind : unsigned {
   OnPageProfiling,
   BeforeBranch,
   RegisterBase,
+  IntoCr0,
+  ThenBlt,
+  ThenBge,
+  ThenBgt,
+  ThenBle,
+  ThenBeq,
+  ThenBne,
+  BeforeBdnz,
   HandlerKinds
 };
+
+/// An on-page bc that decrements CTR and branches while it is not 0,
+/// whatever CR holds (bdnz): a word is one when its BO under Mask is Bits.
+struct CountBranch {
+  static constexpr uint32_t Mask = 0x16u << 21;
+  static constexpr uint32_t Bits = 0x10u << 21;
+};
+
+/// An on-page bc on bit Bit of CR0 (0 LT, 1 GT, 2 EQ), taken when the bit
+/// is Sense, that leaves CTR: a word is one when its BO's top three bits
+/// and its BI, under Mask, are bits().
+struct Cr0Branch {
+  static constexpr uint32_t Mask = 0x039f0000;
+  unsigned Bit;
+  bool Sense;
+  constexpr uint32_t bits() const {
+    return ((Sense ? 0x0cu : 0x04u) << 21) | (Bit << 16);
+  }
+};
+/// In the order of the kinds ThenBlt to ThenBne.
+inline constexpr Cr0Branch cr0Branches[] = {
+    {0, true}, {0, false}, {1, true}, {1, false}, {2, true}, {2, false}};
 
 struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
@@ -64,12 +98,18 @@ struct HandlerTable {
 const HandlerTable &handlerTable();
 
 /// The handler of \p first's word that also runs an on-page bc decoded as
-/// \p next in the slot after it; 0 when there is none for the pair.
+/// \p next in the slot after it, the one for a bdnz when it is one; 0 when
+/// there is none for the pair.
 uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 
 /// The handler of \p d's word, an address or sum whose rA is not 0, that
 /// adds rA without testing it for 0; 0 when the form has none or rA is 0.
 uint32_t registerBaseHandler(decinst_t d);
+
+/// The handler of \p d's word, a compare into CR0 or a record form, that
+/// runs \p next too when that is an on-page bc on CR0, or else a compare's
+/// that fixes the field's place; 0 for any other word.
+uint32_t cr0Handler(decinst_t d, const decinst_t *next);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

@@ -138,9 +138,30 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][BeforeBranch] = pairsWithBranch(FormId::Name)                  \
                                     ? VORN_OFFSET(B_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  fill->Form[i][BeforeBdnz] = pairsWithBranch(FormId::Name)                    \
+                                  ? VORN_OFFSET(N_##Name)                      \
+                                  : VORN_OFFSET(H_##Name);                     \
   fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
                                     ? VORN_OFFSET(R_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  {                                                                            \
+    fill->Form[i][IntoCr0] = Compare<FormId::Name>::Defined                    \
+                                 ? VORN_OFFSET(Z_##Name)                       \
+                                 : VORN_OFFSET(H_##Name);                      \
+    constexpr bool compare = hasCr0Outcome<FormId::Name>;                      \
+    fill->Form[i][ThenBlt] =                                                   \
+        compare ? VORN_OFFSET(ThenBlt_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBge] =                                                   \
+        compare ? VORN_OFFSET(ThenBge_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBgt] =                                                   \
+        compare ? VORN_OFFSET(ThenBgt_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBle] =                                                   \
+        compare ? VORN_OFFSET(ThenBle_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBeq] =                                                   \
+        compare ? VORN_OFFSET(ThenBeq_##Name) : VORN_OFFSET(H_##Name);         \
+    fill->Form[i][ThenBne] =                                                   \
+        compare ? VORN_OFFSET(ThenBne_##Name) : VORN_OFFSET(H_##Name);         \
+  }                                                                            \
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
     fill->Illegal = VORN_OFFSET(H_illegal);
@@ -367,21 +388,47 @@ H_illegal:
   vorn::cpu::addSteps(*ts, 1);
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
-// The profiling handlers run the normal ones. A form that sets a CR field
+// A pair handler before a bdnz (Dispatch.h) runs it by CTR alone while the
+// next slot still holds it. The profiling handlers run the normal ones. A form that sets a CR field
 // for a branch, and the pair handler the block decoder put in front of an
 // on-page bc, count the step and, when the next slot is (still) that bc,
 // run it here (its step counted and checked as its own handler would).
-#define VORN_FOLLOWING_BC()                                                    \
+// VORN_BC_NEXT_IF counts the step of the instruction run, checks for an
+// event and dispatches the next slot unless it holds an on-page bc whose
+// word under Mask is Bits, which the handler then runs from w.
+#define VORN_BC_NEXT_IF(Mask, Bits)                                            \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     w = c.ip->inst.params;                                                     \
     void *next = base + int32_t(c.ip->inst.target);                            \
-    if (next != &&O_bc)                                                        \
+    if (next != &&O_bc || (w & (Mask)) != (Bits))                              \
       goto *next;                                                              \
+  } while (0)
+#define VORN_FOLLOWING_BC()                                                    \
+  do {                                                                         \
+    VORN_BC_NEXT_IF(0u, 0u);                                                   \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
+// A compare into CR0, or a record form, before a bc on one of CR0's bits
+// (Dispatch.h): the field written, then the bc run from the compare's
+// outcome while the next slot still holds that bc.
+#define VORN_COMPARE_THEN(Name, Kind)                                          \
+  Kind##_##Name : {                                                            \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && hasCr0Outcome<F>) {                         \
+      constexpr Cr0Branch branch = cr0Branches[Kind - ThenBlt];                \
+      Ordering o = cr0Outcome<F>(c, w);                                        \
+      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
+      c.next();                                                                \
+      VORN_BC_NEXT_IF(Cr0Branch::Mask, branch.bits());                         \
+      c.ip += taken(branch, o) ? int32_t(bdDisp(w)) >> 2 : 1;                  \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -418,6 +465,18 @@ H_illegal:
       goto H_##Name;                                                           \
     }                                                                          \
   }                                                                            \
+  N_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
+      runOnCopy<Sem<F>>(c, w);                                                 \
+      c.next();                                                                \
+      VORN_BC_NEXT_IF(CountBranch::Mask, CountBranch::Bits);                   \
+      c.ip += --c.cpu->ctr != 0 ? int32_t(bdDisp(w)) >> 2 : 1;                 \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }                                                                            \
   R_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
     if constexpr (inAVariant(F) && Sem<F>::Defined && hasRegisterBase(F)) {    \
@@ -429,8 +488,26 @@ H_illegal:
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
-  }
+  }                                                                            \
+  Z_##Name : {                                                                 \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
+      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, Compare<F>::order(c, w)));     \
+      c.next();                                                                \
+      VORN_FOLLOWING_BC();                                                     \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }                                                                            \
+  VORN_COMPARE_THEN(Name, ThenBlt)                                             \
+  VORN_COMPARE_THEN(Name, ThenBge)                                             \
+  VORN_COMPARE_THEN(Name, ThenBgt)                                             \
+  VORN_COMPARE_THEN(Name, ThenBle)                                             \
+  VORN_COMPARE_THEN(Name, ThenBeq)                                             \
+  VORN_COMPARE_THEN(Name, ThenBne)
 #include "Target/PowerPC/InstructionForms.def"
+#undef VORN_COMPARE_THEN
 
 H_unimplemented:
   vorn_logTargetError(objectOf(cpu),
@@ -531,6 +608,7 @@ P_noMultiPage:
 #undef VORN_RELOAD
 #undef VORN_TAIL
 #undef VORN_FOLLOWING_BC
+#undef VORN_BC_NEXT_IF
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Target/PowerPC/Common/VariantHooks.h"
 
 #include <array>
+#include <iterator>
 
 using namespace vorn::powerpc;
 using namespace vorn::powerpc::interp;
@@ -113,13 +114,27 @@ uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
   if (uint32_t(next.ir) !=
       uint32_t(handlerTable().Form[size_t(FormId::bc)][OnPage]))
     return 0;
-  return blockDecodeHandler(first, BeforeBranch);
+  bool bdnz = (uint32_t(next.ir >> 32) & CountBranch::Mask) == CountBranch::Bits;
+  return blockDecodeHandler(first, bdnz ? BeforeBdnz : BeforeBranch);
 }
 
 uint32_t registerBaseHandler(decinst_t d) {
   if (((d.ir >> 48) & 31) == 0) // rA of the word
     return 0;
   return blockDecodeHandler(d, RegisterBase);
+}
+
+uint32_t cr0Handler(decinst_t d, const decinst_t *next) {
+  // Only the compares have an IntoCr0 handler; their crfD must be 0.
+  if (blockDecodeHandler(d, IntoCr0) && ((d.ir >> 55) & 7) != 0)
+    return 0;
+  HandlerKind kind = IntoCr0;
+  if (next && uint32_t(next->ir) ==
+                  uint32_t(handlerTable().Form[size_t(FormId::bc)][OnPage]))
+    for (unsigned k = 0; k < std::size(cr0Branches); ++k)
+      if ((uint32_t(next->ir >> 32) & Cr0Branch::Mask) == cr0Branches[k].bits())
+        kind = HandlerKind(ThenBlt + k);
+  return blockDecodeHandler(d, kind);
 }
 
 const HandlerTable &handlerTable() {

@@ -189,16 +189,29 @@ PPC_SEM(oriDot) { c.set(ra(w), c.r(rt(w)) | uimm(w)); }
 PPC_SEM(orisDot) { c.set(ra(w), c.r(rt(w)) | (uimm(w) << 16)); }
 PPC_SEM(xoriDot) { c.set(ra(w), c.r(rt(w)) ^ uimm(w)); }
 PPC_SEM(xorisDot) { c.set(ra(w), c.r(rt(w)) ^ (uimm(w) << 16)); }
-PPC_SEM(andiDot) {
-  uint32_t v = c.r(rt(w)) & uimm(w);
-  c.set(ra(w), v);
-  setCr0(c.cpu, v);
-}
-PPC_SEM(andisDot) {
-  uint32_t v = c.r(rt(w)) & (uimm(w) << 16);
-  c.set(ra(w), v);
-  setCr0(c.cpu, v);
-}
+/// Record forms that a bc on CR0 often follows: run(c, w) does all but
+/// the CR0 write and gives the result's sign, so that the handler that
+/// also runs the bc (Interpreter.cpp) takes it from there.
+template <FormId F> struct Recorded {
+  static constexpr bool Defined = false;
+  static Ordering run(Ctx &, uint32_t) { return {}; }
+};
+#define PPC_RECORDED_BEFORE_BRANCH(Name, Value)                                \
+  template <> struct Recorded<FormId::Name> {                                  \
+    static constexpr bool Defined = true;                                      \
+    static VORN_PPC_INLINE Ordering run(Ctx &c, uint32_t w) {                  \
+      uint32_t v = Value;                                                      \
+      c.set(ra(w), v);                                                         \
+      return signOf(v);                                                        \
+    }                                                                          \
+  };                                                                           \
+  PPC_SEM(Name) {                                                              \
+    setCrFieldBits(c.cpu, 0,                                                   \
+                   crFieldOf(c.cpu, Recorded<FormId::Name>::run(c, w)));       \
+  }
+PPC_RECORDED_BEFORE_BRANCH(andiDot, c.r(rt(w)) & uimm(w))
+PPC_RECORDED_BEFORE_BRANCH(andisDot, c.r(rt(w)) & (uimm(w) << 16))
+#undef PPC_RECORDED_BEFORE_BRANCH
 
 #define PPC_UNARY(Stem, Expr)                                                  \
   PPC_SEM(Stem##_) {                                                           \
@@ -281,14 +294,51 @@ PPC_SEM(srawirc) {
 // --- Compare.
 
 VORN_PPC_INLINE unsigned crfd(uint32_t w) { return (w >> 23) & 7; }
-PPC_SEM(cmp) {
-  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(c.r(rb(w))));
+
+/// The compare forms: rA against \p b, signed or not.
+template <FormId F> struct Compare {
+  static constexpr bool Defined = false;
+  static Ordering order(const Ctx &, uint32_t) { return {}; }
+};
+#define PPC_COMPARE(Name, IsSigned, B)                                         \
+  template <> struct Compare<FormId::Name> {                                   \
+    static constexpr bool Defined = true;                                      \
+    static VORN_PPC_INLINE Ordering order(const Ctx &c, uint32_t w) {          \
+      uint32_t a = c.r(ra(w)), b = B;                                          \
+      if (IsSigned)                                                            \
+        return {int32_t(a) < int32_t(b), int32_t(a) > int32_t(b)};             \
+      return {a < b, a > b};                                                   \
+    }                                                                          \
+  };                                                                           \
+  PPC_SEM(Name) {                                                              \
+    setCrFieldBits(c.cpu, crfd(w),                                             \
+                   crFieldOf(c.cpu, Compare<FormId::Name>::order(c, w)));      \
+  }
+PPC_COMPARE(cmp, true, c.r(rb(w)))
+PPC_COMPARE(cmpl, false, c.r(rb(w)))
+PPC_COMPARE(cmpi, true, simm(w))
+PPC_COMPARE(cmpli, false, uimm(w))
+#undef PPC_COMPARE
+
+/// The forms whose handlers may run a bc on CR0 from their own outcome:
+/// the compares into CR0 and the record forms above.
+template <FormId F>
+inline constexpr bool hasCr0Outcome = Compare<F>::Defined || Recorded<F>::Defined;
+/// What such a form found, CR0 not yet written; a record form's result
+/// written.
+template <FormId F> VORN_PPC_INLINE Ordering cr0Outcome(Ctx &c, uint32_t w) {
+  if constexpr (Compare<F>::Defined)
+    return Compare<F>::order(c, w);
+  else
+    return Recorded<F>::run(c, w);
 }
-PPC_SEM(cmpl) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), c.r(rb(w))); }
-PPC_SEM(cmpi) {
-  setCrField(c.cpu, crfd(w), int32_t(c.r(ra(w))), int32_t(simm(w)));
+
+/// Whether the bc that \p b describes is taken after a compare into CR0
+/// that found \p o.
+VORN_PPC_INLINE bool taken(Cr0Branch b, Ordering o) {
+  bool set = b.Bit == 0 ? o.lt : b.Bit == 1 ? o.gt : o.eq();
+  return set == b.Sense;
 }
-PPC_SEM(cmpli) { setCrFieldUnsigned(c.cpu, crfd(w), c.r(ra(w)), uimm(w)); }
 
 // --- Condition register.
 
@@ -392,10 +442,14 @@ PPC_SEM(mtcrf) {
   c.cpu->cr = (c.cpu->cr & ~mask) | (c.r(rt(w)) & mask);
 }
 /// Selects all 64 bits: rA (0 for field 0) or rB.
+/// Both operands read and one picked by a mask: the CR bit is mostly data
+/// (a checksum's top bit), which a branch would mispredict.
 PPC_SEM(isel) {
   unsigned bc = (w >> 6) & 31;
   uint64_t a = ra(w) ? fullGpr(c.cpu, ra(w)) : 0;
-  setFullGpr(c.cpu, rt(w), crBit(c.cpu, bc) ? a : fullGpr(c.cpu, rb(w)));
+  uint64_t b = fullGpr(c.cpu, rb(w));
+  uint64_t pickA = uint64_t(0) - crBit(c.cpu, bc);
+  setFullGpr(c.cpu, rt(w), (a & pickA) | (b & ~pickA));
 }
 
 // --- Loads and stores.

@@ -1,0 +1,286 @@
+//===- CompareBranchTest.cpp - A compare and the bc after it -------------===//
+//
+// A compare into CR0, or andi. or andis., runs the bc on CR0 that follows
+// it in its own handler: each still counts its step, the field is written
+// with XER[SO], a run or an interrupt may come between the two, and a bc
+// rewritten under the pair is run as it now reads. The expected fields and
+// outcomes come from the architecture's rules written out here, not from
+// the interpreter's.
+//
+//===----------------------------------------------------------------------===//
+
+#include "Board.h"
+
+#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/PowerPC/Common/MemoryPath.h"
+
+#include "vorn/Event.h"
+
+#include <string>
+
+namespace vorn {
+namespace e500test {
+namespace {
+
+using powerpc::FormId;
+using namespace powerpc::interp;
+
+constexpr uint32_t Code = 0x1000;
+constexpr uint32_t PairVectors = 0x00080000;
+constexpr uint32_t CrBefore = 0x12345678;
+
+struct CompareForm {
+  const char *Mnemonic; // with crfD, L and rA to follow
+  FormId Form;
+  bool Signed, Immediate;
+};
+const CompareForm compareForms[] = {{"cmp", FormId::cmp, true, false},
+                                    {"cmpl", FormId::cmpl, false, false},
+                                    {"cmpi", FormId::cmpi, true, true},
+                                    {"cmpli", FormId::cmpli, false, true}};
+
+/// The word after the compare: a bc to Code + 0x10, or an addi.
+struct Follower {
+  const char *Text;
+  int Bo, Bi;               // -1 for the addi
+  HandlerKind AfterIntoCr0; // the compare's kind when it writes CR0
+};
+const Follower followers[] = {
+    {"bc 12,0,3", 12, 0, ThenBlt},  {"bc 4,0,3", 4, 0, ThenBge},
+    {"bc 12,1,3", 12, 1, ThenBgt},  {"bc 4,1,3", 4, 1, ThenBle},
+    {"bc 12,2,3", 12, 2, ThenBeq},  {"bc 4,2,3", 4, 2, ThenBne},
+    {"bc 13,2,3", 13, 2, ThenBeq},  {"bc 7,0,3", 7, 0, ThenBge},
+    {"bc 12,3,3", 12, 3, IntoCr0},  {"bc 12,14,3", 12, 14, IntoCr0},
+    {"bc 16,0,3", 16, 0, IntoCr0},  {"bc 8,2,3", 8, 2, IntoCr0},
+    {"bc 20,0,3", 20, 0, IntoCr0},  {"addi r6,r6,1", -1, 0, IntoCr0},
+};
+
+/// The field a compare of a with b writes, SO included.
+uint32_t fieldOf(uint32_t a, uint32_t b, bool isSigned, bool so) {
+  bool lt = isSigned ? int32_t(a) < int32_t(b) : a < b;
+  bool gt = isSigned ? int32_t(a) > int32_t(b) : a > b;
+  return (lt ? 8u : gt ? 4u : 2u) | (so ? 1u : 0u);
+}
+
+/// The BO/BI rule of a conditional branch; CTR decremented in place.
+bool bcTaken(int bo, int bi, uint32_t cr, uint32_t &ctr) {
+  bool ctrOk = true;
+  if (!(bo & 4)) {
+    --ctr;
+    ctrOk = (ctr != 0) != bool(bo & 2);
+  }
+  bool condOk = (bo & 16) || (((cr >> (31 - bi)) & 1) == uint32_t((bo >> 3) & 1));
+  return ctrOk && condOk;
+}
+
+class E500CompareBranch : public Board {
+protected:
+  void SetUp() override {
+    Board::SetUp();
+    Cpu->msr = MsrME;
+    for (uint32_t a = Code; a < Code + 0x40; a += 4)
+      poke(a, assemble("addi r7,r7,1"));
+  }
+  vorn_ATC *atc() { return &Cpu->atc[0]; }
+  ext_ir_t *slot(uint32_t a) { return emu__memoryFetchIr(Cpu, atc(), a); }
+  static uint32_t handler(FormId f, HandlerKind k) {
+    return uint32_t(handlerTable().Form[size_t(f)][k]);
+  }
+  /// Drops the decoded slots of the code, as a write to it does.
+  void forgetDecode() {
+    for (uint32_t a = Code; a < Code + 0x40; a += 4)
+      slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
+  }
+  /// Writes the two words and runs them once: the first run decodes them
+  /// and runs the word at Code by its plain handler, later runs by the
+  /// handler the decode gave its slot.
+  void loadPair(const std::string &first, const std::string &second) {
+    forgetDecode();
+    poke(Code, assemble(first));
+    poke(Code + 4, assemble(second));
+    setPc(Code);
+    step(2);
+  }
+  /// Runs the pair from Code, in one go or with the run ending between the
+  /// two: each counts a step, CR becomes \p cr after the first, and the
+  /// second runs as its word says.
+  void runPair(const Follower &next, uint32_t cr, bool split) {
+    setReg(6, 0);
+    Cpu->ctr = 2;
+    setPc(Code);
+    int64_t before = steps();
+    if (split) {
+      step(1);
+      EXPECT_EQ(pc(), Code + 4);
+      EXPECT_EQ(Cpu->cr, cr);
+      EXPECT_EQ(steps() - before, 1);
+      step(1);
+    } else {
+      step(2);
+    }
+    EXPECT_EQ(steps() - before, 2);
+    EXPECT_EQ(Cpu->cr, cr);
+    uint32_t ctr = 2;
+    if (next.Bo < 0) {
+      EXPECT_EQ(reg(6), 1u);
+      EXPECT_EQ(pc(), Code + 8);
+    } else {
+      bool taken = bcTaken(next.Bo, next.Bi, cr, ctr);
+      EXPECT_EQ(pc(), taken ? Code + 0x10 : Code + 8);
+    }
+    EXPECT_EQ(Cpu->ctr, ctr);
+  }
+  static std::string compareText(const CompareForm &f, unsigned field,
+                                 uint32_t b) {
+    return std::string(f.Mnemonic) + " " + std::to_string(field) + ",0,r3," +
+           (f.Immediate ? std::to_string(b) : std::string("r4"));
+  }
+};
+
+// Every compare form into CR0 and CR3, before each kind of word, on
+// operands below, equal to and above the other (signed and unsigned apart),
+// with SO clear and set, run in one go and with the run ending between.
+TEST_F(E500CompareBranch, EachPairComputesAsTwoInstructions) {
+  const uint32_t values[] = {0xFFFFFFFFu, 5, 7};
+  for (const CompareForm &form : compareForms)
+    for (unsigned field : {0u, 3u})
+      for (const Follower &next : followers)
+        for (uint32_t a : values)
+          for (bool so : {false, true})
+            for (bool split : {false, true}) {
+              SCOPED_TRACE(compareText(form, field, 5) + " / " + next.Text +
+                           " a=" + std::to_string(a) + " so=" +
+                           std::to_string(so) + " split=" +
+                           std::to_string(split));
+              loadPair(compareText(form, field, 5), next.Text);
+              setReg(3, a);
+              setReg(4, 5);
+              Cpu->xer = so ? 0x80000000u : 0;
+              Cpu->cr = CrBefore;
+              unsigned shift = 28 - 4 * field;
+              uint32_t cr = (CrBefore & ~(0xFu << shift)) |
+                            (fieldOf(a, 5, form.Signed, so) << shift);
+              runPair(next, cr, split);
+              HandlerKind kind = field == 0 ? next.AfterIntoCr0 : Normal;
+              EXPECT_EQ(slot(Code)->inst.target, handler(form.Form, kind));
+            }
+}
+
+// andi. and andis. before each kind of word, on results below, equal to
+// and above 0: the result written, CR0 from its sign and SO, the bc by
+// that field.
+TEST_F(E500CompareBranch, RecordFormsBeforeEachWordComputeAsTwoInstructions) {
+  struct Record {
+    const char *Text;
+    FormId Form;
+    uint32_t Mask;
+  } records[] = {{"andi. r8,r3,0xffff", FormId::andiDot, 0x0000FFFF},
+                 {"andis. r8,r3,0xffff", FormId::andisDot, 0xFFFF0000}};
+  const uint32_t values[] = {0x80008000u, 0, 0x12345678u};
+  for (const Record &record : records)
+    for (const Follower &next : followers)
+      for (uint32_t a : values)
+        for (bool so : {false, true})
+          for (bool split : {false, true}) {
+            SCOPED_TRACE(std::string(record.Text) + " / " + next.Text +
+                         " a=" + std::to_string(a) + " so=" +
+                         std::to_string(so) + " split=" +
+                         std::to_string(split));
+            loadPair(record.Text, next.Text);
+            setReg(3, a);
+            setReg(8, 0x5A5A5A5A);
+            Cpu->xer = so ? 0x80000000u : 0;
+            Cpu->cr = CrBefore;
+            uint32_t result = a & record.Mask;
+            runPair(next,
+                    (CrBefore & 0x0FFFFFFFu) |
+                        (fieldOf(result, 0, true, so) << 28),
+                    split);
+            EXPECT_EQ(reg(8), result);
+            HandlerKind kind =
+                next.AfterIntoCr0 == IntoCr0 ? Normal : next.AfterIntoCr0;
+            EXPECT_EQ(slot(Code)->inst.target, handler(record.Form, kind));
+          }
+}
+
+TEST_F(E500CompareBranch, EveryKindOfACompareHasAHandlerOfItsOwn) {
+  for (const CompareForm &form : compareForms)
+    for (unsigned k = IntoCr0; k <= ThenBne; ++k) {
+      SCOPED_TRACE(std::string(form.Mnemonic) + " kind " + std::to_string(k));
+      EXPECT_NE(handler(form.Form, HandlerKind(k)),
+                handler(form.Form, Normal));
+      for (unsigned j = IntoCr0; j < k; ++j)
+        EXPECT_NE(handler(form.Form, HandlerKind(j)),
+                  handler(form.Form, HandlerKind(k)));
+    }
+}
+
+void raiseInputBetween(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
+
+// An external input raised after the compare is taken before the bc: the
+// field is written and the interrupt returns to the bc.
+TEST_F(E500CompareBranch, AnInterruptBetweenTheTwoIsTakenAtTheBranch) {
+  Own->ivpr = PairVectors;
+  Own->ivor[4] = 0x400;
+  load(PairVectors + 0x400, {"addi r5,r5,1", "b 0"});
+  int64_t id = vorn_eventPublish("test.between", object(), raiseInputBetween);
+  for (const Follower &next : followers) {
+    if (next.AfterIntoCr0 == IntoCr0)
+      continue;
+    SCOPED_TRACE(next.Text);
+    loadPair("cmpi 0,0,r3,5", next.Text);
+    setReg(3, 7);
+    setReg(5, 0);
+    Cpu->xer = 0;
+    Cpu->cr = CrBefore;
+    Cpu->msr = MsrME | MsrEE;
+    setPc(Code);
+    vorn_eventPostSteps(&Cpu->Super.Super, id, 1, voSE_Cpu);
+    step(2);
+    EXPECT_EQ(slot(Code)->inst.target, handler(FormId::cmpi, next.AfterIntoCr0));
+    EXPECT_EQ(Cpu->srr[0], Code + 4);
+    EXPECT_EQ(Cpu->cr, (CrBefore & 0x0FFFFFFFu) | 0x40000000u);
+    EXPECT_EQ(reg(5), 1u);
+    EXPECT_EQ(pc(), PairVectors + 0x404);
+    powerpc::lowerInterrupt(object(), 0);
+  }
+}
+
+// The bc's word rewritten after the pair was decoded: the slot of the bc
+// decoded again alone, the compare keeps its pair handler and runs the
+// new bc by what it now reads.
+TEST_F(E500CompareBranch, ARewrittenBranchRunsAsItNowReads) {
+  struct Case {
+    const char *First, *Then;
+    uint32_t R3, PcAfter;
+  } cases[] = {{"bc 12,2,3", "bc 4,2,3", 5, Code + 8},
+               {"bc 12,2,3", "bc 12,0,3", 5, Code + 8},
+               {"bc 4,2,3", "bc 12,2,3", 5, Code + 0x10},
+               {"bc 12,0,3", "bc 12,2,5", 5, Code + 0x18},
+               {"bc 12,0,3", "addi r3,r3,9", 1, Code + 8}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.First) + " -> " + c.Then);
+    loadPair("cmpi 0,0,r3,5", c.First);
+    setReg(3, c.R3);
+    setPc(Code);
+    step(2);
+    uint32_t pair = slot(Code)->inst.target;
+    EXPECT_NE(pair, handler(FormId::cmpi, IntoCr0));
+    poke(Code + 4, assemble(c.Then));
+    slot(Code + 4)->inst.target = uint32_t(Cpu->PseudoUnknown);
+    setReg(3, c.R3);
+    setPc(Code);
+    step(2); // decodes the new word in the bc's slot alone
+    EXPECT_EQ(slot(Code)->inst.target, pair);
+    setReg(3, c.R3);
+    setPc(Code);
+    int64_t before = steps();
+    step(2);
+    EXPECT_EQ(steps() - before, 2);
+    EXPECT_EQ(pc(), c.PcAfter);
+  }
+}
+
+} // namespace
+} // namespace e500test
+} // namespace vorn
