@@ -244,6 +244,13 @@ public:
   /// every call out set the limit to 0, so that the next round checks
   /// again; an address whose page the ATC does not hold leaves for the
   /// interpreter at the head, as a due event does, which runs the round.
+  /// A word access of a table, through a register that the round never
+  /// writes and one that it makes last from an and with a constant (and a
+  /// shift), reaches at most bound bytes past that base: the head keeps
+  /// in its hint the last address of the base's page, or of the page after
+  /// when the ATC holds that one with its data right after, and the page
+  /// data of address 0; an access past it (or after a call out, which
+  /// empties the hint) looks the ATC up as outside loops.
   struct StridedAccess {
     unsigned position; ///< in the round
     unsigned base;     ///< the guest register
@@ -256,6 +263,8 @@ public:
     /// that place flips.
     bool addend;
     int hint;
+    /// A table access's greatest index, which is not 0; 0 for a stride.
+    uint32_t bound = 0;
   };
   struct PageRun {
     static constexpr unsigned Most = 4;
@@ -319,6 +328,14 @@ public:
   /// table: a round up to the limit goes on past it, another checks the
   /// pages in the cold section, going to \p leave where an event is due or
   /// a page is not in the ATC.
+  /// ecx := the address of \p access in the round the head starts, its
+  /// base held as \p head says.
+  void emitHeadAddress(const StridedAccess &access,
+                       const HeldRegisters::Table &head);
+  /// The head's part for table access \p access of ATC table \p table,
+  /// whose hint lies at frame offset \p slot.
+  void emitTableCover(const StridedAccess &access, size_t table, int32_t slot,
+                      const HeldRegisters::Table &head);
   void emitPageRunCheck(asmjit::x86::Gp steps, const HeldRegisters::Table &head,
                         asmjit::Label leave);
 
@@ -691,8 +708,9 @@ private:
                          const DataAccess &access);
   /// A hinted access in its loop's page run, with no check: false when
   /// it is in none.
-  bool emitPageRunAccess(const InstructionState &state,
-                         const DataAccess &access);
+  /// A table access of the page run (StridedAccess::bound).
+  void emitTableAccess(InstructionState &state, DataAccess &access);
+  bool emitPageRunAccess(InstructionState &state, DataAccess &access);
   /// The compare with the hint's copy of the entry, and the lookup that
   /// refills the copy in the cold section; the datum's offset in rcx.
   asmjit::x86::Gp emitHintedLookup(const DataAccess &access);
