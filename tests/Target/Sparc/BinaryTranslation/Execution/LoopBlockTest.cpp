@@ -1577,6 +1577,116 @@ TEST_F(PageRun, TakesNoRoundWhoseBasesMoveOtherwise) {
   }
 }
 
+// A loop that looks a word up in a table each round, at %g6 plus an
+// index made by an and with 0xff and a shift by 2: the head covers the
+// table's reach from %g6 on its page, and on the page after where the ATC
+// holds that one; the rounds beyond look the ATC up, trap as the
+// interpreter does and stay exact.
+class TableRun : public LoopBlock {
+protected:
+  static constexpr uint32_t Page = RamBase + 0x1000;
+  static constexpr uint32_t Steps = 8;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    setLoop({assemble("add %g5, 1, %g5"), assemble("and %g5, 0xff, %g1"),
+             assemble("sll %g1, 2, %g1"), assemble("ld [%g6 + %g1], %g3"),
+             assemble("add %g2, %g3, %g2"), assemble("subcc %g5, %g4, %g0"),
+             0x12bffffa, // bne .-24
+             assemble("or %g0, %g0, %g0")});
+    setPhys(CodePage + 32, 0); // unimp
+  }
+
+  static uint32_t entry(uint32_t address) { return 3 * (address - Page) + 1; }
+};
+
+TEST_F(TableRun, LooksUpOnlyBeyondTheCoveredReach) {
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  struct Case {
+    const char *name;
+    uint32_t base;   ///< %g6
+    uint32_t rounds; ///< to go
+    bool nextInAtc;  ///< the page after the base's
+    uint32_t trapIn; ///< the round whose load traps, 0 for none
+    int64_t event;   ///< in rounds after Start, 0 for none
+  };
+  const Case cases[] = {
+      {"on the base's page", Page + 0x100, 40, false, 0, 0},
+      {"on into the next page, the ATC holding it", Page + 0xfc0, 40, true,
+       0, 0},
+      {"on into the next page, the ATC not holding it", Page + 0xfc0, 40,
+       false, 0, 0},
+      {"the index wrapping round", Page + 0x800, 300, true, 0, 0},
+      {"an event in the rounds", Page + 0xfc0, 40, true, 0, 21},
+      {"a misaligned base", Page + 0x102, 4, true, 1, 0},
+      {"past the end of the RAM", End - 0x20, 10, false, 8, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t a = c.base & ~3u; a < c.base + 0x400 && a < End; a += 4)
+      setPhys(a, entry(a));
+    sparc::emptyAtc(Cpu);
+    cacheBothWays(c.base & ~3u);
+    if (c.nextInAtc)
+      cacheBothWays((c.base & ~0xfffu) + 0x1000);
+    __emu_setgpr(Cpu, G2, 7);
+    __emu_setgpr(Cpu, G4, c.rounds);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, c.base);
+    int64_t event =
+        c.event ? Start + int64_t(Steps) * c.event - 1 : Start + 1000000;
+    Outcome out = runFromStart(event);
+    ASSERT_EQ(Rt->loop.pageRun.count, 1u) << "not a table run";
+    EXPECT_EQ(Rt->loop.pageRun.at[0].bound, 1020u);
+    uint32_t done = c.trapIn ? c.trapIn - 1 : c.event ? c.event - 1 : c.rounds;
+    uint32_t sum = 7, last = 0;
+    for (uint32_t i = 1; i <= done; ++i) {
+      last = entry(c.base + 4 * (i & 0xff));
+      sum += last;
+    }
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), sum);
+    if (done) {
+      EXPECT_EQ(__emu_getgpr(Cpu, G3), last);
+    }
+    if (c.trapIn) {
+      EXPECT_NE(out.Trap, 0u);
+      EXPECT_EQ(out.Trap == 7, (c.base & 3) != 0) << "tt " << out.Trap;
+      EXPECT_EQ(out.TrapPc, CodePage + 12);
+      EXPECT_EQ(__emu_getgpr(Cpu, G5), c.trapIn);
+      // The trap is a step of its own.
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps) * done + 4);
+      continue;
+    }
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), done);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps) * done);
+    EXPECT_EQ(Cpu->pc, c.event ? CodePage : CodePage + 32);
+  }
+}
+
+// A table's index that the round makes otherwise (a register or an and
+// with a bit below the word), or a base it writes, takes no table run.
+TEST_F(TableRun, TakesNoIndexMadeOtherwise) {
+  const char *makes[][2] = {
+      {"and %g5, %g7, %g1", "sll %g1, 2, %g1"},
+      {"and %g5, 0xff, %g1", "sll %g1, 1, %g1"},
+      {"and %g5, 0xff, %g1", "add %g6, 0, %g6"},
+  };
+  for (auto &m : makes) {
+    SCOPED_TRACE(m[1]);
+    setLoop({assemble("add %g5, 1, %g5"), assemble(m[0]), assemble(m[1]),
+             assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+             assemble("subcc %g5, %g4, %g0"), 0x12bffffa, // bne .-24
+             assemble("or %g0, %g0, %g0")});
+    __emu_setgpr(Cpu, G4, 4);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, Page);
+    __emu_setgpr(Cpu, 7, 0xfc);
+    runFromStart(Start + 1000000);
+    EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+  }
+}
+
 // Two words before the loop, which then starts at CodePage + 8: the block
 // from CodePage would end with the loop's branch back to its second
 // word, running one round of it.
