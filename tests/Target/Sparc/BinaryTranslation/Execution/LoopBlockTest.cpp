@@ -464,6 +464,13 @@ uint32_t subIcc(uint32_t a, uint32_t b) {
          (((a ^ b) & (a ^ r)) >> 31) << 21 | uint32_t(a < b) << 20;
 }
 
+/// The icc of addcc a, b.
+uint32_t addIcc(uint32_t a, uint32_t b) {
+  uint32_t r = a + b;
+  return (r >> 31) << 23 | uint32_t(r == 0) << 22 |
+         ((~(a ^ b) & (a ^ r)) >> 31) << 21 | uint32_t(r < a) << 20;
+}
+
 constexpr uint32_t IccN = 1u << 23, IccZ = 1u << 22, IccV = 1u << 21,
                    IccC = 1u << 20;
 
@@ -1684,6 +1691,87 @@ TEST_F(TableRun, TakesNoIndexMadeOtherwise) {
     __emu_setgpr(Cpu, 7, 0xfc);
     runFromStart(Start + 1000000);
     EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+  }
+}
+
+// Loops whose words make a register over its own value, with icc or as
+// 0 less it, so that the held value is made in place: each round's
+// registers, the last icc and the steps are those of a reference.
+TEST_F(LoopBlock, MakesHeldRegistersInPlaceAsTheirWordsSay) {
+  struct State {
+    uint32_t g[6];
+    uint32_t icc;
+  };
+  struct Case {
+    const char *name;
+    std::vector<const char *> words; ///< the round, bne back before its last
+    State start;
+    void (*round)(State &);
+  };
+  const Case cases[] = {
+      {"crc bit by bit",
+       {"and %g2, 1, %g1", "addcc %g4, -1, %g4", "srl %g2, 1, %g2",
+        "sub %g0, %g1, %g1", "and %g1, %g5, %g1", "bne", "xor %g2, %g1, %g2"},
+       {{0, 0, 0x12345678, 0, 8, 0xedb88320u}, 0},
+       [](State &s) {
+         s.g[1] = s.g[2] & 1;
+         s.icc = addIcc(s.g[4], 0xffffffffu);
+         s.g[4] -= 1;
+         s.g[2] >>= 1;
+         s.g[1] = (0 - s.g[1]) & s.g[5];
+         s.g[2] ^= s.g[1];
+       }},
+      {"subcc by a register, an add and a shift over their own",
+       {"add %g1, %g2, %g1", "xor %g2, %g1, %g2", "subcc %g4, %g3, %g4",
+        "bne", "sll %g1, 1, %g1"},
+       {{0, 5, 0x9e3779b9u, 1, 6, 0}, 0},
+       [](State &s) {
+         s.g[1] += s.g[2];
+         s.g[2] ^= s.g[1];
+         s.icc = subIcc(s.g[4], s.g[3]);
+         s.g[4] -= s.g[3];
+         s.g[1] <<= 1;
+       }},
+      {"a negation whose carry an addx reads, and an orcc over its own",
+       {"subcc %g0, %g1, %g1", "addx %g2, 0, %g2", "add %g1, 3, %g1",
+        "orcc %g3, %g1, %g3", "subcc %g4, 1, %g4", "bne", "or %g0, %g0, %g0"},
+       {{0, 0x7ffffffeu, 0, 0, 7, 0}, 0},
+       [](State &s) {
+         uint32_t carry = s.g[1] != 0;
+         s.g[1] = 0 - s.g[1];
+         s.g[2] += carry;
+         s.g[1] += 3;
+         s.g[3] |= s.g[1];
+         s.icc = subIcc(s.g[4], 1);
+         s.g[4] -= 1;
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> words;
+    uint32_t n = uint32_t(c.words.size());
+    for (const char *w : c.words)
+      words.push_back(std::string(w) == "bne"
+                          ? 0x12800000u | ((0x400000u - (n - 2)) & 0x3fffffu)
+                          : assemble(w));
+    setLoop(words);
+    setPhys(CodePage + 4 * n, 0); // unimp
+    State want = c.start;
+    unsigned rounds = 0;
+    do {
+      c.round(want);
+      ++rounds;
+    } while (!(want.icc & IccZ));
+    for (unsigned r = 1; r < 6; ++r)
+      __emu_setgpr(Cpu, r, c.start.g[r]);
+    setIcc(Cpu, c.start.icc);
+    Outcome out = runFromStart(Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    for (unsigned r = 1; r < 6; ++r)
+      EXPECT_EQ(__emu_getgpr(Cpu, r), want.g[r]) << "%g" << r;
+    EXPECT_EQ(iccOf(Cpu), want.icc);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(n) * rounds);
+    EXPECT_EQ(Cpu->pc, CodePage + 4 * n);
   }
 }
 
