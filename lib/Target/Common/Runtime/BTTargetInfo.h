@@ -209,29 +209,34 @@ public:
                             AtcHintCount = AtcHintClasses * AtcHintsPerClass;
   /// The hints := empty. Registers and host flags are kept.
   void emitAtcHintsEmpty();
-  /// Whether the block being emitted uses the hints, how many of each
-  /// class it has taken, and the block offset of the access that took each:
-  /// an access emitted on several ways of the block takes one hint.
+  /// Whether the block being emitted uses the hints, which it has taken,
+  /// and the block offset of the access that took each: an access emitted
+  /// on several ways of the block takes one hint.
   bool atcHinted = false;
-  unsigned atcHintsTaken[AtcHintClasses] = {};
+  uint32_t atcHintsTaken = 0;
   uint64_t atcHintAccess[AtcHintCount] = {};
   void startAtcHints(bool loop) {
     atcHinted = loop;
-    for (unsigned &taken : atcHintsTaken)
-      taken = 0;
+    atcHintsTaken = 0;
   }
   /// The hint of the access at block offset \p access in class \p hintClass,
-  /// taken for it when it has none yet; -1 when the class has none left.
-  int atcHintFor(unsigned hintClass, uint64_t access) {
+  /// taken for it when it has none yet, the one its base register \p base
+  /// picks where that is free, so that loops through other pointers keep
+  /// other copies; -1 when the class has none left.
+  int atcHintFor(unsigned hintClass, uint64_t access, unsigned base = 0) {
     unsigned first = hintClass * AtcHintsPerClass;
-    unsigned &taken = atcHintsTaken[hintClass];
-    for (unsigned k = first; k < first + taken; ++k)
-      if (atcHintAccess[k] == access)
+    for (unsigned k = first; k < first + AtcHintsPerClass; ++k)
+      if ((atcHintsTaken >> k & 1) && atcHintAccess[k] == access)
         return int(k);
-    if (taken == AtcHintsPerClass)
-      return -1;
-    atcHintAccess[first + taken] = access;
-    return int(first + taken++);
+    for (unsigned j = 0; j < AtcHintsPerClass; ++j) {
+      unsigned k = first + (base + j) % AtcHintsPerClass;
+      if (!(atcHintsTaken >> k & 1)) {
+        atcHintsTaken |= 1u << k;
+        atcHintAccess[k] = access;
+        return int(k);
+      }
+    }
+    return -1;
   }
   /// A loop whose round runs straight through and whose accesses each
   /// address through a register that the round advances by a constant

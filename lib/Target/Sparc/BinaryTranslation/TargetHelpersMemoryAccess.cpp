@@ -430,7 +430,9 @@ void BTTargetInfo::planDataAccess(const InstructionState &state,
   // has one left, or the one it took on another way; a byte or halfword
   // access outside loops, the hint of its base register.
   unsigned hintClass = hintClassOf(access.store, access.size);
-  access.hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
+  access.hint = atcHinted ? atcHintFor(hintClass, state.pcOffset,
+                                       vorn::sparc::sem::rs1Field(state.instr))
+                         : -1;
   if (!atcHinted && flip)
     access.hint =
         int(hintClass * AtcHintsPerClass +
@@ -872,7 +874,7 @@ void BTTargetInfo::claimPageRunHints() {
   for (unsigned k = 0; k < pageRun.count; ++k) {
     StridedAccess &access = pageRun.at[k];
     access.hint = atcHintFor(hintClassOf(access.store, accessSize(access.size)),
-                             4 * uint64_t(access.position));
+                             4 * uint64_t(access.position), access.base);
     if (access.hint < 0) {
       pageRun.count = 0;
       return;
