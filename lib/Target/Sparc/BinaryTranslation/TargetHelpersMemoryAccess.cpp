@@ -20,7 +20,8 @@
 // address, table and size tests alone where nothing between changed them
 // (HitTracking.h); the miss path then leaves rcx failing that test. In a
 // page run (BTTargetInfo::PageRun) it skips the test, which its loop's head
-// has made for the rounds up to the limit. A loop's load of the word that
+// has made for the rounds up to the limit; a table's word there compares
+// its address with the last one the head found covered instead. A loop's load of the word that
 // its round stores back takes the stored register's value where its hint
 // holds the page (BTTargetInfo::StoreForward). The miss path lies in the
 // block's cold section, so that a hit runs on without a jump.

@@ -126,6 +126,20 @@ protected:
     }
   }
 
+  /// Runs \p words as the loop over Data, against \p g4 with %g7 =
+  /// \p g7, and expects it to take no page run.
+  void expectNoPageRun(const std::vector<uint32_t> &words, uint32_t g4,
+                       uint32_t g7) {
+    setLoop(words);
+    __emu_setgpr(Cpu, G1, Data);
+    __emu_setgpr(Cpu, G4, g4);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, Data);
+    __emu_setgpr(Cpu, 7, g7);
+    runFromStart(Start + 1000000);
+    EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+  }
+
   void expectRegisters(const Registers &r) {
     EXPECT_EQ(__emu_getgpr(Cpu, G1), r.g1);
     EXPECT_EQ(__emu_getgpr(Cpu, G2), r.g2);
@@ -1571,16 +1585,11 @@ TEST_F(PageRun, TakesNoRoundWhoseBasesMoveOtherwise) {
   };
   for (auto &m : moves) {
     SCOPED_TRACE(m[0]);
-    setLoop({assemble("ld [%g1 + 0], %g3"), assemble(m[0]), assemble(m[1]),
-             assemble("subcc %g5, %g4, %g0"), 0x12bffffc, // bne .-16
-             assemble("add %g5, 1, %g5")});
-    __emu_setgpr(Cpu, G1, Page);
-    __emu_setgpr(Cpu, G4, 0);
-    __emu_setgpr(Cpu, G5, 0);
-    __emu_setgpr(Cpu, G6, Page);
-    __emu_setgpr(Cpu, 7, 8);
-    runFromStart(Start + 1000000);
-    EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+    expectNoPageRun({assemble("ld [%g1 + 0], %g3"), assemble(m[0]),
+                     assemble(m[1]), assemble("subcc %g5, %g4, %g0"),
+                     0x12bffffc, // bne .-16
+                     assemble("add %g5, 1, %g5")},
+                    0, 8);
   }
 }
 
@@ -1681,16 +1690,13 @@ TEST_F(TableRun, TakesNoIndexMadeOtherwise) {
   };
   for (auto &m : makes) {
     SCOPED_TRACE(m[1]);
-    setLoop({assemble("add %g5, 1, %g5"), assemble(m[0]), assemble(m[1]),
-             assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
-             assemble("subcc %g5, %g4, %g0"), 0x12bffffa, // bne .-24
-             assemble("or %g0, %g0, %g0")});
-    __emu_setgpr(Cpu, G4, 4);
-    __emu_setgpr(Cpu, G5, 0);
-    __emu_setgpr(Cpu, G6, Page);
-    __emu_setgpr(Cpu, 7, 0xfc);
-    runFromStart(Start + 1000000);
-    EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+    expectNoPageRun({assemble("add %g5, 1, %g5"), assemble(m[0]),
+                     assemble(m[1]), assemble("ld [%g6 + %g1], %g3"),
+                     assemble("add %g2, %g3, %g2"),
+                     assemble("subcc %g5, %g4, %g0"),
+                     0x12bffffa, // bne .-24
+                     assemble("or %g0, %g0, %g0")},
+                    4, 0xfc);
   }
 }
 
