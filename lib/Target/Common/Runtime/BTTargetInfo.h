@@ -209,29 +209,34 @@ public:
                             AtcHintCount = AtcHintClasses * AtcHintsPerClass;
   /// The hints := empty. Registers and host flags are kept.
   void emitAtcHintsEmpty();
-  /// Whether the block being emitted uses the hints, how many of each
-  /// class it has taken, and the block offset of the access that took each:
-  /// an access emitted on several ways of the block takes one hint.
+  /// Whether the block being emitted uses the hints, which it has taken,
+  /// and the block offset of the access that took each: an access emitted
+  /// on several ways of the block takes one hint.
   bool atcHinted = false;
-  unsigned atcHintsTaken[AtcHintClasses] = {};
+  uint32_t atcHintsTaken = 0;
   uint64_t atcHintAccess[AtcHintCount] = {};
   void startAtcHints(bool loop) {
     atcHinted = loop;
-    for (unsigned &taken : atcHintsTaken)
-      taken = 0;
+    atcHintsTaken = 0;
   }
   /// The hint of the access at block offset \p access in class \p hintClass,
-  /// taken for it when it has none yet; -1 when the class has none left.
-  int atcHintFor(unsigned hintClass, uint64_t access) {
+  /// taken for it when it has none yet, the one its base register \p base
+  /// picks where that is free, so that loops through other pointers keep
+  /// other copies; -1 when the class has none left.
+  int atcHintFor(unsigned hintClass, uint64_t access, unsigned base = 0) {
     unsigned first = hintClass * AtcHintsPerClass;
-    unsigned &taken = atcHintsTaken[hintClass];
-    for (unsigned k = first; k < first + taken; ++k)
-      if (atcHintAccess[k] == access)
+    for (unsigned k = first; k < first + AtcHintsPerClass; ++k)
+      if ((atcHintsTaken >> k & 1) && atcHintAccess[k] == access)
         return int(k);
-    if (taken == AtcHintsPerClass)
-      return -1;
-    atcHintAccess[first + taken] = access;
-    return int(first + taken++);
+    for (unsigned j = 0; j < AtcHintsPerClass; ++j) {
+      unsigned k = first + (base + j) % AtcHintsPerClass;
+      if (!(atcHintsTaken >> k & 1)) {
+        atcHintsTaken |= 1u << k;
+        atcHintAccess[k] = access;
+        return int(k);
+      }
+    }
+    return -1;
   }
   /// A loop whose round runs straight through and whose accesses each
   /// address through a register that the round advances by a constant
@@ -244,6 +249,13 @@ public:
   /// every call out set the limit to 0, so that the next round checks
   /// again; an address whose page the ATC does not hold leaves for the
   /// interpreter at the head, as a due event does, which runs the round.
+  /// A word access of a table, through a register that the round never
+  /// writes and one that it makes last from an and with a constant (and a
+  /// shift), reaches at most bound bytes past that base: the head keeps
+  /// in its hint the last address of the base's page, or of the page after
+  /// when the ATC holds that one with its data right after, and the page
+  /// data of address 0; an access past it (or after a call out, which
+  /// empties the hint) looks the ATC up as outside loops.
   struct StridedAccess {
     unsigned position; ///< in the round
     unsigned base;     ///< the guest register
@@ -256,6 +268,8 @@ public:
     /// that place flips.
     bool addend;
     int hint;
+    /// A table access's greatest index, which is not 0; 0 for a stride.
+    uint32_t bound = 0;
   };
   struct PageRun {
     static constexpr unsigned Most = 4;
@@ -319,6 +333,14 @@ public:
   /// table: a round up to the limit goes on past it, another checks the
   /// pages in the cold section, going to \p leave where an event is due or
   /// a page is not in the ATC.
+  /// ecx := the address of \p access in the round the head starts, its
+  /// base held as \p head says.
+  void emitHeadAddress(const StridedAccess &access,
+                       const HeldRegisters::Table &head);
+  /// The head's part for table access \p access of ATC table \p table,
+  /// whose hint lies at frame offset \p slot.
+  void emitTableCover(const StridedAccess &access, size_t table, int32_t slot,
+                      const HeldRegisters::Table &head);
   void emitPageRunCheck(asmjit::x86::Gp steps, const HeldRegisters::Table &head,
                         asmjit::Label leave);
 
@@ -697,8 +719,9 @@ private:
                          const DataAccess &access);
   /// A hinted access in its loop's page run, with no check: false when
   /// it is in none.
-  bool emitPageRunAccess(const InstructionState &state,
-                         const DataAccess &access);
+  /// A table access of the page run (StridedAccess::bound).
+  void emitTableAccess(InstructionState &state, DataAccess &access);
+  bool emitPageRunAccess(InstructionState &state, DataAccess &access);
   /// The compare with the hint's copy of the entry, and the lookup that
   /// refills the copy in the cold section; the datum's offset in rcx.
   asmjit::x86::Gp emitHintedLookup(const DataAccess &access);

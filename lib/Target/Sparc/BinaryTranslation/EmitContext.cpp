@@ -275,18 +275,26 @@ void EmitContext::settleAlias() {
   alias.pending = false;
 }
 
-int EmitContext::inPlace(const Value &v, const Value &other) const {
-  // Forms whose one operation's result is rd, with no icc: add, and, or,
-  // xor, sub, addx, subx and the shifts.
+int EmitContext::madeRd() const {
+  // Forms whose one operation's result is rd: add, and, or, xor, sub,
+  // their cc forms, whose icc is the operation's host flags, addx, subx
+  // and the shifts.
   uint32_t w = state.instr;
   unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 31;
-  const HeldRegisters &held = runtime.target.held;
   if (w >> 30 != 2 ||
-      !(op3 <= 4 || op3 == 0x08 || op3 == 0x0c ||
-        (op3 >= 0x25 && op3 <= 0x27)) ||
-      rd == 0 || !held.deferring || v.isConstant() || isAlias(v) ||
-      isLate(v) || held.holder(rd) != int(v.colour) ||
-      held.guestsIn(v.colour) != 1u << rd ||
+      !(op3 <= 4 || (op3 >= 0x10 && op3 <= 0x14) || op3 == 0x08 ||
+        op3 == 0x0c || (op3 >= 0x25 && op3 <= 0x27)) ||
+      rd == 0 || !runtime.target.held.deferring)
+    return HeldRegisters::None;
+  return int(rd);
+}
+
+int EmitContext::inPlace(const Value &v, const Value &other) const {
+  int rd = madeRd();
+  const HeldRegisters &held = runtime.target.held;
+  if (rd == HeldRegisters::None || v.isConstant() || isAlias(v) ||
+      isLate(v) || held.holder(unsigned(rd)) != int(v.colour) ||
+      held.guestsIn(v.colour) != 1u << unsigned(rd) ||
       (!other.isConstant() && other.colour == v.colour))
     return HeldRegisters::None;
   return int(v.colour);
@@ -308,11 +316,26 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
         (commutes && isZero(a) && !b.isConstant() && b.colour < 16)));
   // Where a's or b's register holds rd alone, the result may be made over
   // it: rd's old value is read no more.
-  Value r = make(RS_32, &copiesSecond, HeldRegisters::None,
-                 {inPlace(a, b), commutes ? inPlace(b, a) : HeldRegisters::None});
+  // Else rd's own host, whose old value it no longer reads. 0 - b is
+  // made over b as its negation.
+  bool negates = op == Op::Sub && isZero(a) && !b.isConstant();
+  Value r = make(RS_32, &copiesSecond, madeRd(),
+                 {inPlace(a, b), commutes || negates ? inPlace(b, a)
+                                                     : HeldRegisters::None});
   bool mayStayUnused = resultMayStayUnused;
   resultMayStayUnused = false;
-  VORN_ASSERT(commutes || !copiesSecond, "");
+  VORN_ASSERT(commutes || negates || !copiesSecond, "");
+  Regalloc &ra = runtime.regalloc;
+  x86::Assembler &as = runtime.assembler;
+  if (copiesSecond && !commutes) {
+    // The flags of neg are those of 0 - b.
+    unflagged = Unflagged();
+    x86::Gp dst = ra.ensureCopyReg(r.handle, r.colour, b.colour);
+    ra.unlock(dst);
+    as.neg(dst);
+    ra.bind(r.handle, dst);
+    return r;
+  }
   Value copied = copiesSecond ? b : a;
   Value other = copiesSecond ? a : b;
   if (copied.isConstant() && !other.isConstant() && commutes)
@@ -325,8 +348,6 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
               (other.isConstant() || r.colour != other.colour);
   if (mayStayUnused && !aliases && !lateSub)
     runtime.target.held.claimHost(r.colour);
-  Regalloc &ra = runtime.regalloc;
-  x86::Assembler &as = runtime.assembler;
   bool carries = op == Op::Sbb || op == Op::Adc;
   unflagged = Unflagged();
   unflagged.result = r.handle.data;
@@ -501,7 +522,7 @@ EmitValue EmitContext::bitNot(Value a) {
 EmitValue EmitContext::shift(Op op, Value a, Value n) {
   settle(a);
   settle(n);
-  Value r = make(RS_32, nullptr, HeldRegisters::None,
+  Value r = make(RS_32, nullptr, madeRd(),
                  {inPlace(a, n), HeldRegisters::None});
   Regalloc &ra = runtime.regalloc;
   x86::Gp dst;

@@ -161,6 +161,9 @@ private:
   /// whose one operation makes rd, over which the result may be made; or
   /// None.
   int inPlace(const Value &v, const Value &other) const;
+  /// rd, in a form whose one operation makes rd and that holds its
+  /// registers; else None.
+  int madeRd() const;
   /// The next slot of the plan, left unused: its colour gets no host.
   Slot skipSlot();
   /// HostFlags := the host flags, which stay live until the next value,

@@ -20,7 +20,8 @@
 // address, table and size tests alone where nothing between changed them
 // (HitTracking.h); the miss path then leaves rcx failing that test. In a
 // page run (BTTargetInfo::PageRun) it skips the test, which its loop's head
-// has made for the rounds up to the limit. A loop's load of the word that
+// has made for the rounds up to the limit; a table's word there compares
+// its address with the last one the head found covered instead. A loop's load of the word that
 // its round stores back takes the stored register's value where its hint
 // holds the page (BTTargetInfo::StoreForward). The miss path lies in the
 // block's cold section, so that a hit runs on without a jump.
@@ -430,7 +431,9 @@ void BTTargetInfo::planDataAccess(const InstructionState &state,
   // has one left, or the one it took on another way; a byte or halfword
   // access outside loops, the hint of its base register.
   unsigned hintClass = hintClassOf(access.store, access.size);
-  access.hint = atcHinted ? atcHintFor(hintClass, state.pcOffset) : -1;
+  access.hint = atcHinted ? atcHintFor(hintClass, state.pcOffset,
+                                       vorn::sparc::sem::rs1Field(state.instr))
+                         : -1;
   if (!atcHinted && flip)
     access.hint =
         int(hintClass * AtcHintsPerClass +
@@ -518,13 +521,17 @@ bool BTTargetInfo::emitForwardedLoad(InstructionState &state,
   return true;
 }
 
-bool BTTargetInfo::emitPageRunAccess(const InstructionState &state,
-                                     const DataAccess &access) {
+bool BTTargetInfo::emitPageRunAccess(InstructionState &state,
+                                     DataAccess &access) {
   // In a page run the head has checked the page; where the register
   // holds the address, its addend places it.
   const StridedAccess *run = pageRunAccess(state.pcOffset, access.hint);
   if (!run)
     return false;
+  if (run->bound) {
+    emitTableAccess(state, access);
+    return true;
+  }
   if (run->addend && !access.sum) {
     emitAtcHitCount(access.store);
     unsigned index = unsigned(run - pageRun.at);
@@ -538,6 +545,27 @@ bool BTTargetInfo::emitPageRunAccess(const InstructionState &state,
   as().mov(x86::rax, hintDataCopy(access.hint));
   emitDatum(access, x86::rcx);
   return true;
+}
+
+void BTTargetInfo::emitTableAccess(InstructionState &state,
+                                   DataAccess &access) {
+  // Up to the last address the head found covered, the datum is at the
+  // page data of address 0 plus the address; past it the ATC is looked up.
+  x86::Assembler &a = as();
+  Label lookup = a.newLabel();
+  emitAddressToRcx(access);
+  a.cmp(x86::rcx, hintTagCopy(access.hint));
+  a.jg(lookup);
+  emitAtcHitCount(access.store);
+  a.mov(x86::rax, hintDataCopy(access.hint));
+  emitDatum(access, x86::rcx);
+  Section *hot = runtime.enterColdSection();
+  a.bind(lookup);
+  emitAddressSum(access);
+  emitDatum(access, emitEntryLookup(access));
+  a.jmp(access.done);
+  a.section(hot);
+  emitAccessMiss(state, access, false);
 }
 
 void BTTargetInfo::emitHintFill(const DataAccess &access, x86::Gp data) {
@@ -705,6 +733,43 @@ bool quietArithmetic(uint32_t word) {
           op3 == 0x25 || op3 == 0x26 || op3 == 0x27);
 }
 
+/// The greatest value that guest register \p reg has at word \p position
+/// of a straight round whose words before it make it last by an and with
+/// a constant, perhaps shifted left by a constant after; 0 where they do
+/// not.
+uint32_t madeBound(const uint32_t *words, const uint32_t *written,
+                   unsigned position, unsigned reg) {
+  namespace sem = vorn::sparc::sem;
+  auto lastWriter = [&](unsigned before, unsigned r) {
+    for (unsigned i = before; i-- > 0;)
+      if (written[i] >> r & 1)
+        return int(i);
+    return -1;
+  };
+  auto isForm = [](uint32_t word, unsigned op3) {
+    return word >> 30 == 2 && ((word >> 19) & 0x3f) == op3 &&
+           ((word >> 13) & 1);
+  };
+  int at = lastWriter(position, reg);
+  if (at < 0)
+    return 0;
+  unsigned shift = 0;
+  uint32_t word = words[at];
+  if (isForm(word, 0x25) && sem::rdField(word) == reg) {
+    shift = word & 31;
+    reg = sem::rs1Field(word);
+    at = lastWriter(unsigned(at), reg);
+    if (at < 0)
+      return 0;
+    word = words[at];
+  }
+  int32_t mask = sem::simm13(word);
+  if (!(isForm(word, 0x01) || isForm(word, 0x11)) ||
+      sem::rdField(word) != reg || mask <= 0 || shift > 12)
+    return 0;
+  return uint32_t(mask) << shift;
+}
+
 bool findPageRun(const uint32_t *words, unsigned count,
                  BTTargetInfo::PageRun &run) {
   using PageRun = BTTargetInfo::PageRun;
@@ -715,6 +780,7 @@ bool findPageRun(const uint32_t *words, unsigned count,
     return false;
   run.steps = count;
   uint32_t written[MostWords] = {};
+  unsigned indexes[PageRun::Most] = {};
   for (unsigned i = 0; i < count; ++i) {
     uint32_t word = words[i];
     written[i] = BTTargetInfo::guestRegistersWritten(word) & ~1u;
@@ -724,14 +790,15 @@ bool findPageRun(const uint32_t *words, unsigned count,
     bool immediate = (word >> 13) & 1;
     if (quietArithmetic(word))
       continue;
-    if (!BTTargetInfo::isPlainAccess(word) ||
-        (!immediate && (word & 31) != 0))
+    if (!BTTargetInfo::isPlainAccess(word))
       return false;
     bool store = op3 & 4;
     unsigned size = op3 & 3 ? op3 & 3 : 4;
-    if (run.count == PageRun::Most)
+    unsigned index = immediate ? 0 : word & 31;
+    if (run.count == PageRun::Most || (index && size != 4))
       return false;
     int32_t offset = immediate ? vorn::sparc::sem::simm13(word) : 0;
+    indexes[run.count] = index;
     run.at[run.count++] = {
         i, vorn::sparc::sem::rs1Field(word), offset, 0, size, store, false, -1};
   }
@@ -739,6 +806,27 @@ bool findPageRun(const uint32_t *words, unsigned count,
     return false;
   for (unsigned k = 0; k < run.count; ++k) {
     StridedAccess &access = run.at[k];
+    if (indexes[k]) {
+      // A table's word: a base that no word writes and an index within a
+      // page, a multiple of 4.
+      unsigned base = access.base, index = indexes[k];
+      auto unwritten = [&](unsigned r) {
+        for (unsigned i = 0; i < count; ++i)
+          if (written[i] >> r & 1)
+            return false;
+        return r != 0;
+      };
+      if (!unwritten(base))
+        std::swap(base, index);
+      uint32_t bound = unwritten(base) && !unwritten(index)
+                           ? madeBound(words, written, access.position, index)
+                           : 0;
+      if (!bound || bound >= 0x1000 || bound % 4)
+        return false;
+      access.base = base;
+      access.bound = bound;
+      continue;
+    }
     // The base is written once a round, by an add of a constant to itself
     // that keeps the access aligned and moves it by at most half a page.
     int writer = -1;
@@ -787,7 +875,7 @@ void BTTargetInfo::claimPageRunHints() {
   for (unsigned k = 0; k < pageRun.count; ++k) {
     StridedAccess &access = pageRun.at[k];
     access.hint = atcHintFor(hintClassOf(access.store, accessSize(access.size)),
-                             4 * uint64_t(access.position));
+                             4 * uint64_t(access.position), access.base);
     if (access.hint < 0) {
       pageRun.count = 0;
       return;
@@ -868,6 +956,74 @@ static void pageDivision(uint32_t divisor, uint32_t &multiplier,
   VORN_UNREACHABLE("a page offset divides by a multiply and shift");
 }
 
+void BTTargetInfo::emitHeadAddress(const StridedAccess &access,
+                                   const HeldRegisters::Table &head) {
+  int host = head.host[access.base];
+  if (host != HeldRegisters::None)
+    as().mov(x86::ecx, runtime.regalloc.mapColor(RS_32, unsigned(host)));
+  else
+    emitGprLoad(x86::ecx, access.base);
+  if (access.offset)
+    as().add(x86::ecx, access.offset);
+}
+
+void BTTargetInfo::emitTableCover(const StridedAccess &access, size_t table,
+                                  int32_t slot,
+                                  const HeldRegisters::Table &head) {
+  // The hint's tag copy holds the last byte that the rounds reach without
+  // a lookup (-1 for none: every address is above), whose low bits set
+  // fail the test of a word's hint that another block of its class may
+  // make of it; its data copy holds the page data of address 0. rcx holds
+  // the base from each base() on.
+  x86::Assembler &a = as();
+  x86::Mem last = x86::qword_ptr(x86::rbp, slot);
+  x86::Mem data = x86::qword_ptr(x86::rbp, slot + 8);
+  auto entry = [&](size_t field) {
+    return x86::qword_ptr(x86::rsi, x86::rax, 0,
+                          int32_t(table + field));
+  };
+  Label done = a.newLabel();
+  auto base = [&] { emitHeadAddress(access, head); };
+  a.mov(last, -1);
+  // The greatest address must not wrap past 2^32.
+  base();
+  a.add(x86::ecx, int32_t(access.bound));
+  a.jc(done);
+  // The base's page, with the base aligned.
+  base();
+  emitAtcEntryOffset(x86::rcx);
+  a.and_(x86::ecx, int32_t(tagMask(RS_32)));
+  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
+                                 int32_t(table + offsetof(vorn_AtcEntry, Tag))));
+  a.jne(done);
+  a.mov(x86::rcx, entry(offsetof(vorn_AtcEntry, Addend)));
+  a.mov(data, x86::rcx);
+  base();
+  a.or_(x86::ecx, 0xfff);
+  a.mov(last, x86::rcx);
+  // The page after, where the greatest address lies there, when the ATC
+  // holds it with its data right after the base page's.
+  base();
+  a.add(x86::ecx, int32_t(access.bound));
+  a.xor_(x86::rcx, last);
+  a.test(x86::ecx, int32_t(0xfffff000u));
+  a.jz(done);
+  base();
+  a.or_(x86::ecx, 0xfff);
+  a.add(x86::ecx, 1);
+  emitAtcEntryOffset(x86::rcx);
+  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
+                                 int32_t(table + offsetof(vorn_AtcEntry, Tag))));
+  a.jne(done);
+  a.mov(x86::rcx, entry(offsetof(vorn_AtcEntry, Addend)));
+  a.cmp(x86::rcx, data);
+  a.jne(done);
+  base();
+  a.add(x86::ecx, int32_t(access.bound + 3));
+  a.mov(last, x86::rcx);
+  a.bind(done);
+}
+
 void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
                                     const HeldRegisters::Table &head,
                                     Label leave) {
@@ -884,13 +1040,7 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
   a.ja(leave);
   // The address of an access in this round, into ecx.
   auto address = [&](const StridedAccess &access) {
-    int host = head.host[access.base];
-    if (host != HeldRegisters::None)
-      a.mov(x86::ecx, runtime.regalloc.mapColor(RS_32, unsigned(host)));
-    else
-      emitGprLoad(x86::ecx, access.base);
-    if (access.offset)
-      a.add(x86::ecx, access.offset);
+    emitHeadAddress(access, head);
   };
   for (unsigned k = 0; k < pageRun.count; ++k) {
     const StridedAccess &access = pageRun.at[k];
@@ -900,6 +1050,10 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
                                 : offsetof(vorn_ATC, readEntries);
     int32_t slot = AtcHintSlots + 16 * access.hint;
     Label covered = a.newLabel();
+    if (access.bound) {
+      emitTableCover(access, table, slot, head);
+      continue;
+    }
     address(access);
     a.xor_(x86::rcx, x86::qword_ptr(x86::rbp, slot));
     a.test(x86::rcx, Imm(int32_t(tagMask(size))));
@@ -939,8 +1093,12 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
   }
   // The rounds after this one that stay on every page, fewest first.
   a.or_(x86::rax, -1);
+  bool strided = false;
   for (unsigned k = 0; k < pageRun.count; ++k) {
     const StridedAccess &access = pageRun.at[k];
+    if (access.bound)
+      continue;
+    strided = true;
     address(access);
     a.and_(x86::ecx, 0xfff);
     if (access.stride > 0) {
@@ -956,10 +1114,14 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
     a.cmp(x86::rcx, x86::rax);
     a.cmovb(x86::rax, x86::rcx);
   }
-  a.imul(x86::rax, x86::rax, Imm(int32_t(pageRun.steps)));
-  a.add(x86::rax, steps);
-  a.cmp(x86::rax, nextEvent);
-  a.cmova(x86::rax, nextEvent);
+  if (strided) {
+    a.imul(x86::rax, x86::rax, Imm(int32_t(pageRun.steps)));
+    a.add(x86::rax, steps);
+    a.cmp(x86::rax, nextEvent);
+    a.cmova(x86::rax, nextEvent);
+  } else {
+    a.mov(x86::rax, nextEvent);
+  }
   a.mov(limit, x86::rax);
   a.jmp(body);
   a.section(hot);

@@ -126,6 +126,20 @@ protected:
     }
   }
 
+  /// Runs \p words as the loop over Data, against \p g4 with %g7 =
+  /// \p g7, and expects it to take no page run.
+  void expectNoPageRun(const std::vector<uint32_t> &words, uint32_t g4,
+                       uint32_t g7) {
+    setLoop(words);
+    __emu_setgpr(Cpu, G1, Data);
+    __emu_setgpr(Cpu, G4, g4);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, Data);
+    __emu_setgpr(Cpu, 7, g7);
+    runFromStart(Start + 1000000);
+    EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+  }
+
   void expectRegisters(const Registers &r) {
     EXPECT_EQ(__emu_getgpr(Cpu, G1), r.g1);
     EXPECT_EQ(__emu_getgpr(Cpu, G2), r.g2);
@@ -462,6 +476,13 @@ uint32_t subIcc(uint32_t a, uint32_t b) {
   uint32_t r = a - b;
   return (r >> 31) << 23 | uint32_t(r == 0) << 22 |
          (((a ^ b) & (a ^ r)) >> 31) << 21 | uint32_t(a < b) << 20;
+}
+
+/// The icc of addcc a, b.
+uint32_t addIcc(uint32_t a, uint32_t b) {
+  uint32_t r = a + b;
+  return (r >> 31) << 23 | uint32_t(r == 0) << 22 |
+         ((~(a ^ b) & (a ^ r)) >> 31) << 21 | uint32_t(r < a) << 20;
 }
 
 constexpr uint32_t IccN = 1u << 23, IccZ = 1u << 22, IccV = 1u << 21,
@@ -1564,16 +1585,199 @@ TEST_F(PageRun, TakesNoRoundWhoseBasesMoveOtherwise) {
   };
   for (auto &m : moves) {
     SCOPED_TRACE(m[0]);
-    setLoop({assemble("ld [%g1 + 0], %g3"), assemble(m[0]), assemble(m[1]),
-             assemble("subcc %g5, %g4, %g0"), 0x12bffffc, // bne .-16
-             assemble("add %g5, 1, %g5")});
-    __emu_setgpr(Cpu, G1, Page);
-    __emu_setgpr(Cpu, G4, 0);
+    expectNoPageRun({assemble("ld [%g1 + 0], %g3"), assemble(m[0]),
+                     assemble(m[1]), assemble("subcc %g5, %g4, %g0"),
+                     0x12bffffc, // bne .-16
+                     assemble("add %g5, 1, %g5")},
+                    0, 8);
+  }
+}
+
+// A loop that looks a word up in a table each round, at %g6 plus an
+// index made by an and with 0xff and a shift by 2: the head covers the
+// table's reach from %g6 on its page, and on the page after where the ATC
+// holds that one; the rounds beyond look the ATC up, trap as the
+// interpreter does and stay exact.
+class TableRun : public LoopBlock {
+protected:
+  static constexpr uint32_t Page = RamBase + 0x1000;
+  static constexpr uint32_t Steps = 8;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LoopBlock::SetUp());
+    setLoop({assemble("add %g5, 1, %g5"), assemble("and %g5, 0xff, %g1"),
+             assemble("sll %g1, 2, %g1"), assemble("ld [%g6 + %g1], %g3"),
+             assemble("add %g2, %g3, %g2"), assemble("subcc %g5, %g4, %g0"),
+             0x12bffffa, // bne .-24
+             assemble("or %g0, %g0, %g0")});
+    setPhys(CodePage + 32, 0); // unimp
+  }
+
+  static uint32_t entry(uint32_t address) { return 3 * (address - Page) + 1; }
+};
+
+TEST_F(TableRun, LooksUpOnlyBeyondTheCoveredReach) {
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  struct Case {
+    const char *name;
+    uint32_t base;   ///< %g6
+    uint32_t rounds; ///< to go
+    bool nextInAtc;  ///< the page after the base's
+    uint32_t trapIn; ///< the round whose load traps, 0 for none
+    int64_t event;   ///< in rounds after Start, 0 for none
+  };
+  const Case cases[] = {
+      {"on the base's page", Page + 0x100, 40, false, 0, 0},
+      {"on into the next page, the ATC holding it", Page + 0xfc0, 40, true,
+       0, 0},
+      {"on into the next page, the ATC not holding it", Page + 0xfc0, 40,
+       false, 0, 0},
+      {"the index wrapping round", Page + 0x800, 300, true, 0, 0},
+      {"an event in the rounds", Page + 0xfc0, 40, true, 0, 21},
+      {"a misaligned base", Page + 0x102, 4, true, 1, 0},
+      {"past the end of the RAM", End - 0x20, 10, false, 8, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t a = c.base & ~3u; a < c.base + 0x400 && a < End; a += 4)
+      setPhys(a, entry(a));
+    sparc::emptyAtc(Cpu);
+    cacheBothWays(c.base & ~3u);
+    if (c.nextInAtc)
+      cacheBothWays((c.base & ~0xfffu) + 0x1000);
+    __emu_setgpr(Cpu, G2, 7);
+    __emu_setgpr(Cpu, G4, c.rounds);
     __emu_setgpr(Cpu, G5, 0);
-    __emu_setgpr(Cpu, G6, Page);
-    __emu_setgpr(Cpu, 7, 8);
-    runFromStart(Start + 1000000);
-    EXPECT_EQ(Rt->loop.pageRun.count, 0u);
+    __emu_setgpr(Cpu, G6, c.base);
+    int64_t event =
+        c.event ? Start + int64_t(Steps) * c.event - 1 : Start + 1000000;
+    Outcome out = runFromStart(event);
+    ASSERT_EQ(Rt->loop.pageRun.count, 1u) << "not a table run";
+    EXPECT_EQ(Rt->loop.pageRun.at[0].bound, 1020u);
+    uint32_t done = c.trapIn ? c.trapIn - 1 : c.event ? c.event - 1 : c.rounds;
+    uint32_t sum = 7, last = 0;
+    for (uint32_t i = 1; i <= done; ++i) {
+      last = entry(c.base + 4 * (i & 0xff));
+      sum += last;
+    }
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), sum);
+    if (done) {
+      EXPECT_EQ(__emu_getgpr(Cpu, G3), last);
+    }
+    if (c.trapIn) {
+      EXPECT_NE(out.Trap, 0u);
+      EXPECT_EQ(out.Trap == 7, (c.base & 3) != 0) << "tt " << out.Trap;
+      EXPECT_EQ(out.TrapPc, CodePage + 12);
+      EXPECT_EQ(__emu_getgpr(Cpu, G5), c.trapIn);
+      // The trap is a step of its own.
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps) * done + 4);
+      continue;
+    }
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), done);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps) * done);
+    EXPECT_EQ(Cpu->pc, c.event ? CodePage : CodePage + 32);
+  }
+}
+
+// A table's index that the round makes otherwise (a register or an and
+// with a bit below the word), or a base it writes, takes no table run.
+TEST_F(TableRun, TakesNoIndexMadeOtherwise) {
+  const char *makes[][2] = {
+      {"and %g5, %g7, %g1", "sll %g1, 2, %g1"},
+      {"and %g5, 0xff, %g1", "sll %g1, 1, %g1"},
+      {"and %g5, 0xff, %g1", "add %g6, 0, %g6"},
+  };
+  for (auto &m : makes) {
+    SCOPED_TRACE(m[1]);
+    expectNoPageRun({assemble("add %g5, 1, %g5"), assemble(m[0]),
+                     assemble(m[1]), assemble("ld [%g6 + %g1], %g3"),
+                     assemble("add %g2, %g3, %g2"),
+                     assemble("subcc %g5, %g4, %g0"),
+                     0x12bffffa, // bne .-24
+                     assemble("or %g0, %g0, %g0")},
+                    4, 0xfc);
+  }
+}
+
+// Loops whose words make a register over its own value, with icc or as
+// 0 less it, so that the held value is made in place: each round's
+// registers, the last icc and the steps are those of a reference.
+TEST_F(LoopBlock, MakesHeldRegistersInPlaceAsTheirWordsSay) {
+  struct State {
+    uint32_t g[6];
+    uint32_t icc;
+  };
+  struct Case {
+    const char *name;
+    std::vector<const char *> words; ///< the round, bne back before its last
+    State start;
+    void (*round)(State &);
+  };
+  const Case cases[] = {
+      {"crc bit by bit",
+       {"and %g2, 1, %g1", "addcc %g4, -1, %g4", "srl %g2, 1, %g2",
+        "sub %g0, %g1, %g1", "and %g1, %g5, %g1", "bne", "xor %g2, %g1, %g2"},
+       {{0, 0, 0x12345678, 0, 8, 0xedb88320u}, 0},
+       [](State &s) {
+         s.g[1] = s.g[2] & 1;
+         s.icc = addIcc(s.g[4], 0xffffffffu);
+         s.g[4] -= 1;
+         s.g[2] >>= 1;
+         s.g[1] = (0 - s.g[1]) & s.g[5];
+         s.g[2] ^= s.g[1];
+       }},
+      {"subcc by a register, an add and a shift over their own",
+       {"add %g1, %g2, %g1", "xor %g2, %g1, %g2", "subcc %g4, %g3, %g4",
+        "bne", "sll %g1, 1, %g1"},
+       {{0, 5, 0x9e3779b9u, 1, 6, 0}, 0},
+       [](State &s) {
+         s.g[1] += s.g[2];
+         s.g[2] ^= s.g[1];
+         s.icc = subIcc(s.g[4], s.g[3]);
+         s.g[4] -= s.g[3];
+         s.g[1] <<= 1;
+       }},
+      {"a negation whose carry an addx reads, and an orcc over its own",
+       {"subcc %g0, %g1, %g1", "addx %g2, 0, %g2", "add %g1, 3, %g1",
+        "orcc %g3, %g1, %g3", "subcc %g4, 1, %g4", "bne", "or %g0, %g0, %g0"},
+       {{0, 0x7ffffffeu, 0, 0, 7, 0}, 0},
+       [](State &s) {
+         uint32_t carry = s.g[1] != 0;
+         s.g[1] = 0 - s.g[1];
+         s.g[2] += carry;
+         s.g[1] += 3;
+         s.g[3] |= s.g[1];
+         s.icc = subIcc(s.g[4], 1);
+         s.g[4] -= 1;
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> words;
+    uint32_t n = uint32_t(c.words.size());
+    for (const char *w : c.words)
+      words.push_back(std::string(w) == "bne"
+                          ? 0x12800000u | ((0x400000u - (n - 2)) & 0x3fffffu)
+                          : assemble(w));
+    setLoop(words);
+    setPhys(CodePage + 4 * n, 0); // unimp
+    State want = c.start;
+    unsigned rounds = 0;
+    do {
+      c.round(want);
+      ++rounds;
+    } while (!(want.icc & IccZ));
+    for (unsigned r = 1; r < 6; ++r)
+      __emu_setgpr(Cpu, r, c.start.g[r]);
+    setIcc(Cpu, c.start.icc);
+    Outcome out = runFromStart(Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    for (unsigned r = 1; r < 6; ++r)
+      EXPECT_EQ(__emu_getgpr(Cpu, r), want.g[r]) << "%g" << r;
+    EXPECT_EQ(iccOf(Cpu), want.icc);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(n) * rounds);
+    EXPECT_EQ(Cpu->pc, CodePage + 4 * n);
   }
 }
 
