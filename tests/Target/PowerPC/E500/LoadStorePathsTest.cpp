@@ -106,19 +106,11 @@ class E500LoadStorePaths : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      vorn_Class *cls =
-          vorn_registerClass("ByteDevice", createByteDevice, disposeByteDevice);
-      ASSERT_NE(cls, nullptr);
-      vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &ByteAccess, 0,
-                        "");
-    }
-    vorn_Object *o = vorn_createObject("ByteDevice", "bytes0", nullptr);
+    vorn_Object *o =
+        mapDevice("ByteDevice", createByteDevice, disposeByteDevice,
+                  &ByteAccess, "bytes0", BytesBase);
     ASSERT_NE(o, nullptr);
     Dev = reinterpret_cast<ByteDevice *>(o);
-    ASSERT_EQ(vorn_memoryMap(Ms, BytesBase, 0x1000, o, 0), 0);
   }
   /// Fills the RAM window 0x2F00-0x30FF and the device page from the image.
   void fillImage() {
@@ -152,6 +144,34 @@ protected:
     Dev->Accesses = 0;
     EXPECT_EQ(step(1), voCER_Normal);
     EXPECT_EQ(pc(), 0x1008u);
+  }
+  /// \p check(f, p, ea) after each form of \p forms ran on each path.
+  template <size_t N, class Check>
+  void onEveryPath(const Form (&forms)[N], Check check) {
+    for (const Form &f : forms)
+      for (Path p : {Path::Hit, Path::Miss, Path::Misaligned, Path::CrossesPage,
+                     Path::Device}) {
+        if (!applies(p, f.Bytes))
+          continue;
+        SCOPED_TRACE(std::string(f.Text) + ", " + name(p));
+        fillImage();
+        uint32_t ea = addressOf(p);
+        runOn(p, f, ea);
+        check(f, p, ea);
+      }
+  }
+  /// Every register as runOn left it, but rA updated by an update form and
+  /// rT holding \p loaded after a load.
+  void expectRegisters(const Form &f, uint32_t ea, uint32_t loaded) {
+    for (unsigned r = 0; r < 32; ++r) {
+      SCOPED_TRACE("r" + std::to_string(r));
+      uint32_t want = !f.Store && r == f.Rt ? loaded
+                      : r == 31 ? (f.Update ? ea : ea - (f.Indexed ? 16 : 8))
+                      : r == 1  ? 16
+                      : r == 29 ? ea & ~0xFFFu
+                                : UntouchedMark | r;
+      EXPECT_EQ(reg(r), want);
+    }
   }
   ByteDevice *Dev = nullptr;
 };
@@ -194,76 +214,42 @@ const Form Stores[] = {
     {"stwbrx r30,r31,r1", 4, true, false, true, 30, Form::Reversed},
 };
 
-const Path Paths[] = {Path::Hit, Path::Miss, Path::Misaligned,
-                      Path::CrossesPage, Path::Device};
-
 TEST_F(E500LoadStorePaths, LoadsReadTheUnitIntoRtOnEveryPath) {
-  for (const Form &f : Loads)
-    for (Path p : Paths) {
-      if (!applies(p, f.Bytes))
-        continue;
-      SCOPED_TRACE(std::string(f.Text) + ", " + name(p));
-      fillImage();
-      uint32_t ea = addressOf(p);
-      runOn(p, f, ea);
-      uint32_t unit = 0;
-      for (unsigned i = 0; i < f.Bytes; ++i)
-        unit = unit << 8 | imageByte(ea + i);
-      uint32_t expected = unit;
-      if (f.How == Form::Sign)
-        expected = uint32_t(int32_t(int16_t(unit)));
-      else if (f.How == Form::Reversed)
-        expected = f.Bytes == 2 ? uint32_t(__builtin_bswap16(uint16_t(unit)))
-                                : __builtin_bswap32(unit);
-      for (unsigned r = 0; r < 32; ++r) {
-        SCOPED_TRACE("r" + std::to_string(r));
-        uint32_t want = r == f.Rt ? expected
-                        : r == 31 ? (f.Update ? ea : ea - (f.Indexed ? 16 : 8))
-                        : r == 1  ? 16
-                        : r == 29 ? ea & ~0xFFFu
-                                  : UntouchedMark | r;
-        EXPECT_EQ(reg(r), want);
-      }
-      if (p == Path::Device) {
-        EXPECT_EQ(Dev->Accesses, 1);
-      }
+  onEveryPath(Loads, [&](const Form &f, Path p, uint32_t ea) {
+    uint32_t unit = 0;
+    for (unsigned i = 0; i < f.Bytes; ++i)
+      unit = unit << 8 | imageByte(ea + i);
+    uint32_t expected = unit;
+    if (f.How == Form::Sign)
+      expected = uint32_t(int32_t(int16_t(unit)));
+    else if (f.How == Form::Reversed)
+      expected = f.Bytes == 2 ? uint32_t(__builtin_bswap16(uint16_t(unit)))
+                              : __builtin_bswap32(unit);
+    expectRegisters(f, ea, expected);
+    if (p == Path::Device) {
+      EXPECT_EQ(Dev->Accesses, 1);
     }
+  });
 }
 
 TEST_F(E500LoadStorePaths, StoresWriteTheUnitOfRsOnEveryPath) {
-  for (const Form &f : Stores)
-    for (Path p : Paths) {
-      if (!applies(p, f.Bytes))
-        continue;
-      SCOPED_TRACE(std::string(f.Text) + ", " + name(p));
-      fillImage();
-      uint32_t ea = addressOf(p);
-      runOn(p, f, ea);
-      uint32_t rs = UntouchedMark | f.Rt;
-      uint32_t unit = f.How == Form::Reversed
-                          ? (f.Bytes == 2 ? __builtin_bswap16(uint16_t(rs))
-                                          : __builtin_bswap32(rs))
-                          : rs;
-      // The window around the unit: the unit's bytes, most significant
-      // first, and the image elsewhere.
-      for (uint32_t a = ea - 8; a < ea + 12; ++a) {
-        SCOPED_TRACE(a);
-        uint8_t want = imageByte(a);
-        if (a >= ea && a < ea + f.Bytes)
-          want = uint8_t(unit >> (8 * (f.Bytes - 1 - (a - ea))));
-        if (a == (ea & ~0xFFFu) + 0x10)
-          continue; // the byte the first instruction stored
-        EXPECT_EQ(memoryByte(a), want);
-      }
-      for (unsigned r = 0; r < 32; ++r) {
-        SCOPED_TRACE("r" + std::to_string(r));
-        uint32_t want = r == 31   ? (f.Update ? ea : ea - (f.Indexed ? 16 : 8))
-                        : r == 1  ? 16
-                        : r == 29 ? ea & ~0xFFFu
-                                  : UntouchedMark | r;
-        EXPECT_EQ(reg(r), want);
-      }
+  onEveryPath(Stores, [&](const Form &f, Path, uint32_t ea) {
+    uint32_t rs = UntouchedMark | f.Rt;
+    uint32_t unit = f.How == Form::Reversed
+                        ? (f.Bytes == 2 ? __builtin_bswap16(uint16_t(rs))
+                                        : __builtin_bswap32(rs))
+                        : rs;
+    // The window around the unit: the unit's bytes, most significant
+    // first, and the image elsewhere.
+    for (uint32_t a = ea - 8; a < ea + 12; ++a) {
+      SCOPED_TRACE(a);
+      uint8_t want = imageByte(a);
+      if (a >= ea && a < ea + f.Bytes)
+        want = uint8_t(unit >> (8 * (f.Bytes - 1 - (a - ea))));
+      EXPECT_EQ(memoryByte(a), want);
     }
+    expectRegisters(f, ea, 0);
+  });
 }
 
 // An update form whose rT is rA ends with the loaded value; a store with
