@@ -100,6 +100,9 @@ struct cpu_t {
       PseudoPreTrampoline, PseudoIdle, PseudoSkip, PseudoCall,
       PseudoCallAndSkip;
   uint32_t JmpTarget;
+  /// The address handler identifiers are offsets from, set by the
+  /// interpreter on entry.
+  char *DispatchBase;
   vorn_ppcMemTransaction MT;
   void *CallbackScripts; ///< list of "add-call" script paths, made on use
 };

@@ -58,21 +58,12 @@ class E500AtcFlushDuringAccess : public Board {
 protected:
   void SetUp() override {
     Board::SetUp();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      vorn_Class *cls = vorn_registerClass(
-          "AtcFlushingDevice", createFlushingDevice, disposeFlushingDevice);
-      ASSERT_NE(cls, nullptr);
-      vorn_addInterface(cls, "MemAccessIface", "MemAccessIface",
-                        &FlushingAccess, 0, "");
-    }
-    vorn_Object *o =
-        vorn_createObject("AtcFlushingDevice", "flusher0", nullptr);
+    vorn_Object *o = mapDevice("AtcFlushingDevice", createFlushingDevice,
+                               disposeFlushingDevice, &FlushingAccess,
+                               "flusher0", DeviceBase);
     ASSERT_NE(o, nullptr);
     Dev = reinterpret_cast<FlushingDevice *>(o);
     Dev->Space = Ms;
-    ASSERT_EQ(vorn_memoryMap(Ms, DeviceBase, 0x1000, o, 0), 0);
   }
   FlushingDevice *Dev = nullptr;
 };

@@ -106,6 +106,23 @@ protected:
       addr += 4;
     }
   }
+  /// An object \p name of the device class \p cls, which is registered
+  /// with \p create, \p dispose and \p access on first use, with its first
+  /// page mapped at \p base.
+  vorn_Object *mapDevice(const char *cls, vorn_ObjectCreateFunc create,
+                         vorn_ObjectDisposeFunc dispose,
+                         vorn_MemAccessIface *access, const char *name,
+                         uint32_t base) {
+    if (!vorn_classForName(cls)) {
+      vorn_Class *c = vorn_registerClass(cls, create, dispose);
+      EXPECT_NE(c, nullptr);
+      vorn_addInterface(c, "MemAccessIface", "MemAccessIface", access, 0, "");
+    }
+    vorn_Object *o = vorn_createObject(cls, name, nullptr);
+    EXPECT_NE(o, nullptr);
+    EXPECT_EQ(vorn_memoryMap(Ms, base, 0x1000, o, 0), 0);
+    return o;
+  }
   void setPc(uint32_t pc) { iface().setPc(Cpu, pc); }
   uint32_t pc() { return uint32_t(iface().getPc(Cpu)); }
   uint32_t reg(unsigned r) { return Cpu->gpr[r]; }

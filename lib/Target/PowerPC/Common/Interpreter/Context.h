@@ -39,11 +39,11 @@ struct Ctx {
     cpu->i_pc = ip;
     vorn::cpu::publishSteps(cpu->Super.Super, steps);
   }
-  VORN_PPC_INLINE uint32_t r(unsigned i) const { return cpu->gpr[i]; }
+  VORN_PPC_INLINE uint32_t r(intptr_t i) const { return cpu->gpr[i]; }
   /// rA, or 0 for register 0 in an address.
   VORN_PPC_INLINE uint32_t ra0(unsigned i) const { return i ? r(i) : 0; }
   /// 32-bit instructions leave the upper half of an SPE register.
-  VORN_PPC_INLINE void set(unsigned i, uint32_t v) const { cpu->gpr[i] = v; }
+  VORN_PPC_INLINE void set(intptr_t i, uint32_t v) const { cpu->gpr[i] = v; }
   /// Continues at \p target: within the page by slot arithmetic, else
   /// through the rebind slot.
   VORN_PPC_INLINE void jump(uint32_t target) {
@@ -58,6 +58,25 @@ struct Ctx {
   }
   VORN_PPC_INLINE void next() { ++ip; }
 };
+
+/// The primary opcode of form \p f, the word's bits 26-31.
+constexpr uint32_t primaryOpcode(FormId f) {
+  switch (f) {
+#define PPC_FORM(Name, Mnemonic, Opcode, ...)                                  \
+  case FormId::Name:                                                           \
+    return uint32_t(Opcode) >> 26;
+#include "Target/PowerPC/InstructionForms.def"
+  default:
+    return 0;
+  }
+}
+/// rT (or rS) of a word of form \p F, whose bits above the field are F's
+/// primary opcode: the shift alone, less that opcode as a constant, which
+/// folds into the register's address where the mask would cost one or two
+/// host instructions.
+template <FormId F> VORN_PPC_INLINE intptr_t rtOf(uint32_t w) {
+  return intptr_t(w >> 21) - intptr_t(primaryOpcode(F) << 5);
+}
 
 VORN_PPC_INLINE uint32_t field(OperandField f, uint32_t w) {
   return fieldValue(f, w);
@@ -174,6 +193,14 @@ VORN_PPC_INLINE uint32_t load16(Ctx &c, uint32_t a) {
   if (__builtin_expect(atcReadHit<1>(c.atc, a, v), 1))
     return v;
   return miss<uint32_t, emu__memoryRead16>(c, a, Instruction_other);
+}
+/// A halfword sign-extended on both paths, the hit's load extending it.
+VORN_PPC_INLINE uint32_t load16Signed(Ctx &c, uint32_t a) {
+  int16_t v;
+  if (__builtin_expect(atcReadHit<1>(c.atc, a, v), 1))
+    return uint32_t(int32_t(v));
+  return uint32_t(int32_t(
+      int16_t(miss<uint16_t, emu__memoryRead16>(c, a, Instruction_other))));
 }
 VORN_PPC_INLINE uint32_t load8(Ctx &c, uint32_t a) {
   uint8_t v;

@@ -66,6 +66,19 @@ VORN_PPC_INLINE bool eventDue(cpu_t *cpu, int64_t steps) {
 #endif
 }
 
+/// The handler of identifier \p target: on x86-64 the record's
+/// DispatchBase added as a memory operand, one instruction where gcc would
+/// make two of the base label's address and the add at every dispatch.
+VORN_PPC_INLINE void *handlerAt(const cpu_t *cpu, uint32_t target) {
+#if defined(__x86_64__)
+  intptr_t at = int32_t(target);
+  asm("addq %[base], %[at]" : [at] "+r"(at) : [base] "m"(cpu->DispatchBase));
+  return reinterpret_cast<void *>(at);
+#else
+  return cpu->DispatchBase + int32_t(target);
+#endif
+}
+
 /// The target as the highest NextEvent the handlers may meet.
 int64_t highestNextEvent(int64_t target) {
   return uint64_t(target) > uint64_t(INT64_MAX) ? INT64_MAX : target;
@@ -183,6 +196,7 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
 #undef VORN_OFFSET
 
   char *const base = static_cast<char *>(__extension__ && H_base);
+  cpu->DispatchBase = base;
   vorn_TimeSource *const ts = &cpu->Super.Super;
   if (ts->NextEvent > highestNextEvent(target))
     ts->NextEvent = highestNextEvent(target);
@@ -206,7 +220,7 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   do {                                                                         \
     c.ip = (entry);                                                            \
     w = c.ip->inst.params;                                                     \
-    goto *(base + int32_t(c.ip->inst.target));                                 \
+    goto *handlerAt(cpu, c.ip->inst.target);                                   \
   } while (0)
 // A pseudo-operation runs the instruction it displaced; c.ip stays. A
 // displaced pseudo-operation that reads its own entry is entered past the

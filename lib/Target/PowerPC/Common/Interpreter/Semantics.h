@@ -30,6 +30,7 @@ template <FormId F> struct Sem {
 
 #define PPC_SEM_DECL(Name, Transfer)                                           \
   template <> struct Sem<FormId::Name> {                                       \
+    static constexpr FormId Form = FormId::Name;                               \
     static constexpr bool Defined = true;                                      \
     static constexpr bool Transfers = Transfer;                                \
     static VORN_PPC_INLINE void run([[maybe_unused]] Ctx &c,                   \
@@ -53,9 +54,10 @@ VORN_PPC_INLINE AddResult addWithCarry(uint32_t a, uint32_t b, uint32_t cin) {
   return {r, bool(wide >> 32), bool(((a ^ r) & (b ^ r)) >> 31)};
 }
 
+/// The sum into register \p d.
 template <bool Record, bool Overflow, bool Carry>
-VORN_PPC_INLINE void finishAdd(Ctx &c, uint32_t w, AddResult r) {
-  c.set(rt(w), r.value);
+VORN_PPC_INLINE void finishAdd(Ctx &c, intptr_t d, AddResult r) {
+  c.set(d, r.value);
   if (Carry)
     setCa(c.cpu, r.carry);
   if (Overflow)
@@ -66,16 +68,16 @@ VORN_PPC_INLINE void finishAdd(Ctx &c, uint32_t w, AddResult r) {
 
 #define PPC_ADD_FAMILY(Stem, A, B, Cin, Carry)                                 \
   PPC_SEM(Stem##_) {                                                           \
-    finishAdd<false, false, Carry>(c, w, addWithCarry(A, B, Cin));             \
+    finishAdd<false, false, Carry>(c, rtOf<Form>(w), addWithCarry(A, B, Cin)); \
   }                                                                            \
   PPC_SEM(Stem##rc) {                                                          \
-    finishAdd<true, false, Carry>(c, w, addWithCarry(A, B, Cin));              \
+    finishAdd<true, false, Carry>(c, rtOf<Form>(w), addWithCarry(A, B, Cin));  \
   }                                                                            \
   PPC_SEM(Stem##o) {                                                           \
-    finishAdd<false, true, Carry>(c, w, addWithCarry(A, B, Cin));              \
+    finishAdd<false, true, Carry>(c, rtOf<Form>(w), addWithCarry(A, B, Cin));  \
   }                                                                            \
   PPC_SEM(Stem##orc) {                                                         \
-    finishAdd<true, true, Carry>(c, w, addWithCarry(A, B, Cin));               \
+    finishAdd<true, true, Carry>(c, rtOf<Form>(w), addWithCarry(A, B, Cin));   \
   }
 
 PPC_ADD_FAMILY(add, c.r(ra(w)), c.r(rb(w)), 0, false)
@@ -91,86 +93,93 @@ PPC_ADD_FAMILY(subfme, ~c.r(ra(w)), 0xffffffffu, ca(c.cpu), true)
 PPC_ADD_FAMILY(neg, ~c.r(ra(w)), 0u, 1, false)
 #undef PPC_ADD_FAMILY
 
-PPC_SEM(addi) { c.set(rt(w), c.ra0(ra(w)) + simm(w)); }
-PPC_SEM(addis) { c.set(rt(w), c.ra0(ra(w)) + (uimm(w) << 16)); }
+PPC_SEM(addi) { c.set(rtOf<Form>(w), c.ra0(ra(w)) + simm(w)); }
+PPC_SEM(addis) { c.set(rtOf<Form>(w), c.ra0(ra(w)) + (uimm(w) << 16)); }
 PPC_SEM(addic) {
-  finishAdd<false, false, true>(c, w, addWithCarry(c.r(ra(w)), simm(w), 0));
+  finishAdd<false, false, true>(c, rtOf<Form>(w),
+                                addWithCarry(c.r(ra(w)), simm(w), 0));
 }
 PPC_SEM(addicDot) {
-  finishAdd<true, false, true>(c, w, addWithCarry(c.r(ra(w)), simm(w), 0));
+  finishAdd<true, false, true>(c, rtOf<Form>(w),
+                               addWithCarry(c.r(ra(w)), simm(w), 0));
 }
 PPC_SEM(subfic) {
-  finishAdd<false, false, true>(c, w, addWithCarry(~c.r(ra(w)), simm(w), 1));
+  finishAdd<false, false, true>(c, rtOf<Form>(w),
+                                addWithCarry(~c.r(ra(w)), simm(w), 1));
 }
-PPC_SEM(mulli) { c.set(rt(w), c.r(ra(w)) * simm(w)); }
+PPC_SEM(mulli) { c.set(rtOf<Form>(w), c.r(ra(w)) * simm(w)); }
 
 // --- Multiply and divide.
 
+/// The product's low word into register \p d; only the overflow forms
+/// need the whole product.
 template <bool Record, bool Overflow>
-VORN_PPC_INLINE void mullw(Ctx &c, uint32_t w) {
-  int64_t p = int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)));
-  uint32_t v = uint32_t(p);
-  c.set(rt(w), v);
-  if (Overflow)
+VORN_PPC_INLINE void mullw(Ctx &c, uint32_t w, intptr_t d) {
+  uint32_t a = c.r(ra(w)), b = c.r(rb(w));
+  uint32_t v = a * b;
+  c.set(d, v);
+  if (Overflow) {
+    int64_t p = int64_t(int32_t(a)) * int32_t(b);
     setOv(c.cpu, p != int64_t(int32_t(v)));
+  }
   if (Record)
     setCr0(c.cpu, v);
 }
-PPC_SEM(mullw_) { mullw<false, false>(c, w); }
-PPC_SEM(mullwrc) { mullw<true, false>(c, w); }
-PPC_SEM(mullwo) { mullw<false, true>(c, w); }
-PPC_SEM(mullworc) { mullw<true, true>(c, w); }
+PPC_SEM(mullw_) { mullw<false, false>(c, w, rtOf<Form>(w)); }
+PPC_SEM(mullwrc) { mullw<true, false>(c, w, rtOf<Form>(w)); }
+PPC_SEM(mullwo) { mullw<false, true>(c, w, rtOf<Form>(w)); }
+PPC_SEM(mullworc) { mullw<true, true>(c, w, rtOf<Form>(w)); }
 
 template <bool Record, bool Signed>
-VORN_PPC_INLINE void mulhw(Ctx &c, uint32_t w) {
+VORN_PPC_INLINE void mulhw(Ctx &c, uint32_t w, intptr_t d) {
   uint32_t v;
   if (Signed)
     v = uint32_t(uint64_t(int64_t(int32_t(c.r(ra(w)))) * int32_t(c.r(rb(w)))) >>
                  32);
   else
     v = uint32_t((uint64_t(c.r(ra(w))) * c.r(rb(w))) >> 32);
-  c.set(rt(w), v);
+  c.set(d, v);
   if (Record)
     setCr0(c.cpu, v);
 }
-PPC_SEM(mulhw_) { mulhw<false, true>(c, w); }
-PPC_SEM(mulhwrc) { mulhw<true, true>(c, w); }
-PPC_SEM(mulhwu_) { mulhw<false, false>(c, w); }
-PPC_SEM(mulhwurc) { mulhw<true, false>(c, w); }
+PPC_SEM(mulhw_) { mulhw<false, true>(c, w, rtOf<Form>(w)); }
+PPC_SEM(mulhwrc) { mulhw<true, true>(c, w, rtOf<Form>(w)); }
+PPC_SEM(mulhwu_) { mulhw<false, false>(c, w, rtOf<Form>(w)); }
+PPC_SEM(mulhwurc) { mulhw<true, false>(c, w, rtOf<Form>(w)); }
 
 /// An undefined quotient (division by zero, or the most negative number
 /// by -1 when signed) is 0 with OV set.
 template <bool Record, bool Overflow, bool Signed>
-VORN_PPC_INLINE void divw(Ctx &c, uint32_t w) {
+VORN_PPC_INLINE void divw(Ctx &c, uint32_t w, intptr_t d) {
   uint32_t a = c.r(ra(w)), b = c.r(rb(w));
   bool undefined = b == 0 || (Signed && a == 0x80000000u && b == 0xffffffffu);
   uint32_t v = 0;
   if (!undefined)
     v = Signed ? uint32_t(int32_t(a) / int32_t(b)) : a / b;
-  c.set(rt(w), v);
+  c.set(d, v);
   if (Overflow)
     setOv(c.cpu, undefined);
   if (Record)
     setCr0(c.cpu, v);
 }
-PPC_SEM(divw_) { divw<false, false, true>(c, w); }
-PPC_SEM(divwrc) { divw<true, false, true>(c, w); }
-PPC_SEM(divwo) { divw<false, true, true>(c, w); }
-PPC_SEM(divworc) { divw<true, true, true>(c, w); }
-PPC_SEM(divwu_) { divw<false, false, false>(c, w); }
-PPC_SEM(divwurc) { divw<true, false, false>(c, w); }
-PPC_SEM(divwuo) { divw<false, true, false>(c, w); }
-PPC_SEM(divwuorc) { divw<true, true, false>(c, w); }
+PPC_SEM(divw_) { divw<false, false, true>(c, w, rtOf<Form>(w)); }
+PPC_SEM(divwrc) { divw<true, false, true>(c, w, rtOf<Form>(w)); }
+PPC_SEM(divwo) { divw<false, true, true>(c, w, rtOf<Form>(w)); }
+PPC_SEM(divworc) { divw<true, true, true>(c, w, rtOf<Form>(w)); }
+PPC_SEM(divwu_) { divw<false, false, false>(c, w, rtOf<Form>(w)); }
+PPC_SEM(divwurc) { divw<true, false, false>(c, w, rtOf<Form>(w)); }
+PPC_SEM(divwuo) { divw<false, true, false>(c, w, rtOf<Form>(w)); }
+PPC_SEM(divwuorc) { divw<true, true, false>(c, w, rtOf<Form>(w)); }
 
 // --- Logical: rA = rS op rB.
 
 #define PPC_LOGICAL(Stem, Expr)                                                \
   PPC_SEM(Stem##_) {                                                           \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
+    uint32_t s = c.r(rtOf<Form>(w)), b = c.r(rb(w));                           \
     c.set(ra(w), Expr);                                                        \
   }                                                                            \
   PPC_SEM(Stem##rc) {                                                          \
-    uint32_t s = c.r(rt(w)), b = c.r(rb(w));                                   \
+    uint32_t s = c.r(rtOf<Form>(w)), b = c.r(rb(w));                           \
     uint32_t v = Expr;                                                         \
     c.set(ra(w), v);                                                           \
     setCr0(c.cpu, v);                                                          \
@@ -185,10 +194,10 @@ PPC_LOGICAL(nand, ~(s & b))
 PPC_LOGICAL(eqv, ~(s ^ b))
 #undef PPC_LOGICAL
 
-PPC_SEM(oriDot) { c.set(ra(w), c.r(rt(w)) | uimm(w)); }
-PPC_SEM(orisDot) { c.set(ra(w), c.r(rt(w)) | (uimm(w) << 16)); }
-PPC_SEM(xoriDot) { c.set(ra(w), c.r(rt(w)) ^ uimm(w)); }
-PPC_SEM(xorisDot) { c.set(ra(w), c.r(rt(w)) ^ (uimm(w) << 16)); }
+PPC_SEM(oriDot) { c.set(ra(w), c.r(rtOf<Form>(w)) | uimm(w)); }
+PPC_SEM(orisDot) { c.set(ra(w), c.r(rtOf<Form>(w)) | (uimm(w) << 16)); }
+PPC_SEM(xoriDot) { c.set(ra(w), c.r(rtOf<Form>(w)) ^ uimm(w)); }
+PPC_SEM(xorisDot) { c.set(ra(w), c.r(rtOf<Form>(w)) ^ (uimm(w) << 16)); }
 /// Record forms that a bc on CR0 often follows: run(c, w) does all but
 /// the CR0 write and gives the result's sign, so that the handler that
 /// also runs the bc (Interpreter.cpp) takes it from there.
@@ -215,11 +224,11 @@ PPC_RECORDED_BEFORE_BRANCH(andisDot, c.r(rt(w)) & (uimm(w) << 16))
 
 #define PPC_UNARY(Stem, Expr)                                                  \
   PPC_SEM(Stem##_) {                                                           \
-    uint32_t s = c.r(rt(w));                                                   \
+    uint32_t s = c.r(rtOf<Form>(w));                                           \
     c.set(ra(w), Expr);                                                        \
   }                                                                            \
   PPC_SEM(Stem##rc) {                                                          \
-    uint32_t s = c.r(rt(w));                                                   \
+    uint32_t s = c.r(rtOf<Form>(w));                                           \
     uint32_t v = Expr;                                                         \
     c.set(ra(w), v);                                                           \
     setCr0(c.cpu, v);                                                          \
@@ -259,12 +268,14 @@ VORN_PPC_INLINE uint32_t rotateMask(uint32_t w) {
     c.set(ra(w), v);                                                           \
     setCr0(c.cpu, v);                                                          \
   }
-PPC_RECORDED(rlwinm, rotl(c.r(rt(w)), rb(w)) & rotateMask(w))
-PPC_RECORDED(rlwnm, rotl(c.r(rt(w)), c.r(rb(w)) & 31) & rotateMask(w))
-PPC_RECORDED(rlwimi, (rotl(c.r(rt(w)), rb(w)) & rotateMask(w)) |
+PPC_RECORDED(rlwinm, rotl(c.r(rtOf<Form>(w)), rb(w)) & rotateMask(w))
+PPC_RECORDED(rlwnm, rotl(c.r(rtOf<Form>(w)), c.r(rb(w)) & 31) & rotateMask(w))
+PPC_RECORDED(rlwimi, (rotl(c.r(rtOf<Form>(w)), rb(w)) & rotateMask(w)) |
                          (c.r(ra(w)) & ~rotateMask(w)))
-PPC_RECORDED(slw, (c.r(rb(w)) & 32) ? 0u : c.r(rt(w)) << (c.r(rb(w)) & 31))
-PPC_RECORDED(srw, (c.r(rb(w)) & 32) ? 0u : c.r(rt(w)) >> (c.r(rb(w)) & 31))
+PPC_RECORDED(slw,
+             (c.r(rb(w)) & 32) ? 0u : c.r(rtOf<Form>(w)) << (c.r(rb(w)) & 31))
+PPC_RECORDED(srw,
+             (c.r(rb(w)) & 32) ? 0u : c.r(rtOf<Form>(w)) >> (c.r(rb(w)) & 31))
 #undef PPC_RECORDED
 
 /// Arithmetic shift right; CA when a negative value loses one bits.
@@ -278,13 +289,13 @@ VORN_PPC_INLINE uint32_t sraw(Ctx &c, uint32_t s, unsigned n) {
   setCa(c.cpu, v < 0 && lost);
   return uint32_t(v >> n);
 }
-PPC_SEM(sraw_) { c.set(ra(w), sraw(c, c.r(rt(w)), c.r(rb(w)) & 63)); }
+PPC_SEM(sraw_) { c.set(ra(w), sraw(c, c.r(rtOf<Form>(w)), c.r(rb(w)) & 63)); }
 PPC_SEM(srawrc) {
   uint32_t v = sraw(c, c.r(rt(w)), c.r(rb(w)) & 63);
   c.set(ra(w), v);
   setCr0(c.cpu, v);
 }
-PPC_SEM(srawi_) { c.set(ra(w), sraw(c, c.r(rt(w)), rb(w))); }
+PPC_SEM(srawi_) { c.set(ra(w), sraw(c, c.r(rtOf<Form>(w)), rb(w))); }
 PPC_SEM(srawirc) {
   uint32_t v = sraw(c, c.r(rt(w)), rb(w));
   c.set(ra(w), v);
@@ -473,7 +484,7 @@ VORN_PPC_INLINE uint32_t xEaUpdate(Ctx &c, uint32_t w) {
     uint32_t v = Load;                                                         \
     if (Update)                                                                \
       c.set(ra(w), ea);                                                        \
-    c.set(rt(w), v);                                                           \
+    c.set(rtOf<Form>(w), v);                                                   \
   }
 #define PPC_LOADS(Stem, Load)                                                  \
   PPC_LOAD(Stem, dEa, false, Load)                                             \
@@ -483,7 +494,7 @@ VORN_PPC_INLINE uint32_t xEaUpdate(Ctx &c, uint32_t w) {
 PPC_LOADS(lwz, load32(c, ea))
 PPC_LOADS(lbz, uint32_t(load8(c, ea)))
 PPC_LOADS(lhz, uint32_t(load16(c, ea)))
-PPC_LOADS(lha, uint32_t(int32_t(int16_t(load16(c, ea)))))
+PPC_LOADS(lha, load16Signed(c, ea))
 PPC_LOAD(lwbrx, xEa, false, __builtin_bswap32(load32(c, ea)))
 PPC_LOAD(lhbrx, xEa, false, uint32_t(__builtin_bswap16(load16(c, ea))))
 #undef PPC_LOADS
@@ -492,7 +503,7 @@ PPC_LOAD(lhbrx, xEa, false, uint32_t(__builtin_bswap16(load16(c, ea))))
 #define PPC_STORE(Name, Ea, Update, Store)                                     \
   PPC_SEM(Name) {                                                              \
     uint32_t ea = Ea(c, w);                                                    \
-    uint32_t s = c.r(rt(w));                                                   \
+    uint32_t s = c.r(rtOf<Form>(w));                                           \
     Store;                                                                     \
     if (Update)                                                                \
       c.set(ra(w), ea);                                                        \
