@@ -227,6 +227,86 @@ TEST_F(LoopBlock, ADeviceReadInEveryRoundSeesTheRecordAndIsSeenAfter) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 6);
 }
 
+// A loop that loads a table's word (or byte) at an index into the index's
+// own register: the value takes the register that the address is made
+// from, which the access has read by then. A device's read inside the
+// access and a trap at it find the index still there.
+class ValueOverAddress : public LoopBlock {
+protected:
+  static constexpr unsigned G7 = 7;
+  static constexpr uint32_t Table = Data + 0x200;
+  static constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  static uint32_t entry(uint32_t k) { return (k + 1) << 24 | (7 * k + 5); }
+  static uint32_t index(uint32_t i) { return 4 * ((3 * i) % 8); }
+  void setShape(const char *load) {
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble(load),
+             assemble("add %g2, %g3, %g2"), assemble("add %g1, 4, %g1"),
+             assemble("subcc %g1, %g4, %g0"), 0x12bffffbu, // bne .-20
+             assemble("add %g5, 1, %g5")});
+  }
+  /// The registers after \p rounds rounds, loading bytes where \p bytes.
+  static Registers counted(uint32_t rounds, bool bytes) {
+    Registers r;
+    for (uint32_t i = 0; i < rounds; ++i) {
+      uint32_t e = entry(index(i) / 4);
+      r.g3 = bytes ? e >> 24 : e;
+      r.g2 += r.g3;
+      r.g1 += 4;
+      r.g5 += 1;
+    }
+    return r;
+  }
+  Outcome runOver(uint32_t table, uint32_t rounds) {
+    __emu_setgpr(Cpu, G7, table);
+    return runLoop(Data, rounds, Start + 1000000);
+  }
+};
+
+TEST_F(ValueOverAddress, TheLoadedValueTakesTheIndexsRegisterAndTheIndexStaysForItsAccess) {
+  struct Shape {
+    const char *load;
+    bool bytes;
+  };
+  const Shape shapes[] = {{"ld [%g7 + %g3], %g3", false},
+                          {"ld [%g3 + %g7], %g3", false},
+                          {"ldub [%g7 + %g3], %g3", true}};
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.load);
+    setShape(shape.load);
+    for (uint32_t i = 0; i < 8; ++i) {
+      setPhys(Data + 4 * i, index(i));
+      setPhys(Table + 4 * i, entry(i));
+      setPhys(End - 32 + 4 * i, entry(i));
+    }
+    Outcome out = runOver(Table, 6);
+    EXPECT_EQ(out.Trap, 0u);
+    expectRegisters(counted(6, shape.bytes));
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 7 * 6);
+    // The fourth round's index lies past the end of memory.
+    setPhys(Data + 12, 32);
+    out = runOver(End - 32, 6);
+    EXPECT_NE(out.Trap, 0u);
+    Registers r = counted(3, shape.bytes);
+    r.g3 = 32;
+    expectRegisters(r);
+    setPhys(Data + 12, index(3));
+    if (shape.bytes)
+      continue;
+    // A device's table: its read finds the index in the record.
+    for (uint32_t i = 0; i < 8; ++i)
+      Dev->Cells[i] = entry(i);
+    std::vector<uint32_t> seen;
+    Dev->OnRead = [&] { seen.push_back(__emu_getgpr(Cpu, G3)); };
+    out = runOver(translatedtest::DeviceBase, 6);
+    EXPECT_EQ(out.Trap, 0u);
+    ASSERT_EQ(seen.size(), 6u);
+    for (uint32_t i = 0; i < 6; ++i)
+      EXPECT_EQ(seen[i], index(i)) << "round " << i;
+    expectRegisters(counted(6, false));
+    Dev->OnRead = nullptr;
+  }
+}
+
 // Each round's load and store start their lookup at the ATC entry of the
 // round before. Here the base alternates between two pages every round:
 // RAM pages at two entries, so that every round finds the other's entry, or
