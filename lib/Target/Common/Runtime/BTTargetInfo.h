@@ -139,6 +139,11 @@ public:
     /// The round writes rs1 before an access that may read icc: icc is
     /// made from rs1 as the compare read it, kept in compareCopy.
     bool copied = false;
+    /// A subcc or addcc whose rd is its rs1: icc is that operation's
+    /// again on rs1's value before it, rd plus (for addcc less) the
+    /// second operand.
+    bool rewinds = false;
+    bool adds = false;
   };
   /// The compares of the block, in its order. The copies share one place,
   /// which has the rs1 of the compare run last.
@@ -457,7 +462,10 @@ public:
                               const std::vector<bool> &inner,
                               const std::vector<uint32_t> &innerTarget,
                               Compares &compares);
-  /// The compare (subcc to %g0) \p word at \p position.
+  /// Whether \p word may be a deferred compare: subcc to %g0, or subcc or
+  /// addcc into its rs1 (Compare::rewinds).
+  static bool rewindableCompare(uint32_t word);
+  /// The compare \p word at \p position.
   static Compare compareOf(uint32_t word, unsigned position);
   /// Outside loops, for the compare at \p position of the \p count words
   /// \p words: the position of the next word that makes all of icc from

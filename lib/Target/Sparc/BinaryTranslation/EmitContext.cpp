@@ -73,8 +73,9 @@ EmitValue EmitContext::make(RegSize size, bool *copiesSecond, int becomes,
       (colour == late.dst.id() || colour == late.first.id() ||
        (late.secondReg.isValid() && colour == late.secondReg.id())))
     settleLate();
-  // So are the address sum's operands or its register.
-  if (sum.pending &&
+  // So are the address sum's operands or its register, but for a load's
+  // value over its address, which the access reads before it writes.
+  if (sum.pending && !valueOverAddress &&
       (colour == sum.dst.id() || colour == sum.at.baseId() ||
        (sum.at.hasIndex() && colour == sum.at.indexId())))
     settleSum();
@@ -653,8 +654,14 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
   unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 31;
   bool toRd = w >> 30 == 3 && size != RS_64 && rd != 0 &&
               (op3 <= 0x02 || op3 == 0x09 || op3 == 0x0a);
+  // Where rd's host, holding rd alone, makes the address, the value goes
+  // there: rd's old value is read no more.
+  int over = toRd ? addressHostOf(a, rd) : HeldRegisters::None;
+  valueOverAddress = over != HeldRegisters::None;
   Value v = make(size == RS_64 ? RS_64 : RS_32, nullptr,
-                 toRd ? int(rd) : HeldRegisters::None);
+                 toRd ? int(rd) : HeldRegisters::None,
+                 {over, HeldRegisters::None});
+  valueOverAddress = false;
   x86::Gp out = reg(v);
   x86::Gp access = runtime.regalloc.mapColor(size, v.colour);
   x86::Gp address = unchanged(a);
@@ -663,6 +670,20 @@ EmitValue EmitContext::emitLoad(RegSize size, bool isSigned, Value a) {
                              isSigned, addressDies(a, address), made);
   runtime.regalloc.bind(v.handle, out);
   return v;
+}
+
+int EmitContext::addressHostOf(const Value &a, unsigned rd) const {
+  const HeldRegisters &held = runtime.target.held;
+  int h = held.holder(rd);
+  if (h == HeldRegisters::None || held.guestsIn(unsigned(h)) != 1u << rd ||
+      a.isConstant() || isAlias(a) || isLate(a))
+    return HeldRegisters::None;
+  if (isSum(a))
+    return int(sum.at.baseId()) == h ||
+                   (sum.at.hasIndex() && int(sum.at.indexId()) == h)
+               ? h
+               : HeldRegisters::None;
+  return int(a.colour) == h ? h : HeldRegisters::None;
 }
 
 const x86::Mem *EmitContext::takeSum(const Value &a) {

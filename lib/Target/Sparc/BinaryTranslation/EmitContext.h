@@ -238,6 +238,9 @@ private:
   /// call out zero-extends them); a constant is narrowed.
   Value narrowForStore(Value w, RegSize size);
   uint32_t emitStore(RegSize size, Value a, Value v);
+  /// The host register that holds guest register \p rd alone and makes
+  /// the address \p a (its register, or a register of its sum), or None.
+  int addressHostOf(const Value &a, unsigned rd) const;
   /// The address sum that \p a is, which the access now makes, or null.
   const asmjit::x86::Mem *takeSum(const Value &a);
 
@@ -287,6 +290,9 @@ private:
 
   /// The value make() is about to give a host may stay an alias.
   bool resultMayStayUnused = false;
+  /// The load's value make() is about to give a host takes a register of
+  /// its address, which the access reads before it writes the value.
+  bool valueOverAddress = false;
 
   /// The result of an operation with 0, still only in its operand's
   /// register.

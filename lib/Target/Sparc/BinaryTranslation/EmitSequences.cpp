@@ -179,6 +179,24 @@ void BTTargetInfo::emitDeferredCompare() {
                                                     unsigned(compareCopy)));
   Operand second = compare.immediate ? Operand(Imm(compare.constant))
                                      : guestOperand(*this, compare.second);
+  if (compare.rewinds) {
+    // eax := rs1 before the operation, which then runs again on it.
+    if (first.isReg() && second.isImm())
+      as.lea(x86::eax,
+             x86::ptr(first.as<x86::Gp>().r64(),
+                      compare.adds ? -compare.constant : compare.constant));
+    else if (first.isReg())
+      as.mov(x86::eax, first.as<x86::Gp>());
+    else
+      as.mov(x86::eax, first.as<x86::Mem>());
+    bool rewound = first.isReg() && second.isImm();
+    if (!rewound)
+      as.emit(compare.adds ? x86::Inst::kIdSub : x86::Inst::kIdAdd, x86::eax,
+              second);
+    as.emit(compare.adds ? x86::Inst::kIdAdd : x86::Inst::kIdCmp, x86::eax,
+            second);
+    return;
+  }
   x86::Gp left = x86::eax;
   if (first.isReg() && !second.isMem())
     left = first.as<x86::Gp>();

@@ -280,6 +280,8 @@ BTTargetInfo::Compare BTTargetInfo::compareOf(uint32_t word,
       vorn::sparc::fieldValue(vorn::sparc::OperandField::i, word);
   compare.second = sem::rs2Field(word);
   compare.constant = int32_t(sem::simm13(word));
+  compare.rewinds = sem::rdField(word) != 0;
+  compare.adds = ((word >> 19) & 0x3f) == 0x10;
   return compare;
 }
 
@@ -311,6 +313,18 @@ unsigned BTTargetInfo::heldCompareEnd(const uint32_t *words, unsigned count,
     written = written || (guestRegistersWritten(next) & operands);
   }
   return 0;
+}
+
+bool BTTargetInfo::rewindableCompare(uint32_t word) {
+  namespace sem = vorn::sparc::sem;
+  unsigned op3 = (word >> 19) & 0x3f, rd = sem::rdField(word);
+  if (word >> 30 != 2 || (op3 != 0x14 && op3 != 0x10))
+    return false;
+  // A compare; or subcc, addcc into rs1 of a second operand it leaves.
+  bool immediate = vorn::sparc::fieldValue(vorn::sparc::OperandField::i, word);
+  return (rd == 0 && op3 == 0x14) ||
+         (rd == sem::rs1Field(word) &&
+          (immediate || sem::rs2Field(word) != rd));
 }
 
 bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
@@ -357,8 +371,7 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
     if (!runs[i] || !setsIcc(word))
       continue;
     if (i + 2 >= count || (i > 0 && bicc(words[i - 1])) ||
-        compares.count == MaxCompares || word >> 30 != 2 ||
-        ((word >> 19) & 0x3f) != 0x14 || sem::rdField(word))
+        compares.count == MaxCompares || !rewindableCompare(word))
       return false;
     for (unsigned j = 0; j < i; ++j)
       if (runs[j] && inner[j] && innerTarget[j] > i)
@@ -411,6 +424,9 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
     }
     if (op == 3 && changed) {
       Compare &compare = compares.at[current];
+      // A rewound operation's rs1 is its own result: no copy has it.
+      if (compare.rewinds)
+        return false;
       uint32_t firstOnly = 1u << compare.first & ~1u;
       if (!compare.immediate && compare.second == compare.first)
         firstOnly = 0;

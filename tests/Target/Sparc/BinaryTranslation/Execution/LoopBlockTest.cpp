@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -224,6 +225,86 @@ TEST_F(LoopBlock, ADeviceReadInEveryRoundSeesTheRecordAndIsSeenAfter) {
   end.g2 += 1000;
   expectRegisters(end);
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 6);
+}
+
+// A loop that loads a table's word (or byte) at an index into the index's
+// own register: the value takes the register that the address is made
+// from, which the access has read by then. A device's read inside the
+// access and a trap at it find the index still there.
+class ValueOverAddress : public LoopBlock {
+protected:
+  static constexpr unsigned G7 = 7;
+  static constexpr uint32_t Table = Data + 0x200;
+  static constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  static uint32_t entry(uint32_t k) { return (k + 1) << 24 | (7 * k + 5); }
+  static uint32_t index(uint32_t i) { return 4 * ((3 * i) % 8); }
+  void setShape(const char *load) {
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble(load),
+             assemble("add %g2, %g3, %g2"), assemble("add %g1, 4, %g1"),
+             assemble("subcc %g1, %g4, %g0"), 0x12bffffbu, // bne .-20
+             assemble("add %g5, 1, %g5")});
+  }
+  /// The registers after \p rounds rounds, loading bytes where \p bytes.
+  static Registers counted(uint32_t rounds, bool bytes) {
+    Registers r;
+    for (uint32_t i = 0; i < rounds; ++i) {
+      uint32_t e = entry(index(i) / 4);
+      r.g3 = bytes ? e >> 24 : e;
+      r.g2 += r.g3;
+      r.g1 += 4;
+      r.g5 += 1;
+    }
+    return r;
+  }
+  Outcome runOver(uint32_t table, uint32_t rounds) {
+    __emu_setgpr(Cpu, G7, table);
+    return runLoop(Data, rounds, Start + 1000000);
+  }
+};
+
+TEST_F(ValueOverAddress, TheLoadedValueTakesTheIndexsRegisterAndTheIndexStaysForItsAccess) {
+  struct Shape {
+    const char *load;
+    bool bytes;
+  };
+  const Shape shapes[] = {{"ld [%g7 + %g3], %g3", false},
+                          {"ld [%g3 + %g7], %g3", false},
+                          {"ldub [%g7 + %g3], %g3", true}};
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.load);
+    setShape(shape.load);
+    for (uint32_t i = 0; i < 8; ++i) {
+      setPhys(Data + 4 * i, index(i));
+      setPhys(Table + 4 * i, entry(i));
+      setPhys(End - 32 + 4 * i, entry(i));
+    }
+    Outcome out = runOver(Table, 6);
+    EXPECT_EQ(out.Trap, 0u);
+    expectRegisters(counted(6, shape.bytes));
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + 7 * 6);
+    // The fourth round's index lies past the end of memory.
+    setPhys(Data + 12, 32);
+    out = runOver(End - 32, 6);
+    EXPECT_NE(out.Trap, 0u);
+    Registers r = counted(3, shape.bytes);
+    r.g3 = 32;
+    expectRegisters(r);
+    setPhys(Data + 12, index(3));
+    if (shape.bytes)
+      continue;
+    // A device's table: its read finds the index in the record.
+    for (uint32_t i = 0; i < 8; ++i)
+      Dev->Cells[i] = entry(i);
+    std::vector<uint32_t> seen;
+    Dev->OnRead = [&] { seen.push_back(__emu_getgpr(Cpu, G3)); };
+    out = runOver(translatedtest::DeviceBase, 6);
+    EXPECT_EQ(out.Trap, 0u);
+    ASSERT_EQ(seen.size(), 6u);
+    for (uint32_t i = 0; i < 6; ++i)
+      EXPECT_EQ(seen[i], index(i)) << "round " << i;
+    expectRegisters(counted(6, false));
+    Dev->OnRead = nullptr;
+  }
 }
 
 // Each round's load and store start their lookup at the ATC entry of the
@@ -873,6 +954,97 @@ TEST_F(DeferredIcc, AWayOutPastAStoreInTheDelaySlotLeavesTheLastCompare) {
         EXPECT_EQ(__emu_getgpr(Cpu, L7), 0u);
         EXPECT_EQ(iccOf(Cpu), IccZ);
       }
+    }
+  }
+}
+
+// A loop counted down by a subcc or addcc into its own register, the
+// branch just after it or a word later: icc is that operation's, made
+// again from the counter on each way out, with no capture in the round.
+// Each shape leaves by its branch, by an event at a round's start and by
+// a trap in the load of a round, and finds icc (N, Z, V and C) as the
+// interpreter would; the counter starts past 0x80000000, so that the
+// third round's overflows.
+class CountedIcc : public LoopBlock {
+protected:
+  static constexpr unsigned G7 = 7;
+  static constexpr uint32_t Entered = IccN | IccV | IccC;
+  struct Shape {
+    const char *name;
+    const char *counter;
+    bool adds; ///< the counter adds -1, else subtracts 1
+    bool apart; ///< a word lies between it and the branch
+  };
+  void setShape(const Shape &shape) {
+    uint32_t step = assemble("add %g1, 4, %g1");
+    uint32_t counter = assemble(shape.counter);
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble("add %g2, %g3, %g2"),
+             shape.apart ? counter : step, shape.apart ? step : counter,
+             BneToStart, assemble("add %g5, 1, %g5")});
+  }
+  /// icc and %g4 after \p done rounds from %g4 = \p from.
+  static std::pair<uint32_t, uint32_t> counted(const Shape &shape,
+                                               uint32_t from, uint32_t done) {
+    uint32_t icc = Entered, g4 = from;
+    for (uint32_t i = 0; i < done; ++i) {
+      icc = shape.adds ? addIcc(g4, ~0u) : subIcc(g4, 1);
+      g4 -= 1;
+    }
+    return {icc, g4};
+  }
+  Outcome runCounted(uint32_t base, uint32_t from, int64_t nextEvent) {
+    __emu_setgpr(Cpu, G1, 0);
+    __emu_setgpr(Cpu, G2, 7);
+    __emu_setgpr(Cpu, G4, from);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, base);
+    __emu_setgpr(Cpu, G7, 1);
+    setIcc(Cpu, Entered);
+    return runFromStart(nextEvent);
+  }
+};
+
+TEST_F(CountedIcc, EveryWayOutLeavesTheIccOfTheCountersLastOperation) {
+  const Shape shapes[] = {
+      {"subcc just before the branch", "subcc %g4, 1, %g4", false, false},
+      {"addcc just before the branch", "addcc %g4, -1, %g4", true, false},
+      {"subcc a word before the branch", "subcc %g4, 1, %g4", false, true},
+      {"addcc a word before the branch", "addcc %g4, -1, %g4", true, true},
+      {"subcc of a register", "subcc %g4, %g7, %g4", false, true},
+  };
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  constexpr uint32_t Far = 0x80000002u;
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    setShape(shape);
+    // The branch not taken: the counter reached 0.
+    Outcome out = runCounted(Data, 3, Start + 1000000);
+    EXPECT_EQ(out.Result, 0u);
+    EXPECT_TRUE(Rt->loop.iccDeferred) << "icc is captured in the round";
+    EXPECT_EQ(iccOf(Cpu), counted(shape, 3, 3).first);
+    EXPECT_EQ(__emu_getgpr(Cpu, G4), 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), after(3, word).g2);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * 3);
+    // An event at the start of the round entered and of later ones.
+    for (uint32_t done : {0u, 2u, 3u}) {
+      SCOPED_TRACE(done);
+      out = runCounted(Data, Far,
+                       Start + int64_t(RoundSteps * done + RoundSteps - 1));
+      EXPECT_EQ(out.Result, 1u);
+      EXPECT_EQ(Cpu->pc, CodePage);
+      EXPECT_EQ(iccOf(Cpu), counted(shape, Far, done).first);
+      EXPECT_EQ(__emu_getgpr(Cpu, G4), counted(shape, Far, done).second);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * done);
+    }
+    // A trap at the load of the first round and of the fourth.
+    for (uint32_t done : {0u, 4u}) {
+      SCOPED_TRACE(done);
+      for (uint32_t i = 0; i < done; ++i)
+        setPhys(End - 4 * done + 4 * i, word(i));
+      out = runCounted(End - 4 * done, Far, Start + 1000000);
+      EXPECT_NE(out.Trap, 0u);
+      EXPECT_EQ(out.TrapPsr & 0x00f00000u, counted(shape, Far, done).first);
+      EXPECT_EQ(__emu_getgpr(Cpu, G4), counted(shape, Far, done).second);
     }
   }
 }
