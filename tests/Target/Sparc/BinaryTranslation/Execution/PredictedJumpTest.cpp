@@ -20,6 +20,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <string>
 
 namespace vorn {
@@ -70,6 +71,22 @@ protected:
   memory::CodeFragment *fragment(uint32_t pa) {
     return Rt->fragments->findFragment(int(Cpu->Super.CPUId), pa);
   }
+  /// Writes \p words from offset \p at of CodePage (or further pages) on.
+  void place(uint32_t at, std::initializer_list<uint32_t> words) {
+    for (uint32_t w : words) {
+      setPhys(CodePage + at, w);
+      at += 4;
+    }
+  }
+  /// The block ending with \p jump at CodePage, and a block setting %g5 to
+  /// \p g5 at offset \p at; %g3, %g4 and %g5 cleared.
+  void placeJumpAndMark(uint32_t jump, uint32_t at, const char *g5) {
+    place(0, {assemble("add %g4, 1, %g4"), jump, assemble("add %g3, 1, %g3"),
+              0 /* unimp */});
+    place(at, {assemble(g5), 0 /* unimp */});
+    for (unsigned g : {G3, G4, G5})
+      __emu_setgpr(Cpu, g, 0);
+  }
 };
 
 class PredictedJump : public JumpBoard,
@@ -77,19 +94,11 @@ class PredictedJump : public JumpBoard,
 
 TEST_P(PredictedJump, LeavesForItsTargetThroughTheSlotOnlyWhereItIsThat) {
   const JumpCase &c = GetParam();
-  const uint32_t block[] = {assemble("add %g4, 1, %g4"), c.jump,
-                            assemble("add %g3, 1, %g3"), 0 /* unimp */};
-  for (unsigned i = 0; i < 4; ++i)
-    setPhys(CodePage + 4 * i, block[i]);
-  setPhys(CodePage + Predicted, assemble("or %g0, 7, %g5"));
-  setPhys(CodePage + Predicted + 4, 0 /* unimp */);
-  setPhys(CodePage + SaveAt, 0x9de3bfa0 /* save %sp, -96, %sp */);
-  setPhys(CodePage + SaveAt + 4,
-          0x10800000u | ((0u - SaveAt - 4) / 4 & 0x3fffffu) /* ba CodePage */);
-  setPhys(CodePage + SaveAt + 8, 0x01000000 /* nop */);
-  setPhys(CodePage + SaveAt + 12, 0 /* unimp */);
-  for (unsigned g : {G3, G4, G5})
-    __emu_setgpr(Cpu, g, 0);
+  placeJumpAndMark(c.jump, Predicted, "or %g0, 7, %g5");
+  place(SaveAt,
+        {0x9de3bfa0 /* save %sp, -96, %sp */,
+         0x10800000u | ((0u - SaveAt - 4) / 4 & 0x3fffffu) /* ba CodePage */,
+         0x01000000 /* nop */, 0 /* unimp */});
   // %o7 returns to Predicted: before a save it is the %i7 after it.
   __emu_setgpr(Cpu, O7, CodePage + Predicted - 8);
   __emu_setgpr(Cpu, c.reg, CodePage + c.atTranslation);
@@ -127,25 +136,14 @@ TEST_F(JumpBoard, ARoutineAFunctionCallsReturnsPastThatCall) {
   // routine's retl goes back past the call, whatever %o7 is where the
   // processor stands.
   constexpr uint32_t RetlAt = 0x20;
-  const uint32_t routine[] = {assemble("add %g4, 1, %g4"),
-                              0x10800000u | (RetlAt - 4) / 4 /* ba RetlAt */,
-                              assemble("add %g3, 1, %g3"), 0 /* unimp */};
-  for (unsigned i = 0; i < 4; ++i)
-    setPhys(CodePage + 4 * i, routine[i]);
-  setPhys(CodePage + RetlAt, 0x81c3e008 /* retl */);
-  setPhys(CodePage + RetlAt + 4, 0x01000000 /* nop */);
-  setPhys(CodePage + RetlAt + 8, 0 /* unimp */);
   const uint32_t back = SaveAt + 12;
-  setPhys(CodePage + SaveAt, 0x9de3bfa0 /* save %sp, -96, %sp */);
-  setPhys(CodePage + SaveAt + 4,
-          0x40000000u | ((0u - SaveAt - 4) / 4 & 0x3fffffffu) /* call */);
-  setPhys(CodePage + SaveAt + 8, 0x01000000 /* nop */);
-  setPhys(CodePage + back, assemble("or %g0, 7, %g5"));
-  setPhys(CodePage + back + 4, 0 /* unimp */);
-  setPhys(CodePage + Elsewhere, assemble("or %g0, 9, %g5"));
-  setPhys(CodePage + Elsewhere + 4, 0 /* unimp */);
-  for (unsigned g : {G3, G4, G5})
-    __emu_setgpr(Cpu, g, 0);
+  placeJumpAndMark(0x10800000u | (RetlAt - 4) / 4 /* ba RetlAt */, back,
+                   "or %g0, 7, %g5");
+  place(RetlAt, {0x81c3e008 /* retl */, 0x01000000 /* nop */, 0 /* unimp */});
+  place(SaveAt, {0x9de3bfa0 /* save %sp, -96, %sp */,
+                 0x40000000u | ((0u - SaveAt - 4) / 4 & 0x3fffffffu) /* call */,
+                 0x01000000 /* nop */});
+  place(Elsewhere, {assemble("or %g0, 9, %g5"), 0 /* unimp */});
   __emu_setgpr(Cpu, O7, CodePage + Elsewhere - 8);
   Rt->translate(CodePage + Elsewhere, CodePage + Elsewhere, 1024);
   Rt->translateFunc(CodePage + SaveAt, CodePage + SaveAt);
@@ -218,17 +216,9 @@ TEST_F(OtherPageReturn, EntersItsTargetsBlockThroughThatPagesEntry) {
     for (uint32_t page : {CodePage, NextPage})
       t.Iface->wrotePage(t.Obj, page, page);
     atc_invalidateFetch(atc());
-    const uint32_t block[] = {assemble("add %g4, 1, %g4"),
-                              0x81c3e008 /* retl */,
-                              assemble("add %g3, 1, %g3"), 0 /* unimp */};
-    for (unsigned i = 0; i < 4; ++i)
-      setPhys(CodePage + 4 * i, block[i]);
-    setPhys(NextPage + Predicted, assemble("or %g0, 7, %g5"));
-    setPhys(NextPage + Predicted + 4, 0 /* unimp */);
-    setPhys(CodePage + Predicted, assemble("or %g0, 9, %g5"));
-    setPhys(CodePage + Predicted + 4, 0 /* unimp */);
-    for (unsigned g : {G3, G4, G5})
-      __emu_setgpr(Cpu, g, 0);
+    placeJumpAndMark(0x81c3e008 /* retl */, Predicted, "or %g0, 9, %g5");
+    place(NextPage - CodePage + Predicted,
+          {assemble("or %g0, 7, %g5"), 0 /* unimp */});
     __emu_setgpr(Cpu, O7, NextPage + Predicted - 8);
     // The pages' pre-decoded slots, where the trampolines go.
     vorn_AtcEntry &entry = atc()->fetchEntries[atcSlot(NextPage)];
