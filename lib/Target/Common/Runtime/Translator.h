@@ -181,9 +181,9 @@ public:
   bool returnsToCall(const InstructionState &state, uint32_t &backOffset) const;
   /// The page offset of the jump's target that the block's last transfer,
   /// a jump to a run-time target that links nothing in %o7 (a return, most
-  /// often), would reach with the registers as they
-  /// are now, where that lies on the block's page (whose words are
-  /// \p pageWords) and the not-taken slot is free for it
+  /// often), would reach with the registers as they are now, or as a
+  /// return past enteringCall, where that lies on the block's page (whose
+  /// words are \p pageWords) and the not-taken slot is free for it
   /// (BlockCode::predictedJump); NoSide otherwise.
   uint32_t predictJump(uint32_t va, const uint32_t *pageWords) const;
   /// Whether the transfer being emitted is a side branch whose taken way
@@ -264,6 +264,13 @@ public:
   /// outside function translation, where they are the block's.
   static constexpr uint64_t NoEntry = ~uint64_t(0);
   uint64_t functionEntry = NoEntry;
+  /// In function translation, the call that entered the routine of the
+  /// block being translated, which its return goes back past: EnteredHere
+  /// in the routine the processor stands in, whose registers tell;
+  /// EnteredUnknown in a caller's code, reached past a return.
+  static constexpr uint64_t EnteredHere = ~uint64_t(0);
+  static constexpr uint64_t EnteredUnknown = ~uint64_t(1);
+  uint64_t enteringCall = EnteredHere;
   /// The index in the block of the instruction after whose code the host
   /// flags still equal the HostFlags it stored, or -1: a branch right
   /// after it may test the host flags themselves.

@@ -810,8 +810,19 @@ uint32_t Runtime::predictJump(uint32_t va, const uint32_t *pageWords) const {
       ((w >> 25) & 0x1f) == 15)
     return BlockCode::NoSide;
   // Where the jump would go now, as a return to the caller that is running
-  // this routine. A wrong guess costs a compare.
+  // this routine. A wrong guess costs a compare. In a routine that function
+  // translation entered through a call, a return goes back past that call;
+  // in a caller's code nothing tells where its own return goes.
   using namespace vorn::sparc::sem;
+  if (enteringCall == EnteredUnknown)
+    return BlockCode::NoSide;
+  if (enteringCall != EnteredHere) {
+    uint32_t back = uint32_t(enteringCall) + uint32_t(simm13(w));
+    return BTTargetInfo::returnsToCaller(w) && !(back & 3) &&
+                   !((back ^ va) & 0xfffff000u)
+               ? back & 0xfff
+               : BlockCode::NoSide;
+  }
   if (!cpu->gpr_map_win)
     return BlockCode::NoSide;
   // A function translated from its entry, the processor standing at its

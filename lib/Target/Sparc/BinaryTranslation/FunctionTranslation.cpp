@@ -12,6 +12,7 @@
 #include "Target/Common/Runtime/Translator.h"
 
 #include "Target/Common/Runtime/TranslationGuard.h"
+#include "Target/Sparc/BinaryTranslation/InstructionInfo.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/Logging.h"
@@ -45,20 +46,37 @@ void Runtime::translateFunction(uint32_t va, uint64_t pa) {
     return;
   int cpuId = int(cpu->Super.CPUId);
   uint64_t pageVa = va & 0xfffff000u;
-  std::vector<std::pair<uint64_t, uint64_t>> work = {{va, pa}};
+  // Each block with the call that entered its routine (enteringCall).
+  struct Work {
+    uint64_t va, pa, entering;
+  };
+  std::vector<Work> work = {{va, pa, EnteredHere}};
   for (size_t i = 0; i < work.size(); ++i) {
-    std::pair<uint64_t, uint64_t> entry = work[i];
-    CodeFragment *fragment = fragments->findFragment(cpuId, entry.second);
+    Work entry = work[i];
+    CodeFragment *fragment = fragments->findFragment(cpuId, entry.pa);
     if (fragment && fragment->Code.Data)
       continue;
-    translate(uint32_t(entry.first), entry.second, kFunctionBlockLimit);
-    fragment = fragments->findFragment(cpuId, entry.second);
+    enteringCall = entry.entering;
+    translate(uint32_t(entry.va), entry.pa, kFunctionBlockLimit);
+    enteringCall = EnteredHere;
+    fragment = fragments->findFragment(cpuId, entry.pa);
     if (!fragment)
       continue;
-    for (CodeFragment *next :
-         {fragment->TakenTarget, fragment->NotTakenTarget, fragment->CallRet})
-      if (next && !next->Code.Data)
-        work.emplace_back(pageVa | (next->PA & 0xfff), next->PA);
+    // A call's taken link enters its routine; a return's predicted target
+    // lies in a caller.
+    size_t n = block.words.size();
+    bool calls = n >= 2 && block.records[n - 2]->has(II_Call);
+    uint64_t callee =
+        calls ? uint64_t(uint32_t(blockVa + offsetOf(uint32_t(n - 2))))
+              : entry.entering;
+    uint64_t past = block.predictedJump != BlockCode::NoSide ? EnteredUnknown
+                                                             : entry.entering;
+    for (auto next : {std::make_pair(fragment->TakenTarget, callee),
+                      std::make_pair(fragment->NotTakenTarget, past),
+                      std::make_pair(fragment->CallRet, entry.entering)})
+      if (next.first && !next.first->Code.Data)
+        work.push_back(
+            {pageVa | (next.first->PA & 0xfff), next.first->PA, next.second});
   }
   if (logTranslation)
     vorn_logTrace(cpu, "Translate func complete");
