@@ -12,7 +12,9 @@
 // more: one with the field's place fixed, and one for each bc on CR0's
 // LT, GT or EQ bit that may follow it, which runs that bc from the
 // compare's own outcome; andi. and andis. have the last six. A form that
-// has the pair handler before a bc has one more before a bdnz.
+// has the pair handler before a bc has one more before a bdnz. An on-page
+// bc of a common BO shape (bdnz, bdz, a CR bit true or false) has a
+// handler with that BO built in, which the block decoder alone chooses.
 //
 //===----------------------------------------------------------------------===//
 
@@ -66,12 +68,25 @@ enum HandlerKind : unsigned {
   HandlerKinds
 };
 
-/// An on-page bc that decrements CTR and branches while it is not 0,
-/// whatever CR holds (bdnz): a word is one when its BO under Mask is Bits.
-struct CountBranch {
-  static constexpr uint32_t Mask = 0x16u << 21;
-  static constexpr uint32_t Bits = 0x10u << 21;
+/// The BO shapes of an on-page bc that have a handler of their own: a
+/// word is of shape S when its BO under boShapes[S].Mask is its Bits, and
+/// the handler runs it as BO = Bits (the hint bit and the bits under no
+/// mask change nothing).
+enum BoShape : unsigned {
+  Bdnz,          ///< CTR decremented, taken while not 0; CR ignored
+  Bdz,           ///< CTR decremented, taken at 0; CR ignored
+  BranchIfTrue,  ///< taken when CR bit BI is 1; CTR left
+  BranchIfFalse, ///< taken when CR bit BI is 0; CTR left
+  BoShapes
 };
+struct BoPattern {
+  uint32_t Mask, Bits;
+  constexpr unsigned bo() const { return Bits >> 21; }
+};
+inline constexpr BoPattern boShapes[BoShapes] = {{0x16u << 21, 0x10u << 21},
+                                                 {0x16u << 21, 0x12u << 21},
+                                                 {0x1cu << 21, 0x0cu << 21},
+                                                 {0x1cu << 21, 0x04u << 21}};
 
 /// An on-page bc on bit Bit of CR0 (0 LT, 1 GT, 2 EQ), taken when the bit
 /// is Sense, that leaves CTR: a word is one when its BO's top three bits
@@ -92,6 +107,7 @@ struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
   int32_t Illegal;
   int32_t Pseudo[PseudoOpCount];
+  int32_t ShapedBc[BoShapes]; ///< the on-page bc by its BO shape
 };
 
 /// Filled once from the interpreter.
@@ -110,6 +126,10 @@ uint32_t registerBaseHandler(decinst_t d);
 /// runs \p next too when that is an on-page bc on CR0, or else a compare's
 /// that fixes the field's place; 0 for any other word.
 uint32_t cr0Handler(decinst_t d, const decinst_t *next);
+
+/// The handler of \p d's word, an on-page bc, for its BO shape; 0 for any
+/// other word or BO.
+uint32_t shapedBranchHandler(decinst_t d);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

@@ -11,6 +11,7 @@
 #define VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
 
 #include "Target/PowerPC/Common/FpscrHelpers.h"
+#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/Interpreter/Context.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -353,8 +354,10 @@ VORN_PPC_INLINE bool taken(Cr0Branch b, Ordering o) {
 
 // --- Condition register.
 
+/// Bit n of CR from the top: the shift left that a host's shift by the low
+/// five bits of n makes without a mask.
 VORN_PPC_INLINE uint32_t crBit(const cpu_t *cpu, unsigned n) {
-  return (cpu->cr >> (31 - n)) & 1;
+  return (cpu->cr << n) >> 31;
 }
 VORN_PPC_INLINE void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
   cpu->cr = (cpu->cr & ~(1u << (31 - n))) | ((v & 1) << (31 - n));
@@ -658,8 +661,8 @@ PPC_NO_EFFECT(icbtls)
 // --- Branches.
 
 /// The BO/BI test of the conditional branches; decrements CTR unless BO2.
-VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
-  unsigned bo = (w >> 21) & 31, bi = (w >> 16) & 31;
+VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, unsigned bo, unsigned bi,
+                                 bool mayDecrement) {
   bool ctrOk = true;
   if (mayDecrement && !(bo & 0x04)) {
     --cpu->ctr;
@@ -667,6 +670,13 @@ VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
   }
   bool condOk = (bo & 0x10) || crBit(cpu, bi) == ((bo >> 3) & 1);
   return ctrOk && condOk;
+}
+VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
+  return branchTaken(cpu, (w >> 21) & 31, (w >> 16) & 31, mayDecrement);
+}
+/// The test of a bc of shape \p S (Dispatch.h), its BO a constant.
+template <BoShape S> VORN_PPC_INLINE bool shapedBranchTaken(cpu_t *cpu, uint32_t w) {
+  return branchTaken(cpu, boShapes[S].bo(), (w >> 16) & 31, true);
 }
 
 VORN_PPC_INLINE uint32_t liDisp(uint32_t w) {
