@@ -9,10 +9,9 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "Board.h"
+#include "BranchBoard.h"
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
-#include "Target/PowerPC/Common/MemoryPath.h"
 
 #include "vorn/Event.h"
 
@@ -25,7 +24,6 @@ namespace {
 using powerpc::FormId;
 using namespace powerpc::interp;
 
-constexpr uint32_t Code = 0x1000;
 constexpr uint32_t PairVectors = 0x00080000;
 constexpr uint32_t CrBefore = 0x12345678;
 
@@ -62,34 +60,10 @@ uint32_t fieldOf(uint32_t a, uint32_t b, bool isSigned, bool so) {
   return (lt ? 8u : gt ? 4u : 2u) | (so ? 1u : 0u);
 }
 
-/// The BO/BI rule of a conditional branch; CTR decremented in place.
-bool bcTaken(int bo, int bi, uint32_t cr, uint32_t &ctr) {
-  bool ctrOk = true;
-  if (!(bo & 4)) {
-    --ctr;
-    ctrOk = (ctr != 0) != bool(bo & 2);
-  }
-  bool condOk = (bo & 16) || (((cr >> (31 - bi)) & 1) == uint32_t((bo >> 3) & 1));
-  return ctrOk && condOk;
-}
-
-class E500CompareBranch : public Board {
+class E500CompareBranch : public BranchBoard {
 protected:
-  void SetUp() override {
-    Board::SetUp();
-    Cpu->msr = MsrME;
-    for (uint32_t a = Code; a < Code + 0x40; a += 4)
-      poke(a, assemble("addi r7,r7,1"));
-  }
-  vorn_ATC *atc() { return &Cpu->atc[0]; }
-  ext_ir_t *slot(uint32_t a) { return emu__memoryFetchIr(Cpu, atc(), a); }
   static uint32_t handler(FormId f, HandlerKind k) {
     return uint32_t(handlerTable().Form[size_t(f)][k]);
-  }
-  /// Drops the decoded slots of the code, as a write to it does.
-  void forgetDecode() {
-    for (uint32_t a = Code; a < Code + 0x40; a += 4)
-      slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
   }
   /// Writes the two words and runs them once: the first run decodes them
   /// and runs the word at Code by its plain handler, later runs by the

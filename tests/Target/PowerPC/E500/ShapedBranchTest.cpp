@@ -10,10 +10,9 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "Board.h"
+#include "BranchBoard.h"
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
-#include "Target/PowerPC/Common/MemoryPath.h"
 
 #include "vorn/Event.h"
 
@@ -26,8 +25,6 @@ namespace {
 using powerpc::FormId;
 using namespace powerpc::interp;
 
-constexpr uint32_t Code = 0x1000;
-constexpr uint32_t Taken = Code + 0x10; // the bc's target, "bc BO,BI,3"
 constexpr uint32_t InputVectors = 0x00080000;
 
 /// A BO and the handler the block decoder gives the bc (Generic: the one
@@ -56,18 +53,6 @@ const PrecederCase preceders[] = {{"mulli r9,r9,3", NoPair},
                                   {"addi r9,r9,1", Pair},
                                   {"cmpi 0,0,r3,5", Compare}};
 
-/// The BO/BI rule of a conditional branch; CTR decremented in place.
-bool bcTaken(int bo, int bi, uint32_t cr, uint32_t &ctr) {
-  bool ctrOk = true;
-  if (!(bo & 4)) {
-    --ctr;
-    ctrOk = (ctr != 0) != bool(bo & 2);
-  }
-  bool condOk =
-      (bo & 16) || (((cr >> (31 - bi)) & 1) == uint32_t((bo >> 3) & 1));
-  return ctrOk && condOk;
-}
-
 /// CR after "cmpi 0,0,r3,5" on \p cr, SO clear.
 uint32_t afterCompare(uint32_t cr, uint32_t r3) {
   int32_t a = int32_t(r3);
@@ -79,16 +64,9 @@ std::string bcText(int bo, int bi) {
   return "bc " + std::to_string(bo) + "," + std::to_string(bi) + ",3";
 }
 
-class E500ShapedBranch : public Board {
+class E500ShapedBranch : public BranchBoard {
 protected:
-  void SetUp() override {
-    Board::SetUp();
-    Cpu->msr = MsrME;
-    for (uint32_t a = Code; a < Code + 0x40; a += 4)
-      poke(a, assemble("addi r7,r7,1"));
-  }
-  vorn_ATC *atc() { return &Cpu->atc[0]; }
-  ext_ir_t *slot(uint32_t a) { return emu__memoryFetchIr(Cpu, atc(), a); }
+  static constexpr uint32_t Taken = Code + 0x10; // of "bc BO,BI,3"
   void forget(uint32_t a) {
     slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
   }
@@ -99,8 +77,7 @@ protected:
   }
   /// Writes the two words and runs them once, which decodes both.
   void loadPair(const std::string &first, const std::string &second) {
-    for (uint32_t a = Code; a < Code + 0x40; a += 4)
-      forget(a);
+    forgetDecode();
     poke(Code, assemble(first));
     poke(Code + 4, assemble(second));
     setPc(Code);
@@ -180,8 +157,7 @@ TEST_F(E500ShapedBranch, ALoopClosedByEachShapeCountsItsRounds) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.Branch) + " ctr " + std::to_string(c.Ctr));
-    for (uint32_t a = Code; a < Code + 0x40; a += 4)
-      forget(a);
+    forgetDecode();
     poke(Code, assemble("addi r7,r7,1"));
     poke(Code + 4, assemble(c.Branch));
     for (int round = 0; round < 2; ++round) { // decoded, then by its handler
