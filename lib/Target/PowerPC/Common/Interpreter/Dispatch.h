@@ -14,7 +14,9 @@
 // compare's own outcome; andi. and andis. have the last six. A form that
 // has the pair handler before a bc has one more before a bdnz. An on-page
 // bc of a common BO shape (bdnz, bdz, a CR bit true or false) has a
-// handler with that BO built in, which the block decoder alone chooses.
+// handler with that BO built in, and an rlwinm whose mask is a shift's or
+// clears the left bits alone one with that mask implied; the block decoder
+// alone chooses them.
 //
 //===----------------------------------------------------------------------===//
 
@@ -88,6 +90,27 @@ inline constexpr BoPattern boShapes[BoShapes] = {{0x16u << 21, 0x10u << 21},
                                                  {0x1cu << 21, 0x0cu << 21},
                                                  {0x1cu << 21, 0x04u << 21}};
 
+/// The rlwinm words whose mask follows from a shift, which have a handler
+/// of their own: slwi (MB 0, ME 31 - SH), srwi (ME 31, MB 32 - SH) and
+/// clrlwi (SH 0, ME 31).
+enum RotateShape : unsigned {
+  ShiftLeft,  ///< the value shifted left by SH
+  ShiftRight, ///< the value shifted right by MB
+  ClearLeft,  ///< the value with its MB left bits cleared
+  RotateShapes
+};
+/// The shape of rlwinm word \p w; RotateShapes for another mask.
+constexpr unsigned rotateShapeOf(uint32_t w) {
+  uint32_t sh = (w >> 11) & 31, mb = (w >> 6) & 31, me = (w >> 1) & 31;
+  if (mb == 0 && me == 31 - sh)
+    return ShiftLeft;
+  if (me == 31 && sh != 0 && mb == 32 - sh)
+    return ShiftRight;
+  if (sh == 0 && me == 31)
+    return ClearLeft;
+  return RotateShapes;
+}
+
 /// An on-page bc on bit Bit of CR0 (0 LT, 1 GT, 2 EQ), taken when the bit
 /// is Sense, that leaves CTR: a word is one when its BO's top three bits
 /// and its BI, under Mask, are bits().
@@ -107,7 +130,8 @@ struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
   int32_t Illegal;
   int32_t Pseudo[PseudoOpCount];
-  int32_t ShapedBc[BoShapes]; ///< the on-page bc by its BO shape
+  int32_t ShapedBc[BoShapes];         ///< the on-page bc by its BO shape
+  int32_t ShapedRlwinm[RotateShapes]; ///< rlwinm by its mask's shape
 };
 
 /// Filled once from the interpreter.
@@ -130,6 +154,10 @@ uint32_t cr0Handler(decinst_t d, const decinst_t *next);
 /// The handler of \p d's word, an on-page bc, for its BO shape; 0 for any
 /// other word or BO.
 uint32_t shapedBranchHandler(decinst_t d);
+
+/// The handler of \p d's word, an rlwinm, for the shape of its mask; 0
+/// for any other word or mask.
+uint32_t shapedRotateHandler(decinst_t d);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

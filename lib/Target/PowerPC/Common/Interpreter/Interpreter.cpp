@@ -182,6 +182,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->ShapedBc[Bdz] = VORN_OFFSET(S_Bdz);
     fill->ShapedBc[BranchIfTrue] = VORN_OFFSET(S_BranchIfTrue);
     fill->ShapedBc[BranchIfFalse] = VORN_OFFSET(S_BranchIfFalse);
+    fill->ShapedRlwinm[ShiftLeft] = VORN_OFFSET(T_ShiftLeft);
+    fill->ShapedRlwinm[ShiftRight] = VORN_OFFSET(T_ShiftRight);
+    fill->ShapedRlwinm[ClearLeft] = VORN_OFFSET(T_ClearLeft);
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
     fill->Pseudo[PseudoTrampoline] = VORN_OFFSET(P_noHandler);
@@ -416,6 +419,16 @@ H_illegal:
   VORN_SHAPED_BC(BranchIfTrue)
   VORN_SHAPED_BC(BranchIfFalse)
 #undef VORN_SHAPED_BC
+// An rlwinm of a mask's shape (Dispatch.h) runs with the mask implied.
+#define VORN_SHAPED_ROTATE(Shape)                                              \
+  T_##Shape:                                                                   \
+  c.set(ra(w), shapedRotate<Shape>(c.r(rtOf<FormId::rlwinm_>(w)), w));         \
+  c.next();                                                                    \
+  VORN_TAIL();
+  VORN_SHAPED_ROTATE(ShiftLeft)
+  VORN_SHAPED_ROTATE(ShiftRight)
+  VORN_SHAPED_ROTATE(ClearLeft)
+#undef VORN_SHAPED_ROTATE
 
 // A pair handler before a bdnz (Dispatch.h) runs it by CTR alone while the
 // next slot still holds it. The profiling handlers run the normal ones. A

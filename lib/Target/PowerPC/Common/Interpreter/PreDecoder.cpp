@@ -149,6 +149,14 @@ uint32_t shapedBranchHandler(decinst_t d) {
   return 0;
 }
 
+uint32_t shapedRotateHandler(decinst_t d) {
+  const HandlerTable &t = handlerTable();
+  if (uint32_t(d.ir) != uint32_t(t.Form[size_t(FormId::rlwinm_)][Normal]))
+    return 0;
+  unsigned s = rotateShapeOf(uint32_t(d.ir >> 32));
+  return s < RotateShapes ? uint32_t(t.ShapedRlwinm[s]) : 0;
+}
+
 const HandlerTable &handlerTable() {
   static const HandlerTable table = [] {
     HandlerTable t{};

@@ -270,6 +270,17 @@ VORN_PPC_INLINE uint32_t rotateMask(uint32_t w) {
     setCr0(c.cpu, v);                                                          \
   }
 PPC_RECORDED(rlwinm, rotl(c.r(rtOf<Form>(w)), rb(w)) & rotateMask(w))
+/// rlwinm of shape \p S (Dispatch.h) on \p v: the rotate and mask with the
+/// mask that the shape implies.
+template <RotateShape S>
+VORN_PPC_INLINE uint32_t shapedRotate(uint32_t v, uint32_t w) {
+  if constexpr (S == ShiftLeft)
+    return v << ((w >> 11) & 31);
+  else if constexpr (S == ShiftRight)
+    return v >> ((w >> 6) & 31);
+  else
+    return v & (~0u >> ((w >> 6) & 31));
+}
 PPC_RECORDED(rlwnm, rotl(c.r(rtOf<Form>(w)), c.r(rb(w)) & 31) & rotateMask(w))
 PPC_RECORDED(rlwimi, (rotl(c.r(rtOf<Form>(w)), rb(w)) & rotateMask(w)) |
                          (c.r(ra(w)) & ~rotateMask(w)))
