@@ -13,8 +13,6 @@
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 
-#include "vorn/Event.h"
-
 #include <string>
 
 namespace vorn {
@@ -24,7 +22,6 @@ namespace {
 using powerpc::FormId;
 using namespace powerpc::interp;
 
-constexpr uint32_t PairVectors = 0x00080000;
 constexpr uint32_t CrBefore = 0x12345678;
 
 struct CompareForm {
@@ -64,16 +61,6 @@ class E500CompareBranch : public BranchBoard {
 protected:
   static uint32_t handler(FormId f, HandlerKind k) {
     return uint32_t(handlerTable().Form[size_t(f)][k]);
-  }
-  /// Writes the two words and runs them once: the first run decodes them
-  /// and runs the word at Code by its plain handler, later runs by the
-  /// handler the decode gave its slot.
-  void loadPair(const std::string &first, const std::string &second) {
-    forgetDecode();
-    poke(Code, assemble(first));
-    poke(Code + 4, assemble(second));
-    setPc(Code);
-    step(2);
   }
   /// Runs the pair from Code, in one go or with the run ending between the
   /// two: each counts a step, CR becomes \p cr after the first, and the
@@ -189,15 +176,10 @@ TEST_F(E500CompareBranch, EveryKindOfACompareHasAHandlerOfItsOwn) {
     }
 }
 
-void raiseInputBetween(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
-
 // An external input raised after the compare is taken before the bc: the
 // field is written and the interrupt returns to the bc.
 TEST_F(E500CompareBranch, AnInterruptBetweenTheTwoIsTakenAtTheBranch) {
-  Own->ivpr = PairVectors;
-  Own->ivor[4] = 0x400;
-  load(PairVectors + 0x400, {"addi r5,r5,1", "b 0"});
-  int64_t id = vorn_eventPublish("test.between", object(), raiseInputBetween);
+  int64_t id = inputEvent();
   for (const Follower &next : followers) {
     if (next.AfterIntoCr0 == IntoCr0)
       continue;
@@ -215,7 +197,7 @@ TEST_F(E500CompareBranch, AnInterruptBetweenTheTwoIsTakenAtTheBranch) {
     EXPECT_EQ(Cpu->srr[0], Code + 4);
     EXPECT_EQ(Cpu->cr, (CrBefore & 0x0FFFFFFFu) | 0x40000000u);
     EXPECT_EQ(reg(5), 1u);
-    EXPECT_EQ(pc(), PairVectors + 0x404);
+    EXPECT_EQ(pc(), InputHandler + 4);
     powerpc::lowerInterrupt(object(), 0);
   }
 }

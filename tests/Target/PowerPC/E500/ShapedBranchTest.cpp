@@ -14,8 +14,6 @@
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 
-#include "vorn/Event.h"
-
 #include <string>
 
 namespace vorn {
@@ -25,7 +23,6 @@ namespace {
 using powerpc::FormId;
 using namespace powerpc::interp;
 
-constexpr uint32_t InputVectors = 0x00080000;
 
 /// A BO and the handler the block decoder gives the bc (Generic: the one
 /// that reads BO).
@@ -74,14 +71,6 @@ protected:
     const HandlerTable &t = handlerTable();
     return uint32_t(shape == Generic ? t.Form[size_t(FormId::bc)][OnPage]
                                      : t.ShapedBc[shape]);
-  }
-  /// Writes the two words and runs them once, which decodes both.
-  void loadPair(const std::string &first, const std::string &second) {
-    forgetDecode();
-    poke(Code, assemble(first));
-    poke(Code + 4, assemble(second));
-    setPc(Code);
-    step(2);
   }
   /// Runs the pair from Code on CR \p cr, r3 \p r3 and CTR \p ctr, in one
   /// go or in two runs, and checks both steps, CR, CTR and where it went.
@@ -175,16 +164,11 @@ TEST_F(E500ShapedBranch, ALoopClosedByEachShapeCountsItsRounds) {
   }
 }
 
-void raiseInputBetween(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
-
 // An external input raised after the word before the bc is taken at the
 // bc: CTR not yet counted, the return to the bc, which then runs by its
 // shape.
 TEST_F(E500ShapedBranch, AnInterruptBeforeTheBranchLeavesItsCtr) {
-  Own->ivpr = InputVectors;
-  Own->ivor[4] = 0x400;
-  load(InputVectors + 0x400, {"addi r5,r5,1", "b 0"});
-  int64_t id = vorn_eventPublish("test.between", object(), raiseInputBetween);
+  int64_t id = inputEvent();
   for (const PrecederCase &first : preceders)
     for (const BoCase &b : boCases) {
       std::string text = bcText(b.Bo, 2);
@@ -202,7 +186,7 @@ TEST_F(E500ShapedBranch, AnInterruptBeforeTheBranchLeavesItsCtr) {
       EXPECT_EQ(Cpu->srr[0], Code + 4);
       EXPECT_EQ(Cpu->ctr, 1u);
       EXPECT_EQ(reg(5), 1u);
-      EXPECT_EQ(pc(), InputVectors + 0x404);
+      EXPECT_EQ(pc(), InputHandler + 4);
       uint32_t cr = Cpu->cr, ctr = 1;
       bool taken = bcTaken(b.Bo, 2, cr, ctr);
       Cpu->msr = MsrME;
