@@ -12,7 +12,8 @@
 // more: one with the field's place fixed, and one for each bc on CR0's
 // LT, GT or EQ bit that may follow it, which runs that bc from the
 // compare's own outcome; andi. and andis. have the last six. A form that
-// has the pair handler before a bc has one more before a bdnz. An on-page
+// has the pair handler before a bc has one more before a bdnz, and a
+// load or store of rA + D one more for a word whose D is 0. An on-page
 // bc of a common BO shape (bdnz, bdz, a CR bit true or false) has a
 // handler with that BO built in, and an rlwinm whose mask is a shift's or
 // clears the left bits alone one with that mask implied; the block decoder
@@ -67,6 +68,7 @@ enum HandlerKind : unsigned {
   ThenBeq,
   ThenBne,
   BeforeBdnz,
+  RegisterAddress,
   HandlerKinds
 };
 
@@ -143,7 +145,8 @@ const HandlerTable &handlerTable();
 uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 
 /// The handler of \p d's word, an address or sum whose rA is not 0, that
-/// adds rA without testing it for 0; 0 when the form has none or rA is 0.
+/// adds rA without testing it for 0, or for a D of 0 takes rA alone; 0
+/// when the form has none or rA is 0.
 uint32_t registerBaseHandler(decinst_t d);
 
 /// The handler of \p d's word, a compare into CR0 or a record form, that

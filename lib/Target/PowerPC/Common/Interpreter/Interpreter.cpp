@@ -157,6 +157,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
                                     ? VORN_OFFSET(R_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  fill->Form[i][RegisterAddress] = hasRegisterAddress(FormId::Name)            \
+                                       ? VORN_OFFSET(A_##Name)                 \
+                                       : VORN_OFFSET(H_##Name);                \
   {                                                                            \
     fill->Form[i][IntoCr0] = Compare<FormId::Name>::Defined                    \
                                  ? VORN_OFFSET(Z_##Name)                       \
@@ -473,6 +476,21 @@ H_illegal:
       goto H_##Name;                                                           \
     }                                                                          \
   }
+// A form whose rA is known not to be 0 (Dispatch.h), run on Word: the
+// handler's word, or with D known to be 0 its upper half alone.
+#define VORN_REGISTER_BASE(Kind, Name, Has, Word)                              \
+  Kind##_##Name : {                                                            \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && Has(F)) {                \
+      if (ra(w) == 0)                                                          \
+        __builtin_unreachable();                                               \
+      runOnCopy<Sem<F>>(c, Word);                                              \
+      c.next();                                                                \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }
 #define PPC_FORM(Name, ...)                                                    \
   P_##Name : goto H_##Name;                                                    \
   Q_##Name : goto O_##Name;                                                    \
@@ -521,18 +539,8 @@ H_illegal:
       goto H_##Name;                                                           \
     }                                                                          \
   }                                                                            \
-  R_##Name : {                                                                 \
-    constexpr FormId F = FormId::Name;                                         \
-    if constexpr (inAVariant(F) && Sem<F>::Defined && hasRegisterBase(F)) {    \
-      if (ra(w) == 0)                                                          \
-        __builtin_unreachable();                                               \
-      runOnCopy<Sem<F>>(c, w);                                                 \
-      c.next();                                                                \
-      VORN_TAIL();                                                             \
-    } else {                                                                   \
-      goto H_##Name;                                                           \
-    }                                                                          \
-  }                                                                            \
+  VORN_REGISTER_BASE(R, Name, hasRegisterBase, w)                              \
+  VORN_REGISTER_BASE(A, Name, hasRegisterAddress, w & 0xffff0000u)             \
   Z_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
     if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
@@ -552,6 +560,7 @@ H_illegal:
   VORN_COMPARE_THEN(Name, ThenBne)
 #include "Target/PowerPC/InstructionForms.def"
 #undef VORN_COMPARE_THEN
+#undef VORN_REGISTER_BASE
 
 H_unimplemented:
   vorn_logTargetError(objectOf(cpu),

@@ -122,6 +122,9 @@ uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
 uint32_t registerBaseHandler(decinst_t d) {
   if (((d.ir >> 48) & 31) == 0) // rA of the word
     return 0;
+  if (((d.ir >> 32) & 0xffff) == 0) // D of a load or store
+    if (uint32_t h = blockDecodeHandler(d, RegisterAddress))
+      return h;
   return blockDecodeHandler(d, RegisterBase);
 }
 

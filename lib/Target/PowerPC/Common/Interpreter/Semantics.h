@@ -810,12 +810,10 @@ constexpr bool pairsWithBranch(FormId f) {
   }
 }
 
-/// Forms whose rA of 0 reads as 0, common with another rA: the block
-/// decoder gives such a word a handler that knows rA is not 0.
-constexpr bool hasRegisterBase(FormId f) {
+/// The loads and stores among them of rA + D, common with a D of 0: the
+/// block decoder gives such a word a handler that takes rA alone.
+constexpr bool hasRegisterAddress(FormId f) {
   switch (f) {
-  case FormId::addi:
-  case FormId::addis:
   case FormId::lwz:
   case FormId::lbz:
   case FormId::lhz:
@@ -823,6 +821,20 @@ constexpr bool hasRegisterBase(FormId f) {
   case FormId::stw:
   case FormId::stb:
   case FormId::sth:
+    return true;
+  default:
+    return false;
+  }
+}
+
+/// Forms whose rA of 0 reads as 0, common with another rA: the block
+/// decoder gives such a word a handler that knows rA is not 0.
+constexpr bool hasRegisterBase(FormId f) {
+  if (hasRegisterAddress(f))
+    return true;
+  switch (f) {
+  case FormId::addi:
+  case FormId::addis:
   case FormId::lwzx:
   case FormId::lbzx:
   case FormId::lhzx:
