@@ -232,6 +232,76 @@ TEST_F(E500BlockDecode, ANonZeroRaTakesTheRegisterBaseHandler) {
   EXPECT_EQ(pc(), a);
 }
 
+// A load or store of rA + D whose D is 0 and rA is not r0 takes rA alone;
+// a D either side of 0 and rA of r0 keep their handlers. Each loads or
+// stores at the address it names, rA the target of a load too.
+TEST_F(E500BlockDecode, AZeroDisplacementTakesRaAlone) {
+  using powerpc::FormId;
+  using namespace powerpc::interp;
+  constexpr uint32_t Data = 0xC000;
+  struct Case {
+    const char *Mnemonic;
+    FormId Form;
+    bool Store;
+    unsigned Bytes;
+    bool Signed;
+  } forms[] = {{"lwz", FormId::lwz, false, 4, false},
+               {"lbz", FormId::lbz, false, 1, false},
+               {"lhz", FormId::lhz, false, 2, false},
+               {"lha", FormId::lha, false, 2, true},
+               {"stw", FormId::stw, true, 4, false},
+               {"stb", FormId::stb, true, 1, false},
+               {"sth", FormId::sth, true, 2, false}};
+  struct Address {
+    int D;
+    unsigned Ra, Rt;
+    HandlerKind Kind;
+  } addresses[] = {{0, 7, 5, RegisterAddress}, {0, 31, 0, RegisterAddress},
+                   {0, 7, 7, RegisterAddress}, {4, 7, 5, RegisterBase},
+                   {-4, 7, 5, RegisterBase},   {0x100, 7, 5, RegisterBase},
+                   {-0x8000, 7, 5, RegisterBase},   {0, 0, 5, Normal}};
+  const uint32_t stored = 0x8899AABBu;
+  for (const Case &f : forms)
+    for (const Address &at : addresses) {
+      if (f.Store && at.Rt == at.Ra)
+        continue;
+      std::string text = std::string(f.Mnemonic) + " r" + std::to_string(at.Rt) +
+                         "," + std::to_string(at.D) + "(r" +
+                         std::to_string(at.Ra) + ")";
+      SCOPED_TRACE(text);
+      for (uint32_t a = 0x1000; a < 0x1010; a += 4)
+        slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
+      poke(0x1000, assemble(text));
+      uint32_t base = at.Ra ? Data + 4 : 0; // r0 reads as 0
+      uint32_t ea = base + uint32_t(at.D);
+      for (int round = 0; round < 2; ++round) { // decoded, then by its handler
+        const uint32_t word = 0x8190A0B0u + uint32_t(round);
+        poke(ea & ~3u, word);
+        setReg(at.Rt, stored);
+        if (at.Ra)
+          setReg(at.Ra, base);
+        setPc(0x1000);
+        step(1);
+        EXPECT_EQ(pc(), 0x1004u);
+        unsigned shift = 8 * (4 - f.Bytes - (ea & 3));
+        uint32_t mask = f.Bytes == 4 ? ~0u : ((1u << (8 * f.Bytes)) - 1) << shift;
+        if (f.Store) {
+          EXPECT_EQ(peek(ea & ~3u), (word & ~mask) | ((stored << shift) & mask));
+        } else {
+          uint32_t v = (word & mask) >> shift;
+          if (f.Signed && (v & 0x8000))
+            v |= 0xFFFF0000u;
+          EXPECT_EQ(reg(at.Rt), v);
+        }
+        if (at.Ra && at.Rt != at.Ra) {
+          EXPECT_EQ(reg(at.Ra), base);
+        }
+      }
+      EXPECT_EQ(slot(0x1000)->inst.target,
+                uint32_t(handlerTable().Form[size_t(f.Form)][at.Kind]));
+    }
+}
+
 // A loop of an addi, a compare and the bc that tests it: each counts its
 // step, the compare writes CR0 with XER[SO] and leaves the other fields,
 // and a run may end after any of them.

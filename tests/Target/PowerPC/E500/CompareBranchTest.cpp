@@ -9,12 +9,9 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "Board.h"
+#include "BranchBoard.h"
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
-#include "Target/PowerPC/Common/MemoryPath.h"
-
-#include "vorn/Event.h"
 
 #include <string>
 
@@ -25,8 +22,6 @@ namespace {
 using powerpc::FormId;
 using namespace powerpc::interp;
 
-constexpr uint32_t Code = 0x1000;
-constexpr uint32_t PairVectors = 0x00080000;
 constexpr uint32_t CrBefore = 0x12345678;
 
 struct CompareForm {
@@ -62,44 +57,10 @@ uint32_t fieldOf(uint32_t a, uint32_t b, bool isSigned, bool so) {
   return (lt ? 8u : gt ? 4u : 2u) | (so ? 1u : 0u);
 }
 
-/// The BO/BI rule of a conditional branch; CTR decremented in place.
-bool bcTaken(int bo, int bi, uint32_t cr, uint32_t &ctr) {
-  bool ctrOk = true;
-  if (!(bo & 4)) {
-    --ctr;
-    ctrOk = (ctr != 0) != bool(bo & 2);
-  }
-  bool condOk = (bo & 16) || (((cr >> (31 - bi)) & 1) == uint32_t((bo >> 3) & 1));
-  return ctrOk && condOk;
-}
-
-class E500CompareBranch : public Board {
+class E500CompareBranch : public BranchBoard {
 protected:
-  void SetUp() override {
-    Board::SetUp();
-    Cpu->msr = MsrME;
-    for (uint32_t a = Code; a < Code + 0x40; a += 4)
-      poke(a, assemble("addi r7,r7,1"));
-  }
-  vorn_ATC *atc() { return &Cpu->atc[0]; }
-  ext_ir_t *slot(uint32_t a) { return emu__memoryFetchIr(Cpu, atc(), a); }
   static uint32_t handler(FormId f, HandlerKind k) {
     return uint32_t(handlerTable().Form[size_t(f)][k]);
-  }
-  /// Drops the decoded slots of the code, as a write to it does.
-  void forgetDecode() {
-    for (uint32_t a = Code; a < Code + 0x40; a += 4)
-      slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
-  }
-  /// Writes the two words and runs them once: the first run decodes them
-  /// and runs the word at Code by its plain handler, later runs by the
-  /// handler the decode gave its slot.
-  void loadPair(const std::string &first, const std::string &second) {
-    forgetDecode();
-    poke(Code, assemble(first));
-    poke(Code + 4, assemble(second));
-    setPc(Code);
-    step(2);
   }
   /// Runs the pair from Code, in one go or with the run ending between the
   /// two: each counts a step, CR becomes \p cr after the first, and the
@@ -215,15 +176,10 @@ TEST_F(E500CompareBranch, EveryKindOfACompareHasAHandlerOfItsOwn) {
     }
 }
 
-void raiseInputBetween(vorn_Event *e) { powerpc::raiseInterrupt(e->Obj, 0); }
-
 // An external input raised after the compare is taken before the bc: the
 // field is written and the interrupt returns to the bc.
 TEST_F(E500CompareBranch, AnInterruptBetweenTheTwoIsTakenAtTheBranch) {
-  Own->ivpr = PairVectors;
-  Own->ivor[4] = 0x400;
-  load(PairVectors + 0x400, {"addi r5,r5,1", "b 0"});
-  int64_t id = vorn_eventPublish("test.between", object(), raiseInputBetween);
+  int64_t id = inputEvent();
   for (const Follower &next : followers) {
     if (next.AfterIntoCr0 == IntoCr0)
       continue;
@@ -241,7 +197,7 @@ TEST_F(E500CompareBranch, AnInterruptBetweenTheTwoIsTakenAtTheBranch) {
     EXPECT_EQ(Cpu->srr[0], Code + 4);
     EXPECT_EQ(Cpu->cr, (CrBefore & 0x0FFFFFFFu) | 0x40000000u);
     EXPECT_EQ(reg(5), 1u);
-    EXPECT_EQ(pc(), PairVectors + 0x404);
+    EXPECT_EQ(pc(), InputHandler + 4);
     powerpc::lowerInterrupt(object(), 0);
   }
 }

@@ -17,14 +17,21 @@
 namespace {
 
 /// A slot that still holds the handler decoded for it (no pair, no
-/// operation installed over it) takes the one for its operands: without
-/// the rA test, or one that writes CR0 for the bc decoded after it
-/// (\p next, null when none was).
+/// operation installed over it) takes the one for its operands: a bc the
+/// one of its BO shape, an rlwinm the one of its mask's, another form one
+/// without the rA test, or one that
+/// writes CR0 for the bc decoded after it (\p next, null when none was).
+/// The slot before a bc has its handler when the bc takes its shape, which
+/// ends the run.
 void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
   using namespace vorn::powerpc::interp;
   if (slot->inst.target != uint32_t(d.ir))
     return;
-  uint32_t h = registerBaseHandler(d);
+  uint32_t h = shapedBranchHandler(d);
+  if (!h)
+    h = shapedRotateHandler(d);
+  if (!h)
+    h = registerBaseHandler(d);
   if (!h)
     h = cr0Handler(d, next);
   if (h)

@@ -12,7 +12,12 @@
 // more: one with the field's place fixed, and one for each bc on CR0's
 // LT, GT or EQ bit that may follow it, which runs that bc from the
 // compare's own outcome; andi. and andis. have the last six. A form that
-// has the pair handler before a bc has one more before a bdnz.
+// has the pair handler before a bc has one more before a bdnz, and a
+// load or store of rA + D one more for a word whose D is 0. An on-page
+// bc of a common BO shape (bdnz, bdz, a CR bit true or false) has a
+// handler with that BO built in, and an rlwinm whose mask is a shift's or
+// clears the left bits alone one with that mask implied; the block decoder
+// alone chooses them.
 //
 //===----------------------------------------------------------------------===//
 
@@ -63,15 +68,50 @@ enum HandlerKind : unsigned {
   ThenBeq,
   ThenBne,
   BeforeBdnz,
+  RegisterAddress,
   HandlerKinds
 };
 
-/// An on-page bc that decrements CTR and branches while it is not 0,
-/// whatever CR holds (bdnz): a word is one when its BO under Mask is Bits.
-struct CountBranch {
-  static constexpr uint32_t Mask = 0x16u << 21;
-  static constexpr uint32_t Bits = 0x10u << 21;
+/// The BO shapes of an on-page bc that have a handler of their own: a
+/// word is of shape S when its BO under boShapes[S].Mask is its Bits, and
+/// the handler runs it as BO = Bits (the hint bit and the bits under no
+/// mask change nothing).
+enum BoShape : unsigned {
+  Bdnz,          ///< CTR decremented, taken while not 0; CR ignored
+  Bdz,           ///< CTR decremented, taken at 0; CR ignored
+  BranchIfTrue,  ///< taken when CR bit BI is 1; CTR left
+  BranchIfFalse, ///< taken when CR bit BI is 0; CTR left
+  BoShapes
 };
+struct BoPattern {
+  uint32_t Mask, Bits;
+  constexpr unsigned bo() const { return Bits >> 21; }
+};
+inline constexpr BoPattern boShapes[BoShapes] = {{0x16u << 21, 0x10u << 21},
+                                                 {0x16u << 21, 0x12u << 21},
+                                                 {0x1cu << 21, 0x0cu << 21},
+                                                 {0x1cu << 21, 0x04u << 21}};
+
+/// The rlwinm words whose mask follows from a shift, which have a handler
+/// of their own: slwi (MB 0, ME 31 - SH), srwi (ME 31, MB 32 - SH) and
+/// clrlwi (SH 0, ME 31).
+enum RotateShape : unsigned {
+  ShiftLeft,  ///< the value shifted left by SH
+  ShiftRight, ///< the value shifted right by MB
+  ClearLeft,  ///< the value with its MB left bits cleared
+  RotateShapes
+};
+/// The shape of rlwinm word \p w; RotateShapes for another mask.
+constexpr unsigned rotateShapeOf(uint32_t w) {
+  uint32_t sh = (w >> 11) & 31, mb = (w >> 6) & 31, me = (w >> 1) & 31;
+  if (mb == 0 && me == 31 - sh)
+    return ShiftLeft;
+  if (me == 31 && sh != 0 && mb == 32 - sh)
+    return ShiftRight;
+  if (sh == 0 && me == 31)
+    return ClearLeft;
+  return RotateShapes;
+}
 
 /// An on-page bc on bit Bit of CR0 (0 LT, 1 GT, 2 EQ), taken when the bit
 /// is Sense, that leaves CTR: a word is one when its BO's top three bits
@@ -92,6 +132,8 @@ struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
   int32_t Illegal;
   int32_t Pseudo[PseudoOpCount];
+  int32_t ShapedBc[BoShapes];         ///< the on-page bc by its BO shape
+  int32_t ShapedRlwinm[RotateShapes]; ///< rlwinm by its mask's shape
 };
 
 /// Filled once from the interpreter.
@@ -103,13 +145,22 @@ const HandlerTable &handlerTable();
 uint32_t beforeBranchHandler(decinst_t first, decinst_t next);
 
 /// The handler of \p d's word, an address or sum whose rA is not 0, that
-/// adds rA without testing it for 0; 0 when the form has none or rA is 0.
+/// adds rA without testing it for 0, or for a D of 0 takes rA alone; 0
+/// when the form has none or rA is 0.
 uint32_t registerBaseHandler(decinst_t d);
 
 /// The handler of \p d's word, a compare into CR0 or a record form, that
 /// runs \p next too when that is an on-page bc on CR0, or else a compare's
 /// that fixes the field's place; 0 for any other word.
 uint32_t cr0Handler(decinst_t d, const decinst_t *next);
+
+/// The handler of \p d's word, an on-page bc, for its BO shape; 0 for any
+/// other word or BO.
+uint32_t shapedBranchHandler(decinst_t d);
+
+/// The handler of \p d's word, an rlwinm, for the shape of its mask; 0
+/// for any other word or mask.
+uint32_t shapedRotateHandler(decinst_t d);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

@@ -157,6 +157,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   fill->Form[i][RegisterBase] = hasRegisterBase(FormId::Name)                  \
                                     ? VORN_OFFSET(R_##Name)                    \
                                     : VORN_OFFSET(H_##Name);                   \
+  fill->Form[i][RegisterAddress] = hasRegisterAddress(FormId::Name)            \
+                                       ? VORN_OFFSET(A_##Name)                 \
+                                       : VORN_OFFSET(H_##Name);                \
   {                                                                            \
     fill->Form[i][IntoCr0] = Compare<FormId::Name>::Defined                    \
                                  ? VORN_OFFSET(Z_##Name)                       \
@@ -178,6 +181,13 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
   ++i;
 #include "Target/PowerPC/InstructionForms.def"
     fill->Illegal = VORN_OFFSET(H_illegal);
+    fill->ShapedBc[Bdnz] = VORN_OFFSET(S_Bdnz);
+    fill->ShapedBc[Bdz] = VORN_OFFSET(S_Bdz);
+    fill->ShapedBc[BranchIfTrue] = VORN_OFFSET(S_BranchIfTrue);
+    fill->ShapedBc[BranchIfFalse] = VORN_OFFSET(S_BranchIfFalse);
+    fill->ShapedRlwinm[ShiftLeft] = VORN_OFFSET(T_ShiftLeft);
+    fill->ShapedRlwinm[ShiftRight] = VORN_OFFSET(T_ShiftRight);
+    fill->ShapedRlwinm[ClearLeft] = VORN_OFFSET(T_ClearLeft);
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
     fill->Pseudo[PseudoTrampoline] = VORN_OFFSET(P_noHandler);
@@ -402,27 +412,49 @@ H_illegal:
   vorn::cpu::addSteps(*ts, 1);
   longjmp(cpu->Super.jmpbuf.Buf, 0);
 
+// An on-page bc of a BO shape (Dispatch.h) runs with that BO.
+#define VORN_SHAPED_BC(Shape)                                                  \
+  S_##Shape:                                                                   \
+  c.ip += shapedBranchTaken<Shape>(c.cpu, w) ? int32_t(bdDisp(w)) >> 2 : 1;    \
+  VORN_TAIL();
+  VORN_SHAPED_BC(Bdnz)
+  VORN_SHAPED_BC(Bdz)
+  VORN_SHAPED_BC(BranchIfTrue)
+  VORN_SHAPED_BC(BranchIfFalse)
+#undef VORN_SHAPED_BC
+// An rlwinm of a mask's shape (Dispatch.h) runs with the mask implied.
+#define VORN_SHAPED_ROTATE(Shape)                                              \
+  T_##Shape:                                                                   \
+  c.set(ra(w), shapedRotate<Shape>(c.r(rtOf<FormId::rlwinm_>(w)), w));         \
+  c.next();                                                                    \
+  VORN_TAIL();
+  VORN_SHAPED_ROTATE(ShiftLeft)
+  VORN_SHAPED_ROTATE(ShiftRight)
+  VORN_SHAPED_ROTATE(ClearLeft)
+#undef VORN_SHAPED_ROTATE
+
 // A pair handler before a bdnz (Dispatch.h) runs it by CTR alone while the
-// next slot still holds it. The profiling handlers run the normal ones. A form that sets a CR field
-// for a branch, and the pair handler the block decoder put in front of an
-// on-page bc, count the step and, when the next slot is (still) that bc,
-// run it here (its step counted and checked as its own handler would).
-// VORN_BC_NEXT_IF counts the step of the instruction run, checks for an
-// event and dispatches the next slot unless it holds an on-page bc whose
-// word under Mask is Bits, which the handler then runs from w.
-#define VORN_BC_NEXT_IF(Mask, Bits)                                            \
+// next slot still holds it. The profiling handlers run the normal ones. A
+// form that sets a CR field for a branch, and the pair handler the block
+// decoder put in front of an on-page bc, count the step and, when the next
+// slot is (still) that bc, run it here (its step counted and checked as
+// its own handler would). VORN_BC_NEXT_IF counts the step of the
+// instruction run, checks for an event and dispatches the next slot unless
+// its handler is at Handler and its word under Mask is Bits, which the handler
+// then runs from w.
+#define VORN_BC_NEXT_IF(Handler, Mask, Bits)                                    \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     w = c.ip->inst.params;                                                     \
     void *next = base + int32_t(c.ip->inst.target);                            \
-    if (next != &&O_bc || (w & (Mask)) != (Bits))                              \
+    if (next != (Handler) || (w & (Mask)) != (Bits))                           \
       goto *next;                                                              \
   } while (0)
 #define VORN_FOLLOWING_BC()                                                    \
   do {                                                                         \
-    VORN_BC_NEXT_IF(0u, 0u);                                                   \
+    VORN_BC_NEXT_IF(&&O_bc, 0u, 0u);                                                 \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
 // A compare into CR0, or a record form, before a bc on one of CR0's bits
@@ -436,8 +468,24 @@ H_illegal:
       Ordering o = cr0Outcome<F>(c, w);                                        \
       setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(Cr0Branch::Mask, branch.bits());                         \
+      VORN_BC_NEXT_IF(branch.Sense ? &&S_BranchIfTrue : &&S_BranchIfFalse,      \
+                      Cr0Branch::Mask, branch.bits());                         \
       c.ip += taken(branch, o) ? int32_t(bdDisp(w)) >> 2 : 1;                  \
+      VORN_TAIL();                                                             \
+    } else {                                                                   \
+      goto H_##Name;                                                           \
+    }                                                                          \
+  }
+// A form whose rA is known not to be 0 (Dispatch.h), run on Word: the
+// handler's word, or with D known to be 0 its upper half alone.
+#define VORN_REGISTER_BASE(Kind, Name, Has, Word)                              \
+  Kind##_##Name : {                                                            \
+    constexpr FormId F = FormId::Name;                                         \
+    if constexpr (inAVariant(F) && Sem<F>::Defined && Has(F)) {                \
+      if (ra(w) == 0)                                                          \
+        __builtin_unreachable();                                               \
+      runOnCopy<Sem<F>>(c, Word);                                              \
+      c.next();                                                                \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \
@@ -484,25 +532,15 @@ H_illegal:
     if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(CountBranch::Mask, CountBranch::Bits);                   \
+      VORN_BC_NEXT_IF(&&S_Bdnz, 0u, 0u);                                       \
       c.ip += --c.cpu->ctr != 0 ? int32_t(bdDisp(w)) >> 2 : 1;                 \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
   }                                                                            \
-  R_##Name : {                                                                 \
-    constexpr FormId F = FormId::Name;                                         \
-    if constexpr (inAVariant(F) && Sem<F>::Defined && hasRegisterBase(F)) {    \
-      if (ra(w) == 0)                                                          \
-        __builtin_unreachable();                                               \
-      runOnCopy<Sem<F>>(c, w);                                                 \
-      c.next();                                                                \
-      VORN_TAIL();                                                             \
-    } else {                                                                   \
-      goto H_##Name;                                                           \
-    }                                                                          \
-  }                                                                            \
+  VORN_REGISTER_BASE(R, Name, hasRegisterBase, w)                              \
+  VORN_REGISTER_BASE(A, Name, hasRegisterAddress, w & 0xffff0000u)             \
   Z_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
     if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
@@ -522,6 +560,7 @@ H_illegal:
   VORN_COMPARE_THEN(Name, ThenBne)
 #include "Target/PowerPC/InstructionForms.def"
 #undef VORN_COMPARE_THEN
+#undef VORN_REGISTER_BASE
 
 H_unimplemented:
   vorn_logTargetError(objectOf(cpu),

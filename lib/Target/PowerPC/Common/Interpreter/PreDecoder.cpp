@@ -114,13 +114,17 @@ uint32_t beforeBranchHandler(decinst_t first, decinst_t next) {
   if (uint32_t(next.ir) !=
       uint32_t(handlerTable().Form[size_t(FormId::bc)][OnPage]))
     return 0;
-  bool bdnz = (uint32_t(next.ir >> 32) & CountBranch::Mask) == CountBranch::Bits;
+  const BoPattern &count = boShapes[Bdnz];
+  bool bdnz = (uint32_t(next.ir >> 32) & count.Mask) == count.Bits;
   return blockDecodeHandler(first, bdnz ? BeforeBdnz : BeforeBranch);
 }
 
 uint32_t registerBaseHandler(decinst_t d) {
   if (((d.ir >> 48) & 31) == 0) // rA of the word
     return 0;
+  if (((d.ir >> 32) & 0xffff) == 0) // D of a load or store
+    if (uint32_t h = blockDecodeHandler(d, RegisterAddress))
+      return h;
   return blockDecodeHandler(d, RegisterBase);
 }
 
@@ -135,6 +139,25 @@ uint32_t cr0Handler(decinst_t d, const decinst_t *next) {
       if ((uint32_t(next->ir >> 32) & Cr0Branch::Mask) == cr0Branches[k].bits())
         kind = HandlerKind(ThenBlt + k);
   return blockDecodeHandler(d, kind);
+}
+
+uint32_t shapedBranchHandler(decinst_t d) {
+  const HandlerTable &t = handlerTable();
+  if (uint32_t(d.ir) != uint32_t(t.Form[size_t(FormId::bc)][OnPage]))
+    return 0;
+  uint32_t w = uint32_t(d.ir >> 32);
+  for (unsigned s = 0; s < BoShapes; ++s)
+    if ((w & boShapes[s].Mask) == boShapes[s].Bits)
+      return uint32_t(t.ShapedBc[s]);
+  return 0;
+}
+
+uint32_t shapedRotateHandler(decinst_t d) {
+  const HandlerTable &t = handlerTable();
+  if (uint32_t(d.ir) != uint32_t(t.Form[size_t(FormId::rlwinm_)][Normal]))
+    return 0;
+  unsigned s = rotateShapeOf(uint32_t(d.ir >> 32));
+  return s < RotateShapes ? uint32_t(t.ShapedRlwinm[s]) : 0;
 }
 
 const HandlerTable &handlerTable() {

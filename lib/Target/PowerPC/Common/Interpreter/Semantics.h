@@ -11,6 +11,7 @@
 #define VORN_TARGET_POWERPC_COMMON_INTERPRETER_SEMANTICS_H
 
 #include "Target/PowerPC/Common/FpscrHelpers.h"
+#include "Target/PowerPC/Common/Interpreter/Dispatch.h"
 #include "Target/PowerPC/Common/Interpreter/Context.h"
 #include "Target/PowerPC/Common/Registers.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
@@ -269,6 +270,17 @@ VORN_PPC_INLINE uint32_t rotateMask(uint32_t w) {
     setCr0(c.cpu, v);                                                          \
   }
 PPC_RECORDED(rlwinm, rotl(c.r(rtOf<Form>(w)), rb(w)) & rotateMask(w))
+/// rlwinm of shape \p S (Dispatch.h) on \p v: the rotate and mask with the
+/// mask that the shape implies.
+template <RotateShape S>
+VORN_PPC_INLINE uint32_t shapedRotate(uint32_t v, uint32_t w) {
+  if constexpr (S == ShiftLeft)
+    return v << ((w >> 11) & 31);
+  else if constexpr (S == ShiftRight)
+    return v >> ((w >> 6) & 31);
+  else
+    return v & (~0u >> ((w >> 6) & 31));
+}
 PPC_RECORDED(rlwnm, rotl(c.r(rtOf<Form>(w)), c.r(rb(w)) & 31) & rotateMask(w))
 PPC_RECORDED(rlwimi, (rotl(c.r(rtOf<Form>(w)), rb(w)) & rotateMask(w)) |
                          (c.r(ra(w)) & ~rotateMask(w)))
@@ -353,8 +365,10 @@ VORN_PPC_INLINE bool taken(Cr0Branch b, Ordering o) {
 
 // --- Condition register.
 
+/// Bit n of CR from the top: the shift left that a host's shift by the low
+/// five bits of n makes without a mask.
 VORN_PPC_INLINE uint32_t crBit(const cpu_t *cpu, unsigned n) {
-  return (cpu->cr >> (31 - n)) & 1;
+  return (cpu->cr << n) >> 31;
 }
 VORN_PPC_INLINE void setCrBit(cpu_t *cpu, unsigned n, uint32_t v) {
   cpu->cr = (cpu->cr & ~(1u << (31 - n))) | ((v & 1) << (31 - n));
@@ -658,8 +672,8 @@ PPC_NO_EFFECT(icbtls)
 // --- Branches.
 
 /// The BO/BI test of the conditional branches; decrements CTR unless BO2.
-VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
-  unsigned bo = (w >> 21) & 31, bi = (w >> 16) & 31;
+VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, unsigned bo, unsigned bi,
+                                 bool mayDecrement) {
   bool ctrOk = true;
   if (mayDecrement && !(bo & 0x04)) {
     --cpu->ctr;
@@ -667,6 +681,13 @@ VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
   }
   bool condOk = (bo & 0x10) || crBit(cpu, bi) == ((bo >> 3) & 1);
   return ctrOk && condOk;
+}
+VORN_PPC_INLINE bool branchTaken(cpu_t *cpu, uint32_t w, bool mayDecrement) {
+  return branchTaken(cpu, (w >> 21) & 31, (w >> 16) & 31, mayDecrement);
+}
+/// The test of a bc of shape \p S (Dispatch.h), its BO a constant.
+template <BoShape S> VORN_PPC_INLINE bool shapedBranchTaken(cpu_t *cpu, uint32_t w) {
+  return branchTaken(cpu, boShapes[S].bo(), (w >> 16) & 31, true);
 }
 
 VORN_PPC_INLINE uint32_t liDisp(uint32_t w) {
@@ -789,12 +810,10 @@ constexpr bool pairsWithBranch(FormId f) {
   }
 }
 
-/// Forms whose rA of 0 reads as 0, common with another rA: the block
-/// decoder gives such a word a handler that knows rA is not 0.
-constexpr bool hasRegisterBase(FormId f) {
+/// The loads and stores among them of rA + D, common with a D of 0: the
+/// block decoder gives such a word a handler that takes rA alone.
+constexpr bool hasRegisterAddress(FormId f) {
   switch (f) {
-  case FormId::addi:
-  case FormId::addis:
   case FormId::lwz:
   case FormId::lbz:
   case FormId::lhz:
@@ -802,6 +821,20 @@ constexpr bool hasRegisterBase(FormId f) {
   case FormId::stw:
   case FormId::stb:
   case FormId::sth:
+    return true;
+  default:
+    return false;
+  }
+}
+
+/// Forms whose rA of 0 reads as 0, common with another rA: the block
+/// decoder gives such a word a handler that knows rA is not 0.
+constexpr bool hasRegisterBase(FormId f) {
+  if (hasRegisterAddress(f))
+    return true;
+  switch (f) {
+  case FormId::addi:
+  case FormId::addis:
   case FormId::lwzx:
   case FormId::lbzx:
   case FormId::lhzx:
