@@ -181,7 +181,7 @@ public:
   static constexpr int32_t YSlot = -8 * 39;
   /// Whether the loop of the \p count instructions \p words may keep Y in
   /// the slot: its instructions keep the held registers' rules, and one
-  /// multiply is its only reader or writer of Y.
+  /// multiply is its only reader or writer of Y (no rd %y reads it).
   static bool deferredY(const uint32_t *words, unsigned count);
   /// The slot := the record's Y. rax is scratch; the host flags are kept.
   void emitYEntry();
@@ -444,6 +444,11 @@ public:
   /// Whether the emitter of \p word keeps the rules of the held registers
   /// (HeldRegisters.h), so that it may start with dirty entries.
   static bool keepsHeldRegisters(uint32_t word);
+  /// Whether \p word is rd %y (rs1 0; rs1 15 is stbar, others rdasr).
+  static bool readsY(uint32_t word) {
+    return word >> 30 == 2 && ((word >> 19) & 0x3f) == 0x28 &&
+           ((word >> 14) & 31) == 0;
+  }
   /// Whether \p word is a plain load or store of a byte, halfword or word
   /// (ld, ldub, lduh, ldsb, ldsh, st, stb, sth): no alternate space.
   static bool isPlainAccess(uint32_t word);
@@ -517,8 +522,8 @@ public:
     return word >> 30 == 2 && op3 >= 0x10 && op3 <= 0x17;
   }
   /// Whether instruction \p word neither reads nor writes icc: a load, a
-  /// store, sethi, a shift or an arithmetic, logic or multiply form
-  /// without cc and without the carry.
+  /// store, sethi, a shift, an arithmetic, logic or multiply form
+  /// without cc and without the carry, or rd %y.
   static bool leavesIcc(uint32_t word) {
     unsigned op3 = (word >> 19) & 0x3f;
     if (word >> 30 == 3)
@@ -526,7 +531,7 @@ public:
     if (word >> 30 == 0)
       return ((word >> 22) & 7) == 4;
     return word >> 30 == 2 && ((op3 < 0x10 && op3 != 0x08 && op3 != 0x0c) ||
-                               (op3 >= 0x25 && op3 <= 0x27));
+                               (op3 >= 0x25 && op3 <= 0x27) || readsY(word));
   }
   /// Whether the icc that \p setter makes is made again before anything
   /// can see it: \p branch after it, a conditional branch, reads it from

@@ -4,6 +4,10 @@
 // merged in from HostFlags (N bit 7 to 23, Z bit 6 to 22, V bit 11 to 21, C
 // bit 0 to 20). The privileged reads test PSR.S each time the code runs
 // and take privileged_instruction in user mode before rd is written.
+// rd %y keeps the held registers' rules (HeldRegisters.h): Y goes into a
+// host register that then holds rd, left unstored where the table allows,
+// so that a loop dividing by a constant (umul, then rd %y) keeps its
+// registers held.
 //
 //===----------------------------------------------------------------------===//
 
@@ -21,7 +25,7 @@ namespace emugen {
 
 namespace {
 
-enum class Source { Y, Psr, Wim, Tbr };
+enum class Source { Psr, Wim, Tbr };
 
 void emitRead(Runtime &runtime, InstructionState &state, Source source) {
   x86::Assembler &as = runtime.assembler;
@@ -36,14 +40,12 @@ void emitRead(Runtime &runtime, InstructionState &state, Source source) {
   Value bit = ra.allocVirtualRegister(RS_32, BitColour);
   as.bind(state.instrLabel);
 
-  if (source != Source::Y) {
-    as.test(cpuField(runtime, offsetof(cpu_t, psr), 4), Imm(PsrS));
-    as.jne(read);
-    emitTrapCall(runtime, state, TrapPrivilegedInstruction, TrapLiveRegs);
-    as.bind(read);
-  }
-  static const size_t fields[] = {offsetof(cpu_t, asr), offsetof(cpu_t, psr),
-                                  offsetof(cpu_t, wim), offsetof(cpu_t, tbr)};
+  as.test(cpuField(runtime, offsetof(cpu_t, psr), 4), Imm(PsrS));
+  as.jne(read);
+  emitTrapCall(runtime, state, TrapPrivilegedInstruction, TrapLiveRegs);
+  as.bind(read);
+  static const size_t fields[] = {offsetof(cpu_t, psr), offsetof(cpu_t, wim),
+                                  offsetof(cpu_t, tbr)};
   x86::Gp v = ra.ensureReg(value, ValueColour);
   as.mov(v, cpuField(runtime, fields[unsigned(source)], 4));
   if (source == Source::Psr) {
@@ -70,10 +72,42 @@ void emitRead(Runtime &runtime, InstructionState &state, Source source) {
   ra.resetVirtualRegisters();
 }
 
+void emitReadY(Runtime &runtime, InstructionState &state) {
+  x86::Assembler &as = runtime.assembler;
+  BTTargetInfo &target = runtime.target;
+  HeldRegisters &held = target.held;
+  constexpr unsigned ValueColour = 3;
+
+  state.instrLabel = as.newLabel();
+  uint32_t w = state.instr;
+  unsigned rd = rdField(w);
+  held.chooseHosts(uint16_t(1u << ValueColour), 0,
+                   BTTargetInfo::guestRegistersWritten(w));
+  held.active = held.allowed;
+  as.bind(state.instrLabel);
+  // A host that holds rd alone takes the new value in its place.
+  unsigned id = held.hostFor(ValueColour, rd ? int(rd) : HeldRegisters::None);
+  if (rd != 0 && held.guestsIn(id) == 1u << rd)
+    held.forget(rd);
+  target.releaseHost(id);
+  x86::Gp v = runtime.regalloc.mapColor(RS_32, id);
+  as.mov(v, cpuField(runtime, offsetof(cpu_t, asr), 4));
+  bool deferred = rd != 0 && held.mayHoldDirty(id);
+  if (!deferred)
+    target.emitGprStore(rd, v);
+  held.forget(rd);
+  if (deferred)
+    held.holdDirty(rd, id);
+  else
+    held.hold(rd, id);
+  held.kept = held.active;
+  held.active = false;
+}
+
 } // namespace
 
 void emit_rdy(Runtime &runtime, InstructionState &state) {
-  emitRead(runtime, state, Source::Y);
+  emitReadY(runtime, state);
 }
 void emit_rdpsr(Runtime &runtime, InstructionState &state) {
   emitRead(runtime, state, Source::Psr);

@@ -183,9 +183,10 @@ bool BTTargetInfo::keepsHeldRegisters(uint32_t word) {
   case 2:
     // The arithmetic, logic and multiply forms and their cc twins (not the
     // divides), the tagged forms and the shifts.
+    // rd %y too.
     if (op3 < 0x20)
       return (op3 & 0xf) <= 0xc && (op3 & 0xf) != 0x9;
-    return op3 <= 0x23 || (op3 >= 0x25 && op3 <= 0x27);
+    return op3 <= 0x23 || (op3 >= 0x25 && op3 <= 0x27) || readsY(word);
   case 3:
     // The integer loads and stores and ldf, lddf, stf, stdf: not ldstub,
     // swap, the FSR and queue forms or the alternate spaces.
@@ -441,11 +442,12 @@ bool BTTargetInfo::deferredCompare(const uint32_t *words, unsigned count,
 
 bool BTTargetInfo::deferredY(const uint32_t *words, unsigned count) {
   // Of the forms that keep the held registers' rules only the multiplies
-  // (umul, smul and their cc twins) touch Y.
+  // (umul, smul and their cc twins) and rd %y, which reads the record's,
+  // touch Y.
   unsigned multiplies = 0;
   for (unsigned i = 0; i < count; ++i) {
     uint32_t word = words[i];
-    if (!keepsHeldRegisters(word))
+    if (!keepsHeldRegisters(word) || readsY(word))
       return false;
     unsigned op3 = (word >> 19) & 0x3f;
     multiplies += word >> 30 == 2 && op3 < 0x20 &&

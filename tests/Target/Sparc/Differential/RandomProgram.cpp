@@ -496,6 +496,8 @@ private:
     delaySlot(p);
     label(p, top);
     fillers(p, 1 + below(5));
+    if (chance(35))
+      divisionByConstant(p);
     label(p, middle);
     fillers(p, 1 + below(5));
     word(p, aluRi("subcc_ri", L7, L7, 1));
@@ -548,6 +550,8 @@ private:
     for (unsigned k = 0; k < n; ++k) {
       label(p, segments[k]);
       fillers(p, chance(25) ? 0 : 1 + below(4));
+      if (chance(20))
+        divisionByConstant(p);
       switch (below(3)) {
       case 0: { // forward, on whatever icc holds
         const InstructionForm *f = pick(Pools.bicc);
@@ -566,6 +570,17 @@ private:
     }
     label(p, segments[n]);
     return p;
+  }
+
+  // A division by a constant as a compiler makes it, where the variant
+  // multiplies: a multiply by an immediate, then rd %y for the quotient.
+  void divisionByConstant(Piece &p) {
+    const char *name = chance(50) ? "umul_ri" : "smul_ri";
+    if (!form(name).inVariant(Variant))
+      return;
+    word(p, aluRi(name, chance(30) ? G0 : writable(), below(32), immediate()));
+    fillers(p, below(2), Mix::Integer);
+    word(p, encode("rdy", {rd(writable())}));
   }
 
   // A switch: a loop of %l7 rounds that jumps through a register into a

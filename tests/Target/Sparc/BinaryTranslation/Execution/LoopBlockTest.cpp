@@ -1408,49 +1408,48 @@ protected:
     EXPECT_TRUE(Rt->loop.yDeferred) << "Y is kept in the record";
     return out;
   }
-};
 
-constexpr YLoop::Form YLoop::Forms[];
-
-TEST_F(YLoop, EveryWayOutLeavesTheYOfTheLastMultiply) {
-  for (const Form &form : Forms) {
-    SCOPED_TRACE(form.text);
-    setForm(form);
-    // The branch not taken.
+  /// Every way out of the loop, rounds of \p steps instructions run by
+  /// \p run (base, rounds, next event), leaves the registers and Y that
+  /// \p model gives for the rounds run, and exact pc and steps: the branch
+  /// not taken, an event due at the start of the first round and of the
+  /// fourth, a trap at the fourth round's load and the link to itself
+  /// undone.
+  template <class Run, class ModelOf>
+  void expectEveryWayOut(Run run, ModelOf model, uint32_t steps) {
+    auto expectModel = [&](const Model &m) {
+      expectRegisters(m.r);
+      EXPECT_EQ(Cpu->asr[0], m.y);
+    };
     for (uint32_t rounds : {1u, 3u}) {
       SCOPED_TRACE(rounds);
-      Outcome out = runYLoop(Data, rounds, Start + 1000000);
+      Outcome out = run(Data, rounds, Start + 1000000);
       EXPECT_EQ(out.Result, 0u);
-      Model m = model(form, rounds);
-      expectRegisters(m.r);
-      EXPECT_EQ(Cpu->asr[0], m.y);
-      EXPECT_EQ(Cpu->Super.Super.Steps, Start + RoundSteps * rounds);
+      expectModel(model(rounds));
+      EXPECT_EQ(Cpu->pc, CodePage + 4 * steps);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps * rounds);
     }
-    // An event due at the start of a round: before the first, Y as the
-    // loop was entered.
-    for (uint32_t done : {0u, 2u}) {
+    for (uint32_t done : {0u, 3u}) {
       SCOPED_TRACE(done);
-      Outcome out = runYLoop(
-          Data, 9, Start + int64_t(RoundSteps * done + RoundSteps - 1));
+      Outcome out = run(Data, 9, Start + int64_t(steps * done + steps - 1));
       EXPECT_EQ(out.Result, 1u);
-      Model m = model(form, done);
-      expectRegisters(m.r);
-      EXPECT_EQ(Cpu->asr[0], m.y);
+      expectModel(model(done));
       EXPECT_EQ(Cpu->pc, CodePage);
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps * done);
     }
-    // A trap at the load of the fourth round sees the third's Y.
     {
       SCOPED_TRACE("trap");
       constexpr uint32_t End = RamBase + translatedtest::RamSize;
       for (uint32_t i = 0; i < 3; ++i)
         setPhys(End - 12 + 4 * i, value(i));
-      Outcome out = runYLoop(End - 12, 9, Start + 1000000);
+      Outcome out = run(End - 12, 9, Start + 1000000);
       EXPECT_NE(out.Trap, 0u);
-      Model m = model(form, 3);
-      expectRegisters(m.r);
-      EXPECT_EQ(Cpu->asr[0], m.y);
+      EXPECT_EQ(out.TrapPc, CodePage);
+      EXPECT_EQ(out.TrapNpc, CodePage + 4);
+      expectModel(model(3));
+      // The trap entry counts the trapping load.
+      EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps * 3 + 1);
     }
-    // The link to itself undone: the way back leaves through its stub.
     {
       SCOPED_TRACE("unlinked");
       Cpu->asr[0] = Entered;
@@ -1463,10 +1462,22 @@ TEST_F(YLoop, EveryWayOutLeavesTheYOfTheLastMultiply) {
       Outcome out = runUnlinked();
       EXPECT_EQ(out.Result, 0u);
       EXPECT_EQ(Cpu->pc, CodePage);
-      Model m = model(form, 1);
-      expectRegisters(m.r);
-      EXPECT_EQ(Cpu->asr[0], m.y);
+      expectModel(model(1));
     }
+  }
+};
+
+constexpr YLoop::Form YLoop::Forms[];
+
+TEST_F(YLoop, EveryWayOutLeavesTheYOfTheLastMultiply) {
+  for (const Form &form : Forms) {
+    SCOPED_TRACE(form.text);
+    setForm(form);
+    expectEveryWayOut(
+        [&](uint32_t base, uint32_t rounds, int64_t nextEvent) {
+          return runYLoop(base, rounds, nextEvent);
+        },
+        [&](unsigned rounds) { return model(form, rounds); }, RoundSteps);
   }
 }
 
@@ -1528,6 +1539,58 @@ TEST_F(YLoop, TwoMultipliesKeepYInTheRecord) {
   EXPECT_FALSE(Rt->loop.yDeferred);
   EXPECT_EQ(out.Result, 0u);
   EXPECT_EQ(Cpu->asr[0], uint32_t(uint64_t(value(2)) * Multiplier >> 32));
+}
+
+// A loop that divides by a constant (a multiply, then rd %y) keeps its
+// registers held through the rd, Y in the record: every way out leaves
+// the registers, Y, pc and steps of the rounds run, for each register the
+// rd may write.
+TEST_F(YLoop, ARoundThatReadsYKeepsItsRegistersHeld) {
+  struct Form {
+    const char *multiply, *read;
+    unsigned productRd, yRd;
+  } forms[] = {
+      {"umul %g3, %g7, %g0", "rd %y, %g2", 0, G2},
+      {"umul %g3, %g7, %g0", "rd %y, %g3", 0, G3},
+      {"smul %g3, %g7, %g2", "rd %y, %g3", G2, G3},
+      {"umul %g3, %g7, %g2", "rd %y, %g0", G2, 0},
+  };
+  for (const Form &form : forms) {
+    SCOPED_TRACE(form.read);
+    setLoop({assemble("ld [%g6 + %g1], %g3"), assemble(form.multiply),
+             assemble(form.read), assemble("add %g1, 4, %g1"),
+             assemble("subcc %g1, %g4, %g0"), 0x12bffffb, // bne .-20
+             assemble("add %g5, 1, %g5")});
+    bool isSigned = form.multiply[0] == 's';
+    auto model = [&](unsigned rounds) {
+      Model m;
+      for (unsigned i = 0; i < rounds; ++i) {
+        m.r.g3 = value(i);
+        uint64_t p = isSigned ? uint64_t(int64_t(int32_t(m.r.g3)) *
+                                         int64_t(int32_t(Multiplier)))
+                              : uint64_t(m.r.g3) * Multiplier;
+        m.y = uint32_t(p >> 32);
+        if (form.productRd == G2)
+          m.r.g2 = uint32_t(p);
+        if (form.yRd == G2)
+          m.r.g2 = m.y;
+        else if (form.yRd == G3)
+          m.r.g3 = m.y;
+        m.r.g1 += 4;
+        m.r.g5 += 1;
+      }
+      return m;
+    };
+    auto run = [&](uint32_t base, uint32_t rounds, int64_t nextEvent) {
+      Cpu->asr[0] = Entered;
+      __emu_setgpr(Cpu, 7, Multiplier);
+      Outcome out = runLoop(base, rounds, nextEvent);
+      EXPECT_TRUE(Rt->loop.keepsRules) << "the rd flushes the table";
+      EXPECT_FALSE(Rt->loop.yDeferred);
+      return out;
+    };
+    expectEveryWayOut(run, model, 7);
+  }
 }
 
 // A loop's accesses keep a copy of the ATC entry that answered them last.
@@ -2284,7 +2347,7 @@ TEST_F(OuterRound, TakesInNoRoundOfOtherCode) {
       {"an annulling outer branch", Head + 36, 0x32bffff5}, // bne,a CodePage
       {"a branch before the loop", CodePage, 0x10800004},   // ba .+16
       {"a word outside the held registers' rules", Head + 28,
-       0x9b400000}, // rd %y, %o5
+       0x9b480000}, // rd %psr, %o5
       {"a transfer as the outer branch's delay slot", Head + 40,
        0x10800002}, // ba .+8
   };
