@@ -469,12 +469,18 @@ PPC_SEM(mtcrf) {
 /// Selects all 64 bits: rA (0 for field 0) or rB.
 /// Both operands read and one picked by a mask: the CR bit is mostly data
 /// (a checksum's top bit), which a branch would mispredict.
+/// isel picks its source register by a mask (the CR bit is data a branch
+/// mispredicts) and copies both halves from there; an rA of 0 picked
+/// reads as 0.
 PPC_SEM(isel) {
-  unsigned bc = (w >> 6) & 31;
-  uint64_t a = ra(w) ? fullGpr(c.cpu, ra(w)) : 0;
-  uint64_t b = fullGpr(c.cpu, rb(w));
-  uint64_t pickA = uint64_t(0) - crBit(c.cpu, bc);
-  setFullGpr(c.cpu, rt(w), (a & pickA) | (b & ~pickA));
+  unsigned a = ra(w), b = rb(w);
+  unsigned pickA = 0u - crBit(c.cpu, (w >> 6) & 31);
+  unsigned from = b ^ ((a ^ b) & pickA);
+  uint32_t keep = a == 0 ? ~pickA : ~0u;
+  uint32_t low = c.cpu->gpr[from] & keep;
+  uint32_t high = e500Cpu(c.cpu)->gprHigh[from] & keep;
+  c.cpu->gpr[rt(w)] = low;
+  e500Cpu(c.cpu)->gprHigh[rt(w)] = high;
 }
 
 // --- Loads and stores.
@@ -835,6 +841,7 @@ constexpr bool hasRegisterBase(FormId f) {
   switch (f) {
   case FormId::addi:
   case FormId::addis:
+  case FormId::isel:
   case FormId::lwzx:
   case FormId::lbzx:
   case FormId::lhzx:
