@@ -702,6 +702,17 @@ VORN_PPC_INLINE uint32_t liDisp(uint32_t w) {
 VORN_PPC_INLINE uint32_t bdDisp(uint32_t w) {
   return uint32_t(int32_t(int16_t(w & 0xfffc)));
 }
+/// BD as a signed host offset, the low bits cleared after the extension.
+VORN_PPC_INLINE intptr_t bdOffset(uint32_t w) {
+  return intptr_t(int16_t(w)) & ~intptr_t(3);
+}
+/// BD of a bc word, whose AA and LK, the low bits, are 0: the extension
+/// alone.
+VORN_PPC_INLINE intptr_t bcOffset(uint32_t w) { return intptr_t(int16_t(w)); }
+/// LI likewise.
+VORN_PPC_INLINE intptr_t liOffset(uint32_t w) {
+  return intptr_t(int32_t(w << 6) >> 6) & ~intptr_t(3);
+}
 
 #define PPC_DIRECT(Name, Target, Link, Cond)                                   \
   PPC_TRANSFER(Name) {                                                         \
@@ -738,15 +749,15 @@ template <FormId F> struct OnPageSem {
       if (Link)                                                                \
         c.cpu->lr = c.pc() + 4;                                                \
       if (Cond)                                                                \
-        c.ip += int32_t(Disp) >> 2;                                            \
+        c.ip = c.slotAt(Disp);                                                 \
       else                                                                     \
         c.next();                                                              \
     }                                                                          \
   };
-PPC_ON_PAGE(b, liDisp(w), false, true)
-PPC_ON_PAGE(bl, liDisp(w), true, true)
-PPC_ON_PAGE(bc, bdDisp(w), false, branchTaken(c.cpu, w, true))
-PPC_ON_PAGE(bcl, bdDisp(w), true, branchTaken(c.cpu, w, true))
+PPC_ON_PAGE(b, liOffset(w), false, true)
+PPC_ON_PAGE(bl, liOffset(w), true, true)
+PPC_ON_PAGE(bc, bcOffset(w), false, branchTaken(c.cpu, w, true))
+PPC_ON_PAGE(bcl, bdOffset(w), true, branchTaken(c.cpu, w, true))
 #undef PPC_ON_PAGE
 
 /// Forms that set a CR field a following conditional branch mostly tests:
