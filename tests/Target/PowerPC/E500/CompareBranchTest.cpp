@@ -34,7 +34,8 @@ const CompareForm compareForms[] = {{"cmp", FormId::cmp, true, false},
                                     {"cmpi", FormId::cmpi, true, true},
                                     {"cmpli", FormId::cmpli, false, true}};
 
-/// The word after the compare: a bc to Code + 0x10, or an addi.
+/// The word after the compare: a bc to Code + 0x10 or back to Code, or an
+/// addi.
 struct Follower {
   const char *Text;
   int Bo, Bi;               // -1 for the addi
@@ -48,7 +49,9 @@ const Follower followers[] = {
     {"bc 12,3,3", 12, 3, IntoCr0},  {"bc 12,14,3", 12, 14, IntoCr0},
     {"bc 16,0,3", 16, 0, IntoCr0},  {"bc 8,2,3", 8, 2, IntoCr0},
     {"bc 20,0,3", 20, 0, IntoCr0},  {"addi r6,r6,1", -1, 0, IntoCr0},
+    {"bc 12,2,-1", 12, 2, ThenBeq}, {"bc 4,0,-1", 4, 0, ThenBge},
 };
+
 
 /// The field a compare of a with b writes, SO included.
 uint32_t fieldOf(uint32_t a, uint32_t b, bool isSigned, bool so) {
@@ -61,6 +64,12 @@ class E500CompareBranch : public BranchBoard {
 protected:
   static uint32_t handler(FormId f, HandlerKind k) {
     return uint32_t(handlerTable().Form[size_t(f)][k]);
+  }
+  /// Where the bc of \p next goes when taken: its last operand is its
+  /// displacement in words.
+  static uint32_t takenPc(const Follower &next) {
+    std::string text = next.Text;
+    return Code + 4 + 4 * std::stoi(text.substr(text.rfind(',') + 1));
   }
   /// Runs the pair from Code, in one go or with the run ending between the
   /// two: each counts a step, CR becomes \p cr after the first, and the
@@ -87,7 +96,7 @@ protected:
       EXPECT_EQ(pc(), Code + 8);
     } else {
       bool taken = bcTaken(next.Bo, next.Bi, cr, ctr);
-      EXPECT_EQ(pc(), taken ? Code + 0x10 : Code + 8);
+      EXPECT_EQ(pc(), taken ? takenPc(next) : Code + 8);
     }
     EXPECT_EQ(Cpu->ctr, ctr);
   }

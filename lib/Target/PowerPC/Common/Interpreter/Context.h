@@ -57,6 +57,12 @@ struct Ctx {
     cpu->JmpTarget = target;
   }
   VORN_PPC_INLINE void next() { ++ip; }
+  /// The slot an on-page branch by \p disp bytes leads to: one slot a
+  /// word, so the bytes scaled, without a shift to words and back.
+  VORN_PPC_INLINE ext_ir_t *slotAt(intptr_t disp) const {
+    return reinterpret_cast<ext_ir_t *>(reinterpret_cast<char *>(ip) +
+                                        disp * intptr_t(sizeof(ext_ir_t) / 4));
+  }
 };
 
 /// The primary opcode of form \p f, the word's bits 26-31.

@@ -7,8 +7,8 @@
 // tree of the form description and picks one of the four. A fifth, which
 // the block decoder alone chooses, runs the form and an on-page bc in the
 // next slot in one handler; a sixth, also the block decoder's, runs a form
-// whose rA of 0 reads as 0 (addi, the loads and stores) for a word whose
-// rA is another register, without the test. A compare into CR0 has seven
+// whose rA of 0 reads as 0 (addi, isel, the loads and stores) for a word
+// whose rA is another register, without the test. A compare into CR0 has seven
 // more: one with the field's place fixed, and one for each bc on CR0's
 // LT, GT or EQ bit that may follow it, which runs that bc from the
 // compare's own outcome; andi. and andis. have the last six. A form that

@@ -415,7 +415,8 @@ H_illegal:
 // An on-page bc of a BO shape (Dispatch.h) runs with that BO.
 #define VORN_SHAPED_BC(Shape)                                                  \
   S_##Shape:                                                                   \
-  c.ip += shapedBranchTaken<Shape>(c.cpu, w) ? int32_t(bdDisp(w)) >> 2 : 1;    \
+  c.ip =                                                                       \
+      shapedBranchTaken<Shape>(c.cpu, w) ? c.slotAt(bcOffset(w)) : c.ip + 1;   \
   VORN_TAIL();
   VORN_SHAPED_BC(Bdnz)
   VORN_SHAPED_BC(Bdz)
@@ -470,7 +471,7 @@ H_illegal:
       c.next();                                                                \
       VORN_BC_NEXT_IF(branch.Sense ? &&S_BranchIfTrue : &&S_BranchIfFalse,      \
                       Cr0Branch::Mask, branch.bits());                         \
-      c.ip += taken(branch, o) ? int32_t(bdDisp(w)) >> 2 : 1;                  \
+      c.ip = taken(branch, o) ? c.slotAt(bcOffset(w)) : c.ip + 1;             \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \
@@ -533,7 +534,10 @@ H_illegal:
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
       VORN_BC_NEXT_IF(&&S_Bdnz, 0u, 0u);                                       \
-      c.ip += --c.cpu->ctr != 0 ? int32_t(bdDisp(w)) >> 2 : 1;                 \
+      if (--c.cpu->ctr != 0)                                                   \
+        c.ip = c.slotAt(bcOffset(w));                                          \
+      else                                                                     \
+        c.next();                                                              \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \

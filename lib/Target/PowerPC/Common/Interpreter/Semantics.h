@@ -469,12 +469,18 @@ PPC_SEM(mtcrf) {
 /// Selects all 64 bits: rA (0 for field 0) or rB.
 /// Both operands read and one picked by a mask: the CR bit is mostly data
 /// (a checksum's top bit), which a branch would mispredict.
+/// isel picks its source register by a mask (the CR bit is data a branch
+/// mispredicts) and copies both halves from there; an rA of 0 picked
+/// reads as 0.
 PPC_SEM(isel) {
-  unsigned bc = (w >> 6) & 31;
-  uint64_t a = ra(w) ? fullGpr(c.cpu, ra(w)) : 0;
-  uint64_t b = fullGpr(c.cpu, rb(w));
-  uint64_t pickA = uint64_t(0) - crBit(c.cpu, bc);
-  setFullGpr(c.cpu, rt(w), (a & pickA) | (b & ~pickA));
+  unsigned a = ra(w), b = rb(w);
+  unsigned pickA = 0u - crBit(c.cpu, (w >> 6) & 31);
+  unsigned from = b ^ ((a ^ b) & pickA);
+  uint32_t keep = a == 0 ? ~pickA : ~0u;
+  uint32_t low = c.cpu->gpr[from] & keep;
+  uint32_t high = e500Cpu(c.cpu)->gprHigh[from] & keep;
+  c.cpu->gpr[rt(w)] = low;
+  e500Cpu(c.cpu)->gprHigh[rt(w)] = high;
 }
 
 // --- Loads and stores.
@@ -696,6 +702,17 @@ VORN_PPC_INLINE uint32_t liDisp(uint32_t w) {
 VORN_PPC_INLINE uint32_t bdDisp(uint32_t w) {
   return uint32_t(int32_t(int16_t(w & 0xfffc)));
 }
+/// BD as a signed host offset, the low bits cleared after the extension.
+VORN_PPC_INLINE intptr_t bdOffset(uint32_t w) {
+  return intptr_t(int16_t(w)) & ~intptr_t(3);
+}
+/// BD of a bc word, whose AA and LK, the low bits, are 0: the extension
+/// alone.
+VORN_PPC_INLINE intptr_t bcOffset(uint32_t w) { return intptr_t(int16_t(w)); }
+/// LI likewise.
+VORN_PPC_INLINE intptr_t liOffset(uint32_t w) {
+  return intptr_t(int32_t(w << 6) >> 6) & ~intptr_t(3);
+}
 
 #define PPC_DIRECT(Name, Target, Link, Cond)                                   \
   PPC_TRANSFER(Name) {                                                         \
@@ -732,15 +749,15 @@ template <FormId F> struct OnPageSem {
       if (Link)                                                                \
         c.cpu->lr = c.pc() + 4;                                                \
       if (Cond)                                                                \
-        c.ip += int32_t(Disp) >> 2;                                            \
+        c.ip = c.slotAt(Disp);                                                 \
       else                                                                     \
         c.next();                                                              \
     }                                                                          \
   };
-PPC_ON_PAGE(b, liDisp(w), false, true)
-PPC_ON_PAGE(bl, liDisp(w), true, true)
-PPC_ON_PAGE(bc, bdDisp(w), false, branchTaken(c.cpu, w, true))
-PPC_ON_PAGE(bcl, bdDisp(w), true, branchTaken(c.cpu, w, true))
+PPC_ON_PAGE(b, liOffset(w), false, true)
+PPC_ON_PAGE(bl, liOffset(w), true, true)
+PPC_ON_PAGE(bc, bcOffset(w), false, branchTaken(c.cpu, w, true))
+PPC_ON_PAGE(bcl, bdOffset(w), true, branchTaken(c.cpu, w, true))
 #undef PPC_ON_PAGE
 
 /// Forms that set a CR field a following conditional branch mostly tests:
@@ -835,6 +852,7 @@ constexpr bool hasRegisterBase(FormId f) {
   switch (f) {
   case FormId::addi:
   case FormId::addis:
+  case FormId::isel:
   case FormId::lwzx:
   case FormId::lbzx:
   case FormId::lhzx:
