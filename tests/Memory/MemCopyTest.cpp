@@ -75,23 +75,24 @@ TEST(MemCopyTest, ByteWritesLandAtTheSwizzledOffsets) {
 }
 
 TEST(MemCopyTest, ByteCopiesOfEveryLengthAndAlignmentMirrorEachByte) {
-  // Long enough for several blocks of the wide copy and every ragged end:
-  // storage byte o lies at host byte o ^ 3 whatever the length.
-  std::vector<uint8_t> mem(80);
+  // Long enough for several blocks of each wide copy (16 and 32 bytes)
+  // and every ragged end: storage byte o lies at host byte o ^ 3 whatever
+  // the length.
+  std::vector<uint8_t> mem(208);
   for (size_t i = 0; i < mem.size(); ++i)
     mem[i] = uint8_t(i * 13 + 5);
   for (uint64_t at = 0; at < 4; ++at)
     for (uint64_t bufAt = 0; bufAt < 2; ++bufAt)
-      for (uint64_t count = 0; count + at <= 72; ++count) {
+      for (uint64_t count = 0; count + at <= 200; ++count) {
         SCOPED_TRACE(testing::Message() << "storage offset " << at
                                         << " buffer offset " << bufAt
                                         << " count " << count);
-        std::vector<uint8_t> read(80, 0xee), expected(80, 0xee);
+        std::vector<uint8_t> read(208, 0xee), expected(208, 0xee);
         memcpySzRd(read.data(), mem.data(), bufAt, at, count, 0);
         for (uint64_t k = 0; k < count; ++k)
           expected[bufAt + k] = mem[(at + k) ^ 3];
         ASSERT_EQ(read, expected);
-        std::vector<uint8_t> written(80, 0xee), want(80, 0xee);
+        std::vector<uint8_t> written(208, 0xee), want(208, 0xee);
         memcpySzWr(written.data(), mem.data(), at, bufAt, count, 0);
         for (uint64_t k = 0; k < count; ++k)
           want[(at + k) ^ 3] = mem[bufAt + k];

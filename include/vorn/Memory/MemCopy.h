@@ -23,6 +23,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORN_MEMCOPY_AVX2 1
+#endif
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the storage layout of simulated memory assumes a little-endian host"
@@ -30,6 +34,28 @@
 
 namespace vorn {
 namespace memory {
+
+#if defined(VORN_MEMCOPY_AVX2)
+/// Byte-reverses each 32-bit word of the first \p count bytes (a multiple
+/// of 32), from \p from to \p to, 32 bytes at a time.
+__attribute__((target("avx2"))) inline void
+reverseWordsAvx2(uint8_t *to, const uint8_t *from, uint64_t count) {
+  const __m256i reverse =
+      _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
+                       2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  for (uint64_t i = 0; i < count; i += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i),
+                        _mm256_shuffle_epi8(v, reverse));
+  }
+}
+
+/// Whether the host runs AVX2 code (asked once).
+inline bool hostHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 /// The one copy behind memcpySzRd and memcpySzWr. \p FromStorage says which
 /// side is host-word-ordered storage: its positions are mirrored within a
@@ -54,6 +80,13 @@ inline void copyUnits(uint8_t *to, const uint8_t *from, uint64_t toOffset,
     // byte.
     for (; i < count && ((storageOffset + i) & 3); ++i)
       to[toAt(toOffset + i, 3)] = from[fromAt(fromOffset + i, 3)];
+#if defined(VORN_MEMCOPY_AVX2)
+    if (count - i >= 64 && hostHasAvx2()) {
+      uint64_t wide = (count - i) & ~uint64_t(31);
+      reverseWordsAvx2(to + toOffset + i, from + fromOffset + i, wide);
+      i += wide;
+    }
+#endif
 #if defined(__SSE2__)
     // Four words at a time: the bytes of each halfword exchanged, then the
     // halfwords of each word.

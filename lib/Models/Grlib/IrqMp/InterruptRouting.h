@@ -133,9 +133,10 @@ template <typename M> void evaluate(M &Dev, unsigned N) {
   uint16_t presented = presentedSet(s, N);
   uint16_t changed = presented ^ s.SignalStatus[N];
   s.SignalStatus[N] = presented;
-  for (int level = 15; level >= 1; --level) {
-    if (!(changed & (1u << level)))
-      continue;
+  // Highest level first; level 0 is no interrupt.
+  for (uint32_t left = changed & 0xFFFEu; left;
+       left &= ~(1u << (31 - __builtin_clz(left)))) {
+    int level = 31 - __builtin_clz(left);
     bool raise = presented & (1u << level);
     if (s.LogInterrupts && M::mayLog(Dev, unsigned(level)))
       vorn_logInfo(&Dev,
