@@ -59,7 +59,9 @@ HitState meetHits(const HitState &a, const HitState &b) {
 
 void HitTrackingAssembler::startTracking() {
   state = HitState();
-  labels.clear();
+  // The entries stay allocated; each is made anew as its label is first
+  // named.
+  labelsUsed = 0;
   dryLabels = 0;
   sectionEnds.clear();
   unsound = false;
@@ -68,8 +70,13 @@ void HitTrackingAssembler::startTracking() {
 HitTrackingAssembler::LabelState &
 HitTrackingAssembler::labelState(uint32_t id) {
   // A label's id is its index in the code holder.
-  if (id >= labels.size())
-    labels.resize(std::max(size_t(id) + 1, 2 * labels.size()));
+  if (id >= labelsUsed) {
+    if (id >= labels.size())
+      labels.resize(std::max(size_t(id) + 1, 2 * labels.size()));
+    std::fill(labels.begin() + labelsUsed, labels.begin() + id + 1,
+              LabelState());
+    labelsUsed = id + 1;
+  }
   return labels[id];
 }
 
@@ -111,9 +118,35 @@ Label HitTrackingAssembler::newLabel() {
   return x86::Assembler::newLabel();
 }
 
+void HitTrackingAssembler::followFromUnknown(const Operand_ &op, bool jump) {
+  if (op.isLabel()) {
+    if (jump)
+      jumpTo(op.id());
+    else
+      markEntry(op.as<Label>());
+  } else if (op.isMem() && op.as<BaseMem>().hasBaseLabel()) {
+    markEntry(Label(op.as<BaseMem>().baseId()));
+  }
+}
+
 Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
                                   const Operand_ &o1, const Operand_ &o2,
                                   const Operand_ *opExt) {
+  if (state.kind == HitState::Unknown) {
+    // From Unknown no operand makes a hit: only the labels it names count,
+    // and a jmp leaves the code unreached.
+    bool jump = isJump(instId);
+    followFromUnknown(o0, jump);
+    followFromUnknown(o1, jump);
+    followFromUnknown(o2, jump);
+    if (opExt)
+      for (unsigned k = 0; k < Globals::kMaxOpCount - 3 && !opExt[k].isNone();
+           ++k)
+        followFromUnknown(opExt[k], jump);
+    if (instId == x86::Inst::kIdJmp)
+      state = {HitState::Unreachable, AccessKey()};
+    return encode(instId, o0, o1, o2, opExt);
+  }
   // Prefixes and options (a lock, a rep) come with instructions that are
   // not plain.
   bool plain = isPlain(instId), jump = isJump(instId);
@@ -144,6 +177,12 @@ Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
   if (instId == x86::Inst::kIdJmp)
     after = {HitState::Unreachable, AccessKey()};
   state = after;
+  return encode(instId, o0, o1, o2, opExt);
+}
+
+Error HitTrackingAssembler::encode(InstId instId, const Operand_ &o0,
+                                   const Operand_ &o1, const Operand_ &o2,
+                                   const Operand_ *opExt) {
   if (dry) {
     // What encoding would have consumed.
     resetInstOptions();
