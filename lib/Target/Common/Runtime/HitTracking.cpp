@@ -41,6 +41,11 @@ bool writesFirst(InstId id) {
 /// rax and rcx are registers 0 and 1.
 bool isScratch(uint32_t id) { return id <= 1; }
 
+/// Whether \p op names a label: as one, or as a memory operand's base.
+bool namesLabel(const Operand_ &op) {
+  return op.isLabel() || (op.isMem() && op.as<BaseMem>().hasBaseLabel());
+}
+
 } // namespace
 
 HitState meetHits(const HitState &a, const HitState &b) {
@@ -118,42 +123,40 @@ Label HitTrackingAssembler::newLabel() {
   return x86::Assembler::newLabel();
 }
 
-void HitTrackingAssembler::followFromUnknown(const Operand_ &op, bool jump) {
-  if (op.isLabel()) {
-    if (jump)
-      jumpTo(op.id());
-    else
-      markEntry(op.as<Label>());
-  } else if (op.isMem() && op.as<BaseMem>().hasBaseLabel()) {
-    markEntry(Label(op.as<BaseMem>().baseId()));
-  }
-}
-
 Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
                                   const Operand_ &o1, const Operand_ &o2,
                                   const Operand_ *opExt) {
-  if (state.kind == HitState::Unknown) {
-    // From Unknown no operand makes a hit: only the labels it names count,
-    // and a jmp leaves the code unreached.
-    bool jump = isJump(instId);
-    followFromUnknown(o0, jump);
-    followFromUnknown(o1, jump);
-    followFromUnknown(o2, jump);
-    if (opExt)
-      for (unsigned k = 0; k < Globals::kMaxOpCount - 3 && !opExt[k].isNone();
-           ++k)
-        followFromUnknown(opExt[k], jump);
-    if (instId == x86::Inst::kIdJmp)
-      state = {HitState::Unreachable, AccessKey()};
-    return encode(instId, o0, o1, o2, opExt);
+  // From Unknown, an instruction that names no label and is no jmp leaves
+  // Unknown: nothing to follow.
+  bool follows = state.kind != HitState::Unknown ||
+                 instId == x86::Inst::kIdJmp || namesLabel(o0) ||
+                 namesLabel(o1) || namesLabel(o2);
+  if (opExt)
+    for (unsigned k = 0;
+         !follows && k < Globals::kMaxOpCount - 3 && !opExt[k].isNone(); ++k)
+      follows = namesLabel(opExt[k]);
+  if (follows)
+    follow(instId, o0, o1, o2, opExt);
+  if (dry) {
+    // What encoding would have consumed.
+    resetInstOptions();
+    resetExtraReg();
+    resetInlineComment();
+    return kErrorOk;
   }
+  return x86::Assembler::_emit(instId, o0, o1, o2, opExt);
+}
+
+void HitTrackingAssembler::follow(InstId instId, const Operand_ &o0,
+                                  const Operand_ &o1, const Operand_ &o2,
+                                  const Operand_ *opExt) {
   // Prefixes and options (a lock, a rep) come with instructions that are
   // not plain.
   bool plain = isPlain(instId), jump = isJump(instId);
   HitState after = plain || jump ? state : HitState();
   // Operand k: registers here, as every instruction has them; labels and
   // memory operands out of line.
-  auto follow = [&](const Operand_ &op, unsigned k) {
+  auto followOperand = [&](const Operand_ &op, unsigned k) {
     if (op.isReg()) {
       const BaseReg &r = op.as<BaseReg>();
       if (r.isGp() ? isScratch(r.id()) ||
@@ -166,31 +169,17 @@ Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
       followAddress(op, jump, after);
     }
   };
-  follow(o0, 0);
-  follow(o1, 1);
-  follow(o2, 2);
+  followOperand(o0, 0);
+  followOperand(o1, 1);
+  followOperand(o2, 2);
   // Operands follow one another: the first that is none ends them.
   if (opExt)
     for (unsigned k = 0; k < Globals::kMaxOpCount - 3 && !opExt[k].isNone();
          ++k)
-      follow(opExt[k], 3 + k);
+      followOperand(opExt[k], 3 + k);
   if (instId == x86::Inst::kIdJmp)
     after = {HitState::Unreachable, AccessKey()};
   state = after;
-  return encode(instId, o0, o1, o2, opExt);
-}
-
-Error HitTrackingAssembler::encode(InstId instId, const Operand_ &o0,
-                                   const Operand_ &o1, const Operand_ &o2,
-                                   const Operand_ *opExt) {
-  if (dry) {
-    // What encoding would have consumed.
-    resetInstOptions();
-    resetExtraReg();
-    resetInlineComment();
-    return kErrorOk;
-  }
-  return x86::Assembler::_emit(instId, o0, o1, o2, opExt);
 }
 
 Error HitTrackingAssembler::bind(const Label &label) {

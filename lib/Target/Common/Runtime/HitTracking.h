@@ -123,13 +123,10 @@ private:
   /// What a label or memory operand of an instruction (a jump or not)
   /// does to the state \p after it.
   void followAddress(const asmjit::Operand_ &op, bool jump, HitState &after);
-  /// What operand \p op of an instruction emitted in the Unknown state
-  /// does: only a label it names counts.
-  void followFromUnknown(const asmjit::Operand_ &op, bool jump);
-  /// The instruction encoded, or only consumed when following dry.
-  asmjit::Error encode(asmjit::InstId instId, const asmjit::Operand_ &o0,
-                       const asmjit::Operand_ &o1, const asmjit::Operand_ &o2,
-                       const asmjit::Operand_ *opExt);
+  /// What the instruction being emitted does to the state.
+  void follow(asmjit::InstId instId, const asmjit::Operand_ &o0,
+              const asmjit::Operand_ &o1, const asmjit::Operand_ &o2,
+              const asmjit::Operand_ *opExt);
 
   HitState state;
   std::vector<LabelState> labels;

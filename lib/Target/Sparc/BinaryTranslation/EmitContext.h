@@ -158,9 +158,9 @@ private:
              const int (&inPlace)[2] = {HeldRegisters::None,
                                         HeldRegisters::None});
   /// The host register of \p v, an operand that holds rd alone in a form
-  /// whose one operation makes rd, over which the result may be made; or
-  /// None.
-  int inPlace(const Value &v, const Value &other) const;
+  /// whose one operation makes rd (\p rd, as madeRd gives it), over which
+  /// the result may be made; or None.
+  int inPlace(const Value &v, const Value &other, int rd) const;
   /// rd, in a form whose one operation makes rd and that holds its
   /// registers; else None.
   int madeRd() const;
