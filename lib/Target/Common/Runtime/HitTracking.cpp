@@ -41,6 +41,11 @@ bool writesFirst(InstId id) {
 /// rax and rcx are registers 0 and 1.
 bool isScratch(uint32_t id) { return id <= 1; }
 
+/// Whether \p op names a label: as one, or as a memory operand's base.
+bool namesLabel(const Operand_ &op) {
+  return op.isLabel() || (op.isMem() && op.as<BaseMem>().hasBaseLabel());
+}
+
 } // namespace
 
 HitState meetHits(const HitState &a, const HitState &b) {
@@ -59,7 +64,9 @@ HitState meetHits(const HitState &a, const HitState &b) {
 
 void HitTrackingAssembler::startTracking() {
   state = HitState();
-  labels.clear();
+  // The entries stay allocated; each is made anew as its label is first
+  // named.
+  labelsUsed = 0;
   dryLabels = 0;
   sectionEnds.clear();
   unsound = false;
@@ -68,8 +75,13 @@ void HitTrackingAssembler::startTracking() {
 HitTrackingAssembler::LabelState &
 HitTrackingAssembler::labelState(uint32_t id) {
   // A label's id is its index in the code holder.
-  if (id >= labels.size())
-    labels.resize(std::max(size_t(id) + 1, 2 * labels.size()));
+  if (id >= labelsUsed) {
+    if (id >= labels.size())
+      labels.resize(std::max(size_t(id) + 1, 2 * labels.size()));
+    std::fill(labels.begin() + labelsUsed, labels.begin() + id + 1,
+              LabelState());
+    labelsUsed = id + 1;
+  }
   return labels[id];
 }
 
@@ -114,13 +126,37 @@ Label HitTrackingAssembler::newLabel() {
 Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
                                   const Operand_ &o1, const Operand_ &o2,
                                   const Operand_ *opExt) {
+  // From Unknown, an instruction that names no label and is no jmp leaves
+  // Unknown: nothing to follow.
+  bool follows = state.kind != HitState::Unknown ||
+                 instId == x86::Inst::kIdJmp || namesLabel(o0) ||
+                 namesLabel(o1) || namesLabel(o2);
+  if (opExt)
+    for (unsigned k = 0;
+         !follows && k < Globals::kMaxOpCount - 3 && !opExt[k].isNone(); ++k)
+      follows = namesLabel(opExt[k]);
+  if (follows)
+    follow(instId, o0, o1, o2, opExt);
+  if (dry) {
+    // What encoding would have consumed.
+    resetInstOptions();
+    resetExtraReg();
+    resetInlineComment();
+    return kErrorOk;
+  }
+  return x86::Assembler::_emit(instId, o0, o1, o2, opExt);
+}
+
+void HitTrackingAssembler::follow(InstId instId, const Operand_ &o0,
+                                  const Operand_ &o1, const Operand_ &o2,
+                                  const Operand_ *opExt) {
   // Prefixes and options (a lock, a rep) come with instructions that are
   // not plain.
   bool plain = isPlain(instId), jump = isJump(instId);
   HitState after = plain || jump ? state : HitState();
   // Operand k: registers here, as every instruction has them; labels and
   // memory operands out of line.
-  auto follow = [&](const Operand_ &op, unsigned k) {
+  auto followOperand = [&](const Operand_ &op, unsigned k) {
     if (op.isReg()) {
       const BaseReg &r = op.as<BaseReg>();
       if (r.isGp() ? isScratch(r.id()) ||
@@ -133,25 +169,17 @@ Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
       followAddress(op, jump, after);
     }
   };
-  follow(o0, 0);
-  follow(o1, 1);
-  follow(o2, 2);
+  followOperand(o0, 0);
+  followOperand(o1, 1);
+  followOperand(o2, 2);
   // Operands follow one another: the first that is none ends them.
   if (opExt)
     for (unsigned k = 0; k < Globals::kMaxOpCount - 3 && !opExt[k].isNone();
          ++k)
-      follow(opExt[k], 3 + k);
+      followOperand(opExt[k], 3 + k);
   if (instId == x86::Inst::kIdJmp)
     after = {HitState::Unreachable, AccessKey()};
   state = after;
-  if (dry) {
-    // What encoding would have consumed.
-    resetInstOptions();
-    resetExtraReg();
-    resetInlineComment();
-    return kErrorOk;
-  }
-  return x86::Assembler::_emit(instId, o0, o1, o2, opExt);
 }
 
 Error HitTrackingAssembler::bind(const Label &label) {

@@ -79,6 +79,13 @@ public:
   void setPoisoned() { state = {HitState::Poisoned, AccessKey()}; }
   /// \p label is entered from code the tracker does not see.
   void markEntry(const asmjit::Label &label);
+  /// An instruction's code starts here, where no jump leads: as where a
+  /// label is bound, code that no path reaches counts as reached from
+  /// elsewhere.
+  void startInstruction() {
+    if (state.kind == HitState::Unreachable)
+      state = HitState();
+  }
   /// A jump came to a label with less than the label took.
   bool unsound = false;
   /// The block is emitted with no access testing another's hit.
@@ -116,9 +123,15 @@ private:
   /// What a label or memory operand of an instruction (a jump or not)
   /// does to the state \p after it.
   void followAddress(const asmjit::Operand_ &op, bool jump, HitState &after);
+  /// What the instruction being emitted does to the state.
+  void follow(asmjit::InstId instId, const asmjit::Operand_ &o0,
+              const asmjit::Operand_ &o1, const asmjit::Operand_ &o2,
+              const asmjit::Operand_ *opExt);
 
   HitState state;
   std::vector<LabelState> labels;
+  /// The entries of labels that belong to the block being emitted.
+  uint32_t labelsUsed = 0;
   /// The labels made while following dry.
   uint32_t dryLabels = 0;
   /// The state at the end of each section left, by section id: whether

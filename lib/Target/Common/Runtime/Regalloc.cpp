@@ -101,16 +101,18 @@ VirtualRegister &Regalloc::entry(Value vreg) {
 //===-- What the emitters use ---------------------------------------------===//
 
 Value Regalloc::allocVirtualRegister(RegSize size, unsigned color) {
-  VirtualRegister vr;
-  vr.id = uint32_t(vregs.size());
+  // Made in place: the table keeps its room from one instruction to the
+  // next.
+  uint32_t id = uint32_t(vregs.size());
+  VirtualRegister &vr = vregs.emplace_back();
+  vr.id = id;
   vr.size = size;
   vr.bytes = regSizeBytes(size);
   if (color < 16)
     vr.reg = pregs[color].registers[size];
   else
     vr.mem = colorSlot(color, size);
-  vregs.push_back(vr);
-  return Value{VK_Vreg, size, vr.id};
+  return Value{VK_Vreg, size, id};
 }
 
 x86::Gp Regalloc::ensureReg(Value vreg, unsigned color) {

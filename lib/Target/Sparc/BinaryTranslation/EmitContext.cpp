@@ -290,8 +290,7 @@ int EmitContext::madeRd() const {
   return int(rd);
 }
 
-int EmitContext::inPlace(const Value &v, const Value &other) const {
-  int rd = madeRd();
+int EmitContext::inPlace(const Value &v, const Value &other, int rd) const {
   const HeldRegisters &held = runtime.target.held;
   if (rd == HeldRegisters::None || v.isConstant() || isAlias(v) ||
       isLate(v) || held.holder(unsigned(rd)) != int(v.colour) ||
@@ -320,9 +319,11 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   // Else rd's own host, whose old value it no longer reads. 0 - b is
   // made over b as its negation.
   bool negates = op == Op::Sub && isZero(a) && !b.isConstant();
-  Value r = make(RS_32, &copiesSecond, madeRd(),
-                 {inPlace(a, b), commutes || negates ? inPlace(b, a)
-                                                     : HeldRegisters::None});
+  int rd = madeRd();
+  Value r = make(RS_32, &copiesSecond, rd,
+                 {inPlace(a, b, rd), commutes || negates
+                                         ? inPlace(b, a, rd)
+                                         : HeldRegisters::None});
   bool mayStayUnused = resultMayStayUnused;
   resultMayStayUnused = false;
   VORN_ASSERT(commutes || negates || !copiesSecond, "");
@@ -523,8 +524,8 @@ EmitValue EmitContext::bitNot(Value a) {
 EmitValue EmitContext::shift(Op op, Value a, Value n) {
   settle(a);
   settle(n);
-  Value r = make(RS_32, nullptr, madeRd(),
-                 {inPlace(a, n), HeldRegisters::None});
+  int rd = madeRd();
+  Value r = make(RS_32, nullptr, rd, {inPlace(a, n, rd), HeldRegisters::None});
   Regalloc &ra = runtime.regalloc;
   x86::Gp dst;
   if (a.isConstant()) {

@@ -158,9 +158,9 @@ private:
              const int (&inPlace)[2] = {HeldRegisters::None,
                                         HeldRegisters::None});
   /// The host register of \p v, an operand that holds rd alone in a form
-  /// whose one operation makes rd, over which the result may be made; or
-  /// None.
-  int inPlace(const Value &v, const Value &other) const;
+  /// whose one operation makes rd (\p rd, as madeRd gives it), over which
+  /// the result may be made; or None.
+  int inPlace(const Value &v, const Value &other, int rd) const;
   /// rd, in a form whose one operation makes rd and that holds its
   /// registers; else None.
   int madeRd() const;
@@ -312,14 +312,13 @@ template <unsigned Size> uint32_t EmitContext::store(Value a, Value v) {
 }
 
 /// Emits one instruction by \p body (context, word) -> 0 or the trap type
-/// its fields decide: the instruction label first, the virtual registers
+/// its fields decide: the instruction's start first, the virtual registers
 /// emptied last.
 template <class Body>
 void emitInstruction(Runtime &runtime, InstructionState &state,
                      const EmitPlan &plan, Body body) {
-  state.instrLabel = runtime.assembler.newLabel();
   uint32_t word = state.instr;
-  runtime.assembler.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
   EmitContext context(runtime, state, plan);
   HeldRegisters &held = runtime.target.held;
   uint16_t colours = 0;

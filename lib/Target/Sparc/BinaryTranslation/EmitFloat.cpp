@@ -53,7 +53,6 @@ public:
   template <class Operation> void emit(Operation operation, bool raises) {
     Regalloc &ra = runtime.regalloc;
     x86::Assembler &as = runtime.assembler;
-    state.instrLabel = as.newLabel();
     unsigned doubles = 0;
     if (shape.rdDouble && shape.rdWritten)
       doubles |= DoubleRd;
@@ -67,7 +66,7 @@ public:
     second = ra.allocVirtualRegister(width(shape.rs2Double), SecondColour);
     if (shape.rdWritten)
       result = ra.allocVirtualRegister(width(shape.rdDouble), ResultColour);
-    as.bind(state.instrLabel);
+    runtime.assembler.startInstruction();
     if (oddDoubleRegister(w, doubles)) {
       emitFloatFallbackCall(runtime, state, fallback, NoLiveRegisters);
       ra.resetVirtualRegisters();

@@ -29,10 +29,9 @@ void emitFloatMove(Runtime &runtime, InstructionState &state, SignChange change,
   Regalloc &ra = runtime.regalloc;
   constexpr unsigned ValueColour = 3;
 
-  state.instrLabel = as.newLabel();
   uint32_t w = state.instr;
   Value value = ra.allocVirtualRegister(RS_32, ValueColour);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
   Label slow = as.newLabel(), done = as.newLabel();
   emitFloatFallbackTest(runtime, slow, false);
   x86::Gp v = ra.ensureReg(value, ValueColour);

@@ -83,7 +83,6 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   BTTargetInfo &target = runtime.target;
   constexpr unsigned ProductColour = 8;
 
-  state.instrLabel = as.newLabel();
   uint32_t w = state.instr;
   // The operands are read from host registers that hold them, and rd is
   // left held in the product register, as the value context does.
@@ -94,7 +93,7 @@ void emitMultiply(Runtime &runtime, InstructionState &state,
   held.chooseHosts(colours, BTTargetInfo::guestRegistersRead(w),
                    BTTargetInfo::guestRegistersWritten(w));
   held.active = held.allowed;
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   x86::Gp a = emitGprRead(runtime, shape.rs1Colour, rs1Field(w));
   x86::Gp b;
@@ -190,7 +189,6 @@ void emitDivide(Runtime &runtime, InstructionState &state,
                      DividendColour = 3, LowColour = 3, ResultColour = 3,
                      ConstantResultColour = 8;
 
-  state.instrLabel = as.newLabel();
   Label trapLabel = as.newLabel();
   Label division = as.newLabel();
   Label overflow = as.newLabel();
@@ -221,7 +219,7 @@ void emitDivide(Runtime &runtime, InstructionState &state,
   Value quotient = ra.allocVirtualRegister(RS_64, shape.quotientColour);
   Value low = ra.allocVirtualRegister(RS_32, LowColour);
   Value result = ra.allocVirtualRegister(RS_32, ResultColour);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   x86::Gp yReg = ra.ensureReg(y, shape.yColour);
   as.mov(yReg, yRegister(runtime));
@@ -317,7 +315,6 @@ void emitSignedDivide(Runtime &runtime, InstructionState &state, bool cc,
                      DivisorColour = 10, ResultColour = 11;
   constexpr uint64_t TrapLiveRegs = 0xFFF;
 
-  state.instrLabel = as.newLabel();
   Label division = as.newLabel();
   Label positiveOverflow = as.newLabel();
   Label negativeOverflow = as.newLabel();
@@ -331,7 +328,7 @@ void emitSignedDivide(Runtime &runtime, InstructionState &state, bool cc,
   Value dividend = ra.allocVirtualRegister(RS_64, DividendColour);
   Value quotient = ra.allocVirtualRegister(RS_64, QuotientColour);
   Value result = ra.allocVirtualRegister(RS_32, ResultColour);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   if (immediate && simm13(w) == 0) {
     emitTrapCall(runtime, state, TrapDivisionByZero, TrapLiveRegs);

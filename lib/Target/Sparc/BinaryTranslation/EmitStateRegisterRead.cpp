@@ -33,12 +33,11 @@ void emitRead(Runtime &runtime, InstructionState &state, Source source) {
   constexpr unsigned ValueColour = 3, BitColour = 8;
   constexpr uint64_t TrapLiveRegs = 0xff;
 
-  state.instrLabel = as.newLabel();
   Label read = as.newLabel();
   uint32_t w = state.instr;
   Value value = ra.allocVirtualRegister(RS_32, ValueColour);
   Value bit = ra.allocVirtualRegister(RS_32, BitColour);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   as.test(cpuField(runtime, offsetof(cpu_t, psr), 4), Imm(PsrS));
   as.jne(read);
@@ -78,13 +77,12 @@ void emitReadY(Runtime &runtime, InstructionState &state) {
   HeldRegisters &held = target.held;
   constexpr unsigned ValueColour = 3;
 
-  state.instrLabel = as.newLabel();
   uint32_t w = state.instr;
   unsigned rd = rdField(w);
   held.chooseHosts(uint16_t(1u << ValueColour), 0,
                    BTTargetInfo::guestRegistersWritten(w));
   held.active = held.allowed;
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
   // A host that holds rd alone takes the new value in its place.
   unsigned id = held.hostFor(ValueColour, rd ? int(rd) : HeldRegisters::None);
   if (rd != 0 && held.guestsIn(id) == 1u << rd)

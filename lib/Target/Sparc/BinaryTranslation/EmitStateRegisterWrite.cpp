@@ -43,7 +43,6 @@ void emitWrite(Runtime &runtime, InstructionState &state,
   constexpr uint64_t TrapLiveRegs = 0xF7;
 
   bool privileged = shape.target != Target::Y;
-  state.instrLabel = as.newLabel();
   Label trapLabel, write;
   if (privileged) {
     trapLabel = as.newLabel();
@@ -59,7 +58,7 @@ void emitWrite(Runtime &runtime, InstructionState &state,
   Value masked;
   if (shape.maskedColour != NoRegister)
     masked = ra.allocVirtualRegister(RS_32, unsigned(shape.maskedColour));
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   if (privileged) {
     as.test(cpuField(runtime, offsetof(cpu_t, psr), 4), Imm(PsrS));

@@ -45,7 +45,6 @@ void emitSwap(Runtime &runtime, InstructionState &state,
 
   VORN_ASSERT(target.stepsInRecord && DataColour == BTTargetInfo::StepsHost,
               "a block with a swap keeps its steps in the record");
-  state.instrLabel = as.newLabel();
   uint32_t w = state.instr;
   bool immediate = shape.rs2Colour == NoRegister;
   Value rs1 = ra.allocVirtualRegister(RS_32, shape.rs1Colour);
@@ -55,7 +54,7 @@ void emitSwap(Runtime &runtime, InstructionState &state,
   Value address = ra.allocVirtualRegister(RS_32, AddressColour);
   Value data = ra.allocVirtualRegister(RS_32, DataColour);
   Value result = ra.allocVirtualRegister(RS_32, ResultColour);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   // The effective address: rs1 + simm13, or a copy of rs2 plus rs1.
   x86::Gp a = ra.ensureReg(rs1, shape.rs1Colour);

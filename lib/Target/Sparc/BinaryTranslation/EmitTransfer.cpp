@@ -130,11 +130,10 @@ void emitJumpOnHostFlags(x86::Assembler &as, unsigned cond, Label notTaken) {
 
 void emitBranch(Runtime &runtime, InstructionState &state) {
   x86::Assembler &as = runtime.assembler;
-  state.instrLabel = as.newLabel();
   Label notTaken = as.newLabel();
   Label end = as.newLabel();
   uint32_t cond = condField(state.instr);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
   // The delay slot may read what host registers held before the branch,
   // less what its test writes.
   HeldRegisters &held = runtime.target.held;
@@ -213,12 +212,11 @@ void emitJmpl(Runtime &runtime, InstructionState &state, bool immediate) {
   constexpr unsigned TargetColour = 12, LinkColour = 3;
   constexpr uint64_t TrapLiveRegs = 0xff;
 
-  state.instrLabel = as.newLabel();
   Label aligned = as.newLabel(), misaligned = as.newLabel();
   uint32_t w = state.instr;
   Value jumpTarget = ra.allocVirtualRegister(RS_32, TargetColour);
   Value link = ra.allocVirtualRegister(RS_32, LinkColour);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   // The sources are read where the clean table holds them (the block
   // loop has stored the dirty ones), else from the record; the target
@@ -259,11 +257,9 @@ void emitJmpl(Runtime &runtime, InstructionState &state, bool immediate) {
 } // namespace
 
 void emit_call(Runtime &runtime, InstructionState &state) {
-  x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
-  state.instrLabel = as.newLabel();
   Value link = ra.allocVirtualRegister(RS_32, 3);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
   x86::Gp l = ra.ensureReg(link, 3);
   emitLinkAddress(runtime, state, l);
   runtime.target.emitGprStore(LinkRegister, l);

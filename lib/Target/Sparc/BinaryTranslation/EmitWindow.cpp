@@ -36,7 +36,6 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   constexpr int32_t RowBytes = int32_t(sizeof(cpu_t::gpr_map[0]));
   static_assert(RowBytes == 256, "a row of the window map is 2^8 bytes");
 
-  state.instrLabel = as.newLabel();
   Label trapLabel = as.newLabel();
   Label enter = as.newLabel();
   uint32_t w = state.instr;
@@ -46,7 +45,7 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
     rs2 = ra.allocVirtualRegister(RS_32, Rs2Colour);
   Value sum = ra.allocVirtualRegister(RS_32, SumColour);
   Value window = ra.allocVirtualRegister(RS_64, WindowColour);
-  as.bind(state.instrLabel);
+  runtime.assembler.startInstruction();
 
   x86::Gp a = ra.ensureReg(rs1, Rs1Colour);
   target.emitGprLoad(a, rs1Field(w));

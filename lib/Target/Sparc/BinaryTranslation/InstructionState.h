@@ -45,9 +45,6 @@ struct InstructionState {
   /// the block.
   const InstructionInfo *delaySlotInfo = nullptr;
   uint32_t delaySlotInstr = 0;
-  /// Where the current instruction's host code starts; each emitter makes
-  /// and binds a new one.
-  asmjit::Label instrLabel;
   asmjit::Label takenExitLabel;    ///< start of the taken-path exit code
   asmjit::Label notTakenExitLabel; ///< start of the fall-through exit code
 };

@@ -23,7 +23,7 @@ TEST(InstructionStateTest, CreatedClearedButForTheBlockAddress) {
   EXPECT_EQ(s.branchInfo, nullptr);
   EXPECT_EQ(s.delaySlotInfo, nullptr);
   for (const asmjit::Label &l :
-       {s.instrLabel, s.takenExitLabel, s.notTakenExitLabel}) {
+       {s.takenExitLabel, s.notTakenExitLabel}) {
     EXPECT_FALSE(l.isValid());
     EXPECT_EQ(l.id(), 0xffffffffu);
   }

@@ -38,9 +38,8 @@ const std::vector<std::string> Loop = {"add %g1, 1, %g1", "subcc %g2, 1, %g2",
 
 class BlockStages : public EmittedCodeBoard {
 protected:
-  /// Puts \p text at CodePage, followed by an untranslatable word.
-  void put(const std::vector<std::string> &text) {
-    uint32_t at = CodePage;
+  /// Puts \p text at \p at, followed by an untranslatable word.
+  void put(const std::vector<std::string> &text, uint32_t at = CodePage) {
     for (const std::string &line : text) {
       uint32_t word = assemble(line.c_str());
       ASSERT_NE(word, Unimp) << line;
@@ -56,6 +55,23 @@ protected:
     Rt->assembler.hitsDisabled = false;
     Rt->blockVa = CodePage;
     return Rt->scanBlock(CodePage, CodePage, maxCount);
+  }
+  /// The code of the block at \p pa as the stages emit it, its exit slots
+  /// added and flattened, before it is placed: the same bytes wherever it
+  /// will lie.
+  std::vector<uint8_t> emittedCode(uint32_t pa) {
+    Rt->reset();
+    Rt->assembler.hitsDisabled = false;
+    Rt->blockVa = pa;
+    emugen::BlockPlan plan = Rt->planBlock(pa, Rt->scanBlock(pa, pa, 1024));
+    Rt->emitBlock(pa, pa, plan);
+    Rt->emitExitSlots();
+    EXPECT_EQ(Rt->code.flatten(), asmjit::kErrorOk);
+    EXPECT_EQ(Rt->code.resolveUnresolvedLinks(), asmjit::kErrorOk);
+    std::vector<uint8_t> bytes(Rt->code.codeSize());
+    Rt->code.copyFlattenedData(bytes.data(), bytes.size(),
+                               asmjit::CopySectionFlags::kPadTargetBuffer);
+    return bytes;
   }
   memory::CodeFragment *fragment() {
     memory::CodeFragment *f =
@@ -174,6 +190,42 @@ TEST_F(BlockStages, TheEmissionAndTheLinkMakeABlockThatRuns) {
   EXPECT_EQ(__emu_getgpr(Cpu, 1), 15u);
   EXPECT_EQ(__emu_getgpr(Cpu, 2), 0u);
   EXPECT_EQ(Cpu->pc, CodePage + 16);
+}
+
+// The translator keeps its objects from block to block and empties them
+// for each: a block's code is the same after other blocks, and after its
+// own translation was dropped, as when it is the first.
+TEST_F(BlockStages, ABlockHasTheSameCodeAfterOtherBlocksAsAlone) {
+  // A loop of loads and a store whose accesses test one another's hits,
+  // and on the next page straight code with a branch it goes on past.
+  const std::vector<std::string> accessLoop = {
+      "ld [ %o0 + 0 ], %o1",    "add %o1, 1, %o2",
+      "ld [ %o0 + 0 ], %o3",    "st %o2, [ %o0 + 4 ]",
+      "ld [ %o0 + 0 ], %o4",    "subcc %o4, %o3, %g0",
+      "bne -6",                 "st %o3, [ %o0 + 4 ]"};
+  const std::vector<std::string> straight = {
+      "sethi 0x100030, %o0",    "ld [ %o0 + 0 ], %o1",
+      "subcc %o1, 0, %g0",      "be 3",
+      "st %o1, [ %o0 + 4 ]",    "ld [ %o0 + 4 ], %o2",
+      "add %o2, 1, %o2",        "ld [ %o0 + 4 ], %o5",
+      "stb %o5, [ %o0 + 9 ]",   "ba 0x100",
+      "st %o2, [ %o0 + 8 ]"};
+  const uint32_t other = CodePage + 0x1000;
+  put(accessLoop);
+  put(straight, other);
+  std::vector<uint8_t> alone = emittedCode(CodePage);
+  ASSERT_FALSE(alone.empty());
+  const int cpuId = int(Cpu->Super.CPUId);
+  // After a different block, translated and installed.
+  Rt->translate(other, other, 1024);
+  ASSERT_NE(Rt->fragments->findFragment(cpuId, other), nullptr);
+  EXPECT_EQ(emittedCode(CodePage), alone) << "after another block";
+  // After its own translation, installed and dropped.
+  Rt->translate(CodePage, CodePage, 1024);
+  ASSERT_NE(fragment(), nullptr);
+  Rt->fragments->clearPageFragments(cpuId, CodePage);
+  ASSERT_EQ(fragment(), nullptr);
+  EXPECT_EQ(emittedCode(CodePage), alone) << "after its own was dropped";
 }
 
 } // namespace
