@@ -532,11 +532,13 @@ bool BTTargetInfo::emitPageRunAccess(InstructionState &state,
     emitTableAccess(state, access);
     return true;
   }
-  if (run->addend && !access.sum) {
+  if (run->addend) {
     emitAtcHitCount(access.store);
     unsigned index = unsigned(run - pageRun.at);
+    if (access.sum)
+      emitAddressToRcx(access);
     as().mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(index)));
-    emitDatum(access, access.address.r64());
+    emitDatum(access, access.sum ? x86::rcx : access.address.r64());
     return true;
   }
   emitAddressToRcx(access);
@@ -795,7 +797,7 @@ bool findPageRun(const uint32_t *words, unsigned count,
     bool store = op3 & 4;
     unsigned size = op3 & 3 ? op3 & 3 : 4;
     unsigned index = immediate ? 0 : word & 31;
-    if (run.count == PageRun::Most || (index && size != 4))
+    if (run.count == PageRun::Most)
       return false;
     int32_t offset = immediate ? vorn::sparc::sem::simm13(word) : 0;
     indexes[run.count] = index;
@@ -804,28 +806,36 @@ bool findPageRun(const uint32_t *words, unsigned count,
   }
   if (!run.count)
     return false;
+  auto unwritten = [&](unsigned r) {
+    for (unsigned i = 0; i < count; ++i)
+      if (written[i] >> r & 1)
+        return false;
+    return r != 0;
+  };
   for (unsigned k = 0; k < run.count; ++k) {
     StridedAccess &access = run.at[k];
     if (indexes[k]) {
-      // A table's word: a base that no word writes and an index within a
-      // page, a multiple of 4.
+      // Of a base that no word writes and an index: a table's word, the
+      // index within a page and a multiple of 4, or a string's byte or
+      // halfword, the index a stride. A word at a stepped index keeps its
+      // check, so that a round whose page the ATC does not hold (a
+      // device's, one not yet looked up) runs in the block.
       unsigned base = access.base, index = indexes[k];
-      auto unwritten = [&](unsigned r) {
-        for (unsigned i = 0; i < count; ++i)
-          if (written[i] >> r & 1)
-            return false;
-        return r != 0;
-      };
       if (!unwritten(base))
         std::swap(base, index);
-      uint32_t bound = unwritten(base) && !unwritten(index)
-                           ? madeBound(words, written, access.position, index)
-                           : 0;
-      if (!bound || bound >= 0x1000 || bound % 4)
+      if (!unwritten(base) || unwritten(index))
         return false;
-      access.base = base;
-      access.bound = bound;
-      continue;
+      if (access.size != 4) {
+        access.base = index;
+        access.fixed = base;
+      } else {
+        uint32_t bound = madeBound(words, written, access.position, index);
+        if (!bound || bound >= 0x1000 || bound % 4)
+          return false;
+        access.base = base;
+        access.bound = bound;
+        continue;
+      }
     }
     // The base is written once a round, by an add of a constant to itself
     // that keeps the access aligned and moves it by at most half a page.
@@ -958,11 +968,24 @@ static void pageDivision(uint32_t divisor, uint32_t &multiplier,
 
 void BTTargetInfo::emitHeadAddress(const StridedAccess &access,
                                    const HeldRegisters::Table &head) {
-  int host = head.host[access.base];
-  if (host != HeldRegisters::None)
-    as().mov(x86::ecx, runtime.regalloc.mapColor(RS_32, unsigned(host)));
+  auto held = [&](unsigned reg) {
+    int host = head.host[reg];
+    return host != HeldRegisters::None
+               ? runtime.regalloc.mapColor(RS_32, unsigned(host))
+               : x86::Gp();
+  };
+  x86::Gp base = held(access.base);
+  if (base.isValid())
+    as().mov(x86::ecx, base);
   else
     emitGprLoad(x86::ecx, access.base);
+  if (access.fixed) {
+    x86::Gp fixed = held(access.fixed);
+    if (fixed.isValid())
+      as().add(x86::ecx, fixed);
+    else
+      as().add(x86::ecx, gprCell(access.fixed));
+  }
   if (access.offset)
     as().add(x86::ecx, access.offset);
 }

@@ -1765,6 +1765,207 @@ TEST_F(PageRun, TakesNoRoundWhoseBasesMoveOtherwise) {
   }
 }
 
+// A loop that copies bytes or halfwords from %g6 + %g1 to %g7 + %g1, as a
+// string's copy does, %g1 stepping by a constant in the branch's delay
+// slot: the head covers both accesses' pages for the rounds that stay on
+// them, whichever way the index goes and wherever the base lies; a round
+// whose page the ATC does not hold (the next page, memory past the RAM, a
+// device, or the loop's own code page, whose stores go the way of code
+// that rewrites itself) leaves at its head for the interpreter, as an
+// event due does, with the registers, stores and steps of the rounds
+// before.
+class IndexRun : public LoopBlock {
+protected:
+  static constexpr uint32_t Page = RamBase + 0x2000, Out = RamBase + 0x5000;
+  static constexpr uint32_t Steps = 7;
+
+  /// \p load and \p store of \p size bytes, the index stepping by
+  /// \p step.
+  void setRun(const char *load, const char *store, int32_t step) {
+    char move[40];
+    std::snprintf(move, sizeof move, "add %%g1, %d, %%g1", int(step));
+    setLoop({assemble(load), assemble(store), assemble("add %g2, %g3, %g2"),
+             assemble("add %g5, 1, %g5"), assemble("subcc %g5, %g4, %g0"),
+             0x12bffffb, // bne .-20
+             assemble(move)});
+    setPhys(CodePage + 28, 0); // unimp
+  }
+
+  /// The byte or halfword at \p address.
+  static uint32_t datum(uint32_t address, unsigned size) {
+    return size == 1 ? (7 * address + 3) & 0xff : (5 * address + 1) & 0xffff;
+  }
+
+  void setData(uint32_t from, uint32_t to, unsigned size) {
+    for (uint32_t a = from; a < to; a += 4) {
+      uint32_t w = 0;
+      for (uint32_t b = 0; b < 4; b += size)
+        w |= datum(a + b, size) << (8 * (4 - size - b));
+      setPhys(a, w);
+    }
+  }
+
+  /// The byte or halfword of memory at \p address.
+  uint32_t stored(uint32_t address, unsigned size) {
+    uint32_t w = phys(address & ~3u);
+    uint32_t shift = 8 * (4 - size - (address & 3));
+    return (w >> shift) & (size == 1 ? 0xff : 0xffff);
+  }
+};
+
+TEST_F(IndexRun, CoversBothPagesAtTheHeadWhereverTheBaseAndIndexLie) {
+  constexpr uint32_t End = RamBase + translatedtest::RamSize;
+  struct Case {
+    const char *name;
+    unsigned size;
+    int32_t step;
+    uint32_t from;   ///< %g6
+    uint32_t index;  ///< %g1 at the start
+    uint32_t to;     ///< %g7 + %g1 at the start
+    bool nextInAtc;  ///< the page the load goes on to
+    int64_t event;   ///< after Start, in rounds; 0 for none
+  };
+  const Case cases[] = {
+      {"bytes up by 1 into the next page", 1, 1, Page + 0x10, 0xfe0,
+       Out + 0x100, true, 0},
+      {"bytes down by 1 into the page before", 1, -1, Page + 0x20, 0x8,
+       Out + 0x800, true, 0},
+      {"bytes by 4, one addend each", 1, 4, Page + 0x3, 0xfc0, Out + 0x101,
+       true, 0},
+      {"halfwords up by 2", 2, 2, Page, 0xff0, Out + 0x202, true, 0},
+      {"halfwords down by 4", 2, -4, Page + 0x2, 0x10, Out + 0x806, true, 0},
+      {"the index past the base's page", 1, 1, Page - 0x800, 0x17f0,
+       Out + 0x100, true, 0},
+      {"the base at its page's last byte", 1, 1, Page + 0xfff, 0,
+       Out + 0x100, true, 0},
+      {"the next page not in the ATC", 1, 1, Page + 0x10, 0xfe0, Out + 0x100,
+       false, 0},
+      {"into memory past the RAM", 1, 1, End - 0x1000, 0xff0, Out + 0x100,
+       false, 0},
+      {"an event on the first page", 1, 1, Page + 0x10, 0xfe0, Out + 0x100,
+       true, 4},
+      {"an event on the next page", 1, -1, Page + 0x20, 0x8, Out + 0x800,
+       true, 20},
+  };
+  constexpr uint32_t Rounds = 32;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.size == 1)
+      setRun("ldub [%g6 + %g1], %g3", "stb %g3, [%g7 + %g1]", c.step);
+    else
+      setRun("lduh [%g1 + %g6], %g3", "sth %g3, [%g1 + %g7]", c.step);
+    setData(RamBase, CodePage, c.size);
+    setData(CodePage + 0x1000, End, c.size);
+    for (uint32_t a = Out; a < Out + 0x1000; a += 4)
+      setPhys(a, 0);
+    sparc::emptyAtc(Cpu);
+    uint32_t first = c.from + c.index;
+    // The rounds on the load's first page.
+    uint32_t onFirst = 0;
+    for (uint32_t a = first;
+         (a & ~0xfffu) == (first & ~0xfffu) && onFirst < Rounds;
+         a += uint32_t(c.step))
+      ++onFirst;
+    cacheBothWays(first);
+    cacheBothWays(c.to);
+    uint32_t next = first + uint32_t(c.step) * onFirst;
+    if (c.nextInAtc && onFirst < Rounds)
+      cacheBothWays(next);
+    __emu_setgpr(Cpu, G1, c.index);
+    __emu_setgpr(Cpu, G2, 7);
+    __emu_setgpr(Cpu, G4, Rounds);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, c.from);
+    __emu_setgpr(Cpu, 7, c.to - c.index);
+    int64_t event =
+        c.event ? Start + int64_t(Steps) * c.event - 1 : Start + 1000000;
+    Outcome out = runFromStart(event);
+    ASSERT_EQ(Rt->loop.pageRun.count, 2u) << "not a page run";
+    EXPECT_EQ(Rt->loop.pageRun.at[0].fixed, G6);
+    EXPECT_EQ(Rt->loop.pageRun.at[1].fixed, 7u);
+    EXPECT_EQ(out.Trap, 0u);
+    uint32_t done = c.event       ? uint32_t(c.event) - 1
+                    : c.nextInAtc ? Rounds
+                                  : onFirst;
+    uint32_t sum = 7, last = 0;
+    for (uint32_t i = 0; i < done; ++i) {
+      SCOPED_TRACE(i);
+      last = datum(first + uint32_t(c.step) * i, c.size);
+      sum += last;
+      EXPECT_EQ(stored(c.to + uint32_t(c.step) * i, c.size), last);
+    }
+    EXPECT_EQ(stored(c.to + uint32_t(c.step) * done, c.size), 0u)
+        << "a round too many";
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), c.index + uint32_t(c.step) * done);
+    EXPECT_EQ(__emu_getgpr(Cpu, G2), sum);
+    EXPECT_EQ(__emu_getgpr(Cpu, G3), done ? last : 0u);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), done);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + int64_t(Steps) * done);
+    EXPECT_EQ(out.Result, done == Rounds ? 0u : 1u);
+    EXPECT_EQ(Cpu->pc, done == Rounds ? CodePage + 28 : CodePage);
+  }
+}
+
+// A device's page, and the page of the loop's own code, which the ATC's
+// write part never holds, leave at the head before the first round: the
+// code's words and the block stay.
+TEST_F(IndexRun, LeavesAtTheHeadForADeviceOrItsOwnCodePage) {
+  setRun("ldub [%g6 + %g1], %g3", "stb %g3, [%g7 + %g1]", 1);
+  for (uint32_t to : {translatedtest::DeviceBase + 0x10, CodePage + 0x100}) {
+    SCOPED_TRACE(to);
+    setData(Page, Page + 0x1000, 1);
+    sparc::emptyAtc(Cpu);
+    cacheBothWays(Page);
+    __emu_setgpr(Cpu, G1, 0);
+    __emu_setgpr(Cpu, G2, 7);
+    __emu_setgpr(Cpu, G4, 8);
+    __emu_setgpr(Cpu, G5, 0);
+    __emu_setgpr(Cpu, G6, Page);
+    __emu_setgpr(Cpu, 7, to);
+    Outcome out = runFromStart(Start + 1000000);
+    ASSERT_EQ(Rt->loop.pageRun.count, 2u);
+    EXPECT_EQ(out.Result, 1u);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(Cpu->pc, CodePage);
+    EXPECT_EQ(__emu_getgpr(Cpu, G5), 0u);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start);
+    EXPECT_EQ(phys(CodePage + 0x100), 0u);
+    EXPECT_EQ(Dev->Seen.size(), 0u);
+    EXPECT_NE(Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage),
+              nullptr);
+  }
+}
+
+// string's copy: bytes at %g4 + %g2 stored at %g3 + %g2 up to the NUL.
+TEST_F(IndexRun, TakesAStringsCopy) {
+  setLoop({assemble("ldub [%g4 + %g2], %g1"), assemble("stb %g1, [%g3 + %g2]"),
+           assemble("sll %g1, 0x18, %g1"), assemble("subcc %g1, 0, %g0"),
+           0x12bffffc, // bne .-16
+           assemble("add %g2, 1, %g2")});
+  setPhys(CodePage + 24, 0); // unimp
+  const char text[] = "SUN_POINTING";
+  for (uint32_t i = 0; i < sizeof text; i += 4) {
+    uint32_t w = 0;
+    for (uint32_t b = 0; b < 4; ++b)
+      w = w << 8 | uint8_t(i + b < sizeof text ? text[i + b] : 0);
+    setPhys(Page + 0xffa + i, 0); // clears the words the copy crosses
+    setPhys(Page + 0x100 + i, w);
+  }
+  sparc::emptyAtc(Cpu);
+  cacheBothWays(Page + 0x100);
+  cacheBothWays(Out);
+  __emu_setgpr(Cpu, 2, 0);
+  __emu_setgpr(Cpu, 3, Out + 0x40);
+  __emu_setgpr(Cpu, 4, Page + 0x100);
+  Outcome out = runFromStart(Start + 1000000);
+  ASSERT_EQ(Rt->loop.pageRun.count, 2u);
+  EXPECT_EQ(out.Result, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, 2), uint32_t(sizeof text));
+  for (uint32_t i = 0; i < sizeof text; ++i)
+    EXPECT_EQ(stored(Out + 0x40 + i, 1), uint32_t(uint8_t(text[i]))) << i;
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 6 * int64_t(sizeof text));
+}
+
 // A loop that looks a word up in a table each round, at %g6 plus an
 // index made by an and with 0xff and a shift by 2: the head covers the
 // table's reach from %g6 on its page, and on the page after where the ATC
