@@ -852,7 +852,7 @@ private:
 
   // Loads and stores through %g5, which steps by a constant across page
   // ends; or at %g6 plus %g5 as an index, stepping up or down by as little
-  // as a byte.
+  // as a byte, perhaps across the end of the RAM.
   Piece strides() {
     Piece p{"strides", {}};
     static const int32_t steps[] = {4, 8, 12, 16, 24, 60, 64, 4092, 4096, 4100};
@@ -865,7 +865,10 @@ private:
     uint32_t rounds = 3 + below(indexed ? 12 : 6);
     while (rounds > 2 && magnitude * rounds > 0x3000)
       --rounds;
-    uint32_t pageEnd = DataBase + (below(4) - 2) * 0x1000;
+    // An index may walk past the end of the RAM, where each access traps.
+    uint32_t pageEnd = indexed && chance(25)
+                           ? RamBase + RamSize
+                           : DataBase + (below(4) - 2) * 0x1000;
     uint32_t start =
         pageEnd - uint32_t(stride) * below(rounds) - 4 * below(4);
     start &= ~3u;
@@ -875,12 +878,17 @@ private:
     word(p, mov(L7, int32_t(rounds)));
     int top = newLabel();
     label(p, top);
+    // Mostly the plain loads and stores, which the translator's page runs
+    // take.
+    static const char *const plain[] = {"ld_rr",   "ldub_rr", "lduh_rr",
+                                        "ldsb_rr", "ldsh_rr", "st_rr",
+                                        "stb_rr",  "sth_rr"};
     auto access = [&] {
       if (!indexed)
         return instance(*pick(Pools.memory), G5, 16);
-      const InstructionForm *f = pick(Pools.memory);
-      while (!syntaxClass(*f, "rs2"))
-        f = pick(Pools.memory);
+      const InstructionForm *f = &form(plain[below(8)]);
+      while (chance(20) && (f = pick(Pools.memory), !syntaxClass(*f, "rs2")))
+        f = &form(plain[below(8)]);
       return chance(50) ? instance(*f, G6, 0, G5) : instance(*f, G5, 0, G6);
     };
     for (unsigned n = 1 + below(3); n; --n)
