@@ -260,9 +260,9 @@ public:
   /// in its hint the last address of the base's page, or of the page after
   /// when the ATC holds that one with its data right after, and the page
   /// data of address 0; an access past it (or after a call out, which
-  /// empties the hint) looks the ATC up as outside loops. An access through
-  /// two registers, one that the round never writes and one that it
-  /// advances, strides as one through a single register does.
+  /// empties the hint) looks the ATC up as outside loops. A byte or halfword
+  /// access through two registers, one that the round never writes and one
+  /// that it advances, strides as one through a single register does.
   struct StridedAccess {
     unsigned position; ///< in the round
     unsigned base;     ///< the guest register
