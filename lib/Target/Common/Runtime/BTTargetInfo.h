@@ -284,7 +284,7 @@ public:
   struct PageRun {
     static constexpr unsigned Most = 4;
     unsigned count = 0;
-    unsigned steps = 0; ///< of a round
+    unsigned steps = 0; ///< of the shortest round
     StridedAccess at[Most];
   };
   /// The page run of the round of \p count words, whose last but one is

@@ -783,11 +783,25 @@ bool findPageRun(const uint32_t *words, unsigned count,
   run.steps = count;
   uint32_t written[MostWords] = {};
   unsigned indexes[PageRun::Most] = {};
+  // The delay slot of a conditional branch over it alone runs in some
+  // rounds only: it may store, but writes no register.
+  bool skippable[MostWords] = {};
   for (unsigned i = 0; i < count; ++i) {
     uint32_t word = words[i];
     written[i] = BTTargetInfo::guestRegistersWritten(word) & ~1u;
     if (i + 2 == count)
       continue;
+    if (skippable[i] && written[i])
+      return false;
+    unsigned cond = (word >> 25) & 0xf;
+    if (!skippable[i] && word >> 30 == 0 && ((word >> 22) & 7) == 2 &&
+        (word & 0x3fffff) == 2 && cond != 0 && cond != 8 && i + 3 < count) {
+      if (word >> 29 & 1) {
+        skippable[i + 1] = true;
+        --run.steps;
+      }
+      continue;
+    }
     unsigned op3 = (word >> 19) & 0x3f;
     bool immediate = (word >> 13) & 1;
     if (quietArithmetic(word))

@@ -852,7 +852,8 @@ private:
 
   // Loads and stores through %g5, which steps by a constant across page
   // ends; or at %g6 plus %g5 as an index, stepping up or down by as little
-  // as a byte, perhaps across the end of the RAM.
+  // as a byte, perhaps across the end of the RAM; a round may skip an
+  // access in the delay slot of a branch over it.
   Piece strides() {
     Piece p{"strides", {}};
     static const int32_t steps[] = {4, 8, 12, 16, 24, 60, 64, 4092, 4096, 4100};
@@ -893,6 +894,15 @@ private:
     };
     for (unsigned n = 1 + below(3); n; --n)
       word(p, access(), Item::Remove);
+    // A branch over its delay slot alone, which runs in some rounds only.
+    if (chance(30)) {
+      static const char *const over[] = {"bleu_a", "bne_a", "bcs_a",
+                                         "bg_a",   "be_",   "bneg_a"};
+      int past = newLabel();
+      transfer(p, over[below(6)], past);
+      word(p, access(), Item::MakeNop);
+      label(p, past);
+    }
     fillers(p, below(3), Mix::Integer);
     word(p, aluRi("add_ri", G5, G5, stride));
     word(p, aluRi("subcc_ri", L7, L7, 1));

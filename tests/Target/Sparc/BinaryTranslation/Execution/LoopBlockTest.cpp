@@ -22,9 +22,11 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1964,6 +1966,68 @@ TEST_F(IndexRun, TakesAStringsCopy) {
   for (uint32_t i = 0; i < sizeof text; ++i)
     EXPECT_EQ(stored(Out + 0x40 + i, 1), uint32_t(uint8_t(text[i]))) << i;
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + 6 * int64_t(sizeof text));
+}
+
+// A loop whose round stores in the delay slot of a branch over it, as an
+// uppercasing loop does: the store takes the page run with the loads,
+// whichever rounds run it, and the head counts rounds by the shortest.
+TEST_F(IndexRun, TakesARoundWhoseBranchSkipsItsDelaySlot) {
+  setLoop({assemble("add %g3, -32, %g2"), assemble("add %g3, -97, %g3"),
+           assemble("and %g3, 0xff, %g3"), assemble("subcc %g3, 0x19, %g0"),
+           0x28800002, // bleu,a .+8
+           assemble("stb %g2, [%g1 + 0]"), assemble("add %g1, 1, %g1"),
+           assemble("ldsb [%g1 + 0], %g2"), assemble("subcc %g2, 0, %g0"),
+           0x12bffff7, // bne .-36
+           assemble("ldub [%g1 + 0], %g3")});
+  setPhys(CodePage + 44, 0); // unimp
+  const std::string text = "Sun_pointing_Mode_magnetorquer_X_axis";
+  struct Case {
+    const char *name;
+    uint32_t at;
+    bool nextInAtc;
+  };
+  const Case cases[] = {{"on one page", Page + 0x100, false},
+                        {"on into the next page", Page + 0xff0, true},
+                        {"the next page not in the ATC", Page + 0xff0, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t a = Page; a < Page + 0x2000; a += 4)
+      setPhys(a, 0);
+    auto put = [&](uint32_t a, uint8_t b) {
+      uint32_t shift = 8 * (3 - (a & 3));
+      setPhys(a & ~3u, (phys(a & ~3u) & ~(0xffu << shift)) | uint32_t(b) << shift);
+    };
+    for (uint32_t i = 0; i < text.size(); ++i)
+      put(c.at + i, uint8_t(text[i]));
+    sparc::emptyAtc(Cpu);
+    cacheBothWays(c.at);
+    if (c.nextInAtc)
+      cacheBothWays(Page + 0x1000);
+    __emu_setgpr(Cpu, G1, c.at);
+    __emu_setgpr(Cpu, G3, uint32_t(uint8_t(text[0])));
+    Outcome out = runFromStart(Start + 1000000);
+    ASSERT_EQ(Rt->loop.pageRun.count, 3u) << "not a page run";
+    EXPECT_EQ(Rt->loop.pageRun.steps, 10u);
+    // Each round loads the byte after its own; an annulled store is no
+    // step.
+    uint32_t rounds = uint32_t(text.size());
+    uint32_t done = c.nextInAtc || c.at + rounds <= Page + 0xfff
+                        ? rounds
+                        : Page + 0xfff - c.at;
+    int64_t steps = 0;
+    for (uint32_t i = 0; i < rounds; ++i) {
+      SCOPED_TRACE(i);
+      bool lower = std::islower(text[i]);
+      char want = i < done ? char(std::toupper(text[i])) : text[i];
+      EXPECT_EQ(stored(c.at + i, 1), uint32_t(uint8_t(want)));
+      if (i < done)
+        steps += lower ? 11 : 10;
+    }
+    EXPECT_EQ(__emu_getgpr(Cpu, G1), c.at + done);
+    EXPECT_EQ(Cpu->Super.Super.Steps, Start + steps);
+    EXPECT_EQ(out.Result, done == rounds ? 0u : 1u);
+    EXPECT_EQ(Cpu->pc, done == rounds ? CodePage + 44 : CodePage);
+  }
 }
 
 // A loop that looks a word up in a table each round, at %g6 plus an
