@@ -260,13 +260,11 @@ public:
   /// in its hint the last address of the base's page, or of the page after
   /// when the ATC holds that one with its data right after, and the page
   /// data of address 0; an access past it (or after a call out, which
-  /// empties the hint) looks the ATC up as outside loops. A byte or halfword
-  /// access through two registers, one that the round never writes and one
-  /// that it advances, strides as one through a single register does.
+  /// empties the hint) looks the ATC up as outside loops.
   struct StridedAccess {
     unsigned position; ///< in the round
     unsigned base;     ///< the guest register
-    int32_t offset;    ///< the address less the registers' sum at the head
+    int32_t offset;    ///< the address less the base's value at the head
     int32_t stride;
     unsigned size; ///< in bytes
     bool store;
@@ -277,14 +275,11 @@ public:
     int hint;
     /// A table access's greatest index, which is not 0; 0 for a stride.
     uint32_t bound = 0;
-    /// A stride's register that the round never writes, added to the
-    /// base; 0 for none.
-    unsigned fixed = 0;
   };
   struct PageRun {
     static constexpr unsigned Most = 4;
     unsigned count = 0;
-    unsigned steps = 0; ///< of the shortest round
+    unsigned steps = 0; ///< of a round
     StridedAccess at[Most];
   };
   /// The page run of the round of \p count words, whose last but one is

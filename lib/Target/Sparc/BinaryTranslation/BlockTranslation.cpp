@@ -275,11 +275,7 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
     bool straight =
         keeps && sideAt < 0 &&
         std::none_of(inner.begin(), inner.end(), [](bool b) { return b; });
-    // A page run takes inner branches that skip at most their delay slot.
-    bool skipsOnly = keeps && sideAt < 0;
-    for (uint32_t i = 0; i < n; ++i)
-      skipsOnly = skipsOnly && (!inner[i] || innerTarget[i] == i + 2);
-    if (skipsOnly && branchIndex + 2 == loopLength)
+    if (straight && branchIndex + 2 == loopLength)
       BTTargetInfo::pageRunOf(words.data(), loopLength, loop.pageRun);
     // Not with an outer round, whose tail runs between a store and the
     // head: the branch back is then not the block's last but one.

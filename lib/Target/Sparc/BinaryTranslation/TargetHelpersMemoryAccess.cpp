@@ -783,25 +783,11 @@ bool findPageRun(const uint32_t *words, unsigned count,
   run.steps = count;
   uint32_t written[MostWords] = {};
   unsigned indexes[PageRun::Most] = {};
-  // The delay slot of a conditional branch over it alone runs in some
-  // rounds only: it may store, but writes no register.
-  bool skippable[MostWords] = {};
   for (unsigned i = 0; i < count; ++i) {
     uint32_t word = words[i];
     written[i] = BTTargetInfo::guestRegistersWritten(word) & ~1u;
     if (i + 2 == count)
       continue;
-    if (skippable[i] && written[i])
-      return false;
-    unsigned cond = (word >> 25) & 0xf;
-    if (!skippable[i] && word >> 30 == 0 && ((word >> 22) & 7) == 2 &&
-        (word & 0x3fffff) == 2 && cond != 0 && cond != 8 && i + 3 < count) {
-      if (word >> 29 & 1) {
-        skippable[i + 1] = true;
-        --run.steps;
-      }
-      continue;
-    }
     unsigned op3 = (word >> 19) & 0x3f;
     bool immediate = (word >> 13) & 1;
     if (quietArithmetic(word))
@@ -811,7 +797,7 @@ bool findPageRun(const uint32_t *words, unsigned count,
     bool store = op3 & 4;
     unsigned size = op3 & 3 ? op3 & 3 : 4;
     unsigned index = immediate ? 0 : word & 31;
-    if (run.count == PageRun::Most)
+    if (run.count == PageRun::Most || (index && size != 4))
       return false;
     int32_t offset = immediate ? vorn::sparc::sem::simm13(word) : 0;
     indexes[run.count] = index;
@@ -820,36 +806,28 @@ bool findPageRun(const uint32_t *words, unsigned count,
   }
   if (!run.count)
     return false;
-  auto unwritten = [&](unsigned r) {
-    for (unsigned i = 0; i < count; ++i)
-      if (written[i] >> r & 1)
-        return false;
-    return r != 0;
-  };
   for (unsigned k = 0; k < run.count; ++k) {
     StridedAccess &access = run.at[k];
     if (indexes[k]) {
-      // Of a base that no word writes and an index: a table's word, the
-      // index within a page and a multiple of 4, or a string's byte or
-      // halfword, the index a stride. A word at a stepped index keeps its
-      // check, so that a round whose page the ATC does not hold (a
-      // device's, one not yet looked up) runs in the block.
+      // A table's word: a base that no word writes and an index within a
+      // page, a multiple of 4.
       unsigned base = access.base, index = indexes[k];
+      auto unwritten = [&](unsigned r) {
+        for (unsigned i = 0; i < count; ++i)
+          if (written[i] >> r & 1)
+            return false;
+        return r != 0;
+      };
       if (!unwritten(base))
         std::swap(base, index);
-      if (!unwritten(base) || unwritten(index))
+      uint32_t bound = unwritten(base) && !unwritten(index)
+                           ? madeBound(words, written, access.position, index)
+                           : 0;
+      if (!bound || bound >= 0x1000 || bound % 4)
         return false;
-      if (access.size != 4) {
-        access.base = index;
-        access.fixed = base;
-      } else {
-        uint32_t bound = madeBound(words, written, access.position, index);
-        if (!bound || bound >= 0x1000 || bound % 4)
-          return false;
-        access.base = base;
-        access.bound = bound;
-        continue;
-      }
+      access.base = base;
+      access.bound = bound;
+      continue;
     }
     // The base is written once a round, by an add of a constant to itself
     // that keeps the access aligned and moves it by at most half a page.
@@ -982,24 +960,11 @@ static void pageDivision(uint32_t divisor, uint32_t &multiplier,
 
 void BTTargetInfo::emitHeadAddress(const StridedAccess &access,
                                    const HeldRegisters::Table &head) {
-  auto held = [&](unsigned reg) {
-    int host = head.host[reg];
-    return host != HeldRegisters::None
-               ? runtime.regalloc.mapColor(RS_32, unsigned(host))
-               : x86::Gp();
-  };
-  x86::Gp base = held(access.base);
-  if (base.isValid())
-    as().mov(x86::ecx, base);
+  int host = head.host[access.base];
+  if (host != HeldRegisters::None)
+    as().mov(x86::ecx, runtime.regalloc.mapColor(RS_32, unsigned(host)));
   else
     emitGprLoad(x86::ecx, access.base);
-  if (access.fixed) {
-    x86::Gp fixed = held(access.fixed);
-    if (fixed.isValid())
-      as().add(x86::ecx, fixed);
-    else
-      as().add(x86::ecx, gprCell(access.fixed));
-  }
   if (access.offset)
     as().add(x86::ecx, access.offset);
 }
