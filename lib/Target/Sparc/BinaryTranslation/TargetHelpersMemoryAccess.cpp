@@ -532,11 +532,13 @@ bool BTTargetInfo::emitPageRunAccess(InstructionState &state,
     emitTableAccess(state, access);
     return true;
   }
-  if (run->addend && !access.sum) {
+  if (run->addend) {
     emitAtcHitCount(access.store);
     unsigned index = unsigned(run - pageRun.at);
+    if (access.sum)
+      emitAddressToRcx(access);
     as().mov(x86::rax, x86::qword_ptr(x86::rbp, runAddendSlot(index)));
-    emitDatum(access, access.address.r64());
+    emitDatum(access, access.sum ? x86::rcx : access.address.r64());
     return true;
   }
   emitAddressToRcx(access);
@@ -1092,27 +1094,34 @@ void BTTargetInfo::emitPageRunCheck(x86::Gp steps,
     a.mov(x86::qword_ptr(x86::rbp, runAddendSlot(k)), x86::rax);
   }
   // The rounds after this one that stay on every page, fewest first.
-  a.or_(x86::rax, -1);
   bool strided = false;
   for (unsigned k = 0; k < pageRun.count; ++k) {
     const StridedAccess &access = pageRun.at[k];
     if (access.bound)
       continue;
-    strided = true;
     address(access);
     a.and_(x86::ecx, 0xfff);
     if (access.stride > 0) {
       a.neg(x86::ecx);
       a.add(x86::ecx, int32_t(0x1000 - access.size));
     }
-    uint32_t multiplier;
-    unsigned shift;
-    pageDivision(uint32_t(access.stride > 0 ? access.stride : -access.stride),
-                 multiplier, shift);
-    a.imul(x86::rcx, x86::rcx, Imm(multiplier));
-    a.shr(x86::rcx, shift);
-    a.cmp(x86::rcx, x86::rax);
-    a.cmovb(x86::rax, x86::rcx);
+    uint32_t step = uint32_t(access.stride > 0 ? access.stride : -access.stride);
+    if (step & (step - 1)) {
+      uint32_t multiplier;
+      unsigned shift;
+      pageDivision(step, multiplier, shift);
+      a.imul(x86::rcx, x86::rcx, Imm(multiplier));
+      a.shr(x86::rcx, shift);
+    } else if (step > 1) {
+      a.shr(x86::ecx, __builtin_ctz(step));
+    }
+    if (strided) {
+      a.cmp(x86::rcx, x86::rax);
+      a.cmovb(x86::rax, x86::rcx);
+    } else {
+      a.mov(x86::rax, x86::rcx);
+    }
+    strided = true;
   }
   if (strided) {
     a.imul(x86::rax, x86::rax, Imm(int32_t(pageRun.steps)));

@@ -294,7 +294,9 @@ private:
 
   /// An instance of \p f: registers, immediates and address operands
   /// chosen for random code; memory forms address [base + offset].
-  uint32_t instance(const InstructionForm &f, unsigned base, int32_t span) {
+  /// A memory form takes \p index as rs2 where it has one.
+  uint32_t instance(const InstructionForm &f, unsigned base, int32_t span,
+                    unsigned index = G0) {
     bool memory = isMemory(f.kind);
     bool writesRd = !(f.kind == InstructionKind::Store ||
                       f.kind == InstructionKind::FpStore ||
@@ -314,7 +316,7 @@ private:
                                  : *cls == "asr" ? 1 + below(31)
                                                  : below(32));
       if (auto cls = syntaxClass(f, "rs2"))
-        place(OperandField::rs2, memory         ? G0
+        place(OperandField::rs2, memory         ? index
                                  : *cls == "fpr" ? fpRegister()
                                                  : below(32));
       if (syntaxClass(f, "simm13"))
@@ -864,30 +866,63 @@ private:
   }
 
   // Loads and stores through %g5, which steps by a constant across page
-  // ends.
+  // ends; or at %g6 plus %g5 as an index, stepping up or down by as little
+  // as a byte, perhaps across the end of the RAM; a round may skip an
+  // access in the delay slot of a branch over it.
   Piece strides() {
     Piece p{"strides", {}};
-    static const uint32_t steps[] = {4, 8, 12, 16, 24, 60, 64, 4092, 4096, 4100};
-    uint32_t stride = steps[below(sizeof steps / sizeof steps[0])];
-    uint32_t rounds = 3 + below(6);
-    while (rounds > 2 && stride * rounds > 0x3000)
+    static const int32_t steps[] = {4, 8, 12, 16, 24, 60, 64, 4092, 4096, 4100};
+    static const int32_t indexSteps[] = {1, -1, 2, -2, 4, -4, 8, -8, 4096};
+    bool indexed = chance(40);
+    int32_t stride =
+        indexed ? indexSteps[below(sizeof indexSteps / sizeof indexSteps[0])]
+                : steps[below(sizeof steps / sizeof steps[0])];
+    uint32_t magnitude = uint32_t(stride < 0 ? -stride : stride);
+    uint32_t rounds = 3 + below(indexed ? 12 : 6);
+    while (rounds > 2 && magnitude * rounds > 0x3000)
       --rounds;
-    uint32_t pageEnd = DataBase + (below(4) - 2) * 0x1000;
-    uint32_t start = pageEnd - stride * below(rounds) - 4 * below(4);
+    // An index may walk past the end of the RAM, where each access traps.
+    uint32_t pageEnd = indexed && chance(25)
+                           ? RamBase + RamSize
+                           : DataBase + (below(4) - 2) * 0x1000;
+    uint32_t start =
+        pageEnd - uint32_t(stride) * below(rounds) - 4 * below(4);
     start &= ~3u;
     if (chance(20))
       start += 1 + below(3);
-    setValue(p, G5, start);
+    setValue(p, G5, indexed ? start - DataBase : start);
     word(p, mov(L7, int32_t(rounds)));
     int top = newLabel();
     label(p, top);
+    // Mostly the plain loads and stores, which the translator's page runs
+    // take.
+    static const char *const plain[] = {"ld_rr",   "ldub_rr", "lduh_rr",
+                                        "ldsb_rr", "ldsh_rr", "st_rr",
+                                        "stb_rr",  "sth_rr"};
+    auto access = [&] {
+      if (!indexed)
+        return instance(*pick(Pools.memory), G5, 16);
+      const InstructionForm *f = &form(plain[below(8)]);
+      while (chance(20) && (f = pick(Pools.memory), !syntaxClass(*f, "rs2")))
+        f = &form(plain[below(8)]);
+      return chance(50) ? instance(*f, G6, 0, G5) : instance(*f, G5, 0, G6);
+    };
     for (unsigned n = 1 + below(3); n; --n)
-      word(p, instance(*pick(Pools.memory), G5, 16), Item::Remove);
+      word(p, access(), Item::Remove);
+    // A branch over its delay slot alone, which runs in some rounds only.
+    if (chance(30)) {
+      static const char *const over[] = {"bleu_a", "bne_a", "bcs_a",
+                                         "bg_a",   "be_",   "bneg_a"};
+      int past = newLabel();
+      transfer(p, over[below(6)], past);
+      word(p, access(), Item::MakeNop);
+      label(p, past);
+    }
     fillers(p, below(3), Mix::Integer);
-    word(p, aluRi("add_ri", G5, G5, int32_t(stride)));
+    word(p, aluRi("add_ri", G5, G5, stride));
     word(p, aluRi("subcc_ri", L7, L7, 1));
     transfer(p, "bne_", top);
-    word(p, instance(*pick(Pools.memory), G5, 16), Item::MakeNop);
+    word(p, access(), Item::MakeNop);
     return p;
   }
 
