@@ -10,7 +10,7 @@
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libyaml-cpp-dev nlohmann-json3-dev libffi-dev libpugixml-dev
           libedit-dev gcc-sparc64-linux-gnu lib32gcc-12-dev-sparc64-cross
-          gcc-powerpc-linux-gnu tmux ccache libmpfr-dev libpython3.11 tshark
+          gcc-powerpc-linux-gnu lld tmux ccache libmpfr-dev libpython3.11 tshark
           asciidoctor graphviz gdb-multiarch python3 libasmjit-dev llvm-14-dev
           xterm xvfb xauth x11-utils clang)
 # The emu dialect and its lowering (on unless VORN_CMAKE_ARGS turns

@@ -49,7 +49,8 @@ def session(port, what, watch=False):
 port = free_port()
 out = serve([vorn, "--no-color", "-D", "port=%d" % port, "-D", "board=" + board,
              machine], port, "GdbServer object", env, failures,
-            lambda port, what: session(port, what, watch=True))
+            lambda port, what: session(port, what, watch=True),
+            running=True)
 expect_start_line(failures, "GdbServer object", out, port)
 
 # A port in use fails the creation with the system's error.

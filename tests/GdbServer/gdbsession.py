@@ -180,10 +180,16 @@ def check_sections(failures, what, sections, text, expected):
         print("---- %s session ----\n%s" % (what, text))
 
 
-def finish(proc, what, failures):
+def finish(proc, what, failures, running=False):
     """The program's output once it ended, as bytes: SIGINT after ten
-    seconds and again after twenty more, then it is killed (a failure)."""
-    for wait in (10, 20):
+    seconds and again after twenty more, then it is killed (a failure). A
+    program that runs on after GDB left (running) gets the first SIGINT at
+    once."""
+    waits = (10, 20)
+    if running:
+        proc.send_signal(signal.SIGINT)
+        waits = (20,)
+    for wait in waits:
         try:
             return proc.communicate(timeout=wait)[0]
         except subprocess.TimeoutExpired:
@@ -193,10 +199,11 @@ def finish(proc, what, failures):
     return proc.communicate()[0]
 
 
-def serve(args, port, what, env, failures, session):
+def serve(args, port, what, env, failures, session, running=False):
     """Starts the server args, and once it listens on the port runs
     session(port, what); the server's output when it ended, or None when it did
-    not serve (a failure)."""
+    not serve (a failure). running: the program goes on after the session
+    (finish)."""
     proc = subprocess.Popen(args, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             env=env)
@@ -206,7 +213,7 @@ def serve(args, port, what, env, failures, session):
                         % (what, proc.communicate()[0].decode()))
         return None
     session(port, what)
-    return finish(proc, what, failures).decode(errors="replace")
+    return finish(proc, what, failures, running).decode(errors="replace")
 
 
 def expect_start_line(failures, what, out, port):

@@ -44,7 +44,8 @@ def session(port, what):
 
 port = free_port()
 out = serve([vorn, "--no-color", "-D", "elf=" + spin, "-D", "gdb=%d" % port,
-             board], port, "GdbServer object", env, failures, session)
+             board], port, "GdbServer object", env, failures, session,
+            running=True)
 expect_start_line(failures, "GdbServer object", out, port)
 
 report(failures, home)

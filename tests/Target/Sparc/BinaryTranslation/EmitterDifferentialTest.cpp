@@ -50,16 +50,23 @@ struct Snapshot {
 std::string differences(const Snapshot &a, const Snapshot &b) {
   std::ostringstream out;
   out << std::hex;
+  // Most cases differ nowhere: a name is only formatted for a difference.
+  auto indexed = [&](const char *name, unsigned index, uint64_t x,
+                     uint64_t y) {
+    if (x != y)
+      out << name << std::dec << index << std::hex << " " << x << " / " << y
+          << "; ";
+  };
   auto field = [&](const char *name, uint64_t x, uint64_t y) {
     if (x != y)
       out << name << " " << x << " / " << y << "; ";
   };
   for (unsigned i = 0; i < 8; ++i)
-    field(("g" + std::to_string(i)).c_str(), a.g[i], b.g[i]);
+    indexed("g", i, a.g[i], b.g[i]);
   for (unsigned i = 0; i < SparcWindows * 16; ++i)
-    field(("window word " + std::to_string(i)).c_str(), a.gprs[i], b.gprs[i]);
+    indexed("window word ", i, a.gprs[i], b.gprs[i]);
   for (unsigned i = 0; i < 32; ++i)
-    field(("f" + std::to_string(i)).c_str(), a.fprs[i], b.fprs[i]);
+    indexed("f", i, a.fprs[i], b.fprs[i]);
   field("y", a.y, b.y);
   field("icc", a.icc >> 20, b.icc >> 20);
   field("psr", a.psr, b.psr);
@@ -71,8 +78,7 @@ std::string differences(const Snapshot &a, const Snapshot &b) {
   field("steps", uint64_t(a.steps), uint64_t(b.steps));
   for (unsigned p = 0; p < TestRamPages; ++p)
     for (unsigned i = 0; i < 1024; ++i)
-      field(("ram word " + std::to_string(p * 1024 + i)).c_str(), a.ram[p][i],
-            b.ram[p][i]);
+      indexed("ram word ", p * 1024 + i, a.ram[p][i], b.ram[p][i]);
   field("device", a.device, b.device);
   return out.str();
 }
