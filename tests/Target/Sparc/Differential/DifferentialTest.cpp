@@ -96,7 +96,8 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
        {"straight", "loop entered in the middle", "loops sharing a branch",
         "branches", "deep calls", "software trap", "store into own code",
         "strides", "floating point", "state registers", "user mode",
-        "tangled loop", "stored word", "switch with a far case"})
+        "tangled loop", "stored word", "switch with a far case",
+        "leaf calls on another page"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 
