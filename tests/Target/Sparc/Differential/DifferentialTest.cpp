@@ -9,7 +9,8 @@
 //
 // The programs themselves are checked too: every word is a form of the
 // variant that the assembler takes back from its listing, a seed gives one
-// program, and the interpreter runs each to its end trap. The comparison
+// program, and the interpreter runs the program of each seed of the run,
+// and of each that once got lost, to its end trap. The comparison
 // is checked to see a changed register, memory word and step count, and
 // the shrinking to keep what diverges.
 //
@@ -112,19 +113,71 @@ TEST(DifferentialPrograms, ASeedGivesOneProgram) {
   }
 }
 
-// The interpreter runs every program of the fixed set to the end trap,
-// whose handler's trap with traps off halts the processor: no program
-// gets lost on the way.
+/// How the interpreter's run of \p p ends, when not at its end trap: the
+/// state, the error-mode trap and the last trap's type; empty at the end.
+std::string lostEnd(const Program &p) {
+  RunResult r = runProgram(p, runModes()[0]);
+  if (r.checkpoints.empty())
+    return "no checkpoint";
+  const MachineState &end = r.checkpoints.back();
+  if (end.state == int(voCS_Halted) && end.errorModeTrap == 0x80u + 1 &&
+      (end.tbr & 0xff0) == (0x80u + EndTrap) << 4)
+    return "";
+  char what[128];
+  int at = end.errorModeTrap
+               ? std::snprintf(what, sizeof what, "error mode on trap %#x",
+                               end.errorModeTrap - 1)
+               : std::snprintf(what, sizeof what, "state %d", end.state);
+  std::snprintf(what + at, sizeof what - size_t(at),
+                ", last trap %#x, pc %08x after %lld steps",
+                (end.tbr >> 4) & 0xff, end.pc,
+                static_cast<long long>(end.steps));
+  return what;
+}
+
+/// Whether the interpreter runs the program of \p seed to its end; when it
+/// does not, fails with the program shrunk to what still gets lost.
+bool runsToItsEnd(uint64_t seed) {
+  Program p = programOf(seed);
+  std::string lost = lostEnd(p);
+  if (lost.empty())
+    return true;
+  Program small =
+      shrink(p, [](const Program &q) { return !lostEnd(q).empty(); });
+  ADD_FAILURE() << variantUnderTest().className << " seed " << seed
+                << " ends with " << lost << "\nshrunk to "
+                << programSize(small) << " items (" << lostEnd(small)
+                << "):\n"
+                << listing(small);
+  return false;
+}
+
+// The interpreter runs the program of every seed of the run to the end
+// trap, whose handler's trap with traps off halts the processor: no
+// program gets lost on the way.
 TEST(DifferentialPrograms, TheInterpreterRunsEachProgramToItsEnd) {
-  for (uint64_t seed = CiFirstSeed; seed < CiFirstSeed + CiSeeds; ++seed) {
-    SCOPED_TRACE(seed);
-    RunResult r = runProgram(programOf(seed), runModes()[0]);
-    ASSERT_FALSE(r.checkpoints.empty());
-    const MachineState &end = r.checkpoints.back();
-    EXPECT_EQ(end.state, int(voCS_Halted));
-    EXPECT_EQ(end.errorModeTrap, 0x80u + 1);
-    EXPECT_EQ(end.tbr & 0xff0, (0x80u + EndTrap) << 4);
+  uint64_t ran = 0, lost = 0;
+  for (uint64_t seed : seeds()) {
+    ++ran;
+    lost += !runsToItsEnd(seed);
   }
+  std::printf("%s programs interpreted to their end: %llu ran, %llu lost\n",
+              variantUnderTest().className,
+              static_cast<unsigned long long>(ran),
+              static_cast<unsigned long long>(lost));
+}
+
+// Programs that once got lost, by variant and seed: a stored word beside
+// its loop on the code page, whose base moved by its xor to the delay slot
+// of the branch past it, made that slot a random word.
+TEST(DifferentialPrograms, ProgramsThatOnceGotLostRunToTheirEnd) {
+  const std::pair<sparc::Variant, uint64_t> onceLost[] = {
+      {sparc::SPARC_V8, 341}, {sparc::SPARC_MAC, 207},
+      {sparc::SPARC_L4, 807}, {sparc::SPARC_L5, 76},
+      {sparc::SPARC_V7, 344}};
+  for (const auto &[v, seed] : onceLost)
+    if (v == variant())
+      runsToItsEnd(seed);
 }
 
 TEST(DifferentialComparison, SeesARegisterAMemoryWordAndTheSteps) {

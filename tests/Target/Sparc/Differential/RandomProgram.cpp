@@ -928,7 +928,10 @@ private:
     word(p, chance(70) ? nop() : pick(between), Item::MakeNop);
     transfer(p, "ba_", past);
     word(p, nop());
-    // Words of code that never run, so that every word is a form.
+    // Words of code that never run, so that every word is a form; the
+    // word beside is one of them whichever way the base's xor moves it,
+    // not the branch's delay slot.
+    word(p, nop());
     label(p, beside);
     word(p, filler(Mix::Integer));
     word(p, filler(Mix::Integer));
