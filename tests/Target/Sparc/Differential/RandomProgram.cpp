@@ -790,42 +790,49 @@ private:
   // A routine that keeps its caller's window on another page than its
   // callers, the page after theirs or the one before: called by call or by
   // jmpl through a register, from one place or several, so that its retl
-  // returns across pages and a return predicted from one call misses at
-  // the next.
+  // returns across pages; at times it is called from its own page too, so
+  // that a return predicted from that call misses at the others.
   Piece leafCallsOnAnotherPage() {
     Piece p{"leaf calls on another page", {}};
     int routine = newLabel(), past = newLabel();
-    auto writeRoutine = [&] {
+    auto calls = [&](unsigned n) {
+      for (; n; --n) {
+        fillers(p, below(3));
+        if (chance(50)) {
+          transfer(p, "call", routine);
+        } else {
+          unsigned target = writable();
+          setAddress(p, target, routine);
+          word(p, encode("jmpl_ri", {rd(O7), rs1(target), simm(0)}));
+        }
+        delaySlot(p);
+      }
+    };
+    // The routine, jumped over, with the page break before or after it.
+    auto routineAndPageBreak = [&](bool breakFirst) {
+      transfer(p, "ba_a", past);
+      word(p, nop());
+      if (breakFirst)
+        pageStart(p);
       label(p, routine);
       fillers(p, below(12));
       word(p, encode("jmpl_ri", {rd(G0), rs1(O7), simm(8)}));
       delaySlot(p);
+      if (!breakFirst)
+        pageStart(p);
+      label(p, past);
     };
     bool routineFirst = chance(35);
+    unsigned far = chance(50) ? 1 : 2 + below(2);
+    unsigned near = chance(40) ? 1 : 0;
     if (routineFirst) {
-      transfer(p, "ba_a", past);
-      word(p, nop());
-      writeRoutine();
-      pageStart(p);
-      label(p, past);
-    }
-    for (unsigned calls = chance(50) ? 1 : 2 + below(2); calls; --calls) {
-      fillers(p, below(3));
-      if (chance(50)) {
-        transfer(p, "call", routine);
-      } else {
-        unsigned target = writable();
-        setAddress(p, target, routine);
-        word(p, encode("jmpl_ri", {rd(O7), rs1(target), simm(0)}));
-      }
-      delaySlot(p);
-    }
-    if (!routineFirst) {
-      transfer(p, "ba_a", past);
-      word(p, nop());
-      pageStart(p);
-      writeRoutine();
-      label(p, past);
+      calls(near);
+      routineAndPageBreak(false);
+      calls(far);
+    } else {
+      calls(far);
+      routineAndPageBreak(true);
+      calls(near);
     }
     return p;
   }
