@@ -9,8 +9,8 @@
 //
 // The programs themselves are checked too: every word is a form of the
 // variant that the assembler takes back from its listing, a seed gives one
-// program, and the interpreter runs the program of each seed of the run,
-// and of each that once got lost, to its end trap. The comparison
+// program, and the interpreter runs the program of each seed of the run
+// (of many more in CI) to its end trap. The comparison
 // is checked to see a changed register, memory word and step count, and
 // the shrinking to keep what diverges.
 //
@@ -37,6 +37,10 @@ namespace difftest {
 namespace {
 
 constexpr uint64_t CiFirstSeed = 1, CiSeeds = 24;
+/// The interpreter alone runs more of them, as it runs a program in a few
+/// milliseconds: enough that a shape which loses one program in a few
+/// hundred loses one of them.
+constexpr uint64_t CiInterpretedSeeds = 400;
 
 uint64_t fromEnvironment(const char *name, uint64_t otherwise) {
   const char *text = std::getenv(name);
@@ -48,10 +52,11 @@ sparc::Variant variant() { return variantUnderTest().variant; }
 /// The program of \p seed, with the checkpoints its seed gives.
 Program programOf(uint64_t seed) { return generateProgram(variant(), seed); }
 
-/// The seeds of this run.
-std::vector<uint64_t> seeds() {
+/// The seeds of this run, \p ciCount of them from the first without the
+/// environment's.
+std::vector<uint64_t> seeds(uint64_t ciCount = CiSeeds) {
   uint64_t first = fromEnvironment("VORN_TEST_DIFFERENTIAL_FIRST", CiFirstSeed);
-  uint64_t count = fromEnvironment("VORN_TEST_DIFFERENTIAL_SEEDS", CiSeeds);
+  uint64_t count = fromEnvironment("VORN_TEST_DIFFERENTIAL_SEEDS", ciCount);
   std::vector<uint64_t> s;
   for (uint64_t i = 0; i < count; ++i)
     s.push_back(first + i);
@@ -154,10 +159,12 @@ bool runsToItsEnd(uint64_t seed) {
 
 // The interpreter runs the program of every seed of the run to the end
 // trap, whose handler's trap with traps off halts the processor: no
-// program gets lost on the way.
+// program gets lost on the way. A stored word beside its loop on the code
+// page, whose base's xor moved it to the delay slot of the branch past it,
+// once made that slot a random word and lost one program in 200.
 TEST(DifferentialPrograms, TheInterpreterRunsEachProgramToItsEnd) {
   uint64_t ran = 0, lost = 0;
-  for (uint64_t seed : seeds()) {
+  for (uint64_t seed : seeds(CiInterpretedSeeds)) {
     ++ran;
     lost += !runsToItsEnd(seed);
   }
@@ -165,19 +172,6 @@ TEST(DifferentialPrograms, TheInterpreterRunsEachProgramToItsEnd) {
               variantUnderTest().className,
               static_cast<unsigned long long>(ran),
               static_cast<unsigned long long>(lost));
-}
-
-// Programs that once got lost, by variant and seed: a stored word beside
-// its loop on the code page, whose base moved by its xor to the delay slot
-// of the branch past it, made that slot a random word.
-TEST(DifferentialPrograms, ProgramsThatOnceGotLostRunToTheirEnd) {
-  const std::pair<sparc::Variant, uint64_t> onceLost[] = {
-      {sparc::SPARC_V8, 341}, {sparc::SPARC_MAC, 207},
-      {sparc::SPARC_L4, 807}, {sparc::SPARC_L5, 76},
-      {sparc::SPARC_V7, 344}};
-  for (const auto &[v, seed] : onceLost)
-    if (v == variant())
-      runsToItsEnd(seed);
 }
 
 TEST(DifferentialComparison, SeesARegisterAMemoryWordAndTheSteps) {
