@@ -107,6 +107,34 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 
+// The pieces keep %g0, %g5, %g6, %g7, %sp, %o7, %l6, %l7, %fp and %i7 for
+// their pointers, counters and returns: no load among the random words of
+// a program (those shrinking may take out) writes one, a doubleword load's
+// odd register included.
+TEST(DifferentialPrograms, NoRandomLoadWritesARegisterThePiecesKeep) {
+  const std::set<unsigned> kept = {0, 5, 6, 7, 14, 15, 22, 23, 30, 31};
+  const sparc::sparc32Isa::InstructionSet &set =
+      sparc::sparc32Isa::instructionSet(variant());
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    Program p = generateProgram(variant(), seed);
+    for (const Piece &piece : p.pieces)
+      for (const Item &item : piece.items) {
+        uint32_t w = item.bits;
+        if (item.kind != Item::Word || item.shrink == Item::Keep)
+          continue;
+        const sparc::sparc32Isa::InstDef *def = set.lookup(w);
+        if (!def || (def->form->kind != sparc::InstructionKind::Load &&
+                     def->form->kind != sparc::InstructionKind::Atomic))
+          continue;
+        unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 0x1f;
+        bool pair = (op3 & 0xf) == 3 && !(rd & 1); // ldd, ldda
+        EXPECT_FALSE(kept.count(rd) || (pair && kept.count(rd + 1)))
+            << "seed " << seed << " in " << piece.shape << ": "
+            << set.disassemble(w);
+      }
+  }
+}
+
 TEST(DifferentialPrograms, ASeedGivesOneProgram) {
   auto words = [](uint64_t seed) {
     return layOut(generateProgram(variant(), seed)).words;

@@ -281,10 +281,14 @@ private:
   }
 
   // Operands.
-  unsigned writable() {
+  /// A register random code may write; with \p pair, one whose odd
+  /// register of its pair (which a doubleword load writes too) it may
+  /// write as well.
+  unsigned writable(bool pair = false) {
+    uint32_t free = WritableMask & ~Protected;
     for (;;) {
       unsigned r = below(32);
-      if (((WritableMask & ~Protected) >> r) & 1)
+      if (((free >> r) & 1) && (!pair || ((free >> (r | 1)) & 1)))
         return r;
     }
   }
@@ -330,6 +334,8 @@ private:
     bool writesRd = !(f.kind == InstructionKind::Store ||
                       f.kind == InstructionKind::FpStore ||
                       f.kind == InstructionKind::StateWrite);
+    bool writesPair = f.kind == InstructionKind::Load &&
+                      std::strncmp(f.mnemonic, "ldd", 3) == 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
       uint32_t w = f.match;
       auto place = [&](OperandField field, uint32_t v) {
@@ -337,7 +343,7 @@ private:
       };
       if (auto cls = syntaxClass(f, "rd"))
         place(OperandField::rd, *cls == "fpr" ? fpRegister()
-                                : writesRd   ? writable()
+                                : writesRd   ? writable(writesPair)
                                              : below(32));
       if (auto cls = syntaxClass(f, "rs1"))
         place(OperandField::rs1, memory         ? base
