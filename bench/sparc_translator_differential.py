@@ -7,16 +7,21 @@ ran and diverged, and every divergence with its seed, mode and shrunk
 program.
 
     bench/sparc_translator_differential.py BUILD_DIR [--seeds N | --seconds S]
-        [--first SEED] [--batch N] [--variants Leon2,Leon3,...]
+        [--first SEED] [--batch N] [--variants Leon2,Leon3,...] [--jobs N]
+        [--ends]
 
 --seeds runs N programs on each variant (default 200); --seconds goes on in
-batches until that much time has passed. The programs of one seed are the
+batches until that much time has passed; --jobs runs that many batches at
+once. --ends runs each program interpreted alone instead, which must reach
+its end trap: a program lost on the way (a lost one counts as diverged) is
+printed shrunk to what still gets lost. The programs of one seed are the
 same on every run; a divergence's seed and variant reproduce it:
 
     VORN_TEST_DIFFERENTIAL_FIRST=SEED VORN_TEST_DIFFERENTIAL_SEEDS=1 \\
         BUILD_DIR/tests/SparcVARIANTDifferentialTests
 """
 import argparse
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -25,17 +30,19 @@ import time
 
 VARIANTS = ["Leon2", "Leon3", "Leon4", "Leon5", "Erc32"]
 TEST = "DifferentialRuns.TranslatedRunsLeaveTheInterpretersState"
-SUMMARY = re.compile(r"^(\w+) random programs: (\d+) ran, (\d+) diverged$",
-                     re.M)
-REPORT = re.compile(r"^(\w+ seed \d+(?:, mode [\w -]+|: signal .*))", re.M)
+ENDS_TEST = "DifferentialPrograms.TheInterpreterRunsEachProgramToItsEnd"
+SUMMARY = re.compile(r"^(\w+) (?:random programs|programs interpreted to "
+                     r"their end): (\d+) ran, (\d+) (?:diverged|lost)$", re.M)
+REPORT = re.compile(r"^(\w+ seed \d+(?:, mode [\w -]+|: signal .*|"
+                    r" ends with .*))", re.M)
 
 
-def run_batch(build, variant, first, count):
+def run_batch(build, variant, first, count, test):
     """(ran, diverged, reports, output) of one batch of seeds."""
     exe = os.path.join(build, "tests", "Sparc%sDifferentialTests" % variant)
     env = dict(os.environ, VORN_TEST_DIFFERENTIAL_FIRST=str(first),
                VORN_TEST_DIFFERENTIAL_SEEDS=str(count))
-    out = subprocess.run([exe, "--gtest_filter=" + TEST], env=env,
+    out = subprocess.run([exe, "--gtest_filter=" + test], env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                          text=True, errors="replace").stdout
     m = SUMMARY.search(out)
@@ -55,6 +62,8 @@ def main():
     parser.add_argument("--first", type=int, default=1000)
     parser.add_argument("--batch", type=int, default=100)
     parser.add_argument("--variants", default=",".join(VARIANTS))
+    parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--ends", action="store_true")
     parser.add_argument("--log", help="file for the full output of batches "
                         "that diverged")
     args = parser.parse_args()
@@ -62,15 +71,26 @@ def main():
     totals = {v: [0, 0] for v in variants}
     reports = []
     start = time.monotonic()
+    test = ENDS_TEST if args.ends else TEST
     first = args.first
+    pool = concurrent.futures.ThreadPoolExecutor(max(1, args.jobs))
     while True:
-        count = args.batch if args.seconds else min(args.batch,
-                                                    args.first + args.seeds
-                                                    - first)
-        if count <= 0:
+        # A round of batches, one per variant and job.
+        batches = []
+        for _ in range(max(1, args.jobs)):
+            count = args.batch if args.seconds else min(args.batch,
+                                                        args.first + args.seeds
+                                                        - first)
+            if count <= 0:
+                break
+            batches += [(v, first, count) for v in variants]
+            first += count
+        if not batches:
             break
-        for v in variants:
-            ran, diverged, found, out = run_batch(args.build, v, first, count)
+        runs = [pool.submit(run_batch, args.build, v, at, count, test)
+                for v, at, count in batches]
+        for (v, _, _), run in zip(batches, runs):
+            ran, diverged, found, out = run.result()
             totals[v][0] += ran
             totals[v][1] += diverged
             reports += found
@@ -79,7 +99,6 @@ def main():
             if diverged and args.log:
                 with open(args.log, "a") as log:
                     log.write(out)
-        first += count
         if args.seconds and time.monotonic() - start >= args.seconds:
             break
     ran = sum(t[0] for t in totals.values())

@@ -9,7 +9,8 @@
 //
 // The programs themselves are checked too: every word is a form of the
 // variant that the assembler takes back from its listing, a seed gives one
-// program, and the interpreter runs each to its end trap. The comparison
+// program, and the interpreter runs the program of each seed of the run
+// (of many more in CI) to its end trap. The comparison
 // is checked to see a changed register, memory word and step count, and
 // the shrinking to keep what diverges.
 //
@@ -36,6 +37,10 @@ namespace difftest {
 namespace {
 
 constexpr uint64_t CiFirstSeed = 1, CiSeeds = 24;
+/// The interpreter alone runs more of them, as it runs a program in a few
+/// milliseconds: enough that a shape which loses one program in a few
+/// hundred loses one of them.
+constexpr uint64_t CiInterpretedSeeds = 400;
 
 uint64_t fromEnvironment(const char *name, uint64_t otherwise) {
   const char *text = std::getenv(name);
@@ -47,10 +52,11 @@ sparc::Variant variant() { return variantUnderTest().variant; }
 /// The program of \p seed, with the checkpoints its seed gives.
 Program programOf(uint64_t seed) { return generateProgram(variant(), seed); }
 
-/// The seeds of this run.
-std::vector<uint64_t> seeds() {
+/// The seeds of this run, \p ciCount of them from the first without the
+/// environment's.
+std::vector<uint64_t> seeds(uint64_t ciCount = CiSeeds) {
   uint64_t first = fromEnvironment("VORN_TEST_DIFFERENTIAL_FIRST", CiFirstSeed);
-  uint64_t count = fromEnvironment("VORN_TEST_DIFFERENTIAL_SEEDS", CiSeeds);
+  uint64_t count = fromEnvironment("VORN_TEST_DIFFERENTIAL_SEEDS", ciCount);
   std::vector<uint64_t> s;
   for (uint64_t i = 0; i < count; ++i)
     s.push_back(first + i);
@@ -96,8 +102,37 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
        {"straight", "loop entered in the middle", "loops sharing a branch",
         "branches", "deep calls", "software trap", "store into own code",
         "strides", "floating point", "state registers", "user mode",
-        "tangled loop", "stored word", "switch with a far case"})
+        "tangled loop", "stored word", "switch with a far case",
+        "leaf calls on another page"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
+}
+
+// The pieces keep %g0, %g5, %g6, %g7, %sp, %o7, %l6, %l7, %fp and %i7 for
+// their pointers, counters and returns: no load among the random words of
+// a program (those shrinking may take out) writes one, a doubleword load's
+// odd register included.
+TEST(DifferentialPrograms, NoRandomLoadWritesARegisterThePiecesKeep) {
+  const std::set<unsigned> kept = {0, 5, 6, 7, 14, 15, 22, 23, 30, 31};
+  const sparc::sparc32Isa::InstructionSet &set =
+      sparc::sparc32Isa::instructionSet(variant());
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    Program p = generateProgram(variant(), seed);
+    for (const Piece &piece : p.pieces)
+      for (const Item &item : piece.items) {
+        uint32_t w = item.bits;
+        if (item.kind != Item::Word || item.shrink == Item::Keep)
+          continue;
+        const sparc::sparc32Isa::InstDef *def = set.lookup(w);
+        if (!def || (def->form->kind != sparc::InstructionKind::Load &&
+                     def->form->kind != sparc::InstructionKind::Atomic))
+          continue;
+        unsigned op3 = (w >> 19) & 0x3f, rd = (w >> 25) & 0x1f;
+        bool pair = (op3 & 0xf) == 3 && !(rd & 1); // ldd, ldda
+        EXPECT_FALSE(kept.count(rd) || (pair && kept.count(rd + 1)))
+            << "seed " << seed << " in " << piece.shape << ": "
+            << set.disassemble(w);
+      }
+  }
 }
 
 TEST(DifferentialPrograms, ASeedGivesOneProgram) {
@@ -111,19 +146,60 @@ TEST(DifferentialPrograms, ASeedGivesOneProgram) {
   }
 }
 
-// The interpreter runs every program of the fixed set to the end trap,
-// whose handler's trap with traps off halts the processor: no program
-// gets lost on the way.
+/// How the interpreter's run of \p p ends, when not at its end trap: the
+/// state, the error-mode trap and the last trap's type; empty at the end.
+std::string lostEnd(const Program &p) {
+  RunResult r = runProgram(p, runModes()[0]);
+  if (r.checkpoints.empty())
+    return "no checkpoint";
+  const MachineState &end = r.checkpoints.back();
+  if (end.state == int(voCS_Halted) && end.errorModeTrap == 0x80u + 1 &&
+      (end.tbr & 0xff0) == (0x80u + EndTrap) << 4)
+    return "";
+  char what[128];
+  int at = end.errorModeTrap
+               ? std::snprintf(what, sizeof what, "error mode on trap %#x",
+                               end.errorModeTrap - 1)
+               : std::snprintf(what, sizeof what, "state %d", end.state);
+  std::snprintf(what + at, sizeof what - size_t(at),
+                ", last trap %#x, pc %08x after %lld steps",
+                (end.tbr >> 4) & 0xff, end.pc,
+                static_cast<long long>(end.steps));
+  return what;
+}
+
+/// Whether the interpreter runs the program of \p seed to its end; when it
+/// does not, fails with the program shrunk to what still gets lost.
+bool runsToItsEnd(uint64_t seed) {
+  Program p = programOf(seed);
+  std::string lost = lostEnd(p);
+  if (lost.empty())
+    return true;
+  Program small =
+      shrink(p, [](const Program &q) { return !lostEnd(q).empty(); });
+  ADD_FAILURE() << variantUnderTest().className << " seed " << seed
+                << " ends with " << lost << "\nshrunk to "
+                << programSize(small) << " items (" << lostEnd(small)
+                << "):\n"
+                << listing(small);
+  return false;
+}
+
+// The interpreter runs the program of every seed of the run to the end
+// trap, whose handler's trap with traps off halts the processor: no
+// program gets lost on the way. A stored word beside its loop on the code
+// page, whose base's xor moved it to the delay slot of the branch past it,
+// once made that slot a random word and lost one program in 200.
 TEST(DifferentialPrograms, TheInterpreterRunsEachProgramToItsEnd) {
-  for (uint64_t seed = CiFirstSeed; seed < CiFirstSeed + CiSeeds; ++seed) {
-    SCOPED_TRACE(seed);
-    RunResult r = runProgram(programOf(seed), runModes()[0]);
-    ASSERT_FALSE(r.checkpoints.empty());
-    const MachineState &end = r.checkpoints.back();
-    EXPECT_EQ(end.state, int(voCS_Halted));
-    EXPECT_EQ(end.errorModeTrap, 0x80u + 1);
-    EXPECT_EQ(end.tbr & 0xff0, (0x80u + EndTrap) << 4);
+  uint64_t ran = 0, lost = 0;
+  for (uint64_t seed : seeds(CiInterpretedSeeds)) {
+    ++ran;
+    lost += !runsToItsEnd(seed);
   }
+  std::printf("%s programs interpreted to their end: %llu ran, %llu lost\n",
+              variantUnderTest().className,
+              static_cast<unsigned long long>(ran),
+              static_cast<unsigned long long>(lost));
 }
 
 TEST(DifferentialComparison, SeesARegisterAMemoryWordAndTheSteps) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace vorn {
@@ -166,6 +167,7 @@ class Generator {
 public:
   Generator(sparc::Variant variant, uint64_t seed)
       : Variant(variant), State(mixed(seed ^ (uint64_t(variant) << 48))),
+        OwnState(mixed(~seed ^ (uint64_t(variant) << 48))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -180,8 +182,22 @@ public:
     int rounds = newLabel();
     p.pieces.push_back(setUp(rounds));
     unsigned pieces = 6 + below(18);
-    for (unsigned i = 0; i < pieces; ++i)
-      p.pieces.push_back(randomPiece());
+    // Leaf calls on another page come from a stream of their own, so that
+    // every other shape keeps the draws of its seed.
+    std::vector<unsigned> farLeaves = ownDraws([&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(40) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
+    for (unsigned i = 0; i <= pieces; ++i) {
+      for (unsigned at : farLeaves)
+        if (at == i)
+          p.pieces.push_back(
+              ownDraws([&] { return leafCallsOnAnotherPage(); }));
+      if (i < pieces)
+        p.pieces.push_back(randomPiece());
+    }
     Piece end{"end", {}, false};
     word(end, aluRi("subcc_ri", I7, I7, 1));
     transfer(end, "bne_", rounds);
@@ -209,6 +225,14 @@ private:
     return v[below(uint32_t(v.size()))];
   }
 
+  /// What \p draw makes from the second stream of random numbers.
+  template <class Draw> auto ownDraws(Draw draw) -> decltype(draw()) {
+    std::swap(State, OwnState);
+    auto made = draw();
+    std::swap(State, OwnState);
+    return made;
+  }
+
   int newLabel() { return ++Labels; }
 
   // Items.
@@ -222,6 +246,11 @@ private:
     Item i;
     i.kind = Item::Label;
     i.target = l;
+    p.items.push_back(i);
+  }
+  static void pageStart(Piece &p) {
+    Item i;
+    i.kind = Item::PageStart;
     p.items.push_back(i);
   }
   static void transfer(Piece &p, const InstructionForm &f, int l) {
@@ -252,10 +281,14 @@ private:
   }
 
   // Operands.
-  unsigned writable() {
+  /// A register random code may write; with \p pair, one whose odd
+  /// register of its pair (which a doubleword load writes too) it may
+  /// write as well.
+  unsigned writable(bool pair = false) {
+    uint32_t free = WritableMask & ~Protected;
     for (;;) {
       unsigned r = below(32);
-      if (((WritableMask & ~Protected) >> r) & 1)
+      if (((free >> r) & 1) && (!pair || ((free >> (r | 1)) & 1)))
         return r;
     }
   }
@@ -301,6 +334,8 @@ private:
     bool writesRd = !(f.kind == InstructionKind::Store ||
                       f.kind == InstructionKind::FpStore ||
                       f.kind == InstructionKind::StateWrite);
+    bool writesPair = f.kind == InstructionKind::Load &&
+                      std::strncmp(f.mnemonic, "ldd", 3) == 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
       uint32_t w = f.match;
       auto place = [&](OperandField field, uint32_t v) {
@@ -308,7 +343,7 @@ private:
       };
       if (auto cls = syntaxClass(f, "rd"))
         place(OperandField::rd, *cls == "fpr" ? fpRegister()
-                                : writesRd   ? writable()
+                                : writesRd   ? writable(writesPair)
                                              : below(32));
       if (auto cls = syntaxClass(f, "rs1"))
         place(OperandField::rs1, memory         ? base
@@ -758,6 +793,56 @@ private:
     return p;
   }
 
+  // A routine that keeps its caller's window on another page than its
+  // callers, the page after theirs or the one before: called by call or by
+  // jmpl through a register, from one place or several, so that its retl
+  // returns across pages; at times it is called from its own page too, so
+  // that a return predicted from that call misses at the others.
+  Piece leafCallsOnAnotherPage() {
+    Piece p{"leaf calls on another page", {}};
+    int routine = newLabel(), past = newLabel();
+    auto calls = [&](unsigned n) {
+      for (; n; --n) {
+        fillers(p, below(3));
+        if (chance(50)) {
+          transfer(p, "call", routine);
+        } else {
+          unsigned target = writable();
+          setAddress(p, target, routine);
+          word(p, encode("jmpl_ri", {rd(O7), rs1(target), simm(0)}));
+        }
+        delaySlot(p);
+      }
+    };
+    // The routine, jumped over, with the page break before or after it.
+    auto routineAndPageBreak = [&](bool breakFirst) {
+      transfer(p, "ba_a", past);
+      word(p, nop());
+      if (breakFirst)
+        pageStart(p);
+      label(p, routine);
+      fillers(p, below(12));
+      word(p, encode("jmpl_ri", {rd(G0), rs1(O7), simm(8)}));
+      delaySlot(p);
+      if (!breakFirst)
+        pageStart(p);
+      label(p, past);
+    };
+    bool routineFirst = chance(35);
+    unsigned far = chance(50) ? 1 : 2 + below(2);
+    unsigned near = chance(40) ? 1 : 0;
+    if (routineFirst) {
+      calls(near);
+      routineAndPageBreak(false);
+      calls(far);
+    } else {
+      calls(far);
+      routineAndPageBreak(true);
+      calls(near);
+    }
+    return p;
+  }
+
   Piece softwareTrap() {
     Piece p{"software trap", {}};
     fillers(p, below(3), Mix::Integer);
@@ -856,7 +941,10 @@ private:
     word(p, chance(70) ? nop() : pick(between), Item::MakeNop);
     transfer(p, "ba_", past);
     word(p, nop());
-    // Words of code that never run, so that every word is a form.
+    // Words of code that never run, so that every word is a form; the
+    // word beside is one of them whichever way the base's xor moves it,
+    // not the branch's delay slot.
+    word(p, nop());
     label(p, beside);
     word(p, filler(Mix::Integer));
     word(p, filler(Mix::Integer));
@@ -985,6 +1073,7 @@ private:
 
   sparc::Variant Variant;
   uint64_t State;
+  uint64_t OwnState; ///< the second stream, of the shapes drawn apart
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
@@ -1097,6 +1186,7 @@ std::vector<uint32_t> itemWords(const Item &item, uint32_t pc,
   case Item::Word:
     return {item.bits};
   case Item::Label:
+  case Item::PageStart:
     return {};
   case Item::Transfer: {
     uint32_t disp = (address(item.target) - pc) >> 2;
@@ -1123,8 +1213,14 @@ std::string assemblerText(std::string text) {
   return text;
 }
 
+/// Where an item laid out from \p pc starts.
+uint32_t itemStart(const Item &item, uint32_t pc) {
+  return item.kind == Item::PageStart ? (pc + PageSize - 1) & ~(PageSize - 1)
+                                      : pc;
+}
+
 size_t itemSize(const Item &item) {
-  return item.kind == Item::Label ? 0
+  return item.kind == Item::Label || item.kind == Item::PageStart ? 0
          : item.kind == Item::SetAddress || item.kind == Item::SetValue ? 2
                                                                        : 1;
 }
@@ -1157,6 +1253,7 @@ Image layOut(const Program &program) {
   uint32_t pc = Code;
   for (const Piece &piece : program.pieces)
     for (const Item &item : piece.items) {
+      pc = itemStart(item, pc);
       if (item.kind == Item::Label) {
         if (image.labels.size() <= size_t(item.target))
           image.labels.resize(size_t(item.target) + 1, -1);
@@ -1169,11 +1266,13 @@ Image layOut(const Program &program) {
   image.codeEnd = pc;
   pc = Code;
   for (const Piece &piece : program.pieces)
-    for (const Item &item : piece.items)
+    for (const Item &item : piece.items) {
+      pc = itemStart(item, pc);
       for (uint32_t w : itemWords(item, pc, image.labels)) {
         image.words.push_back({pc, w});
         pc += 4;
       }
+    }
   return image;
 }
 
@@ -1200,6 +1299,12 @@ std::string listing(const Program &program) {
   for (const Piece &piece : program.pieces) {
     out += std::string("! ") + piece.shape + "\n";
     for (const Item &item : piece.items) {
+      pc = itemStart(item, pc);
+      if (item.kind == Item::PageStart) {
+        std::snprintf(line, sizeof line, "! the next page, from %08x\n", pc);
+        out += line;
+        continue;
+      }
       if (item.kind == Item::Label) {
         std::snprintf(line, sizeof line, "L%d:\n", item.target);
         out += line;

@@ -5,7 +5,7 @@
 // few shapes (straight code, loops entered in the middle, two loops sharing
 // a branch, branches with loads, stores and other branches' targets in
 // their delay slots, deep calls, calls of routines that keep the caller's
-// window, software traps, stores, swap and ldstub
+// window, on the callers' page or another, software traps, stores, swap and ldstub
 // into the program's own code, strided accesses across page ends, a word
 // loaded and stored back each round with or without an alias between,
 // floating-point code with traps on and off, reads and writes of %y and
@@ -38,6 +38,7 @@ constexpr uint32_t TrapLog = RamBase + 0x2000;   ///< (tt, pc) pairs, a ring
 constexpr uint32_t Pool = RamBase + 0x3000;      ///< FSR words, then doubles
 constexpr uint32_t Code = RamBase + 0x4000;      ///< the pieces, in order
 constexpr uint32_t CodeEnd = RamBase + 0x10000;
+constexpr uint32_t PageSize = 0x1000;
 constexpr uint32_t DataBase = RamBase + 0x14000; ///< %g6; data lies around it
 constexpr uint32_t DataStart = RamBase + 0x10000, DataEnd = RamBase + 0x18000;
 constexpr uint32_t StackTop = RamBase + 0x80000;
@@ -56,6 +57,7 @@ struct Item {
     Transfer,   ///< bits with the displacement to label target
     SetAddress, ///< sethi and or of label target's address into reg
     SetValue,   ///< sethi and or of value into reg
+    PageStart,  ///< no word; the next word starts a page
   };
   /// What shrinking may do with the item.
   enum Shrink : uint8_t { Keep, Remove, MakeNop };
