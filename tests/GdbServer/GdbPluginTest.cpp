@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn {
+namespace vorn::gdb_plugin {
 namespace {
 
 using schedtest::FakeCpu;
@@ -832,4 +832,4 @@ TEST_F(GdbPluginTest, HcNamingOneThreadMakesContinueResumeItAlone) {
 }
 
 } // namespace
-} // namespace vorn
+} // namespace vorn::gdb_plugin

@@ -12,6 +12,7 @@
 
 using namespace vorn;
 
+namespace power_pc_adapter_test {
 namespace {
 
 struct FakePowerPC {
@@ -91,8 +92,6 @@ struct PowerPCFixture : ::testing::Test {
   }
 };
 
-} // namespace
-
 TEST_F(PowerPCFixture, ClassicGBlock) {
   use("powerpc32");
   fill();
@@ -122,3 +121,6 @@ TEST_F(PowerPCFixture, SpeHighHalves) {
   EXPECT_EQ(G.substr(8 * 64, 8), "00001234");
   EXPECT_EQ(C.request("p4a"), "000000f8");
 }
+
+} // namespace
+} // namespace power_pc_adapter_test

@@ -6,12 +6,13 @@ using namespace vorn;
 using vorn::test::Connection;
 using vorn::test::FakeCpu;
 
+namespace register_packets_test {
 namespace {
+
 struct Fixture : ::testing::Test {
   Connection C;
   FakeCpu &Cpu = C.addFake(0);
 };
-} // namespace
 
 TEST_F(Fixture, ReadAllRegistersInOrder) {
   for (int N = 0; N < 72; ++N)
@@ -123,3 +124,6 @@ TEST_F(Fixture, WideRegistersAreRefused) {
   EXPECT_EQ(C.request("p1"), "E00");
   EXPECT_EQ(C.request("G00000000"), "E00");
 }
+
+} // namespace
+} // namespace register_packets_test

@@ -13,7 +13,9 @@ using namespace vorn;
 using vorn::test::Connection;
 using vorn::test::FakeCpu;
 
+namespace run_control_test {
 namespace {
+
 /// A machine whose run results are scripted as (result, processor) pairs;
 /// with the script empty, run waits for asyncStop.
 struct FakeMachine {
@@ -77,7 +79,6 @@ struct MachineFixture : ::testing::Test {
     return Server;
   }
 };
-} // namespace
 
 TEST(GdbBreakWatch, ZPacketsSetAndClearAttributes) {
   Connection C;
@@ -354,7 +355,6 @@ TEST_F(MachineFixture, BufferedNextPacketStaysWhole) {
   EXPECT_EQ(Packet, "$?#3f");
 }
 
-namespace {
 // A machine object found by name, listing no processor.
 int AskedForCpus = 0;
 vorn_Object *createListedMachine(const char *, int32_t, const vorn_CreateArg *) {
@@ -369,7 +369,6 @@ vorn_MachineIface ListedMachineTable = [] {
   };
   return I;
 }();
-} // namespace
 
 TEST(GdbMachine, AMachineNamedByItsObjectIsAskedForItsProcessors) {
   vorn_Class *Cls = vorn_registerClass("GdbListedMachine", createListedMachine,
@@ -389,3 +388,6 @@ TEST(GdbMachine, AMachineNamedByItsObjectIsAskedForItsProcessors) {
   EXPECT_EQ(Err.find("does not implement"), std::string::npos) << Err;
   vorn_disposeObject(MachineObj);
 }
+
+} // namespace
+} // namespace run_control_test

@@ -6,7 +6,9 @@
 
 using namespace vorn;
 
+namespace sparc_adapter_test {
 namespace {
+
 /// A SPARC register file behind fake interface tables.
 struct FakeSparc {
   uint32_t Gpr[32] = {};
@@ -101,7 +103,6 @@ struct SparcFixture : ::testing::Test {
       State.Windowed[W][16 + K] = Base + K;
   }
 };
-} // namespace
 
 TEST_F(SparcFixture, GBlockLayout) {
   for (int N = 0; N < 32; ++N)
@@ -185,3 +186,6 @@ TEST_F(SparcFixture, WriteUpdatesWindowRegisters) {
   EXPECT_EQ(State.Windowed[0][16], 0x10u);
   EXPECT_EQ(State.Memory[0x9000], 0x55);
 }
+
+} // namespace
+} // namespace sparc_adapter_test

@@ -9,6 +9,7 @@
 using namespace vorn;
 using namespace vorn::memtest;
 
+namespace breakpoint_commands_test {
 namespace {
 
 class BreakpointCommandsTest : public MemoryTest {
@@ -199,8 +200,6 @@ TEST_F(BreakpointCommandsTest, ANonPositiveWatchLengthIsRefused) {
   EXPECT_EQ(run("watchpoint-list", {}).Out, "No watchpoints currently set\n");
 }
 
-} // namespace
-
 TEST_F(BreakpointCommandsTest, RangesBeyondThePhysicalAddressesAreRefused) {
   // Mapped RAM at the address cut to 32 bits, where nothing may be marked.
   vorn_Object *low = memory("Ram", "low", 0x1000);
@@ -251,3 +250,6 @@ TEST_F(BreakpointCommandsTest, RangesBeyondThePhysicalAddressesAreRefused) {
                 .Status,
             0);
 }
+
+} // namespace
+} // namespace breakpoint_commands_test

@@ -21,6 +21,7 @@
 using namespace vorn;
 using namespace vorn::memtest;
 
+namespace image_loading_test {
 namespace {
 
 std::string readFile(const std::string &path) {
@@ -305,8 +306,6 @@ TEST_F(ImageLoadingTest, ObjectWithoutByteAccessIsReported) {
   EXPECT_TRUE(logged("could not find interface memif"));
 }
 
-} // namespace
-
 TEST_F(ImageLoadingTest, ImageForAnotherMachineIsRefusedUntouched) {
 #ifndef VORN_SPARC_IMAGE
   GTEST_SKIP() << "no SPARC guest image";
@@ -403,3 +402,6 @@ TEST_F(ImageLoadingTest, UnnamedMachineOrShortHeaderIsNotReadable) {
     EXPECT_TRUE(logged("'" + path + "' is not a readable elf-file"));
   }
 }
+
+} // namespace
+} // namespace image_loading_test

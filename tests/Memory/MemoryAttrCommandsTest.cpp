@@ -17,6 +17,7 @@
 using namespace vorn;
 using namespace vorn::memtest;
 
+namespace memory_attr_commands_test {
 namespace {
 
 constexpr uint64_t RamBase = 0x40000000;
@@ -267,3 +268,4 @@ TEST_F(MemoryAttrCommandsTest, AliasesNameTheSameCommands) {
 }
 
 } // namespace
+} // namespace memory_attr_commands_test

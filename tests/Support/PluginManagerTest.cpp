@@ -43,6 +43,7 @@ using namespace vorn::test;
 using vorn::test::EnvScope;
 using vorn::test::TempDir;
 
+namespace plugin_manager_test {
 namespace {
 
 /// Collects every message logged during a test.
@@ -80,8 +81,6 @@ public:
 private:
   std::filesystem::path Old;
 };
-
-} // namespace
 
 //===----------------------------------------------------------------------===//
 // The plain functions
@@ -540,8 +539,6 @@ TEST_F(PluginLoaderTest, StartsWithTheLibPathValuesThenDot) {
                 "plugin-path"});
 }
 
-namespace {
-
 // Objects of a class that a loaded plug-in registered are wired port to
 // port; a single reference that is taken refuses a further connection.
 TEST_F(PluginLoaderTest, PluginClassesConnectPortToPort) {
@@ -575,3 +572,4 @@ TEST_F(PluginLoaderTest, PluginClassesConnectPortToPort) {
 }
 
 } // namespace
+} // namespace plugin_manager_test

@@ -33,6 +33,7 @@
 int vorn_fuzzElfReader(const uint8_t *data, size_t size);
 int vorn_fuzzSRecordReader(const uint8_t *data, size_t size);
 
+namespace image_reader_fuzz {
 namespace {
 
 using namespace vorn;
@@ -60,8 +61,11 @@ struct Bytes {
 };
 
 } // namespace
+} // namespace image_reader_fuzz
 
 int vorn_fuzzElfReader(const uint8_t *data, size_t size) {
+  using namespace image_reader_fuzz;
+  using vorn::fuzz::check;
   Bytes bytes(data, size);
   std::unique_ptr<ELFObjectFile> image;
   try {
@@ -96,7 +100,7 @@ int vorn_fuzzElfReader(const uint8_t *data, size_t size) {
     }
   }
   for (size_t i = 0; i < image->getNumSymbols(); ++i) {
-    const Symbol *s = image->getSymbol(i);
+    const vorn::Symbol *s = image->getSymbol(i);
     check(bytes.nameInside(s->getName()), "symbol name inside the image");
     if (const char *file = s->getFileName())
       check(file == image->getFileName().c_str() || bytes.nameInside(file),
@@ -114,6 +118,8 @@ int vorn_fuzzElfReader(const uint8_t *data, size_t size) {
 }
 
 int vorn_fuzzSRecordReader(const uint8_t *data, size_t size) {
+  using namespace image_reader_fuzz;
+  using vorn::fuzz::check;
   Bytes bytes(data, size);
   DiagnosticsEngine diagnostics;
   diagnostics.Clients.clear();

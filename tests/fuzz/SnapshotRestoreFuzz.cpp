@@ -49,6 +49,7 @@
 
 int vorn_fuzzSnapshotRestore(const uint8_t *data, size_t size);
 
+namespace snapshot_restore_fuzz {
 namespace {
 
 using namespace vorn;
@@ -292,8 +293,10 @@ void restoreIntoBoard(const Board &board, const char *text, size_t size) {
 }
 
 } // namespace
+} // namespace snapshot_restore_fuzz
 
 int vorn_fuzzSnapshotRestore(const uint8_t *data, size_t size) {
+  using namespace snapshot_restore_fuzz;
   setUpOnce();
   vorn_logSetAdvancedFunc(quiet, nullptr);
   const char *text = reinterpret_cast<const char *>(data);

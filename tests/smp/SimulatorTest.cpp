@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace smp_simulator_test {
 namespace {
 
 using namespace vorn::smp;
@@ -236,3 +237,4 @@ TEST_F(SmpSimulatorTest, LibrariesAreFinalisedLastLoadedFirst) {
 }
 
 } // namespace
+} // namespace smp_simulator_test

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+namespace smp_sim_test {
 namespace {
 
 using vorn::cmdtest::intArg;
@@ -126,10 +127,6 @@ TEST_F(SmpSimTest, NewNeedsATimeSource) {
   EXPECT_EQ(nullptr, vorn_createObject("SmpSim", "wrong", args));
 }
 
-} // namespace
-
-namespace {
-
 using namespace vorn::smptest;
 
 TEST(SmpPrintTree, ContainersAndComponentsAreIndentedByDepth) {
@@ -158,3 +155,4 @@ TEST(SmpPrintTree, ContainersAndComponentsAreIndentedByDepth) {
 }
 
 } // namespace
+} // namespace smp_sim_test

@@ -2,6 +2,7 @@
 
 #include "Smp2SimFixture.h"
 
+namespace inspection_commands_test {
 namespace {
 
 const char *const Assembly =
@@ -159,3 +160,4 @@ TEST_F(Smp2InspectionTest, TypesFactoriesAndEvents) {
 }
 
 } // namespace
+} // namespace inspection_commands_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace publication_test {
 namespace {
 
 using namespace Smp::Publication;
@@ -185,3 +186,4 @@ TEST_F(Smp2PublicationTest, RequestIndexesAndReturnValues) {
 }
 
 } // namespace
+} // namespace publication_test

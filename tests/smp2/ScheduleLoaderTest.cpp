@@ -5,6 +5,7 @@
 #include "Smp2Runtime/ScheduleLoader.h"
 #include "Smp2Runtime/Task.h"
 
+namespace schedule_loader_test {
 namespace {
 
 using vorn::smp2::ScheduleLoader;
@@ -254,10 +255,6 @@ TEST_F(Smp2ScheduleLoaderTest, EventsOfUnknownTasksAreSkipped) {
   EXPECT_TRUE(events().empty());
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(Smp2ScheduleLoaderTest, ADuplicateTaskKeepsTheFirst) {
   Outcome outcome = load(
       schedule(task("tick", Transfer) + task("tick", Transfer + Transfer)));
@@ -293,3 +290,4 @@ TEST_F(Smp2ScheduleLoaderTest, ALinkReplacedUnderItsKeyStaysUsable) {
 }
 
 } // namespace
+} // namespace schedule_loader_test

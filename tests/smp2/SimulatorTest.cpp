@@ -10,6 +10,7 @@
 #include "vorn/Notifications.h"
 #include "vorn/Support/OutStream.h"
 
+namespace smp2_simulator_test {
 namespace {
 
 using smp2test::SimulatorTest;
@@ -254,3 +255,4 @@ TEST_F(Smp2SimulatorTest, GlobalEventsAreCoreNotifications) {
 }
 
 } // namespace
+} // namespace smp2_simulator_test

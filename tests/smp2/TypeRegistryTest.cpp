@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+namespace type_registry_test {
 namespace {
 
 using namespace Smp::Publication;
@@ -161,3 +162,4 @@ TEST(Smp2TypeRegistryTest, AddedTypesAndTheirRunTimeTypes) {
 }
 
 } // namespace
+} // namespace type_registry_test

@@ -12,6 +12,7 @@
 
 #include <iostream>
 
+namespace utilities_test {
 namespace {
 
 using Smp::Utilities::ModelInspector;
@@ -132,3 +133,4 @@ TEST_F(Smp2UtilitiesTest, IntegrationRefusalsAreLoggedOnce) {
 }
 
 } // namespace
+} // namespace utilities_test

@@ -3,7 +3,7 @@
 #include "GrlibTestSupport.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::ahb_uart {
 namespace {
 
 enum : uint64_t { Status = 0x4, Control = 0x8, Scaler = 0xC };
@@ -122,5 +122,5 @@ TEST_F(AhbUartTest, PlugAndPlayOnBothBuses) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::ahb_uart
 } // namespace vorn

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::apb_uart {
 namespace {
 
 enum : uint64_t { Data = 0x0, Status = 0x4, Control = 0x8, ScalerReg = 0xC };
@@ -347,5 +347,5 @@ TEST_F(ApbUartTest, ResetKinds) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::apb_uart
 } // namespace vorn

@@ -3,7 +3,7 @@
 #include "CanOcTestSupport.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::canoc::can_oc_frames {
 namespace {
 
 class CanOcFramesTest : public CanOcFixture {};
@@ -424,5 +424,5 @@ TEST_F(CanOcFramesTest, WithoutABusTheFrameIsDropped) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::canoc::can_oc_frames
 } // namespace vorn

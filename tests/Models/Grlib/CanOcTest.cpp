@@ -5,7 +5,7 @@
 #include "vorn/Registers.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::canoc::can_oc {
 namespace {
 
 class CanOcTest : public CanOcFixture {};
@@ -280,5 +280,5 @@ TEST_F(CanOcTest, InterruptLineProperty) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::canoc::can_oc
 } // namespace vorn

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::canoc {
 namespace {
 
 enum : uint64_t {
@@ -210,7 +210,7 @@ inline std::map<std::string, uint64_t> storedState(vorn_Object *C) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::canoc
 } // namespace vorn
 
 #endif

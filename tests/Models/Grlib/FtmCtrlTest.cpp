@@ -17,7 +17,7 @@
 #include <csetjmp>
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::ftm_ctrl {
 namespace {
 
 enum : uint64_t { Mcfg1 = 0x00, Mcfg2 = 0x04, Mcfg3 = 0x08, Mcfg4 = 0x0C };
@@ -460,5 +460,5 @@ TEST_F(FtmCtrlSystemTest, WritingAMarkedWordClearsItsMarkWhenCounted) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::ftm_ctrl
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include "GrethTestSupport.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::greth::greth_dma {
 namespace {
 
 constexpr uint32_t TxRing = RamBase;
@@ -641,5 +641,5 @@ TEST_F(GrethDmaTest, ChecksumBitsNeedTheGigabitVariant) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::greth::greth_dma
 } // namespace vorn

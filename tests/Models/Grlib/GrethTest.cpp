@@ -6,7 +6,7 @@
 #include "vorn/Registers.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::greth::greth {
 namespace {
 
 using GrethTest = GrethFixture;
@@ -277,5 +277,5 @@ TEST_F(GrethTest, MemoryReferenceIsRefused) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::greth::greth
 } // namespace vorn

@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::greth {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -272,7 +272,7 @@ inline Bytes frameBytes(uint64_t Destination, uint64_t Source, uint16_t Type,
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::greth
 } // namespace vorn
 
 #endif

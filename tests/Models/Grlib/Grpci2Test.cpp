@@ -23,6 +23,7 @@ using namespace vorn;
 using namespace vorn::grlibtest;
 using Trace = std::vector<std::string>;
 
+namespace grpci2_test {
 namespace {
 
 std::string hex(uint64_t Value) {
@@ -430,3 +431,4 @@ TEST_F(Grpci2Test, BridgeConnectAddsPciFunctionsOnly) {
 }
 
 } // namespace
+} // namespace grpci2_test

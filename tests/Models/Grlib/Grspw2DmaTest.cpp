@@ -17,7 +17,7 @@
 #include <functional>
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::grspw2::grspw2_dma {
 namespace {
 
 constexpr uint32_t TxTables = RamBase;          // 1 KiB per channel
@@ -428,5 +428,5 @@ TEST_F(Grspw2DmaTest, ReceiveTableWraps) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::grspw2::grspw2_dma
 } // namespace vorn

@@ -10,7 +10,7 @@
 #include "Grspw2TestSupport.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::grspw2::grspw2_rmap {
 namespace {
 
 enum : uint8_t {
@@ -326,5 +326,5 @@ TEST_F(Grspw2RmapTest, ReplyGoesBeforeTheNextDescriptor) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::grspw2::grspw2_rmap
 } // namespace vorn

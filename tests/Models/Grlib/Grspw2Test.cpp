@@ -9,7 +9,7 @@
 #include "Grspw2TestSupport.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::grspw2::grspw2 {
 namespace {
 
 class Grspw2Test : public Grspw2Fixture {};
@@ -294,5 +294,5 @@ TEST_F(Grspw2Test, PacketsOutsideRunAreDropped) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::grspw2::grspw2
 } // namespace vorn

@@ -26,7 +26,7 @@
 #include <vector>
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::grspw2 {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -227,7 +227,7 @@ public:
 };
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::grspw2
 } // namespace vorn
 
 #endif

@@ -15,7 +15,7 @@
 #include <atomic>
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::irq_amp {
 namespace {
 
 enum : uint64_t {
@@ -756,5 +756,5 @@ TEST_F(IrqAmpTest, RoutesLikeTheIrqmp) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::irq_amp
 } // namespace vorn

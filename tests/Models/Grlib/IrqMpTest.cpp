@@ -8,7 +8,7 @@
 #include "vorn/Support/CommandLine/Interpreter.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::irq_mp {
 namespace {
 
 enum : uint64_t {
@@ -437,5 +437,5 @@ TEST_F(IrqMpTest, RegisterFieldsNameTheBitsOfEveryRegister) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::irq_mp
 } // namespace vorn

@@ -15,7 +15,7 @@
 #include "vorn/SerialIface.h"
 
 namespace vorn {
-namespace grlibtest {
+namespace grlibtest::mec {
 namespace {
 
 enum : uint64_t {
@@ -383,5 +383,5 @@ TEST_F(MecTest, DeviceResetStopsTimersAndRestoresRegisters) {
 }
 
 } // namespace
-} // namespace grlibtest
+} // namespace grlibtest::mec
 } // namespace vorn

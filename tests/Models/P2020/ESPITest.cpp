@@ -5,7 +5,7 @@
 #include "vorn/SpiIface.h"
 
 namespace vorn {
-namespace p2020test {
+namespace p2020test::espi {
 namespace {
 
 /// An SPI bus that records what the controller asks of it.
@@ -187,5 +187,5 @@ TEST_F(ESPITest, WideCharactersRoundTrip) {
 }
 
 } // namespace
-} // namespace p2020test
+} // namespace p2020test::espi
 } // namespace vorn

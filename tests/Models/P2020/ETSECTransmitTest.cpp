@@ -3,7 +3,7 @@
 #include "ETSECTestSupport.h"
 
 namespace vorn {
-namespace p2020test {
+namespace p2020test::etsec_transmit {
 namespace {
 
 constexpr uint16_t Ready = 0x8000, Wrap = 0x2000, Int = 0x1000, Last = 0x0800,
@@ -313,5 +313,5 @@ TEST_F(TransmitTest, LengthZeroDescriptorIsHarmless) {
 }
 
 } // namespace
-} // namespace p2020test
+} // namespace p2020test::etsec_transmit
 } // namespace vorn

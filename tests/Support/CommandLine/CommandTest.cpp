@@ -16,6 +16,7 @@
 using namespace vorn;
 using namespace vorn::cl;
 
+namespace command_test {
 namespace {
 
 using NamedArgs = std::map<std::string, vorn_CmdArg>;
@@ -61,8 +62,6 @@ Command *makeCommand(const std::string &name,
                      std::initializer_list<std::string> aliases = {}) {
   return keep(new Command(name, {}, returnZero, "", aliases, {}));
 }
-
-} // namespace
 
 TEST(CommandRegistryTest, NameClashIsReportedAndAliasesStillRegister) {
   Command *first = makeCommand("ct-clash", {"ct-clash-a"});
@@ -244,7 +243,6 @@ TEST(CommandTest, DuplicateOptionNameKeepsTheFirstForArguments) {
   EXPECT_EQ("option type for 'x' not correct\n\texpected 3 got 0\n", err);
 }
 
-namespace {
 class CountingCommand : public Command {
 public:
   int Runs = 0;
@@ -256,7 +254,6 @@ public:
     return 42;
   }
 };
-} // namespace
 
 TEST(CommandTest, BodylessConstructorAndOverriddenRun) {
   Command *plain = keep(new Command("ct-bodyless", {}, "", {}, {}));
@@ -283,7 +280,6 @@ TEST(CommandTest, EmptyBodyThrows) {
 // parseOptions
 //===----------------------------------------------------------------------===//
 
-namespace {
 std::vector<std::string> textsOf(const PositionalArgs &positional) {
   std::vector<std::string> texts;
   for (const vorn_CmdArg &arg : positional) {
@@ -293,7 +289,6 @@ std::vector<std::string> textsOf(const PositionalArgs &positional) {
   }
   return texts;
 }
-} // namespace
 
 TEST(ParseOptionsTest, Words) {
   static Command *cmd = keep(
@@ -579,3 +574,6 @@ TEST(CmdErrorTest, NullInterpreterUsesTheGlobalOne) {
   EXPECT_EQ("global failure", Interp->getErrorMessage());
   Interp->clearError();
 }
+
+} // namespace
+} // namespace command_test

@@ -17,6 +17,7 @@ using vorn::test::EnvScope;
 using vorn::test::permissions;
 using vorn::test::TempDir;
 
+namespace history_path_test {
 namespace {
 
 std::string captureErrs(const std::function<void()> &action) {
@@ -31,8 +32,6 @@ bool exists(const std::string &path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
 }
-
-} // namespace
 
 TEST(ResolvePathTest, Cases) {
   struct Case {
@@ -126,3 +125,6 @@ TEST(HistoryPathTest, NoHomeGivesNoPathAndCreatesNothing) {
   EXPECT_EQ(path, "");
   EXPECT_FALSE(madeTilde);
 }
+
+} // namespace
+} // namespace history_path_test

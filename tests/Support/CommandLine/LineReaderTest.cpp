@@ -39,6 +39,7 @@ using namespace vorn::cl;
 using vorn::test::EnvScope;
 using vorn::test::TempDir;
 
+namespace line_reader_test {
 namespace {
 
 using Lines = std::vector<std::pair<uint32_t, std::string>>;
@@ -56,8 +57,6 @@ Lines readAll(BufferLineReader &reader) {
 std::string printable(const std::string &text) {
   return testing::PrintToString(text);
 }
-
-} // namespace
 
 //===----------------------------------------------------------------------===//
 // BufferLineReader
@@ -150,8 +149,6 @@ TEST(BufferLineReaderTest, Files) {
 // LineEditor and ReplxxLineReader without a terminal
 //===----------------------------------------------------------------------===//
 
-namespace {
-
 // A stream that yields \p content and then the end of input.
 FILE *inputStream(const std::string &content) {
   FILE *file = std::tmpfile();
@@ -185,8 +182,6 @@ protected:
 
   std::vector<FILE *> Files;
 };
-
-} // namespace
 
 TEST_F(PipedEditorTest, PlainLinesWithoutATerminal) {
   std::unique_ptr<LineEditor> editor = editorOver("first\n\nlast");
@@ -431,8 +426,6 @@ TEST_F(PipedEditorTest, ReaderLoadsTheHistoryFileAndNeverWritesIt) {
 // Over a pseudo-terminal
 //===----------------------------------------------------------------------===//
 
-namespace {
-
 // Runs \p body in a child process whose standard streams are a new
 // pseudo-terminal, and lets the test type into it and watch its output.
 class PtySession {
@@ -586,8 +579,6 @@ void reportLines(ReplxxLineReader &reader) {
 const std::string Prompt = "test\033[0m> ";
 const std::string Continuation = "...\033[0m> ";
 
-} // namespace
-
 TEST(TerminalLineReaderTest, EditsCompletesAndRecalls) {
   TempDir dir;
   std::string home = dir.makeDir("home");
@@ -719,3 +710,6 @@ TEST(TerminalLineEditorTest, CompletionSettingsAndPlainPrompt) {
   // No colour: the prompt's escape sequences were left out.
   EXPECT_EQ(session.output().find("\033[31m"), std::string::npos);
 }
+
+} // namespace
+} // namespace line_reader_test

@@ -23,6 +23,7 @@
 using namespace vorn;
 using namespace vorn::cmdtest;
 
+namespace interrupt_commands_test {
 namespace {
 
 struct Controller {
@@ -175,3 +176,4 @@ TEST_F(InterruptCommandsTest, BothOptionsAreRequired) {
 }
 
 } // namespace
+} // namespace interrupt_commands_test

@@ -40,6 +40,7 @@ using namespace vorn::test;
 using vorn::test::EnvScope;
 using vorn::test::TempDir;
 
+namespace plugin_commands_test {
 namespace {
 
 const std::string Explanation =
@@ -127,8 +128,6 @@ std::vector<std::string> added(const std::vector<std::string> &path,
                                size_t before) {
   return std::vector<std::string>(path.begin() + long(before), path.end());
 }
-
-} // namespace
 
 TEST_F(PluginCommandsTest, CommandsAreRegisteredUnderTheirNamesAndAliases) {
   struct Case {
@@ -348,3 +347,6 @@ TEST_F(PluginCommandsTest, ArgumentsThatAreNoTextsAreReportedAndSkipped) {
     EXPECT_EQ(shownPath().size(), before);
   }
 }
+
+} // namespace
+} // namespace plugin_commands_test

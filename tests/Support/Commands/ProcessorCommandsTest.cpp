@@ -35,6 +35,7 @@ using namespace vorn;
 using namespace vorn::cmdtest;
 using namespace vorn::cputest;
 
+namespace processor_commands_test {
 namespace {
 
 std::vector<std::string> &logged() {
@@ -434,3 +435,4 @@ TEST_F(ProcessorCommandsTest, ConnectNamesArraysElementsAndPlainInterfaces) {
 }
 
 } // namespace
+} // namespace processor_commands_test

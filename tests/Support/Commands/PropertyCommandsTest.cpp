@@ -8,9 +8,10 @@
 #include <cstring>
 #include <functional>
 
-using namespace objcmd_test;
-
+namespace property_commands_test {
 namespace {
+
+using namespace objcmd_test;
 
 class PropertyCommandsTest : public ObjectCommandsTest {
 protected:
@@ -193,3 +194,4 @@ TEST_F(PropertyCommandsTest, CommandsAndAliases) {
 }
 
 } // namespace
+} // namespace property_commands_test

@@ -22,6 +22,7 @@ using namespace vorn;
 using namespace vorn::cmdtest;
 using namespace regtest;
 
+namespace register_commands_test {
 namespace {
 
 class RegisterCommandsTest : public RegisterFixture {
@@ -264,10 +265,6 @@ TEST_F(RegisterCommandsTest, MissingRequiredOptionsAreRejectedFirst) {
   EXPECT_EQ(device(Dev)->Ctrl, 0x1fu);
 }
 
-} // namespace
-
-namespace {
-
 // The same commands typed as script text: the interpreter converts the
 // key=value words by option kind before the bodies run.
 TEST_F(RegisterCommandsTest, ScriptTextRunsThroughTheInterpreter) {
@@ -287,3 +284,4 @@ TEST_F(RegisterCommandsTest, ScriptTextRunsThroughTheInterpreter) {
 }
 
 } // namespace
+} // namespace register_commands_test

@@ -20,6 +20,7 @@
 using namespace vorn;
 using namespace vorn::cmdtest;
 
+namespace register_inspection_commands_test {
 namespace {
 
 struct FieldDevice {
@@ -210,3 +211,4 @@ TEST_F(RegisterInspectionCommandsTest, ScriptPassesTheRegisterByName) {
 }
 
 } // namespace
+} // namespace register_inspection_commands_test

@@ -22,6 +22,7 @@
 using namespace vorn;
 using namespace vorn::cmdtest;
 
+namespace reset_power_commands_test {
 namespace {
 
 struct PoweredModel {
@@ -209,3 +210,4 @@ TEST_F(ResetPowerCommandsTest, AMissingObjectIsRefusedBeforeTheBody) {
 }
 
 } // namespace
+} // namespace reset_power_commands_test

@@ -26,6 +26,7 @@
 using namespace vorn::cmdtest;
 using namespace vorn::cputest;
 
+namespace run_commands_plugin_test {
 namespace {
 
 void setI64(vorn_Object *obj, const char *prop, int64_t value) {
@@ -43,8 +44,6 @@ protected:
     clearCalls(Machine);
   }
 };
-
-} // namespace
 
 TEST_F(RunCommandsPluginTest, ProcessorStepRunAndTrace) {
   CommandOutcome step = runCommand(
@@ -167,3 +166,6 @@ TEST_F(RunCommandsPluginTest, MachinePerformanceReport) {
   EXPECT_LT(total, index);
   EXPECT_NE(out.find("s (wct), 0.0s (srt), "), std::string::npos) << out;
 }
+
+} // namespace
+} // namespace run_commands_plugin_test

@@ -40,6 +40,7 @@
 using namespace vorn;
 using namespace vorn::cmdtest;
 
+namespace run_commands_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -269,8 +270,6 @@ protected:
   RecMachine *Machine = nullptr;
   vorn_ClockIface Logged = {};
 };
-
-} // namespace
 
 TEST_F(RunCommandsTest, ProcessorRunLengths) {
   const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -659,3 +658,6 @@ TEST_F(RunCommandsTest, PerformanceFlagIsItsLow32Bits) {
                 .rfind("Execution time: ", 0),
             0u);
 }
+
+} // namespace
+} // namespace run_commands_test

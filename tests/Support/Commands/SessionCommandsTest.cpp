@@ -26,6 +26,7 @@ using namespace vorn;
 using namespace vorn::cmdtest;
 using namespace vorn::snaptest;
 
+namespace session_commands_test {
 namespace {
 
 vorn_CmdArg text(const std::string &value, vorn_CmdOptionKind kind = voCOK_String) {
@@ -52,8 +53,6 @@ Outcome run(const char *name, const Named &named,
 }
 
 class SessionCommandsTest : public SnapshotFixture {};
-
-} // namespace
 
 TEST(SessionCommandsRegistryTest, NamesAliasesAndOptions) {
   struct Case {
@@ -268,3 +267,6 @@ TEST(SessionCommandsHelpTest, GenerateHelpWritesTheReference) {
   EXPECT_NE(all.find("object-run"), std::string::npos);
   EXPECT_NE(all.find("snapshot-restore"), std::string::npos);
 }
+
+} // namespace
+} // namespace session_commands_test

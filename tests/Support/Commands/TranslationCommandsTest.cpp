@@ -24,6 +24,7 @@
 using namespace vorn;
 using namespace vorn::cmdtest;
 
+namespace translation_commands_test {
 namespace {
 
 std::vector<std::string> &calls() {
@@ -109,3 +110,4 @@ TEST_F(TranslationCommandsTest, WithoutATranslatorNothingIsCalled) {
 }
 
 } // namespace
+} // namespace translation_commands_test

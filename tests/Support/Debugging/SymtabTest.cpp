@@ -8,6 +8,7 @@
 
 using namespace vorn;
 
+namespace symtab_test {
 namespace {
 
 std::string str(const char *text) { return text ? text : "(null)"; }
@@ -169,3 +170,4 @@ TEST(Symtab, NamesStayValidAfterTheAddressIsTakenOver) {
 }
 
 } // namespace
+} // namespace symtab_test

@@ -12,6 +12,7 @@
 
 using vorn_test::refCount;
 
+namespace list_test {
 namespace {
 
 vorn_Propval u32(uint32_t V) { return vorn_unsignedPropval(voTY_U32, V); }
@@ -167,3 +168,4 @@ TEST(ListDeathTest, ValueOfAnotherKindStops) {
 }
 
 } // namespace
+} // namespace list_test

@@ -17,6 +17,7 @@
 using namespace vorn;
 using namespace objsys_test;
 
+namespace object_system_test {
 namespace {
 
 using ObjsysTest = RegistryTest;
@@ -626,3 +627,4 @@ TEST(NamingRuleTest, NamesFollowTheRule) {
 }
 
 } // namespace
+} // namespace object_system_test

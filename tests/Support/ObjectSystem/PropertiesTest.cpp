@@ -20,6 +20,7 @@
 using namespace vorn;
 using namespace objsys_test;
 
+namespace properties_test {
 namespace {
 
 vorn_Propval signedValue(int64_t v) {
@@ -714,3 +715,4 @@ TEST_F(PropertiesTest, AccessorOfModelFunctions) {
 }
 
 } // namespace
+} // namespace properties_test

@@ -34,6 +34,7 @@ using nlohmann::json;
 using vorn::test::EnvScope;
 using vorn::test::readWhole;
 
+namespace snapshot_test {
 namespace {
 
 const json &props(const json &doc, const char *object) {
@@ -1106,3 +1107,4 @@ TEST(SnapshotTraceDeathTest, TheConfigurationKeyTracesRestoresAndLaterSaves) {
 }
 
 } // namespace
+} // namespace snapshot_test

@@ -15,6 +15,7 @@
 using vorn_test::LogCapture;
 using vorn_test::refCount;
 
+namespace vector_test {
 namespace {
 
 vorn_Propval value(vorn_Type Ty) {
@@ -259,3 +260,4 @@ TEST(VectorDeathTest, GrowthThatWouldWrapTheCapacityStops) {
 }
 
 } // namespace
+} // namespace vector_test

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+namespace cpu_access_test {
 namespace {
 
 using Call = vorn::test::CpuCall;
@@ -557,3 +558,4 @@ TEST_F(CpuAccessDeathTest, MissingTablesAbort) {
 }
 
 } // namespace
+} // namespace cpu_access_test

@@ -31,6 +31,7 @@
 using namespace vorn;
 using namespace vorn::eventtest;
 
+namespace event_queue_test {
 namespace {
 
 constexpr int64_t MaxSteps = INT64_MAX;
@@ -965,3 +966,4 @@ TEST_F(EventQueueTest, DisposingAQueueUnpostsItsEvents) {
 }
 
 } // namespace
+} // namespace event_queue_test

@@ -21,6 +21,7 @@
 
 using namespace vorn::eventtest;
 
+namespace event_registry_race_test {
 namespace {
 
 std::atomic<uint64_t> Runs{0};
@@ -79,3 +80,4 @@ TEST(EventRegistryRaceTest, LookupsAndPostsStaySoundWhileAnotherThreadPublishes)
 }
 
 } // namespace
+} // namespace event_registry_race_test

@@ -14,6 +14,7 @@ using namespace vorn;
 using namespace vorn::sparctest;
 namespace cache = vorn::sparc::cache;
 
+namespace sparc_cache_asi_test {
 namespace {
 
 struct FakeCache {
@@ -134,3 +135,4 @@ TEST(SparcCacheAsi, ForcedMissesReachMemoryWithTheFlagAndAreCounted) {
 }
 
 } // namespace
+} // namespace sparc_cache_asi_test

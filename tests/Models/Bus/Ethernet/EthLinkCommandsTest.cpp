@@ -23,6 +23,7 @@ using namespace vorn;
 using namespace vorn::ethtest;
 using Trace = std::vector<std::string>;
 
+namespace eth_link_commands_test {
 namespace {
 
 constexpr uint64_t MacB = 0x0B0000000001ull;
@@ -268,3 +269,4 @@ TEST_F(EthGlobalCommandsTest, RefusesALinkOfAnotherClassAndOtherInterfaces) {
 }
 
 } // namespace
+} // namespace eth_link_commands_test

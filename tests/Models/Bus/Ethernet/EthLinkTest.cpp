@@ -22,6 +22,7 @@ using namespace vorn;
 using namespace vorn::ethtest;
 using Trace = std::vector<std::string>;
 
+namespace eth_link_test {
 namespace {
 
 constexpr uint64_t MacA = 0x0A0000000001ull;
@@ -248,3 +249,4 @@ TEST_F(EthLinkTest, AReceiverMaySendAndChangeTheTableWhileAFrameIsDelivered) {
 }
 
 } // namespace
+} // namespace eth_link_test

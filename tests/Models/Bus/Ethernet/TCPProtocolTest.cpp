@@ -20,6 +20,7 @@
 using namespace vorn;
 using tcp::Connection;
 
+namespace tcp_protocol_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -380,3 +381,4 @@ TEST(FrameBuilderTest, ShortPayloadsArePaddedToTheMinimumFrame) {
 }
 
 } // namespace
+} // namespace tcp_protocol_test

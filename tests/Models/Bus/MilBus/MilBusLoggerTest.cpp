@@ -25,7 +25,7 @@
 #include <memory>
 
 namespace vorn {
-namespace miltest {
+namespace miltest::mil_bus_logger {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -489,5 +489,5 @@ TEST_F(LoggerTest, StatPeriodReportsEachPeriodUntilWithdrawn) {
 }
 
 } // namespace
-} // namespace miltest
+} // namespace miltest::mil_bus_logger
 } // namespace vorn

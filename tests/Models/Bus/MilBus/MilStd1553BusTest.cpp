@@ -18,7 +18,7 @@
 #include <map>
 
 namespace vorn {
-namespace miltest {
+namespace miltest::mil_std1553_bus {
 namespace {
 
 constexpr uint32_t C = voMT_Cmd, D = voMT_Data, S = voMT_Stat;
@@ -678,5 +678,5 @@ TEST_F(BusTest, PropertiesOfTheClass) {
 }
 
 } // namespace
-} // namespace miltest
+} // namespace miltest::mil_std1553_bus
 } // namespace vorn

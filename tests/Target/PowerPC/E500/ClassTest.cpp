@@ -17,7 +17,7 @@
 #include "vorn/PowerIface.h"
 
 namespace vorn {
-namespace e500test {
+namespace e500test::class_test {
 namespace {
 
 constexpr uint32_t Vectors = 0x00080000;
@@ -249,5 +249,5 @@ TEST_F(E500Class, ANewProcessorIdlesOnABranchToItself) {
 }
 
 } // namespace
-} // namespace e500test
+} // namespace e500test::class_test
 } // namespace vorn

@@ -3,7 +3,7 @@
 #include "Board.h"
 
 namespace vorn {
-namespace e500test {
+namespace e500test::embedded_float {
 namespace {
 
 uint64_t pair(uint32_t hi, uint32_t lo) { return (uint64_t(hi) << 32) | lo; }
@@ -249,5 +249,5 @@ TEST_F(E500EmbeddedFloat, ConversionsAndSignsLeaveStatus) {
 }
 
 } // namespace
-} // namespace e500test
+} // namespace e500test::embedded_float
 } // namespace vorn

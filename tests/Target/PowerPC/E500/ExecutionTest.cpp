@@ -9,7 +9,7 @@
 #include "Board.h"
 
 namespace vorn {
-namespace e500test {
+namespace e500test::execution {
 namespace {
 
 constexpr uint32_t Vectors = 0x00080000;
@@ -892,5 +892,5 @@ TEST_F(E500Execution, BranchBufferLocksOnlyStep) {
 }
 
 } // namespace
-} // namespace e500test
+} // namespace e500test::execution
 } // namespace vorn

@@ -18,7 +18,7 @@
 #include "vorn/Notifications.h"
 
 namespace vorn {
-namespace e500test {
+namespace e500test::interrupts {
 namespace {
 
 constexpr uint32_t Vectors = 0x00080000;
@@ -260,5 +260,5 @@ TEST_F(E500Wait, RfmciWithWeWaitsAtItsTarget) {
 }
 
 } // namespace
-} // namespace e500test
+} // namespace e500test::interrupts
 } // namespace vorn

@@ -16,7 +16,7 @@
 #include <cstring>
 
 namespace vorn {
-namespace e500test {
+namespace e500test::memory_and_run {
 namespace {
 
 constexpr uint32_t Vectors = 0x00080000;
@@ -251,5 +251,5 @@ TEST_F(E500MemoryAndRun, ANonNumericFrequencyKeeps500MHz) {
 }
 
 } // namespace
-} // namespace e500test
+} // namespace e500test::memory_and_run
 } // namespace vorn

@@ -12,7 +12,7 @@
 #include "Target/PowerPC/Common/MemoryPath.h"
 
 namespace vorn {
-namespace e500test {
+namespace e500test::mmu {
 namespace {
 
 constexpr uint32_t Vectors = 0x00080000;
@@ -144,5 +144,5 @@ TEST_F(E500Mmu, AProbeOfAnUnmappedAddressFails) {
 }
 
 } // namespace
-} // namespace e500test
+} // namespace e500test::mmu
 } // namespace vorn

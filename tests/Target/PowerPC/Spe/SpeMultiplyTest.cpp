@@ -9,7 +9,7 @@
 #include "SpeBoard.h"
 
 namespace vorn {
-namespace e500test {
+namespace e500test::spe_multiply {
 namespace {
 
 constexpr uint32_t SOVH = 0x80000000, OVH = 0x40000000, SOV = 0x00008000,
@@ -89,5 +89,5 @@ TEST_F(SpeMultiply, RunWithSpeDisabled) {
 }
 
 } // namespace
-} // namespace e500test
+} // namespace e500test::spe_multiply
 } // namespace vorn

@@ -15,7 +15,7 @@
 #include <cstring>
 
 namespace vorn {
-namespace ppc750test {
+namespace ppc750test::float_test {
 namespace {
 
 constexpr uint32_t MsrFP = 0x2000, MsrFE0 = 0x800;
@@ -469,5 +469,5 @@ TEST_F(Ppc750FloatAccess, InexactAdditionWithXeRaisesAfterWriting) {
 }
 
 } // namespace
-} // namespace ppc750test
+} // namespace ppc750test::float_test
 } // namespace vorn

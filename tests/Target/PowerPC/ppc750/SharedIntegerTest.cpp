@@ -10,7 +10,7 @@
 #include "Board.h"
 
 namespace vorn {
-namespace ppc750test {
+namespace ppc750test::shared_integer {
 namespace {
 
 constexpr uint32_t At = 0x1000;
@@ -151,5 +151,5 @@ TEST_F(Ppc750SharedInteger, BranchConditionalAndCtr) {
 }
 
 } // namespace
-} // namespace ppc750test
+} // namespace ppc750test::shared_integer
 } // namespace vorn

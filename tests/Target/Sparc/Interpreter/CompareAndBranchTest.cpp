@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace vorn {
-namespace interptest {
+namespace interptest::compare_and_branch {
 namespace {
 
 const char *const Nop = "tn %g0 + 0";
@@ -343,5 +343,5 @@ TEST_F(CompareAndBranchTest, ABranchRewrittenAfterThePairRanIsRunAsWritten) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::compare_and_branch
 } // namespace vorn

@@ -12,7 +12,7 @@
 #include <string>
 
 namespace vorn {
-namespace interptest {
+namespace interptest::interpreter {
 namespace {
 
 const char *const Nop = "tn %g0 + 0";
@@ -303,5 +303,5 @@ TEST_F(InterpreterTest, HaltedProcessorKeepsTimeWhenAskedAndResumes) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::interpreter
 } // namespace vorn

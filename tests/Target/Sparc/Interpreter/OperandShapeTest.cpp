@@ -20,7 +20,7 @@
 #include <string>
 
 namespace vorn {
-namespace interptest {
+namespace interptest::operand_shape {
 namespace {
 
 using sparc::interp::HandlerTable;
@@ -158,5 +158,5 @@ TEST_F(OperandShapeTest, TakesItsHandlerAndComputesTheWordOnBothPasses) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::operand_shape
 } // namespace vorn

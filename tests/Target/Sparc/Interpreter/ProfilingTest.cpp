@@ -20,7 +20,7 @@
 #include <cstring>
 
 namespace vorn {
-namespace interptest {
+namespace interptest::profiling {
 namespace {
 
 const char *const Nop = "tn %g0 + 0";
@@ -334,5 +334,5 @@ TEST_F(ProfilingTest, StepServices) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::profiling
 } // namespace vorn

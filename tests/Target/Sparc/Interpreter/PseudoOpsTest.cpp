@@ -14,7 +14,7 @@
 #include <functional>
 
 namespace vorn {
-namespace interptest {
+namespace interptest::pseudo_ops {
 namespace {
 
 const char *const Nop = "tn %g0 + 0";
@@ -180,5 +180,5 @@ TEST_F(PseudoOpsTest, IdleReachedAsADelaySlotRunsTheInstruction) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::pseudo_ops
 } // namespace vorn

@@ -13,7 +13,7 @@
 
 
 namespace vorn {
-namespace interptest {
+namespace interptest::transfers {
 namespace {
 
 const char *const Nop = "tn %g0 + 0";
@@ -496,5 +496,5 @@ TEST_F(TransfersTest, TransferInTheDelaySlotOfAnOffPageTransfer) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::transfers
 } // namespace vorn

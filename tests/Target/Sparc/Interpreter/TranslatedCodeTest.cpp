@@ -16,7 +16,7 @@
 #include <cstdio>
 
 namespace vorn {
-namespace interptest {
+namespace interptest::translated_code {
 namespace {
 
 const char *const Nop = "tn %g0 + 0";
@@ -44,12 +44,12 @@ uint32_t fakeBlock(cpu_t *cpu, vorn_ATC *, uint32_t) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::translated_code
 } // namespace vorn
 
 extern "C" uint32_t vornTestFakeBlock(cpu_t *cpu, vorn_ATC *atc,
                                       uint32_t page) {
-  return vorn::interptest::fakeBlock(cpu, atc, page);
+  return vorn::interptest::translated_code::fakeBlock(cpu, atc, page);
 }
 
 // Entered by the entry stub with the stack aligned; leaves through the
@@ -72,7 +72,7 @@ vornTestFakeBlockCode:
 )");
 
 namespace vorn {
-namespace interptest {
+namespace interptest::translated_code {
 namespace {
 
 class TranslatedCodeTest : public Board {
@@ -220,5 +220,5 @@ TEST_F(TranslatedCodeTest, GuestStoreIntoItsCodeIsSeenByTheNextExecution) {
 }
 
 } // namespace
-} // namespace interptest
+} // namespace interptest::translated_code
 } // namespace vorn

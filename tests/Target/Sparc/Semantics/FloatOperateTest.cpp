@@ -28,6 +28,7 @@ using vorn::sparc::FormId;
 namespace ref = vorn::softfloat::reference;
 namespace sf = vorn::softfloat;
 
+namespace float_operate_test {
 namespace {
 
 const uint32_t Singles[] = {
@@ -323,3 +324,4 @@ INSTANTIATE_TEST_SUITE_P(Compares, FloatCompare, testing::ValuesIn(Compares),
                          });
 
 } // namespace
+} // namespace float_operate_test

@@ -16,6 +16,7 @@ using namespace vorn::sparctest;
 using vorn::sparc::FormId;
 using vorn::sparc::sem::fccCondition;
 
+namespace float_trap_test {
 namespace {
 
 enum Role : unsigned { Rd = 1, Rs1 = 2, Rs2 = 4 };
@@ -294,10 +295,6 @@ TEST(FloatBranchConditions, FccConditionAcceptsTheRelationsOfEachBranch) {
   }
 }
 
-} // namespace
-
-namespace {
-
 TEST(FloatDecoding, OnlyTheArchitectedOpfValuesAreForms) {
   // FPop1 (op3 0x34) and FPop2 (op3 0x35) opf values of the standard; every
   // other value reaches the illegal-instruction handler.
@@ -318,3 +315,4 @@ TEST(FloatDecoding, OnlyTheArchitectedOpfValuesAreForms) {
 }
 
 } // namespace
+} // namespace float_trap_test

@@ -10,6 +10,7 @@
 using namespace vorn;
 using namespace vorn::sparctest;
 
+namespace integer_test {
 namespace {
 
 constexpr unsigned L0 = 16, L1 = 17, L2 = 18;
@@ -313,3 +314,4 @@ TEST_F(IntegerTest, TaggedArithmeticSetsVOnTagBitsAndTheTvFormsTrap) {
 }
 
 } // namespace
+} // namespace integer_test

@@ -7,6 +7,7 @@
 using namespace vorn;
 using namespace vorn::sparctest;
 
+namespace load_store_test {
 namespace {
 
 constexpr unsigned G1 = 1, O0 = 8, O1 = 9, L2 = 18, L3 = 19;
@@ -309,3 +310,4 @@ TEST_F(AltSpaceTest, AStaThatChangedTheMappingRebindsTheNextInstruction) {
 }
 
 } // namespace
+} // namespace load_store_test

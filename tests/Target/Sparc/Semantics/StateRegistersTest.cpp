@@ -18,6 +18,7 @@
 using namespace vorn;
 using namespace vorn::sparctest;
 
+namespace state_registers_test {
 namespace {
 
 constexpr unsigned L0 = 16, L1 = 17, L2 = 18;
@@ -278,3 +279,4 @@ TEST_F(PsrEffectsTest, AModeChangeIsNotifiedAndSameModeIsNot) {
 }
 
 } // namespace
+} // namespace state_registers_test

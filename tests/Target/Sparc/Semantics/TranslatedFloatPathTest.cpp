@@ -28,6 +28,7 @@ using namespace vorn;
 using namespace vorn::sparctest;
 using vorn::sparc::FormId;
 
+namespace translated_float_path_test {
 namespace {
 
 constexpr unsigned Rd = 6, Rs1 = 2, Rs2 = 4;
@@ -298,3 +299,4 @@ INSTANTIATE_TEST_SUITE_P(Forms, TranslatedFloatPath, testing::ValuesIn(Forms),
                          formName);
 
 } // namespace
+} // namespace translated_float_path_test

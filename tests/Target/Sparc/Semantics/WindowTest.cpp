@@ -7,6 +7,7 @@
 using namespace vorn;
 using namespace vorn::sparctest;
 
+namespace window_test {
 namespace {
 
 constexpr unsigned O0 = 8, O1 = 9, L0 = 16, I0 = 24, I1 = 25;
@@ -79,3 +80,4 @@ TEST_F(WindowTest, PsrBitsFourAndThreeKeepTheirValue) {
 }
 
 } // namespace
+} // namespace window_test

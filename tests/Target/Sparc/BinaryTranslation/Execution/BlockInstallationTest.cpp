@@ -24,7 +24,7 @@
 using namespace asmjit;
 
 namespace vorn {
-namespace bttest {
+namespace bttest::block_installation {
 namespace {
 
 constexpr uint32_t Block = CodePage + 0x100;
@@ -379,5 +379,5 @@ TEST_F(BlockInstallation, AWrittenPageDropsItsFragments) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::block_installation
 } // namespace vorn

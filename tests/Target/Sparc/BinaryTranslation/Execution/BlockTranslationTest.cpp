@@ -14,7 +14,7 @@
 #include "vorn/Memory/CodeFragmentManager.h"
 
 namespace vorn {
-namespace bttest {
+namespace bttest::block_translation {
 namespace {
 
 constexpr uint32_t Unimp = 0x00000000;
@@ -99,5 +99,5 @@ TEST_F(BlockTranslation, TheInstructionsBeforeAnIdleLoopRunBeforeItIdles) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::block_translation
 } // namespace vorn

@@ -21,7 +21,7 @@
 using namespace asmjit;
 
 namespace vorn {
-namespace bttest {
+namespace bttest::chained_exit {
 namespace {
 
 constexpr uint32_t Block = CodePage + 0x100;
@@ -194,5 +194,5 @@ TEST_F(ChainedExit, ATrapInAJumpsDelaySlotSeesTheJumpTargetAsNpc) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::chained_exit
 } // namespace vorn

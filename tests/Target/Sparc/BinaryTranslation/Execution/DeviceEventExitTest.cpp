@@ -19,7 +19,7 @@
 #include <string>
 
 namespace vorn {
-namespace bttest {
+namespace bttest::device_event_exit {
 namespace {
 
 constexpr int64_t Start = 100;
@@ -137,5 +137,5 @@ TEST_F(DeviceEventExit, AnAccessWithoutADueEventLetsTheBlockRunOn) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::device_event_exit
 } // namespace vorn

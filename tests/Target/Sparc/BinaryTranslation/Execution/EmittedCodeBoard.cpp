@@ -24,16 +24,16 @@ namespace bttest {
 
 namespace {
 
-constexpr uint64_t kCodeBytes = 64 * 1024;
+constexpr uint64_t BoardCodeBytes = 64 * 1024;
 
-x86::Mem global(unsigned n) {
+x86::Mem boardGlobal(unsigned n) {
   return x86::dword_ptr(x86::rdi, int32_t(offsetof(cpu_t, g) + 4 * n));
 }
 
 } // namespace
 
 void emitIncrementG1(emugen::Runtime &rt, emugen::InstructionState &) {
-  rt.assembler.inc(global(1));
+  rt.assembler.inc(boardGlobal(1));
 }
 
 void emitTrap10(emugen::Runtime &rt, emugen::InstructionState &state) {
@@ -56,7 +56,7 @@ void emitBranchOnG2(emugen::Runtime &rt, emugen::InstructionState &state) {
     return;
   }
   Label notTaken = rt.assembler.newLabel();
-  rt.assembler.cmp(global(2), 0);
+  rt.assembler.cmp(boardGlobal(2), 0);
   rt.assembler.je(notTaken);
   rt.branchRelative(state, displacement);
   rt.assembler.bind(notTaken);
@@ -124,11 +124,11 @@ uint8_t *EmittedCodeBoard::finish() {
   Rt->emitExitSlots();
   EXPECT_EQ(Rt->code.flatten(), kErrorOk);
   EXPECT_EQ(Rt->code.resolveUnresolvedLinks(), kErrorOk);
-  uint8_t *data = memory::CodeFragmentManager::allocRaw(kCodeBytes, true);
+  uint8_t *data = memory::CodeFragmentManager::allocRaw(BoardCodeBytes, true);
   EXPECT_NE(data, nullptr);
   EXPECT_EQ(Rt->code.relocateToBase(uint64_t(uintptr_t(data))), kErrorOk);
-  EXPECT_LE(Rt->code.codeSize(), kCodeBytes);
-  EXPECT_EQ(Rt->code.copyFlattenedData(data, kCodeBytes), kErrorOk);
+  EXPECT_LE(Rt->code.codeSize(), BoardCodeBytes);
+  EXPECT_EQ(Rt->code.copyFlattenedData(data, BoardCodeBytes), kErrorOk);
   return data;
 }
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 namespace vorn {
-namespace bttest {
+namespace bttest::held_registers {
 namespace {
 
 constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, O0 = 8, Sp = 14;
@@ -586,5 +586,5 @@ TEST_P(HeldJump, TheTargetAndLinkAreThoseOfTheRecord) {
 INSTANTIATE_TEST_SUITE_P(Cases, HeldJump, ::testing::ValuesIn(JumpCases));
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::held_registers
 } // namespace vorn

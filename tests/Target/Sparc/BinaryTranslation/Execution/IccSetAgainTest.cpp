@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace vorn {
-namespace bttest {
+namespace bttest::icc_set_again {
 namespace {
 
 constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, G6 = 6, G7 = 7;
@@ -140,5 +140,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::icc_set_again
 } // namespace vorn

@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace vorn {
-namespace bttest {
+namespace bttest::inner_branch {
 namespace {
 
 constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5;
@@ -897,5 +897,5 @@ TEST_F(InnerBranchOffPage, EachWayOntoAMissingPageFaultsThere) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::inner_branch
 } // namespace vorn

@@ -30,7 +30,7 @@
 #include <vector>
 
 namespace vorn {
-namespace bttest {
+namespace bttest::loop_block {
 namespace {
 
 constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, G6 = 6;
@@ -2603,5 +2603,5 @@ TEST_F(LoopBlock, ALoadInTheDelaySlotOfTheByteJustLoadedReadsItAgain) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::loop_block
 } // namespace vorn

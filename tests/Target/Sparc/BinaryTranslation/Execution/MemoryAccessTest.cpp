@@ -17,7 +17,7 @@ using namespace asmjit;
 using emugen::RegSize;
 
 namespace vorn {
-namespace bttest {
+namespace bttest::memory_access {
 namespace {
 
 constexpr uint32_t Data = RamBase + 0x100;
@@ -304,5 +304,5 @@ TEST_F(MemoryAccess, BytesThroughPointersSharingACopyReachTheirOwnPages) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::memory_access
 } // namespace vorn

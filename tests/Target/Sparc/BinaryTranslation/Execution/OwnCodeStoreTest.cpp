@@ -25,7 +25,7 @@
 vorn_CpuExitReason emu__emulate(void *cpu, int64_t endSteps);
 
 namespace vorn {
-namespace bttest {
+namespace bttest::own_code_store {
 namespace {
 
 /// What a run leaves that the guest can see.
@@ -244,5 +244,5 @@ TEST_F(OwnCodeStore, AStoreIntoAnotherBlockOfThePageDropsItAndGoesOn) {
 }
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::own_code_store
 } // namespace vorn

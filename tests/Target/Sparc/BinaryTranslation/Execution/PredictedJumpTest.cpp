@@ -24,7 +24,7 @@
 #include <string>
 
 namespace vorn {
-namespace bttest {
+namespace bttest::predicted_jump {
 namespace {
 
 constexpr unsigned G1 = 1, G3 = 3, G4 = 4, G5 = 5, O7 = 15, I7 = 31;
@@ -280,5 +280,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, PredictedJump, ::testing::ValuesIn(Cases),
                          caseName<::testing::TestParamInfo<JumpCase>>);
 
 } // namespace
-} // namespace bttest
+} // namespace bttest::predicted_jump
 } // namespace vorn
