@@ -443,7 +443,7 @@ H_illegal:
 // instruction run, checks for an event and dispatches the next slot unless
 // its handler is at Handler and its word under Mask is Bits, which the handler
 // then runs from w.
-#define VORN_BC_NEXT_IF(Handler, Mask, Bits)                                    \
+#define VORN_BC_NEXT_IF(Handler, Mask, Bits)                                   \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
@@ -455,7 +455,7 @@ H_illegal:
   } while (0)
 #define VORN_FOLLOWING_BC()                                                    \
   do {                                                                         \
-    VORN_BC_NEXT_IF(&&O_bc, 0u, 0u);                                                 \
+    VORN_BC_NEXT_IF(&&O_bc, 0u, 0u);                                           \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
 // A compare into CR0, or a record form, before a bc on one of CR0's bits
@@ -469,9 +469,9 @@ H_illegal:
       Ordering o = cr0Outcome<F>(c, w);                                        \
       setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(branch.Sense ? &&S_BranchIfTrue : &&S_BranchIfFalse,      \
+      VORN_BC_NEXT_IF(branch.Sense ? &&S_BranchIfTrue : &&S_BranchIfFalse,     \
                       Cr0Branch::Mask, branch.bits());                         \
-      c.ip = taken(branch, o) ? c.slotAt(bcOffset(w)) : c.ip + 1;             \
+      c.ip = taken(branch, o) ? c.slotAt(bcOffset(w)) : c.ip + 1;              \
       VORN_TAIL();                                                             \
     } else {                                                                   \
       goto H_##Name;                                                           \

@@ -466,12 +466,9 @@ PPC_SEM(mtcrf) {
       mask |= 0xf0000000u >> (4 * i);
   c.cpu->cr = (c.cpu->cr & ~mask) | (c.r(rt(w)) & mask);
 }
-/// Selects all 64 bits: rA (0 for field 0) or rB.
-/// Both operands read and one picked by a mask: the CR bit is mostly data
-/// (a checksum's top bit), which a branch would mispredict.
-/// isel picks its source register by a mask (the CR bit is data a branch
-/// mispredicts) and copies both halves from there; an rA of 0 picked
-/// reads as 0.
+/// Selects all 64 bits: rA (0 for field 0) or rB. The source register is
+/// picked by a mask, as the CR bit is mostly data (a checksum's top bit)
+/// that a branch would mispredict, and both halves are copied from it.
 PPC_SEM(isel) {
   unsigned a = ra(w), b = rb(w);
   unsigned pickA = 0u - crBit(c.cpu, (w >> 6) & 31);
