@@ -38,7 +38,8 @@ const char *const Statistics[] = {
 struct Area {
   uint32_t start, end;
 };
-const Area Areas[] = {{RamBase, DataEnd}, {StackBottom, StackTop}};
+const Area Areas[] = {
+    {RamBase, DataEnd}, {Tables, TablesEnd}, {StackBottom, StackTop}};
 
 std::vector<uint8_t> readAreas(vorn_Object *ms) {
   std::vector<uint8_t> bytes;
@@ -127,6 +128,14 @@ MachineState stateOf(cpu_t *cpu, vorn_Object *ms, int exitReason,
 }
 
 void discardLog(void *, vorn_Object *, unsigned, vorn_LogLevel, const char *) {}
+
+/// Writes \p word at \p address as the GDB server does: a block of bytes
+/// into the memory space.
+void writeAsDebugger(vorn_Object *ms, uint32_t address, uint32_t word) {
+  uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16),
+                      uint8_t(word >> 8), uint8_t(word)};
+  EXPECT_EQ(vorn_memoryWriteData(ms, address, bytes, 0, 4, 0), 4);
+}
 
 } // namespace
 
@@ -279,6 +288,9 @@ RunResult runProgram(const Program &program, const RunMode &mode,
       result.checkpoints.push_back(stateOf(cpu, ms, int(exit), withMemory));
       if (cpu->Super.State == voCS_Halted || exit != voCER_Normal)
         break;
+      for (const DebuggerWrite &w : program.debuggerWrites)
+        if (w.atCheckpoint + 1 == result.checkpoints.size())
+          writeAsDebugger(ms, w.address, w.word);
     }
   }
   if (countWindowTraps)

@@ -8,9 +8,10 @@
 // (every window's registers, icc, %y and the other state registers, the
 // FSR and the floating-point registers, pc and npc, the steps, the
 // simulated time, the traps taken and a hash of the memory the program
-// uses); at the end it also keeps that memory. Every mode must leave what
-// the interpreter leaves, at every checkpoint (the memory's hash at about
-// every thousandth step).
+// uses); at the end it also keeps that memory. A word the program has a
+// debugger write goes into memory after its checkpoint, as the GDB server
+// writes it. Every mode must leave what the interpreter leaves, at every
+// checkpoint (the memory's hash at about every thousandth step).
 //
 //===----------------------------------------------------------------------===//
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -103,7 +105,7 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
         "branches", "deep calls", "software trap", "store into own code",
         "strides", "floating point", "state registers", "user mode",
         "tangled loop", "stored word", "switch with a far case",
-        "leaf calls on another page"})
+        "table switch", "leaf calls on another page"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 
@@ -368,6 +370,207 @@ TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
         << "seed " << f.seed << ": " << end.signal << " " << end.runName;
   }
 }
+
+// Switches through a table of case addresses, written by hand: a loop of
+// eight rounds that loads its case's address by the round count and jumps
+// to it, each case making registers, icc or %y its own way and going on to
+// the count. The table lies on the code's page or apart; the guest or a
+// debugger rewrites an entry between rounds, to another case or to one
+// that was in no entry; a case traps. Each runs in every mode with an
+// event every few steps, so that runs stop at the loop's head in its
+// first rounds and later, in the cases and at the jump.
+namespace table_switch {
+
+/// A line of a switch: an instruction, "name:" for a label, "set name,
+/// %reg" for its address, ".word name" for a table entry of it; a branch
+/// or jump names its label after its mnemonic.
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t TableApart = Tables + 0x100;
+
+/// The loop up to its jump, with the table at \p base (a label or an
+/// address), the cases and the count.
+Lines loopWith(const std::string &base, const Lines &before,
+               const Lines &cases, const char *jumpSlot = "add %g2, 1, %g2") {
+  Lines l = {"or %g0, 8, %l7", "set " + base + ", %l5"};
+  l.insert(l.end(), before.begin(), before.end());
+  for (const char *w : {"top:", "and %l7, 3, %l4", "sll %l4, 2, %l4",
+                        "ld [ %l5 + %l4 ], %l4", "jmpl %l4 + 0, %g0"})
+    l.push_back(w);
+  l.push_back(jumpSlot);
+  l.insert(l.end(), cases.begin(), cases.end());
+  for (const char *w : {"join:", "subcc %l7, 1, %l7", "bne top", "sethi 0, %g0"})
+    l.push_back(w);
+  return l;
+}
+
+/// Four cases, c0 to c3, and c4, in no entry at first.
+const Lines Cases = {
+    "c0:", "add %g1, 1, %g1", "subcc %g1, 5, %g0", "ba join", "rd %y, %g3",
+    "c1:", "wr %g1, 3, %y", "ba join", "addcc %g2, %g1, %g4",
+    "c2:", "sll %g1, 1, %g3", "bne join", "add %g3, 7, %g3", "or %g3, 1, %g3",
+    "ba join", "sethi 0, %g0",
+    "c3:", "xor %g1, %g2, %g4", "ba,a join", "sethi 0, %g0",
+    "c4:", "add %g4, 9, %g4", "subcc %g4, %g1, %g3", "ba join",
+    "sethi 0, %g0"};
+const Lines Table = {"table:", ".word c0", ".word c1", ".word c2",
+                     ".word c3"};
+
+/// \p lines with \p more after the line \p after.
+Lines with(Lines lines, const std::string &after, const Lines &more) {
+  auto at = std::find(lines.begin(), lines.end(), after);
+  EXPECT_NE(at, lines.end()) << after;
+  lines.insert(at + 1, more.begin(), more.end());
+  return lines;
+}
+Lines joined(Lines a, const Lines &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+/// The table's entries stored before the loop at \p base.
+Lines storedTable() {
+  Lines l;
+  for (unsigned e = 0; e < 4; ++e) {
+    l.push_back("set c" + std::to_string(e) + ", %l3");
+    l.push_back("st %l3, [ %l5 + " + std::to_string(4 * e) + " ]");
+  }
+  return l;
+}
+/// Skips the table after the last case, which ends with a ba.
+Lines onThePage(Lines cases) { return joined(cases, Table); }
+
+struct Shape {
+  const char *name;
+  Lines lines;
+  /// Whether a debugger writes entry 2 to c4's address in the loop's
+  /// fourth round, and whether the table is apart (at TableApart).
+  bool debuggerWrites = false;
+  bool apart = false;
+};
+
+std::vector<Shape> shapes() {
+  const std::string apart = std::to_string(TableApart);
+  const Lines rewrite = {"set c4, %l3", "st %l3, [ %l5 + 8 ]"};
+  const Lines back = {"set c2, %l3", "st %l3, [ %l5 + 8 ]"};
+  return {
+      {"each case taken, the table on the code's page",
+       loopWith("table", {}, onThePage(Cases))},
+      {"each case taken, the table apart",
+       loopWith(apart, storedTable(), Cases), false, true},
+      {"a case rewrites an entry to a case in none",
+       loopWith("table", {}, onThePage(with(Cases, "c1:", rewrite)))},
+      {"a case rewrites an entry apart to a case in none",
+       loopWith(apart, storedTable(), with(Cases, "c1:", rewrite)), false,
+       true},
+      {"the entry rewritten back and forth",
+       loopWith("table", {},
+                onThePage(with(with(Cases, "c1:", rewrite), "c4:", back)))},
+      {"the jump's delay slot rewrites an entry",
+       loopWith("table", {"set c4, %l3"}, onThePage(Cases),
+                "st %l3, [ %l5 + 4 ]")},
+      {"a debugger rewrites an entry on the code's page",
+       loopWith("table", {}, onThePage(Cases)), true},
+      {"a debugger rewrites an entry apart",
+       loopWith(apart, storedTable(), Cases), true, true},
+      {"a software trap in a case",
+       loopWith("table", {}, onThePage(with(Cases, "c2:", {"ta %g0 + 16"})))},
+      {"a misaligned load in a case",
+       loopWith("table", {},
+                onThePage(with(Cases, "c3:", {"ld [ %l5 + 2 ], %g4"})))},
+  };
+}
+
+/// The program of \p shape between a seed's set-up and end, translated
+/// from the first round on, with a checkpoint every \p steps.
+Program programOf(const Shape &shape, uint64_t steps) {
+  const sparc::sparc32Isa::InstructionSet &set =
+      sparc::sparc32Isa::instructionSet(variant());
+  Program p = generateProgram(variant(), 1);
+  Piece piece{"table switch", {}};
+  std::map<std::string, int> labels;
+  auto labelOf = [&](const std::string &name) {
+    auto it = labels.find(name);
+    return it != labels.end()
+               ? it->second
+               : labels.emplace(name, 1000 + int(labels.size())).first->second;
+  };
+  for (const std::string &line : shape.lines) {
+    Item item;
+    size_t space = line.find(' ');
+    std::string first = line.substr(0, space), rest =
+        space == std::string::npos ? "" : line.substr(space + 1);
+    if (line.back() == ':') {
+      item.kind = Item::Label;
+      item.target = labelOf(line.substr(0, line.size() - 1));
+    } else if (first == "set") {
+      std::string name = rest.substr(0, rest.find(','));
+      // The register's number: rd of a move into it.
+      uint32_t move = set.assemble("or %g0, 0, " + rest.substr(rest.find('%')));
+      item.reg = uint8_t(move >> 25 & 0x1f);
+      if (std::isdigit(static_cast<unsigned char>(name[0]))) {
+        item.kind = Item::SetValue;
+        item.value = uint32_t(std::stoul(name));
+      } else {
+        item.kind = Item::SetAddress;
+        item.target = labelOf(name);
+      }
+    } else if (first == ".word") {
+      item.kind = Item::Address;
+      item.target = labelOf(rest);
+    } else if (first[0] == 'b') {
+      item.kind = Item::Transfer;
+      item.bits = set.assemble(first + " 0");
+      item.target = labelOf(rest);
+    } else {
+      item.bits = set.assemble(line);
+    }
+    piece.items.push_back(item);
+  }
+  p.pieces = {p.pieces.front(), piece, p.pieces.back()};
+  p.threshold = 1;
+  p.onPageProfiles = true;
+  p.checkpointSteps = steps;
+  if (shape.debuggerWrites) {
+    // The code before the loop runs straight; a round takes about ten
+    // steps.
+    Image image = layOut(p);
+    uint64_t at = (uint64_t(image.labels[labelOf("top")]) - Code) / 4 + 35;
+    uint32_t table = shape.apart ? TableApart
+                                 : uint32_t(image.labels[labelOf("table")]);
+    p.debuggerWrites.push_back({size_t((at + steps - 1) / steps - 1),
+                                table + 8,
+                                uint32_t(image.labels[labelOf("c4")])});
+  }
+  return p;
+}
+
+TEST(DifferentialRuns, TableSwitchesRunAlike) {
+  for (const Shape &shape : shapes())
+    for (uint64_t steps : {1u, 2u, 3u, 5u, 7u, 997u}) {
+      // A debugger writes where a checkpoint falls among the loop's rounds.
+      if (shape.debuggerWrites && steps > 7)
+        continue;
+      SCOPED_TRACE(std::string(shape.name) + ", a checkpoint every " +
+                   std::to_string(steps) + " steps");
+      Program p = programOf(shape, steps);
+      EXPECT_EQ(lostEnd(p), "");
+      if (shape.debuggerWrites) {
+        // The write changes what the program does.
+        Program unwritten = p;
+        unwritten.debuggerWrites.clear();
+        EXPECT_NE(compareRuns(runProgram(p, runModes()[0]),
+                              runProgram(unwritten, runModes()[0])),
+                  "");
+      }
+      uint64_t blocks = 0;
+      std::optional<Divergence> d = findDivergence(p, nullptr, &blocks);
+      EXPECT_FALSE(d) << (d ? d->mode + ": " + d->what : "") << "\n"
+                      << listing(p);
+      EXPECT_GT(blocks, 0u);
+    }
+}
+
+} // namespace table_switch
 
 // Each program runs in a child, so that one that crashes the translator
 // is named and shrunk to a program that still crashes it.

@@ -168,6 +168,7 @@ public:
   Generator(sparc::Variant variant, uint64_t seed)
       : Variant(variant), State(mixed(seed ^ (uint64_t(variant) << 48))),
         OwnState(mixed(~seed ^ (uint64_t(variant) << 48))),
+        TableState(mixed(seed ^ 0x7ab1e ^ (uint64_t(variant) << 48))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -177,6 +178,7 @@ public:
     p.threshold = 1 + below(3);
     p.onPageProfiles = chance(80);
     FarCaseDrawn = false;
+    TablesApart = 0;
     makePool(p);
     makeData(p);
     int rounds = newLabel();
@@ -190,11 +192,22 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // So do switches through a table.
+    std::vector<unsigned> tables = drawsFrom(TableState, [&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(35) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
     for (unsigned i = 0; i <= pieces; ++i) {
       for (unsigned at : farLeaves)
         if (at == i)
           p.pieces.push_back(
               ownDraws([&] { return leafCallsOnAnotherPage(); }));
+      for (unsigned at : tables)
+        if (at == i)
+          p.pieces.push_back(
+              drawsFrom(TableState, [&] { return tableSwitch(); }));
       if (i < pieces)
         p.pieces.push_back(randomPiece());
     }
@@ -225,12 +238,17 @@ private:
     return v[below(uint32_t(v.size()))];
   }
 
-  /// What \p draw makes from the second stream of random numbers.
-  template <class Draw> auto ownDraws(Draw draw) -> decltype(draw()) {
-    std::swap(State, OwnState);
+  /// What \p draw makes from the stream of random numbers \p stream.
+  template <class Draw>
+  auto drawsFrom(uint64_t &stream, Draw draw) -> decltype(draw()) {
+    std::swap(State, stream);
     auto made = draw();
-    std::swap(State, OwnState);
+    std::swap(State, stream);
     return made;
+  }
+  /// What \p draw makes from the second stream.
+  template <class Draw> auto ownDraws(Draw draw) -> decltype(draw()) {
+    return drawsFrom(OwnState, draw);
   }
 
   int newLabel() { return ++Labels; }
@@ -267,6 +285,12 @@ private:
     Item i;
     i.kind = Item::SetAddress;
     i.reg = uint8_t(reg);
+    i.target = l;
+    p.items.push_back(i);
+  }
+  static void address(Piece &p, int l) {
+    Item i;
+    i.kind = Item::Address;
     i.target = l;
     p.items.push_back(i);
   }
@@ -710,6 +734,75 @@ private:
     return p;
   }
 
+  // A switch through a table of case addresses, as a compiler makes a
+  // dense one: a loop of %l7 rounds that loads its case's address by the
+  // round count and jumps to it. The table lies on the code's page after
+  // the cases, or apart, filled before the loop; a case may store another
+  // case's address into it, so that later rounds find their targets
+  // changed. Each case goes on to the loop's count, some on a condition
+  // first.
+  Piece tableSwitch() {
+    Piece p{"table switch", {}};
+    constexpr unsigned Entries = 4;
+    unsigned caseCount = 2 + below(4);
+    int top = newLabel(), join = newLabel(), table = newLabel();
+    std::vector<int> cases, entries;
+    for (unsigned c = 0; c < caseCount; ++c)
+      cases.push_back(newLabel());
+    for (unsigned e = 0; e < Entries; ++e)
+      entries.push_back(
+          cases[e < caseCount && chance(70) ? e : below(caseCount)]);
+    bool apart = chance(50);
+    Protected = (1u << L4) | (1u << L5);
+    word(p, mov(L7, int32_t(2 + below(7))));
+    if (apart) {
+      setValue(p, L5, Tables + 4 * Entries * TablesApart++);
+      for (unsigned e = 0; e < Entries; ++e) {
+        setAddress(p, L3, entries[e]);
+        word(p, encode("st_ri", {rd(L3), rs1(L5), simm(int32_t(4 * e))}));
+      }
+    } else {
+      setAddress(p, L5, table);
+    }
+    label(p, top);
+    word(p, aluRi("and_ri", L4, L7, Entries - 1));
+    word(p, aluRi("sll_ri", L4, L4, 2));
+    fillers(p, below(2), Mix::Integer);
+    word(p, encode("ld_rr", {rd(L4), rs1(L5), rs2(L4)}));
+    word(p, encode("jmpl_ri", {rd(G0), rs1(L4), simm(0)}));
+    delaySlot(p);
+    for (unsigned c = 0; c < caseCount; ++c) {
+      label(p, cases[c]);
+      fillers(p, below(4));
+      if (chance(25)) {
+        setAddress(p, L3, cases[below(caseCount)]);
+        word(p,
+             encode("st_ri", {rd(L3), rs1(L5),
+                              simm(int32_t(4 * below(Entries)))}),
+             Item::Remove);
+      }
+      if (chance(30)) {
+        word(p, aluRr("subcc_rr", G0, writable(), writable()), Item::Remove);
+        transfer(p, *pick(Pools.bicc), join);
+        delaySlot(p, Mix::Integer);
+        fillers(p, below(2), Mix::Integer);
+      }
+      transfer(p, chance(80) ? "ba_" : "ba_a", join);
+      delaySlot(p, Mix::Integer);
+    }
+    if (!apart) {
+      label(p, table);
+      for (int e : entries)
+        address(p, e);
+    }
+    label(p, join);
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, chance(70) ? "bne_" : "bne_a", top);
+    delaySlot(p);
+    Protected = 0;
+    return p;
+  }
+
   // A forward conditional branch; sometimes a branch before it goes to
   // its delay slot.
   Piece branches() {
@@ -1074,11 +1167,13 @@ private:
   sparc::Variant Variant;
   uint64_t State;
   uint64_t OwnState; ///< the second stream, of the shapes drawn apart
+  uint64_t TableState; ///< the third, of the switches through a table
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
   uint32_t Protected = 0; ///< registers random code must leave alone now
   bool FarCaseDrawn = false; ///< a program has one page-long piece at most
+  unsigned TablesApart = 0;  ///< the tables the program has at Tables
 };
 
 /// The trap handlers: every trap is logged as (tt, pc) at %g7 and left
@@ -1185,6 +1280,8 @@ std::vector<uint32_t> itemWords(const Item &item, uint32_t pc,
   switch (item.kind) {
   case Item::Word:
     return {item.bits};
+  case Item::Address:
+    return {address(item.target)};
   case Item::Label:
   case Item::PageStart:
     return {};
@@ -1316,7 +1413,8 @@ std::string listing(const Program &program) {
         std::snprintf(line, sizeof line, "  %-36s ! %08x: %08x", text.c_str(),
                       pc, w);
         out += line;
-        if (item.kind == Item::Transfer || item.kind == Item::SetAddress) {
+        if (item.kind == Item::Transfer || item.kind == Item::SetAddress ||
+            item.kind == Item::Address) {
           std::snprintf(line, sizeof line, " L%d", item.target);
           out += line;
         }

@@ -5,8 +5,10 @@
 // few shapes (straight code, loops entered in the middle, two loops sharing
 // a branch, branches with loads, stores and other branches' targets in
 // their delay slots, deep calls, calls of routines that keep the caller's
-// window, on the callers' page or another, software traps, stores, swap and ldstub
-// into the program's own code, strided accesses across page ends, a word
+// window, on the callers' page or another, switches through a table of
+// case addresses on the code's page or apart that their cases rewrite,
+// software traps, stores, swap and ldstub into the program's own code,
+// strided accesses across page ends, a word
 // loaded and stored back each round with or without an alias between,
 // floating-point code with traps on and off, reads and writes of %y and
 // %psr), filled with random instructions. The same seed gives the same
@@ -41,6 +43,8 @@ constexpr uint32_t CodeEnd = RamBase + 0x10000;
 constexpr uint32_t PageSize = 0x1000;
 constexpr uint32_t DataBase = RamBase + 0x14000; ///< %g6; data lies around it
 constexpr uint32_t DataStart = RamBase + 0x10000, DataEnd = RamBase + 0x18000;
+/// The switches' tables apart from the code, which no random access reaches.
+constexpr uint32_t Tables = RamBase + 0x20000, TablesEnd = RamBase + 0x21000;
 constexpr uint32_t StackTop = RamBase + 0x80000;
 constexpr uint32_t StackBottom = RamBase + 0x70000;
 /// "ta EndTrap" ends a program: its handler halts the processor.
@@ -58,6 +62,7 @@ struct Item {
     SetAddress, ///< sethi and or of label target's address into reg
     SetValue,   ///< sethi and or of value into reg
     PageStart,  ///< no word; the next word starts a page
+    Address,    ///< label target's address as a word (a table's entry)
   };
   /// What shrinking may do with the item.
   enum Shrink : uint8_t { Keep, Remove, MakeNop };
@@ -76,6 +81,12 @@ struct Piece {
   bool removable = true; ///< the set-up and the end are not
 };
 
+/// A word a debugger writes into memory after a checkpoint of the run.
+struct DebuggerWrite {
+  size_t atCheckpoint; ///< after the checkpoint of this index (from 0)
+  uint32_t address, word;
+};
+
 struct Program {
   sparc::Variant variant;
   uint64_t seed = 0;
@@ -87,6 +98,8 @@ struct Program {
   /// Steps between the runs' checkpoints: often few, so that runs stop
   /// at every kind of place (between a branch and its delay slot, say).
   uint64_t checkpointSteps = 997;
+  /// None in a program written from a seed.
+  std::vector<DebuggerWrite> debuggerWrites;
 };
 
 /// The program of \p seed for \p variant.
