@@ -53,12 +53,14 @@ vorn_Object *ComponentBuilder::member(const char *Local) const {
   return vorn_componentGetObject(Comp, Local);
 }
 
-bool ComponentBuilder::loadPlugins(Table<const char *> Plugins) const {
-  for (const char *plugin : Plugins) {
-    int result = vorn_loadPlugin(plugin);
+bool ComponentBuilder::loadPlugins(Table<PluginUse> Plugins) const {
+  for (const PluginUse &plugin : Plugins) {
+    if (vorn_classForName(plugin.Class))
+      continue;
+    int result = vorn_loadPlugin(plugin.LoadName);
     if (result != 0 && result != 1) {
       vorn_logError(nullptr, "%s %s: the plug-in %s could not be loaded",
-                    ClassName, Name, plugin);
+                    ClassName, Name, plugin.LoadName);
       return false;
     }
   }

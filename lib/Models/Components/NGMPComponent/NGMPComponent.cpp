@@ -34,9 +34,11 @@ using namespace vorn::components;
 constexpr unsigned CpuCount = 4;
 constexpr unsigned TimerCount = 5;
 
-const char *const Plugins[] = {"Leon4",   "AhbStat", "ApbUart", "IrqMp",
-                               "GpTimer", "AhbCtrl", "ApbCtrl", "FtmCtrl",
-                               "Machine", "Memory",  "Console"};
+const PluginUse Plugins[] = {
+    {"Leon4", "Leon4"},     {"AhbStat", "AhbStat"}, {"ApbUart", "ApbUart"},
+    {"IrqMp", "IrqMp"},     {"GpTimer", "GpTimer"}, {"AhbCtrl", "AhbCtrl"},
+    {"ApbCtrl", "ApbCtrl"}, {"FtmCtrl", "FtmCtrl"}, {"Machine", "Machine"},
+    {"Memory", "MemorySpace"}, {"Console", "Console"}};
 
 /// What tells the two systems apart.
 struct Variant {
