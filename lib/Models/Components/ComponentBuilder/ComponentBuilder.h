@@ -81,6 +81,14 @@ struct BoardParameters {
   uint64_t Freq;
 };
 
+/// The largest size the memories take: their size argument is 32 bits.
+constexpr uint64_t MaxMemorySize = 0xFFFFF000;
+
+/// False, with an error naming the system, for a RAM or ROM size the
+/// memories cannot take (a negative size reads as a huge one).
+bool sizesFit(const char *ClassName, const char *Name,
+              const BoardParameters &P);
+
 /// The numeric "ramsize", "romsize" and "freq" arguments over \p Defaults,
 /// the sizes rounded up to whole pages.
 BoardParameters readParameters(BoardParameters Defaults, int32_t Argc,
