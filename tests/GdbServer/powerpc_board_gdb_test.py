@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""gdb-multiarch on the e500 and 750 board scripts served with -D gdb=PORT
-and no image: GDB loads the program itself, the processor stands at its
-entry and steps from there (on the e500 through RAM that TLB1 maps as for
-an image given with -D elf=), and after a detach vorn runs out its time
-and ends with status 0.
+"""gdb-multiarch on the e500, 750 and P2020 board scripts served with -D
+gdb=PORT and no image: GDB loads the program itself, the processor stands
+at its entry and steps from there (on the e500 cores through RAM that TLB1
+maps as for an image given with -D elf=), and after a detach vorn runs out
+its time and ends with status 0.
 
     powerpc_board_gdb_test.py VORN SYSCONFIG_DIR GUEST_DIR
 """
@@ -19,19 +19,21 @@ gdb = gdb_or_skip()
 env, home = clean_env()
 failures = []
 
-# Board script, GDB's architecture and the program GDB loads.
+# Board script, its defines, GDB's architecture and the program GDB loads
+# (the P2020 guest finds its DUART where the CCSR block is placed).
 BOARDS = [
-    ("e500", "powerpc:e500", "e500/hello.elf"),
-    ("ppc750", "powerpc:750", "ppc750/mmu.elf"),
+    ("e500", [], "powerpc:e500", "e500/hello.elf"),
+    ("ppc750", [], "powerpc:750", "ppc750/mmu.elf"),
+    ("p2020", ["-D", "ccsr=0xE0000000"], "powerpc:e500", "p2020/hello.elf"),
 ]
 
-for board, arch, image in BOARDS:
+for board, defines, arch, image in BOARDS:
     elf = os.path.join(guests, image)
     entry = symbol(gdb, elf, "_start")
     port = free_port()
     proc = subprocess.Popen(
-        [vorn, "--no-color", "-D", "gdb=%d" % port,
-         os.path.join(sysconfig, board + ".vorn")],
+        [vorn, "--no-color", "-D", "gdb=%d" % port] + defines +
+        [os.path.join(sysconfig, board + ".vorn")],
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
         stderr=subprocess.STDOUT, env=env)
     if not wait_listening(port, proc):
