@@ -13,12 +13,10 @@ import os, re, subprocess, sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import free_port, wait_listening
-from gdbsession import (clean_env, connect, finish, gdb_or_skip, report,
-                        run_batch, sections_of, symbol)
+from gdbsession import (board_test_setup, connect, finish, report, run_batch,
+                        sections_of, symbol)
 
-vorn, sysconfig, guests = sys.argv[1:4]
-gdb = gdb_or_skip()
-env, home = clean_env()
+vorn, sysconfig, guests, gdb, env, home = board_test_setup()
 failures = []
 
 # Board script, processors, image and the output that ends it. lastchars

@@ -37,6 +37,16 @@ def clean_env():
     return env, home
 
 
+def board_test_setup():
+    """What a test of the board scripts takes from its command line (VORN
+    SYSCONFIG_DIR GUEST_DIR) and needs around it: those three, GDB, the
+    environment and its HOME."""
+    vorn, sysconfig, guests = sys.argv[1:4]
+    gdb = gdb_or_skip()
+    env, home = clean_env()
+    return vorn, sysconfig, guests, gdb, env, home
+
+
 def symbol(gdb, elf, name):
     """The address GDB gives the symbol in the ELF file."""
     out = subprocess.run([gdb, "-batch", "-nx", "-ex", "info address " + name,

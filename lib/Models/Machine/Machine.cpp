@@ -218,9 +218,12 @@ vorn_CpuExitReason runMachine(void *Obj, uint64_t Nanoseconds) {
       int64_t Cycles = Cpu->getCycles(Ref.Obj);
       int64_t EndCycles =
           static_cast<int64_t>(vorn_nanosToCycles(M->QuantumEnd, Freqs[I]));
-      if (EndCycles < Cycles - static_cast<int64_t>(M->QuantumLength))
-        vorn_logFatal(M, "overflow of end cycles %ld < %ld",
-                      static_cast<long>(EndCycles), static_cast<long>(Cycles));
+      // A processor run on its own (run obj=cpu) is ahead of the machine:
+      // it waits, its quanta done, until the machine's time reaches it.
+      if (EndCycles < Cycles - static_cast<int64_t>(M->QuantumLength)) {
+        M->CompletedMask |= Bit;
+        continue;
+      }
       vorn_CpuExitReason Reason =
           Cpu->runUntil(Ref.Obj, static_cast<uint64_t>(EndCycles));
       if (Reason != voCER_Normal)

@@ -99,6 +99,8 @@ void PrintCommandList() {
       what = "alias of " + cmd->getName();
     else if (cmd)
       what = cmd->getDescription();
+    // Its first line: the rest belongs to the command's own help.
+    what = what.substr(0, what.find('\n'));
     if (!what.empty())
       os << std::string(width - entry.first.size() + 2, ' ') << what;
     os << "\n";

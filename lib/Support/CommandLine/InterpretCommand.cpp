@@ -113,6 +113,7 @@ CLIValue Interpreter::extractArg(const char *name, vorn_CmdOptionKind kind,
     vorn_Object *obj = interpretRValObject(node);
     if (!obj) {
       Diags.error(line, "arg '%s' is not valid object", name);
+      ++InvalidArgumentReports;
       return CLIValue();
     }
     return CLIValue::makeObject(obj);
@@ -125,6 +126,7 @@ CLIValue Interpreter::extractArg(const char *name, vorn_CmdOptionKind kind,
     if (!ref.Obj) {
       Diags.error(line, "arg '%s' is not valid %s", name,
                   kind == voCOK_Reg ? "register" : "property");
+      ++InvalidArgumentReports;
       return CLIValue();
     }
     return CLIValue(ref.Obj, ref.Name.c_str(), ref.Index);
@@ -133,6 +135,7 @@ CLIValue Interpreter::extractArg(const char *name, vorn_CmdOptionKind kind,
     vorn_IfaceRef ref = interpretRValIface(node);
     if (!ref.Obj || !ref.Iface) {
       Diags.error(line, "arg '%s' is not valid interface", name);
+      ++InvalidArgumentReports;
       return CLIValue();
     }
     return CLIValue::makeIface(ref, vorn_nameForInterface(ref.Obj, ref.Iface),
@@ -142,6 +145,7 @@ CLIValue Interpreter::extractArg(const char *name, vorn_CmdOptionKind kind,
     void *cls = interpretRValClass(node);
     if (!cls) {
       Diags.error(line, "arg '%s' is not valid class", name);
+      ++InvalidArgumentReports;
       return CLIValue();
     }
     return CLIValue::makeClass(static_cast<vorn_Class *>(cls));
@@ -490,6 +494,9 @@ int Interpreter::interpretExprList(const ExprList &list) {
   // reported; running the command with an empty text in its place could
   // write to the wrong file or object, so it does not run.
   unsigned unsetBefore = UnsetVariableReports;
+  // A required option given a value that named nothing is not set: the
+  // object of its default variable must not stand in for a misspelt one.
+  const Option *invalidRequired = nullptr;
   std::map<std::string, NamedValue> named;
   std::vector<CLIValue> positional;
   for (size_t i = 1; i < list.Items.size(); ++i) {
@@ -556,12 +563,22 @@ int Interpreter::interpretExprList(const ExprList &list) {
       }
       break;
     }
+    unsigned invalidBefore = InvalidArgumentReports;
     arg.Value = extractArg(key.c_str(), arg.Kind, pair.Rhs.get());
+    if (InvalidArgumentReports != invalidBefore && headKind == GlobalHead) {
+      const Option *option = findOption(*global, key);
+      if (option->Required && !option->Default.empty())
+        invalidRequired = option;
+    }
     named[key] = arg;
   }
 
   if (UnsetVariableReports != unsetBefore)
     return -1;
+  if (invalidRequired) {
+    errs() << "required option " << invalidRequired->Name << " not set\n";
+    return -1;
+  }
 
   // Conversion into records.
   std::map<std::string, vorn_CmdArg> records;

@@ -313,6 +313,17 @@ void reportHalted(vorn_Object *cpu) {
          << "reset cpu=" << (name ? name : "") << ", then set its pc)\n";
 }
 
+/// A step or trace of a halted processor of a machine executes nothing:
+/// it says so, as a run of the processor does.
+void reportIfMachineCpuHalted(vorn_Object *machine, vorn_MachineIface *iface,
+                              uint32_t cpuIndex, uint64_t steps) {
+  if (steps == 0 || !iface->getCpu)
+    return;
+  vorn_CpuRef ref = iface->getCpu(machine, cpuIndex);
+  if (ref.Obj && haltedForGood(ref.Obj))
+    reportHalted(ref.Obj);
+}
+
 /// After a machine's run ended in a halt: the machine runs on for up to
 /// HaltGraceSeconds, within the run's \p limit nanoseconds, its halted
 /// processors keeping their time (bit 0 of "stickyFlags"), so that their
@@ -466,6 +477,13 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
   bool hasTime = argReal(args, "time", time);
   uint64_t duration = hasTime ? toUnsignedSaturated(time * 1e9) : MachineRunNanos;
   uint32_t perf = perfArg(args);
+  // The machine resumes at its current processor: halted, it ends the run
+  // at once.
+  vorn_CpuRef current = iface->getCurrentCpu ? iface->getCurrentCpu(machine)
+                                             : vorn_CpuRef{nullptr, nullptr};
+  bool wasHalted = current.Obj && haltedForGood(current.Obj);
+  if (wasHalted)
+    reportHalted(current.Obj);
 
   g_MachineRef = {machine, iface};
   g_WasStopped.store(0);
@@ -484,7 +502,7 @@ int machineRunCmd(const RunArgs &args, vorn_Object *machine,
              !g_WasStopped.load()) {
       }
     }
-    if (reason == voCER_Halt && !g_WasStopped.load()) {
+    if (reason == voCER_Halt && !wasHalted && !g_WasStopped.load()) {
       uint64_t spent = iface->getTime(machine) - start;
       letMachineDevicesFinish(machine, iface,
                               hasTime ? (duration > spent ? duration - spent : 0)
@@ -535,6 +553,8 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
 int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                uint64_t steps) {
   setPcOption(args, cpu, iface);
+  if (steps > 0 && haltedForGood(cpu))
+    reportHalted(cpu);
   uint32_t perf = perfArg(args);
 
   g_WasStopped.store(0);
@@ -559,6 +579,7 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
                    vorn_MachineIface *iface, uint32_t cpuIndex,
                    uint64_t steps) {
   uint32_t perf = perfArg(args);
+  reportIfMachineCpuHalted(machine, iface, cpuIndex, steps);
   g_MachineRef = {machine, iface};
   g_WasStopped.store(0);
   {
@@ -575,6 +596,8 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
 int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                 uint64_t steps) {
   setPcOption(args, cpu, iface);
+  if (steps > 0 && haltedForGood(cpu))
+    reportHalted(cpu);
   int64_t now = iface->getSteps(cpu);
   int64_t target = addSaturated(now, int64_t(steps));
   while (now < target) {
@@ -591,6 +614,7 @@ int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
 int machineTraceCmd(const RunArgs &, vorn_Object *machine,
                     vorn_MachineIface *iface, uint32_t cpuIndex,
                     uint64_t steps) {
+  reportIfMachineCpuHalted(machine, iface, cpuIndex, steps);
   int32_t count = int32_t(uint32_t(steps));
   for (int32_t i = 0; i < count; ++i) {
     auto ref = iface->getCpu(machine, cpuIndex);

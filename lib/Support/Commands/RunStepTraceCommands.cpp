@@ -254,8 +254,9 @@ cl::Command BoardRunCommand(
                 "0: no image was given; the command only says so.", "",
                 false)},
     boardRunBody,
-    "Run a board's guest to its end: processor 0 halted through ta 0, then\n"
-    "10 simulated milliseconds for the devices to finish",
+    "Run a board's guest to its end\n"
+    "(processor 0 halted through ta 0, then 10 simulated milliseconds for\n"
+    "the devices to finish)",
     {}, {});
 
 cl::Command ObjectStepCommand(

@@ -239,6 +239,26 @@ TEST_F(MachineTest, ABreakpointResumesTheQuantumAtTheStoppedProcessor) {
   EXPECT_EQ(prop("quantaStart"), 10000u);
 }
 
+TEST_F(MachineTest, AProcessorFarAheadWaitsForTheMachine) {
+  // cpu0 ran 20 ms on its own, 1000000 cycles at 50 MHz, ahead of the
+  // machine by far more than a quantum; even halted it does not stop
+  // the machine, which runs cpu1 and catches up with cpu0 first.
+  TimedCpu *Ahead = addCpu("cpu0");
+  TimedCpu *Other = addCpu("cpu1");
+  Ahead->advance(1000000);
+  Ahead->Reasons[0] = voCER_Halt;
+  EXPECT_EQ(Iface->run(M, 20000), voCER_Normal);
+  EXPECT_EQ(Ahead->trace(), Trace{});
+  EXPECT_EQ(Other->trace(), (Trace{"runUntil 500", "runUntil 1000"}));
+  EXPECT_EQ(prop("quantaStart"), 20000u);
+  // Within a quantum's length of the machine it is run as any other.
+  Ahead->Reasons.clear();
+  vorn_writeValueUnsigned(M, "quanta", 10000000, 0);
+  EXPECT_EQ(Iface->run(M, 10000000), voCER_Normal);
+  EXPECT_EQ(Ahead->trace(), (Trace{"runUntil 501000"}));
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(MachineTest, ProcessorStopsArePassedOn) {
   const vorn_CpuExitReason Reasons[] = {voCER_Halt, voCER_WatchR,
                                         voCER_WatchW, voCER_Trap};
@@ -365,14 +385,6 @@ TEST_F(MachineTest, ResetGoesToProcessorsThenDevices) {
 }
 
 using MachineDeathTest = MachineTest;
-
-TEST_F(MachineDeathTest, AProcessorFarAheadEndsTheProgram) {
-  TimedCpu *Cpu = addCpu("cpu0");
-  Cpu->advance(1000000);
-  // The fatal line goes to the default client, standard error.
-  vorn_logSetAdvancedFunc(nullptr, nullptr);
-  EXPECT_DEATH(Iface->run(M, 10000), "overflow of end cycles 500 < 1000000");
-}
 
 TEST_F(MachineDeathTest, ResetOfNoMachineIsABug) {
   EXPECT_DEATH(Iface->reset(nullptr, 0), "machine reset on null-machine");

@@ -44,6 +44,8 @@ std::string seq(const char *code) { return outsShowColors() ? code : ""; }
 // clash in the registry.
 struct HelpCommands {
   Command Plain{"cht-plain", {}, returnZero, "Does nothing.", {}, {}};
+  Command Lines{"cht-lines", {}, returnZero, "First line.\nSecond line.",
+                {}, {}};
   Command Opts{"cht-opts",
                {Option("addr", voCOK_Int, true, "Address", "", false),
                 Option("obj", voCOK_Obj, false, "", "", false)},
@@ -158,6 +160,9 @@ TEST(CommandHelpTest, CommandListHoldsEveryNameInOrder) {
   EXPECT_EQ("alias of cht-full?", g.second);
   EXPECT_EQ("Does nothing.", plain.second);
   EXPECT_EQ("Takes options.", opts.second);
+  // Only the first line of a description of several.
+  EXPECT_EQ("First line.", line("cht-lines").second);
+  EXPECT_EQ(std::string::npos, text.find("Second line."));
   // A command without a description has nothing after its name.
   EXPECT_NE(std::string::npos, text.find("\n  cht-full?\n"));
   // The descriptions start in one column.

@@ -224,6 +224,9 @@ private:
   bool Unwinding = false;
   /// Unset variables reported so far.
   unsigned UnsetVariableReports = 0;
+  /// Named arguments that named no object, property, interface or class,
+  /// reported so far.
+  unsigned InvalidArgumentReports = 0;
 
   friend class EvalDepthGuard;
 

@@ -49,16 +49,36 @@ BoardParameters readParameters(BoardParameters Defaults, int32_t Argc,
   return p;
 }
 
+bool sizesFit(const char *ClassName, const char *Name,
+              const BoardParameters &P) {
+  const struct {
+    const char *What;
+    uint64_t Size;
+  } sizes[] = {{"ramsize", P.RamSize}, {"romsize", P.RomSize}};
+  for (const auto &s : sizes)
+    if (s.Size > MaxMemorySize) {
+      vorn_logError(nullptr,
+                    "%s %s: %s 0x%llx is too large: the memory takes at "
+                    "most 0x%llx bytes",
+                    ClassName, Name, s.What, (unsigned long long)s.Size,
+                    (unsigned long long)MaxMemorySize);
+      return false;
+    }
+  return true;
+}
+
 vorn_Object *ComponentBuilder::member(const char *Local) const {
   return vorn_componentGetObject(Comp, Local);
 }
 
-bool ComponentBuilder::loadPlugins(Table<const char *> Plugins) const {
-  for (const char *plugin : Plugins) {
-    int result = vorn_loadPlugin(plugin);
+bool ComponentBuilder::loadPlugins(Table<PluginUse> Plugins) const {
+  for (const PluginUse &plugin : Plugins) {
+    if (vorn_classForName(plugin.Class))
+      continue;
+    int result = vorn_loadPlugin(plugin.LoadName);
     if (result != 0 && result != 1) {
       vorn_logError(nullptr, "%s %s: the plug-in %s could not be loaded",
-                    ClassName, Name, plugin);
+                    ClassName, Name, plugin.LoadName);
       return false;
     }
   }
@@ -113,6 +133,9 @@ void ComponentBuilder::delegate(Table<Delegate> Interfaces,
 vorn_Object *createBoard(const BoardDescription &Board, const char *ClassName,
                          const char *Name, int32_t Argc,
                          const vorn_CreateArg *Args) {
+  BoardParameters p = readParameters(Board.Defaults, Argc, Args);
+  if (!sizesFit(ClassName, Name, p))
+    return nullptr;
   vorn_Component *comp = vorn_componentCreate(Name);
   if (!comp)
     return nullptr;
@@ -122,7 +145,6 @@ vorn_Object *createBoard(const BoardDescription &Board, const char *ClassName,
     vorn_componentDispose(comp);
     return nullptr;
   }
-  BoardParameters p = readParameters(Board.Defaults, Argc, Args);
   vorn_writeValueU64(builder.member(Board.Cpu), "freq", p.Freq, 0);
   vorn_writeValueU64(builder.member("rom"), "size", p.RomSize, 0);
   vorn_writeValueU64(builder.member("ram"), "size", p.RamSize, 0);

@@ -43,6 +43,14 @@ struct Member {
   const char *Class;
 };
 
+/// A plug-in a system needs, by its load name, and a class it registers:
+/// once that class is there the plug-in is not asked for again, so that a
+/// second system, or one a snapshot restore creates anew, loads nothing.
+struct PluginUse {
+  const char *LoadName;
+  const char *Class;
+};
+
 /// Mapping lengths that stand for the ROM's and the RAM's size.
 enum : uint64_t { RomSizeLength = ~uint64_t(0), RamSizeLength = ~uint64_t(1) };
 
@@ -73,6 +81,14 @@ struct BoardParameters {
   uint64_t Freq;
 };
 
+/// The largest size the memories take: their size argument is 32 bits.
+constexpr uint64_t MaxMemorySize = 0xFFFFF000;
+
+/// False, with an error naming the system, for a RAM or ROM size the
+/// memories cannot take (a negative size reads as a huge one).
+bool sizesFit(const char *ClassName, const char *Name,
+              const BoardParameters &P);
+
 /// The numeric "ramsize", "romsize" and "freq" arguments over \p Defaults,
 /// the sizes rounded up to whole pages.
 BoardParameters readParameters(BoardParameters Defaults, int32_t Argc,
@@ -90,7 +106,7 @@ public:
   const char *name() const { return Name; }
   vorn_Object *member(const char *Local) const;
 
-  bool loadPlugins(Table<const char *> Plugins) const;
+  bool loadPlugins(Table<PluginUse> Plugins) const;
   /// Creates the member \p Local of class \p Class with \p Args.
   bool create(const char *Local, const char *Class,
               const vorn_CreateArg *Args = nullptr) const;
@@ -110,7 +126,7 @@ private:
 
 /// A system with one processor whose whole build the tables state.
 struct BoardDescription {
-  Table<const char *> Plugins;
+  Table<PluginUse> Plugins;
   /// In creation order: the processor first, so that it is every other
   /// member's time source.
   Table<Member> Members;

@@ -22,7 +22,8 @@ using namespace vorn::components;
 
 const char *const ClassName = "erc32-component";
 
-const char *const Plugins[] = {"Erc32", "Mec", "Memory"};
+const PluginUse Plugins[] = {
+    {"Erc32", "Erc32"}, {"Mec", "Mec"}, {"Memory", "MemorySpace"}};
 
 const Member Members[] = {{"cpu", "Erc32"},
                           {"mec", "Mec"},

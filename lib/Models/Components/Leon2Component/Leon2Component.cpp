@@ -23,7 +23,8 @@ namespace {
 
 using namespace vorn::components;
 
-const char *const Plugins[] = {"Leon2", "Leon2SoC", "Memory"};
+const PluginUse Plugins[] = {
+    {"Leon2", "Leon2"}, {"Leon2SoC", "Leon2SoC"}, {"Memory", "MemorySpace"}};
 
 const Member Members[] = {{"cpu", "Leon2"},
                           {"leon2soc", "Leon2SoC"},

@@ -34,9 +34,11 @@ using namespace vorn::components;
 constexpr unsigned CpuCount = 4;
 constexpr unsigned TimerCount = 5;
 
-const char *const Plugins[] = {"Leon4",   "AhbStat", "ApbUart", "IrqMp",
-                               "GpTimer", "AhbCtrl", "ApbCtrl", "FtmCtrl",
-                               "Machine", "Memory",  "Console"};
+const PluginUse Plugins[] = {
+    {"Leon4", "Leon4"},     {"AhbStat", "AhbStat"}, {"ApbUart", "ApbUart"},
+    {"IrqMp", "IrqMp"},     {"GpTimer", "GpTimer"}, {"AhbCtrl", "AhbCtrl"},
+    {"ApbCtrl", "ApbCtrl"}, {"FtmCtrl", "FtmCtrl"}, {"Machine", "Machine"},
+    {"Memory", "MemorySpace"}, {"Console", "Console"}};
 
 /// What tells the two systems apart.
 struct Variant {
@@ -135,27 +137,6 @@ const Delegate UartInterfaces[] = {{"uart0", "apbuart0", "UartIface"},
 const Delegate UartProperties[] = {{"uart0", "apbuart0", "tx"},
                                    {"uart1", "apbuart1", "tx"}};
 
-/// The largest size the memories take: their size argument is 32 bits.
-constexpr uint64_t MaxMemorySize = 0xFFFFF000;
-
-/// False, with an error, for a size the memories cannot take.
-bool sizesFit(const Variant &V, const char *Name, const BoardParameters &P) {
-  const struct {
-    const char *What;
-    uint64_t Size;
-  } sizes[] = {{"ramsize", P.RamSize}, {"romsize", P.RomSize}};
-  for (const auto &s : sizes)
-    if (s.Size > MaxMemorySize) {
-      vorn_logError(nullptr,
-                    "%s %s: %s 0x%llx is too large: the memory takes at "
-                    "most 0x%llx bytes",
-                    V.ClassName, Name, s.What, (unsigned long long)s.Size,
-                    (unsigned long long)MaxMemorySize);
-      return false;
-    }
-  return true;
-}
-
 /// Loads the plug-ins and creates the members; false, with an error that
 /// names what is missing, when one cannot be had.
 bool createMembers(const ComponentBuilder &B, const BoardParameters &P) {
@@ -246,7 +227,7 @@ vorn_Object *create(const Variant &V, const char *Name, int32_t Argc,
                     const vorn_CreateArg *Args) {
   BoardParameters p =
       readParameters({0x8000000, 0x8000000, V.DefaultFreq}, Argc, Args);
-  if (!sizesFit(V, Name, p))
+  if (!sizesFit(V.ClassName, Name, p))
     return nullptr;
   vorn_Component *comp = vorn_componentCreate(Name);
   if (!comp)
