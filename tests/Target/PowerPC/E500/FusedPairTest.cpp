@@ -66,6 +66,9 @@ const Third thirds[] = {{"bc 16,0,-2", true}, {"mulli r9,r9,3", false}};
 class E500FusedPair : public BranchBoard {
 protected:
   static constexpr uint32_t R3 = 0x89ABCDEF, R4 = 0x7654321;
+  /// Steps of a run: one more than the pair and its bdnz, as a pair runs
+  /// as one only when the run does not end within it.
+  static constexpr unsigned Steps = 4;
   /// Writes the three words at Code and runs the first, which decodes
   /// them; later runs start in the handler the decode gave Code.
   void loadThree(const Word &first, const Word &second, const Third &third) {
@@ -80,33 +83,39 @@ protected:
   void startRegisters(uint32_t *r) {
     r[3] = R3;
     r[4] = R4;
+    r[7] = 0;
     r[9] = 5;
     r[10] = 0x1111;
     r[11] = 0x2222;
-    for (unsigned n : {3u, 4u, 9u, 10u, 11u})
+    for (unsigned n : {3u, 4u, 7u, 9u, 10u, 11u})
       setReg(n, r[n]);
   }
   void expectRegisters(const uint32_t *r) {
-    for (unsigned n : {3u, 4u, 9u, 10u, 11u}) {
+    for (unsigned n : {3u, 4u, 7u, 9u, 10u, 11u}) {
       SCOPED_TRACE("r" + std::to_string(n));
       EXPECT_EQ(reg(n), r[n]);
     }
   }
-  /// The model's state after \p n of the three words from Code with CTR
-  /// \p ctr; the pc after them.
+  /// The model's state after \p n steps from Code with CTR \p ctr: the
+  /// three words, then the "addi r7,r7,1" after them; the pc after them.
   static uint32_t model(const PairCase &p, const Third &third, unsigned n,
                         uint32_t *r, uint32_t &ctr) {
-    if (n > 0)
-      p.First.Run(r);
-    if (n > 1)
-      p.Second.Run(r);
-    if (n < 3)
-      return Code + 4 * n;
-    if (!third.Bdnz) {
-      r[9] *= 3;
-      return Code + 12;
+    uint32_t pc = Code;
+    for (unsigned i = 0; i < n; ++i) {
+      if (pc == Code)
+        p.First.Run(r);
+      else if (pc == Code + 4)
+        p.Second.Run(r);
+      else if (pc == Code + 8 && third.Bdnz) {
+        pc = --ctr != 0 ? Code : Code + 12;
+        continue;
+      } else if (pc == Code + 8)
+        r[9] *= 3;
+      else
+        r[7] += 1;
+      pc += 4;
     }
-    return --ctr != 0 ? Code : Code + 12;
+    return pc;
   }
   /// The handler the decode gives the pair's first slot.
   static uint32_t fusedHandler(const PairCase &p, const Third &third) {
@@ -124,7 +133,7 @@ TEST_F(E500FusedPair, EachPairComputesAsItsWords) {
   for (const PairCase &p : pairCases)
     for (const Third &third : thirds)
       for (uint32_t ctrBefore : {1u, 3u})
-        for (unsigned split : {0u, 1u, 2u}) {
+        for (unsigned split : {0u, 1u, 2u, 3u}) {
           uint32_t ctr = ctrBefore;
           SCOPED_TRACE(std::string(p.First.Text) + " / " + p.Second.Text +
                        " / " + third.Text + " ctr=" + std::to_string(ctr) +
@@ -144,12 +153,12 @@ TEST_F(E500FusedPair, EachPairComputesAsItsWords) {
             EXPECT_EQ(pc(), model(p, third, split, m, mctr));
             EXPECT_EQ(steps() - before, int64_t(split));
             expectRegisters(m);
-            step(3 - split);
+            step(Steps - split);
           } else {
-            step(3);
+            step(Steps);
           }
-          uint32_t after = model(p, third, 3, r, ctr);
-          EXPECT_EQ(steps() - before, 3);
+          uint32_t after = model(p, third, Steps, r, ctr);
+          EXPECT_EQ(steps() - before, int64_t(Steps));
           EXPECT_EQ(pc(), after);
           EXPECT_EQ(Cpu->ctr, ctr);
           expectRegisters(r);
@@ -173,7 +182,7 @@ TEST_F(E500FusedPair, AnInterruptWithinThePairIsTakenAtItsWord) {
         Cpu->msr = MsrME | MsrEE;
         setPc(Code);
         vorn_eventPostSteps(&Cpu->Super.Super, id, at, voSE_Cpu);
-        step(at + 1);
+        step(at + 1); // the handler's first word after the interrupt
         powerpc::lowerInterrupt(object(), 0);
         uint32_t ctr = 3;
         EXPECT_EQ(Cpu->srr[0], model(p, third, at, r, ctr));
@@ -191,7 +200,7 @@ TEST_F(E500FusedPair, ARewrittenWordRunsAsItNowReads) {
   struct Case {
     unsigned At; // the word rewritten: 1 the second, 2 the bdnz
     const char *Text;
-    uint32_t R11, Ctr, Pc; // after three steps from CTR 3
+    uint32_t R11, Ctr, Pc; // after three steps from CTR 3, before the fourth
   } cases[] = {
       // add r11,r11,r10 with r10 = r3 * r4
       {1, "add r11,r4,r10", R4 + R3 * R4, 2, Code},
@@ -217,11 +226,12 @@ TEST_F(E500FusedPair, ARewrittenWordRunsAsItNowReads) {
     Cpu->ctr = 3;
     setPc(Code);
     int64_t before = steps();
-    step(3);
-    EXPECT_EQ(steps() - before, 3);
+    step(4); // the fourth word: mullw again, or addi r7,r7,1
+    EXPECT_EQ(steps() - before, 4);
     EXPECT_EQ(reg(11), c.R11);
     EXPECT_EQ(Cpu->ctr, c.Ctr);
-    EXPECT_EQ(pc(), c.Pc);
+    EXPECT_EQ(pc(), c.Pc + 4);
+    EXPECT_EQ(reg(7), c.Pc == Code ? 0u : 1u);
   }
 }
 
