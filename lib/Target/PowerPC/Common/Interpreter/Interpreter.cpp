@@ -467,6 +467,16 @@ H_illegal:
     if ((Slot)->inst.target != uint32_t(Expected))                             \
       goto Else;                                                               \
   } while (0)
+// Both words of a pair, each counting its step.
+#define VORN_RUN_PAIR(First, Second)                                           \
+  do {                                                                         \
+    runOnCopy<Sem<First>>(c, w);                                               \
+    c.next();                                                                  \
+    ++c.steps;                                                                 \
+    runOnCopy<Sem<Second>>(c, c.ip->inst.params);                              \
+    c.next();                                                                  \
+    ++c.steps;                                                                 \
+  } while (0)
 #define VORN_FUSED_ALONE(Label, Id, First, Second, Tail)                       \
   Label##_##Id : {                                                             \
     constexpr FormId F1 = FormId::First, F2 = FormId::Second;                  \
@@ -474,12 +484,7 @@ H_illegal:
     VORN_UNLESS_SLOT(c.ip + 1, expectedSlot.Next[Id][Tail], H_##First);        \
     if (eventDue(c.cpu, c.steps + 2))                                          \
       goto H_##First;                                                          \
-    runOnCopy<Sem<F1>>(c, w);                                                  \
-    c.next();                                                                  \
-    ++c.steps;                                                                 \
-    runOnCopy<Sem<F2>>(c, c.ip->inst.params);                                  \
-    c.next();                                                                  \
-    ++c.steps;                                                                 \
+    VORN_RUN_PAIR(F1, F2);                                                     \
     VORN_DISPATCH(c.ip);                                                       \
   }
 #define VORN_FUSED(Id, First, Second)                                          \
@@ -493,12 +498,7 @@ H_illegal:
       VORN_UNLESS_SLOT(c.ip + 2, expectedSlot.Bdnz, H_##First);                \
       if (eventDue(c.cpu, c.steps + 3))                                        \
         goto H_##First;                                                        \
-      runOnCopy<Sem<F1>>(c, w);                                                \
-      c.next();                                                                \
-      ++c.steps;                                                               \
-      runOnCopy<Sem<F2>>(c, c.ip->inst.params);                                \
-      c.next();                                                                \
-      ++c.steps;                                                               \
+      VORN_RUN_PAIR(F1, F2);                                                   \
       if (--c.cpu->ctr != 0)                                                   \
         c.ip = c.slotAt(bcOffset(c.ip->inst.params));                          \
       else                                                                     \
@@ -512,6 +512,7 @@ H_illegal:
   VORN_PPC_FUSED_PAIRS(VORN_FUSED)
 #undef VORN_FUSED
 #undef VORN_FUSED_ALONE
+#undef VORN_RUN_PAIR
 #undef VORN_UNLESS_SLOT
 
 // A pair handler before a bdnz (Dispatch.h) runs it by CTR alone while the

@@ -809,16 +809,9 @@ constexpr bool registerOnly(FormId f) {
 /// the block decoder finds one before an on-page bc, it gives the slot a
 /// handler that runs both (the pair's own dispatch, well predicted).
 constexpr bool pairsWithBranch(FormId f) {
+  if (registerOnly(f))
+    return true;
   switch (f) {
-  case FormId::add_:
-  case FormId::addi:
-  case FormId::addis:
-  case FormId::subf_:
-  case FormId::mullw_:
-  case FormId::rlwinm_:
-  case FormId::or_:
-  case FormId::xor_:
-  case FormId::and_:
   case FormId::oriDot:
   case FormId::xoriDot:
   case FormId::xorisDot:
