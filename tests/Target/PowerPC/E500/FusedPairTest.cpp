@@ -117,12 +117,21 @@ protected:
     }
     return pc;
   }
-  /// The handler the decode gives the pair's first slot.
+  /// The handler the decode gives the pair's first slot; 0 for a pair
+  /// left unfused, whose second's rA is known not to be 0.
   static uint32_t fusedHandler(const PairCase &p, const Third &third) {
-    const HandlerTable &t = handlerTable();
-    return uint32_t(t.Fused[p.Pair][third.Bdnz                ? FusedThenBdnz
-                                    : p.SecondHasRegisterBase ? FusedAloneRegisterBase
-                                                              : FusedAlone]);
+    if (third.Bdnz)
+      return uint32_t(handlerTable().Fused[p.Pair][FusedThenBdnz]);
+    return p.SecondHasRegisterBase
+               ? 0
+               : uint32_t(handlerTable().Fused[p.Pair][FusedAlone]);
+  }
+  bool fused(uint32_t target) {
+    for (const auto &pair : handlerTable().Fused)
+      for (int32_t h : pair)
+        if (target == uint32_t(h))
+          return true;
+    return false;
   }
 };
 
@@ -139,7 +148,10 @@ TEST_F(E500FusedPair, EachPairComputesAsItsWords) {
                        " / " + third.Text + " ctr=" + std::to_string(ctr) +
                        " split=" + std::to_string(split));
           loadThree(p.First, p.Second, third);
-          EXPECT_EQ(slot(Code)->inst.target, fusedHandler(p, third));
+          if (uint32_t h = fusedHandler(p, third))
+            EXPECT_EQ(slot(Code)->inst.target, h);
+          else
+            EXPECT_FALSE(fused(slot(Code)->inst.target));
           uint32_t r[32] = {};
           startRegisters(r);
           Cpu->ctr = ctr;
@@ -239,11 +251,6 @@ TEST_F(E500FusedPair, EveryPairHasHandlersOfItsOwn) {
   const HandlerTable &t = handlerTable();
   for (unsigned p = 0; p < FusedPairs; ++p)
     for (unsigned k = 0; k < FusedTails; ++k) {
-      bool applies = k == FusedAlone || (k == FusedAloneRegisterBase) ==
-                                            (fusedForms[p].Second == powerpc::FormId::addi);
-      if (!applies)
-        continue;
-      SCOPED_TRACE("pair " + std::to_string(p) + " tail " + std::to_string(k));
       const int32_t *first = t.Form[size_t(fusedForms[p].First)];
       for (unsigned kind = 0; kind < HandlerKinds; ++kind)
         EXPECT_NE(t.Fused[p][k], first[kind]);

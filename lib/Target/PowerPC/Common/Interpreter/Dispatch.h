@@ -160,7 +160,6 @@ inline constexpr FusedForms fusedForms[FusedPairs] = {
 /// What follows a fused pair's second slot in its handler.
 enum FusedTail : unsigned {
   FusedAlone,     ///< the next slot, by its own handler
-  FusedAloneRegisterBase, ///< likewise, the second's rA known not to be 0
   FusedThenBdnz,  ///< an on-page bdnz, run too
   FusedTails
 };

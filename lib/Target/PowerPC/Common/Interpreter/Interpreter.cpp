@@ -197,14 +197,10 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->ShapedRlwinm[ClearLeft] = VORN_OFFSET(T_ClearLeft);
 #define VORN_FUSED_OFFSETS(Id, First, Second)                                  \
   fill->Fused[Id][FusedAlone] = VORN_OFFSET(FA_##Id);                          \
-  fill->Fused[Id][FusedAloneRegisterBase] = hasRegisterBase(FormId::Second)    \
-                                                ? VORN_OFFSET(FR_##Id)         \
-                                                : VORN_OFFSET(H_##First);      \
   fill->Fused[Id][FusedThenBdnz] =                                             \
       pairsWithBranch(FormId::Second) ? VORN_OFFSET(FN_##Id)                   \
                                       : VORN_OFFSET(H_##First);                \
   expectedSlot.Next[Id][FusedAlone] = VORN_OFFSET(H_##Second);               \
-  expectedSlot.Next[Id][FusedAloneRegisterBase] = VORN_OFFSET(R_##Second);   \
   expectedSlot.Next[Id][FusedThenBdnz] = VORN_OFFSET(N_##Second);
     VORN_PPC_FUSED_PAIRS(VORN_FUSED_OFFSETS)
 #undef VORN_FUSED_OFFSETS
@@ -477,19 +473,16 @@ H_illegal:
     c.next();                                                                  \
     ++c.steps;                                                                 \
   } while (0)
-#define VORN_FUSED_ALONE(Label, Id, First, Second, Tail)                       \
-  Label##_##Id : {                                                             \
+#define VORN_FUSED(Id, First, Second)                                          \
+  FA_##Id : {                                                                  \
     constexpr FormId F1 = FormId::First, F2 = FormId::Second;                  \
     static_assert(registerOnly(F1) && registerOnly(F2));                       \
-    VORN_UNLESS_SLOT(c.ip + 1, expectedSlot.Next[Id][Tail], H_##First);        \
+    VORN_UNLESS_SLOT(c.ip + 1, expectedSlot.Next[Id][FusedAlone], H_##First);  \
     if (eventDue(c.cpu, c.steps + 2))                                          \
       goto H_##First;                                                          \
     VORN_RUN_PAIR(F1, F2);                                                     \
     VORN_DISPATCH(c.ip);                                                       \
-  }
-#define VORN_FUSED(Id, First, Second)                                          \
-  VORN_FUSED_ALONE(FA, Id, First, Second, FusedAlone)                          \
-  VORN_FUSED_ALONE(FR, Id, First, Second, FusedAloneRegisterBase)              \
+  }                                                                            \
   FN_##Id : {                                                                  \
     constexpr FormId F1 = FormId::First, F2 = FormId::Second;                  \
     if constexpr (pairsWithBranch(F2)) {                                       \
@@ -511,7 +504,6 @@ H_illegal:
   }
   VORN_PPC_FUSED_PAIRS(VORN_FUSED)
 #undef VORN_FUSED
-#undef VORN_FUSED_ALONE
 #undef VORN_RUN_PAIR
 #undef VORN_UNLESS_SLOT
 

@@ -170,11 +170,11 @@ uint32_t fusedPairHandler(uint32_t first, uint32_t second) {
       continue;
     if (second == uint32_t(two[Normal]))
       return uint32_t(t.Fused[p][FusedAlone]);
-    for (FusedTail tail : {FusedAloneRegisterBase, FusedThenBdnz}) {
-      HandlerKind kind = tail == FusedThenBdnz ? BeforeBdnz : RegisterBase;
-      if (second == uint32_t(two[kind]) && t.Fused[p][tail] != one[Normal])
-        return uint32_t(t.Fused[p][tail]);
-    }
+    // A second whose rA is known not to be 0 is left alone: the pair's
+    // handler would test it again, and costs more than it saves.
+    if (second == uint32_t(two[BeforeBdnz]) &&
+        t.Fused[p][FusedThenBdnz] != one[Normal])
+      return uint32_t(t.Fused[p][FusedThenBdnz]);
   }
   return 0;
 }
