@@ -192,9 +192,10 @@ TEST_F(E500BlockDecode, ANonZeroRaTakesTheRegisterBaseHandler) {
     FormId Form;
     HandlerKind Kind;
   } cases[] = {
+      // Apart, as two addi in a row are a fused pair.
       {"addi r3,r3,1", FormId::addi, RegisterBase},
-      {"addi r4,r0,7", FormId::addi, Normal},
       {"lwz r5,0x2ff0(r0)", FormId::lwz, Normal},
+      {"addi r4,r0,7", FormId::addi, Normal},
       {"lwz r6,0x2ff0(r7)", FormId::lwz, RegisterBase},
       {"stw r3,0x2ff4(r7)", FormId::stw, RegisterBase},
       {"lbzx r8,r0,r9", FormId::lbzx, Normal},

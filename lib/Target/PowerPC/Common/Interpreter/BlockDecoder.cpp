@@ -38,6 +38,16 @@ void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
     slot->inst.target = h;
 }
 
+/// Each slot of a run whose handler and the next slot's make a fused pair
+/// takes the pair's handler, from the last pair to the first, so that the
+/// second of each pair has its final handler when the first is given its.
+void fusePairs(ext_ir_t *const *slots, uint32_t count) {
+  for (uint32_t i = count; i-- > 1;)
+    if (uint32_t h = vorn::powerpc::interp::fusedPairHandler(
+            slots[i - 1]->inst.target, slots[i]->inst.target))
+      slots[i - 1]->inst.target = h;
+}
+
 } // namespace
 
 decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
@@ -56,6 +66,8 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   const vorn_PDCIfaceRef &pdc = cpu->PDCManager;
   decinst_t previous{0, nullptr};
   ext_ir_t *previousSlot = nullptr;
+  ext_ir_t *run[1024]; // the slots decoded, in order
+  uint32_t decoded = 0;
   for (uint32_t i = 0; (pc & 0xfff) + 4 * i < 4096; ++i) {
     ext_ir_t *slot = ir + i;
     if (slot->inst.target == uint32_t(cpu->PseudoAttribCheck))
@@ -78,6 +90,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
       giveOperandShape(previousSlot, previous, &d);
     previous = d;
     previousSlot = slot;
+    run[decoded++] = slot;
     uint64_t pa = blockStartPA + 4 * i;
     if (matcher.Root) {
       matcher_matchAddress(&matcher, a, pa);
@@ -107,6 +120,8 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   }
   if (previousSlot && !profile)
     giveOperandShape(previousSlot, previous, nullptr);
+  if (!profile)
+    fusePairs(run, decoded);
   return result;
 }
 

@@ -17,7 +17,9 @@
 // bc of a common BO shape (bdnz, bdz, a CR bit true or false) has a
 // handler with that BO built in, and an rlwinm whose mask is a shift's or
 // clears the left bits alone one with that mask implied; the block decoder
-// alone chooses them.
+// alone chooses them. Two register forms in a row of a fused pair have a
+// handler that runs both, and one that runs the bdnz after them too; the
+// block decoder gives it to the first slot (FusedPair below).
 //
 //===----------------------------------------------------------------------===//
 
@@ -128,12 +130,47 @@ struct Cr0Branch {
 inline constexpr Cr0Branch cr0Branches[] = {
     {0, true}, {0, false}, {1, true}, {1, false}, {2, true}, {2, false}};
 
+/// Register forms that often follow each other, run by one handler on the
+/// first slot while the next still holds the second (and, for the variant
+/// before a bdnz, the slot after that the bdnz). Neither can fault or move
+/// the next event (registerOnly, Semantics.h), so that the event tests
+/// after each word are made once, before the pair runs; when an event
+/// falls within it, its first form runs alone by its own handler.
+/// X(Id, First, Second).
+#define VORN_PPC_FUSED_PAIRS(X)                                                \
+  X(MullwAdd, mullw_, add_)                                                    \
+  X(AddAdd, add_, add_)                                                        \
+  X(AddAddi, add_, addi)                                                       \
+  X(AddiAdd, addi, add_)                                                       \
+  X(AddiAddi, addi, addi)
+enum FusedPair : unsigned {
+#define VORN_PPC_FUSED_ID(Id, First, Second) Id,
+  VORN_PPC_FUSED_PAIRS(VORN_PPC_FUSED_ID)
+#undef VORN_PPC_FUSED_ID
+  FusedPairs
+};
+struct FusedForms {
+  FormId First, Second;
+};
+inline constexpr FusedForms fusedForms[FusedPairs] = {
+#define VORN_PPC_FUSED_FORMS(Id, First, Second) {FormId::First, FormId::Second},
+    VORN_PPC_FUSED_PAIRS(VORN_PPC_FUSED_FORMS)
+#undef VORN_PPC_FUSED_FORMS
+};
+/// What follows a fused pair's second slot in its handler.
+enum FusedTail : unsigned {
+  FusedAlone,     ///< the next slot, by its own handler
+  FusedThenBdnz,  ///< an on-page bdnz, run too
+  FusedTails
+};
+
 struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
   int32_t Illegal;
   int32_t Pseudo[PseudoOpCount];
   int32_t ShapedBc[BoShapes];         ///< the on-page bc by its BO shape
   int32_t ShapedRlwinm[RotateShapes]; ///< rlwinm by its mask's shape
+  int32_t Fused[FusedPairs][FusedTails];
 };
 
 /// Filled once from the interpreter.
@@ -161,6 +198,10 @@ uint32_t shapedBranchHandler(decinst_t d);
 /// The handler of \p d's word, an rlwinm, for the shape of its mask; 0
 /// for any other word or mask.
 uint32_t shapedRotateHandler(decinst_t d);
+
+/// The handler of a fused pair for a slot whose handler is \p first before
+/// one whose handler is \p second; 0 when the two are no such pair.
+uint32_t fusedPairHandler(uint32_t first, uint32_t second);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

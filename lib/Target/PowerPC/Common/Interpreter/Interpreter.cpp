@@ -117,6 +117,13 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
   c.atc = copy.atc;
 }
 
+/// The handlers that a fused pair's handler expects in the slots after its
+/// own, filled with the handler table before any slot is decoded.
+struct ExpectedSlots {
+  int32_t Next[FusedPairs][FusedTails];
+  int32_t Bdnz;
+} expectedSlot;
+
 } // namespace
 
 // GCC's vectoriser would merge the dispatches into one shared jump, and
@@ -188,6 +195,16 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->ShapedRlwinm[ShiftLeft] = VORN_OFFSET(T_ShiftLeft);
     fill->ShapedRlwinm[ShiftRight] = VORN_OFFSET(T_ShiftRight);
     fill->ShapedRlwinm[ClearLeft] = VORN_OFFSET(T_ClearLeft);
+#define VORN_FUSED_OFFSETS(Id, First, Second)                                  \
+  fill->Fused[Id][FusedAlone] = VORN_OFFSET(FA_##Id);                          \
+  fill->Fused[Id][FusedThenBdnz] =                                             \
+      pairsWithBranch(FormId::Second) ? VORN_OFFSET(FN_##Id)                   \
+                                      : VORN_OFFSET(H_##First);                \
+  expectedSlot.Next[Id][FusedAlone] = VORN_OFFSET(H_##Second);               \
+  expectedSlot.Next[Id][FusedThenBdnz] = VORN_OFFSET(N_##Second);
+    VORN_PPC_FUSED_PAIRS(VORN_FUSED_OFFSETS)
+#undef VORN_FUSED_OFFSETS
+    expectedSlot.Bdnz = VORN_OFFSET(S_Bdnz);
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
     fill->Pseudo[PseudoTrampoline] = VORN_OFFSET(P_noHandler);
@@ -433,6 +450,62 @@ H_illegal:
   VORN_SHAPED_ROTATE(ShiftRight)
   VORN_SHAPED_ROTATE(ClearLeft)
 #undef VORN_SHAPED_ROTATE
+
+// A fused pair (Dispatch.h) runs while the slots after it hold what the
+// block decoder found and no event falls before the last of its steps;
+// else its first form runs alone by its own handler. Neither form can
+// move the next event, so the one test before the pair stands for the
+// tests after each of its words. The slots are tested against the
+// handlers' identifiers kept in expectedSlot: one load and a compare with
+// memory where the labels' addresses would take two more.
+#define VORN_UNLESS_SLOT(Slot, Expected, Else)                                 \
+  do {                                                                         \
+    if ((Slot)->inst.target != uint32_t(Expected))                             \
+      goto Else;                                                               \
+  } while (0)
+// Both words of a pair, each counting its step.
+#define VORN_RUN_PAIR(First, Second)                                           \
+  do {                                                                         \
+    runOnCopy<Sem<First>>(c, w);                                               \
+    c.next();                                                                  \
+    ++c.steps;                                                                 \
+    runOnCopy<Sem<Second>>(c, c.ip->inst.params);                              \
+    c.next();                                                                  \
+    ++c.steps;                                                                 \
+  } while (0)
+#define VORN_FUSED(Id, First, Second)                                          \
+  FA_##Id : {                                                                  \
+    constexpr FormId F1 = FormId::First, F2 = FormId::Second;                  \
+    static_assert(registerOnly(F1) && registerOnly(F2));                       \
+    VORN_UNLESS_SLOT(c.ip + 1, expectedSlot.Next[Id][FusedAlone], H_##First);  \
+    if (eventDue(c.cpu, c.steps + 2))                                          \
+      goto H_##First;                                                          \
+    VORN_RUN_PAIR(F1, F2);                                                     \
+    VORN_DISPATCH(c.ip);                                                       \
+  }                                                                            \
+  FN_##Id : {                                                                  \
+    constexpr FormId F1 = FormId::First, F2 = FormId::Second;                  \
+    if constexpr (pairsWithBranch(F2)) {                                       \
+      VORN_UNLESS_SLOT(c.ip + 1, expectedSlot.Next[Id][FusedThenBdnz],         \
+                       H_##First);                                             \
+      VORN_UNLESS_SLOT(c.ip + 2, expectedSlot.Bdnz, H_##First);                \
+      if (eventDue(c.cpu, c.steps + 3))                                        \
+        goto H_##First;                                                        \
+      VORN_RUN_PAIR(F1, F2);                                                   \
+      if (--c.cpu->ctr != 0)                                                   \
+        c.ip = c.slotAt(bcOffset(c.ip->inst.params));                          \
+      else                                                                     \
+        c.next();                                                              \
+      ++c.steps;                                                               \
+      VORN_DISPATCH(c.ip);                                                     \
+    } else {                                                                   \
+      goto H_##First;                                                          \
+    }                                                                          \
+  }
+  VORN_PPC_FUSED_PAIRS(VORN_FUSED)
+#undef VORN_FUSED
+#undef VORN_RUN_PAIR
+#undef VORN_UNLESS_SLOT
 
 // A pair handler before a bdnz (Dispatch.h) runs it by CTR alone while the
 // next slot still holds it. The profiling handlers run the normal ones. A

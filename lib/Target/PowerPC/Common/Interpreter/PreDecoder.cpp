@@ -160,6 +160,25 @@ uint32_t shapedRotateHandler(decinst_t d) {
   return s < RotateShapes ? uint32_t(t.ShapedRlwinm[s]) : 0;
 }
 
+uint32_t fusedPairHandler(uint32_t first, uint32_t second) {
+  const HandlerTable &t = handlerTable();
+  for (unsigned p = 0; p < FusedPairs; ++p) {
+    const int32_t *one = t.Form[size_t(fusedForms[p].First)];
+    const int32_t *two = t.Form[size_t(fusedForms[p].Second)];
+    // The first as decoded, or with rA known not to be 0.
+    if (first != uint32_t(one[Normal]) && first != uint32_t(one[RegisterBase]))
+      continue;
+    if (second == uint32_t(two[Normal]))
+      return uint32_t(t.Fused[p][FusedAlone]);
+    // A second whose rA is known not to be 0 is left alone: the pair's
+    // handler would test it again, and costs more than it saves.
+    if (second == uint32_t(two[BeforeBdnz]) &&
+        t.Fused[p][FusedThenBdnz] != one[Normal])
+      return uint32_t(t.Fused[p][FusedThenBdnz]);
+  }
+  return 0;
+}
+
 const HandlerTable &handlerTable() {
   static const HandlerTable table = [] {
     HandlerTable t{};

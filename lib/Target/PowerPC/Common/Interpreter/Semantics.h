@@ -785,10 +785,10 @@ constexpr bool setsCrForBranch(FormId f) {
   }
 }
 
-/// Forms that often end a loop's body before its closing bc or bdnz: where
-/// the block decoder finds one before an on-page bc, it gives the slot a
-/// handler that runs both (the pair's own dispatch, well predicted).
-constexpr bool pairsWithBranch(FormId f) {
+/// Forms that read and write registers alone and raise nothing: they
+/// cannot fault, reach a device or move the next event, so a fused pair
+/// (Dispatch.h) may run them without an event test after them.
+constexpr bool registerOnly(FormId f) {
   switch (f) {
   case FormId::add_:
   case FormId::addi:
@@ -799,6 +799,19 @@ constexpr bool pairsWithBranch(FormId f) {
   case FormId::or_:
   case FormId::xor_:
   case FormId::and_:
+    return true;
+  default:
+    return false;
+  }
+}
+
+/// Forms that often end a loop's body before its closing bc or bdnz: where
+/// the block decoder finds one before an on-page bc, it gives the slot a
+/// handler that runs both (the pair's own dispatch, well predicted).
+constexpr bool pairsWithBranch(FormId f) {
+  if (registerOnly(f))
+    return true;
+  switch (f) {
   case FormId::oriDot:
   case FormId::xoriDot:
   case FormId::xorisDot:
