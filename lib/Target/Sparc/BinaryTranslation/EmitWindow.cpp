@@ -8,7 +8,8 @@
 // there: the addresses of the new window's %o0 and %i0 are loaded for every
 // later register access of the block. A sum into %g0 is not formed. WIM is
 // tested in a register: bt with a memory operand and a register bit number
-// addresses a bit string, which the host runs as a microcoded sequence.
+// addresses a bit string, which the host runs as a microcoded sequence. The
+// trap's call lies with the cold code, so that the usual way runs straight.
 // icc is not touched. The window switch is the record's, written out here.
 //
 //===----------------------------------------------------------------------===//
@@ -81,10 +82,16 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   x86::Gp row = ra.ensureReg(window, WindowColour);
   as.mov(row.r32(), cpuField(runtime, offsetof(cpu_t, wim), 4));
   as.bt(row.r32(), x86::eax);
-  as.jnc(enter);
+  as.jc(trapLabel);
+  // The trap's call lies with the block's cold code, past its usual path.
+  Section *hot = as.currentSection();
+  if (hot != runtime.coldSection)
+    runtime.enterColdSection();
   as.bind(trapLabel);
   emitTrapCall(runtime, state, save ? TrapWindowOverflow : TrapWindowUnderflow,
                TrapLiveRegs);
+  as.jmp(enter);
+  as.section(hot);
 
   as.bind(enter);
   as.and_(psr, Imm(~WindowMask));
