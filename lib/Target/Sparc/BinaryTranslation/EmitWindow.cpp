@@ -6,10 +6,11 @@
 // before anything changes. Otherwise the CWP field of psr and the window
 // map pointer gpr_map_win move to the new window's row, and rd is written
 // there: the addresses of the new window's %o0 and %i0 are loaded for every
-// later register access of the block. A sum into %g0 is not formed. WIM is
-// tested in a register: bt with a memory operand and a register bit number
-// addresses a bit string, which the host runs as a microcoded sequence. The
-// trap's call lies with the cold code, so that the usual way runs straight.
+// later register access of the block. A sum into %g0 is not formed, any
+// other is made in one register from rs1 loaded there. WIM is tested in a
+// register: bt with a memory operand and a register bit number addresses a
+// bit string, which the host runs as a microcoded sequence. The trap's call
+// lies with the cold code, so that the usual way runs straight on.
 // icc is not touched. The window switch is the record's, written out here.
 //
 //===----------------------------------------------------------------------===//
@@ -32,8 +33,7 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
   BTTargetInfo &target = runtime.target;
-  constexpr unsigned Rs1Colour = 9, Rs2Colour = 8, SumColour = 3,
-                     WindowColour = 10;
+  constexpr unsigned Rs2Colour = 8, SumColour = 3, WindowColour = 10;
   constexpr uint64_t TrapLiveRegs = 0xff;
   constexpr uint32_t WindowMask = SparcWindows - 1;
   constexpr int32_t RowBytes = int32_t(sizeof(cpu_t::gpr_map[0]));
@@ -43,9 +43,8 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   Label enter = as.newLabel();
   uint32_t w = state.instr;
   unsigned rd = rdField(w);
-  Value rs1, rs2, sum;
+  Value rs2, sum;
   if (rd) {
-    rs1 = ra.allocVirtualRegister(RS_32, Rs1Colour);
     if (!immediate)
       rs2 = ra.allocVirtualRegister(RS_32, Rs2Colour);
     sum = ra.allocVirtualRegister(RS_32, SumColour);
@@ -55,18 +54,14 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
 
   x86::Gp s;
   if (rd) {
-    x86::Gp a = ra.ensureReg(rs1, Rs1Colour);
-    target.emitGprLoad(a, rs1Field(w));
+    s = ra.ensureReg(sum, SumColour);
+    target.emitGprLoad(s, rs1Field(w));
     if (immediate) {
-      s = ra.ensureCopyReg(sum, SumColour, Rs1Colour);
-      ra.unlock(s);
       as.add(s, Imm(int32_t(simm13(w))));
     } else {
       x86::Gp b = ra.ensureReg(rs2, Rs2Colour);
       target.emitGprLoad(b, rs2Field(w));
-      s = ra.ensureCopyReg(sum, SumColour, Rs2Colour);
-      ra.unlock(s);
-      as.add(s, a);
+      as.add(s, b);
     }
     ra.bind(sum, s);
   }
