@@ -509,6 +509,12 @@ public:
   /// Whether instruction \p word is retl, the return of a routine that
   /// keeps its caller's window: jmpl %o7 + 8, %g0.
   static bool leafReturns(uint32_t word) { return word == 0x81c3e008u; }
+  /// Whether \p word and \p slot, its delay slot, are ret (jmpl %i7 + 8,
+  /// %g0) and a restore: the return of a routine that saved at its start.
+  static bool framedReturns(uint32_t word, uint32_t slot) {
+    return word == 0x81c7e008u && slot >> 30 == 2 &&
+           ((slot >> 19) & 0x3f) == 0x3d;
+  }
   /// Whether instruction \p word jumps to an address its caller left,
   /// jmpl %o7 or %i7 plus a constant, %g0: retl, ret and their kin.
   static bool returnsToCaller(uint32_t word) {

@@ -478,7 +478,9 @@ bool BlockScanner::followWords(
 /// A block that ends with a conditional branch, where no way of it loops,
 /// goes on at the branch's target when the jump comes soon after it; one
 /// that ends with a call goes on into the routine called when that is
-/// straight code up to its return (Runtime::returnsToCall).
+/// straight code up to its return (Runtime::returnsToCall), or opens its
+/// own window first and returns with ret and restore, with at most one
+/// conditional branch out of it before.
 void BlockScanner::followLast() {
   if (!(s.goesOn && s.chainAllowed && s.sideAt < 0 && s.records.size() >= 2 &&
         !anyInner(s.inner)))
@@ -496,19 +498,23 @@ void BlockScanner::followLast() {
   std::vector<uint32_t> taken;
   std::vector<const InstructionInfo *> takenRecords;
   int side = -1;
-  // A routine called with no branch before its return, which is not in
-  // its page's last two words, whose exits profile the next page.
-  auto leafRoutine = [&] {
+  // A routine called with no branch before its return, or one that saves
+  // at its start and returns with ret and restore, the return not in its
+  // page's last two words, whose exits profile the next page.
+  auto calledRoutine = [&] {
     uint64_t back = t + 4 * uint64_t(taken.size() - 2);
-    return side < 0 && BTTargetInfo::leafReturns(taken[taken.size() - 2]) &&
-           (back & 0xfff) < 0xff8;
+    uint32_t ret = taken[taken.size() - 2];
+    bool leaf = side < 0 && BTTargetInfo::leafReturns(ret);
+    bool framed = BTTargetInfo::isSave(taken[0]) &&
+                  BTTargetInfo::framedReturns(ret, taken.back());
+    return (leaf || framed) && (back & 0xfff) < 0xff8;
   };
   // Apart from the words before, within the block's length: a target
   // among them is not fetched again.
   if (!samePage(t, pa) || !(t >= b + 8 || t < pa) ||
       !followWords(t, taken, takenRecords, side,
                    call ? kCalleeLength : kFollowLength) ||
-      (call && !leafRoutine()) ||
+      (call && !calledRoutine()) ||
       !(t >= b + 8 || t + 4 * taken.size() <= pa) ||
       s.records.size() + taken.size() > maxCount)
     return;

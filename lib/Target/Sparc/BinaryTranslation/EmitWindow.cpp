@@ -6,7 +6,11 @@
 // before anything changes. Otherwise the CWP field of psr and the window
 // map pointer gpr_map_win move to the new window's row, and rd is written
 // there: the addresses of the new window's %o0 and %i0 are loaded for every
-// later register access of the block.
+// later register access of the block. A sum into %g0 is not formed, any
+// other is made in one register from rs1 loaded there. WIM is tested in a
+// register: bt with a memory operand and a register bit number addresses a
+// bit string, which the host runs as a microcoded sequence. The trap's call
+// lies with the cold code, so that the usual way runs straight on.
 // icc is not touched. The window switch is the record's, written out here.
 //
 //===----------------------------------------------------------------------===//
@@ -29,8 +33,7 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   x86::Assembler &as = runtime.assembler;
   Regalloc &ra = runtime.regalloc;
   BTTargetInfo &target = runtime.target;
-  constexpr unsigned Rs1Colour = 9, Rs2Colour = 8, SumColour = 3,
-                     WindowColour = 10;
+  constexpr unsigned Rs2Colour = 8, SumColour = 3, WindowColour = 10;
   constexpr uint64_t TrapLiveRegs = 0xff;
   constexpr uint32_t WindowMask = SparcWindows - 1;
   constexpr int32_t RowBytes = int32_t(sizeof(cpu_t::gpr_map[0]));
@@ -39,29 +42,29 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   Label trapLabel = as.newLabel();
   Label enter = as.newLabel();
   uint32_t w = state.instr;
-  Value rs1 = ra.allocVirtualRegister(RS_32, Rs1Colour);
-  Value rs2;
-  if (!immediate)
-    rs2 = ra.allocVirtualRegister(RS_32, Rs2Colour);
-  Value sum = ra.allocVirtualRegister(RS_32, SumColour);
+  unsigned rd = rdField(w);
+  Value rs2, sum;
+  if (rd) {
+    if (!immediate)
+      rs2 = ra.allocVirtualRegister(RS_32, Rs2Colour);
+    sum = ra.allocVirtualRegister(RS_32, SumColour);
+  }
   Value window = ra.allocVirtualRegister(RS_64, WindowColour);
   runtime.assembler.startInstruction();
 
-  x86::Gp a = ra.ensureReg(rs1, Rs1Colour);
-  target.emitGprLoad(a, rs1Field(w));
   x86::Gp s;
-  if (immediate) {
-    s = ra.ensureCopyReg(sum, SumColour, Rs1Colour);
-    ra.unlock(s);
-    as.add(s, Imm(int32_t(simm13(w))));
-  } else {
-    x86::Gp b = ra.ensureReg(rs2, Rs2Colour);
-    target.emitGprLoad(b, rs2Field(w));
-    s = ra.ensureCopyReg(sum, SumColour, Rs2Colour);
-    ra.unlock(s);
-    as.add(s, a);
+  if (rd) {
+    s = ra.ensureReg(sum, SumColour);
+    target.emitGprLoad(s, rs1Field(w));
+    if (immediate) {
+      as.add(s, Imm(int32_t(simm13(w))));
+    } else {
+      x86::Gp b = ra.ensureReg(rs2, Rs2Colour);
+      target.emitGprLoad(b, rs2Field(w));
+      as.add(s, b);
+    }
+    ra.bind(sum, s);
   }
-  ra.bind(sum, s);
 
   // eax = the new window; its WIM bit traps.
   x86::Mem psr = cpuField(runtime, offsetof(cpu_t, psr), 4);
@@ -71,14 +74,21 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   else
     as.inc(x86::eax);
   as.and_(x86::eax, Imm(WindowMask));
-  as.bt(cpuField(runtime, offsetof(cpu_t, wim), 4), x86::eax);
-  as.jnc(enter);
+  x86::Gp row = ra.ensureReg(window, WindowColour);
+  as.mov(row.r32(), cpuField(runtime, offsetof(cpu_t, wim), 4));
+  as.bt(row.r32(), x86::eax);
+  as.jc(trapLabel);
+  // The trap's call lies with the block's cold code, past its usual path.
+  Section *hot = as.currentSection();
+  if (hot != runtime.coldSection)
+    runtime.enterColdSection();
   as.bind(trapLabel);
   emitTrapCall(runtime, state, save ? TrapWindowOverflow : TrapWindowUnderflow,
                TrapLiveRegs);
+  as.jmp(enter);
+  as.section(hot);
 
   as.bind(enter);
-  x86::Gp row = ra.ensureReg(window, WindowColour);
   as.and_(psr, Imm(~WindowMask));
   as.or_(psr, x86::eax);
   as.mov(row.r32(), x86::eax);
@@ -88,7 +98,8 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   as.mov(cpuField(runtime, offsetof(cpu_t, gpr_map_win), 8), row);
   as.mov(runtime.regalloc.windowInsReg, x86::qword_ptr(row, 8 * 24));
   as.mov(runtime.regalloc.windowOutsReg, x86::qword_ptr(row, 8 * 8));
-  target.emitGprStore(rdField(w), s);
+  if (rd)
+    target.emitGprStore(rd, s);
   ra.resetVirtualRegisters();
 }
 

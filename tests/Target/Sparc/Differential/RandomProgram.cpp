@@ -169,6 +169,7 @@ public:
       : Variant(variant), State(mixed(seed ^ (uint64_t(variant) << 48))),
         OwnState(mixed(~seed ^ (uint64_t(variant) << 48))),
         TableState(mixed(seed ^ 0x7ab1e ^ (uint64_t(variant) << 48))),
+        FramedState(mixed(seed ^ 0x5a5a5a5a ^ (uint64_t(variant) << 40))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -199,6 +200,13 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // And calls of routines that open a window of their own.
+    std::vector<unsigned> framed = drawsFrom(FramedState, [&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(40) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
     for (unsigned i = 0; i <= pieces; ++i) {
       for (unsigned at : farLeaves)
         if (at == i)
@@ -208,6 +216,10 @@ public:
         if (at == i)
           p.pieces.push_back(
               drawsFrom(TableState, [&] { return tableSwitch(); }));
+      for (unsigned at : framed)
+        if (at == i)
+          p.pieces.push_back(
+              drawsFrom(FramedState, [&] { return framedCalls(); }));
       if (i < pieces)
         p.pieces.push_back(randomPiece());
     }
@@ -860,6 +872,18 @@ private:
     return p;
   }
 
+  // A few calls of \p routine, each a word longer past its delay slot when
+  // the routine \p moved its return point past that word.
+  void callsOf(Piece &p, int routine, bool moved) {
+    for (unsigned calls = 1 + below(3); calls > 0; --calls) {
+      transfer(p, "call", routine);
+      delaySlot(p);
+      if (moved)
+        fillers(p, 1);
+      fillers(p, below(3));
+    }
+  }
+
   // A routine that keeps its caller's window, called a few times: straight
   // code up to its retl. At times it moves its return point past the word
   // after the call's delay slot, which its callers then skip.
@@ -876,13 +900,44 @@ private:
     word(p, encode("jmpl_ri", {rd(G0), rs1(O7), simm(8)}));
     delaySlot(p);
     label(p, after);
-    for (unsigned calls = 1 + below(3); calls > 0; --calls) {
-      transfer(p, "call", routine);
+    callsOf(p, routine, moved);
+    return p;
+  }
+
+  // A routine that opens a window of its own, called a few times: straight
+  // code up to its ret and restore, at times with a conditional branch to
+  // a second return of the same kind. At times it moves its return point
+  // past the word after the call's delay slot, which its callers then skip.
+  Piece framedCalls() {
+    Piece p{"framed calls", {}};
+    int routine = newLabel(), other = newLabel(), after = newLabel();
+    transfer(p, "ba_a", after);
+    word(p, nop());
+    label(p, routine);
+    word(p, aluRi("save_ri", SP, SP, -96));
+    fillers(p, below(6));
+    bool side = chance(60);
+    if (side) {
+      transfer(p, *pick(Pools.bicc), other);
       delaySlot(p);
-      if (moved)
-        fillers(p, 1);
       fillers(p, below(3));
     }
+    bool moved = chance(20);
+    auto back = [&] {
+      if (moved)
+        word(p, aluRi("add_ri", I7, I7, 4));
+      word(p, encode("jmpl_ri", {rd(G0), rs1(I7), simm(8)}));
+      word(p, chance(50) ? aluRr("restore_rr", G0, G0, G0)
+                         : aluRr("restore_rr", O0, I0, L1));
+    };
+    back();
+    if (side) {
+      label(p, other);
+      fillers(p, below(3));
+      back();
+    }
+    label(p, after);
+    callsOf(p, routine, moved);
     return p;
   }
 
@@ -1168,6 +1223,7 @@ private:
   uint64_t State;
   uint64_t OwnState; ///< the second stream, of the shapes drawn apart
   uint64_t TableState; ///< the third, of the switches through a table
+  uint64_t FramedState; ///< the fourth, of the calls of framed routines
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;

@@ -8,9 +8,10 @@
 // other way round, on a board of its own. A block also goes on past a
 // transfer that a ba jumps over, and past a branch out of a loop, or out
 // of a block that ends with a jump to a run-time target, on that branch's
-// untaken way; and a block that ends with a branch goes on at the branch's
+// untaken way; a block that ends with a branch goes on at the branch's
 // target where a jump to a run-time target comes soon after it, past a
-// branch out of it before.
+// branch out of it before; and one that ends with a call goes on into the
+// routine called, whether it keeps its caller's window or opens its own.
 //
 //===----------------------------------------------------------------------===//
 
@@ -669,6 +670,137 @@ TEST_F(CallBoard, AStoreToTheRoutineDropsTheBlock) {
   expectStores({{"a word past the block", 0x100, true},
                 {"the routine's return", Routine + 12, false}},
                [&] { placeCall(0x01000000); });
+}
+
+// A block that ends with a call of a routine that saves at its start and
+// returns with ret and restore goes on into it too, past one conditional
+// branch out of it, and its return leaves through the not-taken slot to
+// the call's return point. The block: add %g4, 1, %g4; call Framed; or %g0,
+// %g1, %o0 (its delay slot); at Framed save %sp, -96, %sp; subcc %i0, 5,
+// %g0; bne Elsewhere; add %g3, 1, %g3 (its delay slot); ld [%g6], %l0; the
+// case's word; ret; restore %i0, 1, %o0 (its delay slot). Each way leaves
+// with the window, the registers of the window it left in, pc, npc and the
+// steps the interpreter would: the side branch's way in the routine's
+// window, a window trap at the save or at the restore, a trap between and
+// an event due in the block.
+struct FramedCase {
+  const char *name;
+  uint32_t word; ///< the routine's sixth word
+  uint32_t g1;   ///< the caller's %o0: not 5 takes the side branch
+  uint32_t g6;   ///< offset from RamBase: 2 misaligns the load
+  int wim;       ///< the window whose WIM bit is set, from CWP; 1 for none
+  int64_t event; ///< the next event, steps after the start
+  /// tt or 0, the page offsets of pc and npc after (the trap's for a
+  /// trap), the window after from CWP, a register of that window and its
+  /// value, %g3 and the steps.
+  struct {
+    uint32_t trap, pc, npc;
+    int window;
+    unsigned reg;
+    uint32_t value, g3;
+    int64_t steps;
+  } out;
+};
+
+constexpr uint32_t Framed = 0x80, Elsewhere = 0x100;
+constexpr uint32_t AddIns = 0xb0040018;    // add %l0, %i0, %i0
+constexpr uint32_t MoveReturn = 0xbe07e004; // add %i7, 4, %i7
+constexpr unsigned O0 = 8, I0 = 24;
+
+const FramedCase FramedCases[] = {
+    {"returns to its call", AddIns, 5, 0, 1, 1000,
+     {0, ReturnPoint, ReturnPoint + 4, 0, O0, Loaded + 6, 1, 11}},
+    {"the side branch out of it", AddIns, 4, 0, 1, 1000,
+     {0, Elsewhere, Elsewhere + 4, -1, I0, 4, 1, 7}},
+    {"returns past its call's return point", MoveReturn, 5, 0, 1, 1000,
+     {0, ReturnPoint + 4, ReturnPoint + 8, 0, O0, 6, 1, 11}},
+    // The trap entry counts the trapping instruction.
+    {"a trap in the routine", AddIns, 5, 2, 1, 1000,
+     {7, Framed + 16, Framed + 20, -2, 0, 0, 1, 3 + 4 + 1}},
+    {"window overflow at the save", AddIns, 5, 0, -1, 1000,
+     {5, Framed, Framed + 4, -1, 0, 0, 0, 3 + 1}},
+    {"window underflow at the restore", AddIns, 5, 0, 0, 1000,
+     {6, Framed + 28, ReturnPoint, -2, 0, 0, 1, 3 + 7 + 1}},
+    {"an event due in the block", AddIns, 5, 0, 1, 10,
+     {0, 0, 4, 0, O0, 0, 0, 0}},
+};
+
+class FramedBoard : public CallBoard {
+protected:
+  void placeFramed(uint32_t word) {
+    const uint32_t caller[] = {assemble("add %g4, 1, %g4"),
+                               0x40000000 | (Framed - 4) / 4 /* call */,
+                               assemble("or %g0, %g1, %o0"),
+                               assemble("or %g0, 7, %g5"), 0 /* unimp */};
+    const uint32_t routine[] = {0x9de3bfa0 /* save %sp, -96, %sp */,
+                                assemble("subcc %i0, 5, %g0"),
+                                0x12800000 | (Elsewhere - Framed - 8) / 4,
+                                assemble("add %g3, 1, %g3"),
+                                assemble("ld [%g6 + 0], %l0"),
+                                word,
+                                0x81c7e008 /* ret */,
+                                0x91ee2001 /* restore %i0, 1, %o0 */,
+                                0 /* unimp */};
+    place(std::vector<uint32_t>(std::begin(caller), std::end(caller)));
+    for (unsigned i = 0; i < 9; ++i)
+      setPhys(CodePage + Framed + 4 * i, routine[i]);
+  }
+  /// The window \p from CWP, which the run starts in.
+  uint32_t window(int from) const { return uint32_t(int(cwp) + from) & 7; }
+  void startFramed(const FramedCase &c) {
+    startCall(0);
+    __emu_setgpr(Cpu, G1, c.g1);
+    __emu_setgpr(Cpu, 6, RamBase + c.g6);
+    __emu_setgpr(Cpu, 14, RamBase + 0x800);
+    __emu_setgpr(Cpu, O0, 0);
+    cwp = Cpu->psr & 7;
+    Cpu->wim = c.wim == 1 ? 0 : 1u << window(c.wim);
+  }
+  uint32_t cwp = 0;
+};
+
+class FramedRoutine : public FramedBoard,
+                      public ::testing::WithParamInterface<FramedCase> {};
+
+TEST_P(FramedRoutine, EachWayLeavesWithExactlyItsWindowRegistersAndSteps) {
+  const FramedCase &c = GetParam();
+  placeFramed(c.word);
+  startFramed(c);
+  Outcome out = runBlock(translatedBlock(), Start, Start + c.event);
+  EXPECT_EQ(out.Trap, c.out.trap);
+  if (c.out.trap) {
+    EXPECT_EQ(out.TrapPc, CodePage + c.out.pc);
+    EXPECT_EQ(out.TrapNpc, CodePage + c.out.npc);
+  } else {
+    EXPECT_EQ(Cpu->pc, CodePage + c.out.pc);
+    EXPECT_EQ(Cpu->npc, CodePage + c.out.npc);
+    EXPECT_EQ(__emu_getgpr(Cpu, c.out.reg), c.out.value);
+  }
+  // A trap entry opens the window below the one it came from.
+  EXPECT_EQ((c.out.trap ? out.TrapPsr : Cpu->psr) & 7, window(c.out.window));
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), c.out.g3);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + c.out.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FramedRoutine,
+                         ::testing::ValuesIn(FramedCases),
+                         caseName<::testing::TestParamInfo<FramedCase>>);
+
+// The not-taken slot is linked to the return point's block, which the
+// return runs on into in the caller's window.
+TEST_F(FramedBoard, TheReturnRunsIntoTheReturnPointsBlock) {
+  placeFramed(AddIns);
+  startFramed(FramedCases[0]);
+  memory::CodeFragment *source = translatedBlock();
+  ASSERT_NE(source, nullptr);
+  Rt->translate(CodePage + ReturnPoint, CodePage + ReturnPoint, 1024);
+  EXPECT_EQ(source->NotTakenTarget, fragment(CodePage + ReturnPoint));
+  Outcome out = runBlock(source, Start, Start + 1000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G5), 7u) << "ran on into the return point";
+  EXPECT_EQ(__emu_getgpr(Cpu, O0), Loaded + 6);
+  EXPECT_EQ(Cpu->psr & 7, cwp);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 11 + 1);
 }
 
 // A block cut at a side branch whose untaken way soon reaches a followed
