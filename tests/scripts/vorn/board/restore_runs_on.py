@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""A restored board goes on as the saved one.
+
+  restore_runs_on.py VORN SYSCONFIG GUESTS BOARD GUEST SAVE RUN [-D x=y]...
+                     [obj=RUNNABLE]
+
+The board boots the guest (GUESTS/GUEST) and runs it SAVE simulated
+seconds; there it is saved and runs on RUN seconds, printing what the
+guest prints then, and is saved again. The first snapshot is then restored
+in full and in place in the same vorn, and in a fresh vorn whose board has
+no image, and each of the three runs RUN seconds: each must print the same
+text and end in the same machine as the uninterrupted run (registers,
+devices, pending events, memory, steps and time as the end snapshot holds
+them).
+"""
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import snapshot_state as state  # noqa: E402
+
+
+def between(text, first, last):
+    start = text.index(first) + len(first)
+    return text[start:text.index(last, start)]
+
+
+def main():
+    vorn, sysconfig, guests, board, guest, save_at, run_for = sys.argv[1:8]
+    extra = sys.argv[8:]
+    run = "run " + "".join(a + " " for a in extra if a.startswith("obj="))
+    defines = [a for a in extra if not a.startswith("obj=")]
+    script = os.path.join(sysconfig, board + ".vorn")
+    cwd = tempfile.mkdtemp(prefix="vorn-restore-runs-on-")
+    failures = []
+    try:
+        boot = defines + ["-D", f"elf={os.path.join(guests, guest)}",
+                          "-D", f"time={save_at}", script]
+        saved = state.vorn(vorn, boot, f"""save file=s.json
+echo markrun
+{run}time={run_for}
+echo markend
+save file=end.json
+restore file=s.json
+echo markfull
+{run}time={run_for}
+echo markend
+save file=full.json
+restore file=s.json inplace=1
+echo markinplace
+{run}time={run_for}
+echo markend
+save file=inplace.json
+""", cwd)
+        if "markinplace" not in saved.stdout or state.errors(saved.stderr):
+            print("FAILED: the saving vorn:", saved.stdout, saved.stderr)
+            return 1
+        fresh = state.vorn(vorn, defines + [script], f"""restore file=s.json
+echo markfresh
+{run}time={run_for}
+echo markend
+save file=fresh.json
+""", cwd)
+        if "markfresh" not in fresh.stdout or state.errors(fresh.stderr):
+            print("FAILED: the fresh vorn:", fresh.stdout, fresh.stderr)
+            return 1
+        expected = between(saved.stdout, "markrun", "markend")
+        for how, out in (("full", saved.stdout), ("inplace", saved.stdout),
+                         ("fresh", fresh.stdout)):
+            text = between(out, "mark" + how, "markend")
+            if text != expected:
+                failures.append(f"{how}: the guest printed {text!r}, "
+                                f"not {expected!r}")
+            diff = state.differences(cwd, "end.json", how + ".json")
+            if diff:
+                failures.append(f"{how}: " + "; ".join(diff[:10]))
+    finally:
+        shutil.rmtree(cwd)
+    for failure in failures:
+        print("FAILED:", board, guest, failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
