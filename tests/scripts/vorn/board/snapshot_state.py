@@ -6,8 +6,9 @@ import os
 import subprocess
 
 # Read as host addresses or as a cache of the next stop that a run sets
-# anew: no state of the machine.
-HOST_VALUES = {"i_pc", "i_npc", "nextEvent"}
+# anew, or the plug-ins, which stay loaded whatever is restored: no state
+# of the machine.
+HOST_VALUES = {"i_pc", "i_npc", "nextEvent", "plugins"}
 
 
 def vorn(binary, args, commands, cwd):
@@ -42,6 +43,10 @@ def _differences(a, b, path, out):
         out.append(f"{path}: {a!r:.60} != {b!r:.60}")
     elif isinstance(a, dict):
         for key in sorted(set(a) | set(b)):
+            # The classes of plug-ins stay loaded whatever is restored.
+            entry = a.get(key, b.get(key))
+            if path == "/objects" and entry["className"].startswith("@"):
+                continue
             if key not in a or key not in b:
                 out.append(f"{path}/{key}: only in one")
             else:
