@@ -82,8 +82,7 @@ def main():
     vorn, sysconfig, guests, board, guest, save_at, run_for, other = \
         sys.argv[1:9]
     extra = sys.argv[9:]
-    run = "run " + "".join(a + " " for a in extra if a.startswith("obj="))
-    defines = [a for a in extra if not a.startswith("obj=")]
+    run, defines = state.board_arguments(extra)
     script = os.path.join(sysconfig, board + ".vorn")
     start = ["-D", f"elf={os.path.join(guests, guest)}", "-D",
              f"time={save_at}", script]

@@ -30,8 +30,7 @@ def between(text, first, last):
 def main():
     vorn, sysconfig, guests, board, guest, save_at, run_for = sys.argv[1:8]
     extra = sys.argv[8:]
-    run = "run " + "".join(a + " " for a in extra if a.startswith("obj="))
-    defines = [a for a in extra if not a.startswith("obj=")]
+    run, defines = state.board_arguments(extra)
     script = os.path.join(sysconfig, board + ".vorn")
     cwd = tempfile.mkdtemp(prefix="vorn-restore-runs-on-")
     failures = []

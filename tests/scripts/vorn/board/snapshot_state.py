@@ -20,6 +20,14 @@ def vorn(binary, args, commands, cwd):
         env=dict(os.environ, HOME=cwd))
 
 
+def board_arguments(extra):
+    """The run command ("run obj=RUNNABLE " where an obj= argument names
+    the runnable) and the -D definitions among the script's extra
+    arguments."""
+    run = "run " + "".join(a + " " for a in extra if a.startswith("obj="))
+    return run, [a for a in extra if not a.startswith("obj=")]
+
+
 def errors(stderr):
     """The error lines of the commands, without those of the start-up."""
     return [line for line in stderr.splitlines()
