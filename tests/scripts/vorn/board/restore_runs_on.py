@@ -34,41 +34,34 @@ def main():
     script = os.path.join(sysconfig, board + ".vorn")
     cwd = tempfile.mkdtemp(prefix="vorn-restore-runs-on-")
     failures = []
+
+    def session(args, runs):
+        """vorn on args, each of runs (mark, restore) then running on and
+        saving "<mark>.json"; its output, or None with the failure told."""
+        commands = ""
+        for mark, restore in runs:
+            commands += (f"{restore}\necho begin{mark}\n{run}time={run_for}\n"
+                         f"echo stop\nsave file={mark}.json\n")
+        done = state.vorn(vorn, args, commands, cwd)
+        if f"begin{runs[-1][0]}" not in done.stdout or \
+                state.errors(done.stderr):
+            print("FAILED: vorn", " ".join(args), done.stdout, done.stderr)
+            return None
+        return done.stdout
+
     try:
         boot = defines + ["-D", f"elf={os.path.join(guests, guest)}",
                           "-D", f"time={save_at}", script]
-        saved = state.vorn(vorn, boot, f"""save file=s.json
-echo markrun
-{run}time={run_for}
-echo markend
-save file=end.json
-restore file=s.json
-echo markfull
-{run}time={run_for}
-echo markend
-save file=full.json
-restore file=s.json inplace=1
-echo markinplace
-{run}time={run_for}
-echo markend
-save file=inplace.json
-""", cwd)
-        if "markinplace" not in saved.stdout or state.errors(saved.stderr):
-            print("FAILED: the saving vorn:", saved.stdout, saved.stderr)
+        saved = session(boot, [("end", "save file=s.json"),
+                               ("full", "restore file=s.json"),
+                               ("inplace", "restore file=s.json inplace=1")])
+        fresh = session(defines + [script], [("fresh", "restore file=s.json")])
+        if saved is None or fresh is None:
             return 1
-        fresh = state.vorn(vorn, defines + [script], f"""restore file=s.json
-echo markfresh
-{run}time={run_for}
-echo markend
-save file=fresh.json
-""", cwd)
-        if "markfresh" not in fresh.stdout or state.errors(fresh.stderr):
-            print("FAILED: the fresh vorn:", fresh.stdout, fresh.stderr)
-            return 1
-        expected = between(saved.stdout, "markrun", "markend")
-        for how, out in (("full", saved.stdout), ("inplace", saved.stdout),
-                         ("fresh", fresh.stdout)):
-            text = between(out, "mark" + how, "markend")
+        expected = between(saved, "beginend", "stop")
+        for how, out in (("full", saved), ("inplace", saved),
+                         ("fresh", fresh)):
+            text = between(out, "begin" + how, "stop")
             if text != expected:
                 failures.append(f"{how}: the guest printed {text!r}, "
                                 f"not {expected!r}")
