@@ -21,6 +21,7 @@
 #include "vorn/Snapshot.h"
 #include "vorn/Support/FileSystem.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -447,12 +448,15 @@ void vorn::memory::serialiseStorage(vorn_MemoryStore *m, const char *path,
   if (m->mapped == 0 || !m->storage)
     return;
   std::string file = sideFileName(path, vorn_nameForObject(&m->Super));
-  if (!writeSideFile(file, m->storage, m->mapped)) {
-    vorn_logError(m, "%s", writeError);
-    return;
-  }
   // Saved relative to the snapshot's directory, where a restore looks.
   std::string base = file.substr(file.find_last_of('/') + 1);
+  errno = 0;
+  if (!writeSideFile(file, m->storage, m->mapped)) {
+    // A snapshot without the contents would not restore: the save fails.
+    std::string why = errno ? std::string(": ") + std::strerror(errno) : "";
+    refuse(std::string(writeError) + " '" + base + "'" + why);
+    return;
+  }
   const char *name = base.c_str();
   vorn_serialiseProp(extra, "dataFile", voTY_String, 1, &name);
 }

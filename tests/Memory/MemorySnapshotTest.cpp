@@ -10,9 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace vorn;
 using namespace vorn::memtest;
@@ -197,18 +199,42 @@ TEST_F(SnapshotTest, AnEmptyMemoryWritesNoSideFile) {
   EXPECT_TRUE(find("ms0")->MapEntries.empty());
 }
 
-TEST_F(SnapshotTest, AnUnwritableSideFileIsReported) {
-  vorn_Object *ram = memory("Ram", "ram0", 0x1000);
-  auto *object = static_cast<const vorn_ObjectIface *>(
-      vorn_getInterface(ram, "ObjectIface", 0));
-  std::string path = Dir / "missing-dir/s.json";
-  object->serialise(ram, path.c_str(), nullptr);
-  EXPECT_TRUE(logged("could not write ram dump"));
-  vorn_Object *rom = memory("Rom", "rom0", 0x1000);
-  object = static_cast<const vorn_ObjectIface *>(
-      vorn_getInterface(rom, "ObjectIface", 0));
-  object->serialise(rom, path.c_str(), nullptr);
-  EXPECT_TRUE(logged("could not write rom dump"));
+// A snapshot whose memory has no side file would not restore: a side file
+// that cannot be written (here: larger than the process may write) fails
+// the save, saying why, and the snapshot it would have replaced stays.
+TEST_F(SnapshotTest, ASideFileThatCannotBeWrittenFailsTheSave) {
+  for (const char *cls : {"Ram", "Rom"}) {
+    SCOPED_TRACE(cls);
+    vorn_Object *mem = memory(cls, "mem0", 0x100000);
+    std::string path = Dir / "s.json";
+    ASSERT_EQ(vorn_serialiseJSON(path.c_str()), 0);
+    std::string json = test::readWhole(path);
+    std::string side = test::readWhole(path + ".mem0.bin");
+    uint32_t word = 0x0badf00d;
+    ASSERT_EQ(bytesOf(mem)->writeBytes(mem, 0, 4, &word, 2), 4);
+
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 0x40000;
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    int saved = vorn_serialiseJSON(path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(saved, 1);
+    EXPECT_NE(err.find(std::string("snapshot serialize: mem0: could not write ") +
+                       (cls[1] == 'a' ? "ram" : "rom") +
+                       " dump 's.json.mem0.bin': File too large"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(test::readWhole(path), json);
+    EXPECT_EQ(test::readWhole(path + ".mem0.bin"), side);
+    vorn_disposeObject(mem);
+  }
 }
 
 TEST_F(SnapshotTest, AnInconsistentMapIsRefusedAndTheMapStays) {

@@ -28,6 +28,7 @@
 #include "vorn/MemAccess.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Time.h"
 #include "vorn/TimeSource.h"
 
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace vorn {
 namespace ti {
@@ -508,6 +510,75 @@ void rtiWrite(void *Obj, vorn_MemTransaction *Mt) {
 vorn_MemAccessIface AccessIface = {nullptr, rtiRead, rtiWrite, nullptr,
                                    nullptr, nullptr, nullptr};
 
+// --- Snapshots ---------------------------------------------------------------
+
+// The properties behave as the registers do on the bus: a restore through
+// them starts and stops counters, sets enable bits on top of the live ones
+// and takes running counts for stored ones. The model's own data keeps the
+// state as it is and is written back after the properties; the compare
+// events come back with the time source's queue.
+struct SavedField {
+  const char *Name;
+  size_t Offset;
+  unsigned Count;
+  bool Wide; ///< int64_t elements, else uint32_t
+};
+constexpr SavedField SavedFields[] = {
+    {"RTIGCTRL", FIELD(RTIGCTRL), 1, false},
+    {"RTITBCTRL", FIELD(RTITBCTRL), 1, false},
+    {"RTICAPCTRL", FIELD(RTICAPCTRL), 1, false},
+    {"RTICOMPCTRL", FIELD(RTICOMPCTRL), 1, false},
+    {"counterStart", FIELD(counterStart), 2, true},
+    {"RTIFRC", FIELD(RTIFRC), 2, false},
+    {"RTIUC", FIELD(RTIUC), 2, false},
+    {"ucLatch", FIELD(ucLatch), 2, false},
+    {"RTICPUC", FIELD(RTICPUC), 2, false},
+    {"RTICAFRC", FIELD(RTICAFRC), 2, false},
+    {"RTICOMP", FIELD(RTICOMP), Compares, false},
+    {"intEnable", FIELD(intEnable), 1, false},
+    {"RTIINTFLAG", FIELD(RTIINTFLAG), 1, false},
+    {"RTIINTCLRENABLE", FIELD(RTIINTCLRENABLE), 1, false},
+};
+
+void rtiSerialise(void *Obj, const char *, void *Extra) {
+  char *base = reinterpret_cast<char *>(Obj);
+  for (const SavedField &f : SavedFields)
+    vorn_serialiseProp(Extra, f.Name, f.Wide ? voTY_I64 : voTY_U32,
+                       int(f.Count), base + f.Offset);
+}
+
+void rtiDeserialise(void *Obj, const char *, void *Extra) {
+  char *base = reinterpret_cast<char *>(Obj);
+  // A file saved before the model kept its data has the properties alone.
+  for (const SavedField &f : SavedFields)
+    if (!vorn_snapshotHasValue(Extra, f.Name))
+      return;
+  for (const SavedField &f : SavedFields) {
+    vorn_Type kind = f.Wide ? voTY_I64 : voTY_U32;
+    if (vorn_snapshotGetLength(Extra, f.Name) != int(f.Count)) {
+      vorn_snapshotRefuse((std::string(f.Name) + ": not " +
+                           std::to_string(f.Count) + " values")
+                              .c_str());
+      return;
+    }
+    for (unsigned i = 0; i < f.Count; ++i) {
+      vorn_Propval v = vorn_snapshotGetValue(Extra, f.Name, int(i));
+      if (v.Typ != kind) {
+        vorn_snapshotRefuse((std::string(f.Name) + ": values of another type")
+                                .c_str());
+        return;
+      }
+      if (f.Wide)
+        reinterpret_cast<int64_t *>(base + f.Offset)[i] = v.i64;
+      else
+        reinterpret_cast<uint32_t *>(base + f.Offset)[i] = v.u32;
+    }
+  }
+}
+
+vorn_ObjectIface ObjectTable = {rtiSerialise, rtiDeserialise, nullptr,
+                                nullptr, nullptr};
+
 const char *const EventNames[Compares] = {"rti-ev-0", "rti-ev-1", "rti-ev-2",
                                           "rti-ev-3"};
 const vorn_EventFunc EventHandlers[Compares] = {rtiEv<0>, rtiEv<1>, rtiEv<2>,
@@ -533,6 +604,7 @@ void registerRTIClass() {
     return;
   vorn_addProperty(cls, "config.f_RTICLK", FIELD(f_RTICLK), voTY_U64, 1,
                    nullptr, nullptr, "RTI clock frequency in Hz");
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectTable, 0, "");
   Table::publish(cls);
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &AccessIface, 0,
                     "Memory access interface");

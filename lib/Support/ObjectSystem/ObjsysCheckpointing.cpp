@@ -685,6 +685,12 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
       if (!Cls)
         throw SnapshotError("snapshot deserialize: " + Name +
                             ": there is no class '" + ClassName + "'");
+      // An object of another class, a variant's with the same name, takes
+      // none of this entry's state.
+      if (InPlace && ActualClass && ClassName != ActualClass)
+        throw SnapshotError("snapshot deserialize: " + Name +
+                            ": the object is of class '" + ActualClass +
+                            "', the snapshot has '" + ClassName + "'");
     }
     runModelCheck(Name, ActualClass ? ActualClass : ClassName, Path, Entry,
                   Op);
@@ -714,7 +720,11 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
         }
         const json &Data = P.value().at("data");
         size_t Count = elementCount(Kind, Data);
-        if (Kind != voTY_IfaceRefArray && Count != 0 &&
+        // Only references leave elements out (those to no object); a
+        // property of another kind with none saved would keep its live
+        // value and restore only in part.
+        bool MayBeEmpty = Kind == voTY_IfaceRef && Count == 0;
+        if (Kind != voTY_IfaceRefArray && !MayBeEmpty &&
             Count != Prop->getLength())
           throw SnapshotError("the property has " +
                               std::to_string(Prop->getLength()) +

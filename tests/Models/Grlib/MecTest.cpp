@@ -336,6 +336,34 @@ TEST_F(MecTest, TransmittedCharactersTakeTheirTimeAndRaiseTheInterrupt) {
   }
 }
 
+// What a snapshot stores and restores: the properties are the stored words
+// and the state no register shows as it is, and writing them acts on
+// nothing (no byte sent, no character started).
+TEST_F(MecTest, PropertiesHoldTheStateAndWritingThemActsOnNothing) {
+  StubSerial *a = console("uarta");
+  write(Dev, IrqMask, 0);
+  write(Dev, UartA, 'h');
+  write(Dev, UartA, 'i');
+  EXPECT_EQ(prop(Dev, "uartaShift"), uint32_t('h'));
+  EXPECT_EQ(prop(Dev, "uartaHold"), uint32_t('i'));
+  EXPECT_EQ(prop(Dev, "irqSignalStatus"), 1u << 4);
+
+  setProp(Dev, "uartaShift", 'H');
+  setProp(Dev, "uartaHold", 'I');
+  setProp(Dev, "uartstat", 0x00060000);
+  setProp(Dev, "uartadata", 'x'); // the received byte, not one to send
+  EXPECT_EQ(read(Dev, UartA), uint32_t('x'));
+  EXPECT_TRUE(a->Bytes.empty());
+  advance(Cpu, 2 * 640);
+  EXPECT_EQ(a->Bytes, (std::vector<std::pair<uint8_t, int64_t>>{
+                          {'H', 640}, {'I', 2 * 640}}));
+
+  setProp(Dev, "gptStoppedCount", 77);
+  EXPECT_EQ(read(Dev, GptCounter), 77u);
+  setProp(Dev, "gptc", 5);
+  EXPECT_EQ(read(Dev, GptCounter), 77u); // the reload value only
+}
+
 TEST_F(MecTest, InfiniteSpeedSendsAtOnce) {
   StubSerial *b = console("uartb");
   setProp(Dev, "infiniteUartSpeed", 1);

@@ -537,6 +537,25 @@ TEST_F(SnapshotTest, AFileNamingAnUnknownClassChangesNothing) {
   }
 }
 
+TEST_F(SnapshotTest, AnEntryOfAnotherClassTakesNothingInPlace) {
+  makePair();
+  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+  json doc = parseFile(file());
+  doc["objects"]["a"]["className"] = "Cell";
+  Dir.write("edited.json", doc.dump(2));
+  dev("a")->U8 = 9;
+  std::string before = fingerprints({"a", "b"});
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vorn_inlineDeserialiseJSON(file("edited.json").c_str()), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("a: the object is of class 'SnapDev', the snapshot has "
+                     "'Cell'"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(fingerprints({"a", "b"}), before);
+}
+
 TEST_F(SnapshotTest, SimulatorEntriesArePassedOver) {
   makePair();
   ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
@@ -791,6 +810,16 @@ TEST_F(SnapshotTest, AFileThatIsNotAUsableSnapshotChangesNothing) {
          });
        },
        "type must be number, but is string"},
+      {"no elements",
+       [](json &d) {
+         return edit(d, [](json &j) { prop(j, "u32")["data"] = nullptr; });
+       },
+       "a.u32: the property has 1 elements, the snapshot has 0"},
+      {"words left out",
+       [](json &d) {
+         return edit(d, [](json &j) { prop(j, "words")["data"] = nullptr; });
+       },
+       "a.words: the property has 3 elements, the snapshot has 0"},
       {"half a pair",
        [](json &d) {
          return edit(d, [](json &j) { prop(j, "u64")["data"] = {1}; });

@@ -46,47 +46,49 @@ using device::ignoresWrite;
 using device::readsZero;
 
 // Name, doc, offset, count, stride, storage, read, write, plain, reset,
-// fields, write mask.
+// fields, write mask. Property accesses are plain: a snapshot stores and
+// restores the words themselves, where a bus access would send a byte,
+// start a timer or idle the processor.
 constexpr RegisterSpec Registers[] = {
     {"mcr", "System control register", 0x000, 1, 4, FIELD(Mcr), nullptr,
-     nullptr, false, 0, nullptr},
+     nullptr, true, 0, nullptr},
     {"pdr", "Power-down register", 0x008, 1, 4, FIELD(PowerDown), readsZero,
-     powerDownWrite, false, 0, nullptr},
+     powerDownWrite, true, 0, nullptr},
     {"ipr", "Interrupt pending register", 0x044, 1, 4, FIELD(IrqPend), nullptr,
-     ignoresWrite, false, 0, nullptr},
+     ignoresWrite, true, 0, nullptr},
     {"imr", "Interrupt mask register", 0x048, 1, 4, FIELD(IrqMask), nullptr,
-     irqMaskWrite, false, 0x7FFE, nullptr},
+     irqMaskWrite, true, 0x7FFE, nullptr},
     {"icr", "Interrupt clear register", 0x04C, 1, 4, FIELD(IrqClear), readsZero,
-     irqClearWrite, false, 0, nullptr},
+     irqClearWrite, true, 0, nullptr},
     {"ifr", "Interrupt force register", 0x050, 1, 4, FIELD(IrqForce), nullptr,
-     irqForceWrite, false, 0, nullptr},
+     irqForceWrite, true, 0, nullptr},
     {"wdog", "Watchdog program and acknowledge register", 0x060, 1, 4,
-     FIELD(Watchdog), watchdogRead, watchdogWrite, false, 0, nullptr},
+     FIELD(Watchdog), watchdogRead, watchdogWrite, true, 0, nullptr},
     {"wdtd", "Watchdog trap door set register", 0x064, 1, 4,
-     FIELD(WatchdogTrapDoor), readsZero, watchdogTrapDoorWrite, false, 0,
+     FIELD(WatchdogTrapDoor), readsZero, watchdogTrapDoorWrite, true, 0,
      nullptr},
     {"rtcc", "Real-time clock counter register", 0x080, 1, 4,
-     FIELD(Timer[Rtc].Reload), timerCounter<Rtc>, timerCounterStore<Rtc>, false,
+     FIELD(Timer[Rtc].Reload), timerCounter<Rtc>, timerCounterStore<Rtc>, true,
      0, nullptr},
     {"rtcs", "Real-time clock scaler register", 0x084, 1, 4,
-     FIELD(Timer[Rtc].Scaler), nullptr, timerScalerStore<Rtc>, false, 0,
+     FIELD(Timer[Rtc].Scaler), nullptr, timerScalerStore<Rtc>, true, 0,
      nullptr},
     {"gptc", "General-purpose timer counter register", 0x088, 1, 4,
-     FIELD(Timer[Gpt].Reload), timerCounter<Gpt>, timerCounterStore<Gpt>, false,
+     FIELD(Timer[Gpt].Reload), timerCounter<Gpt>, timerCounterStore<Gpt>, true,
      0, nullptr},
     {"gpts", "General-purpose timer scaler register", 0x08C, 1, 4,
-     FIELD(Timer[Gpt].Scaler), nullptr, timerScalerStore<Gpt>, false, 0,
+     FIELD(Timer[Gpt].Scaler), nullptr, timerScalerStore<Gpt>, true, 0,
      nullptr},
     {"tcr", "Timer control register", 0x098, 1, 4, FIELD(TimerControl), nullptr,
-     timerControlWrite, false, 0, nullptr},
+     timerControlWrite, true, 0, nullptr},
     {"ersr", "Error and reset status register", 0x0B0, 1, 4,
-     FIELD(ErrorResetStatus), nullptr, ignoresWrite, false, 0, nullptr},
+     FIELD(ErrorResetStatus), nullptr, ignoresWrite, true, 0, nullptr},
     {"uartadata", "UART A data register", 0x0E0, 1, 4, FIELD(Uart[0].Rx),
-     uartData<0>, uartDataStore<0>, false, 0, nullptr},
+     uartData<0>, uartDataStore<0>, true, 0, nullptr},
     {"uartbdata", "UART B data register", 0x0E4, 1, 4, FIELD(Uart[1].Rx),
-     uartData<1>, uartDataStore<1>, false, 0, nullptr},
+     uartData<1>, uartDataStore<1>, true, 0, nullptr},
     {"uartstat", "UART status register", 0x0E8, 1, 4, FIELD(UartStatus),
-     nullptr, uartStatusWrite, false, 0x00060006, nullptr},
+     nullptr, uartStatusWrite, true, 0x00060006, nullptr},
 };
 
 using Table = device::RegisterTable<Registers>;
@@ -169,6 +171,23 @@ void vorn_pluginInit(void) {
   vorn_addProperty(cls, "infiniteUartSpeed", FIELD(InfiniteUartSpeed),
                    voTY_U32, 1, nullptr, nullptr,
                    "Non-zero: UART characters take no time");
+  // State that no register holds as it is, for snapshots.
+  vorn_addProperty(cls, "uartaHold", FIELD(Uart[0].Hold), voTY_U32, 1, nullptr,
+                   nullptr, "UART A transmitter hold register");
+  vorn_addProperty(cls, "uartaShift", FIELD(Uart[0].Shift), voTY_U32, 1,
+                   nullptr, nullptr, "UART A transmitter shift register");
+  vorn_addProperty(cls, "uartbHold", FIELD(Uart[1].Hold), voTY_U32, 1, nullptr,
+                   nullptr, "UART B transmitter hold register");
+  vorn_addProperty(cls, "uartbShift", FIELD(Uart[1].Shift), voTY_U32, 1,
+                   nullptr, nullptr, "UART B transmitter shift register");
+  vorn_addProperty(cls, "gptStoppedCount", FIELD(Timer[Gpt].Counter), voTY_U32,
+                   1, nullptr, nullptr,
+                   "General-purpose timer count while it is stopped");
+  vorn_addProperty(cls, "rtcStoppedCount", FIELD(Timer[Rtc].Counter),
+                   voTY_U32, 1, nullptr, nullptr,
+                   "Real-time clock count while it is stopped");
+  vorn_addProperty(cls, "irqSignalStatus", FIELD(IrqSignalStatus), voTY_U16, 1,
+                   nullptr, nullptr, "Interrupt levels presented to the processor");
   vorn_addInterfaceReference(cls, "irqControl", FIELD(IrqControl),
                              "IrqCtrlIface", 1, 0, nullptr, nullptr,
                              "Processor receiving the interrupts");

@@ -56,6 +56,14 @@ vorn_Propval getErrorModeTrapProp(void *obj, int) {
   return vorn_signedPropval(voTY_I32,
                             inErrorMode ? int64_t(cpu->ErrorModeTrap) - 1 : -1);
 }
+/// Restores the trap type read above, so that a processor restored in error
+/// mode tells why it stopped; -1 forgets it, a value that is no trap type is
+/// ignored.
+void setErrorModeTrapProp(void *obj, vorn_Propval v, int) {
+  int64_t tt = vorn_asInteger(v);
+  if (tt >= -1 && tt <= 0xFF)
+    sparcCpu(obj)->ErrorModeTrap = uint32_t(tt + 1);
+}
 
 void writeMemAccessL2(void *obj, vorn_Propval v, int) {
   cpu_t *cpu = sparcCpu(obj);
@@ -191,7 +199,7 @@ vorn_Class *createClass(const char *name, vorn_ObjectCreateFunc create,
   for (const Plain &p : MmuProperties)
     cpu::addPlainProperty(cls, p);
   vorn_addPseudoProperty(cls, "errorModeTrap", voTY_I32, 1, nullptr, nullptr,
-                         ignoreWrite, getErrorModeTrapProp,
+                         setErrorModeTrapProp, getErrorModeTrapProp,
                          "Trap type that put the processor in error mode, -1 "
                          "when it is not in error mode");
 

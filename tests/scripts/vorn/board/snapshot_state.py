@@ -1,0 +1,79 @@
+"""Runs vorn on a board in a scratch directory and compares the machine
+states that snapshots hold, for the board snapshot tests."""
+import filecmp
+import json
+import os
+import subprocess
+
+# Read as host addresses or as a cache of the next stop that a run sets
+# anew, or the plug-ins, which stay loaded whatever is restored: no state
+# of the machine.
+HOST_VALUES = {"i_pc", "i_npc", "nextEvent", "plugins"}
+
+
+def vorn(binary, args, commands, cwd):
+    """vorn on the board arguments, then the commands at its prompt, where
+    a failed command is reported and the next one runs."""
+    return subprocess.run(
+        [binary, "--no-color", "--log-stderr"] + args + ["-i"],
+        input=commands, cwd=cwd, capture_output=True, text=True, timeout=600,
+        env=dict(os.environ, HOME=cwd))
+
+
+def board_arguments(extra):
+    """The run command ("run obj=RUNNABLE " where an obj= argument names
+    the runnable) and the -D definitions among the script's extra
+    arguments."""
+    run = "run " + "".join(a + " " for a in extra if a.startswith("obj="))
+    return run, [a for a in extra if not a.startswith("obj=")]
+
+
+def errors(stderr):
+    """The error lines of the commands, without those of the start-up."""
+    return [line for line in stderr.splitlines()
+            if " error: " in " " + line and "config.yaml" not in line]
+
+
+def side_files(cwd, snapshot):
+    return sorted(f[len(snapshot):] for f in os.listdir(cwd)
+                  if f.startswith(snapshot + "."))
+
+
+def _load(cwd, snapshot):
+    with open(os.path.join(cwd, snapshot)) as f:
+        return json.loads(f.read().replace(snapshot, "SNAPSHOT"))
+
+
+def _differences(a, b, path, out):
+    if path.rsplit("/", 1)[-1] in HOST_VALUES:
+        return
+    if type(a) is not type(b):
+        out.append(f"{path}: {a!r:.60} != {b!r:.60}")
+    elif isinstance(a, dict):
+        for key in sorted(set(a) | set(b)):
+            # The classes of plug-ins stay loaded whatever is restored.
+            entry = a.get(key, b.get(key))
+            if path == "/objects" and entry["className"].startswith("@"):
+                continue
+            if key not in a or key not in b:
+                out.append(f"{path}/{key}: only in one")
+            else:
+                _differences(a[key], b[key], f"{path}/{key}", out)
+    elif isinstance(a, list) and len(a) == len(b):
+        for i, (x, y) in enumerate(zip(a, b)):
+            _differences(x, y, f"{path}[{i}]", out)
+    elif a != b:
+        out.append(f"{path}: {a!r:.60} != {b!r:.60}")
+
+
+def differences(cwd, expected, got):
+    """Where the machine saved in the snapshot got differs from the one in
+    expected: objects, properties, model data and side files."""
+    out = []
+    _differences(_load(cwd, expected), _load(cwd, got), "", out)
+    for side in side_files(cwd, expected):
+        theirs = os.path.join(cwd, got + side)
+        if not os.path.exists(theirs) or not filecmp.cmp(
+                os.path.join(cwd, expected + side), theirs, shallow=False):
+            out.append(f"side file {side} differs")
+    return out
