@@ -93,10 +93,10 @@ function(vorn_test_compile_options name)
 endfunction()
 
 # A test executable whose sources share no file-local names: they are
-# compiled in batches of eight to one object.
+# compiled in batches of sixteen to one object.
 function(vorn_test_unity_build name)
   set_target_properties(${name} PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
 # The headers nearly every test includes, precompiled once by VornTestPch

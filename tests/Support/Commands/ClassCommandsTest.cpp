@@ -15,9 +15,11 @@
 #include <vector>
 
 using namespace vorn;
-using namespace objsys_test;
 
+namespace class_commands_test {
 namespace {
+
+using namespace objsys_test;
 
 vorn_CmdArg named(const char *name, vorn_CmdOptionKind kind) {
   vorn_CmdArg arg = {};
@@ -280,3 +282,4 @@ TEST_F(ClassCommandsTest, OptionsNameObjectsOfTheRegistry) {
 }
 
 } // namespace
+} // namespace class_commands_test

@@ -7,9 +7,10 @@
 
 #include <cstring>
 
-using namespace objcmd_test;
-
+namespace object_commands_test {
 namespace {
+
+using namespace objcmd_test;
 
 /// What the create function of "OcArgs" received, copied while valid.
 struct SeenArg {
@@ -255,3 +256,4 @@ TEST_F(ObjectCmdTest, CommandsAndAliases) {
 }
 
 } // namespace
+} // namespace object_commands_test

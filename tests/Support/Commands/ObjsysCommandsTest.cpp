@@ -12,9 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-using namespace objcmd_test;
-
+namespace objsys_commands_test {
 namespace {
+
+using namespace objcmd_test;
 
 /// "OcWired": a three-element reference array, a single reference and two
 /// registers, one with a field and one without.
@@ -320,3 +321,4 @@ TEST_F(ObjsysCommandsTest, GraphDisplayWithoutFileLeavesATemporaryFile) {
 }
 
 } // namespace
+} // namespace objsys_commands_test

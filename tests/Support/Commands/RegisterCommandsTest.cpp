@@ -20,10 +20,11 @@
 
 using namespace vorn;
 using namespace vorn::cmdtest;
-using namespace regtest;
 
 namespace register_commands_test {
 namespace {
+
+using namespace regtest;
 
 class RegisterCommandsTest : public RegisterFixture {
 protected:

@@ -16,6 +16,7 @@
 
 using namespace vorn::test;
 
+namespace image_symtab_test {
 namespace {
 
 std::string str(const char *text) { return text ? text : "(null)"; }
@@ -314,3 +315,4 @@ TEST(ImageSymtabGuest, AgreesWithNm) {
 #endif
 
 } // namespace
+} // namespace image_symtab_test

@@ -19,9 +19,11 @@
 #include <vector>
 
 using namespace vorn;
-using namespace regtest;
 
+namespace memory_mapped_registers_test {
 namespace {
+
+using namespace regtest;
 
 //===----------------------------------------------------------------------===//
 // A second model whose single bank holds the descriptors tools must not
@@ -454,3 +456,4 @@ TEST_F(MemoryMappedRegistersTest, ForEachDeviceVisitsObjectsWithRegisters) {
 }
 
 } // namespace
+} // namespace memory_mapped_registers_test

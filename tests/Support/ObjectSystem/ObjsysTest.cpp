@@ -15,10 +15,11 @@
 #include <vector>
 
 using namespace vorn;
-using namespace objsys_test;
 
 namespace object_system_test {
 namespace {
+
+using namespace objsys_test;
 
 using ObjsysTest = RegistryTest;
 

@@ -18,10 +18,11 @@
 #include <vector>
 
 using namespace vorn;
-using namespace objsys_test;
 
 namespace properties_test {
 namespace {
+
+using namespace objsys_test;
 
 vorn_Propval signedValue(int64_t v) {
   vorn_Propval pv = {};

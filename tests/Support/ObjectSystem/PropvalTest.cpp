@@ -30,6 +30,7 @@ static_assert(vorn::elementSizes[voTY_U16] == 2, "");
 static_assert(vorn::elementSizes[voTY_IfaceRef] == 16, "");
 static_assert(vorn::elementSizes[voTY_List] == 24, "");
 
+namespace propval_test {
 namespace {
 
 constexpr uint64_t NoInteger = UINT64_C(0x8000000000000000);
@@ -327,3 +328,4 @@ TEST(PropvalDeathTest, BuildersRejectKindsOfOtherGroups) {
 }
 
 } // namespace
+} // namespace propval_test

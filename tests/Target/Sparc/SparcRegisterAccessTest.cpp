@@ -9,6 +9,7 @@
 using namespace vorn;
 using namespace vorn::sparctest;
 
+namespace sparc_register_access_test {
 namespace {
 
 /// Points i_pc and i_npc at entries of a pre-decoded page mapped at \p va.
@@ -203,3 +204,4 @@ TEST(SparcTraps, EnableAndDisableFlipEt) {
 }
 
 } // namespace
+} // namespace sparc_register_access_test

@@ -20,6 +20,7 @@
 using namespace vorn;
 using namespace vorn::sparctest;
 
+namespace sparc_traps_test {
 namespace {
 
 /// Every notification of one processor, in order, as text.
@@ -353,3 +354,4 @@ TEST(SparcInterrupts, AMaskChangeAsksTheControllerAgain) {
 }
 
 } // namespace
+} // namespace sparc_traps_test

@@ -108,9 +108,11 @@ void fillHandlerTable(HandlerTable &table, Variant v, const int32_t *offsets);
 
 // GCC's straight-line vectoriser packs the slot pointers into a vector
 // register, and the dispatches it thereby joins stay one shared indirect
-// jump; the loop is compiled without it.
+// jump; the loop is compiled without it, and without global CSE, which
+// costs compile time and gains the loop nothing.
 #if defined(__GNUC__) && !defined(__clang__)
-#define VORN_INTERP_LOOP __attribute__((noinline, optimize("no-tree-slp-vectorize")))
+#define VORN_INTERP_LOOP                                                       \
+  __attribute__((noinline, optimize("no-tree-slp-vectorize", "no-gcse")))
 #else
 #define VORN_INTERP_LOOP __attribute__((noinline))
 #endif

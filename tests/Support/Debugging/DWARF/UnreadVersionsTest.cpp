@@ -14,6 +14,7 @@ using namespace vorn;
 using vorn::test::Bytes;
 using vorn::test::FakeImage;
 
+namespace unread_versions_test {
 namespace {
 
 /// A unit of \p version, 32-bit (or 64-bit) DWARF, whose length covers the
@@ -121,3 +122,4 @@ TEST(DwarfUnreadVersions, AnImageWithoutTheSectionsIsQuiet) {
 }
 
 } // namespace
+} // namespace unread_versions_test

@@ -10,7 +10,8 @@
 # 2 ms (the guest irq_handler), and the save points follow it. They are
 # found by stepping the guest one instruction at a time: six delay slots
 # spread over the first 2000 steps, each restored once in full and once in
-# place.
+# place. The board has the 16 MiB of RAM the guests' stack needs, so that
+# each snapshot writes and reads back that much RAM, not the default 128.
 set -u
 export LC_ALL=C
 vorn=$1 board=$2 image=$3 mode=${4:-}
@@ -41,7 +42,7 @@ cpu0.steps'
 board() {
   printf '%s\n' "$1" >script.vorn
   HOME="$scratch/home" "$vorn" --no-color --log-stderr -D "image=$image" \
-    "$board" script.vorn 2>err </dev/null |
+    -D ramsize=16777216 "$board" script.vorn 2>err </dev/null |
     grep -Ev '^[0-9.]*:(config/)?[a-z]+: |^start address = '
 }
 
