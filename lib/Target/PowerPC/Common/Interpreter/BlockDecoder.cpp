@@ -69,6 +69,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   ext_ir_t *run[1024]; // the slots decoded, in order
   uint32_t decoded = 0;
   unsigned previousIndex = 0; // its word's index in the page
+  bool previousInPage = false; // not a slot displaced by an operation
   for (uint32_t i = 0; (pc & 0xfff) + 4 * i < 4096; ++i) {
     ext_ir_t *slot = ir + i;
     if (slot->inst.target == uint32_t(cpu->PseudoAttribCheck))
@@ -93,6 +94,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     previousSlot = slot;
     run[decoded++] = slot;
     previousIndex = ((pc & 0xfff) >> 2) + i;
+    previousInPage = slot == ir + i;
     uint64_t pa = blockStartPA + 4 * i;
     if (matcher.Root) {
       matcher_matchAddress(&matcher, a, pa);
@@ -123,7 +125,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   if (previousSlot && !profile) {
     giveOperandShape(previousSlot, previous, nullptr);
     // A loop that the run's last word closes, in the page's own slots.
-    if (previousSlot == ir + (previousIndex - ((pc & 0xfff) >> 2)))
+    if (previousInPage)
       vorn::powerpc::interp::giveRoundHandler(previousSlot, previousIndex);
   }
   if (!profile)

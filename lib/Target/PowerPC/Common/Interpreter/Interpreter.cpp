@@ -541,8 +541,9 @@ H_illegal:
   VORN_ROUNDS(Scan)
   VORN_ROUNDS(Copy)
 #undef VORN_ROUNDS
-// Through a dispatch: a direct jump into the lbzu's handler costs the
-// whole chain registers.
+// A dispatch to the lbzu's handler, not a jump into it: one more way into
+// that handler made GCC give the other handlers of the chain worse
+// registers.
 word_by_word:
   w = c.ip->inst.params;
   goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lbzu)));
