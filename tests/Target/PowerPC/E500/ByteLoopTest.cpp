@@ -88,6 +88,8 @@ struct State {
   std::vector<uint8_t> Copied;
 };
 
+void expectSame(const State &a, const State &b);
+
 class E500ByteLoop : public BranchBoard {
 protected:
   /// The text, 0 around it, and the target filled with 0x5A.
@@ -182,6 +184,18 @@ protected:
     return std::string(l.Name) + " on \"" + t.Bytes + "\" so=" +
            std::to_string(so);
   }
+  /// Runs the loop on \p t in one run twice (the first may decode it) and
+  /// checks each against the loop written out.
+  void expectRunsTwice(const Loop &l, const Text &t, bool so) {
+    State want = expected(l, t, so);
+    for (int run = 0; run < 2; ++run) {
+      writeText(t);
+      reset(t, so);
+      int64_t start = steps();
+      step(uint64_t(want.Steps));
+      expectSame(state(start), want);
+    }
+  }
   uint32_t roundHandler(const Loop &l) {
     int k = -1;
     for (unsigned i = 0; i < std::size(cr0Branches); ++i)
@@ -213,14 +227,7 @@ TEST_F(E500ByteLoop, EachLoopComputesAsItsWords) {
         SCOPED_TRACE(name(l, t, so));
         writeLoop(l);
         writeText(t);
-        State want = expected(l, t, so);
-        for (int run = 0; run < 2; ++run) {
-          writeText(t);
-          reset(t, so);
-          int64_t start = steps();
-          step(uint64_t(want.Steps));
-          expectSame(state(start), want);
-        }
+        expectRunsTwice(l, t, so);
         uint32_t round = roundHandler(l);
         if (l.Round)
           EXPECT_EQ(slot(Code)->inst.target, round);
@@ -344,14 +351,7 @@ TEST_F(E500ByteLoop, ARewrittenWordRunsAsItNowReads) {
     EXPECT_EQ(slot(Code)->inst.target, roundHandler(c.Was));
     poke(Code + 4 * c.Word, assemble(now));
     slot(Code + 4 * c.Word)->inst.target = uint32_t(Cpu->PseudoUnknown);
-    State want = expected(c.As, t, false);
-    for (int run = 0; run < 2; ++run) {
-      writeText(t);
-      reset(t, false);
-      int64_t start = steps();
-      step(uint64_t(want.Steps));
-      expectSame(state(start), want);
-    }
+    expectRunsTwice(c.As, t, false);
   }
 }
 
