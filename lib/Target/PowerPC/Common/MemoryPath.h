@@ -84,6 +84,12 @@ VORN_PPC_INLINE bool atcWriteHit(vorn_ATC *atc, uint32_t a, T v) {
   std::memcpy(vorn::hitUnit<Size, true>(atc, slot, a), &v, sizeof(T));
   return true;
 }
+/// Whether a read or write of 2^Size bytes at a hits the ATC, nothing
+/// moved: a handler that runs several accesses asks first.
+template <unsigned Size, bool Write>
+VORN_PPC_INLINE bool atcHits(const vorn_ATC *atc, uint32_t a) {
+  return vorn::atcTagIs<Write>(atc, vorn::atcSlot16(a), atcTag(a, Size));
+}
 
 
 uint64_t kvorn__memoryRead(cpu_t *cpu, vorn_ATC *atc, uint32_t addr,

@@ -68,6 +68,8 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   ext_ir_t *previousSlot = nullptr;
   ext_ir_t *run[1024]; // the slots decoded, in order
   uint32_t decoded = 0;
+  unsigned previousIndex = 0; // its word's index in the page
+  bool previousInPage = false; // not a slot displaced by an operation
   for (uint32_t i = 0; (pc & 0xfff) + 4 * i < 4096; ++i) {
     ext_ir_t *slot = ir + i;
     if (slot->inst.target == uint32_t(cpu->PseudoAttribCheck))
@@ -91,6 +93,8 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     previous = d;
     previousSlot = slot;
     run[decoded++] = slot;
+    previousIndex = ((pc & 0xfff) >> 2) + i;
+    previousInPage = slot == ir + i;
     uint64_t pa = blockStartPA + 4 * i;
     if (matcher.Root) {
       matcher_matchAddress(&matcher, a, pa);
@@ -118,8 +122,12 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
     if (d.meta->flags & (DecodeEndsBlock | DecodeIllegal | 0x4000))
       break;
   }
-  if (previousSlot && !profile)
+  if (previousSlot && !profile) {
     giveOperandShape(previousSlot, previous, nullptr);
+    // A loop that the run's last word closes, in the page's own slots.
+    if (previousInPage)
+      vorn::powerpc::interp::giveRoundHandler(previousSlot, previousIndex);
+  }
   if (!profile)
     fusePairs(run, decoded);
   return result;

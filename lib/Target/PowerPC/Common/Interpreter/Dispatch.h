@@ -20,6 +20,8 @@
 // alone chooses them. Two register forms in a row of a fused pair have a
 // handler that runs both, and one that runs the bdnz after them too; the
 // block decoder gives it to the first slot (FusedPair below).
+// The handler of a byte loop's first word that runs the whole loop is
+// the block decoder's too (Rounds.h).
 //
 //===----------------------------------------------------------------------===//
 
@@ -30,6 +32,7 @@
 #include "Target/PowerPC/InstructionForms.h"
 
 #include <cstdint>
+#include <iterator>
 
 /// The decode entry of a handler.
 struct decentry_t {
@@ -164,6 +167,22 @@ enum FusedTail : unsigned {
   FusedTails
 };
 
+/// The loops that run as one handler (Rounds.h).
+enum RoundKind : unsigned {
+  Scan, ///< lbzu, cmpwi, bc
+  Copy, ///< lbzu, clrlwi, stbu, cmpwi, bc
+  RoundKinds
+};
+
+/// The handler a round's check expects in the slot of each word after its
+/// first: the block decoder's for that word in that place.
+struct RoundFollowers {
+  int32_t CompareThen[std::size(cr0Branches)]; ///< cmpi before each bc
+  int32_t BranchIfFalse, BranchIfTrue;         ///< the bc by its BO shape
+  int32_t ClearLeft;                           ///< clrlwi
+  int32_t StoreByteWithUpdate;                 ///< stbu
+};
+
 struct HandlerTable {
   int32_t Form[instructionFormCount][HandlerKinds];
   int32_t Illegal;
@@ -171,6 +190,10 @@ struct HandlerTable {
   int32_t ShapedBc[BoShapes];         ///< the on-page bc by its BO shape
   int32_t ShapedRlwinm[RotateShapes]; ///< rlwinm by its mask's shape
   int32_t Fused[FusedPairs][FusedTails];
+  /// The first word of a round, by the kind of its closing bc in
+  /// cr0Branches.
+  int32_t Round[RoundKinds][std::size(cr0Branches)];
+  RoundFollowers Followers;
 };
 
 /// Filled once from the interpreter.
@@ -202,6 +225,11 @@ uint32_t shapedRotateHandler(decinst_t d);
 /// The handler of a fused pair for a slot whose handler is \p first before
 /// one whose handler is \p second; 0 when the two are no such pair.
 uint32_t fusedPairHandler(uint32_t first, uint32_t second);
+
+/// Gives the first slot of a round (Rounds.h) that the bc in \p closing,
+/// the slot of its page's word \p index, ends, the round's handler, when
+/// the words before it form one.
+void giveRoundHandler(ext_ir_t *closing, unsigned index);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill);

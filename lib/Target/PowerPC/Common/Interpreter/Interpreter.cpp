@@ -20,6 +20,7 @@
 
 #include "Target/Common/CpuOperations.h"
 #include "Target/PowerPC/Common/Interpreter/FloatSemantics.h"
+#include "Target/PowerPC/Common/Interpreter/Rounds.h"
 #include "Target/PowerPC/Common/Interpreter/Semantics.h"
 #include "Target/PowerPC/Common/PowerPCClass.h"
 
@@ -124,6 +125,46 @@ struct ExpectedSlots {
   int32_t Bdnz;
 } expectedSlot;
 
+/// How rounds of a loop (Rounds.h) ended: the loop left, its slot after;
+/// an event due at its first word; or its first word to run by its own
+/// handler, an event due inside the next round or an access missing.
+enum class RoundsEnd { Left, Event, WordByWord };
+struct RoundsRun {
+  int64_t steps;
+  RoundsEnd end;
+};
+/// The rounds of R from its first slot \p ip, from \p steps, while the
+/// slots still hold it. Out of line, so that its registers are its own and
+/// not the handler chain's.
+template <class R>
+[[gnu::noinline]] RoundsRun runRounds(cpu_t *cpu, ext_ir_t *ip, int64_t steps,
+                                      vorn_ATC *atc) {
+  constexpr unsigned Words = R::Words;
+  R round;
+  if (!round.holds(ip, handlerTable().Followers))
+    return {steps, RoundsEnd::WordByWord};
+  Ctx c{cpu, ip, steps, atc};
+  round.start(c);
+  if (eventDue(cpu, steps + (Words - 1)) || !round.run(c))
+    return {steps, RoundsEnd::WordByWord};
+  for (;;) {
+    steps += Words;
+    if (!round.again)
+      break;
+    if (eventDue(cpu, steps + (Words - 1))) {
+      round.writeBack(c);
+      return {steps, eventDue(cpu, steps) ? RoundsEnd::Event
+                                          : RoundsEnd::WordByWord};
+    }
+    if (!round.run(c)) {
+      round.writeBack(c);
+      return {steps, RoundsEnd::WordByWord};
+    }
+  }
+  round.writeBack(c);
+  return {steps, RoundsEnd::Left};
+}
+
 } // namespace
 
 // GCC's vectoriser would merge the dispatches into one shared jump, and
@@ -148,6 +189,16 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
 #define VORN_OFFSET(L)                                                         \
   int32_t(static_cast<char *>(__extension__ &&L) -                            \
           static_cast<char *>(__extension__ &&H_base))
+// The handlers the block decoder gives the words of a round after its
+// first.
+#define VORN_ROUND_FOLLOWERS                                                   \
+  RoundFollowers {                                                             \
+    {VORN_OFFSET(ThenBlt_cmpi), VORN_OFFSET(ThenBge_cmpi),                     \
+     VORN_OFFSET(ThenBgt_cmpi), VORN_OFFSET(ThenBle_cmpi),                     \
+     VORN_OFFSET(ThenBeq_cmpi), VORN_OFFSET(ThenBne_cmpi)},                    \
+        VORN_OFFSET(S_BranchIfFalse), VORN_OFFSET(S_BranchIfTrue),             \
+        VORN_OFFSET(T_ClearLeft), VORN_OFFSET(H_stbu)                          \
+  }
   if (__builtin_expect(fill != nullptr, 0)) {
     size_t i = 0;
 #define PPC_FORM(Name, ...)                                                    \
@@ -205,6 +256,19 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     VORN_PPC_FUSED_PAIRS(VORN_FUSED_OFFSETS)
 #undef VORN_FUSED_OFFSETS
     expectedSlot.Bdnz = VORN_OFFSET(S_Bdnz);
+    fill->Round[Scan][0] = VORN_OFFSET(L_Scan0);
+    fill->Round[Scan][1] = VORN_OFFSET(L_Scan1);
+    fill->Round[Scan][2] = VORN_OFFSET(L_Scan2);
+    fill->Round[Scan][3] = VORN_OFFSET(L_Scan3);
+    fill->Round[Scan][4] = VORN_OFFSET(L_Scan4);
+    fill->Round[Scan][5] = VORN_OFFSET(L_Scan5);
+    fill->Round[Copy][0] = VORN_OFFSET(L_Copy0);
+    fill->Round[Copy][1] = VORN_OFFSET(L_Copy1);
+    fill->Round[Copy][2] = VORN_OFFSET(L_Copy2);
+    fill->Round[Copy][3] = VORN_OFFSET(L_Copy3);
+    fill->Round[Copy][4] = VORN_OFFSET(L_Copy4);
+    fill->Round[Copy][5] = VORN_OFFSET(L_Copy5);
+    fill->Followers = VORN_ROUND_FOLLOWERS;
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
     fill->Pseudo[PseudoTrampoline] = VORN_OFFSET(P_noHandler);
@@ -220,7 +284,6 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->Pseudo[PseudoMultiPage] = VORN_OFFSET(P_noMultiPage);
     return voCER_Normal;
   }
-#undef VORN_OFFSET
 
   char *const base = static_cast<char *>(__extension__ && H_base);
   cpu->DispatchBase = base;
@@ -450,6 +513,41 @@ H_illegal:
   VORN_SHAPED_ROTATE(ShiftRight)
   VORN_SHAPED_ROTATE(ClearLeft)
 #undef VORN_SHAPED_ROTATE
+// A round (Rounds.h) whose words still hold their slots runs whole rounds
+// while no event falls inside one and its accesses hit the ATC; else its
+// first word, an lbzu, runs by its own handler. w is read again there,
+// so that it is not held across the round.
+#define VORN_ROUND(Kind, K)                                                    \
+  L_##Kind##K : {                                                              \
+    using R = Kind##Round<K>;                                                  \
+    RoundsRun run = runRounds<R>(c.cpu, c.ip, c.steps, c.atc);                 \
+    c.steps = run.steps;                                                       \
+    if (run.end == RoundsEnd::WordByWord)                                      \
+      goto word_by_word;                                                       \
+    if (run.end == RoundsEnd::Event)                                           \
+      goto event_point;                                                        \
+    c.ip += R::Words;                                                          \
+    if (eventDue(c.cpu, c.steps))                                              \
+      goto event_point;                                                        \
+    VORN_DISPATCH(c.ip);                                                       \
+  }
+#define VORN_ROUNDS(Kind)                                                      \
+  VORN_ROUND(Kind, 0)                                                          \
+  VORN_ROUND(Kind, 1)                                                          \
+  VORN_ROUND(Kind, 2)                                                          \
+  VORN_ROUND(Kind, 3)                                                          \
+  VORN_ROUND(Kind, 4)                                                          \
+  VORN_ROUND(Kind, 5)
+  VORN_ROUNDS(Scan)
+  VORN_ROUNDS(Copy)
+#undef VORN_ROUNDS
+// A dispatch to the lbzu's handler, not a jump into it: one more way into
+// that handler made GCC give the other handlers of the chain worse
+// registers.
+word_by_word:
+  w = c.ip->inst.params;
+  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lbzu)));
+#undef VORN_ROUND
 
 // A fused pair (Dispatch.h) runs while the slots after it hold what the
 // block decoder found and no event falls before the last of its steps;
@@ -739,6 +837,8 @@ P_noMultiPage:
 #undef VORN_TAIL
 #undef VORN_FOLLOWING_BC
 #undef VORN_BC_NEXT_IF
+#undef VORN_ROUND_FOLLOWERS
+#undef VORN_OFFSET
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "Target/PowerPC/Common/Interpreter/Dispatch.h"
+#include "Target/PowerPC/Common/Interpreter/Rounds.h"
 #include "Target/PowerPC/Common/VariantHooks.h"
 
 #include <array>
@@ -177,6 +178,40 @@ uint32_t fusedPairHandler(uint32_t first, uint32_t second) {
       return uint32_t(t.Fused[p][FusedThenBdnz]);
   }
   return 0;
+}
+
+namespace {
+
+/// The round of kind \p Kind, Round<K> its words, whose closing bc in
+/// \p closing is of kind \p k of cr0Branches: its first slot, which holds
+/// the lbzu's own handler, is given the round's.
+template <template <unsigned> class Round, unsigned K = 0>
+void giveRound(ext_ir_t *closing, unsigned index, unsigned k, RoundKind kind,
+               const HandlerTable &t) {
+  if constexpr (K < std::size(cr0Branches)) {
+    if (k != K)
+      return giveRound<Round, K + 1>(closing, index, k, kind, t);
+    using R = Round<K>;
+    if (index < R::Words - 1)
+      return;
+    ext_ir_t *head = closing - (R::Words - 1);
+    R round;
+    if (head->inst.target == uint32_t(t.Form[size_t(FormId::lbzu)][Normal]) &&
+        round.holds(head, t.Followers))
+      head->inst.target = uint32_t(t.Round[kind][K]);
+  }
+}
+
+} // namespace
+
+void giveRoundHandler(ext_ir_t *closing, unsigned index) {
+  const HandlerTable &t = handlerTable();
+  int k = closingBranch(closing->inst.params, ScanRound<0>::Words - 1);
+  if (k >= 0)
+    giveRound<ScanRound>(closing, index, unsigned(k), Scan, t);
+  k = closingBranch(closing->inst.params, CopyRound<0>::Words - 1);
+  if (k >= 0)
+    giveRound<CopyRound>(closing, index, unsigned(k), Copy, t);
 }
 
 const HandlerTable &handlerTable() {

@@ -1,0 +1,164 @@
+//===- Rounds.h - Byte loops that run as one handler ----------*- C++ -*-===//
+//
+// A round is a loop of a few words whose last is an on-page bc on CR0 back
+// to the first: the scan of a string (lbzu, cmpwi, bc) and its copy (lbzu,
+// clrlwi, stbu, cmpwi, bc). The block decoder gives the first word's slot
+// the round's handler when the words and their registers are of the
+// shape below and their slots hold the handlers it gave them; the handler
+// checks both again where it starts, then runs whole rounds while no event
+// falls inside a round and every access hits the ATC. Anything else runs
+// the first word by its own handler, so that steps, registers and
+// interrupts stay those of one word at a time.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VORN_TARGET_POWERPC_COMMON_INTERPRETER_ROUNDS_H
+#define VORN_TARGET_POWERPC_COMMON_INTERPRETER_ROUNDS_H
+
+#include "Target/PowerPC/Common/Interpreter/Semantics.h"
+
+#include <cstdint>
+#include <iterator>
+
+namespace vorn {
+namespace powerpc {
+namespace interp {
+
+/// Whether \p w's primary opcode is \p op.
+constexpr bool isForm(uint32_t w, uint32_t op) { return (w >> 26) == op; }
+
+/// cmpi 0,0,rA,SIMM (cmpwi): crfD 0, L 0.
+VORN_PPC_INLINE bool isCompareIntoCr0(uint32_t w, unsigned a) {
+  return (w >> 21) == (11u << 5) && ra(w) == a;
+}
+/// The bc on one of CR0's bits back \p words words, BO a bit true or
+/// false: its index in cr0Branches, or none.
+VORN_PPC_INLINE int closingBranch(uint32_t w, unsigned words) {
+  if (!isForm(w, 16) || (w & 0xffff) != (uint32_t(-4 * int32_t(words)) & 0xffff))
+    return -1;
+  for (unsigned k = 0; k < std::size(cr0Branches); ++k)
+    if ((w & Cr0Branch::Mask) == cr0Branches[k].bits())
+      return int(k);
+  return -1;
+}
+/// lbzu rT,D(rA) with rA neither 0 nor rT.
+VORN_PPC_INLINE bool isByteLoadWithUpdate(uint32_t w) {
+  return isForm(w, 35) && ra(w) != 0 && ra(w) != rt(w);
+}
+
+/// Whether slot \p s holds handler \p h for a word.
+VORN_PPC_INLINE bool holdsHandler(const ext_ir_t &s, int32_t h) {
+  return int32_t(s.inst.target) == h;
+}
+/// The closing bc, of kind \p K of cr0Branches, in \p s, \p words back,
+/// with its handler, and the compare before it in \p compare, on register
+/// \p a, with the handler that runs that bc.
+template <unsigned K>
+VORN_PPC_INLINE bool closesRound(const ext_ir_t &compare, const ext_ir_t &s,
+                                 unsigned words, unsigned a,
+                                 const RoundFollowers &f) {
+  return closingBranch(s.inst.params, words) == int(K) &&
+         isCompareIntoCr0(compare.inst.params, a) &&
+         holdsHandler(compare, f.CompareThen[K]) &&
+         holdsHandler(s, cr0Branches[K].Sense ? f.BranchIfTrue
+                                              : f.BranchIfFalse);
+}
+
+/// A round's loop test: its compare (signed, of \p v with the compare
+/// word's SIMM) and whether the bc of kind \p K then goes back.
+template <unsigned K>
+VORN_PPC_INLINE bool goesBack(uint32_t v, uint32_t compare) {
+  int32_t b = int32_t(simm(compare));
+  return taken(cr0Branches[K], Ordering{int32_t(v) < b, int32_t(v) > b});
+}
+
+// A round keeps the registers it changes in locals from round to round;
+// writeBack gives them to the processor, and CR0 by the compare word's own
+// semantics on them, wherever the handler leaves after a round.
+
+/// lbzu rT,D(rA); cmpwi rT,SIMM; bc of kind K on CR0 back to the lbzu.
+template <unsigned K> struct ScanRound {
+  static constexpr unsigned Words = 3;
+  const ext_ir_t *head; // the words are read from the slots where used
+  VORN_PPC_INLINE uint32_t w(unsigned i) const { return head[i].inst.params; }
+  uint32_t from, loaded; // rA and rT
+  bool again;
+
+  /// Whether the slots from \p head hold such a round.
+  VORN_PPC_INLINE bool holds(const ext_ir_t *first, const RoundFollowers &f) {
+    head = first;
+    return isByteLoadWithUpdate(w(0)) &&
+           closesRound<K>(head[1], head[2], Words - 1, rt(w(0)), f);
+  }
+  VORN_PPC_INLINE void start(const Ctx &c) { from = c.r(ra(w(0))); }
+  /// One round: false, nothing changed, when its load would miss the ATC;
+  /// else again says whether the bc goes back.
+  VORN_PPC_INLINE bool run(const Ctx &c) {
+    uint32_t ea = from + simm(w(0));
+    uint8_t v;
+    if (!atcReadHit<0>(c.atc, ea, v))
+      return false;
+    from = ea;
+    loaded = v;
+    again = goesBack<K>(loaded, w(1));
+    return true;
+  }
+  VORN_PPC_INLINE void writeBack(Ctx &c) const {
+    c.set(ra(w(0)), from);
+    c.set(rt(w(0)), loaded);
+    Sem<FormId::cmpi>::run(c, w(1));
+  }
+};
+
+/// lbzu rT,D(rA); clrlwi rX,rT,MB; stbu rT,D(rB); cmpwi rX,SIMM; bc of kind
+/// K on CR0 back to the lbzu, its four registers apart and rA and rB not
+/// 0, so that each word's registers are the round's alone.
+template <unsigned K> struct CopyRound {
+  static constexpr unsigned Words = 5;
+  const ext_ir_t *head; // the words are read from the slots where used
+  VORN_PPC_INLINE uint32_t w(unsigned i) const { return head[i].inst.params; }
+  uint32_t from, to, loaded, cleared; // rA, rB, rT and rX
+  bool again;
+
+  VORN_PPC_INLINE bool holds(const ext_ir_t *first, const RoundFollowers &f) {
+    head = first;
+    unsigned t = rt(w(0)), a = ra(w(0)), x = ra(w(1)), b = ra(w(2));
+    bool apart = x != t && x != a && b != t && b != a && b != x && b != 0;
+    // Those handlers are given to an rlwinm of that shape and a stbu alone.
+    return isByteLoadWithUpdate(w(0)) && apart &&
+           holdsHandler(head[1], f.ClearLeft) && rt(w(1)) == t &&
+           holdsHandler(head[2], f.StoreByteWithUpdate) && rt(w(2)) == t &&
+           closesRound<K>(head[3], head[4], Words - 1, x, f);
+  }
+  VORN_PPC_INLINE void start(const Ctx &c) {
+    from = c.r(ra(w(0)));
+    to = c.r(ra(w(2)));
+  }
+  /// One round: false, nothing changed, when an access would miss.
+  VORN_PPC_INLINE bool run(const Ctx &c) {
+    uint32_t load = from + simm(w(0)), store = to + simm(w(2));
+    uint8_t v;
+    if (!atcReadHit<0>(c.atc, load, v) || !atcHits<0, true>(c.atc, store))
+      return false;
+    atcWriteHit<0>(c.atc, store, v);
+    from = load;
+    to = store;
+    loaded = v;
+    cleared = shapedRotate<ClearLeft>(v, w(1));
+    again = goesBack<K>(cleared, w(3));
+    return true;
+  }
+  VORN_PPC_INLINE void writeBack(Ctx &c) const {
+    c.set(ra(w(0)), from);
+    c.set(ra(w(2)), to);
+    c.set(rt(w(0)), loaded);
+    c.set(ra(w(1)), cleared);
+    Sem<FormId::cmpi>::run(c, w(3));
+  }
+};
+
+} // namespace interp
+} // namespace powerpc
+} // namespace vorn
+
+#endif
