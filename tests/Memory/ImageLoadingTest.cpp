@@ -14,6 +14,7 @@
 #include "../Support/TempDir.h"
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -177,6 +178,45 @@ TEST_F(ImageLoadingTest, BothLoadsClearTheSegmentTail) {
     vorn_objsysClearObjects();
   }
 #endif
+}
+
+/// A big-endian SPARC image of one segment at 0x40000000: four bytes in the
+/// file, \p memSize in memory.
+std::string elfWithSegmentOf(uint32_t memSize) {
+  std::string image;
+  auto put = [&](uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i)
+      image += char(value >> (8 * i));
+  };
+  image += "\x7f" "ELF\x01\x02\x01";
+  image.append(9, '\0');
+  put(2, 2), put(2, 2), put(1, 4), put(0x40000000, 4), put(52, 4), put(0, 4);
+  put(0, 4), put(52, 2), put(32, 2), put(1, 2), put(0, 2), put(0, 2), put(0, 2);
+  put(1, 4), put(84, 4), put(0x40000000, 4), put(0x40000000, 4), put(4, 4);
+  put(memSize, 4), put(7, 4), put(4, 4);
+  return image + "\x01\x02\x03\x04";
+}
+
+TEST_F(ImageLoadingTest, HugeSegmentTailIsClearedWithoutItsSizeInHostMemory) {
+  // 88 bytes of file name a segment of almost 2 GiB in memory: the RAM's
+  // part of its tail is cleared, the rest is reported, and the host holds
+  // no buffer of the tail's size.
+  vorn_MemSpace *ms = spaceWithRam(0x40000000, 0x10000);
+  std::string fill(0x10000, '\xaa');
+  ASSERT_EQ(vorn_memoryWrite(ms, 0x40000000, fill.data(), 0x10000, 0),
+            0x10000);
+  std::string path = Dir.write("tail.elf", elfWithSegmentOf(0x7ffffff0));
+  struct rusage before, after;
+  ::getrusage(RUSAGE_SELF, &before);
+  uint64_t start = 0;
+  EXPECT_EQ(vorn_loadElfImageAndStartAddr(ms, path.c_str(), &start), -1);
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KiB";
+  EXPECT_TRUE(logged("when loading '" + path +
+                     "' could not clear end of segment 1 at 0x40000000"));
+  EXPECT_EQ(memoryBytes(ms, 0x40000000, 4), "\x01\x02\x03\x04");
+  EXPECT_TRUE(memoryBytes(ms, 0x40000004, 0xfffc) ==
+              std::string(0xfffc, '\0'));
 }
 
 TEST_F(ImageLoadingTest, StoredSrecordsReadBackByObjcopy) {

@@ -74,7 +74,9 @@ void setUpOnce() {
     return;
   done = true;
   vorn_pluginPathAppend(VORN_MEMORY_PLUGIN_DIR);
-  check(vorn_loadPlugin("Memory") == 0, "the memory plug-in loads");
+  // Another fuzz entry of the same replay may have loaded it already.
+  check(vorn_classForName("MemorySpace") || vorn_loadPlugin("Memory") == 0,
+        "the memory plug-in loads");
 }
 
 vorn_Object *memory(const char *cls, const char *name, uint64_t size) {

@@ -21,6 +21,7 @@
 #include "vorn/Support/Debugging/SRecord.h"
 #include "vorn/Support/MemoryBuffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -102,6 +103,22 @@ bool runsHere(void *mem, const ElfIdentity &image, const char *path) {
   return false;
 }
 
+/// Writes zeros over \p size bytes from \p address, in chunks, so that a
+/// segment's size in memory, which a few bytes of file may give, costs no
+/// more host memory than a chunk; false at the first chunk not written.
+bool clearRange(void *mem, uint64_t address, uint64_t size) {
+  static const std::vector<unsigned char> zeros(0x10000, 0);
+  for (uint64_t done = 0; done < size;) {
+    uint64_t chunk = std::min<uint64_t>(size - done, zeros.size());
+    int cleared = vorn_memoryWrite(mem, address + done, zeros.data(),
+                                   uint32_t(chunk), 0);
+    if (cleared < 0 || uint64_t(cleared) != chunk)
+      return false;
+    done += chunk;
+  }
+  return true;
+}
+
 int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
   try {
     std::unique_ptr<MemoryBuffer> buffer = mapImage(path, true);
@@ -124,7 +141,6 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
     vorn_logInfo(mem, "loading %s", elf->getTargetString().c_str());
 
     bool failed = false;
-    std::vector<unsigned char> zeros;
     for (size_t index = 0; index < count; ++index) {
       const Segment *seg = elf->getSegment(index);
       int i = int(index + 1);
@@ -168,13 +184,7 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
       uint64_t n = memsz - filesz;
       vorn_logInfo(mem, "clearing %.8x - %.8x (%.8x B)", u32(to + filesz),
                    u32(to + filesz + n - 1), u32(n));
-      int cleared = -1;
-      if (n <= 0x7fffffff) {
-        zeros.assign(size_t(n), 0);
-        cleared = vorn_memoryWrite(mem, to + filesz, zeros.data(),
-                                   uint32_t(n), 0);
-      }
-      if (cleared >= 0 && uint64_t(cleared) == n) {
+      if (clearRange(mem, to + filesz, n)) {
         vorn_logInfo(mem, "elf segment %d loaded with range 0x%.8x 0x%.8x", i,
                      u32(to + filesz), u32(to + memsz - 1));
       } else {
