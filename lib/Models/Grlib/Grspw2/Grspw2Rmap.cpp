@@ -184,13 +184,15 @@ void rmwCommand(Grspw2 &G, const vorn_SpwPacket &P,
     postHeaderOnly(G, D, true, status);
     return;
   }
+  // The length checked above is 0, 2, 4 or 8: n is at most 4.
   uint8_t old[4] = {0, 0, 0, 0};
-  uint8_t fresh[4];
+  uint8_t fresh[4] = {0, 0, 0, 0};
   if (n) {
     dma(G, false, address, old, n, 0);
-    for (uint32_t i = 0; i < n; ++i)
-      fresh[i] = uint8_t((D.RmwData[i] & D.RmwMask[i]) |
-                         (old[i] & ~D.RmwMask[i]));
+    for (uint32_t i = 0; i < sizeof fresh; ++i)
+      if (i < n)
+        fresh[i] = uint8_t((D.RmwData[i] & D.RmwMask[i]) |
+                           (old[i] & ~D.RmwMask[i]));
     dma(G, true, address, fresh, n, 0);
   }
   if (status == StatusSuccess && n)
