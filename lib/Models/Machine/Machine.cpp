@@ -15,6 +15,13 @@
 // stands, and the next run or step resumes there, not running again the
 // processors that already reached the quantum end.
 //
+// A processor's start steps mark where it began the current quantum: what
+// it posts one level up, on the machine, counts from the machine's quantum
+// start plus what it has run since. So a processor that goes on in a
+// quantum it has begun (after a stop, or step by step) keeps them, and
+// every processor's start steps move with the machine's at each quantum
+// end, where commands between runs find them.
+//
 // One bit of a 64-bit mask per processor: a machine runs at most 64. The
 // "cpus" writer refuses a 65th; a connection appends without asking, so run
 // and step refuse a list that has grown beyond 64.
@@ -61,6 +68,7 @@ struct Machine {
   uint64_t QuantumEnd;    ///< "quantaEnd"
   uint64_t SyncMask;      ///< "syncMask"
   uint64_t CompletedMask; ///< processors at the end of the current quantum
+  uint64_t StartedMask;   ///< processors that have begun the current quantum
   std::atomic<int32_t> StopFlag;
   int32_t CurrentCpuIdx;      ///< "currentCPUIdx"
   vorn_IfaceRef CurrentCpu;   ///< "currentCPU"
@@ -153,6 +161,43 @@ uint64_t cutQuantum(Machine *M, uint64_t Limit, int64_t Next,
   return End;
 }
 
+/// The quantum begins anew for every processor: each stands at its start.
+void beginQuantum(Machine *M) {
+  M->StartedMask = 0;
+  for (uint32_t I = 0; I < M->Cpus.Size; ++I) {
+    auto *TS = reinterpret_cast<vorn_TimeSource *>(M->Cpus.Ifaces[I].Obj);
+    TS->StartSteps = TS->Steps;
+  }
+}
+
+/// True when processor I goes on in a quantum it has begun; it has begun
+/// it from now on.
+bool goesOn(Machine *M, uint32_t I) {
+  uint64_t Bit = uint64_t(1) << I;
+  bool Begun = (M->StartedMask & Bit) != 0;
+  M->StartedMask |= Bit;
+  return Begun;
+}
+
+/// Runs processor I to EndCycles within the current quantum.
+vorn_CpuExitReason runInQuantum(Machine *M, uint32_t I, uint64_t EndCycles) {
+  const vorn_IfaceRef &Ref = M->Cpus.Ifaces[I];
+  vorn_CpuIface *Cpu = cpuIface(Ref);
+  if (goesOn(M, I) && Cpu->synchronizingRunUntil)
+    return Cpu->synchronizingRunUntil(Ref.Obj, EndCycles);
+  return Cpu->runUntil(Ref.Obj, EndCycles);
+}
+
+/// Steps processor I by Steps, up to EndCycles, within the current quantum.
+vorn_CpuExitReason stepInQuantum(Machine *M, uint32_t I, uint64_t Steps,
+                                 uint64_t EndCycles) {
+  const vorn_IfaceRef &Ref = M->Cpus.Ifaces[I];
+  vorn_CpuIface *Cpu = cpuIface(Ref);
+  if (goesOn(M, I) && Cpu->synchronizingStepUntil)
+    return Cpu->synchronizingStepUntil(Ref.Obj, Steps, EndCycles);
+  return Cpu->stepUntil(Ref.Obj, Steps, EndCycles);
+}
+
 void selectCpu(Machine *M, uint32_t I) {
   M->CurrentCpuIdx = static_cast<int32_t>(I);
   M->CurrentCpu = M->Cpus.Ifaces[I];
@@ -170,6 +215,7 @@ int64_t finishQuantum(Machine *M) {
   M->QuantumStart = M->QuantumEnd;
   M->Super.StartSteps = M->Super.Steps =
       static_cast<int64_t>(M->QuantumEnd);
+  beginQuantum(M);
   return Next;
 }
 
@@ -225,7 +271,7 @@ vorn_CpuExitReason runMachine(void *Obj, uint64_t Nanoseconds) {
         continue;
       }
       vorn_CpuExitReason Reason =
-          Cpu->runUntil(Ref.Obj, static_cast<uint64_t>(EndCycles));
+          runInQuantum(M, I, static_cast<uint64_t>(EndCycles));
       if (Reason != voCER_Normal)
         return Reason;
       M->CompletedMask |= Bit;
@@ -243,10 +289,9 @@ vorn_CpuExitReason runMachine(void *Obj, uint64_t Nanoseconds) {
 /// breakpoints and watchpoints stop the step; other reasons are run
 /// through a bounded number of times.
 vorn_CpuExitReason keepPace(Machine *M, uint32_t I, uint64_t EndCycles) {
-  const vorn_IfaceRef &Ref = M->Cpus.Ifaces[I];
   vorn_CpuExitReason Reason = voCER_Normal;
   for (unsigned Try = 0; Try < MaxRetries; ++Try) {
-    Reason = cpuIface(Ref)->runUntil(Ref.Obj, EndCycles);
+    Reason = runInQuantum(M, I, EndCycles);
     if (Reason == voCER_Normal || Reason == voCER_Halt)
       return voCER_Normal;
     if (stopsTheRun(Reason))
@@ -295,7 +340,7 @@ vorn_CpuExitReason stepMachine(void *Obj, int CpuIndex, uint64_t Steps) {
       // Later quanta ask only for the steps still to go, so a step that
       // spans quanta executes exactly the count asked for.
       vorn_CpuExitReason Reason =
-          SteppedCpu->stepUntil(Stepped.Obj, Steps - Executed, EndCycles);
+          stepInQuantum(M, K, Steps - Executed, EndCycles);
       int64_t Now = SteppedCpu->getSteps(Stepped.Obj);
       if (Reason != voCER_Normal)
         return Reason;
@@ -371,6 +416,7 @@ void writeQuantaStart(void *Obj, vorn_Propval Value, int) {
   M->Super.StartSteps = M->Super.Steps =
       static_cast<int64_t>(M->QuantumStart);
   M->QuantumEnd = M->QuantumStart + M->QuantumLength;
+  beginQuantum(M);
 }
 
 /// Appends a processor: the value is its CpuIface reference, or the

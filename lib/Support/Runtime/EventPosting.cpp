@@ -44,10 +44,6 @@
 using namespace vorn;
 using namespace vorn::event;
 
-// The quantum invariants of cross-level posting are reported in these
-// terms.
-#define VORN_GET_STEPS(ts) vorn_getSteps(ts)
-
 namespace {
 
 constexpr int64_t MaxTime = std::numeric_limits<int64_t>::max();
@@ -338,26 +334,35 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
                        static_cast<int64_t>(static_cast<uint64_t>(cycles) + now),
                        true);
   }
-  vorn_TimeSource *TS = ts;
-  vorn_TimeSource *DestinationTS = destination(ts, level);
-  if (deferred(DestinationTS, vorn_eventPostCycles, ts, id, cycles, level))
+  vorn_TimeSource *D = destination(ts, level);
+  if (deferred(D, vorn_eventPostCycles, ts, id, cycles, level))
     return DeferredResult;
   uint64_t c = otherFreq(static_cast<uint64_t>(nonNegative(cycles, id)),
-                         freqOf(TS), freqOf(DestinationTS));
-  if (DestinationTS != TS) {
-    // The destination stands at its quantum start; the poster has already
-    // run some of the quantum.
-    VORN_ASSERT(VORN_GET_STEPS(TS) >= TS->StartSteps, "");
-    VORN_ASSERT(VORN_GET_STEPS(DestinationTS) == DestinationTS->StartSteps, "");
-    c += vorn_cyclesToOtherFreqTruncated(
-        vorn_stepsToCycles(TS,
-                           static_cast<uint64_t>(TS->Steps - TS->StartSteps)),
-        freqOf(TS), freqOf(DestinationTS));
+                         freqOf(ts), freqOf(D));
+  int64_t from = D->Steps;
+  if (D != ts) {
+    // The poster's present on the destination: their common quantum start
+    // plus what the poster has run of the quantum.
+    uint64_t run = vorn_cyclesToOtherFreqTruncated(
+        vorn_stepsToCycles(ts, ts->Steps > ts->StartSteps
+                                   ? static_cast<uint64_t>(ts->Steps -
+                                                           ts->StartSteps)
+                                   : 0),
+        freqOf(ts), freqOf(D));
+    // A destination that dispatches at its quantum end stands ahead of its
+    // start; a poster that stopped early in the quantum (halted) stands
+    // behind the destination, and its delay counts from the destination's
+    // present, so that an event it posts again from its handler never
+    // falls due before the dispatch that runs it.
+    if (later(D->StartSteps, stepsOf(D, run)) >= D->Steps) {
+      from = D->StartSteps;
+      c += run;
+    }
   }
-  const uint64_t now = static_cast<uint64_t>(DestinationTS->Steps);
-  int64_t at = later(DestinationTS->Steps, stepsOf(DestinationTS, c));
-  int64_t stored = static_cast<int64_t>(c + cyclesOf(DestinationTS, now));
-  return DestinationTS->Queue->postAbsoluteSteps(id, at, stored);
+  const uint64_t now = static_cast<uint64_t>(from);
+  int64_t at = later(from, stepsOf(D, c));
+  int64_t stored = static_cast<int64_t>(c + cyclesOf(D, now));
+  return D->Queue->postAbsoluteSteps(id, at, stored);
 }
 
 int64_t vorn_eventRescheduleCycles(vorn_TimeSource *ts, int64_t id,

@@ -2,8 +2,9 @@
 //
 // The processors are recording fakes: runUntil moves a processor to the
 // cycle asked for (one cycle per step), stepUntil executes the steps asked
-// for up to that cycle, and a test may script the reason of any call. The
-// traces hold only runUntil, stepUntil and reset.
+// for up to that cycle, their synchronizing forms alike, and a test may
+// script the reason of any call. The traces hold only these four and
+// reset.
 //
 //===----------------------------------------------------------------------===//
 
@@ -32,7 +33,7 @@ namespace {
 using test::RecordingCpu;
 
 /// A fake processor with scripted exit reasons: the n-th call (counting
-/// runUntil and stepUntil together) answers Reasons[n] when present.
+/// every run and step form together) answers Reasons[n] when present.
 struct TimedCpu : RecordingCpu {
   std::map<size_t, vorn_CpuExitReason> Reasons;
   size_t RunCalls = 0;
@@ -50,9 +51,9 @@ uint64_t answer(RecordingCpu &Base, const test::CpuCall &Call) {
   };
   if (Call.Slot == "getState")
     return Cpu.State;
-  if (Call.Slot == "runUntil")
+  if (Call.Slot == "runUntil" || Call.Slot == "synchronizingRunUntil")
     MoveTo(static_cast<int64_t>(Call.Args[0]));
-  else if (Call.Slot == "stepUntil")
+  else if (Call.Slot == "stepUntil" || Call.Slot == "synchronizingStepUntil")
     MoveTo(std::min(Cpu.Cycles + static_cast<int64_t>(Call.Args[0]),
                     static_cast<int64_t>(Call.Args[1])));
   else
@@ -232,7 +233,9 @@ TEST_F(MachineTest, ABreakpointResumesTheQuantumAtTheStoppedProcessor) {
   EXPECT_EQ(Iface->run(M, 10000), voCER_Normal);
   // Processor 0 had reached the quantum end: it is not run again.
   EXPECT_EQ(Cpus[0]->trace(), (Trace{"runUntil 500"}));
-  EXPECT_EQ(Cpus[1]->trace(), (Trace{"runUntil 500", "runUntil 500"}));
+  // Processor 1 goes on in the quantum it began.
+  EXPECT_EQ(Cpus[1]->trace(),
+            (Trace{"runUntil 500", "synchronizingRunUntil 500"}));
   for (int I : {2, 3})
     EXPECT_EQ(Cpus[I]->trace(), (Trace{"runUntil 500"})) << I;
   EXPECT_EQ(Iface->getCurrentCpuId(M), 0);
@@ -341,7 +344,27 @@ TEST_F(MachineTest, StepStopsInsideTheQuantumAndResumesThere) {
   // The run finishes the quantum from processor 1.
   EXPECT_EQ(Iface->run(M, 10000), voCER_Normal);
   EXPECT_EQ(First->trace(), (Trace{"runUntil 500"}));
-  EXPECT_EQ(Second->trace(), (Trace{"stepUntil 3 500", "runUntil 500"}));
+  EXPECT_EQ(Second->trace(),
+            (Trace{"stepUntil 3 500", "synchronizingRunUntil 500"}));
+}
+
+TEST_F(MachineTest, ProcessorsKeepTheStartOfTheQuantumTheyBegan) {
+  TimedCpu *First = addCpu("cpu0");
+  TimedCpu *Second = addCpu("cpu1");
+  First->ts()->StartSteps = Second->ts()->StartSteps = -7;
+  EXPECT_EQ(Iface->step(M, 1, 3), voCER_Normal);
+  EXPECT_EQ(Iface->step(M, 1, 3), voCER_Normal);
+  EXPECT_EQ(Second->ts()->StartSteps, -7) << "moved within the quantum";
+  EXPECT_EQ(Iface->run(M, 20000), voCER_Normal);
+  EXPECT_EQ(First->trace(), (Trace{"runUntil 500", "runUntil 1000"}));
+  EXPECT_EQ(Second->trace(),
+            (Trace{"stepUntil 3 500", "synchronizingStepUntil 3 500",
+                   "synchronizingRunUntil 500", "runUntil 1000"}));
+  // Each quantum end moves them to where the next quantum begins.
+  for (TimedCpu *Cpu : {First, Second}) {
+    EXPECT_EQ(Cpu->ts()->Steps, 1000);
+    EXPECT_EQ(Cpu->ts()->StartSteps, 1000);
+  }
 }
 
 TEST_F(MachineTest, AStepAcrossQuantaExecutesTheCountAskedFor) {

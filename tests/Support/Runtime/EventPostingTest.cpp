@@ -151,6 +151,48 @@ TEST_F(EventPostingTest, MachineLevelClimbsToTheSchedulerAndAddsTheQuantum) {
                                         " steps: 2600 cycles: 2600"));
 }
 
+TEST_F(EventPostingTest, MachineLevelCountsFromThePostersPresent) {
+  // 100 cycles of the poster from its present, on a 1 GHz scheduler whose
+  // quantum starts at 5000; the poster's quantum began at its step 2000.
+  struct Case {
+    const char *Name;
+    uint64_t PosterFreq;
+    int64_t SchedSteps; ///< the scheduler's present
+    int64_t Into;       ///< the poster's steps into its quantum
+    int64_t Due;
+  };
+  const Case cases[] = {
+      // 500 steps at 50 MHz are 10000 ticks, 100 cycles 2000.
+      {"scheduler at its quantum start", 50000000, 5000, 500, 17000},
+      {"scheduler dispatching at its quantum end", 50000000, 15000, 500,
+       17000},
+      {"poster stopped before the scheduler's present", 50000000, 15000, 200,
+       17000},
+      {"scheduler behind its quantum start", 50000000, 3000, 500, 17000},
+      {"poster's start beyond its steps", 50000000, 5000, -300, 7000},
+      // At 30 MHz 100 cycles are 3333 ticks and 500 steps 16666, each
+      // truncated on its own.
+      {"poster at 30 MHz", 30000000, 5000, 500, 24999},
+      {"poster at 30 MHz, 4 ticks behind the scheduler", 30000000, 21670, 500,
+       25003},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TimeSource poster{c.PosterFreq, voSE_Cpu, "cpu1"};
+    vorn_TimeSource *P = poster.get();
+    bind(P, SCHED, 5000, 2000, c.Into);
+    SCHED->Steps = c.SchedSteps;
+    int64_t id = publish();
+    EXPECT_EQ(c.Due, vorn_eventPostCycles(P, id, 100, voSE_Machine));
+    vorn_Event *ev = vorn_eventPtrNS(id);
+    EXPECT_EQ(SCHED, ev->TimeSource);
+    EXPECT_EQ(c.Due, ev->Steps);
+    EXPECT_EQ(c.Due, ev->Cycles);
+    vorn_eventDeschedule(id);
+  }
+  EXPECT_TRUE(Log.empty());
+}
+
 TEST_F(EventPostingTest, TopTimeSourceTakesEveryLevel) {
   int64_t id = publish();
   vorn_eventPostSteps(CPU, id, 3, voSE_Machine);
