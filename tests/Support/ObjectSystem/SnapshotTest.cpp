@@ -663,6 +663,25 @@ TEST_F(SnapshotTest, AComponentsMemberListNamingNoObjectIsRefused) {
   EXPECT_NE(dev("a-member"), nullptr);
 }
 
+// A member list that leaves a member out is taken: the member's owner is
+// cleared when its component goes, and clearing all objects must take it
+// all the same, or the save cannot make it again.
+TEST_F(SnapshotTest, AMemberItsComponentNoLongerListsGoesWithTheOthers) {
+  registerSnapDev();
+  ASSERT_NE(vorn_registerComponent("Top", createTop, nullptr), nullptr);
+  ASSERT_NE(vorn_createObject("Top", "top", nullptr), nullptr);
+  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+  json doc = parseFile(file());
+  doc["objects"]["top"]["properties"]["objects"]["data"][0]["data"] = nullptr;
+  Dir.write("edited.json", doc.dump(2));
+  ASSERT_EQ(vorn_inlineDeserialiseJSON(file("edited.json").c_str()), 0);
+
+  vorn_objsysClearObjects();
+  EXPECT_EQ(vorn_objectForName("a-member"), nullptr);
+  ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
+  EXPECT_NE(dev("a-member"), nullptr);
+}
+
 //===----------------------------------------------------------------------===//
 // Plug-ins
 //===----------------------------------------------------------------------===//
