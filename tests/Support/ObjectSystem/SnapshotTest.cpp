@@ -626,21 +626,43 @@ TEST_F(SnapshotTest, ComponentsAreCreatedBeforeTheirMembers) {
   EXPECT_EQ(dev("a-member")->U32, 77u);
 }
 
+/// A component "top" with the member "a-member", saved: the members'
+/// names in the file.
+class ComponentSnapshotTest : public SnapshotTest {
+protected:
+  void SetUp() override {
+    SnapshotTest::SetUp();
+    registerSnapDev();
+    ASSERT_NE(vorn_registerComponent("Top", createTop, nullptr), nullptr);
+    ASSERT_NE(vorn_createObject("Top", "top", nullptr), nullptr);
+    ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+    Doc = parseFile(file());
+    ASSERT_EQ(members(), json::array({"a-member"}));
+  }
+
+  json &members() {
+    return Doc["objects"]["top"]["properties"]["objects"]["data"][0]["data"];
+  }
+
+  /// After the edited file: clearing takes the member, and the save makes
+  /// it again.
+  void expectTheSaveRestores() {
+    vorn_objsysClearObjects();
+    EXPECT_EQ(vorn_objectForName("a-member"), nullptr);
+    ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
+    EXPECT_NE(dev("a-member"), nullptr);
+  }
+
+  json Doc;
+};
+
 // A member list naming no object was once taken in place, the name read
 // back as a null element: the member left its component's list, outlived
 // the clearing of all objects and kept the system's own save from
 // restoring.
-TEST_F(SnapshotTest, AComponentsMemberListNamingNoObjectIsRefused) {
-  registerSnapDev();
-  ASSERT_NE(vorn_registerComponent("Top", createTop, nullptr), nullptr);
-  ASSERT_NE(vorn_createObject("Top", "top", nullptr), nullptr);
-  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
-  json doc = parseFile(file());
-  json &members =
-      doc["objects"]["top"]["properties"]["objects"]["data"][0]["data"];
-  ASSERT_EQ(members, json::array({"a-member"}));
-  members[0] = "a-ghost";
-  Dir.write("edited.json", doc.dump(2));
+TEST_F(ComponentSnapshotTest, AMemberListNamingNoObjectIsRefused) {
+  members()[0] = "a-ghost";
+  Dir.write("edited.json", Doc.dump(2));
 
   for (bool inPlace : {true, false}) {
     SCOPED_TRACE(inPlace ? "in place" : "full");
@@ -655,31 +677,17 @@ TEST_F(SnapshotTest, AComponentsMemberListNamingNoObjectIsRefused) {
         << err;
     EXPECT_EQ(dev("a-member"), member);
   }
-  // The member is still its component's: it goes with the others, and the
-  // save restores.
-  vorn_objsysClearObjects();
-  EXPECT_EQ(vorn_objectForName("a-member"), nullptr);
-  ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
-  EXPECT_NE(dev("a-member"), nullptr);
+  expectTheSaveRestores();
 }
 
 // A member list that leaves a member out is taken: the member's owner is
 // cleared when its component goes, and clearing all objects must take it
 // all the same, or the save cannot make it again.
-TEST_F(SnapshotTest, AMemberItsComponentNoLongerListsGoesWithTheOthers) {
-  registerSnapDev();
-  ASSERT_NE(vorn_registerComponent("Top", createTop, nullptr), nullptr);
-  ASSERT_NE(vorn_createObject("Top", "top", nullptr), nullptr);
-  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
-  json doc = parseFile(file());
-  doc["objects"]["top"]["properties"]["objects"]["data"][0]["data"] = nullptr;
-  Dir.write("edited.json", doc.dump(2));
+TEST_F(ComponentSnapshotTest, AMemberNoLongerListedGoesWithTheOthers) {
+  members() = nullptr;
+  Dir.write("edited.json", Doc.dump(2));
   ASSERT_EQ(vorn_inlineDeserialiseJSON(file("edited.json").c_str()), 0);
-
-  vorn_objsysClearObjects();
-  EXPECT_EQ(vorn_objectForName("a-member"), nullptr);
-  ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
-  EXPECT_NE(dev("a-member"), nullptr);
+  expectTheSaveRestores();
 }
 
 //===----------------------------------------------------------------------===//
