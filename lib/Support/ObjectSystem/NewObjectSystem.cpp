@@ -401,20 +401,21 @@ void ObjectSystem::disposeAllObjects(bool withClassObjects) {
     if (m_ClassOfObject.count(obj))
       disposeObject(obj);
   // Members that their component did not take with it would outlive their
-  // classes.
-  for (;;) {
+  // classes: also one that its component no longer listed, whose owner was
+  // cleared as a reference to the component went. Rounds end when one
+  // disposes nothing, so an object in use cannot hold them.
+  for (bool progress = true; progress;) {
     std::vector<vorn_Object *> orphans;
     for (const auto &entry : m_Names) {
       vorn_Object *obj = entry.second;
-      if (obj->Component && m_ClassOfObject.count(obj) &&
-          !m_ClassOfObject.count(obj->Component))
+      if (!obj->IsClassObject && m_ClassOfObject.count(obj) &&
+          (!obj->Component || !m_ClassOfObject.count(obj->Component)))
         orphans.push_back(obj);
     }
-    if (orphans.empty())
-      break;
+    progress = false;
     for (vorn_Object *obj : orphans)
-      if (m_ClassOfObject.count(obj))
-        disposeObject(obj);
+      if (m_ClassOfObject.count(obj) && disposeObject(obj))
+        progress = true;
   }
   for (const std::vector<vorn_Object *> *group : {&classes, &metas})
     for (vorn_Object *obj : *group)

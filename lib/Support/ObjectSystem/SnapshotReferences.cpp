@@ -5,7 +5,8 @@
 // will be afterwards: in place those that exist, in a full restore those
 // the file makes (and the class objects, which stay). A reference that
 // would come back as nothing, or as an interface the object does not have,
-// refuses the file rather than leaving a connection quietly cut.
+// refuses the file rather than leaving a connection quietly cut, also one
+// inside a dictionary, vector or list.
 //
 //===----------------------------------------------------------------------===//
 
@@ -77,6 +78,60 @@ void checkIfaceRef(const json &Node, const RestoreTargets &Targets) {
                         "' has no element " + std::to_string(Idx));
 }
 
+void checkValue(const json &Value, vorn_Type Kind, bool Bare,
+                const RestoreTargets &Targets);
+
+/// The members of a dictionary, each a single-value node; a container
+/// member is its own typed node.
+void checkMembers(const json &Members, const RestoreTargets &Targets) {
+  if (!Members.is_object())
+    return;
+  for (const json &Member : Members) {
+    vorn_Type Kind = stringToTypeId(asString(Member.at("type")));
+    KindGroup Group = kindGroup(Kind);
+    bool Typed = Group == KindGroup::Dictionary ||
+                 Group == KindGroup::Sequence || Group == KindGroup::Chain;
+    checkValue(Typed ? Member : Member.at("data"), Kind, false, Targets);
+  }
+}
+
+/// The elements of a vector or list node.
+void checkSequence(const json &Node, const RestoreTargets &Targets) {
+  const json &ElemType = Node.at("elemtype");
+  const json &Data = Node.at("data");
+  if (!ElemType.is_string() || !Data.is_array())
+    return;
+  vorn_Type Kind = stringToTypeId(asString(ElemType));
+  for (const json &El : Data)
+    checkValue(El, Kind, false, Targets);
+}
+
+/// The references in one value of \p Kind, wherever it stands: read back,
+/// a name of no object would become a null element. \p Bare: a property's
+/// element, which holds a dictionary as its bare members.
+void checkValue(const json &Value, vorn_Type Kind, bool Bare,
+                const RestoreTargets &Targets) {
+  switch (kindGroup(Kind)) {
+  case KindGroup::Object:
+    if (!Value.is_null() && asString(Value) != NullObjectName)
+      (void)existing(Targets, asString(Value));
+    return;
+  case KindGroup::Reference:
+  case KindGroup::References:
+    checkIfaceRef(Value, Targets);
+    return;
+  case KindGroup::Dictionary:
+    checkMembers(Bare ? Value : Value.at("data"), Targets);
+    return;
+  case KindGroup::Sequence:
+  case KindGroup::Chain:
+    checkSequence(Value, Targets);
+    return;
+  default:
+    return;
+  }
+}
+
 } // namespace
 
 void vorn::snapshot::checkReferences(const json &Node,
@@ -85,16 +140,6 @@ void vorn::snapshot::checkReferences(const json &Node,
   const json &Data = Node.at("data");
   if (Data.is_null())
     return;
-  for (const json &El : Data) {
-    if (Kind == voTY_IfaceRef || Kind == voTY_IfaceRefArray) {
-      checkIfaceRef(El, Targets);
-      continue;
-    }
-    if (Kind != voTY_Obj || El.is_null())
-      continue;
-    const std::string &Name = asString(El);
-    if (Name == NullObjectName)
-      continue;
-    (void)existing(Targets, Name);
-  }
+  for (const json &El : Data)
+    checkValue(El, Kind, true, Targets);
 }

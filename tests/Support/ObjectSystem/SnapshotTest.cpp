@@ -626,6 +626,70 @@ TEST_F(SnapshotTest, ComponentsAreCreatedBeforeTheirMembers) {
   EXPECT_EQ(dev("a-member")->U32, 77u);
 }
 
+/// A component "top" with the member "a-member", saved: the members'
+/// names in the file.
+class ComponentSnapshotTest : public SnapshotTest {
+protected:
+  void SetUp() override {
+    SnapshotTest::SetUp();
+    registerSnapDev();
+    ASSERT_NE(vorn_registerComponent("Top", createTop, nullptr), nullptr);
+    ASSERT_NE(vorn_createObject("Top", "top", nullptr), nullptr);
+    ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+    Doc = parseFile(file());
+    ASSERT_EQ(members(), json::array({"a-member"}));
+  }
+
+  json &members() {
+    return Doc["objects"]["top"]["properties"]["objects"]["data"][0]["data"];
+  }
+
+  /// After the edited file: clearing takes the member, and the save makes
+  /// it again.
+  void expectTheSaveRestores() {
+    vorn_objsysClearObjects();
+    EXPECT_EQ(vorn_objectForName("a-member"), nullptr);
+    ASSERT_EQ(vorn_deserialiseJSON(file().c_str()), 0);
+    EXPECT_NE(dev("a-member"), nullptr);
+  }
+
+  json Doc;
+};
+
+// A member list naming no object was once taken in place, the name read
+// back as a null element: the member left its component's list, outlived
+// the clearing of all objects and kept the system's own save from
+// restoring.
+TEST_F(ComponentSnapshotTest, AMemberListNamingNoObjectIsRefused) {
+  members()[0] = "a-ghost";
+  Dir.write("edited.json", Doc.dump(2));
+
+  for (bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "full");
+    SnapDev *member = dev("a-member");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(inPlace ? vorn_inlineDeserialiseJSON(file("edited.json").c_str())
+                      : vorn_deserialiseJSON(file("edited.json").c_str()),
+              1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("top.objects: there is no object 'a-ghost'"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(dev("a-member"), member);
+  }
+  expectTheSaveRestores();
+}
+
+// A member list that leaves a member out is taken: the member's owner is
+// cleared when its component goes, and clearing all objects must take it
+// all the same, or the save cannot make it again.
+TEST_F(ComponentSnapshotTest, AMemberNoLongerListedGoesWithTheOthers) {
+  members() = nullptr;
+  Dir.write("edited.json", Doc.dump(2));
+  ASSERT_EQ(vorn_inlineDeserialiseJSON(file("edited.json").c_str()), 0);
+  expectTheSaveRestores();
+}
+
 //===----------------------------------------------------------------------===//
 // Plug-ins
 //===----------------------------------------------------------------------===//
@@ -1001,6 +1065,106 @@ TEST_F(SnapshotTest, EveryKindIsCheckedInEveryPlace) {
       EXPECT_EQ(fingerprints({"a", "b"}), before);
     }
   }
+}
+
+// A name of no object, or an interface its object lacks, inside a
+// dictionary, a vector or a list, in properties and in model data, refuses
+// the file in full and in place.
+TEST_F(SnapshotTest, AReferenceInsideAValueToNothingChangesNothing) {
+  makePair();
+  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+  const std::string good = readWhole(file());
+  const std::string before = fingerprints({"a", "b"});
+
+  const json ghostRef = {{"obj", "ghost"}, {"iface", "sink"}, {"idx", 0}};
+  auto sequence = [](const char *type, const char *elemType, json elements) {
+    return json{{"type", type}, {"elemtype", elemType}, {"data", elements}};
+  };
+  auto member = [](const char *type, json data) {
+    return json{{"m", {{"type", type}, {"data", data}}}};
+  };
+  const char *const noGhost = "there is no object 'ghost'";
+  const BadCase cases[] = {
+      {"object in a dictionary",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           prop(j, "dict")["data"] = json::array({member("object", "ghost")});
+         });
+       },
+       noGhost},
+      {"reference in a dictionary",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           prop(j, "dict")["data"] = json::array({member("iface", ghostRef)});
+         });
+       },
+       noGhost},
+      {"object in a vector",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           prop(j, "bytes")["data"] = json::array(
+               {sequence("vector", "object", {"b", "ghost"})});
+         });
+       },
+       noGhost},
+      {"object in a list",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           prop(j, "list")["data"] =
+               json::array({sequence("list", "object", {"ghost"})});
+         });
+       },
+       noGhost},
+      {"interface its object lacks, in a vector",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           json ref = {{"obj", "b"}, {"iface", "nope"}, {"idx", 0}};
+           prop(j, "bytes")["data"] =
+               json::array({sequence("vector", "iface", {ref})});
+         });
+       },
+       "a.bytes: 'b' has no interface 'nope'"},
+      {"object in a dictionary in a vector",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           json dict = {{"type", "dict"}, {"data", member("object", "ghost")}};
+           prop(j, "bytes")["data"] =
+               json::array({sequence("vector", "dict", {dict})});
+         });
+       },
+       noGhost},
+      {"object in a vector in a dictionary",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           json inner = {{"m", sequence("vector", "object", {"ghost"})}};
+           prop(j, "dict")["data"] = json::array({inner});
+         });
+       },
+       noGhost},
+      {"object in a vector of model data",
+       [&](json &d) {
+         return edit(d, [&](json &j) {
+           j["objects"]["a"]["extra"]["samples"]["data"] =
+               json::array({sequence("vector", "object", {"ghost"})});
+         });
+       },
+       "a.samples: there is no object 'ghost'"},
+  };
+  for (const BadCase &c : cases)
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (inPlace ? ", in place" : ", full"));
+      json doc = json::parse(good);
+      Dir.write("bad.json", c.Make(doc));
+      createCount() = 0;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(inPlace ? vorn_inlineDeserialiseJSON(file("bad.json").c_str())
+                        : vorn_deserialiseJSON(file("bad.json").c_str()),
+                1);
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+      EXPECT_EQ(createCount(), 0);
+      EXPECT_EQ(fingerprints({"a", "b"}), before);
+    }
 }
 
 TEST_F(SnapshotTest, AMissingFileChangesNothing) {
