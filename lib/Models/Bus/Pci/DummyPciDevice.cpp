@@ -270,6 +270,10 @@ void registerPciDummyDev() {
                     0, "PCI device interface");
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &MemTable, 0,
                     "Memory access interfaces per BAR");
+  // Reached through getBARInterface; published so that a snapshot names the
+  // I/O space's mapping of it.
+  vorn_addInterface(cls, "IOAccessIface", "MemAccessIface", &IoTable, 0,
+                    "IO access interface per BAR");
   vorn_addInterface(cls, "ExpROMAccessIface", "MemAccessIface", &RomTable, 0,
                     "Exp ROM access interface");
   vorn_addInterfaceReference(cls, "PciAccess", FIELD(PciAccess),
