@@ -80,6 +80,11 @@ VORN_API vorn_Propval vorn_checkpointGetValue(void *Extra, const char *Name,
 /* Whether a value was saved under Name; never fails the restore, so that a
  * model can read what older snapshots lack. */
 VORN_API int vorn_snapshotHasValue(void *Extra, const char *Name);
+/* Reads the Count 32-bit words saved under Name into Values: 1 when read,
+ * 0 when the name was not saved (an older snapshot; Values unchanged), -1
+ * when the saved values are not Count words (the restore refused). */
+VORN_API int vorn_snapshotRestoreWords(void *Extra, const char *Name,
+                                       int Count, uint32_t *Values);
 /* The same two readers under their other names. */
 VORN_API int vorn_snapshotGetLength(void *Extra, const char *Name);
 VORN_API vorn_Propval vorn_snapshotGetValue(void *Extra, const char *Name,

@@ -23,11 +23,13 @@
 
 #include "vorn/Compiler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::snapshot;
@@ -205,6 +207,30 @@ VORN_API vorn_Propval vorn_checkpointGetValue(void *Extra, const char *Name,
 VORN_API int vorn_snapshotHasValue(void *Extra, const char *Name) {
   const auto *Node = static_cast<const json *>(Extra);
   return Node && Name && Node->is_object() && Node->contains(Name) ? 1 : 0;
+}
+
+VORN_API int vorn_snapshotRestoreWords(void *Extra, const char *Name,
+                                       int Count, uint32_t *Values) {
+  if (!vorn_snapshotHasValue(Extra, Name))
+    return 0;
+  std::string refusal = std::string(Name) + ": not " + std::to_string(Count) +
+                        " 32-bit words";
+  if (vorn_checkpointGetLength(Extra, Name) != Count) {
+    vorn_snapshotRefuse(refusal.c_str());
+    return -1;
+  }
+  // All are checked before any is written.
+  std::vector<uint32_t> words;
+  for (int i = 0; i < Count; ++i) {
+    vorn_Propval v = vorn_checkpointGetValue(Extra, Name, i);
+    if (v.Typ != voTY_U32) {
+      vorn_snapshotRefuse(refusal.c_str());
+      return -1;
+    }
+    words.push_back(v.u32);
+  }
+  std::copy(words.begin(), words.end(), Values);
+  return 1;
 }
 
 VORN_API int vorn_snapshotGetLength(void *Extra, const char *Name) {

@@ -380,6 +380,41 @@ TEST_F(ModelDataTest, SavingANameTwiceKeepsTheSecond) {
   EXPECT_EQ(extra, json::parse(R"({"n": {"data": [3], "type": "uint32_t"}})"));
 }
 
+TEST_F(ModelDataTest, WordsReadBackOnlyWholeAndAnAbsentNameKeepsThem) {
+  uint32_t words[3] = {7, 0xFFFFFFFFu, 9};
+  uint64_t wide[3] = {1, 2, 3};
+  saved([&](void *e) {
+    vorn_serialiseProp(e, "w", voTY_U32, 3, words);
+    vorn_serialiseProp(e, "wide", voTY_U64, 3, wide);
+  });
+  struct Case {
+    const char *Name;
+    int Count;
+    int Result;
+    int Restore;
+    std::vector<uint32_t> After;
+  } const cases[] = {
+      {"w", 3, 1, 0, {7, 0xFFFFFFFFu, 9}},
+      {"absent", 3, 0, 0, {5, 5, 5}}, // an older snapshot
+      {"w", 2, -1, 1, {5, 5, 5}},
+      {"wide", 3, -1, 1, {5, 5, 5}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Count));
+    std::vector<uint32_t> into(3, 5);
+    int result = 2;
+    EXPECT_EQ(restored([&](void *e) {
+                if (result == 2)
+                  result = vorn_snapshotRestoreWords(e, c.Name, c.Count,
+                                                     into.data());
+              }),
+              c.Restore);
+    EXPECT_EQ(result, c.Result);
+    // A refused read leaves the model's words as they were.
+    EXPECT_EQ(into, c.After);
+  }
+}
+
 TEST_F(ModelDataTest, AskingForWhatWasNotSavedFailsTheRestore) {
   uint32_t values[2] = {1, 2};
   saved([&](void *e) { vorn_serialiseProp(e, "n", voTY_U32, 2, values); });

@@ -17,6 +17,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/PciIface.h"
 #include "vorn/Properties.h"
+#include "vorn/Snapshot.h"
 
 #include <cstddef>
 #include <cstring>
@@ -203,6 +204,33 @@ int readViaPciCommand(vorn_Object *Obj, void *, int Argc,
   return 0;
 }
 
+// --- Snapshots ---------------------------------------------------------------
+
+// The header as the bridge programmed it (BARs, command) and the storage
+// behind the BARs; a snapshot saved before the device kept them leaves them
+// as they are.
+void serialise(void *Obj, const char *, void *Extra) {
+  PlaceholderPCIDevice *dev = self(Obj);
+  vorn_serialiseProp(Extra, "configWords", voTY_U32, int(ConfigBytes / 4),
+                     dev->ConfigWords);
+  vorn_serialiseProp(Extra, "memoryCells", voTY_U32, int(MemCells),
+                     dev->MemData);
+  vorn_serialiseProp(Extra, "ioCells", voTY_U32, int(IoCells), dev->IoData);
+}
+
+void deserialise(void *Obj, const char *, void *Extra) {
+  PlaceholderPCIDevice *dev = self(Obj);
+  if (vorn_snapshotRestoreWords(Extra, "configWords", int(ConfigBytes / 4),
+                                dev->ConfigWords) < 0 ||
+      vorn_snapshotRestoreWords(Extra, "memoryCells", int(MemCells),
+                                dev->MemData) < 0)
+    return;
+  vorn_snapshotRestoreWords(Extra, "ioCells", int(IoCells), dev->IoData);
+}
+
+vorn_ObjectIface ObjectTable = {serialise, deserialise, nullptr, nullptr,
+                                nullptr};
+
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   PlaceholderPCIDevice *dev = new PlaceholderPCIDevice();
   dev->MemData = new uint32_t[MemCells]();
@@ -242,11 +270,16 @@ void registerPciDummyDev() {
                     0, "PCI device interface");
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &MemTable, 0,
                     "Memory access interfaces per BAR");
+  // Reached through getBARInterface; published so that a snapshot names the
+  // I/O space's mapping of it.
+  vorn_addInterface(cls, "IOAccessIface", "MemAccessIface", &IoTable, 0,
+                    "IO access interface per BAR");
   vorn_addInterface(cls, "ExpROMAccessIface", "MemAccessIface", &RomTable, 0,
                     "Exp ROM access interface");
   vorn_addInterfaceReference(cls, "PciAccess", FIELD(PciAccess),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCI memory access");
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectTable, 0, "");
   void *cmd = vorn_createClassCmd(cls, "read-via-pci", "Memory read",
                                   readViaPciCommand);
   vorn_classCmdAddParam(cmd, "address", voCOK_Int, 1, "Address where to write");

@@ -21,6 +21,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 #include "vorn/Registers.h"
+#include "vorn/Snapshot.h"
 
 #include <cstddef>
 
@@ -30,13 +31,14 @@ namespace {
 
 constexpr unsigned Windows = 6;
 constexpr unsigned MasterMaps = 16;
+constexpr unsigned OwnConfigWords = 64;
 
 struct Grpci2 {
   vorn_Object Super;
   vorn_PCIConfig OwnConfig;
   vorn_ApbPnp Pnp;
   vorn_IfaceRef ProcessorMem; ///< "processorMem", MemAccessIface
-  uint32_t ConfigWords[64];
+  uint32_t ConfigWords[OwnConfigWords];
   vorn_Object *PciBus; ///< "pciBus", stored only
   uint8_t ConfigIrq;   ///< "config.Irq"
   uint32_t Ctrl;
@@ -584,6 +586,23 @@ PCIBridgeIface BridgeTable = {bridgeReset, bridgeReset, connectDevice,
 vorn_ApbPnp *apbPnp(void *Obj) { return &self(Obj)->Pnp; }
 vorn_ApbIface ApbTable = {apbPnp};
 
+// --- Snapshots ---------------------------------------------------------------
+
+// The bridge's own configuration header (its interrupt status bit); a
+// snapshot saved before the bridge kept it leaves it as it is.
+void serialise(void *Obj, const char *, void *Extra) {
+  vorn_serialiseProp(Extra, "configWords", voTY_U32, int(OwnConfigWords),
+                     self(Obj)->ConfigWords);
+}
+
+void deserialise(void *Obj, const char *, void *Extra) {
+  vorn_snapshotRestoreWords(Extra, "configWords", int(OwnConfigWords),
+                            self(Obj)->ConfigWords);
+}
+
+vorn_ObjectIface ObjectTable = {serialise, deserialise, nullptr, nullptr,
+                                nullptr};
+
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   Grpci2 *b = new Grpci2();
   b->OwnConfig.Size = sizeof(b->ConfigWords);
@@ -740,6 +759,7 @@ void vorn_pluginInit(void) {
                     &BridgeTable, 0, "PCI bridge interface.");
   vorn_addInterface(cls, "ApbIface", "ApbIface", &ApbTable, 0,
                     "APB P&P interface");
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectTable, 0, "");
   vorn_addInterfaceArray(cls, "PCIMemAccessIface", "MemAccessIface",
                          WindowTables, Windows, sizeof(vorn_MemAccessIface),
                          "PCI memory access interfaces");

@@ -156,6 +156,9 @@ TEST_F(PlaceholderPciTest, BarSizesAndTables) {
   EXPECT_EQ(0u, Iface->getExpansionROMSize(Dev));
   EXPECT_EQ(vorn_getInterface(Dev, "MemAccessIface", 0),
             Iface->getBARInterface(Dev, 3, PciBarMemory));
+  // Published, so that a snapshot can name the I/O space's mapping of it.
+  EXPECT_EQ(vorn_getInterface(Dev, "IOAccessIface", 0),
+            Iface->getBARInterface(Dev, 5, PciBarIo));
 }
 
 TEST_F(PlaceholderPciTest, MemoryCellsAreIndexedByByteOffset) {
