@@ -313,15 +313,18 @@ void reportHalted(vorn_Object *cpu) {
          << "reset cpu=" << (name ? name : "") << ", then set its pc)\n";
 }
 
-/// A step or trace of a halted processor of a machine executes nothing:
-/// it says so, as a run of the processor does.
+/// A step or trace of a halted processor executes nothing: it says so, as
+/// a run of the processor does.
+void reportIfHalted(vorn_Object *cpu, uint64_t steps) {
+  if (steps > 0 && cpu && haltedForGood(cpu))
+    reportHalted(cpu);
+}
+
+/// The same for processor \p cpuIndex of a machine.
 void reportIfMachineCpuHalted(vorn_Object *machine, vorn_MachineIface *iface,
                               uint32_t cpuIndex, uint64_t steps) {
-  if (steps == 0 || !iface->getCpu)
-    return;
-  vorn_CpuRef ref = iface->getCpu(machine, cpuIndex);
-  if (ref.Obj && haltedForGood(ref.Obj))
-    reportHalted(ref.Obj);
+  if (steps > 0 && iface->getCpu)
+    reportIfHalted(iface->getCpu(machine, cpuIndex).Obj, steps);
 }
 
 /// After a machine's run ended in a halt: the machine runs on for up to
@@ -553,8 +556,7 @@ int clockRunCmd(const RunArgs &args, vorn_Object *clock,
 int cpuStepCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                uint64_t steps) {
   setPcOption(args, cpu, iface);
-  if (steps > 0 && haltedForGood(cpu))
-    reportHalted(cpu);
+  reportIfHalted(cpu, steps);
   uint32_t perf = perfArg(args);
 
   g_WasStopped.store(0);
@@ -596,8 +598,7 @@ int machineStepCmd(const RunArgs &args, vorn_Object *machine,
 int cpuTraceCmd(const RunArgs &args, vorn_Object *cpu, vorn_CpuIface *iface,
                 uint64_t steps) {
   setPcOption(args, cpu, iface);
-  if (steps > 0 && haltedForGood(cpu))
-    reportHalted(cpu);
+  reportIfHalted(cpu, steps);
   int64_t now = iface->getSteps(cpu);
   int64_t target = addSaturated(now, int64_t(steps));
   while (now < target) {

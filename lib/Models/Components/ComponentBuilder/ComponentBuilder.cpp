@@ -73,7 +73,7 @@ vorn_Object *ComponentBuilder::member(const char *Local) const {
 
 bool ComponentBuilder::loadPlugins(Table<PluginUse> Plugins) const {
   for (const PluginUse &plugin : Plugins) {
-    if (vorn_classForName(plugin.Class))
+    if (vorn_classForName(plugin.Class ? plugin.Class : plugin.LoadName))
       continue;
     int result = vorn_loadPlugin(plugin.LoadName);
     if (result != 0 && result != 1) {

@@ -43,12 +43,13 @@ struct Member {
   const char *Class;
 };
 
-/// A plug-in a system needs, by its load name, and a class it registers:
-/// once that class is there the plug-in is not asked for again, so that a
-/// second system, or one a snapshot restore creates anew, loads nothing.
+/// A plug-in a system needs, by its load name, and a class it registers
+/// (by default the class of that name): once that class is there the
+/// plug-in is not asked for again, so that a second system, or one a
+/// snapshot restore creates anew, loads nothing.
 struct PluginUse {
   const char *LoadName;
-  const char *Class;
+  const char *Class = nullptr;
 };
 
 /// Mapping lengths that stand for the ROM's and the RAM's size.

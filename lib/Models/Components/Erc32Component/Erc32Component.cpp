@@ -23,7 +23,7 @@ using namespace vorn::components;
 const char *const ClassName = "erc32-component";
 
 const PluginUse Plugins[] = {
-    {"Erc32", "Erc32"}, {"Mec", "Mec"}, {"Memory", "MemorySpace"}};
+    {"Erc32"}, {"Mec"}, {"Memory", "MemorySpace"}};
 
 const Member Members[] = {{"cpu", "Erc32"},
                           {"mec", "Mec"},

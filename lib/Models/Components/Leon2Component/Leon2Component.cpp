@@ -24,7 +24,7 @@ namespace {
 using namespace vorn::components;
 
 const PluginUse Plugins[] = {
-    {"Leon2", "Leon2"}, {"Leon2SoC", "Leon2SoC"}, {"Memory", "MemorySpace"}};
+    {"Leon2"}, {"Leon2SoC"}, {"Memory", "MemorySpace"}};
 
 const Member Members[] = {{"cpu", "Leon2"},
                           {"leon2soc", "Leon2SoC"},

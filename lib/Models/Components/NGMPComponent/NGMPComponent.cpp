@@ -35,10 +35,9 @@ constexpr unsigned CpuCount = 4;
 constexpr unsigned TimerCount = 5;
 
 const PluginUse Plugins[] = {
-    {"Leon4", "Leon4"},     {"AhbStat", "AhbStat"}, {"ApbUart", "ApbUart"},
-    {"IrqMp", "IrqMp"},     {"GpTimer", "GpTimer"}, {"AhbCtrl", "AhbCtrl"},
-    {"ApbCtrl", "ApbCtrl"}, {"FtmCtrl", "FtmCtrl"}, {"Machine", "Machine"},
-    {"Memory", "MemorySpace"}, {"Console", "Console"}};
+    {"Leon4"},   {"AhbStat"}, {"ApbUart"}, {"IrqMp"},
+    {"GpTimer"}, {"AhbCtrl"}, {"ApbCtrl"}, {"FtmCtrl"},
+    {"Machine"}, {"Memory", "MemorySpace"}, {"Console"}};
 
 /// What tells the two systems apart.
 struct Variant {

@@ -26,10 +26,9 @@ using namespace vorn::components;
 const char *const ClassName = "ut700-component";
 
 const PluginUse Plugins[] = {
-    {"Leon3", "Leon3"},     {"AhbStat", "AhbStat"},   {"ApbUart", "ApbUart"},
-    {"IrqMp", "IrqMp"},     {"GpTimer", "GpTimer"},   {"AhbCtrl", "AhbCtrl"},
-    {"ApbCtrl", "ApbCtrl"}, {"FtmCtrl", "FtmCtrl"},   {"Memory", "MemorySpace"},
-    {"Console", "Console"}, {"OpenCores", "CAN_OC"}};
+    {"Leon3"},   {"AhbStat"}, {"ApbUart"}, {"IrqMp"},
+    {"GpTimer"}, {"AhbCtrl"}, {"ApbCtrl"}, {"FtmCtrl"},
+    {"Memory", "MemorySpace"}, {"Console"}, {"OpenCores", "CAN_OC"}};
 
 const Member Members[] = {
     {"cpu0", "Leon3"},        {"ahbstat", "AhbStat"},

@@ -509,10 +509,11 @@ public:
   /// Whether instruction \p word is retl, the return of a routine that
   /// keeps its caller's window: jmpl %o7 + 8, %g0.
   static bool leafReturns(uint32_t word) { return word == 0x81c3e008u; }
-  /// Whether \p word and \p slot, its delay slot, are ret (jmpl %i7 + 8,
-  /// %g0) and a restore: the return of a routine that saved at its start.
-  static bool framedReturns(uint32_t word, uint32_t slot) {
-    return word == 0x81c7e008u && slot >> 30 == 2 &&
+  /// Whether a routine whose first word is \p first opens its own window
+  /// and returns by \p word and \p slot, its delay slot: save at its start,
+  /// ret (jmpl %i7 + 8, %g0) and a restore.
+  static bool framedRoutine(uint32_t first, uint32_t word, uint32_t slot) {
+    return isSave(first) && word == 0x81c7e008u && slot >> 30 == 2 &&
            ((slot >> 19) & 0x3f) == 0x3d;
   }
   /// Whether instruction \p word jumps to an address its caller left,

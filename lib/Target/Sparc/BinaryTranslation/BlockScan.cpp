@@ -505,8 +505,7 @@ void BlockScanner::followLast() {
     uint64_t back = t + 4 * uint64_t(taken.size() - 2);
     uint32_t ret = taken[taken.size() - 2];
     bool leaf = side < 0 && BTTargetInfo::leafReturns(ret);
-    bool framed = BTTargetInfo::isSave(taken[0]) &&
-                  BTTargetInfo::framedReturns(ret, taken.back());
+    bool framed = BTTargetInfo::framedRoutine(taken[0], ret, taken.back());
     return (leaf || framed) && (back & 0xfff) < 0xff8;
   };
   // Apart from the words before, within the block's length: a target

@@ -787,8 +787,8 @@ bool Runtime::returnsToCall(const InstructionState &state,
   uint32_t at = positionOf(state.branchOffset);
   if (at + 2 != block.words.size() ||
       !(BTTargetInfo::leafReturns(block.words[at]) ||
-        (BTTargetInfo::isSave(block.words[block.follow + 2]) &&
-         BTTargetInfo::framedReturns(block.words[at], block.words[at + 1]))))
+        BTTargetInfo::framedRoutine(block.words[block.follow + 2],
+                                    block.words[at], block.words[at + 1])))
     return false;
   backOffset = pageOffset(state, offsetOf(block.follow) + 8);
   return true;
