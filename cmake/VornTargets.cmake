@@ -99,6 +99,15 @@ function(vorn_test_unity_build name)
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
+# A library whose sources share no file-local names and spell none of
+# another's: compiled in batches of sixteen to one object.
+function(vorn_library_unity_build name)
+  if(VORN_LIBRARY_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
 # The headers nearly every test includes, precompiled once by VornTestPch
 # (tests/CMakeLists.txt) and reused by every test executable; a compiler
 # that cannot use it falls back to reading the headers.

@@ -49,7 +49,7 @@ std::vector<std::string> splitKey(std::string_view key) {
 
 /// The scalar at the end of the key path converted to T, or nothing.
 template <class T>
-std::optional<T> lookup(const YAML::Node &root, std::string_view key) {
+std::optional<T> lookupSetting(const YAML::Node &root, std::string_view key) {
   try {
     YAML::Node node = YAML::Clone(root);
     for (const std::string &part : splitKey(key)) {
@@ -98,24 +98,24 @@ std::string Configuration::getDefaultPath() {
 }
 
 std::optional<uint64_t> Configuration::getUnsigned(std::string_view key) const {
-  return lookup<uint64_t>(Root->Node, key);
+  return lookupSetting<uint64_t>(Root->Node, key);
 }
 
 std::optional<int64_t> Configuration::getSigned(std::string_view key) const {
-  return lookup<int64_t>(Root->Node, key);
+  return lookupSetting<int64_t>(Root->Node, key);
 }
 
 std::optional<double> Configuration::getDouble(std::string_view key) const {
-  return lookup<double>(Root->Node, key);
+  return lookupSetting<double>(Root->Node, key);
 }
 
 std::optional<bool> Configuration::getBool(std::string_view key) const {
-  return lookup<bool>(Root->Node, key);
+  return lookupSetting<bool>(Root->Node, key);
 }
 
 std::optional<std::string>
 Configuration::getString(std::string_view key) const {
-  return lookup<std::string>(Root->Node, key);
+  return lookupSetting<std::string>(Root->Node, key);
 }
 
 } // namespace vorn

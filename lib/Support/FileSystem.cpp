@@ -33,18 +33,18 @@ std::string fileNameComponent(const char *path) {
 // Tests and operations on the file system
 //===----------------------------------------------------------------------===//
 
-namespace {
-
-bool statPath(const char *path, struct stat &info) {
-  return path && ::stat(path, &info) == 0;
-}
-
 int closeRetrying(int fd) {
   int rc;
   do
     rc = ::close(fd);
   while (rc == -1 && errno == EINTR);
   return rc;
+}
+
+namespace {
+
+bool statPath(const char *path, struct stat &info) {
+  return path && ::stat(path, &info) == 0;
 }
 
 int openRetrying(const char *path, int flags, mode_t mode = 0) {

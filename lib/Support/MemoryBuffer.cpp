@@ -67,14 +67,6 @@ std::unique_ptr<MemoryBuffer> MemoryBuffer::getBufferCopy(const char *first,
 // MappedMemoryBuffer
 //===----------------------------------------------------------------------===//
 
-static int closeRetrying(int fd) {
-  int rc;
-  do
-    rc = ::close(fd);
-  while (rc == -1 && errno == EINTR);
-  return rc;
-}
-
 MappedMemoryBuffer::MappedMemoryBuffer(const char *path, bool writable) {
   if (!path || fs::size(path) == 0)
     throw std::length_error("mapped file has no length");
@@ -89,11 +81,11 @@ MappedMemoryBuffer::MappedMemoryBuffer(const char *path, bool writable) {
   struct stat info;
   if (::fstat(descriptor, &info) != 0) {
     int error = errno;
-    closeRetrying(descriptor);
+    fs::closeRetrying(descriptor);
     throw std::system_error(error, std::generic_category(), path);
   }
   if (info.st_size <= 0) {
-    closeRetrying(descriptor);
+    fs::closeRetrying(descriptor);
     throw std::length_error("mapped file has no length");
   }
   size_t length = size_t(info.st_size);
@@ -105,7 +97,7 @@ MappedMemoryBuffer::MappedMemoryBuffer(const char *path, bool writable) {
   while (mapping == MAP_FAILED && errno == EINTR);
   if (mapping == MAP_FAILED) {
     int error = errno;
-    closeRetrying(descriptor);
+    fs::closeRetrying(descriptor);
     throw std::system_error(error, std::generic_category(), path);
   }
 
@@ -121,7 +113,7 @@ MappedMemoryBuffer::~MappedMemoryBuffer() {
   do
     rc = ::munmap(const_cast<unsigned char *>(start), size());
   while (rc == -1 && errno == EINTR);
-  closeRetrying(fd);
+  fs::closeRetrying(fd);
 }
 
 //===----------------------------------------------------------------------===//
@@ -151,10 +143,10 @@ FileMemoryBuffer::FileMemoryBuffer(const char *path) {
       break;
     if (errno == EINTR)
       continue;
-    closeRetrying(descriptor);
+    fs::closeRetrying(descriptor);
     throw std::runtime_error("could not open file");
   }
-  closeRetrying(descriptor);
+  fs::closeRetrying(descriptor);
 
   start = bytes.data();
   end = start + bytes.size();

@@ -17,19 +17,20 @@
 
 namespace {
 
-const size_t BufferSize = 1024;
+const size_t FormatBufferSize = 1024;
 
 /// Formats into buffer; returns the untruncated count (0 for a null format,
 /// negative when the format cannot be converted) and the length kept.
-int formatMessage(char (&buffer)[BufferSize], size_t &kept, const char *format,
-                  va_list args) {
+int formatMessage(char (&buffer)[FormatBufferSize], size_t &kept,
+                  const char *format, va_list args) {
   int count = 0;
   if (format)
-    count = std::vsnprintf(buffer, BufferSize, format, args);
+    count = std::vsnprintf(buffer, FormatBufferSize, format, args);
   if (count <= 0)
     kept = 0;
   else
-    kept = size_t(count) < BufferSize ? size_t(count) : BufferSize - 1;
+    kept =
+        size_t(count) < FormatBufferSize ? size_t(count) : FormatBufferSize - 1;
   return count;
 }
 
@@ -51,7 +52,7 @@ void writePaddedMessage(vorn::OutStream &os, const char *text, size_t length) {
 }
 
 int printTo(vorn::OutStream &os, const char *format, va_list args) {
-  char buffer[BufferSize];
+  char buffer[FormatBufferSize];
   size_t kept;
   int count = formatMessage(buffer, kept, format, args);
   try {
@@ -63,7 +64,7 @@ int printTo(vorn::OutStream &os, const char *format, va_list args) {
 
 int printDiagnostic(bool isError, const char *file, unsigned line,
                     unsigned column, const char *format, va_list args) {
-  char buffer[BufferSize];
+  char buffer[FormatBufferSize];
   size_t kept;
   int count = formatMessage(buffer, kept, format, args);
   try {

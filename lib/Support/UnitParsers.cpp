@@ -127,7 +127,7 @@ const UnitTables &unitTables() {
 /// Copies the factor of \p suffix out of \p table; leaves \p factor alone
 /// when the suffix is not there.
 template <typename Table, typename Factor>
-bool lookUp(const Table &table, std::string_view suffix, Factor &factor) {
+bool lookUpUnit(const Table &table, std::string_view suffix, Factor &factor) {
   auto found = table.find(suffix);
   if (found == table.end())
     return false;
@@ -138,35 +138,35 @@ bool lookUp(const Table &table, std::string_view suffix, Factor &factor) {
 } // namespace
 
 bool parseByteUnit(const std::string &suffix, unsigned long &factor) {
-  return lookUp(unitTables().ByteUnits, suffix, factor);
+  return lookUpUnit(unitTables().ByteUnits, suffix, factor);
 }
 
 bool parseByteUnit(const char *suffix, unsigned long &factor) {
-  return suffix && lookUp(unitTables().ByteUnits, suffix, factor);
+  return suffix && lookUpUnit(unitTables().ByteUnits, suffix, factor);
 }
 
 bool parseTimeUnit(const std::string &suffix, double &factor) {
-  return lookUp(unitTables().TimeUnits, suffix, factor);
+  return lookUpUnit(unitTables().TimeUnits, suffix, factor);
 }
 
 bool parseTimeUnit(const char *suffix, double &factor) {
-  return suffix && lookUp(unitTables().TimeUnits, suffix, factor);
+  return suffix && lookUpUnit(unitTables().TimeUnits, suffix, factor);
 }
 
 bool parseBitUnit(const std::string &suffix, unsigned long &factor) {
-  return lookUp(unitTables().BitUnits, suffix, factor);
+  return lookUpUnit(unitTables().BitUnits, suffix, factor);
 }
 
 bool parseBitUnit(const char *suffix, unsigned long &factor) {
-  return suffix && lookUp(unitTables().BitUnits, suffix, factor);
+  return suffix && lookUpUnit(unitTables().BitUnits, suffix, factor);
 }
 
 bool parseBitRateUnit(const std::string &suffix, double &factor) {
-  return lookUp(unitTables().BitRateUnits, suffix, factor);
+  return lookUpUnit(unitTables().BitRateUnits, suffix, factor);
 }
 
 bool parseBitRateUnit(const char *suffix, double &factor) {
-  return suffix && lookUp(unitTables().BitRateUnits, suffix, factor);
+  return suffix && lookUpUnit(unitTables().BitRateUnits, suffix, factor);
 }
 
 } // namespace vorn

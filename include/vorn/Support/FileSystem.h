@@ -73,6 +73,9 @@ VORN_API std::FILE *openStreamForWriting(const char *path, bool append,
 /// behind and \p path is as it was.
 VORN_API bool replaceFile(const char *path, const void *data, uint64_t size,
                           bool followLink, std::string *why = nullptr);
+/// Closes a descriptor, again where a signal interrupts the call; what
+/// close() returned last.
+VORN_API int closeRetrying(int fd);
 /// Writes all \p length bytes, again after a short write; false when a write
 /// fails.
 VORN_API bool writeAll(int fd, const void *data, uint64_t length);

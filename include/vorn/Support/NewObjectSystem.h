@@ -27,6 +27,7 @@
 #include "vorn/TimeSource.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -322,6 +323,23 @@ private:
 
   void fillRecord(vorn_Class *record, vorn_Class *cls, NativeClass *impl);
 };
+
+/// The class behind a class record, or null for none or a record that no
+/// registered class stands behind.
+inline NativeClass *classOf(const vorn_Class *cls) {
+  return cls && cls->Impl ? NativeClass::of(cls) : nullptr;
+}
+/// The class behind an object's record, or null as above.
+inline NativeClass *classOf(const vorn_Object *obj) {
+  return obj ? classOf(obj->Class) : nullptr;
+}
+
+/// A zero-filled value, of the invalid type: what a failed read returns.
+inline vorn_Propval invalidValue() {
+  vorn_Propval value;
+  std::memset(&value, 0, sizeof(value));
+  return value;
+}
 
 /// The create and dispose functions of meta classes and of "@MetaClass":
 /// bare class records.

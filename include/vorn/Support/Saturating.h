@@ -44,6 +44,16 @@ inline int64_t addSaturated(int64_t a, int64_t b) {
   return sum;
 }
 
+/// The time \p delta steps or cycles after \p now, stopping at the signed
+/// 64-bit end (a delta beyond it too).
+inline int64_t laterSaturated(int64_t now, uint64_t delta) {
+  int64_t sum;
+  if (delta > uint64_t(std::numeric_limits<int64_t>::max()) ||
+      __builtin_add_overflow(now, int64_t(delta), &sum))
+    return std::numeric_limits<int64_t>::max();
+  return sum;
+}
+
 } // namespace vorn
 
 #endif

@@ -87,7 +87,7 @@ CLIValue quoted(const std::string &text) {
   return CLIValue(("'" + text + "'").c_str(), false);
 }
 
-std::string binaryDigits(uint64_t value, bool grouped) {
+std::string groupedBinaryDigits(uint64_t value, bool grouped) {
   int top = 15;
   while (top > 0 && ((value >> (4 * top)) & 0xf) == 0)
     --top;
@@ -119,10 +119,10 @@ uint64_t argBits(const std::vector<CLIValue> &args) {
 }
 
 CLIValue bifBin(Interpreter &, const std::vector<CLIValue> &args) {
-  return quoted("0b" + binaryDigits(argBits(args), true));
+  return quoted("0b" + groupedBinaryDigits(argBits(args), true));
 }
 CLIValue bifCbin(Interpreter &, const std::vector<CLIValue> &args) {
-  return quoted("0b" + binaryDigits(argBits(args), false));
+  return quoted("0b" + groupedBinaryDigits(argBits(args), false));
 }
 CLIValue bifOct(Interpreter &, const std::vector<CLIValue> &args) {
   return quoted("0o" + inBase(argBits(args), 8));

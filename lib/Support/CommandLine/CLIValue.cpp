@@ -12,13 +12,14 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/Support/CommandLine/CLIValue.h"
+#include "vorn/Assert.h"
 #include "vorn/Commands.h"
 #include "vorn/DynCallIface.h"
 #include "vorn/Interfaces.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
-#include "vorn/Assert.h"
 #include "vorn/Support/CommandLine/Lexer.h"
+#include "vorn/Support/ObjectName.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cctype>
@@ -225,11 +226,6 @@ double CLIValue::getRealValue() const {
   return RealValue;
 }
 
-static std::string objectName(const vorn_Object *obj) {
-  const char *name = vorn_nameForObject(obj);
-  return name ? name : "";
-}
-
 std::string CLIValue::asString() const {
   switch (Kind) {
   case Integer:
@@ -242,13 +238,13 @@ std::string CLIValue::asString() const {
   case String:
     return StrValue;
   case Object:
-    return objectName(Obj);
+    return objectNameOrEmpty(Obj);
   case PropRef:
-    return objectName(Obj) + "." + MemberName;
+    return std::string(objectNameOrEmpty(Obj)) + "." + MemberName;
   case CmdRef:
   case IfaceRef: {
-    std::string text = objectName(Obj) + (Kind == CmdRef ? "." : ":") +
-                       MemberName;
+    std::string text = std::string(objectNameOrEmpty(Obj)) +
+                       (Kind == CmdRef ? "." : ":") + MemberName;
     if (ElemIndex >= 0)
       text += "[" + std::to_string(ElemIndex) + "]";
     return text;

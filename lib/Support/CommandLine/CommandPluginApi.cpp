@@ -85,7 +85,7 @@ bool isIdentifier(const char *name) {
   return true;
 }
 
-std::string trimmed(const char *name) {
+std::string trimmedName(const char *name) {
   std::string text = name;
   const char *blanks = " \t\n\r";
   size_t first = text.find_first_not_of(blanks);
@@ -204,7 +204,7 @@ void *vorn_createCmd(const char *Name, vorn_CommandFunc Func, const char *Help,
   if (!Name)
     return nullptr;
   try {
-    std::string name = trimmed(Name);
+    std::string name = trimmedName(Name);
     if (name == "if" || name == "else" || name == "while" || name == "for")
       return nullptr;
     // The registry only names its commands; these are kept until exit.

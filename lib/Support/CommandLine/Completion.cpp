@@ -51,7 +51,7 @@ using Candidates = std::vector<std::string>;
 
 const char *const WordSeparators = "\t \n";
 
-bool startsWith(const std::string &text, const char *prefix) {
+bool hasPrefix(const std::string &text, const char *prefix) {
   return std::strncmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
@@ -59,12 +59,8 @@ bool startsWith(const std::string &text, const char *prefix) {
 /// the name starts with the prefix.
 void addRemainder(Candidates &out, const std::string &name, const char *prefix,
                   const char *suffix = "") {
-  if (startsWith(name, prefix))
+  if (hasPrefix(name, prefix))
     out.push_back(name.substr(std::strlen(prefix)) + suffix);
-}
-
-NativeClass *classOf(vorn_Object *obj) {
-  return obj && obj->Class ? NativeClass::of(obj) : nullptr;
 }
 
 /// The option names as completeKey offers them: every name once, sorted.

@@ -35,7 +35,7 @@ namespace {
 /// The text a variable spells where a word is wanted: the text it was made
 /// from, or, for a number that was computed or passed as an argument and
 /// so has none, its decimal form.
-std::string textOf(const CLIValue &value) {
+std::string valueText(const CLIValue &value) {
   if (value.StrValue.empty() &&
       (value.Kind == CLIValue::Integer || value.Kind == CLIValue::Real))
     return value.asString();
@@ -54,7 +54,7 @@ std::string Interpreter::interpretRValPath(const ExprNode *node) {
   case ASTNode::Variable: {
     std::string name = static_cast<const cl::Variable &>(*node).Tok.getVarName();
     if (CLIVariable *var = getVar(name))
-      return textOf(var->Value);
+      return valueText(var->Value);
     reportUnsetVariable(node->Loc.Line, name);
     return "";
   }

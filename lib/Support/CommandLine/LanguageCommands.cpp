@@ -43,7 +43,7 @@ using NamedArgs = std::map<std::string, vorn_CmdArg>;
 using PositionalArgs = std::vector<vorn_CmdArg>;
 
 /// The text of a string or path argument; null for other kinds.
-const char *textOf(const vorn_CmdArg &arg) {
+const char *argText(const vorn_CmdArg &arg) {
   if (arg.Type != voCOK_String && arg.Type != voCOK_Path)
     return nullptr;
   return arg.String;
@@ -52,7 +52,7 @@ const char *textOf(const vorn_CmdArg &arg) {
 /// The text of the named option, or null when it was not given.
 const char *optionText(const NamedArgs &named, const char *name) {
   auto found = named.find(name);
-  return found == named.end() ? nullptr : textOf(found->second);
+  return found == named.end() ? nullptr : argText(found->second);
 }
 
 const char *typeWord(const CLIValue &value) {
@@ -157,7 +157,7 @@ int initFromEnvironment(Interpreter *interp, const NamedArgs &named,
 int execPathAppend(Interpreter *, const NamedArgs &,
                    const PositionalArgs &positional) {
   for (const vorn_CmdArg &arg : positional)
-    if (const char *dir = textOf(arg))
+    if (const char *dir = argText(arg))
       Interpreter::appendPath(dir);
   return 0;
 }
@@ -165,7 +165,7 @@ int execPathAppend(Interpreter *, const NamedArgs &,
 int execPathPrepend(Interpreter *, const NamedArgs &,
                     const PositionalArgs &positional) {
   for (const vorn_CmdArg &arg : positional)
-    if (const char *dir = textOf(arg))
+    if (const char *dir = argText(arg))
       Interpreter::prependPath(dir);
   return 0;
 }
@@ -186,8 +186,8 @@ int alias(Interpreter *, const NamedArgs &named,
     return addAlias(name, command, taken) || !taken ? 0 : -1;
   if (positional.size() != 2)
     return -1;
-  const char *aliasText = textOf(positional[0]);
-  const char *commandText = textOf(positional[1]);
+  const char *aliasText = argText(positional[0]);
+  const char *commandText = argText(positional[1]);
   if (!aliasText || !commandText)
     return -1;
   return addAlias(aliasText, commandText, taken) ? 0 : -1;

@@ -24,6 +24,7 @@
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/Debugging/DebuggingContext.h"
 #include "vorn/Support/Debugging/DebuggingManager.h"
+#include "vorn/Support/ObjectName.h"
 #include "vorn/Support/OutStream.h"
 
 #include <cinttypes>
@@ -62,11 +63,6 @@ bool hasMemAccess(vorn_Object *cpu) {
   return v.Typ == voTY_IfaceRef && v.IfaceRef.Obj && v.IfaceRef.Iface;
 }
 
-std::string objectName(vorn_Object *obj) {
-  const char *name = vorn_nameForObject(obj);
-  return name ? name : "";
-}
-
 int memoryAssemble(cl::Interpreter *, const Named &named, const Positional &) {
   AssembleState &state = assembleState();
   int64_t addr = 0;
@@ -78,7 +74,8 @@ int memoryAssemble(cl::Interpreter *, const Named &named, const Positional &) {
   if (count <= 0)
     return 0;
   if (!cpu || !hasMemAccess(cpu)) {
-    errs() << "'" << objectName(cpu) << "' has no memory to assemble into\n";
+    errs() << "'" << objectNameOrEmpty(cpu)
+           << "' has no memory to assemble into\n";
     return 1;
   }
   for (int32_t i = 0; i < count; ++i) {
@@ -88,7 +85,7 @@ int memoryAssemble(cl::Interpreter *, const Named &named, const Positional &) {
   return 0;
 }
 
-std::string hex(const char *format, uint64_t value) {
+std::string printedNumber(const char *format, uint64_t value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, format, value);
   return buf;
@@ -113,11 +110,12 @@ int memoryDisassemble(cl::Interpreter *, const Named &named,
   const auto *ci = static_cast<const vorn_CpuIface *>(
       cpu ? vorn_getInterface(cpu, "CpuIface", 0) : nullptr);
   if (!ci || !ci->getPc || !ci->translateAddress) {
-    errs() << "'" << objectName(cpu) << "' is not a valid cpu\n";
+    errs() << "'" << objectNameOrEmpty(cpu) << "' is not a valid cpu\n";
     return 1;
   }
   if (!hasMemAccess(cpu)) {
-    errs() << "'" << objectName(cpu) << "' has no memory to disassemble\n";
+    errs() << "'" << objectNameOrEmpty(cpu)
+           << "' has no memory to disassemble\n";
     return 1;
   }
   const auto *si = static_cast<const vorn_SparcIface *>(
@@ -168,10 +166,10 @@ int memoryDisassemble(cl::Interpreter *, const Named &named,
       else
         listing += "      ";
     }
-    listing += hex("%08" PRIx64, state.nextAddr) + " " +
-               hex("%09" PRIx64, pa) + " ";
+    listing += printedNumber("%08" PRIx64, state.nextAddr) + " " +
+               printedNumber("%09" PRIx64, pa) + " ";
     if (text) {
-      listing += hex("%08" PRIx64, word) + " " + text + "\n";
+      listing += printedNumber("%08" PRIx64, word) + " " + text + "\n";
       std::free(text);
     } else {
       listing += "<unknown instruction>\n";

@@ -15,6 +15,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
+#include "vorn/Support/ObjectName.h"
 
 #include <map>
 #include <string>
@@ -29,11 +30,6 @@ using Positional = std::vector<vorn_CmdArg>;
 
 constexpr const char *DelayClass = "EthDelayObject";
 
-const char *nameOf(const vorn_Object *obj) {
-  const char *name = obj ? vorn_nameForObject(obj) : nullptr;
-  return name ? name : "";
-}
-
 cl::Command addEthDelay(
     "add-eth-delay",
     {cl::Option("link", voCOK_Obj, true, "Ethernet link where to use the delay",
@@ -46,8 +42,8 @@ cl::Command addEthDelay(
       if (!link || !device)
         return vorn_raiseCmdError(interp,
                                   "Link and device should be valid objects");
-      std::string name =
-          std::string(nameOf(link)) + "-" + nameOf(device) + "-delay";
+      std::string name = std::string(objectNameOrEmpty(link)) + "-" +
+                         objectNameOrEmpty(device) + "-delay";
       if (!vorn_classForName(DelayClass))
         return vorn_raiseCmdError(
             interp,
@@ -58,7 +54,7 @@ cl::Command addEthDelay(
           vorn_getInterface(link, "LinkDelayIface", 0));
       if (!delay || !delay->addDelay)
         return vorn_raiseCmdError(interp, "'%s' has no LinkDelayIface",
-                                  nameOf(link));
+                                  objectNameOrEmpty(link));
       vorn_Object *delayObject = vorn_createObject(DelayClass, name.c_str(),
                                                    nullptr);
       if (!delayObject)

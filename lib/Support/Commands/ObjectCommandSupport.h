@@ -9,6 +9,7 @@
 #define VORN_LIB_SUPPORT_OBJECTCOMMANDSUPPORT_H
 
 #include "vorn/CmdArg.h"
+#include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 
 #include <map>
@@ -24,6 +25,12 @@ using Positional = std::vector<vorn_CmdArg>;
 using cl::findArg;
 using cl::objectArg;
 using cl::textArg;
+
+/// An option of a built-in command, by name, kind and whether it is needed.
+inline cl::Option opt(const char *name, vorn_CmdOptionKind kind, bool required,
+                      const char *help = "") {
+  return cl::Option(name, kind, required, help, "", false);
+}
 
 inline vorn_Class *classOption(const Named &named, const char *name) {
   const vorn_CmdArg *arg = findArg(named, name, voCOK_Class);

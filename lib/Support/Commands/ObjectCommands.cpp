@@ -20,6 +20,7 @@
 #include "vorn/Propval.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/NewObjectSystem.h"
+#include "vorn/Support/ObjectName.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/TablePrinter.h"
 #include "vorn/Support/ValueParsers.h"
@@ -33,16 +34,6 @@ using namespace vorn;
 using namespace vorn::objcmd;
 
 namespace {
-
-cl::Option opt(const char *name, vorn_CmdOptionKind kind, bool required,
-               const char *help = "") {
-  return cl::Option(name, kind, required, help, "", false);
-}
-
-const char *objectName(const vorn_Object *obj) {
-  const char *name = obj ? vorn_nameForObject(obj) : nullptr;
-  return name ? name : "";
-}
 
 /// The key and value texts of the creation arguments, in text order.
 std::vector<std::pair<std::string, std::string>>
@@ -194,7 +185,7 @@ int objectInfo(const Named &named) {
     return 1;
   }
   const NativeClass *cls = NativeClass::of(obj);
-  outs() << objectName(obj) << " : ";
+  outs() << objectNameOrEmpty(obj) << " : ";
   cls->printTypeName();
   outs() << "\n";
 
@@ -258,7 +249,7 @@ cl::Command ObjectSetTimeSource(
       if (!obj || !(vorn_isCpu(ts) || vorn_isMachine(ts) ||
                     vorn_isQualifiedAs(ts, QualClock)))
         return vorn_raiseCmdError(interp, "'%s' is not a valid time source",
-                                  objectName(ts));
+                                  objectNameOrEmpty(ts));
       vorn_setTimeSource(obj, ts);
       return 0;
     },

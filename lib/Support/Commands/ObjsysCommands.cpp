@@ -25,10 +25,6 @@ using namespace vorn::objcmd;
 
 namespace {
 
-cl::Option opt(const char *name, vorn_CmdOptionKind kind, bool required) {
-  return cl::Option(name, kind, required, "", "", false);
-}
-
 const NativeClass *classImpl(const Named &named) {
   vorn_Class *cls = classOption(named, "class");
   return cls ? static_cast<const NativeClass *>(cls->Impl) : nullptr;

@@ -32,10 +32,6 @@ using namespace vorn::objcmd;
 
 namespace {
 
-cl::Option opt(const char *name, vorn_CmdOptionKind kind, bool required) {
-  return cl::Option(name, kind, required, "", "", false);
-}
-
 /// A property text split into the name to look up and the element its
 /// brackets give: the last "[" and the first "]" after it, the number
 /// between read as std::stoi reads it. An empty number, or no brackets,
@@ -208,7 +204,7 @@ void printReference(OutStream &out, const vorn_IfaceRef &ref) {
   out << (objName ? objName : "") << ":" << (ifaceName ? ifaceName : "");
 }
 
-void printValue(const vorn_Propval &value) {
+void printPropval(const vorn_Propval &value) {
   OutStream &out = outs();
   switch (value.Typ) {
   case voTY_Intptr:
@@ -274,7 +270,7 @@ int readProperty(const Named &named) {
     if (index == -1)
       index = target.Index;
   }
-  printValue(vorn_readValue(obj, name, index));
+  printPropval(vorn_readValue(obj, name, index));
   return 0;
 }
 

@@ -21,6 +21,7 @@
 #include "vorn/Object.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
+#include "vorn/Support/ObjectName.h"
 #include "vorn/Support/OutStream.h"
 
 #include <algorithm>
@@ -45,19 +46,12 @@ const char *textOption(const Named &named, const char *name) {
   return arg ? arg->String : nullptr;
 }
 
-const char *objectName(vorn_Object *obj) {
-  const char *name = obj ? vorn_nameForObject(obj) : nullptr;
-  return name ? name : "";
-}
-
-const char *orEmpty(const char *text) { return text ? text : ""; }
-
 /// Name, ": " and the value in hexadecimal, padded to the register's size,
 /// then for a real-valued register of 4 or 8 bytes the value as a number.
-void printValue(const vorn_RegisterMetaData &desc, uint64_t value,
-                bool withReal) {
+void printRegisterValue(const vorn_RegisterMetaData &desc, uint64_t value,
+                        bool withReal) {
   OutStream &os = outs();
-  os << orEmpty(desc.Name) << ": ";
+  os << textOrEmpty(desc.Name) << ": ";
   os.base = OutStream::Hexadecimal;
   // At most 16 digits: a 64-bit value has no more, whatever the size says.
   os.width = static_cast<int32_t>(std::min<uint64_t>(2 * uint64_t(desc.Size),
@@ -88,7 +82,7 @@ void printFields(const vorn_RegisterMetaData &desc, uint64_t value) {
     uint64_t bits =
         mask ? (value & mask) >> static_cast<unsigned>(__builtin_ctzll(mask))
              : 0;
-    outs() << "\t" << orEmpty(field.Name) << ": "
+    outs() << "\t" << textOrEmpty(field.Name) << ": "
            << static_cast<unsigned long long>(bits) << "\n";
   }
 }
@@ -106,7 +100,7 @@ int printOneRegister(cl::Interpreter *interp, vorn_Object *obj,
   else if (desc->ReadTransaction &&
            !registers::readByTransaction(obj, *desc, value))
     return vorn_raiseCmdError(interp, "Failed to read register %s", name);
-  printValue(*desc, value, true);
+  printRegisterValue(*desc, value, true);
   printFields(*desc, value);
   return 0;
 }
@@ -116,7 +110,7 @@ int printRegisters(cl::Interpreter *interp, vorn_Object *obj,
   const vorn_RegisterIface *iface = registers::getRegisterIface(obj);
   if (!iface)
     return vorn_raiseCmdError(interp, "Could not find RegisterIface for %s",
-                              objectName(obj));
+                              objectNameOrEmpty(obj));
   int32_t count = iface->getNumberOfBanks ? iface->getNumberOfBanks(obj) : 0;
   bool bankSeen = false;
   const char *unreadable = nullptr;
@@ -125,19 +119,19 @@ int printRegisters(cl::Interpreter *interp, vorn_Object *obj,
         iface->getBankInfo(obj, static_cast<uint64_t>(b));
     if (!bank)
       continue;
-    if (bankName && std::strcmp(orEmpty(bank->Name), bankName) != 0)
+    if (bankName && std::strcmp(textOrEmpty(bank->Name), bankName) != 0)
       continue;
     bankSeen = true;
     for (int32_t r = 0; bank->Registers && r < bank->NumRegisters; ++r) {
       const vorn_RegisterMetaData &desc = bank->Registers[r];
       uint64_t value = 0;
       if (desc.Read) {
-        printValue(desc, desc.Read(obj, desc.Index), true);
+        printRegisterValue(desc, desc.Read(obj, desc.Index), true);
       } else if (desc.ReadTransaction) {
         if (registers::readByTransaction(obj, desc, value))
-          printValue(desc, value, false);
+          printRegisterValue(desc, value, false);
         else if (!unreadable)
-          unreadable = orEmpty(desc.Name);
+          unreadable = textOrEmpty(desc.Name);
       }
     }
     if (bankName)
@@ -168,9 +162,8 @@ cl::Command pbanks(
       vorn_Object *obj = objectOption(named);
       const vorn_RegisterIface *iface = registers::getRegisterIface(obj);
       if (!iface)
-        return vorn_raiseCmdError(interp,
-                                  "Could not find RegisterIface for %s",
-                                  objectName(obj));
+        return vorn_raiseCmdError(interp, "Could not find RegisterIface for %s",
+                                  objectNameOrEmpty(obj));
       int32_t count =
           iface->getNumberOfBanks ? iface->getNumberOfBanks(obj) : 0;
       OutStream &os = outs();
@@ -179,13 +172,13 @@ cl::Command pbanks(
             iface->getBankInfo(obj, static_cast<uint64_t>(b));
         if (!bank)
           continue;
-        os << "Register Bank: " << orEmpty(bank->Name) << "\n";
-        os << "\tDescription: " << orEmpty(bank->Doc) << "\n";
+        os << "Register Bank: " << textOrEmpty(bank->Name) << "\n";
+        os << "\tDescription: " << textOrEmpty(bank->Doc) << "\n";
         os << "\tType: " << bankKind(bank->Kind) << "\n";
         os << "\tRegisters:\n";
         for (int32_t r = 0; bank->Registers && r < bank->NumRegisters; ++r)
-          os << "\t\t" << orEmpty(bank->Registers[r].Name) << ": "
-             << orEmpty(bank->Registers[r].Doc) << "\n";
+          os << "\t\t" << textOrEmpty(bank->Registers[r].Name) << ": "
+             << textOrEmpty(bank->Registers[r].Doc) << "\n";
       }
       return 0;
     },
@@ -217,7 +210,7 @@ cl::Command regWrite(
      cl::Option("value", voCOK_Int, true, "Value to write.", "", false)},
     [](cl::Interpreter *interp, const Named &named, const Positional &) {
       vorn_Object *obj = objectOption(named);
-      const char *name = orEmpty(textOption(named, "reg"));
+      const char *name = textOrEmpty(textOption(named, "reg"));
       const vorn_CmdArg *value = cl::findArg(named, "value");
       const vorn_RegisterMetaData *desc =
           registers::lookupRegister(obj, textOption(named, "bank"), name);
@@ -254,8 +247,8 @@ cl::Command regEnable(
                 "", false)},
     [](cl::Interpreter *interp, const Named &named, const Positional &) {
       vorn_Object *obj = objectOption(named);
-      const char *name = orEmpty(textOption(named, "reg"));
-      const char *text = orEmpty(textOption(named, "notification"));
+      const char *name = textOrEmpty(textOption(named, "reg"));
+      const char *text = textOrEmpty(textOption(named, "notification"));
       const KindName *kind = nullptr;
       for (const KindName &candidate : NotificationKinds)
         if (std::strcmp(candidate.Text, text) == 0)

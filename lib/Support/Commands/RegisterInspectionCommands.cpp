@@ -19,6 +19,7 @@
 #include "vorn/Registers.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
+#include "vorn/Support/ObjectName.h"
 #include "vorn/Support/OutStream.h"
 
 #include <map>
@@ -31,8 +32,6 @@ namespace {
 
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
-
-std::string orEmpty(const char *text) { return text ? text : ""; }
 
 struct FieldDesc {
   std::string Name;
@@ -61,7 +60,7 @@ std::vector<BankDesc> describeBanks(vorn_Class *cls) {
   const vorn_ModelRegisterBankInfo *model = vorn_getModelRegisterBankInfo(cls);
   std::vector<std::string> bankNames;
   for (uint64_t b = 0; model && model->BankNames && b < model->NumBanks; ++b)
-    bankNames.push_back(orEmpty(model->BankNames[b]));
+    bankNames.push_back(textOrEmpty(model->BankNames[b]));
   for (const std::string &bankName : bankNames) {
     BankDesc bank;
     bank.Name = bankName;
@@ -70,19 +69,19 @@ std::vector<BankDesc> describeBanks(vorn_Class *cls) {
     std::vector<std::string> regNames;
     for (uint64_t r = 0; info && info->RegisterNames && r < info->NumRegisters;
          ++r)
-      regNames.push_back(orEmpty(info->RegisterNames[r]));
+      regNames.push_back(textOrEmpty(info->RegisterNames[r]));
     for (const std::string &regName : regNames) {
       const vorn_RegisterInfo *reg =
           vorn_getRegisterInfo(cls, regName.c_str());
       if (!reg)
         continue;
       RegisterDesc desc;
-      desc.Name = orEmpty(reg->Name);
-      desc.Doc = orEmpty(reg->Doc);
+      desc.Name = textOrEmpty(reg->Name);
+      desc.Doc = textOrEmpty(reg->Doc);
       desc.Instances = reg->NumInstances;
       for (uint64_t f = 0; reg->Fields && f < reg->NumFields; ++f)
         desc.Fields.push_back(
-            {orEmpty(reg->Fields[f].Name), orEmpty(reg->Fields[f].Doc),
+            {textOrEmpty(reg->Fields[f].Name), textOrEmpty(reg->Fields[f].Doc),
              static_cast<unsigned>(__builtin_popcountll(reg->Fields[f].Mask))});
       bank.Registers.push_back(std::move(desc));
     }

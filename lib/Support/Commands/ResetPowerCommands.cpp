@@ -14,6 +14,7 @@
 #include "vorn/PowerIface.h"
 #include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
+#include "vorn/Support/ObjectName.h"
 #include "vorn/Support/OutStream.h"
 
 #include <map>
@@ -27,23 +28,18 @@ namespace {
 using Named = std::map<std::string, vorn_CmdArg>;
 using Positional = std::vector<vorn_CmdArg>;
 
-const char *objectName(const vorn_Object *obj) {
-  const char *name = obj ? vorn_nameForObject(obj) : nullptr;
-  return name ? name : "";
-}
-
 /// Writes the refusal for an object lacking \p iface; gives 1.
 int doesNotConform(const vorn_Object *obj, const char *iface) {
-  errs() << "object does not conform to " << iface << ": '" << objectName(obj)
-         << "'\n";
+  errs() << "object does not conform to " << iface << ": '"
+         << objectNameOrEmpty(obj) << "'\n";
   return 1;
 }
 
 /// Writes the refusal for an interface record without \p operation; gives 1.
 int lacksOperation(const vorn_Object *obj, const char *iface,
                    const char *operation) {
-  errs() << "'" << objectName(obj) << "' has no " << operation << " in its "
-         << iface << "\n";
+  errs() << "'" << objectNameOrEmpty(obj) << "' has no " << operation
+         << " in its " << iface << "\n";
   return 1;
 }
 
@@ -115,7 +111,8 @@ cl::Command PowerStateCommand(
       if (!power->getPowerState)
         return lacksOperation(obj, "PowerIface", "getPowerState");
       bool on = power->getPowerState(obj) == voPS_On;
-      outs() << objectName(obj) << (on ? ": powered on\n" : ": powered off\n");
+      outs() << objectNameOrEmpty(obj)
+             << (on ? ": powered on\n" : ": powered off\n");
       return 0;
     },
     "Prints the power state of the model", {}, {});

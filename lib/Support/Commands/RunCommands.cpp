@@ -137,7 +137,7 @@ uint32_t perfArg(const RunArgs &args) {
 }
 
 /// A time source's "steps"; 0 for an object that publishes none.
-int64_t stepsOf(vorn_Object *obj) {
+int64_t objectSteps(vorn_Object *obj) {
   vorn_Propval value = vorn_getValue(obj, "steps", 0);
   return vorn_isDiscrete(value) ? vorn_asInteger(value) : 0;
 }
@@ -148,7 +148,7 @@ struct Sample {
 };
 
 Sample sampleOf(vorn_Object *obj) {
-  uint64_t steps = uint64_t(stepsOf(obj));
+  uint64_t steps = uint64_t(objectSteps(obj));
   return {steps, vorn_stepsToCycles(
                      reinterpret_cast<const vorn_TimeSource *>(obj), steps)};
 }

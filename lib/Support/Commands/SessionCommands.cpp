@@ -106,8 +106,8 @@ int quit(cl::Interpreter *, const Named &, const Positional &) {
   std::exit(0);
 }
 
-int save(cl::Interpreter *interp, const Named &named,
-         const Positional &positional) {
+int saveSession(cl::Interpreter *interp, const Named &named,
+                const Positional &positional) {
   const char *path = snapshotPath(interp, named, positional, "snapshot-save",
                                   "No valid path provided.");
   if (!path)
@@ -178,14 +178,14 @@ ExecCmd ExecC("vorn-exec",
               "exec vorn command line interface script", {"source", "exec"},
               {});
 
-cl::Command vorn_serialise(
-    "snapshot-save",
-    {cl::Option("file", voCOK_Path, false, "Path to snapshot file to save.",
-                "", false)},
-    save, "save a snapshot to file",
-    {"serialise", "serialize", "save", "checkpoint", "objsys-serialise",
-     "checkpoint-save"},
-    {});
+cl::Command vorn_serialise("snapshot-save",
+                           {cl::Option("file", voCOK_Path, false,
+                                       "Path to snapshot file to save.", "",
+                                       false)},
+                           saveSession, "save a snapshot to file",
+                           {"serialise", "serialize", "save", "checkpoint",
+                            "objsys-serialise", "checkpoint-save"},
+                           {});
 
 cl::Command vorn_deserialise(
     "snapshot-restore",

@@ -67,7 +67,8 @@ void symbolReport(void *cpu, const ObjectFile &image, uint64_t id,
   plainReport(cpu, id, va, pa);
 }
 
-BreakPoint *find(const BreakManager::BreakMap &map, uint64_t address) {
+BreakPoint *findBreakPoint(const BreakManager::BreakMap &map,
+                           uint64_t address) {
   auto found = map.find(address);
   return found == map.end() ? nullptr : found->second.get();
 }
@@ -102,7 +103,7 @@ BreakPoint *BreakManager::createHandler(BreakPoint::Kind kind,
   case BreakPoint::Exchange: map = &ExchangeBreaks; break;
   default: return nullptr;
   }
-  if (BreakPoint *existing = find(*map, address))
+  if (BreakPoint *existing = findBreakPoint(*map, address))
     return existing;
   IdMap &ids = kind == BreakPoint::Fetch ? FetchIds : WatchIds;
   uint64_t id = ids.empty() ? 1 : ids.rbegin()->first + 1;
@@ -130,39 +131,40 @@ BreakPoint *BreakManager::createHandler(BreakPoint::Kind kind,
 }
 
 BreakPoint *BreakManager::getFetchHandlerForAddress(uint64_t address) const {
-  return find(FetchBreaks, address);
+  return findBreakPoint(FetchBreaks, address);
 }
 BreakPoint *BreakManager::getReadHandlerForAddress(uint64_t address) const {
-  return find(ReadBreaks, address);
+  return findBreakPoint(ReadBreaks, address);
 }
 BreakPoint *BreakManager::getWriteHandlerForAddress(uint64_t address) const {
-  return find(WriteBreaks, address);
+  return findBreakPoint(WriteBreaks, address);
 }
 BreakPoint *
 BreakManager::getExchangeHandlerForAddress(uint64_t address) const {
-  return find(ExchangeBreaks, address);
+  return findBreakPoint(ExchangeBreaks, address);
 }
 
 uint32_t BreakManager::handleFetch(void *cpu, vorn_MemTransaction *mt) {
-  BreakPoint *bp = mt ? find(FetchBreaks, mt->Pa) : nullptr;
+  BreakPoint *bp = mt ? findBreakPoint(FetchBreaks, mt->Pa) : nullptr;
   return bp ? bp->handleHit(cpu) : 0;
 }
 uint32_t BreakManager::handleRead(void *cpu, vorn_MemTransaction *mt) {
-  BreakPoint *bp = mt ? find(ReadBreaks, mt->Pa) : nullptr;
+  BreakPoint *bp = mt ? findBreakPoint(ReadBreaks, mt->Pa) : nullptr;
   return bp ? bp->handleHit(cpu) : 0;
 }
 uint32_t BreakManager::handleWrite(void *cpu, vorn_MemTransaction *mt) {
-  BreakPoint *bp = mt ? find(WriteBreaks, mt->Pa) : nullptr;
+  BreakPoint *bp = mt ? findBreakPoint(WriteBreaks, mt->Pa) : nullptr;
   return bp ? bp->handleHit(cpu) : 0;
 }
 uint32_t BreakManager::handleExchange(void *cpu, vorn_MemTransaction *mt) {
-  BreakPoint *bp = mt ? find(ExchangeBreaks, mt->Pa) : nullptr;
+  BreakPoint *bp = mt ? findBreakPoint(ExchangeBreaks, mt->Pa) : nullptr;
   return bp ? bp->handleHit(cpu) : 0;
 }
 
 BreakPoint *BreakManager::getBreakForID(uint64_t id) const {
   auto found = FetchIds.find(id);
-  return found == FetchIds.end() ? nullptr : find(FetchBreaks, found->second);
+  return found == FetchIds.end() ? nullptr
+                                 : findBreakPoint(FetchBreaks, found->second);
 }
 
 } // namespace debugging

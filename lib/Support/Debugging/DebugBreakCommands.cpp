@@ -368,11 +368,6 @@ int listVar(cl::Interpreter *, const Named &named, const Positional &) {
   return 0;
 }
 
-const char *const CtxtHelp = "Debugging context (if omitted, using current)";
-
-cl::Option ctxtOption() {
-  return cl::Option("ctxt", voCOK_String, false, CtxtHelp, "", false);
-}
 cl::Option idOption() {
   return cl::Option("id", voCOK_Int, true, "Break point ID", "", false);
 }

@@ -11,6 +11,7 @@
 #include "vorn/CmdArg.h"
 #include "vorn/CpuIface.h"
 #include "vorn/Interfaces.h"
+#include "vorn/Support/CommandLine/Command.h"
 #include "vorn/Support/CommandLine/NamedArgs.h"
 #include "vorn/Support/Debugging/DWARF/DebugInfo.h"
 #include "vorn/Support/Debugging/DebuggingManager.h"
@@ -74,6 +75,12 @@ inline const vorn_CpuIface *cpuIfaceOf(vorn_Object *cpu) {
   auto *iface =
       static_cast<const vorn_CpuIface *>(vorn_getInterface(cpu, "CpuIface", 0));
   return iface && iface->getPc ? iface : nullptr;
+}
+
+/// The "ctxt" option: the debugging context a command works on.
+inline cl::Option ctxtOption() {
+  return cl::Option("ctxt", voCOK_String, false,
+                    "Debugging context (if omitted, using current)", "", false);
 }
 
 inline std::string hex(uint64_t value) {

@@ -269,8 +269,6 @@ int listCompUnits(cl::Interpreter *, const Named &named, const Positional &) {
   return 0;
 }
 
-const char *const CtxtHelp = "Debugging context (if omitted, using current)";
-
 cl::Command LoadCtxt("experimental-debug-load-ctxt",
                      {cl::Option("mem", voCOK_Obj, true, "Memory space object",
                                  "", false),
@@ -310,20 +308,15 @@ cl::Command AddPath("experimental-debug-add-path",
                     {cl::Option("path", voCOK_Path, true, "", "", false)},
                     addPath, "", {}, {});
 
-cl::Command PrintLineProg(
-    "experimental-debug-print-linenum-prog",
-    {cl::Option("ctxt", voCOK_String, false, CtxtHelp, "", false),
-     cl::Option("func", voCOK_String, true, "function", "", false)},
-    printLineProg, "", {}, {});
+cl::Command PrintLineProg("experimental-debug-print-linenum-prog",
+                          {ctxtOption(), cl::Option("func", voCOK_String, true,
+                                                    "function", "", false)},
+                          printLineProg, "", {}, {});
 
-cl::Command ListCtxtData("experimental-debug-list-ranges",
-                         {cl::Option("ctxt", voCOK_String, false, CtxtHelp, "",
-                                     false)},
+cl::Command ListCtxtData("experimental-debug-list-ranges", {ctxtOption()},
                          listRanges, "", {}, {});
 
-cl::Command ListCtxtCompUnits("experimental-debug-list-cu",
-                              {cl::Option("ctxt", voCOK_String, false,
-                                          CtxtHelp, "", false)},
+cl::Command ListCtxtCompUnits("experimental-debug-list-cu", {ctxtOption()},
                               listCompUnits, "", {}, {});
 
 } // namespace

@@ -28,7 +28,7 @@ namespace debugging {
 
 namespace {
 
-std::unique_ptr<MemoryBuffer> mapImage(const char *path, bool writable) {
+std::unique_ptr<MemoryBuffer> mapImageOrThrow(const char *path, bool writable) {
   try {
     if (std::unique_ptr<MemoryBuffer> buffer =
             MemoryBuffer::mapFile(path, writable))
@@ -44,10 +44,10 @@ std::unique_ptr<ObjectFile> readImage(const char *path) {
     throw std::runtime_error("debugging context needs an image file");
   switch (ObjectFile::identifyType(path)) {
   case ObjectFile::OFT_SRec:
-    return ObjectFile::createSRECObjectFile(mapImage(path, false));
+    return ObjectFile::createSRECObjectFile(mapImageOrThrow(path, false));
   case ObjectFile::OFT_ELF:
     // The ELF reader may convert headers in place: a private copy.
-    return ObjectFile::createELFObjectFile(mapImage(path, true), path);
+    return ObjectFile::createELFObjectFile(mapImageOrThrow(path, true), path);
   default:
     throw std::runtime_error("binary of unhandled type in debugging context");
   }

@@ -294,7 +294,8 @@ uint32_t byteOrderOf(unsigned char elfData) {
 
 /// True when \p count entries of \p entrySize bytes at \p offset lie within
 /// a file of \p size bytes.
-bool fits(uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t size) {
+bool tableFits(uint64_t offset, uint64_t count, uint64_t entrySize,
+               uint64_t size) {
   return offset <= size && count * entrySize <= size - offset;
 }
 
@@ -349,7 +350,7 @@ ELFObjectFile::ELFObjectFile(std::unique_ptr<MemoryBuffer> buffer,
   if (Header.e_phnum != 0) {
     if (Header.e_phentsize < ProgramHeaderSize)
       reject("program header entries are too small");
-    if (!fits(Header.e_phoff, Header.e_phnum, Header.e_phentsize, size))
+    if (!tableFits(Header.e_phoff, Header.e_phnum, Header.e_phentsize, size))
       reject("program headers lie outside the file");
   }
   Segments.reserve(Header.e_phnum);
@@ -367,7 +368,7 @@ ELFObjectFile::ELFObjectFile(std::unique_ptr<MemoryBuffer> buffer,
     ph.p_align = read.u32(p + 28);
     // A segment without file bytes may name any offset; it gets an empty
     // range inside the file.
-    if (ph.p_filesz != 0 && !fits(ph.p_offset, 1, ph.p_filesz, size))
+    if (ph.p_filesz != 0 && !tableFits(ph.p_offset, 1, ph.p_filesz, size))
       reject("segment " + std::to_string(i) + " lies outside the file");
     const unsigned char *data = file + std::min<uint64_t>(ph.p_offset, size);
     Segments.emplace_back(data, data + ph.p_filesz, ph);
@@ -377,7 +378,7 @@ ELFObjectFile::ELFObjectFile(std::unique_ptr<MemoryBuffer> buffer,
   if (Header.e_shnum != 0) {
     if (Header.e_shentsize < SectionHeaderSize)
       reject("section header entries are too small");
-    if (!fits(Header.e_shoff, Header.e_shnum, Header.e_shentsize, size))
+    if (!tableFits(Header.e_shoff, Header.e_shnum, Header.e_shentsize, size))
       reject("section headers lie outside the file");
   }
   for (unsigned i = 0; i < Header.e_shnum; ++i) {
@@ -402,7 +403,8 @@ ELFObjectFile::ELFObjectFile(std::unique_ptr<MemoryBuffer> buffer,
     if (Header.e_shstrndx >= Header.e_shnum)
       reject("section name table index is out of range");
     const ELFSectionHeader &sh = headers[Header.e_shstrndx];
-    if (sh.sh_type == SHT_NOBITS || !fits(sh.sh_offset, 1, sh.sh_size, size))
+    if (sh.sh_type == SHT_NOBITS ||
+        !tableFits(sh.sh_offset, 1, sh.sh_size, size))
       reject("section name table lies outside the file");
     names = StringTable(file + sh.sh_offset, sh.sh_size);
     haveNames = true;
@@ -425,7 +427,7 @@ ELFObjectFile::ELFObjectFile(std::unique_ptr<MemoryBuffer> buffer,
       Sections.emplace_back(data, data, sh, name);
       continue;
     }
-    if (!fits(sh.sh_offset, 1, sh.sh_size, size))
+    if (!tableFits(sh.sh_offset, 1, sh.sh_size, size))
       reject("section " + std::to_string(i) + " lies outside the file");
     const unsigned char *data = file + sh.sh_offset;
     Sections.emplace_back(data, data + sh.sh_size, sh, name);

@@ -35,7 +35,7 @@ namespace {
 
 /// The file mapped privately, or null when it is missing, empty or cannot
 /// be mapped.
-std::unique_ptr<MemoryBuffer> mapImage(const char *path, bool writable) {
+std::unique_ptr<MemoryBuffer> mapImageOrNull(const char *path, bool writable) {
   if (!path)
     return nullptr;
   try {
@@ -121,7 +121,7 @@ bool clearRange(void *mem, uint64_t address, uint64_t size) {
 
 int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
   try {
-    std::unique_ptr<MemoryBuffer> buffer = mapImage(path, true);
+    std::unique_ptr<MemoryBuffer> buffer = mapImageOrNull(path, true);
     if (!buffer) {
       vorn_logError(mem, "'%s' is not a readable elf-file", path ? path : "");
       return -1;
@@ -314,7 +314,7 @@ int vorn_loadElfImagePhys(void *mem, const char *path, uint64_t *startAddr) {
 int vorn_loadSrecImageAndStartAddr(void *mem, const char *path,
                                    uint32_t *startAddr) {
   try {
-    std::unique_ptr<MemoryBuffer> buffer = mapImage(path, false);
+    std::unique_ptr<MemoryBuffer> buffer = mapImageOrNull(path, false);
     if (!buffer) {
       vorn_logError(mem, "'%s' is not a readable S-record file",
                     path ? path : "");
@@ -390,7 +390,7 @@ int vorn_storeSrecImage(void *mem, const char *path,
 }
 
 int vorn_elfHasDwarf(const char *path) {
-  std::unique_ptr<MemoryBuffer> buffer = mapImage(path, true);
+  std::unique_ptr<MemoryBuffer> buffer = mapImageOrNull(path, true);
   if (!buffer)
     return 0;
   // A reader error must not leave this C entry point; a file that is not a

@@ -51,7 +51,7 @@ void appendRecord(std::string &out, uint32_t address,
   out += '\n';
 }
 
-bool put(std::FILE *out, const std::string &text) {
+bool putText(std::FILE *out, const std::string &text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
@@ -66,19 +66,19 @@ int writeRegions(std::FILE *out, const vorn_SrecRegion *regions,
       bytes.resize(size_t(chunk));
       uint64_t address = region->Address + done;
       if (!read || read(bytes.data(), address, chunk) != chunk) {
-        put(out, text);
+        putText(out, text);
         return -1;
       }
       for (uint64_t offset = 0; offset < chunk; offset += RecordDataBytes)
         appendRecord(text, uint32_t(address + offset), bytes.data() + offset,
                      size_t(std::min(RecordDataBytes, chunk - offset)));
-      if (!put(out, text))
+      if (!putText(out, text))
         return -1;
       text.clear();
       done += chunk;
     }
   }
-  if (!put(out, text) || std::fflush(out) != 0)
+  if (!putText(out, text) || std::fflush(out) != 0)
     return -1;
   return 0;
 }

@@ -61,8 +61,8 @@ Symtab::Names localNamesForAddress(const RangeMap &ranges,
   return {entry->first.first.c_str(), entry->first.second.c_str()};
 }
 
-template <class RangeMap> const Range *find(const RangeMap &ranges,
-                                            const char *name) {
+template <class RangeMap>
+const Range *findRange(const RangeMap &ranges, const char *name) {
   if (!name)
     return nullptr;
   auto it = ranges.find(std::string_view(name));
@@ -154,17 +154,17 @@ Symtab::Names Symtab::getData(uint64_t address) const {
 }
 
 Symtab::Range Symtab::getFunctionRange(const char *name) const {
-  if (const Range *range = find(GlobalFuncRanges, name))
+  if (const Range *range = findRange(GlobalFuncRanges, name))
     return *range;
-  if (const Range *range = find(WeakFuncRanges, name))
+  if (const Range *range = findRange(WeakFuncRanges, name))
     return *range;
   return {0, 0};
 }
 
 Symtab::Range Symtab::getObjectRange(const char *name) const {
-  if (const Range *range = find(GlobalDataRanges, name))
+  if (const Range *range = findRange(GlobalDataRanges, name))
     return *range;
-  if (const Range *range = find(WeakDataRanges, name))
+  if (const Range *range = findRange(WeakDataRanges, name))
     return *range;
   return {0, 0};
 }

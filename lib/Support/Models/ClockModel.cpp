@@ -26,6 +26,7 @@
 #include "vorn/Properties.h"
 #include "vorn/Propval.h"
 #include "vorn/Snapshot.h"
+#include "vorn/Support/Saturating.h"
 #include "vorn/Time.h"
 
 #include <algorithm>
@@ -58,15 +59,7 @@ void runTo(vorn_TimeSource *ts, int64_t target) {
   }
 }
 
-int64_t later(int64_t now, uint64_t delta) {
-  int64_t sum;
-  if (delta > uint64_t(INT64_MAX) ||
-      __builtin_add_overflow(now, int64_t(delta), &sum))
-    return INT64_MAX;
-  return sum;
-}
-
-int64_t stepsOf(vorn_TimeSource *ts, uint64_t cycles) {
+int64_t stepsRoundedUp(vorn_TimeSource *ts, uint64_t cycles) {
   uint64_t steps = vorn_cyclesToStepsRoundedUp(ts, cycles);
   return steps > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(steps);
 }
@@ -104,7 +97,7 @@ vorn_ClockStopReason advanceTo(vorn_Clock *clock, int64_t target) {
 vorn_ClockStopReason step(void *obj, uint64_t steps) {
   vorn_TimeSource *ts = asTS(obj);
   ts->StartSteps = ts->Steps;
-  ts->TargetSteps = later(ts->Steps, steps);
+  ts->TargetSteps = vorn::laterSaturated(ts->Steps, steps);
   runTo(ts, ts->TargetSteps);
   vorn_eventTrigger(ts, ts->TargetSteps);
   return voCSR_Normal;
@@ -112,18 +105,20 @@ vorn_ClockStopReason step(void *obj, uint64_t steps) {
 
 vorn_ClockStopReason stepUntil(void *obj, uint64_t steps, uint64_t cycleLimit) {
   vorn_TimeSource *ts = asTS(obj);
-  runTo(ts, std::min(later(ts->Steps, steps), stepsOf(ts, cycleLimit)));
+  runTo(ts, std::min(vorn::laterSaturated(ts->Steps, steps),
+                     stepsRoundedUp(ts, cycleLimit)));
   return voCSR_Normal;
 }
 
 vorn_ClockStopReason advanceCycles(void *obj, uint64_t cycles) {
   vorn_TimeSource *ts = asTS(obj);
-  return advanceTo(asClock(obj),
-                   later(ts->Steps, vorn_cyclesToStepsRoundedUp(ts, cycles)));
+  return advanceTo(
+      asClock(obj),
+      vorn::laterSaturated(ts->Steps, vorn_cyclesToStepsRoundedUp(ts, cycles)));
 }
 
 vorn_ClockStopReason advanceToCycles(void *obj, uint64_t cycles) {
-  return advanceTo(asClock(obj), stepsOf(asTS(obj), cycles));
+  return advanceTo(asClock(obj), stepsRoundedUp(asTS(obj), cycles));
 }
 
 uint64_t getSteps(void *obj) { return uint64_t(asTS(obj)->Steps); }
@@ -142,17 +137,19 @@ void setSteps(void *obj, uint64_t steps) { asTS(obj)->Steps = int64_t(steps); }
 
 void setCycles(void *obj, uint64_t cycles) {
   vorn_TimeSource *ts = asTS(obj);
-  ts->Steps = stepsOf(ts, cycles);
+  ts->Steps = stepsRoundedUp(ts, cycles);
 }
 
 void setNanos(void *obj, uint64_t nanos) {
   vorn_TimeSource *ts = asTS(obj);
-  ts->Steps = stepsOf(ts, vorn_nanosToCycles(nanos, uint64_t(ts->Frequency)));
+  ts->Steps =
+      stepsRoundedUp(ts, vorn_nanosToCycles(nanos, uint64_t(ts->Frequency)));
 }
 
 void setSecs(void *obj, double secs) {
   vorn_TimeSource *ts = asTS(obj);
-  ts->Steps = stepsOf(ts, vorn_secsToCycles(secs, uint64_t(ts->Frequency)));
+  ts->Steps =
+      stepsRoundedUp(ts, vorn_secsToCycles(secs, uint64_t(ts->Frequency)));
 }
 
 double getFreq(void *obj) { return double(asTS(obj)->Frequency); }
@@ -178,16 +175,16 @@ vorn_ClockIface ClockIfaceTable = {
 
 // Without these a snapshot would keep the clock's time but lose every event
 // pending on it, and the devices it drives would stay silent after a restore.
-void serialise(void *obj, const char *, void *extra) {
+void serialiseClock(void *obj, const char *, void *extra) {
   vorn_eventSerialise(asTS(obj), extra);
 }
 
-void deserialise(void *obj, const char *, void *extra) {
+void deserialiseClock(void *obj, const char *, void *extra) {
   vorn_eventDeserialise(asTS(obj), extra);
 }
 
-vorn_ObjectIface ObjectIfaceTable = {serialise, deserialise, nullptr, nullptr,
-                                     nullptr};
+vorn_ObjectIface ClockObjectIface = {serialiseClock, deserialiseClock, nullptr,
+                                     nullptr, nullptr};
 
 /// A restore writes "freq" without its writer: the file's value is checked
 /// here as the writer checks it, before anything changes.
@@ -213,7 +210,7 @@ struct ClockVTable {
 // Properties
 //===----------------------------------------------------------------------===//
 
-void writeFreq(void *obj, vorn_Propval value, int) {
+void writeClockFreq(void *obj, vorn_Propval value, int) {
   if (!vorn_isNumber(value)) {
     vorn_logError(obj, "clock frequency must be a number");
     return;
@@ -237,8 +234,8 @@ vorn_Propval readEnableRealTime(void *obj, int) {
 // Create and dispose
 //===----------------------------------------------------------------------===//
 
-vorn_Object *create(const char *name, int32_t argc,
-                    const vorn_CreateArg *args) {
+vorn_Object *createClock(const char *name, int32_t argc,
+                         const vorn_CreateArg *args) {
   double freq = double(DefaultFreq);
   int64_t rtSyncFreq = 0;
   for (int32_t i = 0; args && i < argc && args[i].Key; ++i) {
@@ -277,7 +274,7 @@ vorn_Object *create(const char *name, int32_t argc,
   return &ts->Super;
 }
 
-void dispose(void *obj) {
+void disposeClock(void *obj) {
   // The object system erases the events first; a record given back after a
   // failed creation has not been through that.
   vorn_eventEraseAssociatedEvents(static_cast<vorn_Object *>(obj));
@@ -288,13 +285,13 @@ void dispose(void *obj) {
 } // namespace
 
 void vorn::clockmodel::registerClock() {
-  vorn_Class *cls = vorn_registerClass("Clock", create, dispose);
+  vorn_Class *cls = vorn_registerClass("Clock", createClock, disposeClock);
   if (!cls)
     return;
   // Declared ahead of the time-source properties so that "freq" gets the
   // writer that refuses frequencies of 0 and below.
   vorn_addProperty(cls, "freq", VORN_OFFSETOF(vorn_TimeSource, Frequency),
-                   voTY_I64, 1, writeFreq, nullptr, "Frequency in Hz");
+                   voTY_I64, 1, writeClockFreq, nullptr, "Frequency in Hz");
   vorn_publishTimeSource(cls);
   vorn_addProperty(cls, "config.syncFreq", VORN_OFFSETOF(vorn_Clock, SyncFreq),
                    voTY_U64, 1, nullptr, nullptr,
@@ -305,7 +302,7 @@ void vorn::clockmodel::registerClock() {
                    "Enable real-time syncing event");
   vorn_addInterface(cls, "ClockIface", "ClockIface", &ClockIfaceTable, 0,
                     "Clock interface");
-  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ClockObjectIface, 0,
                     "");
   vorn_setVTable(cls, &TheVTable);
   vorn_setSnapshotCheck(cls, checkSnapshot);

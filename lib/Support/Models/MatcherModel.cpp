@@ -114,10 +114,10 @@ void serialWrite(void *obj, uint8_t byte) {
   passOn(asMatcher(obj)->Out, byte);
   matchLine(asMatcher(obj), byte);
 }
-void serialCts(void *obj) { passCts(asMatcher(obj)->Out); }
+void matcherSerialCts(void *obj) { passCts(asMatcher(obj)->Out); }
 
 vorn_SerialIface UartIfaceTable = {uartWrite, uartCts};
-vorn_SerialIface SerialIfaceTable = {serialWrite, serialCts};
+vorn_SerialIface SerialIfaceTable = {serialWrite, matcherSerialCts};
 
 void listBreakpoints(vorn_Object *obj) {
   SerialMatcher *m = asMatcher(obj);
@@ -186,7 +186,7 @@ int deleteBPCmd(vorn_Object *obj, void *, int argc, const vorn_CmdArg *argv) {
   return 0;
 }
 
-vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
+vorn_Object *createMatcher(const char *, int32_t, const vorn_CreateArg *) {
   auto *m = new (std::nothrow) SerialMatcher{};
   if (!m)
     return nullptr;
@@ -199,7 +199,7 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   return &m->Super;
 }
 
-void dispose(void *obj) {
+void disposeMatcher(void *obj) {
   delete asMatcher(obj)->S;
   delete asMatcher(obj);
 }
@@ -207,7 +207,8 @@ void dispose(void *obj) {
 } // namespace
 
 void vorn::matchermodel::registerMatcher() {
-  vorn_Class *cls = vorn_registerClass("SerialMatcher", create, dispose);
+  vorn_Class *cls =
+      vorn_registerClass("SerialMatcher", createMatcher, disposeMatcher);
   if (!cls)
     return;
   void *add = vorn_createClassCmd(cls, "add-breakpoint", "Add search log",

@@ -97,7 +97,7 @@ const vorn_ExecutionStatistics &statsOf(ExecutionProfiler *p) {
   return reinterpret_cast<const vorn_Cpu *>(timeSourceObject(p))->Stats;
 }
 
-void postNext(ExecutionProfiler *p) {
+void postNextProfile(ExecutionProfiler *p) {
   vorn_eventPostSecs(p->Super.TimeSource, p->ProfilerEvent, 1.0 / p->Freq,
                      voSE_Cpu);
 }
@@ -133,16 +133,16 @@ void takeBaselines(ExecutionProfiler *p) {
   c.CasaCount = s.CasaCount;
 }
 
-void timeSourceSet(void *obj) {
+void profilerTimeSourceSet(void *obj) {
   ExecutionProfiler *p = asProfiler(obj);
   if (!p->Super.TimeSource)
     return;
-  postNext(p);
+  postNextProfile(p);
   takeBaselines(p);
 }
 
-vorn_ObjectIface ObjectIfaceTable = {nullptr, nullptr, nullptr, timeSourceSet,
-                                     nullptr};
+vorn_ObjectIface ProfilerObjectIface = {nullptr, nullptr, nullptr,
+                                        profilerTimeSourceSet, nullptr};
 
 void sampleCounters(ExecutionProfiler *p) {
   p->Prev = p->Cur;
@@ -264,7 +264,7 @@ void profilerEvent(vorn_Event *event) {
   p->PrevSteps = p->CurSteps;
   p->PrevIdleSteps = p->CurIdleSteps;
   p->PrevIdleCycles = p->CurIdleCycles;
-  postNext(p);
+  postNextProfile(p);
 }
 
 #undef DIFF
@@ -281,8 +281,8 @@ const char CsvHeader[] =
     "TRANSLATED INSTRUCTIONS,TRAMPOLINES,BLOCKS,EXEC TIME,SYNC EXEC TIME,"
     "CASA COUNT\n";
 
-int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
-                   const vorn_CmdArg *argv) {
+int openProfilerCsv(vorn_Object *obj, void *interp, int argc,
+                    const vorn_CmdArg *argv) {
   ExecutionProfiler *p = asProfiler(obj);
   if (!vorn::csvreport::open(p->Csv, interp, argc, argv))
     return -1;
@@ -290,13 +290,14 @@ int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
-int closeCsvFileCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
+int closeProfilerCsv(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   ExecutionProfiler *p = asProfiler(obj);
   vorn::csvreport::close(p->Csv);
   return 0;
 }
 
-vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
+vorn_Object *createProfiler(const char *, int32_t argc,
+                            const vorn_CreateArg *args) {
   double freq;
   if (!vorn::csvreport::createFrequency(argc, args, "ExecutionProfiler",
                                         "profiling", freq))
@@ -310,7 +311,7 @@ vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
   return &p->Super;
 }
 
-void dispose(void *obj) {
+void disposeProfiler(void *obj) {
   ExecutionProfiler *p = asProfiler(obj);
   delete p->Csv;
   free(p);
@@ -319,10 +320,11 @@ void dispose(void *obj) {
 } // namespace
 
 void vorn::profilermodel::registerProfiler() {
-  vorn_Class *cls = vorn_registerClass("ExecutionProfiler", create, dispose);
+  vorn_Class *cls =
+      vorn_registerClass("ExecutionProfiler", createProfiler, disposeProfiler);
   if (!cls)
     return;
-  vorn::csvreport::registerCommands(cls, openCsvFileCmd, closeCsvFileCmd);
+  vorn::csvreport::registerCommands(cls, openProfilerCsv, closeProfilerCsv);
   struct Flag {
     const char *Name;
     size_t Offset;
@@ -347,6 +349,6 @@ void vorn::profilermodel::registerProfiler() {
       cls, "memorySpace", VORN_OFFSETOF(ExecutionProfiler, MemorySpace),
       "vorn::MemorySpaceIface", 1, 0, nullptr, nullptr,
       "Attach to monitor certain memory related statistics");
-  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ProfilerObjectIface, 0,
                     "Object interface to post events when timesource is set");
 }

@@ -37,7 +37,7 @@ struct Sampler {
 
 Sampler *asSampler(void *obj) { return static_cast<Sampler *>(obj); }
 
-void postNext(Sampler *sampler) {
+void postNextSample(Sampler *sampler) {
   vorn_eventPostSecs(sampler->Super.TimeSource, sampler->SamplerEvent,
                      1.0 / sampler->Freq, voSE_Cpu);
 }
@@ -52,19 +52,19 @@ void samplerEvent(vorn_Event *event) {
     }
     *csv << "\n";
   }
-  postNext(sampler);
+  postNextSample(sampler);
 }
 
-void timeSourceSet(void *obj) {
+void samplerTimeSourceSet(void *obj) {
   Sampler *sampler = asSampler(obj);
   if (sampler->Super.TimeSource)
-    postNext(sampler);
+    postNextSample(sampler);
 }
 
-vorn_ObjectIface ObjectIfaceTable = {nullptr, nullptr, nullptr, timeSourceSet,
-                                     nullptr};
+vorn_ObjectIface SamplerObjectIface = {nullptr, nullptr, nullptr,
+                                       samplerTimeSourceSet, nullptr};
 
-int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
+int openSamplerCsv(vorn_Object *obj, void *interp, int argc,
                    const vorn_CmdArg *argv) {
   Sampler *sampler = asSampler(obj);
   if (!vorn::csvreport::open(sampler->Csv, interp, argc, argv))
@@ -76,7 +76,7 @@ int openCsvFileCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
-int closeCsvFileCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
+int closeSamplerCsv(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   Sampler *sampler = asSampler(obj);
   vorn::csvreport::close(sampler->Csv);
   return 0;
@@ -102,7 +102,8 @@ int addPropertyCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
-vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
+vorn_Object *createSampler(const char *, int32_t argc,
+                           const vorn_CreateArg *args) {
   double freq;
   if (!vorn::csvreport::createFrequency(argc, args, "Sampler", "sampling",
                                         freq))
@@ -116,7 +117,7 @@ vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
   return &sampler->Super;
 }
 
-void dispose(void *obj) {
+void disposeSampler(void *obj) {
   Sampler *sampler = asSampler(obj);
   delete sampler->Csv;
   delete sampler;
@@ -125,14 +126,15 @@ void dispose(void *obj) {
 } // namespace
 
 void vorn::samplermodel::registerSampler() {
-  vorn_Class *cls = vorn_registerClass("Sampler", create, dispose);
+  vorn_Class *cls =
+      vorn_registerClass("Sampler", createSampler, disposeSampler);
   if (!cls)
     return;
-  vorn::csvreport::registerCommands(cls, openCsvFileCmd, closeCsvFileCmd);
+  vorn::csvreport::registerCommands(cls, openSamplerCsv, closeSamplerCsv);
   void *add =
       vorn_createClassCmd(cls, "add", "Add property to sample", addPropertyCmd);
   vorn_classCmdAddParam(add, "prop", voCOK_Prop, 1,
                         "Property to sample (with get-semantics)");
-  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &SamplerObjectIface, 0,
                     "Object interface to post events when timesource is set");
 }

@@ -61,14 +61,14 @@ void scriptEvent(vorn_Event *event) {
   postEarliest(seq, now);
 }
 
-void timeSourceSet(void *obj) {
+void sequencerTimeSourceSet(void *obj) {
   ScriptSequencer *seq = asSequencer(obj);
   if (seq->Super.TimeSource)
     postEarliest(seq, vorn_getSecs(seq->Super.TimeSource));
 }
 
-vorn_ObjectIface ObjectIfaceTable = {nullptr, nullptr, nullptr, timeSourceSet,
-                                     nullptr};
+vorn_ObjectIface SequencerObjectIface = {nullptr, nullptr, nullptr,
+                                         sequencerTimeSourceSet, nullptr};
 
 int addSequenceCmd(vorn_Object *obj, void *interp, int argc,
                    const vorn_CmdArg *argv) {
@@ -102,7 +102,7 @@ int addSequenceCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
-vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
+vorn_Object *createSequencer(const char *, int32_t, const vorn_CreateArg *) {
   auto *seq = new (std::nothrow) ScriptSequencer{};
   if (!seq)
     return nullptr;
@@ -110,12 +110,13 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   return &seq->Super;
 }
 
-void dispose(void *obj) { delete asSequencer(obj); }
+void disposeSequencer(void *obj) { delete asSequencer(obj); }
 
 } // namespace
 
 void vorn::sequencermodel::registerSequencer() {
-  vorn_Class *cls = vorn_registerClass("ScriptSequencer", create, dispose);
+  vorn_Class *cls =
+      vorn_registerClass("ScriptSequencer", createSequencer, disposeSequencer);
   if (!cls)
     return;
   void *add = vorn_createClassCmd(cls, "add-sequence",
@@ -128,6 +129,6 @@ void vorn::sequencermodel::registerSequencer() {
       add, "cycle", voCOK_Double, 0,
       "Make the sequencer cyclic, triggering the script with the cycle "
       "parameter");
-  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &SequencerObjectIface, 0,
                     "Object interface to post events when time source is set");
 }

@@ -164,12 +164,12 @@ void writeHostName(void *obj, vorn_Propval value, int) {
 // Object
 //===----------------------------------------------------------------------===//
 
-void timeSourceSet(void *obj) { schedule(asServer(obj)); }
+void serverTimeSourceSet(void *obj) { schedule(asServer(obj)); }
 
-vorn_ObjectIface ObjectIfaceTable = {nullptr, nullptr, nullptr, timeSourceSet,
-                                     nullptr};
+vorn_ObjectIface ServerObjectIface = {nullptr, nullptr, nullptr,
+                                      serverTimeSourceSet, nullptr};
 
-vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
+vorn_Object *createServer(const char *, int32_t, const vorn_CreateArg *) {
   auto *server =
       static_cast<TarvoTimeServer *>(calloc(1, sizeof(TarvoTimeServer)));
   if (!server)
@@ -178,7 +178,7 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   return &server->Super;
 }
 
-void dispose(void *obj) {
+void disposeServer(void *obj) {
   TarvoTimeServer *server = asServer(obj);
   vorn_eventDepublish(server->PingEvent);
   closeSocket(server);
@@ -210,7 +210,8 @@ size_t vorn::tarvo::fillDatagram(double secs, uint8_t coarseBytes,
 }
 
 void vorn::tarvo::init() {
-  vorn_Class *cls = vorn_registerClass("TarvoTimeServer", create, dispose);
+  vorn_Class *cls =
+      vorn_registerClass("TarvoTimeServer", createServer, disposeServer);
   if (!cls)
     return;
   vorn_addProperty(cls, "coarseTimeBytes",
@@ -230,6 +231,6 @@ void vorn::tarvo::init() {
   vorn_addPseudoProperty(cls, "enable", voTY_U8, 1, writeEnable, nullptr,
                          nullptr, nullptr,
                          "Set to 1 to enable time distribution.");
-  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIfaceTable, 0,
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ServerObjectIface, 0,
                     "");
 }

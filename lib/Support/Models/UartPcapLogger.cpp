@@ -171,10 +171,10 @@ void serialWriteFromUart(void *obj, uint8_t byte) {
   capture(asLogger(obj), byte, ToOut);
 }
 
-void serialCts(void *obj) { passCts(asLogger(obj)->Out); }
+void loggerSerialCts(void *obj) { passCts(asLogger(obj)->Out); }
 
 vorn_SerialIface SerialIfaceOut = {serialWriteToUart, cts};
-vorn_SerialIface SerialIfaceIn = {serialWriteFromUart, serialCts};
+vorn_SerialIface SerialIfaceIn = {serialWriteFromUart, loggerSerialCts};
 
 void stopLog(void *obj) {
   PcapLogger *logger = asLogger(obj);
@@ -242,7 +242,8 @@ int setLoggingCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
-vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
+vorn_Object *createLogger(const char *, int32_t argc,
+                          const vorn_CreateArg *args) {
   auto *logger = static_cast<PcapLogger *>(calloc(1, sizeof(PcapLogger)));
   if (!logger)
     return nullptr;
@@ -252,7 +253,7 @@ vorn_Object *create(const char *, int32_t argc, const vorn_CreateArg *args) {
   return &logger->Super;
 }
 
-void dispose(void *obj) {
+void disposeLogger(void *obj) {
   PcapLogger *logger = asLogger(obj);
   if (logger->Stream)
     fclose(logger->Stream);
@@ -265,7 +266,8 @@ void dispose(void *obj) {
 } // namespace
 
 void vorn::pcaplogger::registerUartPcapLogger() {
-  vorn_Class *cls = vorn_registerClass("PcapLogger", create, dispose);
+  vorn_Class *cls =
+      vorn_registerClass("PcapLogger", createLogger, disposeLogger);
   if (!cls)
     return;
   // "new" belongs to the class object, whose class is the meta class.

@@ -30,10 +30,6 @@
 
 using namespace vorn;
 
-static NativeClass *classOf(const vorn_Object *obj) {
-  return obj && obj->Class && obj->Class->Impl ? NativeClass::of(obj) : nullptr;
-}
-
 static vorn_Propval referenceValue(vorn_Object *obj, void *iface) {
   vorn_Propval pv;
   std::memset(&pv, 0, sizeof(pv));

@@ -148,14 +148,6 @@ using namespace vorn;
 using vorn::objsys::guarded;
 using vorn::objsys::guardedVoid;
 
-static NativeClass *classOf(const vorn_Class *cls) {
-  return cls && cls->Impl ? NativeClass::of(cls) : nullptr;
-}
-
-static NativeClass *classOf(const vorn_Object *obj) {
-  return obj ? classOf(obj->Class) : nullptr;
-}
-
 /// The interface type of a publication: the label of the type name, made
 /// the first time the name is used.
 static const StructType *labelForTypeName(const char *typeName) {

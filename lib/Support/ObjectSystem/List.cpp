@@ -10,9 +10,10 @@
 //===----------------------------------------------------------------------===//
 
 #include "vorn/List.h"
+#include "vorn/Assert.h"
 #include "vorn/Buffer.h"
 #include "vorn/Logging.h"
-#include "vorn/Assert.h"
+#include "vorn/Support/NewObjectSystem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +25,6 @@ struct vorn_ListNode {
 };
 
 namespace {
-
-vorn_Propval invalidValue() {
-  vorn_Propval Pv;
-  std::memset(&Pv, 0, sizeof(Pv));
-  return Pv;
-}
 
 vorn_ListNode *makeNode(const vorn_List *L, const vorn_Propval &Pv) {
   if (Pv.Typ != L->Typ)
@@ -95,7 +90,7 @@ vorn_Propval vorn_listRemoveHead(vorn_List *L) {
   VORN_ASSERT(L, "head removal needs a list");
   vorn_ListNode *N = L->Head;
   if (!N)
-    return invalidValue();
+    return vorn::invalidValue();
   L->Head = N->Next;
   if (L->Head)
     L->Head->Prev = nullptr;
@@ -110,7 +105,7 @@ vorn_Propval vorn_listRemoveTail(vorn_List *L) {
   VORN_ASSERT(L, "tail removal needs a list");
   vorn_ListNode *N = L->Tail;
   if (!N)
-    return invalidValue();
+    return vorn::invalidValue();
   L->Tail = N->Prev;
   if (L->Tail)
     L->Tail->Next = nullptr;

@@ -72,7 +72,7 @@ namespace {
 
 const char *const DebugVariable = "VORN_DEBUG_SNAPSHOTS";
 
-const char *nameOf(const vorn_Object *Obj) {
+const char *printableName(const vorn_Object *Obj) {
   return Obj && Obj->Name ? Obj->Name : "<nullptr>";
 }
 
@@ -89,7 +89,7 @@ std::string failureText(const std::exception &E, const std::string &Where) {
 //===----------------------------------------------------------------------===//
 
 /// Whether a value read from a property can be written in its kind's form.
-bool fits(vorn_Type Kind, const vorn_Propval &Val) {
+bool fitsType(vorn_Type Kind, const vorn_Propval &Val) {
   if (Kind >= voTY_Intptr && Kind <= voTY_I64)
     return vorn_isNumber(Val) != 0;
   if (Kind == voTY_IfaceRefArray)
@@ -101,7 +101,8 @@ void saveProperty(json &Props, vorn_Object *Obj, const char *Name) {
   if (!Obj || !Name)
     return;
   if (DebugLogging) {
-    errs() << "serializing property " << nameOf(Obj) << "." << Name << "\n";
+    errs() << "serializing property " << printableName(Obj) << "." << Name
+           << "\n";
     if (Obj->Class && Obj->Class->Super.Name)
       errs() << "\tclass name: " << Obj->Class->Super.Name << "\n";
   }
@@ -122,11 +123,12 @@ void saveProperty(json &Props, vorn_Object *Obj, const char *Name) {
   bool Connected = false;
   for (int I = 0; I < Count; ++I) {
     vorn_Propval Val = vorn_getValue(Obj, Name, I);
-    if (!fits(Kind, Val)) {
+    if (!fitsType(Kind, Val)) {
       // A pseudo-property without a getter cannot be read, nor restored;
       // a getter that answers in another kind is the model's fault.
       if (Val.Typ != voTY_Invalid)
-        errs().warn() << "snapshot serialize: " << nameOf(Obj) << "." << Name
+        errs().warn() << "snapshot serialize: " << printableName(Obj) << "."
+                      << Name
                       << " gives a value of another kind and is not saved\n";
       return;
     }
@@ -161,7 +163,7 @@ void checkHeaderProperty(vorn_Object *Obj, const std::string &Name,
     return;
   const std::string &Saved = asString(First);
   if (Name == "Name") {
-    if (Saved != NullStringText && Saved != nameOf(Obj))
+    if (Saved != NullStringText && Saved != printableName(Obj))
       throw SnapshotError("the snapshot names the object '" + Saved + "'");
     return;
   }
@@ -217,7 +219,7 @@ void replaceContainer(vorn_Object *Obj, const char *Name, const Property &Prop,
     snapshot::disposeReadValue(Old);
 }
 
-vorn_Propval valueOf(vorn_Type Kind) {
+vorn_Propval emptyValueOf(vorn_Type Kind) {
   vorn_Propval Val;
   std::memset(&Val, 0, sizeof(Val));
   Val.Typ = Kind;
@@ -227,7 +229,8 @@ vorn_Propval valueOf(vorn_Type Kind) {
 void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
   if (DebugLogging) {
     if (Obj)
-      errs() << "snapshot deserialize: " << nameOf(Obj) << "." << Name << "\n";
+      errs() << "snapshot deserialize: " << printableName(Obj) << "." << Name
+             << "\n";
     else
       errs() << "snapshot deserialize: <nullptr>." << Name << "\n";
   }
@@ -296,7 +299,7 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
       // Null stands for a pointer that was not an object: keep what is set.
       if (El.is_null())
         break;
-      vorn_Propval Val = valueOf(voTY_Obj);
+      vorn_Propval Val = emptyValueOf(voTY_Obj);
       Val.Obj = objectFromNode(El);
       vorn_setValue(Obj, Name, Val, Element);
       break;
@@ -304,7 +307,7 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
     case voTY_IfaceRef: {
       if (El.is_null())
         break;
-      vorn_Propval Val = valueOf(voTY_IfaceRef);
+      vorn_Propval Val = emptyValueOf(voTY_IfaceRef);
       Val.IfaceRef = ifaceRefFromNode(El);
       vorn_setValue(Obj, Name, Val, Element);
       break;
@@ -313,13 +316,13 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
       const std::string &Text = asString(El);
       if (Text == NullStringText)
         break;
-      vorn_Propval Val = valueOf(voTY_String);
+      vorn_Propval Val = emptyValueOf(voTY_String);
       Val.String = Text.c_str(); // the property keeps a copy of its own
       vorn_setValue(Obj, Name, Val, Element);
       break;
     }
     case voTY_Buffer: {
-      vorn_Propval Val = valueOf(voTY_Buffer);
+      vorn_Propval Val = emptyValueOf(voTY_Buffer);
       Val.Buffer = bufferFromBytes(El);
       // The property takes a reference of its own.
       vorn_setValue(Obj, Name, Val, Element);
@@ -327,7 +330,7 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
       break;
     }
     case voTY_Dict: {
-      vorn_Propval Val = valueOf(voTY_Dict);
+      vorn_Propval Val = emptyValueOf(voTY_Dict);
       Val.Dict = dictFromMembers(El, 1);
       replaceContainer(Obj, Name, *Prop, Val, Element);
       break;
@@ -1033,7 +1036,8 @@ VORN_API void vorn_serialiseProp2(void *Properties, vorn_Object *Obj,
     saveProperty(*static_cast<json *>(Properties), Obj, PropName);
   } catch (const std::exception &E) {
     reportFailure(failureText(E, std::string("snapshot serialize: ") +
-                                     nameOf(Obj) + "." + PropName + ": "));
+                                     printableName(Obj) + "." + PropName +
+                                     ": "));
   } catch (...) {
     reportFailure("serialisation failed");
   }
@@ -1047,7 +1051,8 @@ VORN_API void vorn_deserialiseProp(void *Properties, vorn_Object *Obj,
     restoreProperty(*static_cast<const json *>(Properties), Obj, PropName);
   } catch (const std::exception &E) {
     reportFailure(failureText(E, std::string("snapshot deserialize: ") +
-                                     nameOf(Obj) + "." + PropName + ": "));
+                                     printableName(Obj) + "." + PropName +
+                                     ": "));
   } catch (...) {
     reportFailure("could not restore " + std::string(PropName));
   }

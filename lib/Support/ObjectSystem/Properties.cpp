@@ -149,12 +149,6 @@ void Property::setProp(void *obj, const vorn_Propval *val, int idx) const {
 // Raw access
 //===----------------------------------------------------------------------===//
 
-static vorn_Propval invalidValue() {
-  vorn_Propval pv;
-  std::memset(&pv, 0, sizeof(pv));
-  return pv;
-}
-
 static uint64_t loadUnsigned(const unsigned char *p, uint64_t size) {
   uint64_t v = 0;
   std::memcpy(&v, p, size < 8 ? size : 8);
@@ -211,8 +205,8 @@ static size_t unionBytes(vorn_Type code) {
              : bytes;
 }
 
-static vorn_Propval numberValue(const vorn::Type *ty, vorn_Type code,
-                                const unsigned char *p) {
+static vorn_Propval loadNumberValue(const vorn::Type *ty, vorn_Type code,
+                                    const unsigned char *p) {
   uint64_t size = ty->getSize();
   switch (ty->getKind()) {
   case vorn::Type::TypeKind::Integer:
@@ -262,7 +256,7 @@ static vorn_Propval getArrayElement(const ArrayType *arrTy, vorn_Type code,
       inside ? field + static_cast<unsigned>(idx) * stride : nullptr;
 
   if (isNumberType(elem))
-    return numberValue(elem, code, p);
+    return loadNumberValue(elem, code, p);
   switch (elem->getKind()) {
   case vorn::Type::TypeKind::Struct:
     switch (code) {
@@ -303,7 +297,7 @@ vorn_Propval Property::getRaw(void *obj, int idx) const {
     return getArrayElement(static_cast<const ArrayType *>(Type), code, field,
                            idx);
   if (isNumberType(Type))
-    return numberValue(Type, code, field);
+    return loadNumberValue(Type, code, field);
 
   switch (Type->getKind()) {
   case vorn::Type::TypeKind::Pointer:

@@ -26,23 +26,8 @@ using namespace vorn;
 using vorn::objsys::guarded;
 using vorn::objsys::guardedVoid;
 
-static vorn_Propval invalidValue() {
-  vorn_Propval pv;
-  std::memset(&pv, 0, sizeof(pv));
-  return pv;
-}
-
-static NativeClass *classOf(const vorn_Object *obj) {
-  if (!obj || !obj->Class || !obj->Class->Impl)
-    return nullptr;
-  return NativeClass::of(obj);
-}
-
-static NativeClass *classOf(const vorn_Class *cls) {
-  return cls && cls->Impl ? NativeClass::of(cls) : nullptr;
-}
-
-static const Property *lookup(const vorn_Object *obj, const char *name) {
+static const Property *lookupProperty(const vorn_Object *obj,
+                                      const char *name) {
   NativeClass *cls = name ? classOf(obj) : nullptr;
   return cls ? cls->findProperty(name) : nullptr;
 }
@@ -176,7 +161,7 @@ VORN_API int vorn_addArrayPseudoProperty(vorn_Class *Cls, const char *Name,
 //===----------------------------------------------------------------------===//
 
 VORN_API int vorn_objectHasProp(vorn_Object *Obj, const char *Name) {
-  return lookup(Obj, Name) ? 1 : 0;
+  return lookupProperty(Obj, Name) ? 1 : 0;
 }
 
 VORN_API int vorn_objectHasIface(vorn_Object *Obj, const char *Name) {
@@ -190,27 +175,27 @@ VORN_API int vorn_objectHasCmd(vorn_Object *Obj, const char *Name) {
 }
 
 VORN_API int vorn_isPseudoProperty(vorn_Object *Obj, const char *Name) {
-  const Property *prop = lookup(Obj, Name);
+  const Property *prop = lookupProperty(Obj, Name);
   return prop && prop->IsPseudo ? 1 : 0;
 }
 
 VORN_API int vorn_isNormalProperty(vorn_Object *Obj, const char *Name) {
-  const Property *prop = lookup(Obj, Name);
+  const Property *prop = lookupProperty(Obj, Name);
   return prop && !prop->IsPseudo ? 1 : 0;
 }
 
 VORN_API vorn_Type vorn_getPropType(vorn_Object *Obj, const char *Name) {
-  const Property *prop = lookup(Obj, Name);
+  const Property *prop = lookupProperty(Obj, Name);
   return prop ? prop->getKind() : voTY_Invalid;
 }
 
 VORN_API int vorn_getPropLength(vorn_Object *Obj, const char *Name) {
-  const Property *prop = lookup(Obj, Name);
+  const Property *prop = lookupProperty(Obj, Name);
   return prop ? static_cast<int>(prop->getLength()) : -1;
 }
 
 VORN_API int vorn_getPropDynLength(vorn_Object *Obj, const char *Name) {
-  const Property *prop = lookup(Obj, Name);
+  const Property *prop = lookupProperty(Obj, Name);
   if (!prop)
     return -1;
   if (prop->isArray())
@@ -231,7 +216,7 @@ VORN_API int vorn_getPropDynLength(vorn_Object *Obj, const char *Name) {
 
 VORN_API vorn_PropRef vorn_getPropref(vorn_Object *Obj, const char *Name) {
   vorn_PropRef ref = {voTY_Invalid, nullptr};
-  const Property *prop = lookup(Obj, Name);
+  const Property *prop = lookupProperty(Obj, Name);
   if (prop && !prop->IsPseudo) {
     ref.Typ = prop->getKind();
     ref.Ptr = reinterpret_cast<unsigned char *>(Obj) + prop->Offset;
@@ -393,7 +378,7 @@ VORN_API void vorn_writeValueObj(vorn_Object *Obj, const char *Name,
 // already in the property's own kind and width; the builders stop the
 // process for a property of another group.
 static vorn_Type kindOf(vorn_Object *Obj, const char *Name) {
-  const Property *prop = lookup(Obj, Name);
+  const Property *prop = lookupProperty(Obj, Name);
   return prop ? prop->getKind() : voTY_Invalid;
 }
 

@@ -28,12 +28,6 @@ using namespace vorn;
 
 namespace {
 
-vorn_Propval invalidValue() {
-  vorn_Propval pv;
-  std::memset(&pv, 0, sizeof(pv));
-  return pv;
-}
-
 unsigned char *elementAt(const vorn_PropAccessor *acc, size_t size) {
   return static_cast<unsigned char *>(acc->Data) +
          static_cast<size_t>(acc->Index) * size;
@@ -73,7 +67,7 @@ vorn_Propval getNone(const vorn_PropAccessor *) { return invalidValue(); }
 /// them (both agree on integers), without the call; anything else goes
 /// through \p convert, which also stops on values that are no numbers.
 template <class R, R (*convert)(vorn_Propval)>
-inline R integerBits(const vorn_Propval &v) {
+inline R integerBitsAs(const vorn_Propval &v) {
   switch (v.Typ) {
   case voTY_Intptr:
   case voTY_Uintptr:
@@ -98,13 +92,13 @@ inline R integerBits(const vorn_Propval &v) {
 }
 
 template <class T> void setSigned(const vorn_PropAccessor *acc, vorn_Propval v) {
-  T x = static_cast<T>(integerBits<int64_t, vorn_asInteger>(v));
+  T x = static_cast<T>(integerBitsAs<int64_t, vorn_asInteger>(v));
   std::memcpy(elementAt(acc, sizeof(T)), &x, sizeof(T));
 }
 
 template <class T>
 void setUnsigned(const vorn_PropAccessor *acc, vorn_Propval v) {
-  T x = static_cast<T>(integerBits<uint64_t, vorn_asUnsigned>(v));
+  T x = static_cast<T>(integerBitsAs<uint64_t, vorn_asUnsigned>(v));
   std::memcpy(elementAt(acc, sizeof(T)), &x, sizeof(T));
 }
 

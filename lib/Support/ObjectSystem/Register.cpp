@@ -171,14 +171,6 @@ ThreadRecords &threadRecords() {
   return records;
 }
 
-NativeClass *classOf(const vorn_Class *cls) {
-  return cls && cls->Impl ? NativeClass::of(cls) : nullptr;
-}
-
-NativeClass *classOf(const vorn_Object *obj) {
-  return obj && obj->Class ? classOf(obj->Class) : nullptr;
-}
-
 /// The first bank of the object's class, in name order, with the register.
 const RegisterBank *bankWith(const vorn_Object *obj, const char *regName) {
   Register *reg = regName ? registers::findRegister(classOf(obj), regName)

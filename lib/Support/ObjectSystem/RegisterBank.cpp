@@ -257,10 +257,6 @@ void RegisterBank::writeRegisterFieldValue(vorn_Object *obj,
 using namespace vorn;
 using vorn::objsys::guarded;
 
-static NativeClass *classOf(const vorn_Class *cls) {
-  return cls && cls->Impl ? NativeClass::of(cls) : nullptr;
-}
-
 /// The width of a register type code; 0 for any other code.
 static unsigned registerBits(vorn_Type type) {
   switch (type) {

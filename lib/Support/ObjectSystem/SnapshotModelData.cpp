@@ -41,12 +41,6 @@ bool countsPairs(vorn_Type Kind) {
          Kind == voTY_I64;
 }
 
-vorn_Propval invalidValue() {
-  vorn_Propval Val;
-  std::memset(&Val, 0, sizeof(Val));
-  return Val;
-}
-
 std::string context(const char *Verb, const char *Name) {
   return std::string("snapshot ") + Verb + ": model data '" +
          (Name ? Name : "<nullptr>") + "': ";
@@ -69,8 +63,8 @@ const json &savedNode(void *Extra, const char *Name, vorn_Type &Kind) {
   return Node;
 }
 
-void save(void *Extra, const char *Name, vorn_Type Kind, int Count,
-          void *Values) {
+void saveModelData(void *Extra, const char *Name, vorn_Type Kind, int Count,
+                   void *Values) {
   json Data = json::array();
   if (Kind == voTY_IfaceRefArray) {
     const auto *Arr = static_cast<const vorn_IfaceRefArray *>(Values);
@@ -168,7 +162,7 @@ VORN_API void vorn_serialiseProp(void *Extra, const char *Name, vorn_Type Kind,
   if (Kind < voTY_Intptr || Kind > voTY_List || Kind == voTY_InternalPtr)
     return;
   try {
-    save(Extra, Name, Kind, Count, Values);
+    saveModelData(Extra, Name, Kind, Count, Values);
   } catch (const std::exception &E) {
     report(E, "serialize", Name);
   } catch (...) {

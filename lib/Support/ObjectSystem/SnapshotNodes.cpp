@@ -126,7 +126,7 @@ vorn_Propval splitValue(vorn_Type Kind, uint64_t Bits) {
 }
 
 /// The value of a number kind saved as one number.
-vorn_Propval numberValue(vorn_Type Kind, const json &J) {
+vorn_Propval jsonNumberValue(vorn_Type Kind, const json &J) {
   if (isRealType(Kind))
     return vorn_floatingPointPropval(Kind, asReal(J));
   if (isSignedType(Kind))
@@ -676,7 +676,7 @@ void readElements(const json &Data, vorn_Type Kind, Place P, int Depth,
       Val = splitValue(Kind, readPair(Data, I));
       ++I;
     } else if (isNumberType(Kind)) {
-      Val = numberValue(Kind, El);
+      Val = jsonNumberValue(Kind, El);
     } else {
       switch (Kind) {
       case voTY_Obj:
@@ -819,7 +819,7 @@ vorn_Propval getPropval(const json &Node, int Depth) {
   if (isSplitKind(Kind))
     return splitValue(Kind, readPair(Data, 0));
   if (isNumberType(Kind))
-    return numberValue(Kind, Data);
+    return jsonNumberValue(Kind, Data);
   switch (Kind) {
   case voTY_Obj:
     Val.Obj = objectFromNode(Data);
@@ -938,7 +938,7 @@ bool checkNumbers(const json &Data, vorn_Type Kind) {
   return true;
 }
 
-void checkIfaceRef(const json &J) {
+void checkIfaceRefForm(const json &J) {
   (void)asString(J.at("obj"));
   (void)asString(J.at("iface"));
   (void)asUnsigned(J.at("idx"));
@@ -987,7 +987,7 @@ bool checkElement(const json &El, vorn_Type Kind, Place P, int Depth) {
     [[fallthrough]];
   case KindGroup::Reference:
     if (!El.is_null())
-      checkIfaceRef(El);
+      checkIfaceRefForm(El);
     return true;
   case KindGroup::Text:
     (void)asString(El);
@@ -1074,12 +1074,14 @@ vorn_Type checkPropertyNode(const json &Node) {
 //===----------------------------------------------------------------------===//
 
 namespace {
-thread_local Operation *Running = nullptr;
+thread_local Operation *InnermostOperation = nullptr;
 } // namespace
 
-Operation::Operation() : Outer(Running) { Running = this; }
-Operation::~Operation() { Running = Outer; }
-Operation *Operation::current() { return Running; }
+Operation::Operation() : Outer(InnermostOperation) {
+  InnermostOperation = this;
+}
+Operation::~Operation() { InnermostOperation = Outer; }
+Operation *Operation::current() { return InnermostOperation; }
 
 void Operation::checkModelCall() {
   if (Failed)

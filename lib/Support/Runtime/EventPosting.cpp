@@ -30,6 +30,7 @@
 #include "vorn/Logging.h"
 #include "vorn/Support/EventQueue.h"
 #include "vorn/Support/EventRegistry.h"
+#include "vorn/Support/Saturating.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
 #include "vorn/Time.h"
 
@@ -64,15 +65,6 @@ int64_t nonNegative(int64_t delay, int64_t id) {
                   ", posting it now",
                   id, delay);
   return 0;
-}
-
-/// now + delay, saturated: a delay beyond the end of time never comes.
-int64_t later(int64_t now, uint64_t delay) {
-  int64_t sum;
-  if (delay > static_cast<uint64_t>(MaxTime) ||
-      __builtin_add_overflow(now, static_cast<int64_t>(delay), &sum))
-    return MaxTime;
-  return sum;
 }
 
 uint64_t freqOf(const vorn_TimeSource *ts) {
@@ -314,7 +306,8 @@ int64_t vorn_eventPostSteps(vorn_TimeSource *ts, int64_t id, int64_t steps,
   vorn_TimeSource *D = destination(ts, level);
   if (deferred(D, vorn_eventPostSteps, ts, id, steps, level))
     return DeferredResult;
-  int64_t at = later(D->Steps, static_cast<uint64_t>(nonNegative(steps, id)));
+  int64_t at =
+      laterSaturated(D->Steps, static_cast<uint64_t>(nonNegative(steps, id)));
   int64_t cycles = static_cast<int64_t>(cyclesOf(D, static_cast<uint64_t>(at)));
   return D->Queue->postAbsoluteSteps(id, at, cycles);
 }
@@ -329,10 +322,9 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
       ts->InstructionsPerCycle == 1.0 && ts->CyclesPerInstruction == 1.0) {
     deferredPosts().cancel(id);
     const uint64_t now = static_cast<uint64_t>(ts->Steps);
-    return postOnQueue(ts->Queue, id,
-                       later(ts->Steps, static_cast<uint64_t>(cycles)),
-                       static_cast<int64_t>(static_cast<uint64_t>(cycles) + now),
-                       true);
+    return postOnQueue(
+        ts->Queue, id, laterSaturated(ts->Steps, static_cast<uint64_t>(cycles)),
+        static_cast<int64_t>(static_cast<uint64_t>(cycles) + now), true);
   }
   vorn_TimeSource *D = destination(ts, level);
   if (deferred(D, vorn_eventPostCycles, ts, id, cycles, level))
@@ -354,13 +346,13 @@ int64_t vorn_eventPostCycles(vorn_TimeSource *ts, int64_t id, int64_t cycles,
     // behind the destination, and its delay counts from the destination's
     // present, so that an event it posts again from its handler never
     // falls due before the dispatch that runs it.
-    if (later(D->StartSteps, stepsOf(D, run)) >= D->Steps) {
+    if (laterSaturated(D->StartSteps, stepsOf(D, run)) >= D->Steps) {
       from = D->StartSteps;
       c += run;
     }
   }
   const uint64_t now = static_cast<uint64_t>(from);
-  int64_t at = later(from, stepsOf(D, c));
+  int64_t at = laterSaturated(from, stepsOf(D, c));
   int64_t stored = static_cast<int64_t>(c + cyclesOf(D, now));
   return D->Queue->postAbsoluteSteps(id, at, stored);
 }
@@ -373,7 +365,7 @@ int64_t vorn_eventRescheduleCycles(vorn_TimeSource *ts, int64_t id,
   uint64_t c0 = vorn_cyclesToOtherFreqTruncated(
       static_cast<uint64_t>(nonNegative(cycles, id)), freqOf(ts), freqOf(D));
   const uint64_t now = static_cast<uint64_t>(D->Steps);
-  int64_t at = later(D->Steps, vorn_cyclesToStepsRoundedUp(D, c0));
+  int64_t at = laterSaturated(D->Steps, vorn_cyclesToStepsRoundedUp(D, c0));
   int64_t stored = static_cast<int64_t>(c0 + vorn_stepsToCycles(D, now));
   return D->Queue->repostAbsoluteSteps(id, at, stored);
 }
@@ -391,7 +383,7 @@ int64_t vorn_eventPostCyclesAbsolute(vorn_TimeSource *ts, int64_t id,
       vorn_logWarning(ev->Obj,
                       "Absolute posting of event %" PRId64 " in the past", id);
   uint64_t at = vorn_cyclesToStepsRoundedUp(D, c0);
-  return D->Queue->postAbsoluteSteps(id, later(0, at),
+  return D->Queue->postAbsoluteSteps(id, laterSaturated(0, at),
                                      static_cast<int64_t>(c0));
 }
 
@@ -403,7 +395,7 @@ int64_t vorn_eventPostNanos(vorn_TimeSource *ts, int64_t id, int64_t nanos,
   uint64_t n = vorn_nanosToCycles(static_cast<uint64_t>(nonNegative(nanos, id)),
                                   freqOf(D));
   const uint64_t now = static_cast<uint64_t>(D->Steps);
-  int64_t at = later(D->Steps, vorn_cyclesToStepsRoundedUp(D, n));
+  int64_t at = laterSaturated(D->Steps, vorn_cyclesToStepsRoundedUp(D, n));
   int64_t stored =
       static_cast<int64_t>(n + vorn_stepsToCyclesRoundedUp(D, now));
   return D->Queue->postAbsoluteSteps(id, at, stored);
@@ -417,7 +409,8 @@ int64_t vorn_eventPostNanosAbsolute(vorn_TimeSource *ts, int64_t id,
   uint64_t m = vorn_cyclesToOtherFreqTruncated(
       nanos < 0 ? 0 : static_cast<uint64_t>(nanos), 1000000000u, freqOf(D));
   uint64_t at = vorn_cyclesToStepsRoundedUp(D, m);
-  return D->Queue->postAbsoluteSteps(id, later(0, at), static_cast<int64_t>(m));
+  return D->Queue->postAbsoluteSteps(id, laterSaturated(0, at),
+                                     static_cast<int64_t>(m));
 }
 
 int64_t vorn_eventPostSecs(vorn_TimeSource *ts, int64_t id, double secs,

@@ -25,7 +25,7 @@ constexpr uint16_t OptEpbFlags = 2;
 
 uint32_t padded(uint32_t n) { return (n + 3u) & ~3u; }
 
-template <typename T> size_t put(FILE *file, T value) {
+template <typename T> size_t putField(FILE *file, T value) {
   return fwrite(&value, sizeof value, 1, file);
 }
 
@@ -37,8 +37,8 @@ int putPadding(FILE *file, uint32_t count) {
 }
 
 int putOptionHeader(FILE *file, uint16_t code, uint16_t length) {
-  put(file, code);
-  return int(put(file, length));
+  putField(file, code);
+  return int(putField(file, length));
 }
 
 } // namespace
@@ -48,36 +48,36 @@ extern "C" {
 int pcapng_shb_write(FILE *file, const char *appName) {
   uint32_t n = uint32_t(strlen(appName));
   uint32_t total = 36 + padded(n);
-  put(file, SectionHeaderType);
-  put(file, total);
-  put(file, ByteOrderMagic);
-  put(file, uint16_t(1));
-  put(file, uint16_t(0));
-  put(file, int64_t(-1));
+  putField(file, SectionHeaderType);
+  putField(file, total);
+  putField(file, ByteOrderMagic);
+  putField(file, uint16_t(1));
+  putField(file, uint16_t(0));
+  putField(file, int64_t(-1));
   putOptionHeader(file, OptShbUserAppl, uint16_t(n));
   fwrite(appName, 1, n, file);
   putPadding(file, padded(n) - n);
-  put(file, uint32_t(OptEnd));
-  return int(put(file, total));
+  putField(file, uint32_t(OptEnd));
+  return int(putField(file, total));
 }
 
 int pcapng_idb_write(FILE *file, uint16_t linkType, uint32_t snapLen,
                      const char *ifName, uint8_t tsResol) {
   uint32_t n = uint32_t(strlen(ifName)) + 1;
   uint32_t total = 36 + padded(n);
-  put(file, InterfaceDescriptionType);
-  put(file, total);
-  put(file, linkType);
-  put(file, uint16_t(0));
-  put(file, snapLen);
+  putField(file, InterfaceDescriptionType);
+  putField(file, total);
+  putField(file, linkType);
+  putField(file, uint16_t(0));
+  putField(file, snapLen);
   putOptionHeader(file, OptIfName, uint16_t(n));
   fwrite(ifName, 1, n, file);
   putPadding(file, padded(n) - n);
   putOptionHeader(file, OptIfTsResol, 1);
-  put(file, tsResol);
+  putField(file, tsResol);
   putPadding(file, 3);
-  put(file, uint32_t(OptEnd));
-  return int(put(file, total));
+  putField(file, uint32_t(OptEnd));
+  return int(putField(file, total));
 }
 
 int pcapng_epb_write(FILE *file, uint32_t interfaceId, uint64_t timestamp,

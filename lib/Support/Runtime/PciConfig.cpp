@@ -45,7 +45,7 @@ struct PCIeBusRecord {
 const char *const getError =
     "Getting PCI config word for bad PCI config offset + size";
 
-bool fits(const vorn_PCIConfig &cfg, uint32_t offset, uint32_t size) {
+bool accessFits(const vorn_PCIConfig &cfg, uint32_t offset, uint32_t size) {
   return uint64_t(offset) + size <= cfg.Size;
 }
 
@@ -63,7 +63,7 @@ uint32_t clearUpper(uint32_t old, uint32_t clear, uint32_t lower) {
 
 uint32_t vorn_pciGetConfig(vorn_PCIConfig Cfg, uint32_t Offset,
                            uint32_t Size) {
-  if (Size > 4 || !fits(Cfg, Offset, Size))
+  if (Size > 4 || !accessFits(Cfg, Offset, Size))
     vorn_logFatal(nullptr, "%s", getError);
   if (Size == 0)
     return 0;
@@ -73,7 +73,7 @@ uint32_t vorn_pciGetConfig(vorn_PCIConfig Cfg, uint32_t Offset,
 
 void vorn_pciSetConfig(vorn_PCIConfig Cfg, uint32_t Offset, uint32_t Size,
                        uint32_t Value) {
-  if (Size > 4 || !fits(Cfg, Offset, Size))
+  if (Size > 4 || !accessFits(Cfg, Offset, Size))
     vorn_logFatal(nullptr,
                   "Setting PCI config word for bad PCI config offset + size");
   if (Size == 0)
@@ -88,7 +88,7 @@ void vorn_pciSetConfig(vorn_PCIConfig Cfg, uint32_t Offset, uint32_t Size,
 
 vorn_Propval vorn_readPCIeConfigRegister(vorn_Object *Dev, uint32_t Offset) {
   const vorn_PCIConfig &cfg = configOf(Dev);
-  if (!fits(cfg, Offset, 4))
+  if (!accessFits(cfg, Offset, 4))
     vorn_logFatal(nullptr, "%s", getError);
   vorn_Propval v{};
   v.Typ = voTY_U32;
@@ -99,7 +99,7 @@ vorn_Propval vorn_readPCIeConfigRegister(vorn_Object *Dev, uint32_t Offset) {
 void vorn_writePCIeConfigRegister(vorn_Object *Dev, uint32_t Offset,
                                   uint32_t Value) {
   const vorn_PCIConfig &cfg = configOf(Dev);
-  if (cfg.Size <= 15 || !fits(cfg, Offset, 4))
+  if (cfg.Size <= 15 || !accessFits(cfg, Offset, 4))
     vorn_logFatal(nullptr, "%s", getError);
 
   uint32_t *words = cfg.Words;

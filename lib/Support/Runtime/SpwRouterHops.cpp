@@ -33,13 +33,15 @@ struct Chain {
   bool Dropped = false;
 };
 
-thread_local Chain *Running = nullptr;
+thread_local Chain *InnermostChain = nullptr;
 
 /// Makes a chain the running one for its lifetime.
 class RunningChain {
 public:
-  explicit RunningChain(Chain &C) : Outer(Running) { Running = &C; }
-  ~RunningChain() { Running = Outer; }
+  explicit RunningChain(Chain &C) : Outer(InnermostChain) {
+    InnermostChain = &C;
+  }
+  ~RunningChain() { InnermostChain = Outer; }
   RunningChain(const RunningChain &) = delete;
   RunningChain &operator=(const RunningChain &) = delete;
 
@@ -51,7 +53,7 @@ private:
 
 void vorn_spwRouterReceive(void *Router, unsigned Port, void *Sender,
                            vorn_SpwPacket *Pkt, vorn_SpwRouteFunc Route) {
-  Chain *running = Running;
+  Chain *running = InnermostChain;
   if (running && running->Packet == Pkt) {
     if (running->Passes >= VORN_SPW_MAX_ROUTER_PASSES) {
       if (!running->Dropped)

@@ -48,10 +48,6 @@ namespace {
   std::abort();
 }
 
-vorn_TimeSource *timeSourceOf(const vorn_ClockIfaceRef &ref) {
-  return reinterpret_cast<vorn_TimeSource *>(ref.Obj);
-}
-
 /// The group whose members the calling thread advances. Every event post
 /// reads it; the support library is loaded with the program, so it lives
 /// in the static TLS block and is read without a call.

@@ -88,7 +88,7 @@ void writeMeasureTime(void *obj, vorn_Propval value, int) {
 // Create and dispose
 //===----------------------------------------------------------------------===//
 
-vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
+vorn_Object *createScheduler(const char *, int32_t, const vorn_CreateArg *) {
   auto *sched =
       static_cast<ParallelScheduler *>(calloc(1, sizeof(ParallelScheduler)));
   if (!sched)
@@ -125,7 +125,7 @@ vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   return &ts->Super;
 }
 
-void dispose(void *obj) {
+void disposeScheduler(void *obj) {
   ParallelScheduler *sched = asSched(obj);
   // The memory objects were attached through the global scheduler; they
   // are told only when a debugger is attached there.
@@ -150,7 +150,7 @@ const vorn_CmdArg *option(int argc, const vorn_CmdArg *argv, const char *name) {
   return vorn_classCmdGetOption(argc, argv, name);
 }
 
-const char *nameOf(vorn_Object *obj) {
+const char *nameOrNullText(vorn_Object *obj) {
   const char *name = vorn_nameForObject(obj);
   return name ? name : "(null)";
 }
@@ -269,11 +269,11 @@ int stepCommand(vorn_Object *obj, void *interp, int argc,
       vorn_classCmdGetOptionAsInteger(argc, argv, "steps"));
   if (!cpu || !cpu->IsTimeSource)
     return vorn_raiseCmdError(interp, "Object %s is not a time source",
-                              nameOf(cpu));
+                              nameOrNullText(cpu));
   auto *ts = reinterpret_cast<vorn_TimeSource *>(cpu);
   if (!sched->scheduler->isBound(ts))
     return vorn_raiseCmdError(interp, "Object %s is not bound to a group of %s",
-                              nameOf(cpu), nameOf(obj));
+                              nameOrNullText(cpu), nameOrNullText(obj));
   sched->scheduler->step(ts, steps);
   return 0;
 }
@@ -289,20 +289,20 @@ int bindToGroup(vorn_Object *obj, void *interp, int argc,
   if (group < 0 || static_cast<uint64_t>(group) >= engine.groups.size())
     return vorn_raiseCmdError(
         interp, "Group %lld does not exist: %s has %u groups (set-threads)",
-        static_cast<long long>(group), nameOf(obj),
+        static_cast<long long>(group), nameOrNullText(obj),
         static_cast<unsigned>(engine.groups.size()));
   auto *ts = reinterpret_cast<vorn_TimeSource *>(cpu);
   if (engine.isBound(ts))
     return vorn_raiseCmdError(interp, "Object %s is already bound to %s",
-                              nameOf(cpu), nameOf(obj));
+                              nameOrNullText(cpu), nameOrNullText(obj));
   if (!vorn_getInterface(cpu, "ClockIface", 0))
     return vorn_raiseCmdError(interp, "Object %s has no ClockIface",
-                              nameOf(cpu));
+                              nameOrNullText(cpu));
   if (engine.groups[static_cast<size_t>(group)]->members.size() >=
       MaxGroupMembers)
     return vorn_raiseCmdError(
         interp, "Group %lld is full: it holds 32 time sources, %s refused",
-        static_cast<long long>(group), nameOf(cpu));
+        static_cast<long long>(group), nameOrNullText(cpu));
   std::string across = linkAcrossGroups(*sched, ts, static_cast<int>(group));
   if (!across.empty())
     return vorn_raiseCmdError(interp, "%s", across.c_str());
@@ -321,7 +321,7 @@ int serializeCommand(vorn_Object *obj, void *interp, int argc,
   global->serializationTime = secs;
   if (global->scheduler->subscribeSerialization(name, source) != 0)
     return vorn_raiseCmdError(interp, "Notification %s is not published by %s",
-                              name ? name : "(null)", nameOf(source));
+                              name ? name : "(null)", nameOrNullText(source));
   return 0;
 }
 
@@ -362,7 +362,8 @@ void addCommand(vorn_Class *cls, const char *name, const char *doc,
 } // namespace
 
 void scheduler::init() {
-  vorn_Class *cls = vorn_registerClass("Scheduler", create, dispose);
+  vorn_Class *cls =
+      vorn_registerClass("Scheduler", createScheduler, disposeScheduler);
   if (!cls)
     return;
   vorn_publishTimeSource(cls);

@@ -31,10 +31,6 @@ namespace {
 
 uint64_t bitOf(size_t item) { return item < 64 ? uint64_t(1) << item : 0; }
 
-vorn_TimeSource *timeSourceOf(const vorn_ClockIfaceRef &ref) {
-  return reinterpret_cast<vorn_TimeSource *>(ref.Obj);
-}
-
 bool goesOn(vorn_ClockStopReason result) {
   return result == voCSR_Normal || result == voCSR_Sync;
 }

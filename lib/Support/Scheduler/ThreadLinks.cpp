@@ -15,6 +15,7 @@
 
 #include "vorn/Logging.h"
 #include "vorn/Objsys.h"
+#include "vorn/Support/ObjectName.h"
 #include "vorn/Support/Scheduler/Scheduler.h"
 
 #include <algorithm>
@@ -32,11 +33,6 @@ struct Joint {
 std::vector<Joint> &joints() {
   static auto *all = new std::vector<Joint>;
   return *all;
-}
-
-const char *nameOf(const vorn_Object *obj) {
-  const char *name = obj ? vorn_nameForObject(obj) : nullptr;
-  return name ? name : "";
 }
 
 vorn_TimeSource *ownTimeSource(vorn_Object *obj) {
@@ -86,7 +82,7 @@ bool runsOn(vorn_Object *obj, const vorn_TimeSource *ts) {
 
 /// The live objects that reach \p start through the joints, itself first.
 std::vector<vorn_Object *> componentOf(vorn_Object *start) {
-  std::vector<std::string> names{nameOf(start)};
+  std::vector<std::string> names{objectNameOrEmpty(start)};
   for (size_t next = 0; next < names.size(); ++next)
     for (const Joint &joint : joints())
       for (const std::string *end : {&joint.A, &joint.B}) {
@@ -127,11 +123,13 @@ std::string linkAcrossGroups(const ParallelScheduler &sched,
         Placement there = placementOf(other);
         if (there.Sched != &sched || there.Group < 0 || there.Group == group)
           continue;
-        return std::string(nameOf(&ts->Super)) + " can not join group " +
-               std::to_string(group) + " of " + nameOf(&sched.Super.Super) +
-               ": its " + nameOf(own) + " is linked with " + nameOf(other) +
-               ", which runs in group " + std::to_string(there.Group) +
-               " (with " + nameOf(&there.Member->Super) + "); " + Reason;
+        return std::string(objectNameOrEmpty(&ts->Super)) +
+               " can not join group " + std::to_string(group) + " of " +
+               objectNameOrEmpty(&sched.Super.Super) + ": its " +
+               objectNameOrEmpty(own) + " is linked with " +
+               objectNameOrEmpty(other) + ", which runs in group " +
+               std::to_string(there.Group) + " (with " +
+               objectNameOrEmpty(&there.Member->Super) + "); " + Reason;
       }
     }
   return std::string();
@@ -154,20 +152,22 @@ int vorn_joinOnOneThread(vorn_Object *A, vorn_Object *B) {
       vorn_logError(A,
                     "can not be linked with %s: %s runs in group %d of %s "
                     "(with %s), %s in group %d (with %s); %s",
-                    vorn::nameOf(B), vorn::nameOf(x),
-                    px.Group, vorn::nameOf(&px.Sched->Super.Super),
-                    vorn::nameOf(&px.Member->Super), vorn::nameOf(y),
-                    py.Group, vorn::nameOf(&py.Member->Super), vorn::Reason);
+                    vorn::objectNameOrEmpty(B), vorn::objectNameOrEmpty(x),
+                    px.Group, vorn::objectNameOrEmpty(&px.Sched->Super.Super),
+                    vorn::objectNameOrEmpty(&px.Member->Super),
+                    vorn::objectNameOrEmpty(y), py.Group,
+                    vorn::objectNameOrEmpty(&py.Member->Super), vorn::Reason);
       return 0;
     }
-  vorn::joints().push_back(Joint{vorn::nameOf(A), vorn::nameOf(B)});
+  vorn::joints().push_back(
+      Joint{vorn::objectNameOrEmpty(A), vorn::objectNameOrEmpty(B)});
   return 1;
 }
 
 void vorn_partOnOneThread(vorn_Object *A, vorn_Object *B) {
   if (!A || !B)
     return;
-  std::string a = vorn::nameOf(A), b = vorn::nameOf(B);
+  std::string a = vorn::objectNameOrEmpty(A), b = vorn::objectNameOrEmpty(B);
   std::vector<Joint> &all = vorn::joints();
   all.erase(std::remove_if(all.begin(), all.end(),
                            [&](const Joint &joint) {

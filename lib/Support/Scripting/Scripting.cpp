@@ -81,7 +81,7 @@ private:
 namespace {
 
 /// The Python value of a named argument, a new reference (null on failure).
-Obj *valueOf(PythonInterpreter &py, const vorn_CmdArg &arg) {
+Obj *pythonValueOf(PythonInterpreter &py, const vorn_CmdArg &arg) {
   auto objectName = [](vorn_Object *obj) {
     const char *name = obj ? vorn_nameForObject(obj) : nullptr;
     return std::string(name ? name : "");
@@ -124,7 +124,7 @@ int PythonCommand::run(cl::Interpreter *interp, const Named &named, const Positi
     py.TupleSetItem(args, intptr_t(i), py.StringFromString(ArgTexts[i].c_str()));
   Obj *kwargs = py.DictNew();
   for (const auto &[key, arg] : named) {
-    if (Obj *value = valueOf(py, arg)) {
+    if (Obj *value = pythonValueOf(py, arg)) {
       py.DictSetItemString(kwargs, key.c_str(), value);
       py.DecRef(value);
     }

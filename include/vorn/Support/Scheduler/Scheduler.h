@@ -383,6 +383,12 @@ VORN_API uint64_t readableCycles(const vorn_TimeSource *ts);
 /// (null: none); the previous mark.
 const Group *markRunningGroup(const Group *group);
 
+/// The time source a clock interface reference leads to: the member's
+/// record begins with it.
+inline vorn_TimeSource *timeSourceOf(const vorn_ClockIfaceRef &ref) {
+  return reinterpret_cast<vorn_TimeSource *>(ref.Obj);
+}
+
 namespace scheduler {
 /// Registers the class "Scheduler" (declared for start-up in
 /// BuiltinModels.h; exported here for tests and embedding programs).
