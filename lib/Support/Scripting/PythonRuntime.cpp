@@ -155,6 +155,15 @@ PythonInterpreter::PythonInterpreter() {
             "del _vorn_signal\n",
             nullptr);
   sigaction(SIGINT, &kept, nullptr);
+  // A script's lines and the simulator's stay in order on a pipe too.
+  RunString("import sys as _vorn_sys\n"
+            "for _vorn_stream in (_vorn_sys.stdout, _vorn_sys.stderr):\n"
+            "    try:\n"
+            "        _vorn_stream.reconfigure(line_buffering=True)\n"
+            "    except Exception:\n"
+            "        pass\n"
+            "del _vorn_sys, _vorn_stream\n",
+            nullptr);
   Obj *path = SysGetObject("path");
   auto append = [&](const std::string &dir) {
     Obj *text = StringFromString(dir.c_str());
