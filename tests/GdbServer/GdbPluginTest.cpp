@@ -180,15 +180,25 @@ struct Listener {
 /// A free loopback port: bound once, then released.
 uint16_t freePort() { return Listener().Port; }
 
-int connectTo(uint16_t Port) {
+/// A client socket connected to the loopback port, or -1 with errno set.
+int tryConnect(uint16_t Port) {
   int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in Address{};
   Address.sin_family = AF_INET;
   Address.sin_port = htons(Port);
   Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::connect(Fd, reinterpret_cast<sockaddr *>(&Address),
-                      sizeof Address),
-            0);
+  if (::connect(Fd, reinterpret_cast<sockaddr *>(&Address), sizeof Address) ==
+      0)
+    return Fd;
+  int Error = errno;
+  ::close(Fd);
+  errno = Error;
+  return -1;
+}
+
+int connectTo(uint16_t Port) {
+  int Fd = tryConnect(Port);
+  EXPECT_GE(Fd, 0);
   return Fd;
 }
 
@@ -421,16 +431,10 @@ TEST_F(GdbPluginTest, ASecondClientIsRefusedRatherThanLeftWaiting) {
   // Answered: the first client is the one served.
   EXPECT_NE(test::receiveFrom(First, 500).find("$m"), std::string::npos);
   auto refused = [&] {
-    int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_port = htons(Port);
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool Refused = ::connect(Fd, reinterpret_cast<sockaddr *>(&Address),
-                             sizeof Address) != 0 &&
-                   errno == ECONNREFUSED;
-    ::close(Fd);
-    return Refused;
+    int Fd = tryConnect(Port);
+    if (Fd >= 0)
+      ::close(Fd);
+    return Fd < 0 && errno == ECONNREFUSED;
   };
   EXPECT_TRUE(refused()) << "while the first is served";
   ::close(First);
