@@ -11,6 +11,7 @@ vorn=$(realpath "$1") cases=$(realpath "$2") || exit 1
 for name in $(env | sed -n 's/^\(VORN_[A-Za-z0-9_]*\)=.*/\1/p'); do
   unset "$name"
 done
+. "$(dirname "$0")/sigint_support.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-sigint-python-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 
@@ -26,30 +27,20 @@ interrupt() {
   (cd "$cases" && exec env HOME="$dir/home" "$vorn" --no-color "$@" \
      --run-command-string "echo later item" >"$dir/out" 2>"$dir/err" \
      </dev/null) &
-  local pid=$! tries=0
-  until grep -q "spinning" "$dir/out" 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 300 ] || ! kill -0 "$pid" 2>/dev/null; then
-      echo "FAILED: $name: the script never started"
-      kill -KILL "$pid" 2>/dev/null
-      failed=1
-      return
-    fi
-    sleep 0.1
-  done
+  local pid=$!
+  if ! wait_for_text "$dir/out" "spinning" "$pid"; then
+    echo "FAILED: $name: the script never started"
+    kill -KILL "$pid" 2>/dev/null
+    failed=1
+    return
+  fi
   kill -INT "$pid"
   # A ^C that Python never sees leaves the loop running.
-  tries=0
-  while kill -0 "$pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-      echo "FAILED: $name: still running 10 s after ^C"
-      kill -KILL "$pid"
-      failed=1
-      break
-    fi
-    sleep 0.1
-  done
+  if ! wait_for_end "$pid" 100; then
+    echo "FAILED: $name: still running 10 s after ^C"
+    kill -KILL "$pid"
+    failed=1
+  fi
   wait "$pid"
   local status=$?
   local before=$failed
