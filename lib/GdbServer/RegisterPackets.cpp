@@ -95,6 +95,10 @@ void GdbServer::readRegister(std::string_view Packet) {
         "64 bit targets not supported by GDB server at present\n");
     return sendReply("E00");
   }
+  if (!Cpu.isRegAvailable(static_cast<int>(N)))
+    return sendReply(
+        std::string(2 * static_cast<size_t>(Cpu.getRegSize(static_cast<int>(N))),
+                    'x'));
   sendReply(registerDigits(Cpu, static_cast<int>(N)));
 }
 
@@ -104,7 +108,8 @@ void GdbServer::writeRegister(std::string_view Packet) {
   uint64_t N = parseHex(Fields.first);
   uint64_t Value = parseHex(Fields.second);
   // A number the adapter has no register for is refused, not passed on.
-  if (N >= static_cast<uint64_t>(Cpu.getNumRegs()))
+  if (N >= static_cast<uint64_t>(Cpu.getNumRegs()) ||
+      !Cpu.isRegAvailable(static_cast<int>(N)))
     return sendReply("E00");
   Cpu.setReg(static_cast<int>(N), Value);
   sendReply("OK");

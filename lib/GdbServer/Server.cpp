@@ -177,6 +177,10 @@ int GdbServer::acceptOnce() {
 int GdbServer::connected(int Fd) {
   if (Fd < 0)
     throw GdbSystemError("accept", errno);
+  // One client is served and no other after it: a second GDB is refused at
+  // once rather than left in the backlog waiting for an answer. The
+  // descriptor stays open, as another thread may shut it down meanwhile.
+  ::shutdown(ListenSocket, SHUT_RDWR);
   int One = 1;
   ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &One, sizeof One);
   ClientSocket = Fd;

@@ -4,6 +4,7 @@
 
 #include "Smp2Runtime/FieldPath.h"
 #include "Smp2Runtime/Simulator.h"
+#include "Smp2Runtime/Support/XmlDocument.h"
 #include "Smp2Runtime/Utilities/ModelIntegration.h"
 
 #include "Smp/Management/IManagedModel.h"
@@ -115,8 +116,7 @@ void runOnLoaded(Simulator *simulator, Smp::IModel *root, Phase phase) {
 
 AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
     : simulator(simulator) {
-  if (!document.load_file(fileName ? fileName : ""))
-    throw OpenError();
+  helper::loadXmlDocument(document, fileName);
   pugi::xml_node root = document.child("Assembly:Assembly");
   pugi::xml_node modelNode = root.child("Model");
   if (!modelNode)
@@ -259,8 +259,11 @@ void AssemblyLoader::configureFieldValues(const pugi::xml_node &instance) {
     helper::FieldPathTree path = helper::parseFieldPath(entry.first);
     if (!path)
       continue;
-    helper::setFieldValue(publisher, model, path.get(), entry.second,
-                          entry.first);
+    // A misspelt field is otherwise left at its default without a word.
+    if (!helper::setFieldValue(publisher, model, path.get(), entry.second,
+                               entry.first))
+      vorn::outs() << "FieldValue " << entry.first << " of "
+                   << instance.attribute("Id").value() << " not set\n";
   }
   recurse(instance, &AssemblyLoader::configureFieldValues);
 }

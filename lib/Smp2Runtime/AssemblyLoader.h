@@ -28,12 +28,6 @@ class Simulator;
 
 class SMP2_API AssemblyLoader {
 public:
-  class OpenError : public std::exception {
-  public:
-    const char *what() const noexcept override {
-      return "Could not not open file";
-    }
-  };
   class XmlFormatError : public std::exception {
   public:
     explicit XmlFormatError(std::string text) : text(std::move(text)) {}

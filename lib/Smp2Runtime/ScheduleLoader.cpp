@@ -5,6 +5,7 @@
 #include "Smp2Runtime/Services/Scheduler.h"
 #include "Smp2Runtime/Simulator.h"
 #include "Smp2Runtime/Support/Conversions.h"
+#include "Smp2Runtime/Support/XmlDocument.h"
 
 #include "vorn/Support/OutStream.h"
 
@@ -53,8 +54,7 @@ std::string eventName(const pugi::xml_node &event,
 
 ScheduleLoader::ScheduleLoader(Simulator *simulator, const char *fileName)
     : simulator(simulator) {
-  if (!document.load_file(fileName ? fileName : ""))
-    throw OpenError();
+  helper::loadXmlDocument(document, fileName);
   pugi::xml_node root = document.child("Schedule:Schedule");
   for (pugi::xml_node taskNode : root.children("Task"))
     simulator->addTask(taskNode.attribute("Name").value(), taskNode);
@@ -69,8 +69,12 @@ ScheduleLoader::ScheduleLoader(Simulator *simulator, const char *fileName)
     bool cycleInRange =
         !cycleNode ||
         inNanoseconds(helper::getSeconds(cycleNode.child_value()), cycleTime);
+    auto standingStill = [&] {
+      return EventError(eventName(event, taskName) +
+                        " repeats without a positive cycle time");
+    };
     if (cycleTime == 0 && repeat > 0)
-      throw OpenError();
+      throw standingStill();
 
     std::string type = event.attribute("xsi:type").value();
     const char *timeAttribute = nullptr;
@@ -93,8 +97,7 @@ ScheduleLoader::ScheduleLoader(Simulator *simulator, const char *fileName)
     // Runs that never move on in time would hold the simulation at one
     // instant for ever.
     if (cycleTime <= 0 && repeat != 0)
-      throw EventError(eventName(event, taskName) +
-                       " repeats without a positive cycle time");
+      throw standingStill();
     if (cycleTime < 0) {
       vorn::outs() << "Event for task " << taskName
                    << " with a negative cycle time skipped\n";

@@ -24,23 +24,15 @@ class Simulator;
 
 class SMP2_API ScheduleLoader {
 public:
-  class OpenError : public std::exception {
-  public:
-    const char *what() const noexcept override {
-      return "Could not not open file";
-    }
-  };
-
   /// An event refused at load; the text names it and says why.
   class EventError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
   };
 
-  /// Throws OpenError for an unreadable document, or for an event with a
-  /// repeat count above 0 and no cycle time; EventError for any other
-  /// event that repeats without a positive cycle time, or whose time or
-  /// cycle time is out of the range of nanoseconds.
+  /// Throws helper::DocumentError for an unreadable document; EventError
+  /// for an event that repeats without a positive cycle time, or whose
+  /// time or cycle time is out of the range of nanoseconds.
   ScheduleLoader(Simulator *simulator, const char *fileName);
 
   /// A Repeat text read with base 0, kept as a signed 32-bit value.

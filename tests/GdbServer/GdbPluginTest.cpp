@@ -17,6 +17,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 
+#include <cerrno>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -179,15 +180,25 @@ struct Listener {
 /// A free loopback port: bound once, then released.
 uint16_t freePort() { return Listener().Port; }
 
-int connectTo(uint16_t Port) {
+/// A client socket connected to the loopback port, or -1 with errno set.
+int tryConnect(uint16_t Port) {
   int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in Address{};
   Address.sin_family = AF_INET;
   Address.sin_port = htons(Port);
   Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::connect(Fd, reinterpret_cast<sockaddr *>(&Address),
-                      sizeof Address),
-            0);
+  if (::connect(Fd, reinterpret_cast<sockaddr *>(&Address), sizeof Address) ==
+      0)
+    return Fd;
+  int Error = errno;
+  ::close(Fd);
+  errno = Error;
+  return -1;
+}
+
+int connectTo(uint16_t Port) {
+  int Fd = tryConnect(Port);
+  EXPECT_GE(Fd, 0);
   return Fd;
 }
 
@@ -406,6 +417,28 @@ TEST_F(GdbPluginTest, MemoryPacketsMoveBytesInOneTransaction) {
     EXPECT_EQ(deviceAccesses(), K.Accesses);
   }
   ::close(Fd);
+  vorn_disposeObject(Gdb);
+}
+
+TEST_F(GdbPluginTest, ASecondClientIsRefusedRatherThanLeftWaiting) {
+  uint16_t Port = freePort();
+  vorn_Object *Gdb = create(Port);
+  ASSERT_NE(Gdb, nullptr);
+  int First = connectTo(Port);
+  std::string Request = gdb::generatePacketForData("qfThreadInfo");
+  ASSERT_EQ(::write(First, Request.data(), Request.size()),
+            static_cast<ssize_t>(Request.size()));
+  // Answered: the first client is the one served.
+  EXPECT_NE(test::receiveFrom(First, 500).find("$m"), std::string::npos);
+  auto refused = [&] {
+    int Fd = tryConnect(Port);
+    if (Fd >= 0)
+      ::close(Fd);
+    return Fd < 0 && errno == ECONNREFUSED;
+  };
+  EXPECT_TRUE(refused()) << "while the first is served";
+  ::close(First);
+  EXPECT_TRUE(refused()) << "after the first left";
   vorn_disposeObject(Gdb);
 }
 

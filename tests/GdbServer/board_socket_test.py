@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The GDB server on the LEON3 board over a raw socket, as `vorn -D elf=...
 -D gdb=PORT` and vorn-gdbserver serve it: refused device writes, breakpoint
-and watchpoint ranges, kill and detach, the port range, SIGINT while
-waiting, and the board script read by vorn-gdbserver.
+and watchpoint ranges, a second client refused, kill and detach, the port
+range, SIGINT while waiting, and the board script read by vorn-gdbserver.
 
     board_socket_test.py VORN VORN_GDBSERVER BOARD_SCRIPT GUEST_ELF
 """
-import os, shutil, signal, subprocess, sys, tempfile, time
+import os, shutil, signal, socket, subprocess, sys, tempfile, time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from gdbwire import Client, free_port, wait_listening
@@ -55,6 +55,14 @@ proc = board_on(port)
 if proc:
     gdb = Client(port, failures)
     gdb.expect(b"?", b"S05")
+    # A second GDB is refused at once, not queued unanswered.
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=5).close()
+        failures.append("a second client was accepted while one is served")
+    except ConnectionRefusedError:
+        pass
+    except OSError as e:
+        failures.append("a second client: %r instead of a refusal" % e)
     # Four bytes to the UART's data register are one word store, as the
     # processor's; a write where nothing is mapped is refused.
     gdb.expect(b"M80000100,4:00000041", b"OK")

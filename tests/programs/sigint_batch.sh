@@ -12,6 +12,7 @@ export LC_ALL=C
 vorn=$(realpath "$1") || exit 1
 board=$(realpath "$2") image=$(realpath "$3") || exit 1
 . "$(dirname "$0")/../Models/Console/guest_env.sh"
+. "$(dirname "$0")/sigint_support.sh"
 for name in $(env | sed -n 's/^\(VORN_[A-Za-z0-9_]*\)=.*/\1/p'); do
   unset "$name"
 done
@@ -26,18 +27,14 @@ interrupt() {
   mkdir -p "$dir/home"
   (cd "$dir" && exec env HOME="$dir/home" "$vorn" --no-color --log-stderr \
      -D "elf=$image" "$board" "$@" >out 2>err </dev/null) &
-  local pid=$! tries=0
-  until grep -q "counting for ever" "$dir/out" 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
-      echo "FAILED: $name: the guest never printed"
-      cat "$dir/out" "$dir/err"
-      kill -KILL "$pid" 2>/dev/null
-      failed=1
-      return
-    fi
-    sleep 0.1
-  done
+  local pid=$!
+  if ! wait_for_text "$dir/out" "counting for ever" "$pid"; then
+    echo "FAILED: $name: the guest never printed"
+    cat "$dir/out" "$dir/err"
+    kill -KILL "$pid" 2>/dev/null
+    failed=1
+    return
+  fi
   kill -INT "$pid"
   wait "$pid"
   local status=$?

@@ -10,6 +10,7 @@ export LC_ALL=C
 vorn=$(realpath "$1") || exit 1
 board=$(realpath "$2") image=$(realpath "$3") || exit 1
 . "$(dirname "$0")/../Models/Console/guest_env.sh"
+. "$(dirname "$0")/sigint_support.sh"
 for name in $(env | sed -n 's/^\(VORN_[A-Za-z0-9_]*\)=.*/\1/p'); do
   unset "$name"
 done
@@ -25,23 +26,12 @@ fail() {
   for f in out err a-console.log; do echo "--- $f"; cat "$dir/$f"; done
   exit 1
 }
-tries=0
-until grep -q "counting for ever" "$dir/a-console.log" 2>/dev/null; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
-    fail "the guest never printed"
-  fi
-  sleep 0.1
-done
+wait_for_text "$dir/a-console.log" "counting for ever" "$pid" ||
+  fail "the guest never printed"
 kill -INT "$pid"
 # Wait for the end, bounded: a script that runs on after the stop never
 # ends by itself.
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -gt 600 ] && fail "vorn ran on after SIGINT"
-  sleep 0.1
-done
+wait_for_end "$pid" 600 || fail "vorn ran on after SIGINT"
 wait "$pid"
 status=$?
 [ "$status" -eq 130 ] || fail "exit status $status, expected 130"

@@ -62,7 +62,6 @@ TEST_F(Smp2AssemblyLoaderTest, BadDocumentsFailWithTheirMessage) {
     std::string text;
     std::string error;
   } cases[] = {
-      {"malformed", "<Assembly:Assembly><Model", "Could not not open file"},
       {"other root", "<Other><Model xlink:title=\"b\"/></Other>",
        "Assembly:Assembly/Model does not exist"},
       {"no implementation",
@@ -101,9 +100,21 @@ TEST_F(Smp2AssemblyLoaderTest, BadDocumentsFailWithTheirMessage) {
     EXPECT_EQ(-1, outcome.status);
     EXPECT_EQ(c.error, outcome.error);
   }
+}
+
+TEST_F(Smp2AssemblyLoaderTest, UnreadableDocumentsNameTheFileAndThePlace) {
   Outcome missing =
       command("load-assembly", {{"path", "/nonexistent/board.asm.xml"}});
-  EXPECT_EQ("Could not not open file", missing.error);
+  EXPECT_EQ(-1, missing.status);
+  EXPECT_EQ("could not open '/nonexistent/board.asm.xml'", missing.error);
+  // The slash of the second line's empty element has no '>': the parser
+  // stops at the line end after it, line 2, column 26.
+  std::string path = document("cut.asm.xml", "<Assembly:Assembly>\n"
+                                             "  <Model xlink:title=\"b\"/\n");
+  Outcome cut = command("load-assembly", {{"path", path}});
+  EXPECT_EQ(-1, cut.status);
+  EXPECT_EQ(path + ":2:26: Error parsing start element tag", cut.error);
+  EXPECT_EQ(nullptr, sim()->getComponentByXMLId("b"));
 }
 
 TEST_F(Smp2AssemblyLoaderTest, ModelsAreCreatedDepthFirstBeforePublishing) {
@@ -130,6 +141,36 @@ TEST_F(Smp2AssemblyLoaderTest, ModelsAreCreatedDepthFirstBeforePublishing) {
   EXPECT_EQ(Smp::MSK_Connected, byId("deep")->GetState());
   EXPECT_EQ(std::string("inner"), byId("deep")->GetParent()->GetName());
   EXPECT_EQ(byId("deep"), byId("file.asm.xml#deep"));
+}
+
+TEST_F(Smp2AssemblyLoaderTest, AValueThatCannotBeSetNamesItsFieldAndInstance) {
+  struct Case {
+    const char *what;
+    const char *field;
+    const char *value;
+  } cases[] = {
+      {"misspelt field", "mailboxAdress", "0x40100000"},
+      {"text no number reads", "mailboxAddress", "zz"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::string value = std::string("<FieldValue><Field xlink:title=\"") +
+                        c.field + "\"/><Value><Value>" + c.value +
+                        "</Value></Value></FieldValue>";
+    Outcome outcome =
+        load(assembly(instance("probe", "probe", ProbeUuid, value)));
+    // The load goes on with the field at its default.
+    ASSERT_EQ(0, outcome.status) << outcome.error;
+    EXPECT_NE(std::string::npos,
+              outcome.printed.find(std::string("FieldValue ") + c.field +
+                                   " of probe not set\n"))
+        << outcome.printed;
+    EXPECT_EQ(0u, sim()->getModelPublisher(byId("probe"))
+                      ->getFieldValue("mailboxAddress", 0, 0, nullptr)
+                      .value.uInt32Value);
+  }
 }
 
 TEST_F(Smp2AssemblyLoaderTest, LinksAndValuesAreApplied) {

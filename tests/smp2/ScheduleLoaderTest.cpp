@@ -160,14 +160,16 @@ TEST_F(Smp2ScheduleLoaderTest, ARepeatWithoutCycleTimeFailsTheLoad) {
                event("Schedule:SimulationEvent", "tick", "<Repeat>3</Repeat>") +
                event("Schedule:SimulationEvent", "tick", "")));
   EXPECT_EQ(-1, outcome.status);
-  EXPECT_EQ("Could not not open file", outcome.error);
+  EXPECT_EQ("Event of task 'tick' repeats without a positive cycle time",
+            outcome.error);
   // What came before the failing event stays.
   EXPECT_NE(nullptr, sim()->getTask("tick"));
   EXPECT_EQ(1u, events().size());
 }
 
 TEST_F(Smp2ScheduleLoaderTest, UnreadableAndForeignDocuments) {
-  EXPECT_EQ("Could not not open file", load("<Schedule:Schedule>").error);
+  EXPECT_EQ(document("s.xml", "") + ":1:1: No document element found",
+            load("").error);
   Outcome foreign = load("<Other>" + task("tick", Transfer) + "</Other>");
   EXPECT_EQ(0, foreign.status);
   EXPECT_EQ("", foreign.printed);

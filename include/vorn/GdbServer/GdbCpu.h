@@ -44,6 +44,12 @@ public:
   }
   virtual int getNumRegs() = 0;
   virtual int getAllCommandNumRegs() { return getNumRegs(); }
+  /// False for a number GDB asks for that the processor has no value for;
+  /// GDB shows it as unavailable.
+  virtual bool isRegAvailable(int N) {
+    (void)N;
+    return true;
+  }
   virtual void setReg(int N, uint64_t Value) = 0;
   virtual uint64_t getReg(int N) = 0;
   virtual uint64_t getPc();
@@ -122,20 +128,28 @@ private:
   vorn_SparcIface *Sparc;
 };
 
-/// PowerPC. With the SPE (its instruction set "powerpc32/spe"): 75
-/// registers of 4 bytes, 70 of them in the g block. Classic: r0-r31, f0-f31
-/// of 8 bytes, pc, msr, cr, lr, ctr, xer and fpscr, 71 in all.
+/// PowerPC in the numbering of GDB's powerpc:e500 and powerpc:750. With
+/// the SPE (its instruction set "powerpc32/spe"): 75 registers, 70 of them
+/// in the g block, the 8-byte accumulator at 73 and SPEFSCR at 74.
+/// Classic: r0-r31, f0-f31 of 8 bytes, pc, msr, cr, lr, ctr, xer and fpscr
+/// in the g block, then the segment registers and the 750's SPRs up to 142.
 class VORN_API GdbCpuPowerPC : public GdbCpu {
 public:
   GdbCpuPowerPC(GdbServer *Server, GdbCpuParts Parts,
                 vorn_PowerPCIface *PowerPC);
   bool isBigEndian() const override { return true; }
   int getRegBytes() override { return 4; }
-  int getRegSize(int N) override { return Classic && N >= 32 && N < 64 ? 8 : 4; }
-  int getNumRegs() override { return Classic ? 71 : 75; }
+  int getRegSize(int N) override;
+  int getNumRegs() override { return Classic ? 143 : 75; }
   int getAllCommandNumRegs() override { return Classic ? 71 : 70; }
+  bool isRegAvailable(int N) override;
   void setReg(int N, uint64_t Value) override;
   uint64_t getReg(int N) override;
+
+protected:
+  /// The SPE accumulator; a property of the processor object.
+  virtual uint64_t accumulator();
+  virtual void setAccumulator(uint64_t Value);
 
 private:
   vorn_PowerPCIface *PowerPC;

@@ -298,9 +298,21 @@ const char *vorn_cmdGetPosOpt(void *Ctx, size_t Index) {
 // Command text, script files and variables
 //===----------------------------------------------------------------------===//
 
+namespace {
+/// What the commands printed goes out before the caller prints again (a
+/// script's own output to the same stream, when it is not a terminal).
+struct FlushOnReturn {
+  ~FlushOnReturn() {
+    outs().flush();
+    errs().flush();
+  }
+};
+} // namespace
+
 int vorn_execCommand(const char *Text) {
   if (!Text)
     return -1;
+  FlushOnReturn flush;
   try {
     cl::Interpreter interp(std::strlen(Text), Text);
     addSysconfigPath();
@@ -316,6 +328,7 @@ int vorn_execCommand(const char *Text) {
 int vorn_execCommandFile(const char *Path) {
   if (!Path)
     return -1;
+  FlushOnReturn flush;
   try {
     return cl::Interp->readEvalFile(Path);
   } catch (const std::exception &e) {

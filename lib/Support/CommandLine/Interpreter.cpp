@@ -398,7 +398,9 @@ int Interpreter::readEvalCommands() {
       return -1;
     if (sequence->Items.empty())
       continue;
-    status = runLine(*sequence, line, false);
+    // The caller sees only the status: a command's raised message is the
+    // one explanation of its failure, so it is reported here.
+    status = runLine(*sequence, line, true);
     if (status != 0)
       return status;
   }

@@ -6,7 +6,9 @@
 // points up, start the runtime, extend the module search list with the
 // wrapper directory and the --python-path values, and create the module
 // "vornbuiltin". The runtime is started without its own signal handlers so
-// that Ctrl-C stays the simulator's.
+// that Ctrl-C stays the simulator's; its SIGINT slot is given the handler
+// that raises KeyboardInterrupt, which the simulator's handler triggers
+// while a script runs.
 //
 //===----------------------------------------------------------------------===//
 
@@ -19,6 +21,7 @@
 #include "vorn/Support/Paths.h"
 #include "vorn/Support/Scripting.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -46,6 +49,20 @@ python::ModuleDef BuiltinModule = [] {
 }();
 
 ManagedStatic<PythonInterpreter> Bridge;
+
+/// The runtime's interrupt request, and the handler the innermost running
+/// script replaced; read by the signal handler.
+void (*InterruptRequest)() = nullptr;
+std::atomic<const struct sigaction *> ReplacedHandler{nullptr};
+
+void interruptScript(int signal) {
+  if (InterruptRequest)
+    InterruptRequest();
+  const struct sigaction *replaced = ReplacedHandler.load();
+  if (replaced && !(replaced->sa_flags & SA_SIGINFO) &&
+      replaced->sa_handler != SIG_DFL && replaced->sa_handler != SIG_IGN)
+    replaced->sa_handler(signal);
+}
 
 template <typename F> bool lookUp(void *handle, const char *name, F &entry) {
   entry = reinterpret_cast<F>(dlsym(handle, name));
@@ -113,7 +130,8 @@ PythonInterpreter::PythonInterpreter() {
                   lookUp(Handle, "PyErr_NormalizeException", ErrNormalizeException) &&
                   lookUp(Handle, "PyObject_GetAttrString", ObjectGetAttrString) &&
                   lookUp(Handle, "PyObject_Str", ObjectStr) &&
-                  lookUp(Handle, "PyUnicode_AsUTF8", UnicodeAsUTF8);
+                  lookUp(Handle, "PyUnicode_AsUTF8", UnicodeAsUTF8) &&
+                  lookUp(Handle, "PyErr_SetInterrupt", SetInterrupt);
   if (!complete) {
     // A runtime without every entry point is not used at all.
     errs() << "python: " << dlerror() << "\n";
@@ -122,6 +140,30 @@ PythonInterpreter::PythonInterpreter() {
   }
 
   Initialize(0);
+  InterruptRequest = SetInterrupt;
+  // Python's handler of SIGINT is entered in its table only: the process's
+  // disposition stays the simulator's. Off the main thread the runtime
+  // refuses, and ^C then only stops what the simulator runs.
+  struct sigaction kept;
+  sigaction(SIGINT, nullptr, &kept);
+  RunString("import signal as _vorn_signal\n"
+            "try:\n"
+            "    _vorn_signal.signal(_vorn_signal.SIGINT,\n"
+            "                        _vorn_signal.default_int_handler)\n"
+            "except ValueError:\n"
+            "    pass\n"
+            "del _vorn_signal\n",
+            nullptr);
+  sigaction(SIGINT, &kept, nullptr);
+  // A script's lines and the simulator's stay in order on a pipe too.
+  RunString("import sys as _vorn_sys\n"
+            "for _vorn_stream in (_vorn_sys.stdout, _vorn_sys.stderr):\n"
+            "    try:\n"
+            "        _vorn_stream.reconfigure(line_buffering=True)\n"
+            "    except Exception:\n"
+            "        pass\n"
+            "del _vorn_sys, _vorn_stream\n",
+            nullptr);
   Obj *path = SysGetObject("path");
   auto append = [&](const std::string &dir) {
     Obj *text = StringFromString(dir.c_str());
@@ -210,6 +252,7 @@ int PythonInterpreter::run(const std::string &text,
   outs().flush();
   errs().flush();
   Lock lock(*this);
+  InterruptScope interrupts(*this);
   int result = -1;
   Obj *main = ImportAddModule("__main__");
   Obj *globals = main ? ModuleGetDict(main) : nullptr;
@@ -236,6 +279,28 @@ int PythonInterpreter::run(const std::string &text,
             "del _vorn_sys, _vorn_stream\n",
             nullptr);
   return result;
+}
+
+PythonInterpreter::InterruptScope::InterruptScope(PythonInterpreter &py)
+    : Outer(ReplacedHandler.load()) {
+  if (!py.SetInterrupt)
+    return;
+  struct sigaction action = {};
+  action.sa_handler = interruptScript;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGINT, nullptr, &Previous) != 0)
+    return;
+  ReplacedHandler = &Previous;
+  Installed = sigaction(SIGINT, &action, nullptr) == 0;
+  if (!Installed)
+    ReplacedHandler = Outer;
+}
+
+PythonInterpreter::InterruptScope::~InterruptScope() {
+  if (!Installed)
+    return;
+  sigaction(SIGINT, &Previous, nullptr);
+  ReplacedHandler = Outer;
 }
 
 PythonInterpreter &pythonRuntime() { return *Bridge; }

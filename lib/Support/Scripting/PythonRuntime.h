@@ -12,6 +12,7 @@
 #ifndef VORN_LIB_SUPPORT_PYTHONRUNTIME_H
 #define VORN_LIB_SUPPORT_PYTHONRUNTIME_H
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ struct PythonInterpreter {
   Obj *(*ObjectGetAttrString)(Obj *, const char *) = nullptr;
   Obj *(*ObjectStr)(Obj *) = nullptr;
   const char *(*UnicodeAsUTF8)(Obj *) = nullptr;
+  // ^C while a script runs: the runtime's own signal handlers are not
+  // installed, so the simulator's handler asks for the KeyboardInterrupt.
+  void (*SetInterrupt)() = nullptr;
 
   /// Holds the runtime's lock for a scope.
   class Lock {
@@ -124,6 +128,22 @@ struct PythonInterpreter {
   private:
     PythonInterpreter &Py;
     int State;
+  };
+
+  /// While Python code runs: ^C raises KeyboardInterrupt in it and is
+  /// also handed to the SIGINT handler it replaced (a run's, or the batch's
+  /// that ends vorn with status 130 afterwards).
+  class InterruptScope {
+  public:
+    explicit InterruptScope(PythonInterpreter &py);
+    ~InterruptScope();
+    InterruptScope(const InterruptScope &) = delete;
+    InterruptScope &operator=(const InterruptScope &) = delete;
+
+  private:
+    bool Installed = false;
+    struct sigaction Previous;
+    const struct sigaction *Outer;
   };
 
   PythonInterpreter();

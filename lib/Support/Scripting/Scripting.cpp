@@ -130,7 +130,11 @@ int PythonCommand::run(cl::Interpreter *interp, const Named &named, const Positi
     }
   }
   outs().flush();
-  Obj *result = py.ObjectCall(Callable, args, kwargs);
+  Obj *result = nullptr;
+  {
+    PythonInterpreter::InterruptScope interrupts(py);
+    result = py.ObjectCall(Callable, args, kwargs);
+  }
   py.DecRef(args);
   py.DecRef(kwargs);
   if (!result) {

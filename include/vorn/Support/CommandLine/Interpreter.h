@@ -100,8 +100,8 @@ public:
   /// status; -1 when the input has ended.
   int readEvalCommand();
   /// Runs every line of the input in turn and stops at the first syntax
-  /// error or failing command; the status of the last line run, -1 when
-  /// the input held no command.
+  /// error or failing command, whose raised message is reported; the
+  /// status of the last line run, -1 when the input held no command.
   int readEvalCommands();
 
   bool good() const { return Reader && Reader->good(); }
