@@ -24,6 +24,7 @@ from collections import defaultdict
 
 STARTUP = re.compile(r"^_GLOBAL__sub_I_|^_Z41__static_initialization_and_destruction_0")
 ADDRESS = re.compile(r"\b[0-9a-f]+ <")
+RELOCATION_OFFSET = re.compile(r"\s[0-9a-f]+: (R_X86_64_)")
 LOCAL_LABEL = re.compile(r"\.LC\d+|\.L\d+")
 SECTION_OFFSET = re.compile(r"(\.(?:rodata|data|bss)[\w.]*)[+-]0x[0-9a-f]+")
 
@@ -44,7 +45,7 @@ def functions(path):
             continue
         # Drop the instruction's offset; keep what it names.
         text = line.split(":", 1)[1] if re.match(r"\s*[0-9a-f]+:", line) else line
-        text = ADDRESS.sub("<", text.strip())
+        text = RELOCATION_OFFSET.sub(r"\1", ADDRESS.sub("<", text.strip()))
         text = SECTION_OFFSET.sub(r"\1", LOCAL_LABEL.sub(".L", text))
         body.append(text)
     return result
