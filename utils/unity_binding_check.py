@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
-"""Whether a unity build binds every reference as the sources alone do.
+"""Whether a unity build binds every call as the sources alone do.
 
-Give two object directories of one library, both compiled at -O0 with
--ffunction-sections -fdata-sections: one with each source alone, one in
-unity batches. Every function and variable then has a section of its own
-named after its symbol, and without inlining its code depends only on its
-source and on what each name in it binds to. So each section's
-disassembly, with its relocations, must come out the same in both; a call
-or an address that a batch bound to another source's helper shows as a
-difference. The static constructors of a translation unit are compared as
-the set of what they reference.
+Give two object directories of one library, both compiled at -O0: one with
+each source alone (VORN_LIBRARY_UNITY_BUILD=OFF), one in unity batches.
+Without inlining, a function's code depends only on its source and on what
+each name in it binds to, so every function must disassemble alike in
+both, calls and address loads naming the same symbols; a call that a batch
+bound to another source's helper shows as a difference. Addresses, local
+labels and the places of merged strings are left out; a translation unit's
+static constructors are compared as the set of what they call.
 
-  utils/unity_binding_check.py build-alone/lib/Support build-batched/lib/Support
+  utils/unity_binding_check.py alone/lib/Support batched/lib/Support
 
 Exit status 1 on any difference.
 """
@@ -23,46 +22,33 @@ import subprocess
 import sys
 from collections import defaultdict
 
-SKIPPED = re.compile(r"^\.(rodata\.str|rodata\.cst|debug|eh_frame|comment|note|group|"
-                     r"init_array|fini_array|gnu)")
-STARTUP = re.compile(r"^\.text\.startup|^\.text$|^\.data$|^\.bss$|^\.rodata$")
+STARTUP = re.compile(r"^_GLOBAL__sub_I_|^_Z41__static_initialization_and_destruction_0")
+ADDRESS = re.compile(r"\b[0-9a-f]+ <")
+RELOCATION_OFFSET = re.compile(r"\s[0-9a-f]+: (R_X86_64_)")
 LOCAL_LABEL = re.compile(r"\.LC\d+|\.L\d+")
-MERGED = re.compile(r"\.rodata\.(str|cst)[\w.]*([+-]0x[0-9a-f]+)?")
+SECTION_OFFSET = re.compile(r"(\.(?:rodata|data|bss)[\w.]*)[+-]0x[0-9a-f]+")
 
 
-def sections(path):
-    """{section name: normalised disassembly of code, relocations of data}."""
-    def objdump(*args):
-        return subprocess.run(["objdump", "-w"] + list(args) + [path],
-                              check=True, capture_output=True,
-                              text=True).stdout
+def functions(path):
+    """{symbol: normalised disassembly} of the object's code."""
+    out = subprocess.run(
+        ["objdump", "-d", "-r", "-w", "--no-show-raw-insn", path],
+        check=True, capture_output=True, text=True).stdout
     result = {}
-    name, body = None, []
-    for line in objdump("-d", "-r", "--no-show-raw-insn").splitlines():
-        m = re.match(r"Disassembly of section (\S+):$", line)
+    body = None
+    for line in out.splitlines():
+        m = re.match(r"[0-9a-f]+ <(.+)>:$", line)
         if m:
-            name = m.group(1)
-            body = result.setdefault(name, [])
+            body = result.setdefault(m.group(1), [])
             continue
-        if name is not None and line.strip():
-            body.append(normalised(line))
-    for line in objdump("-r").splitlines():
-        m = re.match(r"RELOCATION RECORDS FOR \[(\S+)\]:$", line)
-        if m:
-            name = m.group(1)
-            body = None if name.startswith(".text") else \
-                result.setdefault(name, [])
+        if body is None or not line.strip() or line.startswith("Disassembly"):
             continue
-        if body is not None and re.match(r"[0-9a-f]+ ", line):
-            body.append(normalised(line))
+        # Drop the instruction's offset; keep what it names.
+        text = line.split(":", 1)[1] if re.match(r"\s*[0-9a-f]+:", line) else line
+        text = RELOCATION_OFFSET.sub(r"\1", ADDRESS.sub("<", text.strip()))
+        text = SECTION_OFFSET.sub(r"\1", LOCAL_LABEL.sub(".L", text))
+        body.append(text)
     return result
-
-
-def normalised(line):
-    """The line without what only placement decides: where merged strings
-    and local labels lie."""
-    line = MERGED.sub(".rodata.str", line.strip())
-    return LOCAL_LABEL.sub(".L", line)
 
 
 def objects(root):
@@ -76,13 +62,11 @@ def collect(root):
     bodies = defaultdict(set)
     startup = set()
     with multiprocessing.Pool(6) as pool:
-        tables = pool.map(sections, list(objects(root)))
+        tables = pool.map(functions, list(objects(root)))
     for table in tables:
         for name, body in table.items():
-            if SKIPPED.match(name):
-                continue
             if STARTUP.match(name):
-                startup.update(l.split("\t")[-1] for l in body if "R_X86_64" in l)
+                startup.update(re.findall(r"R_X86_64_\w+\s+(\S+)", "\n".join(body)))
                 continue
             bodies[name].add("\n".join(body))
     return bodies, startup
@@ -103,7 +87,7 @@ def main():
     for ref in sorted(alone_startup ^ batched_startup):
         differences += 1
         print("static constructors differ: %s" % ref)
-    print("%d sections compared, %d differences" % (len(alone), differences))
+    print("%d functions compared, %d differences" % (len(alone), differences))
     return 1 if differences else 0
 
 
