@@ -311,9 +311,12 @@ bool mkdir(const char *path, bool parents) {
     if (component.empty())
       continue;
     prefix += component;
+    // Another process may make the same level between the look and the
+    // make: a directory there then is as good as one made here.
     struct stat info;
     if (::stat(prefix.c_str(), &info) != 0 &&
-        ::mkdir(prefix.c_str(), 0700) != 0)
+        ::mkdir(prefix.c_str(), 0700) != 0 &&
+        !(errno == EEXIST && isDir(prefix)))
       return false;
     prefix += '/';
   }

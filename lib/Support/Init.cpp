@@ -32,7 +32,8 @@ void makeConfigDir() {
   std::string confDir = vorn::os::path::getConfDir();
   if (vorn::fs::exists(confDir))
     return;
-  if (!vorn::fs::mkdir(confDir.c_str(), false)) {
+  // A simulator started beside this one may make it first.
+  if (!vorn::fs::mkdir(confDir.c_str(), false) && !vorn::fs::isDir(confDir)) {
     vorn_logError(nullptr, "could not create config dir '%s'", confDir.c_str());
     std::exit(1);
   }

@@ -7,11 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace vorn;
 using ::testing::ElementsAre;
@@ -117,6 +121,28 @@ TEST_F(FileSystemTest, MkdirWithParentsRelativeToWorkingDirectory) {
   ASSERT_EQ(::chdir(old.c_str()), 0);
   EXPECT_TRUE(made);
   EXPECT_TRUE(fs::isDir(Dir / "rel/sub"));
+}
+
+TEST_F(FileSystemTest, MkdirWithParentsSucceedsBesideAnotherMakingTheSame) {
+  // Simulators started together make the same configuration directory: a
+  // level that another one makes between the look and the make is made.
+  constexpr int Makers = 8;
+  for (int round = 0; round < 40; ++round) {
+    std::string path = Dir / ("r" + std::to_string(round) + "/a/b/c");
+    std::atomic<int> waiting{Makers};
+    std::atomic<int> made{0};
+    std::vector<std::thread> makers;
+    for (int i = 0; i < Makers; ++i)
+      makers.emplace_back([&] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        made += fs::mkdir(path.c_str(), true);
+      });
+    for (std::thread &t : makers)
+      t.join();
+    ASSERT_EQ(made.load(), Makers) << "round " << round;
+  }
 }
 
 TEST_F(FileSystemTest, MkdirWithParentsStopsAtAFileInTheWay) {

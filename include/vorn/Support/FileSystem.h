@@ -47,8 +47,9 @@ VORN_API bool cp(const char *from, const char *to);
 VORN_API bool rm(const char *path);
 /// Creates a directory with mode 0700. With \p parents every missing level
 /// is created (existing levels are not tested for being directories) and an
-/// empty path gives true; without, an existing directory is a failure. Stops
-/// at the first level that cannot be created, keeping the levels made.
+/// empty path gives true, as does a level another process makes meanwhile;
+/// without, an existing directory is a failure. Stops at the first level
+/// that cannot be created, keeping the levels made.
 VORN_API bool mkdir(const char *path, bool parents);
 
 // Files the system writes on a user's or a snapshot's word go through the

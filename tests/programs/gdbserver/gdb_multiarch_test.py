@@ -2,7 +2,12 @@
 """GDB itself against vorn-gdbserver: connect, show pc and npc, stepi and
 show them again; pc must advance by 4. Exits 77 (skipped) without
 gdb-multiarch."""
-import re, shutil, socket, subprocess, sys, tempfile
+import os, re, shutil, subprocess, sys, tempfile
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "GdbServer"))
+from gdbwire import free_port
 
 SKIP = 77
 server, machine = sys.argv[1:3]
@@ -11,9 +16,7 @@ if not gdb:
     print("SKIP: gdb-multiarch is not installed")
     sys.exit(SKIP)
 
-with socket.socket() as s:
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
+port = free_port()
 proc = subprocess.Popen([server, "--machine-file", machine, "--cpu", "cpu0",
                          "--port", str(port)], cwd=tempfile.mkdtemp(),
                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

@@ -21,6 +21,13 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "..", "..", "GdbServer"))
+# Below the kernel's ephemeral range: no client connection made elsewhere
+# while vorn starts is given the bridge's port.
+from gdbwire import free_port  # noqa: E402
+
 LINES = [b"hello\n", b"vorn nat bridge\n", bytes(range(32, 127)) * 10 + b"\n"]
 # Printed any number of times, depending on how the host and the
 # simulation interleave.
@@ -43,12 +50,6 @@ def compare(lines, expected_file, what):
         expected = text.read().splitlines()
     if seen != expected:
         fail(what + " differs:\n" + "\n".join(seen))
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 # The waits below last while vorn runs, however slowly (a loaded host, a
