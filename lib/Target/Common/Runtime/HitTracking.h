@@ -91,16 +91,20 @@ public:
     if (state.kind == HitState::Unreachable)
       state = HitState();
   }
-  /// The instruction just emitted made the host flags from host register
-  /// \p id's 32-bit value: ZF and SF as a test of it would, and where
-  /// \p clean all of the flags that a test defines.
-  void flagsMadeFrom(unsigned id, bool clean) {
-    flags = {emitted, id, clean};
+  /// The instruction just emitted made the host flags from the value of
+  /// host register \p reg: ZF and SF as a test of it would, and where
+  /// \p clean all of the flags that a test defines. Only a 32-bit
+  /// register's count.
+  void flagsMadeFrom(const asmjit::x86::Gp &reg, bool clean) {
+    if (reg.isGpd())
+      flags = {emitted, reg.id(), clean};
   }
-  /// Whether the host flags are still so made from register \p id, with
-  /// all the test's flags where \p clean: nothing was emitted since.
-  bool flagsStillFrom(unsigned id, bool clean) const {
-    return flags.at == emitted && flags.reg == id && (flags.clean || !clean);
+  /// Whether the host flags are still so made from the 32-bit register
+  /// \p reg, with all the test's flags where \p clean: nothing was
+  /// emitted since.
+  bool flagsStillFrom(const asmjit::x86::Gp &reg, bool clean) const {
+    return flags.at == emitted && reg.isGpd() && flags.reg == reg.id() &&
+           (flags.clean || !clean);
   }
   /// A jump came to a label with less than the label took.
   bool unsound = false;

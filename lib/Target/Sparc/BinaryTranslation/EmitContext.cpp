@@ -425,7 +425,7 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
     as.emit(id, dst, Imm(int32_t(other.constant())));
   else
     as.emit(id, dst, src);
-  as.flagsMadeFrom(dst.id(), op == Op::And || op == Op::Or || op == Op::Xor);
+  as.flagsMadeFrom(dst, op == Op::And || op == Op::Or || op == Op::Xor);
   ra.bind(r.handle, dst);
   return r;
 }
@@ -477,7 +477,7 @@ void EmitContext::emitTest(x86::Gp reg) {
   // Left out where the host flags already are the test's, as far as their
   // readers look.
   if (!runtime.assembler.flagsStillFrom(
-          reg.id(), !runtime.target.flagsReadByBranchAlone()))
+          reg, !runtime.target.flagsReadByBranchAlone()))
     runtime.assembler.test(reg, reg);
 }
 
@@ -549,7 +549,7 @@ EmitValue EmitContext::shift(Op op, Value a, Value n) {
     runtime.assembler.emit(instruction(op), dst, Imm(n.constant() & 31));
     // A count of 0 leaves the flags as they were.
     if (n.constant() & 31)
-      runtime.assembler.flagsMadeFrom(dst.id(), false);
+      runtime.assembler.flagsMadeFrom(dst, false);
   } else {
     x86::Gp count = ra.ensureRegInCL(n.handle, n.colour);
     ra.unlock(dst);
