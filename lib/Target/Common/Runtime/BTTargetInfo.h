@@ -553,6 +553,21 @@ public:
   /// its branch does not follow at once: the branch compares again, so
   /// the compare's own host flags would go unread.
   bool compareUnseen = false;
+  /// Set by the block loop while it emits an instruction whose next word
+  /// is a Bicc that reads Z or N alone (be, bne, bneg, bpos).
+  bool zeroSignBranchNext = false;
+  /// Whether instruction \p word is such a branch.
+  static bool branchesOnZeroOrSign(uint32_t word) {
+    unsigned cond = (word >> 25) & 7;
+    return word >> 30 == 0 && ((word >> 22) & 7) == 2 &&
+           (cond == 1 || cond == 6);
+  }
+  /// Whether nothing but the next word's branch reads ZF and SF of the
+  /// flags that the instruction being emitted captures: the branch reads
+  /// no other, and the capture takes none from the host flags.
+  bool flagsReadByBranchAlone() const {
+    return zeroSignBranchNext && icc.deferred && !icc.slotted;
+  }
   bool iccCaptureLeftOut() const {
     return iccUnseen && !icc.slotted && !icc.deferred;
   }

@@ -126,6 +126,7 @@ Label HitTrackingAssembler::newLabel() {
 Error HitTrackingAssembler::_emit(InstId instId, const Operand_ &o0,
                                   const Operand_ &o1, const Operand_ &o2,
                                   const Operand_ *opExt) {
+  ++emitted;
   // From Unknown, an instruction that names no label and is no jmp leaves
   // Unknown: nothing to follow.
   bool follows = state.kind != HitState::Unknown ||
@@ -183,6 +184,7 @@ void HitTrackingAssembler::follow(InstId instId, const Operand_ &o0,
 }
 
 Error HitTrackingAssembler::bind(const Label &label) {
+  ++emitted;
   LabelState &l = labelState(label.id());
   bool jumped = l.arriving.kind != HitState::Unreachable;
   if (l.entry || (!jumped && state.kind == HitState::Unreachable))
@@ -195,6 +197,7 @@ Error HitTrackingAssembler::bind(const Label &label) {
 }
 
 Error HitTrackingAssembler::section(Section *next) {
+  ++emitted;
   if (Section *current = currentSection()) {
     if (current->id() >= sectionEnds.size())
       sectionEnds.resize(size_t(current->id()) + 1);
@@ -206,12 +209,19 @@ Error HitTrackingAssembler::section(Section *next) {
   return x86::Assembler::section(next);
 }
 
+Error HitTrackingAssembler::align(AlignMode alignMode, uint32_t alignment) {
+  ++emitted;
+  return x86::Assembler::align(alignMode, alignment);
+}
+
 Error HitTrackingAssembler::embed(const void *data, size_t dataSize) {
+  ++emitted;
   state = HitState();
   return dry ? kErrorOk : x86::Assembler::embed(data, dataSize);
 }
 
 Error HitTrackingAssembler::embedLabel(const Label &label, size_t dataSize) {
+  ++emitted;
   markEntry(label);
   state = HitState();
   return dry ? kErrorOk : x86::Assembler::embedLabel(label, dataSize);
@@ -220,6 +230,7 @@ Error HitTrackingAssembler::embedLabel(const Label &label, size_t dataSize) {
 Error HitTrackingAssembler::embedLabelDelta(const Label &label,
                                             const Label &base,
                                             size_t dataSize) {
+  ++emitted;
   markEntry(label);
   markEntry(base);
   state = HitState();

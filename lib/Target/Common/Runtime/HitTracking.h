@@ -22,6 +22,11 @@
 // again without the tests (hitsDisabled). Code that jumps back to a label
 // it binds forgets the hit before it binds it.
 //
+// It also counts what it emits (instructions, labels bound, sections
+// entered, padding and data), so that an emitter that has just made the
+// host flags from a register's value can learn, when it would test that
+// register, that nothing came between: the test is then left out.
+//
 //===----------------------------------------------------------------------===//
 
 #ifndef VORN_TARGET_COMMON_RUNTIME_HITTRACKING_H
@@ -86,6 +91,21 @@ public:
     if (state.kind == HitState::Unreachable)
       state = HitState();
   }
+  /// The instruction just emitted made the host flags from the value of
+  /// host register \p reg: ZF and SF as a test of it would, and where
+  /// \p clean all of the flags that a test defines. Only a 32-bit
+  /// register's count.
+  void flagsMadeFrom(const asmjit::x86::Gp &reg, bool clean) {
+    if (reg.isGpd())
+      flags = {emitted, reg.id(), clean};
+  }
+  /// Whether the host flags are still so made from the 32-bit register
+  /// \p reg, with all the test's flags where \p clean: nothing was
+  /// emitted since.
+  bool flagsStillFrom(const asmjit::x86::Gp &reg, bool clean) const {
+    return flags.at == emitted && reg.isGpd() && flags.reg == reg.id() &&
+           (flags.clean || !clean);
+  }
   /// A jump came to a label with less than the label took.
   bool unsound = false;
   /// The block is emitted with no access testing another's hit.
@@ -103,6 +123,8 @@ public:
                       const asmjit::Operand_ *opExt) override;
   asmjit::Error bind(const asmjit::Label &label) override;
   asmjit::Error section(asmjit::Section *section) override;
+  asmjit::Error align(asmjit::AlignMode alignMode,
+                      uint32_t alignment) override;
   asmjit::Error embed(const void *data, size_t dataSize) override;
   asmjit::Error embedLabel(const asmjit::Label &label,
                            size_t dataSize = 0) override;
@@ -129,6 +151,13 @@ private:
               const asmjit::Operand_ *opExt);
 
   HitState state;
+  /// What was emitted so far, and the flags' making at its count.
+  uint64_t emitted = 0;
+  struct {
+    uint64_t at = ~uint64_t(0);
+    unsigned reg = 0;
+    bool clean = false;
+  } flags;
   std::vector<LabelState> labels;
   /// The entries of labels that belong to the block being emitted.
   uint32_t labelsUsed = 0;

@@ -644,11 +644,14 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     target.compareUnseen = loop.active && loop.iccDeferred && i + 1 < n &&
                            target.setsIcc(block.words[i]) &&
                            !records[i + 1]->has(II_Branch);
+    target.zeroSignBranchNext =
+        i + 1 < n && target.branchesOnZeroOrSign(block.words[i + 1]);
     record.emit(*this, state);
     if (holds)
       target.emitHeldCompareStart();
     target.iccUnseen = false;
     target.compareUnseen = false;
+    target.zeroSignBranchNext = false;
     if (!held.kept)
       held.forgetAll();
     held.allowed = false;

@@ -328,7 +328,7 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
   resultMayStayUnused = false;
   VORN_ASSERT(commutes || negates || !copiesSecond, "");
   Regalloc &ra = runtime.regalloc;
-  x86::Assembler &as = runtime.assembler;
+  HitTrackingAssembler &as = runtime.assembler;
   if (copiesSecond && !commutes) {
     // The flags of neg are those of 0 - b.
     unflagged = Unflagged();
@@ -425,6 +425,7 @@ EmitValue EmitContext::binary(Op op, Value a, Value b, bool commutes) {
     as.emit(id, dst, Imm(int32_t(other.constant())));
   else
     as.emit(id, dst, src);
+  as.flagsMadeFrom(dst, op == Op::And || op == Op::Or || op == Op::Xor);
   ra.bind(r.handle, dst);
   return r;
 }
@@ -450,7 +451,7 @@ void EmitContext::captureFlagsOf(Value r) {
   if (isAlias(r)) {
     // x + 0 and x - 0 carry and overflow nothing: the flags of x.
     x86::Gp source = runtime.regalloc.mapColor(RS_32, alias.sourceColour);
-    runtime.assembler.test(source, source);
+    emitTest(source);
     captureFlags(true);
     return;
   }
@@ -470,6 +471,14 @@ void EmitContext::captureFlagsOf(Value r) {
     unflagged.pending = false;
   }
   captureFlags();
+}
+
+void EmitContext::emitTest(x86::Gp reg) {
+  // Left out where the host flags already are the test's, as far as their
+  // readers look.
+  if (!runtime.assembler.flagsStillFrom(
+          reg, !runtime.target.flagsReadByBranchAlone()))
+    runtime.assembler.test(reg, reg);
 }
 
 bool EmitContext::carryLive() const {
@@ -538,6 +547,9 @@ EmitValue EmitContext::shift(Op op, Value a, Value n) {
   if (n.isConstant()) {
     ra.unlock(dst);
     runtime.assembler.emit(instruction(op), dst, Imm(n.constant() & 31));
+    // A count of 0 leaves the flags as they were.
+    if (n.constant() & 31)
+      runtime.assembler.flagsMadeFrom(dst, false);
   } else {
     x86::Gp count = ra.ensureRegInCL(n.handle, n.colour);
     ra.unlock(dst);
@@ -553,7 +565,7 @@ void EmitContext::iccFromLogic(Value r) {
   x86::Gp result = isAlias(r)
                        ? runtime.regalloc.mapColor(RS_32, alias.sourceColour)
                        : reg(r);
-  runtime.assembler.test(result, result);
+  emitTest(result);
   captureFlags(true);
 }
 

@@ -176,6 +176,8 @@ private:
   /// The flags of the arithmetic that made \p r, emitted now if it was
   /// emitted without them, captured.
   void captureFlagsOf(Value r);
+  /// test \p reg, \p reg: the flags of a logic operation, or of x - 0.
+  void emitTest(asmjit::x86::Gp reg);
   asmjit::x86::Gp reg(Value v) {
     VORN_ASSERT(!v.isConstant(), "a constant has no register");
     settle(v);

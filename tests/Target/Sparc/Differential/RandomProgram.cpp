@@ -512,7 +512,9 @@ private:
   }
 
   Piece randomPiece() {
-    switch (below(17)) {
+    switch (below(18)) {
+    case 17:
+      return compareOfMadeValue();
     case 16:
       return storedWord();
     case 15:
@@ -1159,6 +1161,81 @@ private:
     word(p, aluRi("subcc_ri", L7, L7, 1));
     transfer(p, "bne_", top);
     word(p, access(), Item::MakeNop);
+    return p;
+  }
+
+  // A scan of words, each turned by a shift or a logic operation into the
+  // value that a compare with 0 tests, and a branch on that compare back
+  // to the load, as a string loop makes: the compare's host flags may be
+  // the operation's. A word planted some rounds on ends the scan there at
+  // the latest.
+  Piece compareOfMadeValue() {
+    Piece p{"compare of a made value", {}};
+    struct Condition {
+      const char *name;
+      bool (*holds)(int32_t);
+    };
+    static const Condition conditions[] = {
+        {"be_", [](int32_t v) { return v == 0; }},
+        {"bne_", [](int32_t v) { return v != 0; }},
+        {"bneg_", [](int32_t v) { return v < 0; }},
+        {"bpos_", [](int32_t v) { return v >= 0; }},
+        {"bl_", [](int32_t v) { return v < 0; }},
+        {"bge_", [](int32_t v) { return v >= 0; }},
+        {"bg_", [](int32_t v) { return v > 0; }},
+        {"ble_", [](int32_t v) { return v <= 0; }},
+        {"bgu_", [](int32_t v) { return v != 0; }},
+        {"bleu_", [](int32_t v) { return v == 0; }},
+        {"bcs_", [](int32_t) { return false; }},
+        {"bvs_", [](int32_t) { return false; }}};
+    static const char *const setters[] = {"sll_ri", "srl_ri", "sra_ri",
+                                          "and_ri", "or_ri",  "xor_ri"};
+    unsigned kind = below(6);
+    int32_t k = kind < 3 ? int32_t(below(32)) : immediate();
+    auto made = [&](uint32_t w) {
+      uint32_t n = uint32_t(k) & 31;
+      switch (kind) {
+      case 0:
+        return int32_t(w << n);
+      case 1:
+        return int32_t(w >> n);
+      case 2:
+        return int32_t(w) >> n;
+      case 3:
+        return int32_t(w & uint32_t(k));
+      case 4:
+        return int32_t(w | uint32_t(k));
+      default:
+        return int32_t(w ^ uint32_t(k));
+      }
+    };
+    static const uint32_t ends[] = {0,          1,          0x80000000,
+                                    0x7fffffff, 0xffffffff, 0x00000100,
+                                    0x01800000, 0x00800000};
+    const Condition *c = &conditions[below(12)];
+    uint32_t end = 0;
+    for (unsigned tries = 0;; ++tries) {
+      unsigned e = 0;
+      while (e < 8 && c->holds(made(ends[e])))
+        ++e;
+      if (e < 8) {
+        end = ends[e];
+        break;
+      }
+      c = &conditions[tries < 4 ? below(12) : 10];
+    }
+    unsigned value = writable();
+    unsigned rounds = 1 + below(12);
+    setValue(p, G5, DataBase + 4 * below(256));
+    setValue(p, value, end);
+    word(p, encode("st_ri", {rd(value), rs1(G5), simm(int32_t(4 * rounds))}));
+    int top = newLabel();
+    label(p, top);
+    word(p, encode("ld_ri", {rd(value), rs1(G5), simm(0)}));
+    word(p, aluRi(setters[kind], value, value, k));
+    word(p, aluRi("subcc_ri", G0, value, 0));
+    transfer(p, c->name, top);
+    word(p, aluRi("add_ri", G5, G5, 4));
     return p;
   }
 
