@@ -197,7 +197,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
      VORN_OFFSET(ThenBgt_cmpi), VORN_OFFSET(ThenBle_cmpi),                     \
      VORN_OFFSET(ThenBeq_cmpi), VORN_OFFSET(ThenBne_cmpi)},                    \
         VORN_OFFSET(S_BranchIfFalse), VORN_OFFSET(S_BranchIfTrue),             \
-        VORN_OFFSET(T_ClearLeft), VORN_OFFSET(H_stbu)                          \
+        VORN_OFFSET(T_ClearLeft), VORN_OFFSET(H_stbu), VORN_OFFSET(R_addi),    \
+        VORN_OFFSET(H_lhau), VORN_OFFSET(FN_MullwAdd), VORN_OFFSET(N_add_),    \
+        VORN_OFFSET(S_Bdnz)                                                    \
   }
   if (__builtin_expect(fill != nullptr, 0)) {
     size_t i = 0;
@@ -268,6 +270,7 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->Round[Copy][3] = VORN_OFFSET(L_Copy3);
     fill->Round[Copy][4] = VORN_OFFSET(L_Copy4);
     fill->Round[Copy][5] = VORN_OFFSET(L_Copy5);
+    fill->MultiplyAddRound = VORN_OFFSET(L_MultiplyAdd);
     fill->Followers = VORN_ROUND_FOLLOWERS;
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -515,15 +518,14 @@ H_illegal:
 #undef VORN_SHAPED_ROTATE
 // A round (Rounds.h) whose words still hold their slots runs whole rounds
 // while no event falls inside one and its accesses hit the ATC; else its
-// first word, an lbzu, runs by its own handler. w is read again there,
-// so that it is not held across the round.
-#define VORN_ROUND(Kind, K)                                                    \
-  L_##Kind##K : {                                                              \
-    using R = Kind##Round<K>;                                                  \
+// first word, an lbzu or lha, runs by its own handler. w is read again
+// there, so that it is not held across the round.
+#define VORN_ROUND_OF(Label, R, AloneLabel)                                    \
+  Label : {                                                                    \
     RoundsRun run = runRounds<R>(c.cpu, c.ip, c.steps, c.atc);                 \
     c.steps = run.steps;                                                       \
     if (run.end == RoundsEnd::WordByWord)                                      \
-      goto word_by_word;                                                       \
+      goto AloneLabel;                                                         \
     if (run.end == RoundsEnd::Event)                                           \
       goto event_point;                                                        \
     c.ip += R::Words;                                                          \
@@ -531,6 +533,8 @@ H_illegal:
       goto event_point;                                                        \
     VORN_DISPATCH(c.ip);                                                       \
   }
+#define VORN_ROUND(Kind, K)                                                    \
+  VORN_ROUND_OF(L_##Kind##K, Kind##Round<K>, word_by_word)
 #define VORN_ROUNDS(Kind)                                                      \
   VORN_ROUND(Kind, 0)                                                          \
   VORN_ROUND(Kind, 1)                                                          \
@@ -540,13 +544,18 @@ H_illegal:
   VORN_ROUND(Kind, 5)
   VORN_ROUNDS(Scan)
   VORN_ROUNDS(Copy)
+  VORN_ROUND_OF(L_MultiplyAdd, MultiplyAddRound, halfword_by_halfword)
 #undef VORN_ROUNDS
+#undef VORN_ROUND_OF
 // A dispatch to the lbzu's handler, not a jump into it: one more way into
 // that handler made GCC give the other handlers of the chain worse
 // registers.
 word_by_word:
   w = c.ip->inst.params;
   goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lbzu)));
+halfword_by_halfword:
+  w = c.ip->inst.params;
+  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lha)));
 #undef VORN_ROUND
 
 // A fused pair (Dispatch.h) runs while the slots after it hold what the
