@@ -118,11 +118,13 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
   c.atc = copy.atc;
 }
 
-/// The handlers that a fused pair's handler expects in the slots after its
-/// own, filled with the handler table before any slot is decoded.
+/// The handlers that a fused pair's handler, or one that runs the bc after
+/// its own word, expects in the slots after its own, filled with the
+/// handler table before any slot is decoded.
 struct ExpectedSlots {
   int32_t Next[FusedPairs][FusedTails];
   int32_t Bdnz;
+  int32_t OnPageBc, BranchIfTrue, BranchIfFalse;
 } expectedSlot;
 
 /// How rounds of a loop (Rounds.h) ended: the loop left, its slot after;
@@ -258,6 +260,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     VORN_PPC_FUSED_PAIRS(VORN_FUSED_OFFSETS)
 #undef VORN_FUSED_OFFSETS
     expectedSlot.Bdnz = VORN_OFFSET(S_Bdnz);
+    expectedSlot.OnPageBc = VORN_OFFSET(O_bc);
+    expectedSlot.BranchIfTrue = VORN_OFFSET(S_BranchIfTrue);
+    expectedSlot.BranchIfFalse = VORN_OFFSET(S_BranchIfFalse);
     fill->Round[Scan][0] = VORN_OFFSET(L_Scan0);
     fill->Round[Scan][1] = VORN_OFFSET(L_Scan1);
     fill->Round[Scan][2] = VORN_OFFSET(L_Scan2);
@@ -621,21 +626,22 @@ halfword_by_halfword:
 // slot is (still) that bc, run it here (its step counted and checked as
 // its own handler would). VORN_BC_NEXT_IF counts the step of the
 // instruction run, checks for an event and dispatches the next slot unless
-// its handler is at Handler and its word under Mask is Bits, which the handler
-// then runs from w.
-#define VORN_BC_NEXT_IF(Handler, Mask, Bits)                                   \
+// its handler is Expected (an identifier of expectedSlot: one compare with
+// memory, the handler's address made only for the dispatch) and its word
+// under Mask is Bits, which the handler then runs from w.
+#define VORN_BC_NEXT_IF(Expected, Mask, Bits)                                  \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     w = c.ip->inst.params;                                                     \
-    void *next = base + int32_t(c.ip->inst.target);                            \
-    if (next != (Handler) || (w & (Mask)) != (Bits))                           \
-      goto *next;                                                              \
+    uint32_t next = c.ip->inst.target;                                         \
+    if (next != uint32_t(Expected) || (w & (Mask)) != (Bits))                  \
+      goto *handlerAt(cpu, next);                                              \
   } while (0)
 #define VORN_FOLLOWING_BC()                                                    \
   do {                                                                         \
-    VORN_BC_NEXT_IF(&&O_bc, 0u, 0u);                                           \
+    VORN_BC_NEXT_IF(expectedSlot.OnPageBc, 0u, 0u);                            \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
 // A compare into CR0, or a record form, before a bc on one of CR0's bits
@@ -649,7 +655,8 @@ halfword_by_halfword:
       Ordering o = cr0Outcome<F>(c, w);                                        \
       setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(branch.Sense ? &&S_BranchIfTrue : &&S_BranchIfFalse,     \
+      VORN_BC_NEXT_IF(branch.Sense ? expectedSlot.BranchIfTrue                 \
+                                   : expectedSlot.BranchIfFalse,               \
                       Cr0Branch::Mask, branch.bits());                         \
       c.ip = taken(branch, o) ? c.slotAt(bcOffset(w)) : c.ip + 1;              \
       VORN_TAIL();                                                             \
@@ -713,7 +720,7 @@ halfword_by_halfword:
     if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(&&S_Bdnz, 0u, 0u);                                       \
+      VORN_BC_NEXT_IF(expectedSlot.Bdnz, 0u, 0u);                              \
       if (--c.cpu->ctr != 0)                                                   \
         c.ip = c.slotAt(bcOffset(w));                                          \
       else                                                                     \
