@@ -13,6 +13,8 @@
 #include "Board.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace vorn {
 namespace e500test {
@@ -275,6 +277,41 @@ TEST_F(E500LoadStorePaths, UpdateFormsOfRaItself) {
       EXPECT_EQ(reg(31), k.R31);
       EXPECT_EQ(peek(0x2FF8), k.Word);
     }
+}
+
+// An update form whose access faults leaves rA and rT as they were, rB
+// too when it is rA itself: the data TLB error is taken at the
+// instruction.
+TEST_F(E500LoadStorePaths, UpdateFormsThatFaultLeaveRa) {
+  constexpr uint32_t Unmapped = 0x20000008;
+  std::vector<Form> forms;
+  for (const Form &f : Loads)
+    if (f.Update)
+      forms.push_back(f);
+  for (const Form &f : Stores)
+    if (f.Update)
+      forms.push_back(f);
+  forms.push_back({"lwzux r30,r31,r31", 4, true, true, false, 30, Form::Zero});
+  forms.push_back({"stbux r30,r31,r31", 1, true, true, true, 30, Form::Zero});
+  for (const Form &f : forms) {
+    SCOPED_TRACE(f.Text);
+    bool baseTwice = std::string(f.Text).find("r31,r31") != std::string::npos;
+    uint32_t base = baseTwice ? Unmapped / 2 : Unmapped - (f.Indexed ? 16 : 8);
+    load(0x1000, {f.Text});
+    setPc(0x1000);
+    for (unsigned r = 0; r < 32; ++r)
+      setReg(r, UntouchedMark | r);
+    setReg(31, base);
+    setReg(1, 16);
+    Cpu->srr[0] = 0;
+    step(1);
+    EXPECT_EQ(Cpu->srr[0], 0x1000u);
+    EXPECT_EQ(Own->dear, Unmapped);
+    for (unsigned r = 0; r < 32; ++r) {
+      SCOPED_TRACE("r" + std::to_string(r));
+      EXPECT_EQ(reg(r), r == 31 ? base : r == 1 ? 16 : UntouchedMark | r);
+    }
+  }
 }
 
 // rA of 0 reads as 0 in the address of the forms without update.

@@ -124,12 +124,11 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   }
   if (previousSlot && !profile) {
     giveOperandShape(previousSlot, previous, nullptr);
+    fusePairs(run, decoded);
     // A loop that the run's last word closes, in the page's own slots.
     if (previousInPage)
       vorn::powerpc::interp::giveRoundHandler(previousSlot, previousIndex);
   }
-  if (!profile)
-    fusePairs(run, decoded);
   return result;
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace vorn {
 namespace powerpc {
@@ -171,76 +172,113 @@ inline void writeMsr(Ctx &c, uint32_t v, ext_ir_t *resume) {
 // values as arguments and is cold, so that the hit path holds no more
 // across it than the dispatch already does.
 
-/// \p Access(cpu, atc, args...) after writing slot and steps back, as an
-/// \p R.
-template <class R, auto Access, class... Args>
+/// The base register of an access with update, which the handler writes
+/// with the address before the access, so that no host register keeps its
+/// index across the access; a slow access, which may fault, runs with the
+/// old value back in it and writes the address after it. The old value is
+/// the address less the displacement added to it, which the handler can
+/// give from its word, so that it keeps no register for it either.
+struct Rebase {
+  intptr_t reg;
+  uint32_t disp;
+};
+/// An access without update.
+struct NoRebase {};
+
+/// \p Access(cpu, atc, a, args...) after writing slot and steps back, as
+/// an \p R; with a Rebase, the base register as the instruction found it
+/// during the access.
+template <class R, auto Access, class Base, class... Args>
 [[gnu::noinline, gnu::cold]] R accessMiss(cpu_t *cpu, ext_ir_t *ip,
                                           int64_t steps, vorn_ATC *atc,
+                                          Base base, uint32_t a,
                                           Args... args) {
+  constexpr bool Rebased = std::is_same_v<Base, Rebase>;
+  if constexpr (Rebased)
+    cpu->gpr[base.reg] = a - base.disp;
   Ctx{cpu, ip, steps, atc}.sync();
-  return R(Access(cpu, atc, args...));
+  if constexpr (std::is_void_v<R>) {
+    Access(cpu, atc, a, args...);
+    if constexpr (Rebased)
+      cpu->gpr[base.reg] = a;
+  } else {
+    R v = R(Access(cpu, atc, a, args...));
+    if constexpr (Rebased)
+      cpu->gpr[base.reg] = a;
+    return v;
+  }
 }
-template <class R, auto Access, class... Args>
-VORN_PPC_INLINE R miss(Ctx &c, Args... args) {
-  return accessMiss<R, Access>(c.cpu, c.ip, c.steps, c.atc, args...);
+template <class R, auto Access, class Base, class... Args>
+VORN_PPC_INLINE R miss(Ctx &c, Base base, uint32_t a, Args... args) {
+  return accessMiss<R, Access>(c.cpu, c.ip, c.steps, c.atc, base, a, args...);
 }
 
+template <class Base = NoRebase>
 VORN_PPC_INLINE uint32_t load32(Ctx &c, uint32_t a,
-                                Instruction k = Instruction_other) {
+                                Instruction k = Instruction_other,
+                                Base base = {}) {
   uint32_t v;
   if (__builtin_expect(atcReadHit<2>(c.atc, a, v), 1))
     return v;
-  return miss<uint32_t, emu__memoryRead32>(c, a, k);
+  return miss<uint32_t, emu__memoryRead32>(c, base, a, k);
 }
 // A byte or halfword comes zero-extended from both paths, so that the
 // handler extends it once.
-VORN_PPC_INLINE uint32_t load16(Ctx &c, uint32_t a) {
+template <class Base = NoRebase>
+VORN_PPC_INLINE uint32_t load16(Ctx &c, uint32_t a, Base base = {}) {
   uint16_t v;
   if (__builtin_expect(atcReadHit<1>(c.atc, a, v), 1))
     return v;
-  return miss<uint32_t, emu__memoryRead16>(c, a, Instruction_other);
+  return miss<uint32_t, emu__memoryRead16>(c, base, a, Instruction_other);
 }
 /// A halfword sign-extended on both paths, the hit's load extending it.
-VORN_PPC_INLINE uint32_t load16Signed(Ctx &c, uint32_t a) {
+template <class Base = NoRebase>
+VORN_PPC_INLINE uint32_t load16Signed(Ctx &c, uint32_t a, Base base = {}) {
   int16_t v;
   if (__builtin_expect(atcReadHit<1>(c.atc, a, v), 1))
     return uint32_t(int32_t(v));
-  return uint32_t(int32_t(
-      int16_t(miss<uint16_t, emu__memoryRead16>(c, a, Instruction_other))));
+  return uint32_t(int32_t(int16_t(
+      miss<uint16_t, emu__memoryRead16>(c, base, a, Instruction_other))));
 }
-VORN_PPC_INLINE uint32_t load8(Ctx &c, uint32_t a) {
+template <class Base = NoRebase>
+VORN_PPC_INLINE uint32_t load8(Ctx &c, uint32_t a, Base base = {}) {
   uint8_t v;
   if (__builtin_expect(atcReadHit<0>(c.atc, a, v), 1))
     return v;
-  return miss<uint32_t, emu__memoryRead8>(c, a, Instruction_other);
+  return miss<uint32_t, emu__memoryRead8>(c, base, a, Instruction_other);
 }
+template <class Base = NoRebase>
 VORN_PPC_INLINE void store32(Ctx &c, uint32_t a, uint32_t v,
-                             Instruction k = Instruction_other) {
+                             Instruction k = Instruction_other,
+                             Base base = {}) {
   if (__builtin_expect(atcWriteHit<2>(c.atc, a, v), 1))
     return;
-  miss<void, emu__memoryWrite32>(c, a, v, k);
+  miss<void, emu__memoryWrite32>(c, base, a, v, k);
 }
-VORN_PPC_INLINE void store16(Ctx &c, uint32_t a, uint16_t v) {
+template <class Base = NoRebase>
+VORN_PPC_INLINE void store16(Ctx &c, uint32_t a, uint16_t v, Base base = {}) {
   if (__builtin_expect(atcWriteHit<1>(c.atc, a, v), 1))
     return;
-  miss<void, emu__memoryWrite16>(c, a, v, Instruction_other);
+  miss<void, emu__memoryWrite16>(c, base, a, v, Instruction_other);
 }
-VORN_PPC_INLINE void store8(Ctx &c, uint32_t a, uint8_t v) {
+template <class Base = NoRebase>
+VORN_PPC_INLINE void store8(Ctx &c, uint32_t a, uint8_t v, Base base = {}) {
   if (__builtin_expect(atcWriteHit<0>(c.atc, a, v), 1))
     return;
-  miss<void, emu__memoryWrite8>(c, a, v, Instruction_other);
+  miss<void, emu__memoryWrite8>(c, base, a, v, Instruction_other);
 }
 /// A doubleword, the word at the lower address in the upper half.
 VORN_PPC_INLINE uint64_t load64(Ctx &c, uint32_t a) {
   uint64_t v;
   if (__builtin_expect(atcReadHit<3>(c.atc, a, v), 1))
     return vorn_swap64Word(v);
-  return miss<uint64_t, emu__memoryRead64>(c, a, Instruction_other);
+  return miss<uint64_t, emu__memoryRead64>(c, NoRebase{}, a,
+                                           Instruction_other);
 }
 VORN_PPC_INLINE void store64(Ctx &c, uint32_t a, uint64_t v) {
   if (__builtin_expect(atcWriteHit<3>(c.atc, a, vorn_swap64Word(v)), 1))
     return;
-  miss<void, emu__memoryWrite64>(c, a, v, Instruction_other);
+  miss<void, emu__memoryWrite64>(c, NoRebase{}, a, v, Instruction_other);
 }
 
 } // namespace interp

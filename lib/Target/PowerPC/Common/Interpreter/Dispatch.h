@@ -20,8 +20,8 @@
 // alone chooses them. Two register forms in a row of a fused pair have a
 // handler that runs both, and one that runs the bdnz after them too; the
 // block decoder gives it to the first slot (FusedPair below).
-// The handler of a byte loop's first word that runs the whole loop is
-// the block decoder's too (Rounds.h).
+// The handler of a byte loop's or a product sum's first word that runs the
+// whole loop is the block decoder's too (Rounds.h).
 //
 //===----------------------------------------------------------------------===//
 
@@ -181,6 +181,11 @@ struct RoundFollowers {
   int32_t BranchIfFalse, BranchIfTrue;         ///< the bc by its BO shape
   int32_t ClearLeft;                           ///< clrlwi
   int32_t StoreByteWithUpdate;                 ///< stbu
+  int32_t AddImmediateToRegister;              ///< addi of an rA not 0
+  int32_t LoadHalfSignedWithUpdate;            ///< lhau
+  int32_t MultiplyAddThenBdnz;                 ///< mullw; add; bdnz fused
+  int32_t AddBeforeBdnz;                       ///< the add of that pair
+  int32_t Bdnz;                                ///< bdnz
 };
 
 struct HandlerTable {
@@ -193,6 +198,7 @@ struct HandlerTable {
   /// The first word of a round, by the kind of its closing bc in
   /// cr0Branches.
   int32_t Round[RoundKinds][std::size(cr0Branches)];
+  int32_t MultiplyAddRound; ///< the first word of a product's sum
   RoundFollowers Followers;
 };
 
@@ -228,7 +234,8 @@ uint32_t fusedPairHandler(uint32_t first, uint32_t second);
 
 /// Gives the first slot of a round (Rounds.h) that the bc in \p closing,
 /// the slot of its page's word \p index, ends, the round's handler, when
-/// the words before it form one.
+/// the words before it form one. The slots have their final handlers,
+/// pairs fused.
 void giveRoundHandler(ext_ir_t *closing, unsigned index);
 
 /// Runs the interpreter, or with \p fill only reports its handler offsets.

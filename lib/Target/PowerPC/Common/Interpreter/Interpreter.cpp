@@ -118,11 +118,13 @@ template <class S> VORN_PPC_INLINE void runOnCopy(Ctx &c, uint32_t w) {
   c.atc = copy.atc;
 }
 
-/// The handlers that a fused pair's handler expects in the slots after its
-/// own, filled with the handler table before any slot is decoded.
+/// The handlers that a fused pair's handler, or one that runs the bc after
+/// its own word, expects in the slots after its own, filled with the
+/// handler table before any slot is decoded.
 struct ExpectedSlots {
   int32_t Next[FusedPairs][FusedTails];
   int32_t Bdnz;
+  int32_t OnPageBc, BranchIfTrue, BranchIfFalse;
 } expectedSlot;
 
 /// How rounds of a loop (Rounds.h) ended: the loop left, its slot after;
@@ -197,7 +199,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
      VORN_OFFSET(ThenBgt_cmpi), VORN_OFFSET(ThenBle_cmpi),                     \
      VORN_OFFSET(ThenBeq_cmpi), VORN_OFFSET(ThenBne_cmpi)},                    \
         VORN_OFFSET(S_BranchIfFalse), VORN_OFFSET(S_BranchIfTrue),             \
-        VORN_OFFSET(T_ClearLeft), VORN_OFFSET(H_stbu)                          \
+        VORN_OFFSET(T_ClearLeft), VORN_OFFSET(H_stbu), VORN_OFFSET(R_addi),    \
+        VORN_OFFSET(H_lhau), VORN_OFFSET(FN_MullwAdd), VORN_OFFSET(N_add_),    \
+        VORN_OFFSET(S_Bdnz)                                                    \
   }
   if (__builtin_expect(fill != nullptr, 0)) {
     size_t i = 0;
@@ -256,6 +260,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     VORN_PPC_FUSED_PAIRS(VORN_FUSED_OFFSETS)
 #undef VORN_FUSED_OFFSETS
     expectedSlot.Bdnz = VORN_OFFSET(S_Bdnz);
+    expectedSlot.OnPageBc = VORN_OFFSET(O_bc);
+    expectedSlot.BranchIfTrue = VORN_OFFSET(S_BranchIfTrue);
+    expectedSlot.BranchIfFalse = VORN_OFFSET(S_BranchIfFalse);
     fill->Round[Scan][0] = VORN_OFFSET(L_Scan0);
     fill->Round[Scan][1] = VORN_OFFSET(L_Scan1);
     fill->Round[Scan][2] = VORN_OFFSET(L_Scan2);
@@ -268,6 +275,7 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->Round[Copy][3] = VORN_OFFSET(L_Copy3);
     fill->Round[Copy][4] = VORN_OFFSET(L_Copy4);
     fill->Round[Copy][5] = VORN_OFFSET(L_Copy5);
+    fill->MultiplyAddRound = VORN_OFFSET(L_MultiplyAdd);
     fill->Followers = VORN_ROUND_FOLLOWERS;
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -515,15 +523,14 @@ H_illegal:
 #undef VORN_SHAPED_ROTATE
 // A round (Rounds.h) whose words still hold their slots runs whole rounds
 // while no event falls inside one and its accesses hit the ATC; else its
-// first word, an lbzu, runs by its own handler. w is read again there,
-// so that it is not held across the round.
-#define VORN_ROUND(Kind, K)                                                    \
-  L_##Kind##K : {                                                              \
-    using R = Kind##Round<K>;                                                  \
+// first word, an lbzu or lha, runs by its own handler. w is read again
+// there, so that it is not held across the round.
+#define VORN_ROUND_OF(Label, R, AloneLabel)                                    \
+  Label : {                                                                    \
     RoundsRun run = runRounds<R>(c.cpu, c.ip, c.steps, c.atc);                 \
     c.steps = run.steps;                                                       \
     if (run.end == RoundsEnd::WordByWord)                                      \
-      goto word_by_word;                                                       \
+      goto AloneLabel;                                                         \
     if (run.end == RoundsEnd::Event)                                           \
       goto event_point;                                                        \
     c.ip += R::Words;                                                          \
@@ -531,6 +538,8 @@ H_illegal:
       goto event_point;                                                        \
     VORN_DISPATCH(c.ip);                                                       \
   }
+#define VORN_ROUND(Kind, K)                                                    \
+  VORN_ROUND_OF(L_##Kind##K, Kind##Round<K>, word_by_word)
 #define VORN_ROUNDS(Kind)                                                      \
   VORN_ROUND(Kind, 0)                                                          \
   VORN_ROUND(Kind, 1)                                                          \
@@ -540,13 +549,18 @@ H_illegal:
   VORN_ROUND(Kind, 5)
   VORN_ROUNDS(Scan)
   VORN_ROUNDS(Copy)
+  VORN_ROUND_OF(L_MultiplyAdd, MultiplyAddRound, halfword_by_halfword)
 #undef VORN_ROUNDS
+#undef VORN_ROUND_OF
 // A dispatch to the lbzu's handler, not a jump into it: one more way into
 // that handler made GCC give the other handlers of the chain worse
 // registers.
 word_by_word:
   w = c.ip->inst.params;
   goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lbzu)));
+halfword_by_halfword:
+  w = c.ip->inst.params;
+  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lha)));
 #undef VORN_ROUND
 
 // A fused pair (Dispatch.h) runs while the slots after it hold what the
@@ -612,21 +626,22 @@ word_by_word:
 // slot is (still) that bc, run it here (its step counted and checked as
 // its own handler would). VORN_BC_NEXT_IF counts the step of the
 // instruction run, checks for an event and dispatches the next slot unless
-// its handler is at Handler and its word under Mask is Bits, which the handler
-// then runs from w.
-#define VORN_BC_NEXT_IF(Handler, Mask, Bits)                                   \
+// its handler is Expected (an identifier of expectedSlot: one compare with
+// memory, the handler's address made only for the dispatch) and its word
+// under Mask is Bits, which the handler then runs from w.
+#define VORN_BC_NEXT_IF(Expected, Mask, Bits)                                  \
   do {                                                                         \
     ++c.steps;                                                                 \
     if (__builtin_expect(eventDue(c.cpu, c.steps), 0))                         \
       goto event_point;                                                        \
     w = c.ip->inst.params;                                                     \
-    void *next = base + int32_t(c.ip->inst.target);                            \
-    if (next != (Handler) || (w & (Mask)) != (Bits))                           \
-      goto *next;                                                              \
+    uint32_t next = c.ip->inst.target;                                         \
+    if (next != uint32_t(Expected) || (w & (Mask)) != (Bits))                  \
+      goto *handlerAt(cpu, next);                                              \
   } while (0)
 #define VORN_FOLLOWING_BC()                                                    \
   do {                                                                         \
-    VORN_BC_NEXT_IF(&&O_bc, 0u, 0u);                                           \
+    VORN_BC_NEXT_IF(expectedSlot.OnPageBc, 0u, 0u);                            \
     OnPageSem<FormId::bc>::run(c, w);                                          \
   } while (0)
 // A compare into CR0, or a record form, before a bc on one of CR0's bits
@@ -640,7 +655,8 @@ word_by_word:
       Ordering o = cr0Outcome<F>(c, w);                                        \
       setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(branch.Sense ? &&S_BranchIfTrue : &&S_BranchIfFalse,     \
+      VORN_BC_NEXT_IF(branch.Sense ? expectedSlot.BranchIfTrue                 \
+                                   : expectedSlot.BranchIfFalse,               \
                       Cr0Branch::Mask, branch.bits());                         \
       c.ip = taken(branch, o) ? c.slotAt(bcOffset(w)) : c.ip + 1;              \
       VORN_TAIL();                                                             \
@@ -704,7 +720,7 @@ word_by_word:
     if constexpr (inAVariant(F) && Sem<F>::Defined && pairsWithBranch(F)) {    \
       runOnCopy<Sem<F>>(c, w);                                                 \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(&&S_Bdnz, 0u, 0u);                                       \
+      VORN_BC_NEXT_IF(expectedSlot.Bdnz, 0u, 0u);                              \
       if (--c.cpu->ctr != 0)                                                   \
         c.ip = c.slotAt(bcOffset(w));                                          \
       else                                                                     \

@@ -212,6 +212,18 @@ void giveRoundHandler(ext_ir_t *closing, unsigned index) {
   k = closingBranch(closing->inst.params, CopyRound<0>::Words - 1);
   if (k >= 0)
     giveRound<CopyRound>(closing, index, unsigned(k), Copy, t);
+  constexpr unsigned Before = MultiplyAddRound::Words - 1;
+  if (MultiplyAddRound::closesWithBdnz(closing->inst.params) &&
+      index >= Before) {
+    ext_ir_t *head = closing - Before;
+    const int32_t *lha = t.Form[size_t(FormId::lha)];
+    int32_t h = int32_t(head->inst.target);
+    MultiplyAddRound round;
+    if ((h == lha[Normal] || h == lha[RegisterBase] ||
+         h == lha[RegisterAddress]) &&
+        round.holds(head, t.Followers))
+      head->inst.target = uint32_t(t.MultiplyAddRound);
+  }
 }
 
 const HandlerTable &handlerTable() {

@@ -1,8 +1,9 @@
 //===- Rounds.h - Byte loops that run as one handler ----------*- C++ -*-===//
 //
-// A round is a loop of a few words whose last is an on-page bc on CR0 back
-// to the first: the scan of a string (lbzu, cmpwi, bc) and its copy (lbzu,
-// clrlwi, stbu, cmpwi, bc). The block decoder gives the first word's slot
+// A round is a loop of a few words whose last is an on-page bc on CR0 or
+// a bdnz back to the first: the scan of a string (lbzu, cmpwi, bc), its
+// copy (lbzu, clrlwi, stbu, cmpwi, bc) and the sum of a row's products
+// with a column's (lha, addi, lhau, mullw, add, bdnz). The block decoder gives the first word's slot
 // the round's handler when the words and their registers are of the
 // shape below and their slots hold the handlers it gave them; the handler
 // checks both again where it starts, then runs whole rounds while no event
@@ -154,6 +155,80 @@ template <unsigned K> struct CopyRound {
     c.set(rt(w(0)), loaded);
     c.set(ra(w(1)), cleared);
     Sem<FormId::cmpi>::run(c, w(3));
+  }
+};
+
+/// lha rX,D(rP); addi rP,rP,SIMM; lhau rY,D(rQ); mullw rY,rY,rX; add
+/// rS,rS,rY; bdnz back to the lha, the five registers apart and rP and rQ
+/// not 0, mullw's and add's sources in either order.
+struct MultiplyAddRound {
+  static constexpr unsigned Words = 6;
+  const ext_ir_t *head; // the words are read from the slots where used
+  VORN_PPC_INLINE uint32_t w(unsigned i) const { return head[i].inst.params; }
+  uint32_t row, column, left, right, sum, count; // rP rQ rX rY rS CTR
+  bool again;
+
+  /// Whether \p w is the X-form of primary opcode 31 and extended opcode
+  /// \p xo, OE and Rc 0, rT \p t, its sources \p a and \p b either way.
+  static VORN_PPC_INLINE bool isRegisterForm(uint32_t w, uint32_t xo,
+                                             unsigned t, unsigned a,
+                                             unsigned b) {
+    return isForm(w, 31) && (w & 0x7ff) == xo << 1 && rt(w) == t &&
+           ((ra(w) == a && rb(w) == b) || (ra(w) == b && rb(w) == a));
+  }
+  VORN_PPC_INLINE bool holds(const ext_ir_t *first, const RoundFollowers &f) {
+    head = first;
+    unsigned x = rt(w(0)), p = ra(w(0)), y = rt(w(2)), q = ra(w(2)),
+             s = rt(w(4));
+    unsigned regs[] = {x, p, y, q, s};
+    for (unsigned i = 0; i < 5; ++i)
+      for (unsigned j = i + 1; j < 5; ++j)
+        if (regs[i] == regs[j])
+          return false;
+    return isForm(w(0), 42) && p != 0 && q != 0 && isForm(w(1), 14) &&
+           rt(w(1)) == p && ra(w(1)) == p && isForm(w(2), 43) &&
+           isRegisterForm(w(3), 235, y, y, x) &&
+           isRegisterForm(w(4), 266, s, s, y) && closesWithBdnz(w(5)) &&
+           holdsHandler(head[1], f.AddImmediateToRegister) &&
+           holdsHandler(head[2], f.LoadHalfSignedWithUpdate) &&
+           holdsHandler(head[3], f.MultiplyAddThenBdnz) &&
+           holdsHandler(head[4], f.AddBeforeBdnz) &&
+           holdsHandler(head[5], f.Bdnz);
+  }
+  /// Whether \p w is a bdnz back to the round's first word.
+  static VORN_PPC_INLINE bool closesWithBdnz(uint32_t w) {
+    return isForm(w, 16) &&
+           (w & 0xffff) == (uint32_t(-4 * int32_t(Words - 1)) & 0xffff) &&
+           (w & boShapes[Bdnz].Mask) == boShapes[Bdnz].Bits;
+  }
+  VORN_PPC_INLINE void start(const Ctx &c) {
+    row = c.r(ra(w(0)));
+    column = c.r(ra(w(2)));
+    sum = c.r(rt(w(4)));
+    count = c.cpu->ctr;
+  }
+  /// One round: false, nothing changed, when a load would miss the ATC;
+  /// else again says whether the bdnz goes back.
+  VORN_PPC_INLINE bool run(const Ctx &c) {
+    uint32_t a = row + simm(w(0)), b = column + simm(w(2));
+    int16_t l, r;
+    if (!atcReadHit<1>(c.atc, a, l) || !atcReadHit<1>(c.atc, b, r))
+      return false;
+    row += simm(w(1));
+    column = b;
+    left = uint32_t(int32_t(l));
+    right = left * uint32_t(int32_t(r));
+    sum += right;
+    again = --count != 0;
+    return true;
+  }
+  VORN_PPC_INLINE void writeBack(Ctx &c) const {
+    c.set(rt(w(0)), left);
+    c.set(ra(w(0)), row);
+    c.set(ra(w(2)), column);
+    c.set(rt(w(2)), right);
+    c.set(rt(w(4)), sum);
+    c.cpu->ctr = count;
   }
 };
 

@@ -495,46 +495,61 @@ VORN_PPC_INLINE uint32_t xEaUpdate(Ctx &c, uint32_t w) {
   return c.r(ra(w)) + c.r(rb(w));
 }
 
-#define PPC_LOAD(Name, Ea, Update, Load)                                       \
+/// The base of an access at \p ea, rA plus D or, \p Indexed, rB: with
+/// update, rA written with it before the access (Rebase, Context.h), rB
+/// read before.
+template <bool Update, bool Indexed>
+VORN_PPC_INLINE auto baseFor(Ctx &c, uint32_t w, uint32_t ea) {
+  if constexpr (Update) {
+    uint32_t disp = Indexed ? c.r(rb(w)) : simm(w);
+    intptr_t reg = ra(w);
+    c.set(reg, ea);
+    return Rebase{reg, disp};
+  } else {
+    return NoRebase{};
+  }
+}
+
+#define PPC_LOAD(Name, Ea, Update, Indexed, Load)                              \
   PPC_SEM(Name) {                                                              \
     uint32_t ea = Ea(c, w);                                                    \
+    [[maybe_unused]] auto base = baseFor<Update, Indexed>(c, w, ea);           \
     uint32_t v = Load;                                                         \
-    if (Update)                                                                \
-      c.set(ra(w), ea);                                                        \
     c.set(rtOf<Form>(w), v);                                                   \
   }
 #define PPC_LOADS(Stem, Load)                                                  \
-  PPC_LOAD(Stem, dEa, false, Load)                                             \
-  PPC_LOAD(Stem##u, dEaUpdate, true, Load)                                     \
-  PPC_LOAD(Stem##x, xEa, false, Load)                                          \
-  PPC_LOAD(Stem##ux, xEaUpdate, true, Load)
-PPC_LOADS(lwz, load32(c, ea))
-PPC_LOADS(lbz, uint32_t(load8(c, ea)))
-PPC_LOADS(lhz, uint32_t(load16(c, ea)))
-PPC_LOADS(lha, load16Signed(c, ea))
-PPC_LOAD(lwbrx, xEa, false, __builtin_bswap32(load32(c, ea)))
-PPC_LOAD(lhbrx, xEa, false, uint32_t(__builtin_bswap16(load16(c, ea))))
+  PPC_LOAD(Stem, dEa, false, false, Load)                                      \
+  PPC_LOAD(Stem##u, dEaUpdate, true, false, Load)                              \
+  PPC_LOAD(Stem##x, xEa, false, true, Load)                                    \
+  PPC_LOAD(Stem##ux, xEaUpdate, true, true, Load)
+PPC_LOADS(lwz, load32(c, ea, Instruction_other, base))
+PPC_LOADS(lbz, uint32_t(load8(c, ea, base)))
+PPC_LOADS(lhz, uint32_t(load16(c, ea, base)))
+PPC_LOADS(lha, load16Signed(c, ea, base))
+PPC_LOAD(lwbrx, xEa, false, true, __builtin_bswap32(load32(c, ea)))
+PPC_LOAD(lhbrx, xEa, false, true, uint32_t(__builtin_bswap16(load16(c, ea))))
 #undef PPC_LOADS
 #undef PPC_LOAD
 
-#define PPC_STORE(Name, Ea, Update, Store)                                     \
+// rS is read before rA is written: a store with update may store rA.
+#define PPC_STORE(Name, Ea, Update, Indexed, Store)                            \
   PPC_SEM(Name) {                                                              \
     uint32_t ea = Ea(c, w);                                                    \
     uint32_t s = c.r(rtOf<Form>(w));                                           \
+    [[maybe_unused]] auto base = baseFor<Update, Indexed>(c, w, ea);           \
     Store;                                                                     \
-    if (Update)                                                                \
-      c.set(ra(w), ea);                                                        \
   }
 #define PPC_STORES(Stem, Store)                                                \
-  PPC_STORE(Stem, dEa, false, Store)                                           \
-  PPC_STORE(Stem##u, dEaUpdate, true, Store)                                   \
-  PPC_STORE(Stem##x, xEa, false, Store)                                        \
-  PPC_STORE(Stem##ux, xEaUpdate, true, Store)
-PPC_STORES(stw, store32(c, ea, s))
-PPC_STORES(stb, store8(c, ea, uint8_t(s)))
-PPC_STORES(sth, store16(c, ea, uint16_t(s)))
-PPC_STORE(stwbrx, xEa, false, store32(c, ea, __builtin_bswap32(s)))
-PPC_STORE(sthbrx, xEa, false, store16(c, ea, __builtin_bswap16(uint16_t(s))))
+  PPC_STORE(Stem, dEa, false, false, Store)                                    \
+  PPC_STORE(Stem##u, dEaUpdate, true, false, Store)                            \
+  PPC_STORE(Stem##x, xEa, false, true, Store)                                  \
+  PPC_STORE(Stem##ux, xEaUpdate, true, true, Store)
+PPC_STORES(stw, store32(c, ea, s, Instruction_other, base))
+PPC_STORES(stb, store8(c, ea, uint8_t(s), base))
+PPC_STORES(sth, store16(c, ea, uint16_t(s), base))
+PPC_STORE(stwbrx, xEa, false, true, store32(c, ea, __builtin_bswap32(s)))
+PPC_STORE(sthbrx, xEa, false, true,
+          store16(c, ea, __builtin_bswap16(uint16_t(s))))
 #undef PPC_STORES
 #undef PPC_STORE
 
