@@ -210,11 +210,17 @@ std::vector<FmaCase> boundaryCases(const FormatInfo &f) {
       {allOnes, onePlus, 1},
       {minNormal, valueOf(f, false, -1, 0), allOnes | (uint64_t(1) << (f.expBits + f.fracBits))},
       {1, 1, one}, // a product below every subnormal
-      {oneAndHalf, onePlus, valueOf(f, false, -3 * p, 0)}, // the tie broken by the sticky bit
-      {oneAndHalf, onePlus, valueOf(f, false, -2 * p, 1)},
       {valueOf(f, false, -3 * p, 0), valueOf(f, false, -3 * p, 1), one},
       {one, one, valueOf(f, false, -4 * p, 0)},
   };
+  // A product exactly halfway between two neighbours, odd (1.5 * (1 + u))
+  // and even (1.5 * (1 + 3u)), and an addend that only breaks the tie, from
+  // just below the rounding position to far below.
+  for (int gap : {p + 1, 62, 63, 64, 2 * p, 3 * p})
+    for (uint64_t factor : {onePlus, one + 3}) {
+      cases.push_back({oneAndHalf, factor, valueOf(f, false, -gap, 0)});
+      cases.push_back({oneAndHalf, factor, valueOf(f, false, -gap, 1)});
+    }
   // The addend shifted right by each count around the product's scale, and
   // the product by each count around the addend's: an addend with its lowest
   // bit set, a product with low bits from both factors.
