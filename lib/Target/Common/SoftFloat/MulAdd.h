@@ -10,10 +10,12 @@
 // data-dependent branch: which term is shifted, the add or subtract and the
 // sign come from masks and conditional moves.
 //
-// A shift that loses bits always leaves the larger term at least 2^60 above
-// the smaller, so the sticky bit lies far below the rounding position even
-// after a subtraction. Deep cancellation needs exponents within one of each
-// other, where the shifted term's low zero bits make the shift exact.
+// Below its significand each term has zero bits (at least 20 for a
+// product, 62 for an addend), so a shift that loses bits puts the smaller
+// term many binades below the larger: the result still leads at bit 123 or
+// above and the sticky bit lies far below the rounding position, even after
+// a subtraction. Deep cancellation needs exponents within one of each other,
+// where the shift is exact.
 //
 // Normal operands go straight to that core; zeros, subnormals, infinities
 // and NaNs take the general path first. `N` is the NaN policy; it must
