@@ -44,6 +44,7 @@ template <typename BitsT, int ExpBitsV, int FracBitsV> struct Format {
   static bool isSignalingNaN(Bits a) { return isNaN(a) && !(a & QuietBit); }
   static bool isInf(Bits a) { return (a & ~SignMask) == Infinity; }
   static bool isZero(Bits a) { return (a & ~SignMask) == 0; }
+  static bool isNormal(Bits a) { return unsigned(expField(a)) - 1 < unsigned(MaxExp - 1); }
   static Bits signBit(bool s) { return s ? SignMask : Bits(0); }
 };
 
@@ -73,21 +74,19 @@ struct Unpacked {
   uint64_t sig;
 };
 
+// A normal value, its hidden bit moved to bit 62.
+template <class F> inline Unpacked unpackNormal(typename F::Bits a) {
+  uint64_t sig = uint64_t(F::frac(a)) | (uint64_t(1) << F::FracBits);
+  return {F::sign(a), F::expField(a), sig << (62 - F::FracBits)};
+}
+
 // A finite nonzero value, normalised to the leading one at bit 62.
 template <class F> inline Unpacked unpack(typename F::Bits a) {
-  Unpacked u;
-  u.sign = F::sign(a);
-  int e = F::expField(a);
+  if (F::expField(a) != 0)
+    return unpackNormal<F>(a);
   uint64_t sig = uint64_t(F::frac(a));
-  if (e == 0) {
-    int shift = leadingZeros64(sig) - 1;
-    u.sig = sig << shift;
-    u.exp = 1 - (shift - (62 - F::FracBits));
-  } else {
-    u.sig = (sig | (uint64_t(1) << F::FracBits)) << (62 - F::FracBits);
-    u.exp = e;
-  }
-  return u;
+  int shift = leadingZeros64(sig) - 1;
+  return {F::sign(a), 1 - (shift - (62 - F::FracBits)), sig << shift};
 }
 
 // The largest finite value or infinity, as an overflow rounds in `rm`.

@@ -175,6 +175,82 @@ std::vector<FmaCase> directed32() {
   };
 }
 
+/// A value of the format: sign, unbiased exponent, fraction bits.
+uint64_t valueOf(const FormatInfo &f, bool negative, int exp, uint64_t frac) {
+  int bias = (1 << (f.expBits - 1)) - 1;
+  return uint64_t(negative) << (f.expBits + f.fracBits) | uint64_t(exp + bias) << f.fracBits | frac;
+}
+
+/// Operands at the edges of the aligned sum: exact cancellation with the
+/// product on either scale, the product or the addend shifted by each count
+/// around the points where bits start to be lost and where the shift is
+/// clamped, results at the overflow and underflow thresholds, subnormal
+/// operands and results, and sums where only the sticky bit decides.
+std::vector<FmaCase> boundaryCases(const FormatInfo &f) {
+  int bias = (1 << (f.expBits - 1)) - 1, p = f.precision;
+  uint64_t allOnes = (uint64_t(1) << f.fracBits) - 1, half = uint64_t(1) << (f.fracBits - 1);
+  uint64_t one = valueOf(f, false, 0, 0), onePlus = one + 1, oneAndHalf = one | half;
+  uint64_t maxFinite = valueOf(f, false, bias, allOnes), minNormal = valueOf(f, false, 1 - bias, 0);
+  std::vector<FmaCase> cases = {
+      {oneAndHalf, valueOf(f, false, 1, 0), valueOf(f, true, 1, half)},     // 1.5 * 2 - 3
+      {oneAndHalf, oneAndHalf, valueOf(f, true, 1, half >> 2)},            // 1.5 * 1.5 - 2.25
+      {onePlus, onePlus, valueOf(f, true, 0, 2)},                          // 2^-2(p-1) left
+      {onePlus, valueOf(f, false, -1, allOnes - 1), valueOf(f, true, 0, 0)}, // -2^-2(p-1)
+      {valueOf(f, false, bias, 0), valueOf(f, false, 1, 0), valueOf(f, true, bias, 0)},
+      {maxFinite, one, valueOf(f, false, bias - p, 0)},                    // half an ulp up
+      {maxFinite, one, valueOf(f, false, bias - p, 1)},
+      {maxFinite, one, valueOf(f, false, bias - p - 1, 0)},
+      {maxFinite, onePlus, valueOf(f, true, bias, allOnes - 1)},
+      {valueOf(f, false, 2 - bias, 0), valueOf(f, false, -1, allOnes), valueOf(f, true, 1 - bias, 0)},
+      {minNormal + 3, oneAndHalf, minNormal | (uint64_t(1) << (f.expBits + f.fracBits))},
+      {minNormal, valueOf(f, false, -1, allOnes), 0},                      // rounds up to normal
+      {minNormal, valueOf(f, false, -1, allOnes), minNormal},
+      {valueOf(f, false, 1 - bias + p / 2, 7), valueOf(f, false, -p, 3), minNormal + 1},
+      {1, valueOf(f, false, f.fracBits, 0), valueOf(f, true, 1 - bias, 0)}, // subnormal operands
+      {allOnes, onePlus, 1},
+      {minNormal, valueOf(f, false, -1, 0), allOnes | (uint64_t(1) << (f.expBits + f.fracBits))},
+      {1, 1, one}, // a product below every subnormal
+      {valueOf(f, false, -3 * p, 0), valueOf(f, false, -3 * p, 1), one},
+      {one, one, valueOf(f, false, -4 * p, 0)},
+  };
+  // A product exactly halfway between two neighbours, odd (1.5 * (1 + u))
+  // and even (1.5 * (1 + 3u)), and an addend that only breaks the tie, from
+  // just below the rounding position to far below.
+  for (int gap : {p + 1, 62, 63, 64, 2 * p, 3 * p})
+    for (uint64_t factor : {onePlus, one + 3}) {
+      cases.push_back({oneAndHalf, factor, valueOf(f, false, -gap, 0)});
+      cases.push_back({oneAndHalf, factor, valueOf(f, false, -gap, 1)});
+    }
+  // The addend shifted right by each count around the product's scale, and
+  // the product by each count around the addend's: an addend with its lowest
+  // bit set, a product with low bits from both factors.
+  for (int gap : {1, 2, p - 1, p, p + 1, 62, 63, 64, 73, 74, 124, 126, 127, 128, 129, 200}) {
+    if (gap >= bias)
+      continue;
+    cases.push_back({onePlus, one + 7, valueOf(f, false, -gap, allOnes)});
+    cases.push_back({onePlus, one + 7, valueOf(f, false, -gap, 1)});
+    cases.push_back({onePlus, one + 7, valueOf(f, false, gap, allOnes)});
+    cases.push_back({onePlus, one + 7, valueOf(f, false, gap, 1)});
+  }
+  return cases;
+}
+
+TEST(MulAddMpfr, AlignmentBoundariesAgreeInEveryMode) {
+  for (const FormatInfo *f : {&Binary32, &Binary64}) {
+    SCOPED_TRACE(f->precision);
+    uint64_t signBit = uint64_t(1) << (f->expBits + f->fracBits);
+    std::vector<FmaCase> cases;
+    for (const FmaCase &k : boundaryCases(*f))
+      for (uint64_t signs = 0; signs < 4; ++signs)
+        cases.push_back({k.a ^ (signs & 1 ? signBit : 0), k.b, k.c ^ (signs & 2 ? signBit : 0)});
+    for (RoundingMode rm : FmaModes) {
+      SCOPED_TRACE(modeName(rm));
+      for (bool subtract : {false, true})
+        EXPECT_EQ(fmaCompare(*f, cases, rm, subtract), 0u);
+    }
+  }
+}
+
 TEST(MulAddMpfr, DirectedCasesAgreeInEveryMode) {
   for (RoundingMode rm : FmaModes) {
     SCOPED_TRACE(modeName(rm));
