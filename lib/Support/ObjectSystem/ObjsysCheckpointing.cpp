@@ -745,6 +745,7 @@ void checkDocument(const json &Doc, bool InPlace, const char *Path,
                               "'");
       });
   }
+  checkComponentMembers(Targets);
 }
 
 /// The component that an entry's "Component" property names, if any.
