@@ -103,6 +103,13 @@ VORN_API void vorn_logToCategory(void *obj, unsigned category,
 VORN_API void vorn_logToCategoryVA(void *obj, unsigned category,
                                    vorn_LogLevel level, const char *format,
                                    va_list args) VORN_PRINTF(4, 0);
+/// As vorn_logToCategory, the message written after the text \p stamp (a
+/// step count, a time) that changes from one occurrence to the next: the
+/// rest tells its repeats, so that a guest's fault made over and over is
+/// held back and counted as any repeated message is.
+VORN_API void vorn_logStamped(void *obj, unsigned category,
+                              vorn_LogLevel level, const char *stamp,
+                              const char *format, ...) VORN_PRINTF(5, 6);
 
 /// Sets all sixteen fields of the global level word (levels above 15 count
 /// as 15).

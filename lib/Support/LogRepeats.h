@@ -7,9 +7,10 @@
 // A message pushed out of the table by another one, and every message at
 // the end of a command, has its uncounted repeats written first, so that no
 // repeat goes unreported. Messages of objects without a time source
-// (configuration, commands) are all written. Outside input (a guest polling
-// an unmapped address, a descriptor list that loops) then cannot fill the
-// host's disk through the log.
+// (configuration, commands) are all written. A message logged after a
+// stamp that changes each time (a step count) is compared without it.
+// Outside input (a guest polling an unmapped address, a descriptor list
+// that loops) then cannot fill the host's disk through the log.
 //
 // The table is a fixed number of slots chosen by a hash of the object and
 // the text; its texts keep their capacity, so that the common path formats

@@ -379,12 +379,22 @@ LoggingEngine::~LoggingEngine() {
 
 void LoggingEngine::deliver(vorn_LogLevel level, void *obj, unsigned category,
                             const char *format, va_list args) {
+  deliverStamped(level, obj, category, nullptr, format, args);
+}
+
+void LoggingEngine::deliverStamped(vorn_LogLevel level, void *obj,
+                                   unsigned category, const char *stamp,
+                                   const char *format, va_list args) {
   std::lock_guard<std::mutex> guard(Lock);
-  if (level != voLL_Fatal && getTimeSource(static_cast<vorn_Object *>(obj))) {
+  bool counted =
+      level != voLL_Fatal && getTimeSource(static_cast<vorn_Object *>(obj));
+  if (counted || stamp) {
     va_list copy;
     va_copy(copy, args);
     vsnprintf(Text, sizeof Text, format, copy);
     va_end(copy);
+  }
+  if (counted) {
     LogRepeats::Verdict verdict = Repeats.note(obj, level, category, Text);
     if (verdict == LogRepeats::Hold)
       return;
@@ -398,7 +408,10 @@ void LoggingEngine::deliver(vorn_LogLevel level, void *obj, unsigned category,
       out->Held = 0;
     }
   }
-  toClients(level, obj, category, format, args);
+  if (stamp)
+    toClientsFormatted(level, obj, category, "%s%s", stamp, Text);
+  else
+    toClients(level, obj, category, format, args);
 }
 
 void LoggingEngine::writeRepeats(const void *obj, unsigned level,
@@ -572,6 +585,20 @@ void vorn_logToCategory(void *obj, unsigned category, vorn_LogLevel level,
   va_list args;
   va_start(args, format);
   deliverQuietly(level, obj, category, format, args);
+  va_end(args);
+}
+
+void vorn_logStamped(void *obj, unsigned category, vorn_LogLevel level,
+                     const char *stamp, const char *format, ...) {
+  if (!Log->passes(obj, category, level))
+    return;
+  va_list args;
+  va_start(args, format);
+  try {
+    Log->deliverStamped(level, obj, category, stamp ? stamp : "", format,
+                        args);
+  } catch (...) {
+  }
   va_end(args);
 }
 

@@ -84,6 +84,12 @@ public:
   /// are.
   void deliver(vorn_LogLevel level, void *obj, unsigned category,
                const char *format, va_list args) VORN_PRINTF(5, 0);
+  /// The same for a message written after \p stamp (a step count, a time)
+  /// that changes from one occurrence to the next: repeats are told by the
+  /// rest of the message, and their counts are written without a stamp.
+  void deliverStamped(vorn_LogLevel level, void *obj, unsigned category,
+                      const char *stamp, const char *format, va_list args)
+      VORN_PRINTF(6, 0);
   /// Replaces the client; waits for a delivery in progress, so no thread
   /// uses a client after it is destroyed.
   void install(std::unique_ptr<LoggingClient> client, bool standard);

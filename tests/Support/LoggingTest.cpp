@@ -546,6 +546,39 @@ TEST_F(LoggingTest, RepeatsOfAMessageAreWrittenAsCounts) {
   vorn_logSetFunc(nullptr);
 }
 
+// A message whose stamp (a step count) changes each time is a repeat all
+// the same: a guest polling an unmapped register once filled the disk. The
+// lines keep their stamps, the counts name the message without one;
+// without a time source every line is written, stamp and all.
+TEST_F(LoggingTest, StampedRepeatsAreCountedByTheirMessage) {
+  Log->writeHeldRepeats();
+  vorn_logSetFunc(captureLine);
+  W.Cpu.Frequency = 0;
+  const std::string text = "invalid read @ 0x00001000 for virtual 0xe0004505";
+  for (unsigned step = 0; step < 100 + 10 + 3; ++step)
+    vorn_logStamped(&W.Cpu, 2, voLL_Error,
+                    (std::to_string(step) + " ").c_str(), "%s", text.c_str());
+  std::vector<std::string> expected;
+  for (unsigned step = 0; step < 100; ++step)
+    expected.push_back(":target/error: cpu0 : " + std::to_string(step) + " " +
+                       text + "\n");
+  expected.push_back(":target/error: cpu0 : " + text +
+                     " (repeated 10 times)\n");
+  EXPECT_EQ(takeLines(), expected);
+  Log->writeHeldRepeats();
+  EXPECT_EQ(takeLines(),
+            (std::vector<std::string>{":target/error: cpu0 : " + text +
+                                      " (repeated 3 times)\n"}));
+
+  for (unsigned step = 0; step < 120; ++step)
+    vorn_logStamped(&W.Plain, 0, voLL_Error,
+                    (std::to_string(step) + " ").c_str(), "%s", text.c_str());
+  std::vector<std::string> lines = takeLines();
+  ASSERT_EQ(lines.size(), 120u);
+  EXPECT_EQ(lines.back(), ":error: plain : 119 " + text + "\n");
+  vorn_logSetFunc(nullptr);
+}
+
 // An object disposed of has its held repeats written and its messages
 // forgotten: one made later at the same address is written from the start.
 TEST_F(LoggingTest, ADisposedObjectsMessagesAreForgotten) {

@@ -160,6 +160,13 @@ public:
 /// exist. Throws a SnapshotError.
 void checkReferences(const json &Node, const RestoreTargets &Targets);
 
+/// Checks that the components' member lists ("objects", "components",
+/// "clocks") name each object once and only objects that the component
+/// will own, and that every "Component" names a component: a restore never
+/// lists another's object as a member, nor makes a plain object an owner.
+/// Throws a SnapshotError.
+void checkComponentMembers(const RestoreTargets &Targets);
+
 /// Checks the pending events that the entry \p Name saved: the five arrays
 /// agree, the entry is a time source, every owner will exist and has
 /// published the event where that can be told, and no event is due before

@@ -8,6 +8,10 @@
 // refuses the file rather than leaving a connection quietly cut, also one
 // inside a dictionary, vector or list.
 //
+// A component's member lists and its members' owners are checked against
+// each other: a member list may leave a member out (the member's owner
+// goes with the component all the same), but never takes another's object.
+//
 //===----------------------------------------------------------------------===//
 
 #include "SnapshotInternal.h"
@@ -15,6 +19,7 @@
 #include "vorn/Objsys.h"
 #include "vorn/Support/NewObjectSystem.h"
 
+#include <set>
 #include <string>
 
 using namespace vorn;
@@ -142,4 +147,123 @@ void vorn::snapshot::checkReferences(const json &Node,
     return;
   for (const json &El : Data)
     checkValue(El, Kind, true, Targets);
+}
+
+namespace {
+
+/// The element \p Index of the property \p Name of \p Entry, or null.
+const json *savedElement(const json &Entry, const char *Name, size_t Index) {
+  auto Props = Entry.find("properties");
+  if (Props == Entry.end() || !Props->is_object())
+    return nullptr;
+  auto Prop = Props->find(Name);
+  if (Prop == Props->end() || !Prop->is_object())
+    return nullptr;
+  auto Data = Prop->find("data");
+  if (Data == Prop->end() || !Data->is_array() || Data->size() <= Index)
+    return nullptr;
+  return &(*Data)[Index];
+}
+
+/// The owner that \p Entry saved, or false when it saved none.
+bool savedOwner(const json &Entry, std::string &Owner) {
+  const json *Saved = savedElement(Entry, "Component", 0);
+  if (!Saved || !Saved->is_string())
+    return false;
+  Owner = Saved->get<std::string>();
+  if (Owner == NullObjectName)
+    Owner.clear();
+  return true;
+}
+
+/// The owner of the live object \p Name that stays, or false.
+bool liveOwner(const RestoreTargets &Targets, const std::string &Name,
+               std::string &Owner) {
+  vorn_Object *Obj = vorn_objectForName(Name.c_str());
+  if (!Obj || !(Targets.InPlace || Obj->IsClassObject))
+    return false;
+  // A component's record begins with its object header.
+  const auto *Comp = reinterpret_cast<const vorn_Object *>(Obj->Component);
+  Owner = Comp && Comp->Name ? Comp->Name : "";
+  return true;
+}
+
+/// The owner that \p Name will have: its entry's "Component", else the
+/// live one. False when it cannot be told (a full restore whose entry does
+/// not say: the component that makes the object sets it).
+bool ownerAfter(const RestoreTargets &Targets, const std::string &Name,
+                std::string &Owner) {
+  auto Entry = Targets.Objects.find(Name);
+  if (Entry != Targets.Objects.end() && savedOwner(*Entry, Owner))
+    return true;
+  return liveOwner(Targets, Name, Owner);
+}
+
+bool isComponent(const RestoreTargets &Targets, const std::string &Name) {
+  const NativeClass *Cls = Targets.classOf(Name);
+  return Cls && Cls->Qualifier == QualComponent;
+}
+
+/// The objects a member list names: the elements of its vector node, names
+/// or, for "clocks", interface references.
+std::vector<std::string> listedNames(const json &Entry, const char *List) {
+  std::vector<std::string> Names;
+  const json *Vector = savedElement(Entry, List, 0);
+  if (!Vector || !Vector->is_object())
+    return Names;
+  auto Data = Vector->find("data");
+  if (Data == Vector->end() || !Data->is_array())
+    return Names;
+  for (const json &El : *Data) {
+    const json *Name = &El;
+    if (El.is_object()) {
+      auto Obj = El.find("obj");
+      if (Obj == El.end())
+        continue;
+      Name = &*Obj;
+    }
+    if (Name->is_string() && Name->get<std::string>() != NullObjectName)
+      Names.push_back(Name->get<std::string>());
+  }
+  return Names;
+}
+
+} // namespace
+
+void vorn::snapshot::checkComponentMembers(const RestoreTargets &Targets) {
+  for (auto It = Targets.Objects.begin(); It != Targets.Objects.end(); ++It) {
+    const std::string &Name = It.key();
+    std::string Saved, Live;
+    if (savedOwner(It.value(), Saved)) {
+      if (!Saved.empty() && !isComponent(Targets, Saved))
+        throw SnapshotError("snapshot deserialize: " + Name +
+                            ".Component: '" + Saved + "' is not a component");
+      // Owners are set when objects are made: in place none changes.
+      if (liveOwner(Targets, Name, Live) && Live != Saved)
+        throw SnapshotError("snapshot deserialize: " + Name +
+                            ".Component: the object belongs to " +
+                            (Live.empty() ? "no component" : "'" + Live + "'") +
+                            ", the snapshot has " +
+                            (Saved.empty() ? "none" : "'" + Saved + "'"));
+    }
+    if (!isComponent(Targets, Name))
+      continue;
+    for (const char *List : {"objects", "components", "clocks"}) {
+      std::set<std::string> Seen;
+      for (const std::string &Member : listedNames(It.value(), List)) {
+        std::string Context = "snapshot deserialize: " + Name + "." + List +
+                              ": '" + Member + "' ";
+        if (!Seen.insert(Member).second)
+          throw SnapshotError(Context + "is listed twice");
+        std::string Owner;
+        if (ownerAfter(Targets, Member, Owner) && Owner != Name)
+          throw SnapshotError(Context + (Owner.empty()
+                                             ? std::string("belongs to no "
+                                                           "component")
+                                             : "belongs to '" + Owner + "'"));
+        if (std::string(List) == "components" && !isComponent(Targets, Member))
+          throw SnapshotError(Context + "is not a component");
+      }
+    }
+  }
 }

@@ -25,6 +25,7 @@
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
 #include "vorn/Properties.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Support/BuiltinModels.h"
 #include "vorn/Support/OutStream.h"
 #include "vorn/Support/RunCommands.h"
@@ -63,14 +64,6 @@ void stopSched(int) {
 }
 
 } // namespace
-
-void schedulerSerialize(void *obj, const char *, void *ctx) {
-  vorn_eventSerialise(&asSched(obj)->Super, ctx);
-}
-
-void schedulerDeserialize(void *obj, const char *, void *ctx) {
-  vorn_eventDeserialise(&asSched(obj)->Super, ctx);
-}
 
 namespace {
 
@@ -387,6 +380,7 @@ void scheduler::init() {
                    1, nullptr, nullptr, "Accumulated time (ns)");
   vorn_addInterface(cls, "ObjectIface", "ObjectIface", &SchedulerObjectIface, 0,
                     "");
+  vorn_setSnapshotCheck(cls, schedulerCheckSnapshot);
 
   addCommand(cls, "set-frequency", "Set frequency in Hz", setFrequency,
              {{"frequency", voCOK_Int, true, "Frequency in Hz"}});

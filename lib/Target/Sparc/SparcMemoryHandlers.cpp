@@ -11,6 +11,8 @@
 #include "vorn/Logging.h"
 #include "vorn/Time.h"
 
+#include <cstdio>
+
 namespace vorn {
 namespace sparc {
 
@@ -186,14 +188,19 @@ void invalidFetch(void *obj, vorn_MemTransaction *mt) {
   emu__invalidFetch(cpu);
 }
 
+// The step counts lead the lines as stamps: a guest polling an unmapped
+// register makes the same fault over and over, and the log counts its
+// repeats instead of writing each.
 void invalidRead(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = sparcCpu(obj);
-  vorn_logTargetError(cpu, "%lu invalid read @ 0x%.8x for virtual 0x%.8lx, "
-                     "physical 0x%.8lx",
-                static_cast<unsigned long>(cpu->Super.Super.Steps),
-                currentPc(cpu),
-                static_cast<unsigned long>(mt->Va),
-                static_cast<unsigned long>(mt->Pa));
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%lu ",
+                static_cast<unsigned long>(cpu->Super.Super.Steps));
+  vorn_logStamped(cpu, 2, voLL_Error, stamp,
+                  "invalid read @ 0x%.8x for virtual 0x%.8lx, "
+                  "physical 0x%.8lx",
+                  currentPc(cpu), static_cast<unsigned long>(mt->Va),
+                  static_cast<unsigned long>(mt->Pa));
   emu__invalidData(cpu);
 }
 
@@ -201,11 +208,15 @@ void invalidWrite(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = sparcCpu(obj);
   int64_t steps = cpu->Super.Super.Steps;
   uint64_t cycles = vorn_stepsToCycles(&cpu->Super.Super, uint64_t(steps));
-  vorn_logTargetError(cpu, "%ld steps, (%ld cycles) pc = 0x%.8x, 0x%.8x => invalid "
-                     "write for va = 0x%.8lx, pa = 0x%.8lx",
-                long(steps), long(cycles), currentPc(cpu), nextPc(cpu),
-                static_cast<unsigned long>(mt->Va),
-                static_cast<unsigned long>(mt->Pa));
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%ld steps, (%ld cycles) ", long(steps),
+                long(cycles));
+  vorn_logStamped(cpu, 2, voLL_Error, stamp,
+                  "pc = 0x%.8x, 0x%.8x => invalid write for va = 0x%.8lx, "
+                  "pa = 0x%.8lx",
+                  currentPc(cpu), nextPc(cpu),
+                  static_cast<unsigned long>(mt->Va),
+                  static_cast<unsigned long>(mt->Pa));
   emu__invalidData(cpu);
 }
 

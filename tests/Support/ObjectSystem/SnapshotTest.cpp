@@ -443,6 +443,27 @@ TEST_F(SnapshotTest, ReferenceArraysKeepTheirEntries) {
   EXPECT_EQ(refText(a->Clients.Ifaces[2]), "b:lines[1]");
 }
 
+// References saved unconnected are unconnected after an in-place restore:
+// one connected since the save was once left, the machine restored only in
+// part. Those saved connected come back where they were.
+TEST_F(SnapshotTest, InPlaceReferencesSavedUnconnectedAreDisconnected) {
+  makePair();
+  SnapDev *a = dev("a");
+  a->Out = vorn_IfaceRef{nullptr, nullptr};
+  a->Bus[1] = vorn_IfaceRef{nullptr, nullptr};
+  const std::string bus0 = refText(a->Bus[0]), bus2 = refText(a->Bus[2]);
+  ASSERT_NE(bus0, "-");
+  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+  ASSERT_EQ(0, vorn_connect(&a->Super, "out", &dev("b")->Super, "sink"));
+  ASSERT_EQ(0, vorn_connect(&a->Super, "bus[1]", &dev("b")->Super, "sink"));
+  ASSERT_EQ(0, vorn_connect(&a->Super, "bus[2]", &dev("a")->Super, "sink"));
+  ASSERT_EQ(vorn_inlineDeserialiseJSON(file().c_str()), 0);
+  EXPECT_EQ(refText(a->Out), "-");
+  EXPECT_EQ(refText(a->Bus[0]), bus0);
+  EXPECT_EQ(refText(a->Bus[1]), "-");
+  EXPECT_EQ(refText(a->Bus[2]), bus2);
+}
+
 TEST_F(SnapshotTest, DictionaryWithAnUnconnectedReferenceRestores) {
   makePair();
   vorn_Propval none = value(voTY_IfaceRef);
@@ -593,17 +614,25 @@ TEST_F(SnapshotTest, InPlaceRestoreWithoutAnObjectChangesNothing) {
   EXPECT_EQ(dev("b")->Peer, nullptr);
 }
 
-vorn_Object *createTop(const char *name, int32_t, const vorn_CreateArg *) {
-  // The members are named after "a", so that they sort before "top".
-  vorn_Component *comp = vorn_componentCreate("a");
+/// A component whose one member is "<prefix>-member".
+vorn_Object *createComponentWithMember(const char *prefix) {
+  vorn_Component *comp = vorn_componentCreate(prefix);
   if (!comp)
     return nullptr;
   if (!vorn_createComponentObject(comp, "SnapDev", nullptr, "%s", "member")) {
     vorn_componentDispose(comp);
     return nullptr;
   }
-  (void)name;
   return &comp->Super;
+}
+
+vorn_Object *createTop(const char *, int32_t, const vorn_CreateArg *) {
+  // The members are named after "a", so that they sort before "top".
+  return createComponentWithMember("a");
+}
+
+vorn_Object *createOther(const char *, int32_t, const vorn_CreateArg *) {
+  return createComponentWithMember("b");
 }
 
 TEST_F(SnapshotTest, ComponentsAreCreatedBeforeTheirMembers) {
@@ -688,6 +717,101 @@ TEST_F(ComponentSnapshotTest, AMemberNoLongerListedGoesWithTheOthers) {
   Dir.write("edited.json", Doc.dump(2));
   ASSERT_EQ(vorn_inlineDeserialiseJSON(file("edited.json").c_str()), 0);
   expectTheSaveRestores();
+}
+
+/// The saved document of the objects that a test of members edits: "top"
+/// with "a-member", "other" with "b-member", the plain object "plain".
+class ComponentMembersTest : public ComponentSnapshotTest {
+protected:
+  void SetUp() override {
+    ComponentSnapshotTest::SetUp();
+    ASSERT_NE(vorn_registerComponent("Other", createOther, nullptr), nullptr);
+    ASSERT_NE(vorn_createObject("Other", "other", nullptr), nullptr);
+    ASSERT_NE(vorn_createObject("SnapDev", "plain", nullptr), nullptr);
+    ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
+    Doc = parseFile(file());
+  }
+  static json &listOf(json &doc, const char *component) {
+    return doc["objects"][component]["properties"]["objects"]["data"][0]
+              ["data"];
+  }
+  static json &ownerOf(json &doc, const char *object) {
+    return doc["objects"][object]["properties"]["Component"]["data"][0];
+  }
+  static uint32_t memberCount(const char *component) {
+    return reinterpret_cast<vorn_Component *>(vorn_objectForName(component))
+        ->Objects.Size;
+  }
+};
+
+// A member list names only the component's own objects, once each, and an
+// owner is a component; in place no object changes its owner. Anything
+// else was once taken, the foreign object listed as a member (run, printed
+// and disposed with the component) or a plain object made an owner.
+TEST_F(ComponentMembersTest, AForeignMemberOrOwnerIsRefused) {
+  struct Case {
+    const char *What;
+    std::function<void(json &)> Edit;
+    const char *Error;
+    bool FullToo;
+  };
+  const Case cases[] = {
+      {"a plain object listed",
+       [](json &d) { listOf(d, "top").push_back("plain"); },
+       "top.objects: 'plain' belongs to no component", true},
+      {"another's member listed",
+       [](json &d) { listOf(d, "top").push_back("b-member"); },
+       "top.objects: 'b-member' belongs to 'other'", true},
+      {"a member listed twice",
+       [](json &d) { listOf(d, "top").push_back("a-member"); },
+       "top.objects: 'a-member' is listed twice", true},
+      {"a plain owner",
+       [](json &d) { ownerOf(d, "a-member") = "plain"; },
+       "a-member.Component: 'plain' is not a component", true},
+      {"an owner changed",
+       [](json &d) { ownerOf(d, "plain") = "top"; },
+       "plain.Component: the object belongs to no component, the snapshot "
+       "has 'top'",
+       false},
+  };
+  const json saved = Doc;
+  for (const Case &c : cases)
+    for (bool inPlace : {true, false}) {
+      if (!inPlace && !c.FullToo)
+        continue;
+      SCOPED_TRACE(std::string(c.What) + (inPlace ? ", in place" : ", full"));
+      Doc = saved;
+      c.Edit(Doc);
+      Dir.write("edited.json", Doc.dump(2));
+      SnapDev *member = dev("a-member");
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(inPlace
+                    ? vorn_inlineDeserialiseJSON(file("edited.json").c_str())
+                    : vorn_deserialiseJSON(file("edited.json").c_str()),
+                1);
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(c.Error), std::string::npos) << err;
+      EXPECT_EQ(dev("a-member"), member);
+      EXPECT_EQ(memberCount("top"), 1u);
+      EXPECT_EQ(vorn_objectForName("plain")->Component, nullptr);
+      ASSERT_EQ(vorn_serialiseJSON(file("now.json").c_str()), 0);
+      EXPECT_EQ(parseFile(file("now.json")), saved);
+    }
+}
+
+// The saved file itself restores both ways into exactly the saved state.
+TEST_F(ComponentMembersTest, TheSavedMembersComeBackExactly) {
+  const json saved = Doc;
+  for (bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "full");
+    ASSERT_EQ(inPlace ? vorn_inlineDeserialiseJSON(file().c_str())
+                      : vorn_deserialiseJSON(file().c_str()),
+              0);
+    ASSERT_EQ(vorn_serialiseJSON(file("now.json").c_str()), 0);
+    EXPECT_EQ(parseFile(file("now.json")), saved);
+    EXPECT_EQ(memberCount("top"), 1u);
+    EXPECT_EQ(memberCount("other"), 1u);
+  }
 }
 
 //===----------------------------------------------------------------------===//

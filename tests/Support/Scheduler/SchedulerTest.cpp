@@ -18,7 +18,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -566,6 +568,87 @@ TEST_F(SchedulerTest, SnapshotKeepsThePendingEvents) {
   EXPECT_EQ(1, vorn_eventIsScheduled(id));
   EXPECT_EQ(7000, vorn_eventGetRawTime(id));
   EXPECT_EQ(1, vorn_eventIsScheduled(Sched->nullEvent));
+}
+
+/// The groups of the scheduler "sched0" by their members' names.
+std::vector<std::vector<std::string>> groupsOfSched0() {
+  auto *sched =
+      reinterpret_cast<ParallelScheduler *>(vorn_objectForName("sched0"));
+  std::vector<std::vector<std::string>> groups;
+  for (const std::unique_ptr<Group> &g : sched->scheduler->groups) {
+    groups.emplace_back();
+    for (const vorn_ClockIfaceRef &member : g->members)
+      groups.back().push_back(member.Obj->Name);
+  }
+  return groups;
+}
+
+// The groups are made by commands and are no property: a scheduler
+// restored in full once had none and ran nothing. Restored in full or in
+// place it has the saved groups, whose members run.
+TEST_F(SchedulerTest, SnapshotKeepsTheGroupsAndTheirMembers) {
+  vorn_Clock *a = clock(), *b = clock(), *c = clock();
+  threads(2);
+  bind(0, a);
+  bind(1, b);
+  bind(1, c);
+  const auto saved = groupsOfSched0();
+  ASSERT_EQ(2u, saved.size());
+  test::TempDir dir;
+  std::string file = dir / "snap.json";
+  ASSERT_EQ(0, vorn_serialiseJSON(file.c_str()));
+
+  threads(1);
+  bind(0, c);
+  ASSERT_EQ(0, vorn_inlineDeserialiseJSON(file.c_str()));
+  EXPECT_EQ(saved, groupsOfSched0());
+  ASSERT_EQ(0, vorn_deserialiseJSON(file.c_str()));
+  EXPECT_EQ(saved, groupsOfSched0());
+  vorn_runForSteps(40000);
+  for (const char *name : {"clock0", "clock1", "clock2"})
+    EXPECT_EQ(40000, reinterpret_cast<vorn_TimeSource *>(
+                         vorn_objectForName(name))
+                         ->Steps)
+        << name;
+}
+
+TEST_F(SchedulerTest, GroupsTheSchedulerCannotHoldAreRefused) {
+  vorn_Clock *a = clock();
+  threads(1);
+  bind(0, a);
+  test::TempDir dir;
+  std::string file = dir / "snap.json";
+  ASSERT_EQ(0, vorn_serialiseJSON(file.c_str()));
+  nlohmann::json doc = nlohmann::json::parse(test::readWhole(file));
+  nlohmann::json &extra = doc["objects"]["sched0"]["extra"];
+  const nlohmann::json good = extra;
+  struct Case {
+    const char *What;
+    std::function<void(nlohmann::json &)> Edit;
+  };
+  const Case cases[] = {
+      {"too many groups",
+       [](nlohmann::json &x) {
+         x["groupSizes"]["data"] = std::vector<int>(33, 0);
+       }},
+      {"sizes beyond the members",
+       [](nlohmann::json &x) { x["groupSizes"]["data"] = {2}; }},
+      {"a member that is no time source",
+       [](nlohmann::json &x) { x["groupMembers"]["data"] = {"dev0"}; }},
+  };
+  vorn_createObject("Plain", "dev0", nullptr);
+  threads(2);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    extra = good;
+    c.Edit(extra);
+    std::string damaged = dir.write("damaged.json", doc.dump(2));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, vorn_inlineDeserialiseJSON(damaged.c_str()));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr("restoring the scheduler's groups failed"));
+    EXPECT_EQ(2u, groupsOfSched0().size());
+  }
 }
 
 // A model on one group thread that posts for a time source which another

@@ -82,9 +82,12 @@ VORN_API void serializationNotificaton(void *schedulerObject,
                                        vorn_Object *source, void *info);
 
 /// The snapshot operations of the class's "ObjectIface": the scheduler's
-/// pending events. The path is not used.
+/// pending events and its groups with their members. The path is not
+/// used. The check runs before a restore changes anything.
 VORN_API void schedulerSerialize(void *obj, const char *path, void *ctx);
 VORN_API void schedulerDeserialize(void *obj, const char *path, void *ctx);
+VORN_API void schedulerCheckSnapshot(const char *objName, const char *path,
+                                     void *properties, void *ctx);
 
 /// Where a processor is bound; -1 for neither.
 struct ProcessorSlot {

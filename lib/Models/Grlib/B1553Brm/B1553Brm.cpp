@@ -20,6 +20,7 @@
 #include "vorn/Plugin.h"
 #include "vorn/Properties.h"
 #include "vorn/Registers.h"
+#include "vorn/Snapshot.h"
 #include "vorn/Time.h"
 
 #include <cstddef>
@@ -534,6 +535,68 @@ vorn_AhbIface AhbIface = {ahbPnp};
 vorn_Mil1553DevIface DevIface = {busConnect, busDisconnect, busReceive,
                                  busIdle};
 
+// --- Snapshots ------------------------------------------------------------
+
+// The bus reference is no property: the bus sets it as it connects the
+// core. The model data keeps it, with the address the core is attached as,
+// so that a restored core sends on its bus and moves on it with its
+// address as the saved one; a snapshot saved before it kept them leaves
+// them as they are.
+const char *const BusName = "bus";
+const char *const AttachedAsName = "attachedAs";
+
+void serialise(void *Obj, const char *, void *Extra) {
+  B1553Brm &b = *self(Obj);
+  vorn_IfaceRef bus = {b.Bus.Obj, b.Bus.Iface};
+  vorn_serialiseProp(Extra, BusName, voTY_IfaceRef, 1, &bus);
+  vorn_serialiseProp(Extra, AttachedAsName, voTY_I32, 1, &b.AttachedAs);
+}
+
+/// The saved attachment, or false (the restore refused) when it is not a
+/// reference and an address.
+bool savedAttachment(void *Extra, vorn_IfaceRef &Bus, int32_t &AttachedAs) {
+  Bus = {nullptr, nullptr};
+  vorn_Propval at = vorn_checkpointGetValue(Extra, AttachedAsName, 0);
+  bool fits = at.Typ == voTY_I32 && at.i32 >= -2 && at.i32 < 32;
+  if (fits && vorn_checkpointGetLength(Extra, BusName) > 0) {
+    vorn_Propval bus = vorn_checkpointGetValue(Extra, BusName, 0);
+    fits = bus.Typ == voTY_IfaceRef;
+    Bus = bus.IfaceRef;
+  }
+  if (!fits) {
+    vorn_snapshotRefuse("B1553BRM: the bus attachment is not a reference "
+                        "and a terminal address");
+    return false;
+  }
+  AttachedAs = at.i32;
+  return true;
+}
+
+bool hasAttachment(void *Extra) {
+  return Extra && vorn_snapshotHasValue(Extra, BusName) &&
+         vorn_snapshotHasValue(Extra, AttachedAsName);
+}
+
+void checkSnapshot(const char *, const char *, void *, void *Extra) {
+  vorn_IfaceRef bus;
+  int32_t attachedAs;
+  if (hasAttachment(Extra))
+    savedAttachment(Extra, bus, attachedAs);
+}
+
+void deserialise(void *Obj, const char *, void *Extra) {
+  vorn_IfaceRef bus;
+  int32_t attachedAs;
+  if (!hasAttachment(Extra) || !savedAttachment(Extra, bus, attachedAs))
+    return;
+  B1553Brm &b = *self(Obj);
+  b.Bus = {bus.Obj, static_cast<vorn_Mil1553BusIface *>(bus.Iface)};
+  b.AttachedAs = attachedAs;
+}
+
+vorn_ObjectIface ObjectIface = {serialise, deserialise, nullptr, nullptr,
+                                nullptr};
+
 vorn_Object *create(const char *, int32_t, const vorn_CreateArg *) {
   auto *b = static_cast<B1553Brm *>(std::calloc(1, sizeof(B1553Brm)));
   if (!b)
@@ -623,6 +686,8 @@ void vorn_pluginInit(void) {
   vorn_addInterface(cls, "MemAccessIface", "MemAccessIface", &AccessIface, 0,
                     "");
   vorn_addInterface(cls, "ResetIface", "ResetIface", &ResetIface, 0, "");
+  vorn_addInterface(cls, "ObjectIface", "ObjectIface", &ObjectIface, 0, "");
+  vorn_setSnapshotCheck(cls, checkSnapshot);
   vorn_addInterface(cls, "AhbIface", "AhbIface", &AhbIface, 0, "AHB interface");
   vorn_addInterface(cls, "DeviceIface", "DeviceIface", &DeviceIface, 0,
                     "Device interface.");

@@ -15,6 +15,7 @@
 #include "vorn/Time.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <string>
 
 namespace vorn {
@@ -142,21 +143,31 @@ void invalidFetch(void *obj, vorn_MemTransaction *mt) {
                 uint32_t(mt->Va), uint32_t(mt->Pa));
   emu__invalidFetch(ppcCpu(obj));
 }
+// The step counts lead the lines as stamps: a guest polling an unmapped
+// register makes the same fault over and over, and the log counts its
+// repeats instead of writing each.
 void invalidRead(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = ppcCpu(obj);
-  vorn_logError(obj, "%lu invalid read @ 0x%.8x for virtual 0x%.8lx, physical 0x%.8lx",
-                (unsigned long)cpu->Super.Super.Steps, currentPc(cpu),
-                (unsigned long)mt->Va, (unsigned long)mt->Pa);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%lu ",
+                (unsigned long)cpu->Super.Super.Steps);
+  vorn_logStamped(obj, 0, voLL_Error, stamp,
+                  "invalid read @ 0x%.8x for virtual 0x%.8lx, physical 0x%.8lx",
+                  currentPc(cpu), (unsigned long)mt->Va,
+                  (unsigned long)mt->Pa);
   emu__invalidData(cpu);
 }
 void invalidWrite(void *obj, vorn_MemTransaction *mt) {
   cpu_t *cpu = ppcCpu(obj);
   const vorn_TimeSource *ts = &cpu->Super.Super;
-  vorn_logError(obj,
-                "%ldsteps, (%ld cycles) pc = 0x%.8x => invalid write for va = "
-                "0x%.8lx, pa = 0x%.8lx",
-                long(ts->Steps), long(vorn_stepsToCycles(ts, uint64_t(ts->Steps))),
-                currentPc(cpu), (unsigned long)mt->Va, (unsigned long)mt->Pa);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%ldsteps, (%ld cycles) ",
+                long(ts->Steps),
+                long(vorn_stepsToCycles(ts, uint64_t(ts->Steps))));
+  vorn_logStamped(obj, 0, voLL_Error, stamp,
+                  "pc = 0x%.8x => invalid write for va = 0x%.8lx, pa = 0x%.8lx",
+                  currentPc(cpu), (unsigned long)mt->Va,
+                  (unsigned long)mt->Pa);
   emu__invalidData(cpu);
 }
 

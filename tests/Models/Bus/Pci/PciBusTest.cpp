@@ -8,7 +8,12 @@
 
 #include "PciTestSupport.h"
 
+#include "../../../Support/TempDir.h"
+
+#include "vorn/Snapshot.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace vorn;
 using namespace vorn::pcitest;
@@ -76,6 +81,79 @@ TEST_F(PciBusTest, BarsMapOnlyForConnectedDevices) {
   busIface()->unmapPciIo(Bus, 0);
   EXPECT_EQ((Maps{"10000000+1000:dummy/MemAccessIface"}), mapsOf(Mem));
   EXPECT_EQ((Maps{"2000+1000:dummy/MemAccessIface"}), mapsOf(Io));
+}
+
+/// The bus's saved entry, as the snapshot of \p Path holds it.
+nlohmann::json busEntry(const std::string &Path) {
+  return nlohmann::json::parse(vorn::test::readWhole(Path))["objects"]["pci0"];
+}
+
+// The device list is the bus's own state: a restore gives it back in full
+// and in place, numbered as it was (a later device gets the next slot, a
+// BAR maps the device of its saved number), and a device connected after
+// the save is gone again.
+TEST_F(PciBusTest, ARestoredBusNumbersItsDevicesAsTheSavedOne) {
+  vorn::test::TempDir dir;
+  const std::string saved = dir / "bus.json", again = dir / "again.json";
+  ASSERT_EQ(0, connect(make("PlaceholderPCIDevice", "d0"), "PCIDevIface", 0));
+  ASSERT_EQ(0, connect(make("TestFunction", "f1"), "ConfigAccessIface", 2));
+  ASSERT_EQ(0, connect(make("PlaceholderPCIDevice", "d2"), "PCIDevIface", 0));
+  ASSERT_EQ(0, vorn_serialiseJSON(saved.c_str()));
+  ASSERT_EQ(3u, busEntry(saved)["extra"]["devices"]["data"].size());
+
+  for (bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "full");
+    make("TestFunction", inPlace ? "extra" : "extra2");
+    ASSERT_EQ(0, connect(vorn_objectForName(inPlace ? "extra" : "extra2"),
+                         "ConfigAccessIface", 0));
+    ASSERT_EQ(0, inPlace ? vorn_inlineDeserialiseJSON(saved.c_str())
+                         : vorn_deserialiseJSON(saved.c_str()));
+    Bus = vorn_objectForName("pci0");
+    Config = vorn_objectForName("cfg");
+    Mem = vorn_objectForName("mem");
+    ASSERT_NE(nullptr, Bus);
+    mapsOf(Config).clear();
+    mapsOf(Mem).clear();
+    busIface()->mapPciMem(Bus, 2, 0, 0x10000000, 0x1000);
+    busIface()->mapPciMem(Bus, 3, 0, 0x20000000, 0x1000);
+    EXPECT_EQ((Maps{"10000000+1000:d2/MemAccessIface"}), mapsOf(Mem));
+    ASSERT_EQ(0, vorn_serialiseJSON(again.c_str()));
+    EXPECT_EQ(busEntry(saved), busEntry(again));
+    vorn_Object *late = make("TestFunction", inPlace ? "late" : "late2");
+    ASSERT_EQ(0, connect(late, "ConfigAccessIface", 1));
+    EXPECT_EQ((Maps{std::string("1900+100:") + vorn_nameForObject(late) +
+                    "/ConfigAccessIface"}),
+              mapsOf(Config));
+  }
+}
+
+// A device list that is not a list of references is refused before the
+// restore changes anything; a snapshot without one leaves the list.
+TEST_F(PciBusTest, ADamagedDeviceListIsRefusedAndAMissingOneKept) {
+  vorn::test::TempDir dir;
+  const std::string saved = dir / "bus.json";
+  ASSERT_EQ(0, connect(make("PlaceholderPCIDevice", "d0"), "PCIDevIface", 0));
+  ASSERT_EQ(0, vorn_serialiseJSON(saved.c_str()));
+  nlohmann::json doc = nlohmann::json::parse(vorn::test::readWhole(saved));
+  nlohmann::json &devices = doc["objects"]["pci0"]["extra"]["devices"];
+  ASSERT_EQ(0, connect(make("PlaceholderPCIDevice", "d1"), "PCIDevIface", 0));
+
+  devices = {{"type", "uint32_t"}, {"data", {7}}};
+  const std::string damaged = dir.write("damaged.json", doc.dump(2));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(1, vorn_inlineDeserialiseJSON(damaged.c_str()));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("not a device reference")) << err;
+
+  doc["objects"]["pci0"]["extra"] = nullptr;
+  const std::string older = dir.write("older.json", doc.dump(2));
+  EXPECT_EQ(0, vorn_inlineDeserialiseJSON(older.c_str()));
+  for (const char *file : {damaged.c_str(), older.c_str()}) {
+    SCOPED_TRACE(file);
+    mapsOf(Mem).clear();
+    busIface()->mapPciMem(Bus, 1, 0, 0x10000000, 0x1000);
+    EXPECT_EQ((Maps{"10000000+1000:d1/MemAccessIface"}), mapsOf(Mem));
+  }
 }
 
 class PlaceholderPciTest : public PciTest {

@@ -150,6 +150,14 @@ if(TARGET vorn_p2020_guests AND Python3_Interpreter_FOUND)
     set_tests_properties(guest.p2020.${test} PROPERTIES TIMEOUT 120
                          SKIP_RETURN_CODE 77)
   endforeach()
+  # hello without -D ccsr polls its DUART where no block is mapped: the
+  # invalid reads are counted, not written one by one.
+  add_test(NAME guest.p2020.unmapped-poll
+    COMMAND ${Python3_EXECUTABLE} ${VORN_P2020_SOURCE_DIR}/unmapped_poll.py
+            $<TARGET_FILE:vorn> ${VORN_SHARE_DIR}/sysconfig/p2020.vorn
+            ${VORN_P2020_GUEST_DIR}/hello.elf)
+  set_tests_properties(guest.p2020.unmapped-poll PROPERTIES TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
   add_test(NAME guest.p2020.board-spirom-missing
     COMMAND $<TARGET_FILE:vorn> --no-color
             -D spirom=${VORN_P2020_GUEST_DIR}/no-such.boot
