@@ -226,22 +226,6 @@ vorn_Propval emptyValueOf(vorn_Type Kind) {
   return Val;
 }
 
-/// A reference saved unconnected is unconnected after the restore, also in
-/// place where it was connected since; one unconnected already is left to
-/// its writer.
-void disconnectReference(vorn_Object *Obj, const char *Name, int Element) {
-  if (!vorn_getValue(Obj, Name, Element).IfaceRef.Obj)
-    return;
-  vorn_setValue(Obj, Name, emptyValueOf(voTY_IfaceRef), Element);
-}
-
-/// Every element of a reference property that the file holds unconnected.
-void disconnectReferences(vorn_Object *Obj, const char *Name) {
-  for (int Element = 0, Length = vorn_getPropLength(Obj, Name);
-       Element < Length; ++Element)
-    disconnectReference(Obj, Name, Element);
-}
-
 void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
   if (DebugLogging) {
     if (Obj)
@@ -272,8 +256,6 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
     return;
   if (Kind == voTY_IfaceRefArray)
     return restoreDynArray(Obj, Name, *Prop, Data);
-  if (Kind == voTY_IfaceRef && (Data.is_null() || Data.empty()))
-    return disconnectReferences(Obj, Name);
   if (Data.is_null())
     return;
 
@@ -323,10 +305,8 @@ void restoreProperty(const json &Props, vorn_Object *Obj, const char *Name) {
       break;
     }
     case voTY_IfaceRef: {
-      if (El.is_null()) {
-        disconnectReference(Obj, Name, Element);
+      if (El.is_null())
         break;
-      }
       vorn_Propval Val = emptyValueOf(voTY_IfaceRef);
       Val.IfaceRef = ifaceRefFromNode(El);
       vorn_setValue(Obj, Name, Val, Element);

@@ -443,27 +443,6 @@ TEST_F(SnapshotTest, ReferenceArraysKeepTheirEntries) {
   EXPECT_EQ(refText(a->Clients.Ifaces[2]), "b:lines[1]");
 }
 
-// References saved unconnected are unconnected after an in-place restore:
-// one connected since the save was once left, the machine restored only in
-// part. Those saved connected come back where they were.
-TEST_F(SnapshotTest, InPlaceReferencesSavedUnconnectedAreDisconnected) {
-  makePair();
-  SnapDev *a = dev("a");
-  a->Out = vorn_IfaceRef{nullptr, nullptr};
-  a->Bus[1] = vorn_IfaceRef{nullptr, nullptr};
-  const std::string bus0 = refText(a->Bus[0]), bus2 = refText(a->Bus[2]);
-  ASSERT_NE(bus0, "-");
-  ASSERT_EQ(vorn_serialiseJSON(file().c_str()), 0);
-  ASSERT_EQ(0, vorn_connect(&a->Super, "out", &dev("b")->Super, "sink"));
-  ASSERT_EQ(0, vorn_connect(&a->Super, "bus[1]", &dev("b")->Super, "sink"));
-  ASSERT_EQ(0, vorn_connect(&a->Super, "bus[2]", &dev("a")->Super, "sink"));
-  ASSERT_EQ(vorn_inlineDeserialiseJSON(file().c_str()), 0);
-  EXPECT_EQ(refText(a->Out), "-");
-  EXPECT_EQ(refText(a->Bus[0]), bus0);
-  EXPECT_EQ(refText(a->Bus[1]), "-");
-  EXPECT_EQ(refText(a->Bus[2]), bus2);
-}
-
 TEST_F(SnapshotTest, DictionaryWithAnUnconnectedReferenceRestores) {
   makePair();
   vorn_Propval none = value(voTY_IfaceRef);

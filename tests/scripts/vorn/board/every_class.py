@@ -5,14 +5,13 @@
 
 Every plug-in beside vorn is loaded and one object of every class that can
 be made without arguments is made, together (a machine component makes its
-whole board, with small memories); each reference whose class declares its
-interface type is connected to the first other object that offers one of that type (a
-memory space first). The system is saved, restored in full and saved
-again; then the references move to other objects of the same classes, and
-the system is restored in place from the first file and saved again: each
-of the two must hold exactly what the first does (objects, properties,
-model data, side files), so that no class keeps state that a restore
-leaves out or rebuilds otherwise.
+whole board, with small memories); each reference whose class declares its interface type is
+connected to the first other object that offers one of that type (a
+memory space first). The
+system is saved, restored in full and saved again, restored in place from
+the first file and saved again: each of the two must hold exactly what the
+first does (objects, properties, model data, side files), so that no class
+keeps state that a restore leaves out or rebuilds otherwise.
 """
 import os
 import re
@@ -79,36 +78,19 @@ def main():
              if name.endswith("-component") else "\n")
             for obj, name in made.items())
         # Memory references go to a memory space, which processors need.
-        # The objects of the boards count too (a board's memory space is
-        # another target of the first one's class).
-        listed = state.vorn(vorn, [], commands + "object-list\n", cwd).stdout
-        everything = dict(made)
-        for line in listed.splitlines():
-            parts = line.split()
-            if len(parts) >= 3 and parts[1] == ":" and parts[2] in found:
-                everything.setdefault(parts[0], parts[2])
-        targets = sorted(everything.items(),
-                         key=lambda m: m[1] != "MemorySpace")
-        moved = ""
+        targets = sorted(made.items(), key=lambda m: m[1] != "MemorySpace")
         for obj, name in made.items():
             for prop, kind in sorted(found[name][1].items()):
-                offered = [(other, oname, iface)
-                           for other, oname in targets if other != obj
-                           for iface, itype in found[oname][0].items()
-                           if itype == kind]
-                if not offered:
-                    continue
-                first = offered[0]
-                commands += f"connect a={obj}.{prop} b={first[0]}:{first[2]}\n"
-                # Before the restore in place the reference moves to another
-                # object of the same class, which the restore must undo.
-                other = next((o for o in offered[1:] if o[1] == first[1]
-                              and o[2] == first[2]), None)
-                if other:
-                    moved += f"connect a={obj}.{prop} b={other[0]}:{other[2]}\n"
+                target = next(((other, iface)
+                               for other, oname in targets
+                               if other != obj
+                               for iface, itype in found[oname][0].items()
+                               if itype == kind), None)
+                if target:
+                    commands += (f"connect a={obj}.{prop} "
+                                 f"b={target[0]}:{target[1]}\n")
         commands += ("save file=made.json\nrestore file=made.json\n"
-                     "save file=full.json\n" + moved +
-                     "restore file=made.json inplace=1\n"
+                     "save file=full.json\nrestore file=made.json inplace=1\n"
                      "save file=inplace.json\n")
         done = state.vorn(vorn, [], commands, cwd)
         failures = state.errors(done.stderr)
