@@ -10,6 +10,9 @@
 #include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/CpuNotifications.h"
+#include "vorn/Event.h"
+#include "vorn/Interfaces.h"
+#include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Notifications.h"
@@ -121,6 +124,7 @@ MachineState stateOf(cpu_t *cpu, vorn_Object *ms, int exitReason,
   s.cycles = cpu::getCycles(cpu);
   s.idleSteps = cpu::getIdleSteps(cpu);
   s.traps = cpu->Super.Stats.TrapsRaised;
+  s.interrupts = cpu->Super.Stats.InterruptsTaken;
   s.memoryHash = withMemory ? hashOf(readAreas(ms)) : 0;
   s.state = int(cpu->Super.State);
   s.exitReason = exitReason;
@@ -186,6 +190,7 @@ std::string difference(const MachineState &a, const MachineState &b) {
   word("cycles", ~0u, uint64_t(a.cycles), uint64_t(b.cycles));
   word("idle steps", ~0u, uint64_t(a.idleSteps), uint64_t(b.idleSteps));
   word("traps", ~0u, a.traps, b.traps);
+  word("interrupts", ~0u, a.interrupts, b.interrupts);
   word("memory hash", ~0u, a.memoryHash, b.memoryHash);
   word("state", ~0u, uint64_t(a.state), uint64_t(b.state));
   word("exit", ~0u, uint64_t(a.exitReason), uint64_t(b.exitReason));
@@ -211,6 +216,40 @@ void countWindowTrap(void *arg, vorn_Object *, void *info) {
     ++count->result->translatedOverflows;
   if (trap->TrapId == 6)
     ++count->result->translatedUnderflows;
+}
+
+/// The program's timer: an event on the processor's queue that raises the
+/// timer's level through the processor's interrupt interface and comes
+/// again a period later.
+struct TimerEvent {
+  vorn_Event event; ///< first: the handler gets the record from it
+  cpu_t *cpu;
+  const vorn_IrqCtrlIface *irq;
+  Timer timer;
+  int64_t id;
+};
+
+void fireTimer(vorn_Event *ev) {
+  auto *t = reinterpret_cast<TimerEvent *>(ev);
+  t->irq->raiseInterrupt(&t->cpu->Super.Super.Super, uint8_t(t->timer.level));
+  vorn_eventPostSteps(&t->cpu->Super.Super, t->id, int64_t(t->timer.period),
+                      voSE_Cpu);
+}
+
+/// Publishes and posts the timer of \p program, if it has one.
+void startTimer(TimerEvent &t, cpu_t *cpu, const Program &program) {
+  if (!program.timer.level)
+    return;
+  vorn_Object *cpuObject = &cpu->Super.Super.Super;
+  t.cpu = cpu;
+  t.timer = program.timer;
+  t.irq = static_cast<const vorn_IrqCtrlIface *>(
+      vorn_getInterface(cpuObject, "IrqIface", 0));
+  ASSERT_NE(t.irq, nullptr) << "no interrupt interface";
+  t.id = vorn_eventPublishStruct("difftest.timer", &t.event, cpuObject,
+                                 fireTimer);
+  vorn_eventPostSteps(&cpu->Super.Super, t.id, int64_t(t.timer.firstStep),
+                      voSE_Cpu);
 }
 
 } // namespace
@@ -256,6 +295,8 @@ RunResult runProgram(const Program &program, const RunMode &mode,
     vorn_subscribeNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, cpuObject,
                                &windowTraps, countWindowTrap);
   }
+  TimerEvent timer{};
+  startTimer(timer, cpu, program);
   cpu->BinaryTranslationEnabled = mode.translated;
   cpu->BinaryTranslationThreshold = program.threshold;
   cpu->ProfileOnPageBranchTargets = program.onPageProfiles;

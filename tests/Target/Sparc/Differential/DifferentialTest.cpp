@@ -304,6 +304,26 @@ TEST(DifferentialRuns, DeepCallsTrapBothWaysInTranslatedCode) {
   EXPECT_GT(both, 0u) << "no CI seed traps both ways in translated code";
 }
 
+// The timers of the CI set's programs interrupt translated runs as often
+// as interpreted ones, and at the same steps: the runs' checkpoints count
+// the interrupts taken.
+TEST(DifferentialRuns, TimersInterruptTranslatedRunsAtTheInterpretersSteps) {
+  unsigned timed = 0;
+  for (uint64_t seed = CiFirstSeed; seed < CiFirstSeed + CiSeeds; ++seed) {
+    Program p = programOf(seed);
+    if (!p.timer.level)
+      continue;
+    SCOPED_TRACE(seed);
+    RunResult interpreted = runProgram(p, runModes()[0]);
+    RunResult translated = runProgram(p, runModes()[1]);
+    ASSERT_FALSE(interpreted.checkpoints.empty());
+    EXPECT_GT(translated.generatedBlocks, 0u);
+    timed += interpreted.checkpoints.back().interrupts > 0;
+    EXPECT_EQ(compareRuns(interpreted, translated), "");
+  }
+  EXPECT_GT(timed, 2u) << "too few CI programs are interrupted";
+}
+
 /// Whether \p p runs alike in every mode; when it does not, prints the
 /// divergence and the program shrunk to what still diverges.
 bool runsAlike(const Program &p) {

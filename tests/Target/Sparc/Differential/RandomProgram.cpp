@@ -170,6 +170,7 @@ public:
         OwnState(mixed(~seed ^ (uint64_t(variant) << 48))),
         TableState(mixed(seed ^ 0x7ab1e ^ (uint64_t(variant) << 48))),
         FramedState(mixed(seed ^ 0x5a5a5a5a ^ (uint64_t(variant) << 40))),
+        TimerState(mixed(seed ^ 0x7131e4 ^ (uint64_t(variant) << 44))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -232,6 +233,7 @@ public:
     static const uint64_t spacings[] = {7, 13, 61, 211};
     if (chance(40))
       p.checkpointSteps = spacings[below(4)];
+    p.timer = drawsFrom(TimerState, [&] { return timer(); });
     return p;
   }
 
@@ -1207,6 +1209,27 @@ private:
     return p;
   }
 
+  // A timer in about a third of the programs, at any level (15 is not
+  // masked), from early on and often enough to reach every shape.
+  Timer timer() {
+    Timer t;
+    if (!chance(35))
+      return t;
+    t.level = 1 + below(15);
+    t.firstStep = 1 + below(1500);
+    switch (below(3)) {
+    case 0:
+      t.period = 20 + below(80);
+      break;
+    case 1:
+      t.period = 100 + below(900);
+      break;
+    default:
+      t.period = 1000 + below(9000);
+    }
+    return t;
+  }
+
   // Random code in user mode, where the privileged forms trap; the
   // supervisor trap comes back.
   Piece userMode() {
@@ -1224,6 +1247,7 @@ private:
   uint64_t OwnState; ///< the second stream, of the shapes drawn apart
   uint64_t TableState; ///< the third, of the switches through a table
   uint64_t FramedState; ///< the fourth, of the calls of framed routines
+  uint64_t TimerState;  ///< the fifth, of the timer
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
@@ -1233,22 +1257,17 @@ private:
 };
 
 /// The trap handlers: every trap is logged as (tt, pc) at %g7 and left
-/// after the trapping instruction, but for the window traps, which spill
-/// and fill a window of 8, the supervisor trap, which leaves in supervisor
-/// mode, and the end trap, which traps again with traps disabled and so
-/// halts the processor.
+/// after the trapping instruction, but for interrupts, which resume at the
+/// interrupted instruction, the window traps, which spill and fill a window
+/// of 8, the supervisor trap, which leaves in supervisor mode, and the end
+/// trap, which traps again with traps disabled and so halts the processor.
 struct TrapHandlers {
   std::vector<uint32_t> words;
-  uint32_t logAndSkip, overflow, underflow, supervisor, end;
+  uint32_t logAndSkip, overflow, underflow, supervisor, end, logAndResume;
 
   TrapHandlers() {
     logAndSkip = here();
-    add(encode("st_ri", {rd(L3), rs1(G7), simm(0)}));
-    add(encode("st_ri", {rd(L1), rs1(G7), simm(4)}));
-    add(aluRi("add_ri", L6, G7, 8));
-    add(aluRi("and_ri", L6, L6, 0xff8));
-    add(sethi(L5, TrapLog));
-    add(aluRr("or_rr", G7, L6, L5));
+    logTrap();
     add(encode("jmpl_ri", {rd(G0), rs1(L2), simm(0)}));
     add(encode("rett_ri", {rs1(L2), simm(4)}));
 
@@ -1299,10 +1318,16 @@ struct TrapHandlers {
 
     end = here();
     add(encode("ta_ri", {rs1(G0), {OperandField::uimm13, 0}}));
+
+    logAndResume = here();
+    logTrap();
+    add(encode("jmpl_ri", {rd(G0), rs1(L1), simm(0)}));
+    add(encode("rett_ri", {rs1(L2), simm(0)}));
   }
 
   uint32_t handlerOf(unsigned tt) const {
-    return tt == 5                        ? overflow
+    return tt > 0x10 && tt < 0x20         ? logAndResume
+           : tt == 5                      ? overflow
            : tt == 6                      ? underflow
            : tt == 0x80 + SupervisorTrap ? supervisor
            : tt == 0x80 + EndTrap         ? end
@@ -1312,6 +1337,15 @@ struct TrapHandlers {
 private:
   uint32_t here() const { return Handlers + 4 * uint32_t(words.size()); }
   void add(uint32_t w) { words.push_back(w); }
+  /// (tt, pc) into the ring at %g7.
+  void logTrap() {
+    add(encode("st_ri", {rd(L3), rs1(G7), simm(0)}));
+    add(encode("st_ri", {rd(L1), rs1(G7), simm(4)}));
+    add(aluRi("add_ri", L6, G7, 8));
+    add(aluRi("and_ri", L6, L6, 0xff8));
+    add(sethi(L5, TrapLog));
+    add(aluRr("or_rr", G7, L6, L5));
+  }
   /// The window's locals and ins to or from its stack frame.
   void spillOrFill(const char *name) {
     const unsigned regs[] = {L0, L2, L4, L6, I0, I0 + 2, I0 + 4, I6};
@@ -1443,6 +1477,14 @@ std::string listing(const Program &program) {
                 program.threshold, program.onPageProfiles ? "on" : "off",
                 static_cast<unsigned long long>(program.checkpointSteps));
   out += line;
+  if (program.timer.level) {
+    std::snprintf(line, sizeof line,
+                  "! interrupt %u at step %llu and every %llu steps after\n",
+                  program.timer.level,
+                  static_cast<unsigned long long>(program.timer.firstStep),
+                  static_cast<unsigned long long>(program.timer.period));
+    out += line;
+  }
   out += "! data: address word\n";
   for (const auto &d : program.data) {
     std::snprintf(line, sizeof line, "!   %08x %08x\n", d.first, d.second);

@@ -11,8 +11,10 @@
 // strided accesses across page ends, a word
 // loaded and stored back each round with or without an alias between,
 // floating-point code with traps on and off, reads and writes of %y and
-// %psr), filled with random instructions. The same seed gives the same
-// program. A program lays out into words at fixed places in RAM, behind a
+// %psr), filled with random instructions. Some programs have a timer as
+// well, a device that raises an interrupt level every so many steps, so
+// that interrupts fall at every kind of place in translated code. The same
+// seed gives the same program. A program lays out into words at fixed places in RAM, behind a
 // trap table whose handlers log each trap and go on after it, spill and
 // fill register windows, and halt the processor at the end trap.
 //
@@ -87,6 +89,14 @@ struct DebuggerWrite {
   uint32_t address, word;
 };
 
+/// A device raising one interrupt level every \p period steps from step
+/// \p firstStep on; the handler logs the interrupt and resumes at the
+/// interrupted instruction.
+struct Timer {
+  unsigned level = 0; ///< 0: no timer
+  uint64_t firstStep = 0, period = 0;
+};
+
 struct Program {
   sparc::Variant variant;
   uint64_t seed = 0;
@@ -100,6 +110,7 @@ struct Program {
   uint64_t checkpointSteps = 997;
   /// None in a program written from a seed.
   std::vector<DebuggerWrite> debuggerWrites;
+  Timer timer;
 };
 
 /// The program of \p seed for \p variant.
