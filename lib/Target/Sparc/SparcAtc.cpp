@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/SparcAtc.h"
 
+#include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 
@@ -161,11 +162,19 @@ void invalidateAtc(void *obj, uint64_t addr, uint64_t pages, uint32_t flags) {
   }
   if (flags & 1)
     makePositionExplicit(cpu);
+  // With the MMU on, the pre-decoded arrays of a physical page may be
+  // reached through any virtual page that maps it, not only through addr's:
+  // the whole fetch part goes.
+  bool anyFetchEntry = srmmu::enabled(cpu);
   for (unsigned set = 0; set < 2; ++set) {
     if (!(flags & (set ? 0x10u : 0x08u)))
       continue;
     vorn_ATC &atc = cpu->atc[set];
-    if (flags & 1) {
+    if ((flags & 1) && anyFetchEntry) {
+      atc_invalidateFetch(&atc);
+      ++cpu->Super.Stats.AtcFullFlushes;
+      cpu->MMURdTLB[set] = cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
+    } else if (flags & 1) {
       unsigned n = invalidatePages(atc.fetchEntries, atc.fetchValid, addr, pages);
       (set ? cpu->Super.Stats.AtcSuperPageEvictions
            : cpu->Super.Stats.AtcUserPageEvictions) += n;

@@ -2,6 +2,7 @@
 
 #include "Target/Sparc/SparcPhysicalAccess.h"
 
+#include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
@@ -17,6 +18,20 @@ namespace {
 
 bool holdsPage(const vorn_AtcEntry &e, uint32_t va) {
   return e.Tag == (va & ~0xfffu);
+}
+
+/// Empties the write entries of both sets onto \p pa's page: with the MMU
+/// on, a store through another virtual page that maps it must take the
+/// slow path, which keeps the page's decoded instructions current.
+void emptyWritesOnto(cpu_t *cpu, uint64_t pa) {
+  uint64_t page = pa & ~uint64_t(0xfff);
+  for (vorn_ATC &atc : cpu->atc)
+    for (unsigned word = 0; word < AtcEntries / 64; ++word)
+      for (uint64_t bits = atc.writeValid[word]; bits; bits &= bits - 1) {
+        unsigned slot = word * 64 + unsigned(__builtin_ctzll(bits));
+        if (atc.writeEntries[slot].Pa == page)
+          atcEmpty(atc.writeEntries, atc.writeValid, slot);
+      }
 }
 
 } // namespace
@@ -92,6 +107,8 @@ void fetch(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
   uint32_t va = uint32_t(mt->Va);
   atcFill(atc.fetchEntries, atc.fetchValid, va, mt, true);
   atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(va));
+  if (srmmu::enabled(cpu))
+    emptyWritesOnto(cpu, mt->Pa);
 }
 
 void read(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
