@@ -4,6 +4,7 @@
 #include "IsolatedRun.h"
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/SparcAsi.h"
 #include "Target/Sparc/SparcBoard.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include <fcntl.h>
@@ -41,8 +43,10 @@ const char *const Statistics[] = {
 struct Area {
   uint32_t start, end;
 };
-const Area Areas[] = {
-    {RamBase, DataEnd}, {Tables, TablesEnd}, {StackBottom, StackTop}};
+const Area Areas[] = {{RamBase, DataEnd},
+                      {Tables, TablesEnd},
+                      {StackBottom, StackTop},
+                      {PageTables, PageTablesEnd}};
 
 std::vector<uint8_t> readAreas(vorn_Object *ms) {
   std::vector<uint8_t> bytes;
@@ -218,6 +222,52 @@ void countWindowTrap(void *arg, vorn_Object *, void *info) {
     ++count->result->translatedUnderflows;
 }
 
+/// The SRMMU's tables for \p mapping at PageTables: context 0 alone, every
+/// page mapped by a level-3 entry with full access in both modes.
+void buildPageTables(vorn_Object *ms, const Mapping &mapping) {
+  uint32_t next = PageTables + 0x400; // after the context table
+  auto table = [&](uint32_t bytes) {
+    next = (next + bytes - 1) & ~(bytes - 1);
+    uint32_t t = next;
+    next += bytes;
+    EXPECT_LE(next, PageTablesEnd);
+    return t;
+  };
+  auto ptd = [](uint32_t t) { return (t >> 4) | 1; };
+  std::map<uint32_t, uint32_t> words; // address -> entry
+  uint32_t level1 = table(0x400);
+  words[PageTables] = ptd(level1);
+  std::map<uint32_t, uint32_t> below; // entry address -> its table
+  auto tableAt = [&](uint32_t entry, uint32_t bytes) {
+    auto found = below.find(entry);
+    if (found != below.end())
+      return found->second;
+    uint32_t t = table(bytes);
+    below[entry] = t;
+    words[entry] = ptd(t);
+    return t;
+  };
+  auto map = [&](uint32_t va, uint32_t pa) {
+    uint32_t level2 = tableAt(level1 + 4 * (va >> 24), 0x100);
+    uint32_t level3 = tableAt(level2 + 4 * ((va >> 18) & 63), 0x100);
+    words[level3 + 4 * ((va >> 12) & 63)] = (pa >> 12) << 8 | 3 << 2 | 2;
+  };
+  for (uint32_t va = RamBase; va < RamBase + RamSize; va += PageSize)
+    map(va, physicalOf(mapping, va));
+  for (uint32_t va = RamBase; va < RamBase + 0x40000; va += PageSize)
+    map(va + AliasOffset, physicalOf(mapping, va));
+  for (const auto &[address, entry] : words)
+    EXPECT_EQ(vorn_memoryWritePhys32(ms, address, entry), 0);
+}
+
+/// The MMU on over the tables at PageTables, in context 0.
+void enableMmu(cpu_t *cpu) {
+  constexpr unsigned MmuRegisters = 0x19;
+  kvorn__sparcAsiWrite(cpu, 1 << 8, PageTables >> 4, 2, MmuRegisters);
+  kvorn__sparcAsiWrite(cpu, 2 << 8, 0, 2, MmuRegisters);
+  kvorn__sparcAsiWrite(cpu, 0, 1, 2, MmuRegisters); // enabled
+}
+
 /// The program's timer: an event on the processor's queue that raises the
 /// timer's level through the processor's interrupt interface and comes
 /// again a period later.
@@ -274,13 +324,19 @@ RunResult runProgram(const Program &program, const RunMode &mode,
     vorn_objsysClearObjects();
     return result;
   }
+  const Mapping &mapping = program.mapping;
   for (const auto &w : layOut(program).words)
-    EXPECT_EQ(vorn_memoryWritePhys32(ms, w.first, w.second), 0);
+    EXPECT_EQ(vorn_memoryWritePhys32(ms, physicalOf(mapping, w.first), w.second),
+              0);
+  if (mapping.on) {
+    buildPageTables(ms, mapping);
+    enableMmu(cpu);
+  }
 
   sparc::setSpr(cpu, 1, PsrS | PsrEt | PsrEf);
   sparc::setWim(cpu, 1u << 1);
   cpu->tbr = TrapTable;
-  sparc::setPc(cpu, Code);
+  sparc::setPc(cpu, Code + (mapping.startsAtAlias ? AliasOffset : 0));
   __emu_setgpr(cpu, 5, DataBase);
   __emu_setgpr(cpu, 6, DataBase);
   __emu_setgpr(cpu, 7, TrapLog);
@@ -331,7 +387,7 @@ RunResult runProgram(const Program &program, const RunMode &mode,
         break;
       for (const DebuggerWrite &w : program.debuggerWrites)
         if (w.atCheckpoint + 1 == result.checkpoints.size())
-          writeAsDebugger(ms, w.address, w.word);
+          writeAsDebugger(ms, physicalOf(mapping, w.address), w.word);
     }
   }
   if (countWindowTraps)

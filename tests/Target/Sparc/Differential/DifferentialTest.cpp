@@ -377,6 +377,17 @@ const Found Regressions[] = {
      "round's entry icc"},
     {sparc::SPARC_V8, 1730, "the same"},
     {sparc::SPARC_L4, 1090, "the same"},
+    {sparc::SPARC_MAC, 4,
+     "code mapped at two pages by the MMU, a store beside it through the "
+     "other: the first page's fetch entry kept the dropped decoded array"},
+    {sparc::SPARC_L4, 69,
+     "a store into the running code through its other page: not taken as "
+     "one into the processor's own code"},
+    {sparc::SPARC_L4, 196,
+     "swap into the running block through its other page: the block went "
+     "on with the old word"},
+    {sparc::SPARC_MAC, 33,
+     "a write into the running block through its other page, with a timer"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {

@@ -171,6 +171,7 @@ public:
         TableState(mixed(seed ^ 0x7ab1e ^ (uint64_t(variant) << 48))),
         FramedState(mixed(seed ^ 0x5a5a5a5a ^ (uint64_t(variant) << 40))),
         TimerState(mixed(seed ^ 0x7131e4 ^ (uint64_t(variant) << 44))),
+        MappingState(mixed(seed ^ 0x3a9e5 ^ (uint64_t(variant) << 36))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -234,6 +235,7 @@ public:
     if (chance(40))
       p.checkpointSteps = spacings[below(4)];
     p.timer = drawsFrom(TimerState, [&] { return timer(); });
+    p.mapping = drawsFrom(MappingState, [&] { return mapping(); });
     return p;
   }
 
@@ -1230,6 +1232,28 @@ private:
     return t;
   }
 
+  // The MMU on in half the programs of the variants that have one.
+  Mapping mapping() {
+    Mapping m;
+    bool srmmu = Variant & sparc::variantsFrom(sparc::SPARC_MAC);
+    if (!srmmu || !chance(50))
+      return m;
+    m.on = true;
+    m.startsAtAlias = chance(60);
+    auto shuffled = [&](unsigned n) {
+      std::vector<uint8_t> pages(n);
+      for (unsigned i = 0; i < n; ++i)
+        pages[i] = uint8_t(i);
+      if (chance(80))
+        for (unsigned i = n - 1; i > 0; --i)
+          std::swap(pages[i], pages[below(i + 1)]);
+      return pages;
+    };
+    m.codePages = shuffled((CodeEnd - Code) / PageSize);
+    m.dataPages = shuffled((DataEnd - DataStart) / PageSize);
+    return m;
+  }
+
   // Random code in user mode, where the privileged forms trap; the
   // supervisor trap comes back.
   Piece userMode() {
@@ -1248,6 +1272,7 @@ private:
   uint64_t TableState; ///< the third, of the switches through a table
   uint64_t FramedState; ///< the fourth, of the calls of framed routines
   uint64_t TimerState;  ///< the fifth, of the timer
+  uint64_t MappingState; ///< the sixth, of the MMU's mapping
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
@@ -1414,6 +1439,25 @@ size_t itemSize(const Item &item) {
 
 } // namespace
 
+uint32_t physicalOf(const Mapping &mapping, uint32_t va) {
+  if (!mapping.on)
+    return va;
+  uint32_t offset = va & (PageSize - 1);
+  if (va - AliasOffset >= RamBase && va - AliasOffset < RamBase + 0x40000)
+    va -= AliasOffset;
+  auto shuffled = [&](uint32_t start, uint32_t end,
+                      const std::vector<uint8_t> &pages) {
+    return va >= start && va < end
+               ? start + PageSize * pages[(va - start) / PageSize] + offset
+               : 0;
+  };
+  if (uint32_t pa = shuffled(Code, CodeEnd, mapping.codePages))
+    return pa;
+  if (uint32_t pa = shuffled(DataStart, DataEnd, mapping.dataPages))
+    return pa;
+  return va;
+}
+
 Program generateProgram(sparc::Variant variant, uint64_t seed) {
   return Generator(variant, seed).generate(seed);
 }
@@ -1477,6 +1521,17 @@ std::string listing(const Program &program) {
                 program.threshold, program.onPageProfiles ? "on" : "off",
                 static_cast<unsigned long long>(program.checkpointSteps));
   out += line;
+  if (program.mapping.on) {
+    out += std::string("! MMU on, the run starting at the ") +
+           (program.mapping.startsAtAlias ? "second" : "first") +
+           " mapping; code pages at";
+    for (uint8_t page : program.mapping.codePages)
+      out += " " + std::to_string(page);
+    out += ", data pages at";
+    for (uint8_t page : program.mapping.dataPages)
+      out += " " + std::to_string(page);
+    out += "\n";
+  }
   if (program.timer.level) {
     std::snprintf(line, sizeof line,
                   "! interrupt %u at step %llu and every %llu steps after\n",
