@@ -2,7 +2,6 @@
 
 #include "Target/Sparc/SparcAtc.h"
 
-#include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcTraps.h"
 
@@ -165,7 +164,7 @@ void invalidateAtc(void *obj, uint64_t addr, uint64_t pages, uint32_t flags) {
   // With the MMU on, the pre-decoded arrays of a physical page may be
   // reached through any virtual page that maps it, not only through addr's:
   // the whole fetch part goes.
-  bool anyFetchEntry = srmmu::enabled(cpu);
+  bool anyFetchEntry = mmuEnabled(cpu);
   for (unsigned set = 0; set < 2; ++set) {
     if (!(flags & (set ? 0x10u : 0x08u)))
       continue;

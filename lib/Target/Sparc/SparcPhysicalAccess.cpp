@@ -2,7 +2,6 @@
 
 #include "Target/Sparc/SparcPhysicalAccess.h"
 
-#include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcVariantContract.h"
 
@@ -107,7 +106,7 @@ void fetch(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
   uint32_t va = uint32_t(mt->Va);
   atcFill(atc.fetchEntries, atc.fetchValid, va, mt, true);
   atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(va));
-  if (srmmu::enabled(cpu))
+  if (mmuEnabled(cpu))
     emptyWritesOnto(cpu, mt->Pa);
 }
 

@@ -32,7 +32,6 @@
 #include "Target/Sparc/BinaryTranslation/TargetHelpers.h"
 
 #include "Target/Sparc/Interpreter/IrFetch.h"
-#include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/Semantics/Operands.h"
 #include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcAtomicAccess.h"
@@ -117,7 +116,7 @@ const vorn::memory::CodeFragment *installedBlock(cpu_t *cpu,
 struct RunningBlockWatch {
   RunningBlockWatch(cpu_t *cpu, uint32_t addr) {
     if ((addr & ~0xfffu) != (vorn::sparc::currentPc(cpu) & ~0xfffu) &&
-        !vorn::sparc::srmmu::enabled(cpu))
+        !vorn::sparc::mmuEnabled(cpu))
       return;
     auto *rt = static_cast<const Runtime *>(cpu->RT);
     if (!rt || !rt->fragments)
