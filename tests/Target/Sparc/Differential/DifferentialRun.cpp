@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -38,8 +39,11 @@ const char *const Statistics[] = {
     "executed-translated-instructions", "executed-translated-blocks",
     "total-jit-timing", "per-block-jit-timing", "atc-hits-and-misses"};
 
-/// The areas a program uses: everything up to the end of its data, and
-/// its stack.
+/// The areas a program uses: everything up to the end of its data, its
+/// stack and, last, the MMU's tables. The tables are compared at the end
+/// only: translated code looks the next instruction's page up as it leaves
+/// a block, which may set the page's referenced bit before a checkpoint
+/// that the interpreter reaches before its fetch.
 struct Area {
   uint32_t start, end;
 };
@@ -47,10 +51,13 @@ const Area Areas[] = {{RamBase, DataEnd},
                       {Tables, TablesEnd},
                       {StackBottom, StackTop},
                       {PageTables, PageTablesEnd}};
+constexpr size_t CheckpointAreas = 3;
 
-std::vector<uint8_t> readAreas(vorn_Object *ms) {
+std::vector<uint8_t> readAreas(vorn_Object *ms,
+                               size_t areas = std::size(Areas)) {
   std::vector<uint8_t> bytes;
-  for (const Area &a : Areas) {
+  for (size_t i = 0; i < areas; ++i) {
+    const Area &a = Areas[i];
     size_t at = bytes.size();
     bytes.resize(at + (a.end - a.start));
     uint32_t words = (a.end - a.start) / 4;
@@ -129,7 +136,7 @@ MachineState stateOf(cpu_t *cpu, vorn_Object *ms, int exitReason,
   s.idleSteps = cpu::getIdleSteps(cpu);
   s.traps = cpu->Super.Stats.TrapsRaised;
   s.interrupts = cpu->Super.Stats.InterruptsTaken;
-  s.memoryHash = withMemory ? hashOf(readAreas(ms)) : 0;
+  s.memoryHash = withMemory ? hashOf(readAreas(ms, CheckpointAreas)) : 0;
   s.state = int(cpu->Super.State);
   s.exitReason = exitReason;
   return s;
