@@ -23,14 +23,9 @@ bool holdsPage(const vorn_AtcEntry &e, uint32_t va) {
 /// on, a store through another virtual page that maps it must take the
 /// slow path, which keeps the page's decoded instructions current.
 void emptyWritesOnto(cpu_t *cpu, uint64_t pa) {
-  uint64_t page = pa & ~uint64_t(0xfff);
   for (vorn_ATC &atc : cpu->atc)
-    for (unsigned word = 0; word < AtcEntries / 64; ++word)
-      for (uint64_t bits = atc.writeValid[word]; bits; bits &= bits - 1) {
-        unsigned slot = word * 64 + unsigned(__builtin_ctzll(bits));
-        if (atc.writeEntries[slot].Pa == page)
-          atcEmpty(atc.writeEntries, atc.writeValid, slot);
-      }
+    emptyEntriesOnto(atc.writeEntries, atc.writeValid,
+                     pa & ~uint64_t(0xfff));
 }
 
 } // namespace
