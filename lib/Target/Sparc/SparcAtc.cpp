@@ -129,6 +129,20 @@ void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
   valid[slot / 64] |= uint64_t(1) << (slot % 64);
 }
 
+unsigned emptyEntriesOnto(vorn_AtcEntry *entries, uint64_t *valid,
+                          uint64_t page) {
+  unsigned emptied = 0;
+  for (unsigned word = 0; word < AtcEntries / 64; ++word)
+    for (uint64_t bits = valid[word]; bits; bits &= bits - 1) {
+      unsigned slot = word * 64 + unsigned(__builtin_ctzll(bits));
+      if (entries[slot].Pa == page) {
+        atcEmpty(entries, valid, slot);
+        ++emptied;
+      }
+    }
+  return emptied;
+}
+
 namespace vorn {
 namespace sparc {
 
@@ -161,12 +175,21 @@ void invalidateAtc(void *obj, uint64_t addr, uint64_t pages, uint32_t flags) {
   }
   if (flags & 1)
     makePositionExplicit(cpu);
+  // With the MMU on, the decoded arrays that a store of this processor
+  // dropped may be reached through another virtual page mapping the same
+  // physical page: its fetch entries go too.
+  uint64_t written = ~uint64_t(0);
+  if ((flags & 1) && pages == 1 && mmuEnabled(cpu) &&
+      ((cpu->MT.Va ^ addr) & ~uint64_t(0xfff)) == 0)
+    written = cpu->MT.Pa & ~uint64_t(0xfff);
   for (unsigned set = 0; set < 2; ++set) {
     if (!(flags & (set ? 0x10u : 0x08u)))
       continue;
     vorn_ATC &atc = cpu->atc[set];
     if (flags & 1) {
       unsigned n = invalidatePages(atc.fetchEntries, atc.fetchValid, addr, pages);
+      if (written != ~uint64_t(0))
+        n += emptyEntriesOnto(atc.fetchEntries, atc.fetchValid, written);
       (set ? cpu->Super.Stats.AtcSuperPageEvictions
            : cpu->Super.Stats.AtcUserPageEvictions) += n;
       cpu->MMURdTLB[set] = cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};

@@ -154,6 +154,13 @@ namespace sparc {
 
 inline cpu_t *sparcCpu(void *obj) { return static_cast<cpu_t *>(obj); }
 
+/// Bit E of the MMU's control register: addresses are translated, and one
+/// physical page may lie under several virtual ones.
+constexpr uint32_t MmuCtrlEnable = 1u << 0;
+inline bool mmuEnabled(const cpu_t *cpu) {
+  return cpu->MMUCtrlReg & MmuCtrlEnable;
+}
+
 } // namespace sparc
 } // namespace vorn
 

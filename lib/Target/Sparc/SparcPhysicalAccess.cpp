@@ -19,6 +19,15 @@ bool holdsPage(const vorn_AtcEntry &e, uint32_t va) {
   return e.Tag == (va & ~0xfffu);
 }
 
+/// Empties the write entries of both sets onto \p pa's page: with the MMU
+/// on, a store through another virtual page that maps it must take the
+/// slow path, which keeps the page's decoded instructions current.
+void emptyWritesOnto(cpu_t *cpu, uint64_t pa) {
+  for (vorn_ATC &atc : cpu->atc)
+    emptyEntriesOnto(atc.writeEntries, atc.writeValid,
+                     pa & ~uint64_t(0xfff));
+}
+
 } // namespace
 
 void atc_invalidatePage(vorn_ATC *atc, uint32_t va) {
@@ -92,6 +101,8 @@ void fetch(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
   uint32_t va = uint32_t(mt->Va);
   atcFill(atc.fetchEntries, atc.fetchValid, va, mt, true);
   atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(va));
+  if (mmuEnabled(cpu))
+    emptyWritesOnto(cpu, mt->Pa);
 }
 
 void read(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {

@@ -110,10 +110,13 @@ const vorn::memory::CodeFragment *installedBlock(cpu_t *cpu,
 /// What a call out's write may do to the running block, at \p blockPa: a
 /// write into the page of the running code may drop it. The fragments'
 /// drop count, taken before the write, spares looking the block up again
-/// when the write dropped nothing, as a store beside the code does.
+/// when the write dropped nothing, as a store beside the code does. With
+/// the MMU on, another virtual page may map the running code's physical
+/// page, so that every write is watched.
 struct RunningBlockWatch {
   RunningBlockWatch(cpu_t *cpu, uint32_t addr) {
-    if ((addr & ~0xfffu) != (vorn::sparc::currentPc(cpu) & ~0xfffu))
+    if ((addr & ~0xfffu) != (vorn::sparc::currentPc(cpu) & ~0xfffu) &&
+        !vorn::sparc::mmuEnabled(cpu))
       return;
     auto *rt = static_cast<const Runtime *>(cpu->RT);
     if (!rt || !rt->fragments)

@@ -22,10 +22,10 @@ namespace sparc {
 namespace srmmu {
 
 // Control register.
-constexpr uint32_t CtrlEnable = 1u << 0;
+constexpr uint32_t CtrlEnable = MmuCtrlEnable;
 constexpr uint32_t CtrlNoFault = 1u << 1;
 
-inline bool enabled(const cpu_t *cpu) { return cpu->MMUCtrlReg & CtrlEnable; }
+inline bool enabled(const cpu_t *cpu) { return mmuEnabled(cpu); }
 
 // Table entries.
 enum EntryType : uint32_t {

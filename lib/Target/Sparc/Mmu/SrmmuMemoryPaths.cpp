@@ -22,8 +22,10 @@
 #include "Target/Sparc/Mmu/SrmmuFaults.h"
 #include "Target/Sparc/Mmu/SrmmuFormat.h"
 #include "Target/Sparc/Mmu/SrmmuWalk.h"
-#include "Target/Sparc/SparcVariantContract.h"
+#include "Target/Sparc/SparcAtc.h"
 #include "Target/Sparc/SparcPhysicalAccess.h"
+#include "Target/Sparc/SparcRegisterAccess.h"
+#include "Target/Sparc/SparcVariantContract.h"
 #include "Target/Sparc/SparcTraps.h"
 
 #include <initializer_list>
@@ -157,6 +159,16 @@ Probe probeLookup(cpu_t *cpu, vorn_MemTransaction *mt,
   return Probe::Found;
 }
 
+/// A store onto the physical page that \p cpu is executing rewrites its
+/// own code, also when it reaches the page through another virtual page
+/// than the pc's (which is all the processor's own check compares).
+void markOwnCode(cpu_t *cpu, vorn_MemTransaction *mt) {
+  uint32_t pc = currentPc(cpu);
+  const vorn_AtcEntry &e = emu__currentAtc(cpu)->fetchEntries[atcSlot(pc)];
+  if (e.Tag == (pc & PageMask) && e.IR && e.Pa == (mt->Pa & PhysPageMask))
+    mt->Flags |= voMT_SelfModifying;
+}
+
 } // namespace
 
 void cpu_memFetch(cpu_t *cpu, vorn_MemTransaction *mt) {
@@ -205,6 +217,8 @@ void cpu_memWrite(cpu_t *cpu, vorn_MemTransaction *mt) {
   }
   if (!translate(cpu, mt, {{KindStore, w_acc}}, PteReferenced | PteModified))
     return;
+  if (owner == cpu)
+    markOwnCode(cpu, mt);
   physical::write(owner, mt, true);
   if (!mt->Page)
     remember(tlb, mt);

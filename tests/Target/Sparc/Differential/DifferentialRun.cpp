@@ -4,12 +4,16 @@
 #include "IsolatedRun.h"
 
 #include "Target/Common/CpuOperations.h"
+#include "Target/Sparc/SparcAsi.h"
 #include "Target/Sparc/SparcBoard.h"
 #include "Target/Sparc/SparcRegisterAccess.h"
 #include "Target/Sparc/SparcRegisters.h"
 #include "Target/Sparc/SparcTranslationControl.h"
 
 #include "vorn/CpuNotifications.h"
+#include "vorn/Event.h"
+#include "vorn/Interfaces.h"
+#include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Notifications.h"
@@ -19,6 +23,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <optional>
 
 #include <fcntl.h>
@@ -33,17 +39,25 @@ const char *const Statistics[] = {
     "executed-translated-instructions", "executed-translated-blocks",
     "total-jit-timing", "per-block-jit-timing", "atc-hits-and-misses"};
 
-/// The areas a program uses: everything up to the end of its data, and
-/// its stack.
+/// The areas a program uses: everything up to the end of its data, its
+/// stack and, last, the MMU's tables. The tables are compared at the end
+/// only: translated code looks the next instruction's page up as it leaves
+/// a block, which may set the page's referenced bit before a checkpoint
+/// that the interpreter reaches before its fetch.
 struct Area {
   uint32_t start, end;
 };
-const Area Areas[] = {
-    {RamBase, DataEnd}, {Tables, TablesEnd}, {StackBottom, StackTop}};
+const Area Areas[] = {{RamBase, DataEnd},
+                      {Tables, TablesEnd},
+                      {StackBottom, StackTop},
+                      {PageTables, PageTablesEnd}};
+constexpr size_t CheckpointAreas = 3;
 
-std::vector<uint8_t> readAreas(vorn_Object *ms) {
+std::vector<uint8_t> readAreas(vorn_Object *ms,
+                               size_t areas = std::size(Areas)) {
   std::vector<uint8_t> bytes;
-  for (const Area &a : Areas) {
+  for (size_t i = 0; i < areas; ++i) {
+    const Area &a = Areas[i];
     size_t at = bytes.size();
     bytes.resize(at + (a.end - a.start));
     uint32_t words = (a.end - a.start) / 4;
@@ -121,7 +135,8 @@ MachineState stateOf(cpu_t *cpu, vorn_Object *ms, int exitReason,
   s.cycles = cpu::getCycles(cpu);
   s.idleSteps = cpu::getIdleSteps(cpu);
   s.traps = cpu->Super.Stats.TrapsRaised;
-  s.memoryHash = withMemory ? hashOf(readAreas(ms)) : 0;
+  s.interrupts = cpu->Super.Stats.InterruptsTaken;
+  s.memoryHash = withMemory ? hashOf(readAreas(ms, CheckpointAreas)) : 0;
   s.state = int(cpu->Super.State);
   s.exitReason = exitReason;
   return s;
@@ -186,6 +201,7 @@ std::string difference(const MachineState &a, const MachineState &b) {
   word("cycles", ~0u, uint64_t(a.cycles), uint64_t(b.cycles));
   word("idle steps", ~0u, uint64_t(a.idleSteps), uint64_t(b.idleSteps));
   word("traps", ~0u, a.traps, b.traps);
+  word("interrupts", ~0u, a.interrupts, b.interrupts);
   word("memory hash", ~0u, a.memoryHash, b.memoryHash);
   word("state", ~0u, uint64_t(a.state), uint64_t(b.state));
   word("exit", ~0u, uint64_t(a.exitReason), uint64_t(b.exitReason));
@@ -213,6 +229,86 @@ void countWindowTrap(void *arg, vorn_Object *, void *info) {
     ++count->result->translatedUnderflows;
 }
 
+/// The SRMMU's tables for \p mapping at PageTables: context 0 alone, every
+/// page mapped by a level-3 entry with full access in both modes.
+void buildPageTables(vorn_Object *ms, const Mapping &mapping) {
+  uint32_t next = PageTables + 0x400; // after the context table
+  auto table = [&](uint32_t bytes) {
+    next = (next + bytes - 1) & ~(bytes - 1);
+    uint32_t t = next;
+    next += bytes;
+    EXPECT_LE(next, PageTablesEnd);
+    return t;
+  };
+  auto ptd = [](uint32_t t) { return (t >> 4) | 1; };
+  std::map<uint32_t, uint32_t> words; // address -> entry
+  uint32_t level1 = table(0x400);
+  words[PageTables] = ptd(level1);
+  std::map<uint32_t, uint32_t> below; // entry address -> its table
+  auto tableAt = [&](uint32_t entry, uint32_t bytes) {
+    auto found = below.find(entry);
+    if (found != below.end())
+      return found->second;
+    uint32_t t = table(bytes);
+    below[entry] = t;
+    words[entry] = ptd(t);
+    return t;
+  };
+  auto map = [&](uint32_t va, uint32_t pa) {
+    uint32_t level2 = tableAt(level1 + 4 * (va >> 24), 0x100);
+    uint32_t level3 = tableAt(level2 + 4 * ((va >> 18) & 63), 0x100);
+    words[level3 + 4 * ((va >> 12) & 63)] = (pa >> 12) << 8 | 3 << 2 | 2;
+  };
+  for (uint32_t va = RamBase; va < RamBase + RamSize; va += PageSize)
+    map(va, physicalOf(mapping, va));
+  for (uint32_t va = RamBase; va < RamBase + 0x40000; va += PageSize)
+    map(va + AliasOffset, physicalOf(mapping, va));
+  for (const auto &[address, entry] : words)
+    EXPECT_EQ(vorn_memoryWritePhys32(ms, address, entry), 0);
+}
+
+/// The MMU on over the tables at PageTables, in context 0.
+void enableMmu(cpu_t *cpu) {
+  constexpr unsigned MmuRegisters = 0x19;
+  kvorn__sparcAsiWrite(cpu, 1 << 8, PageTables >> 4, 2, MmuRegisters);
+  kvorn__sparcAsiWrite(cpu, 2 << 8, 0, 2, MmuRegisters);
+  kvorn__sparcAsiWrite(cpu, 0, 1, 2, MmuRegisters); // enabled
+}
+
+/// The program's timer: an event on the processor's queue that raises the
+/// timer's level through the processor's interrupt interface and comes
+/// again a period later.
+struct TimerEvent {
+  vorn_Event event; ///< first: the handler gets the record from it
+  cpu_t *cpu;
+  const vorn_IrqCtrlIface *irq;
+  Timer timer;
+  int64_t id;
+};
+
+void fireTimer(vorn_Event *ev) {
+  auto *t = reinterpret_cast<TimerEvent *>(ev);
+  t->irq->raiseInterrupt(&t->cpu->Super.Super.Super, uint8_t(t->timer.level));
+  vorn_eventPostSteps(&t->cpu->Super.Super, t->id, int64_t(t->timer.period),
+                      voSE_Cpu);
+}
+
+/// Publishes and posts the timer of \p program, if it has one.
+void startTimer(TimerEvent &t, cpu_t *cpu, const Program &program) {
+  if (!program.timer.level)
+    return;
+  vorn_Object *cpuObject = &cpu->Super.Super.Super;
+  t.cpu = cpu;
+  t.timer = program.timer;
+  t.irq = static_cast<const vorn_IrqCtrlIface *>(
+      vorn_getInterface(cpuObject, "IrqIface", 0));
+  ASSERT_NE(t.irq, nullptr) << "no interrupt interface";
+  t.id = vorn_eventPublishStruct("difftest.timer", &t.event, cpuObject,
+                                 fireTimer);
+  vorn_eventPostSteps(&cpu->Super.Super, t.id, int64_t(t.timer.firstStep),
+                      voSE_Cpu);
+}
+
 } // namespace
 
 RunResult runProgram(const Program &program, const RunMode &mode,
@@ -235,13 +331,19 @@ RunResult runProgram(const Program &program, const RunMode &mode,
     vorn_objsysClearObjects();
     return result;
   }
+  const Mapping &mapping = program.mapping;
   for (const auto &w : layOut(program).words)
-    EXPECT_EQ(vorn_memoryWritePhys32(ms, w.first, w.second), 0);
+    EXPECT_EQ(vorn_memoryWritePhys32(ms, physicalOf(mapping, w.first), w.second),
+              0);
+  if (mapping.on) {
+    buildPageTables(ms, mapping);
+    enableMmu(cpu);
+  }
 
   sparc::setSpr(cpu, 1, PsrS | PsrEt | PsrEf);
   sparc::setWim(cpu, 1u << 1);
   cpu->tbr = TrapTable;
-  sparc::setPc(cpu, Code);
+  sparc::setPc(cpu, Code + (mapping.startsAtAlias ? AliasOffset : 0));
   __emu_setgpr(cpu, 5, DataBase);
   __emu_setgpr(cpu, 6, DataBase);
   __emu_setgpr(cpu, 7, TrapLog);
@@ -256,6 +358,8 @@ RunResult runProgram(const Program &program, const RunMode &mode,
     vorn_subscribeNotification(VORN_CPU_TRAP_ENTRY_NOTIFICATION, cpuObject,
                                &windowTraps, countWindowTrap);
   }
+  TimerEvent timer{};
+  startTimer(timer, cpu, program);
   cpu->BinaryTranslationEnabled = mode.translated;
   cpu->BinaryTranslationThreshold = program.threshold;
   cpu->ProfileOnPageBranchTargets = program.onPageProfiles;
@@ -290,7 +394,7 @@ RunResult runProgram(const Program &program, const RunMode &mode,
         break;
       for (const DebuggerWrite &w : program.debuggerWrites)
         if (w.atCheckpoint + 1 == result.checkpoints.size())
-          writeAsDebugger(ms, w.address, w.word);
+          writeAsDebugger(ms, physicalOf(mapping, w.address), w.word);
     }
   }
   if (countWindowTraps)

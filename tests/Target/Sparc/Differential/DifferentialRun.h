@@ -7,11 +7,12 @@
 // fixed number of steps apart and takes the processor's whole state there
 // (every window's registers, icc, %y and the other state registers, the
 // FSR and the floating-point registers, pc and npc, the steps, the
-// simulated time, the traps taken and a hash of the memory the program
-// uses); at the end it also keeps that memory. A word the program has a
-// debugger write goes into memory after its checkpoint, as the GDB server
-// writes it. Every mode must leave what the interpreter leaves, at every
-// checkpoint (the memory's hash at about every thousandth step).
+// simulated time, the traps and interrupts taken and a hash of the memory
+// the program uses); at the end it also keeps that memory. A word the
+// program has a debugger write goes into memory after its checkpoint, as
+// the GDB server writes it; a program's timer is an event on the
+// processor's queue. Every mode must leave what the interpreter leaves, at
+// every checkpoint (the memory's hash at about every thousandth step).
 //
 //===----------------------------------------------------------------------===//
 
@@ -53,7 +54,7 @@ struct MachineState {
   uint32_t globals[8], windows[128], asr[32], fprs[32];
   uint32_t psr, wim, tbr, fsr, pc, npc, errorModeTrap;
   int64_t steps, cycles, idleSteps;
-  uint64_t traps, memoryHash;
+  uint64_t traps, interrupts, memoryHash;
   int state, exitReason;
 };
 

@@ -304,6 +304,26 @@ TEST(DifferentialRuns, DeepCallsTrapBothWaysInTranslatedCode) {
   EXPECT_GT(both, 0u) << "no CI seed traps both ways in translated code";
 }
 
+// The timers of the CI set's programs interrupt translated runs as often
+// as interpreted ones, and at the same steps: the runs' checkpoints count
+// the interrupts taken.
+TEST(DifferentialRuns, TimersInterruptTranslatedRunsAtTheInterpretersSteps) {
+  unsigned timed = 0;
+  for (uint64_t seed = CiFirstSeed; seed < CiFirstSeed + CiSeeds; ++seed) {
+    Program p = programOf(seed);
+    if (!p.timer.level)
+      continue;
+    SCOPED_TRACE(seed);
+    RunResult interpreted = runProgram(p, runModes()[0]);
+    RunResult translated = runProgram(p, runModes()[1]);
+    ASSERT_FALSE(interpreted.checkpoints.empty());
+    EXPECT_GT(translated.generatedBlocks, 0u);
+    timed += interpreted.checkpoints.back().interrupts > 0;
+    EXPECT_EQ(compareRuns(interpreted, translated), "");
+  }
+  EXPECT_GT(timed, 2u) << "too few CI programs are interrupted";
+}
+
 /// Whether \p p runs alike in every mode; when it does not, prints the
 /// divergence and the program shrunk to what still diverges.
 bool runsAlike(const Program &p) {
@@ -357,6 +377,17 @@ const Found Regressions[] = {
      "round's entry icc"},
     {sparc::SPARC_V8, 1730, "the same"},
     {sparc::SPARC_L4, 1090, "the same"},
+    {sparc::SPARC_MAC, 4,
+     "code mapped at two pages by the MMU, a store beside it through the "
+     "other: the first page's fetch entry kept the dropped decoded array"},
+    {sparc::SPARC_L4, 69,
+     "a store into the running code through its other page: not taken as "
+     "one into the processor's own code"},
+    {sparc::SPARC_L4, 196,
+     "swap into the running block through its other page: the block went "
+     "on with the old word"},
+    {sparc::SPARC_MAC, 33,
+     "a write into the running block through its other page, with a timer"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {

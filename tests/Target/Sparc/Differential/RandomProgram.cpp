@@ -170,6 +170,8 @@ public:
         OwnState(mixed(~seed ^ (uint64_t(variant) << 48))),
         TableState(mixed(seed ^ 0x7ab1e ^ (uint64_t(variant) << 48))),
         FramedState(mixed(seed ^ 0x5a5a5a5a ^ (uint64_t(variant) << 40))),
+        TimerState(mixed(seed ^ 0x7131e4 ^ (uint64_t(variant) << 44))),
+        MappingState(mixed(seed ^ 0x3a9e5 ^ (uint64_t(variant) << 36))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -232,6 +234,8 @@ public:
     static const uint64_t spacings[] = {7, 13, 61, 211};
     if (chance(40))
       p.checkpointSteps = spacings[below(4)];
+    p.timer = drawsFrom(TimerState, [&] { return timer(); });
+    p.mapping = drawsFrom(MappingState, [&] { return mapping(); });
     return p;
   }
 
@@ -1284,6 +1288,49 @@ private:
     return p;
   }
 
+  // A timer in about a third of the programs, at any level (15 is not
+  // masked), from early on and often enough to reach every shape.
+  Timer timer() {
+    Timer t;
+    if (!chance(35))
+      return t;
+    t.level = 1 + below(15);
+    t.firstStep = 1 + below(1500);
+    switch (below(3)) {
+    case 0:
+      t.period = 20 + below(80);
+      break;
+    case 1:
+      t.period = 100 + below(900);
+      break;
+    default:
+      t.period = 1000 + below(9000);
+    }
+    return t;
+  }
+
+  // The MMU on in half the programs of the variants that have one.
+  Mapping mapping() {
+    Mapping m;
+    bool srmmu = Variant & sparc::variantsFrom(sparc::SPARC_MAC);
+    if (!srmmu || !chance(50))
+      return m;
+    m.on = true;
+    m.startsAtAlias = chance(60);
+    auto shuffled = [&](unsigned n) {
+      std::vector<uint8_t> pages(n);
+      for (unsigned i = 0; i < n; ++i)
+        pages[i] = uint8_t(i);
+      if (chance(80))
+        for (unsigned i = n - 1; i > 0; --i)
+          std::swap(pages[i], pages[below(i + 1)]);
+      return pages;
+    };
+    m.codePages = shuffled((CodeEnd - Code) / PageSize);
+    m.dataPages = shuffled((DataEnd - DataStart) / PageSize);
+    return m;
+  }
+
   // Random code in user mode, where the privileged forms trap; the
   // supervisor trap comes back.
   Piece userMode() {
@@ -1301,6 +1348,8 @@ private:
   uint64_t OwnState; ///< the second stream, of the shapes drawn apart
   uint64_t TableState; ///< the third, of the switches through a table
   uint64_t FramedState; ///< the fourth, of the calls of framed routines
+  uint64_t TimerState;  ///< the fifth, of the timer
+  uint64_t MappingState; ///< the sixth, of the MMU's mapping
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
@@ -1310,22 +1359,17 @@ private:
 };
 
 /// The trap handlers: every trap is logged as (tt, pc) at %g7 and left
-/// after the trapping instruction, but for the window traps, which spill
-/// and fill a window of 8, the supervisor trap, which leaves in supervisor
-/// mode, and the end trap, which traps again with traps disabled and so
-/// halts the processor.
+/// after the trapping instruction, but for interrupts, which resume at the
+/// interrupted instruction, the window traps, which spill and fill a window
+/// of 8, the supervisor trap, which leaves in supervisor mode, and the end
+/// trap, which traps again with traps disabled and so halts the processor.
 struct TrapHandlers {
   std::vector<uint32_t> words;
-  uint32_t logAndSkip, overflow, underflow, supervisor, end;
+  uint32_t logAndSkip, overflow, underflow, supervisor, end, logAndResume;
 
   TrapHandlers() {
     logAndSkip = here();
-    add(encode("st_ri", {rd(L3), rs1(G7), simm(0)}));
-    add(encode("st_ri", {rd(L1), rs1(G7), simm(4)}));
-    add(aluRi("add_ri", L6, G7, 8));
-    add(aluRi("and_ri", L6, L6, 0xff8));
-    add(sethi(L5, TrapLog));
-    add(aluRr("or_rr", G7, L6, L5));
+    logTrap();
     add(encode("jmpl_ri", {rd(G0), rs1(L2), simm(0)}));
     add(encode("rett_ri", {rs1(L2), simm(4)}));
 
@@ -1376,10 +1420,16 @@ struct TrapHandlers {
 
     end = here();
     add(encode("ta_ri", {rs1(G0), {OperandField::uimm13, 0}}));
+
+    logAndResume = here();
+    logTrap();
+    add(encode("jmpl_ri", {rd(G0), rs1(L1), simm(0)}));
+    add(encode("rett_ri", {rs1(L2), simm(0)}));
   }
 
   uint32_t handlerOf(unsigned tt) const {
-    return tt == 5                        ? overflow
+    return tt > 0x10 && tt < 0x20         ? logAndResume
+           : tt == 5                      ? overflow
            : tt == 6                      ? underflow
            : tt == 0x80 + SupervisorTrap ? supervisor
            : tt == 0x80 + EndTrap         ? end
@@ -1389,6 +1439,15 @@ struct TrapHandlers {
 private:
   uint32_t here() const { return Handlers + 4 * uint32_t(words.size()); }
   void add(uint32_t w) { words.push_back(w); }
+  /// (tt, pc) into the ring at %g7.
+  void logTrap() {
+    add(encode("st_ri", {rd(L3), rs1(G7), simm(0)}));
+    add(encode("st_ri", {rd(L1), rs1(G7), simm(4)}));
+    add(aluRi("add_ri", L6, G7, 8));
+    add(aluRi("and_ri", L6, L6, 0xff8));
+    add(sethi(L5, TrapLog));
+    add(aluRr("or_rr", G7, L6, L5));
+  }
   /// The window's locals and ins to or from its stack frame.
   void spillOrFill(const char *name) {
     const unsigned regs[] = {L0, L2, L4, L6, I0, I0 + 2, I0 + 4, I6};
@@ -1457,6 +1516,25 @@ size_t itemSize(const Item &item) {
 
 } // namespace
 
+uint32_t physicalOf(const Mapping &mapping, uint32_t va) {
+  if (!mapping.on)
+    return va;
+  uint32_t offset = va & (PageSize - 1);
+  if (va - AliasOffset >= RamBase && va - AliasOffset < RamBase + 0x40000)
+    va -= AliasOffset;
+  auto shuffled = [&](uint32_t start, uint32_t end,
+                      const std::vector<uint8_t> &pages) {
+    return va >= start && va < end
+               ? start + PageSize * pages[(va - start) / PageSize] + offset
+               : 0;
+  };
+  if (uint32_t pa = shuffled(Code, CodeEnd, mapping.codePages))
+    return pa;
+  if (uint32_t pa = shuffled(DataStart, DataEnd, mapping.dataPages))
+    return pa;
+  return va;
+}
+
 Program generateProgram(sparc::Variant variant, uint64_t seed) {
   return Generator(variant, seed).generate(seed);
 }
@@ -1520,6 +1598,25 @@ std::string listing(const Program &program) {
                 program.threshold, program.onPageProfiles ? "on" : "off",
                 static_cast<unsigned long long>(program.checkpointSteps));
   out += line;
+  if (program.mapping.on) {
+    out += std::string("! MMU on, the run starting at the ") +
+           (program.mapping.startsAtAlias ? "second" : "first") +
+           " mapping; code pages at";
+    for (uint8_t page : program.mapping.codePages)
+      out += " " + std::to_string(page);
+    out += ", data pages at";
+    for (uint8_t page : program.mapping.dataPages)
+      out += " " + std::to_string(page);
+    out += "\n";
+  }
+  if (program.timer.level) {
+    std::snprintf(line, sizeof line,
+                  "! interrupt %u at step %llu and every %llu steps after\n",
+                  program.timer.level,
+                  static_cast<unsigned long long>(program.timer.firstStep),
+                  static_cast<unsigned long long>(program.timer.period));
+    out += line;
+  }
   out += "! data: address word\n";
   for (const auto &d : program.data) {
     std::snprintf(line, sizeof line, "!   %08x %08x\n", d.first, d.second);

@@ -11,8 +11,12 @@
 // strided accesses across page ends, a word
 // loaded and stored back each round with or without an alias between,
 // floating-point code with traps on and off, reads and writes of %y and
-// %psr), filled with random instructions. The same seed gives the same
-// program. A program lays out into words at fixed places in RAM, behind a
+// %psr), filled with random instructions. Some programs have a timer as
+// well, a device that raises an interrupt level every so many steps, so
+// that interrupts fall at every kind of place in translated code. On the
+// variants with an SRMMU some programs run with it on, their code and data
+// pages shuffled and the code mapped at a second address as well. The same
+// seed gives the same program. A program lays out into words at fixed places in RAM, behind a
 // trap table whose handlers log each trap and go on after it, spill and
 // fill register windows, and halt the processor at the end trap.
 //
@@ -47,6 +51,12 @@ constexpr uint32_t DataStart = RamBase + 0x10000, DataEnd = RamBase + 0x18000;
 constexpr uint32_t Tables = RamBase + 0x20000, TablesEnd = RamBase + 0x21000;
 constexpr uint32_t StackTop = RamBase + 0x80000;
 constexpr uint32_t StackBottom = RamBase + 0x70000;
+/// The MMU's tables, when a program runs with it on.
+constexpr uint32_t PageTables = RamBase + 0xc0000;
+constexpr uint32_t PageTablesEnd = RamBase + 0xc4000;
+/// The first 256 KiB, trap table, code and data, are mapped this far
+/// above their addresses too.
+constexpr uint32_t AliasOffset = 0x10000000;
 /// "ta EndTrap" ends a program: its handler halts the processor.
 constexpr unsigned EndTrap = 0x7f;
 /// "ta SupervisorTrap" goes on after it in supervisor mode.
@@ -87,6 +97,28 @@ struct DebuggerWrite {
   uint32_t address, word;
 };
 
+/// A device raising one interrupt level every \p period steps from step
+/// \p firstStep on; the handler logs the interrupt and resumes at the
+/// interrupted instruction.
+struct Timer {
+  unsigned level = 0; ///< 0: no timer
+  uint64_t firstStep = 0, period = 0;
+};
+
+/// How the MMU maps a program when it is on: every page of RAM at its own
+/// address but for the code's and the data's pages, each of which lies at
+/// a page of its area given by a permutation, and the first 256 KiB again
+/// at AliasOffset above, where the run starts when \p startsAtAlias.
+struct Mapping {
+  bool on = false;
+  bool startsAtAlias = false;
+  std::vector<uint8_t> codePages, dataPages;
+};
+
+/// The physical address of \p va under \p mapping; \p va itself when the
+/// mapping is off or \p va is mapped nowhere.
+uint32_t physicalOf(const Mapping &mapping, uint32_t va);
+
 struct Program {
   sparc::Variant variant;
   uint64_t seed = 0;
@@ -100,6 +132,8 @@ struct Program {
   uint64_t checkpointSteps = 997;
   /// None in a program written from a seed.
   std::vector<DebuggerWrite> debuggerWrites;
+  Timer timer;
+  Mapping mapping;
 };
 
 /// The program of \p seed for \p variant.

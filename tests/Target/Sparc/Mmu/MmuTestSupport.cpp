@@ -41,7 +41,7 @@ void MmuTest::SetUp() {
   ASSERT_NE(Dev, nullptr);
   ASSERT_EQ(vorn_memoryMap(Ms, DeviceBase, 0x1000, &Dev->Super, 0), 0);
   ASSERT_NO_FATAL_FAILURE(
-      sparcboard::addLeon5(board, sparcboard::Wiring::Accesses));
+      sparcboard::addLeon5(board, wiring()));
   Cpu = board.Cpu;
   Cpu->Super.Super.Super.LoggingFlags = ~uint64_t(0);
   setMode(true);

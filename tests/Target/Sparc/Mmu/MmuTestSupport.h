@@ -69,6 +69,10 @@ class MmuTest : public ::testing::Test {
 protected:
   void SetUp() override;
   void TearDown() override;
+  /// How the processor is connected; "memAccessL2" alone by default.
+  virtual sparcboard::Wiring wiring() const {
+    return sparcboard::Wiring::Accesses;
+  }
 
   // --- Physical memory
   uint32_t phys(uint64_t pa) const;

@@ -546,4 +546,40 @@ TEST_F(SrmmuMemoryPathsTest, TheMmuAccessInterfaceTranslates) {
   }
 }
 
+// One physical code page mapped at two virtual pages: a store through
+// either reaches the page's decoded instructions whichever page fetched
+// them. A store from elsewhere drops the page's arrays, so that a fetch
+// entry of the other page must go with them (it would go on with the freed
+// array); a page that gains arrays loses the write entries of every page
+// onto it (a store through them would skip the decoded words).
+class SrmmuCodeAliasTest : public SrmmuMemoryPathsTest {
+protected:
+  // The space knows the processor, whose decoded code a write drops.
+  sparcboard::Wiring wiring() const override {
+    return sparcboard::Wiring::Whole;
+  }
+};
+
+TEST_F(SrmmuCodeAliasTest, AStoreThroughOneMappingOfCodeReachesTheOther) {
+  constexpr uint32_t First = 0x10000000, Second = 0x20001000;
+  uint64_t code = dataPage();
+  map(First, code, 3);
+  map(Second, code, 3);
+  enableMmu();
+  sparc::setPc(Cpu, 0x30005000); // on neither page
+  vorn_ATC &atc = Cpu->atc[1];
+
+  ASSERT_EQ(fetch(true, Second + 0x10), TrapNone);
+  ASSERT_NE(atc.fetchEntries[slot(Second)].IR, nullptr);
+  ASSERT_EQ(store(true, First + 0x20, 0x01000000), TrapNone);
+  EXPECT_NE(atc.fetchEntries[slot(Second)].Tag, Second)
+      << "the second page keeps the dropped array";
+
+  ASSERT_EQ(store(true, First + 0x20, 0x01000000), TrapNone);
+  ASSERT_EQ(atc.writeEntries[slot(First)].Tag, First);
+  ASSERT_EQ(fetch(true, Second + 0x10), TrapNone);
+  EXPECT_NE(atc.writeEntries[slot(First)].Tag, First)
+      << "a store through the first page would miss the decoded words";
+}
+
 } // namespace
