@@ -17,6 +17,9 @@
 
 #include "vorn/Event.h"
 
+#include <string>
+#include <vector>
+
 namespace vorn {
 namespace e500test {
 
@@ -59,6 +62,56 @@ protected:
   void forgetDecode() {
     for (uint32_t a = Code; a < Code + 0x40; a += 4)
       slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
+  }
+  /// A run started by \p begin and ending after any step n of \p total
+  /// lands where n single steps land, and run on lands where all of them
+  /// do; \p state snaps the board from a step count, \p same compares.
+  template <class Begin, class Snap, class Same>
+  void expectEndsAnywhereAsSingleSteps(int64_t total, Begin begin, Snap state,
+                                       Same same) {
+    using State = decltype(state(int64_t()));
+    std::vector<State> single;
+    for (int64_t n = 1; n <= total; ++n) {
+      begin();
+      int64_t start = steps();
+      for (int64_t i = 0; i < n; ++i)
+        step(1);
+      single.push_back(state(start));
+    }
+    for (int64_t n = 1; n <= total; ++n) {
+      SCOPED_TRACE("after " + std::to_string(n));
+      begin();
+      int64_t start = steps();
+      step(uint64_t(n));
+      same(state(start), single[size_t(n - 1)]);
+      step(uint64_t(total - n));
+      same(state(start), single.back());
+    }
+  }
+  /// The external input raised by \p event at any step k of \p total of
+  /// a run started by \p begin is taken at that word: SRR0 is where k
+  /// single steps end and \p same compares the state after the handler's
+  /// addi with theirs.
+  template <class Begin, class Snap, class Same>
+  void expectInputTakenAtAnyStep(int64_t event, int64_t total, Begin begin,
+                                 Snap state, Same same) {
+    for (int64_t k = 1; k < total; ++k) {
+      SCOPED_TRACE("input at " + std::to_string(k));
+      begin();
+      int64_t start = steps();
+      for (int64_t i = 0; i < k; ++i)
+        step(1);
+      auto there = state(start);
+      begin();
+      Cpu->msr = MsrME | MsrEE;
+      start = steps();
+      vorn_eventPostSteps(&Cpu->Super.Super, event, uint64_t(k), voSE_Cpu);
+      step(uint64_t(total)); // the handler's addi and then its b 0
+      powerpc::lowerInterrupt(object(), 0);
+      EXPECT_EQ(Cpu->srr[0], there.Pc);
+      EXPECT_EQ(pc(), InputHandler + 4); // its b 0
+      same(state(start), there);
+    }
   }
   /// Writes the two words at Code and runs them once: the first run
   /// decodes them and runs the word at Code by its plain handler, later

@@ -245,27 +245,13 @@ TEST_F(E500ByteLoop, ARunEndingAfterAnyStepLandsAsWordByWord) {
       writeLoop(l);
       writeText(t);
       reset(t, false);
-      int64_t start = steps();
-      int64_t total = stepsToEnd(l);
-      std::vector<State> single;
-      for (int64_t n = 1; n <= total; ++n) {
-        writeText(t);
-        reset(t, false);
-        start = steps();
-        for (int64_t i = 0; i < n; ++i)
-          step(1);
-        single.push_back(state(start));
-      }
-      for (int64_t n = 1; n <= total; ++n) {
-        SCOPED_TRACE("after " + std::to_string(n));
-        writeText(t);
-        reset(t, false);
-        start = steps();
-        step(uint64_t(n));
-        expectSame(state(start), single[size_t(n - 1)]);
-        step(uint64_t(total - n));
-        expectSame(state(start), single.back());
-      }
+      expectEndsAnywhereAsSingleSteps(
+          stepsToEnd(l),
+          [&] {
+            writeText(t);
+            reset(t, false);
+          },
+          [&](int64_t start) { return state(start); }, expectSame);
     }
 }
 
@@ -279,32 +265,21 @@ TEST_F(E500ByteLoop, AnInterruptAtAnyStepIsTakenAtThatWord) {
     writeLoop(l);
     writeText(t);
     reset(t, false);
-    int64_t total = stepsToEnd(l);
-    for (int64_t k = 1; k < total; ++k) {
-      SCOPED_TRACE("input at " + std::to_string(k));
-      writeText(t);
-      reset(t, false);
-      int64_t start = steps();
-      for (int64_t i = 0; i < k; ++i)
-        step(1);
-      State there = state(start);
-      writeText(t);
-      reset(t, false);
-      Cpu->msr = MsrME | MsrEE;
-      start = steps();
-      vorn_eventPostSteps(&Cpu->Super.Super, id, uint64_t(k), voSE_Cpu);
-      step(uint64_t(total)); // the handler's addi and then its b 0
-      powerpc::lowerInterrupt(object(), 0);
-      EXPECT_EQ(Cpu->srr[0], there.Pc);
-      EXPECT_EQ(pc(), InputHandler + 4); // its b 0
-      State now = state(start);
-      EXPECT_EQ(now.R3, there.R3);
-      EXPECT_EQ(now.R4, there.R4);
-      EXPECT_EQ(now.R5, there.R5 + 1); // the handler's addi
-      EXPECT_EQ(now.R6, there.R6);
-      EXPECT_EQ(now.Cr, there.Cr);
-      EXPECT_EQ(now.Copied, there.Copied);
-    }
+    expectInputTakenAtAnyStep(
+        id, stepsToEnd(l),
+        [&] {
+          writeText(t);
+          reset(t, false);
+        },
+        [&](int64_t start) { return state(start); },
+        [](const State &now, const State &there) {
+          EXPECT_EQ(now.R3, there.R3);
+          EXPECT_EQ(now.R4, there.R4);
+          EXPECT_EQ(now.R5, there.R5 + 1); // the handler's addi
+          EXPECT_EQ(now.R6, there.R6);
+          EXPECT_EQ(now.Cr, there.Cr);
+          EXPECT_EQ(now.Copied, there.Copied);
+        });
   }
 }
 

@@ -207,25 +207,9 @@ TEST_F(E500MultiplyAddLoop, ARunEndingAfterAnyStepLandsAsWordByWord) {
     writeLoop(l);
     writeData();
     reset(l, 3);
-    int64_t start = steps();
-    int64_t total = stepsToEnd();
-    std::vector<State> single;
-    for (int64_t n = 1; n <= total; ++n) {
-      reset(l, 3);
-      start = steps();
-      for (int64_t i = 0; i < n; ++i)
-        step(1);
-      single.push_back(state(start));
-    }
-    for (int64_t n = 1; n <= total; ++n) {
-      SCOPED_TRACE("after " + std::to_string(n));
-      reset(l, 3);
-      start = steps();
-      step(uint64_t(n));
-      expectSame(state(start), single[size_t(n - 1)]);
-      step(uint64_t(total - n));
-      expectSame(state(start), single.back());
-    }
+    expectEndsAnywhereAsSingleSteps(
+        stepsToEnd(), [&] { reset(l, 3); },
+        [&](int64_t start) { return state(start); }, expectSame);
   }
 }
 
@@ -237,30 +221,17 @@ TEST_F(E500MultiplyAddLoop, AnInterruptAtAnyStepIsTakenAtThatWord) {
   writeLoop(l);
   writeData();
   reset(l, 3);
-  int64_t total = stepsToEnd();
-  for (int64_t k = 1; k < total; ++k) {
-    SCOPED_TRACE("input at " + std::to_string(k));
-    reset(l, 3);
-    int64_t start = steps();
-    for (int64_t i = 0; i < k; ++i)
-      step(1);
-    State there = state(start);
-    reset(l, 3);
-    Cpu->msr = MsrME | MsrEE;
-    start = steps();
-    vorn_eventPostSteps(&Cpu->Super.Super, id, uint64_t(k), voSE_Cpu);
-    step(uint64_t(total)); // the handler's addi and then its b 0
-    powerpc::lowerInterrupt(object(), 0);
-    EXPECT_EQ(Cpu->srr[0], there.Pc);
-    EXPECT_EQ(pc(), InputHandler + 4); // its b 0
-    State now = state(start);
-    there.R[5] += 1; // the handler's addi
-    for (unsigned r = 0; r < 32; ++r) {
-      SCOPED_TRACE("r" + std::to_string(r));
-      EXPECT_EQ(now.R[r], there.R[r]);
-    }
-    EXPECT_EQ(now.Ctr, there.Ctr);
-  }
+  expectInputTakenAtAnyStep(
+      id, stepsToEnd(), [&] { reset(l, 3); },
+      [&](int64_t start) { return state(start); },
+      [](const State &now, State there) {
+        there.R[5] += 1; // the handler's addi
+        for (unsigned r = 0; r < 32; ++r) {
+          SCOPED_TRACE("r" + std::to_string(r));
+          EXPECT_EQ(now.R[r], there.R[r]);
+        }
+        EXPECT_EQ(now.Ctr, there.Ctr);
+      });
 }
 
 // A word of the round rewritten after the decode, its slot decoded again
