@@ -2,8 +2,9 @@
 # Sets a Debian machine up and builds, runs or tests the simulator.
 #   ./build.sh run    build and boot the bundled LEON3 guest (or run vorn with
 #                     the arguments given)
-#   ./build.sh test   build and run every test
-#   ./build.sh build  build only
+#   ./build.sh test   build and run every test (and the benchmarks, which
+#                     build while the tests run)
+#   ./build.sh build  build only, the benchmarks too
 # Each also makes the user's settings file (~/.config/vorn/config.yaml),
 # with no setting in it, where there is none.
 
@@ -71,11 +72,22 @@ main() {
   cd "$(dirname "$0")"
   settings_file
   case "${1:-run}" in
-    build) build ;;
+    build) build all benchmarks ;;
     test)
       build
       cd build
-      ctest --output-on-failure -j "$(nproc)" --timeout 300
+      # No test runs the benchmarks: they compile meanwhile, at the lowest
+      # priority, in the processor time that the tests leave idle.
+      nice -n 19 cmake --build . --target benchmarks -j "$(nproc)" \
+        >benchmarks.log 2>&1 &
+      local benchmarks=$! status=0
+      ctest --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
+      if ! wait "$benchmarks"; then
+        cat benchmarks.log
+        echo "The benchmarks did not build (build/benchmarks.log)" >&2
+        status=1
+      fi
+      return "$status"
       ;;
     run)
       # The program, its plug-ins and the bundled guests; not the tests.

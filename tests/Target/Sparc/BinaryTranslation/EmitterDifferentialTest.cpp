@@ -141,9 +141,15 @@ protected:
     s.pc = TestPc;
     s.npc = TestPc + 4;
     s.steps = 1000;
+    // The pages from a congruential generator seeded by one draw: the
+    // Mersenne Twister, unoptimised as test code is, took most of the
+    // test's time on them.
+    uint64_t fill = Random();
     for (auto &page : s.ram)
-      for (uint32_t &word : page)
-        word = uint32_t(Random());
+      for (uint32_t &word : page) {
+        fill = fill * 6364136223846793005u + 1442695040888963407u;
+        word = uint32_t(fill >> 32);
+      }
     s.device = 0x12345678;
     apply(s);
     // rs2 first: a case may name one register twice, and rs1 wins.

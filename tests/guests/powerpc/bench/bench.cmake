@@ -62,7 +62,6 @@ if(VORN_PPC_GCC)
   add_custom_target(vorn_ppc_bench_guests ALL DEPENDS ${images})
 endif()
 
-find_package(Python3 COMPONENTS Interpreter)
 if(TARGET vorn_ppc_bench_guests AND Python3_Interpreter_FOUND AND TARGET vorn)
   foreach(cpu e500 ppc750)
     string(TOUPPER VORN${cpu} plugin)

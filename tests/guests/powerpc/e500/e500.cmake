@@ -45,7 +45,6 @@ endif()
 # Each guest runs on the e500 board script; ../run_guest.py compares the text
 # in outbuf after the run with the expected file. It skips (77), saying
 # why, while the e500 plug-in or the board script is not built.
-find_package(Python3 COMPONENTS Interpreter)
 if(TARGET vorn_e500_guests AND Python3_Interpreter_FOUND)
   foreach(name ${VORN_E500_GUESTS})
     set(expected ${VORN_E500_SOURCE_DIR}/expected/${name}.out)

@@ -59,7 +59,6 @@ if(VORN_PPC_GCC)
     FLAGS -I ${eth} -DOWN_MAC_LOW=0x01)
   list(APPEND images ${VORN_P2020_GUEST_DIR}/tcp_echo.elf)
 endif()
-find_package(Python3 COMPONENTS Interpreter)
 # hello.elf again as an SPI/SD boot image, with one configuration write
 # (core 0's task priority at the moved CCSR block) before its end record.
 if(VORN_PPC_GCC AND Python3_Interpreter_FOUND)

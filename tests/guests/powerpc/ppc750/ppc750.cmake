@@ -30,7 +30,6 @@ endif()
 # Each guest runs on the 750 board script; ../run_guest.py compares the text
 # in outbuf after the run with the expected file, and skips (77) while the
 # plug-in or the board script is not built.
-find_package(Python3 COMPONENTS Interpreter)
 if(TARGET vorn_ppc750_guests AND Python3_Interpreter_FOUND)
   foreach(name ${VORN_PPC750_GUESTS})
     set(expected ${VORN_PPC750_SOURCE_DIR}/expected/${name}.out)
