@@ -38,8 +38,6 @@ namespace {
 
 GenericCache *asCache(void *obj) { return static_cast<GenericCache *>(obj); }
 
-bool powerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
-
 const char *sideName(bool instr) { return instr ? "instruction" : "data"; }
 
 /// The creation arguments, by name, with their defaults.
@@ -383,14 +381,12 @@ template <bool Instr> vorn_CacheIface makeCacheIface() {
 vorn_CacheIface ICacheIface = makeCacheIface<true>();
 vorn_CacheIface DCacheIface = makeCacheIface<false>();
 
-vorn_MemAccessIface PreAccessIface = {cachePreFetch, cachePreRead,
-                                      cachePreWrite, nullptr,
-                                      nullptr,       nullptr,
-                                      nullptr};
-vorn_MemAccessIface PostAccessIface = {cachePostFetch, cachePostRead,
-                                       cachePostWrite, nullptr,
-                                       nullptr,        nullptr,
-                                       nullptr};
+vorn_MemAccessIface cachePreAccessIface = {
+    cachePreFetch, cachePreRead, cachePreWrite, nullptr,
+    nullptr,       nullptr,      nullptr};
+vorn_MemAccessIface cachePostAccessIface = {
+    cachePostFetch, cachePostRead, cachePostWrite, nullptr,
+    nullptr,        nullptr,       nullptr};
 
 vorn_ObjectIface CacheObjectIface = {cacheSerialise, cacheDeserialise, nullptr,
                                      nullptr, nullptr};
@@ -493,10 +489,10 @@ void InitGenericCache() {
       {"writeMisses", offsetof(GenericCache, WriteMisses), voTY_U64},
   });
 
-  vorn_addInterface(cls, "PreAccessIface", "MemAccessIface", &PreAccessIface,
-                    0, "");
+  vorn_addInterface(cls, "PreAccessIface", "MemAccessIface",
+                    &cachePreAccessIface, 0, "");
   vorn_addInterface(cls, "PostAccessIface", "MemAccessIface",
-                    &PostAccessIface, 0, "");
+                    &cachePostAccessIface, 0, "");
   vorn_addInterface(cls, "ICacheIface", "vorn::CacheIface", &ICacheIface, 0,
                     "");
   vorn_addInterface(cls, "DCacheIface", "vorn::CacheIface", &DCacheIface, 0,

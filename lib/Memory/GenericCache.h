@@ -90,6 +90,9 @@ struct GenericCache {
 /// the cache (0x2) or is a forced miss (0x4).
 constexpr uint32_t CacheBypassFlags = 0x6;
 
+/// Whether \p v is a power of two (0 is not).
+inline bool powerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
+
 /// Recomputes the derived geometry of \p side from its sets and line size.
 void deriveGeometry(CacheSide &side, int32_t wordSize);
 

@@ -40,11 +40,9 @@ enum GeometryWord : unsigned {
   GeometryWords = FirstSide + 2 * SideWords
 };
 
-bool powerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
-
 /// A record the cache cannot take: logged, and the restore fails (and is
 /// undone) rather than going on with the cache as it was.
-void refuse(GenericCache *c, const std::string &text) {
+void logAndRefuse(GenericCache *c, const std::string &text) {
   vorn_logError(c, "%s", text.c_str());
   vorn_snapshotRefuse(text.c_str());
 }
@@ -98,15 +96,16 @@ bool restoreGeometry(GenericCache *c, const std::vector<uint32_t> &g) {
       total > MaxLines || (!split && dataCap != instrCap) ||
       !validSide(&g[FirstSide], instrCap) ||
       !validSide(&g[FirstSide + SideWords], dataCap)) {
-    refuse(c, "restoring cache geometry failed: the saved record describes "
-              "no cache");
+    logAndRefuse(c,
+                 "restoring cache geometry failed: the saved record describes "
+                 "no cache");
     return false;
   }
   if (total != c->Lines.Capacity) {
     vorn_cacheLineInfoArray lines = vorn_cacheLineInfoArrayAlloc(uint32_t(total));
     if (!lines.Values) {
-      refuse(c, "restoring cache geometry failed: no memory for " +
-                    std::to_string(total) + " lines");
+      logAndRefuse(c, "restoring cache geometry failed: no memory for " +
+                          std::to_string(total) + " lines");
       return false;
     }
     std::free(c->Lines.Values);
@@ -149,8 +148,9 @@ void vorn::memory::cacheDeserialise(void *obj, const char *, void *extra) {
   std::vector<uint32_t> geometry, tags;
   if (vorn_checkpointGetLength(extra, "geometry") > 0) {
     if (!readWords(extra, "geometry", geometry)) {
-      refuse(c, "restoring cache geometry failed: the saved record describes "
-                "no cache");
+      logAndRefuse(
+          c, "restoring cache geometry failed: the saved record describes "
+             "no cache");
       return;
     }
     if (!restoreGeometry(c, geometry))
@@ -160,9 +160,9 @@ void vorn::memory::cacheDeserialise(void *obj, const char *, void *extra) {
     return;
   if (!readWords(extra, "tags", tags) ||
       tags.size() != size_t(c->Lines.Capacity) * 2) {
-    refuse(c, "restoring cache lines failed: " + std::to_string(tags.size()) +
-                  " tag words for " + std::to_string(c->Lines.Capacity) +
-                  " lines");
+    logAndRefuse(c, "restoring cache lines failed: " +
+                        std::to_string(tags.size()) + " tag words for " +
+                        std::to_string(c->Lines.Capacity) + " lines");
     return;
   }
   for (size_t i = 0; i < tags.size(); ++i) {

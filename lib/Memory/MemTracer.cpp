@@ -162,10 +162,10 @@ void postWrite(void *obj, vorn_MemTransaction *mt) {
   mt->Page = nullptr;
 }
 
-vorn_MemAccessIface PreAccessIface = {preFetch, preRead, preWrite, nullptr,
-                                      nullptr,  nullptr, nullptr};
-vorn_MemAccessIface PostAccessIface = {postFetch, postRead, postWrite, nullptr,
-                                       nullptr,   nullptr,  nullptr};
+vorn_MemAccessIface tracerPreAccessIface = {
+    preFetch, preRead, preWrite, nullptr, nullptr, nullptr, nullptr};
+vorn_MemAccessIface tracerPostAccessIface = {
+    postFetch, postRead, postWrite, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 
@@ -192,8 +192,8 @@ void InitTracer() {
                              VORN_OFFSETOF(MemTracer, PostTransaction),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "Post transaction interface for chaining.");
-  vorn_addInterface(cls, "PreAccessIface", "MemAccessIface", &PreAccessIface, 0,
-                    "");
-  vorn_addInterface(cls, "PostAccessIface", "MemAccessIface", &PostAccessIface,
-                    0, "");
+  vorn_addInterface(cls, "PreAccessIface", "MemAccessIface",
+                    &tracerPreAccessIface, 0, "");
+  vorn_addInterface(cls, "PostAccessIface", "MemAccessIface",
+                    &tracerPostAccessIface, 0, "");
 }

@@ -40,8 +40,6 @@ namespace {
 
 enum AccessKind { FetchAccess, ReadAccess, WriteAccess };
 
-vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
-
 void callSlot(const vorn_MemAccessIfaceRef &ref, AccessKind kind,
               vorn_MemTransaction *mt) {
   if (!ref.Iface)

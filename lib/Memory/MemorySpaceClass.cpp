@@ -29,14 +29,13 @@
 #include <vector>
 
 using namespace vorn;
+using memory::asSpace;
 
 namespace {
 
 constexpr uint32_t DefaultProcessorCount = 4;
 /// One bit per processor in a page's IR-present mask.
 constexpr uint64_t MaxProcessorCount = 64;
-
-vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
 
 /// The break manager made for the space named \p name, or null.
 memory::BreakManager *managerFor(const char *name) {

@@ -20,12 +20,9 @@
 #include <vector>
 
 using namespace vorn;
+using memory::asSpace;
 
 namespace {
-
-vorn_MemSpace *asSpace(vorn_Object *obj) {
-  return reinterpret_cast<vorn_MemSpace *>(obj);
-}
 
 const vorn_CmdArg *option(int argc, const vorn_CmdArg *argv,
                           const char *name) {

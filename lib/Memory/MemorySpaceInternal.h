@@ -59,6 +59,11 @@ int vorn_memspaceWritePhys32(void *ms, uint64_t pa, uint32_t value);
 namespace vorn {
 namespace memory {
 
+/// The memory space behind an object or interface pointer.
+inline vorn_MemSpace *asSpace(void *ms) {
+  return static_cast<vorn_MemSpace *>(ms);
+}
+
 /// The table of the words of a partly mapped page that nothing maps.
 extern vorn_MemAccessIface AbsentAccessIface;
 extern vorn_MemAccessIface MemSpaceAccessIface;

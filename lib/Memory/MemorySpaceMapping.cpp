@@ -31,10 +31,9 @@
 #include <functional>
 
 using namespace vorn;
+using memory::asSpace;
 
 namespace {
-
-vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
 
 constexpr uint64_t AddressLimit = uint64_t(1) << vorn_MemSpace::AddressBits;
 

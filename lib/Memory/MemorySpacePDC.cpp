@@ -21,10 +21,9 @@
 #include <vector>
 
 using namespace vorn;
+using memory::asSpace;
 
 namespace {
-
-vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
 
 uint16_t wordIndex(uint64_t pa) { return uint16_t((pa >> 2) & 0x3ff); }
 

@@ -18,10 +18,9 @@
 #include <vector>
 
 using namespace vorn;
+using memory::asSpace;
 
 namespace {
-
-vorn_MemSpace *asSpace(void *ms) { return static_cast<vorn_MemSpace *>(ms); }
 
 void saveList(void *extra, const std::vector<vorn_MemSpaceMapEntry> &entries,
               const char *bases, const char *lengths, const char *refs,

@@ -384,7 +384,9 @@ std::string sideFileToOpen(const char *path, const char *objName,
   return file;
 }
 
-void refuse(const std::string &text) { vorn_snapshotRefuse(text.c_str()); }
+void refuseSnapshot(const std::string &text) {
+  vorn_snapshotRefuse(text.c_str());
+}
 
 /// The side file of \p objName that holds exactly \p size bytes, or "" with
 /// the operation failed.
@@ -393,7 +395,7 @@ std::string checkedSideFile(const char *path, const char *objName,
   vorn_Propval file = vorn_checkpointGetValue(extra, "dataFile", 0);
   if (file.Typ != voTY_String || !file.String) {
     if (file.Typ != voTY_Invalid)
-      refuse("deserialisation without valid extra.dataFile[0]");
+      refuseSnapshot("deserialisation without valid extra.dataFile[0]");
     return std::string();
   }
   std::string saved = file.String;
@@ -404,14 +406,14 @@ std::string checkedSideFile(const char *path, const char *objName,
     return std::string();
   struct stat info;
   if (::stat(open.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    refuse(std::string("the side file '") + saved + "' of '" + objName +
-           "' is missing");
+    refuseSnapshot(std::string("the side file '") + saved + "' of '" + objName +
+                   "' is missing");
     return std::string();
   }
   if (uint64_t(info.st_size) != size) {
-    refuse(std::string("the side file '") + saved + "' of '" + objName +
-           "' has " + std::to_string(info.st_size) + " bytes, not " +
-           std::to_string(size));
+    refuseSnapshot(std::string("the side file '") + saved + "' of '" + objName +
+                   "' has " + std::to_string(info.st_size) + " bytes, not " +
+                   std::to_string(size));
     return std::string();
   }
   return open;
@@ -454,7 +456,7 @@ void vorn::memory::serialiseStorage(vorn_MemoryStore *m, const char *path,
   if (!writeSideFile(file, m->storage, m->mapped)) {
     // A snapshot without the contents would not restore: the save fails.
     std::string why = errno ? std::string(": ") + std::strerror(errno) : "";
-    refuse(std::string(writeError) + " '" + base + "'" + why);
+    refuseSnapshot(std::string(writeError) + " '" + base + "'" + why);
     return;
   }
   const char *name = base.c_str();
@@ -471,15 +473,15 @@ void vorn::memory::checkStorage(const char *objName, const char *path,
     size = reinterpret_cast<vorn_MemoryStore *>(obj)->size;
   }
   if (size > MaxStorageSize) {
-    refuse(std::string("'") + objName + "' has the size " +
-           std::to_string(size) + ": at most " +
-           std::to_string(MaxStorageSize) + " bytes can be mapped");
+    refuseSnapshot(std::string("'") + objName + "' has the size " +
+                   std::to_string(size) + ": at most " +
+                   std::to_string(MaxStorageSize) + " bytes can be mapped");
     return;
   }
   if (size == 0)
     return;
   if (!extra) {
-    refuse(std::string("'") + objName + "' has no side file");
+    refuseSnapshot(std::string("'") + objName + "' has no side file");
     return;
   }
   checkedSideFile(path, objName, extra, size);
@@ -503,9 +505,10 @@ void vorn::memory::deserialiseStorage(vorn_MemoryStore *m, const char *path,
   else
     resizeStorage(m, size, name);
   if (!m->storage || m->mapped != size) {
-    refuse(std::string("no storage for '") + name + "'");
+    refuseSnapshot(std::string("no storage for '") + name + "'");
     return;
   }
   if (!readSideFile(file.c_str(), m->storage, m->mapped))
-    refuse(std::string("could not read the side file of '") + name + "'");
+    refuseSnapshot(std::string("could not read the side file of '") + name +
+                   "'");
 }

@@ -71,9 +71,9 @@ bool readFieldLink(const pugi::xml_node &node, std::string &name,
 
 namespace {
 
-Smp::Management::IManagedModel *create(Simulator *simulator,
-                                       const std::string &name,
-                                       const std::string &implementation) {
+Smp::Management::IManagedModel *createModel(Simulator *simulator,
+                                            const std::string &name,
+                                            const std::string &implementation) {
   std::optional<Smp::Uuid> uuid = parseUuid(implementation);
   if (!uuid)
     throw AssemblyLoader::ModelCreationError(name, implementation);
@@ -84,26 +84,24 @@ Smp::Management::IManagedModel *create(Simulator *simulator,
   return model;
 }
 
-enum class Phase { Publish, Configure, Connect };
-
 // Runs one phase on a model just loaded and on every model inside it, with
 // the lines the simulator's own walks print.
-void runOnLoaded(Simulator *simulator, Smp::IModel *root, Phase phase) {
+void runOnLoaded(Simulator *simulator, Smp::IModel *root, ModelPhase phase) {
   auto *composite = dynamic_cast<Smp::IComposite *>(root);
   switch (phase) {
-  case Phase::Publish:
+  case ModelPhase::Publish:
     vorn::outs() << "Publishing model: " << root->GetName() << "\n";
     root->Publish(simulator->getModelPublisher(root));
     if (composite)
       publish(simulator, composite);
     break;
-  case Phase::Configure:
+  case ModelPhase::Configure:
     vorn::outs() << "Configuring model: " << root->GetName() << "\n";
     root->Configure(simulator->GetLogger());
     if (composite)
       configure(simulator, composite);
     break;
-  case Phase::Connect:
+  case ModelPhase::Connect:
     vorn::outs() << "Connecting model: " << root->GetName() << "\n";
     root->Connect(simulator);
     if (composite)
@@ -130,7 +128,7 @@ AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
     throw ModelCreationError(name, implementation);
 
   Smp::Management::IManagedModel *model =
-      create(simulator, name, implementation);
+      createModel(simulator, name, implementation);
   model->SetName(const_cast<char *>(name.c_str()));
   model->SetParent(simulator);
   try {
@@ -154,7 +152,7 @@ AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
   if (building)
     simulator->Publish();
   else
-    runOnLoaded(simulator, model, Phase::Publish);
+    runOnLoaded(simulator, model, ModelPhase::Publish);
   for (pugi::xml_node instance : root.children("ModelInstance"))
     configureInterfaceLinks(instance);
   for (pugi::xml_node instance : root.children("ModelInstance"))
@@ -167,8 +165,8 @@ AssemblyLoader::AssemblyLoader(Simulator *simulator, const char *fileName)
     simulator->Configure();
     simulator->Connect();
   } else {
-    runOnLoaded(simulator, model, Phase::Configure);
-    runOnLoaded(simulator, model, Phase::Connect);
+    runOnLoaded(simulator, model, ModelPhase::Configure);
+    runOnLoaded(simulator, model, ModelPhase::Connect);
   }
   simulator->setComponentsByXmlId(componentsById);
 }
@@ -183,7 +181,7 @@ void AssemblyLoader::createChildrenNodes(const pugi::xml_node &instance,
     return;
   }
   Smp::Management::IManagedModel *model =
-      create(simulator, name, implementation);
+      createModel(simulator, name, implementation);
   simulator->adopt(model);
   model->SetParent(parent);
   model->SetName(const_cast<char *>(name.c_str()));

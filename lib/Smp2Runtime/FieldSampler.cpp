@@ -26,10 +26,6 @@ namespace smp2 {
 
 namespace {
 
-Smp2Sim *self(vorn_Object *object) {
-  return reinterpret_cast<Smp2Sim *>(object);
-}
-
 size_t widthOf(vorn_Type type) {
   switch (type) {
   case voTY_U8:
@@ -135,7 +131,7 @@ vorn_PropAccessor getFieldAccessor(vorn_Object *obj,
                                    const std::string &fieldText) {
   vorn_PropAccessor accessor{};
   accessor.Typ = voTY_Invalid;
-  Simulator *simulator = self(obj)->simulator;
+  Simulator *simulator = asSmp2Sim(obj)->simulator;
   helper::FieldPathTree path = helper::parseFieldPath(fieldText);
   if (!path) {
     vorn::outs() << "Wrong path \n";
@@ -143,7 +139,7 @@ vorn_PropAccessor getFieldAccessor(vorn_Object *obj,
   }
   if (modelText.empty())
     return accessor;
-  Smp::IModel *model = findModel(self(obj), modelText.c_str());
+  Smp::IModel *model = findModel(asSmp2Sim(obj), modelText.c_str());
   if (!model) {
     vorn::outs() << "Can't find a model with name " << modelText << "\n";
     return accessor;
@@ -228,7 +224,7 @@ int sampleValueCmd(vorn_Object *obj, void *interp, int argc,
     return vorn_raiseCmdError(interp, "Could not create accessor for sampling");
   vorn_logInfo(obj, "Sampler added %s : %s", label.c_str(),
                vorn_typeToName(accessor.Typ));
-  Smp2Sim *object = self(obj);
+  Smp2Sim *object = asSmp2Sim(obj);
   object->sampleLabels->push_back(label);
   object->sampleAccessors->push_back(new vorn_PropAccessor(accessor));
   return 0;
@@ -236,7 +232,7 @@ int sampleValueCmd(vorn_Object *obj, void *interp, int argc,
 
 int openSampleCsvCmd(vorn_Object *obj, void *interp, int argc,
                      const vorn_CmdArg *argv) {
-  Smp2Sim *object = self(obj);
+  Smp2Sim *object = asSmp2Sim(obj);
   if (object->sampleCsv)
     return vorn_raiseCmdError(interp,
                               "CSV file is already open, close it first.");
@@ -261,7 +257,7 @@ int openSampleCsvCmd(vorn_Object *obj, void *interp, int argc,
 }
 
 void stopSampling(vorn_Object *obj) {
-  Smp2Sim *object = self(obj);
+  Smp2Sim *object = asSmp2Sim(obj);
   delete object->sampleCsv;
   object->sampleCsv = nullptr;
   if (vorn_eventIsScheduled(object->samplerEventId))
@@ -274,7 +270,7 @@ int closeSampleCsvCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
 }
 
 void samplerEvent(vorn_Event *event) {
-  Smp2Sim *object = self(event->Obj);
+  Smp2Sim *object = asSmp2Sim(event->Obj);
   if (!object->sampleCsv)
     return;
   vorn_TimeSource *timeSource = timeSourceOf(object);

@@ -21,7 +21,7 @@ namespace smp2 {
 
 namespace {
 
-SMPObject *self(vorn_Object *object) {
+SMPObject *asSmpObject(vorn_Object *object) {
   return reinterpret_cast<SMPObject *>(object);
 }
 
@@ -74,7 +74,7 @@ int registerSMPObject() {
 int findCommand(vorn_Object *obj, const char *name) {
   if (!obj || !name)
     return 0;
-  SMPObject *object = self(obj);
+  SMPObject *object = asSmpObject(obj);
   if (object->publishedModel && object->publishedModel->findOperation(name))
     return 1;
   if (Smp::Management::IEntryPointPublisher *publisher = entryPoints(object))
@@ -83,11 +83,11 @@ int findCommand(vorn_Object *obj, const char *name) {
 }
 
 vorn_Type getArgs(vorn_Object *obj, const char *name, const char *parameter) {
-  if (!obj || !self(obj)->typeRegistry) {
+  if (!obj || !asSmpObject(obj)->typeRegistry) {
     vorn_logError(obj, "Smp object is not fully configured");
     return voTY_Invalid;
   }
-  SMPObject *object = self(obj);
+  SMPObject *object = asSmpObject(obj);
   PublishedOperation *operation =
       object->publishedModel ? object->publishedModel->findOperation(name)
                              : nullptr;
@@ -167,7 +167,7 @@ vorn_Propval invokeCommand(vorn_Object *obj, const char *name, int argc,
   vorn_Propval result = invalidValue();
   if (!obj || !name)
     return result;
-  SMPObject *object = self(obj);
+  SMPObject *object = asSmpObject(obj);
   PublishedOperation *operation =
       object->publishedModel ? object->publishedModel->findOperation(name)
                              : nullptr;
@@ -248,7 +248,7 @@ void detachSMPObjects(TypeRegistry *registry) {
             std::strcmp(vorn_nameForClass(vorn_classForObject(object)),
                         "SMPObject") != 0)
           return;
-        SMPObject *record = self(object);
+        SMPObject *record = asSmpObject(object);
         if (record->typeRegistry != arg)
           return;
         record->publishedModel = nullptr;
@@ -280,7 +280,7 @@ int exportCommand(vorn_Object *obj, void *interp, int argc,
   if (!created)
     return vorn_raiseCmdError(interp, "could not create the object '%s'",
                               name);
-  SMPObject *object = self(created);
+  SMPObject *object = asSmpObject(created);
   object->publishedModel = receiver;
   object->typeRegistry = sim->simulator->getTypeRegistry();
   *object->modelName = model->GetName();

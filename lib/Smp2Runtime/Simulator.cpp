@@ -160,31 +160,30 @@ bool Simulator::refuseOutside(
 
 // --- Tree walks -------------------------------------------------------------
 
-enum class Phase { Publish, Configure, Connect };
-
-static void runPhase(Simulator *simulator, Smp::IModel *model, Phase phase) {
+static void runPhase(Simulator *simulator, Smp::IModel *model,
+                     ModelPhase phase) {
   static const char *const texts[] = {"Publishing model: ",
                                       "Configuring model: ",
                                       "Connecting model: "};
   vorn::outs() << texts[int(phase)] << model->GetName() << "\n";
   switch (phase) {
-  case Phase::Publish:
+  case ModelPhase::Publish:
     model->Publish(simulator->getModelPublisher(model));
     break;
-  case Phase::Configure:
+  case ModelPhase::Configure:
     model->Configure(simulator->GetLogger());
     break;
-  case Phase::Connect:
+  case ModelPhase::Connect:
     model->Connect(simulator);
     break;
   }
 }
 
 static void walkComposite(Simulator *simulator, Smp::IComposite *composite,
-                          Phase phase);
+                          ModelPhase phase);
 
 static void walkComponent(Simulator *simulator, Smp::IComponent *component,
-                          Phase phase) {
+                          ModelPhase phase) {
   if (auto *model = dynamic_cast<Smp::IModel *>(component))
     runPhase(simulator, model, phase);
   if (auto *composite = dynamic_cast<Smp::IComposite *>(component))
@@ -192,7 +191,7 @@ static void walkComponent(Simulator *simulator, Smp::IComponent *component,
 }
 
 static void walkComposite(Simulator *simulator, Smp::IComposite *composite,
-                          Phase phase) {
+                          ModelPhase phase) {
   const Smp::ContainerCollection *containers = composite->GetContainers();
   if (!containers)
     return;
@@ -209,7 +208,7 @@ static void walkComposite(Simulator *simulator, Smp::IComposite *composite,
   }
 }
 
-static void walkModels(Simulator *simulator, Phase phase) {
+static void walkContainedModels(Simulator *simulator, ModelPhase phase) {
   const Smp::ComponentCollection &top =
       *simulator->GetContainer(const_cast<char *>("Models"))->GetComponents();
   for (size_t i = 0, n = top.size(); i < n; ++i)
@@ -217,34 +216,34 @@ static void walkModels(Simulator *simulator, Phase phase) {
 }
 
 void publish(Simulator *simulator, Smp::IComposite *composite) {
-  walkComposite(simulator, composite, Phase::Publish);
+  walkComposite(simulator, composite, ModelPhase::Publish);
 }
 
 void configure(Simulator *simulator, Smp::IComposite *composite) {
-  walkComposite(simulator, composite, Phase::Configure);
+  walkComposite(simulator, composite, ModelPhase::Configure);
 }
 
 void connect(Simulator *simulator, Smp::IComposite *composite) {
-  walkComposite(simulator, composite, Phase::Connect);
+  walkComposite(simulator, composite, ModelPhase::Connect);
 }
 
 void Simulator::Publish() {
   if (refuseOutside("Publish", {Smp::SSK_Building}))
     return;
-  walkModels(this, Phase::Publish);
+  walkContainedModels(this, ModelPhase::Publish);
 }
 
 void Simulator::Configure() {
   if (refuseOutside("Configure", {Smp::SSK_Building}))
     return;
-  walkModels(this, Phase::Configure);
+  walkContainedModels(this, ModelPhase::Configure);
 }
 
 void Simulator::Connect() {
   if (refuseOutside("Connect", {Smp::SSK_Building}))
     return;
   simState = Smp::SSK_Connecting;
-  walkModels(this, Phase::Connect);
+  walkContainedModels(this, ModelPhase::Connect);
   simState = Smp::SSK_Standby;
 }
 

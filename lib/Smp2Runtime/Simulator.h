@@ -170,6 +170,9 @@ private:
   std::map<std::string, Smp::IComponent *> componentsByXmlId;
 };
 
+/// The steps that take a model from created to connected, in order.
+enum class ModelPhase { Publish, Configure, Connect };
+
 /// The tree walks over a composite's containers, depth first, a model
 /// before its children.
 void publish(Simulator *simulator, Smp::IComposite *composite);

@@ -32,15 +32,6 @@ namespace smp2 {
 
 namespace {
 
-Smp2Sim *self(vorn_Object *object) {
-  return reinterpret_cast<Smp2Sim *>(object);
-}
-
-std::string stringArg(int argc, const vorn_CmdArg *argv, const char *name) {
-  const vorn_CmdArg *arg = vorn_classCmdGetOption(argc, argv, name);
-  return arg && arg->String ? arg->String : "";
-}
-
 const char *const notPublished =
     "Model was not yet published or wrong path structure (use: "
     "<model_name>.<field_name>)";
@@ -149,7 +140,7 @@ void printField(OutStream &os, const std::string &label,
 Smp::Management::IManagedModel *findManaged(vorn_Object *obj,
                                             const std::string &text) {
   return dynamic_cast<Smp::Management::IManagedModel *>(
-      findModel(self(obj), text.c_str()));
+      findModel(asSmp2Sim(obj), text.c_str()));
 }
 
 // Splits "model.field" at the first dot; false without a dot.
@@ -168,7 +159,7 @@ bool splitPath(const std::string &path, std::string &model,
 int printTypesCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   std::vector<std::pair<Smp::Uuid, std::string>> types;
   for (const auto &entry :
-       self(obj)->simulator->getTypeRegistry()->getTypesByUuid())
+       asSmp2Sim(obj)->simulator->getTypeRegistry()->getTypesByUuid())
     types.emplace_back(entry.first, entry.second->GetName());
   std::sort(types.begin(), types.end(),
             [](const auto &a, const auto &b) { return a.second < b.second; });
@@ -178,20 +169,21 @@ int printTypesCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
 }
 
 int printFactoriesCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  for (const auto &entry : self(obj)->simulator->getFactoriesByImplementation())
+  for (const auto &entry :
+       asSmp2Sim(obj)->simulator->getFactoriesByImplementation())
     vorn::outs() << entry.first << ": " << entry.second->GetName() << "\n";
   return 0;
 }
 
 int printModelsCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  for (Smp::IModel *model : *self(obj)->simulator->GetModels())
+  for (Smp::IModel *model : *asSmp2Sim(obj)->simulator->GetModels())
     vorn::outs() << model->GetName() << "\n";
   return 0;
 }
 
 int instantiateComponentCmd(vorn_Object *obj, void *interp, int argc,
                             const vorn_CmdArg *argv) {
-  Simulator *simulator = self(obj)->simulator;
+  Simulator *simulator = asSmp2Sim(obj)->simulator;
   try {
     std::optional<Smp::Uuid> uuid = parseUuid(stringArg(argc, argv, "uuid"));
     if (!uuid)
@@ -232,7 +224,8 @@ static int showModel(vorn_Object *obj, void *interp, const std::string &path) {
      << helper::getStringFromModelStateKindEnum(model->GetState()) << "\n";
   if (model->GetState() == Smp::MSK_Created)
     return 0;
-  PublishedModel *receiver = self(obj)->simulator->getModelPublisher(model);
+  PublishedModel *receiver =
+      asSmp2Sim(obj)->simulator->getModelPublisher(model);
   if (!receiver) {
     os << "PublishedModel is not set \n";
     return 0;
@@ -280,13 +273,14 @@ int showFieldValueCmd(vorn_Object *obj, void *interp, int argc,
     return vorn_raiseCmdError(interp, "Wrong path");
   if (modelText.empty())
     return vorn_raiseCmdError(interp, "Check simulation tree path");
-  Smp::IModel *model = findModel(self(obj), modelText.c_str());
+  Smp::IModel *model = findModel(asSmp2Sim(obj), modelText.c_str());
   if (!model)
     return vorn_raiseCmdError(interp, "Can't find a model with name '%s'",
                               modelText.c_str());
   if (model->GetState() == Smp::MSK_Created)
     return vorn_raiseCmdError(interp, "%s", notPublished);
-  PublishedModel *receiver = self(obj)->simulator->getModelPublisher(model);
+  PublishedModel *receiver =
+      asSmp2Sim(obj)->simulator->getModelPublisher(model);
   if (!receiver)
     return vorn_raiseCmdError(interp, "Model publisher is empty");
   std::string fieldName, memberName;
@@ -313,9 +307,9 @@ int setFieldValueCmd(vorn_Object *obj, void *interp, int argc,
   if (!expression) {
     vorn::outs() << "Wrong path \n";
   } else if (!modelText.empty()) {
-    Smp::IModel *model = findModel(self(obj), modelText.c_str());
+    Smp::IModel *model = findModel(asSmp2Sim(obj), modelText.c_str());
     PublishedModel *receiver =
-        model ? self(obj)->simulator->getModelPublisher(model) : nullptr;
+        model ? asSmp2Sim(obj)->simulator->getModelPublisher(model) : nullptr;
     if (!model)
       vorn::outs() << "Can't find a model with name " << modelText << "\n";
     else if (model->GetState() == Smp::MSK_Created)
@@ -339,7 +333,8 @@ int publishSimModelCmd(vorn_Object *obj, void *interp, int argc,
   if (model->GetState() != Smp::MSK_Created)
     return vorn_raiseCmdError(
         interp, "Can't publish a model that is not in MSK_Created state");
-  PublishedModel *receiver = self(obj)->simulator->getModelPublisher(model);
+  PublishedModel *receiver =
+      asSmp2Sim(obj)->simulator->getModelPublisher(model);
   if (!receiver)
     return vorn_raiseCmdError(interp, "PublishedModel is not set");
   model->Publish(receiver);
@@ -355,7 +350,7 @@ int configureSimModelCmd(vorn_Object *obj, void *interp, int argc,
   if (model->GetState() != Smp::MSK_Publishing)
     return vorn_raiseCmdError(
         interp, "Can't configure a model that is not in MSK_Publishing state");
-  model->Configure(self(obj)->simulator->GetLogger());
+  model->Configure(asSmp2Sim(obj)->simulator->GetLogger());
   return 0;
 }
 
@@ -368,7 +363,7 @@ int connectSimModelCmd(vorn_Object *obj, void *interp, int argc,
   if (model->GetState() != Smp::MSK_Configured)
     return vorn_raiseCmdError(
         interp, "Can't connect a model that is not in MSK_Configured state");
-  model->Connect(self(obj)->simulator);
+  model->Connect(asSmp2Sim(obj)->simulator);
   return 0;
 }
 
@@ -380,7 +375,7 @@ int invokeEntryPointCmd(vorn_Object *obj, void *interp, int argc,
     return vorn_raiseCmdError(interp, "model not found");
   if (model->GetState() == Smp::MSK_Created)
     return vorn_raiseCmdError(interp, "model is not published");
-  if (!self(obj)->simulator->getModelPublisher(model))
+  if (!asSmp2Sim(obj)->simulator->getModelPublisher(model))
     return vorn_raiseCmdError(interp, "Publisher for model '%s' was not found",
                               model->GetName());
   auto *publisher =
@@ -400,7 +395,7 @@ int invokeEntryPointCmd(vorn_Object *obj, void *interp, int argc,
 int printTaskCmd(vorn_Object *obj, void *interp, int argc,
                  const vorn_CmdArg *argv) {
   std::string name = stringArg(argc, argv, "name");
-  task::Task *found = self(obj)->simulator->getTask(name);
+  task::Task *found = asSmp2Sim(obj)->simulator->getTask(name);
   if (!found)
     return vorn_raiseCmdError(interp, "Invalid task name: '%s'", name.c_str());
   found->print();
@@ -409,15 +404,15 @@ int printTaskCmd(vorn_Object *obj, void *interp, int argc,
 
 int printEventsCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
   vorn::outs().flush();
-  self(obj)->simulator->getScheduler()->printEvents();
+  asSmp2Sim(obj)->simulator->getScheduler()->printEvents();
   return 0;
 }
 
 int loadAssemblyCmd(vorn_Object *obj, void *interp, int argc,
                     const vorn_CmdArg *argv) {
   try {
-    AssemblyLoader loader(self(obj)->simulator,
-                          stringArg(argc, argv, "path").c_str());
+    AssemblyLoader loader(asSmp2Sim(obj)->simulator,
+                          stringArg(argc, argv, "path"));
   } catch (const std::exception &e) {
     return vorn_raiseCmdError(interp, "%s", e.what());
   }
@@ -427,8 +422,8 @@ int loadAssemblyCmd(vorn_Object *obj, void *interp, int argc,
 int loadScheduleCmd(vorn_Object *obj, void *interp, int argc,
                     const vorn_CmdArg *argv) {
   try {
-    ScheduleLoader loader(self(obj)->simulator,
-                          stringArg(argc, argv, "path").c_str());
+    ScheduleLoader loader(asSmp2Sim(obj)->simulator,
+                          stringArg(argc, argv, "path"));
   } catch (const std::exception &e) {
     return vorn_raiseCmdError(interp, "%s", e.what());
   }

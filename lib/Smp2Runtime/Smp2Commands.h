@@ -9,11 +9,19 @@
 #define VORN_SMP2RUNTIME_SMP2COMMANDS_H
 
 #include "vorn/CmdArg.h"
+#include "vorn/Commands.h"
 #include "vorn/Event.h"
 #include "vorn/Object.h"
 
 namespace vorn {
 namespace smp2 {
+
+/// The string option \p name of a command, or "" when absent.
+inline const char *stringArg(int argc, const vorn_CmdArg *argv,
+                             const char *name) {
+  const vorn_CmdArg *arg = vorn_classCmdGetOption(argc, argv, name);
+  return arg && arg->String ? arg->String : "";
+}
 
 #define VORN_SMP2_COMMAND(name)                                                \
   int name(vorn_Object *obj, void *interp, int argc, const vorn_CmdArg *argv);

@@ -28,13 +28,6 @@ namespace smp2 {
 
 namespace {
 
-Smp2Sim *self(vorn_Object *object) { return reinterpret_cast<Smp2Sim *>(object); }
-
-const char *stringArg(int argc, const vorn_CmdArg *argv, const char *name) {
-  const vorn_CmdArg *arg = vorn_classCmdGetOption(argc, argv, name);
-  return arg && arg->String ? arg->String : "";
-}
-
 vorn_Object *createSmp2Sim(const char *, int32_t argc,
                           const vorn_CreateArg *args) {
   vorn_Object *timeSource = nullptr;
@@ -88,7 +81,7 @@ void disposeSmp2Sim(void *pointer) {
 // --- Forwarding commands ----------------------------------------------------
 
 int logCmd(vorn_Object *obj, void *, int argc, const vorn_CmdArg *argv) {
-  Simulator *simulator = self(obj)->simulator;
+  Simulator *simulator = asSmp2Sim(obj)->simulator;
   const vorn_CmdArg *level = vorn_classCmdGetOption(argc, argv, "level");
   simulator->GetLogger()->Log(
       simulator, const_cast<char *>(stringArg(argc, argv, "message")),
@@ -119,13 +112,13 @@ void printComposite(vorn::OutStream &os, Smp::IComposite *composite,
 }
 
 int printTreeCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  printComposite(vorn::outs(), self(obj)->simulator, 0);
+  printComposite(vorn::outs(), asSmp2Sim(obj)->simulator, 0);
   return 0;
 }
 
 int importCmd(vorn_Object *obj, void *interp, int argc,
               const vorn_CmdArg *argv) {
-  Smp2Sim *object = self(obj);
+  Smp2Sim *object = asSmp2Sim(obj);
   VORN_ASSERT(object->simulator->getTypeRegistry(), "no type registry");
   try {
     object->pluginManager->loadPlugin(stringArg(argc, argv, "path"),
@@ -137,24 +130,22 @@ int importCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
-enum class Phase { Publish, Configure, Connect };
-
-void walk(Simulator *simulator, Smp::IComponent *component, Phase phase) {
+void walk(Simulator *simulator, Smp::IComponent *component, ModelPhase phase) {
   static const Smp::ModelStateKind entry[] = {
       Smp::MSK_Created, Smp::MSK_Publishing, Smp::MSK_Configured};
   auto *model = dynamic_cast<Smp::IModel *>(component);
   if (model && model->GetState() == entry[int(phase)]) {
     switch (phase) {
-    case Phase::Publish:
+    case ModelPhase::Publish:
       if (PublishedModel *receiver = simulator->getModelPublisher(model))
         model->Publish(receiver);
       else
         vorn::outs() << "Can not publish model " << model->GetName() << "\n";
       break;
-    case Phase::Configure:
+    case ModelPhase::Configure:
       model->Configure(simulator->GetLogger());
       break;
-    case Phase::Connect:
+    case ModelPhase::Connect:
       model->Connect(simulator);
       break;
     }
@@ -169,8 +160,8 @@ void walk(Simulator *simulator, Smp::IComponent *component, Phase phase) {
         walk(simulator, (*components)[i], phase);
 }
 
-int walkModels(vorn_Object *obj, Phase phase) {
-  Simulator *simulator = self(obj)->simulator;
+int walkSimulatorModels(vorn_Object *obj, ModelPhase phase) {
+  Simulator *simulator = asSmp2Sim(obj)->simulator;
   const Smp::ModelCollection &models = *simulator->GetModels();
   for (size_t i = 0; i < models.size(); ++i)
     walk(simulator, models[i], phase);
@@ -178,26 +169,26 @@ int walkModels(vorn_Object *obj, Phase phase) {
 }
 
 int publishCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  return walkModels(obj, Phase::Publish);
+  return walkSimulatorModels(obj, ModelPhase::Publish);
 }
 
 int configureCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  return walkModels(obj, Phase::Configure);
+  return walkSimulatorModels(obj, ModelPhase::Configure);
 }
 
 int connectCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  return walkModels(obj, Phase::Connect);
+  return walkSimulatorModels(obj, ModelPhase::Connect);
 }
 
 int initCmd(vorn_Object *obj, void *, int, const vorn_CmdArg *) {
-  self(obj)->simulator->Initialise();
+  asSmp2Sim(obj)->simulator->Initialise();
   return 0;
 }
 
 int traceFieldLinkCmd(vorn_Object *obj, void *interp, int argc,
                       const vorn_CmdArg *argv) {
   const char *id = stringArg(argc, argv, "link-id");
-  helper::FieldLink *link = self(obj)->simulator->getFieldLink(id);
+  helper::FieldLink *link = asSmp2Sim(obj)->simulator->getFieldLink(id);
   if (!link)
     return vorn_raiseCmdError(interp, "Invalid link id '%s'", id);
   link->trace = true;

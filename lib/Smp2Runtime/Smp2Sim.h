@@ -34,6 +34,11 @@ struct Smp2Sim {
   vorn::FStream *sampleCsv;
 };
 
+/// The Smp2Sim that \p object is.
+inline Smp2Sim *asSmp2Sim(vorn_Object *object) {
+  return reinterpret_cast<Smp2Sim *>(object);
+}
+
 /// Registers the class "Smp2Sim", its creation parameter and commands.
 SMP2_API void registerSmp2Sim();
 

@@ -21,8 +21,8 @@ namespace vorn {
 namespace smp2 {
 
 // A null entry point is a misuse of the caller; the call does not go on.
-static bool refuseNull(const Smp::IEntryPoint *entryPoint,
-                       const char *sentence) {
+static bool refuseNullEntryPoint(const Smp::IEntryPoint *entryPoint,
+                                 const char *sentence) {
   if (entryPoint)
     return false;
   vorn_logError(nullptr, "entryPoint != nullptr: %s", sentence);
@@ -63,7 +63,8 @@ void Scheduler::reportEntryPointFailure(const char *what) const {
 }
 
 void Scheduler::AddImmediateEvent(const Smp::IEntryPoint *entryPoint) {
-  if (refuseNull(entryPoint, "Passing nullptr entryPoint for immediate event"))
+  if (refuseNullEntryPoint(entryPoint,
+                           "Passing nullptr entryPoint for immediate event"))
     return;
   immediateQueue.push_back(entryPoint);
   // Posted on the stack queue, the event is not on a heap: the queue being
@@ -73,7 +74,8 @@ void Scheduler::AddImmediateEvent(const Smp::IEntryPoint *entryPoint) {
 }
 
 void Scheduler::CreateImmediateEvent(const Smp::IEntryPoint *entryPoint) {
-  if (refuseNull(entryPoint, "Passing nullptr entryPoint for immediate event"))
+  if (refuseNullEntryPoint(entryPoint,
+                           "Passing nullptr entryPoint for immediate event"))
     return;
   immediateQueue.push_back(entryPoint);
 }
@@ -122,8 +124,8 @@ Smp::Services::EventId
 Scheduler::AddSimulationTimeEvent(const Smp::IEntryPoint *entryPoint,
                                   Smp::Duration simulationTime,
                                   Smp::Duration cycleTime, Smp::Int64 repeat) {
-  if (refuseNull(entryPoint,
-                 "Passing nullptr entryPoint for simulation time event"))
+  if (refuseNullEntryPoint(
+          entryPoint, "Passing nullptr entryPoint for simulation time event"))
     return -1;
   Smp::Services::EventId id =
       CreateTimeEvent(entryPoint, simulationTime, cycleTime, repeat);
@@ -135,8 +137,8 @@ Smp::Services::EventId
 Scheduler::AddMissionTimeEvent(const Smp::IEntryPoint *entryPoint,
                                Smp::Duration missionTime,
                                Smp::Duration cycleTime, Smp::Int64 repeat) {
-  if (refuseNull(entryPoint,
-                 "Passing nullptr entryPoint for mission time event"))
+  if (refuseNullEntryPoint(entryPoint,
+                           "Passing nullptr entryPoint for mission time event"))
     return -1;
   if (!timeKeeper)
     refuse("timeKeeper is not set for the scheduler");
@@ -149,7 +151,8 @@ Smp::Services::EventId
 Scheduler::AddEpochTimeEvent(const Smp::IEntryPoint *entryPoint,
                              Smp::DateTime epochTime, Smp::Duration cycleTime,
                              Smp::Int64 repeat) {
-  if (refuseNull(entryPoint, "Passing nullptr entryPoint for epoch time event"))
+  if (refuseNullEntryPoint(entryPoint,
+                           "Passing nullptr entryPoint for epoch time event"))
     return -1;
   if (!timeKeeper)
     refuse("timeKeeper is not set for the scheduler");
@@ -161,7 +164,8 @@ Scheduler::AddEpochTimeEvent(const Smp::IEntryPoint *entryPoint,
 Smp::Services::EventId
 Scheduler::AddZuluTimeEvent(const Smp::IEntryPoint *entryPoint, Smp::DateTime,
                             Smp::Duration, Smp::Int64) {
-  if (refuseNull(entryPoint, "Passing nullptr entryPoint for zulu time event"))
+  if (refuseNullEntryPoint(entryPoint,
+                           "Passing nullptr entryPoint for zulu time event"))
     return -1;
   refuse("wall clock time events not supported");
 }

@@ -18,7 +18,7 @@ namespace {
 void line(const std::string &text) { std::cout << text << std::endl; }
 
 // A null model is refused with a line of its own.
-bool refuseNull(const IModel *model) {
+bool refuseNullModel(const IModel *model) {
   if (!model)
     line("No model to inspect");
   return !model;
@@ -41,7 +41,7 @@ void ModelInspector::ShowObject(IObject *object, String8 label, Int32 indent) {
 }
 
 void ModelInspector::InspectModel(IModel *model, String8 typeName) {
-  if (refuseNull(model))
+  if (refuseNullModel(model))
     return;
   line("");
   line(std::string("Inspect Model of type ") + (typeName ? typeName : ""));
@@ -54,7 +54,7 @@ void ModelInspector::InspectModel(IModel *model, String8 typeName) {
 }
 
 void ModelInspector::TestDIncovation(IModel *model) {
-  if (refuseNull(model))
+  if (refuseNullModel(model))
     return;
   line("");
   line(std::string("Test Dynamic Invocation: ") +
@@ -64,7 +64,7 @@ void ModelInspector::TestDIncovation(IModel *model) {
 }
 
 void ModelInspector::TestPersistence(IModel *model) {
-  if (refuseNull(model))
+  if (refuseNullModel(model))
     return;
   line("");
   line(std::string("Test Persistence: ") +
@@ -73,7 +73,7 @@ void ModelInspector::TestPersistence(IModel *model) {
 }
 
 void ModelInspector::TestAggregation(IModel *model) {
-  if (refuseNull(model))
+  if (refuseNullModel(model))
     return;
   line("");
   auto *aggregate = dynamic_cast<IAggregate *>(model);
@@ -91,7 +91,7 @@ void ModelInspector::TestAggregation(IModel *model) {
 }
 
 void ModelInspector::TestComposition(IModel *model) {
-  if (refuseNull(model))
+  if (refuseNullModel(model))
     return;
   line("");
   auto *composite = dynamic_cast<IComposite *>(model);
