@@ -172,6 +172,7 @@ public:
         FramedState(mixed(seed ^ 0x5a5a5a5a ^ (uint64_t(variant) << 40))),
         TimerState(mixed(seed ^ 0x7131e4 ^ (uint64_t(variant) << 44))),
         MappingState(mixed(seed ^ 0x3a9e5 ^ (uint64_t(variant) << 36))),
+        FlushState(mixed(seed ^ 0xf1054 ^ (uint64_t(variant) << 32))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -209,7 +210,18 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // And, on the variants with an SRMMU, flushes of its whole cache.
+    std::vector<unsigned> flushes = drawsFrom(FlushState, [&] {
+      std::vector<unsigned> at;
+      bool srmmu = Variant & sparc::variantsFrom(sparc::SPARC_MAC);
+      for (unsigned n = srmmu && chance(30) ? 1 + below(3) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
     for (unsigned i = 0; i <= pieces; ++i) {
+      for (unsigned at : flushes)
+        if (at == i)
+          p.pieces.push_back(drawsFrom(FlushState, [&] { return mmuFlush(); }));
       for (unsigned at : farLeaves)
         if (at == i)
           p.pieces.push_back(
@@ -1331,6 +1343,18 @@ private:
     return m;
   }
 
+  // A flush of the whole MMU cache amid random code, which empties every
+  // part of the translation cache while translated code runs.
+  Piece mmuFlush() {
+    Piece p{"mmu flush", {}};
+    unsigned r = writable();
+    fillers(p, below(4));
+    word(p, mov(r, 0x400));
+    word(p, encode("sta", {rd(G0), rs1(r), rs2(G0), {OperandField::asi, 0x18}}));
+    fillers(p, below(4));
+    return p;
+  }
+
   // Random code in user mode, where the privileged forms trap; the
   // supervisor trap comes back.
   Piece userMode() {
@@ -1350,6 +1374,7 @@ private:
   uint64_t FramedState; ///< the fourth, of the calls of framed routines
   uint64_t TimerState;  ///< the fifth, of the timer
   uint64_t MappingState; ///< the sixth, of the MMU's mapping
+  uint64_t FlushState;   ///< the seventh, of the MMU cache's flushes
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
