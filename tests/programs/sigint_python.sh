@@ -57,7 +57,7 @@ interrupt() {
     { echo "--- out"; cat "$dir/out"; echo "--- err"; cat "$dir/err"; }
 }
 
-interrupt script 'File "py_spin.py", line 3, in <module>' py_spin.py
+interrupt script 'File "py_spin.py", line [0-9]*, in <module>' py_spin.py
 interrupt command "python command 'py-sleep' raised an exception" \
   py_sleep_command.vorn
 
