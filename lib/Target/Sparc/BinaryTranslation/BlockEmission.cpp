@@ -17,6 +17,11 @@
 // exit to a run-time target likewise stores them on every way but the jump
 // into the target's translated code.
 //
+// What the exits through a slot leave in host registers, clean, is handed
+// to the block the slot links to: one translated after them that reads
+// those first loads them at its linked entry, and an exit whose registers
+// agree enters past the loads (CodeFragment::HeldEntry).
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/Translator.h"
