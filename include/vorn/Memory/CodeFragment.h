@@ -110,9 +110,31 @@ public:
   /// entry from outside translated code needs.
   uint32_t LinkedEntry = 0;
 
+  /// Values in host registers by guest register number: the host register
+  /// that holds each, current in the record too, or None.
+  struct HeldValues {
+    static constexpr int8_t None = -1;
+    static constexpr unsigned Count = 32;
+    HeldValues() {
+      for (int8_t &h : Host)
+        h = None;
+    }
+    /// Whether these hold every value that \p wanted holds, where it does.
+    bool cover(const HeldValues &wanted) const;
+    int8_t Host[Count];
+  };
+  /// Where in Code an exit that hands over HeldRequired enters, past the
+  /// loads of those values; 0 when there is no such entry.
+  uint32_t HeldEntry = 0;
+  HeldValues HeldRequired;
+  /// What each exit slot's exits leave in host registers.
+  HeldValues TakenHeld;
+  HeldValues NotTakenHeld;
+
 private:
-  /// The code address an exit of this fragment to \p target links to.
-  uint64_t entryFrom(const CodeFragment *target) const;
+  /// The code address an exit of this fragment to \p target links to,
+  /// one that leaves \p held in host registers.
+  uint64_t entryFrom(const CodeFragment *target, const HeldValues &held) const;
 };
 
 } // namespace memory

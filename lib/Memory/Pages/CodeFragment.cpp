@@ -78,9 +78,19 @@ void CodeFragment::removeLink(CodeFragment *source) {
     Incoming.erase(found);
 }
 
-uint64_t CodeFragment::entryFrom(const CodeFragment *target) const {
-  return reinterpret_cast<uint64_t>(target->Code.Data) +
-         (target == this ? target->LoopEntry : target->LinkedEntry);
+bool CodeFragment::HeldValues::cover(const HeldValues &wanted) const {
+  for (unsigned g = 0; g < Count; ++g)
+    if (wanted.Host[g] != None && wanted.Host[g] != Host[g])
+      return false;
+  return true;
+}
+
+uint64_t CodeFragment::entryFrom(const CodeFragment *target,
+                                 const HeldValues &held) const {
+  uint32_t entry = target == this ? target->LoopEntry : target->LinkedEntry;
+  if (target != this && target->HeldEntry && held.cover(target->HeldRequired))
+    entry = target->HeldEntry;
+  return reinterpret_cast<uint64_t>(target->Code.Data) + entry;
 }
 
 void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {
@@ -91,7 +101,7 @@ void CodeFragment::patchTaken(CodeFragmentManager &cfm, CodeFragment *target) {
     return;
   }
   VORN_ASSERT(target->Code.Data != nullptr, "Target->Code.Data != nullptr");
-  store(TakenPatchSite, entryFrom(target));
+  store(TakenPatchSite, entryFrom(target, TakenHeld));
   TakenTarget = target;
   TakenPatched = 1;
 }
@@ -105,7 +115,7 @@ void CodeFragment::patchNotTaken(CodeFragmentManager &cfm,
     return;
   }
   VORN_ASSERT(target->Code.Data != nullptr, "Target->Code.Data != nullptr");
-  store(NotTakenPatchSite, entryFrom(target));
+  store(NotTakenPatchSite, entryFrom(target, NotTakenHeld));
   NotTakenTarget = target;
   NotTakenPatched = 1;
 }

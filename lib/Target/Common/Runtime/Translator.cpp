@@ -56,6 +56,10 @@ void Runtime::reset() {
   takenStubExit = StubExit();
   notTakenStubExit = StubExit();
   pendingExit = PendingExit();
+  heldEntry = asmjit::Label();
+  takenHandOff = HandOff();
+  notTakenHandOff = HandOff();
+  exitLookedUp = false;
   block.takenExit = asmjit::Label();
   block.notTakenExit = asmjit::Label();
 }

@@ -314,6 +314,28 @@ public:
   asmjit::Label loopEntry;
   /// Bound in the prologue where an exit of another block enters.
   asmjit::Label linkedEntry;
+  /// Bound past the loads of block.entry, where an exit of another block
+  /// that leaves those in their host registers enters; unbound without.
+  asmjit::Label heldEntry;
+  /// What the exits through each slot leave in host registers, current in
+  /// the record too: the entries on which they all agree (ways = 0: no
+  /// exit through the slot yet).
+  struct HandOff {
+    unsigned ways = 0;
+    HeldRegisters::Table table;
+    void add(const HeldRegisters::Table &at);
+  };
+  HandOff takenHandOff, notTakenHandOff;
+  /// The exit being emitted has looked a target up through the ATC, whose
+  /// call out may have clobbered host registers.
+  bool exitLookedUp = false;
+  /// The table of the exit being emitted that another block may take.
+  HeldRegisters::Table handOffTable() const;
+  /// Whether the block is emitted with a heldEntry.
+  bool takesHandOff() const;
+  /// The entry table of the block at \p pa from its translated
+  /// predecessors' hand-offs.
+  HeldRegisters::Table handedOverEntry(uint64_t pa) const;
   /// The block being translated, by position: its words and records, the
   /// distances of the next reads after each, and the branches it goes on
   /// past (inner branches) with the positions of their targets. Its
@@ -382,6 +404,13 @@ public:
     bool holdsNothing = false;
     /// The exit being emitted is such a way's, off the end of the page.
     bool offPageFall = false;
+    /// The guest registers that the block reads before it writes them, in
+    /// the run of held registers from its start.
+    uint32_t readAtStart = 0;
+    /// The table that an exit of another block leaves and the block's
+    /// first instructions read (those of readAtStart): loaded at its
+    /// linked entry, and handed over at heldEntry. Empty: neither.
+    HeldRegisters::Table entry;
     asmjit::Label takenExit, notTakenExit;
   } block;
   /// The block being emitted as a loop: its taken exit is its own start.

@@ -17,6 +17,11 @@
 // exit to a run-time target likewise stores them on every way but the jump
 // into the target's translated code.
 //
+// What the exits through a slot leave in host registers, clean, is handed
+// to the block the slot links to: one translated after them that reads
+// those first loads them at its linked entry, and an exit whose registers
+// agree enters past the loads (CodeFragment::HeldEntry).
+//
 //===----------------------------------------------------------------------===//
 
 #include "Target/Common/Runtime/Translator.h"
@@ -68,15 +73,23 @@ void Runtime::emitBlockStart(uint32_t count, uint64_t pa) {
     target.claimPageRunHints();
   if (target.storeForwards.count)
     target.claimStoreForwardHints();
-  if (loop.active) {
+  // A block that another block's exit enters with its first reads in host
+  // registers loads them here on every other way in.
+  bool handedOver = !loop.active && takesHandOff();
+  if (loop.active || handedOver) {
     HeldRegisters &held = target.held;
-    held.setTable(loop.head);
+    held.setTable(loop.active ? loop.head : block.entry);
     for (unsigned n = 1; n < HeldRegisters::GuestCount; ++n)
       if (held.holder(n) != HeldRegisters::None) {
         target.emitGprLoad(regalloc.mapColor(RS_32, unsigned(held.holder(n))),
                            n);
         held.touched = uint16_t(held.touched | 1u << held.holder(n));
       }
+  }
+  if (handedOver) {
+    heldEntry = a.newLabel();
+    assembler.markEntry(heldEntry);
+    a.bind(heldEntry);
   }
   target.stepsBias = int32_t(count);
   x86::Gp steps = x86::rax;
@@ -168,9 +181,44 @@ void Runtime::emitInstrStart(const InstructionInfo &record,
   }
 }
 
+void Runtime::HandOff::add(const HeldRegisters::Table &at) {
+  if (ways++ == 0) {
+    table = at;
+    return;
+  }
+  for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+    if (table.host[g] != at.host[g])
+      table.host[g] = HeldRegisters::None;
+}
+
+HeldRegisters::Table Runtime::handOffTable() const {
+  // Only clean values in the registers that no exit or entry writes.
+  const HeldRegisters &held = target.held;
+  HeldRegisters::Table table;
+  for (unsigned g = 1; g < HeldRegisters::GuestCount; ++g) {
+    int host = held.holder(g);
+    if (host != HeldRegisters::None && HeldRegisters::holdable(unsigned(host)) &&
+        host != BTTargetInfo::StepsHost && host != held.spare &&
+        !held.isDirty(g))
+      table.host[g] = int8_t(host);
+  }
+  return table;
+}
+
+bool Runtime::takesHandOff() const {
+  if (block.stepsInRecord || block.holdsNothing || logBlockEntries ||
+      traceBlock || traceInstructions)
+    return false;
+  for (unsigned g = 1; g < HeldRegisters::GuestCount; ++g)
+    if (block.entry.host[g] != HeldRegisters::None)
+      return true;
+  return false;
+}
+
 void Runtime::emitCrossPageEntry(InstructionState &state,
                                  Label notTranslated) {
   x86::Assembler &a = assembler;
+  exitLookedUp = true;
   emitPendingPcNPc();
   a.mov(x86::eax, cpuDword(kPcOffset));
   target.emitMemFetchIR(state, RS_64, x86::rax, x86::eax, kExitLookupLive);
@@ -247,6 +295,14 @@ void Runtime::emitBlockEnd(const InstructionInfo &, InstructionState &state,
   // An unlinked slot holds the way out: the exit that makes the result 0,
   // after the stores of pc and npc when they are still to be made.
   a.bind(toSlot);
+  // A way that looked a target up on another page, or called out to a
+  // log, hands over nothing.
+  bool handsOver = !back && !exitLookedUp &&
+                   !(logBlockEntries ||
+                     (traceBlock && state.blockPa == traceBlockPa));
+  exitLookedUp = false;
+  (taken ? takenHandOff : notTakenHandOff)
+      .add(handsOver ? handOffTable() : HeldRegisters::Table());
   a.jmp(x86::qword_ptr(slot));
   (taken ? block.takenExit : block.notTakenExit) = exit;
   Label &stub = taken ? takenExitStub : notTakenExitStub;
@@ -508,6 +564,7 @@ void Runtime::emitInstructionAtcCheck(InstructionState &state, uint64_t base,
   if (!crossesPage(base, offset))
     return;
   emitPendingPcNPc();
+  exitLookedUp = true;
   // pcBaseReg is the page of base: the address is its page offset plus
   // offset.
   assembler.mov(x86::rax, x86::rdx);

@@ -43,6 +43,15 @@ void checked(Runtime &rt, Error error) {
                                 nullptr);
 }
 
+CodeFragment::HeldValues heldValues(const HeldRegisters::Table &table) {
+  CodeFragment::HeldValues values;
+  static_assert(CodeFragment::HeldValues::Count == HeldRegisters::GuestCount,
+                "one entry per guest register");
+  for (unsigned g = 0; g < HeldRegisters::GuestCount; ++g)
+    values.Host[g] = table.host[g];
+  return values;
+}
+
 /// The installation of the block just emitted, step by step.
 class BlockInstaller {
 public:
@@ -133,6 +142,15 @@ void BlockInstaller::placeCode(uint64_t size) {
   fragment->LoopEntry = uint32_t(rt.code.labelOffsetFromBase(rt.loopEntry));
   fragment->LinkedEntry =
       uint32_t(rt.code.labelOffsetFromBase(rt.linkedEntry));
+  using Held = CodeFragment::HeldValues;
+  fragment->HeldEntry = 0;
+  fragment->HeldRequired = Held();
+  if (rt.heldEntry.isValid() && rt.code.isLabelBound(rt.heldEntry)) {
+    fragment->HeldEntry = uint32_t(rt.code.labelOffsetFromBase(rt.heldEntry));
+    fragment->HeldRequired = heldValues(rt.block.entry);
+    // Not a loop: an exit to itself takes the loads, as one from elsewhere.
+    fragment->LoopEntry = fragment->LinkedEntry;
+  }
   coverGuestBytes();
   if (tracing) {
     vorn_logTrace(rt.cpu, "Copied %u bytes to %p", unsigned(size),
@@ -175,6 +193,8 @@ void BlockInstaller::setExitSlots() {
       rt.code.isLabelBound(state.notTakenExitLabel))
     fragment->NotTakenPatchSite =
         reinterpret_cast<uint64_t *>(data + notTakenSlot);
+  fragment->TakenHeld = heldValues(rt.takenHandOff.table);
+  fragment->NotTakenHeld = heldValues(rt.notTakenHandOff.table);
   // What each slot holds unlinked: unlinking writes it back.
   fragment->TakenUnlinked = *reinterpret_cast<uint64_t *>(data + takenSlot);
   fragment->NotTakenUnlinked =

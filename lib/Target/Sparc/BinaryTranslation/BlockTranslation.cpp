@@ -330,6 +330,18 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
         heldCompare[i].first =
             target.heldCompareEnd(words.data(), n, i, heldCompare[i].second);
 
+  // What the block reads before it writes it, in its first run; none
+  // where its first word keeps no held registers, or a pattern may leave.
+  block.readAtStart = 0;
+  if (!match && target.keepsHeldRegisters(words[0])) {
+    Distances start = before(0);
+    for (unsigned g = 1; g < HeldRegisters::GuestCount; ++g)
+      if (start[g] != Far)
+        block.readAtStart |= 1u << g;
+  }
+  block.entry = loop.active || !chainBlocks ? HeldRegisters::Table()
+                                             : handedOverEntry(pa);
+
   block.words = std::move(words);
   block.records = std::move(records);
   block.iccUnseen = std::move(iccUnseen);
@@ -358,6 +370,45 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
   result.stepsHostFree = stepsHostFree;
   result.chainAllowed = chainAllowed;
   return result;
+}
+
+HeldRegisters::Table Runtime::handedOverEntry(uint64_t pa) const {
+  // The first translated block linked here whose exit hands over some of
+  // what the block reads first: its other links agree as far as they
+  // hand over the same.
+  HeldRegisters::Table entry;
+  vorn::memory::CodeFragment *fragment =
+      fragments->findFragment(int(cpu->Super.CPUId), pa);
+  if (!fragment)
+    return entry;
+  using Held = vorn::memory::CodeFragment::HeldValues;
+  for (const vorn::memory::CodeFragment *source : fragment->Incoming) {
+    if (!source->Code.Data || source == fragment)
+      continue;
+    for (const Held *held : {source->TakenTarget == fragment
+                                 ? &source->TakenHeld
+                                 : nullptr,
+                             source->NotTakenTarget == fragment
+                                 ? &source->NotTakenHeld
+                                 : nullptr}) {
+      if (!held)
+        continue;
+      // One guest register a host: the other ways in load each from the
+      // record, where two that an exit had equal may differ.
+      bool any = false;
+      uint32_t hosts = 0;
+      for (unsigned g = 1; g < HeldRegisters::GuestCount; ++g)
+        if (block.readAtStart >> g & 1 && held->Host[g] != Held::None &&
+            !(hosts >> held->Host[g] & 1)) {
+          entry.host[g] = held->Host[g];
+          hosts |= 1u << held->Host[g];
+          any = true;
+        }
+      if (any)
+        return entry;
+    }
+  }
+  return entry;
 }
 
 InstructionState Runtime::emitBlock(uint32_t va, uint64_t pa,

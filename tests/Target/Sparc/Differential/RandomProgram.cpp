@@ -173,6 +173,7 @@ public:
         TimerState(mixed(seed ^ 0x7131e4 ^ (uint64_t(variant) << 44))),
         MappingState(mixed(seed ^ 0x3a9e5 ^ (uint64_t(variant) << 36))),
         FlushState(mixed(seed ^ 0xf1054 ^ (uint64_t(variant) << 32))),
+        HandOffState(mixed(seed ^ 0x4a4d0ff ^ (uint64_t(variant) << 28))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -218,7 +219,19 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // And blocks linked on the page that enter each other with registers
+    // held.
+    std::vector<unsigned> handOffs = drawsFrom(HandOffState, [&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(40) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
     for (unsigned i = 0; i <= pieces; ++i) {
+      for (unsigned at : handOffs)
+        if (at == i)
+          p.pieces.push_back(
+              drawsFrom(HandOffState, [&] { return handedOverBlocks(); }));
       for (unsigned at : flushes)
         if (at == i)
           p.pieces.push_back(drawsFrom(FlushState, [&] { return mmuFlush(); }));
@@ -1367,6 +1380,61 @@ private:
     return p;
   }
 
+  // Blocks on one page whose exits go to each other's starts, so that a
+  // block translated after its neighbour takes the registers that
+  // neighbour leaves in host registers: a round of rounds in %l7 whose
+  // block at top copies a register into another before its ba to next,
+  // which reads both and is also reached with them apart, and goes on to
+  // a block that calls its own start %l6 times with its registers in
+  // other hosts than it found them in, its way out an inner branch to the
+  // round's end. Words never run lie between, so that no block goes on
+  // into the next past a transfer to a target a little ahead.
+  Piece handedOverBlocks() {
+    Piece p{"handed-over blocks", {}};
+    int top = newLabel(), next = newLabel(), self = newLabel(),
+        out = newLabel();
+    unsigned a = writable(), b = writable(), c = writable();
+    auto gap = [&] {
+      for (unsigned i = 0; i < 9; ++i)
+        word(p, nop());
+    };
+    word(p, mov(L7, int32_t(2 + below(6))));
+    transfer(p, "ba_a", top);
+    word(p, nop());
+    gap();
+    label(p, next);
+    word(p, aluRr(chance(50) ? "add_rr" : "xor_rr", c, a, b));
+    fillers(p, below(3), Mix::Integer);
+    word(p, mov(L6, int32_t(1 + below(4))));
+    transfer(p, "ba_", self);
+    delaySlot(p, Mix::Integer);
+    gap();
+    label(p, top);
+    fillers(p, below(3), Mix::Integer);
+    if (chance(50)) {
+      word(p, aluRi("andcc_ri", G0, L7, 1));
+      transfer(p, *pick(Pools.bicc), next);
+      word(p, aluRi("add_ri", b, a, int32_t(below(9))), Item::MakeNop);
+    }
+    word(p, aluRr("or_rr", b, G0, a));
+    transfer(p, "ba_", next);
+    delaySlot(p, Mix::Integer);
+    // Its copy of b makes the b of its call another host's.
+    label(p, self);
+    word(p, aluRr("add_rr", a, a, b));
+    word(p, aluRr("or_rr", c, G0, b));
+    word(p, aluRi("subcc_ri", L6, L6, 1));
+    transfer(p, "be_", out);
+    delaySlot(p, Mix::Integer);
+    transfer(p, "call", self);
+    word(p, aluRi("add_ri", b, a, int32_t(below(9))));
+    label(p, out);
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, "bne_", top);
+    delaySlot(p, Mix::Integer);
+    return p;
+  }
+
   sparc::Variant Variant;
   uint64_t State;
   uint64_t OwnState; ///< the second stream, of the shapes drawn apart
@@ -1375,6 +1443,7 @@ private:
   uint64_t TimerState;  ///< the fifth, of the timer
   uint64_t MappingState; ///< the sixth, of the MMU's mapping
   uint64_t FlushState;   ///< the seventh, of the MMU cache's flushes
+  uint64_t HandOffState; ///< the eighth, of the blocks that hand registers over
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
