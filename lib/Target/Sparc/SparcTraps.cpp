@@ -27,10 +27,6 @@ enum UnwindCode : int {
   longjmp(cpu->Super.jmpbuf.Buf, code);
 }
 
-bool isTrapBreak(const cpu_t *cpu, uint32_t tt) {
-  return tt < 256 && (cpu->trapBreaks[tt / 64] >> (tt % 64)) & 1;
-}
-
 void notifyTrap(cpu_t *cpu, unsigned slot, uint32_t tt, uint32_t pc,
                 uint32_t npc) {
   if (int64_t id = cpu->Events[slot]) {
@@ -127,9 +123,7 @@ void emu__callTrapExitNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc) {
   notifyTrap(cpu, TrapExitEvent, 0, pc, npc);
 }
 
-void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt) {
-  if (!isTrapBreak(cpu, tt))
-    return;
+void emu__stopAtTrapBreak(cpu_t *cpu, uint32_t tt) {
   vorn_logDebugFunc(cpu, "trap breakpoint %u @ %.8x", tt,
                     vorn::sparc::currentPc(cpu));
   unwind(cpu, TrapBreak);

@@ -47,8 +47,14 @@ int emu__raiseTrapWithoutJmp(cpu_t *cpu, uint32_t tt);
 /// The trap from the single helpers; leaves for due events when the step
 /// count has reached them. Never returns.
 [[noreturn]] void kvorn__raiseTrap(cpu_t *cpu, uint32_t tt);
-/// Leaves with voCER_Break when tt is a trap breakpoint.
-void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt);
+/// Leaves with voCER_Break: tt is a trap breakpoint.
+[[noreturn]] void emu__stopAtTrapBreak(cpu_t *cpu, uint32_t tt);
+/// Leaves with voCER_Break when tt is a trap breakpoint; the test is
+/// inline, as every trap makes it.
+inline void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt) {
+  if (tt < 256 && (cpu->trapBreaks[tt / 64] >> (tt % 64)) & 1)
+    emu__stopAtTrapBreak(cpu, tt);
+}
 [[noreturn]] void emu__invalidFetch(cpu_t *cpu);
 [[noreturn]] void emu__invalidData(cpu_t *cpu);
 
