@@ -166,7 +166,8 @@ void emu__callModeSwitchNotifyer(cpu_t *cpu, uint32_t oldMode, uint32_t newMode)
 /// change of S is notified first (with the old PSR still readable), then
 /// icc goes to HostFlags, the writable bits are stored and the window row
 /// follows CWP. Inline: every trap and RETT writes the PSR.
-inline void emu__sparcWritePsr(cpu_t *cpu, uint32_t value, uint64_t hostFlags) {
+inline __attribute__((always_inline)) void
+emu__sparcWritePsr(cpu_t *cpu, uint32_t value, uint64_t hostFlags) {
   uint32_t oldS = (cpu->psr & PsrS) ? 1 : 0;
   uint32_t newS = (value & PsrS) ? 1 : 0;
   if (oldS != newS)

@@ -119,7 +119,7 @@ void emu__callErrorModeNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc,
                                 uint32_t tt) {
   notifyTrap(cpu, ErrorModeEvent, tt, pc, npc);
 }
-void emu__callTrapExitNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc) {
+void emu__notifyTrapExit(cpu_t *cpu, uint32_t pc, uint32_t npc) {
   notifyTrap(cpu, TrapExitEvent, 0, pc, npc);
 }
 
@@ -164,7 +164,7 @@ void emu__raiseIrq(cpu_t *cpu) {
   interruptTaken(cpu, level);
 }
 
-void emu__irqControlChanged(cpu_t *cpu) {
+void emu__postAcceptableInterrupt(cpu_t *cpu) {
   if (acceptable(cpu, highestPending(pendingOf(cpu))))
     vorn_eventPostStack(&cpu->Super.Super, cpu->InterruptEventID, voSE_Cpu);
 }
