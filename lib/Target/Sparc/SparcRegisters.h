@@ -165,7 +165,8 @@ void emu__callModeSwitchNotifyer(cpu_t *cpu, uint32_t oldMode, uint32_t newMode)
 /// The PSR write rule with the new icc already in HostFlags' place: a
 /// change of S is notified first (with the old PSR still readable), then
 /// icc goes to HostFlags, the writable bits are stored and the window row
-/// follows CWP. Inline: every trap and RETT writes the PSR.
+/// follows CWP. Always inline, also into the interpreter's loop, which
+/// the compiler would not grow: every trap and RETT writes the PSR.
 inline __attribute__((always_inline)) void
 emu__sparcWritePsr(cpu_t *cpu, uint32_t value, uint64_t hostFlags) {
   uint32_t oldS = (cpu->psr & PsrS) ? 1 : 0;
@@ -183,7 +184,8 @@ inline void emu__sparcSetPsr(cpu_t *cpu, uint32_t value) {
 /// The same write with icc as it stands (as a write of getPsr's icc would
 /// leave it, but without the trip through the PSR's bits): trap entry and
 /// RETT change no condition code. \p value's icc bits are ignored.
-inline void emu__sparcSetPsrKeepingIcc(cpu_t *cpu, uint32_t value) {
+inline __attribute__((always_inline)) void
+emu__sparcSetPsrKeepingIcc(cpu_t *cpu, uint32_t value) {
   emu__sparcWritePsr(cpu, value,
                      cpu->Super.HostFlags &
                          (HostFlagN | HostFlagZ | HostFlagV | HostFlagC));

@@ -66,7 +66,8 @@ void emu__callErrorModeNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc,
 void emu__notifyTrapExit(cpu_t *cpu, uint32_t pc, uint32_t npc);
 /// emu__notifyTrapExit when the notification is on; the test is inline, as
 /// every RETT makes it.
-inline void emu__callTrapExitNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc) {
+inline __attribute__((always_inline)) void
+emu__callTrapExitNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc) {
   if (cpu->Events[TrapExitEvent])
     emu__notifyTrapExit(cpu, pc, npc);
 }
@@ -78,7 +79,8 @@ void emu__postAcceptableInterrupt(cpu_t *cpu);
 /// After PIL or ET may have unmasked a pending level: posts the interrupt
 /// event when one is now acceptable. With none pending, as after most
 /// RETTs and PSR writes, it is one inline load.
-inline void emu__irqControlChanged(cpu_t *cpu) {
+inline __attribute__((always_inline)) void
+emu__irqControlChanged(cpu_t *cpu) {
   if (__atomic_load_n(&cpu->PendingInterrupts, __ATOMIC_ACQUIRE))
     emu__postAcceptableInterrupt(cpu);
 }
