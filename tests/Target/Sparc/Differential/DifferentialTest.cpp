@@ -470,6 +470,15 @@ Program programOfLines(const char *shape, const Lines &lines, uint64_t steps,
   return p;
 }
 
+/// That \p p runs alike in every mode and makes translated blocks.
+void expectAlikeTranslated(const Program &p) {
+  uint64_t blocks = 0;
+  std::optional<Divergence> d = findDivergence(p, nullptr, &blocks);
+  EXPECT_FALSE(d) << (d ? d->mode + ": " + d->what : "") << "\n"
+                  << listing(p);
+  EXPECT_GT(blocks, 0u);
+}
+
 namespace table_switch {
 
 constexpr uint32_t TableApart = Tables + 0x100;
@@ -604,11 +613,7 @@ TEST(DifferentialRuns, TableSwitchesRunAlike) {
                               runProgram(unwritten, runModes()[0])),
                   "");
       }
-      uint64_t blocks = 0;
-      std::optional<Divergence> d = findDivergence(p, nullptr, &blocks);
-      EXPECT_FALSE(d) << (d ? d->mode + ": " + d->what : "") << "\n"
-                      << listing(p);
-      EXPECT_GT(blocks, 0u);
+      expectAlikeTranslated(p);
     }
 }
 
@@ -752,11 +757,7 @@ TEST(DifferentialRuns, WindowTrapsRunAlike) {
           EXPECT_GT(counted.translatedUnderflows, 0u);
         }
       }
-      uint64_t blocks = 0;
-      std::optional<Divergence> d = findDivergence(p, nullptr, &blocks);
-      EXPECT_FALSE(d) << (d ? d->mode + ": " + d->what : "") << "\n"
-                      << listing(p);
-      EXPECT_GT(blocks, 0u);
+      expectAlikeTranslated(p);
     }
 }
 
