@@ -13,31 +13,6 @@
 namespace vorn {
 namespace sparc {
 
-namespace {
-
-uint32_t entryAddress(const cpu_t *cpu, const ext_ir_t *entry) {
-  return uint32_t(cpu->vi_diff + intptr_t(uintptr_t(entry) / 4));
-}
-
-} // namespace
-
-uint32_t currentPc(const cpu_t *cpu) {
-  if (cpu->i_pc == &cpu->RebindPC)
-    return cpu->pc;
-  if (cpu->i_pc == &cpu->RebindNPC)
-    return cpu->npc;
-  return entryAddress(cpu, cpu->i_pc);
-}
-
-uint32_t nextPc(const cpu_t *cpu) {
-  if (cpu->i_npc == &cpu->RebindNPC)
-    return cpu->npc;
-  // One entry past RebindNPC, where BranchTarget lies.
-  if (cpu->i_npc == &cpu->RebindNPC + 1)
-    return cpu->npc + 4;
-  return entryAddress(cpu, cpu->i_npc);
-}
-
 void enterRebindState(cpu_t *cpu) {
   cpu->i_pc = &cpu->RebindPC;
   cpu->i_npc = &cpu->RebindNPC;

@@ -24,8 +24,26 @@ namespace vorn {
 namespace sparc {
 
 /// pc and npc as the state record holds them (rebind state or IR entries).
-uint32_t currentPc(const cpu_t *cpu);
-uint32_t nextPc(const cpu_t *cpu);
+/// Inline: every trap derives both, most often in the rebind state that
+/// translated code runs in.
+inline uint32_t irEntryAddress(const cpu_t *cpu, const ext_ir_t *entry) {
+  return uint32_t(cpu->vi_diff + intptr_t(uintptr_t(entry) / 4));
+}
+inline uint32_t currentPc(const cpu_t *cpu) {
+  if (cpu->i_pc == &cpu->RebindPC)
+    return cpu->pc;
+  if (cpu->i_pc == &cpu->RebindNPC)
+    return cpu->npc;
+  return irEntryAddress(cpu, cpu->i_pc);
+}
+inline uint32_t nextPc(const cpu_t *cpu) {
+  if (cpu->i_npc == &cpu->RebindNPC)
+    return cpu->npc;
+  // One entry past RebindNPC, where BranchTarget lies.
+  if (cpu->i_npc == &cpu->RebindNPC + 1)
+    return cpu->npc + 4;
+  return irEntryAddress(cpu, cpu->i_npc);
+}
 /// Enters the rebind state with vi_diff 0.
 void enterRebindState(cpu_t *cpu);
 

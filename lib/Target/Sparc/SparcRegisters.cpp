@@ -36,29 +36,3 @@ void emu__callModeSwitchNotifyer(cpu_t *cpu, uint32_t oldMode,
     vorn_notify(id, &info);
   }
 }
-
-namespace {
-
-/// The write rule with the new icc already in HostFlags' place: S change
-/// notified first (with the old PSR still readable), then icc, the
-/// writable bits and the window row.
-inline void writePsr(cpu_t *cpu, uint32_t value, uint64_t hostFlags) {
-  uint32_t oldS = (cpu->psr & PsrS) ? 1 : 0;
-  uint32_t newS = (value & PsrS) ? 1 : 0;
-  if (oldS != newS)
-    emu__callModeSwitchNotifyer(cpu, oldS, newS);
-  cpu->Super.HostFlags = hostFlags;
-  cpu->psr = (cpu->psr & PsrKept) | (value & PsrWritable);
-  vorn::sparc::selectWindow(cpu);
-}
-
-} // namespace
-
-void emu__sparcSetPsr(cpu_t *cpu, uint32_t value) {
-  writePsr(cpu, value, vorn::sparc::iccToHostFlags(value));
-}
-
-void emu__sparcSetPsrKeepingIcc(cpu_t *cpu, uint32_t value) {
-  writePsr(cpu, value,
-           cpu->Super.HostFlags & (HostFlagN | HostFlagZ | HostFlagV | HostFlagC));
-}

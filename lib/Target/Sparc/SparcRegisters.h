@@ -162,13 +162,34 @@ inline void setFsrField(cpu_t *cpu, FsrField f, uint32_t v) {
 
 /// Sends "vorn.modeSwitch" {old, new} when it is enabled.
 void emu__callModeSwitchNotifyer(cpu_t *cpu, uint32_t oldMode, uint32_t newMode);
-/// The PSR write rule: a change of S is notified first, icc goes to
-/// HostFlags, the writable bits are stored and the window row follows CWP.
-void emu__sparcSetPsr(cpu_t *cpu, uint32_t value);
+/// The PSR write rule with the new icc already in HostFlags' place: a
+/// change of S is notified first (with the old PSR still readable), then
+/// icc goes to HostFlags, the writable bits are stored and the window row
+/// follows CWP. Always inline, also into the interpreter's loop, which
+/// the compiler would not grow: every trap and RETT writes the PSR.
+inline __attribute__((always_inline)) void
+emu__sparcWritePsr(cpu_t *cpu, uint32_t value, uint64_t hostFlags) {
+  uint32_t oldS = (cpu->psr & PsrS) ? 1 : 0;
+  uint32_t newS = (value & PsrS) ? 1 : 0;
+  if (oldS != newS)
+    emu__callModeSwitchNotifyer(cpu, oldS, newS);
+  cpu->Super.HostFlags = hostFlags;
+  cpu->psr = (cpu->psr & PsrKept) | (value & PsrWritable);
+  vorn::sparc::selectWindow(cpu);
+}
+/// The PSR write rule, icc taken from \p value.
+inline void emu__sparcSetPsr(cpu_t *cpu, uint32_t value) {
+  emu__sparcWritePsr(cpu, value, vorn::sparc::iccToHostFlags(value));
+}
 /// The same write with icc as it stands (as a write of getPsr's icc would
 /// leave it, but without the trip through the PSR's bits): trap entry and
 /// RETT change no condition code. \p value's icc bits are ignored.
-void emu__sparcSetPsrKeepingIcc(cpu_t *cpu, uint32_t value);
+inline __attribute__((always_inline)) void
+emu__sparcSetPsrKeepingIcc(cpu_t *cpu, uint32_t value) {
+  emu__sparcWritePsr(cpu, value,
+                     cpu->Super.HostFlags &
+                         (HostFlagN | HostFlagZ | HostFlagV | HostFlagC));
+}
 
 inline uint32_t emu__sparcGetPsrEt(cpu_t *cpu) { return (cpu->psr >> 5) & 1; }
 inline uint32_t emu__sparcGetPsrPs(cpu_t *cpu) { return (cpu->psr >> 6) & 1; }

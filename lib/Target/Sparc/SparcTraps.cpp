@@ -27,10 +27,6 @@ enum UnwindCode : int {
   longjmp(cpu->Super.jmpbuf.Buf, code);
 }
 
-bool isTrapBreak(const cpu_t *cpu, uint32_t tt) {
-  return tt < 256 && (cpu->trapBreaks[tt / 64] >> (tt % 64)) & 1;
-}
-
 void notifyTrap(cpu_t *cpu, unsigned slot, uint32_t tt, uint32_t pc,
                 uint32_t npc) {
   if (int64_t id = cpu->Events[slot]) {
@@ -123,13 +119,11 @@ void emu__callErrorModeNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc,
                                 uint32_t tt) {
   notifyTrap(cpu, ErrorModeEvent, tt, pc, npc);
 }
-void emu__callTrapExitNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc) {
+void emu__notifyTrapExit(cpu_t *cpu, uint32_t pc, uint32_t npc) {
   notifyTrap(cpu, TrapExitEvent, 0, pc, npc);
 }
 
-void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt) {
-  if (!isTrapBreak(cpu, tt))
-    return;
+void emu__stopAtTrapBreak(cpu_t *cpu, uint32_t tt) {
   vorn_logDebugFunc(cpu, "trap breakpoint %u @ %.8x", tt,
                     vorn::sparc::currentPc(cpu));
   unwind(cpu, TrapBreak);
@@ -170,7 +164,7 @@ void emu__raiseIrq(cpu_t *cpu) {
   interruptTaken(cpu, level);
 }
 
-void emu__irqControlChanged(cpu_t *cpu) {
+void emu__postAcceptableInterrupt(cpu_t *cpu) {
   if (acceptable(cpu, highestPending(pendingOf(cpu))))
     vorn_eventPostStack(&cpu->Super.Super, cpu->InterruptEventID, voSE_Cpu);
 }

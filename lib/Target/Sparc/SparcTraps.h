@@ -18,6 +18,7 @@
 #ifndef VORN_TARGET_SPARC_SPARCTRAPS_H
 #define VORN_TARGET_SPARC_SPARCTRAPS_H
 
+#include "Target/Common/CpuEventSlots.h"
 #include "Target/Sparc/SparcCpu.h"
 
 #include "vorn/Event.h"
@@ -47,21 +48,42 @@ int emu__raiseTrapWithoutJmp(cpu_t *cpu, uint32_t tt);
 /// The trap from the single helpers; leaves for due events when the step
 /// count has reached them. Never returns.
 [[noreturn]] void kvorn__raiseTrap(cpu_t *cpu, uint32_t tt);
-/// Leaves with voCER_Break when tt is a trap breakpoint.
-void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt);
+/// Leaves with voCER_Break: tt is a trap breakpoint.
+[[noreturn]] void emu__stopAtTrapBreak(cpu_t *cpu, uint32_t tt);
+/// Leaves with voCER_Break when tt is a trap breakpoint; the test is
+/// inline, as every trap makes it.
+inline void emu__checkTrapBreak(cpu_t *cpu, uint32_t tt) {
+  if (tt < 256 && (cpu->trapBreaks[tt / 64] >> (tt % 64)) & 1)
+    emu__stopAtTrapBreak(cpu, tt);
+}
 [[noreturn]] void emu__invalidFetch(cpu_t *cpu);
 [[noreturn]] void emu__invalidData(cpu_t *cpu);
 
 void emu__callTrapNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc, uint32_t tt);
 void emu__callErrorModeNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc,
                                 uint32_t tt);
-void emu__callTrapExitNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc);
+/// Sends "vorn.cpuTrapExit" {0, pc, npc}.
+void emu__notifyTrapExit(cpu_t *cpu, uint32_t pc, uint32_t npc);
+/// emu__notifyTrapExit when the notification is on; the test is inline, as
+/// every RETT makes it.
+inline __attribute__((always_inline)) void
+emu__callTrapExitNotifyer(cpu_t *cpu, uint32_t pc, uint32_t npc) {
+  if (cpu->Events[TrapExitEvent])
+    emu__notifyTrapExit(cpu, pc, npc);
+}
 
 /// Takes the highest acceptable pending interrupt; returns normally.
 void emu__raiseIrq(cpu_t *cpu);
+/// Posts the interrupt event when a pending level is acceptable now.
+void emu__postAcceptableInterrupt(cpu_t *cpu);
 /// After PIL or ET may have unmasked a pending level: posts the interrupt
-/// event when one is now acceptable.
-void emu__irqControlChanged(cpu_t *cpu);
+/// event when one is now acceptable. With none pending, as after most
+/// RETTs and PSR writes, it is one inline load.
+inline __attribute__((always_inline)) void
+emu__irqControlChanged(cpu_t *cpu) {
+  if (__atomic_load_n(&cpu->PendingInterrupts, __ATOMIC_ACQUIRE))
+    emu__postAcceptableInterrupt(cpu);
+}
 void emu__setState(cpu_t *cpu, vorn_CpuState state);
 vorn_CpuState emu__getState(cpu_t *cpu);
 

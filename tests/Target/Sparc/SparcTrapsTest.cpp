@@ -141,17 +141,32 @@ TEST(SparcTrap, WithTrapsDisabledTheProcessorHaltsAndChangesNothingElse) {
 }
 
 TEST(SparcTrap, ATrapBreakpointStopsBeforeAnyChange) {
-  TrapCpu cpu;
-  cpu.psr(PsrEt | PsrS);
-  cpu->trapBreaks[0] = 1u << 7;
-  cpu.Rec.Seen.clear();
-  EXPECT_EQ(jumpCode(cpu.get(), [&] { emu__raiseTrap(cpu.get(), 7); }),
-            int(voCER_Break));
-  EXPECT_TRUE(cpu.Rec.Seen.empty());
-  EXPECT_EQ(cpu->Super.Super.Steps, 0);
-  EXPECT_EQ(cpu->psr & PsrEt, PsrEt);
-  // Other trap types are not stopped.
-  EXPECT_EQ(jumpCode(cpu.get(), [&] { emu__raiseTrap(cpu.get(), 8); }), 1);
+  // In each of the four words of the set, at its ends too: only the
+  // breakpoint's own type stops, its neighbours and its alias in another
+  // word (the same bit, 64 types away) are taken.
+  for (uint32_t tt : {5u, 7u, 63u, 64u, 0x82u, 0xc5u, 0xffu}) {
+    SCOPED_TRACE(tt);
+    TrapCpu cpu;
+    cpu.psr(PsrEt | PsrS);
+    cpu->trapBreaks[tt / 64] = uint64_t(1) << (tt % 64);
+    cpu.Rec.Seen.clear();
+    EXPECT_EQ(jumpCode(cpu.get(), [&] { emu__raiseTrap(cpu.get(), tt); }),
+              int(voCER_Break));
+    EXPECT_TRUE(cpu.Rec.Seen.empty());
+    EXPECT_EQ(cpu->Super.Super.Steps, 0);
+    EXPECT_EQ(cpu->psr & (PsrEt | PsrCwpMask), PsrEt);
+    for (uint32_t other : {tt - 1, tt + 1, (tt + 64) % 256, (tt + 32) % 256}) {
+      if (other > 0xff)
+        continue;
+      SCOPED_TRACE(other);
+      TrapCpu free;
+      free.psr(PsrEt | PsrS);
+      free->trapBreaks[tt / 64] = uint64_t(1) << (tt % 64);
+      EXPECT_EQ(jumpCode(free.get(), [&] { emu__raiseTrap(free.get(), other); }),
+                1);
+      EXPECT_EQ(free->psr & PsrCwpMask, 7u) << "the trap was taken";
+    }
+  }
 }
 
 TEST(SparcTrap, ObjectSideTrapsContinueWithTheirOwnCode) {

@@ -75,7 +75,8 @@ void emu__rebindAll(cpu_t *cpu) {
 
 void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code) {
   vorn_TimeSource *ts = &cpu->Super.Super;
-  if (code == 0 && cpu->Super.State == voCS_Nominal) {
+  bool continues = code == 0 || code == 1 || code == voCER_Trap;
+  if (continues && cpu->Super.State == voCS_Nominal) {
     // A run that ended at its limit with nothing due left NextEvent there,
     // where this one starts. With nothing due now either and no exit asked
     // for, the event boundary the loop would take first would dispatch
@@ -83,13 +84,22 @@ void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code) {
     // before the entry found; the next event time it would store is taken
     // here instead.
     int64_t next;
-    if (ts->NextEvent <= ts->Steps &&
+    if (code == 0 && ts->NextEvent <= ts->Steps &&
         (cpu->Super.Flags & (voCF_ExitRun | voCF_ForcedExit)) == 0 &&
         vorn::event::noneDue(ts, ts->Steps, next))
       ts->NextEvent = next;
-    if (ts->Steps < ts->NextEvent && uint64_t(ts->Steps) < uint64_t(end) &&
-        rebindInPlace(cpu))
-      return;
+    if (ts->Steps < ts->NextEvent && uint64_t(ts->Steps) < uint64_t(end)) {
+      if (code == 0 && rebindInPlace(cpu))
+        return;
+      // Back by a jump that continues, after a trap's entry most often:
+      // the loop's first dispatch would be the pc rebind slot's, whose
+      // rebind is taken here.
+      if (code != 0) {
+        emu__rebindAll(cpu);
+        emu__rebindPC(cpu);
+        return;
+      }
+    }
   }
   emu__rebindAll(cpu);
 }

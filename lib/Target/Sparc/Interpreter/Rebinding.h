@@ -81,7 +81,9 @@ void emu__rebindAll(cpu_t *cpu);
 /// explicit, the slots bound, the indirect target checked. A nominal run
 /// that starts at the limit where the last one ended, with nothing due and
 /// no exit asked for, first takes the next event time that an event
-/// boundary there would.
+/// boundary there would. An entry back by a jump that continues (after a
+/// trap's entry), nominal with nothing due and the limit ahead, takes the
+/// rebind of pc that the loop's first dispatch would make (may trap).
 void emu__rebindAtEntry(cpu_t *cpu, int64_t end, int code);
 void emu__syncPC(cpu_t *cpu);
 /// Binds i_pc to the slot of pc through the fetch path (may trap).

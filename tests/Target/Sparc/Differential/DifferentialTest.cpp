@@ -410,12 +410,76 @@ TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
 // that was in no entry; a case traps. Each runs in every mode with an
 // event every few steps, so that runs stop at the loop's head in its
 // first rounds and later, in the cases and at the jump.
-namespace table_switch {
-
-/// A line of a switch: an instruction, "name:" for a label, "set name,
-/// %reg" for its address, ".word name" for a table entry of it; a branch
-/// or jump names its label after its mnemonic.
+/// A line of a hand-written piece: an instruction, "name:" for a label,
+/// "set name, %reg" for its address (or a decimal number's value), ".word
+/// name" for a table entry of it; a branch or call names its label after
+/// its mnemonic.
 using Lines = std::vector<std::string>;
+
+/// The program of \p lines, a piece named \p shape, between a seed's
+/// set-up and end, translated from the first round on, with a checkpoint
+/// every \p steps; \p labels gets the number of each label.
+Program programOfLines(const char *shape, const Lines &lines, uint64_t steps,
+                       std::map<std::string, int> &labels) {
+  const sparc::sparc32Isa::InstructionSet &set =
+      sparc::sparc32Isa::instructionSet(variant());
+  Program p = generateProgram(variant(), 1);
+  Piece piece{shape, {}};
+  auto labelOf = [&](const std::string &name) {
+    auto it = labels.find(name);
+    return it != labels.end()
+               ? it->second
+               : labels.emplace(name, 1000 + int(labels.size())).first->second;
+  };
+  for (const std::string &line : lines) {
+    Item item;
+    size_t space = line.find(' ');
+    std::string first = line.substr(0, space), rest =
+        space == std::string::npos ? "" : line.substr(space + 1);
+    if (line.back() == ':') {
+      item.kind = Item::Label;
+      item.target = labelOf(line.substr(0, line.size() - 1));
+    } else if (first == "set") {
+      std::string name = rest.substr(0, rest.find(','));
+      // The register's number: rd of a move into it.
+      uint32_t move = set.assemble("or %g0, 0, " + rest.substr(rest.find('%')));
+      item.reg = uint8_t(move >> 25 & 0x1f);
+      if (std::isdigit(static_cast<unsigned char>(name[0]))) {
+        item.kind = Item::SetValue;
+        item.value = uint32_t(std::stoul(name));
+      } else {
+        item.kind = Item::SetAddress;
+        item.target = labelOf(name);
+      }
+    } else if (first == ".word") {
+      item.kind = Item::Address;
+      item.target = labelOf(rest);
+    } else if (first[0] == 'b' || first == "call") {
+      item.kind = Item::Transfer;
+      item.bits = set.assemble(first + " 0");
+      item.target = labelOf(rest);
+    } else {
+      item.bits = set.assemble(line);
+    }
+    piece.items.push_back(item);
+  }
+  p.pieces = {p.pieces.front(), piece, p.pieces.back()};
+  p.threshold = 1;
+  p.onPageProfiles = true;
+  p.checkpointSteps = steps;
+  return p;
+}
+
+/// That \p p runs alike in every mode and makes translated blocks.
+void expectAlikeTranslated(const Program &p) {
+  uint64_t blocks = 0;
+  std::optional<Divergence> d = findDivergence(p, nullptr, &blocks);
+  EXPECT_FALSE(d) << (d ? d->mode + ": " + d->what : "") << "\n"
+                  << listing(p);
+  EXPECT_GT(blocks, 0u);
+}
+
+namespace table_switch {
 
 constexpr uint32_t TableApart = Tables + 0x100;
 
@@ -514,53 +578,9 @@ std::vector<Shape> shapes() {
 /// The program of \p shape between a seed's set-up and end, translated
 /// from the first round on, with a checkpoint every \p steps.
 Program programOf(const Shape &shape, uint64_t steps) {
-  const sparc::sparc32Isa::InstructionSet &set =
-      sparc::sparc32Isa::instructionSet(variant());
-  Program p = generateProgram(variant(), 1);
-  Piece piece{"table switch", {}};
   std::map<std::string, int> labels;
-  auto labelOf = [&](const std::string &name) {
-    auto it = labels.find(name);
-    return it != labels.end()
-               ? it->second
-               : labels.emplace(name, 1000 + int(labels.size())).first->second;
-  };
-  for (const std::string &line : shape.lines) {
-    Item item;
-    size_t space = line.find(' ');
-    std::string first = line.substr(0, space), rest =
-        space == std::string::npos ? "" : line.substr(space + 1);
-    if (line.back() == ':') {
-      item.kind = Item::Label;
-      item.target = labelOf(line.substr(0, line.size() - 1));
-    } else if (first == "set") {
-      std::string name = rest.substr(0, rest.find(','));
-      // The register's number: rd of a move into it.
-      uint32_t move = set.assemble("or %g0, 0, " + rest.substr(rest.find('%')));
-      item.reg = uint8_t(move >> 25 & 0x1f);
-      if (std::isdigit(static_cast<unsigned char>(name[0]))) {
-        item.kind = Item::SetValue;
-        item.value = uint32_t(std::stoul(name));
-      } else {
-        item.kind = Item::SetAddress;
-        item.target = labelOf(name);
-      }
-    } else if (first == ".word") {
-      item.kind = Item::Address;
-      item.target = labelOf(rest);
-    } else if (first[0] == 'b') {
-      item.kind = Item::Transfer;
-      item.bits = set.assemble(first + " 0");
-      item.target = labelOf(rest);
-    } else {
-      item.bits = set.assemble(line);
-    }
-    piece.items.push_back(item);
-  }
-  p.pieces = {p.pieces.front(), piece, p.pieces.back()};
-  p.threshold = 1;
-  p.onPageProfiles = true;
-  p.checkpointSteps = steps;
+  Program p = programOfLines("table switch", shape.lines, steps, labels);
+  auto labelOf = [&](const std::string &name) { return labels.at(name); };
   if (shape.debuggerWrites) {
     // The code before the loop runs straight; a round takes about ten
     // steps.
@@ -593,15 +613,155 @@ TEST(DifferentialRuns, TableSwitchesRunAlike) {
                               runProgram(unwritten, runModes()[0])),
                   "");
       }
-      uint64_t blocks = 0;
-      std::optional<Divergence> d = findDivergence(p, nullptr, &blocks);
-      EXPECT_FALSE(d) << (d ? d->mode + ": " + d->what : "") << "\n"
-                      << listing(p);
-      EXPECT_GT(blocks, 0u);
+      expectAlikeTranslated(p);
     }
 }
 
 } // namespace table_switch
+
+// Window traps raised in translated code, written by hand: a routine that
+// calls itself twelve deep, spilling and filling windows on the way down
+// and up; the guest rewrites a word of the overflow handler between two
+// descents and back; the trap table moved to a copy of its window entries
+// by writing TBR, its overflow entry counting in %g4; a save in the
+// overflow handler that traps with traps off (error mode); a timer whose
+// interrupts fall pending in the handlers and are taken at their rett.
+// Each runs in every mode with a checkpoint every few steps.
+namespace window_traps {
+
+constexpr uint32_t Nop = 0x01000000;
+// The overflow handler's first nop after its wr %wim.
+constexpr uint32_t OverflowNop = Handlers + 64;
+constexpr uint32_t MovedTable = Tables;
+
+std::string number(uint32_t v) { return std::to_string(v); }
+uint32_t word(const char *text) {
+  return sparc::sparc32Isa::instructionSet(variant()).assemble(text);
+}
+
+/// The routine, jumped over: %g1 counts its calls, %g2 sums their depths.
+const Lines Routine = {
+    "ba,a past", "sethi 0, %g0",
+    "fn:", "save %o6, -96, %o6", "add %g1, 1, %g1", "subcc %i0, 1, %o0",
+    "be leaf", "sethi 0, %g0", "call fn", "add %g2, %i0, %g2",
+    "leaf:", "xor %g2, %o0, %g2", "jmpl %i7 + 8, %g0",
+    "restore %g0, %g0, %g0", "past:"};
+Lines descent(unsigned depth) {
+  return {"or %g0, " + number(depth) + ", %o0", "call fn", "sethi 0, %g0"};
+}
+Lines joined(std::initializer_list<Lines> parts) {
+  Lines l;
+  for (const Lines &part : parts)
+    l.insert(l.end(), part.begin(), part.end());
+  return l;
+}
+Lines storeWord(uint32_t at, uint32_t w) {
+  return {"set " + number(at) + ", %l3", "set " + number(w) + ", %l4",
+          "st %l4, [ %l3 + 0 ]"};
+}
+Lines tbrTo(uint32_t table) {
+  return {"set " + number(table) + ", %l5", "wr %l5, 0, %tbr",
+          "sethi 0, %g0", "sethi 0, %g0", "sethi 0, %g0"};
+}
+/// Entries 5 and 6 copied to the moved table, entry 5's delay slot (the
+/// move of tt into %l3, which the handler overwrites) counting in %g4.
+Lines copiedEntries() {
+  Lines l = {"set " + number(TrapTable + 0x50) + ", %l3",
+             "set " + number(MovedTable + 0x50) + ", %l5"};
+  for (unsigned k = 0; k < 32; k += 4) {
+    l.push_back("ld [ %l3 + " + number(k) + " ], %l4");
+    l.push_back("st %l4, [ %l5 + " + number(k) + " ]");
+  }
+  l.push_back("set " + number(word("add %g4, 1, %g4")) + ", %l4");
+  l.push_back("st %l4, [ %l5 + 12 ]");
+  return l;
+}
+/// WIM with the windows CWP - 1 and CWP - 2 invalid, then a save.
+const Lines TwoInvalid = {
+    "rd %psr, %l0", "and %l0, 7, %l0", "sub %l0, 2, %l2", "and %l2, 7, %l2",
+    "or %g0, 3, %l1", "sll %l1, %l2, %l1", "srl %l1, 8, %l3",
+    "or %l1, %l3, %l1", "and %l1, 255, %l1", "wr %l1, 0, %wim",
+    "sethi 0, %g0", "sethi 0, %g0", "sethi 0, %g0", "save %o6, -96, %o6"};
+
+struct Shape {
+  const char *name;
+  Lines lines;
+  /// The same without what makes the shape (its rewrite, its table), so
+  /// that the test sees that it changes the run; empty for none.
+  Lines without;
+  bool errorMode = false;
+  Timer timer;
+};
+
+std::vector<Shape> shapes() {
+  Lines twice = joined({Routine, descent(12), descent(9)});
+  Lines rewritten =
+      joined({Routine, descent(12),
+              storeWord(OverflowNop, word("add %g3, 1, %g3")), descent(12),
+              storeWord(OverflowNop, Nop)});
+  Lines moved = joined({Routine, copiedEntries(), tbrTo(MovedTable),
+                        descent(12), tbrTo(TrapTable)});
+  return {
+      {"twelve deep and back, twice", twice, {}, false, {}},
+      {"the overflow handler rewritten between descents", rewritten,
+       joined({Routine, descent(12), descent(12)}), false, {}},
+      {"the trap table moved by writing TBR", moved,
+       joined({Routine, copiedEntries(), descent(12)}), false, {}},
+      {"a save in the overflow handler traps with traps off",
+       joined({twice, TwoInvalid}), {}, true, {}},
+      {"interrupts pending at the handlers' rett", twice, {}, false,
+       Timer{10, 40, 23}},
+  };
+}
+
+Program programOf(const Shape &shape, const Lines &lines, uint64_t steps) {
+  std::map<std::string, int> labels;
+  Program p = programOfLines("window traps", lines, steps, labels);
+  p.timer = shape.timer;
+  return p;
+}
+
+TEST(DifferentialRuns, WindowTrapsRunAlike) {
+  // The handler's word the guest rewrites.
+  Image image = layOut(programOf(shapes().front(), shapes().front().lines, 997));
+  bool found = false;
+  for (const auto &[at, w] : image.words)
+    if (at == OverflowNop) {
+      found = true;
+      EXPECT_EQ(w, Nop);
+    }
+  EXPECT_TRUE(found);
+  for (const Shape &shape : shapes())
+    for (uint64_t steps : {1u, 2u, 3u, 5u, 7u, 997u}) {
+      SCOPED_TRACE(std::string(shape.name) + ", a checkpoint every " +
+                   std::to_string(steps) + " steps");
+      Program p = programOf(shape, shape.lines, steps);
+      std::string end = lostEnd(p);
+      if (shape.errorMode) {
+        EXPECT_EQ(end.rfind("error mode on trap 0x5,", 0), 0u) << end;
+      } else {
+        EXPECT_EQ(end, "");
+      }
+      if (!shape.without.empty()) {
+        EXPECT_NE(compareRuns(runProgram(p, runModes()[0]),
+                              runProgram(programOf(shape, shape.without, steps),
+                                         runModes()[0])),
+                  "");
+      }
+      if (steps > 7) {
+        // Translated code raises them where its blocks run on between
+        // checkpoints.
+        RunResult counted = runProgram(p, runModes()[1], true);
+        EXPECT_GT(counted.translatedOverflows, 0u);
+        if (!shape.errorMode) {
+          EXPECT_GT(counted.translatedUnderflows, 0u);
+        }
+      }
+      expectAlikeTranslated(p);
+    }
+}
+
+} // namespace window_traps
 
 // Each program runs in a child, so that one that crashes the translator
 // is named and shrunk to a program that still crashes it.

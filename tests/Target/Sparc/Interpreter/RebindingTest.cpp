@@ -258,11 +258,14 @@ void tick(vorn_Event *) {}
 // A run that starts at the limit where the last one ended finds NextEvent
 // there; with nothing due it takes the next event time at once (SpentBound)
 // and is bound in place, with an event due (Due) or an exit asked for
-// (ExitAsked) it is not.
+// (ExitAsked) it is not. A run entered again by a jump that continues
+// (after a trap's entry, in the rebind slots) takes the pc rebind there,
+// but not with an event due, at its limit or idling.
 TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
   enum Change { None, OtherCode, Idling, Due, SpentBound, ExitAsked, AtLimit,
                 Transfer, Unmapped, OtherArray, UserMode, RebindSlots,
-                LastSlot };
+                LastSlot, AfterTrap, AfterObjectTrap, AfterTrapDue,
+                AfterTrapAtLimit, AfterTrapIdling, AfterTrapEvent };
   struct Case {
     Change What;
     bool InPlace;
@@ -271,8 +274,11 @@ TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
       {Due, false},         {SpentBound, true}, {ExitAsked, false},
       {AtLimit, false},     {Transfer, false},  {Unmapped, false},
       {OtherArray, false},  {UserMode, false},  {RebindSlots, false},
-      {LastSlot, true},
+      {LastSlot, true},     {AfterTrap, true},  {AfterObjectTrap, true},
+      {AfterTrapDue, false}, {AfterTrapAtLimit, false},
+      {AfterTrapIdling, false}, {AfterTrapEvent, false},
   };
+  auto afterTrap = [](Change c) { return c >= AfterTrap; };
   eventtest::Owner dev;
   const int64_t event = vorn_eventPublish("dev0.tick", &dev.Obj, tick);
   vorn_TimeSource *ts = &Cpu->Super.Super;
@@ -283,14 +289,16 @@ TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
     Cpu->i_pc = slot(k);
     Cpu->i_npc = c.What == Transfer ? slot(40) : slot(k + 1);
     Cpu->pc = Cpu->npc = 0; // stale: the slots say where the run stopped
-    Cpu->Super.State = c.What == Idling ? voCS_Idling : voCS_Nominal;
+    Cpu->Super.State = c.What == Idling || c.What == AfterTrapIdling
+                           ? voCS_Idling
+                           : voCS_Nominal;
     ts->Steps = 100;
-    int64_t end = c.What == AtLimit ? 100 : 200;
+    int64_t end = c.What == AtLimit || c.What == AfterTrapAtLimit ? 100 : 200;
     ts->TargetSteps = end;
-    const bool spent = c.What == Due || c.What == SpentBound ||
-                       c.What == ExitAsked;
+    const bool due = c.What == Due || c.What == AfterTrapDue;
+    const bool spent = due || c.What == SpentBound || c.What == ExitAsked;
     if (spent)
-      vorn_eventPostSteps(ts, event, c.What == Due ? 0 : 30, voSE_Cpu);
+      vorn_eventPostSteps(ts, event, due ? 0 : 30, voSE_Cpu);
     ts->NextEvent = spent ? 100 : 150;
     Cpu->Super.Flags = c.What == ExitAsked ? voCF_ExitRun : 0;
     if (c.What == Unmapped)
@@ -299,7 +307,7 @@ TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
       mapFetch(P, Next.get());
     if (c.What == UserMode)
       Cpu->psr = 0;
-    if (c.What == RebindSlots) {
+    if (c.What == RebindSlots || afterTrap(c.What)) {
       Cpu->pc = P + 4 * k;
       Cpu->npc = P + 4 * k + 4;
       Cpu->i_pc = &Cpu->RebindPC;
@@ -307,8 +315,11 @@ TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
     }
     uint32_t pc = P + 4 * k;
     uint32_t npc = c.What == Transfer ? P + 0xa0 : pc + 4;
-    emu__rebindAtEntry(Cpu.get(), end,
-                       c.What == OtherCode ? voCER_Event : 0);
+    int code = c.What == OtherCode || c.What == AfterTrapEvent ? voCER_Event
+               : c.What == AfterObjectTrap                     ? voCER_Trap
+               : afterTrap(c.What)                             ? 1
+                                                               : 0;
+    emu__rebindAtEntry(Cpu.get(), end, code);
     EXPECT_EQ(Cpu->pc, pc);
     EXPECT_EQ(Cpu->npc, npc);
     EXPECT_EQ(emu__getPc(Cpu.get()), pc);
@@ -323,6 +334,9 @@ TEST_F(RebindingTest, RunEntryBindsInPlaceOnlyWhereTheRebindWouldFindTheSame) {
     }
     if (spent) {
       EXPECT_EQ(c.What == SpentBound ? 130 : 100, ts->NextEvent);
+    }
+    if (c.InPlace) {
+      EXPECT_EQ(Cpu->vi_diff, int64_t(pc) - int64_t(uintptr_t(slot(k)) / 4));
     }
     vorn_eventDeschedule(event);
   }

@@ -9,6 +9,12 @@
 
 #include "Board.h"
 
+#include "Target/Sparc/SparcLifecycle.h"
+#include "Target/Sparc/SparcTraps.h"
+
+#include "vorn/CpuNotifications.h"
+#include "vorn/Notifications.h"
+
 #include <vector>
 
 
@@ -315,6 +321,80 @@ TEST_F(TransfersTest, RettTargetRunsInTheRunThatReturned) {
     EXPECT_EQ(pc(), t + 8) << std::hex << pc();
   }
   poke(t, assemble(Nop));
+}
+
+TEST_F(TransfersTest, RettNotifiesItsExitAndTakesAnInterruptItUnmasks) {
+  // "vorn.cpuTrapExit" {0, pc of the rett, its target} when the trap
+  // events are on; a pending level that ET 1 makes acceptable (above PIL
+  // 3, or 15) is taken right after the rett, in the same run and without a
+  // step of its own, at the rett's next pc; others stay pending.
+  struct Exit {
+    std::vector<std::string> Seen;
+    static void note(void *arg, vorn_Object *, void *info) {
+      auto *t = static_cast<vorn_TrapEventInfo *>(info);
+      char text[48];
+      snprintf(text, sizeof(text), "exit %x %x %x", unsigned(t->TrapId),
+               unsigned(t->PC), unsigned(t->nPC));
+      static_cast<Exit *>(arg)->Seen.push_back(text);
+    }
+  };
+  const struct {
+    bool Notified;
+    int Level; // pending before the rett, -1 none
+    bool Taken;
+  } cases[] = {{false, -1, false}, {true, -1, false}, {false, 5, true},
+               {true, 15, true},   {false, 3, false}, {true, 2, false}};
+  const uint32_t b = RamBase + 0x500, t = RamBase + 0x2000;
+  const uint32_t table = RamBase + 0x30000;
+  poke(b, assemble("rett %g1 + 4"));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Notified << " " << c.Level);
+    Exit exit;
+    if (c.Notified) {
+      // The exit's notification alone.
+      sparc::enableTrapEvents(Cpu);
+      Cpu->Events[TrapEntryEvent] = 0;
+      vorn_subscribeNotification(VORN_CPU_TRAP_EXIT_NOTIFICATION, object(),
+                                 &exit, Exit::note);
+    }
+    // Supervisor, traps off, PIL 3, window 2; with ET 0 a request only
+    // sets its bit.
+    sparc::setSpr(Cpu, 1, PsrS | PsrPs | (3u << 8) | 2);
+    Cpu->wim = 0;
+    Cpu->tbr = table;
+    Cpu->PendingInterrupts = 0;
+    if (c.Level >= 0)
+      sparc::raiseInterrupt(Cpu, uint8_t(c.Level));
+    setReg(1, t);
+    setPc(b);
+    int64_t before = steps();
+    EXPECT_EQ(step(1), voCER_Normal);
+    EXPECT_EQ(steps(), before + 1);
+    if (c.Taken) {
+      uint32_t tt = 0x10 + uint32_t(c.Level);
+      EXPECT_EQ(pc(), table | tt << 4) << std::hex << pc();
+      EXPECT_EQ(Cpu->psr & (PsrEt | PsrCwpMask), 2u);
+      EXPECT_EQ(reg(17), b + 4);
+      EXPECT_EQ(reg(18), t + 4);
+      EXPECT_EQ(Cpu->PendingInterrupts, 0u);
+    } else {
+      EXPECT_EQ(pc(), b + 4) << std::hex << pc();
+      EXPECT_EQ(npc(), t + 4) << std::hex << npc();
+      EXPECT_EQ(Cpu->psr & (PsrEt | PsrCwpMask), PsrEt | 3u);
+      EXPECT_EQ(Cpu->PendingInterrupts,
+                c.Level >= 0 ? 1u << c.Level : 0u);
+    }
+    char sent[48];
+    snprintf(sent, sizeof(sent), "exit 0 %x %x", unsigned(b), unsigned(t + 4));
+    EXPECT_EQ(exit.Seen, c.Notified ? std::vector<std::string>{sent}
+                                    : std::vector<std::string>{});
+    if (c.Notified) {
+      vorn_unsubscribeNotification(VORN_CPU_TRAP_EXIT_NOTIFICATION, object(),
+                                   Exit::note);
+      sparc::disableTrapEvents(Cpu);
+    }
+    Cpu->PendingInterrupts = 0;
+  }
 }
 
 TEST_F(TransfersTest, RettErrorCases) {
