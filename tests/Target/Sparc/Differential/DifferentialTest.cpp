@@ -388,6 +388,11 @@ const Found Regressions[] = {
      "on with the old word"},
     {sparc::SPARC_MAC, 33,
      "a write into the running block through its other page, with a timer"},
+    {sparc::SPARC_MAC, 9000402,
+     "lduba of user data with nothing behind memAccess, after an MMU flush "
+     "and an interrupt: the value of the last transaction, a fetched word "
+     "interpreted"},
+    {sparc::SPARC_L4, 9000398, "the same with a halfword of supervisor data"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
