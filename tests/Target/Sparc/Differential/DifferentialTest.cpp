@@ -105,7 +105,8 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
         "branches", "deep calls", "software trap", "store into own code",
         "strides", "floating point", "state registers", "user mode",
         "tangled loop", "stored word", "switch with a far case",
-        "table switch", "leaf calls on another page"})
+        "table switch", "leaf calls on another page",
+        "alternate-space store into own code"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 

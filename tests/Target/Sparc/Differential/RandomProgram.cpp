@@ -173,6 +173,7 @@ public:
         TimerState(mixed(seed ^ 0x7131e4 ^ (uint64_t(variant) << 44))),
         MappingState(mixed(seed ^ 0x3a9e5 ^ (uint64_t(variant) << 36))),
         FlushState(mixed(seed ^ 0xf1054 ^ (uint64_t(variant) << 32))),
+        MmuChangeState(mixed(seed ^ 0xc4a96e ^ (uint64_t(variant) << 28))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -181,6 +182,8 @@ public:
     p.seed = seed;
     p.threshold = 1 + below(3);
     p.onPageProfiles = chance(80);
+    // The mapping first: the changes of the MMU's registers need it on.
+    p.mapping = drawsFrom(MappingState, [&] { return mapping(); });
     FarCaseDrawn = false;
     TablesApart = 0;
     makePool(p);
@@ -218,10 +221,23 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // And stores into the running code through an alternate space, flushes
+    // of one kind or another and registers of the MMU written with what
+    // they hold.
+    std::vector<unsigned> changes = drawsFrom(MmuChangeState, [&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(30) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
     for (unsigned i = 0; i <= pieces; ++i) {
       for (unsigned at : flushes)
         if (at == i)
           p.pieces.push_back(drawsFrom(FlushState, [&] { return mmuFlush(); }));
+      for (unsigned at : changes)
+        if (at == i)
+          p.pieces.push_back(
+              drawsFrom(MmuChangeState, [&] { return mmuChange(p.mapping); }));
       for (unsigned at : farLeaves)
         if (at == i)
           p.pieces.push_back(
@@ -247,7 +263,6 @@ public:
     if (chance(40))
       p.checkpointSteps = spacings[below(4)];
     p.timer = drawsFrom(TimerState, [&] { return timer(); });
-    p.mapping = drawsFrom(MappingState, [&] { return mapping(); });
     return p;
   }
 
@@ -1023,11 +1038,17 @@ private:
   }
 
   // A loop whose word at its label is rewritten each round by a store, a
-  // swap or an ldstub: before the word, after it, or in the delay slot of
-  // the loop's branch.
-  Piece ownCodeStore() {
-    Piece p{"store into own code", {}};
+  // swap or an ldstub, or with \p alternate by a store to a data space:
+  // before the word, after it, or in the delay slot of the loop's branch.
+  Piece ownCodeStore(bool alternate = false) {
+    Piece p{alternate ? "alternate-space store into own code"
+                      : "store into own code",
+            {}};
     int top = newLabel(), patched = newLabel();
+    // The alternate forms' byte offset 3, in a register kept for it.
+    unsigned three = alternate ? writable() : G0;
+    if (alternate)
+      Protected = 1u << three;
     uint32_t original = 0;
     for (int i = 0; i < 16 && !original; ++i) {
       const InstructionForm &f = *pick(Pools.alu);
@@ -1042,6 +1063,17 @@ private:
       stores.push_back(encode("swap_ri", {rd(L6), rs1(G5), simm(0)}));
     if (form("ldstub_ri").inVariant(Variant))
       stores.push_back(encode("ldstub_ri", {rd(L6), rs1(G5), simm(3)}));
+    if (alternate) {
+      // Supervisor or user data, the word or its low byte.
+      setValue(p, three, 3);
+      stores.clear();
+      for (uint32_t asi : {0x0bu, 0x0au}) {
+        stores.push_back(encode("sta", {rd(L6), rs1(G5), rs2(G0),
+                                        {OperandField::asi, asi}}));
+        stores.push_back(encode("stba", {rd(L6), rs1(G5), rs2(three),
+                                         {OperandField::asi, asi}}));
+      }
+    }
     uint32_t store = pick(stores);
     unsigned where = below(3);
     setAddress(p, G5, patched);
@@ -1060,6 +1092,7 @@ private:
     word(p, aluRi("subcc_ri", L7, L7, 1));
     transfer(p, "bne_", top);
     word(p, where == 2 ? store : nop());
+    Protected = 0;
     return p;
   }
 
@@ -1357,6 +1390,43 @@ private:
 
   // Random code in user mode, where the privileged forms trap; the
   // supervisor trap comes back.
+  // A change under the running code: a store into it through an
+  // alternate space, on any variant; on those with an SRMMU also a flush
+  // of any type (a bad one too) at a page of the code or the data, or,
+  // with the MMU on, a register of the MMU written with what it holds,
+  // which keeps every translation.
+  Piece mmuChange(const Mapping &mapping) {
+    bool srmmu = Variant & sparc::variantsFrom(sparc::SPARC_MAC);
+    unsigned kind = srmmu ? below(mapping.on ? 3 : 2) : 0;
+    if (kind == 0)
+      return ownCodeStore(true);
+    Piece p{kind == 1 ? "mmu flush of a type" : "mmu register kept", {}};
+    unsigned r = writable();
+    fillers(p, below(3));
+    if (kind == 1) {
+      uint32_t type = chance(90) ? below(5) : 5 + below(11);
+      uint32_t page = chance(50) ? Code + PageSize * below((CodeEnd - Code) / PageSize)
+                                 : DataStart + PageSize * below((DataEnd - DataStart) / PageSize);
+      if (chance(30))
+        page += AliasOffset;
+      setValue(p, r, page | type << 8);
+      word(p, encode("sta", {rd(G0), rs1(r), rs2(G0), {OperandField::asi, 0x18}}));
+    } else {
+      // Control (enabled), the context table pointer, the context (0).
+      static const uint32_t registers[][2] = {
+          {0x000, 1}, {0x100, PageTables >> 4}, {0x200, 0}};
+      const uint32_t *reg = registers[below(3)];
+      unsigned v = writable();
+      while (v == r)
+        v = writable();
+      setValue(p, r, reg[0]);
+      setValue(p, v, reg[1]);
+      word(p, encode("sta", {rd(v), rs1(r), rs2(G0), {OperandField::asi, 0x19}}));
+    }
+    fillers(p, below(3));
+    return p;
+  }
+
   Piece userMode() {
     Piece p{"user mode", {}};
     unsigned r = writable();
@@ -1375,6 +1445,7 @@ private:
   uint64_t TimerState;  ///< the fifth, of the timer
   uint64_t MappingState; ///< the sixth, of the MMU's mapping
   uint64_t FlushState;   ///< the seventh, of the MMU cache's flushes
+  uint64_t MmuChangeState; ///< the eighth, of the other changes under code
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
