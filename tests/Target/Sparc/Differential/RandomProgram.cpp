@@ -1394,12 +1394,14 @@ private:
   // alternate space, on any variant; on those with an SRMMU also a flush
   // of any type (a bad one too) at a page of the code or the data, or,
   // with the MMU on, a register of the MMU written with what it holds,
-  // which keeps every translation.
+  // which keeps every translation, or a data page mapped anew.
   Piece mmuChange(const Mapping &mapping) {
     bool srmmu = Variant & sparc::variantsFrom(sparc::SPARC_MAC);
-    unsigned kind = srmmu ? below(mapping.on ? 3 : 2) : 0;
+    unsigned kind = srmmu ? below(mapping.on ? 4 : 2) : 0;
     if (kind == 0)
       return ownCodeStore(true);
+    if (kind == 3)
+      return dataPageRemapped(mapping);
     Piece p{kind == 1 ? "mmu flush of a type" : "mmu register kept", {}};
     unsigned r = writable();
     fillers(p, below(3));
@@ -1423,6 +1425,44 @@ private:
       setValue(p, v, reg[1]);
       word(p, encode("sta", {rd(v), rs1(r), rs2(G0), {OperandField::asi, 0x19}}));
     }
+    fillers(p, below(3));
+    return p;
+  }
+
+  // A data page mapped onto the physical page of another, as the guest
+  // finds its PTE: from the context table pointer down the tables through
+  // the MMU's bypass, written there, then the whole MMU cache flushed.
+  Piece dataPageRemapped(const Mapping &mapping) {
+    Piece p{"data page remapped", {}};
+    constexpr uint32_t Registers = 0x19, Bypass = 0x1c, FlushProbe = 0x18;
+    unsigned pages = (DataEnd - DataStart) / PageSize;
+    unsigned from = below(pages), to = (from + 1 + below(pages - 1)) % pages;
+    uint32_t va = DataStart + PageSize * from;
+    uint32_t pa = physicalOf(mapping, DataStart + PageSize * to);
+    unsigned at = writable(), entry = writable(), index = writable();
+    while (entry == at)
+      entry = writable();
+    while (index == at || index == entry)
+      index = writable();
+    auto alternate = [&](const char *name, unsigned d, unsigned s1,
+                         unsigned s2, uint32_t asi) {
+      word(p, encode(name, {rd(d), rs1(s1), rs2(s2), {OperandField::asi, asi}}));
+    };
+    fillers(p, below(3));
+    setValue(p, index, 0x100);
+    alternate("lda", at, index, G0, Registers); // the table pointer >> 4
+    word(p, aluRi("sll_ri", at, at, 4));
+    for (uint32_t offset : {0u, 4 * (va >> 24), 4 * ((va >> 18) & 63)}) {
+      setValue(p, index, offset);
+      alternate("lda", entry, at, index, Bypass); // a PTD
+      word(p, aluRi("andn_ri", entry, entry, 3));
+      word(p, aluRi("sll_ri", at, entry, 4));
+    }
+    setValue(p, index, 4 * ((va >> 12) & 63));
+    setValue(p, entry, (pa >> 12) << 8 | 3 << 2 | 2);
+    alternate("sta", entry, at, index, Bypass);
+    setValue(p, index, 0x400);
+    alternate("sta", G0, index, G0, FlushProbe);
     fillers(p, below(3));
     return p;
   }
