@@ -1431,7 +1431,8 @@ private:
 
   // A data page mapped onto the physical page of another, as the guest
   // finds its PTE: from the context table pointer down the tables through
-  // the MMU's bypass, written there, then the whole MMU cache flushed.
+  // the MMU's bypass, written there, then mostly the whole MMU cache
+  // flushed.
   Piece dataPageRemapped(const Mapping &mapping) {
     Piece p{"data page remapped", {}};
     constexpr uint32_t Registers = 0x19, Bypass = 0x1c, FlushProbe = 0x18;
@@ -1461,8 +1462,11 @@ private:
     setValue(p, index, 4 * ((va >> 12) & 63));
     setValue(p, entry, (pa >> 12) << 8 | 3 << 2 | 2);
     alternate("sta", entry, at, index, Bypass);
-    setValue(p, index, 0x400);
-    alternate("sta", G0, index, G0, FlushProbe);
+    // Without the flush the old mapping holds until its entries go.
+    if (chance(75)) {
+      setValue(p, index, 0x400);
+      alternate("sta", G0, index, G0, FlushProbe);
+    }
     fillers(p, below(3));
     return p;
   }
