@@ -394,6 +394,10 @@ const Found Regressions[] = {
      "and an interrupt: the value of the last transaction, a fetched word "
      "interpreted"},
     {sparc::SPARC_L4, 9000398, "the same with a halfword of supervisor data"},
+    {sparc::SPARC_L5, 9101403,
+     "ldstub after a data page's PTE was rewritten without a flush: the "
+     "translated exchange walked to the new mapping, the interpreter kept "
+     "the ATC's"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
