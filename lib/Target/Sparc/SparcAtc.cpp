@@ -37,6 +37,10 @@ vorn_MemTransaction *prepareTransaction(cpu_t *cpu, uint32_t addr,
   vorn_MemTransaction *mt = &cpu->MT;
   mt->Va = mt->Pa = mt->Offset = addr;
   mt->Size = size;
+  // A read that nothing answers (an unassigned space, an unconnected path,
+  // an access the MMU does not perform) gives 0, not the value of whatever
+  // access used MT last, which is not the same interpreted and translated.
+  mt->Value = 0;
   mt->Page = nullptr;
   mt->Cycles = 0;
   mt->Flags = flags | supervisorBit(cpu);

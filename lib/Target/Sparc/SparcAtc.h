@@ -60,7 +60,7 @@ inline uint32_t supervisorBit(const cpu_t *cpu) {
 }
 
 /// MT made ready for an access of 2^size bytes at addr: Va, Pa and Offset,
-/// Size, no page, no cycles, \p flags with the supervisor bit.
+/// Size, value 0, no page, no cycles, \p flags with the supervisor bit.
 vorn_MemTransaction *prepareTransaction(cpu_t *cpu, uint32_t addr,
                                         unsigned size, uint32_t flags);
 

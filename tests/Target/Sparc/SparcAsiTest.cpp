@@ -103,6 +103,29 @@ TEST_F(SparcAsiTest, AnUnassignedAsiReachesTheDefaultAndIsCounted) {
   EXPECT_EQ(emu__memoryProbeAsiPage(Cpu.get(), 0x100, 0x7F), nullptr);
 }
 
+// The processor's transaction last carried a fetched word; a read that no
+// handler answers must not return it, since interpreted and translated runs
+// leave different words there.
+TEST_F(SparcAsiTest, AReadThatNothingAnswersGivesZero) {
+  eventtest::LogCapture log;
+  struct Case {
+    uint32_t asi;
+    const char *why;
+  } cases[] = {{0x7F, "an unassigned space"},
+               {0x0A, "user data without memAccess"},
+               {0x0B, "supervisor data without memAccess"},
+               {0x09, "supervisor instructions without memAccess"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.why);
+    for (unsigned size = 0; size < 4; ++size) {
+      Cpu->MT.Value = 0xAE102007AE102007ull;
+      EXPECT_EQ(kvorn__sparcAsiRead(Cpu.get(), 0x40014000, size, c.asi), 0u)
+          << "size " << size;
+    }
+  }
+  EXPECT_EQ(log.count(voLL_Error, "memAccess is not connected"), 12u);
+}
+
 TEST_F(SparcAsiTest, PageProbesUseATransactionOfTheirOwn) {
   Cpu->MT.Va = 0x5555;
   EXPECT_EQ(emu__memoryProbeAsiPage(Cpu.get(), 0x40000010, 0x20), &PageWord);

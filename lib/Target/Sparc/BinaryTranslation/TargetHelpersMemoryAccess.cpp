@@ -158,18 +158,20 @@ void translatedStoreMiss(cpu_t *cpu, uint32_t addr, uint64_t value,
 }
 
 // The exchange of swap (size 2) and ldstub (size 0), a misaligned word's
-// trap taken first: on the host page the probe gives, a host exchange,
-// atomic against every other processor's; elsewhere the locking read and
-// the unlocking write, which marks a write into the running code's page
-// self-modifying. When the block is left after it, the old value is first
-// written to rd of \p word.
+// trap taken first: on the host page that the ATC holds both for reads and
+// writes, as the interpreter finds it (a page mapped anew without a flush
+// keeps its old translation there), or else the probe gives, a host
+// exchange, atomic against every other processor's; elsewhere the locking
+// read and the unlocking write, which marks a write into the running
+// code's page self-modifying. When the block is left after it, the old
+// value is first written to rd of \p word.
 uint64_t translatedExchange(cpu_t *cpu, uint32_t addr, uint64_t value,
                             unsigned size, uint64_t blockPa, uint32_t word) {
   if (size == 2 && (addr & 3))
     emu__raiseTrap(cpu, TrapMisaligned);
   RunningBlockWatch running(cpu, addr);
   uint32_t old;
-  if (void *page = kvorn__memoryProbePage(cpu, addr)) {
+  if (void *page = emu__memoryProbePage(cpu, emu__currentAtc(cpu), addr)) {
     if (size == 0)
       old = __atomic_exchange_n(pageUnit(page, addr, 0), uint8_t(value),
                                 __ATOMIC_SEQ_CST);

@@ -331,6 +331,13 @@ RunResult runProgram(const Program &program, const RunMode &mode,
     vorn_objsysClearObjects();
     return result;
   }
+  // As on the boards with an SRMMU, the alternate spaces of data and
+  // instructions reach memory through the processor's own MMU.
+  if (!v.connectsMemAccess) {
+    EXPECT_EQ(vorn_connect(&cpu->Super.Super.Super, "memAccess",
+                           &cpu->Super.Super.Super, "MmuMemAccessIface"),
+              0);
+  }
   const Mapping &mapping = program.mapping;
   for (const auto &w : layOut(program).words)
     EXPECT_EQ(vorn_memoryWritePhys32(ms, physicalOf(mapping, w.first), w.second),

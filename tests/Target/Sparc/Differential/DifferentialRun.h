@@ -36,7 +36,9 @@ struct VariantUnderTest {
   const char *className; ///< "Leon3"
   sparc::Variant variant;
   vorn_Class *(*registerClass)();
-  bool connectsMemAccess; ///< "memAccess" to the memory space as well
+  /// "memAccess" to the memory space as well; else to the processor's
+  /// own "MmuMemAccessIface".
+  bool connectsMemAccess;
 };
 /// Defined by the variant's own source of the executable.
 const VariantUnderTest &variantUnderTest();

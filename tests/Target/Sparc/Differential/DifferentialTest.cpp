@@ -105,7 +105,8 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
         "branches", "deep calls", "software trap", "store into own code",
         "strides", "floating point", "state registers", "user mode",
         "tangled loop", "stored word", "switch with a far case",
-        "table switch", "leaf calls on another page"})
+        "table switch", "leaf calls on another page",
+        "alternate-space store into own code"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 
@@ -388,6 +389,15 @@ const Found Regressions[] = {
      "on with the old word"},
     {sparc::SPARC_MAC, 33,
      "a write into the running block through its other page, with a timer"},
+    {sparc::SPARC_MAC, 9000402,
+     "lduba of user data with nothing behind memAccess, after an MMU flush "
+     "and an interrupt: the value of the last transaction, a fetched word "
+     "interpreted"},
+    {sparc::SPARC_L4, 9000398, "the same with a halfword of supervisor data"},
+    {sparc::SPARC_L5, 9101403,
+     "ldstub after a data page's PTE was rewritten without a flush: the "
+     "translated exchange walked to the new mapping, the interpreter kept "
+     "the ATC's"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {

@@ -174,6 +174,7 @@ public:
         MappingState(mixed(seed ^ 0x3a9e5 ^ (uint64_t(variant) << 36))),
         FlushState(mixed(seed ^ 0xf1054 ^ (uint64_t(variant) << 32))),
         HandOffState(mixed(seed ^ 0x4a4d0ff ^ (uint64_t(variant) << 28))),
+        MmuChangeState(mixed(seed ^ 0xc4a96e ^ (uint64_t(variant) << 28))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -182,6 +183,8 @@ public:
     p.seed = seed;
     p.threshold = 1 + below(3);
     p.onPageProfiles = chance(80);
+    // The mapping first: the changes of the MMU's registers need it on.
+    p.mapping = drawsFrom(MappingState, [&] { return mapping(); });
     FarCaseDrawn = false;
     TablesApart = 0;
     makePool(p);
@@ -227,6 +230,15 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // And stores into the running code through an alternate space, flushes
+    // of one kind or another and registers of the MMU written with what
+    // they hold.
+    std::vector<unsigned> changes = drawsFrom(MmuChangeState, [&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(30) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
     for (unsigned i = 0; i <= pieces; ++i) {
       for (unsigned at : handOffs)
         if (at == i)
@@ -235,6 +247,10 @@ public:
       for (unsigned at : flushes)
         if (at == i)
           p.pieces.push_back(drawsFrom(FlushState, [&] { return mmuFlush(); }));
+      for (unsigned at : changes)
+        if (at == i)
+          p.pieces.push_back(
+              drawsFrom(MmuChangeState, [&] { return mmuChange(p.mapping); }));
       for (unsigned at : farLeaves)
         if (at == i)
           p.pieces.push_back(
@@ -260,7 +276,6 @@ public:
     if (chance(40))
       p.checkpointSteps = spacings[below(4)];
     p.timer = drawsFrom(TimerState, [&] { return timer(); });
-    p.mapping = drawsFrom(MappingState, [&] { return mapping(); });
     return p;
   }
 
@@ -1036,11 +1051,17 @@ private:
   }
 
   // A loop whose word at its label is rewritten each round by a store, a
-  // swap or an ldstub: before the word, after it, or in the delay slot of
-  // the loop's branch.
-  Piece ownCodeStore() {
-    Piece p{"store into own code", {}};
+  // swap or an ldstub, or with \p alternate by a store to a data space:
+  // before the word, after it, or in the delay slot of the loop's branch.
+  Piece ownCodeStore(bool alternate = false) {
+    Piece p{alternate ? "alternate-space store into own code"
+                      : "store into own code",
+            {}};
     int top = newLabel(), patched = newLabel();
+    // The alternate forms' byte offset 3, in a register kept for it.
+    unsigned three = alternate ? writable() : G0;
+    if (alternate)
+      Protected = 1u << three;
     uint32_t original = 0;
     for (int i = 0; i < 16 && !original; ++i) {
       const InstructionForm &f = *pick(Pools.alu);
@@ -1055,6 +1076,17 @@ private:
       stores.push_back(encode("swap_ri", {rd(L6), rs1(G5), simm(0)}));
     if (form("ldstub_ri").inVariant(Variant))
       stores.push_back(encode("ldstub_ri", {rd(L6), rs1(G5), simm(3)}));
+    if (alternate) {
+      // Supervisor or user data, the word or its low byte.
+      setValue(p, three, 3);
+      stores.clear();
+      for (uint32_t asi : {0x0bu, 0x0au}) {
+        stores.push_back(encode("sta", {rd(L6), rs1(G5), rs2(G0),
+                                        {OperandField::asi, asi}}));
+        stores.push_back(encode("stba", {rd(L6), rs1(G5), rs2(three),
+                                         {OperandField::asi, asi}}));
+      }
+    }
     uint32_t store = pick(stores);
     unsigned where = below(3);
     setAddress(p, G5, patched);
@@ -1073,6 +1105,7 @@ private:
     word(p, aluRi("subcc_ri", L7, L7, 1));
     transfer(p, "bne_", top);
     word(p, where == 2 ? store : nop());
+    Protected = 0;
     return p;
   }
 
@@ -1370,6 +1403,87 @@ private:
 
   // Random code in user mode, where the privileged forms trap; the
   // supervisor trap comes back.
+  // A change under the running code: a store into it through an
+  // alternate space, on any variant; on those with an SRMMU also a flush
+  // of any type (a bad one too) at a page of the code or the data, or,
+  // with the MMU on, a register of the MMU written with what it holds,
+  // which keeps every translation, or a data page mapped anew.
+  Piece mmuChange(const Mapping &mapping) {
+    bool srmmu = Variant & sparc::variantsFrom(sparc::SPARC_MAC);
+    unsigned kind = srmmu ? below(mapping.on ? 4 : 2) : 0;
+    if (kind == 0)
+      return ownCodeStore(true);
+    if (kind == 3)
+      return dataPageRemapped(mapping);
+    Piece p{kind == 1 ? "mmu flush of a type" : "mmu register kept", {}};
+    unsigned r = writable();
+    fillers(p, below(3));
+    if (kind == 1) {
+      uint32_t type = chance(90) ? below(5) : 5 + below(11);
+      uint32_t page = chance(50) ? Code + PageSize * below((CodeEnd - Code) / PageSize)
+                                 : DataStart + PageSize * below((DataEnd - DataStart) / PageSize);
+      if (chance(30))
+        page += AliasOffset;
+      setValue(p, r, page | type << 8);
+      word(p, encode("sta", {rd(G0), rs1(r), rs2(G0), {OperandField::asi, 0x18}}));
+    } else {
+      // Control (enabled), the context table pointer, the context (0).
+      static const uint32_t registers[][2] = {
+          {0x000, 1}, {0x100, PageTables >> 4}, {0x200, 0}};
+      const uint32_t *reg = registers[below(3)];
+      unsigned v = writable();
+      while (v == r)
+        v = writable();
+      setValue(p, r, reg[0]);
+      setValue(p, v, reg[1]);
+      word(p, encode("sta", {rd(v), rs1(r), rs2(G0), {OperandField::asi, 0x19}}));
+    }
+    fillers(p, below(3));
+    return p;
+  }
+
+  // A data page mapped onto the physical page of another, as the guest
+  // finds its PTE: from the context table pointer down the tables through
+  // the MMU's bypass, written there, then mostly the whole MMU cache
+  // flushed.
+  Piece dataPageRemapped(const Mapping &mapping) {
+    Piece p{"data page remapped", {}};
+    constexpr uint32_t Registers = 0x19, Bypass = 0x1c, FlushProbe = 0x18;
+    unsigned pages = (DataEnd - DataStart) / PageSize;
+    unsigned from = below(pages), to = (from + 1 + below(pages - 1)) % pages;
+    uint32_t va = DataStart + PageSize * from;
+    uint32_t pa = physicalOf(mapping, DataStart + PageSize * to);
+    unsigned at = writable(), entry = writable(), index = writable();
+    while (entry == at)
+      entry = writable();
+    while (index == at || index == entry)
+      index = writable();
+    auto alternate = [&](const char *name, unsigned d, unsigned s1,
+                         unsigned s2, uint32_t asi) {
+      word(p, encode(name, {rd(d), rs1(s1), rs2(s2), {OperandField::asi, asi}}));
+    };
+    fillers(p, below(3));
+    setValue(p, index, 0x100);
+    alternate("lda", at, index, G0, Registers); // the table pointer >> 4
+    word(p, aluRi("sll_ri", at, at, 4));
+    for (uint32_t offset : {0u, 4 * (va >> 24), 4 * ((va >> 18) & 63)}) {
+      setValue(p, index, offset);
+      alternate("lda", entry, at, index, Bypass); // a PTD
+      word(p, aluRi("andn_ri", entry, entry, 3));
+      word(p, aluRi("sll_ri", at, entry, 4));
+    }
+    setValue(p, index, 4 * ((va >> 12) & 63));
+    setValue(p, entry, (pa >> 12) << 8 | 3 << 2 | 2);
+    alternate("sta", entry, at, index, Bypass);
+    // Without the flush the old mapping holds until its entries go.
+    if (chance(75)) {
+      setValue(p, index, 0x400);
+      alternate("sta", G0, index, G0, FlushProbe);
+    }
+    fillers(p, below(3));
+    return p;
+  }
+
   Piece userMode() {
     Piece p{"user mode", {}};
     unsigned r = writable();
@@ -1444,6 +1558,7 @@ private:
   uint64_t MappingState; ///< the sixth, of the MMU's mapping
   uint64_t FlushState;   ///< the seventh, of the MMU cache's flushes
   uint64_t HandOffState; ///< the eighth, of the blocks that hand registers over
+  uint64_t MmuChangeState; ///< the ninth, of the other changes under code
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;

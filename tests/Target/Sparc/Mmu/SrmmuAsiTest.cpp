@@ -2,6 +2,8 @@
 
 #include "MmuTestSupport.h"
 
+#include "Target/Sparc/Mmu/SrmmuAsi.h"
+
 using namespace vorn;
 using namespace vorn::mmutest;
 
@@ -70,8 +72,13 @@ TEST_F(SrmmuAsiTest, FaultRegistersAreReadOnlyAndTheStatusClearsOnRead) {
 
 TEST_F(SrmmuAsiTest, RegistersAboveFourAreNothing) {
   Log.clear();
+  vorn_MemTransaction mt{};
+  mt.Va = 5 << 8;
+  mt.Value = 0xABCD;
+  srmmu::registerRead(Cpu, &mt);
+  EXPECT_EQ(mt.Value, 0xABCDu) << "the value as the caller left it";
   Cpu->MT.Value = 0xABCD;
-  EXPECT_EQ(readMmu(5), 0xABCDu) << "the value as the caller left it";
+  EXPECT_EQ(readMmu(5), 0u) << "the load's caller leaves 0";
   writeMmu(5, 0xFFFFFFFF);
   writeMmu(0xFF, 0xFFFFFFFF);
   EXPECT_TRUE(Log.empty());

@@ -255,7 +255,10 @@ TEST_F(SrmmuMemoryPathsTest, NoFaultMode) {
       << "no-fault spares user fetches only";
   readMmu(3);
 
-  EXPECT_EQ(load(true, 0x50000000), TrapNone);
+  uint32_t value = 1;
+  Cpu->MT.Value = 0xAE102007;
+  EXPECT_EQ(load(true, 0x50000000, &value), TrapNone);
+  EXPECT_EQ(value, 0u) << "a load that is not performed reads 0";
   EXPECT_EQ(readMmu(3), fsr(1, 1, 1));
   EXPECT_EQ(load(true, 0x20000000), TrapNone);
   EXPECT_EQ(readMmu(3), fsr(1, 1, 4)) << "the translation error is kept";
