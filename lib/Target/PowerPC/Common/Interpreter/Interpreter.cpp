@@ -561,18 +561,15 @@ H_illegal:
 // A dispatch to the first word's handler, not a jump into it: one more
 // way into that handler made GCC give the other handlers of the chain
 // worse registers.
-word_by_word:
-  w = c.ip->inst.params;
-  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lbzu)));
-halfword_by_halfword:
-  w = c.ip->inst.params;
-  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lha)));
-clear_left_alone:
-  w = c.ip->inst.params;
-  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(T_ClearLeft)));
-shift_left_alone:
-  w = c.ip->inst.params;
-  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(T_ShiftLeft)));
+#define VORN_FIRST_WORD_ALONE(Label, Handler)                                  \
+  Label:                                                                       \
+  w = c.ip->inst.params;                                                       \
+  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(Handler)));
+  VORN_FIRST_WORD_ALONE(word_by_word, H_lbzu)
+  VORN_FIRST_WORD_ALONE(halfword_by_halfword, H_lha)
+  VORN_FIRST_WORD_ALONE(clear_left_alone, T_ClearLeft)
+  VORN_FIRST_WORD_ALONE(shift_left_alone, T_ShiftLeft)
+#undef VORN_FIRST_WORD_ALONE
 #undef VORN_ROUND
 
 // A fused pair (Dispatch.h) runs while the slots after it hold what the

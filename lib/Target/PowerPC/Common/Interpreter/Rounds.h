@@ -263,20 +263,35 @@ struct LowBitRound {
   uint32_t crc, bit, poly, count; // rC rX rP CTR
   bool again;
 
+  /// and's source that is not rX.
+  VORN_PPC_INLINE unsigned polyRegister() const {
+    return rb(w(3)) == ra(w(0)) ? rt(w(3)) : rb(w(3));
+  }
+
   VORN_PPC_INLINE bool holds(const ext_ir_t *first, const HandlerTable &t) {
     head = first;
-    unsigned c = rt(w(0)), x = ra(w(0)), p = rb(w(3)) == x ? rt(w(3)) : rb(w(3));
+    // Each word against the one its registers make, the fields that may
+    // vary masked out: a compare or two a word.
+    uint32_t c = rt(w(0)), x = ra(w(0)), p = polyRegister();
     if (x == c || p == c || p == x)
       return false;
     for (unsigned i = 0; i < 5; ++i)
       if (w(i) != w(i + 5))
         return false;
+    constexpr uint32_t Rlwinm = 21u << 26 | 31u << 1, And = 31u << 26 | 28u << 1,
+                       Xor = 31u << 26 | 316u << 1;
+    auto either = [](uint32_t w, uint32_t form, uint32_t d, uint32_t a,
+                     uint32_t b) {
+      return w == (form | a << 21 | d << 16 | b << 11) ||
+             w == (form | b << 21 | d << 16 | a << 11);
+    };
     using F = FormId;
-    return isShapedRotate(w(0), ClearLeft, c, x) &&
-           isShapedRotate(w(1), ShiftRight, c, c) && isForm(w(2), 31) &&
-           (w(2) & 0x7ff) == 104u << 1 && rt(w(2)) == x && ra(w(2)) == x &&
-           isLogicalForm(w(3), 28, x, x, p) &&
-           isLogicalForm(w(4), 316, c, c, x) && closesWithBdnz(w(10), Words) &&
+    return (w(0) & 0xFC00F83Fu) == Rlwinm &&
+           (w(1) & 0xFFFF003Fu) == (Rlwinm | c << 21 | c << 16) &&
+           rotateShapeOf(w(1)) == ShiftRight &&
+           (w(2) & 0xFFFF07FFu) == (31u << 26 | x << 21 | x << 16 | 104u << 1) &&
+           either(w(3), And, x, x, p) && either(w(4), Xor, c, c, x) &&
+           closesWithBdnz(w(10), Words) &&
            holdsHandler(head[1], t.ShapedRlwinm[ShiftRight]) &&
            holdsHandler(head[2], formHandler(t, F::neg_, Normal)) &&
            holdsHandler(head[3], formHandler(t, F::and_, Normal)) &&
@@ -290,7 +305,7 @@ struct LowBitRound {
   }
   VORN_PPC_INLINE void start(const Ctx &c) {
     crc = c.r(rt(w(0)));
-    poly = c.r(rb(w(3)) == ra(w(0)) ? rt(w(3)) : rb(w(3)));
+    poly = c.r(polyRegister());
     count = c.cpu->ctr;
   }
   VORN_PPC_INLINE void step() {
@@ -324,31 +339,25 @@ struct HighBitRound {
   uint32_t crc, shifted, crcHigh, shiftedHigh, masked, count; // rC rT CTR
   bool again;
 
-  /// \p w with registers \p a and \p b exchanged in its rT and rA fields
-  /// and, \p withRb, its rB field.
-  static VORN_PPC_INLINE uint32_t exchanged(uint32_t w, unsigned a, unsigned b,
-                                            bool withRb) {
-    auto swap = [&](unsigned r) { return r == a ? b : r == b ? a : r; };
-    w = (w & ~(0x3ffu << 16)) | swap(rt(w)) << 21 | swap(ra(w)) << 16;
-    if (withRb)
-      w = (w & ~(31u << 11)) | swap(rb(w)) << 11;
-    return w;
-  }
   VORN_PPC_INLINE bool holds(const ext_ir_t *first, const HandlerTable &t) {
     head = first;
-    unsigned c = rt(w(0)), s = ra(w(0));
+    // Each word against the one its registers make, the fields that may
+    // vary masked out; the second half differs from the first by the two
+    // registers exchanged in every register field.
+    uint32_t c = rt(w(0)), s = ra(w(0));
     if (c == s || s == 0 || c == 0) // each is an isel's rA once
       return false;
+    uint32_t swap = (c ^ s) << 21 | (c ^ s) << 16;
     for (unsigned i = 0; i < 4; ++i)
-      if (w(i + 4) != exchanged(w(i), c, s, i == 3))
+      if ((w(i + 4) ^ w(i)) != (i == 3 ? swap | (c ^ s) << 11 : swap))
         return false;
     using F = FormId;
-    return isShapedRotate(w(0), ShiftLeft, c, s) && isForm(w(1), 28) &&
-           rt(w(1)) == c && ra(w(1)) == c && isForm(w(2), 26) &&
-           rt(w(2)) == s && ra(w(2)) == c && isForm(w(3), 31) &&
-           (w(3) & 0x3f) == 15u << 1 && rt(w(3)) == s && ra(w(3)) == s &&
-           rb(w(3)) == c && ((w(3) >> 6) & 31) < 3 &&
-           closesWithBdnz(w(8), Words) &&
+    return isShapedRotate(w(0), ShiftLeft, c, s) &&
+           (w(1) & 0xFFFF0000u) == (28u << 26 | c << 21 | c << 16) &&
+           (w(2) & 0xFFFF0000u) == (26u << 26 | s << 21 | c << 16) &&
+           (w(3) & 0xFFFFF83Fu) ==
+               (31u << 26 | s << 21 | s << 16 | c << 11 | 15u << 1) &&
+           ((w(3) >> 6) & 31) < 3 && closesWithBdnz(w(8), Words) &&
            holdsHandler(head[1], formHandler(t, F::andiDot, Normal)) &&
            holdsHandler(head[2], formHandler(t, F::xoriDot, Normal)) &&
            holdsHandler(head[3], formHandler(t, F::isel, RegisterBase)) &&
@@ -420,10 +429,14 @@ struct TableLookupRound {
   uint32_t from, index, crc, high, table, count; // rP rB rC rH rT CTR
   bool again;
 
+  /// add's source that is not rB.
+  VORN_PPC_INLINE unsigned tableRegister() const {
+    return ra(w(4)) == rt(w(0)) ? rb(w(4)) : ra(w(4));
+  }
   VORN_PPC_INLINE bool holds(const ext_ir_t *first, const HandlerTable &t) {
     head = first;
     unsigned p = ra(w(0)), b = rt(w(0)), c = rt(w(1)), h = ra(w(1)),
-             tb = rt(w(4)) == b && ra(w(4)) == b ? rb(w(4)) : ra(w(4));
+             tb = tableRegister();
     unsigned regs[] = {p, b, c, h, tb};
     for (unsigned i = 0; i < 5; ++i)
       for (unsigned j = i + 1; j < 5; ++j)
@@ -448,9 +461,6 @@ struct TableLookupRound {
                                                          : RegisterAddress)) &&
            holdsHandler(head[6], formHandler(t, F::xor_, BeforeBdnz)) &&
            holdsHandler(head[7], t.ShapedBc[Bdnz]);
-  }
-  VORN_PPC_INLINE unsigned tableRegister() const {
-    return rt(w(4)) == rt(w(0)) && ra(w(4)) == rt(w(0)) ? rb(w(4)) : ra(w(4));
   }
   VORN_PPC_INLINE void start(const Ctx &c) {
     from = c.r(ra(w(0)));
