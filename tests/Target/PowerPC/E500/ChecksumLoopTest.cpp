@@ -8,12 +8,13 @@
 // CR0 bits, XER[SO] clear and set and values of both signs, with the ATC
 // warm and cold, every register and both halves of it, CR, XER, CTR, the
 // steps and where the loop ends come out as the loop written out here
-// computes them. A loop whose registers overlap keeps its words' own
-// handlers and computes the same way. A run ending after any step, and an
-// interrupt raised at any step, land where one word at a time lands; a
-// word rewritten under the round runs as it now reads; a table loop whose
-// bytes or table cross into a page the ATC has not seen runs word by
-// word there.
+// computes them. A loop whose registers overlap, or one a register or
+// field away from a round whose words get the same handlers, keeps its
+// words' own handlers and computes the same way. A run ending after any
+// step, and an interrupt raised at any step, land where one word at a
+// time lands; a word rewritten under the round runs as it now reads; a
+// table loop whose bytes or table cross into a page the ATC has not seen
+// runs word by word there.
 //
 //===----------------------------------------------------------------------===//
 
@@ -374,6 +375,55 @@ TEST_F(E500ChecksumLoop, AnInterruptAtAnyStepIsTakenAtThatWord) {
           EXPECT_EQ(now.Ctr, there.Ctr);
           EXPECT_EQ(now.Cr, there.Cr);
         });
+  }
+}
+
+// Loops one register or field away from a round, whose words get the
+// handlers a round's would: each keeps its words' own handlers and runs
+// as single steps do.
+TEST_F(E500ChecksumLoop, ALoopAFieldAwayIsNoRound) {
+  struct Case {
+    const Loop &From;
+    unsigned Word;
+    const char *First, *Second; // the word in both halves
+  } cases[] = {
+      {loops[0], 1, "rlwinm r10,r9,31,1,31", "rlwinm r10,r9,31,1,31"},
+      {loops[0], 2, "neg r8,r10", "neg r8,r10"},
+      {loops[0], 3, "and r8,r10,r7", "and r8,r10,r7"},
+      {loops[0], 4, "xor r9,r10,r8", "xor r9,r10,r8"},
+      {loops[3], 1, "andi. r9,r10,32768", "andi. r10,r9,32768"},
+      {loops[3], 2, "xori r9,r9,4129", "xori r10,r10,4129"},
+      {loops[3], 3, "isel r10,r10,r9,3", "isel r9,r9,r10,3"},
+      {loops[3], 3, "isel r10,r9,r10,2", "isel r9,r10,r9,2"},
+      {loops[7], 2, "xor r10,r10,r5", "xor r10,r10,r5"},
+      {loops[7], 5, "lwz r8,1024(r6)", "lwz r8,1024(r6)"},
+      {loops[7], 6, "xor r8,r8,r10", "xor r8,r8,r10"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.From.Name) + ": " + c.First);
+    forgetDecode();
+    std::vector<std::string> words = c.From.words();
+    words[c.Word] = c.First;
+    if (c.From.Of != TableLookup)
+      words[c.Word + (words.size() - 1) / 2] = c.Second;
+    words.insert(words.end(), {"addi r7,r7,1", "addi r7,r7,1", "b 0"});
+    load(Code, words);
+    writeData();
+    reset(c.From, 5, 0x1234ABCDu, false);
+    int64_t total = stepsToEnd(c.From);
+    reset(c.From, 5, 0x1234ABCDu, false);
+    int64_t start = steps();
+    for (int64_t i = 0; i < total; ++i)
+      step(1);
+    State single = state(start);
+    for (int run = 0; run < 2; ++run) {
+      writeData();
+      reset(c.From, 5, 0x1234ABCDu, false);
+      start = steps();
+      step(uint64_t(total));
+      expectSame(state(start), single);
+    }
+    EXPECT_NE(slot(Code)->inst.target, roundHandler(c.From.Of));
   }
 }
 
