@@ -1,10 +1,11 @@
-//===- Rounds.h - Byte loops that run as one handler ----------*- C++ -*-===//
+//===- Rounds.h - Short loops that run as one handler ---------*- C++ -*-===//
 //
 // A round is a loop of a few words whose last is an on-page bc on CR0 or
 // a bdnz back to the first: the scan of a string (lbzu, cmpwi, bc), its
-// copy (lbzu, clrlwi, stbu, cmpwi, bc) and the sum of a row's products
-// with a column's (lha, addi, lhau, mullw, add, bdnz). The block decoder gives the first word's slot
-// the round's handler when the words and their registers are of the
+// copy (lbzu, clrlwi, stbu, cmpwi, bc), the sum of a row's products with
+// a column's (lha, addi, lhau, mullw, add, bdnz) and a checksum's bit and
+// table steps. The block decoder gives the first word's slot the round's
+// handler when the words and their registers are of the
 // shape below and their slots hold the handlers it gave them; the handler
 // checks both again where it starts, then runs whole rounds while no event
 // falls inside a round and every access hits the ATC. Anything else runs
