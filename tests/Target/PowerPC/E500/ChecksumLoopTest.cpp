@@ -280,6 +280,26 @@ protected:
                     : k == HighBit ? t.HighBitRound
                                    : t.TableLookupRound);
   }
+  /// The loop at Code, its registers as \p l's from \p value, run five
+  /// times around in one run twice, each against single steps.
+  void expectRunsAsSingleSteps(const Loop &l, uint32_t value) {
+    writeData();
+    reset(l, 5, value, false);
+    int64_t total = stepsToEnd(l);
+    reset(l, 5, value, false);
+    int64_t start = steps();
+    for (int64_t i = 0; i < total; ++i)
+      step(1);
+    State single = state(start);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      writeData();
+      reset(l, 5, value, false);
+      start = steps();
+      step(uint64_t(total));
+      expectSame(state(start), single);
+    }
+  }
   int64_t stepsToEnd(const Loop &l) {
     int64_t count = 0;
     while (pc() != Code + 4 * l.size()) {
@@ -408,21 +428,7 @@ TEST_F(E500ChecksumLoop, ALoopAFieldAwayIsNoRound) {
       words[c.Word + (words.size() - 1) / 2] = c.Second;
     words.insert(words.end(), {"addi r7,r7,1", "addi r7,r7,1", "b 0"});
     load(Code, words);
-    writeData();
-    reset(c.From, 5, 0x1234ABCDu, false);
-    int64_t total = stepsToEnd(c.From);
-    reset(c.From, 5, 0x1234ABCDu, false);
-    int64_t start = steps();
-    for (int64_t i = 0; i < total; ++i)
-      step(1);
-    State single = state(start);
-    for (int run = 0; run < 2; ++run) {
-      writeData();
-      reset(c.From, 5, 0x1234ABCDu, false);
-      start = steps();
-      step(uint64_t(total));
-      expectSame(state(start), single);
-    }
+    expectRunsAsSingleSteps(c.From, 0x1234ABCDu);
     EXPECT_NE(slot(Code)->inst.target, roundHandler(c.From.Of));
   }
 }
@@ -454,21 +460,7 @@ TEST_F(E500ChecksumLoop, ARewrittenWordRunsAsItNowReads) {
     poke(Code + 4 * c.Word, assemble(now.words()[c.Word]));
     slot(Code + 4 * c.Word)->inst.target = uint32_t(Cpu->PseudoUnknown);
     // Single steps are the reference for a loop whose halves differ.
-    writeData();
-    reset(c.From, 5, 0xFFFFu, false);
-    int64_t total = stepsToEnd(c.From);
-    reset(c.From, 5, 0xFFFFu, false);
-    int64_t start = steps();
-    for (int64_t i = 0; i < total; ++i)
-      step(1);
-    State single = state(start);
-    for (int run = 0; run < 2; ++run) {
-      writeData();
-      reset(c.From, 5, 0xFFFFu, false);
-      start = steps();
-      step(uint64_t(total));
-      expectSame(state(start), single);
-    }
+    expectRunsAsSingleSteps(c.From, 0xFFFFu);
     // Both halves rewritten so and decoded again: a round again.
     writeLoop(now);
     expectRunsTwice(now, 5, 0xFFFFu, false, false);
