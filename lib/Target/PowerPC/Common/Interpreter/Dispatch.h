@@ -20,8 +20,8 @@
 // alone chooses them. Two register forms in a row of a fused pair have a
 // handler that runs both, and one that runs the bdnz after them too; the
 // block decoder gives it to the first slot (FusedPair below).
-// The handler of a byte loop's or a product sum's first word that runs the
-// whole loop is the block decoder's too (Rounds.h).
+// The handler of a byte loop's, a product sum's or a checksum loop's first
+// word that runs the whole loop is the block decoder's too (Rounds.h).
 //
 //===----------------------------------------------------------------------===//
 
@@ -199,6 +199,9 @@ struct HandlerTable {
   /// cr0Branches.
   int32_t Round[RoundKinds][std::size(cr0Branches)];
   int32_t MultiplyAddRound; ///< the first word of a product's sum
+  int32_t LowBitRound;      ///< of a reflected CRC's bit loop
+  int32_t HighBitRound;     ///< of a CRC's bit loop by isel
+  int32_t TableLookupRound; ///< of a CRC's table loop
   RoundFollowers Followers;
 };
 

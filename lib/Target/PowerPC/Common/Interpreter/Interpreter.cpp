@@ -143,7 +143,7 @@ template <class R>
                                       vorn_ATC *atc) {
   constexpr unsigned Words = R::Words;
   R round;
-  if (!round.holds(ip, handlerTable().Followers))
+  if (!round.holds(ip, handlerTable()))
     return {steps, RoundsEnd::WordByWord};
   Ctx c{cpu, ip, steps, atc};
   round.start(c);
@@ -276,6 +276,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->Round[Copy][4] = VORN_OFFSET(L_Copy4);
     fill->Round[Copy][5] = VORN_OFFSET(L_Copy5);
     fill->MultiplyAddRound = VORN_OFFSET(L_MultiplyAdd);
+    fill->LowBitRound = VORN_OFFSET(L_LowBit);
+    fill->HighBitRound = VORN_OFFSET(L_HighBit);
+    fill->TableLookupRound = VORN_OFFSET(L_TableLookup);
     fill->Followers = VORN_ROUND_FOLLOWERS;
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -550,17 +553,23 @@ H_illegal:
   VORN_ROUNDS(Scan)
   VORN_ROUNDS(Copy)
   VORN_ROUND_OF(L_MultiplyAdd, MultiplyAddRound, halfword_by_halfword)
+  VORN_ROUND_OF(L_LowBit, LowBitRound, clear_left_alone)
+  VORN_ROUND_OF(L_HighBit, HighBitRound, shift_left_alone)
+  VORN_ROUND_OF(L_TableLookup, TableLookupRound, word_by_word)
 #undef VORN_ROUNDS
 #undef VORN_ROUND_OF
-// A dispatch to the lbzu's handler, not a jump into it: one more way into
-// that handler made GCC give the other handlers of the chain worse
-// registers.
-word_by_word:
-  w = c.ip->inst.params;
-  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lbzu)));
-halfword_by_halfword:
-  w = c.ip->inst.params;
-  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(H_lha)));
+// A dispatch to the first word's handler, not a jump into it: one more
+// way into that handler made GCC give the other handlers of the chain
+// worse registers.
+#define VORN_FIRST_WORD_ALONE(Label, Handler)                                  \
+  Label:                                                                       \
+  w = c.ip->inst.params;                                                       \
+  goto *handlerAt(cpu, uint32_t(VORN_OFFSET(Handler)));
+  VORN_FIRST_WORD_ALONE(word_by_word, H_lbzu)
+  VORN_FIRST_WORD_ALONE(halfword_by_halfword, H_lha)
+  VORN_FIRST_WORD_ALONE(clear_left_alone, T_ClearLeft)
+  VORN_FIRST_WORD_ALONE(shift_left_alone, T_ShiftLeft)
+#undef VORN_FIRST_WORD_ALONE
 #undef VORN_ROUND
 
 // A fused pair (Dispatch.h) runs while the slots after it hold what the

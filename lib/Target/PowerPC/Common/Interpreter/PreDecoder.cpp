@@ -197,9 +197,31 @@ void giveRound(ext_ir_t *closing, unsigned index, unsigned k, RoundKind kind,
     ext_ir_t *head = closing - (R::Words - 1);
     R round;
     if (head->inst.target == uint32_t(t.Form[size_t(FormId::lbzu)][Normal]) &&
-        round.holds(head, t.Followers))
+        round.holds(head, t))
       head->inst.target = uint32_t(t.Round[kind][K]);
   }
+}
+
+} // namespace
+
+namespace {
+
+/// The round R closed by a bdnz in \p closing, word \p index of its page:
+/// its first slot, which holds one of \p firsts, is given \p handler.
+template <class R, size_t N>
+void giveCountedRound(ext_ir_t *closing, unsigned index,
+                      const int32_t (&firsts)[N], int32_t handler,
+                      const HandlerTable &t) {
+  constexpr unsigned Before = R::Words - 1;
+  if (index < Before || !closesWithBdnz(closing->inst.params, R::Words))
+    return;
+  ext_ir_t *head = closing - Before;
+  R round;
+  for (int32_t first : firsts)
+    if (int32_t(head->inst.target) == first && round.holds(head, t)) {
+      head->inst.target = uint32_t(handler);
+      return;
+    }
 }
 
 } // namespace
@@ -212,18 +234,17 @@ void giveRoundHandler(ext_ir_t *closing, unsigned index) {
   k = closingBranch(closing->inst.params, CopyRound<0>::Words - 1);
   if (k >= 0)
     giveRound<CopyRound>(closing, index, unsigned(k), Copy, t);
-  constexpr unsigned Before = MultiplyAddRound::Words - 1;
-  if (MultiplyAddRound::closesWithBdnz(closing->inst.params) &&
-      index >= Before) {
-    ext_ir_t *head = closing - Before;
-    const int32_t *lha = t.Form[size_t(FormId::lha)];
-    int32_t h = int32_t(head->inst.target);
-    MultiplyAddRound round;
-    if ((h == lha[Normal] || h == lha[RegisterBase] ||
-         h == lha[RegisterAddress]) &&
-        round.holds(head, t.Followers))
-      head->inst.target = uint32_t(t.MultiplyAddRound);
-  }
+  const int32_t *lha = t.Form[size_t(FormId::lha)];
+  giveCountedRound<MultiplyAddRound>(
+      closing, index, {lha[Normal], lha[RegisterBase], lha[RegisterAddress]},
+      t.MultiplyAddRound, t);
+  giveCountedRound<LowBitRound>(closing, index, {t.ShapedRlwinm[ClearLeft]},
+                                t.LowBitRound, t);
+  giveCountedRound<HighBitRound>(closing, index, {t.ShapedRlwinm[ShiftLeft]},
+                                 t.HighBitRound, t);
+  giveCountedRound<TableLookupRound>(
+      closing, index, {t.Form[size_t(FormId::lbzu)][Normal]},
+      t.TableLookupRound, t);
 }
 
 const HandlerTable &handlerTable() {
