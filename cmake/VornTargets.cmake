@@ -131,10 +131,16 @@ endfunction()
 # The standard headers most library sources include, precompiled once by
 # VornLibPch (lib/CMakeLists.txt) and reused by the simulator's libraries
 # and plug-ins, which share its options; the tests' own fakes and the
-# programs are compiled without it.
+# programs are compiled without it. WITH_ASMJIT takes VornLibAsmjitPch,
+# which holds asmjit's headers too, for a library of the binary translator.
 function(vorn_library_precompiled_headers name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WITH_ASMJIT" "" "")
+  set(pch VornLibPch)
+  if(arg_WITH_ASMJIT)
+    set(pch VornLibAsmjitPch)
+  endif()
   string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/lib/" under)
-  if(TARGET VornLibPch AND under EQUAL 0)
-    target_precompile_headers(${name} REUSE_FROM VornLibPch)
+  if(TARGET ${pch} AND under EQUAL 0)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
   endif()
 endfunction()
