@@ -56,14 +56,16 @@ endfunction()
 # A SPARC variant plug-in, VORN<name> (load name <name>): the variant's
 # SOURCES, its plug-in ENTRY (the file with vorn_pluginInit), the objects of
 # its MEMORY_PATHS ("Mmu" or "PassThrough"), any further OBJECTS and the
-# shared SPARC library.
+# shared SPARC library. An INTERPRETER source, the one that instantiates
+# the interpreter, is compiled with the interpreter's headers precompiled.
 # The variant's objects without the entry are also kept, as
 # VORN_<NAME>_OBJECTS, for unit tests that link the variant as its plug-in
 # does. The plug-in binds its copy of the shared code to itself
 # (-Bsymbolic), so two SPARC plug-ins loaded together never call into each
 # other.
 function(vorn_add_sparc_variant name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ENTRY;MEMORY_PATHS" "SOURCES;OBJECTS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ENTRY;MEMORY_PATHS;INTERPRETER"
+    "SOURCES;OBJECTS")
   if(NOT arg_ENTRY OR NOT arg_MEMORY_PATHS OR NOT arg_SOURCES)
     message(FATAL_ERROR "vorn_add_sparc_variant(${name}): ENTRY, MEMORY_PATHS and SOURCES are required")
   endif()
@@ -73,6 +75,15 @@ function(vorn_add_sparc_variant name)
   string(TOUPPER ${name} upper)
   set(objects $<TARGET_OBJECTS:VORN${name}Variant>
     $<TARGET_OBJECTS:VORNSparc${arg_MEMORY_PATHS}> ${arg_OBJECTS})
+  if(arg_INTERPRETER)
+    add_library(VORN${name}Interpreter OBJECT ${arg_INTERPRETER})
+    target_link_libraries(VORN${name}Interpreter PUBLIC VORNTargetCommon)
+    if(TARGET VornSparcInterpreterPch)
+      target_precompile_headers(VORN${name}Interpreter
+        REUSE_FROM VornSparcInterpreterPch)
+    endif()
+    list(APPEND objects $<TARGET_OBJECTS:VORN${name}Interpreter>)
+  endif()
   set(VORN_${upper}_OBJECTS ${objects}
     CACHE INTERNAL "Objects of the ${name} besides its plug-in entry")
   vorn_add_sparc_plugin(VORN${name} ${arg_ENTRY} ${objects})
@@ -120,10 +131,16 @@ endfunction()
 # The standard headers most library sources include, precompiled once by
 # VornLibPch (lib/CMakeLists.txt) and reused by the simulator's libraries
 # and plug-ins, which share its options; the tests' own fakes and the
-# programs are compiled without it.
+# programs are compiled without it. WITH_ASMJIT takes VornLibAsmjitPch,
+# which holds asmjit's headers too, for a library of the binary translator.
 function(vorn_library_precompiled_headers name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WITH_ASMJIT" "" "")
+  set(pch VornLibPch)
+  if(arg_WITH_ASMJIT)
+    set(pch VornLibAsmjitPch)
+  endif()
   string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${CMAKE_SOURCE_DIR}/lib/" under)
-  if(TARGET VornLibPch AND under EQUAL 0)
-    target_precompile_headers(${name} REUSE_FROM VornLibPch)
+  if(TARGET ${pch} AND under EQUAL 0)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
   endif()
 endfunction()

@@ -59,7 +59,12 @@ if(VORN_PPC_GCC)
     endif()
     list(APPEND VORN_PPC_BENCH_SHORT_GUESTS_ppc750 ${name})
   endforeach()
-  add_custom_target(vorn_ppc_bench_guests ALL DEPENDS ${images})
+  # The short images are the tests'; the others only the benchmarks run,
+  # and the target benchmarks builds them.
+  set(shortImages ${images})
+  list(FILTER shortImages INCLUDE REGEX "-short\\.elf$")
+  add_custom_target(vorn_ppc_bench_short_guests ALL DEPENDS ${shortImages})
+  add_custom_target(vorn_ppc_bench_guests DEPENDS ${images})
 endif()
 
 if(TARGET vorn_ppc_bench_guests AND Python3_Interpreter_FOUND AND TARGET vorn)

@@ -79,7 +79,12 @@ if(VORN_SPARC_GCC)
       list(APPEND VORN_BENCH_SHORT_GUESTS ${image})
     endforeach()
   endforeach()
-  add_custom_target(vorn_bench_guests ALL DEPENDS ${images})
+  # The short images are the tests'; the others only the benchmarks run,
+  # and the target benchmarks builds them.
+  set(shortImages ${images})
+  list(FILTER shortImages INCLUDE REGEX "-short\\.elf$")
+  add_custom_target(vorn_bench_short_guests ALL DEPENDS ${shortImages})
+  add_custom_target(vorn_bench_guests DEPENDS ${images})
 endif()
 
 # The GR740 benchmark's guest: the compute kernels on one and on four
@@ -102,7 +107,7 @@ if(VORN_SPARC_GCC)
       COMMENT "Linking benchmark guest smpcompute${processors}.elf")
     list(APPEND images ${image})
   endforeach()
-  add_custom_target(vorn_bench_smp_guests ALL DEPENDS ${images})
+  add_custom_target(vorn_bench_smp_guests DEPENDS ${images})
 endif()
 
 # The guest that keeps rewriting its own code, with twenty times the
@@ -111,5 +116,5 @@ if(VORN_SPARC_GCC)
   set(image ${VORN_BENCH_GUEST_DIR}/rewrite.elf)
   vorn_leon3_guest(${image} SOURCES ${VORN_LEON3_RUNTIME_DIR}/rewrite.c
                    FLAGS -mflat -O2 -DROUNDS=400000)
-  add_custom_target(vorn_bench_rewrite_guest ALL DEPENDS ${image})
+  add_custom_target(vorn_bench_rewrite_guest DEPENDS ${image})
 endif()
