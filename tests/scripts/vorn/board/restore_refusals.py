@@ -40,6 +40,12 @@ def damaged_objects(doc):
     return chosen
 
 
+def dump(doc):
+    # Not indented: only then does json use its C encoder, many times
+    # faster on a snapshot of hundreds of kilobytes.
+    return json.dumps(doc)
+
+
 def damage(text, name, where, key, how):
     doc = json.loads(text)
     node = doc["objects"][name][where]
@@ -47,7 +53,7 @@ def damage(text, name, where, key, how):
         node[key]["data"] = [["not a value"]]
     elif how == "short":
         node[key]["data"] = node[key]["data"][:-1] or None
-    return json.dumps(doc, indent=2)
+    return dump(doc)
 
 
 def cases(text, other):
@@ -70,10 +76,10 @@ def cases(text, other):
                                                      "kind")
         unknown = json.loads(text)
         unknown["objects"][name]["className"] = "NoSuchClass"
-        out[f"{name}-class"] = json.dumps(unknown, indent=2)
+        out[f"{name}-class"] = dump(unknown)
     ghost = json.loads(text)
     ghost["objects"]["ghost"] = ghost["objects"][damaged_objects(doc)[0]]
-    out["ghost"] = json.dumps(ghost, indent=2)
+    out["ghost"] = dump(ghost)
     out["other-board"] = other
     return out
 

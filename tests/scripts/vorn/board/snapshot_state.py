@@ -39,9 +39,11 @@ def side_files(cwd, snapshot):
                   if f.startswith(snapshot + "."))
 
 
-def _load(cwd, snapshot):
+def _text(cwd, snapshot):
+    """The snapshot's text with its own name, which names its side files,
+    made the same for every snapshot."""
     with open(os.path.join(cwd, snapshot)) as f:
-        return json.loads(f.read().replace(snapshot, "SNAPSHOT"))
+        return f.read().replace(snapshot, "SNAPSHOT")
 
 
 def _differences(a, b, path, out):
@@ -70,7 +72,11 @@ def differences(cwd, expected, got):
     """Where the machine saved in the snapshot got differs from the one in
     expected: objects, properties, model data and side files."""
     out = []
-    _differences(_load(cwd, expected), _load(cwd, got), "", out)
+    want, have = _text(cwd, expected), _text(cwd, got)
+    # The same text is the same machine; only texts that differ are read
+    # and compared value by value.
+    if want != have:
+        _differences(json.loads(want), json.loads(have), "", out)
     for side in side_files(cwd, expected):
         theirs = os.path.join(cwd, got + side)
         if not os.path.exists(theirs) or not filecmp.cmp(
