@@ -11,12 +11,25 @@ import subprocess
 HOST_VALUES = {"i_pc", "i_npc", "nextEvent", "plugins"}
 
 
+def _command(binary, args):
+    return [binary, "--no-color", "--log-stderr"] + args + ["-i"]
+
+
 def vorn(binary, args, commands, cwd):
     """vorn on the board arguments, then the commands at its prompt, where
     a failed command is reported and the next one runs."""
     return subprocess.run(
-        [binary, "--no-color", "--log-stderr"] + args + ["-i"],
-        input=commands, cwd=cwd, capture_output=True, text=True, timeout=600,
+        _command(binary, args), input=commands, cwd=cwd, capture_output=True,
+        text=True, timeout=600, env=dict(os.environ, HOME=cwd))
+
+
+def vorn_session(binary, args, cwd):
+    """vorn on the board arguments, reading its commands from the pipe
+    stdin as they are written and logging to the pipe stderr."""
+    return subprocess.Popen(
+        _command(binary, args), stdin=subprocess.PIPE,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE, cwd=cwd, text=True, bufsize=1,
         env=dict(os.environ, HOME=cwd))
 
 
