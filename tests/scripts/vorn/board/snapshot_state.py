@@ -1,6 +1,5 @@
 """Runs vorn on a board in a scratch directory and compares the machine
 states that snapshots hold, for the board snapshot tests."""
-import filecmp
 import json
 import os
 import subprocess
@@ -91,8 +90,28 @@ def differences(cwd, expected, got):
     if want != have:
         _differences(json.loads(want), json.loads(have), "", out)
     for side in side_files(cwd, expected):
-        theirs = os.path.join(cwd, got + side)
-        if not os.path.exists(theirs) or not filecmp.cmp(
-                os.path.join(cwd, expected + side), theirs, shallow=False):
+        if not _same_bytes(os.path.join(cwd, expected + side),
+                           os.path.join(cwd, got + side)):
             out.append(f"side file {side} differs")
     return out
+
+
+# The expected side files by name and version: many saves are compared
+# with the same one.
+_expected_bytes = {}
+
+
+def _same_bytes(expected, got):
+    """Whether the file got holds the bytes of the file expected."""
+    status = os.stat(expected)
+    key = (expected, status.st_ino, status.st_mtime_ns, status.st_size)
+    data = _expected_bytes.get(key)
+    if data is None:
+        with open(expected, "rb") as f:
+            data = _expected_bytes[key] = f.read()
+    try:
+        with open(got, "rb") as f:
+            return os.fstat(f.fileno()).st_size == len(data) and \
+                f.read() == data
+    except FileNotFoundError:
+        return False
