@@ -57,16 +57,20 @@ std::string differences(const Snapshot &a, const Snapshot &b) {
       out << name << std::dec << index << std::hex << " " << x << " / " << y
           << "; ";
   };
+  // Word by word only where the words differ somewhere.
+  auto words = [&](const char *name, unsigned first, const uint32_t *x,
+                   const uint32_t *y, unsigned count) {
+    if (std::memcmp(x, y, count * sizeof *x) != 0)
+      for (unsigned i = 0; i < count; ++i)
+        indexed(name, first + i, x[i], y[i]);
+  };
   auto field = [&](const char *name, uint64_t x, uint64_t y) {
     if (x != y)
       out << name << " " << x << " / " << y << "; ";
   };
-  for (unsigned i = 0; i < 8; ++i)
-    indexed("g", i, a.g[i], b.g[i]);
-  for (unsigned i = 0; i < SparcWindows * 16; ++i)
-    indexed("window word ", i, a.gprs[i], b.gprs[i]);
-  for (unsigned i = 0; i < 32; ++i)
-    indexed("f", i, a.fprs[i], b.fprs[i]);
+  words("g", 0, a.g, b.g, 8);
+  words("window word ", 0, a.gprs, b.gprs, SparcWindows * 16);
+  words("f", 0, a.fprs, b.fprs, 32);
   field("y", a.y, b.y);
   field("icc", a.icc >> 20, b.icc >> 20);
   field("psr", a.psr, b.psr);
@@ -77,8 +81,7 @@ std::string differences(const Snapshot &a, const Snapshot &b) {
   field("npc", a.npc, b.npc);
   field("steps", uint64_t(a.steps), uint64_t(b.steps));
   for (unsigned p = 0; p < TestRamPages; ++p)
-    for (unsigned i = 0; i < 1024; ++i)
-      indexed("ram word ", p * 1024 + i, a.ram[p][i], b.ram[p][i]);
+    words("ram word ", p * 1024, a.ram[p], b.ram[p], 1024);
   field("device", a.device, b.device);
   return out.str();
 }

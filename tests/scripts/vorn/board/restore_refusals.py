@@ -5,21 +5,23 @@
                       [-D x=y]... [obj=RUNNABLE]
 
 The board boots the guest and is saved after SAVE simulated seconds; a
-second vorn runs the guest SAVE + RUN seconds, saves its machine (the
-state before) and restores a damaged copy of the first snapshot, in full
-and in place: truncated, with a property or the model data of an object
-of its own of the wrong kind or with too few elements, an object of a
-class that does not exist, an object the board lacks, a side file missing
-or cut short, RAM of another size, the snapshot of the board OTHER. Each
-restore must be refused with an error that says why, and the machine saved
-after it must be the one before; or, where the restore is taken (a full
-one of another board or of other sizes), the snapshot's own.
+second vorn runs the guest SAVE + RUN seconds and saves its machine (the
+state before); vorns booted and run the same way restore, in turn,
+damaged copies of the first snapshot, in full and in place: truncated,
+with a property or the model data of an object of its own of the wrong
+kind or with too few elements, an object of a class that does not exist,
+an object the board lacks, a side file missing or cut short, RAM of
+another size, the snapshot of the board OTHER. Each restore must be
+refused with an error that says why, and the machine saved after it must
+be the one before; or, where the restore is taken (a full one of another
+board or of other sizes), the snapshot's own.
 """
 import json
 import os
 import shutil
 import sys
 import tempfile
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -40,6 +42,12 @@ def damaged_objects(doc):
     return chosen
 
 
+def dump(doc):
+    # Not indented: only then does json use its C encoder, many times
+    # faster on a snapshot of hundreds of kilobytes.
+    return json.dumps(doc)
+
+
 def damage(text, name, where, key, how):
     doc = json.loads(text)
     node = doc["objects"][name][where]
@@ -47,7 +55,7 @@ def damage(text, name, where, key, how):
         node[key]["data"] = [["not a value"]]
     elif how == "short":
         node[key]["data"] = node[key]["data"][:-1] or None
-    return json.dumps(doc, indent=2)
+    return dump(doc)
 
 
 def cases(text, other):
@@ -70,12 +78,65 @@ def cases(text, other):
                                                      "kind")
         unknown = json.loads(text)
         unknown["objects"][name]["className"] = "NoSuchClass"
-        out[f"{name}-class"] = json.dumps(unknown, indent=2)
+        out[f"{name}-class"] = dump(unknown)
     ghost = json.loads(text)
     ghost["objects"]["ghost"] = ghost["objects"][damaged_objects(doc)[0]]
-    out["ghost"] = json.dumps(ghost, indent=2)
+    out["ghost"] = dump(ghost)
     out["other-board"] = other
     return out
+
+
+# The damaged snapshots whose full restore is taken.
+ALONE = ("other-board", "ram-size")
+
+
+class Session:
+    """One vorn on the board, run to the time of the machine before and
+    then given commands in turn; what each wrote to the log is told apart
+    by a line logged after it."""
+
+    def __init__(self, vorn, boot, start, work):
+        self.restores = 0
+        self.process = state.vorn_session(vorn, boot, work)
+        # The start's log lines belong to every command's.
+        ended, self.start = self._send(start, "start")
+        self.ended = ended
+
+    def command(self, text):
+        """Whether vorn ended before the text was done, and the log of the
+        start and of the text."""
+        self.restores += 1
+        if self.ended:
+            return True, self.start
+        ended, log = self._send(text, str(self.restores))
+        self.ended = ended
+        return ended, self.start + log
+
+    def _send(self, text, mark):
+        token = f"restore-refusals-mark-{mark}"
+        lines = []
+        try:
+            self.process.stdin.write(f"{text}log-warn {token}\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            return True, ""
+        for line in self.process.stderr:
+            if token in line.split():
+                return False, "".join(lines)
+            lines.append(line)
+        return True, "".join(lines)
+
+    def returncode(self):
+        return self.process.poll()
+
+    def end(self):
+        try:
+            self.process.stdin.close()
+        except BrokenPipeError:
+            pass
+        self.process.stderr.read()
+        self.process.wait(timeout=600)
+        return None
 
 
 def main():
@@ -140,41 +201,72 @@ def check(vorn, cwd, board, boot, run, run_for, other_script, bigger_ram):
         for how in ("", " inplace=1"):
             attempts.append((name, snapshot, how))
 
-    def attempt(job):
-        # Each attempt saves the whole machine once more, its memories
-        # included: its directory goes as soon as it is judged.
-        work = os.path.join(cwd, "".join(c for c in job[0] + job[2]
-                                         if c.isalnum() or c in "-_."))
-        try:
-            return judge(job, work)
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
+    # The restores run in turn in one vorn, each from the machine that the
+    # one before left, which its check found to be the machine before; a
+    # vorn whose restore was taken or changed the machine ends, and the next
+    # restore runs in a fresh one, as do those that may be taken (a full one
+    # of another board or of other sizes).
+    pending = list(reversed(attempts))
+    taking = threading.Lock()
 
-    def judge(job, work):
-        name, snapshot, how = job
-        tag = f"{name}{how}"
+    def next_attempt():
+        with taking:
+            return pending.pop() if pending else None
+
+    def worker(number):
+        failures = []
+        work = os.path.join(cwd, f"session{number}")
         os.mkdir(work)
         for f in os.listdir(cwd):
-            if f.startswith((snapshot, "before.json")):
+            if f.startswith(("bad", "before.json")):
                 os.link(os.path.join(cwd, f), os.path.join(work, f))
-        done = state.vorn(vorn, boot, f"{run}time={run_for}\n"
-                          f"restore file={snapshot}{how}\n"
-                          "save file=after.json\n", work)
-        if "after.json" not in os.listdir(work):
-            return [f"{tag}: vorn ended: {done.returncode} {done.stderr[-400:]}"]
-        errs = state.errors(done.stderr)
-        if not errs:
-            diff = state.differences(work, snapshot, "after.json")
-            return [f"{tag}: restored in part: " + "; ".join(diff[:6])] \
-                if diff else []
-        diff = state.differences(work, "before.json", "after.json")
-        if diff:
-            return [f"{tag}: refused ({' | '.join(errs)}) and changed: " +
-                    "; ".join(diff[:6])]
-        return []
+        session = None
+        try:
+            while (job := next_attempt()) is not None:
+                if session and job[0] in ALONE:
+                    session = session.end()
+                if not session:
+                    session = Session(vorn, boot, f"{run}time={run_for}\n",
+                                      work)
+                found, refused = judge(job, session, work)
+                failures += found
+                if found or not refused or job[0] in ALONE:
+                    session = session.end()
+        finally:
+            if session:
+                session.end()
+            shutil.rmtree(work, ignore_errors=True)
+        return failures
+
+    def judge(job, session, work):
+        """The failures of one attempt and whether it was refused."""
+        name, snapshot, how = job
+        tag = f"{name}{how}"
+        after = f"after{session.restores}.json"
+        ended, stderr = session.command(f"restore file={snapshot}{how}\n"
+                                        f"save file={after}\n")
+        try:
+            if ended or after not in os.listdir(work):
+                return [f"{tag}: vorn ended: {session.returncode()} "
+                        f"{stderr[-400:]}"], False
+            errs = state.errors(stderr)
+            if not errs:
+                diff = state.differences(work, snapshot, after)
+                return ([f"{tag}: restored in part: " + "; ".join(diff[:6])]
+                        if diff else []), False
+            diff = state.differences(work, "before.json", after)
+            if diff:
+                return [f"{tag}: refused ({' | '.join(errs)}) and changed: " +
+                        "; ".join(diff[:6])], True
+            return [], True
+        finally:
+            # Each save holds the whole machine, its memories included.
+            for f in os.listdir(work):
+                if f.startswith(after):
+                    os.unlink(os.path.join(work, f))
 
     with ThreadPoolExecutor(3) as pool:
-        failures = [f for found in pool.map(attempt, attempts) for f in found]
+        failures = [f for found in pool.map(worker, range(3)) for f in found]
     for failure in failures:
         print(f"FAILED: {board}: {failure}")
     print(f"{len(attempts)} restores of damaged snapshots")

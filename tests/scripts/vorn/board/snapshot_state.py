@@ -1,6 +1,5 @@
 """Runs vorn on a board in a scratch directory and compares the machine
 states that snapshots hold, for the board snapshot tests."""
-import filecmp
 import json
 import os
 import subprocess
@@ -11,12 +10,25 @@ import subprocess
 HOST_VALUES = {"i_pc", "i_npc", "nextEvent", "plugins"}
 
 
+def _command(binary, args):
+    return [binary, "--no-color", "--log-stderr"] + args + ["-i"]
+
+
 def vorn(binary, args, commands, cwd):
     """vorn on the board arguments, then the commands at its prompt, where
     a failed command is reported and the next one runs."""
     return subprocess.run(
-        [binary, "--no-color", "--log-stderr"] + args + ["-i"],
-        input=commands, cwd=cwd, capture_output=True, text=True, timeout=600,
+        _command(binary, args), input=commands, cwd=cwd, capture_output=True,
+        text=True, timeout=600, env=dict(os.environ, HOME=cwd))
+
+
+def vorn_session(binary, args, cwd):
+    """vorn on the board arguments, reading its commands from the pipe
+    stdin as they are written and logging to the pipe stderr."""
+    return subprocess.Popen(
+        _command(binary, args), stdin=subprocess.PIPE,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE, cwd=cwd, text=True, bufsize=1,
         env=dict(os.environ, HOME=cwd))
 
 
@@ -39,9 +51,11 @@ def side_files(cwd, snapshot):
                   if f.startswith(snapshot + "."))
 
 
-def _load(cwd, snapshot):
+def _text(cwd, snapshot):
+    """The snapshot's text with its own name, which names its side files,
+    made the same for every snapshot."""
     with open(os.path.join(cwd, snapshot)) as f:
-        return json.loads(f.read().replace(snapshot, "SNAPSHOT"))
+        return f.read().replace(snapshot, "SNAPSHOT")
 
 
 def _differences(a, b, path, out):
@@ -70,10 +84,34 @@ def differences(cwd, expected, got):
     """Where the machine saved in the snapshot got differs from the one in
     expected: objects, properties, model data and side files."""
     out = []
-    _differences(_load(cwd, expected), _load(cwd, got), "", out)
+    want, have = _text(cwd, expected), _text(cwd, got)
+    # The same text is the same machine; only texts that differ are read
+    # and compared value by value.
+    if want != have:
+        _differences(json.loads(want), json.loads(have), "", out)
     for side in side_files(cwd, expected):
-        theirs = os.path.join(cwd, got + side)
-        if not os.path.exists(theirs) or not filecmp.cmp(
-                os.path.join(cwd, expected + side), theirs, shallow=False):
+        if not _same_bytes(os.path.join(cwd, expected + side),
+                           os.path.join(cwd, got + side)):
             out.append(f"side file {side} differs")
     return out
+
+
+# The expected side files by name and version: many saves are compared
+# with the same one.
+_expected_bytes = {}
+
+
+def _same_bytes(expected, got):
+    """Whether the file got holds the bytes of the file expected."""
+    status = os.stat(expected)
+    key = (expected, status.st_ino, status.st_mtime_ns, status.st_size)
+    data = _expected_bytes.get(key)
+    if data is None:
+        with open(expected, "rb") as f:
+            data = _expected_bytes[key] = f.read()
+    try:
+        with open(got, "rb") as f:
+            return os.fstat(f.fileno()).st_size == len(data) and \
+                f.read() == data
+    except FileNotFoundError:
+        return False
