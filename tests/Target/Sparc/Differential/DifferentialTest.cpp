@@ -558,6 +558,7 @@ Program programOf(const Shape &shape, uint64_t steps) {
     piece.items.push_back(item);
   }
   p.pieces = {p.pieces.front(), piece, p.pieces.back()};
+  p.debuggerWrites.clear(); // they were for the seed's own pieces
   p.threshold = 1;
   p.onPageProfiles = true;
   p.checkpointSteps = steps;
