@@ -406,14 +406,17 @@ void noteCachedWrite(Page *page, vorn_MemTransaction *mt) {
     mt->Page = nullptr;
 }
 
-/// Processor \p id has made its first arrays on \p page: the processors
-/// that may store into the page past the space, itself through another
-/// virtual page included, lose those write entries, so that their stores
-/// reach the space and the new arrays. One that another host thread runs
-/// keeps them to the quantum end, where the page's arrays go with them.
-void codeArraysMade(vorn_MemSpace *ms, Page *page) {
+/// Processor \p maker has made its first arrays on \p page: the other
+/// processors that may store into the page past the space lose those
+/// write entries, so that their stores reach the space and the new arrays.
+/// One that another host thread runs keeps them to the quantum end, where
+/// the page's arrays go with them. The maker's own entries onto the page
+/// are its own fetch path's to empty.
+void codeArraysMade(vorn_MemSpace *ms, Page *page, uint32_t maker) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   uint64_t cached = page->WriteCachedMask.load(std::memory_order_relaxed);
+  if (maker < 64)
+    cached &= ~(uint64_t(1) << maker);
   for (; cached; cached &= cached - 1) {
     uint32_t i = uint32_t(__builtin_ctzll(cached));
     if (i >= ms->Cpus.Size)
@@ -703,7 +706,7 @@ void memspaceFetch(void *msp, vorn_MemTransaction *mt) {
       mt->IR = page->allocIR(id, form);
       VORN_ASSERT(mt->IR != nullptr, "something went horribly wrong");
       if (made)
-        codeArraysMade(ms, page);
+        codeArraysMade(ms, page, uint32_t(id));
     }
   }
   callSlot(ms->PostTransaction, FetchAccess, mt);
@@ -741,7 +744,7 @@ void memspaceProbe(void *msp, vorn_MemTransaction *mt) {
     bool made = !page->hasIR(id);
     mt->IR = page->allocIR(id, form);
     if (made && mt->IR)
-      codeArraysMade(ms, page);
+      codeArraysMade(ms, page, uint32_t(id));
   }
 }
 

@@ -162,6 +162,8 @@ void invalidateAtc(void *obj, uint64_t addr, uint64_t pages, uint32_t flags) {
   if (flags & voATC_Fetch)
     makePositionExplicit(cpu);
   // Physical pages: the entries onto them, through whichever virtual page.
+  // Translations stay, so the one-entry MMU caches are kept: an access of
+  // the processor may be under way.
   bool physical = flags & voATC_PhysicalPages;
   auto empty = [&](vorn_AtcEntry *entries, uint64_t *valid) {
     if (!physical)
@@ -180,15 +182,18 @@ void invalidateAtc(void *obj, uint64_t addr, uint64_t pages, uint32_t flags) {
       unsigned n = empty(atc.fetchEntries, atc.fetchValid);
       (set ? cpu->Super.Stats.AtcSuperPageEvictions
            : cpu->Super.Stats.AtcUserPageEvictions) += n;
-      cpu->MMURdTLB[set] = cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
+      if (!physical)
+        cpu->MMURdTLB[set] = cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
     }
     if (flags & voATC_Read) {
       empty(atc.readEntries, atc.readValid);
-      cpu->MMURdTLB[set] = {0xffffffffu, ~uint64_t(0)};
+      if (!physical)
+        cpu->MMURdTLB[set] = {0xffffffffu, ~uint64_t(0)};
     }
     if (flags & voATC_Write) {
       empty(atc.writeEntries, atc.writeValid);
-      cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
+      if (!physical)
+        cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
     }
   }
 }
