@@ -61,6 +61,19 @@ typedef struct vorn_CpuInfo {
   const char *const *InstructionSetNames;
 } vorn_CpuInfo;
 
+/* The Flags of invalidateAtc: the parts (fetch, read, write) and the
+ * privilege sets whose entries go; 0 drops everything. With
+ * voATC_PhysicalPages, Addr and Pages name physical pages: the entries onto
+ * them go, whichever virtual pages they were reached through. */
+enum {
+  voATC_Fetch = 0x1,
+  voATC_Read = 0x2,
+  voATC_Write = 0x4,
+  voATC_UserSet = 0x8,
+  voATC_SupervisorSet = 0x10,
+  voATC_PhysicalPages = 0x40
+};
+
 /* 59 slots; the first argument is the processor. */
 typedef struct vorn_CpuIface {
   void (*reset)(void *Obj, int Kind);

@@ -301,6 +301,11 @@ void unitByUnit(vorn_MemSpace *ms, AccessKind kind, vorn_MemTransaction *mt,
   mt->Page = nullptr;
 }
 
+/// The write parts of both privilege sets onto a physical page.
+constexpr uint32_t CachedWriteEntries = voATC_Write | voATC_UserSet |
+                                        voATC_SupervisorSet |
+                                        voATC_PhysicalPages;
+
 /// The drop of queued pages at a quantum end, while every processor waits:
 /// each processor loses its arrays on them and rebinds.
 void dropDeferredPages(void *arg) {
@@ -313,8 +318,13 @@ void dropDeferredPages(void *arg) {
   }
   for (Page *page : pages) {
     page->DropQueued.store(0);
+    page->WriteCachedMask.store(0);
     for (uint32_t i = 0; i < ms->Cpus.Size; ++i) {
       page->flushAllIR(int(i));
+      // Stores that reached the host page behind the decoded code's back
+      // go through the space again.
+      cpu::invalidateAtc(ms->Cpus.Ifaces[i], page->PhysicalAddress, 1,
+                         CachedWriteEntries);
       // Nothing runs now: the page's translated code goes with its arrays.
       if (ms->CodeFragments) {
         std::lock_guard<std::recursive_mutex> guard(page->PageLock);
@@ -371,6 +381,54 @@ void deferDrop(vorn_MemSpace *ms, Page *page, vorn_TimeSource *queue) {
 vorn_TimeSource *runElsewhere(vorn_MemSpace *ms, uint32_t i) {
   auto *ts = reinterpret_cast<vorn_TimeSource *>(ms->Cpus.Ifaces[i].Obj);
   return ts && runsOnOtherThread(ts) ? ts : nullptr;
+}
+
+/// A processor's write that comes back with the host page lets the
+/// processor keep the page in the write part of its ATC, where its stores
+/// no longer reach the space: noted on the page, and refused while another
+/// processor keeps decoded code there (until the drop that the write left
+/// to a quantum end or a purge). The note comes before that look at the
+/// arrays, and a processor that makes arrays looks at the notes after it
+/// published them (codeArraysMade), so that one of the two sees the other.
+void noteCachedWrite(Page *page, vorn_MemTransaction *mt) {
+  vorn_Object *cpu = cpu::initiatingCpu(mt);
+  if (!cpu || !mt->Page)
+    return;
+  uint32_t id = cpu::cpuId(cpu);
+  if (id >= 64) {
+    mt->Page = nullptr;
+    return;
+  }
+  uint64_t bit = uint64_t(1) << id;
+  if (!(page->WriteCachedMask.load(std::memory_order_relaxed) & bit))
+    page->WriteCachedMask.fetch_or(bit);
+  if (page->IRPresentMask.load() & ~bit)
+    mt->Page = nullptr;
+}
+
+/// Processor \p maker has made its first arrays on \p page: the other
+/// processors that may store into the page past the space lose those
+/// write entries, so that their stores reach the space and the new arrays.
+/// One that another host thread runs keeps them to the quantum end, where
+/// the page's arrays go with them. The maker's own entries onto the page
+/// are its own fetch path's to empty.
+void codeArraysMade(vorn_MemSpace *ms, Page *page, uint32_t maker) {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  uint64_t cached = page->WriteCachedMask.load(std::memory_order_relaxed);
+  if (maker < 64)
+    cached &= ~(uint64_t(1) << maker);
+  for (; cached; cached &= cached - 1) {
+    uint32_t i = uint32_t(__builtin_ctzll(cached));
+    if (i >= ms->Cpus.Size)
+      continue;
+    if (vorn_TimeSource *elsewhere = runElsewhere(ms, i)) {
+      deferDrop(ms, page, elsewhere->ParentTimeSource);
+      continue;
+    }
+    page->WriteCachedMask.fetch_and(~(uint64_t(1) << i));
+    cpu::invalidateAtc(ms->Cpus.Ifaces[i], page->PhysicalAddress, 1,
+                       CachedWriteEntries);
+  }
 }
 
 /// Tells the space's target that code at \p pa on \p page was written.
@@ -434,6 +492,12 @@ void codePageWritten(vorn_MemSpace *ms, Page *page, const ObjectMap *map,
     }
     page->flushAllIR(int(i));
     cpu::invalidateAtc(ms->Cpus.Ifaces[i], mt->Va, 1, 0x39);
+    // The writer's virtual page is not the one through which another
+    // processor, or this one through a second mapping, reached the freed
+    // arrays: the entries onto the physical page go too.
+    cpu::invalidateAtc(ms->Cpus.Ifaces[i], page->PhysicalAddress, 1,
+                       voATC_Fetch | voATC_UserSet | voATC_SupervisorSet |
+                           voATC_PhysicalPages);
     if (ms->CodeFragments) {
       std::lock_guard<std::recursive_mutex> guard(page->PageLock);
       // Code that runs between stores from other pages into its own page
@@ -572,6 +636,7 @@ void access(vorn_MemSpace *ms, AccessKind kind, vorn_MemTransaction *mt) {
         codePageWritten(ms, written, map, mt, at & (Page::Size - 1), part);
       done += part;
     }
+    noteCachedWrite(page, mt);
     if (io)
       ioEnd(ms, map, kind, mt, start);
     if (page->AttributeCount)
@@ -637,8 +702,11 @@ void memspaceFetch(void *msp, vorn_MemTransaction *mt) {
         mt->Flags |= voMT_Failed;
         return;
       }
+      bool made = !page->hasIR(id);
       mt->IR = page->allocIR(id, form);
       VORN_ASSERT(mt->IR != nullptr, "something went horribly wrong");
+      if (made)
+        codeArraysMade(ms, page, uint32_t(id));
     }
   }
   callSlot(ms->PostTransaction, FetchAccess, mt);
@@ -673,7 +741,10 @@ void memspaceProbe(void *msp, vorn_MemTransaction *mt) {
   if (ext_ir_t *array = page->irArray(id, form)) {
     mt->IR = array;
   } else if (mt->Flags & voMT_NeedIR) {
+    bool made = !page->hasIR(id);
     mt->IR = page->allocIR(id, form);
+    if (made && mt->IR)
+      codeArraysMade(ms, page, uint32_t(id));
   }
 }
 

@@ -279,17 +279,23 @@ TEST_F(AccessTest, WritesIntoCodeDropThePredecodedState) {
   ASSERT_EQ(page->IRPresentMask, 3u);
 
   // An ordinary store: every processor's arrays go, each drops one page
-  // of translations.
+  // of translations at the writer's address and its fetch entries onto the
+  // physical page, through whichever virtual page it reached them.
+  for (TestCpu *cpu : {cpu0, cpu1})
+    cpu->Calls.clear();
   vorn_MemTransaction w =
       transaction(0x20, 2, 1, &cpu0->Head.Super.Super);
   accessOf(&Ms->Super)->write(Ms, &w);
   EXPECT_EQ(page->IRPresentMask, 0u);
   EXPECT_EQ(Ms->Stats[voMS_CodeWrites], 1u);
-  for (TestCpu *cpu : {cpu0, cpu1}) {
-    EXPECT_EQ(cpu->LastAtcAddress, 0x20u);
-    EXPECT_EQ(cpu->LastAtcPages, 1u);
-    EXPECT_EQ(cpu->LastAtcFlags, 0x39u);
-  }
+  const std::vector<vorn::test::CpuCall> dropped = {
+      {"invalidateAtc", {0x20, 1, 0x39}},
+      {"invalidateAtc",
+       {0, 1,
+        voATC_Fetch | voATC_UserSet | voATC_SupervisorSet |
+            voATC_PhysicalPages}}};
+  for (TestCpu *cpu : {cpu0, cpu1})
+    EXPECT_EQ(cpu->Calls, dropped);
 
   // A self-modifying store: only the writer's slots of that word.
   for (TestCpu *cpu : {cpu0, cpu1}) {

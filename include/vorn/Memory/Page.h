@@ -295,6 +295,12 @@ public:
   std::vector<TranslationBackOff> BackOffs;
   /// Set while the page waits in its memory space's DeferredDrops.
   std::atomic<uint8_t> DropQueued{0};
+  /// The processors that may hold the page in the write part of their
+  /// address-translation cache, whose stores there reach the host page and
+  /// not the memory space: set by the memory space when it hands a
+  /// processor's write the host page, cleared when it empties those
+  /// entries. A bit may outlive its entries.
+  std::atomic<uint64_t> WriteCachedMask{0};
 
 private:
   /// The rewrite count of noteCodeRewrite and noteCodeDrop; a rewrite

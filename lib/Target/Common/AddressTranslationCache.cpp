@@ -20,6 +20,20 @@ void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot) {
   valid[slot / 64] &= ~(uint64_t(1) << (slot % 64));
 }
 
+unsigned emptyEntriesOnto(vorn_AtcEntry *entries, uint64_t *valid,
+                          uint64_t page) {
+  unsigned emptied = 0;
+  for (unsigned word = 0; word < AtcEntries / 64; ++word)
+    for (uint64_t bits = valid[word]; bits; bits &= bits - 1) {
+      unsigned slot = word * 64 + unsigned(__builtin_ctzll(bits));
+      if (entries[slot].Pa == page) {
+        atcEmpty(entries, valid, slot);
+        ++emptied;
+      }
+    }
+  return emptied;
+}
+
 void atc_invalidateAll(vorn_ATC *atc) {
   invalidatePart(atc->fetchEntries, atc->fetchValid);
   invalidatePart(atc->readEntries, atc->readValid);

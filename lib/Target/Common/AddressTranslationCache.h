@@ -54,6 +54,10 @@ inline unsigned atcSlot(uint32_t addr) { return (addr >> 12) & (AtcEntries - 1);
 
 /// Empties an entry of a part and clears its valid bit.
 void atcEmpty(vorn_AtcEntry *entries, uint64_t *valid, unsigned slot);
+/// Empties the valid entries of a part onto physical page \p page, which
+/// other virtual pages than one address's may map; the number emptied.
+unsigned emptyEntriesOnto(vorn_AtcEntry *entries, uint64_t *valid,
+                          uint64_t page);
 /// Empties the entries whose valid bits are set, in all three parts.
 void atc_invalidateAll(vorn_ATC *atc);
 /// The same for the fetch part alone.

@@ -133,20 +133,6 @@ void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
   valid[slot / 64] |= uint64_t(1) << (slot % 64);
 }
 
-unsigned emptyEntriesOnto(vorn_AtcEntry *entries, uint64_t *valid,
-                          uint64_t page) {
-  unsigned emptied = 0;
-  for (unsigned word = 0; word < AtcEntries / 64; ++word)
-    for (uint64_t bits = valid[word]; bits; bits &= bits - 1) {
-      unsigned slot = word * 64 + unsigned(__builtin_ctzll(bits));
-      if (entries[slot].Pa == page) {
-        atcEmpty(entries, valid, slot);
-        ++emptied;
-      }
-    }
-  return emptied;
-}
-
 namespace vorn {
 namespace sparc {
 
@@ -177,34 +163,41 @@ void invalidateAtc(void *obj, uint64_t addr, uint64_t pages, uint32_t flags) {
     resetTlbs(cpu->MMUWrTLB);
     return;
   }
-  if (flags & 1)
+  if (flags & voATC_Fetch)
     makePositionExplicit(cpu);
-  // With the MMU on, the decoded arrays that a store of this processor
-  // dropped may be reached through another virtual page mapping the same
-  // physical page: its fetch entries go too.
-  uint64_t written = ~uint64_t(0);
-  if ((flags & 1) && pages == 1 && mmuEnabled(cpu) &&
-      ((cpu->MT.Va ^ addr) & ~uint64_t(0xfff)) == 0)
-    written = cpu->MT.Pa & ~uint64_t(0xfff);
+  // Physical pages: the entries onto them, through whichever virtual page.
+  // Translations stay, so the one-entry MMU caches are kept: an access of
+  // the processor may be under way.
+  bool physical = flags & voATC_PhysicalPages;
+  auto empty = [&](vorn_AtcEntry *entries, uint64_t *valid) {
+    if (!physical)
+      return invalidatePages(entries, valid, addr, pages);
+    unsigned n = 0;
+    for (uint64_t p = 0; p < pages && p < (uint64_t(1) << 24); ++p)
+      n += emptyEntriesOnto(entries, valid,
+                            (addr & ~uint64_t(0xfff)) + p * 4096);
+    return n;
+  };
   for (unsigned set = 0; set < 2; ++set) {
-    if (!(flags & (set ? 0x10u : 0x08u)))
+    if (!(flags & (set ? voATC_SupervisorSet : voATC_UserSet)))
       continue;
     vorn_ATC &atc = cpu->atc[set];
-    if (flags & 1) {
-      unsigned n = invalidatePages(atc.fetchEntries, atc.fetchValid, addr, pages);
-      if (written != ~uint64_t(0))
-        n += emptyEntriesOnto(atc.fetchEntries, atc.fetchValid, written);
+    if (flags & voATC_Fetch) {
+      unsigned n = empty(atc.fetchEntries, atc.fetchValid);
       (set ? cpu->Super.Stats.AtcSuperPageEvictions
            : cpu->Super.Stats.AtcUserPageEvictions) += n;
-      cpu->MMURdTLB[set] = cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
+      if (!physical)
+        cpu->MMURdTLB[set] = cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
     }
-    if (flags & 2) {
-      invalidatePages(atc.readEntries, atc.readValid, addr, pages);
-      cpu->MMURdTLB[set] = {0xffffffffu, ~uint64_t(0)};
+    if (flags & voATC_Read) {
+      empty(atc.readEntries, atc.readValid);
+      if (!physical)
+        cpu->MMURdTLB[set] = {0xffffffffu, ~uint64_t(0)};
     }
-    if (flags & 4) {
-      invalidatePages(atc.writeEntries, atc.writeValid, addr, pages);
-      cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
+    if (flags & voATC_Write) {
+      empty(atc.writeEntries, atc.writeValid);
+      if (!physical)
+        cpu->MMUWrTLB[set] = {0xffffffffu, ~uint64_t(0)};
     }
   }
 }

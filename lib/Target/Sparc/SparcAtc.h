@@ -159,10 +159,6 @@ void emu__sparcCallAsrWriter(cpu_t *cpu, unsigned i);
 /// Fills an entry of a part and sets its valid bit.
 void atcFill(vorn_AtcEntry *entries, uint64_t *valid, uint32_t va,
              const vorn_MemTransaction *mt, bool withIR);
-/// Empties the valid entries of a part onto physical page \p page, which
-/// other virtual pages than one address's may map; the number emptied.
-unsigned emptyEntriesOnto(vorn_AtcEntry *entries, uint64_t *valid,
-                          uint64_t page);
 
 namespace vorn {
 namespace sparc {

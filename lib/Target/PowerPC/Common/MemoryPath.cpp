@@ -139,6 +139,12 @@ void completeFetch(cpu_t *cpu, vorn_MemTransaction *mt) {
   vorn_ATC &atc = *emu__getCurrentAtc(cpu);
   atcFill(atc.fetchEntries, atc.fetchValid, ea, mt, true);
   atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(ea));
+  // Another effective page onto the same physical page would let stores
+  // pass the decoded words by.
+  if (mt->IR)
+    for (vorn_ATC &set : cpu->atc)
+      emptyEntriesOnto(set.writeEntries, set.writeValid,
+                       uint32_t(mt->Pa) & 0xfffff000u);
 }
 
 void completeRead(cpu_t *cpu, vorn_MemTransaction *mt) {

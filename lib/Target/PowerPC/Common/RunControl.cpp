@@ -57,6 +57,21 @@ void inputTaken(cpu_t *cpu) {
     cpu->IrqClient.Iface->ackInterrupt(cpu->IrqClient.Obj, uint8_t(cpu->Irq));
 }
 
+namespace {
+
+/// Whether the fetch entry of \p pc lies on one of \p pages physical pages
+/// from \p pa.
+bool isOntoPhysical(const vorn_AtcEntry *entries, uint32_t pc, uint64_t pa,
+                    uint64_t pages) {
+  const vorn_AtcEntry &e = entries[atcSlot(pc)];
+  if (e.Tag != (pc & 0xfffff000u))
+    return false;
+  uint32_t first = uint32_t(pa) & 0xfffff000u;
+  return uint64_t(uint32_t(e.Pa) - first) < pages * 4096;
+}
+
+} // namespace
+
 void invalidateAtc(void *obj, uint64_t va, uint64_t pages, uint32_t flags) {
   cpu_t *cpu = ppcCpu(obj);
   if (flags == 0) {
@@ -79,6 +94,19 @@ void invalidateAtc(void *obj, uint64_t va, uint64_t pages, uint32_t flags) {
                         : kind == 1 ? atc.readValid
                                     : atc.writeValid;
       uint64_t addr = va;
+      if (flags & voATC_PhysicalPages) {
+        // The entries onto the physical pages, through whichever effective
+        // page; entries keep the low 32 bits of the physical address.
+        bool running = kind == 0 && isOntoPhysical(entries, cur, va, pages);
+        for (uint64_t p = 0; p < pages && p < (uint64_t(1) << 24);
+             ++p, addr += 4096)
+          emptyEntriesOnto(entries, valid, uint32_t(addr) & 0xfffff000u);
+        if (running) {
+          cpu->pc = cur;
+          cpu->i_pc = &cpu->RebindPC;
+        }
+        continue;
+      }
       for (uint64_t p = 0; p < pages && p < (uint64_t(1) << 20);
            ++p, addr += 4096) {
         uint32_t page = uint32_t(addr) & 0xfffff000u;

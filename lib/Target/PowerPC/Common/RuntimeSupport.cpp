@@ -53,6 +53,11 @@ void emu__ppc_setMsrReg(cpu_t *cpu, uint32_t v) {
 
 void emu__rebindPC(cpu_t *cpu) { bind(cpu, cpu->pc); }
 
+ext_ir_t *emu__slotAfterRebind(cpu_t *cpu, ext_ir_t *ip) {
+  bind(cpu, uint32_t(cpu->vi_diff + intptr_t(uintptr_t(ip) / 4)));
+  return cpu->i_pc == &cpu->RebindPC ? ip : cpu->i_pc;
+}
+
 void emu__endOfPage(cpu_t *cpu) {
   bind(cpu, currentPc(cpu));
   ++cpu->Super.Stats.EndOfPageFallthroughs;

@@ -142,6 +142,11 @@ inline void emu__init(cpu_t *cpu) {
 void emu__rebindPC(cpu_t *cpu);
 /// The same for the current pc after falling off a page; counts it.
 void emu__endOfPage(cpu_t *cpu);
+/// The slot of the instruction at \p ip after its access made the
+/// position rebind, as one that drops the decoded arrays of the page it
+/// runs from does: the page's slot found again, or \p ip when there is
+/// none.
+ext_ir_t *emu__slotAfterRebind(cpu_t *cpu, ext_ir_t *ip);
 /// The slot of address a.
 ext_ir_t *emu__getIR(cpu_t *cpu, uint32_t a);
 /// Leaves for the event dispatcher when events are due.

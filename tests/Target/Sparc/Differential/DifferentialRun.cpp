@@ -15,6 +15,7 @@
 #include "vorn/Interfaces.h"
 #include "vorn/IrqIface.h"
 #include "vorn/Logging.h"
+#include "vorn/Memory/DeviceDma.h"
 #include "vorn/MemoryAccess.h"
 #include "vorn/Notifications.h"
 #include "vorn/Objsys.h"
@@ -150,6 +151,19 @@ void writeAsDebugger(vorn_Object *ms, uint32_t address, uint32_t word) {
   uint8_t bytes[4] = {uint8_t(word >> 24), uint8_t(word >> 16),
                       uint8_t(word >> 8), uint8_t(word)};
   EXPECT_EQ(vorn_memoryWriteData(ms, address, bytes, 0, 4, 0), 4);
+}
+
+/// A device's block transfer of one word through the space's checked
+/// write, which drops the decoded code of the page for every processor.
+void writeAsDevice(vorn_Object *ms, uint32_t address, uint32_t word) {
+  static vorn_Object device{};
+  vorn_MemAccessIfaceRef bus = {
+      ms, static_cast<vorn_MemAccessIface *>(
+              vorn_getInterface(ms, "MemAccessIface", 0))};
+  vorn_MemTransaction mt{};
+  mt.Initiator = &device;
+  mt.InitiatorType = voIT_Device;
+  EXPECT_EQ(vorn_dmaBlock(&bus, &mt, 1, address, &word, 1, 2), 1);
 }
 
 } // namespace
@@ -401,7 +415,8 @@ RunResult runProgram(const Program &program, const RunMode &mode,
         break;
       for (const DebuggerWrite &w : program.debuggerWrites)
         if (w.atCheckpoint + 1 == result.checkpoints.size())
-          writeAsDebugger(ms, physicalOf(mapping, w.address), w.word);
+          (w.byDevice ? writeAsDevice : writeAsDebugger)(
+              ms, physicalOf(mapping, w.address), w.word);
     }
   }
   if (countWindowTraps)

@@ -474,6 +474,7 @@ Program programOfLines(const char *shape, const Lines &lines, uint64_t steps,
     piece.items.push_back(item);
   }
   p.pieces = {p.pieces.front(), piece, p.pieces.back()};
+  p.debuggerWrites.clear(); // they were for the seed's own pieces
   p.threshold = 1;
   p.onPageProfiles = true;
   p.checkpointSteps = steps;

@@ -175,6 +175,7 @@ public:
         FlushState(mixed(seed ^ 0xf1054 ^ (uint64_t(variant) << 32))),
         HandOffState(mixed(seed ^ 0x4a4d0ff ^ (uint64_t(variant) << 28))),
         MmuChangeState(mixed(seed ^ 0xc4a96e ^ (uint64_t(variant) << 28))),
+        WriteState(mixed(seed ^ 0xc0de5 ^ (uint64_t(variant) << 24))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -239,11 +240,23 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // And words of code that a debugger or a device rewrites.
+    std::vector<unsigned> rewrites = drawsFrom(WriteState, [&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(30) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
+    std::vector<PlannedWrite> planned;
     for (unsigned i = 0; i <= pieces; ++i) {
       for (unsigned at : handOffs)
         if (at == i)
           p.pieces.push_back(
               drawsFrom(HandOffState, [&] { return handedOverBlocks(); }));
+      for (unsigned at : rewrites)
+        if (at == i)
+          p.pieces.push_back(
+              drawsFrom(WriteState, [&] { return rewrittenFiller(planned); }));
       for (unsigned at : flushes)
         if (at == i)
           p.pieces.push_back(drawsFrom(FlushState, [&] { return mmuFlush(); }));
@@ -276,7 +289,45 @@ public:
     if (chance(40))
       p.checkpointSteps = spacings[below(4)];
     p.timer = drawsFrom(TimerState, [&] { return timer(); });
+    placeWrites(p, planned);
     return p;
+  }
+
+  /// A word of code that a writer replaces while the program runs, found
+  /// by the label in front of it.
+  struct PlannedWrite {
+    int label;
+    uint32_t word;
+    uint64_t step; ///< about when
+    bool byDevice;
+  };
+
+  /// Fillers one of which the debugger or a device's block transfer
+  /// rewrites with another filler (or a nop) in the first few thousand
+  /// steps, so that later rounds run the new word.
+  Piece rewrittenFiller(std::vector<PlannedWrite> &planned) {
+    Piece p{"rewritten filler", {}};
+    fillers(p, below(3));
+    Item mark;
+    mark.kind = Item::Label;
+    mark.target = newLabel();
+    p.items.push_back(mark);
+    word(p, filler(Mix::Any));
+    fillers(p, below(3));
+    uint32_t word = chance(20) ? nop() : filler(Mix::Any);
+    planned.push_back({mark.target, word, 1 + below(4000), chance(50)});
+    return p;
+  }
+
+  /// The planned writes after the checkpoints before their steps.
+  static void placeWrites(Program &p, const std::vector<PlannedWrite> &planned) {
+    if (planned.empty())
+      return;
+    Image image = layOut(p);
+    for (const PlannedWrite &w : planned)
+      p.debuggerWrites.push_back({size_t(w.step / p.checkpointSteps),
+                                  uint32_t(image.labels[size_t(w.label)]),
+                                  w.word, w.byDevice});
   }
 
 private:
@@ -1559,6 +1610,7 @@ private:
   uint64_t FlushState;   ///< the seventh, of the MMU cache's flushes
   uint64_t HandOffState; ///< the eighth, of the blocks that hand registers over
   uint64_t MmuChangeState; ///< the ninth, of the other changes under code
+  uint64_t WriteState;   ///< the tenth, of the rewrites of code words
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
@@ -1824,6 +1876,13 @@ std::string listing(const Program &program) {
                   program.timer.level,
                   static_cast<unsigned long long>(program.timer.firstStep),
                   static_cast<unsigned long long>(program.timer.period));
+    out += line;
+  }
+  for (const DebuggerWrite &w : program.debuggerWrites) {
+    std::snprintf(line, sizeof line,
+                  "! %s writes %08x to %08x after checkpoint %zu\n",
+                  w.byDevice ? "a device" : "the debugger", w.word, w.address,
+                  w.atCheckpoint);
     out += line;
   }
   out += "! data: address word\n";

@@ -91,10 +91,12 @@ struct Piece {
   bool removable = true; ///< the set-up and the end are not
 };
 
-/// A word a debugger writes into memory after a checkpoint of the run.
+/// A word a debugger, or a device's block transfer, writes into memory
+/// after a checkpoint of the run.
 struct DebuggerWrite {
   size_t atCheckpoint; ///< after the checkpoint of this index (from 0)
   uint32_t address, word;
+  bool byDevice = false; ///< through the space's checked write, as DMA
 };
 
 /// A device raising one interrupt level every \p period steps from step
@@ -130,7 +132,7 @@ struct Program {
   /// Steps between the runs' checkpoints: often few, so that runs stop
   /// at every kind of place (between a branch and its delay slot, say).
   uint64_t checkpointSteps = 997;
-  /// None in a program written from a seed.
+  /// Words of the code rewritten while it runs.
   std::vector<DebuggerWrite> debuggerWrites;
   Timer timer;
   Mapping mapping;

@@ -210,7 +210,17 @@ template <class R, auto Access, class Base, class... Args>
 }
 template <class R, auto Access, class Base, class... Args>
 VORN_PPC_INLINE R miss(Ctx &c, Base base, uint32_t a, Args... args) {
-  return accessMiss<R, Access>(c.cpu, c.ip, c.steps, c.atc, base, a, args...);
+  if constexpr (std::is_void_v<R>) {
+    accessMiss<R, Access>(c.cpu, c.ip, c.steps, c.atc, base, a, args...);
+    // A store that dropped the decoded arrays of the page it runs from
+    // (through another effective page, or by a device it started) leaves
+    // the position to rebind: the instruction ends on the page's new slot.
+    if (__builtin_expect(c.cpu->i_pc != c.ip, 0))
+      c.ip = emu__slotAfterRebind(c.cpu, c.ip);
+  } else {
+    return accessMiss<R, Access>(c.cpu, c.ip, c.steps, c.atc, base, a,
+                                 args...);
+  }
 }
 
 template <class Base = NoRebase>

@@ -1,0 +1,187 @@
+//===- CodeWrittenElsewhereTest.cpp - Decoded code that others rewrite ----===//
+//
+// Two LEON5 processors on one memory space: cpu1 runs code of a physical
+// page that it reaches through a virtual page of its own, while the page is
+// written by cpu0 (with its MMU off, or through another virtual page), by a
+// device's block transfer or by an access without an initiator. A write
+// that drops cpu1's decoded arrays must leave none of its translation-cache
+// entries pointing at them, and a store that cpu0 keeps in the write part
+// of its cache must not go past arrays made after it.
+//
+//===----------------------------------------------------------------------===//
+
+#include "MmuTestSupport.h"
+
+#include "Target/Sparc/SparcCpuIface.h"
+
+#include "vorn/Memory/DeviceDma.h"
+#include "vorn/Memory/Page.h"
+#include "vorn/Memory/PageTable.h"
+#include "vorn/Properties.h"
+
+#include <functional>
+
+using namespace vorn;
+using namespace vorn::mmutest;
+
+namespace {
+
+constexpr uint32_t Code1 = 0x10000000; ///< cpu1's page onto the code
+constexpr uint32_t Code0 = 0x20001000; ///< cpu0's page onto the code
+constexpr uint32_t Nop = 0x01000000, MovOne = 0x82102001; // or %g0, 1, %g1
+
+unsigned slot(uint32_t va) { return (va >> 12) & 0x1ff; }
+
+class CodeWrittenElsewhereTest : public MmuTest {
+protected:
+  sparcboard::Wiring wiring() const override {
+    return sparcboard::Wiring::Whole;
+  }
+  void SetUp() override {
+    MmuTest::SetUp();
+    Cpu0 = Cpu;
+    vorn_CreateArg args[] = {{"cpuid", vorn_unsignedPropval(voTY_U32, 1)},
+                             {nullptr, {}}};
+    vorn_Object *o = vorn_createObject("Leon5", "cpu1", args);
+    ASSERT_NE(o, nullptr);
+    Cpu1 = sparc::sparcCpu(o);
+    ASSERT_EQ(Cpu1->Super.CPUId, 1u);
+    ASSERT_EQ(vorn_connect(o, "memAccessL2", &Ms->Super, "MemAccessIface"), 0);
+    ASSERT_EQ(vorn_connect(o, "pdcManager", &Ms->Super, "PDCIface"), 0);
+    ASSERT_EQ(vorn_connect(&Ms->Super, "cpus[1]", o, "CpuIface"), 0);
+    CodePa = dataPage();
+    map(Code1, CodePa, 3);
+    map(Code0, CodePa, 3);
+    as(Cpu1);
+    enableMmu();
+    sparc::setPc(Cpu1, 0x30005000); // on no page of the test
+    ASSERT_EQ(fetch(true, Code1 + 0x10), TrapNone);
+    ASSERT_NE(fetchEntry().IR, nullptr);
+    as(Cpu0);
+    sparc::setPc(Cpu0, 0x30005000);
+  }
+  /// The accesses of the fixture go to \p cpu from here on.
+  void as(cpu_t *cpu) {
+    Cpu = cpu;
+    setMode(true);
+  }
+  vorn_AtcEntry &fetchEntry() { return Cpu1->atc[1].fetchEntries[slot(Code1)]; }
+  const Page *codePage() const { return Ms->pageFor(CodePa); }
+  bool cpu1Decoded() const { return codePage()->IRPresentMask & 2; }
+  /// cpu1's fetch of the word at \p offset of the code, through its page.
+  uint32_t cpu1Fetch(uint32_t offset) {
+    as(Cpu1);
+    uint32_t word = 0;
+    EXPECT_EQ(fetch(true, Code1 + offset, &word), TrapNone);
+    as(Cpu0);
+    return word;
+  }
+
+  cpu_t *Cpu0 = nullptr, *Cpu1 = nullptr;
+  uint64_t CodePa = 0;
+};
+
+TEST_F(CodeWrittenElsewhereTest, AWriteThatDropsTheArraysLeavesNoEntryOnThem) {
+  struct Case {
+    const char *Writer;
+    std::function<void(uint64_t pa, uint32_t word)> Write;
+  };
+  auto store = [&](uint32_t va, uint32_t word) {
+    ASSERT_EQ(this->store(true, va, word), TrapNone);
+  };
+  Device dmaDevice{};
+  vorn_MemAccessIfaceRef bus = {
+      &Ms->Super, static_cast<vorn_MemAccessIface *>(
+                      vorn_getInterface(&Ms->Super, "MemAccessIface", 0))};
+  ASSERT_NE(bus.Iface, nullptr);
+  const Case cases[] = {
+      {"cpu0 with its MMU off",
+       [&](uint64_t pa, uint32_t word) { store(uint32_t(pa), word); }},
+      {"cpu0 through its own page",
+       [&](uint64_t pa, uint32_t word) {
+         enableMmu();
+         store(Code0 + uint32_t(pa - CodePa), word);
+         writeMmu(0, 0);
+       }},
+      {"a device's block transfer",
+       [&](uint64_t pa, uint32_t word) {
+         vorn_MemTransaction mt{};
+         mt.Initiator = &dmaDevice.Super;
+         mt.InitiatorType = voIT_Device;
+         ASSERT_EQ(vorn_dmaBlock(&bus, &mt, 1, pa, &word, 1, 2), 1);
+       }},
+      {"a write without an initiator, as inject-write makes",
+       [&](uint64_t pa, uint32_t word) {
+         vorn_MemTransaction mt{};
+         mt.Va = mt.Pa = mt.Offset = pa;
+         mt.Size = 2;
+         mt.Value = word;
+         mt.InitiatorType = voIT_Unknown;
+         bus.Iface->write(bus.Obj, &mt);
+         ASSERT_FALSE(mt.Flags & voMT_Failed);
+       }},
+  };
+  uint32_t offset = 0x20;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Writer);
+    ASSERT_EQ(cpu1Fetch(offset), 0u) << "fresh RAM";
+    ASSERT_TRUE(cpu1Decoded());
+    ASSERT_EQ(fetchEntry().Tag, Code1);
+    c.Write(CodePa + offset, MovOne);
+    EXPECT_FALSE(cpu1Decoded());
+    EXPECT_NE(fetchEntry().Tag, Code1)
+        << "cpu1's entry keeps the arrays that the write freed";
+    EXPECT_EQ(Cpu1->i_pc, &Cpu1->RebindPC);
+    EXPECT_EQ(cpu1Fetch(offset), MovOne);
+    EXPECT_EQ(fetchEntry().IR, codePage()->irArray(1, 0));
+    offset += 4;
+  }
+}
+
+// cpu0's store that comes back with the host page fills its write entry;
+// when cpu1 then decodes the page, that entry goes, so that cpu0's next
+// store reaches the space and drops cpu1's decoded words.
+TEST_F(CodeWrittenElsewhereTest, AStoreCachedBeforeTheArraysReachesThemAfter) {
+  struct Case {
+    const char *Name;
+    bool Mmu;
+    uint32_t Va;
+  } cases[] = {{"MMU off", false, 0}, {"through cpu0's page", true, Code0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    uint32_t va = c.Mmu ? c.Va : uint32_t(CodePa);
+    if (c.Mmu)
+      enableMmu();
+    ASSERT_EQ(store(true, va + 0x40, Nop), TrapNone);
+    ASSERT_FALSE(cpu1Decoded());
+    vorn_AtcEntry &written = Cpu0->atc[1].writeEntries[slot(va)];
+    ASSERT_EQ(written.Tag, va) << "the store's page is cached for writing";
+    ASSERT_EQ(cpu1Fetch(0x40), Nop);
+    ASSERT_TRUE(cpu1Decoded());
+    EXPECT_NE(written.Tag, va)
+        << "cpu0's stores would pass cpu1's decoded words by";
+    ASSERT_EQ(store(true, va + 0x40, MovOne), TrapNone);
+    EXPECT_FALSE(cpu1Decoded());
+    EXPECT_EQ(cpu1Fetch(0x40), MovOne);
+    if (c.Mmu)
+      writeMmu(0, 0);
+  }
+}
+
+// Where processors synchronise, a store into another's code marks the page
+// and leaves the arrays to the purge: the writer may not cache the page, or
+// its later stores would not mark it again.
+TEST_F(CodeWrittenElsewhereTest, AStoreIntoCodeKeptToThePurgeIsNotCached) {
+  vorn_writeValueUnsigned(&Ms->Super, "config.processorHasSync", 1, 0);
+  uint32_t va = uint32_t(CodePa);
+  ASSERT_EQ(store(true, va + 0x50, Nop), TrapNone);
+  EXPECT_TRUE(cpu1Decoded()) << "kept to the purge";
+  EXPECT_NE(Cpu0->atc[1].writeEntries[slot(va)].Tag, va);
+  sparc::cpuIface().purgeDirtyPages(Cpu0);
+  EXPECT_FALSE(cpu1Decoded());
+  EXPECT_EQ(cpu1Fetch(0x50), Nop);
+  ASSERT_EQ(store(true, va + 0x50, MovOne), TrapNone);
+  EXPECT_EQ(Ms->DirtyPages.size(), 1u) << "the second store marks it again";
+}
+
+} // namespace
