@@ -8,12 +8,13 @@ soak that runs them interpreted and translated.
         compiles the program of SEED for this host and writes the signature
         it prints (the checksums do not depend on the machine: fixed-width
         types, no type punning, no undefined behaviour)
-    random_c.py soak BUILD FIRST COUNT [--levels 0,1,2] [--jobs N]
+    random_c.py soak BUILD FIRST COUNT [--levels 0,1,2] [--jobs N] [--mmu]
         compiles each program at each level with the SPARC cross compiler
         for the signature runtime, runs it on the LEON3 board interpreted
         and translated (harness/run_translated.sh: the same console, final
         step count, pc and simulated time) and compares its signature with
-        the host's
+        the host's; with --mmu, also with the MMU on
+        (run_signature_mmu.vorn)
 
 A program holds global scalars of the six 8- to 32-bit integer types,
 arrays and an array of structs, filled from a volatile seed so that the
@@ -515,7 +516,7 @@ def sparc_image(seed, level, scratch, source):
     return image
 
 
-def soak_one(build, seed, levels, root):
+def soak_one(build, seed, levels, mmu, root):
     """The differences of one seed's program, as lines of text."""
     scratch = tempfile.mkdtemp(dir=root)
     problems = []
@@ -526,27 +527,31 @@ def soak_one(build, seed, levels, root):
         vorn = os.path.join(build, "bin", "vorn")
         board = os.path.join(build, "share", "vorn", "sysconfig", "leon3.vorn")
         harness = os.path.join(SPARC, "harness")
+        runs = [("", os.path.join(harness, "run_signature.vorn"))]
+        if mmu:
+            runs.append((" with the MMU",
+                         os.path.join(HERE, "run_signature_mmu.vorn")))
         for level in levels:
             image = sparc_image(seed, level, scratch, source)
-            run = subprocess.run(
-                ["bash", os.path.join(harness, "run_translated.sh"), vorn,
-                 board, os.path.join(harness, "run_signature.vorn"), image],
-                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                env=dict(os.environ, TMPDIR=scratch))
-            if run.returncode:
-                problems.append("seed %d -O%s: interpreted and translated "
-                                "runs differ:\n%s" % (seed, level,
-                                                      run.stdout[-3000:]))
-            sig = subprocess.run(
-                ["bash", os.path.join(harness, "run_signature.sh"), vorn,
-                 board, os.path.join(harness, "run_signature.vorn"), image,
-                 "/dev/stdin"], input=expected, stdout=subprocess.PIPE,
-                stderr=subprocess.STDOUT, text=True,
-                env=dict(os.environ, TMPDIR=scratch))
-            if sig.returncode:
-                problems.append("seed %d -O%s: the signature differs from "
-                                "the host's:\n%s" % (seed, level,
-                                                     sig.stdout[-3000:]))
+            for how, script in runs:
+                run = subprocess.run(
+                    ["bash", os.path.join(harness, "run_translated.sh"), vorn,
+                     board, script, image],
+                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                    text=True, env=dict(os.environ, TMPDIR=scratch))
+                if run.returncode:
+                    problems.append("seed %d -O%s%s: interpreted and "
+                                    "translated runs differ:\n%s" % (
+                                        seed, level, how, run.stdout[-3000:]))
+                sig = subprocess.run(
+                    ["bash", os.path.join(harness, "run_signature.sh"), vorn,
+                     board, script, image, "/dev/stdin"], input=expected,
+                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                    text=True, env=dict(os.environ, TMPDIR=scratch))
+                if sig.returncode:
+                    problems.append("seed %d -O%s%s: the signature differs "
+                                    "from the host's:\n%s" % (
+                                        seed, level, how, sig.stdout[-3000:]))
     except (subprocess.CalledProcessError, RuntimeError,
             subprocess.TimeoutExpired) as e:
         problems.append("seed %d: %s" % (seed, e))
@@ -564,6 +569,8 @@ def soak(args):
     parser.add_argument("count", type=int)
     parser.add_argument("--levels", default="0,1,2")
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--mmu", action="store_true",
+                        help="each run again with the MMU on")
     a = parser.parse_args(args)
     levels = a.levels.split(",")
     root = tempfile.mkdtemp(prefix="random-c-")
@@ -572,7 +579,7 @@ def soak(args):
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             seeds = range(a.first, a.first + a.count)
             for seed, problems in zip(seeds, pool.map(
-                    lambda s: soak_one(a.build, s, levels, root), seeds)):
+                    lambda s: soak_one(a.build, s, levels, a.mmu, root), seeds)):
                 if problems:
                     differed += 1
                     print("\n".join(problems), flush=True)
