@@ -64,7 +64,6 @@ class Generator:
         self.arrays = []  # (name, type, length)
         self.functions = []  # callable Functions, in order of definition
         self.table = None  # (name, functions) of the function-pointer table
-        self.recursive = []
 
     # Expressions: every value is computed as uint32_t or int32_t.
     def leaf(self, scope):
@@ -268,12 +267,14 @@ class Generator:
                                                    self.expr(names, 1))
                 if write else
                 pad + "    acc = (acc * 31u) + %s;" % U("*p"))
+        # p steps on only while another round follows, so that it never
+        # points beyond the array's end.
         return [pad + "{",
                 pad + "  %s *p = &%s[%s];" % (t, name, start),
-                pad + "  %s *end = p + %d;" % (t, count * step),
-                pad + "  for (; p != end; p += %d) {" % step, body,
-                pad + "    if (%s) break;" % U("(*p & 31u) == %du" %
-                                               r.randrange(32)),
+                pad + "  for (uint32_t n = %du;; p += %d) {" % (count, step),
+                body,
+                pad + "    if (%s || --n == 0u) break;" % U(
+                    "(*p & 31u) == %du" % r.randrange(32)),
                 pad + "  }", pad + "}"], 2 + 3 * count
 
     def affordable(self, budget):
