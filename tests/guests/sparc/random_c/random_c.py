@@ -5,7 +5,8 @@ soak that runs them interpreted and translated.
     random_c.py write SEED OUT.c
         writes the program of SEED
     random_c.py expect SEED OUT
-        compiles the program of SEED for this host and writes the signature
+        compiles the program of SEED for this host, under the sanitizer of
+        undefined behaviour, which stops at any, and writes the signature
         it prints (the checksums do not depend on the machine: fixed-width
         types, no type punning, no undefined behaviour)
     random_c.py soak BUILD FIRST COUNT [--levels 0,1,2] [--jobs N] [--mmu]
