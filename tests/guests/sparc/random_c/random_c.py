@@ -535,25 +535,22 @@ def soak_one(build, seed, levels, mmu, root):
                          os.path.join(HERE, "run_signature_mmu.vorn")))
         for level in levels:
             image = sparc_image(seed, level, scratch, source)
+            # The runs must agree with each other, and the signature with
+            # the host's.
+            checks = [("run_translated.sh", [], "interpreted and translated "
+                       "runs differ"),
+                      ("run_signature.sh", ["/dev/stdin"], "the signature "
+                       "differs from the host's")]
             for how, script in runs:
-                run = subprocess.run(
-                    ["bash", os.path.join(harness, "run_translated.sh"), vorn,
-                     board, script, image],
-                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                    text=True, env=dict(os.environ, TMPDIR=scratch))
-                if run.returncode:
-                    problems.append("seed %d -O%s%s: interpreted and "
-                                    "translated runs differ:\n%s" % (
-                                        seed, level, how, run.stdout[-3000:]))
-                sig = subprocess.run(
-                    ["bash", os.path.join(harness, "run_signature.sh"), vorn,
-                     board, script, image, "/dev/stdin"], input=expected,
-                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                    text=True, env=dict(os.environ, TMPDIR=scratch))
-                if sig.returncode:
-                    problems.append("seed %d -O%s%s: the signature differs "
-                                    "from the host's:\n%s" % (
-                                        seed, level, how, sig.stdout[-3000:]))
+                for check, extra, what in checks:
+                    run = subprocess.run(
+                        ["bash", os.path.join(harness, check), vorn, board,
+                         script, image] + extra, input=expected,
+                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                        text=True, env=dict(os.environ, TMPDIR=scratch))
+                    if run.returncode:
+                        problems.append("seed %d -O%s%s: %s:\n%s" % (
+                            seed, level, how, what, run.stdout[-3000:]))
     except (subprocess.CalledProcessError, RuntimeError,
             subprocess.TimeoutExpired) as e:
         problems.append("seed %d: %s" % (seed, e))
