@@ -219,6 +219,12 @@ void BlockScanner::fetch() {
     }
     o += record->size;
     if (i + 1 == maxCount) {
+      // A transfer whose delay slot the count leaves out goes to the next
+      // block: linked to its target, its exit would skip the delay slot.
+      if (record->has(II_Branch)) {
+        s.words.pop_back();
+        s.records.pop_back();
+      }
       s.chainAllowed = rt.chainBlocks;
       return;
     }

@@ -2,7 +2,8 @@
 //
 // A block that cannot be translated stays with the interpreter: no
 // fragment with code, no trampoline, no statistics, and a message that
-// says why.
+// says why. A block whose count ends at a transfer leaves the transfer,
+// with its delay slot, to the next block.
 //
 //===----------------------------------------------------------------------===//
 
@@ -96,6 +97,44 @@ TEST_F(BlockTranslation, TheInstructionsBeforeAnIdleLoopRunBeforeItIdles) {
   EXPECT_EQ(Cpu->pc, CodePage + 8);
   EXPECT_EQ(Cpu->Super.Super.Steps, 42);
   EXPECT_EQ(Cpu->Super.State, voCS_Idling);
+}
+
+// The count ends the block at a transfer to a translated block: the
+// delay slot lies beyond the count, and an exit linked to the target's
+// block would go on there without running it. The block ends before the
+// transfer instead.
+TEST_F(BlockTranslation, ACountEndingAtATransferLeavesItToTheNextBlock) {
+  constexpr uint32_t Target = CodePage + 0x40;
+  constexpr uint32_t AddG2 = 0x8400a001, AddG3 = 0x8600e001;
+  struct Case {
+    const char *what;
+    uint32_t transfer; ///< at CodePage + 4, to Target
+  } cases[] = {{"ba", 0x1080000f},
+               {"bne, taken", 0x1280000f},
+               {"call", 0x4000000f}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    setPhys(Target, AddG2);
+    setPhys(Target + 4, Unimp);
+    Rt->translate(Target, Target, 1024);
+    ASSERT_TRUE(hasCode(Target));
+    setPhys(CodePage, AddG1);
+    setPhys(CodePage + 4, c.transfer);
+    setPhys(CodePage + 8, AddG3); // the delay slot
+    setPhys(CodePage + 12, Unimp);
+    Rt->translate(CodePage, CodePage, 2);
+    memory::CodeFragment *f =
+        Rt->fragments->findFragment(int(Cpu->Super.CPUId), CodePage);
+    ASSERT_TRUE(f && f->Code.Data);
+    Cpu->g[1] = Cpu->g[2] = Cpu->g[3] = 0;
+    Outcome out = runBlock(f, 10, 1000);
+    EXPECT_EQ(out.Trap, 0u);
+    EXPECT_EQ(Cpu->g[1], 1u);
+    EXPECT_EQ(Cpu->g[2], 0u) << "the target ran before the delay slot";
+    EXPECT_EQ(Cpu->pc, CodePage + 4);
+    EXPECT_EQ(Cpu->Super.Super.Steps, 11);
+  }
 }
 
 } // namespace
