@@ -181,19 +181,30 @@ TEST_P(HandedOverEntry, RunsAsTheInterpreterOnEveryWayIn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, HandedOverEntry, ::testing::ValuesIn(Shapes),
-                         [](const auto &info) {
-                           std::string name = info.param.name;
-                           for (char &c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c)))
-                               c = '_';
-                           return name;
-                         });
+std::string shapeName(const ::testing::TestParamInfo<Shape> &info) {
+  std::string name = info.param.name;
+  for (char &c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  return name;
+}
 
-TEST_P(HandedOverEntry, AnEventAtTheEntryLeavesTheNeighboursRegisters) {
+INSTANTIATE_TEST_SUITE_P(Shapes, HandedOverEntry, ::testing::ValuesIn(Shapes),
+                         shapeName);
+
+/// The shapes that run once to their exit without a trap.
+std::vector<Shape> straightShapes() {
+  std::vector<Shape> straight;
+  for (const Shape &s : Shapes)
+    if (!s.trap && !s.rounds)
+      straight.push_back(s);
+  return straight;
+}
+
+class EventAtHandedOverEntry : public HandedOverEntry {};
+
+TEST_P(EventAtHandedOverEntry, LeavesTheNeighboursRegisters) {
   const Shape &s = GetParam();
-  if (s.trap || s.rounds)
-    GTEST_SKIP() << "one shape is enough";
   placeNeighbour(0, s.before);
   place(Into, s.block);
   Rt->translate(CodePage, CodePage, 1024);
@@ -209,6 +220,9 @@ TEST_P(HandedOverEntry, AnEventAtTheEntryLeavesTheNeighboursRegisters) {
   EXPECT_EQ(__emu_getgpr(Cpu, G2), s.fromNeighbour.g2);
   EXPECT_EQ(__emu_getgpr(Cpu, G4), s.in.g4);
 }
+
+INSTANTIATE_TEST_SUITE_P(StraightShapes, EventAtHandedOverEntry,
+                         ::testing::ValuesIn(straightShapes()), shapeName);
 
 TEST_F(HandedOverEntry, ANeighbourThatHandsOverOtherRegistersTakesTheLoads) {
   placeNeighbour(0, {"add %g1, 0, %g1", "add %g2, 0, %g2"});
