@@ -63,6 +63,22 @@ protected:
     for (uint32_t a = Code; a < Code + 0x40; a += 4)
       slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
   }
+  /// Runs started by \p begin, twice (the first may decode the code),
+  /// each for \p want's steps and compared with it by \p same; with \p cold
+  /// the ATCs emptied before each.
+  template <class State, class Begin, class Snap, class Same>
+  void expectRunsTwiceAs(const State &want, bool cold, Begin begin,
+                         Snap state, Same same) {
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      begin();
+      if (cold)
+        iface().invalidateAtc(Cpu, 0, 0, 0);
+      int64_t start = steps();
+      step(uint64_t(want.Steps));
+      same(state(start), want);
+    }
+  }
   /// A run started by \p begin and ending after any step n of \p total
   /// lands where n single steps land, and run on lands where all of them
   /// do; \p state snaps the board from a step count, \p same compares.

@@ -251,17 +251,13 @@ protected:
   /// against the loop written out; with \p cold the ATCs emptied first.
   void expectRunsTwice(const Loop &l, uint32_t count, uint32_t value, bool so,
                        bool cold) {
-    State want = expected(l, count, value, so);
-    for (int run = 0; run < 2; ++run) {
-      SCOPED_TRACE("run " + std::to_string(run));
-      writeData();
-      reset(l, count, value, so);
-      if (cold)
-        iface().invalidateAtc(Cpu, 0, 0, 0);
-      int64_t start = steps();
-      step(uint64_t(want.Steps));
-      expectSame(state(start), want);
-    }
+    expectRunsTwiceAs(
+        expected(l, count, value, so), cold,
+        [&] {
+          writeData();
+          reset(l, count, value, so);
+        },
+        [&](int64_t start) { return state(start); }, expectSame);
   }
   static void expectSame(const State &a, const State &b) {
     for (unsigned i = 0; i < 32; ++i) {

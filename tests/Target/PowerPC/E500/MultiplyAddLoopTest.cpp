@@ -143,17 +143,13 @@ protected:
   /// The loop run in one run twice (the first may decode it), each
   /// against the loop written out; with \p cold the ATCs emptied first.
   void expectRunsTwice(const Loop &l, uint32_t count, bool cold) {
-    State want = expected(l, count);
-    for (int run = 0; run < 2; ++run) {
-      SCOPED_TRACE("run " + std::to_string(run));
-      writeData();
-      reset(l, count);
-      if (cold)
-        iface().invalidateAtc(Cpu, 0, 0, 0);
-      int64_t start = steps();
-      step(uint64_t(want.Steps));
-      expectSame(state(start), want);
-    }
+    expectRunsTwiceAs(
+        expected(l, count), cold,
+        [&] {
+          writeData();
+          reset(l, count);
+        },
+        [&](int64_t start) { return state(start); }, expectSame);
   }
   static void expectSame(const State &a, const State &b) {
     for (unsigned r = 0; r < 32; ++r) {
