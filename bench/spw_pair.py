@@ -9,7 +9,9 @@ a SpwPCAP and a SpwRouter to spw_sink on board b for one simulated second
 down for the controller's interrupts. The same boards run for no
 simulated time once, to take out the start-up. Prints the packets board b
 received and the capture holds, the best wall times of RUNS runs and the
-host time per packet (the target is under 5 us).
+host time per packet (the target is under 5 us); then the same without the
+capture (board a's GRSPW2 joined to the router), so that the capture's share,
+one write of a block per packet, shows. Every run starts with no capture file.
 
 Adapter: on leon3.vorn -D spw=1, a SpwCcsdsAdapter on 127.0.0.1 joined to
 spw0, whose guest spw_echo sends every packet back (bench/spw_adapter.vorn).
@@ -76,13 +78,22 @@ def sink_words(out):
     return None
 
 
-def link(build, runs, core, env, home):
+def link_walls(build, runs, core, env, home, capture):
+    """Best wall seconds of the link's runs for no and one simulated second,
+    and the last one-second run's output. Each run starts with no capture
+    file, so that none replaces a previous run's."""
     vorn = os.path.join(build, "bin", "vorn")
     guests = os.path.join(build, "tests", "guests", "sparc", "spw")
     pair = os.path.join(SOURCE, "share", "vorn", "sysconfig",
                         "leon3-pair.vorn")
     devices = os.path.join(SOURCE, "tests", "scripts", "vorn", "grspw2",
                            "spw_pair.vorn")
+    capture_file = os.path.join(home, "spw.pcapng")
+
+    def remove_capture():
+        if os.path.exists(capture_file):
+            os.remove(capture_file)
+
     walls = {}
     for secs in (0, 1):
         argv = ["taskset", "-c", core, vorn, "--no-color",
@@ -92,11 +103,17 @@ def link(build, runs, core, env, home):
                 "-D", "streamb=" + os.path.join(guests, "spw_sink.elf"),
                 "-D", "frequency=%d" % FREQUENCY,
                 "-D", "secs=%d" % secs,
+                "-D", "capture=%d" % capture,
                 "-D", "consolea=" + os.path.join(home, "a-console.log"),
                 "-D", "consoleb=" + os.path.join(home, "b-console.log"),
                 pair]
         os.chdir(home)
-        walls[secs], out = best_run(argv, env, runs)
+        walls[secs], out = best_run(argv, env, runs, remove_capture)
+    return walls, out
+
+
+def link(build, runs, core, env, home):
+    walls, out = link_walls(build, runs, core, env, home, 1)
     words = sink_words(out)
     if words is None:
         sys.exit("spw_pair: no count from board b:\n" + out)
@@ -104,6 +121,11 @@ def link(build, runs, core, env, home):
     captured = count_packets(os.path.join(home, "spw.pcapng"))
     if not received:
         sys.exit("spw_pair: board b received nothing:\n" + out)
+    bare, bare_out = link_walls(build, runs, core, env, home, 0)
+    bare_words = sink_words(bare_out)
+    if bare_words is None or not bare_words[0]:
+        sys.exit("spw_pair: board b received nothing without the capture:\n"
+                 + bare_out)
     run = walls[1] - walls[0]
     print("link: 1 KiB packets a -> capture -> router -> b, 1 simulated s")
     print("  packets received by b:  %d (%d bad), captured: %d"
@@ -113,6 +135,9 @@ def link(build, runs, core, env, home):
     per_packet = run / received * 1e6
     print("  host time per packet:   %.2f us (guests, devices, router, "
           "capture; target under 5 us)" % per_packet)
+    bare_per_packet = (bare[1] - bare[0]) / bare_words[0] * 1e6
+    print("  without the capture:    %.2f us (%d packets; the capture's "
+          "write per packet is the rest)" % (bare_per_packet, bare_words[0]))
     return per_packet
 
 
