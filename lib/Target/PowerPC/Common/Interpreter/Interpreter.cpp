@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 namespace vorn {
 namespace powerpc {
@@ -125,7 +127,20 @@ struct ExpectedSlots {
   int32_t Next[FusedPairs][FusedTails];
   int32_t Bdnz;
   int32_t OnPageBc, BranchIfTrue, BranchIfFalse;
+  /// The slot of each bc of cr0Branches, as one 64-bit value (the word
+  /// above the handler) under slotMaskAfterCompare.
+  uint64_t BcAfterCompare[std::size(cr0Branches)];
 } expectedSlot;
+/// What of a slot the handler of a compare before a bc on CR0 expects: the
+/// bc's handler, BO and BI.
+constexpr uint64_t slotMaskAfterCompare =
+    uint64_t(Cr0Branch::Mask) << 32 | 0xffffffffu;
+/// The pre-decoded word and handler of \p slot as one value.
+VORN_PPC_INLINE uint64_t slotValue(const ext_ir_t *slot) {
+  uint64_t v;
+  std::memcpy(&v, &slot->inst, sizeof v);
+  return v;
+}
 
 /// How rounds of a loop (Rounds.h) ended: the loop left, its slot after;
 /// an event due at its first word; or its first word to run by its own
@@ -263,6 +278,11 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     expectedSlot.OnPageBc = VORN_OFFSET(O_bc);
     expectedSlot.BranchIfTrue = VORN_OFFSET(S_BranchIfTrue);
     expectedSlot.BranchIfFalse = VORN_OFFSET(S_BranchIfFalse);
+    for (size_t k = 0; k < std::size(cr0Branches); ++k)
+      expectedSlot.BcAfterCompare[k] =
+          uint64_t(cr0Branches[k].bits()) << 32 |
+          uint32_t(cr0Branches[k].Sense ? expectedSlot.BranchIfTrue
+                                        : expectedSlot.BranchIfFalse);
     fill->Round[Scan][0] = VORN_OFFSET(L_Scan0);
     fill->Round[Scan][1] = VORN_OFFSET(L_Scan1);
     fill->Round[Scan][2] = VORN_OFFSET(L_Scan2);
@@ -655,20 +675,27 @@ H_illegal:
   } while (0)
 // A compare into CR0, or a record form, before a bc on one of CR0's bits
 // (Dispatch.h): the field written, then the bc run from the compare's
-// outcome while the next slot still holds that bc.
+// outcome while the next slot still holds that bc (its word, handler, BO
+// and BI tested as one value) and no event falls on the compare's step or
+// the bc's; else the compare runs by its own handler. Neither word can
+// move the next event, so the one test before the two stands for the
+// tests after each.
 #define VORN_COMPARE_THEN(Name, Kind)                                          \
   Kind##_##Name : {                                                            \
     constexpr FormId F = FormId::Name;                                         \
     if constexpr (inAVariant(F) && hasCr0Outcome<F>) {                         \
-      constexpr Cr0Branch branch = cr0Branches[Kind - ThenBlt];                \
+      constexpr unsigned K = Kind - ThenBlt;                                   \
+      uint64_t bc = slotValue(c.ip + 1);                                       \
+      if ((bc & slotMaskAfterCompare) != expectedSlot.BcAfterCompare[K] ||     \
+          eventDue(c.cpu, c.steps + 2))                                        \
+        goto H_##Name;                                                         \
       Ordering o = cr0Outcome<F>(c, w);                                        \
       setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(branch.Sense ? expectedSlot.BranchIfTrue                 \
-                                   : expectedSlot.BranchIfFalse,               \
-                      Cr0Branch::Mask, branch.bits());                         \
-      c.ip = taken(branch, o) ? c.slotAt(bcOffset(w)) : c.ip + 1;              \
-      VORN_TAIL();                                                             \
+      c.ip = taken(cr0Branches[K], o) ? c.slotAt(bcOffset(uint32_t(bc >> 32))) \
+                                      : c.ip + 1;                              \
+      c.steps += 2;                                                            \
+      VORN_DISPATCH(c.ip);                                                     \
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
