@@ -690,7 +690,7 @@ H_illegal:
           eventDue(c.cpu, c.steps + 2))                                        \
         goto H_##Name;                                                         \
       Ordering o = cr0Outcome<F>(c, w);                                        \
-      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
+      setCr0Field(c.cpu, o);                                                   \
       c.next();                                                                \
       c.ip = taken(cr0Branches[K], o) ? c.slotAt(bcOffset(uint32_t(bc >> 32))) \
                                       : c.ip + 1;                              \
@@ -771,7 +771,7 @@ H_illegal:
   Z_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
     if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
-      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, Compare<F>::order(c, w)));     \
+      setCr0Field(c.cpu, Compare<F>::order(c, w));                             \
       c.next();                                                                \
       VORN_FOLLOWING_BC();                                                     \
       VORN_TAIL();                                                             \
