@@ -31,6 +31,8 @@ void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
   if (!h)
     h = shapedRotateHandler(d);
   if (!h)
+    h = ctrMoveHandler(d);
+  if (!h)
     h = registerBaseHandler(d);
   if (!h)
     h = cr0Handler(d, next);

@@ -130,6 +130,7 @@ struct ExpectedSlots {
   /// The slot of each bc of cr0Branches, as one 64-bit value (the word
   /// above the handler) under slotMaskAfterCompare.
   uint64_t BcAfterCompare[std::size(cr0Branches)];
+  uint64_t Bctr; ///< a bctr's slot, as one value
 } expectedSlot;
 /// What of a slot the handler of a compare before a bc on CR0 expects: the
 /// bc's handler, BO and BI.
@@ -299,6 +300,9 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->LowBitRound = VORN_OFFSET(L_LowBit);
     fill->HighBitRound = VORN_OFFSET(L_HighBit);
     fill->TableLookupRound = VORN_OFFSET(L_TableLookup);
+    fill->MoveToCtr = VORN_OFFSET(M_MoveToCtr);
+    expectedSlot.Bctr = uint64_t(0x4e800420u) << 32 |
+                        uint32_t(VORN_OFFSET(H_bcctr));
     fill->Followers = VORN_ROUND_FOLLOWERS;
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -544,6 +548,19 @@ H_illegal:
   VORN_SHAPED_ROTATE(ShiftRight)
   VORN_SHAPED_ROTATE(ClearLeft)
 #undef VORN_SHAPED_ROTATE
+// An mtctr (Dispatch.h) runs the bctr after it too while its slot still
+// holds that bctr and no event falls on either step: neither word can
+// move the next event.
+M_MoveToCtr : {
+  uint32_t target = c.r(rtOf<FormId::mtspr>(w));
+  cpu->ctr = target;
+  c.next();
+  if (slotValue(c.ip) != expectedSlot.Bctr || eventDue(c.cpu, c.steps + 2))
+    VORN_TAIL();
+  c.jump(target & ~3u);
+  c.steps += 2;
+  VORN_DISPATCH(c.ip);
+}
 // A round (Rounds.h) whose words still hold their slots runs whole rounds
 // while no event falls inside one and its accesses hit the ATC; else its
 // first word, an lbzu or lha, runs by its own handler. w is read again
