@@ -301,6 +301,8 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->HighBitRound = VORN_OFFSET(L_HighBit);
     fill->TableLookupRound = VORN_OFFSET(L_TableLookup);
     fill->MoveToCtr = VORN_OFFSET(M_MoveToCtr);
+    fill->LoadImmediate = VORN_OFFSET(I_LoadImmediate);
+    fill->LoadShifted = VORN_OFFSET(I_LoadShifted);
     expectedSlot.Bctr = uint64_t(0x4e800420u) << 32 |
                         uint32_t(VORN_OFFSET(H_bcctr));
     fill->Followers = VORN_ROUND_FOLLOWERS;
@@ -561,6 +563,15 @@ M_MoveToCtr : {
   c.steps += 2;
   VORN_DISPATCH(c.ip);
 }
+// An addi or addis of rA r0 (Dispatch.h): the immediate alone.
+I_LoadImmediate:
+  c.set(rtOf<FormId::addi>(w), simm(w));
+  c.next();
+  VORN_TAIL();
+I_LoadShifted:
+  c.set(rtOf<FormId::addis>(w), w << 16);
+  c.next();
+  VORN_TAIL();
 // A round (Rounds.h) whose words still hold their slots runs whole rounds
 // while no event falls inside one and its accesses hit the ATC; else its
 // first word, an lbzu or lha, runs by its own handler. w is read again
