@@ -42,10 +42,9 @@ void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
 
 /// Each slot of a run whose handler and the next slot's make a fused pair
 /// takes the pair's handler, from the last pair to the first, so that the
-/// second of each pair has its final handler when the first is given its.
-/// Fuses the pairs of the run \p slots of \p words, and gives an li or lis
-/// that is no pair's second (whose pair expects its form's own handler)
-/// the handler that writes the immediate alone.
+/// second of each pair has its final handler when the first is given its;
+/// an li or lis of \p words that is no pair's second (whose pair expects
+/// its form's own handler) takes the one that writes the immediate alone.
 void fusePairs(ext_ir_t *const *slots, const decinst_t *words,
                uint32_t count) {
   using namespace vorn::powerpc::interp;
