@@ -195,7 +195,7 @@ TEST_F(E500BlockDecode, ANonZeroRaTakesTheRegisterBaseHandler) {
       // Apart, as two addi in a row are a fused pair.
       {"addi r3,r3,1", FormId::addi, RegisterBase},
       {"lwz r5,0x2ff0(r0)", FormId::lwz, Normal},
-      {"addi r4,r0,7", FormId::addi, Normal},
+      {"addi r4,r0,7", FormId::addi, HandlerKinds}, // li: LoadImmediate
       {"lwz r6,0x2ff0(r7)", FormId::lwz, RegisterBase},
       {"stw r3,0x2ff4(r7)", FormId::stw, RegisterBase},
       {"lbzx r8,r0,r9", FormId::lbzx, Normal},
@@ -216,7 +216,9 @@ TEST_F(E500BlockDecode, ANonZeroRaTakesTheRegisterBaseHandler) {
   a = 0x1000;
   for (const Case &c : cases) {
     EXPECT_EQ(slot(a)->inst.target,
-              uint32_t(handlerTable().Form[size_t(c.Form)][c.Kind]))
+              uint32_t(c.Kind == HandlerKinds
+                           ? handlerTable().LoadImmediate
+                           : handlerTable().Form[size_t(c.Form)][c.Kind]))
         << c.Word;
     a += 4;
   }
@@ -357,6 +359,62 @@ TEST_F(E500BlockDecode, ABranchToItselfIdlesUntilAnInputEndsIt) {
   EXPECT_EQ(pc(), Vectors + 0x404);
   EXPECT_GT(Cpu->Super.IdleSteps - idle, 1900000);
   EXPECT_EQ(steps(), 2000000);
+}
+
+// An addi or addis of rA r0 (li, lis) gets the handler that writes the
+// immediate alone, but not as the second of a fused pair, whose handler
+// expects the form's own; each writes the immediate, sign-extended or
+// shifted, run by single steps and in one go.
+TEST_F(E500BlockDecode, AnLiOrLisWritesTheImmediateAlone) {
+  using powerpc::FormId;
+  using namespace powerpc::interp;
+  struct Case {
+    const char *Word;
+    uint32_t Value;
+    bool Shifted;
+  } cases[] = {{"addi r4,r0,-1", 0xffffffffu, false},
+               {"addi r4,r0,32767", 0x7fffu, false},
+               {"addi r4,r0,-32768", 0xffff8000u, false},
+               {"addis r4,r0,-32768", 0x80000000u, true},
+               {"addis r4,r0,-1", 0xffff0000u, true},
+               {"addis r4,r0,1", 0x10000u, true}};
+  for (const Case &c : cases)
+    for (bool single : {false, true}) {
+      SCOPED_TRACE(std::string(c.Word) + (single ? " single" : " run"));
+      for (uint32_t a = 0x1000; a < 0x1040; a += 4)
+        slot(a)->inst.target = uint32_t(Cpu->PseudoUnknown);
+      // li, then as the second of a pair after an add (lis: of none);
+      // mulli pairs with neither.
+      load(0x1000, {c.Word, "mulli r9,r9,3", "add r5,r5,r5", c.Word,
+                    "mulli r9,r9,3"});
+      setReg(4, 0x5a5a5a5a);
+      setPc(0x1000);
+      int64_t before = steps();
+      if (single)
+        for (int i = 0; i < 5; ++i)
+          step(1);
+      else
+        step(5);
+      EXPECT_EQ(steps() - before, 5);
+      EXPECT_EQ(pc(), 0x1014u);
+      EXPECT_EQ(reg(4), c.Value);
+      EXPECT_EQ(slot(0x1000)->inst.target,
+                uint32_t(c.Shifted ? handlerTable().LoadShifted
+                                   : handlerTable().LoadImmediate));
+      // add and addi fuse, add and addis do not.
+      if (c.Shifted) {
+        EXPECT_EQ(slot(0x100c)->inst.target,
+                  uint32_t(handlerTable().LoadShifted));
+      } else {
+        EXPECT_EQ(slot(0x1008)->inst.target,
+                  uint32_t(handlerTable()
+                               .Fused[AddAddi]
+                                     [FusedAlone]));
+        EXPECT_EQ(slot(0x100c)->inst.target,
+                  uint32_t(handlerTable().Form[size_t(FormId::addi)]
+                                              [Normal]));
+      }
+    }
 }
 
 } // namespace

@@ -100,6 +100,40 @@ protected:
     }
     EXPECT_EQ(Cpu->ctr, ctr);
   }
+  /// The pair and the word it leads to run in one go, where the run
+  /// goes on past the pair, land where the pair run alone and then that
+  /// word land.
+  void runPast() {
+    struct State {
+      uint32_t Pc, Cr, R6, R7, R8, Ctr;
+      int64_t Steps;
+      bool operator==(const State &o) const {
+        return Pc == o.Pc && Cr == o.Cr && R6 == o.R6 && R7 == o.R7 &&
+               R8 == o.R8 && Ctr == o.Ctr && Steps == o.Steps;
+      }
+    };
+    uint32_t cr = Cpu->cr;
+    auto begin = [&] {
+      setReg(6, 0);
+      setReg(7, 0);
+      Cpu->ctr = 2;
+      Cpu->cr = cr;
+      setPc(Code);
+      return steps();
+    };
+    auto state = [&](int64_t start) {
+      return State{pc(), Cpu->cr, reg(6), reg(7), reg(8), Cpu->ctr,
+                   steps() - start};
+    };
+    int64_t start = begin();
+    step(2);
+    step(1);
+    State alone = state(start);
+    start = begin();
+    step(3);
+    EXPECT_TRUE(state(start) == alone) << "pc " << std::hex << pc()
+                                       << " cr " << Cpu->cr;
+  }
   static std::string compareText(const CompareForm &f, unsigned field,
                                  uint32_t b) {
     return std::string(f.Mnemonic) + " " + std::to_string(field) + ",0,r3," +
@@ -109,7 +143,8 @@ protected:
 
 // Every compare form into CR0 and CR3, before each kind of word, on
 // operands below, equal to and above the other (signed and unsigned apart),
-// with SO clear and set, run in one go and with the run ending between.
+// with SO clear and set, run in one go, with the run ending between and
+// with the run going on past the two.
 TEST_F(E500CompareBranch, EachPairComputesAsTwoInstructions) {
   const uint32_t values[] = {0xFFFFFFFFu, 5, 7};
   for (const CompareForm &form : compareForms)
@@ -131,6 +166,8 @@ TEST_F(E500CompareBranch, EachPairComputesAsTwoInstructions) {
               uint32_t cr = (CrBefore & ~(0xFu << shift)) |
                             (fieldOf(a, 5, form.Signed, so) << shift);
               runPair(next, cr, split);
+              Cpu->cr = CrBefore;
+              runPast();
               HandlerKind kind = field == 0 ? next.AfterIntoCr0 : Normal;
               EXPECT_EQ(slot(Code)->inst.target, handler(form.Form, kind));
             }
@@ -167,6 +204,8 @@ TEST_F(E500CompareBranch, RecordFormsBeforeEachWordComputeAsTwoInstructions) {
                         (fieldOf(result, 0, true, so) << 28),
                     split);
             EXPECT_EQ(reg(8), result);
+            Cpu->cr = CrBefore;
+            runPast();
             HandlerKind kind =
                 next.AfterIntoCr0 == IntoCr0 ? Normal : next.AfterIntoCr0;
             EXPECT_EQ(slot(Code)->inst.target, handler(record.Form, kind));
@@ -185,65 +224,79 @@ TEST_F(E500CompareBranch, EveryKindOfACompareHasAHandlerOfItsOwn) {
     }
 }
 
-// An external input raised after the compare is taken before the bc: the
-// field is written and the interrupt returns to the bc.
-TEST_F(E500CompareBranch, AnInterruptBetweenTheTwoIsTakenAtTheBranch) {
+// An external input raised after the compare is taken before the bc, one
+// raised after the bc where the bc went: the field is written either way,
+// and the interrupt returns to the bc or to its outcome.
+TEST_F(E500CompareBranch, AnInterruptAfterEitherWordIsTakenThere) {
   int64_t id = inputEvent();
   for (const Follower &next : followers) {
     if (next.AfterIntoCr0 == IntoCr0)
       continue;
-    SCOPED_TRACE(next.Text);
-    loadPair("cmpi 0,0,r3,5", next.Text);
-    setReg(3, 7);
-    setReg(5, 0);
-    Cpu->xer = 0;
-    Cpu->cr = CrBefore;
-    Cpu->msr = MsrME | MsrEE;
-    setPc(Code);
-    vorn_eventPostSteps(&Cpu->Super.Super, id, 1, voSE_Cpu);
-    step(2);
-    EXPECT_EQ(slot(Code)->inst.target, handler(FormId::cmpi, next.AfterIntoCr0));
-    EXPECT_EQ(Cpu->srr[0], Code + 4);
-    EXPECT_EQ(Cpu->cr, (CrBefore & 0x0FFFFFFFu) | 0x40000000u);
-    EXPECT_EQ(reg(5), 1u);
-    EXPECT_EQ(pc(), InputHandler + 4);
-    powerpc::lowerInterrupt(object(), 0);
+    for (int64_t at : {1, 2}) {
+      SCOPED_TRACE(std::string(next.Text) + " input after step " +
+                   std::to_string(at));
+      loadPair("cmpi 0,0,r3,5", next.Text);
+      setReg(3, 7);
+      setReg(5, 0);
+      Cpu->xer = 0;
+      Cpu->cr = CrBefore;
+      Cpu->msr = MsrME | MsrEE;
+      setPc(Code);
+      vorn_eventPostSteps(&Cpu->Super.Super, id, at, voSE_Cpu);
+      step(at + 1);
+      EXPECT_EQ(slot(Code)->inst.target,
+                handler(FormId::cmpi, next.AfterIntoCr0));
+      uint32_t cr = (CrBefore & 0x0FFFFFFFu) | 0x40000000u;
+      uint32_t ctr = 0;
+      uint32_t after = bcTaken(next.Bo, next.Bi, cr, ctr) ? takenPc(next)
+                                                          : Code + 8;
+      EXPECT_EQ(Cpu->srr[0], at == 1 ? Code + 4 : after);
+      EXPECT_EQ(Cpu->cr, cr);
+      EXPECT_EQ(reg(5), 1u);
+      EXPECT_EQ(pc(), InputHandler + 4);
+      powerpc::lowerInterrupt(object(), 0);
+    }
   }
 }
 
 // The bc's word rewritten after the pair was decoded: the slot of the bc
-// decoded again alone, the compare keeps its pair handler and runs the
-// new bc by what it now reads.
+// decoded again, alone after the compare or as the start of a block of its
+// own (which gives it the handler of its BO's shape, that of the old word
+// for a new BI), the compare keeps its pair handler and runs the new bc by
+// what it now reads.
 TEST_F(E500CompareBranch, ARewrittenBranchRunsAsItNowReads) {
   struct Case {
     const char *First, *Then;
     uint32_t R3, PcAfter;
   } cases[] = {{"bc 12,2,3", "bc 4,2,3", 5, Code + 8},
                {"bc 12,2,3", "bc 12,0,3", 5, Code + 8},
+               {"bc 4,2,3", "bc 4,1,3", 7, Code + 8},
                {"bc 4,2,3", "bc 12,2,3", 5, Code + 0x10},
                {"bc 12,0,3", "bc 12,2,5", 5, Code + 0x18},
                {"bc 12,0,3", "addi r3,r3,9", 1, Code + 8}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.First) + " -> " + c.Then);
-    loadPair("cmpi 0,0,r3,5", c.First);
-    setReg(3, c.R3);
-    setPc(Code);
-    step(2);
-    uint32_t pair = slot(Code)->inst.target;
-    EXPECT_NE(pair, handler(FormId::cmpi, IntoCr0));
-    poke(Code + 4, assemble(c.Then));
-    slot(Code + 4)->inst.target = uint32_t(Cpu->PseudoUnknown);
-    setReg(3, c.R3);
-    setPc(Code);
-    step(2); // decodes the new word in the bc's slot alone
-    EXPECT_EQ(slot(Code)->inst.target, pair);
-    setReg(3, c.R3);
-    setPc(Code);
-    int64_t before = steps();
-    step(2);
-    EXPECT_EQ(steps() - before, 2);
-    EXPECT_EQ(pc(), c.PcAfter);
-  }
+  for (const Case &c : cases)
+    for (bool blockOfItsOwn : {false, true}) {
+      SCOPED_TRACE(std::string(c.First) + " -> " + c.Then +
+                   (blockOfItsOwn ? " from itself" : " after the compare"));
+      loadPair("cmpi 0,0,r3,5", c.First);
+      setReg(3, c.R3);
+      setPc(Code);
+      step(2);
+      uint32_t pair = slot(Code)->inst.target;
+      EXPECT_NE(pair, handler(FormId::cmpi, IntoCr0));
+      poke(Code + 4, assemble(c.Then));
+      slot(Code + 4)->inst.target = uint32_t(Cpu->PseudoUnknown);
+      setReg(3, c.R3);
+      setPc(blockOfItsOwn ? Code + 4 : Code);
+      step(blockOfItsOwn ? 1 : 2); // decodes the new word in the bc's slot
+      EXPECT_EQ(slot(Code)->inst.target, pair);
+      setReg(3, c.R3);
+      setPc(Code);
+      int64_t before = steps();
+      step(3); // and the addi r7 where the pair leads
+      EXPECT_EQ(steps() - before, 3);
+      EXPECT_EQ(pc(), c.PcAfter + 4);
+    }
 }
 
 } // namespace

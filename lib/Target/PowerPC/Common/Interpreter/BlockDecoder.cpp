@@ -31,6 +31,8 @@ void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
   if (!h)
     h = shapedRotateHandler(d);
   if (!h)
+    h = ctrMoveHandler(d);
+  if (!h)
     h = registerBaseHandler(d);
   if (!h)
     h = cr0Handler(d, next);
@@ -40,12 +42,24 @@ void giveOperandShape(ext_ir_t *slot, decinst_t d, const decinst_t *next) {
 
 /// Each slot of a run whose handler and the next slot's make a fused pair
 /// takes the pair's handler, from the last pair to the first, so that the
-/// second of each pair has its final handler when the first is given its.
-void fusePairs(ext_ir_t *const *slots, uint32_t count) {
-  for (uint32_t i = count; i-- > 1;)
-    if (uint32_t h = vorn::powerpc::interp::fusedPairHandler(
-            slots[i - 1]->inst.target, slots[i]->inst.target))
-      slots[i - 1]->inst.target = h;
+/// second of each pair has its final handler when the first is given its;
+/// an li or lis of \p words that is no pair's second (whose pair expects
+/// its form's own handler) takes the one that writes the immediate alone.
+void fusePairs(ext_ir_t *const *slots, const decinst_t *words,
+               uint32_t count) {
+  using namespace vorn::powerpc::interp;
+  for (uint32_t i = count; i-- > 0;) {
+    bool second = false; // slots[i] the second of a fused pair
+    if (i > 0)
+      if (uint32_t h = fusedPairHandler(slots[i - 1]->inst.target,
+                                        slots[i]->inst.target)) {
+        slots[i - 1]->inst.target = h;
+        second = true;
+      }
+    if (!second && slots[i]->inst.target == uint32_t(words[i].ir))
+      if (uint32_t h = loadImmediateHandler(words[i]))
+        slots[i]->inst.target = h;
+  }
 }
 
 } // namespace
@@ -67,6 +81,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   decinst_t previous{0, nullptr};
   ext_ir_t *previousSlot = nullptr;
   ext_ir_t *run[1024]; // the slots decoded, in order
+  decinst_t runWords[1024]; // their words as decoded
   uint32_t decoded = 0;
   unsigned previousIndex = 0; // its word's index in the page
   bool previousInPage = false; // not a slot displaced by an operation
@@ -92,6 +107,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
       giveOperandShape(previousSlot, previous, &d);
     previous = d;
     previousSlot = slot;
+    runWords[decoded] = d;
     run[decoded++] = slot;
     previousIndex = ((pc & 0xfff) >> 2) + i;
     previousInPage = slot == ir + i;
@@ -124,7 +140,7 @@ decinst_t kvorn__decode_ppc32(cpu_t *cpu, vorn_ATC *atc, uint32_t pc) {
   }
   if (previousSlot && !profile) {
     giveOperandShape(previousSlot, previous, nullptr);
-    fusePairs(run, decoded);
+    fusePairs(run, runWords, decoded);
     // A loop that the run's last word closes, in the page's own slots.
     if (previousInPage)
       vorn::powerpc::interp::giveRoundHandler(previousSlot, previousIndex);

@@ -115,9 +115,16 @@ VORN_PPC_INLINE Ordering signOf(uint32_t result) {
 VORN_PPC_INLINE uint32_t crFieldOf(const cpu_t *cpu, Ordering o) {
   return (o.lt ? 8u : o.gt ? 4u : 2u) | ((cpu->xer >> 31) & 1);
 }
+/// CR0 set to an ordering with XER[SO]: each bit at its place in CR,
+/// without the field built at the bottom and shifted up.
+VORN_PPC_INLINE void setCr0Field(cpu_t *cpu, Ordering o) {
+  uint32_t so = (cpu->xer >> 3) & 0x10000000u;
+  uint32_t bit = o.lt ? 0x80000000u : o.gt ? 0x40000000u : 0x20000000u;
+  cpu->cr = (cpu->cr & 0x0fffffffu) | bit | so;
+}
 /// CR0 from a result compared with 0.
 VORN_PPC_INLINE void setCr0(cpu_t *cpu, uint32_t result) {
-  setCrFieldBits(cpu, 0, crFieldOf(cpu, signOf(result)));
+  setCr0Field(cpu, signOf(result));
 }
 VORN_PPC_INLINE void setOv(cpu_t *cpu, bool ov) {
   cpu->xer = ov ? (cpu->xer | XerOV | XerSO) : (cpu->xer & ~XerOV);

@@ -21,7 +21,10 @@
 // handler that runs both, and one that runs the bdnz after them too; the
 // block decoder gives it to the first slot (FusedPair below).
 // The handler of a byte loop's, a product sum's or a checksum loop's first
-// word that runs the whole loop is the block decoder's too (Rounds.h).
+// word that runs the whole loop is the block decoder's too (Rounds.h), as
+// is the one of an mtctr, which moves past the SPR number and runs the
+// bctr after it too, and those of an addi or addis whose rA is r0 (li,
+// lis) outside a fused pair, which write the immediate alone.
 //
 //===----------------------------------------------------------------------===//
 
@@ -202,6 +205,9 @@ struct HandlerTable {
   int32_t LowBitRound;      ///< of a reflected CRC's bit loop
   int32_t HighBitRound;     ///< of a CRC's bit loop by isel
   int32_t TableLookupRound; ///< of a CRC's table loop
+  int32_t MoveToCtr;        ///< mtctr, and the bctr after it
+  int32_t LoadImmediate;    ///< addi of rA r0: li
+  int32_t LoadShifted;      ///< addis of rA r0: lis
   RoundFollowers Followers;
 };
 
@@ -230,6 +236,14 @@ uint32_t shapedBranchHandler(decinst_t d);
 /// The handler of \p d's word, an rlwinm, for the shape of its mask; 0
 /// for any other word or mask.
 uint32_t shapedRotateHandler(decinst_t d);
+
+/// The handler of \p d's word, an mtctr, that runs the bctr after it too;
+/// 0 for any other word.
+uint32_t ctrMoveHandler(decinst_t d);
+
+/// The handler of \p d's word, an addi or addis whose rA is r0, that
+/// writes the immediate alone; 0 for any other word.
+uint32_t loadImmediateHandler(decinst_t d);
 
 /// The handler of a fused pair for a slot whose handler is \p first before
 /// one whose handler is \p second; 0 when the two are no such pair.

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 namespace vorn {
 namespace powerpc {
@@ -125,7 +127,21 @@ struct ExpectedSlots {
   int32_t Next[FusedPairs][FusedTails];
   int32_t Bdnz;
   int32_t OnPageBc, BranchIfTrue, BranchIfFalse;
+  /// The slot of each bc of cr0Branches, as one 64-bit value (the word
+  /// above the handler) under slotMaskAfterCompare.
+  uint64_t BcAfterCompare[std::size(cr0Branches)];
+  uint64_t Bctr; ///< a bctr's slot, as one value
 } expectedSlot;
+/// What of a slot the handler of a compare before a bc on CR0 expects: the
+/// bc's handler, BO and BI.
+constexpr uint64_t slotMaskAfterCompare =
+    uint64_t(Cr0Branch::Mask) << 32 | 0xffffffffu;
+/// The pre-decoded word and handler of \p slot as one value.
+VORN_PPC_INLINE uint64_t slotValue(const ext_ir_t *slot) {
+  uint64_t v;
+  std::memcpy(&v, &slot->inst, sizeof v);
+  return v;
+}
 
 /// How rounds of a loop (Rounds.h) ended: the loop left, its slot after;
 /// an event due at its first word; or its first word to run by its own
@@ -263,6 +279,11 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     expectedSlot.OnPageBc = VORN_OFFSET(O_bc);
     expectedSlot.BranchIfTrue = VORN_OFFSET(S_BranchIfTrue);
     expectedSlot.BranchIfFalse = VORN_OFFSET(S_BranchIfFalse);
+    for (size_t k = 0; k < std::size(cr0Branches); ++k)
+      expectedSlot.BcAfterCompare[k] =
+          uint64_t(cr0Branches[k].bits()) << 32 |
+          uint32_t(cr0Branches[k].Sense ? expectedSlot.BranchIfTrue
+                                        : expectedSlot.BranchIfFalse);
     fill->Round[Scan][0] = VORN_OFFSET(L_Scan0);
     fill->Round[Scan][1] = VORN_OFFSET(L_Scan1);
     fill->Round[Scan][2] = VORN_OFFSET(L_Scan2);
@@ -279,6 +300,11 @@ VORN_PPC_LOOP vorn_CpuExitReason loop(cpu_t *cpu, int64_t target, int code,
     fill->LowBitRound = VORN_OFFSET(L_LowBit);
     fill->HighBitRound = VORN_OFFSET(L_HighBit);
     fill->TableLookupRound = VORN_OFFSET(L_TableLookup);
+    fill->MoveToCtr = VORN_OFFSET(M_MoveToCtr);
+    fill->LoadImmediate = VORN_OFFSET(I_LoadImmediate);
+    fill->LoadShifted = VORN_OFFSET(I_LoadShifted);
+    expectedSlot.Bctr = uint64_t(0x4e800420u) << 32 |
+                        uint32_t(VORN_OFFSET(H_bcctr));
     fill->Followers = VORN_ROUND_FOLLOWERS;
     fill->Pseudo[PseudoUnknown] = VORN_OFFSET(P_unknown);
     fill->Pseudo[PseudoEop] = VORN_OFFSET(P_eop);
@@ -524,6 +550,28 @@ H_illegal:
   VORN_SHAPED_ROTATE(ShiftRight)
   VORN_SHAPED_ROTATE(ClearLeft)
 #undef VORN_SHAPED_ROTATE
+// An mtctr (Dispatch.h) runs the bctr after it too while its slot still
+// holds that bctr and no event falls on either step: neither word can
+// move the next event.
+M_MoveToCtr : {
+  uint32_t target = c.r(rtOf<FormId::mtspr>(w));
+  cpu->ctr = target;
+  c.next();
+  if (slotValue(c.ip) != expectedSlot.Bctr || eventDue(c.cpu, c.steps + 2))
+    VORN_TAIL();
+  c.jump(target & ~3u);
+  c.steps += 2;
+  VORN_DISPATCH(c.ip);
+}
+// An addi or addis of rA r0 (Dispatch.h): the immediate alone.
+I_LoadImmediate:
+  c.set(rtOf<FormId::addi>(w), simm(w));
+  c.next();
+  VORN_TAIL();
+I_LoadShifted:
+  c.set(rtOf<FormId::addis>(w), w << 16);
+  c.next();
+  VORN_TAIL();
 // A round (Rounds.h) whose words still hold their slots runs whole rounds
 // while no event falls inside one and its accesses hit the ATC; else its
 // first word, an lbzu or lha, runs by its own handler. w is read again
@@ -655,20 +703,27 @@ H_illegal:
   } while (0)
 // A compare into CR0, or a record form, before a bc on one of CR0's bits
 // (Dispatch.h): the field written, then the bc run from the compare's
-// outcome while the next slot still holds that bc.
+// outcome while the next slot still holds that bc (its word, handler, BO
+// and BI tested as one value) and no event falls on the compare's step or
+// the bc's; else the compare runs by its own handler. Neither word can
+// move the next event, so the one test before the two stands for the
+// tests after each.
 #define VORN_COMPARE_THEN(Name, Kind)                                          \
   Kind##_##Name : {                                                            \
     constexpr FormId F = FormId::Name;                                         \
     if constexpr (inAVariant(F) && hasCr0Outcome<F>) {                         \
-      constexpr Cr0Branch branch = cr0Branches[Kind - ThenBlt];                \
+      constexpr unsigned K = Kind - ThenBlt;                                   \
+      uint64_t bc = slotValue(c.ip + 1);                                       \
+      if ((bc & slotMaskAfterCompare) != expectedSlot.BcAfterCompare[K] ||     \
+          eventDue(c.cpu, c.steps + 2))                                        \
+        goto H_##Name;                                                         \
       Ordering o = cr0Outcome<F>(c, w);                                        \
-      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, o));                           \
+      setCr0Field(c.cpu, o);                                                   \
       c.next();                                                                \
-      VORN_BC_NEXT_IF(branch.Sense ? expectedSlot.BranchIfTrue                 \
-                                   : expectedSlot.BranchIfFalse,               \
-                      Cr0Branch::Mask, branch.bits());                         \
-      c.ip = taken(branch, o) ? c.slotAt(bcOffset(w)) : c.ip + 1;              \
-      VORN_TAIL();                                                             \
+      c.ip = taken(cr0Branches[K], o) ? c.slotAt(bcOffset(uint32_t(bc >> 32))) \
+                                      : c.ip + 1;                              \
+      c.steps += 2;                                                            \
+      VORN_DISPATCH(c.ip);                                                     \
     } else {                                                                   \
       goto H_##Name;                                                           \
     }                                                                          \
@@ -744,7 +799,7 @@ H_illegal:
   Z_##Name : {                                                                 \
     constexpr FormId F = FormId::Name;                                         \
     if constexpr (inAVariant(F) && Compare<F>::Defined) {                      \
-      setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, Compare<F>::order(c, w)));     \
+      setCr0Field(c.cpu, Compare<F>::order(c, w));                             \
       c.next();                                                                \
       VORN_FOLLOWING_BC();                                                     \
       VORN_TAIL();                                                             \

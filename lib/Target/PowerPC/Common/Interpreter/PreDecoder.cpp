@@ -153,6 +153,26 @@ uint32_t shapedBranchHandler(decinst_t d) {
   return 0;
 }
 
+uint32_t ctrMoveHandler(decinst_t d) {
+  const HandlerTable &t = handlerTable();
+  if (uint32_t(d.ir) != uint32_t(t.Form[size_t(FormId::mtspr)][Normal]))
+    return 0;
+  uint32_t w = uint32_t(d.ir >> 32);
+  constexpr uint32_t SprField = 0x001ff800, Ctr = 9u << 16;
+  return (w & SprField) == Ctr ? uint32_t(t.MoveToCtr) : 0;
+}
+
+uint32_t loadImmediateHandler(decinst_t d) {
+  const HandlerTable &t = handlerTable();
+  if (((d.ir >> 48) & 31) != 0) // rA of the word
+    return 0;
+  if (uint32_t(d.ir) == uint32_t(t.Form[size_t(FormId::addi)][Normal]))
+    return uint32_t(t.LoadImmediate);
+  if (uint32_t(d.ir) == uint32_t(t.Form[size_t(FormId::addis)][Normal]))
+    return uint32_t(t.LoadShifted);
+  return 0;
+}
+
 uint32_t shapedRotateHandler(decinst_t d) {
   const HandlerTable &t = handlerTable();
   if (uint32_t(d.ir) != uint32_t(t.Form[size_t(FormId::rlwinm_)][Normal]))

@@ -408,7 +408,7 @@ struct HighBitRound {
     c.set(ra(w(0)), shifted);
     setHigh(c, rt(w(0)), crcHigh);
     setHigh(c, ra(w(0)), shiftedHigh);
-    setCrFieldBits(c.cpu, 0, crFieldOf(c.cpu, signOf(masked)));
+    setCr0(c.cpu, masked);
     c.cpu->ctr = count;
   }
   static VORN_PPC_INLINE uint32_t highOf(const Ctx &c, unsigned r) {

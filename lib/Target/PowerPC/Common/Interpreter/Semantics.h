@@ -216,8 +216,7 @@ template <FormId F> struct Recorded {
     }                                                                          \
   };                                                                           \
   PPC_SEM(Name) {                                                              \
-    setCrFieldBits(c.cpu, 0,                                                   \
-                   crFieldOf(c.cpu, Recorded<FormId::Name>::run(c, w)));       \
+    setCr0Field(c.cpu, Recorded<FormId::Name>::run(c, w));                     \
   }
 PPC_RECORDED_BEFORE_BRANCH(andiDot, c.r(rt(w)) & uimm(w))
 PPC_RECORDED_BEFORE_BRANCH(andisDot, c.r(rt(w)) & (uimm(w) << 16))
