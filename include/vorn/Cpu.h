@@ -24,6 +24,7 @@
 #include <setjmp.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 VORN_EXTERN_C_BEGIN
 
@@ -32,6 +33,27 @@ VORN_EXTERN_C_BEGIN
 typedef struct vorn_jmp_buf_t {
   jmp_buf Buf;
 } vorn_jmp_buf_t;
+
+/* The landing point is the compiler's: its five words at the start of Buf,
+ * the code the jump carries in the word after them. It saves no signal mask
+ * and unwinds no cancellation handlers, which the C library's pair does on
+ * every trap. vorn_setjmp gives 0 when set and the code (1 for 0) when a
+ * vorn_longjmp lands; the jump is never inlined, as it must not lie in the
+ * function that sets the point. */
+#define VORN_JUMP_CODE_OFFSET (5 * sizeof(void *))
+static inline int vorn_jumpCode(const vorn_jmp_buf_t *jb) {
+  int code;
+  memcpy(&code, (const char *)jb->Buf + VORN_JUMP_CODE_OFFSET, sizeof code);
+  return code;
+}
+#define vorn_setjmp(jb)                                                    \
+  (__builtin_setjmp((void **)(void *)(jb)->Buf) ? vorn_jumpCode(jb) : 0)
+__attribute__((noinline, noreturn, unused)) static void
+vorn_longjmp(vorn_jmp_buf_t *jb, int code) {
+  code = code ? code : 1;
+  memcpy((char *)jb->Buf + VORN_JUMP_CODE_OFFSET, &code, sizeof code);
+  __builtin_longjmp((void **)(void *)jb->Buf, 1);
+}
 
 /* The statistics classes: InstrClassCounter, then the translated-code
  * counts. */

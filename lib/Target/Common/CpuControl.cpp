@@ -34,7 +34,7 @@ void enterHaltedEvent(vorn_Event *event) {
     return;
   cpu->State = voCS_Halted;
   cpu->Super.NextEvent = cpu->Super.Steps;
-  longjmp(cpu->jmpbuf.Buf, voCER_Halt);
+  vorn_longjmp(&cpu->jmpbuf, voCER_Halt);
 }
 
 void enterHaltedModeUsingEvent(void *obj) {

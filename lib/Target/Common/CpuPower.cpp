@@ -69,14 +69,14 @@ void setPowerState(void *obj, vorn_PowerState state) {
 void enterIdleMode(void *obj) {
   vorn_Cpu *cpu = header(obj);
   if (cpu->State != voCS_Nominal)
-    longjmp(cpu->jmpbuf.Buf, voCER_Panic);
+    vorn_longjmp(&cpu->jmpbuf, voCER_Panic);
   cpu->State = voCS_Idling;
   wakeEventCheck(cpu);
 }
 
 void exitEmuCore(void *obj, vorn_CpuExitReason reason) {
   VORN_ASSERT(reason != voCER_Normal, "invalid reason");
-  longjmp(header(obj)->jmpbuf.Buf, reason);
+  vorn_longjmp(&header(obj)->jmpbuf, reason);
 }
 
 } // namespace cpu

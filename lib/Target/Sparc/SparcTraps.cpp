@@ -24,7 +24,7 @@ enum UnwindCode : int {
 };
 
 [[noreturn]] void unwind(cpu_t *cpu, int code) {
-  longjmp(cpu->Super.jmpbuf.Buf, code);
+  vorn_longjmp(&cpu->Super.jmpbuf, code);
 }
 
 void notifyTrap(cpu_t *cpu, unsigned slot, uint32_t tt, uint32_t pc,

@@ -16,7 +16,7 @@ vorn_CpuExitReason emu__emulate(void *obj, int64_t endSteps) {
   fake->SeenTarget = cpu->Super.TargetSteps;
   fake->SeenNextEvent = cpu->Super.NextEvent;
   fake->NullEventPosted = vorn_eventIsScheduled(cpu->NullEventID) != 0;
-  if (int reason = setjmp(cpu->jmpbuf.Buf))
+  if (int reason = vorn_setjmp(&cpu->jmpbuf))
     return vorn_CpuExitReason(reason);
   cpu->Super.Steps = std::min(endSteps, std::max(fake->StopAt, cpu->Super.Steps));
   if (fake->HaltInRun) {

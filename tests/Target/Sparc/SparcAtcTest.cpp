@@ -103,7 +103,7 @@ protected:
   void TearDown() override { Memory = nullptr; }
   vorn_ATC *atc() { return emu__currentAtc(Cpu.get()); }
   template <class Body> int jumpCode(Body body) {
-    if (int code = setjmp(Cpu->Super.jmpbuf.Buf))
+    if (int code = vorn_setjmp(&Cpu->Super.jmpbuf))
       return code;
     body();
     return -1;

@@ -51,7 +51,7 @@ TEST(SparcFpu, DivisionByZeroWithTheTrapEnabledEntersFpException) {
   emu__sparcSetPsr(cpu.get(), PsrS | PsrEt | PsrEf);
   setFsrField(cpu.get(), FsrAexc, NX);
   __emu_fdivs(cpu.get(), One32, Zero32);
-  if (setjmp(cpu->Super.jmpbuf.Buf) == 0) {
+  if (vorn_setjmp(&cpu->Super.jmpbuf) == 0) {
     __emu_fupdateExcept(cpu.get());
     FAIL() << "no trap";
   }

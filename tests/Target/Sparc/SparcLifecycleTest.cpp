@@ -51,7 +51,7 @@ struct Created {
 };
 
 template <class Body> int jumpCode(cpu_t *cpu, Body body) {
-  if (int code = setjmp(cpu->Super.jmpbuf.Buf))
+  if (int code = vorn_setjmp(&cpu->Super.jmpbuf))
     return code;
   body();
   return -1;

@@ -55,7 +55,7 @@ protected:
     return mt;
   }
   template <class Body> int jumpCode(Body body) {
-    if (int code = setjmp(Cpu->Super.jmpbuf.Buf))
+    if (int code = vorn_setjmp(&Cpu->Super.jmpbuf))
       return code;
     body();
     return -1;

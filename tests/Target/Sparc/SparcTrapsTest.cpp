@@ -81,7 +81,7 @@ struct TrapCpu {
 
 /// Runs \p body as an instruction would and returns the jump's code.
 template <class Body> int jumpCode(cpu_t *cpu, Body body) {
-  if (int code = setjmp(cpu->Super.jmpbuf.Buf))
+  if (int code = vorn_setjmp(&cpu->Super.jmpbuf))
     return code;
   body();
   return -1;

@@ -23,7 +23,7 @@ int emu__raiseTrapWithoutJmp(cpu_t *cpu, int number) {
 void emu__raiseTrap(cpu_t *cpu, int number) {
   emu__raiseTrapWithoutJmp(cpu, number);
   vorn::cpu::addSteps(cpu->Super.Super, 1);
-  longjmp(cpu->Super.jmpbuf.Buf, 0);
+  vorn_longjmp(&cpu->Super.jmpbuf, 0);
 }
 
 VORN_PPC_IMMEDIATE(emu__raiseAlignmentInterrupt, IntAlignment,

@@ -108,7 +108,7 @@ void emu__invalidFetch(cpu_t *cpu) {
   cpu->pc = currentPc(cpu);
   emu__raiseTrapWithoutJmp(cpu, 0);
   cpu->Super.State = voCS_Halted;
-  longjmp(cpu->Super.jmpbuf.Buf, 3);
+  vorn_longjmp(&cpu->Super.jmpbuf, 3);
 }
 void emu__invalidData(cpu_t *cpu) {
   cpu->pc = currentPc(cpu) + 4;

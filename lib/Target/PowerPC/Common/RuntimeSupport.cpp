@@ -40,7 +40,7 @@ void idle(cpu_t *cpu) {
   cpu->Super.State = voCS_Idling;
   cpu->pc = currentPc(cpu);
   cpu->Super.Super.NextEvent = cpu->Super.Super.Steps;
-  longjmp(cpu->Super.jmpbuf.Buf, ResumeByState);
+  vorn_longjmp(&cpu->Super.jmpbuf, ResumeByState);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ void emu__checkEvents(cpu_t *cpu) {
   if (uint64_t(ts.Steps) < uint64_t(ts.NextEvent))
     return;
   cpu->pc = currentPc(cpu);
-  longjmp(cpu->Super.jmpbuf.Buf, ResumeAtEventPoint);
+  vorn_longjmp(&cpu->Super.jmpbuf, ResumeAtEventPoint);
 }
 
 void emu__skipOp(cpu_t *cpu, uint32_t n) {
@@ -155,7 +155,7 @@ int32_t emu__idleLoop(cpu_t *cpu, uint64_t endSteps) {
     return h.State == voCS_Halted ? 3 : 9;
   if (uint64_t(ts.Steps) >= uint64_t(ts.NextEvent)) {
     cpu->pc = currentPc(cpu);
-    longjmp(h.jmpbuf.Buf, ResumeAtEventPoint);
+    vorn_longjmp(&h.jmpbuf, ResumeAtEventPoint);
   }
   return 0;
 }

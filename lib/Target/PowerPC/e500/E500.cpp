@@ -196,7 +196,7 @@ void raiseTrap(void *obj, int id) {
     return;
   }
   raiseTrapNoJmp(obj, id);
-  longjmp(cpu->Super.jmpbuf.Buf, 2);
+  vorn_longjmp(&cpu->Super.jmpbuf, 2);
 }
 
 namespace e500 {

@@ -120,7 +120,7 @@ int genericTrapEntry(cpu_t *cpu, uint32_t trapid) {
 void genericTrapEntryNow(cpu_t *cpu, uint32_t trapid) {
   genericTrapEntry(cpu, trapid);
   vorn::cpu::addSteps(cpu->Super.Super, 1);
-  longjmp(cpu->Super.jmpbuf.Buf, 0);
+  vorn_longjmp(&cpu->Super.jmpbuf, 0);
 }
 
 void setDataStorageDsisr(cpu_t *cpu, Instruction in, bool protection,

@@ -141,7 +141,7 @@ void raiseInterrupt(void *obj, uint8_t irq) {
 
 void raiseTrap(void *obj, int vector) {
   raiseTrapNoJmp(obj, vector);
-  longjmp(ppcCpu(obj)->Super.jmpbuf.Buf, 2);
+  vorn_longjmp(&ppcCpu(obj)->Super.jmpbuf, 2);
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 // later register access of the block. A sum into %g0 is not formed, any
 // other is made in one register from rs1 loaded there. WIM is tested in a
 // register: bt with a memory operand and a register bit number addresses a
-// bit string, which the host runs as a microcoded sequence. The trap's call
-// lies with the cold code, so that the usual way runs straight on.
+// bit string, which the host runs as a microcoded sequence. psr is read
+// once into a register and stored once, so that the next window change
+// waits on one store rather than on the two of an and and an or into
+// memory. The trap's call lies with the cold code, so that the usual way
+// runs straight on.
 // icc is not touched. The window switch is the record's, written out here.
 //
 //===----------------------------------------------------------------------===//
@@ -34,6 +37,8 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   Regalloc &ra = runtime.regalloc;
   BTTargetInfo &target = runtime.target;
   constexpr unsigned Rs2Colour = 8, SumColour = 3, WindowColour = 10;
+  // psr's value takes rs2's register once the sum is made.
+  constexpr unsigned PsrColour = Rs2Colour;
   constexpr uint64_t TrapLiveRegs = 0xff;
   constexpr uint32_t WindowMask = SparcWindows - 1;
   constexpr int32_t RowBytes = int32_t(sizeof(cpu_t::gpr_map[0]));
@@ -50,6 +55,7 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
     sum = ra.allocVirtualRegister(RS_32, SumColour);
   }
   Value window = ra.allocVirtualRegister(RS_64, WindowColour);
+  Value psrValue = ra.allocVirtualRegister(RS_64, PsrColour);
   runtime.assembler.startInstruction();
 
   x86::Gp s;
@@ -68,11 +74,9 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
 
   // eax = the new window; its WIM bit traps.
   x86::Mem psr = cpuField(runtime, offsetof(cpu_t, psr), 4);
-  as.mov(x86::eax, psr);
-  if (save)
-    as.dec(x86::eax);
-  else
-    as.inc(x86::eax);
+  x86::Gp p = ra.ensureReg(psrValue, PsrColour);
+  as.mov(p.r32(), psr);
+  as.lea(x86::eax, x86::ptr(p, save ? -1 : 1));
   as.and_(x86::eax, Imm(WindowMask));
   x86::Gp row = ra.ensureReg(window, WindowColour);
   as.mov(row.r32(), cpuField(runtime, offsetof(cpu_t, wim), 4));
@@ -89,11 +93,11 @@ void emitWindowChange(Runtime &runtime, InstructionState &state, bool save,
   as.section(hot);
 
   as.bind(enter);
-  as.and_(psr, Imm(~WindowMask));
-  as.or_(psr, x86::eax);
-  as.mov(row.r32(), x86::eax);
-  as.shl(row, 8);
-  as.lea(row, x86::ptr(runtime.regalloc.cpuReg, row, 0,
+  as.and_(p.r32(), Imm(~WindowMask));
+  as.or_(p.r32(), x86::eax);
+  as.mov(psr, p.r32());
+  as.shl(x86::eax, 8);
+  as.lea(row, x86::ptr(runtime.regalloc.cpuReg, x86::rax, 0,
                        int32_t(offsetof(cpu_t, gpr_map))));
   as.mov(cpuField(runtime, offsetof(cpu_t, gpr_map_win), 8), row);
   as.mov(runtime.regalloc.windowInsReg, x86::qword_ptr(row, 8 * 24));

@@ -87,7 +87,7 @@ bool eventDueNext(const cpu_t *cpu) {
   vorn::cpu::addSteps(cpu->Super.Super, 1);
   cpu->i_pc = &cpu->RebindPC;
   cpu->i_npc = &cpu->RebindNPC;
-  longjmp(cpu->Super.jmpbuf.Buf, code);
+  vorn_longjmp(&cpu->Super.jmpbuf, code);
 }
 
 [[noreturn]] void leaveForEvent(cpu_t *cpu) { leaveAfter(cpu, voCER_Event); }

@@ -17,7 +17,7 @@ namespace {
 vorn_TimeSource *timeSource(cpu_t *cpu) { return &cpu->Super.Super; }
 
 [[noreturn]] void leave(cpu_t *cpu, int code) {
-  longjmp(cpu->Super.jmpbuf.Buf, code);
+  vorn_longjmp(&cpu->Super.jmpbuf, code);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ void emu__idleOp(cpu_t *cpu, uint32_t tag) {
     return;
   vorn::sparc::makePositionExplicit(cpu);
   cpu->Super.State = voCS_Idling;
-  longjmp(cpu->Super.jmpbuf.Buf, 0);
+  vorn_longjmp(&cpu->Super.jmpbuf, 0);
 }
 
 void emu__skipOp(cpu_t *cpu, uint32_t n) {

@@ -78,9 +78,9 @@ inline bool emu__tryLock(cpu_t *cpu) {
 /// Sets the run's exit point: 0 now, the code of a later emu__longjmp when
 /// it lands there. A macro, since the frame that calls setjmp must stay
 /// live while the point is used.
-#define emu__setjmp(cpu) setjmp((cpu)->Super.jmpbuf.Buf)
+#define emu__setjmp(cpu) vorn_setjmp(&(cpu)->Super.jmpbuf)
 [[noreturn]] inline void emu__longjmp(vorn_jmp_buf_t *buf, int code) {
-  longjmp(buf->Buf, code);
+  vorn_longjmp(buf, code);
 }
 
 inline vorn_CpuExitReason emu__getForceExitStatus(cpu_t *cpu) {

@@ -142,7 +142,7 @@ template <class Ctx> inline uint32_t compareAndSwap(Ctx &c, uint32_t w) {
   cpu->vi_diff = 0;
   cpu->Super.bac_i_diff = 0;
   vorn::cpu::addSteps(cpu->Super.Super, 1);
-  longjmp(cpu->Super.jmpbuf.Buf, code);
+  vorn_longjmp(&cpu->Super.jmpbuf, code);
 }
 
 /// Counts the synchronisation; with "config.exitOnSync" the run ends after

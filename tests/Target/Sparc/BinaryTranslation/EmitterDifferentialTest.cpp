@@ -134,11 +134,15 @@ protected:
     s.y = y;
     s.icc = iccIn << 20;
     // Window 3 has valid neighbours; save from 1 and restore from 5 reach
-    // the invalid windows 0 and 6.
-    const uint32_t cwps[] = {3, 1, 5};
+    // the invalid windows 0 and 6; save from 0 and restore from 7 wrap
+    // around to valid windows, 7 and (with its own WIM) 0. PIL stands for
+    // the bits beside CWP that a window change keeps.
+    const uint32_t cwps[] = {3, 1, 5, 0, 7};
+    uint32_t cwp = cwps[Cases / 2 % 5];
     s.psr = PsrEt | (FpuDisabled ? 0 : PsrEf) |
-            (supervisor ? PsrS | PsrPs : 0) | cwps[Cases / 2 % 3];
-    s.wim = 0x41;
+            (supervisor ? PsrS | PsrPs : 0) | (uint32_t(Cases) << 8 & 0xf00) |
+            cwp;
+    s.wim = cwp == 7 ? 0x22 : 0x41;
     s.tbr = 0x40000270;
     s.fsr = (uint32_t(Random()) & ~FsrQne.mask() & FsrAllowed) | FsrSet;
     s.pc = TestPc;

@@ -25,7 +25,7 @@ const x86::Gp CalleeSaved[] = {x86::rbx, x86::r12, x86::r13, x86::r14,
 /// Runs \p fn; false when it left by a long jump.
 bool enter(cpu_t *cpu, Entry fn, uint64_t &value) {
   volatile uint64_t result = 0;
-  if (setjmp(cpu->Super.jmpbuf.Buf) != 0)
+  if (vorn_setjmp(&cpu->Super.jmpbuf) != 0)
     return false;
   result = fn(cpu, emu__currentAtc(cpu), cpu->pc & 0xfffff000u);
   value = result;

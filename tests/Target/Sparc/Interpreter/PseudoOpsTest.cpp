@@ -129,7 +129,7 @@ TEST_F(PseudoOpsTest, AWordBehindACallRunsAtItsOwnAddress) {
 TEST_F(PseudoOpsTest, LongJumpCodeAboveTenIsAPanic) {
   install(voCPA_Call, 0);
   poke(RamBase + 0x10, assemble(Marked));
-  Hook = [](cpu_t *cpu) { longjmp(cpu->Super.jmpbuf.Buf, 11); };
+  Hook = [](cpu_t *cpu) { vorn_longjmp(&cpu->Super.jmpbuf, 11); };
   EXPECT_EQ(step(100), voCER_Panic);
   EXPECT_EQ(logged("panic!"), 1);
 }

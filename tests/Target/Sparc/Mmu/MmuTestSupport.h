@@ -98,7 +98,7 @@ protected:
   void setMode(bool supervisor);
   template <class F> uint32_t trapOf(bool supervisor, F access) {
     setMode(supervisor);
-    if (setjmp(Cpu->Super.jmpbuf.Buf) == 0) {
+    if (vorn_setjmp(&Cpu->Super.jmpbuf) == 0) {
       access();
       return TrapNone;
     }

@@ -131,7 +131,7 @@ CpuPtr newFpuCpu();
 /// Runs body and returns the long-jump code it left with, or -1 when it
 /// returned.
 template <class Body> int jumpCode(cpu_t *cpu, Body body) {
-  if (int code = setjmp(cpu->Super.jmpbuf.Buf))
+  if (int code = vorn_setjmp(&cpu->Super.jmpbuf))
     return code;
   body();
   return -1;

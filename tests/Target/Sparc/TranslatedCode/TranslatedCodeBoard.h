@@ -71,7 +71,7 @@ protected:
   void cacheBothWays(uint32_t va);
   /// The trap \p body took (its tt), or NoTrap.
   template <class Body> uint32_t trapOf(Body body) {
-    if (setjmp(Cpu->Super.jmpbuf.Buf) == 0) {
+    if (vorn_setjmp(&Cpu->Super.jmpbuf) == 0) {
       body();
       return NoTrap;
     }

@@ -527,7 +527,7 @@ H_illegal:
   emu__raiseProgramInterrupt(cpu, EsrPIL >> 24);
   emu__raiseTrapWithoutJmp(cpu, 0);
   vorn::cpu::addSteps(*ts, 1);
-  longjmp(cpu->Super.jmpbuf.Buf, 0);
+  vorn_longjmp(&cpu->Super.jmpbuf, 0);
 
 // An on-page bc of a BO shape (Dispatch.h) runs with that BO.
 #define VORN_SHAPED_BC(Shape)                                                  \
@@ -926,7 +926,7 @@ P_noMultiPage:
 vorn_CpuExitReason run(cpu_t *cpu, int64_t target, HandlerTable *fill) {
   if (fill)
     return loop(cpu, target, 0, fill);
-  int code = setjmp(cpu->Super.jmpbuf.Buf);
+  int code = vorn_setjmp(&cpu->Super.jmpbuf);
   return loop(cpu, target, code, nullptr);
 }
 

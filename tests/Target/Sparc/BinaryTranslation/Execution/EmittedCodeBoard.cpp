@@ -189,7 +189,7 @@ void EmittedCodeBoard::installStandIn(uint32_t pa, unsigned global) {
 
 Outcome EmittedCodeBoard::run(uint8_t *code) {
   Outcome out;
-  int left = setjmp(Cpu->Super.jmpbuf.Buf);
+  int left = vorn_setjmp(&Cpu->Super.jmpbuf);
   if (left == 0) {
     out.Result = kvorn__dotramp(Cpu, atc(), Cpu->pc & 0xfffff000u, code);
     return out;

@@ -14,7 +14,7 @@ protected:
   /// returning.
   bool idles(unsigned tag) {
     Cpu->Super.State = voCS_Nominal;
-    if (setjmp(Cpu->Super.jmpbuf.Buf) == 0) {
+    if (vorn_setjmp(&Cpu->Super.jmpbuf) == 0) {
       emugen::enterIdle(Cpu, tag);
       return false;
     }

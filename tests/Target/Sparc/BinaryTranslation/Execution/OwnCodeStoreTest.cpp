@@ -161,7 +161,7 @@ protected:
     Cpu->Super.Super.Steps = 0;
     Cpu->Super.Super.NextEvent = 1000000;
     Cpu->Super.State = voCS_Nominal;
-    int left = setjmp(Cpu->Super.jmpbuf.Buf);
+    int left = vorn_setjmp(&Cpu->Super.jmpbuf);
     if (left == 0)
       kvorn__dotramp(Cpu, atc(), CodePage, f.Code.Data);
     return left;
