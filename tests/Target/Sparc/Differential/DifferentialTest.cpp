@@ -852,6 +852,26 @@ TEST(DifferentialRuns, CodeStoredIntoBeforeItRunsRunsAlike) {
 
 } // namespace rewritten_before_run
 
+// Swap and ldstub on a data page whose PTE the guest rewrites twice with
+// no flush between: the first programs of the seeds that draw the shape.
+TEST(DifferentialRuns, AtomicsAcrossRemapsRunAlike) {
+  if (!(variant() & sparc::variantsFrom(sparc::SPARC_MAC)))
+    GTEST_SKIP() << "no SRMMU";
+  unsigned ran = 0;
+  for (uint64_t seed = 1; seed <= 400 && ran < 6; ++seed) {
+    Program p = programOf(seed);
+    if (std::none_of(p.pieces.begin(), p.pieces.end(), [](const Piece &piece) {
+          return std::string(piece.shape) == "atomics across remaps";
+        }))
+      continue;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ++ran;
+    ChildEnd end = runIsolated([&] { return runsAlike(p); });
+    EXPECT_EQ(end.kind, ChildEnd::Held) << end.signal << " " << end.runName;
+  }
+  EXPECT_EQ(ran, 6u);
+}
+
 // Each program runs in a child, so that one that crashes the translator
 // is named and shrunk to a program that still crashes it.
 TEST(DifferentialRuns, TranslatedRunsLeaveTheInterpretersState) {
