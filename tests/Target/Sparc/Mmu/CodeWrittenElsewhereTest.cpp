@@ -38,10 +38,6 @@ namespace {
 
 constexpr uint32_t Code1 = 0x10000000; ///< cpu1's page onto the code
 constexpr uint32_t Code0 = 0x20001000; ///< cpu0's page onto the code
-constexpr uint32_t Nop = 0x01000000, MovOne = 0x82102001; // or %g0, 1, %g1
-
-unsigned slot(uint32_t va) { return (va >> 12) & 0x1ff; }
-
 class CodeWrittenElsewhereTest : public MmuTest {
 protected:
   sparcboard::Wiring wiring() const override {
@@ -75,7 +71,7 @@ protected:
     Cpu = cpu;
     setMode(true);
   }
-  vorn_AtcEntry &fetchEntry() { return Cpu1->atc[1].fetchEntries[slot(Code1)]; }
+  vorn_AtcEntry &fetchEntry() { return Cpu1->atc[1].fetchEntries[atcSlot(Code1)]; }
   const Page *codePage() const { return Ms->pageFor(CodePa); }
   bool cpu1Decoded() const { return codePage()->IRPresentMask & 2; }
   /// cpu1's fetch of the word at \p offset of the code, through its page.
@@ -164,7 +160,7 @@ TEST_F(CodeWrittenElsewhereTest, AStoreCachedBeforeTheArraysReachesThemAfter) {
       enableMmu();
     ASSERT_EQ(store(true, va + 0x40, Nop), TrapNone);
     ASSERT_FALSE(cpu1Decoded());
-    vorn_AtcEntry &written = Cpu0->atc[1].writeEntries[slot(va)];
+    vorn_AtcEntry &written = Cpu0->atc[1].writeEntries[atcSlot(va)];
     ASSERT_EQ(written.Tag, va) << "the store's page is cached for writing";
     ASSERT_EQ(cpu1Fetch(0x40), Nop);
     ASSERT_TRUE(cpu1Decoded());
@@ -186,7 +182,7 @@ TEST_F(CodeWrittenElsewhereTest, AStoreIntoCodeKeptToThePurgeIsNotCached) {
   uint32_t va = uint32_t(CodePa);
   ASSERT_EQ(store(true, va + 0x50, Nop), TrapNone);
   EXPECT_TRUE(cpu1Decoded()) << "kept to the purge";
-  EXPECT_NE(Cpu0->atc[1].writeEntries[slot(va)].Tag, va);
+  EXPECT_NE(Cpu0->atc[1].writeEntries[atcSlot(va)].Tag, va);
   sparc::cpuIface().purgeDirtyPages(Cpu0);
   EXPECT_FALSE(cpu1Decoded());
   EXPECT_EQ(cpu1Fetch(0x50), Nop);

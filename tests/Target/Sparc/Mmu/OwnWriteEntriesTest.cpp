@@ -21,10 +21,6 @@ using namespace vorn::mmutest;
 
 namespace own_write_entries {
 
-constexpr uint32_t Nop = 0x01000000, MovOne = 0x82102001; // or %g0, 1, %g1
-
-unsigned slot(uint32_t va) { return (va >> 12) & 0x1ff; }
-
 class OwnWriteEntriesTest : public MmuTest {
 protected:
   // The space knows the processor, whose decoded code a write drops.
@@ -79,7 +75,7 @@ TEST_F(OwnWriteEntriesTest, AStoreAfterTheCodeIsTakenDropsIt) {
     sparc::setPc(Cpu, 0x30005000); // on none of the pages
     ASSERT_EQ(store(c.StoreSupervisor, second + 0x40, Nop), TrapNone);
     vorn_AtcEntry &written =
-        Cpu->atc[c.StoreSupervisor].writeEntries[slot(second)];
+        Cpu->atc[c.StoreSupervisor].writeEntries[atcSlot(second)];
     ASSERT_EQ(written.Tag, second) << "the store's page is cached for writing";
     ASSERT_FALSE(decoded(code));
     ASSERT_EQ(c.TakenBy == Fetch ? fetch(c.CodeSupervisor, first + 0x40)
