@@ -398,6 +398,10 @@ const Found Regressions[] = {
      "ldstub after a data page's PTE was rewritten without a flush: the "
      "translated exchange walked to the new mapping, the interpreter kept "
      "the ATC's"},
+    {sparc::SPARC_L4, 11000399,
+     "a loop loading and storing back a word of a data page whose PTE was "
+     "rewritten without a flush, the read entry on the new page and the "
+     "write entry on the old: the translated load took the stored value"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
