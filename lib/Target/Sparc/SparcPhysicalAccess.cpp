@@ -19,13 +19,20 @@ bool holdsPage(const vorn_AtcEntry &e, uint32_t va) {
   return e.Tag == (va & ~0xfffu);
 }
 
-/// Empties the write entries of both sets onto \p pa's page: with the MMU
-/// on, a store through another virtual page that maps it must take the
-/// slow path, which keeps the page's decoded instructions current.
-void emptyWritesOnto(cpu_t *cpu, uint64_t pa) {
-  for (vorn_ATC &atc : cpu->atc)
-    emptyEntriesOnto(atc.writeEntries, atc.writeValid,
-                     pa & ~uint64_t(0xfff));
+/// Empties the write entries of both sets onto the page at \p va and \p pa,
+/// whose decoded code the processor is to run: its stores there, in either
+/// mode, must take the slow path, which keeps that code current. Without
+/// the MMU the page has one slot in each set; with it, any virtual page
+/// may map the physical one.
+void emptyWritesOnto(cpu_t *cpu, uint32_t va, uint64_t pa) {
+  bool mapped = vorn::sparc::mmuEnabled(cpu);
+  for (vorn_ATC &atc : cpu->atc) {
+    if (mapped)
+      emptyEntriesOnto(atc.writeEntries, atc.writeValid,
+                       pa & ~uint64_t(0xfff));
+    else if (holdsPage(atc.writeEntries[atcSlot(va)], va))
+      atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(va));
+  }
 }
 
 } // namespace
@@ -101,8 +108,7 @@ void fetch(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
   uint32_t va = uint32_t(mt->Va);
   atcFill(atc.fetchEntries, atc.fetchValid, va, mt, true);
   atcEmpty(atc.writeEntries, atc.writeValid, atcSlot(va));
-  if (mmuEnabled(cpu))
-    emptyWritesOnto(cpu, mt->Pa);
+  emptyWritesOnto(cpu, va, mt->Pa);
 }
 
 void read(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
@@ -181,12 +187,18 @@ void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt, Level level) {
     mt->Flags |= voMT_Failed;
     return;
   }
+  takeProbedPage(cpu, *mt);
+}
+
+void takeProbedPage(cpu_t *cpu, const vorn_MemTransaction &mt) {
   vorn_AtcEntry &e = cpu->ProbeEntry;
-  atcSetPage(e, uint32_t(mt->Va) & ~0xfffu, mt->Page);
-  e.Pa = mt->Pa & ~uint64_t(0xfff);
-  e.IR = static_cast<ext_ir_t *>(mt->IR);
-  e.PageInfo = mt->Meta;
+  uint32_t va = uint32_t(mt.Va);
+  atcSetPage(e, va & ~0xfffu, mt.Page);
+  e.Pa = mt.Pa & ~uint64_t(0xfff);
+  e.IR = static_cast<ext_ir_t *>(mt.IR);
+  e.PageInfo = mt.Meta;
   e.Cycles = 0;
+  emptyWritesOnto(cpu, va, mt.Pa);
 }
 
 } // namespace physical

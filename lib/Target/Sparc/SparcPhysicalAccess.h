@@ -62,7 +62,8 @@ void access(cpu_t *cpu, vorn_MemTransaction *mt, Operation op,
             Level level = Level::L2);
 
 /// Fetch with voMT_NeedIR; a page fills the fetch entry and empties the
-/// write entry of its slot.
+/// write entry of its slot and the processor's other write entries onto
+/// the page.
 void fetch(cpu_t *cpu, vorn_MemTransaction *mt,
            Level level = Level::L2);
 /// A page fills the read entry.
@@ -83,6 +84,10 @@ void exchange(cpu_t *cpu, vorn_MemTransaction *mt,
 /// anything else sets voMT_Failed.
 void fetchProbe(cpu_t *cpu, vorn_MemTransaction *mt,
                 Level level = Level::L2);
+/// ProbeEntry := the page with pre-decoded code that probe \p mt found.
+/// The processor is to run that code without a fetch, so its write
+/// entries onto the page go, as a fetch's do.
+void takeProbedPage(cpu_t *cpu, const vorn_MemTransaction &mt);
 
 } // namespace physical
 } // namespace sparc

@@ -20,6 +20,7 @@
 #include "Target/Common/CodePatternMatcher.h"
 #include "Target/Sparc/BinaryTranslation/BlockPage.h"
 #include "Target/Sparc/BinaryTranslation/DelaySlot.h"
+#include "Target/Sparc/SparcPhysicalAccess.h"
 #include "Target/Sparc/SparcTranslatedEntry.h"
 
 #include "vorn/CodePatterns.h"
@@ -68,12 +69,7 @@ const uint32_t *probePage(Runtime &rt, uint32_t va, uint64_t pa) {
   rt.memAccess.Iface->probe(rt.memAccess.Obj, &probe);
   if (!probe.Page || !probe.IR)
     throw std::runtime_error("no host memory behind the block");
-  vorn_AtcEntry &entry = rt.cpu->ProbeEntry;
-  atcSetPage(entry, uint32_t(probe.Va) & 0xfffff000u, probe.Page);
-  entry.Pa = uint32_t(probe.Pa) & 0xfffff000u;
-  entry.IR = static_cast<ext_ir_t *>(probe.IR);
-  entry.PageInfo = probe.Meta;
-  entry.Cycles = 0;
+  vorn::sparc::physical::takeProbedPage(rt.cpu, probe);
   return static_cast<const uint32_t *>(probe.Page);
 }
 

@@ -516,6 +516,26 @@ bool BTTargetInfo::emitForwardedLoad(InstructionState &state,
   Section *hot = runtime.enterColdSection();
   a.bind(lookup);
   emitHintFill(access, x86::rax);
+  // The stored word is the loaded one only where the write part holds the
+  // page on the same host page: a page mapped anew without a flush may be
+  // read from one physical page and written to another. Else the hint
+  // goes empty, so that the next round loads too.
+  constexpr int32_t Writes = int32_t(offsetof(vorn_ATC, writeEntries));
+  Label otherPage = a.newLabel(), samePage = a.newLabel();
+  emitAtcEntryOffset(access.address);
+  a.mov(x86::rcx, hintDataCopy(access.hint));
+  a.cmp(x86::rcx,
+        x86::qword_ptr(x86::rsi, x86::rax, 0,
+                       Writes + int32_t(offsetof(vorn_AtcEntry, PageData))));
+  a.jne(otherPage);
+  a.mov(x86::ecx, x86::dword_ptr(x86::rbp, AtcHintSlots + 16 * access.hint));
+  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
+                                 Writes + int32_t(offsetof(vorn_AtcEntry, Tag))));
+  a.je(samePage);
+  a.bind(otherPage);
+  a.mov(hintTagCopy(access.hint), Imm(-1));
+  a.bind(samePage);
+  a.mov(x86::rax, hintDataCopy(access.hint));
   emitAtcHitCount(false);
   emitAddressToRcx(access);
   a.and_(x86::ecx, 0xfff);

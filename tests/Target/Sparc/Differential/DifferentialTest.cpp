@@ -398,6 +398,10 @@ const Found Regressions[] = {
      "ldstub after a data page's PTE was rewritten without a flush: the "
      "translated exchange walked to the new mapping, the interpreter kept "
      "the ATC's"},
+    {sparc::SPARC_L4, 11000399,
+     "a loop loading and storing back a word of a data page whose PTE was "
+     "rewritten without a flush, the read entry on the new page and the "
+     "write entry on the old: the translated load took the stored value"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
@@ -423,7 +427,7 @@ TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
 /// A line of a hand-written piece: an instruction, "name:" for a label,
 /// "set name, %reg" for its address (or a decimal number's value), ".word
 /// name" for a table entry of it; a branch or call names its label after
-/// its mnemonic.
+/// its mnemonic; ".page" starts a page.
 using Lines = std::vector<std::string>;
 
 /// The program of \p lines, a piece named \p shape, between a seed's
@@ -446,7 +450,9 @@ Program programOfLines(const char *shape, const Lines &lines, uint64_t steps,
     size_t space = line.find(' ');
     std::string first = line.substr(0, space), rest =
         space == std::string::npos ? "" : line.substr(space + 1);
-    if (line.back() == ':') {
+    if (line == ".page") {
+      item.kind = Item::PageStart;
+    } else if (line.back() == ':') {
       item.kind = Item::Label;
       item.target = labelOf(line.substr(0, line.size() - 1));
     } else if (first == "set") {
@@ -630,6 +636,12 @@ TEST(DifferentialRuns, TableSwitchesRunAlike) {
 
 } // namespace table_switch
 
+/// A number as a hand-written line spells it; the word of an instruction.
+std::string number(uint32_t v) { return std::to_string(v); }
+uint32_t word(const char *text) {
+  return sparc::sparc32Isa::instructionSet(variant()).assemble(text);
+}
+
 // Window traps raised in translated code, written by hand: a routine that
 // calls itself twelve deep, spilling and filling windows on the way down
 // and up; the guest rewrites a word of the overflow handler between two
@@ -644,11 +656,6 @@ constexpr uint32_t Nop = 0x01000000;
 // The overflow handler's first nop after its wr %wim.
 constexpr uint32_t OverflowNop = Handlers + 64;
 constexpr uint32_t MovedTable = Tables;
-
-std::string number(uint32_t v) { return std::to_string(v); }
-uint32_t word(const char *text) {
-  return sparc::sparc32Isa::instructionSet(variant()).assemble(text);
-}
 
 /// The routine, jumped over: %g1 counts its calls, %g2 sums their depths.
 const Lines Routine = {
@@ -773,6 +780,101 @@ TEST(DifferentialRuns, WindowTrapsRunAlike) {
 }
 
 } // namespace window_traps
+
+// Code stored into before it runs, written by hand: rounds that each store
+// one word into a routine on a page of its own and then another over it
+// before they call the routine, which adds the word's amount. The first
+// store leaves the page in the write part of the ATC; the decode of the
+// calling block has the routine profiled, its translation has it probed,
+// so that the processor holds decoded or translated words of the page
+// that the second store must drop. With the MMU on the stores go through
+// the routine's own page or through its second mapping.
+namespace rewritten_before_run {
+
+/// \p rounds rounds; the stores through the second mapping when \p alias.
+Lines storesThenCall(unsigned rounds, bool alias) {
+  Lines l = {"set fn, %l5",
+             "set " + number(word("add %g1, 4, %g1")) + ", %l3",
+             "set " + number(word("add %g1, 2, %g1")) + ", %l4",
+             "or %g0, " + number(rounds) + ", %l7"};
+  if (alias) {
+    l.push_back("set " + number(AliasOffset) + ", %l6");
+    l.push_back("add %l5, %l6, %l5");
+  }
+  for (const char *w :
+       {"top:", "st %l3, [ %l5 + 0 ]", "ba go", "sethi 0, %g0", "go:",
+        "st %l4, [ %l5 + 0 ]", "call fn", "sethi 0, %g0",
+        // The two words change places for the next round.
+        "xor %l3, %l4, %l3", "xor %l4, %l3, %l4", "xor %l3, %l4, %l3",
+        "subcc %l7, 1, %l7", "bne top", "sethi 0, %g0", "ba past",
+        "sethi 0, %g0", ".page", "fn:", "add %g1, 1, %g1",
+        "jmpl %o7 + 8, %g0", "sethi 0, %g0", "past:"})
+    l.push_back(w);
+  return l;
+}
+
+/// Every code and data page at its own address and at AliasOffset above.
+Mapping ownPages() {
+  Mapping m;
+  m.on = true;
+  for (uint8_t i = 0; i < (CodeEnd - Code) / PageSize; ++i)
+    m.codePages.push_back(i);
+  for (uint8_t i = 0; i < (DataEnd - DataStart) / PageSize; ++i)
+    m.dataPages.push_back(i);
+  return m;
+}
+
+TEST(DifferentialRuns, CodeStoredIntoBeforeItRunsRunsAlike) {
+  bool srmmu = variant() & sparc::variantsFrom(sparc::SPARC_MAC);
+  const struct {
+    const char *name;
+    bool mmu, alias;
+  } ways[] = {{"the MMU off", false, false},
+              {"the routine's own page", true, false},
+              {"the routine's second mapping", true, true}};
+  for (const auto &way : ways)
+    for (unsigned threshold : {1u, 3u})
+      for (bool timer : {false, true})
+        for (uint64_t steps : {1u, 3u, 997u}) {
+          if (way.mmu && !srmmu)
+            continue;
+          SCOPED_TRACE(std::string(way.name) + ", threshold " +
+                       number(threshold) + (timer ? ", a timer" : "") +
+                       ", a checkpoint every " + number(uint32_t(steps)) +
+                       " steps");
+          std::map<std::string, int> labels;
+          Program p = programOfLines("stored into before it runs",
+                                     storesThenCall(6, way.alias), steps,
+                                     labels);
+          p.timer = timer ? Timer{2, 30, 41} : Timer{};
+          p.mapping = way.mmu ? ownPages() : Mapping{};
+          p.threshold = threshold;
+          EXPECT_EQ(lostEnd(p), "");
+          expectAlikeTranslated(p);
+        }
+}
+
+} // namespace rewritten_before_run
+
+// Swap and ldstub on a data page whose PTE the guest rewrites twice with
+// no flush between: the first programs of the seeds that draw the shape.
+TEST(DifferentialRuns, AtomicsAcrossRemapsRunAlike) {
+  if (!(variant() & sparc::variantsFrom(sparc::SPARC_MAC)))
+    GTEST_SKIP() << "no SRMMU";
+  unsigned ran = 0;
+  for (uint64_t seed = 1; seed <= 400 && ran < 6; ++seed) {
+    Program p = programOf(seed);
+    if (std::none_of(p.pieces.begin(), p.pieces.end(), [](const Piece &piece) {
+          return std::string(piece.shape) == "atomics across remaps";
+        }))
+      continue;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ++ran;
+    ChildEnd end = runIsolated([&] { return runsAlike(p); });
+    EXPECT_EQ(end.kind, ChildEnd::Held) << end.signal << " " << end.runName;
+  }
+  EXPECT_EQ(ran, 6u);
+}
 
 // Each program runs in a child, so that one that crashes the translator
 // is named and shrunk to a program that still crashes it.

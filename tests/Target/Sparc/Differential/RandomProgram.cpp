@@ -176,6 +176,7 @@ public:
         HandOffState(mixed(seed ^ 0x4a4d0ff ^ (uint64_t(variant) << 28))),
         MmuChangeState(mixed(seed ^ 0xc4a96e ^ (uint64_t(variant) << 28))),
         WriteState(mixed(seed ^ 0xc0de5 ^ (uint64_t(variant) << 24))),
+        RemapState(mixed(seed ^ 0x7e3a95 ^ (uint64_t(variant) << 20))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -279,6 +280,16 @@ public:
       if (i < pieces)
         p.pieces.push_back(randomPiece());
     }
+    // And, with the MMU on, atomics on a data page mapped anew twice, after
+    // the rest, so that the pieces before lie where they lay without them.
+    for (Piece &piece : drawsFrom(RemapState, [&] {
+           std::vector<Piece> made;
+           for (unsigned n = p.mapping.on && chance(30) ? 1 + below(2) : 0; n;
+                --n)
+             made.push_back(atomicsAcrossRemaps(p.mapping));
+           return made;
+         }))
+      p.pieces.push_back(std::move(piece));
     Piece end{"end", {}, false};
     word(end, aluRi("subcc_ri", I7, I7, 1));
     transfer(end, "bne_", rounds);
@@ -1499,39 +1510,111 @@ private:
   // flushed.
   Piece dataPageRemapped(const Mapping &mapping) {
     Piece p{"data page remapped", {}};
-    constexpr uint32_t Registers = 0x19, Bypass = 0x1c, FlushProbe = 0x18;
     unsigned pages = (DataEnd - DataStart) / PageSize;
     unsigned from = below(pages), to = (from + 1 + below(pages - 1)) % pages;
     uint32_t va = DataStart + PageSize * from;
     uint32_t pa = physicalOf(mapping, DataStart + PageSize * to);
+    PteRegisters regs = pteRegisters();
+    fillers(p, below(3));
+    storePte(p, regs, va, pa);
+    // Without the flush the old mapping holds until its entries go.
+    if (chance(75))
+      flushAll(p, regs.index);
+    fillers(p, below(3));
+    return p;
+  }
+
+  /// The registers that storePte works in.
+  struct PteRegisters {
+    unsigned at, entry, index;
+  };
+  PteRegisters pteRegisters() {
     unsigned at = writable(), entry = writable(), index = writable();
     while (entry == at)
       entry = writable();
     while (index == at || index == entry)
       index = writable();
-    auto alternate = [&](const char *name, unsigned d, unsigned s1,
-                         unsigned s2, uint32_t asi) {
-      word(p, encode(name, {rd(d), rs1(s1), rs2(s2), {OperandField::asi, asi}}));
-    };
-    fillers(p, below(3));
-    setValue(p, index, 0x100);
-    alternate("lda", at, index, G0, Registers); // the table pointer >> 4
-    word(p, aluRi("sll_ri", at, at, 4));
+    return {at, entry, index};
+  }
+  static void alternate(Piece &p, const char *name, unsigned d, unsigned s1,
+                        unsigned s2, uint32_t asi) {
+    word(p, encode(name, {rd(d), rs1(s1), rs2(s2), {OperandField::asi, asi}}));
+  }
+  /// Maps \p va onto \p pa as the guest finds its PTE: from the context
+  /// table pointer down the tables through the MMU's bypass, written there.
+  static void storePte(Piece &p, const PteRegisters &r, uint32_t va,
+                       uint32_t pa) {
+    constexpr uint32_t Registers = 0x19, Bypass = 0x1c;
+    setValue(p, r.index, 0x100);
+    alternate(p, "lda", r.at, r.index, G0, Registers); // the table pointer >> 4
+    word(p, aluRi("sll_ri", r.at, r.at, 4));
     for (uint32_t offset : {0u, 4 * (va >> 24), 4 * ((va >> 18) & 63)}) {
-      setValue(p, index, offset);
-      alternate("lda", entry, at, index, Bypass); // a PTD
-      word(p, aluRi("andn_ri", entry, entry, 3));
-      word(p, aluRi("sll_ri", at, entry, 4));
+      setValue(p, r.index, offset);
+      alternate(p, "lda", r.entry, r.at, r.index, Bypass); // a PTD
+      word(p, aluRi("andn_ri", r.entry, r.entry, 3));
+      word(p, aluRi("sll_ri", r.at, r.entry, 4));
     }
-    setValue(p, index, 4 * ((va >> 12) & 63));
-    setValue(p, entry, (pa >> 12) << 8 | 3 << 2 | 2);
-    alternate("sta", entry, at, index, Bypass);
-    // Without the flush the old mapping holds until its entries go.
-    if (chance(75)) {
-      setValue(p, index, 0x400);
-      alternate("sta", G0, index, G0, FlushProbe);
+    setValue(p, r.index, 4 * ((va >> 12) & 63));
+    setValue(p, r.entry, (pa >> 12) << 8 | 3 << 2 | 2);
+    alternate(p, "sta", r.entry, r.at, r.index, Bypass);
+  }
+  /// A flush of the whole MMU cache, through \p scratch.
+  static void flushAll(Piece &p, unsigned scratch) {
+    constexpr uint32_t FlushProbe = 0x18;
+    setValue(p, scratch, 0x400);
+    alternate(p, "sta", G0, scratch, G0, FlushProbe);
+  }
+
+  // Swap and ldstub on a data page whose PTE the guest rewrites to one
+  // page and then to another with no flush between, loads and stores of
+  // the word around them, then a flush: the atomics reach the page that
+  // the ATC's read and write entries hold, else what the tables give now,
+  // and until the flush the translation cached stays, in every run alike.
+  Piece atomicsAcrossRemaps(const Mapping &mapping) {
+    Piece p{"atomics across remaps", {}};
+    unsigned pages = (DataEnd - DataStart) / PageSize;
+    uint32_t va = DataStart + PageSize * below(pages);
+    PteRegisters regs = pteRegisters();
+    unsigned address = writable(), value = writable();
+    auto taken = [&](unsigned r) {
+      return r == regs.at || r == regs.entry || r == regs.index;
+    };
+    while (taken(address))
+      address = writable();
+    while (taken(value) || value == address)
+      value = writable();
+    setValue(p, address, va + 4 * below(PageSize / 4));
+    // Each round starts with an atomic; the first finds the page in both
+    // parts of the ATC, which a store of a word that no page holds yet and
+    // a load filled.
+    setValue(p, value, 0x5a000000u | below(1u << 24));
+    word(p, encode("st_ri", {rd(value), rs1(address), simm(0)}));
+    word(p, encode("ld_ri", {rd(value), rs1(address), simm(0)}));
+    auto accesses = [&] {
+      for (unsigned n = 1 + below(3), first = 1; n; --n, first = 0) {
+        switch (below(first ? 2 : 4)) {
+        case 0:
+          word(p, encode("swap_ri", {rd(value), rs1(address), simm(0)}));
+          break;
+        case 1:
+          word(p, encode("ldstub_ri", {rd(value), rs1(address),
+                                       simm(int32_t(below(4)))}));
+          break;
+        case 2:
+          word(p, encode("ld_ri", {rd(value), rs1(address), simm(0)}));
+          break;
+        default:
+          word(p, encode("st_ri", {rd(value), rs1(address), simm(0)}));
+        }
+      }
+    };
+    for (unsigned remap = 0; remap < 2; ++remap) {
+      storePte(p, regs, va,
+               physicalOf(mapping, DataStart + PageSize * below(pages)));
+      accesses();
     }
-    fillers(p, below(3));
+    // The code after sees one mapping of the page.
+    flushAll(p, regs.index);
     return p;
   }
 
@@ -1611,6 +1694,7 @@ private:
   uint64_t HandOffState; ///< the eighth, of the blocks that hand registers over
   uint64_t MmuChangeState; ///< the ninth, of the other changes under code
   uint64_t WriteState;   ///< the tenth, of the rewrites of code words
+  uint64_t RemapState;   ///< the eleventh, of the atomics across remaps
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;

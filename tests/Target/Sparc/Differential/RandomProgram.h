@@ -15,7 +15,9 @@
 // well, a device that raises an interrupt level every so many steps, so
 // that interrupts fall at every kind of place in translated code. On the
 // variants with an SRMMU some programs run with it on, their code and data
-// pages shuffled and the code mapped at a second address as well. The same
+// pages shuffled and the code mapped at a second address as well, some
+// with swap and ldstub on a data page whose PTE the guest rewrites twice
+// with no flush between. The same
 // seed gives the same program. A program lays out into words at fixed places in RAM, behind a
 // trap table whose handlers log each trap and go on after it, spill and
 // fill register windows, and halt the processor at the end trap.

@@ -12,14 +12,24 @@
 
 #include "MmuTestSupport.h"
 
+#include "Target/Sparc/BinaryTranslation/TranslatorInstallation.h"
+#include "Target/Sparc/Sparc32Isa.h"
 #include "Target/Sparc/SparcCpuIface.h"
+#include "Support/CommandTestSupport.h"
 
+#include "vorn/Support/CommandLine/Interpreter.h"
+#include "vorn/Support/Scheduler/Scheduler.h"
+
+#include "vorn/Commands.h"
+#include "vorn/Memory/CodeFragmentManager.h"
 #include "vorn/Memory/DeviceDma.h"
 #include "vorn/Memory/Page.h"
 #include "vorn/Memory/PageTable.h"
 #include "vorn/Properties.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace vorn;
 using namespace vorn::mmutest;
@@ -28,10 +38,6 @@ namespace {
 
 constexpr uint32_t Code1 = 0x10000000; ///< cpu1's page onto the code
 constexpr uint32_t Code0 = 0x20001000; ///< cpu0's page onto the code
-constexpr uint32_t Nop = 0x01000000, MovOne = 0x82102001; // or %g0, 1, %g1
-
-unsigned slot(uint32_t va) { return (va >> 12) & 0x1ff; }
-
 class CodeWrittenElsewhereTest : public MmuTest {
 protected:
   sparcboard::Wiring wiring() const override {
@@ -65,7 +71,7 @@ protected:
     Cpu = cpu;
     setMode(true);
   }
-  vorn_AtcEntry &fetchEntry() { return Cpu1->atc[1].fetchEntries[slot(Code1)]; }
+  vorn_AtcEntry &fetchEntry() { return Cpu1->atc[1].fetchEntries[atcSlot(Code1)]; }
   const Page *codePage() const { return Ms->pageFor(CodePa); }
   bool cpu1Decoded() const { return codePage()->IRPresentMask & 2; }
   /// cpu1's fetch of the word at \p offset of the code, through its page.
@@ -154,7 +160,7 @@ TEST_F(CodeWrittenElsewhereTest, AStoreCachedBeforeTheArraysReachesThemAfter) {
       enableMmu();
     ASSERT_EQ(store(true, va + 0x40, Nop), TrapNone);
     ASSERT_FALSE(cpu1Decoded());
-    vorn_AtcEntry &written = Cpu0->atc[1].writeEntries[slot(va)];
+    vorn_AtcEntry &written = Cpu0->atc[1].writeEntries[atcSlot(va)];
     ASSERT_EQ(written.Tag, va) << "the store's page is cached for writing";
     ASSERT_EQ(cpu1Fetch(0x40), Nop);
     ASSERT_TRUE(cpu1Decoded());
@@ -176,12 +182,122 @@ TEST_F(CodeWrittenElsewhereTest, AStoreIntoCodeKeptToThePurgeIsNotCached) {
   uint32_t va = uint32_t(CodePa);
   ASSERT_EQ(store(true, va + 0x50, Nop), TrapNone);
   EXPECT_TRUE(cpu1Decoded()) << "kept to the purge";
-  EXPECT_NE(Cpu0->atc[1].writeEntries[slot(va)].Tag, va);
+  EXPECT_NE(Cpu0->atc[1].writeEntries[atcSlot(va)].Tag, va);
   sparc::cpuIface().purgeDirtyPages(Cpu0);
   EXPECT_FALSE(cpu1Decoded());
   EXPECT_EQ(cpu1Fetch(0x50), Nop);
   ASSERT_EQ(store(true, va + 0x50, MovOne), TrapNone);
   EXPECT_EQ(Ms->DirtyPages.size(), 1u) << "the second store marks it again";
+}
+
+// cpu1 counts rounds of a loop in %g1 while cpu0, on the other host thread,
+// rewrites the loop's add to count in %g2 by the last step of the second
+// quantum. cpu1 may be inside its decoded or translated loop meanwhile, so
+// its arrays go at that quantum's end: it runs the old word to there and
+// the new one from there.
+class CodeWrittenOnAnotherThreadTest : public CodeWrittenElsewhereTest {
+protected:
+  static constexpr int64_t QuantumSteps = 300, NanosPerStep = 20; // 50 MHz
+
+  void SetUp() override {
+    CodeWrittenElsewhereTest::SetUp();
+    const sparc::sparc32Isa::InstructionSet &isa =
+        sparc::sparc32Isa::instructionSet(sparc::SPARC_L5);
+    auto put = [&](uint64_t pa, const std::vector<std::string> &lines) {
+      for (const std::string &line : lines) {
+        setPhys(pa, isa.assemble(line));
+        pa += 4;
+      }
+    };
+    // cpu1: 3 steps a round, through its own page onto the code.
+    put(CodePa + 0x100, {"add %g1, 1, %g1", "ba -1", "sethi 0, %g0"});
+    // cpu0, with its MMU off: 5 steps, 198 rounds of 3, the store as its
+    // 600th step, then a loop on its own page.
+    uint64_t writer = dataPage();
+    Loop = uint32_t(CodePa) + 0x100;
+    NewAdd = isa.assemble("add %g2, 1, %g2");
+    put(writer, {"sethi " + std::to_string(Loop >> 10) + ", %l1",
+                 "or %l1, " + std::to_string(Loop & 0x3ff) + ", %l1",
+                 "sethi " + std::to_string(NewAdd >> 10) + ", %l0",
+                 "or %l0, " + std::to_string(NewAdd & 0x3ff) + ", %l0",
+                 "or %g0, 198, %l2", "subcc %l2, 1, %l2", "bne -1",
+                 "sethi 0, %g0", "st %l0, [ %l1 + 0 ]", "ba 0",
+                 "sethi 0, %g0"});
+    sparc::setPc(Cpu0, uint32_t(writer));
+    sparc::setPc(Cpu1, Code1 + 0x100);
+    Cpu1->g[1] = Cpu1->g[2] = 0;
+    Cpu1->Super.State = voCS_Nominal;
+    Cpu1->Super.PowerState = voPS_On;
+
+    if (!vorn_classForName("Scheduler"))
+      scheduler::init();
+    Sched = vorn_createObject("Scheduler", "sched", nullptr);
+    ASSERT_NE(Sched, nullptr);
+    ASSERT_EQ(invoke("set-threads", {cmdtest::intArg("threads", 2)}), 0);
+    ASSERT_EQ(invoke("set-quanta", {cmdtest::intArg(
+                                       "quanta", QuantumSteps * NanosPerStep)}),
+              0);
+    cpu_t *cpus[] = {Cpu0, Cpu1};
+    for (int group = 0; group < 2; ++group)
+      ASSERT_EQ(invoke("bind-to-group",
+                       {cmdtest::intArg("group", group),
+                        cmdtest::objectArg("cpu", &cpus[group]->Super.Super.Super)}),
+                0);
+  }
+  int invoke(const char *command, std::vector<vorn_CmdArg> args) {
+    return vorn_objectInvokeCmd(Sched, &Interp, command, int(args.size()),
+                                args.data());
+  }
+  int runQuantum() {
+    return invoke("run",
+                  {cmdtest::intArg("ticks", QuantumSteps * NanosPerStep)});
+  }
+  /// The three quanta; the translated code cpu1 had, or null.
+  const void *runsTheNewWordFromTheQuantumEnd() {
+    EXPECT_EQ(runQuantum(), 0);
+    EXPECT_EQ(Cpu1->Super.Super.Steps, QuantumSteps);
+    EXPECT_EQ(Cpu1->g[1], uint32_t(QuantumSteps / 3));
+    EXPECT_TRUE(cpu1Decoded());
+    const void *translated = Ms->CodeFragments
+                                 ? Ms->CodeFragments->findFragment(1, Loop)
+                                 : nullptr;
+    EXPECT_EQ(runQuantum(), 0);
+    EXPECT_EQ(Cpu0->Super.Super.Steps, 2 * QuantumSteps);
+    EXPECT_EQ(phys(Loop), NewAdd) << "the store came by the quantum's end";
+    EXPECT_EQ(Cpu1->g[1], uint32_t(2 * QuantumSteps / 3));
+    EXPECT_EQ(Cpu1->g[2], 0u) << "the new word ran before the quantum's end";
+    EXPECT_FALSE(cpu1Decoded()) << "cpu1 keeps the old words past the quantum";
+    EXPECT_EQ(runQuantum(), 0);
+    EXPECT_EQ(Cpu1->g[1], uint32_t(2 * QuantumSteps / 3));
+    EXPECT_EQ(Cpu1->g[2], uint32_t(QuantumSteps / 3));
+    return translated;
+  }
+
+  vorn_Object *Sched = nullptr;
+  cl::Interpreter Interp;
+  uint32_t Loop = 0, NewAdd = 0;
+};
+
+TEST_F(CodeWrittenOnAnotherThreadTest, Interpreted) {
+  EXPECT_EQ(runsTheNewWordFromTheQuantumEnd(), nullptr);
+}
+
+/// The processors own a translator, which makes cpu1's loop a block.
+class CodeWrittenOnAnotherThreadTranslatedTest
+    : public CodeWrittenOnAnotherThreadTest {
+protected:
+  void SetUp() override {
+    emugen::installTranslator();
+    CodeWrittenOnAnotherThreadTest::SetUp();
+    ASSERT_TRUE(Cpu1->BinaryTranslationEnabled);
+    Cpu1->ProfileOnPageBranchTargets = 1;
+    Cpu1->BinaryTranslationThreshold = 1;
+  }
+};
+
+TEST_F(CodeWrittenOnAnotherThreadTranslatedTest, Translated) {
+  EXPECT_NE(runsTheNewWordFromTheQuantumEnd(), nullptr)
+      << "cpu1's loop was not translated";
 }
 
 } // namespace

@@ -50,6 +50,9 @@ constexpr uint32_t TrapNone = 0;
 constexpr uint32_t AsiFlushProbe = 0x18, AsiRegisters = 0x19,
                    AsiBypass = 0x1C;
 
+/// Words that tests store into code: nop, and or %g0, 1, %g1.
+constexpr uint32_t Nop = 0x01000000, MovOne = 0x82102001;
+
 inline uint32_t ptd(uint64_t table) { return uint32_t(table >> 4) | 1; }
 inline uint32_t pte(uint64_t page, unsigned acc) {
   return uint32_t(page >> 12) << 8 | acc << 2 | 2;

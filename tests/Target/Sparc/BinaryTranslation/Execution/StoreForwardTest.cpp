@@ -5,9 +5,10 @@
 // first. Each case here makes memory differ from that register where the
 // interpreter would see the difference: a device whose register answers
 // other than what was written, a device read between the store and the
-// next load that writes the word as another processor would, and a block
-// of the same page, linked to the loop, that writes the word between two
-// runs of the loop. Every round must load what memory holds. A table of
+// next load that writes the word as another processor would, a block of
+// the same page, linked to the loop, that writes the word between two runs
+// of the loop, and a word whose read and write entries hold two pages.
+// Every round must load what memory holds. A table of
 // rounds shows which loads the translator forwards at all.
 //
 //===----------------------------------------------------------------------===//
@@ -110,6 +111,28 @@ TEST_F(StoreForward, AWordWrittenDuringACallOutIsLoadedAfterIt) {
   // 1000.
   EXPECT_EQ(phys(Counter), 1000u + 4 + 5);
   EXPECT_EQ(__emu_getgpr(Cpu, G3), 1009u);
+}
+
+// The word's page mapped anew without a flush: the read part holds the
+// new host page, the write part the old one, so that the stores leave the
+// word that each round loads as it was.
+TEST_F(StoreForward, AWordStoredToAnotherPageThanItIsReadFromIsLoadedEachRound) {
+  setLoop({});
+  constexpr uint32_t Old = Counter + 0x2000;
+  cacheBothWays(Counter);
+  cacheBothWays(Old);
+  vorn_AtcEntry &written = *emu__atcWriteLookup(atc(), Counter);
+  const vorn_AtcEntry &old = *emu__atcWriteLookup(atc(), Old);
+  atcSetPage(written, Counter & ~0xfffu, old.PageData);
+  written.Pa = old.Pa;
+  setPhys(Counter, 10);
+  setPhys(Old, 500);
+  constexpr uint32_t Rounds = 5;
+  Outcome out = runLoop(Counter, Rounds);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(__emu_getgpr(Cpu, G3), 10u + Rounds);
+  EXPECT_EQ(phys(Counter), 10u);
+  EXPECT_EQ(phys(Old), 10u + Rounds);
 }
 
 // After the loop another block of its page zeroes the counter and runs the
