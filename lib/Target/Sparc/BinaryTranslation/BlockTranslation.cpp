@@ -121,8 +121,11 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
   const InstructionInfo *transfer = records[branchIndex];
   bool annulled = transfer->has(II_Annul) &&
                   (transfer->has(II_Always) || transfer->has(II_Never));
+  // Not a followed way's last branch, which lies elsewhere than its
+  // position says.
   loop.active =
-      chainAllowed && !match && !traceInstructions && !logBlockEntries &&
+      chainAllowed && !match && followAt < 0 && !traceInstructions &&
+      !logBlockEntries &&
       !traceBlock && transfer->has(II_Branch) && !transfer->has(II_Call) &&
       !transfer->has(II_Never) && transfer->branchTargetDecode &&
       (annulled || branchIndex + 2 == n) &&
