@@ -883,6 +883,15 @@ TEST_F(FollowToBranchBoard, EachSlotRunsIntoItsTargetsBlock) {
   }
 }
 
+// A store to the ba followed or its delay slot drops the block; one past
+// the words followed keeps it.
+TEST_F(FollowToBranchBoard, AStoreToTheBranchFollowedDropsTheBlock) {
+  expectStores({{"a word past the block", 0x100, true},
+                {"the ba followed", Followed + 4, false},
+                {"the ba's delay slot", Followed + 8, false}},
+               [&] { placeFollowingToBranch(BlAnnulled); });
+}
+
 // A ba a little ahead of the words followed, which its own block goes on
 // past, is not followed: the block ends at the conditional branch.
 TEST_F(FollowToBranchBoard, ABranchALittleAheadIsNotFollowed) {
