@@ -546,9 +546,19 @@ public:
   /// icc from its operands alone, as \p setter does.
   static bool iccSetAgainUnseen(uint32_t setter, uint32_t branch,
                                 uint32_t slot);
+  /// Whether the icc that \p setter makes is seen on the taken way of
+  /// \p branch after it alone, a conditional branch that reads it from the
+  /// host flags: on the untaken way, \p slot, its delay slot, neither
+  /// reads icc nor may call out or trap (or is annulled there), and
+  /// \p next, the word after it, makes all of icc from its operands alone.
+  static bool iccSetAgainUntaken(uint32_t setter, uint32_t branch,
+                                 uint32_t slot, uint32_t next);
   /// Set by the block loop while it emits an instruction whose icc is set
   /// again unseen: where captures go to HostFlags, its capture is left out.
   bool iccUnseen = false;
+  /// Set by the block loop while it emits a branch whose setter's capture
+  /// was left out for its taken way to make: that way starts with it.
+  bool iccOnTaken = false;
   /// Set by the block loop while it emits a loop's deferred compare that
   /// its branch does not follow at once: the branch compares again, so
   /// the compare's own host flags would go unread.

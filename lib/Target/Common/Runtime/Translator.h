@@ -348,6 +348,9 @@ public:
     /// Whether the icc that each instruction makes is set again unseen
     /// (BTTargetInfo::iccSetAgainUnseen).
     std::vector<bool> iccUnseen;
+    /// Whether it is seen on the taken way of the branch after it alone
+    /// (BTTargetInfo::iccSetAgainUntaken), which makes it there.
+    std::vector<bool> iccOnTaken;
     /// For each compare outside loops whose icc is deferred, the position
     /// of the word that ends it and the accesses before that
     /// (BTTargetInfo::heldCompareEnd); 0 elsewhere.

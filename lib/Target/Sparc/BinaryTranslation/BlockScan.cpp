@@ -110,9 +110,14 @@ private:
   bool endsLooping() const;
   bool endsJumping() const;
   void cutAtSide();
+  /// Whether the branch \p record, the word \p word at \p a, is always
+  /// taken, runs its delay slot and goes to another word of the page than
+  /// the block's start, not a little ahead.
+  bool alwaysTakenOnPage(uint64_t a, uint32_t word,
+                         const InstructionInfo *record) const;
   bool followWords(uint64_t t, std::vector<uint32_t> &taken,
                    std::vector<const InstructionInfo *> &takenRecords,
-                   int &side, unsigned length) const;
+                   int &side, unsigned length, bool toBranch = false) const;
   /// The block's first \p n words only, chainable.
   void keepFirst(size_t n);
 
@@ -451,7 +456,7 @@ void BlockScanner::takeBackPastSide() {
 bool BlockScanner::followWords(
     uint64_t t, std::vector<uint32_t> &taken,
     std::vector<const InstructionInfo *> &takenRecords, int &side,
-    unsigned length) const {
+    unsigned length, bool toBranch) const {
   side = -1;
   for (uint64_t a = t; a < t + 4 * uint64_t(length); a += 4) {
     if (!samePage(a, pa) || rt.fragments->hasBreakpoint(a, 4))
@@ -467,7 +472,14 @@ bool BlockScanner::followWords(
     takenRecords.push_back(record);
     if (slot && takenRecords[taken.size() - 2]->has(II_Indirect))
       return true;
+    if (slot && takenRecords[taken.size() - 2]->has(II_Always))
+      return true;
     if (!record->has(II_Branch) || record->has(II_Indirect))
+      continue;
+    // With \p toBranch, words that end at a branch always taken to
+    // another place on the page, with its delay slot run, before any
+    // other branch: the way leaves through the taken slot, linked to it.
+    if (toBranch && side < 0 && alwaysTakenOnPage(a, word, record))
       continue;
     // Its target may lie on another page: the way out looks it up.
     if (side >= 0 || !conditionalBranch(record))
@@ -477,8 +489,23 @@ bool BlockScanner::followWords(
   return false;
 }
 
+bool BlockScanner::alwaysTakenOnPage(uint64_t a, uint32_t word,
+                                     const InstructionInfo *record) const {
+  if (!record->has(II_Always) || record->has(II_Call) ||
+      !record->branchTargetDecode ||
+      delaySlotType(record->flags) != DelaySlotExecuted)
+    return false;
+  // Not one a little ahead, which the block of the words before it goes
+  // on past as an inner branch, running the words it jumps to as well.
+  uint64_t t = targetOnPage(pa, record, a, word);
+  return samePage(t, pa) && t != pa &&
+         !(t >= a + 8 && t <= a + 8 + 4 * kInnerSkip);
+}
+
 /// A block that ends with a conditional branch, where no way of it loops,
-/// goes on at the branch's target when the jump comes soon after it; one
+/// goes on at the branch's target when the jump, or a branch always taken
+/// on the page (not past a side branch that looks its target up, which
+/// would leave that target untranslated), comes soon after it; one
 /// that ends with a call goes on into the routine called when that is
 /// straight code up to its return (Runtime::returnsToCall), or opens its
 /// own window first and returns with ret and restore, with at most one
@@ -492,9 +519,13 @@ void BlockScanner::followLast() {
   uint64_t b = pa + 4 * uint64_t(last - 1);
   bool call = BTTargetInfo::isCall(s.words[last - 1]) &&
               transfer->branchTargetDecode && samePage(b + 8, pa);
+  // A conditional branch that annuls its slot runs it on the taken way,
+  // the one followed.
+  uint32_t slotType = delaySlotType(transfer->flags);
   if (!(conditionalBranch(transfer) || call) ||
       s.records[last]->has(II_Branch) ||
-      delaySlotType(transfer->flags) != DelaySlotExecuted)
+      !(slotType == DelaySlotExecuted ||
+        (!call && slotType == DelaySlotIfTaken)))
     return;
   uint64_t t = targetOnPage(pa, transfer, b, s.words[last - 1]);
   std::vector<uint32_t> taken;
@@ -514,7 +545,8 @@ void BlockScanner::followLast() {
   // among them is not fetched again.
   if (!samePage(t, pa) || !(t >= b + 8 || t < pa) ||
       !followWords(t, taken, takenRecords, side,
-                   call ? kCalleeLength : kFollowLength) ||
+                   call ? kCalleeLength : kFollowLength,
+                   !call && s.lookupSideAt < 0) ||
       (call && !calledRoutine()) ||
       !(t >= b + 8 || t + 4 * taken.size() <= pa) ||
       s.records.size() + taken.size() > maxCount)

@@ -121,8 +121,11 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
   const InstructionInfo *transfer = records[branchIndex];
   bool annulled = transfer->has(II_Annul) &&
                   (transfer->has(II_Always) || transfer->has(II_Never));
+  // Not a followed way's last branch, which lies elsewhere than its
+  // position says.
   loop.active =
-      chainAllowed && !match && !traceInstructions && !logBlockEntries &&
+      chainAllowed && !match && followAt < 0 && !traceInstructions &&
+      !logBlockEntries &&
       !traceBlock && transfer->has(II_Branch) && !transfer->has(II_Call) &&
       !transfer->has(II_Never) && transfer->branchTargetDecode &&
       (annulled || branchIndex + 2 == n) &&
@@ -320,6 +323,23 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
                      target.iccSetAgainUnseen(words[i], words[i + 1],
                                               words[i + 2]);
 
+  // Outside loops, an instruction's icc that the branch after it reads
+  // from the host flags and that the block's way on past that branch (not
+  // taken) makes again before anything can see it is made in HostFlags on
+  // the branch's taken way alone, before its delay slot. Not past the
+  // followed branch, whose words are not the next ones.
+  std::vector<bool> iccOnTaken(n, false);
+  if (!match && goesOn && !loop.active)
+    for (uint32_t i = 0; i + 3 < n; ++i) {
+      uint32_t b = i + 1;
+      bool goesOnPast = inner[b] || int(b) == sideAt || int(b) == lookupSideAt;
+      iccOnTaken[i] = goesOnPast && !iccUnseen[i] &&
+                      (followAt < 0 || int(b) < followAt) &&
+                      !(i > 0 && records[i - 1]->has(II_Branch)) &&
+                      target.iccSetAgainUntaken(words[i], words[b],
+                                                words[b + 1], words[b + 2]);
+    }
+
   // A compare outside a delay slot whose icc nothing reads on the way to
   // the next word that makes all of icc but the call outs of the accesses
   // between is made only on their paths.
@@ -345,6 +365,7 @@ BlockPlan Runtime::planBlock(uint64_t pa, BlockScan &&scan) {
   block.words = std::move(words);
   block.records = std::move(records);
   block.iccUnseen = std::move(iccUnseen);
+  block.iccOnTaken = std::move(iccOnTaken);
   block.heldCompare = std::move(heldCompare);
   block.nextRead = std::move(nextRead);
   block.inner = std::move(inner);
@@ -620,6 +641,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
   uint32_t n = uint32_t(records.size());
   HeldRegisters &held = target.held;
   unsigned heldEnd = 0;
+  bool leftForTaken = false;
   for (uint32_t i = from; i < n; ++i) {
     const InstructionInfo &record = *records[i];
     state.npcOffset += record.size;
@@ -691,7 +713,11 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     }
     if (target.icc.deferred)
       target.compareAhead(i);
-    target.iccUnseen = block.iccUnseen[i];
+    // A capture left out for the branch's taken way to make.
+    target.iccOnTaken = leftForTaken && record.has(II_Branch);
+    target.iccUnseen = block.iccUnseen[i] || block.iccOnTaken[i];
+    leftForTaken = !block.iccUnseen[i] && block.iccOnTaken[i] &&
+                   target.iccCaptureLeftOut();
     target.compareUnseen = loop.active && loop.iccDeferred && i + 1 < n &&
                            target.setsIcc(block.words[i]) &&
                            !records[i + 1]->has(II_Branch);
@@ -701,6 +727,7 @@ void Runtime::emitPath(InstructionState &state, uint32_t from) {
     if (holds)
       target.emitHeldCompareStart();
     target.iccUnseen = false;
+    target.iccOnTaken = false;
     target.compareUnseen = false;
     target.zeroSignBranchNext = false;
     if (!held.kept)

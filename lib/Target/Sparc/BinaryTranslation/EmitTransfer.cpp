@@ -133,6 +133,8 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
   Label notTaken = as.newLabel();
   Label end = as.newLabel();
   uint32_t cond = condField(state.instr);
+  bool iccOnTaken = runtime.target.iccOnTaken;
+  runtime.target.iccOnTaken = false;
   runtime.assembler.startInstruction();
   // The delay slot may read what host registers held before the branch,
   // less what its test writes.
@@ -178,6 +180,11 @@ void emitBranch(Runtime &runtime, InstructionState &state) {
     held.keepForDelaySlot();
     // Each way starts from where icc is at the branch.
     BTTargetInfo::IccPlace icc = runtime.target.icc;
+    if (iccOnTaken) {
+      // The setter's flags, still live, are seen on this way alone.
+      VORN_ASSERT(live, "an icc left for the taken way is in the host flags");
+      emitFlagCapture(runtime, false);
+    }
     runtime.branchRelative(state, displacementOf(state));
     as.jmp(end);
     as.bind(notTaken);

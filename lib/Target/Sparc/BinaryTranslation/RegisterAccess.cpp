@@ -233,6 +233,21 @@ bool BTTargetInfo::iccSetAgainUnseen(uint32_t setter, uint32_t branch,
   return bicc && setsIccAlone(setter) && setsIccAlone(slot);
 }
 
+bool BTTargetInfo::iccSetAgainUntaken(uint32_t setter, uint32_t branch,
+                                      uint32_t slot, uint32_t next) {
+  // A Bicc that reads icc: neither ba nor bn.
+  bool bicc = branch >> 30 == 0 && ((branch >> 22) & 7) == 2 &&
+              ((branch >> 25) & 7) != 0;
+  bool annulled = branch >> 29 & 1;
+  // Neither a load or store, which may call out, nor udiv or sdiv, which
+  // may trap.
+  unsigned op3 = (slot >> 19) & 0x3f;
+  bool quiet = leavesIcc(slot) && !accessesMemory(slot) &&
+               !(slot >> 30 == 2 && (op3 == 0x0e || op3 == 0x0f));
+  return bicc && setsIccAlone(setter) && (annulled || quiet) &&
+         setsIccAlone(next);
+}
+
 uint32_t BTTargetInfo::guestRegistersWritten(uint32_t word) {
   unsigned n = (word >> 25) & 31;
   uint32_t rd = (1u << n) & ~1u;

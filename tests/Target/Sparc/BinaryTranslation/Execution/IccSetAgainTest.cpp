@@ -7,8 +7,12 @@
 // icc, registers and pc that the instructions run leave: the slot's icc
 // where it runs, the compare's where the slot is annulled, reads the carry
 // or traps, and that of a setter in a delay slot whose branch goes past
-// the next compare; with no statistic counting and with each counter that
-// translated code keeps, which must change none of it.
+// the next compare. Where the branch's untaken way alone sets icc again
+// (after a slot that leaves icc, or that it annuls), the taken way makes
+// the compare's icc itself: each way must still leave its own, and a slot
+// that may trap keeps the compare's for the trap. With no statistic
+// counting and with each counter that translated code keeps, which must
+// change none of it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -26,7 +30,8 @@ namespace vorn {
 namespace bttest::icc_set_again {
 namespace {
 
-constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, G6 = 6, G7 = 7;
+constexpr unsigned G1 = 1, G2 = 2, G3 = 3, G4 = 4, G5 = 5, G6 = 6, G7 = 7,
+                   O0 = 8;
 // The icc of the compare on each way, of subcc %g3, %g4 (Z) and of
 // addcc %g3, %g5 (N and V).
 constexpr uint32_t Less = 0x9, Greater = 0x0, Equal = 0x4, Overflow = 0xa;
@@ -74,6 +79,32 @@ const Case Cases[] = {
       0x12800003}, // bne .+12, taken on the slot's icc
      {Overflow, 1, 1, 28, 0},
      {Equal, 0, 1, 28, 0}},
+    {"the untaken way sets icc again past a slot that leaves it",
+     {"", "add %g6, 1, %g6", "subcc %g3, %g4, %g0", "add %g7, 1, %g7"},
+     {0x06800003}, // bl .+12, past the subcc
+     {Less, 1, 1, 20, 0},
+     {Equal, 1, 1, 20, 0}},
+    {"the untaken way sets icc again past a slot that it annuls",
+     {"", "add %g6, 1, %g6", "subcc %g3, %g4, %g0", "add %g7, 1, %g7"},
+     {0x26800003}, // bl,a .+12
+     {Less, 1, 1, 20, 0},
+     {Equal, 0, 1, 20, 0}},
+    {"the untaken way of a side branch sets icc again",
+     {"", "sll %g6, 1, %g6", "subcc %g3, %g4, %g0", "", "add %g7, 1, %g7"},
+     {0x06800010,  // bl .+64, out of the block
+      0x81c22000}, // jmp %o0
+     {Less, 0, 0, 68, 0},
+     {Equal, 0, 1, 40, 0}},
+    {"a load in the slot before the untaken way's compare traps",
+     {"", "ld [%g3 + 2], %g6", "subcc %g3, %g4, %g0", "add %g7, 1, %g7"},
+     {0x06800003}, // bl .+12
+     {Less, 0, 0, 8, 7},
+     {Greater, 0, 0, 8, 7}},
+    {"a division in the slot before the untaken way's compare traps",
+     {"", "udiv %g6, %g0, %g6", "subcc %g3, %g4, %g0", "add %g7, 1, %g7"},
+     {0x06800003}, // bl .+12
+     {Less, 0, 0, 8, 0x2a},
+     {Greater, 0, 0, 8, 0x2a}},
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
@@ -115,6 +146,7 @@ TEST_P(IccSetAgain, EachWayLeavesTheIccOfTheLastSetterItRan) {
     __emu_setgpr(Cpu, G5, 0x7ffffffe);
     __emu_setgpr(Cpu, G6, 0);
     __emu_setgpr(Cpu, G7, 0);
+    __emu_setgpr(Cpu, O0, CodePage + 40);
     Cpu->Super.HostFlags = ~uint64_t(0);
     Outcome out = runTranslated(block);
     const uint32_t *want = taken ? c.taken : c.notTaken;

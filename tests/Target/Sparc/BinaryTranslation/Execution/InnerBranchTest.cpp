@@ -803,6 +803,107 @@ TEST_F(FramedBoard, TheReturnRunsIntoTheReturnPointsBlock) {
   EXPECT_EQ(Cpu->Super.Super.Steps, Start + 11 + 1);
 }
 
+// A block whose conditional branch, annulling its slot or not, reaches a
+// branch always taken soon after its target goes on at the target on the
+// taken way and leaves through the taken slot to that branch's target.
+// The block: subcc %g1, %g2, %g0; bl (or bl,a) .+64; add %g4, 1, %g4 (its
+// delay slot); at the target add %g3, 10, %g3; ba BaTo; add %g3, 100, %g3
+// (its delay slot). BaTo lies where a way back to the block's start would
+// land if the ba stood at its position in the block's words.
+constexpr uint32_t BaTo = 0x38;
+constexpr uint32_t Bl = 0x06800010, BlAnnulled = 0x26800010;
+
+struct FollowToBranchCase {
+  const char *name;
+  uint32_t branch;
+  uint32_t g1, g2;
+  int64_t event;
+  uint32_t trap, pc, g3, g4, g7;
+  int64_t steps;
+};
+
+const FollowToBranchCase FollowToBranchCases[] = {
+    {"not taken", Bl, 30, 5, 1000, 0, 12, 0, 1, 0, 3},
+    {"taken, to the branch's target", Bl, 1, 5, 1000, 0, BaTo, 110, 1, 0, 6},
+    {"annulled, not taken", BlAnnulled, 30, 5, 1000, 0, 12, 0, 0, 0, 2},
+    {"annulled, taken", BlAnnulled, 1, 5, 1000, 0, BaTo, 110, 1, 0, 6},
+    {"an event due in the block", Bl, 1, 5, 5, 0, 0, 0, 0, 0, 0},
+};
+
+class FollowToBranchBoard : public FollowBoard {
+protected:
+  void placeFollowingToBranch(uint32_t branch) {
+    const uint32_t before[] = {assemble("subcc %g1, %g2, %g0"), branch,
+                               assemble("add %g4, 1, %g4"), 0 /* unimp */};
+    const uint32_t followed[] = {assemble("add %g3, 10, %g3"),
+                                 0x10bffffc /* ba .-16 */,
+                                 assemble("add %g3, 100, %g3"), 0};
+    for (unsigned i = 0; i < 4; ++i) {
+      setPhys(CodePage + 4 * i, before[i]);
+      setPhys(CodePage + Followed + 4 * i, followed[i]);
+    }
+  }
+};
+
+class FollowedToBranch
+    : public FollowToBranchBoard,
+      public ::testing::WithParamInterface<FollowToBranchCase> {};
+
+TEST_P(FollowedToBranch, EachWayLeavesWithExactlyItsStepsAndRegisters) {
+  const FollowToBranchCase &c = GetParam();
+  placeFollowingToBranch(c.branch);
+  startFollowing(c.g1, c.g2, 0);
+  expectWayOut(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FollowedToBranch, ::testing::ValuesIn(FollowToBranchCases),
+    caseName<::testing::TestParamInfo<FollowToBranchCase>>);
+
+// The taken slot is linked to the block at the ba's target, the not-taken
+// slot to the one after the conditional branch's delay slot.
+TEST_F(FollowToBranchBoard, EachSlotRunsIntoItsTargetsBlock) {
+  for (uint32_t branch : {Bl, BlAnnulled}) {
+    SCOPED_TRACE(branch);
+    Rt->fragments->clearPageFragments(int(Cpu->Super.CPUId), CodePage);
+    placeFollowingToBranch(branch);
+    setPhys(CodePage + 12, assemble("or %g0, 7, %g7"));
+    setPhys(CodePage + 16, 0 /* unimp */);
+    setPhys(CodePage + BaTo, assemble("or %g0, 8, %g7"));
+    setPhys(CodePage + BaTo + 4, 0 /* unimp */);
+    memory::CodeFragment *source = translatedBlock();
+    ASSERT_NE(source, nullptr);
+    Rt->translate(CodePage + 12, CodePage + 12, 1024);
+    Rt->translate(CodePage + BaTo, CodePage + BaTo, 1024);
+    EXPECT_EQ(source->NotTakenTarget, fragment(CodePage + 12));
+    EXPECT_EQ(source->TakenTarget, fragment(CodePage + BaTo));
+    int64_t notTakenSteps = branch == Bl ? 3 : 2;
+    expectRunThroughSlot(source, 30, 5, 7, 16, notTakenSteps + 1);
+    expectRunThroughSlot(source, 1, 5, 8, BaTo + 4, 6 + 1);
+  }
+}
+
+// A store to the ba followed or its delay slot drops the block; one past
+// the words followed keeps it.
+TEST_F(FollowToBranchBoard, AStoreToTheBranchFollowedDropsTheBlock) {
+  expectStores({{"a word past the block", 0x100, true},
+                {"the ba followed", Followed + 4, false},
+                {"the ba's delay slot", Followed + 8, false}},
+               [&] { placeFollowingToBranch(BlAnnulled); });
+}
+
+// A ba a little ahead of the words followed, which its own block goes on
+// past, is not followed: the block ends at the conditional branch.
+TEST_F(FollowToBranchBoard, ABranchALittleAheadIsNotFollowed) {
+  placeFollowingToBranch(Bl);
+  setPhys(CodePage + Followed + 4, 0x10800004 /* ba .+16 */);
+  startFollowing(1, 5, 0);
+  Outcome out = runBlock(translatedBlock(), Start, Start + 1000);
+  EXPECT_EQ(out.Trap, 0u);
+  EXPECT_EQ(Cpu->pc, CodePage + Followed);
+  EXPECT_EQ(Cpu->Super.Super.Steps, Start + 3);
+}
+
 // A block cut at a side branch whose untaken way soon reaches a followed
 // branch goes on past both, the side branch's taken way looking its target
 // up: subcc %o0, 0, %g0; be .+128; add %g4, 1000, %g4 (its delay slot);
