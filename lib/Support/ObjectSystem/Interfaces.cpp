@@ -272,9 +272,26 @@ VORN_API void vorn_requireInterface(vorn_Class *Cls, const char *PropName,
     return;
   guardedVoid(__func__, [&] {
     Property *prop = cls->findProperty(PropName);
-    StructType *type = getTypeSys().getIfaceType(TypeName);
-    if (prop && type)
+    if (!prop)
+      return;
+    if (prop->IfaceTypeNames.empty())
+      prop->IfaceTypeNames.push_back(TypeName);
+    else
+      prop->IfaceTypeNames.front() = TypeName;
+    if (StructType *type = getTypeSys().getIfaceType(TypeName))
       prop->IfaceType = type;
+  });
+}
+
+VORN_API void vorn_acceptInterfaceType(vorn_Class *Cls, const char *PropName,
+                                       const char *TypeName) {
+  NativeClass *cls = classOf(Cls);
+  if (!cls || !PropName || !TypeName)
+    return;
+  guardedVoid(__func__, [&] {
+    Property *prop = cls->findProperty(PropName);
+    if (prop && !prop->IfaceTypeNames.empty())
+      prop->IfaceTypeNames.push_back(TypeName);
   });
 }
 
