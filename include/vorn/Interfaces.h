@@ -72,10 +72,15 @@ VORN_API void vorn_addPseudoInterfaceReference(
     vorn_Class *Cls, const char *Name, const char *TypeName, int Count,
     int Reserved, vorn_PropWriter Wr, vorn_PropReader Rd,
     vorn_PropWriter Setter, vorn_PropReader Getter, const char *Doc);
-/* Binds the interface type of an existing property; nothing when the
- * property is absent or no class has published an interface of TypeName. */
+/* Declares the interface type of an existing property, which vorn_connect
+ * checks, and binds it when some class has published an interface of
+ * TypeName; nothing when the property is absent. */
 VORN_API void vorn_requireInterface(vorn_Class *Cls, const char *PropName,
                                     const char *TypeName);
+/* Lets the declared reference PropName also take interfaces of TypeName,
+ * for a model that uses only the object of such a reference. */
+VORN_API void vorn_acceptInterfaceType(vorn_Class *Cls, const char *PropName,
+                                       const char *TypeName);
 /* Pairs a reference property (voTY_IfaceRef or voTY_IfaceRefArray) with an
  * interface of the same class. 1 when made, 0 otherwise. */
 VORN_API int vorn_addPort(vorn_Class *Cls, const char *PropName,
@@ -144,7 +149,8 @@ VORN_API void vorn_ifaceTypeAddFunc(void *IfaceType, const char *Name,
 /* Stores a reference to B's interface IfaceName in A's reference property
  * PropName (into its first free element unless an index is given), and
  * when both are ports a reference to A's paired interface back into B's
- * paired property. 0 on success, -1 on failure. */
+ * paired property. 0 on success, -1 on failure; an interface of another
+ * known type than the property declares is refused (logged on A). */
 VORN_API int vorn_connect(vorn_Object *A, const char *PropName,
                           vorn_Object *B, const char *IfaceName);
 

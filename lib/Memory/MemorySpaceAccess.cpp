@@ -957,8 +957,8 @@ int byteAccess(vorn_MemSpace *ms, uint8_t *buffer, uint64_t address,
                uint32_t size, int swap, bool write) {
   const char *what = write ? "writeBytes" : "readBytes";
   if (!ms->tableFor(address)) {
-    vorn_logError(ms, "%s: no device mapped to 0x%.8x", what,
-                  unsigned(address));
+    vorn_logError(ms, "%s: no device mapped to 0x%.8llx", what,
+                  static_cast<unsigned long long>(address));
     return -1;
   }
   if (size > uint32_t(INT_MAX)) {
@@ -972,7 +972,8 @@ int byteAccess(vorn_MemSpace *ms, uint8_t *buffer, uint64_t address,
     // Only the device maps matter here, so untouched pages stay unmade.
     PageTable *table = ms->tableFor(at);
     if (!table) {
-      vorn_logError(ms, "%s: no device mapped to 0x%.8x", what, unsigned(at));
+      vorn_logError(ms, "%s: no device mapped to 0x%.8llx", what,
+                    static_cast<unsigned long long>(at));
       return -1;
     }
     const ObjectMap *map = table->mapFor(at);

@@ -296,6 +296,16 @@ int showFieldValueCmd(vorn_Object *obj, void *interp, int argc,
   return 0;
 }
 
+/// The type of the field the path names in the model's publication, or
+/// null when there is none.
+const ::vorn::Type *fieldType(PublishedModel *receiver, cl::ExprNode *path,
+                              const std::string &fieldText) {
+  std::string fieldName, memberName;
+  size_t offset = 0;
+  return helper::findFieldParameters(receiver, path, fieldText.c_str(),
+                                     fieldName, memberName, offset);
+}
+
 int setFieldValueCmd(vorn_Object *obj, void *interp, int argc,
                      const vorn_CmdArg *argv) {
   std::string path = stringArg(argc, argv, "path");
@@ -316,6 +326,8 @@ int setFieldValueCmd(vorn_Object *obj, void *interp, int argc,
       vorn::outs() << notPublished << " \n";
     else if (!receiver)
       vorn::outs() << "Model publisher is empty \n";
+    else if (!fieldType(receiver, expression.get(), fieldText))
+      vorn::outs() << "Can not find field with the name " << fieldText << "\n";
     else
       written =
           helper::setFieldValue(receiver, model, expression.get(),
@@ -380,8 +392,10 @@ int invokeEntryPointCmd(vorn_Object *obj, void *interp, int argc,
                               model->GetName());
   auto *publisher =
       dynamic_cast<Smp::Management::IEntryPointPublisher *>(model);
+  // Nothing to run is a failure, not a silent success.
   if (!publisher)
-    return 0;
+    return vorn_raiseCmdError(interp, "model '%s' has no entry points",
+                              model->GetName());
   std::string name = stringArg(argc, argv, "name");
   Smp::IEntryPoint *entryPoint =
       publisher->GetEntryPoint(const_cast<char *>(name.c_str()));

@@ -48,6 +48,8 @@ TEST_F(Smp2InspectionTest, FieldCommandFailures) {
       {"set-field-value", ".count", "Can't set the value", ""},
       {"set-field-value", "probe.count", "Can't set the value",
        "New value has wrong format \n"},
+      {"set-field-value", "probe.missing", "Can't set the value",
+       "Can not find field with the name missing\n"},
       {"publish-sim-model", "probe",
        "Can't publish a model that is not in MSK_Created state", ""},
       {"configure-sim-model", "probe",
@@ -123,6 +125,11 @@ TEST_F(Smp2InspectionTest, ModelsThroughTheirPhasesOneAtATime) {
   EXPECT_EQ(
       0, command("invoke-entry-point", {{"model", "spare"}, {"name", "sample"}})
              .status);
+  // A model that publishes no entry points runs nothing and says so.
+  Outcome none =
+      command("invoke-entry-point", {{"model", "monitor"}, {"name", "sample"}});
+  EXPECT_EQ(-1, none.status);
+  EXPECT_EQ("model 'monitor' has no entry points", none.error);
   EXPECT_EQ("periods:Int32 = 1\n",
             command("show-field-value", {{"path", "spare.periods"}}).printed);
   EXPECT_EQ("board\nspare\n", command("print-models").printed);

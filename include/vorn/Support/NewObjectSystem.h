@@ -113,6 +113,9 @@ public:
   Function Getter;
   /// The interface type of an interface-reference property, when known.
   StructType *IfaceType = nullptr;
+  /// The interface type names a connection may give this reference, bound
+  /// or not: the declared one first, then those the class also accepts.
+  std::vector<std::string> IfaceTypeNames;
   /// The element type, or a vorn::ArrayType for several elements.
   const vorn::Type *Type;
   bool IsPseudo;

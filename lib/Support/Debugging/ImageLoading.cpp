@@ -22,12 +22,15 @@
 #include "vorn/Support/MemoryBuffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace vorn;
 
@@ -201,6 +204,23 @@ int loadElf(void *mem, const char *path, uint64_t *startAddr, bool physical) {
   }
 }
 
+/// Whether \p path is a file to read raw bytes from; logs why not. A
+/// directory opens for reading but holds no bytes to load.
+bool isReadableFile(void *mem, const char *path) {
+  if (!path)
+    return false;
+  struct stat status;
+  if (::stat(path, &status) != 0) {
+    vorn_logError(mem, "'%s' cannot be read: %s", path, std::strerror(errno));
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    vorn_logError(mem, "'%s' is a directory, not an image", path);
+    return false;
+  }
+  return true;
+}
+
 /// An S-record load with a start-address variable that starts at 0, widened
 /// for the generic loaders.
 int loadSrecWidened(void *mem, const char *path, uint64_t *startAddr) {
@@ -224,6 +244,8 @@ int dispatch(void *mem, const char *path, uint64_t *startAddr,
   }
   if (startAddr)
     *startAddr = 0;
+  if (!isReadableFile(mem, path))
+    return -1;
   return vorn_loadBinaryImage(mem, path, 0);
 }
 

@@ -12,6 +12,13 @@
 // so that a failing back link leaves A as a caller that B does not know of
 // rather than losing the connection the user asked for.
 //
+// A model calls through the record it is given as the type its property
+// declares, so an interface of another type would be called with the wrong
+// operations. Such a connection is refused with both types named, when the
+// declared type is one that some class publishes; "vorn::CpuIface" and
+// "CpuIface" are one type, and a class may let a reference whose object
+// alone it uses take further types (vorn_acceptInterfaceType).
+//
 //===----------------------------------------------------------------------===//
 
 #include "InterfacesInternal.h"
@@ -23,12 +30,41 @@
 #include "vorn/Objsys.h"
 #include "vorn/Support/Interface.h"
 #include "vorn/Support/NewObjectSystem.h"
+#include "vorn/Support/TypeSystem.h"
 #include "vorn/Vector.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace vorn;
+
+/// The type name without its namespace.
+static std::string_view unqualified(std::string_view name) {
+  size_t colons = name.rfind("::");
+  return colons == std::string_view::npos ? name : name.substr(colons + 2);
+}
+
+/// Whether some class has published an interface of the type, spelt bare or
+/// in the vorn namespace.
+static bool isPublishedType(const std::string &name) {
+  const TypeSystem &types = getTypeSys();
+  std::string bare(unqualified(name));
+  return types.getIfaceType(name.c_str()) || types.getIfaceType(bare.c_str()) ||
+         types.getIfaceType(("vorn::" + bare).c_str());
+}
+
+/// Whether \p prop may refer to an interface of type \p type. A declared
+/// type that no class publishes is a label only.
+static bool takesType(const Property &prop, const char *type) {
+  if (prop.IfaceTypeNames.empty() || !type ||
+      !isPublishedType(prop.IfaceTypeNames.front()))
+    return true;
+  for (const std::string &name : prop.IfaceTypeNames)
+    if (unqualified(name) == unqualified(type))
+      return true;
+  return false;
+}
 
 static vorn_Propval referenceValue(vorn_Object *obj, void *iface) {
   vorn_Propval pv;
@@ -152,6 +188,15 @@ static int connect(vorn_Object *A, const char *PropName, vorn_Object *B,
 
   if (!T || !I)
     return -1;
+  const char *type = vorn_typenameForInterface(T, I);
+  if (prop && !takesType(*prop, type)) {
+    vorn_logError(A,
+                  "property '%s' takes interfaces of type %s, not %s:%s of "
+                  "type %s",
+                  PropName, prop->IfaceTypeNames.front().c_str(),
+                  vorn_nameForObject(B), IfaceName, type);
+    return -1;
+  }
 
   switch (c) {
   case voTY_IfaceRef:

@@ -244,6 +244,21 @@ static void growAndAppend(vorn_IfaceRefArray *Arr, vorn_Object *Obj,
   ++Arr->Size;
 }
 
+/// Runs \p change on the class's property \p PropName, when the class,
+/// the property and the type name are all there.
+template <typename Change>
+static void withReference(const char *what, vorn_Class *Cls,
+                          const char *PropName, const char *TypeName,
+                          Change change) {
+  NativeClass *cls = classOf(Cls);
+  if (!cls || !PropName || !TypeName)
+    return;
+  guardedVoid(what, [&] {
+    if (Property *prop = cls->findProperty(PropName))
+      change(*prop);
+  });
+}
+
 extern "C" {
 
 //===----------------------------------------------------------------------===//
@@ -267,14 +282,21 @@ VORN_API void vorn_addInterfaceArray(vorn_Class *Cls, const char *Name,
 
 VORN_API void vorn_requireInterface(vorn_Class *Cls, const char *PropName,
                                     const char *TypeName) {
-  NativeClass *cls = classOf(Cls);
-  if (!cls || !PropName || !TypeName)
-    return;
-  guardedVoid(__func__, [&] {
-    Property *prop = cls->findProperty(PropName);
-    StructType *type = getTypeSys().getIfaceType(TypeName);
-    if (prop && type)
-      prop->IfaceType = type;
+  withReference(__func__, Cls, PropName, TypeName, [&](Property &prop) {
+    if (prop.IfaceTypeNames.empty())
+      prop.IfaceTypeNames.push_back(TypeName);
+    else
+      prop.IfaceTypeNames.front() = TypeName;
+    if (StructType *type = getTypeSys().getIfaceType(TypeName))
+      prop.IfaceType = type;
+  });
+}
+
+VORN_API void vorn_acceptInterfaceType(vorn_Class *Cls, const char *PropName,
+                                       const char *TypeName) {
+  withReference(__func__, Cls, PropName, TypeName, [&](Property &prop) {
+    if (!prop.IfaceTypeNames.empty())
+      prop.IfaceTypeNames.push_back(TypeName);
   });
 }
 

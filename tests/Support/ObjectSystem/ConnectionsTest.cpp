@@ -231,4 +231,103 @@ TEST_F(ConnectionsTest, ClassObjectsOfferNoTarget) {
   expectRef(A->Out, nullptr, nullptr);
 }
 
+//===----------------------------------------------------------------------===//
+// Interface types
+//===----------------------------------------------------------------------===//
+
+struct TypedDev {
+  vorn_Object Header;
+  vorn_IfaceRef Plain;
+  vorn_IfaceRef Qualified;
+  vorn_IfaceRef Label;
+  vorn_IfaceRef ObjectOnly;
+  vorn_IfaceRefArray Callers;
+};
+
+/// References declared with a published type, the same type in the vorn
+/// namespace, a type no class publishes, a published type that also takes
+/// "BusIface", and a growable array of a published type.
+vorn_Class *registerTypedDev() {
+  vorn_Class *cls = vorn_registerClass(
+      "TypedDev",
+      [](const char *, int32_t, const vorn_CreateArg *) {
+        TypedDev *dev = new TypedDev();
+        dev->Callers = vorn_ifaceRefArrayAlloc(0);
+        return &dev->Header;
+      },
+      [](void *obj) {
+        TypedDev *dev = static_cast<TypedDev *>(obj);
+        vorn_ifaceRefArrayDispose(&dev->Callers);
+        delete dev;
+      });
+  vorn_addInterfaceReference(cls, "plain", offsetof(TypedDev, Plain),
+                             "IrqIface", 1, 0, nullptr, nullptr, "");
+  vorn_addInterfaceReference(cls, "qualified", offsetof(TypedDev, Qualified),
+                             "vorn::IrqIface", 1, 0, nullptr, nullptr, "");
+  vorn_addInterfaceReference(cls, "label", offsetof(TypedDev, Label),
+                             "UnpublishedIface", 1, 0, nullptr, nullptr, "");
+  vorn_addInterfaceReference(cls, "objectOnly", offsetof(TypedDev, ObjectOnly),
+                             "IrqIface", 1, 0, nullptr, nullptr, "");
+  vorn_acceptInterfaceType(cls, "objectOnly", "BusIface");
+  vorn_addProperty(cls, "callers", offsetof(TypedDev, Callers),
+                   voTY_IfaceRefArray, 1, nullptr, nullptr, "");
+  vorn_requireInterface(cls, "callers", "IrqIface");
+  return cls;
+}
+
+TEST_F(ConnectionsTest, InterfaceOfAnotherPublishedTypeIsRefused) {
+  ASSERT_NE(registerTypedDev(), nullptr);
+  vorn_Object *typed = vorn_createObject("TypedDev", "typed", nullptr);
+  ASSERT_NE(typed, nullptr);
+  TypedDev *dev = reinterpret_cast<TypedDev *>(typed);
+  struct Case {
+    const char *Prop;
+    const char *Iface;
+    vorn_IfaceRef *Stored;
+    const char *Message; // null: connected
+  };
+  const Case cases[] = {
+      {"plain", "irqIn", &dev->Plain, nullptr},
+      {"plain[0]", "busIn", &dev->Plain,
+       "property 'plain[0]' takes interfaces of type IrqIface, not b:busIn of "
+       "type BusIface"},
+      {"qualified", "lines[1]", &dev->Qualified, nullptr},
+      {"qualified[0]", "busIn", &dev->Qualified,
+       "property 'qualified[0]' takes interfaces of type vorn::IrqIface, not "
+       "b:busIn of type BusIface"},
+      {"label", "busIn", &dev->Label, nullptr},
+      {"objectOnly", "busIn", &dev->ObjectOnly, nullptr},
+      {"objectOnly[0]", "irqIn", &dev->ObjectOnly, nullptr},
+      {"callers", "busIn", nullptr,
+       "property 'callers' takes interfaces of type IrqIface, not b:busIn of "
+       "type BusIface"},
+      {"callers", "irqIn", nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Prop) + " <- " + c.Iface);
+    uint32_t callers = dev->Callers.Size;
+    vorn_IfaceRef before = c.Stored ? *c.Stored : vorn_IfaceRef{};
+    int result = vorn_connect(typed, c.Prop, obj(B), c.Iface);
+    if (!c.Message) {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(takeMessages().empty());
+      if (c.Stored)
+        expectRef(*c.Stored, B, vorn_getInterface(obj(B), c.Iface, 0));
+      else
+        EXPECT_EQ(dev->Callers.Size, callers + 1);
+      continue;
+    }
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].Message, c.Message);
+    EXPECT_EQ(Log()[0].Obj, typed);
+    EXPECT_EQ(Log()[0].Level, voLL_Error);
+    Log().clear();
+    // Nothing was stored.
+    if (c.Stored)
+      expectRef(*c.Stored, before.Obj, before.Iface);
+    EXPECT_EQ(dev->Callers.Size, callers);
+  }
+}
+
 } // namespace

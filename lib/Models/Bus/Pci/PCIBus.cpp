@@ -117,6 +117,7 @@ void registerClasses() {
   vorn_addInterfaceReference(cls, "ioSpace", VORN_OFFSETOF(PCIBus, IoSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCI I/O space.");
+  Mapping::acceptSpaceInterfaces(cls);
   vorn_addInterface(cls, "PCIBusIface", "vorn::PCIBusIface",
                     const_cast<PCIBusIface *>(&BusTable), 0,
                     "PCI bus mapping interface");

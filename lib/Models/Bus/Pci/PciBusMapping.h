@@ -81,6 +81,13 @@ template <typename Bus> struct PciBusMapping {
     vorn_ifaceRefArrayDispose(&self(Obj)->Devices);
     delete self(Obj);
   }
+
+  /// The three space references are used for their objects alone, so a
+  /// space's own "MemorySpaceIface" serves as well as its "MemAccessIface".
+  static void acceptSpaceInterfaces(vorn_Class *Cls) {
+    for (const char *name : {"configSpace", "ioSpace", "memSpace"})
+      vorn_acceptInterfaceType(Cls, name, "MemorySpaceIface");
+  }
 };
 
 } // namespace bus

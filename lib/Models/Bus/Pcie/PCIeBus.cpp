@@ -67,6 +67,7 @@ void registerPCIeBusClasses() {
   vorn_addInterfaceReference(cls, "ioSpace", VORN_OFFSETOF(PCIeBus, IoSpace),
                              "MemAccessIface", 1, 0, nullptr, nullptr,
                              "PCIe I/O space");
+  Mapping::acceptSpaceInterfaces(cls);
   vorn_addInterface(cls, "PCIeBusIface", "vorn::PCIExpressBusIface",
                     const_cast<PCIExpressBusIface *>(&BusTable), 0,
                     "PCIe bus mapping interface");
