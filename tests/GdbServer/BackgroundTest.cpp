@@ -147,6 +147,9 @@ TEST(GdbBackground, AnInterruptThatCrossesAStopReplyIsNotAnsweredAgain) {
     if (K.Continued) {
       C.send(gdb::generatePacketForData("c"));
       EXPECT_TRUE(C.receives("+"));
+      // Acknowledged before it is served; the next packet is read once
+      // the continue is done with.
+      EXPECT_EQ(C.request("?"), "S05");
     }
     if (K.ReplyFirst) {
       C.Server->handleBreak(1);
