@@ -45,12 +45,15 @@ struct BackgroundClient {
     ASSERT_EQ(::write(Fd, Bytes.data(), Bytes.size()),
               static_cast<ssize_t>(Bytes.size()));
   }
-  std::string receive(int TimeoutMs = 200) {
-    return test::receiveFrom(Fd, TimeoutMs);
+  /// Everything the server sent within TimeoutMs of silence.
+  std::string receive(int TimeoutMs) { return test::receiveFrom(Fd, TimeoutMs); }
+  /// Whether the server sent Expected (nothing within 200 ms when empty).
+  ::testing::AssertionResult receives(const std::string &Expected) {
+    return test::receives(Fd, Expected);
   }
   std::string request(const std::string &Payload) {
     send(gdb::generatePacketForData(Payload));
-    return Connection::payloadOf(receive());
+    return Connection::payloadOf(test::receiveReply(Fd));
   }
   std::unique_ptr<GdbServer> Server;
   std::vector<FakeCpu *> Fakes;
@@ -88,36 +91,37 @@ TEST(GdbBackground, AcknowledgementsAndBadChecksums) {
   C.send("+-");
   EXPECT_EQ(C.receive(100), "");
   C.send("$p1#00");
-  EXPECT_EQ(C.receive(), "-");
+  EXPECT_TRUE(C.receives("-"));
   EXPECT_EQ(C.request("p1"), "00000000");
 }
 
 TEST(GdbBackground, ContinueAndStepReplyLater) {
   BackgroundClient C;
   C.send(gdb::generatePacketForData("c"));
-  EXPECT_EQ(C.receive(), "+");
+  EXPECT_TRUE(C.receives("+"));
   C.send(gdb::generatePacketForData("s"));
-  EXPECT_EQ(C.receive(), "+");
+  EXPECT_TRUE(C.receives("+"));
   // A resume address is set before the step is handed to the scheduler.
   C.send(gdb::generatePacketForData("s400"));
-  EXPECT_EQ(C.receive(), "+");
+  EXPECT_TRUE(C.receives("+"));
   // The acknowledgement goes out before the packet is served.
   EXPECT_TRUE(
       schedtest::waitUntil([&] { return C.Fake->getPc() == 0x400u; }));
   // The stop reply is the host's to send.
   C.Server->handleStepDone(0);
-  EXPECT_EQ(C.receive(), gdb::generatePacketForData("T05thread:0001;"));
+  const std::string Stop = gdb::generatePacketForData("T05thread:0001;");
+  EXPECT_TRUE(C.receives(Stop));
 }
 
 TEST(GdbBackground, InterruptIsAnsweredAfterTheStop) {
   BackgroundClient C;
   EXPECT_EQ(C.request("?"), "S05");
   C.send(gdb::generatePacketForData("c"));
-  EXPECT_EQ(C.receive(), "+");
+  EXPECT_TRUE(C.receives("+"));
   C.send("\x03");
   EXPECT_EQ(C.receive(300), "");
   C.Server->stopped();
-  EXPECT_EQ(C.receive(), "$S05#b8");
+  EXPECT_TRUE(C.receives("$S05#b8"));
   EXPECT_EQ(C.request("p1"), "00000000");
 }
 
@@ -142,13 +146,14 @@ TEST(GdbBackground, AnInterruptThatCrossesAStopReplyIsNotAnsweredAgain) {
     EXPECT_EQ(C.request("?"), "S05");
     if (K.Continued) {
       C.send(gdb::generatePacketForData("c"));
-      EXPECT_EQ(C.receive(), "+");
+      EXPECT_TRUE(C.receives("+"));
+      // Acknowledged before it is served; the next packet is read once
+      // the continue is done with.
+      EXPECT_EQ(C.request("?"), "S05");
     }
-    std::string Before;
     if (K.ReplyFirst) {
       C.Server->handleBreak(1);
-      Before = C.receive();
-      EXPECT_EQ(Before, Stop);
+      EXPECT_TRUE(C.receives(Stop));
     }
     C.send("\x03");
     std::string After = C.receive(100);
@@ -156,7 +161,7 @@ TEST(GdbBackground, AnInterruptThatCrossesAStopReplyIsNotAnsweredAgain) {
       // The ^C waits for the stop; the breakpoint's reply comes first.
       EXPECT_EQ(After, "");
       C.Server->handleBreak(1);
-      EXPECT_EQ(C.receive(), Stop);
+      EXPECT_TRUE(C.receives(Stop));
     } else {
       EXPECT_EQ(After, "");
     }
@@ -170,14 +175,15 @@ TEST(GdbBackground, AHaltWhileGdbWaitsIsReportedAtTheStop) {
   BackgroundClient C(2);
   EXPECT_EQ(C.request("?"), "S05");
   C.send(gdb::generatePacketForData("c"));
-  EXPECT_EQ(C.receive(), "+");
+  EXPECT_TRUE(C.receives("+"));
   // The next packet is read once the continue is done with.
   EXPECT_EQ(C.request("?"), "S05");
   C.Server->processorHalted(1);
   EXPECT_EQ(C.receive(100), "");
   // The scheduler's stop names the halted processor, once.
   C.Server->stopped();
-  EXPECT_EQ(C.receive(), gdb::generatePacketForData("T05thread:0002;"));
+  const std::string Stop = gdb::generatePacketForData("T05thread:0002;");
+  EXPECT_TRUE(C.receives(Stop));
   EXPECT_EQ(C.Server->currentCpuField(), 1);
   C.Server->stopped();
   EXPECT_EQ(C.receive(100), "");
@@ -204,13 +210,14 @@ TEST(GdbBackground, OnlyAHaltGdbWaitsForIsReported) {
     EXPECT_EQ(C.request("?"), "S05");
     if (K.Continued) {
       C.send(gdb::generatePacketForData("c"));
-      EXPECT_EQ(C.receive(), "+");
+      EXPECT_TRUE(C.receives("+"));
       EXPECT_EQ(C.request("?"), "S05");
     }
     C.Server->processorHalted(K.Halted);
     C.Server->stopped();
-    EXPECT_EQ(C.receive(),
-              *K.Reply ? gdb::generatePacketForData(K.Reply) : std::string());
+    const std::string Reply =
+        *K.Reply ? gdb::generatePacketForData(K.Reply) : std::string();
+    EXPECT_TRUE(C.receives(Reply));
   }
 }
 
@@ -235,7 +242,7 @@ TEST(GdbBackground, AContinueOfAHaltedProcessorIsAnsweredAtOnce) {
     EXPECT_EQ(C.request(K.Hc), "OK");
     C.send(gdb::generatePacketForData("c"));
     std::string Reply = *K.Reply ? gdb::generatePacketForData(K.Reply) : "";
-    EXPECT_EQ(C.receive(), "+" + Reply);
+    EXPECT_TRUE(C.receives("+" + Reply));
     EXPECT_EQ(C.request("?"), "S05");
     // Answered at once, nothing is resumed.
     EXPECT_EQ(C.Fake->WakeUps, *K.Reply ? 0 : 1);
@@ -246,7 +253,7 @@ TEST(GdbBackground, StopServerEndsAThreadWaitingForAStop) {
   BackgroundClient C;
   EXPECT_EQ(C.request("?"), "S05");
   C.send(gdb::generatePacketForData("c"));
-  EXPECT_EQ(C.receive(), "+");
+  EXPECT_TRUE(C.receives("+"));
   C.send("\x03");
   EXPECT_EQ(C.receive(100), "");
   C.Server->stopServer();
@@ -307,8 +314,7 @@ TEST(GdbBackground, WaitingForAClientLeavesSigintToTheHost) {
   std::string Request = gdb::generatePacketForData("?");
   ASSERT_EQ(::write(Fd, Request.data(), Request.size()),
             static_cast<ssize_t>(Request.size()));
-  EXPECT_EQ(test::receiveFrom(Fd, 500),
-            "+" + gdb::generatePacketForData("S05"));
+  EXPECT_TRUE(test::receives(Fd, "+" + gdb::generatePacketForData("S05")));
   Server.reset();
   ::close(Fd);
   ::sigaction(SIGINT, &Previous, nullptr);
@@ -317,7 +323,7 @@ TEST(GdbBackground, WaitingForAClientLeavesSigintToTheHost) {
 TEST(GdbBackground, EmptyFrameGetsTheEmptyReply) {
   BackgroundClient C;
   C.send("$#00");
-  EXPECT_EQ(C.receive(), "+$#00");
+  EXPECT_TRUE(C.receives("+$#00"));
   EXPECT_EQ(C.request("?"), "S05");
 }
 

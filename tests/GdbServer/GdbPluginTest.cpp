@@ -208,7 +208,7 @@ std::string threadList(uint16_t Port) {
   std::string Request = gdb::generatePacketForData("qfThreadInfo");
   EXPECT_EQ(::write(Fd, Request.data(), Request.size()),
             static_cast<ssize_t>(Request.size()));
-  std::string Reply = test::receiveFrom(Fd, 500);
+  std::string Reply = test::receiveReply(Fd);
   ::close(Fd);
   return Reply;
 }
@@ -396,7 +396,7 @@ TEST_F(GdbPluginTest, MemoryPacketsMoveBytesInOneTransaction) {
     std::string Request = gdb::generatePacketForData(Packet);
     EXPECT_EQ(::write(Fd, Request.data(), Request.size()),
               static_cast<ssize_t>(Request.size()));
-    return test::receiveFrom(Fd, 500);
+    return test::receiveReply(Fd);
   };
   struct Case {
     const char *Packet, *Reply;
@@ -429,7 +429,7 @@ TEST_F(GdbPluginTest, ASecondClientIsRefusedRatherThanLeftWaiting) {
   ASSERT_EQ(::write(First, Request.data(), Request.size()),
             static_cast<ssize_t>(Request.size()));
   // Answered: the first client is the one served.
-  EXPECT_NE(test::receiveFrom(First, 500).find("$m"), std::string::npos);
+  EXPECT_NE(test::receiveReply(First).find("$m"), std::string::npos);
   auto refused = [&] {
     int Fd = tryConnect(Port);
     if (Fd >= 0)
@@ -564,6 +564,7 @@ TEST_F(GdbPluginTest, NoPacketIsServedUntilTheRunningSchedulerHolds) {
   ASSERT_EQ(::write(Fd, Request.data(), Request.size()),
             static_cast<ssize_t>(Request.size()));
   EXPECT_EQ(test::receiveFrom(Fd, 300), "");
+
   Release = true;
   // Answered once the quantum has ended and the scheduler holds.
   std::string Expected = "+" + gdb::generatePacketForData("S05"), Reply;
@@ -592,19 +593,18 @@ TEST_F(GdbPluginTest, AStopOfTheSchedulerIsReportedToGdb) {
   std::string Cont = gdb::generatePacketForData("c");
   ASSERT_EQ(::write(Fd, Cont.data(), Cont.size()),
             static_cast<ssize_t>(Cont.size()));
-  EXPECT_EQ(test::receiveFrom(Fd, 300), "+");
+  EXPECT_TRUE(test::receives(Fd, "+"));
   ASSERT_EQ(::write(Fd, "\x03", 1), 1);
   EXPECT_TRUE(schedtest::waitUntil(
       [&] { return engine().debuggerStopRequested.load() != 0; }));
   // The scheduler's quantum end reports the stop.
   table(Gdb).stopped(Gdb);
-  EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData("S05"));
+  EXPECT_TRUE(test::receives(Fd, gdb::generatePacketForData("S05")));
   // A breakpoint stop names the processor's thread.
   vorn_MemTransaction Mt{};
   Mt.Va = 0x40000380;
   EXPECT_EQ(table(Gdb).handleBreakpoint(Gdb, Cpus[1]->ts(), 1, &Mt), 0);
-  EXPECT_EQ(test::receiveFrom(Fd, 500),
-            gdb::generatePacketForData("T05thread:0002;"));
+  EXPECT_TRUE(test::receives(Fd, gdb::generatePacketForData("T05thread:0002;")));
   ::close(Fd);
 }
 
@@ -621,12 +621,12 @@ TEST_F(GdbPluginTest, AWatchHitIsReportedAsAWatchAfterItsAccess) {
   std::string Cont = gdb::generatePacketForData("c");
   ASSERT_EQ(::write(Fd, Cont.data(), Cont.size()),
             static_cast<ssize_t>(Cont.size()));
-  EXPECT_EQ(test::receiveFrom(Fd, 300), "+");
+  EXPECT_TRUE(test::receives(Fd, "+"));
   ASSERT_EQ(::write(Fd, "\x03", 1), 1);
   EXPECT_TRUE(schedtest::waitUntil(
       [&] { return engine().debuggerStopRequested.load() != 0; }));
   table(Gdb).stopped(Gdb);
-  EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData("S05"));
+  EXPECT_TRUE(test::receives(Fd, gdb::generatePacketForData("S05")));
   vorn_DebuggerIface &T = table(Gdb);
   struct Case {
     bool Write;
@@ -655,13 +655,12 @@ TEST_F(GdbPluginTest, AWatchHitIsReportedAsAWatchAfterItsAccess) {
     EXPECT_EQ(logged(C.Write ? "Handle write watchpoint at 40000380"
                              : "Handle read watchpoint at 40000380"),
               1);
-    EXPECT_EQ(test::receiveFrom(Fd, 500), gdb::generatePacketForData(C.Reply));
+    EXPECT_TRUE(test::receives(Fd, gdb::generatePacketForData(C.Reply)));
   }
   steppedCpus().clear();
   EXPECT_EQ(T.handleBreakpoint(Gdb, Cpus[1]->ts(), 1, &Fetch), 0);
   EXPECT_TRUE(steppedCpus().empty());
-  EXPECT_EQ(test::receiveFrom(Fd, 500),
-            gdb::generatePacketForData("T05thread:0002;"));
+  EXPECT_TRUE(test::receives(Fd, gdb::generatePacketForData("T05thread:0002;")));
   ::close(Fd);
 }
 
@@ -682,25 +681,25 @@ TEST_F(GdbPluginTest, AProcessorEnteringErrorModeStopsTheContinue) {
   };
   const std::string Status = gdb::generatePacketForData("S05");
   Send("?");
-  EXPECT_EQ(test::receiveFrom(Fd, 500), "+" + Status);
+  EXPECT_TRUE(test::receives(Fd, "+" + Status));
   // While GDB holds the target, a halt asks for no stop.
   vorn_notify(ErrorMode[0], nullptr);
   EXPECT_EQ(engine().debuggerStopRequested.load(), 0);
   // "?" is read once the continue is done with.
   Send("c");
   Send("?");
-  EXPECT_EQ(test::receiveFrom(Fd, 500), "++" + Status);
+  EXPECT_TRUE(test::receives(Fd, "++" + Status));
   // The processor's thread notifies; the scheduler stops at its quantum
   // end and reports the stop.
   vorn_notify(ErrorMode[1], nullptr);
   EXPECT_EQ(engine().debuggerStopRequested.load(), 1);
   table(Gdb).stopped(Gdb);
-  EXPECT_EQ(test::receiveFrom(Fd, 500),
-            gdb::generatePacketForData("T05thread:0002;"));
+  EXPECT_TRUE(test::receives(Fd, gdb::generatePacketForData("T05thread:0002;")));
   // Held, GDB gets no second report.
   vorn_notify(ErrorMode[0], nullptr);
   table(Gdb).stopped(Gdb);
   EXPECT_EQ(test::receiveFrom(Fd, 200), "");
+
   ::close(Fd);
   vorn_disposeObject(Gdb);
   // Gone, the server is no longer told.
@@ -812,7 +811,7 @@ TEST_F(GdbPluginTest, HcNamingOneThreadMakesStepMoveItAlone) {
               K.Alone < 0 ? nullptr : Cpus[K.Alone]->ts());
     // The scheduler tells of the finished step.
     table(Gdb).stepped(Gdb, nullptr, 0);
-    EXPECT_EQ(test::receiveFrom(Fd, 300), gdb::generatePacketForData(K.Reply));
+    EXPECT_TRUE(test::receives(Fd, gdb::generatePacketForData(K.Reply)));
     ::close(Fd);
     vorn_disposeObject(Gdb);
   }

@@ -19,6 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@
 namespace vorn {
 namespace test {
 
-/// Everything that arrives on Fd until TimeoutMs pass in silence.
+/// Everything that arrives on Fd until TimeoutMs pass in silence: how a
+/// test sees that nothing (more) comes.
 inline std::string receiveFrom(int Fd, int TimeoutMs) {
   std::string Out;
   for (;;) {
@@ -39,6 +42,72 @@ inline std::string receiveFrom(int Fd, int TimeoutMs) {
       return Out;
     Out.append(Buffer, static_cast<size_t>(Got));
   }
+}
+
+/// How long a test waits for bytes it expects: only a failing test, whose
+/// bytes never come, waits this long.
+constexpr int ExpectedBytesBoundMs = 20000;
+
+/// Reads from Fd into Out until Done(Out) holds or the bound has passed,
+/// then takes what else has arrived by then.
+template <typename DoneFn>
+std::string receiveWhile(int Fd, DoneFn Done) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point Deadline =
+      Clock::now() + std::chrono::milliseconds(ExpectedBytesBoundMs);
+  std::string Out;
+  while (!Done(Out)) {
+    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Deadline - Clock::now());
+    if (Left.count() <= 0)
+      break;
+    pollfd P{Fd, POLLIN, 0};
+    int Ready = ::poll(&P, 1, static_cast<int>(Left.count()));
+    if (Ready < 0 && errno == EINTR)
+      continue;
+    if (Ready <= 0)
+      break;
+    char Buffer[4096];
+    ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
+    if (Got <= 0)
+      return Out;
+    Out.append(Buffer, static_cast<size_t>(Got));
+  }
+  return Out + receiveFrom(Fd, 0);
+}
+
+/// What arrives on Fd until it holds as many bytes as Expected or stops
+/// matching it, and what else has arrived by then. An empty Expected
+/// expects silence: what arrives within SilenceMs.
+inline std::string receiveUntil(int Fd, const std::string &Expected,
+                                int SilenceMs) {
+  if (Expected.empty())
+    return receiveFrom(Fd, SilenceMs);
+  return receiveWhile(Fd, [&](const std::string &Out) {
+    return Out.size() >= Expected.size() ||
+           Expected.compare(0, Out.size(), Out) != 0;
+  });
+}
+
+/// Whether what arrives on Fd, read as receiveUntil reads it, is Expected.
+inline ::testing::AssertionResult receives(int Fd, const std::string &Expected,
+                                           int SilenceMs = 200) {
+  std::string Got = receiveUntil(Fd, Expected, SilenceMs);
+  if (Got == Expected)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "received " << ::testing::PrintToString(Got) << ", expected "
+         << ::testing::PrintToString(Expected);
+}
+
+/// Acknowledgements, if any, then one whole frame ("$...#" and two checksum
+/// digits), and what else has arrived by then.
+inline std::string receiveReply(int Fd) {
+  return receiveWhile(Fd, [](const std::string &Out) {
+    size_t Hash = Out.find('#', Out.find('$'));
+    return Out.find('$') != std::string::npos && Hash != std::string::npos &&
+           Out.size() >= Hash + 3;
+  });
 }
 
 /// A server on one end of a socket pair and a GDB-like client on the other.
@@ -64,10 +133,11 @@ public:
     ASSERT_EQ(::write(Client, Bytes.data(), Bytes.size()),
               static_cast<ssize_t>(Bytes.size()));
   }
+  /// What the server has sent: it answers on the caller's thread, so a
+  /// reply is whole once the call that made it has returned.
+  std::string receive() { return receiveFrom(Client, 0); }
   /// Everything the server sent within TimeoutMs of silence.
-  std::string receive(int TimeoutMs = 50) {
-    return receiveFrom(Client, TimeoutMs);
-  }
+  std::string receive(int TimeoutMs) { return receiveFrom(Client, TimeoutMs); }
   /// Reads one frame with the server's reader, dispatches it and returns
   /// the reply payload (the "+" and the framing checked and stripped).
   std::string request(const std::string &Payload) {

@@ -364,8 +364,10 @@ TEST_F(PageTest, ArraysMadeAtOnceOnSeveralThreadsAreMadeOnce) {
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([&, t] {
         ready.fetch_add(1);
-        while (ready.load() < 4) {
-        }
+        // Yielding, a thread that waits gives its core to one still to
+        // start where the threads outnumber the cores.
+        while (ready.load() < 4)
+          std::this_thread::yield();
         got[t] = P->allocIR(t % 2, 0);
         EXPECT_EQ(got[t][2].inst.target,
                   (t % 2 ? 200u : 100u) + PseudoAttribCheck);

@@ -11,7 +11,8 @@
 // completer and taking them over afterwards. The parking fallback keeps
 // the barrier sound when spinning cannot work: with more threads than host
 // cores a spinning waiter may hold the core that the last thread needs to
-// arrive. Spin budgets are chosen once per thread set.
+// arrive. The cores counted are those the process may run on, not all the
+// machine has. Spin budgets are chosen once per thread set.
 //
 // A round cannot overtake a waiter: the arrival counter is reset before the
 // round count moves on, and no thread arrives for the next round before it
@@ -31,6 +32,8 @@
 
 #include "vorn/Time.h"
 
+#include <sched.h>
+
 #include <thread>
 #include <utility>
 
@@ -46,10 +49,19 @@ inline void cpuRelax() {
 #endif
 }
 
+/// The host cores this process may run on: fewer than the machine has
+/// when its affinity is restricted (taskset, a container's CPU set).
+unsigned usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 /// Polls before parking: a few milliseconds when every thread has a core,
 /// next to nothing when they share cores.
 uint32_t spinBudget(size_t threads) {
-  unsigned cores = std::thread::hardware_concurrency();
+  unsigned cores = usableCores();
   if (cores != 0 && threads > cores)
     return 64;
   return 1u << 16;

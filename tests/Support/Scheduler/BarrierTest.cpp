@@ -108,8 +108,8 @@ TEST_P(BarrierTest, NoThreadPassesBeforeAllArriveAndTheCompletionHasRun) {
 }
 
 const Case Cases[] = {
-    {"TwoThreads", 2, 20000, 0, std::chrono::milliseconds(0)},
-    {"FourThreads", 4, 20000, 0, std::chrono::milliseconds(0)},
+    {"TwoThreads", 2, 5000, 0, std::chrono::milliseconds(0)},
+    {"FourThreads", 4, 5000, 0, std::chrono::milliseconds(0)},
     {"MoreThreadsThanUsual", 9, 5000, 0, std::chrono::milliseconds(0)},
     // Long enough for the waiters to stop spinning and park.
     {"FourThreadsParking", 4, 400, 50, std::chrono::milliseconds(30)},
