@@ -763,6 +763,9 @@ private:
   /// The address's entry looked up (a miss to its path) and copied into
   /// the access's hint, with its page data in \p data (rcx or rax).
   void emitHintFill(const DataAccess &access, asmjit::x86::Gp data);
+  /// The same for a forwarded load, page data in rax, whose copy stays
+  /// empty unless the write part maps the page as the read part does.
+  void emitForwardHintFill(const DataAccess &access);
   /// The entry's lookup; the register that places the datum.
   asmjit::x86::Gp emitEntryLookup(const DataAccess &access);
   /// The datum at rax plus \p at loaded or stored.

@@ -515,7 +515,7 @@ bool BTTargetInfo::emitForwardedLoad(InstructionState &state,
     emitGprLoad(out, forward->value);
   Section *hot = runtime.enterColdSection();
   a.bind(lookup);
-  emitHintFill(access, x86::rax);
+  emitForwardHintFill(access);
   emitAtcHitCount(false);
   emitAddressToRcx(access);
   a.and_(x86::ecx, 0xfff);
@@ -588,6 +588,39 @@ void BTTargetInfo::emitHintFill(const DataAccess &access, x86::Gp data) {
                              int32_t(access.table +
                                      offsetof(vorn_AtcEntry, PageData))));
   a.mov(hintDataCopy(access.hint), data);
+}
+
+void BTTargetInfo::emitForwardHintFill(const DataAccess &access) {
+  // The stored word is the loaded one only where both parts of the ATC
+  // map the page to one host page: a PTE rewritten without a flush parts
+  // them when a store walks to the new mapping. Apart, the copy stays
+  // empty and each round looks the page up.
+  x86::Assembler &a = as();
+  Label apart = a.newLabel(), filled = a.newLabel();
+  auto entry = [&](size_t table, size_t field, unsigned bytes) {
+    return x86::ptr(x86::rsi, x86::rax, 0,
+                    int32_t(table + field), bytes);
+  };
+  constexpr size_t Reads = offsetof(vorn_ATC, readEntries),
+                   Writes = offsetof(vorn_ATC, writeEntries),
+                   Data = offsetof(vorn_AtcEntry, PageData);
+  emitAddressSum(access);
+  emitAtcEntryOffset(access.address);
+  emitTagCompare(access);
+  a.cmp(x86::ecx, entry(Writes, offsetof(vorn_AtcEntry, Tag), 4));
+  a.jne(apart);
+  a.mov(x86::rcx, entry(Reads, Data, 8));
+  a.cmp(x86::rcx, entry(Writes, Data, 8));
+  a.jne(apart);
+  a.mov(x86::ecx, access.address.r32());
+  a.and_(x86::ecx, int32_t(tagMask(access.size)));
+  a.mov(hintTagCopy(access.hint), x86::rcx);
+  a.jmp(filled);
+  a.bind(apart);
+  a.mov(hintTagCopy(access.hint), -1);
+  a.bind(filled);
+  a.mov(x86::rax, entry(Reads, Data, 8));
+  a.mov(hintDataCopy(access.hint), x86::rax);
 }
 
 x86::Gp BTTargetInfo::emitHintedLookup(const DataAccess &access) {

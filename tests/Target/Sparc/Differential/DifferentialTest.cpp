@@ -398,6 +398,11 @@ const Found Regressions[] = {
      "ldstub after a data page's PTE was rewritten without a flush: the "
      "translated exchange walked to the new mapping, the interpreter kept "
      "the ATC's"},
+    {sparc::SPARC_L5, 10411802,
+     "a loop's stored word after its page's PTE was rewritten without a "
+     "flush and a store of another space walked to the new mapping: the "
+     "translated load took the stored value, the interpreter read the old "
+     "page"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
@@ -629,6 +634,49 @@ TEST(DifferentialRuns, TableSwitchesRunAlike) {
 }
 
 } // namespace table_switch
+
+// A loop that loads a word, adds to it and stores it back, after the PTE
+// of the word's page was rewritten to another physical page without a
+// flush and a store of another space walked to the new mapping: the ATC's
+// write part then maps the page where the store went, its read part still
+// where it was, so that the loop's load reads the old page, not what its
+// store wrote. The translated loop once took the stored value as the
+// loaded one.
+TEST(DifferentialRuns, AStoredWordIsLoadedFromTheReadPartsPage) {
+  if (!(variant() & sparc::variantsFrom(sparc::SPARC_MAC)))
+    GTEST_SKIP() << "no SRMMU";
+  constexpr uint32_t Word = DataBase + 0x30;
+  constexpr uint32_t NewPage = DataBase - 2 * PageSize;
+  const Lines lines = {
+      "set " + std::to_string(Word) + ", %g5", "or %g0, 4, %l6", "round:",
+      "or %g0, 9, %l7", "loop:", "ld [ %g5 + 0 ], %o3", "add %o3, 1, %o3",
+      "st %o3, [ %g5 + 0 ]", "subcc %l7, 1, %l7", "bne loop",
+      "sethi 0, %g0",
+      // The context table, then the tables of levels 1, 2 and 3.
+      "set 256, %g2", "lda [ %g2 + %g0 ] 25, %o0", "sll %o0, 4, %o0",
+      "lda [ %o0 + %g0 ] 28, %l3", "andn %l3, 3, %l3", "sll %l3, 4, %o0",
+      "set " + std::to_string(4 * (Word >> 24)) + ", %g2",
+      "lda [ %o0 + %g2 ] 28, %l3", "andn %l3, 3, %l3", "sll %l3, 4, %o0",
+      "set " + std::to_string(4 * ((Word >> 18) & 63)) + ", %g2",
+      "lda [ %o0 + %g2 ] 28, %l3", "andn %l3, 3, %l3", "sll %l3, 4, %o0",
+      "set " + std::to_string(4 * ((Word >> 12) & 63)) + ", %g2",
+      "set " + std::to_string((NewPage >> 12) << 8 | 0xe) + ", %l3",
+      "sta %l3, [ %o0 + %g2 ] 28", "sta %i6, [ %g6 + %g0 ] 11",
+      "subcc %l6, 1, %l6", "bne round", "sethi 0, %g0"};
+  std::map<std::string, int> labels;
+  Program p = programOfLines("stored word remapped", lines, 997, labels);
+  p.mapping.on = true;
+  p.mapping.startsAtAlias = false;
+  p.mapping.codePages.clear();
+  p.mapping.dataPages.clear();
+  for (uint8_t i = 0; i < (CodeEnd - Code) / PageSize; ++i)
+    p.mapping.codePages.push_back(i);
+  for (uint8_t i = 0; i < (DataEnd - DataStart) / PageSize; ++i)
+    p.mapping.dataPages.push_back(i);
+  p.timer = Timer();
+  EXPECT_EQ(lostEnd(p), "");
+  expectAlikeTranslated(p);
+}
 
 // Window traps raised in translated code, written by hand: a routine that
 // calls itself twelve deep, spilling and filling windows on the way down
