@@ -106,7 +106,9 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
         "strides", "floating point", "state registers", "user mode",
         "tangled loop", "stored word", "switch with a far case",
         "table switch", "leaf calls on another page",
-        "alternate-space store into own code"})
+        "alternate-space store into own code", "call chain",
+        "rett into a delay slot", "table switch to the next page",
+        "data beside code"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 
