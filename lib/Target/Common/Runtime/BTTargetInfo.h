@@ -697,12 +697,15 @@ public:
   /// before its call, which may trap there. A valid \p page holds
   /// address & 0xfffff000 already, which the tag compare takes as it is;
   /// with it, \p onBlockPage, the address most likely lies on the page of
-  /// the block, whose entry is compared first.
+  /// the block, whose entry is compared first. With a valid \p eventDue, a
+  /// miss goes there instead of fetching when an event is due before the
+  /// next instruction, whose fetch may trap.
   void emitMemFetchIR(InstructionState &state, RegSize size,
                       asmjit::x86::Gp out, asmjit::x86::Gp address,
                       uint64_t liveRegs, bool missWritesPc = false,
                       asmjit::x86::Gp page = asmjit::x86::Gp(),
-                      bool onBlockPage = false);
+                      bool onBlockPage = false,
+                      asmjit::Label eventDue = asmjit::Label());
 
   // Delay slots and block exits.
 

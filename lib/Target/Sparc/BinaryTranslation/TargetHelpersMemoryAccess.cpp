@@ -1231,7 +1231,7 @@ void BTTargetInfo::emitExchange(InstructionState &state, RegSize size,
 void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
                                   x86::Gp address, uint64_t liveRegs,
                                   bool missWritesPc, x86::Gp page,
-                                  bool onBlockPage) {
+                                  bool onBlockPage, Label eventDue) {
   x86::Assembler &a = as();
   x86::Gp out64 = runtime.regalloc.pregs[out.id()].registers[RS_64];
   Label miss = a.newLabel(), done = a.newLabel();
@@ -1300,6 +1300,11 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   if (missWritesPc)
     emitWriteAbsolutePcNPc(x86::r8);
   emitStepsToRecord();
+  if (eventDue.isValid()) {
+    a.mov(x86::rcx, cpuQword(kStepsOffset));
+    a.cmp(x86::rcx, cpuQword(kNextEventOffset));
+    a.jae(eventDue);
+  }
   runtime.spillBeforeCall(liveRegs | kR8);
   a.mov(x86::esi, x86::r8d);
   a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryFetchIr)));

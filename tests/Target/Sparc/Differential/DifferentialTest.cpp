@@ -405,6 +405,11 @@ const Found Regressions[] = {
      "flush and a store of another space walked to the new mapping: the "
      "translated load took the stored value, the interpreter read the old "
      "page"},
+    {sparc::SPARC_L5, 10460335,
+     "a block that ran onto a page mapped by its first fetch's trap: the "
+     "translated run fetched from it at the checkpoint before the page's "
+     "first instruction and took the trap there"},
+    {sparc::SPARC_L5, 10460827, "the same, the run at the second mapping"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
@@ -637,6 +642,17 @@ TEST(DifferentialRuns, TableSwitchesRunAlike) {
 
 } // namespace table_switch
 
+/// \p p with the MMU on over pages at their own addresses.
+void mappedInPlace(Program &p) {
+  p.mapping = Mapping();
+  p.mapping.on = true;
+  for (uint8_t i = 0; i < (CodeEnd - Code) / PageSize; ++i)
+    p.mapping.codePages.push_back(i);
+  for (uint8_t i = 0; i < (DataEnd - DataStart) / PageSize; ++i)
+    p.mapping.dataPages.push_back(i);
+  p.timer = Timer();
+}
+
 // A loop that loads a word, adds to it and stores it back, after the PTE
 // of the word's page was rewritten to another physical page without a
 // flush and a store of another space walked to the new mapping: the ATC's
@@ -667,17 +683,47 @@ TEST(DifferentialRuns, AStoredWordIsLoadedFromTheReadPartsPage) {
       "subcc %l6, 1, %l6", "bne round", "sethi 0, %g0"};
   std::map<std::string, int> labels;
   Program p = programOfLines("stored word remapped", lines, 997, labels);
-  p.mapping.on = true;
-  p.mapping.startsAtAlias = false;
-  p.mapping.codePages.clear();
-  p.mapping.dataPages.clear();
-  for (uint8_t i = 0; i < (CodeEnd - Code) / PageSize; ++i)
-    p.mapping.codePages.push_back(i);
-  for (uint8_t i = 0; i < (DataEnd - DataStart) / PageSize; ++i)
-    p.mapping.dataPages.push_back(i);
-  p.timer = Timer();
+  mappedInPlace(p);
   EXPECT_EQ(lostEnd(p), "");
   expectAlikeTranslated(p);
+}
+
+// Straight code that runs off the end of a page onto the next, which the
+// MMU maps only when the first fetch from it traps, with a checkpoint at
+// every step count up to a dozen: one falls where the block that ends the
+// first page leaves. Translated code once fetched from the next page there
+// and took the trap before the checkpoint that the interpreter stops at.
+TEST(DifferentialRuns, ABlockRunsOntoAPageItsFirstFetchMaps) {
+  if (!(variant() & sparc::variantsFrom(sparc::SPARC_MAC)))
+    GTEST_SKIP() << "no SRMMU";
+  const Lines block = {"start:",          "add %g1, 1, %g1",
+                       "add %g2, %g1, %g2", "xor %g3, %g2, %g3",
+                       "sll %g1, 2, %g4",   "add %g4, %g3, %g4",
+                       "subcc %g4, %g2, %g3", "or %g3, 5, %g1",
+                       "add %g1, %g4, %g2"};
+  auto program = [&](unsigned pad, uint64_t steps, uint32_t &start) {
+    Lines lines = {"ba,a start", "sethi 0, %g0"};
+    lines.insert(lines.end(), pad, "sethi 0, %g0");
+    lines.insert(lines.end(), block.begin(), block.end());
+    std::map<std::string, int> labels;
+    Program p = programOfLines("block onto a paged-in page", lines, steps,
+                               labels);
+    mappedInPlace(p);
+    start = uint32_t(layOut(p).labels[size_t(labels.at("start"))]);
+    return p;
+  };
+  uint32_t start = 0;
+  program(0, 1, start);
+  // Three words of the block before the page's end.
+  unsigned pad = (PageSize - (start + 12) % PageSize) % PageSize / 4;
+  for (uint64_t steps = 1; steps <= 12; ++steps) {
+    SCOPED_TRACE("a checkpoint every " + std::to_string(steps) + " steps");
+    Program p = program(pad, steps, start);
+    p.mapping.pagedIn = start + 12;
+    ASSERT_EQ(p.mapping.pagedIn % PageSize, 0u);
+    EXPECT_EQ(lostEnd(p), "");
+    expectAlikeTranslated(p);
+  }
 }
 
 // Window traps raised in translated code, written by hand: a routine that
