@@ -707,12 +707,15 @@ public:
   /// before its call, which may trap there. A valid \p page holds
   /// address & 0xfffff000 already, which the tag compare takes as it is;
   /// with it, \p onBlockPage, the address most likely lies on the page of
-  /// the block, whose entry is compared first.
+  /// the block, whose entry is compared first. With a valid \p eventDue, a
+  /// miss goes there instead of fetching when an event is due before the
+  /// next instruction, whose fetch may trap.
   void emitMemFetchIR(InstructionState &state, RegSize size,
                       asmjit::x86::Gp out, asmjit::x86::Gp address,
                       uint64_t liveRegs, bool missWritesPc = false,
                       asmjit::x86::Gp page = asmjit::x86::Gp(),
-                      bool onBlockPage = false);
+                      bool onBlockPage = false,
+                      asmjit::Label eventDue = asmjit::Label());
 
   // Delay slots and block exits.
 
@@ -773,6 +776,9 @@ private:
   /// The address's entry looked up (a miss to its path) and copied into
   /// the access's hint, with its page data in \p data (rcx or rax).
   void emitHintFill(const DataAccess &access, asmjit::x86::Gp data);
+  /// The same for a forwarded load, page data in rax, whose copy stays
+  /// empty unless the write part maps the page as the read part does.
+  void emitForwardHintFill(const DataAccess &access);
   /// The entry's lookup; the register that places the datum.
   asmjit::x86::Gp emitEntryLookup(const DataAccess &access);
   /// The datum at rax plus \p at loaded or stored.

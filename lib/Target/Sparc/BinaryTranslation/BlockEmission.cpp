@@ -221,7 +221,10 @@ void Runtime::emitCrossPageEntry(InstructionState &state,
   exitLookedUp = true;
   emitPendingPcNPc();
   a.mov(x86::eax, cpuDword(kPcOffset));
-  target.emitMemFetchIR(state, RS_64, x86::rax, x86::eax, kExitLookupLive);
+  // With an event due before the next instruction, a fetch that misses,
+  // which may trap, is the run loop's after the event.
+  target.emitMemFetchIR(state, RS_64, x86::rax, x86::eax, kExitLookupLive,
+                        false, x86::Gp(), false, notTranslated);
   a.cmp(x86::dword_ptr(x86::rax, offsetof(ext_ir_t, inst.target)),
         int32_t(uint32_t(target.pseudoTrampoline)));
   a.jne(notTranslated);

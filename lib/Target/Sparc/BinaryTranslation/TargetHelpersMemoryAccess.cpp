@@ -515,27 +515,7 @@ bool BTTargetInfo::emitForwardedLoad(InstructionState &state,
     emitGprLoad(out, forward->value);
   Section *hot = runtime.enterColdSection();
   a.bind(lookup);
-  emitHintFill(access, x86::rax);
-  // The stored word is the loaded one only where the write part holds the
-  // page on the same host page: a page mapped anew without a flush may be
-  // read from one physical page and written to another. Else the hint
-  // goes empty, so that the next round loads too.
-  constexpr int32_t Writes = int32_t(offsetof(vorn_ATC, writeEntries));
-  Label otherPage = a.newLabel(), samePage = a.newLabel();
-  emitAtcEntryOffset(access.address);
-  a.mov(x86::rcx, hintDataCopy(access.hint));
-  a.cmp(x86::rcx,
-        x86::qword_ptr(x86::rsi, x86::rax, 0,
-                       Writes + int32_t(offsetof(vorn_AtcEntry, PageData))));
-  a.jne(otherPage);
-  a.mov(x86::ecx, x86::dword_ptr(x86::rbp, AtcHintSlots + 16 * access.hint));
-  a.cmp(x86::ecx, x86::dword_ptr(x86::rsi, x86::rax, 0,
-                                 Writes + int32_t(offsetof(vorn_AtcEntry, Tag))));
-  a.je(samePage);
-  a.bind(otherPage);
-  a.mov(hintTagCopy(access.hint), Imm(-1));
-  a.bind(samePage);
-  a.mov(x86::rax, hintDataCopy(access.hint));
+  emitForwardHintFill(access);
   emitAtcHitCount(false);
   emitAddressToRcx(access);
   a.and_(x86::ecx, 0xfff);
@@ -608,6 +588,39 @@ void BTTargetInfo::emitHintFill(const DataAccess &access, x86::Gp data) {
                              int32_t(access.table +
                                      offsetof(vorn_AtcEntry, PageData))));
   a.mov(hintDataCopy(access.hint), data);
+}
+
+void BTTargetInfo::emitForwardHintFill(const DataAccess &access) {
+  // The stored word is the loaded one only where both parts of the ATC
+  // map the page to one host page: a PTE rewritten without a flush parts
+  // them when a store walks to the new mapping. Apart, the copy stays
+  // empty and each round looks the page up.
+  x86::Assembler &a = as();
+  Label apart = a.newLabel(), filled = a.newLabel();
+  auto entry = [&](size_t table, size_t field, unsigned bytes) {
+    return x86::ptr(x86::rsi, x86::rax, 0,
+                    int32_t(table + field), bytes);
+  };
+  constexpr size_t Reads = offsetof(vorn_ATC, readEntries),
+                   Writes = offsetof(vorn_ATC, writeEntries),
+                   Data = offsetof(vorn_AtcEntry, PageData);
+  emitAddressSum(access);
+  emitAtcEntryOffset(access.address);
+  emitTagCompare(access);
+  a.cmp(x86::ecx, entry(Writes, offsetof(vorn_AtcEntry, Tag), 4));
+  a.jne(apart);
+  a.mov(x86::rcx, entry(Reads, Data, 8));
+  a.cmp(x86::rcx, entry(Writes, Data, 8));
+  a.jne(apart);
+  a.mov(x86::ecx, access.address.r32());
+  a.and_(x86::ecx, int32_t(tagMask(access.size)));
+  a.mov(hintTagCopy(access.hint), x86::rcx);
+  a.jmp(filled);
+  a.bind(apart);
+  a.mov(hintTagCopy(access.hint), -1);
+  a.bind(filled);
+  a.mov(x86::rax, entry(Reads, Data, 8));
+  a.mov(hintDataCopy(access.hint), x86::rax);
 }
 
 x86::Gp BTTargetInfo::emitHintedLookup(const DataAccess &access) {
@@ -1218,7 +1231,7 @@ void BTTargetInfo::emitExchange(InstructionState &state, RegSize size,
 void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
                                   x86::Gp address, uint64_t liveRegs,
                                   bool missWritesPc, x86::Gp page,
-                                  bool onBlockPage) {
+                                  bool onBlockPage, Label eventDue) {
   x86::Assembler &a = as();
   x86::Gp out64 = runtime.regalloc.pregs[out.id()].registers[RS_64];
   Label miss = a.newLabel(), done = a.newLabel();
@@ -1287,6 +1300,11 @@ void BTTargetInfo::emitMemFetchIR(InstructionState &, RegSize, x86::Gp out,
   if (missWritesPc)
     emitWriteAbsolutePcNPc(x86::r8);
   emitStepsToRecord();
+  if (eventDue.isValid()) {
+    a.mov(x86::rcx, cpuQword(kStepsOffset));
+    a.cmp(x86::rcx, cpuQword(kNextEventOffset));
+    a.jae(eventDue);
+  }
   runtime.spillBeforeCall(liveRegs | kR8);
   a.mov(x86::esi, x86::r8d);
   a.call(Imm(reinterpret_cast<void *>(&kvorn__memoryFetchIr)));

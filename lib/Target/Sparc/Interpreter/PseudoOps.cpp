@@ -42,14 +42,21 @@ uint32_t emu__trampoline(cpu_t *cpu, const ext_ir_t *slot) {
   ++cpu->Super.Stats.ExecutedTrampolines;
   uint32_t r = kvorn__dotramp(cpu, emu__currentAtc(cpu), pc & 0xfffff000u,
                               reinterpret_cast<void *>(uintptr_t(slot->extpar)));
-  ext_ir_t *now = emu__memoryFetchIr(cpu, emu__currentAtc(cpu), cpu->pc);
-  bindPage(cpu, cpu->pc, now);
-  cpu->i_pc = now;
-  cpu->i_npc = cpu->npc == cpu->pc + 4 ? now + 1 : &cpu->RebindNPC;
-  // A jump or indirect call of translated code that found its target
-  // untranslated returns here rather than through the pc rebind slot,
-  // which is where the interpreter profiles such targets.
-  vorn::sparc::interp::checkIndirectTarget(cpu, cpu->pc, now);
+  // With an event due first, a fetch that would trap is left to the
+  // rebind slots, which make it after the event, as the interpreter does.
+  uint64_t pa = 0;
+  if (ts.Steps < ts.NextEvent ||
+      (!(cpu->pc & 3) &&
+       emu__memoryProbeIRAndPA(cpu, emu__currentAtc(cpu), cpu->pc, &pa))) {
+    ext_ir_t *now = emu__memoryFetchIr(cpu, emu__currentAtc(cpu), cpu->pc);
+    bindPage(cpu, cpu->pc, now);
+    cpu->i_pc = now;
+    cpu->i_npc = cpu->npc == cpu->pc + 4 ? now + 1 : &cpu->RebindNPC;
+    // A jump or indirect call of translated code that found its target
+    // untranslated returns here rather than through the pc rebind slot,
+    // which is where the interpreter profiles such targets.
+    vorn::sparc::interp::checkIndirectTarget(cpu, cpu->pc, now);
+  }
   if (r != 0) {
     if (cpu->LogTrampolines)
       vorn_logTrace(cpu, "Early return from translated code pc: %.8x npc: %.8x",

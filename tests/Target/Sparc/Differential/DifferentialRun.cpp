@@ -268,10 +268,18 @@ void buildPageTables(vorn_Object *ms, const Mapping &mapping) {
     words[entry] = ptd(t);
     return t;
   };
+  // The page mapped at its first fetch has its entries in the slot that
+  // trap 1's handler reads, and none in the tables.
+  std::vector<uint32_t> pagedIn;
   auto map = [&](uint32_t va, uint32_t pa) {
     uint32_t level2 = tableAt(level1 + 4 * (va >> 24), 0x100);
     uint32_t level3 = tableAt(level2 + 4 * ((va >> 18) & 63), 0x100);
-    words[level3 + 4 * ((va >> 12) & 63)] = (pa >> 12) << 8 | 3 << 2 | 2;
+    uint32_t at = level3 + 4 * ((va >> 12) & 63), pte = (pa >> 12) << 8 | 3 << 2 | 2;
+    bool paged = mapping.pagedIn &&
+                 (va == mapping.pagedIn || va == mapping.pagedIn + AliasOffset);
+    words[at] = paged ? 0 : pte;
+    if (paged)
+      pagedIn.insert(pagedIn.end(), {at, pte});
   };
   for (uint32_t va = RamBase; va < RamBase + RamSize; va += PageSize)
     map(va, physicalOf(mapping, va));
@@ -279,6 +287,10 @@ void buildPageTables(vorn_Object *ms, const Mapping &mapping) {
     map(va + AliasOffset, physicalOf(mapping, va));
   for (const auto &[address, entry] : words)
     EXPECT_EQ(vorn_memoryWritePhys32(ms, address, entry), 0);
+  for (size_t i = 0; i < pagedIn.size(); ++i)
+    EXPECT_EQ(vorn_memoryWritePhys32(ms, PageInSlot + 4 * uint32_t(i),
+                                     pagedIn[i]),
+              0);
 }
 
 /// The MMU on over the tables at PageTables, in context 0.

@@ -106,7 +106,9 @@ TEST(DifferentialPrograms, EveryWordIsAFormOfTheVariantTheAssemblerTakesBack) {
         "strides", "floating point", "state registers", "user mode",
         "tangled loop", "stored word", "switch with a far case",
         "table switch", "leaf calls on another page",
-        "alternate-space store into own code"})
+        "alternate-space store into own code", "call chain",
+        "rett into a delay slot", "table switch to the next page",
+        "data beside code"})
     EXPECT_TRUE(shapes.count(shape)) << shape;
 }
 
@@ -402,6 +404,16 @@ const Found Regressions[] = {
      "a loop loading and storing back a word of a data page whose PTE was "
      "rewritten without a flush, the read entry on the new page and the "
      "write entry on the old: the translated load took the stored value"},
+    {sparc::SPARC_L5, 10411802,
+     "a loop's stored word after its page's PTE was rewritten without a "
+     "flush and a store of another space walked to the new mapping: the "
+     "translated load took the stored value, the interpreter read the old "
+     "page"},
+    {sparc::SPARC_L5, 10460335,
+     "a block that ran onto a page mapped by its first fetch's trap: the "
+     "translated run fetched from it at the checkpoint before the page's "
+     "first instruction and took the trap there"},
+    {sparc::SPARC_L5, 10460827, "the same, the run at the second mapping"},
 };
 
 TEST(DifferentialRuns, ProgramsThatOnceDivergedRunAlike) {
@@ -635,6 +647,90 @@ TEST(DifferentialRuns, TableSwitchesRunAlike) {
 }
 
 } // namespace table_switch
+
+/// \p p with the MMU on over pages at their own addresses.
+void mappedInPlace(Program &p) {
+  p.mapping = Mapping();
+  p.mapping.on = true;
+  for (uint8_t i = 0; i < (CodeEnd - Code) / PageSize; ++i)
+    p.mapping.codePages.push_back(i);
+  for (uint8_t i = 0; i < (DataEnd - DataStart) / PageSize; ++i)
+    p.mapping.dataPages.push_back(i);
+  p.timer = Timer();
+}
+
+// A loop that loads a word, adds to it and stores it back, after the PTE
+// of the word's page was rewritten to another physical page without a
+// flush and a store of another space walked to the new mapping: the ATC's
+// write part then maps the page where the store went, its read part still
+// where it was, so that the loop's load reads the old page, not what its
+// store wrote. The translated loop once took the stored value as the
+// loaded one.
+TEST(DifferentialRuns, AStoredWordIsLoadedFromTheReadPartsPage) {
+  if (!(variant() & sparc::variantsFrom(sparc::SPARC_MAC)))
+    GTEST_SKIP() << "no SRMMU";
+  constexpr uint32_t Word = DataBase + 0x30;
+  constexpr uint32_t NewPage = DataBase - 2 * PageSize;
+  const Lines lines = {
+      "set " + std::to_string(Word) + ", %g5", "or %g0, 4, %l6", "round:",
+      "or %g0, 9, %l7", "loop:", "ld [ %g5 + 0 ], %o3", "add %o3, 1, %o3",
+      "st %o3, [ %g5 + 0 ]", "subcc %l7, 1, %l7", "bne loop",
+      "sethi 0, %g0",
+      // The context table, then the tables of levels 1, 2 and 3.
+      "set 256, %g2", "lda [ %g2 + %g0 ] 25, %o0", "sll %o0, 4, %o0",
+      "lda [ %o0 + %g0 ] 28, %l3", "andn %l3, 3, %l3", "sll %l3, 4, %o0",
+      "set " + std::to_string(4 * (Word >> 24)) + ", %g2",
+      "lda [ %o0 + %g2 ] 28, %l3", "andn %l3, 3, %l3", "sll %l3, 4, %o0",
+      "set " + std::to_string(4 * ((Word >> 18) & 63)) + ", %g2",
+      "lda [ %o0 + %g2 ] 28, %l3", "andn %l3, 3, %l3", "sll %l3, 4, %o0",
+      "set " + std::to_string(4 * ((Word >> 12) & 63)) + ", %g2",
+      "set " + std::to_string((NewPage >> 12) << 8 | 0xe) + ", %l3",
+      "sta %l3, [ %o0 + %g2 ] 28", "sta %i6, [ %g6 + %g0 ] 11",
+      "subcc %l6, 1, %l6", "bne round", "sethi 0, %g0"};
+  std::map<std::string, int> labels;
+  Program p = programOfLines("stored word remapped", lines, 997, labels);
+  mappedInPlace(p);
+  EXPECT_EQ(lostEnd(p), "");
+  expectAlikeTranslated(p);
+}
+
+// Straight code that runs off the end of a page onto the next, which the
+// MMU maps only when the first fetch from it traps, with a checkpoint at
+// every step count up to a dozen: one falls where the block that ends the
+// first page leaves. Translated code once fetched from the next page there
+// and took the trap before the checkpoint that the interpreter stops at.
+TEST(DifferentialRuns, ABlockRunsOntoAPageItsFirstFetchMaps) {
+  if (!(variant() & sparc::variantsFrom(sparc::SPARC_MAC)))
+    GTEST_SKIP() << "no SRMMU";
+  const Lines block = {"start:",          "add %g1, 1, %g1",
+                       "add %g2, %g1, %g2", "xor %g3, %g2, %g3",
+                       "sll %g1, 2, %g4",   "add %g4, %g3, %g4",
+                       "subcc %g4, %g2, %g3", "or %g3, 5, %g1",
+                       "add %g1, %g4, %g2"};
+  auto program = [&](unsigned pad, uint64_t steps, uint32_t &start) {
+    Lines lines = {"ba,a start", "sethi 0, %g0"};
+    lines.insert(lines.end(), pad, "sethi 0, %g0");
+    lines.insert(lines.end(), block.begin(), block.end());
+    std::map<std::string, int> labels;
+    Program p = programOfLines("block onto a paged-in page", lines, steps,
+                               labels);
+    mappedInPlace(p);
+    start = uint32_t(layOut(p).labels[size_t(labels.at("start"))]);
+    return p;
+  };
+  uint32_t start = 0;
+  program(0, 1, start);
+  // Three words of the block before the page's end.
+  unsigned pad = (PageSize - (start + 12) % PageSize) % PageSize / 4;
+  for (uint64_t steps = 1; steps <= 12; ++steps) {
+    SCOPED_TRACE("a checkpoint every " + std::to_string(steps) + " steps");
+    Program p = program(pad, steps, start);
+    p.mapping.pagedIn = start + 12;
+    ASSERT_EQ(p.mapping.pagedIn % PageSize, 0u);
+    EXPECT_EQ(lostEnd(p), "");
+    expectAlikeTranslated(p);
+  }
+}
 
 /// A number as a hand-written line spells it; the word of an instruction.
 std::string number(uint32_t v) { return std::to_string(v); }

@@ -177,6 +177,7 @@ public:
         MmuChangeState(mixed(seed ^ 0xc4a96e ^ (uint64_t(variant) << 28))),
         WriteState(mixed(seed ^ 0xc0de5 ^ (uint64_t(variant) << 24))),
         RemapState(mixed(seed ^ 0x7e3a95 ^ (uint64_t(variant) << 20))),
+        ShapeState(mixed(seed ^ 0x5ea1 ^ (uint64_t(variant) << 20))),
         Set(sparc::sparc32Isa::instructionSet(variant)), Pools(variant) {}
 
   Program generate(uint64_t seed) {
@@ -248,6 +249,16 @@ public:
         at.push_back(below(pieces + 1));
       return at;
     });
+    // And the shapes of compiled programs the others lack: call chains
+    // past the windows, returns by rett into a delay slot, switches to
+    // cases on another page, data beside the code.
+    std::vector<unsigned> compiled = drawsFrom(ShapeState, [&] {
+      std::vector<unsigned> at;
+      for (unsigned n = chance(50) ? 1 + below(2) : 0; n; --n)
+        at.push_back(below(pieces + 1));
+      return at;
+    });
+    ChainDrawn = NextPageDrawn = false;
     std::vector<PlannedWrite> planned;
     for (unsigned i = 0; i <= pieces; ++i) {
       for (unsigned at : handOffs)
@@ -277,6 +288,10 @@ public:
         if (at == i)
           p.pieces.push_back(
               drawsFrom(FramedState, [&] { return framedCalls(); }));
+      for (unsigned at : compiled)
+        if (at == i)
+          p.pieces.push_back(
+              drawsFrom(ShapeState, [&] { return compiledShape(); }));
       if (i < pieces)
         p.pieces.push_back(randomPiece());
     }
@@ -300,6 +315,13 @@ public:
     if (chance(40))
       p.checkpointSteps = spacings[below(4)];
     p.timer = drawsFrom(TimerState, [&] { return timer(); });
+    // A call chain's window traps meet interrupts.
+    if (ChainDrawn && !p.timer.level)
+      p.timer = drawsFrom(ShapeState, [&] { return frequentTimer(); });
+    // And, with the MMU on, a long block that runs onto a page the first
+    // fetch from it maps.
+    if (p.mapping.on)
+      drawsFrom(ShapeState, [&] { return blockOntoAPagedInPage(p); });
     placeWrites(p, planned);
     return p;
   }
@@ -861,8 +883,9 @@ private:
   // case's address into it, so that later rounds find their targets
   // changed. Each case goes on to the loop's count, some on a condition
   // first.
-  Piece tableSwitch() {
-    Piece p{"table switch", {}};
+  Piece tableSwitch(bool casesOnNextPage = false) {
+    Piece p{casesOnNextPage ? "table switch to the next page" : "table switch",
+            {}};
     constexpr unsigned Entries = 4;
     unsigned caseCount = 2 + below(4);
     int top = newLabel(), join = newLabel(), table = newLabel();
@@ -891,6 +914,8 @@ private:
     word(p, encode("ld_rr", {rd(L4), rs1(L5), rs2(L4)}));
     word(p, encode("jmpl_ri", {rd(G0), rs1(L4), simm(0)}));
     delaySlot(p);
+    if (casesOnNextPage)
+      pageStart(p);
     for (unsigned c = 0; c < caseCount; ++c) {
       label(p, cases[c]);
       fillers(p, below(4));
@@ -1683,6 +1708,215 @@ private:
     return p;
   }
 
+  Piece compiledShape() {
+    switch (below(4)) {
+    case 0:
+      if (!ChainDrawn)
+        return callChain();
+      return rettIntoADelaySlot();
+    case 1:
+      return rettIntoADelaySlot();
+    case 2:
+      if (!NextPageDrawn) {
+        NextPageDrawn = true;
+        return tableSwitch(true);
+      }
+      return dataBesideCode();
+    default:
+      return dataBesideCode();
+    }
+  }
+
+  // Routines that each open a window and call the next, a chain deeper
+  // than the windows, as nested calls of a compiled program are: random
+  // code before and after each call, at times a software trap amid the
+  // chain; ret and restore back. A loop of %l7 rounds enters the chain at
+  // its head or further down, so that window overflows and underflows
+  // alternate at other depths from round to round (between interrupts:
+  // a program with a chain has a timer).
+  Piece callChain() {
+    Piece p{"call chain", {}};
+    ChainDrawn = true;
+    unsigned depth = 5 + below(8);
+    std::vector<int> routines;
+    for (unsigned k = 0; k < depth; ++k)
+      routines.push_back(newLabel());
+    int after = newLabel(), top = newLabel();
+    transfer(p, "ba_a", after);
+    word(p, nop());
+    for (unsigned k = 0; k < depth; ++k) {
+      label(p, routines[k]);
+      word(p, aluRi("save_ri", SP, SP, -96));
+      fillers(p, below(3), Mix::Integer);
+      if (chance(10))
+        word(p, encode("ta_ri", {rs1(G0),
+                                 {OperandField::uimm13,
+                                  1 + below(SupervisorTrap - 1)}}),
+             Item::Remove);
+      if (k + 1 < depth) {
+        transfer(p, "call", routines[k + 1]);
+        delaySlot(p, Mix::Integer);
+      }
+      fillers(p, below(3));
+      word(p, encode("jmpl_ri", {rd(G0), rs1(I7), simm(8)}));
+      word(p, chance(50) ? aluRr("restore_rr", G0, G0, G0)
+                         : aluRr("restore_rr", O0, I0, L1));
+    }
+    label(p, after);
+    word(p, mov(L7, int32_t(1 + below(3))));
+    label(p, top);
+    fillers(p, below(2), Mix::Integer);
+    transfer(p, "call", routines[chance(60) ? 0 : below(depth)]);
+    delaySlot(p, Mix::Integer);
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, "bne_", top);
+    delaySlot(p, Mix::Integer);
+    return p;
+  }
+
+  // A timer that interrupts every hundred steps or so.
+  Timer frequentTimer() {
+    Timer t;
+    t.level = 1 + below(15);
+    t.firstStep = 1 + below(200);
+    t.period = 40 + below(120);
+    return t;
+  }
+
+  // A return by jmpl and rett, as a trap handler makes it, to a pc and
+  // npc that are not one word apart: into the delay slot of a branch with
+  // its target next, to a word followed by one elsewhere, or to a branch
+  // (annulling or not) whose delay slot is that word elsewhere. A window
+  // is opened first, which rett gives back, and traps are disabled
+  // (supervisor mode kept) for it.
+  Piece rettIntoADelaySlot() {
+    Piece p{"rett into a delay slot", {}};
+    int at = newLabel(), next = newLabel(), target = newLabel(),
+        join = newLabel();
+    unsigned kind = below(3);
+    word(p, aluRi("save_ri", SP, SP, -96));
+    word(p, encode("rdpsr", {rd(L0)}));
+    word(p, aluRi("andn_ri", L0, L0, 0x20)); // ET
+    word(p, aluRi("or_ri", L0, L0, 0x40));   // PS
+    word(p, encode("wrpsr_ri", {rs1(L0), simm(0)}));
+    for (unsigned i = 0; i < 3; ++i)
+      word(p, nop());
+    setAddress(p, L1, at);
+    setAddress(p, L2, kind == 0 ? target : next);
+    word(p, encode("jmpl_ri", {rd(G0), rs1(L1), simm(0)}));
+    word(p, encode("rett_ri", {rs1(L2), simm(0)}));
+    // Never run as it stands: the branch whose slot is the first kind's pc.
+    transfer(p, *pick(Pools.bicc), target);
+    label(p, at);
+    if (kind == 2)
+      transfer(p, *pick(Pools.bicc), target);
+    else
+      word(p, filler(Mix::Integer), Item::MakeNop);
+    transfer(p, "ba_", join); // never run
+    word(p, nop());
+    label(p, next);
+    word(p, filler(Mix::Integer), Item::MakeNop);
+    fillers(p, below(3), Mix::Integer);
+    transfer(p, "ba_", join);
+    delaySlot(p, Mix::Integer);
+    label(p, target);
+    fillers(p, below(3));
+    transfer(p, "ba_", join);
+    delaySlot(p, Mix::Integer);
+    label(p, join);
+    return p;
+  }
+
+  // Random code that crosses from the end of a page onto the next, which
+  // the MMU maps at neither address until the first fetch from it: the
+  // fetch traps and the handler maps the page (Mapping::pagedIn). Words
+  // never run, jumped over, put the crossing a few words into the block.
+  bool blockOntoAPagedInPage(Program &p) {
+    if (!chance(40))
+      return false;
+    Piece piece{"block onto a paged-in page", {}};
+    int start = newLabel();
+    unsigned before = 1 + below(12);
+    transfer(piece, "ba_a", start);
+    word(piece, nop());
+    size_t padAt = piece.items.size();
+    label(piece, start);
+    fillers(piece, before + 4 + below(20));
+    auto at = p.pieces.begin() + 1 + below(uint32_t(p.pieces.size() - 2));
+    size_t index = size_t(at - p.pieces.begin());
+    p.pieces.insert(at, piece);
+    try {
+      uint32_t crossing = uint32_t(layOut(p).labels[size_t(start)]) + 4 * before;
+      unsigned pad = (PageSize - crossing % PageSize) % PageSize / 4;
+      std::vector<Item> &items = p.pieces[index].items;
+      items.insert(items.begin() + long(padAt), pad, Item{});
+      for (size_t i = padAt; i < padAt + pad; ++i)
+        items[i].bits = nop();
+      p.mapping.pagedIn = uint32_t(layOut(p).labels[size_t(start)]) + 4 * before;
+      return true;
+    } catch (const std::length_error &) {
+      p.pieces.erase(p.pieces.begin() + long(index));
+      return false;
+    }
+  }
+
+  // An even register random code may write, and its odd one.
+  unsigned writablePair() {
+    for (;;)
+      if (unsigned r = writable(true); !(r & 1))
+        return r;
+  }
+
+  // A loop that keeps its data in words beside its code on the code's
+  // page, as a compiled routine's literal pool or a small stack does:
+  // words, halfwords, bytes and doublewords stored and loaded there, at
+  // times misaligned (which traps), through a base that moves by a
+  // doubleword from round to round.
+  Piece dataBesideCode() {
+    Piece p{"data beside code", {}};
+    constexpr unsigned BufferWords = 24;
+    int top = newLabel(), buffer = newLabel(), past = newLabel();
+    setAddress(p, G5, buffer);
+    // A doubleword boundary 8 to 12 bytes into the buffer.
+    word(p, aluRi("add_ri", G5, G5, 15));
+    word(p, aluRi("andn_ri", G5, G5, 7));
+    word(p, mov(L7, int32_t(2 + below(6))));
+    label(p, top);
+    static const char *const accesses[] = {"st_ri",   "std_ri",  "sth_ri",
+                                           "stb_ri",  "ld_ri",   "ldd_ri",
+                                           "lduh_ri", "ldsb_ri", "swap_ri"};
+    static const unsigned sizes[] = {4, 8, 2, 1, 4, 8, 2, 1, 4};
+    for (unsigned n = 1 + below(4); n; --n) {
+      unsigned a = below(9);
+      if (!form(accesses[a]).inVariant(Variant))
+        a = 0;
+      static const int32_t misaligned[] = {1, 2, 4};
+      int32_t off = int32_t(8 * below(8));
+      if (chance(15))
+        off += misaligned[below(3)];
+      else
+        off += int32_t(sizes[a] * below(8 / sizes[a]));
+      bool store = a < 4;
+      unsigned r = store ? (a == 1 ? 2 * below(16) : below(32))
+                   : a == 5 ? writablePair()
+                            : writable();
+      word(p, encode(accesses[a], {rd(r), rs1(G5), simm(off)}), Item::Remove);
+    }
+    fillers(p, below(3), Mix::Integer);
+    if (chance(50))
+      word(p, aluRi("xor_ri", G5, G5, 8), Item::Remove);
+    word(p, aluRi("subcc_ri", L7, L7, 1));
+    transfer(p, "bne_", top);
+    delaySlot(p, Mix::Integer);
+    transfer(p, "ba_", past);
+    word(p, nop());
+    label(p, buffer);
+    for (unsigned i = 0; i < BufferWords; ++i)
+      word(p, nop());
+    label(p, past);
+    return p;
+  }
+
   sparc::Variant Variant;
   uint64_t State;
   uint64_t OwnState; ///< the second stream, of the shapes drawn apart
@@ -1695,22 +1929,28 @@ private:
   uint64_t MmuChangeState; ///< the ninth, of the other changes under code
   uint64_t WriteState;   ///< the tenth, of the rewrites of code words
   uint64_t RemapState;   ///< the eleventh, of the atomics across remaps
+  uint64_t ShapeState;   ///< the twelfth, of the compiled programs' shapes
   const sparc::sparc32Isa::InstructionSet &Set;
   FormPools Pools;
   int Labels = 0;
   uint32_t Protected = 0; ///< registers random code must leave alone now
   bool FarCaseDrawn = false; ///< a program has one page-long piece at most
   unsigned TablesApart = 0;  ///< the tables the program has at Tables
+  bool ChainDrawn = false;   ///< a call chain, which wants a timer
+  bool NextPageDrawn = false; ///< one switch to the next page at most
 };
 
 /// The trap handlers: every trap is logged as (tt, pc) at %g7 and left
 /// after the trapping instruction, but for interrupts, which resume at the
 /// interrupted instruction, the window traps, which spill and fill a window
-/// of 8, the supervisor trap, which leaves in supervisor mode, and the end
-/// trap, which traps again with traps disabled and so halts the processor.
+/// of 8, the supervisor trap, which leaves in supervisor mode, the end
+/// trap, which traps again with traps disabled and so halts the processor,
+/// and an instruction access exception where the program has a page
+/// mapped at its first fetch, whose handler maps it and fetches again.
 struct TrapHandlers {
   std::vector<uint32_t> words;
-  uint32_t logAndSkip, overflow, underflow, supervisor, end, logAndResume;
+  uint32_t logAndSkip, overflow, underflow, supervisor, end, logAndResume,
+      pageIn;
 
   TrapHandlers() {
     logAndSkip = here();
@@ -1770,10 +2010,38 @@ struct TrapHandlers {
     logTrap();
     add(encode("jmpl_ri", {rd(G0), rs1(L1), simm(0)}));
     add(encode("rett_ri", {rs1(L2), simm(0)}));
+
+    // The PTEs written through the MMU's bypass, its cache flushed, icc
+    // given back by the PSR of the trap; without PTEs, as logAndSkip.
+    constexpr uint32_t Bypass = 0x1c, FlushProbe = 0x18;
+    pageIn = here();
+    logTrap();
+    add(sethi(L4, PageInSlot));
+    add(aluRi("or_ri", L4, L4, int32_t(PageInSlot & 0x3ff)));
+    add(encode("ld_ri", {rd(L5), rs1(L4), simm(0)}));
+    add(aluRr("orcc_rr", G0, L5, G0));
+    add(encode("be_", {{OperandField::disp22, 9}}));
+    add(encode("ld_ri", {rd(L6), rs1(L4), simm(4)}));
+    add(encode("sta", {rd(L6), rs1(L5), rs2(G0), {OperandField::asi, Bypass}}));
+    add(encode("ld_ri", {rd(L5), rs1(L4), simm(8)}));
+    add(encode("ld_ri", {rd(L6), rs1(L4), simm(12)}));
+    add(encode("sta", {rd(L6), rs1(L5), rs2(G0), {OperandField::asi, Bypass}}));
+    add(mov(L5, 0x400));
+    add(encode("sta", {rd(G0), rs1(L5), rs2(G0), {OperandField::asi, FlushProbe}}));
+    add(encode("ba_a", {{OperandField::disp22, 3}})); // the fetch again
+    add(aluRr("or_rr", L1, L2, G0));                  // the be's: past it
+    add(aluRi("add_ri", L2, L2, 4));
+    add(encode("wrpsr_ri", {rs1(L0), simm(0)}));
+    add(nop());
+    add(nop());
+    add(nop());
+    add(encode("jmpl_ri", {rd(G0), rs1(L1), simm(0)}));
+    add(encode("rett_ri", {rs1(L2), simm(0)}));
   }
 
   uint32_t handlerOf(unsigned tt) const {
     return tt > 0x10 && tt < 0x20         ? logAndResume
+           : tt == 1                      ? pageIn
            : tt == 5                      ? overflow
            : tt == 6                      ? underflow
            : tt == 0x80 + SupervisorTrap ? supervisor
@@ -1952,6 +2220,11 @@ std::string listing(const Program &program) {
     out += ", data pages at";
     for (uint8_t page : program.mapping.dataPages)
       out += " " + std::to_string(page);
+    if (program.mapping.pagedIn) {
+      std::snprintf(line, sizeof line, "; %08x mapped at its first fetch",
+                    program.mapping.pagedIn);
+      out += line;
+    }
     out += "\n";
   }
   if (program.timer.level) {

@@ -11,14 +11,17 @@
 // strided accesses across page ends, a word
 // loaded and stored back each round with or without an alias between,
 // floating-point code with traps on and off, reads and writes of %y and
-// %psr), filled with random instructions. Some programs have a timer as
+// %psr, chains of calls deeper than the windows, returns by rett into a
+// delay slot, switches to cases on the next page, data beside the code),
+// filled with random instructions. Some programs have a timer as
 // well, a device that raises an interrupt level every so many steps, so
 // that interrupts fall at every kind of place in translated code. On the
 // variants with an SRMMU some programs run with it on, their code and data
 // pages shuffled and the code mapped at a second address as well, some
 // with swap and ldstub on a data page whose PTE the guest rewrites twice
-// with no flush between. The same
-// seed gives the same program. A program lays out into words at fixed places in RAM, behind a
+// with no flush between, at times with a page of the code mapped only by
+// the handler of its first fetch's trap. The same seed gives the same
+// program. A program lays out into words at fixed places in RAM, behind a
 // trap table whose handlers log each trap and go on after it, spill and
 // fill register windows, and halt the processor at the end trap.
 //
@@ -59,6 +62,10 @@ constexpr uint32_t PageTablesEnd = RamBase + 0xc4000;
 /// The first 256 KiB, trap table, code and data, are mapped this far
 /// above their addresses too.
 constexpr uint32_t AliasOffset = 0x10000000;
+/// Where trap 1's handler finds the PTEs it writes: the address of a
+/// page's level-3 entry and the entry, then those of its alias; none when
+/// the first word is 0.
+constexpr uint32_t PageInSlot = Code - 16;
 /// "ta EndTrap" ends a program: its handler halts the processor.
 constexpr unsigned EndTrap = 0x7f;
 /// "ta SupervisorTrap" goes on after it in supervisor mode.
@@ -117,6 +124,9 @@ struct Mapping {
   bool on = false;
   bool startsAtAlias = false;
   std::vector<uint8_t> codePages, dataPages;
+  /// A page of the code, 0 for none, that is mapped at neither address
+  /// until the first fetch from it, whose trap's handler maps it.
+  uint32_t pagedIn = 0;
 };
 
 /// The physical address of \p va under \p mapping; \p va itself when the
