@@ -39,7 +39,23 @@ typedef struct vorn_jmp_buf_t {
  * and unwinds no cancellation handlers, which the C library's pair does on
  * every trap. vorn_setjmp gives 0 when set and the code (1 for 0) when a
  * vorn_longjmp lands; the jump is never inlined, as it must not lie in the
- * function that sets the point. */
+ * function that sets the point. Under the thread and address sanitizers the
+ * C library's pair stays, as they follow the stack through it only. */
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VORN_LIBRARY_LONG_JUMP 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define VORN_LIBRARY_LONG_JUMP 1
+#endif
+#endif
+
+#ifdef VORN_LIBRARY_LONG_JUMP
+#define vorn_setjmp(jb) setjmp((jb)->Buf)
+__attribute__((noinline, noreturn, unused)) static void
+vorn_longjmp(vorn_jmp_buf_t *jb, int code) {
+  longjmp(jb->Buf, code ? code : 1);
+}
+#else
 #define VORN_JUMP_CODE_OFFSET (5 * sizeof(void *))
 static inline int vorn_jumpCode(const vorn_jmp_buf_t *jb) {
   int code;
@@ -54,6 +70,7 @@ vorn_longjmp(vorn_jmp_buf_t *jb, int code) {
   memcpy((char *)jb->Buf + VORN_JUMP_CODE_OFFSET, &code, sizeof code);
   __builtin_longjmp((void **)(void *)jb->Buf, 1);
 }
+#endif
 
 /* The statistics classes: InstrClassCounter, then the translated-code
  * counts. */
