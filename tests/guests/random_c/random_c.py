@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
-"""Random well-defined C programs for the SPARC signature runtime, and a
-soak that runs them interpreted and translated.
+"""Random well-defined C programs, the signature each prints on the host,
+and a soak that runs them on the simulated processors.
 
-    random_c.py write SEED OUT.c
-        writes the program of SEED
-    random_c.py expect SEED OUT
+    random_c.py write [--float] SEED OUT.c
+        writes the program of SEED; with --float it computes in double
+        and float as well
+    random_c.py expect [--float] SEED OUT
         compiles the program of SEED for this host, under the sanitizer of
         undefined behaviour, which stops at any, and writes the signature
         it prints (the checksums do not depend on the machine: fixed-width
-        types, no type punning, no undefined behaviour)
-    random_c.py soak BUILD FIRST COUNT [--levels 0,1,2] [--jobs N] [--mmu]
-        compiles each program at each level with the SPARC cross compiler
-        for the signature runtime, runs it on the LEON3 board interpreted
-        and translated (harness/run_translated.sh: the same console, final
-        step count, pc and simulated time) and compares its signature with
-        the host's; with --mmu, also with the MMU on
-        (run_signature_mmu.vorn)
+        types, IEEE arithmetic rounded to nearest without contraction, no
+        type punning, no undefined behaviour)
+    random_c.py soak TARGET BUILD FIRST COUNT [--levels 0,1,2] [--jobs N]
+                     [--float] [--mmu]
+        compiles each program at each level for TARGET (sparc, e500,
+        ppc750) and runs it there (TARGETS below says how), comparing its
+        signature with the host's; --float needs a target with an IEEE
+        FPU (sparc, ppc750); --mmu, on sparc, runs each again with the MMU
+        on (sparc/random_c/run_signature_mmu.vorn)
 
 A program holds global scalars of the six 8- to 32-bit integer types,
 arrays and an array of structs, filled from a volatile seed so that the
@@ -25,7 +27,17 @@ loops with early exits, switch statements, pointer walks), calls with up
 to ten arguments, recursion deep enough to spill and fill register
 windows, and calls through a table of function pointers. main calls each
 function and prints a checksum of every global after each call, then the
-checksum of all of them."""
+checksum of all of them.
+
+With --float the program has double and float globals, an array of each,
+locals and parameters too, assigned from +, -, *, / (guarded), negation,
+conversions from and to the integers and between the two widths, and
+read by the integer expressions through comparisons, conversions and
+their bits. After each operation a value is kept at 0 or between 1e-9
+and 1e9 in magnitude (1e-6 and 1e6 for float: dfix, ffix), so that the
+product or quotient of two stays normal and finite, no NaN, infinity or
+denormal arises and every conversion to an integer is in range. Without --float the generator draws the same numbers as before
+floating point was added: the program of a seed stays the same."""
 import os
 import random
 import shutil
@@ -34,13 +46,22 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPARC = os.path.dirname(HERE)
+GUESTS = os.path.dirname(HERE)
+SPARC = os.path.join(GUESTS, "sparc")
+POWERPC = os.path.join(GUESTS, "powerpc")
 
 TYPES = ["uint8_t", "int8_t", "uint16_t", "int16_t", "uint32_t", "int32_t"]
 ARRAY_LENGTHS = [4, 8, 16, 32]
 # The static cost of one program, in statements run, that the generator
 # keeps under (a few million instructions interpreted).
 COST_LIMIT = 100000
+FLOATS = ["double", "float"]
+FIX = {"double": "dfix", "float": "ffix"}
+DIVIDE = {"double": "ddiv", "float": "fdiv"}
+BITS = {"double": "dbits", "float": "fbits"}
+# Constants within the bounds, exact or not in binary.
+FLOAT_CONSTANTS = ["0.5", "1.0", "2.0", "3.0", "0.1", "0.375", "7.25",
+                   "1234.5678", "1e3", "65536.0", "3.14159", "1e-3", "2e5"]
 
 
 def U(e):
@@ -57,9 +78,14 @@ class Function:
 
 
 class Generator:
-    def __init__(self, seed):
+    def __init__(self, seed, fp=False):
         self.r = random.Random(seed)
         self.seed = seed
+        self.fp = fp
+        self.fglobals = []  # (name, type) of the double and float scalars
+        self.farrays = []  # (name, type, length)
+        self.fscope = []  # the current function's floating-point variables
+        self.fp_depth = 0  # floating-point expressions being written
         self.out = []
         self.globals = []  # (name, type)
         self.arrays = []  # (name, type, length)
@@ -69,6 +95,8 @@ class Generator:
     # Expressions: every value is computed as uint32_t or int32_t.
     def leaf(self, scope):
         r = self.r
+        if self.fp and not self.fp_depth and r.random() < 0.08:
+            return self.float_to_int(scope)
         choice = r.random()
         if choice < 0.2:
             c = r.choice([0, 1, 2, 3, 7, 0x7f, 0x80, 0xff, 0x7fff, 0x8000,
@@ -123,6 +151,90 @@ class Generator:
             return U("sneg(%s)" % S(a))
         return "rotl(%s, %s)" % (a, b)
 
+    # Floating-point expressions: each of type t and fixed (0 or within
+    # the bounds of t), written from the integer scope's names.
+    def float_leaf(self, t, scope):
+        r = self.r
+        k = r.random()
+        same = [n for n, u in self.fscope + self.fglobals if u == t]
+        other = [n for n, u in self.fscope + self.fglobals if u != t]
+        if k < 0.15:
+            c = r.choice(FLOAT_CONSTANTS)
+            c = ("-" if r.random() < 0.3 else "") + c
+            return "(%s%s)" % (c, "f" if t == "float" else "")
+        if k < 0.5 and same:
+            return r.choice(same)
+        if k < 0.6 and other:
+            # A float widens exactly; a double narrows to a float rounded.
+            return ("(double)%s" % r.choice(other) if t == "double" else
+                    "ffix((float)%s)" % r.choice(other))
+        if k < 0.75:
+            name, _, length = r.choice([a for a in self.farrays
+                                        if a[1] == t])
+            return "%s[%s & %du]" % (name, self.expr(scope, 0), length - 1)
+        if k < 0.9:
+            return "%s((%s)%s)" % (FIX[t], t, S(self.expr(scope, 1)))
+        return "%s((%s)%s)" % (FIX[t], t, U(self.expr(scope, 1)))
+
+    def float_expr(self, t, scope, depth):
+        r = self.r
+        self.fp_depth += 1
+        try:
+            if depth <= 0 or r.random() < 0.25:
+                return self.float_leaf(t, scope)
+            a = self.float_expr(t, scope, depth - 1)
+            b = self.float_expr(t, scope, depth - 1)
+            k = r.randrange(10)
+            if k < 6:
+                return "%s(%s %s %s)" % (FIX[t], a, "+-*"[k % 3], b)
+            if k < 8:
+                return "%s(%s, %s)" % (DIVIDE[t], a, b)
+            if k == 8:
+                return "(-%s)" % a
+            return "(%s ? %s : %s)" % (self.expr(scope, 1), a, b)
+        finally:
+            self.fp_depth -= 1
+
+    def float_to_int(self, scope):
+        """An integer leaf read from floating point."""
+        r = self.r
+        t = r.choice(FLOATS)
+        a = self.float_expr(t, scope, 2)
+        self.fp_depth += 1
+        try:
+            k = r.random()
+            if k < 0.3:
+                return U("(int32_t)%s" % a)
+            if k < 0.4:
+                return "(uint32_t)fabsolute(%s)" % (
+                    a if t == "double" else "(double)" + a)
+            if k < 0.7:
+                return U("%s %s %s" % (a, r.choice(
+                    ["<", "<=", ">", ">=", "==", "!="]),
+                    self.float_expr(t, scope, 1)))
+            return "%s(%s)" % (BITS[t], a)
+        finally:
+            self.fp_depth -= 1
+
+    def float_target(self, scope):
+        r = self.r
+        k = r.random()
+        if k < 0.5 and self.fscope:
+            return r.choice(self.fscope)
+        if k < 0.75:
+            name, t, length = r.choice(self.farrays)
+            return "%s[%s & %du]" % (name, self.expr(scope, 1),
+                                     length - 1), t
+        return r.choice(self.fglobals)
+
+    def float_statement(self, names, pad):
+        r = self.r
+        target, t = self.float_target(names)
+        e = self.float_expr(t, names, 3)
+        if r.random() < 0.3:
+            e = "%s(%s %s %s)" % (FIX[t], target, r.choice("+-*"), e)
+        return [pad + "%s = %s;" % (target, e)], 1
+
     def cond(self, scope):
         return self.expr(scope, 2)
 
@@ -162,6 +274,8 @@ class Generator:
         r = self.r
         pad = "  " * indent
         names = [n for n, _ in locals_]
+        if self.fp and r.random() < 0.15:
+            return self.float_statement(names, pad)
         k = r.random()
         if depth > 0 and k < 0.12 and budget > 40:
             count = r.randint(1, 12)
@@ -283,7 +397,8 @@ class Generator:
         return self.r.choice(options) if options else None
 
     def call(self, f, names):
-        args = ", ".join("(%s)%s" % (t, self.expr(names, 2))
+        args = ", ".join(self.float_expr(t, names, 2) if t in FLOATS else
+                         "(%s)%s" % (t, self.expr(names, 2))
                          for t in f.params)
         if self.table and f in self.table[1] and self.r.random() < 0.5:
             index = self.table[1].index(f)
@@ -293,12 +408,24 @@ class Generator:
 
     def function(self, index):
         r = self.r
-        params = [r.choice(TYPES) for _ in range(r.choice(
-            [0, 1, 2, 3, 4, 6, 7, 8, 10]))]
+        params = [r.choice(TYPES + FLOATS if self.fp else TYPES)
+                  for _ in range(r.choice([0, 1, 2, 3, 4, 6, 7, 8, 10]))]
         ret = r.choice(TYPES)
-        locals_ = [("a%d" % i, t) for i, t in enumerate(params)]
+        # The integer parameters and locals are the integer expressions'
+        # scope, the floating-point ones fscope.
+        locals_ = [("a%d" % i, t) for i, t in enumerate(params)
+                   if t not in FLOATS]
+        self.fscope = [("a%d" % i, t) for i, t in enumerate(params)
+                       if t in FLOATS]
+        int_params = len(locals_)
         for i in range(r.randint(1, 4)):
             locals_.append(("v%d" % i, r.choice(TYPES)))
+        float_params = self.fscope
+        float_locals = []
+        if self.fp:
+            float_locals = [("x%d" % i, r.choice(FLOATS))
+                            for i in range(r.randint(1, 3))]
+        self.fscope = float_params + float_locals
         budget = COST_LIMIT // (4 + 2 * index)
         body, cost = self.statements(locals_, budget, 3, 1,
                                      count=r.randint(2, 7))
@@ -307,11 +434,20 @@ class Generator:
         lines = ["static __attribute__((noinline)) %s %s(%s) {" %
                  (ret, name, decl or "void"),
                  "  uint32_t acc = 0x%xu;" % r.getrandbits(32)]
-        for n, t in locals_[len(params):]:
-            lines.append("  %s %s = (%s)%s;" % (t, n, t, self.leaf(
-                [p for p, _ in locals_[:len(params)]])))
+        # The locals start from the parameters alone.
+        self.fscope = float_params
+        param_names = [p for p, _ in locals_[:int_params]]
+        for n, t in locals_[int_params:]:
+            lines.append("  %s %s = (%s)%s;" % (t, n, t,
+                                                self.leaf(param_names)))
+        for n, t in float_locals:
+            lines.append("  %s %s = %s;" % (t, n, self.float_expr(
+                t, param_names, 1)))
         lines += body
-        mix = " ^ ".join(["acc"] + [U(n) for n, _ in locals_])
+        mix = " ^ ".join(["acc"] + [U(n) for n, _ in locals_] +
+                         ["%s(%s)" % (BITS[t], n)
+                          for n, t in float_params + float_locals])
+        self.fscope = []
         lines += ["  checksum = rotl(checksum, 7u) ^ (%s);" % mix,
                   "  return (%s)(%s);" % (ret, mix), "}"]
         self.out += lines + [""]
@@ -356,15 +492,26 @@ class Generator:
         for i in range(r.randint(2, 4)):
             self.arrays.append(("arr%d" % i, r.choice(TYPES),
                                 r.choice(ARRAY_LENGTHS)))
+        if self.fp:
+            for i in range(r.randint(2, 6)):
+                self.fglobals.append(("d%d" % i, r.choice(FLOATS)))
+            for i, t in enumerate(FLOATS):
+                self.farrays.append(("farr%d" % i, t,
+                                     r.choice(ARRAY_LENGTHS)))
         head = ["/* The random program of seed %d (random_c.py). */" %
                 self.seed, "#include <stdint.h>", '#include "sig.h"', "",
                 "static volatile uint32_t seedInput = 0x%xu;" %
                 r.getrandbits(32), "uint32_t checksum;"]
         head += ["%s %s;" % (t, n) for n, t in self.globals]
         head += ["%s %s[%d];" % (t, n, length) for n, t, length in self.arrays]
+        head += ["%s %s;" % (t, n) for n, t in self.fglobals]
+        head += ["%s %s[%d];" % (t, n, length)
+                 for n, t, length in self.farrays]
         head += ["struct Record {"] + ["  %s %s;" % (t, f)
                                        for f, t in RECORD_FIELDS]
         head += ["};", "struct Record records[8];", "", PRELUDE]
+        if self.fp:
+            head.append(FLOAT_PRELUDE)
         calls = []
         for i in range(r.randint(4, 9)):
             f = self.function(i)
@@ -381,9 +528,12 @@ class Generator:
         for i, c in enumerate(calls):
             f, depth = c if isinstance(c, tuple) else (c, None)
             rounds = r.randint(1, 40)
-            args = ["(%s)(0x%xu ^ k * 0x%xu)" % (t, r.getrandbits(32),
-                                                 r.getrandbits(32) | 1)
-                    for t in f.params]
+            args = []
+            for t in f.params:
+                value = "0x%xu ^ k * 0x%xu" % (r.getrandbits(32),
+                                               r.getrandbits(32) | 1)
+                args.append("%s((%s)(int32_t)(%s))" % (FIX[t], t, value)
+                            if t in FLOATS else "(%s)(%s)" % (t, value))
             if depth is not None:
                 args[0] = "%du - (k & 7u)" % depth
             self.out += ["  for (uint32_t k = 0; k < %du; ++k)" % rounds,
@@ -408,6 +558,19 @@ class Generator:
             hash_.append("  for (uint32_t i = 0; i < %du; ++i)"
                          " h = (h ^ %s) * 16777619u;" % (length,
                                                          U("%s[i]" % n)))
+        # The floating-point values start as integers scaled down, their
+        # bits checked.
+        for n, t in self.fglobals:
+            fill.append("  x = next(x); %s = %s((%s)(int32_t)x / (%s)1024);" %
+                        (n, FIX[t], t, t))
+            hash_.append("  h = (h ^ %s(%s)) * 16777619u;" % (BITS[t], n))
+        for n, t, length in self.farrays:
+            fill.append("  for (uint32_t i = 0; i < %du; ++i) {"
+                        " x = next(x); %s[i] = %s((%s)(int16_t)x / (%s)8); }"
+                        % (length, n, FIX[t], t, t))
+            hash_.append("  for (uint32_t i = 0; i < %du; ++i)"
+                         " h = (h ^ %s(%s[i])) * 16777619u;" % (
+                             length, BITS[t], n))
         fill.append("  for (uint32_t i = 0; i < 8u; ++i) {")
         hash_.append("  for (uint32_t i = 0; i < 8u; ++i) {")
         for f, t in RECORD_FIELDS:
@@ -460,6 +623,40 @@ static uint32_t next(uint32_t x) {
 """
 
 
+FLOAT_PRELUDE = r"""static inline double dfix(double x) {
+  if (x > -1e-9 && x < 1e-9)
+    return 0.0;
+  if (x > -1e9 && x < 1e9)
+    return x;
+  return x > 0.0 ? 1e9 : -1e9;
+}
+static inline float ffix(float x) {
+  if (x > -1e-6f && x < 1e-6f)
+    return 0.0f;
+  if (x > -1e6f && x < 1e6f)
+    return x;
+  return x > 0.0f ? 1e6f : -1e6f;
+}
+static inline double ddiv(double a, double b) {
+  return b != 0.0 ? dfix(a / b) : a;
+}
+static inline float fdiv(float a, float b) {
+  return b != 0.0f ? ffix(a / b) : a;
+}
+static inline double fabsolute(double x) { return x < 0.0 ? -x : x; }
+static inline uint32_t dbits(double x) {
+  uint64_t u;
+  __builtin_memcpy(&u, &x, sizeof u);
+  return (uint32_t)u ^ (uint32_t)(u >> 32);
+}
+static inline uint32_t fbits(float x) {
+  uint32_t u;
+  __builtin_memcpy(&u, &x, sizeof u);
+  return u;
+}
+"""
+
+
 def _mask_below(limit):
     """The largest 2^k - 1 not above limit."""
     m = 0
@@ -468,9 +665,9 @@ def _mask_below(limit):
     return m
 
 
-def write(seed, path):
+def write(seed, path, fp=False):
     with open(path, "w") as out:
-        out.write(Generator(seed).program())
+        out.write(Generator(seed, fp).program())
 
 
 # The signature runtime's output, for the host: the same text on stdout.
@@ -481,11 +678,17 @@ void sigHex8(const char *name, unsigned value) {
 }
 void sigEnd(void) { putchar('\n'); }
 """
+# The compiler's flags for every build of a program: floating point as
+# written, each operation rounded alone.
+COMMON_FLAGS = ["-ffp-contract=off", "-w"]
 
 
-def host_signature(seed, scratch):
+def host_signature(seed, scratch, fp=False):
+    # A directory of its own, whose sig.h no other build meets.
+    scratch = os.path.join(scratch, "host")
+    os.makedirs(scratch, exist_ok=True)
     source = os.path.join(scratch, "host-%d.c" % seed)
-    write(seed, source)
+    write(seed, source, fp)
     with open(os.path.join(scratch, "sig.h"), "w") as h:
         h.write("void sigPuts(const char *);\n"
                 "void sigHex8(const char *, unsigned);\n"
@@ -493,64 +696,139 @@ def host_signature(seed, scratch):
     with open(os.path.join(scratch, "host_sig.c"), "w") as h:
         h.write(HOST_SIG)
     exe = os.path.join(scratch, "host-%d" % seed)
-    subprocess.run(["gcc", "-O1", "-w", "-fsanitize=undefined",
-                    "-fno-sanitize-recover=all", "-I", scratch, source,
+    # The sanitizer's undefined behaviour leaves out the floating-point
+    # cases, which are asked for by name.
+    subprocess.run(["gcc", "-O1"] + COMMON_FLAGS +
+                   ["-fsanitize=undefined,float-cast-overflow,"
+                    "float-divide-by-zero", "-fno-sanitize-recover=all",
+                    "-I", scratch, source,
                     os.path.join(scratch, "host_sig.c"), "-o", exe],
                    check=True)
     return subprocess.run([exe], stdout=subprocess.PIPE, check=True,
                           text=True, timeout=60).stdout
 
 
-def sparc_image(seed, level, scratch, source):
-    image = os.path.join(scratch, "random-%d-O%s.elf" % (seed, level))
-    sig = os.path.join(SPARC, "sig")
-    subprocess.run(
-        ["sparc64-linux-gnu-gcc", "-m32", "-mcpu=leon3", "-O%s" % level,
-         "-ffreestanding", "-fno-pic", "-no-pie", "-nostdlib",
-         "-Wl,--build-id=none", "-I" + sig, "-T", os.path.join(sig, "sig.ld"),
-         os.path.join(sig, "sig_start.S"), os.path.join(sig, "sig.c"),
-         os.path.join(SPARC, "compiled", "divdi3.c"), source, "-o", image,
-         "-lgcc"], check=True)
-    header = subprocess.run(["sparc64-linux-gnu-readelf", "-h", image],
-                            stdout=subprocess.PIPE, text=True).stdout
-    if "Sparc\n" not in header.replace(" ", ""):
-        raise RuntimeError("%s is not a plain V8 image" % image)
-    return image
+def run_checks(checks, expected, scratch):
+    """The failures of the commands of checks, (what, command) each, given
+    the host's signature on their standard input."""
+    problems = []
+    for what, command in checks:
+        run = subprocess.run(command, input=expected, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True,
+                             env=dict(os.environ, TMPDIR=scratch))
+        if run.returncode:
+            problems.append("%s:\n%s" % (what, run.stdout[-3000:]))
+    return problems
 
 
-def soak_one(build, seed, levels, mmu, root):
+class Sparc:
+    """The LEON3 board with the signature runtime, run interpreted and
+    translated (harness/run_translated.sh: the same console, final step
+    count, pc and simulated time) and against the host's signature; with
+    mmu, also with the MMU on."""
+    fp = True
+
+    def image(self, seed, level, scratch, source, fp):
+        image = os.path.join(scratch, "random-%d-O%s.elf" % (seed, level))
+        sig = os.path.join(SPARC, "sig")
+        subprocess.run(
+            ["sparc64-linux-gnu-gcc", "-m32", "-mcpu=leon3", "-O%s" % level,
+             "-ffreestanding", "-fno-pic", "-no-pie", "-nostdlib",
+             "-Wl,--build-id=none", "-I" + sig, "-T",
+             os.path.join(sig, "sig.ld"), os.path.join(sig, "sig_start.S"),
+             os.path.join(sig, "sig.c"),
+             os.path.join(SPARC, "compiled", "divdi3.c"), source, "-o",
+             image, "-lgcc"] + COMMON_FLAGS, check=True)
+        header = subprocess.run(["sparc64-linux-gnu-readelf", "-h", image],
+                                stdout=subprocess.PIPE, text=True).stdout
+        if "Sparc\n" not in header.replace(" ", ""):
+            raise RuntimeError("%s is not a plain V8 image" % image)
+        return image
+
+    def checks(self, build, image, mmu):
+        vorn = os.path.join(build, "bin", "vorn")
+        board = os.path.join(build, "share", "vorn", "sysconfig",
+                             "leon3.vorn")
+        harness = os.path.join(SPARC, "harness")
+        runs = [("", os.path.join(harness, "run_signature.vorn"))]
+        if mmu:
+            runs.append((" with the MMU", os.path.join(
+                SPARC, "random_c", "run_signature_mmu.vorn")))
+        for how, script in runs:
+            yield ("interpreted and translated runs differ%s" % how,
+                   ["bash", os.path.join(harness, "run_translated.sh"), vorn,
+                    board, script, image])
+            yield ("the signature differs from the host's%s" % how,
+                   ["bash", os.path.join(harness, "run_signature.sh"), vorn,
+                    board, script, image, "/dev/stdin"])
+
+
+# The stack the start code gives a program: the recursions' frames, FPRs
+# saved, overflow the guests' usual 16 KiB.
+POWERPC_STACK = "-DGUEST_STACK_SIZE=65536"
+
+
+class PowerPC:
+    """A PowerPC board with the guests' start code and output buffer (the
+    text as sigPuts and sigHex8 write it: powerpc/bench/sig.h), run whole
+    and in slices (powerpc/random_c/run_random_c.py)."""
+
+    def __init__(self, board, plugin, flags, start, link_script, fp):
+        self.board, self.plugin, self.flags = board, plugin, flags
+        self.start, self.link_script, self.fp = start, link_script, fp
+
+    def image(self, seed, level, scratch, source, fp):
+        image = os.path.join(scratch, "random-%d-O%s.elf" % (seed, level))
+        out = os.path.join(POWERPC, "e500")
+        # The 750's FPU is off until main's wrapper sets MSR[FP].
+        float_flags = (["-mhard-float", "-Wl,--wrap=main",
+                        os.path.join(POWERPC, "bench", "fpu_main.c")]
+                       if fp else ["-msoft-float"])
+        subprocess.run(
+            ["powerpc-linux-gnu-gcc"] + self.flags + float_flags +
+            ["-O%s" % level, POWERPC_STACK, "-ffreestanding", "-nostdlib",
+             "-static", "-fno-pic", "-no-pie",
+             "-fno-asynchronous-unwind-tables",
+             "-I" + os.path.join(POWERPC, "bench"), "-I" + out,
+             "-Wl,--build-id=none", "-Wl,--no-warn-rwx-segments", "-T",
+             os.path.join(POWERPC, self.link_script),
+             os.path.join(POWERPC, self.start), os.path.join(out, "out.c"),
+             os.path.join(out, "out_format.c"), source, "-o", image,
+             "-lgcc"] + COMMON_FLAGS, check=True)
+        return image
+
+    def checks(self, build, image, mmu):
+        yield ("the runs differ from the host's or from each other",
+               [sys.executable, os.path.join(POWERPC, "random_c",
+                                             "run_random_c.py"),
+                self.plugin, os.path.join(build, "bin", "vorn"),
+                os.path.join(build, "share", "vorn", "sysconfig",
+                             self.board), image, "-"])
+
+
+TARGETS = {
+    "sparc": Sparc(),
+    "e500": PowerPC("e500.vorn", "VORNE500", ["-mcpu=8548"], "e500/start.S",
+                    "e500/e500.ld", fp=False),
+    "ppc750": PowerPC("ppc750.vorn", "VORNPPC750", ["-mcpu=750"],
+                      "ppc750/start.S", "ppc750/ppc750.ld", fp=True),
+}
+
+
+def soak_one(target, build, seed, levels, fp, mmu, root):
     """The differences of one seed's program, as lines of text."""
     scratch = tempfile.mkdtemp(dir=root)
     problems = []
     try:
-        expected = host_signature(seed, scratch)
+        expected = host_signature(seed, scratch, fp)
         source = os.path.join(scratch, "random-%d.c" % seed)
-        write(seed, source)
-        vorn = os.path.join(build, "bin", "vorn")
-        board = os.path.join(build, "share", "vorn", "sysconfig", "leon3.vorn")
-        harness = os.path.join(SPARC, "harness")
-        runs = [("", os.path.join(harness, "run_signature.vorn"))]
-        if mmu:
-            runs.append((" with the MMU",
-                         os.path.join(HERE, "run_signature_mmu.vorn")))
+        write(seed, source, fp)
         for level in levels:
-            image = sparc_image(seed, level, scratch, source)
-            # The runs must agree with each other, and the signature with
-            # the host's.
-            checks = [("run_translated.sh", [], "interpreted and translated "
-                       "runs differ"),
-                      ("run_signature.sh", ["/dev/stdin"], "the signature "
-                       "differs from the host's")]
-            for how, script in runs:
-                for check, extra, what in checks:
-                    run = subprocess.run(
-                        ["bash", os.path.join(harness, check), vorn, board,
-                         script, image] + extra, input=expected,
-                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                        text=True, env=dict(os.environ, TMPDIR=scratch))
-                    if run.returncode:
-                        problems.append("seed %d -O%s%s: %s:\n%s" % (
-                            seed, level, how, what, run.stdout[-3000:]))
+            image = target.image(seed, level, scratch, source, fp)
+            problems += ["seed %d -O%s: %s" % (seed, level, problem)
+                         for problem in run_checks(
+                             target.checks(build, image, mmu), expected,
+                             scratch)]
     except (subprocess.CalledProcessError, RuntimeError,
             subprocess.TimeoutExpired) as e:
         problems.append("seed %d: %s" % (seed, e))
@@ -563,14 +841,20 @@ def soak(args):
     import argparse
     import concurrent.futures
     parser = argparse.ArgumentParser(prog="random_c.py soak")
+    parser.add_argument("target", choices=sorted(TARGETS))
     parser.add_argument("build")
     parser.add_argument("first", type=int)
     parser.add_argument("count", type=int)
     parser.add_argument("--levels", default="0,1,2")
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--float", action="store_true", dest="fp",
+                        help="programs with floating point")
     parser.add_argument("--mmu", action="store_true",
-                        help="each run again with the MMU on")
+                        help="each run again with the MMU on (sparc)")
     a = parser.parse_args(args)
+    target = TARGETS[a.target]
+    if a.fp and not target.fp:
+        parser.error("%s has no IEEE floating point" % a.target)
     levels = a.levels.split(",")
     root = tempfile.mkdtemp(prefix="random-c-")
     differed = 0
@@ -578,31 +862,37 @@ def soak(args):
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             seeds = range(a.first, a.first + a.count)
             for seed, problems in zip(seeds, pool.map(
-                    lambda s: soak_one(a.build, s, levels, a.mmu, root), seeds)):
+                    lambda s: soak_one(target, a.build, s, levels, a.fp,
+                                       a.mmu, root), seeds)):
                 if problems:
                     differed += 1
                     print("\n".join(problems), flush=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print("%d programs (seeds %d-%d) at -O%s: %d differed" % (
-        a.count, a.first, a.first + a.count - 1, ",".join(levels), differed))
+    print("%d programs (seeds %d-%d) on %s at -O%s%s: %d differed" % (
+        a.count, a.first, a.first + a.count - 1, a.target, ",".join(levels),
+        " with floating point" if a.fp else "", differed))
     return 1 if differed else 0
 
 
 def main():
-    mode = sys.argv[1] if len(sys.argv) > 1 else ""
-    if mode == "write" and len(sys.argv) == 4:
-        write(int(sys.argv[2]), sys.argv[3])
-    elif mode == "expect" and len(sys.argv) == 4:
+    args = sys.argv[1:]
+    mode = args.pop(0) if args else ""
+    fp = "--float" in args
+    if fp and mode != "soak":
+        args.remove("--float")
+    if mode == "write" and len(args) == 2:
+        write(int(args[0]), args[1], fp)
+    elif mode == "expect" and len(args) == 2:
         scratch = tempfile.mkdtemp()
         try:
-            text = host_signature(int(sys.argv[2]), scratch)
+            text = host_signature(int(args[0]), scratch, fp)
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
-        with open(sys.argv[3], "w") as out:
+        with open(args[1], "w") as out:
             out.write(text)
     elif mode == "soak":
-        return soak(sys.argv[2:])
+        return soak(args)
     else:
         sys.exit(__doc__)
     return 0
