@@ -28,7 +28,7 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(
     __file__))))
 from elfsym import symbol  # noqa: E402
-from vornrun import run_vorn, text_of  # noqa: E402
+from vornrun import missing, run_vorn, text_of  # noqa: E402
 
 # A bound on a program's run: it reaches guest_done long before.
 RUN_LIMIT_SECONDS = 2
@@ -103,14 +103,11 @@ def check(vorn, board, image, want, scratch):
 def main():
     if len(sys.argv) != 6:
         sys.exit(__doc__)
-    plugin_name = sys.argv[1]
     vorn, board, image = map(os.path.abspath, sys.argv[2:5])
-    plugin = os.path.join(os.path.dirname(vorn), "..", "lib",
-                          "lib%s.so" % plugin_name)
-    for needed in (plugin, board):
-        if not os.path.exists(needed):
-            print("skipped: %s is not built" % needed)
-            return 77
+    absent = missing(vorn, sys.argv[1], board)
+    if absent:
+        print("skipped: %s is not built" % absent)
+        return 77
     want = (sys.stdin.read() if sys.argv[5] == "-" else
             open(sys.argv[5]).read())
     scratch = tempfile.mkdtemp()
