@@ -2,17 +2,17 @@
 """Random well-defined C programs, the signature each prints on the host,
 and a soak that runs them on the simulated processors.
 
-    random_c.py write [--float] SEED OUT.c
+    random_c.py write [--float] [--kernels] SEED OUT.c
         writes the program of SEED; with --float it computes in double
-        and float as well
-    random_c.py expect [--float] SEED OUT
+        and float as well, with --kernels it runs library kernels' loops
+    random_c.py expect [--float] [--kernels] SEED OUT
         compiles the program of SEED for this host, under the sanitizer of
         undefined behaviour, which stops at any, and writes the signature
         it prints (the checksums do not depend on the machine: fixed-width
         types, IEEE arithmetic rounded to nearest without contraction, no
         type punning, no undefined behaviour)
     random_c.py soak TARGET BUILD FIRST COUNT [--levels 0,1,2] [--jobs N]
-                     [--float] [--mmu]
+                     [--float] [--kernels] [--mmu]
         compiles each program at each level for TARGET (sparc, e500,
         ppc750) and runs it there (TARGETS below says how), comparing its
         signature with the host's; --float needs a target with an IEEE
@@ -36,8 +36,15 @@ read by the integer expressions through comparisons, conversions and
 their bits. After each operation a value is kept at 0 or between 1e-9
 and 1e9 in magnitude (1e-6 and 1e6 for float: dfix, ffix), so that the
 product or quotient of two stays normal and finite, no NaN, infinity or
-denormal arises and every conversion to an integer is in range. Without --float the generator draws the same numbers as before
-floating point was added: the program of a seed stays the same."""
+denormal arises and every conversion to an integer is in range.
+
+With --kernels the program has arrays of bytes and halfwords and a CRC
+table, and statements that loop over them as a C library's kernels do:
+a scan for a byte, a copy up to one, a dot product with strides, CRCs bit
+by bit and through the table (Generator.kernel).
+
+Without either option the generator draws the same numbers as before the
+options were added: the program of a seed stays the same."""
 import os
 import random
 import shutil
@@ -78,10 +85,11 @@ class Function:
 
 
 class Generator:
-    def __init__(self, seed, fp=False):
+    def __init__(self, seed, fp=False, kernels=False):
         self.r = random.Random(seed)
         self.seed = seed
         self.fp = fp
+        self.kernels = kernels
         self.fglobals = []  # (name, type) of the double and float scalars
         self.farrays = []  # (name, type, length)
         self.fscope = []  # the current function's floating-point variables
@@ -276,6 +284,8 @@ class Generator:
         names = [n for n, _ in locals_]
         if self.fp and r.random() < 0.15:
             return self.float_statement(names, pad)
+        if self.kernels and r.random() < 0.06 and budget > 400:
+            return self.kernel(names, pad)
         k = r.random()
         if depth > 0 and k < 0.12 and budget > 40:
             count = r.randint(1, 12)
@@ -353,6 +363,66 @@ class Generator:
         else:
             e = self.expr(names, 3)
         return [pad + "%s = (%s)(%s);" % (t, ct, e)], 1
+
+    def kernel(self, names, pad):
+        """A loop of a library's kernel over the byte and halfword arrays,
+        its result into acc: a scan for a byte, a copy up to one, a dot
+        product with strides, CRCs bit by bit and through a table. Each
+        stays within its arrays: a scan or copy stops at the byte it
+        writes first at the end."""
+        r = self.r
+        start = self.expr(names, 1)
+        kind = r.randrange(6)
+        if kind == 0:
+            byte = r.randrange(256)
+            body = ["bytes[63] = 0x%x;" % byte,
+                    "uint8_t *kp = &bytes[%s & 31u];" % start,
+                    "while (*++kp != 0x%x)" % byte, "  ;",
+                    "acc = acc * 31u + (uint32_t)(kp - bytes);"]
+            cost = 64
+        elif kind == 1:
+            mask = r.choice([0x7f, 0x3f, 0x1f])
+            byte = r.randrange(mask + 1)
+            body = ["bytes[47] = 0x%x;" % byte,
+                    "const uint8_t *kp = &bytes[%s & 15u];" % start,
+                    "uint8_t *kq = &bytes2[%s & 15u];" % self.expr(names, 1),
+                    "uint8_t kc;", "do {", "  kc = *++kp;", "  *++kq = kc;",
+                    "} while ((kc & 0x%x) != 0x%x);" % (mask, byte),
+                    "acc = acc * 31u + (uint32_t)(kq - bytes2);"]
+            cost = 48 * 2
+        elif kind == 2:
+            count = r.randint(1, 24)
+            stride = r.randint(1, 2)
+            body = ["const int16_t *ka = &halves[%s & 7u];" % start,
+                    "const int16_t *kb = &halves2[%s & 7u];" %
+                    self.expr(names, 1),
+                    "uint32_t ks = 0u;",
+                    "for (uint32_t kk = 0u; kk < %du; ++kk)" % count,
+                    "  ks += (uint32_t)(ka[kk] * kb[kk * %du]);" % stride,
+                    "acc ^= ks;"]
+            cost = count * 2
+        else:
+            count = r.randint(1, 32)
+            body = ["const uint8_t *kp = &bytes[%s & 31u];" % start,
+                    "uint32_t kc = acc;",
+                    "for (uint32_t kn = %du; kn != 0u; --kn) {" % count]
+            if kind == 3:
+                body += ["  kc ^= *kp++;",
+                         "  for (int32_t kk = 0; kk < 8; ++kk)",
+                         "    kc = (kc >> 1) ^ (0x%xu & -(kc & 1u));" %
+                         r.choice([0xEDB88320, 0x82F63B78, 0xEB31D82E,
+                                   r.getrandbits(32)])]
+            elif kind == 4:
+                body += ["  kc ^= (uint32_t)*kp++ << 8;",
+                         "  for (int32_t kk = 0; kk < 8; ++kk)",
+                         "    kc = kc & 0x8000u ? (kc << 1) ^ 0x%xu : kc << 1;"
+                         % r.choice([0x1021, 0x8005, r.getrandbits(16)])]
+            else:
+                body += ["  kc = crcTable[(kc ^ *kp++) & 0xffu] ^ (kc >> 8);"]
+            body += ["}", "acc = kc;"]
+            cost = count * 8
+        return ([pad + "{"] + [pad + "  " + line for line in body] +
+                [pad + "}"]), cost
 
     def pointer_walk(self, locals_, pad):
         r = self.r
@@ -507,6 +577,10 @@ class Generator:
         head += ["%s %s;" % (t, n) for n, t in self.fglobals]
         head += ["%s %s[%d];" % (t, n, length)
                  for n, t, length in self.farrays]
+        if self.kernels:
+            head += ["%s %s[%d];" % (t, n, length)
+                     for n, t, length in KERNEL_ARRAYS]
+            head.append("uint32_t crcTable[256];")
         head += ["struct Record {"] + ["  %s %s;" % (t, f)
                                        for f, t in RECORD_FIELDS]
         head += ["};", "struct Record records[8];", "", PRELUDE]
@@ -571,6 +645,19 @@ class Generator:
             hash_.append("  for (uint32_t i = 0; i < %du; ++i)"
                          " h = (h ^ %s(%s[i])) * 16777619u;" % (
                              length, BITS[t], n))
+        if self.kernels:
+            for n, t, length in KERNEL_ARRAYS:
+                fill.append("  for (uint32_t i = 0; i < %du; ++i) {"
+                            " x = next(x); %s[i] = (%s)x; }" % (length, n, t))
+                hash_.append("  for (uint32_t i = 0; i < %du; ++i)"
+                             " h = (h ^ %s) * 16777619u;" % (
+                                 length, U("%s[i]" % n)))
+            fill += ["  for (uint32_t i = 0; i < 256u; ++i) {",
+                     "    uint32_t c = i;",
+                     "    for (int32_t k = 0; k < 8; ++k)",
+                     "      c = c & 1u ? (c >> 1) ^ 0x%xu : c >> 1;" %
+                     (r.getrandbits(32) | 0x80000000),
+                     "    crcTable[i] = c;", "  }"]
         fill.append("  for (uint32_t i = 0; i < 8u; ++i) {")
         hash_.append("  for (uint32_t i = 0; i < 8u; ++i) {")
         for f, t in RECORD_FIELDS:
@@ -595,6 +682,9 @@ class Generator:
             ", ".join(g.name for g in group)), ""]
 
 
+# The arrays of the kernels (Generator.kernel).
+KERNEL_ARRAYS = [("bytes", "uint8_t", 64), ("bytes2", "uint8_t", 64),
+                 ("halves", "int16_t", 32), ("halves2", "int16_t", 64)]
 RECORD_FIELDS = [("x8", "int8_t"), ("u16", "uint16_t"), ("x32", "int32_t"),
                  ("u8", "uint8_t"), ("x16", "int16_t"), ("u32", "uint32_t")]
 
@@ -665,9 +755,9 @@ def _mask_below(limit):
     return m
 
 
-def write(seed, path, fp=False):
+def write(seed, path, fp=False, kernels=False):
     with open(path, "w") as out:
-        out.write(Generator(seed, fp).program())
+        out.write(Generator(seed, fp, kernels).program())
 
 
 # The signature runtime's output, for the host: the same text on stdout.
@@ -683,12 +773,12 @@ void sigEnd(void) { putchar('\n'); }
 COMMON_FLAGS = ["-ffp-contract=off", "-w"]
 
 
-def host_signature(seed, scratch, fp=False):
+def host_signature(seed, scratch, fp=False, kernels=False):
     # A directory of its own, whose sig.h no other build meets.
     scratch = os.path.join(scratch, "host")
     os.makedirs(scratch, exist_ok=True)
     source = os.path.join(scratch, "host-%d.c" % seed)
-    write(seed, source, fp)
+    write(seed, source, fp, kernels)
     with open(os.path.join(scratch, "sig.h"), "w") as h:
         h.write("void sigPuts(const char *);\n"
                 "void sigHex8(const char *, unsigned);\n"
@@ -815,14 +905,14 @@ TARGETS = {
 }
 
 
-def soak_one(target, build, seed, levels, fp, mmu, root):
+def soak_one(target, build, seed, levels, fp, kernels, mmu, root):
     """The differences of one seed's program, as lines of text."""
     scratch = tempfile.mkdtemp(dir=root)
     problems = []
     try:
-        expected = host_signature(seed, scratch, fp)
+        expected = host_signature(seed, scratch, fp, kernels)
         source = os.path.join(scratch, "random-%d.c" % seed)
-        write(seed, source, fp)
+        write(seed, source, fp, kernels)
         for level in levels:
             image = target.image(seed, level, scratch, source, fp)
             problems += ["seed %d -O%s: %s" % (seed, level, problem)
@@ -849,6 +939,8 @@ def soak(args):
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--float", action="store_true", dest="fp",
                         help="programs with floating point")
+    parser.add_argument("--kernels", action="store_true",
+                        help="programs with the kernels' loops")
     parser.add_argument("--mmu", action="store_true",
                         help="each run again with the MMU on (sparc)")
     a = parser.parse_args(args)
@@ -863,30 +955,34 @@ def soak(args):
             seeds = range(a.first, a.first + a.count)
             for seed, problems in zip(seeds, pool.map(
                     lambda s: soak_one(target, a.build, s, levels, a.fp,
-                                       a.mmu, root), seeds)):
+                                       a.kernels, a.mmu, root), seeds)):
                 if problems:
                     differed += 1
                     print("\n".join(problems), flush=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print("%d programs (seeds %d-%d) on %s at -O%s%s: %d differed" % (
+    print("%d programs (seeds %d-%d) on %s at -O%s%s%s: %d differed" % (
         a.count, a.first, a.first + a.count - 1, a.target, ",".join(levels),
-        " with floating point" if a.fp else "", differed))
+        " with floating point" if a.fp else "",
+        " with kernels" if a.kernels else "", differed))
     return 1 if differed else 0
 
 
 def main():
     args = sys.argv[1:]
     mode = args.pop(0) if args else ""
-    fp = "--float" in args
-    if fp and mode != "soak":
-        args.remove("--float")
+    options = {}
+    if mode != "soak":
+        for flag, name in (("--float", "fp"), ("--kernels", "kernels")):
+            options[name] = flag in args
+            if options[name]:
+                args.remove(flag)
     if mode == "write" and len(args) == 2:
-        write(int(args[0]), args[1], fp)
+        write(int(args[0]), args[1], **options)
     elif mode == "expect" and len(args) == 2:
         scratch = tempfile.mkdtemp()
         try:
-            text = host_signature(int(args[0]), scratch, fp)
+            text = host_signature(int(args[0]), scratch, **options)
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
         with open(args[1], "w") as out:

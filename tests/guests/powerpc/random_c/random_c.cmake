@@ -4,13 +4,14 @@
 # ../bench/sig.h) and run on each processor's board by run_random_c.py:
 # the text each leaves must be its committed signature, made on the host,
 # and a run in short slices must end with the same text, step count, pc
-# and simulated time. The 750's floating-point programs run on its FPU
-# (main entered through ../bench/fpu_main.c, which turns it on); the
-# e500's embedded floating point is not IEEE in its denormals, and its
-# programs are integer ones.
-set(VORN_RANDOM_C_e500_SEEDS 5000 5001)
-set(VORN_RANDOM_C_ppc750_SEEDS 5000)
-set(VORN_RANDOM_C_ppc750_FLOAT_SEEDS 5001 5002)
+# and simulated time. The programs with the kernels' loops
+# (../../random_c/random_c.cmake names the options) run the interpreter's
+# round handlers. The 750's floating-point programs run on its FPU (main
+# entered through ../bench/fpu_main.c, which turns it on); the e500's
+# embedded floating point is not IEEE in its denormals, and its programs
+# are integer ones.
+set(VORN_RANDOM_C_e500_PROGRAMS 5000 KERNELS:5001)
+set(VORN_RANDOM_C_ppc750_PROGRAMS 5000 FLOAT:5001 FLOAT+KERNELS:5002)
 # The stack the start code gives them: the recursions' frames, FPRs
 # saved, overflow the guests' usual 16 KiB (random_c.py's POWERPC_STACK).
 set(VORN_RANDOM_C_PPC_STACK 65536)
@@ -21,21 +22,18 @@ if(VORN_PPC_GCC AND Python3_Interpreter_FOUND AND TARGET vorn)
   set(images)
   foreach(cpu e500 ppc750)
     string(TOUPPER VORN${cpu} plugin)
-    foreach(seed ${VORN_RANDOM_C_${cpu}_SEEDS}
-                 ${VORN_RANDOM_C_${cpu}_FLOAT_SEEDS})
-      set(float)
+    foreach(spec ${VORN_RANDOM_C_${cpu}_PROGRAMS})
+      vorn_random_c_spec(${spec} seed options)
       set(hardFloat)
       set(fpuSources)
       set(fpuFlags)
-      if(seed IN_LIST VORN_RANDOM_C_${cpu}_FLOAT_SEEDS)
-        set(float FLOAT)
+      if(FLOAT IN_LIST options)
         set(hardFloat HARD_FLOAT)
         set(fpuSources ${bench}/fpu_main.c)
         set(fpuFlags -Wl,--wrap=main)
       endif()
-      vorn_random_c_source(${seed} ${VORN_RANDOM_C_PPC_GUEST_DIR} source
-                           ${float})
-      vorn_random_c_expected(${seed} expected ${float})
+      vorn_random_c_program(${seed} ${VORN_RANDOM_C_PPC_GUEST_DIR} source
+                            expected ${options})
       get_filename_component(program ${source} NAME_WE)
       foreach(level 0 1 2)
         set(name ${cpu}-${program}-O${level})

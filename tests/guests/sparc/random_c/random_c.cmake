@@ -5,24 +5,22 @@
 # simulated time interpreted and translated; at -O2 with the MMU on too
 # (run_signature_mmu.vorn). The integer seeds are ones whose programs once
 # ran differently translated; the floating-point ones run the FPU's
-# operations and conversions through the translator. The generated code
+# operations and conversions through the translator, the second with the
+# kernels' loops too (../../random_c/random_c.cmake names the options).
+# The generated code
 # is compiled without warnings: comparisons that cannot fail and the like
 # are what random expressions are made of.
-set(VORN_RANDOM_C_SEEDS 1 5 12 17)
-set(VORN_RANDOM_C_FLOAT_SEEDS 4000 4001)
+set(VORN_RANDOM_C_PROGRAMS 1 5 12 17 FLOAT:4000 FLOAT+KERNELS:4001)
 set(VORN_RANDOM_C_DIR ${CMAKE_CURRENT_SOURCE_DIR}/sparc/random_c)
 set(VORN_RANDOM_C_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/sparc/random_c)
 if(VORN_SPARC_GCC AND Python3_Interpreter_FOUND)
   set(sig ${VORN_SIGNATURE_SOURCE_DIR}/sig)
   set(harness ${VORN_SIGNATURE_SOURCE_DIR}/harness)
   set(images)
-  foreach(program ${VORN_RANDOM_C_SEEDS} ${VORN_RANDOM_C_FLOAT_SEEDS})
-    set(float)
-    if(program IN_LIST VORN_RANDOM_C_FLOAT_SEEDS)
-      set(float FLOAT)
-    endif()
-    vorn_random_c_source(${program} ${VORN_RANDOM_C_GUEST_DIR} source ${float})
-    vorn_random_c_expected(${program} expected ${float})
+  foreach(spec ${VORN_RANDOM_C_PROGRAMS})
+    vorn_random_c_spec(${spec} seed options)
+    vorn_random_c_program(${seed} ${VORN_RANDOM_C_GUEST_DIR} source expected
+                          ${options})
     get_filename_component(program ${source} NAME_WE)
     foreach(level 0 1 2)
       set(name ${program}-O${level})
@@ -48,7 +46,7 @@ if(VORN_SPARC_GCC AND Python3_Interpreter_FOUND)
       set_tests_properties(guest.random_c.${name}
                            guest.random_c.${name}.translated PROPERTIES
                            TIMEOUT 120 SKIP_RETURN_CODE 77)
-      if(level EQUAL 2 AND NOT float)
+      if(level EQUAL 2 AND NOT options)
         # The optimised program again with the MMU on.
         set(mmu ${VORN_RANDOM_C_DIR}/run_signature_mmu.vorn)
         add_test(NAME guest.random_c.${name}.mmu
