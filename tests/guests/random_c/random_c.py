@@ -872,7 +872,7 @@ class PowerPC:
         out = os.path.join(POWERPC, "e500")
         # The 750's FPU is off until main's wrapper sets MSR[FP].
         float_flags = (["-mhard-float", "-Wl,--wrap=main",
-                        os.path.join(POWERPC, "bench", "fpu_main.c")]
+                        os.path.join(POWERPC, "ppc750", "fpu_main.c")]
                        if fp else ["-msoft-float"])
         subprocess.run(
             ["powerpc-linux-gnu-gcc"] + self.flags + float_flags +

@@ -7,7 +7,7 @@
 # and simulated time. The programs with the kernels' loops
 # (../../random_c/random_c.cmake names the options) run the interpreter's
 # round handlers. The 750's floating-point programs run on its FPU (main
-# entered through ../bench/fpu_main.c, which turns it on); the e500's
+# entered with it on: vorn_ppc750_guest's FPU_ON); the e500's
 # embedded floating point is not IEEE in its denormals, and its programs
 # are integer ones.
 set(VORN_RANDOM_C_e500_PROGRAMS 5000 KERNELS:5001)
@@ -24,13 +24,9 @@ if(VORN_PPC_GCC AND Python3_Interpreter_FOUND AND TARGET vorn)
     string(TOUPPER VORN${cpu} plugin)
     foreach(spec ${VORN_RANDOM_C_${cpu}_PROGRAMS})
       vorn_random_c_spec(${spec} seed options)
-      set(hardFloat)
-      set(fpuSources)
-      set(fpuFlags)
+      set(fpu)
       if(FLOAT IN_LIST options)
-        set(hardFloat HARD_FLOAT)
-        set(fpuSources ${bench}/fpu_main.c)
-        set(fpuFlags -Wl,--wrap=main)
+        set(fpu FPU_ON)
       endif()
       vorn_random_c_program(${seed} ${VORN_RANDOM_C_PPC_GUEST_DIR} source
                             expected ${options})
@@ -38,14 +34,14 @@ if(VORN_PPC_GCC AND Python3_Interpreter_FOUND AND TARGET vorn)
       foreach(level 0 1 2)
         set(name ${cpu}-${program}-O${level})
         set(image ${VORN_RANDOM_C_PPC_GUEST_DIR}/${name}.elf)
-        set(build ${image} SOURCES ${fpuSources} ${source}
+        set(build ${image} SOURCES ${source}
           FLAGS -O${level} -ffp-contract=off -w -I${bench}
-                -DGUEST_STACK_SIZE=${VORN_RANDOM_C_PPC_STACK} ${fpuFlags}
+                -DGUEST_STACK_SIZE=${VORN_RANDOM_C_PPC_STACK}
           DEPENDS ${bench}/sig.h)
         if(cpu STREQUAL e500)
           vorn_e500_guest(${build})
         else()
-          vorn_ppc750_guest(${build} ${hardFloat})
+          vorn_ppc750_guest(${build} ${fpu})
         endif()
         list(APPEND images ${image})
         add_test(NAME guest.random_c.${name}
