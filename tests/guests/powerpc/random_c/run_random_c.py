@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs a random C program (../../random_c/random_c.py) on a PowerPC board
-and checks it twice over:
+and checks it three times over:
 
     run_random_c.py PLUGIN VORN BOARD_SCRIPT IMAGE EXPECTED
 
@@ -11,10 +11,13 @@ the standard input).
 The board script builds the board without an image. The program is
 loaded and run to a breakpoint at guest_done, where the start code spins
 once main has returned; the text it left in outbuf must be the expected
-signature. Then it runs again from a fresh board in short slices of a
-few hundred cycles, so that a slice ends inside nearly every fused or
-looping handler: the text, the step count, the pc and the simulated
-time at guest_done must be the first run's.
+signature. Then it runs again from a fresh board twice: in short slices
+of a few hundred cycles, so that a slice ends inside nearly every fused
+or looping handler, and in profiling mode (stickyFlags bit 1), where the
+block decoder gives every word its plain handler and makes no fused
+pair, compare-and-branch or round. Each must end with the first run's
+text and state at guest_done: step count, pc, simulated time, CR, XER,
+LR, CTR and the general registers.
 
 Exits with 77 (skipped), saying why, while the plug-in or the board
 script is missing."""
@@ -35,9 +38,15 @@ RUN_LIMIT_SECONDS = 2
 LOAD = ["memory-load obj=mem file=$image start-addr-var=entry raw=0",
         "cpu0.pc = $entry",
         "breakpoint-set obj=mem addr=$done"]
-REPORT = ["echo position", "cpu0.steps", "cpu0.pc", "object-time obj=cpu0",
+WHOLE = ["run obj=cpu0 time=%d" % RUN_LIMIT_SECONDS]
+PROFILING = ["cpu0.stickyFlags = 2"]
+# The state printed after "state": steps and pc first, then the rest, up
+# to the dump of outbuf.
+REPORT = ["echo state", "cpu0.steps", "cpu0.pc", "object-time obj=cpu0",
+          "cpu0.cr", "cpu0.xer", "cpu0.lr", "cpu0.ctr",
+          "cpu-show-regs cpu=cpu0",
           "memory-read obj=mem addr=$outbuf length=$outlen"]
-POSITION = re.compile(r"^position *\n(.*\n.*\n.*\n)", re.M)
+STATE = re.compile(r"^state *\n((?:(?![0-9a-f]{9}: ).*\n)*)", re.M)
 
 
 def sliced(steps):
@@ -49,54 +58,54 @@ def sliced(steps):
     for _ in range(steps // slice_ + 2):
         body += ["at = cpu0.pc", "if $at == $done {", "} else {",
                  "  run obj=cpu0 cycles=%d" % slice_, "}"]
-    return body, slice_
+    return body, "in slices of %d cycles" % slice_
+
+
+def run(vorn, board, variables, lines, scratch):
+    """The state and text at the end of the script of lines, or the
+    failure's text."""
+    script = os.path.join(scratch, "run.vorn")
+    with open(script, "w") as out:
+        out.write("\n".join(lines) + "\n")
+    proc = run_vorn(vorn, variables, [board, script], scratch)
+    found = STATE.search(proc.stdout)
+    if proc.returncode != 0 or not found:
+        return None, "exit status %d:\n%s" % (
+            proc.returncode, "\n".join(proc.stderr.splitlines()[-20:]))
+    return found.group(1), text_of(proc.stdout).decode(errors="replace")
 
 
 def check(vorn, board, image, want, scratch):
-    """The failures of the two runs, as lines of text."""
+    """The failures of the three runs, as lines of text."""
     done, _ = symbol(image, "guest_done")
     outbuf, outlen = symbol(image, "outbuf")
     variables = [("image", image), ("done", "0x%x" % done),
                  ("outbuf", "0x%x" % outbuf), ("outlen", outlen)]
+    state, text = run(vorn, board, variables, LOAD + WHOLE + REPORT, scratch)
+    if state is None:
+        return ["the run failed, %s" % text]
+    steps, pc = (int(line, 0) for line in state.splitlines()[:2])
+    if pc != done:
+        return ["the run stopped at 0x%x, not at guest_done" % pc]
     failures = []
-    results = []
-    steps = None
-    for name in ("whole", "sliced"):
-        if name == "whole":
-            body = ["run obj=cpu0 time=%d" % RUN_LIMIT_SECONDS]
-        else:
-            body, slice_ = sliced(steps)
-            name = "in slices of %d cycles" % slice_
-        script = os.path.join(scratch, "run.vorn")
-        with open(script, "w") as out:
-            out.write("\n".join(LOAD + body + REPORT) + "\n")
-        proc = run_vorn(vorn, variables, [board, script], scratch)
-        found = POSITION.search(proc.stdout)
-        if proc.returncode != 0 or not found:
-            failures.append("the run %s failed (exit status %d):\n%s" % (
-                name, proc.returncode, "\n".join(
-                    proc.stderr.splitlines()[-20:])))
-            return failures
-        position = found.group(1)
-        text = text_of(proc.stdout).decode(errors="replace")
-        results.append((name, position, text))
-        pc = int(position.splitlines()[1], 0)
-        if pc != done:
-            failures.append("the run %s stopped at 0x%x, not at guest_done"
-                            % (name, pc))
-            return failures
-        steps = int(position.splitlines()[0], 0)
-    (_, position, text), (sliced_name, sliced_position, sliced_text) = results
     if text != want:
         failures.append("the signature differs from the host's:\n"
                         "--- host\n%s--- vorn\n%s" % (want, text))
-    if sliced_text != text:
-        failures.append("the text differs when run %s:\n%s" % (sliced_name,
-                                                              sliced_text))
-    if sliced_position != position:
-        failures.append("the step count, pc or time differs when run %s:\n"
-                        "%s--- against\n%s" % (sliced_name, sliced_position,
-                                               position))
+    body, how = sliced(steps)
+    for how, lines in ((how, LOAD + body + REPORT),
+                       ("with the plain handlers",
+                        PROFILING + LOAD + WHOLE + REPORT)):
+        other_state, other_text = run(vorn, board, variables, lines,
+                                      scratch)
+        if other_state is None:
+            failures.append("the run %s failed, %s" % (how, other_text))
+            continue
+        if other_text != text:
+            failures.append("the text differs when run %s:\n%s" % (
+                how, other_text))
+        if other_state != state:
+            failures.append("the state at the end differs when run %s:\n"
+                            "%s--- against\n%s" % (how, other_state, state))
     return failures
 
 
