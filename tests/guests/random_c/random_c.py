@@ -860,8 +860,9 @@ POWERPC_STACK = "-DGUEST_STACK_SIZE=65536"
 
 class PowerPC:
     """A PowerPC board with the guests' start code and output buffer (the
-    text as sigPuts and sigHex8 write it: powerpc/bench/sig.h), run whole
-    and in slices (powerpc/random_c/run_random_c.py)."""
+    text as sigPuts and sigHex8 write it: powerpc/bench/sig.h), run whole,
+    in slices and with the plain handlers (powerpc/random_c/
+    run_random_c.py)."""
 
     def __init__(self, board, plugin, flags, start, link_script, fp):
         self.board, self.plugin, self.flags = board, plugin, flags

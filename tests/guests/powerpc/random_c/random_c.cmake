@@ -3,13 +3,13 @@
 # output buffer of the e500 and 750 guests (the signature calls over it:
 # ../bench/sig.h) and run on each processor's board by run_random_c.py:
 # the text each leaves must be its committed signature, made on the host,
-# and a run in short slices must end with the same text, step count, pc
-# and simulated time. The programs with the kernels' loops
-# (../../random_c/random_c.cmake names the options) run the interpreter's
-# round handlers. The 750's floating-point programs run on its FPU (main
-# entered with it on: vorn_ppc750_guest's FPU_ON); the e500's
-# embedded floating point is not IEEE in its denormals, and its programs
-# are integer ones.
+# and a run in short slices and one with the plain handlers must end with
+# the same text and state (step count, pc, time, registers). The programs
+# with the kernels' loops (../../random_c/random_c.cmake names the
+# options) run the interpreter's round handlers. The 750's floating-point
+# programs run on its FPU (main entered with it on: vorn_ppc750_guest's
+# FPU_ON); the e500's embedded floating point is not IEEE in its
+# denormals, and its programs are integer ones.
 set(VORN_RANDOM_C_e500_PROGRAMS 5000 KERNELS:5001)
 set(VORN_RANDOM_C_ppc750_PROGRAMS 5000 FLOAT:5001 FLOAT+KERNELS:5002)
 # The stack the start code gives them: the recursions' frames, FPRs
