@@ -960,6 +960,8 @@ def soak(args):
                 if problems:
                     differed += 1
                     print("\n".join(problems), flush=True)
+                else:
+                    print("seed %d: as on the host" % seed, flush=True)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     print("%d programs (seeds %d-%d) on %s at -O%s%s%s: %d differed" % (
