@@ -165,24 +165,29 @@ function(vorn_e500_spe_guest image)
     COMMENT "Linking e500 SPE guest ${name}")
 endfunction()
 
-# vorn_ppc750_guest(<output.elf> [HARD_FLOAT] SOURCES <file>...
+# vorn_ppc750_guest(<output.elf> [HARD_FLOAT] [FPU_ON] SOURCES <file>...
 #                   [FLAGS <flag>...] [DEPENDS <file>...]
 #                   [LINK_SCRIPT <file>]): a 750 guest with the start-up of
 # tests/guests/powerpc/ppc750 and the text output of the e500 guests;
-# HARD_FLOAT compiles for the 750's floating-point unit, FLAGS are added to
-# the compiler's, LINK_SCRIPT replaces ppc750.ld.
+# HARD_FLOAT compiles for the 750's floating-point unit, FPU_ON also
+# enters main with the unit on (fpu_main.c), FLAGS are added to the
+# compiler's, LINK_SCRIPT replaces ppc750.ld.
 set(VORN_PPC750_RUNTIME_DIR ${VORN_GUEST_SOURCE_DIR}/powerpc/ppc750)
 function(vorn_ppc750_guest image)
-  cmake_parse_arguments(G "HARD_FLOAT" "LINK_SCRIPT" "SOURCES;FLAGS;DEPENDS"
-                        ${ARGN})
+  cmake_parse_arguments(G "HARD_FLOAT;FPU_ON" "LINK_SCRIPT"
+                        "SOURCES;FLAGS;DEPENDS" ${ARGN})
   if(NOT VORN_PPC_GCC)
     return()
   endif()
+  set(rt ${VORN_PPC750_RUNTIME_DIR})
   set(float -msoft-float)
-  if(G_HARD_FLOAT)
+  if(G_HARD_FLOAT OR G_FPU_ON)
     set(float -mhard-float)
   endif()
-  set(rt ${VORN_PPC750_RUNTIME_DIR})
+  if(G_FPU_ON)
+    list(APPEND float -Wl,--wrap=main)
+    list(APPEND G_SOURCES ${rt}/fpu_main.c)
+  endif()
   if(NOT G_LINK_SCRIPT)
     set(G_LINK_SCRIPT ${rt}/ppc750.ld)
   endif()

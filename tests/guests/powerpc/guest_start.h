@@ -10,9 +10,13 @@
  * on_interrupt(%r3), restores them all, pops the frame and returns with
  * rfi (so the C handler may change SRR0 and SRR1 to choose where).
  *
- * GUEST_STACK: the 16 KiB stack in .bss, its top at stack_top. */
+ * GUEST_STACK: the stack in .bss, GUEST_STACK_SIZE bytes (16 KiB unless
+ * the build says otherwise), its top at stack_top. */
 
 #define FRAME 96
+#ifndef GUEST_STACK_SIZE
+#define GUEST_STACK_SIZE 16384
+#endif
 
 	.macro ZERO_BSS_SET_STACK
 	lis	%r3, __bss_start@ha
@@ -74,6 +78,6 @@
 	.macro GUEST_STACK
 	.section .bss
 	.balign	16
-	.space	16384
+	.space	GUEST_STACK_SIZE
 stack_top:
 	.endm

@@ -26,7 +26,7 @@ import difflib, os, shutil, sys, tempfile
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from elfsym import symbol
-from vornrun import run_vorn, text_of
+from vornrun import missing, run_vorn, text_of
 
 
 def differs(want, got, what):
@@ -44,12 +44,10 @@ def main():
     name, args = args[0], args[1:]
     # The runs happen in a scratch directory: the paths must not be relative.
     vorn, board, run, image, expected = map(os.path.abspath, args[:5])
-    plugin = os.path.join(os.path.dirname(vorn), "..", "lib",
-                          "lib%s.so" % name)
-    for needed in (plugin, board):
-        if not os.path.exists(needed):
-            print("skipped: %s is not built" % needed)
-            return 77
+    absent = missing(vorn, name, board)
+    if absent:
+        print("skipped: %s is not built" % absent)
+        return 77
     outbuf, outlen = symbol(image, "outbuf")
     dump = [("outbuf", "0x%x" % outbuf), ("outlen", outlen)]
     want = open(expected).read()

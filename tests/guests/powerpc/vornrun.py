@@ -16,6 +16,17 @@ def text_of(dump):
     return bytes(data).split(b"\0", 1)[0]
 
 
+def missing(vorn, plugin, board):
+    """What of the processor's plug-in (libPLUGIN.so beside vorn) and the
+    board script is not built, or None."""
+    plugin = os.path.join(os.path.dirname(vorn), "..", "lib",
+                          "lib%s.so" % plugin)
+    for needed in (plugin, board):
+        if not os.path.exists(needed):
+            return needed
+    return None
+
+
 def run_vorn(vorn, variables, scripts, cwd):
     """The completed vorn process for the scripts, with the variables as
     -D definitions, a HOME of its own and no VORN_ settings."""

@@ -24,12 +24,8 @@ if(VORN_PPC_GCC)
     # The formatter's doubles: the 750's FPU; the e500 has none, and the
     # cross compiler's libgcc no soft binary64 to link instead.
     set(doubles)
-    set(fpuSources)
-    set(fpuFlags)
     if(format IN_LIST kernels)
-      set(doubles HARD_FLOAT)
-      set(fpuSources ${here}/fpu_main.c)
-      set(fpuFlags -Wl,--wrap=main)
+      set(doubles FPU_ON)
     endif()
     foreach(variant ${name}:${long} ${name}-short:${short})
       string(REPLACE ":" ";" variant ${variant})
@@ -48,8 +44,7 @@ if(VORN_PPC_GCC)
       endif()
       vorn_ppc750_guest(${VORN_PPC_BENCH_GUEST_DIR}/ppc750-${file}.elf
                         SOURCES ${VORN_BENCH_SOURCE_DIR}/bench.c ${sources}
-                                ${fpuSources}
-                        FLAGS ${flags} ${fpuFlags}
+                        FLAGS ${flags}
                         DEPENDS ${here}/sig.h ${VORN_BENCH_SOURCE_DIR}/bench.h
                         LINK_SCRIPT ${here}/ppc750.ld ${doubles})
       list(APPEND images ${VORN_PPC_BENCH_GUEST_DIR}/ppc750-${file}.elf)

@@ -1,6 +1,6 @@
-/* The 750 benchmark guests that format doubles run main with the FPU on,
- * which the start code leaves off (MSR 0): linked with --wrap=main, the
- * start code's call comes here first. */
+/* main run with the FPU on, which the start code leaves off (MSR 0):
+ * linked with --wrap=main (vorn_ppc750_guest's FPU_ON), the start code's
+ * call comes here first. */
 int __real_main(void);
 int __wrap_main(void);
 
